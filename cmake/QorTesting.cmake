@@ -1,0 +1,40 @@
+# qor_add_test_folder(<dir> LIBS <libs...>)
+# Builds every *.cpp in <dir> into one GoogleTest program named after the folder path and
+# registers its tests with ctest. Widgets run on the offscreen platform.
+function(qor_add_test_folder dir)
+  cmake_parse_arguments(ARG "" "NAME" "LIBS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h ${dir}/*.qrc)
+  if(NOT _sources)
+    return()
+  endif()
+  if(ARG_NAME)
+    set(_name ${ARG_NAME})
+  else()
+    file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${dir})
+    string(REPLACE "/" "_" _name "${_rel}")
+    string(REPLACE "-" "_" _name "${_name}")
+    string(REGEX REPLACE "_tests$" "" _name "${_name}")
+    set(_name "test_${_name}")
+  endif()
+  add_executable(${_name} ${_sources})
+  target_link_libraries(${_name} PRIVATE ${ARG_LIBS} qor_gtest_main GTest::gtest GTest::gmock)
+  target_include_directories(${_name} PRIVATE ${dir})
+  target_compile_definitions(${_name} PRIVATE
+    QOR_TEST_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
+    QOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  gtest_discover_tests(${_name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_TO_CONSOLE=1" TIMEOUT 120)
+endfunction()
+
+# Every tests/ folder below <root> becomes one test program.
+function(qor_add_test_folders root)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE _all LIST_DIRECTORIES true CONFIGURE_DEPENDS ${root}/*)
+  foreach(_d ${_all})
+    if(IS_DIRECTORY ${_d} AND _d MATCHES "/tests$")
+      qor_add_test_folder(${_d} LIBS ${ARG_LIBS})
+    endif()
+  endforeach()
+endfunction()
