@@ -48,4 +48,32 @@ QByteArray readFile(const QString &path)
     return f.readAll();
 }
 
+namespace {
+LogCapture *g_capture = nullptr;
+}
+
+LogCapture::LogCapture()
+{
+    g_capture = this;
+    previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &message) {
+        if (g_capture)
+            g_capture->messages_.append(message);
+    });
+}
+
+LogCapture::~LogCapture()
+{
+    qInstallMessageHandler(previous_);
+    g_capture = nullptr;
+}
+
+bool LogCapture::contains(const QString &text) const
+{
+    for (const QString &message : messages_) {
+        if (message.contains(text))
+            return true;
+    }
+    return false;
+}
+
 } // namespace qortest

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the test programs.
 #include <QString>
+#include <QtGlobal>
 #include <QStringList>
 #include <functional>
 
@@ -15,5 +16,25 @@ bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 5000);
 // Writes text to a file, creating parent folders; returns false on failure.
 bool writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
+
+// Collects the messages logged through Qt's message functions while it lives; the handler
+// that was installed before is put back on destruction. One capture at a time.
+class LogCapture
+{
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
+
+    QStringList messages() const { return messages_; }
+    // True when some message contains the text.
+    bool contains(const QString &text) const;
+    void clear() { messages_.clear(); }
+
+private:
+    QStringList messages_;
+    QtMessageHandler previous_;
+};
 
 } // namespace qortest

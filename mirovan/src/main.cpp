@@ -1,1 +1,377 @@
-int main() { return 0; }
+// Entry point of the classroom client: brings the process-wide services up in a fixed order,
+// runs the event loop and tears them down again in a fixed order.
+#include "AppExitListener.h"
+#include "AppGlobals.h"
+#include "ApplicationHolder.h"
+#include "ClientContext.h"
+#include "CommandLineParser.h"
+#include "SingleApplication.h"
+#include "adapter/business/BusinessService.h"
+#include "adapter/streamcontext/StreamContextManager.h"
+#include "crash/DumpFilter.h"
+#include "kits/log4z/Log4z.h"
+#include "kmrecordserver/VantorProxy.h"
+#include "model/User.h"
+#include "model/ClassEntry.h"
+#include "model/serialization/StateLocalSaver.h"
+#include "model/serialization/serializationCenter.h"
+#include "model/zDnsSaviour.h"
+#include "modules/cef-web-view/CefWebView.h"
+#include "record/RecordManager.h"
+#include "report/ReportFunctions.h"
+#include "report/SensorsReportManager.h"
+#include "setup/RemoteDeviceCheckSession.h"
+#include "utils/log/LogBridge.h"
+#include "utils/log/LogRecorder.h"
+#include "utils/logreporter/LogReporterProxy.h"
+#include "utils/standardpath/StandardPath.h"
+#include "utils/sysinfo/SystemInfoManager.h"
+#include "utils/uisettings/UISettings.h"
+#include "utils/utility/Utility.h"
+#include "utils/windows/winhelper.h"
+#include "view/MainViewsCenter.h"
+#include "view/SchedulePage.h"
+#include "view/dialog/DialogEnterClassRoom.h"
+#include "win32/sync/NamedGuard.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QFile>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QMutex>
+#include <QNetworkProxy>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTextCodec>
+#include <QThread>
+#include <QWebSettings>
+
+#include <unistd.h>
+
+QString applicationName;
+QString applicationFilePath;
+bool hasCustomScheme = false;
+
+namespace {
+
+const char kUpdaterFile[] = "tovrin.exe";
+const char kUpdaterGuardSuffix[] = "-A4E7CF18-EE32-4141-99EF-475C8C39EDE2";
+const char kUploaderFile[] = "kestrun.exe";
+const char kDebugProxyProgram[] = "Fiddler.exe";
+
+QMutex g_stateLocalSaverMutex;
+
+bool checkSingleInstance(int argc, char **argv)
+{
+    SingleApplication::instance()->start(argc, argv);
+    return SingleApplication::instance()->isRunning();
+}
+
+void startLogFile()
+{
+    const QString name = QStringLiteral("nbc_") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss")) +
+                         QStringLiteral(".txt");
+    LogRecorder::start(name);
+    LogBridge::instance()->start();
+}
+
+void startSdkLog()
+{
+    auto *sdkLog = log4z::Log4zManager::instance();
+    sdkLog->setLoggerPath((getDataLocationPath() + QStringLiteral("/sdklog/")).toStdString());
+    sdkLog->start();
+    if (sdkLog->isInfoEnabled())
+        sdkLog->info("sdk log start");
+}
+
+void stopSdkLog()
+{
+    auto *sdkLog = log4z::Log4zManager::instance();
+    if (sdkLog->isInfoEnabled())
+        sdkLog->info("sdk log stop");
+    sdkLog->stop();
+}
+
+bool hasArgumentEndingWith(int argc, char **argv, const char *suffix)
+{
+    const QByteArray wanted(suffix);
+    if (wanted.isEmpty() || argc < 2)
+        return false;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]).endsWith(wanted))
+            return true;
+    }
+    return false;
+}
+
+void setupDebugProxy()
+{
+    QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), 8888));
+}
+
+// The bug reporter is not shipped yet, so a crash always takes the client's own dump writer.
+void installCrashHandling()
+{
+    const QString dumpFolder = StandardPath::getDataSubPath(QStringLiteral("dump"));
+    if (!crash::installTopLevelDumpFilter(dumpFolder.toStdString()))
+        qWarning() << "main: dump folder path too long, crash dumps disabled:" << dumpFolder;
+}
+
+void setApplicationFont(bool english)
+{
+    if (english) {
+        const int id = QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/english/Helvetica Neue.ttf"));
+        if (id == -1) {
+            qDebug() << "English font init failed";
+        } else {
+            const QStringList families = QFontDatabase::applicationFontFamilies(id);
+            if (!families.isEmpty())
+                QApplication::setFont(QFont(families.first()));
+        }
+        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/english/Helvetica Condensed Bold.ttf"));
+        QFontDatabase::addApplicationFont(QStringLiteral(":/fonts/english/HelveticaNeue-Light.otf"));
+    } else {
+        QApplication::setFont(QFont(QStringLiteral("微软雅黑")));
+    }
+}
+
+bool loadUISettings(QApplication *)
+{
+    UISettings *ui = UISettings::instance();
+    ui->loadBackgrounds(QStringLiteral(":/json/scripts/background.json"));
+    ui->loadDimensions(QStringLiteral(":/json/scripts/dimen.json"));
+    const QString lang = ClientContext::instance()->getLanguage();
+    ui->setLanguage(lang);
+    ui->loadStrings(QStringLiteral(":/json/scripts/string-ch.json"), QStringLiteral("ch"));
+    ui->loadStrings(QStringLiteral(":/json/scripts/mutable-string-ch.json"), QStringLiteral("ch"));
+    ui->loadStrings(QStringLiteral(":/json/scripts/string-en.json"), QStringLiteral("en"));
+    ui->loadStrings(QStringLiteral(":/json/scripts/mutable-string-en.json"), QStringLiteral("en"));
+    setApplicationFont(lang == QLatin1String("en"));
+    return true;
+}
+
+void recordClientVersionToLog()
+{
+    qDebug() << "client version:" << ClientContext::getClientVersion();
+    isVerboseLogEnabled = checkVerboseLogSwitch();
+    if (!isVerboseLogEnabled)
+        qDebug() << "standard product";
+    if (ClientContext::instance()->getConfigValue(QStringLiteral("debuglog")) == QLatin1String("1"))
+        isDebugLogEnabled = true;
+}
+
+bool enterClassRoom(QApplication *)
+{
+    ClientContext *context = ClientContext::instance();
+    if (!context->canEnterClassRoom()) {
+        DialogEnterClassRoom dialog;
+        dialog.exec();
+    }
+    User *user = context->getCurrentUser();
+    ClassEntry *entry = context->getCurrentClass();
+    if (!entry || !user) {
+        ClientContext::uninitialize();
+        return false;
+    }
+    qDebug() << "roomId:" << entry->getClassUniqueId();
+    qDebug() << "actorName:" << user->getName();
+    qDebug() << "actorType:" << user->getType();
+
+    const LoginInfo info = LoginInfo::fromUser(context->getAppId(), *user);
+    if (context->getBusinessService()->login(info, 10).status == 1)
+        return true;
+    qDebug() << "login failed ";
+    ClientContext::uninitialize();
+    return false;
+}
+
+void outputSystemInfo()
+{
+    SystemInfoManager *info = SystemInfoManager::instance();
+    if (!info)
+        return;
+    qDebug() << "guid:" << info->getGuid();
+    qDebug() << "cpu type:" << info->getCpuName();
+    qDebug() << "os type:" << info->getOsName();
+    qDebug() << "os version:" << info->getOsVersion();
+    int totalMB = 0;
+    int availableMB = 0;
+    info->getMemoryStatus(totalMB, availableMB);
+    qDebug().nospace() << "memory size total:" << totalMB << ",available:" << availableMB;
+}
+
+void restartApplication()
+{
+    // The quoted path alone: the first start's arguments are not repeated.
+    QProcess::startDetached(applicationFilePath, {});
+}
+
+void createStateLocalSaver()
+{
+    QMutexLocker lock(&g_stateLocalSaverMutex);
+    SafeSingletonEx<StateLocalSaver>::createInstance()->init();
+}
+
+void destroyStateLocalSaver()
+{
+    QMutexLocker lock(&g_stateLocalSaverMutex);
+    if (StateLocalSaver *saver = SafeSingletonEx<StateLocalSaver>::instance())
+        saver->uninit();
+    SafeSingletonEx<StateLocalSaver>::destroyInstance();
+}
+
+void applyWebSettings()
+{
+    QWebSettings *web = QWebSettings::globalSettings();
+    web->setAttribute(QWebSettings::DnsPrefetchEnabled, true);
+    web->setAttribute(QWebSettings::LocalStorageEnabled, true);
+    web->setAttribute(QWebSettings::OfflineWebApplicationCacheEnabled, true);
+    web->setAttribute(QWebSettings::OfflineStorageDatabaseEnabled, true);
+    QWebSettings::enablePersistentStorage(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
+    web->setAttribute(QWebSettings::LocalContentCanAccessRemoteUrls, true);
+    web->setAttribute(QWebSettings::DeveloperExtrasEnabled,
+                      ClientContext::instance()->getConfigValue(QStringLiteral("enableWebDebug")) ==
+                          QLatin1String("true"));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTextCodec::setCodecForLocale(QTextCodec::codecForLocale());
+    qInstallMessageHandler(logMessageHandler);
+    QApplication *application = ApplicationHolder::application(argc, argv);
+    applicationName = getApplicationName();
+    CefWebView::initialize();
+    qDebug() << "windows client";
+
+    if (checkSingleInstance(argc, argv))
+        return 0;
+
+    startLogFile();
+    startSdkLog();
+    qDebug() << "main: threadId=" << ::gettid();
+
+    const QString configLocation = getAppConfigLocation();
+    removeDirRecursively(configLocation + QStringLiteral("/cache/data8"));
+    removeDirRecursively(configLocation + QStringLiteral("/cache/prepared"));
+    removeDirRecursively(configLocation + QStringLiteral("/sub"));
+    removeDirRecursively(configLocation + QStringLiteral("/dump"));
+    removeFile(configLocation + QStringLiteral("/WebpageIcons.db"));
+    removeFile(configLocation + QStringLiteral("/CEF"));
+
+    QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icon/windows/nimbara.ico")));
+    auto *exitListener = new AppExitListener(); // lives until the process ends
+    QObject::connect(application, &QCoreApplication::aboutToQuit, exitListener, &AppExitListener::onAppExit);
+    applicationFilePath = QCoreApplication::applicationFilePath();
+
+    const QString version = getClientVersion();
+    qDebug() << "main: client version=" << version;
+    if (log4z::Log4zManager::instance()->isInfoEnabled())
+        log4z::Log4zManager::instance()->info("main version=" + version.toStdString());
+
+    const bool debugProxy = hasArgumentEndingWith(argc, argv, "fiddler");
+    if (debugProxy) {
+        if (!winhelper::isProcessRunning(QString::fromLatin1(kDebugProxyProgram))) {
+            qDebug() << "Main: fiddler has not started, cannot run Nimbara with fiddler proxy";
+            return 1;
+        }
+        qDebug() << "main: setup fiddler proxy";
+        setupDebugProxy();
+    }
+
+    installCrashHandling();
+
+    {
+        // Held by any live process, the updater's guard keeps the client from starting.
+        win32::NamedGuard updaterGuard(QString::fromLatin1(kUpdaterFile) + QString::fromLatin1(kUpdaterGuardSuffix));
+        if (!updaterGuard.create()) {
+            qDebug() << "main: failed to create tovrin shared memory ";
+            return 1;
+        }
+    }
+
+    if (winhelper::KillProcess(applicationName + QStringLiteral(".exe")) == 1)
+        winhelper::KillProcess(QString::fromLatin1(kUploaderFile));
+    if (!winhelper::enableDebugPrivilege())
+        qDebug() << "main: Enable privilege failed";
+
+    qDebug() << "main: serialization center:" << serializationCenter::instance()->init();
+
+    if (!ClientContext::initialize()) {
+        qCritical() << "main: initialize failed";
+        return 1;
+    }
+    qDebug() << "scheme=" << ClientContext::instance()->getConfigValue(QStringLiteral("scheme"));
+    createStateLocalSaver();
+    if (!loadUISettings(application)) {
+        qCritical() << "main: loadUISettings failed";
+        return 1;
+    }
+    zDnsSaviour::instance()->checkAndRescue();
+    recordClientVersionToLog();
+    LogReporterProxy::instance()->sendEvent(0);
+    QObject::connect(ClientContext::instance(), &ClientContext::signal_currentClassSet, LogReporterProxy::instance(),
+                     &LogReporterProxy::slot_onUpdateReportFilePara);
+
+    if (debugProxy) {
+        ClientContext::instance()->setConfigValue(QStringLiteral("startMode"), QStringLiteral("isolated"));
+    } else if (!CommandLineParser().parse(QCoreApplication::arguments())) {
+        qCritical() << "main: parseCommandLine failed";
+        return 1;
+    }
+
+    application->setStyleSheet(readTextFile(QStringLiteral(":/qss/scripts/main.qss")) + QStringLiteral(" ") +
+                               readTextFile(QStringLiteral(":/qss/scripts/new_ui.qss")));
+
+    const QString startMode = ClientContext::instance()->getConfigValue(QStringLiteral("startMode"));
+    if (startMode != QLatin1String("isolated") && startMode != QLatin1String("web")) {
+        if (!enterClassRoom(application)) {
+            qDebug() << "main: enterClassRoom failed";
+            return 1;
+        }
+    }
+
+    StreamContextManager::instance()->initializeStreamContext();
+    RemoteDeviceCheckSession::create();
+    reportDeviceInfo();
+    VantorProxy::instance();
+    MainViewsCenter::create();
+
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    hasCustomScheme = !ClientContext::instance()->getConfigValue(QStringLiteral("scheme")).isEmpty();
+    applyWebSettings();
+
+    auto *schedulePage = new SchedulePage(nullptr); // lives until the process ends
+    schedulePage->createAndInitMainUi();
+    schedulePage->show();
+    schedulePage->activateWindow();
+    schedulePage->raise();
+
+    outputSystemInfo();
+    ApplicationHolder::exec();
+
+    isApplicationQuitting = true;
+    qDebug() << "main: leave exec";
+    destroyStateLocalSaver();
+    SensorsReportManager::instance()->stop();
+    SingleApplication::instance()->closeServer();
+    MainViewsCenter::destroy();
+    if (VantorProxy *gateway = VantorProxy::instance())
+        gateway->sendCommand(2000, QByteArrayLiteral("eixt"));
+    RecordManager::instance()->destroy();
+    ClientContext::uninitialize();
+    CefWebView::uninitialize();
+    stopSdkLog();
+    serializationCenter::instance()->uninit();
+    serializationCenter::instance()->stopWorker();
+    ApplicationHolder::release();
+    if (SingleApplication::instance()->isRestartRequested())
+        restartApplication();
+    qInstallMessageHandler(nullptr);
+    return 0;
+}

@@ -1,11 +1,79 @@
 #pragma once
 // Windows types and constants used by the programs, with their Windows values.
+//
+// A window handle is a 32-bit number, as on 32-bit Windows. WPARAM, LPARAM and LRESULT are
+// pointer-wide inside a process, as Windows defines them, so that the lParam of WM_COPYDATA
+// can point at its COPYDATASTRUCT and a posted object pointer survives; between processes the
+// message layer carries them as 64-bit values.
 #include <cstdint>
 
-using HWND = std::uint32_t;      // a window handle is a 32-bit number
+using HWND = std::uint32_t;
 using DWORD = std::uint32_t;
 using UINT = std::uint32_t;
-using WPARAM = std::uint32_t;
-using LPARAM = std::int32_t;
-using LRESULT = std::int32_t;
+using WORD = std::uint16_t;
 using BOOL = int;
+using WPARAM = std::uintptr_t;
+using LPARAM = std::intptr_t;
+using LRESULT = std::intptr_t;
+using ULONG_PTR = std::uintptr_t;
+using DWORD_PTR = std::uintptr_t;
+using PVOID = void *;
+
+struct POINT
+{
+    std::int32_t x;
+    std::int32_t y;
+};
+
+// The record a window receives in nativeEvent (event type "windows_generic_MSG").
+struct MSG
+{
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    DWORD time;
+    POINT pt;
+};
+using PMSG = MSG *;
+
+struct COPYDATASTRUCT
+{
+    ULONG_PTR dwData;
+    DWORD cbData;
+    PVOID lpData;
+};
+using PCOPYDATASTRUCT = COPYDATASTRUCT *;
+
+// Window messages.
+constexpr UINT WM_COPYDATA = 0x004A;
+constexpr UINT WM_USER = 0x0400;
+
+// SendMessageTimeout flags.
+constexpr UINT SMTO_NORMAL = 0x0000;
+constexpr UINT SMTO_BLOCK = 0x0001;
+constexpr UINT SMTO_ABORTIFHUNG = 0x0002;
+constexpr UINT SMTO_NOTIMEOUTIFNOTHUNG = 0x0008;
+
+// System error codes.
+constexpr DWORD ERROR_SUCCESS = 0;
+constexpr DWORD ERROR_ACCESS_DENIED = 5;
+constexpr DWORD ERROR_INVALID_PARAMETER = 87;
+constexpr DWORD ERROR_ALREADY_EXISTS = 183;
+constexpr DWORD ERROR_MESSAGE_SYNC_ONLY = 1159;
+constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
+constexpr DWORD ERROR_TIMEOUT = 1460;
+
+// Native processor architectures (SYSTEM_INFO::wProcessorArchitecture).
+constexpr WORD PROCESSOR_ARCHITECTURE_INTEL = 0;
+constexpr WORD PROCESSOR_ARCHITECTURE_ARM = 5;
+constexpr WORD PROCESSOR_ARCHITECTURE_IA64 = 6;
+constexpr WORD PROCESSOR_ARCHITECTURE_AMD64 = 9;
+constexpr WORD PROCESSOR_ARCHITECTURE_ARM64 = 12;
+constexpr WORD PROCESSOR_ARCHITECTURE_UNKNOWN = 0xFFFF;
+
+// Waits.
+constexpr DWORD INFINITE = 0xFFFFFFFF;
+constexpr DWORD WAIT_OBJECT_0 = 0;
+constexpr DWORD WAIT_TIMEOUT = 258;
+constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;

@@ -1,0 +1,23 @@
+#include "AppExitListener.h"
+
+#include "adapter/streamcontext/StreamContextManager.h"
+#include "report/ReportManager.h"
+#include "utils/log/LogBridge.h"
+#include "utils/log/LogRecorder.h"
+#include "utils/log/ReportFileWriter.h"
+#include "utils/logreporter/LogReporterProxy.h"
+
+#include <QDebug>
+
+void AppExitListener::onAppExit()
+{
+    LogBridge::instance()->stop();
+    ReportManager::instance()->stop();
+    qDebug() << "FUN:" << "AppExitListener::onAppExit" << " LINE:" << 19;
+    StreamContextManager::instance()->uninitializeStreamContext();
+    qDebug() << "FUN:" << "AppExitListener::onAppExit" << " LINE:" << 21;
+    LogRecorder::stop();
+    ReportFileWriter::instance()->close();
+    LogReporterProxy::instance()->sendEvent(2);
+    LogReporterProxy::instance()->stop();
+}

@@ -1,0 +1,6 @@
+#include "controller/classcontroller/AssistantClassController.h"
+
+bool AssistantClassController::needPublishLocalStream() const
+{
+    return classMode() == 1;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Class controller of a signed-in assistant; an assistant follows the student's rules except
+// that it publishes only in one-to-one classes, never joins the whiteboard and never records.
+#include "controller/classcontroller/StudentClassController.h"
+
+class AssistantClassController : public StudentClassController
+{
+    Q_OBJECT
+public:
+    bool needPublishLocalStream() const override;
+    bool needJoinVirovovu() const override { return false; }
+    bool isClientRecordEnabled() const override { return false; }
+};

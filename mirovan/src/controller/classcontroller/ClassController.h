@@ -1,0 +1,120 @@
+#pragma once
+// Role-specific policy of the signed-in user in the current class: what this client publishes,
+// joins and records, and the capture parameters. ClientContext owns the one controller and binds
+// it to each new class; the controller owns the class's device and command controllers.
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <memory>
+
+class ClassEntry;
+class CommandController;
+class DeviceController;
+
+class ClassController : public QObject
+{
+    Q_OBJECT
+public:
+    enum RecordMode {
+        NoRecord = 0,
+        LocalObsRecord = 1,
+        ServerDocumentRecord = 2,
+        ServerCompositeRecord = 3,
+        ServerObsRecord = 4,
+    };
+
+    ClassController();
+    ~ClassController() override;
+
+    virtual void onEnterRoom();
+    virtual void onLeaveRoom();
+    virtual void onUserJoin(QString type, const QString &userId, const QString &userName);
+    virtual void onUserJoinAck(QString type, const QString &userId, const QString &userName);
+    virtual void onSyncState(const QString &userId);
+    virtual bool canOperateSlides() const;
+    virtual bool canOperateSlidesInMode() const;
+    virtual bool isLargeClassTeacher() const;
+    virtual bool isTeacherController() const = 0;
+    virtual bool needPublishLocalStream() const = 0;
+    virtual bool isLinkUpPublisher() const;
+    virtual bool isVirovovuEnabled() const;
+    virtual bool needJoinVirovovu() const;
+    virtual bool isInteractiveMode() const;
+    virtual bool isDeviceStatusVisible() const;
+    virtual bool isRecordEnabled() const;
+    virtual bool isServerRecordEnabled() const;
+    virtual bool isClientRecordEnabled() const;
+    virtual int getRecordMode() const = 0;
+    virtual bool isMuteAll() const;
+    // 1 server recording, 2 client recording, 0 none.
+    virtual int getRecordType() const;
+    virtual void setClassEntry(ClassEntry *entry);
+    virtual QString getCameraStreamId() const;
+    virtual QString getScreenStreamId() const;
+    virtual QString getLargeClassStreamId() const;
+    virtual QString getSecondStreamId() const;
+    virtual QString getPlayStreamId() const;
+    virtual QString getStreamId7() const;
+    virtual QString getStreamId4() const;
+    virtual QString getStreamId1() const;
+    virtual QString getH5MixStreamId() const;
+    virtual void setPlayStreamId(const QString &streamId);
+    virtual void setLargeClassStreamId(const QString &streamId);
+    virtual void setSecondStreamId(const QString &streamId);
+    virtual void setScreenSharing(bool sharing);
+    virtual void setMixSpeaker(bool mix);
+    virtual bool isMixSpeaker() const;
+    virtual void setLocalStreamAdded(bool added);
+    virtual int getMaxAuthNumber() const;
+    virtual void reset();
+    virtual void setGatherOpen(bool open);
+    virtual bool isGatherOpen() const;
+    virtual void setAutoRewardOn(bool on);
+    virtual bool isAutoRewardOn() const;
+    virtual int getCameraRotation() const;
+
+    // Capture and recording parameters from the settings, with their defaults and bounds.
+    int getRecordVideoBitrate() const;
+    int getRecordFps() const;
+    int getCaptureBitrate() const;
+    int getCaptureFps() const;
+    int getSeatCaptureBitrate() const;
+    int getSeatFps() const;
+    int getScreenShareBitrate() const;
+    int getScreenCaptureFps() const;
+    int getPreviewCaptureBitrate() const;
+    int getPreviewCaptureFps() const;
+    QSize getSeatResolution() const;
+    QSize getPreviewResolution() const;
+
+    // "appId_classUniqueId_userId": the base of this client's stream ids.
+    QString makeStreamName() const;
+    CommandController *getCommandController() const { return m_commandController.get(); }
+    DeviceController *getDeviceController() const { return m_deviceController.get(); }
+    ClassEntry *classEntry() const;
+
+protected:
+    // Helpers of the role rules.
+    static int classMode();
+    static QString configValue(const QString &key);
+    static bool isCurrentUserStudent();
+    static bool isCurrentUserTeacher();
+    static bool currentClassNeedsLianMai();
+    static bool isBackupMixStreamOn();
+    // "%1_%2" of the base name and the kind.
+    QString plainStreamId(int kind) const;
+    bool isLocalStreamAdded() const { return m_localStreamAdded; }
+
+private:
+    // Not owned: ClientContext may replace the class while the controller stays.
+    QPointer<ClassEntry> m_classEntry;
+    std::unique_ptr<DeviceController> m_deviceController;
+    std::unique_ptr<CommandController> m_commandController;
+    bool m_screenSharing = false;
+    // The computer's sound is mixed into a screen share.
+    bool m_mixSpeaker = true;
+    bool m_localStreamAdded = false;
+    bool m_gatherOpen = false;
+    bool m_autoRewardOn = false;
+};

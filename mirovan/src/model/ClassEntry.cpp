@@ -1,0 +1,450 @@
+#include "model/ClassEntry.h"
+
+#include "ClientContext.h"
+#include "adapter/business/BusinessService.h"
+#include "adapter/imsession/NotificationCenter.h"
+#include "controller/classcontroller/ClassController.h"
+#include "model/User.h"
+#include "model/UserManager.h"
+#include "report/ReportFunctions.h"
+#include "utils/json/Json.h"
+#include "utils/uisettings/UISettings.h"
+#include "view/chatviews/ChatWebView.h"
+
+#include <QDebug>
+#include <QHash>
+#include <QPointer>
+#include <algorithm>
+
+namespace {
+
+const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+
+QDateTime timeOf(const QString &text)
+{
+    return QDateTime::fromString(text, kTimeFormat);
+}
+
+User *currentUser()
+{
+    ClientContext *context = ClientContext::instance();
+    return context ? context->getCurrentUser() : nullptr;
+}
+
+QString firstInnerInstId(const QStringList &ids)
+{
+    const auto found = std::find_if(ids.cbegin(), ids.cend(), [](const QString &id) { return id != QLatin1String("0"); });
+    return found != ids.cend() ? *found : QStringLiteral("0");
+}
+
+} // namespace
+
+ClassEntry::ClassEntry(const QString &classJson)
+{
+    qDebug().noquote() << "ClassEntry::ClassEntry:" + classJson;
+    Json json(classJson);
+    m_id = json.getString(QStringLiteral("id"));
+    m_roomId = json.getString(QStringLiteral("roomid"));
+    m_title = json.getString(QStringLiteral("title"));
+    m_type = json.getString(QStringLiteral("type"));
+    m_category = json.getString(QStringLiteral("category"));
+    m_lessonType = json.getInt(QStringLiteral("lessonType"), 0);
+    m_startTime = timeOf(json.getString(QStringLiteral("startTime")));
+    m_endTime = timeOf(json.getString(QStringLiteral("endTime")));
+    m_institutionId = json.getInt(QStringLiteral("institutionId"), 0);
+    m_status = json.getInt(QStringLiteral("status"), 0);
+    // A light-weight class and an experience lesson carry the status in client numbering.
+    if (!hasInstitution() && !isExperienceLesson())
+        m_status = statusFromServer(m_status);
+
+    m_section = json.getInt(QStringLiteral("section"), 0);
+    if (m_category.isEmpty())
+        m_category = json.getString(QStringLiteral("scenario"));
+    ClientContext *context = ClientContext::instance();
+    if (context)
+        context->setClassMode(m_category);
+
+    m_lessonSlideUrl = json.getString(QStringLiteral("lesson_slide_url"));
+    m_teacherName = json.getString(QStringLiteral("teacher_name"));
+    m_teacherId = json.getString(QStringLiteral("teacher_id"));
+    if (m_teacherId.isEmpty())
+        m_teacherId = json.getString(QStringLiteral("teacherId"));
+    m_initialStatus = m_status;
+    m_command = json.getString(QStringLiteral("command"));
+    m_isSpeedClass = json.getString(QStringLiteral("is_speedClass")) == QLatin1String("true");
+    m_needLianMai = json.getInt(QStringLiteral("needLianMai"), 0) == 1;
+    m_recordMode = json.getInt(QStringLiteral("record_mode"), 0);
+
+    if (isExperienceLesson()) {
+        const User *user = currentUser();
+        if (user) {
+            BusinessService *service = context->getBusinessService();
+            if (service)
+                context->setConfigValue(QStringLiteral("innerInstId"),
+                                        firstInnerInstId(service->requestInnerInstId(user->getToken(), 10)));
+            UserManager::instance()->setStudents({}, 0);
+            m_title = getExperienceTitle(m_category);
+            if (user->isStudent())
+                m_status = 1;
+        }
+    } else {
+        dealLiteWeight(json);
+    }
+
+    if (BusinessService *service = context ? context->getBusinessService() : nullptr) {
+        connect(service, &BusinessService::signal_endClassResult, this, &ClassEntry::classActionReturned);
+        connect(service, &BusinessService::signal_startClassResult, this, &ClassEntry::classActionReturned);
+        connect(service, &BusinessService::signal_classStatusResult, this, &ClassEntry::classStatusReturned);
+    }
+}
+
+void ClassEntry::dealLiteWeight(Json &json)
+{
+    QString start = json.getString(QStringLiteral("actulstartTime"));
+    if (start.isEmpty())
+        start = json.getString(QStringLiteral("actualStartTime"));
+    m_actualStartTime = timeOf(start);
+    QString end = json.getString(QStringLiteral("actulendTime"));
+    if (end.isEmpty())
+        end = json.getString(QStringLiteral("actualEndTime"));
+    m_actualEndTime = timeOf(end);
+
+    UserManager::instance()->setStudents(json.getArray(QStringLiteral("students")), 0);
+
+    m_backupSlideUrls.clear();
+    if (json.contains(QStringLiteral("lesson_slide_backup_url"))) {
+        for (const QVariant &url : json.getArray(QStringLiteral("lesson_slide_backup_url"))) {
+            const QString text = url.toString();
+            qDebug().noquote() << "ClassEntry::dealLiteWeight:backup url:" + text;
+            m_backupSlideUrls.append(text);
+        }
+    }
+}
+
+void ClassEntry::setCategory(const QString &category)
+{
+    m_category = category;
+    if (ClientContext *context = ClientContext::instance())
+        context->setClassMode(category);
+}
+
+QString ClassEntry::getClassUniqueId() const
+{
+    if (m_institutionId < 1 || isExperienceLesson())
+        return m_id;
+    return QStringLiteral("%1_%2").arg(m_id).arg(m_institutionId);
+}
+
+int ClassEntry::getClassType() const
+{
+    static const QHash<QString, int> types = {
+        {QStringLiteral("1vs1"), 0},       {QStringLiteral("1vsN"), 3},
+        {QStringLiteral("largeClass"), 1}, {QStringLiteral("interactiveLargeClass"), 5},
+        {QStringLiteral("QMT"), 1000},     {QStringLiteral("smallClass"), 7},
+        {QStringLiteral("largeGroupClass"), 9}, {QStringLiteral("9"), 9},
+    };
+    const auto known = types.constFind(m_category);
+    if (known != types.constEnd())
+        return known.value();
+    // Only plain decimal digits count as a number ("+5", " 5" and "-1" do not).
+    const bool digits = !m_category.isEmpty() &&
+                        std::all_of(m_category.cbegin(), m_category.cend(), [](QChar c) { return c.isDigit() && c.unicode() < 128; });
+    bool number = false;
+    const int value = digits ? m_category.toInt(&number, 10) : 0;
+    return number ? value : 3;
+}
+
+int ClassEntry::getClassMode() const
+{
+    if (m_category.compare(QLatin1String("smallClass"), Qt::CaseInsensitive) == 0)
+        return 7;
+    return getClassType();
+}
+
+int ClassEntry::statusFromServer(int serverStatus)
+{
+    return serverStatus >= 0 && serverStatus <= 3 ? serverStatus + 1 : 0;
+}
+
+QString ClassEntry::getDisplayTime() const
+{
+    return m_startTime.toString(QStringLiteral("yyyy.M.d hh:mm")) + QLatin1Char('-') +
+           m_endTime.toString(QStringLiteral("hh:mm"));
+}
+
+QString ClassEntry::getExperienceTitle(const QString &category)
+{
+    const UISettings *ui = UISettings::instance();
+    QString title = ui->getString(QStringLiteral("ExperienceClassroom"));
+    const User *user = currentUser();
+    if (user && user->isTeacher())
+        title += ui->getString(QStringLiteral("colon")) + ui->getString(QStringLiteral("classType_") + category);
+    return title;
+}
+
+void ClassEntry::setLocalStartTime(const QDateTime &start, const QDateTime &serverNow)
+{
+    m_localStartTime = start.addSecs(serverNow.secsTo(QDateTime::currentDateTime()));
+    qDebug().noquote() << "ClassEntry::setLocalStartTime: startTime:" + start.toString(kTimeFormat) +
+                              ",sevt:" + serverNow.toString(kTimeFormat) +
+                              ",local:" + m_localStartTime.toString(kTimeFormat);
+}
+
+void ClassEntry::setLocalEndTime(const QDateTime &end, const QDateTime &serverNow)
+{
+    m_localEndTime = end.addSecs(serverNow.secsTo(QDateTime::currentDateTime()));
+    qDebug().noquote() << "ClassEntry::setLocalEndTime: endTime:" + end.toString(kTimeFormat) +
+                              ",sevt:" + serverNow.toString(kTimeFormat) +
+                              ",local:" + m_localEndTime.toString(kTimeFormat);
+}
+
+void ClassEntry::setLocalEndTime(const QDateTime &end)
+{
+    m_localEndTime = end;
+    qDebug().noquote() << "ClassEntry::setLocalEndTime: endTime:" + end.toString(kTimeFormat);
+}
+
+void ClassEntry::setServerTime(const QString &serverTime)
+{
+    if (!hasInstitution() || m_status != 2)
+        return;
+    const QDateTime time = timeOf(serverTime);
+    if (!time.isValid())
+        return;
+    m_elapsedSeconds = static_cast<int>(m_actualStartTime.secsTo(time));
+    qDebug() << "ClassEntry::setServerTime,ElapsedSeconds" << m_elapsedSeconds;
+}
+
+void ClassEntry::applyServerStatus(int classStatus)
+{
+    if (classStatus != 0)
+        m_status = classStatus;
+}
+
+ClassEntry::StartClassResult ClassEntry::start(int &err)
+{
+    if (m_status != 1) {
+        qDebug() << "start class: class if not waiting";
+        reportKeyTipWithMessage(QStringLiteral("common"), QStringLiteral("2"),
+                                QStringLiteral("start class but class state is wrong"), QString());
+        return StartClassFailed;
+    }
+    reportClassOperate(true, QStringLiteral("startclass"));
+    ClientContext *context = ClientContext::instance();
+    const User *user = currentUser();
+    if (!user) {
+        qDebug() << "start class: user is null";
+        return StartClassFailed;
+    }
+    NotificationCenter *center = NotificationCenter::instance();
+    if (isExperienceLesson()) {
+        m_status = 2;
+        m_startTime = QDateTime::currentDateTime();
+        emit center->signal_classStarted(this);
+        return StartClassOk;
+    }
+    if (hasInstitution()) {
+        err = 1;
+        // One connection however often the start is asked for: one answer runs the slot once.
+        connect(center, &NotificationCenter::signal_lightweight_startClassResponse, this,
+                &ClassEntry::onLightWeightStartClassResponse, Qt::UniqueConnection);
+        emit center->signal_startClassReq(this);
+        return StartClassOk;
+    }
+
+    BusinessService *service = context->getBusinessService();
+    if (!service) {
+        qWarning() << "ClassEntry::start: no business service";
+        return StartClassFailed;
+    }
+    const ClassController *controller = context->getClassController();
+    const int recordMode = controller ? controller->getRecordMode() : 0;
+    // The call processes events: a nested class change may delete this entry meanwhile.
+    const QPointer<ClassEntry> alive(this);
+    const ClassActionResult result =
+        service->startClass(context->getAppId(), user->getId(), getClassUniqueId(), recordMode, user->getToken());
+    err = result.status;
+    if (!alive) {
+        qWarning() << "ClassEntry::start: the class was replaced while its start was requested";
+        return StartClassFailed;
+    }
+
+    StartClassResult outcome = StartClassFailed;
+    switch (result.status) {
+    case 1:
+        m_status = 2;
+        m_actualStartTime = result.time;
+        break;
+    case 2:
+        applyServerStatus(result.classStatus);
+        qDebug().noquote() << "API:startClass:" + result.message;
+        if (result.message == QLatin1String("lesson date > today"))
+            outcome = StartClassDateRefused;
+        break;
+    case 3:
+        qDebug() << "start class API : BSRC_NETWORK_ERROR";
+        reportClassOperateResult(true, 1, QStringLiteral("neterr"));
+        emit signal_classActionException(result.message);
+        break;
+    case 4:
+        qDebug() << "start class API : timeout";
+        reportClassOperateResult(true, 1, QStringLiteral("timeout"));
+        emit signal_classActionException(QStringLiteral("timeout"));
+        break;
+    default:
+        // No defined answer: the class is not started, and nothing changes.
+        qWarning() << "ClassEntry::start: undefined result status" << result.status;
+        return StartClassFailed;
+    }
+    if (!alive)
+        return StartClassFailed;
+    if (m_status == 2) {
+        emit center->signal_classStarted(this);
+        return StartClassOk;
+    }
+    return outcome;
+}
+
+bool ClassEntry::end(int &err)
+{
+    if (m_status != 2) {
+        qDebug() << "end class: user is not ongoing";
+        reportKeyTipWithMessage(QStringLiteral("common"), QStringLiteral("3"), QStringLiteral("end class but state is wrong"),
+                                QString());
+        return false;
+    }
+    reportClassOperate(false, QStringLiteral("endclass"));
+    ClientContext *context = ClientContext::instance();
+    const User *user = currentUser();
+    if (!user) {
+        qDebug() << "end class: user is null";
+        return false;
+    }
+    NotificationCenter *center = NotificationCenter::instance();
+    const ClassEntry *current = context->getCurrentClass();
+    if (current && current->isExperienceLesson()) {
+        m_status = 3;
+        m_actualEndTime = QDateTime::currentDateTime();
+        m_endTime = m_actualEndTime;
+        if (ChatWebView *chat = context->chatWebView())
+            chat->experienceLessonStatusChanged(this);
+        emit center->signal_classEnd(this);
+        return true;
+    }
+    if (hasInstitution()) {
+        err = 1;
+        connect(center, &NotificationCenter::sinnal_lightweight_endClassResponse, this,
+                &ClassEntry::onLightWeightEndClassResponse, Qt::UniqueConnection);
+        emit center->signal_endClassReq(this);
+        return true;
+    }
+
+    BusinessService *service = context->getBusinessService();
+    if (!service) {
+        qWarning() << "ClassEntry::end: no business service";
+        return false;
+    }
+    const QPointer<ClassEntry> alive(this);
+    const ClassActionResult result =
+        service->endClass(context->getAppId(), user->getId(), getClassUniqueId(), user->getToken());
+    err = result.status;
+    if (!alive) {
+        qWarning() << "ClassEntry::end: the class was replaced while its end was requested";
+        return false;
+    }
+
+    switch (result.status) {
+    case 1:
+        m_status = 3;
+        m_actualEndTime = result.time;
+        m_endTime = m_actualEndTime;
+        break;
+    case 2:
+        applyServerStatus(result.classStatus);
+        qDebug().noquote() << "API:endClass:" + result.message;
+        break;
+    case 3:
+        reportClassOperateResult(false, 1, QStringLiteral("neterr"));
+        qDebug().noquote() << "API:endClass:" + result.message;
+        emit signal_classActionException(result.message);
+        break;
+    case 4:
+        reportClassOperateResult(false, 1, QStringLiteral("timeout"));
+        qDebug() << "API:endClass:time out";
+        emit signal_classActionException(QStringLiteral("timeout"));
+        break;
+    default:
+        qWarning() << "ClassEntry::end: undefined result status" << result.status;
+        return false;
+    }
+    if (!alive)
+        return false;
+    if (m_status == 3) {
+        emit center->signal_classEnd(this);
+        return true;
+    }
+    return false;
+}
+
+void ClassEntry::onLightWeightStartClassResponse(QString classId, bool success, QString message)
+{
+    if (classId != m_id || m_status >= 2)
+        return;
+    if (success) {
+        m_status = 2;
+        emit NotificationCenter::instance()->signal_classStarted(this);
+    } else {
+        emit NotificationCenter::instance()->signal_startClassFailed(this, message);
+    }
+}
+
+void ClassEntry::onLightWeightEndClassResponse(QString classId, bool success, QString message)
+{
+    if (classId != m_id || m_status >= 3)
+        return;
+    if (success) {
+        m_status = 3;
+        emit NotificationCenter::instance()->signal_classEnd(this);
+    } else {
+        emit NotificationCenter::instance()->signal_endClassFailed(this, message);
+    }
+}
+
+bool ClassEntry::isOwnResult(const ClassStatusResult &result) const
+{
+    const ClientContext *context = ClientContext::instance();
+    return context && result.appId == context->getAppId() && result.roomId == getClassUniqueId();
+}
+
+void ClassEntry::classActionReturned(const ClassStatusResult &result)
+{
+    if (!isOwnResult(result))
+        return;
+    if (result.status == 3)
+        emit signal_classActionException(result.message);
+    else if (result.status == 1 || result.status == 2)
+        applyServerStatus(result.classStatus);
+    if (result.action == QLatin1String("start") && m_status == 2)
+        emit NotificationCenter::instance()->signal_classStarted(this);
+    else if (result.action == QLatin1String("end") && m_status == 3)
+        emit NotificationCenter::instance()->signal_classEnd(this);
+}
+
+void ClassEntry::classStatusReturned(const ClassStatusResult &result)
+{
+    if (!isOwnResult(result))
+        return;
+    if (result.status == 3) {
+        emit signal_classActionException(result.message);
+        return;
+    }
+    if (result.status != 1)
+        return;
+    const int before = m_status;
+    applyServerStatus(result.classStatus);
+    m_elapsedSeconds = static_cast<int>(result.actualStartTime.secsTo(result.time));
+    if (m_status == 3)
+        m_endTime = result.endTime;
+    if (m_status != before)
+        emit NotificationCenter::instance()->signal_classStatusUpdated(this);
+}

@@ -1,0 +1,60 @@
+// User records: roles, validity, parsing and the persisted JSON form.
+#include "model/User.h"
+
+#include "tests/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(User, RolesAndValidity)
+{
+    struct Case
+    {
+        const char *type;
+        const char *id;
+        bool valid, teacher, student, assistant;
+    };
+    const Case cases[] = {
+        {"teacher", "1", true, true, false, false},   {"student", "1", true, false, true, false},
+        {"assistant", "1", true, false, false, true}, {"parent", "1", true, false, false, false},
+        {"Teacher", "1", false, false, false, false}, {"", "1", false, false, false, false},
+        {"student", "", false, false, true, false},
+    };
+    for (const Case &item : cases) {
+        SCOPED_TRACE(std::string(item.type) + "/" + item.id);
+        const User user(item.id, "n", "", item.type, "", "", "", "");
+        EXPECT_EQ(user.isValid(), item.valid);
+        EXPECT_EQ(user.isTeacher(), item.teacher);
+        EXPECT_EQ(user.isStudent(), item.student);
+        EXPECT_EQ(user.isAssistant(), item.assistant);
+    }
+}
+
+TEST(User, ParsesTheRecordWithoutLoggingCredentials)
+{
+    LogCapture log;
+    const User user(R"({"id":5,"name":"Ann","type":"student","token":"tok-secret","password":"pw-secret",
+                        "mobile":"555","clientType":"mac","version":"3","l_email":"a@b"})");
+    EXPECT_EQ(user.getId(), "5");
+    EXPECT_EQ(user.getToken(), "tok-secret");
+    EXPECT_EQ(user.getPassword(), "pw-secret");
+    EXPECT_EQ(user.getVersion(), 3);
+    EXPECT_EQ(user.getEmail(), "a@b");
+    EXPECT_TRUE(log.contains("id:5"));
+    EXPECT_TRUE(log.contains("clientType:mac"));
+    EXPECT_FALSE(log.contains("-secret"));
+}
+
+TEST(User, ToJsonHoldsThePersistedFieldsInKeyOrder)
+{
+    User user("u1", "Ann", "pw", "teacher", "tk", "extra", "pic", "555");
+    user.setVersion(2);
+    EXPECT_EQ(user.toJson(), R"({"avatar":"pic","clientType":"","id":"u1","mobile":"555","name":"Ann",)"
+                             R"("password":"pw","token":"tk","type":"teacher","version":2})");
+    const User back(user.toJson());
+    EXPECT_EQ(back.getName(), "Ann");
+    EXPECT_EQ(back.getVersion(), 2);
+}
+
+} // namespace

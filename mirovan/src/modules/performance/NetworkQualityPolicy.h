@@ -1,0 +1,22 @@
+#pragma once
+// Judges the network quality from the signalling delays and the media layer's upstream reports.
+#include "modules/performance/NetworkQuality.h"
+
+#include <QObject>
+
+class NetworkQualityPolicy : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+public slots:
+    virtual void start() = 0;
+    virtual void stop() = 0;
+    // One signalling delay in milliseconds.
+    virtual void addDelaySample(int ms) = 0;
+    virtual void loadConfig() = 0;
+
+signals:
+    void signal_qualityUpdated(NetworkQuality quality);
+};

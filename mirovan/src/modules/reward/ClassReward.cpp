@@ -1,0 +1,8 @@
+#include "modules/reward/ClassReward.h"
+
+#include <QDebug>
+
+ClassReward::ClassReward(int classMode) : m_classMode(classMode)
+{
+    qDebug() << "ClassReward::ClassReward: classMode=" << classMode;
+}

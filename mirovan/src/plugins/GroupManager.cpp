@@ -1,0 +1,8 @@
+#include "plugins/GroupManager.h"
+
+#include <QDebug>
+
+void GroupManager::reset()
+{
+    qDebug() << "GroupManager::reset";
+}

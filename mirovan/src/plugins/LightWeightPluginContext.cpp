@@ -1,0 +1,5 @@
+#include "plugins/LightWeightPluginContext.h"
+
+void LightWeightPluginContext::onSpeakingTime(int)
+{
+}

@@ -1,0 +1,5 @@
+#include "plugins/PluginContext.h"
+
+void PluginContext::onSpeakingTime(int)
+{
+}

@@ -1,0 +1,5 @@
+#include "plugins/QMTPluginContext.h"
+
+void QMTPluginContext::onSpeakingTime(int)
+{
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Holds the current media-service name that media reports are compared with.
+#include <QMutex>
+#include <QString>
+
+class ReportContext
+{
+public:
+    static ReportContext *instance();
+    void setStreamService(const QString &name);
+    QString streamService() const;
+
+private:
+    mutable QMutex m_mutex;
+    QString m_streamService;
+};

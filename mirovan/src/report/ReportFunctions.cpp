@@ -1,0 +1,146 @@
+#include "report/ReportFunctions.h"
+
+#include "ClientContext.h"
+#include "model/User.h"
+#include "report/FrequencyFilter.h"
+#include "report/ReportConstants.h"
+#include "report/ReportManager.h"
+
+namespace {
+
+void postKeyTip(const QString &filterKey, const QVariantMap &fields)
+{
+    if (!FrequencyFilter::instance()->isPassCheck(filterKey))
+        return;
+    ReportMessage message;
+    message.channel = QStringLiteral("critical.gif");
+    message.fields = fields;
+    message.fields.insert(QStringLiteral("source"), QStringLiteral("window_client"));
+    ReportManager::instance()->post(message);
+}
+
+} // namespace
+
+void reportKeyTip(const QString &module, const QString &code, const QString &text)
+{
+    postKeyTip(module + code + text, {{"event", "key_tip"}, {"module", module}, {"code", code}, {"text", text}});
+}
+
+void reportKeyTipWithMessage(const QString &module, const QString &code, const QString &message, const QString &extra)
+{
+    postKeyTip(module + code + message,
+               {{"event", "error"}, {"module", module}, {"code", code}, {"message", message}, {"extra", extra}});
+}
+
+void reportTip(const QString &module, const QString &code, const QString &message)
+{
+    reportKeyTip(module, code, message);
+}
+
+void reportKeyTipWithProperties(const QString &module, const QString &code, const QString &event,
+                                const QVariantMap &properties)
+{
+    postKeyTip(module + code + event, {{"event", event}, {"module", module}, {"code", code}, {"properties", properties}});
+}
+
+void reportUserOperation(const QString &module, const QString &code, const QString &event,
+                         const QVariantMap &properties)
+{
+    postKeyTip(module + code + event, {{"event", "useropt"}, {"module", module}, {"code", code}, {"operation", event},
+                                       {"properties", properties}});
+}
+
+void reportKeyEventWithLevel(const QString &module, const QString &code, const QString &event, int level,
+                             const QString &message, const QString &extra)
+{
+    postKeyTip(module + code + event + message, {{"event", event}, {"module", module}, {"code", code},
+                                                 {"level", level}, {"message", message}, {"extra", extra}});
+}
+
+void reportClassOperate(bool start, const QString &text)
+{
+    reportKeyEventWithLevel(QStringLiteral("common"), QStringLiteral("1"),
+                            start ? QStringLiteral("start_class") : QStringLiteral("end_class"), 0, text);
+}
+
+void reportClassOperateResult(bool start, int result, const QString &reason)
+{
+    reportKeyEventWithLevel(QStringLiteral("common"), QString::number(result),
+                            start ? QStringLiteral("start_class_ret") : QStringLiteral("end_class_ret"), result, reason);
+}
+
+void reportVirovovuEnterRoomResult(int failed, const QString &reason)
+{
+    reportKeyEventWithLevel(QStringLiteral("virovovu"), QString::number(failed), QStringLiteral("join_ret"), failed,
+                            reason);
+}
+
+void reportDeviceInfo()
+{
+    ClientContext *context = ClientContext::instance();
+    if (!context || !context->getCurrentUser())
+        return;
+    ReportMessage message;
+    message.channel = QStringLiteral("device.gif");
+    ReportManager::instance()->post(message);
+}
+
+namespace {
+
+// The guest of the last authorisation request whose acknowledgement has not been reported.
+struct PendingVirovovuAuth
+{
+    bool pending = false;
+    QString guestId;
+};
+
+PendingVirovovuAuth &pendingVirovovuAuth()
+{
+    static PendingVirovovuAuth pending;
+    return pending;
+}
+
+QString currentUserId(const QString &fallback)
+{
+    ClientContext *context = ClientContext::instance();
+    const User *user = context ? context->getCurrentUser() : nullptr;
+    return user ? user->getId() : fallback;
+}
+
+void postVirovovuAuth(const QString &opt, const QString &extra, const QString &ownerId, const QString &guestId,
+                      const QVariant &status = QVariant())
+{
+    ReportMessage message;
+    message.channel = QStringLiteral("critical.gif");
+    message.fields = {{"source", "window_client"}, {"opt", opt},        {"extra", extra},
+                      {"ownerid", ownerId},        {"guestid", guestId}};
+    if (status.isValid())
+        message.fields.insert(QStringLiteral("status"), status);
+    ReportManager::instance()->post(message);
+}
+
+} // namespace
+
+void reportVirovovuAuth(bool isAuth, const QString &guestId)
+{
+    postVirovovuAuth(isAuth ? ReportEvent::virovovuAuth : ReportEvent::virovovuUnauth, QString(),
+                     currentUserId(QStringLiteral("u")), guestId);
+    pendingVirovovuAuth() = {true, guestId};
+}
+
+void reportVirovovuAuthResult(bool isAuth, const QString &guestId, int status)
+{
+    PendingVirovovuAuth &pending = pendingVirovovuAuth();
+    if (!pending.pending || pending.guestId != guestId)
+        return;
+    pending = {};
+    postVirovovuAuth(isAuth ? ReportEvent::virovovuAuthRet : ReportEvent::virovovuUnauthRet, QString(),
+                     currentUserId(QString()), guestId, status);
+}
+
+void reportVirovovuAuthorized(bool isAuthorized)
+{
+    postVirovovuAuth(isAuthorized ? ReportEvent::virovovuAuthorized : ReportEvent::virovovuUnauthorized,
+                     isAuthorized ? QStringLiteral("authorize") : QStringLiteral("unauthorize"),
+                     currentUserId(QStringLiteral("u")), QString());
+}

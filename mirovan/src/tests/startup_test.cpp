@@ -1,0 +1,75 @@
+#include "StartupFixture.h"
+
+#include "TestSupport.h"
+#include "win32/sync/NamedGuard.h"
+
+namespace {
+
+const QString kLaunchUrl = QStringLiteral(
+    "nbcr://mirovan/?app=demo&user={\"id\":\"u1\",\"name\":\"Ann\",\"type\":\"student\",\"token\":\"t\"}"
+    "&class={\"id\":\"1001\",\"roomid\":\"r1\",\"category\":\"1vsN\",\"status\":1}");
+
+} // namespace
+
+using Startup = StartupFixture;
+
+TEST_F(Startup, EarlyFailuresEndWithExitCodeOneAndTheirLogLine)
+{
+    struct Case {
+        const char *name;
+        QByteArray appIni; // empty: no app.ini
+        QStringList args;
+        const char *logLine;
+    };
+    const QByteArray web = appIni("web");
+    const QByteArray webWithScheme = appIni("web", "lumivo");
+    const QByteArray desk = appIni("desk");
+    const Case cases[] = {
+        {"missing app.ini", {}, {}, "main: initialize failed"},
+        {"unparsable launch URL", web, {"nbcr://mirovan/?app=demo&user={bad json&class={}"}, "main: parseCommandLine failed"},
+        {"start mode other than web", desk, {kLaunchUrl}, "main: parseCommandLine failed"},
+        {"debug proxy without its program", web, {"--via-fiddler"}, "Main: fiddler has not started"},
+        // An argument that is no URL of an accepted scheme fails the launch URL parser.
+        {"upper-case proxy switch is no switch", webWithScheme, {"--via-FIDDLER"}, "main: parseCommandLine failed"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(appDir()).remove("app.ini");
+        QDir(dataDir()).removeRecursively();
+        if (!c.appIni.isEmpty())
+            writeAppIni(c.appIni);
+        EXPECT_EQ(run(c.args), 1) << lastOutput.constData();
+        EXPECT_TRUE(logText().contains(QString::fromLatin1(c.logLine))) << logText().toStdString();
+    }
+}
+
+TEST_F(Startup, UpdaterGuardBlocksTheStartWhileHeld)
+{
+    writeDefaultAppIni();
+    qputenv("QOR_RUNTIME_DIR", runtimeDir().toUtf8());
+    {
+        win32::NamedGuard guard(QStringLiteral("tovrin.exe-A4E7CF18-EE32-4141-99EF-475C8C39EDE2"));
+        ASSERT_TRUE(guard.create());
+        EXPECT_EQ(run({}), 1);
+        EXPECT_TRUE(logText().contains("main: failed to create tovrin shared memory "));
+    }
+    // Released: the client starts and runs its event loop.
+    auto client = start({});
+    EXPECT_FALSE(client->waitForFinished(3000)) << client->readAll().constData();
+    client->kill();
+    client->waitForFinished();
+}
+
+TEST_F(Startup, SecondStartHandsOverToTheFirstAndEndsWithZero)
+{
+    writeDefaultAppIni();
+    auto first = start({});
+    ASSERT_TRUE(qortest::waitUntil([&] { return logText().contains("scheme="); }, 20000))
+        << first->readAll().constData();
+
+    EXPECT_EQ(run({kLaunchUrl}), 0) << lastOutput.constData();
+    EXPECT_TRUE(qortest::waitUntil([&] { return logText().contains("SingleApplication"); }, 5000));
+    EXPECT_EQ(first->state(), QProcess::Running);
+    first->kill();
+    first->waitForFinished();
+}

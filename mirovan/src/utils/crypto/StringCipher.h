@@ -1,0 +1,27 @@
+#pragma once
+// The string cipher of the log files and the local data file: AES-128 in ECB mode over the
+// UTF-8 text, zero-padded to whole blocks, under the 16-byte key setting "stringCipherKey".
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+// Encrypts under the key setting (stringCipherKey()).
+QByteArray aesEncryptQString(const QString &text);
+QString aesDecryptQString(const QByteArray &data);
+
+// The same under a given 16-byte key.
+QByteArray aesEncryptQString(const QString &text, const QByteArray &key);
+QString aesDecryptQString(const QByteArray &data, const QByteArray &key);
+
+// One FIPS-197 block: 16 input bytes, the 16-byte key, 16 output bytes.
+void aesEncryptBlock(const quint8 *in, const quint8 *key, quint8 *out);
+void aesDecryptBlock(const quint8 *in, const quint8 *key, quint8 *out);
+
+// The built-in key, used when no valid "stringCipherKey" setting is given.
+QByteArray defaultStringCipherKey();
+// A "stringCipherKey" value as key bytes: 32 hexadecimal digits, or a text of 16 UTF-8 bytes;
+// empty when it is neither.
+QByteArray stringCipherKeyFromText(const QString &value);
+// The client context's "stringCipherKey" when a context exists and the value is a valid key,
+// else the built-in key.
+QByteArray stringCipherKey();

@@ -1,0 +1,185 @@
+#include "utils/json/Json.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+QString valueText(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double:
+        // The shortest text that reads back as the same double: 5 as "5", 3.5 as "3.5".
+        return QVariant(value.toDouble()).toString();
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Indented));
+    default:
+        return QString();
+    }
+}
+
+// Truncates toward zero and clamps to the target range, so huge numbers give a defined result.
+template <typename T>
+T truncated(double number)
+{
+    const double t = std::trunc(number);
+    if (t <= double(std::numeric_limits<T>::min()))
+        return std::numeric_limits<T>::min();
+    if (t >= double(std::numeric_limits<T>::max()))
+        return std::numeric_limits<T>::max();
+    return static_cast<T>(t);
+}
+
+} // namespace
+
+Json::Json(const QString &text)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError) {
+        qDebug().noquote() << QStringLiteral("parse json erro:") + text;
+        return;
+    }
+    if (document.isObject())
+        m_object = document.object();
+}
+
+QJsonValue Json::take(const QString &key)
+{
+    return m_object.take(key);
+}
+
+QString Json::getString(const QString &key)
+{
+    return valueText(take(key));
+}
+
+int Json::getInt(const QString &key, int defaultValue)
+{
+    const QJsonValue value = take(key);
+    if (value.isString()) {
+        bool ok = false;
+        const int number = value.toString().toInt(&ok, 10);
+        return ok ? number : 0;
+    }
+    if (value.isDouble())
+        return truncated<int>(value.toDouble());
+    return defaultValue;
+}
+
+qint64 Json::getInt64(const QString &key, qint64 defaultValue)
+{
+    const QJsonValue value = take(key);
+    if (value.isString()) {
+        bool ok = false;
+        const qint64 number = value.toString().toLongLong(&ok, 10);
+        return ok ? number : 0;
+    }
+    if (value.isDouble())
+        return truncated<qint64>(value.toDouble());
+    return defaultValue;
+}
+
+uint Json::getUInt(const QString &key)
+{
+    const QJsonValue value = take(key);
+    if (value.isString()) {
+        bool ok = false;
+        const uint number = value.toString().toUInt(&ok, 10);
+        return ok ? number : 0;
+    }
+    if (value.isDouble())
+        return truncated<uint>(value.toDouble());
+    return 0;
+}
+
+double Json::getDouble(const QString &key, double defaultValue)
+{
+    const QJsonValue value = take(key);
+    if (value.isString()) {
+        bool ok = false;
+        const double number = value.toString().toDouble(&ok);
+        return ok ? number : 0.0;
+    }
+    if (value.isDouble())
+        return value.toDouble();
+    return defaultValue;
+}
+
+QVariantList Json::getArray(const QString &key)
+{
+    const QJsonValue value = take(key);
+    return value.isArray() ? value.toArray().toVariantList() : QVariantList();
+}
+
+QVariant Json::getVariant(const QString &key)
+{
+    if (!m_object.contains(key))
+        return QVariant();
+    return take(key).toVariant();
+}
+
+QString Json::getObjectText(const QString &key)
+{
+    return valueText(take(key));
+}
+
+QHash<QString, QString> Json::toStringHash() const
+{
+    QHash<QString, QString> hash;
+    for (auto it = m_object.constBegin(); it != m_object.constEnd(); ++it)
+        hash.insert(it.key(), valueText(it.value()));
+    return hash;
+}
+
+bool Json::contains(const QString &key) const
+{
+    return m_object.contains(key);
+}
+
+void Json::insertInt(QVariantMap &map, const QString &key, int value)
+{
+    map.insert(key, value);
+}
+
+void Json::insertString(QVariantMap &map, const QString &key, const QString &value)
+{
+    map.insert(key, value);
+}
+
+void Json::insertMap(QVariantMap &map, const QString &key, const QVariantMap &value)
+{
+    map.insert(key, value);
+}
+
+void Json::insertObject(QVariantMap &map, const QString &key, const QJsonObject &value)
+{
+    map.insert(key, value.toVariantMap());
+}
+
+void Json::insertList(QVariantMap &map, const QString &key, const QVariantList &value)
+{
+    map.insert(key, value);
+}
+
+void Json::clearMap(QVariantMap &map)
+{
+    map = QVariantMap();
+}
+
+QString Json::mapToString(const QVariantMap &map)
+{
+    const QJsonDocument document = QJsonDocument::fromVariant(QVariant(map));
+    if (document.isNull())
+        return QString();
+    return QString::fromUtf8(document.toJson(QJsonDocument::Compact));
+}

@@ -1,0 +1,122 @@
+#include "utils/json/Json.h"
+
+#include "TestSupport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+TEST(Json, GetterTakesTheMemberOut)
+{
+    Json json(QStringLiteral(R"({"a":1,"s":"x","o":{"k":1},"l":[1]})"));
+    EXPECT_EQ(json.getInt(QStringLiteral("a"), 7), 1);
+    EXPECT_EQ(json.getInt(QStringLiteral("a"), 7), 7);
+    EXPECT_FALSE(json.contains(QStringLiteral("a")));
+
+    EXPECT_TRUE(json.contains(QStringLiteral("s")));
+    EXPECT_TRUE(json.contains(QStringLiteral("s"))); // contains() leaves it in place
+    EXPECT_EQ(json.getString(QStringLiteral("s")), QStringLiteral("x"));
+    EXPECT_EQ(json.getString(QStringLiteral("s")), QString());
+
+    EXPECT_EQ(json.getArray(QStringLiteral("l")).size(), 1);
+    EXPECT_TRUE(json.getArray(QStringLiteral("l")).isEmpty());
+    EXPECT_TRUE(json.getVariant(QStringLiteral("o")).isValid());
+    EXPECT_FALSE(json.getVariant(QStringLiteral("o")).isValid());
+    EXPECT_TRUE(json.toStringHash().isEmpty());
+}
+
+TEST(Json, IntegerGettersConvertByMemberType)
+{
+    Json json(QStringLiteral(R"({"n":3.9,"neg":-3.9,"s":"5","bad":"5x","b":true,"big":1e30,"u":"42","un":-1,"i64":"9007199254740993"})"));
+    EXPECT_EQ(json.getInt(QStringLiteral("n"), 9), 3);
+    EXPECT_EQ(json.getInt(QStringLiteral("neg"), 9), -3);
+    EXPECT_EQ(json.getInt(QStringLiteral("s"), 9), 5);
+    EXPECT_EQ(json.getInt(QStringLiteral("bad"), 9), 0);
+    EXPECT_EQ(json.getInt(QStringLiteral("b"), 9), 9);
+    EXPECT_EQ(json.getInt(QStringLiteral("big"), 9), std::numeric_limits<int>::max());
+    EXPECT_EQ(json.getUInt(QStringLiteral("u")), 42u);
+    EXPECT_EQ(json.getUInt(QStringLiteral("un")), 0u);
+    EXPECT_EQ(json.getUInt(QStringLiteral("absent")), 0u);
+    EXPECT_EQ(json.getInt64(QStringLiteral("i64"), 1), Q_INT64_C(9007199254740993));
+    EXPECT_EQ(json.getInt64(QStringLiteral("absent"), -2), -2);
+}
+
+TEST(Json, DoubleGetterConvertsTextAndNumbers)
+{
+    Json json(QStringLiteral(R"({"d":2.5,"s":"1.25","bad":"x","o":{}})"));
+    EXPECT_DOUBLE_EQ(json.getDouble(QStringLiteral("d"), 9), 2.5);
+    EXPECT_DOUBLE_EQ(json.getDouble(QStringLiteral("s"), 9), 1.25);
+    EXPECT_DOUBLE_EQ(json.getDouble(QStringLiteral("bad"), 9), 0.0);
+    EXPECT_DOUBLE_EQ(json.getDouble(QStringLiteral("o"), 9), 9.0);
+    EXPECT_DOUBLE_EQ(json.getDouble(QStringLiteral("absent"), 9), 9.0);
+}
+
+TEST(Json, StringGetterRendersEveryType)
+{
+    Json json(QStringLiteral(R"({"i":12,"f":3.5,"id":1234567890123,"t":true,"o":{"k":"v"},"a":[1],"z":null})"));
+    EXPECT_EQ(json.getString(QStringLiteral("i")), QStringLiteral("12"));
+    EXPECT_EQ(json.getString(QStringLiteral("f")), QStringLiteral("3.5"));
+    EXPECT_EQ(json.getString(QStringLiteral("id")), QStringLiteral("1234567890123"));
+    EXPECT_EQ(json.getString(QStringLiteral("t")), QStringLiteral("true"));
+    EXPECT_EQ(json.getString(QStringLiteral("o")), QStringLiteral("{\n    \"k\": \"v\"\n}\n"));
+    EXPECT_EQ(json.getString(QStringLiteral("a")), QString());
+    EXPECT_EQ(json.getString(QStringLiteral("z")), QString());
+}
+
+TEST(Json, ObjectTextIsIndentedJsonOrTheMemberAsText)
+{
+    Json json(QStringLiteral(R"({"o":{"k":1},"n":5})"));
+    EXPECT_EQ(json.getObjectText(QStringLiteral("o")), QStringLiteral("{\n    \"k\": 1\n}\n"));
+    EXPECT_EQ(json.getObjectText(QStringLiteral("n")), QStringLiteral("5"));
+    EXPECT_EQ(json.getObjectText(QStringLiteral("o")), QString());
+}
+
+TEST(Json, ArrayGetterGivesElementsOnlyForArrays)
+{
+    Json json(QStringLiteral(R"({"a":[1,"x",{"k":2}],"s":"[1]"})"));
+    const QVariantList list = json.getArray(QStringLiteral("a"));
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(list.at(1).toString(), QStringLiteral("x"));
+    EXPECT_EQ(list.at(2).toMap().value(QStringLiteral("k")).toInt(), 2);
+    EXPECT_TRUE(json.getArray(QStringLiteral("s")).isEmpty());
+}
+
+TEST(Json, StringHashConvertsWithoutRemoving)
+{
+    Json json(QStringLiteral(R"({"a":1,"b":"x","c":false})"));
+    const QHash<QString, QString> hash = json.toStringHash();
+    EXPECT_EQ(hash.value(QStringLiteral("a")), QStringLiteral("1"));
+    EXPECT_EQ(hash.value(QStringLiteral("b")), QStringLiteral("x"));
+    EXPECT_EQ(hash.value(QStringLiteral("c")), QStringLiteral("false"));
+    EXPECT_TRUE(json.contains(QStringLiteral("a")));
+}
+
+TEST(Json, BadTextGivesEmptyObjectAndOneLogLine)
+{
+    qortest::LogCapture capture;
+    Json array(QStringLiteral("[1,2]"));
+    EXPECT_TRUE(capture.messages().isEmpty());
+    EXPECT_TRUE(array.toStringHash().isEmpty());
+
+    Json bad(QStringLiteral("{not json"));
+    ASSERT_EQ(capture.messages().size(), 1);
+    EXPECT_EQ(capture.messages().first(), QStringLiteral("parse json erro:{not json"));
+    EXPECT_EQ(bad.getInt(QStringLiteral("x"), 4), 4);
+}
+
+TEST(Json, MapBuildersGiveCompactJson)
+{
+    QVariantMap map;
+    EXPECT_EQ(Json::mapToString(map), QStringLiteral("{}"));
+    Json::insertInt(map, QStringLiteral("n"), 1);
+    Json::insertInt(map, QStringLiteral("n"), 2); // replaces
+    Json::insertString(map, QStringLiteral("s"), QStringLiteral("a \"q\""));
+    Json::insertMap(map, QStringLiteral("m"), QVariantMap{{QStringLiteral("k"), 1}});
+    Json::insertObject(map, QStringLiteral("o"), QJsonObject{{QStringLiteral("x"), true}});
+    Json::insertList(map, QStringLiteral("l"), QVariantList{1, QStringLiteral("two")});
+    EXPECT_EQ(Json::mapToString(map),
+              QStringLiteral(R"({"l":[1,"two"],"m":{"k":1},"n":2,"o":{"x":true},"s":"a \"q\""})"));
+    Json::clearMap(map);
+    EXPECT_TRUE(map.isEmpty());
+}

@@ -1,0 +1,179 @@
+#include "utils/localserver/LocalClientWrapper.h"
+
+#include "utils/localserver/LocalSocketMessage.h"
+#include "utils/utility/Utility.h"
+#include "win32/RuntimeDir.h"
+
+#include <QDebug>
+#include <QTimer>
+#include <QTimerEvent>
+
+namespace {
+
+constexpr int kAnswerTimeoutMs = 10000;
+constexpr int kSyncWriteTimeoutMs = 30000;
+
+} // namespace
+
+LocalClientWrapper::LocalClientWrapper(QObject *parent)
+    : QObject(parent)
+    , m_socket(new QLocalSocket(this))
+{
+    connect(m_socket, &QLocalSocket::connected, this, &LocalClientWrapper::slot_OnConnectServer);
+    connect(m_socket, &QLocalSocket::readyRead, this, &LocalClientWrapper::slot_OnReadData);
+    connect(m_socket, &QLocalSocket::errorOccurred, this, &LocalClientWrapper::slot_OnError);
+    connect(m_socket, &QLocalSocket::disconnected, this, &LocalClientWrapper::slot_OnDisconnect);
+}
+
+int LocalClientWrapper::asynchSendDataToServer(const QString &serverName, const QString &data)
+{
+    ++m_counter;
+    if (serverName.isEmpty() || data.isEmpty())
+        return m_counter;
+
+    m_serverName = serverName;
+    LocalSocketMessage message;
+    message.index = m_counter;
+    message.needAck = 1;
+    message.data = data;
+    const QString text = message.toJson();
+    m_queue.append(text);
+    if (isVerboseLogEnabled)
+        qDebug().noquote() << QStringLiteral("LocalClientWrapper::asynchSendDataToServer:") + text;
+
+    if (m_state != 0)
+        qDebug() << "LocalClientWrapper::asynchSendDataToServer:socket is not free:" << m_state;
+    else
+        QTimer::singleShot(1, this, &LocalClientWrapper::slot_OnRequestNewConnect);
+    return m_counter;
+}
+
+bool LocalClientWrapper::synchSendDataToServer(const QString &serverName, const QString &data, int timeoutSeconds)
+{
+    if (data.isEmpty() || serverName.isEmpty()) {
+        qDebug().noquote() << QStringLiteral("LocalClientWrapper::synchSendDataToServer:param null:") + serverName
+                + QStringLiteral(",") + data;
+        return false;
+    }
+    QLocalSocket socket;
+    socket.connectToServer(win32::localSocketPath(serverName), QIODevice::ReadWrite);
+    if (!socket.waitForConnected(timeoutSeconds * 1000))
+        return false;
+
+    LocalSocketMessage message;
+    message.index = m_counter++;
+    message.needAck = 0;
+    message.data = data;
+    const qint64 written = LocalSocketMessage::writeWhole(socket, message.toJson().toUtf8(), kSyncWriteTimeoutMs);
+    if (written < 0) {
+        qDebug().noquote() << QStringLiteral("LocalClientWrapper::synchSendDataToServer:waitForBytesWritten failed:")
+                + data;
+        socket.close();
+        return false;
+    }
+    socket.disconnectFromServer();
+    socket.close();
+    return written > 0;
+}
+
+void LocalClientWrapper::reset()
+{
+    // Stopping the answer timer and going idle belong to dropping the connection: otherwise
+    // a stale time-out would report on a message of the new sequence.
+    stopAnswerTimer();
+    m_queue.clear();
+    m_counter = 0;
+    m_socket->abort();
+    m_state = 0;
+    m_answer.clear();
+}
+
+void LocalClientWrapper::slot_OnRequestNewConnect()
+{
+    if (m_state != 0) {
+        qDebug() << "LocalClientWrapper::slot_OnRequestNewConnect:socket is not free:" << m_state;
+        return;
+    }
+    m_state = 1;
+    if (m_timerId == 0)
+        m_timerId = startTimer(kAnswerTimeoutMs, Qt::CoarseTimer);
+    m_socket->abort();
+    m_answer.clear();
+    m_socket->connectToServer(win32::localSocketPath(m_serverName), QIODevice::ReadWrite);
+}
+
+void LocalClientWrapper::slot_OnConnectServer()
+{
+    if (m_queue.isEmpty()) {
+        m_state = 0;
+        m_socket->disconnectFromServer();
+        return;
+    }
+    const QString &text = m_queue.first();
+    m_socket->write(text.toUtf8());
+    m_socket->flush();
+    if (isVerboseLogEnabled)
+        qDebug().noquote() << QStringLiteral("LocalClientWrapper::sendToServer:") + text;
+}
+
+void LocalClientWrapper::slot_OnReadData()
+{
+    // A long echo arrives in several reads; it is taken once it is whole.
+    m_answer.append(m_socket->readAll());
+    if (!LocalSocketMessage::isComplete(m_answer))
+        return;
+    const QString text = QString::fromUtf8(m_answer);
+    m_answer.clear();
+
+    stopAnswerTimer();
+    m_state = 0;
+    if (isVerboseLogEnabled)
+        qDebug().noquote() << QStringLiteral("LocalClientWrapper::slot_OnReadData:") + text;
+    const int index = LocalSocketMessage::fromJson(text).index;
+    if (!m_queue.isEmpty() && LocalSocketMessage::fromJson(m_queue.first()).index == index)
+        m_queue.removeFirst();
+    emit signal_sendresult(index, 0);
+}
+
+void LocalClientWrapper::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_timerId) {
+        QObject::timerEvent(event);
+        return;
+    }
+    stopAnswerTimer();
+    m_socket->disconnectFromServer();
+    m_state = 0;
+    emit signal_sendresult(m_counter, 1);
+}
+
+void LocalClientWrapper::slot_OnError(QLocalSocket::LocalSocketError socketError)
+{
+    qDebug() << "LocalClientWrapper::slot_OnError:" << socketError;
+    stopAnswerTimer();
+    if (m_state == 1) {
+        m_state = 0;
+        emit signal_sendresult(m_counter, 2);
+    }
+}
+
+void LocalClientWrapper::slot_OnDisconnect()
+{
+    if (isVerboseLogEnabled)
+        qDebug() << "LocalClientWrapper::slot_OnDisconnect";
+    if (!m_answer.isEmpty()) {
+        qWarning() << "LocalClientWrapper::slot_OnDisconnect:incomplete answer dropped:" << m_answer.size();
+        m_answer.clear();
+    }
+    m_state = 0;
+    if (!m_queue.isEmpty())
+        QTimer::singleShot(10, this, &LocalClientWrapper::slot_OnRequestNewConnect);
+}
+
+void LocalClientWrapper::stopAnswerTimer()
+{
+    if (m_timerId != 0) {
+        killTimer(m_timerId);
+        m_timerId = 0;
+    }
+}

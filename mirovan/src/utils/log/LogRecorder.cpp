@@ -1,0 +1,62 @@
+// Part of the log module: it must not log through Qt's message functions.
+#include "utils/log/LogRecorder.h"
+
+#include "utils/log/DebugViewLogger.h"
+#include "utils/log/FileLogRecorder.h"
+#include "utils/utility/Utility.h"
+
+LogRecorder LogRecorder::s_recorder;
+
+LogRecorder::~LogRecorder()
+{
+    stop();
+}
+
+void LogRecorder::start(const QString &fileName)
+{
+    LogRecorder &self = s_recorder;
+    QMutexLocker lock(&self.m_mutex);
+    if (self.m_started)
+        return;
+    self.m_fileName = fileName;
+    self.m_fileRecorder = std::make_unique<FileLogRecorder>();
+    self.m_fileRecorder->openLogFile(fileName); // a failed open only leaves the file lines out
+    self.m_debugView = std::make_unique<DebugViewLogger>();
+    self.m_debugView->init();
+    self.m_started = true;
+}
+
+void LogRecorder::write(const QString &level, const QString &msg, const QString &context)
+{
+    LogRecorder &self = s_recorder;
+    QMutexLocker lock(&self.m_mutex);
+    if (!self.m_started)
+        return;
+    self.m_fileRecorder->writeLine(level, msg, context);
+    if (self.m_debugView && (self.m_debugView->isEnabled() || isVerboseLogEnabled())) {
+        QString debugLine = QStringLiteral("[KVAPP][%1]%2").arg(level, logLineBody(msg, context));
+        if (!debugLine.endsWith(QLatin1Char('\n')))
+            debugLine += QLatin1Char('\n');
+        self.m_debugView->write(debugLine);
+    }
+}
+
+void LogRecorder::flush()
+{
+    LogRecorder &self = s_recorder;
+    QMutexLocker lock(&self.m_mutex);
+    if (self.m_started)
+        self.m_fileRecorder->flush();
+}
+
+void LogRecorder::stop()
+{
+    LogRecorder &self = s_recorder;
+    QMutexLocker lock(&self.m_mutex);
+    if (!self.m_started)
+        return;
+    self.m_fileRecorder->close();
+    self.m_fileRecorder.reset();
+    self.m_debugView.reset();
+    self.m_started = false;
+}

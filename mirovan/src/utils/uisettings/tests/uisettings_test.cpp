@@ -1,0 +1,226 @@
+#include "utils/uisettings/UISettings.h"
+
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QStringList kShippedTables = {
+    ":/json/scripts/background.json",     ":/json/scripts/dimen.json",
+    ":/json/scripts/string-ch.json",      ":/json/scripts/mutable-string-ch.json",
+    ":/json/scripts/string-en.json",      ":/json/scripts/mutable-string-en.json",
+};
+
+// The tables are process-wide; each test loads them as start-up does (loading twice changes
+// nothing) and uses keys of its own for the files it writes.
+class UISettingsTest : public ::testing::Test
+{
+protected:
+    UISettings *ui = UISettings::instance();
+    QTemporaryDir dir;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ui->loadBackgrounds(":/json/scripts/background.json");
+        ui->loadDimensions(":/json/scripts/dimen.json");
+        ui->setLanguage("ch");
+        ui->loadStrings(":/json/scripts/string-ch.json", "ch");
+        ui->loadStrings(":/json/scripts/mutable-string-ch.json", "ch");
+        ui->loadStrings(":/json/scripts/string-en.json", "en");
+        ui->loadStrings(":/json/scripts/mutable-string-en.json", "en");
+    }
+
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(qortest::writeFile(path, bytes));
+        return path;
+    }
+};
+
+TEST_F(UISettingsTest, ShippedTablesAreJsonObjectsOfTexts)
+{
+    for (const QString &path : kShippedTables) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << path.toStdString();
+        ASSERT_TRUE(document.isObject()) << path.toStdString();
+        const QJsonObject object = document.object();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            EXPECT_TRUE(it.value().isString()) << path.toStdString() << " " << it.key().toStdString();
+    }
+}
+
+TEST_F(UISettingsTest, MutableFilesReplaceTheProductTexts)
+{
+    EXPECT_EQ(ui->getString("maintitle", "ch"), QStringLiteral("Tessaly直播"));
+    EXPECT_EQ(ui->getString("maintitle", "en"), "mirovan");
+    EXPECT_EQ(ui->getString("closeboxhint", "ch"), QStringLiteral("你确定直接关闭Tessaly直播吗？"));
+    EXPECT_EQ(ui->getString("closeboxhint", "en"), QStringLiteral("close client now？"));
+    EXPECT_EQ(ui->getString("welcomeToClassRoom", "ch"), QStringLiteral("欢迎来到Tessaly直播"));
+    EXPECT_EQ(ui->getString("welcomeToClassRoom", "en"), "welcome");
+}
+
+TEST_F(UISettingsTest, LanguageChoosesTheTableWithoutFallback)
+{
+    struct Case { const char *language; const char *key; QString expected; };
+    const Case cases[] = {
+        {"ch", "open", QStringLiteral("打开")},
+        {"en", "open", QString()}, // a Chinese-only key
+        {"en", "ok", "Ok"},
+        {"ch", "ok", QStringLiteral("确定")},
+        {"fr", "ok", "Ok"},        // any other language reads English
+        {"CH", "ok", "Ok"},        // the match is case-sensitive
+        {"en", "colon", ":"},
+        {"ch", "colon", QStringLiteral("：")},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(ui->getString(c.key, c.language), c.expected) << c.language << " " << c.key;
+        ui->setLanguage(c.language);
+        EXPECT_EQ(ui->getString(c.key), c.expected) << "current " << c.language << " " << c.key;
+    }
+    ui->setLanguage(QString());
+    EXPECT_EQ(ui->getString("ok"), QStringLiteral("确定")); // no language reads Chinese
+}
+
+TEST_F(UISettingsTest, LaterDuplicateMemberWins)
+{
+    EXPECT_EQ(ui->getString("deviceDisabled", "en"), "The %1 is disabled by the system, please enable it!");
+    EXPECT_EQ(ui->getString("courseInfo", "en"), "Course Information");
+}
+
+TEST_F(UISettingsTest, LaterMemberWinsWhateverStandsBetween)
+{
+    ui->loadStrings(write("dups.json", R"({ "scanDup": "first",
+        "scanNested": {"scanDup": "inner", "list": [1, {"x": "}"}, "],"]},
+        "scan\"Quoted": "a",
+        "scanBraces": "}{,\"[",
+        "scanEscapes": "\u0041\n\\",
+        "scanDup" : "second" ,
+        "scanLast": "last" })"), "ch");
+    EXPECT_EQ(ui->getString("scanDup", "ch"), "second");
+    EXPECT_EQ(ui->getString("scanNested", "ch"), "");
+    EXPECT_EQ(ui->getString("scan\"Quoted", "ch"), "a");
+    EXPECT_EQ(ui->getString("scanBraces", "ch"), "}{,\"[");
+    EXPECT_EQ(ui->getString("scanEscapes", "ch"), "A\n\\");
+    EXPECT_EQ(ui->getString("scanLast", "ch"), "last");
+    EXPECT_TRUE(ui->getString("inner", "ch").isEmpty());
+}
+
+TEST_F(UISettingsTest, LoadedTextsMatchTheShippedFiles)
+{
+    // Every member written once reads back as Qt's parser reads it.
+    for (const auto &file : {std::make_pair(":/json/scripts/string-ch.json", "ch"),
+                             std::make_pair(":/json/scripts/string-en.json", "en")}) {
+        QFile f(file.first);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QJsonObject object = QJsonDocument::fromJson(f.readAll()).object();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (it.key() == "maintitle" || it.key() == "closeboxhint" || it.key() == "welcomeToClassRoom" ||
+                it.key() == "courseInfo" || it.key() == "deviceDisabled")
+                continue; // replaced by a later member or file
+            EXPECT_EQ(ui->getString(it.key(), file.second), it.value().toString()) << it.key().toStdString();
+        }
+    }
+}
+
+TEST_F(UISettingsTest, UnknownKeysGiveEmptyTexts)
+{
+    for (const char *key : {"ShowCefView_title", "zoomIn", "normalActionButton", "primaryActionButton",
+                            "km_failedToConnectRTMPServer"}) {
+        EXPECT_TRUE(ui->getString(key, "ch").isEmpty()) << key;
+        EXPECT_TRUE(ui->getString(key, "en").isEmpty()) << key;
+    }
+    EXPECT_TRUE(ui->getBackground("userlistFrame").isEmpty());
+}
+
+TEST_F(UISettingsTest, BackgroundsAndDimensionsComeFromTheirTables)
+{
+    EXPECT_EQ(ui->getBackground("clearBackground"), "background-color: transparent");
+    EXPECT_EQ(ui->getBackground("headerBarFrame"), "#ryClassBoardHeaderBar {background-color: rgba(69,73,97,1);}");
+    EXPECT_EQ(ui->getDimension("windowWidth", 5), 1080);
+    EXPECT_EQ(ui->getDimension("exploreFrameWidth", 240), 240);
+    EXPECT_EQ(ui->getDimension("fsSmallPreviewWidth", 0), 172);
+    EXPECT_EQ(ui->getDimension("noSuchDimension", 5), 5);
+}
+
+TEST_F(UISettingsTest, MembersThatAreNotTextsAreStoredEmpty)
+{
+    ui->loadDimensions(write("dimen.json", R"({"testNumberDimension": 12, "testObjectDimension": {"a": "1"},
+                                              "testWordDimension": "wide", "testTextDimension": "33"})"));
+    // Present but not a number: 0, not the default.
+    EXPECT_EQ(ui->getDimension("testNumberDimension", 7), 0);
+    EXPECT_EQ(ui->getDimension("testObjectDimension", 7), 0);
+    EXPECT_EQ(ui->getDimension("testWordDimension", 7), 0);
+    EXPECT_EQ(ui->getDimension("testTextDimension", 7), 33);
+}
+
+TEST_F(UISettingsTest, StringsLoadOnlyForExactLanguageCodes)
+{
+    // A key of its own on every run: the tables outlive the test.
+    const QString key = "testLanguageKey" + QUuid::createUuid().toString(QUuid::Id128);
+    const QString path = write("strings.json", QStringLiteral(R"({"%1": "loaded"})").arg(key).toUtf8());
+    ui->loadStrings(path, "EN");
+    ui->loadStrings(path, "de");
+    EXPECT_TRUE(ui->getString(key, "en").isEmpty());
+    EXPECT_TRUE(ui->getString(key, "ch").isEmpty());
+    ui->loadStrings(path, "en");
+    EXPECT_EQ(ui->getString(key, "en"), "loaded");
+    EXPECT_TRUE(ui->getString(key, "ch").isEmpty());
+}
+
+TEST_F(UISettingsTest, BadFilesLeaveTheTableAsItWas)
+{
+    ui->loadStrings(write("good.json", R"({"testKeepKey": "first"})"), "ch");
+    ui->loadStrings(write("bad.json", R"({"testKeepKey": "second")"), "ch");
+    ui->loadStrings(write("array.json", R"(["testKeepKey", "third"])"), "ch");
+    ui->loadStrings(dir.filePath("missing.json"), "ch");
+    EXPECT_EQ(ui->getString("testKeepKey", "ch"), "first");
+
+    ui->loadStrings(write("later.json", R"({"testKeepKey": "fourth"})"), "ch");
+    EXPECT_EQ(ui->getString("testKeepKey", "ch"), "fourth");
+}
+
+TEST_F(UISettingsTest, ByteOrderMarkIsIgnored)
+{
+    ui->loadStrings(write("bom.json", QByteArray("\xEF\xBB\xBF") + R"({"testBomKey": "文字"})"), "ch");
+    EXPECT_EQ(ui->getString("testBomKey", "ch"), QStringLiteral("文字"));
+}
+
+TEST_F(UISettingsTest, LoadHtmlReadsBuiltInPages)
+{
+    const QString page = ui->loadHtml("errorpage");
+    for (const char *placeholder : {"{$ERROR_MESSAGE$}", "{$DISPLAY_CLOSE$}", "{$DISPLAY_RETRY$}",
+                                    "{$CLOSE_CAPTION$}", "{$RETRY_CAPTION$}"})
+        EXPECT_TRUE(page.contains(placeholder)) << placeholder;
+    EXPECT_TRUE(ui->loadHtml("nosuchpage").isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(BuiltInResourcesTest, WindowIconAndStyleSheetsLoad)
+{
+    const QIcon icon(":/icon/windows/nimbara.ico");
+    EXPECT_FALSE(icon.isNull());
+    EXPECT_TRUE(icon.availableSizes().contains(QSize(32, 32)));
+    for (const char *path : {":/qss/scripts/main.qss", ":/qss/scripts/new_ui.qss"}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+        EXPECT_FALSE(file.readAll().trimmed().isEmpty()) << path;
+    }
+}
+
+} // namespace

@@ -1,0 +1,100 @@
+#pragma once
+// Free functions the whole client shares: text encodings and escaping, time texts, document
+// kinds, file chores, the application's folders and the process-wide start-up flags.
+#include <QDateTime>
+#include <QString>
+#include <QtGlobal>
+#include <atomic>
+
+// A process-wide flag written by the start-up sequence and read from any thread; it reads
+// as a getter (`isVerboseLogEnabled()`) and as a plain bool (`if (isVerboseLogEnabled)`).
+class ProcessFlag
+{
+public:
+    constexpr ProcessFlag() = default;
+    ProcessFlag(const ProcessFlag &) = delete;
+    ProcessFlag &operator=(const ProcessFlag &) = delete;
+
+    ProcessFlag &operator=(bool on)
+    {
+        m_on.store(on, std::memory_order_relaxed);
+        return *this;
+    }
+    bool operator()() const { return m_on.load(std::memory_order_relaxed); }
+    operator bool() const { return (*this)(); }
+
+private:
+    std::atomic<bool> m_on{false};
+};
+
+extern ProcessFlag isVerboseLogEnabled;    // "evniornment" "test" and "filelevel" "1" (checkVerboseLogSwitch)
+extern ProcessFlag isDebugLogEnabled;      // the setting "debuglog" is "1"
+extern ProcessFlag isApplicationQuitting;  // the event loop of the start-up has returned
+
+// Text and encodings.
+QString md5Hex(const QString &text);
+QString base64EncodeText(const QString &text);
+QString base64DecodeText(const QString &text);
+QString percentEncodeText(const QString &text);
+QString percentDecodeText(const QString &text);
+QString fromUtf8Text(const char *text);
+QString fromUtf8Bytes(const char *bytes, int length);
+// Contents for a JavaScript string literal (either quote) whose value is the given text.
+QString escapeScriptText(const QString &text);
+// Contents for a JSON string whose value is the given text.
+QString escapeJsonString(const QString &text);
+void cleanTextForScript(QString &text);
+QString buildApiCommandJson(const QString &api, const QString &command, const QString &version);
+
+// Time.
+QString currentMSecsText();
+QString currentTimeText();
+int msecsBetween(const QDateTime &a, const QDateTime &b);
+QDateTime parseHttpDate(const QString &text);
+QString monthNumberText(const QString &month);
+
+// Document kinds, shared with the document subsystem.
+struct DocType
+{
+    enum Type {
+        None = 0,
+        PowerPoint = 1,
+        Image = 3,
+        Whiteboard = 4,
+        H5Courseware = 5,
+        Video = 7,
+        Audio = 8,
+        ImageHostPage = 14,
+    };
+    static Type fromFileName(const QString &fileNameOrUrl);
+};
+
+void adjustUrlLanguagePath(QString &url);
+QString withTrailingSlash(const QString &path);
+
+// Files and folders.
+QString readTextFile(const QString &path);
+QString readFileIfExists(const QString &path);
+bool copyTextFile(const QString &sourcePath, const QString &targetPath);
+bool copyFileTo(const QString &source, const QString &target, bool overwrite);
+bool copyFileOverwrite(const QString &source, const QString &target, bool overwrite);
+bool ensureDirExists(const QString &absolutePath);
+bool isDirEmpty(const QString &path, bool subDirsAllowed);
+void deleteFilesRecursively(const QString &folder);
+bool removeDirRecursively(const QString &folder);
+bool removeFile(const QString &path);
+bool fileExists(const QString &path);
+quint64 getDiskFreeSpace(const QString &path);
+QString getAppConfigLocation();
+QString getApplicationName();
+// The folder of the application's own files ("app.ini", "profile.ini"...): the executable's
+// folder, or $QOR_APP_DIR when set (tests give each run its own).
+QString getApplicationDirPath();
+
+// Process facts and predicates.
+QString getClientVersion();
+bool checkVerboseLogSwitch();
+bool isCurrentExperienceLesson();
+double getDevicePixelRatio();
+bool isRollCallSupported(int clientVersion);
+bool isAuthorizeCoursewareSupported(int clientVersion);

@@ -1,0 +1,63 @@
+#include "view/MainWindow.h"
+
+#include "view/SchedulePage.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDialog>
+
+namespace {
+MainWindow *g_mainWindow = nullptr;
+}
+
+MainWindow::MainWindow(QWidget *parent)
+    : QWidget(parent)
+{
+    g_mainWindow = this;
+    setObjectName(QStringLiteral("MainWindow"));
+}
+
+MainWindow::~MainWindow()
+{
+    if (g_mainWindow == this)
+        g_mainWindow = nullptr;
+}
+
+MainWindow *MainWindow::instance()
+{
+    return g_mainWindow;
+}
+
+void MainWindow::setStartPage(SchedulePage *page)
+{
+    startPage_ = page;
+}
+
+SchedulePage *MainWindow::startPage() const
+{
+    return startPage_;
+}
+
+void MainWindow::setModalDialog(QDialog *dialog)
+{
+    modalDialog_ = dialog;
+}
+
+bool MainWindow::hasNoModalDialog() const
+{
+    return modalDialog_.isNull();
+}
+
+void MainWindow::restore()
+{
+    qDebug() << "MainWindow::restore";
+    showMaximized();
+    raise();
+    activateWindow();
+}
+
+void MainWindow::exitApp()
+{
+    qDebug() << "MainWindow::exitApp";
+    QCoreApplication::quit();
+}

@@ -1,0 +1,94 @@
+#include "crash/DumpFilter.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <execinfo.h>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace crash {
+
+namespace {
+
+constexpr std::size_t kFolderCapacity = 260;
+char g_folder[kFolderCapacity];
+char g_altStack[64 * 1024];
+const int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+void writeText(int fd, const char *text)
+{
+    const std::size_t n = std::strlen(text);
+    if (::write(fd, text, n) < 0) {
+        // Nothing more can be done inside a crash handler.
+    }
+}
+
+void onFatalSignal(int sig, siginfo_t *info, void *)
+{
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::tm local{};
+    localtime_r(&now.tv_sec, &local);
+    char path[kFolderCapacity + 64];
+    if (formatDumpFileName(path, sizeof path, g_folder, local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                           local.tm_hour, local.tm_min, local.tm_sec, int(now.tv_nsec / 1000000))) {
+        const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            char message[kFolderCapacity + 96];
+            std::snprintf(message, sizeof message, "Create File %s Failed %d\n", path, errno);
+            writeText(STDERR_FILENO, message);
+        } else {
+            char header[160];
+            std::snprintf(header, sizeof header, "signal=%d code=%d address=%p pid=%d tid=%ld\n", sig,
+                          info ? info->si_code : 0, info ? info->si_addr : nullptr, int(::getpid()),
+                          long(::syscall(SYS_gettid)));
+            writeText(fd, header);
+            void *frames[64];
+            const int count = ::backtrace(frames, 64);
+            ::backtrace_symbols_fd(frames, count, fd);
+            ::close(fd);
+            writeText(STDERR_FILENO, "Create Dump File Success!\n");
+        }
+    }
+    // Like the Windows filter's "execute handler": the process ends here.
+    ::_exit(128 + sig);
+}
+
+} // namespace
+
+bool formatDumpFileName(char *out, std::size_t size, const char *folder, int year, int month, int day, int hour,
+                        int minute, int second, int millisecond)
+{
+    const int n = std::snprintf(out, size, "%s/%04d-%02d-%02d_%02d-%02d-%02d_%d.dmp", folder, year, month, day, hour,
+                                minute, second, millisecond);
+    return n > 0 && std::size_t(n) < size;
+}
+
+bool installTopLevelDumpFilter(const std::string &folder)
+{
+    if (folder.empty() || folder.size() >= kFolderCapacity)
+        return false;
+    std::memcpy(g_folder, folder.c_str(), folder.size() + 1);
+
+    // backtrace() loads libgcc on first use; do it now, not inside the handler.
+    void *warm[1];
+    ::backtrace(warm, 1);
+
+    stack_t stack{};
+    stack.ss_sp = g_altStack;
+    stack.ss_size = sizeof g_altStack;
+    ::sigaltstack(&stack, nullptr);
+
+    struct sigaction action {};
+    action.sa_sigaction = onFatalSignal;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (int sig : kSignals)
+        ::sigaction(sig, &action, nullptr);
+    return true;
+}
+
+} // namespace crash

@@ -1,0 +1,16 @@
+#pragma once
+// The process's top-level crash filter when no bug reporter is installed: a fatal signal writes
+// one dump file "<folder>/YYYY-MM-DD_hh-mm-ss_<ms>.dmp" and the process ends.
+#include <string>
+
+namespace crash {
+
+// The folder is copied into a fixed buffer of 260 units; a longer path is refused (false), so the
+// handler never writes outside the buffer.
+bool installTopLevelDumpFilter(const std::string &folder);
+
+// Builds the dump file name for a time; exposed for tests. Returns false when it does not fit.
+bool formatDumpFileName(char *out, std::size_t size, const char *folder, int year, int month, int day,
+                        int hour, int minute, int second, int millisecond);
+
+} // namespace crash

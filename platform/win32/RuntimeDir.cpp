@@ -1,0 +1,79 @@
+#include "win32/RuntimeDir.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace win32 {
+
+namespace {
+
+// Makes `path` (and missing parents) and insists that the last part is the user's own
+// private folder: another user's folder or a symbolic link in /tmp must not be trusted.
+bool ensurePrivateDir(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) != 0 && errno == ENOENT) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        ::mkdir(native.constData(), 0700);
+    }
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
+        qCritical() << "win32::runtimeDir: not a private folder of this user:" << path;
+        return false;
+    }
+    if ((st.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0) {
+        qCritical() << "win32::runtimeDir: cannot restrict" << path << std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString runtimeDir()
+{
+    QString dir = qEnvironmentVariable("QOR_RUNTIME_DIR");
+    if (dir.isEmpty()) {
+        const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        dir = xdg.isEmpty() ? QStringLiteral("/tmp/qor-%1").arg(::getuid()) : xdg + QStringLiteral("/qor");
+    }
+    dir = QDir::cleanPath(QDir(dir).absolutePath());
+    return ensurePrivateDir(dir) ? dir : QString();
+}
+
+QString objectFileName(const QString &name)
+{
+    QString out;
+    for (const char c : name.toUtf8()) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '-' || u == '_'
+            || u == '.')
+            out += QLatin1Char(c);
+        else
+            out += QStringLiteral("%%1").arg(u, 2, 16, QLatin1Char('0')).toUpper();
+    }
+    // "." and ".." are folder names, not object names.
+    if (out == QLatin1String(".") || out == QLatin1String(".."))
+        out.replace(QLatin1Char('.'), QStringLiteral("%2E"));
+    return out.isEmpty() ? QStringLiteral("%00") : out;
+}
+
+QString localSocketPath(const QString &name)
+{
+    const QString dir = runtimeDir();
+    if (dir.isEmpty())
+        return QString();
+    const QString path = dir + QLatin1Char('/') + objectFileName(name);
+    if (QFile::encodeName(path).size() >= static_cast<int>(sizeof(sockaddr_un::sun_path)))
+        qWarning() << "win32::localSocketPath: path too long for a local socket:" << path;
+    return path;
+}
+
+} // namespace win32

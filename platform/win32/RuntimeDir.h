@@ -1,0 +1,21 @@
+#pragma once
+// The per-user runtime folder that carries the system's named objects (local sockets, guards,
+// window records) between the programs of one user.
+#include <QString>
+
+namespace win32 {
+
+// $QOR_RUNTIME_DIR, else $XDG_RUNTIME_DIR/qor, else /tmp/qor-<uid>; created with mode 0700 on
+// use. Empty (with a logged error) when the folder cannot be made or is not the user's own.
+QString runtimeDir();
+
+// Full path of the local socket that stands for the system name `name` (a named pipe on
+// Windows), for QLocalServer::listen and QLocalSocket::connectToServer. Servers listen with
+// QLocalServer::UserAccessOption. Empty when there is no runtime folder.
+QString localSocketPath(const QString &name);
+
+// A system object name as one safe file name: letters, digits, '.', '-' and '_' stay, every
+// other byte of its UTF-8 form becomes %XX, so no name can reach outside its folder.
+QString objectFileName(const QString &name);
+
+} // namespace win32

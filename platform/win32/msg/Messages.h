@@ -1,0 +1,45 @@
+#pragma once
+// Window messages between the programs of one user. A registered window has a handle number, a
+// class name and a title; FindWindow, IsWindow, SendMessageTimeout and PostMessage reach it in
+// this process or another. A message is handled on the window's thread: a widget receives it in
+// nativeEvent (event type "windows_generic_MSG", message a MSG*, its result the reply value), a
+// MessageWindow in its window procedure. WM_COPYDATA carries a copy of its bytes, and the lParam
+// the receiver sees points at a COPYDATASTRUCT of that copy.
+#include "win32/Win32Types.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace win32 {
+
+// Gives a widget a window handle and makes it findable by class name and title (the title
+// follows windowTitle()). Call on the widget's thread. Registering again returns the same
+// handle (and takes a new class name when one is given). The record goes with the widget.
+HWND registerWindow(QWidget *widget, const QString &className = QString());
+
+// The widget's handle, registering it on first use (class name "Qt5QWindowIcon").
+HWND hwndOf(QWidget *widget);
+
+bool IsWindow(HWND hwnd);
+
+// The newest live window whose class name and title equal the given ones without regard to
+// letter case; an empty class name or title matches any. 0 when none.
+HWND FindWindow(const QString &className, const QString &windowName);
+
+// Sends a message and waits up to timeoutMs for the window's reply value (stored in *result when
+// given). For WM_COPYDATA, lParam points at the sender's COPYDATASTRUCT. Returns ERROR_SUCCESS,
+// ERROR_TIMEOUT (1460) or ERROR_INVALID_WINDOW_HANDLE (1400). Without SMTO_BLOCK, messages sent
+// to this thread's windows are handled while it waits, as on Windows. A message to a window of
+// the calling thread is handled at once.
+DWORD SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
+                         DWORD_PTR *result);
+DWORD SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, const COPYDATASTRUCT &data, UINT flags,
+                         UINT timeoutMs, DWORD_PTR *result);
+
+// Queues a message for the window without waiting: ERROR_SUCCESS, ERROR_INVALID_WINDOW_HANDLE,
+// or ERROR_MESSAGE_SYNC_ONLY for WM_COPYDATA. Messages posted by one thread to one window
+// arrive in order. Between processes wParam and lParam travel as numbers.
+DWORD PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+} // namespace win32

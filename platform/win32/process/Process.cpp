@@ -1,0 +1,202 @@
+#include "win32/process/Process.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace win32 {
+
+namespace {
+
+const QLatin1String kExeSuffix(".exe");
+const QLatin1String kDllSuffix(".dll");
+
+QString withoutExeSuffix(const QString &name)
+{
+    return name.endsWith(kExeSuffix, Qt::CaseInsensitive) ? name.left(name.size() - kExeSuffix.size()) : name;
+}
+
+bool ownedByThisUser(qint64 pid)
+{
+    struct stat st {};
+    const QByteArray dir = "/proc/" + QByteArray::number(pid);
+    return ::stat(dir.constData(), &st) == 0 && st.st_uid == ::getuid();
+}
+
+// File name of the process's executable; empty for kernel threads, zombies and processes
+// whose executable cannot be read.
+QString executableName(qint64 pid)
+{
+    const QByteArray link = "/proc/" + QByteArray::number(pid) + "/exe";
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink(link.constData(), buffer, sizeof buffer - 1);
+    if (n <= 0)
+        return QString();
+    QByteArray target(buffer, int(n));
+    // A program file replaced while it runs (a reinstall) still names the process.
+    static const QByteArray deleted(" (deleted)");
+    if (target.endsWith(deleted))
+        target.chop(deleted.size());
+    return QFileInfo(QFile::decodeName(target)).fileName();
+}
+
+int pidfdOpen(qint64 pid)
+{
+#ifdef SYS_pidfd_open
+    return int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
+#else
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+int pidfdKill(int pidfd)
+{
+#ifdef SYS_pidfd_send_signal
+    return int(::syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0));
+#else
+    Q_UNUSED(pidfd)
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+DWORD errorFromErrno(int err)
+{
+    return err == EPERM ? ERROR_ACCESS_DENIED : ERROR_INVALID_PARAMETER;
+}
+
+} // namespace
+
+QString companionProgramPath(const QString &windowsName)
+{
+    if (windowsName.isEmpty() || windowsName.contains(QLatin1Char('/')) || windowsName.contains(QLatin1Char('\\'))
+        || windowsName == QLatin1String(".") || windowsName == QLatin1String("..")) {
+        qWarning() << "win32::companionProgramPath: not a program file name:" << windowsName;
+        return QString();
+    }
+    if (windowsName.endsWith(kDllSuffix, Qt::CaseInsensitive)) {
+        qWarning() << "win32::companionProgramPath: a library is not a program:" << windowsName;
+        return QString();
+    }
+    const QString program = withoutExeSuffix(windowsName);
+    if (program.isEmpty()) {
+        qWarning() << "win32::companionProgramPath: not a program file name:" << windowsName;
+        return QString();
+    }
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/') + program;
+}
+
+bool processNameMatches(const QString &exeFileName, const QString &name)
+{
+    const QString wanted = withoutExeSuffix(name);
+    return !wanted.isEmpty() && withoutExeSuffix(exeFileName).compare(wanted, Qt::CaseInsensitive) == 0;
+}
+
+qint64 currentProcessId()
+{
+    return ::getpid();
+}
+
+QList<ProcessEntry> processSnapshot(bool *ok)
+{
+    QList<ProcessEntry> entries;
+    DIR *proc = ::opendir("/proc");
+    if (ok)
+        *ok = proc != nullptr;
+    if (!proc) {
+        qWarning() << "win32::processSnapshot: cannot read /proc:" << std::strerror(errno);
+        return entries;
+    }
+    while (const dirent *d = ::readdir(proc)) {
+        char *end = nullptr;
+        const long long pid = std::strtoll(d->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0' || !ownedByThisUser(pid))
+            continue;
+        const QString exe = executableName(pid);
+        if (!exe.isEmpty())
+            entries.append({pid, exe});
+    }
+    ::closedir(proc);
+    std::sort(entries.begin(), entries.end(),
+              [](const ProcessEntry &a, const ProcessEntry &b) { return a.pid < b.pid; });
+    return entries;
+}
+
+QList<qint64> findProcessesByName(const QString &name)
+{
+    QList<qint64> pids;
+    for (const ProcessEntry &e : processSnapshot()) {
+        if (processNameMatches(e.exeName, name))
+            pids.append(e.pid);
+    }
+    return pids;
+}
+
+qint64 isProcessRunning(const QString &name)
+{
+    const QList<qint64> pids = findProcessesByName(name);
+    return pids.isEmpty() ? 0 : pids.first();
+}
+
+DWORD terminateProcess(qint64 pid, const QString &expectedName)
+{
+    if (pid == currentProcessId())
+        return ERROR_ACCESS_DENIED;
+    if (pid <= 0)
+        return ERROR_INVALID_PARAMETER;
+    // A pidfd pins the process, so the checks below and the kill concern the same one even if
+    // the pid is reused in between.
+    const int pidfd = pidfdOpen(pid);
+    if (pidfd < 0 && errno != ENOSYS)
+        return errorFromErrno(errno);
+    DWORD result = ERROR_SUCCESS;
+    if (!ownedByThisUser(pid))
+        result = ERROR_ACCESS_DENIED;
+    else if (!expectedName.isEmpty() && !processNameMatches(executableName(pid), expectedName))
+        result = ERROR_INVALID_PARAMETER;
+    else if ((pidfd >= 0 ? pidfdKill(pidfd) : ::kill(pid_t(pid), SIGKILL)) != 0)
+        result = errorFromErrno(errno);
+    if (pidfd >= 0)
+        ::close(pidfd);
+    return result;
+}
+
+int terminateProcessesByName(const QString &name)
+{
+    int ended = 0;
+    for (const qint64 pid : findProcessesByName(name)) {
+        if (pid != currentProcessId() && terminateProcess(pid, name) == ERROR_SUCCESS)
+            ++ended;
+    }
+    return ended;
+}
+
+bool startDetached(const QString &absolutePath, const QStringList &arguments, const QString &workingDirectory,
+                   qint64 *pid)
+{
+    if (!QFileInfo(absolutePath).isAbsolute()) {
+        qWarning() << "win32::startDetached: not an absolute program path:" << absolutePath;
+        return false;
+    }
+    if (!QProcess::startDetached(absolutePath, arguments, workingDirectory, pid)) {
+        qWarning() << "win32::startDetached: cannot start" << absolutePath;
+        return false;
+    }
+    return true;
+}
+
+} // namespace win32

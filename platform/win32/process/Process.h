@@ -1,0 +1,51 @@
+#pragma once
+// Processes as the system sees them: programs named "x.exe" are the program x beside the running
+// executable, always started by absolute path; a process's name is the file name of its
+// executable (/proc/PID/exe, never the 15-character comm), compared without letter case and
+// without ".exe"; only processes of this user are seen or ended.
+#include "win32/Win32Types.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace win32 {
+
+// "kestrun.exe" (or "kestrun") -> the absolute path of kestrun in the running executable's
+// folder. Empty, with a logged error, for a name with a folder part or a library ("x.dll").
+QString companionProgramPath(const QString &windowsName);
+
+// Whether an executable file name is the process name `name` ("Fiddler.exe" == "fiddler").
+bool processNameMatches(const QString &exeFileName, const QString &name);
+
+struct ProcessEntry
+{
+    qint64 pid = 0;
+    QString exeName; // file name of the executable, e.g. "mirovan"
+};
+
+qint64 currentProcessId();
+
+// This user's processes in ascending pid order, the current one included (a Toolhelp
+// snapshot). *ok is false when the process table cannot be read.
+QList<ProcessEntry> processSnapshot(bool *ok = nullptr);
+
+// Process ids with that name, in snapshot order, the current process included.
+QList<qint64> findProcessesByName(const QString &name);
+
+// The first process with that name, 0 when none runs.
+qint64 isProcessRunning(const QString &name);
+
+// Ends the process at once (TerminateProcess; its exit status is the kill signal's). Refuses the
+// current process (ERROR_ACCESS_DENIED) and, when `expectedName` is given, a process that no
+// longer carries that name (pid reuse): ERROR_INVALID_PARAMETER.
+DWORD terminateProcess(qint64 pid, const QString &expectedName = QString());
+
+// Ends every other process with that name; the number ended.
+int terminateProcessesByName(const QString &name);
+
+// Starts the program at an absolute path, detached; never searches PATH.
+bool startDetached(const QString &absolutePath, const QStringList &arguments = QStringList(),
+                   const QString &workingDirectory = QString(), qint64 *pid = nullptr);
+
+} // namespace win32

@@ -1,0 +1,17 @@
+#pragma once
+// The registry as ini files: one file per root ("HKEY_LOCAL_MACHINE.ini") in the folder
+// "qor/registry" of the user's configuration location. A key below the root is a section
+// ("[SOFTWARE\\mirovan\\dlog]"), a value a "name=value" line; names compare case-insensitively,
+// as the registry's do.
+#include <QString>
+
+namespace win32 {
+
+// The ini file of a root; "HKLM" and "HKCU" name the same files as their long forms.
+QString registryRootFile(const QString &root);
+
+// Reads the value `name` of `key` (a full path such as "HKEY_LOCAL_MACHINE\\SOFTWARE\\app\\dlog")
+// into `value`; false when the root, the key or the value is absent.
+bool RegQueryValue(const QString &key, const QString &name, QString &value);
+
+} // namespace win32

@@ -1,0 +1,102 @@
+#include "Win32TestSupport.h"
+
+#include "TestSupport.h"
+#include "win32/process/Process.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+TEST(ProcessNames, CompanionProgramsLiveBesideTheExecutable)
+{
+    const QString dir = QCoreApplication::applicationDirPath();
+    const struct
+    {
+        const char *windowsName;
+        QString path;
+    } cases[] = {
+        {"kestrun.exe", dir + "/kestrun"},
+        {"QorBugReport.EXE", dir + "/QorBugReport"},
+        {"tovrin", dir + "/tovrin"},
+        {"libX.dll", QString()},
+        {"../bin/kestrun.exe", QString()},
+        {"C:\\x\\kestrun.exe", QString()},
+        {"/usr/bin/kestrun", QString()},
+        {".exe", QString()},
+        {"", QString()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(win32::companionProgramPath(QString::fromLatin1(c.windowsName)), c.path) << c.windowsName;
+}
+
+TEST(ProcessNames, MatchWithoutCaseAndWithoutExe)
+{
+    EXPECT_TRUE(win32::processNameMatches("Fiddler", "Fiddler.exe"));
+    EXPECT_TRUE(win32::processNameMatches("fiddler", "FIDDLER.EXE"));
+    EXPECT_TRUE(win32::processNameMatches("kestrun", "kestrun"));
+    EXPECT_TRUE(win32::processNameMatches("tool.exe", "TOOL"));
+    EXPECT_FALSE(win32::processNameMatches("kestrun2", "kestrun.exe"));
+    EXPECT_FALSE(win32::processNameMatches("kestrun", ""));
+    EXPECT_FALSE(win32::processNameMatches("kestrun", ".exe"));
+}
+
+TEST(Processes, FoundByExecutableNameInPidOrderAndEndedOneByOne)
+{
+    // Longer than the 15 characters a process's comm keeps.
+    const QString name = win32test::uniqueName("peer-long-name-");
+    const QString program = win32test::peerCopy(name);
+    QByteArray ready;
+    auto a = win32test::startPeer(program, {"sleep"}, &ready);
+    ASSERT_EQ(ready, "ready");
+    auto b = win32test::startPeer(program, {"sleep"}, &ready);
+    ASSERT_EQ(ready, "ready");
+    const qint64 first = qMin(a->processId(), b->processId());
+    const qint64 second = qMax(a->processId(), b->processId());
+
+    EXPECT_EQ(win32::findProcessesByName(name.toUpper() + ".exe"), (QList<qint64>{first, second}));
+    EXPECT_EQ(win32::isProcessRunning(name + ".EXE"), first);
+
+    // The pid must still carry the name it was found by.
+    EXPECT_EQ(win32::terminateProcess(first, "someone-else.exe"), ERROR_INVALID_PARAMETER);
+    EXPECT_EQ(win32::terminateProcess(first, name + ".exe"), ERROR_SUCCESS);
+    QProcess *ended = a->processId() == first ? a.get() : b.get();
+    ASSERT_TRUE(ended->waitForFinished(5000));
+    EXPECT_EQ(win32::findProcessesByName(name), QList<qint64>{second});
+
+    EXPECT_EQ(win32::terminateProcessesByName(name + ".exe"), 1);
+    QProcess *other = ended == a.get() ? b.get() : a.get();
+    ASSERT_TRUE(other->waitForFinished(5000));
+    EXPECT_EQ(win32::isProcessRunning(name), 0);
+    EXPECT_EQ(win32::terminateProcessesByName(name), 0);
+}
+
+TEST(Processes, NeverEndsTheCallingProcess)
+{
+    QByteArray line;
+    win32test::startPeer(win32test::peerCopy(win32test::uniqueName("selfkill-")), {"selfkill"}, &line);
+    EXPECT_EQ(line, QByteArray("ended 0 self-error ") + QByteArray::number(ERROR_ACCESS_DENIED) + " found-self yes");
+    EXPECT_EQ(win32::terminateProcess(win32::currentProcessId()), ERROR_ACCESS_DENIED);
+}
+
+TEST(Processes, TerminatingAnEndedProcessFails)
+{
+    QProcess done;
+    done.start(win32test::peerCopy("unknownmode"), {"none"});
+    ASSERT_TRUE(done.waitForFinished(5000));
+    // The name guards against the pid having been reused meanwhile.
+    EXPECT_NE(win32::terminateProcess(done.processId(), "unknownmode"), ERROR_SUCCESS);
+    EXPECT_EQ(win32::terminateProcess(0), ERROR_INVALID_PARAMETER);
+}
+
+TEST(Processes, StartDetachedOnlyByAbsolutePath)
+{
+    EXPECT_FALSE(win32::startDetached("win32peer", {"selfkill"}));
+    EXPECT_FALSE(win32::startDetached("./win32peer", {"selfkill"}));
+    qint64 pid = 0;
+    const QString program = win32test::peerCopy(win32test::uniqueName("detached-"));
+    ASSERT_TRUE(win32::startDetached(program, {"sleep"}, QString(), &pid));
+    EXPECT_TRUE(qortest::waitUntil([&] { return win32::isProcessRunning(QFileInfo(program).fileName()) == pid; }));
+    EXPECT_EQ(win32::terminateProcess(pid), ERROR_SUCCESS);
+    EXPECT_TRUE(qortest::waitUntil([&] { return win32::isProcessRunning(QFileInfo(program).fileName()) == 0; }));
+}
