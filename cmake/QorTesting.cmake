@@ -17,7 +17,7 @@ function(qor_add_test_folder dir)
     set(_name "test_${_name}")
   endif()
   add_executable(${_name} ${_sources})
-  target_link_libraries(${_name} PRIVATE ${ARG_LIBS} qor_gtest_main GTest::gtest GTest::gmock)
+  target_link_libraries(${_name} PRIVATE ${ARG_LIBS} qor_gtest_main Qt5::Test GTest::gtest GTest::gmock)
   target_include_directories(${_name} PRIVATE ${dir})
   target_compile_definitions(${_name} PRIVATE
     QOR_TEST_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
@@ -37,4 +37,19 @@ function(qor_add_test_folders root)
       qor_add_test_folder(${_d} LIBS ${ARG_LIBS})
     endif()
   endforeach()
+endfunction()
+
+# qor_add_screenshot_test(<test program target> <test name>)
+# Runs the program's Screenshots.* tests under Xvfb (1920 x 1080); their pictures go to
+# artefacts/xvfb in the build tree, for people to look at. One Xvfb test at a time.
+function(qor_add_screenshot_test target name)
+  find_program(XVFB_RUN xvfb-run)
+  if(NOT XVFB_RUN)
+    return()
+  endif()
+  add_test(NAME ${name}
+    COMMAND ${XVFB_RUN} -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${target}> --gtest_filter=Screenshots.*)
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;QOR_ARTEFACT_DIR=${CMAKE_BINARY_DIR}/artefacts/xvfb"
+    RESOURCE_LOCK xvfb TIMEOUT 120)
 endfunction()

@@ -19,9 +19,25 @@ install_packages() {
         as_root apt-get update -qq
         as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
     fi
-    if [ -f "$ROOT/testing/package.json" ] && [ ! -d "$ROOT/testing/node_modules" ]; then
-        (cd "$ROOT/testing" && npm ci --no-audit --no-fund --loglevel=error)
+    install_node_modules
+}
+
+# The Node test peers: node and npm from Debian when the machine has none (a NodeSource node
+# brings its own npm, which Debian's npm package conflicts with), then `npm ci` in testing/ and
+# every testing/*/ folder that has a package-lock.json and no node_modules yet.
+install_node_modules() {
+    local dir
+    if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+        echo "installing: nodejs npm"
+        as_root apt-get update -qq
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends nodejs npm
     fi
+    for dir in "$ROOT"/testing/ "$ROOT"/testing/*/; do
+        if [ -f "$dir/package-lock.json" ] && [ ! -d "$dir/node_modules" ]; then
+            echo "npm ci in ${dir#"$ROOT"/}"
+            (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
+        fi
+    done
 }
 
 configure_and_build() {

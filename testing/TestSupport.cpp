@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QSaveFile>
 #include <QThread>
 
 namespace qortest {
@@ -38,6 +40,21 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return f.write(bytes) == bytes.size();
+}
+
+QString saveArtefact(const QImage &picture, const QString &name)
+{
+    QString dir = qEnvironmentVariable("QOR_ARTEFACT_DIR");
+    if (dir.isEmpty())
+        dir = binDir() + QStringLiteral("/../artefacts");
+    if (!QDir().mkpath(dir))
+        return {};
+    const QString path = QDir(dir).absoluteFilePath(name + QStringLiteral(".png"));
+    // Written whole or not at all: another run may be saving the same picture.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "PNG") || !file.commit())
+        return {};
+    return path;
 }
 
 QByteArray readFile(const QString &path)

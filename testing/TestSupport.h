@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <functional>
 
+class QImage;
+
 namespace qortest {
 
 // Folder holding the built programs (companions and test peers).
@@ -16,6 +18,10 @@ bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 5000);
 // Writes text to a file, creating parent folders; returns false on failure.
 bool writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
+
+// Saves the picture as <name>.png among the test artefacts that people look at: the folder
+// $QOR_ARTEFACT_DIR, else "artefacts" in the build tree. Returns the file path, empty on failure.
+QString saveArtefact(const QImage &picture, const QString &name);
 
 // Collects the messages logged through Qt's message functions while it lives; the handler
 // that was installed before is put back on destruction. One capture at a time.

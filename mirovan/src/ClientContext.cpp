@@ -46,8 +46,8 @@ namespace {
 
 ClientContext *g_instance = nullptr;
 
-// Settings whose values stay out of the log: the signing keys of the media services and the
-// client's own secrets.
+// Settings whose values stay out of the log: the signing keys of the media services and of the
+// business requests, and the client's own secrets.
 const QStringList &secretSettingKeys()
 {
     static const QStringList keys = {
@@ -56,6 +56,8 @@ const QStringList &secretSettingKeys()
         QStringLiteral("agoraDynamicKey"), QStringLiteral("agoraRecordingKey"),
         QStringLiteral("stringCipherKey"), QStringLiteral("token"),
         QStringLiteral("password"), QStringLiteral("usign"),
+        QStringLiteral("businessSignSecretDevelop"), QStringLiteral("businessSignSecretTest"),
+        QStringLiteral("businessSignSecretPreonline"), QStringLiteral("businessSignSecretOnline"),
     };
     return keys;
 }

@@ -9,6 +9,7 @@
 #include "adapter/business/BusinessService.h"
 #include "adapter/streamcontext/StreamContextManager.h"
 #include "crash/DumpFilter.h"
+#include "crashguard/CrashGuard.h"
 #include "kits/log4z/Log4z.h"
 #include "kmrecordserver/VantorProxy.h"
 #include "model/User.h"
@@ -38,6 +39,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QIcon>
 #include <QMutex>
@@ -112,11 +114,17 @@ void setupDebugProxy()
     QNetworkProxy::setApplicationProxy(QNetworkProxy(QNetworkProxy::HttpProxy, QStringLiteral("127.0.0.1"), 8888));
 }
 
-// The bug reporter is not shipped yet, so a crash always takes the client's own dump writer.
+// With the bug reporter beside the client a crash is handed to it; without, the client writes
+// its own small dump into the data location's "dump" folder.
 void installCrashHandling()
 {
+    if (QFileInfo::exists(bugReporterPath())) {
+        crashGuardInstall(0, applicationName, QStringLiteral("Lumivo"), 1, 0);
+        if (isCrashGuardInstalled())
+            return;
+    }
     const QString dumpFolder = StandardPath::getDataSubPath(QStringLiteral("dump"));
-    if (!crash::installTopLevelDumpFilter(dumpFolder.toStdString()))
+    if (!crash::installTopLevelDumpFilter(QFile::encodeName(dumpFolder).toStdString()))
         qWarning() << "main: dump folder path too long, crash dumps disabled:" << dumpFolder;
 }
 
@@ -181,7 +189,7 @@ bool enterClassRoom(QApplication *)
     qDebug() << "actorType:" << user->getType();
 
     const LoginInfo info = LoginInfo::fromUser(context->getAppId(), *user);
-    if (context->getBusinessService()->login(info, 10).status == 1)
+    if (context->getBusinessService()->login(info, 10).code == 1)
         return true;
     qDebug() << "login failed ";
     ClientContext::uninitialize();

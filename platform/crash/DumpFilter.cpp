@@ -1,5 +1,9 @@
 #include "crash/DumpFilter.h"
 
+#include "crash/ApiHooks.h"
+#include "crash/SignalSafe.h"
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +11,7 @@
 #include <execinfo.h>
 #include <fcntl.h>
 #include <sys/syscall.h>
+#include <ucontext.h>
 #include <unistd.h>
 
 namespace crash {
@@ -16,17 +21,44 @@ namespace {
 constexpr std::size_t kFolderCapacity = 260;
 char g_folder[kFolderCapacity];
 char g_altStack[64 * 1024];
-const int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
-void writeText(int fd, const char *text)
+struct NamedRegister
 {
-    const std::size_t n = std::strlen(text);
-    if (::write(fd, text, n) < 0) {
-        // Nothing more can be done inside a crash handler.
+    const char *name;
+    int index;
+};
+
+#if defined(__x86_64__)
+const NamedRegister kRegisters[] = {
+    {"rax", REG_RAX}, {"rbx", REG_RBX}, {"rcx", REG_RCX}, {"rdx", REG_RDX}, {"rsi", REG_RSI},
+    {"rdi", REG_RDI}, {"rbp", REG_RBP}, {"rsp", REG_RSP}, {"r8", REG_R8},   {"r9", REG_R9},
+    {"r10", REG_R10}, {"r11", REG_R11}, {"r12", REG_R12}, {"r13", REG_R13}, {"r14", REG_R14},
+    {"r15", REG_R15}, {"rip", REG_RIP}, {"eflags", REG_EFL}, {"csgsfs", REG_CSGSFS}, {"err", REG_ERR},
+    {"trapno", REG_TRAPNO}, {"oldmask", REG_OLDMASK}, {"cr2", REG_CR2},
+};
+#endif
+
+void writeRegisters(int fd, const void *context)
+{
+    writeText(fd, "registers:\n");
+#if defined(__x86_64__)
+    if (!context)
+        return;
+    const greg_t *gregs = static_cast<const ucontext_t *>(context)->uc_mcontext.gregs;
+    for (const NamedRegister &r : kRegisters) {
+        char line[64];
+        char *end = appendText(line, r.name);
+        end = appendText(end, "=0x");
+        end = appendHex(end, std::uint64_t(gregs[r.index]), 16);
+        *end++ = '\n';
+        writeAll(fd, line, std::size_t(end - line));
     }
+#else
+    (void)context;
+#endif
 }
 
-void onFatalSignal(int sig, siginfo_t *info, void *)
+void onFatalSignal(int sig, siginfo_t *info, void *context)
 {
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
@@ -45,12 +77,21 @@ void onFatalSignal(int sig, siginfo_t *info, void *)
             std::snprintf(header, sizeof header, "signal=%d code=%d address=%p pid=%d tid=%ld\n", sig,
                           info ? info->si_code : 0, info ? info->si_addr : nullptr, int(::getpid()),
                           long(::syscall(SYS_gettid)));
-            writeText(fd, header);
+            bool written = writeText(fd, header);
+            writeRegisters(fd, context);
+            written = writeText(fd, "backtrace:\n") && written;
             void *frames[64];
             const int count = ::backtrace(frames, 64);
             ::backtrace_symbols_fd(frames, count, fd);
+            written = writeText(fd, "maps:\n") && copyFileTo("/proc/self/maps", fd) && written;
             ::close(fd);
-            writeText(STDERR_FILENO, "Create Dump File Success!\n");
+            if (written) {
+                writeText(STDERR_FILENO, "Create Dump File Success!\n");
+            } else {
+                char message[64];
+                std::snprintf(message, sizeof message, "MiniDumpWriteDump Failed: %d\n", errno);
+                writeText(STDERR_FILENO, message);
+            }
         }
     }
     // Like the Windows filter's "execute handler": the process ends here.
@@ -86,7 +127,7 @@ bool installTopLevelDumpFilter(const std::string &folder)
     action.sa_sigaction = onFatalSignal;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
     sigemptyset(&action.sa_mask);
-    for (int sig : kSignals)
+    for (int sig : kGuardedSignals)
         ::sigaction(sig, &action, nullptr);
     return true;
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The process's top-level crash filter when no bug reporter is installed: a fatal signal writes
-// one dump file "<folder>/YYYY-MM-DD_hh-mm-ss_<ms>.dmp" and the process ends.
+// one dump file "<folder>/YYYY-MM-DD_hh-mm-ss_<ms>.dmp" and the process ends. The dump is text:
+// the signal, the registers, a backtrace and the memory map.
+#include <cstddef>
 #include <string>
 
 namespace crash {

@@ -6,6 +6,7 @@
 #include "controller/classcontroller/ClassController.h"
 #include "model/User.h"
 #include "model/UserManager.h"
+#include "report/ReportConstants.h"
 #include "report/ReportFunctions.h"
 #include "utils/json/Json.h"
 #include "utils/uisettings/UISettings.h"
@@ -225,7 +226,7 @@ ClassEntry::StartClassResult ClassEntry::start(int &err)
 {
     if (m_status != 1) {
         qDebug() << "start class: class if not waiting";
-        reportKeyTipWithMessage(QStringLiteral("common"), QStringLiteral("2"),
+        reportKeyTipWithMessage(ReportModule::common, ErrorCode::common2,
                                 QStringLiteral("start class but class state is wrong"), QString());
         return StartClassFailed;
     }
@@ -263,20 +264,20 @@ ClassEntry::StartClassResult ClassEntry::start(int &err)
     const QPointer<ClassEntry> alive(this);
     const ClassActionResult result =
         service->startClass(context->getAppId(), user->getId(), getClassUniqueId(), recordMode, user->getToken());
-    err = result.status;
+    err = result.code;
     if (!alive) {
         qWarning() << "ClassEntry::start: the class was replaced while its start was requested";
         return StartClassFailed;
     }
 
     StartClassResult outcome = StartClassFailed;
-    switch (result.status) {
+    switch (result.code) {
     case 1:
         m_status = 2;
         m_actualStartTime = result.time;
         break;
     case 2:
-        applyServerStatus(result.classStatus);
+        applyServerStatus(result.status);
         qDebug().noquote() << "API:startClass:" + result.message;
         if (result.message == QLatin1String("lesson date > today"))
             outcome = StartClassDateRefused;
@@ -293,7 +294,7 @@ ClassEntry::StartClassResult ClassEntry::start(int &err)
         break;
     default:
         // No defined answer: the class is not started, and nothing changes.
-        qWarning() << "ClassEntry::start: undefined result status" << result.status;
+        qWarning() << "ClassEntry::start: undefined result status" << result.code;
         return StartClassFailed;
     }
     if (!alive)
@@ -309,7 +310,7 @@ bool ClassEntry::end(int &err)
 {
     if (m_status != 2) {
         qDebug() << "end class: user is not ongoing";
-        reportKeyTipWithMessage(QStringLiteral("common"), QStringLiteral("3"), QStringLiteral("end class but state is wrong"),
+        reportKeyTipWithMessage(ReportModule::common, ErrorCode::common3, QStringLiteral("end class but state is wrong"),
                                 QString());
         return false;
     }
@@ -347,20 +348,20 @@ bool ClassEntry::end(int &err)
     const QPointer<ClassEntry> alive(this);
     const ClassActionResult result =
         service->endClass(context->getAppId(), user->getId(), getClassUniqueId(), user->getToken());
-    err = result.status;
+    err = result.code;
     if (!alive) {
         qWarning() << "ClassEntry::end: the class was replaced while its end was requested";
         return false;
     }
 
-    switch (result.status) {
+    switch (result.code) {
     case 1:
         m_status = 3;
         m_actualEndTime = result.time;
         m_endTime = m_actualEndTime;
         break;
     case 2:
-        applyServerStatus(result.classStatus);
+        applyServerStatus(result.status);
         qDebug().noquote() << "API:endClass:" + result.message;
         break;
     case 3:
@@ -374,7 +375,7 @@ bool ClassEntry::end(int &err)
         emit signal_classActionException(QStringLiteral("timeout"));
         break;
     default:
-        qWarning() << "ClassEntry::end: undefined result status" << result.status;
+        qWarning() << "ClassEntry::end: undefined result status" << result.code;
         return false;
     }
     if (!alive)
@@ -420,10 +421,10 @@ void ClassEntry::classActionReturned(const ClassStatusResult &result)
 {
     if (!isOwnResult(result))
         return;
-    if (result.status == 3)
+    if (result.code == 3)
         emit signal_classActionException(result.message);
-    else if (result.status == 1 || result.status == 2)
-        applyServerStatus(result.classStatus);
+    else if (result.code == 1 || result.code == 2)
+        applyServerStatus(result.status);
     if (result.action == QLatin1String("start") && m_status == 2)
         emit NotificationCenter::instance()->signal_classStarted(this);
     else if (result.action == QLatin1String("end") && m_status == 3)
@@ -434,14 +435,14 @@ void ClassEntry::classStatusReturned(const ClassStatusResult &result)
 {
     if (!isOwnResult(result))
         return;
-    if (result.status == 3) {
+    if (result.code == 3) {
         emit signal_classActionException(result.message);
         return;
     }
-    if (result.status != 1)
+    if (result.code != 1)
         return;
     const int before = m_status;
-    applyServerStatus(result.classStatus);
+    applyServerStatus(result.status);
     m_elapsedSeconds = static_cast<int>(result.actualStartTime.secsTo(result.time));
     if (m_status == 3)
         m_endTime = result.endTime;

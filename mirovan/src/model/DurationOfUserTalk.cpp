@@ -2,6 +2,7 @@
 
 #include "utils/standardpath/StandardPath.h"
 
+#include <QByteArray>
 #include <QDataStream>
 #include <QDebug>
 #include <QFile>
@@ -18,6 +19,28 @@ QString DurationOfUserTalk::rawDataPath()
     return getDataLocationPath() + QStringLiteral("/raw.data");
 }
 
+QByteArray DurationOfUserTalk::encode(const Durations &durations)
+{
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    stream.setVersion(QDataStream::Qt_5_5);
+    stream << durations;
+    return bytes;
+}
+
+bool DurationOfUserTalk::decode(const QByteArray &bytes, Durations &durations)
+{
+    QDataStream stream(bytes);
+    stream.setVersion(QDataStream::Qt_5_5);
+    Durations read;
+    stream >> read;
+    // A truncated or foreign file must not leave half a store behind.
+    if (stream.status() != QDataStream::Ok || !stream.atEnd())
+        return false;
+    durations = read;
+    return true;
+}
+
 void DurationOfUserTalk::load()
 {
     if (m_loaded)
@@ -30,16 +53,8 @@ void DurationOfUserTalk::load()
         qWarning().noquote() << "DurationOfUserTalk::load: cannot open " + file.fileName();
         return;
     }
-    QDataStream stream(&file);
-    stream.setVersion(QDataStream::Qt_5_5);
-    Durations read;
-    stream >> read;
-    // A truncated or foreign file must not leave half a store behind.
-    if (stream.status() != QDataStream::Ok || !stream.atEnd()) {
+    if (!decode(file.readAll(), m_durations))
         qWarning().noquote() << "DurationOfUserTalk::load: " + file.fileName() + " is not a talk-time file, ignored";
-        return;
-    }
-    m_durations = read;
 }
 
 void DurationOfUserTalk::saveRawData()
@@ -52,14 +67,7 @@ void DurationOfUserTalk::saveRawData()
     }
     // Written aside and renamed, so an interrupted write never leaves a broken file.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qWarning().noquote() << "DurationOfUserTalk::saveRawData: cannot write " + path;
-        return;
-    }
-    QDataStream stream(&file);
-    stream.setVersion(QDataStream::Qt_5_5);
-    stream << m_durations;
-    if (stream.status() != QDataStream::Ok || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(encode(m_durations)) < 0 || !file.commit())
         qWarning().noquote() << "DurationOfUserTalk::saveRawData: writing " + path + " failed";
 }
 

@@ -29,6 +29,10 @@ public:
 
     // "raw.data" in the writable data location.
     static QString rawDataPath();
+    // The file's encoding: the map in QDataStream version 16. False, with nothing taken, for bytes
+    // that are not exactly one such map.
+    static QByteArray encode(const Durations &durations);
+    static bool decode(const QByteArray &bytes, Durations &durations);
 
 signals:
     void sigDurationOfSpeekingTimeChanged(QString uid, int secs);

@@ -34,7 +34,9 @@ User::User(const QString &json)
     qDebug().noquote() << "type:" + m_type;
     qDebug().noquote() << "name:" + m_name;
     qDebug().noquote() << "avatar:" + m_avatar;
-    qDebug().noquote() << "mobile:" + m_mobile;
+    // The number is personal data: the log keeps its last four digits only.
+    const int hidden = qMax(0, m_mobile.size() - 4);
+    qDebug().noquote() << "mobile:" + QString(hidden, QLatin1Char('*')) + m_mobile.mid(hidden);
     qDebug().noquote() << "clientType:" + m_clientType;
 }
 

@@ -4,7 +4,9 @@
 #include "model/User.h"
 #include "report/FrequencyFilter.h"
 #include "report/ReportConstants.h"
+#include "report/ReportConstants.h"
 #include "report/ReportManager.h"
+#include "utils/utility/Utility.h"
 
 namespace {
 
@@ -43,6 +45,17 @@ void reportKeyTipWithProperties(const QString &module, const QString &code, cons
     postKeyTip(module + code + event, {{"event", event}, {"module", module}, {"code", code}, {"properties", properties}});
 }
 
+void reportKeyTipExtraParam(const QString &module, const QString &code, const QString &event,
+                            const QMap<QString, QString> &params, int level, const QString &description,
+                            const QString &text)
+{
+    QVariantMap extra;
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        extra.insert(it.key(), it.value());
+    postKeyTip(module + code + event, {{"event", event}, {"module", module}, {"code", code}, {"params", extra},
+                                       {"level", level}, {"description", description}, {"text", text}});
+}
+
 void reportUserOperation(const QString &module, const QString &code, const QString &event,
                          const QVariantMap &properties)
 {
@@ -59,20 +72,19 @@ void reportKeyEventWithLevel(const QString &module, const QString &code, const Q
 
 void reportClassOperate(bool start, const QString &text)
 {
-    reportKeyEventWithLevel(QStringLiteral("common"), QStringLiteral("1"),
-                            start ? QStringLiteral("start_class") : QStringLiteral("end_class"), 0, text);
+    reportKeyEventWithLevel(ReportModule::common, QString(), start ? ReportEvent::startClass : ReportEvent::endClass, 0,
+                            text);
 }
 
 void reportClassOperateResult(bool start, int result, const QString &reason)
 {
-    reportKeyEventWithLevel(QStringLiteral("common"), QString::number(result),
-                            start ? QStringLiteral("start_class_ret") : QStringLiteral("end_class_ret"), result, reason);
+    reportKeyEventWithLevel(ReportModule::common, QString::number(result),
+                            start ? ReportEvent::startClassRet : ReportEvent::endClassRet, result, reason);
 }
 
 void reportVirovovuEnterRoomResult(int failed, const QString &reason)
 {
-    reportKeyEventWithLevel(QStringLiteral("virovovu"), QString::number(failed), QStringLiteral("join_ret"), failed,
-                            reason);
+    reportKeyEventWithLevel(ReportModule::virovovu, QString::number(failed), ReportEvent::joinRet, failed, reason);
 }
 
 void reportDeviceInfo()
@@ -143,4 +155,14 @@ void reportVirovovuAuthorized(bool isAuthorized)
     postVirovovuAuth(isAuthorized ? ReportEvent::virovovuAuthorized : ReportEvent::virovovuUnauthorized,
                      isAuthorized ? QStringLiteral("authorize") : QStringLiteral("unauthorize"),
                      currentUserId(QStringLiteral("u")), QString());
+}
+
+void reportUploadTip(const QString &text)
+{
+    if (!FrequencyFilter::instance()->isPassCheck(text))
+        return;
+    ReportMessage message;
+    message.channel = QStringLiteral("common.gif");
+    message.fields = {{"source", "window_client"}, {"key", "upload_tip"}, {"text", percentEncodeText(text)}};
+    ReportManager::instance()->post(message);
 }

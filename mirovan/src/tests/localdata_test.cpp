@@ -168,15 +168,22 @@ TEST_F(LocalData, FailedTokenRefreshKeepsTheStoredLogin)
             c = start(R"({"clienttype":"student","startMode":"testisolated"})");
         } else {
             c = start(R"({"clienttype":"student"})");
-            if (item.kind == Refusing)
+            if (item.kind == Refusing) {
                 service->refreshTokens = false;
-            else
-                c->replaceBusinessService(std::make_unique<NoFreshToken>());
+            } else {
+                auto empty = std::make_unique<NoFreshToken>();
+                empty->userConfig = service->userConfig;
+                service = empty.get();
+                c->replaceBusinessService(std::move(empty));
+            }
             EXPECT_TRUE(c->loadLocalData());
         }
         ASSERT_NE(c->getCurrentUser(), nullptr);
         EXPECT_EQ(c->getCurrentUser()->getToken(), "t1");
         EXPECT_TRUE(log.contains("-- update token failed"));
+        if (item.kind == Unreachable) {
+            EXPECT_TRUE(log.contains("-- net error"));
+        }
         EXPECT_EQ(qortest::readFile(localDatPath()), stored);
 
         c->saveLocalData();

@@ -1,6 +1,7 @@
 #include "view/MainWindow.h"
 
 #include "view/SchedulePage.h"
+#include "view/common/FrameManager.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -48,12 +49,39 @@ bool MainWindow::hasNoModalDialog() const
     return modalDialog_.isNull();
 }
 
+QDialog *MainWindow::modalDialog() const
+{
+    return modalDialog_;
+}
+
+void MainWindow::shareScreen()
+{
+    isSharingScreen_ = true;
+}
+
+void MainWindow::unshareScreen()
+{
+    isSharingScreen_ = false;
+}
+
+bool MainWindow::isSharingScreen() const
+{
+    return isSharingScreen_;
+}
+
 void MainWindow::restore()
 {
     qDebug() << "MainWindow::restore";
     showMaximized();
     raise();
     activateWindow();
+}
+
+void MainWindow::minimize()
+{
+    qDebug() << "mainwindow minimize";
+    FrameManager::instance()->restoreFrames(false);
+    showMinimized();
 }
 
 void MainWindow::exitApp()

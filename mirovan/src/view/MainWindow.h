@@ -24,14 +24,24 @@ public:
     // One modal dialog at a time: a dialog registers itself for the time it runs.
     void setModalDialog(QDialog *dialog);
     bool hasNoModalDialog() const;
+    // The registered dialog, null when none.
+    QDialog *modalDialog() const;
+
+    // Screen sharing runs from shareScreen() until unshareScreen(); popups stay open meanwhile.
+    void shareScreen();
+    void unshareScreen();
+    bool isSharingScreen() const;
 
     // Shows the window again in its full-screen state, which fills the work area.
     void restore();
 
 public slots:
     void exitApp();
+    // The client's own minimise: floating frames are hidden first and come back with the window.
+    void minimize();
 
 private:
     QPointer<SchedulePage> startPage_;
     QPointer<QDialog> modalDialog_;
+    bool isSharingScreen_ = false;
 };

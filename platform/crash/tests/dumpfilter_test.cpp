@@ -1,26 +1,48 @@
+#include "CrashPeerRun.h"
 #include "crash/DumpFilter.h"
 
 #include <QDir>
-#include <QProcess>
-#include <QTemporaryDir>
+#include <QFile>
+#include <QRegExp>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <string>
 
-TEST(DumpFilter, CrashWritesOneDumpFileAndEndsTheProcess)
+TEST(DumpFilter, EachFatalSignalWritesOneDumpFileAndEndsTheProcess)
 {
-    QTemporaryDir dir;
-    QProcess peer;
-    peer.start(QStringLiteral(QOR_TEST_BIN_DIR "/crash_peer"), {dir.path()});
-    ASSERT_TRUE(peer.waitForFinished(10000));
-    EXPECT_EQ(peer.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(peer.exitCode(), 128 + SIGSEGV);
-    EXPECT_TRUE(peer.readAllStandardError().contains("Create Dump File Success!"));
-    const QStringList dumps = QDir(dir.path()).entryList({"*.dmp"}, QDir::Files);
-    ASSERT_EQ(dumps.size(), 1);
-    EXPECT_TRUE(QRegExp("\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d_\\d+\\.dmp").exactMatch(dumps.first()));
-    QFile f(dir.filePath(dumps.first()));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.readLine().startsWith("signal=11"));
+    struct Case {
+        const char *kind;
+        int signal;
+    };
+    const Case cases[] = {{"segv", SIGSEGV}, {"abort", SIGABRT}, {"fpe", SIGFPE}, {"ill", SIGILL}, {"throw", SIGABRT}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.kind);
+        QTemporaryDir dir;
+        const QString dumps = dir.filePath("dump");
+        ASSERT_TRUE(QDir().mkpath(dumps));
+        const PeerResult run = runCrashPeer(dir, {"dump", dumps, c.kind});
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.status, QProcess::NormalExit);
+        EXPECT_EQ(run.exitCode, 128 + c.signal);
+        EXPECT_TRUE(run.err.contains("Create Dump File Success!")) << run.err.constData();
+
+        const QStringList files = QDir(dumps).entryList({"*.dmp"}, QDir::Files);
+        ASSERT_EQ(files.size(), 1);
+        EXPECT_TRUE(QRegExp("\\d{4}-\\d\\d-\\d\\d_\\d\\d-\\d\\d-\\d\\d_\\d+\\.dmp").exactMatch(files.first()));
+        QFile f(QDir(dumps).filePath(files.first()));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray dump = f.readAll();
+        EXPECT_TRUE(dump.startsWith("signal=" + QByteArray::number(c.signal) + " ")) << dump.left(200).constData();
+        EXPECT_TRUE(dump.contains("\nregisters:\n"));
+#if defined(__x86_64__)
+        EXPECT_TRUE(QRegExp("\nrip=0x[0-9A-F]{16}\n").indexIn(QString::fromLatin1(dump)) >= 0);
+#endif
+        EXPECT_TRUE(dump.contains("\nbacktrace:\n"));
+        // The memory map names the program's own file.
+        const int maps = dump.indexOf("\nmaps:\n");
+        ASSERT_GE(maps, 0);
+        EXPECT_TRUE(dump.indexOf("/crash_peer\n", maps) > maps);
+    }
 }
 
 TEST(DumpFilter, FolderThatDoesNotFitTheBufferIsRefused)
@@ -32,4 +54,14 @@ TEST(DumpFilter, FolderThatDoesNotFitTheBufferIsRefused)
     char fits[64];
     ASSERT_TRUE(crash::formatDumpFileName(fits, sizeof fits, "/d", 2026, 1, 2, 3, 4, 5, 67));
     EXPECT_STREQ(fits, "/d/2026-01-02_03-04-05_67.dmp");
+}
+
+TEST(DumpFilter, UnwritableFolderIsReportedAndTheProcessStillEnds)
+{
+    QTemporaryDir dir;
+    const PeerResult run = runCrashPeer(dir, {"dump", dir.filePath("missing"), "segv"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 128 + SIGSEGV);
+    EXPECT_TRUE(run.err.contains("Create File ")) << run.err.constData();
+    EXPECT_TRUE(run.err.contains(" Failed "));
 }

@@ -1,108 +1,386 @@
+// The request frame of the business service: addresses, headers, bodies, trace ids, signatures,
+// sending, waiting and reading replies; the server time check and the generic blocking GET.
 #include "adapter/business/DefaultBusinessService.h"
 
 #include "ClientContext.h"
-#include "utils/json/Json.h"
+#include "adapter/business/FormData.h"
+#include "adapter/business/HostUrlCenter.h"
+#include "adapter/imsession/NotificationCenter.h"
 #include "utils/utility/Utility.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTime>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
-void logNoServer()
+const QString kBusinessKey = QStringLiteral("businessServerUrl");
+
+// The signing secret of each environment ("evniornment"), a setting whose default is the
+// deployment's value.
+struct SigningSecret
 {
-    qDebug() << "-- no business server wired";
+    const char *environment;
+    const char *settingKey;
+    const char *defaultValue;
+};
+const SigningSecret kSigningSecrets[] = {
+    {"develop", "businessSignSecretDevelop", "D3v9kQ2mX7pL4wR8tY1uZ6nB5cH0sJeA"},
+    {"test", "businessSignSecretTest", "T8rW2qL5mN9xK3vB7cJ1pZ4hG6yF0dSa"},
+    {"preonline", "businessSignSecretPreonline", "P4nH7kR2wQ9mL5xT1bV8cZ3jY6gF0sDe"},
+    {"online", "businessSignSecretOnline", "O6mK1xR9tW3qN7pL2vB5cZ8hJ4yG0fSa"},
+};
+
+// The two time sources: the product's own site over plain HTTP, then a large public site.
+const char *const kServerTimeKey = "serverTimeUrl";
+const char *const kServerTimeDefault = "http://www.lumivo.com/";
+const char *const kServerTimeBackupKey = "serverTimeBackupUrl";
+const char *const kServerTimeBackupDefault = "https://www.microsoft.com/";
+
+// How often a blocking wait wakes to look at its clock while no event arrives.
+constexpr int kWaitTickMs = 20;
+
+QString configValue(const QString &key)
+{
+    const ClientContext *context = ClientContext::instance();
+    return context ? context->getConfigValue(key) : QString();
 }
 
-bool isTestIsolated()
+QString settingOr(const char *key, const char *fallback)
 {
-    ClientContext *context = ClientContext::instance();
-    return context && context->getConfigValue(QStringLiteral("startMode")) == QLatin1String("testisolated");
-}
-
-QString readAppFile(const QString &fileName)
-{
-    return readFileIfExists(getApplicationDirPath() + QLatin1Char('/') + fileName);
+    const QString value = configValue(QString::fromLatin1(key));
+    return value.isEmpty() ? QString::fromLatin1(fallback) : value;
 }
 
 } // namespace
 
-ResultStatus DefaultBusinessService::login(const LoginInfo &info, int timeoutSeconds)
+DefaultBusinessService::DefaultBusinessService(QObject *parent)
+    : BusinessService(parent)
 {
-    qDebug() << "DefaultBusinessService::login: user" << info.userId << "type" << info.userType << "timeout"
-             << timeoutSeconds;
-    logNoServer();
-    return {3, QStringLiteral("no business server")};
+    std::srand(static_cast<unsigned>(QTime(0, 0).secsTo(QTime::currentTime())));
+    ensureNetworkManager();
 }
 
-bool DefaultBusinessService::updateToken(QString &)
+DefaultBusinessService::~DefaultBusinessService()
 {
-    qDebug() << "DefaultBusinessService::updateToken";
-    logNoServer();
-    qDebug() << "-- net error";
-    return false;
+    // The replies go with their manager while the tables that name them still exist.
+    delete m_manager;
 }
 
-QHash<QString, QString> DefaultBusinessService::getUserConfigParams(const QString &appId, const QString &userId,
-                                                                    const QString &userType, const QString &language,
-                                                                    const QString &)
+void DefaultBusinessService::setTimeoutUnitMs(int milliseconds)
 {
-    qDebug() << "DefaultBusinessService::getUserConfigParams: app" << appId << "user" << userId << userType
-             << language;
-    if (isTestIsolated())
-        return Json(readAppFile(QStringLiteral("user_config.ini"))).toStringHash();
-    logNoServer();
-    qDebug().noquote() << QStringLiteral("getUserConfigParams-neterror:%1").arg(QStringLiteral("no business server"));
-    return {};
+    m_timeoutUnitMs = std::max(1, milliseconds);
 }
 
-QHash<QString, QString> DefaultBusinessService::getClassConfigParams(const QString &appId, const QString &classId,
-                                                                     const QString &userId, const QString &userType,
-                                                                     const QString &language, const QString &,
-                                                                     const QString &classKind,
-                                                                     const QString &teacherId, QString &rawReply)
+bool DefaultBusinessService::isTestIsolated() const
 {
-    qDebug() << "DefaultBusinessService::getClassConfigParams: app" << appId << "class" << classId << "user"
-             << userId << userType << language << "kind" << classKind << "teacher" << teacherId;
-    if (isTestIsolated()) {
-        rawReply = readAppFile(QStringLiteral("class_config.ini"));
-        return Json(rawReply).toStringHash();
+    return configValue(QStringLiteral("startMode")) == QLatin1String("testisolated");
+}
+
+QString DefaultBusinessService::clientVersion() const
+{
+    return ClientContext::getClientVersion();
+}
+
+// ---- Building requests ----
+
+QString DefaultBusinessService::loggableUrl(const QString &url)
+{
+    static const QRegularExpression tokens(QStringLiteral("([?&](?:token|third_token|access_token)=)[^&#]*"));
+    QString text = url;
+    text.replace(tokens, QStringLiteral("\\1"));
+    return text;
+}
+
+QNetworkRequest DefaultBusinessService::createRequest(const QString &path, const QString &token)
+{
+    const QString address = HostUrlCenter::instance()->getUrl(kBusinessKey) + path;
+    QNetworkRequest request(QUrl(address, QUrl::TolerantMode));
+    qDebug().noquote() << "DefaultBusinessService::createRequest:" + loggableUrl(address);
+    if (!token.isEmpty())
+        setBearerToken(request, token);
+    return request;
+}
+
+void DefaultBusinessService::setBearerToken(QNetworkRequest &request, const QString &token)
+{
+    request.setRawHeader("Authorization", (QStringLiteral("Bearer ") + token).toUtf8());
+}
+
+std::unique_ptr<QHttpMultiPart> DefaultBusinessService::createFormBody()
+{
+    return std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
+}
+
+void DefaultBusinessService::addFormPart(QHttpMultiPart *body, const QString &name, const QString &value)
+{
+    QHttpPart part;
+    part.setRawHeader("Content-Disposition", formdata::disposition(name));
+    part.setBody(value.toUtf8());
+    body->append(part);
+}
+
+bool DefaultBusinessService::addImageFilePart(QHttpMultiPart *body, const QString &fileName,
+                                              const QString &localPath)
+{
+    auto file = std::make_unique<QFile>(localPath);
+    if (!file->open(QIODevice::ReadOnly))
+        return false;
+    QHttpPart part;
+    part.setRawHeader("Content-Type", "image/jpeg");
+    part.setRawHeader("Content-Disposition", formdata::fileDisposition(QStringLiteral("image"), fileName));
+    part.setBodyDevice(file.get());
+    file.release()->setParent(body);
+    body->append(part);
+    return true;
+}
+
+QString DefaultBusinessService::queryText(const QueryItems &items)
+{
+    QStringList pairs;
+    pairs.reserve(items.size());
+    for (const auto &item : items)
+        pairs.append(item.first + QLatin1Char('=') + percentEncodeText(item.second));
+    return pairs.join(QLatin1Char('&'));
+}
+
+QString DefaultBusinessService::signedQueryText(QueryItems items)
+{
+    std::stable_sort(items.begin(), items.end(),
+                     [](const QPair<QString, QString> &a, const QPair<QString, QString> &b) { return a.first < b.first; });
+    return queryText(items);
+}
+
+QString DefaultBusinessService::signingSecret() const
+{
+    const QString environment = configValue(QStringLiteral("evniornment"));
+    for (const SigningSecret &secret : kSigningSecrets) {
+        if (environment == QLatin1String(secret.environment))
+            return settingOr(secret.settingKey, secret.defaultValue);
     }
-    logNoServer();
-    rawReply.clear();
-    return {};
+    return QString();
 }
 
-QString DefaultBusinessService::getLargeClassLines(const QString &appId, const QString &classId,
-                                                   const QString &userId, const QString &userType,
-                                                   const QString &language, const QString &, const QString &classKind,
-                                                   const QString &teacherId)
+QString DefaultBusinessService::makeSign(const QString &query) const
 {
-    qDebug() << "DefaultBusinessService::getLargeClassLines: app" << appId << "class" << classId << "user" << userId
-             << userType << language << "kind" << classKind << "teacher" << teacherId;
-    logNoServer();
-    return {};
+    const QString secret = signingSecret();
+    if (secret.isEmpty()) {
+        // Signing with an empty secret would send a signature anybody can make.
+        qCritical().noquote() << "DefaultBusinessService::makeSign: no signing secret for the environment \"" +
+                                     configValue(QStringLiteral("evniornment")) + "\"";
+        return QString();
+    }
+    return md5Hex(md5Hex(query) + secret);
 }
 
-QStringList DefaultBusinessService::requestInnerInstId(const QString &, int waitSeconds)
+QString DefaultBusinessService::generateTraceId() const
 {
-    qDebug() << "DefaultBusinessService::requestInnerInstId: wait" << waitSeconds;
-    logNoServer();
-    return {};
+    QString digits = QString::number(std::rand() % 32768);
+    while (digits.size() <= 15)
+        digits += QString::number(std::rand() % 32768);
+    const QString traceId = QStringLiteral("win_%1_%2").arg(clientVersion(), digits.left(16));
+    qDebug().noquote() << "API call: trace_id:" + traceId;
+    return traceId;
 }
 
-QStringList DefaultBusinessService::getVirtualDeviceNames(int &version, const QString &)
+// ---- Sending and waiting ----
+
+void DefaultBusinessService::ensureNetworkManager()
 {
-    qDebug() << "DefaultBusinessService::getVirtualDeviceNames: version" << version;
-    logNoServer();
-    return {};
+    if (!m_manager)
+        m_manager = new QNetworkAccessManager(this);
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    if (m_manager->networkAccessible() != QNetworkAccessManager::Accessible)
+        m_manager->setNetworkAccessible(QNetworkAccessManager::Accessible);
+    QT_WARNING_POP
 }
 
-QString DefaultBusinessService::getDeviceTestData(const QString &appId, const QString &userId,
-                                                  const QString &userType, const QString &language, const QString &,
-                                                  const QString &institutionId)
+void DefaultBusinessService::resetNetworkManager()
 {
-    qDebug() << "DefaultBusinessService::getDeviceTestData: app" << appId << "user" << userId << userType << language
-             << "institution" << institutionId;
-    logNoServer();
-    return {};
+    QNetworkAccessManager *old = m_manager;
+    m_manager = nullptr;
+    ensureNetworkManager();
+    if (!old)
+        return;
+    // Deleting the manager would destroy its running replies with no signal at all: abort them
+    // first, so that every waiting operation and reply slot sees its request fail.
+    // A reply whose own failure led here is left to finish its signals.
+    const QNetworkReply *failing = senderReply();
+    QList<QPointer<QNetworkReply>> running;
+    const QList<QNetworkReply *> replies = old->findChildren<QNetworkReply *>(QString(), Qt::FindDirectChildrenOnly);
+    for (QNetworkReply *reply : replies) {
+        if (reply != failing && !reply->isFinished())
+            running.append(reply);
+    }
+    for (const QPointer<QNetworkReply> &reply : qAsConst(running)) {
+        if (reply && !reply->isFinished())
+            reply->abort();
+    }
+    old->deleteLater();
+}
+
+QNetworkReply *DefaultBusinessService::waitForReply(QNetworkReply *reply, int timeoutSeconds)
+{
+    const qint64 limitMs = qint64(timeoutSeconds <= 0 ? 1000 : timeoutSeconds) * m_timeoutUnitMs;
+    QPointer<QNetworkReply> guard(reply);
+    QElapsedTimer clock;
+    clock.start();
+    // Events keep being processed while the caller waits; the tick wakes the loop when none come.
+    QTimer tick;
+    tick.start(kWaitTickMs);
+    while (guard && !guard->isFinished()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        if (!guard || guard->isFinished())
+            break;
+        if (clock.elapsed() >= limitMs) {
+            resetNetworkManager();
+            return nullptr;
+        }
+        if (isApplicationQuitting)
+            return nullptr;
+    }
+    // A reply destroyed meanwhile (its manager replaced by a nested wait) is no reply.
+    return guard.data();
+}
+
+QNetworkReply *DefaultBusinessService::postFormAsync(const QNetworkRequest &request,
+                                                     std::unique_ptr<QHttpMultiPart> body)
+{
+    ensureNetworkManager();
+    addFormPart(body.get(), QStringLiteral("trace_id"), generateTraceId());
+    QNetworkReply *reply = m_manager->post(request, body.get());
+    body.release()->setParent(reply);
+    return reply;
+}
+
+QNetworkReply *DefaultBusinessService::postForm(const QNetworkRequest &request, std::unique_ptr<QHttpMultiPart> body,
+                                                int timeoutSeconds)
+{
+    return waitForReply(postFormAsync(request, std::move(body)), timeoutSeconds);
+}
+
+QNetworkReply *DefaultBusinessService::getAsync(const QNetworkRequest &request)
+{
+    ensureNetworkManager();
+    return m_manager->get(request);
+}
+
+QNetworkReply *DefaultBusinessService::getSync(const QNetworkRequest &request, int timeoutSeconds)
+{
+    return waitForReply(getAsync(request), timeoutSeconds);
+}
+
+// ---- Reading replies ----
+
+int DefaultBusinessService::readReply(QNetworkReply *reply, QString &text)
+{
+    if (!reply)
+        return 99;
+    if (reply->error() != QNetworkReply::NoError)
+        return int(reply->error());
+    text = QString::fromUtf8(reply->readAll());
+    return 0;
+}
+
+int DefaultBusinessService::parseResponse(QNetworkReply *reply, ResultStatus &record)
+{
+    if (!reply) {
+        record.code = ResultNoReply;
+        return ResultNoReply;
+    }
+    QString text;
+    const int result = readReply(reply, text);
+    if (result != 0) {
+        record.code = ResultTransportError;
+        return result;
+    }
+    record.parse(text);
+    return 0;
+}
+
+QNetworkReply *DefaultBusinessService::senderReply() const
+{
+    return qobject_cast<QNetworkReply *>(sender());
+}
+
+void DefaultBusinessService::deleteSenderReply()
+{
+    if (QNetworkReply *reply = senderReply())
+        reply->deleteLater();
+}
+
+void DefaultBusinessService::switchBusinessLine()
+{
+    HostUrlCenter::instance()->changeLine(kBusinessKey);
+}
+
+// ---- Generic blocking GET ----
+
+void DefaultBusinessService::checkReply(const QNetworkRequest &request, QString &body, QString &error)
+{
+    body.clear();
+    error.clear();
+    QNetworkReply *reply = getSync(request, 20);
+    if (!reply) {
+        error = QStringLiteral("reply is null");
+        return;
+    }
+    if (reply->error() != QNetworkReply::NoError)
+        error = QStringLiteral("net error,code=%1").arg(int(reply->error()));
+    else
+        body = QString::fromUtf8(reply->readAll());
+    reply->deleteLater();
+}
+
+// ---- Server time ----
+
+void DefaultBusinessService::fetchServerTime()
+{
+    getServerTime(true);
+}
+
+void DefaultBusinessService::getServerTime(bool primary)
+{
+    const QString address = primary ? settingOr(kServerTimeKey, kServerTimeDefault)
+                                    : settingOr(kServerTimeBackupKey, kServerTimeBackupDefault);
+    QNetworkReply *reply = getAsync(QNetworkRequest(QUrl(address)));
+    connect(reply, &QNetworkReply::finished, this, &DefaultBusinessService::onGetServerTimeFinished);
+    // Only the first source falls back, so a failure leads to exactly one second request.
+    if (primary)
+        connect(reply, &QNetworkReply::errorOccurred, this, &DefaultBusinessService::onGetServerTimeError);
+}
+
+void DefaultBusinessService::onGetServerTimeError(QNetworkReply::NetworkError)
+{
+    QTimer::singleShot(0, this, [this] { getServerTime(false); });
+}
+
+void DefaultBusinessService::onGetServerTimeFinished()
+{
+    QNetworkReply *reply = senderReply();
+    if (!reply) {
+        qCritical() << "DefaultBusinessService::onGetServerTimeFinished-reply-is-null";
+        return;
+    }
+    if (reply->error() == QNetworkReply::NoError) {
+        const QByteArray date = reply->rawHeader("Date");
+        if (!date.isEmpty()) {
+            const QDateTime time = parseHttpDate(QString::fromLatin1(date));
+            if (time.isValid())
+                emit NotificationCenter::instance()->signal_fetchservertime_success(time);
+        }
+    }
+    reply->deleteLater();
 }

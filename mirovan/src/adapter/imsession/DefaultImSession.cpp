@@ -1,5 +1,7 @@
 #include "adapter/imsession/DefaultImSession.h"
 
+#include "utils/utility/Utility.h"
+
 #include <QDebug>
 
 namespace {
@@ -21,6 +23,8 @@ DefaultImSession *DefaultImSession::instance()
 
 void DefaultImSession::sendUserState(const QString &actorId, const QString &states, const QString &receiver)
 {
+    if (isCurrentExperienceLesson())
+        return;
     const QString message =
         QStringLiteral("{\"api\":\"userState\", \"actorId\": \"%1\",  \"states\": %2, \"version\": \"1.0\"}")
             .arg(actorId, states);

@@ -14,10 +14,8 @@ public:
 signals:
     // The info of the member signals is the whole received message text (a JSON object with
     // "actorId", "actorType" and, for joins, "version").
-    void signal_userJoined(const QString &info);
     void signal_teacherJoined(const QString &info);
     void signal_userLeft(const QString &info);
-    void signal_userJoinedAck(const QString &info);
     void signal_teacherJoinedAck(const QString &info);
 
     // A received "userState" message: its "actorId" and its "states" member as JSON text.

@@ -10,4 +10,12 @@ public:
     bool needPublishLocalStream() const override;
     bool needJoinVirovovu() const override { return false; }
     bool isClientRecordEnabled() const override { return false; }
+
+    // The media service the assistant last asked the teacher to switch to; empty when no
+    // request is pending.
+    QString getRequestedStreamService() const { return m_requestedStreamService; }
+    void setRequestedStreamService(const QString &service) { m_requestedStreamService = service; }
+
+private:
+    QString m_requestedStreamService;
 };

@@ -63,6 +63,7 @@ public:
     virtual void setLargeClassStreamId(const QString &streamId);
     virtual void setSecondStreamId(const QString &streamId);
     virtual void setScreenSharing(bool sharing);
+    bool isScreenSharing() const { return m_screenSharing; }
     virtual void setMixSpeaker(bool mix);
     virtual bool isMixSpeaker() const;
     virtual void setLocalStreamAdded(bool added);

@@ -7,6 +7,7 @@
 #include "model/UserManager.h"
 #include "model/UserState.h"
 #include "model/serialization/StateLocalSaver.h"
+#include "report/ReportConstants.h"
 #include "report/ReportFunctions.h"
 #include "report/SensorsReportManager.h"
 #include "utils/viewutility/ViewUtility.h"
@@ -120,12 +121,12 @@ void TeacherClassController::toggleMuteAllAudio()
     getDeviceController()->muteAllStudents(m_muteAll);
     saveMuteAllState();
     if (isGatherOpen())
-        reportUserOperation(QStringLiteral("common"), QStringLiteral("68"),
+        reportUserOperation(ReportModule::common, UserOptCode::common68,
                             QStringLiteral("AggregationMode_Click_NoWheatForAll"));
     else
-        reportUserOperation(QStringLiteral("common"), QStringLiteral("70"), QStringLiteral("mute_all_audio"));
+        reportUserOperation(ReportModule::common, UserOptCode::common70, QStringLiteral("mute_all_audio"));
     SensorsReportManager::instance()->trackWithProperties(
-        QStringLiteral("PC_Mute_All_Audio_Click"),
+        ClickEvent::PC_Mute_All_Audio_Click,
         {{QStringLiteral("mute_all_audio"), m_muteAll ? QStringLiteral("mute") : QStringLiteral("unmute")}});
 }
 
@@ -163,7 +164,7 @@ void TeacherClassController::toggleAuthorizeAllUsers()
     showToast(AutoCloseToast, m_authorizeAll ? QStringLiteral("allUserAuthorizedtip") : QStringLiteral("noneUserAuthorizedtip"),
               3000);
     applyAuthorizeAll();
-    reportKeyTipWithProperties(QStringLiteral("common"), QStringLiteral("18"), QStringLiteral("authorize_all"),
+    reportKeyTipWithProperties(ReportModule::common, KeyTipCode::common18, QStringLiteral("authorize_all"),
                                {{QStringLiteral("authorize_all"), boolText(m_authorizeAll)}});
 }
 

@@ -28,6 +28,7 @@ public:
 
     void toggleMuteAllAudio();
     void toggleAuthorizeAllUsers();
+    bool isAllAuthorized() const { return m_authorizeAll; }
     // Sets mute-all without a toast or a report.
     void setMuteAllAudio(bool on);
     // Ends with authorise-all equal to on, with the toast and the report of a toggle.

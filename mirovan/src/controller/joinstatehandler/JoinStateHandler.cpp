@@ -3,6 +3,7 @@
 #include "ClientContext.h"
 #include "controller/connectstatehandler/ConnectStateHandler.h"
 #include "model/ClassEntry.h"
+#include "report/ReportConstants.h"
 #include "report/ReportFunctions.h"
 #include "utils/viewutility/ViewUtility.h"
 
@@ -258,7 +259,7 @@ void JoinStateHandler::checkRecoverDocAfterConnectSuccess()
     } else {
         notifyResult(JoinStateDocRecoverFailed);
         startOnce(m_recoverFailedTimer, m_timing.recoverFailedMs);
-        reportKeyTip(QStringLiteral("common"), QStringLiteral("8"), QString());
+        reportKeyTip(ReportModule::common, KeyTipCode::common8, QString());
     }
 }
 
@@ -306,8 +307,8 @@ void JoinStateHandler::timerEvent(QTimerEvent *event)
             qDebug() << "JoinStateHandler::timerEvent:av timeout";
             m_avOk = false;
             m_avDone = true;
-            reportKeyEventWithLevel(QStringLiteral("av_join_ret"), QStringLiteral("1000"), QStringLiteral("av_join_ret"),
-                                    1, QStringLiteral("timeout"));
+            reportKeyEventWithLevel(ReportEvent::avJoinRet, KeyTipCode::media1000, ReportEvent::avJoinRet, 1,
+                                    QStringLiteral("timeout"));
             stopAVCheckTimer();
             checkConnectFailed(JoinStateMediaFailed);
         }

@@ -305,10 +305,15 @@ protected:
     }
 };
 
-ClassActionResult answer(int status, int classStatus = 0, const QString &message = QString(),
+ClassActionResult answer(int code, int classStatus = 0, const QString &message = QString(),
                          const QString &time = QString())
 {
-    return {status, message, QDateTime::fromString(time, kTimeFormat), classStatus};
+    ClassActionResult result;
+    result.code = code;
+    result.message = message;
+    result.time = QDateTime::fromString(time, kTimeFormat);
+    result.status = classStatus;
+    return result;
 }
 
 TEST_F(ClassEntryActions, StartByTheBusinessResult)
@@ -346,14 +351,14 @@ TEST_F(ClassEntryActions, StartByTheBusinessResult)
         actions->startAnswer = [&] { return item.result; };
         int err = -1;
         EXPECT_EQ(entry->start(err), item.returned);
-        EXPECT_EQ(err, item.result.status);
+        EXPECT_EQ(err, item.result.code);
         EXPECT_EQ(entry->getStatus(), item.status);
         EXPECT_EQ(spy->started.size(), item.startedSignals);
         EXPECT_EQ(spy->exceptions, item.exceptions);
         EXPECT_TRUE(spy->reported("message", "startclass"));
         if (item.reportedReason)
             EXPECT_TRUE(spy->reported("message", item.reportedReason));
-        if (item.result.status == 1)
+        if (item.result.code == 1)
             EXPECT_EQ(entry->getActualStartTime(), item.result.time);
     }
 }
@@ -447,11 +452,11 @@ TEST_F(ClassEntryActions, EndByTheBusinessResult)
         actions->endAnswer = [&] { return item.result; };
         int err = -1;
         EXPECT_EQ(entry->end(err), item.returned);
-        EXPECT_EQ(err, item.result.status);
+        EXPECT_EQ(err, item.result.code);
         EXPECT_EQ(entry->getStatus(), item.status);
         EXPECT_EQ(spy->ended.size(), item.returned ? 1 : 0);
         EXPECT_EQ(spy->exceptions, item.exceptions);
-        if (item.result.status == 1) {
+        if (item.result.code == 1) {
             EXPECT_EQ(entry->getActualEndTime(), item.result.time);
             EXPECT_EQ(entry->getEndTime(), item.result.time);
         }
@@ -572,9 +577,9 @@ ClassStatusResult statusResult(int status, const QString &action, int classStatu
                                const QString &appId = QStringLiteral("app1"), const QString &roomId = QStringLiteral("c1"))
 {
     ClassStatusResult result;
-    result.status = status;
+    result.code = status;
     result.action = action;
-    result.classStatus = classStatus;
+    result.status = classStatus;
     result.appId = appId;
     result.roomId = roomId;
     result.message = QStringLiteral("msg");
@@ -619,7 +624,7 @@ TEST_F(ClassEntryActions, StatusResultsRefreshStatusElapsedTimeAndEnd)
     EXPECT_EQ(spy->statusUpdates, 0);
 
     ClassStatusResult ended = running;
-    ended.classStatus = 3;
+    ended.status = 3;
     ended.endTime = QDateTime::fromString("2024-03-05 09:45:00", kTimeFormat);
     emit business->signal_classStatusResult(ended);
     EXPECT_EQ(entry->getStatus(), 3);

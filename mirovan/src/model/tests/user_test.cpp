@@ -57,4 +57,15 @@ TEST(User, ToJsonHoldsThePersistedFieldsInKeyOrder)
     EXPECT_EQ(back.getVersion(), 2);
 }
 
+TEST(User, AnUnparsableRecordIsEmptyAndNotLogged)
+{
+    LogCapture log;
+    const User user(R"({"id":"5","token":"tok-secret","password":"pw-secret")");
+    EXPECT_TRUE(user.getId().isEmpty());
+    EXPECT_TRUE(user.getToken().isEmpty());
+    EXPECT_FALSE(user.isValid());
+    EXPECT_TRUE(log.contains("parse json erro"));
+    EXPECT_FALSE(log.contains("-secret"));
+}
+
 } // namespace

@@ -85,8 +85,9 @@ void NonBlockLocalClient::slot_OnSendToServer(QString serverName, QString data)
     message.data = data;
     const qint64 written = LocalSocketMessage::writeWhole(*socket, message.toJson().toUtf8(), kWriteTimeoutMs);
     if (written < 0) {
+        // The data can carry the user's upload request: log its size, not its text.
         qDebug().noquote() << QStringLiteral("LocalClientWrapper::synchSendDataToServer:waitForBytesWritten failed:")
-                + data;
+                + QString::number(data.size()) + QStringLiteral(" bytes");
         // Unsent bytes would hold a plain disconnection open; this one ends now.
         socket->abort();
         socket->deleteLater();

@@ -4,11 +4,11 @@
 #include "win32/debugout/DebugOut.h"
 #include "win32/registry/Registry.h"
 
-void DebugViewLogger::init()
+void DebugViewLogger::loadSwitch()
 {
-    if (m_initialised)
+    if (m_loaded)
         return;
-    m_initialised = true;
+    m_loaded = true;
     QString value;
     const QString key = QStringLiteral("HKEY_LOCAL_MACHINE\\SOFTWARE\\") + getApplicationName() + QStringLiteral("\\dlog");
     const int debugView = win32::RegQueryValue(key, QStringLiteral("debugview"), value) ? value.toInt() : 0;

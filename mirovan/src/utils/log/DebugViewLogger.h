@@ -7,11 +7,11 @@ class DebugViewLogger
 {
 public:
     // Reads the registry switch; only the first call of an object does so.
-    void init();
+    void loadSwitch();
     bool isEnabled() const { return m_enabled; }
     void write(const QString &text);
 
 private:
     bool m_enabled = false;
-    bool m_initialised = false;
+    bool m_loaded = false;
 };

@@ -1,11 +1,69 @@
 #include "utils/standardpath/StandardPath.h"
 
+#include "utils/utility/Utility.h"
+
+#include <QDebug>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The path with symbolic links resolved as far as it exists, so two spellings of one folder
+// compare equal even before the folder is made.
+QString resolvedPath(const QString &path)
+{
+    QString existing = QDir::cleanPath(QDir(path).absolutePath());
+    QString rest;
+    while (!QFileInfo::exists(existing)) {
+        const int cut = existing.lastIndexOf(QLatin1Char('/'));
+        if (cut <= 0)
+            return QDir::cleanPath(path);
+        rest.prepend(existing.mid(cut));
+        existing.truncate(cut);
+    }
+    return QFileInfo(existing).canonicalFilePath() + rest;
+}
+
+QString dataLocation()
+{
+    QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (data.isEmpty())
+        return data;
+    const QString config = getAppConfigLocation();
+    if (!config.isEmpty() && resolvedPath(data) == resolvedPath(config))
+        data += QStringLiteral("/data");
+    return data;
+}
+
+// One folder level, private to this user. The temporary location is shared between users, so a
+// name that is taken by someone else, or is a link, is refused instead of used.
+bool makePrivateFolder(const QString &path)
+{
+    // Without a trailing "/", which would make lstat follow a link.
+    const QByteArray native = QFile::encodeName(QDir::cleanPath(path));
+    if (::mkdir(native.constData(), 0700) == 0)
+        return true;
+    if (errno != EEXIST)
+        return false;
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
+        qWarning() << "StandardPath::getTempAppPath: not this user's folder:" << path;
+        return false;
+    }
+    return (st.st_mode & 077) == 0 || ::chmod(native.constData(), 0700) == 0;
+}
+
+} // namespace
 
 bool StandardPath::getDataLocationPath(QString &path)
 {
-    path = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    path = dataLocation();
     // Without a home folder there is no data location (an empty path would mean the working folder).
     if (path.isEmpty())
         return false;
@@ -26,6 +84,49 @@ QString StandardPath::getDataSubPath(const QString &name)
 {
     QString path;
     return getDataSubPath(name, path) ? path : QString();
+}
+
+bool StandardPath::getTempAppPath(QString &path)
+{
+    const QString temp = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    const QString folder = temp + QLatin1Char('/') + getApplicationName() + QLatin1Char('/');
+    if (temp.isEmpty() || !makePrivateFolder(folder)) {
+        path.clear();
+        return false;
+    }
+    path = folder;
+    return true;
+}
+
+bool StandardPath::getCachedPicturePath(QString &path)
+{
+    QString folder;
+    if (!getTempAppPath(folder))
+        return false;
+    path = folder + QStringLiteral("picture/");
+    if (QFileInfo(path).isDir())
+        return true;
+    if (QDir().mkdir(path))
+        return true;
+    qWarning().noquote() << QStringLiteral("create folder failed ") + path;
+    // Whatever holds the name (a stale file) goes, then one more try.
+    QFile::remove(QDir::cleanPath(path));
+    if (!QDir().mkdir(path)) {
+        path.clear();
+        return false;
+    }
+    return true;
+}
+
+bool StandardPath::isDesktopAvailable(QString &path)
+{
+    path = getDesktopPath() + QLatin1Char('/');
+    return QFileInfo(path).isDir();
+}
+
+QString StandardPath::getDesktopPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
 }
 
 QString getDataLocationPath()

@@ -210,7 +210,7 @@ void popTipDialog(const QString &text, bool centreOnMainWindow, QWidget *parent)
     ConfirmDialog *dialog = makeTipDialog(text, centreOnMainWindow, parent);
     // Screen sharing leaves the dialog's window out of the shared picture while it is shown.
     emit NotificationCenter::instance()->signal_showPopWindow(dialog, true);
-    dialog->exec();
+    dialog->execWaiting();
     dialog->deleteLater();
     emit NotificationCenter::instance()->signal_showPopWindow(dialog, false);
 }
@@ -222,7 +222,7 @@ void popTipDialogWithKey(const QString &key, bool centreOnMainWindow, QWidget *p
     if (text.isEmpty())
         return;
     ConfirmDialog *dialog = makeTipDialog(text, centreOnMainWindow, parent);
-    dialog->exec();
+    dialog->execWaiting();
     dialog->deleteLater();
     qDebug().noquote() << QStringLiteral("popTipDialogWithKey end...") + key;
 }
@@ -234,8 +234,9 @@ bool popInquiryDlg(const QString &text, const QString &content, QWidget *parent)
     dialog->setText(text);
     if (!content.isEmpty())
         dialog->setContent(content);
-    dialog->exec();
-    const bool ok = dialog->isOkClicked();
+    // Waits while another dialog is open: not being shown yet is no answer.
+    dialog->execWaiting();
+    const bool ok = dialog->isOk();
     dialog->deleteLater();
     return ok;
 }

@@ -31,7 +31,8 @@ QToolButton *createToolButton(QWidget *parent, const QString &objectName, const 
 int getExploreFrameWidth();
 int getFixedSideWidth();
 
-// Dialogs: modal, and false from the inquiries whenever no dialog could be shown.
+// Dialogs: modal; while another modal dialog is open they wait for it to close. The inquiries
+// are false when no dialog can be shown at all (no main window).
 void popTipDialog(const QString &text, bool centreOnMainWindow = true, QWidget *parent = nullptr);
 void popTipDialogWithKey(const QString &key, bool centreOnMainWindow = true, QWidget *parent = nullptr);
 bool popInquiryDlg(const QString &text, const QString &content = QString(), QWidget *parent = nullptr);

@@ -1,19 +1,23 @@
 #pragma once
-// Process-wide owner of the toasts: small text bars stacked over the main window, each known by
-// an id so that it can be closed or given a new text later.
+// Process-wide owner of the classroom's toasts: stacked one per row from a top offset over an
+// anchor widget, horizontally centred, each known by an id so that it can be closed or given a
+// new text later; a toast with the text of a live one replaces it. Toasts are made only while a
+// class board has attached the manager and declared it ready. Main thread only.
 #include "utils/SafeSingleton.h"
 
+#include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
-#include <QVector>
 
-class QLabel;
 class ManualToastAction;
+class TipBarBase;
+class QWidget;
 
 // How a toast ends.
 enum EToastTipType {
     AutoCloseToast = 0, // closed after the given milliseconds
-    StayToast = 1,      // stays until closed by id
+    StayToast = 1,      // stays until closed by id, replaced by text, or cleared
     ManualToast = 2,    // stays until its action is done or closed
 };
 
@@ -21,24 +25,62 @@ class ToastTipManager : public QObject, public SafeSingleton<ToastTipManager>
 {
     Q_OBJECT
 public:
-    // Shows the text (a UI text key is shown as its text) below the toasts already shown and
-    // returns its id; 0 when there is no main window to show it over.
+    // Set-up by the class board: the anchor is the parent of every toast; attach resets first.
+    void attach(QWidget *anchor, int topOffset, int horizontalOffset);
+    void setReady();
+    // Deletes every toast and action; not ready afterwards. Ids go on counting.
+    void reset();
+    void setTopOffset(int topOffset);
+    void setHorizontalOffset(int offset);
+
+    // The text may be a UI text key. Returns the toast's id, or 0 when no toast was made (not
+    // attached and ready, or the action's toast is already shown).
     int makeToast(EToastTipType kind, const QString &text, int durationMs, ManualToastAction *action);
     // Closes the toast and moves the ones below it up.
     void closeTip(int id);
     void updateTipText(int id, const QString &text);
+    bool isToastShown(const QString &text) const;
+    void raiseTips();
+    // Closes every toast; the actions stay.
+    void clearTips();
+    void refreshTipsDisplay();
+
+    // The action with the key, made (owned by the manager) when there is none yet.
+    ManualToastAction *manualToastAction(const QString &key, const QString &buttonText);
+    ManualToastAction *findToast(const QString &key) const;
+    void closeToastByKey(const QString &key);
+    void closeAllManualToasts();
+
+private slots:
+    // Called by the toast's own timer.
+    void autoCloseTip(int id);
+    void manualCloseTip(ManualToastAction *action);
+    void manualToastActionDone(ManualToastAction *action);
 
 private:
     friend class SafeSingleton<ToastTipManager>;
     ToastTipManager() = default;
+    ~ToastTipManager() override;
 
-    struct Tip
+    struct ToastTipItem
     {
         int id;
-        QPointer<QLabel> widget; // owned by the main window
+        EToastTipType kind;
+        QPointer<TipBarBase> widget; // child of the anchor
+        bool dirty;
+        int posY;
+        ManualToastAction *action;
     };
-    void placeTips();
+    void deleteLiveWidgets();
 
     int nextId_ = 1;
-    QVector<Tip> tips_;
+    QPointer<QWidget> anchor_;
+    bool attached_ = false; // attach() was given an anchor, which may have gone since
+    bool ready_ = false;
+    int topOffset_ = 0;
+    int horizontalOffset_ = 0;
+    QList<ToastTipItem> tips_;
+    QList<int> autoCloseQueue_; // kind-0 toasts whose timer has not run out
+    QList<ManualToastAction *> actions_; // owned
+    QMap<QString, int> textIndex_;
 };

@@ -5,23 +5,58 @@
 #include "view/MainWindow.h"
 #include "view/SchedulePage.h"
 
+#include <QCoreApplication>
+#include <QDebug>
+#include <QEvent>
+#include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
-QPushButton *makeButton(QWidget *parent, const QString &name, const QString &caption, int width)
+const char kBackground[] = ":/bkg/images/round_corner_bg_confirm_dlg.png";
+const char kBlueStyle[] = "QPushButton{border-radius: 6px;color:#ffffff;background:#5fa2ee;font-size:14px;} "
+                          "QPushButton:hover {background:#84beff;} QPushButton:pressed {background:#5088c8;}";
+const char kOutlinedStyle[] = "QPushButton{border-radius: 5px;border-width: 1px;border-style:solid;"
+                              "border-color:#d9d9d9;font-size:14px;color:#333333;} "
+                              "QPushButton:hover {border-color:#84beff;color:#84beff;} "
+                              "QPushButton:pressed {border-color:#5088c8;color:#5088c8;}";
+const char kTextStyle[] = "color:#333333;border:none;padding:0px 0px 0px 0px;font-size:14px;background:transparent";
+
+// A dialog registered with the main window blocks others only while it is open: one that has
+// closed but whose exec() has not returned yet (a caller waiting inside its loop) no longer does.
+bool isOpen(const QDialog *dialog)
 {
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    button->setFixedSize(width, 32);
-    return button;
+    return dialog && dialog->isVisible();
 }
+
+// Ends a local event loop when the watched dialog is hidden.
+class HideWatcher : public QObject
+{
+public:
+    HideWatcher(QObject *watched, QEventLoop *loop)
+        : loop_(loop)
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide)
+            loop_->quit();
+        return false;
+    }
+
+private:
+    QEventLoop *loop_;
+};
 
 } // namespace
 
@@ -35,56 +70,86 @@ ConfirmDialog::ConfirmDialog(QWidget *parent, int kind, bool centreOnMainWindow,
                              const QStringList &buttonTexts, const QStringList &buttonNames)
     : QDialog(parent)
     , kind_(kind)
+    , buttonTexts_(buttonTexts)
+    , buttonNames_(buttonNames)
 {
-    setObjectName(QStringLiteral("ConfirmDialog"));
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    const bool hasFurther = !buttonTexts.isEmpty() && !buttonNames.isEmpty();
-    setFixedSize(hasFurther ? 400 : 360, 214);
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("ConfirmDialog"));
+    resize(310, 180);
+    setWindowTitle(QCoreApplication::translate("ConfirmDialog", "Dialog"));
+    QMetaObject::connectSlotsByName(this);
 
-    UISettings *ui = UISettings::instance();
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAutoFillBackground(false);
+    setAttribute(Qt::WA_TranslucentBackground);
+    background_.load(QString::fromLatin1(kBackground));
+
+    const bool hasFurther = !buttonTexts_.isEmpty() && !buttonNames_.isEmpty();
+    setFixedSize((hasFurther ? 400 : 360) * scale_, 214 * scale_);
+    setupContent();
+    placeDialog(centreOnMainWindow);
+}
+
+void ConfirmDialog::setupContent()
+{
+    auto *column = new QVBoxLayout(this);
+    column->setObjectName(QStringLiteral("verticalLayout"));
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addSpacing(13 * scale_);
+    column->addStretch();
+
+    auto *messageRow = new QHBoxLayout;
+    messageRow->setContentsMargins(25 * scale_, 0, 25 * scale_, 0);
     textLabel_ = new QLabel(this);
     textLabel_->setObjectName(QStringLiteral("text"));
+    textLabel_->setTextFormat(Qt::PlainText);
     textLabel_->setAlignment(Qt::AlignCenter);
     textLabel_->setWordWrap(true);
-    contentLabel_ = new QLabel(this);
-    contentLabel_->setObjectName(QStringLiteral("hinttext"));
-    contentLabel_->setAlignment(Qt::AlignCenter);
-    contentLabel_->setWordWrap(true);
-    contentLabel_->hide();
+    textLabel_->setStyleSheet(QString::fromLatin1(kTextStyle));
+    textLabel_->setText(message_);
+    messageRow->addWidget(textLabel_);
+    column->addLayout(messageRow);
+    column->addStretch();
 
-    auto *buttons = new QHBoxLayout;
-    buttons->setContentsMargins(0, 0, 0, 0);
-    buttons->addStretch();
-    auto *ok = makeButton(this, QStringLiteral("okButton"), ui->getString(QStringLiteral("ok")),
-                          kind_ == InquiryKind && hasFurther ? 150 : 120);
+    const bool hasFurther = !buttonTexts_.isEmpty() && !buttonNames_.isEmpty();
+    UISettings *ui = UISettings::instance();
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->setObjectName(QStringLiteral("horizontalLayout"));
+    buttonRow->setContentsMargins(0, 0, 0, 0);
+    buttonRow->addStretch();
+    QPushButton *ok = makeButton(QStringLiteral("okButton"), ui->getString(QStringLiteral("ok")),
+                                 kind_ == InquiryKind && hasFurther ? 150 : 120, true);
     connect(ok, &QPushButton::clicked, this, &ConfirmDialog::clickOk);
-    buttons->addWidget(ok);
-    const int further = qMin(buttonTexts.size(), buttonNames.size());
+    buttonRow->addWidget(ok);
+    const int further = qMin(buttonTexts_.size(), buttonNames_.size());
     for (int i = 0; i < further; ++i) {
-        buttons->addSpacing(10);
-        auto *button = makeButton(this, buttonNames.at(i), buttonTexts.at(i), 90);
-        connect(button, &QPushButton::clicked, this, &QDialog::reject);
-        buttons->addWidget(button);
+        buttonRow->addSpacing(10 * scale_);
+        QPushButton *button = makeButton(buttonNames_.at(i), buttonTexts_.at(i), 90, true);
+        connect(button, &QPushButton::clicked, this, &ConfirmDialog::otherButtonClicked);
+        buttonRow->addWidget(button);
     }
     if (kind_ != TipKind) {
-        buttons->addSpacing(10);
-        auto *cancel = makeButton(this, QStringLiteral("cancelButton"), ui->getString(QStringLiteral("cancel")),
-                                  hasFurther ? 90 : 120);
+        buttonRow->addSpacing(10 * scale_);
+        QPushButton *cancel = makeButton(QStringLiteral("cancelButton"), ui->getString(QStringLiteral("cancel")),
+                                         hasFurther ? 90 : 120, false);
         connect(cancel, &QPushButton::clicked, this, &ConfirmDialog::clickCancel);
-        buttons->addWidget(cancel);
+        buttonRow->addWidget(cancel);
     }
-    buttons->addStretch();
+    buttonRow->addStretch();
+    column->addLayout(buttonRow);
+    column->addSpacing(40 * scale_);
+}
 
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(25, 13, 25, 40);
-    column->setSpacing(0);
-    column->addStretch();
-    column->addWidget(textLabel_);
-    column->addWidget(contentLabel_);
-    column->addStretch();
-    column->addLayout(buttons);
-
-    placeDialog(centreOnMainWindow);
+QPushButton *ConfirmDialog::makeButton(const QString &name, const QString &caption, int width, bool blue)
+{
+    auto *button = new QPushButton(caption, this);
+    button->setObjectName(name);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    button->setFixedSize(width * scale_, 32 * scale_);
+    button->setStyleSheet(QString::fromLatin1(blue ? kBlueStyle : kOutlinedStyle));
+    return button;
 }
 
 void ConfirmDialog::placeDialog(bool centreOnMainWindow)
@@ -93,60 +158,191 @@ void ConfirmDialog::placeDialog(bool centreOnMainWindow)
         centerWidgetOnMainWindowScreen(this);
         return;
     }
-    QWidget *target = MainWindow::instance();
-    if (target && target->isHidden()) {
-        SchedulePage *page = MainWindow::instance()->startPage();
+    MainWindow *mainWindow = MainWindow::instance();
+    QWidget *target = mainWindow;
+    if (mainWindow && mainWindow->isHidden()) {
+        SchedulePage *page = mainWindow->startPage();
         if (page && page->isVisible())
             target = page;
     }
-    // Without a main window this centres on the primary screen.
+    centerWidgetOnParent(this, mainWindow);
     centerWidgetOnParent(this, target);
 }
 
 void ConfirmDialog::setText(const QString &text)
 {
+    message_ = text;
     textLabel_->setText(text);
 }
 
 void ConfirmDialog::setContent(const QString &content)
 {
-    contentLabel_->setText(content);
-    contentLabel_->setVisible(!content.isEmpty());
+    content_ = content;
+    if (auto *hint = findChild<QLabel *>(QStringLiteral("hinttext"))) {
+        hint->setTextFormat(Qt::PlainText);
+        hint->setText(content);
+    }
 }
 
-void ConfirmDialog::setResultCallback(ResultCallback callback, void *userData)
+QString ConfirmDialog::content() const
 {
-    callback_ = callback;
-    callbackData_ = userData;
+    return content_;
 }
 
-bool ConfirmDialog::isOkClicked() const
+void ConfirmDialog::setOkButtonText(const QString &text)
 {
-    return okClicked_;
+    if (auto *button = findChild<QPushButton *>(QStringLiteral("okButton")))
+        button->setText(text);
+}
+
+void ConfirmDialog::setCancelButtonText(const QString &text)
+{
+    if (auto *button = findChild<QPushButton *>(QStringLiteral("cancelButton")))
+        button->setText(text);
+}
+
+void ConfirmDialog::setOkButtonVisible(bool visible)
+{
+    if (auto *button = findChild<QPushButton *>(QStringLiteral("okButton")))
+        button->setVisible(visible);
+}
+
+void ConfirmDialog::setCancelButtonVisible(bool visible)
+{
+    if (auto *button = findChild<QPushButton *>(QStringLiteral("cancelButton")))
+        button->setVisible(visible);
+}
+
+void ConfirmDialog::startAutoExit(int seconds)
+{
+    countdown_ = seconds;
+    if (!autoExitTimer_) {
+        autoExitTimer_ = new QTimer(this);
+        autoExitTimer_->setSingleShot(false);
+        connect(autoExitTimer_, &QTimer::timeout, this, &ConfirmDialog::slot_onTimerAutoExit);
+    }
+    autoExitTimer_->start(1000);
+}
+
+void ConfirmDialog::slot_onTimerAutoExit()
+{
+    const int current = countdown_--;
+    if (current < 1) {
+        // A closed dialog has nothing more to count down.
+        stopAutoExit();
+        close();
+        return;
+    }
+    setText(UISettings::instance()->getString(QStringLiteral("largeclassStudentSignInDlg")).arg(countdown_));
+}
+
+void ConfirmDialog::stopAutoExit()
+{
+    if (autoExitTimer_)
+        autoExitTimer_->stop();
+}
+
+bool ConfirmDialog::isOk() const
+{
+    return okPressed_;
+}
+
+bool ConfirmDialog::isResult(const QString &name) const
+{
+    return result_.compare(name, Qt::CaseInsensitive) == 0;
+}
+
+void ConfirmDialog::clickOk()
+{
+    okPressed_ = true;
+    result_ = QStringLiteral("ok");
+    close();
+}
+
+void ConfirmDialog::clickCancel()
+{
+    okPressed_ = false;
+    result_ = QStringLiteral("cancel");
+    close();
+}
+
+void ConfirmDialog::otherButtonClicked()
+{
+    if (QObject *button = sender())
+        result_ = button->objectName();
+    close();
 }
 
 int ConfirmDialog::exec()
 {
     QPointer<MainWindow> mainWindow = MainWindow::instance();
-    if (!mainWindow || !mainWindow->hasNoModalDialog())
+    if (!mainWindow || isOpen(mainWindow->modalDialog()))
         return 0;
     mainWindow->setModalDialog(this);
+    shown_ = true;
     const int result = QDialog::exec();
+    stopAutoExit();
     if (mainWindow)
         mainWindow->setModalDialog(nullptr);
-    if (callback_)
-        callback_(this, result, callbackData_);
     return result;
 }
 
-void ConfirmDialog::clickOk()
+bool ConfirmDialog::execWaiting()
 {
-    okClicked_ = true;
-    accept();
+    for (;;) {
+        QPointer<MainWindow> mainWindow = MainWindow::instance();
+        if (!mainWindow)
+            return false;
+        QPointer<QDialog> open = mainWindow->modalDialog();
+        if (!isOpen(open) || open == this)
+            break;
+        qDebug().noquote() << QStringLiteral("ConfirmDialog::execWaiting:waiting for the open dialog to close:") + message_;
+        QEventLoop loop;
+        HideWatcher watcher(open, &loop);
+        connect(open, &QObject::destroyed, &loop, &QEventLoop::quit);
+        connect(mainWindow, &QObject::destroyed, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    exec();
+    return shown_;
 }
 
-void ConfirmDialog::clickCancel()
+void ConfirmDialog::deleteLater()
 {
-    okClicked_ = false;
-    reject();
+    QObject::deleteLater();
+}
+
+void ConfirmDialog::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        dragging_ = true;
+        dragOffset_ = event->pos();
+    }
+}
+
+void ConfirmDialog::mouseReleaseEvent(QMouseEvent *)
+{
+    dragging_ = false;
+}
+
+void ConfirmDialog::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!dragging_)
+        return;
+    const QPoint topLeft = event->globalPos() - dragOffset_;
+    int x = topLeft.x();
+    int y = topLeft.y();
+    if (fitRectInScreen(x, y, geometry())) {
+        move(x, y);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void ConfirmDialog::paintEvent(QPaintEvent *event)
+{
+    QDialog::paintEvent(event);
+    QPainter painter(this);
+    background_.paint(painter, size(), "ConfirmDialog::paintEvent:");
 }

@@ -56,6 +56,8 @@ protected:
                              QJsonObject classObject = {{"id", "c1"}, {"status", 1}})
     {
         start(appIni);
+        // A large class reads its configuration from the line reply.
+        service->largeClassLines = service->classRawReply;
         signIn(role);
         classObject.insert("category", category);
         enterClass(classObject);

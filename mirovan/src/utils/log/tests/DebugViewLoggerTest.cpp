@@ -35,31 +35,31 @@ TEST_F(DebugViewLoggerTest, RegistrySwitchIsReadOnce)
 {
     EXPECT_TRUE(win32::registryRootFile(QStringLiteral("HKEY_LOCAL_MACHINE")).startsWith(m_env.path(QStringLiteral("config"))));
     DebugViewLogger absent;
-    absent.init();
+    absent.loadSwitch();
     EXPECT_FALSE(absent.isEnabled());
 
     writeSwitch("1");
     DebugViewLogger on;
     EXPECT_FALSE(on.isEnabled());
-    on.init();
+    on.loadSwitch();
     EXPECT_TRUE(on.isEnabled());
     writeSwitch("0");
-    on.init(); // only the first call reads
+    on.loadSwitch(); // only the first call reads
     EXPECT_TRUE(on.isEnabled());
 
     DebugViewLogger off;
-    off.init();
+    off.loadSwitch();
     EXPECT_FALSE(off.isEnabled());
     writeSwitch("2");
     DebugViewLogger two;
-    two.init();
+    two.loadSwitch();
     EXPECT_FALSE(two.isEnabled());
 }
 
 TEST_F(DebugViewLoggerTest, WritesWhenSwitchedOnOrVerbose)
 {
     DebugViewLogger logger;
-    logger.init();
+    logger.loadSwitch();
     StderrCapture capture;
     logger.write(QStringLiteral("quiet\n"));
     EXPECT_EQ(capture.text(), QByteArray());

@@ -407,7 +407,7 @@ TEST_F(ViewUtilityTest, PopInquiryDlgIsTrueOnlyForOk)
     for (const Case &c : cases) {
         QString content;
         onNextModalDialog([&](QWidget *dialog) {
-            content = dialog->findChild<QLabel *>("hinttext")->text();
+            content = qobject_cast<ConfirmDialog *>(dialog)->content();
             c.answer(dialog);
         });
         EXPECT_EQ(popInquiryDlg("leave?", "the class goes on", page.mainWindow()), c.expected) << c.name;
@@ -415,17 +415,29 @@ TEST_F(ViewUtilityTest, PopInquiryDlgIsTrueOnlyForOk)
     }
 }
 
-TEST_F(ViewUtilityTest, PopInquiryDlgIsFalseWhenNoDialogCanBeShown)
+TEST_F(ViewUtilityTest, PopInquiryDlgIsFalseWithoutMainWindow)
 {
     EXPECT_FALSE(popInquiryDlg("no main window"));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
 
+TEST_F(ViewUtilityTest, PopInquiryDlgWaitsWhileAnotherDialogIsOpen)
+{
     SchedulePage page;
-
     page.createAndInitMainUi();
     page.mainWindow()->show();
     QDialog other;
+    other.show();
     page.mainWindow()->setModalDialog(&other);
-    EXPECT_FALSE(popInquiryDlg("another dialog is open"));
+    // The open dialog closes a little later; only then is the question shown and answered.
+    QTimer::singleShot(30, &other, [&] {
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        other.hide();
+        onNextModalDialog([](QWidget *dialog) { clickButton(dialog, "okButton"); });
+    });
+    EXPECT_TRUE(popInquiryDlg("another dialog was open"));
+    EXPECT_TRUE(other.isHidden());
+    page.mainWindow()->setModalDialog(nullptr);
 }
 
 TEST_F(ViewUtilityTest, PopInquiryDlgWithKeyUsesBothTexts)
@@ -443,7 +455,7 @@ TEST_F(ViewUtilityTest, PopInquiryDlgWithKeyUsesBothTexts)
     QString content;
     onNextModalDialog([&](QWidget *dialog) {
         text = dialog->findChild<QLabel *>("text")->text();
-        content = dialog->findChild<QLabel *>("hinttext")->text();
+        content = qobject_cast<ConfirmDialog *>(dialog)->content();
         clickButton(dialog, "okButton");
     });
     EXPECT_TRUE(popInquiryDlgWithKey("closeboxhint", "joinfailed"));
@@ -458,18 +470,24 @@ TEST_F(ViewUtilityTest, ToastShortcutsReachTheToastManager)
     loadTexts("en");
     SchedulePage page;
     page.createAndInitMainUi();
+    page.mainWindow()->show();
+    // No toast until a class board has attached and readied the manager.
+    EXPECT_EQ(showToast(StayToast, "reconnecting", 3000), 0);
+    ToastTipManager::instance()->attach(page.mainWindow(), 20, 0);
+    ToastTipManager::instance()->setReady();
     const int id = showToast(StayToast, "reconnecting", 3000);
     ASSERT_GT(id, 0);
     auto toastText = [&] {
-        const QList<QLabel *> toasts = page.mainWindow()->findChildren<QLabel *>("toastTip");
-        return toasts.size() == 1 ? toasts.first()->text() : QString();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QList<QLabel *> labels = page.mainWindow()->findChildren<QLabel *>("tipTextLabel");
+        return labels.size() == 1 ? labels.first()->text() : QString();
     };
     EXPECT_EQ(toastText(), "Network error, reconnecting...");
     updateToastText(id, "still reconnecting");
     EXPECT_EQ(toastText(), "still reconnecting");
     closeToast(id);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(page.mainWindow()->findChildren<QLabel *>("toastTip").isEmpty());
+    EXPECT_TRUE(toastText().isEmpty());
+    ToastTipManager::instance()->attach(nullptr, 0, 0);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "view/dialog/ConfirmDialog.h"
 
+#include "TestSupport.h"
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ScreenLayout.h"
 #include "view/MainWindow.h"
@@ -8,19 +9,24 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
+
 #include <functional>
 #include <memory>
 
 namespace {
 
-void onNextModalDialog(std::function<void(QWidget *)> action)
+// Runs the action on the next modal dialog once it is shown (other than the one given); the
+// dialog stays open until the action closes it.
+void onNextModalDialog(std::function<void(QWidget *)> action, QWidget *besides = nullptr)
 {
     auto *timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        if (QWidget *dialog = QApplication::activeModalWidget()) {
+    QObject::connect(timer, &QTimer::timeout, [timer, action, besides] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (dialog && dialog != besides && dialog->isVisible()) {
             timer->stop();
             timer->deleteLater();
             action(dialog);
@@ -29,11 +35,19 @@ void onNextModalDialog(std::function<void(QWidget *)> action)
     timer->start(5);
 }
 
+void click(QWidget *dialog, const char *name)
+{
+    QPushButton *button = dialog->findChild<QPushButton *>(name);
+    ASSERT_NE(button, nullptr) << name;
+    button->click();
+}
+
 class ConfirmDialogTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        ASSERT_EQ(MainWindow::instance(), nullptr);
         UISettings *ui = UISettings::instance();
         ui->setLanguage("en");
         ui->loadStrings(":/json/scripts/string-en.json", "en");
@@ -64,11 +78,13 @@ TEST_F(ConfirmDialogTest, ButtonsAndSizeFollowTheKindAndTheFurtherButtons)
         {"inquiry", 2, {}, {}, {360, 214}, 120, 120, {}},
         {"inquiry with a further button", 2, {"End class"}, {"endclass"}, {400, 214}, 150, 90, {"endclass"}},
         {"tip with a further button", 1, {"More"}, {"more"}, {400, 214}, 120, 0, {"more"}},
+        {"other kinds have a cancel button", 5, {}, {}, {360, 214}, 120, 120, {}},
         {"more texts than names", 2, {"A", "B"}, {"a"}, {400, 214}, 150, 90, {"a"}},
         {"names without texts", 2, {}, {"a"}, {360, 214}, 120, 120, {}},
     };
     for (const Case &c : cases) {
         auto dialog = make(c.kind, c.texts, c.names);
+        EXPECT_EQ(dialog->objectName(), "ConfirmDialog");
         EXPECT_EQ(dialog->size(), c.dialog) << c.name;
         QPushButton *ok = dialog->findChild<QPushButton *>("okButton");
         ASSERT_NE(ok, nullptr) << c.name;
@@ -93,90 +109,150 @@ TEST_F(ConfirmDialogTest, ButtonsAndSizeFollowTheKindAndTheFurtherButtons)
     }
 }
 
-TEST_F(ConfirmDialogTest, TextAndContentAreShown)
+TEST_F(ConfirmDialogTest, TheMessageIsPlainTextAndTheContentIsOnlyStored)
 {
     auto dialog = make(2);
-    dialog->setText("Leave the class?");
-    QLabel *content = dialog->findChild<QLabel *>("hinttext");
-    ASSERT_NE(content, nullptr);
-    EXPECT_TRUE(content->isHidden());
+    dialog->setText("<b>Wang</b> asks to check your devices");
+    QLabel *text = dialog->findChild<QLabel *>("text");
+    EXPECT_EQ(text->text(), "<b>Wang</b> asks to check your devices");
+    EXPECT_EQ(text->textFormat(), Qt::PlainText);
     dialog->setContent("The class goes on without you.");
-    EXPECT_EQ(dialog->findChild<QLabel *>("text")->text(), "Leave the class?");
-    EXPECT_EQ(content->text(), "The class goes on without you.");
-    EXPECT_FALSE(content->isHidden());
+    EXPECT_EQ(dialog->content(), "The class goes on without you.");
+    EXPECT_EQ(dialog->findChild<QLabel *>("hinttext"), nullptr);
 }
 
-TEST_F(ConfirmDialogTest, ExecWithoutMainWindowReturnsAtOnce)
+TEST_F(ConfirmDialogTest, ButtonCaptionsAndVisibilityChangeOnlyExistingButtons)
 {
-    ASSERT_EQ(MainWindow::instance(), nullptr);
+    auto tip = make(1);
+    tip->setCancelButtonText("Later");
+    tip->setCancelButtonVisible(true);
+    EXPECT_EQ(tip->findChild<QPushButton *>("cancelButton"), nullptr);
+    tip->setOkButtonText("Update now");
+    EXPECT_EQ(tip->findChild<QPushButton *>("okButton")->text(), "Update now");
+    tip->setOkButtonVisible(false);
+    EXPECT_TRUE(tip->findChild<QPushButton *>("okButton")->isHidden());
+}
+
+TEST_F(ConfirmDialogTest, ExecWithoutMainWindowReturnsAtOnceWithoutAnswer)
+{
     auto dialog = make(2);
-    int calls = 0;
-    dialog->setResultCallback([](ConfirmDialog *, int, void *data) { ++*static_cast<int *>(data); }, &calls);
     EXPECT_EQ(dialog->exec(), 0);
     EXPECT_FALSE(dialog->isVisible());
-    EXPECT_FALSE(dialog->isOkClicked());
-    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(dialog->isOk());
+    EXPECT_FALSE(dialog->isResult("ok"));
+    EXPECT_TRUE(dialog->isResult(""));
+    EXPECT_FALSE(dialog->execWaiting());
 }
 
-TEST_F(ConfirmDialogTest, ExecRegistersWithTheMainWindowAndReportsTheAnswer)
+TEST_F(ConfirmDialogTest, TheAnswerIsReadFromTheDialogAfterExec)
+{
+    SchedulePage page;
+    page.createAndInitMainUi();
+    struct Case {
+        const char *name;
+        std::function<void(QWidget *)> answer;
+        bool ok;
+        QString result;
+    };
+    const Case cases[] = {
+        {"ok", [](QWidget *d) { click(d, "okButton"); }, true, "OK"},
+        {"cancel", [](QWidget *d) { click(d, "cancelButton"); }, false, "Cancel"},
+        {"further button", [](QWidget *d) { click(d, "endclass"); }, false, "EndClass"},
+        {"escape",
+         [](QWidget *d) {
+             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QApplication::sendEvent(d, &escape);
+         },
+         false, ""},
+        {"close request", [](QWidget *d) { d->close(); }, false, ""},
+    };
+    for (const Case &c : cases) {
+        auto dialog = make(2, {"End class"}, {"endclass"});
+        onNextModalDialog(c.answer);
+        EXPECT_EQ(dialog->exec(), 0) << c.name;
+        EXPECT_EQ(dialog->isOk(), c.ok) << c.name;
+        EXPECT_TRUE(dialog->isResult(c.result)) << c.name;
+        EXPECT_TRUE(page.mainWindow()->hasNoModalDialog()) << c.name;
+    }
+}
+
+TEST_F(ConfirmDialogTest, ExecRegistersWithTheMainWindowWhichHoldsOneModalDialogAtATime)
 {
     SchedulePage page;
     page.createAndInitMainUi();
     MainWindow *mainWindow = page.mainWindow();
     auto dialog = make(2);
-    EXPECT_FALSE(dialog->isOkClicked());
-
-    struct Seen {
-        ConfirmDialog *dialog = nullptr;
-        int result = -1;
-    } seen;
-    dialog->setResultCallback(
-        [](ConfirmDialog *d, int result, void *data) {
-            auto *s = static_cast<Seen *>(data);
-            s->dialog = d;
-            s->result = result;
-        },
-        &seen);
-
-    bool registeredWhileOpen = false;
-    int nestedResult = -1;
+    bool registered = false;
+    int nested = -1;
+    bool nestedShown = true;
     onNextModalDialog([&](QWidget *open) {
-        registeredWhileOpen = !mainWindow->hasNoModalDialog();
-        // The main window holds one modal dialog at a time.
+        registered = mainWindow->modalDialog() == open;
         auto second = make(1);
-        nestedResult = second->exec();
-        open->findChild<QPushButton *>("okButton")->click();
+        nested = second->exec();
+        nestedShown = second->isVisible();
+        click(open, "okButton");
     });
-    const int result = dialog->exec();
-    EXPECT_TRUE(registeredWhileOpen);
-    EXPECT_EQ(nestedResult, 0);
+    dialog->exec();
+    EXPECT_TRUE(registered);
+    EXPECT_EQ(nested, 0);
+    EXPECT_FALSE(nestedShown);
     EXPECT_TRUE(mainWindow->hasNoModalDialog());
-    EXPECT_TRUE(dialog->isOkClicked());
-    EXPECT_EQ(seen.dialog, dialog.get());
-    EXPECT_EQ(seen.result, result);
+    EXPECT_TRUE(dialog->isOk());
 }
 
-TEST_F(ConfirmDialogTest, CancelAndEscapeAreNotOk)
+TEST_F(ConfirmDialogTest, ADialogThatMustWaitIsShownOnceTheOpenOneHasClosed)
 {
     SchedulePage page;
     page.createAndInitMainUi();
-    const std::function<void(QWidget *)> answers[] = {
-        [](QWidget *d) { d->findChild<QPushButton *>("cancelButton")->click(); },
-        [](QWidget *d) {
-            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-            QApplication::sendEvent(d, &escape);
-        },
-        [](QWidget *d) {
-            // A further button closes the dialog without OK as well.
-            d->findChild<QPushButton *>("endclass")->click();
-        },
-    };
-    for (const auto &answer : answers) {
-        auto dialog = make(2, {"End class"}, {"endclass"});
-        onNextModalDialog(answer);
-        dialog->exec();
-        EXPECT_FALSE(dialog->isOkClicked());
-    }
+    auto first = make(1);
+    first->setText("first");
+    auto second = make(2);
+    second->setText("second");
+    QStringList seen;
+    bool secondShown = false;
+    onNextModalDialog([&](QWidget *open) {
+        seen << open->findChild<QLabel *>("text")->text();
+        // Asked while the first is open: it waits instead of counting as "no".
+        onNextModalDialog(
+            [&](QWidget *next) {
+                seen << next->findChild<QLabel *>("text")->text();
+                click(next, "okButton");
+            },
+            open);
+        QTimer::singleShot(30, open, [open] { click(open, "okButton"); });
+        secondShown = second->execWaiting();
+    });
+    first->exec();
+    EXPECT_EQ(seen, QStringList({"first", "second"}));
+    EXPECT_TRUE(secondShown);
+    EXPECT_TRUE(second->isOk());
+    EXPECT_TRUE(first->isOk());
+    EXPECT_TRUE(page.mainWindow()->hasNoModalDialog());
+}
+
+TEST_F(ConfirmDialogTest, TheAutoExitCountsDownInTheMessageAndCloses)
+{
+    SchedulePage page;
+    page.createAndInitMainUi();
+    auto dialog = make(1);
+    QStringList messages;
+    onNextModalDialog([&](QWidget *) {
+        dialog->startAutoExit(3);
+        // The roll call runs the slot once itself, then the timer every second; here the
+        // seconds are stepped by hand.
+        for (int i = 0; i < 3 && dialog->isVisible(); ++i) {
+            dialog->slot_onTimerAutoExit();
+            messages << dialog->findChild<QLabel *>("text")->text();
+        }
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->slot_onTimerAutoExit();
+    });
+    dialog->exec();
+    EXPECT_EQ(messages, QStringList({"The teacher is calling the roll. Please respond in 2 seconds.",
+                                     "The teacher is calling the roll. Please respond in 1 seconds.",
+                                     "The teacher is calling the roll. Please respond in 0 seconds."}));
+    EXPECT_FALSE(dialog->isOk());
+    EXPECT_FALSE(dialog->findChild<QTimer *>()->isActive());
 }
 
 TEST_F(ConfirmDialogTest, DialogIsCentredOnTheMainWindowOrTheVisibleStartPage)
@@ -199,6 +275,56 @@ TEST_F(ConfirmDialogTest, DialogIsCentredOnTheMainWindowOrTheVisibleStartPage)
     mainWindow->show();
     EXPECT_EQ(make(1)->pos(), QPoint(100 + 220, 100 + 193));
     EXPECT_EQ(make(1, {}, {}, false)->pos(), QPoint(780, 433));
+}
+
+TEST_F(ConfirmDialogTest, DraggingStaysOnTheScreens)
+{
+    ScreenLayout::setOverride(ScreenLayout{{QRect(0, 0, 1920, 1080)}, 0});
+    auto dialog = make(1);
+    dialog->move(500, 400);
+    dialog->show();
+    auto mouse = [&](QEvent::Type type, const QPoint &global, Qt::MouseButton button = Qt::LeftButton) {
+        QMouseEvent event(type, dialog->mapFromGlobal(global), global, button,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button), Qt::NoModifier);
+        QApplication::sendEvent(dialog.get(), &event);
+    };
+    mouse(QEvent::MouseButtonPress, {510, 410});
+    mouse(QEvent::MouseMove, {610, 460});
+    EXPECT_EQ(dialog->pos(), QPoint(600, 450));
+    // Past the right edge: corrected into the screen that holds the dialog.
+    mouse(QEvent::MouseMove, {1900, 460});
+    EXPECT_EQ(dialog->pos(), QPoint(1920 - 360, 450));
+    mouse(QEvent::MouseButtonRelease, {1900, 460});
+    mouse(QEvent::MouseMove, {700, 700});
+    EXPECT_EQ(dialog->pos(), QPoint(1920 - 360, 450));
+    // Other buttons do not drag.
+    mouse(QEvent::MouseButtonPress, {1600, 460}, Qt::RightButton);
+    mouse(QEvent::MouseMove, {900, 460});
+    EXPECT_EQ(dialog->pos(), QPoint(1920 - 360, 450));
+}
+
+TEST_F(ConfirmDialogTest, TheBackgroundIsTheRoundedNinePatchCard)
+{
+    auto dialog = make(1);
+    const QImage picture = dialog->grab().toImage();
+    EXPECT_EQ(QColor(picture.pixel(180, 60)), QColor(Qt::white));
+    EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0);
+}
+
+TEST(Screenshots, ConfirmDialog)
+{
+    UISettings *ui = UISettings::instance();
+    ui->setLanguage("en");
+    ui->loadStrings(":/json/scripts/string-en.json", "en");
+    ui->loadStrings(":/json/scripts/string-ch.json", "ch");
+    std::unique_ptr<ConfirmDialog> question(ConfirmDialog::create(nullptr, 2, true, {"End class"}, {"endclass"}));
+    question->setText("Still in the classroom, are you sure to close the client now?");
+    EXPECT_FALSE(qortest::saveArtefact(question->grab().toImage(), "confirm_dialog_en").isEmpty());
+    ui->setLanguage("ch");
+    std::unique_ptr<ConfirmDialog> tip(ConfirmDialog::create(nullptr, 1, true));
+    tip->setText(ui->getString("closeboxhint"));
+    EXPECT_FALSE(qortest::saveArtefact(tip->grab().toImage(), "confirm_dialog_ch").isEmpty());
+    ui->setLanguage("en");
 }
 
 } // namespace

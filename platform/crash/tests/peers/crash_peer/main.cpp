@@ -1,12 +1,171 @@
-// Installs the dump filter on the folder given as argument 1, then crashes.
+// A program that really crashes, for the crash handling tests.
+//   crash_peer dump <folder> <kind>                    the dump filter on <folder>, then <kind>
+//   crash_peer guard <reporter> <kind> [options...]    the crash guard with that reporter, then <kind>
+// Kinds: segv, abort, fpe, ill, throw, terminate, purecall, thread (segv on another thread),
+// displaced (tries to replace the handlers first, then segv), exit (a normal exit), twice (a second
+// set-up). Guard options: --silent, --wait-ms=<n>; other arguments are ignored.
+#include "crash/CrashGuard.h"
 #include "crash/DumpFilter.h"
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <unistd.h>
+
+// With external linkage, so the compiler cannot know every class that overrides f().
+struct PureCallBase;
+void callPureFromConstructor(PureCallBase *b);
+
+struct PureCallBase
+{
+    PureCallBase() { callPureFromConstructor(this); }
+    virtual ~PureCallBase() = default;
+    virtual void f() = 0;
+};
+
+struct PureCallDerived : PureCallBase
+{
+    void f() override { std::puts("derived"); }
+};
+
+// Through a volatile pointer, so the call goes through the vtable of the object being built.
+__attribute__((noinline)) void callPureFromConstructor(PureCallBase *b)
+{
+    PureCallBase *volatile p = b;
+    p->f();
+}
+
+namespace {
+
+void say(const std::string &line)
+{
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+int *volatile g_nowhere = nullptr;
+
+void writeThroughNull()
+{
+    // A volatile store the compiler must emit.
+    *static_cast<volatile int *>(g_nowhere) = 1;
+}
+
+void otherHandler(int)
+{
+    const char text[] = "other handler ran\n";
+    if (::write(STDERR_FILENO, text, sizeof text - 1) < 0) {
+    }
+    ::_exit(3);
+}
+
+void otherAction(int, siginfo_t *, void *)
+{
+    otherHandler(0);
+}
+
+const char *stateName(const struct sigaction &old)
+{
+    return old.sa_handler == SIG_DFL ? "default" : "other";
+}
+
+void printStateAtExit()
+{
+    if (const crash::CrashExtraBlock *extra = crash::crashExtraBlock())
+        say("state-at-exit=" + std::to_string(extra->state));
+}
+
+int crashBy(const std::string &kind)
+{
+    if (kind == "segv" || kind == "displaced") {
+        writeThroughNull();
+    } else if (kind == "abort") {
+        std::abort();
+    } else if (kind == "fpe") {
+        volatile int zero = 0;
+        volatile int one = 1;
+        say(std::to_string(one / zero));
+    } else if (kind == "ill") {
+        __builtin_trap();
+    } else if (kind == "throw") {
+        throw std::runtime_error("nobody catches this");
+    } else if (kind == "terminate") {
+        std::terminate();
+    } else if (kind == "purecall") {
+        PureCallDerived d;
+    } else if (kind == "thread") {
+        std::thread t(writeThroughNull);
+        t.join();
+    } else {
+        return 2;
+    }
+    return 4; // not reached
+}
+
+int runGuard(int argc, char **argv)
+{
+    const std::string kind = argv[3];
+    crash::GuardSetup setup;
+    setup.applicationName = u"crash_peer";
+    setup.productTitle = u"Lumivo";
+    setup.firstArgument = 0x1234;
+    setup.installModulePath = crash::moduleFileName();
+    setup.commandLine = crash::processCommandLine();
+    setup.flag = 1;
+    setup.reporterPath = argv[2];
+    for (int i = 4; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--silent") == 0)
+            setup.silent = true;
+        else if (std::strncmp(argv[i], "--wait-ms=", 10) == 0)
+            setup.reporterWaitMs = unsigned(std::atoi(argv[i] + 10));
+    }
+    if (kind == "exit")
+        std::atexit(printStateAtExit); // runs after the guard's own exit handler
+    if (!crash::crashGuardSetup(setup))
+        return 2;
+
+    if (kind == "exit") {
+        say("state=" + std::to_string(crash::crashExtraBlock()->state));
+        return 0;
+    }
+    if (kind == "twice") {
+        say(std::string("second=") + (crash::crashGuardSetup(setup) ? "1" : "0"));
+        return 0;
+    }
+    if (kind == "displaced") {
+        struct sigaction action {};
+        action.sa_sigaction = otherAction;
+        action.sa_flags = SA_SIGINFO;
+        struct sigaction old {};
+        old.sa_handler = otherHandler;
+        const int rc = ::sigaction(SIGSEGV, &action, &old);
+        const bool signalRefused = ::signal(SIGSEGV, otherHandler) == SIG_DFL;
+        struct sigaction unrelated {};
+        unrelated.sa_handler = otherHandler;
+        const int usr1 = ::sigaction(SIGUSR1, &unrelated, nullptr);
+        struct sigaction usr1Now {};
+        ::sigaction(SIGUSR1, nullptr, &usr1Now);
+        say("sigaction=" + std::to_string(rc) + " old=" + stateName(old) +
+            " signal=" + (signalRefused ? "default" : "other") + " usr1=" + std::to_string(usr1) +
+            (usr1Now.sa_handler == otherHandler ? " usr1set" : " usr1lost"));
+    }
+    return crashBy(kind);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
-    if (argc < 2 || !crash::installTopLevelDumpFilter(argv[1]))
-        return 2;
-    std::raise(SIGSEGV);
-    return 0;
+    if (argc >= 4 && std::strcmp(argv[1], "dump") == 0) {
+        if (!crash::installTopLevelDumpFilter(argv[2]))
+            return 2;
+        return crashBy(argv[3]);
+    }
+    if (argc >= 4 && std::strcmp(argv[1], "guard") == 0)
+        return runGuard(argc, argv);
+    return 2;
 }

@@ -1,0 +1,358 @@
+// The asynchronous operations against the loopback servers: each outcome is reported once, a
+// failure for a transport error or a refusal, a success only for a success.
+#include "BusinessFixture.h"
+
+#include "utils/json/Json.h"
+
+#include <gtest/gtest.h>
+
+using namespace businesstest;
+
+namespace {
+
+BusinessServer::Response body(const QByteArray &text, int status = 200)
+{
+    BusinessServer::Response response;
+    response.status = status;
+    response.body = text;
+    return response;
+}
+
+// A reply given either as a body or as a fault.
+struct Variant
+{
+    const char *name;
+    Fault fault;
+    QByteArray reply;
+    bool success;
+};
+
+// Until cleared: the network layer may send a request again after a reset.
+void apply(BusinessServer &server, const QString &path, const Variant &variant)
+{
+    if (variant.fault == Fault::None)
+        server.setReply(path, body(variant.reply));
+    else
+        server.setFault(path, variant.fault);
+}
+
+const Variant kFailures[] = {
+    {"non-JSON", Fault::NonJson, {}, false},
+    {"empty", Fault::Empty, {}, false},
+    {"HTTP 500", Fault::Error500, {}, false},
+    {"reset", Fault::Reset, {}, false},
+};
+
+class AsyncApi : public BusinessFixture
+{
+};
+
+TEST_F(AsyncApi, StreamServiceChange)
+{
+    begin();
+    QSignalSpy ok(business, &BusinessService::signal_changeStreamServiceSuccessed);
+    QSignalSpy failed(business, &BusinessService::signal_changeStreamServiceFailed);
+    business->changeStreamService("app1", "t1", "c1", "0", "zego", true, token());
+    ASSERT_TRUE(waitFor(ok));
+    EXPECT_EQ(ok.first().first().toString(), "zego");
+    const BusinessServer::Request first = server.requests("/service/changeStreamService").first();
+    EXPECT_TRUE(first.problems.isEmpty()) << first.problems.join(',').toStdString();
+    EXPECT_EQ(first.field("force"), "1");
+    business->changeStreamService("app1", "t1", "c1", "0", "zego", false, token());
+    ASSERT_TRUE(waitFor(ok, 2));
+    const BusinessServer::Request second = server.requests("/service/changeStreamService").last();
+    EXPECT_EQ(second.field("force"), "0");
+    EXPECT_EQ(second.field("sign"), first.field("sign"));
+
+    QList<Variant> variants = {{"number 1", Fault::None, R"({"status":1,"data":{"stream_name":"agora"}})", true},
+                               {"text 1", Fault::None, R"({"status":"1","data":{"stream_name":"agora"}})", true},
+                               {"refused", Fault::None, R"({"status":0,"msg":"busy"})", false},
+                               {"text ok", Fault::None, R"({"status":"ok","msg":"ok?"})", false}};
+    variants << kFailures[0] << kFailures[1] << kFailures[2] << kFailures[3];
+    for (const Variant &variant : variants) {
+        ok.clear();
+        failed.clear();
+        apply(server, "/service/changeStreamService", variant);
+        business->changeStreamService("app1", "t1", "c1", "0", "agora", false, token());
+        ASSERT_TRUE(qortest::waitUntil([&] { return ok.count() + failed.count() > 0; })) << variant.name;
+        settle();
+        server.clearOverrides();
+        EXPECT_EQ(ok.count(), variant.success ? 1 : 0) << variant.name;
+        EXPECT_EQ(failed.count(), variant.success ? 0 : 1) << variant.name;
+    }
+    ok.clear();
+    failed.clear();
+    server.setReply("/service/changeStreamService", body(R"({"status":0,"msg":"busy"})"), 1);
+    business->changeStreamService("app1", "t1", "c1", "0", "agora", false, token());
+    ASSERT_TRUE(waitFor(failed));
+    EXPECT_EQ(failed.first().at(0).toInt(), 0);
+    EXPECT_EQ(failed.first().at(1).toString(), "busy");
+}
+
+TEST_F(AsyncApi, RemoteValuesFailOnceAndSucceedOnlyForStatusOne)
+{
+    begin();
+    QSignalSpy setOk(business, &BusinessService::signal_setRemoteRawDataOK);
+    QSignalSpy setFailed(business, &BusinessService::signal_setRemoteRawDataFailed);
+    QSignalSpy getOk(business, &BusinessService::signal_getRemoteRawDataOK);
+    QSignalSpy getFailed(business, &BusinessService::signal_getRemoteRawDataFailed);
+    business->setRemoteRawData(3, 0, "c1", "u1", "v1");
+    ASSERT_TRUE(waitFor(setOk));
+    EXPECT_EQ(setOk.first().at(0).toInt(), 3);
+    EXPECT_EQ(setOk.first().at(1).toString(), "u1");
+    EXPECT_EQ(Json(setOk.first().at(2).toString()).getInt("status"), 1);
+    EXPECT_EQ(server.requests("/comment/put/value").first().fieldNames(),
+              QStringList({"data_type", "institution_id", "lesson_id", "user_id", "value", "trace_id"}));
+    EXPECT_EQ(server.requests("/comment/put/value").first().header("Authorization"), "Bearer " + token().toUtf8());
+    business->getRemoteRawData(3, 0, "c1");
+    ASSERT_TRUE(waitFor(getOk));
+    EXPECT_EQ(Json(Json(getOk.first().first().toString()).getString("data")).getString("value"), "v1");
+
+    QList<Variant> variants = {{"number 1", Fault::None, R"({"status":1,"data":{"data_type":3,"user_id":"u1"}})", true},
+                               {"text 1", Fault::None, R"({"status":"1","data":{"data_type":3,"user_id":"u1"}})", true},
+                               {"text ok", Fault::None, R"({"status":"ok","data":{}})", false},
+                               {"true", Fault::None, R"({"status":true,"data":{}})", false}};
+    variants << kFailures[0] << kFailures[1] << kFailures[2] << kFailures[3];
+    for (const Variant &variant : variants) {
+        for (QSignalSpy *spy : {&setOk, &setFailed, &getOk, &getFailed})
+            spy->clear();
+        apply(server, "/comment/put/value", variant);
+        apply(server, "/comment/get/value", variant);
+        business->setRemoteRawData(3, 0, "c1", "u1", "v2");
+        business->getRemoteRawData(3, 0, "c1");
+        ASSERT_TRUE(qortest::waitUntil([&] {
+            return setOk.count() + setFailed.count() > 0 && getOk.count() + getFailed.count() > 0;
+        })) << variant.name;
+        settle();
+        server.clearOverrides();
+        EXPECT_EQ(setOk.count(), variant.success ? 1 : 0) << variant.name;
+        EXPECT_EQ(setFailed.count(), variant.success ? 0 : 1) << variant.name;
+        EXPECT_EQ(getOk.count(), variant.success ? 1 : 0) << variant.name;
+        EXPECT_EQ(getFailed.count(), variant.success ? 0 : 1) << variant.name;
+    }
+}
+
+TEST_F(AsyncApi, RewardSendsReportTheirOwnResultsOnce)
+{
+    begin(QStringLiteral("teacher"), QStringLiteral("t1"),
+          {{"id", "c2"}, {"category", "1vsN"}, {"teacher_id", "t1"}, {"institutionId", 100}});
+    QSignalSpy sent(business, &BusinessService::signal_sendClassRewardSuccessed);
+    QSignalSpy failed(business, &BusinessService::signal_sendClassRewardFailed);
+    EXPECT_FALSE(business->sendClassReward("c2_100", token(), {}, 1, false));
+    EXPECT_EQ(server.requests().size(), 0);
+
+    // The first send waits while the second is answered: each keeps its own flag.
+    server.setFault("/kelvo/lesson/c2_100/new/award", Fault::Delay, 1, 300);
+    EXPECT_TRUE(business->sendClassReward("c2_100", token(), {"s1", "s2", "s3"}, 2, true));
+    EXPECT_TRUE(business->sendClassReward("c2_100", token(), {"s1"}, 1, false));
+    ASSERT_TRUE(waitFor(sent, 2));
+    EXPECT_EQ(sent.at(0).at(0).value<QList<QString>>(), QList<QString>({"s1"}));
+    EXPECT_EQ(sent.at(0).at(1).toInt(), 3); // s1 after both sends
+    EXPECT_FALSE(sent.at(0).at(2).toBool());
+    EXPECT_EQ(sent.at(1).at(0).value<QList<QString>>(), QList<QString>({"s1", "s2", "s3"}));
+    EXPECT_EQ(sent.at(1).at(1).toInt(), 2); // the last element's count
+    EXPECT_TRUE(sent.at(1).at(2).toBool());
+    EXPECT_EQ(Json(sent.at(1).at(3).toString()).getArray("data").size(), 3);
+
+    const BusinessServer::Request request = server.requests("/kelvo/lesson/c2_100/new/award").first();
+    EXPECT_EQ(request.field("target_id"), "s1,s2,s3");
+    EXPECT_EQ(request.fieldNames(), QStringList({"target_id", "award_num", "lesson_id", "user_id", "third_token",
+                                                 "institution_id", "trace_id"}));
+    EXPECT_EQ(request.field("institution_id"), "100");
+
+    QList<Variant> variants = {{"number 1", Fault::None, R"({"status":1,"data":{"data":[{"targetid":"s1","currentcnt":5}]}})", true},
+                               {"text ok", Fault::None, R"({"status":"ok","data":{"data":[]}})", true},
+                               {"refused", Fault::None, R"({"status":0,"msg":"no"})", false},
+                               {"true", Fault::None, R"({"status":true,"data":{}})", false}};
+    variants << kFailures[0] << kFailures[1] << kFailures[2] << kFailures[3];
+    for (const Variant &variant : variants) {
+        sent.clear();
+        failed.clear();
+        apply(server, "/kelvo/lesson/c2_100/new/award", variant);
+        business->sendClassReward("c2_100", token(), {"s1"}, 1, false);
+        ASSERT_TRUE(qortest::waitUntil([&] { return sent.count() + failed.count() > 0; })) << variant.name;
+        settle();
+        server.clearOverrides();
+        EXPECT_EQ(sent.count(), variant.success ? 1 : 0) << variant.name;
+        EXPECT_EQ(failed.count(), variant.success ? 0 : 1) << variant.name;
+    }
+}
+
+TEST_F(AsyncApi, RewardsWithoutInstitutionAndTheirCounts)
+{
+    begin();
+    QSignalSpy sent(business, &BusinessService::signal_sendClassRewardSuccessed);
+    QSignalSpy counts(business, &BusinessService::signal_classRewardCountChanged);
+    business->sendClassReward("c1", token(), {"s1"}, 3, false);
+    ASSERT_TRUE(waitFor(sent));
+    EXPECT_EQ(server.requests("/kelvo/lesson/c1/new/award").first().fieldNames(),
+              QStringList({"target_id", "award_num", "trace_id"}));
+
+    EXPECT_TRUE(business->getClassReward("c1", token(), QString()));
+    ASSERT_TRUE(waitFor(counts));
+    EXPECT_EQ(counts.first().at(0).toString(), "s1");
+    EXPECT_EQ(counts.first().at(1).toInt(), 3);
+    EXPECT_EQ(counts.first().at(2).toInt(), 3);
+    EXPECT_EQ(counts.first().at(3).toString(), "");
+    EXPECT_EQ(server.requests("/kelvo/lesson/c1/award").first().queryValue("target_id"), "all");
+
+    const QPair<const char *, int> replies[] = {
+        {R"({"status":"1","data":{"total":9,"count":{"id":42,"count":4}}})", 1},
+        {R"({"status":"ok","data":{"count":[{"id":"a","count":1},{"count":2},7,{"id":"b"}]}})", 2},
+        {R"({"status":1,"data":{"count":[{"id":"a","count":1}]}})", 0},
+        {R"({"status":"1","data":{"total":1}})", 0},
+        {R"({"status":"1","data":{"count":"x"}})", 0},
+        {R"(<html>)", 0},
+    };
+    for (const auto &reply : replies) {
+        counts.clear();
+        server.setReply("/kelvo/lesson/c1/award", body(reply.first), 1);
+        business->getClassReward("c1", token(), "s1");
+        ASSERT_TRUE(qortest::waitUntil([&] { return server.requests("/kelvo/lesson/c1/award").size() > 0; }));
+        settle(150);
+        EXPECT_EQ(counts.count(), reply.second) << reply.first;
+        server.clearRequests();
+    }
+}
+
+TEST_F(AsyncApi, LessonCoursewareReportsOneOutcome)
+{
+    begin();
+    QSignalSpy ok(business, &BusinessService::signal_getLessonCoursewareSuccess);
+    QSignalSpy failed(business, &BusinessService::signal_getLessonCoursewareFailed);
+    business->getLessonCourseware("c1", token());
+    ASSERT_TRUE(waitFor(ok));
+    EXPECT_EQ(ok.first().first().toStringList(),
+              QStringList({server.url("/files/lesson-c1-1.pdf"), server.url("/files/lesson-c1-2.pdf")}));
+
+    QList<Variant> variants = {{"text 1", Fault::None, R"({"status":"1","data":[{"attach_convert_url":"u"},{}]})", true},
+                               {"text ok", Fault::None, R"({"status":"ok","data":[]})", false},
+                               {"true", Fault::None, R"({"status":true,"data":[]})", false}};
+    variants << kFailures[0] << kFailures[1] << kFailures[2] << kFailures[3];
+    for (const Variant &variant : variants) {
+        ok.clear();
+        failed.clear();
+        apply(server, "/file/get/clilistlessondoc", variant);
+        business->getLessonCourseware("c1", token());
+        ASSERT_TRUE(qortest::waitUntil([&] { return ok.count() + failed.count() > 0; })) << variant.name;
+        settle();
+        server.clearOverrides();
+        EXPECT_EQ(ok.count(), variant.success ? 1 : 0) << variant.name;
+        EXPECT_EQ(failed.count(), variant.success ? 0 : 1) << variant.name;
+        if (variant.success) {
+            EXPECT_EQ(ok.first().first().toStringList(), QStringList({"u", ""}));
+        }
+    }
+    failed.clear();
+    server.setFault("/file/get/clilistlessondoc", Fault::Error500, 1);
+    business->getLessonCourseware("c1", token());
+    ASSERT_TRUE(waitFor(failed));
+    EXPECT_EQ(failed.first().first().toString(), QStringLiteral("net-error-%1").arg(int(QNetworkReply::InternalServerError)));
+}
+
+TEST_F(AsyncApi, ReplayStatus)
+{
+    begin();
+    QSignalSpy ok(business, &BusinessService::signal_getServerReplayVideoStatusSuccess);
+    QSignalSpy failed(business, &BusinessService::signal_getServerReplayVideoStatusFailed);
+    QSignalSpy expired(business, &BusinessService::signal_replayVideoExpired);
+    business->getServerReplayVideoStatus("c1", token());
+    ASSERT_TRUE(waitFor(ok));
+    EXPECT_EQ(ok.first().at(0).toString(), "c1");
+    EXPECT_EQ(ok.first().at(1).toString(), server.url("/files/replay-c1.m3u8"));
+    business->getServerReplayVideoStatusForUser("100", "t1", "c1", token());
+    ASSERT_TRUE(waitFor(ok, 2));
+    const BusinessServer::Request request = server.requests("/stream/info").last();
+    EXPECT_EQ(request.fieldNames(), QStringList({"institution_id", "user_id", "lesson_id", "lesson_type", "third_token",
+                                                 "version", "trace_id"}));
+    EXPECT_EQ(request.field("lesson_type"), "0");
+
+    struct ReplayCase
+    {
+        const char *reply;
+        Fault fault;
+        int ok, expired;
+        const char *failure;
+    };
+    const ReplayCase cases[] = {
+        {R"({"status":1,"data":{"can_replay":1,"status":"1","lesson_id":9,"play_url":"p.m3u8"}})", Fault::None, 1, 0, ""},
+        {R"({"status":true,"data":{}})", Fault::None, 0, 0, "api-status-wrong:true"},
+        {R"({"status":"1","data":{"can_replay":0}})", Fault::None, 0, 1, ""},
+        {R"({"status":"1","data":{"can_replay":"1","status":2,"play_url":"p.m3u8"}})", Fault::None, 0, 0, "record-state-wrong:2"},
+        {R"({"status":"1","data":{"can_replay":"1","status":1,"play_url":"p"}})", Fault::None, 0, 0, "record-state-wrong:1"},
+        {"", Fault::NonJson, 0, 0, "api-status-wrong:"},
+        {"", Fault::Error500, 0, 0, "net-error-401"},
+    };
+    for (const ReplayCase &c : cases) {
+        for (QSignalSpy *spy : {&ok, &failed, &expired})
+            spy->clear();
+        if (c.fault == Fault::None)
+            server.setReply("/stream/info", body(c.reply), 1);
+        else
+            server.setFault("/stream/info", c.fault, 1);
+        business->getServerReplayVideoStatus("c1", token());
+        ASSERT_TRUE(qortest::waitUntil([&] { return ok.count() + failed.count() + expired.count() > 0; })) << c.reply;
+        settle();
+        EXPECT_EQ(ok.count(), c.ok) << c.reply;
+        EXPECT_EQ(expired.count(), c.expired) << c.reply;
+        EXPECT_EQ(failed.count(), QByteArray(c.failure).isEmpty() ? 0 : 1) << c.reply;
+        if (!failed.isEmpty()) {
+            EXPECT_EQ(failed.first().first().toString(), QString::fromLatin1(c.failure)) << c.reply;
+        }
+    }
+}
+
+TEST_F(AsyncApi, QuestionResultSendsItsItemsInKeyOrder)
+{
+    begin();
+    business->getQuestionResult(token(), {{"uid", "s1"}, {"cid", "c1"}});
+    ASSERT_TRUE(qortest::waitUntil([&] { return server.requestCount("/question/result") == 1; }));
+    EXPECT_EQ(server.requests("/question/result").first().fieldNames(), QStringList({"cid", "uid", "version", "trace_id"}));
+}
+
+TEST_F(AsyncApi, TeacherSettingsNameTheirOwnSetting)
+{
+    begin(QStringLiteral("teacher"), QStringLiteral("t1"),
+          {{"id", "c2"}, {"category", "1vsN"}, {"teacher_id", "t1"}, {"institutionId", 100}});
+    QSignalSpy stored(business, &BusinessService::signal_sendTeacherSetting);
+    QSignalSpy read(business, &BusinessService::signal_getTeacherSetting);
+    server.setFault("/client/set/teacher/config", Fault::Delay, 1, 300);
+    EXPECT_TRUE(business->sendTeacherSetting("mirror", "true"));
+    EXPECT_TRUE(business->sendTeacherSetting("autoreward", "false"));
+    ASSERT_TRUE(waitFor(stored, 2));
+    EXPECT_EQ(stored.at(0), QList<QVariant>({true, "autoreward", "false"}));
+    EXPECT_EQ(stored.at(1), QList<QVariant>({true, "mirror", "true"}));
+    const BusinessServer::Request request = server.requests("/client/set/teacher/config").first();
+    EXPECT_EQ(request.fieldNames(), QStringList({"config_key", "config_value", "teacher_id", "institution_id", "trace_id"}));
+    EXPECT_EQ(request.field("institution_id"), "100");
+    EXPECT_FALSE(request.hasHeader("Authorization"));
+
+    const QPair<const char *, bool> replies[] = {{R"({"code":1})", true}, {R"({"code":"1"})", false},
+                                                 {R"({"code":0})", false}, {"<html>", false}};
+    for (const auto &reply : replies) {
+        stored.clear();
+        server.setReply("/client/set/teacher/config", body(reply.first), 1);
+        business->sendTeacherSetting("studentmirror", "true");
+        ASSERT_TRUE(waitFor(stored));
+        EXPECT_EQ(stored.first().at(0).toBool(), reply.second) << reply.first;
+    }
+
+    business->getTeacherSetting(QString());
+    ASSERT_TRUE(waitFor(read));
+    EXPECT_EQ(Json(Json(read.first().first().toString()).getString("data")).getString("mirror"), "true");
+    EXPECT_FALSE(server.requests("/client/get/teacher/config").first().hasHeader("Authorization"));
+    read.clear();
+    server.setReply("/client/get/teacher/config", body(R"({"code":0,"msg":"refused"})"), 1);
+    business->getTeacherSetting(QString());
+    ASSERT_TRUE(waitFor(read));
+    EXPECT_EQ(read.first().first().toString(), R"({"code":0,"msg":"refused"})");
+    read.clear();
+    server.setFault("/client/get/teacher/config", Fault::Error500, 1);
+    business->getTeacherSetting(QString());
+    ASSERT_TRUE(waitFor(read));
+    settle();
+    EXPECT_EQ(read.count(), 1);
+    EXPECT_EQ(read.first().first().toString(), "");
+}
+
+} // namespace

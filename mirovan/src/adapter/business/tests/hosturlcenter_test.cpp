@@ -1,0 +1,146 @@
+// The service address table: lines of a key, switching, following the business line, and
+// reads from another thread.
+#include "adapter/business/HostUrlCenter.h"
+#include "report/ReportManager.h"
+
+#include "tests/ContextFixture.h"
+#include "tests/LogCapture.h"
+
+#include <QThread>
+#include <atomic>
+#include <gtest/gtest.h>
+
+namespace {
+
+class HostUrls : public contexttest::ContextFixture
+{
+protected:
+    HostUrlCenter *center = HostUrlCenter::instance();
+    QList<QVariantMap> reports;
+    QMetaObject::Connection reportConnection;
+
+    void SetUp() override
+    {
+        ContextFixture::SetUp();
+        start(R"({"businessServerUrl":"http://b-main/","businessServerUrlbackup":"http://b-backup/",
+                  "imserverUrl":"http://im-main/","imserverUrlbackup":"http://im-backup/",
+                  "virovovuServerUrl":"http://wb-main/","virovovuServerUrlbackup":"http://wb-backup/",
+                  "imPageUrl":"http://page-main/","imPageUrlbackup":"http://page-backup/",
+                  "cloudboxUrl":"http://box-main/",
+                  "helpPageUrl":"http://help-main/","helpPageUrlbackup":"http://help-backup/",
+                  "rtcReportServerUrl":"http://rtc-main/","rtcReportServerUrlbackup":"http://rtc-backup/",
+                  "reportServerUrl":"http://r-main/","reportServerUrlbackup":"http://r-backup/"})");
+        for (const char *key : {"businessServerUrl", "imserverUrl", "virovovuServerUrl", "imPageUrl", "cloudboxUrl",
+                                "helpPageUrl", "rtcReportServerUrl", "reportServerUrl"}) {
+            center->changeLineManually(QString::fromLatin1(key), false);
+            center->setLineIndex(QString::fromLatin1(key), false);
+        }
+        reportConnection = QObject::connect(ReportManager::instance(), &ReportManager::signal_report,
+                                            [this](const ReportMessage &m) { reports.append(m.fields); });
+    }
+    void TearDown() override
+    {
+        QObject::disconnect(reportConnection);
+        ContextFixture::TearDown();
+    }
+};
+
+TEST_F(HostUrls, ChangeLineFlipsBetweenTheTwoLines)
+{
+    EXPECT_EQ(center->getUrl("businessServerUrl"), "http://b-main/");
+    EXPECT_EQ(center->getAlternateUrl("businessServerUrl"), "http://b-backup/");
+    LogCapture log;
+    center->changeLine("businessServerUrl");
+    EXPECT_TRUE(log.contains("HostUrlCenter::changeLine:businessServerUrl:change to:http://b-backup/"));
+    EXPECT_EQ(center->getUrl("businessServerUrl"), "http://b-backup/");
+    EXPECT_TRUE(center->isUsingBackup("businessServerUrl"));
+    EXPECT_EQ(center->getAlternateUrl("businessServerUrl"), "http://b-main/");
+    EXPECT_EQ(center->getMainUrl("businessServerUrl"), "http://b-main/");
+    center->changeLine("businessServerUrl");
+    EXPECT_EQ(center->getUrl("businessServerUrl"), "http://b-main/");
+
+    // Settings are read at every call.
+    context()->setConfigValue("businessServerUrl", "http://b-other/");
+    EXPECT_EQ(center->getUrl("businessServerUrl"), "http://b-other/");
+}
+
+TEST_F(HostUrls, KeyWithoutBackupKeepsItsMainAddress)
+{
+    LogCapture log;
+    center->changeLine("cloudboxUrl");
+    EXPECT_TRUE(log.contains("HostUrlCenter::changeLine:cloudboxUrl:change to:http://box-main/"));
+    EXPECT_EQ(center->getUrl("cloudboxUrl"), "http://box-main/");
+    EXPECT_FALSE(center->isUsingBackup("cloudboxUrl"));
+    EXPECT_EQ(center->getAlternateUrl("cloudboxUrl"), "http://box-main/");
+    EXPECT_EQ(center->getUrl(""), "");
+    EXPECT_EQ(center->getUrl("missingUrl"), "");
+}
+
+TEST_F(HostUrls, OnlyChangesOfOtherKeysThanTheReportServerAreReported)
+{
+    qortest::waitUntil([] { return false; }, 20);
+    reports.clear();
+    center->changeLine("reportServerUrl");
+    qortest::waitUntil([] { return false; }, 50);
+    EXPECT_TRUE(reports.isEmpty());
+    center->changeLine("imserverUrl");
+    EXPECT_TRUE(qortest::waitUntil([&] {
+        for (const QVariantMap &fields : reports) {
+            if (fields.value("code") == "42" && fields.value("text") == "imserverUrl-is-change-to:http://im-backup/")
+                return true;
+        }
+        return false;
+    }));
+}
+
+TEST_F(HostUrls, FollowingKeysTakeTheBusinessLineUnlessPinned)
+{
+    center->changeLine("businessServerUrl");
+    center->changeLine("helpPageUrl");
+    center->setLineIndex("helpPageUrl", true);
+    center->changeLine("rtcReportServerUrl");
+    center->setLineIndex("rtcReportServerUrl", true);
+    center->changeLine("helpPageUrl"); // pinned on its main line
+    center->syncLinesWithBusinessServer();
+    for (const char *key : {"imserverUrl", "virovovuServerUrl", "imPageUrl", "rtcReportServerUrl"})
+        EXPECT_TRUE(center->isUsingBackup(key)) << key;
+    EXPECT_FALSE(center->isUsingBackup("helpPageUrl"));
+    EXPECT_FALSE(center->isUsingBackup("reportServerUrl"));
+
+    // The business line "on backup" without a backup address counts as the main line.
+    context()->setConfigValue("businessServerUrlbackup", "");
+    center->syncLinesWithBusinessServer();
+    for (const char *key : {"imserverUrl", "virovovuServerUrl", "imPageUrl", "rtcReportServerUrl"})
+        EXPECT_FALSE(center->isUsingBackup(key)) << key;
+}
+
+TEST_F(HostUrls, OtherThreadsReadTheLatestAddressesWithoutTouchingTheSettings)
+{
+    center->changeLine("reportServerUrl");
+    context()->setConfigValue("reportServerUrlbackup", "http://r-new/");
+    EXPECT_EQ(center->getUrl("reportServerUrl"), "http://r-new/");
+
+    // The reader runs while the main thread keeps writing the settings table.
+    std::atomic<bool> stop{false};
+    std::atomic<int> reads{0};
+    QStringList seen;
+    std::unique_ptr<QThread> reader(QThread::create([&] {
+        while (!stop) {
+            seen.append(center->getUrl("reportServerUrl"));
+            center->isUsingBackup("businessServerUrl");
+            ++reads;
+        }
+    }));
+    reader->start();
+    for (int i = 0; reads < 200 && i < 1000000; ++i) {
+        context()->setConfigValue(QStringLiteral("unrelated%1").arg(i % 50), QStringLiteral("v%1").arg(i));
+        center->getUrl("businessServerUrl");
+    }
+    stop = true;
+    ASSERT_TRUE(reader->wait(5000));
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.last(), "http://r-new/");
+    EXPECT_EQ(seen.count("http://r-new/"), seen.size());
+}
+
+} // namespace

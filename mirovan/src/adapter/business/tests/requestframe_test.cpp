@@ -1,0 +1,268 @@
+// The request frame: trace ids, signatures, request headers, blocking waits and their time-outs,
+// the manager replacement, the generic GET, the server time and the test start mode.
+#include "BusinessFixture.h"
+
+#include "adapter/business/AsyncNetworkCallback.h"
+#include "adapter/imsession/NotificationCenter.h"
+#include "utils/utility/Utility.h"
+
+#include <QElapsedTimer>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace businesstest;
+
+namespace {
+
+class CountReceiver : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QPair<int, qint64>> results;
+
+public slots:
+    void onCount(std::shared_ptr<RoomMemberCountResult> result, qint64 tag)
+    {
+        results.append({result ? result->code * 1000 + result->count : -1, tag});
+    }
+};
+
+class RequestFrame : public BusinessFixture
+{
+};
+
+TEST_F(RequestFrame, TraceIdsAreVersionAndSixteenFreshDigits)
+{
+    begin();
+    const QRegularExpression shape(QStringLiteral("^win_%1_\\d{16}$").arg(QRegularExpression::escape(ClientContext::getClientVersion())));
+    QSet<QString> seen;
+    LogCapture log;
+    for (int i = 0; i < 20; ++i) {
+        const QString id = business->generateTraceId();
+        EXPECT_TRUE(shape.match(id).hasMatch()) << id.toStdString();
+        seen.insert(id);
+    }
+    EXPECT_GT(seen.size(), 15);
+    EXPECT_TRUE(log.contains("API call: trace_id:win_"));
+}
+
+TEST_F(RequestFrame, SignatureUsesTheSecretOfTheEnvironment)
+{
+    begin();
+    const QString query = DefaultBusinessService::signedQueryText({{"version", "2"}, {"app_id", "a b&c=d"}});
+    EXPECT_EQ(query, "app_id=a%20b%26c%3Dd&version=2");
+    EXPECT_EQ(business->makeSign(query), md5Hex(md5Hex(query) + server.signSecret()));
+    EXPECT_EQ(business->makeSign(query), BusinessServer::sign(query, server.signSecret()));
+
+    context()->setConfigValue("businessSignSecretTest", "another-secret");
+    EXPECT_EQ(business->makeSign(query), md5Hex(md5Hex(query) + "another-secret"));
+
+    for (const char *environment : {"", "production", "Test"}) {
+        context()->setConfigValue("evniornment", environment);
+        LogCapture log;
+        EXPECT_EQ(business->makeSign(query), "") << environment;
+        EXPECT_TRUE(log.contains("DefaultBusinessService::makeSign: no signing secret")) << environment;
+    }
+}
+
+TEST_F(RequestFrame, RequestsCarryTheBearerOnlyWithAToken)
+{
+    begin();
+    const QNetworkRequest anonymous = business->createRequest("/p?x=1", QString());
+    EXPECT_EQ(anonymous.url().toString(), server.url("/p?x=1"));
+    EXPECT_FALSE(anonymous.hasRawHeader("Authorization"));
+    EXPECT_EQ(business->createRequest("/p", "tok").rawHeader("Authorization"), "Bearer tok");
+
+    LogCapture log;
+    business->createRequest("/user/iniinfo?token=tok-secret&third_token=tp-secret&a=1", QString());
+    EXPECT_TRUE(log.contains("DefaultBusinessService::createRequest:" + server.url("/user/iniinfo?token=&third_token=&a=1")));
+    EXPECT_FALSE(log.contains("-secret"));
+}
+
+TEST_F(RequestFrame, TimedOutWaitGivesNoReplyAndANewManager)
+{
+    begin();
+    server.setFault("/slow", Fault::Hang);
+    QNetworkAccessManager *before = business->networkManager();
+    QNetworkReply *reply = business->getSync(business->createRequest("/slow", QString()), 2);
+    EXPECT_EQ(reply, nullptr);
+    EXPECT_NE(business->networkManager(), before);
+
+    // The next request goes through the new manager and is answered.
+    QNetworkReply *next = business->getSync(business->createRequest("/question/result", token()), 20);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->manager(), business->networkManager());
+    next->deleteLater();
+}
+
+TEST_F(RequestFrame, TimeOutOfZeroOrLessMeansAThousandSeconds)
+{
+    begin();
+    business->setTimeoutUnitMs(1);
+    server.setFault("/slow", Fault::Hang);
+    for (int seconds : {0, -5}) {
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(business->getSync(business->createRequest("/slow", QString()), seconds), nullptr);
+        EXPECT_GE(clock.elapsed(), 1000) << seconds;
+    }
+}
+
+TEST_F(RequestFrame, ReplacingTheManagerFailsTheRequestsStillRunning)
+{
+    begin();
+    server.setFault("/comment/get/value", Fault::Hang);
+    server.setFault("/slow", Fault::Hang);
+    QSignalSpy ok(business, &BusinessService::signal_getRemoteRawDataOK);
+    QSignalSpy failed(business, &BusinessService::signal_getRemoteRawDataFailed);
+    business->getRemoteRawData(1, 0, "c1");
+    ASSERT_TRUE(qortest::waitUntil([&] { return server.requestCount("/comment/get/value") == 1; }));
+
+    EXPECT_EQ(business->getSync(business->createRequest("/slow", QString()), 2), nullptr);
+    ASSERT_TRUE(waitFor(failed));
+    settle();
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_EQ(failed.first().first().value<QNetworkReply::NetworkError>(), QNetworkReply::OperationCanceledError);
+    EXPECT_EQ(ok.count(), 0);
+}
+
+TEST_F(RequestFrame, ReplyReadingCodes)
+{
+    begin();
+    QString text = "kept";
+    EXPECT_EQ(DefaultBusinessService::readReply(nullptr, text), 99);
+    server.setFault("/broken", Fault::Error500);
+    QNetworkReply *failed = business->getSync(business->createRequest("/broken", QString()), 20);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(DefaultBusinessService::readReply(failed, text), int(QNetworkReply::InternalServerError));
+    EXPECT_EQ(text, "kept");
+    ResultStatus record;
+    EXPECT_EQ(business->parseResponse(failed, record), int(QNetworkReply::InternalServerError));
+    EXPECT_EQ(record.code, 3);
+    ResultStatus none;
+    EXPECT_EQ(business->parseResponse(nullptr, none), 4);
+    EXPECT_EQ(none.code, 4);
+    failed->deleteLater();
+}
+
+TEST_F(RequestFrame, CheckReplyKeepsTheBodyAsItIs)
+{
+    begin();
+    server.setReply("/cdn", QByteArray("{\"url\": \"a b\",\n \"x\": 1}\r\n"));
+    QString body, error;
+    business->checkReply(QNetworkRequest(QUrl(server.url("/cdn"))), body, error);
+    EXPECT_EQ(body, "{\"url\": \"a b\",\n \"x\": 1}\r\n");
+    EXPECT_EQ(error, "");
+    EXPECT_FALSE(server.requests("/cdn").first().hasHeader("Authorization"));
+
+    // A port nobody listens on: the connection is refused.
+    business->checkReply(QNetworkRequest(QUrl("http://127.0.0.1:1/x")), body, error);
+    EXPECT_EQ(body, "");
+    EXPECT_EQ(error, QStringLiteral("net error,code=%1").arg(int(QNetworkReply::ConnectionRefusedError)));
+
+    server.setFault("/hang", Fault::Hang);
+    business->checkReply(QNetworkRequest(QUrl(server.url("/hang"))), body, error);
+    EXPECT_EQ(error, "reply is null");
+}
+
+TEST_F(RequestFrame, ServerTimeComesFromTheDateHeaderWithOneFallback)
+{
+    begin();
+    context()->setConfigValue("serverTimeUrl", server.url("/time/primary"));
+    context()->setConfigValue("serverTimeBackupUrl", server.url("/time/backup"));
+    QSignalSpy time(NotificationCenter::instance(), &NotificationCenter::signal_fetchservertime_success);
+    business->fetchServerTime();
+    ASSERT_TRUE(waitFor(time));
+    EXPECT_LT(qAbs(time.first().first().toDateTime().secsTo(QDateTime::currentDateTime())), 120);
+    EXPECT_EQ(server.requestCount("/time/backup"), 0);
+
+    time.clear();
+    server.setFault("/time/primary", Fault::Error500);
+    business->fetchServerTime();
+    ASSERT_TRUE(waitFor(time));
+    EXPECT_EQ(server.requestCount("/time/backup"), 1);
+
+    time.clear();
+    server.setFault("/time/backup", Fault::Error500);
+    business->fetchServerTime();
+    ASSERT_TRUE(qortest::waitUntil([&] { return server.requestCount("/time/backup") == 2; }));
+    settle(200);
+    EXPECT_EQ(time.count(), 0);
+    EXPECT_EQ(server.requestCount("/time/backup"), 2);
+    EXPECT_EQ(server.requestCount("/time/primary"), 3);
+}
+
+TEST_F(RequestFrame, ClassInfoReachesTheDescribedSlotOnce)
+{
+    begin();
+    CountReceiver receiver;
+    business->getClassInfo("app1", "c1", token(),
+                           {&receiver, SLOT(onCount(std::shared_ptr<RoomMemberCountResult>, qint64)), 77});
+    ASSERT_TRUE(qortest::waitUntil([&] { return !receiver.results.isEmpty(); }));
+    EXPECT_EQ(receiver.results.first().first / 1000, 1);
+    EXPECT_EQ(receiver.results.first().second, 77);
+    const BusinessServer::Request request = server.requests("/brisova/class/info").first();
+    EXPECT_EQ(request.fieldNames(), QStringList({"app_id", "room_id", "version", "trace_id"}));
+    EXPECT_TRUE(request.problems.isEmpty()) << request.problems.join(',').toStdString();
+
+    // A callback of kind 0 emits nothing but still goes away with its manager.
+    auto *manager = new QNetworkAccessManager();
+    QPointer<QNetworkAccessManager> managerAlive(manager);
+    auto *callback = new AsyncNetworkCallback(manager, nullptr);
+    QPointer<AsyncNetworkCallback> callbackAlive(callback);
+    callback->bind(AsyncNetworkCallback::None, {&receiver, SLOT(onCount(std::shared_ptr<RoomMemberCountResult>, qint64)), 1});
+    manager->get(QNetworkRequest(QUrl(server.url("/time"))));
+    ASSERT_TRUE(qortest::waitUntil([&] { return !managerAlive && !callbackAlive; }));
+    EXPECT_EQ(receiver.results.size(), 1);
+}
+
+TEST_F(RequestFrame, TestStartModeAnswersLocally)
+{
+    begin(QStringLiteral("teacher"), QStringLiteral("t1"), {{"id", "c1"}, {"category", "1vs1"}, {"teacher_id", "100"}},
+          R"("startMode":"testisolated","scenario":"smallClass")");
+    const ResultStatus login = business->login({"app1", "t1", "T", "teacher", token(), ""}, 10);
+    EXPECT_EQ(login.code, 1);
+    EXPECT_TRUE(login.time.isValid());
+
+    context()->setClassMode("smallClass");
+    const ClassStatusResult join =
+        business->joinClassRoom({"app1", "c1", "r1", "n", "", "t1", "teacher", "", "", token()}, 10);
+    EXPECT_EQ(join.code, 1);
+    EXPECT_EQ(join.action, "");
+    EXPECT_EQ(join.roomId, "r1");
+    EXPECT_EQ(join.teacherId, "100");
+    EXPECT_EQ(join.category, "smallClass");
+    ASSERT_EQ(join.students.size(), 16);
+    EXPECT_EQ(join.students.first().value("id").toString(), "101");
+    EXPECT_EQ(join.students.last().value("name").toString(), "116");
+
+    const ClassActionResult started = business->startClass("app1", "t1", "c1", 0, token());
+    EXPECT_EQ(started.code, 1);
+    EXPECT_EQ(started.action, "start");
+    EXPECT_EQ(started.status, 2);
+    const ClassActionResult ended = business->endClass("app1", "t1", "c1", token());
+    EXPECT_EQ(ended.status, 3);
+    const ClassStatusResult status = business->getClassStatus("app1", "c1", token());
+    EXPECT_EQ(status.code, 1);
+    EXPECT_EQ(status.status, 1);
+    const InstitutionInfoResult institution = business->getInstitutionInfo({42, "t1", 1, 0, ""}, 10);
+    EXPECT_EQ(institution.institutionId, 42);
+    EXPECT_EQ(institution.joinMode, 1);
+    EXPECT_EQ(institution.code, 3);
+    JoinRoomInfo lightWeight;
+    lightWeight.appId = "55";
+    lightWeight.classEntryId = "c1";
+    const LightWeightClassStatusResult light = business->joinLightWeightClassRoom(lightWeight, 10);
+    EXPECT_EQ(light.institutionId, 55);
+    int version = 3;
+    EXPECT_TRUE(business->getVirtualDeviceNames(version, token()).isEmpty());
+    EXPECT_EQ(version, 3);
+    EXPECT_TRUE(business->leaveClassRoom("app1", "t1", "c1"));
+    EXPECT_EQ(server.requests().size(), 0);
+}
+
+} // namespace
+
+#include "requestframe_test.moc"

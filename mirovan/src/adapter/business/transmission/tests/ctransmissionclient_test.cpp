@@ -1,0 +1,140 @@
+// The transfer program client against the fake transfer program "transmission" beside the tests.
+#include "adapter/business/transmission/CTransmissionClient.h"
+
+#include "TestSupport.h"
+
+#include <QLocalSocket>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "win32/RuntimeDir.h"
+
+namespace {
+
+class TransferClient : public ::testing::Test
+{
+protected:
+    QTemporaryDir temp;
+    QString logPath;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(temp.isValid());
+        // A runtime folder of its own: the server name is fixed, tests run side by side.
+        qputenv("QOR_RUNTIME_DIR", temp.filePath("run").toUtf8());
+        logPath = temp.filePath("fake.log");
+        qputenv("QOR_FAKE_TRANSMISSION_LOG", logPath.toUtf8());
+    }
+    void TearDown() override
+    {
+        qunsetenv("QOR_FAKE_TRANSMISSION_SCRIPT");
+        qunsetenv("QOR_FAKE_TRANSMISSION_LOG");
+    }
+
+    void script(const QByteArray &json)
+    {
+        const QString path = temp.filePath("script.json");
+        ASSERT_TRUE(qortest::writeFile(path, json));
+        qputenv("QOR_FAKE_TRANSMISSION_SCRIPT", path.toUtf8());
+    }
+    QStringList log() const
+    {
+        return QString::fromUtf8(qortest::readFile(logPath)).split('\n', Qt::SkipEmptyParts);
+    }
+    int queries(const QString &job) const
+    {
+        return log().filter(QRegularExpression(QStringLiteral("^query %1 ").arg(job))).size();
+    }
+    static CTransmissionClient::Timings fast()
+    {
+        CTransmissionClient::Timings timings;
+        timings.pollMs = 100;
+        timings.connectDelayMs = 100;
+        return timings;
+    }
+};
+
+TEST_F(TransferClient, TasksAddedBeforeTheConnectionAreRegisteredInJobOrder)
+{
+    script(R"({"tasks":{"a":{"size":1000,"progress":[40,100]},"b":{"size":20,"progress":[10]}}})");
+    CTransmissionClient client;
+    client.setTimings(fast());
+    QSignalSpy created(&client, &CTransmissionClient::sigTsmTaskCreated);
+    QSignalSpy progress(&client, &CTransmissionClient::sigTsmProgress);
+    client.addTask("b", "http://file/b", "3rd", "4th");
+    client.addTask("a", "http://file/a", "x", "y");
+    EXPECT_TRUE(client.ensureConnected());
+    ASSERT_TRUE(qortest::waitUntil([&] { return created.count() == 2; }, 10000));
+    const QStringList lines = log();
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines.at(0), "start -NBD");
+    EXPECT_EQ(lines.at(1), "create a http://file/a x y");
+    EXPECT_EQ(lines.at(2), "create b http://file/b 3rd 4th");
+    EXPECT_EQ(created.at(0), QList<QVariant>({"a", "http://file/a", qulonglong(1000)}));
+
+    // "a" reaches 100 and is no longer asked for; "b" keeps being polled.
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        for (const QList<QVariant> &step : qAsConst(progress)) {
+            if (step.at(0) == "a" && step.at(1).toUInt() == 100)
+                return true;
+        }
+        return false;
+    }, 10000));
+    const int asked = queries("a");
+    const int polledB = queries("b");
+    ASSERT_TRUE(qortest::waitUntil([&] { return queries("b") >= polledB + 3; }, 10000));
+    EXPECT_EQ(queries("a"), asked);
+    EXPECT_EQ(progress.last().at(2).toString(), "play://b");
+}
+
+TEST_F(TransferClient, FailedAndRejectedTasksAreDropped)
+{
+    script(R"({"tasks":{"e":{"progress":[30],"error":7},"r":{"create":5},"ok":{"progress":[5]}}})");
+    CTransmissionClient client;
+    client.setTimings(fast());
+    QSignalSpy errors(&client, &CTransmissionClient::sigTsmError);
+    client.ensureConnected();
+    client.addTask("e", "http://file/e", "", "");
+    client.addTask("r", "http://file/r", "", "");
+    client.addTask("ok", "http://file/ok", "", "");
+    ASSERT_TRUE(qortest::waitUntil([&] { return errors.count() == 2; }, 10000));
+    // Rejected at creation; failed while running.
+    QList<QList<QVariant>> seen(errors.begin(), errors.end());
+    std::sort(seen.begin(), seen.end(), [](const auto &x, const auto &y) { return x.at(0).toString() < y.at(0).toString(); });
+    EXPECT_EQ(seen.at(0), QList<QVariant>({"e", "http://file/e", 7u}));
+    EXPECT_EQ(seen.at(1), QList<QVariant>({"r", "http://file/r", 5u}));
+
+    // Neither is asked for again, while the good task keeps being polled.
+    const int polledOk = queries("ok");
+    const int polledR = queries("r");
+    const int polledE = queries("e");
+    ASSERT_TRUE(qortest::waitUntil([&] { return queries("ok") >= polledOk + 3; }, 10000));
+    EXPECT_EQ(queries("r"), polledR);
+    EXPECT_EQ(queries("e"), polledE);
+    EXPECT_EQ(errors.count(), 2);
+}
+
+TEST_F(TransferClient, TheProgramEndsWithTheClient)
+{
+    script(R"({"tasks":{}})");
+    {
+        CTransmissionClient client;
+        client.setTimings(fast());
+        client.ensureConnected();
+        ASSERT_TRUE(qortest::waitUntil([&] { return log().contains("start -NBD"); }, 10000));
+        QLocalSocket probe;
+        ASSERT_TRUE(qortest::waitUntil([&] {
+            probe.connectToServer(win32::localSocketPath(CTransmissionClient::serverName()));
+            const bool up = probe.waitForConnected(200);
+            probe.abort();
+            return up;
+        }, 10000));
+    }
+    QLocalSocket probe;
+    probe.connectToServer(win32::localSocketPath(CTransmissionClient::serverName()));
+    EXPECT_FALSE(probe.waitForConnected(500));
+}
+
+} // namespace

@@ -1,0 +1,221 @@
+// The on-stage list of a student's client.
+#include "controller/upplatformlistmanager/UpplatformListManager.h"
+
+#include "adapter/imsession/DefaultImSession.h"
+#include "adapter/streamcontext/StreamSession.h"
+#include "model/User.h"
+#include "model/UserManager.h"
+#include "utils/json/Json.h"
+
+#include "tests/ContextFixture.h"
+#include "tests/LogCapture.h"
+
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString floatList(const QString &seats, const QString &api = QStringLiteral("floatstream"),
+                  const QString &cmd = QStringLiteral("floatPreviewList"))
+{
+    return contexttest::jsonText(
+        {{"api", api}, {"command", QJsonObject{{"requestID", 1}, {"needAck", 0}, {"cmd", cmd}, {"seats", seats}}},
+         {"version", "2"}});
+}
+
+QString member(const QString &id, const QString &type, const QString &version = QString())
+{
+    QJsonObject message{{"actorId", id}, {"actorType", type}};
+    if (!version.isEmpty())
+        message.insert("version", version);
+    return contexttest::jsonText(message);
+}
+
+class OnStage : public contexttest::ContextFixture
+{
+protected:
+    QList<UpplatformStreamHolder> holders;
+    QStringList requested; // the "actorId" of each geometry request, with its receiver
+    std::unique_ptr<UpplatformListManager> list;
+
+    void SetUp() override
+    {
+        ContextFixture::SetUp();
+        start();
+        StreamSession::instance()->setSendObserver([this](const QString &message, const QString &receiver) {
+            requested.append(Json(message).getString("actorId") + "->" + receiver);
+        });
+    }
+
+    void TearDown() override
+    {
+        list.reset();
+        StreamSession::instance()->setSendObserver({});
+        ContextFixture::TearDown();
+    }
+
+    // A student's client in a class of teacher t1 (category decides the class mode), with the
+    // stream holders of the board.
+    void enter(const QString &category, int serverStatus = 1)
+    {
+        signIn(QStringLiteral("student"), QStringLiteral("s1"));
+        enterClass({{"id", "c1"}, {"category", category}, {"teacher_id", "t1"}, {"status", serverStatus}});
+        UserManager *manager = UserManager::instance();
+        manager->addOrUpdateUser("a1", "Helper", "assistant", "", "");
+        holders = {
+            {manager->addOrUpdateUser("s2", "B", "student", "", ""), "url-s2", StreamTypeVideoAudio,
+             VideoSourceRemotePlayer},
+            {manager->addOrUpdateUser("s3", "C", "student", "", ""), "url-s3", StreamTypeVideo,
+             VideoSourceLocalCamera},
+            {manager->addOrUpdateUser("s4", "D", "student", "", ""), "url-s4", StreamTypeVideo,
+             VideoSourceRemotePlayer},
+            {nullptr, "url-gone", StreamTypeVideo, VideoSourceRemotePlayer},
+        };
+        list = std::make_unique<UpplatformListManager>(holders);
+    }
+};
+
+TEST_F(OnStage, TheTeachersListPutsEverySeatOnStage)
+{
+    enter("1vs1");
+    LogCapture log;
+    list->slot_uploadPlatformList(floatList("s2,,s3"), "t1");
+    EXPECT_TRUE(list->isUpPlatform("s2"));
+    EXPECT_TRUE(list->isUpPlatform(""));
+    EXPECT_TRUE(list->isUpPlatform("s3"));
+    EXPECT_FALSE(list->isUpPlatform("s4"));
+    // Only remote players of users on stage are asked for, from the teacher.
+    EXPECT_EQ(requested, QStringList{"s2->t1"});
+    EXPECT_TRUE(log.contains("UpplatformListManager::seats:"));
+
+    // A command given as JSON text counts too.
+    QJsonObject asText{{"api", "floatstream"}, {"command", R"({"cmd":"floatPreviewList","seats":"s4"})"}};
+    list->slot_uploadPlatformList(contexttest::jsonText(asText), "t1");
+    EXPECT_FALSE(list->isUpPlatform("s2"));
+    EXPECT_TRUE(list->isUpPlatform("s4"));
+}
+
+TEST_F(OnStage, MalformedListsEmptyTheSet)
+{
+    enter("smallClass");
+    struct Case
+    {
+        QString message;
+        const char *logged;
+    };
+    const Case cases[] = {
+        {floatList("s2", "floatStream"), "UpplatformListManager::slot_uploadPlatformList:api not right"},
+        {floatList("s2", "floatstream", "other"), "UpplatformListManager::slot_uploadPlatformList:cmd not right"},
+        {"not json", "UpplatformListManager::slot_uploadPlatformList:api not right"},
+    };
+    for (const Case &item : cases) {
+        SCOPED_TRACE(item.logged);
+        list->changUpPlatform("s2", true);
+        LogCapture log;
+        list->slot_uploadPlatformList(item.message, "t1");
+        EXPECT_FALSE(list->isUpPlatform("s2"));
+        EXPECT_TRUE(log.contains(item.logged));
+    }
+    EXPECT_TRUE(requested.isEmpty());
+}
+
+// Only the class's teacher or an assistant may say who is on stage.
+TEST_F(OnStage, ListsFromOtherSendersAreDropped)
+{
+    enter("1vs1");
+    list->changUpPlatform("s4", true);
+    for (const char *sender : {"s2", "", "s1"}) {
+        SCOPED_TRACE(sender);
+        LogCapture log;
+        list->slot_uploadPlatformList(floatList("s2"), sender);
+        EXPECT_FALSE(list->isUpPlatform("s2"));
+        EXPECT_TRUE(list->isUpPlatform("s4"));
+        EXPECT_TRUE(log.contains("dropped"));
+    }
+    list->slot_uploadPlatformList(floatList("s2"), "a1");
+    EXPECT_TRUE(list->isUpPlatform("s2"));
+    EXPECT_FALSE(list->isUpPlatform("s4"));
+}
+
+TEST_F(OnStage, AnOldTeacherPutsEverybodyOnStage)
+{
+    enter("1vs1");
+    list->changUpPlatform("s2", true);
+    list->slot_teacherJoined(member("s9", "student", "1.0")); // not the teacher: ignored
+    EXPECT_FALSE(list->isUpPlatform("s4"));
+    list->slot_teacherJoined(member("t1", "teacher", "1.0"));
+    EXPECT_TRUE(list->isUpPlatform("anybody"));
+    EXPECT_TRUE(requested.isEmpty());
+
+    list->slot_teacherJoinedAck(member("t1", "teacher", "1"));
+    EXPECT_EQ(requested, QStringList({"s2->t1", "s4->t1"}));
+
+    // A newer teacher counts the set, which the join emptied.
+    list->slot_teacherJoined(member("t1", "teacher", "2"));
+    EXPECT_FALSE(list->isUpPlatform("s2"));
+    list->slot_teacherJoinedAck(member("t1", "teacher"));
+    EXPECT_FALSE(list->isUpPlatform("anybody"));
+    EXPECT_EQ(requested.size(), 2);
+}
+
+TEST_F(OnStage, SingleChangesAndLeaving)
+{
+    enter("1vs1");
+    list->changUpPlatform("s2", true);
+    list->changUpPlatform("s3", true);
+    list->changUpPlatform("s3", false);
+    list->changUpPlatform("zz", false);
+    EXPECT_TRUE(list->isUpPlatform("s2"));
+    EXPECT_FALSE(list->isUpPlatform("s3"));
+
+    list->changUpPlatform("s4", true);
+    list->slot_userLeft(member("s2", "student"));
+    EXPECT_FALSE(list->isUpPlatform("s2"));
+    EXPECT_TRUE(list->isUpPlatform("s4"));
+    list->slot_userLeft(member("t1", "teacher"));
+    EXPECT_FALSE(list->isUpPlatform("s4"));
+}
+
+TEST_F(OnStage, StartFollowsTheSessionsUntilStop)
+{
+    enter("1vs1");
+    list->start();
+    list->start(); // connected once
+    emit StreamSession::instance()->signal_floatstream(floatList("s2,s4"), "t1");
+    EXPECT_EQ(requested, QStringList({"s2->t1", "s4->t1"}));
+    emit DefaultImSession::instance()->signal_userLeft(member("s4", "student"));
+    EXPECT_FALSE(list->isUpPlatform("s4"));
+    emit DefaultImSession::instance()->signal_teacherJoined(member("t1", "teacher", "1"));
+    EXPECT_TRUE(list->isUpPlatform("s4"));
+
+    list->stop();
+    emit DefaultImSession::instance()->signal_teacherJoined(member("t1", "teacher", "2"));
+    EXPECT_TRUE(list->isUpPlatform("s4")); // the version of before stays
+    emit StreamSession::instance()->signal_floatstream(floatList("s2"), "t1");
+    EXPECT_EQ(requested.size(), 2);
+}
+
+TEST_F(OnStage, AnEndedClassAsksForNoGeometry)
+{
+    enter("1vs1", 2);
+    list->slot_uploadPlatformList(floatList("s2"), "t1");
+    EXPECT_TRUE(list->isUpPlatform("s2"));
+    EXPECT_TRUE(requested.isEmpty());
+}
+
+// One-to-many classes (class mode 2) have no stage.
+TEST_F(OnStage, InertInOneToManyClasses)
+{
+    enter("1vsN");
+    ASSERT_EQ(context()->getClassMode(), 2);
+    list->start();
+    list->slot_teacherJoined(member("t1", "teacher", "1"));
+    list->changUpPlatform("s2", true);
+    list->slot_uploadPlatformList(floatList("s2"), "t1");
+    emit StreamSession::instance()->signal_floatstream(floatList("s2"), "t1");
+    EXPECT_FALSE(list->isUpPlatform("s2"));
+    EXPECT_FALSE(list->isUpPlatform("anybody"));
+    EXPECT_TRUE(requested.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,6 @@
+#include "modules/cef-web-adapter/CefClientWebAdapter.h"
+
+CefClientWebAdapter::CefClientWebAdapter(QObject *view)
+    : QObject(view)
+{
+}

@@ -1,0 +1,317 @@
+// The performance watch and the network quality policy.
+#include "modules/performance/DefaultNetworkQualityPolicy.h"
+#include "modules/performance/PerformanceCenter.h"
+
+#include "adapter/imsession/NotificationCenter.h"
+#include "adapter/streamcontext/StreamContextSignal.h"
+#include "report/ReportManager.h"
+#include "report/ReportNetQuality.h"
+
+#include "TestSupport.h"
+#include "tests/ContextFixture.h"
+#include "tests/LogCapture.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+#include <QTimerEvent>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct KeyTip
+{
+    QString module, code, text;
+};
+
+// The center on a machine and a clock that the test sets, checking every few milliseconds.
+class Watch : public ::testing::Test
+{
+protected:
+    PerformanceCenter *center = PerformanceCenter::instance();
+    qint64 now = 0;
+    int cpu = 0;
+    int memory = 0;
+    int cpuReads = 0;
+    int memoryReads = 0;
+    int clockReads = 0;
+    QList<KeyTip> tips;
+    QObject receiver;
+
+    void SetUp() override
+    {
+        // The warning times outlive a stop, so every test starts far from the others.
+        static qint64 epoch = 1000000;
+        epoch += 1000000;
+        now = epoch;
+        center->init();
+        PerformanceCenter::Probes probes;
+        probes.cpuUsage = [this] { ++cpuReads; return cpu; };
+        probes.processMemoryMb = [this] { ++memoryReads; return memory; };
+        probes.availableVirtualMemoryMb = [] { return 1234; };
+        probes.nowSeconds = [this] { ++clockReads; return now; };
+        probes.checkIntervalMs = 2;
+        center->setProbes(probes);
+        QObject::connect(
+            ReportManager::instance(), &ReportManager::signal_report, &receiver,
+            [this](const ReportMessage &message) {
+                const QVariantMap &f = message.fields;
+                if (f.value("event") == "key_tip")
+                    tips.append({f.value("module").toString(), f.value("code").toString(), f.value("text").toString()});
+            },
+            Qt::DirectConnection);
+    }
+
+    void TearDown() override
+    {
+        center->stopAll();
+        center->setProbes(PerformanceCenter::defaultProbes());
+    }
+
+    // Lets the pending check run count more times.
+    void runChecks(int count = 2)
+    {
+        const int until = clockReads + count;
+        ASSERT_TRUE(qortest::waitUntil([&] { return clockReads >= until; }));
+    }
+};
+
+TEST_F(Watch, HighCpuWarnsOncePerFiveMinutes)
+{
+    QSignalSpy high(center, &PerformanceCenter::signal_cpuHigh);
+    cpu = 99;
+    center->startMonitor("cpu");
+    ASSERT_EQ(high.count(), 1);
+    EXPECT_EQ(high.at(0).at(0).toInt(), 99);
+    EXPECT_EQ(ReportNetQuality::instance()->cpuUsage(), 99);
+    now += 5;
+    runChecks();
+    now += 294;
+    runChecks();
+    EXPECT_EQ(high.count(), 1);
+    now += 1;
+    runChecks();
+    EXPECT_EQ(high.count(), 2);
+    ASSERT_EQ(tips.size(), 2);
+    EXPECT_EQ(tips.at(0).module, "common");
+    EXPECT_EQ(tips.at(0).code, "9");
+    EXPECT_EQ(tips.at(0).text, "cpu excede 75 percent");
+}
+
+TEST_F(Watch, LowCpuDoesNotWarn)
+{
+    QSignalSpy high(center, &PerformanceCenter::signal_cpuHigh);
+    cpu = 94;
+    center->startMonitor("cpu");
+    runChecks();
+    EXPECT_EQ(high.count(), 0);
+    EXPECT_TRUE(tips.isEmpty());
+}
+
+TEST_F(Watch, MemoryWarnsAtTwoLevels)
+{
+    struct Case
+    {
+        int usedMb;
+        const char *code;
+        const char *text;
+    };
+    const Case cases[] = {{3600, "11", "memery usage too high,must exit"}, {3100, "10", "memery usage is high"}};
+    for (const Case &item : cases) {
+        SCOPED_TRACE(item.usedMb);
+        QSignalSpy high(center, &PerformanceCenter::signal_memoryHigh);
+        tips.clear();
+        now += 1000;
+        memory = item.usedMb;
+        center->startMonitor("memory");
+        ASSERT_EQ(high.count(), 1);
+        EXPECT_EQ(high.at(0).at(0).toInt(), item.usedMb);
+        ASSERT_EQ(tips.size(), 1);
+        EXPECT_EQ(tips.at(0).code, item.code);
+        EXPECT_EQ(tips.at(0).text, item.text);
+        EXPECT_EQ(ReportNetQuality::instance()->memUsage(), item.usedMb);
+        EXPECT_EQ(ReportNetQuality::instance()->memFree(), 1234);
+        center->stopMonitor("memory");
+    }
+}
+
+TEST_F(Watch, MemoryIsNotSampledWhileAWarningIsRecent)
+{
+    memory = 4000;
+    center->startMonitor("memory");
+    EXPECT_EQ(memoryReads, 1);
+    now += 299;
+    runChecks(3);
+    EXPECT_EQ(memoryReads, 1);
+    now += 1;
+    runChecks();
+    EXPECT_GE(memoryReads, 2);
+}
+
+TEST_F(Watch, MonitorsRunFromStartToStop)
+{
+    center->startMonitor("cpu");
+    center->startMonitor("cpu");
+    EXPECT_EQ(center->monitors(), QStringList{"cpu"});
+    EXPECT_EQ(cpuReads, 1);
+    runChecks();
+
+    center->stopMonitor("cpu");
+    const int stoppedAt = cpuReads;
+    qortest::waitUntil([] { return false; }, 30); // several intervals
+    EXPECT_EQ(cpuReads, stoppedAt);
+
+    center->startMonitor("other");
+    EXPECT_EQ(center->monitors(), QStringList{"other"});
+    center->stopAll();
+    EXPECT_TRUE(center->monitors().isEmpty());
+}
+
+TEST_F(Watch, TheNetworkMonitorRunsThePolicyAndItsVerdictsAreRelayed)
+{
+    auto *policy = static_cast<DefaultNetworkQualityPolicy *>(center->policy());
+    ASSERT_NE(policy, nullptr);
+    QSignalSpy quality(center, &PerformanceCenter::signal_networkQuality);
+    center->startMonitor("network");
+    ASSERT_NE(policy->windowTimerId(), -1);
+    center->addDelaySample(4000);
+    QTimerEvent tick(policy->windowTimerId());
+    QCoreApplication::sendEvent(policy, &tick);
+    ASSERT_EQ(quality.count(), 1);
+    EXPECT_EQ(quality.at(0).at(0).value<NetworkQuality>(), NetworkQualityBad);
+    center->stopMonitor("network");
+    EXPECT_EQ(policy->windowTimerId(), -1);
+}
+
+class Limits : public contexttest::ContextFixture
+{
+};
+
+TEST_F(Limits, WarningLimitsAndPolicyThresholdsFromTheSettings)
+{
+    ClientContext *c = start();
+    PerformanceCenter *center = PerformanceCenter::instance();
+    center->init();
+    struct Case
+    {
+        const char *key;
+        const char *value;
+        std::function<double()> read;
+        double expected;
+    };
+    DefaultNetworkQualityPolicy policy;
+    const Case cases[] = {
+        {"cpuWarningRate", "10", [&] { return center->cpuWarningRate(); }, 20},
+        {"cpuWarningRate", "70", [&] { return center->cpuWarningRate(); }, 70},
+        {"memoryWarningLevel1", "lots", [&] { return center->memoryWarningLevel1(); }, 300},
+        {"memoryWarningLevel2", "100", [&] { return center->memoryWarningLevel2(); }, 500},
+        {"badDelay", "20000", [&] { return policy.badDelay(); }, 5000},
+        {"badDelay", "x", [&] { return policy.badDelay(); }, 50},
+        {"badDelay", "800", [&] { return policy.badDelay(); }, 800},
+        {"badLostRate", "0", [&] { return policy.badLostRate(); }, 1},
+        {"badFpsRatio", "2", [&] { return policy.badFpsRatio(); }, 1},
+        {"badFpsRatio", "x", [&] { return policy.badFpsRatio(); }, 0},
+        {"badDelayRatio", "0.5", [&] { return policy.badDelayRatio(); }, 0.5},
+        {"badLostRateRatio", "3", [&] { return policy.badLostRateRatio(); }, 1},
+    };
+    for (const Case &item : cases) {
+        SCOPED_TRACE(std::string(item.key) + "=" + item.value);
+        c->setConfigValue(item.key, item.value);
+        center->loadConfig();
+        policy.loadConfig();
+        EXPECT_NEAR(item.read(), item.expected, 1e-6);
+    }
+    // Unset keys keep what they had.
+    center->init();
+    c->setConfigValue("cpuWarningRate", "");
+    center->loadConfig();
+    EXPECT_EQ(center->cpuWarningRate(), 95);
+}
+
+// A policy of its own whose window is closed by hand.
+class Window : public ::testing::Test
+{
+protected:
+    DefaultNetworkQualityPolicy policy;
+    QList<NetworkQuality> verdicts;
+
+    void SetUp() override
+    {
+        QObject::connect(&policy, &NetworkQualityPolicy::signal_qualityUpdated, &policy,
+                         [this](NetworkQuality quality) { verdicts.append(quality); });
+    }
+
+    NetworkQuality closeWindow()
+    {
+        QTimerEvent tick(policy.windowTimerId());
+        QCoreApplication::sendEvent(&policy, &tick);
+        return verdicts.isEmpty() ? NetworkQuality(-1) : verdicts.last();
+    }
+};
+
+TEST_F(Window, DelayShareDecides)
+{
+    struct Case
+    {
+        QList<int> delays;
+        NetworkQuality quality;
+    };
+    const Case cases[] = {
+        {{2000, 100, 100}, NetworkQualityBad},
+        {{2000, 100, 100, 100}, NetworkQualityGood},
+        {{}, NetworkQualityGood},
+        {{1500, 1500}, NetworkQualityGood},
+    };
+    policy.start();
+    for (const Case &item : cases) {
+        for (int delay : item.delays)
+            policy.addDelaySample(delay);
+        EXPECT_EQ(closeWindow(), item.quality);
+    }
+}
+
+TEST_F(Window, LossShareDecidesAndFrameRatesAreOnlyLogged)
+{
+    policy.start();
+    emit StreamContextSignal::instance()->signal_streamQosUpdated("own", R"({"upLostRate":30})");
+    policy.onStreamQosUpdated("own", R"({"upLostRate":10})");
+    policy.onStreamQosUpdated("own", R"({"upLostRate":"5","upFps":0})");
+    EXPECT_EQ(closeWindow(), NetworkQualityBad); // 1 of 3 above 20 %
+
+    policy.onStreamQosUpdated("own", R"({"upFps":1,"upBitrate":300})");
+    EXPECT_EQ(closeWindow(), NetworkQualityGood);
+    // Not JSON, but it names the loss rate: a sample of 0.
+    policy.onStreamQosUpdated("own", "upLostRate garbled");
+    policy.onStreamQosUpdated("own", R"({"upLostRate":90})");
+    EXPECT_EQ(closeWindow(), NetworkQualityBad);
+
+    policy.stop();
+    emit StreamContextSignal::instance()->signal_streamQosUpdated("own", R"({"upLostRate":99})");
+    policy.start();
+    EXPECT_EQ(closeWindow(), NetworkQualityGood);
+}
+
+TEST_F(Window, SamplesBeforeStartOrAfterStopAreIgnored)
+{
+    for (int i = 0; i < 3; ++i)
+        policy.addDelaySample(4000);
+    EXPECT_EQ(policy.windowTimerId(), -1);
+    policy.start();
+    policy.addDelaySample(10);
+    EXPECT_EQ(closeWindow(), NetworkQualityGood);
+    policy.addDelaySample(4000);
+    policy.stop();
+    policy.start();
+    EXPECT_EQ(closeWindow(), NetworkQualityGood);
+}
+
+TEST_F(Window, OnlineStateGoesToTheNotificationCenter)
+{
+    QSignalSpy changed(NotificationCenter::instance(), &NotificationCenter::signal_networkStateChanged);
+    LogCapture log;
+    policy.onNetworkStateChanged(false);
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_FALSE(changed.at(0).at(0).toBool());
+    EXPECT_TRUE(log.contains("DefaultNetworkQualityPolicy::onNetworkStateChanged: connected=false"));
+}
+
+} // namespace

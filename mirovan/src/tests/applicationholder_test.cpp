@@ -1,0 +1,52 @@
+#include "ApplicationHolder.h"
+
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QKeySequence>
+#include <QPushButton>
+#include <QShortcutEvent>
+#include <QtTest/QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+// The test main owns the QApplication, so the holder is exercised through its loop and filter
+// on that application.
+
+TEST(ApplicationEventFilter, ShortcutOnAPushButtonClicksItExactlyOnce)
+{
+    ApplicationEventFilter filter;
+    qApp->installEventFilter(&filter);
+    QPushButton button(QStringLiteral("&Save"));
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&](bool checked) {
+        EXPECT_FALSE(checked);
+        ++clicks;
+    });
+    button.show();
+    button.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&button));
+
+    QTest::keyClick(&button, Qt::Key_S, Qt::AltModifier);
+    // The button's own shortcut handling would click it again a little later.
+    qortest::waitUntil([] { return false; }, 300);
+    EXPECT_EQ(clicks, 1);
+
+    // Other objects and events pass unchanged.
+    QWidget plain;
+    QShortcutEvent other(QKeySequence(QStringLiteral("Alt+S")), 0, false);
+    EXPECT_FALSE(filter.eventFilter(&plain, &other));
+    qApp->removeEventFilter(&filter);
+}
+
+TEST(ApplicationHolder, WithoutItsApplicationExecReturnsAtOnceAndKeepsTheNesting)
+{
+    // The holder never created an application in this process.
+    ASSERT_EQ(ApplicationHolder::application(), nullptr);
+    const int before = ApplicationHolder::nesting();
+    ApplicationHolder::exec();
+    EXPECT_EQ(ApplicationHolder::nesting(), before + 1);
+    EXPECT_FALSE(ApplicationHolder::isRunning());
+    ApplicationHolder::quit();
+    EXPECT_EQ(ApplicationHolder::nesting(), before);
+}

@@ -1,0 +1,89 @@
+#include "updatenotice/UpdateNotice.h"
+
+#include "ClientContext.h"
+#include "utils/deviceid/CSeqIDGen.h"
+#include "utils/json/Json.h"
+#include "view/MainWindow.h"
+#include "win32/msg/Messages.h"
+#include "win32/process/Process.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QStringList>
+#include <QTimer>
+
+QString innerInstitutionId;
+QString updateState;
+bool updateIsDownload = false;
+QString updateTipText;
+QString updateDownloadUrl;
+
+namespace {
+
+const char kUpdaterFile[] = "tovrin.exe";
+constexpr int kCheckDelayMs = 1000;
+
+bool g_updateNimbaraCalled = false;
+
+} // namespace
+
+bool checkMSInst()
+{
+    ClientContext *context = ClientContext::instance();
+    const QString text = context ? context->getRuntimeValue(QStringLiteral("update_info")) : QString();
+    qDebug().noquote().nospace() << "checkMSInst updateInfo = " << text;
+    if (text.isEmpty())
+        return true;
+    Json notice(text);
+    innerInstitutionId = notice.getString(QStringLiteral("inner_institution_id"));
+    updateState = notice.getString(QStringLiteral("update"));
+    updateIsDownload = notice.getString(QStringLiteral("is_download")) == QLatin1String("1");
+    updateTipText = notice.getString(QStringLiteral("tip_text"));
+    updateDownloadUrl = notice.getString(QStringLiteral("download_url"));
+    return false;
+}
+
+void updateNimbara()
+{
+    const ClientContext *context = ClientContext::instance();
+    if (g_updateNimbaraCalled && !(context && context->isEnteredClassRoom())) {
+        qDebug() << "updateNimbara only call once";
+        return;
+    }
+    g_updateNimbaraCalled = true;
+    qDebug() << "updateNimbara start";
+    QTimer::singleShot(kCheckDelayMs, QCoreApplication::instance(), &autoCheckUpdate);
+}
+
+void autoCheckUpdate()
+{
+    qDebug() << "autoCheckUpdate";
+    MainWindow *window = MainWindow::instance();
+    if (!window) {
+        qDebug() << "autoCheckUpdate mainwindow is null";
+        return;
+    }
+    char guid[33] = {};
+    if (!getDeviceGuid(guid, sizeof guid)) {
+        qDebug() << "got an error when fetching guid";
+        return;
+    }
+    ClientContext *context = ClientContext::instance();
+    QString language = context ? context->getLanguage() : QStringLiteral("ch");
+    if (language == QLatin1String("ch"))
+        language = QStringLiteral("cn");
+    const QStringList arguments = {
+        QStringLiteral("--mode=auto"),
+        QStringLiteral("--action=checkupdate"),
+        QStringLiteral("--guid=%1").arg(QString::fromLatin1(guid)),
+        QStringLiteral("--masterpid=%1").arg(win32::currentProcessId()),
+        QStringLiteral("--innerinstid=%1").arg(innerInstitutionId),
+        QStringLiteral("--lang=%1").arg(language),
+        QStringLiteral("--masterhwnd=%1").arg(win32::hwndOf(window)),
+    };
+    // By absolute path beside the client, never through a search path; a failed start is
+    // logged by the process layer and otherwise not reported.
+    const QString updater = win32::companionProgramPath(QString::fromLatin1(kUpdaterFile));
+    if (!updater.isEmpty())
+        win32::startDetached(updater, arguments);
+}

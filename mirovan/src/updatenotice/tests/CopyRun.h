@@ -1,0 +1,55 @@
+#pragma once
+// Runs the current test again in a copy of this test program whose folder also holds companion
+// programs, for code that starts a companion beside the running executable.
+#include <QCoreApplication>
+#include <QFile>
+#include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+// Set in the copy's environment.
+inline bool runningInCopy()
+{
+    return qEnvironmentVariableIsSet("QOR_TEST_IN_COPY");
+}
+
+inline bool linkOrCopy(const QString &source, const QString &target)
+{
+    return ::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) == 0 ||
+           QFile::copy(source, target);
+}
+
+// companions: file name in the copy's folder -> the program to put there. True when the copy
+// ran the test and it passed.
+inline bool runCurrentTestBeside(const QMap<QString, QString> &companions)
+{
+    const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return false;
+    const QString copy = dir.filePath(QStringLiteral("updatenotice_copy"));
+    if (!linkOrCopy(QCoreApplication::applicationFilePath(), copy))
+        return false;
+    for (auto it = companions.begin(); it != companions.end(); ++it) {
+        if (!linkOrCopy(it.value(), dir.filePath(it.key())))
+            return false;
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QOR_TEST_IN_COPY"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(copy, {QStringLiteral("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+    if (!child.waitForFinished(60000)) {
+        child.kill();
+        child.waitForFinished();
+    }
+    const QByteArray output = child.readAll();
+    const bool passed = child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0 &&
+                        output.contains("[  PASSED  ] 1 test.");
+    EXPECT_TRUE(passed) << output.right(4000).constData();
+    return passed;
+}

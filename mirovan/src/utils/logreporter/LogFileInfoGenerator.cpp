@@ -1,0 +1,96 @@
+#include "utils/logreporter/LogFileInfoGenerator.h"
+
+#include "ClientContext.h"
+#include "adapter/business/HostUrlCenter.h"
+#include "model/ClassEntry.h"
+#include "model/RunTimeState.h"
+#include "model/User.h"
+#include "utils/logreporter/ReportFilePara.h"
+#include "utils/sysinfo/SystemInfoManager.h"
+#include "utils/utility/Utility.h"
+
+#include <QDebug>
+#include <QSettings>
+
+namespace {
+
+constexpr int kVisibleMobileDigits = 4;
+
+} // namespace
+
+bool LogFileInfoGenerator::generateUploadPara(ReportFilePara &para)
+{
+    const QString serverUrl = HostUrlCenter::instance()->getUrl(QStringLiteral("businessServerUrl"));
+    ClientContext *context = ClientContext::instance();
+    if (serverUrl.isEmpty() || !context) {
+        qCritical() << "LogReporterProxy::startProxy:apiServerUrl is empty";
+        return false;
+    }
+    para.serverUrl = serverUrl;
+    para.version = ClientContext::getClientVersion();
+    para.institutionId = QString::number(context->getInstitutionId());
+    const User *user = context->getCurrentUser();
+    if (user) {
+        para.userId = user->getId();
+    } else {
+        qDebug() << "LogReporterProxy::startProxy: curuser in null";
+        para.userId = QStringLiteral("0");
+    }
+    para.guid = SystemInfoManager::instance()->getGuid();
+    const RunTimeState *state = context->getRunTimeState();
+    para.description = state ? state->enteredClassIdsText() : QStringLiteral("undef");
+    if (user && !user->getMobile().isEmpty())
+        para.description += QLatin1Char(',') + user->getMobile();
+    para.uploadMode = context->getConfigValue(QStringLiteral("uploadLogMode"));
+    para.noUpload = QStringLiteral("0");
+    para.masterName = getApplicationName();
+    const ClassEntry *entry = context->getCurrentClass();
+    para.classId = entry ? entry->getId() : QString();
+    para.utype = clientUserType();
+    readProductInfo(para.productName, para.productTn);
+
+    qDebug() << "LogReporterProxy::generateUploadPara:params:";
+    qDebug() << "--url" << para.serverUrl;
+    qDebug() << "--mg" << para.guid;
+    qDebug() << "--pn" << para.productName;
+    qDebug() << "--tn" << para.productTn;
+    qDebug() << "--utype" << para.utype;
+    qDebug() << "--mn" << para.masterName;
+    qDebug() << "--mv" << para.version;
+    qDebug() << "--inst" << para.institutionId;
+    qDebug() << "--user" << para.userId;
+    qDebug() << "--desc" << maskedDescription(para.description);
+    qDebug() << "--mode" << para.uploadMode;
+    qDebug() << "--noupload" << para.noUpload;
+    qDebug() << "--dir" << para.fileDir;
+    qDebug() << "--classid" << para.classId;
+    return true;
+}
+
+QString LogFileInfoGenerator::clientUserType()
+{
+    ClientContext *context = ClientContext::instance();
+    const bool teacher = context && context->getConfigValue(QStringLiteral("clienttype")) == QLatin1String("teacher");
+    return teacher ? QStringLiteral("0") : QStringLiteral("1");
+}
+
+void LogFileInfoGenerator::readProductInfo(QString &productName, QString &productTn)
+{
+    QSettings ini(getApplicationDirPath() + QStringLiteral("/tovrin.ini"), QSettings::IniFormat);
+    ini.setIniCodec("UTF8");
+    ini.beginGroup(QStringLiteral("product"));
+    productName = ini.value(QStringLiteral("ProductName")).toString();
+    productTn = ini.value(QStringLiteral("ProductTn")).toString();
+    ini.endGroup();
+}
+
+QString LogFileInfoGenerator::maskedDescription(const QString &description)
+{
+    const int comma = description.lastIndexOf(QLatin1Char(','));
+    if (comma < 0)
+        return description;
+    QString masked = description;
+    const int hidden = qMax(0, masked.size() - (comma + 1) - kVisibleMobileDigits);
+    masked.replace(comma + 1, hidden, QString(hidden, QLatin1Char('*')));
+    return masked;
+}

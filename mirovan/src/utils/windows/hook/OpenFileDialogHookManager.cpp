@@ -1,0 +1,97 @@
+#include "utils/windows/hook/OpenFileDialogHookManager.h"
+
+#include "adapter/imsession/NotificationCenter.h"
+#include "utils/standardpath/StandardPath.h"
+#include "utils/utility/Utility.h"
+#include "utils/windows/hook/FileOpenDialogHook.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QMutex>
+#include <QMutexLocker>
+#include <memory>
+
+using filedialoghook::CapturedFileOpenDialog;
+
+namespace {
+
+// The newest file-open dialog of the process; dialogs may open on any thread.
+QMutex g_captureMutex;
+std::shared_ptr<CapturedFileOpenDialog> g_captured;
+
+void captureDialog(const std::shared_ptr<CapturedFileOpenDialog> &dialog)
+{
+    QMutexLocker lock(&g_captureMutex);
+    g_captured = dialog;  // the earlier one is released
+}
+
+std::shared_ptr<CapturedFileOpenDialog> takeCapturedDialog()
+{
+    QMutexLocker lock(&g_captureMutex);
+    std::shared_ptr<CapturedFileOpenDialog> dialog;
+    dialog.swap(g_captured);
+    return dialog;
+}
+
+bool isAudioOrVideo(const QString &name)
+{
+    return name.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive) ||
+           name.endsWith(QLatin1String(".mp4"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+OpenFileDialogHookManager::OpenFileDialogHookManager()
+{
+    if (!filedialoghook::FileOpenDialogHook::install(&captureDialog)) {
+        qWarning() << "OpenFileDialogHookManager: the file dialog hook cannot be installed";
+        return;
+    }
+    connect(NotificationCenter::instance(), &NotificationCenter::signal_beforeUploadFile, this,
+            &OpenFileDialogHookManager::onProcessBeforeUpload);
+    connect(NotificationCenter::instance(), &NotificationCenter::signal_afterUploadFile, this,
+            &OpenFileDialogHookManager::onProcessAfterUpload);
+}
+
+QString OpenFileDialogHookManager::linkFilePath(const QString &docURL)
+{
+    QString media;
+    if (!StandardPath::getDataSubPath(QStringLiteral("media"), media))
+        return QString();
+    return QStringLiteral("%1/%2.link").arg(media, md5Hex(docURL));
+}
+
+void OpenFileDialogHookManager::onProcessBeforeUpload(const QString &docGUID)
+{
+    // A dialog serves one upload at most.
+    const std::shared_ptr<CapturedFileOpenDialog> dialog = takeCapturedDialog();
+    QString path;
+    if (!dialog || !dialog->getResultPath(path) || !isAudioOrVideo(path))
+        return;
+    m_pendingFiles.insert(docGUID, path);
+    qDebug().noquote() << QStringLiteral("OpenFileDialogHookManager::onProcessBeforeUpload: docGUID = ") + docGUID +
+                              QStringLiteral(", strLocalFilePath = ") + path;
+}
+
+void OpenFileDialogHookManager::onProcessAfterUpload(int status, const QString &docName, const QString &docURL,
+                                                     const QString &docGUID)
+{
+    if (!isAudioOrVideo(docName))
+        return;
+    const auto entry = m_pendingFiles.constFind(docGUID);
+    if (entry == m_pendingFiles.constEnd())
+        return;
+    const QString localPath = entry.value();
+    m_pendingFiles.remove(docGUID);
+    if (status != 0)
+        return;
+    const QString linkPath = linkFilePath(docURL);
+    QFile link(linkPath);
+    if (linkPath.isEmpty() || !link.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    link.write(localPath.toUtf8());
+    qDebug().noquote() << QStringLiteral("OpenFileDialogHookManager::onProcessAfterUpload: docGUID = ") + docGUID +
+                              QStringLiteral(", strLocalFilePath = ") + localPath +
+                              QStringLiteral(", docName = ") + docName + QStringLiteral(", docURL = ") + docURL +
+                              QStringLiteral(", LinkFilePath = ") + linkPath;
+}

@@ -1,0 +1,72 @@
+#include "view/common/ShadowMask.h"
+
+#include "TestSupport.h"
+#include "utils/uisettings/UISettings.h"
+#include "view/MainWindow.h"
+
+#include <QLabel>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class ShadowMaskTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        UISettings *ui = UISettings::instance();
+        ui->setLanguage("en");
+        ui->loadStrings(":/json/scripts/string-en.json", "en");
+        mainWindow.show();
+    }
+    MainWindow mainWindow;
+};
+
+TEST_F(ShadowMaskTest, ShowsTheRefreshTextForTheGivenTime)
+{
+    ShadowMask mask(&mainWindow);
+    EXPECT_TRUE(mask.isTopLevelWindow());
+    EXPECT_DOUBLE_EQ(mask.windowOpacity(), 0.6);
+    EXPECT_EQ(mask.findChild<QLabel *>()->text(), "Courseware refreshing, please wait");
+    mask.showFor(80);
+    EXPECT_TRUE(mask.isVisible());
+    EXPECT_TRUE(qortest::waitUntil([&] { return !mask.isVisible(); }, 2000));
+    EXPECT_FALSE(mask.findChild<QTimer *>()->isActive());
+}
+
+TEST_F(ShadowMaskTest, ShowingAgainRestartsTheFullInterval)
+{
+    ShadowMask mask(&mainWindow);
+    mask.showFor(150);
+    qortest::waitUntil([] { return false; }, 100);
+    mask.showFor(150);
+    QTimer *timer = mask.findChild<QTimer *>();
+    EXPECT_GT(timer->remainingTime(), 100);
+    EXPECT_TRUE(mask.isVisible());
+}
+
+TEST_F(ShadowMaskTest, HideMaskStopsTheTimer)
+{
+    ShadowMask mask(&mainWindow);
+    mask.hideMask();
+    EXPECT_FALSE(mask.isVisible());
+    mask.showFor(5000);
+    mask.hideMask();
+    EXPECT_FALSE(mask.isVisible());
+    EXPECT_FALSE(mask.findChild<QTimer *>()->isActive());
+}
+
+TEST_F(ShadowMaskTest, WhileTheMainWindowIsMinimisedTheMaskStaysHiddenAndTimesOut)
+{
+    ShadowMask mask(&mainWindow);
+    mainWindow.minimize();
+    mask.showFor(50);
+    EXPECT_FALSE(mask.isVisible());
+    QTimer *timer = mask.findChild<QTimer *>();
+    EXPECT_TRUE(qortest::waitUntil([&] { return !timer->isActive(); }, 2000));
+    mainWindow.showNormal();
+    EXPECT_FALSE(mask.isVisible());
+}
+
+} // namespace

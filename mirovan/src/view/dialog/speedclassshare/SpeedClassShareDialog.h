@@ -1,0 +1,14 @@
+#pragma once
+// The frameless web dialog of the large class's student invitation: the share page with a
+// client web bridge of its own.
+#include "modules/common-ui/CefWebUIDialog.h"
+
+class SpeedClassShareDialog : public CefWebUIDialog
+{
+    Q_OBJECT
+public:
+    explicit SpeedClassShareDialog(QWidget *parent = nullptr);
+
+protected:
+    void initViewResetWebadapter() override;
+};

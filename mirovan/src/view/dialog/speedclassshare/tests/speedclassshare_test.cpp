@@ -1,0 +1,35 @@
+#include "view/dialog/speedclassshare/SpeedClassShareDialog.h"
+
+#include "modules/cef-web-adapter/CefClientWebAdapter.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPointer>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SpeedClassShareDialog, OpensTheSharePageFramelessWithItsOwnBridge)
+{
+    QPointer<SpeedClassShareDialog> dialog = new SpeedClassShareDialog();
+    EXPECT_EQ(dialog->windowFlags(), Qt::Dialog | Qt::FramelessWindowHint);
+    EXPECT_EQ(dialog->webAdapter(), nullptr);
+
+    const QString url = "http://127.0.0.1:9/speedClass/share?command=invite&lesson_id=42";
+    dialog->resize(320, 220);
+    dialog->openUrl(url, QString());
+    // Not modal: openUrl returns with the dialog up.
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->loadedUrl(), url);
+    auto *adapter = qobject_cast<CefClientWebAdapter *>(dialog->webAdapter());
+    ASSERT_NE(adapter, nullptr);
+    EXPECT_EQ(adapter->view(), dialog->webView());
+    // One bridge: the dialog's own took the place of the default one.
+    EXPECT_EQ(dialog->webView()->findChildren<CefClientWebAdapter *>().size(), 1);
+
+    dialog->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+}
+
+} // namespace

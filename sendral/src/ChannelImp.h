@@ -1,0 +1,158 @@
+#pragma once
+// The channel behind ChannelInterface: one connection to the signalling server's namespace
+// "/control" for one room, with the login, the acknowledged "stream" messages (kept while not
+// joined, resent after a rejoin, watched for back-log), the cache replay after a rejoin and the
+// room events, all reported to the host's two listeners.
+#include "ChannelRecords.h"
+#include "SioClientUtil.h"
+#include "sendral/ChannelInterface.h"
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace sendral {
+
+class ChannelImp : public ChannelInterface
+{
+public:
+    // Microseconds since 1970-01-01 UTC.
+    using Clock = std::function<int64_t()>;
+    static int64_t systemClock();
+
+    explicit ChannelImp(Clock clock = systemClock);
+    ~ChannelImp() override;
+    ChannelImp(const ChannelImp &) = delete;
+    ChannelImp &operator=(const ChannelImp &) = delete;
+
+    void setListener(MsgChannelNotify *listener) override;
+    void setRoomListener(OnlineMembersNotify *listener) override;
+    void enterRoom(const char *configJson) override;
+    void reconnect(const char *address) override;
+    void leaveRoom() override;
+    void sendMessage(const char *mtype, const char *message, const char *targetid, bool save,
+                     bool nosevercache) override;
+    void sendNetState(const char *mtype, const char *message, const char *targetid) override;
+    void sendAward(const char *mtype, const char *message, const char *targetid) override;
+    void getMembers(int from, int to) override;
+    int backlogState() override;
+    void resendPending() override;
+    void clearPending() override;
+    void searchMembers(const char *searchField) override;
+
+    // A log line through the listener: level "i" or "e"; "cpp-" goes in front of the text.
+    void log(const char *level, const std::string &text);
+
+private:
+    struct SendEntry
+    {
+        std::unique_ptr<StreamSendMsg> message;
+        int64_t sendTime = 0;
+        bool acked = false;
+    };
+    // A handler of a server event and the namespace it is bound on.
+    struct Binding
+    {
+        const char *event;
+        SioClientUtil::EventHandler handler;
+        const char *nsp;
+    };
+    static const Binding kBindings[];
+
+    // Connection and login.
+    void connect();
+    void unbindAll();
+    void bindListeners();
+    void bindEvents();
+    bool useTls() const;
+    void reset();
+    void sendAuthenMsg();
+    void emitJoinRoom();
+    void requestHistory();
+    void controlDisconnect();
+
+    void onSioClientOpen();
+    void onSioClientClose(int reason, int code, const std::string &message);
+    void onSioClientFail();
+    void onSioClientReconnecting();
+    void onSioClientReconnect(unsigned attempts, unsigned delayMs);
+    void onSioClientSocketOpen(const std::string &nsp);
+    void onSioClientSocketClose(const std::string &nsp);
+    void onSioClientSocketError(SioMessage *data);
+    void onJoinRoomAck(SioMessageListItem *args);
+    void onHistoryMessageAck(SioMessageListItem *args);
+
+    void onAuthenticated(const std::string &name, SioMessage *data, bool needAck);
+    void onUnauthenticated(const std::string &name, SioMessage *data, bool needAck);
+    void onConnectListerners(const std::string &name, SioMessage *data, bool needAck);
+    void onReconnectingListerners(const std::string &name, SioMessage *data, bool needAck);
+    void onConnectingListerners(const std::string &name, SioMessage *data, bool needAck);
+    void onConnectFailedListerners(const std::string &name, SioMessage *data, bool needAck);
+    void onErrorListerners(const std::string &name, SioMessage *data, bool needAck);
+    void onReconnectListerners(const std::string &name, SioMessage *data, bool needAck);
+    void onReconnectFailedListerners(const std::string &name, SioMessage *data, bool needAck);
+
+    // Stream messages.
+    std::string makeUuid(int32_t index) const;
+    void emitStream(std::unique_ptr<StreamSendMsg> message);
+    void onStreamAck(SioMessageListItem *args, int32_t index, const std::string &uuid);
+    void markAcked(const std::string &uuid);
+    void pruneAcked();
+    void requestCacheMessage();
+    void onCacheMessageAck(SioMessageListItem *args);
+    void finishCacheWait();
+    void onRecvStreamListerners(const std::string &name, SioMessage *data, bool needAck);
+    void cacheRecvMsg(const std::string &text);
+    void dealStreamMsg(const StreamRecvMsg &record);
+    bool isRepeatMsg(const std::string &uuid);
+
+    // Room events and member queries.
+    void onGetOnlineMemberAck(SioMessageListItem *args);
+    void onGetSearchMembersAck(SioMessageListItem *args);
+    void onJoinRoomListerners(const std::string &name, SioMessage *data, bool needAck);
+    void onLeaveRoomListerners(const std::string &name, SioMessage *data, bool needAck);
+    void OfflineListerners(const std::string &name, SioMessage *data, bool needAck);
+    void OnlineCountsListerners(const std::string &name, SioMessage *data, bool needAck);
+    void onMembersListener(const std::string &name, SioMessage *data, bool needAck);
+    void onMemberListListerners(const std::string &name, SioMessage *data, bool needAck);
+    void onSearchMemberResultListerners(const std::string &name, SioMessage *data, bool needAck);
+    void onRecvNetstateListerners(const std::string &name, SioMessage *data, bool needAck);
+    void onAwardListerners(const std::string &name, SioMessage *data, bool needAck);
+    void onForceExitListerners(const std::string &name, SioMessage *data, bool needAck);
+    void onRoomExpiredListerners(const std::string &name, SioMessage *data, bool needAck);
+    void onUnusalListerners(const std::string &name, SioMessage *data, bool needAck);
+    void onScanQRCodeUpload(const std::string &name, SioMessage *data, bool needAck);
+    void onPongListerners(const std::string &name, SioMessage *data, bool needAck);
+
+    const Clock clock_;
+    mutable std::recursive_mutex mutex_;
+    MsgChannelNotify *listener_ = nullptr;         // borrowed
+    OnlineMembersNotify *roomListener_ = nullptr;  // borrowed
+    std::unique_ptr<ChannelLoginConfig> config_;
+
+    bool isInit_ = false;
+    bool isJoined_ = false;
+    bool hasJoined_ = false;
+    bool waitingCache_ = false;
+    int32_t sendIndex_ = 0;
+    std::string lastRecvUuid_;
+    std::string lastAckUuid_;
+    std::list<SendEntry> checkList_;
+    std::list<SendEntry> sendCache_;
+    std::vector<StreamRecvMsg> replayCacheList_;
+    std::vector<StreamRecvMsg> replayNormalList_;
+    // Uuids received, with their arrival times; the queue keeps them in arrival order so the
+    // old ones are found without a walk over the map.
+    std::unordered_map<std::string, int64_t> recvUuids_;
+    std::deque<std::pair<int64_t, std::string>> recvOrder_;
+    const int64_t ackLimit_ = 8000000;
+    std::unique_ptr<SioClientUtil> client_;
+};
+
+} // namespace sendral

@@ -1,0 +1,369 @@
+#include "ChannelRecords.h"
+
+#include <cjson/cJSON.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+namespace sendral {
+
+namespace {
+
+struct JsonDeleter
+{
+    void operator()(cJSON *json) const { cJSON_Delete(json); }
+};
+using JsonPtr = std::unique_ptr<cJSON, JsonDeleter>;
+
+// The object a text holds, or null.
+JsonPtr parseObject(const std::string &text)
+{
+    if (text.empty())
+        return nullptr;
+    JsonPtr json(cJSON_ParseWithLength(text.data(), text.size()));
+    if (!cJSON_IsObject(json.get()))
+        return nullptr;
+    return json;
+}
+
+const cJSON *member(const cJSON *object, const char *key)
+{
+    return object ? cJSON_GetObjectItemCaseSensitive(object, key) : nullptr;
+}
+
+std::string text(const cJSON *object, const char *key)
+{
+    const cJSON *item = member(object, key);
+    return cJSON_IsString(item) && item->valuestring ? std::string(item->valuestring) : std::string();
+}
+
+int32_t integer(const cJSON *object, const char *key)
+{
+    const cJSON *item = member(object, key);
+    if (!cJSON_IsNumber(item))
+        return 0;
+    const double value = std::trunc(item->valuedouble);
+    if (value >= double(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    if (value <= double(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    return int32_t(value);
+}
+
+double number(const cJSON *object, const char *key)
+{
+    const cJSON *item = member(object, key);
+    return cJSON_IsNumber(item) ? item->valuedouble : 0.0;
+}
+
+const cJSON *nested(const cJSON *object, const char *key)
+{
+    const cJSON *item = member(object, key);
+    return cJSON_IsObject(item) ? item : nullptr;
+}
+
+std::string print(const cJSON *json)
+{
+    char *printed = cJSON_PrintUnformatted(json);
+    std::string out = printed ? printed : "";
+    cJSON_free(printed);
+    return out;
+}
+
+// Members are added in call order and printed compact.
+class Writer
+{
+public:
+    Writer() : json_(cJSON_CreateObject()) {}
+    Writer &add(const char *key, const std::string &value)
+    {
+        cJSON_AddItemToObject(json_.get(), key, cJSON_CreateString(value.c_str()));
+        return *this;
+    }
+    Writer &add(const char *key, int32_t value)
+    {
+        cJSON_AddItemToObject(json_.get(), key, cJSON_CreateNumber(value));
+        return *this;
+    }
+    std::string text() const { return print(json_.get()); }
+
+private:
+    JsonPtr json_;
+};
+
+} // namespace
+
+bool ChannelLoginConfig::fromJson(const std::string &json)
+{
+    const JsonPtr root = parseObject(json);
+    if (!root)
+        return false;
+    address = text(root.get(), "address");
+    if (const cJSON *u = nested(root.get(), "user")) {
+        user.userid = text(u, "userid");
+        user.username = text(u, "username");
+        user.token = text(u, "token");
+        user.code = text(u, "code");
+        user.role = text(u, "role");
+    }
+    if (const cJSON *r = nested(root.get(), "room")) {
+        room.roomid = text(r, "roomid");
+        room.groupId = text(r, "groupId");
+        room.groupName = text(r, "groupName");
+        room.institutionid = text(r, "institutionid");
+        room.classmode = integer(r, "classmode");
+        room.playmode = integer(r, "playmode");
+    }
+    return true;
+}
+
+std::string AuthenticateReq::toJson() const
+{
+    Writer w;
+    if (!token.empty())
+        w.add("token", token);
+    if (!code.empty())
+        w.add("code", code);
+    return w.add("instid", instid).add("userid", userid).add("room", room).add("trace_id", trace_id).text();
+}
+
+std::string AuthenticateReq::toLogJson() const
+{
+    return Writer().add("instid", instid).add("userid", userid).add("room", room).add("trace_id", trace_id).text();
+}
+
+std::string JoinRoomReq::toJson() const
+{
+    return Writer()
+        .add("username", username)
+        .add("instid", instid)
+        .add("userid", userid)
+        .add("room", room)
+        .add("role", role)
+        .add("groupId", groupId)
+        .add("groupName", groupName)
+        .add("avatar", avatar)
+        .add("classmode", classmode)
+        .add("device", device)
+        .add("playmode", playmode)
+        .add("trace_id", trace_id)
+        .text();
+}
+
+std::string TraceReq::toJson() const
+{
+    return Writer().add("trace_id", trace_id).text();
+}
+
+std::string UuidReq::toJson() const
+{
+    return Writer().add("uuid", uuid).text();
+}
+
+std::string StreamSendMsg::toJson() const
+{
+    return Writer()
+        .add("uuid", uuid)
+        .add("mtype", mtype)
+        .add("message", message)
+        .add("targetid", targetid)
+        .add("trace_id", trace_id)
+        .add("save", save)
+        .add("index", index)
+        .add("nosevercache", nosevercache)
+        .text();
+}
+
+std::string MembersReq::toJson() const
+{
+    return Writer().add("trace_id", trace_id).add("from", from).add("to", to).text();
+}
+
+std::string SearchReq::toJson() const
+{
+    return Writer().add("searchField", searchField).add("trace_id", trace_id).text();
+}
+
+std::string NetStateMsg::toJson() const
+{
+    return Writer()
+        .add("uuid", uuid)
+        .add("mtype", mtype)
+        .add("targetid", targetid)
+        .add("message", message)
+        .add("index", index)
+        .text();
+}
+
+std::string AwardNewMsg::toJson() const
+{
+    return Writer()
+        .add("mtype", mtype)
+        .add("targetid", targetid)
+        .add("message", message)
+        .add("index", index)
+        .add("trace_id", trace_id)
+        .text();
+}
+
+std::string MemberStateMsg::toJson() const
+{
+    if (online != "login")
+        return Writer().add("online", online).add("userid", userid).add("role", role).text();
+    return Writer()
+        .add("online", online)
+        .add("username", username)
+        .add("userid", userid)
+        .add("role", role)
+        .add("avatar", avatar)
+        .add("device", device)
+        .text();
+}
+
+std::string MemberStateMsg::roleName(const std::string &role)
+{
+    if (role == "1")
+        return "teacher";
+    if (role == "2")
+        return "student";
+    if (role == "3")
+        return "assistant";
+    if (role == "4")
+        return "parent";
+    return std::string();
+}
+
+bool AckResult::fromJson(const std::string &json)
+{
+    const JsonPtr root = parseObject(json);
+    if (!root)
+        return false;
+    code = integer(root.get(), "code");
+    message = text(root.get(), "message");
+    return true;
+}
+
+bool JoinAckResult::fromJson(const std::string &json)
+{
+    const JsonPtr root = parseObject(json);
+    if (!root)
+        return false;
+    code = integer(root.get(), "code");
+    message = text(root.get(), "message");
+    if (const cJSON *data = nested(root.get(), "data")) {
+        unixtime = text(data, "unixtime");
+        onlinecounts = integer(data, "onlinecounts");
+    }
+    return true;
+}
+
+bool HistoryResult::fromJson(const std::string &json)
+{
+    const JsonPtr root = parseObject(json);
+    if (!root)
+        return false;
+    code = integer(root.get(), "code");
+    message = text(root.get(), "message");
+    const cJSON *list = member(nested(root.get(), "data"), "history_list");
+    if (!cJSON_IsArray(list))
+        return true;
+    history_list.clear();
+    const cJSON *entry = nullptr;
+    cJSON_ArrayForEach(entry, list)
+    {
+        if (!cJSON_IsObject(entry))
+            continue;
+        HistoryItem item;
+        item.message = text(entry, "message");
+        item.mtype = text(entry, "mtype");
+        item.role = integer(entry, "role");
+        item.userid = text(entry, "userid");
+        item.uuid = text(entry, "uuid");
+        item.unixtime = number(entry, "unixtime");
+        if (const JsonPtr content = parseObject(item.message)) {
+            item.classtype = text(content.get(), "classtype");
+            item.cmdtype = text(content.get(), "cmdtype");
+        }
+        history_list.push_back(std::move(item));
+    }
+    return true;
+}
+
+bool StreamRecvMsg::fromJson(const std::string &json)
+{
+    const JsonPtr root = parseObject(json);
+    if (!root)
+        return false;
+    message = text(root.get(), "message");
+    mtype = text(root.get(), "mtype");
+    role = text(root.get(), "role");
+    unixtime = text(root.get(), "unixtime");
+    userid = text(root.get(), "userid");
+    uuid = text(root.get(), "uuid");
+    index = integer(root.get(), "index");
+    cache = integer(root.get(), "cache");
+    return true;
+}
+
+bool ClassOpMsg::fromJson(const std::string &json)
+{
+    const JsonPtr root = parseObject(json);
+    if (!root)
+        return false;
+    appid = text(root.get(), "appid");
+    cmdtype = text(root.get(), "cmdtype");
+    roomId = text(root.get(), "roomId");
+    userId = text(root.get(), "userId");
+    return true;
+}
+
+bool MemberInfo::fromJson(const std::string &json)
+{
+    const JsonPtr root = parseObject(json);
+    if (!root)
+        return false;
+    avatar = text(root.get(), "avatar");
+    device = integer(root.get(), "device");
+    onlinecounts = integer(root.get(), "onlinecounts");
+    role = text(root.get(), "role");
+    unixtime = text(root.get(), "unixtime");
+    userid = text(root.get(), "userid");
+    username = text(root.get(), "username");
+    return true;
+}
+
+bool MemberLeaveInfo::fromJson(const std::string &json)
+{
+    const JsonPtr root = parseObject(json);
+    if (!root)
+        return false;
+    role = text(root.get(), "role");
+    unixtime = text(root.get(), "unixtime");
+    userid = text(root.get(), "userid");
+    username = text(root.get(), "username");
+    onlinecounts = integer(root.get(), "onlinecounts");
+    return true;
+}
+
+bool OnlineCountsMsg::fromJson(const std::string &json)
+{
+    const JsonPtr root = parseObject(json);
+    if (!root)
+        return false;
+    onlinecounts = integer(root.get(), "onlinecounts");
+    return true;
+}
+
+bool AwardMsg::fromJson(const std::string &json)
+{
+    const JsonPtr root = parseObject(json);
+    if (!root)
+        return false;
+    unixtime = text(root.get(), "unixtime");
+    const cJSON *content = nested(root.get(), "message");
+    message = content ? print(content) : std::string();
+    return true;
+}
+
+} // namespace sendral

@@ -1,0 +1,151 @@
+#pragma once
+// The network side of sio::Client: the websocket connection (websocketpp over Boost.Asio),
+// engine.io v4 framing and heartbeat, socket.io namespaces and acknowledgements, and the
+// reconnection policy, all on one network thread. Calls from other threads are posted to it;
+// calls made on it (from inside a listener or handler) run at once.
+#include "sio/Client.h"
+#include "sio/Packet.h"
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <websocketpp/client.hpp>
+#include <websocketpp/config/asio_client.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace sio {
+
+class Engine : public std::enable_shared_from_this<Engine>
+{
+public:
+    struct Listeners
+    {
+        Client::Listener open;
+        Client::CloseListener close;
+        Client::Listener fail;
+        Client::Listener reconnecting;
+        Client::ReconnectListener reconnect;
+        Client::SocketListener socketOpen;
+        Client::SocketListener socketClose;
+        Client::LogListener log;
+    };
+
+    Engine();
+    ~Engine();
+    Engine(const Engine &) = delete;
+    Engine &operator=(const Engine &) = delete;
+
+    // Starts the network thread.
+    void start();
+    // Drops every listener and handler, closes, and ends the network thread.
+    void shutdown();
+
+    void connect(const std::string &address, const std::map<std::string, std::string> &query,
+                 const std::map<std::string, std::string> &headers, bool tls);
+    void close();
+    std::shared_ptr<Socket> socket(const std::string &nsp);
+    void emit(const std::shared_ptr<Socket> &socket, std::string body, Socket::AckHandler ack);
+
+    template <class F>
+    void setListener(F Listeners::*member, F listener)
+    {
+        std::lock_guard<std::mutex> lock(listenerMutex_);
+        listeners_.*member = std::move(listener);
+    }
+    void clearConListeners();
+    void clearSocketListeners();
+    void log(const std::string &text);
+
+    void setReconnectAttempts(unsigned attempts) { attempts_ = attempts; }
+    void setReconnectDelay(unsigned ms);
+
+private:
+    using PlainEndpoint = websocketpp::client<websocketpp::config::asio_client>;
+    using TlsEndpoint = websocketpp::client<websocketpp::config::asio_tls_client>;
+    enum class State { Idle, Opening, Open, Closing };
+
+    // Runs the task on the network thread: at once when called there, else queued in order.
+    void run(std::function<void()> task);
+    void drainTasks();
+    bool onNetworkThread() const { return std::this_thread::get_id() == thread_.get_id(); }
+
+    template <class F, class... Args>
+    void notify(F Listeners::*member, Args &&...args);
+
+    void openConnection();
+    template <class Endpoint>
+    void openOn(Endpoint &endpoint, const std::string &url);
+    template <class Fn>
+    void withConnection(Fn fn);
+    void sendFrame(const std::string &frame);
+    void abandonConnection();
+    void transportDown();
+
+    void onOpen(uint64_t generation);
+    void onFail(uint64_t generation, const std::string &why);
+    void onClose(uint64_t generation, int code, const std::string &message);
+    void onFrame(uint64_t generation, bool text, std::string payload);
+    void onEngineOpen(const std::string &json);
+    void onPacket(Packet packet);
+    void armWatchdog(unsigned ms);
+    void scheduleReconnect();
+    unsigned nextDelay() const;
+
+    void connectSocket(const std::shared_ptr<Socket> &s);
+    void sendOn(const std::shared_ptr<Socket> &s, Socket::Outgoing out);
+    void write(Socket &s, Socket::Outgoing out);
+    std::shared_ptr<Socket> findSocket(const std::string &nsp);
+    std::vector<std::shared_ptr<Socket>> allSockets();
+
+    boost::asio::io_context io_;
+    std::optional<boost::asio::executor_work_guard<boost::asio::io_context::executor_type>> work_;
+    PlainEndpoint plain_;
+    TlsEndpoint tls_;
+    std::thread thread_;
+    std::promise<void> stopped_;  // set when the network thread ends
+
+    std::mutex taskMutex_;
+    std::vector<std::function<void()>> tasks_;
+    bool drainPosted_ = false;
+
+    std::mutex listenerMutex_;
+    Listeners listeners_;
+    std::mutex socketMutex_;
+    std::map<std::string, std::shared_ptr<Socket>> sockets_;
+
+    std::atomic<unsigned> attempts_{0xFFFFFFFFu};
+    std::atomic<unsigned> delay_{5000};
+    std::atomic<unsigned> delayMax_{25000};
+
+    // Network-thread state.
+    State state_ = State::Idle;
+    uint64_t generation_ = 0;  // callbacks of a connection left behind are ignored
+    websocketpp::connection_hdl hdl_;
+    bool hdlTls_ = false;
+    bool useTls_ = false;
+    std::string address_;
+    std::string host_;  // of the connection being made, for the certificate check
+    std::map<std::string, std::string> query_;
+    std::map<std::string, std::string> headers_;
+    bool handshaken_ = false;  // the engine.io open packet arrived
+    unsigned pingInterval_ = 25000;
+    unsigned pingTimeout_ = 20000;
+    std::chrono::steady_clock::time_point lastActivity_;
+    unsigned made_ = 0;  // reconnection attempts since the last open
+    bool reconnectPending_ = false;
+    boost::asio::steady_timer reconnectTimer_;
+    boost::asio::steady_timer watchdog_;
+    PacketDecoder decoder_;
+};
+
+} // namespace sio

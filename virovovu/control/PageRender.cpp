@@ -1,0 +1,377 @@
+#include "control/PageRender.h"
+
+#include "interface/PageData.h"
+#include "interface/RoomImpl.h"
+#include "interface/VirovovuLog.h"
+#include "new_net/MessageSender.h"
+#include "new_net/RoomMessageService.h"
+#include "new_net/VirovovuMouseMoveMsg.h"
+#include "user/GlobalManager.h"
+#include "user/IManager.h"
+#include "user/RoomData.h"
+#include "view/IVirovovu.h"
+#include "view/VirovovuArea.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPixmap>
+#include <QUndoStack>
+
+const char PageRender::ClipboardMarker[] = "application/x-virovovu-content";
+
+PageRender::PageRender(IManager *owner)
+    : m_owner(owner)
+    , m_undoStack(new QUndoStack)
+    , m_lastCursorSend(QDateTime::currentDateTime())
+{
+    GlobalManager *global = owner ? owner->getGlobalManager() : nullptr;
+    if (global) {
+        m_pageData = global->getPageData();
+        m_roomData = global->getRoomData();
+    }
+    if (m_roomData) {
+        m_drawEnabled = m_roomData->isDrawEnabled();
+        connect(m_roomData, &RoomData::sigReconnect, this, &PageRender::roomReconnected);
+    }
+    connect(this, &PageRender::signal_mouseMoveData, this, &PageRender::sendMouseMoveData);
+}
+
+PageRender::~PageRender()
+{
+    // Commands destroyed with the undo stack neither remove strokes nor send anything now.
+    m_pageState = StateDestroying;
+    m_cursorRecords.clear();
+    m_pageData = nullptr;
+    m_undoStack->clear();
+    delete m_undoStack;
+    m_undoStack = nullptr;
+    // Only what the library itself put on the clipboard goes; the user's own content stays.
+    if (QClipboard *clipboard = QGuiApplication::clipboard()) {
+        if (isOwnClipboardData(clipboard->mimeData()))
+            clipboard->clear();
+    }
+}
+
+void PageRender::markOwnClipboardData(QMimeData *data)
+{
+    data->setData(QString::fromLatin1(ClipboardMarker), QByteArray("1"));
+}
+
+bool PageRender::isOwnClipboardData(const QMimeData *data)
+{
+    return data && data->hasFormat(QString::fromLatin1(ClipboardMarker));
+}
+
+int PageRender::localUserId() const
+{
+    return m_roomData ? m_roomData->getUserId() : 0;
+}
+
+net::MessageSender *PageRender::syncSender() const
+{
+    if (!m_owner)
+        return nullptr;
+    GlobalManager *global = m_owner->getGlobalManager();
+    if (!global || !global->getRoom() || !global->getRoom()->isSyncEnabled() || !global->getMessageService())
+        return nullptr;
+    return global->getMessageService()->messageSender();
+}
+
+bool PageRender::deferUntilCanvas()
+{
+    if (!m_view->waitForCanvas())
+        return false;
+    if (m_roomData)
+        connect(m_roomData, &RoomData::paintImageLoaded, this, &PageRender::onStrokeRepaint, Qt::UniqueConnection);
+    return true;
+}
+
+void PageRender::setLiftPending()
+{
+    m_moveLiftPending = true;
+    m_resizeLiftPending = true;
+}
+
+void PageRender::repaint(const QRect *rect)
+{
+    if (m_pageState == StateHidden || !m_view || deferUntilCanvas())
+        return;
+    QRect clip = rect ? *rect : QRect();
+    m_view->clipImage(rect ? &clip : nullptr);
+    m_view->clear(rect ? &clip : nullptr, BothLayers);
+    drawStrokes(rect);
+    drawSelectionFrames(nullptr);
+    if (m_bandRect)
+        m_view->drawDashRect(*m_bandRect, TopLayer);
+    m_view->endPaint();
+    setLiftPending();
+}
+
+void PageRender::drawStrokes(const QRect *rect)
+{
+    if (!m_view)
+        return;
+    for (const StrokePtr &stroke : qAsConst(m_strokes)) {
+        if (!stroke->data() || !stroke->data()->isLive())
+            continue;
+        const int layer = !m_inProgress.isEmpty() && m_inProgress.contains(stroke) ? TopLayer : BaseLayer;
+        if (rect && !stroke->boundingRect().intersects(*rect))
+            continue;
+        stroke->draw(m_view, 0, layer);
+    }
+}
+
+void PageRender::repaintStrokes(const QList<StrokePtr> *strokes, const QRect *rect, int layer)
+{
+    if (m_pageState == StateHidden || !m_view || deferUntilCanvas())
+        return;
+    QRect clip = rect ? *rect : QRect();
+    m_view->clipImage(rect ? &clip : nullptr);
+    m_view->clear(rect ? &clip : nullptr, TopLayer);
+    const auto paintIn = [&](const auto &wanted, int count, int onLayer) {
+        int found = 0;
+        for (const StrokePtr &stroke : qAsConst(m_strokes)) {
+            if (found >= count)
+                break;
+            if (!wanted.contains(stroke))
+                continue;
+            ++found;
+            if (!stroke->data() || !stroke->data()->isLive())
+                continue;
+            if (!rect || stroke->boundingRect().intersects(*rect))
+                stroke->draw(m_view, 0, onLayer);
+        }
+    };
+    if (strokes) {
+        paintIn(*strokes, strokes->size(), layer);
+        if (layer == BaseLayer)
+            setLiftPending();
+    }
+    if (!m_inProgress.isEmpty())
+        paintIn(m_inProgress, m_inProgress.size(), TopLayer);
+    drawSelectionFrames(nullptr);
+    if (m_bandRect)
+        m_view->drawDashRect(*m_bandRect, TopLayer);
+    m_view->endPaint();
+}
+
+void PageRender::redrawBaseLayer(const QList<StrokePtr> *except)
+{
+    if (m_pageState == StateHidden || !m_view || deferUntilCanvas())
+        return;
+    m_view->clipImage(nullptr);
+    m_view->clear(nullptr, BaseLayer);
+    QList<StrokePtr> remaining = m_strokes;
+    if (except) {
+        for (const StrokePtr &stroke : *except)
+            remaining.removeOne(stroke);
+    }
+    for (const StrokePtr &stroke : qAsConst(remaining)) {
+        if (stroke->data() && stroke->data()->isLive())
+            stroke->draw(m_view, 0, BaseLayer);
+    }
+    m_view->endPaint();
+}
+
+void PageRender::drawSelectionFrames(const QRect *rect)
+{
+    if (m_pageState == StateHidden || !m_view)
+        return;
+    for (auto it = m_selection.cbegin(); it != m_selection.cend(); ++it) {
+        const StrokePtr &stroke = it.key();
+        if (!stroke->data() || !stroke->data()->isLive())
+            continue;
+        if (rect && !it.value()->outerRect().intersects(*rect))
+            continue;
+        it.value()->draw(m_view);
+    }
+}
+
+void PageRender::requestUpdate(const QRect *rect)
+{
+    if (m_pageState == StateHidden || !m_view)
+        return;
+    QRect area = rect ? *rect : QRect();
+    m_view->updateRect(rect ? &area : nullptr);
+}
+
+bool PageRender::capture(QPixmap *out)
+{
+    if (!out) {
+        VLOG("capture error, outPixmap is NULL");
+        return false;
+    }
+    if (m_pageState == StateHidden) {
+        VLOG("capture error, m_pageState is HIDE");
+        return false;
+    }
+    if (!m_view || m_view->waitForCanvas()) {
+        VLOG("capture error, main img is NULL");
+        return false;
+    }
+    // Both layers hold the strokes only while the picture is taken.
+    m_view->clipImage(nullptr);
+    m_view->clear(nullptr, BothLayers);
+    drawStrokes(nullptr);
+    m_view->endPaint();
+    m_view->renderTo(out);
+    repaint(nullptr);
+    requestUpdate(nullptr);
+    setLiftPending();
+    return true;
+}
+
+void PageRender::takeSelection(QRect *out)
+{
+    selectionRect(out);
+    m_selection.clear();
+}
+
+void PageRender::selectionRect(QRect *out) const
+{
+    QRect united;
+    for (auto it = m_selection.cbegin(); it != m_selection.cend(); ++it)
+        united = united.united(it.value()->outerRect());
+    if (out)
+        *out = united;
+}
+
+void PageRender::clearSelection()
+{
+    QRect r;
+    takeSelection(&r);
+    if (!r.isEmpty()) {
+        repaintStrokes(nullptr, &r, BaseLayer);
+        requestUpdate(&r);
+    }
+}
+
+void PageRender::updateGeometry()
+{
+    for (const StrokePtr &stroke : qAsConst(m_strokes))
+        stroke->updateGeometry();
+    for (auto it = m_selection.cbegin(); it != m_selection.cend(); ++it)
+        it.value()->update();
+}
+
+void PageRender::refreshSelection()
+{
+    for (auto it = m_selection.cbegin(); it != m_selection.cend(); ++it)
+        it.value()->invalidate();
+    for (const StrokePtr &stroke : qAsConst(m_strokes))
+        stroke->updateGeometry();
+}
+
+void PageRender::resetPage()
+{
+    m_undoStack->clear();
+    m_strokes.clear();
+    if (auto *area = dynamic_cast<VirovovuArea *>(m_view))
+        area->clearUserCache();
+}
+
+void PageRender::initBrushData(BrushDataPtr record)
+{
+    record->reset();
+    record->setStrokeId(m_strokeCounter++);
+    if (m_roomData) {
+        record->setUserId(m_roomData->getUserId());
+        record->setPen(m_roomData->getPen());
+    }
+    if (m_pageData) {
+        record->setAreaWidth(m_pageData->areaWidth);
+        record->setAreaHeight(m_pageData->areaHeight);
+        record->setPageId(m_pageData->pageId);
+        record->setDocId(m_pageData->docId);
+    }
+    record->setFlag(FlagDrawn, true);
+}
+
+void PageRender::sendStroke(BrushDataPtr record)
+{
+    if (net::MessageSender *sender = syncSender())
+        record->sendTo(sender);
+}
+
+void PageRender::sendCommand(CmdData *command)
+{
+    net::MessageSender *sender = syncSender();
+    if (!sender || !m_pageData)
+        return;
+    command->setPageId(m_pageData->pageId);
+    command->setDocId(m_pageData->docId);
+    command->setUserId(localUserId());
+    command->sendTo(sender);
+}
+
+void PageRender::offerCursorPosition(Point &point)
+{
+    if (!m_roomData || !m_roomData->isDrawEnabled())
+        return;
+    const int permission = m_roomData->getPermission();
+    if (permission != Virovovu::PermissionWrite && permission != Virovovu::PermissionReadWrite)
+        return;
+    const QDateTime now = QDateTime::currentDateTime();
+    if (m_lastCursorSend.addMSecs(CursorIntervalMs) >= now)
+        return;
+    m_lastCursorSend = now;
+    // The free-hand pen's strokes carry the position themselves.
+    if (m_roomData->getPen().type != PenPen)
+        emit signal_mouseMoveData(point);
+}
+
+void PageRender::sendMouseMoveData(Point &p)
+{
+    if (!m_drawEnabled || !m_owner || !m_pageData || !m_roomData)
+        return;
+    GlobalManager *global = m_owner->getGlobalManager();
+    if (!global || !global->getMessageService())
+        return;
+    auto msg = QSharedPointer<net::VirovovuMouseMoveMsg>::create();
+    msg->setPageTypeId(m_pageData->docId);
+    MouseMoveData &data = msg->data();
+    data.x = p.x;
+    data.y = p.y;
+    data.width = m_pageData->areaWidth;
+    data.height = m_pageData->areaHeight;
+    data.userId = QString::number(m_roomData->getUserId());
+    data.userName = m_roomData->getUserName();
+    data.isTeacher = m_roomData->getRole() == Virovovu::RoleTeacher;
+    data.strokeType = m_roomData->getPen().type;
+    data.shown = m_drawEnabled;
+    global->getMessageService()->messageSender()->sendMessage(msg, true, false);
+}
+
+void PageRender::strokeInRectNeedPaint(Stroke *stroke, const QRect &rect)
+{
+    repaint(&rect);
+    requestUpdate(&rect);
+    if (stroke && stroke->data() && !stroke->data()->remote()) {
+        // The others learn the picture's size from a change command.
+        CmdData command;
+        command.setType(CmdChange);
+        command.setStrokes({BrushDataPtr(new BrushData(*stroke->data()))});
+        sendCommand(&command);
+    }
+    QRect r = rect.united(stroke ? stroke->boundingRect() : QRect());
+    if (m_lastPictureRect.contains(rect))
+        r = m_lastPictureRect;
+    r.adjust(-5, -5, 5, 5);
+    repaintStrokes(nullptr, &r, BaseLayer);
+    requestUpdate(&r);
+    m_lastPictureRect = rect;
+}
+
+void PageRender::onStrokeRepaint()
+{
+    repaint(nullptr);
+    requestUpdate(nullptr);
+    if (m_roomData)
+        disconnect(m_roomData, &RoomData::paintImageLoaded, this, &PageRender::onStrokeRepaint);
+}
+
+void PageRender::roomReconnected()
+{
+    m_staticStale = true;
+}

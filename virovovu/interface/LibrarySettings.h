@@ -1,0 +1,53 @@
+#pragma once
+// What the whole library shares at process level: the whiteboard server settings that DllInit
+// stores, the one process-wide lock, the smart-pen switch and the picture placeholder paths.
+#include <QString>
+
+class QMutex;
+class QRecursiveMutex;
+
+class LibrarySettings
+{
+public:
+    // Created on first use and never destroyed.
+    static LibrarySettings *instance();
+
+    // Kept for the host; no operation of the library reads it.
+    QString bucketName;
+    // The whiteboard server the rooms connect to. Empty and 0 until DllInit: a room that enters
+    // before it fails to connect.
+    QString serverHost;
+    int serverPort = 0;
+
+private:
+    LibrarySettings() = default;
+};
+
+// The recursive lock shared with the smart-pen callback thread: taken by the pen packet handler
+// and by an area's uninit. Created by the first DllInit and never destroyed; null before.
+QRecursiveMutex *libraryLock();
+void createLibraryLock();
+
+// Holds libraryLock for its scope; does nothing when DllInit never ran (no pen thread exists then).
+class LibraryLockGuard
+{
+public:
+    LibraryLockGuard();
+    ~LibraryLockGuard();
+    LibraryLockGuard(const LibraryLockGuard &) = delete;
+    LibraryLockGuard &operator=(const LibraryLockGuard &) = delete;
+
+private:
+    QRecursiveMutex *m_lock;
+};
+
+// Written by EnableSmartPen and the smart-pen adapter; read by nothing.
+bool smartPenEnabled();
+void setSmartPenEnabled(bool enabled);
+
+// Guards the creation of the smart-pen adapter singleton.
+QMutex &smartPenAdapterMutex();
+
+// Placeholder pictures of a picture stroke.
+extern const QString imageLoadingPath;   // while the picture loads
+extern const QString imageLoadErrorPath; // when it could not be loaded

@@ -1,0 +1,331 @@
+#include "interface/VirovovuImpl.h"
+
+#include "control/RenderContext.h"
+#include "data/CmdData.h"
+#include "interface/LibrarySettings.h"
+#include "interface/PageData.h"
+#include "interface/RoomImpl.h"
+#include "interface/VirovovuLog.h"
+#include "new_net/ReStaticDablo.h"
+#include "user/GlobalManager.h"
+#include "user/RoomData.h"
+#include "view/ViewManager.h"
+#include "view/VirovovuArea.h"
+
+#include <QFrame>
+
+VirovovuImpl::VirovovuImpl() = default;
+
+VirovovuImpl::~VirovovuImpl() = default;
+
+VirovovuArea *VirovovuImpl::view() const
+{
+    return m_view.data();
+}
+
+bool VirovovuImpl::QueryInterface(int iid, void **out)
+{
+    if (iid != Virovovu::IID_Area || !out)
+        return false;
+    *out = static_cast<Virovovu::IArea *>(this);
+    AddRef();
+    return true;
+}
+
+long VirovovuImpl::AddRef()
+{
+    VLOG("AddRef Iarea:%d", m_refCount);
+    return ++m_refCount;
+}
+
+long VirovovuImpl::Release()
+{
+    VLOG("release Iarea:%d", m_refCount);
+    if (m_refCount >= 0)
+        --m_refCount;
+    if (m_refCount >= 0)
+        return m_refCount;
+    delete this;
+    return -1;
+}
+
+bool VirovovuImpl::notInitialised() const
+{
+    if (m_initialised)
+        return false;
+    VLOG("This area has be uninit!!");
+    return true;
+}
+
+bool VirovovuImpl::sendsPageCommands() const
+{
+    return m_roomData && m_roomData->getRole() == Virovovu::RoleTeacher && m_roomData->isPageSync();
+}
+
+void VirovovuImpl::init(Virovovu::IAreaCallBack *callback, const QString &areaId, Virovovu::IRoom *room,
+                        QFrame *parent)
+{
+    VLOG("init erea!! typeid %s", qUtf8Printable(areaId));
+    m_initialised = true;
+    m_callback = callback;
+    m_room = dynamic_cast<RoomImpl *>(room);
+    if (m_room) {
+        m_room->registerArea(areaId, this);
+        m_roomData = m_room->getRoomData();
+    }
+    m_parentFrame = parent;
+    m_pageData = std::make_unique<PageData>();
+    m_pageData->docId = areaId;
+    m_renderContext = m_room ? m_room->renderContext(areaId) : nullptr;
+
+    m_globalManager = std::make_unique<GlobalManager>();
+    m_globalManager->setMessageService(m_room ? m_room->getMessageService() : nullptr);
+    m_viewManager = static_cast<ViewManager *>(m_globalManager->getManager(GlobalManager::ViewManagerId));
+    m_globalManager->setRoomData(m_roomData);
+    m_globalManager->setPageData(m_pageData.get());
+    m_globalManager->setRoom(m_room);
+    m_pageData->roomData = m_roomData;
+    m_globalManager->attachManagers();
+
+    m_view = static_cast<VirovovuArea *>(m_viewManager->createView(nullptr, ViewManager::DrawingView));
+    m_view->setAreaCallback(callback);
+    m_view->attachManager(m_globalManager.get());
+
+    if (parent) {
+        m_view->setParent(parent);
+        m_view->move(0, 0);
+        m_view->resize(parent->width(), parent->height());
+    }
+    if (m_roomData)
+        connect(m_roomData, &RoomData::enterTextEdit, this, &VirovovuImpl::onEnterTextEdit, Qt::UniqueConnection);
+    m_view->show();
+    // The new widget takes its cursor from the room's pen.
+    if (m_roomData)
+        m_roomData->setPen(m_roomData->getPen());
+}
+
+void VirovovuImpl::uninit()
+{
+    VLOG("uninit!!");
+    // A smart-pen packet is never applied to a half torn-down area.
+    LibraryLockGuard lock;
+    if (notInitialised())
+        return;
+    m_initialised = false;
+    if (m_globalManager)
+        m_globalManager->detachManagers();
+    if (m_pageData && m_room)
+        m_room->unregisterArea(m_pageData->docId);
+    if (m_view) {
+        m_view->hide();
+        m_view->setParent(nullptr);
+        delete m_view.data();
+    }
+    m_view = nullptr;
+    m_pageData.reset();
+    m_globalManager.reset();
+    m_viewManager = nullptr;
+}
+
+void VirovovuImpl::detachRoom()
+{
+    m_room = nullptr;
+    m_roomData = nullptr;
+}
+
+void VirovovuImpl::onRoomDisconnected() {}
+
+void VirovovuImpl::resetArea()
+{
+    if (!m_view)
+        return;
+    m_view->clipImage(nullptr);
+    m_view->clear(nullptr, IVirovovu::BothLayers);
+    m_view->endPaint();
+    m_view->clearUserCache();
+}
+
+void VirovovuImpl::showArea()
+{
+    if (notInitialised() || !m_roomData)
+        return;
+    const QString areaId = m_pageData->docId;
+    if (sendsPageCommands() && m_globalManager->getMessageService()) {
+        CmdData cmd;
+        cmd.setUserId(m_roomData->getUserId());
+        cmd.setType(CmdShowArea);
+        cmd.setPageId(m_pageData->pageId);
+        cmd.setDocId(areaId);
+        cmd.sendTo(m_globalManager->getMessageService()->messageSender());
+    }
+    if (m_renderContext && m_renderContext->shownAreaId() != areaId) {
+        m_renderContext->setShownAreaId(areaId);
+        m_renderContext->setShownPageId(m_pageData->pageId);
+    }
+}
+
+void VirovovuImpl::setPDrawArea(int x, int y, int width, int height)
+{
+    VLOG("setPDrawArea:%d,%d,%d,%d !!", x, y, width, height);
+    if (m_view) {
+        m_view->move(x, y);
+        m_view->resize(width, height);
+    }
+    if (!m_pageData)
+        return;
+    m_pageData->areaWidth = qint16(width);
+    m_pageData->areaHeight = qint16(height);
+    m_pageData->viewWidth = qint16(width);
+    m_pageData->viewHeight = qint16(height);
+}
+
+void VirovovuImpl::setAreaSize(int width, int height)
+{
+    if (!m_view || !m_pageData)
+        return;
+    m_view->updateCanvasArea(width, height);
+    // The area only grows: strokes keep scaling against the largest size seen.
+    m_pageData->areaWidth = qint16(qMax(int(m_pageData->areaWidth), width));
+    m_pageData->areaHeight = qint16(qMax(int(m_pageData->areaHeight), height));
+}
+
+int VirovovuImpl::createPage()
+{
+    if (notInitialised())
+        return 0;
+    VLOG("createPage is deprecated!!");
+    return 0;
+}
+
+void VirovovuImpl::showPage(int pageId)
+{
+    if (notInitialised())
+        return;
+    if (m_renderContext)
+        m_renderContext->setShownPageId(pageId);
+    VLOG("showPage:%d!!", pageId);
+}
+
+void VirovovuImpl::destroyPage(int pageId)
+{
+    if (notInitialised())
+        return;
+    VLOG("destroyPage:%d!!", pageId);
+}
+
+void VirovovuImpl::hidePage(int pageId)
+{
+    if (notInitialised())
+        return;
+    VLOG("hidePage:%d!!", pageId);
+}
+
+void VirovovuImpl::serializePage(QDataStream *, int) {}
+
+void VirovovuImpl::unSerializePage(QDataStream *, int pageId, bool send)
+{
+    if (!m_room || !m_pageData)
+        return;
+    if (send) {
+        auto msg = QSharedPointer<net::ReStaticDablo>::create();
+        msg->setPageTypeId(m_pageData->docId);
+        msg->setPageId(pageId);
+        m_room->getMessageService()->messageSender()->sendMessage(msg, true, false);
+    }
+}
+
+void VirovovuImpl::destroyAllPages()
+{
+    if (notInitialised())
+        return;
+    VLOG("destroyAllPages!!");
+}
+
+void VirovovuImpl::setCmdType(Virovovu::CmdType type)
+{
+    if (notInitialised())
+        return;
+    VLOG("setCmdType:%d", int(type));
+}
+
+bool VirovovuImpl::canDo(Virovovu::CmdType)
+{
+    return false;
+}
+
+void VirovovuImpl::insertImage(const QString &, bool)
+{
+    notInitialised();
+}
+
+void VirovovuImpl::smartpenReconnect() {}
+
+bool VirovovuImpl::scrollTo(int y)
+{
+    return m_view ? m_view->scrollTo(y) : false;
+}
+
+int VirovovuImpl::getAreaHeight()
+{
+    return m_pageData ? m_pageData->areaHeight : 0;
+}
+
+bool VirovovuImpl::capture(QPixmap *out) const
+{
+    if (!out) {
+        VLOG("capture failed, outPixmap is NULL");
+        return false;
+    }
+    if (!m_pageData) {
+        VLOG("capture failed, m_pageData is NULL");
+        return false;
+    }
+    if (m_pageData->pageId < 0) {
+        VLOG("capture failed, pageid < 0");
+        return false;
+    }
+    return false;
+}
+
+bool VirovovuImpl::haveStoke() const
+{
+    if (!m_pageData) {
+        VLOG("haveStroke failed, m_pageData is NULL");
+        return false;
+    }
+    if (m_pageData->pageId < 0) {
+        VLOG("haveStroke failed, pageid < 0");
+        return false;
+    }
+    return false;
+}
+
+void VirovovuImpl::attachSmartPen() {}
+
+void VirovovuImpl::setSmartPenEnabled(bool) {}
+
+void VirovovuImpl::setAreaFlag(bool enabled)
+{
+    if (m_view)
+        m_view->setClipboardKeysEnabled(enabled);
+}
+
+void VirovovuImpl::onRedoStateChanged(bool canRedo)
+{
+    emit signals_onRedoStateChanged(canRedo);
+    if (m_callback)
+        m_callback->onRedoStateChanged(canRedo);
+}
+
+void VirovovuImpl::onUndoStateChanged(bool canUndo)
+{
+    emit signals_onUndoStateChanged(canUndo);
+    if (m_callback)
+        m_callback->onUndoStateChanged(canUndo);
+}
+
+void VirovovuImpl::onEnterTextEdit()
+{
+    if (m_callback)
+        m_callback->onEnterTextEdit();
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The library's log line: one debug call of Qt's message logger with the logger context and the
+// prefix "[virovovu],<source path>,<line>,<Class::method>:" before the message's own format.
+#include <QByteArray>
+#include <QMessageLogger>
+
+namespace vlog {
+
+// The source path relative to the library's source root ("interface/RoomImpl.cpp").
+const char *relativePath(const char *file);
+// "RoomImpl::setPenWidth" from a full function signature such as
+// "void RoomImpl::setPenWidth(int)".
+QByteArray qualifiedName(const char *signature);
+
+} // namespace vlog
+
+// VLOG("set pen width:%d", width): printf-style, goes to whatever handler the host installed.
+#define VLOG(fmt, ...)                                                                             \
+    QMessageLogger(__FILE__, __LINE__, Q_FUNC_INFO)                                                \
+        .debug("[virovovu],%s,%d,%s:" fmt, vlog::relativePath(__FILE__), __LINE__,                 \
+               vlog::qualifiedName(Q_FUNC_INFO).constData(), ##__VA_ARGS__)

@@ -1,0 +1,178 @@
+#include "model/AuthorRect.h"
+
+#include "view/IVirovovu.h"
+
+IAuthor::~IAuthor() = default;
+
+namespace {
+
+int cursorForHandle(int handle)
+{
+    switch (handle) {
+    case 0:
+    case 3: return Qt::SizeFDiagCursor;
+    case 1:
+    case 2: return Qt::SizeBDiagCursor;
+    case 4:
+    case 6: return Qt::SizeHorCursor;
+    default: return Qt::SizeVerCursor;
+    }
+}
+
+} // namespace
+
+AuthorRect::AuthorRect(const QRect &frame)
+    : IAuthor(frame)
+    , m_startRect(frame)
+{
+    AuthorRect::layoutHandles();
+}
+
+void AuthorRect::layoutHandles()
+{
+    const QRect &r = m_rect;
+    const int midX = r.left() + r.width() / 2;
+    const int midY = r.top() + r.height() / 2;
+    m_handles.clear();
+    m_handles.insert(0, handleAt(r.left(), r.top()));
+    m_handles.insert(1, handleAt(r.right(), r.top()));
+    m_handles.insert(2, handleAt(r.left(), r.bottom()));
+    m_handles.insert(3, handleAt(r.right(), r.bottom()));
+    m_handles.insert(4, handleAt(r.left(), midY));
+    m_handles.insert(5, handleAt(midX, r.top()));
+    m_handles.insert(6, handleAt(r.right(), midY));
+    m_handles.insert(7, handleAt(midX, r.bottom()));
+}
+
+int AuthorRect::minimumSide() const
+{
+    return 2 * m_stroke->penMargin() + 2;
+}
+
+QRect AuthorRect::update()
+{
+    if (m_stroke) {
+        const QRect b = m_stroke->boundingRect();
+        if (b != m_rect) {
+            m_rect = b;
+            layoutHandles();
+        }
+    }
+    if (m_dirty) {
+        m_startRect = m_rect;
+        m_dirty = false;
+    }
+    m_refreshed = true;
+    return m_rect;
+}
+
+void AuthorRect::invalidate()
+{
+    m_dirty = true;
+    update();
+}
+
+void AuthorRect::drawFrame(IVirovovu *view)
+{
+    if (!m_refreshed)
+        update();
+    m_view = view;
+    if (!view)
+        return;
+    view->drawDashRect(m_rect, Layer);
+    for (auto it = m_handles.begin(); it != m_handles.end(); ++it)
+        view->drawAnchorRect(it.value(), Layer);
+}
+
+void AuthorRect::draw(IVirovovu *view)
+{
+    drawFrame(view);
+    m_refreshed = false;
+}
+
+int AuthorRect::hitTest(const Point &pos)
+{
+    if (!m_view)
+        return HitNothing;
+    const QPoint p(pos.x, pos.y);
+    for (auto it = m_handles.constBegin(); it != m_handles.constEnd(); ++it) {
+        if (it.value().contains(p)) {
+            m_view->setCursorShape(cursorForHandle(it.key()));
+            return it.key();
+        }
+    }
+    return HitNothing;
+}
+
+void AuthorRect::moveBy(int dx, int dy, bool finished)
+{
+    m_dirty = finished;
+    if (m_stroke)
+        m_stroke->moveBy(dx, dy, finished);
+    update();
+}
+
+void AuthorRect::resize(ResizeParam &param)
+{
+    if (!m_stroke || !m_stroke->data())
+        return;
+    QRect r = m_startRect;
+    const int a = m_stroke->penMargin();
+    const int minimum = minimumSide();
+    const int h = param.handle;
+    if (h == 0 || h == 2 || h == 4) {
+        if (r.width() - param.dx < minimum)
+            param.dx = r.width() - minimum;
+        r.setLeft(m_startRect.left() + param.dx);
+    } else if (h == 1 || h == 3 || h == 6) {
+        if (r.width() + param.dx < minimum)
+            param.dx = minimum - r.width();
+        r.setRight(m_startRect.right() + param.dx);
+    }
+    if (h == 0 || h == 1 || h == 5) {
+        if (r.height() - param.dy < minimum)
+            param.dy = r.height() - minimum;
+        r.setTop(m_startRect.top() + param.dy);
+    } else if (h == 2 || h == 3 || h == 7) {
+        if (r.height() + param.dy < minimum)
+            param.dy = minimum - r.height();
+        r.setBottom(m_startRect.bottom() + param.dy);
+    }
+
+    const Point f = fixedPointFor(h, r, a);
+    const float w = m_stroke->data()->pen().size;
+    float s = m_stroke->scaleFactor();
+    if (s <= 0.0f)
+        s = 1.0f; // an area of no width yet: offsets stay as they are
+    param.newWidth = (float(r.width()) - w) / s;
+    param.newHeight = (float(r.height()) - w) / s;
+    param.fixedPoint = Point(int(float(f.x) / s), int(float(f.y) / s));
+    param.oldWidth = (float(m_startRect.width()) - w) / s;
+    param.oldHeight = (float(m_startRect.height()) - w) / s;
+
+    m_dirty = param.finished;
+    m_stroke->resize(param);
+    update();
+    if (param.finished)
+        m_startRect = m_rect;
+}
+
+void AnchorText::draw(IVirovovu *view)
+{
+    if (!m_refreshed)
+        update();
+    m_view = view;
+    invalidate();
+    if (view)
+        view->drawDashRect(m_rect, Layer);
+    m_refreshed = false;
+}
+
+int AnchorText::hitTest(const Point &pos)
+{
+    if (!m_stroke)
+        return HitNothing;
+    const QRect b = m_stroke->boundingRect();
+    const QPoint p(pos.x, pos.y);
+    return b.adjusted(-4, -4, 4, 4).contains(p) && !b.contains(p) ? int(HitTextBorder) : int(HitNothing);
+}

@@ -1,0 +1,76 @@
+#include "model/ShapeStroke.h"
+
+#include "model/StrokeGeometry.h"
+
+#include <algorithm>
+
+void ShapeStroke::setData(BrushDataPtr record)
+{
+    m_data = std::move(record);
+    if (!m_data)
+        return;
+    m_basePoints = m_data->points();
+    m_restPoints = m_basePoints;
+    m_shapeWidth = m_data->width();
+    m_shapeHeight = m_data->height();
+    if (!m_basePoints.isEmpty()) {
+        const Point &c = m_basePoints.first();
+        const int d = baseRectMargin();
+        m_baseRect = QRect(c.x - m_shapeWidth / 2, c.y - m_shapeHeight / 2, m_shapeWidth, m_shapeHeight)
+                         .normalized()
+                         .adjusted(-d, -d, d, d);
+    }
+    updateGeometry();
+}
+
+void ShapeStroke::moveBy(int dx, int dy, bool finished)
+{
+    if (!m_pageData || !m_data)
+        return;
+    QList<Point> moved = m_restPoints;
+    for (Point &p : moved) {
+        p.x = qint16(p.x + dx);
+        p.y = qint16(p.y + dy);
+    }
+    m_data->setPoints(moved);
+    updateGeometry();
+    if (finished)
+        m_restPoints = moved;
+}
+
+void ShapeStroke::resize(const ResizeParam &param)
+{
+    if (!m_data)
+        return;
+    // A side of 0 (a peer's record) has nothing to scale: it keeps its length.
+    const float sx = m_shapeWidth != 0 ? param.newWidth / float(m_shapeWidth) : 1.0f;
+    const float sy = m_shapeHeight != 0 ? param.newHeight / float(m_shapeHeight) : 1.0f;
+    const Point f = fixedPointFor(param.handle, m_baseRect, penMargin());
+    QList<Point> points;
+    points.reserve(m_basePoints.size());
+    for (const Point &p : qAsConst(m_basePoints)) {
+        points.append(truncated(float(p.x - f.x) * sx + float(param.fixedPoint.x),
+            float(p.y - f.y) * sy + float(param.fixedPoint.y)));
+    }
+    m_data->setPoints(points);
+    m_data->setWidth(short(int(float(m_shapeWidth) * sx)));
+    m_data->setHeight(short(int(float(m_shapeHeight) * sy)));
+    updateGeometry();
+    if (param.finished)
+        m_restPoints = points;
+}
+
+QRect ShapeStroke::compoundStoke(BrushDataPtr next, bool /*paint*/)
+{
+    if (!m_data || !next || next->points().isEmpty() || m_basePoints.isEmpty())
+        return QRect();
+    const QRect r = QRect(toQPoint(m_basePoints.first()), toQPoint(next->points().first())).normalized();
+    const int minimum = minimumSize();
+    m_data->setWidth(short(std::max(r.width(), minimum)));
+    m_data->setHeight(short(std::max(r.height(), minimum)));
+    m_data->clearPoints();
+    m_data->appendPoint(toPoint(r.center()));
+    m_restPoints = m_data->points();
+    updateGeometry();
+    return r;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// Segment tests shared by the stroke kinds for clicks, rubber-band selection and erasing.
+#include "data/DrawTypes.h"
+
+#include <QRect>
+
+// True when pos lies within tolerance of the segment from a to b (ends included).
+bool pointNearSegment(const Point &a, const Point &b, const Point &pos, int tolerance);
+// True when the two segments cross within both of their lengths.
+bool segmentsIntersect(const Point &a1, const Point &a2, const Point &b1, const Point &b2);
+// True when the segment from a to b has an end in the area or crosses one of its edges.
+bool segmentIntersectsRect(const QRect &area, const Point &a, const Point &b);
+
+// Whole-number point conversions; a point made anew has extra 0.
+inline QPoint toQPoint(const Point &p) { return QPoint(p.x, p.y); }
+inline Point toPoint(const QPoint &p) { return Point(p.x(), p.y()); }

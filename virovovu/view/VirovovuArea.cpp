@@ -1,0 +1,743 @@
+#include "view/VirovovuArea.h"
+
+#include "interface/PageData.h"
+#include "interface/VirovovuLog.h"
+#include "user/EventDispatcher.h"
+#include "user/GlobalManager.h"
+#include "user/MouseAction.h"
+#include "user/RoomData.h"
+#include "view/LaserWidget.h"
+#include "view/ViewManager.h"
+
+#include <QFont>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainterPath>
+#include <QResizeEvent>
+
+namespace {
+
+const QColor NearlyTransparent(255, 255, 255, 1);
+const QColor SelectionColor(0x2d, 0x5b, 0xff);
+constexpr qreal SelectionPenWidth = 1.5;
+
+QPen strokePen(const Pen &pen, Qt::PenCapStyle cap, Qt::PenJoinStyle join)
+{
+    return QPen(QBrush(QColor::fromRgba(pen.color)), pen.size, Qt::SolidLine, cap, join);
+}
+
+void setLineStyle(QPainter *painter, const Pen &pen)
+{
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    if (pen.type == PenPen) {
+        painter->setPen(strokePen(pen, Qt::RoundCap, Qt::RoundJoin));
+    } else if (pen.type == PenLineArrow) {
+        painter->setPen(strokePen(pen, Qt::SquareCap, Qt::MiterJoin));
+        painter->setBrush(QColor::fromRgba(pen.color));
+    } else {
+        painter->setPen(strokePen(pen, Qt::SquareCap, Qt::RoundJoin));
+    }
+}
+
+// User paths draw every kind but the arrow as outlines, the free-hand pen included.
+void setPathStyle(QPainter *painter, const Pen &pen, bool userPath)
+{
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    if (pen.type == PenLineArrow) {
+        painter->setPen(strokePen(pen, Qt::SquareCap, Qt::MiterJoin));
+        painter->setBrush(QColor::fromRgba(pen.color));
+    } else if (pen.type == PenPen && !userPath) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor::fromRgba(pen.color));
+    } else {
+        painter->setPen(strokePen(pen, Qt::RoundCap, Qt::RoundJoin));
+        painter->setBrush(Qt::NoBrush);
+    }
+}
+
+void drawSegment(QPainter *painter, const Point &from, const Point &to)
+{
+    if (from.x == to.x && from.y == to.y)
+        painter->drawPoint(QPoint(from.x, from.y));
+    else
+        painter->drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y));
+}
+
+QPen selectionPen(Qt::PenStyle style)
+{
+    QPen pen(SelectionColor, SelectionPenWidth, style, Qt::SquareCap, Qt::RoundJoin);
+    if (style == Qt::DashLine)
+        pen.setDashPattern({5, 5});
+    return pen;
+}
+
+} // namespace
+
+VirovovuArea::VirovovuArea()
+    : QWidget(nullptr), m_baseLayer(std::make_unique<QPixmap>()), m_topLayer(std::make_unique<QPixmap>())
+{
+    setObjectName(QStringLiteral("VirovovuArea"));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setAttribute(Qt::WA_StaticContents);
+    setFocusPolicy(Qt::ClickFocus);
+    // Only matters while the widget is still a top-level window, before it gets the host frame.
+    setWindowOpacity(0.2);
+}
+
+VirovovuArea::~VirovovuArea()
+{
+    if (m_basePainter.isActive())
+        m_basePainter.end();
+    if (m_topPainter.isActive())
+        m_topPainter.end();
+    destoryUserCache();
+}
+
+void VirovovuArea::attachManager(GlobalManager *manager)
+{
+    IBaseView::attachManager(manager);
+    m_roomData = manager->getRoomData();
+    if (m_roomData) {
+        onEnableDraw(m_roomData->isDrawEnabled());
+        connect(m_roomData, &RoomData::onPenChanged, this, &VirovovuArea::onPenChange);
+        connect(m_roomData, &RoomData::changEnable, this, &VirovovuArea::onEnableDraw);
+        connect(m_roomData, &RoomData::onCmdClicked, this, &VirovovuArea::onCmdClicked);
+    }
+    m_pageData = manager->getPageData();
+    m_viewManager = static_cast<ViewManager *>(manager->getManager(GlobalManager::ViewManagerId));
+    if (m_viewManager) {
+        m_laser = static_cast<LaserWidget *>(m_viewManager->createView(this, ViewManager::LaserView));
+        m_laser->move(50, 50);
+        m_laser->hide();
+    }
+}
+
+// ---- painting phase and layers ----
+
+QPainter *VirovovuArea::layerPainter(int layers, const char *operation)
+{
+    if (!m_paintingOpen) {
+        VLOG("VirovovuArea::clipImage must call befor VirovovuArea::%s", operation);
+        return nullptr;
+    }
+    QPainter *painter = (layers & BaseLayer) ? &m_basePainter : &m_topPainter;
+    return painter->isActive() ? painter : nullptr;
+}
+
+void VirovovuArea::clipImage(QRect *clip)
+{
+    const std::pair<QPixmap *, QPainter *> layers[] = {{m_baseLayer.get(), &m_basePainter},
+                                                       {m_topLayer.get(), &m_topPainter}};
+    for (const auto &layer : layers) {
+        if (layer.first->isNull())
+            continue;
+        m_paintingOpen = true;
+        if (!layer.second->isActive())
+            layer.second->begin(layer.first);
+        if (clip)
+            layer.second->setClipRect(*clip, Qt::ReplaceClip);
+    }
+}
+
+void VirovovuArea::endPaint()
+{
+    if (!m_paintingOpen)
+        return;
+    m_paintingOpen = false;
+    if (m_basePainter.isActive())
+        m_basePainter.end();
+    if (m_topPainter.isActive())
+        m_topPainter.end();
+}
+
+void VirovovuArea::drawLine(const Pen &pen, const Point &from, const Point &to, int layers)
+{
+    QPainter *painter = layerPainter(layers, "drawLine");
+    if (!painter)
+        return;
+    setLineStyle(painter, pen);
+    drawSegment(painter, from, to);
+}
+
+void VirovovuArea::drawPath(const Pen &pen, QPainterPath &path, int layers)
+{
+    QPainter *painter = layerPainter(layers, "drawPath");
+    if (!painter)
+        return;
+    setPathStyle(painter, pen, false);
+    painter->drawPath(path);
+}
+
+void VirovovuArea::drawImage(const QRect &target, const QImage &image, int layers)
+{
+    QPainter *painter = layerPainter(layers, "drawImage");
+    if (!painter)
+        return;
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter->drawImage(target, image);
+}
+
+void VirovovuArea::drawImage(QImage *image, int layers)
+{
+    QPainter *painter = layerPainter(layers, "drawImage");
+    if (!painter || !image)
+        return;
+    painter->drawImage(0, 0, *image);
+}
+
+void VirovovuArea::drawText(const Pen &pen, const TextDrawable &text, const QRect &rect, QRect *bounding,
+                            int layers)
+{
+    QPainter *painter = layerPainter(layers, "drawText");
+    if (!painter || text.text.isEmpty())
+        return;
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter->setRenderHint(QPainter::TextAntialiasing, true);
+    painter->setPen(QColor::fromRgba(pen.color));
+    QFont font(text.family);
+    font.setPointSize(qMax(1, int(text.size)));
+    font.setStyleStrategy(QFont::PreferAntialias);
+    painter->setFont(font);
+    painter->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWrapAnywhere, text.text, bounding);
+}
+
+void VirovovuArea::drawDashRect(QRect &rect, int layers)
+{
+    QPainter *painter = layerPainter(layers, "drawDashRect");
+    if (!painter)
+        return;
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(selectionPen(Qt::DashLine));
+    painter->drawRect(rect);
+}
+
+void VirovovuArea::drawAnchorRect(QRect &rect, int layers)
+{
+    QPainter *painter = layerPainter(layers, "drawAnchorRect");
+    if (!painter)
+        return;
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    painter->setPen(selectionPen(Qt::SolidLine));
+    painter->drawEllipse(rect);
+}
+
+void VirovovuArea::clear(QRect *rect, int place)
+{
+    if (!m_paintingOpen) {
+        VLOG("VirovovuArea::clipImage must call befor VirovovuArea::clear");
+        return;
+    }
+    const QRect area = rect ? *rect : QRect(0, 0, width(), effectiveCanvasHeight());
+    // The painters stay in clear mode; the next drawing call sets its own mode.
+    if ((place & BaseLayer) && m_basePainter.isActive()) {
+        m_basePainter.setCompositionMode(QPainter::CompositionMode_Clear);
+        m_basePainter.fillRect(area, Qt::transparent);
+    }
+    if ((place & TopLayer) && m_topPainter.isActive()) {
+        m_topPainter.setCompositionMode(QPainter::CompositionMode_Clear);
+        m_topPainter.fillRect(area, Qt::transparent);
+    }
+}
+
+QPixmap *VirovovuArea::prepareUserLayer(int userId)
+{
+    QPixmap *layer = m_userLayers.value(userId, nullptr);
+    if (!layer) {
+        layer = new QPixmap;
+        m_userLayers.insert(userId, layer);
+        resizeImage(layer, QSize(width(), effectiveCanvasHeight()));
+    }
+    if (layer->height() < effectiveCanvasHeight() || layer->width() < width())
+        resizeImage(layer, QSize(qMax(layer->width(), width()), qMax(layer->height(), effectiveCanvasHeight())));
+    return layer;
+}
+
+void VirovovuArea::drawUserLine(const Pen &pen, const Point &from, const Point &to, int userId, int mode,
+                                QRect *clip)
+{
+    QPixmap *layer = prepareUserLayer(userId);
+    if (layer->isNull())
+        return;
+    if (mode == ClearUserMode) {
+        m_userLayerOrder.removeAll(layer);
+        layer->fill(NearlyTransparent);
+        return;
+    }
+    if (!m_userLayerOrder.contains(layer))
+        m_userLayerOrder.append(layer);
+    QPainter painter(layer);
+    if (clip)
+        painter.setClipRect(*clip);
+    setLineStyle(&painter, pen);
+    drawSegment(&painter, from, to);
+}
+
+void VirovovuArea::drawUserPath(const Pen &pen, QPainterPath &path, int userId, int mode, QRect *clip)
+{
+    QPixmap *layer = prepareUserLayer(userId);
+    if (layer->isNull())
+        return;
+    if (mode == ClearUserMode) {
+        m_userLayerOrder.removeAll(layer);
+        layer->fill(NearlyTransparent);
+        return;
+    }
+    if (!m_userLayerOrder.contains(layer))
+        m_userLayerOrder.append(layer);
+    QPainter painter(layer);
+    if (clip)
+        painter.setClipRect(*clip);
+    setPathStyle(&painter, pen, true);
+    painter.drawPath(path);
+}
+
+void VirovovuArea::clearUserCache()
+{
+    for (QPixmap *layer : qAsConst(m_userLayerOrder))
+        layer->fill(NearlyTransparent);
+    m_userLayerOrder.clear();
+    VLOG("*****clear all user cache.");
+}
+
+void VirovovuArea::destoryUserCache()
+{
+    qDeleteAll(m_userLayers);
+    m_userLayers.clear();
+    m_userLayerOrder.clear();
+    m_canvasHeight = 0;
+    VLOG("*****destory all user cache.");
+}
+
+void VirovovuArea::resizeImage(QPixmap *pixmap, const QSize &size)
+{
+    if (!pixmap || pixmap->size() == size)
+        return;
+    VLOG("resizeImage area to:%d, %d", size.width(), size.height());
+    if (size.isEmpty()) {
+        *pixmap = QPixmap();
+        return;
+    }
+    QPixmap resized(size);
+    resized.fill(NearlyTransparent);
+    if (!pixmap->isNull()) {
+        QPainter painter(&resized);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawPixmap(0, 0, *pixmap);
+    }
+    *pixmap = resized;
+}
+
+int VirovovuArea::effectiveCanvasHeight() const
+{
+    return m_canvasHeight == 0 ? m_baseLayer->height() : m_canvasHeight;
+}
+
+void VirovovuArea::updateCanvasArea(int width, int height)
+{
+    if (m_canvasHeight == 0)
+        m_canvasHeight = m_baseLayer->height();
+    VLOG("updateCanvasArea: w: %d, h: %d .", width, height);
+    const QSize size(qMax(width, m_baseLayer->width()), height);
+    // A layer cannot be replaced while a painter works on it: the painting phase is closed
+    // around the resize and opened again without a clip.
+    const bool reopen = m_paintingOpen;
+    endPaint();
+    resizeImage(m_baseLayer.get(), size);
+    resizeImage(m_topLayer.get(), size);
+    for (QPixmap *layer : qAsConst(m_userLayers))
+        resizeImage(layer, size);
+    if (reopen)
+        clipImage(nullptr);
+    update();
+    m_canvasHeight = m_baseLayer->height();
+}
+
+void VirovovuArea::renderTo(QPixmap *out)
+{
+    if (!out)
+        return;
+    resizeImage(out, QSize(width(), effectiveCanvasHeight()));
+    if (out->isNull())
+        return;
+    QPainter painter(out);
+    painter.drawPixmap(0, 0, *m_baseLayer);
+    for (QPixmap *layer : qAsConst(m_userLayerOrder))
+        painter.drawPixmap(0, 0, *layer);
+    painter.drawPixmap(0, 0, *m_topLayer);
+}
+
+void VirovovuArea::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    const QRect exposed = event->rect();
+    painter.fillRect(exposed, NearlyTransparent);
+    const QRect source = exposed.translated(0, m_scrollOffset);
+    painter.drawPixmap(exposed, *m_baseLayer, source);
+    for (QPixmap *layer : qAsConst(m_userLayerOrder))
+        painter.drawPixmap(exposed, *layer, source);
+    painter.drawPixmap(exposed, *m_topLayer, source);
+}
+
+void VirovovuArea::resizeEvent(QResizeEvent *event)
+{
+    if (m_baseLayer->width() >= width() && m_baseLayer->height() >= height()) {
+        QWidget::resizeEvent(event);
+        return;
+    }
+    VLOG("upodate canvas area because area resized");
+    updateCanvasArea(qMax(width() + CanvasMargin, m_baseLayer->width()),
+                     qMax(height() + CanvasMargin, m_baseLayer->height()));
+    emit signal_imageLoaded();
+    // A page that waited for the canvas is told once.
+    if (m_roomData)
+        disconnect(this, &VirovovuArea::signal_imageLoaded, m_roomData, &RoomData::paintImageLoaded);
+    QWidget::resizeEvent(event);
+}
+
+bool VirovovuArea::waitForCanvas()
+{
+    if (!m_baseLayer->isNull())
+        return false;
+    if (m_roomData)
+        connect(this, &VirovovuArea::signal_imageLoaded, m_roomData, &RoomData::paintImageLoaded,
+                Qt::UniqueConnection);
+    return true;
+}
+
+void VirovovuArea::updateRect(QRect *rect)
+{
+    if (rect)
+        update(rect->translated(0, -m_scrollOffset));
+    else
+        update();
+}
+
+void VirovovuArea::visibleCenter(Point &out)
+{
+    const QPoint centre = rect().center();
+    out = Point(centre.x(), centre.y() + m_scrollOffset);
+}
+
+bool VirovovuArea::scrollTo(int y)
+{
+    if (y < 0 || y == m_scrollOffset)
+        return false;
+    finishPendingDraw();
+    if (m_canvasHeight == 0)
+        m_canvasHeight = m_baseLayer->height();
+    // A canvas lower than the widget does not scroll.
+    y = qMax(0, qMin(y, m_canvasHeight - height()));
+    m_scrollOffset = y;
+    update();
+    return true;
+}
+
+void VirovovuArea::moveLaser(const Point &p)
+{
+    if (!m_laser)
+        return;
+    m_laser->show();
+    m_laser->move(p.x, p.y - LaserWidget::Side);
+}
+
+// ---- text, pictures, remote cursors ----
+
+void VirovovuArea::insertImage(const QString &path, bool upload)
+{
+    if (upload && path.isEmpty())
+        qWarning("no file name");
+}
+
+void VirovovuArea::startTextEdit(const Point &, const QString &) {}
+
+Point VirovovuArea::beginTextEdit(const Point &p, const QString &text)
+{
+    startTextEdit(p, text);
+    return p;
+}
+
+void VirovovuArea::finishTextEdit() {}
+
+void VirovovuArea::cancelTextEdit() {}
+
+void VirovovuArea::updateUserCursor(const MouseMoveData *, int, int) {}
+
+void VirovovuArea::onImageUploaded(bool, int, const QString &) {}
+
+// ---- cursors, pens, drawing switch ----
+
+int VirovovuArea::scaleFontSizeForDpi(int size, int dpi)
+{
+    switch (dpi) {
+    case 96: return size;
+    case 120: return int(size / 5.0 * 4);
+    case 144: return int(size / 3.0 * 2 + 1);
+    case 192: return size / 2 + (size == 15 ? 1 : 0);
+    default: return dpi > 0 ? int(96.0 / dpi * size + 1) : size;
+    }
+}
+
+int VirovovuArea::scaleFontSize(int size)
+{
+    return scaleFontSizeForDpi(size, logicalDpiX());
+}
+
+int VirovovuArea::currentFontSize() const
+{
+    return m_roomData ? m_roomData->getFont().size : 0;
+}
+
+void VirovovuArea::showToolCursor()
+{
+    if (m_drawEnabled)
+        setCursor(m_toolCursor);
+}
+
+void VirovovuArea::setCursorPixmap(const QPixmap &pixmap)
+{
+    m_toolCursor = QCursor(pixmap);
+    showToolCursor();
+}
+
+void VirovovuArea::setCursorShape(int shape)
+{
+    m_toolCursor = QCursor(Qt::CursorShape(shape));
+    showToolCursor();
+}
+
+void VirovovuArea::onPenChange(Pen pen)
+{
+    if (pen.type == PenNone) {
+        VLOG("Pen type is invilade");
+        return;
+    }
+    m_laserMode = false;
+    if (m_laser)
+        m_laser->hide();
+    switch (pen.type) {
+    case PenSelect:
+        unsetCursor();
+        break;
+    case PenPen: {
+        const QPixmap picture(QStringLiteral(":/ico/images/ico_pen.png"));
+        m_toolCursor = QCursor(picture, 0, picture.height());
+        showToolCursor();
+        break;
+    }
+    case PenLaser:
+        if (m_roomData && m_roomData->isMouseMoveSync()) {
+            setCursor(Qt::BlankCursor);
+            m_laserMode = true;
+        } else {
+            const QPixmap picture(QStringLiteral(":/ico/images/ico_laser_pen_show.png"));
+            m_toolCursor = QCursor(picture, 0, picture.height());
+            showToolCursor();
+        }
+        break;
+    case PenLine:
+    case PenLineArrow:
+    case PenTriangle:
+    case PenRect:
+    case PenEllipse:
+        if (m_drawEnabled)
+            setCursor(Qt::CrossCursor);
+        break;
+    case PenText:
+        if (m_drawEnabled)
+            setCursor(Qt::IBeamCursor);
+        break;
+    case PenEraser: {
+        QPixmap picture;
+        if (pen.eraserSize == 3)
+            picture.load(QStringLiteral(":/ico/images/ico_smart_eraser1.png"));
+        else if (pen.eraserSize == 6)
+            picture.load(QStringLiteral(":/ico/images/ico_smart_eraser2.png"));
+        else if (pen.eraserSize == 9)
+            picture.load(QStringLiteral(":/ico/images/ico_smart_eraser3.png"));
+        m_toolCursor = QCursor(picture);
+        showToolCursor();
+        break;
+    }
+    default:
+        break;
+    }
+    setMouseTracking(true);
+}
+
+void VirovovuArea::onEnableDraw(bool enable)
+{
+    m_drawEnabled = enable;
+    if (m_globalManager && m_globalManager->getEventDispatcher())
+        m_globalManager->getEventDispatcher()->enableDraw(enable);
+    if (enable) {
+        setCursor(m_toolCursor);
+    } else {
+        m_toolCursor = cursor();
+        setCursor(Qt::ArrowCursor);
+    }
+}
+
+void VirovovuArea::onCmdClicked(Virovovu::eCmdType type)
+{
+    if (type == Virovovu::ClickInsertImage)
+        insertImage(QString(), true);
+}
+
+// ---- input ----
+
+void VirovovuArea::dispatchAction(const MouseAction &action)
+{
+    if (m_globalManager && m_globalManager->getEventDispatcher())
+        m_globalManager->getEventDispatcher()->dispatch(action);
+}
+
+void VirovovuArea::dispatch(int action, const QPoint &widgetPos, Qt::MouseButton button,
+                            Qt::MouseButtons buttons)
+{
+    MouseAction record;
+    record.action = action;
+    record.point = Point(widgetPos.x(), widgetPos.y() + m_scrollOffset);
+    record.button = int(button);
+    record.buttons = int(buttons);
+    dispatchAction(record);
+}
+
+void VirovovuArea::finishPendingDraw()
+{
+    if (m_globalManager && m_globalManager->getEventDispatcher())
+        m_globalManager->getEventDispatcher()->finishPendingDraw();
+}
+
+void VirovovuArea::mousePressEvent(QMouseEvent *event)
+{
+    QWidget::mousePressEvent(event);
+    if (!m_drawEnabled)
+        return;
+    if (event->button() != Qt::LeftButton && event->button() != Qt::RightButton)
+        return;
+    // A mouse press ends smart-pen writing.
+    if (m_smartPenWriting) {
+        m_smartPenWriting = false;
+        finishPendingDraw();
+    }
+    if (event->button() == Qt::LeftButton)
+        dispatch(MousePress, event->pos(), event->button(), event->buttons());
+}
+
+void VirovovuArea::mouseMoveEvent(QMouseEvent *event)
+{
+    QWidget::mouseMoveEvent(event);
+    if (!m_drawEnabled)
+        return;
+    if (!m_smartPenWriting)
+        dispatch(MouseMove, event->pos(), event->button(), event->buttons());
+    if (m_laserMode && m_roomData && m_roomData->isMouseMoveSync())
+        moveLaser(Point(event->pos().x(), event->pos().y()));
+}
+
+void VirovovuArea::mouseReleaseEvent(QMouseEvent *event)
+{
+    QWidget::mouseReleaseEvent(event);
+    if (!m_drawEnabled)
+        return;
+    if (event->button() == Qt::LeftButton && !m_smartPenWriting)
+        dispatch(MouseRelease, event->pos(), event->button(), event->buttons());
+}
+
+void VirovovuArea::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    QWidget::mouseDoubleClickEvent(event);
+    if (!m_drawEnabled)
+        return;
+    dispatch(MouseDoubleClick, event->pos(), event->button(), event->buttons());
+}
+
+void VirovovuArea::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    if (m_laserMode && m_laser)
+        m_laser->hide();
+}
+
+// ---- smart pen ----
+
+void VirovovuArea::smartpenDownEvent(int x, int y)
+{
+    if (!m_drawEnabled)
+        return;
+    m_smartPenWriting = true;
+    finishPendingDraw();
+    MouseAction record;
+    record.action = MousePress;
+    record.point = Point(x, y + m_scrollOffset);
+    dispatchAction(record);
+}
+
+void VirovovuArea::smartpenDrawEvent(int x, int y)
+{
+    if (!m_drawEnabled || !m_smartPenWriting)
+        return;
+    MouseAction record;
+    record.action = MouseMove;
+    record.point = Point(x, y + m_scrollOffset);
+    dispatchAction(record);
+}
+
+void VirovovuArea::smartpenUpEvent(int x, int y)
+{
+    // The writing flag stays set after the pen is lifted: the pen still owns the pointer.
+    if (!m_drawEnabled || !m_smartPenWriting)
+        return;
+    MouseAction record;
+    record.action = MouseRelease;
+    record.point = Point(x, y + m_scrollOffset);
+    dispatchAction(record);
+}
+
+void VirovovuArea::smartpenCursorMoveEvent(int x, int y)
+{
+    if (m_smartPenWriting)
+        QCursor::setPos(mapToGlobal(QPoint(x, y)));
+}
+
+void VirovovuArea::smartpenDisconnect(QString devName)
+{
+    if (m_smartPenWriting) {
+        finishPendingDraw();
+        m_smartPenWriting = false;
+    }
+    emit signal_smartpenDisconnect(devName);
+}
+
+void VirovovuArea::slot_onConnect(QString devName)
+{
+    if (m_areaCallback)
+        m_areaCallback->onSmartpenConnect(devName);
+}
+
+void VirovovuArea::slot_onConnectFailed()
+{
+    if (m_areaCallback)
+        m_areaCallback->onSmartpenConnectFailed();
+}
+
+void VirovovuArea::slot_onDisconnect(QString devName)
+{
+    if (m_areaCallback)
+        m_areaCallback->onSmartpenDisconnect(devName);
+}
+
+void VirovovuArea::slot_onT8SActivateSucceed()
+{
+    if (m_areaCallback)
+        m_areaCallback->onT8SActivateSucceed();
+}
+
+void VirovovuArea::slot_onT8SActivateFailed()
+{
+    if (m_areaCallback)
+        m_areaCallback->onT8SActivateFailed();
+}

@@ -1,0 +1,172 @@
+#pragma once
+// The widget of one drawing area: it sits in the host's frame over the document, turns mouse and
+// smart-pen input into mouse actions for the event dispatcher, owns the layers everything on the
+// page is painted into (base, one per user, top) and picks the cursor of the current pen.
+#include "data/DrawTypes.h"
+#include "interface/VirovovuInterface.h"
+#include "user/IBaseView.h"
+#include "view/IVirovovu.h"
+
+#include <QCursor>
+#include <QList>
+#include <QMap>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class LaserWidget;
+class PageData;
+class RoomData;
+class ViewManager;
+struct MouseAction;
+
+class VirovovuArea : public QWidget, public IVirovovu, public IBaseView
+{
+    Q_OBJECT
+public:
+    // Extra canvas beyond the widget in both directions when it grows.
+    static constexpr int CanvasMargin = 128;
+
+    VirovovuArea();
+    ~VirovovuArea() override;
+
+    // IVirovovu
+    void drawLine(const Pen &pen, const Point &from, const Point &to, int layers) override;
+    void drawUserLine(const Pen &pen, const Point &from, const Point &to, int userId, int mode,
+                      QRect *clip) override;
+    void reserved(int, int, int) override {}
+    void moveLaser(const Point &p) override;
+    void drawPath(const Pen &pen, QPainterPath &path, int layers) override;
+    void drawUserPath(const Pen &pen, QPainterPath &path, int userId, int mode, QRect *clip) override;
+    void drawImage(const QRect &target, const QImage &image, int layers) override;
+    void drawImage(QImage *image, int layers) override;
+    void insertImage(const QString &path, bool upload) override;
+    void drawText(const Pen &pen, const TextDrawable &text, const QRect &rect, QRect *bounding,
+                  int layers) override;
+    void startTextEdit(const Point &p, const QString &text) override;
+    Point beginTextEdit(const Point &p, const QString &text) override;
+    void finishTextEdit() override;
+    void drawDashRect(QRect &rect, int layers) override;
+    void drawAnchorRect(QRect &rect, int layers) override;
+    void updateRect(QRect *rect) override;
+    void setCursorPixmap(const QPixmap &pixmap) override;
+    void setCursorShape(int shape) override;
+    void clipImage(QRect *clip) override;
+    void endPaint() override;
+    bool waitForCanvas() override;
+    void visibleCenter(Point &out) override;
+    void updateUserCursor(const MouseMoveData *data, int width, int height) override;
+    void cancelTextEdit() override;
+    bool scrollTo(int y) override;
+    int scrollOffset() override { return m_scrollOffset; }
+    void updateCanvasArea(int width, int height) override;
+    void renderTo(QPixmap *out) override;
+
+    // IBaseView: takes the area's state, follows the room's pen and drawing switch and makes the
+    // laser pointer.
+    void attachManager(GlobalManager *manager) override;
+
+    void setAreaCallback(Virovovu::IAreaCallBack *callback) { m_areaCallback = callback; }
+    // While false, Ctrl+C and Ctrl+V do nothing in the widget.
+    void setClipboardKeysEnabled(bool enabled) { m_clipboardKeys = enabled; }
+    bool clipboardKeysEnabled() const { return m_clipboardKeys; }
+    // Blanks every user layer in paint order and empties the order.
+    void clearUserCache();
+    // Deletes every user layer.
+    void destoryUserCache();
+    // Resizes keeping the content at (0, 0); new parts are white of alpha 1.
+    void resizeImage(QPixmap *pixmap, const QSize &size);
+    // A font size for the widget's screen DPI.
+    int scaleFontSize(int size);
+    static int scaleFontSizeForDpi(int size, int dpi);
+    // The room's font size for new texts.
+    int currentFontSize() const;
+    bool isSmartPenWriting() const { return m_smartPenWriting; }
+    // The host's upload finished.
+    void onImageUploaded(bool ok, int pictureId, const QString &url);
+
+    bool isDrawEnabled() const { return m_drawEnabled; }
+    bool isLaserMode() const { return m_laserMode; }
+    bool isPaintingOpen() const { return m_paintingOpen; }
+    int canvasHeight() const { return m_canvasHeight; }
+    const QPixmap &baseLayer() const { return *m_baseLayer; }
+    const QPixmap &topLayer() const { return *m_topLayer; }
+    const QPixmap *userLayer(int userId) const { return m_userLayers.value(userId, nullptr); }
+    const QCursor &toolCursor() const { return m_toolCursor; }
+    LaserWidget *laserWidget() const { return m_laser; }
+
+signals:
+    void signal_textEditStarted(QString text, QRect textBoundingRect);
+    void signal_textEditCompeleted(QString text, QRect textBoundingRect);
+    void signal_textEditChanged(QString text, QRect textBoundingRect, bool appended);
+    void signal_textEditMouseRelease(QPoint &pos);
+    void signal_imageLoaded();
+    void signal_smartpenConnect(QString devName);
+    void signal_smartpenConnectFailed();
+    void signal_smartpenDisconnect(QString devName);
+    void signal_T8SActivateSucceed();
+    void signal_T8SActivateFailed();
+    void signal_cannotWriteBrforeT8SActivate();
+
+public slots:
+    void onPenChange(Pen pen);
+    void clear(QRect *rect, int place) override;
+    void onEnableDraw(bool enable);
+    void onCmdClicked(Virovovu::eCmdType type);
+    void smartpenDownEvent(int x, int y);
+    void smartpenDrawEvent(int x, int y);
+    void smartpenUpEvent(int x, int y);
+    void smartpenCursorMoveEvent(int x, int y);
+    void smartpenDisconnect(QString devName);
+    void slot_onConnect(QString devName);
+    void slot_onConnectFailed();
+    void slot_onDisconnect(QString devName);
+    void slot_onT8SActivateSucceed();
+    void slot_onT8SActivateFailed();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    // The painter of the layer the bits select, or null (with the log line) when painting is
+    // not open or that layer does not exist yet.
+    QPainter *layerPainter(int layers, const char *operation);
+    // Canvas height, or the base layer's height while it is 0.
+    int effectiveCanvasHeight() const;
+    void dispatch(int action, const QPoint &widgetPos, Qt::MouseButton button, Qt::MouseButtons buttons);
+    void dispatchAction(const MouseAction &action);
+    void finishPendingDraw();
+    // Applies the tool cursor while drawing is enabled.
+    void showToolCursor();
+    // Ready painter on a user's layer, growing or creating it as needed.
+    QPixmap *prepareUserLayer(int userId);
+
+    QPainter m_basePainter;
+    QPainter m_topPainter;
+    RoomData *m_roomData = nullptr;
+    PageData *m_pageData = nullptr;
+    std::unique_ptr<QPixmap> m_baseLayer;
+    std::unique_ptr<QPixmap> m_topLayer;
+    LaserWidget *m_laser = nullptr; // a child of this widget
+    bool m_laserMode = false;
+    ViewManager *m_viewManager = nullptr;
+    bool m_drawEnabled = true;
+    QCursor m_toolCursor{Qt::ArrowCursor};
+    bool m_paintingOpen = false;
+    bool m_smartPenWriting = false;
+    QList<QPixmap *> m_userLayerOrder;
+    QMap<int, QPixmap *> m_userLayers; // owned
+    int m_scrollOffset = 0;
+    int m_canvasHeight = 0;
+    Virovovu::IAreaCallBack *m_areaCallback = nullptr; // not owned
+    bool m_clipboardKeys = true;
+};
