@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QSaveFile>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QThread>
 
 namespace qortest {
@@ -66,31 +68,47 @@ QByteArray readFile(const QString &path)
 }
 
 namespace {
-LogCapture *g_capture = nullptr;
+// One capture at a time; the handler may run on any thread.
+QMutex g_captureMutex;
+QStringList g_captured;
 }
 
 LogCapture::LogCapture()
 {
-    g_capture = this;
+    {
+        QMutexLocker lock(&g_captureMutex);
+        g_captured.clear();
+    }
     previous_ = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &message) {
-        if (g_capture)
-            g_capture->messages_.append(message);
+        QMutexLocker lock(&g_captureMutex);
+        g_captured.append(message);
     });
 }
 
 LogCapture::~LogCapture()
 {
     qInstallMessageHandler(previous_);
-    g_capture = nullptr;
+}
+
+QStringList LogCapture::messages() const
+{
+    QMutexLocker lock(&g_captureMutex);
+    return g_captured;
 }
 
 bool LogCapture::contains(const QString &text) const
 {
-    for (const QString &message : messages_) {
+    for (const QString &message : messages()) {
         if (message.contains(text))
             return true;
     }
     return false;
+}
+
+void LogCapture::clear()
+{
+    QMutexLocker lock(&g_captureMutex);
+    g_captured.clear();
 }
 
 } // namespace qortest

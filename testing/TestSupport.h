@@ -33,13 +33,14 @@ public:
     LogCapture(const LogCapture &) = delete;
     LogCapture &operator=(const LogCapture &) = delete;
 
-    QStringList messages() const { return messages_; }
+    // Safe while other threads log.
+    QStringList messages() const;
+    QString text() const { return messages().join(QLatin1Char('\n')); }
     // True when some message contains the text.
     bool contains(const QString &text) const;
-    void clear() { messages_.clear(); }
+    void clear();
 
 private:
-    QStringList messages_;
     QtMessageHandler previous_;
 };
 
