@@ -1,7 +1,5 @@
 #include "record/RecordManager.h"
 
-#include <QDebug>
-
 RecordManager *RecordManager::instance()
 {
     static RecordManager *manager = new RecordManager();
@@ -10,9 +8,5 @@ RecordManager *RecordManager::instance()
 
 void RecordManager::destroy()
 {
-    if (!m_initialized)
-        return;
-    qDebug() << "RecordManager::destroy";
-    qDebug() << "recordAdapter == nullptr.";
-    m_initialized = false;
+    // Without initialisation the manager holds no adapter and no class connections.
 }

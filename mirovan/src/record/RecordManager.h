@@ -1,6 +1,6 @@
 #pragma once
-// Chooses and drives the class recorder. Recording is not wired yet; the manager only keeps its
-// life-cycle contract for start-up and shutdown.
+// Chooses and drives the class recorder. Recording is not wired yet: nothing initialises the
+// manager, so its shutdown has nothing to undo.
 #include <QObject>
 
 class RecordManager : public QObject
@@ -12,5 +12,4 @@ public:
 
 private:
     RecordManager() = default;
-    bool m_initialized = false;
 };
