@@ -13,31 +13,18 @@
 #include <QTcpServer>
 #include <QTest>
 
+#include "interface/tests/NullRoomNotify.h"
+
 #include <gtest/gtest.h>
 
 using qortest::waitUntil;
 
 namespace {
 
-class Recorder : public Virovovu::IRoomNotifyCallBack
+class Recorder : public NullRoomNotify
 {
 public:
-    bool QueryInterface(int, void **) override { return false; }
-    long AddRef() override { return 1; }
-    long Release() override { return 1; }
-    void onNotifyShowArea(const QString &, int) override {}
-    void notifyEnterRoom(int) override {}
-    void notifyExitRoom(int) override {}
-    void notifyAuthorize(Virovovu::Permission) override {}
-    void notifyDisconnection() override {}
-    void notifyConnection() override {}
-    void reservedNotify1(void *) override {}
-    void onNotifyDestroyArea(const QString &) override {}
-    void onNotifyCreateArea(const QString &) override {}
-    void onNotifyRoomErrorInfo(const QString &) override {}
     void onRecordMessage(const QByteArray &data) override { recorded.append(data); }
-    void onExportStaticStrokes(const QByteArray &) override {}
-    void onReport(QString &) override {}
 
     QList<QByteArray> recorded;
 };

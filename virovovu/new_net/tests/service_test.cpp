@@ -12,6 +12,8 @@
 
 #include <QSignalSpy>
 
+#include "interface/tests/NullRoomNotify.h"
+
 #include <gtest/gtest.h>
 
 using nettest::bytesOf;
@@ -19,24 +21,10 @@ using nettest::bytesOf;
 namespace {
 
 // The host's notify callback as far as the service uses it: recordings and reports.
-class RecordingNotify : public Virovovu::IRoomNotifyCallBack
+class RecordingNotify : public NullRoomNotify
 {
 public:
-    bool QueryInterface(int, void **) override { return false; }
-    long AddRef() override { return 1; }
-    long Release() override { return 1; }
-    void onNotifyShowArea(const QString &, int) override {}
-    void notifyEnterRoom(int) override {}
-    void notifyExitRoom(int) override {}
-    void notifyAuthorize(Virovovu::Permission) override {}
-    void notifyDisconnection() override {}
-    void notifyConnection() override {}
-    void reservedNotify1(void *) override {}
-    void onNotifyDestroyArea(const QString &) override {}
-    void onNotifyCreateArea(const QString &) override {}
-    void onNotifyRoomErrorInfo(const QString &) override {}
     void onRecordMessage(const QByteArray &data) override { recorded.append(data); }
-    void onExportStaticStrokes(const QByteArray &) override {}
     void onReport(QString &text) override { reports.append(text); }
 
     QList<QByteArray> recorded;

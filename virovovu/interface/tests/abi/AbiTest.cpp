@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "interface/tests/NullRoomNotify.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -65,26 +67,7 @@ public:
     int failures = 0;
 };
 
-class Notify : public Virovovu::IRoomNotifyCallBack
-{
-public:
-    bool QueryInterface(int, void **) override { return false; }
-    long AddRef() override { return 1; }
-    long Release() override { return 1; }
-    void onNotifyShowArea(const QString &, int) override {}
-    void notifyEnterRoom(int) override {}
-    void notifyExitRoom(int) override {}
-    void notifyAuthorize(Virovovu::Permission) override {}
-    void notifyDisconnection() override {}
-    void notifyConnection() override {}
-    void reservedNotify1(void *) override {}
-    void onNotifyDestroyArea(const QString &) override {}
-    void onNotifyCreateArea(const QString &) override {}
-    void onNotifyRoomErrorInfo(const QString &) override {}
-    void onRecordMessage(const QByteArray &) override {}
-    void onExportStaticStrokes(const QByteArray &) override {}
-    void onReport(QString &) override {}
-};
+using Notify = NullRoomNotify;
 
 class AbiTest : public ::testing::Test
 {
