@@ -344,11 +344,7 @@ void TextureStroke::moveBy(int dx, int dy, bool finished)
 {
     if (!m_pageData || !m_data)
         return;
-    QList<Point> moved = m_restPoints;
-    for (Point &p : moved) {
-        p.x = qint16(p.x + dx);
-        p.y = qint16(p.y + dy);
-    }
+    const QList<Point> moved = translatedPoints(m_restPoints, dx, dy);
     m_data->setPoints(moved);
     updateGeometry();
     if (finished)
