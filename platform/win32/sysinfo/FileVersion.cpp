@@ -6,13 +6,6 @@
 #include <cstring>
 #include <elf.h>
 
-#ifndef QOR_FILE_VERSION
-#error "QOR_FILE_VERSION must be defined by the build"
-#endif
-
-// The version resource of this program. The build keeps it in every program that links the layer.
-extern "C" __attribute__((used, section("qor_version"))) const char qor_version_resource[] = QOR_FILE_VERSION;
-
 namespace win32 {
 
 namespace {
