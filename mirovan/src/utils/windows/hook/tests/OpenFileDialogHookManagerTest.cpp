@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -197,17 +198,26 @@ TEST_F(OpenFileDialogHookTest, AWebPageFileChooserIsCaptured)
 {
     const QString file = localFile(QStringLiteral("from-page.mp4"));
     const QString url = QStringLiteral("https://cdn.test/v/page.mp4");
+    // The shown dialog's name field has the focus, and selectFile leaves a focused field alone: take
+    // the focus away first. Answer until the dialog closes; give up after a minute rather than hang.
     QTimer answer;
+    QElapsedTimer waited;
+    waited.start();
     QObject::connect(&answer, &QTimer::timeout, [&] {
-        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
-            answer.stop();
+        QWidget *modal = QApplication::activeModalWidget();
+        if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
+            if (QWidget *focused = dialog->focusWidget())
+                focused->clearFocus();
             dialog->selectFile(file);
             static_cast<QDialog *>(dialog)->accept();
         }
+        if (auto *stuck = qobject_cast<QDialog *>(modal); stuck && waited.elapsed() > 60000)
+            stuck->reject();
     });
-    answer.start(20);
+    answer.start(50);
     ChooserPage page;
     EXPECT_EQ(page.choose(), file);
+    answer.stop();
     before(QStringLiteral("g12"));
     after(0, QStringLiteral("from-page.mp4"), url, QStringLiteral("g12"));
     EXPECT_EQ(link(url), file.toUtf8());
