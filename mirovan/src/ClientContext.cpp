@@ -195,12 +195,25 @@ QString ClientContext::getClientVersion()
 
 QString ClientContext::getConfigValue(const QString &key) const
 {
+    QReadLocker lock(&m_configLock);
     return m_config.value(key);
 }
 
 void ClientContext::setConfigValue(const QString &key, const QString &value)
 {
+    QWriteLocker lock(&m_configLock);
     m_config.insert(key, value);
+}
+
+// Drops the keys an earlier reply brought and takes the new reply's, in one step for readers.
+void ClientContext::replaceConfigKeys(QStringList &ownedKeys, const QHash<QString, QString> &values)
+{
+    QWriteLocker lock(&m_configLock);
+    for (const QString &key : qAsConst(ownedKeys))
+        m_config.remove(key);
+    ownedKeys = values.keys();
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        m_config.insert(it.key(), it.value());
 }
 
 bool ClientContext::loadIni()
@@ -211,10 +224,12 @@ bool ClientContext::loadIni()
         return false;
     const QString text = readTextFile(path);
     qDebug().noquote() << withoutValues(text, secretSettingKeys());
-    m_config = membersOf(text, secretSettingKeys());
-    const auto configServer = m_config.constFind(QStringLiteral("configServerUrl"));
-    if (configServer != m_config.constEnd())
-        m_config.insert(QStringLiteral("businessServerUrl"), configServer.value());
+    QHash<QString, QString> settings = membersOf(text, secretSettingKeys());
+    const auto configServer = settings.constFind(QStringLiteral("configServerUrl"));
+    if (configServer != settings.constEnd())
+        settings.insert(QStringLiteral("businessServerUrl"), configServer.value());
+    QWriteLocker lock(&m_configLock);
+    m_config = std::move(settings);
     return true;
 }
 
@@ -225,8 +240,11 @@ bool ClientContext::fetchCurrentUserConfigParams()
         return false;
     const QHash<QString, QString> reply = m_businessService->getUserConfigParams(
         m_appId, user->getId(), user->getType(), getConfigValue(QStringLiteral("language")), user->getToken());
-    for (const QString &key : qAsConst(m_userConfigKeys))
-        m_config.remove(key);
+    {
+        QWriteLocker lock(&m_configLock);
+        for (const QString &key : qAsConst(m_userConfigKeys))
+            m_config.remove(key);
+    }
     m_userConfigKeys = reply.keys();
     if (reply.isEmpty())
         return false;
@@ -235,13 +253,13 @@ bool ClientContext::fetchCurrentUserConfigParams()
         qCritical() << "ClientContext::fetchCurrentUserConfigParams: businessServerUrl lost";
         return false;
     }
-    m_config.insert(QStringLiteral("businessServerUrl"), reply.value(QStringLiteral("businessServerUrl")));
+    setConfigValue(QStringLiteral("businessServerUrl"), reply.value(QStringLiteral("businessServerUrl")));
     if (reply.contains(QStringLiteral("reportServerUrl")))
-        m_config.insert(QStringLiteral("reportServerUrl"), reply.value(QStringLiteral("reportServerUrl")));
+        setConfigValue(QStringLiteral("reportServerUrl"), reply.value(QStringLiteral("reportServerUrl")));
     else
         qDebug() << "ClientContext::fetchCurrentUserConfigParams: reportServerUrl lost";
     if (reply.contains(QStringLiteral("uploadVideoServerUrl")))
-        m_config.insert(QStringLiteral("uploadVideoServerUrl"), reply.value(QStringLiteral("uploadVideoServerUrl")));
+        setConfigValue(QStringLiteral("uploadVideoServerUrl"), reply.value(QStringLiteral("uploadVideoServerUrl")));
     else
         qDebug() << "ClientContext::fetchCurrentUserConfigParams: uploadVideoServerUrl lost";
     return true;
@@ -286,11 +304,7 @@ bool ClientContext::fetchCurrentClassConfigParams()
         return false;
 
     HostUrlCenter::instance()->syncLinesWithBusinessServer();
-    for (const QString &key : qAsConst(m_classConfigKeys))
-        m_config.remove(key);
-    m_classConfigKeys = reply.keys();
-    for (auto it = reply.cbegin(); it != reply.cend(); ++it)
-        m_config.insert(it.key(), it.value());
+    replaceConfigKeys(m_classConfigKeys, reply);
 
     loadLocalTestConfig(QStringLiteral("class_config.ini"));
     if (m_classMode == 4 && entry->hasInstitution()) {
@@ -338,7 +352,7 @@ void ClientContext::loadLocalTestConfig(const QString &fileName)
         // A leading "-" switches an entry off without deleting it.
         if (key.isEmpty() || key.startsWith(QLatin1Char('-')))
             continue;
-        m_config.insert(key, it.value());
+        setConfigValue(key, it.value());
         if (!m_classConfigKeys.contains(key))
             m_classConfigKeys.append(key);
     }

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QObject>
 #include <QPointer>
+#include <QReadWriteLock>
 #include <QRecursiveMutex>
 #include <QSharedPointer>
 #include <QString>
@@ -35,7 +36,8 @@ public:
 
     bool canEnterClassRoom() const;
 
-    // Settings table ("app.ini" overlaid by the server's user and class configuration).
+    // Settings table ("app.ini" overlaid by the server's user and class configuration); read and
+    // written from any thread.
     QString getConfigValue(const QString &key) const;
     void setConfigValue(const QString &key, const QString &value);
     bool loadIni();
@@ -149,6 +151,9 @@ private:
     QString localDataJson() const;
     void refreshStoredToken(User &user);
 
+    void replaceConfigKeys(QStringList &ownedKeys, const QHash<QString, QString> &values);
+
+    mutable QReadWriteLock m_configLock;
     QHash<QString, QString> m_config;
     QHash<QString, QString> m_localData;
     QStringList m_classConfigKeys;

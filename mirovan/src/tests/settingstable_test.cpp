@@ -10,6 +10,9 @@
 
 #include <QJsonArray>
 
+#include <atomic>
+#include <thread>
+
 using namespace contexttest;
 
 namespace {
@@ -141,6 +144,32 @@ TEST_F(SettingsTable, ClassConfigurationIsMergedAndRemovedByTheNextClass)
     EXPECT_EQ(c->getConfigValue("classKey"), "");
     EXPECT_EQ(c->getConfigValue("other"), "o");
     EXPECT_EQ(c->getConfigValue("keep"), "k");
+}
+
+TEST_F(SettingsTable, OtherThreadsReadWhileClassesReplaceTheirKeys)
+{
+    ClientContext *c = start(R"({"appId":"a","fromIni":"kept"})");
+    signIn();
+    std::atomic<bool> done {false};
+    std::atomic<int> wrongReads {0};
+    std::thread reader([&] {
+        while (!done) {
+            if (c->getConfigValue(QStringLiteral("fromIni")) != QLatin1String("kept"))
+                ++wrongReads;
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        QHash<QString, QString> config;
+        for (int k = 0; k < 50; ++k)
+            config.insert(QStringLiteral("k%1_%2").arg(i).arg(k), QStringLiteral("v"));
+        c->clearCurentClass();
+        enterWithConfig(config, QStringLiteral("c%1").arg(i));
+    }
+    done = true;
+    reader.join();
+    EXPECT_EQ(wrongReads, 0);
+    EXPECT_EQ(c->getConfigValue(QStringLiteral("k199_0")), "v");
+    EXPECT_EQ(c->getConfigValue(QStringLiteral("k198_0")), "");
 }
 
 TEST_F(SettingsTable, ClassRequestCarriesClassUserAndLanguage)
