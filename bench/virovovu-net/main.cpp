@@ -3,18 +3,28 @@
 //   test server, as the median and the 95th percentile of many strokes;
 // - late-joiner transfer: a student's pull of a 10,000-stroke page (50 points each) until every
 //   package has reached it and been read, the teacher answering with the package cutting of the
-//   export.
+//   export;
+// - press to the peer's paint: the teacher's mouse press and moves on its drawing widget until the
+//   stroke is painted on the student's page, through both libraries' whole input and paint paths;
+// - late-joiner re-sync: a student entering a room whose teacher holds a 10,000-stroke page, until
+//   the student's page holds every stroke and the host is told that the pull ended (the teacher's
+//   pacing pauses included).
 #include "WhiteboardServer.h"
+#include "control/PageManager.h"
 #include "data/BrushData.h"
 #include "interface/LibrarySettings.h"
 #include "interface/RoomImpl.h"
+#include "interface/VirovovuImpl.h"
 #include "model/TextureStroke.h"
 #include "new_net/PatchedMouseMsg.h"
 #include "new_net/VirovovuMouseMsg.h"
 #include "user/RoomData.h"
+#include "view/VirovovuArea.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFrame>
+#include <QMouseEvent>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -47,6 +57,63 @@ BrushDataPtr strokeOf(int id, int points)
     for (int i = 0; i < points; ++i)
         record->appendPoint(Point(i * 3, i * 2, 8));
     return record;
+}
+
+// Counts the pulls the library reports as ended; ignores everything else.
+class PullCounter : public Virovovu::IRoomOperateCallBack
+{
+public:
+    bool QueryInterface(int, void **) override { return false; }
+    long AddRef() override { return 1; }
+    long Release() override { return 1; }
+    void onDestoryRoom(const QString &) override {}
+    void onDestoryRoomFail(int, const QString &) override {}
+    void onEnterSuccess(Virovovu::Permission, const QMap<int, Virovovu::Permission> &) override {}
+    void onEnterFailed(int, const QString &) override {}
+    void onLeaveSuccess() override {}
+    void onLeaveFailed(int, const QString &) override {}
+    void onAuthorizeSuccess(int) override {}
+    void onAuthorizeFailed(int, int, const QString &) override {}
+    void onShowTips(const QString &) override {}
+    void pullStaticStrokesBegin() override {}
+    void pullStaticStrokesEnd() override { ++ends; }
+    int ends = 0;
+};
+
+// A room of the role with one area on "doc-1" in a frame of its own, page 0 shown.
+struct Seat {
+    QFrame frame;
+    RoomImpl *room = new RoomImpl;
+    VirovovuImpl *area = new VirovovuImpl;
+    PullCounter operate;
+
+    Seat(Virovovu::eRole role, bool pageSync)
+    {
+        room->init(role, nullptr, &operate, false, pageSync, true);
+        frame.resize(800, 600);
+        frame.show();
+        area->init(nullptr, QStringLiteral("doc-1"), room, &frame);
+        area->setPDrawArea(0, 0, 800, 600);
+        area->showPage(0);
+    }
+    ~Seat()
+    {
+        area->uninit();
+        area->Release();
+        room->uninit();
+        room->Release();
+    }
+    int strokeCount() const
+    {
+        QSharedPointer<PageRender> page = area->pageManager()->findPage(0);
+        return page ? page->strokes().size() : 0;
+    }
+};
+
+void sendMouse(QWidget *widget, QEvent::Type type, const QPoint &pos, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, pos, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
 }
 
 } // namespace
@@ -140,5 +207,56 @@ int main(int argc, char **argv)
     student->uninit();
     teacher->Release();
     student->Release();
+
+    // Press to the peer's paint, through the drawing widgets and the page renders.
+    {
+        Seat ink(Virovovu::RoleTeacher, false);
+        Seat peer(Virovovu::RoleStudent, false);
+        ink.room->enter(1, QStringLiteral("ink"), Virovovu::RoomType1, QString());
+        peer.room->enter(2, QStringLiteral("ink"), Virovovu::RoomType1, QString());
+        if (!waitFor([&] { return ink.room->isEntered() && peer.room->isEntered(); }))
+            return 1;
+        ink.room->setPenType(Virovovu::PenTypePen);
+        QWidget *widget = ink.area->view();
+        const int rounds = 100;
+        std::vector<double> paints;
+        for (int i = 0; i < rounds; ++i) {
+            const int before = peer.strokeCount();
+            const QPoint start(20 + (i % 40) * 15, 20 + (i / 40) * 150);
+            clock.start();
+            sendMouse(widget, QEvent::MouseButtonPress, start, Qt::LeftButton);
+            sendMouse(widget, QEvent::MouseMove, start + QPoint(5, 40), Qt::LeftButton);
+            if (!waitFor([&] { return peer.strokeCount() > before; }))
+                return 1;
+            paints.push_back(clock.nsecsElapsed() / 1e6);
+            sendMouse(widget, QEvent::MouseButtonRelease, start + QPoint(5, 40), Qt::NoButton);
+        }
+        std::sort(paints.begin(), paints.end());
+        std::printf("press to the peer's paint over %d strokes: median %.3f ms, p95 %.3f ms\n", rounds,
+                    paints[paints.size() / 2], paints[paints.size() * 95 / 100]);
+    }
+
+    // Late-joiner re-sync of a 10,000-stroke page through the response managers.
+    {
+        Seat holder(Virovovu::RoleTeacher, false);
+        holder.room->enter(1, QStringLiteral("resync"), Virovovu::RoomType1, QString());
+        if (!waitFor([&] { return holder.room->isEntered(); }))
+            return 1;
+        QList<BrushDataPtr> strokes;
+        for (int i = 0; i < 10000; ++i) {
+            BrushDataPtr record = strokeOf(i, 50);
+            record->setUserId(1);
+            record->setFlags(FlagDrawn);
+            strokes.append(record);
+        }
+        holder.area->pageManager()->unSerializatePageDataWithOutShow(0, strokes);
+        Seat joiner(Virovovu::RoleStudent, true);
+        clock.start();
+        joiner.room->enter(2, QStringLiteral("resync"), Virovovu::RoomType1, QString());
+        if (!waitFor([&] { return joiner.operate.ends > 0 && joiner.strokeCount() == 10000; }, 120000))
+            return 1;
+        std::printf("late-joiner re-sync: 10000 strokes of 50 points on the page in %.1f ms\n",
+                    clock.nsecsElapsed() / 1e6);
+    }
     return 0;
 }

@@ -88,6 +88,7 @@ public:
     int studentPermission = 1;
     int destroyResult = 0;
     int relayDelayMs = 0;
+    bool forwardPulls = true;
     bool reorder = false;
 
     bool listen(quint16 port)
@@ -339,7 +340,8 @@ private:
             QString pageTypeId;
             qint32 pageId = 0;
             body >> target >> pageTypeId >> pageId;
-            if (Member *t = memberOf(m->roomId, target)) {
+            Member *t = forwardPulls ? memberOf(m->roomId, target) : nullptr;
+            if (t) {
                 QByteArray request;
                 QDataStream out(&request, QIODevice::WriteOnly);
                 out << qint32(m->userId) << pageTypeId << pageId;
@@ -546,6 +548,11 @@ void WhiteboardServer::sendLoggedInElsewhere(int userId)
 void WhiteboardServer::sendHeartbeat(int userId)
 {
     onCore(m_core, [=] { m_core->forUser(userId, [this](Member *m) { m_core->send(m, heartbeatFrame()); }); });
+}
+
+void WhiteboardServer::setForwardPulls(bool forward)
+{
+    onCore(m_core, [=] { m_core->forwardPulls = forward; });
 }
 
 void WhiteboardServer::setRelayDelay(int ms)

@@ -72,6 +72,8 @@ public:
     // The error notice 10011: the user entered the room elsewhere.
     void sendLoggedInElsewhere(int userId);
     void sendHeartbeat(int userId);
+    // Stroke pulls (6) are recorded but reach nobody while false.
+    void setForwardPulls(bool forward);
     // Relayed packages (notices, pulls and packages) go out this much later.
     void setRelayDelay(int ms);
     // Relayed packages go out in swapped pairs: the second before the first.

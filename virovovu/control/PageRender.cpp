@@ -3,6 +3,8 @@
 #include "interface/PageData.h"
 #include "interface/RoomImpl.h"
 #include "interface/VirovovuLog.h"
+#include "model/DrawCommand.h"
+#include "model/TextChangedCommand.h"
 #include "new_net/MessageSender.h"
 #include "new_net/RoomMessageService.h"
 #include "new_net/VirovovuMouseMoveMsg.h"
@@ -20,6 +22,8 @@
 
 const char PageRender::ClipboardMarker[] = "application/x-virovovu-content";
 
+DrawReport::DrawReport(const char *t) : tag(QString::fromLatin1(t)), baseTime(QDateTime::currentMSecsSinceEpoch()) {}
+
 PageRender::PageRender(IManager *owner)
     : m_owner(owner)
     , m_undoStack(new QUndoStack)
@@ -32,7 +36,10 @@ PageRender::PageRender(IManager *owner)
     }
     if (m_roomData) {
         m_drawEnabled = m_roomData->isDrawEnabled();
+        connect(m_roomData, &RoomData::changEnable, this, &PageRender::changeEnbaleDraw);
+        connect(m_roomData, &RoomData::changPerimission, this, &PageRender::changePermi);
         connect(m_roomData, &RoomData::sigReconnect, this, &PageRender::roomReconnected);
+        connect(m_roomData, &RoomData::onPenChanged, this, &PageRender::onPenChanged);
     }
     connect(this, &PageRender::signal_mouseMoveData, this, &PageRender::sendMouseMoveData);
 }
@@ -46,6 +53,12 @@ PageRender::~PageRender()
     m_undoStack->clear();
     delete m_undoStack;
     m_undoStack = nullptr;
+    if (m_drawCommand) {
+        VLOG("~PageRender stop current pen draw.");
+        m_drawCommand->finish();
+        delete m_drawCommand;
+        m_drawCommand = nullptr;
+    }
     // Only what the library itself put on the clipboard goes; the user's own content stays.
     if (QClipboard *clipboard = QGuiApplication::clipboard()) {
         if (isOwnClipboardData(clipboard->mimeData()))
@@ -261,6 +274,16 @@ void PageRender::refreshSelection()
         it.value()->invalidate();
     for (const StrokePtr &stroke : qAsConst(m_strokes))
         stroke->updateGeometry();
+}
+
+void PageRender::deselectStroke(const StrokePtr &stroke)
+{
+    m_selection.remove(stroke);
+}
+
+void PageRender::removeStroke(const StrokePtr &stroke)
+{
+    m_strokes.removeOne(stroke);
 }
 
 void PageRender::resetPage()

@@ -24,19 +24,34 @@
 #include <map>
 #include <memory>
 
+class DrawCommand;
 class IManager;
 class IVirovovu;
 class PageData;
 class QDataStream;
 class QMimeData;
 class QPixmap;
-class QUndoCommand;
 class QUndoStack;
 class RoomData;
+class TextChangedCommand;
+struct MouseAction;
 struct MouseMoveData;
 namespace net {
 class MessageSender;
 }
+
+// Timing of one stroke, reported by the teacher's client.
+struct DrawReport
+{
+    explicit DrawReport(const char *tag);
+
+    int start = 0;
+    int end = 0;
+    QString tag;
+    QRgb color = 0;
+    int size = 0;
+    qint64 baseTime = 0;
+};
 
 class PageRender : public QObject
 {
@@ -48,6 +63,13 @@ public:
     enum { BaseLayer = 2, TopLayer = 4, BothLayers = 6 };
     // Shortest interval between two cursor positions offered to the room.
     static constexpr int CursorIntervalMs = 100;
+    // m_pressMode values.
+    enum PressMode { PressNone = 0, PressMove = 1, PressResize = 2, PressErase = 3, PressNew = 4 };
+    // A drag starts once the pointer is more than this many pixels from the press point.
+    static constexpr int DragThreshold = 5;
+    // Size of a picture placed on the page before its own size is known.
+    static constexpr int PictureWidth = 160;
+    static constexpr int PictureHeight = 90;
     // MIME type that marks clipboard content the library put there itself.
     static const char ClipboardMarker[];
     static void markOwnClipboardData(QMimeData *data);
@@ -76,6 +98,36 @@ public:
     void updateGeometry();
     void refreshSelection();
     void resetPage();
+    const QMap<StrokePtr, IAuthorPtr> &selection() const { return m_selection; }
+    // Removes the stroke from the selection, without repainting.
+    void deselectStroke(const StrokePtr &stroke);
+    // Takes the stroke off the page for good.
+    void removeStroke(const StrokePtr &stroke);
+    // The page becomes the shown page or stops being it.
+    void activate();
+    void deactivate();
+
+    // Local input, by the room's current pen type; always true.
+    bool onMouseEvent(const MouseAction &event);
+    void deleteSelected();
+    void deleteOwnStroke(int strokeId);
+    void clearPage();
+    // Ends a text edit without recording it.
+    void abandonTextEdit();
+
+    // Pictures, clipboard, tools.
+    int drawImage(QString url);
+    void updateImageurl(int id, QString url, bool uploadResult);
+    void insertImage(const QString &path, bool upload);
+    void copyImageDataToClipboard();
+    bool tryPasteImageFromClipboard();
+    void showRemoteCursor(MouseMoveData *info);
+    void updateSmartEraserCursor(bool pressed);
+    void onCmdClicked(Virovovu::CmdType command);
+    void clearUserCache();
+    void refreshIfPending();
+    void startDrawReport(bool own, const Pen &pen);
+    void finishDrawReport(bool own);
 
     // Stamps a new stroke record of this page: stroke id, author, pen, area and page, drawn.
     void initBrushData(BrushDataPtr record);
@@ -97,6 +149,10 @@ public:
     void unSerializationFromLocal(QDataStream &stream);
     // The records of a page stream, up to the first it cannot read.
     static QList<BrushDataPtr> readRecords(QDataStream &stream);
+    // Strokes and commands of an offline room's replay for a page that is not shown: only the
+    // model changes; the geometry is rebuilt when the page is shown again.
+    void applyRemoteStroke(BrushDataPtr record);
+    void applyRemoteCommand(CmdData *command);
 
     const QList<StrokePtr> &strokes() const { return m_strokes; }
     QUndoStack *undoStack() const { return m_undoStack; }
@@ -108,6 +164,9 @@ public:
     bool isResendPending() const { return m_resendPending; }
     void setResendPending(bool pending) { m_resendPending = pending; }
     bool isRefreshPending() const { return m_refreshPending; }
+    bool isDrawEnabled() const { return m_drawEnabled; }
+    const StrokePtr &currentStroke() const { return m_currentStroke; }
+    DrawCommand *drawCommand() const { return m_drawCommand; }
 
 signals:
     void signal_mouseMoveData(Point &p);
@@ -115,10 +174,62 @@ signals:
 private slots:
     void strokeInRectNeedPaint(Stroke *stroke, const QRect &rect);
     void sendMouseMoveData(Point &p);
+    void changeEnbaleDraw(bool candraw);
+    void changePermi(Virovovu::Permission);
     void roomReconnected();
+    void onTextEditCompeleted(QString text, QRect textBoudingRect);
+    void onTextEditChanged(QString text, QRect textBoundingRect, bool appended);
+    void onTextEditStarted(QString text, QRect textBoudingRect);
+    void onTextEditMouseRelease(QPoint &pos);
     void onStrokeRepaint();
+    void onPenChanged(const Pen &pen);
 
 private:
+    // Free-hand pen, eraser and selection.
+    void onDrawPen(Point &point, int action);
+    void onDrawSmartEraser(Point &point, int action);
+    void eraseAt(Point &point, const Pen &pen);
+    void selectForEraser(QRect square);
+    void onSelectTool(const MouseAction &event);
+    void onSelectPress(const Point &point);
+    void onSelectMove(const Point &point);
+    void onSelectRelease(const Point &point);
+    bool hitOwnStroke(const Point &point);
+    bool hitHandle(const Point &point);
+    bool hitDeleteHandle(const Point &point);
+    void moveSelection(int dx, int dy, bool finish);
+    void resizeSelection(int dx, int dy, bool finish);
+    void bandSelect(const Point &point, bool finish);
+    void onShapeDragMove(const Point &point);
+    void onCursorMousePressSelectForText(const Point &point);
+    void onCursorMouseMoveSelectForText(const Point &point);
+    void onCursorMouseReleaseSelectForText(const Point &point);
+    bool editTextAt(const Point &point);
+    bool editCurrentText(const Point &point);
+    bool isEditableTextAt(const Point &point);
+    // Lines, shapes and text.
+    void onDrawLine(const Point &point, int action);
+    void onDrawLineArrow(const Point &point, int action);
+    void onDrawGeometric(const Point &point, int action, int defaultWidth, int defaultHeight);
+    void onDrawRect(const Point &point, int action);
+    void onDrawTriangle(const Point &point, int action);
+    void onDrawEllipse(const Point &point, int action);
+    void onDrawText(const Point &point, int action);
+    // Shared steps of the tools.
+    bool isOwnLive(const StrokePtr &stroke) const;
+    // A frame from the anchor factory for the stroke, attached to it.
+    IAuthorPtr makeFrame(const StrokePtr &stroke) const;
+    // Repaints the top layer inside the rectangle and shows it.
+    void repaintTop(const QRect &rect);
+    // Empties the selection and repaints where it was.
+    void dropSelection();
+    bool isCurrentText() const;
+    // Opens the text for editing in the view's editor.
+    void openTextEditor(const StrokePtr &text);
+    // The pointer is more than the drag threshold away from the press point.
+    bool dragDistanceReached(const Point &point) const;
+    void followSmartPen(const Point &point);
+    DrawReport &drawReport(bool own) { return own ? m_ownDrawReport : m_remoteDrawReport; }
     // The room's message sender while the owner lives and the room synchronises, else null.
     net::MessageSender *syncSender() const;
     // Waits for the view's base layer when it does not exist yet; true when painting must wait.
@@ -126,6 +237,13 @@ private:
     void setLiftPending();
     // The first stroke, bottom to top, of the author with the stroke id.
     StrokePtr findStroke(int userId, int strokeId) const;
+    // The same, top to bottom.
+    StrokePtr findLastStroke(int userId, int strokeId) const;
+    // Takes every stroke that is not live off the page for good.
+    void removeStrokesNotLive();
+    // Stamps the record as a new stroke starting at the point and makes its stroke; null, with
+    // the log line, when the factory makes none. A valid size becomes the record's.
+    StrokePtr beginStroke(const BrushDataPtr &record, const Point &point, const QSize &size = QSize());
     // Connects a picture's repaint requests to this page.
     void attachPicture(const StrokePtr &stroke, bool connectRepaint);
     // Reads a page stream into m_strokes; the local cache keeps pictures on the page.
@@ -159,7 +277,8 @@ private:
     QSharedPointer<QRect> m_bandRect;
     StrokePtr m_currentStroke;
     QUndoStack *m_undoStack = nullptr; // owned
-    QUndoCommand *m_pendingTextCommand = nullptr;
+    DrawCommand *m_drawCommand = nullptr; // owned while set
+    std::unique_ptr<TextChangedCommand> m_pendingTextCommand;
     int m_strokeCounter = 0;
     QDateTime m_lastCursorSend;
     Point m_textOrigin;
@@ -174,4 +293,6 @@ private:
     bool m_resizeLiftPending = true;
     bool m_refreshPending = false;
     int m_lastPenType = PenNone;
+    DrawReport m_ownDrawReport{"t"};
+    DrawReport m_remoteDrawReport{"s"};
 };

@@ -29,6 +29,23 @@ StrokePtr PageRender::findStroke(int userId, int strokeId) const
     return StrokePtr();
 }
 
+StrokePtr PageRender::findLastStroke(int userId, int strokeId) const
+{
+    for (int i = m_strokes.size() - 1; i >= 0; --i) {
+        const BrushDataPtr &data = m_strokes.at(i)->data();
+        if (data && data->userId() == userId && data->strokeId() == strokeId)
+            return m_strokes.at(i);
+    }
+    return StrokePtr();
+}
+
+void PageRender::removeStrokesNotLive()
+{
+    m_strokes.erase(std::remove_if(m_strokes.begin(), m_strokes.end(),
+                        [](const StrokePtr &s) { return !s->data()->isLive(); }),
+        m_strokes.end());
+}
+
 void PageRender::attachPicture(const StrokePtr &stroke, bool connectRepaint)
 {
     if (stroke->data()->pen().type != PenImage)
@@ -170,14 +187,10 @@ void PageRender::receiveCommand(CmdData *command)
         for (const BrushDataPtr &record : command->strokes()) {
             record->setRemote(record->userId() != localUserId());
             record->setUserId(author);
-            for (int i = m_strokes.size() - 1; i >= 0; --i) {
-                const StrokePtr &stroke = m_strokes.at(i);
-                if (stroke->data()->userId() == author && stroke->data()->strokeId() == record->strokeId()) {
-                    dirty = dirty.united(stroke->boundingRect());
-                    stroke->setData(record);
-                    dirty = dirty.united(stroke->boundingRect());
-                    break;
-                }
+            if (const StrokePtr stroke = findLastStroke(author, record->strokeId())) {
+                dirty = dirty.united(stroke->boundingRect());
+                stroke->setData(record);
+                dirty = dirty.united(stroke->boundingRect());
             }
         }
         break;
@@ -187,11 +200,8 @@ void PageRender::receiveCommand(CmdData *command)
     case CmdClear: {
         m_undoStack->clear();
         const bool clearing = command->flag() & FlagCleared;
-        if (clearing) {
-            m_strokes.erase(std::remove_if(m_strokes.begin(), m_strokes.end(),
-                                [](const StrokePtr &s) { return !s->data()->isLive(); }),
-                m_strokes.end());
-        }
+        if (clearing)
+            removeStrokesNotLive();
         if (m_view) {
             m_view->cancelTextEdit();
             if (auto *area = dynamic_cast<VirovovuArea *>(m_view))

@@ -1,6 +1,9 @@
 #include "interface/RoomImpl.h"
 
+#include "control/NotifyManager.h"
 #include "control/RenderContext.h"
+#include "control/ResponseManager.h"
+#include "control/RobotSmartPenAdapter.h"
 #include "data/CmdData.h"
 #include "interface/LibrarySettings.h"
 #include "interface/VirovovuImpl.h"
@@ -75,6 +78,8 @@ RoomImpl::~RoomImpl()
 {
     // The service may still report while it leaves the room; nothing of this room hears it.
     QObject::disconnect(&m_messageService, nullptr, this, nullptr);
+    m_notifyManager.reset();
+    m_responseManager.reset();
     qDeleteAll(m_renderContexts);
     m_renderContexts.clear();
     m_refCount = -1;
@@ -108,11 +113,19 @@ void RoomImpl::init(Virovovu::eRole role, Virovovu::IRoomNotifyCallBack *notify,
 {
     m_notify = notify;
     m_online = online;
+    // Connected to the service before the room itself: a message reaches the response manager,
+    // then the notify manager, then the room.
+    m_responseManager = std::make_unique<ResponseManager>();
+    m_notifyManager = std::make_unique<NotifyManager>();
+    m_responseManager->attachRoom(this);
+    m_notifyManager->attachRoom(this);
+    m_notifyManager->setNotifyCallBack(notify);
     m_operate = operate;
     m_roomData->setRole(role);
     m_roomData->setPageSync(pageSync);
     m_messageService.setNotifyCallBack(notify);
     m_messageService.setOnline(online);
+    RobotSmartPenAdapter::instance()->connectDevice();
     connect(&m_messageService, &net::RoomMessageService::onEnterRoomCompleted, this, &RoomImpl::onEnterRoomCompleted);
     connect(&m_messageService, &net::RoomMessageService::OnRoomExited, this, &RoomImpl::OnRoomExited);
     connect(&m_messageService, &net::RoomMessageService::OnDestoryRoom, this, &RoomImpl::OnRoomDestory);
@@ -125,10 +138,13 @@ void RoomImpl::init(Virovovu::eRole role, Virovovu::IRoomNotifyCallBack *notify,
 
 void RoomImpl::uninit()
 {
+    RobotSmartPenAdapter::destroyInstance();
     const QMap<QString, VirovovuImpl *> areas = m_areas;
     for (VirovovuImpl *area : areas)
         area->detachRoom();
     m_areas.clear();
+    m_notifyManager.reset();
+    m_responseManager.reset();
     m_operate = nullptr;
     m_syncEnabled = true;
 }
@@ -185,6 +201,10 @@ void RoomImpl::onEnterRoomCompleted(const QString &roomId, int userid, bool succ
             for (auto it = permissions.cbegin(); it != permissions.cend(); ++it)
                 users.insert(it.key(), Virovovu::Permission(it.value()));
             m_operate->onEnterSuccess(Virovovu::Permission(permission), users);
+        }
+        if (m_roomData->isPageSync() && m_responseManager) {
+            for (RenderContext *context : renderContexts())
+                m_responseManager->requestPatchedMouseMsgWithParam(context->areaId(), context->shownPageId());
         }
         m_entered = true;
     } else {
@@ -478,6 +498,8 @@ void RoomImpl::notifyReConnection()
     if (m_roomData->getRole() == Virovovu::RoleTeacher) {
         for (RenderContext *context : renderContexts())
             sendReStaticDablo(context->areaId(), context->shownPageId());
+    } else if (m_roomData->getRole() == Virovovu::RoleStudent && m_responseManager) {
+        m_responseManager->requestCurrentPages();
     }
 }
 

@@ -15,7 +15,9 @@
 #include <memory>
 
 class LibrarySettings;
+class NotifyManager;
 class RenderContext;
+class ResponseManager;
 class RoomData;
 class VirovovuImpl;
 
@@ -64,6 +66,9 @@ public:
     void clearAllUserCache() override;
 
     RoomData *getRoomData() const { return m_roomData.get(); }
+    // Both exist from init to uninit, null otherwise.
+    NotifyManager *getNotifyManager() const { return m_notifyManager.get(); }
+    ResponseManager *getResponseManager() const { return m_responseManager.get(); }
     net::RoomMessageService *getMessageService() { return &m_messageService; }
     bool isOnline() const { return m_online; }
     bool isEntered() const { return m_entered; }
@@ -107,6 +112,8 @@ private:
     void sendReStaticDablo(const QString &pageTypeId, int pageId);
 
     std::unique_ptr<RoomData> m_roomData;
+    std::unique_ptr<NotifyManager> m_notifyManager;
+    std::unique_ptr<ResponseManager> m_responseManager;
     QMap<QString, RenderContext *> m_renderContexts; // owned
     Virovovu::IRoomNotifyCallBack *m_notify = nullptr;
     Virovovu::IRoomOperateCallBack *m_operate = nullptr;

@@ -1,6 +1,8 @@
 #include "interface/VirovovuImpl.h"
 
+#include "control/PageManager.h"
 #include "control/RenderContext.h"
+#include "control/RobotSmartPenAdapter.h"
 #include "data/CmdData.h"
 #include "interface/LibrarySettings.h"
 #include "interface/PageData.h"
@@ -13,6 +15,7 @@
 #include "view/VirovovuArea.h"
 
 #include <QFrame>
+#include <QUndoGroup>
 
 VirovovuImpl::VirovovuImpl() = default;
 
@@ -81,6 +84,8 @@ void VirovovuImpl::init(Virovovu::IAreaCallBack *callback, const QString &areaId
     m_globalManager = std::make_unique<GlobalManager>();
     m_globalManager->setMessageService(m_room ? m_room->getMessageService() : nullptr);
     m_viewManager = static_cast<ViewManager *>(m_globalManager->getManager(GlobalManager::ViewManagerId));
+    m_pageManager = static_cast<PageManager *>(m_globalManager->getManager(GlobalManager::PageManagerId));
+    m_pageManager->setRenderContext(m_renderContext);
     m_globalManager->setRoomData(m_roomData);
     m_globalManager->setPageData(m_pageData.get());
     m_globalManager->setRoom(m_room);
@@ -90,6 +95,10 @@ void VirovovuImpl::init(Virovovu::IAreaCallBack *callback, const QString &areaId
     m_view = static_cast<VirovovuArea *>(m_viewManager->createView(nullptr, ViewManager::DrawingView));
     m_view->setAreaCallback(callback);
     m_view->attachManager(m_globalManager.get());
+    SmartPenAdapter *pen = RobotSmartPenAdapter::instance();
+    pen->setPageManager(m_pageManager);
+    pen->addView(m_view.data());
+    pen->setSmartPenUse(true);
 
     if (parent) {
         m_view->setParent(parent);
@@ -98,15 +107,20 @@ void VirovovuImpl::init(Virovovu::IAreaCallBack *callback, const QString &areaId
     }
     if (m_roomData)
         connect(m_roomData, &RoomData::enterTextEdit, this, &VirovovuImpl::onEnterTextEdit, Qt::UniqueConnection);
+    connect(m_pageManager->undoGroup(), &QUndoGroup::canUndoChanged, this, &VirovovuImpl::onUndoStateChanged);
+    connect(m_pageManager->undoGroup(), &QUndoGroup::canRedoChanged, this, &VirovovuImpl::onRedoStateChanged);
     m_view->show();
     // The new widget takes its cursor from the room's pen.
     if (m_roomData)
         m_roomData->setPen(m_roomData->getPen());
+    if (m_roomData && m_roomData->isPageSync())
+        m_pageManager->showPage(0);
 }
 
 void VirovovuImpl::uninit()
 {
     VLOG("uninit!!");
+    RobotSmartPenAdapter::instance()->setSmartPenUse(false);
     // A smart-pen packet is never applied to a half torn-down area.
     LibraryLockGuard lock;
     if (notInitialised())
@@ -119,12 +133,14 @@ void VirovovuImpl::uninit()
     if (m_view) {
         m_view->hide();
         m_view->setParent(nullptr);
+        RobotSmartPenAdapter::instance()->removeView(m_view.data());
         delete m_view.data();
     }
     m_view = nullptr;
     m_pageData.reset();
     m_globalManager.reset();
     m_viewManager = nullptr;
+    m_pageManager = nullptr;
 }
 
 void VirovovuImpl::detachRoom()
@@ -133,10 +149,16 @@ void VirovovuImpl::detachRoom()
     m_roomData = nullptr;
 }
 
-void VirovovuImpl::onRoomDisconnected() {}
+void VirovovuImpl::onRoomDisconnected()
+{
+    if (m_pageManager)
+        m_pageManager->markPagesForResend();
+}
 
 void VirovovuImpl::resetArea()
 {
+    if (m_pageManager)
+        m_pageManager->resetAllPages();
     if (!m_view)
         return;
     m_view->clipImage(nullptr);
@@ -177,6 +199,8 @@ void VirovovuImpl::setPDrawArea(int x, int y, int width, int height)
     m_pageData->areaHeight = qint16(height);
     m_pageData->viewWidth = qint16(width);
     m_pageData->viewHeight = qint16(height);
+    if (m_pageData->pageId >= 0 && m_pageManager)
+        m_pageManager->refreshPainter();
 }
 
 void VirovovuImpl::setAreaSize(int width, int height)
@@ -187,6 +211,8 @@ void VirovovuImpl::setAreaSize(int width, int height)
     // The area only grows: strokes keep scaling against the largest size seen.
     m_pageData->areaWidth = qint16(qMax(int(m_pageData->areaWidth), width));
     m_pageData->areaHeight = qint16(qMax(int(m_pageData->areaHeight), height));
+    if (m_pageManager)
+        m_pageManager->refreshPainter();
 }
 
 int VirovovuImpl::createPage()
@@ -204,6 +230,11 @@ void VirovovuImpl::showPage(int pageId)
     if (m_renderContext)
         m_renderContext->setShownPageId(pageId);
     VLOG("showPage:%d!!", pageId);
+    if (sendsPageCommands())
+        m_pageManager->sendShowPage(pageId);
+    m_pageManager->showPage(pageId);
+    RobotSmartPenAdapter::instance()->setSmartPenUse(true);
+    RobotSmartPenAdapter::instance()->setPenDown(false);
 }
 
 void VirovovuImpl::destroyPage(int pageId)
@@ -211,6 +242,9 @@ void VirovovuImpl::destroyPage(int pageId)
     if (notInitialised())
         return;
     VLOG("destroyPage:%d!!", pageId);
+    if (sendsPageCommands())
+        m_pageManager->sendDestroyPage(pageId);
+    m_pageManager->destoryPage(pageId);
 }
 
 void VirovovuImpl::hidePage(int pageId)
@@ -218,19 +252,36 @@ void VirovovuImpl::hidePage(int pageId)
     if (notInitialised())
         return;
     VLOG("hidePage:%d!!", pageId);
+    if (sendsPageCommands())
+        m_pageManager->sendHidePage(pageId);
+    m_pageManager->hidePage(pageId);
 }
 
-void VirovovuImpl::serializePage(QDataStream *, int) {}
-
-void VirovovuImpl::unSerializePage(QDataStream *, int pageId, bool send)
+void VirovovuImpl::serializePage(QDataStream *stream, int pageId)
 {
-    if (!m_room || !m_pageData)
+    if (!stream || !m_pageManager)
         return;
+    m_pageManager->getPage(pageId, false)->serialization(*stream);
+}
+
+void VirovovuImpl::unSerializePage(QDataStream *stream, int pageId, bool send)
+{
+    if (!m_room || !m_pageData || !m_pageManager)
+        return;
+    QSharedPointer<PageRender> page = m_pageManager->getPage(pageId, false);
+    if (stream)
+        page->unSerializationFromLocal(*stream);
     if (send) {
         auto msg = QSharedPointer<net::ReStaticDablo>::create();
         msg->setPageTypeId(m_pageData->docId);
         msg->setPageId(pageId);
         m_room->getMessageService()->messageSender()->sendMessage(msg, true, false);
+    }
+    if (m_room->isSyncEnabled()) {
+        QList<BrushDataPtr> records;
+        for (const StrokePtr &stroke : page->strokes())
+            records.append(stroke->data());
+        m_room->exportPageRecords(m_pageData->docId, pageId, records);
     }
 }
 
@@ -239,6 +290,9 @@ void VirovovuImpl::destroyAllPages()
     if (notInitialised())
         return;
     VLOG("destroyAllPages!!");
+    if (sendsPageCommands())
+        m_pageManager->sendDestroyAllPages();
+    m_pageManager->destroyAllPages();
 }
 
 void VirovovuImpl::setCmdType(Virovovu::CmdType type)
@@ -246,19 +300,32 @@ void VirovovuImpl::setCmdType(Virovovu::CmdType type)
     if (notInitialised())
         return;
     VLOG("setCmdType:%d", int(type));
+    m_pageManager->onCmdClicked(type);
 }
 
-bool VirovovuImpl::canDo(Virovovu::CmdType)
+bool VirovovuImpl::canDo(Virovovu::CmdType type)
 {
+    if (!m_pageManager)
+        return false;
+    if (type == Virovovu::CmdRedo)
+        return m_pageManager->undoGroup()->canRedo();
+    if (type == Virovovu::CmdUndo)
+        return m_pageManager->undoGroup()->canUndo();
     return false;
 }
 
-void VirovovuImpl::insertImage(const QString &, bool)
+void VirovovuImpl::insertImage(const QString &path, bool flag)
 {
-    notInitialised();
+    if (notInitialised())
+        return;
+    m_pageManager->insertImage(path, flag);
 }
 
-void VirovovuImpl::smartpenReconnect() {}
+void VirovovuImpl::smartpenReconnect()
+{
+    if (m_view)
+        m_view->smartpenReconnect();
+}
 
 bool VirovovuImpl::scrollTo(int y)
 {
@@ -284,7 +351,7 @@ bool VirovovuImpl::capture(QPixmap *out) const
         VLOG("capture failed, pageid < 0");
         return false;
     }
-    return false;
+    return m_pageManager && m_pageManager->getPage(m_pageData->pageId, false)->capture(out);
 }
 
 bool VirovovuImpl::haveStoke() const
@@ -297,12 +364,21 @@ bool VirovovuImpl::haveStoke() const
         VLOG("haveStroke failed, pageid < 0");
         return false;
     }
-    return false;
+    return m_pageManager && m_pageManager->getPage(m_pageData->pageId, false)->hasStrokes();
 }
 
-void VirovovuImpl::attachSmartPen() {}
+void VirovovuImpl::attachSmartPen()
+{
+    SmartPenAdapter *pen = RobotSmartPenAdapter::instance();
+    pen->removeView(nullptr);
+    pen->setPageManager(m_pageManager);
+    pen->addView(m_view.data());
+}
 
-void VirovovuImpl::setSmartPenEnabled(bool) {}
+void VirovovuImpl::setSmartPenEnabled(bool enabled)
+{
+    RobotSmartPenAdapter::instance()->setSmartPenUse(enabled);
+}
 
 void VirovovuImpl::setAreaFlag(bool enabled)
 {

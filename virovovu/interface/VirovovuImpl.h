@@ -11,6 +11,7 @@
 
 class GlobalManager;
 class PageData;
+class PageManager;
 class RenderContext;
 class RoomData;
 class RoomImpl;
@@ -70,6 +71,7 @@ public:
     PageData *pageData() const { return m_pageData.get(); }
     VirovovuArea *view() const;
     RenderContext *renderContext() const { return m_renderContext; }
+    PageManager *pageManager() const { return m_pageManager; }
 
 signals:
     void signals_onRedoStateChanged(bool canRedo);
@@ -88,6 +90,7 @@ private:
 
     std::unique_ptr<GlobalManager> m_globalManager;
     ViewManager *m_viewManager = nullptr;
+    PageManager *m_pageManager = nullptr;
     QFrame *m_parentFrame = nullptr;
     QPointer<VirovovuArea> m_view;
     RenderContext *m_renderContext = nullptr; // the room's

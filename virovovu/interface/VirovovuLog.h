@@ -19,3 +19,9 @@ QByteArray qualifiedName(const char *signature);
     QMessageLogger(__FILE__, __LINE__, Q_FUNC_INFO)                                                \
         .debug("[virovovu],%s,%d,%s:" fmt, vlog::relativePath(__FILE__), __LINE__,                 \
                vlog::qualifiedName(Q_FUNC_INFO).constData(), ##__VA_ARGS__)
+
+// The same line at critical level.
+#define VCRITICAL(fmt, ...)                                                                        \
+    QMessageLogger(__FILE__, __LINE__, Q_FUNC_INFO)                                                \
+        .critical("[virovovu],%s,%d,%s:" fmt, vlog::relativePath(__FILE__), __LINE__,              \
+                  vlog::qualifiedName(Q_FUNC_INFO).constData(), ##__VA_ARGS__)

@@ -1,5 +1,6 @@
 #include "user/GlobalManager.h"
 
+#include "control/PageManager.h"
 #include "user/EventDispatcher.h"
 #include "user/IManager.h"
 #include "user/RoomData.h"
@@ -8,6 +9,7 @@
 GlobalManager::GlobalManager(QObject *parent) : QObject(parent)
 {
     m_managers.insert(ViewManagerId, new ViewManager(parent));
+    m_managers.insert(PageManagerId, new PageManager(parent));
     m_eventDispatcher = new EventDispatcher(parent);
     m_eventDispatcher->attachGlobalManager(this);
 }

@@ -7,6 +7,7 @@ class IBaseView
 public:
     virtual ~IBaseView() = default;
     virtual void attachManager(GlobalManager *manager) { m_globalManager = manager; }
+    GlobalManager *globalManager() const { return m_globalManager; }
 
 protected:
     GlobalManager *m_globalManager = nullptr; // not owned

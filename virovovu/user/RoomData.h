@@ -25,6 +25,8 @@ public:
     void setUserId(int id);
     // Views are told unless the pen is "no tool".
     void setPen(const Pen &p);
+    // The views are not told (a picture insertion switches the tool behind their back).
+    void setPenSilently(const Pen &p) { m_pen = p; }
     void setEraserSize(int n);
     void setFont(const Font &f);
     void setDrawEnabled(bool b);

@@ -1,14 +1,22 @@
 #include "view/VirovovuArea.h"
 
+#include "control/RobotSmartPenAdapter.h"
+#include "control/PageManager.h"
 #include "interface/PageData.h"
+#include "interface/RoomImpl.h"
 #include "interface/VirovovuLog.h"
+#include "new_net/VirovovuMouseMoveMsg.h"
 #include "user/EventDispatcher.h"
 #include "user/GlobalManager.h"
 #include "user/MouseAction.h"
 #include "user/RoomData.h"
 #include "view/LaserWidget.h"
+#include "view/TextEditor.h"
+#include "view/UploadImageCallback.h"
+#include "view/UserCursor.h"
 #include "view/ViewManager.h"
 
+#include <QFile>
 #include <QFont>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -445,13 +453,111 @@ void VirovovuArea::moveLaser(const Point &p)
 
 // ---- text, pictures, remote cursors ----
 
-void VirovovuArea::insertImage(const QString &path, bool upload)
+PageManager *VirovovuArea::pageManager() const
 {
-    if (upload && path.isEmpty())
-        qWarning("no file name");
+    return m_globalManager ? static_cast<PageManager *>(m_globalManager->getManager(GlobalManager::PageManagerId))
+                           : nullptr;
 }
 
-void VirovovuArea::startTextEdit(const Point &, const QString &) {}
+void VirovovuArea::startPicture()
+{
+    if (m_roomData) {
+        Pen pen = m_roomData->getPen();
+        pen.type = PenImage;
+        m_roomData->setPenSilently(pen);
+    }
+    if (PageManager *pages = pageManager())
+        m_pendingPictureId = pages->drawImage(QString());
+}
+
+void VirovovuArea::insertImage(const QString &path, bool upload)
+{
+    if (!upload) {
+        startPicture();
+        if (PageManager *pages = pageManager())
+            pages->updateImageUrl(m_pendingPictureId, path, true);
+        return;
+    }
+    if (path.isEmpty()) {
+        qWarning("no file name");
+        return;
+    }
+    imageUpload(path);
+}
+
+void VirovovuArea::imageUpload(QString fileName)
+{
+    const bool chinese = m_roomData && m_roomData->getLanguage() == QLatin1String("ch");
+    QFile file(fileName);
+    QString failure;
+    if (!file.open(QIODevice::ReadOnly))
+        failure = chinese ? QStringLiteral("打开图片失败") : QStringLiteral("Failed to open image");
+    else if (file.size() > MaxUploadBytes)
+        failure = chinese ? QStringLiteral("上传失败，图片大小不得超过4M")
+                          : QStringLiteral("Uploading failed,The pic size can't be over 4M");
+    file.close();
+    if (!failure.isEmpty()) {
+        if (RoomImpl *room = m_roomData ? m_roomData->getRoom() : nullptr)
+            room->showTips(failure);
+        return;
+    }
+    startPicture();
+    imageUploadOss(fileName);
+}
+
+void VirovovuArea::imageUploadOss(QString fileName)
+{
+    RoomImpl *room = m_roomData ? m_roomData->getRoom() : nullptr;
+    Virovovu::IRoomDelegate *delegate = nullptr;
+    if (!room || !room->getDelegate(&delegate)) {
+        qWarning("roomDelegate is NULL where upload image to OSS %s", qUtf8Printable(fileName));
+        return;
+    }
+    auto *callback = new UploadImageCallback(this, m_pendingPictureId);
+    callback->AddRef();
+    delegate->uploadImage(fileName, callback);
+    callback->Release();
+    delegate->Release();
+}
+
+void VirovovuArea::onImageUploaded(bool ok, int pictureId, const QString &url)
+{
+    if (PageManager *pages = pageManager())
+        pages->updateImageUrl(pictureId, url, ok);
+}
+
+void VirovovuArea::ensureTextEditor()
+{
+    if (m_textEditor)
+        return;
+    m_textEditor = new TextEditor(this);
+    m_textEditor->hide();
+    connect(m_textEditor, &TextEditor::signal_focusLeft, this, &VirovovuArea::textEditorFocusOut);
+    connect(m_textEditor, &TextEditor::signal_textChanged, this, &VirovovuArea::textEditorTextChanged);
+    connect(m_textEditor, &TextEditor::signal_mouseRelease, this, &VirovovuArea::onTextMouseRelease);
+}
+
+bool VirovovuArea::isTextEditing() const
+{
+    return m_textEditor && m_textEditor->isEditing();
+}
+
+void VirovovuArea::startTextEdit(const Point &p, const QString &text)
+{
+    ensureTextEditor();
+    finishTextEdit();
+    if (m_roomData) {
+        m_textEditor->setTextColor(QColor::fromRgba(m_roomData->getPen().color));
+        const Font roomFont = m_roomData->getFont();
+        QFont font(roomFont.family);
+        font.setPointSize(qMax(1, scaleFontSize(roomFont.size)));
+        m_textEditor->setFont(font);
+    }
+    m_textEditor->setPosition(p.x, p.y - m_scrollOffset);
+    m_textEditor->setPlainText(text);
+    m_textEditor->beginEdit();
+    emit signal_textEditStarted(text, m_textEditor->textRect());
+}
 
 Point VirovovuArea::beginTextEdit(const Point &p, const QString &text)
 {
@@ -459,13 +565,72 @@ Point VirovovuArea::beginTextEdit(const Point &p, const QString &text)
     return p;
 }
 
-void VirovovuArea::finishTextEdit() {}
+void VirovovuArea::finishTextEdit()
+{
+    if (!isTextEditing())
+        return;
+    emit signal_textEditCompeleted(m_textEditor->toPlainText(), m_textEditor->textRect());
+    m_textEditor->endEdit();
+}
 
-void VirovovuArea::cancelTextEdit() {}
+void VirovovuArea::cancelTextEdit()
+{
+    if (isTextEditing())
+        m_textEditor->endEdit();
+}
 
-void VirovovuArea::updateUserCursor(const MouseMoveData *, int, int) {}
+// Hiding the editor after a press beside the text reports leaving a second time: only the first
+// one completes the text.
+void VirovovuArea::textEditorFocusOut()
+{
+    finishTextEdit();
+}
 
-void VirovovuArea::onImageUploaded(bool, int, const QString &) {}
+void VirovovuArea::textEditorTextChanged(bool appended)
+{
+    if (m_textEditor)
+        emit signal_textEditChanged(m_textEditor->toPlainText(), m_textEditor->textRect(), appended);
+}
+
+void VirovovuArea::onTextMouseRelease(QPoint &pos)
+{
+    emit signal_textEditMouseRelease(pos);
+}
+
+UserCursor *VirovovuArea::userCursor(const QString &userId) const
+{
+    return m_userCursors.value(userId).data();
+}
+
+void VirovovuArea::updateUserCursor(const MouseMoveData *data, int width, int)
+{
+    if (!data)
+        return;
+    QPointer<UserCursor> cursor = m_userCursors.value(data->userId);
+    if (!data->shown) {
+        if (cursor) {
+            cursor->hide();
+            cursor->deleteLater();
+        }
+        m_userCursors.remove(data->userId);
+        return;
+    }
+    if (data->width <= 0) {
+        VLOG("cursor of user %s without its area width", qUtf8Printable(data->userId));
+        return;
+    }
+    if (!cursor) {
+        cursor = new UserCursor(this);
+        m_userCursors.insert(data->userId, cursor);
+    }
+    const float scale = float(width) / float(data->width);
+    const QPoint pos(int(data->x * scale), int(data->y * scale) - m_scrollOffset);
+    RoomImpl *room = m_roomData ? m_roomData->getRoom() : nullptr;
+    cursor->setPenKind(data->strokeType);
+    cursor->setName(room && room->getRoomFlag() ? data->userName : QString());
+    cursor->moveTo(pos);
+    cursor->show();
+}
 
 // ---- cursors, pens, drawing switch ----
 
@@ -701,6 +866,13 @@ void VirovovuArea::smartpenCursorMoveEvent(int x, int y)
 {
     if (m_smartPenWriting)
         QCursor::setPos(mapToGlobal(QPoint(x, y)));
+}
+
+bool VirovovuArea::smartpenReconnect()
+{
+    SmartPenAdapter *pen = RobotSmartPenAdapter::instance();
+    pen->reconnectDevice();
+    return pen->isDeviceOpen();
 }
 
 void VirovovuArea::smartpenDisconnect(QString devName)

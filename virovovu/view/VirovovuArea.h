@@ -18,6 +18,9 @@
 #include <memory>
 
 class LaserWidget;
+class PageManager;
+class TextEditor;
+class UserCursor;
 class PageData;
 class RoomData;
 class ViewManager;
@@ -29,6 +32,8 @@ class VirovovuArea : public QWidget, public IVirovovu, public IBaseView
 public:
     // Extra canvas beyond the widget in both directions when it grows.
     static constexpr int CanvasMargin = 128;
+    // Largest picture file the host is asked to upload.
+    static constexpr qint64 MaxUploadBytes = 4 * 1024 * 1024;
 
     VirovovuArea();
     ~VirovovuArea() override;
@@ -85,6 +90,14 @@ public:
     // The room's font size for new texts.
     int currentFontSize() const;
     bool isSmartPenWriting() const { return m_smartPenWriting; }
+    // The in-place editor exists and is open.
+    bool isTextEditing() const;
+    TextEditor *textEditor() const { return m_textEditor; }
+    // The live cursor of a remote user, or null.
+    UserCursor *userCursor(const QString &userId) const;
+    int pendingPictureId() const { return m_pendingPictureId; }
+    // Connects the smart pen's pad again; true when it is open afterwards.
+    bool smartpenReconnect();
     // The host's upload finished.
     void onImageUploaded(bool ok, int pictureId, const QString &url);
 
@@ -116,6 +129,8 @@ public slots:
     void clear(QRect *rect, int place) override;
     void onEnableDraw(bool enable);
     void onCmdClicked(Virovovu::eCmdType type);
+    void textEditorFocusOut();
+    void onTextMouseRelease(QPoint &pos);
     void smartpenDownEvent(int x, int y);
     void smartpenDrawEvent(int x, int y);
     void smartpenUpEvent(int x, int y);
@@ -136,7 +151,16 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void leaveEvent(QEvent *event) override;
 
+private slots:
+    void imageUploadOss(QString fileName);
+    void imageUpload(QString fileName);
+    void textEditorTextChanged(bool appended);
+
 private:
+    PageManager *pageManager() const;
+    void ensureTextEditor();
+    // The room's pen becomes the picture tool and a picture stroke without an address is made.
+    void startPicture();
     // The painter of the layer the bits select, or null (with the log line) when painting is
     // not open or that layer does not exist yet.
     QPainter *layerPainter(int layers, const char *operation);
@@ -169,4 +193,7 @@ private:
     int m_canvasHeight = 0;
     Virovovu::IAreaCallBack *m_areaCallback = nullptr; // not owned
     bool m_clipboardKeys = true;
+    TextEditor *m_textEditor = nullptr; // a child, made on first use
+    QMap<QString, QPointer<UserCursor>> m_userCursors;
+    int m_pendingPictureId = 0;
 };

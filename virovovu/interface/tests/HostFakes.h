@@ -2,11 +2,24 @@
 // The host's side of the interfaces, recording what the library reported.
 #include "interface/VirovovuInterface.h"
 
+#include "model/TextureStroke.h"
+
+#include <QFile>
 #include <QList>
 #include <QPair>
+#include <QStandardPaths>
 #include <QStringList>
 
 namespace hostfake {
+
+// Rooms write their page cache under the data location and make the picture cache: both go
+// below the test's own home folder. Entering deletes a data sub-folder, hence the test mode.
+inline void useTestHome(const QString &home)
+{
+    qputenv("HOME", QFile::encodeName(home));
+    QStandardPaths::setTestModeEnabled(true);
+    TextureStroke::setCacheRoot(home);
+}
 
 class Notify : public Virovovu::IRoomNotifyCallBack
 {

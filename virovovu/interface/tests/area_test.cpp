@@ -32,9 +32,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(home.isValid());
-        qputenv("HOME", QFile::encodeName(home.path()));
-        QStandardPaths::setTestModeEnabled(true);
-        TextureStroke::setCacheRoot(home.path());
+        hostfake::useTestHome(home.path());
         room = new RoomImpl;
         room->init(Virovovu::RoleTeacher, nullptr, nullptr, false, false, false);
         frame.resize(640, 480);
@@ -268,7 +266,7 @@ TEST(AreaOnlineTest, TeacherShowsItsAreaToTheRoomWhenItCarriesPageNavigation)
     EXPECT_EQ(shown.cmdType(), CmdShowArea);
     EXPECT_EQ(shown.pageTypeId(), QStringLiteral("doc-9"));
     ASSERT_NE(shown.cmd(), nullptr);
-    EXPECT_EQ(shown.cmd()->pageId(), -1); // no page shown yet
+    EXPECT_EQ(shown.cmd()->pageId(), 0); // init shows page 0 in a room that carries page navigation
     area.uninit();
     room->uninit();
     room->Release();

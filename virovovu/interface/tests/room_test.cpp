@@ -34,9 +34,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(home.isValid());
-        qputenv("HOME", QFile::encodeName(home.path()));
-        QStandardPaths::setTestModeEnabled(true);
-        TextureStroke::setCacheRoot(home.path());
+        hostfake::useTestHome(home.path());
         ASSERT_TRUE(server.start());
         DllInit(L"127.0.0.1", server.port(), L"bucket");
     }

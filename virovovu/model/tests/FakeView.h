@@ -58,6 +58,7 @@ struct FakeView : IVirovovu
     bool canvasMissing = false;
     int renders = 0;
     int cancelledEdits = 0;
+    QList<Point> textEditStarts;
 
     void drawLine(const Pen &, const Point &from, const Point &to, int layers) override { lines.append({from, to, layers}); }
     void drawUserLine(const Pen &, const Point &from, const Point &to, int userId, int mode, QRect *clip) override
@@ -81,7 +82,7 @@ struct FakeView : IVirovovu
     {
         texts.append({text.text, text.size, rect});
     }
-    void startTextEdit(const Point &, const QString &) override {}
+    void startTextEdit(const Point &p, const QString &) override { textEditStarts.append(p); }
     Point beginTextEdit(const Point &p, const QString &) override { return p; }
     void finishTextEdit() override {}
     void drawDashRect(QRect &rect, int) override { dashRects.append(rect); }

@@ -1,0 +1,410 @@
+#include "control/PageManager.h"
+
+#include "control/RenderContext.h"
+#include "control/ResponseManager.h"
+#include "interface/PageData.h"
+#include "interface/RoomImpl.h"
+#include "interface/VirovovuLog.h"
+#include "new_net/RoomMessageService.h"
+#include "user/GlobalManager.h"
+#include "user/RoomData.h"
+#include "view/IVirovovu.h"
+#include "view/ViewManager.h"
+
+#include <QUndoGroup>
+#include <QUndoStack>
+
+PageManager::PageManager(QObject *parent) : IManager(parent), m_undoGroup(new QUndoGroup(this)) {}
+
+PageManager::~PageManager()
+{
+    m_pages.clear();
+}
+
+void PageManager::setGlobalManager(GlobalManager *manager)
+{
+    IManager::setGlobalManager(manager);
+    m_pageData = manager ? manager->getPageData() : nullptr;
+    m_roomData = manager ? manager->getRoomData() : nullptr;
+    m_room = manager ? manager->getRoom() : nullptr;
+    m_viewManager = manager ? dynamic_cast<ViewManager *>(manager->getManager(GlobalManager::ViewManagerId)) : nullptr;
+}
+
+IVirovovu *PageManager::drawingView() const
+{
+    if (!m_viewManager)
+        return nullptr;
+    return dynamic_cast<IVirovovu *>(m_viewManager->getView(ViewManager::DrawingView));
+}
+
+bool PageManager::isOnlineRoom() const
+{
+    return !m_room || m_room->isOnline();
+}
+
+void PageManager::finishPendingDraw()
+{
+    if (m_globalManager && m_globalManager->getEventDispatcher())
+        m_globalManager->getEventDispatcher()->finishPendingDraw();
+}
+
+void PageManager::requestStaticStrokes()
+{
+    if (!m_renderContext)
+        return;
+    VLOG("request static strokes: PageTypeId=%s, PageId=%d", qUtf8Printable(m_renderContext->shownAreaId()),
+        m_renderContext->shownPageId());
+    if (m_room && m_room->getResponseManager())
+        m_room->getResponseManager()->requestPatchedMouseMsgWithParam(m_renderContext->shownAreaId(),
+            m_renderContext->shownPageId());
+}
+
+QSharedPointer<PageRender> PageManager::getPage(int pageId, bool unserializing)
+{
+    if (!m_pages.contains(pageId))
+        createPage(pageId, unserializing);
+    return m_pages.value(pageId);
+}
+
+QSharedPointer<PageRender> PageManager::insertBarePage(int pageId)
+{
+    QSharedPointer<PageRender> page(new PageRender(this));
+    m_pages.insert(pageId, page);
+    return page;
+}
+
+void PageManager::createPage(int pageId, bool unserializing)
+{
+    VLOG("pageId:%d, unserializing:%d", pageId, int(unserializing));
+    QSharedPointer<PageRender> page = insertBarePage(pageId);
+    page->setView(drawingView());
+    m_undoGroup->addStack(page->undoStack());
+    if (!unserializing)
+        requestStaticStrokes();
+}
+
+void PageManager::showPage(int pageId)
+{
+    const int previous = currentPageId();
+    VLOG("pageId:%d, previousPageId:%d", pageId, previous);
+    finishPendingDraw();
+    if (m_pageData)
+        m_pageData->setPageId(pageId);
+    QSharedPointer<PageRender> page = getPage(pageId, false);
+    if (pageId == previous) {
+        page->clearUserCache();
+    } else {
+        if (previous >= 0) {
+            QSharedPointer<PageRender> old = getPage(previous, false);
+            old->deactivate();
+            old->takeSelection(nullptr);
+        }
+        if (!page->view())
+            page->setView(drawingView());
+        page->activate();
+        page->clearUserCache();
+        m_undoGroup->setActiveStack(page->undoStack());
+    }
+    page->refreshIfPending();
+    page->repaint(nullptr);
+    page->requestUpdate(nullptr);
+
+    if (!m_roomData)
+        return;
+    if (m_roomData->getRole() == Virovovu::RoleTeacher) {
+        if (m_room && !m_room->isEntered()) {
+            page->setResendPending(true);
+        } else if (m_room && page->isResendPending()) {
+            m_room->resendStaticDataOnNetReconnecting(currentDocId(), pageId);
+            page->setResendPending(false);
+        }
+    } else if (m_roomData->getRole() == Virovovu::RoleStudent && page->isStaticStale()) {
+        requestStaticStrokes();
+    }
+}
+
+void PageManager::hidePage(int pageId)
+{
+    if (!m_pageData)
+        return;
+    VLOG("pageId:%d", pageId);
+    // The shown page is the one that stops being shown, whatever the id says.
+    const int current = currentPageId();
+    if (current < 0)
+        return;
+    getPage(current, false)->deactivate();
+}
+
+void PageManager::destoryPage(int pageId)
+{
+    if (!m_pageData)
+        return;
+    VLOG("pageId:%d", pageId);
+    QSharedPointer<PageRender> page = m_pages.take(pageId);
+    if (pageId == currentPageId())
+        m_pageData->pageId = m_pages.isEmpty() ? -1 : m_pages.lastKey();
+    if (pageId < 0 || !page)
+        return;
+    page->undoStack()->clear();
+    m_undoGroup->removeStack(page->undoStack());
+}
+
+void PageManager::destroyAllPages()
+{
+    m_pages.clear();
+}
+
+void PageManager::setCurrentPageShown(bool shown)
+{
+    if (!m_pageData)
+        return;
+    const int current = currentPageId();
+    VLOG("pageId:%d", current);
+    if (current < 0)
+        return;
+    if (shown)
+        getPage(current, false)->activate();
+    else
+        getPage(current, false)->deactivate();
+}
+
+void PageManager::freeze()
+{
+    setCurrentPageShown(false);
+}
+
+void PageManager::unfreeze()
+{
+    setCurrentPageShown(true);
+}
+
+void PageManager::resetAllPages()
+{
+    for (const QSharedPointer<PageRender> &page : qAsConst(m_pages))
+        page->resetPage();
+    if (m_pageData)
+        m_pageData->pageId = -1;
+}
+
+void PageManager::markPagesForResend()
+{
+    for (const QSharedPointer<PageRender> &page : qAsConst(m_pages)) {
+        if (!page->isResendPending())
+            page->setResendPending(true);
+    }
+}
+
+int PageManager::currentPageId() const
+{
+    return m_pageData ? m_pageData->pageId : -1;
+}
+
+QString PageManager::currentDocId() const
+{
+    return m_pageData ? m_pageData->docId : QString();
+}
+
+QList<StrokePtr> PageManager::pageStrokes(int pageId)
+{
+    return getPage(pageId, false)->strokes();
+}
+
+void PageManager::receiveStroke(BrushDataPtr record)
+{
+    if (!record)
+        return;
+    QSharedPointer<PageRender> page = findPage(record->pageId());
+    if (isOnlineRoom()) {
+        if (page)
+            page->receiveStroke(record);
+        return;
+    }
+    if (!page)
+        page = insertBarePage(record->pageId());
+    if (page->pageState() == PageRender::StateShown)
+        page->receiveStroke(record);
+    else
+        page->applyRemoteStroke(record);
+}
+
+void PageManager::dispatchCmd(CmdData cmd)
+{
+    QSharedPointer<PageRender> page = findPage(cmd.pageId());
+    switch (cmd.type()) {
+    case CmdDrawToggle:
+    case CmdMove:
+    case CmdChange:
+    case CmdDelete:
+    case CmdClear:
+        if (isOnlineRoom()) {
+            if (!page)
+                return;
+            if (m_roomData && cmd.userId() == m_roomData->getUserId())
+                finishPendingDraw();
+            page->receiveCommand(&cmd);
+            return;
+        }
+        if (!page)
+            page = insertBarePage(cmd.pageId());
+        if (page->pageState() == PageRender::StateShown)
+            page->receiveCommand(&cmd);
+        else
+            page->applyRemoteCommand(&cmd);
+        return;
+    case CmdShowPage:
+        if (m_room && !m_room->isSyncEnabled()) {
+            VLOG("room CMD_SHOWPAGE disabled because class is not started");
+            return;
+        }
+        finishPendingDraw();
+        showPage(cmd.pageId());
+        if (cmd.pageId() == 0 && page && !page->hasStrokes())
+            requestStaticStrokes();
+        return;
+    case CmdHidePage:
+        hidePage(cmd.pageId());
+        return;
+    case CmdDestroyAllPages:
+        destroyAllPages();
+        return;
+    case CmdDestroyPage:
+        destoryPage(cmd.pageId());
+        return;
+    default:
+        return;
+    }
+}
+
+void PageManager::unSerializatePageData(QString docId, int pageId, QList<BrushDataPtr> records)
+{
+    if (!m_pageData)
+        return;
+    VLOG("pagetypeid %s, pageId:%d", qUtf8Printable(docId), pageId);
+    QSharedPointer<PageRender> page = findPage(pageId);
+    if (!page)
+        page = insertBarePage(pageId);
+    page->setView(drawingView());
+    page->activate();
+    page->unSerialization(records, true);
+    page->setStaticStale(false);
+    m_undoGroup->addStack(page->undoStack());
+    m_undoGroup->setActiveStack(page->undoStack());
+}
+
+void PageManager::unSerializatePageDataWithOutShow(int pageId, QList<BrushDataPtr> records)
+{
+    VLOG("unSerializatePageDataWithOutShow pageid = %d", pageId);
+    QSharedPointer<PageRender> page = findPage(pageId);
+    if (!page)
+        page = insertBarePage(pageId);
+    page->setView(drawingView());
+    page->unSerialization(records, false);
+    page->setStaticStale(false);
+}
+
+void PageManager::clearPage(int pageId)
+{
+    VLOG("pageId:%d", pageId);
+    if (QSharedPointer<PageRender> page = findPage(pageId))
+        page->clearPage();
+}
+
+void PageManager::deleteSelected(int pageId)
+{
+    VLOG("pageId:%d", pageId);
+    if (QSharedPointer<PageRender> page = findPage(pageId))
+        page->deleteSelected();
+}
+
+void PageManager::removeStroke(int pageId, StrokePtr stroke)
+{
+    QSharedPointer<PageRender> page = findPage(pageId);
+    if (page && stroke && stroke->data())
+        page->deleteOwnStroke(stroke->data()->strokeId());
+}
+
+void PageManager::dispatchMouseEvent(const MouseAction &event)
+{
+    getPage(currentPageId(), false)->onMouseEvent(event);
+}
+
+void PageManager::refreshPainter()
+{
+    const int current = currentPageId();
+    if (current < 0) {
+        VLOG("pageId: not init");
+        return;
+    }
+    QSharedPointer<PageRender> page = getPage(current, false);
+    page->refreshSelection();
+    page->updateGeometry();
+    page->repaint(nullptr);
+    page->requestUpdate(nullptr);
+}
+
+int PageManager::drawImage(QString url)
+{
+    return getPage(currentPageId(), false)->drawImage(url);
+}
+
+void PageManager::updateImageUrl(int id, QString url, bool uploadResult)
+{
+    getPage(currentPageId(), false)->updateImageurl(id, url, uploadResult);
+}
+
+void PageManager::showRemoteCursor(MouseMoveData *info)
+{
+    getPage(currentPageId(), false)->showRemoteCursor(info);
+}
+
+void PageManager::onCmdClicked(Virovovu::CmdType type)
+{
+    getPage(currentPageId(), false)->onCmdClicked(type);
+}
+
+void PageManager::insertImage(const QString &path, bool flag)
+{
+    getPage(currentPageId(), false)->insertImage(path, flag);
+}
+
+void PageManager::undo()
+{
+    m_undoGroup->undo();
+}
+
+void PageManager::redo()
+{
+    m_undoGroup->redo();
+}
+
+void PageManager::sendPageCommand(int type, int pageId)
+{
+    if (!m_pageData || !m_globalManager || !m_globalManager->getMessageService())
+        return;
+    CmdData cmd;
+    cmd.setType(type);
+    cmd.setPageId(pageId);
+    cmd.setUserId(m_roomData ? m_roomData->getUserId() : 0);
+    cmd.setDocId(m_pageData->docId);
+    cmd.sendTo(m_globalManager->getMessageService()->messageSender());
+}
+
+void PageManager::sendShowPage(int pageId)
+{
+    sendPageCommand(CmdShowPage, pageId);
+}
+
+void PageManager::sendHidePage(int pageId)
+{
+    sendPageCommand(CmdHidePage, pageId);
+}
+
+void PageManager::sendDestroyPage(int pageId)
+{
+    sendPageCommand(CmdDestroyPage, pageId);
+}
+
+void PageManager::sendDestroyAllPages()
+{
+    sendPageCommand(CmdDestroyAllPages, currentPageId());
+}

@@ -1,0 +1,380 @@
+#include "AreaTestSupport.h"
+
+#include "model/DrawCommand.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+
+#include <climits>
+
+namespace {
+
+// A point of the view where the stroke answers a click, away from every handle its frame may
+// have (corners, edge middles, line ends), as near to its middle as there is one.
+QPoint hitPointOf(const StrokePtr &stroke)
+{
+    const QRect r = stroke->boundingRect();
+    QList<QPoint> handles = {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight(),
+                             QPoint(r.left(), r.center().y()), QPoint(r.right(), r.center().y()),
+                             QPoint(r.center().x(), r.top()), QPoint(r.center().x(), r.bottom())};
+    for (const Point &p : stroke->viewPoints())
+        handles.append(QPoint(p.x, p.y));
+    QPoint best;
+    int bestDistance = INT_MAX;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QPoint p(x, y);
+            const bool nearHandle = std::any_of(handles.cbegin(), handles.cend(),
+                [&](const QPoint &h) { return (h - p).manhattanLength() < 16; });
+            const int distance = (p - r.center()).manhattanLength();
+            if (!nearHandle && distance < bestDistance && stroke->hitTest(Point(x, y))) {
+                best = p;
+                bestDistance = distance;
+            }
+        }
+    if (bestDistance == INT_MAX)
+        ADD_FAILURE() << "no hit point";
+    return best;
+}
+
+// The handle of a frame furthest down and right: dragging it further out grows the stroke.
+QPoint lowestRightHandle(const IAuthorPtr &frame)
+{
+    const QRect outer = frame->outerRect();
+    QPoint best;
+    for (int y = outer.top(); y <= outer.bottom(); ++y)
+        for (int x = outer.left(); x <= outer.right(); ++x) {
+            const int code = frame->hitTest(Point(x, y));
+            if (code >= 0 && code < 8 && x + y > best.x() + best.y())
+                best = QPoint(x, y);
+        }
+    // The middle of that handle's square.
+    return best - QPoint(4, 4);
+}
+
+} // namespace
+
+class PageInputTest : public ::testing::Test, public AreaFixture
+{
+};
+
+TEST_F(PageInputTest, PenStrokeIsSentWhileDrawnAndUndoHidesItForEveryone)
+{
+    // Slow enough for the send timer to fire between the moves.
+    drag(QPoint(100, 100), QPoint(200, 150), 6, 2 * DrawCommand::SendIntervalMs);
+    ASSERT_EQ(page()->strokes().size(), 1);
+    const StrokePtr stroke = page()->strokes().first();
+    EXPECT_TRUE(inkAt(QPoint(150, 125)));
+    EXPECT_EQ(undoStack()->count(), 1);
+    EXPECT_EQ(page()->drawCommand(), nullptr);
+
+    // The record leaves in batches: the first with action 1, the last with 4, all points once.
+    const QList<SentStroke> records = sentOfType(0);
+    ASSERT_GE(records.size(), 2);
+    EXPECT_EQ(records.first().brush->action(), ActionStart);
+    EXPECT_EQ(records.last().brush->action(), ActionEnd);
+    int points = 0;
+    for (const SentStroke &s : records) {
+        EXPECT_EQ(s.brush->strokeId(), stroke->data()->strokeId());
+        points += s.brush->points().size();
+    }
+    EXPECT_EQ(points, stroke->data()->points().size());
+    EXPECT_TRUE(sentOfType(CmdDrawToggle).isEmpty()); // the push sends nothing
+
+    pages()->undo();
+    EXPECT_FALSE(stroke->data()->isLive());
+    EXPECT_FALSE(inkAt(QPoint(150, 125)));
+    ASSERT_EQ(sentOfType(CmdDrawToggle).size(), 1);
+    EXPECT_FALSE(sentOfType(CmdDrawToggle).last().cmd->flag() & FlagDrawn);
+
+    pages()->redo();
+    EXPECT_TRUE(inkAt(QPoint(150, 125)));
+    ASSERT_EQ(sentOfType(CmdDrawToggle).size(), 2);
+    EXPECT_TRUE(sentOfType(CmdDrawToggle).last().cmd->flag() & FlagDrawn);
+
+    // A new stroke after an undo drops the undone one on every client.
+    pages()->undo();
+    drag(QPoint(300, 300), QPoint(360, 320));
+    EXPECT_FALSE(page()->strokes().contains(stroke));
+    ASSERT_EQ(sentOfType(CmdDrop).size(), 1);
+    EXPECT_EQ(sentOfType(CmdDrop).first().cmd->strokeIds(), QList<int>{stroke->data()->strokeId()});
+}
+
+TEST_F(PageInputTest, SecondPressWithoutReleaseEndsTheFirstStroke)
+{
+    qortest::LogCapture log;
+    press(QPoint(100, 100));
+    QTest::qWait(2);
+    move(QPoint(120, 110));
+    press(QPoint(300, 300)); // the release of the first stroke never came
+    QTest::qWait(2);
+    release(QPoint(320, 310));
+    EXPECT_TRUE(log.contains(QStringLiteral("DrawCommand leak, timerId=:")));
+    ASSERT_EQ(page()->strokes().size(), 2);
+    EXPECT_EQ(undoStack()->count(), 2);
+    int ends = 0;
+    for (const SentStroke &s : sentOfType(0))
+        ends += s.brush->action() == ActionEnd;
+    EXPECT_EQ(ends, 2);
+}
+
+TEST_F(PageInputTest, LineReleasedOnItsStartLeavesNothing)
+{
+    setPen(PenLine);
+    press(QPoint(100, 100));
+    move(QPoint(180, 140));
+    move(QPoint(100, 100));
+    release(QPoint(100, 100));
+    EXPECT_TRUE(page()->strokes().isEmpty());
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_EQ(undoStack()->count(), 0);
+
+    drag(QPoint(100, 100), QPoint(200, 160));
+    ASSERT_EQ(page()->strokes().size(), 1);
+    ASSERT_EQ(sent.size(), 1); // only on release
+    EXPECT_EQ(sent.first().brush->points().size(), 2);
+    EXPECT_EQ(undoStack()->count(), 1);
+    EXPECT_TRUE(inkAt(QPoint(150, 130)));
+}
+
+TEST_F(PageInputTest, ShapeClickLeavesItsDefaultSizeUnselected)
+{
+    const struct
+    {
+        int pen;
+        QSize size;
+    } cases[] = {{PenRect, QSize(100, 100)}, {PenEllipse, QSize(100, 100)}, {PenTriangle, QSize(100, 86)}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pen);
+        setPen(c.pen);
+        const int before = page()->strokes().size();
+        sent.clear();
+        click(QPoint(300, 200));
+        ASSERT_EQ(page()->strokes().size(), before + 1);
+        const StrokePtr shape = page()->strokes().last();
+        EXPECT_EQ(shape->data()->width(), c.size.width());
+        EXPECT_EQ(shape->data()->height(), c.size.height());
+        EXPECT_EQ(sent.size(), 1);
+        EXPECT_TRUE(page()->selection().isEmpty());
+        EXPECT_EQ(undoStack()->count(), before + 1);
+        EXPECT_TRUE(inkIn(shape->boundingRect()));
+    }
+}
+
+// Every kind made by the local user: drawn, selected with a click, moved, resized, deleted, each
+// step undone and redone, with what reaches the room.
+TEST_F(PageInputTest, EveryStrokeKindIsSelectedMovedResizedDeletedUndoneAndRedone)
+{
+    const int tools[] = {PenPen, PenLine, PenLineArrow, PenRect, PenEllipse, PenTriangle};
+    for (int tool : tools) {
+        SCOPED_TRACE(tool);
+        pages()->destroyAllPages();
+        area.showPage(2);
+        area.showPage(1);
+        ASSERT_TRUE(page()->strokes().isEmpty());
+        setPen(tool);
+        drag(QPoint(200, 200), QPoint(300, 280));
+        ASSERT_EQ(page()->strokes().size(), 1);
+        const StrokePtr stroke = page()->strokes().first();
+        const QRect drawn = stroke->boundingRect();
+        EXPECT_TRUE(inkIn(drawn));
+
+        // Selected by a click.
+        setPen(PenSelect);
+        const QPoint hit = hitPointOf(stroke);
+        click(hit);
+        ASSERT_TRUE(page()->selection().contains(stroke));
+
+        // Moved by a drag inside it.
+        sent.clear();
+        drag(hit, hit + QPoint(60, 40));
+        EXPECT_EQ(stroke->boundingRect(), drawn.translated(60, 40));
+        ASSERT_EQ(sentOfType(CmdMove).size(), 1);
+        EXPECT_TRUE(inkIn(drawn.translated(60, 40)));
+        EXPECT_FALSE(inkIn(QRect(drawn.topLeft(), QSize(10, 10)))); // nothing left where it was
+        pages()->undo();
+        EXPECT_EQ(stroke->boundingRect(), drawn);
+        pages()->redo();
+        EXPECT_EQ(stroke->boundingRect(), drawn.translated(60, 40));
+        EXPECT_EQ(sentOfType(CmdMove).size(), 3);
+
+        // Resized by its bottom-right handle.
+        const QRect moved = stroke->boundingRect();
+        const IAuthorPtr frame = page()->selection().value(stroke);
+        ASSERT_TRUE(frame);
+        const QPoint corner = lowestRightHandle(frame);
+        drag(corner, corner + QPoint(30, 20));
+        const QRect grown = stroke->boundingRect();
+        EXPECT_GT(grown.width(), moved.width());
+        EXPECT_GT(grown.height(), moved.height());
+        ASSERT_EQ(sentOfType(CmdChange).size(), 1);
+        // The reverse step maps frame sizes back through the pen width: within the pen margin.
+        pages()->undo();
+        const int margin = 2 * stroke->penMargin();
+        EXPECT_NEAR(stroke->boundingRect().width(), moved.width(), margin);
+        EXPECT_NEAR(stroke->boundingRect().height(), moved.height(), margin);
+        pages()->redo();
+        EXPECT_EQ(stroke->boundingRect(), grown);
+        EXPECT_EQ(sentOfType(CmdChange).size(), 3);
+
+        // Deleted.
+        area.setCmdType(Virovovu::CmdDeleteSelection);
+        EXPECT_FALSE(stroke->data()->isLive());
+        EXPECT_FALSE(inkIn(grown));
+        ASSERT_EQ(sentOfType(CmdDelete).size(), 1);
+        EXPECT_EQ(sentOfType(CmdDelete).first().cmd->flag(), CmdFlagDelete);
+        pages()->undo();
+        EXPECT_TRUE(stroke->data()->isLive());
+        EXPECT_TRUE(inkIn(grown));
+        EXPECT_EQ(sentOfType(CmdDelete).last().cmd->flag(), CmdFlagRestore);
+        pages()->redo();
+        EXPECT_FALSE(inkIn(grown));
+
+        // Every step undone back to the empty page, then redone.
+        while (undoStack()->canUndo())
+            pages()->undo();
+        EXPECT_FALSE(stroke->data()->isLive());
+        EXPECT_LE((stroke->boundingRect().topLeft() - drawn.topLeft()).manhattanLength(), margin);
+        EXPECT_NEAR(stroke->boundingRect().width(), drawn.width(), margin);
+        EXPECT_FALSE(inkIn(drawn));
+        while (undoStack()->canRedo())
+            pages()->redo();
+        EXPECT_FALSE(stroke->data()->isLive());
+        EXPECT_EQ(stroke->boundingRect(), grown);
+    }
+}
+
+TEST_F(PageInputTest, SelectionToolNeedsMoreThanFivePixelsToDrag)
+{
+    setPen(PenRect);
+    click(QPoint(300, 200));
+    const StrokePtr shape = page()->strokes().first();
+    const QRect placed = shape->boundingRect();
+    setPen(PenSelect);
+    const QPoint hit = hitPointOf(shape);
+    click(hit);
+    sent.clear();
+    drag(hit, hit + QPoint(3, 4), 2);
+    EXPECT_EQ(shape->boundingRect(), placed);
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_TRUE(page()->selection().contains(shape)); // a click on a stroke keeps it selected
+    click(QPoint(700, 550));
+    EXPECT_TRUE(page()->selection().isEmpty()); // a click on empty paper clears it
+}
+
+TEST_F(PageInputTest, RubberBandSelectsOwnStrokesItTouches)
+{
+    setPen(PenLine);
+    drag(QPoint(100, 100), QPoint(200, 100));
+    drag(QPoint(100, 300), QPoint(200, 300));
+    BrushDataPtr other(new BrushData);
+    other->setUserId(9);
+    other->setStrokeId(1);
+    other->setPageId(1);
+    other->setAreaWidth(800);
+    other->setAreaHeight(600);
+    other->setPen(roomData()->getPen());
+    other->setPoints({Point(100, 150), Point(200, 150)});
+    other->setAction(ActionEnd);
+    other->setFlag(FlagDrawn, true);
+    page()->receiveStroke(other);
+    ASSERT_EQ(page()->strokes().size(), 3);
+
+    setPen(PenSelect);
+    drag(QPoint(150, 50), QPoint(160, 160)); // touches the first line only in its middle
+    ASSERT_EQ(page()->selection().size(), 1);
+    EXPECT_TRUE(page()->selection().contains(page()->strokes().first()));
+}
+
+TEST_F(PageInputTest, EraserTakesOnlyOwnLiveStrokesWithinItsSquare)
+{
+    setPen(PenLine);
+    drag(QPoint(100, 100), QPoint(300, 100));
+    drag(QPoint(100, 200), QPoint(300, 200));
+    const StrokePtr near = page()->strokes().at(0);
+    const StrokePtr far = page()->strokes().at(1);
+    const struct
+    {
+        uchar size;
+        int reach;
+    } cases[] = {{9, 19}, {3, 13}, {6, 15}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.size);
+        while (undoStack()->index() > 2)
+            pages()->undo();
+        ASSERT_TRUE(near->data()->isLive());
+        setPen(PenEraser, 4, c.size);
+        const int before = undoStack()->index();
+        // Just out of reach, then just within it (the line's pen margin counts).
+        click(QPoint(200, 100 + c.reach + near->penMargin() + 2));
+        EXPECT_TRUE(near->data()->isLive());
+        click(QPoint(200, 100 + c.reach));
+        EXPECT_FALSE(near->data()->isLive());
+        EXPECT_TRUE(far->data()->isLive());
+        EXPECT_EQ(undoStack()->index(), before + 1);
+        while (undoStack()->canUndo() && !near->data()->isLive())
+            pages()->undo();
+    }
+}
+
+TEST_F(PageInputTest, EraserLeavesPicturesAndErasesEllipsesFromTheirMiddle)
+{
+    roomData()->setPen([] { Pen p; p.type = PenImage; return p; }());
+    page()->drawImage(QStringLiteral("http://127.0.0.1:1/none.png"));
+    setPen(PenEllipse);
+    drag(QPoint(400, 300), QPoint(600, 500));
+    const StrokePtr picture = page()->strokes().at(0);
+    const StrokePtr ellipse = page()->strokes().at(1);
+    setPen(PenEraser, 4, 6);
+    click(picture->boundingRect().center());
+    EXPECT_TRUE(picture->data()->isLive());
+    click(ellipse->boundingRect().center());
+    EXPECT_FALSE(ellipse->data()->isLive());
+}
+
+TEST_F(PageInputTest, ClearPageIsOneUndoStepThatDropsWhatWasNotLive)
+{
+    drag(QPoint(100, 100), QPoint(200, 150));
+    drag(QPoint(100, 300), QPoint(200, 350));
+    drag(QPoint(400, 300), QPoint(500, 350));
+    pages()->undo(); // the third stroke is no longer live
+    const StrokePtr undone = page()->strokes().at(2);
+    sent.clear();
+    area.setCmdType(Virovovu::CmdClearPage);
+    EXPECT_FALSE(page()->strokes().contains(undone));
+    EXPECT_EQ(page()->strokes().size(), 2);
+    EXPECT_EQ(undoStack()->count(), 1);
+    ASSERT_EQ(sentOfType(CmdClear).size(), 1);
+    EXPECT_EQ(sentOfType(CmdClear).first().cmd->strokeIds().size(), 2);
+    EXPECT_EQ(sentOfType(CmdClear).first().cmd->flag(), CmdFlagClear);
+    EXPECT_FALSE(inkIn(QRect(0, 0, 800, 600)));
+
+    pages()->undo();
+    EXPECT_EQ(sentOfType(CmdClear).last().cmd->flag(), CmdFlagUnclear);
+    EXPECT_TRUE(inkAt(QPoint(150, 125)));
+    EXPECT_FALSE(undoStack()->canUndo()); // nothing from before the clear comes back
+
+    // Only strokes that are not live: nothing happens, not even their removal.
+    while (undoStack()->canRedo())
+        pages()->redo();
+    const int held = page()->strokes().size();
+    area.setCmdType(Virovovu::CmdClearPage);
+    EXPECT_EQ(page()->strokes().size(), held);
+}
+
+TEST_F(PageInputTest, PageDestroyedWhileDrawingSendsTheStrokeEnd)
+{
+    press(QPoint(100, 100));
+    QTest::qWait(2);
+    move(QPoint(150, 120));
+    sent.clear();
+    const StrokePtr stroke = page()->strokes().first();
+    pages()->destoryPage(1);
+    pages()->destroyAllPages();
+    ASSERT_FALSE(sentOfType(0).isEmpty());
+    const BrushData &end = *sentOfType(0).last().brush;
+    EXPECT_EQ(end.action(), ActionEnd);
+    EXPECT_EQ(end.strokeId(), stroke->data()->strokeId());
+    EXPECT_TRUE(sentOfType(CmdDrop).isEmpty());
+}

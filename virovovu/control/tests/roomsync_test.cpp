@@ -1,0 +1,389 @@
+#include "interface/tests/HostFakes.h"
+
+#include "TestSupport.h"
+#include "WhiteboardServer.h"
+#include "control/NotifyManager.h"
+#include "control/PageManager.h"
+#include "control/ResponseManager.h"
+#include "data/BrushData.h"
+#include "data/CmdData.h"
+#include "interface/LibrarySettings.h"
+#include "interface/RoomImpl.h"
+#include "interface/VirovovuImpl.h"
+#include "model/TextureStroke.h"
+#include "new_net/Message.h"
+#include "new_net/PatchedMouseMsg.h"
+#include "new_net/RoomMessageService.h"
+#include "new_net/VirovovuMouseMsg.h"
+#include "user/RoomData.h"
+
+#include <QDataStream>
+#include <QFile>
+#include <QTest>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using qortest::waitUntil;
+
+namespace {
+
+const QString Doc = QStringLiteral("doc-1");
+constexpr int Teacher = 1;
+constexpr int Student = 2;
+
+using RoomPtr = std::unique_ptr<RoomImpl, void (*)(RoomImpl *)>;
+
+BrushDataPtr strokeOfEstimate(int author, int strokeId, int size)
+{
+    auto record = BrushDataPtr::create();
+    record->setUserId(author);
+    record->setStrokeId(strokeId);
+    record->setDocId(Doc);
+    record->setFlags(FlagDrawn);
+    Pen pen;
+    pen.type = PenPen;
+    record->setPen(pen);
+    for (int i = 0; i < (size - 62 - Doc.size()) / 12; ++i)
+        record->appendPoint(Point(i % 300, i % 200));
+    return record;
+}
+
+// One member of the room: its room object, callbacks and one drawing area on "doc-1".
+struct Member {
+    hostfake::Notify notify;
+    hostfake::Operate operate;
+    RoomPtr room{nullptr, [](RoomImpl *) {}};
+    std::unique_ptr<VirovovuImpl> area;
+
+    PageManager *pages() const { return area->pageManager(); }
+    QList<StrokePtr> strokes(int pageId = 0) const
+    {
+        QSharedPointer<PageRender> page = pages()->findPage(pageId);
+        return page ? page->strokes() : QList<StrokePtr>();
+    }
+};
+
+// A teacher and a student on the test server. Rooms write their caches to the test's own
+// temporary home.
+class RoomSyncTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        hostfake::useTestHome(home.path());
+        ASSERT_TRUE(server.start());
+        DllInit(L"127.0.0.1", server.port(), L"bucket");
+    }
+    void TearDown() override
+    {
+        for (Member *m : {&student, &teacher}) {
+            if (m->area)
+                m->area->uninit();
+            m->area.reset();
+            m->room.reset();
+        }
+    }
+    void make(Member &m, Virovovu::eRole role, bool pageSync, bool withArea = true, bool online = true)
+    {
+        m.room = RoomPtr(new RoomImpl, [](RoomImpl *r) {
+            r->uninit();
+            r->Release();
+        });
+        m.room->init(role, &m.notify, &m.operate, false, pageSync, online);
+        if (withArea) {
+            m.area = std::make_unique<VirovovuImpl>();
+            m.area->init(nullptr, Doc, m.room.get(), nullptr);
+            m.area->showPage(0);
+        }
+    }
+    bool enter(Member &m, int userId)
+    {
+        m.room->enter(userId, QStringLiteral("room-1"), Virovovu::RoomType3, QString());
+        return waitUntil([&] { return !m.operate.enterSuccesses.isEmpty() || !m.operate.enterFailures.isEmpty(); })
+            && !m.operate.enterSuccesses.isEmpty();
+    }
+    net::MessageSender *senderOf(Member &m) { return m.room->getMessageService()->messageSender(); }
+    void sendCommand(Member &m, int type, int pageId = 0)
+    {
+        CmdData cmd;
+        cmd.setType(type);
+        cmd.setUserId(m.room->getRoomData()->getUserId());
+        cmd.setDocId(Doc);
+        cmd.setPageId(pageId);
+        cmd.sendTo(senderOf(m));
+    }
+    // A package for the student as the server relays it, under the serial id given.
+    QByteArray packageFrame(quint32 serial, int total, const QList<BrushDataPtr> &records, int result = 0)
+    {
+        net::RequestPatchedMouseMsgAck ack;
+        ack.setSerialId(serial);
+        ack.setUserId(Student);
+        ack.setResult(result);
+        ack.setTotalCount(total);
+        ack.setPageTypeId(Doc);
+        ack.setPageId(0);
+        ack.setPackage(net::writeStrokePackage(records));
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        ack.write(out);
+        return bytes;
+    }
+
+    QTemporaryDir home;
+    qortest::WhiteboardServer server;
+    Member teacher;
+    Member student;
+};
+
+} // namespace
+
+TEST_F(RoomSyncTest, LateJoinerGetsTheTeachersPageInOnePackage)
+{
+    make(teacher, Virovovu::RoleTeacher, false);
+    ASSERT_TRUE(enter(teacher, Teacher));
+    QList<BrushDataPtr> page;
+    for (int i = 0; i < 12; ++i)
+        page.append(strokeOfEstimate(Teacher, i, 200));
+    teacher.pages()->unSerializatePageData(Doc, 0, page);
+    ASSERT_EQ(teacher.strokes().size(), 12);
+
+    make(student, Virovovu::RoleStudent, true);
+    ASSERT_TRUE(enter(student, Student));
+    ASSERT_TRUE(waitUntil([&] { return student.operate.pullEnds == 1; }));
+    EXPECT_EQ(student.operate.pullBegins, 1);
+    EXPECT_EQ(student.strokes().size(), 12);
+    const QList<qortest::WhiteboardServer::Frame> packages = server.received(net::cmd::S2C_RequestPatchedMouseAck);
+    ASSERT_EQ(packages.size(), 1);
+    QDataStream body(packages.first().body);
+    qint32 requester = 0, result = -1, total = 0;
+    body >> requester >> result >> total;
+    EXPECT_EQ(requester, Student);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(total, 12);
+    EXPECT_FALSE(student.room->getResponseManager()->isPulling());
+}
+
+TEST_F(RoomSyncTest, PackagesFollowTheEstimateAndAnOversizedStrokeTravelsAlone)
+{
+    make(teacher, Virovovu::RoleTeacher, false);
+    ASSERT_TRUE(enter(teacher, Teacher));
+    teacher.pages()->unSerializatePageData(Doc, 0,
+        {strokeOfEstimate(Teacher, 0, 20000), strokeOfEstimate(Teacher, 1, 15000), strokeOfEstimate(Teacher, 2, 10000),
+         strokeOfEstimate(Teacher, 3, 40000), strokeOfEstimate(Teacher, 4, 300)});
+
+    make(student, Virovovu::RoleStudent, true);
+    ASSERT_TRUE(enter(student, Student));
+    ASSERT_TRUE(waitUntil([&] { return student.operate.pullEnds == 1; }));
+    // 20000 | 15000 + 10000 | 40000 alone | 300
+    QList<int> counts;
+    for (const auto &frame : server.received(net::cmd::S2C_RequestPatchedMouseAck)) {
+        net::RequestPatchedMouseMsgAck ack;
+        QDataStream in(frame.bytes);
+        ASSERT_TRUE(ack.read(in));
+        EXPECT_EQ(ack.totalCount(), 5);
+        QList<BrushDataPtr> records;
+        ASSERT_TRUE(net::readStrokePackage(ack.package(), &records));
+        counts.append(records.size());
+    }
+    EXPECT_EQ(counts, (QList<int>{1, 2, 1, 1}));
+    EXPECT_EQ(student.strokes().size(), 5);
+}
+
+TEST_F(RoomSyncTest, TheTeacherPausesAfterEveryFifthPackage)
+{
+    make(teacher, Virovovu::RoleTeacher, false);
+    ASSERT_TRUE(enter(teacher, Teacher));
+    QList<BrushDataPtr> page;
+    for (int i = 0; i < 11; ++i)
+        page.append(strokeOfEstimate(Teacher, i, 30000));
+    teacher.pages()->unSerializatePageData(Doc, 0, page);
+
+    qortest::LogCapture log;
+    make(student, Virovovu::RoleStudent, true);
+    ASSERT_TRUE(enter(student, Student));
+    ASSERT_TRUE(waitUntil([&] { return student.operate.pullEnds == 1; }));
+    EXPECT_EQ(server.receivedCount(net::cmd::S2C_RequestPatchedMouseAck), 11);
+    EXPECT_EQ(log.messages().filter(QStringLiteral("had send 5 packages, sleep 300ms.")).size(), 2);
+    EXPECT_EQ(student.strokes().size(), 11);
+}
+
+TEST_F(RoomSyncTest, AnUnansweredPullEndsAfterItsRetries)
+{
+    make(teacher, Virovovu::RoleTeacher, false);
+    ASSERT_TRUE(enter(teacher, Teacher));
+    server.setForwardPulls(false);
+    make(student, Virovovu::RoleStudent, false);
+    student.room->getResponseManager()->setRequestTimeout(50);
+    ASSERT_TRUE(enter(student, Student));
+    student.room->getResponseManager()->requestPatchedMouseMsgWithParam(Doc, 0);
+    ASSERT_TRUE(waitUntil([&] { return student.operate.pullEnds == 1; }, 20000));
+    EXPECT_EQ(server.receivedCount(net::cmd::RequestPatchedMouse, Student), ResponseManager::MaxRetries);
+    EXPECT_EQ(student.operate.pullBegins, 1); // retries are the same pull for the host
+    EXPECT_FALSE(student.room->getResponseManager()->isPulling());
+
+    // Late packages of the abandoned page are ignored; a new request for it is answered again.
+    server.sendRaw(Student, packageFrame(90, 1, {strokeOfEstimate(Teacher, 0, 100)}));
+    QTest::qWait(200);
+    EXPECT_TRUE(student.strokes().isEmpty());
+    server.setForwardPulls(true);
+    student.room->getResponseManager()->requestPatchedMouseMsgWithParam(Doc, 0);
+    EXPECT_TRUE(waitUntil([&] { return student.operate.pullEnds == 2; }));
+}
+
+TEST_F(RoomSyncTest, OutOfOrderPackagesAreDroppedAndFailuresEndThePull)
+{
+    make(teacher, Virovovu::RoleTeacher, false, false);
+    ASSERT_TRUE(enter(teacher, Teacher));
+    make(student, Virovovu::RoleStudent, false);
+    ASSERT_TRUE(enter(student, Student));
+
+    // The teacher lacks the area: the answer is -1001 and the pull ends.
+    student.room->getResponseManager()->requestPatchedMouseMsgWithParam(Doc, 0);
+    ASSERT_TRUE(waitUntil([&] { return student.operate.pullEnds == 1; }));
+
+    qortest::LogCapture log;
+    server.sendRaw(Student, packageFrame(30, -1, {}));
+    ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("bad total count -1")); }));
+    server.sendRaw(Student, packageFrame(40, 3, {strokeOfEstimate(Teacher, 0, 100)}));
+    server.sendRaw(Student, packageFrame(41, 3, {strokeOfEstimate(Teacher, 1, 100)}));
+    server.sendRaw(Student, packageFrame(39, 3, {strokeOfEstimate(Teacher, 2, 100)}));
+    ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("sequenceId is biggger:current id = 41,recv id = 39")); }));
+    EXPECT_EQ(student.room->getResponseManager()->receivedCount(), 2);
+    EXPECT_EQ(student.operate.pullEnds, 1);
+}
+
+TEST_F(RoomSyncTest, NoticesOfMembersPermissionsAndHeartbeats)
+{
+    make(teacher, Virovovu::RoleTeacher, false);
+    ASSERT_TRUE(enter(teacher, Teacher));
+    make(student, Virovovu::RoleStudent, false);
+    ASSERT_TRUE(enter(student, Student));
+    ASSERT_TRUE(waitUntil([&] { return teacher.notify.entered == QList<int>{Student}; }));
+    // A student entering is not taken for a teacher.
+    EXPECT_FALSE(teacher.room->getMessageService()->userPermissions().contains(Student));
+
+    teacher.room->authorize(Student, Virovovu::PermissionWrite);
+    ASSERT_TRUE(waitUntil([&] { return student.notify.authorized == QList<int>{Virovovu::PermissionWrite}; }));
+    EXPECT_EQ(student.room->getRoomData()->getPermission(), Virovovu::PermissionWrite);
+
+    // A teacher told of read-only permission stays at read and write, and the host hears the value.
+    QByteArray readOnly;
+    QDataStream(&readOnly, QIODevice::WriteOnly) << qint32(Virovovu::PermissionRead);
+    server.sendRaw(Teacher, qortest::WhiteboardServer::frame(net::cmd::SetPermissionNotify, 77, readOnly));
+    ASSERT_TRUE(waitUntil([&] { return teacher.notify.authorized == QList<int>{Virovovu::PermissionRead}; }));
+    EXPECT_EQ(teacher.room->getRoomData()->getPermission(), Virovovu::PermissionReadWrite);
+
+    server.clearReceived();
+    server.sendHeartbeat(Student);
+    EXPECT_TRUE(waitUntil([&] { return server.receivedCount(net::cmd::PintAck, Student) == 1; }));
+
+    student.room->leave();
+    ASSERT_TRUE(waitUntil([&] { return teacher.notify.exited == QList<int>{Student}; }));
+}
+
+TEST_F(RoomSyncTest, StrokesAndCommandsReachThePageByTheRelayedAuthor)
+{
+    make(teacher, Virovovu::RoleTeacher, false);
+    ASSERT_TRUE(enter(teacher, Teacher));
+    make(student, Virovovu::RoleStudent, false);
+    ASSERT_TRUE(enter(student, Student));
+
+    // The body claims user 7; the server relays the sender's id and that is the author.
+    BrushDataPtr stroke = strokeOfEstimate(7, 0, 200);
+    stroke->sendTo(senderOf(teacher));
+    ASSERT_TRUE(waitUntil([&] { return student.strokes().size() == 1; }));
+    EXPECT_EQ(student.strokes().first()->data()->userId(), Teacher);
+
+    // A stroke for an area the student does not have is dropped.
+    qortest::LogCapture log;
+    BrushDataPtr elsewhere = strokeOfEstimate(Teacher, 1, 200);
+    elsewhere->setDocId(QStringLiteral("doc-9"));
+    elsewhere->sendTo(senderOf(teacher));
+    EXPECT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("ignore virovovu")); }));
+
+    // A student may not clear the page or destroy the area for everybody.
+    teacher.pages()->unSerializatePageData(Doc, 0, {strokeOfEstimate(Teacher, 5, 200)});
+    sendCommand(student, CmdClear);
+    sendCommand(student, CmdDestroyArea);
+    ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("ignore command:12 from user 2 without the right to it")); }));
+    EXPECT_TRUE(log.contains(QStringLiteral("ignore command:5 from user 2 without the right to it")));
+    EXPECT_TRUE(teacher.notify.destroyedAreas.isEmpty());
+    EXPECT_TRUE(teacher.strokes().first()->data()->isLive());
+
+    // The teacher shows and destroys the area.
+    sendCommand(teacher, CmdShowArea, 3);
+    ASSERT_TRUE(waitUntil([&] { return student.notify.shownAreas.size() == 1; }));
+    EXPECT_EQ(student.notify.shownAreas.first(), qMakePair(Doc, 3));
+    sendCommand(teacher, CmdDestroyArea);
+    ASSERT_TRUE(waitUntil([&] { return student.notify.destroyedAreas == QStringList{Doc}; }));
+    EXPECT_EQ(student.room->areaById(Doc), nullptr);
+
+    log.clear();
+    teacher.room->getNotifyManager()->notifyShowArea(Doc, 1);
+    EXPECT_TRUE(log.contains(QStringLiteral("Invalide notify showarea for teacher")));
+    EXPECT_TRUE(teacher.notify.shownAreas.isEmpty());
+}
+
+namespace {
+
+// A host that creates the area it is asked for, as the replay needs.
+class CreatingNotify : public hostfake::Notify
+{
+public:
+    void onNotifyCreateArea(const QString &areaId) override
+    {
+        hostfake::Notify::onNotifyCreateArea(areaId);
+        area = std::make_unique<VirovovuImpl>();
+        area->init(nullptr, areaId, room, nullptr);
+        area->showPage(0);
+    }
+    RoomImpl *room = nullptr;
+    std::unique_ptr<VirovovuImpl> area;
+};
+
+} // namespace
+
+TEST_F(RoomSyncTest, AReplayedStrokeForAnUnknownAreaHasTheHostCreateIt)
+{
+    CreatingNotify host;
+    hostfake::Operate operate;
+    RoomPtr room(new RoomImpl, [](RoomImpl *r) {
+        r->uninit();
+        r->Release();
+    });
+    host.room = room.get();
+    room->init(Virovovu::RoleStudent, &host, &operate, false, false, false);
+
+    net::VirovovuMouseMsgNotify notice;
+    notice.setUserId(Teacher);
+    notice.setCmdType(0);
+    notice.setPageTypeId(Doc);
+    notice.setBrush(std::make_unique<BrushData>(*strokeOfEstimate(Teacher, 0, 200)));
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        notice.write(out);
+    }
+    room->replayMessage(bytes);
+    EXPECT_EQ(host.createRequests, QStringList{Doc});
+    ASSERT_TRUE(host.area);
+    QSharedPointer<PageRender> page = host.area->pageManager()->findPage(0);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->strokes().size(), 1);
+
+    // An area id that would leave the page cache folder is never asked for.
+    notice.setPageTypeId(QStringLiteral("../x"));
+    bytes.clear();
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        notice.write(out);
+    }
+    room->replayMessage(bytes);
+    EXPECT_EQ(host.createRequests, QStringList{Doc});
+    host.area->uninit();
+}
