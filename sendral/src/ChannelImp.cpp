@@ -143,6 +143,31 @@ void ChannelImp::log(const char *level, const std::string &text)
     listener_->onRecordLog(level, line.c_str());
 }
 
+template <typename Call>
+void ChannelImp::toListener(Call call)
+{
+    Lock lock(mutex_);
+    if (listener_)
+        call(*listener_);
+}
+
+template <typename Call>
+void ChannelImp::toRoomListener(Call call)
+{
+    Lock lock(mutex_);
+    if (roomListener_)
+        call(*roomListener_);
+}
+
+template <typename Record>
+bool ChannelImp::parseLogged(Record &record, const std::string &text, const char *where)
+{
+    if (record.fromJson(text))
+        return true;
+    log("e", std::string(where) + "-parse-result-error-" + text);
+    return false;
+}
+
 void ChannelImp::setListener(MsgChannelNotify *listener)
 {
     if (!listener)
@@ -208,11 +233,7 @@ void ChannelImp::connect()
     unbindAll();
     bindListeners();
     bindEvents();
-    {
-        Lock lock(mutex_);
-        if (listener_)
-            listener_->onStartConnect();
-    }
+    toListener([](MsgChannelNotify &l) { l.onStartConnect(); });
     client_->SioSetReconnectAttempts(2);
     client_->SioSetReconnectDelay(3000);
     client_->SioSetTls(tls);
@@ -283,11 +304,7 @@ void ChannelImp::onSioClientSocketOpen(const std::string &nsp)
     if (nsp != kControl)
         return;
     bindEvents();
-    {
-        Lock lock(mutex_);
-        if (listener_)
-            listener_->onConnectSucess();
-    }
+    toListener([](MsgChannelNotify &l) { l.onConnectSucess(); });
     sendAuthenMsg();
 }
 
@@ -316,9 +333,7 @@ void ChannelImp::onAuthenticated(const std::string &, SioMessage *, bool)
 
 void ChannelImp::onUnauthenticated(const std::string &, SioMessage *, bool)
 {
-    Lock lock(mutex_);
-    if (listener_)
-        listener_->loginFailed(2);
+    toListener([](MsgChannelNotify &l) { l.loginFailed(2); });
 }
 
 void ChannelImp::emitJoinRoom()
@@ -353,18 +368,13 @@ void ChannelImp::onJoinRoomAck(SioMessageListItem *args)
 {
     if (!args) {
         log("e", "join-room-call-back-is-null");
-        {
-            Lock lock(mutex_);
-            if (listener_)
-                listener_->loginFailed(4);
-        }
+        toListener([](MsgChannelNotify &l) { l.loginFailed(4); });
         finishCacheWait();
         return;
     }
     const std::string text = firstText(args);
     JoinAckResult result;
-    if (!result.fromJson(text)) {
-        log("e", "onJoinRoomAck-parse-result-error-" + text);
+    if (!parseLogged(result, text, "onJoinRoomAck")) {
         finishCacheWait();
         return;
     }
@@ -407,12 +417,9 @@ void ChannelImp::onHistoryMessageAck(SioMessageListItem *args)
         log("e", "history message call back error");
         return;
     }
-    const std::string text = firstText(args);
     HistoryResult result;
-    if (!result.fromJson(text)) {
-        log("e", "onHistoryMessageAck-parse-result-error-" + text);
+    if (!parseLogged(result, firstText(args), "onHistoryMessageAck"))
         return;
-    }
     if (result.code != 0 || result.message.empty()) {
         log("e", "history message call back failed");
         return;
@@ -484,9 +491,7 @@ void ChannelImp::controlDisconnect()
 void ChannelImp::onSioClientFail()
 {
     log("e", "Client-failed");
-    Lock lock(mutex_);
-    if (listener_)
-        listener_->loginFailed(3);
+    toListener([](MsgChannelNotify &l) { l.loginFailed(3); });
 }
 
 void ChannelImp::onSioClientReconnecting()
@@ -658,12 +663,9 @@ void ChannelImp::onStreamAck(SioMessageListItem *args, int32_t index, const std:
         log("e", "streamAck-param-is-empty");
         return;
     }
-    const std::string text = firstText(args);
     AckResult result;
-    if (!result.fromJson(text)) {
-        log("e", "onStreamAck-parse-result-error-" + text);
+    if (!parseLogged(result, firstText(args), "onStreamAck"))
         return;
-    }
     if (result.code != 0) {
         log("e", "streamAck-error-" + std::to_string(index));
         return;
@@ -763,13 +765,9 @@ void ChannelImp::onCacheMessageAck(SioMessageListItem *args)
         return;
     }
     log("i", "receive cache_message finish");
-    const std::string text = firstText(args);
     AckResult result;
-    if (!result.fromJson(text)) {
-        log("e", "onCacheMessageAck-parse-result-error-" + text);
-    } else if (result.code != 0) {
+    if (parseLogged(result, firstText(args), "onCacheMessageAck") && result.code != 0)
         log("e", "onCacheMessageAck-failed");
-    }
     // However the wait ends, what was held goes out now, replayed ones first, each list in
     // arrival order: a message held any longer would be overtaken by the live ones.
     finishCacheWait();
@@ -801,8 +799,7 @@ void ChannelImp::onRecvStreamListerners(const std::string &, SioMessage *data, b
         return;
     }
     StreamRecvMsg record;
-    if (!record.fromJson(text))
-        log("e", "onRecvStreamListerners-parse-result-error-" + text);
+    parseLogged(record, text, "onRecvStreamListerners");
     {
         Lock lock(mutex_);
         if (waitingCache_) {
@@ -819,10 +816,8 @@ void ChannelImp::onRecvStreamListerners(const std::string &, SioMessage *data, b
 void ChannelImp::cacheRecvMsg(const std::string &text)
 {
     StreamRecvMsg record;
-    if (!record.fromJson(text)) {
-        log("e", "cacheRecvMsg-parse-result-error-" + text);
+    if (!parseLogged(record, text, "cacheRecvMsg"))
         return;
-    }
     const std::string where = std::to_string(record.index) + "," + record.uuid;
     Lock lock(mutex_);
     if (record.cache == 1) {
@@ -850,15 +845,15 @@ void ChannelImp::dealStreamMsg(const StreamRecvMsg &record)
         return;
     try {
         ClassOpMsg op;
-        if (!op.fromJson(record.message)) {
-            log("e", "dealStreamMsg-parse-result-error-" + record.message);
-        } else if (record.unixtime.empty()) {
+        if (!parseLogged(op, record.message, "dealStreamMsg"))
+            return;
+        if (record.unixtime.empty()) {
             log("e", "class-msg-without-unixtime");
-        } else {
-            Lock lock(mutex_);
-            if (listener_)
-                listener_->onDisplayClassOperate(op.cmdtype.c_str(), record.unixtime.c_str());
+            return;
         }
+        toListener([&](MsgChannelNotify &l) {
+            l.onDisplayClassOperate(op.cmdtype.c_str(), record.unixtime.c_str());
+        });
     } catch (...) {
         log("e", "dealStreamMsg-catch-exception");
     }
@@ -918,42 +913,73 @@ void ChannelImp::searchMembers(const char *searchField)
     client_->SioEmitJson("search_list", req.toJson(), &ChannelImp::onGetSearchMembersAck, kControl);
 }
 
-void ChannelImp::onGetOnlineMemberAck(SioMessageListItem *args)
+void ChannelImp::logQueryAck(SioMessageListItem *args, const char *where, const char *failed,
+                             const char *succeeded)
 {
     if (!args)
         return;
-    const std::string text = firstText(args);
     AckResult result;
-    if (!result.fromJson(text))
-        log("e", "onGetOnlineMemberAck-parse-result-error-" + text);
-    else if (result.code != 0)
-        log("e", "get-online-list-failed");
+    if (!parseLogged(result, firstText(args), where))
+        return;
+    if (result.code != 0)
+        log("e", failed);
     else
-        log("i", "get online list sucess");
+        log("i", succeeded);
+}
+
+void ChannelImp::onGetOnlineMemberAck(SioMessageListItem *args)
+{
+    logQueryAck(args, "onGetOnlineMemberAck", "get-online-list-failed", "get online list sucess");
 }
 
 void ChannelImp::onGetSearchMembersAck(SioMessageListItem *args)
 {
-    if (!args)
+    logQueryAck(args, "onGetSearchMembersAck", "getSearchMembers-failed", "getSearchMembers sucess");
+}
+
+bool ChannelImp::pushedData(const SioMessage *data, const char *nullLog)
+{
+    if (hasData(data))
+        return true;
+    log("e", nullLog);
+    return false;
+}
+
+template <typename Notify>
+void ChannelImp::passText(SioMessage *data, const char *nullLog, Notify *ChannelImp::*listener,
+                          void (Notify::*method)(const char *))
+{
+    if (!pushedData(data, nullLog))
         return;
-    const std::string text = firstText(args);
-    AckResult result;
-    if (!result.fromJson(text))
-        log("e", "onGetSearchMembersAck-parse-result-error-" + text);
-    else if (result.code != 0)
-        log("e", "getSearchMembers-failed");
-    else
-        log("i", "getSearchMembers sucess");
+    const std::string text = SioClientUtil::SioMessageToText(data);
+    Lock lock(mutex_);
+    if (Notify *target = this->*listener)
+        (target->*method)(text.c_str());
+}
+
+void ChannelImp::reportMemberState(const MemberStateMsg &state, bool countsKnown, int onlinecounts)
+{
+    toRoomListener([&](OnlineMembersNotify &room) {
+        room.onRecvMemberStateChange(state.toJson().c_str());
+        if (countsKnown)
+            room.onMemberChanged(onlinecounts);
+    });
+}
+
+void ChannelImp::memberLeft(const char *online, const MemberLeaveInfo &member, bool countsKnown)
+{
+    MemberStateMsg state;
+    state.online = online;
+    state.userid = member.userid;
+    state.role = MemberStateMsg::roleName(member.role);
+    reportMemberState(state, countsKnown, member.onlinecounts);
 }
 
 void ChannelImp::onJoinRoomListerners(const std::string &, SioMessage *data, bool)
 {
-    const std::string text = SioClientUtil::SioMessageToText(data);
     MemberInfo member;
-    if (!member.fromJson(text)) {
-        log("e", "onJoinRoomListerners-parse-result-error-" + text);
+    if (!parseLogged(member, SioClientUtil::SioMessageToText(data), "onJoinRoomListerners"))
         return;
-    }
     MemberStateMsg state;
     state.online = "login";
     state.username = member.username;
@@ -961,82 +987,39 @@ void ChannelImp::onJoinRoomListerners(const std::string &, SioMessage *data, boo
     state.role = MemberStateMsg::roleName(member.role);
     state.avatar = member.avatar;
     state.device = member.device;
-    Lock lock(mutex_);
-    if (!roomListener_)
-        return;
-    roomListener_->onRecvMemberStateChange(state.toJson().c_str());
-    if (member.onlinecounts != 0)
-        roomListener_->onMemberChanged(member.onlinecounts);
+    reportMemberState(state, member.onlinecounts != 0, member.onlinecounts);
 }
 
 void ChannelImp::onLeaveRoomListerners(const std::string &, SioMessage *data, bool)
 {
-    if (!hasData(data)) {
-        log("e", "onLeaveRoomListerners-data-is-null");
+    if (!pushedData(data, "onLeaveRoomListerners-data-is-null"))
         return;
-    }
     const std::string text = SioClientUtil::SioMessageToText(data);
     if (text.empty()) {
         log("e", "onLeaveRoomListerners-data-is-empty-may-be-not-string-type");
         return;
     }
     MemberLeaveInfo member;
-    if (!member.fromJson(text)) {
-        log("e", "onLeaveRoomListerners-parse-result-error-" + text);
-        return;
-    }
-    MemberStateMsg state;
-    state.online = "logout";
-    state.userid = member.userid;
-    state.role = MemberStateMsg::roleName(member.role);
-    Lock lock(mutex_);
-    if (!roomListener_)
-        return;
-    roomListener_->onRecvMemberStateChange(state.toJson().c_str());
-    if (member.onlinecounts >= 0)
-        roomListener_->onMemberChanged(member.onlinecounts);
+    if (parseLogged(member, text, "onLeaveRoomListerners"))
+        memberLeft("logout", member, member.onlinecounts >= 0);
 }
 
 void ChannelImp::OfflineListerners(const std::string &, SioMessage *data, bool)
 {
-    if (!hasData(data)) {
-        log("e", "OfflineListerners-error-msg-is-null");
-        return;
-    }
-    const std::string text = SioClientUtil::SioMessageToText(data);
     MemberLeaveInfo member;
-    if (!member.fromJson(text)) {
-        log("e", "OfflineListerners-parse-result-error-" + text);
-        return;
-    }
-    MemberStateMsg state;
-    state.online = "offline";
-    state.userid = member.userid;
-    state.role = MemberStateMsg::roleName(member.role);
-    Lock lock(mutex_);
-    if (!roomListener_)
-        return;
-    roomListener_->onRecvMemberStateChange(state.toJson().c_str());
-    if (member.onlinecounts != 0)
-        roomListener_->onMemberChanged(member.onlinecounts);
+    if (pushedData(data, "OfflineListerners-error-msg-is-null")
+        && parseLogged(member, SioClientUtil::SioMessageToText(data), "OfflineListerners"))
+        memberLeft("offline", member, member.onlinecounts != 0);
 }
 
 void ChannelImp::OnlineCountsListerners(const std::string &, SioMessage *data, bool)
 {
-    if (!hasData(data)) {
-        log("e", "OnlineCountsListerners-error-msg-is-null");
-        return;
-    }
-    const std::string text = SioClientUtil::SioMessageToText(data);
     OnlineCountsMsg counts;
-    if (!counts.fromJson(text)) {
-        log("e", "OnlineCountsListerners-parse-result-error-" + text);
+    if (!pushedData(data, "OnlineCountsListerners-error-msg-is-null")
+        || !parseLogged(counts, SioClientUtil::SioMessageToText(data), "OnlineCountsListerners"))
         return;
-    }
     try {
-        Lock lock(mutex_);
-        if (roomListener_)
-            roomListener_->onMemberChanged(counts.onlinecounts);
+        toRoomListener([&](OnlineMembersNotify &room) { room.onMemberChanged(counts.onlinecounts); });
     } catch (...) {
         log("e", "OnlineCountsListerners-Exception");
     }
@@ -1044,15 +1027,11 @@ void ChannelImp::OnlineCountsListerners(const std::string &, SioMessage *data, b
 
 void ChannelImp::onMembersListener(const std::string &, SioMessage *data, bool)
 {
-    if (!hasData(data)) {
-        log("e", "onMembersListener-data-is-null");
+    if (!pushedData(data, "onMembersListener-data-is-null"))
         return;
-    }
     try {
         const std::string text = SioClientUtil::SioMessageToText(data);
-        Lock lock(mutex_);
-        if (roomListener_)
-            roomListener_->onRecvOnlineMemberData(text.c_str());
+        toRoomListener([&](OnlineMembersNotify &room) { room.onRecvOnlineMemberData(text.c_str()); });
     } catch (...) {
         log("e", "onMembersListener-catch-exception");
     }
@@ -1060,102 +1039,58 @@ void ChannelImp::onMembersListener(const std::string &, SioMessage *data, bool)
 
 void ChannelImp::onMemberListListerners(const std::string &, SioMessage *data, bool)
 {
-    if (!hasData(data)) {
-        log("e", "onMemberListListerners-error-msg-is-null");
-        return;
-    }
-    const std::string text = SioClientUtil::SioMessageToText(data);
-    Lock lock(mutex_);
-    if (roomListener_)
-        roomListener_->onRecvOnlineMemberData(text.c_str());
+    passText(data, "onMemberListListerners-error-msg-is-null", &ChannelImp::roomListener_,
+             &OnlineMembersNotify::onRecvOnlineMemberData);
 }
 
 void ChannelImp::onSearchMemberResultListerners(const std::string &, SioMessage *data, bool)
 {
-    if (!hasData(data)) {
-        log("e", "onSearchMemberResultListerners-error-msg-is-null");
-        return;
-    }
-    const std::string text = SioClientUtil::SioMessageToText(data);
-    Lock lock(mutex_);
-    if (roomListener_)
-        roomListener_->onRecvSearchResult(text.c_str());
+    passText(data, "onSearchMemberResultListerners-error-msg-is-null", &ChannelImp::roomListener_,
+             &OnlineMembersNotify::onRecvSearchResult);
 }
 
 void ChannelImp::onRecvNetstateListerners(const std::string &, SioMessage *data, bool)
 {
     if (!hasData(data))
         return;
-    const std::string text = SioClientUtil::SioMessageToText(data);
     StreamRecvMsg record;
-    if (!record.fromJson(text))
-        log("e", "onRecvNetstateListerners-parse-result-error-" + text);
-    Lock lock(mutex_);
-    if (listener_)
-        listener_->onReciveLowQualityMsg(record.mtype.c_str(), record.message.c_str());
+    // A record that does not parse still goes out, with what it has.
+    parseLogged(record, SioClientUtil::SioMessageToText(data), "onRecvNetstateListerners");
+    toListener([&](MsgChannelNotify &l) {
+        l.onReciveLowQualityMsg(record.mtype.c_str(), record.message.c_str());
+    });
 }
 
 void ChannelImp::onAwardListerners(const std::string &, SioMessage *data, bool)
 {
-    if (!hasData(data)) {
-        log("e", "onAwardListerners-error-msg-is-null");
-        return;
-    }
-    const std::string text = SioClientUtil::SioMessageToText(data);
     AwardMsg award;
-    if (!award.fromJson(text)) {
-        log("e", "onAwardListerners-parse-result-error-" + text);
-        return;
-    }
-    Lock lock(mutex_);
-    if (listener_)
-        listener_->onServerPushMessage("award", award.message.c_str());
+    if (pushedData(data, "onAwardListerners-error-msg-is-null")
+        && parseLogged(award, SioClientUtil::SioMessageToText(data), "onAwardListerners"))
+        toListener([&](MsgChannelNotify &l) { l.onServerPushMessage("award", award.message.c_str()); });
 }
 
 void ChannelImp::onForceExitListerners(const std::string &, SioMessage *data, bool)
 {
-    if (!hasData(data)) {
-        log("e", "onForceExitListerners-error-msg-is-null");
-        return;
-    }
-    Lock lock(mutex_);
-    if (listener_)
-        listener_->onServerPushMessage("force_exit", "");
+    if (pushedData(data, "onForceExitListerners-error-msg-is-null"))
+        toListener([](MsgChannelNotify &l) { l.onServerPushMessage("force_exit", ""); });
 }
 
 void ChannelImp::onRoomExpiredListerners(const std::string &, SioMessage *data, bool)
 {
-    if (!hasData(data)) {
-        log("e", "onRoomExpiredListerners-error-msg-is-null");
-        return;
-    }
-    Lock lock(mutex_);
-    if (listener_)
-        listener_->onServerPushMessage("room_expired", "");
+    if (pushedData(data, "onRoomExpiredListerners-error-msg-is-null"))
+        toListener([](MsgChannelNotify &l) { l.onServerPushMessage("room_expired", ""); });
 }
 
 void ChannelImp::onUnusalListerners(const std::string &, SioMessage *data, bool)
 {
-    if (!hasData(data)) {
-        log("e", "onUnusalListerners-error-msg-is-null");
-        return;
-    }
-    const std::string text = SioClientUtil::SioMessageToText(data);
-    Lock lock(mutex_);
-    if (listener_)
-        listener_->onRecvUnusualNOtify(text.c_str());
+    passText(data, "onUnusalListerners-error-msg-is-null", &ChannelImp::listener_,
+             &MsgChannelNotify::onRecvUnusualNOtify);
 }
 
 void ChannelImp::onScanQRCodeUpload(const std::string &, SioMessage *data, bool)
 {
-    if (!hasData(data)) {
-        log("e", "onScanQRCodeUpload-error-msg-is-null");
-        return;
-    }
-    const std::string text = SioClientUtil::SioMessageToText(data);
-    Lock lock(mutex_);
-    if (listener_)
-        listener_->onScanQRCodeUpload(text.c_str());
+    passText(data, "onScanQRCodeUpload-error-msg-is-null", &ChannelImp::listener_,
+             &MsgChannelNotify::onScanQRCodeUpload);
 }
 
 void ChannelImp::onPongListerners(const std::string &, SioMessage *data, bool)
@@ -1172,9 +1107,7 @@ void ChannelImp::onPongListerners(const std::string &, SioMessage *data, bool)
     } else if (!leadingInt(SioClientUtil::SioMessageToText(data), &value)) {
         return;
     }
-    Lock lock(mutex_);
-    if (listener_)
-        listener_->onPong(value);
+    toListener([value](MsgChannelNotify &l) { l.onPong(value); });
 }
 
 } // namespace sendral

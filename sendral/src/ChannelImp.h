@@ -65,6 +65,21 @@ private:
     };
     static const Binding kBindings[];
 
+    // Steps the handlers share. The listener calls run under the lock, and only while that
+    // listener is set; a record that does not parse is logged as "<where>-parse-result-error-<text>".
+    template <typename Call>
+    void toListener(Call call);
+    template <typename Call>
+    void toRoomListener(Call call);
+    template <typename Record>
+    bool parseLogged(Record &record, const std::string &text, const char *where);
+    // False, with nullLog logged as an error, when a pushed event carries no data.
+    bool pushedData(const SioMessage *data, const char *nullLog);
+    // A pushed event's text to one method of one listener.
+    template <typename Notify>
+    void passText(SioMessage *data, const char *nullLog, Notify *ChannelImp::*listener,
+                  void (Notify::*method)(const char *));
+
     // Connection and login.
     void connect();
     void unbindAll();
@@ -113,6 +128,10 @@ private:
     bool isRepeatMsg(const std::string &uuid);
 
     // Room events and member queries.
+    void logQueryAck(SioMessageListItem *args, const char *where, const char *failed, const char *succeeded);
+    void reportMemberState(const MemberStateMsg &state, bool countsKnown, int onlinecounts);
+    // A member gone from the room ("logout") or whose connection was lost ("offline").
+    void memberLeft(const char *online, const MemberLeaveInfo &member, bool countsKnown);
     void onGetOnlineMemberAck(SioMessageListItem *args);
     void onGetSearchMembersAck(SioMessageListItem *args);
     void onJoinRoomListerners(const std::string &name, SioMessage *data, bool needAck);
