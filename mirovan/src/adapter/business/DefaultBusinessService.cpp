@@ -6,6 +6,7 @@
 #include "adapter/business/FormData.h"
 #include "adapter/business/HostUrlCenter.h"
 #include "adapter/imsession/NotificationCenter.h"
+#include "utils/json/Json.h"
 #include "utils/utility/Utility.h"
 
 #include <QCoreApplication>
@@ -123,6 +124,14 @@ std::unique_ptr<QHttpMultiPart> DefaultBusinessService::createFormBody()
     return std::make_unique<QHttpMultiPart>(QHttpMultiPart::FormDataType);
 }
 
+std::unique_ptr<QHttpMultiPart> DefaultBusinessService::createFormBody(const QueryItems &fields)
+{
+    auto body = createFormBody();
+    for (const auto &field : fields)
+        addFormPart(body.get(), field.first, field.second);
+    return body;
+}
+
 void DefaultBusinessService::addFormPart(QHttpMultiPart *body, const QString &name, const QString &value)
 {
     QHttpPart part;
@@ -182,6 +191,12 @@ QString DefaultBusinessService::makeSign(const QString &query) const
         return QString();
     }
     return md5Hex(md5Hex(query) + secret);
+}
+
+DefaultBusinessService::QueryItems DefaultBusinessService::withSign(QueryItems fields) const
+{
+    fields.append({QStringLiteral("sign"), makeSign(signedQueryText(fields))});
+    return fields;
 }
 
 QString DefaultBusinessService::generateTraceId() const
@@ -308,6 +323,67 @@ int DefaultBusinessService::parseResponse(QNetworkReply *reply, ResultStatus &re
     }
     record.parse(text);
     return 0;
+}
+
+DefaultBusinessService::ReplyText DefaultBusinessService::takeReply(QNetworkReply *reply)
+{
+    ReplyText result;
+    if (!reply)
+        return result;
+    result.arrived = true;
+    result.code = readReply(reply, result.text);
+    reply->deleteLater();
+    return result;
+}
+
+int DefaultBusinessService::postForResult(const QString &path, const QString &token, const QueryItems &fields,
+                                          int timeoutSeconds, ResultStatus &result, const char *codeLog)
+{
+    const QNetworkRequest request = createRequest(path, token);
+    QNetworkReply *reply = postForm(request, createFormBody(fields), timeoutSeconds);
+    const int code = parseResponse(reply, result);
+    qDebug() << codeLog << code;
+    if (reply)
+        reply->deleteLater();
+    return code;
+}
+
+bool DefaultBusinessService::statusData(const QString &text, const QString &operation, const QString &dataTag,
+                                        QString &data)
+{
+    Json json(text);
+    if (json.getInt(QStringLiteral("status"), 0) != 1) {
+        qCritical().noquote() << operation + "-failed:" + percentEncodeText(text);
+        return false;
+    }
+    data = json.getString(QStringLiteral("data"));
+    qDebug().noquote() << dataTag + data;
+    return true;
+}
+
+bool DefaultBusinessService::replyData(const ReplyText &reply, const QString &operation, const QString &dataTag,
+                                       QString &data)
+{
+    if (!reply.arrived) {
+        qDebug() << "-- error:reply is null";
+        qCritical().noquote() << operation + "-timeout";
+        return false;
+    }
+    if (reply.code != 0) {
+        qDebug() << "-- net error:" << reply.code;
+        qCritical().noquote() << operation + QStringLiteral("-neterror:%1").arg(reply.code);
+        return false;
+    }
+    return statusData(reply.text, operation, dataTag, data);
+}
+
+bool DefaultBusinessService::gotText(const ReplyText &reply, const char *netErrorLog)
+{
+    if (!reply.arrived)
+        qDebug() << "-- time out";
+    else if (reply.code != 0)
+        qDebug() << netErrorLog;
+    return reply.arrived && reply.code == 0;
 }
 
 QNetworkReply *DefaultBusinessService::senderReply() const

@@ -94,6 +94,13 @@ public:
 
     // ---- Request frame, shared by every operation and by the derived class-mode services ----
     using QueryItems = QList<QPair<QString, QString>>;
+    // What a blocking request brought back.
+    struct ReplyText
+    {
+        bool arrived = false; // false: the wait failed (time-out or shutdown)
+        int code = 0;         // readReply's: 0, or the Qt network error code
+        QString text;         // the body, when code is 0
+    };
 
     // The current "businessServerUrl" line + path; the bearer header when the token is not empty.
     QNetworkRequest createRequest(const QString &path, const QString &token);
@@ -103,6 +110,8 @@ public:
     // file cannot be opened.
     static bool addImageFilePart(QHttpMultiPart *body, const QString &fileName, const QString &localPath);
     static std::unique_ptr<QHttpMultiPart> createFormBody();
+    // A body of one text part per field, in their order.
+    static std::unique_ptr<QHttpMultiPart> createFormBody(const QueryItems &fields);
     // Blocking POST and GET: the reply, or null when the wait failed (time-out or shutdown).
     QNetworkReply *postForm(const QNetworkRequest &request, std::unique_ptr<QHttpMultiPart> body,
                             int timeoutSeconds);
@@ -113,6 +122,19 @@ public:
     static int readReply(QNetworkReply *reply, QString &text);
     // Fills a result record: 4 no reply, the network error code, or 0 once the text was parsed.
     int parseResponse(QNetworkReply *reply, ResultStatus &record);
+    // Reads the reply of a blocking request (null when the wait failed) and deletes it.
+    static ReplyText takeReply(QNetworkReply *reply);
+    // A blocking POST of the fields to the path, read into a result record as parseResponse does;
+    // the code is logged after codeLog and returned.
+    int postForResult(const QString &path, const QString &token, const QueryItems &fields, int timeoutSeconds,
+                      ResultStatus &result, const char *codeLog);
+    // The "data" text of a reply whose "status" is 1, logged after dataTag; other replies are
+    // logged as "<operation>-failed:<encoded text>", and by replyData also a failed wait as
+    // "<operation>-timeout" and a network error as "<operation>-neterror:<code>".
+    static bool statusData(const QString &text, const QString &operation, const QString &dataTag, QString &data);
+    static bool replyData(const ReplyText &reply, const QString &operation, const QString &dataTag, QString &data);
+    // False, with "-- time out" or netErrorLog logged, when a blocking GET brought no text.
+    static bool gotText(const ReplyText &reply, const char *netErrorLog);
     // Replaces the network access manager; the requests still running on the old one are
     // aborted, so each ends with its own failure.
     void resetNetworkManager();
@@ -120,6 +142,8 @@ public:
     void switchBusinessLine();
     // The request signature of a query text written from the signed items.
     QString makeSign(const QString &query) const;
+    // The fields followed by "sign", the signature of their text in name order.
+    QueryItems withSign(QueryItems fields) const;
     QString generateTraceId() const;
     void getServerTime(bool primary);
     void emitSendPicStart(const UploadPicInfo &info);
@@ -169,9 +193,18 @@ private:
                                       const QString &userType, const QString &language, const QString &token,
                                       const QString &roomType, const QString &teacherId, const QString &path);
     QHash<QString, QString> loadConfigParamsFromAppLocalFile(const QString &fileName) const;
+    // Starting and ending a class: the fields "app_id", "room_id", "user_id", the extra ones and
+    // "version" to "/brisova/class/<action>"; the "testisolated" start mode answers with isolatedStatus.
+    ClassActionResult classAction(const QString &action, int isolatedStatus, const QString &appId,
+                                  const QString &userId, const QString &roomId, const QueryItems &extraFields,
+                                  const QString &token);
     // The common pattern of the large-class sign-in requests: the "data" text on success.
     bool postSignInForm(const QString &path, const QueryItems &items, const QString &token,
                         const QString &operation, const QString &dataTag, QString &data);
+    // A student's sign-in, in time or late: the same fields, each to its own path.
+    bool postStudentSignIn(const QString &path, const QString &operation, const QString &dataTag,
+                           const QString &userId, const QString &teacherId, const QString &lessonId,
+                           const QString &institutionId, const QString &signKey, const QString &token);
 
     QNetworkAccessManager *m_manager = nullptr; // child of this service
     QMap<QNetworkReply *, UploadPicInfo> m_uploads;

@@ -24,6 +24,22 @@ const ClassEntry *currentClass()
     return context ? context->getCurrentClass() : nullptr;
 }
 
+// A result record from a reply, with netErrorLog logged on a network error and the text once parsed.
+void readResult(const DefaultBusinessService::ReplyText &reply, ResultStatus &result, const char *netErrorLog)
+{
+    if (!reply.arrived) {
+        result.code = ResultNoReply;
+        return;
+    }
+    if (reply.code != 0) {
+        qDebug() << netErrorLog;
+        result.code = ResultTransportError;
+        return;
+    }
+    result.parse(reply.text);
+    qDebug().noquote() << "-- ret:" + reply.text;
+}
+
 } // namespace
 
 // ---- Login and class life cycle ----
@@ -36,18 +52,13 @@ ResultStatus DefaultBusinessService::login(const LoginInfo &info, int timeoutSec
         result.time = QDateTime::currentDateTime();
         return result;
     }
-    const QNetworkRequest request = createRequest(QStringLiteral("/brisova/user/login"), QString());
-    auto body = createFormBody();
-    addFormPart(body.get(), QStringLiteral("access_token"), info.token);
-    addFormPart(body.get(), QStringLiteral("user_id"), info.userId);
-    addFormPart(body.get(), QStringLiteral("expires_in"), info.expiresIn);
-    addFormPart(body.get(), QStringLiteral("app_id"), info.appId);
-    addFormPart(body.get(), QStringLiteral("version"), clientVersion());
-    QNetworkReply *reply = postForm(request, std::move(body), timeoutSeconds);
-    const int code = parseResponse(reply, result);
-    qDebug() << "--network reply code:" << code;
-    if (reply)
-        reply->deleteLater();
+    postForResult(QStringLiteral("/brisova/user/login"), QString(),
+                  {{"access_token", info.token},
+                   {"user_id", info.userId},
+                   {"expires_in", info.expiresIn},
+                   {"app_id", info.appId},
+                   {"version", clientVersion()}},
+                  timeoutSeconds, result, "--network reply code:");
     return result;
 }
 
@@ -87,25 +98,19 @@ ClassStatusResult DefaultBusinessService::joinClassRoom(const JoinRoomInfo &info
                               ",roomName=" + info.roomName + ",roomType=" + info.roomType + ",userId=" + info.userId +
                               ",userType=" + info.userType + ",startTime=" + info.startTime +
                               ",endTime=" + info.endTime;
-    const QNetworkRequest request = createRequest(QStringLiteral("/brisova/class/join"), info.token);
-    auto body = createFormBody();
-    addFormPart(body.get(), QStringLiteral("app_id"), info.appId);
-    addFormPart(body.get(), QStringLiteral("id"), info.classEntryId);
-    addFormPart(body.get(), QStringLiteral("room_id"), info.roomId);
-    addFormPart(body.get(), QStringLiteral("type"), info.roomType.isEmpty() ? QStringLiteral("1") : info.roomType);
-    addFormPart(body.get(), QStringLiteral("room_name"), info.roomName);
-    addFormPart(body.get(), QStringLiteral("user_type"), info.userType);
-    addFormPart(body.get(), QStringLiteral("user_id"), info.userId);
-    addFormPart(body.get(), QStringLiteral("start_time"), info.startTime);
-    addFormPart(body.get(), QStringLiteral("end_time"), info.endTime);
-    addFormPart(body.get(), QStringLiteral("version"), clientVersion());
-    QNetworkReply *reply = postForm(request, std::move(body), timeoutSeconds);
-    const int code = parseResponse(reply, result);
-    qDebug() << "--joinClassRoom:network reply code:" << code;
-    if (code != 0)
+    if (postForResult(QStringLiteral("/brisova/class/join"), info.token,
+                      {{"app_id", info.appId},
+                       {"id", info.classEntryId},
+                       {"room_id", info.roomId},
+                       {"type", info.roomType.isEmpty() ? QStringLiteral("1") : info.roomType},
+                       {"room_name", info.roomName},
+                       {"user_type", info.userType},
+                       {"user_id", info.userId},
+                       {"start_time", info.startTime},
+                       {"end_time", info.endTime},
+                       {"version", clientVersion()}},
+                      timeoutSeconds, result, "--joinClassRoom:network reply code:") != 0)
         switchBusinessLine();
-    if (reply)
-        reply->deleteLater();
     return result;
 }
 
@@ -126,26 +131,12 @@ LightWeightClassStatusResult DefaultBusinessService::joinLightWeightClassRoom(co
     }
     qDebug() << "DefaultBusinessService::joinLightWeightClassRoom";
     const QNetworkRequest request = createRequest(QStringLiteral("/institution/get/sdk"), QString());
-    auto body = createFormBody();
-    addFormPart(body.get(), QStringLiteral("institution_id"), info.appId);
-    addFormPart(body.get(), QStringLiteral("user_id"), info.userId);
-    addFormPart(body.get(), QStringLiteral("lesson_id"), info.classEntryId);
-    addFormPart(body.get(), QStringLiteral("lesson_type"), info.roomType);
-    addFormPart(body.get(), QStringLiteral("third_token"), info.token);
-    QNetworkReply *reply = postForm(request, std::move(body), timeoutSeconds);
-    if (!reply) {
-        result.code = ResultNoReply;
-        return result;
-    }
-    QString text;
-    if (readReply(reply, text) != 0) {
-        qDebug() << "-- net error";
-        result.code = ResultTransportError;
-    } else {
-        result.parse(text);
-        qDebug().noquote() << "-- ret:" + text;
-    }
-    reply->deleteLater();
+    const QueryItems fields = {{"institution_id", info.appId},
+                               {"user_id", info.userId},
+                               {"lesson_id", info.classEntryId},
+                               {"lesson_type", info.roomType},
+                               {"third_token", info.token}};
+    readResult(takeReply(postForm(request, createFormBody(fields), timeoutSeconds)), result, "-- net error");
     return result;
 }
 
@@ -163,26 +154,12 @@ InstitutionInfoResult DefaultBusinessService::getInstitutionInfo(const GetInstit
                               .arg(info.lessonId)
                               .arg(info.lessonType);
     const QNetworkRequest request = createRequest(QStringLiteral("/institution/get/model"), QString());
-    auto body = createFormBody();
-    addFormPart(body.get(), QStringLiteral("institution_id"), QString::number(info.institutionId));
-    addFormPart(body.get(), QStringLiteral("user_id"), info.userId);
-    addFormPart(body.get(), QStringLiteral("lesson_id"), QString::number(info.lessonId));
-    addFormPart(body.get(), QStringLiteral("lesson_type"), QString::number(info.lessonType));
-    addFormPart(body.get(), QStringLiteral("third_token"), info.thirdToken);
-    QNetworkReply *reply = postForm(request, std::move(body), timeoutSeconds);
-    if (!reply) {
-        result.code = ResultNoReply;
-        return result;
-    }
-    QString text;
-    if (readReply(reply, text) != 0) {
-        qDebug() << "--  net error";
-        result.code = ResultTransportError;
-    } else {
-        result.parse(text);
-        qDebug().noquote() << "-- ret:" + text;
-    }
-    reply->deleteLater();
+    const QueryItems fields = {{"institution_id", QString::number(info.institutionId)},
+                               {"user_id", info.userId},
+                               {"lesson_id", QString::number(info.lessonId)},
+                               {"lesson_type", QString::number(info.lessonType)},
+                               {"third_token", info.thirdToken}};
+    readResult(takeReply(postForm(request, createFormBody(fields), timeoutSeconds)), result, "--  net error");
     return result;
 }
 
@@ -190,19 +167,12 @@ QStringList DefaultBusinessService::requestInnerInstId(const QString &token, int
 {
     qDebug() << "DefaultBusinessService::requestInnerInstId:";
     const QString query = queryText({{"token", token}, {"trace_id", generateTraceId()}});
-    QNetworkReply *reply = getSync(createRequest(QStringLiteral("/user/iniinfo?") + query, QString()), timeoutSeconds);
-    if (!reply) {
-        qDebug() << "-- time out";
+    const ReplyText reply =
+        takeReply(getSync(createRequest(QStringLiteral("/user/iniinfo?") + query, QString()), timeoutSeconds));
+    if (!gotText(reply, "-- net error"))
         return {};
-    }
-    QString text;
-    if (readReply(reply, text) != 0) {
-        qDebug() << "-- net error";
-        reply->deleteLater();
-        return {};
-    }
     QStringList ids;
-    Json json(text);
+    Json json(reply.text);
     if (json.getInt(QStringLiteral("status"), 0) == 1) {
         const QString data = json.getString(QStringLiteral("data"));
         if (!data.isEmpty()) {
@@ -212,72 +182,46 @@ QStringList DefaultBusinessService::requestInnerInstId(const QString &token, int
                 ids.append(id.toString());
         }
     }
-    qDebug().noquote() << "-- ret:" + text;
-    reply->deleteLater();
+    qDebug().noquote() << "-- ret:" + reply.text;
     return ids;
+}
+
+ClassActionResult DefaultBusinessService::classAction(const QString &action, int isolatedStatus, const QString &appId,
+                                                      const QString &userId, const QString &roomId,
+                                                      const QueryItems &extraFields, const QString &token)
+{
+    ClassActionResult result;
+    result.action = action;
+    if (isTestIsolated()) {
+        result.code = ResultAccepted;
+        result.time = QDateTime::currentDateTime();
+        result.appId = appId;
+        result.roomId = roomId;
+        result.status = isolatedStatus;
+        return result;
+    }
+    qDebug().noquote() << "DefaultBusinessService::" + action + "Class:appId=" + appId + ",userId=" + userId +
+                              ",roomId=" + roomId;
+    const QueryItems fields = QueryItems{{"app_id", appId}, {"room_id", roomId}, {"user_id", userId}} + extraFields +
+                              QueryItems{{"version", clientVersion()}};
+    const QByteArray codeLog = "--" + action.toLatin1() + "Class:network reply code:";
+    if (postForResult("/brisova/class/" + action, token, fields, kClassActionTimeoutSeconds, result,
+                      codeLog.constData()) != 0)
+        switchBusinessLine();
+    return result;
 }
 
 ClassActionResult DefaultBusinessService::startClass(const QString &appId, const QString &userId,
                                                      const QString &roomId, int recordMode, const QString &token)
 {
-    ClassActionResult result;
-    result.action = QStringLiteral("start");
-    if (isTestIsolated()) {
-        result.code = ResultAccepted;
-        result.time = QDateTime::currentDateTime();
-        result.appId = appId;
-        result.roomId = roomId;
-        result.status = 2;
-        return result;
-    }
-    qDebug().noquote() << "DefaultBusinessService::startClass:appId=" + appId + ",userId=" + userId +
-                              ",roomId=" + roomId;
-    const QNetworkRequest request = createRequest(QStringLiteral("/brisova/class/start"), token);
-    auto body = createFormBody();
-    addFormPart(body.get(), QStringLiteral("app_id"), appId);
-    addFormPart(body.get(), QStringLiteral("room_id"), roomId);
-    addFormPart(body.get(), QStringLiteral("user_id"), userId);
-    addFormPart(body.get(), QStringLiteral("record_mode"), QString::number(recordMode));
-    addFormPart(body.get(), QStringLiteral("version"), clientVersion());
-    QNetworkReply *reply = postForm(request, std::move(body), kClassActionTimeoutSeconds);
-    const int code = parseResponse(reply, result);
-    qDebug() << "--startClass:network reply code:" << code;
-    if (code != 0)
-        switchBusinessLine();
-    if (reply)
-        reply->deleteLater();
-    return result;
+    return classAction(QStringLiteral("start"), 2, appId, userId, roomId,
+                       {{"record_mode", QString::number(recordMode)}}, token);
 }
 
 ClassActionResult DefaultBusinessService::endClass(const QString &appId, const QString &userId,
                                                    const QString &roomId, const QString &token)
 {
-    ClassActionResult result;
-    result.action = QStringLiteral("end");
-    if (isTestIsolated()) {
-        result.code = ResultAccepted;
-        result.time = QDateTime::currentDateTime();
-        result.appId = appId;
-        result.roomId = roomId;
-        result.status = 3;
-        return result;
-    }
-    qDebug().noquote() << "DefaultBusinessService::endClass:appId=" + appId + ",userId=" + userId +
-                              ",roomId=" + roomId;
-    const QNetworkRequest request = createRequest(QStringLiteral("/brisova/class/end"), token);
-    auto body = createFormBody();
-    addFormPart(body.get(), QStringLiteral("app_id"), appId);
-    addFormPart(body.get(), QStringLiteral("room_id"), roomId);
-    addFormPart(body.get(), QStringLiteral("user_id"), userId);
-    addFormPart(body.get(), QStringLiteral("version"), clientVersion());
-    QNetworkReply *reply = postForm(request, std::move(body), kClassActionTimeoutSeconds);
-    const int code = parseResponse(reply, result);
-    qDebug() << "--endClass:network reply code:" << code;
-    if (code != 0)
-        switchBusinessLine();
-    if (reply)
-        reply->deleteLater();
-    return result;
+    return classAction(QStringLiteral("end"), 3, appId, userId, roomId, {}, token);
 }
 
 ClassStatusResult DefaultBusinessService::getClassStatus(const QString &appId, const QString &roomId,
@@ -297,16 +241,9 @@ ClassStatusResult DefaultBusinessService::getClassStatus(const QString &appId, c
         return result;
     }
     qDebug().noquote() << "DefaultBusinessService::getClassStatus:,appId=" + appId + ",roomId=" + roomId;
-    const QNetworkRequest request = createRequest(QStringLiteral("/brisova/class/info"), token);
-    auto body = createFormBody();
-    addFormPart(body.get(), QStringLiteral("app_id"), appId);
-    addFormPart(body.get(), QStringLiteral("room_id"), roomId);
-    addFormPart(body.get(), QStringLiteral("version"), clientVersion());
-    QNetworkReply *reply = postForm(request, std::move(body), kClassActionTimeoutSeconds);
-    const int code = parseResponse(reply, result);
-    qDebug() << "-- network reply code:" << code;
-    if (reply)
-        reply->deleteLater();
+    postForResult(QStringLiteral("/brisova/class/info"), token,
+                  {{"app_id", appId}, {"room_id", roomId}, {"version", clientVersion()}}, kClassActionTimeoutSeconds,
+                  result, "-- network reply code:");
     return result;
 }
 
@@ -314,11 +251,8 @@ void DefaultBusinessService::getClassInfo(const QString &appId, const QString &r
                                           const CallbackDescription &callback)
 {
     const QNetworkRequest request = createRequest(QStringLiteral("/brisova/class/info"), token);
-    auto body = createFormBody();
-    addFormPart(body.get(), QStringLiteral("app_id"), appId);
-    addFormPart(body.get(), QStringLiteral("room_id"), roomId);
-    addFormPart(body.get(), QStringLiteral("version"), clientVersion());
-    addFormPart(body.get(), QStringLiteral("trace_id"), generateTraceId());
+    auto body = createFormBody(
+        {{"app_id", appId}, {"room_id", roomId}, {"version", clientVersion()}, {"trace_id", generateTraceId()}});
     // A manager of its own: the callback deletes it with itself once the reply is in.
     auto *manager = new QNetworkAccessManager(this);
     auto *handler = new AsyncNetworkCallback(manager, this);
@@ -335,69 +269,42 @@ bool DefaultBusinessService::postSignInForm(const QString &path, const QueryItem
     QNetworkRequest request(QUrl(HostUrlCenter::instance()->getUrl(QStringLiteral("businessServerUrl")) + path,
                                  QUrl::TolerantMode));
     setBearerToken(request, token);
-    auto body = createFormBody();
-    for (const auto &item : items)
-        addFormPart(body.get(), item.first, item.second);
-    QNetworkReply *reply = postForm(request, std::move(body), kSignInTimeoutSeconds);
-    if (!reply) {
-        qDebug() << "-- error:reply is null";
-        qCritical().noquote() << operation + "-timeout";
-        return false;
-    }
-    bool ok = false;
-    QString text;
-    const int code = readReply(reply, text);
-    if (code != 0) {
-        qDebug() << "-- net error:" << code;
-        qCritical().noquote() << operation + QStringLiteral("-neterror:%1").arg(code);
-    } else {
-        Json json(text);
-        if (json.getInt(QStringLiteral("status"), 0) == 1) {
-            data = json.getString(QStringLiteral("data"));
-            qDebug().noquote() << dataTag + data;
-            ok = true;
-        } else {
-            qCritical().noquote() << operation + "-failed:" + percentEncodeText(text);
-        }
-    }
-    reply->deleteLater();
-    return ok;
+    return replyData(takeReply(postForm(request, createFormBody(items), kSignInTimeoutSeconds)), operation, dataTag,
+                     data);
+}
+
+bool DefaultBusinessService::postStudentSignIn(const QString &path, const QString &operation, const QString &dataTag,
+                                               const QString &userId, const QString &teacherId,
+                                               const QString &lessonId, const QString &institutionId,
+                                               const QString &signKey, const QString &token)
+{
+    qDebug().noquote() << "DefaultBusinessService::" + operation + ": userId=" + userId + ", teacherId=" + teacherId +
+                              ", lessonId=" + lessonId + ", institutionId=" + institutionId + ", key=" + signKey;
+    QString data;
+    return postSignInForm(path,
+                          {{"user_id", userId},
+                           {"teacher_id", teacherId},
+                           {"lesson_id", lessonId},
+                           {"institution_id", institutionId},
+                           {"key", signKey},
+                           {"third_token", token}},
+                          token, operation, dataTag, data);
 }
 
 bool DefaultBusinessService::largeClassUserSignIn(const QString &userId, const QString &teacherId,
                                                   const QString &lessonId, const QString &institutionId,
                                                   const QString &signKey, const QString &token)
 {
-    qDebug().noquote() << "DefaultBusinessService::largeClassUserSignIn: userId=" + userId + ", teacherId=" +
-                              teacherId + ", lessonId=" + lessonId + ", institutionId=" + institutionId +
-                              ", key=" + signKey;
-    QString data;
-    return postSignInForm(QStringLiteral("/roll/stusign"),
-                          {{"user_id", userId},
-                           {"teacher_id", teacherId},
-                           {"lesson_id", lessonId},
-                           {"institution_id", institutionId},
-                           {"key", signKey},
-                           {"third_token", token}},
-                          token, QStringLiteral("largeClassUserSignIn"), QStringLiteral("--data; 7 "), data);
+    return postStudentSignIn(QStringLiteral("/roll/stusign"), QStringLiteral("largeClassUserSignIn"),
+                             QStringLiteral("--data; 7 "), userId, teacherId, lessonId, institutionId, signKey, token);
 }
 
 bool DefaultBusinessService::largeClassUserSignInTimeout(const QString &userId, const QString &teacherId,
                                                          const QString &lessonId, const QString &institutionId,
                                                          const QString &signKey, const QString &token)
 {
-    qDebug().noquote() << "DefaultBusinessService::largeClassUserSignInTimeout: userId=" + userId +
-                              ", teacherId=" + teacherId + ", lessonId=" + lessonId +
-                              ", institutionId=" + institutionId + ", key=" + signKey;
-    QString data;
-    return postSignInForm(QStringLiteral("/roll/stusignoff"),
-                          {{"user_id", userId},
-                           {"teacher_id", teacherId},
-                           {"lesson_id", lessonId},
-                           {"institution_id", institutionId},
-                           {"key", signKey},
-                           {"third_token", token}},
-                          token, QStringLiteral("largeClassUserSignInTimeout"), QStringLiteral("--data; 8 "), data);
+    return postStudentSignIn(QStringLiteral("/roll/stusignoff"), QStringLiteral("largeClassUserSignInTimeout"),
+                             QStringLiteral("--data; 8 "), userId, teacherId, lessonId, institutionId, signKey, token);
 }
 
 void DefaultBusinessService::largeClassUserRegist(const QString &userId, const QString &userName,

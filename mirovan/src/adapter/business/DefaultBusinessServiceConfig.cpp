@@ -13,6 +13,8 @@
 #include <QHttpMultiPart>
 #include <QMetaEnum>
 
+#include <functional>
+
 namespace {
 
 const QString kWindows = QStringLiteral("windows");
@@ -28,6 +30,17 @@ QString errorName(int code)
 int statusOf(Json &json)
 {
     return json.getInt(QStringLiteral("status"), 0);
+}
+
+// Up to three attempts until one brings a text; when none does, the next business line is taken.
+QString textInThreeAttempts(DefaultBusinessService &service, const std::function<QString()> &attempt)
+{
+    QString text;
+    for (int i = 0; i < 3 && text.isEmpty(); ++i)
+        text = attempt();
+    if (text.isEmpty())
+        service.switchBusinessLine();
+    return text;
 }
 
 } // namespace
@@ -62,46 +75,28 @@ QHash<QString, QString> DefaultBusinessService::getUserConfigParamsInner(const Q
     const QString version = clientVersion();
     QNetworkRequest request = createRequest(QStringLiteral("/service/ini/user"), QString());
     setBearerToken(request, token);
-    auto body = createFormBody();
-    addFormPart(body.get(), QStringLiteral("client_type"), kWindows);
-    addFormPart(body.get(), QStringLiteral("app_id"), appId);
-    addFormPart(body.get(), QStringLiteral("user_id"), userId);
-    addFormPart(body.get(), QStringLiteral("user_type"), userType);
-    addFormPart(body.get(), QStringLiteral("lang"), language);
-    addFormPart(body.get(), QStringLiteral("version"), version);
-    addFormPart(body.get(), QStringLiteral("sign"),
-                makeSign(signedQueryText({{"app_id", appId},
-                                          {"client_type", kWindows},
-                                          {"lang", language},
-                                          {"user_id", userId},
-                                          {"user_type", userType},
-                                          {"version", version}})));
-    QNetworkReply *reply = postForm(request, std::move(body), kConfigTimeoutSeconds);
-    if (!reply) {
+    const QueryItems fields = withSign({{"client_type", kWindows},
+                                        {"app_id", appId},
+                                        {"user_id", userId},
+                                        {"user_type", userType},
+                                        {"lang", language},
+                                        {"version", version}});
+    const ReplyText reply = takeReply(postForm(request, createFormBody(fields), kConfigTimeoutSeconds));
+    if (!reply.arrived) {
         qCritical() << "getUserConfigParams-timeout";
         qDebug() << "--error:reply is null";
         return {};
     }
-
-    QHash<QString, QString> params;
-    QString text;
-    const int code = readReply(reply, text);
-    if (code != 0) {
-        qCritical().noquote() << QStringLiteral("getUserConfigParams-neterror:%1").arg(code);
-        qDebug().noquote() << "-- neterror:" + errorName(code);
-    } else {
-        Json json(text);
-        if (statusOf(json) == 1) {
-            const QString data = json.getString(QStringLiteral("data"));
-            qDebug().noquote() << "--data; 5 " + data;
-            params = Json(data).toStringHash();
-        } else {
-            qCritical().noquote() << "getUserConfigParams-failed:" + percentEncodeText(text);
-            qDebug().noquote() << "-- result:" + text;
-        }
+    if (reply.code != 0) {
+        qCritical().noquote() << QStringLiteral("getUserConfigParams-neterror:%1").arg(reply.code);
+        qDebug().noquote() << "-- neterror:" + errorName(reply.code);
+        return {};
     }
-    reply->deleteLater();
-    return params;
+    QString data;
+    if (statusData(reply.text, QStringLiteral("getUserConfigParams"), QStringLiteral("--data; 5 "), data))
+        return Json(data).toStringHash();
+    qDebug().noquote() << "-- result:" + reply.text;
+    return {};
 }
 
 QHash<QString, QString> DefaultBusinessService::getClassConfigParams(const QString &appId, const QString &roomId,
@@ -114,12 +109,10 @@ QHash<QString, QString> DefaultBusinessService::getClassConfigParams(const QStri
     if (isTestIsolated())
         return loadConfigParamsFromAppLocalFile(QStringLiteral("class_config.ini"));
 
-    QString text;
-    for (int attempt = 0; attempt < 3 && text.isEmpty(); ++attempt)
-        text = getClassConfigParamsInner(appId, roomId, userId, userType, language, token, roomType, teacherId,
+    const QString text = textInThreeAttempts(*this, [&] {
+        return getClassConfigParamsInner(appId, roomId, userId, userType, language, token, roomType, teacherId,
                                          QStringLiteral("/service/ini/class"));
-    if (text.isEmpty())
-        switchBusinessLine();
+    });
     rawText = text;
     return Json(text).toStringHash();
 }
@@ -129,13 +122,10 @@ QString DefaultBusinessService::getLargeClassLines(const QString &appId, const Q
                                                    const QString &token, const QString &roomType,
                                                    const QString &teacherId)
 {
-    QString text;
-    for (int attempt = 0; attempt < 3 && text.isEmpty(); ++attempt)
-        text = getClassConfigParamsInner(appId, roomId, userId, userType, language, token, roomType, teacherId,
+    return textInThreeAttempts(*this, [&] {
+        return getClassConfigParamsInner(appId, roomId, userId, userType, language, token, roomType, teacherId,
                                          QStringLiteral("/service/large/lines"));
-    if (text.isEmpty())
-        switchBusinessLine();
-    return text;
+    });
 }
 
 QString DefaultBusinessService::getClassConfigParamsInner(const QString &appId, const QString &roomId,
@@ -155,55 +145,28 @@ QString DefaultBusinessService::getClassConfigParamsInner(const QString &appId, 
 
     QNetworkRequest request = createRequest(path, QString());
     setBearerToken(request, token);
-    const QString sign = makeSign(signedQueryText({{"app_id", appId},
-                                                   {"client_type", kWindows},
-                                                   {"lang", language},
-                                                   {"room_id", roomId},
-                                                   {"room_type", roomType},
-                                                   {"teacher_id", teacherId},
-                                                   {"user_id", userId},
-                                                   {"user_type", userType},
-                                                   {"version", version}}));
-    auto body = createFormBody();
-    addFormPart(body.get(), QStringLiteral("client_type"), kWindows);
-    addFormPart(body.get(), QStringLiteral("app_id"), appId);
-    addFormPart(body.get(), QStringLiteral("room_id"), roomId);
-    addFormPart(body.get(), QStringLiteral("user_id"), userId);
-    addFormPart(body.get(), QStringLiteral("user_type"), userType);
-    addFormPart(body.get(), QStringLiteral("lang"), language);
-    addFormPart(body.get(), QStringLiteral("room_type"), roomType);
-    addFormPart(body.get(), QStringLiteral("teacher_id"), teacherId);
-    addFormPart(body.get(), QStringLiteral("version"), version);
-    addFormPart(body.get(), QStringLiteral("supportStreamServices"), services);
-    addFormPart(body.get(), QStringLiteral("main"), QStringLiteral("1"));
-    addFormPart(body.get(), QStringLiteral("sign"), sign);
-    addFormPart(body.get(), QStringLiteral("agora_upgrade"), QStringLiteral("1"));
+    // The signature covers the fields before "supportStreamServices".
+    QueryItems fields = {{"client_type", kWindows}, {"app_id", appId},         {"room_id", roomId},
+                         {"user_id", userId},       {"user_type", userType},   {"lang", language},
+                         {"room_type", roomType},   {"teacher_id", teacherId}, {"version", version}};
+    const QString sign = makeSign(signedQueryText(fields));
+    fields += QueryItems{{"supportStreamServices", services}, {"main", "1"}, {"sign", sign}, {"agora_upgrade", "1"}};
+    auto body = createFormBody(fields);
     qDebug().noquote() << "DefaultBusinessService::getClassConfigParamsInner: param extra \"sign\"=" + sign;
 
     QString result;
     QString lastError;
-    QNetworkReply *reply = postForm(request, std::move(body), kConfigTimeoutSeconds);
-    if (!reply) {
+    const ReplyText reply = takeReply(postForm(request, std::move(body), kConfigTimeoutSeconds));
+    if (!reply.arrived) {
         qDebug() << "-- error:reply is null";
         qCritical() << "getClassConfigParams-timeout";
+    } else if (reply.code != 0) {
+        lastError = QStringLiteral("net error,code-%1").arg(reply.code);
+        qDebug().noquote() << "-- net error:" + errorName(reply.code);
+        qCritical().noquote() << QStringLiteral("getClassConfigParams-neterror:%1").arg(reply.code);
     } else {
-        QString text;
-        const int code = readReply(reply, text);
-        if (code != 0) {
-            lastError = QStringLiteral("net error,code-%1").arg(code);
-            qDebug().noquote() << "-- net error:" + errorName(code);
-            qCritical().noquote() << QStringLiteral("getClassConfigParams-neterror:%1").arg(code);
-        } else {
-            Json json(text);
-            if (statusOf(json) == 1) {
-                result = json.getString(QStringLiteral("data"));
-                qDebug().noquote() << "--data; 6 " + result;
-            } else {
-                qCritical().noquote() << QStringLiteral("getClassConfigParams-failed:%1").arg(percentEncodeText(text));
-            }
-            lastError = text;
-        }
-        reply->deleteLater();
+        statusData(reply.text, QStringLiteral("getClassConfigParams"), QStringLiteral("--data; 6 "), result);
+        lastError = reply.text;
     }
     if (result.isEmpty())
         qCritical().noquote() << "Failed to fetch current class configparams-" + lastError;
@@ -226,34 +189,30 @@ bool DefaultBusinessService::updateToken(QString &token)
 {
     qDebug() << "DefaultBusinessService::updateToken: ";
     const QNetworkRequest request = createRequest(QStringLiteral("/user/refreshtoken"), token);
-    auto body = createFormBody();
-    addFormPart(body.get(), QStringLiteral("version"), clientVersion());
-    QNetworkReply *reply = postForm(request, std::move(body), kConfigTimeoutSeconds);
-    if (!reply)
+    const ReplyText reply =
+        takeReply(postForm(request, createFormBody({{"version", clientVersion()}}), kConfigTimeoutSeconds));
+    if (!reply.arrived)
         return false;
-
-    bool updated = false;
-    QString text;
-    if (readReply(reply, text) != 0) {
+    if (reply.code != 0) {
         qDebug() << "-- net error";
-    } else {
-        // The reply carries the new token: it is not logged.
-        qDebug() << "-- ret successed:";
-        Json json(text);
-        const QString status = json.getString(QStringLiteral("status"));
-        const QString fresh = json.getVariant(QStringLiteral("data")).toMap().value(QStringLiteral("token")).toString();
-        if (status != QLatin1String("1")) {
-            qDebug() << "-- ret failed: status" << status;
-        } else if (fresh.isEmpty()) {
-            // Storing an empty token would sign the user out; the old one stays in use.
-            qWarning() << "DefaultBusinessService::updateToken: the reply has no token";
-        } else {
-            token = fresh;
-            updated = true;
-        }
+        return false;
     }
-    reply->deleteLater();
-    return updated;
+    // The reply carries the new token: it is not logged.
+    qDebug() << "-- ret successed:";
+    Json json(reply.text);
+    const QString status = json.getString(QStringLiteral("status"));
+    const QString fresh = json.getVariant(QStringLiteral("data")).toMap().value(QStringLiteral("token")).toString();
+    if (status != QLatin1String("1")) {
+        qDebug() << "-- ret failed: status" << status;
+        return false;
+    }
+    if (fresh.isEmpty()) {
+        // Storing an empty token would sign the user out; the old one stays in use.
+        qWarning() << "DefaultBusinessService::updateToken: the reply has no token";
+        return false;
+    }
+    token = fresh;
+    return true;
 }
 
 bool DefaultBusinessService::getImServerAddr(int institutionId, int classType, const QString &roomId,
@@ -271,29 +230,20 @@ bool DefaultBusinessService::getImServerAddr(int institutionId, int classType, c
                                      {"sign", QStringLiteral("0")},
                                      {"version", clientVersion()},
                                      {"trace_id", generateTraceId()}});
-    QNetworkReply *reply = getSync(createRequest(QStringLiteral("/service/chat?") + query, QString()),
-                                   kConfigTimeoutSeconds);
-    if (!reply) {
-        qDebug() << "-- time out";
-        switchBusinessLine();
-        return false;
-    }
-    QString text;
-    if (readReply(reply, text) != 0) {
-        qDebug() << "--  net error";
-        reply->deleteLater();
+    const ReplyText reply =
+        takeReply(getSync(createRequest(QStringLiteral("/service/chat?") + query, QString()), kConfigTimeoutSeconds));
+    if (!gotText(reply, "--  net error")) {
         switchBusinessLine();
         return false;
     }
     bool ok = false;
-    Json json(text);
+    Json json(reply.text);
     if (statusOf(json) == 1) {
         address = json.getString(QStringLiteral("data"));
         time = json.getString(QStringLiteral("time"));
         ok = true;
     }
-    qDebug().noquote() << "-- ret:" + text;
-    reply->deleteLater();
+    qDebug().noquote() << "-- ret:" + reply.text;
     return ok;
 }
 
@@ -310,34 +260,14 @@ QString DefaultBusinessService::getUpdateInfo(const QString &innerInstId)
         platform = QStringLiteral("1");
 
     const QNetworkRequest request = createRequest(QStringLiteral("/tool/version/check_institution"), QString());
-    auto body = createFormBody();
-    addFormPart(body.get(), QStringLiteral("inner_institution_id"), innerInstId);
-    addFormPart(body.get(), QStringLiteral("client_type"), QStringLiteral("1"));
-    addFormPart(body.get(), QStringLiteral("architecture"), QStringLiteral("1"));
-    addFormPart(body.get(), QStringLiteral("version_name"), ::getClientVersion());
-    addFormPart(body.get(), QStringLiteral("platform"), platform);
-    QNetworkReply *reply = postForm(request, std::move(body), kConfigTimeoutSeconds);
-    if (!reply) {
-        qDebug() << "-- error:reply is null";
-        qCritical() << "getUpdateInfo-timeout";
-        return QString();
-    }
+    auto body = createFormBody({{"inner_institution_id", innerInstId},
+                                {"client_type", "1"},
+                                {"architecture", "1"},
+                                {"version_name", ::getClientVersion()},
+                                {"platform", platform}});
     QString result;
-    QString text;
-    const int code = readReply(reply, text);
-    if (code != 0) {
-        qDebug() << "-- net error:" << code;
-        qCritical().noquote() << QStringLiteral("getUpdateInfo-neterror:%1").arg(code);
-    } else {
-        Json json(text);
-        if (statusOf(json) == 1) {
-            result = json.getString(QStringLiteral("data"));
-            qDebug().noquote() << "--data; 12 " + result;
-        } else {
-            qCritical().noquote() << QStringLiteral("getUpdateInfo-failed:%1").arg(percentEncodeText(text));
-        }
-    }
-    reply->deleteLater();
+    replyData(takeReply(postForm(request, std::move(body), kConfigTimeoutSeconds)), QStringLiteral("getUpdateInfo"),
+              QStringLiteral("--data; 12 "), result);
     return result;
 }
 
@@ -349,36 +279,27 @@ QStringList DefaultBusinessService::getVirtualDeviceNames(int &version, const QS
     const QString clientVer = clientVersion();
     QNetworkRequest request = createRequest(QStringLiteral("/service/ini/virtualDeviceNames"), QString());
     setBearerToken(request, token);
-    auto body = createFormBody();
-    addFormPart(body.get(), QStringLiteral("client_type"), kWindows);
-    addFormPart(body.get(), QStringLiteral("name_version"), QString::number(version));
-    addFormPart(body.get(), QStringLiteral("version"), clientVer);
-    addFormPart(body.get(), QStringLiteral("sign"),
-                makeSign(signedQueryText({{"client_type", kWindows},
-                                          {"name_version", QString::number(version)},
-                                          {"version", clientVer}})));
-    QNetworkReply *reply = postForm(request, std::move(body), kConfigTimeoutSeconds);
-    if (!reply) {
+    auto body = createFormBody(
+        withSign({{"client_type", kWindows}, {"name_version", QString::number(version)}, {"version", clientVer}}));
+    const ReplyText reply = takeReply(postForm(request, std::move(body), kConfigTimeoutSeconds));
+    if (!reply.arrived) {
         qDebug() << "-- error:reply is null";
         return {};
     }
-    QStringList names;
-    QString text;
-    const int code = readReply(reply, text);
-    if (code != 0) {
-        qDebug() << "-- neterror:" << code;
-    } else {
-        Json json(text);
-        if (statusOf(json) == 1) {
-            const QString data = json.getString(QStringLiteral("data"));
-            qDebug().noquote() << "--data; 1 " + data;
-            Json content(data);
-            version = content.getInt(QStringLiteral("version"), 0);
-            names = content.getString(QStringLiteral("names")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        }
-        qDebug().noquote() << "-- result:" + text;
+    if (reply.code != 0) {
+        qDebug() << "-- neterror:" << reply.code;
+        return {};
     }
-    reply->deleteLater();
+    QStringList names;
+    Json json(reply.text);
+    if (statusOf(json) == 1) {
+        const QString data = json.getString(QStringLiteral("data"));
+        qDebug().noquote() << "--data; 1 " + data;
+        Json content(data);
+        version = content.getInt(QStringLiteral("version"), 0);
+        names = content.getString(QStringLiteral("names")).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    }
+    qDebug().noquote() << "-- result:" + reply.text;
     return names;
 }
 
@@ -390,35 +311,24 @@ QString DefaultBusinessService::getDeviceTestData(const QString &appId, const QS
                               ", userType=" + userType + ", lang=" + language;
     QNetworkRequest request = createRequest(QStringLiteral("/service/check/equipment"), QString());
     setBearerToken(request, token);
-    auto body = createFormBody();
-    addFormPart(body.get(), QStringLiteral("client_type"), kWindows);
-    addFormPart(body.get(), QStringLiteral("app_id"), appId);
-    addFormPart(body.get(), QStringLiteral("user_id"), userId);
-    addFormPart(body.get(), QStringLiteral("user_type"), userType);
-    addFormPart(body.get(), QStringLiteral("lang"), language);
-    addFormPart(body.get(), QStringLiteral("institution_id"), institutionId);
-    QNetworkReply *reply = postForm(request, std::move(body), kConfigTimeoutSeconds);
+    auto body = createFormBody({{"client_type", kWindows},
+                                {"app_id", appId},
+                                {"user_id", userId},
+                                {"user_type", userType},
+                                {"lang", language},
+                                {"institution_id", institutionId}});
+    const ReplyText reply = takeReply(postForm(request, std::move(body), kConfigTimeoutSeconds));
     // The failure texts name the failure and never parse as a JSON object.
-    if (!reply) {
-        const QString failure = QStringLiteral("getDeviceTestData-timeout");
+    if (!reply.arrived || reply.code != 0) {
+        const QString failure = reply.arrived ? QStringLiteral("getDeviceTestData-neterror:%1").arg(reply.code)
+                                              : QStringLiteral("getDeviceTestData-timeout");
         qCritical().noquote() << failure;
         return failure;
     }
-    QString result;
-    QString text;
-    const int code = readReply(reply, text);
-    if (code != 0) {
-        result = QStringLiteral("getDeviceTestData-neterror:%1").arg(code);
-        qCritical().noquote() << result;
-    } else {
-        Json json(text);
-        if (statusOf(json) == 1) {
-            result = json.getString(QStringLiteral("data"));
-            qDebug().noquote() << "--data; 5 " + result;
-        } else {
-            result = QStringLiteral("getDeviceTestData-failed");
-        }
-    }
-    reply->deleteLater();
+    Json json(reply.text);
+    if (statusOf(json) != 1)
+        return QStringLiteral("getDeviceTestData-failed");
+    const QString result = json.getString(QStringLiteral("data"));
+    qDebug().noquote() << "--data; 5 " + result;
     return result;
 }
