@@ -1,6 +1,8 @@
 #pragma once
 // A certificate authority made when a test runs, and server certificates it signs, written as
 // PEM files for the TLS variant of the signalling peer.
+#include "CertifiedKey.h"
+
 #include <memory>
 #include <string>
 
@@ -11,9 +13,6 @@ class TestAuthority
 public:
     // A new authority; null when OpenSSL failed.
     static std::unique_ptr<TestAuthority> create(const std::string &name);
-    ~TestAuthority();
-    TestAuthority(const TestAuthority &) = delete;
-    TestAuthority &operator=(const TestAuthority &) = delete;
 
     // The authority's own certificate, to be trusted through SSL_CERT_FILE.
     bool writeCertificate(const std::string &path) const;
@@ -22,10 +21,9 @@ public:
     bool issue(const std::string &altNames, const std::string &certPath, const std::string &keyPath) const;
 
 private:
-    struct Keys;
-    explicit TestAuthority(std::unique_ptr<Keys> keys);
+    explicit TestAuthority(qortest::CertifiedKey authority);
 
-    std::unique_ptr<Keys> keys_;
+    qortest::CertifiedKey authority_;
 };
 
 } // namespace sendraltest

@@ -1,0 +1,41 @@
+#pragma once
+// A private key and its certificate, made with OpenSSL when a test runs: self-signed, or signed
+// by another one acting as an authority. The TLS material of the test peers is made with it.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qortest {
+
+class CertifiedKey
+{
+public:
+    // Certificate extensions as OpenSSL's configuration writes them: a name and its value, as
+    // {"basicConstraints", "critical,CA:TRUE"}.
+    using Extensions = std::vector<std::pair<std::string, std::string>>;
+
+    // A new P-256 key with a certificate for the common name, valid from an hour ago for a day;
+    // null when OpenSSL failed.
+    static CertifiedKey selfSigned(const std::string &commonName, const Extensions &extensions);
+    // The same, signed by this one; null when this one is null.
+    CertifiedKey issue(const std::string &commonName, const Extensions &extensions) const;
+
+    CertifiedKey();
+    ~CertifiedKey();
+    CertifiedKey(CertifiedKey &&other) noexcept;
+    CertifiedKey &operator=(CertifiedKey &&other) noexcept;
+
+    bool isNull() const { return !parts_; }
+    // PEM texts, empty for a null one.
+    std::string certificatePem() const;
+    std::string privateKeyPem() const;
+
+private:
+    struct Parts;
+    static CertifiedKey make(const std::string &commonName, const Extensions &extensions, const Parts *issuer);
+
+    std::unique_ptr<Parts> parts_;
+};
+
+} // namespace qortest
