@@ -1,6 +1,6 @@
 #include "AppExitListener.h"
 
-#include "adapter/streamcontext/StreamContextManager.h"
+#include "streamcontextmanager/StreamContextManager.h"
 #include "report/ReportManager.h"
 #include "utils/log/LogBridge.h"
 #include "utils/log/LogRecorder.h"

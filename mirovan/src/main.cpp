@@ -7,7 +7,7 @@
 #include "CommandLineParser.h"
 #include "SingleApplication.h"
 #include "adapter/business/BusinessService.h"
-#include "adapter/streamcontext/StreamContextManager.h"
+#include "streamcontextmanager/StreamContextManager.h"
 #include "crash/DumpFilter.h"
 #include "crashguard/CrashGuard.h"
 #include "kits/log4z/Log4z.h"

@@ -186,7 +186,8 @@ function onControlConnection(socket) {
     record(socket, event, args[0] === undefined ? null : args[0]);
     // socket.io hands events to their handlers on the next tick and drops them when the
     // namespace closed meanwhile; a leave is followed by the close at once, so it is handled here.
-    if (event === 'leave_oom') leaveRoom(socket, 'leave_oom');
+    // The library says "leave_oom", the control page "leave_room".
+    if (event === 'leave_oom' || event === 'leave_room') leaveRoom(socket, 'leave_oom');
   });
 
   socket.on('authenticate', (data) => {
@@ -572,6 +573,8 @@ io = new Server(mainServer, {
   pingInterval: opts.pingInterval,
   pingTimeout: opts.pingTimeout,
   serveClient: false,
+  // The control page's socket.io 2 client speaks engine.io 3.
+  allowEIO3: true,
 });
 io.of('/control').on('connection', onControlConnection);
 

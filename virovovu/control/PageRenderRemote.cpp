@@ -88,6 +88,7 @@ void PageRender::followRemoteCursor(const BrushData &record)
 void PageRender::pushStokeToList(BrushDataPtr record)
 {
     followRemoteCursor(*record);
+    fprintf(stderr, "DBG push user %d stroke %d action %d n %d first %d,%d local %d\n", record->userId(), record->strokeId(), record->action(), int(record->points().size()), record->points().isEmpty()?-1:record->points().first().x, record->points().isEmpty()?-1:record->points().first().y, localUserId());
     const int action = record->action();
     const bool fromOther = record->userId() != localUserId();
 

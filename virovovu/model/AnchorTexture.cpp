@@ -70,5 +70,5 @@ int AnchorTexture::hitTest(const Point &pos)
 
 void AnchorTexture::orignalRectChanged(const QRect &rect)
 {
-    m_startRect = rect;
+    setStart(rect);
 }

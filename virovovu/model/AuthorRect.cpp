@@ -59,11 +59,26 @@ QRect AuthorRect::update()
         }
     }
     if (m_dirty) {
-        m_startRect = m_rect;
+        setStart(m_rect);
         m_dirty = false;
     }
     m_refreshed = true;
     return m_rect;
+}
+
+void AuthorRect::setStroke(StrokePtr stroke)
+{
+    m_stroke = std::move(stroke);
+    setStart(m_startRect);
+}
+
+void AuthorRect::setStart(const QRect &frame)
+{
+    m_startRect = frame;
+    if (m_stroke) {
+        m_startFrame = m_stroke->resizeFrame();
+        m_startExtent = m_stroke->resizeExtent();
+    }
 }
 
 void AuthorRect::invalidate()
@@ -139,22 +154,20 @@ void AuthorRect::resize(ResizeParam &param)
         r.setBottom(m_startRect.bottom() + param.dy);
     }
 
-    const Point f = fixedPointFor(h, r, a);
-    const float w = m_stroke->data()->pen().size;
+    // Sizes go by how far the dragged edges moved from the start; the fixed point comes from the
+    // stroke's own frame, whose edges opposite the handle do not move.
     float s = m_stroke->scaleFactor();
     if (s <= 0.0f)
         s = 1.0f; // an area of no width yet: offsets stay as they are
-    param.newWidth = (float(r.width()) - w) / s;
-    param.newHeight = (float(r.height()) - w) / s;
-    param.fixedPoint = Point(int(float(f.x) / s), int(float(f.y) / s));
-    param.oldWidth = (float(m_startRect.width()) - w) / s;
-    param.oldHeight = (float(m_startRect.height()) - w) / s;
+    param.newWidth = float(m_startExtent.width()) + float(r.width() - m_startRect.width()) / s;
+    param.newHeight = float(m_startExtent.height()) + float(r.height() - m_startRect.height()) / s;
+    param.fixedPoint = fixedPointFor(h, m_startFrame, a);
+    param.oldWidth = float(m_startExtent.width());
+    param.oldHeight = float(m_startExtent.height());
 
     m_dirty = param.finished;
     m_stroke->resize(param);
     update();
-    if (param.finished)
-        m_startRect = m_rect;
 }
 
 void AnchorText::draw(IVirovovu *view)

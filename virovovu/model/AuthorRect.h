@@ -17,7 +17,7 @@ public:
     QRect outerRect() override { return m_rect.adjusted(-10, -10, 10, 10); }
     void moveBy(int dx, int dy, bool finished) override;
     void resize(ResizeParam &param) override;
-    void setStroke(StrokePtr stroke) override { m_stroke = std::move(stroke); }
+    void setStroke(StrokePtr stroke) override;
     StrokePtr stroke() override { return m_stroke; }
     QRect update() override;
 
@@ -31,8 +31,14 @@ protected:
     virtual int minimumSide() const;
     // Draws the frame and the handles.
     void drawFrame(IVirovovu *view);
+    // Makes frame the start of the next gesture, with what the stroke's resize measures then.
+    void setStart(const QRect &frame);
 
     QRect m_startRect;
+    // The stroke's resize frame and extent at the start of the gesture: the base that sizes
+    // and fixed points are taken from, so that the reverse of a step is exact.
+    QRect m_startFrame;
+    QSizeF m_startExtent;
     QMap<int, QRect> m_handles;
     StrokePtr m_stroke;
     IVirovovu *m_view = nullptr;

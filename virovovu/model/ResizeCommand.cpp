@@ -42,10 +42,5 @@ void ResizeCommand::redo()
 
 void ResizeCommand::undo()
 {
-    ResizeParam reverse = m_param;
-    reverse.dx = -reverse.dx;
-    reverse.dy = -reverse.dy;
-    reverse.newWidth = reverse.oldWidth;
-    reverse.newHeight = reverse.oldHeight;
-    apply(reverse);
+    apply(m_param.reversed());
 }

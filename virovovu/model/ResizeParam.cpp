@@ -1,5 +1,15 @@
 #include "model/ResizeParam.h"
 
+ResizeParam ResizeParam::reversed() const
+{
+    ResizeParam reverse = *this;
+    reverse.dx = -dx;
+    reverse.dy = -dy;
+    reverse.newWidth = oldWidth;
+    reverse.newHeight = oldHeight;
+    return reverse;
+}
+
 Point fixedPointFor(int handle, const QRect &r, int m)
 {
     const int left = r.left() + m;

@@ -21,6 +21,9 @@ struct ResizeParam
     float oldWidth = 0;
     float oldHeight = 0;
     bool finished = false;
+
+    // The step that turns this one back: offsets negated, the old size as the target.
+    ResizeParam reversed() const;
 };
 
 // The point of `rect` that a resize by `handle` keeps in place, inside the pen margin m:

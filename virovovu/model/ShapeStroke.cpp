@@ -13,14 +13,25 @@ void ShapeStroke::setData(BrushDataPtr record)
     m_restPoints = m_basePoints;
     m_shapeWidth = m_data->width();
     m_shapeHeight = m_data->height();
-    if (!m_basePoints.isEmpty()) {
-        const Point &c = m_basePoints.first();
-        const int d = baseRectMargin();
-        m_baseRect = QRect(c.x - m_shapeWidth / 2, c.y - m_shapeHeight / 2, m_shapeWidth, m_shapeHeight)
-                         .normalized()
-                         .adjusted(-d, -d, d, d);
-    }
+    if (!m_basePoints.isEmpty())
+        m_baseRect = resizeFrame();
     updateGeometry();
+}
+
+QRect ShapeStroke::resizeFrame() const
+{
+    if (!hasCentre())
+        return QRect();
+    const Point c = centre();
+    const int w = m_data->width();
+    const int h = m_data->height();
+    const int d = baseRectMargin();
+    return QRect(c.x - w / 2, c.y - h / 2, w, h).normalized().adjusted(-d, -d, d, d);
+}
+
+QSizeF ShapeStroke::resizeExtent() const
+{
+    return m_data ? QSizeF(m_data->width(), m_data->height()) : QSizeF();
 }
 
 void ShapeStroke::moveBy(int dx, int dy, bool finished)

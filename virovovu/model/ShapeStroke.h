@@ -11,6 +11,8 @@ public:
     QRect boundingRect() const override { return m_rect; }
     QRect compoundStoke(BrushDataPtr next, bool paint) override;
     void setData(BrushDataPtr record) override;
+    QRect resizeFrame() const override;
+    QSizeF resizeExtent() const override;
 
 protected:
     explicit ShapeStroke(PageData *pageData) : Stroke(pageData) {}

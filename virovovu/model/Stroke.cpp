@@ -16,6 +16,21 @@ void Stroke::setView(IVirovovu *view)
     m_view = view;
 }
 
+QRect Stroke::resizeFrame() const
+{
+    const float s = scaleFactor();
+    const QRect b = boundingRect();
+    return QRect(int(float(b.x()) / s), int(float(b.y()) / s), int(float(b.width()) / s), int(float(b.height()) / s));
+}
+
+QSizeF Stroke::resizeExtent() const
+{
+    // The free-hand stroke scales its points by the target over its frame less the pen.
+    const int pen = m_data ? m_data->pen().size : 0;
+    const QRect frame = resizeFrame();
+    return QSizeF(frame.width() - pen, frame.height() - pen);
+}
+
 float Stroke::scaleFactor() const
 {
     if (!m_pageData || !m_data)

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QRect>
+#include <QSizeF>
 #include <QSharedPointer>
 
 #include <functional>
@@ -46,6 +47,12 @@ public:
     virtual bool containsPoint(const Point &pos) const = 0;
     // The view used for incremental painting while the stroke is drawn.
     virtual void setView(IVirovovu *view);
+    // What a resize measures the current geometry by, in record units and laid out as
+    // `baseRect` is for the adopted geometry: the frame the handles' fixed points come from,
+    // and the size inside it that a resize's newWidth and newHeight stand for. A frame and a
+    // size taken before a resize turn it back exactly.
+    virtual QRect resizeFrame() const;
+    virtual QSizeF resizeExtent() const;
 
     const BrushDataPtr &data() const { return m_data; }
     PageData *pageData() const { return m_pageData; }

@@ -151,6 +151,18 @@ QRect TextureStroke::baseBox(int width, int height) const
     return QRect(c.x - width / 2, c.y - height / 2, width, height).normalized().adjusted(-m, -m, m, m);
 }
 
+QRect TextureStroke::resizeFrame() const
+{
+    if (!m_data || m_data->points().isEmpty())
+        return QRect();
+    return baseBox(m_data->width(), m_data->height());
+}
+
+QSizeF TextureStroke::resizeExtent() const
+{
+    return m_data ? QSizeF(m_data->width(), m_data->height()) : QSizeF();
+}
+
 void TextureStroke::setShapeSize(int width, int height)
 {
     m_shapeWidth = qint16(width);

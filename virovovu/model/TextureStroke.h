@@ -41,6 +41,8 @@ public:
     int kind() const override { return 6; }
     bool containsPoint(const Point &pos) const override { return hitTest(pos); }
     void setView(IVirovovu *view) override { m_view = view; }
+    QRect resizeFrame() const override;
+    QSizeF resizeExtent() const override;
 
     // The picture shown (not a copy); null before the first record.
     QImage *image() const { return m_picture.get(); }

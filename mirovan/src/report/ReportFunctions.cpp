@@ -1,6 +1,7 @@
 #include "report/ReportFunctions.h"
 
 #include "ClientContext.h"
+#include "model/ClassEntry.h"
 #include "model/User.h"
 #include "report/FrequencyFilter.h"
 #include "report/ReportConstants.h"
@@ -165,4 +166,91 @@ void reportUploadTip(const QString &text)
     message.channel = QStringLiteral("common.gif");
     message.fields = {{"source", "window_client"}, {"key", "upload_tip"}, {"text", percentEncodeText(text)}};
     ReportManager::instance()->post(message);
+}
+
+void reportChannelRecvKey(const QString &subOption, const QString &data, const QString &message)
+{
+    ClientContext *context = ClientContext::instance();
+    const ClassEntry *entry = context ? context->getCurrentClass() : nullptr;
+    static const QList<int> largeClassTypes = {1, 2, 5, 6};
+    if (entry && largeClassTypes.contains(entry->getClassType()))
+        return;
+    const QString query = QStringLiteral("subopt=%1&data=%2").arg(percentEncodeText(subOption), percentEncodeText(data));
+    postKeyTip(QStringLiteral("msg_recv") + query + message,
+               {{"event", "msg_recv"}, {"module", ReportModule::channel}, {"query", query}, {"message", message}});
+}
+
+void reportChannelLog(const QString &event, const QString &detail)
+{
+    reportKeyTip(ReportModule::channel, detail.isEmpty() ? QStringLiteral("3000") : detail, event);
+}
+
+void reportChannelJoin(int mode)
+{
+    const QString query = QStringLiteral("mode=%1").arg(mode);
+    postKeyTip(ReportEvent::channelJoin + query,
+               {{"event", ReportEvent::channelJoin}, {"module", ReportModule::channel}, {"query", query}});
+}
+
+void reportChannelJoinRet(int mode, int status, qint64 duration, qint64 connDuration, const QString &text)
+{
+    const QString query = QStringLiteral("mode=%1&status=%2&duration=%3&connduration=%4")
+                              .arg(mode).arg(status).arg(duration).arg(connDuration);
+    postKeyTip(ReportEvent::channelJoinRet + query + text,
+               {{"event", ReportEvent::channelJoinRet}, {"module", ReportModule::channel}, {"query", query}, {"text", text}});
+}
+
+void reportChannelDisconnect()
+{
+    reportKeyEventWithLevel(ReportModule::channel, QString(), ReportEvent::channelDisconnect, 0, QString());
+}
+
+void reportChannelResend(int resendCount, int unconfirmedCount, int serverCachedCount)
+{
+    const QString query =
+        QStringLiteral("count=%1&uccount=%2&cachecount=%3").arg(resendCount).arg(unconfirmedCount).arg(serverCachedCount);
+    postKeyTip(QStringLiteral("ChannelResendMsg") + query,
+               {{"event", "ChannelResendMsg"}, {"module", ReportModule::channel}, {"query", query}});
+}
+
+void reportLineChange(int fromSupplier, int toSupplier, const QString &cause)
+{
+    const QString message = QStringLiteral("%1-%2").arg(fromSupplier).arg(toSupplier);
+    postKeyTip(QStringLiteral("autochangeline") + message + cause,
+               {{"module", "av_event"},
+                {"event", "autochangeline"},
+                {"code", "1025"},
+                {"type", ReportModule::media},
+                {"message", message},
+                {"properties", QVariantMap{{"fromline", QString::number(fromSupplier)},
+                                           {"toline", QString::number(toSupplier)},
+                                           {"cause", cause}}}});
+}
+
+void reportKeyEvent(const QString &module, const QString &code, const QString &event, const QString &message,
+                    const QString &extra)
+{
+    postKeyTip(module + code + event + message + extra, {{"event", event}, {"module", module}, {"code", code},
+                                                         {"message", message}, {"extra", extra}});
+}
+
+void reportKeyEventWithProperties(const QString &code, const QString &event, const QMap<QString, QString> &properties,
+                                  const QString &message, const QString &extra)
+{
+    QVariantMap values;
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it)
+        values.insert(it.key(), it.value());
+    postKeyTip(QStringLiteral("av_event") + code + event + message + extra,
+               {{"event", event}, {"module", QStringLiteral("av_event")}, {"code", code}, {"properties", values},
+                {"message", message}, {"extra", extra}});
+}
+
+void reportPlayerState(const QString &state, const QString &service, const QString &stream, int code)
+{
+    static const QStringList kStates{"start", "stop", "started", "buffering", "buffered", "update", "error"};
+    if (!kStates.contains(state))
+        return;
+    postKeyTip(QStringLiteral("player") + state + stream + QString::number(code),
+               {{"event", "player_state"}, {"module", "av_event"}, {"state", state}, {"service", service},
+                {"stream", stream}, {"code", code}});
 }

@@ -30,3 +30,25 @@ void reportVirovovuEnterRoomResult(int failed, const QString &reason);
 void reportVirovovuAuth(bool isAuth, const QString &guestId);
 void reportVirovovuAuthResult(bool isAuth, const QString &guestId, int status);
 void reportVirovovuAuthorized(bool isAuthorized);
+// A received key message (kind "msg_recv", "subopt=<subOption>&data=<data>" and the text);
+// nothing in a large class (class type 1, 2, 5 or 6).
+void reportChannelRecvKey(const QString &subOption, const QString &data, const QString &message);
+// Signalling channel events: a key tip of module "channel" (code "3000" without a detail), the
+// join and its result, a lost connection, and the page's resend counts.
+void reportChannelLog(const QString &event, const QString &detail);
+void reportChannelJoin(int mode);
+void reportChannelJoinRet(int mode, int status, qint64 duration, qint64 connDuration, const QString &text);
+void reportChannelDisconnect();
+void reportChannelResend(int resendCount, int unconfirmedCount, int serverCachedCount);
+// An automatic change of the large-class CDN line from one supplier to another, with its cause.
+void reportLineChange(int fromSupplier, int toSupplier, const QString &cause);
+
+// A key event of the media layer; the five texts form the repeat filter's key.
+void reportKeyEvent(const QString &module, const QString &code, const QString &event, const QString &message,
+                    const QString &extra);
+// One state of a played stream ("start", "stop", "started", "buffering", "buffered", "update",
+// "error"); other states are ignored.
+void reportPlayerState(const QString &state, const QString &service, const QString &stream, int code);
+// An "av_event" key event carrying a property map, through the repeat filter.
+void reportKeyEventWithProperties(const QString &code, const QString &event, const QMap<QString, QString> &properties,
+                                  const QString &message, const QString &extra);

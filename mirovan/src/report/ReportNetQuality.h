@@ -13,6 +13,11 @@ public:
     void updateMemUsage(int usedMb);
     void updateMemFree(int availableMb);
 
+    // One signalling latency sample, kept until the next report.
+    void updateSignalDelay(int milliseconds);
+    // Sends the network-quality beacon with the figures since the last report, then resets them.
+    void report();
+
     int cpuUsage() const;
     int memUsage() const;
     int memFree() const;
@@ -24,4 +29,7 @@ private:
     int m_cpuUsage = 0;
     int m_memUsage = 0;
     int m_memFree = 0;
+    qint64 m_signalDelaySum = 0;
+    int m_signalDelayCount = 0;
+    int m_signalDelayMax = 0;
 };

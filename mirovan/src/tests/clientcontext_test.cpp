@@ -5,7 +5,7 @@
 
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/NotificationCenter.h"
-#include "adapter/largeclass/LargeClassLineManager.h"
+#include "adapter/largeclasslinemanager/LargeClassLineManager.h"
 #include "adapter/streamcontext/StreamGlobals.h"
 #include "controller/classcontroller/AssistantClassController.h"
 #include "controller/classcontroller/StudentClassController.h"

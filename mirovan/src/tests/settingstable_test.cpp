@@ -3,7 +3,7 @@
 #include "ContextFixture.h"
 #include "LogCapture.h"
 
-#include "adapter/largeclass/LargeClassLineManager.h"
+#include "adapter/largeclasslinemanager/LargeClassLineManager.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "modules/performance/PerformanceCenter.h"
@@ -234,14 +234,14 @@ TEST_F(SettingsTable, LargeClassTakesItsLineReply)
 {
     ClientContext *c = start();
     signIn();
-    service->largeClassLines = R"({"new_pull_list":[],"lineKey":"L"})";
+    service->largeClassLines = R"({"new_pull_list":[{"url":"rtmp://a/{sid}","weight":1}],"lineKey":"L"})";
     enterClass({{"id", "c1"}, {"category", "largeClass"}});
     ASSERT_EQ(service->classRequests.size(), 1);
     EXPECT_TRUE(service->classRequests.first().largeClass);
     EXPECT_EQ(c->getConfigValue("lineKey"), "L");
     EXPECT_EQ(c->getConfigValue("new_pull_list"), "");
     EXPECT_EQ(c->getConfigValue("origiCloudParamStr"), service->largeClassLines);
-    EXPECT_EQ(LargeClassLineManager::instance()->linesReplyText(), service->largeClassLines);
+    EXPECT_EQ(LargeClassLineManager::instance()->lines().lineUrls(), QStringList{"rtmp://a/{sid}"});
 }
 
 TEST_F(SettingsTable, EmptyClassReplyRefusesTheClassAndKeepsTheEarlierKeys)

@@ -5,6 +5,10 @@
 
 enum eLeaveFrom {
     LeaveFromNormal = 0,
+    // The signalling service told the client to leave (another login, a forced exit).
+    LeaveFromForceExit = 1,
+    // The signalling service closed the room.
+    LeaveFromRoomExpired = 4,
     // The session was unlocked or the machine resumed from sleep during a class.
     LeaveFromSessionResume = 11,
 };

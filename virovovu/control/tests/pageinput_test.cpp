@@ -201,6 +201,7 @@ TEST_F(PageInputTest, EveryStrokeKindIsSelectedMovedResizedDeletedUndoneAndRedon
 
         // Resized by its bottom-right handle.
         const QRect moved = stroke->boundingRect();
+        const BrushData movedRecord = *stroke->data();
         const IAuthorPtr frame = page()->selection().value(stroke);
         ASSERT_TRUE(frame);
         const QPoint corner = lowestRightHandle(frame);
@@ -209,11 +210,14 @@ TEST_F(PageInputTest, EveryStrokeKindIsSelectedMovedResizedDeletedUndoneAndRedon
         EXPECT_GT(grown.width(), moved.width());
         EXPECT_GT(grown.height(), moved.height());
         ASSERT_EQ(sentOfType(CmdChange).size(), 1);
-        // The reverse step maps frame sizes back through the pen width: within the pen margin.
+        // A shape's frame follows the handle; the reverse step gives back the exact stroke.
+        if (tool == PenRect || tool == PenEllipse || tool == PenTriangle)
+            EXPECT_EQ(grown, moved.adjusted(0, 0, 30, 20));
         pages()->undo();
-        const int margin = 2 * stroke->penMargin();
-        EXPECT_NEAR(stroke->boundingRect().width(), moved.width(), margin);
-        EXPECT_NEAR(stroke->boundingRect().height(), moved.height(), margin);
+        EXPECT_EQ(stroke->boundingRect(), moved);
+        EXPECT_EQ(stroke->data()->points(), movedRecord.points());
+        EXPECT_EQ(stroke->data()->width(), movedRecord.width());
+        EXPECT_EQ(stroke->data()->height(), movedRecord.height());
         pages()->redo();
         EXPECT_EQ(stroke->boundingRect(), grown);
         EXPECT_EQ(sentOfType(CmdChange).size(), 3);
@@ -235,8 +239,7 @@ TEST_F(PageInputTest, EveryStrokeKindIsSelectedMovedResizedDeletedUndoneAndRedon
         while (undoStack()->canUndo())
             pages()->undo();
         EXPECT_FALSE(stroke->data()->isLive());
-        EXPECT_LE((stroke->boundingRect().topLeft() - drawn.topLeft()).manhattanLength(), margin);
-        EXPECT_NEAR(stroke->boundingRect().width(), drawn.width(), margin);
+        EXPECT_EQ(stroke->boundingRect(), drawn);
         EXPECT_FALSE(inkIn(drawn));
         while (undoStack()->canRedo())
             pages()->redo();

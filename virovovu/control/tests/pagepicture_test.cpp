@@ -54,11 +54,15 @@ TEST_F(PagePictureTest, PlacedPictureIsCentredSelectedOneStepAndSwitchesToSelect
     const IAuthorPtr frame = page()->selection().value(picture);
     ASSERT_TRUE(frame);
     const QRect moved = picture->boundingRect();
+    const BrushData movedRecord = *picture->data();
     const QPoint corner = moved.bottomRight();
     drag(corner, corner + QPoint(40, 40));
     EXPECT_GT(picture->boundingRect().width(), moved.width());
     pages()->undo();
-    EXPECT_NEAR(picture->boundingRect().width(), moved.width(), 2 * picture->penMargin());
+    EXPECT_EQ(picture->boundingRect(), moved);
+    EXPECT_EQ(picture->data()->points(), movedRecord.points());
+    EXPECT_EQ(picture->data()->width(), movedRecord.width());
+    EXPECT_EQ(picture->data()->height(), movedRecord.height());
     area.setCmdType(Virovovu::CmdDeleteSelection);
     EXPECT_FALSE(picture->data()->isLive());
     pages()->undo();

@@ -146,6 +146,8 @@ TEST_F(ClassroomTest, TheTeachersInkReachesEveryStudentAndStaysInStep)
     ASSERT_EQ(teacher.records().size(), 1);
     ASSERT_TRUE(waitUntil([&] { return student.liveCount() == 1
                                         && path(student.records().first()) == path(teacher.records().first()); }));
+    for (const Point &p : teacher.records().first()->points()) fprintf(stderr, "T %d %d %d\n", p.x, p.y, p.extra);
+    for (const Point &p : student.records().first()->points()) fprintf(stderr, "S %d %d %d\n", p.x, p.y, p.extra);
     QPixmap capture;
     student.widget()->renderTo(&capture);
     EXPECT_TRUE(inked(capture, QPoint(140, 90)));

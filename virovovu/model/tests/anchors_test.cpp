@@ -130,6 +130,54 @@ TEST_F(AnchorTest, ResizeIsClampedToTheMinimumFrame)
     EXPECT_EQ(anchor.rect(), stroke->boundingRect());
 }
 
+// What undo runs, the reverse of the step, gives back the record exactly: for every kind with
+// a handle frame, every handle, odd and even pens and sizes, on a moved stroke.
+TEST_F(AnchorTest, ReverseOfAResizeGivesBackTheExactRecord)
+{
+    StrokeFactory factory;
+    const struct {
+        int penType;
+        QList<Point> points;
+        int width;
+        int height;
+    } cases[] = {
+        {PenPen, {Point(100, 100), Point(131, 120), Point(160, 171)}, 0, 0},
+        {PenRect, {Point(150, 150)}, 41, 30},
+        {PenEllipse, {Point(150, 150)}, 41, 31},
+        {PenTriangle, {Point(150, 150)}, 40, 33},
+        {PenImage, {Point(150, 150)}, TextureStroke::PlaceholderWidth, TextureStroke::PlaceholderHeight},
+    };
+    for (const auto &c : cases) {
+        for (int penSize : {3, 4, 9}) {
+            // A picture's frame has only its corner handles.
+            for (int handle = 0; handle < (c.penType == PenImage ? 4 : 8); ++handle) {
+                SCOPED_TRACE(testing::Message() << "pen " << c.penType << " size " << penSize << " handle " << handle);
+                StrokePtr stroke = factory.CreateStroke(
+                    makeRecord(c.penType, c.points, penSize, 800, c.width, c.height), &page.data);
+                ASSERT_TRUE(stroke);
+                IAuthorPtr anchor = anchors.createAnchor(stroke->data()->pen().type, stroke->boundingRect());
+                anchor->setView(&view);
+                anchor->setStroke(stroke);
+                anchor->moveBy(7, -5, true);
+                const BrushData before = *stroke->data();
+                const QRect frame = stroke->boundingRect();
+                ResizeParam param;
+                param.handle = handle;
+                param.dx = 23;
+                param.dy = 17;
+                param.finished = true;
+                anchor->resize(param);
+                ASSERT_NE(stroke->boundingRect(), frame);
+                stroke->resize(param.reversed());
+                EXPECT_EQ(stroke->boundingRect(), frame);
+                EXPECT_EQ(stroke->data()->points(), before.points());
+                EXPECT_EQ(stroke->data()->width(), before.width());
+                EXPECT_EQ(stroke->data()->height(), before.height());
+            }
+        }
+    }
+}
+
 TEST_F(AnchorTest, MoveFollowsTheStroke)
 {
     BrushDataPtr record = makeRecord(PenPen, {Point(100, 100), Point(124, 140)}, 4);

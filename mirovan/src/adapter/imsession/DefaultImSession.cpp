@@ -1,39 +1,553 @@
 #include "adapter/imsession/DefaultImSession.h"
 
+#include "ClientContext.h"
+#include "adapter/channelmanager/MsgChannelManager.h"
+#include "adapter/imsession/ChannelWithBypassAgent.h"
+#include "adapter/imsession/DefaultOnlineDocSession.h"
+#include "adapter/imsession/ImSessionToolBase.h"
+#include "adapter/imsession/NotificationCenter.h"
+#include "adapter/imsession/SessionSingleton.h"
+#include "adapter/imsession/streamsession/StreamSession.h"
+#include "model/ClassEntry.h"
+#include "model/UserManager.h"
+#include "model/User.h"
+#include "report/ReportFunctions.h"
+#include "utils/json/Json.h"
 #include "utils/utility/Utility.h"
 
 #include <QDebug>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QTimer>
 
 namespace {
-DefaultImSession *session = nullptr;
+
+// The stream messages too frequent for the log unless debug logging is on.
+bool isFrequentApi(const QString &api)
+{
+    return api == QLatin1String("updateStreamQuality") || api == QLatin1String("requestStreamGeometry") ||
+           api == QLatin1String("updateStreamDeviceStatus");
 }
+
+// The received api reports of kind "msg_recv"; the reporting side keeps 300 characters.
+void reportReceivedApi(const QString &event, const QString &api, const QString &message)
+{
+    reportChannelRecvKey(event, api, message.left(300));
+}
+
+} // namespace
 
 void DefaultImSession::createInstance()
 {
-    if (session)
+    if (SessionSingleton<DefaultImSession>::get())
         return;
     qDebug() << "DefaultImSession::createInstance";
-    session = new DefaultImSession();
+    // Receivers may connect queued to the signals with these argument types.
+    qRegisterMetaType<QRgb>("QRgb");
+    qRegisterMetaType<QHash<QString, int>>("QHash<QString,int>");
+    qRegisterMetaType<QList<QString>>("QList<QString>");
+    SessionSingleton<DefaultImSession>::create();
 }
 
 DefaultImSession *DefaultImSession::instance()
 {
-    return session;
+    return SessionSingleton<DefaultImSession>::get();
 }
 
-void DefaultImSession::sendUserState(const QString &actorId, const QString &states, const QString &receiver)
+DefaultImSession::~DefaultImSession() = default;
+
+QString DefaultImSession::smallClassTarget()
+{
+    ClientContext *context = ClientContext::instance();
+    ClassEntry *entry = context ? context->getCurrentClass() : nullptr;
+    if (!entry)
+        return QString();
+    User *user = context->getCurrentUser();
+    const bool teacher = user && user->isTeacher();
+    const int mode = context->getClassMode();
+    if (mode == 3 && !teacher)
+        return entry->getTeacherId();
+    if (mode == 4 && context->getConfigValue(QStringLiteral("smallClassMode")) == QLatin1String("partial") && !teacher)
+        return entry->getTeacherId();
+    return QString();
+}
+
+void DefaultImSession::open(const QString &configJson)
+{
+    qDebug().noquote() << "DefaultImSession::open:" + configJson;
+    if (isOpen()) {
+        qDebug() << "--session has opened";
+        return;
+    }
+    if (ChannelSignals *channel = MsgChannelManager::instance()->getChannelSignals()) {
+        qDebug() << "DefaultImSession::open: message from msgchannel";
+        mConnections << connect(channel, &ChannelSignals::controlMessageReceived, this,
+                                &DefaultImSession::onControlMessageReceived);
+    }
+    mConnections << connect(ChannelWithBypassAgent::instance(), &ChannelWithBypassAgent::signal_receiveStreamMsg, this,
+                            &DefaultImSession::onMessageReceived);
+    mIsOpen = true;
+    ClientContext *context = ClientContext::instance();
+    mDebugLog = context && context->getConfigValue(QStringLiteral("enableDebugLog")) == QLatin1String("true");
+}
+
+void DefaultImSession::close()
+{
+    qDebug() << "DefaultImSession::close";
+    QMetaObject::invokeMethod(this, "leave", Qt::DirectConnection);
+    for (const QMetaObject::Connection &connection : qAsConst(mConnections))
+        disconnect(connection);
+    mConnections.clear();
+    mIsOpen = false;
+}
+
+bool DefaultImSession::join(const QString &actorId, const QString &actorName, const QString &actorType,
+                            const QString &appId, const QString &roomId)
+{
+    if (!isOpen()) {
+        qDebug() << "DefaultImSession::join: session is not open";
+        return false;
+    }
+    if (isJoined()) {
+        qDebug() << "DefaultImSession::join: session have joined";
+        return false;
+    }
+    ClientContext *context = ClientContext::instance();
+    mSendEnabled = context && context->getConfigValue(QStringLiteral("streamSessionEnabledAfterJoinClass")) ==
+                                  QLatin1String("true");
+    ImSession::join(actorId, actorName, actorType, appId, roomId);
+    mRequestId = 0;
+    const QString message = joinMessage();
+    ClassEntry *entry = context ? context->getCurrentClass() : nullptr;
+    if (entry && !entry->isExperienceLesson()) {
+        if (canSendStreamMessage()) {
+            send(message, smallClassTarget(), false);
+            qDebug().noquote() << "DefaultImSession::join:" + message;
+        } else {
+            mPendingJoinMsg = message;
+        }
+    }
+    emit signal_joined(roomId);
+    return true;
+}
+
+bool DefaultImSession::rejoin(const QString &targetUserId)
+{
+    if (!isOpen()) {
+        qDebug() << "DefaultImSession::rejoin: session is not open";
+        return false;
+    }
+    if (!isJoined()) {
+        qDebug() << "DefaultImSession::rejoin: session have not joined";
+        return false;
+    }
+    if (!canSendStreamMessage())
+        return false;
+    const QString message = rejoinMessage();
+    send(message, targetUserId, false);
+    qDebug().noquote() << "DefaultImSession::rejoin:" + message + ", target:" + targetUserId;
+    return true;
+}
+
+void DefaultImSession::leave()
+{
+    qDebug() << "DefaultImSession::leave";
+    if (!isOpen()) {
+        qDebug() << "--session is not open";
+        emit signal_left(QString());
+        return;
+    }
+    if (!isJoined()) {
+        qDebug() << "--session has left";
+        emit signal_left(QString());
+        return;
+    }
+    if (StreamSession *stream = StreamSession::instance())
+        stream->reset();
+    bool leaveSent = false;
+    if (canSendStreamMessage()) {
+        const QString message = leaveMessage();
+        const QString target = smallClassTarget();
+        send(message, target, false);
+        qDebug().noquote() << "DefaultImSession::send leave msg: " + message + ",targetid:" + target;
+        leaveSent = true;
+    }
+    mPendingJoinMsg.clear();
+    mStarted = false;
+    mSendEnabled = false;
+    mClassStarted = false;
+    mReceiveStopped = false;
+    const QString roomId = mRoomId;
+    ImSession::join(QString(), QString(), QString(), QString(), QString());
+    mStateMsgs.clear();
+    mPendingClassMsgs.clear();
+    mPendingStreamMsgs.clear();
+    mToolSessions.clear();
+    if (leaveSent) {
+        // Keeps the event loop running so the channel can still carry the "leave".
+        QElapsedTimer elapsed;
+        elapsed.start();
+        while (elapsed.elapsed() < 500) {
+            QEventLoop loop;
+            QTimer::singleShot(int(500 - elapsed.elapsed()), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+    }
+    emit signal_left(roomId);
+}
+
+void DefaultImSession::registerToolSession(ImSessionToolBase *tool)
+{
+    if (!tool || tool->apiName().isEmpty())
+        return;
+    mToolSessions.insert(tool->apiName(), tool);
+}
+
+void DefaultImSession::unregisterToolSession(ImSessionToolBase *tool)
+{
+    if (!tool || tool->apiName().isEmpty())
+        return;
+    mToolSessions.remove(tool->apiName());
+}
+
+void DefaultImSession::classStarted(bool started)
+{
+    qDebug() << "DefaultImSession::enableSend:" << started;
+    if (!isOpen()) {
+        qDebug() << "--session is not open";
+        return;
+    }
+    if (!isJoined()) {
+        qDebug() << "--session has not joined";
+        return;
+    }
+    mSendEnabled = started;
+    mClassStarted = started;
+    if (canSendStreamMessage())
+        sendPendingMessages();
+    if (StreamSession *stream = StreamSession::instance())
+        stream->onEnableSend(canSendStreamMessage());
+}
+
+void DefaultImSession::startSession()
+{
+    qDebug() << "DefaultImSession::startSession";
+    if (!isOpen() || mStarted)
+        return;
+    mStarted = true;
+    if (canSendStreamMessage())
+        sendPendingMessages();
+    ClientContext *context = ClientContext::instance();
+    if (canSendStreamMessage() && context && context->getClassMode() == 3)
+        resendStateMessages(QString());
+    if (StreamSession *stream = StreamSession::instance())
+        stream->onEnableSend(canSendStreamMessage());
+    emit signal_sessionStarted();
+}
+
+void DefaultImSession::stopReceiving()
+{
+    mReceiveStopped = true;
+}
+
+void DefaultImSession::sendPendingMessages()
+{
+    if (!isOpen() || isCurrentExperienceLesson())
+        return;
+    if (!mPendingJoinMsg.isEmpty()) {
+        send(mPendingJoinMsg, smallClassTarget(), false);
+        qDebug().noquote() << "join:" + mPendingJoinMsg;
+        mPendingJoinMsg.clear();
+    }
+    if (mStarted) {
+        const Pending pending = std::exchange(mPendingStreamMsgs, {});
+        for (const auto &item : pending)
+            send(item.first, item.second, false);
+    }
+    if (mClassStarted) {
+        if (DefaultOnlineDocSession *docs = DefaultOnlineDocSession::instance())
+            docs->sendPendingDocCmds();
+        const Pending pending = std::exchange(mPendingClassMsgs, {});
+        for (const auto &item : pending)
+            send(item.first, item.second, false);
+    }
+}
+
+void DefaultImSession::onMessageReceived(const QString &message, const QString &senderId)
 {
     if (isCurrentExperienceLesson())
         return;
-    const QString message =
-        QStringLiteral("{\"api\":\"userState\", \"actorId\": \"%1\",  \"states\": %2, \"version\": \"1.0\"}")
-            .arg(actorId, states);
-    qDebug().noquote() << "DefaultImSession::sendUserState:" + message;
-    send(message, receiver);
+    if (mStarted) {
+        processReceivedMessage(message, senderId);
+        emit signal_messageReceived(message);
+        return;
+    }
+    Json json(message);
+    if (json.getString(QStringLiteral("api")) != QLatin1String("join"))
+        return;
+    const QString actorType = json.getString(QStringLiteral("actorType"));
+    const QString actorId = json.getString(QStringLiteral("actorId"));
+    const QString service = json.getString(QStringLiteral("streamService"));
+    if (actorType == QLatin1String("teacher") && !actorId.isEmpty() && !service.isEmpty())
+        emit signal_streamServiceSync(actorId, service);
 }
 
-void DefaultImSession::send(const QString &message, const QString &receiver)
+void DefaultImSession::processReceivedMessage(const QString &message, const QString &senderId)
 {
-    if (m_sendObserver)
-        m_sendObserver(message, receiver);
+    if (mReceiveStopped || !mStarted || isCurrentExperienceLesson())
+        return;
+    Json json(message);
+    const QString api = json.getString(QStringLiteral("api"));
+    if (!isFrequentApi(api) || mDebugLog)
+        qDebug().noquote() << "DefaultImSession::processReceivedMessage:" + message;
+
+    // The apis announced as their "command" text and "version".
+    using CommandSignal = void (ImSession::*)(const QString &, const QString &);
+    static const QHash<QString, CommandSignal> commandSignals = {
+        {QStringLiteral("onlineDoc"), &ImSession::signal_onRecivedOnlineDocCmd},
+        {QStringLiteral("timer"), &ImSession::signal_onRecievedTimerCmd},
+        {QStringLiteral("responder"), &ImSession::signal_onRecievedResponderCmd},
+        {QStringLiteral("signIn"), &ImSession::signal_largeClassSignIn},
+        {QStringLiteral("signOut"), &ImSession::signal_largeClassSignOut},
+        {QStringLiteral("dice"), &ImSession::signal_onRecievedDiceCmd},
+        {QStringLiteral("onlineRead"), &ImSession::signal_onRecievedOnlineReadCmd},
+    };
+    const auto commandSignal = commandSignals.constFind(api);
+
+    // Commands that change this client for the whole class come only from the teacher or an
+    // assistant; the check needs the sender, which only some carriers name.
+    static const QSet<QString> teacherOnlyApis = {
+        QStringLiteral("setVirovovuColor"), QStringLiteral("setSlideVisible"), QStringLiteral("workingspace"),
+        QStringLiteral("streamctrl"),       QStringLiteral("streamsync"),      QStringLiteral("signIn"),
+        QStringLiteral("signOut"),
+    };
+    if (!senderId.isEmpty() && teacherOnlyApis.contains(api) &&
+        !UserManager::instance()->isTeacherOrAssistant(senderId)) {
+        qWarning().noquote() << "DefaultImSession::processReceivedMessage: not from the teacher, dropped: sender=" +
+                                    senderId + ", api=" + api;
+        return;
+    }
+
+    if (api == QLatin1String("join")) {
+        onUserJoin(message);
+    } else if (api == QLatin1String("leave")) {
+        onUserLeave(message);
+    } else if (api == QLatin1String("joinAck")) {
+        onUserJoinAck(message);
+    } else if (api == QLatin1String("setVirovovuColor")) {
+        emit signal_onSetVirovovuColor(QRgb(json.getUInt(QStringLiteral("color"))));
+    } else if (api == QLatin1String("setSlideVisible")) {
+        emit signal_onSetSlideVisible(json.getInt(QStringLiteral("visible")) != 0);
+    } else if (commandSignal != commandSignals.constEnd()) {
+        const QString version = json.getString(QStringLiteral("version"));
+        emit(this->*commandSignal.value())(json.getString(QStringLiteral("command")), version);
+    } else if (api == QLatin1String("onlineTest")) {
+        const QString version = json.getString(QStringLiteral("version"));
+        emit signal_onRecivedOnlineTestCmd(json.getString(QStringLiteral("command")), version);
+        reportReceivedApi(QStringLiteral("question_interaction"), api, message);
+    } else if (api == QLatin1String("workingspace")) {
+        const int width = json.getInt(QStringLiteral("width"));
+        emit signal_workingSpace(width, json.getInt(QStringLiteral("height")));
+    } else if (api == QLatin1String("userState")) {
+        const QString actorId = json.getString(QStringLiteral("actorId"));
+        emit signal_onReceivedUserState(actorId, json.getString(QStringLiteral("states")), senderId);
+    } else if (api == QLatin1String("reqsyncstate")) {
+        const QString version = json.getString(QStringLiteral("version"));
+        processSyncStateMessage(json.getString(QStringLiteral("command")), version);
+    } else if (api == QLatin1String("streamctrl")) {
+        processStreamControl(message, QStringLiteral("stream_control"));
+    } else if (api == QLatin1String("streamsync")) {
+        processStreamControl(message, QStringLiteral("stream_sync"));
+    } else if (api == QLatin1String("redPacket")) {
+        processRedPacket(message);
+    } else if (api == QLatin1String("group")) {
+        // The small-class group manager is not part of this client yet.
+        qDebug().noquote() << "DefaultImSession::processReceivedMessage: no group manager for:" + message;
+    } else {
+        dispatchToToolSession(api, message);
+    }
+
+    if (StreamSession *stream = StreamSession::instance())
+        stream->processReceivedMessage(message, senderId);
+}
+
+void DefaultImSession::processStreamControl(const QString &message, const QString &report)
+{
+    const QJsonObject object = QJsonDocument::fromJson(message.toLatin1()).object();
+    const QJsonValue command = object.value(QStringLiteral("command"));
+    const bool status = command.toObject().value(QStringLiteral("status")).toBool(false);
+    emit signal_onSetMainStreamVisible(status);
+    Json json(message);
+    const QString commandText = json.getString(QStringLiteral("command"));
+    qDebug().noquote() << "=== command:" + commandText + " version:" + json.getString(QStringLiteral("version")) +
+                              " status:" + (status ? QStringLiteral("true") : QStringLiteral("false"));
+    reportReceivedApi(report, object.value(QStringLiteral("api")).toString(), message);
+}
+
+void DefaultImSession::processRedPacket(const QString &message)
+{
+    const QJsonObject object = QJsonDocument::fromJson(message.toUtf8()).object();
+    const QString command = QString::fromUtf8(
+        QJsonDocument(object.value(QStringLiteral("command")).toObject()).toJson(QJsonDocument::Compact));
+    const QString version = Json(message).getString(QStringLiteral("version"));
+    emit signal_onRecievedRedPacketCmd(command, version);
+    qDebug().noquote() << "=== command:" + command + " version:" + version;
+    reportReceivedApi(QStringLiteral("redpacket_interaction"), QStringLiteral("redPacket"), message);
+}
+
+void DefaultImSession::onUserJoin(const QString &message)
+{
+    Json json(message);
+    const QString actorId = json.getString(QStringLiteral("actorId"));
+    const QString actorType = json.getString(QStringLiteral("actorType"));
+    const QString actorName = json.getString(QStringLiteral("actorName"));
+    const bool reset = json.getString(QStringLiteral("for")) == QLatin1String("reset");
+    ClientContext *context = ClientContext::instance();
+    const bool teacher = actorType == QLatin1String("teacher");
+    if (teacher && context)
+        context->setTeacherOnlineState(true, QString());
+    if (mSendEnabled) {
+        const int mode = context ? context->getClassMode() : 0;
+        if (!(teacher && (mode == 3 || mode == 1000))) {
+            send(joinAckMessage(), actorId, false);
+            if (mode != 3)
+                syncStateToUser(actorId, reset);
+        }
+        if (StreamSession *stream = StreamSession::instance())
+            stream->resetTeacherTalkState(actorId, actorType);
+    }
+    emit signal_userJoined(message);
+    if (teacher)
+        emit signal_teacherJoined(message);
+    notifyToolsUserJoined(actorId, actorName, actorType);
+    reportChannelRecvKey(QStringLiteral("join"), actorId,
+                         QStringLiteral("user-") + actorId + (reset ? QStringLiteral(",reset") : QString()));
+}
+
+void DefaultImSession::onUserJoinAck(const QString &message)
+{
+    Json json(message);
+    const QString actorId = json.getString(QStringLiteral("actorId"));
+    const QString actorType = json.getString(QStringLiteral("actorType"));
+    const QString actorName = json.getString(QStringLiteral("actorName"));
+    emit signal_userJoinedAck(message);
+    if (actorType == QLatin1String("teacher"))
+        emit signal_teacherJoinedAck(message);
+    notifyToolsUserJoined(actorId, actorName, actorType);
+}
+
+void DefaultImSession::onUserLeave(const QString &message)
+{
+    Json json(message);
+    const QString actorId = json.getString(QStringLiteral("actorId"));
+    const QString actorType = json.getString(QStringLiteral("actorType"));
+    if (actorType == QLatin1String("teacher")) {
+        if (ClientContext *context = ClientContext::instance())
+            context->setTeacherOnlineState(false, QStringLiteral("logout"));
+    }
+    if (StreamSession *stream = StreamSession::instance())
+        stream->removeUserStreams(actorId);
+    emit signal_userLeft(message);
+    notifyToolsUserLeft(actorId, actorType);
+    reportChannelRecvKey(QStringLiteral("leave"), actorId, QStringLiteral("user-") + actorId);
+}
+
+void DefaultImSession::processSyncStateMessage(const QString &command, const QString &)
+{
+    qDebug().noquote() << "DefaultImSession::processSyncStateMessage, msg=" + command;
+    Json json(command);
+    QString requester;
+    ClientContext *context = ClientContext::instance();
+    if (json.getString(QStringLiteral("cmd")) == QLatin1String("sync") && context && context->getClassMode() != 3) {
+        requester = json.getString(QStringLiteral("from"));
+        if (requester.isEmpty())
+            requester = json.getString(QStringLiteral("userid"));
+        if (StreamSession *stream = StreamSession::instance())
+            stream->resendStreamStates(requester);
+    }
+    notifyToolsSyncRequest(requester);
+}
+
+void DefaultImSession::onControlMessageReceived(int type, const QString &message)
+{
+    if (!mStarted || isCurrentExperienceLesson())
+        return;
+    qDebug().noquote() << "DefaultImSession::onControlMessageReceived:" + message;
+    if (StreamSession *stream = StreamSession::instance())
+        stream->processControlMessage(type, message);
+    if (type != 2)
+        return;
+    QHash<QString, int> counts;
+    QList<QString> ids;
+    int awardNumber = 0;
+    QString animationId;
+    const QVariantList data = Json(message).getArray(QStringLiteral("data"));
+    for (const QVariant &item : data) {
+        if (item.type() != QVariant::Map)
+            continue;
+        Json entry(QString::fromUtf8(QJsonDocument::fromVariant(item).toJson(QJsonDocument::Compact)));
+        const QString targetId = entry.getString(QStringLiteral("targetid"));
+        const int rcnt = entry.getInt(QStringLiteral("rcnt"));
+        const int allrcnt = entry.getInt(QStringLiteral("allrcnt"));
+        const int currentcnt = entry.getInt(QStringLiteral("currentcnt"));
+        qDebug().noquote() << "DefaultImSession::Reward,targetid=" + targetId + ",allcnt=" + QString::number(allrcnt) +
+                                  ",cur class rcnt=" + QString::number(rcnt) +
+                                  ",cur cnt=" + QString::number(currentcnt);
+        ids.append(targetId);
+        counts.insert(targetId, rcnt);
+        awardNumber = currentcnt;
+        animationId = entry.getString(QStringLiteral("animation_id"));
+        emit signal_rewardCountChanged(targetId, currentcnt, rcnt);
+        if (!targetId.isEmpty())
+            emit NotificationCenter::instance()->signal_studentRankUpdatedScore(targetId, rcnt);
+    }
+    emit signal_classRewardCountChanged(counts, ids, awardNumber, animationId);
+}
+
+void DefaultImSession::syncStateToUser(const QString &actorId, bool reset)
+{
+    if (!isOpen() || isCurrentExperienceLesson())
+        return;
+    if (StreamSession *stream = StreamSession::instance())
+        stream->resendStreams(actorId, reset);
+    resendStateMessages(actorId);
+}
+
+void DefaultImSession::resendStateMessages(const QString &targetUserId)
+{
+    if (isCurrentExperienceLesson())
+        return;
+    for (const QString &message : qAsConst(mStateMsgs))
+        send(message, targetUserId, false);
+}
+
+void DefaultImSession::dispatchToToolSession(const QString &api, const QString &message)
+{
+    if (ImSessionToolBase *tool = mToolSessions.value(api))
+        tool->postRecvMessage(message);
+    else
+        emit signal_onRecievedUnKnownCmd(api, message);
+}
+
+void DefaultImSession::notifyToolsUserJoined(const QString &actorId, const QString &actorName, const QString &actorType)
+{
+    for (ImSessionToolBase *tool : qAsConst(mToolSessions))
+        tool->notifyUserJoined(actorId, actorName, actorType);
+}
+
+void DefaultImSession::notifyToolsUserLeft(const QString &actorId, const QString &actorType)
+{
+    for (ImSessionToolBase *tool : qAsConst(mToolSessions))
+        tool->notifyUserLeft(actorId, actorType);
+}
+
+void DefaultImSession::notifyToolsSyncRequest(const QString &requesterId)
+{
+    if (requesterId.isEmpty())
+        return;
+    for (ImSessionToolBase *tool : qAsConst(mToolSessions))
+        tool->notifySyncStateRequest(requesterId);
 }

@@ -1,5 +1,6 @@
 #include "adapter/imsession/NotificationCenter.h"
 
+#include <QCoreApplication>
 #include <QMetaType>
 
 NotificationCenter *NotificationCenter::instance()
@@ -9,7 +10,12 @@ NotificationCenter *NotificationCenter::instance()
         qRegisterMetaType<eJoinStateResult>("eJoinStateResult");
         qRegisterMetaType<eLeaveFrom>("eLeaveFrom");
         qRegisterMetaType<StreamType>("StreamType");
-        return new NotificationCenter();
+        auto *hub = new NotificationCenter();
+        // The log writer's thread may be the first caller: the hub still belongs to the main
+        // thread, so it never hangs on a thread that ends.
+        if (QCoreApplication *app = QCoreApplication::instance())
+            hub->moveToThread(app->thread());
+        return hub;
     }();
     return center;
 }

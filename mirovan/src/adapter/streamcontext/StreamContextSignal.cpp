@@ -1,7 +1,17 @@
 #include "adapter/streamcontext/StreamContextSignal.h"
 
+namespace {
+StreamContextSignal *g_signal = nullptr;
+}
+
 StreamContextSignal *StreamContextSignal::instance()
 {
-    static StreamContextSignal *const relay = new StreamContextSignal();
-    return relay;
+    if (!g_signal)
+        g_signal = new StreamContextSignal();
+    return g_signal;
+}
+
+namespace {
+// The hub exists before main runs, so receivers may connect before any engine.
+const StreamContextSignal *const g_createdAtLoad = StreamContextSignal::instance();
 }

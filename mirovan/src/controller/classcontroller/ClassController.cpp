@@ -207,6 +207,16 @@ QString ClassController::makeStreamName() const
         .arg(context->getAppId(), entry ? entry->getClassUniqueId() : QString(), user ? user->getId() : QString());
 }
 
+QString ClassController::mixScreenStreamName() const
+{
+    return plainStreamId(4);
+}
+
+QString ClassController::mixCameraStreamName() const
+{
+    return plainStreamId(1);
+}
+
 QString ClassController::plainStreamId(int kind) const
 {
     return QStringLiteral("%1_%2").arg(makeStreamName()).arg(kind);

@@ -64,6 +64,9 @@ public:
     virtual void setSecondStreamId(const QString &streamId);
     virtual void setScreenSharing(bool sharing);
     bool isScreenSharing() const { return m_screenSharing; }
+    // This client talks with the class on a stream of its own (stream talk).
+    bool isStreamTalking() const { return m_streamTalking; }
+    void setStreamTalking(bool talking) { m_streamTalking = talking; }
     virtual void setMixSpeaker(bool mix);
     virtual bool isMixSpeaker() const;
     virtual void setLocalStreamAdded(bool added);
@@ -91,6 +94,9 @@ public:
 
     // "appId_classUniqueId_userId": the base of this client's stream ids.
     QString makeStreamName() const;
+    // This client's image-source ("_4") and video ("_1") stream names in a mixed stream.
+    QString mixScreenStreamName() const;
+    QString mixCameraStreamName() const;
     CommandController *getCommandController() const { return m_commandController.get(); }
     DeviceController *getDeviceController() const { return m_deviceController.get(); }
     ClassEntry *classEntry() const;
@@ -113,6 +119,7 @@ private:
     std::unique_ptr<DeviceController> m_deviceController;
     std::unique_ptr<CommandController> m_commandController;
     bool m_screenSharing = false;
+    bool m_streamTalking = false;
     // The computer's sound is mixed into a screen share.
     bool m_mixSpeaker = true;
     bool m_localStreamAdded = false;

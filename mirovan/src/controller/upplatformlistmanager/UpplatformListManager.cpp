@@ -2,7 +2,7 @@
 
 #include "ClientContext.h"
 #include "adapter/imsession/DefaultImSession.h"
-#include "adapter/streamcontext/StreamSession.h"
+#include "adapter/imsession/streamsession/StreamSession.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/UserManager.h"
@@ -38,8 +38,8 @@ bool UpplatformListManager::isOldTeacherVersion() const
 
 void UpplatformListManager::disconnectAll()
 {
-    disconnect(StreamSession::instance(), &StreamSession::signal_floatstream, this,
-               &UpplatformListManager::slot_uploadPlatformList);
+    if (StreamSession *streams = StreamSession::instance())
+        disconnect(streams, &StreamSession::signal_floatstream, this, &UpplatformListManager::slot_uploadPlatformList);
     if (DefaultImSession *session = DefaultImSession::instance()) {
         disconnect(session, &ImSession::signal_teacherJoined, this, &UpplatformListManager::slot_teacherJoined);
         disconnect(session, &ImSession::signal_teacherJoinedAck, this, &UpplatformListManager::slot_teacherJoinedAck);
@@ -52,8 +52,9 @@ void UpplatformListManager::start()
     if (isInert())
         return;
     disconnectAll();
-    connect(StreamSession::instance(), &StreamSession::signal_floatstream, this,
-            &UpplatformListManager::slot_uploadPlatformList, Qt::UniqueConnection);
+    if (StreamSession *streams = StreamSession::instance())
+        connect(streams, &StreamSession::signal_floatstream, this, &UpplatformListManager::slot_uploadPlatformList,
+                Qt::UniqueConnection);
     if (DefaultImSession *session = DefaultImSession::instance()) {
         connect(session, &ImSession::signal_teacherJoined, this, &UpplatformListManager::slot_teacherJoined,
                 Qt::UniqueConnection);
@@ -163,12 +164,13 @@ void UpplatformListManager::requestGeometries()
 {
     ClientContext *context = ClientContext::instance();
     const ClassEntry *entry = context ? context->getCurrentClass() : nullptr;
-    if (!entry || entry->getStatus() == kClassEnded)
+    StreamSession *streams = StreamSession::instance();
+    if (!entry || entry->getStatus() == kClassEnded || !streams)
         return;
     for (const UpplatformStreamHolder &holder : m_streamHolders) {
         if (!holder.user || holder.sourceType != VideoSourceRemotePlayer || !isUpPlatform(holder.user->getId()))
             continue;
-        StreamSession::instance()->requestStreamGeometry(holder.user->getId(), holder.streamType, holder.streamUrl,
-                                                         entry->getTeacherId());
+        streams->requestStreamGeometry(holder.user->getId(), holder.streamType, holder.streamUrl,
+                                       entry->getTeacherId());
     }
 }

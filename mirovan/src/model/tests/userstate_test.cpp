@@ -2,7 +2,6 @@
 #include "model/UserState.h"
 
 #include "adapter/imsession/DefaultImSession.h"
-#include "adapter/imsession/DefaultOnlineDocSession.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/User.h"
 #include "model/UserManager.h"
@@ -44,10 +43,17 @@ protected:
         ContextFixture::SetUp();
         start();
         qRegisterMetaType<StreamVolumeLevel>("StreamVolumeLevel");
-        DefaultImSession::instance()->setSendObserver(
-            [this](const QString &message, const QString &receiver) { sent.append({message, receiver}); });
-        DefaultOnlineDocSession::instance()->setSendObserver(
-            [this](const QString &message, const QString &receiver) { noteSent.append({message, receiver}); });
+        // A session that may send: open, joined and started, with the class going on.
+        DefaultImSession *session = DefaultImSession::instance();
+        session->open(QString());
+        session->join(QStringLiteral("me"), QStringLiteral("Me"), QStringLiteral("student"), QStringLiteral("app1"),
+                      QStringLiteral("room1"));
+        session->startSession();
+        session->classStarted(true);
+        session->setSendObserver([this](const QString &message, const QString &receiver) {
+            QList<Sent> &list = message.contains(QLatin1String("\"api\":\"onlineDoc\"")) ? noteSent : sent;
+            list.append({message, receiver});
+        });
         QObject::connect(
             ReportManager::instance(), &ReportManager::signal_report, &reportReceiver,
             [this](const ReportMessage &message) { reported.append(message.fields.value("opt").toString()); },
@@ -56,8 +62,10 @@ protected:
 
     void TearDown() override
     {
-        DefaultImSession::instance()->setSendObserver({});
-        DefaultOnlineDocSession::instance()->setSendObserver({});
+        DefaultImSession *session = DefaultImSession::instance();
+        session->setSendObserver({});
+        session->classStarted(false);
+        session->close();
         ContextFixture::TearDown();
     }
 
@@ -186,8 +194,8 @@ TEST_F(UserStateTest, TheTeachersRequestWaitsForTheStudentsAcknowledgement)
     EXPECT_TRUE(sent.at(0).message.contains(R"("actorId": "s1")"));
     EXPECT_EQ(sent.at(0).receiver, "s1");
     ASSERT_EQ(noteSent.size(), 1);
-    EXPECT_TRUE(noteSent.at(0).message.contains(R"("page": 1,"notestate": 1)"));
-    EXPECT_TRUE(noteSent.at(0).message.contains(R"("docID": "","actorId": "","actorType": "")"));
+    EXPECT_TRUE(noteSent.at(0).message.contains(R"("page":1,"notestate":1)"));
+    EXPECT_TRUE(noteSent.at(0).message.contains(R"("docID":"","actorId":"","actorType":"")"));
     EXPECT_EQ(noteSent.at(0).receiver, "s1");
 
     // Somebody else cannot confirm it; the student can.
@@ -201,7 +209,7 @@ TEST_F(UserStateTest, TheTeachersRequestWaitsForTheStudentsAcknowledgement)
     student->setAuthorized(false, false, false);
     EXPECT_FALSE(student->isAuthorized());
     EXPECT_FALSE(student->isRequestedAuthorized());
-    EXPECT_TRUE(noteSent.last().message.contains(R"("notestate": 0)"));
+    EXPECT_TRUE(noteSent.last().message.contains(R"("notestate":0)"));
 }
 
 TEST_F(UserStateTest, TheOwnAuthorizationSendsNothing)

@@ -82,7 +82,7 @@ void DefaultNetworkQualityPolicy::onStreamQosUpdated(QString streamUrl, QString 
         if (fps > 0) {
             m_fpsSum += fps;
             ++m_fpsSamples;
-            m_expectedFpsSum += StreamContext::getPublishFps(streamUrl);
+            m_expectedFpsSum += StreamContext::isLocalStream(streamUrl);
         }
     }
     if (qosJson.contains(QLatin1String("upLostRate"))) {

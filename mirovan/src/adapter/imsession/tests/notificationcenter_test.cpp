@@ -4,6 +4,7 @@
 #include <QMetaMethod>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -38,6 +39,18 @@ TEST(NotificationCenter, HoldsExactlyTheSignalsOfItsTableAndNoSlots)
     };
     for (const auto &entry : table)
         EXPECT_EQ(signature(entry.first), QString::fromLatin1(entry.second)) << entry.first;
+}
+
+// The log writer's thread may reach the hub first (each test runs in its own process under
+// ctest, so here it does): the hub still lives in the main thread.
+TEST(NotificationCenter, BelongsToTheMainThreadWhicheverThreadCreatesIt)
+{
+    NotificationCenter *fromWriter = nullptr;
+    std::thread writer([&fromWriter] { fromWriter = NotificationCenter::instance(); });
+    writer.join();
+    ASSERT_NE(fromWriter, nullptr);
+    EXPECT_EQ(fromWriter, NotificationCenter::instance());
+    EXPECT_EQ(fromWriter->thread(), QCoreApplication::instance()->thread());
 }
 
 TEST(NotificationCenter, SignalsWithoutReceiversAndQueuedDelivery)

@@ -5,7 +5,7 @@
 #include "controller/classcontroller/TeacherClassController.h"
 
 #include "adapter/streamcontext/StreamContext.h"
-#include "adapter/streamcontext/StreamContextManager.h"
+#include "mirovan/StubStreamContext.h"
 #include "controller/connectstatehandler/CommandController.h"
 #include "controller/devicecontroller/DeviceController.h"
 #include "model/ClassEntry.h"
@@ -28,7 +28,7 @@ const char kControllerProfile[] = R"({"default": {"control": {"virovovu": "enabl
                                       "QMT": {"control": {"virovovu": "disabled"}}})";
 
 // Names a stream id after its parts, so that the kind passed on can be read back.
-class NamingStreamContext : public StreamContext
+class NamingStreamContext : public StubStreamContext
 {
 protected:
     QString _makeStreamId(const QString &userId, int streamType) override
@@ -40,6 +40,8 @@ protected:
 class ClassControllerTest : public ContextFixture
 {
 protected:
+    std::unique_ptr<NamingStreamContext> engine; // current while it lives
+
     void SetUp() override
     {
         ContextFixture::SetUp();
@@ -47,7 +49,7 @@ protected:
     }
     void TearDown() override
     {
-        StreamContextManager::instance()->setStreamContext(nullptr);
+        engine.reset();
         ContextFixture::TearDown();
     }
 
@@ -301,7 +303,8 @@ TEST_F(ClassControllerTest, StreamIdsFromTheBaseName)
     EXPECT_EQ(controller->makeStreamName(), "app1_c9_12_u1");
     // No media context yet: no camera or screen id.
     EXPECT_EQ(controller->getCameraStreamId(), "");
-    StreamContextManager::instance()->setStreamContext(std::make_unique<NamingStreamContext>());
+    engine = std::make_unique<NamingStreamContext>();
+    engine->makeCurrent();
     EXPECT_EQ(controller->getCameraStreamId(), "app1_c9_12_u1#3");
     EXPECT_EQ(controller->getScreenStreamId(), "app1_c9_12_u1#4");
     context()->setConfigValue("backupMixStream", "true");

@@ -2,7 +2,8 @@
 #include "controller/upplatformlistmanager/UpplatformListManager.h"
 
 #include "adapter/imsession/DefaultImSession.h"
-#include "adapter/streamcontext/StreamSession.h"
+#include "adapter/imsession/defaultstreamsession/DefaultStreamSession.h"
+#include "adapter/imsession/streamsession/tests/FakeStreamSignalling.h"
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "utils/json/Json.h"
@@ -35,22 +36,32 @@ class OnStage : public contexttest::ContextFixture
 {
 protected:
     QList<UpplatformStreamHolder> holders;
-    QStringList requested; // the "actorId" of each geometry request, with its receiver
+    streamtest::FakeStreamSignalling signalling;
+    std::unique_ptr<DefaultStreamSession> streams;
     std::unique_ptr<UpplatformListManager> list;
+
+    // The "actorId" of each geometry request, with its receiver.
+    QStringList requested() const
+    {
+        QStringList requests;
+        for (const streamtest::SentMessage &sent : signalling.sent)
+            requests.append(Json(sent.message).getString("actorId") + "->" + sent.target);
+        return requests;
+    }
 
     void SetUp() override
     {
         ContextFixture::SetUp();
         start();
-        StreamSession::instance()->setSendObserver([this](const QString &message, const QString &receiver) {
-            requested.append(Json(message).getString("actorId") + "->" + receiver);
-        });
+        streams = std::make_unique<DefaultStreamSession>();
+        StreamSession::setInstance(streams.get());
+        streams->enterStreamRoom("room1");
     }
 
     void TearDown() override
     {
         list.reset();
-        StreamSession::instance()->setSendObserver({});
+        streams.reset();
         ContextFixture::TearDown();
     }
 
@@ -85,7 +96,7 @@ TEST_F(OnStage, TheTeachersListPutsEverySeatOnStage)
     EXPECT_TRUE(list->isUpPlatform("s3"));
     EXPECT_FALSE(list->isUpPlatform("s4"));
     // Only remote players of users on stage are asked for, from the teacher.
-    EXPECT_EQ(requested, QStringList{"s2->t1"});
+    EXPECT_EQ(requested(), QStringList{"s2->t1"});
     EXPECT_TRUE(log.contains("UpplatformListManager::seats:"));
 
     // A command given as JSON text counts too.
@@ -116,7 +127,7 @@ TEST_F(OnStage, MalformedListsEmptyTheSet)
         EXPECT_FALSE(list->isUpPlatform("s2"));
         EXPECT_TRUE(log.contains(item.logged));
     }
-    EXPECT_TRUE(requested.isEmpty());
+    EXPECT_TRUE(requested().isEmpty());
 }
 
 // Only the class's teacher or an assistant may say who is on stage.
@@ -145,17 +156,17 @@ TEST_F(OnStage, AnOldTeacherPutsEverybodyOnStage)
     EXPECT_FALSE(list->isUpPlatform("s4"));
     list->slot_teacherJoined(member("t1", "teacher", "1.0"));
     EXPECT_TRUE(list->isUpPlatform("anybody"));
-    EXPECT_TRUE(requested.isEmpty());
+    EXPECT_TRUE(requested().isEmpty());
 
     list->slot_teacherJoinedAck(member("t1", "teacher", "1"));
-    EXPECT_EQ(requested, QStringList({"s2->t1", "s4->t1"}));
+    EXPECT_EQ(requested(), QStringList({"s2->t1", "s4->t1"}));
 
     // A newer teacher counts the set, which the join emptied.
     list->slot_teacherJoined(member("t1", "teacher", "2"));
     EXPECT_FALSE(list->isUpPlatform("s2"));
     list->slot_teacherJoinedAck(member("t1", "teacher"));
     EXPECT_FALSE(list->isUpPlatform("anybody"));
-    EXPECT_EQ(requested.size(), 2);
+    EXPECT_EQ(requested().size(), 2);
 }
 
 TEST_F(OnStage, SingleChangesAndLeaving)
@@ -182,7 +193,7 @@ TEST_F(OnStage, StartFollowsTheSessionsUntilStop)
     list->start();
     list->start(); // connected once
     emit StreamSession::instance()->signal_floatstream(floatList("s2,s4"), "t1");
-    EXPECT_EQ(requested, QStringList({"s2->t1", "s4->t1"}));
+    EXPECT_EQ(requested(), QStringList({"s2->t1", "s4->t1"}));
     emit DefaultImSession::instance()->signal_userLeft(member("s4", "student"));
     EXPECT_FALSE(list->isUpPlatform("s4"));
     emit DefaultImSession::instance()->signal_teacherJoined(member("t1", "teacher", "1"));
@@ -192,7 +203,7 @@ TEST_F(OnStage, StartFollowsTheSessionsUntilStop)
     emit DefaultImSession::instance()->signal_teacherJoined(member("t1", "teacher", "2"));
     EXPECT_TRUE(list->isUpPlatform("s4")); // the version of before stays
     emit StreamSession::instance()->signal_floatstream(floatList("s2"), "t1");
-    EXPECT_EQ(requested.size(), 2);
+    EXPECT_EQ(requested().size(), 2);
 }
 
 TEST_F(OnStage, AnEndedClassAsksForNoGeometry)
@@ -200,7 +211,7 @@ TEST_F(OnStage, AnEndedClassAsksForNoGeometry)
     enter("1vs1", 2);
     list->slot_uploadPlatformList(floatList("s2"), "t1");
     EXPECT_TRUE(list->isUpPlatform("s2"));
-    EXPECT_TRUE(requested.isEmpty());
+    EXPECT_TRUE(requested().isEmpty());
 }
 
 // One-to-many classes (class mode 2) have no stage.
@@ -215,7 +226,7 @@ TEST_F(OnStage, InertInOneToManyClasses)
     emit StreamSession::instance()->signal_floatstream(floatList("s2"), "t1");
     EXPECT_FALSE(list->isUpPlatform("s2"));
     EXPECT_FALSE(list->isUpPlatform("anybody"));
-    EXPECT_TRUE(requested.isEmpty());
+    EXPECT_TRUE(requested().isEmpty());
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "ClientContext.h"
 #include "adapter/imsession/NotificationCenter.h"
-#include "adapter/largeclass/LargeClassLineManager.h"
+#include "adapter/largeclasslinemanager/LargeClassLineManager.h"
 #include "adapter/streamcontext/StreamContext.h"
 #include "adapter/streamcontext/StreamContextSignal.h"
 #include "controller/classcontroller/AssistantClassController.h"

@@ -2,9 +2,9 @@
 
 #include "tests/ContextFixture.h"
 #include "adapter/imsession/NotificationCenter.h"
-#include "adapter/largeclass/LargeClassLineManager.h"
+#include "adapter/largeclasslinemanager/LargeClassLineManager.h"
 #include "adapter/streamcontext/StreamContext.h"
-#include "adapter/streamcontext/StreamContextManager.h"
+#include "mirovan/StubStreamContext.h"
 #include "adapter/streamcontext/StreamContextSignal.h"
 #include "controller/classcontroller/AssistantClassController.h"
 #include "modules/performance/PerformanceCenter.h"
@@ -30,7 +30,7 @@ const QStringList kFigures{"upBitrate", "upLostRate", "upDelay", "downBitrate", 
                            "upQuality"};
 
 // An engine that reports the given QoS items and holds stored QoS texts.
-class FakeStreamContext : public StreamContext
+class FakeStreamContext : public StubStreamContext
 {
 public:
     explicit FakeStreamContext(const QStringList &keys) { m_qosKeys = keys; }
@@ -49,7 +49,7 @@ class NetworkPopupTest : public contexttest::ContextFixture
 protected:
     std::unique_ptr<MainWindow> mainWindow;
     QWidget *anchor = nullptr;
-    FakeStreamContext *engine = nullptr; // owned by the manager
+    std::unique_ptr<FakeStreamContext> engine; // current while it lives
     QPointer<NetworkPopupView> popup;
     QList<QPair<QString, QString>> switches;
     QList<int> qualities;
@@ -96,15 +96,14 @@ protected:
             QObject::disconnect(connection);
         delete popup.data();
         mainWindow.reset();
-        StreamContextManager::instance()->setStreamContext(nullptr);
+        engine.reset();
         ContextFixture::TearDown();
     }
 
     void useEngine(const QStringList &keys)
     {
-        auto context = std::make_unique<FakeStreamContext>(keys);
-        engine = context.get();
-        StreamContextManager::instance()->setStreamContext(std::move(context));
+        engine = std::make_unique<FakeStreamContext>(keys);
+        engine->makeCurrent();
     }
     // A class of the category with the media services of "streamSdkOptions".
     void enter(const QString &userType, const char *category, const QString &lines, const QString &service)

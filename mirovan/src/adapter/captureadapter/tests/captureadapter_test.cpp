@@ -1,0 +1,117 @@
+#include "adapter/captureadapter/CaptureAdapter.h"
+#include "adapter/captureadapter/PlayerAdapter.h"
+
+#include "TestSupport.h"
+
+#include <QFrame>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The smallest camera capture: publishing rules of the interface, nothing of an engine.
+class FakeCamera : public CaptureAdapter, public ICameraCapture
+{
+public:
+    bool addPublishStream(const QString &id) override
+    {
+        streamId = id;
+        return true;
+    }
+    void removePublishStream(const QString &id) override
+    {
+        if (id == streamId)
+            streamId.clear();
+    }
+    void clearPublishStreams() override { streamId.clear(); }
+    void enableSendStream(bool send) override { m_sending = send; }
+    bool isPublishingStream(const QString &id) override { return !id.isEmpty() && id == streamId; }
+    void start() override { m_stopped = false; }
+    void stop() override { m_stopped = true; }
+    bool isStopped() override { return m_stopped; }
+    void release() override { stop(); }
+    void restartCamera() override {}
+    void reset() override
+    {
+        CaptureAdapter::reset();
+        if (m_stopped)
+            ICameraCapture::reset();
+    }
+
+    QFrame *preview() const { return m_previewFrame; }
+    QString videoDevice() const { return m_videoDeviceId; }
+    QSize encoded() const { return m_encodedResolution; }
+    QString streamId;
+};
+
+} // namespace
+
+TEST(CaptureAdapter, ResetClearsSettingsOnlyWhileStopped)
+{
+    FakeCamera camera;
+    camera.setDeviceId("cam", "mic");
+    camera.setEncodedResolution(QSize(640, 480));
+    camera.setEncodedParameters(500, 15);
+    camera.addPublishStream("u1_1");
+    camera.start();
+    camera.reset();
+    EXPECT_EQ(camera.videoDevice(), "cam");
+    EXPECT_EQ(camera.getFps(), 15);
+    EXPECT_EQ(camera.streamId, "u1_1");
+
+    camera.stop();
+    camera.reset();
+    EXPECT_EQ(camera.videoDevice(), QString());
+    EXPECT_EQ(camera.getFps(), 0);
+    EXPECT_EQ(camera.encoded(), QSize(0, 0));
+    EXPECT_EQ(camera.streamId, QString());
+}
+
+TEST(CaptureAdapter, TestPreviewFrameReplacesThePreviewAndGivesItBack)
+{
+    FakeCamera camera;
+    QFrame preview, test;
+    camera.setPreviewFrame(&preview);
+    camera.setTestPreviewFrame(&test);
+    EXPECT_EQ(camera.preview(), &test);
+
+    qortest::LogCapture log;
+    camera.setTestPreviewFrame(&test);
+    EXPECT_TRUE(log.contains("ICameraCapture::setTestPreviewFrame:already set,or frame is null"));
+    EXPECT_EQ(camera.preview(), &test);
+
+    camera.setTestPreviewFrame(nullptr);
+    EXPECT_EQ(camera.preview(), &preview);
+}
+
+TEST(CaptureAdapter, PaintOnScreenFollowsThePreviewFrame)
+{
+    FakeCamera camera;
+    QFrame preview;
+    camera.setPaintOnScreen(true);
+    camera.setPreviewFrame(&preview);
+    EXPECT_TRUE(preview.testAttribute(Qt::WA_PaintOnScreen));
+    camera.setPaintOnScreen(false);
+    EXPECT_FALSE(preview.testAttribute(Qt::WA_PaintOnScreen));
+}
+
+TEST(CaptureContent, ComparesFieldByField)
+{
+    _CaptureContent a, b;
+    EXPECT_EQ(a, b);
+    EXPECT_FALSE(a.screenSize.isValid());
+    b.flags = 1;
+    EXPECT_NE(a, b);
+}
+
+TEST(PlayerAdapter, MediaSelection)
+{
+    const struct { int requested, stream; bool audio, video; } cases[] = {
+        {0, 1, true, true},  {0, 0, true, true},   {2, 1, false, false}, {2, 3, true, false},
+        {1, 3, false, true}, {3, 3, true, true},   {4, 4, false, true},  {1, 4, false, false},
+        {3, 2, true, false}, {6, 6, true, true},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(PlayerAdapter::playsAudio(c.requested, c.stream), c.audio) << c.requested << " of " << c.stream;
+        EXPECT_EQ(PlayerAdapter::playsVideo(c.requested, c.stream), c.video) << c.requested << " of " << c.stream;
+    }
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The channel manager's own signals: received classroom messages, login and loss of the
+// carrier, and award pushes. Only the manager emits them.
+#include <QObject>
+#include <QString>
+
+class ChannelSignals : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+signals:
+    void streamComming(QString message);
+    void streamLogInSuccess();
+    void streamDisconnect();
+    void membersChanged(int num);
+    // type 2: an award push.
+    void controlMessageReceived(int type, QString message);
+};

@@ -1,0 +1,146 @@
+#include "adapter/channelmanager/channelnative/MsgChannelNativeNotify.h"
+
+#include "adapter/channelmanager/channelnative/MsgChannelNative.h"
+#include "utils/utility/Utility.h"
+
+#include <QDebug>
+
+void MsgChannelNofify::onStartConnect()
+{
+    qInfo().noquote() << "channellog::MsgChannelNofify::onStartConnect";
+    if (mChannel)
+        emit mChannel->signal_startConnect();
+}
+
+void MsgChannelNofify::onConnectSucess()
+{
+    qInfo().noquote() << "channellog::MsgChannelNofify::onConnectSucess";
+}
+
+void MsgChannelNofify::loginResponse()
+{
+    qInfo().noquote() << "channellog::MsgChannelNofify::loginResponse";
+    if (!mChannel)
+        return;
+    emit mChannel->signal_loginResponse();
+    emit mChannel->signal_innerLoginResponse();
+}
+
+void MsgChannelNofify::disconnect()
+{
+    qInfo().noquote() << "channellog::MsgChannelNofify::disconnect";
+    if (!mChannel)
+        return;
+    emit mChannel->signal_disconnect();
+    emit mChannel->signal_innerDisconnect();
+}
+
+void MsgChannelNofify::loginFailed(int reason)
+{
+    qInfo().noquote() << "channellog::MsgChannelNofify::loginFailed:" << reason;
+    if (mChannel)
+        emit mChannel->signal_innerLoginFailed(reason);
+}
+
+void MsgChannelNofify::onReciveStream(const char *mtype, const char *message)
+{
+    if (mChannel)
+        emit mChannel->signal_onReciveStream(fromUtf8Text(mtype), fromUtf8Text(message));
+}
+
+void MsgChannelNofify::onReciveLowQualityMsg(const char *mtype, const char *message)
+{
+    const QString type = fromUtf8Text(mtype);
+    const QString text = fromUtf8Text(message);
+    qInfo().noquote() << "channellog::MsgChannelNofify::onReciveLowQualityMsg:type:" + type + ",messageStr:" + text;
+    if (mChannel)
+        emit mChannel->signal_onReciveLowQualityMsg(type, text);
+}
+
+void MsgChannelNofify::onServerPushMessage(const char *type, const char *message)
+{
+    const QString kind = fromUtf8Text(type);
+    const QString text = fromUtf8Text(message);
+    qInfo().noquote() << "channellog::MsgChannelNofify::onServerPushMessage:type:" + kind + ",message:" + text;
+    if (mChannel)
+        emit mChannel->signal_onServerPushMessage(kind, text);
+}
+
+void MsgChannelNofify::onPong(int value)
+{
+    qInfo().noquote() << "channellog::MsgChannelNofify::onPong:" << value;
+    if (mChannel)
+        emit mChannel->signal_onPong(QString::number(value));
+}
+
+void MsgChannelNofify::onRecvUnusualNOtify(const char *text)
+{
+    const QString notice = fromUtf8Text(text);
+    qInfo().noquote() << "channellog::MsgChannelNofify::onRecvUnusualNOtify:" + notice;
+    if (mChannel)
+        emit mChannel->signal_onRecvUnusualNOtify(notice);
+}
+
+void MsgChannelNofify::onKeyMessageSent(const char *key, const char *value)
+{
+    const QString name = fromUtf8Text(key);
+    const QString sent = fromUtf8Text(value);
+    qInfo().noquote() << "channellog::MsgChannelNofify::onKeyMessageSent:" + name + ",sendStr:" + sent;
+    if (mChannel)
+        emit mChannel->signal_onKeyMessageSent(name, sent);
+}
+
+void MsgChannelNofify::onDisplayClassOperate(const char *cmdtype, const char *unixtime)
+{
+    const QString type = fromUtf8Text(cmdtype);
+    const QString time = fromUtf8Text(unixtime);
+    qInfo().noquote() << "channellog::MsgChannelNofify::onDisplayClassOperate:" + type + ",unixtime:" + time;
+    // Whole seconds: the part before a fractional point.
+    if (mChannel)
+        emit mChannel->signal_onDisplayClassOperate(type, time.section(QLatin1Char('.'), 0, 0));
+}
+
+void MsgChannelNofify::onScanQRCodeUpload(const char *text)
+{
+    const QString json = fromUtf8Text(text);
+    qInfo().noquote() << "channellog::MsgChannelNofify::onScanQRCodeUpload:" + json;
+    if (mChannel)
+        emit mChannel->signal_onScanQRCodeUpload(json);
+}
+
+void MsgChannelNofify::onRecordLog(const char *level, const char *text)
+{
+    if (mChannel)
+        emit mChannel->signal_onRecordLog(fromUtf8Text(level), fromUtf8Text(text));
+}
+
+void MsgChannelMemebersNofify::onMemberChanged(int onlinecounts)
+{
+    qInfo().noquote() << "channellog::MsgChannelNofify::onMemberChanged:" << onlinecounts;
+    if (mChannel)
+        emit mChannel->signal_onMemberChanged(onlinecounts);
+}
+
+void MsgChannelMemebersNofify::onRecvOnlineMemberData(const char *text)
+{
+    const QString data = fromUtf8Text(text);
+    qInfo().noquote() << "channellog::MsgChannelNofify::onRecvOnlineMemberData:" + data;
+    if (mChannel)
+        emit mChannel->signal_onRecvOnlineMemberData(data);
+}
+
+void MsgChannelMemebersNofify::onRecvMemberStateChange(const char *json)
+{
+    const QString data = fromUtf8Text(json);
+    qInfo().noquote() << "channellog::MsgChannelNofify::onRecvMemberStateChange:" + data;
+    if (mChannel)
+        emit mChannel->signal_onRecvMemberStateChange(data);
+}
+
+void MsgChannelMemebersNofify::onRecvSearchResult(const char *text)
+{
+    const QString data = fromUtf8Text(text);
+    qInfo().noquote() << "channellog::MsgChannelNofify::onRecvSearchResult:" + data;
+    if (mChannel)
+        emit mChannel->signal_onRecvSearchResultData(data);
+}

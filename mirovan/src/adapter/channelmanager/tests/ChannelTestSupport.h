@@ -1,0 +1,56 @@
+#pragma once
+// A signed-in client in a class whose signalling goes through the channel manager, with the
+// native carrier on the in-process fake channel unless a test picks another.
+#include "FakeChannel.h"
+
+#include "ClientContext.h"
+#include "adapter/channelmanager/MsgChannelManager.h"
+#include "adapter/channelmanager/channelnative/MsgChannelNative.h"
+#include "model/ClassEntry.h"
+#include "model/serialization/StateLocalSaver.h"
+#include "tests/ContextFixture.h"
+
+namespace channeltest {
+
+class ChannelFixture : public contexttest::ContextFixture
+{
+protected:
+    void SetUp() override
+    {
+        ContextFixture::SetUp();
+        MsgChannelNative::setLibrary({&FakeChannel::create, &FakeChannel::release});
+        start(R"({"appId":"app1"})");
+        StateLocalSaver::createInstance();
+    }
+
+    void TearDown() override
+    {
+        manager()->leaveRoom();
+        ContextFixture::TearDown();
+    }
+
+    static MsgChannelManager *manager() { return MsgChannelManager::instance(); }
+
+    // A class c1 of institution 7 (room "c1_7") taught by t1.
+    void joinClass(const QString &type = QStringLiteral("student"), const QString &id = QStringLiteral("u1"),
+                   int status = 1, int lessonType = 0)
+    {
+        signIn(type, id);
+        enterClass({{"id", "c1"},
+                    {"institutionId", 7},
+                    {"status", status},
+                    {"lessonType", lessonType},
+                    {"teacher_id", "t1"},
+                    {"title", "Maths"}});
+        // Entering a class clears the signalling address; the class configuration brings it.
+        context()->setConfigValue("imserverUrl", imServer);
+        context()->setConfigValue("imserverUrlbackup", imServerBackup);
+    }
+
+    QString imServer = QStringLiteral("http://127.0.0.1:9/");
+    QString imServerBackup = QStringLiteral("http://127.0.0.2:9/");
+
+    ClassEntry *currentClass() const { return context()->getCurrentClass(); }
+};
+
+} // namespace channeltest

@@ -1,0 +1,221 @@
+// The native carrier: its listener calls become carrier signals on the main thread, the retry
+// ladder of a failed first login, and a real login through the signalling library.
+#include "ChannelTestSupport.h"
+
+#include "adapter/business/HostUrlCenter.h"
+#include "adapter/channelmanager/channelnative/MsgChannelNativeNotify.h"
+
+#include "SignallingServer.h"
+#include "TestSupport.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+#include <memory>
+
+namespace {
+
+using channeltest::ChannelFixture;
+using qortest::LogCapture;
+using qortest::waitUntil;
+
+class MsgChannelNativeTest : public ChannelFixture
+{
+protected:
+    void SetUp() override
+    {
+        ChannelFixture::SetUp();
+        joinClass();
+        HostUrlCenter::instance()->changeLineManually("imserverUrl", false);
+        carrier = std::make_unique<MsgChannelNative>(nullptr);
+        fake = FakeChannel::current();
+        ASSERT_NE(fake, nullptr);
+    }
+
+    void TearDown() override
+    {
+        carrier.reset();
+        HostUrlCenter::instance()->changeLineManually("imserverUrl", false);
+        ChannelFixture::TearDown();
+    }
+
+    void failLogin(int code)
+    {
+        fake->fromNetworkThread([code](MsgChannelNotify *n, OnlineMembersNotify *) { n->loginFailed(code); });
+    }
+
+    std::unique_ptr<MsgChannelNative> carrier;
+    FakeChannel *fake = nullptr;
+};
+
+TEST_F(MsgChannelNativeTest, SendsMapOntoTheChannel)
+{
+    EXPECT_TRUE(carrier->sendStreamByChannel("stream", "{\"api\":\"é\"}", "u2", "1", true));
+    EXPECT_TRUE(carrier->sendStreamByChannel("class", "{}", "", "0", false));
+    EXPECT_TRUE(carrier->sendRewardByChannel("award_new", "{\"n\":1}", ""));
+    carrier->sendLowQualityMsg("netquality", "{}", "u3");
+    carrier->sendOnlineMembeListReq(0, 50);
+    carrier->sendLargeClassMemberSearchReq("Zoë");
+    EXPECT_EQ(fake->calls(), (QStringList{"send stream|{\"api\":\"é\"}|u2|1|1", "send class|{}||0|0",
+                                         "award award_new|{\"n\":1}|", "netstate netquality|{}|u3", "members 0|50",
+                                         "search Zoë"}));
+}
+
+TEST_F(MsgChannelNativeTest, WithoutAChannelObjectSendsFailAndLog)
+{
+    MsgChannelNative::setLibrary({nullptr, nullptr});
+    MsgChannelNative bare(nullptr);
+    LogCapture log;
+    EXPECT_FALSE(bare.sendStreamByChannel("stream", "{}", "", "0", false));
+    EXPECT_FALSE(bare.sendRewardByChannel("award_new", "{}", ""));
+    bare.sendLowQualityMsg("netquality", "{}", "");
+    bare.enterRoom();
+    bare.reset();
+    EXPECT_TRUE(log.contains("channellog::MsgChannelNative::sendStreamByChannel:mChannelInner is empty"));
+    EXPECT_TRUE(log.contains("channellog::MsgChannelNative::sendRewardByChannel:mChannelInner is empty"));
+}
+
+TEST_F(MsgChannelNativeTest, EnterRoomUsesTheSecureAddressOnceItWorkedAndLogsNoSecret)
+{
+    LogCapture log;
+    carrier->enterRoom();
+    ASSERT_EQ(fake->callsStartingWith("enterRoom").size(), 1);
+    const QString config = fake->callsStartingWith("enterRoom ").first().mid(10);
+    EXPECT_TRUE(config.contains("\"address\":\"http://127.0.0.1:9/\"")) << config.toStdString();
+    EXPECT_TRUE(config.contains("\"token\":\"tok\""));
+    EXPECT_TRUE(log.contains("channellog::connect with http address:http://127.0.0.1:9/"));
+    EXPECT_FALSE(log.contains("tok\"")) << log.text().toStdString();
+
+    // A login over the secure address is remembered for the user.
+    StateLocalSaver::instance()->saveDataBindUser("key_use_https_channel", "true");
+    carrier->reset();
+    carrier->enterRoom();
+    EXPECT_TRUE(carrier->usesSecureAddress());
+    EXPECT_TRUE(fake->callsStartingWith("enterRoom ").last().contains("\"address\":\"https://127.0.0.1:9/\""));
+    EXPECT_TRUE(log.contains("channellog::connect with https address:https://127.0.0.1:9/"));
+}
+
+TEST_F(MsgChannelNativeTest, ListenerCallsArriveOnTheMainThread)
+{
+    QSignalSpy display(carrier.get(), &MsgChannelBase::signal_onDisplayClassOperate);
+    QSignalSpy stream(carrier.get(), &MsgChannelBase::signal_onReciveStream);
+    QSignalSpy pong(carrier.get(), &MsgChannelBase::signal_onPong);
+    QSignalSpy search(carrier.get(), &MsgChannelBase::signal_onRecvSearchResultData);
+    QThread *seen = nullptr;
+    QObject::connect(carrier.get(), &MsgChannelBase::signal_onReciveStream, carrier.get(),
+                     [&] { seen = QThread::currentThread(); });
+    fake->fromNetworkThread([](MsgChannelNotify *n, OnlineMembersNotify *m) {
+        n->onDisplayClassOperate("start", "1700000000.25");
+        n->onDisplayClassOperate("end", "1700000001");
+        n->onReciveStream("stream", nullptr);
+        n->onPong(37);
+        m->onRecvSearchResult("[1]");
+    });
+    ASSERT_TRUE(waitUntil([&] { return display.count() == 2 && stream.count() == 1 && pong.count() == 1; }));
+    EXPECT_EQ(display.at(0).at(1).toString(), "1700000000");
+    EXPECT_EQ(display.at(1).at(1).toString(), "1700000001");
+    EXPECT_EQ(stream.at(0).at(1).toString(), "");
+    EXPECT_EQ(pong.at(0).at(0).toString(), "37");
+    EXPECT_TRUE(waitUntil([&] { return search.count() == 1 && seen; }));
+    EXPECT_EQ(seen, QThread::currentThread());
+}
+
+TEST_F(MsgChannelNativeTest, FinalFailureCodesGiveUpAtOnce)
+{
+    carrier->enterRoom();
+    QSignalSpy failed(carrier.get(), &MsgChannelBase::signal_loginFailed);
+    failLogin(2);
+    ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }));
+    EXPECT_EQ(failed.at(0).at(0).toString(), "server-connect-failed-2");
+    QTest::qWait(MsgChannelNative::kReconnectDelayMs + 500);
+    EXPECT_TRUE(fake->callsStartingWith("reconnect").isEmpty());
+}
+
+TEST_F(MsgChannelNativeTest, FailedFirstLoginTriesSecureAddressThenOtherLinesThenGivesUp)
+{
+    carrier->enterRoom();
+    QSignalSpy failed(carrier.get(), &MsgChannelBase::signal_loginFailed);
+    const QString lines[] = {"https://127.0.0.1:9/", "https://127.0.0.2:9/", "https://127.0.0.1:9/"};
+    for (int i = 0; i < MsgChannelNative::kMaxLoginRetries; ++i) {
+        failLogin(3);
+        ASSERT_TRUE(waitUntil([&] { return fake->callsStartingWith("reconnect").size() == i + 1; }, 10000)) << i;
+        EXPECT_EQ(fake->callsStartingWith("reconnect").last(), "reconnect " + lines[i]);
+        EXPECT_EQ(failed.count(), 0);
+    }
+    failLogin(3);
+    ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }));
+    EXPECT_EQ(failed.at(0).at(0).toString(), "server-connect-failed-try-excedd-maxcount");
+}
+
+TEST_F(MsgChannelNativeTest, AfterOneLoginFailuresAlwaysReconnectAndResetCancelsAWaitingOne)
+{
+    carrier->enterRoom();
+    fake->fromNetworkThread([](MsgChannelNotify *n, OnlineMembersNotify *) { n->loginResponse(); });
+    QSignalSpy failed(carrier.get(), &MsgChannelBase::signal_loginFailed);
+    for (int i = 0; i < 5; ++i)
+        failLogin(3);
+    ASSERT_TRUE(waitUntil([&] { return fake->callsStartingWith("reconnect").size() == 5; }, 10000));
+    EXPECT_EQ(failed.count(), 0);
+
+    failLogin(3);
+    QTest::qWait(100);
+    carrier->reset();
+    carrier->enterRoom(); // a new visit: the old visit's reconnection must not run in it
+    QTest::qWait(MsgChannelNative::kReconnectDelayMs + 500);
+    EXPECT_EQ(fake->callsStartingWith("reconnect").size(), 5);
+}
+
+TEST_F(MsgChannelNativeTest, TheWatchdogReportsABacklogFromTheFirstLoginOn)
+{
+    carrier->enterRoom();
+    fake->backlog = 2;
+    LogCapture log;
+    fake->fromNetworkThread([](MsgChannelNotify *n, OnlineMembersNotify *) { n->loginResponse(); });
+    EXPECT_TRUE(waitUntil([&] { return log.contains("channellog::send without ack exceed 500"); },
+                          MsgChannelNative::kWatchdogIntervalMs * 3));
+    carrier->reset();
+    log.clear();
+    QTest::qWait(MsgChannelNative::kWatchdogIntervalMs + 1000);
+    EXPECT_FALSE(log.contains("channellog::send without ack")); // stopped by reset
+}
+
+// The carrier through the real signalling library and the Node peer.
+TEST_F(MsgChannelNativeTest, LogsInAndRelaysThroughTheSignallingLibrary)
+{
+    QString why;
+    if (!qortest::SignallingServer::available(&why))
+        GTEST_SKIP() << why.toStdString();
+    qortest::SignallingServer server;
+    ASSERT_TRUE(server.start()) << server.error().toStdString();
+    context()->setConfigValue("imserverUrl", server.address());
+    context()->setConfigValue("imserverUrlbackup", "");
+    MsgChannelNative::setLibrary({&createChannelInterface, &releaseChannelInterface});
+    MsgChannelNative real(nullptr);
+    QSignalSpy login(&real, &MsgChannelBase::signal_loginResponse);
+    QSignalSpy pushes(&real, &MsgChannelBase::signal_onServerPushMessage);
+    real.enterRoom();
+    ASSERT_TRUE(waitUntil([&] { return login.count() == 1; }, 20000));
+    ASSERT_TRUE(real.sendStreamByChannel("stream", "{\"api\":\"hello\"}", "", "0", false));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const QJsonValue &e : server.state().value("events").toArray()) {
+                const QJsonObject event = e.toObject();
+                const QByteArray data = QJsonDocument(QJsonArray{event.value("data")}).toJson(QJsonDocument::Compact);
+                if (event.value("event") == "stream" && data.contains("hello"))
+                    return true;
+            }
+            return false;
+        },
+        10000))
+        << QJsonDocument(server.state()).toJson().toStdString();
+    server.control({{"action", "push"}, {"event", "force_exit"}, {"userid", "u1"}, {"data", QJsonObject()}});
+    ASSERT_TRUE(waitUntil([&] { return pushes.count() == 1; }, 10000));
+    EXPECT_EQ(pushes.at(0).at(0).toString(), "force_exit");
+    real.reset();
+}
+
+} // namespace

@@ -1,0 +1,469 @@
+// The control page files and loader, and the page carrier end to end: two clients in one
+// process, each with its hidden page, talking through the Node signalling peer.
+#include "ChannelTestSupport.h"
+
+#include "adapter/channelmanager/channeljs/ControlPageLoader.h"
+#include "adapter/channelmanager/channeljs/MsgChannelByJs.h"
+#include "adapter/imsession/NotificationCenter.h"
+#include "model/User.h"
+#include "view/chatviews/ChannelConfig.h"
+#include "view/chatviews/OnlineListCommunicator.h"
+#include "utils/utility/Utility.h"
+
+#include "SignallingServer.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTemporaryDir>
+#include <QWebFrame>
+#include <QWebPage>
+#include <QWebView>
+
+namespace {
+
+using channeltest::ChannelFixture;
+using qortest::waitUntil;
+
+const QStringList kPageFiles = {"control.html", "controlchannel.js", "mainentry.js", "socket.io.js", "channelutils.js"};
+
+TEST(ControlPageFiles, ReleaseVerifyAndRemoveOnlyTheirOwnFiles)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString folder = dir.path();
+    ASSERT_TRUE(qortest::writeFile(folder + "/mainentry.js", "stale"));
+    ASSERT_TRUE(qortest::writeFile(folder + "/other/page.html", "another page's"));
+    ASSERT_TRUE(qortest::writeFile(folder + "/notes.txt", "not ours"));
+    ControlPageFiles files;
+    ASSERT_TRUE(files.release(folder));
+    for (const QString &name : kPageFiles)
+        EXPECT_GT(QFileInfo(folder + "/" + name).size(), 20) << name.toStdString();
+    EXPECT_TRUE(qortest::readFile(folder + "/mainentry.js").contains("var ENTRY"));
+    EXPECT_TRUE(qortest::readFile(folder + "/socket.io.js").contains("Socket.IO v2"));
+    EXPECT_TRUE(files.verify(folder));
+    QFile::remove(folder + "/channelutils.js");
+    EXPECT_TRUE(files.verify(folder));
+    QFile::remove(folder + "/socket.io.js");
+    EXPECT_FALSE(files.verify(folder));
+
+    files.removeAll(folder);
+    for (const QString &name : kPageFiles)
+        EXPECT_FALSE(QFile::exists(folder + "/" + name)) << name.toStdString();
+    EXPECT_TRUE(QFile::exists(folder + "/notes.txt"));
+    EXPECT_TRUE(QFile::exists(folder + "/other/page.html"));
+    EXPECT_FALSE(files.release(QString()));
+    EXPECT_FALSE(files.release(folder + "/notes.txt")); // a file, not a folder
+}
+
+TEST(ControlPageLoader, LoadsOnceAndCountsReloads)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(qortest::writeFile(dir.filePath("page.html"), "<html><body>x</body></html>"));
+    ControlPageLoader loader;
+    QWebView first;
+    QWebView second;
+    EXPECT_FALSE(loader.loadPage(dir.filePath("page.html"), true, 1)); // no view yet
+    loader.attacheView(&first);
+    loader.attacheView(&second); // kept: the first
+    EXPECT_FALSE(loader.loadPage(QString(), true, 1));
+    QSignalSpy finished(&loader, &ControlPageLoader::signal_loadFinished);
+    ASSERT_TRUE(loader.loadPage(dir.filePath("page.html"), true, 2));
+    EXPECT_TRUE(loader.isLoading());
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 1; }, 20000));
+    EXPECT_EQ(finished.at(0), (QList<QVariant>{true, true}));
+    EXPECT_FALSE(loader.isLoading());
+    EXPECT_TRUE(first.url().isLocalFile());
+    EXPECT_TRUE(second.url().isEmpty());
+
+    // The carrier's reload after a failure: one more attempt, then none.
+    EXPECT_TRUE(loader.tryReload());
+    EXPECT_EQ(loader.attempt(), 2);
+    ASSERT_TRUE(waitUntil([&] { return finished.count() == 2; }, 20000));
+    EXPECT_FALSE(loader.tryReload());
+    QTest::qWait(100);
+    EXPECT_EQ(finished.count(), 2);
+}
+
+TEST(ControlPageLoader, APageThatHangsIsGivenUpAfterItsTimeout)
+{
+    // Accepts the connection and never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    ControlPageLoader loader;
+    QWebView view;
+    loader.attacheView(&view);
+    QSignalSpy finished(&loader, &ControlPageLoader::signal_loadFinished);
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(loader.loadPage(QStringLiteral("http://127.0.0.1:%1/control.html").arg(silent.serverPort()), false, 1));
+    ASSERT_TRUE(waitUntil([&] { return finished.count() >= 1; }, 60000));
+    EXPECT_GT(clock.elapsed(), ControlPageLoader::kFirstTimeoutSeconds * 1000);
+    EXPECT_EQ(finished.at(0), (QList<QVariant>{false, false}));
+    EXPECT_FALSE(loader.isLoading());
+    QTest::qWait(ControlPageLoader::kCheckIntervalMs + 500);
+    EXPECT_EQ(finished.count(), 1); // the stopped load is not reported again
+}
+
+TEST(MsgChannelByJsScript, LiteralsCarryAnyTextIntact)
+{
+    QWebView view;
+    const QString texts[] = {"it's", "a \"quote\"", "line\nfeed\r", "back\\slash", "</script>", QString(QChar(0x2028)) + "x",
+                             "{\"api\":\"x\",\"name\":\"O'Brien\"}"};
+    for (const QString &text : texts) {
+        const QVariant back = view.page()->mainFrame()->evaluateJavaScript(MsgChannelByJs::scriptLiteral(text));
+        EXPECT_EQ(back.toString(), text) << text.toStdString();
+    }
+}
+
+// A client's page carrier with its own hidden view.
+struct PageClient
+{
+    QWebView view;
+    MsgChannelByJs *carrier = nullptr;
+    std::unique_ptr<MsgChannelByJs> owned;
+    QSignalSpy *logins = nullptr;
+
+    explicit PageClient(MsgChannelByJs *shared)
+    {
+        if (!shared) {
+            owned = std::make_unique<MsgChannelByJs>(nullptr);
+            shared = owned.get();
+        }
+        carrier = shared;
+        carrier->createPage(&view);
+    }
+    ~PageClient() { carrier->releaseView(); }
+
+    // Loads the released local page and waits until it ran.
+    bool loadLocalPage()
+    {
+        QSignalSpy loaded(view.page()->mainFrame(), &QWebFrame::loadFinished);
+        carrier->initLocalPage();
+        return waitUntil([&] { return loaded.count() >= 1; }, 20000) && loaded.last().at(0).toBool() &&
+               view.page()->mainFrame()->evaluateJavaScript("typeof CONTROL").toString() == "object";
+    }
+};
+
+class PageCarrierTest : public ChannelFixture
+{
+protected:
+    void SetUp() override
+    {
+        ChannelFixture::SetUp();
+        QString why;
+        if (!qortest::SignallingServer::available(&why))
+            GTEST_SKIP() << why.toStdString();
+        ASSERT_TRUE(server.start()) << server.error().toStdString();
+        imServer = server.address();
+        imServerBackup.clear();
+        context()->setConfigValue("imSdkType", "0");
+        context()->setClassMode("1vsN");
+    }
+
+    bool serverSaw(const QString &event, const QString &userId)
+    {
+        for (const QJsonValue &e : server.state().value("events").toArray()) {
+            const QJsonObject o = e.toObject();
+            if (o.value("event").toString() == event && o.value("userid").toString() == userId)
+                return true;
+        }
+        return false;
+    }
+
+    qortest::SignallingServer server;
+};
+
+TEST_F(PageCarrierTest, TwoClientsStartTalkReplayAfterADroppedSocketAndEnd)
+{
+    joinClass("teacher", "t1", 1);
+    User *user = context()->getCurrentUser();
+    qortest::LogCapture log;
+
+    // The teacher: a bare page carrier, logged in first.
+    PageClient teacher(nullptr);
+    ASSERT_TRUE(teacher.loadLocalPage());
+    QSignalSpy teacherLogin(teacher.carrier, &MsgChannelBase::signal_loginResponse);
+    QSignalSpy teacherGot(teacher.carrier, &MsgChannelBase::signal_onReciveStream);
+    teacher.carrier->enterRoom();
+    ASSERT_TRUE(waitUntil([&] { return teacherLogin.count() == 1; }, 30000));
+    // The start notice is kept by the service for those who join later.
+    ASSERT_TRUE(teacher.carrier->sendStreamByChannel(
+        "class", MsgChannelManager::classNoticeText("start", "app1", "c1_7", "t1", "3", "Maths"), "", "1", false));
+    ASSERT_TRUE(waitUntil([&] { return serverSaw("stream", "t1"); }, 10000));
+
+    // The student: the manager's page carrier, joining after the start.
+    user->setId("s1");
+    user->setType("student");
+    PageClient student(manager()->getJsChannel());
+    ASSERT_TRUE(student.loadLocalPage());
+    // The released files go once the page has loaded.
+    EXPECT_TRUE(waitUntil([] {
+        for (const QString &name : kPageFiles) {
+            if (QFile::exists(getLocalAssetsDir() + "/" + name))
+                return false;
+        }
+        return true;
+    }));
+    ChannelSignals *channelSignals = manager()->getChannelSignals();
+    QSignalSpy studentLogin(channelSignals, &ChannelSignals::streamLogInSuccess);
+    QSignalSpy comming(channelSignals, &ChannelSignals::streamComming);
+    QSignalSpy started(NotificationCenter::instance(), &NotificationCenter::signal_classStarted);
+    QSignalSpy ended(NotificationCenter::instance(), &NotificationCenter::signal_classEnd);
+    QSignalSpy lost(channelSignals, &ChannelSignals::streamDisconnect);
+    manager()->enterRoom();
+    manager()->sendStreamMsg("{\"api\":\"early\"}"); // cached until the login
+    ASSERT_EQ(manager()->currentChannel(), manager()->getJsChannel());
+    ASSERT_TRUE(waitUntil([&] { return studentLogin.count() == 1; }, 30000));
+    // The history brought the start notice.
+    ASSERT_TRUE(waitUntil([&] { return started.count() == 1; }, 10000));
+    EXPECT_EQ(currentClass()->getStatus(), 2);
+    ASSERT_TRUE(waitUntil([&] { return teacherGot.count() == 1; }, 10000));
+    EXPECT_EQ(teacherGot.at(0).at(1).toString(), "{\"api\":\"early\"}");
+
+    // Live messages, with text that must arrive untouched.
+    const QString tricky = "{\"api\":\"chat\",\"text\":\"it's \\\"quoted\\\"\\nand \\\\ more\"}";
+    teacher.carrier->sendStreamByChannel("stream", tricky, "", "0", false);
+    ASSERT_TRUE(waitUntil([&] { return comming.count() == 1; }, 10000));
+    EXPECT_EQ(comming.at(0).at(0).toString(), tricky);
+    manager()->sendStreamMsg("{\"api\":\"answer\",\"name\":\"O'Brien\"}", "t1");
+    ASSERT_TRUE(waitUntil([&] { return teacherGot.count() == 2; }, 10000));
+    EXPECT_EQ(teacherGot.at(1).at(1).toString(), "{\"api\":\"answer\",\"name\":\"O'Brien\"}");
+
+    // A delivery the service repeats reaches the student once.
+    server.control({{"action", "duplicate"}, {"count", 1}});
+    teacher.carrier->sendStreamByChannel("stream", "{\"api\":\"twice\"}", "", "0", false);
+    ASSERT_TRUE(waitUntil([&] { return comming.count() == 2; }, 10000));
+    QTest::qWait(300);
+    EXPECT_EQ(comming.count(), 2);
+
+    // Member list requests and server pushes reach the student's listeners.
+    QSignalSpy memberData(manager()->getOnlineListCommunicator(), &OnlineListCommunicator::signal_onlineMemberData);
+    QSignalSpy kicked(NotificationCenter::instance(), &NotificationCenter::signal_kickOtherOff);
+    manager()->sendOnlineMembeListReq(0, 10);
+    ASSERT_TRUE(waitUntil([&] { return memberData.count() == 1; }, 10000));
+    EXPECT_TRUE(memberData.at(0).at(0).toString().contains("\"t1\""));
+    server.control({{"action", "push"}, {"event", "kick_off"}, {"userid", "s1"}, {"data", QJsonObject{{"uid", "s9"}}}});
+    ASSERT_TRUE(waitUntil([&] { return kicked.count() == 1; }, 10000));
+    EXPECT_EQ(kicked.at(0).at(0).toString(), "s9");
+
+    // The student's socket drops; what the teacher sends meanwhile is replayed after the rejoin.
+    server.control({{"action", "drop"}, {"userid", "s1"}});
+    ASSERT_TRUE(waitUntil([&] { return lost.count() == 1; }, 20000));
+    for (int i = 1; i <= 3; ++i)
+        teacher.carrier->sendStreamByChannel("stream", QStringLiteral("{\"api\":\"missed\",\"n\":%1}").arg(i), "", "0", false);
+    ASSERT_TRUE(waitUntil([&] { return studentLogin.count() == 2; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return comming.count() == 5; }, 20000));
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(comming.at(i + 1).at(0).toString(), QStringLiteral("{\"api\":\"missed\",\"n\":%1}").arg(i));
+    EXPECT_TRUE(serverSaw("cache_message", "s1"));
+
+    teacher.carrier->sendStreamByChannel("class", MsgChannelManager::classNoticeText("end", "app1", "c1_7", "t1"), "", "1",
+                                         false);
+    ASSERT_TRUE(waitUntil([&] { return ended.count() == 1; }, 10000));
+    EXPECT_EQ(currentClass()->getStatus(), 3);
+    EXPECT_TRUE(currentClass()->getActualEndTime().isValid());
+    QTest::qWait(200);
+    EXPECT_EQ(comming.count(), 5); // class notices are not classroom messages
+
+    manager()->leaveRoom();
+    teacher.carrier->reset();
+    // Both logins went through the log without the user's token.
+    EXPECT_TRUE(log.contains("channellog:LogIn: user:"));
+    EXPECT_FALSE(log.contains("\"tok\"")) << log.text().toStdString();
+}
+
+TEST_F(PageCarrierTest, AnUnacknowledgedMessageIsSentAgainWithItsUuid)
+{
+    joinClass("teacher", "t1", 2);
+    PageClient client(nullptr);
+    ASSERT_TRUE(client.loadLocalPage());
+    QSignalSpy login(client.carrier, &MsgChannelBase::signal_loginResponse);
+    client.carrier->enterRoom();
+    ASSERT_TRUE(waitUntil([&] { return login.count() == 1; }, 30000));
+    server.control({{"action", "withhold"}, {"event", "stream"}, {"count", 1}});
+    qortest::LogCapture log;
+    client.carrier->sendStreamByChannel("stream", "{\"api\":\"once more\"}", "", "0", false);
+    ASSERT_TRUE(waitUntil([&] { return log.contains("channellog:report self health:resend messages withou ack"); },
+                          30000));
+    QStringList uuids;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            uuids.clear();
+            for (const QJsonValue &e : server.state().value("events").toArray()) {
+                const QJsonObject o = e.toObject();
+                if (o.value("event") == "stream")
+                    uuids.append(o.value("data").toObject().value("uuid").toString());
+            }
+            return uuids.size() == 2;
+        },
+        10000));
+    EXPECT_EQ(uuids[0], uuids[1]);
+    EXPECT_TRUE(uuids[0].startsWith("t1_1_0_")) << uuids[0].toStdString();
+    client.carrier->reset();
+}
+
+TEST_F(PageCarrierTest, ForgedClassNoticeIsDroppedByThePage)
+{
+    joinClass("teacher", "t1", 1);
+    User *user = context()->getCurrentUser();
+    user->setId("s2");
+    user->setType("student");
+    PageClient impostor(nullptr);
+    ASSERT_TRUE(impostor.loadLocalPage());
+    QSignalSpy impostorLogin(impostor.carrier, &MsgChannelBase::signal_loginResponse);
+    impostor.carrier->enterRoom();
+    ASSERT_TRUE(waitUntil([&] { return impostorLogin.count() == 1; }, 30000));
+
+    user->setId("s1");
+    PageClient student(manager()->getJsChannel());
+    ASSERT_TRUE(student.loadLocalPage());
+    QSignalSpy studentLogin(manager()->getChannelSignals(), &ChannelSignals::streamLogInSuccess);
+    QSignalSpy comming(manager()->getChannelSignals(), &ChannelSignals::streamComming);
+    QSignalSpy started(NotificationCenter::instance(), &NotificationCenter::signal_classStarted);
+    manager()->enterRoom();
+    ASSERT_TRUE(waitUntil([&] { return studentLogin.count() == 1; }, 30000));
+    // Claims to be the teacher.
+    impostor.carrier->sendStreamByChannel(
+        "class", MsgChannelManager::classNoticeText("start", "app1", "c1_7", "t1", "3", "x"), "", "0", false);
+    impostor.carrier->sendStreamByChannel("stream", "{\"api\":\"after\"}", "", "0", false);
+    ASSERT_TRUE(waitUntil([&] { return comming.count() == 1; }, 10000));
+    EXPECT_EQ(started.count(), 0);
+    EXPECT_EQ(currentClass()->getStatus(), 1);
+    manager()->leaveRoom();
+    impostor.carrier->reset();
+}
+
+TEST_F(PageCarrierTest, EnteringWhileTheLocalPageLoadsLogsInOnceItHasLoaded)
+{
+    joinClass();
+    QWebView view;
+    MsgChannelByJs *carrier = manager()->getJsChannel();
+    carrier->createPage(&view);
+    QSignalSpy login(manager()->getChannelSignals(), &ChannelSignals::streamLogInSuccess);
+    qortest::LogCapture log;
+    carrier->initLocalPage();
+    manager()->enterRoom();
+    EXPECT_TRUE(log.contains("channellog:enterRoom:local is loading,wait"));
+    ASSERT_TRUE(waitUntil([&] { return login.count() == 1; }, 30000));
+    manager()->leaveRoom();
+    carrier->releaseView();
+}
+
+// The page's own tables and decoding, run in the page without a server.
+class PageScriptTest : public ChannelFixture
+{
+};
+
+TEST_F(PageScriptTest, RolesClassTypesNamesAndLogLevels)
+{
+    joinClass();
+    PageClient client(nullptr);
+    ASSERT_TRUE(client.loadLocalPage());
+    QWebFrame *frame = client.view.page()->mainFrame();
+    const auto eval = [frame](const QString &script) { return frame->evaluateJavaScript(script).toString(); };
+    eval(QStringLiteral("ENTRY.setConfigInfo(%1)")
+             .arg(MsgChannelByJs::scriptLiteral(R"({"address":"http://a","logmode":0,"user":{"role":"parent","userid":"u"}})")));
+    EXPECT_EQ(eval("ENTRY.role"), "4");
+    EXPECT_EQ(eval("ENTRY.config.address"), "http://a/");
+    const int types[][2] = {{1, 0}, {2, 3}, {3, 1}, {4, 7}, {5, 5}, {6, 5}, {1000, 1000}};
+    for (const auto &t : types)
+        EXPECT_EQ(eval(QStringLiteral("ENTRY.room = {classmode: %1}; String(ENTRY.getClassTypeInDb())").arg(t[0])),
+                  QString::number(t[1]));
+    EXPECT_EQ(eval("ENTRY.room = null; String(ENTRY.getClassTypeInDb())"), "1");
+    EXPECT_EQ(eval(QStringLiteral("CHANNELUTILS.base64Decode(%1)").arg(MsgChannelByJs::scriptLiteral(base64EncodeText("Zoë O'Brien")))),
+              "Zoë O'Brien");
+    EXPECT_EQ(eval("CHANNELUTILS.base64Decode('***')"), "");
+
+    QSignalSpy logs(client.carrier, &MsgChannelBase::signal_onRecordLog);
+    eval("ENTRY.recordLogToFile('f', 'dropped while logmode is 0'); ENTRY.recordLogToFile('i', 'requestStreamGeometry x');"
+         "ENTRY.recordLogToFile('e', 'kept')");
+    ASSERT_EQ(logs.count(), 1);
+    EXPECT_EQ(logs.at(0), (QList<QVariant>{"e", "kept"}));
+    // An entry without room information or user id does not start.
+    eval("ENTRY.enterRoom('not json')");
+    eval("ENTRY.room = {roomid: 'r'}; ENTRY.config.user.userid = ''; CONTROL.enterRoom()");
+    ASSERT_GE(logs.count(), 3);
+    EXPECT_EQ(logs.last().at(1).toString(), "enterRoom stopped: empty room id or user id");
+}
+
+TEST_F(PageCarrierTest, APageThatNeverAnswersIsLeftForTheServerPagesUntilAllFailed)
+{
+    joinClass();
+    context()->setConfigValue("imPageUrl", "http://127.0.0.1:1/control.html"); // refused at once
+    PageClient client(nullptr);
+    ASSERT_TRUE(client.loadLocalPage());
+    client.view.page()->mainFrame()->evaluateJavaScript("ENTRY.enterRoom = function () {};");
+    QSignalSpy failed(client.carrier, &MsgChannelBase::signal_loginFailed);
+    qortest::LogCapture log;
+    client.carrier->enterRoom();
+    ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }, MsgChannelByJs::kPageResponseTimeoutMs + 30000));
+    EXPECT_EQ(failed.at(0).at(0).toString(), "page-load-all-failed");
+    const QString text = log.text();
+    EXPECT_TRUE(text.contains("channellog:page is no response"));
+    EXPECT_EQ(text.count("channellog:ControlPageLoader :http://127.0.0.1:1/control.html?pcnewarch=1"), 4); // two pages, two attempts each
+    EXPECT_TRUE(client.carrier->serverAddress().startsWith("https://"));
+    QTest::qWait(200);
+    EXPECT_EQ(failed.count(), 1);
+    client.carrier->reset();
+}
+
+TEST_F(PageCarrierTest, ObjectsAreInjectedOnlyIntoTheControlPage)
+{
+    joinClass();
+    QTemporaryDir dir;
+    ASSERT_TRUE(qortest::writeFile(dir.filePath("other.html"), "<html><body></body></html>"));
+    PageClient client(nullptr);
+    QSignalSpy loaded(client.view.page()->mainFrame(), &QWebFrame::loadFinished);
+    client.view.load(QUrl::fromLocalFile(dir.filePath("other.html")));
+    ASSERT_TRUE(waitUntil([&] { return loaded.count() == 1; }, 20000));
+    EXPECT_EQ(client.view.page()->mainFrame()->evaluateJavaScript("typeof controlObj").toString(), "undefined");
+    ASSERT_TRUE(client.loadLocalPage());
+    EXPECT_EQ(client.view.page()->mainFrame()->evaluateJavaScript("typeof controlObj").toString(), "object");
+    EXPECT_EQ(client.view.page()->mainFrame()->evaluateJavaScript("typeof onlinemeber").toString(), "object");
+}
+
+TEST_F(PageCarrierTest, AFailedLoginMovesToTheSecureAddressOnceThenGivesUp)
+{
+    joinClass();
+    QWebView view;
+    MsgChannelByJs carrier(nullptr);
+    carrier.createPage(&view);
+    QSignalSpy failed(&carrier, &MsgChannelBase::signal_loginFailed);
+    EXPECT_TRUE(carrier.serverAddress().startsWith("http://"));
+    carrier.loginFailed(); // as the page reports it
+    EXPECT_TRUE(waitUntil([&] { return carrier.serverAddress().startsWith("https://"); }));
+    QTest::qWait(200);
+    EXPECT_EQ(failed.count(), 0);
+    carrier.loginFailed();
+    ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }));
+    EXPECT_EQ(failed.at(0).at(0).toString(), "server-connect-failed");
+    carrier.releaseView();
+}
+
+TEST_F(PageCarrierTest, WithoutAViewSendsFailAndResetOnlyLogs)
+{
+    joinClass();
+    MsgChannelByJs carrier(nullptr);
+    EXPECT_FALSE(carrier.sendStreamByChannel("stream", "{}", "", "0", false));
+    EXPECT_FALSE(carrier.sendRewardByChannel("award_new", "{}", ""));
+    qortest::LogCapture log;
+    carrier.reset();
+    carrier.reset();
+    EXPECT_TRUE(log.contains("channellog:reset logout:already reset"));
+    QWebView view;
+    carrier.createPage(&view);
+    EXPECT_TRUE(carrier.sendStreamByChannel("stream", "{}", "", "0", false));
+    EXPECT_FALSE(carrier.sendRewardByChannel("award_new", "{}", "")); // not in the room
+    EXPECT_TRUE(log.contains("channellog:sendRewardByChannel:not in room now"));
+    carrier.releaseView();
+}
+
+} // namespace

@@ -1,0 +1,203 @@
+#include "adapter/imsession/ChannelWithBypassAgent.h"
+
+#include "adapter/channelmanager/MsgChannelManager.h"
+#include "adapter/imsession/DefaultImSession.h"
+#include "adapter/imsession/ImMessageBase.h"
+#include "adapter/imsession/SessionContext.h"
+#include "adapter/streamcontext/StreamContext.h"
+#include "adapter/streamcontext/StreamContextSignal.h"
+#include "model/User.h"
+#include "utils/json/Json.h"
+#include "utils/utility/Utility.h"
+#include "utils/viewutility/ViewUtility.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QStringList>
+
+namespace {
+
+// Each uuid set takes ids until it holds more than this many; then the other one starts over.
+constexpr int kUuidSetLimit = 3000;
+
+} // namespace
+
+void ChannelWithBypassAgent::attach()
+{
+    reset();
+    if (DefaultImSession *session = DefaultImSession::instance()) {
+        mConnections << connect(session, &ImSession::signal_userJoined, this, &ChannelWithBypassAgent::slot_userJoin);
+        mConnections << connect(session, &ImSession::signal_userLeft, this, &ChannelWithBypassAgent::slot_userLeave);
+    }
+    // Neither carrier names the sender yet.
+    const auto receive = [this](const QString &message) { slot_recvStreamFromChannel(message); };
+    if (ChannelSignals *channel = MsgChannelManager::instance()->getChannelSignals())
+        mConnections << connect(channel, &ChannelSignals::streamComming, this, receive, Qt::QueuedConnection);
+    mConnections << connect(StreamContextSignal::instance(), &StreamContextSignal::signal_recv_message, this, receive,
+                            Qt::QueuedConnection);
+}
+
+void ChannelWithBypassAgent::detach()
+{
+    reset();
+    for (const QMetaObject::Connection &connection : qAsConst(mConnections))
+        disconnect(connection);
+    mConnections.clear();
+}
+
+void ChannelWithBypassAgent::reset()
+{
+    mSendIndices.clear();
+    mRecvIndices.clear();
+    mUuids1.clear();
+    mUuids2.clear();
+    mActiveSet = 1;
+    mUuidCounter = 0;
+}
+
+void ChannelWithBypassAgent::stampMessage(ByPassMsgBase *msg, const QString &groupKey, const QString &receiver)
+{
+    User *user = sessionCurrentUser();
+    if (!msg || groupKey.isEmpty() || !user)
+        return;
+    msg->msg_index = nextMsgIndex(groupKey);
+    msg->msg_group_key = groupKey;
+    msg->msg_uuid = makeMsgUuid();
+    msg->msg_sender = user->getId();
+    msg->msg_receiver = receiver.isEmpty() ? QStringLiteral("all") : receiver;
+}
+
+int ChannelWithBypassAgent::nextMsgIndex(const QString &groupKey)
+{
+    auto it = mSendIndices.find(groupKey);
+    if (it == mSendIndices.end()) {
+        mSendIndices.insert(groupKey, 0);
+        return 0;
+    }
+    return ++it.value();
+}
+
+QString ChannelWithBypassAgent::makeMsgUuid()
+{
+    User *user = sessionCurrentUser();
+    if (!user)
+        return QString();
+    return QStringLiteral("%1_%2_%3")
+        .arg(user->getId(), QString::number(QDateTime::currentMSecsSinceEpoch()), QString::number(mUuidCounter++));
+}
+
+void ChannelWithBypassAgent::slot_recvStreamFromChannel(const QString &message, const QString &senderId)
+{
+    User *user = sessionCurrentUser();
+    if (!user)
+        return;
+    if (!message.contains(QLatin1String("msg_uuid")) || !message.contains(QLatin1String("msg_group_key"))) {
+        emit signal_receiveStreamMsg(message, senderId);
+        return;
+    }
+    ByPassMsgBase envelope;
+    envelope.fromJsonStr(message);
+    if (!envelope.isEnvelopeComplete()) {
+        qDebug().noquote() << "zego-channel:recvStream:empty param:" + message;
+        if (isVerboseLogEnabled())
+            showToast(ManualToast, QStringLiteral("zego sdk channel recv msg error"), 5000);
+        return;
+    }
+    const QString &sender = envelope.msg_sender;
+    if (!senderId.isEmpty() && senderId != sender) {
+        qWarning().noquote() << "zego-channel:recvStream:sender mismatch, dropped: from " + senderId + ":" + message;
+        return;
+    }
+    const QString &group = envelope.msg_group_key;
+    if (envelope.msg_index == 0 && recvUserIndex(sender, group) != 0) {
+        resetRecvUserIndexWithKey(sender, group);
+        qDebug().noquote() << "zego-channel:recvStream:resetRecvUserIndexWithKey:" + message;
+    }
+    if (envelope.msg_receiver != user->getId() && envelope.msg_receiver != QLatin1String("all"))
+        return;
+    if (isDuplicateUuid(envelope.msg_uuid))
+        return;
+    rememberUuid(envelope.msg_uuid, sender);
+    if (isOutOfOrder(sender, group, envelope.msg_index)) {
+        qDebug().noquote() << "zego-channel:recvStream:disorder msg:" + message;
+        return;
+    }
+    setRecvUserIndex(sender, group, envelope.msg_index);
+    emit signal_receiveStreamMsg(message, sender);
+}
+
+void ChannelWithBypassAgent::slot_userJoin(const QString &message)
+{
+    resetRecvUserIndex(Json(message).getString(QStringLiteral("actorId")));
+}
+
+void ChannelWithBypassAgent::slot_userLeave(const QString &message)
+{
+    resetRecvUserIndex(Json(message).getString(QStringLiteral("actorId")));
+}
+
+void ChannelWithBypassAgent::resetRecvUserIndex(const QString &senderId)
+{
+    mRecvIndices.remove(senderId);
+    qDebug().noquote() << "zego-channel:resetRecvUserIndex:" + recvIndexText();
+}
+
+void ChannelWithBypassAgent::resetRecvUserIndexWithKey(const QString &senderId, const QString &groupKey)
+{
+    auto it = mRecvIndices.find(senderId);
+    if (it == mRecvIndices.end() || !it->contains(groupKey))
+        return;
+    it->remove(groupKey);
+    qDebug().noquote() << "zego-channel:resetRecvUserIndexWithKey:" + recvIndexText();
+}
+
+bool ChannelWithBypassAgent::isDuplicateUuid(const QString &uuid) const
+{
+    return mUuids1.contains(uuid) || mUuids2.contains(uuid);
+}
+
+void ChannelWithBypassAgent::rememberUuid(const QString &uuid, const QString &senderId)
+{
+    QHash<QString, QString> &active = mActiveSet == 1 ? mUuids1 : mUuids2;
+    active.insert(uuid, senderId);
+    if (active.size() > kUuidSetLimit) {
+        mActiveSet = mActiveSet == 1 ? 2 : 1;
+        (mActiveSet == 1 ? mUuids1 : mUuids2).clear();
+    }
+}
+
+int ChannelWithBypassAgent::recvUserIndex(const QString &senderId, const QString &groupKey) const
+{
+    const auto it = mRecvIndices.constFind(senderId);
+    if (it == mRecvIndices.constEnd())
+        return -1;
+    return it->value(groupKey, -1);
+}
+
+bool ChannelWithBypassAgent::isOutOfOrder(const QString &senderId, const QString &groupKey, int index) const
+{
+    const int last = recvUserIndex(senderId, groupKey);
+    return last >= 0 && last >= index;
+}
+
+void ChannelWithBypassAgent::setRecvUserIndex(const QString &senderId, const QString &groupKey, int index)
+{
+    mRecvIndices[senderId][groupKey] = index;
+}
+
+QString ChannelWithBypassAgent::recvIndexText() const
+{
+    QStringList senders;
+    for (auto it = mRecvIndices.constBegin(); it != mRecvIndices.constEnd(); ++it) {
+        QStringList groups;
+        for (auto group = it->constBegin(); group != it->constEnd(); ++group)
+            groups << group.key() + QLatin1Char('=') + QString::number(group.value());
+        senders << it.key() + QStringLiteral(":{") + groups.join(QLatin1Char(',')) + QLatin1Char('}');
+    }
+    return senders.join(QLatin1Char(';'));
+}
+
+void ByPassChannelManager::send(const QString &message)
+{
+    StreamContext::sendMessage(message);
+}

@@ -1,0 +1,130 @@
+#include "adapter/imsession/OnlineDocMessage.h"
+
+#include "utils/json/Json.h"
+
+#include <QDebug>
+#include <cmath>
+
+OnlineDocMessage::OnlineDocMessage()
+{
+    api = QStringLiteral("onlineDoc");
+    version = QStringLiteral("1.0");
+}
+
+FloatPreviewLayoutModeCmd::FloatPreviewLayoutModeCmd()
+{
+    cmd = QStringLiteral("floatPreviewLayoutMode");
+    needAck = 1;
+}
+
+void FloatPreviewLayoutModeCmd::addToJsonObj(QJsonObject *json) const
+{
+    ImMessageCmdBase::addToJsonObj(json);
+    if (!json)
+        return;
+    json->insert(QStringLiteral("cmd"), cmd);
+    json->insert(QStringLiteral("seats"), seats);
+    json->insert(QStringLiteral("requestID"), requestID);
+    json->insert(QStringLiteral("needAck"), needAck);
+    json->insert(QStringLiteral("mode"), mode);
+}
+
+void FloatPreviewLayoutModeCmd::fromJsonStr(const QString &jsonStr)
+{
+    ImMessageCmdBase::fromJsonStr(jsonStr);
+    Json json(jsonStr);
+    seats = json.getString(QStringLiteral("seats"));
+    requestID = json.getInt(QStringLiteral("requestID"));
+    mode = json.getInt(QStringLiteral("mode"));
+}
+
+ChangePreviewToFloatCmd::ChangePreviewToFloatCmd()
+{
+    cmd = QStringLiteral("changePreviewToFloat");
+    needAck = 1;
+}
+
+void ChangePreviewToFloatCmd::addToJsonObj(QJsonObject *json) const
+{
+    ImMessageCmdBase::addToJsonObj(json);
+    if (!json)
+        return;
+    json->insert(QStringLiteral("requestID"), requestID);
+    json->insert(QStringLiteral("needAck"), needAck);
+    json->insert(QStringLiteral("st"), st);
+    json->insert(QStringLiteral("actor"), actor);
+    json->insert(QStringLiteral("cmd"), cmd);
+    json->insert(QStringLiteral("muteAudio"), muteAudio);
+}
+
+void ChangePreviewToFloatCmd::fromJsonStr(const QString &jsonStr)
+{
+    ImMessageCmdBase::fromJsonStr(jsonStr);
+    Json json(jsonStr);
+    requestID = json.getInt(QStringLiteral("requestID"));
+    st = json.getInt(QStringLiteral("st"));
+    actor = json.getString(QStringLiteral("actor"));
+    muteAudio = json.getString(QStringLiteral("muteAudio"));
+}
+
+ChangeFloatToPreviewCmd::ChangeFloatToPreviewCmd()
+{
+    cmd = QStringLiteral("changeFloatToPreview");
+}
+
+FloatPreviewGeometryChangedCmd::FloatPreviewGeometryChangedCmd()
+{
+    cmd = QStringLiteral("floatPreviewGeometryChanged");
+    needAck = 1;
+}
+
+void FloatPreviewGeometryChangedCmd::addToJsonObj(QJsonObject *json) const
+{
+    ImMessageCmdBase::addToJsonObj(json);
+    if (!json)
+        return;
+    json->insert(QStringLiteral("requestID"), requestID);
+    json->insert(QStringLiteral("needAck"), needAck);
+    json->insert(QStringLiteral("cmd"), cmd);
+    json->insert(QStringLiteral("actor"), actor);
+    json->insert(QStringLiteral("st"), st);
+    json->insert(QStringLiteral("x"), x);
+    json->insert(QStringLiteral("y"), y);
+    json->insert(QStringLiteral("w"), w);
+    json->insert(QStringLiteral("h"), h);
+    json->insert(QStringLiteral("cw"), cw);
+    json->insert(QStringLiteral("ch"), ch);
+    json->insert(QStringLiteral("floatPreviewSize"), floatPreviewSize);
+}
+
+void FloatPreviewGeometryChangedCmd::fromJsonStr(const QString &jsonStr)
+{
+    ImMessageCmdBase::fromJsonStr(jsonStr);
+    Json json(jsonStr);
+    requestID = json.getInt(QStringLiteral("requestID"));
+    actor = json.getString(QStringLiteral("actor"));
+    st = json.getInt(QStringLiteral("st"));
+    x = json.getInt(QStringLiteral("x"));
+    y = json.getInt(QStringLiteral("y"));
+    w = json.getInt(QStringLiteral("w"));
+    h = json.getInt(QStringLiteral("h"));
+    cw = json.getInt(QStringLiteral("cw"));
+    ch = json.getInt(QStringLiteral("ch"));
+    floatPreviewSize = json.getInt(QStringLiteral("floatPreviewSize"));
+}
+
+bool FloatPreviewGeometryChangedCmd::scaledGeometry(const QSize &localContent, double aspectRatio, QRect &out) const
+{
+    if (cw <= 0 || ch <= 0 || aspectRatio <= 0) {
+        qWarning().noquote() << QStringLiteral(
+                                    "floatPreviewGeometryChanged without a content size, ignored: cw=%1, ch=%2")
+                                    .arg(cw)
+                                    .arg(ch);
+        return false;
+    }
+    const double sx = double(localContent.width()) / cw;
+    const double sy = double(localContent.height()) / ch;
+    const int width = int(std::lround(w * sx));
+    out = QRect(int(std::lround(x * sx)), int(std::lround(y * sy)), width, int(std::lround(width / aspectRatio)));
+    return true;
+}

@@ -1,0 +1,71 @@
+#pragma once
+// The "onlineDoc" message object and the teacher's floating seat commands carried in it.
+#include "adapter/imsession/ImMessageBase.h"
+
+#include <QRect>
+#include <QSize>
+
+class OnlineDocMessage : public ImMessageBase
+{
+public:
+    OnlineDocMessage();
+};
+
+// Switches the automatic arrangement of the floating seats: mode 1 on (with the seats' user
+// ids joined by ";"), any other value off.
+class FloatPreviewLayoutModeCmd : public ImMessageCmdBase
+{
+public:
+    FloatPreviewLayoutModeCmd();
+    void addToJsonObj(QJsonObject *json) const override;
+    void fromJsonStr(const QString &jsonStr) override;
+
+    QString seats;
+    int requestID = 0;
+    int mode = 0;
+};
+
+// Moves a seat between the strip and a floating window; muteAudio is a text: "true", "false"
+// or empty for no change.
+class ChangePreviewToFloatCmd : public ImMessageCmdBase
+{
+public:
+    ChangePreviewToFloatCmd();
+    void addToJsonObj(QJsonObject *json) const override;
+    void fromJsonStr(const QString &jsonStr) override;
+
+    int requestID = 0;
+    int st = 0;
+    QString actor;
+    QString muteAudio;
+};
+
+class ChangeFloatToPreviewCmd : public ChangePreviewToFloatCmd
+{
+public:
+    ChangeFloatToPreviewCmd();
+};
+
+// A floating window's rectangle in pixels of the teacher's content area of cw by ch.
+class FloatPreviewGeometryChangedCmd : public ImMessageCmdBase
+{
+public:
+    FloatPreviewGeometryChangedCmd();
+    void addToJsonObj(QJsonObject *json) const override;
+    void fromJsonStr(const QString &jsonStr) override;
+    // The window on a receiver's content area: x and w scaled by the widths, y by the heights,
+    // the height from the scaled width and the seat's aspect ratio (width / height). False,
+    // and out unchanged, when the sender's content area has no width or height.
+    bool scaledGeometry(const QSize &localContent, double aspectRatio, QRect &out) const;
+
+    int requestID = 0;
+    QString actor;
+    int st = 0;
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+    int cw = 0;
+    int ch = 0;
+    int floatPreviewSize = 0;
+};

@@ -1,0 +1,427 @@
+#include "adapter/imsession/streamsession/StreamSession.h"
+
+#include "ClientContext.h"
+#include "Profile.h"
+#include "adapter/imsession/streamsession/StreamSessionMemento.h"
+#include "adapter/imsession/streamsession/StreamSignalling.h"
+#include "adapter/streamcontext/StreamContext.h"
+#include "model/UserManager.h"
+#include "report/ReportFunctions.h"
+#include "utils/json/Json.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+StreamSession *currentSession = nullptr;
+
+// A received stream copy is shown at most this many times more, whatever the profile says.
+constexpr int kMaxTestCopies = 100;
+
+void reportReceived(const QString &key, const QString &streamUrl)
+{
+    reportChannelRecvKey(key, streamUrl, QStringLiteral("streamUrl-") + streamUrl);
+}
+
+} // namespace
+
+StreamSession *StreamSession::instance()
+{
+    return currentSession;
+}
+
+void StreamSession::setInstance(StreamSession *session)
+{
+    currentSession = session;
+}
+
+StreamSession::StreamSession()
+    : QObject(nullptr)
+{
+    connect(this, &StreamSession::signal_enteredStreamRoom, this, &StreamSession::onEnteredStreamRoom);
+    connect(this, &StreamSession::signal_leftStreamRoom, this, &StreamSession::onLeftStreamRoom);
+}
+
+StreamSession::~StreamSession()
+{
+    // A context that deletes its session without clearing it first leaves no dangling current one.
+    if (currentSession == this)
+        currentSession = nullptr;
+}
+
+StreamSignalling *StreamSession::signalling()
+{
+    return StreamSignalling::current();
+}
+
+bool StreamSession::isSendEnabled() const
+{
+    return false;
+}
+
+void StreamSession::setReceiveEnabled(bool enabled)
+{
+    mReceiveEnabled = enabled;
+}
+
+void StreamSession::resetTeacherTalkState(const QString &, const QString &actorType)
+{
+    if (actorType != QLatin1String("teacher"))
+        return;
+    streamSessionMemento->mAudioMuted = false;
+    streamSessionMemento->mAudioMutedForAll = false;
+    streamSessionMemento->mVideoMuted = false;
+}
+
+void StreamSession::removeUserStreams(const QString &actorId)
+{
+    QStringList urls;
+    for (const QString &text : qAsConst(streamSessionMemento->mRemoteStreams)) {
+        Json json(text);
+        if (json.getString(QStringLiteral("actorId")) == actorId)
+            urls << json.getString(QStringLiteral("streamUrl"));
+    }
+    for (const QString &url : qAsConst(urls))
+        streamSessionMemento->mRemoteStreams.remove(url);
+}
+
+void StreamSession::onEnableSend(bool enable)
+{
+    if (enable == mCanSendStream)
+        return;
+    mCanSendStream = enable;
+    const QString target = messageTarget();
+    StreamSignalling *routes = signalling();
+    if (enable) {
+        for (const QString &text : qAsConst(streamSessionMemento->mLocalStreams)) {
+            qDebug().noquote() << "StreamSession::onEnableSend: addStream:" + text;
+            routes->sendToUser(text, target);
+        }
+        for (const QString &text : qAsConst(streamSessionMemento->mDeviceStatusMsgs)) {
+            qDebug().noquote() << "StreamSession::onEnableSend: updateStreamDeviceStatus:" + text;
+            routes->sendToUser(text, target);
+        }
+    } else {
+        const QStringList urls = streamSessionMemento->mLocalStreams.keys();
+        for (const QString &url : urls) {
+            routes->sendToUser(
+                Json::mapToString({{QStringLiteral("api"), QStringLiteral("removeStream")},
+                                   {QStringLiteral("streamUrl"), url}}),
+                target);
+        }
+    }
+    emit signal_enableSendStream(enable);
+}
+
+void StreamSession::resendStreams(const QString &targetUserId, bool reset)
+{
+    StreamSignalling *routes = signalling();
+    for (const QString &text : qAsConst(streamSessionMemento->mLocalStreams)) {
+        if (!reset) {
+            routes->sendToUser(text, targetUserId);
+            continue;
+        }
+        QJsonObject object = QJsonDocument::fromJson(text.toUtf8()).object();
+        object.insert(QStringLiteral("for"), QStringLiteral("reset"));
+        routes->sendToUser(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)), targetUserId);
+    }
+    resendStreamStates(targetUserId);
+}
+
+void StreamSession::resendStreamStates(const QString &targetUserId)
+{
+    StreamSignalling *routes = signalling();
+    for (const QString &text : qAsConst(streamSessionMemento->mDeviceStatusMsgs))
+        routes->sendToUser(text, targetUserId);
+    if (streamSessionMemento->mVideoMutedActors.value(targetUserId, false)) {
+        routes->sendToUser(Json::mapToString({{QStringLiteral("api"), QStringLiteral("muteVideo")},
+                                              {QStringLiteral("actorId"), targetUserId},
+                                              {QStringLiteral("muted"), 1},
+                                              {QStringLiteral("version"), QStringLiteral("1.0")}}),
+                           targetUserId);
+    }
+}
+
+void StreamSession::clearStreams()
+{
+    streamSessionMemento->mRemoteStreams.clear();
+    streamSessionMemento->mLocalStreams.clear();
+    streamSessionMemento->mDeviceStatusMsgs.clear();
+}
+
+const QHash<QString, StreamSession::ReceivedApi> &StreamSession::receivedApis()
+{
+    static const QHash<QString, ReceivedApi> apis = {
+        {QStringLiteral("addStream"), {&StreamSession::receiveAddStream, false}},
+        {QStringLiteral("removeStream"), {&StreamSession::receiveRemoveStream, false}},
+        // A change of an own stream is checked inside: only that case needs the teacher.
+        {QStringLiteral("changeStream"), {&StreamSession::receiveChangeStream, false}},
+        {QStringLiteral("updateStreamDeviceStatus"), {&StreamSession::receiveDeviceStatus, false}},
+        {QStringLiteral("muteAudio"), {&StreamSession::receiveMuteAudio, true}},
+        {QStringLiteral("muteVideo"), {&StreamSession::receiveMuteVideo, true}},
+        {QStringLiteral("requestStreamGeometry"), {&StreamSession::receiveGeometryRequest, false}},
+        {QStringLiteral("authorizeStream"), {&StreamSession::receiveAuthorizeStream, true}},
+        {QStringLiteral("volumeIndication"), {&StreamSession::receiveVolumeIndication, false}},
+        {QStringLiteral("updateStreamQuality"), {&StreamSession::receiveStreamQuality, false}},
+        {QStringLiteral("enableTalk"), {&StreamSession::receiveEnableTalk, true}},
+        {QStringLiteral("rejectTalk"), {&StreamSession::receiveRejectTalk, false}},
+        {QStringLiteral("pingStreamTalker"), {&StreamSession::receivePingStreamTalker, false}},
+        {QStringLiteral("streamTalkerAck"), {&StreamSession::receiveStreamTalkerAck, false}},
+        {QStringLiteral("repushStream"), {&StreamSession::receiveRepushStream, false}},
+        {QStringLiteral("notifyChangeStreamService"), {&StreamSession::receiveChangeService, true}},
+        {QStringLiteral("notifyChangeStreamServiceAck"), {&StreamSession::receiveChangeServiceAck, false}},
+        {QStringLiteral("checkDevices"), {&StreamSession::receiveCheckDevices, true}},
+        {QStringLiteral("floatstream"), {&StreamSession::receiveFloatStream, false}},
+        {QStringLiteral("bmirror"), {&StreamSession::receiveMirror, false}},
+    };
+    return apis;
+}
+
+void StreamSession::processReceivedMessage(const QString &message, const QString &senderId)
+{
+    if (!mReceiveEnabled)
+        return;
+    Json json(message);
+    const QString api = json.getString(QStringLiteral("api"));
+    const auto found = receivedApis().constFind(api);
+    if (found == receivedApis().constEnd())
+        return;
+    if (found->fromTeacherOnly && !UserManager::instance()->isTeacherOrAssistant(senderId)) {
+        qWarning().noquote() << QStringLiteral("[ERROR] StreamSession::processReceivedMessage: \"%1\" from \"%2\" "
+                                               "dropped: not the teacher or an assistant")
+                                    .arg(api, senderId);
+        return;
+    }
+    (this->*(found->receive))(message, json, senderId);
+}
+
+void StreamSession::processControlMessage(int, const QString &)
+{
+}
+
+void StreamSession::receiveAddStream(const QString &message, Json &json, const QString &)
+{
+    const QString url = json.getString(QStringLiteral("streamUrl"));
+    const QString actorId = json.getString(QStringLiteral("actorId"));
+    const QString actorName = json.getString(QStringLiteral("actorName"));
+    if (url.isEmpty()) {
+        qDebug().noquote() << "!!!!error:addStream is empty" + message;
+        return;
+    }
+    QHash<QString, QString> &remote = streamSessionMemento->mRemoteStreams;
+    if (!actorId.isEmpty() && Profile::getList(QStringLiteral("test.copystream")).contains(actorId)) {
+        remote.insert(url, message);
+        emit signal_streamAdded(message);
+        emitTestCopies(message, actorId, actorName);
+    } else {
+        const bool known = remote.contains(url);
+        remote.insert(url, message);
+        if (known)
+            emit signal_streamResumed(message);
+        else
+            emit signal_streamAdded(message);
+    }
+    reportReceived(QStringLiteral("addstream"), url);
+}
+
+void StreamSession::emitTestCopies(const QString &message, const QString &actorId, const QString &actorName)
+{
+    bool ok = false;
+    int copies = Profile::getValue(QStringLiteral("test.copystreamnumber"), QStringLiteral("0")).toInt(&ok, 10);
+    if (!ok || copies < 0)
+        copies = 0;
+    if (copies > kMaxTestCopies) {
+        qWarning() << "StreamSession::emitTestCopies: test.copystreamnumber" << copies << "cut to" << kMaxTestCopies;
+        copies = kMaxTestCopies;
+    }
+    const QString quotedId = QLatin1Char('"') + actorId;
+    for (int i = 1; i <= copies; ++i) {
+        QString copy = message;
+        copy.replace(quotedId, QLatin1Char('"') + QString::number(i) + actorId, Qt::CaseSensitive);
+        if (!actorName.isEmpty())
+            copy.replace(actorName, QString::number(i) + actorName + QStringLiteral("_test"), Qt::CaseSensitive);
+        emit signal_streamAdded(copy);
+    }
+}
+
+void StreamSession::receiveRemoveStream(const QString &message, Json &json, const QString &)
+{
+    const QString url = json.getString(QStringLiteral("streamUrl"));
+    if (streamSessionMemento->mRemoteStreams.remove(url) > 0)
+        emit signal_streamRemoved(message);
+    reportReceived(QStringLiteral("removestream"), url);
+}
+
+void StreamSession::receiveChangeStream(const QString &message, Json &json, const QString &senderId)
+{
+    const QString url = json.getString(QStringLiteral("streamUrl"));
+    Json numbers = json;
+    const QString typeText = json.getString(QStringLiteral("streamType"));
+    const QString modeText = json.getString(QStringLiteral("playMode"));
+    QHash<QString, QString> &remote = streamSessionMemento->mRemoteStreams;
+    QHash<QString, QString> &local = streamSessionMemento->mLocalStreams;
+    if (remote.contains(url)) {
+        QJsonObject stored = QJsonDocument::fromJson(remote.value(url).toUtf8()).object();
+        stored.insert(QStringLiteral("streamType"), typeText);
+        stored.insert(QStringLiteral("playMode"), modeText);
+        remote.insert(url, QString::fromUtf8(QJsonDocument(stored).toJson(QJsonDocument::Indented)));
+        emit signal_streamChanged(message);
+    } else if (local.contains(url)) {
+        if (!UserManager::instance()->isTeacherOrAssistant(senderId)) {
+            qWarning().noquote() << QStringLiteral("[ERROR] StreamSession::processReceivedMessage: \"changeStream\" of "
+                                                   "own stream %1 from \"%2\" dropped: not the teacher or an assistant")
+                                        .arg(url, senderId);
+            return;
+        }
+        const StreamSignalling::SessionInfo own = signalling()->sessionInfo();
+        local.insert(url, Json::mapToString(addStreamMembers(own.appId, mStreamRoomId, own.actorId, url,
+                                                             numbers.getInt(QStringLiteral("streamType")),
+                                                             numbers.getInt(QStringLiteral("playMode")),
+                                                             own.actorType, own.actorName)));
+        emit signal_streamChanged(message);
+    }
+    reportReceived(QStringLiteral("changestream"), url);
+}
+
+void StreamSession::receiveDeviceStatus(const QString &message, Json &, const QString &)
+{
+    emit signal_streamDeviceStatusUpdated(message);
+}
+
+void StreamSession::receiveMuteAudio(const QString &, Json &json, const QString &)
+{
+    const QString actorId = json.getString(QStringLiteral("actorId"));
+    if (actorId != signalling()->sessionInfo().actorId)
+        return;
+    streamSessionMemento->mAudioMuted = json.getInt(QStringLiteral("muted")) == 1;
+    streamSessionMemento->mAudioMutedForAll = json.getInt(QStringLiteral("forAll")) == 1;
+    emit signal_audioMuted(actorId, streamSessionMemento->mAudioMuted, streamSessionMemento->mAudioMutedForAll);
+}
+
+void StreamSession::receiveMuteVideo(const QString &, Json &json, const QString &)
+{
+    const QString actorId = json.getString(QStringLiteral("actorId"));
+    if (actorId != signalling()->sessionInfo().actorId)
+        return;
+    streamSessionMemento->mVideoMuted = json.getInt(QStringLiteral("muted")) == 1;
+    emit signal_videoMuted(actorId, streamSessionMemento->mVideoMuted);
+}
+
+void StreamSession::receiveGeometryRequest(const QString &, Json &json, const QString &)
+{
+    const QString actorId = json.getString(QStringLiteral("actorId"));
+    const int streamType = json.getInt(QStringLiteral("streamType"));
+    const QString url = json.getString(QStringLiteral("streamUrl"));
+    emit signal_requestStreamGeometry(actorId, StreamType(streamType), url, json.getString(QStringLiteral("from")));
+}
+
+void StreamSession::receiveAuthorizeStream(const QString &, Json &json, const QString &)
+{
+    const QString actorId = json.getString(QStringLiteral("actorId"));
+    const int streamType = json.getInt(QStringLiteral("streamType"));
+    emit signal_streamAuthorized(actorId, StreamType(streamType), json.getInt(QStringLiteral("prompt")) == 1);
+}
+
+void StreamSession::receiveVolumeIndication(const QString &, Json &json, const QString &)
+{
+    const QString actorId = json.getString(QStringLiteral("actorId"));
+    emit signal_actorVolumeIndication(actorId, json.getInt(QStringLiteral("volume")));
+}
+
+void StreamSession::receiveStreamQuality(const QString &, Json &json, const QString &)
+{
+    const QString url = json.getString(QStringLiteral("streamUrl"));
+    const int quality = json.getInt(QStringLiteral("quality"));
+    StreamContext::updateRemoteStreamQos(url, quality, json.getObjectText(QStringLiteral("qos")));
+}
+
+void StreamSession::receiveEnableTalk(const QString &, Json &json, const QString &)
+{
+    emit signal_enableTalk(json.getInt(QStringLiteral("enabled")) == 1);
+}
+
+void StreamSession::receiveRejectTalk(const QString &, Json &json, const QString &)
+{
+    const QString actorId = json.getString(QStringLiteral("actorId"));
+    const QString actorName = json.getString(QStringLiteral("actorName"));
+    emit signal_rejectTalk(actorId, actorName, json.getString(QStringLiteral("reason")));
+}
+
+void StreamSession::receivePingStreamTalker(const QString &, Json &json, const QString &)
+{
+    emit signal_pingStreamTalker(json.getString(QStringLiteral("actorId")));
+}
+
+void StreamSession::receiveStreamTalkerAck(const QString &, Json &json, const QString &)
+{
+    const QString actorId = json.getString(QStringLiteral("actorId"));
+    emit signal_streamTalkerAck(actorId, json.getInt(QStringLiteral("talking")) == 1);
+}
+
+void StreamSession::receiveRepushStream(const QString &, Json &json, const QString &)
+{
+    emit signal_streamRepushed(json.getString(QStringLiteral("streamUrl")));
+}
+
+void StreamSession::receiveChangeService(const QString &, Json &json, const QString &)
+{
+    const QString serviceName = json.getString(QStringLiteral("serviceName"));
+    emit signal_notifyChangeStreamService(serviceName, json.getString(QStringLiteral("fromActorId")));
+}
+
+void StreamSession::receiveChangeServiceAck(const QString &, Json &json, const QString &)
+{
+    const QString serviceName = json.getString(QStringLiteral("serviceName"));
+    emit signal_notifyChangeStreamServiceAck(serviceName, json.getString(QStringLiteral("fromActorId")));
+}
+
+void StreamSession::receiveCheckDevices(const QString &, Json &json, const QString &)
+{
+    const QString command = json.getString(QStringLiteral("command"));
+    const QString actorId = json.getString(QStringLiteral("actorId"));
+    emit signal_deviceCheckCommand(command, actorId, json.getString(QStringLiteral("actorType")));
+}
+
+void StreamSession::receiveFloatStream(const QString &message, Json &, const QString &senderId)
+{
+    emit signal_floatstream(message, senderId);
+}
+
+void StreamSession::receiveMirror(const QString &, Json &json, const QString &)
+{
+    emit signal_mirrorCommand(json.getInt(QStringLiteral("value")) != 0);
+}
+
+void StreamSession::onEnteredStreamRoom(QString roomId)
+{
+    if (!roomId.isEmpty())
+        mStreamRoomId = roomId;
+}
+
+void StreamSession::onLeftStreamRoom(QString)
+{
+    mStreamRoomId.clear();
+}
+
+QVariantMap StreamSession::addStreamMembers(const QString &appId, const QString &roomId, const QString &actorId,
+                                     const QString &streamUrl, int streamType, StreamPlayMode playMode,
+                                     const QString &actorType, const QString &actorName)
+{
+    return {{QStringLiteral("api"), QStringLiteral("addStream")},
+                              {QStringLiteral("appId"), appId},
+                              {QStringLiteral("roomId"), roomId},
+                              {QStringLiteral("actorId"), actorId},
+                              {QStringLiteral("streamUrl"), streamUrl},
+                              {QStringLiteral("streamType"), QString::number(streamType)},
+                              {QStringLiteral("playMode"), QString::number(playMode)},
+                              {QStringLiteral("actorType"), actorType},
+                              {QStringLiteral("actorName"), actorName},
+                              {QStringLiteral("version"), 1}};
+}
+
+QString StreamSession::messageTarget()
+{
+    return signalling()->smallClassTarget();
+}

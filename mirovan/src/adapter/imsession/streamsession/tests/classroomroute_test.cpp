@@ -1,0 +1,82 @@
+// Stream messages through the real classroom session: what the stream session sends reaches
+// the channel on the session's routes with its identity, and received stream messages reach
+// the stream session with their sender.
+#include "adapter/imsession/ChannelWithBypassAgent.h"
+#include "adapter/imsession/defaultstreamsession/DefaultStreamSession.h"
+#include "adapter/imsession/streamsession/StreamSessionMemento.h"
+#include "adapter/imsession/tests/SessionFixture.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+namespace {
+
+using sessiontest::object;
+
+class ClassroomRoute : public sessiontest::SessionFixture
+{
+protected:
+    std::unique_ptr<DefaultStreamSession> streams;
+
+    void SetUp() override
+    {
+        SessionFixture::SetUp();
+        streamSessionMemento->clear();
+        streams = std::make_unique<DefaultStreamSession>();
+        StreamSession::setInstance(streams.get());
+    }
+
+    void TearDown() override
+    {
+        streams.reset();
+        streamSessionMemento->clear();
+        SessionFixture::TearDown();
+    }
+
+    void receive(const QString &message, const QString &sender)
+    {
+        QMetaObject::invokeMethod(ChannelWithBypassAgent::instance(), "signal_receiveStreamMsg",
+                                  Q_ARG(QString, message), Q_ARG(QString, sender));
+    }
+};
+
+TEST_F(ClassroomRoute, OwnStreamsAndMutesGoOutWithTheSessionsIdentity)
+{
+    joinClass("teacher", "t1");
+    streams->enterStreamRoom("r1");
+    ASSERT_TRUE(streams->isSendEnabled());
+    sent.clear();
+    streams->addStream("u1", StreamTypeVideoAudio, 1);
+    streams->muteAudio("s1", true, false);
+    streams->removeStream("u1");
+    ASSERT_EQ(sentApis(), QStringList({"addStream", "muteAudio", "removeStream"}));
+    const QJsonObject add = object(sent[0].message);
+    EXPECT_EQ(add.value("actorId"), "t1");
+    EXPECT_EQ(add.value("actorName"), "Name t1");
+    EXPECT_EQ(add.value("actorType"), "teacher");
+    EXPECT_EQ(add.value("appId"), "app1");
+    EXPECT_EQ(sent[0].target, "");
+    const QJsonObject mute = object(sent[1].message);
+    EXPECT_EQ(sent[1].target, "s1");
+    EXPECT_EQ(mute.value("msg_sender"), "t1");
+    EXPECT_EQ(mute.value("msg_receiver"), "s1");
+    EXPECT_EQ(mute.value("msg_group_key"), "muteAudio");
+}
+
+TEST_F(ClassroomRoute, ReceivedStreamMessagesCarryTheirSender)
+{
+    joinClass("student", "s1");
+    QSignalSpy added(streams.get(), &StreamSession::signal_streamAdded);
+    QSignalSpy removed(streams.get(), &StreamSession::signal_streamRemoved);
+    QSignalSpy talk(streams.get(), &StreamSession::signal_enableTalk);
+    receive(R"({"api":"addStream","streamUrl":"t1_3","actorId":"t1","actorName":"T"})", "t1");
+    receive(R"({"api":"enableTalk","enabled":1})", "s2");
+    receive(R"({"api":"enableTalk","enabled":1})", "t1");
+    receive(R"({"api":"removeStream","streamUrl":"t1_3"})", "t1");
+    EXPECT_TRUE(qortest::waitUntil([&] { return removed.size() == 1; }, 10000));
+    EXPECT_EQ(added.size(), 1);
+    ASSERT_EQ(talk.size(), 1);
+    EXPECT_TRUE(talk.at(0).at(0).toBool());
+}
+
+} // namespace

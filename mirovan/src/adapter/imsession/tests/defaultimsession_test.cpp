@@ -1,0 +1,383 @@
+// The classroom session: its states, the messages it builds, the gates of its sends and the
+// signals every received "api" raises.
+#include "adapter/imsession/DefaultImSession.h"
+
+#include "adapter/channelmanager/MsgChannelManager.h"
+#include "adapter/imsession/ChannelWithBypassAgent.h"
+#include "adapter/imsession/ImSessionToolBase.h"
+#include "adapter/imsession/streamsession/StreamSession.h"
+
+#include "SessionFixture.h"
+#include "tests/LogCapture.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace sessiontest;
+
+namespace {
+
+class DefaultImSessionTest : public SessionFixture
+{
+protected:
+    // A message as the agent hands it on.
+    void receive(const QString &message, const QString &sender = QString())
+    {
+        QMetaObject::invokeMethod(ChannelWithBypassAgent::instance(), "signal_receiveStreamMsg",
+                                  Q_ARG(QString, message), Q_ARG(QString, sender));
+    }
+};
+
+TEST_F(DefaultImSessionTest, JoinIsRefusedWhenClosedOrJoinedAndAnEmptyIdStaysUnjoined)
+{
+    signIn(QStringLiteral("student"), QStringLiteral("s1"));
+    LogCapture log;
+    EXPECT_FALSE(session->join("s1", "S", "student", "app1", "room1"));
+    EXPECT_TRUE(log.contains("DefaultImSession::join: session is not open"));
+
+    session->open(QString());
+    EXPECT_TRUE(session->join(QString(), "S", "student", "app1", "room1"));
+    EXPECT_FALSE(session->isJoined());
+    EXPECT_TRUE(session->join("s1", "S", "student", "app1", "room1"));
+    EXPECT_FALSE(session->join("s1", "S", "student", "app1", "room1"));
+    EXPECT_TRUE(log.contains("DefaultImSession::join: session have joined"));
+}
+
+TEST_F(DefaultImSessionTest, TheJoinGoesOutOnceSendingIsEnabledAndStarted)
+{
+    joinClass("student", "s1", "1vsN", true, false);
+    EXPECT_TRUE(sent.isEmpty());
+    session->startSession();
+    ASSERT_EQ(sentApis(), QStringList {"join"});
+    const QJsonObject join = object(sent.at(0).message);
+    EXPECT_EQ(join.value("actorId").toString(), "s1");
+    EXPECT_EQ(join.value("roomId").toString(), "room1");
+    EXPECT_EQ(join.value("clientType").toString(), "windows");
+    EXPECT_EQ(join.value("version").toInt(), 4);
+    EXPECT_EQ(sent.at(0).target, "");
+
+    // Without the setting the join waits for the class start.
+    session->classStarted(false);
+    session->close();
+    sent.clear();
+    joinClass("teacher", "t1", "1vsN", false, true);
+    EXPECT_TRUE(sent.isEmpty());
+    session->classStarted(true);
+    ASSERT_EQ(sentApis(), QStringList {"join"});
+    EXPECT_EQ(object(sent.at(0).message).value("version").toInt(), 2);
+}
+
+// A quote, a backslash or a placeholder in a name or an id never breaks the message.
+TEST_F(DefaultImSessionTest, IdentityTextsAreEscapedInEveryMessage)
+{
+    signIn(QStringLiteral("student"), QStringLiteral("s1"));
+    enterClass({{"id", "c1"}, {"category", "1vsN"}, {"teacher_id", "t1"}});
+    context()->setConfigValue("streamSessionEnabledAfterJoinClass", "true");
+    session->open(QString());
+    const QString name = QStringLiteral("A \"B\" \\ %2 \n</x>");
+    const QString room = QStringLiteral("r\",\"api\":\"leave");
+    ASSERT_TRUE(session->join("s1", name, "student", "app\"1", room));
+    session->startSession();
+    ASSERT_TRUE(session->rejoin());
+    ASSERT_EQ(sentApis(), (QStringList {"join", "join"}));
+    for (const Sent &item : sent) {
+        const QJsonObject message = object(item.message);
+        ASSERT_FALSE(message.isEmpty()) << item.message.toStdString();
+        EXPECT_EQ(message.value("actorName").toString(), name);
+        EXPECT_EQ(message.value("roomId").toString(), room);
+        EXPECT_EQ(message.value("appId").toString(), "app\"1");
+    }
+    EXPECT_EQ(object(sent.at(1).message).value("for").toString(), "rejoin");
+}
+
+TEST_F(DefaultImSessionTest, LeaveSendsItsMessageWaitsHalfASecondAndReportsTheRoom)
+{
+    joinClass("student", "s1");
+    sent.clear();
+    QSignalSpy left(session, &ImSession::signal_left);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    session->leave();
+    EXPECT_GE(elapsed.elapsed(), 500);
+    ASSERT_EQ(sentApis(), QStringList {"leave"});
+    EXPECT_EQ(object(sent.at(0).message).value("actorType").toString(), "student");
+    ASSERT_EQ(left.count(), 1);
+    EXPECT_EQ(left.at(0).at(0).toString(), "room1");
+    EXPECT_FALSE(session->isJoined());
+
+    // Left already: nothing sent, an empty room.
+    session->leave();
+    ASSERT_EQ(left.count(), 2);
+    EXPECT_EQ(left.at(1).at(0).toString(), "");
+    EXPECT_EQ(sent.size(), 1);
+}
+
+TEST_F(DefaultImSessionTest, RejoinByMetaObjectWithoutArgumentGoesToEveryone)
+{
+    joinClass("student", "s1");
+    sent.clear();
+    bool result = false;
+    ASSERT_TRUE(QMetaObject::invokeMethod(session, "rejoin", Q_RETURN_ARG(bool, result)));
+    EXPECT_TRUE(result);
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent.at(0).target, "");
+}
+
+struct ReceivedCase
+{
+    const char *message;
+    const char *signal; // normalised signature
+    QVariantList args; // texts that hold JSON objects are compared as objects
+};
+
+bool sameArg(const QVariant &actual, const QVariant &expected)
+{
+    if (expected.type() == QVariant::String && expected.toString().startsWith('{'))
+        return object(actual.toString()) == object(expected.toString());
+    return actual == expected;
+}
+
+TEST_F(DefaultImSessionTest, EveryReceivedApiRaisesItsSignal)
+{
+    joinClass("student", "s1");
+    ASSERT_EQ(StreamSession::instance(), nullptr); // the session copes without a stream session
+    const QString unknown = R"({"api":"foo","x":1})";
+    const ReceivedCase cases[] = {
+        {R"({"api":"setVirovovuColor","color":4294901760,"version":1})",
+         "signal_onSetVirovovuColor(QRgb)",
+         {QVariant::fromValue<QRgb>(0xFFFF0000u)}},
+        {R"({"api":"setVirovovuColor","color":"255"})",
+         "signal_onSetVirovovuColor(QRgb)",
+         {QVariant::fromValue<QRgb>(255u)}},
+        {R"({"api":"setSlideVisible","visible":1})", "signal_onSetSlideVisible(bool)", {true}},
+        {R"({"api":"onlineDoc","command":{"cmd":"openDoc"},"version":"1.0"})",
+         "signal_onRecivedOnlineDocCmd(QString,QString)",
+         {R"({"cmd":"openDoc"})", "1.0"}},
+        {R"({"api":"onlineTest","command":{"cmd":"q"},"version":"1.0"})",
+         "signal_onRecivedOnlineTestCmd(QString,QString)",
+         {R"({"cmd":"q"})", "1.0"}},
+        {R"({"api":"workingspace","width":800,"height":"600"})", "signal_workingSpace(int,int)", {800, 600}},
+        {R"({"api":"userState","actorId":"s1","states":{"cmd":"handup"}})",
+         "signal_onReceivedUserState(QString,QString,QString)",
+         {"s1", R"({"cmd":"handup"})", ""}},
+        {R"({"api":"timer","command":{"cmd":"start"},"version":"1.0"})",
+         "signal_onRecievedTimerCmd(QString,QString)",
+         {R"({"cmd":"start"})", "1.0"}},
+        {R"({"api":"responder","command":{"cmd":"answer"},"version":"1.0"})",
+         "signal_onRecievedResponderCmd(QString,QString)",
+         {R"({"cmd":"answer"})", "1.0"}},
+        {R"({"api":"signIn","command":{"cmd":"start"},"version":"1.0"})",
+         "signal_largeClassSignIn(QString,QString)",
+         {R"({"cmd":"start"})", "1.0"}},
+        {R"({"api":"signOut","command":{"cmd":"finish"},"version":"1.0"})",
+         "signal_largeClassSignOut(QString,QString)",
+         {R"({"cmd":"finish"})", "1.0"}},
+        {R"({"api":"dice","command":{"n":3},"version":"2"})",
+         "signal_onRecievedDiceCmd(QString,QString)",
+         {R"({"n":3})", "2"}},
+        {R"({"api":"onlineRead","command":{"r":1},"version":"1.0"})",
+         "signal_onRecievedOnlineReadCmd(QString,QString)",
+         {R"({"r":1})", "1.0"}},
+        {R"({"api":"streamctrl","command":{"status":true},"version":"1.0"})",
+         "signal_onSetMainStreamVisible(bool)",
+         {true}},
+        {R"({"api":"streamsync","command":{},"version":"1.0"})", "signal_onSetMainStreamVisible(bool)", {false}},
+        {R"({"api":"redPacket","command":{"id":"p1"},"version":"1.0"})",
+         "signal_onRecievedRedPacketCmd(QString,QString)",
+         {R"({"id":"p1"})", "1.0"}},
+        {R"({"api":"foo","x":1})", "signal_onRecievedUnKnownCmd(QString,QString)", {"foo", unknown}},
+        {"not json", "signal_onRecievedUnKnownCmd(QString,QString)", {"", "not json"}},
+    };
+    for (const ReceivedCase &c : cases) {
+        SCOPED_TRACE(c.message);
+        QSignalSpy spy(session, QByteArray("2") + c.signal);
+        ASSERT_TRUE(spy.isValid());
+        QSignalSpy all(session, &ImSession::signal_messageReceived);
+        receive(QString::fromUtf8(c.message));
+        ASSERT_EQ(spy.count(), 1);
+        ASSERT_EQ(spy.at(0).size(), c.args.size());
+        for (int i = 0; i < c.args.size(); ++i)
+            EXPECT_TRUE(sameArg(spy.at(0).at(i), c.args.at(i)))
+                << i << ": " << spy.at(0).at(i).toString().toStdString();
+        EXPECT_EQ(all.count(), 1);
+    }
+}
+
+// Controllers drop rights from anybody but the teacher by the sender the channel names.
+TEST_F(DefaultImSessionTest, AUserStateCarriesItsSender)
+{
+    joinClass("student", "s1");
+    QSignalSpy states(session, &ImSession::signal_onReceivedUserState);
+    receive(R"({"api":"userState","actorId":"s1","states":{"cmd":"authorize"}})", "t1");
+    ASSERT_EQ(states.count(), 1);
+    EXPECT_EQ(states.at(0).at(2).toString(), "t1");
+}
+
+TEST_F(DefaultImSessionTest, ClassWideCommandsFromOthersThanTheTeacherAreDropped)
+{
+    joinClass("student", "s1");
+    QSignalSpy slide(session, &ImSession::signal_onSetSlideVisible);
+    QSignalSpy signIn(session, &ImSession::signal_largeClassSignIn);
+    LogCapture log;
+    receive(R"({"api":"setSlideVisible","visible":1})", "s2");
+    receive(R"({"api":"signIn","command":{"cmd":"start"},"version":"1.0"})", "s2");
+    EXPECT_EQ(slide.count(), 0);
+    EXPECT_EQ(signIn.count(), 0);
+    EXPECT_TRUE(log.contains("not from the teacher, dropped: sender=s2"));
+    receive(R"({"api":"setSlideVisible","visible":1})", "t1");
+    receive(R"({"api":"setSlideVisible","visible":1})"); // sender not named by the carrier
+    EXPECT_EQ(slide.count(), 2);
+}
+
+TEST_F(DefaultImSessionTest, BeforeTheStartOnlyTheTeachersServiceIsPickedUp)
+{
+    joinClass("student", "s1", "1vsN", true, false);
+    QSignalSpy ack(session, &ImSession::signal_userJoinedAck);
+    QSignalSpy service(session, &ImSession::signal_streamServiceSync);
+    QSignalSpy joined(session, &ImSession::signal_userJoined);
+    receive(R"({"api":"joinAck","actorId":"t1","actorType":"teacher"})");
+    receive(R"({"api":"join","actorId":"s2","actorType":"student","streamService":"zego"})");
+    receive(R"({"api":"join","actorId":"t1","actorType":"teacher","streamService":"zego"})");
+    EXPECT_EQ(ack.count(), 0);
+    EXPECT_EQ(joined.count(), 0);
+    ASSERT_EQ(service.count(), 1);
+    EXPECT_EQ(service.at(0).at(0).toString(), "t1");
+    EXPECT_EQ(service.at(0).at(1).toString(), "zego");
+}
+
+TEST_F(DefaultImSessionTest, AfterStopReceivingOnlyTheRawMessageSignalFires)
+{
+    joinClass("student", "s1");
+    session->stopReceiving();
+    QSignalSpy all(session, &ImSession::signal_messageReceived);
+    QSignalSpy slide(session, &ImSession::signal_onSetSlideVisible);
+    receive(R"({"api":"setSlideVisible","visible":1})");
+    EXPECT_EQ(all.count(), 1);
+    EXPECT_EQ(slide.count(), 0);
+}
+
+struct JoinAnswerCase
+{
+    const char *category;
+    const char *joinerType;
+    bool sendEnabled;
+    bool ack;
+    bool stateResent;
+};
+
+TEST_F(DefaultImSessionTest, AJoinIsAnsweredByClassModeAndRole)
+{
+    const JoinAnswerCase cases[] = {
+        {"1vsN", "student", true, true, true},         {"1vsN", "teacher", true, true, true},
+        {"largeClass", "teacher", true, false, false}, {"largeClass", "student", true, true, false},
+        {"QMT", "teacher", true, false, false},        {"1vsN", "student", false, false, false},
+    };
+    for (const JoinAnswerCase &c : cases) {
+        SCOPED_TRACE(std::string(c.category) + " " + c.joinerType + (c.sendEnabled ? " enabled" : ""));
+        fresh();
+        joinClass("teacher", "t9", c.category, c.sendEnabled);
+        session->sendWorkingspace(1280, 720);
+        sent.clear();
+        QSignalSpy joined(session, &ImSession::signal_userJoined);
+        QSignalSpy teacher(session, &ImSession::signal_teacherJoined);
+        receive(QStringLiteral(R"({"api":"join","actorId":"x1","actorType":"%1"})").arg(c.joinerType));
+        EXPECT_EQ(sentApis().contains("joinAck"), c.ack);
+        EXPECT_EQ(sentApis().contains("workingspace"), c.stateResent);
+        for (const Sent &item : sent)
+            EXPECT_EQ(item.target, "x1");
+        EXPECT_EQ(joined.count(), 1);
+        EXPECT_EQ(teacher.count(), QLatin1String(c.joinerType) == QLatin1String("teacher") ? 1 : 0);
+    }
+}
+
+TEST_F(DefaultImSessionTest, AnAwardPushCountsEveryTargetAndTheLastAward)
+{
+    joinClass("student", "s1");
+    QSignalSpy each(session, &ImSession::signal_rewardCountChanged);
+    QSignalSpy all(session, &ImSession::signal_classRewardCountChanged);
+    ChannelSignals *channel = MsgChannelManager::instance()->getChannelSignals();
+    ASSERT_NE(channel, nullptr);
+    emit channel->controlMessageReceived(
+        2, R"({"data":[{"targetid":"s1","rcnt":3,"allrcnt":9,"currentcnt":1,"animation_id":"a1"},7,
+                       {"targetid":"s2","rcnt":"4","currentcnt":2,"animation_id":"a2"}]})");
+    ASSERT_EQ(each.count(), 2);
+    EXPECT_EQ(each.at(1), (QVariantList {"s2", 2, 4}));
+    ASSERT_EQ(all.count(), 1);
+    const auto counts = all.at(0).at(0).value<QHash<QString, int>>();
+    EXPECT_EQ(counts.value("s1"), 3);
+    EXPECT_EQ(counts.value("s2"), 4);
+    EXPECT_EQ(all.at(0).at(1).value<QList<QString>>(), (QList<QString> {"s1", "s2"}));
+    EXPECT_EQ(all.at(0).at(2).toInt(), 2);
+    EXPECT_EQ(all.at(0).at(3).toString(), "a2");
+}
+
+class RecordingTool : public ImSessionToolBase
+{
+public:
+    explicit RecordingTool(QString api) : m_api(std::move(api)) { }
+    QString apiName() const override { return m_api; }
+    void dealRecvMessage(const QString &message) override { events << "msg:" + message; }
+    void onStudentJoined(const QString &id, const QString &name) override { events << "student:" + id + "/" + name; }
+    void onTeacherJoined(const QString &id, const QString &name) override { events << "teacher:" + id + "/" + name; }
+    void onTeacherLeft(const QString &id) override { events << "teacherLeft:" + id; }
+    void onStudentLeft(const QString &id) override { events << "studentLeft:" + id; }
+    void onSyncStateRequest(const QString &id) override { events << "sync:" + id; }
+
+    QStringList events;
+
+private:
+    QString m_api;
+};
+
+TEST_F(DefaultImSessionTest, ToolSessionsHearTheirApiAndTheRoomOnALaterTurn)
+{
+    joinClass("teacher", "t1");
+    RecordingTool first("noteBoard");
+    RecordingTool second("noteBoard");
+    session->registerToolSession(&first);
+    session->registerToolSession(&second); // replaces the first
+    QSignalSpy unknown(session, &ImSession::signal_onRecievedUnKnownCmd);
+
+    const QString note = R"({"api":"noteBoard","x":1})";
+    receive(note);
+    receive(R"({"api":"join","actorId":"a1","actorType":"assistant","actorName":"A"})");
+    receive(R"({"api":"join","actorId":"s2","actorType":"student","actorName":"S"})");
+    receive(R"({"api":"leave","actorId":"t2","actorType":"teacher"})");
+    receive(R"({"api":"reqsyncstate","command":{"cmd":"sync","from":"","userid":"s2"},"version":"1.0"})");
+    receive(R"({"api":"reqsyncstate","command":{"cmd":"sync"},"version":"1.0"})");
+    EXPECT_TRUE(second.events.isEmpty()); // deferred
+    EXPECT_EQ(unknown.count(), 0);
+    ASSERT_TRUE(qortest::waitUntil([&] { return second.events.size() == 4; }));
+    EXPECT_EQ(second.events, (QStringList {"msg:" + note, "student:s2/S", "teacherLeft:t2", "sync:s2"}));
+    EXPECT_TRUE(first.events.isEmpty());
+
+    session->unregisterToolSession(&first); // removes the entry whatever it holds
+    receive(note);
+    ASSERT_EQ(unknown.count(), 1);
+    EXPECT_EQ(unknown.at(0).at(0).toString(), "noteBoard");
+}
+
+TEST_F(DefaultImSessionTest, ADeletedToolSessionMissesItsPostedMessage)
+{
+    joinClass("student", "s1");
+    auto *tool = new RecordingTool("jspenetrate");
+    session->registerToolSession(tool);
+    receive(R"({"api":"jspenetrate"})");
+    session->unregisterToolSession(tool);
+    delete tool;
+    QCoreApplication::processEvents(); // the posted hook is dropped with its context
+    SUCCEED();
+}
+
+TEST_F(DefaultImSessionTest, TheNoteBoardAnswersAStateRequestWithItsSignal)
+{
+    ImSessionNoteBoard board;
+    QSignalSpy sync(&board, &ImSessionNoteBoard::signal_syncNoteState);
+    board.notifySyncStateRequest("s5");
+    ASSERT_TRUE(qortest::waitUntil([&] { return sync.count() == 1; }));
+    EXPECT_EQ(sync.at(0).at(0).toString(), "s5");
+    EXPECT_EQ(board.apiName(), "noteBoard");
+}
+
+} // namespace

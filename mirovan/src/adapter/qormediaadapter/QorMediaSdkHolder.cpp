@@ -1,0 +1,52 @@
+#include "adapter/qormediaadapter/QorMediaSdkHolder.h"
+
+#include "utils/standardpath/StandardPath.h"
+
+#include <media/qormedia/QorMediaSdk.h>
+
+#include <QDebug>
+#include <QDir>
+
+namespace {
+int g_refCount = 0;
+}
+
+bool QorMediaSdkHolder::initialize()
+{
+    qDebug() << "FUN:" << "QorMediaSdkHolder::initialize" << " LINE:" << __LINE__ << " refCount:" << g_refCount;
+    if (g_refCount > 0) {
+        ++g_refCount;
+    } else {
+        setLogFile();
+        if (QorMediaSdk::InitMediaSdk())
+            ++g_refCount;
+    }
+    qDebug() << "FUN:" << "QorMediaSdkHolder::initialize" << " LINE:" << __LINE__ << " refCount:" << g_refCount;
+    return g_refCount > 0;
+}
+
+void QorMediaSdkHolder::uninitialize()
+{
+    qDebug() << "FUN:" << "QorMediaSdkHolder::uninitialize" << " LINE:" << __LINE__ << " refCount:" << g_refCount;
+    if (g_refCount > 0) {
+        if (--g_refCount == 0)
+            QorMediaSdk::UnInitMediaSdk();
+    }
+    qDebug() << "FUN:" << "QorMediaSdkHolder::uninitialize" << " LINE:" << __LINE__ << " refCount:" << g_refCount;
+}
+
+void QorMediaSdkHolder::setLogFile()
+{
+    QString folder;
+    StandardPath::getDataLocationPath(folder);
+    folder += QStringLiteral("/kmlog/");
+    if (QDir().mkpath(folder))
+        QorMediaSdk::SetMediaSdkLogPath(folder.toUtf8().constData());
+    else
+        qWarning() << "QorMediaSdkHolder::setLogFile: failed to create log directory";
+}
+
+int QorMediaSdkHolder::refCount()
+{
+    return g_refCount;
+}

@@ -1,0 +1,167 @@
+#include "adapter/qormediaadapter/live/KmCameraCaptureAdapter.h"
+
+#include "adapter/qormediaadapter/live/KmMediaCallback.h"
+#include "utils/json/Json.h"
+
+#include <QDebug>
+#include <QEvent>
+#include <QFrame>
+
+KmCameraCaptureAdapter::KmCameraCaptureAdapter(KmStreamContext *owner)
+    : KmCaptureAdapter(owner)
+{
+}
+
+KmCameraCaptureAdapter::~KmCameraCaptureAdapter() = default;
+
+void KmCameraCaptureAdapter::setDeviceId(const QString &videoDeviceId, const QString &audioDeviceId)
+{
+    const bool cameraChanged = videoDeviceId != m_videoDeviceId;
+    KmCaptureAdapter::setDeviceId(videoDeviceId, audioDeviceId);
+    if (cameraChanged && m_capture) {
+        m_capture->SetCamera(videoDeviceId.toUtf8().constData());
+        if (!videoDeviceId.isEmpty())
+            applyCaptureSize();
+    }
+}
+
+void KmCameraCaptureAdapter::start()
+{
+    if (!m_stopped)
+        return;
+    if (m_capture) {
+        qWarning() << "[ERROR] qorMediaCapture already exists";
+        return;
+    }
+    QorMediaSdk::ILiveCapture *capture = QorMediaSdk::CreateLiveCapture();
+    if (!capture) {
+        qWarning() << "[ERROR] KmCameraCaptureAdapter::start: the SDK gave no live capture";
+        return;
+    }
+    capture->SetCamera(m_videoDeviceId.toUtf8().constData());
+    capture->EnableCamera(true);
+    m_capture = capture;
+    if (m_videoDeviceId.isEmpty())
+        capture->SetCaptureSize(m_encodedResolution.width(), m_encodedResolution.height(), m_fps);
+    else
+        applyCaptureSize();
+    capture->SetVideoEncodeParam(m_encodedResolution.width(), m_encodedResolution.height(), m_fps);
+    m_captureCallback = std::make_unique<KmCaptureCallback>();
+    capture->SetCaptureCallback(m_captureCallback.get(), nullptr);
+    capture->SetVideoBitrate(m_bitrate);
+    capture->SetMicrophone(m_audioDeviceId.toUtf8().constData());
+    setBeautifulEffectParams(m_beautyParams);
+    if (m_frameCallback)
+        capture->SetMediaCallback(m_frameCallback, QorMediaSdk::MEDIA_SOURCE_CAMERA, m_owner);
+    if (m_previewEnabled) {
+        capture->StopPreview(0);
+        updatePreviewWindow();
+        capture->StartPreview();
+    }
+    if (!m_streamUrl.isEmpty() && m_sending)
+        startPublish();
+    m_stopped = false;
+}
+
+void KmCameraCaptureAdapter::reset()
+{
+    KmCaptureAdapter::reset();
+    if (m_stopped)
+        ICameraCapture::reset();
+}
+
+void KmCameraCaptureAdapter::applyCaptureSize()
+{
+    if (!m_capture)
+        return;
+    const QSize size = m_captureSize.width() > 0 && m_captureSize.height() > 0
+        ? m_captureSize
+        : QSize(m_encodedResolution.width() * 2, m_encodedResolution.height() * 2);
+    m_capture->SetCaptureSize(size.width(), size.height(), m_fps);
+}
+
+void KmCameraCaptureAdapter::startPublish()
+{
+    if (!m_capture) {
+        qWarning() << "[ERROR]: startPublish failed, qorMediaCapture was null";
+        return;
+    }
+    const QByteArray url = m_streamUrl.toUtf8();
+    m_capture->DisconnectPublish();
+    m_capture->StopPublish();
+    m_capture->SetPublishUrl(url.constData());
+    m_capture->MuteVideo(url.constData(), !m_videoEnabled);
+    m_capture->MuteAudio(!m_audioEnabled);
+    m_capture->SetVideoEncodeParam(m_encodedResolution.width(), m_encodedResolution.height(), m_fps);
+    m_capture->StartPublish();
+    announceAspectRatio(m_encodedResolution.width(), m_encodedResolution.height());
+}
+
+void KmCameraCaptureAdapter::applyCaptureResolution()
+{
+    if (!m_capture)
+        return;
+    if (!m_videoDeviceId.isEmpty())
+        applyCaptureSize();
+    m_capture->SetVideoEncodeParam(m_encodedResolution.width(), m_encodedResolution.height(), m_fps);
+    if (!m_stopped)
+        announceAspectRatio(m_encodedResolution.width(), m_encodedResolution.height());
+}
+
+void KmCameraCaptureAdapter::setPreviewFrame(QFrame *frame)
+{
+    // During a device test the test frame is the preview; another frame waits for the test's end.
+    if (m_testPreviewFrame && frame != m_testPreviewFrame) {
+        m_savedPreviewFrame = frame;
+        return;
+    }
+    if (frame == m_previewFrame)
+        return;
+    if (m_previewFrame)
+        m_previewFrame->removeEventFilter(this);
+    ICameraCapture::setPreviewFrame(frame);
+    if (frame)
+        frame->installEventFilter(this);
+    if (m_capture && m_previewEnabled)
+        updatePreviewWindow();
+}
+
+void KmCameraCaptureAdapter::updatePreviewWindow()
+{
+    if (!m_capture)
+        return;
+    if (!m_previewFrame) {
+        m_capture->SetPreviewWindow(0);
+        return;
+    }
+    m_capture->SetPreviewWindow(m_previewFrame->winId());
+    setBeautifulEffectParams(m_beautyParams);
+}
+
+bool KmCameraCaptureAdapter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_previewFrame && event->type() == QEvent::Resize)
+        updatePreviewWindow();
+    return KmCaptureAdapter::eventFilter(watched, event);
+}
+
+void KmCameraCaptureAdapter::restartCamera()
+{
+    if (m_stopped || !m_capture || !m_previewEnabled || !m_videoEnabled || m_videoDeviceId.isEmpty())
+        return;
+    m_capture->StopPreview(0);
+    m_capture->StartPreview();
+}
+
+void KmCameraCaptureAdapter::setBeautifulEffectParams(const QString &json)
+{
+    m_beautyParams = json;
+    if (!m_capture)
+        return;
+    Json params(json);
+    const double white = qBound(0.1, params.getDouble(QStringLiteral("whiteFaceParam"), 1.0), 1.0);
+    const double thin = qBound(0.1, params.getDouble(QStringLiteral("thinFaceParam"), 1.0), 1.0);
+    if (white < 0.95)
+        m_capture->EnableBeauty(true);
+    m_capture->SetBeautyLevel(float(thin));
+}

@@ -1,0 +1,315 @@
+#include "LiveFixture.h"
+
+#include "adapter/qormediaadapter/QorMediaSdkHolder.h"
+#include "adapter/qormediaadapter/live/KmFramePusher.h"
+#include "adapter/qormediaadapter/live/KmMediaCallback.h"
+#include "adapter/qormediaadapter/live/KmPlayerAdapter.h"
+#include "adapter/qormediaadapter/live/KmScreenCaptureAdapter.h"
+#include "adapter/qormediaadapter/live/KmWindowCapture.h"
+#include "adapter/streamcontext/StreamContextSignal.h"
+#include "adapter/windowsnapshotprovider/WindowSnapShotProvider.h"
+#include "record/ICapureImage.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+using namespace livetest;
+
+namespace {
+
+class KmCaptureTest : public LiveFixture
+{
+protected:
+    void SetUp() override
+    {
+        LiveFixture::SetUp();
+        KmStreamContext::initialize();
+        ASSERT_TRUE(StreamContext::isInitialized());
+    }
+
+    // A player of the current context showing url in frame.
+    std::unique_ptr<PlayerAdapter> watch(const QString &url, QFrame &frame)
+    {
+        showFrame(frame);
+        std::unique_ptr<PlayerAdapter> player(StreamContext::createPlayerAdapter());
+        player->setStream(url, 1);
+        player->setVideoFrame(&frame);
+        player->play();
+        return player;
+    }
+};
+
+QorMediaSdk::MediaFrame frameOf(const mediaengine::I420Frame &picture, int kind)
+{
+    QorMediaSdk::MediaFrame frame;
+    std::memset(&frame, 0, sizeof frame);
+    frame.sourceKind = kind;
+    frame.videoFormat = QorMediaSdk::MEDIA_FORMAT_I420;
+    frame.width = picture.width;
+    frame.height = picture.height;
+    frame.planes[0] = picture.y.data();
+    frame.planes[1] = picture.u.data();
+    frame.planes[2] = picture.v.data();
+    frame.strides[0] = picture.width;
+    frame.strides[1] = picture.chromaWidth();
+    frame.strides[2] = picture.chromaWidth();
+    return frame;
+}
+
+// A picture source of one colour and size; it answers false (with its size) to a small buffer.
+class SolidSource : public ICapureImage
+{
+public:
+    SolidSource(QSize size, quint32 colour) : m_size(size), m_colour(colour) {}
+    bool getImage(unsigned char *&data, int &width, int &height) override
+    {
+        const bool fits = data && width >= m_size.width() && height >= m_size.height();
+        width = m_size.width();
+        height = m_size.height();
+        if (fits) {
+            auto *pixels = reinterpret_cast<quint32 *>(data);
+            std::fill(pixels, pixels + width * height, m_colour);
+        }
+        return fits;
+    }
+
+private:
+    QSize m_size;
+    quint32 m_colour;
+};
+
+} // namespace
+
+TEST(KmMediaCallback, ConvertsItsOwnKindOfFrameOnly)
+{
+    const mediaengine::FramePtr picture = mediaengine::makePatternFrame("cam", 7, 0, 320, 240);
+    KmMediaCallback camera(QorMediaSdk::MEDIA_SOURCE_CAMERA);
+    QSignalSpy output(&camera, &KmMediaCallback::signal_dataOutput);
+
+    camera.OnMediaCallBack(frameOf(*picture, QorMediaSdk::MEDIA_SOURCE_CAMERA), nullptr);
+    EXPECT_TRUE(output.isEmpty()); // output is off until a mix runs
+
+    camera.setOutputEnabled(true);
+    camera.OnMediaCallBack(frameOf(*picture, QorMediaSdk::MEDIA_SOURCE_SCREEN), nullptr);
+    EXPECT_TRUE(output.isEmpty());
+
+    camera.OnMediaCallBack(frameOf(*picture, QorMediaSdk::MEDIA_SOURCE_CAMERA), nullptr);
+    ASSERT_EQ(output.size(), 1);
+    EXPECT_EQ(output.first().at(0).toInt(), 320);
+    const uchar *argb = camera.lockFrame(320, 240);
+    ASSERT_NE(argb, nullptr);
+    const QImage image(argb, 320, 240, 320 * 4, QImage::Format_ARGB32);
+    const mediaengine::PatternInfo info = mediaengine::decodePattern(image.copy());
+    camera.unlockFrame();
+    EXPECT_TRUE(info.valid);
+    EXPECT_EQ(info.userId, "cam");
+    EXPECT_EQ(info.frameNumber, 7u);
+
+    // A frame whose size changed in between is not handed out.
+    EXPECT_EQ(camera.lockFrame(640, 480), nullptr);
+    camera.unlockFrame();
+}
+
+TEST_F(KmCaptureTest, PushedFramesUseTheI420LayoutOfTheirSize)
+{
+    QorMediaSdk::ILiveCapture *capture = QorMediaSdk::CreateLiveCapture();
+    ASSERT_NE(capture, nullptr);
+    KmFramePusher pusher;
+    EXPECT_EQ(pusher.frameBufferSize(), 4);
+    std::vector<uchar> picture(1280 * 720 * 4, 0x80);
+    ASSERT_TRUE(pusher.push(capture, picture.data(), 1280, 720));
+    EXPECT_EQ(pusher.frameBufferSize(), 1382400);
+    ASSERT_TRUE(pusher.push(capture, picture.data(), 641, 361));
+    EXPECT_EQ(pusher.frameBufferSize(), 641 * 361 + 2 * 321 * 181);
+    EXPECT_FALSE(pusher.push(nullptr, picture.data(), 641, 361));
+    capture->Release();
+}
+
+TEST_F(KmCaptureTest, ScreenCaptureWithAnExternalProviderPushesTheWidget)
+{
+    QWidget shared;
+    shared.resize(640, 480);
+    shared.setAutoFillBackground(true);
+    QPalette palette = shared.palette();
+    palette.setColor(QPalette::Window, QColor(20, 160, 60));
+    shared.setPalette(palette);
+    shared.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&shared));
+    WindowSnapShotProvider provider;
+    provider.attachWidget(&shared);
+
+    auto *screen = dynamic_cast<KmScreenCaptureAdapter *>(StreamContext::createScreenCaptureAdapter());
+    ASSERT_NE(screen, nullptr);
+    const QString url = StreamContext::makeStreamId(QStringLiteral("teacher"), 4);
+    screen->setExternalScreenProvider(&provider);
+    screen->enableSendStream(true);
+    screen->addPublishStream(url);
+    screen->start();
+    EXPECT_TRUE(provider.isStarted());
+
+    QFrame seat;
+    const auto player = watch(url, seat);
+    EXPECT_TRUE(qortest::waitUntil([&] { return near(centreColour(seat), qRgb(20, 160, 60)); }, 15000));
+    EXPECT_EQ(screen->imageBufferSize(), 640 * 480 * 4);
+    EXPECT_EQ(screen->frameBufferSize(), 640 * 480 + 2 * 320 * 240);
+
+    // With an external provider the region operations are ignored.
+    screen->updateCaptureScreen(QPoint(10, 10), QSize(100, 100));
+    EXPECT_EQ(screen->captureContent().screenSize, QSize());
+
+    screen->stop();
+    EXPECT_FALSE(provider.isStarted());
+    EXPECT_TRUE(screen->isStopped());
+}
+
+TEST_F(KmCaptureTest, ScreenRegionIsStoredAndMixedAudioFollowsTheScreenCapture)
+{
+    auto *screen = dynamic_cast<KmScreenCaptureAdapter *>(StreamContext::createScreenCaptureAdapter());
+    _CaptureContent content;
+    content.screenSize = QSize(800, 600);
+    EXPECT_FALSE(screen->setCaptureContent(content));
+    EXPECT_TRUE(screen->setCaptureContent(content)); // unchanged
+    screen->updateCaptureScreen(QPoint(5, 6), QSize(800, 600));
+    EXPECT_EQ(screen->captureContent().screenPosition, QPoint(5, 6));
+
+    QSignalSpy speaker(screen, &KmCaptureAdapter::signal_speakerMixed);
+    QSignalSpy microphone(screen, &KmCaptureAdapter::signal_audioDeviceChanged);
+    screen->onSpeakerMixed(true);
+    screen->onAudioDeviceChanged(QStringLiteral("mic-2"));
+    screen->onAudioDeviceChanged(QStringLiteral("mic-2"));
+    EXPECT_EQ(speaker.size(), 1);
+    EXPECT_EQ(microphone.size(), 1);
+    EXPECT_EQ(screen->audioDeviceId(), QStringLiteral("mic-2"));
+    EXPECT_TRUE(screen->videoDeviceId().isEmpty());
+}
+
+TEST_F(KmCaptureTest, CameraSettingsSignalOnlyRealChanges)
+{
+    auto *camera = dynamic_cast<KmCameraCaptureAdapter *>(StreamContext::createCameraCaptureAdapter());
+    ASSERT_NE(camera, nullptr);
+    QSignalSpy audio(camera, &KmCaptureAdapter::signal_audioEnabled);
+    QSignalSpy microphone(camera, &KmCaptureAdapter::signal_audioDeviceChanged);
+    camera->enableAudio(false);
+    camera->enableAudio(false);
+    EXPECT_EQ(audio.size(), 1);
+    camera->setDeviceId(QStringLiteral("cam-1"), QString());
+    EXPECT_TRUE(microphone.isEmpty());
+
+    // Sending asked for while stopped is kept for the start.
+    const QString url = StreamContext::makeStreamId(QStringLiteral("teacher"), 3);
+    startCamera(camera, QStringLiteral("teacher"), url);
+    EXPECT_FALSE(camera->isStopped());
+    EXPECT_EQ(StreamContext::isLocalStream(url), 15);
+    EXPECT_TRUE(qortest::waitUntil(
+        [&] {
+            const auto streams = mediaengine::Engine::instance().publishedStreams();
+            return std::find(streams.begin(), streams.end(), "teacher_3") != streams.end();
+        },
+        10000));
+    camera->reset(); // running: nothing changes
+    EXPECT_EQ(camera->streamUrl(), url);
+    camera->stop();
+    camera->reset();
+    EXPECT_TRUE(camera->streamUrl().isEmpty());
+}
+
+TEST_F(KmCaptureTest, CameraPreviewKeepsTheSeatDuringADeviceTest)
+{
+    auto *camera = dynamic_cast<KmCameraCaptureAdapter *>(StreamContext::createCameraCaptureAdapter());
+    QFrame seat;
+    QFrame test;
+    QFrame newSeat;
+    showFrame(seat);
+    showFrame(test);
+    camera->setPreviewFrame(&seat);
+    startCamera(camera, QStringLiteral("teacher"), StreamContext::makeStreamId(QStringLiteral("teacher"), 3));
+    EXPECT_TRUE(qortest::waitUntil([&] { return patternIn(seat).valid; }, 10000));
+
+    StreamContext::testInputDevices(QString(), deviceId(mediaengine::DeviceKind::Camera), &test);
+    EXPECT_TRUE(qortest::waitUntil([&] { return patternIn(test).valid; }, 10000));
+    // A seat change during the test waits for its end.
+    camera->setPreviewFrame(&newSeat);
+    showFrame(newSeat);
+    QTest::qWait(200);
+    EXPECT_FALSE(patternIn(newSeat).valid);
+    StreamContext::testInputDevices(QString(), QString(), nullptr);
+    EXPECT_TRUE(qortest::waitUntil([&] { return patternIn(newSeat).valid; }, 10000));
+}
+
+TEST_F(LiveFixture, WindowCapturePushesItsSourceOnceBothDevicesOpen)
+{
+    const int usersBefore = QorMediaSdkHolder::refCount();
+    KmWindowCapture capture;
+    QSignalSpy started(&capture, &KmWindowCapture::signal_recordStarted);
+    capture.prepare();
+    ASSERT_TRUE(capture.isPrepared());
+    EXPECT_EQ(QorMediaSdkHolder::refCount(), usersBefore + 1);
+    capture.prepare(); // once per object
+    EXPECT_EQ(QorMediaSdkHolder::refCount(), usersBefore + 1);
+
+    SolidSource source(QSize(320, 240), 0xFF2040E0u);
+    const QString url = QStringLiteral("rtmp://record.test/live/record_1");
+    capture.setPublishUrl(url);
+    capture.setCaptureSize(320, 240);
+    capture.setEncodedResolution(320, 240);
+    KmWindowCapture::setImageSource(&source);
+    capture.start();
+    EXPECT_TRUE(qortest::waitUntil([&] { return capture.isPumpStarted(); }, 10000));
+    EXPECT_TRUE(qortest::waitUntil([&] { return !started.isEmpty(); }, 10000));
+    // The first tick asks for 1 x 1 and learns the size; the next ones deliver.
+    EXPECT_TRUE(qortest::waitUntil([&] { return capture.imageBufferSize() == 320 * 240 * 4; }, 10000));
+    EXPECT_EQ(capture.pictureSize(), QSize(320, 240));
+
+    QFrame seat;
+    seat.resize(320, 240);
+    seat.show();
+    KmPlayerAdapter player(nullptr, 0);
+    player.setStream(url, 1);
+    player.setVideoFrame(&seat);
+    player.play();
+    EXPECT_TRUE(qortest::waitUntil([&] { return near(centreColour(seat), qRgb(0x20, 0x40, 0xE0)); }, 15000));
+    player.stop();
+
+    capture.stop();
+    EXPECT_FALSE(capture.isPumpStarted());
+    capture.release();
+    capture.release(); // a second release leaves the other users' SDK running
+    EXPECT_EQ(QorMediaSdkHolder::refCount(), usersBefore);
+}
+
+TEST_F(LiveFixture, WindowCaptureReportsNetworkLossAndReturn)
+{
+    KmWindowCapture capture;
+    QSignalSpy lost(&capture, &KmWindowCapture::signal_networkError);
+    QSignalSpy back(&capture, &KmWindowCapture::signal_networkResumed);
+    capture.prepare();
+    capture.setPublishUrl(QStringLiteral("rtmp://record.test/live/record_2"));
+    capture.start();
+    ASSERT_TRUE(qortest::waitUntil([&] { return capture.isPumpStarted(); }, 10000));
+    mediaengine::Control::setNetworkDown(true);
+    EXPECT_TRUE(qortest::waitUntil([&] { return !lost.isEmpty(); }, 10000));
+    mediaengine::Control::setNetworkDown(false);
+    EXPECT_TRUE(qortest::waitUntil([&] { return !back.isEmpty(); }, 10000));
+    capture.release();
+}
+
+TEST_F(KmCaptureTest, AProviderGoneBeforeTheCaptureIsForgotten)
+{
+    QWidget shared;
+    shared.resize(64, 48);
+    shared.show();
+    auto provider = std::make_unique<WindowSnapShotProvider>();
+    provider->attachWidget(&shared);
+    auto *screen = dynamic_cast<KmScreenCaptureAdapter *>(StreamContext::createScreenCaptureAdapter());
+    screen->setExternalScreenProvider(provider.get());
+    screen->start();
+    provider.reset();
+    EXPECT_EQ(screen->externalScreenProvider(), nullptr);
+    QTest::qWait(150); // pump ticks without a provider
+    screen->stop();
+    EXPECT_TRUE(screen->isStopped());
+}

@@ -1,0 +1,180 @@
+#include "LiveFixture.h"
+
+#include "adapter/qormediaadapter/live/KmPlayerAdapter.h"
+#include "adapter/streamcontext/StreamContextSignal.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace livetest;
+
+namespace {
+
+class KmPlayerAdapterTest : public LiveFixture
+{
+protected:
+    void SetUp() override
+    {
+        LiveFixture::SetUp();
+        KmStreamContext::initialize();
+        ASSERT_TRUE(StreamContext::isInitialized());
+        player.reset(static_cast<KmPlayerAdapter *>(StreamContext::createPlayerAdapter()));
+        ASSERT_NE(player, nullptr);
+    }
+    void TearDown() override
+    {
+        player.reset();
+        LiveFixture::TearDown();
+    }
+
+    // The teacher's camera, published under url.
+    void publishTeacher(const QString &url)
+    {
+        startCamera(dynamic_cast<KmCameraCaptureAdapter *>(StreamContext::createCameraCaptureAdapter()),
+                    QStringLiteral("teacher"), url);
+    }
+
+    std::unique_ptr<KmPlayerAdapter> player;
+};
+
+} // namespace
+
+TEST_F(KmPlayerAdapterTest, AQueryChangeKeepsPlayingAndAnotherStreamRestarts)
+{
+    player->setStream(QStringLiteral("rtmp://live.test/app/s_1?t=1"), 3);
+    player->play();
+    QSignalSpy stops(player.get(), &PlayerAdapter::signal_playerStop);
+    QSignalSpy starts(player.get(), &PlayerAdapter::signal_playerStart);
+
+    player->setStream(QStringLiteral("rtmp://live.test/app/s_1?t=2"), 3);
+    EXPECT_EQ(player->stream(), QStringLiteral("rtmp://live.test/app/s_1?t=1"));
+    EXPECT_TRUE(stops.isEmpty());
+
+    player->setStream(QStringLiteral("rtmp://live.test/app/s_2?t=1"), 3);
+    EXPECT_EQ(player->stream(), QStringLiteral("rtmp://live.test/app/s_2?t=1"));
+    EXPECT_EQ(stops.size(), 1);
+    EXPECT_EQ(starts.size(), 1);
+}
+
+TEST_F(KmPlayerAdapterTest, FailedPlaysAreRetriedAfterTwoSecondsAtMostFiveTimes)
+{
+    qortest::LogCapture log;
+    player->setStream(QStringLiteral("rtmp://live.test/app/r_1"), 1);
+    player->play();
+    QSignalSpy errors(player.get(), &PlayerAdapter::signal_playerError);
+    QSignalSpy starts(player.get(), &PlayerAdapter::signal_playerStart);
+    for (int i = 0; i < KmPlayerAdapter::kMaxRetries + 1; ++i)
+        emit player->signal_error(1003);
+    ASSERT_TRUE(qortest::waitUntil([&] { return errors.size() == KmPlayerAdapter::kMaxRetries + 1; }));
+    EXPECT_TRUE(log.contains(QStringLiteral("no more replays")));
+    // The replays run 2 s later: a stop and a play of the same URL each.
+    EXPECT_TRUE(qortest::waitUntil([&] { return starts.size() == KmPlayerAdapter::kMaxRetries; }, 15000));
+    EXPECT_EQ(player->stream(), QStringLiteral("rtmp://live.test/app/r_1"));
+}
+
+TEST_F(KmPlayerAdapterTest, ErrorsOfAStoppedPlayerAreNotRetried)
+{
+    qortest::LogCapture log;
+    player->setStream(QStringLiteral("rtmp://live.test/app/r_2"), 1);
+    player->onError(1003);
+    QTest::qWait(2500);
+    EXPECT_FALSE(log.contains(QStringLiteral("KmPlayerAdapter::retryPlay")));
+}
+
+struct LargeClassError
+{
+    int code;
+    int largeClassCode;
+};
+
+class KmPlayerLargeClassErrorTest : public KmPlayerAdapterTest, public ::testing::WithParamInterface<LargeClassError>
+{
+};
+
+TEST_P(KmPlayerLargeClassErrorTest, BecomesALargeClassErrorWithoutReplay)
+{
+    QSignalSpy largeClass(StreamContextSignal::instance(), &StreamContextSignal::signal_playErrorOfLargeClass);
+    player->setStream(QStringLiteral("rtmp://live.test/app/l_1"), 1);
+    player->play();
+    player->onError(GetParam().code);
+    ASSERT_EQ(largeClass.size(), 1);
+    EXPECT_EQ(largeClass.first().first().toInt(), GetParam().largeClassCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, KmPlayerLargeClassErrorTest,
+                         ::testing::Values(LargeClassError{1000, 0}, LargeClassError{1001, 1}, LargeClassError{1007, 1},
+                                           LargeClassError{1002, 3}, LargeClassError{1006, 2}));
+
+TEST_F(KmPlayerAdapterTest, EndOfStreamStatusBecomesError1006)
+{
+    QSignalSpy errors(player.get(), &KmPlayerAdapter::signal_error);
+    QSignalSpy largeClass(StreamContextSignal::instance(), &StreamContextSignal::signal_playErrorOfLargeClass);
+    player->setStream(QStringLiteral("rtmp://live.test/app/e_1"), 1);
+    player->play();
+    player->onStatus(player.get(), 2006);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.first().first().toInt(), 1006);
+    EXPECT_TRUE(qortest::waitUntil([&] { return !largeClass.isEmpty(); }));
+    EXPECT_EQ(largeClass.first().first().toInt(), 2);
+    // Buffering events are counted for the QoS tick.
+    player->onStatus(player.get(), 2008);
+    player->onStatus(player.get(), 2008);
+    EXPECT_EQ(player->bufferingSincePoll(), 2);
+    EXPECT_EQ(player->bufferingSincePoll(), 0);
+}
+
+TEST_F(KmPlayerAdapterTest, StatisticsShowingDataReportTheStreamAsDelivering)
+{
+    const QString url = StreamContext::makeStreamId(QStringLiteral("teacher"), 3);
+    publishTeacher(url);
+    QFrame seat;
+    showFrame(seat);
+    player->setStream(url, 3);
+    player->setVideoFrame(&seat);
+    player->play();
+    QSignalSpy largeClass(StreamContextSignal::instance(), &StreamContextSignal::signal_playErrorOfLargeClass);
+    ASSERT_TRUE(qortest::waitUntil(
+        [&] {
+            player->statistics();
+            return !largeClass.isEmpty();
+        },
+        10000));
+    EXPECT_EQ(largeClass.last().first().toInt(), 0);
+    EXPECT_GT(player->getPlaybackStatistic(), 0);
+    player->stop();
+    EXPECT_EQ(player->getRealTimeVolume(), 0);
+    const int stalls = player->stallCount();
+    player->statistics();
+    EXPECT_EQ(player->stallCount(), stalls); // not playing: nothing counted
+}
+
+TEST_F(KmPlayerAdapterTest, RenderWindowFollowsTheFrame)
+{
+    const QString url = StreamContext::makeStreamId(QStringLiteral("teacher"), 3);
+    publishTeacher(url);
+    QFrame first;
+    QFrame second;
+    showFrame(first);
+    showFrame(second);
+    player->setStream(url, 3);
+    player->setVideoFrame(&first);
+    player->play();
+    ASSERT_TRUE(qortest::waitUntil([&] { return patternIn(first).valid; }, 10000));
+
+    // Re-bound: the second frame gets the pictures and the first one keeps its last.
+    player->setVideoFrame(&second);
+    ASSERT_TRUE(qortest::waitUntil([&] { return patternIn(second).valid; }, 10000));
+    const quint32 lastOnFirst = patternIn(first).frameNumber;
+    const quint32 onSecond = patternIn(second).frameNumber;
+    ASSERT_TRUE(qortest::waitUntil([&] { return patternIn(second).frameNumber > onSecond + 2; }, 10000));
+    EXPECT_EQ(patternIn(first).frameNumber, lastOnFirst);
+
+    // Unbound: nothing more is drawn anywhere.
+    player->setVideoFrame(nullptr);
+    const quint32 lastOnSecond = patternIn(second).frameNumber;
+    QTest::qWait(300);
+    EXPECT_EQ(patternIn(second).frameNumber, lastOnSecond);
+    EXPECT_TRUE(player->isPlaying());
+}

@@ -1,0 +1,13 @@
+# Peers of the live-mode tests: every folder here is one small program.
+file(GLOB _live_peers LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*)
+foreach(_p ${_live_peers})
+  if(IS_DIRECTORY ${_p})
+    get_filename_component(_pn ${_p} NAME)
+    file(GLOB _ps CONFIGURE_DEPENDS ${_p}/*.cpp)
+    add_executable(${_pn} ${_ps})
+    target_link_libraries(${_pn} PRIVATE QorMedia Qt5::Core)
+  endif()
+endforeach()
+include(${CMAKE_SOURCE_DIR}/testing/media-relay/media-relay.cmake)
+target_link_libraries(test_mirovan_src_adapter_qormediaadapter_live PRIVATE qor_media_relay)
+add_dependencies(test_mirovan_src_adapter_qormediaadapter_live qor-live-peer)

@@ -1,0 +1,181 @@
+#include "adapter/qormediaadapter/rtc/RtcCameraCaptureAdapter.h"
+
+#include "adapter/qormediaadapter/rtc/RtcCaptureCallback.h"
+#include "adapter/streamcontext/StreamContext.h"
+
+#include <QDebug>
+#include <QEvent>
+#include <QFrame>
+
+RtcCameraCaptureAdapter::RtcCameraCaptureAdapter(RtcStreamContext *owner) : RtcCaptureAdapter(owner) {}
+
+RtcCameraCaptureAdapter::~RtcCameraCaptureAdapter()
+{
+    if (m_previewFrame)
+        m_previewFrame->removeEventFilter(this);
+}
+
+void RtcCameraCaptureAdapter::setDeviceId(const QString &videoDeviceId, const QString &audioDeviceId)
+{
+    const bool videoChanged = videoDeviceId != m_videoDeviceId;
+    RtcCaptureAdapter::setDeviceId(videoDeviceId, audioDeviceId);
+    if (videoChanged)
+        applyCameraDevice();
+}
+
+void RtcCameraCaptureAdapter::enablePreview(bool enable)
+{
+    RtcCaptureAdapter::enablePreview(enable);
+    if (!m_stopped)
+        applyCameraDevice();
+}
+
+void RtcCameraCaptureAdapter::enableVideo(bool enable)
+{
+    RtcCaptureAdapter::enableVideo(enable);
+    applyCameraDevice();
+}
+
+void RtcCameraCaptureAdapter::start()
+{
+    if (!m_stopped)
+        return;
+    if (m_capture) {
+        qWarning() << "[ERROR] mediaCapture already exists";
+        return;
+    }
+    m_capture = QorMediaSdk::CreateRtcCapture();
+    if (!m_capture) {
+        qWarning() << "[ERROR] RtcCameraCaptureAdapter::start: the SDK made no capture";
+        return;
+    }
+    applyCameraDevice();
+    updateCameraCaptureParam();
+    m_capture->EnableCamera(true);
+    RtcCaptureCallback *callback = makeCallback();
+    m_capture->SetCaptureCallback(callback, nullptr);
+    m_capture->SetVideoBitrate(m_bitrate);
+    m_capture->SetMicrophone(m_audioDeviceId.toUtf8().constData());
+    connect(callback->relay(), &RtcCaptureSignalObject::signal_videoAvailable, this,
+            &RtcCameraCaptureAdapter::onVideoAvailable);
+    if (m_previewFrame)
+        m_capture->SetPreviewWindow(m_previewFrame->winId());
+    m_capture->StartPreview();
+    StreamContext::applyMirrorSetting();
+    if (!m_streamId.isEmpty() && m_sending)
+        startPublish();
+    m_stopped = false;
+}
+
+void RtcCameraCaptureAdapter::reset()
+{
+    RtcCaptureAdapter::reset();
+    if (m_stopped)
+        ICameraCapture::reset();
+}
+
+void RtcCameraCaptureAdapter::startPublish()
+{
+    if (!m_capture) {
+        qWarning() << "[ERROR]: startPublish failed, mediaCapture was null";
+        return;
+    }
+    m_capture->StopPublish();
+    m_capture->SetPublishUrl(m_streamId.toUtf8().constData());
+    m_capture->MuteVideo(!m_videoEnabled);
+    m_capture->MuteAudio(!m_audioEnabled);
+    m_capture->SetVideoEncodeParam(m_encodedResolution.width(), m_encodedResolution.height(), m_fps);
+    m_capture->StartPublish();
+    reportPublishStarted();
+}
+
+void RtcCameraCaptureAdapter::applyCaptureResolution()
+{
+    if (m_capture)
+        updateCameraCaptureParam();
+}
+
+void RtcCameraCaptureAdapter::setPreviewFrame(QFrame *frame)
+{
+    if (m_testPreviewFrame && frame == m_testPreviewFrame.data() && frame == m_previewFrame.data()) {
+        // A test on the frame already showing the preview: it is what comes back afterwards.
+        m_savedPreviewFrame = frame;
+        return;
+    }
+    if (frame == m_previewFrame)
+        return;
+    if (m_previewFrame)
+        m_previewFrame->removeEventFilter(this);
+    ICameraCapture::setPreviewFrame(frame);
+    if (frame)
+        frame->installEventFilter(this);
+    if (m_capture && m_previewEnabled)
+        updatePreviewWindow();
+}
+
+void RtcCameraCaptureAdapter::restartCamera()
+{
+    if (m_capture && !m_stopped && m_previewEnabled && m_videoEnabled && !m_videoDeviceId.isEmpty()) {
+        m_capture->StopPreview(0);
+        m_capture->StartPreview();
+    }
+}
+
+void RtcCameraCaptureAdapter::setBeautifulEffectParams(const QString &) {}
+
+void RtcCameraCaptureAdapter::setMirrorMode(bool mirror, int mirrorMode)
+{
+    if (!m_capture)
+        return;
+    int code = 0;
+    if (mirror) {
+        switch (mirrorMode) {
+        case 0: code = 1; break;
+        case 1: code = 3; break;
+        case 2: code = 2; break;
+        default: code = 0; break;
+        }
+    }
+    m_capture->SetMirrorMode(code);
+}
+
+void RtcCameraCaptureAdapter::onVideoAvailable(bool isAvail)
+{
+    setPaintOnScreen(isAvail);
+}
+
+bool RtcCameraCaptureAdapter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_previewFrame && event->type() == QEvent::Resize)
+        updatePreviewWindow();
+    return RtcCaptureAdapter::eventFilter(watched, event);
+}
+
+void RtcCameraCaptureAdapter::applyCameraDevice()
+{
+    if (!m_capture)
+        return;
+    if (m_videoEnabled && !m_videoDeviceId.isEmpty() && m_previewEnabled) {
+        m_capture->SetCamera(m_videoDeviceId.toUtf8().constData());
+        return;
+    }
+    m_capture->SetCamera("");
+    m_capture->SetCaptureSize(m_captureSize.width(), m_captureSize.height(), m_fps);
+}
+
+void RtcCameraCaptureAdapter::updateCameraCaptureParam()
+{
+    m_capture->SetCaptureSize(m_captureSize.width(), m_captureSize.height(), m_fps);
+    m_capture->SetVideoEncodeParam(m_encodedResolution.width(), m_encodedResolution.height(), m_fps);
+    qDebug() << "Rtc setCaptureResolution,width:" << m_captureSize.width() << ",heigh:" << m_captureSize.height()
+             << ",fps:" << m_fps;
+    qDebug() << "Rtc setEncodeResolution,width:" << m_encodedResolution.width()
+             << ",heigh:" << m_encodedResolution.height() << ",fps:" << m_fps;
+}
+
+void RtcCameraCaptureAdapter::updatePreviewWindow()
+{
+    if (!m_capture)
+        return;
+    m_capture->SetPreviewWindow(m_previewFrame ? m_previewFrame->winId() : 0);
+}

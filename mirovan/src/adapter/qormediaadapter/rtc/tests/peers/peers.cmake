@@ -1,0 +1,13 @@
+# Peers of the RTC tests: every folder here is one small program.
+file(GLOB _rtc_peers LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/*)
+foreach(_p ${_rtc_peers})
+  if(IS_DIRECTORY ${_p})
+    get_filename_component(_pn ${_p} NAME)
+    file(GLOB _ps CONFIGURE_DEPENDS ${_p}/*.cpp)
+    add_executable(${_pn} ${_ps})
+    target_link_libraries(${_pn} PRIVATE QorMedia Qt5::Core)
+  endif()
+endforeach()
+include(${CMAKE_SOURCE_DIR}/testing/media-relay/media-relay.cmake)
+target_link_libraries(test_mirovan_src_adapter_qormediaadapter_rtc PRIVATE qor_media_relay)
+add_dependencies(test_mirovan_src_adapter_qormediaadapter_rtc qor-rtc-peer)

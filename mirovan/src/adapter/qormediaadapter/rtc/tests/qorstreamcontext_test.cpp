@@ -1,0 +1,118 @@
+#include "RtcFixture.h"
+
+#include "adapter/qormediaadapter/QorMediaSdkHolder.h"
+#include "adapter/qormediaadapter/QorStreamContext.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace rtctest;
+
+namespace {
+class QorStreamContextTest : public RtcFixture
+{
+};
+} // namespace
+
+TEST(QorMediaSdkHolder, StartsForTheFirstUserAndStopsAfterTheLast)
+{
+    mediaengine::Control::reset();
+    QorMediaSdk::clearJournal();
+    QorMediaSdkHolder::uninitialize(); // at 0: nothing
+    EXPECT_EQ(QorMediaSdkHolder::refCount(), 0);
+    ASSERT_TRUE(QorMediaSdkHolder::initialize());
+    ASSERT_TRUE(QorMediaSdkHolder::initialize());
+    QorMediaSdkHolder::uninitialize();
+    EXPECT_EQ(journal(), QStringList{"InitMediaSdk"});
+    QorMediaSdkHolder::uninitialize();
+    EXPECT_EQ(journal(), (QStringList{"InitMediaSdk", "UnInitMediaSdk"}));
+    EXPECT_EQ(QorMediaSdkHolder::refCount(), 0);
+
+    mediaengine::Control::setStartFails(true);
+    EXPECT_FALSE(QorMediaSdkHolder::initialize());
+    EXPECT_EQ(QorMediaSdkHolder::refCount(), 0);
+    mediaengine::Control::reset();
+}
+
+TEST(QorStreamContextLevels, SdkVolumeToLevel)
+{
+    const struct { int volume, level; } cases[] = {{0, 0}, {10, 0}, {11, 1}, {20, 1}, {30, 2}, {44, 3},
+                                                   {45, 4}, {58, 4}, {72, 5}, {84, 6}, {92, 7}, {93, 8}, {100, 8}};
+    for (const auto &c : cases)
+        EXPECT_EQ(QorStreamContext::volumeLevelOf(c.volume), c.level) << c.volume;
+}
+
+TEST_F(QorStreamContextTest, EnteringTwiceAnswersAnEmptyRoomAndRestartsNothing)
+{
+    QSignalSpy entered(StreamSession::instance(), &StreamSession::signal_enteredStreamRoom);
+    enterRoom("room1");
+    enterRoom("room2");
+    ASSERT_EQ(entered.count(), 2);
+    EXPECT_EQ(entered.at(0).at(0).toString(), "room1");
+    EXPECT_EQ(entered.at(1).at(0).toString(), QString());
+    EXPECT_EQ(journal().filter("SetConfId"), QStringList{"SetConfId room1"});
+    EXPECT_EQ(mediaengine::Engine::instance().room(), "room1");
+
+    QSignalSpy left(StreamSession::instance(), &StreamSession::signal_leftStreamRoom);
+    emit StreamSession::instance()->signal_leaveRoom("room1");
+    ASSERT_EQ(left.count(), 1);
+    EXPECT_EQ(journal().filter("SetConfId").last(), "SetConfId ");
+}
+
+TEST_F(QorStreamContextTest, SystemVolumeSetBeforeTheRoomIsAppliedOnEntering)
+{
+    StreamContext::setSystemVolume(37);
+    QorMediaSdk::clearJournal();
+    enterRoom();
+    EXPECT_TRUE(journal().contains("SetSpeakerVolume 0 37")) << journal().join(", ").toStdString();
+    EXPECT_EQ(StreamContext::getDefaultSpeaker(), "speaker-0");
+    EXPECT_EQ(StreamContext::getCurrentSpeaker(), "speaker-0");
+    EXPECT_EQ(StreamContext::getSystemVolume(), 37);
+    EXPECT_EQ(StreamContext::getCameraDevices().value("camera-0"), "Synthetic Camera");
+}
+
+TEST_F(QorStreamContextTest, HotPlugEmitsOneDeviceChangeAndNoneWithoutDifference)
+{
+    enterRoom();
+    QSignalSpy changed(StreamContextSignal::instance(), &StreamContextSignal::signal_deviceChanged);
+    mediaengine::Control::addDevice(mediaengine::DeviceKind::Microphone, "mic-usb", "USB Microphone");
+    ASSERT_TRUE(qortest::waitUntil([&] { return changed.count() == 1; }));
+    EXPECT_EQ(changed.at(0).at(0).value<StreamDeviceType>(), StreamDeviceTypeMicrophone);
+    EXPECT_EQ(changed.at(0).at(1).toString(), "mic-usb");
+    EXPECT_EQ(changed.at(0).at(2).value<StreamDeviceWorkingState>(), StreamDeviceWorkingStateAdded);
+    EXPECT_TRUE(StreamContext::getMicDevices().contains("mic-usb"));
+
+    // A notice that finds nothing new.
+    emit rtc()->signal_microphoneDeviceChanged(1);
+    QTest::qWait(50);
+    EXPECT_EQ(changed.count(), 1);
+
+    mediaengine::Control::removeDevice(mediaengine::DeviceKind::Microphone, "mic-usb");
+    ASSERT_TRUE(qortest::waitUntil([&] { return changed.count() == 2; }));
+    EXPECT_EQ(changed.at(1).at(2).value<StreamDeviceWorkingState>(), StreamDeviceWorkingStateRemoved);
+}
+
+TEST_F(QorStreamContextTest, AudioStateNoticesReachTheHubOnTheMainThread)
+{
+    enterRoom();
+    QSignalSpy speakerMute(StreamContextSignal::instance(), &StreamContextSignal::signal_speakerMuteChanged);
+    QSignalSpy speakerVolume(StreamContextSignal::instance(), &StreamContextSignal::signal_speakerVolumeChanged);
+    StreamContext::setSpeakerMute(true);
+    ASSERT_TRUE(qortest::waitUntil([&] { return speakerMute.count() == 1; }));
+    EXPECT_TRUE(speakerMute.at(0).at(0).toBool());
+    EXPECT_TRUE(StreamContext::isSpeakerMute());
+    EXPECT_EQ(speakerVolume.count(), 0);
+}
+
+TEST_F(QorStreamContextTest, SpeakerTestReplaysUntilStopped)
+{
+    QSignalSpy over(rtc(), &QorStreamContext::signal_speakerTestPlayOver);
+    StreamContext::testSpeaker(QString(), QStringLiteral("/tmp/ring.wav"));
+    EXPECT_TRUE(journal().contains("MuteLocalPlayback 0")) << journal().join(", ").toStdString();
+    ASSERT_TRUE(qortest::waitUntil([&] { return over.count() >= 2; }, 10000));
+    StreamContext::testSpeaker(QString(), QString());
+    EXPECT_TRUE(journal().contains("Release"));
+    const int count = over.count();
+    QTest::qWait(1700);
+    EXPECT_EQ(over.count(), count);
+}

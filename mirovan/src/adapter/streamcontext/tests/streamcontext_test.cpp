@@ -1,0 +1,200 @@
+#include "adapter/streamcontext/StreamContext.h"
+#include "adapter/streamcontext/StreamContextSignal.h"
+
+#include "TestSupport.h"
+#include "mirovan/StubStreamContext.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// An engine that counts its teardowns and deletions and can stand in as the RTMP context.
+class CountingContext : public StubStreamContext
+{
+public:
+    explicit CountingContext(int *deletions = nullptr) : m_deletions(deletions) {}
+    ~CountingContext() override
+    {
+        if (m_deletions)
+            ++*m_deletions;
+    }
+    static void setRtmp(StreamContext *context) { setRtmpContext(context); }
+    static void setFlags(bool initialized, bool uninitializing)
+    {
+        setInitialized(initialized);
+        setUninitializing(uninitializing);
+    }
+    void storeDown(const QString &key, const QString &qos) { m_downStreamQosTexts.insert(key, qos); }
+    int uninitializeCalls = 0;
+    int mirrorCalls = 0;
+    bool lastMirror = false;
+    int lastMirrorMode = -1;
+
+protected:
+    void _uninitialize() override
+    {
+        ++uninitializeCalls;
+        setInitialized(false);
+        emit StreamContextSignal::instance()->signal_uninitialized();
+    }
+    void _setVideoMirror(bool mirror, int mode) override
+    {
+        ++mirrorCalls;
+        lastMirror = mirror;
+        lastMirrorMode = mode;
+    }
+
+private:
+    int *m_deletions;
+};
+
+class StreamContextTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        CountingContext::setRtmp(nullptr);
+        CountingContext::setFlags(false, false);
+        StreamContext::destroyContexts();
+    }
+};
+
+} // namespace
+
+TEST_F(StreamContextTest, ForwardersAnswerFixedDefaultsWithoutAContext)
+{
+    qortest::LogCapture log;
+    EXPECT_EQ(StreamContext::getSystemVolume(), 0);
+    EXPECT_EQ(StreamContext::getPreviewViewMode(), 1);
+    EXPECT_EQ(StreamContext::getCurrentSpeaker(), QString());
+    EXPECT_TRUE(StreamContext::getCameraDevices().isEmpty());
+    EXPECT_EQ(StreamContext::createPlayerAdapter(), nullptr);
+    EXPECT_EQ(StreamContext::createMainStreamPlayer(), nullptr);
+    EXPECT_EQ(StreamContext::makeStreamId("u1", 3), QString());
+    EXPECT_FALSE(StreamContext::supportsQosItem("upFps"));
+    EXPECT_FALSE(StreamContext::sendMessage("{}"));
+    EXPECT_EQ(StreamContext::isLocalStream("u1_1"), 0);
+    EXPECT_EQ(StreamContext::getStreamQuality(), 0);
+    StreamContext::setMicrophoneMute(true);
+    EXPECT_TRUE(log.contains("micsound:setMicrophoneMute:"));
+
+    QSignalSpy qos(StreamContextSignal::instance(), &StreamContextSignal::signal_streamQosUpdated);
+    StreamContext::updateRemoteStreamQos("u1_1", 2, "{}");
+    EXPECT_EQ(qos.count(), 0);
+}
+
+TEST_F(StreamContextTest, BaseAnswersOfACurrentContext)
+{
+    CountingContext context;
+    context.makeCurrent();
+    EXPECT_EQ(StreamContext::getSystemVolume(), -1);
+    EXPECT_EQ(StreamContext::getPreviewViewMode(), 0);
+    EXPECT_TRUE(StreamContext::restoresCaptureOnDeviceChange());
+    EXPECT_FALSE(StreamContext::testDevicesOnJoin());
+    EXPECT_EQ(StreamContext::makeStreamId("u1", 3), "u1_3");
+}
+
+TEST_F(StreamContextTest, RemoteQosIsStoredAndAnnouncedInOrder)
+{
+    CountingContext context;
+    context.makeCurrent();
+    QStringList order;
+    auto *hub = StreamContextSignal::instance();
+    QObject receiver;
+    QObject::connect(hub, &StreamContextSignal::signal_remoteStreamQualityChanged, &receiver,
+                     [&](QString url, StreamQuality q) { order << "quality:" + url + ":" + QString::number(q); });
+    QObject::connect(hub, &StreamContextSignal::signal_streamQosUpdated, &receiver,
+                     [&](QString url, QString json) { order << "qos:" + url + ":" + json; });
+    StreamContext::updateRemoteStreamQos("u2_1", 3, R"({"upFps":15})");
+    EXPECT_EQ(order, (QStringList{"quality:u2_1:3", R"(qos:u2_1:{"upFps":15})"}));
+    EXPECT_EQ(StreamContext::getStreamQos("u2_1"), R"({"upFps":15})");
+}
+
+TEST_F(StreamContextTest, UserIdIsTheSecondToLastPart)
+{
+    const struct { const char *id; const char *user; } cases[] = {
+        {"app1_c9_u7_1", "u7"}, {"u1_1", "u1"}, {"u1", ""}, {"_1", ""}, {"a__1", ""}, {"", ""}};
+    for (const auto &c : cases)
+        EXPECT_EQ(StreamContext::getUserIdFromStreamId(c.id), QString(c.user)) << c.id;
+}
+
+TEST_F(StreamContextTest, DownStreamQosFallsBackToTheSeparateRtmpContextByContainment)
+{
+    auto *current = new CountingContext();
+    auto *rtmp = new CountingContext();
+    current->makeCurrent();
+    rtmp->storeDown("rtmp://cdn/live/u9_1?sign=x", "rtmp-qos");
+    EXPECT_EQ(StreamContext::getDownStreamQos("u9_1"), QString());
+    CountingContext::setRtmp(rtmp);
+    EXPECT_EQ(StreamContext::getDownStreamQos("u9_1"), "rtmp-qos");
+    current->storeDown("u9_1", "own-qos");
+    EXPECT_EQ(StreamContext::getDownStreamQos("u9_1"), "own-qos");
+
+    // The same object as both contexts: no fallback search.
+    CountingContext::setRtmp(current);
+    EXPECT_EQ(StreamContext::getDownStreamQos("rtmp://cdn"), QString());
+    CountingContext::setRtmp(rtmp);
+}
+
+TEST_F(StreamContextTest, DestroyContextsDeletesEachObjectOnceAndNothingWhileInitialized)
+{
+    int deletions = 0;
+    auto *context = new CountingContext(&deletions);
+    context->makeCurrent();
+    CountingContext::setRtmp(context);
+    CountingContext::setFlags(true, false);
+    StreamContext::destroyContexts();
+    EXPECT_EQ(deletions, 0);
+    CountingContext::setFlags(false, false);
+    StreamContext::destroyContexts();
+    EXPECT_EQ(deletions, 1);
+
+    auto *current = new CountingContext(&deletions);
+    current->makeCurrent();
+    CountingContext::setRtmp(new CountingContext(&deletions));
+    StreamContext::destroyContexts();
+    EXPECT_EQ(deletions, 3);
+    EXPECT_EQ(StreamContext::createMainStreamPlayer(), nullptr);
+}
+
+TEST_F(StreamContextTest, UninitializeSkipsWhileUninitializingAndSignalsOnce)
+{
+    CountingContext context;
+    context.makeCurrent();
+    int uninitialized = 0;
+    QObject receiver;
+    QObject::connect(StreamContextSignal::instance(), &StreamContextSignal::signal_uninitialized, &receiver,
+                     [&] { ++uninitialized; });
+    CountingContext::setFlags(true, true);
+    EXPECT_FALSE(StreamContext::isInitialized());
+    EXPECT_FALSE(StreamContext::isUninitialized());
+    StreamContext::uninitialize();
+    EXPECT_EQ(context.uninitializeCalls, 0);
+
+    CountingContext::setFlags(true, false);
+    EXPECT_TRUE(StreamContext::isInitialized());
+    StreamContext::uninitialize();
+    EXPECT_EQ(context.uninitializeCalls, 1);
+    EXPECT_EQ(uninitialized, 1);
+    EXPECT_TRUE(StreamContext::isUninitialized());
+}
+
+TEST_F(StreamContextTest, MirrorSettingWithoutClientContextIsOff)
+{
+    CountingContext context;
+    context.makeCurrent();
+    StreamContext::applyMirrorSetting();
+    EXPECT_EQ(context.mirrorCalls, 1);
+    EXPECT_FALSE(context.lastMirror);
+    EXPECT_EQ(context.lastMirrorMode, 0);
+}
+
+TEST(StreamContextSignalHub, ExistsBeforeFirstUseAndIsNeverReplaced)
+{
+    StreamContextSignal *first = StreamContextSignal::instance();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(StreamContextSignal::instance(), first);
+}

@@ -1,0 +1,79 @@
+#include "modules/courswarejspenetrate/CourswareJsPenetrateImSession.h"
+
+#include "adapter/imsession/SessionContext.h"
+#include "utils/json/Json.h"
+
+#include <QDebug>
+
+CourswareJsPenetrateMessage::CourswareJsPenetrateMessage()
+{
+    api = QStringLiteral("jspenetrate");
+    version = QStringLiteral("1.0");
+}
+
+bool CourswareJsPenetrateMessage::fromJsonStr(const QString &jsonStr)
+{
+    QString cmd;
+    QString commandJson;
+    parseBaseFromJsonStr(jsonStr, cmd, commandJson);
+    if (cmd != QLatin1String("jspenetratecmd")) {
+        qDebug().noquote() << "CourswareJsPenetrateMessage::fromJsonStr undefine" + jsonStr;
+        return false;
+    }
+    command = std::make_unique<CourswareJsPenetrateCmd>();
+    command->fromJsonStr(commandJson);
+    return true;
+}
+
+CourswareJsPenetrateCmd::CourswareJsPenetrateCmd()
+{
+    cmd = QStringLiteral("jspenetratecmd");
+    User *user = sessionCurrentUser();
+    roles = user && user->isTeacher() ? QStringLiteral("teacher") : QStringLiteral("student");
+}
+
+void CourswareJsPenetrateCmd::addToJsonObj(QJsonObject *json) const
+{
+    ImMessageCmdBase::addToJsonObj(json);
+    if (!json)
+        return;
+    json->insert(QStringLiteral("ipageid"), ipageid);
+    json->insert(QStringLiteral("istepid"), istepid);
+    json->insert(QStringLiteral("jscmd"), jscmd);
+    json->insert(QStringLiteral("strdocid"), strdocid);
+    json->insert(QStringLiteral("roles"), roles);
+}
+
+void CourswareJsPenetrateCmd::fromJsonStr(const QString &jsonStr)
+{
+    ImMessageCmdBase::fromJsonStr(jsonStr);
+    Json json(jsonStr);
+    ipageid = json.getInt(QStringLiteral("ipageid"));
+    istepid = json.getInt(QStringLiteral("istepid"));
+    jscmd = json.getString(QStringLiteral("jscmd"));
+    strdocid = json.getString(QStringLiteral("strdocid"));
+}
+
+void CourswareJsPenetrateImSession::sendJsPenetrateCmd(const QString &strdocid, int ipageid, int istepid,
+                                                       const QString &strcmd, const QString &targetUserId)
+{
+    CourswareJsPenetrateMessage message;
+    auto *command = new CourswareJsPenetrateCmd();
+    command->strdocid = strdocid;
+    command->ipageid = ipageid;
+    command->istepid = istepid;
+    command->jscmd = strcmd;
+    message.setCommand(command);
+    sendToolMessage(message.toJsonStr(), targetUserId);
+}
+
+void CourswareJsPenetrateImSession::dealRecvMessage(const QString &message)
+{
+    CourswareJsPenetrateMessage received;
+    if (!received.fromJsonStr(message)) {
+        qDebug().noquote() << "error:CourswareJsPenetrateImSession::dealRecvMessage:parse failed" + message;
+        return;
+    }
+    const auto &command = static_cast<const CourswareJsPenetrateCmd &>(*received.getCommand());
+    emit signal_getjspenetratecmd(command.strdocid, command.ipageid, command.istepid, command.jscmd);
+}

@@ -1,0 +1,113 @@
+#include "record/DataBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+// A 4 x 3 picture of 32-bit pixels whose value is 100 x row + column.
+std::vector<quint32> numberedPicture(int width, int height)
+{
+    std::vector<quint32> pixels(size_t(width * height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels[size_t(y * width + x)] = quint32(100 * y + x);
+    return pixels;
+}
+
+quint32 pixelAt(const DataBuffer &buffer, int x, int y)
+{
+    return reinterpret_cast<const quint32 *>(buffer.data)[y * buffer.width + x];
+}
+
+int released = 0;
+int created = 0;
+
+DataBuffer *createSmall(void *)
+{
+    ++created;
+    return new DataBuffer(2, 2, 32);
+}
+
+void countRelease(void *, DataBuffer *buffer)
+{
+    ++released;
+    delete buffer;
+}
+
+} // namespace
+
+TEST(DataBuffer, AllocatesAndWrapsWithoutOwning)
+{
+    DataBuffer owned(5, 3, 32);
+    EXPECT_FALSE(owned.allocFailed);
+    EXPECT_TRUE(owned.ownsData);
+    EXPECT_EQ(owned.byteLength, 60);
+    EXPECT_EQ(owned.bytesPerPixel, 4);
+
+    std::vector<quint32> pixels = numberedPicture(4, 3);
+    DataBuffer wrapped(reinterpret_cast<unsigned char *>(pixels.data()), 4, 3, 32);
+    EXPECT_FALSE(wrapped.ownsData);
+    EXPECT_EQ(wrapped.byteLength, 48);
+
+    DataBuffer huge(1 << 20, 1 << 20, 32);
+    EXPECT_TRUE(huge.allocFailed);
+    EXPECT_EQ(huge.data, nullptr);
+}
+
+TEST(DataBuffer, CopyRectTakesTheRowsOfTheRectangle)
+{
+    std::vector<quint32> pixels = numberedPicture(6, 5);
+    const DataBuffer source(reinterpret_cast<unsigned char *>(pixels.data()), 6, 5, 32);
+    DataBuffer target(1, 1, 32);
+    ASSERT_TRUE(target.copyRect(source, QRect(2, 1, 3, 4)));
+    EXPECT_EQ(target.width, 3);
+    EXPECT_EQ(target.height, 4);
+    EXPECT_EQ(pixelAt(target, 0, 0), 102u);
+    EXPECT_EQ(pixelAt(target, 2, 0), 104u);
+    EXPECT_EQ(pixelAt(target, 0, 3), 402u);
+    EXPECT_EQ(pixelAt(target, 2, 3), 404u);
+}
+
+TEST(DataBuffer, CopyRectRefusesRectanglesOutsideTheSource)
+{
+    std::vector<quint32> pixels = numberedPicture(6, 5);
+    const DataBuffer source(reinterpret_cast<unsigned char *>(pixels.data()), 6, 5, 32);
+    DataBuffer target(1, 1, 32);
+    EXPECT_FALSE(target.copyRect(source, QRect(0, 5, 2, 1)));   // last row starts past the end
+    EXPECT_FALSE(target.copyRect(source, QRect(5, 0, 2, 1)));   // wider than the source row
+    EXPECT_FALSE(target.copyRect(source, QRect(-1, 0, 2, 1)));
+    DataBuffer empty;
+    EXPECT_FALSE(empty.copyRect(source, QRect(0, 0, 1, 1)));
+    EXPECT_EQ(target.width, 1);
+}
+
+TEST(DataBufferPool, ReusesOldestFirstAndReleasesBeyondCapacity)
+{
+    created = 0;
+    released = 0;
+    {
+        DataBufferPool pool(nullptr, &createSmall, &countRelease, 1);
+        DataBuffer *a = pool.acquire();
+        DataBuffer *b = pool.acquire();
+        DataBuffer *c = pool.acquire();
+        EXPECT_EQ(created, 3);
+        pool.recycle(a);
+        pool.recycle(b);
+        pool.recycle(c); // two already pooled: over capacity
+        EXPECT_EQ(released, 1);
+        EXPECT_EQ(pool.acquire(), a);
+        pool.recycle(a);
+    }
+    EXPECT_EQ(released, 3);
+}
+
+TEST(DataBufferPool, WithoutCreateCallbackGivesAnEmptyBuffer)
+{
+    DataBufferPool pool(nullptr, nullptr, nullptr, 2);
+    DataBuffer *buffer = pool.acquire();
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer->data, nullptr);
+    pool.recycle(buffer);
+}

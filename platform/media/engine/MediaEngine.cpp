@@ -1,0 +1,1013 @@
+#include "media/engine/MediaEngine.h"
+
+#include "media/engine/RelayClient.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace mediaengine {
+
+namespace {
+
+constexpr int kTickMs = 10;
+constexpr int kStatsPeriodMs = 1000;
+constexpr int kOverlayPlayMs = 1500;
+
+std::int64_t nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::vector<Device> defaultDevices()
+{
+    return {{"camera-0", "Synthetic Camera", DeviceKind::Camera, true},
+            {"microphone-0", "Synthetic Microphone", DeviceKind::Microphone, true},
+            {"speaker-0", "Synthetic Speaker", DeviceKind::Speaker, true}};
+}
+
+// The synthetic microphone: a level that swings between 10 and 70 over two seconds.
+int microphoneLevel(std::int64_t timeMs)
+{
+    return 40 + int(std::lround(30.0 * std::sin(double(timeMs % 2000) / 2000.0 * 2.0 * M_PI)));
+}
+
+struct AudioLevel
+{
+    bool muted = false;
+    int volume = 80;
+};
+
+} // namespace
+
+std::string streamKeyOf(const std::string &idOrUrl)
+{
+    const auto slash = idOrUrl.find_last_of('/');
+    std::string key = slash == std::string::npos ? idOrUrl : idOrUrl.substr(slash + 1);
+    const auto query = key.find('?');
+    if (query != std::string::npos)
+        key.erase(query);
+    return key;
+}
+
+class PublisherImpl;
+class PlayerImpl;
+
+// What the engine knows of one published stream.
+struct StreamState
+{
+    FramePtr latest;
+    int fps = 0;
+    int bitrate = 0;
+    bool hasAudio = false;
+    int audioLevel = 0;
+    bool remote = false;
+};
+
+class EngineCore
+{
+public:
+    static EngineCore &get()
+    {
+        static EngineCore *core = new EngineCore(); // never deleted: engine threads may outlive statics
+        return *core;
+    }
+
+    mutable std::mutex mutex;
+    std::vector<Device> devices = defaultDevices();
+    std::string selectedSpeaker = "speaker-0";
+    std::map<AudioSession, AudioLevel> audio;
+    DeviceListener *deviceListener = nullptr;
+    std::mutex deviceListenerMutex;
+    std::vector<std::shared_ptr<PublisherImpl>> publishers;
+    std::vector<std::shared_ptr<PlayerImpl>> players;
+    std::map<std::string, StreamState> streams;
+    std::map<WindowId, QImage> rendered;
+    std::map<std::string, std::pair<std::uint32_t, int>> loss;
+    std::map<std::string, bool> buffering;
+    bool networkDown = false;
+    bool startFails = false;
+    std::string logFolder;
+    std::string userId;
+    std::string room;
+
+    std::thread thread;
+    std::atomic<bool> running{false};
+    std::mutex wakeMutex;
+    std::condition_variable wake;
+
+    RelayClient relay;
+
+    bool hasDevice(DeviceKind kind, const std::string &id) const
+    {
+        return std::any_of(devices.begin(), devices.end(),
+                           [&](const Device &d) { return d.kind == kind && d.id == id; });
+    }
+
+    void notifyDevice(const Device &device, bool added)
+    {
+        std::lock_guard<std::mutex> lock(deviceListenerMutex);
+        if (deviceListener)
+            deviceListener->onDeviceChanged(device, added);
+    }
+
+    void notifyAudio(AudioSession session, int volume, bool muted)
+    {
+        std::lock_guard<std::mutex> lock(deviceListenerMutex);
+        if (deviceListener)
+            deviceListener->onAudioStateChanged(session, volume, muted);
+    }
+
+    void run();
+    void tick(std::int64_t now);
+
+private:
+    EngineCore()
+    {
+        audio[AudioSession::Application] = {};
+        audio[AudioSession::Speaker] = {};
+        audio[AudioSession::Microphone] = {};
+        relay.onStream = [this](const std::string &key, const FramePtr &frame, int fps, int level) {
+            std::lock_guard<std::mutex> lock(mutex);
+            StreamState &state = streams[key];
+            state.remote = true;
+            state.latest = frame;
+            state.fps = fps;
+            state.hasAudio = level >= 0;
+            state.audioLevel = std::max(0, level);
+        };
+        relay.onStreamGone = [this](const std::string &key) {
+            std::lock_guard<std::mutex> lock(mutex);
+            auto it = streams.find(key);
+            if (it != streams.end() && it->second.remote)
+                streams.erase(it);
+        };
+    }
+};
+
+// Work produced under a lock and delivered outside it.
+template <typename Listener>
+class Notifier
+{
+public:
+    void setListener(Listener *listener)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_listener = listener;
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_released = true;
+        m_listener = nullptr;
+    }
+    template <typename Fn>
+    void notify(Fn fn)
+    {
+        // Called on the engine thread only; release() waits for a running notification.
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_listener && !m_released)
+            fn(m_listener);
+    }
+
+private:
+    std::mutex m_mutex;
+    Listener *m_listener = nullptr;
+    bool m_released = false;
+};
+
+class PublisherImpl : public Publisher
+{
+public:
+    // Settings (under the core mutex).
+    std::string userId;
+    std::string cameraId;
+    std::string microphoneId;
+    bool cameraEnabled = true;
+    VideoSource source = VideoSource::Camera;
+    int regionWidth = 0, regionHeight = 0;
+    int captureWidth = 640, captureHeight = 480, captureFps = 15;
+    int encodeWidth = 0, encodeHeight = 0, encodeFps = 0;
+    int bitrate = 0;
+    WindowId previewWindow = 0;
+    bool mirror = false;
+    bool previewing = false;
+    bool publishing = false;
+    std::string key;
+    bool videoMuted = false;
+    bool audioMuted = false;
+    bool micMuted = false;
+    int micVolume = 80;
+    int overlayId = 0;
+    std::int64_t overlayDueAt = 0;
+    FramePtr pushed;
+    bool released = false;
+
+    // Engine-thread state.
+    bool cameraOpen = false;
+    bool micOpen = false;
+    bool networkLost = false;
+    std::uint32_t frameNumber = 0;
+    std::int64_t nextFrameAt = 0;
+    std::int64_t nextStatsAt = 0;
+    std::deque<CaptureEvent> pending;
+
+    Notifier<PublisherListener> notifier;
+
+    EngineCore &core = EngineCore::get();
+
+    template <typename Fn>
+    void locked(Fn fn)
+    {
+        std::lock_guard<std::mutex> lock(core.mutex);
+        if (!released)
+            fn();
+    }
+
+    void setListener(PublisherListener *listener) override { notifier.setListener(listener); }
+    void setUserId(const std::string &id) override { locked([&] { userId = id; }); }
+    void setCamera(const std::string &id) override { locked([&] { cameraId = id; cameraOpen = false; }); }
+    void setMicrophone(const std::string &id) override { locked([&] { microphoneId = id; micOpen = false; }); }
+    void enableCamera(bool on) override { locked([&] { cameraEnabled = on; }); }
+    void setVideoSource(VideoSource s) override { locked([&] { source = s; }); }
+    void setScreenRegion(int, int, int width, int height) override
+    {
+        locked([&] { regionWidth = width; regionHeight = height; });
+    }
+    void setCaptureSize(int width, int height, int fps) override
+    {
+        locked([&] {
+            captureWidth = width;
+            captureHeight = height;
+            captureFps = fps;
+        });
+    }
+    void setEncodeSize(int width, int height, int fps) override
+    {
+        locked([&] {
+            encodeWidth = width;
+            encodeHeight = height;
+            encodeFps = fps;
+        });
+    }
+    void setBitrate(int kbps) override { locked([&] { bitrate = kbps; }); }
+    void setPreviewWindow(WindowId window) override
+    {
+        locked([&] {
+            if (previewWindow && previewWindow != window)
+                core.rendered.erase(previewWindow);
+            previewWindow = window;
+        });
+    }
+    void setMirror(bool on) override { locked([&] { mirror = on; }); }
+    void startPreview() override
+    {
+        locked([&] {
+            previewing = true;
+            if (overlayId > 0)
+                overlayDueAt = nowMs() + kOverlayPlayMs;
+        });
+    }
+    void stopPreview() override
+    {
+        locked([&] {
+            previewing = false;
+            overlayDueAt = 0;
+            closeIfIdle();
+        });
+    }
+    void setPublishKey(const std::string &k) override { locked([&] { key = streamKeyOf(k); }); }
+    void startPublish() override
+    {
+        locked([&] {
+            if (key.empty() || publishing)
+                return;
+            publishing = true;
+            StreamState &state = core.streams[key];
+            state = StreamState();
+            pending.push_back(CaptureEvent::PublishStarted);
+            core.relay.announce(key);
+        });
+    }
+    void stopPublish() override
+    {
+        locked([&] {
+            if (!publishing)
+                return;
+            withdraw();
+            pending.push_back(CaptureEvent::PublishStopped);
+            closeIfIdle();
+        });
+    }
+    void muteVideo(bool mute) override { locked([&] { videoMuted = mute; }); }
+    void muteAudio(bool mute) override { locked([&] { audioMuted = mute; }); }
+    void enableSpeakerCapture(bool) override {}
+    void setEchoPlayback(bool) override {}
+    void setLocalPlayback(bool) override {}
+    int captureVolume() const override
+    {
+        std::lock_guard<std::mutex> lock(core.mutex);
+        return levelLocked(nowMs());
+    }
+    void microphoneState(bool &muted, int &volume) const override
+    {
+        std::lock_guard<std::mutex> lock(core.mutex);
+        muted = micMuted;
+        volume = micVolume;
+    }
+    void setMicrophoneState(bool muted, int volume) override
+    {
+        locked([&] {
+            micMuted = muted;
+            micVolume = std::clamp(volume, 0, 100);
+        });
+    }
+    int addOverlay(const std::string &) override
+    {
+        int id = 0;
+        locked([&] {
+            overlayId = ++s_overlayIds;
+            id = overlayId;
+            if (previewing || publishing)
+                overlayDueAt = nowMs() + kOverlayPlayMs;
+        });
+        return id;
+    }
+    void removeOverlay(int id) override
+    {
+        locked([&] {
+            if (id == overlayId) {
+                overlayId = 0;
+                overlayDueAt = 0;
+            }
+        });
+    }
+    void pushFrame(const FramePtr &frame) override { locked([&] { pushed = frame; }); }
+    bool isPublishing() const override
+    {
+        std::lock_guard<std::mutex> lock(core.mutex);
+        return publishing;
+    }
+    std::string publishKey() const override
+    {
+        std::lock_guard<std::mutex> lock(core.mutex);
+        return key;
+    }
+    void release() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(core.mutex);
+            if (released)
+                return;
+            if (publishing)
+                withdraw();
+            previewing = false;
+            if (previewWindow)
+                core.rendered.erase(previewWindow);
+            released = true;
+            core.publishers.erase(std::remove_if(core.publishers.begin(), core.publishers.end(),
+                                                 [this](const auto &p) { return p.get() == this; }),
+                                  core.publishers.end());
+        }
+        notifier.release();
+    }
+
+    // Under the core mutex.
+    int levelLocked(std::int64_t now) const
+    {
+        if (audioMuted || micMuted || microphoneId.empty() || !core.hasDevice(DeviceKind::Microphone, microphoneId)
+            || !(previewing || publishing))
+            return 0;
+        return std::min(100, microphoneLevel(now) * micVolume / 80);
+    }
+    void withdraw()
+    {
+        publishing = false;
+        core.streams.erase(key);
+        core.relay.withdraw(key);
+    }
+    void closeIfIdle()
+    {
+        if (!previewing && !publishing && cameraOpen) {
+            cameraOpen = false;
+            micOpen = false;
+            pending.push_back(CaptureEvent::CameraClosed);
+        }
+    }
+    int fps() const { return encodeFps > 0 ? encodeFps : std::max(1, captureFps); }
+
+    static std::atomic<int> s_overlayIds;
+};
+
+std::atomic<int> PublisherImpl::s_overlayIds{0};
+
+class PlayerImpl : public Player
+{
+public:
+    std::string key;
+    WindowId window = 0;
+    bool playing = false;
+    bool videoMuted = false;
+    bool audioMuted = false;
+    int volume = 100;
+    bool released = false;
+
+    // Engine-thread state.
+    enum class Phase { Idle, Connecting, Waiting, Started, Rendering, Buffering } phase = Phase::Idle;
+    FramePtr lastFrame;
+    std::int64_t nextStatsAt = 0;
+    std::deque<PlayerStatus> pendingStatus;
+    std::deque<int> pendingErrors;
+
+    Notifier<PlayerListener> notifier;
+    EngineCore &core = EngineCore::get();
+
+    template <typename Fn>
+    void locked(Fn fn)
+    {
+        std::lock_guard<std::mutex> lock(core.mutex);
+        if (!released)
+            fn();
+    }
+
+    void setListener(PlayerListener *listener) override { notifier.setListener(listener); }
+    void setStreamKey(const std::string &k) override
+    {
+        locked([&] {
+            key = streamKeyOf(k);
+            lastFrame.reset();
+            if (playing)
+                phase = Phase::Connecting;
+        });
+    }
+    void setRenderWindow(WindowId w) override
+    {
+        locked([&] {
+            if (window && window != w)
+                core.rendered.erase(window);
+            window = w;
+            lastFrame.reset(); // draw the current picture into the new window
+        });
+    }
+    void play() override
+    {
+        locked([&] {
+            if (playing)
+                return;
+            playing = true;
+            phase = Phase::Connecting;
+            pendingStatus.push_back(PlayerStatus::Connecting);
+            core.relay.subscribe(key);
+        });
+    }
+    void stop() override
+    {
+        locked([&] {
+            if (!playing)
+                return;
+            playing = false;
+            phase = Phase::Idle;
+            lastFrame.reset();
+            pendingStatus.push_back(PlayerStatus::Stopped);
+        });
+    }
+    void muteVideo(bool mute) override { locked([&] { videoMuted = mute; }); }
+    void muteAudio(bool mute) override { locked([&] { audioMuted = mute; }); }
+    void setVolume(int v) override { locked([&] { volume = std::clamp(v, 0, 100); }); }
+    int playVolume() const override
+    {
+        std::lock_guard<std::mutex> lock(core.mutex);
+        if (!playing || audioMuted || core.networkDown)
+            return 0;
+        auto it = core.streams.find(key);
+        if (it == core.streams.end() || !it->second.hasAudio)
+            return 0;
+        return it->second.audioLevel * volume / 100;
+    }
+    bool isPlaying() const override
+    {
+        std::lock_guard<std::mutex> lock(core.mutex);
+        return playing;
+    }
+    void release() override
+    {
+        {
+            std::lock_guard<std::mutex> lock(core.mutex);
+            if (released)
+                return;
+            playing = false;
+            if (window)
+                core.rendered.erase(window);
+            released = true;
+            core.players.erase(std::remove_if(core.players.begin(), core.players.end(),
+                                              [this](const auto &p) { return p.get() == this; }),
+                               core.players.end());
+        }
+        notifier.release();
+    }
+};
+
+void EngineCore::run()
+{
+    while (running) {
+        tick(nowMs());
+        std::unique_lock<std::mutex> lock(wakeMutex);
+        wake.wait_for(lock, std::chrono::milliseconds(kTickMs), [this] { return !running; });
+    }
+}
+
+void EngineCore::tick(std::int64_t now)
+{
+    struct PublisherWork
+    {
+        std::shared_ptr<PublisherImpl> publisher;
+        std::vector<CaptureEvent> events;
+        FramePtr frame;
+        bool stats = false;
+        PublishStats figures;
+    };
+    struct PlayerWork
+    {
+        std::shared_ptr<PlayerImpl> player;
+        std::vector<PlayerStatus> statuses;
+        std::vector<int> errors;
+        FramePtr frame;
+        bool stats = false;
+        PlayStats figures;
+    };
+    std::vector<PublisherWork> publisherWork;
+    std::vector<PlayerWork> playerWork;
+    std::vector<std::pair<std::string, StreamState>> outgoing;
+
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const std::int64_t wallMs = QDateTime::currentMSecsSinceEpoch();
+        for (const auto &p : publishers) {
+            PublisherWork work;
+            work.publisher = p;
+            const bool active = p->previewing || p->publishing;
+            if (active && !p->microphoneId.empty() && !p->micOpen) {
+                p->micOpen = true;
+                p->pending.push_back(hasDevice(DeviceKind::Microphone, p->microphoneId)
+                                         ? CaptureEvent::MicrophoneOpened
+                                         : CaptureEvent::MicrophoneOpenFailed);
+            }
+            bool video = false;
+            if (p->source == VideoSource::Camera) {
+                const bool wanted = active && p->cameraEnabled && !p->cameraId.empty();
+                const bool present = hasDevice(DeviceKind::Camera, p->cameraId);
+                if (wanted && !p->cameraOpen) {
+                    p->cameraOpen = true;
+                    p->pending.push_back(present ? CaptureEvent::CameraOpened : CaptureEvent::CameraOpenFailed);
+                } else if (wanted && p->cameraOpen && !present && p->frameNumber > 0) {
+                    // The camera went away under a running capture.
+                    p->pending.push_back(CaptureEvent::CameraLost);
+                    p->frameNumber = 0;
+                }
+                video = wanted && present;
+            } else {
+                video = active;
+            }
+            if (p->publishing && networkDown != p->networkLost) {
+                p->networkLost = networkDown;
+                p->pending.push_back(networkDown ? CaptureEvent::NetworkLost : CaptureEvent::NetworkResumed);
+            }
+            if (p->overlayDueAt > 0 && now >= p->overlayDueAt) {
+                p->overlayDueAt = 0;
+                p->pending.push_back(CaptureEvent::OverlayFinished);
+            }
+            if (video && now >= p->nextFrameAt) {
+                p->nextFrameAt = now + 1000 / p->fps();
+                if (p->source == VideoSource::External) {
+                    work.frame = p->pushed;
+                } else {
+                    int w = p->encodeWidth > 0 ? p->encodeWidth : p->captureWidth;
+                    int h = p->encodeHeight > 0 ? p->encodeHeight : p->captureHeight;
+                    if (p->source == VideoSource::Screen && p->regionWidth > 0 && p->regionHeight > 0
+                        && p->encodeWidth <= 0) {
+                        w = p->regionWidth;
+                        h = p->regionHeight;
+                    }
+                    if (w <= 0 || h <= 0) {
+                        w = 640;
+                        h = 480;
+                    }
+                    const std::string user = p->userId.empty() ? (userId.empty() ? p->key : userId) : p->userId;
+                    work.frame = makePatternFrame(user, ++p->frameNumber, wallMs, w, h);
+                }
+                if (work.frame && p->previewing && p->previewWindow)
+                    rendered[p->previewWindow] = toImage(*work.frame, p->mirror);
+            }
+            if (p->publishing) {
+                StreamState &state = streams[p->key];
+                state.fps = p->fps();
+                state.bitrate = p->bitrate;
+                state.hasAudio = !p->audioMuted && !p->microphoneId.empty();
+                state.audioLevel = p->levelLocked(now);
+                if (work.frame && !p->videoMuted && !networkDown)
+                    state.latest = work.frame;
+                if (p->videoMuted)
+                    state.latest.reset();
+                if (relay.isConnected() && work.frame && !networkDown)
+                    outgoing.emplace_back(p->key, state);
+                if (now >= p->nextStatsAt) {
+                    p->nextStatsAt = now + kStatsPeriodMs;
+                    work.stats = true;
+                    const auto faults = loss.find(p->key);
+                    work.figures.audioKbps = state.hasAudio ? 32.0f : 0.0f;
+                    work.figures.audioFps = state.hasAudio ? 50.0f : 0.0f;
+                    const bool sending = video && !p->videoMuted && !networkDown;
+                    work.figures.frameRate = sending ? float(p->fps()) : 0.0f;
+                    work.figures.videoKbps = sending ? float(p->bitrate > 0 ? p->bitrate : 500) : 0.0f;
+                    work.figures.videoFps = work.figures.frameRate;
+                    work.figures.loss = faults != loss.end() ? faults->second.first : 0;
+                    work.figures.jitter = faults != loss.end() ? faults->second.second : 0;
+                }
+            }
+            work.events.assign(p->pending.begin(), p->pending.end());
+            p->pending.clear();
+            publisherWork.push_back(std::move(work));
+        }
+
+        for (const auto &pl : players) {
+            PlayerWork work;
+            work.player = pl;
+            if (pl->playing) {
+                auto it = networkDown ? streams.end() : streams.find(pl->key);
+                const bool present = it != streams.end();
+                const bool buffered = buffering.count(pl->key) && buffering[pl->key];
+                using Phase = PlayerImpl::Phase;
+                if (!present) {
+                    if (pl->phase != Phase::Waiting) {
+                        pl->phase = Phase::Waiting;
+                        pl->pendingStatus.push_back(PlayerStatus::WaitingForStream);
+                    }
+                } else {
+                    if (pl->phase == Phase::Connecting || pl->phase == Phase::Waiting) {
+                        pl->phase = Phase::Started;
+                        pl->pendingStatus.push_back(PlayerStatus::Started);
+                    }
+                    if (buffered && pl->phase != Phase::Buffering) {
+                        pl->phase = Phase::Buffering;
+                        pl->pendingStatus.push_back(PlayerStatus::Buffering);
+                    } else if (!buffered && pl->phase == Phase::Buffering) {
+                        pl->phase = Phase::Rendering;
+                        pl->pendingStatus.push_back(PlayerStatus::Buffered);
+                    }
+                    const FramePtr frame = it->second.latest;
+                    if (pl->phase != Phase::Buffering && frame && frame != pl->lastFrame && !pl->videoMuted) {
+                        pl->lastFrame = frame;
+                        work.frame = frame;
+                        if (pl->window)
+                            rendered[pl->window] = toImage(*frame);
+                        if (pl->phase == Phase::Started) {
+                            pl->phase = Phase::Rendering;
+                            pl->pendingStatus.push_back(PlayerStatus::VideoRendering);
+                        }
+                    }
+                    if (now >= pl->nextStatsAt) {
+                        pl->nextStatsAt = now + kStatsPeriodMs;
+                        work.stats = true;
+                        const StreamState &state = it->second;
+                        const auto faults = loss.find(pl->key);
+                        const bool videoIn = state.latest && !pl->videoMuted && pl->phase != Phase::Buffering;
+                        work.figures.audioKbps = state.hasAudio ? 32.0f : 0.0f;
+                        work.figures.audioFps = state.hasAudio ? 50.0f : 0.0f;
+                        work.figures.frameRate = videoIn ? float(state.fps) : 0.0f;
+                        work.figures.videoKbps = videoIn ? float(state.bitrate > 0 ? state.bitrate : 500) : 0.0f;
+                        work.figures.videoFps = work.figures.frameRate;
+                        work.figures.loss = faults != loss.end() ? faults->second.first : 0;
+                        work.figures.jitter = faults != loss.end() ? faults->second.second : 0;
+                    }
+                }
+            }
+            work.statuses.assign(pl->pendingStatus.begin(), pl->pendingStatus.end());
+            pl->pendingStatus.clear();
+            work.errors.assign(pl->pendingErrors.begin(), pl->pendingErrors.end());
+            pl->pendingErrors.clear();
+            playerWork.push_back(std::move(work));
+        }
+    }
+
+    for (const auto &[key, state] : outgoing)
+        relay.sendFrame(key, state.latest, state.fps, state.hasAudio ? state.audioLevel : -1);
+
+    for (const auto &work : publisherWork) {
+        work.publisher->notifier.notify([&](PublisherListener *l) {
+            for (CaptureEvent e : work.events)
+                l->onCaptureEvent(e);
+            if (work.frame)
+                l->onLocalFrame(work.frame);
+            if (work.stats)
+                l->onPublishStats(work.figures);
+        });
+    }
+    for (const auto &work : playerWork) {
+        work.player->notifier.notify([&](PlayerListener *l) {
+            for (PlayerStatus s : work.statuses)
+                l->onPlayerStatus(s);
+            for (int code : work.errors)
+                l->onPlayerError(code);
+            if (work.frame)
+                l->onRemoteFrame(work.frame);
+            if (work.stats)
+                l->onPlayStats(work.figures);
+        });
+    }
+}
+
+// One field of the core, read or written under its mutex.
+template <typename T>
+T readLocked(T EngineCore::*field)
+{
+    EngineCore &core = EngineCore::get();
+    std::lock_guard<std::mutex> lock(core.mutex);
+    return core.*field;
+}
+
+template <typename T>
+void writeLocked(T EngineCore::*field, const T &value)
+{
+    EngineCore &core = EngineCore::get();
+    std::lock_guard<std::mutex> lock(core.mutex);
+    core.*field = value;
+}
+
+Engine &Engine::instance()
+{
+    static Engine *engine = new Engine(); // never deleted, see EngineCore
+    return *engine;
+}
+
+Engine::Engine() = default;
+Engine::~Engine() = default;
+
+bool Engine::start()
+{
+    EngineCore &core = EngineCore::get();
+    if (readLocked(&EngineCore::startFails))
+        return false;
+    if (core.running.exchange(true))
+        return true;
+    core.thread = std::thread([&core] { core.run(); });
+    if (const char *relay = std::getenv("QOR_MEDIA_RELAY")) {
+        const std::string address(relay);
+        const auto colon = address.rfind(':');
+        if (colon != std::string::npos)
+            core.relay.connect(address.substr(0, colon), std::atoi(address.c_str() + colon + 1));
+    }
+    return true;
+}
+
+void Engine::stop()
+{
+    EngineCore &core = EngineCore::get();
+    if (!core.running.exchange(false))
+        return;
+    core.wake.notify_all();
+    if (core.thread.get_id() == std::this_thread::get_id())
+        core.thread.detach();
+    else
+        core.thread.join();
+    core.relay.disconnect();
+}
+
+bool Engine::isRunning() const
+{
+    return EngineCore::get().running;
+}
+
+void Engine::setLogFolder(const std::string &folder)
+{
+    writeLocked(&EngineCore::logFolder, folder);
+}
+
+std::string Engine::logFolder() const
+{
+    return readLocked(&EngineCore::logFolder);
+}
+
+void Engine::setUserId(const std::string &userId)
+{
+    writeLocked(&EngineCore::userId, userId);
+}
+
+std::string Engine::userId() const
+{
+    return readLocked(&EngineCore::userId);
+}
+
+void Engine::setRoom(const std::string &roomId)
+{
+    writeLocked(&EngineCore::room, roomId);
+}
+
+std::string Engine::room() const
+{
+    return readLocked(&EngineCore::room);
+}
+
+std::vector<Device> Engine::devices(DeviceKind kind) const
+{
+    EngineCore &core = EngineCore::get();
+    std::lock_guard<std::mutex> lock(core.mutex);
+    std::vector<Device> list;
+    for (const Device &d : core.devices)
+        if (d.kind == kind)
+            list.push_back(d);
+    return list;
+}
+
+void Engine::setDeviceListener(DeviceListener *listener)
+{
+    EngineCore &core = EngineCore::get();
+    std::lock_guard<std::mutex> lock(core.deviceListenerMutex);
+    core.deviceListener = listener;
+}
+
+bool Engine::selectSpeaker(const std::string &speakerId)
+{
+    EngineCore &core = EngineCore::get();
+    std::lock_guard<std::mutex> lock(core.mutex);
+    if (!core.hasDevice(DeviceKind::Speaker, speakerId))
+        return false;
+    core.selectedSpeaker = speakerId;
+    return true;
+}
+
+std::string Engine::selectedSpeaker() const
+{
+    EngineCore &core = EngineCore::get();
+    std::lock_guard<std::mutex> lock(core.mutex);
+    return core.selectedSpeaker;
+}
+
+void Engine::audioState(AudioSession session, bool &muted, int &volume) const
+{
+    EngineCore &core = EngineCore::get();
+    std::lock_guard<std::mutex> lock(core.mutex);
+    const AudioLevel level = core.audio[session];
+    muted = level.muted;
+    volume = level.volume;
+}
+
+void Engine::setAudioState(AudioSession session, bool muted, int volume)
+{
+    EngineCore &core = EngineCore::get();
+    {
+        std::lock_guard<std::mutex> lock(core.mutex);
+        core.audio[session] = {muted, std::clamp(volume, 0, 100)};
+    }
+    // The notice comes from the engine's side, as a system mixer would send it.
+    std::thread([&core, session, muted, volume] { core.notifyAudio(session, std::clamp(volume, 0, 100), muted); })
+        .join();
+}
+
+std::shared_ptr<Publisher> Engine::createPublisher()
+{
+    EngineCore &core = EngineCore::get();
+    auto publisher = std::make_shared<PublisherImpl>();
+    std::lock_guard<std::mutex> lock(core.mutex);
+    core.publishers.push_back(publisher);
+    return publisher;
+}
+
+std::shared_ptr<Player> Engine::createPlayer()
+{
+    EngineCore &core = EngineCore::get();
+    auto player = std::make_shared<PlayerImpl>();
+    std::lock_guard<std::mutex> lock(core.mutex);
+    core.players.push_back(player);
+    return player;
+}
+
+QImage Engine::renderedFrame(WindowId window) const
+{
+    EngineCore &core = EngineCore::get();
+    std::lock_guard<std::mutex> lock(core.mutex);
+    auto it = core.rendered.find(window);
+    return it == core.rendered.end() ? QImage() : it->second;
+}
+
+std::vector<std::string> Engine::publishedStreams() const
+{
+    EngineCore &core = EngineCore::get();
+    std::lock_guard<std::mutex> lock(core.mutex);
+    std::vector<std::string> keys;
+    for (const auto &[key, state] : core.streams)
+        keys.push_back(key);
+    return keys;
+}
+
+bool Engine::connectRelay(const std::string &host, int port)
+{
+    return EngineCore::get().relay.connect(host, port);
+}
+
+void Engine::disconnectRelay()
+{
+    EngineCore::get().relay.disconnect();
+}
+
+bool Engine::isRelayConnected() const
+{
+    return EngineCore::get().relay.isConnected();
+}
+
+void Control::setStartFails(bool fails)
+{
+    writeLocked(&EngineCore::startFails, fails);
+}
+
+void Control::addDevice(DeviceKind kind, const std::string &id, const std::string &name)
+{
+    EngineCore &core = EngineCore::get();
+    Device device{id, name, kind, false};
+    {
+        std::lock_guard<std::mutex> lock(core.mutex);
+        if (core.hasDevice(kind, id))
+            return;
+        core.devices.push_back(device);
+    }
+    std::thread([&core, device] { core.notifyDevice(device, true); }).join();
+}
+
+void Control::removeDevice(DeviceKind kind, const std::string &id)
+{
+    EngineCore &core = EngineCore::get();
+    Device removed;
+    {
+        std::lock_guard<std::mutex> lock(core.mutex);
+        auto it = std::find_if(core.devices.begin(), core.devices.end(),
+                               [&](const Device &d) { return d.kind == kind && d.id == id; });
+        if (it == core.devices.end())
+            return;
+        removed = *it;
+        core.devices.erase(it);
+    }
+    std::thread([&core, removed] { core.notifyDevice(removed, false); }).join();
+}
+
+void Control::injectCaptureEvent(const std::string &publishKey, CaptureEvent event)
+{
+    EngineCore &core = EngineCore::get();
+    std::lock_guard<std::mutex> lock(core.mutex);
+    for (const auto &p : core.publishers)
+        if (publishKey.empty() || p->key == publishKey)
+            p->pending.push_back(event);
+}
+
+void Control::injectPlayerError(const std::string &streamKey, int code)
+{
+    EngineCore &core = EngineCore::get();
+    std::lock_guard<std::mutex> lock(core.mutex);
+    for (const auto &p : core.players)
+        if (streamKey.empty() || p->key == streamKey)
+            p->pendingErrors.push_back(code);
+}
+
+void Control::setBuffering(const std::string &streamKey, bool on)
+{
+    EngineCore &core = EngineCore::get();
+    std::lock_guard<std::mutex> lock(core.mutex);
+    core.buffering[streamKey] = on;
+}
+
+void Control::setStreamLoss(const std::string &streamKey, std::uint32_t lossPercent, int jitter)
+{
+    EngineCore &core = EngineCore::get();
+    std::lock_guard<std::mutex> lock(core.mutex);
+    core.loss[streamKey] = {lossPercent, jitter};
+}
+
+void Control::setNetworkDown(bool down)
+{
+    writeLocked(&EngineCore::networkDown, down);
+}
+
+void Control::reset()
+{
+    EngineCore &core = EngineCore::get();
+    std::lock_guard<std::mutex> lock(core.mutex);
+    core.devices = defaultDevices();
+    core.selectedSpeaker = "speaker-0";
+    core.loss.clear();
+    core.buffering.clear();
+    core.networkDown = false;
+    core.startFails = false;
+    for (auto &[session, level] : core.audio)
+        level = AudioLevel();
+}
+
+} // namespace mediaengine

@@ -1,0 +1,236 @@
+#pragma once
+// The stand-in media engine behind every vendor facade: synthetic camera frames (an I420 pattern
+// carrying user id, time and frame number), a synthetic microphone with levels, streams published
+// and played by key inside the process or through the loopback media relay, synthetic
+// statistics, and a control interface for tests. Every listener is called on the engine's own
+// thread, never on the caller's.
+#include "media/engine/FramePattern.h"
+
+#include <QImage>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace mediaengine {
+
+using WindowId = std::uint64_t;
+
+enum class DeviceKind { Camera = 1, Microphone = 2, Speaker = 3 };
+
+struct Device
+{
+    std::string id;
+    std::string name;
+    DeviceKind kind = DeviceKind::Camera;
+    bool isDefault = false;
+};
+
+// Audio sessions whose volume and mute state the engine keeps.
+enum class AudioSession { Application = 1, Speaker = 2, Microphone = 3 };
+
+class DeviceListener
+{
+public:
+    virtual ~DeviceListener() = default;
+    virtual void onDeviceChanged(const Device &device, bool added) = 0;
+    virtual void onAudioStateChanged(AudioSession session, int volume, bool muted) = 0;
+};
+
+enum class CaptureEvent {
+    CameraOpened,
+    MicrophoneOpened,
+    PublishStarted,
+    PublishStopped,
+    CameraClosed,
+    CameraOpenFailed,
+    MicrophoneOpenFailed,
+    CameraLost,
+    NetworkLost,
+    NetworkResumed,
+    OverlayFinished,
+};
+
+struct PublishStats
+{
+    float audioKbps = 0;
+    float audioFps = 0;
+    float frameRate = 0;
+    float videoKbps = 0;
+    float videoFps = 0;
+    std::uint32_t loss = 0;
+    int jitter = 0;
+};
+
+class PublisherListener
+{
+public:
+    virtual ~PublisherListener() = default;
+    virtual void onCaptureEvent(CaptureEvent event) = 0;
+    // Once a second while publishing.
+    virtual void onPublishStats(const PublishStats &stats) = 0;
+    // Every captured frame while a preview or a publication runs (raw frame delivery).
+    virtual void onLocalFrame(const FramePtr &) {}
+};
+
+// Where a publisher's pictures come from.
+enum class VideoSource { Camera = 0, External = 1, Screen = 2 };
+
+class Publisher
+{
+public:
+    virtual ~Publisher() = default;
+    // The listener must outlive the publisher or be removed (null) first; release() waits for a
+    // running notification, so nothing is called after it returns.
+    virtual void setListener(PublisherListener *listener) = 0;
+    virtual void setUserId(const std::string &userId) = 0;
+    virtual void setCamera(const std::string &cameraId) = 0;
+    virtual void setMicrophone(const std::string &microphoneId) = 0;
+    virtual void enableCamera(bool on) = 0;
+    virtual void setVideoSource(VideoSource source) = 0;
+    virtual void setScreenRegion(int x, int y, int width, int height) = 0;
+    virtual void setCaptureSize(int width, int height, int fps) = 0;
+    virtual void setEncodeSize(int width, int height, int fps) = 0;
+    virtual void setBitrate(int kbps) = 0;
+    virtual void setPreviewWindow(WindowId window) = 0;
+    virtual void setMirror(bool mirror) = 0;
+    virtual void startPreview() = 0;
+    virtual void stopPreview() = 0;
+    virtual void setPublishKey(const std::string &key) = 0;
+    virtual void startPublish() = 0;
+    virtual void stopPublish() = 0;
+    virtual void muteVideo(bool mute) = 0;
+    virtual void muteAudio(bool mute) = 0;
+    virtual void enableSpeakerCapture(bool on) = 0;
+    virtual void setEchoPlayback(bool on) = 0;
+    virtual void setLocalPlayback(bool on) = 0;
+    // Microphone level 0..100 (0 while muted or without a microphone).
+    virtual int captureVolume() const = 0;
+    virtual void microphoneState(bool &muted, int &volume) const = 0;
+    virtual void setMicrophoneState(bool muted, int volume) = 0;
+    // An audio file played with the capture; OverlayFinished follows when it has played.
+    virtual int addOverlay(const std::string &path) = 0;
+    virtual void removeOverlay(int id) = 0;
+    // A picture of the external source (VideoSource::External).
+    virtual void pushFrame(const FramePtr &frame) = 0;
+    virtual bool isPublishing() const = 0;
+    virtual std::string publishKey() const = 0;
+    // Stops everything; no listener call happens after it returns.
+    virtual void release() = 0;
+};
+
+enum class PlayerStatus { Connecting, WaitingForStream, Started, VideoRendering, Buffering, Buffered, Stopped };
+
+struct PlayStats
+{
+    float audioKbps = 0;
+    float audioFps = 0;
+    float frameRate = 0;
+    float videoKbps = 0;
+    float videoFps = 0;
+    std::uint32_t loss = 0;
+    int jitter = 0;
+};
+
+class PlayerListener
+{
+public:
+    virtual ~PlayerListener() = default;
+    virtual void onPlayerStatus(PlayerStatus status) = 0;
+    virtual void onPlayerError(int code) = 0;
+    // Once a second while the stream arrives.
+    virtual void onPlayStats(const PlayStats &stats) = 0;
+    virtual void onRemoteFrame(const FramePtr &) {}
+};
+
+class Player
+{
+public:
+    virtual ~Player() = default;
+    virtual void setListener(PlayerListener *listener) = 0;
+    virtual void setStreamKey(const std::string &key) = 0;
+    virtual void setRenderWindow(WindowId window) = 0;
+    virtual void play() = 0;
+    virtual void stop() = 0;
+    virtual void muteVideo(bool mute) = 0;
+    virtual void muteAudio(bool mute) = 0;
+    virtual void setVolume(int volume) = 0;
+    // The played stream's audio level 0..100 scaled by the volume; 0 while not playing.
+    virtual int playVolume() const = 0;
+    virtual bool isPlaying() const = 0;
+    virtual void release() = 0;
+};
+
+// Stream keys: a stream id, or a URL whose last path part is the stream id ("rtmp://h/app/u1_1"
+// plays what "u1_1" publishes).
+std::string streamKeyOf(const std::string &idOrUrl);
+
+class Engine
+{
+public:
+    static Engine &instance();
+
+    // Starts the engine thread; false when the control interface makes starting fail.
+    bool start();
+    void stop();
+    bool isRunning() const;
+    void setLogFolder(const std::string &folder);
+    std::string logFolder() const;
+    // The account's user id, drawn into the frames of new publications.
+    void setUserId(const std::string &userId);
+    std::string userId() const;
+    // The media room the process is in (informational; streams are not scoped by room).
+    void setRoom(const std::string &roomId);
+    std::string room() const;
+
+    std::vector<Device> devices(DeviceKind kind) const;
+    void setDeviceListener(DeviceListener *listener);
+    bool selectSpeaker(const std::string &speakerId);
+    std::string selectedSpeaker() const;
+    void audioState(AudioSession session, bool &muted, int &volume) const;
+    void setAudioState(AudioSession session, bool muted, int volume);
+
+    std::shared_ptr<Publisher> createPublisher();
+    std::shared_ptr<Player> createPlayer();
+
+    // The picture last drawn into a native window (preview or played video); null when none.
+    QImage renderedFrame(WindowId window) const;
+
+    // Streams published anywhere the engine can see (this process and the relay).
+    std::vector<std::string> publishedStreams() const;
+
+    // Relay of streams between processes ("127.0.0.1", port); also taken from the environment
+    // variable QOR_MEDIA_RELAY ("host:port") when the engine starts.
+    bool connectRelay(const std::string &host, int port);
+    void disconnectRelay();
+    bool isRelayConnected() const;
+
+private:
+    Engine();
+    ~Engine();
+    friend class Control;
+    friend class EngineCore;
+};
+
+// Faults and devices for tests.
+class Control
+{
+public:
+    static void setStartFails(bool fails);
+    static void addDevice(DeviceKind kind, const std::string &id, const std::string &name);
+    static void removeDevice(DeviceKind kind, const std::string &id);
+    // Sends the event to the publishers of the key (empty: every publisher).
+    static void injectCaptureEvent(const std::string &publishKey, CaptureEvent event);
+    // Sends the error to the players of the stream (empty: every player).
+    static void injectPlayerError(const std::string &streamKey, int code);
+    static void setBuffering(const std::string &streamKey, bool buffering);
+    // Loss percentage and jitter reported for the stream, by its publisher and its players.
+    static void setStreamLoss(const std::string &streamKey, std::uint32_t loss, int jitter);
+    // Network loss: publishers report NetworkLost and players stop receiving until restored.
+    static void setNetworkDown(bool down);
+    // Back to the state at load: default devices, no faults.
+    static void reset();
+};
+
+} // namespace mediaengine

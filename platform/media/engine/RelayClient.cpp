@@ -1,0 +1,199 @@
+#include "media/engine/RelayClient.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <sstream>
+#include <vector>
+
+namespace mediaengine {
+
+namespace {
+
+constexpr int kMaxFrameBytes = 4096 * 4096 * 3 / 2;
+
+bool writeAll(int socket, const void *data, std::size_t size)
+{
+    const char *p = static_cast<const char *>(data);
+    while (size > 0) {
+        const ssize_t n = ::send(socket, p, size, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+bool readAll(int socket, void *data, std::size_t size)
+{
+    char *p = static_cast<char *>(data);
+    while (size > 0) {
+        const ssize_t n = ::recv(socket, p, size, 0);
+        if (n <= 0)
+            return false;
+        p += n;
+        size -= std::size_t(n);
+    }
+    return true;
+}
+
+bool readLine(int socket, std::string &line)
+{
+    line.clear();
+    char c = 0;
+    while (readAll(socket, &c, 1)) {
+        if (c == '\n')
+            return true;
+        if (line.size() > 1024)
+            return false;
+        line.push_back(c);
+    }
+    return false;
+}
+
+} // namespace
+
+RelayClient::~RelayClient()
+{
+    disconnect();
+}
+
+bool RelayClient::connect(const std::string &host, int port)
+{
+    disconnect();
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0)
+        return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(std::uint16_t(port));
+    if (::inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1
+        || ::connect(s, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        ::close(s);
+        return false;
+    }
+    const int one = 1;
+    ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    m_socket = s;
+    m_reader = std::thread([this, s] { readLoop(s); });
+    std::set<std::string> subscribed, announced;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        subscribed = m_subscribed;
+        announced = m_announced;
+    }
+    for (const std::string &key : announced)
+        sendLine("PUB " + key);
+    for (const std::string &key : subscribed)
+        sendLine("SUB " + key);
+    return true;
+}
+
+void RelayClient::disconnect()
+{
+    const int s = m_socket.exchange(-1);
+    if (s >= 0)
+        ::shutdown(s, SHUT_RDWR);
+    if (m_reader.joinable()) {
+        if (m_reader.get_id() == std::this_thread::get_id())
+            m_reader.detach();
+        else
+            m_reader.join();
+    }
+    if (s >= 0)
+        ::close(s);
+}
+
+void RelayClient::announce(const std::string &key)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        m_announced.insert(key);
+    }
+    sendLine("PUB " + key);
+}
+
+void RelayClient::withdraw(const std::string &key)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        m_announced.erase(key);
+    }
+    sendLine("UNPUB " + key);
+}
+
+void RelayClient::subscribe(const std::string &key)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        if (!m_subscribed.insert(key).second)
+            return;
+    }
+    sendLine("SUB " + key);
+}
+
+void RelayClient::sendFrame(const std::string &key, const FramePtr &frame, int fps, int level)
+{
+    if (!frame || !isConnected())
+        return;
+    std::vector<std::uint8_t> payload;
+    payload.reserve(frame->y.size() + frame->u.size() + frame->v.size());
+    payload.insert(payload.end(), frame->y.begin(), frame->y.end());
+    payload.insert(payload.end(), frame->u.begin(), frame->u.end());
+    payload.insert(payload.end(), frame->v.begin(), frame->v.end());
+    std::ostringstream line;
+    line << "FRAME " << key << ' ' << frame->width << ' ' << frame->height << ' ' << fps << ' ' << level << ' '
+         << payload.size();
+    sendLine(line.str(), &payload);
+}
+
+void RelayClient::sendLine(const std::string &line, const std::vector<std::uint8_t> *payload)
+{
+    const int s = m_socket.load();
+    if (s < 0)
+        return;
+    std::lock_guard<std::mutex> lock(m_writeMutex);
+    const std::string text = line + '\n';
+    if (writeAll(s, text.data(), text.size()) && payload)
+        writeAll(s, payload->data(), payload->size());
+}
+
+void RelayClient::readLoop(int socket)
+{
+    std::string line;
+    while (readLine(socket, line)) {
+        std::istringstream in(line);
+        std::string verb, key;
+        in >> verb >> key;
+        if (verb == "UNPUB") {
+            if (onStreamGone)
+                onStreamGone(key);
+        } else if (verb == "FRAME") {
+            int width = 0, height = 0, fps = 0, level = 0;
+            long long bytes = 0;
+            in >> width >> height >> fps >> level >> bytes;
+            auto frame = std::make_shared<I420Frame>();
+            frame->width = width;
+            frame->height = height;
+            const std::size_t ySize = std::size_t(width) * std::size_t(height);
+            const std::size_t cSize = std::size_t(frame->chromaWidth()) * std::size_t(frame->chromaHeight());
+            if (width <= 0 || height <= 0 || bytes > kMaxFrameBytes || std::size_t(bytes) != ySize + 2 * cSize)
+                return; // a broken peer: drop the link rather than guess
+            frame->y.resize(ySize);
+            frame->u.resize(cSize);
+            frame->v.resize(cSize);
+            if (!readAll(socket, frame->y.data(), ySize) || !readAll(socket, frame->u.data(), cSize)
+                || !readAll(socket, frame->v.data(), cSize))
+                return;
+            if (onStream)
+                onStream(key, frame, fps, level);
+        }
+    }
+}
+
+} // namespace mediaengine

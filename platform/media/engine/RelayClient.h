@@ -1,0 +1,51 @@
+#pragma once
+// The engine's link to the loopback media relay (testing/media-relay): announces and withdraws
+// this process's streams, sends their frames, and receives the frames of streams it subscribed.
+// Line headers followed by raw I420 bytes:
+//   "PUB <key>", "UNPUB <key>", "SUB <key>", "FRAME <key> <width> <height> <fps> <level> <bytes>".
+#include "media/engine/FramePattern.h"
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace mediaengine {
+
+class RelayClient
+{
+public:
+    RelayClient() = default;
+    ~RelayClient();
+    RelayClient(const RelayClient &) = delete;
+    RelayClient &operator=(const RelayClient &) = delete;
+
+    bool connect(const std::string &host, int port);
+    void disconnect();
+    bool isConnected() const { return m_socket.load() >= 0; }
+
+    void announce(const std::string &key);
+    void withdraw(const std::string &key);
+    void subscribe(const std::string &key);
+    // level -1: the stream carries no audio.
+    void sendFrame(const std::string &key, const FramePtr &frame, int fps, int level);
+
+    // Called on the relay's reader thread.
+    std::function<void(const std::string &key, const FramePtr &frame, int fps, int level)> onStream;
+    std::function<void(const std::string &key)> onStreamGone;
+
+private:
+    void sendLine(const std::string &line, const std::vector<std::uint8_t> *payload = nullptr);
+    void readLoop(int socket);
+
+    std::atomic<int> m_socket{-1};
+    std::mutex m_writeMutex;
+    std::mutex m_stateMutex;
+    std::set<std::string> m_subscribed;
+    std::set<std::string> m_announced;
+    std::thread m_reader;
+};
+
+} // namespace mediaengine

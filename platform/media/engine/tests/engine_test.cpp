@@ -1,0 +1,264 @@
+#include "media/engine/MediaEngine.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QThread>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace mediaengine;
+
+namespace {
+
+class RecordingPublisherListener : public PublisherListener
+{
+public:
+    void onCaptureEvent(CaptureEvent event) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        events.push_back(event);
+        threads.push_back(std::this_thread::get_id());
+    }
+    void onPublishStats(const PublishStats &s) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stats.push_back(s);
+    }
+    bool has(CaptureEvent event)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::find(events.begin(), events.end(), event) != events.end();
+    }
+    std::mutex mutex;
+    std::vector<CaptureEvent> events;
+    std::vector<std::thread::id> threads;
+    std::vector<PublishStats> stats;
+};
+
+class RecordingPlayerListener : public PlayerListener
+{
+public:
+    void onPlayerStatus(PlayerStatus status) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        statuses.push_back(status);
+    }
+    void onPlayerError(int code) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        errors.push_back(code);
+    }
+    void onPlayStats(const PlayStats &s) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stats.push_back(s);
+    }
+    void onRemoteFrame(const FramePtr &frame) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        lastFrame = frame;
+    }
+    bool has(PlayerStatus status)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::find(statuses.begin(), statuses.end(), status) != statuses.end();
+    }
+    std::mutex mutex;
+    std::vector<PlayerStatus> statuses;
+    std::vector<int> errors;
+    std::vector<PlayStats> stats;
+    FramePtr lastFrame;
+};
+
+class EngineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Control::reset();
+        ASSERT_TRUE(Engine::instance().start());
+    }
+    void TearDown() override
+    {
+        Engine::instance().stop();
+        Control::reset();
+    }
+};
+
+} // namespace
+
+TEST(FramePattern, ReadsBackFromI420AndArgb)
+{
+    const FramePtr frame = makePatternFrame("teacher-7", 42, 1700000000123, 320, 240);
+    const PatternInfo fromYuv = decodePattern(*frame);
+    ASSERT_TRUE(fromYuv.valid);
+    EXPECT_EQ(fromYuv.userId, "teacher-7");
+    EXPECT_EQ(fromYuv.frameNumber, 42u);
+    EXPECT_EQ(fromYuv.timeMs, 1700000000123);
+
+    const PatternInfo fromArgb = decodePattern(toImage(*frame));
+    ASSERT_TRUE(fromArgb.valid);
+    EXPECT_EQ(fromArgb.userId, "teacher-7");
+    EXPECT_EQ(fromArgb.frameNumber, 42u);
+
+    // A mirrored preview is not a readable pattern, and a random picture never is.
+    EXPECT_FALSE(decodePattern(toImage(*frame, true)).valid);
+    QImage grey(320, 240, QImage::Format_ARGB32);
+    grey.fill(Qt::gray);
+    EXPECT_FALSE(decodePattern(grey).valid);
+}
+
+TEST(FramePattern, StreamKeyIsTheLastPathPart)
+{
+    EXPECT_EQ(streamKeyOf("u1_1"), "u1_1");
+    EXPECT_EQ(streamKeyOf("rtmp://host/live/u1_3"), "u1_3");
+    EXPECT_EQ(streamKeyOf("http://host/live/u1_3?token=x"), "u1_3");
+}
+
+TEST_F(EngineTest, PublishedStreamPlaysIntoTheRenderWindowOnEngineThreads)
+{
+    RecordingPublisherListener publisherEvents;
+    auto publisher = Engine::instance().createPublisher();
+    publisher->setListener(&publisherEvents);
+    publisher->setUserId("t1");
+    publisher->setCamera("camera-0");
+    publisher->setMicrophone("microphone-0");
+    publisher->setCaptureSize(320, 240, 15);
+    publisher->setPublishKey("t1_1");
+    publisher->startPreview();
+    publisher->startPublish();
+
+    RecordingPlayerListener playerEvents;
+    auto player = Engine::instance().createPlayer();
+    player->setListener(&playerEvents);
+    player->setStreamKey("rtmp://relay/live/t1_1");
+    player->setRenderWindow(77);
+    player->play();
+
+    ASSERT_TRUE(qortest::waitUntil([&] { return decodePattern(Engine::instance().renderedFrame(77)).valid; }, 10000));
+    const PatternInfo info = decodePattern(Engine::instance().renderedFrame(77));
+    EXPECT_EQ(info.userId, "t1");
+    EXPECT_GT(info.frameNumber, 0u);
+    EXPECT_TRUE(publisherEvents.has(CaptureEvent::CameraOpened));
+    EXPECT_TRUE(publisherEvents.has(CaptureEvent::MicrophoneOpened));
+    EXPECT_TRUE(publisherEvents.has(CaptureEvent::PublishStarted));
+    ASSERT_TRUE(qortest::waitUntil([&] { return playerEvents.has(PlayerStatus::VideoRendering); }, 10000));
+    {
+        std::lock_guard<std::mutex> lock(playerEvents.mutex);
+        ASSERT_GE(playerEvents.statuses.size(), 3u);
+        EXPECT_EQ(playerEvents.statuses[0], PlayerStatus::Connecting);
+        EXPECT_EQ(playerEvents.statuses[1], PlayerStatus::Started);
+    }
+    {
+        std::lock_guard<std::mutex> lock(publisherEvents.mutex);
+        for (const auto &id : publisherEvents.threads)
+            EXPECT_NE(id, std::this_thread::get_id());
+    }
+    EXPECT_TRUE(qortest::waitUntil([&] { return player->playVolume() > 0; }, 10000));
+
+    publisher->stopPublish();
+    EXPECT_TRUE(qortest::waitUntil([&] { return playerEvents.has(PlayerStatus::WaitingForStream); }, 10000));
+    player->release();
+    publisher->release();
+}
+
+TEST_F(EngineTest, MissingCameraFailsToOpenAndReleaseStopsCallbacks)
+{
+    RecordingPublisherListener events;
+    auto publisher = Engine::instance().createPublisher();
+    publisher->setListener(&events);
+    publisher->setCamera("no-such-camera");
+    publisher->setMicrophone("no-such-microphone");
+    publisher->startPreview();
+    ASSERT_TRUE(qortest::waitUntil([&] { return events.has(CaptureEvent::CameraOpenFailed); }, 10000));
+    EXPECT_TRUE(events.has(CaptureEvent::MicrophoneOpenFailed));
+    EXPECT_EQ(publisher->captureVolume(), 0);
+
+    publisher->release();
+    const std::size_t count = [&] {
+        std::lock_guard<std::mutex> lock(events.mutex);
+        return events.events.size();
+    }();
+    Control::injectCaptureEvent("", CaptureEvent::NetworkLost);
+    QThread::msleep(100);
+    std::lock_guard<std::mutex> lock(events.mutex);
+    EXPECT_EQ(events.events.size(), count);
+}
+
+TEST_F(EngineTest, FaultsReachPlayersAndPublishers)
+{
+    RecordingPublisherListener publisherEvents;
+    auto publisher = Engine::instance().createPublisher();
+    publisher->setListener(&publisherEvents);
+    publisher->setCamera("camera-0");
+    publisher->setMicrophone("microphone-0");
+    publisher->setPublishKey("s1_1");
+    publisher->startPublish();
+    RecordingPlayerListener playerEvents;
+    auto player = Engine::instance().createPlayer();
+    player->setListener(&playerEvents);
+    player->setStreamKey("s1_1");
+    player->play();
+    ASSERT_TRUE(qortest::waitUntil([&] { return playerEvents.has(PlayerStatus::VideoRendering); }, 10000));
+
+    Control::setStreamLoss("s1_1", 12, 30);
+    Control::setBuffering("s1_1", true);
+    Control::injectPlayerError("s1_1", 3002);
+    ASSERT_TRUE(qortest::waitUntil([&] { return playerEvents.has(PlayerStatus::Buffering); }, 10000));
+    Control::setBuffering("s1_1", false);
+    ASSERT_TRUE(qortest::waitUntil([&] { return playerEvents.has(PlayerStatus::Buffered); }, 10000));
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        std::lock_guard<std::mutex> lock(playerEvents.mutex);
+        return !playerEvents.stats.empty() && playerEvents.stats.back().loss == 12;
+    }, 10000));
+    {
+        std::lock_guard<std::mutex> lock(playerEvents.mutex);
+        EXPECT_EQ(playerEvents.errors, std::vector<int>{3002});
+    }
+
+    Control::setNetworkDown(true);
+    EXPECT_TRUE(qortest::waitUntil([&] { return publisherEvents.has(CaptureEvent::NetworkLost); }, 10000));
+    Control::setNetworkDown(false);
+    EXPECT_TRUE(qortest::waitUntil([&] { return publisherEvents.has(CaptureEvent::NetworkResumed); }, 10000));
+
+    Control::removeDevice(DeviceKind::Camera, "camera-0");
+    EXPECT_TRUE(qortest::waitUntil([&] { return publisherEvents.has(CaptureEvent::CameraLost); }, 10000));
+    player->release();
+    publisher->release();
+}
+
+TEST_F(EngineTest, HotPlugReachesTheDeviceListener)
+{
+    struct Listener : DeviceListener
+    {
+        void onDeviceChanged(const Device &device, bool added) override
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            changes.emplace_back(device.id, added);
+        }
+        void onAudioStateChanged(AudioSession, int, bool) override {}
+        std::mutex mutex;
+        std::vector<std::pair<std::string, bool>> changes;
+    } listener;
+    Engine::instance().setDeviceListener(&listener);
+    Control::addDevice(DeviceKind::Microphone, "mic-usb", "USB Microphone");
+    EXPECT_EQ(Engine::instance().devices(DeviceKind::Microphone).size(), 2u);
+    Control::removeDevice(DeviceKind::Microphone, "mic-usb");
+    Engine::instance().setDeviceListener(nullptr);
+    std::lock_guard<std::mutex> lock(listener.mutex);
+    const std::vector<std::pair<std::string, bool>> expected{{"mic-usb", true}, {"mic-usb", false}};
+    EXPECT_EQ(listener.changes, expected);
+}
+
+TEST(EngineStart, ControlCanMakeStartFail)
+{
+    Control::setStartFails(true);
+    EXPECT_FALSE(Engine::instance().start());
+    EXPECT_FALSE(Engine::instance().isRunning());
+    Control::reset();
+}
