@@ -68,8 +68,10 @@ void NotifyManager::OnMessageReceived(int cmdid, QSharedPointer<net::Message> ms
         auto notice = msg.dynamicCast<net::SetPermissionMsgNotify>();
         if (!notice)
             return;
-        if (m_roomData)
+        if (m_roomData) {
             m_roomData->setPermi(Virovovu::Permission(notice->permission()));
+            m_room->getMessageService()->setUserPermission(m_roomData->getUserId(), m_roomData->getPermission());
+        }
         if (m_notify)
             m_notify->notifyAuthorize(Virovovu::Permission(notice->permission()));
         break;
@@ -142,6 +144,12 @@ void NotifyManager::handleStrokeOrCommand(const QSharedPointer<net::Message> &ms
     case CmdDestroyPage:
         if (!senderMay(sender, type)) {
             VLOG("ignore command:%d from user %d without the right to it", type, sender);
+            // The server tells only the member concerned and the teacher of a new right, so a
+            // student granted one later is unknown here: the page is pulled again from the
+            // teacher, whose client applied the clear if the right was there.
+            if (type == CmdClear && m_roomData && m_roomData->getRole() != Virovovu::RoleTeacher
+                && m_room->areaById(areaId) && m_room->getResponseManager())
+                m_room->getResponseManager()->requestPatchedMouseMsgWithParam(areaId, notice->cmd()->pageId());
             return;
         }
         break;

@@ -187,6 +187,8 @@ private slots:
 private:
     // Free-hand pen, eraser and selection.
     void onDrawPen(Point &point, int action);
+    // The point lies where the free-hand stroke being drawn ends.
+    bool repeatsLastPenPoint(const Point &point) const;
     void onDrawSmartEraser(Point &point, int action);
     void eraseAt(Point &point, const Pen &pen);
     void selectForEraser(QRect square);
@@ -252,10 +254,15 @@ private:
     void raiseStrokeCounter(const BrushData &record);
     // A remote free-hand stroke moves its author's cursor.
     void followRemoteCursor(const BrushData &record);
+    // The first record after a pull of a free-hand stroke that was being drawn starts with the
+    // points the pull already held: those are left out.
+    void dropPulledOverlap(const StrokePtr &stroke, BrushData &record);
     int localUserId() const;
 
     QList<StrokePtr> m_strokes;
     QSet<StrokePtr> m_inProgress;
+    // Free-hand strokes taken from the last pull, until their next record.
+    QSet<StrokePtr> m_pulled;
     QMap<StrokePtr, IAuthorPtr> m_selection;
     QRect m_lastTextRect;
     QRect m_lastPictureRect;

@@ -14,8 +14,10 @@ void PageRender::applyRemoteStroke(BrushDataPtr record)
             m_strokes.removeOne(stroke);
             m_selection.remove(stroke);
             m_inProgress.remove(stroke);
-        } else
+        } else {
+            dropPulledOverlap(stroke, *record);
             stroke->compoundStoke(record, false);
+        }
         return;
     }
     const int action = record->action();

@@ -128,7 +128,9 @@ void PageRender::onDrawPen(Point &point, int action)
         sendMouseMoveData(point);
         startDrawReport(true, m_roomData ? m_roomData->getPen() : Pen());
     } else if (action == MouseMove) {
-        if (!m_drawing || m_penClock.elapsed() <= 0)
+        // Moves that come in a burst within one millisecond are points of the stroke all the
+        // same; only one that repeats the last point then adds nothing.
+        if (!m_drawing || (m_penClock.elapsed() <= 0 && repeatsLastPenPoint(point)))
             return;
         point.extra = qint16(m_penClock.restart());
         record->setAction(ActionContinue);
@@ -141,7 +143,11 @@ void PageRender::onDrawPen(Point &point, int action)
         m_drawing = false;
         point.extra = qint16(m_penClock.restart());
         record->setAction(ActionEnd);
-        record->appendPoint(point);
+        // A release where the last move ended closes the stroke without a second copy of that
+        // point; a click keeps it, so that its dot has a segment to be hit by.
+        const bool dot = !m_currentStroke || m_currentStroke->data()->points().size() < 2;
+        if (dot || !repeatsLastPenPoint(point))
+            record->appendPoint(point);
         if (m_drawCommand) {
             m_drawCommand->add(record);
             DrawCommand *command = m_drawCommand;
@@ -151,6 +157,14 @@ void PageRender::onDrawPen(Point &point, int action)
         finishDrawReport(true);
     }
     followSmartPen(point);
+}
+
+bool PageRender::repeatsLastPenPoint(const Point &point) const
+{
+    if (!m_currentStroke || m_currentStroke->data()->points().isEmpty())
+        return false;
+    const Point last = m_currentStroke->data()->lastPoint();
+    return last.x == point.x && last.y == point.y;
 }
 
 void PageRender::onDrawSmartEraser(Point &point, int action)

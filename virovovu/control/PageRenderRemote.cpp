@@ -85,10 +85,23 @@ void PageRender::followRemoteCursor(const BrushData &record)
         m_cursorRecords.erase(entry);
 }
 
+void PageRender::dropPulledOverlap(const StrokePtr &stroke, BrushData &record)
+{
+    if (!m_pulled.remove(stroke))
+        return;
+    const QList<Point> &held = stroke->data()->points();
+    const QList<Point> &incoming = record.points();
+    for (int overlap = std::min(held.size(), incoming.size()); overlap > 0; --overlap) {
+        if (std::equal(incoming.cbegin(), incoming.cbegin() + overlap, held.cend() - overlap)) {
+            record.setPoints(incoming.mid(overlap));
+            return;
+        }
+    }
+}
+
 void PageRender::pushStokeToList(BrushDataPtr record)
 {
     followRemoteCursor(*record);
-    fprintf(stderr, "DBG push user %d stroke %d action %d n %d first %d,%d local %d\n", record->userId(), record->strokeId(), record->action(), int(record->points().size()), record->points().isEmpty()?-1:record->points().first().x, record->points().isEmpty()?-1:record->points().first().y, localUserId());
     const int action = record->action();
     const bool fromOther = record->userId() != localUserId();
 
@@ -106,6 +119,7 @@ void PageRender::pushStokeToList(BrushDataPtr record)
             }
             record->setRemote(fromOther);
         }
+        dropPulledOverlap(stroke, *record);
         stroke->setView(m_view);
         const QRect changed = stroke->compoundStoke(record, m_pageState != StateHidden);
         const bool freehand = stroke->data()->pen().type == PenPen;
@@ -320,6 +334,7 @@ void PageRender::unSerialization(QList<BrushDataPtr> records, bool show)
             ownUnknown.append(stroke);
     }
     m_strokes.clear();
+    m_pulled.clear();
     for (const BrushDataPtr &record : qAsConst(records)) {
         StrokePtr stroke = record ? m_strokeFactory.CreateStroke(record, m_pageData) : StrokePtr();
         if (!stroke) {
@@ -330,6 +345,8 @@ void PageRender::unSerialization(QList<BrushDataPtr> records, bool show)
             stroke->updateGeometry();
         attachPicture(stroke, true);
         raiseStrokeCounter(*record);
+        if (record->pen().type == PenPen)
+            m_pulled.insert(stroke);
         m_strokes.append(stroke);
     }
     for (const StrokePtr &stroke : qAsConst(ownUnknown)) {

@@ -348,7 +348,7 @@ void RoomImpl::authorize(int userId, Virovovu::Permission permission)
     msg->setUserId(userId);
     msg->setPermission(permission);
     const int serial = m_messageService.messageSender()->sendMessage(msg, true, false);
-    m_pendingAuthorisations.insert(serial, userId);
+    m_pendingAuthorisations.insert(serial, {userId, int(permission)});
 }
 
 void RoomImpl::OnMessageReceived(int cmdid, QSharedPointer<net::Message> msg)
@@ -358,7 +358,12 @@ void RoomImpl::OnMessageReceived(int cmdid, QSharedPointer<net::Message> msg)
     auto ack = msg.dynamicCast<net::SetPermissionMsgAck>();
     if (!ack)
         return;
-    const int userId = m_pendingAuthorisations.value(int(ack->serialId()), 0);
+    const auto pending = m_pendingAuthorisations.constFind(int(ack->serialId()));
+    const int userId = pending == m_pendingAuthorisations.cend() ? 0 : pending->userId;
+    // The teacher's map follows what the server granted, so that the member's commands that
+    // need the right are taken from the relay.
+    if (ack->result() == 0 && pending != m_pendingAuthorisations.cend())
+        m_messageService.setUserPermission(pending->userId, pending->permission);
     if (m_operate) {
         if (ack->result() == 0) {
             VLOG("onAuthorizeSuccess!!");

@@ -126,5 +126,9 @@ private:
     bool m_entered = false;
     bool m_online = true;
     bool m_roomFlag = true;
-    QMap<int, int> m_pendingAuthorisations; // serial id -> user id
+    struct Authorisation {
+        int userId = 0;
+        int permission = 0;
+    };
+    QMap<int, Authorisation> m_pendingAuthorisations; // by serial id
 };

@@ -40,7 +40,7 @@ void AnchorTexture::setStroke(StrokePtr stroke)
 {
     if (m_stroke)
         disconnect(m_stroke.data(), &Stroke::signal_orignalRectChanged, this, &AnchorTexture::orignalRectChanged);
-    m_stroke = std::move(stroke);
+    AuthorRect::setStroke(std::move(stroke));
     if (m_stroke)
         connect(m_stroke.data(), &Stroke::signal_orignalRectChanged, this, &AnchorTexture::orignalRectChanged);
 }

@@ -110,6 +110,11 @@ void RoomMessageService::removeUser(int userId)
     m_permissions.remove(userId);
 }
 
+void RoomMessageService::setUserPermission(int userId, int permission)
+{
+    m_permissions.insert(userId, permission);
+}
+
 void RoomMessageService::dispatchMessage(qint32 cmdid, QSharedPointer<Message> msg)
 {
     emit OnMessageReceived(cmdid, msg);

@@ -45,6 +45,7 @@ public:
     QMap<int, int> userPermissions() const { return m_permissions; }
     void addTeacher(int userId);
     void removeUser(int userId);
+    void setUserPermission(int userId, int permission);
     // Every decoded frame: delivered to all receivers, then offered for recording.
     void dispatchMessage(qint32 cmdid, QSharedPointer<net::Message> msg);
 

@@ -187,7 +187,27 @@ private:
     bool m_released = false;
 };
 
-class PublisherImpl : public Publisher
+// What publishers and players share: the core, the listener's notifier and the released state.
+template <typename Listener>
+class EngineObject
+{
+public:
+    Notifier<Listener> notifier;
+    EngineCore &core = EngineCore::get();
+    bool released = false; // under the core mutex
+
+protected:
+    // Runs a change under the core mutex, unless the object was released.
+    template <typename Fn>
+    void locked(Fn fn)
+    {
+        std::lock_guard<std::mutex> lock(core.mutex);
+        if (!released)
+            fn();
+    }
+};
+
+class PublisherImpl : public Publisher, public EngineObject<PublisherListener>
 {
 public:
     // Settings (under the core mutex).
@@ -212,7 +232,6 @@ public:
     int overlayId = 0;
     std::int64_t overlayDueAt = 0;
     FramePtr pushed;
-    bool released = false;
 
     // Engine-thread state.
     bool cameraOpen = false;
@@ -223,17 +242,6 @@ public:
     std::int64_t nextStatsAt = 0;
     std::deque<CaptureEvent> pending;
 
-    Notifier<PublisherListener> notifier;
-
-    EngineCore &core = EngineCore::get();
-
-    template <typename Fn>
-    void locked(Fn fn)
-    {
-        std::lock_guard<std::mutex> lock(core.mutex);
-        if (!released)
-            fn();
-    }
 
     void setListener(PublisherListener *listener) override { notifier.setListener(listener); }
     void setUserId(const std::string &id) override { locked([&] { userId = id; }); }
@@ -412,7 +420,7 @@ public:
 
 std::atomic<int> PublisherImpl::s_overlayIds{0};
 
-class PlayerImpl : public Player
+class PlayerImpl : public Player, public EngineObject<PlayerListener>
 {
 public:
     std::string key;
@@ -421,7 +429,6 @@ public:
     bool videoMuted = false;
     bool audioMuted = false;
     int volume = 100;
-    bool released = false;
 
     // Engine-thread state.
     enum class Phase { Idle, Connecting, Waiting, Started, Rendering, Buffering } phase = Phase::Idle;
@@ -430,16 +437,6 @@ public:
     std::deque<PlayerStatus> pendingStatus;
     std::deque<int> pendingErrors;
 
-    Notifier<PlayerListener> notifier;
-    EngineCore &core = EngineCore::get();
-
-    template <typename Fn>
-    void locked(Fn fn)
-    {
-        std::lock_guard<std::mutex> lock(core.mutex);
-        if (!released)
-            fn();
-    }
 
     void setListener(PlayerListener *listener) override { notifier.setListener(listener); }
     void setStreamKey(const std::string &k) override

@@ -162,6 +162,38 @@ TEST_F(PageInputTest, ShapeClickLeavesItsDefaultSizeUnselected)
     }
 }
 
+// Moves that arrive in one burst are all points of the stroke, and all reach the room; the
+// release where the last move ended adds no copy of it, while a click keeps its second point so
+// that its dot can be hit.
+TEST_F(PageInputTest, BurstOfPenMovesKeepsEveryPointAndTheReleaseAddsNoCopy)
+{
+    QList<QPoint> expected{QPoint(100, 100)};
+    press(expected.first());
+    for (int i = 1; i <= 20; ++i) {
+        const QPoint p(100 + 5 * i, 100 + 2 * i);
+        QMouseEvent ev(QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget(), &ev);
+        expected.append(p);
+    }
+    release(expected.last());
+    ASSERT_EQ(page()->strokes().size(), 1);
+    QList<QPoint> drawn;
+    for (const Point &p : page()->strokes().first()->data()->points())
+        drawn.append(QPoint(p.x, p.y));
+    EXPECT_EQ(drawn, expected);
+    QList<Point> sentPoints;
+    for (const SentStroke &s : sentOfType(0))
+        sentPoints += s.brush->points();
+    EXPECT_EQ(sentPoints, page()->strokes().first()->data()->points());
+
+    click(QPoint(400, 300));
+    ASSERT_EQ(page()->strokes().size(), 2);
+    const QList<Point> dot = page()->strokes().last()->data()->points();
+    ASSERT_EQ(dot.size(), 2);
+    EXPECT_EQ(QPoint(dot.last().x, dot.last().y), QPoint(400, 300));
+    EXPECT_TRUE(page()->strokes().last()->hitTest(Point(400, 300)));
+}
+
 // Every kind made by the local user: drawn, selected with a click, moved, resized, deleted, each
 // step undone and redone, with what reaches the room.
 TEST_F(PageInputTest, EveryStrokeKindIsSelectedMovedResizedDeletedUndoneAndRedone)

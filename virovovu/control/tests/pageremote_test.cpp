@@ -96,6 +96,49 @@ TEST_F(PageRemoteTest, RemoteFreehandPaintsOnlyItsNewSegments)
     EXPECT_EQ(page->strokes().last()->data()->points().size(), 2);
 }
 
+// A pull can take a stroke while it is drawn: the author's next record then starts with points
+// the pulled copy holds already, which the page takes once. Later records, and the records of a
+// stroke that was not pulled, are taken as they come.
+TEST_F(PageRemoteTest, ThePullOfAStrokeBeingDrawnDoesNotDoubleItsPoints)
+{
+    const Point a(10, 10, 0), b(20, 15, 9), c(30, 20, 10), d(40, 25, 11), e(50, 30, 10);
+    const struct {
+        const char *name;
+        QList<Point> pulled;
+        int action;
+        QList<Point> next;
+        QList<Point> whole;
+    } cases[] = {
+        {"start record after a pull of the press", {a}, ActionStart, {a, b, c}, {a, b, c}},
+        {"continue record after a pull that ran ahead", {a, b, c}, ActionContinue, {b, c, d}, {a, b, c, d}},
+        {"continue record after a pull of what was sent", {a, b}, ActionContinue, {c, d}, {a, b, c, d}},
+        {"end record holding only pulled points", {a, b, c, d}, ActionEnd, {c, d}, {a, b, c, d}},
+    };
+    for (int state : {PageRender::StateShown, PageRender::StateHidden}) {
+        page->setPageState(state);
+        const auto deliver = [&](const BrushDataPtr &r) {
+            if (state == PageRender::StateHidden)
+                page->applyRemoteStroke(r);
+            else
+                page->receiveStroke(r);
+        };
+        for (const auto &k : cases) {
+            SCOPED_TRACE(testing::Message() << k.name << ", page state " << state);
+            BrushDataPtr pulled = record(7, 1, PenPen, k.pulled);
+            pulled->setAction(ActionStart);
+            page->unSerialization({pulled}, true);
+            deliver(step(7, 1, k.action, k.next));
+            ASSERT_EQ(page->strokes().size(), 1);
+            EXPECT_EQ(page->strokes().first()->data()->points(), k.whole);
+            deliver(step(7, 1, ActionContinue, {k.whole.last(), e}));
+            EXPECT_EQ(page->strokes().first()->data()->points(), k.whole + QList<Point>({k.whole.last(), e}));
+        }
+        page->receiveStroke(step(8, 2, ActionStart, {a}));
+        deliver(step(8, 2, ActionContinue, {a, b}));
+        EXPECT_EQ(page->strokes().last()->data()->points(), (QList<Point>{a, a, b}));
+    }
+}
+
 TEST_F(PageRemoteTest, RemoteTextLivesOnTheTopLayerWhileTyped)
 {
     auto text = [&](int action, const QString &t) {

@@ -34,6 +34,7 @@ namespace {
 const QString Doc = QStringLiteral("doc-1");
 constexpr int Teacher = 1;
 constexpr int Student = 2;
+constexpr int Third = 3;
 
 using RoomPtr = std::unique_ptr<RoomImpl, void (*)(RoomImpl *)>;
 
@@ -81,7 +82,7 @@ protected:
     }
     void TearDown() override
     {
-        for (Member *m : {&student, &teacher}) {
+        for (Member *m : {&third, &student, &teacher}) {
             if (m->area)
                 m->area->uninit();
             m->area.reset();
@@ -138,6 +139,7 @@ protected:
     qortest::WhiteboardServer server;
     Member teacher;
     Member student;
+    Member third;
 };
 
 } // namespace
@@ -327,6 +329,50 @@ TEST_F(RoomSyncTest, StrokesAndCommandsReachThePageByTheRelayedAuthor)
     teacher.room->getNotifyManager()->notifyShowArea(Doc, 1);
     EXPECT_TRUE(log.contains(QStringLiteral("Invalide notify showarea for teacher")));
     EXPECT_TRUE(teacher.notify.shownAreas.isEmpty());
+}
+
+// The server tells a new right only to the member concerned and, by its answer, to the teacher.
+// A student granted write later clears the page for everybody: the teacher takes the clear from
+// the relay, and a third member, who cannot know the right, pulls the teacher's page instead. A
+// read-only student's clear is refused everywhere.
+TEST_F(RoomSyncTest, AStudentGrantedWriteLaterClearsThePageForEveryone)
+{
+    make(teacher, Virovovu::RoleTeacher, false);
+    ASSERT_TRUE(enter(teacher, Teacher));
+    make(student, Virovovu::RoleStudent, false);
+    ASSERT_TRUE(enter(student, Student));
+    make(third, Virovovu::RoleStudent, false);
+    ASSERT_TRUE(enter(third, Third));
+    const auto isLive = [](const Member &m) { return m.strokes().size() == 1 && m.strokes().first()->data()->isLive(); };
+
+    BrushDataPtr stroke = strokeOfEstimate(Teacher, 0, 200);
+    teacher.pages()->unSerializatePageData(Doc, 0, {stroke});
+    stroke->sendTo(senderOf(teacher));
+    ASSERT_TRUE(waitUntil([&] { return isLive(student) && isLive(third); }));
+
+    qortest::LogCapture log;
+    CmdData clear;
+    clear.setType(CmdClear);
+    clear.setUserId(Student);
+    clear.setDocId(Doc);
+    clear.setStrokeIds({0});
+    clear.setFlag(CmdFlagClear);
+    clear.sendTo(senderOf(student));
+    ASSERT_TRUE(waitUntil([&] { return log.text().count(QStringLiteral("ignore command:5 from user 2 without the right to it")) == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return !third.room->getResponseManager()->isPulling(); }));
+    EXPECT_TRUE(isLive(teacher));
+    EXPECT_TRUE(isLive(third));
+
+    teacher.room->authorize(Student, Virovovu::PermissionWrite);
+    ASSERT_TRUE(waitUntil([&] { return student.notify.authorized == QList<int>{Virovovu::PermissionWrite}; }));
+    ASSERT_TRUE(waitUntil([&] { return teacher.operate.authorizeSuccesses == QList<int>{Student}; }));
+    EXPECT_EQ(teacher.room->getMessageService()->userPermissions().value(Student), int(Virovovu::PermissionWrite));
+    EXPECT_EQ(student.room->getMessageService()->userPermissions().value(Student), int(Virovovu::PermissionWrite));
+
+    student.pages()->clearPage(0);
+    EXPECT_TRUE(waitUntil([&] { return !teacher.strokes().first()->data()->isLive(); }));
+    EXPECT_TRUE(waitUntil([&] { return !third.strokes().isEmpty() && !third.strokes().first()->data()->isLive(); }));
+    EXPECT_EQ(log.text().count(QStringLiteral("ignore command:5 from user 2 without the right to it")), 3);
 }
 
 namespace {

@@ -53,6 +53,12 @@ struct Seat {
         }
         return out;
     }
+    // No stroke is being drawn on the page.
+    bool strokeEnded() const
+    {
+        const QSharedPointer<PageRender> page = area->pageManager()->findPage(0);
+        return page && !page->drawCommand();
+    }
     int liveCount() const
     {
         int n = 0;
@@ -100,6 +106,38 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return !s.operate.enterSuccesses.isEmpty(); }));
         return s;
     }
+    // Every sixth pad record counts: a down, nine moves, then the pen lifts where it hovers. The
+    // records come at the pace of a hand, or all at once as a busy pad thread hands them over.
+    void writeWithSmartPen(bool burst)
+    {
+        smartpen::TestPad pad;
+        pad.plugIn("pad", 48, 1000, 750);
+        Seat &teacher = join(Virovovu::RoleTeacher, 1);
+        Seat &student = join(Virovovu::RoleStudent, 2);
+        teacher.room->setPenType(Virovovu::PenTypePen);
+        teacher.area->attachSmartPen();
+        RobotSmartPenAdapter *adapter = RobotSmartPenAdapter::instance();
+        QMetaObject::invokeMethod(adapter, "onReconnectDevice"); // the poll finds the open pad
+        ASSERT_TRUE(adapter->isDevicePresent());
+
+        for (int i = 0; i < 60; ++i) {
+            pad.sendPen(smartpen::TestPad::Touch, quint16(100 + i * 10), quint16(100 + i * 5));
+            if (!burst && i % 6 == 5) {
+                pad.flush();
+                QTest::qWait(40);
+            }
+        }
+        for (int i = 0; i < 6; ++i)
+            pad.sendPen(smartpen::TestPad::Hover, 800, 500);
+        pad.flush();
+        ASSERT_TRUE(waitUntil([&] { return teacher.liveCount() == 1 && teacher.strokeEnded(); }));
+        EXPECT_TRUE(teacher.widget()->isSmartPenWriting());
+        const BrushDataPtr written = teacher.records().first();
+        EXPECT_EQ(written->points().size(), 11);
+        EXPECT_TRUE(waitUntil([&] { return student.liveCount() == 1
+                                           && student.records().first()->points() == written->points(); }));
+        EXPECT_EQ(student.records().first()->points(), written->points());
+    }
     // A free-hand stroke with the mouse, one move per few pixels, events delivered in between.
     void draw(Seat &s, const QPoint &from, const QPoint &to)
     {
@@ -114,14 +152,19 @@ protected:
         }
         QTest::mouseRelease(w, Qt::LeftButton, Qt::NoModifier, to);
     }
-    // The points of a stroke without repeats of the same point in a row.
-    static QList<Point> path(const BrushDataPtr &record)
+    // Where the points of draw's stroke lie: the press and every move, the release adding none.
+    static QList<QPoint> drawnPath(const QPoint &from, const QPoint &to)
     {
-        QList<Point> out;
-        for (const Point &p : record->points()) {
-            if (out.isEmpty() || !(out.last() == p))
-                out.append(p);
-        }
+        QList<QPoint> out;
+        for (int i = 0; i <= 10; ++i)
+            out.append(from + (to - from) * i / 10);
+        return out;
+    }
+    static QList<QPoint> positions(const BrushDataPtr &record)
+    {
+        QList<QPoint> out;
+        for (const Point &p : record->points())
+            out.append(QPoint(p.x, p.y));
         return out;
     }
     // Every layer's background is white of alpha 1, so a capture's empty parts stay far below this.
@@ -144,10 +187,12 @@ TEST_F(ClassroomTest, TheTeachersInkReachesEveryStudentAndStaysInStep)
 
     draw(teacher, QPoint(40, 40), QPoint(240, 140));
     ASSERT_EQ(teacher.records().size(), 1);
-    ASSERT_TRUE(waitUntil([&] { return student.liveCount() == 1
-                                        && path(student.records().first()) == path(teacher.records().first()); }));
-    for (const Point &p : teacher.records().first()->points()) fprintf(stderr, "T %d %d %d\n", p.x, p.y, p.extra);
-    for (const Point &p : student.records().first()->points()) fprintf(stderr, "S %d %d %d\n", p.x, p.y, p.extra);
+    EXPECT_EQ(positions(teacher.records().first()), drawnPath(QPoint(40, 40), QPoint(240, 140)));
+    // The student's copy is the teacher's record point for point, timing included.
+    waitUntil([&] { return student.liveCount() == 1
+                           && student.records().first()->points() == teacher.records().first()->points(); });
+    ASSERT_EQ(student.liveCount(), 1);
+    EXPECT_EQ(student.records().first()->points(), teacher.records().first()->points());
     QPixmap capture;
     student.widget()->renderTo(&capture);
     EXPECT_TRUE(inked(capture, QPoint(140, 90)));
@@ -180,7 +225,8 @@ TEST_F(ClassroomTest, ALateJoinerAndAReconnectedStudentPullThePage)
 
     Seat &late = join(Virovovu::RoleStudent, 3);
     ASSERT_TRUE(waitUntil([&] { return late.operate.pullEnds >= 1 && late.liveCount() == 2; }));
-    EXPECT_EQ(path(late.records().at(1)), path(teacher.records().at(1)));
+    EXPECT_EQ(late.records().at(1)->points(), teacher.records().at(1)->points());
+    EXPECT_EQ(positions(teacher.records().at(1)), drawnPath(QPoint(300, 40), QPoint(300, 240)));
 
     // The link drops and comes back: the student pulls its pages again, without doubling them.
     const int pulls = late.operate.pullEnds;
@@ -217,29 +263,10 @@ TEST_F(ClassroomTest, TheTeachersLaserPenShowsOnTheStudentsWidget)
 
 TEST_F(ClassroomTest, ASmartPenWritesOnTheTeachersPageForEveryone)
 {
-    smartpen::TestPad pad;
-    pad.plugIn("pad", 48, 1000, 750);
-    Seat &teacher = join(Virovovu::RoleTeacher, 1);
-    Seat &student = join(Virovovu::RoleStudent, 2);
-    teacher.room->setPenType(Virovovu::PenTypePen);
-    teacher.area->attachSmartPen();
-    RobotSmartPenAdapter *adapter = RobotSmartPenAdapter::instance();
-    QMetaObject::invokeMethod(adapter, "onReconnectDevice"); // the poll finds the open pad
-    ASSERT_TRUE(adapter->isDevicePresent());
+    writeWithSmartPen(false);
+}
 
-    // Every sixth record counts: a down, moves at the pace of a hand, then the pen lifts.
-    for (int i = 0; i < 60; ++i) {
-        pad.sendPen(smartpen::TestPad::Touch, quint16(100 + i * 10), quint16(100 + i * 5));
-        if (i % 6 == 5) {
-            pad.flush();
-            QTest::qWait(40);
-        }
-    }
-    for (int i = 0; i < 6; ++i)
-        pad.sendPen(smartpen::TestPad::Hover, 800, 500);
-    pad.flush();
-    ASSERT_TRUE(waitUntil([&] { return teacher.liveCount() == 1; }));
-    EXPECT_TRUE(teacher.widget()->isSmartPenWriting());
-    EXPECT_GE(teacher.records().first()->points().size(), 2);
-    EXPECT_TRUE(waitUntil([&] { return student.liveCount() == 1; }));
+TEST_F(ClassroomTest, ASmartPenKeepsEveryPointOfABurst)
+{
+    writeWithSmartPen(true);
 }
