@@ -23,9 +23,9 @@ install_packages() {
 }
 
 # The Node test peers: node and npm from Debian when the machine has none (a NodeSource node
-# brings its own npm, which Debian's npm package conflicts with), then `npm ci` in testing/ and
-# every testing/*/ folder that has a package-lock.json and no node_modules yet, and in the folder
-# of the control page's socket.io client, which the build compiles into the client.
+# brings its own npm, which Debian's npm package conflicts with), then `npm ci` in testing/, every
+# testing/*/ folder and the folder of the control page's socket.io client (which the build
+# compiles into the client), wherever the package-lock.json is not installed yet.
 install_node_modules() {
     local dir
     if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
@@ -34,7 +34,10 @@ install_node_modules() {
         as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends nodejs npm
     fi
     for dir in "$ROOT"/testing/ "$ROOT"/testing/*/ "$ROOT"/mirovan/resources/chatscript/; do
-        if [ -f "$dir/package-lock.json" ] && [ ! -d "$dir/node_modules" ]; then
+        # npm records what it installed in node_modules/.package-lock.json: a lock file newer
+        # than that record means the packages changed since.
+        if [ -f "$dir/package-lock.json" ] && { [ ! -f "$dir/node_modules/.package-lock.json" ] ||
+            [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; }; then
             echo "npm ci in ${dir#"$ROOT"/}"
             (cd "$dir" && npm ci --no-audit --no-fund --loglevel=error)
         fi

@@ -442,7 +442,7 @@ void ChannelImp::onHistoryMessageAck(SioMessageListItem *args)
     if (role == "2") {
         for (auto it = result.history_list.rbegin(); it != result.history_list.rend(); ++it) {
             if (it->mtype == "class" && listener_)
-                listener_->onReciveStream(it->mtype.c_str(), it->message.c_str());
+                listener_->onReciveStreamFrom(it->mtype.c_str(), it->message.c_str(), it->userid.c_str());
         }
     } else if (role == "1" && listener_) {
         listener_->onKeyMessageSent("startClass", started.c_str());
@@ -838,7 +838,7 @@ void ChannelImp::dealStreamMsg(const StreamRecvMsg &record)
     {
         Lock lock(mutex_);
         if (listener_)
-            listener_->onReciveStream(record.mtype.c_str(), record.message.c_str());
+            listener_->onReciveStreamFrom(record.mtype.c_str(), record.message.c_str(), record.userid.c_str());
         lastRecvUuid_ = record.uuid;
     }
     if (record.mtype != "class")

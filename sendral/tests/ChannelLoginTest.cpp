@@ -135,8 +135,10 @@ QJsonObject historyEntry(const char *message, const char *mtype, double unixtime
 
 QJsonArray sampleHistory()
 {
+    QJsonObject anonymous = historyEntry(R"({"cmdtype":"end"})", "class", 3.25);
+    anonymous.remove(QStringLiteral("userid"));
     return QJsonArray{historyEntry(R"({"cmdtype":"start"})", "class", 1.5), historyEntry("not json", "chat", 2),
-                      historyEntry(R"({"cmdtype":"end"})", "class", 3.25)};
+                      anonymous};
 }
 
 } // namespace
@@ -164,6 +166,7 @@ TEST_F(SendralChannelLogin, StudentGetsTheClassEntriesReplayedFromLastToFirst)
     auto student = joinedPeer("s1", "2");
     ASSERT_TRUE(student->host.waitForCount("onReciveStream", 2));
     EXPECT_EQ(student->host.streams(), (std::vector<std::string>{R"({"cmdtype":"end"})", R"({"cmdtype":"start"})"}));
+    EXPECT_EQ(student->host.senders(), (std::vector<std::string>{"", "t1"}));  // the entry's, when it has one
     EXPECT_EQ(student->host.count("onKeyMessageSent"), 0u);
     EXPECT_EQ(student->host.count("onDisplayClassOperate"), 3u);
 }

@@ -49,6 +49,12 @@ std::vector<std::string> ChannelRecorder::streams() const
     return out;
 }
 
+std::vector<std::string> ChannelRecorder::senders() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return senders_;
+}
+
 bool ChannelRecorder::hasLog(const std::string &text, const std::string &level) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -63,6 +69,7 @@ void ChannelRecorder::clear()
 {
     std::lock_guard<std::mutex> lock(mutex_);
     calls_.clear();
+    senders_.clear();
 }
 
 bool ChannelRecorder::waitFor(const std::function<bool()> &pred, int timeoutMs) const

@@ -31,6 +31,16 @@ public:
     {
         record("onReciveStream", {mtype, message});
     }
+    // Keeps the sender and hands on through the interface's default, so every test also
+    // covers a host that only knows onReciveStream.
+    void onReciveStreamFrom(const char *mtype, const char *message, const char *userid) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            senders_.push_back(userid);
+        }
+        MsgChannelNotify::onReciveStreamFrom(mtype, message, userid);
+    }
     void onReciveLowQualityMsg(const char *mtype, const char *message) override
     {
         record("onReciveLowQualityMsg", {mtype, message});
@@ -62,6 +72,8 @@ public:
     std::vector<std::string> sequence() const;
     // The "message" of every onReciveStream, in order.
     std::vector<std::string> streams() const;
+    // The sender of every received "stream" message, in order.
+    std::vector<std::string> senders() const;
     // True when a log line of the level ("" any) contains the text.
     bool hasLog(const std::string &text, const std::string &level = std::string()) const;
     void clear();
@@ -76,6 +88,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     std::vector<Call> calls_;
+    std::vector<std::string> senders_;
 };
 
 } // namespace sendraltest

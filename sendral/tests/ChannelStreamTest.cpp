@@ -96,6 +96,21 @@ TEST_F(SendralChannelStream, TwoChannelsExchangeAcknowledgedMessagesInOrder)
     expectStreams(*teacher, {"to the teacher"});
 }
 
+TEST_F(SendralChannelStream, TheSenderIsTheUserTheServerNamesNotTheOneTheBodyClaims)
+{
+    auto teacher = joinedPeer("t1", "1");
+    auto student = joinedPeer("s1", "2");
+    const std::string forged = R"({"userid":"t1","senderId":"t1","role":"1"})";
+    student->send(forged, "userState");
+    expectStreams(*teacher, {forged});
+    EXPECT_EQ(teacher->host.senders(), (std::vector<std::string>{"s1"}));
+    EXPECT_EQ(teacher->host.calls("onReciveStream")[0].arg(0), "userState");
+
+    teacher->channel->sendMessage("userState", "for s1", "s1", false, false);
+    expectStreams(*student, {"for s1"});
+    EXPECT_EQ(student->host.senders(), (std::vector<std::string>{"t1"}));
+}
+
 TEST_F(SendralChannelStream, ATargetedMessageReachesItsTargetOnly)
 {
     auto teacher = joinedPeer("t1", "1");
@@ -291,6 +306,7 @@ TEST_F(SendralChannelCacheReplay, LiveMessagesDuringTheReplayWaitBehindTheReplay
     ASSERT_TRUE(student->host.waitForLog("cpp-cache replay:recv normal msg:"));
     EXPECT_EQ(student->host.streams(), (std::vector<std::string>{"m0"}));  // held meanwhile
     expectStreams(*student, {"m0", "c1", "c2", "l1", "l2"});
+    EXPECT_EQ(student->host.senders(), std::vector<std::string>(5, "t1"));  // replayed ones too
 }
 
 TEST_F(SendralChannelCacheReplay, AFailedCacheAckStillDeliversWhatWasHeldInOrder)
@@ -378,6 +394,7 @@ TEST_F(SendralChannelReceive, MalformedDataIsLoggedAndHandedOnOnce)
     push(QStringLiteral("not a record either"));
     ASSERT_EQ(student->host.count("onReciveStream"), 1u);  // the second is a repeat of the empty uuid
     EXPECT_EQ(student->host.calls("onReciveStream")[0].args, (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(student->host.senders(), (std::vector<std::string>{""}));
     EXPECT_TRUE(student->host.hasLog("cpp-onRecvStreamListerners-parse-result-error-not a record", "e"));
     EXPECT_TRUE(student->host.hasLog("cpp-recv repeat msg:", "i"));
 

@@ -29,6 +29,15 @@ public:
     virtual void onScanQRCodeUpload(const char *text) = 0;
     // level "i" or "e"; the text begins with "cpp-".
     virtual void onRecordLog(const char *level, const char *text) = 0;
+    // A received "stream" message with the sender's user id as the server names it (empty when
+    // the server named none). Hosts that check who may send a command override this one: a body
+    // can claim any sender. It is last so the table of older hosts stays as it was; the default
+    // hands the message to onReciveStream.
+    virtual void onReciveStreamFrom(const char *mtype, const char *message, const char *userid)
+    {
+        (void)userid;
+        onReciveStream(mtype, message);
+    }
 
 protected:
     ~MsgChannelNotify() = default;

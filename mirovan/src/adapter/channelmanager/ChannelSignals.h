@@ -11,7 +11,8 @@ public:
     using QObject::QObject;
 
 signals:
-    void streamComming(QString message);
+    // senderId: the sender the signalling service names, empty when it names none.
+    void streamComming(QString message, QString senderId);
     void streamLogInSuccess();
     void streamDisconnect();
     void membersChanged(int num);

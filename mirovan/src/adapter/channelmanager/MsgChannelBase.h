@@ -31,7 +31,9 @@ signals:
     void signal_loginResponse();
     void signal_disconnect();
     void signal_loginFailed(QString logmsg);
-    void signal_onReciveStream(QString type, QString message);
+    // senderId: the sender's user id as the signalling service names it, empty when it names
+    // none; the body's own claims are never used in its place.
+    void signal_onReciveStream(QString type, QString message, QString senderId);
     void signal_onMemberChanged(int num);
     void signal_onReciveLowQualityMsg(QString type, QString message);
     void signal_onServerPushMessage(QString type, QString message);

@@ -349,7 +349,7 @@ void MsgChannelManager::slot_onLoginFailed(QString logmsg)
     });
 }
 
-void MsgChannelManager::slot_onReciveStream(QString type, QString message)
+void MsgChannelManager::slot_onReciveStream(QString type, QString message, QString senderId)
 {
     if (mIsLogout) {
         qInfo().noquote() << "channellog:slot_onReciveStream already logout";
@@ -358,7 +358,7 @@ void MsgChannelManager::slot_onReciveStream(QString type, QString message)
     if (type.isEmpty() || message.isEmpty())
         return;
     if (type != QLatin1String("class")) {
-        emit mChannelSignals->streamComming(message);
+        emit mChannelSignals->streamComming(message, senderId);
         return;
     }
     Json json(message);
@@ -366,6 +366,11 @@ void MsgChannelManager::slot_onReciveStream(QString type, QString message)
     const QString appid = json.getString(QStringLiteral("appid"));
     const QString roomId = json.getString(QStringLiteral("roomId"));
     const QString userId = json.getString(QStringLiteral("userId"));
+    // The notice's "userId" is only what its body claims; the service names the real sender.
+    if (userId != senderId) {
+        qWarning().noquote() << "channellog::class notice naming " + userId + " came from " + senderId + ", dropped";
+        return;
+    }
     if (cmdtype == QLatin1String("start")) {
         onClassStarted(roomId, appid, userId);
         reportChannelRecvKey(QStringLiteral("startclass"), userId, QStringLiteral("user is:") + userId);
@@ -434,9 +439,10 @@ void MsgChannelManager::slot_onReciveLowQualityMsg(QString type, QString message
 {
     if (mIsLogout)
         return;
+    // Network-state messages come without a sender.
     defer([this, type, message] {
         if (type == QLatin1String("netquality") || type == QLatin1String("streamtalker"))
-            emit mChannelSignals->streamComming(message);
+            emit mChannelSignals->streamComming(message, QString());
     });
 }
 

@@ -68,7 +68,7 @@ private slots:
     void slot_onLoginResponse();
     void slot_onDisconnect();
     void slot_onLoginFailed(QString logmsg);
-    void slot_onReciveStream(QString type, QString message);
+    void slot_onReciveStream(QString type, QString message, QString senderId);
     void slot_onMemberChanged(int num);
     void slot_onReciveLowQualityMsg(QString type, QString message);
     void slot_onServerPushMessage(QString type, QString message);

@@ -29,12 +29,13 @@ void ChannelWithBypassAgent::attach()
         mConnections << connect(session, &ImSession::signal_userJoined, this, &ChannelWithBypassAgent::slot_userJoin);
         mConnections << connect(session, &ImSession::signal_userLeft, this, &ChannelWithBypassAgent::slot_userLeave);
     }
-    // Neither carrier names the sender yet.
-    const auto receive = [this](const QString &message) { slot_recvStreamFromChannel(message); };
     if (ChannelSignals *channel = MsgChannelManager::instance()->getChannelSignals())
-        mConnections << connect(channel, &ChannelSignals::streamComming, this, receive, Qt::QueuedConnection);
-    mConnections << connect(StreamContextSignal::instance(), &StreamContextSignal::signal_recv_message, this, receive,
-                            Qt::QueuedConnection);
+        mConnections << connect(channel, &ChannelSignals::streamComming, this,
+                                &ChannelWithBypassAgent::slot_recvStreamFromChannel, Qt::QueuedConnection);
+    // The media side channel names no sender: only a stamped message's envelope says who sent it.
+    const auto fromSideChannel = [this](const QString &message) { slot_recvStreamFromChannel(message); };
+    mConnections << connect(StreamContextSignal::instance(), &StreamContextSignal::signal_recv_message, this,
+                            fromSideChannel, Qt::QueuedConnection);
 }
 
 void ChannelWithBypassAgent::detach()

@@ -318,7 +318,8 @@ void DefaultImSession::processReceivedMessage(const QString &message, const QStr
     const auto commandSignal = commandSignals.constFind(api);
 
     // Commands that change this client for the whole class come only from the teacher or an
-    // assistant; the check needs the sender, which only some carriers name.
+    // assistant. The signalling carriers name the sender; a plain message of the media side
+    // channel names none and is not checked here.
     static const QSet<QString> teacherOnlyApis = {
         QStringLiteral("setVirovovuColor"), QStringLiteral("setSlideVisible"), QStringLiteral("workingspace"),
         QStringLiteral("streamctrl"),       QStringLiteral("streamsync"),      QStringLiteral("signIn"),
@@ -367,7 +368,7 @@ void DefaultImSession::processReceivedMessage(const QString &message, const QStr
         // The small-class group manager is not part of this client yet.
         qDebug().noquote() << "DefaultImSession::processReceivedMessage: no group manager for:" + message;
     } else {
-        dispatchToToolSession(api, message);
+        dispatchToToolSession(api, message, senderId);
     }
 
     if (StreamSession *stream = StreamSession::instance())
@@ -524,10 +525,10 @@ void DefaultImSession::resendStateMessages(const QString &targetUserId)
         send(message, targetUserId, false);
 }
 
-void DefaultImSession::dispatchToToolSession(const QString &api, const QString &message)
+void DefaultImSession::dispatchToToolSession(const QString &api, const QString &message, const QString &senderId)
 {
     if (ImSessionToolBase *tool = mToolSessions.value(api))
-        tool->postRecvMessage(message);
+        tool->postRecvMessage(message, senderId);
     else
         emit signal_onRecievedUnKnownCmd(api, message);
 }

@@ -105,7 +105,7 @@ private:
     void processRedPacket(const QString &message);
     void syncStateToUser(const QString &actorId, bool reset);
     void resendStateMessages(const QString &targetUserId);
-    void dispatchToToolSession(const QString &api, const QString &message);
+    void dispatchToToolSession(const QString &api, const QString &message, const QString &senderId);
     void notifyToolsUserJoined(const QString &actorId, const QString &actorName, const QString &actorType);
     void notifyToolsUserLeft(const QString &actorId, const QString &actorType);
     void notifyToolsSyncRequest(const QString &requesterId);

@@ -4,7 +4,7 @@
 
 #include <QTimer>
 
-void ImSessionToolBase::dealRecvMessage(const QString &) { }
+void ImSessionToolBase::dealRecvMessage(const QString &, const QString &) { }
 void ImSessionToolBase::onStudentJoined(const QString &, const QString &) { }
 void ImSessionToolBase::onTeacherJoined(const QString &, const QString &) { }
 void ImSessionToolBase::onTeacherLeft(const QString &) { }
@@ -23,9 +23,9 @@ void ImSessionToolBase::sendToolMessageWithBypass(const QString &message, const 
         session->sendBothAfterJoin(message, targetUserId);
 }
 
-void ImSessionToolBase::postRecvMessage(const QString &message)
+void ImSessionToolBase::postRecvMessage(const QString &message, const QString &senderId)
 {
-    QTimer::singleShot(0, this, [this, message] { dealRecvMessage(message); });
+    QTimer::singleShot(0, this, [this, message, senderId] { dealRecvMessage(message, senderId); });
 }
 
 void ImSessionToolBase::notifyUserJoined(const QString &userId, const QString &userName, const QString &actorType)

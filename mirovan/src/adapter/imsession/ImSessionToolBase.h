@@ -14,7 +14,9 @@ public:
 
     // The api handled, also the registration key; constant and not empty.
     virtual QString apiName() const = 0;
-    virtual void dealRecvMessage(const QString &message);
+    // senderId: the sender the carrier named (empty when none); a tool that checks who may
+    // send a command uses it, never an id the message claims.
+    virtual void dealRecvMessage(const QString &message, const QString &senderId);
     virtual void onStudentJoined(const QString &userId, const QString &userName);
     virtual void onTeacherJoined(const QString &userId, const QString &userName);
     virtual void onTeacherLeft(const QString &userId);
@@ -27,7 +29,7 @@ public:
     void sendToolMessageWithBypass(const QString &message, const QString &targetUserId);
 
     // Called by the classroom session; each posts its hook for later.
-    void postRecvMessage(const QString &message);
+    void postRecvMessage(const QString &message, const QString &senderId);
     void notifyUserJoined(const QString &userId, const QString &userName, const QString &actorType);
     void notifyUserLeft(const QString &userId, const QString &actorType);
     void notifySyncStateRequest(const QString &requesterId);

@@ -74,18 +74,23 @@ void AuthorizeImSession::sendAuthorize(const QString &userId)
     sendToolMessage(message.toJsonStr(), QString());
 }
 
-void AuthorizeImSession::dealRecvMessage(const QString &message)
+void AuthorizeImSession::dealRecvMessage(const QString &message, const QString &senderId)
 {
     AuthorizeMessage received;
     if (!received.fromJsonStr(message)) {
         qDebug().noquote() << "error:AuthorizeImSession::dealRecvMessage:parse failed" + message;
         return;
     }
+    // Both commands act for their sender: the one the carrier named, never the "actorId" claimed.
+    if (senderId.isEmpty()) {
+        qWarning().noquote() << "AuthorizeImSession::dealRecvMessage: no sender named, dropped:" + message;
+        return;
+    }
     // The command's class matches its "cmd": fromJsonStr created it from that name.
     if (received.getCommand()->cmd == QLatin1String("changeack"))
-        dealChangeAckCmd(static_cast<const AuthorizeCourswareChangeAckCmd &>(*received.getCommand()), received.actorId);
+        dealChangeAckCmd(static_cast<const AuthorizeCourswareChangeAckCmd &>(*received.getCommand()), senderId);
     else
-        dealChangeCmd(static_cast<const AuthorizeCourswareChangeCmd &>(*received.getCommand()), received.actorId);
+        dealChangeCmd(static_cast<const AuthorizeCourswareChangeCmd &>(*received.getCommand()), senderId);
 }
 
 void AuthorizeImSession::dealChangeCmd(const AuthorizeCourswareChangeCmd &command, const QString &senderId)

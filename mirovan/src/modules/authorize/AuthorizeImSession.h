@@ -41,7 +41,7 @@ public:
     QString apiName() const override { return mMessage.getApi(); }
     // To everybody; an empty id withdraws the authorisation.
     void sendAuthorize(const QString &userId);
-    void dealRecvMessage(const QString &message) override;
+    void dealRecvMessage(const QString &message, const QString &senderId) override;
 
 private:
     void dealChangeCmd(const AuthorizeCourswareChangeCmd &command, const QString &senderId);

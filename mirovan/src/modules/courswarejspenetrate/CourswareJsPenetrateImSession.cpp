@@ -67,7 +67,7 @@ void CourswareJsPenetrateImSession::sendJsPenetrateCmd(const QString &strdocid, 
     sendToolMessage(message.toJsonStr(), targetUserId);
 }
 
-void CourswareJsPenetrateImSession::dealRecvMessage(const QString &message)
+void CourswareJsPenetrateImSession::dealRecvMessage(const QString &message, const QString &)
 {
     CourswareJsPenetrateMessage received;
     if (!received.fromJsonStr(message)) {

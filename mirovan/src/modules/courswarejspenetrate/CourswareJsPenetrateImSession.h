@@ -36,7 +36,7 @@ public:
     QString apiName() const override { return mMessage.getApi(); }
     void sendJsPenetrateCmd(const QString &strdocid, int ipageid, int istepid, const QString &strcmd,
                             const QString &targetUserId);
-    void dealRecvMessage(const QString &message) override;
+    void dealRecvMessage(const QString &message, const QString &senderId) override;
 
 signals:
     void signal_getjspenetratecmd(const QString &strdocid, int ipageid, int istepid, const QString &strcmd);

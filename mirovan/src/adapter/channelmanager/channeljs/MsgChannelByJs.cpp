@@ -491,9 +491,9 @@ void MsgChannelByJs::loginFailed()
     });
 }
 
-void MsgChannelByJs::onReciveStream(QString type, QString message)
+void MsgChannelByJs::onReciveStream(QString type, QString message, QString senderId)
 {
-    emit signal_onReciveStream(type, message);
+    emit signal_onReciveStream(type, message, senderId);
 }
 
 void MsgChannelByJs::onMemberChanged(int num)

@@ -54,7 +54,8 @@ public slots:
     void loginResponse();
     void disconnect();
     void loginFailed();
-    void onReciveStream(QString type, QString message);
+    // senderId: the "userid" of the service's record; a page without it calls with two.
+    void onReciveStream(QString type, QString message, QString senderId = QString());
     void onMemberChanged(int num);
     void onReciveLowQualityMsg(QString type, QString message);
     void onServerPushMessage(QString type, QString message);

@@ -44,8 +44,13 @@ void MsgChannelNofify::loginFailed(int reason)
 
 void MsgChannelNofify::onReciveStream(const char *mtype, const char *message)
 {
+    onReciveStreamFrom(mtype, message, nullptr);
+}
+
+void MsgChannelNofify::onReciveStreamFrom(const char *mtype, const char *message, const char *userid)
+{
     if (mChannel)
-        emit mChannel->signal_onReciveStream(fromUtf8Text(mtype), fromUtf8Text(message));
+        emit mChannel->signal_onReciveStream(fromUtf8Text(mtype), fromUtf8Text(message), fromUtf8Text(userid));
 }
 
 void MsgChannelNofify::onReciveLowQualityMsg(const char *mtype, const char *message)

@@ -21,6 +21,7 @@ public:
     void disconnect() override;
     void loginFailed(int reason) override;
     void onReciveStream(const char *mtype, const char *message) override;
+    void onReciveStreamFrom(const char *mtype, const char *message, const char *userid) override;
     void onReciveLowQualityMsg(const char *mtype, const char *message) override;
     void onServerPushMessage(const char *type, const char *message) override;
     void onPong(int value) override;

@@ -5,6 +5,7 @@
 
 #include "ClientContext.h"
 #include "adapter/channelmanager/MsgChannelManager.h"
+#include "adapter/channelmanager/channeljs/MsgChannelByJs.h"
 #include "adapter/channelmanager/channelnative/MsgChannelNative.h"
 #include "model/ClassEntry.h"
 #include "model/serialization/StateLocalSaver.h"
@@ -30,6 +31,23 @@ protected:
     }
 
     static MsgChannelManager *manager() { return MsgChannelManager::instance(); }
+
+    // The channel of the manager's native carrier: the carrier lives as long as the manager
+    // and makes its channel at its first native room.
+    static FakeChannel *&managerFake()
+    {
+        static FakeChannel *channel = nullptr;
+        return channel;
+    }
+
+    // Enters the room (on the native carrier unless "imSdkType" says otherwise).
+    void enter()
+    {
+        manager()->enterRoom();
+        if (!managerFake() && manager()->currentChannel() != manager()->getJsChannel())
+            managerFake() = FakeChannel::current();
+        ASSERT_NE(managerFake(), nullptr);
+    }
 
     // A class c1 of institution 7 (room "c1_7") taught by t1.
     void joinClass(const QString &type = QStringLiteral("student"), const QString &id = QStringLiteral("u1"),

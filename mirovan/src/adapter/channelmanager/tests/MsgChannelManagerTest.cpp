@@ -31,22 +31,7 @@ protected:
             managerFake()->clearCalls();
     }
 
-    // The channel of the manager's native carrier, made at its first native room.
-    static FakeChannel *&managerFake()
-    {
-        static FakeChannel *channel = nullptr;
-        return channel;
-    }
     FakeChannel *fake() const { return managerFake(); }
-
-    // Enters the room (on the native carrier unless "imSdkType" says otherwise).
-    void enter()
-    {
-        manager()->enterRoom();
-        if (!managerFake() && manager()->currentChannel() != manager()->getJsChannel())
-            managerFake() = FakeChannel::current();
-        ASSERT_NE(fake(), nullptr);
-    }
 
     void login()
     {
@@ -62,11 +47,13 @@ protected:
         ASSERT_TRUE(waitUntil([&] { return lost.count() == 1; }));
     }
 
-    void receive(const QString &type, const QString &message)
+    // A message with the sender the server named.
+    void receive(const QString &type, const QString &message, const QString &sender = QStringLiteral("t1"))
     {
         const QByteArray t = type.toUtf8();
         const QByteArray m = message.toUtf8();
-        fake()->fromNetworkThread([&](MsgChannelNotify *n, OnlineMembersNotify *) { n->onReciveStream(t, m); });
+        const QByteArray s = sender.toUtf8();
+        fake()->fromNetworkThread([&](MsgChannelNotify *n, OnlineMembersNotify *) { n->onReciveStreamFrom(t, m, s); });
     }
 
     QStringList sends() const { return fake()->callsStartingWith("send "); }
@@ -198,15 +185,17 @@ TEST_F(MsgChannelManagerTest, ClassNoticesCountOnlyFromTheTeacherOfThisClassAndA
     enter();
     login();
     QSignalSpy started(NotificationCenter::instance(), &NotificationCenter::signal_classStarted);
+    // The sender is the one the server names; the notice's own "userId" is only a claim.
     const struct
     {
-        QString appid, roomId, userId;
-    } ignored[] = {{"app1", "c1_7", "u1"}, {"app2", "c1_7", "t1"}, {"app1", "c2_7", "t1"}, {"app1", "c1_7", "u5"},
-                   {"app1", "c1_7", ""}};
+        QString appid, roomId, userId, sender;
+    } ignored[] = {{"app1", "c1_7", "u1", "u1"}, {"app2", "c1_7", "t1", "t1"}, {"app1", "c2_7", "t1", "t1"},
+                   {"app1", "c1_7", "u5", "u5"}, {"app1", "c1_7", "", ""},     {"app1", "c1_7", "t1", "u5"},
+                   {"app1", "c1_7", "t1", ""}};
     for (const auto &c : ignored) {
-        receive("class", MsgChannelManager::classNoticeText("start", c.appid, c.roomId, c.userId, "3", "x"));
+        receive("class", MsgChannelManager::classNoticeText("start", c.appid, c.roomId, c.userId, "3", "x"), c.sender);
         QTest::qWait(50);
-        EXPECT_EQ(currentClass()->getStatus(), 1) << c.userId.toStdString();
+        EXPECT_EQ(currentClass()->getStatus(), 1) << c.userId.toStdString() << " from " << c.sender.toStdString();
     }
     receive("class", "not json");
     receive("class", MsgChannelManager::classNoticeText("start", "app1", "c1_7", "t1", "3", "x"));
@@ -247,6 +236,7 @@ TEST_F(MsgChannelManagerTest, OtherMessagesLeaveAsStreamComming)
     QTest::qWait(50);
     ASSERT_EQ(comming.count(), 1);
     EXPECT_EQ(comming.at(0).at(0).toString(), "{\"api\":\"x\"}");
+    EXPECT_EQ(comming.at(0).at(1).toString(), "t1");
 }
 
 TEST_F(MsgChannelManagerTest, KeyNoticeResendIsBounded)
@@ -327,7 +317,7 @@ TEST_F(MsgChannelManagerTest, CarrierEventsReachTheMainThreadAndOutOfRoomAreIgno
 
     manager()->leaveRoom();
     QSignalSpy comming(manager()->getChannelSignals(), &ChannelSignals::streamComming);
-    emit manager()->currentChannel()->signal_onReciveStream("stream", "{}");
+    emit manager()->currentChannel()->signal_onReciveStream("stream", "{}", "t1");
     emit manager()->currentChannel()->signal_onMemberChanged(6);
     QTest::qWait(50);
     EXPECT_EQ(comming.count(), 0);

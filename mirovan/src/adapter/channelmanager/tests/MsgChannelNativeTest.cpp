@@ -112,13 +112,16 @@ TEST_F(MsgChannelNativeTest, ListenerCallsArriveOnTheMainThread)
         n->onDisplayClassOperate("start", "1700000000.25");
         n->onDisplayClassOperate("end", "1700000001");
         n->onReciveStream("stream", nullptr);
+        n->onReciveStreamFrom("stream", "{}", "t1");
         n->onPong(37);
         m->onRecvSearchResult("[1]");
     });
-    ASSERT_TRUE(waitUntil([&] { return display.count() == 2 && stream.count() == 1 && pong.count() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return display.count() == 2 && stream.count() == 2 && pong.count() == 1; }));
     EXPECT_EQ(display.at(0).at(1).toString(), "1700000000");
     EXPECT_EQ(display.at(1).at(1).toString(), "1700000001");
     EXPECT_EQ(stream.at(0).at(1).toString(), "");
+    EXPECT_EQ(stream.at(0).at(2).toString(), "");  // a host call without a sender names none
+    EXPECT_EQ(stream.at(1).at(2).toString(), "t1");
     EXPECT_EQ(pong.at(0).at(0).toString(), "37");
     EXPECT_TRUE(waitUntil([&] { return search.count() == 1 && seen; }));
     EXPECT_EQ(seen, QThread::currentThread());

@@ -227,12 +227,14 @@ TEST_F(PageCarrierTest, TwoClientsStartTalkReplayAfterADroppedSocketAndEnd)
     EXPECT_EQ(currentClass()->getStatus(), 2);
     ASSERT_TRUE(waitUntil([&] { return teacherGot.count() == 1; }, 10000));
     EXPECT_EQ(teacherGot.at(0).at(1).toString(), "{\"api\":\"early\"}");
+    EXPECT_EQ(teacherGot.at(0).at(2).toString(), "s1"); // the sender as the service names it
 
     // Live messages, with text that must arrive untouched.
     const QString tricky = "{\"api\":\"chat\",\"text\":\"it's \\\"quoted\\\"\\nand \\\\ more\"}";
     teacher.carrier->sendStreamByChannel("stream", tricky, "", "0", false);
     ASSERT_TRUE(waitUntil([&] { return comming.count() == 1; }, 10000));
     EXPECT_EQ(comming.at(0).at(0).toString(), tricky);
+    EXPECT_EQ(comming.at(0).at(1).toString(), "t1");
     manager()->sendStreamMsg("{\"api\":\"answer\",\"name\":\"O'Brien\"}", "t1");
     ASSERT_TRUE(waitUntil([&] { return teacherGot.count() == 2; }, 10000));
     EXPECT_EQ(teacherGot.at(1).at(1).toString(), "{\"api\":\"answer\",\"name\":\"O'Brien\"}");
@@ -333,8 +335,9 @@ TEST_F(PageCarrierTest, ForgedClassNoticeIsDroppedByThePage)
     // Claims to be the teacher.
     impostor.carrier->sendStreamByChannel(
         "class", MsgChannelManager::classNoticeText("start", "app1", "c1_7", "t1", "3", "x"), "", "0", false);
-    impostor.carrier->sendStreamByChannel("stream", "{\"api\":\"after\"}", "", "0", false);
+    impostor.carrier->sendStreamByChannel("stream", "{\"api\":\"after\",\"userid\":\"t1\"}", "", "0", false);
     ASSERT_TRUE(waitUntil([&] { return comming.count() == 1; }, 10000));
+    EXPECT_EQ(comming.at(0).at(1).toString(), "s2"); // the service's sender, not the body's claim
     EXPECT_EQ(started.count(), 0);
     EXPECT_EQ(currentClass()->getStatus(), 1);
     manager()->leaveRoom();

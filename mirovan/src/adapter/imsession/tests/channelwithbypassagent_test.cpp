@@ -242,7 +242,7 @@ TEST_F(ChannelWithBypassAgentTest, BothCarriersDeliverEachCommandOnceInOrder)
         int sentIndex = 0;
         session->setSendObserver([&](const QString &message, const QString &) {
             if (!plan.channelDrops.contains(sentIndex++))
-                emit channel->streamComming(message);
+                emit channel->streamComming(message, QStringLiteral("t1"));
         });
         agent->attach();
         QList<int> seen;

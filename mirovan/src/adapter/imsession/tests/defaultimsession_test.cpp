@@ -317,7 +317,10 @@ class RecordingTool : public ImSessionToolBase
 public:
     explicit RecordingTool(QString api) : m_api(std::move(api)) { }
     QString apiName() const override { return m_api; }
-    void dealRecvMessage(const QString &message) override { events << "msg:" + message; }
+    void dealRecvMessage(const QString &message, const QString &senderId) override
+    {
+        events << "msg:" + message + " from " + senderId;
+    }
     void onStudentJoined(const QString &id, const QString &name) override { events << "student:" + id + "/" + name; }
     void onTeacherJoined(const QString &id, const QString &name) override { events << "teacher:" + id + "/" + name; }
     void onTeacherLeft(const QString &id) override { events << "teacherLeft:" + id; }
@@ -340,7 +343,7 @@ TEST_F(DefaultImSessionTest, ToolSessionsHearTheirApiAndTheRoomOnALaterTurn)
     QSignalSpy unknown(session, &ImSession::signal_onRecievedUnKnownCmd);
 
     const QString note = R"({"api":"noteBoard","x":1})";
-    receive(note);
+    receive(note, "s3");
     receive(R"({"api":"join","actorId":"a1","actorType":"assistant","actorName":"A"})");
     receive(R"({"api":"join","actorId":"s2","actorType":"student","actorName":"S"})");
     receive(R"({"api":"leave","actorId":"t2","actorType":"teacher"})");
@@ -349,7 +352,7 @@ TEST_F(DefaultImSessionTest, ToolSessionsHearTheirApiAndTheRoomOnALaterTurn)
     EXPECT_TRUE(second.events.isEmpty()); // deferred
     EXPECT_EQ(unknown.count(), 0);
     ASSERT_TRUE(qortest::waitUntil([&] { return second.events.size() == 4; }));
-    EXPECT_EQ(second.events, (QStringList {"msg:" + note, "student:s2/S", "teacherLeft:t2", "sync:s2"}));
+    EXPECT_EQ(second.events, (QStringList {"msg:" + note + " from s3", "student:s2/S", "teacherLeft:t2", "sync:s2"}));
     EXPECT_TRUE(first.events.isEmpty());
 
     session->unregisterToolSession(&first); // removes the entry whatever it holds

@@ -157,7 +157,7 @@ TEST_F(AuthorizeImSessionTest, EveryClientMovesTheMarkAndOnlyGainOrLossIsAnswere
         marks.clear();
         client("student", c.self);
         holder(c.holder);
-        tool->dealRecvMessage(change(c.list));
+        tool->dealRecvMessage(change(c.list), "t1");
         EXPECT_EQ(ackLists(), c.acks);
         EXPECT_EQ(marks, c.marks);
     }
@@ -168,10 +168,13 @@ TEST_F(AuthorizeImSessionTest, AChangeFromAnyoneButTheTeacherIsDropped)
     client("student", "s1");
     holder("s2");
     LogCapture log;
-    tool->dealRecvMessage(change(QJsonArray {"s1"}, "s2"));
+    tool->dealRecvMessage(change(QJsonArray {"s1"}, "s2"), "s2");
+    tool->dealRecvMessage(change(QJsonArray {"s1"}), "s2"); // claims to be the teacher's
+    tool->dealRecvMessage(change(QJsonArray {"s1"}), QString());
     EXPECT_TRUE(sent.isEmpty());
     EXPECT_TRUE(marks.isEmpty());
-    EXPECT_TRUE(log.contains("not from the teacher"));
+    EXPECT_TRUE(log.contains("not from the teacher, dropped: sender=s2"));
+    EXPECT_TRUE(log.contains("no sender named, dropped"));
 }
 
 TEST_F(AuthorizeImSessionTest, TheTeacherReportsAGrantOnlyForTheHolder)
@@ -187,10 +190,10 @@ TEST_F(AuthorizeImSessionTest, TheTeacherReportsAGrantOnlyForTheHolder)
                              {"command", QJsonObject {{"cmd", "changeack"}, {"needAck", 0}, {"studentidlist", list}}}})
                 .toJson(QJsonDocument::Compact));
     };
-    tool->dealRecvMessage(change(QJsonArray {"s2"})); // the teacher's own client moves the mark too
-    tool->dealRecvMessage(ack("s2", {"s2"}));
-    tool->dealRecvMessage(ack("s1", {"s1"})); // an older client answering its loss with its id
-    tool->dealRecvMessage(ack("s9", {})); // a user without a state
+    tool->dealRecvMessage(change(QJsonArray {"s2"}), "t1"); // the teacher's own client moves the mark too
+    tool->dealRecvMessage(ack("s2", {"s2"}), "s2");
+    tool->dealRecvMessage(ack("s1", {"s1"}), "s1"); // an older client answering its loss with its id
+    tool->dealRecvMessage(ack("s9", {}), "s9"); // a user without a state
     EXPECT_EQ(reported, (QStringList {"AuthorizeCoursware", "UnAuthorizeCoursware", "UnAuthorizeCoursware"}));
     EXPECT_EQ(updated.count(), 3);
     EXPECT_NE(users->getOrCreateUserState("s9"), nullptr);
@@ -201,7 +204,7 @@ TEST_F(AuthorizeImSessionTest, AnUnknownCommandIsLoggedAndDropped)
     client("student", "s1");
     LogCapture log;
     const QString text = R"({"api":"authorizeCoursware","actorId":"t1","command":{"cmd":"grab"}})";
-    tool->dealRecvMessage(text);
+    tool->dealRecvMessage(text, "t1");
     EXPECT_TRUE(log.contains("AuthorizeMessage::fromJsonStr undefine" + text));
     EXPECT_TRUE(log.contains("error:AuthorizeImSession::dealRecvMessage:parse failed"));
     EXPECT_TRUE(sent.isEmpty());

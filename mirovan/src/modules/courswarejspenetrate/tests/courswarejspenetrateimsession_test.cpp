@@ -60,7 +60,7 @@ TEST_F(CourswareJsPenetrateTest, AScriptCommandTravelsUnchanged)
                                                                  {"roles", "student"}}));
 
     QSignalSpy received(&tool, &CourswareJsPenetrateImSession::signal_getjspenetratecmd);
-    tool.dealRecvMessage(sent.at(0));
+    tool.dealRecvMessage(sent.at(0), "t1");
     ASSERT_EQ(received.count(), 1);
     EXPECT_EQ(received.at(0), (QVariantList {"doc1", 3, 2, script}));
 }
@@ -68,14 +68,15 @@ TEST_F(CourswareJsPenetrateTest, AScriptCommandTravelsUnchanged)
 TEST_F(CourswareJsPenetrateTest, MissingNumbersReadAsZeroAndOtherCommandsAreDropped)
 {
     QSignalSpy received(&tool, &CourswareJsPenetrateImSession::signal_getjspenetratecmd);
-    tool.dealRecvMessage(R"x({"api":"jspenetrate","command":{"cmd":"jspenetratecmd","jscmd":"a()","strdocid":"d"}})x");
+    tool.dealRecvMessage(R"x({"api":"jspenetrate","command":{"cmd":"jspenetratecmd","jscmd":"a()","strdocid":"d"}})x",
+                         "t1");
     ASSERT_EQ(received.count(), 1);
     EXPECT_EQ(received.at(0), (QVariantList {"d", 0, 0, "a()"}));
 
     LogCapture log;
     for (const char *text :
          {R"({"api":"jspenetrate","command":{"cmd":"jspenetrate"}})", R"({"api":"jspenetrate"})", "x"})
-        tool.dealRecvMessage(text);
+        tool.dealRecvMessage(text, "t1");
     EXPECT_EQ(received.count(), 1);
     EXPECT_TRUE(log.contains("CourswareJsPenetrateMessage::fromJsonStr undefine"));
     EXPECT_TRUE(log.contains("error:CourswareJsPenetrateImSession::dealRecvMessage:parse failed"));

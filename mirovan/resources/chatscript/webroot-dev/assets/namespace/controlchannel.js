@@ -328,7 +328,10 @@ var CONTROL = (function () {
       log('e', 'class notice with a wrong sender dropped: ' + item.uuid);
       return;
     }
-    if (!fromHistory) control('onReciveStream', [String(item.mtype || ''), String(item.message || '')]);
+    // The sender is the one the service names, whatever the message itself claims.
+    if (!fromHistory) {
+      control('onReciveStream', [String(item.mtype || ''), String(item.message || ''), String(item.userid || '')]);
+    }
     displayClassOperate(item);
     if (item.mtype !== 'lowquality') {
       log('i', 'recv index:' + item.index + ',message:' + item.message + ',uuid:' + item.uuid + ',unixtime:' + item.unixtime);
@@ -395,7 +398,9 @@ var CONTROL = (function () {
         if (notice.cmdtype === 'start') hasStart = true;
         if (notice.cmdtype === 'end') hasEnd = true;
       });
-      if (lastClass && ENTRY.role === '2') control('onReciveStream', ['class', String(lastClass.message || '')]);
+      if (lastClass && ENTRY.role === '2') {
+        control('onReciveStream', ['class', String(lastClass.message || ''), String(lastClass.userid || '')]);
+      }
       control('onKeyMessageSent', ['startClass', hasStart ? 'true' : 'false']);
       control('onKeyMessageSent', ['endClass', hasEnd ? 'true' : 'false']);
     }));
