@@ -29,15 +29,9 @@ void KmCameraCaptureAdapter::start()
 {
     if (!m_stopped)
         return;
-    if (m_capture) {
-        qWarning() << "[ERROR] qorMediaCapture already exists";
+    QorMediaSdk::ILiveCapture *capture = newCapture("KmCameraCaptureAdapter");
+    if (!capture)
         return;
-    }
-    QorMediaSdk::ILiveCapture *capture = QorMediaSdk::CreateLiveCapture();
-    if (!capture) {
-        qWarning() << "[ERROR] KmCameraCaptureAdapter::start: the SDK gave no live capture";
-        return;
-    }
     capture->SetCamera(m_videoDeviceId.toUtf8().constData());
     capture->EnableCamera(true);
     m_capture = capture;
@@ -46,10 +40,8 @@ void KmCameraCaptureAdapter::start()
     else
         applyCaptureSize();
     capture->SetVideoEncodeParam(m_encodedResolution.width(), m_encodedResolution.height(), m_fps);
-    m_captureCallback = std::make_unique<KmCaptureCallback>();
-    capture->SetCaptureCallback(m_captureCallback.get(), nullptr);
-    capture->SetVideoBitrate(m_bitrate);
-    capture->SetMicrophone(m_audioDeviceId.toUtf8().constData());
+    m_callback = std::make_unique<KmCaptureCallback>();
+    registerCallback(capture);
     setBeautifulEffectParams(m_beautyParams);
     if (m_frameCallback)
         capture->SetMediaCallback(m_frameCallback, QorMediaSdk::MEDIA_SOURCE_CAMERA, m_owner);
@@ -58,7 +50,7 @@ void KmCameraCaptureAdapter::start()
         updatePreviewWindow();
         capture->StartPreview();
     }
-    if (!m_streamUrl.isEmpty() && m_sending)
+    if (!m_stream.isEmpty() && m_sending)
         startPublish();
     m_stopped = false;
 }
@@ -82,15 +74,8 @@ void KmCameraCaptureAdapter::applyCaptureSize()
 
 void KmCameraCaptureAdapter::startPublish()
 {
-    if (!m_capture) {
-        qWarning() << "[ERROR]: startPublish failed, qorMediaCapture was null";
+    if (!preparePublish())
         return;
-    }
-    const QByteArray url = m_streamUrl.toUtf8();
-    m_capture->DisconnectPublish();
-    m_capture->StopPublish();
-    m_capture->SetPublishUrl(url.constData());
-    m_capture->MuteVideo(url.constData(), !m_videoEnabled);
     m_capture->MuteAudio(!m_audioEnabled);
     m_capture->SetVideoEncodeParam(m_encodedResolution.width(), m_encodedResolution.height(), m_fps);
     m_capture->StartPublish();

@@ -10,7 +10,7 @@
 #include <cstring>
 
 KmCaptureAdapter::KmCaptureAdapter(KmStreamContext *owner)
-    : m_owner(owner)
+    : QorCaptureAdapter("qorMediaCapture"), m_owner(owner)
 {
     std::memset(&m_statistics, 0, sizeof m_statistics);
     // Only the live mode's own session switches sending; a ZEGO class's RTMP context has another.
@@ -25,68 +25,41 @@ KmCaptureAdapter::~KmCaptureAdapter()
         m_owner->onCaptureAdapterDestroyed(this);
 }
 
-void KmCaptureAdapter::setDeviceId(const QString &videoDeviceId, const QString &audioDeviceId)
+QorMediaSdk::ILiveCapture *KmCaptureAdapter::newCapture(const char *adapterName)
 {
-    if (videoDeviceId == m_videoDeviceId && audioDeviceId == m_audioDeviceId)
-        return;
-    const bool microphoneChanged = audioDeviceId != m_audioDeviceId;
-    m_videoDeviceId = videoDeviceId;
-    m_audioDeviceId = audioDeviceId;
-    if (microphoneChanged) {
-        if (m_capture)
-            m_capture->SetMicrophone(audioDeviceId.toUtf8().constData());
-        emit signal_audioDeviceChanged(audioDeviceId);
+    if (m_capture) {
+        qWarning() << "[ERROR] qorMediaCapture already exists";
+        return nullptr;
     }
+    QorMediaSdk::ILiveCapture *capture = QorMediaSdk::CreateLiveCapture();
+    if (!capture)
+        qWarning() << (QByteArray("[ERROR] ") + adapterName + "::start: the SDK gave no live capture").constData();
+    return capture;
 }
 
-void KmCaptureAdapter::setEncodedParameters(int bitrate, int fps)
+bool KmCaptureAdapter::preparePublish()
 {
-    if (bitrate != m_bitrate) {
-        m_bitrate = bitrate;
-        if (m_capture)
-            m_capture->SetVideoBitrate(bitrate);
+    if (!m_capture) {
+        qWarning() << "[ERROR]: startPublish failed, qorMediaCapture was null";
+        return false;
     }
-    if (fps != m_fps) {
-        m_fps = fps;
-        applyCaptureResolution();
-    }
-}
-
-void KmCaptureAdapter::setEncodedResolution(const QSize &size)
-{
-    if (size == m_encodedResolution)
-        return;
-    m_encodedResolution = size;
-    applyCaptureResolution();
-}
-
-bool KmCaptureAdapter::addPublishStream(const QString &streamUrl)
-{
-    if (streamUrl == m_streamUrl)
-        return true;
-    m_streamUrl = streamUrl;
-    if (m_capture && !m_stopped && m_sending && !streamUrl.isEmpty())
-        startPublish();
+    const QByteArray url = m_stream.toUtf8();
+    m_capture->DisconnectPublish();
+    m_capture->StopPublish();
+    m_capture->SetPublishUrl(url.constData());
+    m_capture->MuteVideo(url.constData(), !m_videoEnabled);
     return true;
 }
 
-void KmCaptureAdapter::removePublishStream(const QString &streamUrl)
+void KmCaptureAdapter::onMicrophoneChanged(const QString &deviceId)
 {
-    if (streamUrl == m_streamUrl)
-        m_streamUrl.clear();
-    if (m_streamUrl.isEmpty() && !m_stopped && m_capture) {
-        m_capture->StopPublish();
-        m_capture->DisconnectPublish();
-    }
+    emit signal_audioDeviceChanged(deviceId);
 }
 
-void KmCaptureAdapter::clearPublishStreams()
+void KmCaptureAdapter::endPublish()
 {
-    m_streamUrl.clear();
-    if (!m_stopped && m_capture) {
-        m_capture->StopPublish();
-        m_capture->DisconnectPublish();
-    }
+    m_capture->StopPublish();
+    m_capture->DisconnectPublish();
 }
 
 void KmCaptureAdapter::enablePreview(bool enable)
@@ -107,64 +80,16 @@ void KmCaptureAdapter::enableVideo(bool enable)
     if (enable == m_videoEnabled)
         return;
     m_videoEnabled = enable;
-    if (m_capture && !m_streamUrl.isEmpty())
-        m_capture->MuteVideo(m_streamUrl.toUtf8().constData(), !enable);
+    if (m_capture && !m_stream.isEmpty())
+        m_capture->MuteVideo(m_stream.toUtf8().constData(), !enable);
 }
 
 void KmCaptureAdapter::enableAudio(bool enable)
 {
-    if (enable == m_audioEnabled)
-        return;
-    m_audioEnabled = enable;
-    if (m_capture)
-        m_capture->MuteAudio(!enable);
-    emit signal_audioEnabled(enable);
-}
-
-void KmCaptureAdapter::enableSendStream(bool send)
-{
-    if (send == m_sending)
-        return;
-    m_sending = send;
-    if (m_stopped)
-        return;
-    if (!m_capture) {
-        qWarning() << "[ERROR] enableSendStream failed, qorMediaCapture was null";
-        return;
-    }
-    if (send)
-        startPublish();
-    else
-        m_capture->StopPublish();
-}
-
-bool KmCaptureAdapter::isPublishingStream(const QString &streamUrl)
-{
-    return !streamUrl.isEmpty() && streamUrl == m_streamUrl;
-}
-
-void KmCaptureAdapter::stop()
-{
-    if (m_stopped)
-        return;
-    m_stopped = true;
-    if (m_capture) {
-        m_capture->StopPreview(0);
-        m_capture->StopPublish();
-        m_capture->Release();
-        m_capture = nullptr;
-    }
-    m_captureCallback.reset();
-}
-
-bool KmCaptureAdapter::isStopped()
-{
-    return m_stopped;
-}
-
-void KmCaptureAdapter::release()
-{
-    stop();
+    const bool changed = enable != m_audioEnabled;
+    QorCaptureAdapter::enableAudio(enable);
+    if (changed)
+        emit signal_audioEnabled(enable);
 }
 
 void KmCaptureAdapter::reset()
@@ -181,11 +106,6 @@ void KmCaptureAdapter::stopPublish()
     std::memset(&m_statistics, 0, sizeof m_statistics);
 }
 
-int KmCaptureAdapter::getCaptureVolume()
-{
-    return m_capture ? m_capture->GetCaptureVolume() : 0;
-}
-
 QorMediaSdk::CaptureStatistics KmCaptureAdapter::statistics()
 {
     if (!m_capture || m_stopped)
@@ -195,31 +115,11 @@ QorMediaSdk::CaptureStatistics KmCaptureAdapter::statistics()
     return m_statistics;
 }
 
-bool KmCaptureAdapter::isMicrophoneMuted()
-{
-    if (!m_capture)
-        return false;
-    bool mute = false;
-    int volume = 0;
-    m_capture->GetMicrophoneState(mute, volume);
-    return mute;
-}
-
-void KmCaptureAdapter::setMicrophoneMuted(bool mute)
-{
-    if (!m_capture)
-        return;
-    bool muted = false;
-    int volume = 0;
-    m_capture->GetMicrophoneState(muted, volume);
-    m_capture->SetMicrophoneState(mute, volume);
-}
-
 void KmCaptureAdapter::announceAspectRatio(int width, int height)
 {
     if (width < 1 || height < 1)
         return;
-    const QString streamId = m_streamUrl.split(QLatin1Char('/')).last();
+    const QString streamId = m_stream.split(QLatin1Char('/')).last();
     StreamSession *session = StreamSession::instance();
     if (!streamId.isEmpty() && session)
         session->sendVideoAspectRatio(streamId, width, height);

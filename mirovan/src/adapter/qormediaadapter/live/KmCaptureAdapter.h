@@ -2,49 +2,32 @@
 // One local stream of the live mode: an SDK live capture that grabs a camera (or the screen, in
 // KmScreenCaptureAdapter) and a microphone and pushes them to an RTMP URL. The settings the
 // client makes are kept here and applied to the SDK object whenever there is one.
-#include "adapter/captureadapter/CaptureAdapter.h"
+#include "adapter/qormediaadapter/QorCaptureAdapter.h"
 #include "media/qormedia/QorMediaLive.h"
-
-#include <memory>
 
 class KmStreamContext;
 class KmMediaCallback;
 
-class KmCaptureAdapter : public CaptureAdapter
+class KmCaptureAdapter : public QorCaptureAdapter<QorMediaSdk::ILiveCapture>
 {
     Q_OBJECT
 public:
     explicit KmCaptureAdapter(KmStreamContext *owner);
     ~KmCaptureAdapter() override;
 
-    void setDeviceId(const QString &videoDeviceId, const QString &audioDeviceId) override;
-    void setEncodedParameters(int bitrate, int fps) override;
-    void setEncodedResolution(const QSize &size) override;
-    bool addPublishStream(const QString &streamUrl) override;
-    void removePublishStream(const QString &streamUrl) override;
-    void clearPublishStreams() override;
     void enablePreview(bool enable) override;
     void enableVideo(bool enable) override;
     void enableAudio(bool enable) override;
-    bool isPublishingStream(const QString &streamUrl) override;
-    void stop() override;
-    bool isStopped() override;
-    void release() override;
     void reset() override;
 
-    virtual void startPublish() = 0;
     virtual void stopPublish();
-    virtual void applyCaptureResolution() = 0;
 
-    QString streamUrl() const { return m_streamUrl; }
+    QString streamUrl() const { return m_stream; }
     QString audioDeviceId() const { return m_audioDeviceId; }
     QString videoDeviceId() const { return m_videoDeviceId; }
     void setMediaCallback(KmMediaCallback *callback) { m_frameCallback = callback; }
-    int getCaptureVolume();
     // The SDK's capture statistics, zeroed while stopped.
     QorMediaSdk::CaptureStatistics statistics();
-    bool isMicrophoneMuted();
-    void setMicrophoneMuted(bool mute);
     // Tells the class the picture's aspect ratio under the stream id (the URL's last part).
     void announceAspectRatio(int width, int height);
 
@@ -53,17 +36,18 @@ signals:
     void signal_speakerMixed(bool mixed);
     void signal_audioDeviceChanged(QString deviceId);
 
-public slots:
-    void enableSendStream(bool send) override;
-
 protected:
-    QString m_streamUrl;
-    QorMediaSdk::ILiveCapture *m_capture = nullptr;
+    // The new SDK capture for start(); null (logged) where there is one or the SDK gives none.
+    QorMediaSdk::ILiveCapture *newCapture(const char *adapterName);
+    // Ends the old push and sets the URL and picture mute for a new one; false (logged) without
+    // a capture.
+    bool preparePublish();
+    void onMicrophoneChanged(const QString &deviceId) override;
+    void endPublish() override;
+
     QorMediaSdk::CaptureStatistics m_statistics;
     KmStreamContext *m_owner;
     KmMediaCallback *m_frameCallback = nullptr;
-    // Registered with the SDK capture; freed after the capture is released.
-    std::unique_ptr<QorMediaSdk::ICaptureCallback> m_captureCallback;
 };
 
 // Receives the SDK's capture events on an SDK thread; they only reach the hub's queued signals.

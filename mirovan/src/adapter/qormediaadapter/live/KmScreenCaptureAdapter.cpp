@@ -40,22 +40,14 @@ void KmScreenCaptureAdapter::start()
     qDebug() << "KmScreenCaptureAdapter::start";
     if (!m_stopped)
         return;
-    if (m_capture) {
-        qWarning() << "[ERROR] qorMediaCapture already exists";
+    QorMediaSdk::ILiveCapture *capture = newCapture("KmScreenCaptureAdapter");
+    if (!capture)
         return;
-    }
-    QorMediaSdk::ILiveCapture *capture = QorMediaSdk::CreateLiveCapture();
-    if (!capture) {
-        qWarning() << "[ERROR] KmScreenCaptureAdapter::start: the SDK gave no live capture";
-        return;
-    }
     capture->EnableCamera(false);
     capture->SetVideoEncodeParam(m_encodedResolution.width(), m_encodedResolution.height(), m_fps);
     capture->SetVideoSource(QorMediaSdk::LIVE_SOURCE_SCREEN);
-    m_captureCallback = std::make_unique<KmCaptureCallback>();
-    capture->SetCaptureCallback(m_captureCallback.get(), nullptr);
-    capture->SetVideoBitrate(m_bitrate);
-    capture->SetMicrophone(m_audioDeviceId.toUtf8().constData());
+    m_callback = std::make_unique<KmCaptureCallback>();
+    registerCallback(capture);
     capture->MuteAudio(!m_audioEnabled);
     capture->EnableSpeakerCapture(m_speakerMixed, nullptr);
     m_capture = capture;
@@ -67,7 +59,7 @@ void KmScreenCaptureAdapter::start()
     }
     if (isLargeClass())
         capture->EnablePushMode(true);
-    if (!m_streamUrl.isEmpty() && m_sending)
+    if (!m_stream.isEmpty() && m_sending)
         startPublish();
     m_stopped = false;
 }
@@ -108,7 +100,7 @@ void KmScreenCaptureAdapter::applyCaptureSource()
         m_capture->SetMediaCallback(m_frameCallback, QorMediaSdk::MEDIA_SOURCE_SCREEN, m_owner);
         m_capture->StartPreview();
         // The push comes back only where it ran: a capture that does not send stays silent.
-        if (!m_stopped && m_sending && !m_streamUrl.isEmpty())
+        if (!m_stopped && m_sending && !m_stream.isEmpty())
             m_capture->StartPublish();
     }
 }
@@ -140,15 +132,8 @@ void KmScreenCaptureAdapter::setupExternalCapture()
 void KmScreenCaptureAdapter::startPublish()
 {
     qDebug() << "KmScreenCaptureAdapter::startPublish";
-    if (!m_capture) {
-        qWarning() << "[ERROR]: startPublish failed, qorMediaCapture was null";
+    if (!preparePublish())
         return;
-    }
-    const QByteArray url = m_streamUrl.toUtf8();
-    m_capture->DisconnectPublish();
-    m_capture->StopPublish();
-    m_capture->SetPublishUrl(url.constData());
-    m_capture->MuteVideo(url.constData(), !m_videoEnabled);
     if (!m_capturing) {
         m_capture->StopPreview(0);
         m_capture->StartPreview();

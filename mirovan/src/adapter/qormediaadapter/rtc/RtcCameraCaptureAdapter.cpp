@@ -40,29 +40,20 @@ void RtcCameraCaptureAdapter::start()
 {
     if (!m_stopped)
         return;
-    if (m_capture) {
-        qWarning() << "[ERROR] mediaCapture already exists";
+    if (!createCapture("RtcCameraCaptureAdapter"))
         return;
-    }
-    m_capture = QorMediaSdk::CreateRtcCapture();
-    if (!m_capture) {
-        qWarning() << "[ERROR] RtcCameraCaptureAdapter::start: the SDK made no capture";
-        return;
-    }
     applyCameraDevice();
     updateCameraCaptureParam();
     m_capture->EnableCamera(true);
     RtcCaptureCallback *callback = makeCallback();
-    m_capture->SetCaptureCallback(callback, nullptr);
-    m_capture->SetVideoBitrate(m_bitrate);
-    m_capture->SetMicrophone(m_audioDeviceId.toUtf8().constData());
+    registerCallback(m_capture);
     connect(callback->relay(), &RtcCaptureSignalObject::signal_videoAvailable, this,
             &RtcCameraCaptureAdapter::onVideoAvailable);
     if (m_previewFrame)
         m_capture->SetPreviewWindow(m_previewFrame->winId());
     m_capture->StartPreview();
     StreamContext::applyMirrorSetting();
-    if (!m_streamId.isEmpty() && m_sending)
+    if (!m_stream.isEmpty() && m_sending)
         startPublish();
     m_stopped = false;
 }
@@ -76,14 +67,8 @@ void RtcCameraCaptureAdapter::reset()
 
 void RtcCameraCaptureAdapter::startPublish()
 {
-    if (!m_capture) {
-        qWarning() << "[ERROR]: startPublish failed, mediaCapture was null";
+    if (!preparePublish())
         return;
-    }
-    m_capture->StopPublish();
-    m_capture->SetPublishUrl(m_streamId.toUtf8().constData());
-    m_capture->MuteVideo(!m_videoEnabled);
-    m_capture->MuteAudio(!m_audioEnabled);
     m_capture->SetVideoEncodeParam(m_encodedResolution.width(), m_encodedResolution.height(), m_fps);
     m_capture->StartPublish();
     reportPublishStarted();

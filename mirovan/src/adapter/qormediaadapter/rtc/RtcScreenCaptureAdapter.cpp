@@ -26,25 +26,17 @@ void RtcScreenCaptureAdapter::start()
     qDebug() << "RtcScreenCaptureAdapter::start";
     if (!m_stopped)
         return;
-    if (m_capture) {
-        qWarning() << "[ERROR] mediaCapture already exists";
+    if (!createCapture("RtcScreenCaptureAdapter"))
         return;
-    }
-    m_capture = QorMediaSdk::CreateRtcCapture();
-    if (!m_capture) {
-        qWarning() << "[ERROR] RtcScreenCaptureAdapter::start: the SDK made no capture";
-        return;
-    }
     const QSize encode = encodeSizeFor(m_encodedResolution, m_captureContent.screenSize);
     m_capture->SetVideoEncodeParam(encode.width(), encode.height(), m_fps);
     applyRegion();
     m_capture->SetVideoSource(QorMediaSdk::VIDEO_SOURCE_SCREEN);
     m_capture->EnableSpeakerCapture(true, 0);
     m_capture->EnableCamera(false);
-    m_capture->SetCaptureCallback(makeCallback(), nullptr);
-    m_capture->SetVideoBitrate(m_bitrate);
-    m_capture->SetMicrophone(m_audioDeviceId.toUtf8().constData());
-    if (!m_streamId.isEmpty() && m_sending)
+    makeCallback();
+    registerCallback(m_capture);
+    if (!m_stream.isEmpty() && m_sending)
         startPublish();
     m_stopped = false;
 }
@@ -58,14 +50,8 @@ void RtcScreenCaptureAdapter::reset()
 
 void RtcScreenCaptureAdapter::startPublish()
 {
-    if (!m_capture) {
-        qWarning() << "[ERROR]: startPublish failed, mediaCapture was null";
+    if (!preparePublish())
         return;
-    }
-    m_capture->StopPublish();
-    m_capture->SetPublishUrl(m_streamId.toUtf8().constData());
-    m_capture->MuteVideo(!m_videoEnabled);
-    m_capture->MuteAudio(!m_audioEnabled);
     const QSize encode = encodeSizeFor(m_encodedResolution, m_captureContent.screenSize);
     m_capture->SetVideoEncodeParam(encode.width(), encode.height(), m_fps);
     qDebug() << "RtcScreenCaptureAdapter::startPublish:encode with:" << encode.width()
