@@ -7,3 +7,25 @@ target_link_libraries(qor_media_relay PUBLIC Qt5::Core Qt5::Network)
 
 add_executable(qor-media-relay ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(qor-media-relay PRIVATE qor_media_relay)
+
+# The frame the media test peers share: arguments, SDK start, relay and the READY/SEEN loop.
+add_library(qor_media_peer STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/MediaPeer.cpp ${CMAKE_CURRENT_LIST_DIR}/MediaPeer.h)
+target_include_directories(qor_media_peer PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(qor_media_peer PUBLIC QorMedia Qt5::Core)
+
+# Every folder under dir is one media test peer, built before test_target, whose tests start it
+# beside the relay they link.
+function(qor_add_media_peers dir test_target)
+  file(GLOB _peers LIST_DIRECTORIES true CONFIGURE_DEPENDS ${dir}/*)
+  foreach(_p ${_peers})
+    if(IS_DIRECTORY ${_p})
+      get_filename_component(_pn ${_p} NAME)
+      file(GLOB _ps CONFIGURE_DEPENDS ${_p}/*.cpp)
+      add_executable(${_pn} ${_ps})
+      target_link_libraries(${_pn} PRIVATE qor_media_peer)
+      add_dependencies(${test_target} ${_pn})
+    endif()
+  endforeach()
+  target_link_libraries(${test_target} PRIVATE qor_media_relay)
+endfunction()

@@ -4,28 +4,17 @@
 // "SEEN <user id>" whenever the played picture carries a readable pattern; ends when its
 // standard input closes.
 // Usage: qor-live-peer <relay port> <user id> <own stream URL> <stream URL to play>
-#include <media/engine/MediaEngine.h>
+#include "MediaPeer.h"
+
 #include <media/qormedia/QorMediaLive.h>
 
 #include <QCoreApplication>
-#include <QSocketNotifier>
-#include <QTimer>
-
-#include <cstdio>
-#include <unistd.h>
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: qor-live-peer <relay port> <user id> <own url> <played url>\n");
-        return 2;
-    }
-    if (!QorMediaSdk::InitMediaSdk() || !mediaengine::Engine::instance().connectRelay("127.0.0.1", std::atoi(argv[1]))) {
-        std::fprintf(stderr, "qor-live-peer: no SDK or no relay\n");
-        return 1;
-    }
-    QorMediaSdk::SetUserId(argv[2]);
+    if (const int failed = mediapeer::start(argc, argv, "qor-live-peer", "<own url> <played url>"))
+        return failed;
     QorMediaSdk::ILiveCapture *capture = QorMediaSdk::CreateLiveCapture();
     capture->SetCamera("camera-0");
     capture->EnableCamera(true);
@@ -39,28 +28,7 @@ int main(int argc, char **argv)
     player->SetRenderWindow(kWindow, 0, 0, 320, 240);
     player->SetUrl(argv[4]);
     player->Play();
-    std::printf("READY\n");
-    std::fflush(stdout);
-
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        const mediaengine::PatternInfo info =
-            mediaengine::decodePattern(mediaengine::Engine::instance().renderedFrame(kWindow));
-        if (info.valid) {
-            std::printf("SEEN %s\n", info.userId.c_str());
-            std::fflush(stdout);
-        }
-    });
-    watch.start(200);
-
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char buffer[64];
-        if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
-            app.quit();
-    });
-    QTimer::singleShot(120000, &app, &QCoreApplication::quit);
-    const int result = app.exec();
+    const int result = mediapeer::run(app, kWindow);
     player->Release();
     capture->Release();
     QorMediaSdk::UnInitMediaSdk();
