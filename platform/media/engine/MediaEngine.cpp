@@ -187,17 +187,18 @@ private:
     bool m_released = false;
 };
 
-// What publishers and players share: the core, the listener's notifier and the released state.
-template <typename Listener>
-class EngineObject
+// What a publisher and a player share: the listener's notifier, the core, and settings that
+// are dropped once the object is released.
+template <typename Interface, typename Listener>
+class EngineObject : public Interface
 {
 public:
+    bool released = false; // under the core mutex
     Notifier<Listener> notifier;
     EngineCore &core = EngineCore::get();
-    bool released = false; // under the core mutex
 
-protected:
-    // Runs a change under the core mutex, unless the object was released.
+    void setListener(Listener *listener) override { notifier.setListener(listener); }
+
     template <typename Fn>
     void locked(Fn fn)
     {
@@ -205,9 +206,19 @@ protected:
         if (!released)
             fn();
     }
+
+protected:
+    // Marks the object released and takes it from the core's list; under the core mutex.
+    template <typename List>
+    void detachLocked(List &list)
+    {
+        released = true;
+        list.erase(std::remove_if(list.begin(), list.end(), [this](const auto &p) { return p.get() == this; }),
+                   list.end());
+    }
 };
 
-class PublisherImpl : public Publisher, public EngineObject<PublisherListener>
+class PublisherImpl : public EngineObject<Publisher, PublisherListener>
 {
 public:
     // Settings (under the core mutex).
@@ -242,8 +253,6 @@ public:
     std::int64_t nextStatsAt = 0;
     std::deque<CaptureEvent> pending;
 
-
-    void setListener(PublisherListener *listener) override { notifier.setListener(listener); }
     void setUserId(const std::string &id) override { locked([&] { userId = id; }); }
     void setCamera(const std::string &id) override { locked([&] { cameraId = id; cameraOpen = false; }); }
     void setMicrophone(const std::string &id) override { locked([&] { microphoneId = id; micOpen = false; }); }
@@ -383,10 +392,7 @@ public:
             previewing = false;
             if (previewWindow)
                 core.rendered.erase(previewWindow);
-            released = true;
-            core.publishers.erase(std::remove_if(core.publishers.begin(), core.publishers.end(),
-                                                 [this](const auto &p) { return p.get() == this; }),
-                                  core.publishers.end());
+            detachLocked(core.publishers);
         }
         notifier.release();
     }
@@ -420,7 +426,7 @@ public:
 
 std::atomic<int> PublisherImpl::s_overlayIds{0};
 
-class PlayerImpl : public Player, public EngineObject<PlayerListener>
+class PlayerImpl : public EngineObject<Player, PlayerListener>
 {
 public:
     std::string key;
@@ -437,8 +443,6 @@ public:
     std::deque<PlayerStatus> pendingStatus;
     std::deque<int> pendingErrors;
 
-
-    void setListener(PlayerListener *listener) override { notifier.setListener(listener); }
     void setStreamKey(const std::string &k) override
     {
         locked([&] {
@@ -506,10 +510,7 @@ public:
             playing = false;
             if (window)
                 core.rendered.erase(window);
-            released = true;
-            core.players.erase(std::remove_if(core.players.begin(), core.players.end(),
-                                              [this](const auto &p) { return p.get() == this; }),
-                               core.players.end());
+            detachLocked(core.players);
         }
         notifier.release();
     }

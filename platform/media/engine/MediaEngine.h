@@ -52,7 +52,8 @@ enum class CaptureEvent {
     OverlayFinished,
 };
 
-struct PublishStats
+// The figures of one stream, sent or received.
+struct StreamStats
 {
     float audioKbps = 0;
     float audioFps = 0;
@@ -62,6 +63,7 @@ struct PublishStats
     std::uint32_t loss = 0;
     int jitter = 0;
 };
+using PublishStats = StreamStats;
 
 class PublisherListener
 {
@@ -122,16 +124,7 @@ public:
 
 enum class PlayerStatus { Connecting, WaitingForStream, Started, VideoRendering, Buffering, Buffered, Stopped };
 
-struct PlayStats
-{
-    float audioKbps = 0;
-    float audioFps = 0;
-    float frameRate = 0;
-    float videoKbps = 0;
-    float videoFps = 0;
-    std::uint32_t loss = 0;
-    int jitter = 0;
-};
+using PlayStats = StreamStats;
 
 class PlayerListener
 {
