@@ -14,6 +14,12 @@ add_library(qor_media_peer STATIC
 target_include_directories(qor_media_peer PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(qor_media_peer PUBLIC QorMedia Qt5::Core)
 
+# The tests' side of a peer: its process, its READY and SEEN lines.
+add_library(qor_media_peer_process STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/MediaPeerProcess.cpp ${CMAKE_CURRENT_LIST_DIR}/MediaPeerProcess.h)
+target_include_directories(qor_media_peer_process PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(qor_media_peer_process PUBLIC qor_gtest_main Qt5::Core)
+
 # Every folder under dir is one media test peer, built before test_target, whose tests start it
 # beside the relay they link.
 function(qor_add_media_peers dir test_target)
@@ -27,5 +33,5 @@ function(qor_add_media_peers dir test_target)
       add_dependencies(${test_target} ${_pn})
     endif()
   endforeach()
-  target_link_libraries(${test_target} PRIVATE qor_media_relay)
+  target_link_libraries(${test_target} PRIVATE qor_media_relay qor_media_peer_process)
 endfunction()

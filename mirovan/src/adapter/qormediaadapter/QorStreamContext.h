@@ -45,6 +45,15 @@ public slots:
     void onDeviceError(int code, QString msg);
 
 protected:
+    // Both modes capture camera and screen, wide pictures included, and measure every volume.
+    bool _isCameraCaptureSupported() override { return true; }
+    bool _isScreenCaptureSupported() override { return true; }
+    bool _supportsWideResolution() override { return true; }
+    bool _supportsVolumeIndication() override { return true; }
+    bool _enableAudioVolumeIndication(bool) override { return true; }
+    bool _supportsSystemVolume() override { return true; }
+    bool _supportsSystemVolumePolling() override { return true; }
+    bool _canTestSpeaker() override { return true; }
     void _uninitialize() override;
     QHash<QString, QString> _getCameraDevices() override;
     QHash<QString, QString> _getMicDevices() override;

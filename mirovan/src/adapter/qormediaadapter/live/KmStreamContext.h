@@ -56,14 +56,6 @@ protected:
     PlayerAdapter *_createPlayerAdapter() override;
     CaptureAdapter *_createCameraCaptureAdapter() override;
     CaptureAdapter *_createScreenCaptureAdapter() override;
-    bool _isCameraCaptureSupported() override { return true; }
-    bool _isScreenCaptureSupported() override { return true; }
-    bool _supportsWideResolution() override { return true; }
-    bool _supportsVolumeIndication() override { return true; }
-    bool _enableAudioVolumeIndication(bool) override { return true; }
-    bool _supportsSystemVolume() override { return true; }
-    bool _supportsSystemVolumePolling() override { return true; }
-    bool _canTestSpeaker() override { return true; }
     void _testInputDevices(const QString &microphoneId, const QString &cameraId, QFrame *preview) override;
     int _getCaptureSoundLevel() override;
     bool _isMicrophoneMute() override;

@@ -1,9 +1,8 @@
 #include "LiveFixture.h"
 
+#include "MediaPeerProcess.h"
 #include "MediaRelay.h"
 #include "adapter/captureadapter/PlayerAdapter.h"
-
-#include <QProcess>
 
 #include <memory>
 
@@ -16,15 +15,11 @@ class KmRelayTest : public LiveFixture
 protected:
     void TearDown() override
     {
-        if (peer.state() != QProcess::NotRunning) {
-            peer.closeWriteChannel();
-            if (!peer.waitForFinished(10000))
-                peer.kill();
-        }
+        peer.stop();
         mediaengine::Engine::instance().disconnectRelay();
         LiveFixture::TearDown();
     }
-    QProcess peer;
+    qortest::MediaPeerProcess peer;
 };
 
 } // namespace
@@ -41,18 +36,8 @@ TEST_F(KmRelayTest, TeacherAndStudentProcessesSeeEachOther)
 
     const QString teacherUrl = StreamContext::makeStreamId(QStringLiteral("t1"), 3);
     const QString studentUrl = StreamContext::makeStreamId(QStringLiteral("s1"), 3);
-    peer.setProgram(qortest::binDir() + "/qor-live-peer");
-    peer.setArguments({QString::number(relay.port()), "s1", studentUrl, teacherUrl});
-    peer.start();
-    ASSERT_TRUE(peer.waitForStarted(10000));
-    QByteArray output;
-    ASSERT_TRUE(qortest::waitUntil(
-        [&] {
-            output += peer.readAllStandardOutput();
-            return output.contains("READY");
-        },
-        20000))
-        << peer.readAllStandardError().toStdString();
+    ASSERT_TRUE(peer.start("qor-live-peer", {QString::number(relay.port()), "s1", studentUrl, teacherUrl}))
+        << peer.errorOutput().toStdString();
 
     startCamera(dynamic_cast<KmCameraCaptureAdapter *>(StreamContext::createCameraCaptureAdapter()),
                 QStringLiteral("t1"), teacherUrl);
@@ -64,12 +49,6 @@ TEST_F(KmRelayTest, TeacherAndStudentProcessesSeeEachOther)
     player->play();
 
     EXPECT_TRUE(qortest::waitUntil([&] { return patternIn(seat).userId == "s1"; }, 20000));
-    EXPECT_TRUE(qortest::waitUntil(
-        [&] {
-            output += peer.readAllStandardOutput();
-            return output.contains("SEEN t1");
-        },
-        20000))
-        << output.toStdString();
+    EXPECT_TRUE(peer.waitForOutput("SEEN t1")) << peer.output().toStdString();
     EXPECT_GT(relay.forwardedFrames(), 0);
 }

@@ -1,9 +1,9 @@
 #include "RtcFixture.h"
 
+#include "MediaPeerProcess.h"
 #include "MediaRelay.h"
 
 #include <QFrame>
-#include <QProcess>
 
 #include <memory>
 
@@ -16,15 +16,11 @@ class RtcRelayTest : public RtcFixture
 protected:
     void TearDown() override
     {
-        if (peer.state() != QProcess::NotRunning) {
-            peer.closeWriteChannel();
-            if (!peer.waitForFinished(10000))
-                peer.kill();
-        }
+        peer.stop();
         mediaengine::Engine::instance().disconnectRelay();
         RtcFixture::TearDown();
     }
-    QProcess peer;
+    qortest::MediaPeerProcess peer;
 };
 
 QString userShownIn(WId window)
@@ -43,15 +39,8 @@ TEST_F(RtcRelayTest, TeacherAndStudentProcessesSeeEachOther)
     ASSERT_TRUE(relay.start());
     ASSERT_TRUE(mediaengine::Engine::instance().connectRelay("127.0.0.1", relay.port()));
 
-    peer.setProgram(qortest::binDir() + "/qor-rtc-peer");
-    peer.setArguments({QString::number(relay.port()), "s1", "s1_1", "t1_1"});
-    peer.start();
-    ASSERT_TRUE(peer.waitForStarted(10000));
-    QByteArray output;
-    ASSERT_TRUE(qortest::waitUntil([&] {
-        output += peer.readAllStandardOutput();
-        return output.contains("READY");
-    }, 20000)) << peer.readAllStandardError().toStdString();
+    ASSERT_TRUE(peer.start("qor-rtc-peer", {QString::number(relay.port()), "s1", "s1_1", "t1_1"}))
+        << peer.errorOutput().toStdString();
 
     enterRoom();
     CaptureAdapter *camera = StreamContext::createCameraCaptureAdapter();
@@ -70,15 +59,11 @@ TEST_F(RtcRelayTest, TeacherAndStudentProcessesSeeEachOther)
     player->play();
 
     EXPECT_TRUE(qortest::waitUntil([&] { return userShownIn(seat.winId()) == "s1"; }, 20000));
-    EXPECT_TRUE(qortest::waitUntil([&] {
-        output += peer.readAllStandardOutput();
-        return output.contains("SEEN t1");
-    }, 20000)) << output.toStdString();
+    EXPECT_TRUE(peer.waitForOutput("SEEN t1")) << peer.output().toStdString();
     EXPECT_GT(relay.forwardedFrames(), 0);
 
     // The student leaves: its stream is withdrawn and the seat waits again.
-    peer.closeWriteChannel();
-    ASSERT_TRUE(peer.waitForFinished(20000));
+    ASSERT_TRUE(peer.finish(20000));
     EXPECT_TRUE(qortest::waitUntil([] {
         const auto streams = mediaengine::Engine::instance().publishedStreams();
         return std::find(streams.begin(), streams.end(), "s1_1") == streams.end();
