@@ -3,6 +3,7 @@
 
 #include "media/engine/MediaEngine.h"
 
+#include "SdkFixture.h"
 #include "TestSupport.h"
 
 #include <QThread>
@@ -71,19 +72,8 @@ public:
     float lastFrameRate = 0;
 };
 
-class QorMediaTest : public ::testing::Test
+class QorMediaTest : public SdkFixture
 {
-protected:
-    void SetUp() override
-    {
-        mediaengine::Control::reset();
-        ASSERT_TRUE(InitMediaSdk());
-    }
-    void TearDown() override
-    {
-        UnInitMediaSdk();
-        mediaengine::Control::reset();
-    }
 };
 
 } // namespace

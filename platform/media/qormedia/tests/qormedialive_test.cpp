@@ -2,6 +2,7 @@
 
 #include "media/engine/MediaEngine.h"
 
+#include "SdkFixture.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -60,19 +61,8 @@ public:
     std::atomic<int> volumes{0};
 };
 
-class QorMediaLiveTest : public ::testing::Test
+class QorMediaLiveTest : public SdkFixture
 {
-protected:
-    void SetUp() override
-    {
-        mediaengine::Control::reset();
-        ASSERT_TRUE(InitMediaSdk());
-    }
-    void TearDown() override
-    {
-        UnInitMediaSdk();
-        mediaengine::Control::reset();
-    }
 };
 
 } // namespace
