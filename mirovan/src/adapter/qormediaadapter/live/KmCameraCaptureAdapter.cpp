@@ -4,11 +4,9 @@
 #include "utils/json/Json.h"
 
 #include <QDebug>
-#include <QEvent>
-#include <QFrame>
 
 KmCameraCaptureAdapter::KmCameraCaptureAdapter(KmStreamContext *owner)
-    : KmCaptureAdapter(owner)
+    : QorCameraCapture(owner)
 {
 }
 
@@ -100,15 +98,7 @@ void KmCameraCaptureAdapter::setPreviewFrame(QFrame *frame)
         m_savedPreviewFrame = frame;
         return;
     }
-    if (frame == m_previewFrame)
-        return;
-    if (m_previewFrame)
-        m_previewFrame->removeEventFilter(this);
-    ICameraCapture::setPreviewFrame(frame);
-    if (frame)
-        frame->installEventFilter(this);
-    if (m_capture && m_previewEnabled)
-        updatePreviewWindow();
+    movePreview(frame);
 }
 
 void KmCameraCaptureAdapter::updatePreviewWindow()
@@ -121,21 +111,6 @@ void KmCameraCaptureAdapter::updatePreviewWindow()
     }
     m_capture->SetPreviewWindow(m_previewFrame->winId());
     setBeautifulEffectParams(m_beautyParams);
-}
-
-bool KmCameraCaptureAdapter::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_previewFrame && event->type() == QEvent::Resize)
-        updatePreviewWindow();
-    return KmCaptureAdapter::eventFilter(watched, event);
-}
-
-void KmCameraCaptureAdapter::restartCamera()
-{
-    if (m_stopped || !m_capture || !m_previewEnabled || !m_videoEnabled || m_videoDeviceId.isEmpty())
-        return;
-    m_capture->StopPreview(0);
-    m_capture->StartPreview();
 }
 
 void KmCameraCaptureAdapter::setBeautifulEffectParams(const QString &json)

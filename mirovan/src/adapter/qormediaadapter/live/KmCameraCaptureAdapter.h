@@ -1,9 +1,10 @@
 #pragma once
 // The camera capture of the live mode: creates the SDK capture, feeds the preview window and
 // applies capture size and beauty parameters.
+#include "adapter/qormediaadapter/QorCameraCapture.h"
 #include "adapter/qormediaadapter/live/KmCaptureAdapter.h"
 
-class KmCameraCaptureAdapter : public KmCaptureAdapter, public ICameraCapture
+class KmCameraCaptureAdapter : public QorCameraCapture<KmCaptureAdapter>
 {
     Q_OBJECT
 public:
@@ -17,13 +18,9 @@ public:
     void applyCaptureResolution() override;
 
     void setPreviewFrame(QFrame *frame) override;
-    void restartCamera() override;
     void setBeautifulEffectParams(const QString &json) override;
 
-    void updatePreviewWindow();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void updatePreviewWindow() override;
 
 private:
     void applyCaptureSize();

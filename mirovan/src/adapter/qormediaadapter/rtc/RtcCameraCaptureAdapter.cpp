@@ -4,10 +4,8 @@
 #include "adapter/streamcontext/StreamContext.h"
 
 #include <QDebug>
-#include <QEvent>
-#include <QFrame>
 
-RtcCameraCaptureAdapter::RtcCameraCaptureAdapter(RtcStreamContext *owner) : RtcCaptureAdapter(owner) {}
+RtcCameraCaptureAdapter::RtcCameraCaptureAdapter(RtcStreamContext *owner) : QorCameraCapture(owner) {}
 
 RtcCameraCaptureAdapter::~RtcCameraCaptureAdapter()
 {
@@ -87,23 +85,7 @@ void RtcCameraCaptureAdapter::setPreviewFrame(QFrame *frame)
         m_savedPreviewFrame = frame;
         return;
     }
-    if (frame == m_previewFrame)
-        return;
-    if (m_previewFrame)
-        m_previewFrame->removeEventFilter(this);
-    ICameraCapture::setPreviewFrame(frame);
-    if (frame)
-        frame->installEventFilter(this);
-    if (m_capture && m_previewEnabled)
-        updatePreviewWindow();
-}
-
-void RtcCameraCaptureAdapter::restartCamera()
-{
-    if (m_capture && !m_stopped && m_previewEnabled && m_videoEnabled && !m_videoDeviceId.isEmpty()) {
-        m_capture->StopPreview(0);
-        m_capture->StartPreview();
-    }
+    movePreview(frame);
 }
 
 void RtcCameraCaptureAdapter::setBeautifulEffectParams(const QString &) {}
@@ -127,13 +109,6 @@ void RtcCameraCaptureAdapter::setMirrorMode(bool mirror, int mirrorMode)
 void RtcCameraCaptureAdapter::onVideoAvailable(bool isAvail)
 {
     setPaintOnScreen(isAvail);
-}
-
-bool RtcCameraCaptureAdapter::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_previewFrame && event->type() == QEvent::Resize)
-        updatePreviewWindow();
-    return RtcCaptureAdapter::eventFilter(watched, event);
 }
 
 void RtcCameraCaptureAdapter::applyCameraDevice()

@@ -1,8 +1,9 @@
 #pragma once
 // The camera and microphone capture of the RTC mode, with its preview window and mirror.
+#include "adapter/qormediaadapter/QorCameraCapture.h"
 #include "adapter/qormediaadapter/rtc/RtcCaptureAdapter.h"
 
-class RtcCameraCaptureAdapter : public RtcCaptureAdapter, public ICameraCapture
+class RtcCameraCaptureAdapter : public QorCameraCapture<RtcCaptureAdapter>
 {
     Q_OBJECT
 public:
@@ -18,7 +19,6 @@ public:
     void applyCaptureResolution() override;
 
     void setPreviewFrame(QFrame *frame) override;
-    void restartCamera() override;
     void setBeautifulEffectParams(const QString &json) override;
 
     // 0 none; mirror mode 0 gives 1, 1 gives 3, 2 gives 2, anything else 0.
@@ -28,10 +28,9 @@ public slots:
     void onVideoAvailable(bool isAvail);
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void updatePreviewWindow() override;
 
 private:
     void applyCameraDevice();
     void updateCameraCaptureParam();
-    void updatePreviewWindow();
 };
