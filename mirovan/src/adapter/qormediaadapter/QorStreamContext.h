@@ -7,10 +7,12 @@
 #include <media/qormedia/QorMediaSdk.h>
 
 #include <QHash>
+#include <QSize>
 #include <QString>
 
 #include <memory>
 
+class QFrame;
 class RtcDeviceStateCallback;
 
 class QorStreamContext : public StreamContext, public QorMediaSdk::ICaptureCallback
@@ -73,6 +75,14 @@ protected:
     bool _isApplicationMute() override;
     void _setApplicationMute(bool mute) override;
 
+    // The input-device test. While camera (the camera capture) exists it shows the test preview,
+    // restarting the camera once after a device change; otherwise the test capture (testCapture()
+    // makes it where runningTest is null) runs the chosen devices without sending, encoding
+    // testSize when there is a preview, or a running test stops when nothing is chosen.
+    template <class Camera, class MakeTest>
+    void runInputDeviceTest(Camera *camera, Camera *runningTest, MakeTest testCapture, const QString &microphoneId,
+                            const QString &cameraId, QFrame *preview, const QSize &testSize);
+
     virtual void updateVolumeIndication() = 0;
     virtual void updateStreamQos() = 0;
 
@@ -104,3 +114,33 @@ private:
     void stopTimers();
     void unregisterDeviceCallback();
 };
+
+template <class Camera, class MakeTest>
+void QorStreamContext::runInputDeviceTest(Camera *camera, Camera *runningTest, MakeTest testCapture,
+                                          const QString &microphoneId, const QString &cameraId, QFrame *preview,
+                                          const QSize &testSize)
+{
+    if (camera) {
+        camera->setTestPreviewFrame(preview);
+        if (!cameraId.isEmpty() && m_devicesNeedRetest) {
+            m_devicesNeedRetest = false;
+            camera->restartCamera();
+        }
+        return;
+    }
+    if (microphoneId.isEmpty() && cameraId.isEmpty()) {
+        if (runningTest)
+            runningTest->stop();
+        return;
+    }
+    Camera *test = testCapture();
+    test->setDeviceId(cameraId, microphoneId);
+    if (preview) {
+        test->setPreviewFrame(preview);
+        test->setEncodedResolution(testSize);
+    }
+    test->enableVideo(!cameraId.isEmpty());
+    test->enableAudio(!microphoneId.isEmpty());
+    test->enableSendStream(false);
+    test->start();
+}

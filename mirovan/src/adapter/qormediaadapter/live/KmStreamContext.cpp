@@ -267,32 +267,9 @@ KmCameraCaptureAdapter *KmStreamContext::testCameraCaptureAdapter()
 
 void KmStreamContext::_testInputDevices(const QString &microphoneId, const QString &cameraId, QFrame *preview)
 {
-    if (m_cameraCapture) {
-        m_cameraCapture->setTestPreviewFrame(preview);
-        if (cameraId.isEmpty())
-            return;
-        if (m_devicesNeedRetest) {
-            m_devicesNeedRetest = false;
-            m_cameraCapture->restartCamera();
-        }
-        return;
-    }
-    if (microphoneId.isEmpty() && cameraId.isEmpty()) {
-        if (m_testCameraCapture)
-            m_testCameraCapture->stop();
-        return;
-    }
-    KmCameraCaptureAdapter *test = testCameraCaptureAdapter();
-    test->setDeviceId(cameraId, microphoneId);
-    if (preview) {
-        test->setPreviewFrame(preview);
-        const bool wide = preview->width() > 0 && double(preview->height()) / preview->width() < 0.6;
-        test->setEncodedResolution(wide ? QSize(640, 360) : QSize(640, 480));
-    }
-    test->enableVideo(!cameraId.isEmpty());
-    test->enableAudio(!microphoneId.isEmpty());
-    test->enableSendStream(false);
-    test->start();
+    const bool wide = preview && preview->width() > 0 && double(preview->height()) / preview->width() < 0.6;
+    runInputDeviceTest(m_cameraCapture, m_testCameraCapture, [this] { return testCameraCaptureAdapter(); },
+                       microphoneId, cameraId, preview, wide ? QSize(640, 360) : QSize(640, 480));
 }
 
 KmCaptureAdapter *KmStreamContext::microphoneCapture() const

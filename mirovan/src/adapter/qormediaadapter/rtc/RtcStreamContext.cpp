@@ -177,30 +177,9 @@ void RtcStreamContext::_setFixedCaptureResolution(int width, int height)
 
 void RtcStreamContext::_testInputDevices(const QString &microphoneId, const QString &cameraId, QFrame *preview)
 {
-    if (m_cameraCapture) {
-        m_cameraCapture->setTestPreviewFrame(preview);
-        if (!cameraId.isEmpty() && m_devicesNeedRetest) {
-            m_devicesNeedRetest = false;
-            m_cameraCapture->restartCamera();
-        }
-        return;
-    }
-    if (microphoneId.isEmpty() && cameraId.isEmpty()) {
-        if (m_testCameraCapture)
-            m_testCameraCapture->stop();
-        return;
-    }
-    RtcCameraCaptureAdapter *test = testCameraCaptureAdapter();
-    test->setDeviceId(cameraId, microphoneId);
-    if (preview) {
-        test->setPreviewFrame(preview);
-        const double ratio = double(preview->height()) / double(std::max(1, preview->width()));
-        test->setEncodedResolution(ratio < 0.6 ? QSize(640, 360) : QSize(640, 480));
-    }
-    test->enableVideo(!cameraId.isEmpty());
-    test->enableAudio(!microphoneId.isEmpty());
-    test->enableSendStream(false);
-    test->start();
+    const bool wide = preview && double(preview->height()) / double(std::max(1, preview->width())) < 0.6;
+    runInputDeviceTest(m_cameraCapture, m_testCameraCapture, [this] { return testCameraCaptureAdapter(); },
+                       microphoneId, cameraId, preview, wide ? QSize(640, 360) : QSize(640, 480));
 }
 
 int RtcStreamContext::_getCaptureSoundLevel()
