@@ -1,19 +1,10 @@
 #pragma once
-// The stream session of the live mode: the default session with the two live-mode publish
-// messages.
-#include "adapter/imsession/defaultstreamsession/DefaultStreamSession.h"
+// The stream session of the live mode: the QorMedia session with the "km_" publish messages.
+#include "adapter/qormediaadapter/QorStreamSession.h"
 
-class KmStreamSession : public DefaultStreamSession
+class KmStreamSession : public QorStreamSession
 {
     Q_OBJECT
 public:
-    KmStreamSession() = default;
-
-    void processReceivedMessage(const QString &message, const QString &senderId = QString()) override;
-    void resumePublishStream(const QString &streamUrl);
-    void stopPublishStream(const QString &streamUrl);
-
-signals:
-    void signal_streamPublished(QString streamUrl);
-    void signal_streamStopped(QString streamUrl);
+    KmStreamSession();
 };

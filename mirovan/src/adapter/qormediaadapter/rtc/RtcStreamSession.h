@@ -1,18 +1,10 @@
 #pragma once
-// The stream session of the RTC mode: the default session with the two RTC publish messages.
-#include "adapter/imsession/defaultstreamsession/DefaultStreamSession.h"
+// The stream session of the RTC mode: the QorMedia session with the "rtc_" publish messages.
+#include "adapter/qormediaadapter/QorStreamSession.h"
 
-class RtcStreamSession : public DefaultStreamSession
+class RtcStreamSession : public QorStreamSession
 {
     Q_OBJECT
 public:
-    RtcStreamSession() = default;
-
-    void processReceivedMessage(const QString &message, const QString &senderId = QString()) override;
-    void resumePublishStream(const QString &streamUrl);
-    void stopPublishStream(const QString &streamUrl);
-
-signals:
-    void signal_streamPublished(QString streamUrl);
-    void signal_streamStopped(QString streamUrl);
+    RtcStreamSession();
 };
