@@ -21,8 +21,8 @@
 //   drop {userid?}                      the sockets (of the user) cut without a close frame
 //   disconnect {userid?}                the "/control" namespace closed by the server
 //   mute {userid?}                      the server stops pinging those connections
-//   restart {downMs}                    every connection cut, the server away for downMs,
-//                                       then listening again on the same port; state is kept
+//   restart {downMs}                    every connection cut and new ones refused for downMs,
+//                                       answered when it is over; state is kept
 //   push {event, room?, userid?, data?} a server event; without "data" it carries no argument;
 //                                       {"$binary": base64} inside data becomes binary
 //   history {room, list}                the room's history list
@@ -453,16 +453,22 @@ const tcpConnections = new Set();
 let mainServer;
 let io;
 let port;
+// While a restart is down, connections are closed as they arrive. The port stays bound: given
+// up, another program's listen on port 0 could take it before the server is back.
+let downUntil = 0;
 
 function restart(downMs, done) {
+  const down = Math.max(0, Number(downMs) || 0);
+  downUntil = Date.now() + down;
   for (const s of socketsOf('')) {
     const ws = s.conn && s.conn.transport && s.conn.transport.socket;
     if (ws && typeof ws.terminate === 'function') ws.terminate();
   }
   for (const c of tcpConnections) c.destroy();
-  mainServer.close(() => {
-    setTimeout(() => mainServer.listen(port, opts.host, () => done()), Math.max(0, Number(downMs) || 0));
-  });
+  setTimeout(() => {
+    downUntil = 0;
+    done();
+  }, down);
 }
 
 function handleControl(body, reply) {
@@ -562,6 +568,10 @@ mainServer = tls
   ? https.createServer({ cert: fs.readFileSync(opts.cert), key: fs.readFileSync(opts.key) })
   : http.createServer();
 mainServer.on('connection', (c) => {
+  if (Date.now() < downUntil) {
+    c.destroy();
+    return;
+  }
   tcpConnections.add(c);
   c.on('close', () => tcpConnections.delete(c));
 });

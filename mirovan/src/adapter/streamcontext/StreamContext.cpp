@@ -80,10 +80,17 @@ bool StreamContext::isUninitialized()
 void StreamContext::uninitialize()
 {
     qDebug() << "stream context uninitialing?" << g_initialized;
-    if (g_initialized && !g_uninitializing && g_current)
-        g_current->_uninitialize();
-    if (g_initialized && !g_uninitializing && g_rtmp)
-        g_rtmp->_uninitialize();
+    if (!g_initialized || g_uninitializing)
+        return;
+    // Each teardown clears pointers and, for the current context, the flag; so both are read
+    // first. A separate RTMP context goes before the current one, whose teardown clears the
+    // flag a live-mode context checks before releasing its share of the SDK.
+    StreamContext *const current = g_current;
+    StreamContext *const rtmp = g_rtmp;
+    if (rtmp && rtmp != current)
+        rtmp->_uninitialize();
+    if (current)
+        current->_uninitialize();
 }
 
 void StreamContext::destroyContexts()

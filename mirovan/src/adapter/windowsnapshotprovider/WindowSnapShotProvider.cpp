@@ -190,12 +190,12 @@ void WindowSnapShotProvider::takeSnapshot()
         if (int(m_queue.size()) >= kQueueLimit) {
             DataBuffer *oldest = m_queue.front();
             m_queue.pop_front();
-            // The image handed out last may be the one dropped; it is forgotten with it.
-            if (oldest == m_currentImage) {
-                m_currentImage = nullptr;
-                m_recyclePending = false;
-            }
-            recycle(oldest);
+            // The image handed out last may still be read through its pointer: it goes back
+            // to the pool only at the next hand-out.
+            if (oldest == m_currentImage)
+                m_recyclePending = true;
+            else
+                recycle(oldest);
         }
         m_queue.push_back(buffer);
     }

@@ -1,9 +1,13 @@
+#include "adapter/qormediaadapter/QorMediaSdkHolder.h"
+#include "adapter/qormediaadapter/live/KmStreamContext.h"
 #include "adapter/streamcontext/StreamContext.h"
 #include "adapter/streamcontext/StreamContextSignal.h"
 
 #include "TestSupport.h"
 #include "mirovan/StubStreamContext.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -22,6 +26,7 @@ public:
             ++*m_deletions;
     }
     static void setRtmp(StreamContext *context) { setRtmpContext(context); }
+    static StreamContext *rtmp() { return rtmpContext(); }
     static void setFlags(bool initialized, bool uninitializing)
     {
         setInitialized(initialized);
@@ -174,11 +179,30 @@ TEST_F(StreamContextTest, UninitializeSkipsWhileUninitializingAndSignalsOnce)
     StreamContext::uninitialize();
     EXPECT_EQ(context.uninitializeCalls, 0);
 
+    // The live-mode engine is its own RTMP context: still one teardown.
+    CountingContext::setRtmp(&context);
     CountingContext::setFlags(true, false);
     EXPECT_TRUE(StreamContext::isInitialized());
     StreamContext::uninitialize();
     EXPECT_EQ(context.uninitializeCalls, 1);
     EXPECT_EQ(uninitialized, 1);
+    EXPECT_TRUE(StreamContext::isUninitialized());
+}
+
+TEST_F(StreamContextTest, UninitializeAlsoEndsASeparateRtmpContextAndItsShareOfTheSdk)
+{
+    CountingContext current;
+    current.makeCurrent();
+    ASSERT_TRUE(KmStreamContext::initializeAsRtmpContext());
+    ASSERT_NE(CountingContext::rtmp(), nullptr);
+    ASSERT_EQ(QorMediaSdkHolder::refCount(), 1);
+    CountingContext::setFlags(true, false);
+
+    StreamContext::uninitialize();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(current.uninitializeCalls, 1);
+    EXPECT_EQ(CountingContext::rtmp(), nullptr);
+    EXPECT_EQ(QorMediaSdkHolder::refCount(), 0);
     EXPECT_TRUE(StreamContext::isUninitialized());
 }
 

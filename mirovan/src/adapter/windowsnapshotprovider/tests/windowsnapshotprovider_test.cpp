@@ -134,6 +134,35 @@ TEST_F(WindowSnapShotProviderTest, KeepsTheThreeNewestSnapshotsAndRepeatsTheLast
     EXPECT_TRUE(nextImage(provider, width, height).empty());
 }
 
+TEST_F(WindowSnapShotProviderTest, ImageHandedOutByPointerSurvivesBeingDroppedFromTheQueue)
+{
+    auto window = showWindow(QSize(64, 48), Qt::red);
+    TickedProvider provider;
+    provider.attachWidget(window.get());
+    provider.start();
+    provider.takeSnapshot();
+    uchar *own = nullptr;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(provider.getImage(own, width, height));
+    ASSERT_NE(own, nullptr);
+    const auto *ownPixels = reinterpret_cast<const quint32 *>(own);
+
+    // The red image is still queued, so the fourth snapshot drops it; the fifth must not reuse
+    // its buffer while the caller holds the pointer.
+    constexpr QRgb kGrey = 0x808080u;
+    for (QRgb colour : {kGreen, kBlue, kWhite, kGrey}) {
+        window->paintIn(QColor(colour));
+        provider.takeSnapshot();
+        EXPECT_EQ(ownPixels[0] & 0xFFFFFFu, kRed) << std::hex << colour;
+    }
+    for (QRgb expected : {kBlue, kWhite, kGrey}) {
+        const std::vector<quint32> image = nextImage(provider, width, height);
+        ASSERT_FALSE(image.empty());
+        EXPECT_EQ(pixelOf(image, width, 10, 10), expected);
+    }
+}
+
 TEST_F(WindowSnapShotProviderTest, SmallCallerBufferOnlyLearnsTheSize)
 {
     auto window = showWindow(QSize(64, 48), Qt::red);
