@@ -178,7 +178,8 @@ TEST_F(SendralChannelStream, AnAckBehindAnUnacknowledgedHeadWaitsAndIsNotResent)
     EXPECT_TRUE(teacher->host.hasLog("cpp-resend checklist:1,"));
     EXPECT_FALSE(teacher->host.hasLog("cpp-resend checklist:2,"));
     expectStreams(*student, {"first", "second"});
-    EXPECT_TRUE(student->host.hasLog("cpp-recv repeat msg:" + uuidOf(sent[0]).toStdString()));
+    // The server relays the resent copy while it acknowledges it: the student may see it a moment later.
+    EXPECT_TRUE(student->host.waitForLog("cpp-recv repeat msg:" + uuidOf(sent[0]).toStdString()));
 }
 
 TEST_F(SendralChannelStream, AnAckWithAnErrorCodeLeavesTheMessageForTheNextResend)

@@ -44,6 +44,8 @@ public:
     // State table.
     UserState *getOrCreateUserState(const QString &id);
     UserState *getCurrentUserState() const;
+    // The user's state when it has one; never creates one.
+    UserState *findUserState(const QString &id) const { return m_states.value(id); }
     void resetUserState(const QString &id);
     bool isAnyHandUp() const;
     QStringList getOnlineStudentIds() const;

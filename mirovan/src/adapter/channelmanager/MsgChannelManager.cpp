@@ -22,6 +22,7 @@
 #include <QDebug>
 #include <QTimer>
 #include <QTimerEvent>
+#include <QUrl>
 
 namespace {
 
@@ -593,6 +594,14 @@ void MsgChannelManager::slot_onScanQRCodeUpload(QString json)
     }
     if (provider != QLatin1String("dablo"))
         return;
+    // The address comes from the network and is loaded into the whiteboard: web addresses only.
+    const QUrl address(url, QUrl::StrictMode);
+    const QString scheme = address.scheme().toLower();
+    if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")) ||
+        address.host().isEmpty()) {
+        qWarning().noquote() << "MsgChannelManager::onScanQRCodeUpload:not a web address, dropped:" + url;
+        return;
+    }
     defer([provider, url] {
         NotificationCenter *hub = NotificationCenter::instance();
         emit hub->signal_scanUploadSuccess(provider);

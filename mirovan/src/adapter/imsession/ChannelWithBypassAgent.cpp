@@ -92,12 +92,15 @@ void ChannelWithBypassAgent::slot_recvStreamFromChannel(const QString &message, 
     User *user = sessionCurrentUser();
     if (!user)
         return;
-    if (!message.contains(QLatin1String("msg_uuid")) || !message.contains(QLatin1String("msg_group_key"))) {
+    // Stamped means both envelope keys at the top level; a plain text that only mentions them
+    // is not an envelope.
+    Json json(message);
+    if (!json.contains(QStringLiteral("msg_uuid")) || !json.contains(QStringLiteral("msg_group_key"))) {
         emit signal_receiveStreamMsg(message, senderId);
         return;
     }
     ByPassMsgBase envelope;
-    envelope.fromJsonStr(message);
+    envelope.fromJson(json);
     if (!envelope.isEnvelopeComplete()) {
         qDebug().noquote() << "zego-channel:recvStream:empty param:" + message;
         if (isVerboseLogEnabled())

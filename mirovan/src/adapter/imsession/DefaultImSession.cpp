@@ -291,8 +291,16 @@ void DefaultImSession::onMessageReceived(const QString &message, const QString &
     const QString actorType = json.getString(QStringLiteral("actorType"));
     const QString actorId = json.getString(QStringLiteral("actorId"));
     const QString service = json.getString(QStringLiteral("streamService"));
-    if (actorType == QLatin1String("teacher") && !actorId.isEmpty() && !service.isEmpty())
-        emit signal_streamServiceSync(actorId, service);
+    if (actorType != QLatin1String("teacher") || actorId.isEmpty() || service.isEmpty())
+        return;
+    // The body's role is the sender's own claim: only the teacher or an assistant, as the carrier
+    // names them, may switch the media service.
+    if (!UserManager::instance()->isTeacherOrAssistant(senderId)) {
+        qWarning().noquote() << "DefaultImSession::onMessageReceived: join not from the teacher, dropped: sender=" +
+                                    senderId + ", actorId=" + actorId;
+        return;
+    }
+    emit signal_streamServiceSync(actorId, service);
 }
 
 void DefaultImSession::processReceivedMessage(const QString &message, const QString &senderId)
@@ -318,15 +326,15 @@ void DefaultImSession::processReceivedMessage(const QString &message, const QStr
     const auto commandSignal = commandSignals.constFind(api);
 
     // Commands that change this client for the whole class come only from the teacher or an
-    // assistant. The signalling carriers name the sender; a plain message of the media side
-    // channel names none and is not checked here.
+    // assistant, as the carrier names the sender; a command whose sender is unknown is dropped too.
+    // Students send "responder", "onlineTest" and "redPacket" messages themselves (answers,
+    // reports), so those are not listed.
     static const QSet<QString> teacherOnlyApis = {
         QStringLiteral("setVirovovuColor"), QStringLiteral("setSlideVisible"), QStringLiteral("workingspace"),
         QStringLiteral("streamctrl"),       QStringLiteral("streamsync"),      QStringLiteral("signIn"),
-        QStringLiteral("signOut"),
+        QStringLiteral("signOut"),          QStringLiteral("timer"),
     };
-    if (!senderId.isEmpty() && teacherOnlyApis.contains(api) &&
-        !UserManager::instance()->isTeacherOrAssistant(senderId)) {
+    if (teacherOnlyApis.contains(api) && !UserManager::instance()->isTeacherOrAssistant(senderId)) {
         qWarning().noquote() << "DefaultImSession::processReceivedMessage: not from the teacher, dropped: sender=" +
                                     senderId + ", api=" + api;
         return;
@@ -377,7 +385,7 @@ void DefaultImSession::processReceivedMessage(const QString &message, const QStr
 
 void DefaultImSession::processStreamControl(const QString &message, const QString &report)
 {
-    const QJsonObject object = QJsonDocument::fromJson(message.toLatin1()).object();
+    const QJsonObject object = QJsonDocument::fromJson(message.toUtf8()).object();
     const QJsonValue command = object.value(QStringLiteral("command"));
     const bool status = command.toObject().value(QStringLiteral("status")).toBool(false);
     emit signal_onSetMainStreamVisible(status);

@@ -112,8 +112,14 @@ private:
 
     void send(const QString &message, const QString &targetUserId, bool noServerCache);
     void sendBoth(const QString &message, const QString &targetUserId);
-    // A built class message: sent when class messages may go, else queued.
-    void sendOrQueueBuiltClassMessage(const QString &message, const QString &targetUserId);
+    // A built class message: sent when class messages may go, else queued (see enqueue).
+    void sendOrQueueBuiltClassMessage(const QString &message, const QString &targetUserId,
+                                      const QString &stateApi = QString());
+    // Queues a message for sendPendingMessages. A state message (stateApi set) replaces the
+    // queued one of the same api and target, since only the latest state matters; a full queue
+    // drops the message with a log line.
+    static void enqueue(Pending &pending, const QString &message, const QString &targetUserId,
+                        const QString &stateApi = QString());
     // The escaped values of the "join" and "joinAck" templates, %1 to %11.
     QStringList joinValues() const;
     QString joinMessage() const;

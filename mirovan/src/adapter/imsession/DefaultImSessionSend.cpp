@@ -6,6 +6,7 @@
 #include "ClientContext.h"
 #include "adapter/channelmanager/MsgChannelManager.h"
 #include "adapter/imsession/ChannelWithBypassAgent.h"
+#include "utils/json/Json.h"
 #include "utils/utility/Utility.h"
 
 #include <QDebug>
@@ -13,6 +14,10 @@
 #include <QJsonDocument>
 
 namespace {
+
+// Messages kept for later beyond this are dropped: a class that never starts must not grow them
+// without end.
+constexpr int kMaxPendingMessages = 1000;
 
 // Whether the text is one JSON value (an object, a quoted text, a number...).
 bool isJsonValue(const QString &text)
@@ -107,7 +112,7 @@ void DefaultImSession::sendOrQueueStreamMessage(const QString &message, const QS
     if (isJoined() && mStarted)
         send(message, targetUserId, false);
     else
-        mPendingStreamMsgs.append({message, targetUserId});
+        enqueue(mPendingStreamMsgs, message, targetUserId);
 }
 
 void DefaultImSession::sendStreamMessageBoth(const QString &message, const QString &targetUserId)
@@ -129,7 +134,7 @@ void DefaultImSession::sendOrQueueClassMessage(const QString &message, const QSt
     if (canSendClassMessage())
         send(message, targetUserId, false);
     else
-        mPendingClassMsgs.append({message, targetUserId});
+        enqueue(mPendingClassMsgs, message, targetUserId);
 }
 
 void DefaultImSession::sendOrQueueClassMessageBoth(const QString &message, const QString &targetUserId)
@@ -139,7 +144,7 @@ void DefaultImSession::sendOrQueueClassMessageBoth(const QString &message, const
     if (canSendClassMessage())
         sendBoth(message, targetUserId);
     else
-        mPendingClassMsgs.append({message, targetUserId});
+        enqueue(mPendingClassMsgs, message, targetUserId);
 }
 
 void DefaultImSession::sendLowQualityMsg(const QString &type, const QString &message, const QString &targetUserId)
@@ -154,14 +159,33 @@ void DefaultImSession::sendToUser(const QString &message, const QString &targetU
         send(message, targetUserId, false);
 }
 
-void DefaultImSession::sendOrQueueBuiltClassMessage(const QString &message, const QString &targetUserId)
+void DefaultImSession::sendOrQueueBuiltClassMessage(const QString &message, const QString &targetUserId,
+                                                    const QString &stateApi)
 {
     if (message.isEmpty())
         return;
     if (canSendClassMessage())
         send(message, targetUserId, false);
     else
-        mPendingClassMsgs.append({message, targetUserId});
+        enqueue(mPendingClassMsgs, message, targetUserId, stateApi);
+}
+
+void DefaultImSession::enqueue(Pending &pending, const QString &message, const QString &targetUserId,
+                               const QString &stateApi)
+{
+    if (!stateApi.isEmpty()) {
+        for (auto &item : pending) {
+            if (item.second == targetUserId && Json(item.first).getString(QStringLiteral("api")) == stateApi) {
+                item.first = message;
+                return;
+            }
+        }
+    }
+    if (pending.size() >= kMaxPendingMessages) {
+        qWarning().noquote() << "DefaultImSession: the queue of unsent messages is full, dropped:" + message.left(300);
+        return;
+    }
+    pending.append({message, targetUserId});
 }
 
 void DefaultImSession::sendVirovovuColor(const QString &targetUserId, QRgb color)
@@ -170,7 +194,7 @@ void DefaultImSession::sendVirovovuColor(const QString &targetUserId, QRgb color
         return;
     sendOrQueueBuiltClassMessage(
         QStringLiteral("{\"api\":\"setVirovovuColor\", \"color\": %1, \"version\": 1}").arg(quint32(color)),
-        targetUserId);
+        targetUserId, QStringLiteral("setVirovovuColor"));
 }
 
 void DefaultImSession::sendSlideVisible(bool visible)
@@ -178,7 +202,7 @@ void DefaultImSession::sendSlideVisible(bool visible)
     if (!isOpen() || isCurrentExperienceLesson())
         return;
     sendOrQueueBuiltClassMessage(QStringLiteral("{\"api\":\"setSlideVisible\", \"visible\": %1}").arg(visible ? 1 : 0),
-                                 QString());
+                                 QString(), QStringLiteral("setSlideVisible"));
 }
 
 void DefaultImSession::sendOnlineDocCmd(const QString &command, const QString &targetUserId, bool direct)
@@ -195,7 +219,7 @@ void DefaultImSession::sendOnlineDocCmd(const QString &command, const QString &t
     if (canSendClassMessage())
         send(message, targetUserId, direct);
     else if (!direct)
-        mPendingClassMsgs.append({message, targetUserId});
+        enqueue(mPendingClassMsgs, message, targetUserId);
 }
 
 void DefaultImSession::sendOnlineTestCmd(const QString &command, const QString &targetUserId)
@@ -224,7 +248,7 @@ void DefaultImSession::sendOnlineDocCmdDirect(const QString &command, const QStr
     if (mStarted)
         send(message, targetUserId, false);
     else
-        mPendingClassMsgs.append({message, targetUserId});
+        enqueue(mPendingClassMsgs, message, targetUserId);
 }
 
 void DefaultImSession::sendWorkingspace(int width, int height)
@@ -241,7 +265,7 @@ void DefaultImSession::sendWorkingspace(int width, int height)
     if (canSendStreamMessage())
         send(message, QString(), false);
     else
-        mPendingClassMsgs.append({message, QString()});
+        enqueue(mPendingClassMsgs, message, QString(), QStringLiteral("workingspace"));
 }
 
 void DefaultImSession::sendUserState(const QString &actorId, const QString &states, const QString &targetUserId)

@@ -15,6 +15,11 @@ void ByPassMsgBase::fromJsonStr(const QString &jsonStr)
     if (jsonStr.isEmpty())
         return;
     Json json(jsonStr);
+    fromJson(json);
+}
+
+void ByPassMsgBase::fromJson(Json &json)
+{
     msg_index = json.getInt(QStringLiteral("msg_index"));
     msg_uuid = json.getString(QStringLiteral("msg_uuid"));
     msg_group_key = json.getString(QStringLiteral("msg_group_key"));

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+class Json;
+
 class ByPassMsgBase
 {
 public:
@@ -14,6 +16,8 @@ public:
     bool isEnvelopeComplete() const;
     // Reads the five envelope members of a message text; an empty text changes nothing.
     void fromJsonStr(const QString &jsonStr);
+    // Takes the five envelope members out of an already parsed message.
+    void fromJson(Json &json);
     // Inserts all five members, complete or not.
     void toVariantMap(QVariantMap &map) const;
 

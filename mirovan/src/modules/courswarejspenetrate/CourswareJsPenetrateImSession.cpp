@@ -1,6 +1,8 @@
 #include "modules/courswarejspenetrate/CourswareJsPenetrateImSession.h"
 
 #include "adapter/imsession/SessionContext.h"
+#include "model/UserManager.h"
+#include "model/UserState.h"
 #include "utils/json/Json.h"
 
 #include <QDebug>
@@ -67,8 +69,17 @@ void CourswareJsPenetrateImSession::sendJsPenetrateCmd(const QString &strdocid, 
     sendToolMessage(message.toJsonStr(), targetUserId);
 }
 
-void CourswareJsPenetrateImSession::dealRecvMessage(const QString &message, const QString &)
+void CourswareJsPenetrateImSession::dealRecvMessage(const QString &message, const QString &senderId)
 {
+    // Only the teacher's page or that of the student holding the courseware right produces
+    // script commands; anybody else's would drive every member's courseware.
+    UserManager *users = UserManager::instance();
+    const UserState *state = users->findUserState(senderId);
+    if (!users->isTeacherOrAssistant(senderId) && !(state && state->isCoursewareAuthorized())) {
+        qWarning().noquote()
+            << "CourswareJsPenetrateImSession::dealRecvMessage: sender not authorised, dropped: sender=" + senderId;
+        return;
+    }
     CourswareJsPenetrateMessage received;
     if (!received.fromJsonStr(message)) {
         qDebug().noquote() << "error:CourswareJsPenetrateImSession::dealRecvMessage:parse failed" + message;

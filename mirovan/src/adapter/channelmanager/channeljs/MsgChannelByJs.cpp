@@ -420,17 +420,13 @@ bool MsgChannelByJs::isOwnPage() const
 {
     if (!mView)
         return false;
-    const QWebFrame *frame = mView->page()->mainFrame();
-    for (const QUrl &url : {frame->url(), frame->requestedUrl()}) {
-        if (url.isLocalFile()) {
-            const QString local = getLocalControlPagePath();
-            if (!local.isEmpty() && url.toLocalFile() == local)
-                return true;
-        } else if (!url.isEmpty() && samePage(url, QUrl::fromUserInput(getImPageUrl()))) {
-            return true;
-        }
+    // The committed address only: the requested one stays ours after a redirect elsewhere.
+    const QUrl url = mView->page()->mainFrame()->url();
+    if (url.isLocalFile()) {
+        const QString local = getLocalControlPagePath();
+        return !local.isEmpty() && url.toLocalFile() == local;
     }
-    return false;
+    return !url.isEmpty() && samePage(url, QUrl::fromUserInput(getImPageUrl()));
 }
 
 void MsgChannelByJs::injectJavaScriptWindowObject()
@@ -439,7 +435,7 @@ void MsgChannelByJs::injectJavaScriptWindowObject()
         return;
     if (!isOwnPage()) {
         qWarning().noquote() << "channellog:not the control page, nothing injected:"
-                             << mView->page()->mainFrame()->requestedUrl().toString();
+                             << mView->page()->mainFrame()->url().toString();
         return;
     }
     QWebFrame *frame = mView->page()->mainFrame();

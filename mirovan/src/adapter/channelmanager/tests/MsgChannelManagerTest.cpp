@@ -8,6 +8,7 @@
 #include "model/User.h"
 
 #include "TestSupport.h"
+#include "tests/LogCapture.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -298,6 +299,29 @@ TEST_F(MsgChannelManagerTest, ExperienceLessonSendsCachesAndRequestsNothing)
     EXPECT_TRUE(sends().isEmpty());
     EXPECT_TRUE(fake()->callsStartingWith("members").isEmpty());
     EXPECT_TRUE(fake()->callsStartingWith("award").isEmpty());
+}
+
+TEST_F(MsgChannelManagerTest, AnUploadedPictureIsInsertedOnlyFromAWebAddress)
+{
+    joinClass();
+    enter();
+    login();
+    QSignalSpy inserted(NotificationCenter::instance(), &NotificationCenter::signal_virovovuInsertRemoteImage);
+    const QString room = currentClass()->getClassUniqueId();
+    const auto upload = [&](const QString &url) {
+        QJsonObject json {{"provider", "dablo"}, {"userid", "u1"}, {"roomid", room}, {"url", url}};
+        emit manager()->currentChannel()->signal_onScanQRCodeUpload(
+            QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact)));
+    };
+    LogCapture log;
+    for (const char *bad : {"file:///etc/passwd", "javascript:alert(1)", "http://", "ftp://h/p.png", "p.png", ""})
+        upload(QString::fromLatin1(bad));
+    upload("https://img.example/p.png");
+    ASSERT_TRUE(waitUntil([&] { return inserted.count() == 1; }));
+    EXPECT_EQ(inserted.at(0).at(0).toString(), "https://img.example/p.png");
+    EXPECT_TRUE(log.contains("not a web address, dropped:file:///etc/passwd"));
+    upload("HTTP://img.example/q.png");
+    ASSERT_TRUE(waitUntil([&] { return inserted.count() == 2; }));
 }
 
 TEST_F(MsgChannelManagerTest, CarrierEventsReachTheMainThreadAndOutOfRoomAreIgnored)

@@ -164,12 +164,16 @@ TEST_F(MsgChannelNativeTest, AfterOneLoginFailuresAlwaysReconnectAndResetCancels
     ASSERT_TRUE(waitUntil([&] { return fake->callsStartingWith("reconnect").size() == 5; }, 10000));
     EXPECT_EQ(failed.count(), 0);
 
+    LogCapture log;
     failLogin(3);
-    QTest::qWait(100);
+    ASSERT_TRUE(waitUntil([&] { return log.text().count("channellog::connect-failed:reconnect") == 1; }, 10000));
     carrier->reset();
     carrier->enterRoom(); // a new visit: the old visit's reconnection must not run in it
-    QTest::qWait(MsgChannelNative::kReconnectDelayMs + 500);
-    EXPECT_EQ(fake->callsStartingWith("reconnect").size(), 5);
+    // The new visit's own reconnection, due after the old one would have been, marks the wait.
+    failLogin(3);
+    ASSERT_TRUE(waitUntil([&] { return log.text().count("channellog::reconnect with https address:") == 1; },
+                          MsgChannelNative::kReconnectDelayMs + 10000));
+    EXPECT_EQ(fake->callsStartingWith("reconnect").size(), 6);
 }
 
 TEST_F(MsgChannelNativeTest, TheWatchdogReportsABacklogFromTheFirstLoginOn)

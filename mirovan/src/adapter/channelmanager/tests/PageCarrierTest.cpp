@@ -11,6 +11,7 @@
 #include "utils/utility/Utility.h"
 
 #include "SignallingServer.h"
+#include "TestHttpServer.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -168,6 +169,15 @@ protected:
         context()->setClassMode("1vsN");
     }
 
+    // Loads the client's page and enters the room as the current user.
+    void logIn(PageClient &client)
+    {
+        ASSERT_TRUE(client.loadLocalPage());
+        QSignalSpy login(client.carrier, &MsgChannelBase::signal_loginResponse);
+        client.carrier->enterRoom();
+        ASSERT_TRUE(waitUntil([&] { return login.count() == 1; }, 30000));
+    }
+
     bool serverSaw(const QString &event, const QString &userId)
     {
         for (const QJsonValue &e : server.state().value("events").toArray()) {
@@ -242,9 +252,11 @@ TEST_F(PageCarrierTest, TwoClientsStartTalkReplayAfterADroppedSocketAndEnd)
     // A delivery the service repeats reaches the student once.
     server.control({{"action", "duplicate"}, {"count", 1}});
     teacher.carrier->sendStreamByChannel("stream", "{\"api\":\"twice\"}", "", "0", false);
-    ASSERT_TRUE(waitUntil([&] { return comming.count() == 2; }, 10000));
-    QTest::qWait(300);
-    EXPECT_EQ(comming.count(), 2);
+    teacher.carrier->sendStreamByChannel("stream", "{\"api\":\"marker\",\"n\":1}", "", "0", false);
+    ASSERT_TRUE(waitUntil([&] { return comming.count() >= 3; }, 10000));
+    EXPECT_EQ(comming.at(2).at(0).toString(), "{\"api\":\"marker\",\"n\":1}"); // the copy never came between
+    ASSERT_EQ(comming.count(), 3);
+    comming.removeLast();
 
     // Member list requests and server pushes reach the student's listeners.
     QSignalSpy memberData(manager()->getOnlineListCommunicator(), &OnlineListCommunicator::signal_onlineMemberData);
@@ -272,8 +284,11 @@ TEST_F(PageCarrierTest, TwoClientsStartTalkReplayAfterADroppedSocketAndEnd)
     ASSERT_TRUE(waitUntil([&] { return ended.count() == 1; }, 10000));
     EXPECT_EQ(currentClass()->getStatus(), 3);
     EXPECT_TRUE(currentClass()->getActualEndTime().isValid());
-    QTest::qWait(200);
-    EXPECT_EQ(comming.count(), 5); // class notices are not classroom messages
+    // Class notices are not classroom messages: the next one to arrive is the marker sent after.
+    teacher.carrier->sendStreamByChannel("stream", "{\"api\":\"marker\",\"n\":2}", "", "0", false);
+    ASSERT_TRUE(waitUntil([&] { return comming.count() >= 6; }, 10000));
+    EXPECT_EQ(comming.at(5).at(0).toString(), "{\"api\":\"marker\",\"n\":2}");
+    EXPECT_EQ(comming.count(), 6);
 
     manager()->leaveRoom();
     teacher.carrier->reset();
@@ -286,10 +301,7 @@ TEST_F(PageCarrierTest, AnUnacknowledgedMessageIsSentAgainWithItsUuid)
 {
     joinClass("teacher", "t1", 2);
     PageClient client(nullptr);
-    ASSERT_TRUE(client.loadLocalPage());
-    QSignalSpy login(client.carrier, &MsgChannelBase::signal_loginResponse);
-    client.carrier->enterRoom();
-    ASSERT_TRUE(waitUntil([&] { return login.count() == 1; }, 30000));
+    logIn(client);
     server.control({{"action", "withhold"}, {"event", "stream"}, {"count", 1}});
     qortest::LogCapture log;
     client.carrier->sendStreamByChannel("stream", "{\"api\":\"once more\"}", "", "0", false);
@@ -310,6 +322,98 @@ TEST_F(PageCarrierTest, AnUnacknowledgedMessageIsSentAgainWithItsUuid)
     EXPECT_EQ(uuids[0], uuids[1]);
     EXPECT_TRUE(uuids[0].startsWith("t1_1_0_")) << uuids[0].toStdString();
     client.carrier->reset();
+}
+
+// The uuids of the "stream" sends the server saw, in order.
+QStringList streamUuids(qortest::SignallingServer &server)
+{
+    QStringList uuids;
+    for (const QJsonValue &e : server.state().value("events").toArray()) {
+        const QJsonObject o = e.toObject();
+        if (o.value("event") == "stream")
+            uuids.append(o.value("data").toObject().value("uuid").toString());
+    }
+    return uuids;
+}
+
+// Whether the page wrote a log line holding the text (a bare carrier only signals its lines).
+bool pageLogged(const QSignalSpy &lines, const QString &text)
+{
+    for (const QList<QVariant> &line : lines) {
+        if (line.at(1).toString().contains(text))
+            return true;
+    }
+    return false;
+}
+
+TEST_F(PageCarrierTest, AMessageTheServerRefusesIsNotSentAgain)
+{
+    joinClass("teacher", "t1", 2);
+    PageClient client(nullptr);
+    logIn(client);
+    QSignalSpy pageLog(client.carrier, &MsgChannelBase::signal_onRecordLog);
+    server.control({{"action", "ackError"}, {"event", "stream"}, {"code", 7}, {"count", 1}});
+    client.carrier->sendStreamByChannel("stream", "{\"api\":\"refused\"}", "", "0", false);
+    ASSERT_TRUE(waitUntil([&] { return pageLogged(pageLog, "message refused, dropped: code=7"); }, 10000));
+    // A later unanswered message is resent; the refused one must not travel with it.
+    server.control({{"action", "withhold"}, {"event", "stream"}, {"count", 1}});
+    client.carrier->sendStreamByChannel("stream", "{\"api\":\"marker\"}", "", "0", false);
+    QStringList uuids;
+    ASSERT_TRUE(waitUntil([&] { return (uuids = streamUuids(server)).size() >= 3; }, 30000));
+    ASSERT_EQ(uuids.size(), 3);
+    EXPECT_EQ(uuids.count(uuids[0]), 1);
+    EXPECT_EQ(uuids.count(uuids[1]), 2);
+    client.carrier->reset();
+}
+
+TEST_F(PageCarrierTest, AMessageNeverAcknowledgedIsGivenUpAfterFiveSends)
+{
+    joinClass("teacher", "t1", 2);
+    PageClient client(nullptr);
+    logIn(client);
+    QSignalSpy pageLog(client.carrier, &MsgChannelBase::signal_onRecordLog);
+    server.control({{"action", "withhold"}, {"event", "stream"}, {"count", 5}});
+    client.carrier->sendStreamByChannel("stream", "{\"api\":\"lost\"}", "", "0", false);
+    ASSERT_TRUE(waitUntil([&] { return pageLogged(pageLog, "message unacknowledged after 5 sends, dropped"); },
+                          100000));
+    // Given up: the next message goes out alone and nothing of the first one follows it.
+    client.carrier->sendStreamByChannel("stream", "{\"api\":\"marker\"}", "", "0", false);
+    ASSERT_TRUE(waitUntil([&] { return streamUuids(server).size() >= 6; }, 10000));
+    const QStringList uuids = streamUuids(server);
+    ASSERT_EQ(uuids.size(), 6);
+    EXPECT_EQ(uuids.count(uuids[0]), 5);
+    client.carrier->reset();
+}
+
+// Missed messages asked for after a dropped socket: while the server fails the request, what
+// arrives is held back; after the failures it is handed on.
+TEST_F(PageCarrierTest, HeldBackMessagesAreHandedOnWhenTheMissedOnesCannotBeHad)
+{
+    joinClass("teacher", "t1", 2);
+    User *user = context()->getCurrentUser();
+    PageClient teacher(nullptr);
+    logIn(teacher);
+
+    user->setId("s1");
+    user->setType("student");
+    PageClient student(nullptr);
+    ASSERT_TRUE(student.loadLocalPage());
+    QSignalSpy studentLogin(student.carrier, &MsgChannelBase::signal_loginResponse);
+    QSignalSpy studentGot(student.carrier, &MsgChannelBase::signal_onReciveStream);
+    student.carrier->enterRoom();
+    ASSERT_TRUE(waitUntil([&] { return studentLogin.count() == 1; }, 30000));
+
+    QSignalSpy pageLog(student.carrier, &MsgChannelBase::signal_onRecordLog);
+    server.control({{"action", "ackError"}, {"event", "cache_message"}, {"code", 1}, {"count", 10}});
+    server.control({{"action", "drop"}, {"userid", "s1"}});
+    ASSERT_TRUE(waitUntil([&] { return studentLogin.count() == 2; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return pageLogged(pageLog, "request cache msg ret failed!"); }, 20000));
+    teacher.carrier->sendStreamByChannel("stream", "{\"api\":\"held\"}", "", "0", false);
+    ASSERT_TRUE(waitUntil([&] { return studentGot.count() == 1; }, 30000));
+    EXPECT_EQ(studentGot.at(0).at(1).toString(), "{\"api\":\"held\"}");
+    EXPECT_TRUE(pageLogged(pageLog, "request cache msg given up (3 failures), handing on 1 held messages"));
+    student.carrier->reset();
+    teacher.carrier->reset();
 }
 
 TEST_F(PageCarrierTest, ForgedClassNoticeIsDroppedByThePage)
@@ -413,7 +517,7 @@ TEST_F(PageCarrierTest, APageThatNeverAnswersIsLeftForTheServerPagesUntilAllFail
     EXPECT_TRUE(text.contains("channellog:page is no response"));
     EXPECT_EQ(text.count("channellog:ControlPageLoader :http://127.0.0.1:1/control.html?pcnewarch=1"), 4); // two pages, two attempts each
     EXPECT_TRUE(client.carrier->serverAddress().startsWith("https://"));
-    QTest::qWait(200);
+    ASSERT_TRUE(waitUntil([&] { return log.contains("already tried to load all pages,but all failed"); }));
     EXPECT_EQ(failed.count(), 1);
     client.carrier->reset();
 }
@@ -431,6 +535,20 @@ TEST_F(PageCarrierTest, ObjectsAreInjectedOnlyIntoTheControlPage)
     ASSERT_TRUE(client.loadLocalPage());
     EXPECT_EQ(client.view.page()->mainFrame()->evaluateJavaScript("typeof controlObj").toString(), "object");
     EXPECT_EQ(client.view.page()->mainFrame()->evaluateJavaScript("typeof onlinemeber").toString(), "object");
+
+    // The control page's address redirecting elsewhere: the page that arrives is not ours.
+    qortest::TestHttpServer http;
+    ASSERT_TRUE(http.start());
+    http.route("/control.html", qortest::TestHttpServer::Response::redirect(http.url("/elsewhere.html").toUtf8()));
+    http.route("/elsewhere.html", qortest::TestHttpServer::Response::ok("<html><body></body></html>", "text/html"));
+    context()->setConfigValue("imPageUrl", http.url("/control.html"));
+    qortest::LogCapture log;
+    QSignalSpy redirected(client.view.page()->mainFrame(), &QWebFrame::loadFinished);
+    client.view.load(QUrl(http.url("/control.html")));
+    ASSERT_TRUE(waitUntil([&] { return redirected.count() == 1; }, 20000));
+    EXPECT_EQ(client.view.page()->mainFrame()->url().path(), "/elsewhere.html");
+    EXPECT_EQ(client.view.page()->mainFrame()->evaluateJavaScript("typeof controlObj").toString(), "undefined");
+    EXPECT_TRUE(log.contains("channellog:not the control page, nothing injected:"));
 }
 
 TEST_F(PageCarrierTest, AFailedLoginMovesToTheSecureAddressOnceThenGivesUp)
@@ -442,8 +560,9 @@ TEST_F(PageCarrierTest, AFailedLoginMovesToTheSecureAddressOnceThenGivesUp)
     QSignalSpy failed(&carrier, &MsgChannelBase::signal_loginFailed);
     EXPECT_TRUE(carrier.serverAddress().startsWith("http://"));
     carrier.loginFailed(); // as the page reports it
+    qortest::LogCapture log;
     EXPECT_TRUE(waitUntil([&] { return carrier.serverAddress().startsWith("https://"); }));
-    QTest::qWait(200);
+    ASSERT_TRUE(waitUntil([&] { return log.contains("channellog:reConnect https address"); }));
     EXPECT_EQ(failed.count(), 0);
     carrier.loginFailed();
     ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }));

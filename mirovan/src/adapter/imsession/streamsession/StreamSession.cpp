@@ -201,7 +201,26 @@ void StreamSession::processControlMessage(int, const QString &)
 {
 }
 
-void StreamSession::receiveAddStream(const QString &message, Json &json, const QString &)
+bool StreamSession::mayActOnStream(const QString &api, const QString &url, const QString &owner,
+                                   const QString &senderId)
+{
+    if ((!senderId.isEmpty() && owner == senderId) || UserManager::instance()->isTeacherOrAssistant(senderId))
+        return true;
+    qWarning().noquote() << QStringLiteral("[ERROR] StreamSession::processReceivedMessage: \"%1\" of stream %2 of "
+                                           "\"%3\" from \"%4\" dropped: neither its owner nor the teacher")
+                                .arg(api, url, owner, senderId);
+    return false;
+}
+
+QString StreamSession::remoteStreamOwner(const QString &url) const
+{
+    const auto stored = streamSessionMemento->mRemoteStreams.constFind(url);
+    if (stored == streamSessionMemento->mRemoteStreams.constEnd())
+        return QString();
+    return Json(stored.value()).getString(QStringLiteral("actorId"));
+}
+
+void StreamSession::receiveAddStream(const QString &message, Json &json, const QString &senderId)
 {
     const QString url = json.getString(QStringLiteral("streamUrl"));
     const QString actorId = json.getString(QStringLiteral("actorId"));
@@ -211,6 +230,10 @@ void StreamSession::receiveAddStream(const QString &message, Json &json, const Q
         return;
     }
     QHash<QString, QString> &remote = streamSessionMemento->mRemoteStreams;
+    // A stored stream may be replaced only for its owner.
+    if (!mayActOnStream(QStringLiteral("addStream"), url, actorId, senderId) ||
+        (remote.contains(url) && !mayActOnStream(QStringLiteral("addStream"), url, remoteStreamOwner(url), senderId)))
+        return;
     if (!actorId.isEmpty() && Profile::getList(QStringLiteral("test.copystream")).contains(actorId)) {
         remote.insert(url, message);
         emit signal_streamAdded(message);
@@ -246,9 +269,12 @@ void StreamSession::emitTestCopies(const QString &message, const QString &actorI
     }
 }
 
-void StreamSession::receiveRemoveStream(const QString &message, Json &json, const QString &)
+void StreamSession::receiveRemoveStream(const QString &message, Json &json, const QString &senderId)
 {
     const QString url = json.getString(QStringLiteral("streamUrl"));
+    if (streamSessionMemento->mRemoteStreams.contains(url) &&
+        !mayActOnStream(QStringLiteral("removeStream"), url, remoteStreamOwner(url), senderId))
+        return;
     if (streamSessionMemento->mRemoteStreams.remove(url) > 0)
         emit signal_streamRemoved(message);
     reportReceived(QStringLiteral("removestream"), url);
@@ -263,6 +289,8 @@ void StreamSession::receiveChangeStream(const QString &message, Json &json, cons
     QHash<QString, QString> &remote = streamSessionMemento->mRemoteStreams;
     QHash<QString, QString> &local = streamSessionMemento->mLocalStreams;
     if (remote.contains(url)) {
+        if (!mayActOnStream(QStringLiteral("changeStream"), url, remoteStreamOwner(url), senderId))
+            return;
         QJsonObject stored = QJsonDocument::fromJson(remote.value(url).toUtf8()).object();
         stored.insert(QStringLiteral("streamType"), typeText);
         stored.insert(QStringLiteral("playMode"), modeText);

@@ -162,4 +162,9 @@ private:
     void receiveMirror(const QString &message, Json &json, const QString &senderId);
 
     void emitTestCopies(const QString &message, const QString &actorId, const QString &actorName);
+    // Whether the sender may publish, change or withdraw a stream of the owner: the owner itself
+    // or the teacher or an assistant; an unnamed sender may not. Logs a refusal.
+    static bool mayActOnStream(const QString &api, const QString &url, const QString &owner, const QString &senderId);
+    // The "actorId" of the stored remote stream; empty when none is stored.
+    QString remoteStreamOwner(const QString &url) const;
 };

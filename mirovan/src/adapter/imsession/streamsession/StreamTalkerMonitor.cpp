@@ -5,10 +5,6 @@
 
 #include <QTimer>
 
-namespace {
-constexpr int kRepingDelayMs = 2000;
-}
-
 StreamTalkerMonitor::StreamTalkerMonitor(const QString &userId)
     : StreamTalkerCountdown(userId)
 {

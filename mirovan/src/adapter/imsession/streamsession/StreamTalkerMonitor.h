@@ -7,6 +7,9 @@ class StreamTalkerMonitor : public StreamTalkerCountdown
 {
     Q_OBJECT
 public:
+    // How long after a positive answer the talker is pinged again.
+    static constexpr int kRepingDelayMs = 2000;
+
     explicit StreamTalkerMonitor(const QString &userId);
 
     void start();

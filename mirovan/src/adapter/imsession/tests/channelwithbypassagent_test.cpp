@@ -62,9 +62,11 @@ protected:
 
 TEST_F(ChannelWithBypassAgentTest, PlainMessagesPassUnfilteredEvenForOthers)
 {
-    for (const char *text : {R"({"api":"x","msg_receiver":"other"})", R"({"api":"x","msg_uuid":"u"})", "not json"})
+    for (const char *text : {R"({"api":"x","msg_receiver":"other"})", R"({"api":"x","msg_uuid":"u"})", "not json",
+                             R"({"api":"chat","text":"msg_uuid and msg_group_key"})",
+                             R"({"api":"x","command":{"msg_uuid":"u","msg_group_key":"g"}})"})
         arrive(text);
-    EXPECT_EQ(accepted->count(), 3);
+    EXPECT_EQ(accepted->count(), 5);
 }
 
 struct ArrivalCase

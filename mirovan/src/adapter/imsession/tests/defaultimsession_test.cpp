@@ -160,7 +160,7 @@ TEST_F(DefaultImSessionTest, EveryReceivedApiRaisesItsSignal)
         {R"({"api":"workingspace","width":800,"height":"600"})", "signal_workingSpace(int,int)", {800, 600}},
         {R"({"api":"userState","actorId":"s1","states":{"cmd":"handup"}})",
          "signal_onReceivedUserState(QString,QString,QString)",
-         {"s1", R"({"cmd":"handup"})", ""}},
+         {"s1", R"({"cmd":"handup"})", "t1"}},
         {R"({"api":"timer","command":{"cmd":"start"},"version":"1.0"})",
          "signal_onRecievedTimerCmd(QString,QString)",
          {R"({"cmd":"start"})", "1.0"}},
@@ -194,7 +194,7 @@ TEST_F(DefaultImSessionTest, EveryReceivedApiRaisesItsSignal)
         QSignalSpy spy(session, QByteArray("2") + c.signal);
         ASSERT_TRUE(spy.isValid());
         QSignalSpy all(session, &ImSession::signal_messageReceived);
-        receive(QString::fromUtf8(c.message));
+        receive(QString::fromUtf8(c.message), "t1");
         ASSERT_EQ(spy.count(), 1);
         ASSERT_EQ(spy.at(0).size(), c.args.size());
         for (int i = 0; i < c.args.size(); ++i)
@@ -214,20 +214,39 @@ TEST_F(DefaultImSessionTest, AUserStateCarriesItsSender)
     EXPECT_EQ(states.at(0).at(2).toString(), "t1");
 }
 
+struct TeacherOnlyCase
+{
+    const char *message;
+    const char *signal;
+};
+
 TEST_F(DefaultImSessionTest, ClassWideCommandsFromOthersThanTheTeacherAreDropped)
 {
     joinClass("student", "s1");
-    QSignalSpy slide(session, &ImSession::signal_onSetSlideVisible);
-    QSignalSpy signIn(session, &ImSession::signal_largeClassSignIn);
-    LogCapture log;
-    receive(R"({"api":"setSlideVisible","visible":1})", "s2");
-    receive(R"({"api":"signIn","command":{"cmd":"start"},"version":"1.0"})", "s2");
-    EXPECT_EQ(slide.count(), 0);
-    EXPECT_EQ(signIn.count(), 0);
-    EXPECT_TRUE(log.contains("not from the teacher, dropped: sender=s2"));
-    receive(R"({"api":"setSlideVisible","visible":1})", "t1");
-    receive(R"({"api":"setSlideVisible","visible":1})"); // sender not named by the carrier
-    EXPECT_EQ(slide.count(), 2);
+    const TeacherOnlyCase cases[] = {
+        {R"({"api":"setVirovovuColor","color":255})", "signal_onSetVirovovuColor(QRgb)"},
+        {R"({"api":"setSlideVisible","visible":1})", "signal_onSetSlideVisible(bool)"},
+        {R"({"api":"workingspace","width":800,"height":600})", "signal_workingSpace(int,int)"},
+        {R"({"api":"streamctrl","command":{"status":true},"version":"1.0"})", "signal_onSetMainStreamVisible(bool)"},
+        {R"({"api":"streamsync","command":{},"version":"1.0"})", "signal_onSetMainStreamVisible(bool)"},
+        {R"({"api":"signIn","command":{"cmd":"start"},"version":"1.0"})", "signal_largeClassSignIn(QString,QString)"},
+        {R"({"api":"signOut","command":{"cmd":"finish"},"version":"1.0"})",
+         "signal_largeClassSignOut(QString,QString)"},
+        {R"({"api":"timer","command":{"cmd":"start"},"version":"1.0"})", "signal_onRecievedTimerCmd(QString,QString)"},
+    };
+    for (const TeacherOnlyCase &c : cases) {
+        SCOPED_TRACE(c.message);
+        QSignalSpy spy(session, QByteArray("2") + c.signal);
+        ASSERT_TRUE(spy.isValid());
+        LogCapture log;
+        receive(QString::fromUtf8(c.message), "s2");
+        EXPECT_TRUE(log.contains("not from the teacher, dropped: sender=s2"));
+        receive(QString::fromUtf8(c.message)); // sender unknown
+        EXPECT_TRUE(log.contains("not from the teacher, dropped: sender=,"));
+        EXPECT_EQ(spy.count(), 0);
+        receive(QString::fromUtf8(c.message), "t1");
+        EXPECT_EQ(spy.count(), 1);
+    }
 }
 
 TEST_F(DefaultImSessionTest, BeforeTheStartOnlyTheTeachersServiceIsPickedUp)
@@ -238,7 +257,12 @@ TEST_F(DefaultImSessionTest, BeforeTheStartOnlyTheTeachersServiceIsPickedUp)
     QSignalSpy joined(session, &ImSession::signal_userJoined);
     receive(R"({"api":"joinAck","actorId":"t1","actorType":"teacher"})");
     receive(R"({"api":"join","actorId":"s2","actorType":"student","streamService":"zego"})");
-    receive(R"({"api":"join","actorId":"t1","actorType":"teacher","streamService":"zego"})");
+    LogCapture log;
+    // Any member can write "teacher" into its own join: the carrier's sender decides.
+    receive(R"({"api":"join","actorId":"t1","actorType":"teacher","streamService":"agora"})", "s2");
+    receive(R"({"api":"join","actorId":"t1","actorType":"teacher","streamService":"agora"})");
+    EXPECT_TRUE(log.contains("join not from the teacher, dropped: sender=s2"));
+    receive(R"({"api":"join","actorId":"t1","actorType":"teacher","streamService":"zego"})", "t1");
     EXPECT_EQ(ack.count(), 0);
     EXPECT_EQ(joined.count(), 0);
     ASSERT_EQ(service.count(), 1);

@@ -3,8 +3,10 @@
 #include "adapter/imsession/DefaultImSession.h"
 
 #include "SessionFixture.h"
+#include "tests/LogCapture.h"
 
 #include <QJsonArray>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace sessiontest;
@@ -108,6 +110,45 @@ TEST_F(SendOperationsTest, BeforeTheClassStartsSendsAreSentQueuedOrDropped)
     QStringList later = sentApis();
     later.removeAll("join");
     EXPECT_EQ(later, expectedLater);
+}
+
+// Only the latest state of a kind waits for the start; other queued messages keep their order
+// and a full queue drops with a log line.
+TEST_F(SendOperationsTest, QueuedStatesAreReplacedAndTheQueueIsBounded)
+{
+    joinClass("teacher", "t1", "1vsN", false);
+    for (int width = 100; width < 400; ++width)
+        session->sendWorkingspace(width, 50);
+    session->sendSlideVisible(true);
+    session->sendVirovovuColor("s2", qRgb(1, 2, 3));
+    session->sendVirovovuColor("s3", qRgb(1, 2, 3));
+    session->sendSlideVisible(false);
+    session->sendOrQueueClassMessage(R"({"api":"gatherMode","n":1})", "s2");
+    session->sendOrQueueClassMessage(R"({"api":"gatherMode","n":2})", "s2");
+    sent.clear();
+    session->classStarted(true);
+    QStringList later = sentApis();
+    later.removeAll("join");
+    EXPECT_EQ(later, QStringList({"workingspace", "setSlideVisible", "setVirovovuColor", "setVirovovuColor",
+                                  "gatherMode", "gatherMode"}));
+    const auto workingspace = std::find_if(sent.cbegin(), sent.cend(), [](const Sent &m) {
+        return object(m.message).value("api") == QJsonValue("workingspace");
+    });
+    ASSERT_NE(workingspace, sent.cend());
+    EXPECT_EQ(object(workingspace->message).value("width"), QJsonValue(399));
+
+    fresh();
+    joinClass("teacher", "t1", "1vsN", false);
+    LogCapture log;
+    for (int i = 0; i < 1500; ++i)
+        session->sendOrQueueClassMessage(QString(R"({"api":"gatherMode","n":%1})").arg(i), "s2");
+    EXPECT_TRUE(log.contains("the queue of unsent messages is full, dropped:"));
+    sent.clear();
+    session->classStarted(true);
+    QStringList kept = sentApis();
+    kept.removeAll("join");
+    EXPECT_EQ(kept.size(), 1000);
+    EXPECT_EQ(object(sent.last().message).value("n"), QJsonValue(999));
 }
 
 TEST_F(SendOperationsTest, MessagesCarryTheirValuesAsTheReceiversReadThem)

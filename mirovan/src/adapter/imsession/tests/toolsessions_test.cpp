@@ -376,7 +376,17 @@ TEST(SplitRandomParts, PartsArePositiveAndAddUpToTheTotal)
     {
         int total, parts, code;
     };
-    const Case cases[] = {{10, 3, 0}, {5, 5, 0}, {1, 1, 0}, {7, 1, 0}, {5, 6, -3}, {0, 0, -1}, {-1, 3, -1}, {3, 0, -2}};
+    const Case cases[] = {{10, 3, 0},
+                          {5, 5, 0},
+                          {1, 1, 0},
+                          {7, 1, 0},
+                          {5, 6, -3},
+                          {0, 0, -1},
+                          {-1, 3, -1},
+                          {3, 0, -2},
+                          {200000, 199999, 0}, // cuts nearly all the places: no endless redraws
+                          {2000000000, 3, 0},
+                          {2000000000, kMaxRandomParts + 1, -5}};
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.total) + "/" + std::to_string(c.parts));
         std::vector<int> result = {99};

@@ -2,6 +2,8 @@
 #include "modules/courswarejspenetrate/CourswareJsPenetrateImSession.h"
 
 #include "adapter/imsession/DefaultImSession.h"
+#include "model/UserManager.h"
+#include "model/UserState.h"
 
 #include "tests/ContextFixture.h"
 #include "tests/LogCapture.h"
@@ -81,6 +83,25 @@ TEST_F(CourswareJsPenetrateTest, MissingNumbersReadAsZeroAndOtherCommandsAreDrop
     EXPECT_TRUE(log.contains("CourswareJsPenetrateMessage::fromJsonStr undefine"));
     EXPECT_TRUE(log.contains("error:CourswareJsPenetrateImSession::dealRecvMessage:parse failed"));
     EXPECT_EQ(tool.apiName(), "jspenetrate");
+}
+
+TEST_F(CourswareJsPenetrateTest, OnlyTheTeacherOrTheAuthorisedStudentDrivesThePages)
+{
+    const QString text =
+        R"x({"api":"jspenetrate","command":{"cmd":"jspenetratecmd","jscmd":"next()","strdocid":"d"}})x";
+    UserManager::instance()->getOrCreateUserState("s3")->setCoursewareAuthorized(true);
+    QSignalSpy received(&tool, &CourswareJsPenetrateImSession::signal_getjspenetratecmd);
+    LogCapture log;
+    for (const char *sender : {"s2", ""})
+        tool.dealRecvMessage(text, sender);
+    EXPECT_EQ(received.count(), 0);
+    EXPECT_TRUE(log.contains("sender not authorised, dropped: sender=s2"));
+    tool.dealRecvMessage(text, "s3");
+    tool.dealRecvMessage(text, "t1");
+    EXPECT_EQ(received.count(), 2);
+    UserManager::instance()->getOrCreateUserState("s3")->setCoursewareAuthorized(false);
+    tool.dealRecvMessage(text, "s3");
+    EXPECT_EQ(received.count(), 2);
 }
 
 } // namespace

@@ -10,6 +10,12 @@ var CONTROL = (function () {
   var MAX_AUTH_FAILURES = 8;
   var UUID_KEEP_MS = 180000;
   var UUID_KEEP_COUNT = 1000;
+  // A message unacknowledged after this many sends is given up.
+  var MAX_SEND_ATTEMPTS = 5;
+  // A missed-message request that failed this often, or is unanswered this long, is given up
+  // and the messages held back meanwhile are handed on.
+  var MAX_CACHE_FAILURES = 3;
+  var CACHE_WAIT_MS = 30000;
   var LARGE_CLASS_MODES = [3, 5, 6, 1000];
 
   var c = {
@@ -37,6 +43,8 @@ var CONTROL = (function () {
     receivedSet: {},
     lastReceivedUuid: '',
     cacheOutstanding: false,
+    cacheFailures: 0,
+    cacheSince: 0,
     serverCached: [],
     heldBack: [],
     timeOffset: 0
@@ -106,6 +114,7 @@ var CONTROL = (function () {
     c.receivedSet = {};
     c.lastReceivedUuid = '';
     c.cacheOutstanding = false;
+    c.cacheFailures = 0;
     c.serverCached = [];
     c.heldBack = [];
   }
@@ -262,15 +271,17 @@ var CONTROL = (function () {
     }));
   }
 
-  function sendNow(msg) {
+  function sendNow(msg, attempts) {
     log('i', 'send stream index:' + msg.index + ',message:' + msg.message + ',uuid:' + msg.uuid);
-    var item = { msg: msg, time: Date.now(), acked: false };
+    var item = { msg: msg, time: Date.now(), acked: false, attempts: (attempts || 0) + 1 };
     c.checkList.push(item);
     c.socket.emit('stream', msg, guarded(function (ack) {
-      if (!ack || Number(ack.code) !== 0) return;
+      if (!ack) return;
+      // A definite refusal is final: sending it again would be refused again.
+      if (Number(ack.code) !== 0) log('e', 'message refused, dropped: code=' + ack.code + ',uuid:' + msg.uuid);
+      else c.lastAckedUuid = msg.uuid;
       item.acked = true;
       while (c.checkList.length && c.checkList[0].acked) c.checkList.shift();
-      c.lastAckedUuid = msg.uuid;
     }));
   }
 
@@ -279,7 +290,12 @@ var CONTROL = (function () {
     c.checkList = [];
     var cached = c.sendCache;
     c.sendCache = [];
-    unconfirmed.forEach(function (item) { sendNow(item.msg); });
+    unconfirmed = unconfirmed.filter(function (item) {
+      if (item.attempts < MAX_SEND_ATTEMPTS) return true;
+      log('e', 'message unacknowledged after ' + item.attempts + ' sends, dropped: uuid:' + item.msg.uuid);
+      return false;
+    });
+    unconfirmed.forEach(function (item) { sendNow(item.msg, item.attempts); });
     cached.forEach(function (msg) { sendNow(msg); });
     control('onSelfHealthReport', ['resendcount', JSON.stringify({ unconfirmcount: unconfirmed.length, count: unconfirmed.length + cached.length })]);
     log('i', 'resend unconfirmed:' + unconfirmed.length + ',cached:' + cached.length);
@@ -287,6 +303,7 @@ var CONTROL = (function () {
 
   function checkAcks() {
     if (!c.inRoom) return;
+    if (c.cacheOutstanding && Date.now() - c.cacheSince > CACHE_WAIT_MS) giveUpCache('unanswered');
     if (c.cacheOutstanding) requestCache();
     var waiting = c.checkList.filter(function (item) { return !item.acked; });
     var newest = waiting.length ? waiting[waiting.length - 1] : null;
@@ -357,28 +374,42 @@ var CONTROL = (function () {
     handOn(item, false);
   }
 
+  // Hands on what the server replayed, then what arrived meanwhile, and ends the wait.
+  function releaseHeld() {
+    c.cacheOutstanding = false;
+    c.cacheFailures = 0;
+    var cached = c.serverCached;
+    var held = c.heldBack;
+    c.serverCached = [];
+    c.heldBack = [];
+    cached.forEach(function (item) {
+      if (item.uuid) c.lastReceivedUuid = item.uuid;
+      handOn(item, false);
+    });
+    held.forEach(function (item) { handOn(item, false); });
+    return cached.length;
+  }
+
+  function giveUpCache(why) {
+    log('e', 'request cache msg given up (' + why + '), handing on ' + c.heldBack.length + ' held messages');
+    releaseHeld();
+  }
+
   function requestCache() {
     var socket = c.socket;
     if (!socket) return;
+    if (!c.cacheOutstanding) c.cacheSince = Date.now();
     c.cacheOutstanding = true;
     var uuid = c.lastReceivedUuid || c.lastAckedUuid;
     socket.emit('cache_message', { uuid: uuid, trace_id: ENTRY.makeTraceId() }, guarded(function (ack) {
       if (socket !== c.socket || !c.cacheOutstanding) return;
       if (!ack || Number(ack.code) !== 0) {
         log('e', 'request cache msg ret failed!');
+        if (++c.cacheFailures >= MAX_CACHE_FAILURES) giveUpCache(c.cacheFailures + ' failures');
         return;
       }
-      c.cacheOutstanding = false;
-      var cached = c.serverCached;
-      var held = c.heldBack;
-      c.serverCached = [];
-      c.heldBack = [];
-      cached.forEach(function (item) {
-        if (item.uuid) c.lastReceivedUuid = item.uuid;
-        handOn(item, false);
-      });
-      held.forEach(function (item) { handOn(item, false); });
-      control('onSelfHealthReport', ['servercachedcount', JSON.stringify({ count: cached.length })]);
+      var count = releaseHeld();
+      control('onSelfHealthReport', ['servercachedcount', JSON.stringify({ count: count })]);
     }));
   }
 

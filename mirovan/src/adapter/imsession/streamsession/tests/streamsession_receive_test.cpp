@@ -29,6 +29,9 @@ TEST_F(StreamReceive, EachApiEmitsItsSignalFromAllowedSenders)
     enter();
     const QList<ReceiveCase> cases = {
         {"add", "s1", kAdd, {"signal_streamAdded(" + kAdd + ")"}},
+        {"add by the teacher for a student", "t1", kAdd, {"signal_streamAdded(" + kAdd + ")"}},
+        {"add for another member", "s2", kAdd, {}},
+        {"add without sender", "", kAdd, {}},
         {"add without url", "s1", R"({"api":"addStream","actorId":"s1"})", {}},
         {"remove unknown", "s1", R"({"api":"removeStream","streamUrl":"u9"})", {}},
         {"change unknown", "s1", R"({"api":"changeStream","streamUrl":"u9","streamType":1,"playMode":2})", {}},
@@ -115,6 +118,31 @@ TEST_F(StreamReceive, ASecondAddResumesAndRemoveWithdraws)
     session->processReceivedMessage(remove, "s1");
     EXPECT_EQ(log.entries(), QStringList({"signal_streamAdded(" + kAdd + ")", "signal_streamResumed(" + again + ")",
                                           "signal_streamRemoved(" + remove + ")"}));
+    EXPECT_TRUE(streamSessionMemento->mRemoteStreams.isEmpty());
+}
+
+TEST_F(StreamReceive, OnlyItsOwnerOrTheTeacherReplacesChangesOrWithdrawsAStream)
+{
+    enter();
+    const QString teachers = R"({"api":"addStream","streamUrl":"t1_1","actorId":"t1","actorName":"T"})";
+    session->processReceivedMessage(teachers, "t1");
+    SignalLog log(session.get());
+    LogCapture logged;
+    for (const QString &sender : {QStringLiteral("s2"), QString()}) {
+        session->processReceivedMessage(R"({"api":"addStream","streamUrl":"t1_1","actorId":"s2"})", sender);
+        session->processReceivedMessage(R"({"api":"changeStream","streamUrl":"t1_1","streamType":1,"playMode":2})",
+                                        sender);
+        session->processReceivedMessage(R"({"api":"removeStream","streamUrl":"t1_1"})", sender);
+    }
+    EXPECT_TRUE(log.entries().isEmpty());
+    EXPECT_EQ(streamSessionMemento->mRemoteStreams.value("t1_1"), teachers);
+    EXPECT_TRUE(logged.contains(R"("removeStream" of stream t1_1 of "t1" from "s2" dropped)"));
+
+    // A student's own stream: the student and the teacher may withdraw it.
+    session->processReceivedMessage(kAdd, "s1");
+    const QString remove = R"({"api":"removeStream","streamUrl":"u1"})";
+    session->processReceivedMessage(remove, "s1");
+    session->processReceivedMessage(R"({"api":"removeStream","streamUrl":"t1_1"})", "a1");
     EXPECT_TRUE(streamSessionMemento->mRemoteStreams.isEmpty());
 }
 

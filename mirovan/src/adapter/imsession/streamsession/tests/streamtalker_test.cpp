@@ -9,6 +9,7 @@
 #include "controller/classcontroller/ClassController.h"
 
 #include <QTest>
+#include <QTimer>
 #include <QTimerEvent>
 #include <gtest/gtest.h>
 
@@ -79,9 +80,11 @@ TEST_F(StreamTalk, PositiveAnswersRefillTheCountdownAndPingAgainOnce)
     talkerAnswers(true);
     talkerAnswers(true); // same tick: no second re-ping
     talkerAnswers(true, "s2");
+    // Due after any re-ping the answers above scheduled: once it has fired, all of them have.
+    bool marker = false;
+    QTimer::singleShot(StreamTalkerMonitor::kRepingDelayMs, [&] { marker = true; });
     EXPECT_EQ(monitor.ticksLeft(), 12);
-    ASSERT_TRUE(qortest::waitUntil([&] { return pings() == 2; }, 10000));
-    QTest::qWait(2500);
+    ASSERT_TRUE(qortest::waitUntil([&] { return marker; }, 10000));
     EXPECT_EQ(pings(), 2);
     talkerAnswers(true); // the real ticks of the waits are made good again
     for (int i = 0; i < 11; ++i)
