@@ -1,6 +1,7 @@
 // GoogleTest entry for Qt code: widgets need a QApplication, and tests default to the
 // offscreen platform so they run without a display.
 #include <QApplication>
+#include <QEvent>
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
@@ -9,5 +10,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Objects the tests left to deleteLater go now, while Qt is whole: a network manager among
+    // them would otherwise keep its request thread running into the static destructors.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return result;
 }
