@@ -2,6 +2,19 @@
 
 #include <QMutexLocker>
 
+namespace {
+
+// Keeps the newest kMaxSamples of a stream.
+template <typename Sample>
+void appendCapped(QList<Sample> &samples, const Sample &sample)
+{
+    samples.append(sample);
+    while (samples.size() > AVQualityReporter::kMaxSamples)
+        samples.removeFirst();
+}
+
+} // namespace
+
 AVQualityReporter *AVQualityReporter::instance()
 {
     static AVQualityReporter *const reporter = new AVQualityReporter();
@@ -11,13 +24,7 @@ AVQualityReporter *AVQualityReporter::instance()
 void AVQualityReporter::updateLocalVideoStats(const QString &streamUrl, int quality, int bitrate, int lossRate,
                                               int delay, int fps)
 {
-    VideoStats stats;
-    stats.quality = quality;
-    stats.bitrate = bitrate;
-    stats.lossRate = lossRate;
-    stats.delay = delay;
-    stats.fps = fps;
-    append(streamUrl, stats);
+    updateRemoteVideoStats(streamUrl, QString(), quality, bitrate, lossRate, delay, fps, QString());
 }
 
 void AVQualityReporter::updateRemoteVideoStats(const QString &streamUrl, const QString &userId, int quality,
@@ -31,7 +38,8 @@ void AVQualityReporter::updateRemoteVideoStats(const QString &streamUrl, const Q
     stats.lossRate = lossRate;
     stats.delay = delay;
     stats.fps = fps;
-    append(streamUrl, stats);
+    QMutexLocker lock(&m_mutex);
+    appendCapped(m_videoStats[streamUrl], stats);
 }
 
 QList<AVQualityReporter::VideoStats> AVQualityReporter::videoStats(const QString &streamUrl) const
@@ -40,22 +48,10 @@ QList<AVQualityReporter::VideoStats> AVQualityReporter::videoStats(const QString
     return m_videoStats.value(streamUrl);
 }
 
-void AVQualityReporter::append(const QString &streamUrl, const VideoStats &stats)
-{
-    QMutexLocker lock(&m_mutex);
-    QList<VideoStats> &samples = m_videoStats[streamUrl];
-    samples.append(stats);
-    while (samples.size() > kMaxSamples)
-        samples.removeFirst();
-}
-
 void AVQualityReporter::updatePublishQuality(const QString &streamId, const QualitySample &sample)
 {
     QMutexLocker lock(&m_mutex);
-    QList<QualitySample> &samples = m_qualitySamples[streamId];
-    samples.append(sample);
-    while (samples.size() > kMaxSamples)
-        samples.removeFirst();
+    appendCapped(m_qualitySamples[streamId], sample);
 }
 
 void AVQualityReporter::updatePlayQuality(const QString &streamId, const QString &userId, const QualitySample &sample)

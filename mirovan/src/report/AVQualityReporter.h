@@ -55,7 +55,6 @@ public:
 
 private:
     AVQualityReporter() = default;
-    void append(const QString &streamUrl, const VideoStats &stats);
 
     mutable QMutex m_mutex;
     QHash<QString, QList<VideoStats>> m_videoStats;

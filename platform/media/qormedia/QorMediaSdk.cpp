@@ -34,9 +34,14 @@ const T &printable(const T &value)
     return value;
 }
 
-std::string printable(const char *value)
+std::string text(const char *value)
 {
     return value ? std::string(value) : std::string();
+}
+
+std::string printable(const char *value)
+{
+    return text(value);
 }
 
 template <typename... Args>
@@ -49,9 +54,21 @@ void record(const char *name, const Args &...args)
     journalEntries().push_back(line.str());
 }
 
-std::string text(const char *value)
+// The fields both statistics records share, the rest zeroed.
+template <typename Record>
+Record statisticsOf(const mediaengine::StreamStats &figures)
 {
-    return value ? std::string(value) : std::string();
+    Record stats;
+    std::memset(&stats, 0, sizeof stats);
+    stats.audioKbps = figures.audioKbps;
+    stats.audioFps = figures.audioFps;
+    stats.frameRate = figures.frameRate;
+    stats.lossRate = figures.loss;
+    stats.lossRateRecent = figures.loss;
+    stats.videoKbps = figures.videoKbps;
+    stats.videoFps = figures.videoFps;
+    stats.jitter = figures.jitter;
+    return stats;
 }
 
 void fillDeviceInfo(const mediaengine::Device &device, DeviceInfo *info)
@@ -239,17 +256,8 @@ public:
     }
     void onPublishStats(const mediaengine::PublishStats &figures) override
     {
-        CaptureStatistics stats;
-        std::memset(&stats, 0, sizeof stats);
-        stats.audioKbps = figures.audioKbps;
-        stats.audioFps = figures.audioFps;
-        stats.frameRate = figures.frameRate;
-        stats.lossRate = figures.loss;
-        stats.lossRateRecent = figures.loss;
+        CaptureStatistics stats = statisticsOf<CaptureStatistics>(figures);
         stats.videoSending = figures.videoFps;
-        stats.videoKbps = figures.videoKbps;
-        stats.videoFps = figures.videoFps;
-        stats.jitter = figures.jitter;
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_callback)
             m_callback->OnCaptureStatistics(&stats);
@@ -305,16 +313,7 @@ public:
     }
     void onPlayStats(const mediaengine::PlayStats &figures) override
     {
-        PlayMediaStatistics stats;
-        std::memset(&stats, 0, sizeof stats);
-        stats.audioKbps = figures.audioKbps;
-        stats.audioFps = figures.audioFps;
-        stats.lossRate = figures.loss;
-        stats.lossRateRecent = figures.loss;
-        stats.frameRate = figures.frameRate;
-        stats.videoKbps = figures.videoKbps;
-        stats.videoFps = figures.videoFps;
-        stats.jitter = figures.jitter;
+        PlayMediaStatistics stats = statisticsOf<PlayMediaStatistics>(figures);
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_callback)
             m_callback->OnPlayerStaticInfo(&stats);

@@ -6,7 +6,6 @@
 #include "report/ReportFunctions.h"
 
 #include <QDebug>
-#include <QFrame>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -57,8 +56,8 @@ bool isPlayableAddress(const QString &text)
 {
     const QUrl url(text, QUrl::StrictMode);
     static const QStringList schemes = {QStringLiteral("rtmp"), QStringLiteral("http"), QStringLiteral("https")};
-    return url.isValid() && schemes.contains(url.scheme()) && !url.host().isEmpty() &&
-           !text.contains(QRegularExpression(QStringLiteral("\\s")));
+    static const QRegularExpression space(QStringLiteral("\\s"));
+    return url.isValid() && schemes.contains(url.scheme()) && !url.host().isEmpty() && !text.contains(space);
 }
 
 // A host name or address that cannot change the shape of the address it is put into.

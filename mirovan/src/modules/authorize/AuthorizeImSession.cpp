@@ -1,7 +1,5 @@
 #include "modules/authorize/AuthorizeImSession.h"
 
-#include "ClientContext.h"
-#include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
