@@ -1,6 +1,12 @@
+# The wrapper that gives a test program a private Xvfb display (testing/xvfb/qor-xvfb).
+set(QOR_XVFB_RUN ${CMAKE_CURRENT_LIST_DIR}/../testing/xvfb/qor-xvfb)
+
 # qor_add_test_folder(<dir> LIBS <libs...>)
 # Builds every *.cpp in <dir> into one GoogleTest program named after the folder path and
-# registers its tests with ctest. Widgets run on the offscreen platform.
+# registers its tests with ctest. Widgets run on the offscreen platform. A folder whose tests
+# need a real X display (QtWebEngine, root screenshots, real input) holds a file "xvfb.cmake"
+# that sets QOR_XVFB_OPTIONS (empty, or "--composite" where translucent windows are read back):
+# its program then runs under qor-xvfb, each program on a display of its own.
 function(qor_add_test_folder dir)
   cmake_parse_arguments(ARG "" "NAME" "LIBS" ${ARGN})
   file(GLOB _sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h ${dir}/*.qrc)
@@ -22,10 +28,17 @@ function(qor_add_test_folder dir)
   target_compile_definitions(${_name} PRIVATE
     QOR_TEST_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
     QOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  set(_platform offscreen)
+  if(EXISTS ${dir}/xvfb.cmake)
+    set(QOR_XVFB_OPTIONS "")
+    include(${dir}/xvfb.cmake)
+    set_target_properties(${_name} PROPERTIES CROSSCOMPILING_EMULATOR "${QOR_XVFB_RUN};${QOR_XVFB_OPTIONS};--")
+    set(_platform xcb)
+  endif()
   gtest_discover_tests(${_name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QT_LOGGING_TO_CONSOLE=1" TIMEOUT 120)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${_platform};QT_LOGGING_TO_CONSOLE=1" TIMEOUT 120)
 endfunction()
 
 # Every tests/ folder below <root> becomes one test program.
@@ -41,15 +54,11 @@ endfunction()
 
 # qor_add_screenshot_test(<test program target> <test name>)
 # Runs the program's Screenshots.* tests under Xvfb (1920 x 1080); their pictures go to
-# artefacts/xvfb in the build tree, for people to look at. One Xvfb test at a time.
+# artefacts/xvfb in the build tree, for people to look at.
 function(qor_add_screenshot_test target name)
-  find_program(XVFB_RUN xvfb-run)
-  if(NOT XVFB_RUN)
-    return()
-  endif()
   add_test(NAME ${name}
-    COMMAND ${XVFB_RUN} -a -s "-screen 0 1920x1080x24" $<TARGET_FILE:${target}> --gtest_filter=Screenshots.*)
+    COMMAND ${QOR_XVFB_RUN} -- $<TARGET_FILE:${target}> --gtest_filter=Screenshots.*)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;QOR_ARTEFACT_DIR=${CMAKE_BINARY_DIR}/artefacts/xvfb"
-    RESOURCE_LOCK xvfb TIMEOUT 120)
+    TIMEOUT 120)
 endfunction()
