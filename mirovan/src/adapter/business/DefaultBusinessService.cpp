@@ -160,7 +160,7 @@ QString DefaultBusinessService::queryText(const QueryItems &items)
     QStringList pairs;
     pairs.reserve(items.size());
     for (const auto &item : items)
-        pairs.append(item.first + QLatin1Char('=') + item.second);
+        pairs.append(item.first + QLatin1Char('=') + percentEncodeText(item.second));
     return pairs.join(QLatin1Char('&'));
 }
 
@@ -172,7 +172,7 @@ QString DefaultBusinessService::signedQueryText(QueryItems items)
     QStringList pairs;
     pairs.reserve(items.size());
     for (const auto &item : items)
-        pairs.append(item.first + QLatin1Char('=') + percentEncodeText(item.second));
+        pairs.append(item.first + QLatin1Char('=') + item.second);
     return pairs.join(QLatin1Char('&'));
 }
 
