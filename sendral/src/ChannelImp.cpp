@@ -151,6 +151,18 @@ void ChannelImp::toListener(Call call)
         call(*listener_);
 }
 
+void ChannelImp::deliverStream(const std::string &mtype, const std::string &message, const std::string &userid)
+{
+    if (!listener_)
+        return;
+    // The host promised this type with the configuration key; a plain listener has no such slot.
+    if (config_ && config_->senderListener == kSenderListenerVersion)
+        static_cast<MsgChannelNotifyFrom *>(listener_)->onReciveStreamFrom(mtype.c_str(), message.c_str(),
+                                                                            userid.c_str());
+    else
+        listener_->onReciveStream(mtype.c_str(), message.c_str());
+}
+
 template <typename Call>
 void ChannelImp::toRoomListener(Call call)
 {
@@ -198,6 +210,10 @@ void ChannelImp::enterRoom(const char *configJson)
     if (!config->fromJson(configJson)) {
         log("e", "enterRoom-parse-json-error");
         return;
+    }
+    if (config->senderListener != 0 && config->senderListener != kSenderListenerVersion) {
+        log("e", "enterRoom-unknown-senderListener-" + std::to_string(config->senderListener));
+        config->senderListener = 0;
     }
     bool wasInit = false;
     {
@@ -441,8 +457,8 @@ void ChannelImp::onHistoryMessageAck(SioMessageListItem *args)
     const std::string role = config_ ? config_->user.role : std::string();
     if (role == "2") {
         for (auto it = result.history_list.rbegin(); it != result.history_list.rend(); ++it) {
-            if (it->mtype == "class" && listener_)
-                listener_->onReciveStreamFrom(it->mtype.c_str(), it->message.c_str(), it->userid.c_str());
+            if (it->mtype == "class")
+                deliverStream(it->mtype, it->message, it->userid);
         }
     } else if (role == "1" && listener_) {
         listener_->onKeyMessageSent("startClass", started.c_str());
@@ -837,8 +853,7 @@ void ChannelImp::dealStreamMsg(const StreamRecvMsg &record)
     }
     {
         Lock lock(mutex_);
-        if (listener_)
-            listener_->onReciveStreamFrom(record.mtype.c_str(), record.message.c_str(), record.userid.c_str());
+        deliverStream(record.mtype, record.message, record.userid);
         lastRecvUuid_ = record.uuid;
     }
     if (record.mtype != "class")

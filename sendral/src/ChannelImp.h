@@ -6,6 +6,7 @@
 #include "ChannelRecords.h"
 #include "SioClientUtil.h"
 #include "sendral/ChannelInterface.h"
+#include "sendral/MsgChannelNotifyFrom.h"
 
 #include <cstdint>
 #include <deque>
@@ -71,6 +72,9 @@ private:
     void toListener(Call call);
     template <typename Call>
     void toRoomListener(Call call);
+    // A received classroom message to the listener: with its sender when the configuration
+    // named the extended listener, else through onReciveStream. Called with the lock held.
+    void deliverStream(const std::string &mtype, const std::string &message, const std::string &userid);
     template <typename Record>
     bool parseLogged(Record &record, const std::string &text, const char *where);
     // False, with nullLog logged as an error, when a pushed event carries no data.

@@ -100,6 +100,7 @@ bool ChannelLoginConfig::fromJson(const std::string &json)
     if (!root)
         return false;
     address = text(root.get(), "address");
+    senderListener = integer(root.get(), "senderListener");
     if (const cJSON *u = nested(root.get(), "user")) {
         user.userid = text(u, "userid");
         user.username = text(u, "username");

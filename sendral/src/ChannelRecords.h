@@ -39,6 +39,8 @@ struct ChannelLoginConfig
     std::string address;
     ChannelUser user;
     ChannelRoom room;
+    // "senderListener": the listener's interface version; 0 the plain channel listener.
+    int32_t senderListener = 0;
 
     bool fromJson(const std::string &text);
 };

@@ -33,6 +33,7 @@ nlohmann::json ChannelFixture::config(const std::string &userid, const std::stri
         {"address", server->address().toStdString()},
         {"channeltype", 1},
         {"clientType", "pc"},
+        {"senderListener", kSenderListenerVersion},
         {"user", {{"userid", userid}, {"username", "name-" + userid}, {"token", "token-" + userid}, {"role", role},
                   {"avatar", ""}}},
         {"room", {{"roomid", "r9"}, {"groupId", ""}, {"groupName", ""}, {"institutionid", "i7"}, {"classmode", 1},

@@ -38,7 +38,8 @@ protected:
     void SetUp() override { startServer(qortest::SignallingServer::Options()); }
     void startServer(const qortest::SignallingServer::Options &options);
 
-    // The login configuration of a user of room r9 (role "1" teacher, "2" student).
+    // The login configuration of a user of room r9 (role "1" teacher, "2" student), asking for
+    // the extended listener.
     nlohmann::json config(const std::string &userid, const std::string &role) const;
     // A channel with its host; not yet entered.
     std::unique_ptr<Peer> makePeer(const std::string &userid, sendral::ChannelImp::Clock clock = sendral::ChannelImp::systemClock);

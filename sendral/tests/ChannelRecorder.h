@@ -1,7 +1,8 @@
 #pragma once
-// A host for the channel in tests: implements both listener interfaces, records every call in
-// order (the library calls from its network thread) and waits for calls without an event loop.
-#include "sendral/ChannelInterface.h"
+// A host for the channel in tests: implements both listener interfaces (the channel listener in
+// its extended form), records every call in order (the library calls from its network thread)
+// and waits for calls without an event loop.
+#include "sendral/MsgChannelNotifyFrom.h"
 
 #include <condition_variable>
 #include <functional>
@@ -19,7 +20,7 @@ struct Call
     std::string arg(size_t i) const { return i < args.size() ? args[i] : std::string(); }
 };
 
-class ChannelRecorder : public MsgChannelNotify, public OnlineMembersNotify
+class ChannelRecorder : public MsgChannelNotifyFrom, public OnlineMembersNotify
 {
 public:
     void onStartConnect() override { record("onStartConnect", {}); }
@@ -31,15 +32,14 @@ public:
     {
         record("onReciveStream", {mtype, message});
     }
-    // Keeps the sender and hands on through the interface's default, so every test also
-    // covers a host that only knows onReciveStream.
+    // Recorded as an onReciveStream, with the sender kept beside it.
     void onReciveStreamFrom(const char *mtype, const char *message, const char *userid) override
     {
         {
             std::lock_guard<std::mutex> lock(mutex_);
             senders_.push_back(userid);
         }
-        MsgChannelNotify::onReciveStreamFrom(mtype, message, userid);
+        record("onReciveStream", {mtype, message});
     }
     void onReciveLowQualityMsg(const char *mtype, const char *message) override
     {
@@ -72,7 +72,7 @@ public:
     std::vector<std::string> sequence() const;
     // The "message" of every onReciveStream, in order.
     std::vector<std::string> streams() const;
-    // The sender of every received "stream" message, in order.
+    // The sender of every message received through onReciveStreamFrom, in order.
     std::vector<std::string> senders() const;
     // True when a log line of the level ("" any) contains the text.
     bool hasLog(const std::string &text, const std::string &level = std::string()) const;

@@ -111,6 +111,41 @@ TEST_F(SendralChannelStream, TheSenderIsTheUserTheServerNamesNotTheOneTheBodyCla
     EXPECT_EQ(student->host.senders(), (std::vector<std::string>{"t1"}));
 }
 
+// Only the version the host names gets the extended call; every other configuration gets the
+// plain onReciveStream, which any listener has.
+TEST_F(SendralChannelStream, TheSenderReachesOnlyAListenerTheConfigurationNames)
+{
+    const struct
+    {
+        const char *name;
+        nlohmann::json value;  // null: the key is left out
+        bool withSender;
+        const char *log;
+    } cases[] = {
+        {"no key", nullptr, false, nullptr},
+        {"version 0", 0, false, nullptr},
+        {"the extended listener", kSenderListenerVersion, true, nullptr},
+        {"an unknown version", 2, false, "cpp-enterRoom-unknown-senderListener-2"},
+        {"a text", "1", false, nullptr},
+    };
+    auto teacher = joinedPeer("t1", "1");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto student = makePeer("s1");
+        nlohmann::json configJson = config("s1", "2");
+        configJson.erase("senderListener");
+        if (!c.value.is_null())
+            configJson["senderListener"] = c.value;
+        ASSERT_TRUE(enter(*student, configJson));
+        teacher->send(c.name);
+        expectStreams(*student, {c.name});
+        EXPECT_EQ(student->host.senders(), c.withSender ? std::vector<std::string>{"t1"} : std::vector<std::string>{});
+        if (c.log)
+            EXPECT_TRUE(student->host.hasLog(c.log, "e"));
+        student->channel->leaveRoom();
+    }
+}
+
 TEST_F(SendralChannelStream, ATargetedMessageReachesItsTargetOnly)
 {
     auto teacher = joinedPeer("t1", "1");

@@ -241,7 +241,7 @@ QString BusinessServer::signedText(QList<QPair<QString, QString>> items)
     std::stable_sort(items.begin(), items.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     QStringList pairs;
     for (const auto &item : items)
-        pairs.append(item.first + QLatin1Char('=') + QString::fromLatin1(item.second.toUtf8().toPercentEncoding()));
+        pairs.append(item.first + QLatin1Char('=') + item.second);
     return pairs.join(QLatin1Char('&'));
 }
 
@@ -322,10 +322,13 @@ void check(const State &state, Request &request)
 
     const auto fields = signedFields().constFind(path);
     if (fields != signedFields().constEnd()) {
+        // Over the values as received: decoded from the query of a GET, the parts of a form.
         Items items;
         for (const QString &name : fields.value())
-            items.append({name, request.field(name)});
-        if (request.field(QStringLiteral("sign")) != BusinessServer::sign(BusinessServer::signedText(items), state.secret))
+            items.append({name, request.method == "GET" ? request.queryValue(name) : request.field(name)});
+        const QString sign = request.method == "GET" ? request.queryValue(QStringLiteral("sign"))
+                                                     : request.field(QStringLiteral("sign"));
+        if (sign != BusinessServer::sign(BusinessServer::signedText(items), state.secret))
             request.problems.append(QStringLiteral("sign"));
     }
 }

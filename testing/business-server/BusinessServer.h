@@ -108,7 +108,8 @@ public:
 
     // The request signature over already written query text, as the client computes it.
     static QString sign(const QString &query, const QString &secret);
-    // The signed text: the items sorted by name, values percent-encoded, joined by "&".
+    // The signed text: the items sorted by name, "name=value" with the values as they are, joined
+    // by "&".
     static QString signedText(QList<QPair<QString, QString>> items);
 
     struct State;

@@ -354,7 +354,8 @@ private:
             qint32 requester = 0;
             body >> requester;
             Member *r = memberOf(m->roomId, requester);
-            if (r && r != m)
+            // Also back to the sender: a teacher alone asks itself.
+            if (r)
                 relay(r, WhiteboardServer::frame(RequestPatchedMouse + AckOffset, f.serialId, f.body));
             break;
         }

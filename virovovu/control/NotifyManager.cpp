@@ -61,7 +61,8 @@ void NotifyManager::OnMessageReceived(int cmdid, QSharedPointer<net::Message> ms
     case net::cmd::PintSyn: {
         auto ack = QSharedPointer<net::PintMsgAck>::create();
         ack->setField(0, 0);
-        m_room->getMessageService()->messageSender()->sendMessage(ack, false, true);
+        // Its frame carries no serial id, yet it takes one from the counter like every message.
+        m_room->getMessageService()->messageSender()->sendMessage(ack, true, false);
         break;
     }
     case net::cmd::SetPermissionNotify: {

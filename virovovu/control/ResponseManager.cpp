@@ -44,17 +44,13 @@ void ResponseManager::raiseEnd()
 
 int ResponseManager::pullTarget() const
 {
-    const int self = m_roomData ? m_roomData->getUserId() : 0;
-    int other = -1;
+    // The permission map is ordered by user id; the local user counts like any other, so a
+    // teacher alone asks itself through the server.
     for (auto it = m_permissions.cbegin(); it != m_permissions.cend(); ++it) {
-        if (it.key() == self)
-            continue;
         if (it.value() == Virovovu::PermissionReadWrite)
             return it.key();
-        if (other < 0)
-            other = it.key();
     }
-    return other;
+    return -1;
 }
 
 void ResponseManager::requestPatchedMouseMsgWithParam(QString pageTypeId, int pageId)
@@ -74,7 +70,8 @@ void ResponseManager::sendRequest(const QString &pageTypeId, int pageId, bool re
         VLOG("room sync disabled because class is not started");
         return;
     }
-    // Nobody but the local user: the server would not hand the answer back.
+    // Only a member with full permission holds the page as the class sees it: a student with
+    // less would answer with its own view, so none is asked.
     const int target = pullTarget();
     if (m_permissions.isEmpty() || target < 0) {
         VLOG("No  Teacher Info!!");

@@ -69,7 +69,7 @@ private:
     // Back to idle after a completed or abandoned pull.
     void reset();
     // The member who answers pulls: the lowest user id with read and write permission (the
-    // teacher's) other than the local user, else the lowest other user id; -1 when none.
+    // teacher's), the local user included; -1 when none.
     int pullTarget() const;
     void raiseBegin();
     void raiseEnd();

@@ -8,7 +8,9 @@
 // of host calls), always with the channel's lock held: a listener returns promptly and never
 // waits for another thread that calls into the channel.
 
-// Channel events. The library never deletes a listener, so it has no virtual destructor.
+// Channel events, fourteen operations in this order: the table every host is built against.
+// The library never deletes a listener, so it has no virtual destructor. A host that wants the
+// sender of each received message uses the extension in MsgChannelNotifyFrom.h.
 class MsgChannelNotify
 {
 public:
@@ -29,15 +31,6 @@ public:
     virtual void onScanQRCodeUpload(const char *text) = 0;
     // level "i" or "e"; the text begins with "cpp-".
     virtual void onRecordLog(const char *level, const char *text) = 0;
-    // A received "stream" message with the sender's user id as the server names it (empty when
-    // the server named none). Hosts that check who may send a command override this one: a body
-    // can claim any sender. It is last so the table of older hosts stays as it was; the default
-    // hands the message to onReciveStream.
-    virtual void onReciveStreamFrom(const char *mtype, const char *message, const char *userid)
-    {
-        (void)userid;
-        onReciveStream(mtype, message);
-    }
 
 protected:
     ~MsgChannelNotify() = default;

@@ -280,12 +280,88 @@ TEST_F(RoomSyncTest, NoticesOfMembersPermissionsAndHeartbeats)
     ASSERT_TRUE(waitUntil([&] { return teacher.notify.authorized == QList<int>{Virovovu::PermissionRead}; }));
     EXPECT_EQ(teacher.room->getRoomData()->getPermission(), Virovovu::PermissionReadWrite);
 
+    // Each answer takes a serial id though its frame carries none: the exit after two answers
+    // comes three ids on.
+    student.room->getMessageService()->connection()->setKeepAliveInterval(3600 * 1000);
     server.clearReceived();
+    const quint32 before = senderOf(student)->counter();
     server.sendHeartbeat(Student);
-    EXPECT_TRUE(waitUntil([&] { return server.receivedCount(net::cmd::PintAck, Student) == 1; }));
+    server.sendHeartbeat(Student);
+    ASSERT_TRUE(waitUntil([&] { return server.receivedCount(net::cmd::PintAck, Student) == 2; }));
+    EXPECT_EQ(senderOf(student)->counter(), before + 2);
 
     student.room->leave();
     ASSERT_TRUE(waitUntil([&] { return teacher.notify.exited == QList<int>{Student}; }));
+    ASSERT_EQ(server.received(net::cmd::ExitRoom, Student).size(), 1);
+    EXPECT_EQ(server.received(net::cmd::ExitRoom, Student).first().serialId, before + 3);
+}
+
+// A page the teacher creates is pulled like any other: from the member with full permission
+// whose id is smallest, which is the teacher itself when no other has it.
+class OwnPagePullTest : public RoomSyncTest
+{
+protected:
+    void expectTheTeacherAsksItself(int teacherId)
+    {
+        ASSERT_TRUE(enter(teacher, teacherId));
+        teacher.area->showArea();  // as the host does, so that requests name the area
+        ASSERT_TRUE(waitUntil([&] { return teacher.operate.pulls.size() % 2 == 0; }));  // no pull left open
+        teacher.operate.pulls.clear();
+        server.clearReceived();
+        qortest::LogCapture log;
+
+        teacher.area->showPage(5);
+        ASSERT_TRUE(waitUntil([&] { return teacher.operate.pulls.size() == 2; })) << log.text().toStdString();
+        EXPECT_EQ(teacher.operate.pulls, (QStringList{"begin", "end"}));
+        const auto requests = server.received(net::cmd::RequestPatchedMouse, teacherId);
+        ASSERT_EQ(requests.size(), 1);
+        QDataStream body(requests.first().body);
+        qint32 target = 0, pageId = -1;
+        QString pageTypeId;
+        body >> target >> pageTypeId >> pageId;
+        EXPECT_EQ(target, teacherId);
+        EXPECT_EQ(pageTypeId, Doc);
+        EXPECT_EQ(pageId, 5);
+        // The teacher answered itself with the new page's empty package.
+        const auto answers = server.received(net::cmd::S2C_RequestPatchedMouseAck, teacherId);
+        ASSERT_EQ(answers.size(), 1);
+        QDataStream answer(answers.first().body);
+        qint32 requester = 0, result = -1, total = -1;
+        answer >> requester >> result >> total;
+        EXPECT_EQ(requester, teacherId);
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(total, 0);
+        EXPECT_FALSE(log.contains(QStringLiteral("No  Teacher Info!!")));
+        EXPECT_FALSE(teacher.room->getResponseManager()->isPulling());
+    }
+};
+
+TEST_F(OwnPagePullTest, ATeacherAloneAsksItself)
+{
+    make(teacher, Virovovu::RoleTeacher, false);
+    expectTheTeacherAsksItself(Teacher);
+}
+
+TEST_F(OwnPagePullTest, AStudentOfALowerIdIsNotAsked)
+{
+    make(student, Virovovu::RoleStudent, false);
+    ASSERT_TRUE(enter(student, Student));
+    make(teacher, Virovovu::RoleTeacher, false);
+    ASSERT_NO_FATAL_FAILURE(expectTheTeacherAsksItself(7));
+    EXPECT_EQ(teacher.room->getMessageService()->userPermissions().value(Student), Virovovu::PermissionRead);
+    EXPECT_EQ(server.receivedCount(net::cmd::S2C_RequestPatchedMouseAck, Student), 0);  // it was not asked
+}
+
+TEST_F(RoomSyncTest, WithoutAMemberOfFullPermissionNobodyIsAsked)
+{
+    make(student, Virovovu::RoleStudent, false);
+    ASSERT_TRUE(enter(student, Student));
+    qortest::LogCapture log;
+    server.clearReceived();
+    student.room->getResponseManager()->requestPatchedMouseMsgWithParam(Doc, 0);
+    EXPECT_TRUE(log.contains(QStringLiteral("No  Teacher Info!!")));
+    EXPECT_EQ(server.receivedCount(net::cmd::RequestPatchedMouse), 0);
+    EXPECT_TRUE(student.operate.pulls.isEmpty());
 }
 
 TEST_F(RoomSyncTest, StrokesAndCommandsReachThePageByTheRelayedAuthor)

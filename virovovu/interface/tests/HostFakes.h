@@ -74,8 +74,16 @@ public:
     void onAuthorizeSuccess(int userId) override { authorizeSuccesses.append(userId); }
     void onAuthorizeFailed(int userId, int code, const QString &) override { authorizeFailures.append({userId, code}); }
     void onShowTips(const QString &text) override { tips.append(text); }
-    void pullStaticStrokesBegin() override { ++pullBegins; }
-    void pullStaticStrokesEnd() override { ++pullEnds; }
+    void pullStaticStrokesBegin() override
+    {
+        ++pullBegins;
+        pulls.append(QStringLiteral("begin"));
+    }
+    void pullStaticStrokesEnd() override
+    {
+        ++pullEnds;
+        pulls.append(QStringLiteral("end"));
+    }
 
     QStringList destroyed;
     QList<QPair<int, QString>> destroyFailures;
@@ -89,6 +97,7 @@ public:
     QStringList tips;
     int pullBegins = 0;
     int pullEnds = 0;
+    QStringList pulls; // "begin" and "end", in the order raised
 };
 
 class AreaCallBack : public Virovovu::IAreaCallBack

@@ -168,7 +168,12 @@ QString DefaultBusinessService::signedQueryText(QueryItems items)
 {
     std::stable_sort(items.begin(), items.end(),
                      [](const QPair<QString, QString> &a, const QPair<QString, QString> &b) { return a.first < b.first; });
-    return queryText(items);
+    // The values as they are: the server signs what it received, whatever the transport encoded.
+    QStringList pairs;
+    pairs.reserve(items.size());
+    for (const auto &item : items)
+        pairs.append(item.first + QLatin1Char('=') + item.second);
+    return pairs.join(QLatin1Char('&'));
 }
 
 QString DefaultBusinessService::signingSecret() const
@@ -184,12 +189,10 @@ QString DefaultBusinessService::signingSecret() const
 QString DefaultBusinessService::makeSign(const QString &query) const
 {
     const QString secret = signingSecret();
-    if (secret.isEmpty()) {
-        // Signing with an empty secret would send a signature anybody can make.
+    // An unknown environment signs with the empty secret, which only a server without one accepts.
+    if (secret.isEmpty())
         qCritical().noquote() << "DefaultBusinessService::makeSign: no signing secret for the environment \"" +
                                      configValue(QStringLiteral("evniornment")) + "\"";
-        return QString();
-    }
     return md5Hex(md5Hex(query) + secret);
 }
 

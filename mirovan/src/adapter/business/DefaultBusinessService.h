@@ -150,7 +150,8 @@ public:
 
     // "name=value" pairs joined by "&", values percent-encoded.
     static QString queryText(const QueryItems &items);
-    // The same, with the items in ascending order of their names: the text a signature covers.
+    // The text a signature covers: the items in ascending order of their names, as "name=value"
+    // pairs joined by "&" with the values as they are (not encoded).
     static QString signedQueryText(QueryItems items);
     // The address for a log line: the values of token query items left out.
     static QString loggableUrl(const QString &url);

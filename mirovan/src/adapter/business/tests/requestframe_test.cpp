@@ -6,6 +6,7 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "utils/utility/Utility.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -48,22 +49,135 @@ TEST_F(RequestFrame, TraceIdsAreVersionAndSixteenFreshDigits)
     EXPECT_TRUE(log.contains("API call: trace_id:win_"));
 }
 
+// The signature rule written out independently of the client: the MD5 hex of (the MD5 hex of the
+// UTF-8 query text, then the secret), the query text holding the values as they are.
+QString ruleSign(const QString &rawQuery, const QString &secret)
+{
+    const QByteArray inner = QCryptographicHash::hash(rawQuery.toUtf8(), QCryptographicHash::Md5).toHex();
+    return QString::fromLatin1(QCryptographicHash::hash(inner + secret.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+// Values that percent-encoding would change, and some that it would not.
+const struct
+{
+    const char *name;
+    const char *value;
+} kRawValues[] = {
+    {"plain", "u7"},       {"blank", "u 7"},     {"plus", "u+7"},       {"ampersand", "u&7"},
+    {"equals", "u=7"},     {"percent", "u%207"}, {"latin", "Zoë"},      {"chinese", "课堂"},
+    {"all of them", "u 7+&=%é课"},
+};
+
 TEST_F(RequestFrame, SignatureUsesTheSecretOfTheEnvironment)
 {
     begin();
     const QString query = DefaultBusinessService::signedQueryText({{"version", "2"}, {"app_id", "a b&c=d"}});
-    EXPECT_EQ(query, "app_id=a%20b%26c%3Dd&version=2");
-    EXPECT_EQ(business->makeSign(query), md5Hex(md5Hex(query) + server.signSecret()));
-    EXPECT_EQ(business->makeSign(query), BusinessServer::sign(query, server.signSecret()));
+    EXPECT_EQ(query, "app_id=a b&c=d&version=2");
+    EXPECT_EQ(business->makeSign(query), ruleSign(query, server.signSecret()));
 
     context()->setConfigValue("businessSignSecretTest", "another-secret");
-    EXPECT_EQ(business->makeSign(query), md5Hex(md5Hex(query) + "another-secret"));
+    EXPECT_EQ(business->makeSign(query), ruleSign(query, "another-secret"));
+}
 
+TEST_F(RequestFrame, AFormRequestIsSignedOverTheRawValuesAndTheServerAcceptsIt)
+{
+    begin();
+    const QString version = ClientContext::getClientVersion();
+    for (const auto &c : kRawValues) {
+        SCOPED_TRACE(c.name);
+        const QString userId = QString::fromUtf8(c.value);
+        server.clearRequests();
+        EXPECT_FALSE(business->getUserConfigParams("app1", userId, "teacher", "en", token()).isEmpty());
+        ASSERT_EQ(server.requests("/service/ini/user").size(), 1);
+        const BusinessServer::Request request = server.requests("/service/ini/user").first();
+        EXPECT_EQ(request.field("user_id"), userId);
+        EXPECT_EQ(request.field("sign"),
+                  ruleSign("app_id=app1&client_type=windows&lang=en&user_id=" + userId + "&user_type=teacher&version=" +
+                               version,
+                           server.signSecret()));
+        EXPECT_TRUE(request.problems.isEmpty()) << request.problems.join(',').toStdString();
+    }
+}
+
+// A signed request whose items travel in the query: encoded for the transport, signed as they are.
+TEST_F(RequestFrame, AQueryRequestIsSignedOverTheRawValuesAndTheServerAcceptsIt)
+{
+    begin();
+    for (const auto &c : kRawValues) {
+        SCOPED_TRACE(c.name);
+        const QString value = QString::fromUtf8(c.value);
+        server.clearRequests();
+        const DefaultBusinessService::QueryItems items =
+            business->withSign({{"client_type", "windows"}, {"name_version", value}, {"version", "9"}});
+        const QString path = "/service/ini/virtualDeviceNames?" + DefaultBusinessService::queryText(items) +
+                             "&trace_id=" + business->generateTraceId();
+        const auto reply = DefaultBusinessService::takeReply(business->getSync(business->createRequest(path, token()), 5));
+        ASSERT_TRUE(reply.arrived);
+        ASSERT_EQ(server.requests("/service/ini/virtualDeviceNames").size(), 1);
+        const BusinessServer::Request request = server.requests("/service/ini/virtualDeviceNames").first();
+        EXPECT_EQ(request.queryValue("name_version"), value);
+        EXPECT_EQ(request.queryValue("sign"),
+                  ruleSign("client_type=windows&name_version=" + value + "&version=9", server.signSecret()));
+        EXPECT_TRUE(request.problems.isEmpty()) << request.problems.join(',').toStdString();
+        EXPECT_FALSE(reply.text.contains("sign error")) << reply.text.toStdString();
+    }
+}
+
+TEST_F(RequestFrame, TheServerRefusesASignThatIsNotOverTheValuesItReceived)
+{
+    begin();
+    const QString version = ClientContext::getClientVersion();
+    const QString userId = QStringLiteral("u 7+&=é课");
+    const DefaultBusinessService::QueryItems fields = {{"client_type", "windows"}, {"app_id", "app1"},
+                                                       {"user_id", userId},        {"user_type", "teacher"},
+                                                       {"lang", "en"},             {"version", version}};
+    const QString rawText =
+        "app_id=app1&client_type=windows&lang=en&user_id=" + userId + "&user_type=teacher&version=" + version;
+    const QString encodedText = "app_id=app1&client_type=windows&lang=en&user_id=" + percentEncodeText(userId) +
+                                "&user_type=teacher&version=" + percentEncodeText(version);
+    const struct
+    {
+        const char *name;
+        QString sign;
+        bool accepted;
+    } cases[] = {
+        {"over the raw values", ruleSign(rawText, server.signSecret()), true},
+        {"over the encoded values", ruleSign(encodedText, server.signSecret()), false},
+        {"with another secret", ruleSign(rawText, "another-secret"), false},
+        {"empty", QString(), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        DefaultBusinessService::QueryItems items = fields;
+        items.append({"sign", c.sign});
+        items.append({"trace_id", business->generateTraceId()});
+        QNetworkRequest request = business->createRequest("/service/ini/user", token());
+        const auto reply = DefaultBusinessService::takeReply(
+            business->postForm(request, DefaultBusinessService::createFormBody(items), 5));
+        ASSERT_TRUE(reply.arrived);
+        EXPECT_EQ(server.requests("/service/ini/user").last().problems.contains("sign"), !c.accepted);
+        EXPECT_EQ(reply.text.contains("sign error"), !c.accepted) << reply.text.toStdString();
+    }
+}
+
+TEST_F(RequestFrame, WithoutAKnownEnvironmentTheSignUsesTheEmptySecret)
+{
+    begin();
+    server.setSignSecret(QString());
+    const QString version = ClientContext::getClientVersion();
     for (const char *environment : {"", "production", "Test"}) {
+        SCOPED_TRACE(environment);
         context()->setConfigValue("evniornment", environment);
+        server.clearRequests();
         LogCapture log;
-        EXPECT_EQ(business->makeSign(query), "") << environment;
-        EXPECT_TRUE(log.contains("DefaultBusinessService::makeSign: no signing secret")) << environment;
+        EXPECT_FALSE(business->getUserConfigParams("app1", "t1", "teacher", "en", token()).isEmpty());
+        const BusinessServer::Request request = server.requests("/service/ini/user").first();
+        EXPECT_EQ(request.field("sign"),
+                  ruleSign("app_id=app1&client_type=windows&lang=en&user_id=t1&user_type=teacher&version=" + version,
+                           QString()));
+        EXPECT_TRUE(request.problems.isEmpty()) << request.problems.join(',').toStdString();
+        EXPECT_TRUE(log.contains(QStringLiteral("DefaultBusinessService::makeSign: no signing secret for the environment \"") +
+                                 environment + "\""));
     }
 }
 

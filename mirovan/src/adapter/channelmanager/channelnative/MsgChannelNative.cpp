@@ -7,6 +7,8 @@
 #include "view/chatviews/ChannelConfig.h"
 
 #include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTimer>
 #include <QTimerEvent>
 
@@ -23,6 +25,18 @@ MsgChannelNative::Library &library()
 QByteArray utf8(const QString &text)
 {
     return text.toUtf8();
+}
+
+// The configuration naming our listener as the extended one; a text that is no configuration
+// is passed on as it is, for the library to refuse.
+QString withSenderListener(const QString &config)
+{
+    QJsonDocument doc = QJsonDocument::fromJson(config.toUtf8());
+    if (!doc.isObject())
+        return config;
+    QJsonObject object = doc.object();
+    object.insert(QStringLiteral("senderListener"), kSenderListenerVersion);
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 } // namespace
@@ -108,7 +122,7 @@ void MsgChannelNative::enterRoom()
         reportChannelLog(QStringLiteral("cpp-channel-connect-with-http"), QString());
     }
 
-    const QString config = ChannelConfig().getNativeConfigStr(address);
+    const QString config = withSenderListener(ChannelConfig().getNativeConfigStr(address));
     qInfo().noquote() << "channellog::MsgChannelNative::enterRoom:" + ChannelConfig::withoutSecrets(config);
     mChannelInner->enterRoom(config.toUtf8().constData());
 }

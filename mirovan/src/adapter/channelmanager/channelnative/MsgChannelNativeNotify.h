@@ -1,13 +1,15 @@
 #pragma once
 // The two listeners the signalling library calls on its network thread. They only log and
 // emit the carrier's signals, which reach the main thread queued; they never call the library.
-#include <sendral/ChannelInterface.h>
+// The channel listener is the extended one: the carrier names it in its configuration, so every
+// received message comes with the sender the server names.
+#include <sendral/MsgChannelNotifyFrom.h>
 
 #include <QObject>
 
 class MsgChannelNative;
 
-class MsgChannelNofify : public QObject, public MsgChannelNotify
+class MsgChannelNofify : public QObject, public MsgChannelNotifyFrom
 {
     Q_OBJECT
 public:

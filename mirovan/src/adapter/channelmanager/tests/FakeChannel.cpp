@@ -116,8 +116,8 @@ void FakeChannel::searchMembers(const char *searchField)
     record(QStringLiteral("search ") + text(searchField));
 }
 
-void FakeChannel::fromNetworkThread(const std::function<void(MsgChannelNotify *, OnlineMembersNotify *)> &call)
+void FakeChannel::fromNetworkThread(const std::function<void(MsgChannelNotifyFrom *, OnlineMembersNotify *)> &call)
 {
-    std::thread network([this, &call] { call(notify, members); });
+    std::thread network([this, &call] { call(static_cast<MsgChannelNotifyFrom *>(notify), members); });
     network.join();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // An in-process stand-in for the signalling library's channel: records what the carrier asks
 // and calls the listeners back from its own thread, as the library does.
-#include <sendral/ChannelInterface.h>
+#include <sendral/MsgChannelNotifyFrom.h>
 
 #include <QMutex>
 #include <QString>
@@ -29,8 +29,9 @@ public:
     void clearPending() override {}
     void searchMembers(const char *searchField) override;
 
-    // Runs the call on a thread of its own and waits for it.
-    void fromNetworkThread(const std::function<void(MsgChannelNotify *, OnlineMembersNotify *)> &call);
+    // Runs the call on a thread of its own and waits for it. The carrier's channel listener is
+    // always the extended one (it names it in every configuration), so the fake hands it on so.
+    void fromNetworkThread(const std::function<void(MsgChannelNotifyFrom *, OnlineMembersNotify *)> &call);
 
     // What the carrier did, one line per call: "enterRoom <config>", "send stream|msg|target|1|0"...
     QStringList calls() const;

@@ -54,7 +54,7 @@ protected:
         const QByteArray t = type.toUtf8();
         const QByteArray m = message.toUtf8();
         const QByteArray s = sender.toUtf8();
-        fake()->fromNetworkThread([&](MsgChannelNotify *n, OnlineMembersNotify *) { n->onReciveStreamFrom(t, m, s); });
+        fake()->fromNetworkThread([&](MsgChannelNotifyFrom *n, OnlineMembersNotify *) { n->onReciveStreamFrom(t, m, s); });
     }
 
     QStringList sends() const { return fake()->callsStartingWith("send "); }

@@ -87,6 +87,7 @@ TEST_F(MsgChannelNativeTest, EnterRoomUsesTheSecureAddressOnceItWorkedAndLogsNoS
     const QString config = fake->callsStartingWith("enterRoom ").first().mid(10);
     EXPECT_TRUE(config.contains("\"address\":\"http://127.0.0.1:9/\"")) << config.toStdString();
     EXPECT_TRUE(config.contains("\"token\":\"tok\""));
+    EXPECT_TRUE(config.contains("\"senderListener\":1")) << config.toStdString();  // our listener is the extended one
     EXPECT_TRUE(log.contains("channellog::connect with http address:http://127.0.0.1:9/"));
     EXPECT_FALSE(log.contains("tok\"")) << log.text().toStdString();
 
@@ -108,7 +109,7 @@ TEST_F(MsgChannelNativeTest, ListenerCallsArriveOnTheMainThread)
     QThread *seen = nullptr;
     QObject::connect(carrier.get(), &MsgChannelBase::signal_onReciveStream, carrier.get(),
                      [&] { seen = QThread::currentThread(); });
-    fake->fromNetworkThread([](MsgChannelNotify *n, OnlineMembersNotify *m) {
+    fake->fromNetworkThread([](MsgChannelNotifyFrom *n, OnlineMembersNotify *m) {
         n->onDisplayClassOperate("start", "1700000000.25");
         n->onDisplayClassOperate("end", "1700000001");
         n->onReciveStream("stream", nullptr);
@@ -219,6 +220,17 @@ TEST_F(MsgChannelNativeTest, LogsInAndRelaysThroughTheSignallingLibrary)
         },
         10000))
         << QJsonDocument(server.state()).toJson().toStdString();
+    // A message the body says is the teacher's arrives with the sender the server names.
+    QSignalSpy streams(&real, &MsgChannelBase::signal_onReciveStream);
+    const QJsonObject record{{"message", "{\"senderId\":\"t1\"}"}, {"mtype", "stream"}, {"userid", "s7"},
+                             {"uuid", "x1"}, {"unixtime", "1"}, {"role", "2"}};
+    server.control({{"action", "push"},
+                    {"event", "stream"},
+                    {"userid", "u1"},
+                    {"data", QString::fromUtf8(QJsonDocument(record).toJson(QJsonDocument::Compact))}});
+    ASSERT_TRUE(waitUntil([&] { return streams.count() == 1; }, 10000));
+    EXPECT_EQ(streams.at(0).at(1).toString(), "{\"senderId\":\"t1\"}");
+    EXPECT_EQ(streams.at(0).at(2).toString(), "s7");
     server.control({{"action", "push"}, {"event", "force_exit"}, {"userid", "u1"}, {"data", QJsonObject()}});
     ASSERT_TRUE(waitUntil([&] { return pushes.count() == 1; }, 10000));
     EXPECT_EQ(pushes.at(0).at(0).toString(), "force_exit");

@@ -54,7 +54,7 @@ protected:
         const QByteArray m = message.toUtf8();
         const QByteArray s = sender.toUtf8();
         fake->fromNetworkThread(
-            [&](MsgChannelNotify *n, OnlineMembersNotify *) { n->onReciveStreamFrom("stream", m, s); });
+            [&](MsgChannelNotifyFrom *n, OnlineMembersNotify *) { n->onReciveStreamFrom("stream", m, s); });
     }
 
     DefaultImSession *session = nullptr;
