@@ -11,6 +11,16 @@ const char *relativePath(const char *file)
     const size_t rootLength = sizeof(root) - 1;
     if (std::strncmp(file, root, rootLength) == 0)
         return file + rootLength;
+    // A compiler launcher may hand the compiler a path relative to the build folder
+    // ("../virovovu/interface/X.cpp"): drop the climb and the library's own folder name.
+    while (std::strncmp(file, "../", 3) == 0 || std::strncmp(file, "./", 2) == 0)
+        file += file[1] == '/' ? 2 : 3;
+    const char *folder = root + rootLength - 1;
+    while (folder > root && folder[-1] != '/')
+        --folder;
+    const size_t folderLength = root + rootLength - folder;
+    if (std::strncmp(file, folder, folderLength) == 0)
+        return file + folderLength;
 #endif
     return file;
 }
