@@ -82,34 +82,32 @@ QString StateLocalSaver::getDataBindCourse(const QString &key)
     return serializationCenter::instance()->getCommonDataForClass(entry->getClassUniqueId(), key);
 }
 
-void StateLocalSaver::saveDataBindUser(const QString &key, const QString &value, bool neverExpire)
+// The user a user value binds to: none (with the log and report of the operation) before the
+// user's values are loaded or without a signed-in user.
+const User *StateLocalSaver::readyUser(const char *operation, const QString &key)
 {
     if (!userDataReady) {
-        qWarning().noquote() << "error:saveDataBindUser but userdata not init yet:" + key;
-        return;
+        qWarning().noquote() << QStringLiteral("error:%1 but userdata not init yet:").arg(QLatin1String(operation)) + key;
+        return nullptr;
     }
     const User *user = currentUser();
     if (!user) {
-        qWarning().noquote() << "error:saveDataBindUser but user is null:" + key;
-        reportError(QStringLiteral("saveDataBindUser-but-user-is-null-") + key);
-        return;
+        qWarning().noquote() << QStringLiteral("error:%1 but user is null:").arg(QLatin1String(operation)) + key;
+        reportError(QStringLiteral("%1-but-user-is-null-").arg(QLatin1String(operation)) + key);
     }
-    serializationCenter::instance()->saveCommonDataForUser(user->getId(), key, value, neverExpire);
+    return user;
+}
+
+void StateLocalSaver::saveDataBindUser(const QString &key, const QString &value, bool neverExpire)
+{
+    if (const User *user = readyUser("saveDataBindUser", key))
+        serializationCenter::instance()->saveCommonDataForUser(user->getId(), key, value, neverExpire);
 }
 
 QString StateLocalSaver::getDataBindUser(const QString &key)
 {
-    if (!userDataReady) {
-        qWarning().noquote() << "error:getDataBindUser but userdata not init yet:" + key;
-        return QString();
-    }
-    const User *user = currentUser();
-    if (!user) {
-        qWarning().noquote() << "error:getDataBindUser but user is null:" + key;
-        reportError(QStringLiteral("getDataBindUser-but-user-is-null-") + key);
-        return QString();
-    }
-    return serializationCenter::instance()->getCommonDataForUser(user->getId(), key);
+    const User *user = readyUser("getDataBindUser", key);
+    return user ? serializationCenter::instance()->getCommonDataForUser(user->getId(), key) : QString();
 }
 
 void StateLocalSaver::initClassSaveData()

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QVector>
 
+class User;
+
 class StateLocalSaver : public QObject, public SafeSingletonEx<StateLocalSaver>
 {
     Q_OBJECT
@@ -43,6 +45,7 @@ private slots:
 private:
     friend class SafeSingletonEx<StateLocalSaver>;
     StateLocalSaver() = default;
+    static const User *readyUser(const char *operation, const QString &key);
 
     static bool userDataReady;
     QString m_institutionId;

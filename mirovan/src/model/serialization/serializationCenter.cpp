@@ -187,48 +187,48 @@ void serializationCenter::resetClassCommonData()
     m_classData.clear();
 }
 
+// Under the mutex: caches the value when owner is the one loaded; false when it is not.
+bool serializationCenter::cacheValue(QMap<QString, QString> &values, const QString &loadedOwner, const QString &owner,
+                                     const QString &key, const QString &value)
+{
+    QMutexLocker lock(&m_mutex);
+    if (key.isEmpty() || owner.isEmpty() || owner != loadedOwner)
+        return false;
+    values.insert(key, value);
+    return true;
+}
+
+QString serializationCenter::cachedValue(const QMap<QString, QString> &values, const QString &loadedOwner,
+                                         const QString &owner, const QString &key) const
+{
+    QMutexLocker lock(&m_mutex);
+    if (key.isEmpty() || owner.isEmpty() || owner != loadedOwner)
+        return QString();
+    return values.value(key);
+}
+
 void serializationCenter::saveCommonDataForUser(const QString &userId, const QString &key, const QString &value,
                                                 bool neverExpire)
 {
-    if (key.isEmpty() || userId.isEmpty())
-        return;
-    {
-        QMutexLocker lock(&m_mutex);
-        if (userId != m_userId)
-            return;
-        m_userData.insert(key, value);
-    }
-    emit signal_inner_saveCommonDataForUser(userId, key, value, neverExpire);
+    if (cacheValue(m_userData, m_userId, userId, key, value))
+        emit signal_inner_saveCommonDataForUser(userId, key, value, neverExpire);
 }
 
 QString serializationCenter::getCommonDataForUser(const QString &userId, const QString &key) const
 {
-    QMutexLocker lock(&m_mutex);
-    if (key.isEmpty() || userId.isEmpty() || userId != m_userId)
-        return QString();
-    return m_userData.value(key);
+    return cachedValue(m_userData, m_userId, userId, key);
 }
 
 void serializationCenter::saveCommonDataForClass(const QString &classKey, const QString &key, const QString &value,
                                                  bool neverExpire)
 {
-    if (key.isEmpty() || classKey.isEmpty())
-        return;
-    {
-        QMutexLocker lock(&m_mutex);
-        if (classKey != m_classKey)
-            return;
-        m_classData.insert(key, value);
-    }
-    emit signal_inner_saveCommonDataForClass(classKey, key, value, neverExpire);
+    if (cacheValue(m_classData, m_classKey, classKey, key, value))
+        emit signal_inner_saveCommonDataForClass(classKey, key, value, neverExpire);
 }
 
 QString serializationCenter::getCommonDataForClass(const QString &classKey, const QString &key) const
 {
-    QMutexLocker lock(&m_mutex);
-    if (key.isEmpty() || classKey.isEmpty() || classKey != m_classKey)
-        return QString();
-    return m_classData.value(key);
+    return cachedValue(m_classData, m_classKey, classKey, key);
 }
 
 // ---- document state

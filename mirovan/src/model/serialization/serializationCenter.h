@@ -167,6 +167,10 @@ private:
     serializationCenter() = default;
     void connectInnerSignals(bool keepUninit);
     bool isInitialised() const;
+    bool cacheValue(QMap<QString, QString> &values, const QString &loadedOwner, const QString &owner,
+                    const QString &key, const QString &value);
+    QString cachedValue(const QMap<QString, QString> &values, const QString &loadedOwner, const QString &owner,
+                        const QString &key) const;
     // Under the mutex: the document operations are open for a teacher with a class id.
     bool isDocStoreOpen() const;
     DocInfoSqlData *entryOf(const QString &docUrl);
