@@ -154,6 +154,16 @@ void removeBeside(const QString &file, const char *suffix)
         qWarning().noquote() << "zSqliteManager::checkDataState: cannot remove" << path;
 }
 
+// Document and page writes need a url to key their row by; without one nothing is stored.
+bool hasUrl(const char *operation, const QString &docUrl)
+{
+    if (!docUrl.isEmpty())
+        return true;
+    qWarning().noquote() << QStringLiteral("zSqliteManager::%1: no document url, nothing stored")
+                                .arg(QLatin1String(operation));
+    return false;
+}
+
 } // namespace
 
 // The per-user and the per-class key/value tables differ only in these names.
@@ -505,7 +515,7 @@ int zSqliteManager::_exist_page(const QString &institutionId, const QString &cla
 void zSqliteManager::saveVirovovuData(const QByteArray &raw, const QString &pageId, const QString &docName,
                                       const QString &docUrl, const QString &classId, const QString &institutionId)
 {
-    if (!m_open || docUrl.isEmpty())
+    if (!m_open || !hasUrl("saveVirovovuData", docUrl))
         return;
     writeRow(m_pageDb, kPageTable, pageKeys(institutionId, classId, docUrl, pageId), nameColumn(docName),
              {{"c_virovovu_raw", raw}, {"c_time_last_serial", timeText()}});
@@ -523,7 +533,7 @@ QByteArray zSqliteManager::getVirovovuData(const QString &pageId, const QString 
 void zSqliteManager::removeDoc(const QString &, const QString &docUrl, const QString &classId,
                                const QString &institutionId)
 {
-    if (!m_open || docUrl.isEmpty())
+    if (!m_open || !hasUrl("removeDoc", docUrl))
         return;
     const Columns keys = docKeys(institutionId, classId, docUrl);
     for (auto owner : {std::make_pair(&m_pageDb, kPageTable), std::make_pair(&m_commonDb, kDocTable)}) {
@@ -536,7 +546,7 @@ void zSqliteManager::removeDoc(const QString &, const QString &docUrl, const QSt
 void zSqliteManager::setDocSnapShot(const QByteArray &raw, const QString &docName, const QString &docUrl,
                                     const QString &classId, const QString &institutionId)
 {
-    if (!m_open || docUrl.isEmpty())
+    if (!m_open || !hasUrl("setDocSnapShot", docUrl))
         return;
     writeRow(m_commonDb, kDocTable, docKeys(institutionId, classId, docUrl), nameColumn(docName),
              {{"c_doc_snapshot", raw}});
@@ -545,7 +555,7 @@ void zSqliteManager::setDocSnapShot(const QByteArray &raw, const QString &docNam
 void zSqliteManager::setDocBackupUrl(const QString &backupUrl, const QString &docName, const QString &docUrl,
                                      const QString &classId, const QString &institutionId)
 {
-    if (!m_open || docUrl.isEmpty())
+    if (!m_open || !hasUrl("setDocBackupUrl", docUrl))
         return;
     writeRow(m_commonDb, kDocTable, docKeys(institutionId, classId, docUrl), nameColumn(docName),
              {{"c_doc_backup_url", text(backupUrl)}});
@@ -554,7 +564,7 @@ void zSqliteManager::setDocBackupUrl(const QString &backupUrl, const QString &do
 void zSqliteManager::setPageIdLast(const QString &pageId, const QString &docName, const QString &docUrl,
                                    const QString &classId, const QString &institutionId)
 {
-    if (!m_open || docUrl.isEmpty())
+    if (!m_open || !hasUrl("setPageIdLast", docUrl))
         return;
     writeRow(m_commonDb, kDocTable, docKeys(institutionId, classId, docUrl), nameColumn(docName),
              {{"c_page_id_last", text(pageId)}});
@@ -577,7 +587,7 @@ void zSqliteManager::setWhiteBoardStartIndex(int index, const QString &classId, 
 
 void zSqliteManager::setDefaultDocUrl(const QString &docUrl, const QString &classId, const QString &institutionId)
 {
-    if (!m_open || docUrl.isEmpty())
+    if (!m_open || !hasUrl("setDefaultDocUrl", docUrl))
         return;
     writeRow(m_commonDb, kClassTable, classKeys(institutionId, classId), kNoColumns,
              {{"c_default_doc_url", docUrl}});

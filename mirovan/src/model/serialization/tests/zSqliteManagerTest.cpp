@@ -176,7 +176,9 @@ TEST_F(Store, PageRowsAreFoundByUrlAndPageIdWhateverTheirName)
     // An empty page id is a page of its own; an empty url stores nothing.
     store->saveVirovovuData("blank-id", "", "Doc", "u1", "c1", "i7");
     EXPECT_EQ(store->getVirovovuData("", "Doc", "u1", "c1", "i7"), "blank-id");
+    LogCapture log;
     store->saveVirovovuData("no-url", "4", "Doc", "", "c1", "i7");
+    EXPECT_TRUE(log.contains("zSqliteManager::saveVirovovuData: no document url, nothing stored"));
     EXPECT_EQ(pages("SELECT COUNT(*) FROM t_virovovu_page_1_1"), QVariantList({2}));
 
     EXPECT_TRUE(store->updateVirovovuRaw("i7", "c1", "u1", "", "4", "third"));
