@@ -140,7 +140,7 @@ protected:
     }
 
     // The local store in this test's data folder with the saver following the signed-in user:
-    // returns once a signed-in user's values are loaded, with a current class's values bound.
+    // returns once a signed-in user's values and a current class's values are loaded.
     void startLocalStore()
     {
         serializationCenter::instance()->init();
@@ -148,8 +148,15 @@ protected:
         saver->init();
         if (ClientContext::instance() && ClientContext::instance()->getCurrentUser())
             waitForUserValues();
-        if (ClientContext::instance() && ClientContext::instance()->getCurrentClass())
+        if (ClientContext::instance() && ClientContext::instance()->getCurrentClass()) {
+            // Values saved before the class load ends would be replaced by what it loads.
+            bool loaded = false;
+            QObject receiver;
+            QObject::connect(saver, &StateLocalSaver::signal_classSaveDataReadFinished, &receiver,
+                             [&loaded] { loaded = true; });
             saver->initClassSaveData();
+            ASSERT_TRUE(qortest::waitUntil([&] { return loaded; }));
+        }
     }
 
     static void waitForUserValues()
