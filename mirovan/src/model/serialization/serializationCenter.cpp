@@ -410,11 +410,10 @@ void serializationCenter::setDocsList(const QVector<DocNodeInfo> &nodes)
 
 void serializationCenter::getDocsList(QVector<DocNodeInfo> &out) const
 {
-    QMutexLocker lock(&m_mutex);
-    if (!isDocStoreOpen())
-        return;
     out.clear();
-    out = m_classRecord.docNodes;
+    QMutexLocker lock(&m_mutex);
+    if (isDocStoreOpen())
+        out = m_classRecord.docNodes;
 }
 
 void serializationCenter::setWhiteBoardStartIndex(int index)

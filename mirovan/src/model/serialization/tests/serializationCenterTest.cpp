@@ -153,7 +153,7 @@ TEST_F(Center, DocumentOperationsNeedATeacherWithAClassIdentity)
         EXPECT_EQ(center->currentDocUrl(), "");
         QVector<DocNodeInfo> list(1);
         center->getDocsList(list);
-        EXPECT_EQ(list.size(), 1); // left as it was
+        EXPECT_TRUE(list.isEmpty());
         // Nothing was queued: a teacher of the class finds no page.
         center->setCurrentUserIsTeacher(true);
         center->setClassIdentity("7", "c1");
