@@ -309,6 +309,15 @@ int main(int argc, char **argv)
         qDebug() << "main: Enable privilege failed";
 
     qDebug() << "main: serialization center:" << serializationCenter::instance()->init();
+    // An early return closes the store too, before the process tears down what its thread uses.
+    struct StoreCloser
+    {
+        ~StoreCloser()
+        {
+            serializationCenter::instance()->uninit();
+            serializationCenter::instance()->stopThread();
+        }
+    } storeCloser;
 
     if (!ClientContext::initialize()) {
         qCritical() << "main: initialize failed";
@@ -376,7 +385,7 @@ int main(int argc, char **argv)
     CefWebView::uninitialize();
     stopSdkLog();
     serializationCenter::instance()->uninit();
-    serializationCenter::instance()->stopWorker();
+    serializationCenter::instance()->stopThread();
     ApplicationHolder::release();
     if (SingleApplication::instance()->isRestartRequested())
         restartApplication();

@@ -6,8 +6,7 @@ namespace {
 
 bool savedFlag(const QString &key)
 {
-    const StateLocalSaver *saver = StateLocalSaver::instance();
-    return saver && saver->getDataBindUser(key) == QLatin1String("true");
+    return StateLocalSaver::getDataBindUser(key) == QLatin1String("true");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "adapter/business/BusinessService.h"
 #include "model/UserManager.h"
 #include "model/serialization/StateLocalSaver.h"
+#include "model/serialization/serializationCenter.h"
 #include "utils/utility/Utility.h"
 
 #include "TestSupport.h"
@@ -135,7 +136,41 @@ protected:
     {
         ClientContext::uninitialize();
         UserManager::instance()->clear();
+        stopLocalStore();
+    }
+
+    // The local store in this test's data folder with the saver following the signed-in user:
+    // returns once a signed-in user's values and a current class's values are loaded.
+    void startLocalStore()
+    {
+        serializationCenter::instance()->init();
+        StateLocalSaver *saver = SafeSingletonEx<StateLocalSaver>::createInstance();
+        saver->init();
+        if (ClientContext::instance() && ClientContext::instance()->getCurrentUser())
+            waitForUserValues();
+        if (ClientContext::instance() && ClientContext::instance()->getCurrentClass()) {
+            // Values saved before the class load ends would be replaced by what it loads.
+            bool loaded = false;
+            QObject receiver;
+            QObject::connect(saver, &StateLocalSaver::signal_classSaveDataReadFinished, &receiver,
+                             [&loaded] { loaded = true; });
+            saver->initClassSaveData();
+            ASSERT_TRUE(qortest::waitUntil([&] { return loaded; }));
+        }
+    }
+
+    static void waitForUserValues()
+    {
+        ASSERT_TRUE(qortest::waitUntil([] { return StateLocalSaver::isUserDataReady(); }));
+    }
+
+    static void stopLocalStore()
+    {
+        if (StateLocalSaver *saver = SafeSingletonEx<StateLocalSaver>::instance())
+            saver->uninit();
         SafeSingletonEx<StateLocalSaver>::destroyInstance();
+        serializationCenter::instance()->uninit();
+        serializationCenter::instance()->stopThread();
     }
 
     // Ends this context and starts over in new folders, for a table of cases in one test.

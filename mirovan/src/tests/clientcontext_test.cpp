@@ -107,7 +107,7 @@ TEST_F(ClientContextTest, SignInCreatesTheControllerOfTheRole)
         ASSERT_EQ(login.count(), 1);
         EXPECT_EQ(login.firstArgument().toString(), "u7");
         EXPECT_EQ(getMediaUserId(), "u7");
-        EXPECT_EQ(serializationCenter::instance()->isCurrentUserTeacher(), item.teacher);
+        EXPECT_EQ(serializationCenter::instance()->currentUserIsTeacher(), item.teacher);
         EXPECT_EQ(UserManager::instance()->getCurrentUser(), c->getCurrentUser());
         EXPECT_EQ(c->getRuntimeValue("user"), userJson("u7", item.type));
         fresh();

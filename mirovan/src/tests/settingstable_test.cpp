@@ -348,7 +348,8 @@ TEST_F(SettingsTable, VideoMirrorModeFollowsTheSavedFlagOfTheRole)
         SCOPED_TRACE(std::string(item.role) + " " + item.savedKey);
         ClientContext *c = start();
         signIn(item.role);
-        SafeSingletonEx<StateLocalSaver>::createInstance()->saveDataBindUser(item.savedKey, "true");
+        startLocalStore();
+        StateLocalSaver::saveDataBindUser(item.savedKey, "true", true);
         enterWithConfig({{"classKey", "v"}});
         EXPECT_EQ(c->getConfigValue("videomirrormode"), item.expected);
         fresh();

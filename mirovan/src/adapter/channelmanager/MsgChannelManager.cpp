@@ -345,8 +345,7 @@ void MsgChannelManager::slot_onLoginFailed(QString logmsg)
             HostUrlCenter::instance()->setLineIndex(QStringLiteral("imserverUrl"), true);
         }
         setInRoom(false);
-        if (StateLocalSaver *saver = StateLocalSaver::instance())
-            saver->saveDataBindUser(QStringLiteral("key_use_https_channel"), QStringLiteral("false"));
+        StateLocalSaver::saveDataBindUser(QStringLiteral("key_use_https_channel"), QStringLiteral("false"), true);
     });
 }
 

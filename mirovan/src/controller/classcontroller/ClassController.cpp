@@ -344,11 +344,8 @@ bool ClassController::isAutoRewardOn() const
 
 int ClassController::getCameraRotation() const
 {
-    const StateLocalSaver *saver = StateLocalSaver::instance();
-    if (!saver)
-        return 0;
     const QString key = QStringLiteral("setup_camera_rotation_") + m_deviceController->getCurrentCameraId();
-    return saver->getDataBindUser(key).toInt(nullptr, 10);
+    return StateLocalSaver::getDataBindUser(key).toInt(nullptr, 10);
 }
 
 int ClassController::getRecordVideoBitrate() const

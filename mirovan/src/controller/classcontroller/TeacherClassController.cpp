@@ -27,9 +27,8 @@ void TeacherClassController::onEnterRoom()
 {
     qDebug() << "TeacherClassController::onEnterRoom";
     ClassController::onEnterRoom();
-    const StateLocalSaver *saver = StateLocalSaver::instance();
-    m_muteAll = saver && saver->getDataBindCourse(QStringLiteral("key_mute_all_state")) == QLatin1String("true");
-    setAutoRewardOn(!saver || saver->getDataBindUser(QStringLiteral("setup_autoreward_on")) != QLatin1String("false"));
+    m_muteAll = StateLocalSaver::getDataBindCourse(QStringLiteral("key_mute_all_state")) == QLatin1String("true");
+    setAutoRewardOn(StateLocalSaver::getDataBindUser(QStringLiteral("setup_autoreward_on")) != QLatin1String("false"));
     getDeviceController()->setMuteForAll(m_muteAll);
 }
 
@@ -108,8 +107,7 @@ void TeacherClassController::reset()
 
 void TeacherClassController::saveMuteAllState()
 {
-    if (StateLocalSaver *saver = StateLocalSaver::instance())
-        saver->saveDataBindCourse(QStringLiteral("key_mute_all_state"), boolText(m_muteAll));
+    StateLocalSaver::saveDataBindCourse(QStringLiteral("key_mute_all_state"), boolText(m_muteAll), false);
 }
 
 void TeacherClassController::toggleMuteAllAudio()

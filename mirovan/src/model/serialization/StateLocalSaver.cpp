@@ -4,77 +4,157 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
+#include "model/serialization/serializationCenter.h"
 
 #include <QDebug>
 
+bool StateLocalSaver::userDataReady = false;
+
 namespace {
 
-QString currentUserId()
+const User *currentUser()
 {
     ClientContext *context = ClientContext::instance();
-    const User *user = context ? context->getCurrentUser() : nullptr;
-    return user ? user->getId() : QString();
+    return context ? context->getCurrentUser() : nullptr;
+}
+
+const ClassEntry *currentClass()
+{
+    ClientContext *context = ClientContext::instance();
+    return context ? context->getCurrentClass() : nullptr;
+}
+
+// The report module is not built yet: the error goes to the log where it would be reported.
+void reportError(const QString &text)
+{
+    qWarning().noquote() << "reportCommonTip: error" << text;
 }
 
 } // namespace
 
 void StateLocalSaver::init()
 {
-    if (!m_loginConnection) {
-        m_loginConnection = connect(NotificationCenter::instance(), &NotificationCenter::signal_userLogin, this,
-                                    &StateLocalSaver::onUserLogin, Qt::QueuedConnection);
-    }
-    const QString userId = currentUserId();
-    if (!userId.isEmpty())
-        onUserLogin(userId);
+    userDataReady = false;
+    if (const User *user = currentUser())
+        slot_onUserLogIn(user->getId());
+    uninit();
+    serializationCenter *center = serializationCenter::instance();
+    m_connections = {
+        connect(NotificationCenter::instance(), &NotificationCenter::signal_userLogin, this,
+                &StateLocalSaver::slot_onUserLogIn, Qt::QueuedConnection),
+        connect(NotificationCenter::instance(), &NotificationCenter::signal_userLogOut, this,
+                &StateLocalSaver::slot_onUserLogOut, Qt::QueuedConnection),
+        connect(center, &serializationCenter::signal_commondata_read_finished, this,
+                &StateLocalSaver::slot_onCommondata_read_finished, Qt::QueuedConnection),
+        connect(center, &serializationCenter::signal_classdata_read_finished, this,
+                &StateLocalSaver::slot_onClassCommonData_read_finished, Qt::QueuedConnection),
+        connect(center, &serializationCenter::signal_docinfo_read_finished, this,
+                &StateLocalSaver::slot_onClassDocData_read_finished, Qt::QueuedConnection),
+    };
 }
 
 void StateLocalSaver::uninit()
 {
-    disconnect(m_loginConnection);
-    m_loginConnection = {};
+    for (const QMetaObject::Connection &connection : qAsConst(m_connections))
+        disconnect(connection);
+    m_connections.clear();
 }
 
-void StateLocalSaver::onUserLogin(const QString &userId)
+void StateLocalSaver::saveDataBindCourse(const QString &key, const QString &value, bool neverExpire)
 {
-    qDebug().noquote() << "StateLocalSaver::onUserLogin:" << userId;
+    const ClassEntry *entry = currentClass();
+    if (!entry) {
+        qWarning() << "error:saveDataBindCourse but classentry is null";
+        reportError(QStringLiteral("saveDataBindCourse-but-user-is-null-") + key);
+        return;
+    }
+    serializationCenter::instance()->saveCommonDataForClass(entry->getClassUniqueId(), key, value, neverExpire);
 }
 
-// Keys are bound by a separator that ids never carry, so two bindings cannot collide.
-QString StateLocalSaver::courseKey(const QString &key) const
+QString StateLocalSaver::getDataBindCourse(const QString &key)
 {
-    return QStringLiteral("course\x1f%1\x1f%2\x1f%3\x1f%4").arg(currentUserId(), m_institutionId, m_classId, key);
+    const ClassEntry *entry = currentClass();
+    if (!entry) {
+        qWarning().noquote() << "error:getDataBindCourse but classentry is null:" + key;
+        reportError(QStringLiteral("getDataBindCourse-but-user-is-null-") + key);
+        return QString();
+    }
+    return serializationCenter::instance()->getCommonDataForClass(entry->getClassUniqueId(), key);
 }
 
-QString StateLocalSaver::userKey(const QString &key) const
+// The user a user value binds to: none (with the log and report of the operation) before the
+// user's values are loaded or without a signed-in user.
+const User *StateLocalSaver::readyUser(const char *operation, const QString &key)
 {
-    return QStringLiteral("user\x1f%1\x1f%2").arg(currentUserId(), key);
+    if (!userDataReady) {
+        qWarning().noquote() << QStringLiteral("error:%1 but userdata not init yet:").arg(QLatin1String(operation)) + key;
+        return nullptr;
+    }
+    const User *user = currentUser();
+    if (!user) {
+        qWarning().noquote() << QStringLiteral("error:%1 but user is null:").arg(QLatin1String(operation)) + key;
+        reportError(QStringLiteral("%1-but-user-is-null-").arg(QLatin1String(operation)) + key);
+    }
+    return user;
 }
 
-QString StateLocalSaver::getDataBindCourse(const QString &key) const
+void StateLocalSaver::saveDataBindUser(const QString &key, const QString &value, bool neverExpire)
 {
-    return m_values.value(courseKey(key));
+    if (const User *user = readyUser("saveDataBindUser", key))
+        serializationCenter::instance()->saveCommonDataForUser(user->getId(), key, value, neverExpire);
 }
 
-void StateLocalSaver::saveDataBindCourse(const QString &key, const QString &value, int)
+QString StateLocalSaver::getDataBindUser(const QString &key)
 {
-    m_values.insert(courseKey(key), value);
-}
-
-QString StateLocalSaver::getDataBindUser(const QString &key) const
-{
-    return m_values.value(userKey(key));
-}
-
-void StateLocalSaver::saveDataBindUser(const QString &key, const QString &value)
-{
-    m_values.insert(userKey(key), value);
+    const User *user = readyUser("getDataBindUser", key);
+    return user ? serializationCenter::instance()->getCommonDataForUser(user->getId(), key) : QString();
 }
 
 void StateLocalSaver::initClassSaveData()
 {
-    ClientContext *context = ClientContext::instance();
-    const ClassEntry *entry = context ? context->getCurrentClass() : nullptr;
-    m_institutionId = entry ? QString::number(entry->getInstitutionId()) : QString();
-    m_classId = entry ? entry->getId() : QString();
+    const ClassEntry *entry = currentClass();
+    if (!entry) {
+        qDebug() << "initClassSaveData:initClassSaveData:curclass is null";
+        return;
+    }
+    qDebug() << "initClassSaveData:initClassSaveData:start";
+    m_institutionId = QString::number(entry->getInstitutionId());
+    m_classId = entry->getId();
+    serializationCenter::instance()->initCommonDataForClass(entry->getClassUniqueId());
+}
+
+void StateLocalSaver::resetClassSaveData()
+{
+    serializationCenter::instance()->resetClassCommonData();
+    serializationCenter::instance()->resetDocInfo();
+    m_institutionId.clear();
+    m_classId.clear();
+}
+
+void StateLocalSaver::slot_onUserLogIn(QString userId)
+{
+    serializationCenter::instance()->initCommonData(userId);
+}
+
+void StateLocalSaver::slot_onUserLogOut()
+{
+    userDataReady = false;
+    serializationCenter::instance()->resetUser();
+}
+
+void StateLocalSaver::slot_onCommondata_read_finished()
+{
+    userDataReady = true;
+}
+
+void StateLocalSaver::slot_onClassCommonData_read_finished()
+{
+    qDebug().noquote() << "initClassSaveData:StateLocalSaver:start initDocInfoForClass:" + m_institutionId + "," +
+                              m_classId;
+    serializationCenter::instance()->initDocInfo(m_institutionId, m_classId);
+}
+
+void StateLocalSaver::slot_onClassDocData_read_finished()
+{
+    emit signal_classSaveDataReadFinished();
 }

@@ -106,8 +106,7 @@ void MsgChannelNative::enterRoom()
     ++mVisit;
     connectInnerSignals();
 
-    StateLocalSaver *saver = StateLocalSaver::instance();
-    const QString useHttps = saver ? saver->getDataBindUser(QString::fromLatin1(kHttpsKey)) : QString();
+    const QString useHttps = StateLocalSaver::getDataBindUser(QString::fromLatin1(kHttpsKey));
     QString address = getImServerUrl();
     mUseHttps = false;
     if (useHttps == QLatin1String("true")) {
@@ -193,10 +192,8 @@ void MsgChannelNative::slot_onInnerLoginResponse()
     mFailedCount = 0;
     if (mWatchdogTimerId == 0)
         mWatchdogTimerId = startTimer(kWatchdogIntervalMs);
-    if (mUseHttps) {
-        if (StateLocalSaver *saver = StateLocalSaver::instance())
-            saver->saveDataBindUser(QString::fromLatin1(kHttpsKey), QStringLiteral("true"));
-    }
+    if (mUseHttps)
+        StateLocalSaver::saveDataBindUser(QString::fromLatin1(kHttpsKey), QStringLiteral("true"), true);
 }
 
 void MsgChannelNative::slot_onInnerDisconnect()

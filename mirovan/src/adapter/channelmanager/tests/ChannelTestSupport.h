@@ -21,7 +21,7 @@ protected:
         ContextFixture::SetUp();
         MsgChannelNative::setLibrary({&FakeChannel::create, &FakeChannel::release});
         start(R"({"appId":"app1"})");
-        StateLocalSaver::createInstance();
+        startLocalStore();
     }
 
     void TearDown() override
@@ -54,6 +54,7 @@ protected:
                    int status = 1, int lessonType = 0)
     {
         signIn(type, id);
+        waitForUserValues();
         enterClass({{"id", "c1"},
                     {"institutionId", 7},
                     {"status", status},

@@ -152,7 +152,7 @@ TEST_F(MsgChannelManagerTest, LoginFailureSwitchesTheServerLineOnlyBeforeAnySucc
     manager()->sendStreamMsg("{\"api\":\"kept\"}");
     emit manager()->currentChannel()->signal_loginFailed("server-connect-failed-2");
     EXPECT_TRUE(waitUntil([&] { return table->isUsingBackup("imserverUrl"); }));
-    EXPECT_EQ(StateLocalSaver::instance()->getDataBindUser("key_use_https_channel"), "false");
+    EXPECT_EQ(StateLocalSaver::getDataBindUser("key_use_https_channel"), "false");
     EXPECT_EQ(manager()->cachedMessageCount(), 1); // a failure keeps the cache
     login();
     EXPECT_EQ(sends().size(), 1);

@@ -92,7 +92,7 @@ TEST_F(MsgChannelNativeTest, EnterRoomUsesTheSecureAddressOnceItWorkedAndLogsNoS
     EXPECT_FALSE(log.contains("tok\"")) << log.text().toStdString();
 
     // A login over the secure address is remembered for the user.
-    StateLocalSaver::instance()->saveDataBindUser("key_use_https_channel", "true");
+    StateLocalSaver::saveDataBindUser("key_use_https_channel", "true", true);
     carrier->reset();
     carrier->enterRoom();
     EXPECT_TRUE(carrier->usesSecureAddress());

@@ -382,10 +382,10 @@ TEST_F(ClassControllerTest, CameraRotationIsTheSavedValueOfTheCurrentCamera)
 {
     ClassController *controller = inClass("teacher", "1vs1");
     EXPECT_EQ(controller->getCameraRotation(), 0);
-    StateLocalSaver *saver = StateLocalSaver::createInstance();
+    startLocalStore();
     controller->getDeviceController()->setCurrentCameraId("cam1");
-    saver->saveDataBindUser("setup_camera_rotation_cam1", "90");
-    saver->saveDataBindUser("setup_camera_rotation_cam2", "180");
+    StateLocalSaver::saveDataBindUser("setup_camera_rotation_cam1", "90", true);
+    StateLocalSaver::saveDataBindUser("setup_camera_rotation_cam2", "180", true);
     EXPECT_EQ(controller->getCameraRotation(), 90);
     controller->getDeviceController()->setCurrentCameraId("cam3");
     EXPECT_EQ(controller->getCameraRotation(), 0);
@@ -450,36 +450,36 @@ private:
 TEST_F(ClassControllerTest, MuteAllTogglesAndIsRestoredOnEntering)
 {
     auto *teacher = static_cast<TeacherClassController *>(inClass("teacher", "1vsN"));
-    StateLocalSaver *saver = StateLocalSaver::createInstance();
+    startLocalStore();
     DeviceController *devices = teacher->getDeviceController();
     ReportSpy spy;
 
     teacher->toggleMuteAllAudio();
     EXPECT_TRUE(teacher->isMuteAll());
     EXPECT_TRUE(devices->isAllStudentsMuted());
-    EXPECT_EQ(saver->getDataBindCourse("key_mute_all_state"), "true");
+    EXPECT_EQ(StateLocalSaver::getDataBindCourse("key_mute_all_state"), "true");
     teacher->setGatherOpen(true);
     teacher->toggleMuteAllAudio();
     EXPECT_FALSE(teacher->isMuteAll());
     EXPECT_FALSE(devices->isAllStudentsMuted());
-    EXPECT_EQ(saver->getDataBindCourse("key_mute_all_state"), "false");
+    EXPECT_EQ(StateLocalSaver::getDataBindCourse("key_mute_all_state"), "false");
     EXPECT_EQ(spy.codes(), QStringList({"70", "68"}));
     EXPECT_EQ(spy.tracked, QStringList({"PC_Mute_All_Audio_Click=mute", "PC_Mute_All_Audio_Click=unmute"}));
 
     teacher->setMuteAllAudio(true);
     EXPECT_TRUE(devices->isMuteForAll());
-    EXPECT_EQ(saver->getDataBindCourse("key_mute_all_state"), "true");
+    EXPECT_EQ(StateLocalSaver::getDataBindCourse("key_mute_all_state"), "true");
     EXPECT_EQ(spy.reports.size(), 2);
 
     // Entering restores the stored switch and the automatic rewards.
     teacher->reset();
     EXPECT_FALSE(teacher->isMuteAll());
-    saver->saveDataBindUser("setup_autoreward_on", "false");
+    StateLocalSaver::saveDataBindUser("setup_autoreward_on", "false", true);
     teacher->onEnterRoom();
     EXPECT_TRUE(teacher->isMuteAll());
     EXPECT_TRUE(devices->isMuteForAll());
     EXPECT_FALSE(teacher->isAutoRewardOn());
-    saver->saveDataBindUser("setup_autoreward_on", "");
+    StateLocalSaver::saveDataBindUser("setup_autoreward_on", "", true);
     teacher->onEnterRoom();
     EXPECT_TRUE(teacher->isAutoRewardOn());
 }
