@@ -48,3 +48,16 @@ configure_and_build() {
     cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" >/dev/null
     cmake --build "$BUILD_DIR" -j "$(nproc)"
 }
+
+# The sanitizer tree: leaks are not checked (Qt and the font libraries keep allocations to the
+# end of the process); any other report ends the test program.
+# Not run there: the crash layer's tests (CrashGuard, DumpFilter), whose children crash on purpose
+# through the very faults and signals the sanitizers' run time takes for itself.
+sanitizer_build_and_test() {
+    local dir="${SANITIZER_BUILD_DIR:-$ROOT/build-sanitize}"
+    cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_SANITIZE=ON >/dev/null
+    cmake --build "$dir" -j "$(nproc)"
+    (cd "$dir" && ASAN_OPTIONS=detect_leaks=0:strict_string_checks=1:detect_stack_use_after_return=0 \
+        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        ctest --output-on-failure -j "$(nproc)" --timeout 600 -E '^(CrashGuard|DumpFilter)\.')
+}

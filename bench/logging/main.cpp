@@ -10,6 +10,8 @@
 #include <QSemaphore>
 #include <QTemporaryDir>
 
+#include "../common/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -134,7 +136,15 @@ int main(int argc, char **argv)
     qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
 
     qInstallMessageHandler(logMessageHandler);
-    benchmark::RunSpecifiedBenchmarks();
+    qorbench::RatioReporter reporter({
+        {"callerCost/plain", "qtDefaultHandlerToFile", "", "caller's time per line; goal: under 1 us"},
+        {"callerCost/plain", "qtFormattingOnly", "", "the debug stream's own formatting"},
+        {"logThreadThroughput/plain/real_time", "qtDefaultHandlerToFile", "items_per_second", "lines/s; goal: >= 1"},
+        {"logThreadThroughput/encrypted/real_time", "qtDefaultHandlerToFile", "items_per_second", "lines/s; goal: >= 1"},
+        {"logThreadThroughput/encrypted_masked_secret/real_time", "qtDefaultHandlerToFile", "items_per_second",
+         "lines/s of lines that name a secret"},
+    });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     LogBridge::instance()->stop();
     LogRecorder::stop();
     qInstallMessageHandler(nullptr);

@@ -8,7 +8,10 @@
 //   stroke is painted on the student's page, through both libraries' whole input and paint paths;
 // - late-joiner re-sync: a student entering a room whose teacher holds a 10,000-stroke page, until
 //   the student's page holds every stroke and the host is told that the pull ended (the teacher's
-//   pacing pauses included).
+//   pacing pauses included);
+// - the page side of a re-sync on its own: the 10,000 strokes' packages, once they have arrived,
+//   read, checked against the page and applied, for a student's empty page and for a teacher's page
+//   that already holds its own 10,000 strokes, beside reading the same packages alone.
 #include "WhiteboardServer.h"
 #include "control/PageManager.h"
 #include "data/BrushData.h"
@@ -257,6 +260,64 @@ int main(int argc, char **argv)
             return 1;
         std::printf("late-joiner re-sync: 10000 strokes of 50 points on the page in %.1f ms\n",
                     clock.nsecsElapsed() / 1e6);
+    }
+
+    // The page side of a 10,000-stroke re-sync: the packages as they arrive, handed to the room.
+    {
+        QList<BrushDataPtr> strokes;
+        for (int i = 0; i < 10000; ++i) {
+            BrushDataPtr record = strokeOf(i, 50);
+            record->setUserId(1);
+            record->setFlags(FlagDrawn);
+            strokes.append(record);
+        }
+        QList<QSharedPointer<net::RequestPatchedMouseMsgAck>> packages;
+        for (const QList<BrushDataPtr> &package : net::cutIntoPackages(strokes)) {
+            auto ack = QSharedPointer<net::RequestPatchedMouseMsgAck>::create();
+            ack->setUserId(1);
+            ack->setTotalCount(strokes.size());
+            ack->setPageTypeId(QStringLiteral("doc-1"));
+            ack->setPageId(0);
+            ack->setPackage(net::writeStrokePackage(package));
+            packages.append(ack);
+        }
+        clock.start();
+        int read = 0;
+        for (const auto &ack : qAsConst(packages)) {
+            QList<BrushDataPtr> records;
+            net::readStrokePackage(ack->package(), &records);
+            read += records.size();
+        }
+        const double bare = clock.nsecsElapsed() / 1e6;
+        std::printf("re-sync page side, baseline: reading the %d strokes' %d packages alone: %.1f ms\n", read,
+                    int(packages.size()), bare);
+        const auto apply = [&](Seat &seat, const char *what) {
+            const int ends = seat.operate.ends;
+            clock.start();
+            for (const auto &ack : qAsConst(packages))
+                seat.room->getMessageService()->dispatchMessage(net::cmd::RequestPatchedMouseAck, ack);
+            if (!waitFor([&] { return seat.operate.ends > ends && seat.strokeCount() == 10000; }, 120000))
+                return false;
+            const double ms = clock.nsecsElapsed() / 1e6;
+            std::printf("re-sync page side, %s: %.1f ms (%.2f x the bare read, %.2f of the 200 ms goal)\n", what, ms,
+                        ms / bare, ms / 200.0);
+            return true;
+        };
+        // Page 0 behind the page on screen: reading, checking and applying without a paint.
+        Seat behind(Virovovu::RoleStudent, false);
+        behind.area->showPage(1);
+        if (!apply(behind, "student's page not on screen"))
+            return 1;
+        // The page on screen: its first whole paint of 10000 strokes is included.
+        Seat student(Virovovu::RoleStudent, false);
+        if (!apply(student, "student's page on screen, first paint included"))
+            return 1;
+        Seat teacher(Virovovu::RoleTeacher, false);
+        teacher.room->getRoomData()->setUserId(1);
+        teacher.area->pageManager()->unSerializatePageDataWithOutShow(0, strokes);
+        teacher.area->showPage(0);
+        if (!apply(teacher, "teacher's page holding its own 10000"))
+            return 1;
     }
     return 0;
 }

@@ -2,6 +2,8 @@
 // page stream, the local page cache and the static strokes fetched from the server.
 #include "control/PageRender.h"
 
+#include <QSet>
+
 #include "data/StreamBounds.h"
 #include "interface/PageData.h"
 #include "interface/VirovovuLog.h"
@@ -15,6 +17,7 @@
 #include "view/VirovovuArea.h"
 
 #include <QDataStream>
+#include <QSet>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -323,14 +326,13 @@ void PageRender::unSerialization(QList<BrushDataPtr> records, bool show)
     // Own strokes the server does not know yet (drawn while the room was disconnected) stay.
     QList<StrokePtr> ownUnknown;
     const int self = localUserId();
+    QSet<int> knownOwn;
+    for (const BrushDataPtr &record : qAsConst(records))
+        if (record && record->userId() == self)
+            knownOwn.insert(record->strokeId());
     for (const StrokePtr &stroke : qAsConst(m_strokes)) {
         const BrushDataPtr &data = stroke->data();
-        if (data->userId() != self)
-            continue;
-        const bool known = std::any_of(records.cbegin(), records.cend(), [&](const BrushDataPtr &r) {
-            return r && r->userId() == self && r->strokeId() == data->strokeId();
-        });
-        if (!known)
+        if (data->userId() == self && !knownOwn.contains(data->strokeId()))
             ownUnknown.append(stroke);
     }
     m_strokes.clear();

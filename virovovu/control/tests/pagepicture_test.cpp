@@ -158,7 +158,8 @@ TEST_F(PagePictureTest, DestroyingAPageLeavesTheUsersOwnClipboard)
 TEST_F(PagePictureTest, DisablingDrawingHidesTheCursorLabelOnce)
 {
     int labels = 0;
-    QObject::connect(room->getMessageService()->messageSender(), &net::MessageSender::signal_messageSend,
+    QObject counting; // ends the count with the test's locals: the room still sends at teardown
+    QObject::connect(room->getMessageService()->messageSender(), &net::MessageSender::signal_messageSend, &counting,
         [&](qint32 cmdId, const QByteArray &) { labels += cmdId == net::cmd::VirovovuMouseMove; });
     roomData()->setDrawEnabled(false);
     EXPECT_EQ(labels, 1);

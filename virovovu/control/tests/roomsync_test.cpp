@@ -229,8 +229,11 @@ TEST_F(RoomSyncTest, AnUnansweredPullEndsAfterItsRetries)
     EXPECT_FALSE(student.room->getResponseManager()->isPulling());
 
     // Late packages of the abandoned page are ignored; a new request for it is answered again.
+    // A heartbeat sent behind the late package: once the student answers it, the package was read.
+    const int answers = server.receivedCount(net::cmd::PintAck, Student);
     server.sendRaw(Student, packageFrame(90, 1, {strokeOfEstimate(Teacher, 0, 100)}));
-    QTest::qWait(200);
+    server.sendHeartbeat(Student);
+    ASSERT_TRUE(waitUntil([&] { return server.receivedCount(net::cmd::PintAck, Student) > answers; }));
     EXPECT_TRUE(student.strokes().isEmpty());
     server.setForwardPulls(true);
     student.room->getResponseManager()->requestPatchedMouseMsgWithParam(Doc, 0);

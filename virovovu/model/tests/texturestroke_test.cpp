@@ -56,6 +56,17 @@ protected:
     }
     void TearDown() override { TextureStroke::setCacheRoot(QString()); }
 
+    // Returns once a picture asked for now has been fetched and shown: a request the stroke under
+    // test had sent before would have reached the server by then.
+    void settle()
+    {
+        const QString path = QStringLiteral("/marker%1.png").arg(++m_markers);
+        server.route(path, TestHttpServer::Response::ok(pngOf(8, 8), "image/png"));
+        TextureStroke marker(pictureRecord(server.url(path)), &page.data);
+        ASSERT_TRUE(qortest::waitUntil([&] { return marker.image() && marker.image()->size() == QSize(8, 8); }));
+    }
+    int m_markers = 0;
+
     QTemporaryDir cacheRoot;
     TestHttpServer server;
     TestPage page;
@@ -70,7 +81,7 @@ TEST_F(TextureStrokeTest, FailedUploadShowsTheErrorPictureWithoutRequest)
     EXPECT_EQ(record->width(), 160);
     EXPECT_EQ(record->height(), 90);
     EXPECT_EQ(stroke.shapeSize(), QSize(160, 90));
-    QTest::qWait(50);
+    settle();
     EXPECT_EQ(server.requestCount(QStringLiteral("/a.png")), 0);
 }
 
@@ -120,7 +131,7 @@ TEST_F(TextureStrokeTest, CachedPictureNeedsNoRequest)
     stroke.draw(&view, 0, 2);
     ASSERT_EQ(view.images.size(), 1);
     EXPECT_EQ(view.images[0].size, QSize(64, 32));
-    QTest::qWait(50);
+    settle();
     EXPECT_EQ(server.requestCount(QStringLiteral("/cached.png")), 0);
 }
 
@@ -134,7 +145,7 @@ TEST_F(TextureStrokeTest, SameUrlKeepsThePictureAndNewUrlLoadsAgain)
 
     stroke.setData(pictureRecord(server.url(QStringLiteral("/one.png")), 40, 40));
     EXPECT_EQ(stroke.image(), shown);
-    QTest::qWait(50);
+    settle();
     EXPECT_EQ(server.requestCount(QStringLiteral("/one.png")), 1);
 
     stroke.setData(pictureRecord(server.url(QStringLiteral("/two.png")), 40, 40));
@@ -151,8 +162,8 @@ TEST_F(TextureStrokeTest, LateReplyForAnEarlierUrlIsNotShown)
     stroke.setData(pictureRecord(server.url(QStringLiteral("/fast.png"))));
     ASSERT_TRUE(qortest::waitUntil([&] { return stroke.image()->size() == QSize(30, 30); }));
     // The earlier picture arrives later: cached under its own URL, not shown.
+    // The reply is cached and judged in one step: once its file is there, it was not shown.
     ASSERT_TRUE(qortest::waitUntil([&] { return QFile::exists(TextureStroke::cachePath(slowUrl)); }, 10000));
-    QTest::qWait(20);
     EXPECT_EQ(stroke.image()->size(), QSize(30, 30));
     EXPECT_EQ(QImage(TextureStroke::cachePath(slowUrl)).size(), QSize(70, 70));
 }
@@ -196,7 +207,7 @@ TEST_F(TextureStrokeTest, FailedDownloadsShowTheErrorAndAreNotRetried)
         EXPECT_FALSE(QFile::exists(TextureStroke::cachePath(c.url)));
 
         stroke.setData(pictureRecord(c.url));
-        QTest::qWait(30);
+        settle();
         if (!c.path.isEmpty())
             EXPECT_EQ(server.requestCount(c.path), 1) << qPrintable(c.url);
     }

@@ -64,6 +64,28 @@ protected:
             texts.append(args.at(0).toString());
         return texts;
     }
+    // The frames the server receives while a second member, entered on its own connection with
+    // the same keep-alive period, sends `ticks` keep-alives: by then the service under test had
+    // as many keep-alive ticks of its own. Frames of other senders than the witness are the
+    // service's.
+    QList<qortest::WhiteboardServer::Frame> framesDuringTicks(int ticks)
+    {
+        constexpr int WitnessId = 99;
+        net::RoomMessageService witness;
+        witness.connection()->setKeepAliveInterval(FastIntervalMs);
+        QSignalSpy entered(&witness, &net::RoomMessageService::onEnterRoomCompleted);
+        witness.enterRoom(QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("room-w"), Virovovu::RoleTeacher,
+                          1, WitnessId);
+        EXPECT_TRUE(waitUntil([&] { return entered.count() > 0; }));
+        server.clearReceived();
+        EXPECT_TRUE(waitUntil([&] { return server.receivedCount(net::cmd::KeepAlive, WitnessId) >= ticks; }));
+        QList<qortest::WhiteboardServer::Frame> others;
+        for (const auto &frame : server.received())
+            if (frame.userId != WitnessId)
+                others.append(frame);
+        witness.leaveRoom();
+        return others;
+    }
     bool receivedId(int id) const
     {
         for (const QList<QVariant> &args : received)
@@ -168,9 +190,9 @@ TEST_F(ConnectionTest, EnterWhileInTheRoomIsRefusedAndKeepsOnlyTheHost)
 
 TEST_F(ConnectionTest, KeepAliveTickBeforeTheFirstEnterDoesNotBlockIt)
 {
-    QTest::qWait(FastIntervalMs * 4);
+    EXPECT_TRUE(framesDuringTicks(4).isEmpty());
     EXPECT_EQ(service.connection()->state(), net::RoomConnection::Idle);
-    EXPECT_EQ(server.connectionCount(), 0);
+    ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 0; })); // the witness's went
     ASSERT_TRUE(enter());
     EXPECT_TRUE(completed.first().at(2).toBool());
     // Once in the room the keep-alive goes out.
@@ -181,9 +203,7 @@ TEST_F(ConnectionTest, OfflineServiceSendsNoKeepAlive)
 {
     ASSERT_TRUE(enter());
     service.setOnline(false);
-    server.clearReceived();
-    QTest::qWait(FastIntervalMs * 4);
-    EXPECT_EQ(server.receivedCount(net::cmd::KeepAlive), 0);
+    EXPECT_TRUE(framesDuringTicks(4).isEmpty());
     EXPECT_EQ(service.messageSender()->sendMessage(QSharedPointer<net::VirovovuMouseMsg>::create(), true, false), 0);
 }
 
@@ -207,10 +227,8 @@ TEST_F(ConnectionTest, LoggedInElsewhereStopsKeepAliveAndReconnection)
     ASSERT_TRUE(waitUntil([&] { return errorTexts().contains(QStringLiteral("user logining in other place")); }));
     EXPECT_TRUE(service.connection()->isStopped());
     ASSERT_TRUE(waitUntil([&] { return server.connectionCount() == 0; }));
-    server.clearReceived();
-    QTest::qWait(FastIntervalMs * 5);
-    EXPECT_EQ(server.connectionCount(), 0);
-    EXPECT_TRUE(server.received().isEmpty());
+    EXPECT_TRUE(framesDuringTicks(5).isEmpty()); // neither keep-alive nor a new handshake
+    EXPECT_TRUE(waitUntil([&] { return server.connectionCount() == 0; }));
 }
 
 TEST_F(ConnectionTest, RefusedConnectionIsASocketError)
@@ -393,7 +411,6 @@ TEST_F(TwoMemberTest, DelayedRelaysStillArrive)
 {
     server.setRelayDelay(60);
     sendStroke(5);
-    QTest::qWait(10);
     EXPECT_TRUE(studentStrokeIds().isEmpty());
     ASSERT_TRUE(waitUntil([&] { return studentStrokeIds() == QList<int>{5}; }));
 }

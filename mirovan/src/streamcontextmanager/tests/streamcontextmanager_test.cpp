@@ -129,8 +129,9 @@ TEST_F(StreamContextManagerTest, SlowTeardownCreatesTheNewEngineAfterUninitializ
     EXPECT_EQ(log.created.last(), "trtc");
     // A later teardown of the new engine does not start anything again.
     manager->uninitializeStreamContext();
-    qortest::waitUntil([] { return StreamContext::isUninitialized(); });
-    QTest::qWait(50);
+    // The teardown's end and its notice come in one step: the manager has answered it by now.
+    ASSERT_TRUE(qortest::waitUntil([] { return StreamContext::isUninitialized(); }));
+    EXPECT_EQ(log.uninitialized, 2);
     EXPECT_EQ(log.created.size(), 2);
 }
 

@@ -53,18 +53,46 @@ void aesDecryptBlock(const quint8 *in, const quint8 *key, quint8 *out)
     runEcb(false, key, in, kBlock, out);
 }
 
-QByteArray aesEncryptQString(const QString &text, const QByteArray &key)
+struct StringEncryptor::Context
+{
+    CipherCtx ctx;
+};
+
+StringEncryptor::StringEncryptor(const QByteArray &key)
+    : m_context(std::make_unique<Context>())
 {
     QByteArray fallback;
     const QByteArray &k = validKey(key, fallback);
+    m_context->ctx.reset(EVP_CIPHER_CTX_new());
+    if (m_context->ctx &&
+        EVP_CipherInit_ex(m_context->ctx.get(), EVP_aes_128_ecb(), nullptr,
+                          reinterpret_cast<const quint8 *>(k.constData()), nullptr, 1) == 1)
+        EVP_CIPHER_CTX_set_padding(m_context->ctx.get(), 0);
+    else
+        m_context->ctx.reset();
+}
+
+StringEncryptor::~StringEncryptor() = default;
+
+QByteArray StringEncryptor::encrypt(const QString &text) const
+{
     QByteArray plain = text.toUtf8();
     const int padded = (plain.size() + kBlock - 1) / kBlock * kBlock;
     plain.append(QByteArray(padded - plain.size(), '\0'));
-    QByteArray cipher(padded, Qt::Uninitialized);
-    if (!runEcb(true, reinterpret_cast<const quint8 *>(k.constData()), reinterpret_cast<const quint8 *>(plain.constData()),
-                padded, reinterpret_cast<quint8 *>(cipher.data())))
+    QByteArray cipher(padded, '\0');
+    // Without padding, ECB over whole blocks leaves nothing buffered in the context between calls.
+    int written = 0;
+    if (!m_context->ctx || (padded > 0 &&
+                            (EVP_CipherUpdate(m_context->ctx.get(), reinterpret_cast<quint8 *>(cipher.data()), &written,
+                                              reinterpret_cast<const quint8 *>(plain.constData()), padded) != 1 ||
+                             written != padded)))
         cipher.fill('\0');
     return cipher;
+}
+
+QByteArray aesEncryptQString(const QString &text, const QByteArray &key)
+{
+    return StringEncryptor(key).encrypt(text);
 }
 
 QString aesDecryptQString(const QByteArray &data, const QByteArray &key)

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+#include <memory>
 
 // Encrypts under the key setting (stringCipherKey()).
 QByteArray aesEncryptQString(const QString &text);
@@ -12,6 +13,21 @@ QString aesDecryptQString(const QByteArray &data);
 // The same under a given 16-byte key.
 QByteArray aesEncryptQString(const QString &text, const QByteArray &key);
 QString aesDecryptQString(const QByteArray &data, const QByteArray &key);
+
+// Encrypts many texts under one key, as aesEncryptQString does, making the key schedule once:
+// the log writes a record a line. Not shared between threads.
+class StringEncryptor
+{
+public:
+    // A key that is not 16 bytes means the built-in key, as for aesEncryptQString.
+    explicit StringEncryptor(const QByteArray &key);
+    ~StringEncryptor();
+    QByteArray encrypt(const QString &text) const;
+
+private:
+    struct Context;
+    std::unique_ptr<Context> m_context;
+};
 
 // One FIPS-197 block: 16 input bytes, the 16-byte key, 16 output bytes.
 void aesEncryptBlock(const quint8 *in, const quint8 *key, quint8 *out);

@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QJsonParseError>
 #include <QJsonValue>
+#include <QStringBuilder>
 
 namespace {
 
@@ -47,7 +48,7 @@ QString logLineBody(const QString &msg, const QString &context)
         second = now;
         stamp = QDateTime::fromSecsSinceEpoch(now).toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
     }
-    return QLatin1Char('[') + stamp + QLatin1Char(']') + context + msg;
+    return QLatin1Char('[') % stamp % QLatin1Char(']') % context % msg;
 }
 
 FileLogRecorder::FileLogRecorder()
@@ -79,12 +80,11 @@ bool FileLogRecorder::openLogFile(const QString &fileName)
     return m_opened;
 }
 
-void FileLogRecorder::writeLine(const QString &level, const QString &msg, const QString &context)
+void FileLogRecorder::writeLines(const QVector<QString> &lines)
 {
     QMutexLocker lock(m_lock.get());
-    if (!m_opened)
-        return;
-    m_writer->write(QStringLiteral("[%1]%2").arg(level, logLineBody(msg, context)));
+    if (m_opened)
+        m_writer->writeLines(lines);
 }
 
 void FileLogRecorder::flush()

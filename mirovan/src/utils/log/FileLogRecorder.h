@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QRecursiveMutex>
 #include <QString>
+#include <QVector>
 #include <memory>
 
 class FileWriter;
@@ -15,7 +16,8 @@ public:
     ~FileLogRecorder();
 
     bool openLogFile(const QString &fileName);
-    void writeLine(const QString &level, const QString &msg, const QString &context);
+    // Lines already formatted as "[LEVEL]" plus logLineBody, written with one file write.
+    void writeLines(const QVector<QString> &lines);
     void flush();
     void close();
 

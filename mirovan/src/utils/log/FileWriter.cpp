@@ -40,6 +40,8 @@ bool FileWriter::open(const QString &path, bool encrypt, const QByteArray &key)
     m_encrypt = encrypt;
     m_path = path;
     m_key = key.isEmpty() && encrypt ? stringCipherKey() : key;
+    m_encryptor = encrypt ? std::make_unique<StringEncryptor>(m_key) : nullptr;
+    m_codec = QTextCodec::codecForLocale();
     return openFile();
 }
 
@@ -57,54 +59,80 @@ bool FileWriter::openFile()
 
 void FileWriter::write(const QString &line)
 {
+    writeLines(QVector<QString>{line});
+}
+
+void FileWriter::writeLines(const QVector<QString> &lines)
+{
     if (!m_opened || !m_file)
         return;
-    QString text = line;
-    if (!text.endsWith(QLatin1Char('\n')))
-        text += QLatin1Char('\n');
-
-    QByteArray record;
-    if (m_encrypt) {
-        if (text.size() > kMaxLineLength) {
-            reportAbnormal("string-to-long-length");
-            return;
-        }
-        const QByteArray cipher = aesEncryptQString(text, m_key);
-        if (cipher.size() > kMaxCipherLength) {
-            reportAbnormal("aesEncryptQString-to-long-length");
-            return;
-        }
-        record.resize(4);
-        qToBigEndian<quint32>(quint32(cipher.size()), record.data());
-        record += cipher;
-    } else {
-        text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-        record = QTextCodec::codecForLocale()->fromUnicode(text);
-    }
-    if (!writeRecord(record))
+    QByteArray batch;
+    QVector<int> ends;
+    ends.reserve(lines.size());
+    for (const QString &line : lines)
+        appendRecord(line, batch, ends);
+    if (ends.isEmpty())
+        return;
+    if (!writeRecords(batch, ends))
         reportAbnormal("log-write-not-enough-length");
 
-    if (++m_lineCount > kFlushAfterLines && m_opened) {
+    m_lineCount += ends.size();
+    if (m_lineCount > kFlushAfterLines && m_opened) {
         m_file->flush();
         m_lineCount = 0;
     }
 }
 
-bool FileWriter::writeRecord(const QByteArray &bytes)
+bool FileWriter::appendRecord(const QString &line, QByteArray &batch, QVector<int> &ends)
+{
+    QString text = line;
+    if (!text.endsWith(QLatin1Char('\n')))
+        text += QLatin1Char('\n');
+
+    if (m_encrypt) {
+        if (text.size() > kMaxLineLength) {
+            reportAbnormal("string-to-long-length");
+            return false;
+        }
+        const QByteArray cipher = m_encryptor->encrypt(text);
+        if (cipher.size() > kMaxCipherLength) {
+            reportAbnormal("aesEncryptQString-to-long-length");
+            return false;
+        }
+        char length[4];
+        qToBigEndian<quint32>(quint32(cipher.size()), length);
+        batch.append(length, 4);
+        batch += cipher;
+    } else {
+        text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+        batch += m_codec->fromUnicode(text);
+    }
+    ends.append(batch.size());
+    return true;
+}
+
+bool FileWriter::writeRecords(const QByteArray &batch, const QVector<int> &ends)
 {
     const qint64 start = m_file->pos();
     qint64 done = 0;
-    while (done < bytes.size()) {
-        const qint64 n = m_file->write(bytes.constData() + done, bytes.size() - done);
+    while (done < batch.size()) {
+        const qint64 n = m_file->write(batch.constData() + done, batch.size() - done);
         if (n <= 0)
             break;
         done += n;
     }
-    if (done == bytes.size())
+    if (done == batch.size())
         return true;
-    // Take the partial record back, so the file stays a sequence of whole records; when even
-    // that fails the framing is lost, and no further record is written.
-    if (done > 0 && !(m_file->resize(start) && m_file->seek(start)))
+    // Keep the whole records that went in and take back the one cut short, so the file stays a
+    // sequence of whole records; when even that fails the framing is lost, and no further record
+    // is written.
+    qint64 kept = 0;
+    for (int end : ends) {
+        if (end > done)
+            break;
+        kept = end;
+    }
+    if (done > kept && !(m_file->resize(start + kept) && m_file->seek(start + kept)))
         close();
     return false;
 }
@@ -131,6 +159,7 @@ void FileWriter::close()
         return;
     m_opened = false;
     m_encrypt = false;
+    m_encryptor.reset();
     if (m_file) {
         m_file->flush();
         m_file->close();

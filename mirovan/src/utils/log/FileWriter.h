@@ -3,10 +3,13 @@
 // big-endian length and the line's string cipher bytes. A record is written whole or not at all.
 #include <QByteArray>
 #include <QString>
+#include <QVector>
 #include <functional>
 #include <memory>
 
 class QFile;
+class QTextCodec;
+class StringEncryptor;
 
 class FileWriter
 {
@@ -21,6 +24,9 @@ public:
     // empty. While open, a further open changes nothing.
     bool open(const QString &path, bool encrypt, const QByteArray &key = QByteArray());
     void write(const QString &line);
+    // Writes the lines' records with one write to the file: the records that reach the file stay,
+    // a record cut short is taken back.
+    void writeLines(const QVector<QString> &lines);
     void flush();
     // Empties the file: closes and opens it again in the mode open chose.
     void reopen();
@@ -28,7 +34,10 @@ public:
 
 private:
     bool openFile();
-    bool writeRecord(const QByteArray &bytes);
+    // Appends the line's record to the batch and its end to the record ends; false when the line
+    // is too long for a record (reported).
+    bool appendRecord(const QString &line, QByteArray &batch, QVector<int> &ends);
+    bool writeRecords(const QByteArray &batch, const QVector<int> &ends);
 
     bool m_opened = false;
     std::shared_ptr<QFile> m_file;
@@ -36,5 +45,7 @@ private:
     int m_lineCount = 0;
     QString m_path;
     QByteArray m_key;
+    std::unique_ptr<StringEncryptor> m_encryptor; // made at open, for m_key
+    QTextCodec *m_codec = nullptr;
     FileFactory m_factory;
 };

@@ -5,6 +5,7 @@
 #include "utils/log/SecretMask.h"
 #include "utils/utility/Utility.h"
 
+#include <QStringBuilder>
 #include <QThread>
 #include <QTimer>
 
@@ -53,18 +54,22 @@ void LogBridge::start()
     if (!m_thread)
         m_thread = new QThread(this);
     moveToThread(m_thread);
-    connect(this, &LogBridge::signal_logmsg, this, &LogBridge::slot_onLogmsg, Qt::AutoConnection);
     m_thread->start(QThread::InheritPriority);
+    // Messages queued after an earlier stop are written now.
+    std::lock_guard<std::mutex> lock(m_queueMutex);
+    m_drainPosted = !m_queue.empty();
+    if (m_drainPosted)
+        QMetaObject::invokeMethod(this, &LogBridge::drain, Qt::QueuedConnection);
 }
 
 void LogBridge::stop()
 {
     m_started = false;
-    disconnect(this, &LogBridge::signal_logmsg, this, &LogBridge::slot_onLogmsg);
     if (!m_thread || !m_thread->isRunning())
         return;
     QThread *caller = QThread::currentThread();
     if (caller == m_thread) {
+        drain();
         m_thread->quit();
         return;
     }
@@ -73,6 +78,7 @@ void LogBridge::stop()
     QMetaObject::invokeMethod(
         this,
         [this, caller] {
+            drain();
             moveToThread(caller);
             m_thread->quit();
         },
@@ -80,21 +86,46 @@ void LogBridge::stop()
     m_thread->wait(2000);
 }
 
-QString LogBridge::buildContext(const QMessageLogContext &context)
+namespace {
+
+// The source file's name without its folders, kept per thread for the last file seen: most
+// lines of a thread come from the file that logged the previous one.
+QString sourceFileName(const char *path)
+{
+    if (!path)
+        return QString();
+    const char *name = path;
+    for (const char *p = path; *p; ++p) {
+        if (*p == '/' || *p == '\\')
+            name = p + 1;
+    }
+    thread_local QByteArray lastName;
+    thread_local QString lastText;
+    if (lastName != name) {
+        lastName = name;
+        lastText = QString::fromUtf8(lastName);
+    }
+    return lastText;
+}
+
+int currentThreadId()
 {
     // The kernel's thread id, asked once per thread.
-    thread_local const QString threadId = QString::number(::gettid());
-    QString file;
-    if (context.file) {
-        const char *name = context.file;
-        for (const char *p = context.file; *p; ++p) {
-            if (*p == '/' || *p == '\\')
-                name = p + 1;
-        }
-        file = QString::fromUtf8(name);
-    }
-    return QLatin1Char('[') + file + QLatin1Char(' ') + QString::number(context.line) + QLatin1String("][") + threadId +
-           QLatin1Char(']');
+    thread_local const int id = int(::gettid());
+    return id;
+}
+
+} // namespace
+
+QString LogBridge::contextText(const QString &file, int line, int threadId)
+{
+    return QLatin1Char('[') % file % QLatin1Char(' ') % QString::number(line) % QLatin1String("][") %
+           QString::number(threadId) % QLatin1Char(']');
+}
+
+QString LogBridge::buildContext(const QMessageLogContext &context)
+{
+    return contextText(sourceFileName(context.file), context.line, currentThreadId());
 }
 
 void LogBridge::handleMessage(int type, const QMessageLogContext &context, const QString &msg)
@@ -108,29 +139,52 @@ void LogBridge::handleMessage(int type, const QMessageLogContext &context, const
     // Decided when the message is logged, not when the log thread gets to it.
     if (type == QtInfoMsg && !isVerboseLogEnabled())
         return;
+    if (levelWord(type).isEmpty())
+        return;
     if (type == QtFatalMsg) {
         // The process aborts when the handler returns: a queued line would never be written.
-        writeMessage(type, msg, buildContext(context));
+        const QString masked = maskSecrets(msg);
+        LogRecorder::write(levelWord(type), masked, buildContext(context));
         LogRecorder::flush();
         return;
     }
-    emit signal_logmsg(type, msg, buildContext(context));
+    Pending pending{type, msg, sourceFileName(context.file), context.line, currentThreadId()};
+    bool post = false;
+    {
+        std::lock_guard<std::mutex> lock(m_queueMutex);
+        m_queue.push_back(std::move(pending));
+        post = !m_drainPosted;
+        m_drainPosted = true;
+    }
+    if (post)
+        QMetaObject::invokeMethod(this, &LogBridge::drain, Qt::QueuedConnection);
 }
 
-void LogBridge::slot_onLogmsg(int type, QString msg, QString context)
+void LogBridge::drain()
 {
-    writeMessage(type, msg, context);
-}
-
-void LogBridge::writeMessage(int type, const QString &msg, const QString &context)
-{
-    const QString level = levelWord(type);
-    if (level.isEmpty())
-        return;
-    const QString masked = maskSecrets(msg);
-    if (type == QtCriticalMsg)
-        reportLater(masked);
-    LogRecorder::write(level, masked, context);
+    std::vector<Pending> batch;
+    for (;;) {
+        {
+            // Lines queued while a batch is written join the next round, without a new post.
+            std::lock_guard<std::mutex> lock(m_queueMutex);
+            batch.clear();
+            batch.swap(m_queue);
+            if (batch.empty()) {
+                m_drainPosted = false;
+                return;
+            }
+        }
+        QVector<LogRecorder::Line> lines;
+        lines.reserve(int(batch.size()));
+        for (const Pending &pending : batch) {
+            const QString masked = maskSecrets(pending.msg);
+            if (pending.type == QtCriticalMsg)
+                reportLater(masked);
+            lines.append(LogRecorder::Line{levelWord(pending.type), masked,
+                                           contextText(pending.file, pending.line, pending.threadId)});
+        }
+        LogRecorder::write(lines);
+    }
 }
 
 void LogBridge::reportLater(const QString &text)

@@ -5,6 +5,8 @@
 #include "utils/log/FileLogRecorder.h"
 #include "utils/utility/Utility.h"
 
+#include <QStringBuilder>
+
 LogRecorder LogRecorder::s_recorder;
 
 LogRecorder::~LogRecorder()
@@ -28,17 +30,32 @@ void LogRecorder::start(const QString &fileName)
 
 void LogRecorder::write(const QString &level, const QString &msg, const QString &context)
 {
+    write(QVector<Line>{Line{level, msg, context}});
+}
+
+void LogRecorder::write(const QVector<Line> &lines)
+{
     LogRecorder &self = s_recorder;
     QMutexLocker lock(&self.m_mutex);
     if (!self.m_started)
         return;
-    self.m_fileRecorder->writeLine(level, msg, context);
+    QVector<QString> fileLines;
+    fileLines.reserve(lines.size());
+    for (const Line &line : lines)
+        fileLines.append(QLatin1Char('[') % line.level % QLatin1Char(']') % logLineBody(line.msg, line.context));
+    self.m_fileRecorder->writeLines(fileLines);
     if (self.m_debugView && (self.m_debugView->isEnabled() || isVerboseLogEnabled())) {
-        QString debugLine = QStringLiteral("[KVAPP][%1]%2").arg(level, logLineBody(msg, context));
-        if (!debugLine.endsWith(QLatin1Char('\n')))
-            debugLine += QLatin1Char('\n');
-        self.m_debugView->write(debugLine);
+        for (const Line &line : lines)
+            self.writeDebugView(line.level, line.msg, line.context);
     }
+}
+
+void LogRecorder::writeDebugView(const QString &level, const QString &msg, const QString &context)
+{
+    QString debugLine = QStringLiteral("[KVAPP][%1]%2").arg(level, logLineBody(msg, context));
+    if (!debugLine.endsWith(QLatin1Char('\n')))
+        debugLine += QLatin1Char('\n');
+    m_debugView->write(debugLine);
 }
 
 void LogRecorder::flush()

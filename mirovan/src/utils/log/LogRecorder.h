@@ -3,6 +3,7 @@
 // on, to the debugger output. One static object, alive from before main to the process's end.
 #include <QRecursiveMutex>
 #include <QString>
+#include <QVector>
 #include <memory>
 
 class DebugViewLogger;
@@ -13,6 +14,14 @@ class LogRecorder
 public:
     static void start(const QString &fileName);
     static void write(const QString &level, const QString &msg, const QString &context);
+    struct Line
+    {
+        QString level;
+        QString msg;
+        QString context;
+    };
+    // The lines in order, the file's share with one write.
+    static void write(const QVector<Line> &lines);
     static void flush();
     static void stop();
 
@@ -20,6 +29,7 @@ public:
 
 private:
     LogRecorder() = default;
+    void writeDebugView(const QString &level, const QString &msg, const QString &context);
     static LogRecorder s_recorder;
 
     // Guards the sinks' life: lines may come from the log thread while the main thread stops

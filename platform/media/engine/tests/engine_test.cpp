@@ -184,8 +184,14 @@ TEST_F(EngineTest, MissingCameraFailsToOpenAndReleaseStopsCallbacks)
         std::lock_guard<std::mutex> lock(events.mutex);
         return events.events.size();
     }();
+    // The engine thread delivers one tick's events to every publisher: once a live one has the
+    // event, the released one would have had it too.
+    RecordingPublisherListener marker;
+    auto live = Engine::instance().createPublisher();
+    live->setListener(&marker);
     Control::injectCaptureEvent("", CaptureEvent::NetworkLost);
-    QThread::msleep(100);
+    ASSERT_TRUE(qortest::waitUntil([&] { return marker.has(CaptureEvent::NetworkLost); }, 10000));
+    live->release();
     std::lock_guard<std::mutex> lock(events.mutex);
     EXPECT_EQ(events.events.size(), count);
 }

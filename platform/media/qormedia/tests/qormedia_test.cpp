@@ -170,8 +170,14 @@ TEST_F(QorMediaTest, OverlayFinishesAndNothingArrivesAfterRelease)
         std::lock_guard<std::mutex> lock(events.mutex);
         return events.events.size();
     }();
+    // One engine tick delivers an injected event to every capture: once a live one has it, the
+    // released one would have had it too.
+    CaptureEvents marker;
+    IRtcCapture *live = CreateRtcCapture();
+    live->SetCaptureCallback(&marker, nullptr);
     mediaengine::Control::injectCaptureEvent("", mediaengine::CaptureEvent::CameraOpenFailed);
-    QThread::msleep(100);
+    ASSERT_TRUE(qortest::waitUntil([&] { return marker.has(CAPTURE_EVENT_CAMERA_OPEN_FAILED); }, 10000));
+    live->Release();
     std::lock_guard<std::mutex> lock(events.mutex);
     EXPECT_EQ(events.events.size(), seen);
 }

@@ -387,14 +387,31 @@ TEST_F(DefaultImSessionTest, ToolSessionsHearTheirApiAndTheRoomOnALaterTurn)
 
 TEST_F(DefaultImSessionTest, ADeletedToolSessionMissesItsPostedMessage)
 {
+    // Deliveries go to a list that outlives the tools.
+    struct ListTool : RecordingTool
+    {
+        ListTool(QString api, QStringList *delivered) : RecordingTool(std::move(api)), delivered(delivered) {}
+        void dealRecvMessage(const QString &message, const QString &senderId) override
+        {
+            delivered->append(apiName() + ": " + message + " from " + senderId);
+        }
+        QStringList *delivered;
+    };
+    QStringList delivered;
     joinClass("student", "s1");
-    auto *tool = new RecordingTool("jspenetrate");
+    auto *tool = new ListTool("jspenetrate", &delivered);
     session->registerToolSession(tool);
     receive(R"({"api":"jspenetrate"})");
     session->unregisterToolSession(tool);
     delete tool;
-    QCoreApplication::processEvents(); // the posted hook is dropped with its context
-    SUCCEED();
+    // A live tool's message, received after, is delivered after the dropped one would have been.
+    ListTool witness("noteBoard", &delivered);
+    session->registerToolSession(&witness);
+    receive(R"({"api":"noteBoard"})");
+    ASSERT_TRUE(qortest::waitUntil([&] { return !delivered.isEmpty(); }));
+    ASSERT_EQ(delivered.size(), 1) << delivered.join(" | ").toStdString();
+    EXPECT_TRUE(delivered.first().startsWith("noteBoard: ")) << delivered.first().toStdString();
+    session->unregisterToolSession(&witness);
 }
 
 TEST_F(DefaultImSessionTest, TheNoteBoardAnswersAStateRequestWithItsSignal)

@@ -27,6 +27,8 @@ public:
     int plays = 0;
     bool playing = true;
     int bitrate = 0;
+    int playingReads = 0;   // the manager's watchdogs ask these on every tick
+    int bitrateReads = 0;
 
     void setStream(const QString &stream, int media) override
     {
@@ -38,11 +40,19 @@ public:
     void play() override { ++plays; }
     void stop() override {}
     void pause(bool) override {}
-    bool isPlaying() override { return playing; }
+    bool isPlaying() override
+    {
+        ++playingReads;
+        return playing;
+    }
     bool isPaused() override { return false; }
     int getExtraStatus() override { return 0; }
     void updateRenderWindow() override {}
-    int getPlaybackStatistic() override { return bitrate; }
+    int getPlaybackStatistic() override
+    {
+        ++bitrateReads;
+        return bitrate;
+    }
 
     void status(int code) { emit signal_playerStatusChanged(this, code); }
     void error(int code) { emit signal_playerError(this, code, QStringLiteral("scripted")); }
@@ -119,7 +129,12 @@ protected:
         context()->setConfigValue("aliHttpDnsUrl", dns.url(""));
     }
 
-    void wait(int ms) { QTest::qWait(ms); }
+    // Returns once the data watchdog (60 ms here) has looked `ticks` more times.
+    void waitTicks(int &reads, int ticks)
+    {
+        const int target = reads + ticks;
+        ASSERT_TRUE(qortest::waitUntil([&] { return reads >= target; }, 10000));
+    }
 
     // One buffering episode of the given length on the test clock.
     void bufferFor(int ms)
@@ -234,12 +249,12 @@ TEST_F(LineManager, DataKeepsTheLineAndAStoppedPlayerIsNotChanged)
     emit player->signal_playerStart(player.get());
     player->status(2004);
     player->status(2010);
-    wait(400);
+    waitTicks(player->bitrateReads, 7); // past every 60 ms limit, with data each time
     EXPECT_EQ(player->streams.size(), 1);
 
     player->bitrate = 0;
     player->playing = false;
-    wait(400);
+    waitTicks(player->playingReads, 7);
     EXPECT_EQ(player->streams.size(), 1);
     EXPECT_FALSE(statuses.contains(1));
 }

@@ -156,6 +156,26 @@ TEST_F(FileWriterTest, FailedWriteTakesThePartialRecordBack)
     EXPECT_TRUE(whole);
 }
 
+TEST_F(FileWriterTest, ABatchCutShortKeepsItsWholeRecordsOnly)
+{
+    // One write carries three records of 20 bytes; the disk takes 50, cutting the third.
+    auto writer = shortWriter(64, 50);
+    ASSERT_TRUE(writer->open(path(), true));
+    writer->writeLines({QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third, lost")});
+    EXPECT_EQ(m_words, QStringList{QStringLiteral("log-write-not-enough-length")});
+    EXPECT_EQ(bytes().size(), 40);
+    m_file->setBudget(std::numeric_limits<qint64>::max());
+    writer->writeLines({QStringLiteral("fourth"), QString(1048576, QLatin1Char('x')), QStringLiteral("fifth")});
+    writer->close();
+
+    bool whole = false;
+    EXPECT_EQ(decodeRecords(bytes(), defaultStringCipherKey(), &whole),
+              QStringList({QStringLiteral("first\n"), QStringLiteral("second\n"), QStringLiteral("fourth\n"),
+                           QStringLiteral("fifth\n")}));
+    EXPECT_TRUE(whole);
+    EXPECT_EQ(m_words.last(), QStringLiteral("string-to-long-length")); // only the long line is left out
+}
+
 TEST_F(FileWriterTest, FailedPlainWriteLeavesWholeLines)
 {
     auto writer = shortWriter(3, 9);

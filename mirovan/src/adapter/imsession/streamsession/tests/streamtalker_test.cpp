@@ -142,11 +142,13 @@ TEST_F(StreamTalk, TheAckerAnswersOncePerTickWithTheTalkFlag)
 TEST_F(StreamTalk, ATrackerFiresOnceWithItsUser)
 {
     StreamTalkTracker tracker("s1", 50);
+    // A tracker of four times the span, started with it: by its time a repeating one fired again.
+    StreamTalkTracker later("s2", 200);
     QStringList fired;
     QObject::connect(&tracker, &StreamTalkTracker::signal_timeout, [&](const QString &id) { fired << id; });
-    ASSERT_TRUE(qortest::waitUntil([&] { return !fired.isEmpty(); }, 10000));
-    QTest::qWait(200);
-    EXPECT_EQ(fired, QStringList{"s1"});
+    QObject::connect(&later, &StreamTalkTracker::signal_timeout, [&](const QString &id) { fired << id; });
+    ASSERT_TRUE(qortest::waitUntil([&] { return fired.contains("s2"); }, 10000));
+    EXPECT_EQ(fired, (QStringList{"s1", "s2"}));
 }
 
 } // namespace

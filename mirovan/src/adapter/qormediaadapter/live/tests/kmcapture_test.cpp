@@ -234,7 +234,9 @@ TEST_F(KmCaptureTest, CameraPreviewKeepsTheSeatDuringADeviceTest)
     // A seat change during the test waits for its end.
     camera->setPreviewFrame(&newSeat);
     showFrame(newSeat);
-    QTest::qWait(200);
+    // Frames painted into the test window after the change would have reached the new seat too.
+    const std::uint32_t shown = patternIn(test).frameNumber;
+    EXPECT_TRUE(qortest::waitUntil([&] { return patternIn(test).frameNumber >= shown + 3; }, 10000));
     EXPECT_FALSE(patternIn(newSeat).valid);
     StreamContext::testInputDevices(QString(), QString(), nullptr);
     EXPECT_TRUE(qortest::waitUntil([&] { return patternIn(newSeat).valid; }, 10000));

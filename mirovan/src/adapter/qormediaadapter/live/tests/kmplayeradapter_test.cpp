@@ -79,8 +79,16 @@ TEST_F(KmPlayerAdapterTest, ErrorsOfAStoppedPlayerAreNotRetried)
     qortest::LogCapture log;
     player->setStream(QStringLiteral("rtmp://live.test/app/r_2"), 1);
     player->onError(1003);
-    QTest::qWait(2500);
-    EXPECT_FALSE(log.contains(QStringLiteral("KmPlayerAdapter::retryPlay")));
+    // A playing player's error, taken after the stopped one's, is retried after the same delay.
+    std::unique_ptr<KmPlayerAdapter> playing(static_cast<KmPlayerAdapter *>(StreamContext::createPlayerAdapter()));
+    playing->setStream(QStringLiteral("rtmp://live.test/app/r_3"), 1);
+    playing->play();
+    QSignalSpy replayed(playing.get(), &PlayerAdapter::signal_playerStart);
+    replayed.clear();
+    playing->onError(1003);
+    ASSERT_TRUE(qortest::waitUntil([&] { return replayed.size() == 1; }, 10000));
+    EXPECT_EQ(log.messages().filter(QStringLiteral("KmPlayerAdapter::retryPlay")).size(), 1);
+    playing->stop();
 }
 
 struct LargeClassError
@@ -174,7 +182,15 @@ TEST_F(KmPlayerAdapterTest, RenderWindowFollowsTheFrame)
     // Unbound: nothing more is drawn anywhere.
     player->setVideoFrame(nullptr);
     const quint32 lastOnSecond = patternIn(second).frameNumber;
-    QTest::qWait(300);
+    // A second player of the same stream shows frames that the unbound one would have drawn.
+    QFrame third;
+    showFrame(third);
+    std::unique_ptr<PlayerAdapter> witness(StreamContext::createPlayerAdapter());
+    witness->setStream(url, 3);
+    witness->setVideoFrame(&third);
+    witness->play();
+    ASSERT_TRUE(qortest::waitUntil([&] { return patternIn(third).frameNumber > lastOnSecond + 2; }, 10000));
     EXPECT_EQ(patternIn(second).frameNumber, lastOnSecond);
     EXPECT_TRUE(player->isPlaying());
+    witness->stop();
 }

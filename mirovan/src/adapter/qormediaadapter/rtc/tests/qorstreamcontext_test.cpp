@@ -4,6 +4,8 @@
 #include "adapter/qormediaadapter/QorStreamContext.h"
 
 #include <QSignalSpy>
+#include <atomic>
+#include <cstring>
 #include <QTest>
 
 using namespace rtctest;
@@ -82,14 +84,13 @@ TEST_F(QorStreamContextTest, HotPlugEmitsOneDeviceChangeAndNoneWithoutDifference
     EXPECT_EQ(changed.at(0).at(2).value<StreamDeviceWorkingState>(), StreamDeviceWorkingStateAdded);
     EXPECT_TRUE(StreamContext::getMicDevices().contains("mic-usb"));
 
-    // A notice that finds nothing new.
+    // A notice that finds nothing new; the removal after it is the next change seen.
     emit rtc()->signal_microphoneDeviceChanged(1);
-    QTest::qWait(50);
-    EXPECT_EQ(changed.count(), 1);
-
     mediaengine::Control::removeDevice(mediaengine::DeviceKind::Microphone, "mic-usb");
-    ASSERT_TRUE(qortest::waitUntil([&] { return changed.count() == 2; }));
+    ASSERT_TRUE(qortest::waitUntil([&] { return changed.count() >= 2; }));
+    EXPECT_EQ(changed.at(1).at(1).toString(), "mic-usb");
     EXPECT_EQ(changed.at(1).at(2).value<StreamDeviceWorkingState>(), StreamDeviceWorkingStateRemoved);
+    EXPECT_EQ(changed.count(), 2);
 }
 
 TEST_F(QorStreamContextTest, AudioStateNoticesReachTheHubOnTheMainThread)
@@ -113,6 +114,29 @@ TEST_F(QorStreamContextTest, SpeakerTestReplaysUntilStopped)
     StreamContext::testSpeaker(QString(), QString());
     EXPECT_TRUE(journal().contains("Release"));
     const int count = over.count();
-    QTest::qWait(1700);
+    // A capture started now plays the same file twice over: a test still playing, already under
+    // way, would have finished a round meanwhile.
+    struct OverlayWatch : QorMediaSdk::ICaptureCallback
+    {
+        std::atomic<int> finished{0};
+        void OnCaptureEvent(QorMediaSdk::CaptureEvent event, int, void *, void *) override
+        {
+            if (event == QorMediaSdk::CAPTURE_EVENT_OVERLAY_FILE_COMPLETION)
+                ++finished;
+        }
+    } watch;
+    QorMediaSdk::IRtcCapture *capture = QorMediaSdk::CreateRtcCapture();
+    capture->SetCaptureCallback(&watch, nullptr);
+    QorMediaSdk::OverlayInfo overlay;
+    std::memset(&overlay, 0, sizeof overlay);
+    std::strcpy(overlay.path, "/tmp/ring.wav");
+    overlay.factor = 1.0f;
+    capture->StartPreview();
+    for (int round = 1; round <= 2; ++round) {
+        capture->AddOverlay(&overlay);
+        ASSERT_TRUE(qortest::waitUntil([&] { return watch.finished >= round; }, 10000));
+    }
+    capture->Release();
+    QCoreApplication::processEvents(); // queued notices of the stopped test, had there been any
     EXPECT_EQ(over.count(), count);
 }

@@ -158,8 +158,11 @@ TEST_F(RtcContextTest, PublishQosIsTruncatedAndPlayQosRounded)
     std::unique_ptr<PlayerAdapter> gone(StreamContext::createPlayerAdapter());
     rtc()->updatePlayQos(&down, static_cast<RtcPlayerAdapter *>(gone.get()));
     gone.reset();
-    QTest::qWait(20);
-    EXPECT_EQ(qos.count(), 2);
+    // Records are applied in order: the live player's, sent after, marks the gone one's turn.
+    rtc()->updatePlayQos(&down, static_cast<RtcPlayerAdapter *>(player.get()));
+    ASSERT_TRUE(qortest::waitUntil([&] { return qos.count() >= 3; }));
+    EXPECT_EQ(qos.count(), 3);
+    EXPECT_EQ(qos.at(2).at(0).toString(), "s9_1");
 }
 
 TEST_F(RtcContextTest, TestPreviewShapeChoosesTheEncodedSize)
