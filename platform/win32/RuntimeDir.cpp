@@ -16,7 +16,7 @@ namespace {
 
 // Makes `path` (and missing parents) and insists that the last part is the user's own
 // private folder: another user's folder or a symbolic link in /tmp must not be trusted.
-bool ensurePrivateDir(const QString &path)
+bool ensurePrivateDir(const QString &path, const char *caller)
 {
     const QByteArray native = QFile::encodeName(path);
     if (::mkdir(native.constData(), 0700) != 0 && errno == ENOENT) {
@@ -25,11 +25,11 @@ bool ensurePrivateDir(const QString &path)
     }
     struct stat st {};
     if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
-        qCritical() << "win32::runtimeDir: not a private folder of this user:" << path;
+        qCritical() << caller << "not a private folder of this user:" << path;
         return false;
     }
     if ((st.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0) {
-        qCritical() << "win32::runtimeDir: cannot restrict" << path << std::strerror(errno);
+        qCritical() << caller << "cannot restrict" << path << std::strerror(errno);
         return false;
     }
     return true;
@@ -45,7 +45,21 @@ QString runtimeDir()
         dir = xdg.isEmpty() ? QStringLiteral("/tmp/qor-%1").arg(::getuid()) : xdg + QStringLiteral("/qor");
     }
     dir = QDir::cleanPath(QDir(dir).absolutePath());
-    return ensurePrivateDir(dir) ? dir : QString();
+    return ensurePrivateDir(dir, "win32::runtimeDir:") ? dir : QString();
+}
+
+QString tempPath()
+{
+    // A shared $TMPDIR (such as /tmp itself) is passed over for the private fallback.
+    const QString candidates[] = {qEnvironmentVariable("TMPDIR"), QStringLiteral("/tmp/qor-%1").arg(::getuid())};
+    for (const QString &candidate : candidates) {
+        if (candidate.isEmpty())
+            continue;
+        const QString dir = QDir::cleanPath(QDir(candidate).absolutePath());
+        if (ensurePrivateDir(dir, "win32::tempPath:"))
+            return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+    }
+    return QString();
 }
 
 QString objectFileName(const QString &name)

@@ -123,3 +123,31 @@ TEST(RuntimeDir, LocalSocketPathCarriesAServerAndItsClient)
     ASSERT_TRUE(client.waitForConnected(2000));
     EXPECT_TRUE(qortest::waitUntil([&] { return server.hasPendingConnections(); }));
 }
+
+TEST(TempPath, TakesAPrivateTmpdirAndPassesOverAnyOther)
+{
+    QTemporaryDir base;
+    QDir().mkpath(base.path() + "/own");
+    QDir().mkpath(base.path() + "/target");
+    ASSERT_TRUE(QFile::link(base.path() + "/target", base.path() + "/link"));
+    const QString fallback = QStringLiteral("/tmp/qor-%1/").arg(::getuid());
+    struct Case {
+        const char *name;
+        QByteArray tmpdir;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"private folder", QFile::encodeName(base.path() + "/own"), base.path() + "/own/"},
+        {"made when missing", QFile::encodeName(base.path() + "/new"), base.path() + "/new/"},
+        {"symbolic link", QFile::encodeName(base.path() + "/link"), fallback},
+        {"shared /tmp", "/tmp", fallback},
+        {"unset", QByteArray(), fallback},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EnvScope env;
+        env.set("TMPDIR", c.tmpdir);
+        EXPECT_EQ(win32::tempPath(), c.expected);
+        EXPECT_EQ(modeOf(c.expected), 0700u);
+    }
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The bug reporter's run: checks its command line and the crashed process, copies the crash
+// records, writes the minidump and the report into the dump folder, shows the error dialog when
+// it may, releases the crashed process through its event and restarts the program on request.
+#include "CrashReader.h"
+
+#include <QString>
+#include <QStringList>
+
+constexpr int kExitDone = 0;
+constexpr int kExitUnusable = 2;
+
+// The whole run; the process's exit code. `argc`/`argv` are handed to QApplication when the
+// dialog is shown.
+int runBugReport(int argc, char **argv);
+
+// Whether descriptor `fd` of this process is an eventfd.
+bool isEventDescriptor(int fd);
+
+// Where the dump and the report of a crash of `programPath` go: <temporary folder>Qor_dmp/
+// <program base name><tick><pid><tid> in lower-case hexadecimal; the folder is made when missing.
+// Empty when there is no temporary folder.
+QString reportFileStem(const QString &programPath);
+
+// Starts the program again by its path, without arguments, once the crashed process has ended
+// (at most timeoutMs); nothing of this process's descriptors is inherited.
+bool startProgramAgain(const QString &path, const crash::RemoteProcess &crashed, int timeoutMs);
