@@ -289,8 +289,13 @@ bool startProgramAgain(const QString &path, const crash::RemoteProcess &crashed,
         qWarning() << "bugreport: the crashed process still runs; starting again all the same";
     const QByteArray program = QFile::encodeName(path);
     char *argv[] = {const_cast<char *>(program.constData()), nullptr};
+    // Descriptors opened after start-up are closed in the child as well.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     pid_t child = 0;
-    const int rc = ::posix_spawn(&child, program.constData(), nullptr, nullptr, argv, environ);
+    const int rc = ::posix_spawn(&child, program.constData(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
     if (rc != 0)
         qWarning() << "bugreport: cannot start" << path << std::strerror(rc);
     return rc == 0;

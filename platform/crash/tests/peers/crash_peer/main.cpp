@@ -1,13 +1,19 @@
 // A program that really crashes, for the crash handling tests.
 //   crash_peer dump <folder> <kind>                    the dump filter on <folder>, then <kind>
 //   crash_peer guard <reporter> <kind> [options...]    the crash guard with that reporter, then <kind>
+//   crash_peer                                         started again by a reporter: writes its
+//                                                      arguments and open descriptors to the file
+//                                                      $QOR_RESTART_MARKER
 // Kinds: segv, abort, fpe, ill, throw, terminate, purecall, thread (segv on another thread),
 // displaced (tries to replace the handlers first, then segv), exit (a normal exit), twice (a second
-// set-up). Guard options: --silent, --wait-ms=<n>; other arguments are ignored.
+// set-up); segv-a and segv-b (one write through null in crashHere, reached from two call sites),
+// segv-other (the same in crashElsewhere), deep (crashHere below 200 frames of recursion).
+// Guard options: --silent, --no-dialog, --wait-ms=<n>; other arguments are ignored.
 #include "crash/CrashGuard.h"
 #include "crash/DumpFilter.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -79,9 +85,75 @@ void printStateAtExit()
         say("state-at-exit=" + std::to_string(extra->state));
 }
 
+// The named crashes: functions the tests find in the bug reporter's call stack.
+__attribute__((noinline)) void crashHere()
+{
+    *static_cast<volatile int *>(g_nowhere) = 2;
+    std::puts("not reached");
+}
+
+__attribute__((noinline)) void crashElsewhere()
+{
+    *static_cast<volatile int *>(g_nowhere) = 3;
+    std::puts("not reached");
+}
+
+__attribute__((noinline)) void callSiteA()
+{
+    crashHere();
+    std::puts("a");
+}
+
+__attribute__((noinline)) void callSiteB()
+{
+    std::puts("b");
+    crashHere();
+    std::puts("b");
+}
+
+volatile int g_depth = 200;
+
+__attribute__((noinline)) int recurse(int level)
+{
+    if (level >= g_depth) {
+        crashHere();
+        return level;
+    }
+    return recurse(level + 1) + level;
+}
+
+// Started again without arguments: what it received.
+int writeRestartMarker(int argc)
+{
+    const char *path = std::getenv("QOR_RESTART_MARKER");
+    if (!path)
+        return 2;
+    std::string text = "args=" + std::to_string(argc - 1) + "\nfds=";
+    for (int fd = 0; fd < 1024; ++fd) {
+        if (::fcntl(fd, F_GETFD) >= 0)
+            text += std::to_string(fd) + ",";
+    }
+    text += "\n";
+    const std::string part = std::string(path) + ".part";
+    if (FILE *f = std::fopen(part.c_str(), "we")) {
+        std::fputs(text.c_str(), f);
+        std::fclose(f);
+        std::rename(part.c_str(), path);
+    }
+    return 0;
+}
+
 int crashBy(const std::string &kind)
 {
-    if (kind == "segv" || kind == "displaced") {
+    if (kind == "segv-a") {
+        callSiteA();
+    } else if (kind == "segv-b") {
+        callSiteB();
+    } else if (kind == "segv-other") {
+        crashElsewhere();
+    } else if (kind == "deep") {
+        std::printf("%d\n", recurse(0));
+    } else if (kind == "segv" || kind == "displaced") {
         writeThroughNull();
     } else if (kind == "abort") {
         std::abort();
@@ -120,6 +192,8 @@ int runGuard(int argc, char **argv)
     for (int i = 4; i < argc; ++i) {
         if (std::strcmp(argv[i], "--silent") == 0)
             setup.silent = true;
+        else if (std::strcmp(argv[i], "--no-dialog") == 0)
+            setup.flag = 0;
         else if (std::strncmp(argv[i], "--wait-ms=", 10) == 0)
             setup.reporterWaitMs = unsigned(std::atoi(argv[i] + 10));
     }
@@ -160,6 +234,8 @@ int runGuard(int argc, char **argv)
 
 int main(int argc, char **argv)
 {
+    if (argc == 1)
+        return writeRestartMarker(argc);
     if (argc >= 4 && std::strcmp(argv[1], "dump") == 0) {
         if (!crash::installTopLevelDumpFilter(argv[2]))
             return 2;
