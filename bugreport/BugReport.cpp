@@ -245,8 +245,10 @@ void handleCrash(const CrashRecords &records, const crash::RemoteProcess &proces
     const bool mayAsk = records.extra().installFlag != 0 && !args.silent;
     const bool restart = mayAsk && askRestart(argc, argv);
     signalEvent(int(args.event));
-    if (restart && !restartPath.isEmpty())
+    if (restart && !restartPath.isEmpty()) {
+        qInfo() << "bugreport: starting again" << restartPath;
         startProgramAgain(restartPath, process, kRestartWaitMs);
+    }
 }
 
 } // namespace
@@ -339,5 +341,6 @@ int runBugReport(int argc, char **argv)
         return kExitUnusable;
     }
     handleCrash(records, process, args, argc, argv);
+    qInfo() << "bugreport: done";
     return kExitDone;
 }

@@ -127,6 +127,7 @@ void WarningDialog::onInitDialog()
     m_iconArea = new IconArea(m_icon, this);
     m_iconArea->setGeometry(dialogRect(18, 18, 56, 50));
     m_iconArea->lower();
+    m_iconArea->show();
     for (QWidget *control : {static_cast<QWidget *>(m_restart), static_cast<QWidget *>(m_close),
                              static_cast<QWidget *>(m_message)})
         colourControl(control);

@@ -50,16 +50,21 @@ QString runtimeDir()
 
 QString tempPath()
 {
-    // A shared $TMPDIR (such as /tmp itself) is passed over for the private fallback.
-    const QString candidates[] = {qEnvironmentVariable("TMPDIR"), QStringLiteral("/tmp/qor-%1").arg(::getuid())};
-    for (const QString &candidate : candidates) {
-        if (candidate.isEmpty())
-            continue;
-        const QString dir = QDir::cleanPath(QDir(candidate).absolutePath());
-        if (ensurePrivateDir(dir, "win32::tempPath:"))
+    // $TMPDIR is the user's choice: used when it is the user's own folder that nobody else may
+    // write to, never changed; a shared one (such as /tmp itself) is passed over.
+    const QString tmpdir = qEnvironmentVariable("TMPDIR");
+    if (!tmpdir.isEmpty()) {
+        const QString dir = QDir::cleanPath(QDir(tmpdir).absolutePath());
+        const QByteArray native = QFile::encodeName(dir);
+        ::mkdir(native.constData(), 0700);
+        struct stat st {};
+        if (::lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+            (st.st_mode & 022) == 0)
             return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+        qWarning() << "win32::tempPath: TMPDIR is no private folder of this user:" << dir;
     }
-    return QString();
+    const QString fallback = QStringLiteral("/tmp/qor-%1").arg(::getuid());
+    return ensurePrivateDir(fallback, "win32::tempPath:") ? fallback + QLatin1Char('/') : QString();
 }
 
 QString objectFileName(const QString &name)

@@ -128,6 +128,8 @@ TEST(TempPath, TakesAPrivateTmpdirAndPassesOverAnyOther)
 {
     QTemporaryDir base;
     QDir().mkpath(base.path() + "/own");
+    QDir().mkpath(base.path() + "/open");
+    ::chmod(QFile::encodeName(base.path() + "/open").constData(), 0777);
     QDir().mkpath(base.path() + "/target");
     ASSERT_TRUE(QFile::link(base.path() + "/target", base.path() + "/link"));
     const QString fallback = QStringLiteral("/tmp/qor-%1/").arg(::getuid());
@@ -140,6 +142,7 @@ TEST(TempPath, TakesAPrivateTmpdirAndPassesOverAnyOther)
         {"private folder", QFile::encodeName(base.path() + "/own"), base.path() + "/own/"},
         {"made when missing", QFile::encodeName(base.path() + "/new"), base.path() + "/new/"},
         {"symbolic link", QFile::encodeName(base.path() + "/link"), fallback},
+        {"writable by others", QFile::encodeName(base.path() + "/open"), fallback},
         {"shared /tmp", "/tmp", fallback},
         {"unset", QByteArray(), fallback},
     };
@@ -148,6 +151,10 @@ TEST(TempPath, TakesAPrivateTmpdirAndPassesOverAnyOther)
         EnvScope env;
         env.set("TMPDIR", c.tmpdir);
         EXPECT_EQ(win32::tempPath(), c.expected);
-        EXPECT_EQ(modeOf(c.expected), 0700u);
+        if (c.expected == fallback)
+            EXPECT_EQ(modeOf(c.expected), 0700u);
     }
+    // Nothing else was changed.
+    EXPECT_EQ(modeOf(base.path() + "/open"), 0777u);
+    EXPECT_EQ(modeOf("/tmp"), 01777u & 0777u);
 }

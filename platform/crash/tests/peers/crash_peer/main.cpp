@@ -7,7 +7,8 @@
 // Kinds: segv, abort, fpe, ill, throw, terminate, purecall, thread (segv on another thread),
 // displaced (tries to replace the handlers first, then segv), exit (a normal exit), twice (a second
 // set-up); segv-a and segv-b (one write through null in crashHere, reached from two call sites),
-// segv-other (the same in crashElsewhere), deep (crashHere below 200 frames of recursion).
+// segv-other (the same in crashElsewhere), deep (crashHere below 200 frames of recursion), nocfi
+// (a write through null in code without call frame information, called from callSiteNoCfi).
 // Guard options: --silent, --no-dialog, --wait-ms=<n>; other arguments are ignored.
 #include "crash/CrashGuard.h"
 #include "crash/DumpFilter.h"
@@ -85,6 +86,22 @@ void printStateAtExit()
         say("state-at-exit=" + std::to_string(extra->state));
 }
 
+#if defined(__x86_64__)
+// Code without call frame information and without a frame pointer: an unwinder has nothing
+// but the stack to go on.
+asm(".text\n"
+    ".globl crash_peer_without_cfi\n"
+    ".type crash_peer_without_cfi, @function\n"
+    "crash_peer_without_cfi:\n"
+    "  sub $24, %rsp\n"
+    "  xor %ebp, %ebp\n"
+    "  movl $4, 0\n"
+    "  add $24, %rsp\n"
+    "  ret\n"
+    ".size crash_peer_without_cfi, .-crash_peer_without_cfi\n");
+extern "C" void crash_peer_without_cfi();
+#endif
+
 // The named crashes: functions the tests find in the bug reporter's call stack.
 __attribute__((noinline)) void crashHere()
 {
@@ -111,6 +128,14 @@ __attribute__((noinline)) void callSiteB()
     std::puts("b");
 }
 
+__attribute__((noinline)) void callSiteNoCfi()
+{
+#if defined(__x86_64__)
+    crash_peer_without_cfi();
+#endif
+    std::puts("no cfi");
+}
+
 volatile int g_depth = 200;
 
 __attribute__((noinline)) int recurse(int level)
@@ -128,7 +153,18 @@ int writeRestartMarker(int argc)
     const char *path = std::getenv("QOR_RESTART_MARKER");
     if (!path)
         return 2;
-    std::string text = "args=" + std::to_string(argc - 1) + "\nfds=";
+    // Whether the crashed instance had ended (a zombie at most) before this one started.
+    std::string previous = "unknown";
+    if (const char *pid = std::getenv("QOR_PREVIOUS_PID")) {
+        previous = "1";
+        if (FILE *stat = std::fopen(("/proc/" + std::string(pid) + "/stat").c_str(), "re")) {
+            char state = 0;
+            if (std::fscanf(stat, "%*d (%*[^)]) %c", &state) == 1 && state != 'Z')
+                previous = "0";
+            std::fclose(stat);
+        }
+    }
+    std::string text = "previousEnded=" + previous + "\nargs=" + std::to_string(argc - 1) + "\nfds=";
     for (int fd = 0; fd < 1024; ++fd) {
         if (::fcntl(fd, F_GETFD) >= 0)
             text += std::to_string(fd) + ",";
@@ -151,6 +187,8 @@ int crashBy(const std::string &kind)
         callSiteB();
     } else if (kind == "segv-other") {
         crashElsewhere();
+    } else if (kind == "nocfi") {
+        callSiteNoCfi();
     } else if (kind == "deep") {
         std::printf("%d\n", recurse(0));
     } else if (kind == "segv" || kind == "displaced") {
@@ -197,6 +235,8 @@ int runGuard(int argc, char **argv)
         else if (std::strncmp(argv[i], "--wait-ms=", 10) == 0)
             setup.reporterWaitMs = unsigned(std::atoi(argv[i] + 10));
     }
+    // A restarted instance tells whether this one had ended before it started.
+    ::setenv("QOR_PREVIOUS_PID", std::to_string(::getpid()).c_str(), 1);
     if (kind == "exit")
         std::atexit(printStateAtExit); // runs after the guard's own exit handler
     if (!crash::crashGuardSetup(setup))

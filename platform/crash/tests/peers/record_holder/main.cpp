@@ -14,6 +14,7 @@
 #include <string>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -100,6 +101,8 @@ int main(int argc, char **argv)
     pid_t child = 0;
     if (::posix_spawn(&child, reporter.c_str(), nullptr, nullptr, args.data(), environ) != 0)
         return 3;
+    // As the crash guard does: the reporter may read this process where ptrace is restricted.
+    ::prctl(PR_SET_PTRACER, child, 0, 0, 0);
     int status = 0;
     ::waitpid(child, &status, 0);
     std::uint64_t value = 0;

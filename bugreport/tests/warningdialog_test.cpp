@@ -1,0 +1,91 @@
+// The error dialog in this process: its end values for keys, buttons and the close box, its
+// layout from dialog units and its two bands.
+#include "WarningDialog.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+void initBugReportResources();
+
+namespace {
+
+int answer(const std::function<void(WarningDialog &)> &act)
+{
+    initBugReportResources();
+    WarningDialog dialog;
+    QTimer::singleShot(0, &dialog, [&] { act(dialog); });
+    return dialog.runModal();
+}
+
+void press(QWidget *target, int key)
+{
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &down);
+    QApplication::sendEvent(target, &up);
+}
+
+} // namespace
+
+TEST(WarningDialog, EnterRestartsEscapeAndTheCloseBoxDoNot)
+{
+    struct Case {
+        const char *name;
+        std::function<void(WarningDialog &)> act;
+        int result;
+    };
+    const Case cases[] = {
+        {"Enter", [](WarningDialog &d) { press(d.focusWidget() ? d.focusWidget() : &d, Qt::Key_Return); }, 1},
+        {"Escape", [](WarningDialog &d) { press(&d, Qt::Key_Escape); }, IDCANCEL},
+        {"close box", [](WarningDialog &d) { d.windowHandle() ? (void)d.windowHandle()->close() : (void)d.close(); },
+         IDCANCEL},
+        {"restart button", [](WarningDialog &d) { d.restartButton()->click(); }, 1},
+        {"close button", [](WarningDialog &d) { d.closeButton()->click(); }, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(answer(c.act), c.result) << c.name;
+}
+
+TEST(WarningDialog, LayoutFollowsTheDialogUnitsAndTheBandsSplitFiftyPixelsAboveTheBottom)
+{
+    initBugReportResources();
+    WarningDialog dialog;
+    dialog.show();
+    int splitLine = 0;
+    QImage picture;
+    QTimer::singleShot(0, &dialog, [&] {
+        splitLine = dialog.splitLine();
+        picture = dialog.grab().toImage();
+        dialog.done(0);
+    });
+    dialog.runModal();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("错误报告"));
+    EXPECT_EQ(dialog.size(), dialog.dialogRect(0, 0, 234, 101).size());
+    EXPECT_EQ(dialog.restartButton()->geometry(), dialog.dialogRect(93, 78, 48, 18));
+    EXPECT_EQ(dialog.closeButton()->geometry(), dialog.dialogRect(162, 78, 48, 18));
+    EXPECT_EQ(dialog.message()->text(), QStringLiteral("程序遇到未知错误，(╯°Д°)╯︵ ┻━┻"));
+    EXPECT_TRUE(dialog.restartButton()->isDefault());
+    ASSERT_EQ(splitLine, dialog.height() - 50);
+    EXPECT_EQ(dialog.bandColorFor(splitLine), WarningDialog::bottomColor());
+    EXPECT_EQ(dialog.bandColorFor(splitLine - 1), WarningDialog::topColor());
+
+    ASSERT_FALSE(picture.isNull());
+    const qreal scale = picture.devicePixelRatio();
+    auto at = [&](int x, int y) { return QColor(picture.pixel(int(x * scale), int(y * scale))); };
+    EXPECT_EQ(at(dialog.width() - 3, 3), QColor(230, 238, 245));
+    EXPECT_EQ(at(dialog.width() - 3, splitLine - 1), QColor(230, 238, 245));
+    EXPECT_EQ(at(3, splitLine), QColor(216, 226, 235));
+    EXPECT_EQ(at(3, dialog.height() - 2), QColor(216, 226, 235));
+    // The icon's disc at the middle of its 64 pixels, drawn at the icon area's origin.
+    const QRect icon = dialog.dialogRect(18, 18, 56, 50);
+    const QColor disc = at(icon.x() + 10, icon.y() + 32);
+    EXPECT_GT(disc.red(), 200);
+    EXPECT_LT(disc.blue(), 100);
+}
