@@ -15,6 +15,7 @@ struct HolderResult
 {
     QString out;
     QStringList files;
+    QString report;
 };
 
 HolderResult runRecordHolder(const char *kind)
@@ -24,7 +25,7 @@ HolderResult runRecordHolder(const char *kind)
     holder.setProcessEnvironment(run.environment());
     holder.start(binPath("record_holder"), {binPath("QorBugReport"), QString::fromLatin1(kind)});
     holder.waitForFinished(60000);
-    return {QString::fromUtf8(holder.readAllStandardOutput()).trimmed(), run.dumpFiles()};
+    return {QString::fromUtf8(holder.readAllStandardOutput()).trimmed(), run.dumpFiles(), run.report()};
 }
 
 QHash<QString, QString> markerFields(const QString &path)
@@ -59,6 +60,7 @@ TEST(BugReportRun, UnusableCommandLinesAndRecordsEndWithTwoAndLeaveNothing)
         {"no-terminator", "exit=2 event=0", false},
         {"not-parent", "exit=2 event=0", false},
         {"not-event", "exit=2 event=0", false},
+        {"other-program", "exit=2 event=0", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.kind);
@@ -66,6 +68,19 @@ TEST(BugReportRun, UnusableCommandLinesAndRecordsEndWithTwoAndLeaveNothing)
         EXPECT_EQ(r.out, QLatin1String(c.expected));
         EXPECT_EQ(r.files.size(), c.files ? 2 : 0) << r.files.join(' ').toStdString();
     }
+}
+
+TEST(BugReportRun, ExtendedInfoTextAppearsOnlyWhenTheRecordNamesOne)
+{
+    const HolderResult with = runRecordHolder("extinfo");
+    EXPECT_EQ(with.out, "exit=0 event=1");
+    EXPECT_TRUE(with.report.contains("\r\nExtended Info:\r\nheld by record_holder\r\n\r\nModules:\r\n"))
+        << with.report.toStdString();
+    const HolderResult without = runRecordHolder("valid");
+    EXPECT_TRUE(without.report.contains("\r\n(failed to read)\r\n\r\n\r\nModules:\r\n")) << without.report.toStdString();
+    EXPECT_FALSE(without.report.contains("Extended Info:"));
+    // Without a context the call stack is empty, and the report is written all the same.
+    EXPECT_TRUE(without.report.contains("\r\nCallStack:\r\n\r\nRegs:\r\n"));
 }
 
 TEST(BugReportRun, SilentRunShowsNoDialogAndStillWritesBothFiles)

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/mman.h>
+#include <unistd.h>
 
 TEST(BugInfoArguments, AcceptsTheFirstFullBugInfoAndSilenceOnlyBeforeIt)
 {
@@ -273,4 +275,33 @@ TEST(Minidump, StreamsLieWhereTheDirectorySays)
     const std::uint32_t cvSize = u32(int(modules + 4 + 76));
     const std::uint32_t cvRva = u32(int(modules + 4 + 80));
     EXPECT_EQ(dump.mid(int(cvRva), int(cvSize)), QByteArray("LEpB") + module.buildId);
+}
+
+TEST(RemoteText, ReadsUpToTheZeroUnitAcrossPagesAndStopsAtTheLimit)
+{
+    const std::size_t page = 4096;
+    const std::size_t size = 24 * page;
+    auto *area = static_cast<char16_t *>(
+        ::mmap(nullptr, size + page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE(area, MAP_FAILED);
+    ::munmap(reinterpret_cast<char *>(area) + size, page); // nothing readable after the area
+    crash::RemoteProcess self;
+    ASSERT_TRUE(self.open(::getpid()));
+    auto address = [](const void *p) { return std::uint64_t(reinterpret_cast<std::uintptr_t>(p)); };
+
+    // A text that crosses a page boundary, starting at an odd place within its page.
+    char16_t *text = area + page / 2 - 3;
+    const std::u16string hello = u"Erweiterte Info \u00fc\u4e2d";
+    std::memcpy(text, hello.data(), hello.size() * 2);
+    text[hello.size()] = 0;
+    EXPECT_EQ(readRemoteWideText(self, address(text)), QString::fromStdU16String(hello));
+    EXPECT_EQ(readRemoteWideText(self, 0), QString());
+
+    // No zero unit: 32,768 units at most, or what is readable up to the end of the mapping.
+    for (std::size_t i = 0; i < size / 2; ++i)
+        area[i] = u'x';
+    EXPECT_EQ(readRemoteWideText(self, address(area)).size(), 32768);
+    char16_t *nearEnd = area + size / 2 - 100;
+    EXPECT_EQ(readRemoteWideText(self, address(nearEnd)), QString(100, QLatin1Char('x')));
+    ::munmap(area, size);
 }

@@ -1,8 +1,8 @@
 // Holds crafted crash records below 4 GiB and starts a bug reporter on them as its child, the way
 // the crash guard does, for the reporter's checks of its command line and records:
 //   record_holder <reporter> <case>
-// Cases: valid, three-fields, zero-address, size=<n>, offset-at-size, no-terminator, not-parent,
-// not-event. Prints "exit=<reporter's exit code> event=<1 when the event was set>".
+// Cases: valid, extinfo (an extended-info text), three-fields, zero-address, size=<n>,
+// offset-at-size, no-terminator, not-parent, not-event, other-program (text 5 names another file). Prints "exit=<reporter's exit code> event=<1 when the event was set>".
 #include "crash/CrashRecords.h"
 
 #include <cstdio>
@@ -57,7 +57,8 @@ int main(int argc, char **argv)
     char self[PATH_MAX] = {};
     if (::readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
         return 3;
-    const std::u16string texts[] = {u"record_holder", u"Lumivo", toUtf16(self), u"record_holder", toUtf16(self)};
+    const std::u16string program = kind == "other-program" ? u"/usr/bin/true" : toUtf16(self);
+    const std::u16string texts[] = {u"record_holder", u"Lumivo", toUtf16(self), u"record_holder", program};
     std::uint32_t *offsets[] = {&extra->applicationNameOffset, &extra->productTitleOffset,
                                 &extra->installModulePathOffset, &extra->commandLineOffset,
                                 &extra->moduleFileNameOffset};
@@ -76,7 +77,12 @@ int main(int argc, char **argv)
     info->exceptionRecord.exceptionCode = crash::kExceptionAccessViolation;
     info->extraBlock = std::uint32_t(reinterpret_cast<std::uintptr_t>(extra));
 
-    if (kind.rfind("size=", 0) == 0) {
+    if (kind == "extinfo") {
+        const std::u16string text = u"held by record_holder";
+        auto *at = reinterpret_cast<char16_t *>(area + kAreaSize - 8192);
+        std::memcpy(at, text.c_str(), (text.size() + 1) * 2);
+        info->reserved = std::uint32_t(reinterpret_cast<std::uintptr_t>(at));
+    } else if (kind.rfind("size=", 0) == 0) {
         extra->size = std::uint32_t(std::strtoul(kind.c_str() + 5, nullptr, 10));
     } else if (kind == "offset-at-size") {
         extra->moduleFileNameOffset = extra->size;
