@@ -66,28 +66,7 @@ std::uint32_t tickCount()
     return std::uint32_t(std::uint64_t(now.tv_sec) * 1000u + std::uint64_t(now.tv_nsec) / 1000000u);
 }
 
-// The crashing thread's stack from its stack pointer to the end of its mapping: at most 8 MiB,
-// and never the program's arguments, environment and auxiliary vector above the main thread's
-// first frame.
-void copyStack(const crash::RemoteProcess &process, std::uint64_t sp, std::uint64_t *start, std::uint64_t *end,
-               QByteArray *bytes)
-{
-    *start = sp;
-    *end = 0;
-    const crash::MemoryMapping *m = process.mappingAt(sp);
-    if (!m)
-        return;
-    std::uint64_t limit = m->end;
-    const std::uint64_t firstFrame = statField(process.pid(), 28); // startstack
-    if (m->contains(firstFrame))
-        limit = std::min(limit, firstFrame);
-    else if (m->path == QLatin1String("[stack]"))
-        limit = sp; // the boundary is unknown: nothing of it
-    *end = m->end;
-    limit = std::min(limit, sp + kMaxStackCopy);
-    bytes->resize(int(limit > sp ? limit - sp : 0));
-    bytes->resize(int(process.read(sp, bytes->data(), std::size_t(bytes->size()))));
-}
+
 
 // A file of the pair, written under "<name>.part" (mode 0600, never through a link, never over
 // another file) and given its name once the report is complete.
@@ -190,7 +169,7 @@ void handleCrash(const CrashRecords &records, const crash::RemoteProcess &proces
         ip = std::uint64_t(records.context.uc_mcontext.gregs[REG_RIP]);
     }
 #endif
-    copyStack(process, sp, &walk.stackStart, &walk.stackEnd, &walk.stack);
+    copyThreadStack(process, sp, &walk.stackStart, &walk.stackEnd, &walk.stack);
 
     ReportInput report;
     report.records = &records;
@@ -252,6 +231,26 @@ void handleCrash(const CrashRecords &records, const crash::RemoteProcess &proces
 }
 
 } // namespace
+
+void copyThreadStack(const crash::RemoteProcess &process, std::uint64_t sp, std::uint64_t *start,
+                     std::uint64_t *end, QByteArray *bytes)
+{
+    *start = sp;
+    *end = 0;
+    const crash::MemoryMapping *m = process.mappingAt(sp);
+    if (!m)
+        return;
+    std::uint64_t limit = m->end;
+    const std::uint64_t firstFrame = statField(process.pid(), 28); // startstack
+    if (m->contains(firstFrame))
+        limit = std::min(limit, firstFrame);
+    else if (m->path == QLatin1String("[stack]"))
+        limit = sp; // the boundary is unknown: nothing of it
+    *end = m->end;
+    limit = std::min(limit, sp + kMaxStackCopy);
+    bytes->resize(int(limit > sp ? limit - sp : 0));
+    bytes->resize(int(process.read(sp, bytes->data(), std::size_t(bytes->size()))));
+}
 
 bool isEventDescriptor(int fd)
 {

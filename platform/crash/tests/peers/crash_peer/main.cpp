@@ -140,11 +140,14 @@ volatile int g_depth = 200;
 
 __attribute__((noinline)) int recurse(int level)
 {
+    // A frame of its own per level: the volatile read after the call keeps the recursion real.
+    volatile char pad[64];
+    pad[0] = char(level);
     if (level >= g_depth) {
         crashHere();
         return level;
     }
-    return recurse(level + 1) + level;
+    return recurse(level + 1) + pad[0];
 }
 
 // Started again without arguments: what it received.
