@@ -90,19 +90,7 @@ public:
         return m_fd >= 0;
     }
     int fd() const { return m_fd; }
-    int write(const QByteArray &bytes)
-    {
-        qint64 done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(m_fd, bytes.constData() + done, std::size_t(bytes.size() - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return n < 0 ? errno : EIO;
-            done += n;
-        }
-        return 0;
-    }
+    int write(const QByteArray &bytes) { return crash::writeAll(m_fd, bytes); }
     bool publish()
     {
         if (m_fd < 0)

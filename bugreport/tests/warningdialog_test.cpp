@@ -1,6 +1,6 @@
 // The error dialog in this process: its end values for keys, buttons and the close box, its
 // layout from dialog units and its two bands.
-#include "WarningDialog.h"
+#include "DialogPixels.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -79,13 +79,5 @@ TEST(WarningDialog, LayoutFollowsTheDialogUnitsAndTheBandsSplitFiftyPixelsAboveT
     ASSERT_FALSE(picture.isNull());
     const qreal scale = picture.devicePixelRatio();
     auto at = [&](int x, int y) { return QColor(picture.pixel(int(x * scale), int(y * scale))); };
-    EXPECT_EQ(at(dialog.width() - 3, 3), QColor(230, 238, 245));
-    EXPECT_EQ(at(dialog.width() - 3, splitLine - 1), QColor(230, 238, 245));
-    EXPECT_EQ(at(3, splitLine), QColor(216, 226, 235));
-    EXPECT_EQ(at(3, dialog.height() - 2), QColor(216, 226, 235));
-    // The icon's disc at the middle of its 64 pixels, drawn at the icon area's origin.
-    const QRect icon = dialog.dialogRect(18, 18, 56, 50);
-    const QColor disc = at(icon.x() + 10, icon.y() + 32);
-    EXPECT_GT(disc.red(), 200);
-    EXPECT_LT(disc.blue(), 100);
+    expectBandsAndIcon(dialog, splitLine, at);
 }

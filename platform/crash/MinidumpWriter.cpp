@@ -356,7 +356,11 @@ QByteArray buildMinidump(const MinidumpContent &content)
 
 int writeMinidump(int fd, const MinidumpContent &content)
 {
-    const QByteArray bytes = buildMinidump(content);
+    return writeAll(fd, buildMinidump(content));
+}
+
+int writeAll(int fd, const QByteArray &bytes)
+{
     qint64 done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + done, std::size_t(bytes.size() - done));

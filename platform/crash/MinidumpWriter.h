@@ -50,4 +50,7 @@ QByteArray buildMinidump(const MinidumpContent &content);
 // Writes it to an open file; 0, or the errno of the failed write.
 int writeMinidump(int fd, const MinidumpContent &content);
 
+// Writes all the bytes, going on after interrupted and partial writes; 0, or the errno.
+int writeAll(int fd, const QByteArray &bytes);
+
 } // namespace crash

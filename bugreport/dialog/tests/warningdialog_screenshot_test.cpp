@@ -1,6 +1,6 @@
 // The error dialog on a real X display, read back from the root window: centred, its two bands,
 // its icon and its text drawn with the Chinese font.
-#include "WarningDialog.h"
+#include "../../tests/DialogPixels.h"
 
 #include "TestSupport.h"
 
@@ -40,16 +40,9 @@ TEST(WarningDialogScreen, ShowsCentredWithBothBandsIconAndText)
     EXPECT_LE(std::abs(frame.center().x() - available.center().x()), 1);
     EXPECT_LE(std::abs(frame.center().y() - available.center().y()), 1);
     auto at = [&](int x, int y) { return QColor(screen.pixel(frame.x() + x, frame.y() + y)); };
-    EXPECT_EQ(at(frame.width() - 4, 4), QColor(230, 238, 245));
-    EXPECT_EQ(at(frame.width() - 4, splitLine - 1), QColor(230, 238, 245));
-    EXPECT_EQ(at(4, splitLine), QColor(216, 226, 235));
-    EXPECT_EQ(at(4, frame.height() - 2), QColor(216, 226, 235));
-
-    // The icon's orange disc and its white mark.
+    expectBandsAndIcon(dialog, splitLine, at);
+    // The icon's white mark.
     const QRect icon = dialog.dialogRect(18, 18, 56, 50);
-    const QColor disc = at(icon.x() + 10, icon.y() + 32);
-    EXPECT_GT(disc.red(), 200);
-    EXPECT_LT(disc.blue(), 100);
     EXPECT_EQ(at(icon.x() + 32, icon.y() + 25), QColor(255, 255, 255));
 
     // The message is drawn: dark pixels inside its rectangle, on the top band.
