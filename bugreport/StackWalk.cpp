@@ -99,6 +99,13 @@ int onFrame(Dwfl_Frame *frame, void *arg)
     Dwarf_Word sp = 0;
     if (dwfl_frame_reg(frame, 7, &sp) == 0)
         f.sp = sp;
+    // Without frame information for a frame libdw guesses from the frame pointer; a caller that
+    // does not lie in code ends the unwinding, and the scan takes over from the last true frame.
+    if (!state->frames.isEmpty()) {
+        const crash::MemoryMapping *m = state->input->process->mappingAt(f.pc - 1);
+        if (!m || !m->executable)
+            return DWARF_CB_ABORT;
+    }
     state->frames.append(f);
     return state->frames.size() >= kMaxStackFrames ? DWARF_CB_ABORT : DWARF_CB_OK;
 }
@@ -213,8 +220,10 @@ CallStack walkCallStack(const StackWalkInput &input)
     static const Dwfl_Thread_Callbacks threadCallbacks = {nextThread, getThread, memoryRead, setInitialRegisters,
                                                           nullptr, nullptr};
     bool cfiEndedEarly = true;
-    if (dwfl_attach_state(dwfl.get(), nullptr, input.process->pid(), &threadCallbacks, &state))
-        cfiEndedEarly = dwfl_getthread_frames(dwfl.get(), input.threadId, onFrame, &state) != 0;
+    if (dwfl_attach_state(dwfl.get(), nullptr, input.process->pid(), &threadCallbacks, &state)) {
+        const int rc = dwfl_getthread_frames(dwfl.get(), input.threadId, onFrame, &state);
+        cfiEndedEarly = rc != 0 && state.frames.size() < kMaxStackFrames;
+    }
 #if defined(__x86_64__)
     if (state.frames.isEmpty()) {
         const greg_t *r = input.context.uc_mcontext.gregs;

@@ -133,6 +133,23 @@ TEST(BugReportCrash, WhereFrameInformationEndsTheStackIsScanned)
     EXPECT_TRUE(lines.at(1).contains(QLatin1String("callSiteNoCfi()")));
 }
 
+TEST(BugReportCrash, CodeOutsideEveryModuleIsNamedUnknownAndItsCallerFoundByScanning)
+{
+    ReporterRun run;
+    ASSERT_TRUE(run.crash(QStringLiteral("anonymous"))) << run.log().toStdString();
+    const QStringList lines = run.report()
+                                  .section(QStringLiteral("CallStack:\r\n"), 1)
+                                  .section(QStringLiteral("\r\nRegs:"), 0, 0)
+                                  .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^0x[0-9A-F]{8,}<unknown module>: \\(-?\\d+,-?\\d+,-?\\d+,-?\\d+\\)$"))
+                    .match(lines.at(0))
+                    .hasMatch())
+        << lines.at(0).toStdString();
+    EXPECT_TRUE(lines.at(1).contains(QLatin1String("callSiteAnonymous()"))) << lines.at(1).toStdString();
+    EXPECT_TRUE(lines.at(1).startsWith(QLatin1String("0X")));
+}
+
 TEST(BugReportCrash, DebuggerReadsTheMinidumpWithItsSymbolisedBacktrace)
 {
     ReporterRun run;

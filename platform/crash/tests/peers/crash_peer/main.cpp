@@ -8,13 +8,15 @@
 // displaced (tries to replace the handlers first, then segv), exit (a normal exit), twice (a second
 // set-up); segv-a and segv-b (one write through null in crashHere, reached from two call sites),
 // segv-other (the same in crashElsewhere), deep (crashHere below 200 frames of recursion), nocfi
-// (a write through null in code without call frame information, called from callSiteNoCfi).
+// (a write through null in code without call frame information, called from callSiteNoCfi),
+// anonymous (the same in code copied to anonymous memory, called from callSiteAnonymous).
 // Guard options: --silent, --no-dialog, --wait-ms=<n>; other arguments are ignored.
 #include "crash/CrashGuard.h"
 #include "crash/DumpFilter.h"
 
 #include <csignal>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -136,6 +138,20 @@ __attribute__((noinline)) void callSiteNoCfi()
     std::puts("no cfi");
 }
 
+// Code in memory that belongs to no file, as a JIT compiler makes it: movl $6, 0 and ret.
+__attribute__((noinline)) void callSiteAnonymous()
+{
+    static const unsigned char code[] = {0xC7, 0x04, 0x25, 0x00, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0x00, 0xC3};
+    void *memory = ::mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return;
+    std::memcpy(memory, code, sizeof code);
+    if (::mprotect(memory, 4096, PROT_READ | PROT_EXEC) != 0)
+        return;
+    reinterpret_cast<void (*)()>(memory)();
+    std::puts("anonymous");
+}
+
 volatile int g_depth = 200;
 
 __attribute__((noinline)) int recurse(int level)
@@ -190,6 +206,8 @@ int crashBy(const std::string &kind)
         callSiteB();
     } else if (kind == "segv-other") {
         crashElsewhere();
+    } else if (kind == "anonymous") {
+        callSiteAnonymous();
     } else if (kind == "nocfi") {
         callSiteNoCfi();
     } else if (kind == "deep") {
