@@ -157,7 +157,7 @@ void handleCrash(const CrashRecords &records, const crash::RemoteProcess &proces
         ip = std::uint64_t(records.context.uc_mcontext.gregs[REG_RIP]);
     }
 #endif
-    copyThreadStack(process, sp, &walk.stackStart, &walk.stackEnd, &walk.stack);
+    copyThreadStack(process, sp, records.threadPointer, &walk.stackStart, &walk.stackEnd, &walk.stack);
 
     ReportInput report;
     report.records = &records;
@@ -220,8 +220,8 @@ void handleCrash(const CrashRecords &records, const crash::RemoteProcess &proces
 
 } // namespace
 
-void copyThreadStack(const crash::RemoteProcess &process, std::uint64_t sp, std::uint64_t *start,
-                     std::uint64_t *end, QByteArray *bytes)
+void copyThreadStack(const crash::RemoteProcess &process, std::uint64_t sp, std::uint64_t threadPointer,
+                     std::uint64_t *start, std::uint64_t *end, QByteArray *bytes)
 {
     *start = sp;
     *end = 0;
@@ -234,6 +234,9 @@ void copyThreadStack(const crash::RemoteProcess &process, std::uint64_t sp, std:
         limit = std::min(limit, firstFrame);
     else if (m->path == QLatin1String("[stack]"))
         limit = sp; // the boundary is unknown: nothing of it
+    // A thread's control block (with the stack protector's canary) sits above its stack.
+    if (m->contains(threadPointer) && threadPointer > sp)
+        limit = std::min(limit, threadPointer);
     *end = m->end;
     limit = std::min(limit, sp + kMaxStackCopy);
     bytes->resize(int(limit > sp ? limit - sp : 0));

@@ -14,11 +14,11 @@ constexpr int kExitUnusable = 2;
 // dialog is shown.
 int runBugReport(int argc, char **argv);
 
-// The crashing thread's stack from its stack pointer up to the end of its mapping (*end): at
+// The crashing thread's stack from its stack pointer towards the end of its mapping (*end): at
 // most 8 MiB, and never the program's arguments, environment and auxiliary vector above the main
-// thread's first frame.
-void copyThreadStack(const crash::RemoteProcess &process, std::uint64_t sp, std::uint64_t *start,
-                     std::uint64_t *end, QByteArray *bytes);
+// thread's first frame nor a thread's control block above its stack.
+void copyThreadStack(const crash::RemoteProcess &process, std::uint64_t sp, std::uint64_t threadPointer,
+                     std::uint64_t *start, std::uint64_t *end, QByteArray *bytes);
 
 // Whether descriptor `fd` of this process is an eventfd.
 bool isEventDescriptor(int fd);

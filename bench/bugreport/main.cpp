@@ -64,7 +64,7 @@ int actAsReporter(int argc, char **argv)
     walk.context = records.context;
     walk.modules = modules;
     const auto sp = std::uint64_t(records.context.uc_mcontext.gregs[REG_RSP]);
-    copyThreadStack(process, sp, &walk.stackStart, &walk.stackEnd, &walk.stack);
+    copyThreadStack(process, sp, records.threadPointer, &walk.stackStart, &walk.stackEnd, &walk.stack);
     const double readMs = msSince(t);
 
     t = Clock::now();

@@ -7,6 +7,7 @@
 
 #include <QRegularExpression>
 
+#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -148,6 +149,40 @@ TEST(BugReportCrash, CodeOutsideEveryModuleIsNamedUnknownAndItsCallerFoundByScan
         << lines.at(0).toStdString();
     EXPECT_TRUE(lines.at(1).contains(QLatin1String("callSiteAnonymous()"))) << lines.at(1).toStdString();
     EXPECT_TRUE(lines.at(1).startsWith(QLatin1String("0X")));
+}
+
+TEST(BugReportCrash, ThreadStackInTheDumpEndsBelowTheThreadsControlBlock)
+{
+    for (const char *kind : {"thread", "segv-a"}) {
+        SCOPED_TRACE(kind);
+        ReporterRun run;
+        ASSERT_TRUE(run.crash(QString::fromLatin1(kind))) << run.log().toStdString();
+        const QByteArray dump = qortest::readFile(run.fileWith(".dmp"));
+        auto u32 = [&](std::uint32_t at) {
+            std::uint32_t v = 0;
+            std::memcpy(&v, dump.constData() + at, 4);
+            return v;
+        };
+        auto u64 = [&](std::uint32_t at) {
+            std::uint64_t v = 0;
+            std::memcpy(&v, dump.constData() + at, 8);
+            return v;
+        };
+        ASSERT_GT(dump.size(), 32);
+        std::uint32_t threads = 0;
+        for (std::uint32_t i = 0; i < u32(8); ++i) {
+            if (u32(u32(12) + 12 * i) == 3) // the thread list
+                threads = u32(u32(12) + 12 * i + 8);
+        }
+        ASSERT_NE(threads, 0u);
+        ASSERT_EQ(u32(threads), 1u);
+        const std::uint64_t threadPointer = u64(threads + 4 + 16);
+        const std::uint64_t stackStart = u64(threads + 4 + 24);
+        const std::uint64_t stackSize = u32(threads + 4 + 32);
+        EXPECT_NE(threadPointer, 0u);
+        EXPECT_GT(stackSize, 0u);
+        EXPECT_TRUE(threadPointer >= stackStart + stackSize || threadPointer < stackStart);
+    }
 }
 
 TEST(BugReportCrash, DebuggerReadsTheMinidumpWithItsSymbolisedBacktrace)

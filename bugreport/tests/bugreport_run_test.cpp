@@ -41,7 +41,7 @@ QHash<QString, QString> markerFields(const QString &path)
 
 } // namespace
 
-TEST(BugReportRun, UnusableCommandLinesAndRecordsEndWithTwoAndLeaveNothing)
+TEST(BugReportRun, CommandLineAndRecordsDecideBetweenAReportAndExitTwoWithNothingLeft)
 {
     struct Case {
         const char *kind;
@@ -50,10 +50,12 @@ TEST(BugReportRun, UnusableCommandLinesAndRecordsEndWithTwoAndLeaveNothing)
     };
     const Case cases[] = {
         {"valid", "exit=0 event=1", true},
+        {"silent", "exit=0 event=1", true},
         {"three-fields", "exit=2 event=0", false},
         {"zero-address", "exit=2 event=0", false},
         {"size=1048576", "exit=2 event=0", false},
         {"size=1048575", "exit=0 event=1", true},
+        {"short-block", "exit=2 event=0", false},
         {"size=839", "exit=2 event=0", false},
         {"size=100", "exit=2 event=0", false},
         {"offset-at-size", "exit=2 event=0", false},

@@ -1,7 +1,8 @@
 // Holds crafted crash records below 4 GiB and starts a bug reporter on them as its child, the way
 // the crash guard does, for the reporter's checks of its command line and records:
 //   record_holder <reporter> <case>
-// Cases: valid, extinfo (an extended-info text), three-fields, zero-address, size=<n>,
+// Cases: valid, silent (the dialog allowed, "/silence" given), extinfo (an extended-info text),
+// three-fields, zero-address, size=<n>, short-block (a size of 1,048,575 over less memory),
 // offset-at-size, no-terminator, not-parent, not-event, other-program (text 5 names another file). Prints "exit=<reporter's exit code> event=<1 when the event was set>".
 #include "crash/CrashRecords.h"
 
@@ -82,6 +83,11 @@ int main(int argc, char **argv)
         auto *at = reinterpret_cast<char16_t *>(area + kAreaSize - 8192);
         std::memcpy(at, text.c_str(), (text.size() + 1) * 2);
         info->reserved = std::uint32_t(reinterpret_cast<std::uintptr_t>(at));
+    } else if (kind == "silent") {
+        extra->installFlag = 1;
+    } else if (kind == "short-block") {
+        extra->size = 1048575;
+        ::munmap(extraBytes + 65536, kAreaSize - 4096 - 65536);
     } else if (kind.rfind("size=", 0) == 0) {
         extra->size = std::uint32_t(std::strtoul(kind.c_str() + 5, nullptr, 10));
     } else if (kind == "offset-at-size") {
@@ -103,7 +109,11 @@ int main(int argc, char **argv)
     if (kind == "three-fields")
         bugInfo = "/buginfo:" + eventField + ":00000000:" + infoAddress;
 
-    std::vector<char *> args = {const_cast<char *>("bugreport"), const_cast<char *>(bugInfo.c_str()), nullptr};
+    std::vector<char *> args = {const_cast<char *>("bugreport")};
+    if (kind == "silent")
+        args.push_back(const_cast<char *>("/silence"));
+    args.push_back(const_cast<char *>(bugInfo.c_str()));
+    args.push_back(nullptr);
     pid_t child = 0;
     if (::posix_spawn(&child, reporter.c_str(), nullptr, nullptr, args.data(), environ) != 0)
         return 3;
