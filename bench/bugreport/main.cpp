@@ -158,6 +158,24 @@ int main(int argc, char **argv)
         frames = f[5].toInt();
         stackBytes = f[6].toInt();
     }
+    // The whole hand-over with the real reporter (its start included), against the same crash
+    // without a reporter.
+    std::vector<double> real, without;
+    const QString reporter = QCoreApplication::applicationDirPath() + QStringLiteral("/QorBugReport");
+    for (int r = 0; r < rounds; ++r) {
+        for (const QString &program : {reporter, QStringLiteral("/nonexistent/QorBugReport")}) {
+            QTemporaryDir folder;
+            QProcess crashed;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("TMPDIR"), folder.path());
+            crashed.setProcessEnvironment(env);
+            const auto t = Clock::now();
+            crashed.start(peer, {QStringLiteral("guard"), program, QStringLiteral("deep"), QStringLiteral("--silent")});
+            if (!crashed.waitForFinished(60000))
+                return 1;
+            (program == reporter ? real : without).push_back(msSince(t));
+        }
+    }
     const double base = median(baseline);
     std::printf("bug reporter, crash 200 frames deep (%d frames walked, %d stack bytes), median of %d rounds:\n",
                 frames, stackBytes, rounds);
@@ -168,5 +186,8 @@ int main(int argc, char **argv)
     std::printf("  frozen until the event  %8.3f ms\n", median(total));
     std::printf("  baseline: one process_vm_readv of the stack to a file %8.3f ms\n", base);
     std::printf("  ratio frozen / baseline %8.1f\n", base > 0 ? median(total) / base : 0.0);
+    std::printf("  with QorBugReport itself: crashed run %8.3f ms, the same run without a reporter %8.3f ms,"
+                " frozen %8.3f ms\n",
+                median(real), median(without), median(real) - median(without));
     return 0;
 }
