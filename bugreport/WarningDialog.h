@@ -3,35 +3,13 @@
 // "重启程序" (1001) ends it with 1, "关闭" (1002) with 0, IDOK and IDCANCEL with their own
 // values. Registered with the window messages layer as a dialog ("#32770"), so another process
 // can answer it with WM_COMMAND as on Windows.
-#include "win32/Win32Types.h"
+#include "DialogBase.h"
 
 #include <QColor>
-#include <QDialog>
 #include <QPixmap>
 
 class QLabel;
 class QPushButton;
-
-// The base of the program's dialogs: WM_INITDIALOG and WM_COMMAND go to their own operations,
-// every other message to onMessage; the dialog ends with the command's id for IDOK and IDCANCEL.
-class DialogBase : public QDialog
-{
-public:
-    explicit DialogBase(QWidget *parent = nullptr);
-
-    // Shows the dialog modally and returns its end value.
-    int runModal();
-
-protected:
-    virtual bool onMessage(MSG *message, LRESULT *result) = 0;
-    virtual void onInitDialog() = 0;
-    virtual void onCommand(int notification, int id, LPARAM control);
-
-    bool nativeEvent(const QByteArray &eventType, void *message, long *result) override;
-    // Escape and the close box are IDCANCEL, as the dialog manager sends them.
-    void reject() override;
-    void closeEvent(QCloseEvent *event) override;
-};
 
 class WarningDialog : public DialogBase
 {
