@@ -1,8 +1,8 @@
 #pragma once
-// The call stack of the crashed thread, walked from outside the crashed process: DWARF call
-// frame information through libdw (x86-64 code keeps no frame-pointer chain), and where that
-// information ends, a scan of the stack for values that follow a call instruction (such frames
-// are marked "0X"). Gives the report's "CallStack:" lines and the crash signature's pieces.
+// The call stack of the crashed thread, walked from outside the crashed process: unwound by the
+// symbol engine's call frame information (x86-64 code keeps no frame-pointer chain), and where
+// that information ends, a scan of the stack for values that follow a call instruction (such
+// frames are marked "0X"). Gives the report's "CallStack:" lines and the crash signature's pieces.
 #include "crash/ModuleList.h"
 #include "crash/RemoteProcess.h"
 
