@@ -75,7 +75,7 @@ bool readCrashRecords(const crash::RemoteProcess &process, std::uint32_t infoAdd
     };
     if (!process.readExact(infoAddress, &records.info, sizeof records.info))
         return fail(QStringLiteral("the crash info block cannot be read"));
-    records.extendedInfo = readRemoteWideText(process, records.info.reserved);
+    records.extendedInfo = readRemoteWideText(process, records.info.extendedInfoText);
 
     std::uint32_t size = 0;
     if (!process.readExact(records.info.extraBlock, &size, sizeof size))

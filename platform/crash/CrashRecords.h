@@ -97,7 +97,7 @@ struct CrashInfoBlock
     Context32 context;
     std::uint32_t exceptionPointers; // address of the CrashExceptionPointers
     std::uint32_t extraBlock;        // address of the CrashExtraBlock
-    std::uint32_t reserved;          // 0
+    std::uint32_t extendedInfoText;  // address of a text for the report; the guard writes 0
     std::uint64_t availableVirtual;  // bytes of address space still free; 0 when unknown
 };
 #pragma pack(pop)

@@ -82,7 +82,7 @@ int main(int argc, char **argv)
         const std::u16string text = u"held by record_holder";
         auto *at = reinterpret_cast<char16_t *>(area + kAreaSize - 8192);
         std::memcpy(at, text.c_str(), (text.size() + 1) * 2);
-        info->reserved = std::uint32_t(reinterpret_cast<std::uintptr_t>(at));
+        info->extendedInfoText = std::uint32_t(reinterpret_cast<std::uintptr_t>(at));
     } else if (kind == "silent") {
         extra->installFlag = 1;
     } else if (kind == "short-block") {
