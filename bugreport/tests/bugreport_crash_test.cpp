@@ -4,6 +4,9 @@
 
 #include "win32/deviceid/CSeqIDGen.h"
 #include "win32/sysinfo/FileVersion.h"
+#include "CrashReport.h"
+
+#include <QCryptographicHash>
 
 #include <QRegularExpression>
 
@@ -117,6 +120,28 @@ TEST(BugReportCrash, SignatureFollowsTheCrashingCodeNotTheCallSiteOrTheLoadAddre
     EXPECT_EQ(signatures.at(0), signatures.at(1)); // another call site of the same function
     EXPECT_EQ(signatures.at(0), signatures.at(2)); // another run, other load addresses
     EXPECT_NE(signatures.at(0), signatures.at(3)); // another function
+}
+
+TEST(BugReportCrash, SignatureIsMadeOfTheFirstThirteenFramesModules)
+{
+    ReporterRun run;
+    ASSERT_TRUE(run.crash(QStringLiteral("deep"))) << run.log().toStdString();
+    const QStringList lines = run.report()
+                                  .section(QStringLiteral("CallStack:\r\n"), 1)
+                                  .section(QStringLiteral("\r\nRegs:"), 0, 0)
+                                  .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 50); // the walk's limit; the recursion is deeper
+    const QRegularExpression frame(QStringLiteral("^0[xX][0-9A-F]+\\[([0-9A-F]+)\\] ([^:]+): "));
+    QByteArray pieces;
+    for (const QString &line : lines.mid(0, 13)) {
+        const QRegularExpressionMatch m = frame.match(line);
+        ASSERT_TRUE(m.hasMatch()) << line.toStdString();
+        pieces += m.captured(2).toLower().toUtf8() + ';';
+    }
+    const unsigned eip = frame.match(lines.at(0)).captured(1).toUInt(nullptr, 16) & 0xFFFF;
+    const QByteArray text = "appver=" + QByteArray::number(qulonglong(packedVersion(win32::fileVersion(binPath("QorBugReport"))))) +
+                            "&eip=" + QByteArray::number(eip, 16) + "&code=c0000005&" + pieces;
+    EXPECT_EQ(run.signature(), QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex()));
 }
 
 TEST(BugReportCrash, WhereFrameInformationEndsTheStackIsScanned)
