@@ -85,6 +85,14 @@ public:
     }
     QByteArray reportBytes() const { return qortest::readFile(fileWith(".txt")); }
     QString report() const { return QString::fromUtf8(reportBytes().mid(3)); }
+    // The lines of the report's "CallStack:" section.
+    QStringList callStackLines() const
+    {
+        return report()
+            .section(QStringLiteral("CallStack:\r\n"), 1)
+            .section(QStringLiteral("\r\nRegs:"), 0, 0)
+            .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
     QString signature() const
     {
         const QRegularExpressionMatch m =

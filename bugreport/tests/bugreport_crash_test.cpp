@@ -68,7 +68,7 @@ TEST(BugReportCrash, EveryKindLeavesADumpAndASignedReportNamingItsCode)
         EXPECT_TRUE(report.contains(QStringLiteral("\r\nType: %1\r\n").arg(QLatin1String(c.type))))
             << report.toStdString();
         EXPECT_TRUE(report.contains(QStringLiteral("Lumivo 2.3.0.0  ")));
-        const QString stack = report.section(QStringLiteral("CallStack:\r\n"), 1).section(QStringLiteral("Regs:"), 0, 0);
+        const QString stack = run.callStackLines().join(QStringLiteral("\r\n"));
         EXPECT_TRUE(stack.contains(QLatin1String(c.function))) << stack.toStdString();
         EXPECT_FALSE(run.signature().isEmpty());
         EXPECT_TRUE(report.contains(QStringLiteral("\r\nGen Dump Error:  0\r\nGen FullDump Error:  0\r\n")));
@@ -82,9 +82,7 @@ TEST(BugReportCrash, ReportNamesTheCrashingLineTheFaultAndTheMachine)
     ASSERT_TRUE(run.crash(QStringLiteral("segv-a"))) << run.log().toStdString();
     const QString report = run.report();
     // Frame 0 is the crashing function with its source line; its callers follow, not scanned.
-    const QStringList lines = report.section(QStringLiteral("CallStack:\r\n"), 1)
-                                  .section(QStringLiteral("\r\nRegs:"), 0, 0)
-                                  .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList lines = run.callStackLines();
     ASSERT_GE(lines.size(), 3);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^0x[0-9A-F]{8,}\\[[0-9A-F]+\\] crash_peer: "
                                                   "\\(anonymous namespace\\)::crashHere\\(\\)\\[\\+[0-9A-F]+\\]"
@@ -126,10 +124,7 @@ TEST(BugReportCrash, SignatureIsMadeOfTheFirstThirteenFramesModules)
 {
     ReporterRun run;
     ASSERT_TRUE(run.crash(QStringLiteral("deep"))) << run.log().toStdString();
-    const QStringList lines = run.report()
-                                  .section(QStringLiteral("CallStack:\r\n"), 1)
-                                  .section(QStringLiteral("\r\nRegs:"), 0, 0)
-                                  .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList lines = run.callStackLines();
     ASSERT_EQ(lines.size(), 50); // the walk's limit; the recursion is deeper
     const QRegularExpression frame(QStringLiteral("^0[xX][0-9A-F]+\\[([0-9A-F]+)\\] ([^:]+): "));
     QByteArray pieces;
@@ -148,10 +143,7 @@ TEST(BugReportCrash, WhereFrameInformationEndsTheStackIsScanned)
 {
     ReporterRun run;
     ASSERT_TRUE(run.crash(QStringLiteral("nocfi"))) << run.log().toStdString();
-    const QStringList lines = run.report()
-                                  .section(QStringLiteral("CallStack:\r\n"), 1)
-                                  .section(QStringLiteral("\r\nRegs:"), 0, 0)
-                                  .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList lines = run.callStackLines();
     ASSERT_GE(lines.size(), 2);
     EXPECT_TRUE(lines.at(0).startsWith(QLatin1String("0x"))) << lines.at(0).toStdString();
     EXPECT_TRUE(lines.at(0).contains(QLatin1String("crash_peer_without_cfi")));
@@ -163,10 +155,7 @@ TEST(BugReportCrash, CodeOutsideEveryModuleIsNamedUnknownAndItsCallerFoundByScan
 {
     ReporterRun run;
     ASSERT_TRUE(run.crash(QStringLiteral("anonymous"))) << run.log().toStdString();
-    const QStringList lines = run.report()
-                                  .section(QStringLiteral("CallStack:\r\n"), 1)
-                                  .section(QStringLiteral("\r\nRegs:"), 0, 0)
-                                  .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    const QStringList lines = run.callStackLines();
     ASSERT_GE(lines.size(), 2);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^0x[0-9A-F]{8,}<unknown module>: \\(-?\\d+,-?\\d+,-?\\d+,-?\\d+\\)$"))
                     .match(lines.at(0))
