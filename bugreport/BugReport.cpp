@@ -27,7 +27,7 @@
 
 extern char **environ;
 
-// Resources of a static library are registered by hand, outside any namespace.
+// Outside any namespace, as Q_INIT_RESOURCE needs.
 void initBugReportResources()
 {
     Q_INIT_RESOURCE(bugreport);

@@ -20,6 +20,9 @@ int runBugReport(int argc, char **argv);
 void copyThreadStack(const crash::RemoteProcess &process, std::uint64_t sp, std::uint64_t threadPointer,
                      std::uint64_t *start, std::uint64_t *end, QByteArray *bytes);
 
+// Registers the dialog's pictures (resources of a static library are registered by hand).
+void initBugReportResources();
+
 // Whether descriptor `fd` of this process is an eventfd.
 bool isEventDescriptor(int fd);
 

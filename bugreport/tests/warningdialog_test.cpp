@@ -1,5 +1,6 @@
 // The error dialog in this process: its end values for keys, buttons and the close box, its
 // layout from dialog units and its two bands.
+#include "BugReport.h"
 #include "DialogPixels.h"
 
 #include <QApplication>
@@ -11,8 +12,6 @@
 
 #include <functional>
 #include <gtest/gtest.h>
-
-void initBugReportResources();
 
 namespace {
 

@@ -2,6 +2,7 @@
 // its icon and its text drawn with the Chinese font.
 #include "../../tests/DialogPixels.h"
 
+#include "BugReport.h"
 #include "TestSupport.h"
 
 #include <QGuiApplication>
@@ -12,8 +13,6 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
-
-void initBugReportResources();
 
 TEST(WarningDialogScreen, ShowsCentredWithBothBandsIconAndText)
 {
