@@ -101,7 +101,17 @@ TEST(BugReportCrash, ReportNamesTheCrashingLineTheFaultAndTheMachine)
     EXPECT_TRUE(report.contains(QStringLiteral("Process Status: PROCESS_STATUS_ON_STARTED\r\n")));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("Bytes at CS:EIP:\r\n([0-9A-F]{2} ){32}\r\n")).match(report).hasMatch());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("Bytes at teb:\r\n([0-9A-F]{2} ){40}\r\n")).match(report).hasMatch());
-    EXPECT_TRUE(report.contains(binPath("crash_peer") + QStringLiteral(" [,")));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\r\n\\[[0-9A-F]{8,},[0-9A-F]{6,}\\] ") +
+                                   QRegularExpression::escape(binPath("crash_peer")) +
+                                   QStringLiteral(" \\[,\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d GMT\\]\r\n"))
+                    .match(report)
+                    .hasMatch());
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^.* \\[Build \\d+\\.\\d+\\.\\d+\\]\r\n")).match(report).hasMatch());
+    // Descriptors and threads stand where the GDI and USER object counts stood.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\r\nGDI Objects: \\d+\\(Peak: \\d+\\)\r\n"
+                                                  "User Objects: 1\\(Peak: 1\\)\r\n\r\n\r\n-{40}\r\n"))
+                    .match(report)
+                    .hasMatch());
     char guid[33] = {};
     ASSERT_EQ(getDeviceGuid(guid, sizeof guid), 1);
     EXPECT_TRUE(report.contains(QStringLiteral("\r\nguid:  %1\r\n").arg(QLatin1String(guid))));

@@ -104,6 +104,8 @@ TEST_F(RealBugReporter, TriggeredCrashLeavesASignedReportAndADumpNamingTheFuncti
                     .hasMatch())
         << report.toStdString();
     EXPECT_TRUE(report.contains("Lumivo "));
+    // The client's module line carries its version and the file's time.
+    EXPECT_TRUE(report.contains("] " + clientPath() + " [2.3.0.0,")) << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("\r\nProcess Info:  pid=%1   type=0\r\n").arg(crashedPid)));
     char guid[33] = {};
     ASSERT_EQ(getDeviceGuid(guid, sizeof guid), 1);
