@@ -206,8 +206,6 @@ void fillInfoBlock(CrashSlot &slot, std::uint32_t code, std::uint32_t flags, con
             slot.context.uc_mcontext.fpregs = &slot.context.__fpregs_mem;
         }
 #endif
-    } else {
-        ::getcontext(&slot.context);
     }
 
     CrashInfoBlock &block = slot.info;
@@ -222,6 +220,7 @@ void fillInfoBlock(CrashSlot &slot, std::uint32_t code, std::uint32_t flags, con
     fillContext(block.context, slot.context);
     slot.pointers.signalInfo = address32(&slot.signalInfo);
     slot.pointers.context = address32(&slot.context);
+    slot.pointers.threadPointer = std::uint64_t(::pthread_self());
     block.exceptionPointers = address32(&slot.pointers);
     block.extraBlock = address32(g_extra);
     block.availableVirtual = availableVirtualBytes();
@@ -299,6 +298,13 @@ void runReporter(int event, const CrashInfoBlock &block)
         // Every slot reports already; the first report to finish ends the process.
         for (;;)
             ::pause();
+    }
+    // Without a signal the context is taken here: this frame and its callers stay on the stack
+    // while the reporter reads it, a helper's frame would already be overwritten.
+    ucontext_t own;
+    if (!context) {
+        ::getcontext(&own);
+        context = &own;
     }
     fillInfoBlock(*slot, code, flags, info, context);
 

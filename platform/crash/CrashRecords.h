@@ -97,7 +97,7 @@ struct CrashInfoBlock
     Context32 context;
     std::uint32_t exceptionPointers; // address of the CrashExceptionPointers
     std::uint32_t extraBlock;        // address of the CrashExtraBlock
-    std::uint32_t reserved;          // 0
+    std::uint32_t extendedInfoText;  // address of a text for the report; the guard writes 0
     std::uint64_t availableVirtual;  // bytes of address space still free; 0 when unknown
 };
 #pragma pack(pop)
@@ -111,10 +111,12 @@ static_assert(offsetof(CrashInfoBlock, availableVirtual) == 832, "CrashInfoBlock
 // What the exception pointers name on Linux: the native records of the crash, full width.
 struct CrashExceptionPointers
 {
-    std::uint32_t signalInfo; // address of a siginfo_t copy
-    std::uint32_t context;    // address of a ucontext_t copy (its fpregs point at its own copy)
+    std::uint32_t signalInfo;    // address of a siginfo_t copy
+    std::uint32_t context;       // address of a ucontext_t copy (its fpregs point at its own copy)
+    std::uint64_t threadPointer; // the crashing thread's full thread pointer (pthread_self)
 };
-static_assert(sizeof(CrashExceptionPointers) == 8, "two 32-bit addresses");
+static_assert(sizeof(CrashExceptionPointers) == 16, "two 32-bit addresses and the thread pointer");
+static_assert(offsetof(CrashExceptionPointers, threadPointer) == 8, "CrashExceptionPointers layout");
 
 // The process's record, written once when the guard is installed; the five UTF-16 texts follow
 // the 840-byte header, each with its terminating zero unit.

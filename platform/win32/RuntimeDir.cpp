@@ -16,7 +16,7 @@ namespace {
 
 // Makes `path` (and missing parents) and insists that the last part is the user's own
 // private folder: another user's folder or a symbolic link in /tmp must not be trusted.
-bool ensurePrivateDir(const QString &path)
+bool ensurePrivateDir(const QString &path, const char *caller)
 {
     const QByteArray native = QFile::encodeName(path);
     if (::mkdir(native.constData(), 0700) != 0 && errno == ENOENT) {
@@ -25,11 +25,11 @@ bool ensurePrivateDir(const QString &path)
     }
     struct stat st {};
     if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
-        qCritical() << "win32::runtimeDir: not a private folder of this user:" << path;
+        qCritical() << caller << "not a private folder of this user:" << path;
         return false;
     }
     if ((st.st_mode & 0777) != 0700 && ::chmod(native.constData(), 0700) != 0) {
-        qCritical() << "win32::runtimeDir: cannot restrict" << path << std::strerror(errno);
+        qCritical() << caller << "cannot restrict" << path << std::strerror(errno);
         return false;
     }
     return true;
@@ -45,7 +45,26 @@ QString runtimeDir()
         dir = xdg.isEmpty() ? QStringLiteral("/tmp/qor-%1").arg(::getuid()) : xdg + QStringLiteral("/qor");
     }
     dir = QDir::cleanPath(QDir(dir).absolutePath());
-    return ensurePrivateDir(dir) ? dir : QString();
+    return ensurePrivateDir(dir, "win32::runtimeDir:") ? dir : QString();
+}
+
+QString tempPath()
+{
+    // $TMPDIR is the user's choice: used when it is the user's own folder that nobody else may
+    // write to, never changed; a shared one (such as /tmp itself) is passed over.
+    const QString tmpdir = qEnvironmentVariable("TMPDIR");
+    if (!tmpdir.isEmpty()) {
+        const QString dir = QDir::cleanPath(QDir(tmpdir).absolutePath());
+        const QByteArray native = QFile::encodeName(dir);
+        ::mkdir(native.constData(), 0700);
+        struct stat st {};
+        if (::lstat(native.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+            (st.st_mode & 022) == 0)
+            return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+        qWarning() << "win32::tempPath: TMPDIR is no private folder of this user:" << dir;
+    }
+    const QString fallback = QStringLiteral("/tmp/qor-%1").arg(::getuid());
+    return ensurePrivateDir(fallback, "win32::tempPath:") ? fallback + QLatin1Char('/') : QString();
 }
 
 QString objectFileName(const QString &name)

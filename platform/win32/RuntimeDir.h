@@ -9,6 +9,13 @@ namespace win32 {
 // use. Empty (with a logged error) when the folder cannot be made or is not the user's own.
 QString runtimeDir();
 
+// The user's temporary folder (GetTempPathW), ending with "/": $TMPDIR when it is a folder of
+// the user that no one else may write to (made with mode 0700 when missing, never changed),
+// else "/tmp/qor-<uid>", made with mode 0700 and checked to be the user's own folder and no
+// symbolic link. Empty (with a logged error) when neither can be used. Shared by the programs
+// that leave files there for each other (the bug reporter's dumps, the uploader, the recorders).
+QString tempPath();
+
 // Full path of the local socket that stands for the system name `name` (a named pipe on
 // Windows), for QLocalServer::listen and QLocalSocket::connectToServer. Servers listen with
 // QLocalServer::UserAccessOption. Empty when there is no runtime folder.

@@ -77,3 +77,10 @@ constexpr DWORD INFINITE = 0xFFFFFFFF;
 constexpr DWORD WAIT_OBJECT_0 = 0;
 constexpr DWORD WAIT_TIMEOUT = 258;
 constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
+
+// Dialog commands: WM_COMMAND carries the control id in the low word of wParam and the
+// notification in the high word.
+constexpr UINT WM_COMMAND = 0x0111;
+constexpr UINT BN_CLICKED = 0;
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;

@@ -1,6 +1,6 @@
 #include "report/CBusinessDataHelper.h"
 
-#include "utils/deviceid/CSeqIDGen.h"
+#include "win32/deviceid/CSeqIDGen.h"
 
 #include <QDebug>
 #include <QNetworkInterface>

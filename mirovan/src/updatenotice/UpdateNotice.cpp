@@ -1,7 +1,7 @@
 #include "updatenotice/UpdateNotice.h"
 
 #include "ClientContext.h"
-#include "utils/deviceid/CSeqIDGen.h"
+#include "win32/deviceid/CSeqIDGen.h"
 #include "utils/json/Json.h"
 #include "view/MainWindow.h"
 #include "win32/msg/Messages.h"

@@ -25,6 +25,14 @@ namespace {
 class EndpointServer : public QObject
 {
 public:
+    // The server's members go before its connections do: a connection closed by the teardown
+    // must not reach them any more.
+    ~EndpointServer() override
+    {
+        for (QLocalSocket *socket : m_server.findChildren<QLocalSocket *>())
+            socket->disconnect(this);
+    }
+
     // From any thread: queues the reply to a send for the connection it came on.
     static void postReply(quint64 linkId, const Reply &reply);
 

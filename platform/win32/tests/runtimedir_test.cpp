@@ -123,3 +123,38 @@ TEST(RuntimeDir, LocalSocketPathCarriesAServerAndItsClient)
     ASSERT_TRUE(client.waitForConnected(2000));
     EXPECT_TRUE(qortest::waitUntil([&] { return server.hasPendingConnections(); }));
 }
+
+TEST(TempPath, TakesAPrivateTmpdirAndPassesOverAnyOther)
+{
+    QTemporaryDir base;
+    QDir().mkpath(base.path() + "/own");
+    QDir().mkpath(base.path() + "/open");
+    ::chmod(QFile::encodeName(base.path() + "/open").constData(), 0777);
+    QDir().mkpath(base.path() + "/target");
+    ASSERT_TRUE(QFile::link(base.path() + "/target", base.path() + "/link"));
+    const QString fallback = QStringLiteral("/tmp/qor-%1/").arg(::getuid());
+    struct Case {
+        const char *name;
+        QByteArray tmpdir;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"private folder", QFile::encodeName(base.path() + "/own"), base.path() + "/own/"},
+        {"made when missing", QFile::encodeName(base.path() + "/new"), base.path() + "/new/"},
+        {"symbolic link", QFile::encodeName(base.path() + "/link"), fallback},
+        {"writable by others", QFile::encodeName(base.path() + "/open"), fallback},
+        {"shared /tmp", "/tmp", fallback},
+        {"unset", QByteArray(), fallback},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EnvScope env;
+        env.set("TMPDIR", c.tmpdir);
+        EXPECT_EQ(win32::tempPath(), c.expected);
+        if (c.expected == fallback)
+            EXPECT_EQ(modeOf(c.expected), 0700u);
+    }
+    // Nothing else was changed.
+    EXPECT_EQ(modeOf(base.path() + "/open"), 0777u);
+    EXPECT_EQ(modeOf("/tmp"), 01777u & 0777u);
+}

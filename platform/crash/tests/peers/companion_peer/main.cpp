@@ -92,7 +92,7 @@ void readRecords(QByteArray &out, pid_t pid, std::uint32_t infoAddress, std::uin
     add(out, "info.parameters", info.exceptionRecord.numberParameters);
     add(out, "info.parameter0", info.exceptionRecord.exceptionInformation[0]);
     add(out, "info.contextFlags", info.context.contextFlags);
-    add(out, "info.reserved", info.reserved);
+    add(out, "info.reserved", info.extendedInfoText);
     add(out, "info.availableVirtual", info.availableVirtual);
 
     crash::CrashExceptionPointers pointers{};

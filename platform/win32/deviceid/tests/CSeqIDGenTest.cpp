@@ -1,5 +1,5 @@
 // The device id and the hardware facts behind it, on prepared sysfs trees.
-#include "utils/deviceid/CSeqIDGen.h"
+#include "win32/deviceid/CSeqIDGen.h"
 #include "win32/deviceid/DeviceFacts.h"
 
 #include "TestSupport.h"

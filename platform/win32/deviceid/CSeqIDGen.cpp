@@ -1,4 +1,4 @@
-#include "utils/deviceid/CSeqIDGen.h"
+#include "win32/deviceid/CSeqIDGen.h"
 
 #include "win32/deviceid/DeviceFacts.h"
 

@@ -1,0 +1,336 @@
+#include "BugReport.h"
+
+#include "CrashReport.h"
+#include "MachineId.h"
+#include "StackWalk.h"
+#include "WarningDialog.h"
+#include "crash/MinidumpWriter.h"
+#include "crash/ModuleList.h"
+#include "win32/RuntimeDir.h"
+#include "win32/sysinfo/FileVersion.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+extern char **environ;
+
+// Outside any namespace, as Q_INIT_RESOURCE needs.
+void initBugReportResources()
+{
+    Q_INIT_RESOURCE(bugreport);
+}
+
+namespace {
+
+constexpr std::uint64_t kMaxStackCopy = 8u << 20;
+constexpr int kRestartWaitMs = 10000;
+
+QString ownExecutable()
+{
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    return n > 0 ? QFile::decodeName(QByteArray(buffer, int(n))) : QString();
+}
+
+// The field `index` (1-based, as proc(5) counts) of /proc/PID/stat; 0 when unknown.
+std::uint64_t statField(pid_t pid, int index)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray stat = file.readAll();
+    const int close = stat.lastIndexOf(')');
+    if (close < 0)
+        return 0;
+    // Field 3 follows the command name.
+    return stat.mid(close + 2).split(' ').value(index - 3).toULongLong();
+}
+
+std::uint32_t tickCount()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::uint32_t(std::uint64_t(now.tv_sec) * 1000u + std::uint64_t(now.tv_nsec) / 1000000u);
+}
+
+
+
+// A file of the pair, written under "<name>.part" (mode 0600, never through a link, never over
+// another file) and given its name once the report is complete.
+class PendingFile
+{
+public:
+    explicit PendingFile(const QString &path) : m_path(path) {}
+    ~PendingFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool create()
+    {
+        const QByteArray part = QFile::encodeName(m_path + QStringLiteral(".part"));
+        ::unlink(part.constData());
+        ::unlink(QFile::encodeName(m_path).constData());
+        m_fd = ::open(part.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (m_fd < 0)
+            qWarning() << "bugreport: cannot create" << m_path << std::strerror(errno);
+        return m_fd >= 0;
+    }
+    int fd() const { return m_fd; }
+    int write(const QByteArray &bytes) { return crash::writeAll(m_fd, bytes); }
+    bool publish()
+    {
+        if (m_fd < 0)
+            return false;
+        ::close(m_fd);
+        m_fd = -1;
+        return ::rename(QFile::encodeName(m_path + QStringLiteral(".part")).constData(),
+                        QFile::encodeName(m_path).constData()) == 0;
+    }
+    QString path() const { return m_path; }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+};
+
+bool hasDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") ||
+           !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+bool askRestart(int argc, char **argv)
+{
+    if (!hasDisplay()) {
+        qWarning() << "bugreport: no display for the error dialog";
+        return false;
+    }
+    QApplication app(argc, argv);
+    initBugReportResources();
+    WarningDialog dialog;
+    return dialog.runModal() == 1;
+}
+
+void signalEvent(int event)
+{
+    const std::uint64_t one = 1;
+    if (::write(event, &one, sizeof one) != sizeof one)
+        qWarning() << "bugreport: the event could not be set" << std::strerror(errno);
+}
+
+void handleCrash(const CrashRecords &records, const crash::RemoteProcess &process, const BugInfoArguments &args,
+                 int argc, char **argv)
+{
+    // Only the crashed program's own file is started again, never a replaced or removed one.
+    const QString executable = process.executablePath();
+    const QString restartPath = executable.endsWith(QLatin1String(" (deleted)")) ? QString() : executable;
+
+    const QString reporterVersion = win32::fileVersion(ownExecutable());
+    QVector<crash::Module> modules = crash::moduleList(process.mappings());
+    for (crash::Module &m : modules)
+        m.version = win32::fileVersion(m.path);
+
+    StackWalkInput walk;
+    walk.process = &process;
+    walk.threadId = pid_t(records.info.threadId);
+    walk.context = records.context;
+    walk.modules = modules;
+    std::uint64_t sp = records.info.context.esp;
+    std::uint64_t ip = records.info.context.eip;
+#if defined(__x86_64__)
+    if (records.hasContext) {
+        sp = std::uint64_t(records.context.uc_mcontext.gregs[REG_RSP]);
+        ip = std::uint64_t(records.context.uc_mcontext.gregs[REG_RIP]);
+    }
+#endif
+    copyThreadStack(process, sp, records.threadPointer, &walk.stackStart, &walk.stackEnd, &walk.stack);
+
+    ReportInput report;
+    report.records = &records;
+    report.process = &process;
+    report.modules = modules;
+    report.reporterVersion = reporterVersion;
+    if (records.hasContext)
+        report.callStack = walkCallStack(walk);
+    QString text = generateCrashReport(report);
+
+    const QString stem = reportFileStem(records.text(ExecutablePath));
+    TrailerValues trailer;
+    trailer.processId = records.extra().processId;
+    trailer.processType = records.extra().firstArgument;
+    trailer.guid = machineGuidText();
+    trailer.version = reporterVersion;
+    if (!stem.isEmpty()) {
+        PendingFile dump(stem + QStringLiteral(".dmp"));
+        if (dump.create()) {
+            crash::MinidumpContent content;
+            content.processId = records.extra().processId;
+            content.threadId = records.info.threadId;
+            content.threadPointer = records.threadPointer;
+            content.context = records.context;
+            content.hasFloatingPoint = records.hasContext;
+            content.stackStart = walk.stackStart;
+            content.stack = walk.stack;
+            content.signal = records.hasSignalInfo ? records.signalInfo.si_signo : 0;
+            content.signalCode = records.hasSignalInfo ? records.signalInfo.si_code : 0;
+            content.faultAddress =
+                records.hasSignalInfo && (content.signal == SIGSEGV || content.signal == SIGBUS)
+                    ? std::uint64_t(reinterpret_cast<std::uintptr_t>(records.signalInfo.si_addr))
+                    : ip;
+            content.modules = modules;
+            content.linuxMaps = process.mapsText();
+            content.timeStamp = std::uint32_t(std::time(nullptr));
+            trailer.dumpError = crash::writeMinidump(dump.fd(), content);
+        }
+        text += QStringLiteral("Crash Signature: ") +
+                crashSignature(reporterVersion, addressInModule(modules, ip), records.exceptionCode(),
+                               report.callStack.pieces) +
+                reportTrailer(trailer);
+        PendingFile reportFile(stem + QStringLiteral(".txt"));
+        if (reportFile.create()) {
+            reportFile.write(reportFileBytes(text));
+            reportFile.publish();
+        }
+        // The report first, so no dump is ever seen without it.
+        dump.publish();
+    }
+
+    const bool mayAsk = records.extra().installFlag != 0 && !args.silent;
+    const bool restart = mayAsk && askRestart(argc, argv);
+    signalEvent(int(args.event));
+    if (restart && !restartPath.isEmpty()) {
+        qInfo() << "bugreport: starting again" << restartPath;
+        startProgramAgain(restartPath, process, kRestartWaitMs);
+    }
+}
+
+} // namespace
+
+void copyThreadStack(const crash::RemoteProcess &process, std::uint64_t sp, std::uint64_t threadPointer,
+                     std::uint64_t *start, std::uint64_t *end, QByteArray *bytes)
+{
+    *start = sp;
+    *end = 0;
+    const crash::MemoryMapping *m = process.mappingAt(sp);
+    if (!m)
+        return;
+    std::uint64_t limit = m->end;
+    const std::uint64_t firstFrame = statField(process.pid(), 28); // startstack
+    if (m->contains(firstFrame))
+        limit = std::min(limit, firstFrame);
+    else if (m->path == QLatin1String("[stack]"))
+        limit = sp; // the boundary is unknown: nothing of it
+    // A thread's control block (with the stack protector's canary) sits above its stack.
+    if (m->contains(threadPointer) && threadPointer > sp)
+        limit = std::min(limit, threadPointer);
+    *end = m->end;
+    limit = std::min(limit, sp + kMaxStackCopy);
+    bytes->resize(int(limit > sp ? limit - sp : 0));
+    bytes->resize(int(process.read(sp, bytes->data(), std::size_t(bytes->size()))));
+}
+
+bool isEventDescriptor(int fd)
+{
+    if (fd < 0 || ::fcntl(fd, F_GETFD) < 0)
+        return false;
+    char target[64];
+    const QByteArray link = "/proc/self/fd/" + QByteArray::number(fd);
+    const ssize_t n = ::readlink(link.constData(), target, sizeof target - 1);
+    return n > 0 && QByteArray(target, int(n)) == "anon_inode:[eventfd]";
+}
+
+QString reportFileStem(const QString &programPath)
+{
+    const QString temp = win32::tempPath();
+    if (temp.isEmpty())
+        return QString();
+    const QString folder = temp + QStringLiteral("Qor_dmp");
+    const QByteArray native = QFile::encodeName(folder);
+    ::mkdir(native.constData(), 0700);
+    struct stat st {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
+        qWarning() << "bugreport: the dump folder is not this user's own:" << folder;
+        return QString();
+    }
+    static const std::uint32_t tick = tickCount();
+    return folder + QLatin1Char('/') + programBaseName(programPath) +
+           QStringLiteral("%1%2%3")
+               .arg(tick, 0, 16)
+               .arg(::getpid(), 0, 16)
+               .arg(long(::syscall(SYS_gettid)), 0, 16);
+}
+
+bool startProgramAgain(const QString &path, const crash::RemoteProcess &crashed, int timeoutMs)
+{
+    // Until the crashed client has ended, its single-instance server would take the new start.
+    if (!crashed.waitForEnd(timeoutMs))
+        qWarning() << "bugreport: the crashed process still runs; starting again all the same";
+    const QByteArray program = QFile::encodeName(path);
+    char *argv[] = {const_cast<char *>(program.constData()), nullptr};
+    // Descriptors opened after start-up are closed in the child as well.
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    pid_t child = 0;
+    const int rc = ::posix_spawn(&child, program.constData(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0)
+        qWarning() << "bugreport: cannot start" << path << std::strerror(rc);
+    return rc == 0;
+}
+
+int runBugReport(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const BugInfoArguments args = parseBugInfoArguments(arguments);
+    if (!args.accepted) {
+        qWarning() << "bugreport: no usable /buginfo: argument";
+        return kExitUnusable;
+    }
+    // Only the process that started this one is served.
+    if (args.pid != std::uint64_t(::getppid()) || args.infoAddress == 0) {
+        qWarning() << "bugreport: process" << args.pid << "is not the parent";
+        return kExitUnusable;
+    }
+    crash::RemoteProcess process;
+    if (!process.open(pid_t(args.pid))) {
+        qWarning() << "bugreport: cannot open process" << args.pid << std::strerror(errno);
+        return kExitUnusable;
+    }
+    if (!isEventDescriptor(int(args.event))) {
+        qWarning() << "bugreport: descriptor" << args.event << "is no event";
+        return kExitUnusable;
+    }
+    CrashRecords records;
+    QString error;
+    if (!readCrashRecords(process, args.infoAddress, records, &error)) {
+        qWarning() << "bugreport:" << error;
+        return kExitUnusable;
+    }
+    QString executable = process.executablePath();
+    executable.remove(QRegularExpression(QStringLiteral(" \\(deleted\\)$")));
+    if (executable != records.text(ExecutablePath)) {
+        qWarning() << "bugreport: the records name another program than the parent's:"
+                   << records.text(ExecutablePath);
+        return kExitUnusable;
+    }
+    handleCrash(records, process, args, argc, argv);
+    qInfo() << "bugreport: done";
+    return kExitDone;
+}

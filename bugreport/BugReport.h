@@ -1,0 +1,36 @@
+#pragma once
+// The bug reporter's run: checks its command line and the crashed process, copies the crash
+// records, writes the minidump and the report into the dump folder, shows the error dialog when
+// it may, releases the crashed process through its event and restarts the program on request.
+#include "CrashReader.h"
+
+#include <QString>
+#include <QStringList>
+
+constexpr int kExitDone = 0;
+constexpr int kExitUnusable = 2;
+
+// The whole run; the process's exit code. `argc`/`argv` are handed to QApplication when the
+// dialog is shown.
+int runBugReport(int argc, char **argv);
+
+// The crashing thread's stack from its stack pointer towards the end of its mapping (*end): at
+// most 8 MiB, and never the program's arguments, environment and auxiliary vector above the main
+// thread's first frame nor a thread's control block above its stack.
+void copyThreadStack(const crash::RemoteProcess &process, std::uint64_t sp, std::uint64_t threadPointer,
+                     std::uint64_t *start, std::uint64_t *end, QByteArray *bytes);
+
+// Registers the dialog's pictures (resources of a static library are registered by hand).
+void initBugReportResources();
+
+// Whether descriptor `fd` of this process is an eventfd.
+bool isEventDescriptor(int fd);
+
+// Where the dump and the report of a crash of `programPath` go: <temporary folder>Qor_dmp/
+// <program base name><tick><pid><tid> in lower-case hexadecimal; the folder is made when missing.
+// Empty when there is no temporary folder.
+QString reportFileStem(const QString &programPath);
+
+// Starts the program again by its path, without arguments, once the crashed process has ended
+// (at most timeoutMs); nothing of this process's descriptors is inherited.
+bool startProgramAgain(const QString &path, const crash::RemoteProcess &crashed, int timeoutMs);

@@ -1,0 +1,201 @@
+#include "StackWalk.h"
+
+#include "crash/SymbolEngine.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Modules whose signature pieces keep their offsets. Pieces are lower-cased before they are
+// compared, so this entry never matches; it stays as the list was given.
+const char *const kKeepOffsetModules[] = {"BugReport.exe"};
+
+constexpr std::uint64_t kLowestCodeAddress = 0x10000;
+
+bool readWord(const StackWalkInput &input, std::uint64_t address, std::uint64_t *value)
+{
+    if (address >= input.stackStart && address - input.stackStart + 8 <= std::uint64_t(input.stack.size())) {
+        std::memcpy(value, input.stack.constData() + (address - input.stackStart), 8);
+        return true;
+    }
+    return input.process && input.process->readExact(address, value, 8);
+}
+
+bool readCodeBefore(const StackWalkInput &input, std::uint64_t address, unsigned char before[8])
+{
+    if (!input.process)
+        return false;
+    const crash::MemoryMapping *m = input.process->mappingAt(address - 1);
+    if (!m || !m->executable || address - 8 < m->start)
+        return false;
+    return input.process->readExact(address - 8, before, 8);
+}
+
+QByteArray format(const char *pattern, ...) __attribute__((format(printf, 1, 2)));
+QByteArray format(const char *pattern, ...)
+{
+    char buffer[4200];
+    va_list args;
+    va_start(args, pattern);
+    const int n = std::vsnprintf(buffer, sizeof buffer, pattern, args);
+    va_end(args);
+    return QByteArray(buffer, n < 0 ? 0 : std::min<int>(n, int(sizeof buffer) - 1));
+}
+
+} // namespace
+
+bool isCallBefore(const unsigned char *b, int n)
+{
+    if (n < 2)
+        return false;
+    // A REX prefix (0x40-0x4F) before FF /2 adds one byte: call r8, call [r9+disp], ...
+    if ((b[0] & 0xF0) == 0x40)
+        return b[1] == 0xFF && isCallBefore(b + 1, n - 1);
+    if (b[0] == 0xE8)
+        return n == 5;
+    if (b[0] != 0xFF)
+        return false;
+    const unsigned char modrm = b[1];
+    if (((modrm >> 3) & 7) != 2)
+        return false;
+    const int mod = modrm >> 6;
+    const int rm = modrm & 7;
+    if (mod == 3)
+        return n == 2;
+    if (mod == 0 && rm == 5)
+        return n == 6; // [rip + disp32]
+    const bool sib = rm == 4;
+    if (sib) {
+        if (n < 3)
+            return false;
+        if (mod == 0 && (b[2] & 7) == 5)
+            return n == 7; // [index*scale + disp32]
+    }
+    if (mod == 1)
+        return n == (sib ? 4 : 3);
+    if (mod == 2)
+        return n == (sib ? 7 : 6);
+    return n == (sib ? 3 : 2);
+}
+
+std::uint64_t scanForReturnAddress(std::uint64_t start, std::uint64_t end, const WordReader &readWordAt,
+                                   const CodeReader &readCode)
+{
+    for (std::uint64_t slot = start & ~std::uint64_t(7); slot + 8 <= end; slot += 8) {
+        std::uint64_t value = 0;
+        if (!readWordAt(slot, &value) || value < kLowestCodeAddress)
+            continue;
+        unsigned char before[8];
+        if (!readCode(value, before))
+            continue;
+        for (int k = 0; k <= 6; ++k) {
+            if (isCallBefore(before + k, 8 - k))
+                return slot;
+        }
+    }
+    return 0;
+}
+
+QByteArray reduceSignaturePiece(const QByteArray &piece)
+{
+    // "::", 8 hexadecimal digits and ";".
+    constexpr int kOffsetPart = 11;
+    if (piece.size() < kOffsetPart)
+        return piece;
+    const QByteArray name = piece.left(piece.size() - kOffsetPart);
+    for (const char *keep : kKeepOffsetModules) {
+        if (name == keep)
+            return piece;
+    }
+    return name + ';';
+}
+
+CallStack walkCallStack(const StackWalkInput &input)
+{
+    CallStack result;
+    if (!input.process)
+        return result;
+    const crash::SymbolEngine symbols(input.process->pid());
+    const WordReader words = [&](std::uint64_t a, std::uint64_t *v) { return readWord(input, a, v); };
+    const CodeReader code = [&](std::uint64_t a, unsigned char b[8]) { return readCodeBefore(input, a, b); };
+    const crash::SymbolEngine::CodeTest isCode = [&](std::uint64_t a) {
+        const crash::MemoryMapping *m = input.process->mappingAt(a);
+        return m && m->executable;
+    };
+
+    QVector<StackFrame> frames;
+    bool complete = false;
+    for (const crash::SymbolEngine::Frame &f :
+         symbols.unwind(input.threadId, input.context, words, isCode, kMaxStackFrames, &complete))
+        frames.append(StackFrame{f.pc, f.sp, false});
+#if defined(__x86_64__)
+    if (frames.isEmpty()) {
+        const greg_t *r = input.context.uc_mcontext.gregs;
+        frames.append(StackFrame{std::uint64_t(r[REG_RIP]), std::uint64_t(r[REG_RSP]), false});
+    }
+#endif
+
+    // Where the frame information ends before the stack does, the scan goes on.
+    if (!complete && frames.last().sp != 0) {
+        std::uint64_t from = frames.last().sp;
+        while (frames.size() < kMaxStackFrames) {
+            const std::uint64_t slot = scanForReturnAddress(from, input.stackEnd, words, code);
+            if (slot == 0)
+                break;
+            std::uint64_t pc = 0;
+            readWord(input, slot, &pc);
+            frames.append(StackFrame{pc, slot + 8, true});
+            from = slot + 8;
+        }
+    }
+
+    int reported = 0;
+    for (int i = 0; i < frames.size(); ++i) {
+        const StackFrame &frame = frames.at(i);
+        if (frame.pc == 0)
+            continue;
+        // A caller's address is a return address: the call itself lies one byte before.
+        const std::uint64_t lookup = i == 0 ? frame.pc : frame.pc - 1;
+        QByteArray line;
+        QByteArray piece;
+        if (const crash::Module *module = crash::moduleAt(input.modules, lookup)) {
+            const QByteArray name = module->fileName().toLocal8Bit();
+            line = format("0x%08llX[%llX] %s: ", (unsigned long long)module->base,
+                          (unsigned long long)(frame.pc - module->base), name.constData());
+            piece = format("%s::%08llx;", name.constData(), (unsigned long long)(frame.pc - module->base));
+        } else {
+            line = format("0x%08llX<unknown module>: ", (unsigned long long)frame.pc);
+        }
+        // The four stack words above the return address, where arguments beyond the registers lie.
+        std::uint64_t args[4] = {};
+        const std::uint64_t argumentsAt = i + 1 < frames.size() ? frames.at(i + 1).sp : 0;
+        for (int w = 0; w < 4 && argumentsAt; ++w)
+            readWord(input, argumentsAt + 8 * std::uint64_t(w), &args[w]);
+
+        const crash::SymbolEngine::Symbol symbol = symbols.symbolAt(lookup);
+        if (symbol.found) {
+            const QByteArray shown = symbol.name.toLocal8Bit().left(4000);
+            line += format("%s[+%llX](0x%llx,0x%llx,0x%llx,0x%llx)", shown.constData(),
+                           (unsigned long long)(frame.pc - symbol.address), (unsigned long long)args[0],
+                           (unsigned long long)args[1], (unsigned long long)args[2], (unsigned long long)args[3]);
+            if (!symbol.file.isEmpty())
+                line += format(" : %s(%d)", symbol.file.toLocal8Bit().constData(), symbol.line);
+            line += "\r\n";
+        } else {
+            line += format("(%lld,%lld,%lld,%lld)\r\n", (long long)args[0], (long long)args[1], (long long)args[2],
+                           (long long)args[3]);
+        }
+        if (frame.scanned && line.size() > 2)
+            line[1] = 'X';
+        result.text += line;
+        if (reported < kSignatureFrames)
+            result.pieces += reduceSignaturePiece(piece.toLower());
+        result.frames.append(frame);
+        result.functions.append(symbol.name);
+        ++reported;
+    }
+    return result;
+}

@@ -1,0 +1,13 @@
+// QorBugReport: started by a crashed program's crash guard with "/buginfo:"; see BugReport.h.
+#include "BugReport.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+int main(int argc, char **argv)
+{
+    // Nothing this process holds reaches the programs it starts, the crashed one's event included.
+    constexpr unsigned kCloseRangeCloexec = 1u << 2;
+    ::syscall(SYS_close_range, 3u, ~0u, kCloseRangeCloexec);
+    return runBugReport(argc, argv);
+}

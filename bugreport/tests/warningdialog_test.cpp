@@ -1,0 +1,82 @@
+// The error dialog in this process: its end values for keys, buttons and the close box, its
+// layout from dialog units and its two bands.
+#include "BugReport.h"
+#include "DialogPixels.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+int answer(const std::function<void(WarningDialog &)> &act)
+{
+    initBugReportResources();
+    WarningDialog dialog;
+    QTimer::singleShot(0, &dialog, [&] { act(dialog); });
+    return dialog.runModal();
+}
+
+void press(QWidget *target, int key)
+{
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(target, &down);
+    QApplication::sendEvent(target, &up);
+}
+
+} // namespace
+
+TEST(WarningDialog, EnterRestartsEscapeAndTheCloseBoxDoNot)
+{
+    struct Case {
+        const char *name;
+        std::function<void(WarningDialog &)> act;
+        int result;
+    };
+    const Case cases[] = {
+        {"Enter", [](WarningDialog &d) { press(d.focusWidget() ? d.focusWidget() : &d, Qt::Key_Return); }, 1},
+        {"Escape", [](WarningDialog &d) { press(&d, Qt::Key_Escape); }, IDCANCEL},
+        {"close box", [](WarningDialog &d) { d.windowHandle() ? (void)d.windowHandle()->close() : (void)d.close(); },
+         IDCANCEL},
+        {"restart button", [](WarningDialog &d) { d.restartButton()->click(); }, 1},
+        {"close button", [](WarningDialog &d) { d.closeButton()->click(); }, 0},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(answer(c.act), c.result) << c.name;
+}
+
+TEST(WarningDialog, LayoutFollowsTheDialogUnitsAndTheBandsSplitFiftyPixelsAboveTheBottom)
+{
+    initBugReportResources();
+    WarningDialog dialog;
+    dialog.show();
+    int splitLine = 0;
+    QImage picture;
+    QTimer::singleShot(0, &dialog, [&] {
+        splitLine = dialog.splitLine();
+        picture = dialog.grab().toImage();
+        dialog.done(0);
+    });
+    dialog.runModal();
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("错误报告"));
+    EXPECT_EQ(dialog.size(), dialog.dialogRect(0, 0, 234, 101).size());
+    EXPECT_EQ(dialog.restartButton()->geometry(), dialog.dialogRect(93, 78, 48, 18));
+    EXPECT_EQ(dialog.closeButton()->geometry(), dialog.dialogRect(162, 78, 48, 18));
+    EXPECT_EQ(dialog.message()->text(), QStringLiteral("程序遇到未知错误，(╯°Д°)╯︵ ┻━┻"));
+    EXPECT_TRUE(dialog.restartButton()->isDefault());
+    ASSERT_EQ(splitLine, dialog.height() - 50);
+    EXPECT_EQ(dialog.bandColorFor(splitLine), WarningDialog::bottomColor());
+    EXPECT_EQ(dialog.bandColorFor(splitLine - 1), WarningDialog::topColor());
+
+    ASSERT_FALSE(picture.isNull());
+    const qreal scale = picture.devicePixelRatio();
+    auto at = [&](int x, int y) { return QColor(picture.pixel(int(x * scale), int(y * scale))); };
+    expectBandsAndIcon(dialog, splitLine, at);
+}
