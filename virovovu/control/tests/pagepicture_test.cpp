@@ -30,12 +30,15 @@ protected:
 
 TEST_F(PagePictureTest, PlacedPictureIsCentredSelectedOneStepAndSwitchesToSelect)
 {
+    qortest::LogCapture log;
     const int id = placePicture(QStringLiteral("http://127.0.0.1:1/a.png"));
     ASSERT_GE(id, 0);
     ASSERT_EQ(page()->strokes().size(), 1);
     const StrokePtr picture = page()->strokes().first();
     EXPECT_EQ(picture->data()->width(), 160);
     EXPECT_EQ(picture->data()->height(), 90);
+    // The picture's address refuses at once; its error picture comes in before the edits below.
+    ASSERT_TRUE(qortest::waitUntil([&] { return log.contains(QStringLiteral("Texture reply failed")); }));
     Point centre;
     widget()->visibleCenter(centre);
     EXPECT_EQ(picture->data()->points().first(), centre);
