@@ -54,7 +54,10 @@ int main(int argc, char *argv[])
     if (mode.isEmpty())
         return 0;
 
-    const QString updater = win32::companionProgramPath(QStringLiteral("tovrin.exe"));
+    // Beside the client, unless the test names another folder's updater.
+    const QString updater = qEnvironmentVariableIsSet("FAKE_MIROVAN_UPDATER")
+                                ? qEnvironmentVariable("FAKE_MIROVAN_UPDATER")
+                                : win32::companionProgramPath(QStringLiteral("tovrin.exe"));
     win32::MessageWindow *window = nullptr;
     window = new win32::MessageWindow(QStringLiteral("LMVWindow"), QStringLiteral("mirovan"),
                                       [&window, updater](MSG *msg, LRESULT *result) {

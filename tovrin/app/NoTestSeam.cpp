@@ -9,7 +9,7 @@ int startPauseMs()
 
 void journalRecordWritten(int) {}
 void recoveryStepDone(int) {}
-void upgradeStateEntered(int, const std::function<void()> &) {}
+void upgradeStateEntered(int, const std::function<void()> &, const std::function<void()> &) {}
 void upgradeResultShown(const std::function<void()> &, const std::function<void()> &) {}
 
 } // namespace testseam

@@ -15,8 +15,9 @@ void journalRecordWritten(int number);
 // Called after recovery step `number` (counted from 1 in this process) is done.
 void recoveryStepDone(int number);
 
-// Called when the upgrade enters a state; `cancel` presses the window's Cancel button.
-void upgradeStateEntered(int state, const std::function<void()> &cancel);
+// Called when the upgrade enters a state; `cancel` presses the window's Cancel button, `close`
+// closes the window.
+void upgradeStateEntered(int state, const std::function<void()> &cancel, const std::function<void()> &close);
 
 // Called once the window shows a result; `press` presses its button, `close` closes it.
 void upgradeResultShown(const std::function<void()> &press, const std::function<void()> &close);

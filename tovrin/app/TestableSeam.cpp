@@ -8,7 +8,8 @@
 
 // QOR_TEST_KILL_AT=N: SIGKILL right after journal record N. QOR_TEST_KILL_RECOVERY_AT=N: SIGKILL
 // after recovery step N. QOR_TEST_CANCEL_AT_STATE=S: press Cancel when state S starts.
-// QOR_TEST_RESULT_PRESS: "button" (default) presses the result button, "close" closes the window,
+// QOR_TEST_CLOSE_INSTEAD: close the window there instead. QOR_TEST_KILL_IN_STATE=S: SIGKILL when
+// state S starts. QOR_TEST_RESULT_PRESS: "button" (default) presses the result button, "close" closes the window,
 // "none" leaves it.
 namespace testseam {
 
@@ -44,13 +45,14 @@ void recoveryStepDone(int number)
     killAt("QOR_TEST_KILL_RECOVERY_AT", number);
 }
 
-void upgradeStateEntered(int state, const std::function<void()> &cancel)
+void upgradeStateEntered(int state, const std::function<void()> &cancel, const std::function<void()> &close)
 {
     static bool cancelled = false;
     if (!cancelled && state == envNumber("QOR_TEST_CANCEL_AT_STATE")) {
         cancelled = true;
-        QTimer::singleShot(0, cancel);
+        QTimer::singleShot(0, qEnvironmentVariableIsSet("QOR_TEST_CLOSE_INSTEAD") ? close : cancel);
     }
+    killAt("QOR_TEST_KILL_IN_STATE", state);
 }
 
 void upgradeResultShown(const std::function<void()> &press, const std::function<void()> &close)

@@ -146,10 +146,9 @@ int UpgradeRunner::doLoop(int result)
         currentState = state;
         nextState = 0;
         log(QStringLiteral("upgrade runner doloop, state:%1, result:%2").arg(state).arg(entered));
-        testseam::upgradeStateEntered(state, [this] {
-            if (dialog)
-                dialog->buttonPressed();
-        });
+        QPointer<ui::UpgradeDialog> shown(dialog.get());
+        testseam::upgradeStateEntered(state, [shown] { if (shown) shown->buttonPressed(); },
+                                      [shown] { if (shown) shown->close(); });
         result = runState(state, result);
     } while (result != Pending && nextState != 0);
     if (nextState != 0)
