@@ -44,6 +44,17 @@ bool renameOver(const QString &from, const QString &to)
     return ::rename(native(from).constData(), native(to).constData()) == 0;
 }
 
+// Puts a kept file back in place. Both names may still be links of one file (killed between the
+// link and the rename over the target): rename(2) then does nothing, so the extra name goes.
+bool restore(const QString &backup, const QString &target)
+{
+    struct stat a {}, b {};
+    if (::lstat(native(backup).constData(), &a) == 0 && ::lstat(native(target).constData(), &b) == 0
+        && a.st_dev == b.st_dev && a.st_ino == b.st_ino)
+        return removeIfThere(backup);
+    return renameOver(backup, target);
+}
+
 // A product path as one stable text: the real folder and the file's own name.
 QString canonicalProductPath(const QString &path)
 {
@@ -103,10 +114,10 @@ bool UpgradeJournal::undoRecord(const QJsonObject &r)
     if (target.isEmpty() || backup.isEmpty())
         return false;
     if (kind == QLatin1String("delete"))
-        return !exists(backup) || renameOver(backup, target);
+        return !exists(backup) || restore(backup, target);
     removeIfThere(target + QStringLiteral(".new"));
     if (exists(backup))
-        return renameOver(backup, target);
+        return restore(backup, target);
     return existed || removeIfThere(target);
 }
 

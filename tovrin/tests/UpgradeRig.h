@@ -11,6 +11,12 @@
 
 #include <memory>
 
+#include <ostream>
+
+// Readable failures.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList &l, std::ostream *os) { *os << l.join(QStringLiteral(", ")).toStdString(); }
+
 namespace tovrintest {
 
 enum class Layout { SameFolder, ProductBeside };

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -226,6 +227,7 @@ TEST_P(UpgradeTest, KilledAnywhereTheProductStartsWholeVersionOneOrTwo)
     for (int state : {2, 4, 8, 10, 12})
         kills.append({QStringLiteral("QOR_TEST_KILL_IN_STATE"), state});
     bool ranToEnd = false;
+    QSet<QString> seen;
     for (const Kill &kill : kills) {
         SCOPED_TRACE((kill.variable + QLatin1Char('=') + QString::number(kill.at)).toStdString());
         if (kill.variable == QLatin1String("QOR_TEST_KILL_AT") && ranToEnd)
@@ -251,6 +253,7 @@ TEST_P(UpgradeTest, KilledAnywhereTheProductStartsWholeVersionOneOrTwo)
         const QJsonObject last = records.last();
         EXPECT_EQ(last.value("argv").toArray().first().toString(), "--from-test");
         const QString version = last.value("version").toString();
+        seen.insert(version);
         if (version == kV2) {
             expectV2();
         } else {
@@ -258,7 +261,13 @@ TEST_P(UpgradeTest, KilledAnywhereTheProductStartsWholeVersionOneOrTwo)
             expectV1Intact();
         }
         EXPECT_EQ(rig->leftovers(), QStringList());
+        // A journal the product's own start did not need is settled by the next updater run,
+        // whatever it was asked, and changes nothing more.
+        EXPECT_EQ(rig->runUpdater({}).exitCode, 255);
         EXPECT_EQ(QDir(rig->root() + "/data/tovrin/journal").entryList(QDir::Files), QStringList());
+        EXPECT_EQ(rig->installedVersion(), version);
+        EXPECT_EQ(rig->leftovers(), QStringList());
     }
     EXPECT_TRUE(ranToEnd);
+    EXPECT_EQ(seen, (QSet<QString>{kV1, kV2})); // kills fell before and after the commit
 }
