@@ -1,8 +1,9 @@
 // The client as the updater sees it, for tests. Every start appends a line to $FAKE_MIROVAN_RECORD
 // with its arguments and its own file version. With "--check=auto" or "--check=manual" it
 // registers "LMVWindow", starts the updater beside it for a check, and records the update notice
-// it receives (answering $FAKE_MIROVAN_REPLY, 0 by default); a notice that needs an update starts
-// the upgrade beside it and ends this process, as the client does. Any other start ends at once.
+// it receives (answering $FAKE_MIROVAN_REPLY, 0 by default; $FAKE_MIROVAN_MASTERPID stands in for
+// its process id on the updater's command line); a notice that needs an update starts
+// the upgrade beside it (unless $FAKE_MIROVAN_UPGRADE is 0) and ends this process, as the client does. Any other start ends at once.
 #include "win32/msg/MessageWindow.h"
 #include "win32/process/Process.h"
 #include "win32/sysinfo/FileVersion.h"
@@ -12,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTimer>
 
 namespace {
@@ -31,7 +33,7 @@ QStringList updaterArguments(const QString &mode, const QString &action, HWND hw
 {
     return {QStringLiteral("--mode=%1").arg(mode), QStringLiteral("--action=%1").arg(action),
             QStringLiteral("--guid=%1").arg(qEnvironmentVariable("FAKE_MIROVAN_GUID", QStringLiteral("0123456789abcdef0123456789abcdef"))),
-            QStringLiteral("--masterpid=%1").arg(QCoreApplication::applicationPid()),
+            QStringLiteral("--masterpid=%1").arg(qEnvironmentVariable("FAKE_MIROVAN_MASTERPID", QString::number(QCoreApplication::applicationPid()))),
             QStringLiteral("--lang=%1").arg(qEnvironmentVariable("FAKE_MIROVAN_LANG", QStringLiteral("cn"))),
             QStringLiteral("--masterhwnd=%1").arg(hwnd)};
 }
@@ -72,15 +74,22 @@ int main(int argc, char *argv[])
         record(line);
         *result = qEnvironmentVariableIntValue("FAKE_MIROVAN_REPLY");
         const QJsonObject notice = QJsonDocument::fromJson(bytes).object();
-        if (notice.value(QStringLiteral("needUpdate")).toBool() && *result >= 0) {
+        if (notice.value(QStringLiteral("needUpdate")).toBool() && *result >= 0
+            && qEnvironmentVariable("FAKE_MIROVAN_UPGRADE") != QLatin1String("0")) {
             const QString upgradeMode = notice.value(QStringLiteral("isManual")).toBool() ? QStringLiteral("manual")
                                                                                           : QStringLiteral("auto");
             win32::startDetached(updater, updaterArguments(upgradeMode, QStringLiteral("upgrade"), window->hwnd()));
         }
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        // The answer travels back after this returns; the client ends a moment later, as the
+        // real one does after its own prompt.
+        QTimer::singleShot(500, qApp, &QCoreApplication::quit);
         return true;
     }, &app);
-    win32::startDetached(updater, updaterArguments(mode, QStringLiteral("checkupdate"), window->hwnd()));
+    // The check is this process's child: when it has ended, any notice has been handled.
+    auto *check = new QProcess(&app);
+    QObject::connect(check, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), &app,
+                     [] { QTimer::singleShot(500, qApp, &QCoreApplication::quit); });
+    check->start(updater, updaterArguments(mode, QStringLiteral("checkupdate"), window->hwnd()));
     QTimer::singleShot(kGiveUpMs, &app, &QCoreApplication::quit);
     return app.exec();
 }

@@ -52,12 +52,13 @@ void DataReporter::reportKeyEvent(int event, int errcode, const QString &descrip
         {QStringLiteral("mode"), mode_},
         {QStringLiteral("currentVersion"), currentVersion_},
     };
-    // Every value is percent-encoded, so "&", "=" or "+" in it stay inside their item.
+    // Values are percent-encoded where the query syntax needs it: "&", "=", "+", "#" and blanks
+    // never leave their item.
     QString text;
     for (const auto &item : items) {
         if (!text.isEmpty())
             text += QLatin1Char('&');
-        text += item.first + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(item.second));
+        text += item.first + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(item.second, "!$'()*,;:@/?"));
     }
     url.setQuery(text, QUrl::StrictMode);
     qInfo() << QStringLiteral("DataReporter::reportKeyEvent urlString=%1").arg(url.toString(QUrl::FullyEncoded));
