@@ -178,6 +178,8 @@ TEST_F(CheckTest, FormValuesArePercentEncodedAndUnsafeAddressesRefused)
     ASSERT_EQ(rig.server().checkBodies().size(), 1);
     const QString body = QString::fromUtf8(rig.server().checkBodies().first());
     EXPECT_TRUE(body.contains("&guid=g%26tn%3D9&inner_institution_id=a%20b%3Dc&tn=7")) << body.toStdString();
+    // Handle 1 names no window of the client: the notice is not delivered.
+    EXPECT_TRUE(run.log.contains("notify to master failed")) << run.log.toStdString();
 
     for (const char *address : {"http://updates.example.com/check", "ftp://127.0.0.1/check", "file:///etc/passwd"}) {
         SCOPED_TRACE(address);

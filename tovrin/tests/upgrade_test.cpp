@@ -2,6 +2,7 @@
 
 #include "TestSupport.h"
 #include "UpdateFixture.h"
+#include "win32/registry/Registry.h"
 
 #include <QDir>
 #include <QFile>
@@ -142,6 +143,12 @@ TEST_P(UpgradeTest, CheckNoticeUpgradeAndOpenClientStartsVersionTwo)
     ASSERT_TRUE(qortest::waitUntil([&] { return rig->history("LastUpgradeStatus") == "0"; }, 30000));
     expectV2();
     EXPECT_FALSE(QFile::exists(rig->productDir() + "/data/old.txt"));
+    QString displayVersion;
+    qputenv("XDG_CONFIG_HOME", (rig->root() + "/config").toUtf8());
+    EXPECT_TRUE(win32::RegQueryValue("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\mirovan",
+                                     "DisplayVersion", displayVersion));
+    qunsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(displayVersion, kV2);
     EXPECT_EQ(rig->leftovers(), QStringList());
     EXPECT_TRUE(rig->sentinelIntact());
 }
