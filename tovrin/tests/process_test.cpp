@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "UpdateFixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QProcess>
@@ -150,4 +151,21 @@ TEST(UpdaterSafety, PackagesThatReachOutsideAreRefused)
         EXPECT_EQ(rig.installedVersion(), "1.0.0.1");
         EXPECT_EQ(rig.leftovers(), QStringList());
     }
+}
+
+TEST(UpdaterLog, RecordsAndTheTenNewestLogsKept)
+{
+    UpgradeRig rig;
+    rig.installV1();
+    QDir().mkpath(rig.dataDir());
+    for (int i = 0; i < 12; ++i)
+        qortest::writeFile(rig.dataDir() + QStringLiteral("/old_%1.log").arg(i), "old");
+    const RunResult run = rig.runUpdater({"--mode=auto", "--action=upgrade", "--guid=g", "--masterpid=1", "--masterhwnd=1", "--lang=en"});
+    EXPECT_EQ(run.exitCode, 255); // no description saved: the runner cannot start
+    EXPECT_TRUE(run.log.startsWith("Info: \"mainapplication initialize\" (:0, ) ")) << run.log.left(200).toStdString();
+    EXPECT_TRUE(run.log.contains("Critical: \"main runner init error, action:upgrade\" (:0, ) "));
+    for (const QString &record : run.log.split("\r\n\n", Qt::SkipEmptyParts))
+        EXPECT_FALSE(record.contains('\n')) << record.toStdString();
+    EXPECT_EQ(QDir(rig.dataDir()).entryList({"*.log"}, QDir::Files).size(), 10);
+    EXPECT_TRUE(QFile::exists(rig.newestLog()));
 }

@@ -36,6 +36,15 @@ public:
         tree = rig->buildV2Tree();
         full = rig->zipFolder(tree);
         upgrade = rig->zipFolder(tree);
+        thirdpartyTree = rig->root() + "/build/thirdparty";
+        qortest::writeFile(thirdpartyTree + "/plugins/extra.so", "third party plugin");
+        thirdparty = rig->zipFolder(thirdpartyTree);
+    }
+
+    QJsonObject thirdpartyPackage(const QString &versionRequired) const
+    {
+        return UpdateFixture::package(rig->server().packageUrl(QStringLiteral("tp.zip")), UpdateFixture::md5OfBytes(thirdparty),
+                                      UpdateFixture::fileGroup(thirdpartyTree), versionRequired);
     }
 
     QJsonObject fullPackage(const QString &md5 = QString(), QJsonArray group = QJsonArray()) const
@@ -78,6 +87,7 @@ public:
     {
         rig->server().addPackage(QStringLiteral("full.zip"), full, fullDelivery);
         rig->server().addPackage(QStringLiteral("upgrade.zip"), upgrade);
+        rig->server().addPackage(QStringLiteral("tp.zip"), thirdparty);
     }
 
     void expectV1Intact()
@@ -105,6 +115,8 @@ public:
     QString tree;
     QByteArray full;
     QByteArray upgrade;
+    QString thirdpartyTree;
+    QByteArray thirdparty;
 };
 
 QProcessEnvironment env(std::initializer_list<std::pair<const char *, QString>> values)
@@ -194,6 +206,16 @@ TEST_P(UpgradeTest, ResultsOfFailuresAndFallbacks)
          Delivery::Cut, {}, "4", false},
         {"cancel during the download", [&](UpgradeTest &t) { return UpdateFixture::description(kV2, t.fullPackage()); },
          Delivery::Throttled, env({{"QOR_TEST_CANCEL_AT_STATE", "3"}}), "3", false},
+        {"a thirdparty package follows the main one",
+         [&](UpgradeTest &t) {
+             return UpdateFixture::description(kV2, t.fullPackage(), t.upgradePackage(), t.thirdpartyPackage(kV1));
+         },
+         Delivery::Whole, {}, "0", true},
+        {"a thirdparty package for a newer installation undoes the main one",
+         [&](UpgradeTest &t) {
+             return UpdateFixture::description(kV2, t.fullPackage(), t.upgradePackage(), t.thirdpartyPackage("9.0.0.0"));
+         },
+         Delivery::Whole, {}, "7", false},
         {"installed version is the target",
          [&](UpgradeTest &t) { return UpdateFixture::description(kV1, t.fullPackage()); }, Delivery::Whole, {}, "2", false},
         {"closing the window cancels and quits",
@@ -214,6 +236,8 @@ TEST_P(UpgradeTest, ResultsOfFailuresAndFallbacks)
             expectV2();
         else
             expectV1Intact();
+        const bool withThirdparty = QString::fromLatin1(c.name).startsWith("a thirdparty package follows");
+        EXPECT_EQ(QFile::exists(rig->productDir() + "/plugins/extra.so"), withThirdparty);
         EXPECT_EQ(rig->leftovers(), QStringList());
         EXPECT_TRUE(rig->sentinelIntact());
     }
