@@ -201,3 +201,20 @@ TEST_F(CheckTest, AStalledCheckEndsAfterTheTransferTimeout)
     EXPECT_TRUE(run.log.contains("checkrunner download failed, error:")) << run.log.toStdString();
     EXPECT_FALSE(QFile::exists(rig.dataDir() + "/update.json"));
 }
+
+TEST_F(CheckTest, WithEnableProxyRequestsGoThroughTheConfiguredProxy)
+{
+    // Qt never proxies loopback addresses, so the service is named by a host only the proxy sees.
+    qortest::TestHttpServer proxy;
+    ASSERT_TRUE(proxy.start());
+    rig.setSetting("UpdateUrl", "https://updates.test/update/check");
+    rig.setSetting("EnableProxy", "yes");
+    rig.setSetting("ProxyPort", QString::number(proxy.port()));
+    const RunResult run = rig.runUpdater({"--mode=auto", "--action=checkupdate", "--guid=g", "--masterpid=1",
+                                          "--masterhwnd=1", "--lang=en"});
+    EXPECT_EQ(run.exitCode, 255);
+    ASSERT_FALSE(proxy.requests().isEmpty()) << run.log.toStdString();
+    EXPECT_EQ(proxy.requests().first().method, "CONNECT");
+    EXPECT_EQ(proxy.requests().first().target, "updates.test:443");
+    EXPECT_TRUE(run.log.contains("checkrunner download failed, error:"));
+}
