@@ -3,6 +3,7 @@
 #include "app/MainApplication.h"
 #include "common/FileDigest.h"
 #include "common/WinHelpers.h"
+#include "runner/FileSteps.h"
 #include "runner/UpgradeJournal.h"
 
 #include <QDebug>
@@ -10,78 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace runner {
-
-namespace {
-
-QByteArray native(const QString &path)
-{
-    return QFile::encodeName(path);
-}
-
-bool linkTo(const QString &from, const QString &to)
-{
-    return ::link(native(from).constData(), native(to).constData()) == 0;
-}
-
-bool renameOver(const QString &from, const QString &to)
-{
-    return ::rename(native(from).constData(), native(to).constData()) == 0;
-}
-
-// Undo's own renames tolerate having run before.
-bool pathExists(const QString &path)
-{
-    struct stat st {};
-    return ::lstat(native(path).constData(), &st) == 0;
-}
-
-} // namespace
-
-bool copyFileDurably(const QString &from, const QString &to)
-{
-    const int in = ::open(native(from).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return false;
-    struct stat st {};
-    ::fstat(in, &st);
-    const int out = ::open(native(to).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 07777);
-    if (out < 0) {
-        ::close(in);
-        return false;
-    }
-    bool ok = true;
-    char buffer[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        if (n == 0)
-            break;
-        for (ssize_t written = 0; written < n;) {
-            const ssize_t w = ::write(out, buffer + written, size_t(n - written));
-            if (w <= 0) {
-                ok = false;
-                break;
-            }
-            written += w;
-        }
-        if (!ok)
-            break;
-    }
-    ok = ok && ::fchmod(out, st.st_mode & 07777) == 0 && ::fdatasync(out) == 0;
-    ::close(out);
-    ::close(in);
-    if (!ok)
-        ::unlink(native(to).constData());
-    return ok;
-}
 
 UpgradeCommand::UpgradeCommand(const QString &n, const QString &m, const QString &d) : name(n), md5(m), dest(d)
 {
@@ -163,9 +94,7 @@ bool MoveCommand::execute()
         }
         changed = true;
     }
-    const QString staged = targetPath + QStringLiteral(".new");
-    if (!copyFileDurably(sourcePath, staged) || !renameOver(staged, targetPath)) {
-        QFile::remove(staged);
+    if (!placeCopy(sourcePath, targetPath)) {
         qCritical() << QStringLiteral("%1 command move file to dest failed, file:%2").arg(prefix, targetPath);
         return false;
     }

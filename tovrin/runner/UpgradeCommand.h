@@ -76,7 +76,4 @@ private:
     QString backupPath;
 };
 
-// Copies `from` to `to` (replacing it) with `from`'s permission bits, flushed to disk.
-bool copyFileDurably(const QString &from, const QString &to);
-
 } // namespace runner

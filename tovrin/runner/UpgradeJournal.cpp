@@ -1,6 +1,7 @@
 #include "runner/UpgradeJournal.h"
 
 #include "app/TestSeam.h"
+#include "runner/FileSteps.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -28,32 +29,10 @@ QByteArray native(const QString &path)
     return QFile::encodeName(path);
 }
 
-bool exists(const QString &path)
-{
-    struct stat st {};
-    return ::lstat(native(path).constData(), &st) == 0;
-}
-
-bool removeIfThere(const QString &path)
-{
-    return ::unlink(native(path).constData()) == 0 || errno == ENOENT;
-}
-
-bool renameOver(const QString &from, const QString &to)
-{
-    return ::rename(native(from).constData(), native(to).constData()) == 0;
-}
-
-// Puts a kept file back in place. Both names may still be links of one file (killed between the
-// link and the rename over the target): rename(2) then does nothing, so the extra name goes.
-bool restore(const QString &backup, const QString &target)
-{
-    struct stat a {}, b {};
-    if (::lstat(native(backup).constData(), &a) == 0 && ::lstat(native(target).constData(), &b) == 0
-        && a.st_dev == b.st_dev && a.st_ino == b.st_ino)
-        return removeIfThere(backup);
-    return renameOver(backup, target);
-}
+using runner::pathExists;
+using runner::removeIfThere;
+using runner::renameOver;
+using runner::restore;
 
 // A product path as one stable text: the real folder and the file's own name.
 QString canonicalProductPath(const QString &path)
@@ -114,9 +93,9 @@ bool UpgradeJournal::undoRecord(const QJsonObject &r)
     if (target.isEmpty() || backup.isEmpty())
         return false;
     if (kind == QLatin1String("delete"))
-        return !exists(backup) || restore(backup, target);
+        return !pathExists(backup) || restore(backup, target);
     removeIfThere(target + QStringLiteral(".new"));
-    if (exists(backup))
+    if (pathExists(backup))
         return restore(backup, target);
     return existed || removeIfThere(target);
 }

@@ -6,7 +6,7 @@
 #include "app/MainApplication.h"
 #include "common/UpdateInfoManager.h"
 #include "data_report/DataReporter.h"
-#include "runner/UpgradeCommand.h"
+#include "runner/FileSteps.h"
 #include "runner/UpgradeJournal.h"
 #include "win32/registry/Registry.h"
 
@@ -15,32 +15,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cstdio>
-#include <unistd.h>
-
 namespace runner {
 
 namespace {
-
-QByteArray native(const QString &path)
-{
-    return QFile::encodeName(path);
-}
-
-bool linkTo(const QString &from, const QString &to)
-{
-    return ::link(native(from).constData(), native(to).constData()) == 0;
-}
-
-// Puts a copy of `source` at `target` without a moment where `target` is missing.
-bool placeCopy(const QString &source, const QString &target)
-{
-    const QString staged = target + QStringLiteral(".new");
-    if (copyFileDurably(source, staged) && ::rename(native(staged).constData(), native(target).constData()) == 0)
-        return true;
-    QFile::remove(staged);
-    return false;
-}
 
 const char *resultDescription(int result)
 {
