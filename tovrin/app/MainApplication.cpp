@@ -138,6 +138,9 @@ bool MainApplication::initialize()
         qCritical() << QStringLiteral("parse commandline error");
         return false;
     }
+    // A silent update always speaks Chinese; its device id as guid comes with the silent runner.
+    if (mode_ == QLatin1String("silent") && action_ == QLatin1String("silentupdate"))
+        lang_ = QStringLiteral("cn");
     if (action_ == QLatin1String("installtask") || action_ == QLatin1String("uninstalltask")
         || action_ == QLatin1String("updatetask")) {
         multiInstance_ = false;

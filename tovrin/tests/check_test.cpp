@@ -181,6 +181,12 @@ TEST_F(CheckTest, FormValuesArePercentEncodedAndUnsafeAddressesRefused)
     // Handle 1 names no window of the client: the notice is not delivered.
     EXPECT_TRUE(run.log.contains("notify to master failed")) << run.log.toStdString();
 
+    // A redirect away from this machine over plain http is not followed.
+    rig.server().http().route("/update/check", qortest::TestHttpServer::Response::redirect("http://updates.example.com/check"));
+    run = rig.runUpdater({"--mode=auto", "--action=checkupdate", "--guid=g", "--masterpid=1", "--masterhwnd=1", "--lang=en"});
+    EXPECT_TRUE(run.log.contains("downloader redirect refused, url:http://updates.example.com/check")) << run.log.toStdString();
+    EXPECT_TRUE(run.log.contains("checkrunner download failed, error:5"));
+
     for (const char *address : {"http://updates.example.com/check", "ftp://127.0.0.1/check", "file:///etc/passwd"}) {
         SCOPED_TRACE(address);
         rig.setSetting("UpdateUrl", QString::fromLatin1(address));
@@ -188,7 +194,7 @@ TEST_F(CheckTest, FormValuesArePercentEncodedAndUnsafeAddressesRefused)
         EXPECT_TRUE(run.log.contains("updateinfo downloader initialize failed"));
         EXPECT_TRUE(run.log.contains("checkrunner startdownload failed"));
     }
-    EXPECT_EQ(rig.server().checkBodies().size(), 1);
+    EXPECT_EQ(rig.server().checkBodies().size(), 2);
 }
 
 TEST_F(CheckTest, AStalledCheckEndsAfterTheTransferTimeout)

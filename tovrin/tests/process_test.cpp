@@ -98,6 +98,7 @@ TEST(UpdaterSafety, PackagesThatReachOutsideAreRefused)
         std::function<void(QJsonArray &, const QString &tree)> change;
         bool zipEscape;
         const char *result;
+        const char *upgradeDir = ".";
     };
     const Case cases[] = {
         {"destination above the product folder",
@@ -124,11 +125,13 @@ TEST(UpdaterSafety, PackagesThatReachOutsideAreRefused)
          },
          false, "2"},
         {"an archive entry that climbs out", [](QJsonArray &, const QString &) {}, true, "6"},
+        {"an upgrade folder that does not exist", [](QJsonArray &, const QString &) {}, false, "2", "missing"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         UpgradeRig rig;
         rig.installV1();
+        rig.setSetting("UpgradeDir", QString::fromLatin1(c.upgradeDir));
         const QString tree = rig.buildV2Tree();
         QJsonArray group = UpdateFixture::fileGroup(tree);
         c.change(group, tree);

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -90,8 +91,17 @@ public:
         rig->server().addPackage(QStringLiteral("tp.zip"), thirdparty);
     }
 
+    // In the layout with the product beside, the updater's own settings stood in for the
+    // product's while the upgrade ran and are gone again.
+    void expectNoStandIns()
+    {
+        if (GetParam() == Layout::ProductBeside)
+            EXPECT_FALSE(QFile::exists(rig->productDir() + "/tovrin.ini"));
+    }
+
     void expectV1Intact()
     {
+        expectNoStandIns();
         EXPECT_EQ(rig->installedVersion(), kV1);
         EXPECT_EQ(qortest::readFile(rig->productDir() + "/data/readme.txt"), "version one");
         EXPECT_EQ(qortest::readFile(rig->productDir() + "/data/old.txt"), "only in version one");
@@ -100,6 +110,7 @@ public:
 
     void expectV2()
     {
+        expectNoStandIns();
         EXPECT_EQ(rig->installedVersion(), kV2);
         EXPECT_EQ(qortest::readFile(rig->productDir() + "/data/readme.txt"), "version two");
         EXPECT_EQ(qortest::readFile(rig->productDir() + "/lib/libplugin.so"), "plugin of version two");
@@ -192,6 +203,13 @@ TEST_P(UpgradeTest, ResultsOfFailuresAndFallbacks)
          [&](UpgradeTest &t) {
              return UpdateFixture::description(kV2, t.fullPackage(),
                                                t.upgradePackage(QString(), withWrongDigest(t.upgradeGroup(), 0)));
+         },
+         Delivery::Whole, {}, "0", true},
+        {"two kinds with one download name",
+         [&](UpgradeTest &t) {
+             QJsonObject upgrade = t.upgradePackage(UpdateFixture::md5OfBytes(t.full), withWrongDigest(t.upgradeGroup(), 0));
+             upgrade.insert("download_url", t.rig->server().packageUrl(QStringLiteral("full.zip")));
+             return UpdateFixture::description(kV2, t.fullPackage(), upgrade);
          },
          Delivery::Whole, {}, "0", true},
         {"bad full digest", [&](UpgradeTest &t) { return UpdateFixture::description(kV2, t.fullPackage(badMd5)); },
@@ -301,4 +319,22 @@ TEST_P(UpgradeTest, KilledAnywhereTheProductStartsWholeVersionOneOrTwo)
     }
     EXPECT_TRUE(ranToEnd);
     EXPECT_EQ(seen, (QSet<QString>{kV1, kV2})); // kills fell before and after the commit
+}
+
+TEST_P(UpgradeTest, KilledDuringTheDownloadTheProductStartsVersionOne)
+{
+    serve(Delivery::Hang);
+    rig->writeDescription(UpdateFixture::description(kV2, fullPackage()));
+    QProcess upgrade;
+    upgrade.setProcessEnvironment(rig->environment());
+    upgrade.start(rig->appDir() + "/tovrin", rig->upgradeArguments());
+    ASSERT_TRUE(qortest::waitUntil([&] { return rig->server().packageRequests(QStringLiteral("full.zip")) > 0; }, 20000));
+    upgrade.kill(); // SIGKILL, mid-transfer
+    ASSERT_TRUE(upgrade.waitForFinished(10000));
+    const RunResult start = rig->runProgram(rig->productPath(), {QStringLiteral("--after-kill")});
+    EXPECT_EQ(start.exitCode, 0);
+    EXPECT_EQ(rig->records().last().value("version").toString(), kV1);
+    EXPECT_EQ(rig->records().last().value("argv").toArray().first().toString(), "--after-kill");
+    expectV1Intact();
+    EXPECT_EQ(rig->leftovers(), QStringList());
 }
