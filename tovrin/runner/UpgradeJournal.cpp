@@ -11,6 +11,8 @@
 #include <QJsonDocument>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -154,6 +156,17 @@ QString UpgradeJournal::recoverAll(const QString &selfPath)
     const QString self = canonicalProductPath(selfPath);
     QString standingFor;
     int step = 0;
+    // A journal still under its temporary name was never used: its maker died before it began.
+    for (const QString &name : dir.entryList({QStringLiteral("*.journal.tmp*")}, QDir::Files)) {
+        const pid_t maker = pid_t(name.mid(name.lastIndexOf(QStringLiteral(".tmp")) + 4).toInt());
+        if (maker > 0 && (::kill(maker, 0) == 0 || errno == EPERM))
+            continue; // its maker may be about to lock it
+        const int fd = ::open(native(dir.absoluteFilePath(name)).constData(), O_RDWR | O_CLOEXEC);
+        if (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(native(dir.absoluteFilePath(name)).constData());
+        if (fd >= 0)
+            ::close(fd);
+    }
     const QStringList names = dir.entryList({QStringLiteral("*.journal")}, QDir::Files, QDir::Name);
     for (const QString &name : names) {
         const QString path = dir.absoluteFilePath(name);

@@ -85,6 +85,11 @@ void UpgradeRig::writeIni()
 void UpgradeRig::installV1()
 {
     ASSERT_TRUE(copyExecutable(qortest::binDir() + QStringLiteral("/fake_mirovan_v1"), productPath()));
+    if (layout_ == Layout::ProductBeside) {
+        // A library of the updater's own whose name the product's folder also holds.
+        qortest::writeFile(appDir() + QStringLiteral("/lib/libshared.so.1"), "the updater's copy");
+        qortest::writeFile(productDir() + QStringLiteral("/lib/libshared.so.1"), "the product's copy");
+    }
     qortest::writeFile(productDir() + QStringLiteral("/data/readme.txt"), "version one");
     qortest::writeFile(productDir() + QStringLiteral("/data/old.txt"), "only in version one");
 }

@@ -95,8 +95,10 @@ public:
     // product's while the upgrade ran and are gone again.
     void expectNoStandIns()
     {
-        if (GetParam() == Layout::ProductBeside)
-            EXPECT_FALSE(QFile::exists(rig->productDir() + "/tovrin.ini"));
+        if (GetParam() != Layout::ProductBeside)
+            return;
+        EXPECT_FALSE(QFile::exists(rig->productDir() + "/tovrin.ini"));
+        EXPECT_EQ(qortest::readFile(rig->productDir() + "/lib/libshared.so.1"), "the product's copy");
     }
 
     void expectV1Intact()
