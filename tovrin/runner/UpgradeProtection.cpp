@@ -46,9 +46,15 @@ bool UpgradeRunner::protectBeforeUpgrade()
     protectedExePath = protectExePath + QStringLiteral(".protect");
     qInfo() << QStringLiteral("upgrade protect exe path: %1").arg(protectExePath);
     qInfo() << QStringLiteral("upgrade protected exe path: %1").arg(protectedExePath);
-    if (QFileInfo::exists(protectedExePath)) {
+    if (pathExists(protectedExePath)) {
+        // No journal owns it (journals are settled at start): a leftover of something else. The
+        // program goes back in place when it is missing, the extra name goes otherwise, and the
+        // protection is made anew, so the upgrade never writes into a copy nobody puts back.
         qInfo() << QStringLiteral("upgrade protected exe exists.");
-        return true;
+        if (pathExists(protectExePath) ? !removeIfThere(protectedExePath) : !renameOver(protectedExePath, protectExePath)) {
+            qCritical() << QStringLiteral("upgrade move protected exe failed.");
+            return false;
+        }
     }
     UpgradeJournal &journal = UpgradeJournal::live();
     if (!journal.begin(protectExePath))

@@ -172,3 +172,25 @@ TEST(UpdaterLog, RecordsAndTheTenNewestLogsKept)
     EXPECT_EQ(QDir(rig.dataDir()).entryList({"*.log"}, QDir::Files).size(), 10);
     EXPECT_TRUE(QFile::exists(rig.newestLog()));
 }
+
+TEST(UpdaterInstances, ASecondCheckQuitsButAnUpgradeGoesAhead)
+{
+    UpgradeRig rig;
+    rig.installV1();
+    rig.server().http().route("/update/check", qortest::TestHttpServer::Response::hanging());
+    const QStringList check = {"--mode=auto", "--action=checkupdate", "--guid=g", "--masterpid=1", "--masterhwnd=1", "--lang=en"};
+    QProcess first;
+    first.setProcessEnvironment(rig.environment());
+    first.start(rig.appDir() + "/tovrin", check);
+    ASSERT_TRUE(qortest::waitUntil([&] { return !rig.server().checkBodies().isEmpty(); }, 20000));
+
+    const RunResult second = rig.runUpdater(check);
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_TRUE(second.log.contains("checkupdate server already exists"));
+    EXPECT_TRUE(second.log.contains("multi instance running, quit now"));
+    const RunResult upgrade = rig.runUpdater(rig.upgradeArguments());
+    EXPECT_EQ(upgrade.exitCode, 255); // past the instance checks: it stops only for want of a description
+    EXPECT_TRUE(upgrade.log.contains("parse updateinfo config error")) << upgrade.log.toStdString();
+    first.kill();
+    first.waitForFinished();
+}

@@ -340,3 +340,14 @@ TEST_P(UpgradeTest, KilledDuringTheDownloadTheProductStartsVersionOne)
     expectV1Intact();
     EXPECT_EQ(rig->leftovers(), QStringList());
 }
+
+TEST_P(UpgradeTest, ALeftoverProtectedCopyIsNotWhereTheUpgradeGoes)
+{
+    serve();
+    qortest::writeFile(rig->productPath() + ".protect", "a stray copy");
+    rig->writeDescription(UpdateFixture::description(kV2, fullPackage()));
+    rig->runUpdater(rig->upgradeArguments(), env({{"QOR_TEST_RESULT_PRESS", "close"}}));
+    EXPECT_EQ(rig->history("LastUpgradeStatus"), "0");
+    expectV2();
+    EXPECT_EQ(rig->leftovers(), QStringList());
+}
