@@ -2,7 +2,7 @@
 // with its arguments and its own file version. With "--check=auto" or "--check=manual" it
 // registers "LMVWindow", starts the updater beside it for a check, and records the update notice
 // it receives (answering $FAKE_MIROVAN_REPLY, 0 by default; $FAKE_MIROVAN_MASTERPID stands in for
-// its process id on the updater's command line); a notice that needs an update starts
+// its process id on the updater's command line, $FAKE_MIROVAN_NOTIFY is passed as "--notify"); a notice that needs an update starts
 // the upgrade beside it (unless $FAKE_MIROVAN_UPGRADE is 0) and ends this process, as the client does. Any other start ends at once.
 #include "win32/msg/MessageWindow.h"
 #include "win32/process/Process.h"
@@ -31,7 +31,10 @@ void record(QJsonObject line)
 
 QStringList updaterArguments(const QString &mode, const QString &action, HWND hwnd)
 {
-    return {QStringLiteral("--mode=%1").arg(mode), QStringLiteral("--action=%1").arg(action),
+    QStringList extra;
+    if (qEnvironmentVariableIsSet("FAKE_MIROVAN_NOTIFY"))
+        extra.append(QStringLiteral("--notify=%1").arg(qEnvironmentVariable("FAKE_MIROVAN_NOTIFY")));
+    return extra + QStringList{QStringLiteral("--mode=%1").arg(mode), QStringLiteral("--action=%1").arg(action),
             QStringLiteral("--guid=%1").arg(qEnvironmentVariable("FAKE_MIROVAN_GUID", QStringLiteral("0123456789abcdef0123456789abcdef"))),
             QStringLiteral("--masterpid=%1").arg(qEnvironmentVariable("FAKE_MIROVAN_MASTERPID", QString::number(QCoreApplication::applicationPid()))),
             QStringLiteral("--lang=%1").arg(qEnvironmentVariable("FAKE_MIROVAN_LANG", QStringLiteral("cn"))),

@@ -5,6 +5,7 @@
 #include "common/WinHelpers.h"
 #include "downloader/UpdateInfoDownloader.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -117,7 +118,11 @@ TEST_F(CheckTest, OutcomesOfChecks)
         QProcessEnvironment extra;
         QString notice; // empty: none is delivered
         QStringList beacons;
+        QByteArray history = QByteArray(); // an earlier run's "tovrin_history.ini"
+        const char *version = "2.0.0.0";
     };
+    const QByteArray cancelledAnHourAgo = "[history]\nCancelled=1\nLastNotifyTime=" +
+                                          QByteArray::number(QDateTime::currentSecsSinceEpoch() - 3600) + "\n";
     const auto env = [](const char *k, const char *v) {
         QProcessEnvironment e;
         e.insert(k, v);
@@ -138,13 +143,21 @@ TEST_F(CheckTest, OutcomesOfChecks)
          {"0:6:notify to master failed"}},
         {"a window of another process", "auto", CheckReply::Description, env("FAKE_MIROVAN_MASTERPID", "1"), QString(),
          {"0:6:notify to master failed"}},
+        {"declined an hour ago", "auto", CheckReply::Description, {}, QString(), {"0:5:no need notify to master"},
+         cancelledAnHourAgo},
+        {"declined an hour ago, but notify", "auto", CheckReply::Description, env("FAKE_MIROVAN_NOTIFY", "true"), needUpdate,
+         {"0:0:notify to master success, need update"}, cancelledAnHourAgo},
+        {"a target of three parts", "auto", CheckReply::Description, {}, QString(),
+         {"0:3:updateinfo parse error", "0:5:no need notify to master"}, QByteArray(), "2.0.0"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         UpgradeRig fresh;
         fresh.installV1();
+        if (!c.history.isEmpty())
+            qortest::writeFile(fresh.dataDir() + "/tovrin_history.ini", c.history);
         fresh.server().setCheckReply(c.reply, UpdateFixture::description(
-            "2.0.0.0", UpdateFixture::package(fresh.server().packageUrl("full.zip"), "00", UpdateFixture::fileGroup(fresh.buildV2Tree()))));
+            QString::fromLatin1(c.version), UpdateFixture::package(fresh.server().packageUrl("full.zip"), "00", UpdateFixture::fileGroup(fresh.buildV2Tree()))));
         QProcessEnvironment e = c.extra;
         e.insert("FAKE_MIROVAN_UPGRADE", "0");
         fresh.runProgram(fresh.productPath(), {QStringLiteral("--check=") + c.mode}, e, 90000);
@@ -163,8 +176,10 @@ TEST_F(CheckTest, OutcomesOfChecks)
             EXPECT_EQ(received, QStringList());
         else if (c.notice != QLatin1String("refused"))
             EXPECT_EQ(received, QStringList{c.notice});
-        if (c.notice.isEmpty() || c.notice == QLatin1String("refused"))
+        if ((c.notice.isEmpty() || c.notice == QLatin1String("refused")) && c.history.isEmpty())
             EXPECT_NE(fresh.history("Notified"), "1"); // no notice is recorded
+        if (c.reply == CheckReply::Description || c.reply == CheckReply::Redirect)
+            EXPECT_EQ(fresh.history("DestVesion"), QString::fromLatin1(c.version)); // kept before the version test
     }
 }
 

@@ -194,3 +194,15 @@ TEST(UpdaterInstances, ASecondCheckQuitsButAnUpgradeGoesAhead)
     first.kill();
     first.waitForFinished();
 }
+
+TEST(UpdaterLog, AnUploadThatNeverAnswersIsGivenUpAndItsArchiveRemoved)
+{
+    UpgradeRig rig;
+    rig.installV1();
+    rig.server().http().route("/tool/clientdebugfile", qortest::TestHttpServer::Response::hanging());
+    const RunResult run = rig.runUpdater({"--mode=auto", "--action=upgrade", "--guid=g", "--masterpid=1", "--masterhwnd=1",
+                                          "--lang=en"}, QProcessEnvironment(), 90000);
+    EXPECT_EQ(run.exitCode, 255); // it ended, after its 30 s of waiting
+    EXPECT_EQ(rig.server().http().requestCount("/tool/clientdebugfile"), 1);
+    EXPECT_EQ(QDir(rig.dataDir()).entryList({"*.zip"}, QDir::Files), QStringList());
+}
