@@ -49,7 +49,6 @@ private:
         const int end = buffer_.indexOf("\r\n\r\n");
         if (end < 0)
             return;
-        responding_ = true;
         TestHttpServer::Request request;
         const QList<QByteArray> lines = buffer_.left(end).split('\n');
         const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
@@ -62,6 +61,12 @@ private:
             if (colon > 0)
                 request.headers.append({lines.at(i).left(colon).trimmed(), lines.at(i).mid(colon + 1).trimmed()});
         }
+        // The body is kept once all of it has arrived.
+        const qint64 length = request.header("Content-Length").toLongLong();
+        if (buffer_.size() - (end + 4) < length)
+            return;
+        request.body = buffer_.mid(end + 4, int(length));
+        responding_ = true;
         TestHttpServer::Handler handler;
         {
             std::lock_guard<std::mutex> lock(state_->mutex);
@@ -74,13 +79,19 @@ private:
     void respond(const TestHttpServer::Response &response)
     {
         response_ = response;
+        if (response.hang)
+            return;
         total_ = response.generatedBytes >= 0 ? response.generatedBytes : response.body.size();
         QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status)
                           + "\r\n";
         for (const TestHttpServer::Header &header : response.headers)
             head += header.first + ": " + header.second + "\r\n";
-        head += "Content-Length: " + QByteArray::number(total_) + "\r\nConnection: close\r\n\r\n";
+        if (!response.closeDelimited)
+            head += "Content-Length: " + QByteArray::number(total_) + "\r\n";
+        head += "Connection: close\r\n\r\n";
         socket_->write(head);
+        if (response.cutAfterBytes >= 0)
+            total_ = qMin(total_, response.cutAfterBytes);
         if (response.chunkBytes > 0)
             scheduleChunk();
         else
@@ -225,6 +236,20 @@ TestHttpServer::Response TestHttpServer::Response::large(qint64 bytes)
 {
     Response r = ok(QByteArray());
     r.generatedBytes = bytes;
+    return r;
+}
+
+TestHttpServer::Response TestHttpServer::Response::cut(const QByteArray &body, qint64 afterBytes)
+{
+    Response r = ok(body);
+    r.cutAfterBytes = afterBytes;
+    return r;
+}
+
+TestHttpServer::Response TestHttpServer::Response::hanging()
+{
+    Response r;
+    r.hang = true;
     return r;
 }
 

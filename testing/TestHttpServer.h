@@ -30,6 +30,7 @@ public:
         QByteArray path;   // without the query
         QList<Header> headers;
         QByteArray header(const QByteArray &name) const; // case-insensitive; empty when absent
+        QByteArray body; // as many bytes as Content-Length says
     };
 
     struct Response
@@ -42,12 +43,21 @@ public:
         // When chunkBytes > 0 the body goes out in pieces of that size, each after chunkDelayMs.
         int chunkBytes = 0;
         int chunkDelayMs = 0;
+        // When 0 or more: the head announces the whole body, then only that many bytes go out
+        // and the connection closes.
+        qint64 cutAfterBytes = -1;
+        // Nothing is sent and the connection stays open until the server stops.
+        bool hang = false;
+        // No Content-Length: the body ends where the connection closes.
+        bool closeDelimited = false;
 
         static Response ok(const QByteArray &body, const QByteArray &contentType = "application/octet-stream");
         static Response redirect(const QByteArray &location, int status = 302);
         static Response notFound();
         static Response slow(const QByteArray &body, int chunkBytes, int chunkDelayMs);
         static Response large(qint64 bytes);
+        static Response cut(const QByteArray &body, qint64 afterBytes);
+        static Response hanging();
     };
     using Handler = std::function<Response(const Request &)>;
 

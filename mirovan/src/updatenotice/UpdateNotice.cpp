@@ -58,32 +58,47 @@ void updateNimbara()
 void autoCheckUpdate()
 {
     qDebug() << "autoCheckUpdate";
-    MainWindow *window = MainWindow::instance();
-    if (!window) {
+    if (!MainWindow::instance()) {
         qDebug() << "autoCheckUpdate mainwindow is null";
         return;
     }
+    startUpdater(QStringLiteral("auto"), QStringLiteral("checkupdate"), &innerInstitutionId);
+}
+
+QStringList updaterArguments(const QString &mode, const QString &action, const QString *innerInstitution)
+{
+    MainWindow *window = MainWindow::instance();
+    if (!window)
+        return {};
     char guid[33] = {};
-    if (!getDeviceGuid(guid, sizeof guid)) {
+    if (!getDeviceGuid(guid, sizeof guid) || guid[0] == '\0') {
         qDebug() << "got an error when fetching guid";
-        return;
+        return {};
     }
     ClientContext *context = ClientContext::instance();
     QString language = context ? context->getLanguage() : QStringLiteral("ch");
-    if (language == QLatin1String("ch"))
+    if (language.compare(QLatin1String("ch"), Qt::CaseInsensitive) == 0)
         language = QStringLiteral("cn");
-    const QStringList arguments = {
-        QStringLiteral("--mode=auto"),
-        QStringLiteral("--action=checkupdate"),
+    QStringList arguments = {
+        QStringLiteral("--mode=%1").arg(mode),
+        QStringLiteral("--action=%1").arg(action),
         QStringLiteral("--guid=%1").arg(QString::fromLatin1(guid)),
         QStringLiteral("--masterpid=%1").arg(win32::currentProcessId()),
-        QStringLiteral("--innerinstid=%1").arg(innerInstitutionId),
-        QStringLiteral("--lang=%1").arg(language),
-        QStringLiteral("--masterhwnd=%1").arg(win32::hwndOf(window)),
     };
+    if (innerInstitution)
+        arguments.append(QStringLiteral("--innerinstid=%1").arg(*innerInstitution));
+    arguments.append(QStringLiteral("--lang=%1").arg(language));
+    arguments.append(QStringLiteral("--masterhwnd=%1").arg(win32::hwndOf(window)));
+    return arguments;
+}
+
+bool startUpdater(const QString &mode, const QString &action, const QString *innerInstitution)
+{
+    const QStringList arguments = updaterArguments(mode, action, innerInstitution);
+    if (arguments.isEmpty())
+        return false;
     // By absolute path beside the client, never through a search path; a failed start is
-    // logged by the process layer and otherwise not reported.
+    // logged by the process layer.
     const QString updater = win32::companionProgramPath(QString::fromLatin1(kUpdaterFile));
-    if (!updater.isEmpty())
-        win32::startDetached(updater, arguments);
+    return !updater.isEmpty() && win32::startDetached(updater, arguments);
 }

@@ -3,6 +3,7 @@
 // client context, and the request to the updater "tovrin.exe" for a silent check. The updater
 // answers through the main window. Main thread only.
 #include <QString>
+#include <QStringList>
 
 // Filled by checkMSInst from the notice; empty or false until then.
 extern QString innerInstitutionId; // "inner_institution_id"; also read by the device set-up
@@ -23,3 +24,14 @@ void updateNimbara();
 // id, process id, inner institution id, language ("ch" passed as "cn") and main window handle.
 // Needs the main window; nothing is awaited.
 void autoCheckUpdate();
+
+// The updater's command line for `mode` ("auto" or "manual") and `action` ("checkupdate" or
+// "upgrade"): "--mode", "--action", "--guid" (this machine's device id), "--masterpid",
+// "--lang" ("ch" in any letter case as "cn") and "--masterhwnd" (the main window), with
+// "--innerinstid" after "--masterpid" when `innerInstitution` is given. Empty when the device id
+// cannot be built or there is no main window: the updater refuses a line without them.
+QStringList updaterArguments(const QString &mode, const QString &action, const QString *innerInstitution = nullptr);
+
+// Starts the updater beside the client, detached, with updaterArguments; false (logged) when
+// there is no such line or the start fails. The manual check and the upgrade start use it.
+bool startUpdater(const QString &mode, const QString &action, const QString *innerInstitution = nullptr);

@@ -346,6 +346,19 @@ HWND FindWindow(const QString &className, const QString &windowName)
     return 0;
 }
 
+DWORD GetWindowThreadProcessId(HWND hwnd, DWORD *processId)
+{
+    DWORD pid = 0;
+    WindowRecord record;
+    if (hwnd != 0 && WindowTable::instance().threadOf(hwnd))
+        pid = DWORD(::getpid());
+    else if (hwnd != 0 && WindowTable::findRecord(hwnd, &record))
+        pid = DWORD(record.pid);
+    if (processId)
+        *processId = pid;
+    return pid;
+}
+
 DWORD SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, UINT timeoutMs,
                          DWORD_PTR *result)
 {

@@ -42,4 +42,9 @@ DWORD SendMessageTimeout(HWND hwnd, UINT msg, WPARAM wParam, const COPYDATASTRUC
 // arrive in order. Between processes wParam and lParam travel as numbers.
 DWORD PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
+// The process that owns the window, stored in *processId when given (0 for no window). Returns
+// the id of the window's thread as the system numbers it (the owner's main thread here), 0 when
+// the handle names no window.
+DWORD GetWindowThreadProcessId(HWND hwnd, DWORD *processId);
+
 } // namespace win32

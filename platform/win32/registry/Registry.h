@@ -14,4 +14,10 @@ QString registryRootFile(const QString &root);
 // into `value`; false when the root, the key or the value is absent.
 bool RegQueryValue(const QString &key, const QString &name, QString &value);
 
+// Sets the value `name` of `key` to `value`, making the key when it is absent. The root's file is
+// rewritten beside itself and renamed into place under a lock, so readers and a crash see the old
+// file or the new one, never a part. False for an unknown root, a name with "=" or a line break,
+// or a file that cannot be written.
+bool RegSetValue(const QString &key, const QString &name, const QString &value);
+
 } // namespace win32

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QCoreApplication>
 #include <QLocalSocket>
 #include <QThread>
 #include <QWidget>
@@ -350,4 +351,21 @@ TEST_F(TwoProcesses, TitleChangeOfTheOtherProcessIsSeen)
     ASSERT_EQ(win32::SendMessageTimeout(m_hwnd, win32test::kRename, 0, 5, SMTO_BLOCK, 10000, nullptr), ERROR_SUCCESS);
     EXPECT_EQ(win32::FindWindow(m_class, "renamed-5"), m_hwnd);
     EXPECT_EQ(win32::FindWindow(m_class, "VTMainWindow"), HWND(0));
+}
+
+TEST_F(TwoProcesses, TheOwnerOfAWindowIsItsProcess)
+{
+    DWORD pid = 0;
+    EXPECT_EQ(win32::GetWindowThreadProcessId(m_hwnd, &pid), DWORD(m_peer->processId()));
+    EXPECT_EQ(pid, DWORD(m_peer->processId()));
+
+    Seen seen;
+    auto mine = recordingWindow(win32test::uniqueName("Own"), "Own", &seen);
+    EXPECT_EQ(win32::GetWindowThreadProcessId(mine->hwnd(), &pid), DWORD(QCoreApplication::applicationPid()));
+    EXPECT_EQ(pid, DWORD(QCoreApplication::applicationPid()));
+
+    pid = 99;
+    EXPECT_EQ(win32::GetWindowThreadProcessId(0, &pid), DWORD(0));
+    EXPECT_EQ(pid, DWORD(0));
+    EXPECT_EQ(win32::GetWindowThreadProcessId(0x7ffffff0, nullptr), DWORD(0));
 }

@@ -6,7 +6,9 @@
 #include "view/MainWindow.h"
 #include "win32/msg/Messages.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QRegExp>
 
 namespace {
@@ -165,4 +167,48 @@ TEST_F(UpdateNotice, NoUpdaterIsStartedWithoutAMainWindow)
     qortest::LogCapture log;
     autoCheckUpdate();
     EXPECT_EQ(log.messages(), QStringList({"autoCheckUpdate", "autoCheckUpdate mainwindow is null"}));
+}
+
+// The client's three updater command lines are ones the updater accepts: it goes past its
+// command line to its settings (which the copy's folder lacks).
+TEST_F(UpdateNotice, TheUpdaterAcceptsEveryCommandLineOfTheClient)
+{
+    if (!runningInCopy()) {
+        runCurrentTestBeside({{"tovrin", qortest::binDir() + "/tovrin-testable"}});
+        return;
+    }
+    QTemporaryDir run;
+    qputenv("QOR_RUNTIME_DIR", run.filePath("rt").toUtf8());
+    qputenv("XDG_DATA_HOME", run.filePath("data").toUtf8());
+    start();
+    MainWindow window;
+    ASSERT_NE(win32::hwndOf(&window), 0u);
+    struct Case { const char *language, *mode, *action; bool withInstitution; } cases[] = {
+        {"ch", "auto", "checkupdate", true},
+        {"CH", "manual", "checkupdate", false},
+        {"en", "manual", "upgrade", false},
+        {"ch", "auto", "upgrade", false},
+    };
+    const QString logDir = run.filePath("data/tovrin");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.action + " " + c.language);
+        context()->setRuntimeValue("language", c.language);
+        const QString institution = QStringLiteral("42");
+        const QStringList before = QDir(logDir).entryList({"*.log"}, QDir::Files);
+        ASSERT_TRUE(startUpdater(c.mode, c.action, c.withInstitution ? &institution : nullptr));
+        QString log;
+        ASSERT_TRUE(qortest::waitUntil([&] {
+            for (const QString &name : QDir(logDir).entryList({"*.log"}, QDir::Files)) {
+                const QString text = QString::fromUtf8(qortest::readFile(logDir + "/" + name));
+                if (!before.contains(name) && text.contains("application initialize failed")) {
+                    log = text;
+                    return true;
+                }
+            }
+            return false;
+        }, 20000));
+        EXPECT_TRUE(log.contains("parsed commandline: --mode=")) << log.toStdString();
+        EXPECT_FALSE(log.contains("parse commandline error")) << log.toStdString();
+        EXPECT_TRUE(log.contains("parse config error")) << log.toStdString();
+    }
 }

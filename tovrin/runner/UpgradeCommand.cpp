@@ -1,0 +1,193 @@
+#include "runner/UpgradeCommand.h"
+
+#include "app/MainApplication.h"
+#include "common/FileDigest.h"
+#include "common/WinHelpers.h"
+#include "runner/FileSteps.h"
+#include "runner/UpgradeJournal.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+
+namespace runner {
+
+UpgradeCommand::UpgradeCommand(const QString &n, const QString &m, const QString &d) : name(n), md5(m), dest(d)
+{
+    const app::MainApplication *application = app::MainApplication::instance();
+    const QString action = application ? application->action() : QString();
+    upgradeAction = action == QLatin1String("silentupdate") || action == QLatin1String("upgrade");
+}
+
+MoveCommand::MoveCommand(const QString &s, const QString &n, const QString &m, const QString &d, const QString &p)
+    : UpgradeCommand(n, m, d), sourcePath(s), prefix(p)
+{
+}
+
+ReplaceCommand::ReplaceCommand(const QString &s, const QString &n, const QString &m, const QString &d)
+    : MoveCommand(s, n, m, d, QStringLiteral("replace"))
+{
+}
+
+DefaultCommand::DefaultCommand(const QString &s, const QString &n, const QString &m, const QString &d)
+    : MoveCommand(s, n, m, d, QStringLiteral("default"))
+{
+}
+
+QString MoveCommand::plainTarget() const
+{
+    return QDir(dest).absoluteFilePath(QFileInfo(sourcePath).fileName());
+}
+
+bool MoveCommand::execute()
+{
+    if (!QFile::exists(sourcePath)) {
+        qCritical() << QStringLiteral("%1 command file not exist, dir:%2").arg(prefix, sourcePath);
+        return false;
+    }
+    if (fileMd5(sourcePath) != md5) {
+        qCritical() << QStringLiteral("%1 command md5 not equal").arg(prefix);
+        return false;
+    }
+    const QString fileName = QFileInfo(sourcePath).fileName();
+    targetPath = plainTarget();
+    const app::MainApplication *application = app::MainApplication::instance();
+    if (upgradeAction && application) {
+        // The product and the updater's own files are written under their ".protect" names while
+        // the updater stands in for them.
+        if (targetPath.compare(application->productExePath(), Qt::CaseInsensitive) == 0) {
+            targetPath += QStringLiteral(".protect");
+        } else if (application->needProtectFiles()) {
+            const QStringList targets = application->protectFiles().targets;
+            for (const QString &t : targets) {
+                if (targetPath.compare(t, Qt::CaseInsensitive) == 0)
+                    targetPath += QStringLiteral(".protect");
+            }
+        }
+    }
+    existed = pathExists(targetPath);
+    if (existed) {
+        if (fileMd5(targetPath) == md5) {
+            qInfo() << QStringLiteral("%1 command file md5 is the same, %2, file:%3")
+                           .arg(prefix, prefix == QLatin1String("move") ? QStringLiteral("continue")
+                                                                         : QStringLiteral("continu"),
+                                targetPath);
+            return true;
+        }
+        backupPath = QDir(dest).absoluteFilePath(fileName + QStringLiteral(".old"));
+        if (UpgradeJournal::live().backupInUse(backupPath)
+            || (pathExists(backupPath) && !deleteFileOrDelay(backupPath))) {
+            qCritical() << QStringLiteral("%1 command backup file exists, delete failed, path:%2").arg(prefix, backupPath);
+            return false;
+        }
+    } else {
+        QDir().mkpath(QFileInfo(targetPath).absolutePath());
+        backupPath = QDir(dest).absoluteFilePath(fileName + QStringLiteral(".old"));
+    }
+    journalId = UpgradeJournal::live().intent(UpgradeJournal::Kind::Replace, targetPath, backupPath, existed);
+    if (existed) {
+        if (!linkTo(targetPath, backupPath)) {
+            qCritical() << QStringLiteral("%1 command move file to temp failed, file:%2").arg(prefix, targetPath);
+            return false;
+        }
+        changed = true;
+    }
+    if (!placeCopy(sourcePath, targetPath)) {
+        qCritical() << QStringLiteral("%1 command move file to dest failed, file:%2").arg(prefix, targetPath);
+        return false;
+    }
+    changed = true;
+    UpgradeJournal::live().done(journalId);
+    return true;
+}
+
+bool MoveCommand::undo()
+{
+    if (!changed)
+        return true;
+    QJsonObject record;
+    record.insert(QStringLiteral("kind"), QStringLiteral("replace"));
+    record.insert(QStringLiteral("target"), targetPath);
+    record.insert(QStringLiteral("backup"), backupPath);
+    record.insert(QStringLiteral("existed"), existed);
+    if (!UpgradeJournal::undoRecord(record)) {
+        qCritical() << QStringLiteral("%1 undo command move backup file to file path failed, file path:%2")
+                           .arg(prefix, targetPath);
+        return false;
+    }
+    UpgradeJournal::live().releaseBackup(backupPath);
+    return true;
+}
+
+bool MoveCommand::cleanUp()
+{
+    return !backupPath.isEmpty() && pathExists(backupPath) && deleteFileOrDelay(backupPath);
+}
+
+DeleteCommand::DeleteCommand(const QString &n, const QString &m, const QString &d) : UpgradeCommand(n, m, d)
+{
+}
+
+QString DeleteCommand::plainTarget() const
+{
+    return QDir(dest).absoluteFilePath(name.mid(name.lastIndexOf(QLatin1Char('/')) + 1));
+}
+
+bool DeleteCommand::execute()
+{
+    if (name.contains(QLatin1Char('/')))
+        name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
+    const QDir dir(dest);
+    if (!dir.exists()) {
+        qCritical() << QStringLiteral("delete command dest dir not exists, dest dir:%1").arg(dir.absolutePath());
+        return false;
+    }
+    const QString entry = dir.absoluteFilePath(name);
+    if (!pathExists(entry)) {
+        qInfo() << QStringLiteral("delete command dest file not exists, path:%1").arg(entry);
+        return true;
+    }
+    backupPath = dir.absoluteFilePath(name + QStringLiteral(".old"));
+    if (UpgradeJournal::live().backupInUse(backupPath) || (pathExists(backupPath) && !deleteFileOrDelay(backupPath))) {
+        qCritical() << QStringLiteral("backup file exists, delete failed, path:%1").arg(backupPath);
+        return false;
+    }
+    journalId = UpgradeJournal::live().intent(UpgradeJournal::Kind::Delete, entry, backupPath, true);
+    if (!renameOver(entry, backupPath)) {
+        qCritical() << QStringLiteral("delete command move file failed, path:%1").arg(entry);
+        return false;
+    }
+    changed = true;
+    UpgradeJournal::live().done(journalId);
+    return true;
+}
+
+bool DeleteCommand::undo()
+{
+    if (!changed)
+        return true;
+    const QDir dir(dest);
+    if (!dir.exists()) {
+        qCritical() << QStringLiteral("delete undo command dest dir not exists, dest dir:%1").arg(dir.absolutePath());
+        return false;
+    }
+    if (!pathExists(backupPath)) {
+        qCritical() << QStringLiteral("delete undo command backup file not exists, path:%1").arg(backupPath);
+        return false;
+    }
+    if (!renameOver(backupPath, dir.absoluteFilePath(name))) {
+        qCritical() << QStringLiteral("delete undo command move file failed, path:%1").arg(backupPath);
+        return false;
+    }
+    UpgradeJournal::live().releaseBackup(backupPath);
+    return true;
+}
+
+bool DeleteCommand::cleanUp()
+{
+    return !backupPath.isEmpty() && pathExists(backupPath) && deleteFileOrDelay(backupPath);
+}
+
+} // namespace runner

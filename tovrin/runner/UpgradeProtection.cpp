@@ -1,0 +1,146 @@
+// The steps around the upgrade's state machine: the updater stands in for the product and its own
+// files while the upgrade runs, they go back afterwards, the packages are cleaned up, the uninstall
+// entry gets the new version and the result is reported.
+#include "runner/UpgradeRunner.h"
+
+#include "app/MainApplication.h"
+#include "common/UpdateInfoManager.h"
+#include "data_report/DataReporter.h"
+#include "runner/FileSteps.h"
+#include "runner/UpgradeJournal.h"
+#include "win32/registry/Registry.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace runner {
+
+namespace {
+
+const char *resultDescription(int result)
+{
+    switch (result) {
+    case Success: return "upgrade success";
+    case InnerInitError: return "inner init error";
+    case UserCancelled: return "user cancelled";
+    case NetworkError: return "network error";
+    case CheckPackageValidityError: return "check package validity error";
+    case UnzipError: return "unzip error";
+    case UpgradeOperationFailed: return "upgrade operation failed";
+    case UserCancelledError:
+    case FallbackFailed: return "user cancelled error";
+    case UserClosed: return "user closed";
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+bool UpgradeRunner::protectBeforeUpgrade()
+{
+    qInfo() << QStringLiteral("before upgrade.");
+    app::MainApplication *application = app::MainApplication::instance();
+    protectExePath = application->productExePath();
+    protectedExePath = protectExePath + QStringLiteral(".protect");
+    qInfo() << QStringLiteral("upgrade protect exe path: %1").arg(protectExePath);
+    qInfo() << QStringLiteral("upgrade protected exe path: %1").arg(protectedExePath);
+    if (pathExists(protectedExePath)) {
+        // No journal owns it (journals are settled at start): a leftover of something else. The
+        // program goes back in place when it is missing, the extra name goes otherwise, and the
+        // protection is made anew, so the upgrade never writes into a copy nobody puts back.
+        qInfo() << QStringLiteral("upgrade protected exe exists.");
+        if (pathExists(protectExePath) ? !removeIfThere(protectedExePath) : !renameOver(protectedExePath, protectExePath)) {
+            qCritical() << QStringLiteral("upgrade move protected exe failed.");
+            return false;
+        }
+    }
+    UpgradeJournal &journal = UpgradeJournal::live();
+    if (!journal.begin(protectExePath))
+        qCritical() << QStringLiteral("upgrade journal cannot be created, path:%1")
+                           .arg(UpgradeJournal::journalPathFor(protectExePath));
+    const int exeRecord = journal.intent(UpgradeJournal::Kind::Protect, protectExePath, protectedExePath, true);
+    if (!linkTo(protectExePath, protectedExePath)) {
+        qCritical() << QStringLiteral("upgrade move protected exe failed.");
+        return false;
+    }
+    if (!placeCopy(QCoreApplication::applicationFilePath(), protectExePath)) {
+        qCritical() << QStringLiteral("upgrade copy protect exe failed.");
+        return false;
+    }
+    journal.done(exeRecord);
+    if (!application->needProtectFiles())
+        return true;
+    const ProtectFiles files = application->protectFiles();
+    for (int i = 0; i < files.sources.size(); ++i) {
+        const QString &target = files.targets.at(i);
+        const QString protectedTarget = target + QStringLiteral(".protect");
+        QFile::remove(protectedTarget); // no journal owns a leftover: journals are settled at start
+        const bool existed = QFileInfo::exists(target);
+        const int record = journal.intent(UpgradeJournal::Kind::Protect, target, protectedTarget, existed);
+        if (existed && !linkTo(target, protectedTarget)) {
+            qCritical() << QStringLiteral("upgrade move protected file failed. path: %1").arg(target);
+            return false;
+        }
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (!placeCopy(files.sources.at(i), target)) {
+            qCritical() << QStringLiteral("upgrade copy protect file failed. path: %1").arg(files.sources.at(i));
+            return false;
+        }
+        journal.done(record);
+    }
+    qInfo() << QStringLiteral("upgrade copy all protect file success.");
+    return true;
+}
+
+bool UpgradeRunner::protectAfterUpgrade()
+{
+    qInfo() << QStringLiteral("after upgrade.");
+    // Only what the journal says was moved aside is put back; with a commit the new files go in
+    // place, without one everything is undone.
+    if (!UpgradeJournal::live().settle()) {
+        qCritical() << QStringLiteral("upgrade move back protected exe failed.");
+        return false;
+    }
+    qInfo() << QStringLiteral("upgrade delete protect exe success.");
+    qInfo() << QStringLiteral("upgrade delete all protect file success.");
+    return true;
+}
+
+void UpgradeRunner::postUpgrade()
+{
+    qInfo() << QStringLiteral("upgrade runner post upgrade");
+    for (const std::unique_ptr<Upgrader> *upgrader :
+         {&upgradePackageUpgrader, &fullPackageUpgrader, &thirdpartyPackageUpgrader}) {
+        if (*upgrader)
+            (*upgrader)->postUpgrade();
+    }
+    for (const QString &path : {upgradePackagePath, fullPackagePath, thirdpartyPackagePath}) {
+        if (path.isEmpty())
+            continue;
+        QFile::remove(path);
+        const QFileInfo info(path);
+        QDir folder(info.absoluteDir().absoluteFilePath(info.baseName()));
+        if (folder.exists())
+            folder.removeRecursively();
+    }
+}
+
+void UpgradeRunner::updateUninstallDisplayVersion()
+{
+    app::MainApplication *application = app::MainApplication::instance();
+    const QString key = QStringLiteral("%1%2").arg(
+        QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\"),
+        application->productName());
+    win32::RegSetValue(key, QStringLiteral("DisplayVersion"), application->updateInfoManager()->version());
+}
+
+void UpgradeRunner::reportResult(int result)
+{
+    qInfo() << QStringLiteral("upgrade runner reportResult, result:%1").arg(result);
+    if (const char *text = resultDescription(result))
+        data_report::DataReporter::instance()->reportKeyEvent(1, result, QString::fromLatin1(text));
+}
+
+} // namespace runner

@@ -1,0 +1,225 @@
+// The updater's parts that need no running updater: versions, the update description, the
+// history, digests, package unzip and the window.
+#include "TestSupport.h"
+#include "UpgradeRig.h"
+#include "app/MainApplication.h"
+#include "common/FileDigest.h"
+#include "common/PackageUnzip.h"
+#include "common/UpdateHistory.h"
+#include "common/UpdateInfoManager.h"
+#include "kits/zipkit/ZipKit.h"
+#include "ui/UpgradeDialog.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTranslator>
+
+#include <gtest/gtest.h>
+
+TEST(CompareVersion, NumbersOfFourPartsOnly)
+{
+    struct Case { const char *a, *b; int expected; } cases[] = {
+        {"1.10.0.0", "1.9.0.0", 1}, {"1.9.0.0", "1.10.0.0", -1}, {"2.0.0.0", "2.0.0.0", 0},
+        {"1.2.3", "1.2.3.4", 0},    {"1.0.0.x", "1.0.0.0", 0},   {"", "1.0.0.0", 0},
+        {"1.0.0.1", "1.0.0.2", -1}, {"3.0.0.0", "2.9.9.9", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
+        EXPECT_EQ(compareVersion(c.a, c.b), c.expected);
+    }
+}
+
+namespace {
+
+QByteArray withPackages(const char *packages, const char *strategy = R"({"force":true})")
+{
+    return QByteArray(R"({"strategy":)") + strategy +
+           R"(,"config":{"name":"m","version":"2.0.0.0","title":"t","content":{"cn":"c","en":"e"},"package":)" +
+           packages + "}}";
+}
+
+const char kFull[] = R"("full_package":{"download_url":"https://h/f.zip","md5":"ABCDEF","file_group":[{"name":"a","md5":"AA","dest":"${product_dir}"}]})";
+
+} // namespace
+
+TEST(UpdateInfoManager, ParsesAndRefusesDescriptions)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray text;
+        bool ok;
+        const char *line;
+    };
+    const Case cases[] = {
+        {"only a full package", withPackages((QByteArray("{") + kFull + "}").constData()), true, ""},
+        {"bare empty string", "\"\"", false, "parse json config failed, error:"},
+        {"top-level array", "[1,2]", false, "config is not json object, content:"},
+        {"strategy without force", withPackages((QByteArray("{") + kFull + "}").constData(), R"({"silent":true})"), false,
+         "strategy is invalid, content:"},
+        {"no full package", withPackages("{}"), false, "config doesn't have fullpackage, content:"},
+        {"upgrade item without base",
+         withPackages((QByteArray(R"({"upgrade_package":{"download_url":"u","md5":"m","version_required":"1.0.0.1","file_group":[{"name":"a","md5":"b","operation":"add","dest":"d"}]},)") + kFull + "}").constData()),
+         false, "config upgradepackage file group is invalid, content:"},
+        {"content without en", R"({"strategy":{"force":false},"config":{"name":"m","version":"2","title":"t","content":{"cn":"c"},"package":{}}})",
+         false, "display content is invalid, content:"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("update.json");
+        ASSERT_TRUE(qortest::writeFile(path, c.text));
+        UpdateInfoManager manager;
+        qortest::LogCapture log;
+        EXPECT_EQ(manager.parse(path), c.ok);
+        EXPECT_EQ(manager.content(), QString::fromUtf8(c.text));
+        if (!c.ok)
+            EXPECT_TRUE(log.contains(QString::fromLatin1(c.line))) << log.text().toStdString();
+    }
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(qortest::writeFile(dir.filePath("u.json"), withPackages((QByteArray("{") + kFull + "}").constData())));
+    UpdateInfoManager manager;
+    ASSERT_TRUE(manager.parse(dir.filePath("u.json")));
+    EXPECT_TRUE(manager.isForce());
+    EXPECT_FALSE(manager.isSilent());
+    EXPECT_EQ(manager.version(), "2.0.0.0");
+    EXPECT_EQ(manager.displayContent("en"), "e");
+    EXPECT_EQ(manager.displayContent("EN"), QString());
+    ASSERT_NE(manager.fullPackage(), nullptr);
+    EXPECT_EQ(manager.fullPackage()->md5, "abcdef");
+    EXPECT_EQ(manager.fullPackage()->fileGroup.value(0).md5, "aa");
+    EXPECT_EQ(manager.upgradePackage(), nullptr);
+    EXPECT_FALSE(manager.parse(dir.filePath("missing.json")));
+}
+
+TEST(UpdateHistory, DefaultsSavesAndReadsItsKeys)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tovrin_history.ini");
+    UpdateHistory fresh;
+    fresh.load(path);
+    EXPECT_FALSE(fresh.exists());
+    EXPECT_FALSE(fresh.isCancelled());
+    EXPECT_EQ(fresh.lastNotifyTime().toSecsSinceEpoch(), 0);
+    fresh.setNotified(true);
+    {
+        QSettings s(path, QSettings::IniFormat);
+        EXPECT_EQ(s.value("history/Notified").toString(), "1");
+        EXPECT_EQ(s.value("history/LastNotifyTime").toString(), "0");
+        EXPECT_EQ(s.value("history/LastUpgradeStatus").toString(), "0");
+        EXPECT_TRUE(s.contains("history/DestVesion"));
+        s.setValue("other/Keep", "yes");
+    }
+    fresh.setLastNotifyTime(QDateTime::fromMSecsSinceEpoch(1700000000123));
+    fresh.setCancelled(true);
+    {
+        QSettings s(path, QSettings::IniFormat);
+        EXPECT_EQ(s.value("other/Keep").toString(), "yes");
+        s.setValue("history/Notified", "FALSE");
+    }
+    UpdateHistory again;
+    again.load(path);
+    EXPECT_TRUE(again.exists());
+    EXPECT_TRUE(again.isCancelled());
+    EXPECT_EQ(again.lastNotifyTime().toSecsSinceEpoch(), 1700000000);
+}
+
+TEST(FileDigest, EmptyMissingAndLowerCase)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(qortest::writeFile(dir.filePath("empty"), ""));
+    EXPECT_EQ(fileMd5(dir.filePath("empty")), "d41d8cd98f00b204e9800998ecf8427e");
+    qortest::LogCapture log;
+    EXPECT_EQ(fileMd5(dir.filePath("none")), QString());
+    EXPECT_TRUE(log.contains("file not exist, file_name:"));
+}
+
+TEST(PackageUnzip, ExtractsBelowTheFolderAndStopsAtAnEscapingEntry)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(qortest::writeFile(dir.filePath("src/a"), "A"));
+    ASSERT_TRUE(qortest::writeFile(dir.filePath("src/b"), "B"));
+    zipkit::HZIP hz = zipkit::CreateZip(dir.filePath("p.zip"));
+    ASSERT_EQ(zipkit::ZipAdd(hz, "bin/plugins/a.so", dir.filePath("src/a")), zipkit::ZR_OK);
+    ASSERT_EQ(zipkit::ZipAdd(hz, "../../escaped", dir.filePath("src/b")), zipkit::ZR_OK);
+    zipkit::CloseZip(hz);
+    qortest::LogCapture log;
+    EXPECT_FALSE(unzipFile(dir.filePath("p.zip"), dir.filePath("out/pkg")));
+    EXPECT_EQ(qortest::readFile(dir.filePath("out/pkg/bin/plugins/a.so")), "A");
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("escaped")));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("out/escaped")));
+    EXPECT_TRUE(log.contains("UnzipItem failed. index:1"));
+
+    hz = zipkit::CreateZip(dir.filePath("empty.zip"));
+    zipkit::CloseZip(hz);
+    EXPECT_FALSE(unzipFile(dir.filePath("empty.zip"), dir.filePath("out/empty")));
+    EXPECT_FALSE(unzipFile(QString(), dir.filePath("out/x")));
+    EXPECT_TRUE(zipFiles({dir.filePath("src/a"), dir.filePath("src/b")}, dir.filePath("two.zip")));
+    hz = zipkit::OpenZip(dir.filePath("two.zip"));
+    zipkit::ZIPENTRY ze;
+    zipkit::GetZipItem(hz, 1, &ze);
+    EXPECT_EQ(ze.name, "b");
+    zipkit::CloseZip(hz);
+    EXPECT_FALSE(zipFiles({}, dir.filePath("none.zip")));
+}
+
+TEST(UpgradeDialog, RunsToItsResultWithoutEndingEarly)
+{
+    ui::UpgradeDialog dialog;
+    QSignalSpy cancel(&dialog, &ui::UpgradeDialog::cancelUpgrade);
+    QSignalSpy closed(&dialog, &ui::UpgradeDialog::dialogClosed);
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    QSignalSpy open(&dialog, &ui::UpgradeDialog::openMaster);
+    dialog.show();
+    dialog.setProgress(30);
+    dialog.setProgress(20);
+    EXPECT_EQ(dialog.progress(), 30);
+    dialog.buttonPressed();
+    dialog.buttonPressed();
+    EXPECT_EQ(cancel.count(), 1);
+    EXPECT_EQ(dialog.labelText(), "Canceling");
+    // Close, Escape, close again: the first asks to cancel, none ends the window.
+    EXPECT_FALSE(dialog.close());
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&dialog, &escape);
+    EXPECT_FALSE(dialog.close());
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(finished.count(), 0);
+
+    dialog.showCancelResult(true);
+    EXPECT_EQ(dialog.labelText(), "Cancel Success");
+    EXPECT_EQ(dialog.buttonText(), "Open Client Program");
+    EXPECT_EQ(dialog.size(), QSize(310, 180));
+    dialog.buttonPressed();
+    EXPECT_EQ(open.count(), 1);
+    EXPECT_TRUE(dialog.close());
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(closed.count(), 1);
+}
+
+TEST(UpgradeDialog, TextsInBothLanguages)
+{
+    struct Case { const char *file; const char *updating, *failed, *manual; } cases[] = {
+        {":/translations/tovrin_cn.qm", "正在更新", "非常遗憾，更新失败", "手动更新"},
+        {":/translations/tovrin_en.qm", "Updating", "Sorry, fail to update", "Update manually"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        QTranslator translator;
+        ASSERT_TRUE(translator.load(QString::fromLatin1(c.file)));
+        QCoreApplication::installTranslator(&translator);
+        ui::UpgradeDialog dialog;
+        EXPECT_EQ(dialog.labelText(), QString::fromUtf8(c.updating));
+        dialog.showUpgradeResult(false);
+        EXPECT_EQ(dialog.labelText(), QString::fromUtf8(c.failed));
+        EXPECT_EQ(dialog.buttonText(), QString::fromUtf8(c.manual));
+        QCoreApplication::removeTranslator(&translator);
+    }
+}

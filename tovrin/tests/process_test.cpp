@@ -1,0 +1,208 @@
+// The updater as a process: command lines, a second start during an upgrade, and packages that
+// try to reach outside the installation.
+#include "UpgradeRig.h"
+
+#include "TestSupport.h"
+#include "UpdateFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QProcess>
+
+#include "kits/zipkit/ZipKit.h"
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+using namespace tovrintest;
+using qortest::UpdateFixture;
+
+TEST(UpdaterCommandLine, ExitCodesAndLogLines)
+{
+    UpgradeRig rig;
+    rig.installV1();
+    const QStringList valid = {"--mode=auto", "--action=upgrade", "--guid=g", "--masterpid=1", "--masterhwnd=1", "--lang=cn"};
+    struct Case
+    {
+        const char *name;
+        QStringList arguments;
+        int exitCode;
+        const char *line;
+    };
+    const Case cases[] = {
+        {"unknown option", {"--mode=auto", "--bogus=1"}, 1, ""},
+        {"option without value", {"--mode"}, 1, ""},
+        {"no lang", QStringList(valid.mid(0, 5)), 255, "parse commandline error"},
+        {"capital mode", {"--mode=Auto", "--action=checkupdate", "--guid=g", "--masterpid=1", "--masterhwnd=1", "--lang=cn"},
+         255, "parse commandline error"},
+        {"empty guid", {"--mode=auto", "--action=checkupdate", "--guid=", "--masterpid=1", "--masterhwnd=1", "--lang=cn"},
+         255, "parse commandline error"},
+        {"silent with another action", {"--mode=silent", "--action=upgrade"}, 255, "parse commandline error"},
+        {"single dash options, no description yet", {"-mode=auto", "-action=upgrade", "-guid=g", "-masterpid=1", "-masterhwnd=1", "-lang=en"},
+         255, "main runner init error, action:upgrade"},
+        {"task action alone", {"--action=installtask"}, 255, "main runner is invalid, action:installtask"},
+        {"silent update has no runner here", {"--mode=silent", "--action=silentupdate"}, 255,
+         "main runner is invalid, action:silentupdate"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunResult run = rig.runUpdater(c.arguments);
+        EXPECT_FALSE(run.crashed);
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        if (*c.line)
+            EXPECT_TRUE(run.log.contains(QString::fromLatin1(c.line))) << run.log.toStdString();
+    }
+}
+
+TEST(UpdaterInstances, AStartDuringAnUpgradeRaisesItAndQuitsWithZero)
+{
+    UpgradeRig rig;
+    rig.installV1();
+    const QString tree = rig.buildV2Tree();
+    const QByteArray full = rig.zipFolder(tree);
+    rig.server().addPackage("full.zip", full, qortest::UpdateServer::Delivery::Hang);
+    rig.writeDescription(UpdateFixture::description(
+        "2.0.0.0", UpdateFixture::package(rig.server().packageUrl("full.zip"), UpdateFixture::md5OfBytes(full),
+                                          UpdateFixture::fileGroup(tree))));
+    QProcess upgrade;
+    QProcessEnvironment env = rig.environment();
+    env.insert("QOR_TEST_RESULT_PRESS", "close");
+    upgrade.setProcessEnvironment(env);
+    upgrade.start(rig.appDir() + "/tovrin", rig.upgradeArguments());
+    ASSERT_TRUE(qortest::waitUntil([&] { return rig.server().packageRequests("full.zip") > 0; }, 20000));
+
+    // Any start now, even with a broken command line, and the product's path (the updater's
+    // copy standing in for it) end with 0; the running upgrade is asked to show its window.
+    for (const QString &program : {rig.appDir() + "/tovrin", rig.productPath()}) {
+        SCOPED_TRACE(program.toStdString());
+        const RunResult second = rig.runProgram(program, {"--nonsense"});
+        EXPECT_FALSE(second.crashed);
+        EXPECT_EQ(second.exitCode, 0);
+    }
+    // The upgrade still runs, its product still stood in for; cancel it through its window.
+    upgrade.kill();
+    upgrade.waitForFinished();
+    const RunResult start = rig.runProgram(rig.productPath(), {"--after"});
+    EXPECT_EQ(start.exitCode, 0);
+    EXPECT_EQ(rig.records().last().value("version").toString(), "1.0.0.1");
+    EXPECT_EQ(rig.leftovers(), QStringList());
+}
+
+TEST(UpdaterSafety, PackagesThatReachOutsideAreRefused)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(QJsonArray &, const QString &tree)> change;
+        bool zipEscape;
+        const char *result;
+        const char *upgradeDir = ".";
+    };
+    const Case cases[] = {
+        {"destination above the product folder",
+         [](QJsonArray &g, const QString &) {
+             QJsonObject item = g.at(0).toObject();
+             item.insert("dest", "${product_dir}/../..");
+             g.replace(0, item);
+         },
+         false, "2"},
+        {"source outside the package folder",
+         [](QJsonArray &g, const QString &) {
+             QJsonObject item = g.at(0).toObject();
+             item.insert("name", "../../../sentinel.txt");
+             g.replace(0, item);
+         },
+         false, "2"},
+        {"two items with one target",
+         [](QJsonArray &g, const QString &) { g.append(g.at(0)); }, false, "2"},
+        {"no product folder variable",
+         [](QJsonArray &g, const QString &) {
+             QJsonObject item = g.at(0).toObject();
+             item.insert("dest", "/tmp");
+             g.replace(0, item);
+         },
+         false, "2"},
+        {"an archive entry that climbs out", [](QJsonArray &, const QString &) {}, true, "6"},
+        {"an upgrade folder that does not exist", [](QJsonArray &, const QString &) {}, false, "2", "missing"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        UpgradeRig rig;
+        rig.installV1();
+        rig.setSetting("UpgradeDir", QString::fromLatin1(c.upgradeDir));
+        const QString tree = rig.buildV2Tree();
+        QJsonArray group = UpdateFixture::fileGroup(tree);
+        c.change(group, tree);
+        QByteArray full = rig.zipFolder(tree);
+        if (c.zipEscape) {
+            qortest::writeFile(rig.root() + "/build/evil/x", "overwritten");
+            const QString zip = rig.root() + "/build/evil.zip";
+            zipkit::HZIP hz = zipkit::CreateZip(zip);
+            zipkit::ZipAdd(hz, "mirovan", tree + "/mirovan");
+            zipkit::ZipAdd(hz, "../../../../sentinel.txt", rig.root() + "/build/evil/x");
+            zipkit::CloseZip(hz);
+            full = qortest::readFile(zip);
+        }
+        rig.server().addPackage("full.zip", full);
+        rig.writeDescription(UpdateFixture::description(
+            "2.0.0.0", UpdateFixture::package(rig.server().packageUrl("full.zip"), UpdateFixture::md5OfBytes(full), group)));
+        const RunResult run = rig.runUpdater(rig.upgradeArguments());
+        EXPECT_EQ(rig.history("LastUpgradeStatus"), QString::fromLatin1(c.result)) << run.log.right(2000).toStdString();
+        EXPECT_TRUE(rig.sentinelIntact());
+        EXPECT_EQ(rig.installedVersion(), "1.0.0.1");
+        EXPECT_EQ(rig.leftovers(), QStringList());
+    }
+}
+
+TEST(UpdaterLog, RecordsAndTheTenNewestLogsKept)
+{
+    UpgradeRig rig;
+    rig.installV1();
+    QDir().mkpath(rig.dataDir());
+    for (int i = 0; i < 12; ++i)
+        qortest::writeFile(rig.dataDir() + QStringLiteral("/old_%1.log").arg(i), "old");
+    const RunResult run = rig.runUpdater({"--mode=auto", "--action=upgrade", "--guid=g", "--masterpid=1", "--masterhwnd=1", "--lang=en"});
+    EXPECT_EQ(run.exitCode, 255); // no description saved: the runner cannot start
+    EXPECT_TRUE(run.log.startsWith("Info: \"mainapplication initialize\" (:0, ) ")) << run.log.left(200).toStdString();
+    EXPECT_TRUE(run.log.contains("Critical: \"main runner init error, action:upgrade\" (:0, ) "));
+    for (const QString &record : run.log.split("\r\n\n", Qt::SkipEmptyParts))
+        EXPECT_FALSE(record.contains('\n')) << record.toStdString();
+    EXPECT_EQ(QDir(rig.dataDir()).entryList({"*.log"}, QDir::Files).size(), 10);
+    EXPECT_TRUE(QFile::exists(rig.newestLog()));
+}
+
+TEST(UpdaterInstances, ASecondCheckQuitsButAnUpgradeGoesAhead)
+{
+    UpgradeRig rig;
+    rig.installV1();
+    rig.server().http().route("/update/check", qortest::TestHttpServer::Response::hanging());
+    const QStringList check = {"--mode=auto", "--action=checkupdate", "--guid=g", "--masterpid=1", "--masterhwnd=1", "--lang=en"};
+    QProcess first;
+    first.setProcessEnvironment(rig.environment());
+    first.start(rig.appDir() + "/tovrin", check);
+    ASSERT_TRUE(qortest::waitUntil([&] { return !rig.server().checkBodies().isEmpty(); }, 20000));
+
+    const RunResult second = rig.runUpdater(check);
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_TRUE(second.log.contains("checkupdate server already exists"));
+    EXPECT_TRUE(second.log.contains("multi instance running, quit now"));
+    const RunResult upgrade = rig.runUpdater(rig.upgradeArguments());
+    EXPECT_EQ(upgrade.exitCode, 255); // past the instance checks: it stops only for want of a description
+    EXPECT_TRUE(upgrade.log.contains("parse updateinfo config error")) << upgrade.log.toStdString();
+    first.kill();
+    first.waitForFinished();
+}
+
+TEST(UpdaterLog, AnUploadThatNeverAnswersIsGivenUpAndItsArchiveRemoved)
+{
+    UpgradeRig rig;
+    rig.installV1();
+    rig.server().http().route("/tool/clientdebugfile", qortest::TestHttpServer::Response::hanging());
+    const RunResult run = rig.runUpdater({"--mode=auto", "--action=upgrade", "--guid=g", "--masterpid=1", "--masterhwnd=1",
+                                          "--lang=en"}, QProcessEnvironment(), 90000);
+    EXPECT_EQ(run.exitCode, 255); // it ended, after its 30 s of waiting
+    EXPECT_EQ(rig.server().http().requestCount("/tool/clientdebugfile"), 1);
+    EXPECT_EQ(QDir(rig.dataDir()).entryList({"*.zip"}, QDir::Files), QStringList());
+}

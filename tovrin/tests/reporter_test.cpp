@@ -1,0 +1,44 @@
+#include "TestHttpServer.h"
+#include "TestSupport.h"
+#include "data_report/DataReporter.h"
+
+#include <QElapsedTimer>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+TEST(DataReporter, SendsTheQueryAndWaitsOnlyForPendingReports)
+{
+    qortest::TestHttpServer server;
+    ASSERT_TRUE(server.start());
+    // Three answers that come late, one after another.
+    server.route("/common.gif", qortest::TestHttpServer::Response::slow("GIF89a", 2, 100));
+    data_report::DataReporter *reporter = data_report::DataReporter::instance();
+    reporter->initialize(server.url("/common.gif?dropped=1"), "mirovan", "7", "g", "1.0.0.1", "auto");
+
+    qortest::LogCapture log;
+    reporter->reportKeyEvent(1, 0, "upgrade success");
+    reporter->reportKeyEvent(1, 7, "upgrade operation failed");
+    reporter->reportKeyEvent(0, 5, "a+b&c=d #e");
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(reporter->unInitialize());
+    // Done when the third answer came, long before the 30 s limit.
+    EXPECT_LT(timer.elapsed(), 20000);
+    EXPECT_TRUE(log.contains("DataReporter::unInitialize wait for report complete"));
+    EXPECT_EQ(log.messages().filter("DataReporter::onReportFinished").size(), 3);
+
+    QStringList queries;
+    for (const qortest::TestHttpServer::Request &r : server.requests())
+        queries.append(QString::fromUtf8(r.target.mid(r.target.indexOf('?') + 1)));
+    queries.sort();
+    EXPECT_EQ(queries.value(0), "opt=update&event=0&errcode=5&description=a%2Bb%26c%3Dd%20%23e&guid=g&product_name=mirovan"
+                                "&product_tn=7&mode=auto&currentVersion=1.0.0.1");
+    EXPECT_EQ(queries.value(1), "opt=update&event=1&errcode=0&description=upgrade%20success&guid=g&product_name=mirovan"
+                                "&product_tn=7&mode=auto&currentVersion=1.0.0.1");
+
+    // Nothing pending: no wait at all.
+    qortest::LogCapture quiet;
+    EXPECT_TRUE(reporter->unInitialize());
+    EXPECT_EQ(quiet.messages(), QStringList{"\"DataReporter::unInitialize complete\""});
+}
