@@ -21,12 +21,27 @@ std::set<std::string> &users()
     return *holders;
 }
 
+std::set<std::string> &failing()
+{
+    static std::set<std::string> *facades = new std::set<std::string>();
+    return *facades;
+}
+
 } // namespace
+
+void Control::setStartFailsFor(const std::string &facade, bool fails)
+{
+    std::lock_guard<std::mutex> lock(usersMutex());
+    if (fails)
+        failing().insert(facade);
+    else
+        failing().erase(facade);
+}
 
 bool Engine::startFor(const std::string &facade)
 {
     std::lock_guard<std::mutex> lock(usersMutex());
-    if (!start())
+    if (failing().count(facade) || !start())
         return false;
     users().insert(facade);
     return true;

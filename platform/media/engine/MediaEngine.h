@@ -229,6 +229,8 @@ class Control
 {
 public:
     static void setStartFails(bool fails);
+    // Only this facade's start (Engine::startFor) fails; the others start as usual.
+    static void setStartFailsFor(const std::string &facade, bool fails);
     static void addDevice(DeviceKind kind, const std::string &id, const std::string &name);
     static void removeDevice(DeviceKind kind, const std::string &id);
     // Sends the event to the publishers of the key (empty: every publisher).
