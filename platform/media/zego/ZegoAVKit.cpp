@@ -743,6 +743,7 @@ bool LoginChannel(const char *userId, const char *userName, const char *channelI
     s.channelId = text(channelId);
     s.loginPending = true;
     Engine::instance().setRoom(s.channelId);
+    Engine::instance().setUserId(s.userId); // drawn into the screen library's pictures
     for (Channel &channel : s.channels)
         channel.publisher->setUserId(s.userId);
     if (!s.answers.holdLogin)
