@@ -67,7 +67,13 @@ TEST_F(ZegoRelayTest, TeacherAndStudentSeeEachOtherAndAMuteArrivesOnceOverBothCa
     StreamSession::instance()->muteAudio("s1", false, false);
     ASSERT_TRUE(peer.waitForOutput("MUTED s1 0")) << peer.output().toStdString();
     EXPECT_EQ(count("MUTED s1 1"), 1) << peer.output().toStdString();
-    ASSERT_TRUE(peer.finish(20000));
-    const QByteArray log = peer.errorOutput();
-    EXPECT_TRUE(log.contains("zego-channel:recv:t1_1,1001,{") && log.contains("muteAudio")) << log.toStdString();
+    // The student's log shows the copy that came as side information of the teacher's stream.
+    QByteArray log;
+    EXPECT_TRUE(qortest::waitUntil([&] {
+        log += peer.errorOutput();
+        return log.contains("zego-channel:recv:t1_1,1001,{\"actorId\":\"s1\",\"api\":\"muteAudio\"");
+    }, 20000)) << log.toStdString();
+    // The side copy arrived by now: it did not act a second time.
+    ASSERT_TRUE(peer.waitForOutput("MUTED s1 0"));
+    EXPECT_EQ(count("MUTED s1 1"), 1) << peer.output().toStdString();
 }

@@ -27,7 +27,7 @@ int main(int argc, char **argv)
     QDir().mkpath(folder + "/data");
     qputenv("QOR_APP_DIR", (folder + "/app").toUtf8());
     qputenv("XDG_DATA_HOME", (folder + "/data").toUtf8());
-    qputenv("QOR_MEDIA_RELAY", QByteArray("127.0.0.1:") + argv[1]);
+    qputenv("QOR_MEDIA_RELAY", QByteArray("127.0.0.1:").append(argv[1]));
     qortest::writeFile(folder + "/app/app.ini", QByteArray(R"({"appId":"app1"})"));
     if (!ClientContext::initialize()) {
         std::fprintf(stderr, "zego-peer: no client context\n");
