@@ -452,3 +452,45 @@ TEST_F(ZegoContextTest, SpeakerTestPlaysTheFileOnTheLastIndexInAJoinedChannel)
     StreamContext::stopDeviceTest();
     EXPECT_TRUE(journal().contains("StopPlayStream file:///tmp/other.wav"));
 }
+
+TEST_F(ZegoContextTest, VolumeTickKeysABorrowedIndexUnderItsOuterPlayer)
+{
+    enterRoom();
+    CaptureAdapter *camera = StreamContext::createCameraCaptureAdapter();
+    camera->setDeviceId("camera-0", "microphone-0");
+    camera->addPublishStream("t1_1");
+    camera->enableSendStream(true);
+    camera->start();
+    setMaxSeatCount(40);
+    std::unique_ptr<PlayerAdapter> ex(StreamContext::createPlayerAdapter());
+    ex->setStream("t1_1", 3);
+    ex->play();
+    QList<QMap<QObject *, StreamVolumeLevel>> ticks;
+    QObject::connect(StreamContextSignal::instance(), &StreamContextSignal::signal_streamVolumedChanged,
+                     [&](const QMap<QObject *, StreamVolumeLevel> &levels) { ticks.append(levels); });
+    int captureLevels = 0;
+    QObject::connect(camera, &CaptureAdapter::signal_volumeIndicationChanged, [&](int) { ++captureLevels; });
+    StreamContext::enableAudioVolumeIndication(true);
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        return !ticks.isEmpty() && ticks.last().value(ex.get(), StreamVolumeLevel0) > StreamVolumeLevel0;
+    }, 10000));
+    EXPECT_EQ(ticks.last().keys(), QList<QObject *>{ex.get()});
+    EXPECT_GT(captureLevels, 0);
+    StreamContext::enableAudioVolumeIndication(false);
+}
+
+TEST_F(ZegoContextTest, DuringAScreenShareOnlyTheAuxiliaryChannelGradesTheLocalStream)
+{
+    enterRoom();
+    CaptureAdapter *screen = StreamContext::createScreenCaptureAdapter();
+    screen->start();
+    QSignalSpy quality(StreamContextSignal::instance(), &StreamContextSignal::signal_streamQualityChanged);
+    emit relay()->signal_publishQualityUpdated("t1_1", 2, 0);
+    emit relay()->signal_publishQualityUpdated("t1_4", 2, 1);
+    emit relay()->signal_publishQualityUpdated("t1_4", 2, 1);
+    emit relay()->signal_publishQualityUpdated("t1_4", 3, 1); // the marker
+    ASSERT_TRUE(qortest::waitUntil([&] { return quality.count() == 2; }));
+    EXPECT_EQ(quality.at(0).at(0).toInt(), 2);
+    EXPECT_EQ(quality.at(1).at(0).toInt(), 3);
+    screen->stop();
+}
