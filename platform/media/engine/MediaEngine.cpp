@@ -1073,6 +1073,17 @@ void Control::setNetworkDown(bool down)
     writeLocked(&EngineCore::networkDown, down);
 }
 
+std::shared_ptr<Publisher> Control::publishUserStream(const std::string &userId, int width, int height)
+{
+    auto publisher = Engine::instance().createPublisher();
+    publisher->setUserId(userId);
+    publisher->setCamera("camera-0");
+    publisher->setCaptureSize(width, height, 15);
+    publisher->setPublishKey(userId + "_1");
+    publisher->startPublish();
+    return publisher;
+}
+
 void Control::reset()
 {
     EngineCore &core = EngineCore::get();

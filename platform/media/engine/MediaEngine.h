@@ -242,6 +242,9 @@ public:
     static void setStreamLoss(const std::string &streamKey, std::uint32_t loss, int jitter);
     // Network loss: publishers report NetworkLost and players stop receiving until restored.
     static void setNetworkDown(bool down);
+    // A camera stream of another client: the user's pattern at the size under "<user>_1",
+    // published until the returned publisher is released.
+    static std::shared_ptr<Publisher> publishUserStream(const std::string &userId, int width, int height);
     // Back to the state at load: default devices, no faults.
     static void reset();
 };

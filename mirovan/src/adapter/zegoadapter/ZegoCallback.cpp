@@ -10,7 +10,6 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QMutexLocker>
-#include <QPointer>
 #include <QTextCodec>
 
 #include <cmath>
@@ -45,6 +44,34 @@ QString qosJson(const char *const keys[5], const int values[5])
     for (int i = 0; i < 5; ++i)
         pairs << QStringLiteral("\"%1\": %2").arg(QLatin1String(keys[i])).arg(values[i]);
     return QLatin1Char('{') + pairs.join(QStringLiteral(", ")) + QLatin1Char('}');
+}
+
+// The figures both quality records carry, as a sample of the stream.
+template <typename Quality>
+AVQualityReporter::QualitySample sampleOf(const QString &stream, const QString &userId, const Quality &quality)
+{
+    AVQualityReporter::QualitySample sample;
+    sample.streamId = stream;
+    sample.userId = userId;
+    sample.grade = ZegoCallback::grade(quality.rtt, quality.pktLostRate);
+    sample.delay = quality.rtt;
+    sample.lostRate = ZegoCallback::lostRatePercent(quality.pktLostRate);
+    sample.videoFps = int(quality.fps);
+    sample.videoKbps = int(quality.kbps);
+    sample.audioFps = int(quality.afps);
+    sample.audioKbps = int(quality.akbps);
+    sample.width = quality.width;
+    sample.height = quality.height;
+    return sample;
+}
+
+// "{"k1": v1, ...}" of the sample's grade, rounded video kbps, lost rate, delay and rounded fps.
+template <typename Quality>
+QString qosJsonOf(const char *const keys[5], const AVQualityReporter::QualitySample &sample, const Quality &quality)
+{
+    const int values[5] = {sample.grade, int(std::lround(quality.kbps)), sample.lostRate, sample.delay,
+                           int(std::lround(quality.fps))};
+    return qosJson(keys, values);
 }
 
 // Fills the mute flags of the user on the main thread, then records the sample.
@@ -175,25 +202,12 @@ void ZegoCallback::OnPublishQualityUpdate(const char *pszStreamID, const ZEGO::A
                  orEmpty(pszStreamID), seq, channelIndex, int(quality.cfps), int(quality.vencFps), int(quality.fps),
                  int(quality.kbps), int(quality.acapFps), int(quality.afps), int(quality.akbps), quality.width,
                  quality.height);
-    const StreamQuality level = grade(quality.rtt, quality.pktLostRate);
-    const int lostRate = lostRatePercent(quality.pktLostRate);
     static const char *const kKeys[5] = {"upQuality", "upBitrate", "upLostRate", "upDelay", "upFps"};
-    const int values[5] = {level, int(std::lround(quality.kbps)), lostRate, quality.rtt, int(std::lround(quality.fps))};
     const QString stream = textOf(pszStreamID);
-    AVQualityReporter::QualitySample sample;
-    sample.streamId = stream;
-    sample.grade = level;
-    sample.delay = quality.rtt;
-    sample.lostRate = lostRate;
-    sample.videoFps = int(quality.fps);
-    sample.videoKbps = int(quality.kbps);
-    sample.audioFps = int(quality.afps);
-    sample.audioKbps = int(quality.akbps);
-    sample.width = quality.width;
-    sample.height = quality.height;
+    const AVQualityReporter::QualitySample sample = sampleOf(stream, QString(), quality);
     recordQualityOnMainThread(m_signals, sample, channelIndex == ZEGO::AV::PUBLISH_CHN_MAIN, true);
-    emit m_signals->signal_publishQosUpdated(stream, qosJson(kKeys, values), channelIndex);
-    emit m_signals->signal_publishQualityUpdated(stream, level, channelIndex);
+    emit m_signals->signal_publishQosUpdated(stream, qosJsonOf(kKeys, sample, quality), channelIndex);
+    emit m_signals->signal_publishQualityUpdated(stream, sample.grade, channelIndex);
 }
 
 void ZegoCallback::OnPlayQualityUpdate(const char *pszStreamID, const ZEGO::AV::ZegoPlayQuality &quality)
@@ -217,24 +231,11 @@ void ZegoCallback::OnPlayQualityUpdate(const char *pszStreamID, const ZEGO::AV::
     }
     if (changed)
         emit m_signals->signal_videoAvailable(stream, available);
-    const StreamQuality level = grade(quality.rtt, quality.pktLostRate);
-    const int lostRate = lostRatePercent(quality.pktLostRate);
     static const char *const kKeys[5] = {"downQuality", "downBitrate", "downLostRate", "downDelay", "downFps"};
-    const int values[5] = {level, int(std::lround(quality.kbps)), lostRate, quality.rtt, int(std::lround(quality.fps))};
-    AVQualityReporter::QualitySample sample;
-    sample.streamId = stream;
-    sample.userId = StreamContext::getUserIdFromStreamId(stream);
-    sample.grade = level;
-    sample.delay = quality.rtt;
-    sample.lostRate = lostRate;
-    sample.videoFps = int(quality.fps);
-    sample.videoKbps = int(quality.kbps);
-    sample.audioFps = int(quality.afps);
-    sample.audioKbps = int(quality.akbps);
-    sample.width = quality.width;
-    sample.height = quality.height;
+    const AVQualityReporter::QualitySample sample =
+        sampleOf(stream, StreamContext::getUserIdFromStreamId(stream), quality);
     recordQualityOnMainThread(m_signals, sample, true, false);
-    emit m_signals->signal_playQosUpdated(stream, qosJson(kKeys, values));
+    emit m_signals->signal_playQosUpdated(stream, qosJsonOf(kKeys, sample, quality));
 }
 
 void ZegoCallback::OnVideoSizeChanged(const char *pStreamID, int width, int height)

@@ -229,15 +229,8 @@ TEST_F(ZegoAVKitTest, MixComposesTheInputsAtTheirRectangles)
     MIXSTREAM::SetMixStreamExCallback(&mix);
     auto &engine = mediaengine::Engine::instance();
     std::vector<std::shared_ptr<mediaengine::Publisher>> sources;
-    for (const char *user : {"ua", "ub"}) {
-        auto publisher = engine.createPublisher();
-        publisher->setUserId(user);
-        publisher->setCamera("camera-0");
-        publisher->setCaptureSize(320, 240, 15);
-        publisher->setPublishKey(std::string(user) + "_1");
-        publisher->startPublish();
-        sources.push_back(publisher);
-    }
+    for (const char *user : {"ua", "ub"})
+        sources.push_back(mediaengine::Control::publishUserStream(user, 320, 240));
     MIXSTREAM::ZegoMixStreamInput inputs[2];
     std::strcpy(inputs[0].szStreamID, "ua_1");
     inputs[0].left = 0, inputs[0].top = 0, inputs[0].right = 320, inputs[0].bottom = 240;

@@ -354,15 +354,8 @@ TEST_F(ZegoContextTest, MixReadsBackByContentAtItsInputRectangles)
     enterRoom();
     auto &engine = mediaengine::Engine::instance();
     std::vector<std::shared_ptr<mediaengine::Publisher>> sources;
-    for (const char *user : {"s1", "s2"}) {
-        auto publisher = engine.createPublisher();
-        publisher->setUserId(user);
-        publisher->setCamera("camera-0");
-        publisher->setCaptureSize(320, 240, 15);
-        publisher->setPublishKey(std::string(user) + "_1");
-        publisher->startPublish();
-        sources.push_back(publisher);
-    }
+    for (const char *user : {"s1", "s2"})
+        sources.push_back(mediaengine::Control::publishUserStream(user, 320, 240));
     QSignalSpy results(StreamContextSignal::instance(), &StreamContextSignal::signal_mixStreamResult);
     MixStreamConfig config;
     config.outputTarget = "rtmp://cdn/live/t1_mix";
