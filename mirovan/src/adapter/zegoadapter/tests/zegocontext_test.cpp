@@ -487,3 +487,18 @@ TEST_F(ZegoContextTest, DuringAScreenShareOnlyTheAuxiliaryChannelGradesTheLocalS
     EXPECT_EQ(quality.at(1).at(0).toInt(), 3);
     screen->stop();
 }
+
+// A same-city class plays the RTMP main stream through the QorMedia context beside ZEGO; the
+// end of that context's SDK share leaves ZEGO's engine running until ZEGO ends too.
+TEST_F(ZegoStartTest, RtmpContextBesideZegoSharesTheEngine)
+{
+    ZegoStreamContext::initialize(configJson(QByteArray(32, '\x5a'), {{"needRtmpPlayer", "true"}}));
+    ASSERT_TRUE(StreamContext::isInitialized());
+    std::unique_ptr<PlayerAdapter> mainStream(StreamContext::createMainStreamPlayer());
+    EXPECT_NE(mainStream, nullptr);
+    mainStream.reset();
+    StreamContext::uninitialize();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(mediaengine::Engine::instance().isRunning());
+    EXPECT_EQ(journalCount("UninitSDK"), 1);
+}
