@@ -1,5 +1,6 @@
 #include "ZegoFixture.h"
 
+#include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/zegoadapter/ZegoPlayerAdapter.h"
 #include "adapter/zegoadapter/ZegoPlayerAdapterEx.h"
@@ -501,4 +502,29 @@ TEST_F(ZegoStartTest, RtmpContextBesideZegoSharesTheEngine)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(mediaengine::Engine::instance().isRunning());
     EXPECT_EQ(journalCount("UninitSDK"), 1);
+}
+
+// A newcomer learns of a running older-form share's audio companion; the own publications are
+// announced to everybody.
+TEST_F(ZegoContextTest, AnnouncementsGoToTheClassAndTheCompanionAudioToANewcomer)
+{
+    DefaultImSession *session = DefaultImSession::instance();
+    QList<QPair<QString, QString>> sent;
+    session->setSendObserver([&](const QString &message, const QString &target) { sent.append({message, target}); });
+    session->open(QString());
+    ASSERT_TRUE(session->join("t1", "Name t1", "teacher", "app1", "room1"));
+    session->startSession();
+    enterRoom();
+    sent.clear();
+    CaptureAdapter *screen = StreamContext::createScreenCaptureAdapter();
+    screen->addPublishStream("t1_4");
+    screen->enableSendStream(true);
+    screen->start();
+    const QString shared = ZegoStreamSession::publishMessage("zego_publishStream", "room1", "t1_4");
+    ASSERT_TRUE(qortest::waitUntil([&] { return sent.contains({shared, QString()}); }));
+    emit qobject_cast<ZegoStreamSession *>(StreamSession::instance())->signal_userJoined("s2");
+    EXPECT_TRUE(sent.contains({ZegoStreamSession::publishMessage("zego_publishStream", "room1", "audio_t1_4"), "s2"}));
+    screen->stop();
+    session->setSendObserver({});
+    session->close();
 }
