@@ -5,6 +5,7 @@
 #include "adapter/zegoadapter/ZegoPlayerAdapter.h"
 #include "adapter/zegoadapter/ZegoPlayerAdapterEx.h"
 #include "adapter/zegoadapter/ZegoStreamSession.h"
+#include "model/ClassEntry.h"
 
 #include <media/zego/ZegoAVKit.h>
 
@@ -527,4 +528,82 @@ TEST_F(ZegoContextTest, AnnouncementsGoToTheClassAndTheCompanionAudioToANewcomer
     screen->stop();
     session->setSendObserver({});
     session->close();
+}
+
+TEST_F(ZegoContextTest, DeviceListsLeaveOutSoundflowerMicrophonesAndHotPlugsReachTheHubWhileJoined)
+{
+    mediaengine::Control::addDevice(mediaengine::DeviceKind::Microphone, "sf-in", "Soundflower (2ch)");
+    mediaengine::Control::addDevice(mediaengine::DeviceKind::Speaker, "sf-out", "Soundflower (2ch)");
+    EXPECT_FALSE(StreamContext::getMicDevices().contains("sf-in"));
+    EXPECT_TRUE(StreamContext::getMicDevices().contains("microphone-0"));
+    EXPECT_EQ(StreamContext::getAudioPlayerDevices().value("sf-out"), "Soundflower (2ch)");
+    EXPECT_EQ(StreamContext::getCameraDevices().value("camera-0"), "Synthetic Camera");
+
+    QSignalSpy changed(StreamContextSignal::instance(), &StreamContextSignal::signal_deviceChanged);
+    mediaengine::Control::addDevice(mediaengine::DeviceKind::Camera, "cam-early", "Early");
+    enterRoom();
+    mediaengine::Control::addDevice(mediaengine::DeviceKind::Camera, "cam-2", "Second");
+    mediaengine::Control::removeDevice(mediaengine::DeviceKind::Microphone, "sf-in");
+    ASSERT_TRUE(qortest::waitUntil([&] { return changed.count() == 2; }));
+    EXPECT_EQ(changed.at(0).at(0).value<StreamDeviceType>(), StreamDeviceTypeCamera);
+    EXPECT_EQ(changed.at(0).at(1).toString(), "cam-2"); // the one before the login went unannounced
+    EXPECT_EQ(changed.at(0).at(2).value<StreamDeviceWorkingState>(), StreamDeviceWorkingStateAdded);
+    EXPECT_EQ(changed.at(1).at(0).value<StreamDeviceType>(), StreamDeviceTypeMicrophone);
+    EXPECT_EQ(changed.at(1).at(2).value<StreamDeviceWorkingState>(), StreamDeviceWorkingStateRemoved);
+}
+
+TEST_F(ZegoContextTest, MirrorAndPreviewModesAsTheSdkTakesThem)
+{
+    struct Mirror
+    {
+        bool mirror;
+        int mode;
+        QStringList calls;
+    };
+    const Mirror mirrors[] = {
+        {true, 0, {"EnablePreviewMirror 1 0", "SetVideoMirrorMode 0 0"}},
+        {true, 1, {"EnablePreviewMirror 1 0", "SetVideoMirrorMode 1 0"}},
+        {true, 2, {"EnablePreviewMirror 1 0", "SetVideoMirrorMode 3 0"}},
+        {true, 5, {"EnablePreviewMirror 1 0", "EnablePreviewMirror 0 0", "SetVideoMirrorMode 2 0"}},
+        {false, 1, {"EnablePreviewMirror 0 0", "SetVideoMirrorMode 2 0"}},
+    };
+    for (const Mirror &m : mirrors) {
+        ZEGO::TEST::clearJournal();
+        StreamContext::setVideoMirror(m.mirror, m.mode);
+        EXPECT_EQ(journal(), m.calls) << m.mirror << "/" << m.mode;
+    }
+    const std::pair<int, const char *> views[] = {{1, "SetPreviewViewMode 0 0"}, {0, "SetPreviewViewMode 1 0"},
+                                                  {2, "SetPreviewViewMode 1 0"}};
+    for (const auto &[mode, call] : views) {
+        ZEGO::TEST::clearJournal();
+        StreamContext::setPreviewViewMode(mode);
+        EXPECT_EQ(journal(), QStringList{call}) << mode;
+        EXPECT_EQ(StreamContext::getPreviewViewMode(), mode);
+    }
+}
+
+// The device test before the class starts opens a microphone the camera capture keeps closed,
+// and closes it again at its end; outside a joined channel it does nothing.
+TEST_F(ZegoContextTest, InputDeviceTestOpensTheClosedMicrophoneOnlyBeforeTheClass)
+{
+    QFrame testFrame;
+    CaptureAdapter *camera = StreamContext::createCameraCaptureAdapter();
+    camera->enableAudio(false);
+    StreamContext::testInputDevices("microphone-0", "camera-0", &testFrame);
+    EXPECT_EQ(journalCount("EnableMic"), 1); // only the switch above
+    enterRoom();
+    struct Case
+    {
+        int classStatus;
+        int micOpens;
+    };
+    for (const Case c : {Case{2, 0}, Case{1, 1}}) {
+        context()->getCurrentClass()->setStatus(c.classStatus);
+        ZEGO::TEST::clearJournal();
+        StreamContext::testInputDevices("microphone-0", "camera-0", &testFrame);
+        EXPECT_EQ(journalCount("EnableMic 1"), c.micOpens) << c.classStatus;
+        StreamContext::stopDeviceTest();
+        EXPECT_EQ(journalCount("EnableMic 0"), c.micOpens) << c.classStatus;
+        EXPECT_TRUE(journal().contains("EnableLoopback 0"));
+    }
 }
