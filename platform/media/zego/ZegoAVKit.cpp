@@ -243,12 +243,14 @@ public:
     {
         using E = mediaengine::CaptureEvent;
         State &s = state();
-        std::string streamId;
+        std::string streamId, userId, channelId;
         int seq = 0;
         {
             std::lock_guard<std::recursive_mutex> lock(s.mutex);
             streamId = s.channels[std::size_t(m_index)].streamId;
             seq = s.channels[std::size_t(m_index)].seq;
+            userId = s.userId;
+            channelId = s.channelId;
         }
         switch (event) {
         case E::PublishStarted:
@@ -269,13 +271,13 @@ public:
         case E::NetworkLost:
             if (m_index == AV::PUBLISH_CHN_MAIN)
                 callbacks().live.call([&](AV::IZegoLiveCallback2 *cb) {
-                    cb->OnDisconnected(s.userId.c_str(), s.channelId.c_str(), 1);
+                    cb->OnDisconnected(userId.c_str(), channelId.c_str(), 1);
                 });
             break;
         case E::NetworkResumed:
             if (m_index == AV::PUBLISH_CHN_MAIN)
                 callbacks().live.call([&](AV::IZegoLiveCallback2 *cb) {
-                    cb->OnReconnected(s.userId.c_str(), s.channelId.c_str());
+                    cb->OnReconnected(userId.c_str(), channelId.c_str());
                 });
             break;
         default:
@@ -331,15 +333,20 @@ public:
         std::lock_guard<std::recursive_mutex> lock(state().mutex);
         return state().players[std::size_t(m_index)].streamId;
     }
+    static std::pair<std::string, std::string> account()
+    {
+        std::lock_guard<std::recursive_mutex> lock(state().mutex);
+        return {state().userId, state().channelId};
+    }
     void onPlayerStatus(mediaengine::PlayerStatus status) override
     {
         using S = mediaengine::PlayerStatus;
         const std::string stream = streamId();
-        State &s = state();
+        const auto [user, channel] = account();
         switch (status) {
         case S::Started:
             callbacks().live.call([&](AV::IZegoLiveCallback2 *cb) {
-                cb->OnPlayStateUpdate(s.userId.c_str(), s.channelId.c_str(), 0, stream.c_str());
+                cb->OnPlayStateUpdate(user.c_str(), channel.c_str(), 0, stream.c_str());
             });
             break;
         case S::VideoRendering:
@@ -360,9 +367,9 @@ public:
     void onPlayerError(int code) override
     {
         const std::string stream = streamId();
-        State &s = state();
+        const auto [user, channel] = account();
         callbacks().live.call([&](AV::IZegoLiveCallback2 *cb) {
-            cb->OnPlayStateUpdate(s.userId.c_str(), s.channelId.c_str(), unsigned(code), stream.c_str());
+            cb->OnPlayStateUpdate(user.c_str(), channel.c_str(), unsigned(code), stream.c_str());
         });
     }
     void onPlayStats(const mediaengine::PlayStats &stats) override
@@ -903,7 +910,7 @@ bool SetVideoBitrate(int bitrate, int channelIndex)
     Channel *channel = channelAt(channelIndex);
     if (!channel)
         return false;
-    channel->publisher->setBitrate(bitrate / 1000 > 0 ? bitrate / 1000 : bitrate);
+    channel->publisher->setBitrate(std::max(0, bitrate) / 1000); // bits to the engine's kbit
     return true;
 }
 
