@@ -607,3 +607,37 @@ TEST_F(ZegoContextTest, InputDeviceTestOpensTheClosedMicrophoneOnlyBeforeTheClas
         EXPECT_TRUE(journal().contains("EnableLoopback 0"));
     }
 }
+
+// A large class: the side channel stays off, nothing is announced, publications go to the
+// stream server as well, and the SDK runs in its large-class latency mode.
+TEST_F(ZegoStartTest, LargeClassKeepsTheSideChannelOffAndPublishesToTheStreamServer)
+{
+    service->largeClassLines = QStringLiteral("{\"classKey\":\"1\"}");
+    enterClass({{"id", "c2"}, {"category", "largeClass"}, {"teacher_id", "t1"}, {"institutionId", 7}, {"status", 2}});
+    context()->setConfigValue("zegoTestEnv", "true");
+    ZegoStreamContext::initialize(
+        configJson(QByteArray(32, '\x5a'), {{"forLargeClass", "true"}, {"streamServerUrl", "rtmp://push/live"}}));
+    ASSERT_TRUE(StreamContext::isInitialized());
+    EXPECT_TRUE(journal().contains("SetLatencyMode 4"));
+    EXPECT_TRUE(journal().contains("SetUseTestEnv 1"));
+    EXPECT_TRUE(journal().contains("zego_external_audio_device_set_audio_src_for_auxiliary_publish_channel 0"));
+    emit StreamSession::instance()->signal_joinRoom("room1");
+    ASSERT_TRUE(qortest::waitUntil([] { return zego()->isJoinedChannel(); }));
+    EXPECT_EQ(journalCount("SetMediaSideFlags"), 0);
+    EXPECT_FALSE(StreamContext::sendMessage("{\"api\":\"x\"}"));
+
+    qortest::LogCapture log;
+    CaptureAdapter *camera = StreamContext::createCameraCaptureAdapter();
+    camera->setDeviceId("camera-0", "microphone-0");
+    camera->addPublishStream("t1_1");
+    camera->enableSendStream(true);
+    camera->start();
+    const QStringList lines = journal();
+    const int target = lines.indexOf("SetCustomPublishTarget rtmp://push/live/t1_1 0");
+    ASSERT_GE(target, 0);
+    EXPECT_EQ(lines.indexOf("StartPublish2 t1_1 t1_1 0  0"), target + 1);
+    ASSERT_TRUE(qortest::waitUntil([&] { return log.contains("onPublishStateUpdated: index=0,streamId=t1_1,state=0"); }));
+    EXPECT_FALSE(log.contains("ZegoStreamSession::publishStream"));
+    emit StreamSession::instance()->signal_leaveRoom("room1");
+    EXPECT_EQ(journalCount("SetMediaSideFlags"), 0);
+}
