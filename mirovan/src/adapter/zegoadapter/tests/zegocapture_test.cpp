@@ -7,6 +7,9 @@
 #include <media/zego/ZegoScreenCapture.h>
 
 #include <QFrame>
+#include <QLabel>
+
+#include "adapter/windowsnapshotprovider/WindowSnapShotProvider.h"
 
 #include "adapter/imsession/NotificationCenter.h"
 
@@ -184,4 +187,31 @@ TEST_F(ZegoCaptureTest, CaptureErrorsRestartFiveTimesAndAnUnlockStartsOver)
     adapter->clearExcludedWindows();
     EXPECT_EQ(zego_screencapture_test_excluded_count(), 0);
     adapter->stop();
+}
+
+// With a snapshot provider the share shows the provider's window instead of the desktop.
+TEST_F(ZegoCaptureTest, ProviderPicturesReplaceTheDesktop)
+{
+    enterRoom();
+    QLabel shown;
+    shown.setPixmap(QPixmap::fromImage(mediaengine::toImage(*mediaengine::makePatternFrame("window", 1, 0, 320, 240))));
+    shown.setFixedSize(320, 240);
+    shown.show();
+    WindowSnapShotProvider provider;
+    provider.attachWidget(&shown);
+    ZegoScreenCaptureAdapter *adapter = screen();
+    adapter->setExternalScreenProvider(&provider);
+    adapter->addPublishStream("t1_4");
+    adapter->enableSendStream(true);
+    ZEGO::TEST::clearJournal();
+    adapter->start();
+    EXPECT_EQ(journalCount("zego_screencapture_start_capture"), 0); // the library is not started
+    auto viewer = mediaengine::Engine::instance().createPlayer();
+    viewer->setStreamKey("t1_4");
+    viewer->setRenderWindow(0x5252);
+    viewer->play();
+    EXPECT_TRUE(qortest::waitUntil([] { return userShownIn(0x5252, QRect(0, 0, 320, 240)) == "window"; }, 10000));
+    adapter->stop();
+    EXPECT_FALSE(provider.isStarted());
+    viewer->release();
 }
