@@ -95,8 +95,12 @@ TEST_F(ZegoStartTest, RefusedOrUnfinishedStartsLeaveNoCallbackNoSdkAndNoContext)
 
 TEST_F(ZegoStartTest, StartOrderAndConfiguredOptions)
 {
+    qortest::LogCapture log;
     ZegoStreamContext::initialize(configJson(QByteArray(32, '\x5a'), {{"businessType", -3}}));
     ASSERT_TRUE(StreamContext::isInitialized());
+    EXPECT_TRUE(log.contains("ZegoStreamContext::initialize:{\"appId\":\"1739\""));
+    EXPECT_FALSE(log.contains("appSignature"));
+    EXPECT_FALSE(log.contains(QString::fromLatin1(QByteArray(32, '\x5a').toBase64())));
     const QStringList lines = journal();
     const int factory = lines.indexOf("SetVideoCaptureFactory set 1");
     const int init = lines.indexOf("InitSDK 1739 32");
