@@ -1,9 +1,9 @@
 #pragma once
 // The frame of a media test peer: a second classroom client in its own process that publishes
 // its own stream and plays another through the media relay, in whichever QorMedia mode.
-#include <media/qormedia/QorMediaSdk.h>
+#include "MediaPeerLoop.h"
 
-class QCoreApplication;
+#include <media/qormedia/QorMediaSdk.h>
 
 namespace mediapeer {
 
@@ -11,9 +11,5 @@ namespace mediapeer {
 // for the user and joins the relay on 127.0.0.1. Returns 0 when ready, else the exit code, with
 // the usage (usage names the last two arguments) or the failure written to standard error.
 int start(int argc, char **argv, const char *name, const char *usage);
-
-// Prints "READY", then "SEEN <user id>" whenever the picture rendered into window carries a
-// readable pattern, until standard input closes (two minutes at the most); the loop's result.
-int run(QCoreApplication &app, QorMediaSdk::WindowHandle window);
 
 } // namespace mediapeer

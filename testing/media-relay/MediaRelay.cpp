@@ -80,7 +80,8 @@ public:
                 const QByteArray payload = peer->buffer.left(int(peer->pendingBytes));
                 peer->buffer.remove(0, int(peer->pendingBytes));
                 sendToSubscribers(peer, peer->pendingKey, peer->pendingHeader + payload);
-                forwarded.ref();
+                if (peer->pendingHeader.startsWith("FRAME"))
+                    forwarded.ref();
                 peer->pendingBytes = -1;
                 continue;
             }
@@ -104,9 +105,10 @@ public:
             } else if (verb == "UNPUB") {
                 peer->announced.remove(key);
                 sendToSubscribers(peer, key, line + '\n');
-            } else if (verb == "FRAME" && parts.size() == 7) {
+            } else if ((verb == "FRAME" && parts.size() == 7) || (verb == "SIDE" && parts.size() == 3)) {
+                // Both carry a payload of the stream for its subscribers.
                 bool ok = false;
-                const qint64 bytes = parts.at(6).toLongLong(&ok);
+                const qint64 bytes = parts.last().toLongLong(&ok);
                 if (!ok || bytes < 0 || bytes > kMaxFrameBytes) {
                     peer->socket->abort();
                     return;

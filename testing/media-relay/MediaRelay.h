@@ -2,7 +2,8 @@
 // The loopback media relay for tests and the demo: carries published streams between the
 // processes of the stand-in media engine on 127.0.0.1 with a port picked at run time. Every
 // engine announces its streams ("PUB"), subscribes to the streams it plays ("SUB") and sends
-// frames ("FRAME ... <bytes>" followed by the I420 bytes); the relay forwards frames and
+// frames ("FRAME ... <bytes>" followed by the I420 bytes) and side data ("SIDE <key> <bytes>"
+// followed by the bytes); the relay forwards frames, side data and
 // withdrawals ("UNPUB", also sent for a publisher that disconnects) to the subscribers of the
 // stream. It runs on a thread of its own.
 #include <QtGlobal>

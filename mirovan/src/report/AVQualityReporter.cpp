@@ -66,3 +66,23 @@ QList<AVQualityReporter::QualitySample> AVQualityReporter::qualitySamples(const 
     QMutexLocker lock(&m_mutex);
     return m_qualitySamples.value(streamId);
 }
+
+void AVQualityReporter::updateAudioQuality(const QString &text, const QString &userId, const QString &streamId,
+                                           qint64 startMs, qint64 endMs)
+{
+    QMutexLocker lock(&m_mutex);
+    appendCapped(m_stallSamples[streamId], StallSample{QStringLiteral("audio"), text, userId, startMs, endMs});
+}
+
+void AVQualityReporter::updateVideoQuality(const QString &text, const QString &userId, const QString &streamId,
+                                           qint64 startMs, qint64 endMs)
+{
+    QMutexLocker lock(&m_mutex);
+    appendCapped(m_stallSamples[streamId], StallSample{QStringLiteral("video"), text, userId, startMs, endMs});
+}
+
+QList<AVQualityReporter::StallSample> AVQualityReporter::stallSamples(const QString &streamId) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_stallSamples.value(streamId);
+}

@@ -53,10 +53,27 @@ public:
     // The samples kept for a stream, oldest first (at most kMaxSamples).
     QList<QualitySample> qualitySamples(const QString &streamId) const;
 
+    // One stall of a played stream: "audio" or "video", from start to end (ms since the epoch).
+    struct StallSample
+    {
+        QString kind;
+        QString text;
+        QString userId;
+        qint64 startMs = 0;
+        qint64 endMs = 0;
+    };
+    void updateAudioQuality(const QString &text, const QString &userId, const QString &streamId, qint64 startMs,
+                            qint64 endMs);
+    void updateVideoQuality(const QString &text, const QString &userId, const QString &streamId, qint64 startMs,
+                            qint64 endMs);
+    // The stalls kept for a stream, oldest first (at most kMaxSamples).
+    QList<StallSample> stallSamples(const QString &streamId) const;
+
 private:
     AVQualityReporter() = default;
 
     mutable QMutex m_mutex;
     QHash<QString, QList<VideoStats>> m_videoStats;
     QHash<QString, QList<QualitySample>> m_qualitySamples;
+    QHash<QString, QList<StallSample>> m_stallSamples;
 };

@@ -254,3 +254,23 @@ void reportPlayerState(const QString &state, const QString &service, const QStri
                {{"event", "player_state"}, {"module", "av_event"}, {"state", state}, {"service", service},
                 {"stream", stream}, {"code", code}});
 }
+
+void reportKeyEventWithLevelAndProperties(const QString &code, const QString &event,
+                                          const QMap<QString, QString> &properties, int level, const QString &message,
+                                          const QString &extra)
+{
+    QVariantMap values;
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it)
+        values.insert(it.key(), it.value());
+    postKeyTip(QStringLiteral("av_event") + code + event + message + extra,
+               {{"event", event}, {"module", QStringLiteral("av_event")}, {"code", code}, {"properties", values},
+                {"level", level}, {"message", message}, {"extra", extra}});
+}
+
+void reportMediaTip(const QString &code, const QString &message, const QString &serviceName,
+                    const QString &engineError)
+{
+    postKeyTip(QStringLiteral("media-") + code + message,
+               {{"event", "error"}, {"module", "media"}, {"code", code}, {"extra", message},
+                {"sdkType", serviceName}, {"subcode", engineError}});
+}

@@ -52,3 +52,10 @@ void reportPlayerState(const QString &state, const QString &service, const QStri
 // An "av_event" key event carrying a property map, through the repeat filter.
 void reportKeyEventWithProperties(const QString &code, const QString &event, const QMap<QString, QString> &properties,
                                   const QString &message, const QString &extra);
+// An "av_event" key event with a property map and a level (0 success, 1 failure).
+void reportKeyEventWithLevelAndProperties(const QString &code, const QString &event,
+                                          const QMap<QString, QString> &properties, int level, const QString &message,
+                                          const QString &extra);
+// A media tip: an engine error of the media service, with the engine's own error text.
+void reportMediaTip(const QString &code, const QString &message, const QString &serviceName = QString(),
+                    const QString &engineError = QString());

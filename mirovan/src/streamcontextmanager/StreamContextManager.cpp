@@ -5,6 +5,7 @@
 #include "adapter/qormediaadapter/rtc/RtcStreamContext.h"
 #include "adapter/streamcontext/StreamContext.h"
 #include "adapter/streamcontext/StreamContextSignal.h"
+#include "adapter/zegoadapter/ZegoStreamContext.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "report/ReportFunctions.h"
@@ -84,8 +85,9 @@ private:
 
 StreamContextManager::StreamContextManager()
 {
-    // The engines built so far; "agora", "zego" and "trtc" fail to start until they exist.
+    // The engines built so far; "agora" and "trtc" fail to start until they exist.
     m_engines.insert(QStringLiteral("rtc"), &RtcStreamContext::initialize);
+    m_engines.insert(QStringLiteral("zego"), &ZegoStreamContext::initialize);
     m_engines.insert(QStringLiteral("km"), [](const QString &) { KmStreamContext::initialize(); });
 }
 

@@ -89,6 +89,7 @@ public:
     std::string selectedSpeaker = "speaker-0";
     std::map<AudioSession, AudioLevel> audio;
     DeviceListener *deviceListener = nullptr;
+    std::vector<DeviceListener *> moreDeviceListeners; // under deviceListenerMutex
     std::mutex deviceListenerMutex;
     std::vector<std::shared_ptr<PublisherImpl>> publishers;
     std::vector<std::shared_ptr<PlayerImpl>> players;
@@ -108,6 +109,12 @@ public:
     std::condition_variable wake;
 
     RelayClient relay;
+    // Tasks posted to the engine thread (Engine::post), run outside the core mutex.
+    std::mutex taskMutex;
+    std::deque<std::function<void()>> tasks;
+
+    // Queues side data for the players of the key; under the core mutex.
+    void queueSideDataLocked(const std::string &key, const std::vector<std::uint8_t> &data);
 
     bool hasDevice(DeviceKind kind, const std::string &id) const
     {
@@ -120,6 +127,8 @@ public:
         std::lock_guard<std::mutex> lock(deviceListenerMutex);
         if (deviceListener)
             deviceListener->onDeviceChanged(device, added);
+        for (DeviceListener *listener : moreDeviceListeners)
+            listener->onDeviceChanged(device, added);
     }
 
     void notifyAudio(AudioSession session, int volume, bool muted)
@@ -127,6 +136,8 @@ public:
         std::lock_guard<std::mutex> lock(deviceListenerMutex);
         if (deviceListener)
             deviceListener->onAudioStateChanged(session, volume, muted);
+        for (DeviceListener *listener : moreDeviceListeners)
+            listener->onAudioStateChanged(session, volume, muted);
     }
 
     void run();
@@ -146,6 +157,10 @@ private:
             state.fps = fps;
             state.hasAudio = level >= 0;
             state.audioLevel = std::max(0, level);
+        };
+        relay.onSideData = [this](const std::string &key, const std::vector<std::uint8_t> &data) {
+            std::lock_guard<std::mutex> lock(mutex);
+            queueSideDataLocked(key, data);
         };
         relay.onStreamGone = [this](const std::string &key) {
             std::lock_guard<std::mutex> lock(mutex);
@@ -442,6 +457,7 @@ public:
     std::int64_t nextStatsAt = 0;
     std::deque<PlayerStatus> pendingStatus;
     std::deque<int> pendingErrors;
+    std::deque<std::vector<std::uint8_t>> pendingSide;
 
     void setStreamKey(const std::string &k) override
     {
@@ -516,9 +532,23 @@ public:
     }
 };
 
+void EngineCore::queueSideDataLocked(const std::string &key, const std::vector<std::uint8_t> &data)
+{
+    for (const auto &pl : players)
+        if (pl->playing && pl->key == key)
+            pl->pendingSide.push_back(data);
+}
+
 void EngineCore::run()
 {
     while (running) {
+        std::deque<std::function<void()>> due;
+        {
+            std::lock_guard<std::mutex> lock(taskMutex);
+            due.swap(tasks);
+        }
+        for (auto &task : due)
+            task();
         tick(nowMs());
         std::unique_lock<std::mutex> lock(wakeMutex);
         wake.wait_for(lock, std::chrono::milliseconds(kTickMs), [this] { return !running; });
@@ -540,6 +570,7 @@ void EngineCore::tick(std::int64_t now)
         std::shared_ptr<PlayerImpl> player;
         std::vector<PlayerStatus> statuses;
         std::vector<int> errors;
+        std::vector<std::vector<std::uint8_t>> side;
         FramePtr frame;
         bool stats = false;
         PlayStats figures;
@@ -694,6 +725,8 @@ void EngineCore::tick(std::int64_t now)
             pl->pendingStatus.clear();
             work.errors.assign(pl->pendingErrors.begin(), pl->pendingErrors.end());
             pl->pendingErrors.clear();
+            work.side.assign(pl->pendingSide.begin(), pl->pendingSide.end());
+            pl->pendingSide.clear();
             playerWork.push_back(std::move(work));
         }
     }
@@ -719,6 +752,8 @@ void EngineCore::tick(std::int64_t now)
                 l->onPlayerError(code);
             if (work.frame)
                 l->onRemoteFrame(work.frame);
+            for (const auto &data : work.side)
+                l->onSideData(data);
             if (work.stats)
                 l->onPlayStats(work.figures);
         });
@@ -779,11 +814,37 @@ void Engine::stop()
     else
         core.thread.join();
     core.relay.disconnect();
+    std::lock_guard<std::mutex> lock(core.taskMutex);
+    core.tasks.clear();
 }
 
 bool Engine::isRunning() const
 {
     return EngineCore::get().running;
+}
+
+void Engine::post(std::function<void()> task)
+{
+    EngineCore &core = EngineCore::get();
+    if (!core.running)
+        return;
+    std::lock_guard<std::mutex> lock(core.taskMutex);
+    core.tasks.push_back(std::move(task));
+}
+
+void Engine::sendSideData(const std::string &publishKey, const std::vector<std::uint8_t> &data)
+{
+    EngineCore &core = EngineCore::get();
+    const std::string key = streamKeyOf(publishKey);
+    {
+        std::lock_guard<std::mutex> lock(core.mutex);
+        const bool published = std::any_of(core.publishers.begin(), core.publishers.end(),
+                                           [&](const auto &p) { return p->publishing && p->key == key; });
+        if (!published)
+            return;
+        core.queueSideDataLocked(key, data);
+    }
+    core.relay.sendSideData(key, data);
 }
 
 void Engine::setLogFolder(const std::string &folder)
@@ -832,6 +893,24 @@ void Engine::setDeviceListener(DeviceListener *listener)
     EngineCore &core = EngineCore::get();
     std::lock_guard<std::mutex> lock(core.deviceListenerMutex);
     core.deviceListener = listener;
+}
+
+void Engine::addDeviceListener(DeviceListener *listener)
+{
+    EngineCore &core = EngineCore::get();
+    std::lock_guard<std::mutex> lock(core.deviceListenerMutex);
+    if (std::find(core.moreDeviceListeners.begin(), core.moreDeviceListeners.end(), listener)
+        == core.moreDeviceListeners.end())
+        core.moreDeviceListeners.push_back(listener);
+}
+
+void Engine::removeDeviceListener(DeviceListener *listener)
+{
+    EngineCore &core = EngineCore::get();
+    std::lock_guard<std::mutex> lock(core.deviceListenerMutex);
+    core.moreDeviceListeners.erase(
+        std::remove(core.moreDeviceListeners.begin(), core.moreDeviceListeners.end(), listener),
+        core.moreDeviceListeners.end());
 }
 
 bool Engine::selectSpeaker(const std::string &speakerId)
@@ -992,6 +1071,17 @@ void Control::setStreamLoss(const std::string &streamKey, std::uint32_t lossPerc
 void Control::setNetworkDown(bool down)
 {
     writeLocked(&EngineCore::networkDown, down);
+}
+
+std::shared_ptr<Publisher> Control::publishUserStream(const std::string &userId, int width, int height)
+{
+    auto publisher = Engine::instance().createPublisher();
+    publisher->setUserId(userId);
+    publisher->setCamera("camera-0");
+    publisher->setCaptureSize(width, height, 15);
+    publisher->setPublishKey(userId + "_1");
+    publisher->startPublish();
+    return publisher;
 }
 
 void Control::reset()

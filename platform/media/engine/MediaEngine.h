@@ -9,6 +9,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,6 +136,8 @@ public:
     // Once a second while the stream arrives.
     virtual void onPlayStats(const PlayStats &stats) = 0;
     virtual void onRemoteFrame(const FramePtr &) {}
+    // Side data the stream's publisher sent (Engine::sendSideData), in sending order.
+    virtual void onSideData(const std::vector<std::uint8_t> &) {}
 };
 
 class Player
@@ -168,6 +171,17 @@ public:
     bool start();
     void stop();
     bool isRunning() const;
+    // Starts and stops on behalf of one facade: the engine runs while any facade holds it, so
+    // one vendor's stop leaves another vendor of the same process running. A facade counts
+    // once, however often it starts (see EngineUsers.cpp).
+    bool startFor(const std::string &facade);
+    void stopFor(const std::string &facade);
+    // Runs the task on the engine thread at its next tick (the way an SDK answers a call later);
+    // dropped when the engine stops first.
+    void post(std::function<void()> task);
+    // Sends side data along the publication of the key: every player of that stream, in this
+    // process and through the relay, gets it once (PlayerListener::onSideData).
+    void sendSideData(const std::string &publishKey, const std::vector<std::uint8_t> &data);
     void setLogFolder(const std::string &folder);
     std::string logFolder() const;
     // The account's user id, drawn into the frames of new publications.
@@ -179,6 +193,10 @@ public:
 
     std::vector<Device> devices(DeviceKind kind) const;
     void setDeviceListener(DeviceListener *listener);
+    // Further device listeners beside the one set above, one per facade; removing waits for a
+    // notice in progress.
+    void addDeviceListener(DeviceListener *listener);
+    void removeDeviceListener(DeviceListener *listener);
     bool selectSpeaker(const std::string &speakerId);
     std::string selectedSpeaker() const;
     void audioState(AudioSession session, bool &muted, int &volume) const;
@@ -211,6 +229,8 @@ class Control
 {
 public:
     static void setStartFails(bool fails);
+    // Only this facade's start (Engine::startFor) fails; the others start as usual.
+    static void setStartFailsFor(const std::string &facade, bool fails);
     static void addDevice(DeviceKind kind, const std::string &id, const std::string &name);
     static void removeDevice(DeviceKind kind, const std::string &id);
     // Sends the event to the publishers of the key (empty: every publisher).
@@ -222,6 +242,9 @@ public:
     static void setStreamLoss(const std::string &streamKey, std::uint32_t loss, int jitter);
     // Network loss: publishers report NetworkLost and players stop receiving until restored.
     static void setNetworkDown(bool down);
+    // A camera stream of another client: the user's pattern at the size under "<user>_1",
+    // published until the returned publisher is released.
+    static std::shared_ptr<Publisher> publishUserStream(const std::string &userId, int width, int height);
     // Back to the state at load: default devices, no faults.
     static void reset();
 };

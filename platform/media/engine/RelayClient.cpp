@@ -15,6 +15,7 @@ namespace mediaengine {
 namespace {
 
 constexpr int kMaxFrameBytes = 4096 * 4096 * 3 / 2;
+constexpr long long kMaxSideBytes = 1 << 20;
 
 bool writeAll(int socket, const void *data, std::size_t size)
 {
@@ -152,6 +153,13 @@ void RelayClient::sendFrame(const std::string &key, const FramePtr &frame, int f
     sendLine(line.str(), &payload);
 }
 
+void RelayClient::sendSideData(const std::string &key, const std::vector<std::uint8_t> &data)
+{
+    if (!isConnected())
+        return;
+    sendLine("SIDE " + key + ' ' + std::to_string(data.size()), &data);
+}
+
 void RelayClient::sendLine(const std::string &line, const std::vector<std::uint8_t> *payload)
 {
     const int s = m_socket.load();
@@ -192,6 +200,16 @@ void RelayClient::readLoop(int socket)
                 return;
             if (onStream)
                 onStream(key, frame, fps, level);
+        } else if (verb == "SIDE") {
+            long long bytes = -1;
+            in >> bytes;
+            if (bytes < 0 || bytes > kMaxSideBytes)
+                return;
+            std::vector<std::uint8_t> data(static_cast<std::size_t>(bytes));
+            if (bytes > 0 && !readAll(socket, data.data(), data.size()))
+                return;
+            if (onSideData)
+                onSideData(key, data);
         }
     }
 }

@@ -2,7 +2,8 @@
 // The engine's link to the loopback media relay (testing/media-relay): announces and withdraws
 // this process's streams, sends their frames, and receives the frames of streams it subscribed.
 // Line headers followed by raw I420 bytes:
-//   "PUB <key>", "UNPUB <key>", "SUB <key>", "FRAME <key> <width> <height> <fps> <level> <bytes>".
+//   "PUB <key>", "UNPUB <key>", "SUB <key>", "FRAME <key> <width> <height> <fps> <level> <bytes>",
+//   "SIDE <key> <bytes>" (side data of the stream, raw bytes).
 #include "media/engine/FramePattern.h"
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace mediaengine {
 
@@ -31,10 +33,12 @@ public:
     void subscribe(const std::string &key);
     // level -1: the stream carries no audio.
     void sendFrame(const std::string &key, const FramePtr &frame, int fps, int level);
+    void sendSideData(const std::string &key, const std::vector<std::uint8_t> &data);
 
     // Called on the relay's reader thread.
     std::function<void(const std::string &key, const FramePtr &frame, int fps, int level)> onStream;
     std::function<void(const std::string &key)> onStreamGone;
+    std::function<void(const std::string &key, const std::vector<std::uint8_t> &data)> onSideData;
 
 private:
     void sendLine(const std::string &line, const std::vector<std::uint8_t> *payload = nullptr);

@@ -1,5 +1,6 @@
 #include "media/qormedia/QorMediaSdk.h"
 
+#include "media/engine/CallJournal.h"
 #include "media/engine/MediaEngine.h"
 #include "media/qormedia/QorMediaSdkJournal.h"
 
@@ -16,42 +17,15 @@ namespace {
 
 using mediaengine::Engine;
 
-std::mutex &journalMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::vector<std::string> &journalEntries()
-{
-    static std::vector<std::string> entries;
-    return entries;
-}
-
-template <typename T>
-const T &printable(const T &value)
-{
-    return value;
-}
-
 std::string text(const char *value)
 {
     return value ? std::string(value) : std::string();
 }
 
-std::string printable(const char *value)
-{
-    return text(value);
-}
-
 template <typename... Args>
 void record(const char *name, const Args &...args)
 {
-    std::ostringstream line;
-    line << name;
-    ((line << ' ' << printable(args)), ...);
-    std::lock_guard<std::mutex> lock(journalMutex());
-    journalEntries().push_back(line.str());
+    mediaengine::CallJournal::of("QorMedia").record(name, args...);
 }
 
 // The fields both statistics records share, the rest zeroed.
@@ -332,7 +306,7 @@ private:
 bool InitMediaSdk()
 {
     record("InitMediaSdk");
-    if (!Engine::instance().start())
+    if (!Engine::instance().startFor("QorMedia"))
         return false;
     Engine::instance().setDeviceListener(&deviceRelay());
     return true;
@@ -341,7 +315,7 @@ bool InitMediaSdk()
 void UnInitMediaSdk()
 {
     record("UnInitMediaSdk");
-    Engine::instance().stop();
+    Engine::instance().stopFor("QorMedia");
 }
 
 void SetMediaSdkLogPath(const char *folder)
@@ -441,14 +415,12 @@ void SetDeviceStateCallback(IQorDeviceStateCallback *callback)
 
 std::vector<std::string> journal()
 {
-    std::lock_guard<std::mutex> lock(journalMutex());
-    return journalEntries();
+    return mediaengine::CallJournal::of("QorMedia").entries();
 }
 
 void clearJournal()
 {
-    std::lock_guard<std::mutex> lock(journalMutex());
-    journalEntries().clear();
+    mediaengine::CallJournal::of("QorMedia").clear();
 }
 
 IRtcCapture *CreateRtcCapture()

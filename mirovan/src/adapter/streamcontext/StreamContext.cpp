@@ -108,6 +108,16 @@ void StreamContext::destroyContexts()
     }
 }
 
+QString StreamContext::normalizedStreamId(const QString &userId, int streamType)
+{
+    int type = streamType;
+    if (streamType & StreamTypeVideo)
+        type = StreamTypeVideo;
+    else if (streamType & StreamTypeImage)
+        type = StreamTypeImage;
+    return QStringLiteral("%1_%2").arg(userId).arg(type);
+}
+
 void StreamContext::setLocalStreamQuality(StreamQuality quality)
 {
     if (quality == m_streamQuality)

@@ -168,6 +168,10 @@ protected:
     static void setUninitializing(bool uninitializing);
     static bool uninitializing();
 
+    // "%1_%2" of the user id and the type made 1 when it has the video bit, else 4 when it has
+    // the image-source bit, else left as it is: the stream id of every RTC-like engine.
+    static QString normalizedStreamId(const QString &userId, int streamType);
+
     // Stores the local stream quality; announces it only when it changed.
     void setLocalStreamQuality(StreamQuality quality);
 

@@ -1,6 +1,29 @@
 #include "controller/devicecontroller/DeviceController.h"
 
+#include "ClientContext.h"
+#include "model/User.h"
+
 #include <QDebug>
+
+namespace {
+
+bool isOwnUser(const QString &userId)
+{
+    if (userId.isEmpty())
+        return true;
+    ClientContext *client = ClientContext::instance();
+    const User *user = client ? client->getCurrentUser() : nullptr;
+    return user && user->getId() == userId;
+}
+
+bool isSuperSmallClass()
+{
+    ClientContext *client = ClientContext::instance();
+    return client && client->getClassMode() == 4
+           && client->getConfigValue(QStringLiteral("smallClassMode")) == QLatin1String("super");
+}
+
+} // namespace
 
 DeviceController::DeviceController(QObject *parent) : QObject(parent)
 {
@@ -26,4 +49,35 @@ void DeviceController::muteAllStudents(bool mute)
 void DeviceController::syncUserDeviceState(const QString &userId)
 {
     emit signal_userDeviceStateSynced(userId, m_muteForAll);
+}
+
+bool DeviceController::isAudioMuted(const QString &userId) const
+{
+    if (isOwnUser(userId))
+        return m_ownAudioMuted;
+    const auto known = m_audioMuted.constFind(userId);
+    if (known != m_audioMuted.constEnd())
+        return known.value();
+    return m_muteForAll || isSuperSmallClass();
+}
+
+bool DeviceController::isVideoMuted(const QString &userId) const
+{
+    return isOwnUser(userId) ? m_ownVideoMuted : m_videoMuted.value(userId, false);
+}
+
+void DeviceController::setAudioMuted(const QString &userId, bool muted)
+{
+    if (isOwnUser(userId))
+        m_ownAudioMuted = muted;
+    else
+        m_audioMuted.insert(userId, muted);
+}
+
+void DeviceController::setVideoMuted(const QString &userId, bool muted)
+{
+    if (isOwnUser(userId))
+        m_ownVideoMuted = muted;
+    else
+        m_videoMuted.insert(userId, muted);
 }

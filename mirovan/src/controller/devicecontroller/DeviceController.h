@@ -2,6 +2,7 @@
 // Device state of a class: whether the class room is entered, the mute flags of the students and
 // the current camera. The device lists and the remote users' entries come with the device
 // settings; until then the controller keeps the flags and announces the per-user syncs.
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -21,6 +22,13 @@ public:
     // Recomputes the user's audio mute state and hands it on.
     void syncUserDeviceState(const QString &userId);
 
+    // Mute flags (main thread): the own user (an empty id or the own id) and known remote users.
+    // A user without a flag counts as muted when all students are, or in a "super" small class.
+    bool isAudioMuted(const QString &userId) const;
+    bool isVideoMuted(const QString &userId) const;
+    void setAudioMuted(const QString &userId, bool muted);
+    void setVideoMuted(const QString &userId, bool muted);
+
     QString getCurrentCameraId() const { return m_currentCameraId; }
     void setCurrentCameraId(const QString &cameraId) { m_currentCameraId = cameraId; }
 
@@ -32,4 +40,8 @@ private:
     bool m_muteForAll = false;
     bool m_allStudentsMuted = false;
     QString m_currentCameraId;
+    bool m_ownAudioMuted = false;
+    bool m_ownVideoMuted = false;
+    QHash<QString, bool> m_audioMuted;
+    QHash<QString, bool> m_videoMuted;
 };

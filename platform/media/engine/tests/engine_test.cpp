@@ -268,3 +268,59 @@ TEST(EngineStart, ControlCanMakeStartFail)
     EXPECT_FALSE(Engine::instance().isRunning());
     Control::reset();
 }
+
+TEST_F(EngineTest, SideDataReachesThePlayersOfThePublishedStreamOnly)
+{
+    struct SideListener : RecordingPlayerListener
+    {
+        void onSideData(const std::vector<std::uint8_t> &data) override
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            side.emplace_back(data.begin(), data.end());
+        }
+        std::vector<std::string> side;
+    };
+    auto publisher = Control::publishUserStream("t1", 320, 240);
+    SideListener of, other;
+    auto player = Engine::instance().createPlayer();
+    player->setListener(&of);
+    player->setStreamKey("t1_1");
+    player->play();
+    auto elsewhere = Engine::instance().createPlayer();
+    elsewhere->setListener(&other);
+    elsewhere->setStreamKey("u9_1");
+    elsewhere->play();
+    Engine::instance().sendSideData("nobody_1", {'x'}); // nothing published under it
+    Engine::instance().sendSideData("t1_1", {'a', 'b'});
+    Engine::instance().sendSideData("t1_1", {'c'});
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        std::lock_guard<std::mutex> lock(of.mutex);
+        return of.side.size() == 2;
+    }));
+    {
+        std::lock_guard<std::mutex> lock(of.mutex);
+        EXPECT_EQ(of.side, (std::vector<std::string>{"ab", "c"}));
+    }
+    std::lock_guard<std::mutex> lock(other.mutex);
+    EXPECT_TRUE(other.side.empty());
+    player->release();
+    elsewhere->release();
+    publisher->release();
+}
+
+TEST(EngineUsers, TheEngineRunsWhileAnyFacadeHoldsIt)
+{
+    Control::reset();
+    ASSERT_TRUE(Engine::instance().startFor("a"));
+    ASSERT_TRUE(Engine::instance().startFor("b"));
+    ASSERT_TRUE(Engine::instance().startFor("a")); // a facade counts once
+    Engine::instance().stopFor("a");
+    EXPECT_TRUE(Engine::instance().isRunning());
+    Engine::instance().stopFor("b");
+    EXPECT_FALSE(Engine::instance().isRunning());
+    Control::setStartFailsFor("a", true);
+    EXPECT_FALSE(Engine::instance().startFor("a"));
+    EXPECT_TRUE(Engine::instance().startFor("b"));
+    Control::setStartFailsFor("a", false);
+    Engine::instance().stopFor("b");
+}

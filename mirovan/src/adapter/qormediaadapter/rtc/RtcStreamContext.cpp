@@ -128,12 +128,7 @@ bool RtcStreamContext::_updateConfig(const QString &configJson)
 
 QString RtcStreamContext::_makeStreamId(const QString &userId, int streamType)
 {
-    int type = streamType;
-    if (streamType & StreamTypeVideo)
-        type = StreamTypeVideo;
-    else if (streamType & StreamTypeImage)
-        type = StreamTypeImage;
-    return QStringLiteral("%1_%2").arg(userId).arg(type);
+    return normalizedStreamId(userId, streamType);
 }
 
 PlayerAdapter *RtcStreamContext::_createPlayerAdapter()

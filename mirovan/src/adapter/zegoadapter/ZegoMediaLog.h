@@ -1,0 +1,20 @@
+#pragma once
+// One line of the media adapters' log (the log4z kit) per ZEGO call or callback, formatted
+// printf-style into the kit's record buffer and cut there; nothing while the kit is off.
+#include <kits/log4z/Log4z.h>
+
+#include <cstdio>
+
+template <typename... Args>
+void zegoMediaLog(const char *format, Args... args)
+{
+    log4z::Log4zManager *log = log4z::Log4zManager::instance();
+    if (!log->isInfoEnabled())
+        return;
+    char line[log4z::Log4zManager::kRecordBufferSize];
+    if constexpr (sizeof...(Args) == 0)
+        std::snprintf(line, sizeof line, "%s", format);
+    else
+        std::snprintf(line, sizeof line, format, args...);
+    log->info(line);
+}

@@ -1,0 +1,151 @@
+#include "adapter/zegoadapter/ZegoCallback.h"
+
+#include "ClientContext.h"
+#include "controller/classcontroller/ClassController.h"
+#include "controller/devicecontroller/DeviceController.h"
+#include "report/AVQualityReporter.h"
+
+#include "tests/ContextFixture.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <thread>
+
+namespace {
+
+class ZegoCallbackTest : public contexttest::ContextFixture
+{
+protected:
+    void SetUp() override
+    {
+        ContextFixture::SetUp();
+        qRegisterMetaType<StreamQuality>("StreamQuality"); // as the context's start does
+        start();
+        signIn("teacher", "t1");
+        enterClass({{"id", "c1"}, {"category", "1vsN"}, {"teacher_id", "t1"}, {"institutionId", 7}});
+    }
+    DeviceController *devices() const { return context()->getClassController()->getDeviceController(); }
+
+    // A live event with one "StreamID" entry (and a foreign key first), from an SDK thread.
+    void raise(int event, const char *stream)
+    {
+        std::thread([&] {
+            ZEGO::AV::EventInfo info;
+            info.uiInfoCount = 2;
+            info.arrInfoKey[0] = "Other";
+            info.arrInfoValue[0] = "x_1";
+            info.arrInfoKey[1] = "StreamID";
+            info.arrInfoValue[1] = stream;
+            callback.OnAVKitEvent(event, &info);
+        }).join();
+    }
+    int stalls(const QString &stream) const { return AVQualityReporter::instance()->stallSamples(stream).size(); }
+
+    ZegoCallback callback;
+};
+
+} // namespace
+
+TEST(ZegoCallbackGrades, GradeFromRoundTripAndLoss)
+{
+    struct Case
+    {
+        int rtt, lost, grade;
+    };
+    const Case cases[] = {{30, 0, 1}, {31, 0, 2}, {60, 3, 2}, {61, 3, 3}, {199, 9, 3}, {200, 9, 4}, {10, 10, 4}};
+    for (const Case &c : cases)
+        EXPECT_EQ(ZegoCallback::grade(c.rtt, c.lost), c.grade) << c.rtt << "/" << c.lost;
+    EXPECT_EQ(ZegoCallback::lostRatePercent(255), 100);
+    EXPECT_EQ(ZegoCallback::lostRatePercent(3), 1);
+}
+
+TEST(ZegoCallbackSideInfo, BlockIsABigEndianTypeAndUtf8Text)
+{
+    const unsigned char hello[] = {0, 0, 0, 1, 'h', 'e', 'l', 'l', 'o'};
+    unsigned int type = 0;
+    EXPECT_EQ(ZegoCallback::decodeSideInfo(hello, 9, &type), "hello");
+    EXPECT_EQ(type, 1u);
+    const unsigned char typed[] = {0, 0, 0x03, 0xe9, 0xc3, 0xa9};
+    EXPECT_EQ(ZegoCallback::decodeSideInfo(typed, 6, &type), QString::fromUtf8("é"));
+    EXPECT_EQ(type, 1001u);
+    EXPECT_EQ(ZegoCallback::decodeSideInfo(hello, 3, &type), "");
+    EXPECT_EQ(type, 0u);
+}
+
+TEST_F(ZegoCallbackTest, PublishQualityGivesQosTextGradeAndASampleWithTheOwnMuteFlags)
+{
+    devices()->setAudioMuted(QString(), true);
+    QSignalSpy qos(callback.signalObject(), &ZegoSignalObject::signal_publishQosUpdated);
+    QSignalSpy grade(callback.signalObject(), &ZegoSignalObject::signal_publishQualityUpdated);
+    ZEGO::AV::ZegoPublishQuality quality;
+    quality.fps = 14.6;
+    quality.kbps = 499.5;
+    quality.rtt = 30;
+    quality.pktLostRate = 0;
+    std::thread([&] {
+        callback.OnPublishQualityUpdate("t1_1", quality, 1, 0);
+        callback.OnPublishQualityUpdate("t1_4", quality, 1, 1);
+    }).join();
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        return qos.count() == 2 && AVQualityReporter::instance()->qualitySamples("t1_4").size() == 1;
+    }));
+    EXPECT_EQ(qos.at(0).at(1).toString(), R"({"upQuality": 1, "upBitrate": 500, "upLostRate": 0, "upDelay": 30, "upFps": 15})");
+    EXPECT_EQ(grade.at(0).at(1).toInt(), 1);
+    const auto mainSample = AVQualityReporter::instance()->qualitySamples("t1_1").last();
+    EXPECT_TRUE(mainSample.audioMuted);
+    EXPECT_EQ(mainSample.videoFps, 14);
+    EXPECT_FALSE(AVQualityReporter::instance()->qualitySamples("t1_4").last().audioMuted);
+}
+
+TEST_F(ZegoCallbackTest, PlayQualityFlagsVideoAvailabilityOnlyWhenItChanges)
+{
+    QSignalSpy available(callback.signalObject(), &ZegoSignalObject::signal_videoAvailable);
+    QSignalSpy qos(callback.signalObject(), &ZegoSignalObject::signal_playQosUpdated);
+    ZEGO::AV::ZegoPlayQuality quality;
+    quality.fps = 15;
+    callback.OnPlayQualityUpdate("s1_1", quality);
+    EXPECT_EQ(available.count(), 0);
+    quality.fps = 0;
+    callback.OnPlayQualityUpdate("s1_1", quality);
+    callback.OnPlayQualityUpdate("s1_1", quality);
+    quality.fps = 12;
+    callback.OnPlayQualityUpdate("s1_1", quality);
+    ASSERT_EQ(available.count(), 2);
+    EXPECT_FALSE(available.at(0).at(1).toBool());
+    EXPECT_TRUE(available.at(1).at(1).toBool());
+    EXPECT_EQ(qos.count(), 4);
+    // The first frame always says so, the local camera under an empty id.
+    callback.OnRenderRemoteVideoFirstFrame("s1_1");
+    callback.OnCaptureVideoFirstFrame(1);
+    callback.OnCaptureVideoFirstFrame(0);
+    ASSERT_EQ(available.count(), 4);
+    EXPECT_EQ(available.at(3).at(0).toString(), "");
+}
+
+TEST_F(ZegoCallbackTest, StallsAreMeasuredFromTheirRecordedStartOnly)
+{
+    // An end without a start is no stall; the later stall is the marker that the first was dropped.
+    raise(10, "s1_1");
+    raise(9, "s1_1");
+    QTest::qWait(250);
+    raise(10, "s1_1");
+    ASSERT_TRUE(qortest::waitUntil([&] { return stalls("s1_1") == 1; }));
+    const auto sample = AVQualityReporter::instance()->stallSamples("s1_1").first();
+    EXPECT_EQ(sample.kind, "audio");
+    EXPECT_EQ(sample.userId, "s1");
+    EXPECT_GT(sample.endMs - sample.startMs, 200);
+
+    // The start was used up: a second end reports nothing, and a muted user's stall neither.
+    raise(10, "s1_1");
+    devices()->setAudioMuted("s2", true);
+    raise(9, "s2_1");
+    QTest::qWait(250);
+    raise(10, "s2_1");
+    raise(7, "s1_1");
+    QTest::qWait(550);
+    raise(8, "s1_1");
+    ASSERT_TRUE(qortest::waitUntil([&] { return stalls("s1_1") == 2; }));
+    EXPECT_EQ(AVQualityReporter::instance()->stallSamples("s1_1").last().kind, "video");
+    EXPECT_EQ(stalls("s2_1"), 0);
+}

@@ -1,0 +1,217 @@
+#include "ZegoFixture.h"
+
+#include "adapter/zegoadapter/ZegoCameraCaptureAdapter.h"
+#include "adapter/zegoadapter/ZegoScreenCaptureAdapter.h"
+
+#include <media/zego/ZegoAVKit.h>
+#include <media/zego/ZegoScreenCapture.h>
+
+#include <QFrame>
+#include <QLabel>
+
+#include "adapter/windowsnapshotprovider/WindowSnapShotProvider.h"
+
+#include "adapter/imsession/NotificationCenter.h"
+
+using namespace zegotest;
+
+namespace {
+
+class ZegoCaptureTest : public ZegoFixture
+{
+protected:
+    CaptureAdapter *camera()
+    {
+        CaptureAdapter *adapter = StreamContext::createCameraCaptureAdapter();
+        adapter->setDeviceId("camera-0", "microphone-0");
+        return adapter;
+    }
+    ZegoScreenCaptureAdapter *screen()
+    {
+        return static_cast<ZegoScreenCaptureAdapter *>(StreamContext::createScreenCaptureAdapter());
+    }
+    static constexpr unsigned kRetryable = ZEGO::BASE::kErrorClassBase + 10 * ZEGO::BASE::kErrorClassSize + 1;
+};
+
+} // namespace
+
+TEST_F(ZegoCaptureTest, PublishRetriesCountOnlyTheOwnStreamAndStopAfterFive)
+{
+    enterRoom();
+    CaptureAdapter *adapter = camera();
+    EXPECT_EQ(StreamContext::createCameraCaptureAdapter(), adapter);
+    adapter->addPublishStream("t1_1");
+    adapter->enableSendStream(true);
+    qortest::LogCapture log;
+    ZEGO::TEST::setPublishResult(kRetryable);
+    adapter->start();
+    ASSERT_TRUE(qortest::waitUntil([&] { return log.contains("reach max try count, stop try"); }));
+    EXPECT_EQ(journalCount("StartPublish2 t1_1 t1_1"), 6);
+
+    // Another stream's error does not count: the next own publish is the only one that follows.
+    ZEGO::TEST::setPublishResult(0);
+    emit relay()->signal_publishStateUpdated("audio_t1_4", int(kRetryable), 0);
+    emit relay()->signal_publishStateUpdated("t1_1", int(kRetryable), 1);
+    adapter->enableSendStream(false);
+    adapter->enableSendStream(true);
+    ASSERT_TRUE(qortest::waitUntil([&] { return journalCount("StartPublish2 t1_1 t1_1") == 7; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(journalCount("StartPublish2 t1_1 t1_1"), 7);
+}
+
+TEST_F(ZegoCaptureTest, ErrorsOutsideTheClassesAreNotRetried)
+{
+    enterRoom();
+    CaptureAdapter *adapter = camera();
+    adapter->addPublishStream("t1_1");
+    adapter->enableSendStream(true);
+    qortest::LogCapture log;
+    ZEGO::TEST::setPublishResult(1001);
+    adapter->start();
+    ASSERT_TRUE(qortest::waitUntil([&] { return log.contains("onPublishStateUpdated error, errorCode=1001"); }));
+    EXPECT_FALSE(log.contains("try count="));
+    EXPECT_EQ(journalCount("StartPublish2 t1_1"), 1);
+}
+
+TEST_F(ZegoCaptureTest, DeviceChoicesCallTheSdkOnlyForWhatChanged)
+{
+    CaptureAdapter *adapter = camera();
+    ZEGO::TEST::clearJournal();
+    adapter->setDeviceId("camera-0", "microphone-0");
+    EXPECT_TRUE(journal().isEmpty());
+    adapter->setDeviceId("camera-1", "microphone-0");
+    EXPECT_EQ(journal(), QStringList{"SetVideoDevice camera-1 0"});
+    ZEGO::TEST::clearJournal();
+    adapter->setDeviceId("camera-1", "");
+    EXPECT_TRUE(journal().contains("SetAudioDevice 0 null"));
+    EXPECT_TRUE(journal().contains("SetAudioVolumeNotify 0 null"));
+    ZEGO::TEST::clearJournal();
+    adapter->setEncodedParameters(0, 20);
+    EXPECT_EQ(journal(), QStringList{"SetVideoFPS 20 0"});
+}
+
+TEST_F(ZegoCaptureTest, CameraPreviewShowsTheOwnPictureOnceItsFrameHasPainted)
+{
+    enterRoom();
+    CaptureAdapter *adapter = camera();
+    QFrame preview;
+    preview.resize(320, 240);
+    preview.setProperty("painted", false);
+    const WId window = preview.winId();
+    dynamic_cast<ICameraCapture *>(adapter)->setPreviewFrame(&preview);
+    adapter->setEncodedResolution(QSize(320, 240));
+    adapter->start();
+    EXPECT_FALSE(journal().contains(QStringLiteral("SetPreviewView %1 0").arg(qulonglong(window))));
+    preview.setProperty("painted", true);
+    EXPECT_TRUE(journal().contains(QStringLiteral("SetPreviewView %1 0").arg(qulonglong(window))));
+    EXPECT_TRUE(qortest::waitUntil([&] { return !mediaengine::Engine::instance().renderedFrame(window).isNull(); }));
+}
+
+TEST_F(ZegoCaptureTest, EncodedScreenSizeAndErrorTexts)
+{
+    ZegoScreenCaptureAdapter *adapter = screen();
+    adapter->setEncodedResolution(QSize(1280, 720));
+    struct Case
+    {
+        QSize area, encoded;
+    };
+    const Case cases[] = {{{1920, 1080}, {1280, 720}}, {{1000, 700}, {1000, 700}}, {{1001, 793}, {908, 720}},
+                          {{5, 5}, {4, 4}}};
+    for (const Case &c : cases)
+        EXPECT_EQ(adapter->encodeSizeFor(c.area), c.encoded) << c.area.width() << "x" << c.area.height();
+    const std::pair<int, const char *> texts[] = {{1, "CaptureErrorUnexpected"},
+                                                  {2, "CaptureErrorTargetUnspecified"},
+                                                  {3, "CaptureErrorTargetInvalid"},
+                                                  {4, "CaptureErrorCaptureFunctionFailed"},
+                                                  {7, "Unknown"}};
+    for (const auto &[code, text] : texts)
+        EXPECT_EQ(ZegoScreenCaptureAdapter::errorText(code), text);
+}
+
+// The older share form: the screen goes out on the auxiliary channel through the external
+// device, the camera is switched off and the microphone goes out as "audio_" + the stream id.
+TEST_F(ZegoCaptureTest, ScreenShareReachesViewersThroughTheExternalDevice)
+{
+    enterRoom();
+    ZegoScreenCaptureAdapter *adapter = screen();
+    _CaptureContent content;
+    content.screenSize = QSize(640, 360);
+    adapter->setCaptureContent(content);
+    adapter->setEncodedResolution(QSize(640, 360));
+    adapter->setEncodedParameters(0, 15);
+    adapter->addPublishStream("t1_4");
+    adapter->enableSendStream(true);
+    adapter->start();
+    const QStringList lines = journal();
+    EXPECT_TRUE(lines.contains("EnableCamera 0 0"));
+    EXPECT_TRUE(lines.contains("StartPublish2 t1_4 t1_4 0  1"));
+    EXPECT_TRUE(lines.contains("StartPublish2 audio_t1_4 audio_t1_4 0  0"));
+
+    auto viewer = mediaengine::Engine::instance().createPlayer();
+    viewer->setStreamKey("t1_4");
+    viewer->setRenderWindow(0x5151);
+    viewer->play();
+    EXPECT_TRUE(qortest::waitUntil([] { return userShownIn(0x5151) == "t1"; }, 10000));
+    adapter->stop();
+    viewer->release();
+    EXPECT_TRUE(journal().contains("EnableCamera 1 0"));
+}
+
+TEST_F(ZegoCaptureTest, CaptureErrorsRestartFiveTimesAndAnUnlockStartsOver)
+{
+    ZegoScreenCaptureAdapter *adapter = screen();
+    _CaptureContent content;
+    content.screenSize = QSize(320, 240);
+    adapter->setCaptureContent(content);
+    adapter->start();
+    ASSERT_EQ(zego_screencapture_test_start_count(), 1);
+    QList<QString> texts;
+    QObject::connect(adapter, &CaptureAdapter::signal_screenCaptureError,
+                     [&](int, const QString &text) { texts.append(text); });
+    for (int i = 0; i < 6; ++i)
+        zego_screencapture_test_raise_error(4);
+    ASSERT_TRUE(qortest::waitUntil([&] { return adapter->restartCount() == 5; }, 5000));
+    ASSERT_TRUE(qortest::waitUntil([&] { return texts.size() == 6; }));
+    EXPECT_EQ(texts.first(), "CaptureErrorCaptureFunctionFailed");
+    // The first start and five restarts; the sixth error finds the limit reached.
+    EXPECT_EQ(zego_screencapture_test_start_count(), 6);
+
+    emit NotificationCenter::instance()->signal_lockDesktop();
+    emit NotificationCenter::instance()->signal_unlockDesktop();
+    EXPECT_EQ(adapter->restartCount(), 0);
+    EXPECT_EQ(zego_screencapture_test_start_count(), 7); // the pending error restarts at once
+
+    const QList<quintptr> windows{11, 12, 13};
+    adapter->addExcludedWindows(windows);
+    EXPECT_EQ(zego_screencapture_test_excluded_count(), 3);
+    adapter->clearExcludedWindows();
+    EXPECT_EQ(zego_screencapture_test_excluded_count(), 0);
+    adapter->stop();
+}
+
+// With a snapshot provider the share shows the provider's window instead of the desktop.
+TEST_F(ZegoCaptureTest, ProviderPicturesReplaceTheDesktop)
+{
+    enterRoom();
+    QLabel shown;
+    shown.setPixmap(QPixmap::fromImage(mediaengine::toImage(*mediaengine::makePatternFrame("window", 1, 0, 320, 240))));
+    shown.setFixedSize(320, 240);
+    shown.show();
+    WindowSnapShotProvider provider;
+    provider.attachWidget(&shown);
+    ZegoScreenCaptureAdapter *adapter = screen();
+    adapter->setExternalScreenProvider(&provider);
+    adapter->addPublishStream("t1_4");
+    adapter->enableSendStream(true);
+    ZEGO::TEST::clearJournal();
+    adapter->start();
+    EXPECT_EQ(journalCount("zego_screencapture_start_capture"), 0); // the library is not started
+    auto viewer = mediaengine::Engine::instance().createPlayer();
+    viewer->setStreamKey("t1_4");
+    viewer->setRenderWindow(0x5252);
+    viewer->play();
+    EXPECT_TRUE(qortest::waitUntil([] { return userShownIn(0x5252, QRect(0, 0, 320, 240)) == "window"; }, 10000));
+    adapter->stop();
+    EXPECT_FALSE(provider.isStarted());
+    viewer->release();
+}

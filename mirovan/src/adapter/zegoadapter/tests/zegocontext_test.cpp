@@ -1,0 +1,647 @@
+#include "ZegoFixture.h"
+
+#include "adapter/imsession/DefaultImSession.h"
+#include "adapter/imsession/NotificationCenter.h"
+#include "adapter/zegoadapter/ZegoPlayerAdapter.h"
+#include "adapter/zegoadapter/ZegoPlayerAdapterEx.h"
+#include "adapter/zegoadapter/ZegoStreamSession.h"
+#include "model/ClassEntry.h"
+
+#include <media/zego/ZegoAVKit.h>
+
+#include <QFrame>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+using namespace zegotest;
+
+namespace {
+
+class ZegoStartTest : public ZegoFixture
+{
+protected:
+    ZegoStartTest() { startEngine = false; }
+};
+
+class ZegoContextTest : public ZegoFixture
+{
+};
+
+// A stamped classroom message of the sender, as the envelope writes it.
+QString stamped(const QString &api, const QString &sender, const QString &uuid)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{"api", api},
+                                                       {"msg_index", 0},
+                                                       {"msg_uuid", uuid},
+                                                       {"msg_group_key", api},
+                                                       {"msg_receiver", "all"},
+                                                       {"msg_sender", sender}})
+                                 .toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+TEST_F(ZegoStartTest, SignatureNotDecodingTo32BytesFailsTheStartWithoutTheSdk)
+{
+    QSignalSpy failed(StreamContextSignal::instance(), &StreamContextSignal::signal_initializeFailed);
+    qortest::LogCapture log;
+    ZegoStreamContext::initialize(configJson(QByteArray(31, '\x5a')));
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_FALSE(StreamContext::isInitialized());
+    EXPECT_EQ(zego(), nullptr);
+    EXPECT_EQ(journalCount("InitSDK"), 0);
+    EXPECT_TRUE(log.contains("decodes to 31 bytes, not 32"));
+    // The signature never reaches a log line.
+    EXPECT_FALSE(log.contains(QString::fromLatin1(QByteArray(31, '\x5a').toBase64())));
+}
+
+TEST_F(ZegoStartTest, RefusedOrUnfinishedStartsLeaveNoCallbackNoSdkAndNoContext)
+{
+    struct Case
+    {
+        const char *name;
+        bool zegoFails;
+        bool rtmpFails;
+        int uninits; // UninitSDK calls
+    };
+    const Case cases[] = {{"InitSDK refused", true, false, 0}, {"RTMP context fails", false, true, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ZEGO::TEST::clearJournal();
+        mediaengine::Control::setStartFailsFor("zego", c.zegoFails);
+        mediaengine::Control::setStartFailsFor("QorMedia", c.rtmpFails);
+        QSignalSpy failed(StreamContextSignal::instance(), &StreamContextSignal::signal_initializeFailed);
+        ZegoStreamContext::initialize(configJson(QByteArray(32, '\x5a'), {{"needRtmpPlayer", "true"}}));
+        mediaengine::Control::setStartFailsFor("zego", false);
+        mediaengine::Control::setStartFailsFor("QorMedia", false);
+        EXPECT_EQ(failed.count(), 1);
+        EXPECT_EQ(zego(), nullptr);
+        EXPECT_EQ(StreamSession::instance(), nullptr);
+        EXPECT_FALSE(StreamContext::isInitialized());
+        EXPECT_EQ(journalCount("UninitSDK"), c.uninits);
+        const QStringList lines = journal();
+        EXPECT_TRUE(lines.contains("SetCallback2 null"));
+        EXPECT_TRUE(lines.contains("SetDeviceStateCallback null"));
+        EXPECT_TRUE(lines.contains("SetMixStreamExCallback null"));
+        EXPECT_TRUE(lines.contains("SetLiveEventCallback null"));
+        EXPECT_TRUE(lines.contains("SetVideoCaptureFactory null 1"));
+    }
+    // A start after both goes through.
+    ZegoStreamContext::initialize(configJson());
+    EXPECT_TRUE(StreamContext::isInitialized());
+}
+
+TEST_F(ZegoStartTest, StartOrderAndConfiguredOptions)
+{
+    qortest::LogCapture log;
+    ZegoStreamContext::initialize(configJson(QByteArray(32, '\x5a'), {{"businessType", -3}}));
+    ASSERT_TRUE(StreamContext::isInitialized());
+    EXPECT_TRUE(log.contains("ZegoStreamContext::initialize:{\"appId\":\"1739\""));
+    EXPECT_FALSE(log.contains("appSignature"));
+    EXPECT_FALSE(log.contains(QString::fromLatin1(QByteArray(32, '\x5a').toBase64())));
+    const QStringList lines = journal();
+    const int factory = lines.indexOf("SetVideoCaptureFactory set 1");
+    const int init = lines.indexOf("InitSDK 1739 32");
+    ASSERT_GE(factory, 0);
+    EXPECT_GT(init, factory);
+    EXPECT_TRUE(lines.contains("SetBusinessType 0"));
+    EXPECT_TRUE(lines.contains("SetLatencyMode 3"));
+    EXPECT_TRUE(lines.contains("SetUseTestEnv 0"));
+    EXPECT_TRUE(lines.contains("SetPublishQualityMoniterCycle 6000"));
+    // A negative business type keeps all ten QoS keys; 0 drops delay and loss.
+    EXPECT_TRUE(StreamContext::supportsQosItem("upDelay"));
+    StreamContext::uninitialize();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ZegoStreamContext::initialize(configJson());
+    EXPECT_FALSE(StreamContext::supportsQosItem("upDelay"));
+    EXPECT_FALSE(StreamContext::supportsQosItem("downLostRate"));
+    EXPECT_TRUE(StreamContext::supportsQosItem("upFps"));
+}
+
+TEST_F(ZegoContextTest, UpdateConfigRecreatesOnlyForAccountChanges)
+{
+    EXPECT_FALSE(StreamContext::updateConfig(configJson(QByteArray(32, '\x5a'), {{"streamServerUrl", "rtmp://s"}})));
+    EXPECT_EQ(zego()->streamServerUrl(), "rtmp://s");
+    EXPECT_TRUE(StreamContext::updateConfig(configJson(QByteArray(32, '\x5a'), {{"appId", "1740"}})));
+    EXPECT_TRUE(StreamContext::updateConfig(configJson(QByteArray(32, '\x11'))));
+}
+
+TEST_F(ZegoContextTest, PooledPlayersTakeIndicesZeroToThirtyAndTheLastIsNeverHandedOut)
+{
+    std::vector<std::unique_ptr<PlayerAdapter>> players;
+    for (int i = 0; i < 31; ++i) {
+        players.emplace_back(StreamContext::createPlayerAdapter());
+        ASSERT_NE(players.back(), nullptr);
+        EXPECT_EQ(static_cast<ZegoPlayerAdapter *>(players.back().get())->playerIndex(), i);
+    }
+    EXPECT_EQ(StreamContext::createPlayerAdapter(), nullptr);
+    players[4].reset();
+    std::unique_ptr<PlayerAdapter> again(StreamContext::createPlayerAdapter());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(static_cast<ZegoPlayerAdapter *>(again.get())->playerIndex(), 4);
+
+    // Large classes: a borrowing player every time.
+    setMaxSeatCount(32);
+    std::unique_ptr<PlayerAdapter> ex(StreamContext::createPlayerAdapter());
+    EXPECT_NE(qobject_cast<ZegoPlayerAdapterEx *>(ex.get()), nullptr);
+}
+
+// The context ends while players live: it stops them and lets go, their owners delete them.
+TEST_F(ZegoContextTest, TeardownStopsPlayersAndLeavesTheirDeletionToTheirOwners)
+{
+    enterRoom();
+    std::unique_ptr<PlayerAdapter> pooled(StreamContext::createPlayerAdapter());
+    pooled->setStream("s1_1", 3);
+    pooled->play();
+    setMaxSeatCount(40);
+    std::unique_ptr<PlayerAdapter> ex(StreamContext::createPlayerAdapter());
+    ex->setStream("s2_1", 3);
+    ex->play();
+    auto *borrowed = static_cast<ZegoPlayerAdapterEx *>(ex.get())->inner();
+    ASSERT_NE(borrowed, nullptr);
+    QPointer<ZegoPlayerAdapter> inner(borrowed);
+    QPointer<PlayerAdapter> outlives(pooled.get());
+
+    StreamContext::uninitialize();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(zego(), nullptr);
+    ASSERT_FALSE(outlives.isNull());
+    ASSERT_FALSE(inner.isNull());
+    EXPECT_FALSE(pooled->isPlaying());
+    EXPECT_FALSE(inner->isPlaying());
+    // Deleting them after the context is gone touches nothing of it.
+    pooled.reset();
+    ex.reset();
+    EXPECT_TRUE(inner.isNull());
+}
+
+TEST_F(ZegoContextTest, BorrowingPlayerAnnouncesItselfAndHoldsNoIndexWhileStopped)
+{
+    enterRoom();
+    setMaxSeatCount(40);
+    auto ex = std::make_unique<ZegoPlayerAdapterEx>(zego());
+    QList<const PlayerAdapter *> started;
+    QObject::connect(ex.get(), &PlayerAdapter::signal_playerStart,
+                     [&](const PlayerAdapter *player) { started.append(player); });
+    ex->setStream("t1_1", 3);
+    ex->play();
+    ASSERT_NE(ex->inner(), nullptr);
+    const int index = ex->inner()->playerIndex();
+    emit relay()->signal_playStateUpdated("room1", "t1_1", 0);
+    ASSERT_TRUE(qortest::waitUntil([&] { return started.count() == 1; }));
+    EXPECT_EQ(started.at(0), ex.get());
+    ex->stop();
+    EXPECT_EQ(ex->inner(), nullptr);
+    std::unique_ptr<ZegoPlayerAdapter> next(zego()->acquirePlayerAdapter());
+    EXPECT_EQ(next->playerIndex(), index);
+}
+
+TEST_F(ZegoContextTest, RetryablePlayErrorReplaysFiveTimesThenReportsError)
+{
+    enterRoom();
+    std::unique_ptr<PlayerAdapter> player(StreamContext::createPlayerAdapter());
+    player->setStream("s9_1", 3);
+    qortest::LogCapture log;
+    player->play();
+    const int retryable = int(ZEGO::BASE::kErrorClassBase + 2 * ZEGO::BASE::kErrorClassSize);
+    for (int attempt = 1; attempt <= 6; ++attempt) {
+        ASSERT_TRUE(qortest::waitUntil([&] { return journalCount("PlayStream s9_1") == attempt; }, 5000))
+            << "attempt " << attempt;
+        emit relay()->signal_playStateUpdated("room1", "s9_1", retryable);
+    }
+    EXPECT_TRUE(qortest::waitUntil([&] { return log.contains("reach max try count, stop try"); }));
+    // No replay is pending once the limit is logged.
+    EXPECT_EQ(journalCount("PlayStream s9_1"), 6);
+
+    // An error outside the classes is reported at once and not replayed.
+    log.clear();
+    player->stop();
+    player->play();
+    ASSERT_TRUE(qortest::waitUntil([&] { return journalCount("PlayStream s9_1") == 7; }));
+    emit relay()->signal_playStateUpdated("room1", "s9_1", 1001);
+    EXPECT_TRUE(qortest::waitUntil([&] { return log.contains("errorCode=1001"); }));
+    EXPECT_FALSE(log.contains("try count="));
+}
+
+TEST_F(ZegoContextTest, FrameIsBoundToTheSdkOnlyOnceItHasPainted)
+{
+    enterRoom();
+    std::unique_ptr<PlayerAdapter> player(StreamContext::createPlayerAdapter());
+    const int index = static_cast<ZegoPlayerAdapter *>(player.get())->playerIndex();
+    QFrame frame;
+    frame.setProperty("painted", false);
+    frame.resize(320, 240);
+    const QString bound = QStringLiteral("SetView %1 %2").arg(qulonglong(frame.winId())).arg(index);
+    player->setVideoFrame(&frame);
+    EXPECT_FALSE(journal().contains(bound));
+    frame.setProperty("painted", true);
+    EXPECT_TRUE(journal().contains(bound));
+    EXPECT_EQ(frame.property("winId").toULongLong(), qulonglong(frame.winId()));
+}
+
+TEST_F(ZegoContextTest, LeavingDuringTheLoginNeverEndsLoggedIn)
+{
+    ZEGO::TEST::holdLogin(true);
+    emit StreamSession::instance()->signal_joinRoom("room1");
+    emit StreamSession::instance()->signal_leaveRoom("room1");
+    ZEGO::TEST::releaseLogin();
+    ASSERT_TRUE(qortest::waitUntil([] { return journalCount("LogoutChannel") == 1; }));
+    EXPECT_FALSE(zego()->isJoinedChannel());
+    EXPECT_FALSE(zego()->isInRoom());
+}
+
+TEST_F(ZegoContextTest, FailedLoginAnswerClearsTheRoomAndReportsAnEmptyEntry)
+{
+    ZEGO::TEST::setLoginResult(5);
+    QSignalSpy entered(StreamSession::instance(), &StreamSession::signal_enteredStreamRoom);
+    emit StreamSession::instance()->signal_joinRoom("room1");
+    ASSERT_TRUE(qortest::waitUntil([&] { return entered.count() == 1; }));
+    EXPECT_EQ(entered.at(0).at(0).toString(), "");
+    EXPECT_FALSE(zego()->isInRoom());
+    EXPECT_FALSE(zego()->isJoinedChannel());
+}
+
+TEST_F(ZegoContextTest, SideTextsPassOnlyStampedByTheUserOfTheirStream)
+{
+    enterRoom();
+    QSignalSpy received(StreamContextSignal::instance(), &StreamContextSignal::signal_recv_message);
+    qortest::LogCapture log;
+    struct Case
+    {
+        const char *stream;
+        QString message;
+        bool passes;
+    };
+    const Case cases[] = {
+        {"t1_1", stamped("muteAudio", "t1", "u-1"), true},
+        {"s1_1", stamped("muteAudio", "t1", "u-2"), false}, // a student's stream claiming the teacher
+        {"t1_1", R"({"api":"muteAudio","msg_sender":"t1"})", false}, // not stamped
+        {"t1_1", "", false},
+    };
+    for (const Case &c : cases)
+        emit relay()->signal_recvMediaSideInfo(c.stream, c.message);
+    // The marker: a last passing text arrives after every case above.
+    emit relay()->signal_recvMediaSideInfo("t1_1", stamped("muteVideo", "t1", "u-3"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return received.count() == 2; }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(received.count(), 2);
+    EXPECT_EQ(received.at(0).at(0).toString(), cases[0].message);
+    EXPECT_TRUE(log.contains("dropped a side text of stream s1_1"));
+}
+
+TEST_F(ZegoContextTest, ReenteringTheRoomEmitsEachSideTextOnce)
+{
+    enterRoom();
+    emit StreamSession::instance()->signal_leaveRoom("room1");
+    ASSERT_FALSE(zego()->isSideChannelStarted());
+    enterRoom();
+    QSignalSpy received(StreamContextSignal::instance(), &StreamContextSignal::signal_recv_message);
+    emit relay()->signal_recvMediaSideInfo("t1_1", stamped("muteAudio", "t1", "u-1"));
+    emit relay()->signal_recvMediaSideInfo("t1_1", stamped("muteVideo", "t1", "u-2"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return received.count() >= 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(received.count(), 2);
+}
+
+TEST_F(ZegoContextTest, SendsSideTextsOnlyInTheRoomWithTheirUtf8Length)
+{
+    EXPECT_FALSE(StreamContext::sendMessage("{\"api\":\"x\"}"));
+    enterRoom();
+    qortest::LogCapture log;
+    EXPECT_TRUE(StreamContext::sendMessage(QString::fromUtf8("{\"t\":\"é\"}")));
+    EXPECT_TRUE(log.contains(",length:10"));
+    EXPECT_EQ(journalCount("SendMediaSideInfo 10 0 0"), 1);
+    EXPECT_FALSE(StreamContext::sendMessage(QString()));
+}
+
+TEST_F(ZegoContextTest, PublishAnnouncementsAreObeyedFromTheStreamsUserOrTheTeacher)
+{
+    signIn("student", "s1");
+    auto *session = qobject_cast<ZegoStreamSession *>(StreamSession::instance());
+    QSignalSpy published(session, &ZegoStreamSession::signal_streamPublished);
+    QSignalSpy stopped(session, &ZegoStreamSession::signal_streamStopped);
+    const QString publish = ZegoStreamSession::publishMessage("zego_publishStream", "room1", "s2_1");
+    session->processReceivedMessage(publish, "s3");                 // someone else's stream
+    session->processReceivedMessage(publish, "");                   // no named sender
+    session->processReceivedMessage(publish, "s2");                 // its user
+    session->processReceivedMessage(ZegoStreamSession::publishMessage("zego_stopPublishStream", "room1", "s2_1"),
+                                    "t1");                            // the teacher
+    EXPECT_EQ(published.count(), 1);
+    EXPECT_EQ(stopped.count(), 1);
+    EXPECT_EQ(ZegoStreamSession::publishMessage("zego_publishStream", "r\"1", "a\\b"),
+              R"({"api":"zego_publishStream","channelId":"r\"1","streamId":"a\\b"})");
+}
+
+// An older-form screen share of another client: its "audio_" companion plays in the one audio
+// player, and its withdrawal stops it.
+TEST_F(ZegoContextTest, CompanionAudioStreamPlaysInTheAudioPlayer)
+{
+    enterRoom();
+    auto *session = qobject_cast<ZegoStreamSession *>(StreamSession::instance());
+    const QString audio = ZegoStreamSession::publishMessage("zego_publishStream", "room1", "audio_s1_4");
+    session->processReceivedMessage(audio, "s1");
+    session->processReceivedMessage(audio, "s1");
+    EXPECT_EQ(journalCount("PlayStream audio_s1_4 0"), 1);
+    std::unique_ptr<ZegoPlayerAdapter> next(zego()->acquirePlayerAdapter());
+    EXPECT_EQ(next->playerIndex(), 1); // one audio player holds index 0
+    session->processReceivedMessage(ZegoStreamSession::publishMessage("zego_stopPublishStream", "room1", "audio_s1_4"),
+                                    "s1");
+    EXPECT_EQ(journalCount("StopPlayStream audio_s1_4"), 1);
+    // Another channel's announcement is ignored.
+    session->processReceivedMessage(ZegoStreamSession::publishMessage("zego_publishStream", "room2", "audio_s1_4"),
+                                    "s1");
+    EXPECT_EQ(journalCount("PlayStream audio_s1_4"), 1);
+}
+
+TEST_F(ZegoContextTest, MixReadsBackByContentAtItsInputRectangles)
+{
+    enterRoom();
+    auto &engine = mediaengine::Engine::instance();
+    std::vector<std::shared_ptr<mediaengine::Publisher>> sources;
+    for (const char *user : {"s1", "s2"})
+        sources.push_back(mediaengine::Control::publishUserStream(user, 320, 240));
+    QSignalSpy results(StreamContextSignal::instance(), &StreamContextSignal::signal_mixStreamResult);
+    MixStreamConfig config;
+    config.outputTarget = "rtmp://cdn/live/t1_mix";
+    config.outputIsUrl = true;
+    config.width = 640;
+    config.height = 240;
+    config.mixSequence = 1;
+    MixStreamInput left;
+    left.streamId = "s1_1";
+    left.right = 320;
+    left.bottom = 240;
+    MixStreamInput right = left;
+    right.streamId = "s2_1";
+    right.left = 320;
+    right.right = 640;
+    config.inputs = {left, right};
+    ASSERT_TRUE(StreamContext::mixStream(config));
+    EXPECT_EQ(journalCount("MixStreamEx rtmp://cdn/live/t1_mix1 rtmp://cdn/live/t1_mix 2 640 240"), 1);
+
+    auto viewer = engine.createPlayer();
+    viewer->setStreamKey("t1_mix");
+    viewer->setRenderWindow(0x4242);
+    viewer->play();
+    EXPECT_TRUE(qortest::waitUntil([&] {
+        return userShownIn(0x4242, QRect(0, 0, 320, 240)) == "s1" && userShownIn(0x4242, QRect(320, 0, 320, 240)) == "s2";
+    }, 10000));
+    ASSERT_TRUE(qortest::waitUntil([&] { return results.count() == 1; }));
+    EXPECT_EQ(results.at(0).at(0).toInt(), 0);
+
+    config.inputs.clear();
+    EXPECT_TRUE(StreamContext::mixStream(config));
+    viewer->release();
+    for (auto &source : sources)
+        source->release();
+}
+
+TEST_F(ZegoContextTest, MixResultCodesAndOverlongIds)
+{
+    QSignalSpy results(StreamContextSignal::instance(), &StreamContextSignal::signal_mixStreamResult);
+    const int cases[][2] = {{0, 0}, {150, 1}, {155, 2}, {151, 3}, {152, 4}};
+    for (const auto &c : cases)
+        emit relay()->signal_mixStreamResult(c[0], {"a", "b"});
+    ASSERT_TRUE(qortest::waitUntil([&] { return results.count() == 5; }));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(results.at(i).at(0).toInt(), cases[i][1]) << cases[i][0];
+
+    MixStreamConfig config;
+    config.outputTarget = QString(512, QLatin1Char('x'));
+    qortest::LogCapture log;
+    EXPECT_FALSE(StreamContext::mixStream(config));
+    EXPECT_TRUE(log.contains("over 511 bytes refused"));
+    EXPECT_EQ(journalCount("MixStreamEx"), 0);
+}
+
+TEST_F(ZegoContextTest, VolumeLevelsAndDeviceErrors)
+{
+    const std::pair<double, int> levels[] = {{0, 0}, {5, 0}, {5.5, 1}, {15, 1}, {20, 2}, {40, 3},
+                                             {60, 4}, {80, 5}, {90, 6}, {95, 7}, {95.5, 8}, {100, 8}};
+    for (const auto &[level, expected] : levels)
+        EXPECT_EQ(ZegoStreamContext::toVolumeLevel(level), expected) << level;
+
+    QSignalSpy errors(StreamContextSignal::instance(), &StreamContextSignal::signal_deviceError);
+    const std::pair<const char *, int> devices[] = {{"camera", 2}, {"d3d", 1}, {"microphone", 3}, {"speaker", 4},
+                                                    {"usb", 10000}};
+    for (const auto &[name, type] : devices)
+        emit relay()->signal_deviceError(name, 7);
+    ASSERT_TRUE(qortest::waitUntil([&] { return errors.count() == 5; }));
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(errors.at(i).at(0).toInt(), devices[i].second);
+        EXPECT_EQ(errors.at(i).at(1).toString(), QStringLiteral("device:%1, raw error code:7").arg(devices[i].first));
+    }
+}
+
+TEST_F(ZegoContextTest, SpeakerTestPlaysTheFileOnTheLastIndexInAJoinedChannel)
+{
+    StreamContext::testSpeaker(QString(), "/tmp/ring.wav");
+    EXPECT_EQ(journalCount("PlayStream"), 0);
+    enterRoom();
+    EXPECT_TRUE(StreamContext::canTestSpeaker());
+    StreamContext::testSpeaker(QString(), "/tmp/ring.wav");
+    StreamContext::testSpeaker(QString(), "/tmp/other.wav");
+    const QStringList lines = journal();
+    EXPECT_TRUE(lines.contains("PlayStream file:///tmp/ring.wav 31"));
+    EXPECT_TRUE(lines.contains("StopPlayStream file:///tmp/ring.wav"));
+    EXPECT_TRUE(lines.contains("PlayStream file:///tmp/other.wav 31"));
+    EXPECT_EQ(StreamContext::getDefaultSpeaker(), "speaker-0");
+    StreamContext::stopDeviceTest();
+    EXPECT_TRUE(journal().contains("StopPlayStream file:///tmp/other.wav"));
+}
+
+TEST_F(ZegoContextTest, VolumeTickKeysABorrowedIndexUnderItsOuterPlayer)
+{
+    enterRoom();
+    CaptureAdapter *camera = StreamContext::createCameraCaptureAdapter();
+    camera->setDeviceId("camera-0", "microphone-0");
+    camera->addPublishStream("t1_1");
+    camera->enableSendStream(true);
+    camera->start();
+    setMaxSeatCount(40);
+    std::unique_ptr<PlayerAdapter> ex(StreamContext::createPlayerAdapter());
+    ex->setStream("t1_1", 3);
+    ex->play();
+    QList<QMap<QObject *, StreamVolumeLevel>> ticks;
+    QObject::connect(StreamContextSignal::instance(), &StreamContextSignal::signal_streamVolumedChanged,
+                     [&](const QMap<QObject *, StreamVolumeLevel> &levels) { ticks.append(levels); });
+    int captureLevels = 0;
+    QObject::connect(camera, &CaptureAdapter::signal_volumeIndicationChanged, [&](int) { ++captureLevels; });
+    StreamContext::enableAudioVolumeIndication(true);
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        return !ticks.isEmpty() && ticks.last().value(ex.get(), StreamVolumeLevel0) > StreamVolumeLevel0;
+    }, 10000));
+    EXPECT_EQ(ticks.last().keys(), QList<QObject *>{ex.get()});
+    EXPECT_GT(captureLevels, 0);
+    StreamContext::enableAudioVolumeIndication(false);
+}
+
+TEST_F(ZegoContextTest, DuringAScreenShareOnlyTheAuxiliaryChannelGradesTheLocalStream)
+{
+    enterRoom();
+    CaptureAdapter *screen = StreamContext::createScreenCaptureAdapter();
+    screen->start();
+    QSignalSpy quality(StreamContextSignal::instance(), &StreamContextSignal::signal_streamQualityChanged);
+    emit relay()->signal_publishQualityUpdated("t1_1", 2, 0);
+    emit relay()->signal_publishQualityUpdated("t1_4", 2, 1);
+    emit relay()->signal_publishQualityUpdated("t1_4", 2, 1);
+    emit relay()->signal_publishQualityUpdated("t1_4", 3, 1); // the marker
+    ASSERT_TRUE(qortest::waitUntil([&] { return quality.count() == 2; }));
+    EXPECT_EQ(quality.at(0).at(0).toInt(), 2);
+    EXPECT_EQ(quality.at(1).at(0).toInt(), 3);
+    screen->stop();
+}
+
+// A same-city class plays the RTMP main stream through the QorMedia context beside ZEGO; the
+// end of that context's SDK share leaves ZEGO's engine running until ZEGO ends too.
+TEST_F(ZegoStartTest, RtmpContextBesideZegoSharesTheEngine)
+{
+    ZegoStreamContext::initialize(configJson(QByteArray(32, '\x5a'), {{"needRtmpPlayer", "true"}}));
+    ASSERT_TRUE(StreamContext::isInitialized());
+    std::unique_ptr<PlayerAdapter> mainStream(StreamContext::createMainStreamPlayer());
+    EXPECT_NE(mainStream, nullptr);
+    mainStream.reset();
+    StreamContext::uninitialize();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(mediaengine::Engine::instance().isRunning());
+    EXPECT_EQ(journalCount("UninitSDK"), 1);
+}
+
+// A newcomer learns of a running older-form share's audio companion; the own publications are
+// announced to everybody.
+TEST_F(ZegoContextTest, AnnouncementsGoToTheClassAndTheCompanionAudioToANewcomer)
+{
+    DefaultImSession *session = DefaultImSession::instance();
+    QList<QPair<QString, QString>> sent;
+    session->setSendObserver([&](const QString &message, const QString &target) { sent.append({message, target}); });
+    session->open(QString());
+    ASSERT_TRUE(session->join("t1", "Name t1", "teacher", "app1", "room1"));
+    session->startSession();
+    enterRoom();
+    sent.clear();
+    CaptureAdapter *screen = StreamContext::createScreenCaptureAdapter();
+    screen->addPublishStream("t1_4");
+    screen->enableSendStream(true);
+    screen->start();
+    const QString shared = ZegoStreamSession::publishMessage("zego_publishStream", "room1", "t1_4");
+    ASSERT_TRUE(qortest::waitUntil([&] { return sent.contains({shared, QString()}); }));
+    emit qobject_cast<ZegoStreamSession *>(StreamSession::instance())->signal_userJoined("s2");
+    EXPECT_TRUE(sent.contains({ZegoStreamSession::publishMessage("zego_publishStream", "room1", "audio_t1_4"), "s2"}));
+    screen->stop();
+    session->setSendObserver({});
+    session->close();
+}
+
+TEST_F(ZegoContextTest, DeviceListsLeaveOutSoundflowerMicrophonesAndHotPlugsReachTheHubWhileJoined)
+{
+    mediaengine::Control::addDevice(mediaengine::DeviceKind::Microphone, "sf-in", "Soundflower (2ch)");
+    mediaengine::Control::addDevice(mediaengine::DeviceKind::Speaker, "sf-out", "Soundflower (2ch)");
+    EXPECT_FALSE(StreamContext::getMicDevices().contains("sf-in"));
+    EXPECT_TRUE(StreamContext::getMicDevices().contains("microphone-0"));
+    EXPECT_EQ(StreamContext::getAudioPlayerDevices().value("sf-out"), "Soundflower (2ch)");
+    EXPECT_EQ(StreamContext::getCameraDevices().value("camera-0"), "Synthetic Camera");
+
+    QSignalSpy changed(StreamContextSignal::instance(), &StreamContextSignal::signal_deviceChanged);
+    mediaengine::Control::addDevice(mediaengine::DeviceKind::Camera, "cam-early", "Early");
+    enterRoom();
+    mediaengine::Control::addDevice(mediaengine::DeviceKind::Camera, "cam-2", "Second");
+    mediaengine::Control::removeDevice(mediaengine::DeviceKind::Microphone, "sf-in");
+    ASSERT_TRUE(qortest::waitUntil([&] { return changed.count() == 2; }));
+    EXPECT_EQ(changed.at(0).at(0).value<StreamDeviceType>(), StreamDeviceTypeCamera);
+    EXPECT_EQ(changed.at(0).at(1).toString(), "cam-2"); // the one before the login went unannounced
+    EXPECT_EQ(changed.at(0).at(2).value<StreamDeviceWorkingState>(), StreamDeviceWorkingStateAdded);
+    EXPECT_EQ(changed.at(1).at(0).value<StreamDeviceType>(), StreamDeviceTypeMicrophone);
+    EXPECT_EQ(changed.at(1).at(2).value<StreamDeviceWorkingState>(), StreamDeviceWorkingStateRemoved);
+}
+
+TEST_F(ZegoContextTest, MirrorAndPreviewModesAsTheSdkTakesThem)
+{
+    struct Mirror
+    {
+        bool mirror;
+        int mode;
+        QStringList calls;
+    };
+    const Mirror mirrors[] = {
+        {true, 0, {"EnablePreviewMirror 1 0", "SetVideoMirrorMode 0 0"}},
+        {true, 1, {"EnablePreviewMirror 1 0", "SetVideoMirrorMode 1 0"}},
+        {true, 2, {"EnablePreviewMirror 1 0", "SetVideoMirrorMode 3 0"}},
+        {true, 5, {"EnablePreviewMirror 1 0", "EnablePreviewMirror 0 0", "SetVideoMirrorMode 2 0"}},
+        {false, 1, {"EnablePreviewMirror 0 0", "SetVideoMirrorMode 2 0"}},
+    };
+    for (const Mirror &m : mirrors) {
+        ZEGO::TEST::clearJournal();
+        StreamContext::setVideoMirror(m.mirror, m.mode);
+        EXPECT_EQ(journal(), m.calls) << m.mirror << "/" << m.mode;
+    }
+    const std::pair<int, const char *> views[] = {{1, "SetPreviewViewMode 0 0"}, {0, "SetPreviewViewMode 1 0"},
+                                                  {2, "SetPreviewViewMode 1 0"}};
+    for (const auto &[mode, call] : views) {
+        ZEGO::TEST::clearJournal();
+        StreamContext::setPreviewViewMode(mode);
+        EXPECT_EQ(journal(), QStringList{call}) << mode;
+        EXPECT_EQ(StreamContext::getPreviewViewMode(), mode);
+    }
+}
+
+// The device test before the class starts opens a microphone the camera capture keeps closed,
+// and closes it again at its end; outside a joined channel it does nothing.
+TEST_F(ZegoContextTest, InputDeviceTestOpensTheClosedMicrophoneOnlyBeforeTheClass)
+{
+    QFrame testFrame;
+    CaptureAdapter *camera = StreamContext::createCameraCaptureAdapter();
+    camera->enableAudio(false);
+    StreamContext::testInputDevices("microphone-0", "camera-0", &testFrame);
+    EXPECT_EQ(journalCount("EnableMic"), 1); // only the switch above
+    enterRoom();
+    struct Case
+    {
+        int classStatus;
+        int micOpens;
+    };
+    for (const Case c : {Case{2, 0}, Case{1, 1}}) {
+        context()->getCurrentClass()->setStatus(c.classStatus);
+        ZEGO::TEST::clearJournal();
+        StreamContext::testInputDevices("microphone-0", "camera-0", &testFrame);
+        EXPECT_EQ(journalCount("EnableMic 1"), c.micOpens) << c.classStatus;
+        StreamContext::stopDeviceTest();
+        EXPECT_EQ(journalCount("EnableMic 0"), c.micOpens) << c.classStatus;
+        EXPECT_TRUE(journal().contains("EnableLoopback 0"));
+    }
+}
+
+// A large class: the side channel stays off, nothing is announced, publications go to the
+// stream server as well, and the SDK runs in its large-class latency mode.
+TEST_F(ZegoStartTest, LargeClassKeepsTheSideChannelOffAndPublishesToTheStreamServer)
+{
+    service->largeClassLines = QStringLiteral("{\"classKey\":\"1\"}");
+    enterClass({{"id", "c2"}, {"category", "largeClass"}, {"teacher_id", "t1"}, {"institutionId", 7}, {"status", 2}});
+    context()->setConfigValue("zegoTestEnv", "true");
+    ZegoStreamContext::initialize(
+        configJson(QByteArray(32, '\x5a'), {{"forLargeClass", "true"}, {"streamServerUrl", "rtmp://push/live"}}));
+    ASSERT_TRUE(StreamContext::isInitialized());
+    EXPECT_TRUE(journal().contains("SetLatencyMode 4"));
+    EXPECT_TRUE(journal().contains("SetUseTestEnv 1"));
+    EXPECT_TRUE(journal().contains("zego_external_audio_device_set_audio_src_for_auxiliary_publish_channel 0"));
+    emit StreamSession::instance()->signal_joinRoom("room1");
+    ASSERT_TRUE(qortest::waitUntil([] { return zego()->isJoinedChannel(); }));
+    EXPECT_EQ(journalCount("SetMediaSideFlags"), 0);
+    EXPECT_FALSE(StreamContext::sendMessage("{\"api\":\"x\"}"));
+
+    qortest::LogCapture log;
+    CaptureAdapter *camera = StreamContext::createCameraCaptureAdapter();
+    camera->setDeviceId("camera-0", "microphone-0");
+    camera->addPublishStream("t1_1");
+    camera->enableSendStream(true);
+    camera->start();
+    const QStringList lines = journal();
+    const int target = lines.indexOf("SetCustomPublishTarget rtmp://push/live/t1_1 0");
+    ASSERT_GE(target, 0);
+    EXPECT_EQ(lines.indexOf("StartPublish2 t1_1 t1_1 0  0"), target + 1);
+    ASSERT_TRUE(qortest::waitUntil([&] { return log.contains("onPublishStateUpdated: index=0,streamId=t1_1,state=0"); }));
+    EXPECT_FALSE(log.contains("ZegoStreamSession::publishStream"));
+    emit StreamSession::instance()->signal_leaveRoom("room1");
+    EXPECT_EQ(journalCount("SetMediaSideFlags"), 0);
+}

@@ -1,0 +1,67 @@
+// The media context's event reports: each kind is held back by its own loop-period record and
+// carries the current stream service.
+#include "view/common/StreamEventReporter.h"
+
+#include "report/LoopPeriodFilter.h"
+#include "report/ReportManager.h"
+
+#include "tests/ContextFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class StreamEventReporterTest : public contexttest::ContextFixture
+{
+protected:
+    void SetUp() override
+    {
+        ContextFixture::SetUp();
+        start();
+        context()->setStreamService("zego");
+        saved = LoopPeriodFilter::clock();
+        LoopPeriodFilter::clock() = [this] { return now; };
+        connection = QObject::connect(ReportManager::instance(), &ReportManager::signal_report, ReportManager::instance(),
+                                      [this](const ReportMessage &m) { reports.append(m.fields); },
+                                      Qt::DirectConnection);
+    }
+    void TearDown() override
+    {
+        QObject::disconnect(connection);
+        LoopPeriodFilter::clock() = saved;
+        ContextFixture::TearDown();
+    }
+
+    qint64 now = 1700000000000;
+    std::function<qint64()> saved;
+    QMetaObject::Connection connection;
+    QList<QVariantMap> reports;
+};
+
+} // namespace
+
+TEST_F(StreamEventReporterTest, ReportsCarryTheStreamServiceAndRepeatsFreeze)
+{
+    StreamEventReporter reporter;
+    for (int i = 0; i < 5; ++i) {
+        reporter.onDisconnect();
+        now += 10000;
+    }
+    ASSERT_EQ(reports.size(), 4);
+    EXPECT_EQ(reports[0].value("module"), "av_disconnect");
+    EXPECT_EQ(reports[0].value("message"), "zego");
+
+    reporter.onReconnect();
+    ASSERT_EQ(reports.size(), 5);
+    EXPECT_EQ(reports[4].value("module"), "av_join_ret");
+    EXPECT_EQ(reports[4].value("message"), "rejoin");
+    EXPECT_EQ(reports[4].value("extra"), "zego");
+
+    reporter.onDeviceError("1001", "zego-mic-error:microphone,3");
+    ASSERT_EQ(reports.size(), 6);
+    EXPECT_EQ(reports[5].value("module"), "media");
+    EXPECT_EQ(reports[5].value("code"), "1001");
+    EXPECT_EQ(reports[5].value("extra"), "zego-mic-error:microphone,3");
+    EXPECT_EQ(reports[5].value("sdkType"), "zego");
+    EXPECT_EQ(reports[5].value("subcode"), "1001");
+}
