@@ -1,5 +1,7 @@
 #include "model/serialization/serializationCenter.h"
 
+#include "adapter/imsession/NotificationCenter.h"
+
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QMutexLocker>
@@ -24,7 +26,13 @@ private:
 
 serializationCenter *serializationCenter::instance()
 {
-    static serializationCenter *center = new serializationCenter();
+    static serializationCenter *center = [] {
+        auto *created = new serializationCenter();
+        // Main thread: the hub's signal arrives directly, before any bar reads the flag.
+        connect(NotificationCenter::instance(), &NotificationCenter::signal_enable_user_operate, created,
+                [created](bool enable) { created->m_userOperateEnabled.storeRelease(enable); });
+        return created;
+    }();
     return center;
 }
 
@@ -83,4 +91,9 @@ bool serializationCenter::isCurrentUserTeacher() const
 {
     QMutexLocker lock(&m_mutex);
     return m_currentUserIsTeacher;
+}
+
+bool serializationCenter::isUserOperateEnabled() const
+{
+    return m_userOperateEnabled.loadAcquire();
 }

@@ -21,6 +21,8 @@ public:
 
     void setCurrentUserIsTeacher(bool teacher);
     bool isCurrentUserTeacher() const;
+    // The last "users may operate" switch of the hub; true until a join turns it off.
+    bool isUserOperateEnabled() const;
 
 signals:
     void signal_inner_init();
@@ -35,4 +37,5 @@ private:
     QAtomicInteger<bool> m_running = false;
     mutable QMutex m_mutex;
     bool m_currentUserIsTeacher = false;
+    QAtomicInteger<bool> m_userOperateEnabled = true;
 };

@@ -1,0 +1,91 @@
+#include "view/pagecontrol/SlideTopControlBar.h"
+
+#include "utils/uisettings/UISettings.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QPushButton>
+
+SlideTopControlBar::SlideTopControlBar(const QString &containerId, QWidget *parent)
+    : SlideControlBar(containerId, parent)
+{
+    setup();
+}
+
+void SlideTopControlBar::setup()
+{
+    setStyleSheet(
+        QStringLiteral("QFrame {background-color: transparent;} QToolTip {background-color:white; color: black;}"));
+    auto *layout = new QHBoxLayout(this);
+    layout->setSpacing(5);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QPushButton *refresh = createButton(QStringLiteral("refresh"), QSize(20, 20), QStringLiteral("sliderefresh"),
+                                        QStringLiteral("sliderefresh"),
+                                        UISettings::instance()->getString(QStringLiteral("refresh")));
+    connect(refresh, &QPushButton::clicked, this, &SlideTopControlBar::slot_btnRefresh);
+    layout->addWidget(refresh, 0, Qt::AlignVCenter);
+}
+
+QPushButton *SlideTopControlBar::createButton(const QString &objectName, const QSize &size, const QString &icon,
+                                              const QString &hoverIcon, const QString &toolTip)
+{
+    auto *button = new QPushButton(this);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setObjectName(objectName);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    button->setFixedSize(size);
+    button->setToolTip(toolTip);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton {background-color: transparent; border: none; image: "
+                       "url(':/icon/ry_images/%1');} QPushButton:hover{image: url(':/icon/ry_images/%2')} "
+                       "QToolTip{background-color:white;color:black;}")
+            .arg(icon, hoverIcon));
+    return button;
+}
+
+void SlideTopControlBar::setSlideAdapter(SlideAdapter *adapter)
+{
+    if (adapter == adapter_)
+        return;
+    SlideControlBar::setSlideAdapter(adapter);
+    if (!adapter)
+        return;
+    connect(adapter, &SlideAdapter::signal_loadend, this, &SlideTopControlBar::slot_loadend);
+    connect(adapter, &SlideAdapter::signal_retry, this, &SlideTopControlBar::slot_btnRefresh);
+}
+
+void SlideTopControlBar::slideOpened(bool successed)
+{
+    qInfo() << "SlideTopControlBar::slideOpened:" << successed;
+}
+
+void SlideTopControlBar::slideWillEnd()
+{
+    qInfo() << "SlideTopControlBar::slideWillEnd";
+}
+
+void SlideTopControlBar::slot_btnRefresh()
+{
+    qInfo() << "SlideTopControlBar::slot_btnRefresh()";
+    if (!adapter_)
+        return;
+    adapter_->refresh();
+    setBoardShadowMask(true);
+}
+
+void SlideTopControlBar::slot_loadend()
+{
+    setBoardShadowMask(false);
+}
+
+void SlideTopControlBar::setBoardShadowMask(bool show)
+{
+    // The board is found by its class name so that this bar does not depend on the board's
+    // headers; its showShadowMask(bool) is invokable.
+    for (QObject *object = parent(); object; object = object->parent()) {
+        if (object->inherits("TeacherClassBoard")) {
+            QMetaObject::invokeMethod(object, "showShadowMask", Qt::DirectConnection, Q_ARG(bool, show));
+            return;
+        }
+    }
+}
