@@ -501,7 +501,8 @@ void RyClassBoardActionFrame::slot_screenshot()
     const QString path = StandardPath::getDesktopPath() + QLatin1Char('/') + fileName;
     // Widgets and screens belong to the GUI thread: the grab happens here, the encoding on the pool.
     QScreen *screen = QGuiApplication::primaryScreen();
-    const QImage picture = screen ? screen->grabWindow(0).toImage() : QImage();
+    const QImage picture =
+        screen ? screen->grabWindow(0, 0, 0, screen->size().width(), screen->size().height()).toImage() : QImage();
     watcher->setFuture(QtConcurrent::run(writeScreenshot, picture, path));
     reportKeyTipExtraParam(QStringLiteral("common"), QStringLiteral("80"), QStringLiteral("Screenshot_Click"), {}, 0,
                            QString(), QString());

@@ -58,6 +58,7 @@ protected:
         ui->loadStrings(":/json/scripts/string-ch.json", "ch");
         ui->loadBackgrounds(":/json/scripts/background.json");
         start();
+        service->largeClassLines = QStringLiteral("{\"lineKey\":\"L\"}");
         setLanguage("en");
         mainWindow = std::make_unique<MainWindow>();
         mainWindow->setGeometry(0, 0, 1280, 720);
