@@ -458,7 +458,9 @@ void RyClassBoardActionFrame::setVolumButtonState(bool highlight)
     const bool silent = mutedLook_ || speakerMuted_;
     const QString base = silent ? QStringLiteral("icon_ry_volume_slience") : QStringLiteral("icon_ry_volume");
     const QString normal = highlight ? base + QStringLiteral("_hover") : base;
-    button->setStyleSheet(QStringLiteral("QToolButton {image: url(':/icon/images/%1');} QToolButton:hover { image: "
+    // A tool button draws its "image" only over a styled box, hence the first rule.
+    button->setStyleSheet(QStringLiteral("QToolButton {background-color: transparent;border: none;}"
+                                         "QToolButton {image: url(':/icon/images/%1');} QToolButton:hover { image: "
                                          "url(':/icon/images/%2_hover');}QToolButton:pressed { image: "
                                          "url(':/icon/images/headerbar/%2_press');}QToolTip{background-color:white;"
                                          "color:black;}")

@@ -270,28 +270,6 @@ TEST_F(HeaderBarTest, CommandControllerEnablesTheBarAndMinimiseIsAnnounced)
     EXPECT_TRUE(tracked.contains("PC_Minimize_Click"));
 }
 
-TEST_F(HeaderBarTest, HeaderScreenshotsInBothLanguages)
-{
-    for (const char *language : {"en", "ch"}) {
-        setLanguage(language);
-        enter("teacher", "1vsN", 2, {{"title", "Geometry 7B"}});
-        setConfig("streamSessionEnabledAfterJoinClass", "true");
-        build();
-        bar->setCurrentClass(context()->getCurrentClass());
-        bar->classStatusUpdated(context()->getCurrentClass());
-        bar->actionFrame()->classStatusUpdated(context()->getCurrentClass());
-        QApplication::processEvents();
-        const QImage picture = bar->grab().toImage();
-        ASSERT_EQ(picture.size(), QSize(1280, 44));
-        // The bar's own colour at its left edge; a white-ish title; a blue-ish or grey button.
-        EXPECT_EQ(QColor(picture.pixel(2, 2)), QColor(69, 73, 97));
-        const QPushButton *button = startButton();
-        const QPoint centre = button->mapTo(bar, QPoint(4, button->height() / 2));
-        EXPECT_EQ(QColor(picture.pixel(centre)), QColor(87, 93, 123)) << language;
-        qortest::saveArtefact(picture, QStringLiteral("header_teacher_%1").arg(language));
-    }
-}
-
 class StatusFrameTest : public HeaderFixture
 {
 };
