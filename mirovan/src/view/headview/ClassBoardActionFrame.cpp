@@ -4,6 +4,7 @@
 #include "adapter/streamcontext/StreamContext.h"
 #include "adapter/streamcontext/StreamContextSignal.h"
 #include "controller/classcontroller/ClassController.h"
+#include "controller/connectstatehandler/CommandController.h"
 #include "controller/devicecontroller/DeviceController.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
@@ -156,6 +157,14 @@ QToolButton *ClassBoardActionFrame::createToolButton(const QString &objectName, 
     button->setToolTip(UISettings::instance()->getString(toolTipKey));
     button->setStyleSheet(QStringLiteral("QToolTip{background-color:black;color:white;}"));
     return button;
+}
+
+void ClassBoardActionFrame::followClassCommands(QWidget *widget)
+{
+    if (ClassController *controller = ClientContext::instance()->getClassController())
+        connect(controller->getCommandController(), &CommandController::signal_enabledChanged, widget,
+                &QWidget::setEnabled);
+    widget->setEnabled(false);
 }
 
 void ClassBoardActionFrame::styleToolButton(QToolButton *button, const QString &image, const QString &hoverImage)

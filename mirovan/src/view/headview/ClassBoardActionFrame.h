@@ -43,6 +43,8 @@ public:
 
     // The saved volume: "systemVolume" (40) with system-volume support, else "audioVolume" (80).
     static int currentVolume();
+    // The widget is enabled while the class controller's command controller is; disabled now.
+    static void followClassCommands(QWidget *widget);
     // A transparent tool button of two images from ":/icon/images/".
     static void styleToolButton(QToolButton *button, const QString &image, const QString &hoverImage);
 

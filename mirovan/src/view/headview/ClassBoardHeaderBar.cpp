@@ -55,6 +55,12 @@ void ClassBoardHeaderBar::exitClassRoom()
             return;
         }
     }
+    leaveClass();
+}
+
+void ClassBoardHeaderBar::leaveClass()
+{
+    ClientContext *context = ClientContext::instance();
     if (ClassController *controller = context->getClassController())
         controller->getCommandController()->setEnabled(false);
     emit NotificationCenter::instance()->signal_leaveRoom(context->getCurrentClass(), LeaveFromNormal);

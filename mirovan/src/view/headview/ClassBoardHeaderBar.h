@@ -32,6 +32,10 @@ signals:
     void signal_toggleClass();
     void signal_toggleFullScreen();
 
+protected:
+    // Disables the class commands and asks the board to leave (reason 0).
+    static void leaveClass();
+
 protected slots:
     // Students and assistants: asks while a class runs (students only), then leaves.
     virtual void exitClassRoom();

@@ -7,7 +7,6 @@
 #include "adapter/streamcontext/StreamContext.h"
 #include "adapter/streamcontext/StreamContextSignal.h"
 #include "controller/classcontroller/ClassController.h"
-#include "controller/connectstatehandler/CommandController.h"
 #include "controller/devicecontroller/DeviceController.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
@@ -123,10 +122,7 @@ void RyClassBoardActionFrame::setup()
         connect(StreamContextSignal::instance(), &StreamContextSignal::signal_streamQualityChanged, this,
                 &RyClassBoardActionFrame::onStreamQualityChanged);
     }
-    if (ClassController *controller = ClientContext::instance()->getClassController())
-        connect(controller->getCommandController(), &CommandController::signal_enabledChanged, this,
-                &QWidget::setEnabled);
-    setEnabled(false);
+    followClassCommands(this);
 }
 
 QToolButton *RyClassBoardActionFrame::createToolButton(const QString &objectName, const QString &toolTipKey,

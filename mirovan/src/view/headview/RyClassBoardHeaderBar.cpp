@@ -2,8 +2,6 @@
 
 #include "ClientContext.h"
 #include "adapter/imsession/NotificationCenter.h"
-#include "controller/classcontroller/ClassController.h"
-#include "controller/connectstatehandler/CommandController.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "report/SensorsReportManager.h"
@@ -46,14 +44,6 @@ int currentStatus()
 {
     const ClassEntry *entry = ClientContext::instance()->getCurrentClass();
     return entry ? entry->getStatus() : 0;
-}
-
-void leaveClass()
-{
-    ClientContext *context = ClientContext::instance();
-    if (ClassController *controller = context->getClassController())
-        controller->getCommandController()->setEnabled(false);
-    emit NotificationCenter::instance()->signal_leaveRoom(context->getCurrentClass(), LeaveFromNormal);
 }
 
 } // namespace
@@ -174,10 +164,7 @@ void RyClassBoardHeaderBar::setup()
             &RyClassBoardHeaderBar::updateStartButtonStatus);
     connect(NotificationCenter::instance(), &NotificationCenter::signal_CenterClassBtnClicked, this,
             &RyClassBoardHeaderBar::toggleClass);
-    if (ClassController *controller = ClientContext::instance()->getClassController())
-        connect(controller->getCommandController(), &CommandController::signal_enabledChanged, this,
-                &QWidget::setEnabled);
-    setEnabled(false);
+    ClassBoardActionFrame::followClassCommands(this);
 }
 
 void RyClassBoardHeaderBar::resetup() {}

@@ -110,16 +110,10 @@ void PagesControlBar::applyBackgroundAttribute()
 QPushButton *PagesControlBar::createButton(const QString &objectName, const QSize &size, const QString &icon,
                                            const QString &hoverIcon, const QString &toolTip)
 {
-    auto *button = new QPushButton(this);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setObjectName(objectName);
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    button->setFixedSize(size);
-    button->setToolTip(toolTip);
-    button->setStyleSheet(QStringLiteral("QPushButton {image: url(':/icon/images/%1');} QPushButton:hover{image: "
-                                         "url(':/icon/images/%2')} QToolTip{background-color:white;color:black;}")
-                              .arg(icon, hoverIcon));
-    return button;
+    return makeButton(objectName, size, toolTip,
+                      QStringLiteral("QPushButton {image: url(':/icon/images/%1');} QPushButton:hover{image: "
+                                     "url(':/icon/images/%2')} QToolTip{background-color:white;color:black;}")
+                          .arg(icon, hoverIcon));
 }
 
 void PagesControlBar::setSlideAdapter(SlideAdapter *adapter)

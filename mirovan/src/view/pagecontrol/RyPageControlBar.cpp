@@ -39,13 +39,7 @@ void RyPageControlBar::applyBackgroundAttribute()
 QPushButton *RyPageControlBar::createButton(const QString &objectName, const QSize &size, const QString &icon,
                                             const QString &hoverIcon, const QString &toolTip)
 {
-    QPushButton *button = PagesControlBar::createButton(objectName, size, icon, hoverIcon, toolTip);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton {background-color: transparent; border: none; image: "
-                       "url(':/icon/ry_images/%1');} QPushButton:hover{image: url(':/icon/ry_images/%2')} "
-                       "QToolTip{background-color:white;color:black;}")
-            .arg(icon, hoverIcon));
-    return button;
+    return makeButton(objectName, size, toolTip, editionButtonStyle(icon, hoverIcon));
 }
 
 void RyPageControlBar::enableUserOperate(bool enable)

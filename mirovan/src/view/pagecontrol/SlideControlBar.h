@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QString>
 
+class QPushButton;
+
 #include "docmanager/SlideAdapter.h"
 
 class SlideControlBar : public QFrame
@@ -32,6 +34,12 @@ protected slots:
     virtual void slideWillEnd() = 0;
 
 protected:
+    // A fixed-size child button without focus; the style sheet gives its two images.
+    QPushButton *makeButton(const QString &objectName, const QSize &size, const QString &toolTip,
+                            const QString &styleSheet);
+    // The edition's transparent look with images from ":/icon/ry_images" (".png" files).
+    static QString editionButtonStyle(const QString &icon, const QString &hoverIcon);
+
     QPointer<SlideAdapter> adapter_;
     QString containerId_;
 };

@@ -29,18 +29,7 @@ void SlideTopControlBar::setup()
 QPushButton *SlideTopControlBar::createButton(const QString &objectName, const QSize &size, const QString &icon,
                                               const QString &hoverIcon, const QString &toolTip)
 {
-    auto *button = new QPushButton(this);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setObjectName(objectName);
-    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    button->setFixedSize(size);
-    button->setToolTip(toolTip);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton {background-color: transparent; border: none; image: "
-                       "url(':/icon/ry_images/%1');} QPushButton:hover{image: url(':/icon/ry_images/%2')} "
-                       "QToolTip{background-color:white;color:black;}")
-            .arg(icon, hoverIcon));
-    return button;
+    return makeButton(objectName, size, toolTip, editionButtonStyle(icon, hoverIcon));
 }
 
 void SlideTopControlBar::setSlideAdapter(SlideAdapter *adapter)
