@@ -62,7 +62,8 @@ QPoint RyClassBoardHeaderBar::startButtonPosition()
 {
     if (!startButton_)
         return QPoint(0, 0);
-    return startButton_->mapToGlobal(startButton_->pos());
+    // The button's own top-left corner on the screen, where the big start button shrinks to.
+    return startButton_->mapToGlobal(QPoint(0, 0));
 }
 
 ClassBoardActionFrame *RyClassBoardHeaderBar::actionFrame()

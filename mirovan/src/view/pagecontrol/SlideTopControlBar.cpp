@@ -67,12 +67,26 @@ void SlideTopControlBar::slot_loadend()
     setBoardShadowMask(false);
 }
 
+namespace {
+
+// The teacher's board is known by its class name (whatever namespace holds it), so this bar does
+// not depend on the board's headers; the board's showShadowMask(bool) is invokable.
+bool isTeacherBoard(const QObject *object)
+{
+    for (const QMetaObject *meta = object->metaObject(); meta; meta = meta->superClass()) {
+        const QByteArray name(meta->className());
+        if (name == "TeacherClassBoard" || name.endsWith("::TeacherClassBoard"))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void SlideTopControlBar::setBoardShadowMask(bool show)
 {
-    // The board is found by its class name so that this bar does not depend on the board's
-    // headers; its showShadowMask(bool) is invokable.
     for (QObject *object = parent(); object; object = object->parent()) {
-        if (object->inherits("TeacherClassBoard")) {
+        if (isTeacherBoard(object)) {
             QMetaObject::invokeMethod(object, "showShadowMask", Qt::DirectConnection, Q_ARG(bool, show));
             return;
         }

@@ -90,6 +90,8 @@ TEST_F(HeaderBarTest, StartButtonFollowsTheClassStatusForTeachersOnly)
     bar->classStatusUpdated(context()->getCurrentClass());
     EXPECT_TRUE(startButton()->styleSheet().contains("rgba(82,128,251,1)"));
 
+    EXPECT_EQ(bar->startButtonPosition(), startButton()->mapToGlobal(QPoint(0, 0)));
+
     bar->reset();
     EXPECT_EQ(startButton()->text(), "Start");
     EXPECT_FALSE(startButton()->isEnabled());

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <memory>
 
+namespace fake {
 // Stands for the teacher's class board: the top bar finds it by class name among its ancestors.
 class TeacherClassBoard : public QWidget
 {
@@ -23,6 +24,7 @@ public:
     QList<bool> masks;
     Q_INVOKABLE void showShadowMask(bool show) { masks << show; }
 };
+} // namespace fake
 
 namespace {
 
@@ -228,7 +230,7 @@ TEST_F(PageBarTest, DestroyedDocumentLeavesTheButtonsHarmless)
 class TopBarTest : public ::testing::Test
 {
 protected:
-    TeacherClassBoard board;
+    fake::TeacherClassBoard board;
     QWidget host{&board};
     FakeSlideAdapter adapter;
     SlideTopControlBar *bar = new SlideTopControlBar(QString(), &host);
