@@ -365,6 +365,31 @@ TEST_F(ActionFrameTest, StudentsDownQualityOnlyAndLineStatus)
     frame->onLargeClassPlayStatus(1, 0); // no popup: nothing to mark
 }
 
+TEST_F(ActionFrameTest, LineManagerMarksThePlayedLineInTheOpenPopup)
+{
+    service->largeClassLines =
+        R"({"new_pull_list":[{"url":"rtmp://a/{sid}","weight":1},{"url":"rtmp://b/{sid}","weight":1}],"lineKey":"L"})";
+    enter("student", "largeClass", 2);
+    build();
+    QMetaObject::invokeMethod(frame.get(), "showNetworkPopView");
+    NetworkPopupView *popup = frame->networkPopup();
+    ASSERT_NE(popup, nullptr);
+    auto line = [popup](int number) {
+        return popup->findChild<QPushButton *>(QStringLiteral("channel_button_%1").arg(number));
+    };
+    ASSERT_NE(line(2), nullptr);
+    struct Case
+    {
+        int status, index;
+        bool secondChecked;
+    };
+    for (const Case &c : QList<Case>{{4, 1, true}, {2, 0, true}, {8, 0, false}, {1, 1, true}}) {
+        emit LargeClassLineManager::instance()->signal_playStatus(c.status, c.index);
+        EXPECT_EQ(line(2)->isChecked(), c.secondChecked) << c.status;
+        EXPECT_EQ(line(1)->isChecked(), !c.secondChecked) << c.status;
+    }
+}
+
 TEST_F(ActionFrameTest, RefreshAsksMasksAndAnnounces)
 {
     enter("teacher", "1vsN", 2);

@@ -3,6 +3,7 @@
 #include "tests/ContextFixture.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/serialization/serializationCenter.h"
+#include "view/common/ShadowMask.h"
 #include "view/common/frames/ScrollBarFrame.h"
 #include "view/pagecontrol/PagesScrollBar.h"
 #include "view/pagecontrol/RyPageControlBar.h"
@@ -16,13 +17,19 @@
 #include <memory>
 
 namespace fake {
-// Stands for the teacher's class board: the top bar finds it by class name among its ancestors.
+// Stands for the teacher's class board: the top bar finds it by class name among its ancestors;
+// like the board it covers its content with a shadow mask for 2000 ms.
 class TeacherClassBoard : public QWidget
 {
     Q_OBJECT
 public:
     QList<bool> masks;
-    Q_INVOKABLE void showShadowMask(bool show) { masks << show; }
+    ShadowMask *mask = new ShadowMask(this);
+    Q_INVOKABLE void showShadowMask(bool show)
+    {
+        masks << show;
+        show ? mask->showFor(2000) : mask->hideMask();
+    }
 };
 } // namespace fake
 
@@ -242,9 +249,12 @@ TEST_F(TopBarTest, RefreshReloadsAndMasksUntilTheLoadEnds)
     auto *refresh = bar->findChild<QPushButton *>("refresh");
     ASSERT_NE(refresh, nullptr);
     EXPECT_EQ(refresh->focusPolicy(), Qt::NoFocus);
+    board.show();
     refresh->click();
+    EXPECT_FALSE(board.mask->isHidden());
     emit adapter.signal_retry();
     emit adapter.signal_loadend();
+    EXPECT_TRUE(board.mask->isHidden());
     EXPECT_EQ(adapter.refreshes, 2);
     EXPECT_EQ(board.masks, QList<bool>({true, true, false}));
 }
