@@ -4,6 +4,7 @@
 #include "controller/classcontroller/ClassController.h"
 #include "controller/connectstatehandler/CommandController.h"
 #include "model/ClassEntry.h"
+#include "report/ReportManager.h"
 #include "report/SensorsReportManager.h"
 #include "view/headview/ClassStatusFrame.h"
 #include "view/headview/RYClassInfoPopupView.h"
@@ -267,9 +268,47 @@ TEST_F(HeaderBarTest, CommandControllerEnablesTheBarAndMinimiseIsAnnounced)
     commands->setEnabled(true);
     EXPECT_TRUE(bar->isEnabled());
     QSignalSpy minimised(NotificationCenter::instance(), &NotificationCenter::signal_minimize);
+    QList<QVariantMap> tips;
+    QObject receiver;
+    QObject::connect(ReportManager::instance(), &ReportManager::signal_report, &receiver,
+                     [&tips](const ReportMessage &message) {
+                         if (message.fields.value("event") == "lmv_minimized_click")
+                             tips << message.fields;
+                     },
+                     Qt::DirectConnection);
     bar->findChild<QToolButton *>("minimizeButton")->click();
     EXPECT_EQ(minimised.count(), 1);
     EXPECT_TRUE(tracked.contains("PC_Minimize_Click"));
+    ASSERT_TRUE(qortest::waitUntil([&tips] { return !tips.isEmpty(); }));
+    EXPECT_EQ(tips.first().value("type"), "useropt");
+    EXPECT_EQ(tips.first().value("name"), "app_background");
+    EXPECT_EQ(tips.first().value("params").toMap().value("in_classroom"), "true");
+}
+
+TEST_F(HeaderBarTest, CourseInfoOpensUnderItsButton)
+{
+    enter("student", "1vsN", 2);
+    build();
+    auto *button = bar->findChild<QToolButton *>("courseInfoButton");
+    button->click();
+    auto *popup = mainWindow->findChild<RYClassInfoPopupView *>();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->pos(), button->mapToGlobal(QPoint(0, button->height() + 17)));
+    delete popup;
+}
+
+TEST_F(HeaderBarTest, RecordingDotBlinksWhileRecordingAndHidesAtClassEnd)
+{
+    enter("teacher", "1vsN", 2);
+    build();
+    auto *dot = bar->findChild<QLabel *>("onRecordingLabel");
+    EXPECT_TRUE(dot->isHidden());
+    bar->setRecording(true);
+    EXPECT_TRUE(FlickerManager::instance()->work("recordingView")->contains(dot));
+    bar->classEnd(context()->getCurrentClass());
+    EXPECT_TRUE(dot->isHidden());
+    bar->setRecording(false);
+    EXPECT_FALSE(FlickerManager::instance()->work("recordingView")->contains(dot));
 }
 
 class StatusFrameTest : public HeaderFixture
@@ -390,6 +429,30 @@ TEST_F(CourseInfoTest, PopupShowsTheClassTimeBelowTheButton)
     EXPECT_EQ(popup->findChild<QLabel *>("classinfoLabel")->text(),
               "Time: " + context()->getCurrentClass()->getDisplayTime());
     delete popup.data();
+}
+
+} // namespace
+
+namespace {
+
+TEST(FlickerManager, JobsByNameWithTheDefaultForUnknownNames)
+{
+    FlickerManager *manager = FlickerManager::instance();
+    manager->addWork("negativeInterval", -5);
+    manager->addWork("fast", 200);
+    manager->addWork("fast", 900); // an existing job keeps its interval
+    EXPECT_EQ(manager->work("negativeInterval")->interval(), 1000);
+    EXPECT_EQ(manager->work("fast")->interval(), 200);
+    EXPECT_EQ(manager->work("no such job"), manager->work("another unknown"));
+
+    QWidget widget;
+    widget.show();
+    FlickerWork *work = manager->work("fast");
+    work->addWidget(&widget);
+    ASSERT_TRUE(qortest::waitUntil([&widget] { return widget.isHidden(); }, 2000));
+    ASSERT_TRUE(qortest::waitUntil([&widget] { return !widget.isHidden(); }, 2000));
+    work->removeWidget(&widget);
+    EXPECT_FALSE(work->isRunning());
 }
 
 } // namespace
