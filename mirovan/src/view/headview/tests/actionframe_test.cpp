@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QScreen>
 #include <QLabel>
+#include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
@@ -168,6 +170,18 @@ TEST_F(ActionFrameTest, ReplayChooserOpensOnTheLastLine)
         EXPECT_EQ(chooser->currentIndex(), last.isEmpty() ? 0 : 1);
         delete chooser;
     }
+    // Choosing a line remembers it and asks the replay to switch.
+    QSignalSpy switched(NotificationCenter::instance(), &NotificationCenter::signal_vodUrlChanged);
+    QMetaObject::invokeMethod(frame.get(), "playbackChangeChannel");
+    QPointer<playbackChangeChannelPopupView> chooser = frame->findChild<playbackChangeChannelPopupView *>();
+    chooser->findChild<QPushButton *>("playbackChannel_1")->click(); // the current one: nothing
+    EXPECT_EQ(switched.count(), 0);
+    chooser->findChild<QPushButton *>("playbackChannel_2")->click();
+    ASSERT_EQ(switched.count(), 1);
+    EXPECT_EQ(switched.at(0).at(0).toString(), "http://c/three");
+    EXPECT_EQ(context()->getRuntimeValue("lastPlaybackChannelUrl"), "http://c/three");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(chooser.isNull());
 }
 
 TEST_F(ActionFrameTest, HelpHiddenInCommandAndSameCityLessons)
