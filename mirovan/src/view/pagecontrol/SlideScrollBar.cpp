@@ -98,8 +98,11 @@ void SlideScrollBar::updateScrollOffset(int offset)
     if (!checkAttached("updateScrollOffset") || offset == lastOffset_)
         return;
     lastOffset_ = offset;
-    // scrollTo sees the stored offset and does not send it back to the document.
+    // The document's own offset never goes back to it, not even clamped to a range that has
+    // not caught up with the content yet.
+    followValue(false);
     setValue(offset);
+    followValue(true);
     if (frame_)
         emit frame_->signal_updateVirovovuScrollOffset(documentId_, offset);
     sendScrollMessage();

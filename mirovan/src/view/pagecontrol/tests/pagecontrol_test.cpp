@@ -348,6 +348,16 @@ TEST_F(ScrollBarTest, DraggingAsksTheDocumentAndAnnouncesAfterItsReport)
     EXPECT_DOUBLE_EQ(rates.first(), 300.0 / 1800.0);
 }
 
+TEST_F(ScrollBarTest, AnOffsetPastTheRangeIsNotSentBackClamped)
+{
+    attach();
+    report(100);
+    report(1500); // the content grew before the range did
+    EXPECT_EQ(bar->value(), 1200);
+    EXPECT_TRUE(adapter.scrollRequests.isEmpty());
+    EXPECT_EQ(offsets, QList<int>({100, 1500}));
+}
+
 TEST_F(ScrollBarTest, ThreeQuickReportsGiveOneAnnouncement)
 {
     attach();
