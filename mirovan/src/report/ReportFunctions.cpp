@@ -57,6 +57,16 @@ void reportKeyTipExtraParam(const QString &module, const QString &code, const QS
                                        {"level", level}, {"description", description}, {"text", text}});
 }
 
+void reportKeyTipWithParams(const QString &module, const QString &code, const QString &name,
+                            const QMap<QString, QString> &params, const QString &event)
+{
+    QVariantMap extra;
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        extra.insert(it.key(), it.value());
+    postKeyTip(module + code + event, {{"event", event}, {"type", "useropt"}, {"module", module}, {"code", code},
+                                       {"name", name}, {"params", extra}});
+}
+
 void reportUserOperation(const QString &module, const QString &code, const QString &event,
                          const QVariantMap &properties)
 {

@@ -17,6 +17,9 @@ void reportKeyTipWithProperties(const QString &module, const QString &code, cons
 void reportKeyTipExtraParam(const QString &module, const QString &code, const QString &event,
                             const QMap<QString, QString> &params, int level, const QString &description,
                             const QString &text);
+// A user-operation key tip ("useropt") naming the operation, with its extra parameters.
+void reportKeyTipWithParams(const QString &module, const QString &code, const QString &name,
+                            const QMap<QString, QString> &params, const QString &event);
 void reportUserOperation(const QString &module, const QString &code, const QString &event,
                          const QVariantMap &properties = QVariantMap());
 void reportKeyEventWithLevel(const QString &module, const QString &code, const QString &event, int level,

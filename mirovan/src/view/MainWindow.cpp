@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDialog>
+#include <QLabel>
 
 namespace {
 MainWindow *g_mainWindow = nullptr;
@@ -88,4 +89,21 @@ void MainWindow::exitApp()
 {
     qDebug() << "MainWindow::exitApp";
     QCoreApplication::quit();
+}
+
+void MainWindow::maskScreen(bool show, const QString &message)
+{
+    auto *mask = findChild<QLabel *>(QStringLiteral("screenMask"), Qt::FindDirectChildrenOnly);
+    if (!mask) {
+        mask = new QLabel(this);
+        mask->setObjectName(QStringLiteral("screenMask"));
+        mask->setTextFormat(Qt::PlainText);
+        mask->setAlignment(Qt::AlignCenter);
+        mask->setStyleSheet(QStringLiteral("background-color: rgba(0,0,0,128); color: white; font-size: 18px;"));
+    }
+    mask->setText(message);
+    mask->setGeometry(rect());
+    mask->setVisible(show);
+    if (show)
+        mask->raise();
 }

@@ -32,6 +32,9 @@ public:
     void unshareScreen();
     bool isSharingScreen() const;
 
+    // Shows or hides the window's mask with its message (the child "screenMask").
+    void maskScreen(bool show, const QString &message);
+
     // Shows the window again in its full-screen state, which fills the work area.
     void restore();
 

@@ -97,6 +97,14 @@ public:
     // This client's image-source ("_4") and video ("_1") stream names in a mixed stream.
     QString mixScreenStreamName() const;
     QString mixCameraStreamName() const;
+    // The class's main stream as the student board learns it; empty for the teacher.
+    QString getMainStreamName() const { return m_mainStreamName; }
+    void setMainStreamName(const QString &name) { m_mainStreamName = name; }
+    // The network popup shows the screen stream; a student's large-class popup only "downQuality".
+    bool usesSecondStream() const { return m_usesSecondStream; }
+    void setUsesSecondStream(bool uses) { m_usesSecondStream = uses; }
+    bool downQualityOnly() const { return m_downQualityOnly; }
+    void setDownQualityOnly(bool only) { m_downQualityOnly = only; }
     CommandController *getCommandController() const { return m_commandController.get(); }
     DeviceController *getDeviceController() const { return m_deviceController.get(); }
     ClassEntry *classEntry() const;
@@ -125,4 +133,7 @@ private:
     bool m_localStreamAdded = false;
     bool m_gatherOpen = false;
     bool m_autoRewardOn = false;
+    QString m_mainStreamName;
+    bool m_usesSecondStream = false;
+    bool m_downQualityOnly = false;
 };

@@ -1,6 +1,7 @@
 #include "controller/devicecontroller/DeviceController.h"
 
 #include "ClientContext.h"
+#include "adapter/streamcontext/StreamContext.h"
 #include "model/User.h"
 
 #include <QDebug>
@@ -80,4 +81,24 @@ void DeviceController::setVideoMuted(const QString &userId, bool muted)
         m_ownVideoMuted = muted;
     else
         m_videoMuted.insert(userId, muted);
+}
+
+void DeviceController::muteSpeaker()
+{
+    applySpeakerMute(true);
+}
+
+void DeviceController::unmuteSpeaker()
+{
+    applySpeakerMute(false);
+}
+
+void DeviceController::applySpeakerMute(bool mute)
+{
+    qDebug() << "DeviceController::applySpeakerMute:" << mute;
+    StreamContext::setSpeakerMute(mute);
+    if (mute == m_speakerMuted)
+        return;
+    m_speakerMuted = mute;
+    emit signal_speakerMuteChanged(mute);
 }

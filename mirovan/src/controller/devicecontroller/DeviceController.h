@@ -32,8 +32,21 @@ public:
     QString getCurrentCameraId() const { return m_currentCameraId; }
     void setCurrentCameraId(const QString &cameraId) { m_currentCameraId = cameraId; }
 
+    // Whether the camera, microphone and speaker take part in the device check of this user
+    // and class; every device does until the device settings say otherwise.
+    virtual bool needsCameraCheck() const { return true; }
+    virtual bool needsMicrophoneCheck() const { return true; }
+    virtual bool needsSpeakerCheck() const { return true; }
+    bool hasDeviceToCheck() const { return needsCameraCheck() || needsMicrophoneCheck() || needsSpeakerCheck(); }
+
+    // Mute or unmute the current speaker through the media context; the change is announced.
+    void muteSpeaker();
+    void unmuteSpeaker();
+    bool isSpeakerMuted() const { return m_speakerMuted; }
+
 signals:
     void signal_userDeviceStateSynced(const QString &userId, bool audioMuted);
+    void signal_speakerMuteChanged(bool muted);
 
 private:
     bool m_inClassRoom = false;
@@ -44,4 +57,7 @@ private:
     bool m_ownVideoMuted = false;
     QHash<QString, bool> m_audioMuted;
     QHash<QString, bool> m_videoMuted;
+    bool m_speakerMuted = false;
+
+    void applySpeakerMute(bool mute);
 };

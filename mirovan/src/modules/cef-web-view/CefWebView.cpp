@@ -22,3 +22,21 @@ bool CefWebView::isInitialized()
 {
     return g_initialized;
 }
+
+CefWebView::CefWebView(QWidget *parent)
+    : QWidget(parent)
+{
+}
+
+void CefWebView::setup(QObject *adapter)
+{
+    qDebug() << "CefWebView::setup";
+    adapter_ = adapter ? adapter : new QObject(this);
+    if (!adapter_->parent())
+        adapter_->setParent(this);
+}
+
+void CefWebView::load(const QString &url)
+{
+    loads_ << url;
+}

@@ -107,6 +107,8 @@ public:
     QList<int> steps;
     void adjustSingleStepLen() override { ++adjusted; }
     void scrollStep(int step) override { steps << step; }
+    void slideOpened(bool) override {}
+    void slideWillEnd() override {}
 };
 
 TEST(ScrollBarFrame, AttachingTheSameBarTwiceAdjustsItOnce)

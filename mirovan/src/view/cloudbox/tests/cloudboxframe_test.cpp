@@ -1,0 +1,124 @@
+#include "view/cloudbox/RyCloudBoxFrame.h"
+
+#include "tests/ContextFixture.h"
+#include "adapter/business/HostUrlCenter.h"
+#include "modules/cef-web-adapter/CefCloudboxWebAdapter.h"
+#include "modules/cef-web-view/CefWebView.h"
+#include "report/ReportManager.h"
+
+#include <QBitmap>
+#include <QSignalSpy>
+
+namespace {
+
+const char kMain[] = "http://box.main.test/pan";
+const char kBackup[] = "http://box.backup.test/pan";
+
+class CloudBoxFrameTest : public contexttest::ContextFixture
+{
+protected:
+    CloudBoxFrame frame;
+    qortest::LogCapture log;
+
+    void SetUp() override
+    {
+        ContextFixture::SetUp();
+        start();
+        context()->setConfigValue("cloudboxUrl", kMain);
+        context()->setConfigValue("cloudboxUrlbackup", kBackup);
+        HostUrlCenter::instance()->changeLineManually("cloudboxUrl", false);
+        HostUrlCenter::instance()->setLineIndex("cloudboxUrl", false);
+    }
+    QString page(const char *line) const { return QString(line) + "/index.html?lesson=c1_5&token=SECRET&userid=u1"; }
+    QStringList loads() const { return frame.webView()->loadedUrls(); }
+    CefCloudboxWebAdapter *bridge() const
+    {
+        return dynamic_cast<CefCloudboxWebAdapter *>(frame.webView()->apiAdapter());
+    }
+    void retry() { emit bridge()->signal_retry(); }
+};
+
+TEST_F(CloudBoxFrameTest, ReloadBeforeAnyPageChangesNoLine)
+{
+    QMetaObject::invokeMethod(&frame, "reload");
+    EXPECT_TRUE(log.contains("CloudBoxFrame::reload-pageurl-is-empty"));
+    EXPECT_FALSE(HostUrlCenter::instance()->isUsingBackup("cloudboxUrl"));
+    frame.loadBlank();
+    frame.expandCloudbox(true);
+    EXPECT_EQ(frame.webView(), nullptr);
+}
+
+TEST_F(CloudBoxFrameTest, OpenLoadsThePageAndLogsItWithoutTheToken)
+{
+    frame.openUrl(page(kMain));
+    ASSERT_NE(frame.webView(), nullptr);
+    EXPECT_EQ(loads(), QStringList({page(kMain)}));
+    EXPECT_TRUE(log.contains(QString("CloudBoxFrame::load cloudboxUrl:%1/index.html").arg(kMain)));
+    EXPECT_FALSE(log.contains("SECRET"));
+    frame.expandCloudbox(true);
+    EXPECT_TRUE(bridge()->isExpanded());
+    frame.loadBlank();
+    EXPECT_EQ(loads().last(), "about:blank");
+}
+
+TEST_F(CloudBoxFrameTest, RetriesAlternateBetweenTheLines)
+{
+    frame.openUrl(page(kMain));
+    retry();
+    EXPECT_EQ(frame.pageUrl(), page(kBackup));
+    retry();
+    EXPECT_EQ(frame.pageUrl(), page(kMain));
+    EXPECT_EQ(loads(), QStringList({page(kMain), page(kBackup), page(kMain)}));
+    EXPECT_TRUE(log.contains(QString("CloudBoxFrame::reload:%1/index.html").arg(kBackup)));
+    EXPECT_FALSE(log.contains("SECRET"));
+}
+
+TEST_F(CloudBoxFrameTest, PageOfAnotherAddressKeepsItsTextButTheLineStillMoves)
+{
+    const QString other = "http://elsewhere.test/pan?token=SECRET";
+    frame.openUrl(other);
+    retry();
+    EXPECT_EQ(frame.pageUrl(), other);
+    EXPECT_TRUE(HostUrlCenter::instance()->isUsingBackup("cloudboxUrl"));
+    EXPECT_EQ(loads(), QStringList({other, other}));
+}
+
+TEST_F(CloudBoxFrameTest, BridgeSignalsAndLoadResults)
+{
+    frame.openUrl(page(kMain));
+    QSignalSpy hide(&frame, &CloudBoxFrame::signal_cloudboxShouldHide);
+    QSignalSpy upload(&frame, &CloudBoxFrame::signal_beforeUploadFileSelecting);
+    emit bridge()->signal_cloudboxShouldHide();
+    emit bridge()->signal_beforeUploadFileSelecting();
+    EXPECT_EQ(hide.count(), 1);
+    EXPECT_EQ(upload.count(), 1);
+
+    QStringList tips;
+    QObject receiver;
+    QObject::connect(ReportManager::instance(), &ReportManager::signal_report, &receiver,
+                     [&tips](const ReportMessage &message) {
+                         if (message.fields.value("key") == "upload_tip")
+                             tips << message.fields.value("text").toString();
+                     },
+                     Qt::DirectConnection);
+    emit frame.webView()->loadFinished(false);
+    EXPECT_TRUE(log.contains(QString("CloudBoxFrame::yunpan-load-failed:%1/index.html").arg(kMain)));
+    EXPECT_TRUE(tips.isEmpty());
+    emit frame.webView()->loadFinished(true);
+    ASSERT_TRUE(qortest::waitUntil([&tips] { return !tips.isEmpty(); }));
+    EXPECT_TRUE(tips.first().contains("yunpan-load-success"));
+}
+
+TEST(RyCloudBoxFrame, CornersAreMaskedRound)
+{
+    RyCloudBoxFrame frame;
+    frame.resize(200, 100);
+    frame.grab();
+    const QRegion mask = frame.mask();
+    EXPECT_FALSE(mask.contains(QPoint(0, 0)));
+    EXPECT_FALSE(mask.contains(QPoint(199, 99)));
+    EXPECT_TRUE(mask.contains(QPoint(100, 50)));
+    EXPECT_TRUE(mask.contains(QPoint(4, 0)) || mask.contains(QPoint(5, 0)));
+}
+
+} // namespace

@@ -1,0 +1,67 @@
+#include "view/headview/ClassBoardHeaderBar.h"
+
+#include "ClientContext.h"
+#include "adapter/imsession/NotificationCenter.h"
+#include "controller/classcontroller/ClassController.h"
+#include "controller/connectstatehandler/CommandController.h"
+#include "model/ClassEntry.h"
+#include "model/User.h"
+#include "report/ReportFunctions.h"
+#include "report/SensorsReportManager.h"
+#include "utils/uisettings/UISettings.h"
+#include "utils/viewutility/ViewUtility.h"
+#include "view/MainWindow.h"
+
+#include <QDebug>
+
+ClassBoardHeaderBar::ClassBoardHeaderBar(QWidget *parent)
+    : DoubleClickableFrame(parent)
+{
+}
+
+QWidget *ClassBoardHeaderBar::networkStatusButton()
+{
+    return nullptr;
+}
+
+ClassBoardActionFrame *ClassBoardHeaderBar::actionFrame()
+{
+    return nullptr;
+}
+
+void ClassBoardHeaderBar::slot_minimumSize()
+{
+    const ClassEntry *entry = ClientContext::instance()->getCurrentClass();
+    const bool inClass = entry && entry->getStatus() == 2;
+    reportKeyTipWithParams(QStringLiteral("common"), QStringLiteral("45"), QStringLiteral("app_background"),
+                           {{QStringLiteral("in_classroom"), inClass ? QStringLiteral("true") : QStringLiteral("false")}},
+                           QStringLiteral("lmv_minimized_click"));
+    SensorsReportManager::instance()->track(QStringLiteral("PC_Minimize_Click"));
+    emit NotificationCenter::instance()->signal_minimize();
+}
+
+void ClassBoardHeaderBar::exitClassRoom()
+{
+    qInfo() << "ClassBoardHeaderBar::exitClassRoom";
+    setEnabled(false);
+    ClientContext *context = ClientContext::instance();
+    ClassEntry *entry = context->getCurrentClass();
+    const User *user = context->getCurrentUser();
+    if (entry && entry->getStatus() == 2 && !(user && user->isAssistant())) {
+        const bool leave = popInquiryDlg(UISettings::instance()->getString(QStringLiteral("studentleaveclassroomtip")),
+                                         QString(), MainWindow::instance());
+        if (!leave) {
+            setEnabled(true);
+            return;
+        }
+    }
+    leaveClass();
+}
+
+void ClassBoardHeaderBar::leaveClass()
+{
+    ClientContext *context = ClientContext::instance();
+    if (ClassController *controller = context->getClassController())
+        controller->getCommandController()->setEnabled(false);
+    emit NotificationCenter::instance()->signal_leaveRoom(context->getCurrentClass(), LeaveFromNormal);
+}
