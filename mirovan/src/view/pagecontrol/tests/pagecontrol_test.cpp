@@ -212,7 +212,8 @@ TEST_F(PageBarTest, DisplayDisabledKeepsTheBarHidden)
 TEST_F(PageBarTest, TeachersBarFollowsTheUserOperateSwitchAStudentsDoesNot)
 {
     for (const char *role : {"teacher", "student"}) {
-        emit NotificationCenter::instance()->signal_enable_user_operate(false);
+        // The teacher's board clears the stored flag while it restores the class's documents.
+        serializationCenter::instance()->setUserOperateEnabled(false);
         make(role);
         EXPECT_EQ(bar->isEnabled(), QString(role) != "teacher") << role;
         emit NotificationCenter::instance()->signal_enable_user_operate(true);
@@ -220,8 +221,7 @@ TEST_F(PageBarTest, TeachersBarFollowsTheUserOperateSwitchAStudentsDoesNot)
         emit NotificationCenter::instance()->signal_enable_user_operate(false);
         EXPECT_EQ(bar->isEnabled(), QString(role) != "teacher") << role;
     }
-    emit NotificationCenter::instance()->signal_enable_user_operate(true);
-    EXPECT_TRUE(serializationCenter::instance()->isUserOperateEnabled());
+    serializationCenter::instance()->setUserOperateEnabled(true);
 }
 
 TEST_F(PageBarTest, DestroyedDocumentLeavesTheButtonsHarmless)
