@@ -119,12 +119,14 @@ async function main() {
 
   // Throughput: a burst, until every message is acknowledged and delivered.
   const throughput = {};
+  const cpuUs = {}; // the process's user and system time per message of the counted burst
   for (const size of opts.sizes) {
     const body = 'x'.repeat(size);
     // The first burst warms the peer up; the second counts.
     for (let round = 0; round < 2; round++) {
       const start = received;
       let acks = 0;
+      const cpu0 = process.cpuUsage();
       const t0 = nowUs();
       await new Promise((resolve) => {
         const done = () => {
@@ -140,11 +142,13 @@ async function main() {
       });
       onReceived = null;
       throughput[size] = opts.count / ((nowUs() - t0) / 1e6);
+      const cpu = process.cpuUsage(cpu0);
+      cpuUs[size] = (cpu.user + cpu.system) / opts.count;
     }
   }
 
   process.stdout.write(
-    `${JSON.stringify({ ackUs: median(ackTimes), deliveryUs: median(deliveryTimes), throughput })}\n`,
+    `${JSON.stringify({ ackUs: median(ackTimes), deliveryUs: median(deliveryTimes), throughput, cpuUs })}\n`,
   );
   sender.close();
   receiver.close();

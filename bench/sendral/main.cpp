@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 namespace {
 
 const int kSizes[] = {200, 4096};
@@ -130,7 +132,17 @@ struct Figures
     double ackUs = 0;
     double deliveryUs = 0;
     double throughput[2] = {0, 0};  // messages per second, per size
+    double cpuUs[2] = {0, 0};       // the client process's user and system time per message, per size
 };
+
+// User and system time this process has used, in microseconds.
+double processCpuUs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto us = [](const timeval &t) { return double(t.tv_sec) * 1e6 + double(t.tv_usec); };
+    return us(usage.ru_utime) + us(usage.ru_stime);
+}
 
 std::string configOf(const QString &address, const std::string &userid, const std::string &role)
 {
@@ -184,6 +196,7 @@ bool runSendral(const QString &address, int count, int iterations, Figures *out)
         for (int round = 0; round < 2; ++round) {
             const long ackBase = senderHost.acks;
             const long receivedBase = receiverHost.received;
+            const double cpu0 = processCpuUs();
             const int64_t t0 = nowUs();
             for (int i = 0; i < count; ++i)
                 sender->sendMessage("bench", body.c_str(), "", false, true);
@@ -192,6 +205,7 @@ bool runSendral(const QString &address, int count, int iterations, Figures *out)
                 return false;
             }
             out->throughput[s] = count / (double(nowUs() - t0) / 1e6);
+            out->cpuUs[s] = (processCpuUs() - cpu0) / count;
         }
     }
     sender->leaveRoom();
@@ -220,8 +234,11 @@ bool runJavaScript(const QString &address, int count, int iterations, Figures *o
     out->ackUs = result.value(QStringLiteral("ackUs")).toDouble();
     out->deliveryUs = result.value(QStringLiteral("deliveryUs")).toDouble();
     const QJsonObject throughput = result.value(QStringLiteral("throughput")).toObject();
-    for (size_t s = 0; s < 2; ++s)
+    const QJsonObject cpu = result.value(QStringLiteral("cpuUs")).toObject();
+    for (size_t s = 0; s < 2; ++s) {
         out->throughput[s] = throughput.value(QString::number(kSizes[s])).toDouble();
+        out->cpuUs[s] = cpu.value(QString::number(kSizes[s])).toDouble();
+    }
     return out->ackUs > 0 && out->throughput[0] > 0;
 }
 
@@ -266,7 +283,14 @@ int main(int argc, char **argv)
     row("round trip, emit to delivery (us, median)", ours.deliveryUs, theirs.deliveryUs, false);
     row("throughput, 200 B messages (msg/s)", ours.throughput[0], theirs.throughput[0], true);
     row("throughput, 4 KB messages (msg/s)", ours.throughput[1], theirs.throughput[1], true);
-    std::printf("\nratio: sendral divided by socket.io-client; the goal is a round trip no longer and a "
-                "throughput no lower.\n");
+    // The single-threaded Node peer limits both throughputs; the clients' own CPU time shows the cost.
+    const auto cpuRow = [](const char *what, double mine, double other) {
+        const double ratio = other > 0 ? mine / other : 0;
+        std::printf("%-44s %12.2f %18.2f %10.2f   %s\n", what, mine, other, ratio, ratio <= 0.5 ? "yes" : "no");
+    };
+    cpuRow("client CPU per message, 200 B (us)", ours.cpuUs[0], theirs.cpuUs[0]);
+    cpuRow("client CPU per message, 4 KB (us)", ours.cpuUs[1], theirs.cpuUs[1]);
+    std::printf("\nratio: sendral divided by socket.io-client; the goal is a round trip no longer, a "
+                "throughput no lower and at most half the client CPU time per message.\n");
     return 0;
 }
