@@ -52,10 +52,6 @@
 
 #include <unistd.h>
 
-QString applicationName;
-QString applicationFilePath;
-bool hasCustomScheme = false;
-
 namespace {
 
 const char kUpdaterFile[] = "tovrin.exe";

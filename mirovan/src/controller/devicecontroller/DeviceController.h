@@ -24,6 +24,13 @@ public:
     QString getCurrentCameraId() const { return m_currentCameraId; }
     void setCurrentCameraId(const QString &cameraId) { m_currentCameraId = cameraId; }
 
+    // The device test is done; clearing it forgets the tested devices.
+    void setDevicesChecked(bool checked) { m_devicesChecked = checked; }
+    bool isDevicesChecked() const { return m_devicesChecked; }
+    // Set on a rejoin while the devices are tested: no new device test is asked for.
+    void setRejoinMark(bool mark) { m_rejoinMark = mark; }
+    bool hasRejoinMark() const { return m_rejoinMark; }
+
 signals:
     void signal_userDeviceStateSynced(const QString &userId, bool audioMuted);
 
@@ -32,4 +39,6 @@ private:
     bool m_muteForAll = false;
     bool m_allStudentsMuted = false;
     QString m_currentCameraId;
+    bool m_devicesChecked = false;
+    bool m_rejoinMark = false;
 };

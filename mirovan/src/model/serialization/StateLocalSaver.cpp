@@ -77,4 +77,5 @@ void StateLocalSaver::initClassSaveData()
     const ClassEntry *entry = context ? context->getCurrentClass() : nullptr;
     m_institutionId = entry ? QString::number(entry->getInstitutionId()) : QString();
     m_classId = entry ? entry->getId() : QString();
+    QMetaObject::invokeMethod(this, &StateLocalSaver::signal_classSaveDataReadFinished, Qt::QueuedConnection);
 }

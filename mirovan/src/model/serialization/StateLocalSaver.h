@@ -20,10 +20,14 @@ public:
     QString getDataBindUser(const QString &key) const;
     void saveDataBindUser(const QString &key, const QString &value);
 
-    // Binds the per-class values to the current class.
+    // Binds the per-class values to the current class; signal_classSaveDataReadFinished follows
+    // from the event loop once they are read.
     void initClassSaveData();
     QString institutionId() const { return m_institutionId; }
     QString classId() const { return m_classId; }
+
+signals:
+    void signal_classSaveDataReadFinished();
 
 private:
     friend class SafeSingletonEx<StateLocalSaver>;
