@@ -123,7 +123,8 @@ void MainWindow::slot_loadClassLocalDataFinished()
 
 void MainWindow::joinClassroomAfterGetLocalData()
 {
-    const ClassEntry *entry = current_classEntry_;
+    // The pending class stands for the current one, which is what the join works on.
+    const bool pending = current_classEntry_ != nullptr;
     const bool rejoin = rejoin_;
     current_classEntry_ = nullptr;
     rejoin_ = false;
@@ -144,7 +145,8 @@ void MainWindow::joinClassroomAfterGetLocalData()
     }
     // Every stop below releases the power hold again: only a class keeps the machine awake.
     const User *user = ctx ? ctx->getCurrentUser() : nullptr;
-    if (!entry || !ctx || !ctx->getCurrentClass()) {
+    const ClassEntry *entry = pending && ctx ? ctx->getCurrentClass() : nullptr;
+    if (!entry) {
         qDebug() << "--error: you don't set class";
         releasePowerHold();
         popTipDialogWithKey(QStringLiteral("streamInitFailed"), true, this);

@@ -1,42 +1,36 @@
 #include "utils/viewutility/ScreenMetrics.h"
 
+#include "utils/viewutility/ScreenLayout.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
 namespace {
-QRect g_full;
 QRect g_available;
-
-QScreen *screenOf(const QWidget *widget)
-{
-    QScreen *screen = widget ? widget->screen() : nullptr;
-    return screen ? screen : QGuiApplication::primaryScreen();
-}
 } // namespace
 
 namespace ScreenMetrics {
 
 QRect screenGeometry(const QWidget *widget)
 {
-    if (g_full.isValid())
-        return g_full;
-    QScreen *screen = screenOf(widget);
-    return screen ? screen->geometry() : QRect();
+    const ScreenLayout layout = ScreenLayout::current();
+    return widget ? layout.screenOf(widget) : layout.primary();
 }
 
 QRect availableGeometry(const QWidget *widget)
 {
-    if (g_full.isValid())
+    if (g_available.isValid())
         return g_available;
-    QScreen *screen = screenOf(widget);
+    QScreen *screen = widget ? widget->screen() : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
 }
 
-void setOverride(const QRect &full, const QRect &available)
+void setAvailableOverride(const QRect &available)
 {
-    g_full = full;
-    g_available = available.isValid() ? available : full;
+    g_available = available;
 }
 
 } // namespace ScreenMetrics

@@ -1,11 +1,11 @@
 #include "win32/msg/Messages.h"
 #include "win32/power/Power.h"
 
+#include "FakeLogind.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -15,64 +15,24 @@
 
 namespace {
 
-// A private bus with the fake logind on it; DBUS_SYSTEM_BUS_ADDRESS points at it.
+// A private bus with the fake logind on it, and a runtime folder of the test's own.
 class PowerTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        qputenv("QOR_RUNTIME_DIR", QFile::encodeName(m_dir.path() + "/run"));
-        QDir().mkpath(m_dir.path() + "/run");
-        // The session bus's own configuration, listening where this test says.
-        m_daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address=1",
-                                       "--address=unix:path=" + m_dir.path() + "/bus"});
-        ASSERT_TRUE(m_daemon.waitForStarted(5000));
-        ASSERT_TRUE(qortest::waitUntil([&] { return m_daemon.canReadLine(); }, 10000));
-        m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", m_address.toUtf8());
-
-        m_fake.setProgram(QStringLiteral(QOR_TEST_BIN_DIR) + "/fakelogin1");
-        m_fake.setArguments({m_address});
-        m_fake.start();
-        ASSERT_TRUE(m_fake.waitForStarted(5000));
-        ASSERT_TRUE(waitForLine("ready"));
+        qputenv("QOR_RUNTIME_DIR", QFile::encodeName(m_dir.path()));
+        m_logind = std::make_unique<qortest::FakeLogind>();
+        ASSERT_TRUE(m_logind->isReady());
     }
 
-    void TearDown() override
-    {
-        for (QProcess *p : {&m_fake, &m_daemon}) {
-            p->kill();
-            p->waitForFinished(5000);
-        }
-    }
-
-    // Waits for a line of the fake that starts with `prefix`; earlier lines are kept in m_lines.
-    bool waitForLine(const QByteArray &prefix)
-    {
-        return qortest::waitUntil(
-            [&] {
-                while (m_fake.canReadLine())
-                    m_lines.append(m_fake.readLine().trimmed());
-                for (int i = 0; i < m_lines.size(); ++i) {
-                    if (m_lines[i].startsWith(prefix)) {
-                        m_seen.append(m_lines.takeAt(i));
-                        return true;
-                    }
-                }
-                return false;
-            },
-            10000);
-    }
-
-    void command(const QByteArray &line) { m_fake.write(line + '\n'); }
+    bool waitForLine(const QByteArray &prefix) { return m_logind->waitForLine(prefix); }
+    QByteArray lastLine() const { return m_logind->lastLine(); }
+    void command(const QByteArray &line) { m_logind->command(line); }
 
     QTemporaryDir m_dir;
-    QProcess m_daemon;
-    QProcess m_fake;
-    QString m_address;
-    QList<QByteArray> m_lines; // lines not yet waited for
-    QList<QByteArray> m_seen;  // lines waited for
+    std::unique_ptr<qortest::FakeLogind> m_logind;
 };
 
 // A widget that records the power broadcasts it is sent.
@@ -98,8 +58,8 @@ TEST_F(PowerTest, ContinuousStateHoldsOneInhibitorUntilContinuousAloneLetsGo)
     using namespace win32;
     EXPECT_EQ(SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED | ES_DISPLAY_REQUIRED), ES_CONTINUOUS);
     ASSERT_TRUE(waitForLine("inhibit "));
-    EXPECT_TRUE(m_seen.last().startsWith("inhibit sleep:idle|")) << m_seen.last().constData();
-    EXPECT_TRUE(m_seen.last().endsWith("|block"));
+    EXPECT_TRUE(lastLine().startsWith("inhibit sleep:idle|")) << lastLine().constData();
+    EXPECT_TRUE(lastLine().endsWith("|block"));
 
     // Asking again keeps the one inhibitor.
     EXPECT_EQ(SetThreadExecutionState(ES_CONTINUOUS | ES_SYSTEM_REQUIRED | ES_DISPLAY_REQUIRED),
@@ -109,8 +69,8 @@ TEST_F(PowerTest, ContinuousStateHoldsOneInhibitorUntilContinuousAloneLetsGo)
     // The second request took none: the next inhibitor is the next line.
     EXPECT_EQ(SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED), ES_CONTINUOUS);
     ASSERT_TRUE(waitForLine("inhibit "));
-    EXPECT_TRUE(m_seen.last().startsWith("inhibit idle|"));
-    EXPECT_TRUE(m_lines.isEmpty()) << m_lines.first().constData();
+    EXPECT_TRUE(lastLine().startsWith("inhibit idle|"));
+    EXPECT_TRUE(m_logind->pendingLines().isEmpty()) << m_logind->pendingLines().first().constData();
 }
 
 TEST_F(PowerTest, RefusedInhibitorAnswersZeroAndIsLogged)
