@@ -98,6 +98,9 @@ public:
 
     virtual void showFindPartnerDialog();
 
+    // Tests: the free space in MB that the recording check sees; negative for the real one.
+    static void setFreeSpaceOverride(qint64 mb);
+
 signals:
     void signal_loaded();
     void signal_joinClassRoom(const ClassEntry *classEntry);

@@ -47,6 +47,8 @@ ClientContext *context()
     return ClientContext::instance();
 }
 
+qint64 g_freeSpaceOverride = -1;
+
 // The items of a forwarded launch URL as the re-entry applies them, checked before the running
 // class is left for them.
 struct Reentry
@@ -303,6 +305,11 @@ void MainWindow::getChannelServerAddress()
 
 // ---- Checks ----
 
+void MainWindow::setFreeSpaceOverride(qint64 mb)
+{
+    g_freeSpaceOverride = mb;
+}
+
 void MainWindow::checkDiskSpace()
 {
     ClientContext *ctx = context();
@@ -314,7 +321,8 @@ void MainWindow::checkDiskSpace()
         controller->isServerRecordEnabled())
         return;
     // The recording goes to the writable data folder: its volume is the one that must have room.
-    const quint64 freeMb = getDiskFreeSpace(getDataLocationPath());
+    const quint64 freeMb =
+        g_freeSpaceOverride >= 0 ? quint64(g_freeSpaceOverride) : getDiskFreeSpace(getDataLocationPath());
     qDebug() << "MainWindow::checkDiskSpace: disk free space:" << freeMb << "MB";
     bool ok = false;
     quint64 limit = ctx->getConfigValue(QStringLiteral("diskFreeSpaceWarningLimit")).toULongLong(&ok, 10);

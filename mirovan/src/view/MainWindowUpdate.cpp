@@ -137,6 +137,7 @@ void MainWindow::onAcceptUpdate(bool need_cancel_button)
     closeUpdateDlg();
     if (!startUpgrade())
         return;
+    qDebug() << "MainWindow:onAcceptUpdate: ending the companions";
     for (const char *program : kCompanionPrograms)
         winhelper::KillProcess(QString::fromLatin1(program));
     exitApp();

@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <functional>
+
 namespace mainwindowtest {
 
 class JoinService : public contexttest::ScriptedService
@@ -40,7 +42,15 @@ public:
     ClassStatusResult joinClassRoom(const JoinRoomInfo &info, int) override
     {
         joins.append(info);
-        return joinReply;
+        // The class as asked for unless the test says otherwise.
+        ClassStatusResult reply = joinReply;
+        if (reply.id.isEmpty())
+            reply.id = info.classEntryId;
+        if (reply.roomId.isEmpty())
+            reply.roomId = info.roomId;
+        if (reply.status == 0)
+            reply.status = 2;
+        return reply;
     }
     bool getImServerAddr(int, int, const QString &, QString &address, QString &) override
     {
@@ -57,6 +67,8 @@ class DialogAnswerer
 public:
     bool confirm = true;
     QStringList texts;
+    // Handles a dialog first when set; true when it did.
+    std::function<bool(QWidget *)> custom;
 
     DialogAnswerer()
     {
@@ -67,8 +79,12 @@ public:
     void answer()
     {
         QWidget *dialog = QApplication::activeModalWidget();
-        if (!dialog || !dialog->isVisible())
+        if (!dialog || !dialog->isVisible() || dialog == lastCustom_)
             return;
+        if (custom && custom(dialog)) {
+            lastCustom_ = dialog;
+            return;
+        }
         if (auto *confirmDialog = qobject_cast<ConfirmDialog *>(dialog)) {
             const QLabel *label = dialog->findChild<QLabel *>(QStringLiteral("text"));
             texts.append(label ? label->text() : QString());
@@ -83,6 +99,7 @@ public:
 
 private:
     QTimer timer_;
+    QPointer<QWidget> lastCustom_;
 };
 
 class MainWindowFixture : public contexttest::ContextFixture
