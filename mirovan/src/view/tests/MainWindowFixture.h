@@ -145,6 +145,7 @@ protected:
         join->userConfig = service->userConfig;
         join->classConfig = service->classConfig;
         join->classRawReply = service->classRawReply;
+        join->largeClassLines = QStringLiteral("{\"lineKey\":\"L\"}");
         context()->replaceBusinessService(std::move(scripted));
         service = join;
         StreamContextManager::instance()->setEngineInitializer(QStringLiteral("rtc"), &RtcStreamContext::initialize);
