@@ -144,3 +144,27 @@ TEST_F(ClassroomEndToEnd, LaunchAddressJoinsAndTheUpdatersNoticeUpgradesAndExits
                     .hasMatch())
         << lines.at(1).toStdString();
 }
+
+TEST_F(ClassroomEndToEnd, RoomClosedByTheServerEndsALaunchAddressJoin)
+{
+    auto client = startClient();
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        return logText().contains("MainWindow::onClassRoomReady") || client->state() == QProcess::NotRunning;
+    }, 60000));
+    ASSERT_EQ(client->state(), QProcess::Running) << logText().right(4000).toStdString();
+    ASSERT_TRUE(qortest::waitUntil([&] { return signallingRoomHas("c1"); }, 30000));
+    // The user's exit after a join the launch address made ends the program.
+    const QJsonObject answer = signalling.control({{"action", "push"}, {"event", "room_expired"}, {"room", "c1"}, {"data", QJsonObject{{"roomid", "c1"}}}});
+    ASSERT_TRUE(answer.value("ok").toBool()) << QJsonDocument(answer).toJson().toStdString();
+    // The log is read while the client runs: the log folder is handed to the uploader at exit.
+    QString log;
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        const QString now = logText();
+        if (!now.isEmpty())
+            log = now;
+        return client->state() == QProcess::NotRunning;
+    }, 30000));
+    EXPECT_EQ(client->exitCode(), 0);
+    EXPECT_TRUE(log.contains("MainWindow::leaveClassRoom: 4")) << log.right(3000).toStdString();
+    EXPECT_TRUE(log.contains("--exit app for assistant client"));
+}
