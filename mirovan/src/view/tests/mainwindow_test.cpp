@@ -5,7 +5,9 @@
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "controller/classcontroller/ClassController.h"
+#include "view/MainWindowPreviewFrame.h"
 #include "view/classboard/ClassBoard.h"
+#include "view/previewframe/VideoCanvas.h"
 #include "win32/msg/Messages.h"
 
 #include <QSignalSpy>
@@ -329,4 +331,19 @@ TEST_F(MainWindowTest, PowerHoldIsReleasedWhenTheJoinStopsAndWhenTheClassIsLeft)
     ASSERT_TRUE(logind.waitForLine("inhibit sleep:idle"));
     emit NotificationCenter::instance()->signal_leaveRoom(context()->getCurrentClass(), LeaveFromNormal);
     ASSERT_TRUE(logind.waitForLine("released sleep:idle"));
+}
+
+TEST_F(MainWindowTest, SeatFrameRendersIntoItselfOrIntoOneCanvasOfItsOwn)
+{
+    startClient();
+    MainWindowPreviewFrame self(nullptr, true, false);
+    EXPECT_EQ(self.renderCanvas(), &self);
+    EXPECT_EQ(self.canvas(), nullptr);
+    auto seat = std::make_unique<MainWindowPreviewFrame>(nullptr, false, true);
+    QWidget *canvas = seat->renderCanvas();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_NE(canvas, seat.get());
+    EXPECT_EQ(seat->renderCanvas(), canvas);
+    EXPECT_EQ(seat->canvas()->ownerFrame(), seat.get());
+    EXPECT_TRUE(seat->flag());
 }
