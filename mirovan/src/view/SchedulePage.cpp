@@ -404,6 +404,15 @@ void SchedulePage::moveEvent(QMoveEvent *event)
     followHeaderContainer();
 }
 
+void SchedulePage::paintEvent(QPaintEvent *event)
+{
+    QWidget::paintEvent(event);
+    if (!painted_) {
+        painted_ = true;
+        qDebug() << "SchedulePage::paintEvent: first paint";
+    }
+}
+
 void SchedulePage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

@@ -79,6 +79,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void load(const QString &url);
@@ -99,6 +100,7 @@ private:
     HeaderbarContainer *headerContainer_ = nullptr;
     QList<QPointer<QWidget>> cefViews_;
     QPointer<MainWindow> ownedMainWindow_;
+    bool painted_ = false;
 };
 
 // The transparent strip over the start page's top edge: it carries the header bar, is all but
