@@ -554,23 +554,13 @@ void SchedulePage::slot_showDeviceTestViewLogin()
 // ---- Header strip ----
 
 HeaderbarContainer::HeaderbarContainer(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
+    : HeaderStripWindow(parent)
 {
     setObjectName(QStringLiteral("HeaderbarContainer"));
-    setAttribute(Qt::WA_TranslucentBackground);
-    connect(qApp, &QGuiApplication::applicationStateChanged, this, &HeaderbarContainer::applicationStateChanged);
 }
 
-void HeaderbarContainer::applicationStateChanged(Qt::ApplicationState) {}
-
-void HeaderbarContainer::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(255, 255, 255, 1));
-}
-
-void HeaderbarContainer::mousePressEvent(QMouseEvent *event)
+void HeaderbarContainer::clickPage(int x, int y)
 {
     if (auto *page = qobject_cast<SchedulePage *>(parentWidget()))
-        page->setClickPos(event->pos().x(), event->pos().y());
+        page->setClickPos(x, y);
 }

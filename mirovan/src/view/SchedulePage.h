@@ -6,6 +6,7 @@
 // page's requests: joins, logout and exit to the main window, the workbench and generic web
 // windows, and the device test view. Its header strip lies over the page's top edge.
 #include "view/MainWindow.h"
+#include "view/headview/HeaderStripWindow.h"
 
 #include <QList>
 #include <QPointer>
@@ -103,18 +104,13 @@ private:
     bool painted_ = false;
 };
 
-// The transparent strip over the start page's top edge: it carries the header bar, is all but
-// invisible (alpha 1) yet takes the mouse, and clicks the page where it is pressed.
-class HeaderbarContainer : public QWidget
+// The strip over the start page's top edge that carries the header bar.
+class HeaderbarContainer : public HeaderStripWindow
 {
     Q_OBJECT
 public:
     explicit HeaderbarContainer(QWidget *parent);
 
-public slots:
-    void applicationStateChanged(Qt::ApplicationState state);
-
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
+    void clickPage(int x, int y) override;
 };

@@ -36,26 +36,15 @@ void KivraWorkbenchDragBar::initUi()
 }
 
 KivraWorkbenchHeaderbarContainer::KivraWorkbenchHeaderbarContainer(QWidget *webView)
-    : QWidget(webView, Qt::Tool | Qt::FramelessWindowHint)
+    : HeaderStripWindow(webView)
 {
     setObjectName(QStringLiteral("KivraWorkbenchHeaderbarContainer"));
-    setAttribute(Qt::WA_TranslucentBackground);
-    connect(qApp, &QGuiApplication::applicationStateChanged, this,
-            &KivraWorkbenchHeaderbarContainer::applicationStateChanged);
 }
 
-void KivraWorkbenchHeaderbarContainer::applicationStateChanged(Qt::ApplicationState) {}
-
-void KivraWorkbenchHeaderbarContainer::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), QColor(255, 255, 255, 1));
-}
-
-void KivraWorkbenchHeaderbarContainer::mousePressEvent(QMouseEvent *event)
+void KivraWorkbenchHeaderbarContainer::clickPage(int x, int y)
 {
     if (auto *view = qobject_cast<CefWebView *>(parentWidget()))
-        view->clickPos(event->pos().x(), event->pos().y());
+        view->clickPos(x, y);
 }
 
 KivraWorkbench *KivraWorkbench::instance()

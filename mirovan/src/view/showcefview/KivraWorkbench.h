@@ -2,6 +2,7 @@
 // The single web workbench window that the start page opens, raises and closes by address. Its
 // title bar lies in a strip window over the top 32 pixels of the page, which clicks the page
 // where it is pressed. A closed workbench is gone: the next request makes a new one.
+#include "view/headview/HeaderStripWindow.h"
 #include "view/showcefview/CefWebWindow.h"
 #include "view/showcefview/WebWindowDragBar.h"
 
@@ -15,18 +16,14 @@ public:
     void initUi() override;
 };
 
-class KivraWorkbenchHeaderbarContainer : public QWidget
+class KivraWorkbenchHeaderbarContainer : public HeaderStripWindow
 {
     Q_OBJECT
 public:
     explicit KivraWorkbenchHeaderbarContainer(QWidget *webView);
 
-public slots:
-    void applicationStateChanged(Qt::ApplicationState state);
-
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
+    void clickPage(int x, int y) override;
 };
 
 class KivraWorkbench : public CefWebWindow

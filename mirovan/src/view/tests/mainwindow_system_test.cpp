@@ -95,6 +95,19 @@ public:
     std::vector<std::unique_ptr<QProcess>> idle;
 };
 
+// Declines every update prompt with its cancel button, after `seen` has looked at it.
+std::function<bool(QWidget *)> declineUpdates(std::function<void(CheckUpdateDialog *)> seen)
+{
+    return [seen](QWidget *dialog) {
+        auto *prompt = qobject_cast<CheckUpdateDialog *>(dialog);
+        if (!prompt)
+            return false;
+        seen(prompt);
+        QMetaObject::invokeMethod(prompt->cancelButton(), "pressed", Qt::QueuedConnection);
+        return true;
+    };
+}
+
 } // namespace
 
 // Window messages.
@@ -377,14 +390,7 @@ TEST_F(MainWindowSystemTest, DeviceTestViewClosesForThePromptWhichFollowsItsClos
     Companions companions;
     window()->setUpdaterPath(companions.updater());
     int prompts = 0;
-    answerer->custom = [&](QWidget *dialog) {
-        auto *prompt = qobject_cast<CheckUpdateDialog *>(dialog);
-        if (!prompt)
-            return false;
-        ++prompts;
-        QMetaObject::invokeMethod(prompt->cancelButton(), "pressed", Qt::QueuedConnection);
-        return true;
-    };
+    answerer->custom = declineUpdates([&](CheckUpdateDialog *) { ++prompts; });
     DeviceTestView *view = DeviceTestView::instance();
     view->showView("devicetest", nullptr, 0);
     ASSERT_TRUE(view->isOpen());
@@ -406,15 +412,10 @@ TEST_F(MainWindowSystemTest, PromptWaitsForAnotherModalDialogInsteadOfBeingDropp
     window()->setModalDialog(&other);
     bool otherOpenWhenPrompted = true;
     int prompts = 0;
-    answerer->custom = [&](QWidget *dialog) {
-        auto *prompt = qobject_cast<CheckUpdateDialog *>(dialog);
-        if (!prompt)
-            return false;
+    answerer->custom = declineUpdates([&](CheckUpdateDialog *prompt) {
         ++prompts;
         otherOpenWhenPrompted = !window()->hasNoModalDialog() && window()->modalDialog() != prompt;
-        QMetaObject::invokeMethod(prompt->cancelButton(), "pressed", Qt::QueuedConnection);
-        return true;
-    };
+    });
     qortest::LogCapture log;
     QTimer release;
     QObject::connect(&release, &QTimer::timeout, [&] {
