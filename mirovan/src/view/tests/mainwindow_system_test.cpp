@@ -5,6 +5,7 @@
 #include "view/devicetest/DeviceTestView.h"
 #include "win32/msg/Messages.h"
 
+#include <QDesktopServices>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -429,3 +430,88 @@ TEST_F(MainWindowSystemTest, PromptWaitsForAnotherModalDialogInsteadOfBeingDropp
     ASSERT_TRUE(qortest::waitUntil([&] { return prompts == 1 && !window()->hasCheckUpdateDialog(); }, 15000));
     EXPECT_FALSE(otherOpenWhenPrompted);
 }
+
+// The start page's update data.
+
+namespace {
+
+// Takes the addresses the client hands to the system browser.
+class BrowserRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    BrowserRecorder()
+    {
+        QDesktopServices::setUrlHandler("http", this, "open");
+        QDesktopServices::setUrlHandler("https", this, "open");
+        QDesktopServices::setUrlHandler("file", this, "open");
+    }
+    ~BrowserRecorder() override
+    {
+        for (const char *scheme : {"http", "https", "file"})
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+} // namespace
+
+TEST_F(MainWindowSystemTest, OptionalWebUpdateIsOfferedOnceAndOpensItsDownloadAddress)
+{
+    startClient();
+    BrowserRecorder browser;
+    context()->setRuntimeValue(
+        "update_info", R"({"update":"1","is_download":"1","tip_text":"New things","download_url":"https://dl.test/x"})");
+    window()->OnSetUpdateInfo("{}");
+    ASSERT_TRUE(qortest::waitUntil([&] { return !answerer->texts.isEmpty(); }));
+    EXPECT_EQ(answerer->texts, QStringList{"New things"});
+    EXPECT_EQ(browser.opened, QList<QUrl>{QUrl("https://dl.test/x")});
+    EXPECT_FALSE(context()->getRuntimeValue("last_update_notify_time").isEmpty());
+    window()->OnSetUpdateInfo("{}"); // decided once for the process
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answerer->texts.size(), 1);
+    EXPECT_NE(MainWindow::instance(), nullptr);
+}
+
+TEST_F(MainWindowSystemTest, OptionalWebUpdateWaitsADayAfterTheLastOffer)
+{
+    startClient();
+    context()->setRuntimeValue("last_update_notify_time",
+                               QString::number(QDateTime::currentSecsSinceEpoch() - 8 * 3600));
+    context()->setRuntimeValue("update_info", R"({"update":"1","tip_text":"New things"})");
+    qortest::LogCapture log;
+    window()->OnSetUpdateInfo("{}");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(log.contains("MainWindow::shouldShowUpdateDlg  last_notfy:"));
+    EXPECT_TRUE(answerer->texts.isEmpty());
+}
+
+TEST_F(MainWindowSystemTest, ForcedWebUpdateExitsButOpensOnlyWebAddresses)
+{
+    startClient();
+    BrowserRecorder browser;
+    context()->setRuntimeValue(
+        "update_info", R"({"update":"2","is_download":"1","tip_text":"Must update","download_url":"file:///etc/passwd"})");
+    qortest::LogCapture log;
+    window()->OnSetUpdateInfo("{}");
+    ASSERT_TRUE(qortest::waitUntil([&] { return MainWindow::instance() == nullptr; }));
+    EXPECT_EQ(answerer->texts, QStringList{"Must update"});
+    EXPECT_TRUE(browser.opened.isEmpty());
+    EXPECT_TRUE(log.contains("MainWindow: download_url is not a web address, not opened: file:///etc/passwd"));
+}
+
+TEST_F(MainWindowSystemTest, WebUpdateDataAfterAClassWasEnteredIsIgnored)
+{
+    startClient();
+    context()->setEnteredClassRoom(true);
+    context()->setRuntimeValue("update_info", R"({"update":"2","tip_text":"Must update"})");
+    window()->OnSetUpdateInfo("{}");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(answerer->texts.isEmpty());
+    EXPECT_NE(MainWindow::instance(), nullptr);
+}
+
+#include "mainwindow_system_test.moc"

@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 #include "win32/msg/Messages.h"
 
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QPoint>
 #include <QSize>
@@ -156,15 +157,17 @@ TEST_F(ClassroomEndToEnd, RoomClosedByTheServerEndsALaunchAddressJoin)
     // The user's exit after a join the launch address made ends the program.
     const QJsonObject answer = signalling.control({{"action", "push"}, {"event", "room_expired"}, {"room", "c1"}, {"data", QJsonObject{{"roomid", "c1"}}}});
     ASSERT_TRUE(answer.value("ok").toBool()) << QJsonDocument(answer).toJson().toStdString();
-    // The log is read while the client runs: the log folder is handed to the uploader at exit.
-    QString log;
-    ASSERT_TRUE(qortest::waitUntil([&] {
-        const QString now = logText();
-        if (!now.isEmpty())
-            log = now;
-        return client->state() == QProcess::NotRunning;
-    }, 30000));
+    ASSERT_TRUE(client->waitForFinished(30000));
     EXPECT_EQ(client->exitCode(), 0);
-    EXPECT_TRUE(log.contains("MainWindow::leaveClassRoom: 4")) << log.right(3000).toStdString();
+    // At exit the log goes into the uploader's folder.
+    QString log;
+    QDirIterator files(QDir(dataDir()).filePath(clientName + "/logs"), {"*nbc_2*.txt"}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (file.open(QIODevice::ReadOnly))
+            log += QString::fromUtf8(file.readAll());
+    }
+    EXPECT_TRUE(log.contains("MainWindow::leaveClassRoom: 4")) << log.right(2000).toStdString();
     EXPECT_TRUE(log.contains("--exit app for assistant client"));
 }
