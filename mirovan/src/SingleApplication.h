@@ -36,6 +36,8 @@ public:
 
     // The command line of the last later start (its bytes read as UTF-8).
     const QStringList &receivedArguments() const;
+    // Tests stand in for a later start's command line.
+    void setReceivedArgumentsForTests(const QStringList &arguments) { mReceivedArguments = arguments; }
     // 2 when the last received launch URL carried a user, else -1.
     int commandKind() const;
     // The "id" of the "class" item of the received launch URL, or empty.

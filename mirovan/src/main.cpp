@@ -52,10 +52,6 @@
 
 #include <unistd.h>
 
-QString applicationName;
-QString applicationFilePath;
-bool hasCustomScheme = false;
-
 namespace {
 
 const char kUpdaterFile[] = "tovrin.exe";
@@ -363,8 +359,8 @@ int main(int argc, char **argv)
     hasCustomScheme = !ClientContext::instance()->getConfigValue(QStringLiteral("scheme")).isEmpty();
     applyWebSettings();
 
-    auto *schedulePage = new SchedulePage(nullptr); // lives until the process ends
-    schedulePage->createAndInitMainUi();
+    // Builds itself and the main window; deleted when it closes at exit.
+    auto *schedulePage = new SchedulePage(nullptr);
     schedulePage->show();
     schedulePage->activateWindow();
     schedulePage->raise();

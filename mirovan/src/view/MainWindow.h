@@ -1,50 +1,206 @@
 #pragma once
-// The client's single main window, which shows a class. Widgets reach it through instance() to
-// centre on it, parent popups and register their modal dialog; it is created hidden by the start page.
+// The client's single classroom window (window class "LMVWindow"). The start page creates it
+// hidden; it runs the join and leave flow of a class, shows the classroom page as its central
+// widget, turns the companions' window messages into hub signals, checks disk, clock and display,
+// and prompts for and starts updates. Widgets reach it through instance() to centre on it, parent
+// popups and register their modal dialog. Main thread only.
+#include "model/ClassEntry.h"
+#include "view/LeaveFrom.h"
+#include "win32/power/Power.h"
+
+#include <QDateTime>
+#include <QDialog>
+#include <QList>
+#include <QMainWindow>
 #include <QPointer>
-#include <QWidget>
+#include <QRect>
 
-class QDialog;
+class CheckUpdateDialog;
+class ClassEntry;
+class ClassRoomPage;
+class ConfirmDialog;
+class QWebView;
 class SchedulePage;
+class ScreenMask;
+class SingleShootTimer;
+class TransparentLayer;
+class User;
 
-class MainWindow : public QWidget
+// Fires once when the main window's modal dialog closes; the caller owns it.
+class ModalDialogSignal : public QObject
+{
+    Q_OBJECT
+signals:
+    void signal_modalClosed();
+};
+
+class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
+    enum ActivePage { ClassRoom = 0, StartPage = 1 };
+
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    // The process-wide main window: set by the constructor, cleared by the destructor.
+    // The process-wide main window: from the start of its constructor to exitApp or its destructor.
     static MainWindow *instance();
 
-    // The start page that created this window; the placement helpers use it while this one is hidden.
-    void setStartPage(SchedulePage *page);
+    void setSchedulePage(SchedulePage *page);
     SchedulePage *startPage() const;
+    ClassRoomPage *classRoomPage() const { return classRoomPage_; }
+    bool isFullScreen() const { return isFullScreen_; }
+    bool isInClassRoom() const { return isInClassRoom_; }
+
+    // Window states: "full screen" is a fixed-size window over the work area, never the
+    // platform's maximised state.
+    void restore();
+    void show();
+    void showFullScreen();
+    void showNormal();
+    void showMaximized();
+    void centerNormalRect();
+    void switchPage(ActivePage page);
+
+    void setupClassRoomPage();
+    void destroyClassRoomPage();
+    void create_transparent_layer();
+    void clear_transparent_layer();
+    // The transparent layer over the class that parents floating widgets; null between pages.
+    QWidget *hostWidget() const;
+    void maskScreen(bool show, const QString &message);
+    ScreenMask *screenMask() const { return screenMask_; }
+
+    void shareScreen();
+    void unshareScreen();
+    bool isSharingScreen() const { return isSharingScreen_; }
 
     // One modal dialog at a time: a dialog registers itself for the time it runs.
     void setModalDialog(QDialog *dialog);
     bool hasNoModalDialog() const;
-    // The registered dialog, null when none.
+    void closeModalDialog();
     QDialog *modalDialog() const;
+    // A notifier of the open modal dialog's close, null while none is open; the caller owns it.
+    ModalDialogSignal *modalDialogSignal();
 
-    // Screen sharing runs from shareScreen() until unshareScreen(); popups stay open meanwhile.
-    void shareScreen();
-    void unshareScreen();
-    bool isSharingScreen() const;
+    bool hasCheckUpdateDialog() const { return checkUpdateDialog_ != nullptr; }
+    CheckUpdateDialog *checkUpdateDialog() const { return checkUpdateDialog_; }
 
-    // Shows or hides the window's mask with its message (the child "screenMask").
-    void maskScreen(bool show, const QString &message);
+    void forceClose(QCloseEvent *event, QWidget *widget);
+    void exitClassRoom(eLeaveFrom reason);
+    // Starts the updater for the upgrade; false (logged and reported) when it did not start.
+    bool startUpgrade();
 
-    // Shows the window again in its full-screen state, which fills the work area.
-    void restore();
+    // The updater program: its notices are believed only from a process running this file, and
+    // the upgrade starts it. The companion "tovrin" beside the client unless set (tests).
+    void setUpdaterPath(const QString &absolutePath) { updaterPath_ = absolutePath; }
+    QString updaterPath() const { return updaterPath_; }
+
+    virtual void showFindPartnerDialog();
+
+    // Tests: the free space in MB that the recording check sees; negative for the real one.
+    static void setFreeSpaceOverride(qint64 mb);
+
+signals:
+    void signal_loaded();
+    void signal_joinClassRoom(const ClassEntry *classEntry);
+    void signal_windowMoved();
+    void signal_windowStateChanged(Qt::WindowStates windowState);
 
 public slots:
+    void joinClassRoom(const ClassEntry *classEntry, bool rejoin);
+    void joinClassRoom(const ClassEntry *classEntry);
+    void leaveClassRoom(eLeaveFrom reason);
+    void currentUserChanged();
     void exitApp();
-    // The client's own minimise: floating frames are hidden first and come back with the window.
     void minimize();
+    void onMonitorDisplayChange(int width, int height, QPoint pos);
+    void onMonitorDPIChange(int dpi);
+    void activeClient(const ClassEntry *classEntry);
+    void reenterClass();
+    void StreamContextInitialFailed();
+    void OnSetUpdateInfo(QString info);
+    void onSetUpdateInfoForMac(QString info);
+    void slot_directJoinFromWeb();
+
+private slots:
+    void reJoinCurrentClassRoom();
+    void classRoomJoined();
+    void classRoomLeft(eLeaveFrom leaveReason);
+    void onWebViewEnableModal(bool enable);
+    void onClassRoomReady();
+    void checkDiskSpace();
+    void oncheckLocalTime(QDateTime servertime);
+    void onAcceptUpdate(bool need_cancel_button);
+    void onRejectUpdate();
+    void onNoUpdate();
+    void closeUpdateDlg();
+    void slot_onDisplayResolutionNotMatchExit();
+    void slot_showUpdateNewArch();
+    void desktopWorkAreaResized(int index);
+    void slot_reportAbnormalLog(QString log);
+    void slot_loadClassLocalDataFinished();
+    void slot_loadClassLocalDataTimeOut(QString data);
+
+protected:
+    bool nativeEvent(const QByteArray &eventType, void *message, long *result) override;
+    void timerEvent(QTimerEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
-    QPointer<SchedulePage> startPage_;
-    QPointer<QDialog> modalDialog_;
+    void joinClassroomAfterGetLocalData();
+    void joinClassRoomForNormal(const ClassEntry *classEntry, const User *user);
+    void joinClassRoomForLightWeight(const ClassEntry *classEntry, const User *user);
+    void setupPageAndJoin();
+    void slotEnterClassRoomStart();
+    void slotLeavedClassRoom();
+    void postLeaveClassRoom();
+    void releasePowerHold();
+    void getChannelServerAddress();
+    void showUpdateInfoDialog();
+    bool shouldShowUpdateDlg();
+    bool isFromUpdater(qint64 senderPid) const;
+    void createChannelWebView();
+    // exitApp: from now on the client has no main window.
+    static void forgetInstance();
+    static void streamContextFailedDialgCallback(ConfirmDialog *dialog, int result, void *userData);
+
+    ClassRoomPage *classRoomPage_ = nullptr;
+    QPointer<SchedulePage> schedulePage_;
+    ScreenMask *screenMask_ = nullptr;
     bool isSharingScreen_ = false;
+    bool isFullScreen_ = false;
+    bool isReenterPending_ = false;
+    bool isExiting_ = false;
+    bool isInClassRoom_ = false;
+    int reportResendTimerId_ = 0;
+    int avQualityTimerId_ = 0;
+    bool isOnJoin_ = false;
+    bool isOnLeave_ = false;
+    QString updateInfo_;
+    bool needUpdate_ = false;
+    bool isForceUpdate_ = false;
+    QString targetVersion_;
+    QString updateInfoContent_;
+    QString updateMode_;
+    CheckUpdateDialog *checkUpdateDialog_ = nullptr;
+    QPointer<QDialog> modalDialog_;
+    QList<QPointer<ModalDialogSignal>> modalDialogSignals_; // owned by their callers
+    QWebView *channelWebView_ = nullptr;
+    int displayWidth_ = 0;
+    int displayHeight_ = 0;
+    QPoint displayPos_;
+    QRect normalRect_;
+    win32::HPOWERNOTIFY powerNotify_ = nullptr;     // the lid registration while in a class
+    win32::HPOWERNOTIFY suspendNotify_ = nullptr;   // suspend and resume, for the window's life
+    QPointer<TransparentLayer> transparent_layer_;
+    const ClassEntry *current_classEntry_ = nullptr;
+    bool rejoin_ = false;
+    SingleShootTimer *loadLocalDataTimer_ = nullptr;
+    QString updaterPath_;
+    bool deviceTestCloseHooked_ = false;
 };

@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <poll.h>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace win32::msgdetail {
@@ -99,12 +100,19 @@ std::shared_ptr<Event> wakeEventOf(QThread *thread)
     return inbox.wake;
 }
 
+thread_local qint64 t_senderPid = 0;
+
 DWORD tickCount()
 {
     return DWORD(QDeadlineTimer::current().deadline());
 }
 
 } // namespace
+
+qint64 currentSenderPid()
+{
+    return t_senderPid;
+}
 
 DWORD deliverNow(const Delivery &d, LRESULT *result)
 {
@@ -120,7 +128,10 @@ DWORD deliverNow(const Delivery &d, LRESULT *result)
     COPYDATASTRUCT data{d.dwData, DWORD(bytes.size()), bytes.isEmpty() ? nullptr : bytes.data()};
     MSG msg{d.hwnd, d.message, d.wParam, d.copyData ? reinterpret_cast<LPARAM>(&data) : d.lParam, tickCount(), {0, 0}};
     LRESULT value = 0;
+    const qint64 outer = t_senderPid;
+    t_senderPid = d.senderPid > 0 ? d.senderPid : qint64(::getpid());
     *result = target->windowProc(&msg, &value) ? value : 0;
+    t_senderPid = outer;
     return ERROR_SUCCESS;
 }
 

@@ -19,7 +19,12 @@ struct Delivery
     bool copyData = false; // the COPYDATASTRUCT is rebuilt from dwData and bytes
     ULONG_PTR dwData = 0;
     QByteArray bytes;
+    qint64 senderPid = 0; // the sending process; 0 for this one
 };
+
+// The sending process of the message the calling thread handles now (innermost when nested);
+// 0 outside a message.
+qint64 currentSenderPid();
 
 // Runs the window procedure now, on the calling thread, which must be the window's thread.
 // ERROR_INVALID_WINDOW_HANDLE when the handle is no window of this process (any more).

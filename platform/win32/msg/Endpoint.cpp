@@ -14,6 +14,7 @@
 #include <QThread>
 
 #include <utility>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,17 +56,31 @@ public:
     }
 
 private:
+    static qint64 peerPid(QLocalSocket *socket)
+    {
+        ucred cred{};
+        socklen_t len = sizeof(cred);
+        if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 ||
+            cred.pid <= 0) {
+            qWarning() << "EndpointServer::peerPid: no peer credentials on the connection";
+            return -1;
+        }
+        return cred.pid;
+    }
+
     void accept()
     {
         while (QLocalSocket *socket = m_server.nextPendingConnection()) {
             const quint64 id = m_nextLinkId++;
             m_links.insert(id, socket);
+            m_peers.insert(id, peerPid(socket));
             connect(socket, &QLocalSocket::readyRead, this, [this, id, socket] { read(id, socket); });
             connect(socket, &QLocalSocket::disconnected, this, [this, id, socket] {
                 if (m_links.contains(id))
                     read(id, socket); // what came just before the close
                 m_links.remove(id);
                 m_buffers.remove(id);
+                m_peers.remove(id);
                 socket->deleteLater();
             });
         }
@@ -101,6 +116,9 @@ private:
         d.copyData = r.copyData;
         d.dwData = ULONG_PTR(r.dwData);
         d.bytes = r.bytes;
+        // The kernel's word for who is on the other end; -1 when it cannot say, which no
+        // receiver mistakes for a program it knows.
+        d.senderPid = m_peers.value(linkId, -1);
         if (r.kind == Request::Post) {
             queueDelivery(d, nullptr);
             return;
@@ -116,6 +134,7 @@ private:
     QLocalServer m_server{this};
     QHash<quint64, QLocalSocket *> m_links; // open connections (children of m_server), deleted on disconnect
     QHash<quint64, QByteArray> m_buffers;
+    QHash<quint64, qint64> m_peers; // the connecting process of each link
     quint64 m_nextLinkId = 1;
 };
 

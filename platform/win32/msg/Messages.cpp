@@ -421,4 +421,9 @@ void MessageWindow::setWindowName(const QString &windowName)
     WindowTable::instance().update(m_hwnd, QString(), windowName);
 }
 
+qint64 senderProcessIdOfMessage()
+{
+    return msgdetail::currentSenderPid();
+}
+
 } // namespace win32

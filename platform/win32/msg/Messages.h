@@ -46,5 +46,10 @@ DWORD PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // the id of the window's thread as the system numbers it (the owner's main thread here), 0 when
 // the handle names no window.
 DWORD GetWindowThreadProcessId(HWND hwnd, DWORD *processId);
+// The process that sent or posted the message this thread is handling now (the innermost one
+// while handling nested sends): this process's id for its own messages, the peer's id as the
+// system vouches for it for messages of other processes, -1 when the system could not say.
+// 0 outside a window procedure. Receivers use it to trust a message only from a known program.
+qint64 senderProcessIdOfMessage();
 
 } // namespace win32

@@ -3,6 +3,7 @@
 #include "TestSupport.h"
 #include "win32/msg/MessageWindow.h"
 #include "win32/msg/Messages.h"
+#include "win32/process/Process.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -38,6 +39,7 @@ struct Seen
     QByteArray bytes;
     ULONG_PTR dwData = 0;
     QThread *thread = nullptr;
+    qint64 senderPid = 0;
 };
 
 std::unique_ptr<win32::MessageWindow> recordingWindow(const QString &cls, const QString &title, Seen *seen)
@@ -46,6 +48,7 @@ std::unique_ptr<win32::MessageWindow> recordingWindow(const QString &cls, const 
         seen->messages.append(msg->message);
         seen->lParams.append(msg->lParam);
         seen->thread = QThread::currentThread();
+        seen->senderPid = win32::senderProcessIdOfMessage();
         if (msg->message == WM_COPYDATA) {
             auto *data = reinterpret_cast<COPYDATASTRUCT *>(msg->lParam);
             seen->bytes = QByteArray(static_cast<const char *>(data->lpData), int(data->cbData));
@@ -100,6 +103,24 @@ TEST_F(MessagesTest, SendOnTheWindowsOwnThreadRunsAtOnceAndCopiesData)
     result = 5;
     EXPECT_EQ(win32::SendMessageTimeout(window->hwnd(), WM_USER + 99, 0, 3, SMTO_NORMAL, 1000, &result), ERROR_SUCCESS);
     EXPECT_EQ(result, DWORD_PTR(0));
+}
+
+TEST_F(MessagesTest, MessagesOfThisProcessNameItAsTheirSender)
+{
+    Seen seen;
+    auto window = recordingWindow(win32test::uniqueName("Own"), "own", &seen);
+    EXPECT_EQ(win32::senderProcessIdOfMessage(), 0);
+    DWORD_PTR result = 0;
+    ASSERT_EQ(win32::SendMessageTimeout(window->hwnd(), WM_USER + 1, 0, 1, SMTO_NORMAL, 1000, &result), ERROR_SUCCESS);
+    EXPECT_EQ(seen.senderPid, win32::currentProcessId());
+    seen.senderPid = 0;
+    std::thread other([&] {
+        win32::SendMessageTimeout(window->hwnd(), WM_USER + 2, 0, 1, SMTO_NORMAL, 5000, &result);
+    });
+    EXPECT_TRUE(qortest::waitUntil([&] { return seen.senderPid != 0; }));
+    other.join();
+    EXPECT_EQ(seen.senderPid, win32::currentProcessId());
+    EXPECT_EQ(win32::senderProcessIdOfMessage(), 0);
 }
 
 TEST_F(MessagesTest, InvalidHandlesAndGoneWindowsGiveError1400)
@@ -269,6 +290,9 @@ TEST_F(TwoProcesses, CopyDataGoesThereAndTheReplyComesBack)
     EXPECT_EQ(seen.messages, QList<UINT>{WM_COPYDATA});
     EXPECT_EQ(seen.dwData, ULONG_PTR(2001));
     EXPECT_EQ(seen.bytes, payload);
+    // The message the peer sent back names the peer as its sender, as the kernel knows it.
+    EXPECT_EQ(seen.senderPid, m_peer->processId());
+    EXPECT_EQ(win32::senderProcessIdOfMessage(), 0);
 }
 
 TEST_F(TwoProcesses, SlowWindowTimesOutWith1460AndTheNextSendStillWorks)

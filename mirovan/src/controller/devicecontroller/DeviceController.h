@@ -43,6 +43,12 @@ public:
     void muteSpeaker();
     void unmuteSpeaker();
     bool isSpeakerMuted() const { return m_speakerMuted; }
+    // The device test is done; clearing it forgets the tested devices.
+    void setDevicesChecked(bool checked) { m_devicesChecked = checked; }
+    bool isDevicesChecked() const { return m_devicesChecked; }
+    // Set on a rejoin while the devices are tested: no new device test is asked for.
+    void setRejoinMark(bool mark) { m_rejoinMark = mark; }
+    bool hasRejoinMark() const { return m_rejoinMark; }
 
 signals:
     void signal_userDeviceStateSynced(const QString &userId, bool audioMuted);
@@ -60,4 +66,6 @@ private:
     bool m_speakerMuted = false;
 
     void applySpeakerMute(bool mute);
+    bool m_devicesChecked = false;
+    bool m_rejoinMark = false;
 };

@@ -1,6 +1,8 @@
 #include "modules/cef-web-view/CefWebView.h"
 
+#include <QCloseEvent>
 #include <QDebug>
+#include <QTimer>
 
 namespace {
 bool g_initialized = false;
@@ -26,17 +28,54 @@ bool CefWebView::isInitialized()
 CefWebView::CefWebView(QWidget *parent)
     : QWidget(parent)
 {
+    setObjectName(QStringLiteral("CefWebView"));
+    setFocusPolicy(Qt::ClickFocus);
+    setAttribute(Qt::WA_DontCreateNativeAncestors);
 }
 
 void CefWebView::setup(QObject *adapter)
 {
-    qDebug() << "CefWebView::setup";
     adapter_ = adapter ? adapter : new QObject(this);
-    if (!adapter_->parent())
-        adapter_->setParent(this);
+    hasBrowser_ = true;
 }
 
 void CefWebView::load(const QString &url)
 {
-    loads_ << url;
+    if (!hasBrowser_) {
+        qDebug() << "loadUrl failed.";
+        return;
+    }
+    qDebug().noquote() << "CefWebView::load" << url;
+    loads_.append(url);
+}
+
+void CefWebView::reload()
+{
+    if (hasBrowser_)
+        ++reloads_;
+}
+
+void CefWebView::clickPos(int x, int y)
+{
+    qDebug() << "CefWebView::clickPos x =" << x << "y =" << y;
+    if (hasBrowser_)
+        clicks_.append(QPoint(x, y));
+}
+
+void CefWebView::executeJavaScript(const QString &script)
+{
+    if (hasBrowser_)
+        scripts_.append(script);
+}
+
+void CefWebView::closeEvent(QCloseEvent *event)
+{
+    if (!hasBrowser_ || closeRequested_) {
+        event->accept();
+        return;
+    }
+    // The first close asks the browser, which agrees from the event loop.
+    event->ignore();
+    closeRequested_ = true;
+    QTimer::singleShot(0, this, &CefWebView::closeWindow);
 }

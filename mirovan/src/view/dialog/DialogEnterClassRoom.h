@@ -1,9 +1,13 @@
 #pragma once
-// Test-mode dialog in which the user and class records are typed as JSON when the client was
-// started without a valid user and class.
+// The tester's way into a class without a launch address: class number, user, role, class kind,
+// class state, teacher and media service typed in, then written into the client context as a
+// launch would write them, so that the normal join runs on them.
 #include <QDialog>
 
-class QPlainTextEdit;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
 
 class DialogEnterClassRoom : public QDialog
 {
@@ -11,11 +15,23 @@ class DialogEnterClassRoom : public QDialog
 public:
     explicit DialogEnterClassRoom(QWidget *parent = nullptr);
 
+    // The values kept between openings: the last confirmed class number and whether the role
+    // box still follows the tester's choice.
+    static QString rememberedClassNumber();
+    static void resetRememberedValues();
+
 private slots:
-    // Makes the typed records the current user and class, then closes the dialog.
-    void enterClassRoom();
+    void clickOkButton();
 
 private:
-    QPlainTextEdit *userEdit_;
-    QPlainTextEdit *classEdit_;
+    QComboBox *classCategory_ = nullptr;
+    QLineEdit *sessionId_ = nullptr;
+    QCheckBox *classEnd_ = nullptr;
+    QCheckBox *classOngoing_ = nullptr;
+    QComboBox *actorType_ = nullptr;
+    QLineEdit *actorName_ = nullptr;
+    QLineEdit *teacherName_ = nullptr;
+    QLineEdit *teacherId_ = nullptr;
+    QComboBox *streamService_ = nullptr;
+    QPushButton *okButton_ = nullptr;
 };

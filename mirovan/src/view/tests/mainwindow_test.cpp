@@ -1,105 +1,349 @@
-#include "view/MainWindow.h"
+#include "MainWindowFixture.h"
 
-#include "TestSupport.h"
-#include "utils/uisettings/UISettings.h"
-#include "view/MainViewsCenter.h"
-#include "view/SchedulePage.h"
+#include "FakeLogind.h"
 
-#include <QApplication>
-#include <QDialog>
-#include <QLabel>
-#include <QTimer>
+#include "adapter/imsession/DefaultImSession.h"
+#include "adapter/imsession/NotificationCenter.h"
+#include "controller/classcontroller/ClassController.h"
+#include "view/MainWindowPreviewFrame.h"
+#include "view/classboard/ClassBoard.h"
+#include "view/previewframe/VideoCanvas.h"
+#include "win32/msg/Messages.h"
+
+#include <QSignalSpy>
 #include <gtest/gtest.h>
-#include <memory>
+
+using namespace mainwindowtest;
 
 namespace {
 
-TEST(SchedulePageTest, CreatesTheSingleMainWindowOnce)
-{
-    ASSERT_EQ(MainWindow::instance(), nullptr);
-    {
-        SchedulePage page;
-        EXPECT_EQ(MainWindow::instance(), nullptr);
-        page.createAndInitMainUi();
-        MainWindow *mainWindow = MainWindow::instance();
-        ASSERT_NE(mainWindow, nullptr);
-        EXPECT_EQ(page.mainWindow(), mainWindow);
-        EXPECT_EQ(mainWindow->startPage(), &page);
-        EXPECT_TRUE(mainWindow->isHidden());
+using MainWindowTest = MainWindowFixture;
 
-        page.createAndInitMainUi();
-        EXPECT_EQ(MainWindow::instance(), mainWindow);
-        EXPECT_EQ(page.findChildren<QLabel *>("titleLabel").size(), 1);
-    }
+} // namespace
+
+// The window as a widget.
+
+TEST_F(MainWindowTest, IsTheSingleLmvWindowMadeHiddenByTheStartPage)
+{
+    startClient();
+    ASSERT_NE(window(), nullptr);
+    EXPECT_EQ(window()->objectName(), "LMVWindow");
+    EXPECT_EQ(window()->windowTitle(), "LMVWindow");
+    EXPECT_EQ(window()->minimumSize(), QSize(1080, 650));
+    EXPECT_EQ(win32::FindWindow("LMVWindow", "LMVWindow"), win32::hwndOf(window()));
+    EXPECT_EQ(window()->startPage(), page.data());
+    // Start mode "isolated": the start page shows first.
+    EXPECT_FALSE(window()->isVisible());
+    EXPECT_TRUE(page->isVisible());
+    delete page.data();
     EXPECT_EQ(MainWindow::instance(), nullptr);
 }
 
-TEST(SchedulePageTest, ShowsTheProductTitle)
+TEST_F(MainWindowTest, FullScreenCoversTheWorkAreaAndNormalReturnsToTheStoredRectangle)
 {
-    UISettings *ui = UISettings::instance();
-    ui->setLanguage("en");
-    ui->loadStrings(":/json/scripts/string-en.json", "en");
-    ui->loadStrings(":/json/scripts/mutable-string-en.json", "en");
-    SchedulePage page;
-    page.createAndInitMainUi();
-    EXPECT_EQ(page.findChild<QLabel *>("titleLabel")->text(), "mirovan");
-    EXPECT_EQ(page.windowTitle(), "mirovan");
+    startClient();
+    window()->setupClassRoomPage();
+    window()->setGeometry(100, 100, 1200, 700);
+    window()->showFullScreen();
+    EXPECT_TRUE(window()->isFullScreen());
+    EXPECT_EQ(window()->size(), QSize(1920, 1040));
+    EXPECT_EQ(window()->pos(), QPoint(0, 0));
+    window()->showNormal();
+    EXPECT_FALSE(window()->isFullScreen());
+    EXPECT_EQ(window()->geometry(), QRect(100, 100, 1200, 700));
 }
 
-TEST(MainWindowTest, RestoreShowsTheMinimisedWindowAgain)
+TEST_F(MainWindowTest, PagesSwitchOnlyToWhatExists)
 {
-    MainWindow mainWindow;
-    mainWindow.showMinimized();
-    ASSERT_TRUE(mainWindow.isMinimized());
+    startClient();
+    page->show();
+    window()->hide();
+    window()->switchPage(MainWindow::ClassRoom); // no classroom page yet
+    EXPECT_FALSE(window()->isVisible());
+    window()->setupClassRoomPage();
+    window()->switchPage(MainWindow::ClassRoom);
+    EXPECT_TRUE(window()->isVisible());
+    EXPECT_FALSE(page->isVisible());
+    window()->switchPage(MainWindow::StartPage);
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_FALSE(window()->isVisible());
+}
+
+TEST_F(MainWindowTest, ModalNotifiersFireOnceWhenTheDialogCloses)
+{
+    startClient();
+    EXPECT_EQ(window()->modalDialogSignal(), nullptr);
+    QDialog dialog;
+    window()->setModalDialog(&dialog);
+    std::unique_ptr<ModalDialogSignal> first(window()->modalDialogSignal());
+    std::unique_ptr<ModalDialogSignal> second(window()->modalDialogSignal());
+    { // a notifier its caller dropped is skipped
+        std::unique_ptr<ModalDialogSignal> dropped(window()->modalDialogSignal());
+    }
+    QSignalSpy firstSpy(first.get(), &ModalDialogSignal::signal_modalClosed);
+    QSignalSpy secondSpy(second.get(), &ModalDialogSignal::signal_modalClosed);
+    window()->setModalDialog(nullptr);
+    window()->setModalDialog(nullptr);
+    EXPECT_EQ(firstSpy.count(), 1);
+    EXPECT_EQ(secondSpy.count(), 1);
+    EXPECT_TRUE(window()->hasNoModalDialog());
+}
+
+TEST_F(MainWindowTest, MainViewsAreReachableFromPageSetUpUntilTheLeaveRequest)
+{
+    startClient();
+    MainViewsCenter *views = MainViewsCenter::instance();
+    EXPECT_EQ(views->classRoomPage(), nullptr);
+    EXPECT_EQ(views->mainWindow(), window());
+    enterClass(classJson());
+    ASSERT_TRUE(joinAndWait());
+    EXPECT_EQ(views->classRoomPage(), window()->classRoomPage());
+    EXPECT_EQ(views->classBoard(), window()->classRoomPage()->classBoard());
+    EXPECT_NE(views->headerBar(), nullptr);
+    EXPECT_NE(views->previewContainer(), nullptr);
+    window()->classRoomPage()->leave(context()->getCurrentClass(), LeaveFromRefresh);
+    EXPECT_EQ(views->classBoard(), nullptr);
+    EXPECT_EQ(views->mainWindow(), window());
+}
+
+// The join.
+
+TEST_F(MainWindowTest, BusinessJoinBuildsThePageJoinsTheRoomAndGetsReady)
+{
+    startClient();
+    join->joinReply.id = "c1";
+    join->joinReply.roomId = "r9";
+    join->joinReply.category = "7";
+    join->joinReply.warnLogCount = "99";
+    join->joinReply.status = 2;
+    join->joinReply.teacherId = "t7";
+    enterClass(classJson());
+    DefaultImSession *session = DefaultImSession::instance();
+    QSignalSpy joined(session, &ImSession::signal_joined);
     qortest::LogCapture log;
-    mainWindow.restore();
-    EXPECT_TRUE(log.contains("MainWindow::restore"));
-    EXPECT_FALSE(mainWindow.isMinimized());
-    EXPECT_TRUE(mainWindow.isVisible());
-    EXPECT_TRUE(mainWindow.windowState() & Qt::WindowMaximized);
+    ASSERT_TRUE(joinAndWait());
+    ASSERT_EQ(join->joins.size(), 1);
+    EXPECT_EQ(join->joins[0].appId, "app1");
+    EXPECT_EQ(join->joins[0].userId, "u1");
+    EXPECT_EQ(join->joins[0].classEntryId, "c1");
+    ClassEntry *entry = context()->getCurrentClass();
+    EXPECT_EQ(entry->getRoomId(), "r9");
+    EXPECT_EQ(entry->getCategory(), "9");
+    EXPECT_EQ(entry->getTeacherId(), "t7");
+    EXPECT_EQ(context()->getJoinState(), 2);
+    ASSERT_EQ(joined.count(), 1);
+    EXPECT_EQ(joined[0][0].toString(), entry->getClassUniqueId());
+    EXPECT_TRUE(window()->isInClassRoom());
+    EXPECT_TRUE(window()->isVisible());
+    EXPECT_TRUE(window()->isFullScreen());
+    EXPECT_EQ(context()->getConfigValue("imserverUrl"), "http://127.0.0.1:1/im/");
+    EXPECT_TRUE(log.contains("MainWindow::onClassRoomReady"));
 }
 
-TEST(MainWindowTest, ExitAppQuitsTheEventLoop)
+TEST_F(MainWindowTest, ASecondJoinWhileTheLocalDataLoadsIsIgnored)
 {
-    MainWindow mainWindow;
+    startClient();
+    enterClass(classJson());
     qortest::LogCapture log;
-    QTimer::singleShot(0, &mainWindow, &MainWindow::exitApp);
-    // A guard ends the loop should exitApp fail to.
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(7); });
-    guard.start(10000);
-    EXPECT_EQ(QApplication::exec(), 0);
-    EXPECT_TRUE(log.contains("MainWindow::exitApp"));
+    window()->joinClassRoom(context()->getCurrentClass(), false);
+    window()->joinClassRoom(context()->getCurrentClass(), false);
+    EXPECT_TRUE(log.contains("initClassSaveData:joinClassRoom:is inprocess,just ignore"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return window()->classRoomPage() && window()->classRoomPage()->isReady(); }));
+    EXPECT_EQ(join->joins.size(), 1);
 }
 
-TEST(MainWindowTest, ModalDialogIsForgottenWhenItIsDeleted)
+TEST_F(MainWindowTest, JoinFailuresStopWithTheirTipAndReport)
 {
-    MainWindow mainWindow;
-    EXPECT_TRUE(mainWindow.hasNoModalDialog());
-    auto dialog = std::make_unique<QDialog>();
-    mainWindow.setModalDialog(dialog.get());
-    EXPECT_FALSE(mainWindow.hasNoModalDialog());
-    mainWindow.setModalDialog(nullptr);
-    EXPECT_TRUE(mainWindow.hasNoModalDialog());
-    mainWindow.setModalDialog(dialog.get());
-    dialog.reset();
-    EXPECT_TRUE(mainWindow.hasNoModalDialog());
+    struct Case {
+        const char *name;
+        bool withClass;
+        QSize screen;
+        bool mediaFails;
+        int joinCode;
+        QString tip;     // English text of the tip, empty for none
+        QString report;  // the join-result report, empty for none
+        bool exits;
+    };
+    const Case cases[] = {
+        {"no class", false, {1920, 1080}, false, 1, "Audio-visual initialization failed, please reenter!",
+         "report:joinClassroomResult:2,classempty", false},
+        {"display 1279 wide", true, {1279, 1080}, false, 1, "The current display resolution is not enough.", "",
+         false},
+        {"display 640 high passes the height", true, {1280, 640}, false, 1, "", "", false},
+        {"media context", true, {1920, 1080}, true, 1, "", "", false},
+        {"business time-out", true, {1920, 1080}, false, ResultNoReply,
+         "network connection is timeout, please check your network", "report:joinClassroomResult:1,APItimeout", false},
+        {"business error", true, {1920, 1080}, false, ResultRefused,
+         "sorry,enter classroom failed,you can restart the client and try enter again",
+         "report:joinClassroomResult:1,APIerror", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        startClient();
+        ScreenLayout::setOverride(ScreenLayout{{QRect(QPoint(0, 0), c.screen)}, 0});
+        join->joinReply.code = c.joinCode;
+        if (c.mediaFails)
+            StreamContextManager::instance()->setEngineInitializer("rtc", [](const QString &) {});
+        enterClass(classJson());
+        const ClassEntry *entry = context()->getCurrentClass();
+        if (!c.withClass)
+            context()->clearCurentClass();
+        answerer->texts.clear();
+        qortest::LogCapture log;
+        window()->joinClassRoom(entry, false);
+        // The join runs from the event loop; its last step logs or the page comes up.
+        const bool settled = qortest::waitUntil([&] {
+            return log.contains("MainWindow::exitApp") || log.contains("-- streamcontext initialize failed") ||
+                   (window() && window()->classRoomPage() && window()->classRoomPage()->isReady()) ||
+                   (!c.tip.isEmpty() && !answerer->texts.isEmpty());
+        }, 10000);
+        EXPECT_TRUE(settled);
+        if (c.tip.isEmpty()) {
+            EXPECT_TRUE(answerer->texts.isEmpty()) << answerer->texts.join('|').toStdString();
+        } else {
+            ASSERT_FALSE(answerer->texts.isEmpty()) << log.messages().join('\n').toStdString();
+            EXPECT_TRUE(answerer->texts.first().startsWith(c.tip)) << answerer->texts.first().toStdString();
+        }
+        if (!c.report.isEmpty())
+            EXPECT_TRUE(qortest::waitUntil([&] { return log.contains(c.report); })) << c.report.toStdString();
+        if (c.exits)
+            EXPECT_TRUE(qortest::waitUntil([&] { return MainWindow::instance() == nullptr; }));
+        stopClient();
+        fresh();
+    }
 }
 
-TEST(MainViewsCenterTest, CreatedOnceAndDestroyed)
+// The leave.
+
+TEST_F(MainWindowTest, LeaveReasonsExitRejoinOrReturnToTheStartPage)
 {
-    EXPECT_EQ(MainViewsCenter::instance(), nullptr);
-    MainViewsCenter::create();
-    MainViewsCenter *first = MainViewsCenter::instance();
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->parent(), nullptr);
-    MainViewsCenter::create();
-    EXPECT_EQ(MainViewsCenter::instance(), first);
-    MainViewsCenter::destroy();
-    EXPECT_EQ(MainViewsCenter::instance(), nullptr);
-    MainViewsCenter::destroy();
-    EXPECT_EQ(MainViewsCenter::instance(), nullptr);
+    enum Outcome { StartPageBack, Rejoined, Exited };
+    struct Case {
+        int reason;
+        bool experience;
+        Outcome outcome;
+        bool pageDestroyed;
+        QSize fixedSize; // empty: not fixed by the leave
+    };
+    const Case cases[] = {
+        {0, false, StartPageBack, true, {}},   {2, false, StartPageBack, true, {}},
+        {3, false, StartPageBack, true, {}},   {6, false, StartPageBack, true, {}},
+        {11, false, StartPageBack, true, {}},  {13, false, StartPageBack, true, {}},
+        {8, false, Exited, true, {}},          {9, false, Rejoined, false, {}},
+        {10, false, Rejoined, false, {}},      {16, false, Rejoined, false, {}},
+        {12, false, Rejoined, false, {1080, 650}}, {0, true, StartPageBack, true, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "reason " << c.reason << (c.experience ? " experience" : ""));
+        startClient();
+        QJsonObject entryJson = classJson();
+        if (c.experience)
+            entryJson.insert("lessonType", 2);
+        enterClass(entryJson);
+        ASSERT_TRUE(joinAndWait());
+        QPointer<ClassRoomPage> first = window()->classRoomPage();
+        const int joinsBefore = join->joins.size();
+        qortest::LogCapture log;
+        emit NotificationCenter::instance()->signal_leaveRoom(context()->getCurrentClass(), eLeaveFrom(c.reason));
+        switch (c.outcome) {
+        case Exited:
+            EXPECT_TRUE(qortest::waitUntil([&] { return MainWindow::instance() == nullptr; }, 10000));
+            break;
+        case Rejoined:
+            ASSERT_TRUE(qortest::waitUntil([&] {
+                return window()->classRoomPage() && window()->classRoomPage() != first &&
+                       window()->classRoomPage()->isReady();
+            }, 10000));
+            EXPECT_NE(context()->getCurrentClass(), nullptr);
+            EXPECT_EQ(join->joins.size(), joinsBefore + (c.experience ? 0 : 1));
+            if (c.fixedSize.isValid())
+                EXPECT_TRUE(log.contains("MainWindow::leaveClassRoom: 12"));
+            break;
+        case StartPageBack:
+            ASSERT_TRUE(qortest::waitUntil([&] { return page->isVisible() && !window()->classRoomPage(); }, 10000));
+            EXPECT_EQ(context()->getCurrentClass(), nullptr);
+            EXPECT_FALSE(window()->isVisible());
+            EXPECT_FALSE(window()->isInClassRoom());
+            EXPECT_EQ(context()->getJoinState(), 0);
+            break;
+        }
+        if (c.pageDestroyed)
+            EXPECT_TRUE(qortest::waitUntil([&] { return first.isNull(); }));
+        stopClient();
+        fresh();
+    }
 }
 
-} // namespace
+TEST_F(MainWindowTest, ForcedLogoutShowsItsTipAndLeavesAsTheUsersExit)
+{
+    startClient();
+    enterClass(classJson());
+    ASSERT_TRUE(joinAndWait());
+    QSignalSpy left(window()->classRoomPage(), &ClassRoomPage::signal_leaveClassRoom);
+    emit NotificationCenter::instance()->signal_leaveRoom(context()->getCurrentClass(), LeaveFromForceExit);
+    ASSERT_TRUE(qortest::waitUntil([&] { return left.count() == 1; }, 10000));
+    EXPECT_EQ(left[0][0].value<eLeaveFrom>(), LeaveFromNormal);
+    ASSERT_FALSE(answerer->texts.isEmpty());
+    EXPECT_EQ(answerer->texts.first(),
+              "Sorry, your account login in at other devices, Here will automatically exit the classroom");
+}
+
+TEST_F(MainWindowTest, ClosingInClassAsksAndLeavesWithEightOnlyAfterYes)
+{
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm ? "confirmed" : "refused");
+        startClient();
+        enterClass(classJson());
+        ASSERT_TRUE(joinAndWait());
+        answerer->confirm = confirm;
+        answerer->texts.clear();
+        QSignalSpy leave(NotificationCenter::instance(), &NotificationCenter::signal_leaveRoom);
+        window()->close();
+        ASSERT_EQ(answerer->texts.size(), 1);
+        EXPECT_EQ(answerer->texts.first(), "Still in the classroom, are you sure to close the client now?");
+        if (confirm) {
+            ASSERT_EQ(leave.count(), 1);
+            EXPECT_EQ(leave[0][1].value<eLeaveFrom>(), LeaveFromExit);
+            EXPECT_TRUE(qortest::waitUntil([&] { return MainWindow::instance() == nullptr; }, 10000));
+        } else {
+            EXPECT_EQ(leave.count(), 0);
+            EXPECT_TRUE(window()->isInClassRoom());
+        }
+        stopClient();
+        fresh();
+    }
+}
+
+TEST_F(MainWindowTest, PowerHoldIsReleasedWhenTheJoinStopsAndWhenTheClassIsLeft)
+{
+    qortest::FakeLogind logind;
+    ASSERT_TRUE(logind.isReady());
+    startClient();
+    // A stop after the hold was taken: the display is too small.
+    ScreenLayout::setOverride(ScreenLayout{{QRect(0, 0, 1024, 768)}, 0});
+    enterClass(classJson());
+    window()->joinClassRoom(context()->getCurrentClass(), false);
+    ASSERT_TRUE(logind.waitForLine("inhibit sleep:idle"));
+    ASSERT_TRUE(logind.waitForLine("released sleep:idle"));
+
+    ScreenLayout::setOverride(ScreenLayout{{QRect(0, 0, 1920, 1080)}, 0});
+    ASSERT_TRUE(joinAndWait());
+    ASSERT_TRUE(logind.waitForLine("inhibit sleep:idle"));
+    emit NotificationCenter::instance()->signal_leaveRoom(context()->getCurrentClass(), LeaveFromNormal);
+    ASSERT_TRUE(logind.waitForLine("released sleep:idle"));
+}
+
+TEST_F(MainWindowTest, SeatFrameRendersIntoItselfOrIntoOneCanvasOfItsOwn)
+{
+    startClient();
+    MainWindowPreviewFrame self(nullptr, true, false);
+    EXPECT_EQ(self.renderCanvas(), &self);
+    EXPECT_EQ(self.canvas(), nullptr);
+    auto seat = std::make_unique<MainWindowPreviewFrame>(nullptr, false, true);
+    QWidget *canvas = seat->renderCanvas();
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_NE(canvas, seat.get());
+    EXPECT_EQ(seat->renderCanvas(), canvas);
+    EXPECT_EQ(seat->canvas()->ownerFrame(), seat.get());
+    EXPECT_TRUE(seat->flag());
+}

@@ -190,6 +190,7 @@ TEST_F(WindowSnapShotProviderTest, SmallCallerBufferOnlyLearnsTheSize)
 TEST_F(WindowSnapShotProviderTest, SnapshotsAreTakenFromTheWindowScaledToTheMainWindow)
 {
     MainWindow mainWindow;
+    mainWindow.setMinimumSize(0, 0);
     mainWindow.resize(640, 360);
     auto window = showWindow(QSize(1280, 720), Qt::white);
     window->left = QColor(kRed);

@@ -164,7 +164,10 @@ TEST_F(ViewUtilityTest, CenterOnMainWindowScreenFollowsTheVisibleReferenceWindow
     SchedulePage page;
 
     page.createAndInitMainUi();
+    page.hide();
     MainWindow *mainWindow = page.mainWindow();
+    mainWindow->hide();
+    mainWindow->setMinimumSize(0, 0);
     mainWindow->setGeometry(100, 100, 800, 600);
     page.setGeometry(2100, 100, 800, 600);
 

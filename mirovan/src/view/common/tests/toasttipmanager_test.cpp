@@ -32,6 +32,7 @@ protected:
         UISettings *ui = UISettings::instance();
         ui->setLanguage("en");
         ui->loadStrings(":/json/scripts/string-en.json", "en");
+        mainWindow->setMinimumSize(0, 0); // the window's own minimum is larger
         mainWindow->setGeometry(QRect(kAnchorPos, QSize(1000, 600)));
         mainWindow->show();
         toasts->attach(mainWindow.get(), kTop, 0);
@@ -248,6 +249,7 @@ TEST_F(ToastTipManagerTest, ToastsGoWithTheirAnchor)
 
     // A new anchor starts afresh: not ready, and the first toast in the first row.
     mainWindow = std::make_unique<MainWindow>();
+    mainWindow->setMinimumSize(0, 0); // the window's own minimum is larger
     mainWindow->setGeometry(QRect(kAnchorPos, QSize(1000, 600)));
     mainWindow->show();
     toasts->attach(mainWindow.get(), kTop, 0);

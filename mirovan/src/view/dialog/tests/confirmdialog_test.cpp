@@ -261,7 +261,10 @@ TEST_F(ConfirmDialogTest, DialogIsCentredOnTheMainWindowOrTheVisibleStartPage)
     SchedulePage page;
     page.createAndInitMainUi();
     MainWindow *mainWindow = page.mainWindow();
+    mainWindow->hide(); // shown by the start mode's choice
+    mainWindow->setMinimumSize(0, 0); // the window's own minimum is larger
     mainWindow->setGeometry(100, 100, 800, 600);
+    page.setMinimumSize(0, 0);
     page.setGeometry(2000, 200, 600, 400);
 
     // 360 x 214 over the main window, hidden or not, while the start page is hidden.
@@ -273,6 +276,7 @@ TEST_F(ConfirmDialogTest, DialogIsCentredOnTheMainWindowOrTheVisibleStartPage)
     // Without centring on the main window: the middle of the reference window's screen.
     EXPECT_EQ(make(1, {}, {}, false)->pos(), QPoint(1920 + 780, 433));
     mainWindow->show();
+    mainWindow->setGeometry(100, 100, 800, 600);
     EXPECT_EQ(make(1)->pos(), QPoint(100 + 220, 100 + 193));
     EXPECT_EQ(make(1, {}, {}, false)->pos(), QPoint(780, 433));
 }

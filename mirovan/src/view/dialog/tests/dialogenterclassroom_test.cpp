@@ -7,7 +7,11 @@
 #include "model/User.h"
 
 #include <QDir>
-#include <QPlainTextEdit>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -65,6 +69,12 @@ protected:
     }
     void TearDown() override { ClientContext::uninitialize(); }
 
+    void fresh()
+    {
+        TearDown();
+        SetUp();
+    }
+
     ClientContext *startContext()
     {
         EXPECT_TRUE(ClientContext::initialize());
@@ -74,51 +84,138 @@ protected:
         return context;
     }
 
-    static void type(DialogEnterClassRoom &dialog, const QString &user, const QString &classRecord)
+    template <typename T>
+    static T *child(DialogEnterClassRoom &dialog, const char *name)
     {
-        dialog.findChild<QPlainTextEdit *>("userEdit")->setPlainText(user);
-        dialog.findChild<QPlainTextEdit *>("classEdit")->setPlainText(classRecord);
+        return dialog.findChild<T *>(QString::fromLatin1(name));
+    }
+    static void pick(DialogEnterClassRoom &dialog, const char *box, const QString &data)
+    {
+        QComboBox *combo = child<QComboBox>(dialog, box);
+        combo->setCurrentIndex(combo->findData(data));
     }
 };
 
-const char kUser[] = R"({"id":"u7","name":"Ann","type":"teacher","token":"t"})";
-const char kClass[] = R"({"id":"c7","roomid":"r7","category":"1vs1","teacher_id":"u7"})";
-
-TEST_F(DialogEnterClassRoomTest, OkMakesTheTypedRecordsCurrent)
+QJsonObject currentUserRecord(ClientContext *context)
 {
-    ClientContext *context = startContext();
-    ASSERT_NE(context, nullptr);
-    DialogEnterClassRoom dialog;
-    type(dialog, kUser, kClass);
-    dialog.findChild<QPushButton *>("okButton")->click();
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    ASSERT_NE(context->getCurrentUser(), nullptr);
-    EXPECT_EQ(context->getCurrentUser()->getId(), "u7");
-    ASSERT_NE(context->getCurrentClass(), nullptr);
-    EXPECT_EQ(context->getCurrentClass()->getId(), "c7");
-}
-
-TEST_F(DialogEnterClassRoomTest, CancelLeavesTheContextAlone)
-{
-    ClientContext *context = startContext();
-    ASSERT_NE(context, nullptr);
-    DialogEnterClassRoom dialog;
-    type(dialog, kUser, kClass);
-    dialog.findChild<QPushButton *>("cancelButton")->click();
-    EXPECT_EQ(dialog.result(), QDialog::Rejected);
-    EXPECT_EQ(context->getCurrentUser(), nullptr);
-    EXPECT_EQ(context->getCurrentClass(), nullptr);
-}
-
-TEST_F(DialogEnterClassRoomTest, OkWithoutContextIsRefused)
-{
-    ASSERT_EQ(ClientContext::instance(), nullptr);
-    DialogEnterClassRoom dialog;
-    type(dialog, kUser, kClass);
-    qortest::LogCapture log;
-    dialog.findChild<QPushButton *>("okButton")->click();
-    EXPECT_EQ(dialog.result(), QDialog::Rejected);
-    EXPECT_TRUE(log.contains("DialogEnterClassRoom::enterClassRoom: no client context"));
+    const User *user = context->getCurrentUser();
+    return {{"id", user->getId()}, {"name", user->getName()}, {"type", user->getType()}};
 }
 
 } // namespace
+
+TEST_F(DialogEnterClassRoomTest, FirstOpeningShowsTheDefaults)
+{
+    DialogEnterClassRoom::resetRememberedValues();
+    ClientContext *context = startContext();
+    ASSERT_NE(context, nullptr);
+    DialogEnterClassRoom dialog;
+    EXPECT_EQ(child<QLineEdit>(dialog, "sessionIdEdit")->text(), "123456");
+    EXPECT_TRUE(child<QLineEdit>(dialog, "sessionIdEdit")->isEnabled());
+    EXPECT_TRUE(QRegularExpression("^[0-9a-f]{32}$").match(child<QLineEdit>(dialog, "actorNameEdit")->text()).hasMatch());
+    EXPECT_EQ(child<QComboBox>(dialog, "actorTypeComboBox")->currentData().toString(), "teacher");
+    EXPECT_EQ(child<QLineEdit>(dialog, "teacherNameEdit")->text(), "teacherA");
+    EXPECT_EQ(child<QLineEdit>(dialog, "teacherIdEdit")->text(), "890");
+    EXPECT_EQ(dialog.size(), QSize(410, 525));
+    EXPECT_EQ(child<QPushButton>(dialog, "okButton")->geometry(), QRect(20, 469, 361, 41));
+}
+
+TEST_F(DialogEnterClassRoomTest, OkWritesUserAndClassByRoleAndState)
+{
+    struct Case {
+        const char *role;
+        bool ended, ongoing;
+        QString expectedName;
+        int status;
+        const char *timeKey;
+    } cases[] = {
+        {"teacher", false, false, "teacherA", 1, "startTime"},
+        {"student", false, true, "tester\"x", 2, "startTime"},
+        {"assistant", true, true, "tester\"x", 3, "endTime"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.role);
+        DialogEnterClassRoom::resetRememberedValues();
+        ClientContext *context = startContext();
+        ASSERT_NE(context, nullptr);
+        DialogEnterClassRoom dialog;
+        child<QLineEdit>(dialog, "sessionIdEdit")->setText("c77");
+        // A quote in the typed text stays text: the records are built as JSON objects.
+        child<QLineEdit>(dialog, "actorNameEdit")->setText("tester\"x");
+        pick(dialog, "actorTypeComboBox", c.role);
+        pick(dialog, "cbClassCategory", "smallClass");
+        child<QCheckBox>(dialog, "ckbClassEnd")->setChecked(c.ended);
+        child<QCheckBox>(dialog, "ckbClassOngoing")->setChecked(c.ongoing);
+        child<QPushButton>(dialog, "okButton")->click();
+        EXPECT_EQ(context->getAppId(), "brisova");
+        ASSERT_NE(context->getCurrentUser(), nullptr);
+        EXPECT_EQ(currentUserRecord(context),
+                  (QJsonObject{{"id", "tester\"x"}, {"name", c.expectedName}, {"type", c.role}}));
+        ClassEntry *entry = context->getCurrentClass();
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->getId(), "c77");
+        EXPECT_EQ(entry->getTeacherId(), "890");
+        EXPECT_EQ(entry->getCategory(), "smallClass");
+        EXPECT_EQ(context->getConfigValue("scenario"), "smallClass");
+        EXPECT_EQ(DialogEnterClassRoom::rememberedClassNumber(), "c77");
+        const QDateTime stamped = c.status == 3 ? entry->getEndTime() : entry->startTime();
+        EXPECT_LE(std::abs(stamped.secsTo(QDateTime::currentDateTime())), 5) << c.timeKey;
+        fresh();
+    }
+}
+
+TEST_F(DialogEnterClassRoomTest, MediaServiceChoiceWritesItsNameAndNoMatchKeepsTheCurrent)
+{
+    struct Case {
+        QString current;
+        QString picked; // empty: leave the box as the dialog opened it
+        QString expected;
+    } cases[] = {
+        {"agora", "trtc", "trtc"}, // "Tencent"
+        {"agora", "qor", "qor"},   // "Default"
+        {"zego", "", "zego"},      // opens on the current service
+        {"rtc", "", "rtc"},        // no item for it: kept
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.current.toStdString() + " -> " + c.picked.toStdString());
+        ClientContext *context = startContext();
+        ASSERT_NE(context, nullptr);
+        context->setStreamService(c.current);
+        DialogEnterClassRoom dialog;
+        QComboBox *services = child<QComboBox>(dialog, "cbStreamService");
+        EXPECT_EQ(services->itemText(services->findData("trtc")), "Tencent");
+        if (!c.picked.isEmpty())
+            pick(dialog, "cbStreamService", c.picked);
+        child<QPushButton>(dialog, "okButton")->click();
+        EXPECT_EQ(context->getStreamService(), c.expected);
+        fresh();
+    }
+}
+
+TEST_F(DialogEnterClassRoomTest, SecondOpeningLocksTheRoleAndShowsTheCurrentClass)
+{
+    DialogEnterClassRoom::resetRememberedValues();
+    ClientContext *context = startContext();
+    ASSERT_NE(context, nullptr);
+    {
+        DialogEnterClassRoom first;
+        child<QLineEdit>(first, "sessionIdEdit")->setText("c9");
+        pick(first, "actorTypeComboBox", "student");
+        child<QPushButton>(first, "okButton")->click();
+    }
+    DialogEnterClassRoom second;
+    EXPECT_EQ(child<QLineEdit>(second, "sessionIdEdit")->text(), context->getCurrentClass()->getClassUniqueId());
+    EXPECT_FALSE(child<QLineEdit>(second, "sessionIdEdit")->isEnabled());
+    EXPECT_EQ(child<QComboBox>(second, "actorTypeComboBox")->currentData().toString(), "student");
+    EXPECT_FALSE(child<QComboBox>(second, "actorTypeComboBox")->isEnabled());
+}
+
+TEST_F(DialogEnterClassRoomTest, ClosingWithoutOkWritesNothing)
+{
+    ClientContext *context = startContext();
+    ASSERT_NE(context, nullptr);
+    DialogEnterClassRoom dialog;
+    dialog.reject();
+    EXPECT_EQ(context->getCurrentUser(), nullptr);
+    EXPECT_EQ(context->getCurrentClass(), nullptr);
+}

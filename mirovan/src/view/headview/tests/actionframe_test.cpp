@@ -412,11 +412,11 @@ TEST_F(ActionFrameTest, RefreshAsksMasksAndAnnounces)
     for (bool accept : {false, true}) {
         answering([accept](ConfirmDialog *dialog) { accept ? dialog->clickOk() : dialog->clickCancel(); },
                   [this] { QMetaObject::invokeMethod(frame.get(), "refreshClassroom"); });
-        auto *mask = mainWindow->findChild<QLabel *>("screenMask");
+        ScreenMask *mask = mainWindow->screenMask();
         EXPECT_EQ(mask && !mask->isHidden(), accept);
         EXPECT_EQ(refreshed.count(), accept ? 1 : 0);
-        if (mask)
-            EXPECT_EQ(mask->text(), "On refreshing classroom...");
+        if (mask && accept)
+            EXPECT_EQ(mask->message(), "On refreshing classroom...");
     }
 }
 

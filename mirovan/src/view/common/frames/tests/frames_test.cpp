@@ -17,7 +17,11 @@ protected:
     std::unique_ptr<MainWindow> mainWindow = std::make_unique<MainWindow>();
     QWidget *sibling = new QWidget(mainWindow.get());
 
-    void SetUp() override { mainWindow->setGeometry(100, 80, 400, 300); }
+    void SetUp() override
+    {
+        mainWindow->setMinimumSize(0, 0); // the window's own minimum is larger
+        mainWindow->setGeometry(100, 80, 400, 300);
+    }
 
     static void send(QWidget *frame, QEvent::Type type, Qt::MouseButton button, const QPoint &local,
                      const QPoint &global)

@@ -1,0 +1,413 @@
+// MainWindow: window messages, re-entry from a later launch, the signalling page's view, report
+// timers, the signalling server address and the disk, clock and display checks.
+#include "view/MainWindow.h"
+
+#include "AppGlobals.h"
+#include "ClientContext.h"
+#include "SingleApplication.h"
+#include "adapter/business/BusinessService.h"
+#include "adapter/imsession/NotificationCenter.h"
+#include "controller/classcontroller/ClassController.h"
+#include "model/ClassEntry.h"
+#include "model/User.h"
+#include "report/ReportFunctions.h"
+#include "utils/standardpath/StandardPath.h"
+#include "utils/uisettings/UISettings.h"
+#include "utils/utility/Utility.h"
+#include "utils/viewutility/ScreenMetrics.h"
+#include "utils/viewutility/ViewUtility.h"
+#include "view/ClassRoomPage.h"
+#include "view/SchedulePage.h"
+#include "view/dialog/ConfirmDialog.h"
+#include "win32/msg/Messages.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTextCodec>
+#include <QThread>
+#include <QTimer>
+#include <QTimerEvent>
+#include <QUrl>
+#include <QUrlQuery>
+
+namespace {
+
+constexpr UINT WM_ACTIVATEAPP = 0x001C;
+constexpr UINT WM_DPICHANGED = 0x02E0;
+constexpr int kClockToleranceSeconds = 1200;
+constexpr quint64 kDefaultDiskLimitMb = 2048;
+constexpr int kSmallestDisplayWidth = 1080;
+constexpr int kSmallestDisplayHeight = 640;
+constexpr int kServerAddressTries = 3;
+
+ClientContext *context()
+{
+    return ClientContext::instance();
+}
+
+qint64 g_freeSpaceOverride = -1;
+
+// The items of a forwarded launch URL as the re-entry applies them, checked before the running
+// class is left for them.
+struct Reentry
+{
+    bool valid = false;
+    bool hasUsign = false;
+    QString usign;
+    bool hasApp = false;
+    QString app;
+    bool hasUser = false;
+    QString token;
+    bool hasClass = false;
+    QString classJson;
+};
+
+QString itemValue(const QUrlQuery &query, const QString &key)
+{
+    QString value = query.queryItemValue(key, QUrl::FullyDecoded);
+    value.replace(QLatin1Char('\''), QLatin1Char('"'));
+    return value;
+}
+
+Reentry readReentry(const QString &argument)
+{
+    Reentry r;
+    const QUrl url(argument);
+    const QString scheme = url.scheme();
+    if (scheme.compare(QLatin1String("nbcr"), Qt::CaseInsensitive) != 0 &&
+        scheme.compare(applicationName, Qt::CaseInsensitive) != 0) {
+        qDebug() << "--parseCommandLineFromWeb nbcr fail";
+        return r;
+    }
+    const QUrlQuery query(url);
+    if (query.hasQueryItem(QStringLiteral("usign"))) {
+        r.hasUsign = true;
+        r.usign = itemValue(query, QStringLiteral("usign"));
+    }
+    if (query.hasQueryItem(QStringLiteral("app")) &&
+        query.queryItemValue(QStringLiteral("app"), QUrl::FullyDecoded) != QLatin1String("''")) {
+        r.hasApp = true;
+        r.app = itemValue(query, QStringLiteral("app"));
+    }
+    if (query.hasQueryItem(QStringLiteral("user"))) {
+        r.hasUser = true;
+        const QJsonObject user = QJsonDocument::fromJson(itemValue(query, QStringLiteral("user")).toUtf8()).object();
+        r.token = user.value(QStringLiteral("token")).toString();
+        const User *current = context() ? context()->getCurrentUser() : nullptr;
+        if (!current || !current->isAssistant() || r.token.isEmpty()) {
+            qCritical() << "failed to current user is null,userStr";
+            return r;
+        }
+    }
+    if (query.hasQueryItem(QStringLiteral("class"))) {
+        r.hasClass = true;
+        r.classJson = itemValue(query, QStringLiteral("class"));
+        const QJsonObject entry = QJsonDocument::fromJson(r.classJson.toUtf8()).object();
+        const QJsonValue id = entry.value(QStringLiteral("id"));
+        if (id.toString().isEmpty() && id.toVariant().toLongLong() == 0) {
+            qDebug() << "--failed to set current class";
+            return r;
+        }
+    }
+    r.valid = true;
+    return r;
+}
+
+} // namespace
+
+// ---- Window messages ----
+
+bool MainWindow::nativeEvent(const QByteArray &eventType, void *message, long *result)
+{
+    MSG *msg = static_cast<MSG *>(message);
+    if (eventType == "windows_generic_MSG" && (msg->message > WM_USER || msg->message == WM_COPYDATA)) {
+        qDebug() << "MainWindow::nativeEvent" << msg->message;
+        emit NotificationCenter::instance()->signal_nativeMessage(msg);
+    }
+    switch (msg->message) {
+    case win32::WM_POWERBROADCAST:
+        qDebug() << "MainWindow::nativeEvent: event=power_broadcast, wparam=" << msg->wParam;
+        if (msg->wParam == win32::PBT_APMSUSPEND) {
+            emit NotificationCenter::instance()->signal_systemSuspend();
+        } else if (msg->wParam == win32::PBT_APMRESUMEAUTOMATIC) {
+            if (ClassEntry *entry = context() ? context()->getCurrentClass() : nullptr)
+                emit NotificationCenter::instance()->signal_leaveRoom(entry, LeaveFromSessionResume);
+        }
+        return false;
+    case WM_DPICHANGED: {
+        const int dpi = int(msg->wParam & 0xFFFF);
+        qDebug() << "MainWindow::nativeEvent: event=monitor dpi change: dpi=" << dpi;
+        onMonitorDPIChange(dpi);
+        return false;
+    }
+    case WM_ACTIVATEAPP:
+        if ((msg->wParam & 0xFFFF) == 1)
+            emit signal_windowStateChanged(windowState());
+        return false;
+    case WM_COPYDATA: {
+        const auto *data = reinterpret_cast<const COPYDATASTRUCT *>(msg->lParam);
+        if (!data || data->dwData != 0)
+            return false;
+        // Only the updater beside the client may start an upgrade prompt.
+        const qint64 sender = win32::senderProcessIdOfMessage();
+        if (!isFromUpdater(sender)) {
+            qWarning() << "MainWindow::nativeEvent: update notice from process" << sender
+                       << "which is not the updater, dropped";
+            return false;
+        }
+        const QByteArray bytes(static_cast<const char *>(data->lpData), int(data->cbData));
+        updateInfo_ = QString::fromLocal8Bit(bytes);
+        qDebug().noquote() << "MainWindow:nativeEvent recived updateInfo " + updateInfo_;
+        QTimer::singleShot(0, this, &MainWindow::showUpdateInfoDialog);
+        reportKeyTipExtraParam(QStringLiteral("common"), QStringLiteral("88"), QStringLiteral("pc_update"), {}, 1,
+                               QStringLiteral("showupdate"), QString());
+        *result = 0;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+bool MainWindow::isFromUpdater(qint64 senderPid) const
+{
+    if (senderPid <= 0 || updaterPath_.isEmpty())
+        return false;
+    const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(senderPid)).canonicalFilePath();
+    const QString updater = QFileInfo(updaterPath_).canonicalFilePath();
+    return !exe.isEmpty() && exe == updater;
+}
+
+void MainWindow::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == reportResendTimerId_) {
+        qDebug() << "MainWindow::timerEvent: resend failed reports";
+    } else if (event->timerId() == avQualityTimerId_) {
+        qDebug() << "MainWindow::timerEvent: audio and video quality report";
+    } else {
+        QMainWindow::timerEvent(event);
+    }
+}
+
+// ---- Re-entry ----
+
+void MainWindow::activeClient(const ClassEntry *)
+{
+    if (SingleApplication::instance()->commandKind() == 2) {
+        const User *user = context() ? context()->getCurrentUser() : nullptr;
+        if (!user || !user->isAssistant()) {
+            popTipDialogWithKey(QStringLiteral("detectUnWatchingProcess"), true, this);
+            return;
+        }
+    }
+    reenterClass();
+}
+
+void MainWindow::reenterClass()
+{
+    if (isOnLeave_) {
+        qDebug() << "MainWindow::reenterClass: last classroom is on leave";
+        return;
+    }
+    if (isOnJoin_) {
+        qDebug() << "MainWindow::reenterClass: last classroom is on join";
+        return;
+    }
+    ClientContext *ctx = context();
+    if (!ctx)
+        return;
+    const QStringList arguments = SingleApplication::instance()->receivedArguments();
+    // The new launch is checked before the running class is left for it.
+    const Reentry reentry = readReentry(arguments.value(1));
+    if (!reentry.valid) {
+        isReenterPending_ = false;
+        return;
+    }
+    if (!isReenterPending_ && ctx->getCurrentClass() && classRoomPage_) {
+        qDebug().noquote() << "MainWindow::reenterClass: leave last class, id=" +
+                                  ctx->getCurrentClass()->getClassUniqueId();
+        closeModalDialog();
+        isReenterPending_ = true;
+        isOnLeave_ = true;
+        emit NotificationCenter::instance()->signal_leaveRoom(ctx->getCurrentClass(), LeaveFromJoinFailed);
+        return;
+    }
+    qDebug() << "MainWindow::reenterClass: threaid-" << QThread::currentThreadId();
+    const QString earlierUsign = ctx->getUsign();
+    if (reentry.hasUsign) {
+        qDebug() << "--usign:";
+        ctx->setUsign(reentry.usign, true);
+    }
+    if (reentry.hasApp) {
+        qDebug().noquote() << "--app:" + reentry.app;
+        ctx->setAppId(reentry.app);
+    }
+    User *user = ctx->getCurrentUser();
+    if (reentry.hasUser) {
+        qDebug() << "--userStr:";
+        qDebug() << "--userStr,token:";
+        user->setToken(reentry.token);
+    }
+    if (!reentry.hasClass) {
+        isReenterPending_ = false;
+        return;
+    }
+    qDebug() << "--class:";
+    isOnJoin_ = true;
+    ctx->setCurrentClass(reentry.classJson);
+    ClassEntry *entry = ctx->getCurrentClass();
+    if (!entry) {
+        isOnJoin_ = false;
+        isReenterPending_ = false;
+        qDebug() << "--failed to set current class";
+        return;
+    }
+    isOnJoin_ = false;
+    if (user && user->isAssistant()) {
+        isReenterPending_ = false;
+        joinClassRoom(entry, false);
+        return;
+    }
+    isReenterPending_ = false;
+    entry->setRoomId(entry->getClassUniqueId());
+    entry->setId(QString());
+    if (!earlierUsign.isEmpty())
+        joinClassRoom(entry, false);
+}
+
+// ---- Signalling server address ----
+
+void MainWindow::getChannelServerAddress()
+{
+    ClientContext *ctx = context();
+    const ClassEntry *entry = ctx ? ctx->getCurrentClass() : nullptr;
+    if (!entry) {
+        qDebug() << "MainWindow::getChannelServerAddress error:ClassEntry empty";
+        return;
+    }
+    BusinessService *service = ctx->getBusinessService();
+    for (int attempt = 0; service && attempt < kServerAddressTries; ++attempt) {
+        QString address;
+        QString time;
+        if (!service->getImServerAddr(entry->getInstitutionId(), entry->getClassType(), entry->getId(), address, time))
+            continue;
+        if (!address.isEmpty() && !address.endsWith(QLatin1Char('/')) && !address.endsWith(QLatin1Char('\\')))
+            address += QLatin1Char('/');
+        qDebug().noquote() << "MainWindow:getChannelServerAddress:" + address;
+        if (ctx->getConfigValue(QStringLiteral("imserverUrl")).isEmpty())
+            ctx->setConfigValue(QStringLiteral("imserverUrl"), address);
+        return;
+    }
+    qCritical() << "MainWindow:getChannelServerAddress failed";
+}
+
+// ---- Checks ----
+
+void MainWindow::setFreeSpaceOverride(qint64 mb)
+{
+    g_freeSpaceOverride = mb;
+}
+
+void MainWindow::checkDiskSpace()
+{
+    ClientContext *ctx = context();
+    const ClassEntry *entry = ctx ? ctx->getCurrentClass() : nullptr;
+    if (!entry || entry->getStatus() == 3 || entry->getStatus() == 4)
+        return;
+    const ClassController *controller = ctx->getClassController();
+    if (!controller || !controller->isRecordEnabled() || controller->getRecordType() == 4 ||
+        controller->isServerRecordEnabled())
+        return;
+    // The recording goes to the writable data folder: its volume is the one that must have room.
+    const quint64 freeMb =
+        g_freeSpaceOverride >= 0 ? quint64(g_freeSpaceOverride) : getDiskFreeSpace(getDataLocationPath());
+    qDebug() << "MainWindow::checkDiskSpace: disk free space:" << freeMb << "MB";
+    bool ok = false;
+    quint64 limit = ctx->getConfigValue(QStringLiteral("diskFreeSpaceWarningLimit")).toULongLong(&ok, 10);
+    if (!ok || limit == 0)
+        limit = kDefaultDiskLimitMb;
+    if (freeMb >= limit)
+        return;
+    qDebug() << "MainWindow::checkDiskSpace: disk free space not enough";
+    qDebug() << "report:commonTip:MainWindow,disk space not enough";
+    UISettings *ui = UISettings::instance();
+    auto *dialog = new ConfirmDialog(this, ConfirmDialog::InquiryKind, true);
+    dialog->setText(ui->getString(QStringLiteral("diskSpaceNotEnoughToRecord")));
+    dialog->setOkButtonText(ui->getString(QStringLiteral("continueInClassRoom")));
+    dialog->setCancelButtonText(ui->getString(QStringLiteral("exitClassRoom")));
+    dialog->execWaiting();
+    const bool confirmed = dialog->isOk();
+    dialog->deleteLater();
+    if (confirmed)
+        return;
+    ctx->setJoinState(0);
+    if (classRoomPage_)
+        classRoomPage_->leave(ctx->getCurrentClass(), LeaveFromNormal);
+}
+
+void MainWindow::oncheckLocalTime(QDateTime servertime)
+{
+    const qint64 offset = QDateTime::currentDateTime().secsTo(servertime);
+    if (offset > kClockToleranceSeconds || offset < -kClockToleranceSeconds)
+        popTipDialogWithKey(QStringLiteral("localtimewrong"), true, this);
+    if (ClientContext *ctx = context())
+        ctx->updateServerTime(servertime);
+}
+
+void MainWindow::desktopWorkAreaResized(int index)
+{
+    qDebug() << "MainWindow::desktopWorkAreaResized screenIndex" << index;
+    const QWidget *reference = this;
+    if (isFullScreen_ || !schedulePage_) {
+        qDebug() << "MainWindow::showMaximized:on MainWindow screen";
+    } else {
+        qDebug() << "MainWindow::showMaximized:on schedulePage screen";
+        reference = schedulePage_;
+    }
+    const QRect available = ScreenMetrics::availableGeometry(reference);
+    qDebug() << "MainWindow::showMaximized noremalRect=" << normalRect_ << "screenRect=" << available
+             << "curRect=" << geometry() << ",screen number:" << index;
+    if (available != geometry())
+        onMonitorDisplayChange(available.width(), available.height(), available.topLeft());
+}
+
+void MainWindow::onMonitorDisplayChange(int width, int height, QPoint pos)
+{
+    qDebug() << "MainWindow::onMonitorDisplayChange:" << width << height << pos;
+    if (width == displayWidth_ && height == displayHeight_ && pos == displayPos_)
+        return;
+    if (displayWidth_ > 0 && displayHeight_ > 0 &&
+        (displayWidth_ < kSmallestDisplayWidth || displayHeight_ < kSmallestDisplayHeight))
+        return; // the exit is already under way
+    displayWidth_ = width;
+    displayHeight_ = height;
+    displayPos_ = pos;
+    if (width >= kSmallestDisplayWidth && height >= kSmallestDisplayHeight) {
+        emit NotificationCenter::instance()->signal_displayChanged(width, height);
+        return;
+    }
+    ClientContext *ctx = context();
+    const User *user = ctx ? ctx->getCurrentUser() : nullptr;
+    if (isInClassRoom_ && !(user && user->isAssistant()))
+        emit NotificationCenter::instance()->signal_leaveRoom(ctx->getCurrentClass(), LeaveFromDisplayTooSmall);
+    qDebug() << "MainWindow::onMonitorDisplayChange:exitApp";
+    QTimer::singleShot(50, this, &MainWindow::slot_onDisplayResolutionNotMatchExit);
+}
+
+void MainWindow::slot_onDisplayResolutionNotMatchExit()
+{
+    popTipDialogWithKey(QStringLiteral("displayResolutionNotMatch"), true, this);
+    exitApp();
+}
+
+void MainWindow::onMonitorDPIChange(int dpi)
+{
+    emit NotificationCenter::instance()->signal_dpiChanged(dpi);
+}
+
+void MainWindow::slot_reportAbnormalLog(QString log)
+{
+    qDebug().noquote() << "report:commonTip:abnormal," + log;
+}

@@ -1,0 +1,106 @@
+#include "view/dialog/CheckUpdateDialog.h"
+
+#include "TestSupport.h"
+#include "utils/uisettings/UISettings.h"
+#include "view/MainWindow.h"
+
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTextEdit>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+class CheckUpdateDialogTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        UISettings *ui = UISettings::instance();
+        ui->setLanguage("en");
+        ui->loadStrings(":/json/scripts/string-en.json", "en");
+    }
+};
+
+} // namespace
+
+TEST_F(CheckUpdateDialogTest, ButtonsByNewVersionAndCancelReportTheChoiceOnPress)
+{
+    struct Case {
+        bool newVersion, cancel;
+        QString mainText;
+        int mainWidth;
+        QSize size;
+        const char *mainSignal; // which signal the main button gives
+    } cases[] = {
+        {true, false, "Update Now", 270, {310, 274}, "accept(false)"},
+        {true, true, "Update Now", 130, {310, 274}, "accept(true)"},
+        {false, true, "Ok", 130, {310, 180}, "noUpdate"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mainSignal);
+        CheckUpdateDialog dialog(c.newVersion, c.cancel, nullptr);
+        EXPECT_EQ(dialog.mainButton()->text(), c.mainText);
+        EXPECT_EQ(dialog.mainButton()->width(), c.mainWidth);
+        EXPECT_EQ(dialog.size(), c.size);
+        EXPECT_EQ(dialog.cancelButton() != nullptr, c.cancel);
+        EXPECT_EQ(dialog.releaseNotes() != nullptr, c.newVersion);
+        QSignalSpy accept(&dialog, &CheckUpdateDialog::acceptUpdate);
+        QSignalSpy reject(&dialog, &CheckUpdateDialog::rejectUpdate);
+        QSignalSpy none(&dialog, &CheckUpdateDialog::noUpdate);
+        emit dialog.mainButton()->pressed(); // the press answers, before any release
+        if (c.newVersion) {
+            ASSERT_EQ(accept.count(), 1);
+            EXPECT_EQ(accept[0][0].toBool(), c.cancel);
+        } else {
+            EXPECT_EQ(none.count(), 1);
+        }
+        if (c.cancel) {
+            emit dialog.cancelButton()->pressed();
+            EXPECT_EQ(reject.count(), 1);
+        }
+    }
+}
+
+TEST_F(CheckUpdateDialogTest, ReleaseNotesAreShownAsPlainText)
+{
+    CheckUpdateDialog dialog(true, true, nullptr);
+    dialog.setUpdateInfoContent("<img src=x onerror=1><b>bold</b>");
+    EXPECT_EQ(dialog.releaseNotes()->toPlainText(), "<img src=x onerror=1><b>bold</b>");
+}
+
+TEST_F(CheckUpdateDialogTest, NeitherEscapeNorACloseEndsItBeforeAnAnswer)
+{
+    MainWindow window;
+    CheckUpdateDialog dialog(true, true, &window);
+    QSignalSpy finished(&dialog, &QDialog::finished);
+    int shown = 0;
+    QTimer poke;
+    QObject::connect(&poke, &QTimer::timeout, [&] {
+        if (!dialog.isVisible())
+            return;
+        if (++shown == 1) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(&dialog, &escape);
+            dialog.close();
+        } else if (shown == 2) {
+            // Still open: answer now, and the close is taken.
+            emit dialog.cancelButton()->pressed();
+            dialog.close();
+        }
+    });
+    poke.start(10);
+    dialog.exec();
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(finished.count(), 1);
+}
+
+TEST_F(CheckUpdateDialogTest, ExecWithoutMainWindowShowsNothing)
+{
+    ASSERT_EQ(MainWindow::instance(), nullptr);
+    CheckUpdateDialog dialog(true, true, nullptr);
+    EXPECT_EQ(dialog.exec(), 0);
+    EXPECT_FALSE(dialog.isVisible());
+}

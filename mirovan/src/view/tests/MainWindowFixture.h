@@ -1,0 +1,191 @@
+#pragma once
+// A started client for the main window's tests: a client context with a scripted business
+// service (joins and signalling addresses answered as the test says), the media engine of the
+// "rtc" service, a 1920 x 1080 screen, the start page with its main window, and an answerer
+// that records and answers every modal dialog.
+#include "adapter/imsession/DefaultImSession.h"
+#include "adapter/qormediaadapter/rtc/RtcStreamContext.h"
+#include "adapter/streamcontext/StreamContext.h"
+#include "model/ClassEntry.h"
+#include "model/User.h"
+#include "model/serialization/StateLocalSaver.h"
+#include "streamcontextmanager/StreamContextManager.h"
+#include "tests/ContextFixture.h"
+#include "utils/uisettings/UISettings.h"
+#include "utils/viewutility/ScreenLayout.h"
+#include "utils/viewutility/ScreenMetrics.h"
+#include "view/ClassRoomPage.h"
+#include "view/MainViewsCenter.h"
+#include "view/MainWindow.h"
+#include "view/SchedulePage.h"
+#include "view/dialog/CheckUpdateDialog.h"
+#include "view/dialog/ConfirmDialog.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <functional>
+
+namespace mainwindowtest {
+
+class JoinService : public contexttest::ScriptedService
+{
+public:
+    ClassStatusResult joinReply;
+    QList<JoinRoomInfo> joins;
+    QString imAddress = QStringLiteral("http://127.0.0.1:1/im");
+    int addressCalls = 0;
+
+    ClassStatusResult joinClassRoom(const JoinRoomInfo &info, int) override
+    {
+        joins.append(info);
+        // The class as asked for unless the test says otherwise.
+        ClassStatusResult reply = joinReply;
+        if (reply.id.isEmpty())
+            reply.id = info.classEntryId;
+        if (reply.roomId.isEmpty())
+            reply.roomId = info.roomId;
+        if (reply.status == 0)
+            reply.status = 2;
+        return reply;
+    }
+    bool getImServerAddr(int, int, const QString &, QString &address, QString &) override
+    {
+        ++addressCalls;
+        address = imAddress;
+        return !imAddress.isEmpty();
+    }
+};
+
+// Answers every modal dialog as it opens: confirm dialogs with OK unless told otherwise, and
+// records their texts in order.
+class DialogAnswerer
+{
+public:
+    bool confirm = true;
+    QStringList texts;
+    // Handles a dialog first when set; true when it did.
+    std::function<bool(QWidget *)> custom;
+
+    DialogAnswerer()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { answer(); });
+        timer_.start(5);
+    }
+
+    void answer()
+    {
+        QWidget *dialog = QApplication::activeModalWidget();
+        if (!dialog || !dialog->isVisible() || dialog == lastCustom_)
+            return;
+        if (custom && custom(dialog)) {
+            lastCustom_ = dialog;
+            return;
+        }
+        if (auto *confirmDialog = qobject_cast<ConfirmDialog *>(dialog)) {
+            const QLabel *label = dialog->findChild<QLabel *>(QStringLiteral("text"));
+            texts.append(label ? label->text() : QString());
+            QMetaObject::invokeMethod(confirmDialog, confirm ? "clickOk" : "clickCancel", Qt::QueuedConnection);
+            return;
+        }
+        if (qobject_cast<CheckUpdateDialog *>(dialog))
+            return; // the update tests answer the prompt themselves
+        texts.append(QString::fromLatin1(dialog->metaObject()->className()));
+        QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+    }
+
+private:
+    QTimer timer_;
+    QPointer<QWidget> lastCustom_;
+};
+
+class MainWindowFixture : public contexttest::ContextFixture
+{
+protected:
+    JoinService *join = nullptr; // owned by the context
+    QPointer<SchedulePage> page;
+    std::unique_ptr<DialogAnswerer> answerer;
+
+    void SetUp() override
+    {
+        ContextFixture::SetUp();
+        // Windows of this test process only: parallel tests register "LMVWindow" too. One folder
+        // for the whole process, since its message socket stays where it was first made.
+        static QTemporaryDir runtime;
+        qputenv("QOR_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        ScreenLayout::setOverride(ScreenLayout{{QRect(0, 0, 1920, 1080)}, 0});
+        ScreenMetrics::setAvailableOverride(QRect(0, 0, 1920, 1040));
+        UISettings *ui = UISettings::instance();
+        ui->setLanguage(QStringLiteral("en"));
+        ui->loadStrings(QStringLiteral(":/json/scripts/string-en.json"), QStringLiteral("en"));
+        answerer = std::make_unique<DialogAnswerer>();
+    }
+
+    void TearDown() override
+    {
+        stopClient();
+        answerer.reset();
+        ScreenMetrics::setAvailableOverride(QRect());
+        ScreenLayout::setOverride(std::nullopt);
+        ContextFixture::TearDown();
+    }
+
+    // The client with these settings, a signed-in user of that type and its start page.
+    void startClient(const QByteArray &appIni = R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})",
+                     const QString &userType = QStringLiteral("student"))
+    {
+        start(appIni);
+        auto scripted = std::make_unique<JoinService>();
+        join = scripted.get();
+        join->joinReply.code = ResultAccepted;
+        join->joinReply.time = QDateTime::currentDateTime();
+        join->userConfig = service->userConfig;
+        join->classConfig = service->classConfig;
+        join->classRawReply = service->classRawReply;
+        join->largeClassLines = QStringLiteral("{\"lineKey\":\"L\"}");
+        context()->replaceBusinessService(std::move(scripted));
+        service = join;
+        StreamContextManager::instance()->setEngineInitializer(QStringLiteral("rtc"), &RtcStreamContext::initialize);
+        SafeSingletonEx<StateLocalSaver>::createInstance();
+        MainViewsCenter::create();
+        signIn(userType, QStringLiteral("u1"));
+        context()->getCurrentUser()->setMobile(QStringLiteral("13812345678"));
+        page = new SchedulePage;
+    }
+
+    void stopClient()
+    {
+        // The session is the process's: it leaves its room so that the next client joins anew.
+        if (DefaultImSession *session = DefaultImSession::instance())
+            session->leave();
+        delete page.data();
+        if (MainWindow *left = MainWindow::instance())
+            delete left;
+        StreamContextManager::instance()->uninitializeStreamContext();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MainViewsCenter::destroy();
+    }
+
+    MainWindow *window() const { return MainWindow::instance(); }
+
+    static QJsonObject classJson(const QString &id = QStringLiteral("c1"), int status = 2)
+    {
+        return {{"id", id},       {"roomid", "r1"}, {"title", "Lesson"},
+                {"type", "1"},    {"status", status}, {"startTime", "2026-12-19 08:00:00"},
+                {"endTime", "2026-12-19 23:00:00"}};
+    }
+
+    // Joins the current class and waits until its page is ready.
+    bool joinAndWait()
+    {
+        window()->joinClassRoom(context()->getCurrentClass(), false);
+        return qortest::waitUntil([&] {
+            return window() && window()->classRoomPage() && window()->classRoomPage()->isReady();
+        }, 10000);
+    }
+};
+
+} // namespace mainwindowtest

@@ -1,0 +1,143 @@
+#include "MainWindowFixture.h"
+
+#include "adapter/imsession/NotificationCenter.h"
+#include "view/classboard/ClassBoard.h"
+#include "view/exploreframe/ExploreFrame.h"
+#include "view/exploreframe/FloatExploreFrame.h"
+
+#include <QHBoxLayout>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace mainwindowtest;
+
+namespace {
+
+using ClassRoomPageTest = MainWindowFixture;
+
+QString classOf(const QObject *object)
+{
+    return object ? QString::fromLatin1(object->metaObject()->className()) : QStringLiteral("none");
+}
+
+} // namespace
+
+TEST_F(ClassRoomPageTest, SetUpBuildsBoardFramesAndSeatsByRoleAndMode)
+{
+    struct Case {
+        const char *user;
+        const char *category;
+        const char *smallClassMode; // the setting; "largeGroupClass" makes the large group class
+        bool sameCity;
+        const char *board, *explore, *floatFrame, *seats;
+        bool boardPlacesSeats;
+    } cases[] = {
+        {"teacher", "1vs1", "", false, "TeacherClassBoard", "ExploreFrame", "FloatExploreFrame",
+         "Actors1vs1PreviewFrame", false},
+        {"student", "largeClass", "", false, "StudentClassBoard", "StudentLargeClassExploreFrame", "FloatExploreFrame",
+         "ActorsLargeClassPreviewFrame", false},
+        {"assistant", "largeClass", "", false, "AssistantClassBoard", "LargeClassExploreFrame", "FloatExploreFrame",
+         "ActorsLargeClassPreviewFrame", false},
+        {"student", "QMT", "", false, "StudentClassBoard", "QMTExploreFrame", "FloatExploreFrame",
+         "ActorsQMTPreviewFrame", false},
+        {"teacher", "1vsN", "", false, "TeacherClassBoard", "none", "SmallClassDockExploreFrame",
+         "Actors1vsNPreviewFrame", true},
+        {"student", "smallClass", "", false, "StudentClassBoard", "none", "SmallClassDockExploreFrame",
+         "ActorsSmallClassPreviewFrameStudentFlexible", true},
+        {"assistant", "smallClass", "super", false, "AssistantClassBoard", "none", "SmallClassDockExploreFrame",
+         "ActorsSmallClassMultiPagePreviewFrame", true},
+        {"teacher", "smallClass", "", false, "TeacherClassBoard", "none", "SmallClassDockExploreFrame",
+         "ActorsSmall32ClassPreviewFrameFlexible", true},
+        {"teacher", "largeGroupClass", "largeGroupClass", true, "SameCityClassTeacherBoard", "none",
+         "LargeGroupClassTeacherFloatExploreFrame", "LargeGroupClassTeacherPreviewFrame", true},
+        {"student", "largeGroupClass", "largeGroupClass", false, "LargeGroupClassStudentClassBoard", "none",
+         "LargeGroupClassStudentFloatExploreFrame", "LargeGroupClassStudentPreviewFrame", true},
+        {"assistant", "largeGroupClass", "largeGroupClass", false, "AssistantClassBoard", "none",
+         "LargeGroupClassStudentFloatExploreFrame", "LargeGroupClassStudentPreviewFrame", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.user << " " << c.category << " " << c.smallClassMode);
+        startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", c.user);
+        context()->setConfigValue("smallClassMode", c.smallClassMode);
+        QJsonObject entry = classJson();
+        entry.insert("category", c.category);
+        enterClass(entry);
+        if (QLatin1String(c.smallClassMode) == QLatin1String("largeGroupClass"))
+            context()->updateSmallClassMode();
+        context()->getCurrentClass()->setSameCityClass(c.sameCity);
+        window()->setupClassRoomPage();
+        ClassRoomPage *classPage = window()->classRoomPage();
+        ASSERT_NE(classPage, nullptr);
+        EXPECT_EQ(classOf(classPage->classBoard()), c.board);
+        EXPECT_EQ(classOf(classPage->exploreFrame()), c.explore);
+        EXPECT_EQ(classOf(classPage->floatExploreFrame()), c.floatFrame);
+        EXPECT_EQ(classOf(classPage->actorsPreviewFrame()), c.seats);
+        EXPECT_EQ(classPage->actorsPreviewFrame()->objectName(), "actorsPreviewFrame");
+        ClassBoard *board = classPage->classBoard();
+        EXPECT_EQ(board->actorsPreviewFrame(), classPage->actorsPreviewFrame());
+        // The board lays the seats out itself, or the explore column shows them.
+        const bool inBoardRow = board->findChild<QHBoxLayout *>("mActorsPreviewFrameLayout") != nullptr;
+        EXPECT_EQ(inBoardRow, c.boardPlacesSeats);
+        if (classPage->exploreFrame())
+            EXPECT_EQ(classPage->exploreFrame()->parentWidget(), board->contentWidget());
+        EXPECT_EQ(classPage->floatExploreFrame()->parentWidget(), board->contentWidget());
+        EXPECT_FALSE(classPage->isEnabled()); // until the board is ready
+        stopClient();
+        fresh();
+    }
+}
+
+TEST_F(ClassRoomPageTest, LeaveAsksForRefreshOrLeaveOnlyForAnInstitutionsClass)
+{
+    struct Case {
+        int institution;
+        int reason;
+        int refreshes, leaves;
+    } cases[] = {{0, 10, 0, 0}, {5, 10, 1, 0}, {5, 9, 1, 0}, {5, 16, 1, 0}, {5, 0, 0, 1}, {5, 12, 0, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "institution " << c.institution << " reason " << c.reason);
+        startClient();
+        QJsonObject entry = classJson();
+        entry.insert("institutionId", c.institution);
+        enterClass(entry);
+        window()->setupClassRoomPage();
+        ClassRoomPage *classPage = window()->classRoomPage();
+        QSignalSpy refresh(NotificationCenter::instance(), &NotificationCenter::signal_refreshClassRoomReq);
+        QSignalSpy leaveReq(NotificationCenter::instance(), &NotificationCenter::signal_leaveClassRoomReq);
+        QSignalSpy left(classPage, &ClassRoomPage::signal_leaveClassRoom);
+        classPage->leave(context()->getCurrentClass(), eLeaveFrom(c.reason));
+        EXPECT_EQ(refresh.count(), c.refreshes);
+        EXPECT_EQ(leaveReq.count(), c.leaves);
+        // The signalling room is left in every case, a millisecond later.
+        EXPECT_EQ(left.count(), 0);
+        ASSERT_TRUE(qortest::waitUntil([&] { return left.count() == 1; }));
+        EXPECT_EQ(left[0][0].value<eLeaveFrom>(), eLeaveFrom(c.reason));
+        EXPECT_FALSE(classPage->isReady());
+        stopClient();
+        fresh();
+    }
+}
+
+TEST_F(ClassRoomPageTest, FloatBarDocksAgainstTheRightEdgeOrLeftOfTheExploreColumn)
+{
+    for (const char *category : {"1vsN", "largeClass"}) {
+        SCOPED_TRACE(category);
+        startClient();
+        QJsonObject entry = classJson();
+        entry.insert("category", category);
+        enterClass(entry);
+        window()->setupClassRoomPage();
+        window()->showFullScreen();
+        ClassRoomPage *classPage = window()->classRoomPage();
+        QWidget *content = classPage->classBoard()->contentWidget();
+        classPage->dockFloatExploreFrame();
+        FloatExploreFrame *floatFrame = classPage->floatExploreFrame();
+        int x = content->width() - floatFrame->width();
+        if (classPage->exploreFrame())
+            x -= classPage->exploreFrame()->width() + 1;
+        EXPECT_EQ(floatFrame->pos(), content->mapToGlobal(QPoint(x, 0)));
+        EXPECT_EQ(floatFrame->height(), content->height());
+        stopClient();
+        fresh();
+    }
+}

@@ -1,0 +1,517 @@
+#include "MainWindowFixture.h"
+
+#include "SingleApplication.h"
+#include "adapter/imsession/NotificationCenter.h"
+#include "view/devicetest/DeviceTestView.h"
+#include "win32/msg/Messages.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+using namespace mainwindowtest;
+
+namespace {
+
+using MainWindowSystemTest = MainWindowFixture;
+
+DWORD send(MainWindow *window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
+{
+    DWORD_PTR result = 0;
+    return win32::SendMessageTimeout(win32::hwndOf(window), message, wParam, lParam, SMTO_NORMAL, 1000, &result);
+}
+
+DWORD sendCopyData(MainWindow *window, ULONG_PTR kind, QByteArray bytes, DWORD_PTR *result)
+{
+    const COPYDATASTRUCT data{kind, DWORD(bytes.size()), bytes.data()};
+    return win32::SendMessageTimeout(win32::hwndOf(window), WM_COPYDATA, 0, data, SMTO_NORMAL, 1000, result);
+}
+
+const char kNotice[] = R"({"needUpdate":true,"isForceUpdate":false,"updateInfoContent":"<b>fixes</b>",)"
+                       R"("targetVersion":"2.0","isManual":true})";
+
+// The stand-in updater and companions in a folder of the test: the updater copy sends its notice
+// to the main window.
+class Companions
+{
+public:
+    Companions()
+    {
+        for (const char *name : {"tovrin", "vantor", "kestrun", "lmvobs", "trtcwriter", "zegowriter"}) {
+            const QString path = dir.filePath(QString::fromLatin1(name));
+            QFile::copy(QStringLiteral(QOR_TEST_BIN_DIR) + "/tovrin_stub", path);
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("QOR_TOVRIN_STUB_RECORD", QFile::encodeName(recordPath()));
+    }
+    ~Companions()
+    {
+        for (auto &p : idle) {
+            p->kill();
+            p->waitForFinished(5000);
+        }
+        qunsetenv("QOR_TOVRIN_STUB_NOTICE");
+        qunsetenv("QOR_TOVRIN_STUB_RECORD");
+    }
+
+    QString updater() const { return dir.filePath("tovrin"); }
+    QString recordPath() const { return dir.filePath("argv.txt"); }
+    QStringList recorded() const
+    {
+        QFile file(recordPath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+    void startIdle()
+    {
+        for (const char *name : {"vantor", "kestrun", "lmvobs", "trtcwriter", "zegowriter"}) {
+            auto p = std::make_unique<QProcess>();
+            p->start(dir.filePath(QString::fromLatin1(name)), QStringList());
+            p->waitForReadyRead(5000);
+            idle.push_back(std::move(p));
+        }
+    }
+    bool allIdleEnded()
+    {
+        return std::all_of(idle.begin(), idle.end(), [](const auto &p) { return p->state() == QProcess::NotRunning; });
+    }
+
+    // Runs the updater copy as the check does, with the notice for the window.
+    void sendNotice(MainWindow *window, const QByteArray &notice = kNotice)
+    {
+        qputenv("QOR_TOVRIN_STUB_NOTICE", notice);
+        auto *p = new QProcess; // ends by itself once the notice is handled
+        QObject::connect(p, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), p, &QObject::deleteLater);
+        p->start(updater(), {"--mode=manual", "--action=check", QStringLiteral("--masterhwnd=%1").arg(win32::hwndOf(window))});
+    }
+
+    QTemporaryDir dir;
+    std::vector<std::unique_ptr<QProcess>> idle;
+};
+
+// Declines every update prompt with its cancel button, after `seen` has looked at it.
+std::function<bool(QWidget *)> declineUpdates(std::function<void(CheckUpdateDialog *)> seen)
+{
+    return [seen](QWidget *dialog) {
+        auto *prompt = qobject_cast<CheckUpdateDialog *>(dialog);
+        if (!prompt)
+            return false;
+        seen(prompt);
+        QMetaObject::invokeMethod(prompt->cancelButton(), "pressed", Qt::QueuedConnection);
+        return true;
+    };
+}
+
+} // namespace
+
+// Window messages.
+
+TEST_F(MainWindowSystemTest, MessagesAboveWmUserAndCopyDataAreHandedOnToTheHub)
+{
+    startClient();
+    QList<UINT> seen;
+    QObject::connect(NotificationCenter::instance(), &NotificationCenter::signal_nativeMessage, window(),
+                     [&](PMSG msg) { seen.append(msg->message); });
+    struct Case {
+        UINT message;
+        bool handedOn;
+    } cases[] = {{WM_USER, false}, {WM_USER + 1, true}, {WM_USER + 17, true}, {0x0010, false}};
+    for (const Case &c : cases) {
+        seen.clear();
+        ASSERT_EQ(send(window(), c.message), ERROR_SUCCESS);
+        EXPECT_EQ(seen.contains(c.message), c.handedOn) << c.message;
+    }
+    // Copy data of another kind is handed on and left unhandled; no prompt follows.
+    DWORD_PTR result = 77;
+    seen.clear();
+    ASSERT_EQ(sendCopyData(window(), 1, kNotice, &result), ERROR_SUCCESS);
+    EXPECT_EQ(seen, QList<UINT>{WM_COPYDATA});
+    EXPECT_EQ(result, DWORD_PTR(0));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window()->hasCheckUpdateDialog());
+}
+
+TEST_F(MainWindowSystemTest, SuspendIsAnnouncedAndResumeLeavesTheRunningClass)
+{
+    startClient();
+    QSignalSpy suspend(NotificationCenter::instance(), &NotificationCenter::signal_systemSuspend);
+    QSignalSpy leave(NotificationCenter::instance(), &NotificationCenter::signal_leaveRoom);
+    ASSERT_EQ(send(window(), win32::WM_POWERBROADCAST, win32::PBT_APMSUSPEND), ERROR_SUCCESS);
+    EXPECT_EQ(suspend.count(), 1);
+    // Without a class a resume only logs.
+    ASSERT_EQ(send(window(), win32::WM_POWERBROADCAST, win32::PBT_APMRESUMEAUTOMATIC), ERROR_SUCCESS);
+    EXPECT_EQ(leave.count(), 0);
+    enterClass(classJson());
+    ASSERT_EQ(send(window(), win32::WM_POWERBROADCAST, win32::PBT_APMRESUMEAUTOMATIC), ERROR_SUCCESS);
+    ASSERT_EQ(leave.count(), 1);
+    EXPECT_EQ(leave[0][1].value<eLeaveFrom>(), LeaveFromSessionResume);
+}
+
+TEST_F(MainWindowSystemTest, DpiChangeAndApplicationActivationAreAnnounced)
+{
+    startClient();
+    QSignalSpy dpi(NotificationCenter::instance(), &NotificationCenter::signal_dpiChanged);
+    QSignalSpy state(window(), &MainWindow::signal_windowStateChanged);
+    ASSERT_EQ(send(window(), 0x02E0, (144 << 16) | 120), ERROR_SUCCESS);
+    ASSERT_EQ(dpi.count(), 1);
+    EXPECT_EQ(dpi[0][0].toInt(), 120);
+    ASSERT_EQ(send(window(), 0x001C, 0), ERROR_SUCCESS);
+    EXPECT_EQ(state.count(), 0);
+    ASSERT_EQ(send(window(), 0x001C, 1), ERROR_SUCCESS);
+    EXPECT_EQ(state.count(), 1);
+}
+
+// Checks.
+
+TEST_F(MainWindowSystemTest, ClockMoreThan1200SecondsOffShowsTheTipAndTheOffsetIsStoredAlways)
+{
+    startClient();
+    for (const int offset : {1200, -1200, 1201, -1201}) {
+        SCOPED_TRACE(offset);
+        answerer->texts.clear();
+        const QDateTime server = QDateTime::currentDateTime().addSecs(offset);
+        emit NotificationCenter::instance()->signal_fetchservertime_success(server);
+        const bool tip = std::abs(offset) > 1200;
+        EXPECT_EQ(answerer->texts.size(), tip ? 1 : 0);
+        if (tip)
+            EXPECT_TRUE(answerer->texts.first().startsWith("Computer time is not set"));
+        EXPECT_LE(std::abs(context()->getServerTime().secsTo(server)), 2);
+    }
+}
+
+TEST_F(MainWindowSystemTest, DiskLimitSettingDecidesTheRecordingWarning)
+{
+    struct Case {
+        const char *limit;
+        quint64 freeMb;
+        bool warns;
+    } cases[] = {{"0", 2047, true}, {"abc", 2047, true}, {"", 2048, false}, {"500", 499, true}, {"500", 500, false},
+                 {"500", 2000, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "limit '" << c.limit << "' free " << c.freeMb);
+        startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated","enableClientRecord":"true"})",
+                    "teacher");
+        context()->setConfigValue("diskFreeSpaceWarningLimit", c.limit);
+        context()->setConfigValue("enableClientRecord", "true");
+        MainWindow::setFreeSpaceOverride(qint64(c.freeMb));
+        enterClass(classJson());
+        answerer->confirm = true;
+        qortest::LogCapture log;
+        ASSERT_TRUE(joinAndWait());
+        EXPECT_EQ(log.contains("MainWindow::checkDiskSpace: disk free space not enough"), c.warns);
+        EXPECT_EQ(answerer->texts.contains(
+                      "The computer memory is not enough to record class. Do you want to continue taking class?"),
+                  c.warns);
+        MainWindow::setFreeSpaceOverride(-1);
+        stopClient();
+        fresh();
+    }
+}
+
+TEST_F(MainWindowSystemTest, DisplayBelow1080By640LeavesTheClassAndExits)
+{
+    struct Case {
+        const char *user;
+        QSize area;
+        bool changed;  // signal_displayChanged
+        bool leaves;   // signal_leaveRoom with 13
+        bool exits;
+    } cases[] = {
+        {"student", {1920, 639}, false, true, true},
+        {"student", {1080, 640}, true, false, false},
+        {"student", {1079, 900}, false, true, true},
+        {"assistant", {1079, 900}, false, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.user << " " << c.area.width() << "x" << c.area.height());
+        startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", c.user);
+        enterClass(classJson());
+        ASSERT_TRUE(joinAndWait());
+        QSignalSpy changed(NotificationCenter::instance(), &NotificationCenter::signal_displayChanged);
+        QSignalSpy leave(NotificationCenter::instance(), &NotificationCenter::signal_leaveRoom);
+        qortest::LogCapture log;
+        window()->onMonitorDisplayChange(c.area.width(), c.area.height(), QPoint(0, 0));
+        EXPECT_EQ(changed.count(), c.changed ? 1 : 0);
+        const bool left = std::any_of(leave.begin(), leave.end(), [](const QList<QVariant> &args) {
+            return args.at(1).value<eLeaveFrom>() == LeaveFromDisplayTooSmall;
+        });
+        EXPECT_EQ(left, c.leaves);
+        if (c.exits) {
+            EXPECT_TRUE(qortest::waitUntil([&] { return MainWindow::instance() == nullptr; }, 10000));
+            // The tip comes first; the exit follows once it is closed.
+            const QStringList lines = log.messages();
+            const int tip = lines.indexOf("popTipDialogWithKey end...displayResolutionNotMatch");
+            ASSERT_GE(tip, 0);
+            EXPECT_GT(lines.lastIndexOf("MainWindow::exitApp"), tip);
+        }
+        stopClient();
+        fresh();
+    }
+}
+
+// Re-entry from a later launch.
+
+TEST_F(MainWindowSystemTest, BadForwardedLaunchChangesNothingAndLaterLeavesStayLeaves)
+{
+    const char *bad[] = {
+        "other://mirovan/?class={'id':'c2'}",                      // foreign scheme
+        "nbcr://mirovan/?class=not-json",                          // no class in it
+        "nbcr://mirovan/?user={'token':''}&class={'id':'c2'}",     // a user without the assistant's token
+    };
+    for (const char *url : bad) {
+        SCOPED_TRACE(url);
+        startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", "assistant");
+        enterClass(classJson());
+        ASSERT_TRUE(joinAndWait());
+        SingleApplication::instance()->setReceivedArgumentsForTests({"mirovan", url});
+        QSignalSpy leave(NotificationCenter::instance(), &NotificationCenter::signal_leaveRoom);
+        window()->reenterClass();
+        EXPECT_EQ(leave.count(), 0);
+        EXPECT_EQ(context()->getCurrentClass()->getId(), "c1");
+        EXPECT_TRUE(window()->isInClassRoom());
+        // A later exit still exits: no re-entry is pending.
+        emit NotificationCenter::instance()->signal_leaveRoom(context()->getCurrentClass(), LeaveFromExit);
+        EXPECT_TRUE(qortest::waitUntil([&] { return MainWindow::instance() == nullptr; }, 10000));
+        stopClient();
+        fresh();
+    }
+}
+
+TEST_F(MainWindowSystemTest, LaterLaunchLeavesTheRunningClassThenJoinsTheNewOne)
+{
+    startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", "assistant");
+    enterClass(classJson());
+    ASSERT_TRUE(joinAndWait());
+    QPointer<ClassRoomPage> first = window()->classRoomPage();
+    SingleApplication::instance()->setReceivedArgumentsForTests(
+        {"mirovan", "nbcr://mirovan/?app=app2&user={'token':'new-token'}&class={'id':'c2','status':2}"});
+    QSignalSpy leave(NotificationCenter::instance(), &NotificationCenter::signal_leaveRoom);
+    window()->reenterClass();
+    ASSERT_EQ(leave.count(), 1);
+    EXPECT_EQ(leave[0][1].value<eLeaveFrom>(), LeaveFromJoinFailed);
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        return window()->classRoomPage() && window()->classRoomPage() != first && window()->classRoomPage()->isReady();
+    }, 10000));
+    EXPECT_EQ(context()->getCurrentClass()->getId(), "c2");
+    EXPECT_EQ(context()->getAppId(), "app2");
+    EXPECT_EQ(context()->getCurrentUser()->getToken(), "new-token");
+}
+
+// The update prompt.
+
+TEST_F(MainWindowSystemTest, UpdatersNoticeOpensThePromptAndAcceptStartsTheUpgrade)
+{
+    startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated","language":"ch"})");
+    Companions companions;
+    companions.startIdle();
+    window()->setUpdaterPath(companions.updater());
+    const HWND hwnd = win32::hwndOf(window());
+    QString notes;
+    bool cancelOffered = false;
+    answerer->custom = [&](QWidget *dialog) {
+        auto *prompt = qobject_cast<CheckUpdateDialog *>(dialog);
+        if (!prompt)
+            return false;
+        notes = prompt->releaseNotes()->toPlainText();
+        cancelOffered = prompt->cancelButton() != nullptr;
+        QMetaObject::invokeMethod(prompt->mainButton(), "pressed", Qt::QueuedConnection);
+        return true;
+    };
+    companions.sendNotice(window());
+    ASSERT_TRUE(qortest::waitUntil([&] { return MainWindow::instance() == nullptr; }, 15000));
+    EXPECT_EQ(notes, "<b>fixes</b>");
+    EXPECT_TRUE(cancelOffered);
+    const QStringList recorded = companions.recorded();
+    ASSERT_EQ(recorded.size(), 2);
+    const QRegularExpression upgrade(QStringLiteral(
+        "^--mode=manual --action=upgrade --guid=[0-9a-f]{32} --masterpid=(\\d+) --lang=cn --masterhwnd=(\\d+)$"));
+    const auto match = upgrade.match(recorded.at(1));
+    ASSERT_TRUE(match.hasMatch()) << recorded.at(1).toStdString();
+    EXPECT_EQ(match.captured(1).toLongLong(), QCoreApplication::applicationPid());
+    EXPECT_EQ(match.captured(2).toUInt(), hwnd);
+    EXPECT_TRUE(qortest::waitUntil([&] { return companions.allIdleEnded(); }));
+}
+
+TEST_F(MainWindowSystemTest, NoticeFromAnyOtherProgramIsDropped)
+{
+    startClient();
+    Companions companions;
+    window()->setUpdaterPath(companions.updater());
+    qortest::LogCapture log;
+    DWORD_PTR result = 0;
+    // From this process.
+    ASSERT_EQ(sendCopyData(window(), 0, kNotice, &result), ERROR_SUCCESS);
+    EXPECT_TRUE(log.contains("which is not the updater, dropped"));
+    // From an updater copy in another folder.
+    QTemporaryDir elsewhere;
+    QFile::copy(companions.updater(), elsewhere.filePath("tovrin"));
+    QFile::setPermissions(elsewhere.filePath("tovrin"), QFile::ReadOwner | QFile::ExeOwner);
+    qputenv("QOR_TOVRIN_STUB_NOTICE", kNotice);
+    QProcess other;
+    other.start(elsewhere.filePath("tovrin"), {QStringLiteral("--masterhwnd=%1").arg(win32::hwndOf(window()))});
+    ASSERT_TRUE(qortest::waitUntil([&] { return other.state() == QProcess::NotRunning; }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log.messages().filter("which is not the updater, dropped").size(), 2);
+    EXPECT_FALSE(window()->hasCheckUpdateDialog());
+}
+
+TEST_F(MainWindowSystemTest, FailedUpdaterStartLeavesClientAndCompanionsRunning)
+{
+    startClient();
+    Companions companions;
+    window()->setUpdaterPath(companions.updater());
+    answerer->custom = [&](QWidget *dialog) {
+        auto *prompt = qobject_cast<CheckUpdateDialog *>(dialog);
+        if (!prompt)
+            return false;
+        QFile::remove(companions.updater()); // the upgrade cannot start now
+        QMetaObject::invokeMethod(prompt->mainButton(), "pressed", Qt::QueuedConnection);
+        return true;
+    };
+    qortest::LogCapture log;
+    companions.sendNotice(window());
+    ASSERT_TRUE(qortest::waitUntil([&] { return log.contains("MainWindow:startUpgrade: the updater did not start:"); },
+                                   15000));
+    QCoreApplication::processEvents();
+    EXPECT_NE(MainWindow::instance(), nullptr);
+    EXPECT_FALSE(log.contains("MainWindow::exitApp"));
+    EXPECT_FALSE(log.contains("MainWindow:onAcceptUpdate: ending the companions"));
+}
+
+TEST_F(MainWindowSystemTest, DeviceTestViewClosesForThePromptWhichFollowsItsCloseOnce)
+{
+    startClient();
+    Companions companions;
+    window()->setUpdaterPath(companions.updater());
+    int prompts = 0;
+    answerer->custom = declineUpdates([&](CheckUpdateDialog *) { ++prompts; });
+    DeviceTestView *view = DeviceTestView::instance();
+    view->showView("devicetest", nullptr, 0);
+    ASSERT_TRUE(view->isOpen());
+    companions.sendNotice(window());
+    ASSERT_TRUE(qortest::waitUntil([&] { return prompts == 1 && !window()->hasCheckUpdateDialog(); }, 15000));
+    EXPECT_FALSE(view->isOpen());
+    // Later closes of the view open nothing: a prompt would run at once inside the close.
+    view->showView("devicetest", nullptr, 0);
+    view->CloseWindow();
+    EXPECT_EQ(prompts, 1);
+}
+
+TEST_F(MainWindowSystemTest, PromptWaitsForAnotherModalDialogInsteadOfBeingDropped)
+{
+    startClient();
+    Companions companions;
+    window()->setUpdaterPath(companions.updater());
+    QDialog other;
+    window()->setModalDialog(&other);
+    bool otherOpenWhenPrompted = true;
+    int prompts = 0;
+    answerer->custom = declineUpdates([&](CheckUpdateDialog *prompt) {
+        ++prompts;
+        otherOpenWhenPrompted = !window()->hasNoModalDialog() && window()->modalDialog() != prompt;
+    });
+    qortest::LogCapture log;
+    QTimer release;
+    QObject::connect(&release, &QTimer::timeout, [&] {
+        if (log.contains("CheckUpdateDialog::exec: waiting for the open dialog to close")) {
+            release.stop();
+            window()->setModalDialog(nullptr);
+        }
+    });
+    release.start(5);
+    companions.sendNotice(window());
+    ASSERT_TRUE(qortest::waitUntil([&] { return prompts == 1 && !window()->hasCheckUpdateDialog(); }, 15000));
+    EXPECT_FALSE(otherOpenWhenPrompted);
+}
+
+// The start page's update data.
+
+namespace {
+
+// Takes the addresses the client hands to the system browser.
+class BrowserRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    BrowserRecorder()
+    {
+        QDesktopServices::setUrlHandler("http", this, "open");
+        QDesktopServices::setUrlHandler("https", this, "open");
+        QDesktopServices::setUrlHandler("file", this, "open");
+    }
+    ~BrowserRecorder() override
+    {
+        for (const char *scheme : {"http", "https", "file"})
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+} // namespace
+
+TEST_F(MainWindowSystemTest, OptionalWebUpdateIsOfferedOnceAndOpensItsDownloadAddress)
+{
+    startClient();
+    BrowserRecorder browser;
+    context()->setRuntimeValue(
+        "update_info", R"({"update":"1","is_download":"1","tip_text":"New things","download_url":"https://dl.test/x"})");
+    window()->OnSetUpdateInfo("{}");
+    ASSERT_TRUE(qortest::waitUntil([&] { return !answerer->texts.isEmpty(); }));
+    EXPECT_EQ(answerer->texts, QStringList{"New things"});
+    EXPECT_EQ(browser.opened, QList<QUrl>{QUrl("https://dl.test/x")});
+    EXPECT_FALSE(context()->getRuntimeValue("last_update_notify_time").isEmpty());
+    window()->OnSetUpdateInfo("{}"); // decided once for the process
+    QCoreApplication::processEvents();
+    EXPECT_EQ(answerer->texts.size(), 1);
+    EXPECT_NE(MainWindow::instance(), nullptr);
+}
+
+TEST_F(MainWindowSystemTest, OptionalWebUpdateWaitsADayAfterTheLastOffer)
+{
+    startClient();
+    context()->setRuntimeValue("last_update_notify_time",
+                               QString::number(QDateTime::currentSecsSinceEpoch() - 8 * 3600));
+    context()->setRuntimeValue("update_info", R"({"update":"1","tip_text":"New things"})");
+    qortest::LogCapture log;
+    window()->OnSetUpdateInfo("{}");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(log.contains("MainWindow::shouldShowUpdateDlg  last_notfy:"));
+    EXPECT_TRUE(answerer->texts.isEmpty());
+}
+
+TEST_F(MainWindowSystemTest, ForcedWebUpdateExitsButOpensOnlyWebAddresses)
+{
+    startClient();
+    BrowserRecorder browser;
+    context()->setRuntimeValue(
+        "update_info", R"({"update":"2","is_download":"1","tip_text":"Must update","download_url":"file:///etc/passwd"})");
+    qortest::LogCapture log;
+    window()->OnSetUpdateInfo("{}");
+    ASSERT_TRUE(qortest::waitUntil([&] { return MainWindow::instance() == nullptr; }));
+    EXPECT_EQ(answerer->texts, QStringList{"Must update"});
+    EXPECT_TRUE(browser.opened.isEmpty());
+    EXPECT_TRUE(log.contains("MainWindow: download_url is not a web address, not opened: file:///etc/passwd"));
+}
+
+TEST_F(MainWindowSystemTest, WebUpdateDataAfterAClassWasEnteredIsIgnored)
+{
+    startClient();
+    context()->setEnteredClassRoom(true);
+    context()->setRuntimeValue("update_info", R"({"update":"2","tip_text":"Must update"})");
+    window()->OnSetUpdateInfo("{}");
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(answerer->texts.isEmpty());
+    EXPECT_NE(MainWindow::instance(), nullptr);
+}
+
+#include "mainwindow_system_test.moc"

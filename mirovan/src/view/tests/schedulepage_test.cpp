@@ -1,0 +1,310 @@
+#include "MainWindowFixture.h"
+
+#include "adapter/business/HostUrlCenter.h"
+#include "model/RunTimeState.h"
+#include "modules/cef-web-adapter/CefClientWebAdapter.h"
+#include "modules/cef-web-view/CefWebView.h"
+#include "view/devicetest/DeviceTestView.h"
+#include "view/headview/DragEdgeBase.h"
+#include "view/headview/DragHeaderBar.h"
+#include "view/showcefview/KivraWorkbench.h"
+#include "view/showcefview/ShowCefView.h"
+
+#include "AppGlobals.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+using namespace mainwindowtest;
+
+namespace {
+
+using SchedulePageTest = MainWindowFixture;
+
+QString encodedRequest(const QString &url, const QString &title)
+{
+    QJsonObject request{{"url", url}};
+    if (!title.isNull())
+        request.insert("title", title);
+    return QString::fromLatin1(QUrl::toPercentEncoding(contexttest::jsonText(request)));
+}
+
+} // namespace
+
+TEST_F(SchedulePageTest, StartAddressCarriesTheSignedInUserAsQueryItems)
+{
+    struct Case {
+        const char *startPage;
+        const char *mobile;
+        const char *token;
+        QString expected;
+    } cases[] = {
+        {"http://start.test/page", "13812345678", "tok", "http://start.test/page?token=tok&uid=u1&mobile=13812345678"},
+        {"http://start.test/page?from=pc", "13812345678", "tok",
+         "http://start.test/page?from=pc&token=tok&uid=u1&mobile=13812345678"},
+        {"http://start.test/page", "", "tok", "http://start.test/page"},
+        // A value cannot add items of its own.
+        {"http://start.test/page", "1", "a&uid=evil#x", "http://start.test/page?token=a%26uid%3Devil%23x&uid=u1&mobile=1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.expected.toStdString());
+        startClient(QByteArray(R"({"appId":"app1","streamService":"rtc","startMode":"isolated","startPageUrl":")") +
+                    c.startPage + "\"}");
+        context()->getCurrentUser()->setMobile(c.mobile);
+        context()->getCurrentUser()->setToken(c.token);
+        qortest::LogCapture log;
+        EXPECT_EQ(page->makeStartPageUrl(), c.expected);
+        for (const QString &line : log.messages()) {
+            if (QLatin1String(c.token).size() > 0)
+                EXPECT_FALSE(line.contains(QStringLiteral("token=") + c.token)) << line.toStdString();
+            if (QLatin1String(c.mobile).size() > 4)
+                EXPECT_FALSE(line.contains(c.mobile)) << line.toStdString();
+        }
+        stopClient();
+        fresh();
+    }
+}
+
+TEST_F(SchedulePageTest, WebStartModeUsesTheBridgePageWhenThereIsOne)
+{
+    for (const char *bridge : {"http://bridge.test/b", ""}) {
+        SCOPED_TRACE(bridge);
+        startClient(QByteArray(R"({"appId":"app1","streamService":"rtc","startMode":"web",)"
+                               R"("startPageUrl":"http://start.test/p","bridgePageUrl":")") +
+                    bridge + "\"}");
+        context()->getCurrentUser()->setMobile(QString());
+        EXPECT_EQ(page->makeStartPageUrl(), QString::fromLatin1(*bridge ? bridge : "http://start.test/p"));
+        stopClient();
+        fresh();
+    }
+}
+
+TEST_F(SchedulePageTest, BackupLineAtStartAndRefreshBeforeTheTimetableFlipsTheLine)
+{
+    startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated",)"
+                R"("startPageUrl":"http://main.test/","startPageUrlbackup":"http://backup.test/"})");
+    context()->setRuntimeValue("backupstartpage", "1");
+    delete page.data();
+    page = new SchedulePage;
+    ASSERT_FALSE(page->webView()->loadedUrls().isEmpty());
+    EXPECT_TRUE(page->webView()->loadedUrls().first().startsWith("http://backup.test/"));
+
+    page->refreshPage(); // the timetable never came: back to the main line
+    EXPECT_EQ(context()->getRuntimeValue("backupstartpage"), "0");
+    EXPECT_TRUE(page->webView()->loadedUrls().last().startsWith("http://main.test/"));
+    page->refreshPage();
+    EXPECT_EQ(context()->getRuntimeValue("backupstartpage"), "1");
+    EXPECT_TRUE(page->webView()->loadedUrls().last().startsWith("http://backup.test/"));
+
+    context()->getRunTimeState()->setTimetableLoaded();
+    const int reloads = page->webView()->reloadCount();
+    page->refreshPage(); // now a plain reload
+    EXPECT_EQ(context()->getRuntimeValue("backupstartpage"), "1");
+    EXPECT_EQ(page->webView()->reloadCount(), reloads + 1);
+}
+
+TEST_F(SchedulePageTest, CoverHidesWhenThePageFinishesFailsOrAfterTenSeconds)
+{
+    startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated","startPageUrl":"http://s.test/"})");
+    ASSERT_TRUE(page->isLoading());
+    EXPECT_FALSE(page->cover()->isHidden());
+    emit page->webAdapter()->signal_loadFinished();
+    EXPECT_FALSE(page->isLoading());
+    EXPECT_TRUE(page->cover()->isHidden());
+    // Later loads show the animation over the page, not the start background.
+    EXPECT_EQ(page->cover()->styleSheet(), "background-color:transparent;");
+
+    page->reload();
+    ASSERT_TRUE(page->isLoading());
+    emit page->webAdapter()->signal_loadFailed();
+    EXPECT_TRUE(page->cover()->isHidden());
+
+    page->reload(); // neither finished nor failed: the cover goes after ten seconds
+    ASSERT_FALSE(page->cover()->isHidden());
+    EXPECT_TRUE(qortest::waitUntil([&] { return page->cover()->isHidden(); }, 15000));
+    EXPECT_FALSE(page->isLoading());
+}
+
+TEST_F(SchedulePageTest, WebStartWithUserAndClassJoinsDirectlyOnce)
+{
+    startClient(R"({"appId":"app1","streamService":"rtc","startMode":"web"})");
+    enterClass(classJson());
+    delete page.data();
+    page = new SchedulePage;
+    QSignalSpy direct(page.data(), &SchedulePage::signal_directCallFromWeb);
+    EXPECT_FALSE(page->isVisible());
+    ASSERT_TRUE(qortest::waitUntil([&] { return window()->classRoomPage() && window()->classRoomPage()->isReady(); },
+                                   10000));
+    EXPECT_EQ(direct.count(), 1);
+    EXPECT_TRUE(context()->isDirectJoinFromWeb());
+}
+
+TEST_F(SchedulePageTest, CloseAsksTheBrowserFirstAndClosesOnItsConsent)
+{
+    startClient();
+    page->show();
+    QSignalSpy gone(page.data(), &QObject::destroyed);
+    page->close();
+    EXPECT_TRUE(page->webView()->isCloseRequested());
+    EXPECT_EQ(gone.count(), 0);
+    // The browser agrees from the event loop; the page closes and is deleted.
+    EXPECT_TRUE(qortest::waitUntil([&] { return page.isNull(); }));
+}
+
+TEST_F(SchedulePageTest, HeaderStripClicksThePageWhereItIsPressed)
+{
+    startClient();
+    page->show();
+    QWidget *strip = page->headerContainer();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(40, 12), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(strip, &press);
+    EXPECT_EQ(page->webView()->clicks(), QList<QPoint>{QPoint(40, 12)});
+}
+
+TEST_F(SchedulePageTest, HeaderBarOffersMaximiseOnlyWithoutTheCustomScheme)
+{
+    for (const bool scheme : {false, true}) {
+        SCOPED_TRACE(scheme);
+        hasCustomScheme = scheme;
+        startClient();
+        DragHeaderBar *bar = page->headerBar();
+        EXPECT_EQ(bar->maximizeButton() != nullptr, !scheme);
+        EXPECT_EQ(bar->restoreButton() != nullptr, !scheme);
+        EXPECT_EQ(bar->height(), 28);
+        EXPECT_EQ(bar->closeButton()->toolTip(), "Close");
+        stopClient();
+        fresh();
+    }
+    hasCustomScheme = false;
+}
+
+TEST_F(SchedulePageTest, GenericWebWindowsOpenWebAddressesAndAreForgottenWhenClosed)
+{
+    startClient();
+    struct Case {
+        QString url;
+        const char *language;
+        QString loaded; // empty: nothing loaded
+    } cases[] = {
+        {"https://web.test/a?x=1", "ch", "https://web.test/a?x=1"},
+        {"https://web.test/a?x=1", "en", "https://web.test/a?x=1&lang=en"},
+        {"http://web.test/a", "en", "http://web.test/a?lang=en"},
+        {"file:///etc/passwd", "ch", ""},
+        {"javascript:alert(1)", "ch", ""},
+        {"http:///nohost", "ch", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.url.toStdString() + " " + c.language);
+        context()->setLanguage(c.language);
+        page->slot_showCefView(encodedRequest(c.url, "Title"));
+        ASSERT_FALSE(page->cefViews().isEmpty());
+        auto *view = qobject_cast<ShowCefView *>(page->cefViews().last());
+        ASSERT_NE(view, nullptr);
+        const QStringList loads = view->webView()->loadedUrls();
+        if (c.loaded.isEmpty())
+            EXPECT_TRUE(loads.isEmpty()) << loads.join(' ').toStdString();
+        else
+            EXPECT_EQ(loads, QStringList{c.loaded});
+    }
+    QPointer<QWidget> first = page->cefViews().first();
+    const int open = page->cefViews().size();
+    qobject_cast<ShowCefView *>(first.data())->CloseWindow();
+    ASSERT_TRUE(qortest::waitUntil([&] { return first.isNull(); }));
+    EXPECT_EQ(page->cefViews().size(), open - 1);
+    QList<QPointer<QWidget>> rest;
+    for (QWidget *w : page->cefViews())
+        rest.append(w);
+    delete page.data(); // takes the remaining windows along
+    EXPECT_TRUE(qortest::waitUntil([&] {
+        return std::all_of(rest.begin(), rest.end(), [](const QPointer<QWidget> &w) { return w.isNull(); });
+    }));
+}
+
+TEST_F(SchedulePageTest, WebWindowTitleIsSetOnce)
+{
+    startClient();
+    struct Case {
+        QString requestTitle; // null: no "title" member
+        QStringList pageTitles;
+        QString shown;
+    } cases[] = {
+        {"Request", {"Page"}, "Request"},
+        {QString(), {"", "First", "Second"}, "First"},
+        {QString(), {}, "Kivra"},
+    };
+    for (const Case &c : cases) {
+        page->slot_showCefView(encodedRequest("https://web.test/", c.requestTitle));
+        auto *view = qobject_cast<ShowCefView *>(page->cefViews().last());
+        for (const QString &title : c.pageTitles)
+            view->webView()->setPageTitle(title);
+        EXPECT_EQ(view->titleBar()->titleLabel()->text(), c.shown);
+    }
+}
+
+TEST_F(SchedulePageTest, WorkbenchRaisesRestoresKeepsItsAddressAndOpensAnewAfterClose)
+{
+    startClient();
+    page->slot_showKivraWorkbench("https://bench.test/1");
+    KivraWorkbench *bench = KivraWorkbench::existing();
+    ASSERT_NE(bench, nullptr);
+    EXPECT_TRUE(bench->isVisible());
+    EXPECT_EQ(bench->webView()->loadedUrls(), QStringList{"https://bench.test/1"});
+
+    page->slot_showKivraWorkbench("https://bench.test/2"); // visible: raised, address kept
+    EXPECT_EQ(bench->address(), "https://bench.test/1");
+    EXPECT_EQ(bench->webView()->loadedUrls().size(), 1);
+
+    bench->showMinimized();
+    ASSERT_TRUE(qortest::waitUntil([&] { return bench->isMinimized(); }));
+    page->slot_showKivraWorkbench("https://bench.test/2"); // minimised: restored, not reloaded
+    EXPECT_FALSE(bench->isMinimized());
+    EXPECT_EQ(bench->webView()->loadedUrls().size(), 1);
+
+    page->slot_getKivraWorkbenchIsOpen();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->webView()->scripts().last(), "window.notifyKivraWorkbenchIsOpen(true);");
+
+    QPointer<KivraWorkbench> closed = bench;
+    page->slot_showKivraWorkbench(QString()); // empty: close
+    ASSERT_TRUE(qortest::waitUntil([&] { return closed.isNull(); }));
+    EXPECT_EQ(KivraWorkbench::existing(), nullptr);
+    page->slot_showKivraWorkbench("https://bench.test/1"); // the same address opens in a new window
+    ASSERT_NE(KivraWorkbench::existing(), nullptr);
+    EXPECT_EQ(KivraWorkbench::existing()->webView()->loadedUrls(), QStringList{"https://bench.test/1"});
+    KivraWorkbench::existing()->close();
+}
+
+TEST_F(SchedulePageTest, WorkbenchTitleBarMaximiseStopsEdgeResizingAndRestoreBringsItBack)
+{
+    startClient();
+    KivraWorkbench *bench = KivraWorkbench::instance();
+    bench->showView("https://bench.test/");
+    WebWindowDragBar *bar = bench->titleBar();
+    bar->maximizeButton()->click();
+    EXPECT_TRUE(bar->maximizeButton()->isHidden());
+    EXPECT_FALSE(bar->resetButton()->isHidden());
+    EXPECT_FALSE(bench->edgeResizer()->isResizeEnabled());
+    EXPECT_TRUE(bar->isMaximizedMark());
+    bar->resetButton()->click();
+    EXPECT_FALSE(bar->maximizeButton()->isHidden());
+    EXPECT_TRUE(bench->edgeResizer()->isResizeEnabled());
+    EXPECT_FALSE(bar->isMaximizedMark());
+    bench->close();
+}
+
+TEST_F(SchedulePageTest, DeviceTestRequestsNeedASignedInUser)
+{
+    startClient();
+    page->slot_showDeviceTestView("http://device.test/");
+    EXPECT_TRUE(DeviceTestView::instance()->isOpen());
+    DeviceTestView::instance()->CloseWindow();
+    context()->setCurrentUser(QString());
+    qortest::LogCapture log;
+    page->slot_showDeviceTestView("http://device.test/");
+    EXPECT_FALSE(DeviceTestView::instance()->isOpen());
+    EXPECT_TRUE(log.contains("user unlogin"));
+}

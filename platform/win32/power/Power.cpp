@@ -1,0 +1,226 @@
+#include "win32/power/Power.h"
+
+#include "win32/msg/Messages.h"
+#include "win32/power/SleepWatcher.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDBusUnixFileDescriptor>
+#include <QDebug>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <algorithm>
+#include <cstring>
+#include <list>
+#include <memory>
+
+namespace win32 {
+
+struct PowerNotifyRecord
+{
+    HWND recipient = 0;
+    bool suspendResume = false;
+    GUID setting{};
+};
+
+bool operator==(const GUID &a, const GUID &b)
+{
+    return std::memcmp(&a, &b, sizeof(GUID)) == 0;
+}
+
+namespace {
+
+const char kService[] = "org.freedesktop.login1";
+const char kPath[] = "/org/freedesktop/login1";
+const char kManager[] = "org.freedesktop.login1.Manager";
+
+struct PowerState
+{
+    QMutex mutex;
+    QString connectionName; // empty while not connected
+    int connections = 0;
+    DWORD executionState = 0;
+    std::unique_ptr<QDBusUnixFileDescriptor> inhibitor; // held while the state is continuous
+    std::list<std::unique_ptr<PowerNotifyRecord>> records;
+    SleepWatcher *watcher = nullptr; // on the application thread
+    QString watchedConnection;       // the connection the watcher listens on
+};
+
+PowerState &state()
+{
+    static PowerState s;
+    return s;
+}
+
+QString busAddress()
+{
+    const QByteArray fromEnvironment = qgetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    return fromEnvironment.isEmpty() ? QStringLiteral("unix:path=/run/dbus/system_bus_socket")
+                                     : QString::fromLocal8Bit(fromEnvironment);
+}
+
+void watchLocked(PowerState &s, const QDBusConnection &bus)
+{
+    if (s.watcher && s.watchedConnection != bus.name()) {
+        s.watcher->subscribe(bus);
+        s.watchedConnection = bus.name();
+    }
+}
+
+// The bus with logind on it, connected again when an earlier connection went; caller holds the mutex.
+bool connectLocked(PowerState &s, QDBusConnection *bus)
+{
+    if (!s.connectionName.isEmpty()) {
+        QDBusConnection existing(s.connectionName);
+        if (existing.isConnected()) {
+            *bus = existing;
+            watchLocked(s, existing);
+            return true;
+        }
+        QDBusConnection::disconnectFromBus(s.connectionName);
+        s.connectionName.clear();
+    }
+    const QString name = QStringLiteral("qor-power-%1").arg(++s.connections);
+    QDBusConnection fresh = QDBusConnection::connectToBus(busAddress(), name);
+    if (!fresh.isConnected()) {
+        qWarning().noquote() << "power: no system bus at" << busAddress() << ":" << fresh.lastError().message();
+        QDBusConnection::disconnectFromBus(name);
+        return false;
+    }
+    s.connectionName = name;
+    watchLocked(s, fresh);
+    *bus = fresh;
+    return true;
+}
+
+HPOWERNOTIFY addRecord(HWND recipient, bool suspendResume, const GUID &setting)
+{
+    if (!IsWindow(recipient)) {
+        qWarning() << "power: no window" << recipient << "to notify";
+        return nullptr;
+    }
+    PowerState &s = state();
+    QMutexLocker lock(&s.mutex);
+    if (suspendResume && !s.watcher && QCoreApplication::instance()) {
+        s.watcher = new SleepWatcher; // lives until the process ends
+        s.watcher->moveToThread(QCoreApplication::instance()->thread());
+    }
+    QDBusConnection bus(QString{});
+    if (!connectLocked(s, &bus))
+        return nullptr;
+    auto record = std::make_unique<PowerNotifyRecord>();
+    record->recipient = recipient;
+    record->suspendResume = suspendResume;
+    record->setting = setting;
+    HPOWERNOTIFY handle = record.get();
+    s.records.push_back(std::move(record));
+    return handle;
+}
+
+BOOL removeRecord(HPOWERNOTIFY handle, bool suspendResume)
+{
+    PowerState &s = state();
+    QMutexLocker lock(&s.mutex);
+    const auto it = std::find_if(s.records.begin(), s.records.end(), [&](const auto &r) {
+        return r.get() == handle && r->suspendResume == suspendResume;
+    });
+    if (it == s.records.end())
+        return 0;
+    s.records.erase(it);
+    return 1;
+}
+
+} // namespace
+
+void SleepWatcher::subscribe(QDBusConnection bus)
+{
+    bus.connect(QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kManager),
+                QStringLiteral("PrepareForSleep"), this, SLOT(prepareForSleep(bool)));
+}
+
+void SleepWatcher::prepareForSleep(bool sleeping)
+{
+    const WPARAM event = sleeping ? PBT_APMSUSPEND : PBT_APMRESUMEAUTOMATIC;
+    QList<HWND> recipients;
+    {
+        PowerState &s = state();
+        QMutexLocker lock(&s.mutex);
+        for (const auto &r : s.records) {
+            if (r->suspendResume && !recipients.contains(r->recipient))
+                recipients.append(r->recipient);
+        }
+    }
+    qDebug() << "power: PrepareForSleep" << sleeping << "to" << recipients.size() << "windows";
+    for (HWND hwnd : recipients)
+        PostMessage(hwnd, WM_POWERBROADCAST, event, 0);
+}
+
+DWORD SetThreadExecutionState(DWORD flags)
+{
+    PowerState &s = state();
+    QMutexLocker lock(&s.mutex);
+    const DWORD previous = s.executionState ? s.executionState : ES_CONTINUOUS;
+    if (!(flags & ES_CONTINUOUS))
+        return previous; // a one-off request: nothing to hold
+    if (!(flags & (ES_SYSTEM_REQUIRED | ES_DISPLAY_REQUIRED))) {
+        if (s.inhibitor)
+            qDebug() << "power: sleep allowed again";
+        s.inhibitor.reset();
+        s.executionState = ES_CONTINUOUS;
+        return previous;
+    }
+    if (s.inhibitor) {
+        s.executionState = flags;
+        return previous;
+    }
+    QDBusConnection bus(QString{});
+    if (!connectLocked(s, &bus))
+        return 0;
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
+                                                       QString::fromLatin1(kManager), QStringLiteral("Inhibit"));
+    const QString what = (flags & ES_SYSTEM_REQUIRED) ? QStringLiteral("sleep:idle") : QStringLiteral("idle");
+    call << what << QCoreApplication::applicationName() << QStringLiteral("class in progress")
+         << QStringLiteral("block");
+    const QDBusReply<QDBusUnixFileDescriptor> reply = bus.call(call, QDBus::Block, 5000);
+    if (!reply.isValid() || !reply.value().isValid()) {
+        qWarning().noquote() << "power: logind refused the inhibitor:" << reply.error().message();
+        return 0;
+    }
+    s.inhibitor = std::make_unique<QDBusUnixFileDescriptor>(reply.value());
+    s.executionState = flags;
+    qDebug().noquote() << "power: holding" << what;
+    return previous;
+}
+
+HPOWERNOTIFY RegisterPowerSettingNotification(HWND recipient, const GUID &setting, DWORD flags)
+{
+    if (flags != DEVICE_NOTIFY_WINDOW_HANDLE) {
+        qWarning() << "power: only window recipients are supported, flags" << flags;
+        return nullptr;
+    }
+    return addRecord(recipient, false, setting);
+}
+
+BOOL UnregisterPowerSettingNotification(HPOWERNOTIFY handle)
+{
+    return removeRecord(handle, false);
+}
+
+HPOWERNOTIFY RegisterSuspendResumeNotification(HWND recipient, DWORD flags)
+{
+    if (flags != DEVICE_NOTIFY_WINDOW_HANDLE) {
+        qWarning() << "power: only window recipients are supported, flags" << flags;
+        return nullptr;
+    }
+    return addRecord(recipient, true, GUID{});
+}
+
+BOOL UnregisterSuspendResumeNotification(HPOWERNOTIFY handle)
+{
+    return removeRecord(handle, true);
+}
+
+} // namespace win32

@@ -1,0 +1,46 @@
+// Stand-in for the updater and the other companion programs in the client's tests.
+//   Copied as "tovrin": appends its arguments as one line to the file named by
+//   QOR_TOVRIN_STUB_RECORD, and when QOR_TOVRIN_STUB_NOTICE holds a text and the command line
+//   has "--masterhwnd=<handle>", sends that text to the window as the update notice
+//   (WM_COPYDATA, dwData 0); prints "sent <status>" and ends.
+//   Under any other name: prints "ready" and idles until it is ended.
+#include "win32/msg/Messages.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    if (name != QLatin1String("tovrin")) {
+        std::puts("ready");
+        std::fflush(stdout);
+        return app.exec();
+    }
+    const QStringList arguments = app.arguments().mid(1);
+    const QString record = qEnvironmentVariable("QOR_TOVRIN_STUB_RECORD");
+    if (!record.isEmpty()) {
+        QFile file(record);
+        if (file.open(QIODevice::Append))
+            file.write(arguments.join(QLatin1Char(' ')).toUtf8() + '\n');
+    }
+    const QByteArray notice = qgetenv("QOR_TOVRIN_STUB_NOTICE");
+    HWND master = 0;
+    for (const QString &argument : arguments) {
+        if (argument.startsWith(QLatin1String("--masterhwnd=")))
+            master = HWND(argument.mid(13).toUInt());
+    }
+    if (notice.isEmpty() || master == 0)
+        return 0;
+    QByteArray bytes = notice;
+    const COPYDATASTRUCT data{0, DWORD(bytes.size()), bytes.data()};
+    DWORD_PTR result = 0;
+    const DWORD status = win32::SendMessageTimeout(master, WM_COPYDATA, 0, data, SMTO_NORMAL, 10000, &result);
+    std::printf("sent %u\n", status);
+    std::fflush(stdout);
+    return status == ERROR_SUCCESS ? 0 : 1;
+}
