@@ -446,20 +446,3 @@ ModalDialogSignal *MainWindow::modalDialogSignal()
     modalDialogSignals_.append(notifier);
     return notifier;
 }
-
-void MainWindow::maskScreen(bool show, const QString &message)
-{
-    auto *mask = findChild<QLabel *>(QStringLiteral("screenMask"), Qt::FindDirectChildrenOnly);
-    if (!mask) {
-        mask = new QLabel(this);
-        mask->setObjectName(QStringLiteral("screenMask"));
-        mask->setTextFormat(Qt::PlainText);
-        mask->setAlignment(Qt::AlignCenter);
-        mask->setStyleSheet(QStringLiteral("background-color: rgba(0,0,0,128); color: white; font-size: 18px;"));
-    }
-    mask->setText(message);
-    mask->setGeometry(rect());
-    mask->setVisible(show);
-    if (show)
-        mask->raise();
-}

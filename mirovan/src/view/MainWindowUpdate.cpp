@@ -6,7 +6,6 @@
 #include "report/ReportFunctions.h"
 #include "report/SensorsReportManager.h"
 #include "updatenotice/UpdateNotice.h"
-#include "utils/deviceid/CSeqIDGen.h"
 #include "utils/uisettings/UISettings.h"
 #include "utils/windows/winhelper.h"
 #include "view/devicetest/DeviceTestView.h"
@@ -161,18 +160,9 @@ void MainWindow::onNoUpdate()
 bool MainWindow::startUpgrade()
 {
     qDebug() << "MainWindow:startUpgrade";
-    char guid[33] = {};
-    getDeviceGuid(guid, sizeof guid);
-    ClientContext *ctx = ClientContext::instance();
-    QString language = ctx ? ctx->getLanguage() : QString();
-    if (language == QLatin1String("ch"))
-        language = QStringLiteral("cn");
-    const QString arguments = QStringLiteral("--mode=%1 --action=upgrade --guid=%2 --masterpid=%3 --lang=%4 --masterhwnd=%5")
-                                  .arg(updateMode_, QString::fromLatin1(guid))
-                                  .arg(QCoreApplication::applicationPid())
-                                  .arg(language)
-                                  .arg(win32::hwndOf(this));
-    if (!StartUpWithPrivilege(updaterPath_, arguments)) {
+    // The updater refuses a line without the device id or the window: nothing starts then.
+    const QStringList arguments = updaterArguments(updateMode_, QStringLiteral("upgrade"));
+    if (arguments.isEmpty() || !StartUpWithPrivilege(updaterPath_, arguments.join(QLatin1Char(' ')))) {
         // The client and its companions go on: nothing would replace their files.
         qCritical().noquote() << "MainWindow:startUpgrade: the updater did not start:" + updaterPath_;
         reportUpdate("85", "start_failed");

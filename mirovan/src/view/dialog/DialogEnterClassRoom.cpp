@@ -3,7 +3,7 @@
 #include "ClientContext.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
-#include "utils/deviceid/CSeqIDGen.h"
+#include "win32/deviceid/CSeqIDGen.h"
 #include "utils/uisettings/UISettings.h"
 
 #include <QCheckBox>

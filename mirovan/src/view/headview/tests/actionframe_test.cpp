@@ -7,6 +7,7 @@
 #include "controller/connectstatehandler/CommandController.h"
 #include "controller/devicecontroller/DeviceController.h"
 #include "model/ClassEntry.h"
+#include "modules/screenshare/ScreenMask.h"
 #include "view/device/VolumePopupView.h"
 #include "view/headview/RyClassBoardActionFrame.h"
 #include "view/popup/network/NetworkPopupView.h"
