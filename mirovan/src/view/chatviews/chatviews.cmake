@@ -1,0 +1,12 @@
+# The chat and member list tests load the chat test page and talk to the Node signalling peer.
+if(NOT TARGET qor_signalling_server)
+  include(${CMAKE_SOURCE_DIR}/testing/signalling-server/signalling-server.cmake)
+endif()
+if(NOT TARGET qor_chat_page)
+  include(${CMAKE_SOURCE_DIR}/testing/chat-page/chat-page.cmake)
+endif()
+foreach(_t test_mirovan_src_view_chatviews test_mirovan_src_view_memberlist)
+  if(TARGET ${_t})
+    target_link_libraries(${_t} PRIVATE qor_signalling_server qor_chat_page)
+  endif()
+endforeach()
