@@ -54,7 +54,7 @@
     }
     var address = String(config.address || '');
     if (address && address.charAt(address.length - 1) !== '/') address += '/';
-    var socket = w.io(address + 'chat', { transports: ['websocket'], forceNew: true, reconnectionDelay: 300,
+    var socket = w.io(address + 'chat', { transports: ['websocket'], forceNew: true, timeout: 3000, reconnectionDelay: 300,
       reconnectionDelayMax: 1000 });
     state.socket = socket;
     var failed = false;

@@ -527,7 +527,7 @@ TEST_F(ClassEntryActions, ExperienceLessonStartsAndEndsLocally)
     EXPECT_TRUE(actions->startCalls.isEmpty());
     EXPECT_TRUE(actions->endCalls.isEmpty());
     EXPECT_EQ(chat.page()->mainFrame()->evaluateJavaScript("calls.join(',')").toString(),
-              QStringLiteral("init,end:%1000").arg(entry->getEndTime().toSecsSinceEpoch()));
+              "init,end:" + QString::number(entry->getEndTime().toSecsSinceEpoch()) + "000");
     context()->setChatWebView(nullptr);
 }
 
