@@ -90,17 +90,17 @@ void MemberListWebAdapter::setMsgAuth(QString cmd)
     if (target.isEmpty())
         return;
     OnlineListCommunicator *list = communicator();
-    if (!list)
-        return;
     ClassEntry *entry = ClientContext::instance()->getCurrentClass();
     if (entry && entry->isExperienceLesson()) {
         // No chat server in an experience lesson: the result is at once, and kept for the class.
         if (target == QLatin1String("0"))
             storeExperienceChatPermission(entry->getClassUniqueId(), operation == QLatin1String("disable"));
-        emit list->sigUnspeakOpResult(target, operation, 1);
+        if (list)
+            emit list->sigUnspeakOpResult(target, operation, 1);
         return;
     }
-    list->unspeakOperate(target, operation);
+    if (list)
+        list->unspeakOperate(target, operation);
 }
 
 void MemberListWebAdapter::setAudioAndVideoAuth(QString cmd)
