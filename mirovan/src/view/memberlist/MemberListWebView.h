@@ -6,6 +6,7 @@
 // chat limits, follows hands, stream authorisations and mutes, and keeps an experience lesson's
 // whole-class mute. Every value put into a page script goes through escapeScriptText.
 #include "adapter/streamcontext/StreamTypes.h"
+#include "adapter/webadapter/MemberListWebAdapter.h"
 #include "view/chatviews/OnlineListCommunicator.h"
 
 #include <QFrame>
@@ -16,7 +17,7 @@
 
 class ClassEntry;
 class MemberListMaskView;
-class MemberListWebAdapter;
+
 class QNetworkReply;
 class QTimer;
 class QWebView;
