@@ -9,6 +9,7 @@
 #include "utils/uisettings/UISettings.h"
 #include "utils/utility/Utility.h"
 #include "view/MainWindow.h"
+#include "view/chatviews/CSnapshotButton.h"
 #include "view/chatviews/MyChatEdit.h"
 #include "view/chatviews/OnlineListCommunicator.h"
 
@@ -91,8 +92,13 @@ void ChatInputFrame::setup()
     User *user = context->getCurrentUser();
     const bool tools = m_toolsVisible && user && !user->getToken().isEmpty();
 
-    auto makeSnapshot = [this] {
-        QPushButton *button = toolButton(this, QStringLiteral("snapShotButton"), QString::fromLatin1(kSnapshotStyle));
+    auto makeSnapshot = [this, mode] {
+        // Outside one-to-one classes the button opens the small-class snapshot bubble.
+        QPushButton *button = mode == 1 ? new QPushButton(this) : new CSnapshotButton(this);
+        button->setObjectName(QStringLiteral("snapShotButton"));
+        button->setStyleSheet(QString::fromLatin1(kSnapshotStyle));
+        button->setFixedSize(24, 24);
+        button->setMouseTracking(true);
         connect(button, &QPushButton::clicked, this, &ChatInputFrame::slot_onclickSnapshot);
         return button;
     };
