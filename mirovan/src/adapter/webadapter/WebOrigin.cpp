@@ -59,3 +59,19 @@ bool mayInjectInto(QWebFrame *frame, const QUrl &loadedUrl, const char *who)
     qWarning().noquote() << who << "native objects kept from a page of another origin:" << page;
     return false;
 }
+
+QString badGatewaySwitchAddress(const QString &pageUrl, const QString &settingPrefix, const QStringList &defaults)
+{
+    const QStringList suffixes = {QStringLiteral("Host"), QStringLiteral("CdnHost"), QStringLiteral("AltHost")};
+    QStringList hosts;
+    for (int i = 0; i < suffixes.size(); ++i) {
+        const QString value = ClientContext::instance()->getConfigValue(settingPrefix + suffixes.at(i));
+        hosts << (value.isEmpty() ? defaults.value(i) : value).toLower();
+    }
+    QUrl url(pageUrl, QUrl::TolerantMode);
+    const QString host = url.host().toLower();
+    if (host.isEmpty() || host == hosts.at(2) || (host != hosts.at(0) && host != hosts.at(1)))
+        return QString();
+    url.setHost(hosts.at(2));
+    return url.toString();
+}

@@ -29,13 +29,9 @@ QString setting(const QString &key, const QString &fallback = QString())
     return value.isEmpty() ? fallback : value;
 }
 
-// The address with its host replaced, everything else kept.
-QString withHost(const QString &address, const QString &host)
-{
-    QUrl url(address, QUrl::TolerantMode);
-    url.setHost(host);
-    return url.toString();
-}
+// Defaults of the chat page service's hosts: primary, second CDN, alternative CDN.
+const QStringList kHosts = {QStringLiteral("im.lumivo.com"), QStringLiteral("im-cdn2.lumivo.com"),
+                            QStringLiteral("im-alt.lumivo.com")};
 
 } // namespace
 
@@ -80,21 +76,6 @@ int ChatWebView::loadBudgetSeconds()
     bool ok = false;
     const int seconds = setting(QStringLiteral("chatPageLoadBudget")).toInt(&ok);
     return ok && seconds >= 0 ? seconds : kLoadBudgetSeconds;
-}
-
-QString ChatWebView::primaryHost()
-{
-    return setting(QStringLiteral("chatPageHost"), QStringLiteral("im.lumivo.com"));
-}
-
-QString ChatWebView::secondCdnHost()
-{
-    return setting(QStringLiteral("chatPageCdnHost"), QStringLiteral("im-cdn2.lumivo.com"));
-}
-
-QString ChatWebView::alternativeHost()
-{
-    return setting(QStringLiteral("chatPageAltHost"), QStringLiteral("im-alt.lumivo.com"));
 }
 
 void ChatWebView::run(const QString &script)
@@ -240,13 +221,10 @@ void ChatWebView::pageLoadFinished(bool ok)
 {
     if (m_isReset)
         return;
-    const QUrl url(m_pageUrl, QUrl::TolerantMode);
-    const QString host = url.host().toLower();
-    const QString alternative = alternativeHost().toLower();
-    if (m_badGateway && host != alternative &&
-        (host == primaryHost().toLower() || host == secondCdnHost().toLower())) {
+    const QString newUrl = m_badGateway ? badGatewaySwitchAddress(m_pageUrl, QStringLiteral("chatPage"), kHosts)
+                                        : QString();
+    if (!newUrl.isEmpty()) {
         const QString oldUrl = m_pageUrl;
-        const QString newUrl = withHost(oldUrl, alternativeHost());
         // Where the address-switch report goes once reporting has it.
         qInfo().noquote() << "chat:url switch from" << oldUrl << "to" << newUrl;
         qWarning().noquote() << "ChatWebView::pageLoadFinished: Bad Gateway Error" + QStringLiteral(", pageUrlStr = ") +

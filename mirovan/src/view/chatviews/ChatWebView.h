@@ -38,10 +38,8 @@ public:
     bool watchdogRunning() const { return m_checkTimerId != 0; }
     // Seconds a load may take before the watchdog acts: the setting "chatPageLoadBudget", else 30.
     static int loadBudgetSeconds();
-    // The three host names of the chat page service (settings).
-    static QString primaryHost();
-    static QString secondCdnHost();
-    static QString alternativeHost();
+    // The chat page service's hosts are the settings "chatPageHost", "chatPageCdnHost" and
+    // "chatPageAltHost".
 
 public slots:
     void appendText(QString msg);

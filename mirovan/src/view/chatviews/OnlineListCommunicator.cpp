@@ -69,15 +69,22 @@ OnlineListCommunicator::OnlineListCommunicator(QObject *parent) : CommunicatorBa
     qRegisterMetaType<QVector<OnlineMemberItem>>();
 }
 
-void OnlineListCommunicator::sendOnlineMemberListReq(int from, int to)
+bool OnlineListCommunicator::beginRequest()
 {
     m_requested = true;
     if (!loginState()) {
         m_pendingRequest = true;
-        return;
+        return false;
     }
     m_pendingMembers.clear();
     m_pendingRequest = false;
+    return true;
+}
+
+void OnlineListCommunicator::sendOnlineMemberListReq(int from, int to)
+{
+    if (!beginRequest())
+        return;
     MsgChannelManager::instance()->sendOnlineMembeListReq(from, to);
     if (webDebug())
         qDebug().noquote() << "OnlineListCommunicator:sendOnlineMemberListReq";
@@ -85,15 +92,8 @@ void OnlineListCommunicator::sendOnlineMemberListReq(int from, int to)
 
 void OnlineListCommunicator::sendMemberListReq()
 {
-    if (!attachView())
+    if (!attachView() || !beginRequest())
         return;
-    m_requested = true;
-    if (!loginState()) {
-        m_pendingRequest = true;
-        return;
-    }
-    m_pendingMembers.clear();
-    m_pendingRequest = false;
     attachView()->page()->mainFrame()->evaluateJavaScript(QStringLiteral("CONTROL.getOnlineList()"));
     qDebug().noquote() << "OnlineListCommunicator:sendMemberListReq";
 }

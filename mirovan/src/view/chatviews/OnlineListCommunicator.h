@@ -68,6 +68,8 @@ public slots:
     void onChatLogInSuccess(int state);
 
 private:
+    // Marks a request; while logged out it waits for the next login (false).
+    bool beginRequest();
     void dealTeacherStateChange(const QString &state);
     void deliverPending(const QString &unspeakList);
 

@@ -3,6 +3,7 @@
 #include "ClientContext.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/webadapter/MemberListWebAdapter.h"
+#include "adapter/webadapter/WebOrigin.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/UserManager.h"
@@ -52,6 +53,10 @@ QString boolText(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
+// Defaults of the member page service's hosts: primary, second CDN, alternative CDN.
+const QStringList kHosts = {QStringLiteral("stulist.lumivo.com"), QStringLiteral("cdn2-stulist.lumivo.com"),
+                            QStringLiteral("alt-stulist.lumivo.com")};
+
 LargeClassStudentInfo *students()
 {
     return LargeClassStudentInfo::instance();
@@ -74,21 +79,6 @@ MemberListWebView::~MemberListWebView()
         delete m_webAdapter.data();
     }
     m_initialized = false;
-}
-
-QString MemberListWebView::primaryHost()
-{
-    return setting(QStringLiteral("memberPageHost"), QStringLiteral("stulist.lumivo.com"));
-}
-
-QString MemberListWebView::secondCdnHost()
-{
-    return setting(QStringLiteral("memberPageCdnHost"), QStringLiteral("cdn2-stulist.lumivo.com"));
-}
-
-QString MemberListWebView::alternativeHost()
-{
-    return setting(QStringLiteral("memberPageAltHost"), QStringLiteral("alt-stulist.lumivo.com"));
 }
 
 bool MemberListWebView::initialize()
@@ -180,13 +170,9 @@ void MemberListWebView::loadFinished(bool ok)
 {
     if (m_unloaded)
         return;
-    const QUrl url(m_pageUrl, QUrl::TolerantMode);
-    const QString host = url.host().toLower();
-    if (m_badGateway && host != alternativeHost().toLower() &&
-        (host == primaryHost().toLower() || host == secondCdnHost().toLower())) {
-        QUrl next = url;
-        next.setHost(alternativeHost());
-        const QString newUrl = next.toString();
+    const QString newUrl = m_badGateway ? badGatewaySwitchAddress(m_pageUrl, QStringLiteral("memberPage"), kHosts)
+                                        : QString();
+    if (!newUrl.isEmpty()) {
         QTimer::singleShot(1, this, [this, newUrl] { loadPage(newUrl); });
         // Where the address-switch report goes once reporting has it.
         qInfo().noquote() << "MemberListWebView:url switch from" << m_pageUrl << "to" << newUrl;
@@ -457,11 +443,7 @@ void MemberListWebView::slotRecvOnlineMembers(QVector<OnlineMemberItem> jsList)
 {
     qInfo().noquote() << "MemberListWebView::slotRecvOnlineMembers";
     updateMembers(jsList);
-    if (m_dataFlags == 3) {
-        if (m_allMuted)
-            slotUnspeakOpResult(QStringLiteral("0"), QStringLiteral("enable"), 1);
-        sendMemberData2JS();
-    }
+    pushWhenComplete();
     emit NotificationCenter::instance()->signal_memberCountChanged(students()->memberCount());
 }
 
@@ -544,11 +526,17 @@ void MemberListWebView::slotUnspeakList(QString unspeaklist)
 {
     qInfo().noquote() << "MemberListWebView::slotUnspeakList";
     applyUnspeakList(unspeaklist);
-    if (m_dataFlags == 3) {
-        if (m_allMuted)
-            slotUnspeakOpResult(QStringLiteral("0"), QStringLiteral("enable"), 1);
-        sendMemberData2JS();
-    }
+    pushWhenComplete();
+}
+
+void MemberListWebView::pushWhenComplete()
+{
+    // Both halves of a member update (members and mute list) are taken since the last push.
+    if (m_dataFlags != 3)
+        return;
+    if (m_allMuted)
+        slotUnspeakOpResult(QStringLiteral("0"), QStringLiteral("enable"), 1);
+    sendMemberData2JS();
 }
 
 void MemberListWebView::onUserStreamAuthorizationAccept(QString userId, StreamType type)

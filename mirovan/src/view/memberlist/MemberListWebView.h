@@ -47,10 +47,8 @@ public:
     QString pageUrl() const { return m_pageUrl; }
     bool isAllMuted() const { return m_allMuted; }
     int dataFlags() const { return m_dataFlags; }
-    // The three host names of the member page service (settings).
-    static QString primaryHost();
-    static QString secondCdnHost();
-    static QString alternativeHost();
+    // The member page service's hosts are the settings "memberPageHost", "memberPageCdnHost"
+    // and "memberPageAltHost".
 
 public slots:
     void slotRecvOnlineMembers(QVector<OnlineMemberItem> jsList);
@@ -83,6 +81,7 @@ private:
     void updateMembers(const QVector<OnlineMemberItem> &list);
     void applyUnspeakList(const QString &text);
     void applyLimits();
+    void pushWhenComplete();
     void updateMask(bool show, const QString &textKey);
     void run(const QString &script);
     LargeClassStudent recordOf(const OnlineMemberItem &item) const;
