@@ -82,6 +82,18 @@ TEST_F(StudentRankTest, ThePageReadsTheRankingAndIsToldOfChanges)
     EXPECT_TRUE(adapter->getStudentRankDetails().contains("\"reward\": 3"));
 }
 
+TEST_F(StudentRankTest, TheRankingAddressWithItsTokenReachesNoLogLine)
+{
+    qortest::LogCapture log;
+    StudentRankFrame frame;
+    frame.loadUrl(QStringLiteral("http://127.0.0.1:9/zh/rank?lesson=c1_7&token=rank-secret-77&userid=t1&lang=zh&pcnewarch=1"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return !frame.webView()->page()->mainFrame()->requestedUrl().isEmpty(); }));
+    frame.reload();
+    frame.clearPage();
+    ASSERT_TRUE(log.contains(QStringLiteral("StudentRankFrame::reload")));
+    EXPECT_FALSE(log.text().contains(QStringLiteral("rank-secret-77")));
+}
+
 TEST_F(StudentRankTest, TheMemberTabCarriesCountSelectionAndRedDot)
 {
     TabBtnMemberListView tab;
