@@ -12,6 +12,7 @@
 #include "ChatPageServer.h"
 
 #include <QJsonArray>
+#include <QPushButton>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -267,6 +268,28 @@ TEST_F(MemberListTest, ThePageAddressCarriesTheMarkerOnce)
         EXPECT_EQ(list->pageUrl(), c.loaded);
     }
     list->unload();
+}
+
+TEST_F(MemberListTest, AFailedLoadOffersARetryThatLoadsThePageAgain)
+{
+    open();
+    QSignalSpy loaded(list->webView(), &QWebView::loadFinished);
+    qortest::LogCapture log;
+    list->loadPage(QStringLiteral("http://127.0.0.1:9/memberlist.html"));
+    ASSERT_TRUE(waitUntil([&] { return loaded.count() == 1; }, 20000));
+    EXPECT_FALSE(loaded.at(0).at(0).toBool());
+    EXPECT_TRUE(log.contains(QStringLiteral("MemberListWebView load failed")));
+    QWidget *cover = list->webAdapter()->failurePage();
+    ASSERT_NE(cover, nullptr);
+    EXPECT_FALSE(cover->isHidden());
+    EXPECT_EQ(cover->findChild<QPushButton *>(QStringLiteral("webAdapterClose")), nullptr);
+    QPushButton *retry = cover->findChild<QPushButton *>(QStringLiteral("webAdapterRetry"));
+    ASSERT_NE(retry, nullptr);
+    retry->click();
+    EXPECT_TRUE(cover->isHidden());
+    EXPECT_TRUE(log.contains(QStringLiteral("MemberListWebView::reload")));
+    ASSERT_TRUE(waitUntil([&] { return loaded.count() == 2; }, 20000));
+    EXPECT_FALSE(cover->isHidden()); // still nothing there
 }
 
 TEST_F(MemberListTest, AnExperienceLessonKeepsTheTeachersUnmuteForTheClass)
