@@ -225,6 +225,7 @@ struct BusinessServer::State
     QHash<QString, int> classStatus;     // room id -> server status (0 not started, 1 in class, 2 ended)
     QHash<QString, QString> remoteValues; // "type/institution/lesson" -> value
     QHash<QString, int> rewards;         // "room/user" -> count
+    QHash<QString, Response> files;      // uploaded file name -> its body, served under "/files/"
     QJsonObject teacherSettings;
     QList<Override> overrides;
     QList<Request> requests;
@@ -359,6 +360,13 @@ Response answer(State &state, const Request &request)
 
     const QString caller = userOfToken(state, bearerToken(request));
     auto field = [&](const char *name) { return request.field(QLatin1String(name)); };
+    // What was uploaded is served back under its address.
+    if (request.method == "GET" && path.startsWith(QLatin1String("/files/"))) {
+        const QString name = QUrl::fromPercentEncoding(path.mid(7).toUtf8());
+        if (state.files.contains(name))
+            return state.files.value(name);
+        return refusal(QStringLiteral("no such file"), 404);
+    }
 
     if (path == QLatin1String("/") || path.startsWith(QLatin1String("/time"))) {
         Response response;
@@ -478,6 +486,10 @@ Response answer(State &state, const Request &request)
                 continue;
             const QString address = state.self + QStringLiteral("/files/") +
                                     QString::fromLatin1(QUrl::toPercentEncoding(part.fileName));
+            Response file;
+            file.body = part.body;
+            file.contentType = part.contentType.isEmpty() ? QByteArray("application/octet-stream") : part.contentType;
+            state.files.insert(part.fileName, file);
             if (path == QLatin1String("/file/upload"))
                 return jsonReply({{"status", "ok"}, {"data", QJsonObject{{"name", part.fileName}, {"oss", address}}}});
             return jsonReply({{"status", 1}, {"data", QJsonObject{{"oss", address}}}});

@@ -26,6 +26,20 @@
 //   push {event, room?, userid?, data?} a server event; without "data" it carries no argument;
 //                                       {"$binary": base64} inside data becomes binary
 //   history {room, list}                the room's history list
+//   chatRefuseLogin {value}             "/chat" logins answered with code 401
+//   chatToken {value}                   the token a "/chat" login must carry (empty: any non-empty)
+//   chatFailMute {count}                the next count mute operations fail (result 0; -1: all)
+//   chatDrop {userid?}                  the "/chat" sockets (of the user) cut without a close frame
+//
+// The namespace "/chat" (same port) carries the class chat: "login" {token, userid, username,
+// role, avatar} and "join" {room} (acknowledged with {code}); "chat" {kind: "text"|"pic", text,
+// url, filename, width, height} relayed to the room as "chat" under the sender the server knows;
+// "notice" {text} and "unspeak" {targetid, unspeak: "enable"|"disable"} taken from the teacher or
+// an assistant only: the mute result ("unspeakResult") goes to the sender, the notice
+// ("unspeakNotify") to the others, "selfUnspeak" to each affected student; "unspeakList" (the
+// room's mute list as JSON text, "0" for the whole class) is sent at every join. The "members"
+// reply of "/control" also carries "onlinestudents", "data" (member JSON texts of the students)
+// and that "unspeakList", with "to" = "from" plus the members returned.
 const http = require('http');
 const https = require('https');
 const fs = require('fs');
@@ -66,7 +80,10 @@ let events = [];
 let faults = freshFaults();
 
 function freshFaults() {
-  return { refuseAuth: false, withhold: {}, ackError: {}, delay: {}, duplicate: 0, streamAsObject: false };
+  return {
+    refuseAuth: false, withhold: {}, ackError: {}, delay: {}, duplicate: 0, streamAsObject: false,
+    chatRefuseLogin: false, chatToken: '', chatFailMute: 0,
+  };
 }
 
 function room(id) {
@@ -346,11 +363,18 @@ function onControlConnection(socket) {
     const from = Math.max(0, Number(d.from) || 0);
     const to = Math.max(from, Number(d.to) || 0);
     if (!answer('members', ack, { code: 0, message: 'success' })) return;
+    const students = all.filter((m) => isStudentRole(m.role));
+    const page = students.slice(from, to);
     socket.emit('members', {
       from,
-      to,
+      to: from + page.length,
       total: all.length,
       list: all.slice(from, to).map((m) => ({ userid: m.userid, username: m.username, role: m.role, avatar: m.avatar, device: m.device })),
+      onlinestudents: students.length,
+      data: page.map((m) => JSON.stringify({
+        uid: m.userid, username: m.username, avatar: m.avatar, device: m.device, talkNum: 0, canTalk: 0, handup: 0,
+      })),
+      unspeakList: JSON.stringify([...chatRoom(socket.data.room || '').muted]),
     });
   });
 
@@ -410,6 +434,135 @@ function onControlConnection(socket) {
     control.delete(socket.id);
     leaveRoom(socket, 'offline');
   });
+}
+
+
+// The class chat namespace "/chat".
+const chatRooms = new Map(); // room id -> { muted: Set of user ids ("0": the whole class) }
+const chatSockets = new Map(); // socket id -> socket of "/chat"
+
+function chatRoom(id) {
+  let r = chatRooms.get(id);
+  if (!r) {
+    r = { muted: new Set() };
+    chatRooms.set(id, r);
+  }
+  return r;
+}
+
+function isStudentRole(role) {
+  const r = String(role || '');
+  return r !== 'teacher' && r !== 'assistant' && r !== '1' && r !== '3';
+}
+
+function isMutedIn(r, socket) {
+  return r.muted.has(socket.data.userid) || (r.muted.has('0') && isStudentRole(socket.data.role));
+}
+
+function chatPeers(socket) {
+  return [...chatSockets.values()].filter((s) => s.id !== socket.id && s.data.joined && s.data.room === socket.data.room);
+}
+
+function onChatConnection(socket) {
+  chatSockets.set(socket.id, socket);
+  const reply = (ack, value) => {
+    if (typeof ack === 'function') ack(value);
+  };
+  socket.onAny((event, ...args) => record(socket, event, args[0] === undefined ? null : args[0]));
+
+  socket.on('login', (data, ack) => {
+    const d = data && typeof data === 'object' ? data : {};
+    const token = textOf(d.token);
+    if (faults.chatRefuseLogin || !token || (faults.chatToken && token !== faults.chatToken) || !textOf(d.userid)) {
+      reply(ack, { code: 401, message: 'login refused' });
+      return;
+    }
+    Object.assign(socket.data, {
+      userid: textOf(d.userid), username: textOf(d.username), role: textOf(d.role), avatar: textOf(d.avatar),
+      authenticated: true,
+    });
+    reply(ack, { code: 0, message: 'success' });
+  });
+
+  socket.on('join', (data, ack) => {
+    const d = data && typeof data === 'object' ? data : {};
+    if (!socket.data.authenticated) {
+      reply(ack, { code: 401, message: 'not logged in' });
+      return;
+    }
+    socket.data.room = textOf(d.room);
+    socket.data.joined = true;
+    socket.join(socket.data.room);
+    const r = chatRoom(socket.data.room);
+    reply(ack, { code: 0, message: 'success' });
+    socket.emit('unspeakList', JSON.stringify([...r.muted]));
+    if (isStudentRole(socket.data.role)) socket.emit('selfUnspeak', { unspeak: isMutedIn(r, socket) ? 'enable' : 'disable' });
+  });
+
+  socket.on('chat', (data, ack) => {
+    const d = data && typeof data === 'object' ? data : {};
+    if (!socket.data.joined) {
+      reply(ack, { code: 403, message: 'not joined' });
+      return;
+    }
+    if (isMutedIn(chatRoom(socket.data.room), socket)) {
+      reply(ack, { code: 403, message: 'muted' });
+      return;
+    }
+    const kind = textOf(d.kind) === 'pic' ? 'pic' : 'text';
+    const out = {
+      from: socket.data.userid, username: socket.data.username, role: socket.data.role, avatar: socket.data.avatar,
+      kind, time: now(),
+    };
+    if (kind === 'pic') Object.assign(out, { url: textOf(d.url), filename: textOf(d.filename), width: Number(d.width) || 0, height: Number(d.height) || 0 });
+    else out.text = textOf(d.text);
+    for (const s of chatPeers(socket)) s.emit('chat', out);
+    reply(ack, { code: 0, message: 'success' });
+  });
+
+  const mayCommand = () => socket.data.joined && !isStudentRole(socket.data.role);
+
+  socket.on('notice', (data, ack) => {
+    const d = data && typeof data === 'object' ? data : {};
+    if (!mayCommand()) {
+      reply(ack, { code: 403, message: 'not allowed' });
+      return;
+    }
+    const out = { from: socket.data.userid, username: socket.data.username, text: textOf(d.text), time: now() };
+    for (const s of chatPeers(socket)) s.emit('notice', out);
+    reply(ack, { code: 0, message: 'success' });
+  });
+
+  socket.on('unspeak', (data) => {
+    const d = data && typeof data === 'object' ? data : {};
+    const target = textOf(d.targetid);
+    const unspeak = textOf(d.unspeak) === 'enable' ? 'enable' : 'disable';
+    const fail = !mayCommand() || !target || takeCounted(faults, 'chatFailMute');
+    socket.emit('unspeakResult', { targetid: target, unspeak, result: fail ? 0 : 1 });
+    if (fail) return;
+    const r = chatRoom(socket.data.room);
+    if (target === '0' && unspeak === 'disable') r.muted.clear();
+    else if (unspeak === 'enable') r.muted.add(target);
+    else r.muted.delete(target);
+    for (const s of chatPeers(socket)) {
+      s.emit('unspeakNotify', { targetid: target, unspeak });
+      if ((target === '0' || target === s.data.userid) && isStudentRole(s.data.role)) {
+        s.emit('selfUnspeak', { unspeak: isMutedIn(r, s) ? 'enable' : 'disable' });
+      }
+    }
+  });
+
+  socket.on('disconnect', () => chatSockets.delete(socket.id));
+}
+
+function chatCut(userid) {
+  const targets = [...chatSockets.values()].filter((s) => !userid || s.data.userid === userid);
+  for (const s of targets) {
+    const ws = s.conn && s.conn.transport && s.conn.transport.socket;
+    if (ws && typeof ws.terminate === 'function') ws.terminate();
+    else s.conn.close();
+  }
+  return targets.length;
 }
 
 // Control actions.
@@ -515,6 +668,17 @@ function handleControl(body, reply) {
       return restart(body.downMs, () => reply({ ok: true }));
     case 'push':
       return reply(push(body));
+    case 'chatRefuseLogin':
+      faults.chatRefuseLogin = body.value !== false;
+      return reply({ ok: true });
+    case 'chatToken':
+      faults.chatToken = textOf(body.value);
+      return reply({ ok: true });
+    case 'chatFailMute':
+      faults.chatFailMute = body.count === undefined ? 1 : Number(body.count);
+      return reply({ ok: true });
+    case 'chatDrop':
+      return reply({ ok: true, dropped: chatCut(body.userid) });
     case 'history':
       room(textOf(body.room)).history = Array.isArray(body.list) ? body.list : [];
       return reply({ ok: true });
@@ -531,6 +695,13 @@ function state() {
       members: [...r.members.values()].map((m) => ({ userid: m.userid, username: m.username, role: m.role, sockets: m.sockets.size })),
       logged: r.log.length,
       history: r.history.length,
+    };
+  }
+  out.chatRooms = {};
+  for (const [id, r] of chatRooms) {
+    out.chatRooms[id] = {
+      muted: [...r.muted],
+      members: [...chatSockets.values()].filter((s) => s.data.joined && s.data.room === id).map((s) => s.data.userid),
     };
   }
   return out;
@@ -587,6 +758,7 @@ io = new Server(mainServer, {
   allowEIO3: true,
 });
 io.of('/control').on('connection', onControlConnection);
+io.of('/chat').on('connection', onChatConnection);
 
 mainServer.listen(opts.port, opts.host, () => {
   port = mainServer.address().port;

@@ -291,7 +291,7 @@ void MsgChannelManager::slot_onLoginResponse()
         if (mIsLogout)
             return;
         setInRoom(true);
-        mOnlineListCommunicator->setLoggedIn(true);
+        mOnlineListCommunicator->setLoginState(true);
         const qint64 elapsed = elapsedSinceLoginStart();
         if (mHasLogin) {
             reportChannelJoinRet(2, 0, elapsed, elapsed, QStringLiteral("success"));
@@ -315,7 +315,7 @@ void MsgChannelManager::slot_onDisconnect()
     qInfo().noquote() << "channellog:slot_onDisconnect";
     mIsLogin = false;
     defer([this] {
-        mOnlineListCommunicator->setLoggedIn(false);
+        mOnlineListCommunicator->setLoginState(false);
         setInRoom(false);
         if (mIsLogout) {
             qInfo().noquote() << "channellog:slot_onDisconnect already logout";

@@ -11,6 +11,9 @@
 #include "utils/uisettings/UISettings.h"
 #include "view/chatviews/ChatWebView.h"
 
+#include <QWebFrame>
+#include <QWebPage>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -499,6 +502,9 @@ TEST_F(ClassEntryActions, ExperienceLessonStartsAndEndsLocally)
     actions->innerInstIds = QStringList{"0", "42", "43"};
     UserManager::instance()->setStudents({QVariantMap{{"id", "s1"}}}, 0);
     ChatWebView chat;
+    // A page that records what the client asks of the chat display.
+    chat.setHtml("<script>var calls=[];var CHATDIS={initDisplay:function(){calls.push('init');},"
+                 "disClassStatusHint:function(k,t){calls.push(k+':'+t);}};</script>");
     context()->setChatWebView(&chat);
 
     ClassEntry *entry = enter({{"id", "x1"}, {"status", 1}, {"lessonType", 2}, {"category", "1vs1"}});
@@ -520,10 +526,8 @@ TEST_F(ClassEntryActions, ExperienceLessonStartsAndEndsLocally)
     EXPECT_EQ(err, -1);
     EXPECT_TRUE(actions->startCalls.isEmpty());
     EXPECT_TRUE(actions->endCalls.isEmpty());
-    ASSERT_EQ(chat.executedScripts().size(), 1);
-    EXPECT_EQ(chat.executedScripts().first(),
-              QStringLiteral("CHATDIS.initDisplay();CHATDIS.disClassStatusHint('end', %1+'000');")
-                  .arg(entry->getEndTime().toSecsSinceEpoch()));
+    EXPECT_EQ(chat.page()->mainFrame()->evaluateJavaScript("calls.join(',')").toString(),
+              "init,end:" + QString::number(entry->getEndTime().toSecsSinceEpoch()) + "000");
     context()->setChatWebView(nullptr);
 }
 

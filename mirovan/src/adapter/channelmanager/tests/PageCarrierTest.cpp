@@ -7,7 +7,7 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/User.h"
 #include "view/chatviews/ChannelConfig.h"
-#include "view/chatviews/OnlineListCommunicator.h"
+#include "model/UserManager.h"
 #include "utils/utility/Utility.h"
 
 #include "SignallingServer.h"
@@ -259,11 +259,10 @@ TEST_F(PageCarrierTest, TwoClientsStartTalkReplayAfterADroppedSocketAndEnd)
     comming.removeLast();
 
     // Member list requests and server pushes reach the student's listeners.
-    QSignalSpy memberData(manager()->getOnlineListCommunicator(), &OnlineListCommunicator::signal_onlineMemberData);
     QSignalSpy kicked(NotificationCenter::instance(), &NotificationCenter::signal_kickOtherOff);
     manager()->sendOnlineMembeListReq(0, 10);
-    ASSERT_TRUE(waitUntil([&] { return memberData.count() == 1; }, 10000));
-    EXPECT_TRUE(memberData.at(0).at(0).toString().contains("\"t1\""));
+    // The reply is kept by the user manager whatever the list's login state.
+    ASSERT_TRUE(waitUntil([&] { return UserManager::instance()->getOnlineMemberData().contains("\"t1\""); }, 10000));
     server.control({{"action", "push"}, {"event", "kick_off"}, {"userid", "s1"}, {"data", QJsonObject{{"uid", "s9"}}}});
     ASSERT_TRUE(waitUntil([&] { return kicked.count() == 1; }, 10000));
     EXPECT_EQ(kicked.at(0).at(0).toString(), "s9");

@@ -1,0 +1,106 @@
+// The small-class chat window, its snapshot bubble, the snapshot button and the floating chat
+// window of the large class.
+#include "ChatTestSupport.h"
+
+#include "adapter/imsession/NotificationCenter.h"
+#include "modules/common-ui/ClickableQLabel.h"
+#include "view/MainWindow.h"
+#include "view/chatviews/CSnapshotButton.h"
+#include "view/chatviews/ChatView.h"
+#include "view/chatviews/SmallClassChatView.h"
+#include "view/exploreframe/ImFrame.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+using qortest::waitUntil;
+
+class SmallClassChatTest : public chattest::ChatFixture
+{
+protected:
+    void SetUp() override
+    {
+        ChatFixture::SetUp();
+        join(QStringLiteral("student"), QStringLiteral("s1"), QStringLiteral("smallClass"));
+    }
+};
+
+TEST_F(SmallClassChatTest, TheChatWindowHidesByItsButtonOrByRequest)
+{
+    SmallClassChatView window;
+    EXPECT_EQ(SmallClassChatView::current(), &window);
+    ASSERT_NE(window.imFrame(), nullptr);
+    EXPECT_EQ(window.size(), QSize(340, 590));
+    QSignalSpy hidden(&window, &SmallClassChatView::signal_hide);
+    emit NotificationCenter::instance()->signal_showSmallClassChatView(true);
+    EXPECT_TRUE(window.isVisible());
+    emit NotificationCenter::instance()->signal_showSmallClassChatView(false);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(hidden.count(), 0);
+    window.slot_showSmallClassChatView(true);
+    window.findChild<QPushButton *>(QStringLiteral("smallClassChatClose"))->click();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(hidden.count(), 1);
+}
+
+TEST_F(SmallClassChatTest, TheBubbleSitsAboveItsAnchorAndAsksForSnapshots)
+{
+    QWidget host;
+    host.setGeometry(300, 300, 200, 100);
+    auto *anchor = new QWidget(&host);
+    anchor->setGeometry(50, 50, 40, 24);
+    host.show();
+    SmallclassChatPopView popup;
+    popup.setupUi();
+    popup.showAt(anchor);
+    const QPoint corner = anchor->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(popup.pos(), QPoint(corner.x() - 57, corner.y() - 88));
+    EXPECT_EQ(popup.findChildren<ClickableQLabel *>().size(), 2);
+
+    QSignalSpy snapshots(NotificationCenter::instance(), &NotificationCenter::signal_takeSnapshot);
+    QSignalSpy chatShown(NotificationCenter::instance(), &NotificationCenter::signal_showSmallClassChatView);
+    popup.slot_labelclicked();
+    EXPECT_EQ(chatShown.count(), 1);
+    EXPECT_FALSE(chatShown.at(0).at(0).toBool());
+    EXPECT_EQ(snapshots.count(), 0); // a moment later
+    ASSERT_TRUE(waitUntil([&] { return snapshots.count() == 1; }));
+    EXPECT_EQ(snapshots.at(0).at(0).toString(), QStringLiteral("im"));
+    popup.slotSnaplabelclicked();
+    ASSERT_TRUE(waitUntil([&] { return snapshots.count() == 2; }));
+    EXPECT_EQ(chatShown.count(), 1); // the second kind keeps the chat window
+
+    // Without a class the bubble has no items.
+    context()->clearCurentClass();
+    SmallclassChatPopView empty;
+    empty.setupUi();
+    EXPECT_TRUE(empty.findChildren<ClickableQLabel *>().isEmpty());
+}
+
+TEST_F(SmallClassChatTest, TheSpaceBarDoesNotClickTheSnapshotButton)
+{
+    CSnapshotButton button;
+    button.show();
+    QSignalSpy clicks(&button, &QPushButton::clicked);
+    button.setFocus();
+    QTest::keyClick(&button, Qt::Key_Space);
+    EXPECT_EQ(clicks.count(), 0);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+TEST_F(SmallClassChatTest, TheFloatingChatWindowBorrowsItsContent)
+{
+    ChatView window;
+    QWidget area;
+    window.setContentWidget(&area);
+    EXPECT_EQ(window.contentWidget(), &area);
+    EXPECT_EQ(area.parentWidget() != nullptr, true);
+    window.removeContentWidget();
+    EXPECT_EQ(window.contentWidget(), nullptr);
+    area.setParent(nullptr);
+}
+
+} // namespace

@@ -1,0 +1,315 @@
+// The large-class member list: the member model's rows and order, and the member page view
+// against the stub member page: whole lists with mute lists, arrivals and departures, mute
+// results, the large-class limits, the mask, the page address and the experience lesson's mute.
+#include "view/chatviews/tests/ChatTestSupport.h"
+
+#include "adapter/webadapter/MemberListWebAdapter.h"
+#include "plugins/LargeClassStudentInfo.h"
+#include "utils/utility/Utility.h"
+#include "view/memberlist/MemberListMaskView.h"
+#include "view/memberlist/MemberListWebView.h"
+
+#include "ChatPageServer.h"
+
+#include <QJsonArray>
+#include <QPushButton>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+using qortest::waitUntil;
+
+LargeClassStudent student(const QString &uid, bool muted = false, bool talking = false, bool canTalk = false)
+{
+    LargeClassStudent s;
+    s.uid = uid;
+    s.uname = QStringLiteral("Name ") + uid;
+    s.muted = muted;
+    s.talking = talking;
+    s.canTalk = canTalk;
+    return s;
+}
+
+OnlineMemberItem member(const QString &uid, bool handup = false)
+{
+    OnlineMemberItem m;
+    m.userId = uid;
+    m.userName = QStringLiteral("Name ") + uid;
+    m.avatar = QStringLiteral("http://a/") + uid + QStringLiteral(".png");
+    m.handup = handup;
+    return m;
+}
+
+// The uids of the rows of a member data text (single-quoted script object).
+QStringList rowIds(const QString &text)
+{
+    QString json = text;
+    json.replace(QLatin1Char('\''), QLatin1Char('"'));
+    QStringList ids;
+    for (const QJsonValue &row : QJsonDocument::fromJson(json.toUtf8()).object().value("data").toArray())
+        ids << row.toObject().value("uid").toString();
+    return ids;
+}
+
+TEST(LargeClassStudentInfo, RowsPutTalkingFirstAndLeaveOutOfflineStudents)
+{
+    LargeClassStudentInfo *info = LargeClassStudentInfo::instance();
+    info->clear();
+    EXPECT_EQ(info->memberDataJs(), QStringLiteral("{'data':[]}"));
+    info->addStudent(student("A", true));
+    info->addStudent(student("B", false, true));
+    info->addStudent(student("C"));
+    info->addStudent(student("D", false, false, true));
+    EXPECT_EQ(rowIds(info->memberDataJs()), (QStringList{"B", "A", "D", "C"}));
+    info->setOnline("A", false);
+    EXPECT_EQ(rowIds(info->memberDataJs()), (QStringList{"B", "D", "C"}));
+    EXPECT_EQ(info->order().size(), 4);
+    info->setHandup(QString(), true);
+    EXPECT_TRUE(info->isHandup("C") && info->isHandup("A"));
+
+    // Names travel in Base64, ids and avatars escaped: the row stays one script object.
+    info->clear();
+    LargeClassStudent odd = student("x'); alert(1); ('");
+    odd.uname = QStringLiteral("O'Brien 李");
+    odd.avatar = QStringLiteral("http://a/%1'.png");
+    info->addStudent(odd);
+    QWebView view;
+    const QVariant rows = view.page()->mainFrame()->evaluateJavaScript(QStringLiteral("var o=%1;o.data[0].uid+'|'+o.data[0].avatar+'|'+o.data[0].uname").arg(info->memberDataJs()));
+    EXPECT_EQ(rows.toString(), odd.uid + "|" + odd.avatar + "|" + base64EncodeText(odd.uname));
+    info->clear();
+}
+
+class MemberListTest : public chattest::ChatFixture
+{
+protected:
+    void SetUp() override
+    {
+        ChatFixture::SetUp();
+        ASSERT_TRUE(pages.start());
+        LargeClassStudentInfo::instance()->clear();
+        LargeClassStudentInfo::instance()->setChatBlocked(false);
+        LargeClassStudentInfo::instance()->setTalkBlocked(false);
+    }
+    void TearDown() override
+    {
+        list.reset();
+        LargeClassStudentInfo::instance()->clear();
+        ChatFixture::TearDown();
+    }
+
+    void open(int lessonType = 0)
+    {
+        join(QStringLiteral("teacher"), QStringLiteral("t1"), QStringLiteral("largeClass"), lessonType);
+        list = std::make_unique<MemberListWebView>();
+        list->resize(300, 500);
+        ASSERT_TRUE(list->initialize());
+        // As the explore frame wires it.
+        OnlineListCommunicator *members = MsgChannelManager::instance()->getOnlineListCommunicator();
+        QObject::connect(members, SIGNAL(sigUnspeakOpResult(QString, QString, int)), list.get(),
+                         SLOT(slotUnspeakOpResult(QString, QString, int)));
+        QSignalSpy loaded(list->webView(), &QWebView::loadFinished);
+        list->loadPage(pages.url(QStringLiteral("127.0.0.1"), QStringLiteral("memberlist.html?lesson=1")));
+        ASSERT_TRUE(waitUntil([&] { return loaded.count() == 1; }, 20000));
+        // The page asked for the user list; its refresh pushes the (empty) list.
+        ASSERT_TRUE(waitUntil([&] { return functions().contains(QStringLiteral("setStudentInfoEx")); }));
+        js(QStringLiteral("calls.length=0"));
+    }
+    QString js(const QString &script)
+    {
+        return list->webView()->page()->mainFrame()->evaluateJavaScript(script).toString();
+    }
+    QStringList functions()
+    {
+        return js(QStringLiteral("calls.map(function(c){return c.fn;}).join(',')")).split(',', Qt::SkipEmptyParts);
+    }
+    QString argsOf(const QString &fn)
+    {
+        return js(QStringLiteral("calls.filter(function(c){return c.fn=='%1';}).map(function(c){return c.args.join('|');})"
+                                 ".join(';')")
+                      .arg(fn));
+    }
+    QString rows() { return js(QStringLiteral("rows.map(function(r){return r.uid+(r.muted=='true'?'*':'');}).join(',')")); }
+
+    qortest::ChatPageServer pages;
+    std::unique_ptr<MemberListWebView> list;
+};
+
+TEST_F(MemberListTest, WholeListsCarryTheirMuteListsToThePage)
+{
+    open();
+    struct Step
+    {
+        QVector<OnlineMemberItem> members;
+        QString unspeak;
+        QString rows;
+        bool pushed;
+    };
+    const Step steps[] = {
+        {{member("s1"), member("s2"), member("s3")}, "[\"s2\"]", "s2*,s1,s3", true},
+        {{member("s1"), member("s2"), member("s3")}, "[\"s2\"]", "s2*,s1,s3", false}, // nothing changed
+        {{member("s1"), member("s2"), member("s3")}, "[\"0\"]", "s1*,s2*,s3*", true},
+        {{member("s1"), member("s3", true)}, "[]", "s1,s3", true},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.rows.toStdString());
+        js(QStringLiteral("calls.length=0"));
+        list->onRecvOnlineMembersList(s.members, s.unspeak);
+        EXPECT_EQ(functions().contains(QStringLiteral("setStudentInfoEx")), s.pushed);
+        EXPECT_EQ(rows(), s.rows);
+    }
+    EXPECT_FALSE(list->isAllMuted());
+}
+
+TEST_F(MemberListTest, ArrivalsDeparturesAndMuteResults)
+{
+    open();
+    list->onRecvOnlineMembersList({member("s1")}, "[\"0\"]");
+    js(QStringLiteral("calls.length=0"));
+    QMetaObject::invokeMethod(list.get(), "slotMemberEnterRoom", Q_ARG(OnlineMemberItem, member("s2")));
+    QMetaObject::invokeMethod(list.get(), "slotMemberOffline", Q_ARG(QString, "s1"), Q_ARG(bool, true));
+    QMetaObject::invokeMethod(list.get(), "slotMemberOffline", Q_ARG(QString, "nobody"), Q_ARG(bool, false));
+    const QString changes = argsOf(QStringLiteral("setStudentStatusEx"));
+    const QStringList parts = changes.split(';');
+    ASSERT_EQ(parts.size(), 2) << changes.toStdString();
+    const QJsonObject in = QJsonDocument::fromJson(parts.at(0).toUtf8()).object();
+    EXPECT_EQ(in.value("type").toString(), QStringLiteral("in"));
+    EXPECT_EQ(in.value("data").toObject().value("uid").toString(), QStringLiteral("s2"));
+    EXPECT_EQ(in.value("data").toObject().value("muted").toString(), QStringLiteral("true")); // the class is muted
+    EXPECT_EQ(in.value("data").toObject().value("uname").toString(), base64EncodeText(QStringLiteral("Name s2")));
+    EXPECT_EQ(QJsonDocument::fromJson(parts.at(1).toUtf8()).object().value("type").toString(), QStringLiteral("out"));
+
+    // Unmuting the class: the result goes to the page and every member follows.
+    QMetaObject::invokeMethod(list.get(), "slotUnspeakOpResult", Q_ARG(QString, "0"), Q_ARG(QString, "disable"),
+                              Q_ARG(int, 1));
+    EXPECT_FALSE(list->isAllMuted());
+    LargeClassStudent s2;
+    ASSERT_TRUE(LargeClassStudentInfo::instance()->getStudent("s2", s2));
+    EXPECT_FALSE(s2.muted);
+    // A failed single mute is shown as an error and changes nothing.
+    QMetaObject::invokeMethod(list.get(), "slotUnspeakOpResult", Q_ARG(QString, "s2"), Q_ARG(QString, "enable"),
+                              Q_ARG(int, 0));
+    ASSERT_TRUE(LargeClassStudentInfo::instance()->getStudent("s2", s2));
+    EXPECT_FALSE(s2.muted);
+    EXPECT_TRUE(argsOf(QStringLiteral("setMsgAuthResult")).endsWith(QStringLiteral("{\"uid\":\"s2\",\"toAll\":\"false\",\"mute\":\"true\",\"error\":\"true\"}")));
+}
+
+TEST_F(MemberListTest, LargeClassLimitsApplyOnlyWhenSet)
+{
+    open();
+    const QVector<OnlineMemberItem> three{member("s1"), member("s2"), member("s3")};
+    const struct
+    {
+        QString talkLimit;
+        QString chatLimit;
+        QStringList calls;
+    } cases[] = {
+        {"", "", {}},
+        {"0", "abc", {}},
+        {"10", "2", {"setIsAllowChat"}},
+        {"3", "10", {"setIsAllowTalk", "switchMic"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE((c.talkLimit + "/" + c.chatLimit).toStdString());
+        context()->setConfigValue(QStringLiteral("large_stop_connect_student"), c.talkLimit);
+        context()->setConfigValue(QStringLiteral("large_stop_talk_student"), c.chatLimit);
+        list->onRecvOnlineMembersList({}, QStringLiteral("[]"));
+        js(QStringLiteral("calls.length=0"));
+        list->onRecvOnlineMembersList(three, QStringLiteral("[]"));
+        QStringList limits = functions();
+        limits.removeAll(QStringLiteral("setStudentInfoEx"));
+        EXPECT_EQ(limits, c.calls);
+    }
+    EXPECT_EQ(argsOf(QStringLiteral("setIsAllowTalk")), QStringLiteral("{\"status\":\"false\"}"));
+    EXPECT_TRUE(LargeClassStudentInfo::instance()->isTalkBlocked());
+    // Back under the limits (the chat limit was lifted with the last list): talking is allowed again.
+    context()->setConfigValue(QStringLiteral("large_stop_connect_student"), QString());
+    js(QStringLiteral("calls.length=0"));
+    list->onRecvOnlineMembersList({member("s1")}, QStringLiteral("[]"));
+    EXPECT_EQ(argsOf(QStringLiteral("setIsAllowTalk")), QStringLiteral("{\"status\":\"true\"}"));
+    EXPECT_FALSE(LargeClassStudentInfo::instance()->isTalkBlocked());
+    EXPECT_FALSE(LargeClassStudentInfo::instance()->isChatBlocked());
+}
+
+TEST_F(MemberListTest, TheMaskCoversTheListUntilTheChatLogsIn)
+{
+    open();
+    list->setShown(true);
+    ASSERT_NE(list->maskView(), nullptr);
+    EXPECT_TRUE(list->maskView()->isVisible());
+    EXPECT_EQ(list->maskView()->text(), QStringLiteral("Waiting to enter the classroom..."));
+    QMetaObject::invokeMethod(list.get(), "slotChatLogInSuccess");
+    EXPECT_FALSE(list->maskView()->isVisible());
+    list->onRecvOnlineMembersList({member("s1")}, QStringLiteral("[]"));
+    QMetaObject::invokeMethod(list.get(), "slotChatDisconnect");
+    EXPECT_TRUE(list->maskView()->isVisible());
+    EXPECT_EQ(list->maskView()->text(), QStringLiteral("Network is anormal,please wait"));
+    EXPECT_TRUE(LargeClassStudentInfo::instance()->order().isEmpty());
+    list->setShown(false);
+    EXPECT_FALSE(list->maskView()->isVisible());
+}
+
+TEST_F(MemberListTest, ThePageAddressCarriesTheMarkerOnce)
+{
+    open();
+    const struct
+    {
+        QString given;
+        QString loaded;
+    } cases[] = {
+        {"http://127.0.0.1:1/m.html", "http://127.0.0.1:1/m.html?pcnewarch=1"},
+        {"http://127.0.0.1:1/m.html?a=1", "http://127.0.0.1:1/m.html?a=1&pcnewarch=1"},
+        {"http://127.0.0.1:1/m.html?a=1&pcnewarch=1", "http://127.0.0.1:1/m.html?a=1&pcnewarch=1"},
+    };
+    for (const auto &c : cases) {
+        list->loadPage(c.given);
+        EXPECT_EQ(list->pageUrl(), c.loaded);
+    }
+    list->unload();
+}
+
+TEST_F(MemberListTest, AFailedLoadOffersARetryThatLoadsThePageAgain)
+{
+    open();
+    QSignalSpy loaded(list->webView(), &QWebView::loadFinished);
+    qortest::LogCapture log;
+    list->loadPage(QStringLiteral("http://127.0.0.1:9/memberlist.html"));
+    ASSERT_TRUE(waitUntil([&] { return loaded.count() == 1; }, 20000));
+    EXPECT_FALSE(loaded.at(0).at(0).toBool());
+    EXPECT_TRUE(log.contains(QStringLiteral("MemberListWebView load failed")));
+    QWidget *cover = list->webAdapter()->failurePage();
+    ASSERT_NE(cover, nullptr);
+    EXPECT_FALSE(cover->isHidden());
+    EXPECT_EQ(cover->findChild<QPushButton *>(QStringLiteral("webAdapterClose")), nullptr);
+    QPushButton *retry = cover->findChild<QPushButton *>(QStringLiteral("webAdapterRetry"));
+    ASSERT_NE(retry, nullptr);
+    retry->click();
+    EXPECT_TRUE(cover->isHidden());
+    EXPECT_TRUE(log.contains(QStringLiteral("MemberListWebView::reload")));
+    ASSERT_TRUE(waitUntil([&] { return loaded.count() == 2; }, 20000));
+    EXPECT_FALSE(cover->isHidden()); // still nothing there
+}
+
+TEST_F(MemberListTest, AnExperienceLessonKeepsTheTeachersUnmuteForTheClass)
+{
+    open(2);
+    // Nothing stored: the class starts muted once the page is complete.
+    ASSERT_TRUE(waitUntil([&] { return argsOf(QStringLiteral("setMsgAuthResult")).contains("\"mute\":\"true\""); }));
+    EXPECT_TRUE(list->isAllMuted());
+    // The teacher lifts it from the page; the answer is immediate, there is no chat server.
+    list->webAdapter()->setMsgAuth(QStringLiteral("{\"uid\":\"\",\"toAll\":\"true\",\"mute\":\"false\"}"));
+    // The page loads again: the unmute is kept.
+    EXPECT_FALSE(list->isAllMuted());
+    qortest::LogCapture log;
+    QSignalSpy loaded(list->webView(), &QWebView::loadFinished);
+    list->loadPage(pages.url(QStringLiteral("127.0.0.1"), QStringLiteral("memberlist.html")));
+    ASSERT_TRUE(waitUntil([&] { return loaded.count() == 1; }, 20000));
+    // The ready check of the reloaded page tells it the class may chat.
+    ASSERT_TRUE(waitUntil([&] { return log.contains("'toAll':'true', 'mute':'false'"); }));
+    EXPECT_FALSE(log.contains("'toAll':'true', 'mute':'true'"));
+    EXPECT_FALSE(list->isAllMuted());
+}
+
+} // namespace
