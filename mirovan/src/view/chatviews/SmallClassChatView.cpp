@@ -2,7 +2,7 @@
 
 #include "ClientContext.h"
 #include "adapter/imsession/NotificationCenter.h"
-#include "modules/common-ui/ClickableQLabel.h"
+#include "view/headview/ClickableQLabel.h"
 #include "report/ReportFunctions.h"
 #include "report/SensorsReportManager.h"
 #include "utils/uisettings/UISettings.h"

@@ -3,7 +3,7 @@
 #include "ChatTestSupport.h"
 
 #include "adapter/imsession/NotificationCenter.h"
-#include "modules/common-ui/ClickableQLabel.h"
+#include "view/headview/ClickableQLabel.h"
 #include "view/MainWindow.h"
 #include "view/chatviews/CSnapshotButton.h"
 #include "view/chatviews/ChatView.h"
