@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QDebug>
+#include <QUrl>
 #include <QTimer>
 
 namespace {
@@ -45,7 +46,7 @@ void CefWebView::load(const QString &url)
         qDebug() << "loadUrl failed.";
         return;
     }
-    qDebug().noquote() << "CefWebView::load" << url;
+    qDebug().noquote() << "CefWebView::load" << QUrl(url).adjusted(QUrl::RemoveQuery).toString();
     loads_.append(url);
 }
 

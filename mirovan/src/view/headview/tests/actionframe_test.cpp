@@ -456,7 +456,9 @@ protected:
         enter("teacher", "1vsN", 2);
         frame = std::make_unique<TestActionFrame>(mainWindow.get());
         frame->setup();
-        // Something known on the whole screen, so the saved picture can be checked.
+        // Something known on the whole screen, so the saved picture can be checked; the main
+        // window, shown by the class, goes out of the way.
+        mainWindow->hide();
         cover.setWindowFlag(Qt::FramelessWindowHint);
         cover.setStyleSheet("background-color: rgb(10, 200, 30);");
         cover.setGeometry(QGuiApplication::primaryScreen()->geometry());
