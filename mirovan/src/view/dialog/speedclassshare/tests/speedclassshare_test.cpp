@@ -1,6 +1,7 @@
 #include "view/dialog/speedclassshare/SpeedClassShareDialog.h"
 
 #include "modules/cef-web-adapter/CefClientWebAdapter.h"
+#include "modules/cef-web-view/CefWebView.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -24,8 +25,8 @@ TEST(SpeedClassShareDialog, OpensTheSharePageFramelessWithItsOwnBridge)
     auto *adapter = qobject_cast<CefClientWebAdapter *>(dialog->webAdapter());
     ASSERT_NE(adapter, nullptr);
     EXPECT_EQ(adapter->view(), dialog->webView());
-    // One bridge: the dialog's own took the place of the default one.
-    EXPECT_EQ(dialog->webView()->findChildren<CefClientWebAdapter *>().size(), 1);
+    // The dialog's own bridge took the place of the default one and is the view's.
+    EXPECT_EQ(dialog->webView()->apiAdapter(), adapter);
 
     dialog->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
