@@ -22,7 +22,7 @@
 #include <map>
 #include <unistd.h>
 
-static void initCefResources() { Q_INIT_RESOURCE(cef); }
+static void initCefResources() { Q_INIT_RESOURCE(qor_cef); }
 
 namespace cefinternal {
 namespace {

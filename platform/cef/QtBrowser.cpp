@@ -97,7 +97,9 @@ protected:
         const cef_log_severity_t severity = level == ErrorMessageLevel     ? LOGSEVERITY_ERROR
                                             : level == WarningMessageLevel ? LOGSEVERITY_WARNING
                                                                            : LOGSEVERITY_INFO;
-        if (handler && handler->OnConsoleMessage(m_browser, severity, message.toStdString(), source.toStdString(), line))
+        // QOR_CEF_PAGE_LOG writes every page message to the log, whatever the client decides.
+        if (handler && handler->OnConsoleMessage(m_browser, severity, message.toStdString(), source.toStdString(), line)
+            && !qEnvironmentVariableIsSet("QOR_CEF_PAGE_LOG"))
             return;
         qDebug().noquote() << "[page]" << message;
     }

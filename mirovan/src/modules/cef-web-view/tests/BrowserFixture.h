@@ -1,0 +1,67 @@
+#pragma once
+// The embedded browser for one test program: started once under the program's own data folder
+// (Chromium locks its profile), with a client context whose settings the tests set, and
+// helpers that load pages and read what a page logged.
+#include "ClientContext.h"
+#include "TestSupport.h"
+#include "modules/cef-web-view/CefManager.h"
+#include "modules/cef-web-view/CefWebView.h"
+#include "pages/PageServer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace browsertest {
+
+// Chromium answers every name below "localhost" with the loopback address.
+inline const char *testDomain() { return "localhost"; }
+
+inline QTemporaryDir &dataDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// Starts the client context and the browser once per process.
+inline void startBrowser()
+{
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    qputenv("QOR_APP_DIR", dataDir().filePath("app").toUtf8());
+    qputenv("XDG_DATA_HOME", dataDir().filePath("data").toUtf8());
+    qputenv("XDG_CONFIG_HOME", dataDir().filePath("config").toUtf8());
+    qortest::writeFile(dataDir().filePath("app/app.ini"), QByteArray("{\"appId\":\"demo\",\"filelevel\":\"1\"}"));
+    ClientContext::initialize();
+    QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    flags += " --disable-gpu --no-zygote";
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+    CefWebView::initialize();
+}
+
+inline bool loadAndWait(CefWebView *view, const QString &url, bool expected = true, int timeoutMs = 15000)
+{
+    QSignalSpy finished(view, &CefWebView::loadFinished);
+    view->load(url);
+    if (!finished.wait(timeoutMs))
+        return false;
+    return finished.first().first().toBool() == expected;
+}
+
+// The page's window.__log, read through the bridge.
+inline QJsonArray pageLog(CefWebView *view)
+{
+    const QVariant text = view->eval(QStringLiteral("JSON.stringify(window.__log || [])"));
+    return QJsonDocument::fromJson(text.toString().toUtf8()).array();
+}
+
+inline bool waitForLog(CefWebView *view, int count, int timeoutMs = 10000)
+{
+    return qortest::waitUntil([&] { return pageLog(view).size() >= count; }, timeoutMs);
+}
+
+} // namespace browsertest
