@@ -322,10 +322,13 @@ void CefWebAdapter::setPageGlobalCallback(QString callback)
 {
     qDebug().noquote() << "CefWebAdapter::setPageGlobalCallback:" << callback;
     m_pageCallback = callback;
-    for (int i = 0; i < m_cachedCommands.size(); ++i) {
-        m_cachedCommands[i].replace(m_callbackReplacer, callback);
-        runJavaScript(m_cachedCommands[i]);
-        qDebug().noquote() << "CefWebAdapter::excute cached JS cmd:" << m_cachedCommands[i];
+    // Each cached command runs once: a page that names its callback again must not be asked to
+    // start or end the class a second time.
+    const QStringList commands = std::exchange(m_cachedCommands, QStringList());
+    for (QString command : commands) {
+        command.replace(m_callbackReplacer, callback);
+        runJavaScript(command);
+        qDebug().noquote() << "CefWebAdapter::excute cached JS cmd:" << command;
     }
 }
 

@@ -25,18 +25,21 @@ inline QTemporaryDir &dataDir()
     return dir;
 }
 
-// Starts the client context and the browser once per process.
-inline void startBrowser()
+// Starts the browser once per process in a data folder of its own; withContext also starts a
+// client context for the whole program.
+inline void startBrowser(bool withContext = true)
 {
     static bool started = false;
     if (started)
         return;
     started = true;
-    qputenv("QOR_APP_DIR", dataDir().filePath("app").toUtf8());
     qputenv("XDG_DATA_HOME", dataDir().filePath("data").toUtf8());
-    qputenv("XDG_CONFIG_HOME", dataDir().filePath("config").toUtf8());
-    qortest::writeFile(dataDir().filePath("app/app.ini"), QByteArray("{\"appId\":\"demo\",\"filelevel\":\"1\"}"));
-    ClientContext::initialize();
+    if (withContext) {
+        qputenv("QOR_APP_DIR", dataDir().filePath("app").toUtf8());
+        qputenv("XDG_CONFIG_HOME", dataDir().filePath("config").toUtf8());
+        qortest::writeFile(dataDir().filePath("app/app.ini"), QByteArray("{\"appId\":\"demo\",\"filelevel\":\"1\"}"));
+        ClientContext::initialize();
+    }
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     flags += " --disable-gpu --no-zygote";
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
