@@ -25,8 +25,12 @@ void CefApiAdapter::Register(const std::string &object, const std::string &metho
 void CefApiAdapter::RegisterMethod(const QString &objectName)
 {
     qDebug() << "CefWebAdapter::RegisterMethod";
+    RegisterMethodsOf(metaObject(), objectName);
+}
+
+void CefApiAdapter::RegisterMethodsOf(const QMetaObject *meta, const QString &objectName)
+{
     const std::string object = objectName.toStdString();
-    const QMetaObject *meta = metaObject();
     for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
         const QMetaMethod method = meta->method(i);
         if (method.methodType() != QMetaMethod::Slot)

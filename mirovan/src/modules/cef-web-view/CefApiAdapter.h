@@ -24,6 +24,8 @@ public:
     void Register(const std::string &object, const std::string &method, JsBridge::MethodFunc function, bool async);
     // Registers the tagged slots the class of the running constructor declares itself.
     void RegisterMethod(const QString &objectName);
+    // Registers the tagged slots that the given class (this object's or a base) declares.
+    void RegisterMethodsOf(const QMetaObject *meta, const QString &objectName);
     bool InvokeMethod(int methodIndex, CefRefPtr<CefListValue> arguments, std::string &result);
     void ConvertArgToQVariant(CefRefPtr<CefListValue> arguments, const QMetaMethod &method, QList<QVariant> &values);
     void OnResponse(unsigned int requestId, JsBridge::CallbackInfo *info) override;
