@@ -1,12 +1,12 @@
 #include "modules/common-ui/CefWebUIDialog.h"
 
 #include "ClientContext.h"
-#include "adapter/business/HostUrlCenter.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/ClassEntry.h"
 #include "modules/cef-web-adapter/CefClientWebAdapter.h"
 #include "modules/cef-web-view/CefWebView.h"
 #include "modules/cef-web-view/CefWebViewOsr.h"
+#include "modules/common-ui/WebPageWindow.h"
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ViewUtility.h"
 #include "view/MainWindow.h"
@@ -144,14 +144,7 @@ void CefWebUIDialog::reload()
         return;
     ++m_reloadCount;
     qDebug() << "WebUIDialog::reload:" << m_reloadCount;
-    if (!m_hostKey.isEmpty()) {
-        HostUrlCenter *hosts = HostUrlCenter::instance();
-        const QString oldBase = hosts->getUrl(m_hostKey);
-        hosts->changeLine(m_hostKey);
-        const QString newBase = hosts->getUrl(m_hostKey);
-        if (!oldBase.isEmpty() && m_url.contains(oldBase, Qt::CaseSensitive) && !newBase.isEmpty())
-            m_url.replace(oldBase, newBase, Qt::CaseSensitive);
-    }
+    m_url = webpagewindow::nextLineUrl(m_url, m_hostKey);
     m_webView->load(m_url);
 }
 
@@ -164,16 +157,7 @@ void CefWebUIDialog::userHelpContents(QString helpJson)
 void CefWebUIDialog::onRequestCenterWindow(QString type)
 {
     qDebug().noquote() << "WebUIDialog::onRequestCenterWindow:" << type;
-    MainWindow *window = MainWindow::instance();
-    if (!window)
-        return;
-    if (type == QLatin1String("screen")) {
-        centerWidgetOnParent(this, window);
-    } else if (type == QLatin1String("content")) {
-        // The classroom page's content fills the main window here.
-        const QPoint origin = window->mapToGlobal(QPoint(0, 0));
-        move(origin.x() + ((window->width() - width()) >> 1), origin.y() + ((window->height() - height()) >> 1));
-    }
+    webpagewindow::centre(this, type);
 }
 
 void CefWebUIDialog::loadFinished(bool result)
