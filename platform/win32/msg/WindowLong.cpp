@@ -37,8 +37,9 @@ LONG SetWindowLongW(HWND hwnd, int index, LONG value)
     if (widget->testAttribute(Qt::WA_TransparentForMouseEvents) != transparent
         || widget->windowFlags().testFlag(Qt::WindowTransparentForInput) != transparent) {
         const bool visible = widget->isVisible();
-        widget->setWindowFlag(Qt::WindowTransparentForInput, transparent);
+        // The attribute first: Qt derives the window's input flag from it when it makes the window.
         widget->setAttribute(Qt::WA_TransparentForMouseEvents, transparent);
+        widget->setWindowFlag(Qt::WindowTransparentForInput, transparent);
         // A changed window flag hides the window; it comes back as it was.
         if (visible)
             widget->show();
