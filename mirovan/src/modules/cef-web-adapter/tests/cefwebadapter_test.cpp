@@ -261,6 +261,20 @@ TEST_F(WebAdapterTest, ClassroomInfoIsWrittenByTheJsonWriter)
     EXPECT_EQ(info["userInfo"].toObject()["userName"], "Name 5");
 }
 
+TEST_F(WebAdapterTest, CacheStatusReachesThePageAsAnEscapedLiteral)
+{
+    ASSERT_TRUE(loadAndWait(view, pages->url("/start/index.html")));
+    adapter->getPPTCacheStatus(QStringLiteral("[\"http://h/a'b\\\"c\", \"http://h/2\"]"),
+                               QStringLiteral("function (text) { log(JSON.parse(text)); }"));
+    adapter->getPPTCacheStatus(QStringLiteral("not json"), QStringLiteral("function (text) { log(text); }"));
+    adapter->getPPTCacheStatus(QStringLiteral("[]"), QString());
+    ASSERT_TRUE(waitForLog(view, 2));
+    const QJsonArray log = pageLog(view);
+    EXPECT_EQ(log[0], (QJsonArray {QJsonObject {{"url", "http://h/a'b\"c"}, {"offline", false}},
+                                   QJsonObject {{"url", "http://h/2"}, {"offline", false}}}));
+    EXPECT_EQ(log[1], QJsonValue("[]"));
+}
+
 TEST(CefWebAdapter, ANullViewIsRefused)
 {
     EXPECT_THROW(CefWebAdapter(nullptr, QStringLiteral("webAdapter")), std::invalid_argument);

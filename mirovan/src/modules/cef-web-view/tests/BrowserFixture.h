@@ -52,7 +52,11 @@ inline bool loadAndWait(CefWebView *view, const QString &url, bool expected = tr
     view->load(url);
     if (!finished.wait(timeoutMs))
         return false;
-    return finished.first().first().toBool() == expected;
+    if (finished.first().first().toBool() != expected)
+        return false;
+    // A loaded page of the client answers scripts once its bridge is connected; a busy machine
+    // may take longer than one wait of eval.
+    return !expected || qortest::waitUntil([&] { return view->eval(QStringLiteral("1")) == QVariant(1); }, timeoutMs);
 }
 
 // The page's window.__log, read through the bridge.

@@ -83,6 +83,22 @@ TEST_F(CefWebViewTest, AsyncPageCallsCarryEveryValueKindAndAnswerParsedJson)
     EXPECT_EQ(adapter->calls.last(), (QVariantList {QStringLiteral("globalFunction"), QStringLiteral("{\"k\":[1]}")}));
 }
 
+TEST_F(CefWebViewTest, PageFunctionsAreFoundByTheirReceiversObjectName)
+{
+    ASSERT_TRUE(loadAndWait(view, pages->url("/bridge/index.html")));
+    const QJsonArray log = runAndLog(QStringLiteral(
+        "log([testAdapter.object_name, typeof testAdapter.untagged, typeof window.globalFunction]);"
+        "var loose = testAdapter.echo; log(String(loose('x', function () { log('loose answered'); })));"
+        "globalFunction('plain', function (r) { log(['plain', r.global]); });"
+        "testAdapter.echo('after', function (r) { log(r.echo); });"), 4);
+    EXPECT_EQ(log[0], (QJsonArray {"testAdapter", "undefined", "function"}));
+    // A function taken out of its object is not found: undefined, and no answer.
+    EXPECT_EQ(log[1], QJsonValue("undefined"));
+    EXPECT_EQ(log[2], (QJsonArray {"plain", true}));
+    EXPECT_EQ(log[3], QJsonValue("after"));
+    EXPECT_EQ(log.size(), 4);
+}
+
 TEST_F(CefWebViewTest, SyncPageCallsReturnTheRawTextWhileThePageWaits)
 {
     ASSERT_TRUE(loadAndWait(view, pages->url("/bridge/index.html")));
