@@ -33,8 +33,12 @@ class BenchAdapter : public CefApiAdapter
     Q_OBJECT
 public:
     BenchAdapter() { RegisterMethod(QStringLiteral("bench")); }
-    unsigned answered = 0;
-    void OnResponse(unsigned int, JsBridge::CallbackInfo *) override { ++answered; }
+    std::function<void()> onAnswer;
+    void OnResponse(unsigned int, JsBridge::CallbackInfo *) override
+    {
+        if (onAnswer)
+            onAnswer();
+    }
 public slots:
     JS_API QString ping(int n) { return QString::number(n); }
     JS_API_SYNC QString pingSync() { return QStringLiteral("1"); }
@@ -198,6 +202,7 @@ int main(int argc, char **argv)
     }
     const Figures asyncCall = pageLoop(view, QStringLiteral("function (cb) { bench.ping(1, cb); }"));
     const Figures syncCall = pageLoop(view, QStringLiteral("function (cb) { bench.pingSync(); cb(); }"));
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::printf("bench_cefbridge: %d calls each\n", kCalls);
     print("async page call", asyncCall, bareCall);
     print("sync page call", syncCall, bareCall);
@@ -210,9 +215,14 @@ int main(int argc, char **argv)
         for (int i = 0; i < kCalls; ++i) {
             QElapsedTimer t;
             t.start();
+            QEventLoop loop;
             bool done = false;
-            call([&] { done = true; });
-            waitFor([&] { return done; }, 5000);
+            call([&] {
+                done = true;
+                loop.quit();
+            });
+            if (!done)
+                loop.exec();
             ms.push_back(t.nsecsElapsed() / 1e6);
         }
         return figuresOf(ms, total.nsecsElapsed() / 1e6);
@@ -221,11 +231,10 @@ int main(int argc, char **argv)
         bareView.page()->runJavaScript(QStringLiteral("1 + 1"), [done](const QVariant &) { done(); });
     });
     const Figures evalAsync = nativeLoop([&](std::function<void()> done) {
-        const unsigned before = adapter->answered;
+        adapter->onAnswer = done;
         view->evalAsync(QStringLiteral("1 + 1"));
-        waitFor([&] { return adapter->answered > before; }, 5000);
-        done();
     });
+    adapter->onAnswer = nullptr;
     const Figures evalSync = nativeLoop([&](std::function<void()> done) {
         view->eval(QStringLiteral("1 + 1"));
         done();
@@ -271,8 +280,10 @@ int main(int argc, char **argv)
     std::printf("%-28s %8.1f frames/s  %8.2f ms CPU/frame   baseline windowed %8.1f frames/s   ratio %.2f\n",
                 "off-screen 1280x720", paints / seconds, cpuPerFrame, windowedFps,
                 windowedFps > 0 ? paints / seconds / windowedFps : 0.0);
+    std::fflush(stdout);
     delete osr;
     delete view;
+    CefWebView::uninitialize();
     return 0;
 }
 

@@ -311,6 +311,16 @@ void CefShutdown()
     if (!r.initialized)
         return;
     r.initialized = false;
+    // Browsers still open end now, and their pages go before the profile they belong to.
+    const QList<QtBrowser *> open = r.browsers.values();
+    for (QtBrowser *browser : open)
+        browser->CloseBrowser(true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (r.profile && r.browsers.isEmpty()) {
+        r.profile->removeAllUrlSchemeHandlers();
+        delete r.profile;
+        r.profile = nullptr;
+    }
     for (QThread *t : {r.io, r.background}) {
         t->quit();
         t->wait();
