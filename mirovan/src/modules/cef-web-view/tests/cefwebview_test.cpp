@@ -7,6 +7,8 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QUrlQuery>
 
 using namespace browsertest;
@@ -249,6 +251,31 @@ TEST(CefWebViewOsr, KeepsTheTransparencyOfThePage)
     QCloseEvent second;
     QCoreApplication::sendEvent(view, &second);
     EXPECT_TRUE(second.isAccepted());
+    delete view;
+}
+
+TEST(CefWebViewOsr, MouseInputReachesThePageAndKeysDoNot)
+{
+    startBrowser();
+    qortest::PageServer pages;
+    ASSERT_TRUE(pages.start());
+    auto *view = new CefWebViewOsr();
+    view->resize(300, 200);
+    view->setup(new TestAdapter());
+    ASSERT_TRUE(loadAndWait(view, pages.url("/bridge/index.html")));
+    view->executeJavaScript(QStringLiteral(
+        "document.addEventListener('mousedown', function (e) { log(['down', e.clientX, e.clientY, e.button]); });"
+        "document.addEventListener('keydown', function (e) { log(['key', e.key]); });"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return !view->frame().isNull(); }, 15000));
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QCoreApplication::sendEvent(view, &key);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(30, 40), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(30, 40), Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &release);
+    ASSERT_TRUE(waitForLog(view, 1));
+    // The click is the later marker: the key before it never reached the page.
+    EXPECT_EQ(pageLog(view), (QJsonArray {QJsonArray {"down", 30, 40, 2}}));
     delete view;
 }
 
