@@ -28,15 +28,19 @@
 #include <QTimer>
 
 namespace {
+// The text as a JSON string, quotes included.
+QString jsonString(const QString &text)
+{
+    const QByteArray array = QJsonDocument(QJsonArray {text}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(array.mid(1, array.size() - 2));
+}
+
 // A value of a notification: a canonical integer stays a number, any other text is a string.
 QString idValue(const QString &text)
 {
     bool ok = false;
     const qint64 number = text.toLongLong(&ok);
-    if (ok && QString::number(number) == text)
-        return text;
-    const QByteArray array = QJsonDocument(QJsonArray {text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
+    return ok && QString::number(number) == text ? text : jsonString(text);
 }
 
 // Valid JSON text goes in as it is; anything else as a JSON string.
@@ -47,8 +51,25 @@ QString jsonValue(const QString &text)
     const QJsonDocument doc = QJsonDocument::fromJson(wrapped, &error);
     if (error.error == QJsonParseError::NoError && doc.isArray() && doc.array().size() == 1)
         return text;
-    const QByteArray array = QJsonDocument(QJsonArray {text}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
+    return jsonString(text);
+}
+
+// The script of one notification for the page function %1: {"notify": kind, "body": {...}},
+// its exceptions written to the client log with the label.
+QString notifyTemplate(const QString &kind, const QStringList &members, const QString &label)
+{
+    const QString call = QStringLiteral("try{%1({  \"notify\": ") + kind + QStringLiteral(",  \"body\": {  ")
+                         + members.join(QStringLiteral(",  ")) + QStringLiteral("  }})}");
+    // The start notification's catch reads as it always has.
+    if (label == QLatin1String("class start"))
+        return call + QStringLiteral(" catch(e) {window.webAdapter.web_log('error: class start ' + e.toString());}");
+    return call + QStringLiteral("catch(e) { window.webAdapter.web_log('error: ") + label
+           + QStringLiteral(" ' + e.toString()); }");
+}
+
+QString member(const char *name, const QString &value)
+{
+    return QLatin1Char('"') + QLatin1String(name) + QStringLiteral("\": ") + value;
 }
 
 QVariantMap mapOrJsonText(const QVariant &value, bool *ok)
@@ -331,10 +352,11 @@ void CefClientWebAdapter::requestStartClass(const ClassEntry *classEntry)
     if (!classEntry || !user)
         return;
     qDebug().noquote() << "ClientWebAdapter::requestStartClass:" << classEntry->getId();
-    const QString templ = QStringLiteral("try{%1({  \"notify\": \"startClass\",  \"body\": {  \"room_id\": ")
-                          + idValue(classEntry->getId()) + QStringLiteral(",  \"userid\": ") + idValue(user->getId())
-                          + QStringLiteral(",  \"institution_id\": ") + QString::number(classEntry->getInstitutionId())
-                          + QStringLiteral("  }})} catch(e) {window.webAdapter.web_log('error: class start ' + e.toString());}");
+    const QString templ = notifyTemplate(QStringLiteral("\"startClass\""),
+                                         {member("room_id", idValue(classEntry->getId())),
+                                          member("userid", idValue(user->getId())),
+                                          member("institution_id", QString::number(classEntry->getInstitutionId()))},
+                                         QStringLiteral("class start"));
     sendNotify(templ, true, QStringLiteral("ClientWebAdapter::requestStartClass:excute cmd:"),
                QStringLiteral("ClientWebAdapter::requestStartClass:cache cmd:"),
                QStringLiteral("ClientWebAdapter::requestStartClass:callback is null"));
@@ -348,10 +370,11 @@ void CefClientWebAdapter::requestEndClass(const ClassEntry *classEntry)
     qDebug().noquote() << "ClientWebAdapter::requestEndClass:" << classEntry->getClassUniqueId();
     if (!user->isTeacher())
         return;
-    const QString templ = QStringLiteral("try{%1({  \"notify\": \"endClass\",  \"body\": {  \"room_id\": ")
-                          + idValue(classEntry->getId()) + QStringLiteral(",  \"userid\": ") + idValue(user->getId())
-                          + QStringLiteral(",  \"institution_id\": ") + QString::number(classEntry->getInstitutionId())
-                          + QStringLiteral("  }})}catch(e) { window.webAdapter.web_log('error: class end ' + e.toString()); }");
+    const QString templ = notifyTemplate(QStringLiteral("\"endClass\""),
+                                         {member("room_id", idValue(classEntry->getId())),
+                                          member("userid", idValue(user->getId())),
+                                          member("institution_id", QString::number(classEntry->getInstitutionId()))},
+                                         QStringLiteral("class end"));
     sendNotify(templ, true, QStringLiteral("ClientWebAdapter::requestEndClass:excute cmd:"),
                QStringLiteral("ClientWebAdapter::requestEndClass:cache cmd:"),
                QStringLiteral("ClientWebAdapter::requestEndClass:callback is null"));
@@ -366,11 +389,11 @@ void CefClientWebAdapter::requestCallhelp(int code, QString message)
     if (!user || !entry)
         return;
     const QString reason = jsonValue(message.isEmpty() ? QStringLiteral("none") : message);
-    const QString templ = QStringLiteral("try{%1({  \"notify\": \"callhelp\",  \"body\": {  \"room_id\": ")
-                          + idValue(entry->getId()) + QStringLiteral(",  \"userid\": ") + idValue(user->getId())
-                          + QStringLiteral(",  \"reasoncode\": ") + QString::number(code)
-                          + QStringLiteral(",  \"reasontext\": ") + reason
-                          + QStringLiteral("  }})}catch(e) { window.webAdapter.web_log('error: callhelp ' + e.toString()); }");
+    const QString templ = notifyTemplate(QStringLiteral("\"callhelp\""),
+                                         {member("room_id", idValue(entry->getId())),
+                                          member("userid", idValue(user->getId())),
+                                          member("reasoncode", QString::number(code)), member("reasontext", reason)},
+                                         QStringLiteral("callhelp"));
     sendNotify(templ, false, QString(), QString(), QStringLiteral("CefClientWebAdapter::requestCallhelp:callback is null"));
 }
 
@@ -382,9 +405,9 @@ void CefClientWebAdapter::requestEnterClassRoom(QString clsID, QString uID)
         return;
     if (ClassEntry *entry = context->getCurrentClass(); entry && entry->isExperienceLesson())
         return;
-    const QString templ = QStringLiteral("try{%1({  \"notify\": \"enterClassRoom\",  \"body\": {  \"room_id\": ")
-                          + idValue(clsID) + QStringLiteral(",  \"userid\": ") + idValue(uID)
-                          + QStringLiteral("  }})}catch(e) { window.webAdapter.web_log('error: enterClassRoom ' + e.toString()); }");
+    const QString templ = notifyTemplate(QStringLiteral("\"enterClassRoom\""),
+                                         {member("room_id", idValue(clsID)), member("userid", idValue(uID))},
+                                         QStringLiteral("enterClassRoom"));
     sendNotify(templ, false, QString(), QString(),
                QStringLiteral("CefClientWebAdapter::requestEnterClassRoom:callback is null"));
 }
@@ -394,9 +417,9 @@ void CefClientWebAdapter::requestLeaveClassRoom(QString clsID, QString uID)
     qDebug() << "CefClientWebAdapter::requestLeaveClassRoom.";
     if (!ClientContext::instance()->getCurrentUser())
         return;
-    const QString templ = QStringLiteral("try{%1({  \"notify\": \"leaveClassRoom\",  \"body\": {  \"room_id\": ")
-                          + idValue(clsID) + QStringLiteral(",  \"userid\": ") + idValue(uID)
-                          + QStringLiteral("  }})}catch(e) { window.webAdapter.web_log('error: leaveClassRoom ' + e.toString()); }");
+    const QString templ = notifyTemplate(QStringLiteral("\"leaveClassRoom\""),
+                                         {member("room_id", idValue(clsID)), member("userid", idValue(uID))},
+                                         QStringLiteral("leaveClassRoom"));
     sendNotify(templ, false, QString(), QString(),
                QStringLiteral("CefClientWebAdapter::requestLeaveClassRoom:callback is null"));
 }
@@ -406,10 +429,10 @@ void CefClientWebAdapter::requestRefreshClassRoom(const QString &clsID, const QS
     qDebug() << "CefClientWebAdapter::requestRefreshClassRoom:" << static_cast<int>(reason);
     if (!ClientContext::instance()->getCurrentUser())
         return;
-    const QString templ = QStringLiteral("try{%1({  \"notify\": \"refreshClassRoom\",  \"body\": {  \"room_id\": ")
-                          + idValue(clsID) + QStringLiteral(",  \"userid\": ") + idValue(uID)
-                          + QStringLiteral(",  \"reason\": ") + QString::number(static_cast<int>(reason))
-                          + QStringLiteral("  }})}catch(e) { window.webAdapter.web_log('error: leaveClassRoom ' + e.toString()); }");
+    const QString templ = notifyTemplate(QStringLiteral("\"refreshClassRoom\""),
+                                         {member("room_id", idValue(clsID)), member("userid", idValue(uID)),
+                                          member("reason", QString::number(static_cast<int>(reason)))},
+                                         QStringLiteral("leaveClassRoom"));
     sendNotify(templ, false, QString(), QString(),
                QStringLiteral("CefClientWebAdapter::requestRefreshClassRoom:callback is null"));
 }
@@ -420,12 +443,9 @@ void CefClientWebAdapter::callbackInfo(QString notify, QString content)
         return;
     // The notify name is the page's own; it goes in as a JSON string's text, so it cannot end
     // the string. The content is a JSON value or becomes a string.
-    QString name = jsonValue(notify);
-    if (!name.startsWith(QLatin1Char('"')))
-        name = idValue(QStringLiteral("x") + notify).mid(2).prepend(QLatin1Char('"'));
-    const QString templ = QStringLiteral("try{%1({  \"notify\": ") + name
-                          + QStringLiteral(",  \"body\": {  \"content\": ") + jsonValue(content)
-                          + QStringLiteral("  }})}catch(e) { window.webAdapter.web_log('error: callbackDeviceInfo ' + e.toString()); }");
+    const QString name = jsonString(notify);
+    const QString templ = notifyTemplate(name, {member("content", jsonValue(content))},
+                                         QStringLiteral("callbackDeviceInfo"));
     const QString target = notifyTarget();
     if (target.isEmpty()) {
         qDebug() << "CefClientWebAdapter::callbackInfo:callback is null";
@@ -550,7 +570,7 @@ void CefClientWebAdapter::getPPTCacheStatus(QString pptInfo, QString callback)
     const QString json = QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact));
     // The JSON goes into a single-quoted script string: escaped as a JSON string's text, so no
     // quote or line end of a page's URL ends it.
-    QString literal = idValue(QStringLiteral("x") + json).mid(2);
+    QString literal = jsonString(json).mid(1);
     literal.chop(1);
     literal.replace(QLatin1Char('\''), QStringLiteral("\\'"));
     runJavaScript(QStringLiteral("try{  (%1)('%2')} catch(e) {  window.webAdapter.web_log('error: getPPTCacheStatus callback failed ' + e.toString());}")

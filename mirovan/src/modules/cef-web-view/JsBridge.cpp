@@ -98,34 +98,32 @@ bool JsBridgeBrowserSide::CallCppRequestSync(const std::string &key, std::string
     return executed;
 }
 
-unsigned int JsBridgeBrowserSide::CallJsRequest(CefRefPtr<CefFrame> frame, const std::string &script)
+std::map<unsigned int, std::unique_ptr<JsBridge::CallbackInfo>>::iterator
+JsBridgeBrowserSide::sendScript(CefRefPtr<CefFrame> frame, const std::string &script, bool async)
 {
     const unsigned int id = NextRequestId();
     qDebug().noquote() << "JsBridgeBrowserSide::CallJsRequest" << id << QString::fromStdString(script);
     auto info = std::make_unique<CppCallbackInfo>();
     info->script = script;
-    info->async = true;
-    pending_[id] = std::move(info);
+    info->async = async;
+    auto entry = pending_.insert_or_assign(id, std::move(info)).first;
     CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create("CallJsRequest");
     message->GetArgumentList()->SetInt(0, static_cast<int>(id));
     message->GetArgumentList()->SetString(1, script);
     frame->SendProcessMessage(PID_RENDERER, message);
-    return id;
+    return entry;
+}
+
+unsigned int JsBridgeBrowserSide::CallJsRequest(CefRefPtr<CefFrame> frame, const std::string &script)
+{
+    return sendScript(frame, script, true)->first;
 }
 
 bool JsBridgeBrowserSide::CallJsRequestSync(CefRefPtr<CefFrame> frame, const std::string &script, QVariant *result)
 {
-    const unsigned int id = NextRequestId();
-    qDebug().noquote() << "JsBridgeBrowserSide::CallJsRequest" << id << QString::fromStdString(script);
-    auto owned = std::make_unique<CppCallbackInfo>();
-    CppCallbackInfo *info = owned.get();
-    info->script = script;
-    info->async = false;
-    pending_[id] = std::move(owned);
-    CefRefPtr<CefProcessMessage> message = CefProcessMessage::Create("CallJsRequest");
-    message->GetArgumentList()->SetInt(0, static_cast<int>(id));
-    message->GetArgumentList()->SetString(1, script);
-    frame->SendProcessMessage(PID_RENDERER, message);
+    const auto sent = sendScript(frame, script, false);
+    const unsigned int id = sent->first;
+    auto *info = static_cast<CppCallbackInfo *>(sent->second.get());
     QTimer::singleShot(200, &info->loop, &QEventLoop::quit);
     info->loop.exec(QEventLoop::AllEvents);
     // The record is read again only while it is still pending: a bridge torn down during the

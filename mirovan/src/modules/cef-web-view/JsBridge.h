@@ -81,5 +81,8 @@ public:
     bool CallJsResponse(unsigned int requestId, CefRefPtr<CefValue> value);
     void GetInjectInfo(CefRefPtr<CefDictionaryValue> &extraInfo);
 
-    bool hasMethod(const std::string &key) const { return methods_.count(key) > 0; }
+private:
+    // Keeps a pending record for the script and sends it to the page.
+    std::map<unsigned int, std::unique_ptr<CallbackInfo>>::iterator sendScript(CefRefPtr<CefFrame> frame,
+                                                                             const std::string &script, bool async);
 };

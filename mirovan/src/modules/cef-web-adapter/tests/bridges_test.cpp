@@ -14,17 +14,9 @@ using namespace browsertest;
 
 namespace {
 
-class PageBridgeTest : public sessiontest::SessionFixture
+class PageBridgeTest : public WithPages<sessiontest::SessionFixture, false>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        startBrowser(false);
-        pages = new qortest::PageServer();
-        ASSERT_TRUE(pages->start());
-    }
-    static void TearDownTestSuite() { delete pages; }
-
     CefWebView *newView()
     {
         auto *view = new CefWebView(&window);
@@ -45,10 +37,8 @@ protected:
                                   Q_ARG(QString, message), Q_ARG(QString, sender));
     }
 
-    static qortest::PageServer *pages;
     QWidget window;
 };
-qortest::PageServer *PageBridgeTest::pages = nullptr;
 
 TEST_F(PageBridgeTest, ACoursewareMessageReachesTheOtherPageThroughTheClassroomSession)
 {

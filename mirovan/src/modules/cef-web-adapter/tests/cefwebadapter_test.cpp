@@ -16,17 +16,9 @@ using namespace browsertest;
 
 namespace {
 
-class WebAdapterTest : public contexttest::ContextFixture
+class WebAdapterTest : public WithPages<contexttest::ContextFixture, false>
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        startBrowser(false);
-        pages = new qortest::PageServer();
-        ASSERT_TRUE(pages->start());
-    }
-    static void TearDownTestSuite() { delete pages; }
-
     void SetUp() override
     {
         ContextFixture::SetUp();
@@ -61,12 +53,10 @@ protected:
 
     QString evalText(const QString &script) { return view->eval(script).toString(); }
 
-    static qortest::PageServer *pages;
     QWidget window;
     CefWebView *view = nullptr;
     CefClientWebAdapter *adapter = nullptr;
 };
-qortest::PageServer *WebAdapterTest::pages = nullptr;
 
 TEST_F(WebAdapterTest, AFailedLoadShowsTheErrorPageWhoseButtonsRetryAndClose)
 {

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace browsertest {
 
@@ -70,5 +71,22 @@ inline bool waitForLog(CefWebView *view, int count, int timeoutMs = 10000)
 {
     return qortest::waitUntil([&] { return pageLog(view).size() >= count; }, timeoutMs);
 }
+
+// A fixture base with the browser started and one page server for the whole test suite;
+// withContext as for startBrowser (false when the base makes its own client contexts).
+template<class Base, bool withContext>
+class WithPages : public Base
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        startBrowser(withContext);
+        pages = std::make_unique<qortest::PageServer>();
+        ASSERT_TRUE(pages->start());
+    }
+    static void TearDownTestSuite() { pages.reset(); }
+
+    static inline std::unique_ptr<qortest::PageServer> pages;
+};
 
 } // namespace browsertest

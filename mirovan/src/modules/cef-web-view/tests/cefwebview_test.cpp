@@ -15,21 +15,19 @@ using namespace browsertest;
 
 namespace {
 
-class CefWebViewTest : public ::testing::Test
+class CefWebViewTest : public WithPages<::testing::Test, true>
 {
 protected:
     static void SetUpTestSuite()
     {
-        startBrowser();
-        pages = new qortest::PageServer();
-        ASSERT_TRUE(pages->start());
-        foreign = new qortest::PageServer();
+        WithPages::SetUpTestSuite();
+        foreign = std::make_unique<qortest::PageServer>();
         ASSERT_TRUE(foreign->start());
     }
     static void TearDownTestSuite()
     {
-        delete pages;
-        delete foreign;
+        foreign.reset();
+        WithPages::TearDownTestSuite();
     }
 
     void SetUp() override
@@ -57,14 +55,11 @@ protected:
         return pageLog(view);
     }
 
-    static qortest::PageServer *pages;
-    static qortest::PageServer *foreign;
+    static inline std::unique_ptr<qortest::PageServer> foreign;
     QWidget window;
     CefWebView *view = nullptr;
     TestAdapter *adapter = nullptr;
 };
-qortest::PageServer *CefWebViewTest::pages = nullptr;
-qortest::PageServer *CefWebViewTest::foreign = nullptr;
 
 TEST_F(CefWebViewTest, AsyncPageCallsCarryEveryValueKindAndAnswerParsedJson)
 {
@@ -263,9 +258,11 @@ TEST(CefWebViewOsr, MouseInputReachesThePageAndKeysDoNot)
     view->resize(300, 200);
     view->setup(new TestAdapter());
     ASSERT_TRUE(loadAndWait(view, pages.url("/bridge/index.html")));
-    view->executeJavaScript(QStringLiteral(
-        "document.addEventListener('mousedown', function (e) { log(['down', e.clientX, e.clientY, e.button]); });"
-        "document.addEventListener('keydown', function (e) { log(['key', e.key]); });"));
+    // Installed by a waiting evaluation: the listeners are in place before any input is sent.
+    ASSERT_EQ(view->eval(QStringLiteral(
+                  "document.addEventListener('mousedown', function (e) { log(['down', e.clientX, e.clientY, e.button]); });"
+                  "document.addEventListener('keydown', function (e) { log(['key', e.key]); }); 1")),
+              QVariant(1));
     ASSERT_TRUE(qortest::waitUntil([&] { return !view->frame().isNull(); }, 15000));
     QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
     QCoreApplication::sendEvent(view, &key);
