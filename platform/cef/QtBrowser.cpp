@@ -443,10 +443,10 @@ void QtBrowser::destroyBrowser()
         m_view->hide();
         m_view->deleteLater();
     }
-    // The client goes with the browser's own reference, on the next turn of the loop: the
-    // caller may still be inside one of its handlers.
-    QTimer::singleShot(0, [self = CefRefPtr<QtBrowser>(this)] {});
-    Release();
+    // The browser's own reference goes on the next turn of the loop: the caller may still be
+    // inside one of its handlers. The queued call holds no reference, so a loop that ends first
+    // drops it without destroying anything during Qt's own clean-up.
+    QMetaObject::invokeMethod(this, [this] { Release(); }, Qt::QueuedConnection);
 }
 
 void QtBrowser::SetFocus(bool focus)

@@ -103,8 +103,12 @@ std::vector<CefString> allowedOrigins()
     if (!configured.trimmed().isEmpty()) {
         sources = configured.split(QRegExp(QStringLiteral("[,\\s]+")), Qt::SkipEmptyParts);
     } else {
-        for (const char *key : {"startPageUrl", "helpPageUrl", "evaluateUrl", "serverUrl", "webClientUrl"})
+        // Both lines of every service address whose pages the client shows or calls.
+        for (const char *key : {"startPageUrl", "helpPageUrl", "evaluateUrl", "cloudboxUrl", "imPageUrl",
+                                "businessServerUrl"}) {
             sources << context->getConfigValue(QString::fromLatin1(key));
+            sources << context->getConfigValue(QString::fromLatin1(key) + QStringLiteral("backup"));
+        }
     }
     std::vector<CefString> origins;
     for (const QString &source : sources) {

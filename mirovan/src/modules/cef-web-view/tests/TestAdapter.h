@@ -41,6 +41,8 @@ public slots:
     JS_API void takesDouble(double) { calls << QVariantList {QStringLiteral("takesDouble")}; }
     JS_API_SYNC QString syncText() { return QStringLiteral("plain \"text\""); }
     JS_API_SYNC bool syncBool() { return true; }
+    // Longer than one read of the request's body.
+    JS_API_SYNC QString bigSync() { return QString(100000, QLatin1Char('x')) + QStringLiteral("end"); }
     JS_API_SYNC void syncVoid() { calls << QVariantList {QStringLiteral("syncVoid")}; }
     JS_API_SYNC QString slowSync()
     {

@@ -101,11 +101,13 @@ TEST_F(CefWebViewTest, SyncPageCallsReturnTheRawTextWhileThePageWaits)
     ASSERT_TRUE(loadAndWait(view, pages->url("/bridge/index.html")));
     const QJsonArray log = runAndLog(QStringLiteral(
         "log([testAdapter.syncText(), testAdapter.syncBool(), typeof testAdapter.syncBool(), testAdapter.syncVoid()]);"
-        "log(testAdapter.slowSync());"), 2);
+        "log(testAdapter.slowSync());"
+        "var big = testAdapter.bigSync(); log([big.length, big.slice(-3)]);"), 3);
     EXPECT_EQ(log[0], (QJsonArray {"plain \"text\"", "true", "string", ""}));
     // The slot ran past the 3 s the request waits: the page got the empty text.
     EXPECT_EQ(log[1], QJsonValue(""));
     EXPECT_EQ(adapter->slowRuns, 1);
+    EXPECT_EQ(log[2], (QJsonArray {100003, "end"}));
 }
 
 TEST_F(CefWebViewTest, NativeScriptsReturnTypedValues)
@@ -136,9 +138,29 @@ TEST_F(CefWebViewTest, ForeignOriginFindsNoBridgeAndTheSchemeRefusesItsRequests)
     const QUrlQuery report(foreign->queries("/report").first());
     EXPECT_EQ(report.queryItemValue("adapter"), "undefined");
     EXPECT_EQ(report.queryItemValue("sync"), "error");
+    EXPECT_EQ(report.queryItemValue("bridged"), "none");
     // Scripts from the client find no page to answer: the bridge does not serve it.
     EXPECT_FALSE(view->eval(QStringLiteral("1")).isValid());
     EXPECT_TRUE(adapter->calls.isEmpty());
+}
+
+TEST_F(CefWebViewTest, AnOriginTheSettingAllowsIsServedAfterANavigation)
+{
+    qortest::PageServer allowed;
+    ASSERT_TRUE(allowed.start());
+    ClientContext::instance()->setConfigValue(QStringLiteral("cefBridgeOrigins"), allowed.url(QString()));
+    CefWebView other(&window);
+    other.resize(480, 320);
+    other.setup(new TestAdapter());
+    ClientContext::instance()->setConfigValue(QStringLiteral("cefBridgeOrigins"), QString());
+    ASSERT_TRUE(loadAndWait(&other, pages->url("/bridge/index.html")));
+    other.executeJavaScript(QStringLiteral("location.href = '%1';").arg(allowed.url("/bridge/foreign.html")));
+    ASSERT_TRUE(qortest::waitUntil([&] { return !allowed.queries("/report").isEmpty(); }, 15000));
+    const QUrlQuery report(allowed.queries("/report").first());
+    EXPECT_EQ(report.queryItemValue("adapter"), "object");
+    EXPECT_EQ(report.queryItemValue("bridged", QUrl::FullyDecoded), "plain \"text\"");
+    // A request of the page's own, without the browser's token, is still refused.
+    EXPECT_EQ(report.queryItemValue("sync"), "error");
 }
 
 TEST_F(CefWebViewTest, ASchemeRequestWithAWrongTokenGetsNoAnswer)
@@ -163,6 +185,14 @@ TEST_F(CefWebViewTest, LoadsReportSuccessFailureAndAddress)
     EXPECT_EQ(view->url(), pages->url("/bridge/index.html"));
     EXPECT_TRUE(urls.contains(QVariantList {pages->url("/bridge/index.html")}));
     EXPECT_TRUE(loadAndWait(view, pages->url("/status/502"), false));
+}
+
+TEST_F(CefWebViewTest, AnInvalidCertificateFailsTheLoad)
+{
+    qortest::PageServer secure;
+    ASSERT_TRUE(secure.startTls());
+    EXPECT_TRUE(loadAndWait(view, secure.url("/bridge/index.html"), false));
+    EXPECT_EQ(secure.http().requestCount("/bridge/index.html"), 0);
 }
 
 TEST_F(CefWebViewTest, WindowOpenLoadsIntoTheSameView)

@@ -152,7 +152,7 @@ TEST_F(JsBridgeTest, InjectInfoListsTheMethodsInKeyOrderAndASecondBridgeGetsNone
         CefRefPtr<CefListValue> item = list->GetList(i);
         keys.push_back(item->GetString(0) + "." + item->GetString(1) + (item->GetBool(2) ? "" : "!"));
     }
-    const std::vector<std::string> expected = {".globalFunction", "testAdapter.echo", "testAdapter.notJson",
+    const std::vector<std::string> expected = {".globalFunction", "testAdapter.bigSync!", "testAdapter.echo", "testAdapter.notJson",
                                                "testAdapter.nothing", "testAdapter.slowSync!",
                                                "testAdapter.syncBool!", "testAdapter.syncText!",
                                                "testAdapter.syncVoid!", "testAdapter.takesDouble",
