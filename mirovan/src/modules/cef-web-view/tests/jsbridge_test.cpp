@@ -1,6 +1,7 @@
 // The client's half of the JS bridge and the native API adapter, without a page: messages in,
 // answers out through a frame that records what it was sent.
 #include "TestAdapter.h"
+#include "modules/cef-web-view/BrowserHandler.h"
 #include "modules/cef-web-view/JsBridge.h"
 
 #include <gtest/gtest.h>
@@ -198,3 +199,24 @@ TEST(CefApiAdapter, EachLevelRegistersItsOwnSlotsOnceAndTheFirstOverloadWins)
 } // namespace
 
 #include "jsbridge_test.moc"
+
+namespace {
+
+TEST(BrowserHandler, PageAndFrameMenusAreEmptiedAndDropsRefused)
+{
+    CefRefPtr<BrowserHandler> handler = new BrowserHandler(nullptr);
+    struct Case { int flags; size_t entries; size_t left; };
+    const Case cases[] = {{CM_TYPEFLAG_PAGE, 4, 0}, {CM_TYPEFLAG_FRAME | CM_TYPEFLAG_LINK, 3, 0},
+                          {CM_TYPEFLAG_EDITABLE, 5, 5}, {CM_TYPEFLAG_NONE, 2, 2}, {CM_TYPEFLAG_PAGE, 0, 0}};
+    for (const Case &c : cases) {
+        CefRefPtr<CefMenuModel> model = new CefMenuModel(c.entries);
+        handler->OnBeforeContextMenu(nullptr, nullptr, new CefContextMenuParams(c.flags), model);
+        EXPECT_EQ(model->GetCount(), c.left) << c.flags;
+    }
+    EXPECT_TRUE(handler->OnDragEnter(nullptr, new CefDragData(), 1));
+    // Without a bridge no page message is taken.
+    EXPECT_FALSE(handler->OnProcessMessageReceived(nullptr, nullptr, PID_RENDERER,
+                                                   CefProcessMessage::Create("CallCppRequest")));
+}
+
+} // namespace
