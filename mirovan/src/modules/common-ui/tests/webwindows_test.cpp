@@ -6,6 +6,8 @@
 #include "modules/cef-web-adapter/CefClientWebAdapter.h"
 #include "modules/cef-web-view/tests/BrowserFixture.h"
 #include "modules/common-ui/CefWebUIDialog.h"
+#include "modules/common-ui/WebPageWindow.h"
+#include "view/MainWindow.h"
 #include "tests/ContextFixture.h"
 #include "view/common/CefWebViewFrame.h"
 #include "view/common/DragBar.h"
@@ -154,6 +156,22 @@ TEST_F(WebWindowTest, TheFramesDragBarHidesItAtOnceAndTheBrowserClosesIt)
     EXPECT_FALSE(frame->isVisible());
     ASSERT_TRUE(qortest::waitUntil([&] { return frame->webView()->isClosing(); }, 15000));
     delete frame;
+}
+
+TEST_F(WebWindowTest, ContentCentringOfALargerWindowLandsLeftOfAndAboveTheOrigin)
+{
+    MainWindow main;
+    main.setGeometry(100, 100, 401, 301);
+    main.show();
+    QWidget window;
+    window.resize(600, 500);
+    webpagewindow::centre(&window, QStringLiteral("content"));
+    const QPoint origin = main.mapToGlobal(QPoint(0, 0));
+    // (401 - 600) >> 1 is -100, (301 - 500) >> 1 is -100: rounded toward minus infinity.
+    EXPECT_EQ(window.pos(), origin + QPoint(-100, -100));
+    const QPoint before = window.pos();
+    webpagewindow::centre(&window, QStringLiteral("elsewhere"));
+    EXPECT_EQ(window.pos(), before);
 }
 
 } // namespace
