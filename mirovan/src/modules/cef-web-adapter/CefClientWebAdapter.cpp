@@ -346,20 +346,26 @@ void CefClientWebAdapter::sendNotify(const QString &templ, bool cacheable, const
     qDebug().noquote() << nullLog;
 }
 
+void CefClientWebAdapter::sendClassRequest(const ClassEntry *classEntry, const QString &userId, const QString &kind,
+                                           const QString &label, const QString &logName)
+{
+    const QString templ = notifyTemplate(jsonString(kind),
+                                         {member("room_id", idValue(classEntry->getId())),
+                                          member("userid", idValue(userId)),
+                                          member("institution_id", QString::number(classEntry->getInstitutionId()))},
+                                         label);
+    sendNotify(templ, true, logName + QStringLiteral(":excute cmd:"), logName + QStringLiteral(":cache cmd:"),
+               logName + QStringLiteral(":callback is null"));
+}
+
 void CefClientWebAdapter::requestStartClass(const ClassEntry *classEntry)
 {
     User *user = ClientContext::instance()->getCurrentUser();
     if (!classEntry || !user)
         return;
     qDebug().noquote() << "ClientWebAdapter::requestStartClass:" << classEntry->getId();
-    const QString templ = notifyTemplate(QStringLiteral("\"startClass\""),
-                                         {member("room_id", idValue(classEntry->getId())),
-                                          member("userid", idValue(user->getId())),
-                                          member("institution_id", QString::number(classEntry->getInstitutionId()))},
-                                         QStringLiteral("class start"));
-    sendNotify(templ, true, QStringLiteral("ClientWebAdapter::requestStartClass:excute cmd:"),
-               QStringLiteral("ClientWebAdapter::requestStartClass:cache cmd:"),
-               QStringLiteral("ClientWebAdapter::requestStartClass:callback is null"));
+    sendClassRequest(classEntry, user->getId(), QStringLiteral("startClass"), QStringLiteral("class start"),
+                     QStringLiteral("ClientWebAdapter::requestStartClass"));
 }
 
 void CefClientWebAdapter::requestEndClass(const ClassEntry *classEntry)
@@ -370,14 +376,8 @@ void CefClientWebAdapter::requestEndClass(const ClassEntry *classEntry)
     qDebug().noquote() << "ClientWebAdapter::requestEndClass:" << classEntry->getClassUniqueId();
     if (!user->isTeacher())
         return;
-    const QString templ = notifyTemplate(QStringLiteral("\"endClass\""),
-                                         {member("room_id", idValue(classEntry->getId())),
-                                          member("userid", idValue(user->getId())),
-                                          member("institution_id", QString::number(classEntry->getInstitutionId()))},
-                                         QStringLiteral("class end"));
-    sendNotify(templ, true, QStringLiteral("ClientWebAdapter::requestEndClass:excute cmd:"),
-               QStringLiteral("ClientWebAdapter::requestEndClass:cache cmd:"),
-               QStringLiteral("ClientWebAdapter::requestEndClass:callback is null"));
+    sendClassRequest(classEntry, user->getId(), QStringLiteral("endClass"), QStringLiteral("class end"),
+                     QStringLiteral("ClientWebAdapter::requestEndClass"));
 }
 
 void CefClientWebAdapter::requestCallhelp(int code, QString message)

@@ -70,6 +70,9 @@ private:
     void sendNotify(const QString &templ, bool cacheable, const QString &sentLog, const QString &cacheLog,
                     const QString &nullLog);
     void showHighResolutionHint();
+    // The start or end request of a lightweight class, cached while the page has no callback.
+    void sendClassRequest(const ClassEntry *classEntry, const QString &userId, const QString &kind,
+                          const QString &label, const QString &logName);
 
     QString m_classRoomCallback;
     bool m_loggedIn = false;
