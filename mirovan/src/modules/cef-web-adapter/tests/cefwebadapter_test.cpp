@@ -213,6 +213,35 @@ TEST_F(WebAdapterTest, TheStartPageLogsInAndJoinsAClass)
     EXPECT_EQ(joined.size(), 1);
 }
 
+TEST_F(WebAdapterTest, ALaterLoginAfterAnInstitutionClassUpdatesOrReplacesTheUser)
+{
+    const QString teacher = QStringLiteral("{\"id\":\"5\",\"type\":\"teacher\",\"name\":\"Old\",\"token\":\"t\"}");
+    adapter->loginResponse(teacher);
+    ASSERT_TRUE(adapter->isLoggedIn());
+    // Logged in and no institution class joined yet: a further answer is ignored.
+    adapter->loginResponse(QStringLiteral("{\"id\":\"6\",\"type\":\"teacher\",\"name\":\"Other\"}"));
+    EXPECT_EQ(context()->getCurrentUser()->getId(), "5");
+    QSignalSpy joined(adapter, &CefClientWebAdapter::signal_joinClassRoom);
+    adapter->joinClassRoomWithCallback(QStringLiteral("{\"id\":\"9\",\"title\":\"t\",\"institutionId\":4}"),
+                                       QStringLiteral("cb"));
+    ASSERT_TRUE(joined.wait(5000));
+    ASSERT_TRUE(adapter->isInstitutionClass());
+    // While the class is open the new user is refused by the class.
+    QSignalSpy logouts(adapter, &CefClientWebAdapter::signal_logout);
+    adapter->loginResponse(QStringLiteral("{\"id\":\"6\",\"type\":\"teacher\",\"name\":\"Other\"}"));
+    EXPECT_EQ(context()->getCurrentUser()->getId(), "5");
+    EXPECT_TRUE(logouts.isEmpty());
+    context()->clearCurentClass();
+    context()->setJoining(false);
+    adapter->loginResponse(QStringLiteral("{\"id\":\"5\",\"name\":\"Renamed\"}"));
+    EXPECT_EQ(context()->getCurrentUser()->getName(), "Renamed");
+    adapter->loginResponse(QStringLiteral("{\"id\":\"6\",\"type\":\"teacher\",\"name\":\"Other\"}"));
+    EXPECT_EQ(logouts.size(), 1);
+    ASSERT_NE(context()->getCurrentUser(), nullptr);
+    EXPECT_EQ(context()->getCurrentUser()->getId(), "6");
+    EXPECT_TRUE(context()->getAppId().isEmpty());
+}
+
 TEST_F(WebAdapterTest, NotificationsCarryIdsAsJsonValues)
 {
     signIn(QStringLiteral("teacher"), QStringLiteral("u\"1"));
