@@ -51,7 +51,7 @@ protected:
                   }, timeoutMs);
     }
 
-    QString evalText(const QString &script) { return view->eval(script).toString(); }
+    QString evalText(const QString &script) { return evalValue(view, script).toString(); }
 
     QWidget window;
     CefWebView *view = nullptr;

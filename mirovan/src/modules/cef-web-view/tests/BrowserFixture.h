@@ -47,6 +47,18 @@ inline void startBrowser(bool withContext = true)
     CefWebView::initialize();
 }
 
+// A script's value where one is expected: asked again while the page has not answered within
+// eval's wait, as happens on a busy machine.
+inline QVariant evalValue(CefWebView *view, const QString &script, int timeoutMs = 10000)
+{
+    QVariant value;
+    qortest::waitUntil([&] {
+        value = view->eval(script);
+        return value.isValid();
+    }, timeoutMs);
+    return value;
+}
+
 inline bool loadAndWait(CefWebView *view, const QString &url, bool expected = true, int timeoutMs = 15000)
 {
     QSignalSpy finished(view, &CefWebView::loadFinished);
@@ -57,13 +69,13 @@ inline bool loadAndWait(CefWebView *view, const QString &url, bool expected = tr
         return false;
     // A loaded page of the client answers scripts once its bridge is connected; a busy machine
     // may take longer than one wait of eval.
-    return !expected || qortest::waitUntil([&] { return view->eval(QStringLiteral("1")) == QVariant(1); }, timeoutMs);
+    return !expected || evalValue(view, QStringLiteral("1"), timeoutMs) == QVariant(1);
 }
 
 // The page's window.__log, read through the bridge.
 inline QJsonArray pageLog(CefWebView *view)
 {
-    const QVariant text = view->eval(QStringLiteral("JSON.stringify(window.__log || [])"));
+    const QVariant text = evalValue(view, QStringLiteral("JSON.stringify(window.__log || [])"));
     return QJsonDocument::fromJson(text.toString().toUtf8()).array();
 }
 

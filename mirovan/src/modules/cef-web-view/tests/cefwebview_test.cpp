@@ -118,7 +118,8 @@ TEST_F(CefWebViewTest, NativeScriptsReturnTypedValues)
                           {"true", QVariant(true)}, {"({a: [1]})", QVariant(QStringLiteral("{\"a\":[1]}"))},
                           {"undefined", QVariant()}, {"throw new Error('x')", QVariant()}};
     for (const Case &c : cases) {
-        const QVariant value = view->eval(QString::fromLatin1(c.script));
+        const QString script = QString::fromLatin1(c.script);
+        const QVariant value = c.expected.isValid() ? evalValue(view, script) : view->eval(script);
         EXPECT_EQ(value, c.expected) << c.script;
         EXPECT_EQ(value.type(), c.expected.type()) << c.script;
     }
@@ -304,9 +305,10 @@ TEST(CefWebViewOsr, MouseInputReachesThePageAndKeysDoNot)
     view->setup(new TestAdapter());
     ASSERT_TRUE(loadAndWait(view, pages.url("/bridge/index.html")));
     // Installed by a waiting evaluation: the listeners are in place before any input is sent.
-    ASSERT_EQ(view->eval(QStringLiteral(
+    ASSERT_EQ(evalValue(view, QStringLiteral(
+                  "if (!window.__listening) { window.__listening = true;"
                   "document.addEventListener('mousedown', function (e) { log(['down', e.clientX, e.clientY, e.button]); });"
-                  "document.addEventListener('keydown', function (e) { log(['key', e.key]); }); 1")),
+                  "document.addEventListener('keydown', function (e) { log(['key', e.key]); }); } 1")),
               QVariant(1));
     ASSERT_TRUE(qortest::waitUntil([&] { return !view->frame().isNull(); }, 15000));
     QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
