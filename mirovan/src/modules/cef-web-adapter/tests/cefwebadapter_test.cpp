@@ -11,6 +11,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QQuickWidget>
 
 using namespace browsertest;
 
@@ -71,6 +72,19 @@ TEST_F(WebAdapterTest, AFailedLoadShowsTheErrorPageWhoseButtonsRetryAndClose)
     EXPECT_EQ(evalText("document.getElementById('retrybtn').className"), "btn retry show");
     EXPECT_EQ(evalText("document.getElementById('closebtn').className"), "btn close show");
     EXPECT_EQ(evalText("document.getElementById('retrybtn').textContent"), "Retry");
+    // On screen: a white page with the blue retry button where the page puts it.
+    const QJsonObject box = QJsonDocument::fromJson(
+        evalText("JSON.stringify(document.getElementById('retrybtn').getBoundingClientRect())").toUtf8()).object();
+    // Inside the button, left of its caption.
+    const QPoint centre(int(box["x"].toDouble()) + 8, int(box["y"].toDouble() + box["height"].toDouble() / 2));
+    auto *surface = qobject_cast<QQuickWidget *>(view->browser()->GetHost()->GetWindowHandle()->focusProxy());
+    ASSERT_NE(surface, nullptr);
+    QImage picture;
+    EXPECT_TRUE(qortest::waitUntil([&] {
+        picture = surface->grabFramebuffer();
+        return picture.pixelColor(centre) == QColor(0x5f, 0xa2, 0xee) && picture.pixelColor(3, 3) == QColor(Qt::white);
+    }, 10000));
+    qortest::saveArtefact(picture, QStringLiteral("error-page"));
     view->executeJavaScript(QStringLiteral("document.getElementById('retrybtn').click();"));
     ASSERT_TRUE(retries.wait(10000));
     view->executeJavaScript(QStringLiteral("document.getElementById('closebtn').click();"));
