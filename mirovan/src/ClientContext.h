@@ -137,6 +137,11 @@ public:
     void setNewScreenShare(bool on) { m_newScreenShare = on; }
     bool isSdkScreenShare() const { return m_sdkScreenShare; }
     void setSdkScreenShare(bool on) { m_sdkScreenShare = on; }
+    // A join is under way (set by the start page's bridge and the join and leave flows).
+    bool isJoining() const { return m_joining; }
+    void setJoining(bool joining) { m_joining = joining; }
+    int getInnerInstitutionId() const { return m_innerInstitutionId; }
+    void setInnerInstitutionId(int id) { m_innerInstitutionId = id; }
     // The version sent to the services; "1.6.4" until initialize has run.
     static QString getClientVersion();
 
@@ -189,6 +194,8 @@ private:
     bool m_sdkScreenShare = false;
     mutable QRecursiveMutex m_clientTypeMutex;
     QString m_clientType;
+    bool m_joining = false;
+    int m_innerInstitutionId = 0;
     mutable QRecursiveMutex m_languageMutex;
     QString m_currentLanguage;
     QMap<QString, QString> m_fileBase64Cache;

@@ -17,6 +17,7 @@
 #include "model/serialization/StateLocalSaver.h"
 #include "model/serialization/serializationCenter.h"
 #include "model/zDnsSaviour.h"
+#include "cef/CefApp.h"
 #include "modules/cef-web-view/CefWebView.h"
 #include "record/RecordManager.h"
 #include "report/ReportFunctions.h"
@@ -247,6 +248,8 @@ int main(int argc, char **argv)
 {
     QTextCodec::setCodecForLocale(QTextCodec::codecForLocale());
     qInstallMessageHandler(logMessageHandler);
+    // The browser's views share GL contexts: set before the application object exists.
+    CefPrepareApplication();
     QApplication *application = ApplicationHolder::application(argc, argv);
     applicationName = getApplicationName();
     CefWebView::initialize();

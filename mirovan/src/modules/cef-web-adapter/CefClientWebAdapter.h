@@ -1,8 +1,10 @@
 #pragma once
-// The native bridge object of the client's own web pages, bound to one browser view; the page
-// calls its tagged methods, which come out as these signals.
-#include "model/ClassEntry.h"
+// The native object behind the client's own pages (start page, web frames, web dialogs): takes
+// the page's login and logout into the current user, turns its join request into the current
+// class for the main window, opens further views on request, and relays the lightweight class
+// events between the class and the page.
 #include "modules/cef-web-adapter/CefWebAdapter.h"
+#include "view/LeaveFrom.h"
 
 class ClassEntry;
 
@@ -10,20 +12,70 @@ class CefClientWebAdapter : public CefWebAdapter
 {
     Q_OBJECT
 public:
-    // The adapter is a child of the view it serves.
-    explicit CefClientWebAdapter(QObject *view);
+    explicit CefClientWebAdapter(CefWebView *view);
+    ~CefClientWebAdapter() override;
 
-    // Tells the page whether the workbench window is open.
-    void setKivraWorkbenchIsOpen(bool open);
+    QString classRoomCallback() const { return m_classRoomCallback; }
+    bool isLoggedIn() const { return m_loggedIn; }
+    bool isLoginFailed() const { return m_loginFailed; }
+    bool isInstitutionClass() const { return m_institutionClass; }
+    // The page function that receives class notifications now.
+    QString notifyTarget() const;
 
 signals:
     void signal_joinClassRoom(const ClassEntry *classEntry);
+    void signal_showKivraWorkbench(QString url);
+    void signal_showCefView(QString text);
+    void signal_showDeviceTestView(QString url);
+    void signal_getKivraWorkbenchIsOpen();
     void signal_logout();
     void signal_exitApp();
-    // An empty address closes the workbench.
-    void signal_showKivraWorkbench(QString url);
-    void signal_getKivraWorkbenchIsOpen();
-    // A percent-encoded JSON text with "url" and "title".
-    void signal_showCefView(QString json);
-    void signal_showDeviceTestView(QString url);
+
+public slots:
+    JS_API void loginResponse(QString result);
+    JS_API void logOutResponse();
+    JS_API void restartClient();
+    JS_API void joinClassRoom(QString classInfo);
+    JS_API void joinClassRoomWithCallback(QString classInfo, QString callback);
+    JS_API void commonNotifyCallback(QString id, QString params);
+    JS_API void requestCallhelp(int code, QString message);
+    JS_API void requestEnterClassRoom(QString clsID, QString uID);
+    JS_API void requestLeaveClassRoom(QString clsID, QString uID);
+    JS_API void copyToClipboard(QString text);
+    JS_API void endExperienceLesson(QString cls_id, QString user_id, QString class_type, QString scenario,
+                                    QString callBack = QString());
+    JS_API void callbackInfo(QString notify, QString content);
+    JS_API void exitApp(int exitCode);
+    JS_API void showNewView(QString text);
+
+    void showKivraWorkbench(QString strUrl);
+    void showDeviceTestView(QString strUrl);
+    void setKivraWorkbenchIsOpen(bool open);
+    void getPPTCacheStatus(QString pptInfo, QString callback);
+    QString getExperienceLesson(QString user_id);
+    QString getLastExperienceLessonScenario(QString user_id);
+    void slotLoadFinished(bool bOK) override;
+
+private slots:
+    void requestStartClass(const ClassEntry *classEntry);
+    void requestEndClass(const ClassEntry *classEntry);
+    void requestRefreshClassRoom(const QString &clsID, const QString &uID, eLeaveFrom reason);
+
+private:
+    void connectNotifications();
+    void joinBody(const QString &classInfo, bool sameCity);
+    void handleNotifyAnswer(const QString &id, const QString &params);
+    // Sends one notification; start and end may wait in the cache while the direct join from
+    // the web has not named the page callback yet.
+    void sendNotify(const QString &templ, bool cacheable, const QString &sentLog, const QString &cacheLog,
+                    const QString &nullLog);
+    void showHighResolutionHint();
+    // The start or end request of a lightweight class, cached while the page has no callback.
+    void sendClassRequest(const ClassEntry *classEntry, const QString &userId, const QString &kind,
+                          const QString &label, const QString &logName);
+
+    QString m_classRoomCallback;
+    bool m_loggedIn = false;
+    bool m_institutionClass = false;
+    bool m_loginFailed = false;
 };

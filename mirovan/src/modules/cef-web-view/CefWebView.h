@@ -1,58 +1,90 @@
 #pragma once
-// A browser view and the embedded browser's process-wide set-up. Until the browser layer is in
-// place the view is a plain widget that records what it is asked to do (loads, reloads, clicks,
-// scripts, close requests) and whose "browser" agrees to close as soon as it is asked, so that
-// its owners run their real flows on it.
-#include <QList>
-#include <QPoint>
-#include <QStringList>
+// The browser widget of the client: one embedded browser in a child window, set up with a
+// native API adapter whose tagged slots the page may call, with scripts run in the page with or
+// without a result, clicks into the page and prints of the page to an image.
+#include "cef/CefClient.h"
+#include "modules/cef-web-view/CefApiAdapter.h"
+#include "modules/cef-web-view/JsBridge.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QVariant>
 #include <QWidget>
+#include <functional>
+#include <memory>
 
 class CefWebView : public QWidget
 {
     Q_OBJECT
 public:
-    static void initialize();
-    static void uninitialize();
-    static bool isInitialized();
+    using PdfCallback = std::function<void(const QImage &image, bool ok, QPointer<QObject> context)>;
 
     explicit CefWebView(QWidget *parent = nullptr);
+    ~CefWebView() override;
 
-    // Keeps the adapter (a default one when null) and makes the browser.
-    void setup(QObject *adapter);
-    QObject *apiAdapter() const { return adapter_; }
+    // The runtime's entry points, called by main.
+    static void initialize();
+    static void uninitialize();
 
+    // Takes shared ownership of the adapter (a default one when null); methods the adapter
+    // registers afterwards do not reach the page.
+    virtual void setup(CefApiAdapter *adapter);
     virtual void load(const QString &url);
-    void reload();
-    void clickPos(int x, int y);
-    void executeJavaScript(const QString &script);
-    // True once the view has been asked to close or the browser agreed to close.
-    bool isCloseRequested() const { return closeRequested_; }
+    virtual void executeJavaScript(const QString &script);
+    // Waits at most 200 ms for the page's value (invalid without one); events run meanwhile.
+    virtual QVariant eval(const QString &js);
+    virtual unsigned evalAsync(const QString &js);
+    virtual void stop();
+    virtual QString url();
+    virtual void reload();
+    virtual void setAutoResize(bool enabled, const QSize &minimum, const QSize &maximum);
+    virtual void printToPDF(const QString &path, int width, int height, PdfCallback callback,
+                            QPointer<QObject> context);
+    virtual void clickPos(int x, int y);
+    virtual void createBrowser();
+    virtual void setBrowser(CefRefPtr<CefBrowser> browser);
 
-    // What the view was asked to do, in order.
-    QStringList loadedUrls() const { return loads_; }
-    int reloadCount() const { return reloads_; }
-    QList<QPoint> clicks() const { return clicks_; }
-    QStringList scripts() const { return scripts_; }
-
-    // The page reports its title, as the browser would.
-    void setPageTitle(const QString &title) { emit titleChanged(title); }
+    void injectTitleBar();
+    CefApiAdapter *apiAdapter() const { return m_adapter.get(); }
+    std::shared_ptr<JsBridgeBrowserSide> jsBridge() const { return m_bridge; }
+    bool isClosing() const { return m_closing; }
+    void setClosing(bool closing) { m_closing = closing; }
+    void setShowTitleBar(bool show) { m_showTitleBar = show; }
+    CefRefPtr<CefBrowser> browser() const { return m_browser; }
 
 signals:
-    // The owner's page load result, as the browser reports it.
+    void loadStarted();
+    void loadProgress(int progress);
     void loadFinished(bool result);
+    void urlChanged(QString url);
+    void titleChanged(QString title);
+    void sizeChanged(QSize size);
     void closeWindow();
-    void titleChanged(const QString &title);
+    void pdfPrintFinished();
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    CefRefPtr<CefDictionaryValue> injectInfo();
+
+    CefRefPtr<CefBrowser> m_browser;
+    std::shared_ptr<CefApiAdapter> m_adapter;
+    QWidget *m_browserWindow = nullptr;
+    bool m_closing = false;
+    std::shared_ptr<JsBridgeBrowserSide> m_bridge;
+    bool m_showTitleBar = false;
+};
+
+// Tells the view and the caller that a page print ended; renders page 1 into an image.
+class PdfPrintCallback : public CefPdfPrintCallback
+{
+public:
+    PdfPrintCallback(CefWebView *view, CefWebView::PdfCallback callback, QPointer<QObject> context);
+    void OnPdfPrintFinished(const CefString &path, bool ok) override;
 
 private:
-    QObject *adapter_ = nullptr;
-    bool hasBrowser_ = false;
-    bool closeRequested_ = false;
-    QStringList loads_;
-    int reloads_ = 0;
-    QList<QPoint> clicks_;
-    QStringList scripts_;
+    QPointer<CefWebView> m_view;
+    QPointer<QObject> m_context;
+    CefWebView::PdfCallback m_callback;
+    IMPLEMENT_REFCOUNTING(PdfPrintCallback);
 };

@@ -1,11 +1,15 @@
 #pragma once
-// The transparent widget over the class in the main window that parents floating widgets
-// (popups over the browser views). It lets the mouse through where it has no children.
-#include <QWidget>
+// A click-through translucent window that follows another widget: same place and size, shown
+// and hidden with it; clicks fall through to the windows beneath.
+#include "view/common/FrameBase.h"
 
-class TransparentLayer : public QWidget
+class TransparentLayer : public FrameBase
 {
     Q_OBJECT
 public:
-    explicit TransparentLayer(QWidget *mainWindow);
+    explicit TransparentLayer(QWidget *parent);
+    void setMouseTransparent(bool transparent);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 };

@@ -1,21 +1,66 @@
 #include "modules/common-ui/CefWebUIDialog.h"
 
+#include "ClientContext.h"
+#include "adapter/imsession/NotificationCenter.h"
+#include "model/ClassEntry.h"
 #include "modules/cef-web-adapter/CefClientWebAdapter.h"
+#include "modules/cef-web-view/CefWebView.h"
+#include "modules/cef-web-view/CefWebViewOsr.h"
+#include "modules/common-ui/WebPageWindow.h"
+#include "utils/uisettings/UISettings.h"
+#include "utils/viewutility/ViewUtility.h"
+#include "view/MainWindow.h"
 
+#include <QCloseEvent>
 #include <QDebug>
+#include <QPainter>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
-CefWebUIDialog::CefWebUIDialog(QWidget *parent, bool modal, bool offscreen, bool viewFlag)
-    : QDialog(parent)
-    , m_modal(modal)
-    , m_offscreen(offscreen)
-    , m_viewFlag(viewFlag)
+CefWebUIDialog::CefWebUIDialog(QWidget *parent, bool modal, bool translucent, bool titleBar)
+    : QDialog(parent), m_modal(modal)
 {
-    m_webView = new QWidget(this);
-    m_webView->setObjectName(QStringLiteral("cefWebView"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_webView);
+    qDebug() << "CefWebUIDialog::CefWebUIDialog";
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setAutoFillBackground(false);
+    m_background.load(QStringLiteral(":/bkg/images/main_background.9.png"));
+    if (translucent) {
+        setAttribute(Qt::WA_TranslucentBackground);
+        m_webView = new CefWebViewOsr(this);
+    } else {
+        m_webView = new CefWebView(this);
+    }
+    m_webView->setShowTitleBar(titleBar);
+}
+
+CefWebUIDialog::~CefWebUIDialog() = default;
+
+void CefWebUIDialog::openUrl(const QString &url, const QString &hostKey)
+{
+    ClientContext *context = ClientContext::instance();
+    if (context && context->getConfigValue(QStringLiteral("enableWebDebug")) == QLatin1String("true"))
+        m_modal = false;
+    m_hostKey = hostKey;
+    setup();
+    openUrl(url);
+    if (m_modal) {
+        MainWindow *window = MainWindow::instance();
+        if (window)
+            window->setModalDialog(this);
+        exec();
+        if (window)
+            window->setModalDialog(nullptr);
+    } else {
+        show();
+    }
+}
+
+void CefWebUIDialog::openUrl(const QString &url)
+{
+    qDebug().noquote() << "WebUIDialog::openUrl:" << url.section(QLatin1Char('?'), 0, 0);
+    m_url = url;
+    m_webView->load(url);
 }
 
 void CefWebUIDialog::initViewResetWebadapter()
@@ -23,24 +68,124 @@ void CefWebUIDialog::initViewResetWebadapter()
     qDebug() << "CefWebUIDialog::initViewResetWebadapter";
 }
 
-void CefWebUIDialog::prepareView()
+void CefWebUIDialog::setup()
 {
+    setAttribute(Qt::WA_DeleteOnClose);
     initViewResetWebadapter();
-    if (!m_webAdapter)
-        m_webAdapter = new CefClientWebAdapter(m_webView);
+    m_webView->setup(m_webAdapter ? m_webAdapter : new CefClientWebAdapter(m_webView));
+    m_webView->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_webView->setGeometry(0, 0, width(), height());
+    m_webAdapter = m_webView->apiAdapter();
+    if (auto *adapter = qobject_cast<CefWebAdapter *>(m_webAdapter)) {
+        adapter->setLoadTimeout(20);
+        connect(adapter, &CefWebAdapter::signal_closeWindow, this, &CefWebUIDialog::windowCloseRequested);
+        connect(adapter, &CefWebAdapter::signal_retry, this, &CefWebUIDialog::reload);
+        connect(adapter, &CefWebAdapter::signal_userHelpContents, this, &CefWebUIDialog::userHelpContents);
+        connect(adapter, &CefWebAdapter::signal_onRequestCenterWindow, this, &CefWebUIDialog::onRequestCenterWindow,
+                Qt::QueuedConnection);
+    }
+    NotificationCenter *center = NotificationCenter::instance();
+    connect(center, &NotificationCenter::signal_leaveRoom, this, &CefWebUIDialog::slot_onLeaveRoom);
+    connect(center, &NotificationCenter::signal_closeGroupManagerDiaglog, this, &CefWebUIDialog::closeDialog);
+    if (m_closeButton) {
+        auto *holder = new QWidget(this);
+        holder->setAttribute(Qt::WA_TranslucentBackground);
+        auto *layout = new QVBoxLayout(holder);
+        layout->setSpacing(0);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *button = new QToolButton(holder);
+        button->setObjectName(QStringLiteral("closeWebUIButton"));
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setToolTip(UISettings::instance()->getString(QStringLiteral("close")));
+        button->setStyleSheet(QStringLiteral("QToolTip{background-color:white;color:black;}"));
+        button->setFixedSize(30, 30);
+        layout->addWidget(button);
+        connect(button, &QToolButton::clicked, this, &CefWebUIDialog::onClickButtonClicked);
+        holder->setGeometry(width() - 38, 8, 30, 30);
+        holder->show();
+    }
 }
 
-void CefWebUIDialog::openUrl(const QString &url, const QString &title)
+void CefWebUIDialog::closeDialog()
 {
-    qDebug().noquote() << QStringLiteral("CefWebUIDialog::openUrl:") << url << "offscreen" << m_offscreen
-                       << "flag" << m_viewFlag;
-    prepareView();
-    m_url = url;
-    if (!title.isEmpty())
-        setWindowTitle(title);
-    setAttribute(Qt::WA_DeleteOnClose);
-    if (m_modal)
-        exec();
-    else
-        show();
+    qDebug() << "FUN:" << "CefWebUIDialog::closeDialog" << " LINE:" << __LINE__;
+    QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void CefWebUIDialog::closeAndDeletethis()
+{
+    qDebug() << "CefWebUIDialog::closeAndDeletethis";
+    emit signal_dialogClosed();
+    hide();
+    QTimer::singleShot(1, this, [this] { close(); });
+}
+
+void CefWebUIDialog::windowCloseRequested()
+{
+    qDebug() << "WebUIDialog::windowCloseRequested";
+    closeAndDeletethis();
+}
+
+void CefWebUIDialog::onClickButtonClicked(bool)
+{
+    closeAndDeletethis();
+    if (MainWindow *window = MainWindow::instance())
+        window->activateWindow();
+}
+
+void CefWebUIDialog::slot_onLeaveRoom(const ClassEntry *, eLeaveFrom)
+{
+    closeAndDeletethis();
+}
+
+void CefWebUIDialog::reload()
+{
+    if (m_url.isEmpty())
+        return;
+    ++m_reloadCount;
+    qDebug() << "WebUIDialog::reload:" << m_reloadCount;
+    m_url = webpagewindow::nextLineUrl(m_url, m_hostKey);
+    m_webView->load(m_url);
+}
+
+void CefWebUIDialog::userHelpContents(QString helpJson)
+{
+    qDebug().noquote() << "WebUIDialog::userHelpContents:" << helpJson;
+    QTimer::singleShot(1, this, [helpJson] { emit NotificationCenter::instance()->signal_CallHelpReq(0, helpJson); });
+}
+
+void CefWebUIDialog::onRequestCenterWindow(QString type)
+{
+    qDebug().noquote() << "WebUIDialog::onRequestCenterWindow:" << type;
+    webpagewindow::centre(this, type);
+}
+
+void CefWebUIDialog::loadFinished(bool result)
+{
+    qDebug() << "WebUIDialog::loadFinished:" << result;
+    if (!result)
+        qCritical().noquote() << "WebUIDialog::loadFinished: failed to load url:" << m_url.section(QLatin1Char('?'), 0, 0);
+}
+
+void CefWebUIDialog::geometryChangeRequested(QRect)
+{
+    m_webView->setGeometry(2, 2, width() - 4, height() - 4);
+    if (m_closeButton)
+        if (QWidget *button = findChild<QWidget *>(QStringLiteral("closeWebUIButton")))
+            button->setGeometry(width() - 50, 8, 30, 30);
+}
+
+void CefWebUIDialog::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    m_background.paint(painter, size(), "CefWebUIDialog::paintEvent:");
+}
+
+void CefWebUIDialog::closeEvent(QCloseEvent *event)
+{
+    qDebug() << "WebUIDialog::closeEvent";
+    // A view without a browser has nothing to close first.
+    if (!m_webView->isClosing() && m_webView->browser())
+        event->ignore();
+    m_webView->close();
 }

@@ -1,38 +1,64 @@
 #pragma once
-// A dialog showing one web page in a browser view, with the page's native bridge. The browser
-// view comes with the web views; until then the view is an empty widget that records the URL.
+// A frameless dialog that shows one page of the class in a browser view, with the client page
+// bridge (or a subclass's own) behind it, and closes when the page, the user or the classroom
+// asks it to. Retries of the page move to the next line of its host key.
+#include "view/LeaveFrom.h"
+#include "view/common/NinePatchBackground.h"
+
 #include <QDialog>
 #include <QString>
+
+class CefApiAdapter;
+class CefWebView;
+class ClassEntry;
 
 class CefWebUIDialog : public QDialog
 {
     Q_OBJECT
 public:
-    // modal false: openUrl shows the dialog without running it modally; offscreen false: a
-    // windowed browser view; the last flag is handed to the view.
-    CefWebUIDialog(QWidget *parent, bool modal, bool offscreen, bool viewFlag);
+    // translucent: an off-screen view; titleBar: the view injects its close bar into pages.
+    CefWebUIDialog(QWidget *parent, bool modal, bool translucent, bool titleBar);
+    ~CefWebUIDialog() override;
 
-    // Prepares the view and its bridge, loads the URL and shows the dialog, which deletes
-    // itself when closed.
-    void openUrl(const QString &url, const QString &title);
+    void setDialogOption(bool closeButton) { m_closeButton = closeButton; }
+    // Sets up, loads and shows the dialog; a modal one returns when it is closed.
+    void openUrl(const QString &url, const QString &hostKey);
+    void openUrl(const QString &url);
 
     QString loadedUrl() const { return m_url; }
-    QWidget *webView() const { return m_webView; }
-    QObject *webAdapter() const { return m_webAdapter; }
+    CefWebView *webView() const { return m_webView; }
+    CefApiAdapter *webAdapter() const { return m_webAdapter; }
+    int reloadCount() const { return m_reloadCount; }
+    bool isModalDialog() const { return m_modal; }
+
+signals:
+    void signal_dialogClosed();
+
+public slots:
+    void closeDialog();
+    void closeAndDeletethis();
+    void windowCloseRequested();
+    void onClickButtonClicked(bool checked);
+    void slot_onLeaveRoom(const ClassEntry *entry, eLeaveFrom reason);
+    void reload();
+    void userHelpContents(QString helpJson);
+    void onRequestCenterWindow(QString type);
+    void loadFinished(bool result);
+    void geometryChangeRequested(QRect geom);
 
 protected:
-    // Called first when the view is prepared, before any page is loaded; a subclass may set
-    // m_webAdapter here, which then replaces the default bridge.
+    virtual void setup();
+    // Called first by setup; a subclass may place its own bridge in m_webAdapter here.
     virtual void initViewResetWebadapter();
+    void paintEvent(QPaintEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
-    QWidget *m_webView = nullptr;    // child of the dialog
-    QObject *m_webAdapter = nullptr; // child of the view
-
-private:
-    void prepareView();
-
-    bool m_modal;
-    bool m_offscreen;
-    bool m_viewFlag;
+    CefWebView *m_webView = nullptr;
+    CefApiAdapter *m_webAdapter = nullptr;
     QString m_url;
+    QString m_hostKey;
+    int m_reloadCount = 0;
+    NinePatchBackground m_background;
+    bool m_closeButton = false;
+    bool m_modal;
 };

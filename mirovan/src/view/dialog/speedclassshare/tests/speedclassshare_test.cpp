@@ -1,6 +1,8 @@
 #include "view/dialog/speedclassshare/SpeedClassShareDialog.h"
 
 #include "modules/cef-web-adapter/CefClientWebAdapter.h"
+#include "modules/cef-web-view/CefManager.h"
+#include "modules/cef-web-view/CefWebView.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -24,9 +26,23 @@ TEST(SpeedClassShareDialog, OpensTheSharePageFramelessWithItsOwnBridge)
     auto *adapter = qobject_cast<CefClientWebAdapter *>(dialog->webAdapter());
     ASSERT_NE(adapter, nullptr);
     EXPECT_EQ(adapter->view(), dialog->webView());
-    // One bridge: the dialog's own took the place of the default one.
-    EXPECT_EQ(dialog->webView()->findChildren<CefClientWebAdapter *>().size(), 1);
+    // The dialog's own bridge took the place of the default one and is the view's.
+    EXPECT_EQ(dialog->webView()->apiAdapter(), adapter);
 
+    dialog->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+}
+
+TEST(SpeedClassShareDialog, WithoutADisplayTheViewHasNoBrowserAndTheDialogStillCloses)
+{
+    // The offscreen platform cannot show pages: the browser does not start, nothing aborts.
+    CefWebView::initialize();
+    EXPECT_FALSE(CefManager::instance()->isAvailable());
+    QPointer<SpeedClassShareDialog> dialog = new SpeedClassShareDialog();
+    dialog->openUrl(QStringLiteral("http://127.0.0.1:9/"), QString());
+    EXPECT_EQ(dialog->webView()->browser(), nullptr);
+    EXPECT_FALSE(dialog->webView()->eval(QStringLiteral("1")).isValid());
     dialog->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dialog.isNull());

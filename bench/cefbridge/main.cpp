@@ -1,0 +1,290 @@
+// Measures the JS bridge under a real display: 2,000 asynchronous and synchronous page calls
+// beside a bare QWebChannel call, 2,000 native evaluations (asynchronous and waiting) beside a
+// bare runJavaScript, and the off-screen view's frames per second and CPU per frame for a
+// 1280 x 720 animation beside the animation frames the page gets in a windowed view.
+#include "ClientContext.h"
+#include "modules/cef-web-view/CefApiAdapter.h"
+#include "modules/cef-web-view/CefManager.h"
+#include "modules/cef-web-view/CefWebView.h"
+#include "modules/cef-web-view/CefWebViewOsr.h"
+#include "pages/PageServer.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWebChannel>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+const int kCalls = 2000;
+
+class BenchAdapter : public CefApiAdapter
+{
+    Q_OBJECT
+public:
+    BenchAdapter() { RegisterMethod(QStringLiteral("bench")); }
+    std::function<void()> onAnswer;
+    void OnResponse(unsigned int, JsBridge::CallbackInfo *) override
+    {
+        if (onAnswer)
+            onAnswer();
+    }
+public slots:
+    JS_API QString ping(int n) { return QString::number(n); }
+    JS_API_SYNC QString pingSync() { return QStringLiteral("1"); }
+};
+
+class BareObject : public QObject
+{
+    Q_OBJECT
+public slots:
+    int ping(int n) { return n; }
+};
+
+void wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool waitFor(const std::function<bool()> &done, int ms = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        wait(5);
+    return done();
+}
+
+struct Figures
+{
+    double p50 = 0, p99 = 0, perSecond = 0;
+};
+
+Figures figuresOf(std::vector<double> ms, double totalMs)
+{
+    std::sort(ms.begin(), ms.end());
+    Figures f;
+    if (ms.empty())
+        return f;
+    f.p50 = ms[ms.size() / 2];
+    f.p99 = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    f.perSecond = totalMs > 0 ? ms.size() * 1000.0 / totalMs : 0;
+    return f;
+}
+
+void print(const char *name, const Figures &f, const Figures &base)
+{
+    std::printf("%-28s p50 %8.3f ms  p99 %8.3f ms  %9.0f calls/s   baseline p50 %8.3f ms  %9.0f calls/s   ratio %.2f\n",
+                name, f.p50, f.p99, f.perSecond, base.p50, base.perSecond, base.p50 > 0 ? f.p50 / base.p50 : 0.0);
+}
+
+// The page's own timings of a loop of calls, read back as [durations..., total].
+const char *kPageLoop = R"(
+window.__bench = null;
+(function run(call, done) {
+  var times = [], start = performance.now(), i = 0;
+  function next() {
+    if (i === %1) { done(times, performance.now() - start); return; }
+    var t = performance.now(); i++;
+    call(function () { times.push(performance.now() - t); next(); });
+  }
+  next();
+})(%2, function (times, total) { window.__bench = JSON.stringify(times.concat([total])); });
+)";
+
+Figures pageLoop(CefWebView *view, const QString &call)
+{
+    view->executeJavaScript(QString::fromLatin1(kPageLoop).arg(kCalls).arg(call));
+    QString text;
+    waitFor([&] {
+        text = view->eval(QStringLiteral("window.__bench")).toString();
+        return !text.isEmpty();
+    });
+    std::vector<double> values;
+    for (const QJsonValue &v : QJsonDocument::fromJson(text.toUtf8()).array())
+        values.push_back(v.toDouble());
+    if (values.empty())
+        return {};
+    const double total = values.back();
+    values.pop_back();
+    return figuresOf(values, total);
+}
+
+double cpuMs()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec * 1000.0 + usage.ru_utime.tv_usec / 1000.0 + usage.ru_stime.tv_sec * 1000.0
+           + usage.ru_stime.tv_usec / 1000.0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --disable-gpu --no-zygote");
+    CefPrepareApplication();
+    QApplication app(argc, argv);
+    CefWebView::initialize();
+    if (!CefManager::instance()->isAvailable()) {
+        std::fprintf(stderr, "bench_cefbridge: the browser did not start (run it under testing/xvfb/qor-xvfb)\n");
+        return 1;
+    }
+    qortest::PageServer pages;
+    pages.start();
+    const QString page = pages.url(QStringLiteral("/bridge/index.html"));
+
+    // Bare QWebChannel: a page of its own with the channel client and one object.
+    QWebEngineView bareView;
+    bareView.resize(640, 360);
+    bareView.show();
+    QWebChannel bareChannel;
+    BareObject bare;
+    bareChannel.registerObject(QStringLiteral("bare"), &bare);
+    bareView.page()->setWebChannel(&bareChannel);
+    bool bareLoaded = false;
+    QObject::connect(&bareView, &QWebEngineView::loadFinished, [&](bool) { bareLoaded = true; });
+    bareView.load(QUrl(page));
+    waitFor([&] { return bareLoaded; });
+    QFile channelJs(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+    channelJs.open(QIODevice::ReadOnly);
+    bool bareReady = false;
+    bareView.page()->runJavaScript(QString::fromUtf8(channelJs.readAll())
+                                   + QStringLiteral("new QWebChannel(qt.webChannelTransport, function (c) { window.bareObject = c.objects.bare; });"));
+    waitFor([&] {
+        bareView.page()->runJavaScript(QStringLiteral("!!window.bareObject"), [&](const QVariant &v) { bareReady = v.toBool(); });
+        return bareReady;
+    });
+
+    QWidget window;
+    window.resize(640, 360);
+    auto *view = new CefWebView(&window);
+    view->resize(640, 360);
+    window.show();
+    auto *adapter = new BenchAdapter();
+    view->setup(adapter);
+    QEventLoop loaded;
+    QObject::connect(view, &CefWebView::loadFinished, &loaded, &QEventLoop::quit);
+    view->load(page);
+    loaded.exec();
+
+    // Bare channel loop, run through our view's eval for its results: the same page loop.
+    Figures bareCall;
+    {
+        bareView.page()->runJavaScript(QString::fromLatin1(kPageLoop).arg(kCalls).arg(
+            QStringLiteral("function (cb) { bareObject.ping(1, cb); }")));
+        QString text;
+        waitFor([&] {
+            bareView.page()->runJavaScript(QStringLiteral("window.__bench"), [&](const QVariant &v) { text = v.toString(); });
+            return !text.isEmpty();
+        });
+        std::vector<double> values;
+        for (const QJsonValue &v : QJsonDocument::fromJson(text.toUtf8()).array())
+            values.push_back(v.toDouble());
+        const double total = values.empty() ? 0 : values.back();
+        if (!values.empty())
+            values.pop_back();
+        bareCall = figuresOf(values, total);
+    }
+    const Figures asyncCall = pageLoop(view, QStringLiteral("function (cb) { bench.ping(1, cb); }"));
+    const Figures syncCall = pageLoop(view, QStringLiteral("function (cb) { bench.pingSync(); cb(); }"));
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::printf("bench_cefbridge: %d calls each\n", kCalls);
+    print("async page call", asyncCall, bareCall);
+    print("sync page call", syncCall, bareCall);
+
+    // Native to page: evalAsync (answer through the adapter), eval (waiting), bare runJavaScript.
+    auto nativeLoop = [&](const std::function<void(std::function<void()>)> &call) {
+        std::vector<double> ms;
+        QElapsedTimer total;
+        total.start();
+        for (int i = 0; i < kCalls; ++i) {
+            QElapsedTimer t;
+            t.start();
+            QEventLoop loop;
+            bool done = false;
+            call([&] {
+                done = true;
+                loop.quit();
+            });
+            if (!done)
+                loop.exec();
+            ms.push_back(t.nsecsElapsed() / 1e6);
+        }
+        return figuresOf(ms, total.nsecsElapsed() / 1e6);
+    };
+    const Figures bareRun = nativeLoop([&](std::function<void()> done) {
+        bareView.page()->runJavaScript(QStringLiteral("1 + 1"), [done](const QVariant &) { done(); });
+    });
+    const Figures evalAsync = nativeLoop([&](std::function<void()> done) {
+        adapter->onAnswer = done;
+        view->evalAsync(QStringLiteral("1 + 1"));
+    });
+    adapter->onAnswer = nullptr;
+    const Figures evalSync = nativeLoop([&](std::function<void()> done) {
+        view->eval(QStringLiteral("1 + 1"));
+        done();
+    });
+    print("evalAsync", evalAsync, bareRun);
+    print("eval (waiting)", evalSync, bareRun);
+
+    // Off-screen frames of a 1280 x 720 animation beside the page's animation frames windowed.
+    const QString animation = QStringLiteral(
+        "data:text/html,<body style='margin:0'><canvas id=c width=1280 height=720></canvas><script>"
+        "var n=0,x=document.getElementById('c').getContext('2d');window.__frames=0;"
+        "(function f(){x.fillStyle='hsl('+(n++%360)+',80%,50%)';x.fillRect(0,0,1280,720);window.__frames++;"
+        "requestAnimationFrame(f);})();</script></body>");
+    auto *osr = new CefWebViewOsr();
+    osr->resize(1280, 720);
+    osr->setup(nullptr);
+    int paints = 0;
+    QObject::connect(osr, &CefWebView::loadStarted, [] {});
+    osr->load(animation);
+    wait(1000);
+    QPixmap last;
+    const double cpuBefore = cpuMs();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 3000) {
+        wait(2);
+        const QPixmap frame = osr->frame();
+        if (frame.cacheKey() != last.cacheKey()) {
+            last = frame;
+            ++paints;
+        }
+    }
+    const double seconds = clock.elapsed() / 1000.0;
+    const double cpuPerFrame = paints > 0 ? (cpuMs() - cpuBefore) / paints : 0;
+    view->resize(1280, 720);
+    window.resize(1280, 720);
+    view->load(animation);
+    wait(1000);
+    const int framesBefore = view->eval(QStringLiteral("window.__frames")).toInt();
+    wait(3000);
+    const int framesAfter = view->eval(QStringLiteral("window.__frames")).toInt();
+    const double windowedFps = (framesAfter - framesBefore) / 3.0;
+    std::printf("%-28s %8.1f frames/s  %8.2f ms CPU/frame   baseline windowed %8.1f frames/s   ratio %.2f\n",
+                "off-screen 1280x720", paints / seconds, cpuPerFrame, windowedFps,
+                windowedFps > 0 ? paints / seconds / windowedFps : 0.0);
+    std::fflush(stdout);
+    delete osr;
+    delete view;
+    CefWebView::uninitialize();
+    return 0;
+}
+
+#include "main.moc"

@@ -1,0 +1,209 @@
+// The courseware, dice, sign-in and cloud box bridges, with their pages where a page is part of
+// the behaviour.
+#include "adapter/imsession/ChannelWithBypassAgent.h"
+#include "adapter/imsession/NotificationCenter.h"
+#include "adapter/imsession/tests/SessionFixture.h"
+#include "docmanager/CefWebPPTAdapter.h"
+#include "modules/cef-web-adapter/CefCloudboxWebAdapter.h"
+#include "modules/cef-web-adapter/CefDiceWebAdapter.h"
+#include "modules/cef-web-adapter/CefKVRDocJSSDK.h"
+#include "modules/cef-web-adapter/CefSignInWebAdapter.h"
+#include "modules/cef-web-view/tests/BrowserFixture.h"
+
+using namespace browsertest;
+
+namespace {
+
+class PageBridgeTest : public WithPages<sessiontest::SessionFixture, false>
+{
+protected:
+    CefWebView *newView()
+    {
+        auto *view = new CefWebView(&window);
+        view->resize(320, 200);
+        window.show();
+        return view;
+    }
+
+    void TearDown() override
+    {
+        qDeleteAll(window.findChildren<CefWebView *>(QString(), Qt::FindDirectChildrenOnly));
+        SessionFixture::TearDown();
+    }
+
+    void receive(const QString &message, const QString &sender)
+    {
+        QMetaObject::invokeMethod(ChannelWithBypassAgent::instance(), "signal_receiveStreamMsg",
+                                  Q_ARG(QString, message), Q_ARG(QString, sender));
+    }
+
+    QWidget window;
+};
+
+TEST_F(PageBridgeTest, ACoursewareMessageReachesTheOtherPageThroughTheClassroomSession)
+{
+    joinClass("teacher", "t1");
+    session->classStarted(true);
+    CefWebView *first = newView();
+    CefWebView *second = newView();
+    CefWebPPTAdapter sender(QStringLiteral("doc-1"), first);
+    CefWebPPTAdapter receiver(QStringLiteral("doc-1"), second);
+    CefWebPPTAdapter otherDocument(QStringLiteral("doc-2"), newView());
+    ASSERT_TRUE(loadAndWait(first, pages->url("/courseware/index.html")));
+    ASSERT_TRUE(loadAndWait(second, pages->url("/courseware/index.html")));
+    ASSERT_TRUE(qortest::waitUntil([&] { return receiver.bridge()->msgCallback() == QLatin1String("onMsg"); }));
+    sent.clear();
+    first->executeJavaScript(QStringLiteral(
+        "KVRDocJSSDK.sendMessage('answer', JSON.stringify({said: 'he said \"hi\" and \\'bye\\''}));"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return !sent.isEmpty(); }));
+    const QJsonObject command = sessiontest::object(sent.last().message).value("command").toObject();
+    EXPECT_EQ(command.value("docID"), "doc-1");
+    EXPECT_EQ(command.value("content").toObject().value("body").toObject().value("said"), "he said \"hi\" and 'bye'");
+    // What the server hands back to the class, from the teacher.
+    receive(sent.last().message, QStringLiteral("t1"));
+    ASSERT_TRUE(waitForLog(second, 1));
+    EXPECT_EQ(pageLog(second).first(), (QJsonObject {{"msg", "answer"},
+                                                      {"body", QJsonObject {{"said", "he said \"hi\" and 'bye'"}}}}));
+}
+
+TEST_F(PageBridgeTest, ABodyThatIsNoJsonGoesAsAStringAndAddsNoMembers)
+{
+    joinClass("teacher", "t1");
+    session->classStarted(true);
+    CefWebView *view = newView();
+    CefWebPPTAdapter courseware(QStringLiteral("d\"1"), view);
+    sent.clear();
+    courseware.bridge()->sendMessage(QStringLiteral("m\""), QStringLiteral("1}, \"cmd\": \"other\""));
+    ASSERT_EQ(sent.size(), 1);
+    const QJsonObject command = sessiontest::object(sent.last().message).value("command").toObject();
+    EXPECT_EQ(command.value("cmd"), "docSendMessage");
+    EXPECT_EQ(command.value("docID"), "d\"1");
+    EXPECT_EQ(command.value("content").toObject().value("msg"), "m\"");
+    EXPECT_EQ(command.value("content").toObject().value("body"), "1}, \"cmd\": \"other\"");
+}
+
+TEST_F(PageBridgeTest, CoursewarePageAndStepChangesAreFiltered)
+{
+    CefWebPPTAdapter courseware(QStringLiteral("doc"), newView());
+    CefKVRDocJSSDK *bridge = courseware.bridge();
+    QSignalSpy steps(bridge, &CefKVRDocJSSDK::signal_pageChangedPageIdAndStepId);
+    QSignalSpy pages(bridge, &CefKVRDocJSSDK::signal_pageChanged);
+    QSignalSpy counts(bridge, &CefKVRDocJSSDK::signal_pageChangedPageIdAndStepCount);
+    QSignalSpy status(bridge, &CefKVRDocJSSDK::signal_jsPenetrateCmd);
+    bridge->notifyPageStepChanged(3, 2);
+    bridge->notifyPageStepChanged(3, 2);
+    bridge->notifyPageStepChanged(3, -1);
+    EXPECT_EQ(steps.size(), 1);
+    bridge->notifyPageChanged(3, 5);
+    bridge->notifyPageStepChanged(3, 2);
+    EXPECT_EQ(steps.size(), 2);
+    bridge->notifyPageChanged();
+    EXPECT_EQ(counts.size(), 1);
+    EXPECT_EQ(pages.size(), 2);
+    bridge->notifyJsStatusCmd(0, 4, QStringLiteral("c"));
+    EXPECT_EQ(status.first(), (QVariantList {1, 4, "c"}));
+}
+
+TEST_F(PageBridgeTest, TheCoursewareUserHasClassMembersOnlyInAClass)
+{
+    signIn(QStringLiteral("teacher"), QStringLiteral("t9"), QStringLiteral("secret"));
+    CefWebPPTAdapter courseware(QStringLiteral("doc"), newView());
+    QJsonObject user = QJsonDocument::fromJson(courseware.bridge()->getUser().toUtf8()).object();
+    EXPECT_EQ(user.value("userId"), "t9");
+    EXPECT_EQ(user.value("isTeacher"), true);
+    EXPECT_EQ(user.value("type"), "thum");
+    EXPECT_FALSE(user.contains("classId"));
+    enterClass({{"id", "c5"}, {"title", "T"}, {"institutionId", 3}, {"teacher_id", "t9"}});
+    user = QJsonDocument::fromJson(courseware.bridge()->getUser().toUtf8()).object();
+    EXPECT_EQ(user.value("classTitle"), "T");
+    EXPECT_EQ(user.value("InstitutionId"), 3);
+    EXPECT_EQ(courseware.bridge()->getDocId(), "doc");
+}
+
+TEST_F(PageBridgeTest, ADiceNumberWaitsForThePagesCallback)
+{
+    CefWebView *view = newView();
+    auto *dice = new CefDiceWebAdapter(view, QStringLiteral("webAdapter"));
+    view->setup(dice);
+    ASSERT_TRUE(loadAndWait(view, pages->url("/courseware/index.html")));
+    dice->setDiceNumber(7);
+    dice->setDiceNumber(4);
+    EXPECT_EQ(dice->cachedNumber(), 4);
+    view->executeJavaScript(QStringLiteral("webAdapter.setCallback('diceNumber');"));
+    ASSERT_TRUE(waitForLog(view, 1));
+    EXPECT_EQ(pageLog(view).first(), (QJsonArray {"dice", 4}));
+    EXPECT_EQ(dice->cachedNumber(), 0);
+    QSignalSpy clicks(dice, &CefDiceWebAdapter::signal_userClick);
+    dice->userClick(QStringLiteral("animationstop"));
+    dice->userClick(QStringLiteral("spinning"));
+    dice->userClick(QStringLiteral("animationrunning"));
+    EXPECT_EQ(clicks, (QList<QVariantList> {{true}, {false}}));
+}
+
+class KeyService : public contexttest::ScriptedService
+{
+public:
+    QString key;
+    QString largeClassGetSignInKey(const QString &, const QString &, const QString &, const QString &) override
+    {
+        return key;
+    }
+};
+
+TEST_F(PageBridgeTest, SignInParametersAreAJsonObjectAndRequestsWaitForThePageCall)
+{
+    auto keys = std::make_unique<KeyService>();
+    keys->userConfig = service->userConfig;
+    keys->classConfig = service->classConfig;
+    keys->classRawReply = service->classRawReply;
+    KeyService *keyService = keys.get();
+    context()->replaceBusinessService(std::move(keys));
+    signIn(QStringLiteral("teacher"), QStringLiteral("t1"), QStringLiteral("to\"k"));
+    enterClass({{"id", "c1"}, {"title", "T"}, {"institutionId", 0}});
+    CefWebView *view = newView();
+    auto *signInBridge = new CefSignInWebAdapter(view, QStringLiteral("webAdapter"));
+    view->setup(signInBridge);
+    EXPECT_EQ(signInBridge->getRollcallParams(), QString());
+    keyService->key = QStringLiteral("k\"1");
+    const QJsonObject params = QJsonDocument::fromJson(signInBridge->getRollcallParams().toUtf8()).object();
+    EXPECT_EQ(params.value("key"), "k\"1");
+    EXPECT_EQ(params.value("token"), "to\"k");
+    EXPECT_EQ(params.value("duration"), "10");
+    struct Case { const char *setting; int duration; };
+    for (const Case &c : {Case {"-5", 10}, Case {"abc", 0}, Case {"", 10}, Case {"30", 30}}) {
+        context()->setConfigValue(QStringLiteral("signinDuration"), QString::fromLatin1(c.setting));
+        EXPECT_EQ(signInBridge->signinDuration(), c.duration) << c.setting;
+    }
+    QSignalSpy started(signInBridge, &CefSignInWebAdapter::signal_startSignIn);
+    signInBridge->startSignIn(5);
+    EXPECT_TRUE(started.isEmpty());
+    ASSERT_TRUE(started.wait(5000));
+    EXPECT_EQ(started.first(), (QVariantList {5}));
+}
+
+TEST_F(PageBridgeTest, TheCloudBoxOpensDocumentsForTeachersOnly)
+{
+    CefWebView *view = newView();
+    auto *cloudbox = new CefCloudboxWebAdapter(view);
+    view->setup(cloudbox);
+    QSignalSpy hides(cloudbox, &CefCloudboxWebAdapter::signal_cloudboxShouldHide);
+    QSignalSpy opened(NotificationCenter::instance(), &NotificationCenter::signal_openOnlineDoc);
+    QSignalSpy openedNew(NotificationCenter::instance(), &NotificationCenter::signal_openOnlineNewDoc);
+    cloudbox->openOnlineDocument(QStringLiteral("p"), QStringLiteral("n"));
+    EXPECT_EQ(hides.size(), 1);
+    EXPECT_TRUE(opened.isEmpty());
+    signIn(QStringLiteral("teacher"), QStringLiteral("t1"));
+    cloudbox->openOnlineDocument(QStringLiteral("p"), QStringLiteral("n"));
+    cloudbox->openOnlineDocumentWithBackups(QStringLiteral("p"), QStringLiteral("n"), QStringLiteral("[\"a\",1,\"b\"]"));
+    cloudbox->openOnlineDocumentWithBackups(QStringLiteral("p"), QStringLiteral("n"), QStringLiteral("{\"x\":1}"));
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0][2].toStringList(), QStringList());
+    EXPECT_EQ(opened[1][2].toStringList(), (QStringList {"a", "b"}));
+    ASSERT_EQ(openedNew.size(), 1);
+    EXPECT_EQ(openedNew[0][2].toString(), "{\"x\":1}");
+    struct Case { const char *name; int kind; };
+    for (const Case &c : {Case {"A.DOCX", 12}, Case {"b.pptx", 5}, Case {"C.PDF", 2}, Case {"d.wps", 12}})
+        EXPECT_EQ(CefCloudboxWebAdapter::documentKind(QString::fromLatin1(c.name)), c.kind) << c.name;
+}
+
+} // namespace

@@ -1,0 +1,316 @@
+// The page bridge base and the client page bridge against real pages: the error page and its
+// buttons, the watchdog, the host failover, the page callback queue, the start page's login,
+// join and lightweight class start and end.
+#include "adapter/imsession/NotificationCenter.h"
+#include "model/ClassEntry.h"
+#include "model/User.h"
+#include "modules/cef-web-adapter/CefClientWebAdapter.h"
+#include "modules/cef-web-view/tests/BrowserFixture.h"
+#include "tests/ContextFixture.h"
+#include "utils/uisettings/UISettings.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QQuickWidget>
+
+using namespace browsertest;
+
+namespace {
+
+class WebAdapterTest : public WithPages<contexttest::ContextFixture, false>
+{
+protected:
+    void SetUp() override
+    {
+        ContextFixture::SetUp();
+        start();
+        context()->setConfigValue(QStringLiteral("webClientDomain"), QString::fromLatin1(testDomain()));
+        UISettings *ui = UISettings::instance();
+        ui->setLanguage(QStringLiteral("en"));
+        ui->loadStrings(QStringLiteral(":/json/scripts/string-en.json"), QStringLiteral("en"));
+        window.resize(480, 320);
+        view = new CefWebView(&window);
+        view->resize(480, 320);
+        window.show();
+        adapter = new CefClientWebAdapter(view);
+        view->setup(adapter);
+        ASSERT_NE(view->browser(), nullptr);
+    }
+
+    void TearDown() override
+    {
+        delete view;
+        ContextFixture::TearDown();
+    }
+
+    bool waitForErrorPage(int timeoutMs = 15000)
+    {
+        return qortest::waitUntil([&] { return view->url().startsWith(QLatin1String("data:text/html;base64,")); },
+                                  timeoutMs)
+               && qortest::waitUntil([&] {
+                      return view->eval(QStringLiteral("!!document.getElementById('retrybtn')")) == QVariant(true);
+                  }, timeoutMs);
+    }
+
+    QString evalText(const QString &script) { return evalValue(view, script).toString(); }
+
+    QWidget window;
+    CefWebView *view = nullptr;
+    CefClientWebAdapter *adapter = nullptr;
+};
+
+TEST_F(WebAdapterTest, AFailedLoadShowsTheErrorPageWhoseButtonsRetryAndClose)
+{
+    adapter->setShowRetryButton(true);
+    QSignalSpy failed(adapter, &CefWebAdapter::signal_loadFailed);
+    QSignalSpy retries(adapter, &CefWebAdapter::signal_retry);
+    QSignalSpy closes(adapter, &CefWebAdapter::signal_closeWindow);
+    adapter->load(pages->url("/status/502"));
+    ASSERT_TRUE(waitForErrorPage());
+    EXPECT_EQ(failed.size(), 1);
+    EXPECT_EQ(evalText("document.getElementById('message').textContent"), "Oops! Page lost. Please click to retry.");
+    EXPECT_EQ(evalText("document.getElementById('retrybtn').className"), "btn retry show");
+    EXPECT_EQ(evalText("document.getElementById('closebtn').className"), "btn close show");
+    EXPECT_EQ(evalText("document.getElementById('retrybtn').textContent"), "Retry");
+    // On screen: a white page with the blue retry button where the page puts it.
+    const QJsonObject box = QJsonDocument::fromJson(
+        evalText("JSON.stringify(document.getElementById('retrybtn').getBoundingClientRect())").toUtf8()).object();
+    // Inside the button, left of its caption.
+    const QPoint centre(int(box["x"].toDouble()) + 8, int(box["y"].toDouble() + box["height"].toDouble() / 2));
+    auto *surface = qobject_cast<QQuickWidget *>(view->browser()->GetHost()->GetWindowHandle()->focusProxy());
+    ASSERT_NE(surface, nullptr);
+    QImage picture;
+    EXPECT_TRUE(qortest::waitUntil([&] {
+        picture = surface->grabFramebuffer();
+        return picture.pixelColor(centre) == QColor(0x5f, 0xa2, 0xee) && picture.pixelColor(3, 3) == QColor(Qt::white);
+    }, 10000));
+    qortest::saveArtefact(picture, QStringLiteral("error-page"));
+    view->executeJavaScript(QStringLiteral("document.getElementById('retrybtn').click();"));
+    ASSERT_TRUE(retries.wait(10000));
+    view->executeJavaScript(QStringLiteral("document.getElementById('closebtn').click();"));
+    ASSERT_TRUE(closes.wait(10000));
+    EXPECT_EQ(failed.size(), 1);
+}
+
+TEST_F(WebAdapterTest, AHungPageGetsTheErrorPageWhenTheFixedTimeOutRunsOut)
+{
+    adapter->setShowCloseButton(false);
+    adapter->setLoadTimeout(1);
+    QSignalSpy failed(adapter, &CefWebAdapter::signal_loadFailed);
+    adapter->load(pages->url("/hang"));
+    ASSERT_TRUE(waitForErrorPage());
+    EXPECT_EQ(failed.size(), 1);
+    EXPECT_EQ(evalText("document.getElementById('retrybtn').className"), "btn retry hide");
+    EXPECT_EQ(evalText("document.getElementById('closebtn').className"), "btn close hide");
+    EXPECT_EQ(evalText("document.getElementById('message').textContent"), "Oops! Page lost. Please wait...");
+}
+
+TEST_F(WebAdapterTest, ABadGatewayMovesThePageOnceToTheAlyLine)
+{
+    // The reply the owner's network manager would have seen for the page.
+    QNetworkAccessManager network;
+    QNetworkReply *reply = network.get(QNetworkRequest(QUrl(pages->url("/status/502"))));
+    ASSERT_TRUE(qortest::waitUntil([&] { return reply->isFinished(); }));
+    const QString first = pages->hostUrl(QStringLiteral("ak-nclient.localhost"), QStringLiteral("/status/502"));
+    const QString moved = pages->hostUrl(QStringLiteral("aly-nclient.localhost"), QStringLiteral("/status/502"));
+    QSignalSpy failed(adapter, &CefWebAdapter::signal_loadFailed);
+    adapter->load(first);
+    adapter->slotNetworkFinished(reply);
+    ASSERT_TRUE(qortest::waitUntil([&] { return adapter->requestedUrl() == moved; }, 15000));
+    // The "aly-" line does not move again: its failure shows the error page.
+    adapter->slotNetworkFinished(reply);
+    ASSERT_TRUE(waitForErrorPage());
+    EXPECT_EQ(failed.size(), 1);
+    QStringList hosts;
+    for (const auto &request : pages->http().requests())
+        if (request.path == "/status/502" && request.header("Host").contains("client"))
+            hosts << QString::fromLatin1(request.header("Host")).section(QLatin1Char(':'), 0, 0);
+    EXPECT_EQ(hosts, (QStringList {"ak-nclient.localhost", "aly-nclient.localhost"}));
+    reply->deleteLater();
+}
+
+TEST_F(WebAdapterTest, FailoverRewritesTheLineByTheFirstMatchingRule)
+{
+    struct Case { const char *from; const char *to; };
+    const Case cases[] = {
+        {"http://ak-nclient.localhost/a", "http://aly-nclient.localhost/a"},
+        {"http://nclient.localhost/a", "http://aly-nclient.localhost/a"},
+        {"http://AK-Client.localhost/a", "http://aly-client.localhost/a"},
+        {"http://xclient.localhost/a?u=xclient.localhost", "http://aly-xclient.localhost/a?u=aly-xclient.localhost"},
+        {"http://aly-nclient.localhost/a", nullptr},
+        {"http://other.localhost/a", nullptr},
+    };
+    for (const Case &c : cases) {
+        adapter->load(QString::fromLatin1(c.from));
+        const bool moved = adapter->handleBadGatewayError();
+        EXPECT_EQ(moved, c.to != nullptr) << c.from;
+        if (c.to)
+            EXPECT_TRUE(qortest::waitUntil([&] { return adapter->requestedUrl() == QLatin1String(c.to); })) << c.from;
+    }
+}
+
+TEST_F(WebAdapterTest, WatchdogIntervalsGrowWithTheLoadsAndStopAtFiftySeconds)
+{
+    QList<int> intervals;
+    for (int i = 0; i < 6; ++i) {
+        adapter->load(QStringLiteral("about:blank"));
+        intervals << adapter->loadTimerInterval();
+    }
+    EXPECT_EQ(intervals, (QList<int> {30000, 35000, 40000, 45000, 50000, 50000}));
+    adapter->reload();
+    EXPECT_EQ(adapter->loadTimerInterval(), 30000);
+    adapter->setLoadTimeout(60);
+    adapter->load(QStringLiteral("about:blank"));
+    EXPECT_EQ(adapter->loadTimerInterval(), 50000);
+}
+
+TEST_F(WebAdapterTest, RetryClicksWithinFiveSecondsCountOnceUnlessThePageProgressed)
+{
+    QSignalSpy retries(adapter, &CefWebAdapter::signal_retry);
+    adapter->retry();
+    adapter->retry();
+    EXPECT_EQ(retries.size(), 1);
+    adapter->slotLoadProgress(50);
+    adapter->retry();
+    EXPECT_EQ(retries.size(), 2);
+}
+
+TEST_F(WebAdapterTest, CachedNotificationsRunOnceWhenThePageNamesItsCallback)
+{
+    signIn(QStringLiteral("teacher"), QStringLiteral("7"));
+    enterClass({{"id", "77"}, {"title", "t"}, {"status", 1}, {"institutionId", 5}});
+    context()->setDirectJoinFromWeb(true);
+    ASSERT_TRUE(loadAndWait(view, pages->url("/start/index.html")));
+    QSignalSpy started(NotificationCenter::instance(), &NotificationCenter::signal_lightweight_startClassResponse);
+    emit NotificationCenter::instance()->signal_startClassReq(context()->getCurrentClass());
+    ASSERT_TRUE(qortest::waitUntil([&] { return adapter->cachedCommands().size() == 1; }));
+    view->executeJavaScript(QStringLiteral("ready(); ready();"));
+    ASSERT_TRUE(started.wait(10000));
+    EXPECT_EQ(started.first(), (QVariantList {"77", true, ""}));
+    EXPECT_EQ(context()->getCurrentClass()->getElapsedSeconds(), 60);
+    // The end request is the later marker: the second ready() sent no second start.
+    QSignalSpy ended(NotificationCenter::instance(), &NotificationCenter::sinnal_lightweight_endClassResponse);
+    emit NotificationCenter::instance()->signal_endClassReq(context()->getCurrentClass());
+    ASSERT_TRUE(ended.wait(10000));
+    EXPECT_EQ(ended.first(), (QVariantList {"77", true, ""}));
+    const QJsonArray log = pageLog(view);
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_EQ(log[0].toObject()["notify"], "startClass");
+    // Ids go as JSON values: a canonical integer stays a number.
+    EXPECT_EQ(log[0].toObject()["body"].toObject()["room_id"], 77);
+    EXPECT_EQ(log[0].toObject()["body"].toObject()["institution_id"], 5);
+    EXPECT_EQ(log[1].toObject()["notify"], "endClass");
+}
+
+TEST_F(WebAdapterTest, TheStartPageLogsInAndJoinsAClass)
+{
+    ASSERT_TRUE(loadAndWait(view, pages->url("/start/index.html")));
+    // Outside class mode 3 the id must be a canonical integer.
+    view->executeJavaScript(QStringLiteral("login({id: '0123', type: 'teacher', name: 'T', token: 'tok'});"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return adapter->isLoginFailed(); }));
+    EXPECT_EQ(context()->getCurrentUser(), nullptr);
+    view->executeJavaScript(QStringLiteral("login({id: '123', type: 'teacher', name: 'T', token: 'tok'});"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return adapter->isLoggedIn(); }));
+    ASSERT_NE(context()->getCurrentUser(), nullptr);
+    EXPECT_EQ(context()->getCurrentUser()->getId(), "123");
+    QSignalSpy joined(adapter, &CefClientWebAdapter::signal_joinClassRoom);
+    view->executeJavaScript(QStringLiteral("join({id: '88', title: 'Maths', status: 1, institutionId: 9});"
+                                           "join({id: '89', title: 'again', status: 1});"));
+    ASSERT_TRUE(joined.wait(10000));
+    ASSERT_NE(context()->getCurrentClass(), nullptr);
+    EXPECT_EQ(context()->getCurrentClass()->getId(), "88");
+    EXPECT_EQ(context()->getAppId(), "9");
+    EXPECT_TRUE(adapter->isInstitutionClass());
+    EXPECT_EQ(adapter->classRoomCallback(), "onNotify");
+    // The second join came while the first was under way and was dropped.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(joined.size(), 1);
+}
+
+TEST_F(WebAdapterTest, ALaterLoginAfterAnInstitutionClassUpdatesOrReplacesTheUser)
+{
+    const QString teacher = QStringLiteral("{\"id\":\"5\",\"type\":\"teacher\",\"name\":\"Old\",\"token\":\"t\"}");
+    adapter->loginResponse(teacher);
+    ASSERT_TRUE(adapter->isLoggedIn());
+    // Logged in and no institution class joined yet: a further answer is ignored.
+    adapter->loginResponse(QStringLiteral("{\"id\":\"6\",\"type\":\"teacher\",\"name\":\"Other\"}"));
+    EXPECT_EQ(context()->getCurrentUser()->getId(), "5");
+    QSignalSpy joined(adapter, &CefClientWebAdapter::signal_joinClassRoom);
+    adapter->joinClassRoomWithCallback(QStringLiteral("{\"id\":\"9\",\"title\":\"t\",\"institutionId\":4}"),
+                                       QStringLiteral("cb"));
+    ASSERT_TRUE(joined.wait(5000));
+    ASSERT_TRUE(adapter->isInstitutionClass());
+    // While the class is open the new user is refused by the class.
+    QSignalSpy logouts(adapter, &CefClientWebAdapter::signal_logout);
+    adapter->loginResponse(QStringLiteral("{\"id\":\"6\",\"type\":\"teacher\",\"name\":\"Other\"}"));
+    EXPECT_EQ(context()->getCurrentUser()->getId(), "5");
+    EXPECT_TRUE(logouts.isEmpty());
+    context()->clearCurentClass();
+    context()->setJoining(false);
+    adapter->loginResponse(QStringLiteral("{\"id\":\"5\",\"name\":\"Renamed\"}"));
+    EXPECT_EQ(context()->getCurrentUser()->getName(), "Renamed");
+    adapter->loginResponse(QStringLiteral("{\"id\":\"6\",\"type\":\"teacher\",\"name\":\"Other\"}"));
+    EXPECT_EQ(logouts.size(), 1);
+    ASSERT_NE(context()->getCurrentUser(), nullptr);
+    EXPECT_EQ(context()->getCurrentUser()->getId(), "6");
+    EXPECT_TRUE(context()->getAppId().isEmpty());
+}
+
+TEST_F(WebAdapterTest, NotificationsCarryIdsAsJsonValues)
+{
+    signIn(QStringLiteral("teacher"), QStringLiteral("u\"1"));
+    enterClass({{"id", "0042"}, {"title", "t"}, {"status", 1}});
+    ASSERT_TRUE(loadAndWait(view, pages->url("/start/index.html")));
+    view->executeJavaScript(QStringLiteral("ready();"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return adapter->pageCallback() == QLatin1String("onNotify"); }));
+    emit NotificationCenter::instance()->signal_CallHelpReq(3, QStringLiteral("it's \"broken\""));
+    emit NotificationCenter::instance()->signal_CallHelpReq(4, QStringLiteral("{\"k\":[1,2]}"));
+    emit NotificationCenter::instance()->signal_enterClassRoomReq(QStringLiteral("12"), QStringLiteral("x'y"));
+    ASSERT_TRUE(waitForLog(view, 3));
+    const QJsonArray log = pageLog(view);
+    EXPECT_EQ(log[0].toObject()["body"].toObject()["room_id"], "0042");
+    EXPECT_EQ(log[0].toObject()["body"].toObject()["userid"], "u\"1");
+    EXPECT_EQ(log[0].toObject()["body"].toObject()["reasontext"], "it's \"broken\"");
+    EXPECT_EQ(log[1].toObject()["body"].toObject()["reasontext"], (QJsonObject {{"k", QJsonArray {1, 2}}}));
+    EXPECT_EQ(log[2].toObject()["body"].toObject()["room_id"], 12);
+    EXPECT_EQ(log[2].toObject()["body"].toObject()["userid"], "x'y");
+}
+
+TEST_F(WebAdapterTest, OpenUrlByExternalTakesOnlyWebAddresses)
+{
+    // Refused schemes never reach the desktop; web addresses are handed on.
+    for (const char *url : {"file:///etc/passwd", "javascript:alert(1)", "smb://host/share", "mailto:a@b"})
+        EXPECT_FALSE(adapter->openUrlByExternal(QString::fromLatin1(url))) << url;
+}
+
+TEST_F(WebAdapterTest, ClassroomInfoIsWrittenByTheJsonWriter)
+{
+    EXPECT_EQ(adapter->getClassroomInfo(), QString());
+    signIn(QStringLiteral("student"), QStringLiteral("5"));
+    enterClass({{"id", "c\"1"}, {"title", "t"}});
+    const QJsonObject info = QJsonDocument::fromJson(adapter->getClassroomInfo().toUtf8()).object();
+    EXPECT_EQ(info["classRoomId"], "c\"1");
+    EXPECT_EQ(info["userInfo"].toObject()["id"], "5");
+    EXPECT_EQ(info["userInfo"].toObject()["userName"], "Name 5");
+}
+
+TEST_F(WebAdapterTest, CacheStatusReachesThePageAsAnEscapedLiteral)
+{
+    ASSERT_TRUE(loadAndWait(view, pages->url("/start/index.html")));
+    adapter->getPPTCacheStatus(QStringLiteral("[\"http://h/a'b\\\"c\", \"http://h/2\"]"),
+                               QStringLiteral("function (text) { log(JSON.parse(text)); }"));
+    adapter->getPPTCacheStatus(QStringLiteral("not json"), QStringLiteral("function (text) { log(text); }"));
+    adapter->getPPTCacheStatus(QStringLiteral("[]"), QString());
+    ASSERT_TRUE(waitForLog(view, 2));
+    const QJsonArray log = pageLog(view);
+    EXPECT_EQ(log[0], (QJsonArray {QJsonObject {{"url", "http://h/a'b\"c"}, {"offline", false}},
+                                   QJsonObject {{"url", "http://h/2"}, {"offline", false}}}));
+    EXPECT_EQ(log[1], QJsonValue("[]"));
+}
+
+TEST(CefWebAdapter, ANullViewIsRefused)
+{
+    EXPECT_THROW(CefWebAdapter(nullptr, QStringLiteral("webAdapter")), std::invalid_argument);
+}
+
+} // namespace

@@ -1,0 +1,349 @@
+// Windowed and off-screen views with real pages from the page server: the bridge in both
+// directions, the origin and token checks, loads, popups, closing, printing.
+#include "BrowserFixture.h"
+#include "TestAdapter.h"
+#include "modules/cef-web-view/CefWebViewOsr.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QUrlQuery>
+
+using namespace browsertest;
+
+namespace {
+
+class CefWebViewTest : public WithPages<::testing::Test, true>
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        WithPages::SetUpTestSuite();
+        foreign = std::make_unique<qortest::PageServer>();
+        ASSERT_TRUE(foreign->start());
+    }
+    static void TearDownTestSuite()
+    {
+        foreign.reset();
+        WithPages::TearDownTestSuite();
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(CefManager::instance()->isAvailable());
+        window.resize(480, 320);
+        view = new CefWebView(&window);
+        view->resize(480, 320);
+        window.show();
+        adapter = new TestAdapter();
+        view->setup(adapter);
+        ASSERT_NE(view->browser(), nullptr);
+    }
+
+    void TearDown() override
+    {
+        delete view;
+    }
+
+    // Runs a page call and waits for the page to log its outcome.
+    QJsonArray runAndLog(const QString &script, int entries)
+    {
+        view->executeJavaScript(script);
+        EXPECT_TRUE(waitForLog(view, entries)) << script.toStdString();
+        return pageLog(view);
+    }
+
+    static inline std::unique_ptr<qortest::PageServer> foreign;
+    QWidget window;
+    CefWebView *view = nullptr;
+    TestAdapter *adapter = nullptr;
+};
+
+TEST_F(CefWebViewTest, AsyncPageCallsCarryEveryValueKindAndAnswerParsedJson)
+{
+    ASSERT_TRUE(loadAndWait(view, pages->url("/bridge/index.html")));
+    const QJsonArray log = runAndLog(QStringLiteral(
+        "testAdapter.values(true, 7, 'q\"t', 2.5);"
+        "testAdapter.echo('a\"b', function (r) { log(['echo', r.echo]); });"
+        "testAdapter.nothing(function (r) { log(['nothing', JSON.stringify(r)]); });"
+        "testAdapter.notJson(function (r) { log(['notJson']); });"
+        "globalFunction({k: [1]}, function (r) { log(['global', r.global]); });"
+        "testAdapter.echo('last', function (r) { log(['echo', r.echo]); });"), 4);
+    // Answers come in call order, and the not-JSON answer never reached its callback.
+    EXPECT_EQ(log, (QJsonArray {QJsonArray {"echo", "a\"b"}, QJsonArray {"nothing", "{}"},
+                                QJsonArray {"global", true}, QJsonArray {"echo", "last"}}));
+    ASSERT_GE(adapter->calls.size(), 3);
+    EXPECT_EQ(adapter->calls[0], (QVariantList {true, 7, QStringLiteral("q\"t"), 2.5f}));
+    // An object argument travels as its JSON text.
+    EXPECT_EQ(adapter->calls.last(), (QVariantList {QStringLiteral("globalFunction"), QStringLiteral("{\"k\":[1]}")}));
+}
+
+TEST_F(CefWebViewTest, PageFunctionsAreFoundByTheirReceiversObjectName)
+{
+    ASSERT_TRUE(loadAndWait(view, pages->url("/bridge/index.html")));
+    const QJsonArray log = runAndLog(QStringLiteral(
+        "log([testAdapter.object_name, typeof testAdapter.untagged, typeof window.globalFunction]);"
+        "var loose = testAdapter.echo; log(String(loose('x', function () { log('loose answered'); })));"
+        "globalFunction('plain', function (r) { log(['plain', r.global]); });"
+        "testAdapter.echo('after', function (r) { log(r.echo); });"), 4);
+    EXPECT_EQ(log[0], (QJsonArray {"testAdapter", "undefined", "function"}));
+    // A function taken out of its object is not found: undefined, and no answer.
+    EXPECT_EQ(log[1], QJsonValue("undefined"));
+    EXPECT_EQ(log[2], (QJsonArray {"plain", true}));
+    EXPECT_EQ(log[3], QJsonValue("after"));
+    EXPECT_EQ(log.size(), 4);
+}
+
+TEST_F(CefWebViewTest, SyncPageCallsReturnTheRawTextWhileThePageWaits)
+{
+    ASSERT_TRUE(loadAndWait(view, pages->url("/bridge/index.html")));
+    const QJsonArray log = runAndLog(QStringLiteral(
+        "log([testAdapter.syncText(), testAdapter.syncBool(), typeof testAdapter.syncBool(), testAdapter.syncVoid()]);"
+        "log(testAdapter.slowSync());"
+        "var big = testAdapter.bigSync(); log([big.length, big.slice(-3)]);"), 3);
+    EXPECT_EQ(log[0], (QJsonArray {"plain \"text\"", "true", "string", ""}));
+    // The slot ran past the 3 s the request waits: the page got the empty text.
+    EXPECT_EQ(log[1], QJsonValue(""));
+    EXPECT_EQ(adapter->slowRuns, 1);
+    EXPECT_EQ(log[2], (QJsonArray {100003, "end"}));
+}
+
+TEST_F(CefWebViewTest, NativeScriptsReturnTypedValues)
+{
+    ASSERT_TRUE(loadAndWait(view, pages->url("/bridge/index.html")));
+    struct Case { const char *script; QVariant expected; };
+    const Case cases[] = {{"3", QVariant(3)}, {"3.5", QVariant(3.5)}, {"'x'", QVariant(QStringLiteral("x"))},
+                          {"true", QVariant(true)}, {"({a: [1]})", QVariant(QStringLiteral("{\"a\":[1]}"))},
+                          {"undefined", QVariant()}, {"throw new Error('x')", QVariant()}};
+    for (const Case &c : cases) {
+        const QString script = QString::fromLatin1(c.script);
+        const QVariant value = c.expected.isValid() ? evalValue(view, script) : view->eval(script);
+        EXPECT_EQ(value, c.expected) << c.script;
+        EXPECT_EQ(value.type(), c.expected.type()) << c.script;
+    }
+    EXPECT_FALSE(view->eval(QString()).isValid());
+    const unsigned id = view->evalAsync(QStringLiteral("6 * 7"));
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(qortest::waitUntil([&] { return !adapter->responses.isEmpty(); }));
+    EXPECT_EQ(adapter->responses.first(), qMakePair(id, QVariant(42)));
+}
+
+TEST_F(CefWebViewTest, ForeignOriginFindsNoBridgeAndTheSchemeRefusesItsRequests)
+{
+    ASSERT_TRUE(loadAndWait(view, pages->url("/bridge/index.html")));
+    // The page navigates itself to an origin the client never loaded.
+    view->executeJavaScript(QStringLiteral("location.href = '%1';").arg(foreign->url("/bridge/foreign.html")));
+    ASSERT_TRUE(qortest::waitUntil([&] { return !foreign->queries("/report").isEmpty(); }, 15000));
+    const QUrlQuery report(foreign->queries("/report").first());
+    EXPECT_EQ(report.queryItemValue("adapter"), "undefined");
+    EXPECT_EQ(report.queryItemValue("sync"), "error");
+    EXPECT_EQ(report.queryItemValue("bridged"), "none");
+    // Scripts from the client find no page to answer: the bridge does not serve it.
+    EXPECT_FALSE(view->eval(QStringLiteral("1")).isValid());
+    EXPECT_TRUE(adapter->calls.isEmpty());
+}
+
+TEST_F(CefWebViewTest, AnOriginTheSettingAllowsIsServedAfterANavigation)
+{
+    qortest::PageServer allowed;
+    ASSERT_TRUE(allowed.start());
+    ClientContext::instance()->setConfigValue(QStringLiteral("cefBridgeOrigins"), allowed.url(QString()));
+    CefWebView other(&window);
+    other.resize(480, 320);
+    other.setup(new TestAdapter());
+    ClientContext::instance()->setConfigValue(QStringLiteral("cefBridgeOrigins"), QString());
+    ASSERT_TRUE(loadAndWait(&other, pages->url("/bridge/index.html")));
+    other.executeJavaScript(QStringLiteral("location.href = '%1';").arg(allowed.url("/bridge/foreign.html")));
+    ASSERT_TRUE(qortest::waitUntil([&] { return !allowed.queries("/report").isEmpty(); }, 15000));
+    const QUrlQuery report(allowed.queries("/report").first());
+    EXPECT_EQ(report.queryItemValue("adapter"), "object");
+    EXPECT_EQ(report.queryItemValue("bridged", QUrl::FullyDecoded), "plain \"text\"");
+    // A request of the page's own, without the browser's token, is still refused.
+    EXPECT_EQ(report.queryItemValue("sync"), "error");
+}
+
+TEST_F(CefWebViewTest, ASchemeRequestWithAWrongTokenGetsNoAnswer)
+{
+    ASSERT_TRUE(loadAndWait(view, pages->url("/bridge/index.html")));
+    const QJsonArray log = runAndLog(QStringLiteral(
+        "var x = new XMLHttpRequest(); x.open('GET', 'client://call-cpp-request-sync', false);"
+        "x.setRequestHeader('object_name', 'testAdapter'); x.setRequestHeader('method_name', 'syncVoid');"
+        "x.setRequestHeader('cef_token', 'not-the-token');"
+        "try { x.send(); log('status ' + x.status); } catch (e) { log('error'); }"
+        "log(testAdapter.syncText());"), 2);
+    EXPECT_EQ(log, (QJsonArray {"error", "plain \"text\""}));
+    EXPECT_TRUE(adapter->calls.isEmpty());
+}
+
+TEST_F(CefWebViewTest, LoadsReportSuccessFailureAndAddress)
+{
+    QSignalSpy urls(view, &CefWebView::urlChanged);
+    QSignalSpy titles(view, &CefWebView::titleChanged);
+    ASSERT_TRUE(loadAndWait(view, pages->url("/bridge/index.html")));
+    EXPECT_TRUE(titles.contains(QVariantList {QStringLiteral("bridge")}));
+    EXPECT_EQ(view->url(), pages->url("/bridge/index.html"));
+    EXPECT_TRUE(urls.contains(QVariantList {pages->url("/bridge/index.html")}));
+    EXPECT_TRUE(loadAndWait(view, pages->url("/status/502"), false));
+}
+
+TEST_F(CefWebViewTest, AnInvalidCertificateFailsTheLoad)
+{
+    qortest::PageServer secure;
+    ASSERT_TRUE(secure.startTls());
+    EXPECT_TRUE(loadAndWait(view, secure.url("/bridge/index.html"), false));
+    EXPECT_EQ(secure.http().requestCount("/bridge/index.html"), 0);
+}
+
+TEST_F(CefWebViewTest, TheBrowserFollowsTheViewsSizeAndReportsContentSize)
+{
+    ASSERT_TRUE(loadAndWait(view, pages->url("/bridge/index.html")));
+    view->resize(300, 150);
+    QWidget *browserWindow = view->browser()->GetHost()->GetWindowHandle();
+    ASSERT_NE(browserWindow, nullptr);
+    EXPECT_EQ(browserWindow->geometry(), QRect(0, 0, 300, 150));
+    QSignalSpy sizes(view, &CefWebView::sizeChanged);
+    view->setAutoResize(true, QSize(10, 10), QSize(2000, 2000));
+    view->executeJavaScript(QStringLiteral("document.body.style.height = '900px';"));
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        return !sizes.isEmpty() && sizes.last().first().toSize().height() >= 900;
+    }));
+}
+
+TEST_F(CefWebViewTest, WindowOpenLoadsIntoTheSameView)
+{
+    ASSERT_TRUE(loadAndWait(view, pages->url("/bridge/index.html")));
+    QSignalSpy finished(view, &CefWebView::loadFinished);
+    view->executeJavaScript(QStringLiteral("window.open('%1');").arg(pages->url("/bridge/transparent.html")));
+    ASSERT_TRUE(qortest::waitUntil([&] { return view->url() == pages->url("/bridge/transparent.html"); }, 15000));
+}
+
+TEST_F(CefWebViewTest, ThePagesCloseEndsInOneCloseWindowAndRefusesLaterMessages)
+{
+    ASSERT_TRUE(loadAndWait(view, pages->url("/bridge/index.html")));
+    QSignalSpy closes(view, &CefWebView::closeWindow);
+    view->executeJavaScript(QStringLiteral("window.close(); window.close();"));
+    ASSERT_TRUE(closes.wait(10000));
+    EXPECT_TRUE(view->isClosing());
+    // The owner closes: the browser goes now; nothing reaches the adapter any more.
+    QCloseEvent event;
+    QCoreApplication::sendEvent(view, &event);
+    EXPECT_TRUE(event.isAccepted());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closes.size(), 1);
+}
+
+TEST_F(CefWebViewTest, CloseEventAsksTheBrowserFirstAndAcceptsTheSecondTime)
+{
+    ASSERT_TRUE(loadAndWait(view, pages->url("/bridge/index.html")));
+    QSignalSpy closes(view, &CefWebView::closeWindow);
+    QCloseEvent first;
+    QCoreApplication::sendEvent(view, &first);
+    EXPECT_FALSE(first.isAccepted());
+    ASSERT_TRUE(closes.wait(10000));
+    QCloseEvent second;
+    QCoreApplication::sendEvent(view, &second);
+    EXPECT_TRUE(second.isAccepted());
+}
+
+TEST_F(CefWebViewTest, PrintToPdfAsksForTheExactPageSizeAndRendersPageOne)
+{
+    ASSERT_TRUE(loadAndWait(view, pages->url("/bridge/index.html")));
+    QSignalSpy printed(view, &CefWebView::pdfPrintFinished);
+    const QString path = dataDir().filePath("page_1.pdf");
+    QImage image;
+    bool done = false, ok = false;
+    QObject context;
+    view->printToPDF(path, 960, 540, [&](const QImage &picture, bool result, QPointer<QObject>) {
+        image = picture;
+        ok = result;
+        done = true;
+    }, &context);
+    ASSERT_TRUE(qortest::waitUntil([&] { return done; }, 20000));
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(printed.size(), 1);
+    // 254 x 142.875 mm rendered at 1.335 x 72 dpi.
+    EXPECT_NEAR(image.width(), 961, 1);
+    EXPECT_NEAR(image.height(), 541, 1);
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(QFile::exists(dataDir().filePath("pdf.png")));
+}
+
+TEST(CefWebViewOsr, KeepsTheTransparencyOfThePage)
+{
+    startBrowser();
+    qortest::PageServer pages;
+    ASSERT_TRUE(pages.start());
+    auto *view = new CefWebViewOsr();
+    view->resize(300, 200);
+    view->setup(nullptr);
+    ASSERT_TRUE(loadAndWait(view, pages.url("/bridge/transparent.html")));
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        const QImage frame = view->frame().toImage();
+        return !frame.isNull() && frame.pixelColor(50, 50) == QColor(255, 0, 0);
+    }, 15000));
+    const QImage frame = view->frame().toImage();
+    qortest::saveArtefact(frame, QStringLiteral("osr-transparent"));
+    EXPECT_EQ(frame.pixelColor(200, 150).alpha(), 0);
+    QCloseEvent first;
+    QCoreApplication::sendEvent(view, &first);
+    EXPECT_FALSE(first.isAccepted());
+    QCloseEvent second;
+    QCoreApplication::sendEvent(view, &second);
+    EXPECT_TRUE(second.isAccepted());
+    delete view;
+}
+
+TEST(CefWebViewOsr, MouseInputReachesThePageAndKeysDoNot)
+{
+    startBrowser();
+    qortest::PageServer pages;
+    ASSERT_TRUE(pages.start());
+    auto *view = new CefWebViewOsr();
+    view->resize(300, 200);
+    view->setup(new TestAdapter());
+    ASSERT_TRUE(loadAndWait(view, pages.url("/bridge/index.html")));
+    // Installed by a waiting evaluation: the listeners are in place before any input is sent.
+    ASSERT_EQ(evalValue(view, QStringLiteral(
+                  "if (!window.__listening) { window.__listening = true;"
+                  "document.addEventListener('mousedown', function (e) { log(['down', e.clientX, e.clientY, e.button]); });"
+                  "document.addEventListener('keydown', function (e) { log(['key', e.key]); }); } 1")),
+              QVariant(1));
+    ASSERT_TRUE(qortest::waitUntil([&] { return !view->frame().isNull(); }, 15000));
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    QCoreApplication::sendEvent(view, &key);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(30, 40), Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(30, 40), Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &release);
+    ASSERT_TRUE(waitForLog(view, 1));
+    // The click is the later marker: the key before it never reached the page.
+    EXPECT_EQ(pageLog(view), (QJsonArray {QJsonArray {"down", 30, 40, 2}}));
+    delete view;
+}
+
+TEST(CefWebViewOsr, MoveAndWheelModifiersFollowTheButtonsHeld)
+{
+    struct Case { Qt::MouseButtons buttons; uint32_t move; uint32_t wheel; };
+    const Case cases[] = {{Qt::LeftButton, 16, 0}, {Qt::RightButton, 64, 64}, {Qt::MiddleButton, 32, 32},
+                          {Qt::LeftButton | Qt::RightButton, 0, 0}, {Qt::NoButton, 0, 0}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(CefWebViewOsr::moveModifiers(c.buttons, false), c.move);
+        EXPECT_EQ(CefWebViewOsr::moveModifiers(c.buttons, true), c.wheel);
+    }
+}
+
+TEST(CefWebViewNoBrowser, CallsBeforeSetupDoNothing)
+{
+    CefWebView view;
+    EXPECT_EQ(view.evalAsync(QStringLiteral("1")), 0u);
+    EXPECT_FALSE(view.eval(QStringLiteral("1")).isValid());
+    EXPECT_TRUE(view.url().isEmpty());
+    view.load(QStringLiteral("http://127.0.0.1:9/"));
+    QCloseEvent event;
+    QCoreApplication::sendEvent(&view, &event);
+    EXPECT_TRUE(event.isAccepted());
+}
+
+} // namespace

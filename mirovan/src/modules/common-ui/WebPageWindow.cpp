@@ -1,0 +1,39 @@
+#include "modules/common-ui/WebPageWindow.h"
+
+#include "adapter/business/HostUrlCenter.h"
+#include "utils/viewutility/ViewUtility.h"
+#include "view/MainWindow.h"
+
+namespace webpagewindow {
+
+QString nextLineUrl(const QString &url, const QString &hostKey)
+{
+    if (hostKey.isEmpty())
+        return url;
+    HostUrlCenter *hosts = HostUrlCenter::instance();
+    const QString oldBase = hosts->getUrl(hostKey);
+    hosts->changeLine(hostKey);
+    const QString newBase = hosts->getUrl(hostKey);
+    QString result = url;
+    if (!oldBase.isEmpty() && url.contains(oldBase, Qt::CaseSensitive) && !newBase.isEmpty())
+        result.replace(oldBase, newBase, Qt::CaseSensitive);
+    return result;
+}
+
+void centre(QWidget *window, const QString &type)
+{
+    MainWindow *main = MainWindow::instance();
+    if (!main || !window)
+        return;
+    if (type == QLatin1String("screen")) {
+        centerWidgetOnParent(window, main);
+    } else if (type == QLatin1String("content")) {
+        const QPoint origin = main->mapToGlobal(QPoint(0, 0));
+        // Halved by an arithmetic shift: a window larger than the content lands left of and
+        // above its origin.
+        window->move(origin.x() + ((main->width() - window->width()) >> 1),
+                     origin.y() + ((main->height() - window->height()) >> 1));
+    }
+}
+
+} // namespace webpagewindow

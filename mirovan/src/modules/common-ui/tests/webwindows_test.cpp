@@ -1,0 +1,177 @@
+// The web UI dialog and the web view frame with real pages: closing from the page, the user,
+// the class and the group manager; retries on the next line of the host key; help requests.
+#include "adapter/business/HostUrlCenter.h"
+#include "adapter/imsession/NotificationCenter.h"
+#include "model/ClassEntry.h"
+#include "modules/cef-web-adapter/CefClientWebAdapter.h"
+#include "modules/cef-web-view/tests/BrowserFixture.h"
+#include "modules/common-ui/CefWebUIDialog.h"
+#include "modules/common-ui/WebPageWindow.h"
+#include "view/MainWindow.h"
+#include "tests/ContextFixture.h"
+#include "view/common/CefWebViewFrame.h"
+#include "view/common/DragBar.h"
+
+#include <QToolButton>
+
+using namespace browsertest;
+
+namespace {
+
+class WebWindowTest : public contexttest::ContextFixture
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        startBrowser(false);
+        main = new qortest::PageServer();
+        ASSERT_TRUE(main->start());
+        backup = new qortest::PageServer();
+        ASSERT_TRUE(backup->start());
+    }
+    static void TearDownTestSuite()
+    {
+        delete main;
+        delete backup;
+    }
+
+    void SetUp() override
+    {
+        ContextFixture::SetUp();
+        const QByteArray ini = "{\"appId\":\"app1\",\"helpPageUrl\":\"" + main->url("/").toUtf8()
+                               + "\",\"helpPageUrlbackup\":\"" + backup->url("/").toUtf8() + "\"}";
+        start(ini);
+        HostUrlCenter::instance()->changeLineManually(QStringLiteral("helpPageUrl"), false);
+    }
+
+    // Opens a dialog on the bridge page and waits for it.
+    QPointer<CefWebUIDialog> openDialog(const QString &hostKey = QString(), bool closeButton = true)
+    {
+        QPointer<CefWebUIDialog> dialog = new CefWebUIDialog(nullptr, false, false, true);
+        dialog->resize(400, 300);
+        dialog->setDialogOption(closeButton);
+        QSignalSpy finished(dialog->webView(), &CefWebView::loadFinished);
+        dialog->openUrl(main->url("/bridge/index.html"), hostKey);
+        EXPECT_TRUE(finished.wait(15000));
+        return dialog;
+    }
+
+    static qortest::PageServer *main;
+    static qortest::PageServer *backup;
+};
+qortest::PageServer *WebWindowTest::main = nullptr;
+qortest::PageServer *WebWindowTest::backup = nullptr;
+
+TEST_F(WebWindowTest, LeavingTheClassClosesTheDialogInTwoPasses)
+{
+    QPointer<CefWebUIDialog> dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    QSignalSpy closed(dialog.data(), &CefWebUIDialog::signal_dialogClosed);
+    emit NotificationCenter::instance()->signal_leaveRoom(nullptr, eLeaveFrom {});
+    EXPECT_FALSE(dialog->isVisible());
+    ASSERT_TRUE(qortest::waitUntil([&] { return dialog.isNull(); }, 15000));
+    EXPECT_EQ(closed.size(), 2);
+}
+
+TEST_F(WebWindowTest, TheGroupManagersCloseEmitsTheClosedSignalOnce)
+{
+    QPointer<CefWebUIDialog> dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    QSignalSpy closed(dialog.data(), &CefWebUIDialog::signal_dialogClosed);
+    emit NotificationCenter::instance()->signal_closeGroupManagerDiaglog();
+    ASSERT_TRUE(qortest::waitUntil([&] { return dialog.isNull(); }, 15000));
+    EXPECT_EQ(closed.size(), 1);
+}
+
+TEST_F(WebWindowTest, TheInjectedTitleBarClosesTheDialog)
+{
+    QPointer<CefWebUIDialog> dialog = openDialog(QString(), false);
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->findChild<QToolButton *>(QStringLiteral("closeWebUIButton")), nullptr);
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        return dialog->webView()->eval(QStringLiteral("document.querySelectorAll('#nimbara-title-bar').length"))
+               == QVariant(1);
+    }));
+    dialog->webView()->executeJavaScript(
+        QStringLiteral("document.querySelector('#nimbara-title-bar div').click();"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return dialog.isNull(); }, 15000));
+}
+
+TEST_F(WebWindowTest, RetriesMoveTheDialogToTheNextLineOfItsHostKey)
+{
+    QPointer<CefWebUIDialog> dialog = openDialog(QStringLiteral("helpPageUrl"));
+    ASSERT_TRUE(dialog);
+    QMetaObject::invokeMethod(dialog, "reload");
+    EXPECT_EQ(dialog->loadedUrl(), backup->url("/bridge/index.html"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return backup->http().requestCount("/bridge/index.html") == 1; }));
+    QMetaObject::invokeMethod(dialog, "reload");
+    EXPECT_EQ(dialog->loadedUrl(), main->url("/bridge/index.html"));
+    EXPECT_EQ(dialog->reloadCount(), 2);
+    QPointer<CefWebUIDialog> plain = openDialog();
+    QMetaObject::invokeMethod(plain, "reload");
+    EXPECT_EQ(plain->loadedUrl(), main->url("/bridge/index.html"));
+    delete dialog;
+    delete plain;
+}
+
+TEST_F(WebWindowTest, AHelpRequestReachesTheClassAfterThePageCall)
+{
+    QPointer<CefWebUIDialog> dialog = openDialog();
+    ASSERT_TRUE(dialog);
+    QSignalSpy help(NotificationCenter::instance(), &NotificationCenter::signal_CallHelpReq);
+    auto *adapter = qobject_cast<CefWebAdapter *>(dialog->webAdapter());
+    ASSERT_NE(adapter, nullptr);
+    adapter->passHelpContent(QStringLiteral("{\"q\":1}"));
+    EXPECT_TRUE(help.isEmpty());
+    ASSERT_TRUE(help.wait(5000));
+    EXPECT_EQ(help.first(), (QVariantList {0, "{\"q\":1}"}));
+    delete dialog;
+}
+
+TEST_F(WebWindowTest, WebDebugMakesAModalDialogReturnAtOnce)
+{
+    context()->setConfigValue(QStringLiteral("enableWebDebug"), QStringLiteral("true"));
+    QPointer<CefWebUIDialog> dialog = new CefWebUIDialog(nullptr, true, false, true);
+    dialog->openUrl(main->url("/bridge/index.html"), QString());
+    EXPECT_FALSE(dialog->isModalDialog());
+    EXPECT_TRUE(dialog->isVisible());
+    delete dialog;
+}
+
+TEST_F(WebWindowTest, TheFramesDragBarHidesItAtOnceAndTheBrowserClosesIt)
+{
+    QPointer<CefWebViewFrame> frame = new CefWebViewFrame(nullptr, true, false);
+    frame->resize(400, 300);
+    QSignalSpy finished(frame->webView(), &CefWebView::loadFinished);
+    frame->openUrl(main->url("/bridge/index.html"), QStringLiteral("helpPageUrl"));
+    ASSERT_TRUE(finished.wait(15000));
+    EXPECT_TRUE(qobject_cast<CefClientWebAdapter *>(frame->adapter()) != nullptr);
+    for (int i = 0; i < 3; ++i)
+        QMetaObject::invokeMethod(frame, "reload");
+    EXPECT_EQ(frame->reloadCount(), 3);
+    EXPECT_EQ(frame->url(), backup->url("/bridge/index.html"));
+    DragBar *bar = frame->findChild<DragBar *>();
+    ASSERT_NE(bar, nullptr);
+    emit bar->signal_closeClicked(false);
+    EXPECT_FALSE(frame->isVisible());
+    ASSERT_TRUE(qortest::waitUntil([&] { return frame->webView()->isClosing(); }, 15000));
+    delete frame;
+}
+
+TEST_F(WebWindowTest, ContentCentringOfALargerWindowLandsLeftOfAndAboveTheOrigin)
+{
+    MainWindow main;
+    main.setGeometry(100, 100, 401, 301);
+    main.show();
+    QWidget window;
+    window.resize(600, 500);
+    webpagewindow::centre(&window, QStringLiteral("content"));
+    const QPoint origin = main.mapToGlobal(QPoint(0, 0));
+    // (401 - 600) >> 1 is -100, (301 - 500) >> 1 is -100: rounded toward minus infinity.
+    EXPECT_EQ(window.pos(), origin + QPoint(-100, -100));
+    const QPoint before = window.pos();
+    webpagewindow::centre(&window, QStringLiteral("elsewhere"));
+    EXPECT_EQ(window.pos(), before);
+}
+
+} // namespace

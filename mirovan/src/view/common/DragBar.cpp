@@ -1,0 +1,8 @@
+#include "view/common/DragBar.h"
+
+DragBar::DragBar(QWidget *parent)
+    : GlobalDragBar(parent)
+{
+    setObjectName(QStringLiteral("DragBar"));
+    initUi();
+}
