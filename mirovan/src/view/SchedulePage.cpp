@@ -128,7 +128,7 @@ void SchedulePage::createAndInitMainUi()
     SingleApplication::instance()->bindToActiveWindow(this);
     webAdapter_->setShowCloseButton(false);
     webAdapter_->setShowRetryButton(true);
-    webAdapter_->setLoadTimeoutSeconds(30);
+    webAdapter_->setLoadTimeout(30);
 
     MainWindow *window = MainWindow::instance();
     connect(webAdapter_, &CefClientWebAdapter::signal_joinClassRoom, window,
@@ -441,7 +441,8 @@ void SchedulePage::closeEvent(QCloseEvent *event)
 {
     qDebug() << "SchedulePage::closeEvent";
     // Two phases: the browser is asked first; its consent closes the page again.
-    const bool asked = webView_->isCloseRequested();
+    // A view without a browser has nothing to ask.
+    const bool asked = webView_->isClosing() || !webView_->browser();
     if (!asked)
         event->ignore();
     webView_->close();

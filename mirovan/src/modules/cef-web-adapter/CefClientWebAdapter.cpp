@@ -598,10 +598,3 @@ void CefClientWebAdapter::slotLoadFinished(bool bOK)
         qDebug().noquote() << "CefClientWebAdapter::slotLoadFinished:change page:" << currentUrl().section(QLatin1Char('?'), 0, 0);
     CefWebAdapter::slotLoadFinished(bOK);
 }
-
-void CefClientWebAdapter::setKivraWorkbenchIsOpen(bool open)
-{
-    if (CefWebView *web = webView())
-        web->executeJavaScript(QStringLiteral("window.notifyKivraWorkbenchIsOpen(%1);")
-                                   .arg(open ? QStringLiteral("true") : QStringLiteral("false")));
-}

@@ -7,7 +7,7 @@
 #include "model/RunTimeState.h"
 #include "model/User.h"
 #include "modules/cef-web-view/CefWebView.h"
-#include "utils/deviceid/CSeqIDGen.h"
+#include "win32/deviceid/CSeqIDGen.h"
 #include "utils/json/Json.h"
 #include "utils/sysinfo/SystemInfoManager.h"
 #include "utils/uisettings/UISettings.h"

@@ -9,7 +9,7 @@
 #include "modules/common-ui/WebPageWindow.h"
 #include "utils/viewutility/ViewUtility.h"
 #include "view/MainWindow.h"
-#include "view/common/DragBar.h"
+#include "view/headview/DragBar.h"
 
 #include <QCloseEvent>
 #include <QDebug>

@@ -10,7 +10,7 @@
 #include "view/MainWindow.h"
 #include "tests/ContextFixture.h"
 #include "view/common/CefWebViewFrame.h"
-#include "view/common/DragBar.h"
+#include "view/headview/DragBar.h"
 
 #include <QToolButton>
 
