@@ -599,6 +599,20 @@ QString execWord(const QString &word)
     return out + QLatin1Char('"');
 }
 
+// The program of an Exec line: systemd takes no quotes or backslashes in it and expands no
+// variables there, only specifiers.
+bool execProgram(const QString &path, QString *word)
+{
+    for (const QChar c : path) {
+        if (c == QLatin1Char('\\') || c == QLatin1Char('"') || c == QLatin1Char('\''))
+            return false;
+    }
+    QString doubled = path;
+    doubled.replace(QLatin1Char('%'), QStringLiteral("%%"));
+    *word = QLatin1Char('"') + doubled + QLatin1Char('"');
+    return true;
+}
+
 // A plain value (Description): specifiers doubled; a trailing backslash would join lines.
 QString plainValue(const QString &text)
 {
@@ -724,7 +738,10 @@ bool unitTexts(const TaskRecord &task, QString *timer, QString *service, HRESULT
     *timer = QStringLiteral("[Unit]\nDescription=%1\n\n[Timer]\n%2\nUnit=%3.service\n\n[Install]\nWantedBy=timers.target\n")
                  .arg(description, timerLines.join(QLatin1Char('\n')), unitBaseName(task.name));
 
-    QStringList exec{execWord(action.path)};
+    QString program;
+    if (!execProgram(action.path, &program))
+        return false;
+    QStringList exec{program};
     for (const QString &word : QProcess::splitCommand(action.arguments))
         exec.append(execWord(word));
     QString lines = QStringLiteral("[Unit]\nDescription=%1\n\n[Service]\nType=oneshot\n").arg(description);

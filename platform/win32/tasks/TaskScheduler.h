@@ -208,7 +208,8 @@ QString unitBaseName(const QString &taskName);
 // The systemd user unit folder the units are written to.
 QString unitDir();
 // The texts of the two units of a task; false with E_INVALIDARG in *error when the task cannot
-// be expressed (a path with a control character, a repetition with more than 288 starts a day).
+// be expressed (a path with a control character, a quote or a backslash, a repetition with more
+// than 288 starts a day).
 bool unitTexts(const TaskRecord &task, QString *timer, QString *service, HRESULT *error);
 
 } // namespace tasks
