@@ -367,3 +367,48 @@ TEST_F(SilentTest, LogsOlderThanTwoDaysAreRemoved)
     EXPECT_TRUE(QFile::exists(rig->dataDir() + "/notes.txt"));
     EXPECT_TRUE(run.log.contains("Clean up the log two days ago."));
 }
+
+// Package file names follow the same rules as in an asked-for upgrade, with the silent codes.
+TEST_F(SilentTest, DownloadNamesOfThePackages)
+{
+    struct Case
+    {
+        const char *name;
+        QString upgradeUrl;
+        QString fullUrl;
+        const char *result;
+        bool upgraded;
+    };
+    const Case cases[] = {
+        {"upgrade and full package under one name", "full.zip", "full.zip", "0", true},
+        {"a full package named by a parent folder", QString(), "..", "8", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        QJsonObject fullPackage = this->fullPackage();
+        fullPackage.insert("download_url", rig->server().packageUrl(c.fullUrl));
+        QJsonObject upgrade;
+        if (!c.upgradeUrl.isEmpty()) {
+            // The upgrade package's own digest fits the file, its commands do not: it falls back.
+            QJsonArray group;
+            for (const QJsonValue &v : UpdateFixture::fileGroup(tree)) {
+                QJsonObject item = v.toObject();
+                item.insert("operation", item.value("name").toString().startsWith("lib/") ? "add" : "replace");
+                item.insert("base", QString());
+                group.append(item);
+            }
+            QJsonObject item = group.first().toObject();
+            item.insert("md5", QStringLiteral("00000000000000000000000000000000"));
+            group.replace(0, item);
+            upgrade = UpdateFixture::package(rig->server().packageUrl(c.upgradeUrl), UpdateFixture::md5OfBytes(full),
+                                             group, kV1);
+        }
+        offer(silently(UpdateFixture::description(kV2, fullPackage, upgrade)));
+        const RunResult run = runSilent();
+        EXPECT_EQ(resultOf(run), QString::fromLatin1(c.result)) << run.log.right(3000).toStdString();
+        EXPECT_EQ(rig->installedVersion(), c.upgraded ? kV2 : kV1);
+        EXPECT_EQ(rig->leftovers(), QStringList());
+        EXPECT_TRUE(rig->sentinelIntact());
+    }
+}
