@@ -175,22 +175,8 @@ bool SilentRunner::parseUpdateInfo()
             ok = false;
         }
     }
-    if (ok) {
-        upgradePackage = info->upgradePackage();
-        fullPackage = info->fullPackage();
-        if (!fullPackage) {
-            qCritical() << QStringLiteral("updateinfo config doesn't have full package info");
-            ok = false;
-        }
-    }
-    if (ok) {
-        thirdpartyPackage = info->thirdpartyPackage();
-        if (thirdpartyPackage) {
-            qInfo() << QStringLiteral("updateinfo config have thirdparty package info");
-            mainPackageWeight = 30;
-        }
+    if (ok && takePackages(info))
         return true;
-    }
     // A bare empty string is the service's way of offering nothing: no fault to report.
     if (info->content() != QLatin1String("\"\""))
         report(2, code(InnerInitError), "inner init error");

@@ -64,6 +64,22 @@ void UpgradeMachine::critical(const QString &text) const
     qCritical() << line(text);
 }
 
+bool UpgradeMachine::takePackages(UpdateInfoManager *info)
+{
+    upgradePackage = info->upgradePackage();
+    fullPackage = info->fullPackage();
+    if (!fullPackage) {
+        qCritical() << QStringLiteral("updateinfo config doesn't have full package info");
+        return false;
+    }
+    thirdpartyPackage = info->thirdpartyPackage();
+    if (thirdpartyPackage) {
+        qInfo() << QStringLiteral("updateinfo config have thirdparty package info");
+        mainPackageWeight = 30;
+    }
+    return true;
+}
+
 void UpgradeMachine::createDialog()
 {
     dialog = std::make_unique<ui::UpgradeDialog>();

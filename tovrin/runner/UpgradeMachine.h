@@ -16,6 +16,7 @@
 #include <memory>
 
 struct PackageInfo;
+class UpdateInfoManager;
 
 namespace ui {
 class UpgradeDialog;
@@ -104,6 +105,8 @@ protected:
     int stateNumber(int state) const { return state == 0 ? 0 : state + profile.stateOffset; }
     QString line(const QString &text) const;
 
+    // Takes the packages of a parsed description; false without a full package.
+    bool takePackages(UpdateInfoManager *info);
     // Creates the window and connects its buttons to the machine.
     void createDialog();
     // Chooses the first state and makes the first pass; false when the run ended at once.

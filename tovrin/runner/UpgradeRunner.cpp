@@ -34,25 +34,11 @@ bool UpgradeRunner::initialize()
     UpdateInfoManager *info = application->updateInfoManager();
     const QString path = updaterDataDir().absoluteFilePath(QStringLiteral("update.json"));
     threadPool = application->threadPool();
-    bool ok = info->parse(path);
-    if (!ok) {
+    const bool parsed = info->parse(path);
+    if (!parsed)
         qCritical() << QStringLiteral("parse updateinfo config error");
-    } else {
-        upgradePackage = info->upgradePackage();
-        fullPackage = info->fullPackage();
-        if (!fullPackage) {
-            qCritical() << QStringLiteral("updateinfo config doesn't have full package info");
-            ok = false;
-        }
-    }
-    if (ok) {
-        thirdpartyPackage = info->thirdpartyPackage();
-        if (thirdpartyPackage) {
-            qInfo() << QStringLiteral("updateinfo config have thirdparty package info");
-            mainPackageWeight = 30;
-        }
+    if (parsed && takePackages(info))
         return true;
-    }
     data_report::DataReporter::instance()->reportKeyEvent(1, InnerInitError, QStringLiteral("inner init error"));
     return false;
 }

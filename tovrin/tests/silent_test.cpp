@@ -319,6 +319,28 @@ TEST_F(SilentTest, StartsDuringTheUpgradeShowTheWindowOnce)
     EXPECT_TRUE(rig->records().isEmpty());
 }
 
+TEST_F(SilentTest, AStartDuringTheCheckChangesNothing)
+{
+    rig->server().setCheckReply(CheckReply::Hang);
+    QProcess silent;
+    QProcessEnvironment e = rig->environment();
+    e.insert(machine());
+    e.insert("QT_QPA_PLATFORM", "offscreen");
+    silent.setProcessEnvironment(e);
+    silent.start(rig->appDir() + "/tovrin", kSilent);
+    ASSERT_TRUE(qortest::waitUntil([&] { return rig->server().checkBodies().size() == 1; }, 30000));
+    EXPECT_EQ(rig->runUpdater(kSilent, machine()).exitCode, 0);
+    // The unanswered check ends by the transfer time-out, and the run with it.
+    ASSERT_TRUE(silent.waitForFinished(60000));
+    const QString first = QDir(rig->dataDir()).entryInfoList({"*.log"}, QDir::Files, QDir::Time | QDir::Reversed).first().absoluteFilePath();
+    const QString runLog = QString::fromUtf8(qortest::readFile(first));
+    EXPECT_TRUE(runLog.contains("silentrunner download failed")) << runLog.toStdString();
+    EXPECT_FALSE(runLog.contains("show dialog"));
+    EXPECT_EQ(beacons(), QStringList{"0:4:updateinfo download error"});
+    EXPECT_EQ(rig->server().checkBodies().size(), 1);
+    expectV1Intact();
+}
+
 TEST_F(SilentTest, KilledAtJournalRecordsTheProductStartsAndTheNextRunFinishes)
 {
     for (int record : {1, 2, 4, 8, 16}) {
