@@ -116,6 +116,17 @@ public:
         return at < 0 ? QString() : run.log.mid(at + marker.size()).section(QLatin1Char('"'), 0, 0);
     }
 
+    // The log of the run that got as far as the silent runner; the other starts wrote their own.
+    QString silentRunLog() const
+    {
+        for (const QFileInfo &log : QDir(rig->dataDir()).entryInfoList({"*.log"}, QDir::Files)) {
+            const QString text = QString::fromUtf8(qortest::readFile(log.absoluteFilePath()));
+            if (text.contains("silentrunner initialize"))
+                return text;
+        }
+        return QString();
+    }
+
     QString displayVersion() const
     {
         QString value;
@@ -275,6 +286,9 @@ TEST_F(SilentTest, ResultsOfTheUpgrade)
          "2:9:user cancelled", "1"},
         {"closing the window during the run", plain, Delivery::Throttled,
          env({{"QOR_TEST_CANCEL_AT_STATE", "4"}, {"QOR_TEST_CLOSE_INSTEAD", "1"}}), "17", "2:17:user closed", "0"},
+        {"closing the window twice still ends the run in order", plain, Delivery::Throttled,
+         env({{"QOR_TEST_CANCEL_AT_STATE", "4"}, {"QOR_TEST_CLOSE_INSTEAD", "1"}, {"QOR_TEST_CLOSE_TWICE", "1"}}), "17",
+         "2:17:user closed", "0"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -310,9 +324,7 @@ TEST_F(SilentTest, StartsDuringTheUpgradeShowTheWindowOnce)
     }
     // The hanging download ends by the transfer time-out; the run then ends by itself.
     ASSERT_TRUE(silent.waitForFinished(60000));
-    // The silent run's log is the oldest; the starts wrote their own.
-    const QString first = QDir(rig->dataDir()).entryInfoList({"*.log"}, QDir::Files, QDir::Time | QDir::Reversed).first().absoluteFilePath();
-    const QString runLog = QString::fromUtf8(qortest::readFile(first));
+    const QString runLog = silentRunLog();
     EXPECT_EQ(runLog.count("silent runner show dialog"), 1) << runLog.toStdString();
     EXPECT_TRUE(runLog.contains("silent runner doloop complete, result:10"));
     expectV1Intact();
@@ -332,8 +344,7 @@ TEST_F(SilentTest, AStartDuringTheCheckChangesNothing)
     EXPECT_EQ(rig->runUpdater(kSilent, machine()).exitCode, 0);
     // The unanswered check ends by the transfer time-out, and the run with it.
     ASSERT_TRUE(silent.waitForFinished(60000));
-    const QString first = QDir(rig->dataDir()).entryInfoList({"*.log"}, QDir::Files, QDir::Time | QDir::Reversed).first().absoluteFilePath();
-    const QString runLog = QString::fromUtf8(qortest::readFile(first));
+    const QString runLog = silentRunLog();
     EXPECT_TRUE(runLog.contains("silentrunner download failed")) << runLog.toStdString();
     EXPECT_FALSE(runLog.contains("show dialog"));
     EXPECT_EQ(beacons(), QStringList{"0:4:updateinfo download error"});
