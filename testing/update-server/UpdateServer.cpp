@@ -36,6 +36,9 @@ void UpdateServer::setCheckReply(CheckReply reply, const QByteArray &description
         r = TestHttpServer::Response::redirect(http_.url(QStringLiteral("/update/description")).toUtf8(), 302);
         http_.route(QStringLiteral("/update/description"), TestHttpServer::Response::ok(description, "application/json"));
         break;
+    case CheckReply::Hang:
+        r = TestHttpServer::Response::hanging();
+        break;
     }
     http_.route(QStringLiteral("/update/check"), r);
 }

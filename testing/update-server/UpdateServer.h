@@ -13,7 +13,7 @@ namespace qortest {
 class UpdateServer
 {
 public:
-    enum class CheckReply { Description, EmptyString, NotFound, ServerError, Redirect };
+    enum class CheckReply { Description, EmptyString, NotFound, ServerError, Redirect, Hang };
     enum class Delivery { Whole, Cut, Corrupt, Throttled, Hang };
 
     struct Upload
@@ -33,7 +33,7 @@ public:
     QString logUploadUrl() const { return http_.url(QStringLiteral("/tool/clientdebugfile")); }
     QString packageUrl(const QString &name) const { return http_.url(QStringLiteral("/packages/") + name); }
 
-    // The redirect answer points at "/update/description".
+    // The redirect answer points at "/update/description"; Hang never answers.
     void setCheckReply(CheckReply reply, const QByteArray &description = QByteArray());
     void addPackage(const QString &name, const QByteArray &bytes, Delivery delivery = Delivery::Whole);
 

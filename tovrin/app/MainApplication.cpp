@@ -7,6 +7,7 @@
 #include "data_report/DataReporter.h"
 #include "runner/UpgradeJournal.h"
 #include "win32/RuntimeDir.h"
+#include "win32/deviceid/CSeqIDGen.h"
 
 #include <QCommandLineParser>
 #include <QDebug>
@@ -138,9 +139,14 @@ bool MainApplication::initialize()
         qCritical() << QStringLiteral("parse commandline error");
         return false;
     }
-    // A silent update always speaks Chinese; its device id as guid comes with the silent runner.
-    if (mode_ == QLatin1String("silent") && action_ == QLatin1String("silentupdate"))
+    // A silent update always speaks Chinese and names the machine by its own device id; when the
+    // id cannot be built the guid stays empty and the check is not sent.
+    if (mode_ == QLatin1String("silent") && action_ == QLatin1String("silentupdate")) {
         lang_ = QStringLiteral("cn");
+        char id[33] = {};
+        getDeviceGuid(id, sizeof id);
+        guid_ = QString::fromLatin1(id);
+    }
     if (action_ == QLatin1String("installtask") || action_ == QLatin1String("uninstalltask")
         || action_ == QLatin1String("updatetask")) {
         multiInstance_ = false;

@@ -8,7 +8,7 @@
 
 // QOR_TEST_KILL_AT=N: SIGKILL right after journal record N. QOR_TEST_KILL_RECOVERY_AT=N: SIGKILL
 // after recovery step N. QOR_TEST_CANCEL_AT_STATE=S: press Cancel when state S starts.
-// QOR_TEST_CLOSE_INSTEAD: close the window there instead. QOR_TEST_KILL_IN_STATE=S: SIGKILL when
+// QOR_TEST_CLOSE_INSTEAD: close the window there instead; QOR_TEST_CLOSE_TWICE: and once more. QOR_TEST_KILL_IN_STATE=S: SIGKILL when
 // state S starts. QOR_TEST_RESULT_PRESS: "button" (default) presses the result button, "close" closes the window,
 // "none" leaves it.
 namespace testseam {
@@ -51,6 +51,8 @@ void upgradeStateEntered(int state, const std::function<void()> &cancel, const s
     if (!cancelled && state == envNumber("QOR_TEST_CANCEL_AT_STATE")) {
         cancelled = true;
         QTimer::singleShot(0, qEnvironmentVariableIsSet("QOR_TEST_CLOSE_INSTEAD") ? close : cancel);
+        if (qEnvironmentVariableIsSet("QOR_TEST_CLOSE_TWICE"))
+            QTimer::singleShot(0, close);
     }
     killAt("QOR_TEST_KILL_IN_STATE", state);
 }

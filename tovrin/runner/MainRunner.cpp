@@ -1,6 +1,8 @@
 #include "runner/MainRunner.h"
 
 #include "runner/CheckRunner.h"
+#include "runner/SilentRunner.h"
+#include "runner/TaskSchdRunner.h"
 #include "runner/UpgradeRunner.h"
 
 #include <QDebug>
@@ -14,7 +16,14 @@ std::shared_ptr<MainRunner> createMainRunner(const QString &action)
         return std::make_shared<CheckRunner>();
     if (action == QLatin1String("upgrade"))
         return std::make_shared<UpgradeRunner>();
-    // The silent update and the scheduled-task actions have no runner in this build yet.
+    if (action == QLatin1String("silentupdate"))
+        return std::make_shared<SilentRunner>();
+    if (action == QLatin1String("installtask"))
+        return std::make_shared<TaskSchdRunner>(TaskSchdRunner::Install);
+    if (action == QLatin1String("uninstalltask"))
+        return std::make_shared<TaskSchdRunner>(TaskSchdRunner::Uninstall);
+    if (action == QLatin1String("updatetask"))
+        return std::make_shared<TaskSchdRunner>(TaskSchdRunner::Update);
     return nullptr;
 }
 

@@ -1,7 +1,7 @@
 // The steps around the upgrade's state machine: the updater stands in for the product and its own
 // files while the upgrade runs, they go back afterwards, the packages are cleaned up, the uninstall
 // entry gets the new version and the result is reported.
-#include "runner/UpgradeRunner.h"
+#include "runner/UpgradeMachine.h"
 
 #include "app/MainApplication.h"
 #include "common/UpdateInfoManager.h"
@@ -38,35 +38,40 @@ const char *resultDescription(int result)
 
 } // namespace
 
-bool UpgradeRunner::protectBeforeUpgrade()
+QString UpgradeMachine::said(const QString &text) const
 {
-    qInfo() << QStringLiteral("before upgrade.");
+    return QString::fromLatin1(profile.word) + QLatin1Char(' ') + text;
+}
+
+bool UpgradeMachine::protectBeforeUpgrade()
+{
+    qInfo() << QString::fromLatin1(profile.before);
     app::MainApplication *application = app::MainApplication::instance();
     protectExePath = application->productExePath();
     protectedExePath = protectExePath + QStringLiteral(".protect");
-    qInfo() << QStringLiteral("upgrade protect exe path: %1").arg(protectExePath);
-    qInfo() << QStringLiteral("upgrade protected exe path: %1").arg(protectedExePath);
+    qInfo() << said(QStringLiteral("protect exe path: %1")).arg(protectExePath);
+    qInfo() << said(QStringLiteral("protected exe path: %1")).arg(protectedExePath);
     if (pathExists(protectedExePath)) {
         // No journal owns it (journals are settled at start): a leftover of something else. The
         // program goes back in place when it is missing, the extra name goes otherwise, and the
         // protection is made anew, so the upgrade never writes into a copy nobody puts back.
-        qInfo() << QStringLiteral("upgrade protected exe exists.");
+        qInfo() << said(QStringLiteral("protected exe exists."));
         if (pathExists(protectExePath) ? !removeIfThere(protectedExePath) : !renameOver(protectedExePath, protectExePath)) {
-            qCritical() << QStringLiteral("upgrade move protected exe failed.");
+            qCritical() << said(QStringLiteral("move protected exe failed."));
             return false;
         }
     }
     UpgradeJournal &journal = UpgradeJournal::live();
     if (!journal.begin(protectExePath))
-        qCritical() << QStringLiteral("upgrade journal cannot be created, path:%1")
+        qCritical() << said(QStringLiteral("journal cannot be created, path:%1"))
                            .arg(UpgradeJournal::journalPathFor(protectExePath));
     const int exeRecord = journal.intent(UpgradeJournal::Kind::Protect, protectExePath, protectedExePath, true);
     if (!linkTo(protectExePath, protectedExePath)) {
-        qCritical() << QStringLiteral("upgrade move protected exe failed.");
+        qCritical() << said(QStringLiteral("move protected exe failed."));
         return false;
     }
     if (!placeCopy(QCoreApplication::applicationFilePath(), protectExePath)) {
-        qCritical() << QStringLiteral("upgrade copy protect exe failed.");
+        qCritical() << said(QStringLiteral("copy protect exe failed."));
         return false;
     }
     journal.done(exeRecord);
@@ -80,37 +85,37 @@ bool UpgradeRunner::protectBeforeUpgrade()
         const bool existed = QFileInfo::exists(target);
         const int record = journal.intent(UpgradeJournal::Kind::Protect, target, protectedTarget, existed);
         if (existed && !linkTo(target, protectedTarget)) {
-            qCritical() << QStringLiteral("upgrade move protected file failed. path: %1").arg(target);
+            qCritical() << said(QStringLiteral("move protected file failed. path: %1")).arg(target);
             return false;
         }
         QDir().mkpath(QFileInfo(target).absolutePath());
         if (!placeCopy(files.sources.at(i), target)) {
-            qCritical() << QStringLiteral("upgrade copy protect file failed. path: %1").arg(files.sources.at(i));
+            qCritical() << said(QStringLiteral("copy protect file failed. path: %1")).arg(files.sources.at(i));
             return false;
         }
         journal.done(record);
     }
-    qInfo() << QStringLiteral("upgrade copy all protect file success.");
+    qInfo() << said(QStringLiteral("copy all protect file success."));
     return true;
 }
 
-bool UpgradeRunner::protectAfterUpgrade()
+bool UpgradeMachine::protectAfterUpgrade()
 {
-    qInfo() << QStringLiteral("after upgrade.");
+    qInfo() << QString::fromLatin1(profile.after);
     // Only what the journal says was moved aside is put back; with a commit the new files go in
     // place, without one everything is undone.
     if (!UpgradeJournal::live().settle()) {
-        qCritical() << QStringLiteral("upgrade move back protected exe failed.");
+        qCritical() << said(QStringLiteral("move back protected exe failed."));
         return false;
     }
-    qInfo() << QStringLiteral("upgrade delete protect exe success.");
-    qInfo() << QStringLiteral("upgrade delete all protect file success.");
+    qInfo() << said(QStringLiteral("delete protect exe success."));
+    qInfo() << said(QStringLiteral("delete all protect file success."));
     return true;
 }
 
-void UpgradeRunner::postUpgrade()
+void UpgradeMachine::postUpgrade()
 {
-    qInfo() << QStringLiteral("upgrade runner post upgrade");
+    qInfo() << line(QStringLiteral("post upgrade"));
     for (const std::unique_ptr<Upgrader> *upgrader :
          {&upgradePackageUpgrader, &fullPackageUpgrader, &thirdpartyPackageUpgrader}) {
         if (*upgrader)
@@ -127,7 +132,7 @@ void UpgradeRunner::postUpgrade()
     }
 }
 
-void UpgradeRunner::updateUninstallDisplayVersion()
+void UpgradeMachine::updateUninstallDisplayVersion()
 {
     app::MainApplication *application = app::MainApplication::instance();
     const QString key = QStringLiteral("%1%2").arg(
@@ -136,11 +141,11 @@ void UpgradeRunner::updateUninstallDisplayVersion()
     win32::RegSetValue(key, QStringLiteral("DisplayVersion"), application->updateInfoManager()->version());
 }
 
-void UpgradeRunner::reportResult(int result)
+void UpgradeMachine::reportResult(int result)
 {
-    qInfo() << QStringLiteral("upgrade runner reportResult, result:%1").arg(result);
+    qInfo() << line(QStringLiteral("reportResult, result:%1").arg(code(result)));
     if (const char *text = resultDescription(result))
-        data_report::DataReporter::instance()->reportKeyEvent(1, result, QString::fromLatin1(text));
+        data_report::DataReporter::instance()->reportKeyEvent(profile.reportEvent, code(result), QString::fromLatin1(text));
 }
 
 } // namespace runner

@@ -32,7 +32,9 @@ QString md5OfFile(const QString &path)
     return qortest::UpdateFixture::md5Of(path);
 }
 
-UpgradeRig::UpgradeRig(Layout layout) : layout_(layout)
+UpgradeRig::UpgradeRig(Layout layout) : UpgradeRig(layout, QStringLiteral("mirovan")) {}
+
+UpgradeRig::UpgradeRig(Layout layout, const QString &productFile) : layout_(layout), productFile_(productFile)
 {
     serverName_ = QStringLiteral("tovrintest") + QUuid::createUuid().toString(QUuid::Id128).left(12);
     EXPECT_TRUE(server_.start());
@@ -44,7 +46,7 @@ UpgradeRig::UpgradeRig(Layout layout) : layout_(layout)
         {QStringLiteral("ProductName"), QStringLiteral("mirovan")},
         {QStringLiteral("ProductDesc"), QStringLiteral("classroom client")},
         {QStringLiteral("ProductUrl"), QStringLiteral("https://www.lumivo.cn/download")},
-        {QStringLiteral("ProductExe"), layout == Layout::SameFolder ? QStringLiteral("mirovan") : QStringLiteral("../prod/mirovan")},
+        {QStringLiteral("ProductExe"), layout == Layout::SameFolder ? productFile : QStringLiteral("../prod/") + productFile},
         {QStringLiteral("ProductTn"), QStringLiteral("7")},
         {QStringLiteral("UpdateUrl"), server_.checkUrl()},
         {QStringLiteral("CheckInterval"), QStringLiteral("3600")},
@@ -74,11 +76,18 @@ void UpgradeRig::setSetting(const QString &key, const QString &value)
     writeIni();
 }
 
+void UpgradeRig::setOtherGroups(const QByteArray &text)
+{
+    otherGroups_ = text;
+    writeIni();
+}
+
 void UpgradeRig::writeIni()
 {
     QByteArray text = "[product]\n";
     for (auto it = settings_.constBegin(); it != settings_.constEnd(); ++it)
         text += it.key().toUtf8() + '=' + it.value().toUtf8() + '\n';
+    text += otherGroups_;
     qortest::writeFile(appDir() + QStringLiteral("/tovrin.ini"), text);
 }
 
@@ -97,7 +106,7 @@ void UpgradeRig::installV1()
 QString UpgradeRig::buildV2Tree()
 {
     const QString tree = root() + QStringLiteral("/build/v2");
-    EXPECT_TRUE(copyExecutable(qortest::binDir() + QStringLiteral("/fake_mirovan_v2"), tree + QStringLiteral("/mirovan")));
+    EXPECT_TRUE(copyExecutable(qortest::binDir() + QStringLiteral("/fake_mirovan_v2"), tree + QLatin1Char('/') + productFile_));
     qortest::writeFile(tree + QStringLiteral("/data/readme.txt"), "version two");
     qortest::writeFile(tree + QStringLiteral("/lib/libplugin.so"), "plugin of version two");
     return tree;

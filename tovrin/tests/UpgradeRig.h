@@ -32,17 +32,23 @@ class UpgradeRig
 {
 public:
     explicit UpgradeRig(Layout layout = Layout::SameFolder);
+    // A product file of its own name: parallel tests run other programs called "mirovan", and a
+    // silent update would see those running.
+    UpgradeRig(Layout layout, const QString &productFile);
 
     QString root() const { return dir_.path(); }
     QString appDir() const { return root() + QStringLiteral("/app"); }
     QString productDir() const;
-    QString productPath() const { return productDir() + QStringLiteral("/mirovan"); }
+    QString productFile() const { return productFile_; }
+    QString productPath() const { return productDir() + QLatin1Char('/') + productFile_; }
     QString dataDir() const; // the updater's data folder
     QString serverName() const { return serverName_; }
     qortest::UpdateServer &server() { return server_; }
 
     // Settings of group "product" beyond the rig's own.
     void setSetting(const QString &key, const QString &value);
+    // Groups after "product", as INI text.
+    void setOtherGroups(const QByteArray &text);
     void writeIni();
 
     // Installs version 1: the product and its data files.
@@ -76,6 +82,8 @@ private:
     QString serverName_;
     qortest::UpdateServer server_;
     QMap<QString, QString> settings_;
+    QString productFile_;
+    QByteArray otherGroups_;
 };
 
 QString md5OfFile(const QString &path);

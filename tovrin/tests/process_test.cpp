@@ -42,9 +42,9 @@ TEST(UpdaterCommandLine, ExitCodesAndLogLines)
         {"silent with another action", {"--mode=silent", "--action=upgrade"}, 255, "parse commandline error"},
         {"single dash options, no description yet", {"-mode=auto", "-action=upgrade", "-guid=g", "-masterpid=1", "-masterhwnd=1", "-lang=en"},
          255, "main runner init error, action:upgrade"},
-        {"task action alone", {"--action=installtask"}, 255, "main runner is invalid, action:installtask"},
-        {"silent update has no runner here", {"--mode=silent", "--action=silentupdate"}, 255,
-         "main runner is invalid, action:silentupdate"},
+        {"task action alone, without its settings", {"--action=installtask"}, 255,
+         "parsed task config key trigger time invalid"},
+        {"silent update alone", {"--mode=silent", "--action=silentupdate"}, 255, "silentrunner initialize"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
