@@ -1,0 +1,35 @@
+#pragma once
+// A private world for the uploader's code: data, runtime and temporary folders below one
+// temporary folder, and its waits shortened.
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+class KestrunFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        for (const char *name : {"data", "config", "run", "tmp"})
+            QDir().mkpath(root.filePath(QLatin1String(name)));
+        qputenv("XDG_DATA_HOME", root.filePath("data").toUtf8());
+        qputenv("XDG_CONFIG_HOME", root.filePath("config").toUtf8());
+        qputenv("QOR_RUNTIME_DIR", root.filePath("run").toUtf8());
+        qputenv("TMPDIR", root.filePath("tmp").toUtf8());
+        QFile::setPermissions(root.filePath("tmp"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("QOR_KESTRUN_TIME_SCALE", "1000");
+    }
+
+    // The master "mirovan"'s data folder, with the sub-folders named.
+    QString masterDir(const QStringList &subFolders = {})
+    {
+        const QString dir = root.filePath("data/mirovan");
+        for (const QString &sub : subFolders)
+            QDir().mkpath(dir + QLatin1Char('/') + sub);
+        QDir().mkpath(dir);
+        return dir;
+    }
+
+    QTemporaryDir root;
+};

@@ -1,0 +1,169 @@
+#include "BusinessServer.h"
+#include "KestrunFixture.h"
+#include "ObjectStorage.h"
+#include "TestHttpServer.h"
+#include "TestSupport.h"
+#include "kits/zipkit/ZipKit.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <unistd.h>
+
+using qortest::BusinessServer;
+using qortest::ObjectStorage;
+
+namespace {
+
+class KestrunProcess : public KestrunFixture
+{
+protected:
+    void SetUp() override
+    {
+        KestrunFixture::SetUp();
+        // A tick of 100 ms: 21 silent ticks take about two seconds.
+        qputenv("QOR_KESTRUN_TIME_SCALE", "50");
+        ASSERT_TRUE(business.start());
+        ASSERT_TRUE(store.start());
+        ASSERT_TRUE(sink.start());
+        sink.route("/r/common.gif", qortest::TestHttpServer::Response::ok("GIF89a", "image/gif"));
+        const ObjectStorage::Credentials c = store.issue(QDateTime::currentDateTimeUtc().addSecs(3600));
+        BusinessServer::StsGrant g;
+        g.keyId = c.bareId();
+        g.keySecret = c.accessKeySecret;
+        g.securityToken = c.securityToken;
+        g.expiration = c.expiration.toString(Qt::ISODate);
+        g.bucket = store.bucket();
+        g.ossServer = store.endpoint();
+        business.setStsGrant(g);
+
+        app = root.filePath("app");
+        QDir().mkpath(app);
+        const QString built = qortest::binDir() + "/kestrun";
+        if (::link(QFile::encodeName(built).constData(), QFile::encodeName(app + "/kestrun").constData()) != 0)
+            ASSERT_TRUE(QFile::copy(built, app + "/kestrun"));
+        // The master: a program named "mirovan" that only waits.
+        ASSERT_TRUE(QFile::copy("/bin/sleep", app + "/mirovan"));
+        QFile::setPermissions(app + "/mirovan", QFile::permissions("/bin/sleep"));
+        dataDir = masterDir({"logs"});
+    }
+
+    void TearDown() override
+    {
+        if (master.state() != QProcess::NotRunning) {
+            master.kill();
+            master.waitForFinished();
+        }
+    }
+
+    QStringList args(const QString &description)
+    {
+        return {"--url", business.url("/"), "--mg", "0123456789abcdef0123456789abcdef", "--mn", "mirovan",
+                "--mv", "2.3.1", "--inst", "7", "--user", "42", "--desc", description, "--mode", "oss",
+                "--noupload", "0", "--dir", "", "--searchlog", "0", "--reporturl", sink.url("/r"),
+                "--writelog", "1", "--datapath", dataDir, "--utype", "1", "--tn", "t", "--pn", "p"};
+    }
+
+    QString uploaderLog()
+    {
+        QString all;
+        for (const QString &name : QDir(dataDir + "/logs").entryList({"nbc_kestrun_*.txt"}, QDir::Files))
+            all += QString::fromUtf8(qortest::readFile(dataDir + "/logs/" + name));
+        return all;
+    }
+
+    void startMaster()
+    {
+        master.start(app + "/mirovan", {"120"});
+        ASSERT_TRUE(master.waitForStarted());
+    }
+
+    BusinessServer business;
+    ObjectStorage store;
+    qortest::TestHttpServer sink;
+    QString app;
+    QString dataDir;
+    QProcess master;
+};
+
+TEST_F(KestrunProcess, CommandLineWithoutAddressOrGuidEndsAtOnce)
+{
+    for (const QStringList &line : {QStringList{"--mg", "g"}, QStringList{"--url", "http://127.0.0.1:1/"}}) {
+        QProcess k;
+        k.start(app + "/kestrun", line);
+        ASSERT_TRUE(k.waitForFinished(20000));
+        EXPECT_EQ(k.exitCode(), 255);
+    }
+}
+
+TEST_F(KestrunProcess, SecondStartHandsOverAndASilentMasterEndsTheUploader)
+{
+    startMaster();
+    QProcess first;
+    first.start(app + "/kestrun", args("client_start_1"));
+    ASSERT_TRUE(first.waitForStarted());
+    ASSERT_TRUE(qortest::waitUntil([&] { return uploaderLog().contains("UploadManger::run: free now"); }, 20000));
+
+    QProcess second;
+    second.start(app + "/kestrun", args("client_help_2"));
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 0);
+    ASSERT_TRUE(qortest::waitUntil([&] { return uploaderLog().contains("recv upload:") && uploaderLog().contains("client_help_2"); }, 20000));
+
+    // The master lives but says nothing: the uploader reports it and ends.
+    ASSERT_TRUE(first.waitForFinished(30000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0);
+    EXPECT_TRUE(uploaderLog().contains("100s no host signal recv"));
+    bool reported = false;
+    for (const auto &r : sink.requests())
+        reported = reported || r.target.contains("extra=client-is-not-alive%3Aexced-100s-no-ping");
+    EXPECT_TRUE(reported);
+}
+
+TEST_F(KestrunProcess, MasterEndGathersStoresAndRegistersItsLogs)
+{
+    ASSERT_TRUE(qortest::writeFile(dataDir + "/logs/nbc_client_1.txt", "client log line\n"));
+    ASSERT_TRUE(qortest::writeFile(dataDir + "/logs/nbc_uploadinfo.txt", "{}"));
+    startMaster();
+    QProcess uploader;
+    uploader.start(app + "/kestrun", args("client_start_1"));
+    ASSERT_TRUE(uploader.waitForStarted());
+    ASSERT_TRUE(qortest::waitUntil([&] { return uploaderLog().contains("UploadManger::run: free now"); }, 20000));
+    master.kill();
+    master.waitForFinished();
+
+    ASSERT_TRUE(uploader.waitForFinished(30000));
+    EXPECT_EQ(uploader.exitCode(), 0);
+    const auto saves = business.requests("/tool/clientdebugfilesave");
+    ASSERT_EQ(saves.size(), 1) << uploaderLog().toStdString();
+    EXPECT_EQ(saves[0].field("filetype"), "log");
+    EXPECT_TRUE(saves[0].field("description").startsWith("exitcollect_client_start_1"));
+    int status = 0;
+    const QByteArray zip = ObjectStorage::fetch(saves[0].field("fileurl"), &status);
+    ASSERT_EQ(status, 200);
+    const QString zipPath = root.filePath("fetched.zip");
+    qortest::writeFile(zipPath, zip);
+    zipkit::HZIP h = zipkit::OpenZip(zipPath);
+    ASSERT_TRUE(h);
+    QStringList names;
+    zipkit::ZIPENTRY all;
+    zipkit::GetZipItem(h, -1, &all);
+    for (int i = 0; i < all.index; ++i) {
+        zipkit::ZIPENTRY e;
+        zipkit::GetZipItem(h, i, &e);
+        names.append(e.name);
+        if (e.name == "log_nbc_client_1.txt") {
+            zipkit::UnzipItem(h, i, root.filePath("client.txt"));
+            EXPECT_EQ(qortest::readFile(root.filePath("client.txt")), QByteArray("client log line\n"));
+        }
+    }
+    zipkit::CloseZip(h);
+    EXPECT_TRUE(names.contains("log_nbc_client_1.txt")) << names.join(',').toStdString();
+    EXPECT_TRUE(names.contains("log_nbc_uploadinfo.txt"));
+    EXPECT_TRUE(QDir(dataDir + "/logs/zip").entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_FALSE(QFile::exists(dataDir + "/logs/nbc_client_1.txt"));
+}
+
+} // namespace
