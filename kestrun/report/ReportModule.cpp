@@ -123,7 +123,7 @@ ReportExcutor::~ReportExcutor()
 void ReportExcutor::asyncReportMsg(int id, const QString &url)
 {
     QNetworkReply *reply = m_manager->get(QNetworkRequest(QUrl(url, QUrl::TolerantMode)));
-    m_replies.insert(reply, id);
+    m_replies.insert(reply, Sent{id, url});
     connect(reply, &QNetworkReply::finished, this, &ReportExcutor::onReportFinished);
     connect(reply, &QNetworkReply::errorOccurred, this, &ReportExcutor::onReportError);
 }
@@ -140,13 +140,14 @@ void ReportExcutor::onReportFinished()
         qDebug() << "ReportExcutor:onReportFinished reply not found";
         return;
     }
-    const int id = it.value();
+    const int id = it.value().id;
     const bool ok = reply->error() == QNetworkReply::NoError;
     m_replies.erase(it);
     if (!ok) {
         qDebug() << "ReportExcutor:onReportFinished reply Failed";
         reCreateNetManager();
     }
+    releaseIfIdle(reply->manager());
     emit signal_reportResult(id, ok);
 }
 
@@ -161,32 +162,34 @@ void ReportExcutor::onReportError(QNetworkReply::NetworkError code)
     const auto it = m_replies.find(reply);
     if (it == m_replies.end())
         return;
-    const int id = it.value();
+    const int id = it.value().id;
     m_replies.erase(it);
     const bool ok = code == QNetworkReply::NoError;
     if (!ok)
         reCreateNetManager();
+    releaseIfIdle(reply->manager());
     emit signal_reportResult(id, ok);
 }
 
 void ReportExcutor::reCreateNetManager()
 {
-    // The old manager's unfinished replies end with it: each counts as failed, so its beacon
-    // is retried on the new manager.
-    QList<int> abandoned;
-    for (auto it = m_replies.begin(); it != m_replies.end();) {
-        if (it.key()->manager() == m_manager) {
-            abandoned.append(it.value());
-            it = m_replies.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    m_manager->deleteLater();
+    // The old manager goes once its last reply has ended, so the other beacons still on their
+    // way keep their own outcome.
+    QNetworkAccessManager *old = m_manager;
     m_manager = new QNetworkAccessManager;
     qDebug() << "ReportExcutor:reCreateNetManager";
-    for (int id : abandoned)
-        QMetaObject::invokeMethod(this, [this, id] { emit signal_reportResult(id, false); }, Qt::QueuedConnection);
+    releaseIfIdle(old);
+}
+
+void ReportExcutor::releaseIfIdle(QNetworkAccessManager *manager)
+{
+    if (manager == m_manager)
+        return;
+    for (auto it = m_replies.cbegin(); it != m_replies.cend(); ++it) {
+        if (it.key()->manager() == manager)
+            return;
+    }
+    manager->deleteLater();
 }
 
 ReportManager::ReportManager()
@@ -225,12 +228,6 @@ QString ReportManager::reportUrl() const
 {
     QMutexLocker lock(&m_lock);
     return m_address;
-}
-
-int ReportManager::pendingCount() const
-{
-    QMutexLocker lock(&m_lock);
-    return m_pending.size();
 }
 
 bool ReportManager::generateReqUrl(const ReportMsgBase &message, QString &url)

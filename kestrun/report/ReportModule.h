@@ -88,8 +88,15 @@ private slots:
     void onReportError(QNetworkReply::NetworkError code);
 
 private:
+    void releaseIfIdle(QNetworkAccessManager *manager);
+
     QNetworkAccessManager *m_manager = nullptr;
-    QHash<QNetworkReply *, int> m_replies;
+    struct Sent
+    {
+        int id;
+        QString url;
+    };
+    QHash<QNetworkReply *, Sent> m_replies;
 };
 
 class ReportManager : public QObject
@@ -104,8 +111,6 @@ public:
     // Takes the message; sends it on the manager's thread.
     void reportMessage(ReportMsgBase *message, bool resend);
     bool generateReqUrl(const ReportMsgBase &message, QString &url);
-    // Beacons still waiting for an answer.
-    int pendingCount() const;
 
 private slots:
     void onReportResult(int id, bool ok);

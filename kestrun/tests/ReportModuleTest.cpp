@@ -96,7 +96,7 @@ TEST(ReportBeacons, AFailingSinkGetsThreeGetsThenTheUrlIsDropped)
     manager->setReportUrl(sink.url("/bad"));
     EXPECT_EQ(manager->reportUrl(), sink.url("/bad/"));
     reportEvent("upload-dump-begin-x y");
-    ASSERT_TRUE(qortest::waitUntil([&] { return log.contains("ReportManager:report failed"); }, 10000));
+    ASSERT_TRUE(qortest::waitUntil([&] { return log.contains("ReportManager:report failed " + sink.url("/bad/common.gif?")); }, 10000));
     EXPECT_EQ(sink.requestCount("/bad/common.gif"), 3);
     const auto requests = sink.requests();
     for (const auto &r : requests) {
@@ -106,7 +106,7 @@ TEST(ReportBeacons, AFailingSinkGetsThreeGetsThenTheUrlIsDropped)
 
     manager->setReportUrl(sink.url("/good"));
     reportEvent("good-one");
-    ASSERT_TRUE(qortest::waitUntil([&] { return manager->pendingCount() == 0 && sink.requestCount("/good/common.gif") == 1; }));
+    ASSERT_TRUE(qortest::waitUntil([&] { return sink.requestCount("/good/common.gif") == 1; }));
     // An empty address keeps the last one.
     manager->setReportUrl(QString());
     EXPECT_EQ(manager->reportUrl(), sink.url("/good/"));
