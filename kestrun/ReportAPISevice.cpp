@@ -22,6 +22,26 @@
 
 namespace kestrun {
 
+namespace {
+
+// The head of both log lines: the task's fields after their labels, up to ",fileurl:".
+QString formLogText(const UploadFileParam &p)
+{
+    return p.fileType + QStringLiteral(",md5:") + p.fileMd5 + QStringLiteral(",version:") + p.version +
+           QStringLiteral(",guid:") + p.guid + QStringLiteral(",userid:") + p.userId + QStringLiteral(",instid:") +
+           p.institutionId + QStringLiteral(",description:") + p.description + QStringLiteral(",ip:127.0.0.1,fileurl:");
+}
+
+QHttpMultiPart *makeForm(const QList<QPair<QString, QString>> &fields)
+{
+    auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (const auto &f : fields)
+        ReportAPISevice::addFormField(multipart, f.first, f.second);
+    return multipart;
+}
+
+} // namespace
+
 void waitMs(int ms)
 {
     if (ms <= 0)
@@ -38,15 +58,6 @@ ReportAPISevice::ReportAPISevice()
 {
 }
 
-ReportAPISevice *ReportAPISevice::instance()
-{
-    static QMutex lock;
-    static ReportAPISevice *service = nullptr;
-    QMutexLocker locker(&lock);
-    if (!service)
-        service = new ReportAPISevice;
-    return service;
-}
 
 QString ReportAPISevice::apiUrl(const UploadFileParam &param, const QString &path) const
 {
@@ -96,19 +107,13 @@ int ReportAPISevice::requestToUpload(const UploadFileParam &p)
 {
     if (!m_manager)
         return 0;
-    auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    const QList<QPair<QString, QString>> fields = {
-        {"filetype", p.fileType}, {"md5", p.fileMd5}, {"version", p.version}, {"guid", p.guid},
-        {"userid", p.userId}, {"instid", p.institutionId}, {"utype", p.utype}, {"tn", p.tn}, {"pn", p.pn},
-        {"framework", "0"}, {"description", p.description}, {"ip", "127.0.0.1"}};
-    for (const auto &f : fields)
-        addFormField(multipart, f.first, f.second);
-    qDebug().noquote() << QStringLiteral("ReportAPISevice:clientdebug:param:filetype:") + p.fileType +
-                              QStringLiteral(",md5:") + p.fileMd5 + QStringLiteral(",version:") + p.version +
-                              QStringLiteral(",guid:") + p.guid + QStringLiteral(",userid:") + p.userId +
-                              QStringLiteral(",instid:") + p.institutionId + QStringLiteral(",description:") +
-                              p.description + QStringLiteral(",ip:127.0.0.1,fileurl:") + QStringLiteral(",pn:") + p.pn +
-                              QStringLiteral(",tn:") + p.tn + QStringLiteral(",utype:") + p.utype;
+    QHttpMultiPart *multipart = makeForm({{"filetype", p.fileType}, {"md5", p.fileMd5}, {"version", p.version},
+                                          {"guid", p.guid}, {"userid", p.userId}, {"instid", p.institutionId},
+                                          {"utype", p.utype}, {"tn", p.tn}, {"pn", p.pn}, {"framework", "0"},
+                                          {"description", p.description}, {"ip", "127.0.0.1"}});
+    qDebug().noquote() << QStringLiteral("ReportAPISevice:clientdebug:param:filetype:") + formLogText(p) +
+                              QStringLiteral(",pn:") + p.pn + QStringLiteral(",tn:") + p.tn + QStringLiteral(",utype:") +
+                              p.utype;
     QNetworkReply *reply = m_manager->post(QNetworkRequest(QUrl(apiUrl(p, QStringLiteral("tool/clientdebug")))), multipart);
     multipart->setParent(reply);
     if (waitReply(reply, scaledMs(20000)) || reply->error() != QNetworkReply::NoError) {
@@ -245,20 +250,13 @@ bool ReportAPISevice::uploadFile(const UploadFileParam &p, const QString &object
     qDebug() << "Generate OSS Url Succeed";
     if (!m_manager)
         return false;
-    auto *multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    const QList<QPair<QString, QString>> fields = {
-        {"filetype", p.fileType}, {"md5", p.fileMd5}, {"version", p.version}, {"guid", p.guid},
-        {"userid", p.userId}, {"instid", p.institutionId}, {"description", p.description}, {"utype", p.utype},
-        {"tn", p.tn}, {"pn", p.pn}, {"framework", "0"}, {"ip", "127.0.0.1"}, {"fileurl", url}};
-    for (const auto &f : fields)
-        addFormField(multipart, f.first, f.second);
+    QHttpMultiPart *multipart = makeForm({{"filetype", p.fileType}, {"md5", p.fileMd5}, {"version", p.version},
+                                          {"guid", p.guid}, {"userid", p.userId}, {"instid", p.institutionId},
+                                          {"description", p.description}, {"utype", p.utype}, {"tn", p.tn},
+                                          {"pn", p.pn}, {"framework", "0"}, {"ip", "127.0.0.1"}, {"fileurl", url}});
     // The signed URL is a credential: the log names the object instead.
-    qDebug().noquote() << QStringLiteral("ReportAPISevice:clientdebugfilesave:param:filetype:") + p.fileType +
-                              QStringLiteral(",md5:") + p.fileMd5 + QStringLiteral(",version:") + p.version +
-                              QStringLiteral(",guid:") + p.guid + QStringLiteral(",userid:") + p.userId +
-                              QStringLiteral(",instid:") + p.institutionId + QStringLiteral(",description:") +
-                              p.description + QStringLiteral(",ip:127.0.0.1,fileurl:") + objectKey +
-                              QStringLiteral(",pn:") + p.pn + QStringLiteral(",tn:") + p.tn;
+    qDebug().noquote() << QStringLiteral("ReportAPISevice:clientdebugfilesave:param:filetype:") + formLogText(p) +
+                              objectKey + QStringLiteral(",pn:") + p.pn + QStringLiteral(",tn:") + p.tn;
     QNetworkReply *reply =
         m_manager->post(QNetworkRequest(QUrl(apiUrl(p, QStringLiteral("tool/clientdebugfilesave")))), multipart);
     multipart->setParent(reply);

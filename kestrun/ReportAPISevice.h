@@ -3,6 +3,7 @@
 // wanted, fetches temporary credentials, puts the file and registers its signed URL. Every
 // call waits for its replies while the thread's events go on.
 #include "ReportFilePara.h"
+#include "Singleton.h"
 
 #include <QString>
 #include <memory>
@@ -22,11 +23,9 @@ struct UploadFileParam : ReportFilePara
     QString filePath;
 };
 
-class ReportAPISevice
+class ReportAPISevice : public SafeSingleton<ReportAPISevice>
 {
 public:
-    static ReportAPISevice *instance();
-
     // 2 upload it, 1 the server has it, 0 no answer after n attempts.
     int requestToUploadEx(const UploadFileParam &param, int attempts);
     int requestToUpload(const UploadFileParam &param);
@@ -46,6 +45,7 @@ public:
     void forgetCredentials();
 
 private:
+    friend class SafeSingleton<ReportAPISevice>;
     ReportAPISevice();
     QString apiUrl(const UploadFileParam &param, const QString &path) const;
 

@@ -69,22 +69,29 @@ bool ReportFilePara::isValid() const
     return !serverUrl.isEmpty() && !masterName.isEmpty() && !guid.isEmpty();
 }
 
+namespace {
+
+// The keys after "cmdType" and the fields they carry, in the order of the request's form.
+const QList<QPair<const char *, QString ReportFilePara::*>> &travellingKeys()
+{
+    static const QList<QPair<const char *, QString ReportFilePara::*>> keys = {
+        {"serverUrl", &ReportFilePara::serverUrl}, {"fileType", &ReportFilePara::fileType},
+        {"guid", &ReportFilePara::guid}, {"masterName", &ReportFilePara::masterName},
+        {"version", &ReportFilePara::version}, {"institutionId", &ReportFilePara::institutionId},
+        {"userId", &ReportFilePara::userId}, {"description", &ReportFilePara::description},
+        {"uploadMode", &ReportFilePara::uploadMode}, {"noUpload", &ReportFilePara::noUpload},
+        {"fileDir", &ReportFilePara::fileDir}, {"searchLog", &ReportFilePara::searchLog}};
+    return keys;
+}
+
+} // namespace
+
 QString ReportFilePara::toJson() const
 {
     QVariantMap map;
     Json::insertString(map, QStringLiteral("cmdType"), cmdType);
-    Json::insertString(map, QStringLiteral("serverUrl"), serverUrl);
-    Json::insertString(map, QStringLiteral("fileType"), fileType);
-    Json::insertString(map, QStringLiteral("guid"), guid);
-    Json::insertString(map, QStringLiteral("masterName"), masterName);
-    Json::insertString(map, QStringLiteral("version"), version);
-    Json::insertString(map, QStringLiteral("institutionId"), institutionId);
-    Json::insertString(map, QStringLiteral("userId"), userId);
-    Json::insertString(map, QStringLiteral("description"), description);
-    Json::insertString(map, QStringLiteral("uploadMode"), uploadMode);
-    Json::insertString(map, QStringLiteral("noUpload"), noUpload);
-    Json::insertString(map, QStringLiteral("fileDir"), fileDir);
-    Json::insertString(map, QStringLiteral("searchLog"), searchLog);
+    for (const auto &key : travellingKeys())
+        Json::insertString(map, QLatin1String(key.first), this->*key.second);
     return Json::mapToString(map);
 }
 
@@ -93,18 +100,8 @@ bool ReportFilePara::fromJson(const QString &text)
     const bool isObject = QJsonDocument::fromJson(text.toUtf8()).isObject();
     Json json(text);
     cmdType = json.getString(QStringLiteral("cmdType"));
-    serverUrl = json.getString(QStringLiteral("serverUrl"));
-    fileType = json.getString(QStringLiteral("fileType"));
-    guid = json.getString(QStringLiteral("guid"));
-    masterName = json.getString(QStringLiteral("masterName"));
-    version = json.getString(QStringLiteral("version"));
-    institutionId = json.getString(QStringLiteral("institutionId"));
-    userId = json.getString(QStringLiteral("userId"));
-    description = json.getString(QStringLiteral("description"));
-    uploadMode = json.getString(QStringLiteral("uploadMode"));
-    noUpload = json.getString(QStringLiteral("noUpload"));
-    fileDir = json.getString(QStringLiteral("fileDir"));
-    searchLog = json.getString(QStringLiteral("searchLog"));
+    for (const auto &key : travellingKeys())
+        this->*key.second = json.getString(QLatin1String(key.first));
     return isObject;
 }
 

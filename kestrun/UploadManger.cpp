@@ -19,15 +19,6 @@
 
 namespace kestrun {
 
-UploadManger *UploadManger::instance()
-{
-    static QMutex lock;
-    static UploadManger *manager = nullptr;
-    QMutexLocker locker(&lock);
-    if (!manager)
-        manager = new UploadManger;
-    return manager;
-}
 
 UploadManger::UploadManger()
     : m_server(std::make_unique<LocalServerWrapper>())

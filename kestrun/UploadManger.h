@@ -2,6 +2,7 @@
 // The serving uploader: its local server takes requests and pings, a 5000 ms watch notices the
 // master's end or silence, and the task queue is worked off one task at a time.
 #include "ReportFilePara.h"
+#include "Singleton.h"
 
 #include <QList>
 #include <QMutex>
@@ -13,11 +14,10 @@ class LocalServerWrapper;
 
 namespace kestrun {
 
-class UploadManger : public QObject
+class UploadManger : public QObject, public SafeSingleton<UploadManger>
 {
     Q_OBJECT
 public:
-    static UploadManger *instance();
     ~UploadManger() override;
 
     bool pingServer();
@@ -49,6 +49,7 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    friend class SafeSingleton<UploadManger>;
     UploadManger();
     void enqueue(const ReportFilePara &task);
 

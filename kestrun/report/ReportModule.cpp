@@ -198,15 +198,6 @@ ReportManager::ReportManager()
     connect(m_executor.get(), &ReportExcutor::signal_reportResult, this, &ReportManager::onReportResult);
 }
 
-ReportManager *ReportManager::instance()
-{
-    static QMutex lock;
-    static ReportManager *manager = nullptr;
-    QMutexLocker locker(&lock);
-    if (!manager)
-        manager = new ReportManager;
-    return manager;
-}
 
 void ReportManager::configure(const ReportProgram &program)
 {

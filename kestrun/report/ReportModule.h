@@ -6,6 +6,8 @@
 #include <QMutex>
 #include <QNetworkReply>
 #include <QObject>
+
+#include "Singleton.h"
 #include <QString>
 #include <functional>
 #include <memory>
@@ -99,11 +101,10 @@ private:
     QHash<QNetworkReply *, Sent> m_replies;
 };
 
-class ReportManager : public QObject
+class ReportManager : public QObject, public SafeSingleton<ReportManager>
 {
     Q_OBJECT
 public:
-    static ReportManager *instance();
     void configure(const ReportProgram &program);
     const ReportProgram &program() const { return m_program; }
     void setReportUrl(const QString &address);
@@ -116,6 +117,7 @@ private slots:
     void onReportResult(int id, bool ok);
 
 private:
+    friend class SafeSingleton<ReportManager>;
     ReportManager();
     void send(std::shared_ptr<ReportMsgBase> message, bool resend);
     struct PendingReport

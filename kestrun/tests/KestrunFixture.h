@@ -1,6 +1,10 @@
 #pragma once
 // A private world for the uploader's code: data, runtime and temporary folders below one
 // temporary folder, and its waits shortened.
+#include "BusinessServer.h"
+#include "ObjectStorage.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -33,3 +37,17 @@ protected:
 
     QTemporaryDir root;
 };
+
+// Credentials the store issues, as the business server hands them to the uploader.
+inline qortest::BusinessServer::StsGrant stsGrant(qortest::ObjectStorage &store, int validSeconds)
+{
+    const qortest::ObjectStorage::Credentials c = store.issue(QDateTime::currentDateTimeUtc().addSecs(validSeconds));
+    qortest::BusinessServer::StsGrant g;
+    g.keyId = c.bareId();
+    g.keySecret = c.accessKeySecret;
+    g.securityToken = c.securityToken;
+    g.expiration = c.expiration.toString(Qt::ISODate);
+    g.bucket = store.bucket();
+    g.ossServer = store.endpoint();
+    return g;
+}

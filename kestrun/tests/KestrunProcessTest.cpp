@@ -28,15 +28,7 @@ protected:
         ASSERT_TRUE(store.start());
         ASSERT_TRUE(sink.start());
         sink.route("/r/common.gif", qortest::TestHttpServer::Response::ok("GIF89a", "image/gif"));
-        const ObjectStorage::Credentials c = store.issue(QDateTime::currentDateTimeUtc().addSecs(3600));
-        BusinessServer::StsGrant g;
-        g.keyId = c.bareId();
-        g.keySecret = c.accessKeySecret;
-        g.securityToken = c.securityToken;
-        g.expiration = c.expiration.toString(Qt::ISODate);
-        g.bucket = store.bucket();
-        g.ossServer = store.endpoint();
-        business.setStsGrant(g);
+        business.setStsGrant(stsGrant(store, 3600));
 
         app = root.filePath("app");
         QDir().mkpath(app);

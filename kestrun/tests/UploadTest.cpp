@@ -32,18 +32,7 @@ struct Peers
         business.start();
         store.start();
     }
-    BusinessServer::StsGrant grant(int validSeconds)
-    {
-        const ObjectStorage::Credentials c = store.issue(QDateTime::currentDateTimeUtc().addSecs(validSeconds));
-        BusinessServer::StsGrant g;
-        g.keyId = c.bareId();
-        g.keySecret = c.accessKeySecret;
-        g.securityToken = c.securityToken;
-        g.expiration = c.expiration.toString(Qt::ISODate);
-        g.bucket = store.bucket();
-        g.ossServer = store.endpoint();
-        return g;
-    }
+    BusinessServer::StsGrant grant(int validSeconds) { return stsGrant(store, validSeconds); }
 };
 
 Peers &peers()
