@@ -158,4 +158,56 @@ TEST_F(KestrunProcess, MasterEndGathersStoresAndRegistersItsLogs)
     EXPECT_FALSE(QFile::exists(dataDir + "/logs/nbc_client_1.txt"));
 }
 
+TEST_F(KestrunProcess, CrashOfTheMasterIsStoredWithItsReportAndSignature)
+{
+    // The master: the crash guard's test program under the client's name, with the real bug
+    // reporter; it crashes at once and the reporter leaves its pair in the dump folder.
+    QFile::remove(app + "/mirovan");
+    ASSERT_TRUE(QFile::copy(qortest::binDir() + "/crash_peer", app + "/mirovan"));
+    QFile::setPermissions(app + "/mirovan", QFile::permissions(qortest::binDir() + "/crash_peer"));
+    const QString reporterLog = root.filePath("reporter.log");
+    QProcess crashing;
+    crashing.setStandardErrorFile(reporterLog);
+    crashing.start(app + "/mirovan", {"guard", qortest::binDir() + "/QorBugReport", "segv-a", "--silent"});
+    ASSERT_TRUE(crashing.waitForFinished(60000));
+    ASSERT_TRUE(qortest::waitUntil([&] { return qortest::readFile(reporterLog).contains("bugreport: done"); }, 60000));
+    const QString dumps = root.filePath("tmp/Qor_dmp/");
+    const QStringList pair = QDir(dumps).entryList({"mirovan*"}, QDir::Files, QDir::Name);
+    ASSERT_EQ(pair.size(), 2) << pair.join(' ').toStdString();
+    const QByteArray dump = qortest::readFile(dumps + pair[0]);
+    const QByteArray report = qortest::readFile(dumps + pair[1]);
+    const QString signature = QString::fromUtf8(report).section("Crash Signature: ", 1).section("\r\n", 0, 0);
+    ASSERT_EQ(signature.size(), 32);
+
+    QProcess uploader;
+    uploader.start(app + "/kestrun", args("client_start_1"));
+    ASSERT_TRUE(uploader.waitForFinished(30000));
+    EXPECT_EQ(uploader.exitCode(), 0);
+    // The dump, and the logs gathered once the uploader found the master gone.
+    QList<BusinessServer::Request> saves;
+    for (const auto &r : business.requests("/tool/clientdebugfilesave")) {
+        if (r.field("filetype") == "dump")
+            saves.append(r);
+    }
+    ASSERT_EQ(saves.size(), 1) << uploaderLog().toStdString();
+    EXPECT_EQ(saves[0].field("md5"), signature);
+    int status = 0;
+    const QString zipPath = root.filePath("dump.zip");
+    qortest::writeFile(zipPath, ObjectStorage::fetch(saves[0].field("fileurl"), &status));
+    ASSERT_EQ(status, 200);
+    zipkit::HZIP h = zipkit::OpenZip(zipPath);
+    ASSERT_TRUE(h);
+    zipkit::ZIPENTRY all;
+    zipkit::GetZipItem(h, -1, &all);
+    ASSERT_EQ(all.index, 2);
+    for (int i = 0; i < 2; ++i) {
+        zipkit::ZIPENTRY e;
+        zipkit::GetZipItem(h, i, &e);
+        ASSERT_EQ(zipkit::UnzipItem(h, i, root.filePath("x_" + e.name)), zipkit::ZR_OK);
+        EXPECT_EQ(qortest::readFile(root.filePath("x_" + e.name)), e.name == pair[0] ? dump : report) << e.name.toStdString();
+    }
+    zipkit::CloseZip(h);
+    EXPECT_TRUE(QDir(dumps).entryList(QDir::Files).isEmpty());
+}
+
 } // namespace
