@@ -89,6 +89,20 @@ TEST_F(KestrunProcess, CommandLineWithoutAddressOrGuidEndsAtOnce)
     }
 }
 
+TEST_F(KestrunProcess, OnlyWritelogOneWritesTheLogFile)
+{
+    // No master runs: each uploader gathers, uploads and ends on its own.
+    for (const char *value : {"true", "0", "1"}) {
+        QStringList line = args("client_start_1");
+        line[line.indexOf("--writelog") + 1] = QLatin1String(value);
+        QProcess k;
+        k.start(app + "/kestrun", line);
+        ASSERT_TRUE(k.waitForFinished(30000)) << value;
+        EXPECT_EQ(k.exitCode(), 0) << value;
+        EXPECT_EQ(uploaderLog().contains("UploadManger::run: can exit"), QByteArray(value) == "1") << value;
+    }
+}
+
 TEST_F(KestrunProcess, SecondStartHandsOverAndASilentMasterEndsTheUploader)
 {
     startMaster();
