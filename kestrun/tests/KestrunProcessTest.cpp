@@ -4,11 +4,14 @@
 #include "TestHttpServer.h"
 #include "TestSupport.h"
 #include "kits/zipkit/ZipKit.h"
+#include "utils/localserver/LocalServerWrapper.h"
+#include "win32/sync/NamedGuard.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
 #include <unistd.h>
 
 using qortest::BusinessServer;
@@ -87,6 +90,26 @@ TEST_F(KestrunProcess, CommandLineWithoutAddressOrGuidEndsAtOnce)
         ASSERT_TRUE(k.waitForFinished(20000));
         EXPECT_EQ(k.exitCode(), 255);
     }
+}
+
+TEST_F(KestrunProcess, ALaterStartWaitsForAServingInstanceThatIsStillStarting)
+{
+    // This test holds the instance guard, as a first uploader does before its server listens.
+    win32::NamedGuard guard(QStringLiteral("5cf19cbf-8e3d-4909-834e-7fdac98cab07_m"));
+    ASSERT_TRUE(guard.create());
+    QStringList received;
+    LocalServerWrapper server;
+    QObject::connect(&server, &LocalServerWrapper::signal_recvdata, [&](const QString &data) { received.append(data); });
+    QProcess later;
+    later.start(app + "/kestrun", args("client_leaveroom_3"));
+    ASSERT_TRUE(later.waitForStarted());
+    // The server comes up after the later start has found nobody to talk to.
+    QTimer::singleShot(800, [&] { server.startServer(QStringLiteral("2639f41d-ce3f-4eda-a65f-7a9647a27906")); });
+    ASSERT_TRUE(qortest::waitUntil([&] { return later.state() == QProcess::NotRunning; }, 20000));
+    EXPECT_EQ(later.exitCode(), 0);
+    ASSERT_EQ(received.size(), 2);
+    EXPECT_EQ(received[0], R"({"cmdType":"ping"})");
+    EXPECT_TRUE(received[1].contains(R"("description":"client_leaveroom_3")")) << received[1].toStdString();
 }
 
 TEST_F(KestrunProcess, OnlyWritelogOneWritesTheLogFile)
