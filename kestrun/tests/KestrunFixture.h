@@ -3,9 +3,12 @@
 // temporary folder, and its waits shortened.
 #include "BusinessServer.h"
 #include "ObjectStorage.h"
+#include "TestSupport.h"
+#include "kits/zipkit/ZipKit.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QHash>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -50,4 +53,27 @@ inline qortest::BusinessServer::StsGrant stsGrant(qortest::ObjectStorage &store,
     g.bucket = store.bucket();
     g.ossServer = store.endpoint();
     return g;
+}
+
+// The entries of zip bytes by name, each unpacked below `scratch`; empty when no archive.
+inline QHash<QString, QByteArray> unzipAll(const QByteArray &zipBytes, const QString &scratch)
+{
+    QHash<QString, QByteArray> entries;
+    QDir().mkpath(scratch);
+    const QString path = scratch + QStringLiteral("/archive.zip");
+    qortest::writeFile(path, zipBytes);
+    zipkit::HZIP zip = zipkit::OpenZip(path);
+    if (!zip)
+        return entries;
+    zipkit::ZIPENTRY all;
+    zipkit::GetZipItem(zip, -1, &all);
+    for (int i = 0; i < all.index; ++i) {
+        zipkit::ZIPENTRY e;
+        zipkit::GetZipItem(zip, i, &e);
+        const QString out = scratch + QStringLiteral("/entry_") + QString::number(i);
+        if (zipkit::UnzipItem(zip, i, out) == zipkit::ZR_OK)
+            entries.insert(e.name, qortest::readFile(out));
+    }
+    zipkit::CloseZip(zip);
+    return entries;
 }

@@ -3,7 +3,6 @@
 #include "ObjectStorage.h"
 #include "TestHttpServer.h"
 #include "TestSupport.h"
-#include "kits/zipkit/ZipKit.h"
 #include "utils/localserver/LocalServerWrapper.h"
 #include "win32/sync/NamedGuard.h"
 
@@ -172,25 +171,9 @@ TEST_F(KestrunProcess, MasterEndGathersStoresAndRegistersItsLogs)
     int status = 0;
     const QByteArray zip = ObjectStorage::fetch(saves[0].field("fileurl"), &status);
     ASSERT_EQ(status, 200);
-    const QString zipPath = root.filePath("fetched.zip");
-    qortest::writeFile(zipPath, zip);
-    zipkit::HZIP h = zipkit::OpenZip(zipPath);
-    ASSERT_TRUE(h);
-    QStringList names;
-    zipkit::ZIPENTRY all;
-    zipkit::GetZipItem(h, -1, &all);
-    for (int i = 0; i < all.index; ++i) {
-        zipkit::ZIPENTRY e;
-        zipkit::GetZipItem(h, i, &e);
-        names.append(e.name);
-        if (e.name == "log_nbc_client_1.txt") {
-            zipkit::UnzipItem(h, i, root.filePath("client.txt"));
-            EXPECT_EQ(qortest::readFile(root.filePath("client.txt")), QByteArray("client log line\n"));
-        }
-    }
-    zipkit::CloseZip(h);
-    EXPECT_TRUE(names.contains("log_nbc_client_1.txt")) << names.join(',').toStdString();
-    EXPECT_TRUE(names.contains("log_nbc_uploadinfo.txt"));
+    const auto entries = unzipAll(zip, root.filePath("unzip"));
+    EXPECT_EQ(entries.value("log_nbc_client_1.txt"), QByteArray("client log line\n"));
+    EXPECT_TRUE(entries.contains("log_nbc_uploadinfo.txt")) << entries.keys().join(',').toStdString();
     EXPECT_TRUE(QDir(dataDir + "/logs/zip").entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
     EXPECT_FALSE(QFile::exists(dataDir + "/logs/nbc_client_1.txt"));
 }
@@ -229,21 +212,11 @@ TEST_F(KestrunProcess, CrashOfTheMasterIsStoredWithItsReportAndSignature)
     ASSERT_EQ(saves.size(), 1) << uploaderLog().toStdString();
     EXPECT_EQ(saves[0].field("md5"), signature);
     int status = 0;
-    const QString zipPath = root.filePath("dump.zip");
-    qortest::writeFile(zipPath, ObjectStorage::fetch(saves[0].field("fileurl"), &status));
+    const auto entries = unzipAll(ObjectStorage::fetch(saves[0].field("fileurl"), &status), root.filePath("unzip"));
     ASSERT_EQ(status, 200);
-    zipkit::HZIP h = zipkit::OpenZip(zipPath);
-    ASSERT_TRUE(h);
-    zipkit::ZIPENTRY all;
-    zipkit::GetZipItem(h, -1, &all);
-    ASSERT_EQ(all.index, 2);
-    for (int i = 0; i < 2; ++i) {
-        zipkit::ZIPENTRY e;
-        zipkit::GetZipItem(h, i, &e);
-        ASSERT_EQ(zipkit::UnzipItem(h, i, root.filePath("x_" + e.name)), zipkit::ZR_OK);
-        EXPECT_EQ(qortest::readFile(root.filePath("x_" + e.name)), e.name == pair[0] ? dump : report) << e.name.toStdString();
-    }
-    zipkit::CloseZip(h);
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_EQ(entries.value(pair[0]), dump);
+    EXPECT_EQ(entries.value(pair[1]), report);
     EXPECT_TRUE(QDir(dumps).entryList(QDir::Files).isEmpty());
 }
 

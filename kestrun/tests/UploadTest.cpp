@@ -6,7 +6,6 @@
 #include "KestrunFixture.h"
 #include "ObjectStorage.h"
 #include "TestSupport.h"
-#include "kits/zipkit/ZipKit.h"
 
 #include <QDateTime>
 #include <QJsonDocument>
@@ -256,26 +255,7 @@ protected:
             qortest::writeFile(dumps + name + ".txt", "Exception: x\r\n" + signatureLine + "\r\nmore\r\n");
     }
 
-    QHash<QString, QByteArray> unzip(const QByteArray &zipBytes)
-    {
-        const QString path = root.filePath("fetched.zip");
-        qortest::writeFile(path, zipBytes);
-        QHash<QString, QByteArray> entries;
-        zipkit::HZIP zip = zipkit::OpenZip(path);
-        if (!zip)
-            return entries;
-        zipkit::ZIPENTRY all;
-        zipkit::GetZipItem(zip, -1, &all);
-        for (int i = 0; i < all.index; ++i) {
-            zipkit::ZIPENTRY e;
-            zipkit::GetZipItem(zip, i, &e);
-            const QString out = root.filePath("out_" + e.name);
-            zipkit::UnzipItem(zip, i, out);
-            entries.insert(e.name, qortest::readFile(out));
-        }
-        zipkit::CloseZip(zip);
-        return entries;
-    }
+    QHash<QString, QByteArray> unzip(const QByteArray &zipBytes) { return unzipAll(zipBytes, root.filePath("unzip")); }
 
     QString dumps;
     QString staging;
@@ -308,7 +288,7 @@ TEST_F(Flows, DumpAndLogsAreStoredRegisteredAndRemoved)
     EXPECT_EQ(logZip.size(), logs.size());
     for (const QString &name : logs)
         EXPECT_EQ(logZip.value(name), name.toUtf8() + " content") << name.toStdString();
-    EXPECT_EQ(saves[1].field("md5"), Reporter::fileMd5(root.filePath("fetched.zip")));
+    EXPECT_EQ(saves[1].field("md5"), Reporter::fileMd5(root.filePath("unzip/archive.zip")));
 
     EXPECT_FALSE(QFile::exists(dumps + "mirovan_1.dmp"));
     EXPECT_FALSE(QFile::exists(dumps + "mirovan_1.txt"));
