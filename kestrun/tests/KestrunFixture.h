@@ -28,10 +28,10 @@ protected:
         qputenv("QOR_KESTRUN_TIME_SCALE", "1000");
     }
 
-    // The master "mirovan"'s data folder, with the sub-folders named.
+    // The master's data folder, with the sub-folders named.
     QString masterDir(const QStringList &subFolders = {})
     {
-        const QString dir = root.filePath("data/mirovan");
+        const QString dir = root.filePath("data/" + masterName);
         for (const QString &sub : subFolders)
             QDir().mkpath(dir + QLatin1Char('/') + sub);
         QDir().mkpath(dir);
@@ -39,6 +39,7 @@ protected:
     }
 
     QTemporaryDir root;
+    QString masterName = QStringLiteral("mirovan");
 };
 
 // Credentials the store issues, as the business server hands them to the uploader.

@@ -6,6 +6,7 @@
 #include "utils/localserver/LocalServerWrapper.h"
 #include "win32/sync/NamedGuard.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -37,9 +38,11 @@ protected:
         const QString built = qortest::binDir() + "/kestrun";
         if (::link(QFile::encodeName(built).constData(), QFile::encodeName(app + "/kestrun").constData()) != 0)
             ASSERT_TRUE(QFile::copy(built, app + "/kestrun"));
-        // The master: a program named "mirovan" that only waits.
-        ASSERT_TRUE(QFile::copy("/bin/sleep", app + "/mirovan"));
-        QFile::setPermissions(app + "/mirovan", QFile::permissions("/bin/sleep"));
+        // The master: a program that only waits, under a name of this test process alone (the
+        // uploader looks for the master among all of this user's processes).
+        masterName = QStringLiteral("mirovan%1").arg(QCoreApplication::applicationPid());
+        ASSERT_TRUE(QFile::copy("/bin/sleep", app + "/" + masterName));
+        QFile::setPermissions(app + "/" + masterName, QFile::permissions("/bin/sleep"));
         dataDir = masterDir({"logs"});
     }
 
@@ -53,7 +56,7 @@ protected:
 
     QStringList args(const QString &description)
     {
-        return {"--url", business.url("/"), "--mg", "0123456789abcdef0123456789abcdef", "--mn", "mirovan",
+        return {"--url", business.url("/"), "--mg", "0123456789abcdef0123456789abcdef", "--mn", masterName,
                 "--mv", "2.3.1", "--inst", "7", "--user", "42", "--desc", description, "--mode", "oss",
                 "--noupload", "0", "--dir", "", "--searchlog", "0", "--reporturl", sink.url("/r"),
                 "--writelog", "1", "--datapath", dataDir, "--utype", "1", "--tn", "t", "--pn", "p"};
@@ -69,7 +72,7 @@ protected:
 
     void startMaster()
     {
-        master.start(app + "/mirovan", {"120"});
+        master.start(app + "/" + masterName, {"120"});
         ASSERT_TRUE(master.waitForStarted());
     }
 
@@ -182,17 +185,18 @@ TEST_F(KestrunProcess, CrashOfTheMasterIsStoredWithItsReportAndSignature)
 {
     // The master: the crash guard's test program under the client's name, with the real bug
     // reporter; it crashes at once and the reporter leaves its pair in the dump folder.
-    QFile::remove(app + "/mirovan");
-    ASSERT_TRUE(QFile::copy(qortest::binDir() + "/crash_peer", app + "/mirovan"));
-    QFile::setPermissions(app + "/mirovan", QFile::permissions(qortest::binDir() + "/crash_peer"));
+    const QString program = app + "/" + masterName;
+    QFile::remove(program);
+    ASSERT_TRUE(QFile::copy(qortest::binDir() + "/crash_peer", program));
+    QFile::setPermissions(program, QFile::permissions(qortest::binDir() + "/crash_peer"));
     const QString reporterLog = root.filePath("reporter.log");
     QProcess crashing;
     crashing.setStandardErrorFile(reporterLog);
-    crashing.start(app + "/mirovan", {"guard", qortest::binDir() + "/QorBugReport", "segv-a", "--silent"});
+    crashing.start(program, {"guard", qortest::binDir() + "/QorBugReport", "segv-a", "--silent"});
     ASSERT_TRUE(crashing.waitForFinished(60000));
     ASSERT_TRUE(qortest::waitUntil([&] { return qortest::readFile(reporterLog).contains("bugreport: done"); }, 60000));
     const QString dumps = root.filePath("tmp/Qor_dmp/");
-    const QStringList pair = QDir(dumps).entryList({"mirovan*"}, QDir::Files, QDir::Name);
+    const QStringList pair = QDir(dumps).entryList({masterName + "*"}, QDir::Files, QDir::Name);
     ASSERT_EQ(pair.size(), 2) << pair.join(' ').toStdString();
     const QByteArray dump = qortest::readFile(dumps + pair[0]);
     const QByteArray report = qortest::readFile(dumps + pair[1]);
