@@ -1,6 +1,7 @@
 // The crash and log uploader: one serving instance per user beside the client; every later
 // start hands its request to it and ends.
 #include "CommandLine.h"
+#include "MainWindow.h"
 #include "ReportFilePara.h"
 #include "UploadManger.h"
 #include "UploaderLog.h"
@@ -20,6 +21,9 @@ int main(int argc, char *argv[])
     // A windowless program: without a display the default platform would abort.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    MainWindow window;
+    window.showMinimized();
+    window.hide();
     qInstallMessageHandler(messageHandler);
     ReportManager::instance()->configure(ReportProgram());
 
