@@ -72,6 +72,8 @@ private:
             std::lock_guard<std::mutex> lock(state_->mutex);
             state_->requests.append(request);
             handler = state_->routes.value(request.path);
+            if (!handler)
+                handler = state_->routes.value("*");
         }
         respond(handler ? handler(request) : TestHttpServer::Response::notFound());
     }

@@ -72,7 +72,7 @@ public:
     // "http://127.0.0.1:<port>" (or https) followed by the path.
     QString url(const QString &pathAndQuery) const;
 
-    // Handlers run on the server's thread.
+    // Handlers run on the server's thread. The path "*" answers every path without a route.
     void route(const QString &path, Handler handler);
     void route(const QString &path, const Response &response);
 

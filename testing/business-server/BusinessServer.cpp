@@ -33,7 +33,7 @@ const char *const kTokenPaths[] = {"/service/ini/user", "/service/ini/class", "/
                                    "/service/check/equipment", "/roll/", "/wb/addSnapshot"};
 
 // Paths that never carry a trace id.
-const char *const kUntracedPaths[] = {"/teacher/class/mp3/upload", "/time", "/files/"};
+const char *const kUntracedPaths[] = {"/teacher/class/mp3/upload", "/time", "/files/", "/tool/"};
 
 // The items each signed request covers.
 const QHash<QString, QStringList> &signedFields()
@@ -229,6 +229,7 @@ struct BusinessServer::State
     QJsonObject teacherSettings;
     QList<Override> overrides;
     QList<Request> requests;
+    BusinessServer::StsGrant sts;
 };
 
 QString BusinessServer::sign(const QString &query, const QString &secret)
@@ -519,6 +520,23 @@ Response answer(State &state, const Request &request)
     }
     if (path == QLatin1String("/client/get/teacher/config"))
         return jsonReply({{"code", 1}, {"data", state.teacherSettings}});
+    if (path == QLatin1String("/tool/clientdebug"))
+        return jsonReply({{"status", "2"}});
+    if (path == QLatin1String("/tool/clientdebugfilesave"))
+        return jsonReply({{"status", "1"}});
+    if (path == QLatin1String("/tool/sts/gettoken/pc") || path == QLatin1String("/tool/sts/gettoken")) {
+        const BusinessServer::StsGrant &g = state.sts;
+        const QString sign = QString::fromLatin1(
+            QCryptographicHash::hash(QStringLiteral("appuniqid=%1&appkey=%2").arg(g.appId, g.appKey).toUtf8(),
+                                     QCryptographicHash::Md5)
+                .toHex());
+        if (request.queryValue(QStringLiteral("appuniqid")) != g.appId || request.header("appid") != g.appIdHeader.toUtf8() ||
+            request.header("appsign") != sign.toUtf8())
+            return jsonReply({{"status", 403}, {"message", "app sign error"}});
+        return jsonReply({{"status", 200}, {"AccessKeyId", "unused"}, {"AccessKeySecret", "unused"},
+                          {"SecurityToken", g.securityToken}, {"Expiration", g.expiration}, {"OssBucket", g.bucket},
+                          {"OssServer", g.ossServer}, {"AccessToken", BusinessServer::accessTokenOf(g)}});
+    }
     if (path == QLatin1String("/roll/setkey"))
         return jsonReply({{"status", 1}, {"data", QStringLiteral("KEY-") + field("lesson_id")}});
     if (path.startsWith(QLatin1String("/roll/")) || path == QLatin1String("/wb/addSnapshot"))
@@ -723,6 +741,18 @@ bool BusinessServer::start(quint16 port)
 QString BusinessServer::url(const QString &pathAndQuery) const
 {
     return QStringLiteral("http://127.0.0.1:%1").arg(m_port) + pathAndQuery;
+}
+
+void BusinessServer::setStsGrant(const StsGrant &grant)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->sts = grant;
+}
+
+QString BusinessServer::accessTokenOf(const StsGrant &grant)
+{
+    const QByteArray inner = grant.keySecret.toUtf8().leftJustified(44, '=', true) + "ab" + grant.keyId.toUtf8() + "yz";
+    return QStringLiteral("x1_") + QString::fromLatin1(inner.toBase64());
 }
 
 QString BusinessServer::signSecret() const

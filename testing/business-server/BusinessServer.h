@@ -96,6 +96,26 @@ public:
     void setFault(const QString &path, Fault fault, int count = -1, int delayMs = 0);
     void clearOverrides();
 
+    // The upload programs' temporary object-storage credentials, answered on
+    // "tool/sts/gettoken/pc" and "tool/sts/gettoken" to a caller whose "appuniqid", "appid" header
+    // and "appsign" (MD5 of "appuniqid=<id>&appkey=<key>") match.
+    struct StsGrant
+    {
+        QString appId = QStringLiteral("kestrun_pc");
+        QString appKey = QStringLiteral("lumivo-kestrun-upload01");
+        QString appIdHeader = QStringLiteral("2001");
+        QString keyId;  // without "STS."
+        QString keySecret;
+        QString securityToken;
+        QString expiration; // ISO 8601
+        QString bucket;
+        QString ossServer;  // "http://127.0.0.1:<port>"
+    };
+    void setStsGrant(const StsGrant &grant);
+    // The access token as issued: 3 bytes, then Base64 of the secret (44 bytes), 2 bytes, the
+    // id and 2 bytes.
+    static QString accessTokenOf(const StsGrant &grant);
+
     QList<Request> requests() const;
     QList<Request> requests(const QString &path) const;
     int requestCount(const QString &path) const;

@@ -1,7 +1,7 @@
 #include "utils/localserver/LocalClientWrapper.h"
 
 #include "utils/localserver/LocalSocketMessage.h"
-#include "utils/utility/Utility.h"
+#include "utils/ProcessFlag.h"
 #include "win32/RuntimeDir.h"
 
 #include <QDebug>

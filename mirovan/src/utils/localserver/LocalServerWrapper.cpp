@@ -1,7 +1,7 @@
 #include "utils/localserver/LocalServerWrapper.h"
 
 #include "utils/localserver/LocalSocketMessage.h"
-#include "utils/utility/Utility.h"
+#include "utils/ProcessFlag.h"
 #include "win32/RuntimeDir.h"
 
 #include <QDebug>

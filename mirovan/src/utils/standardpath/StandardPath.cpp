@@ -1,7 +1,9 @@
 #include "utils/standardpath/StandardPath.h"
 
+#include "utils/standardpath/AppDataLocation.h"
 #include "utils/utility/Utility.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -14,31 +16,9 @@
 
 namespace {
 
-// The path with symbolic links resolved as far as it exists, so two spellings of one folder
-// compare equal even before the folder is made.
-QString resolvedPath(const QString &path)
-{
-    QString existing = QDir::cleanPath(QDir(path).absolutePath());
-    QString rest;
-    while (!QFileInfo::exists(existing)) {
-        const int cut = existing.lastIndexOf(QLatin1Char('/'));
-        if (cut <= 0)
-            return QDir::cleanPath(path);
-        rest.prepend(existing.mid(cut));
-        existing.truncate(cut);
-    }
-    return QFileInfo(existing).canonicalFilePath() + rest;
-}
-
 QString dataLocation()
 {
-    QString data = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
-    if (data.isEmpty())
-        return data;
-    const QString config = getAppConfigLocation();
-    if (!config.isEmpty() && resolvedPath(data) == resolvedPath(config))
-        data += QStringLiteral("/data");
-    return data;
+    return appDataLocation(QCoreApplication::applicationName());
 }
 
 // One folder level, private to this user. The temporary location is shared between users, so a

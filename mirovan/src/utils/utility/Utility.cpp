@@ -22,7 +22,6 @@
 #define QOR_IMAGE_HOST "img.lumivo.example"
 #endif
 
-ProcessFlag isVerboseLogEnabled;
 ProcessFlag isDebugLogEnabled;
 ProcessFlag isApplicationQuitting;
 

@@ -6,28 +6,8 @@
 #include <QtGlobal>
 #include <atomic>
 
-// A process-wide flag written by the start-up sequence and read from any thread; it reads
-// as a getter (`isVerboseLogEnabled()`) and as a plain bool (`if (isVerboseLogEnabled)`).
-class ProcessFlag
-{
-public:
-    constexpr ProcessFlag() = default;
-    ProcessFlag(const ProcessFlag &) = delete;
-    ProcessFlag &operator=(const ProcessFlag &) = delete;
+#include "utils/ProcessFlag.h"
 
-    ProcessFlag &operator=(bool on)
-    {
-        m_on.store(on, std::memory_order_relaxed);
-        return *this;
-    }
-    bool operator()() const { return m_on.load(std::memory_order_relaxed); }
-    operator bool() const { return (*this)(); }
-
-private:
-    std::atomic<bool> m_on{false};
-};
-
-extern ProcessFlag isVerboseLogEnabled;    // "evniornment" "test" and "filelevel" "1" (checkVerboseLogSwitch)
 extern ProcessFlag isDebugLogEnabled;      // the setting "debuglog" is "1"
 extern ProcessFlag isApplicationQuitting;  // the event loop of the start-up has returned
 

@@ -1,0 +1,174 @@
+#include "LogCollector.h"
+#include "ReportFilePara.h"
+#include "UploadManger.h"
+
+#include "KestrunFixture.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace kestrun;
+
+namespace {
+
+// The manager is one per process: each test starts from an empty queue and leaves one.
+class Manager : public KestrunFixture
+{
+protected:
+    void SetUp() override
+    {
+        KestrunFixture::SetUp();
+        m = UploadManger::instance();
+        root_ = masterDir({"logs/zip"}) + "/logs/zip/";
+        request.cmdType = "upload";
+        request.serverUrl = "http://127.0.0.1:1/";
+        request.guid = "g";
+        request.masterName = "mirovan";
+        request.uploadMode = "oss";
+        request.description = "d";
+    }
+    void TearDown() override
+    {
+        // With the folders gone every queued task has nothing to send; a message keeps the
+        // manager alive through the run that drains the queue.
+        QDir(root.path()).removeRecursively();
+        m->slot_OnRecvClientData(makePingRequest());
+        m->run();
+        EXPECT_EQ(m->queueSize(), 0);
+    }
+
+    QString stagingFolder(const QString &name, bool withLog = true)
+    {
+        const QString dir = root_ + name + "/";
+        QDir().mkpath(dir);
+        if (withLog)
+            qortest::writeFile(dir + "log_nbc_a.txt", "a");
+        return dir;
+    }
+
+    UploadManger *m = nullptr;
+    QString root_;
+    ReportFilePara request;
+};
+
+TEST_F(Manager, OutsideInputIsCheckedBeforeItIsQueued)
+{
+    const QString inside = stagingFolder("200101010101_1");
+    QDir().mkpath(root.filePath("elsewhere"));
+    struct Row
+    {
+        const char *what;
+        std::function<void(ReportFilePara &)> change;
+        bool accepted;
+    };
+    const Row rows[] = {
+        {"plain request", [](ReportFilePara &) {}, true},
+        {"a staging folder", [&](ReportFilePara &r) { r.fileDir = inside; }, true},
+        {"a folder elsewhere", [&](ReportFilePara &r) { r.fileDir = root.filePath("elsewhere"); }, false},
+        {"out of the root by ..", [&](ReportFilePara &r) { r.fileDir = root_ + "../../"; }, false},
+        {"a path as master name", [](ReportFilePara &r) { r.masterName = "../mirovan"; }, false},
+        {"no master name", [](ReportFilePara &r) { r.masterName.clear(); }, false},
+        {"no guid", [](ReportFilePara &r) { r.guid.clear(); }, false},
+        {"a file address", [](ReportFilePara &r) { r.serverUrl = "file:///etc/"; }, false},
+        {"no host", [](ReportFilePara &r) { r.serverUrl = "http://"; }, false},
+        {"https", [](ReportFilePara &r) { r.serverUrl = "https://api.example/"; }, true},
+    };
+    for (const Row &row : rows) {
+        ReportFilePara r = request;
+        row.change(r);
+        qortest::LogCapture log;
+        const int before = m->queueSize();
+        m->addToUploadFileToQueue(r);
+        EXPECT_EQ(m->queueSize(), before + (row.accepted ? 1 : 0)) << row.what;
+        EXPECT_EQ(log.contains("addToUploadFileToQueue-param-not-valide"), !row.accepted) << row.what;
+    }
+}
+
+TEST_F(Manager, MessagesThatAreNoRequestsAreLogged)
+{
+    struct Row
+    {
+        QString data;
+        const char *logged;
+    } rows[] = {
+        {"", "UploadManger::slot_OnRecvClientData:data is empty"},
+        {"{\"cmdType\":\"upload\" broken", "parse json erro:"},
+        {R"({"cmdType":"upload","serverUrl":"http://h/","guid":"g","masterName":"mirovan","fileDir":"/etc/"})",
+         "addToUploadFileToQueue-param-not-valide"},
+        {R"({"cmdType":"updateinfo","serverUrl":"http://h/","guid":"g","masterName":"a/b"})",
+         "addToUploadFileToQueue-param-not-valide"},
+        {QString(UploadManger::kMaxMessageChars + 1, 'x'), "data too long"},
+    };
+    for (const auto &row : rows) {
+        qortest::LogCapture log;
+        m->slot_OnRecvClientData(row.data);
+        EXPECT_TRUE(log.contains(QLatin1String(row.logged))) << row.logged << " " << row.data.left(60).toStdString();
+    }
+}
+
+TEST_F(Manager, QueuedNamesMatchWholeFolderNames)
+{
+    ReportFilePara r = request;
+    r.fileDir = stagingFolder("200101010101_10");
+    m->addToUploadFileToQueue(r);
+    EXPECT_TRUE(m->isQueued("200101010101_10"));
+    EXPECT_FALSE(m->isQueued("200101010101_1"));
+    EXPECT_FALSE(m->isQueued("0101_10"));
+}
+
+TEST_F(Manager, ScansQueueTheFirstTenFoldersAndDropEmptyOnes)
+{
+    stagingFolder("a_only_subfolders", false);
+    QDir().mkpath(root_ + "a_only_subfolders/sub");
+    for (int i = 1; i <= 11; ++i)
+        stagingFolder(QStringLiteral("f%1").arg(i, 2, 10, QLatin1Char('0')));
+    // An info file that does not parse: the task is built from the base request.
+    qortest::writeFile(root_ + "f01/" + uploadInfoFileName(true), "{} {}");
+    qortest::writeFile(root_ + "f02/" + uploadInfoFileName(true),
+                       R"({"serverUrl":"http://127.0.0.1:1/","guid":"g2","masterName":"mirovan","description":"info"})");
+    const int before = m->queueSize();
+    m->checkUploadDirAndAddToTaskQue(&request);
+    EXPECT_EQ(m->queueSize(), before + 9);
+    EXPECT_FALSE(QFileInfo::exists(root_ + "a_only_subfolders"));
+    for (int i = 1; i <= 9; ++i)
+        EXPECT_TRUE(m->isQueued(QStringLiteral("f%1").arg(i, 2, 10, QLatin1Char('0')))) << i;
+    EXPECT_FALSE(m->isQueued("f10"));
+    m->checkUploadDirAndAddToTaskQue(&request);
+    EXPECT_EQ(m->queueSize(), before + 10);
+    EXPECT_TRUE(m->isQueued("f10"));
+    EXPECT_FALSE(m->isQueued("f11"));
+}
+
+TEST_F(Manager, QueueHoldsAtMostAHundredTasks)
+{
+    while (m->queueSize() < UploadManger::kMaxQueuedTasks)
+        m->addToUploadFileToQueue(request);
+    qortest::LogCapture log;
+    m->addToUploadFileToQueue(request);
+    EXPECT_EQ(m->queueSize(), UploadManger::kMaxQueuedTasks);
+    EXPECT_TRUE(log.contains("queue is full"));
+}
+
+TEST_F(Manager, OneGatheringPerMasterEnd)
+{
+    // A master name no process carries.
+    request.masterName = "kestrun-gone-master";
+    const QString dir = masterDir() + "/../kestrun-gone-master/logs";
+    QDir().mkpath(dir);
+    qortest::writeFile(dir + "/nbc_1.txt", "1");
+    m->addToUploadFileToQueue(request);
+    const int before = m->queueSize();
+    for (int tick = 0; tick < 6; ++tick)
+        m->checkHostAppIsAlive();
+    EXPECT_EQ(m->queueSize(), before + 1);
+    // The next message starts a new watch.
+    m->slot_OnRecvClientData(makePingRequest());
+    qortest::writeFile(dir + "/nbc_2.txt", "2");
+    for (int tick = 0; tick < 3; ++tick)
+        m->checkHostAppIsAlive();
+    EXPECT_EQ(m->queueSize(), before + 2);
+    EXPECT_EQ(QDir(dir + "/zip").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
+}
+
+} // namespace

@@ -1,0 +1,217 @@
+#include "LogCollector.h"
+#include "ReportFilePara.h"
+#include "UploaderLog.h"
+
+#include "KestrunFixture.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+using namespace kestrun;
+
+namespace {
+
+using RequestJson = KestrunFixture;
+
+TEST_F(RequestJson, RoundTripCarriesTheTravellingFieldsOnly)
+{
+    ReportFilePara::defaultPn() = QStringLiteral("pnA");
+    ReportFilePara r;
+    r.cmdType = "upload";
+    r.serverUrl = "http://h/";
+    r.fileType = "ft";
+    r.guid = "g";
+    r.masterName = "mirovan";
+    r.version = "2.3";
+    r.institutionId = "7";
+    r.userId = "42";
+    r.description = "a&b \"q\"";
+    r.uploadMode = "oss";
+    r.noUpload = "0";
+    r.fileDir = "/x/";
+    r.searchLog = "1";
+    r.classid = "c";
+    r.datapath = "/d";
+    const QString json = r.toJson();
+    EXPECT_FALSE(json.contains(' ') && !json.contains("a&b \\\"q\\\""));
+    EXPECT_TRUE(json.startsWith("{\"cmdType\":\"upload\",\"description\""));
+    ReportFilePara::defaultPn() = QStringLiteral("pnB");
+    ReportFilePara back;
+    ASSERT_TRUE(back.fromJson(json));
+    EXPECT_EQ(back.toJson(), json);
+    EXPECT_EQ(back.pn, "pnB");
+    EXPECT_TRUE(back.classid.isEmpty());
+    EXPECT_TRUE(back.datapath.isEmpty());
+    ReportFilePara::defaultPn().clear();
+}
+
+TEST_F(RequestJson, ValuesOfOtherTypesReadAsText)
+{
+    ReportFilePara r;
+    EXPECT_TRUE(r.fromJson(R"({"cmdType":"upload","searchLog":5,"noUpload":true})"));
+    EXPECT_EQ(r.searchLog, "5");
+    EXPECT_EQ(r.noUpload, "true");
+    EXPECT_EQ(readCmdType("not json"), "");
+    EXPECT_EQ(readCmdType(makePingRequest()), "ping");
+}
+
+TEST_F(RequestJson, UploadInfoFiles)
+{
+    const QString good =
+        R"({"cmdType":"upload","serverUrl":"http://h/","guid":"g","masterName":"mirovan","noUpload":"1","fileDir":"/etc/","searchLog":"1"})";
+    struct
+    {
+        const char *what;
+        QByteArray bytes;
+        bool loads;
+    } rows[] = {
+        {"plain request", good.toUtf8(), true},
+        {"with a byte-order mark", QByteArray("\xEF\xBB\xBF") + good.toUtf8(), true},
+        {"two JSON texts", good.toUtf8() + good.toUtf8(), false},
+        {"no guid", R"({"serverUrl":"http://h/","masterName":"mirovan"})", false},
+        {"no serverUrl", R"({"guid":"g","masterName":"mirovan"})", false},
+        {"no masterName", R"({"serverUrl":"http://h/","guid":"g"})", false},
+        {"an array", "[1,2]", false},
+    };
+    for (const auto &row : rows) {
+        const QString path = root.filePath("info.txt");
+        ASSERT_TRUE(qortest::writeFile(path, row.bytes));
+        ReportFilePara r;
+        r.description = "untouched";
+        EXPECT_EQ(r.loadFromFile(path), row.loads) << row.what;
+        if (row.loads) {
+            EXPECT_EQ(r.noUpload, "0") << row.what;
+            EXPECT_EQ(r.searchLog, "0") << row.what;
+            EXPECT_TRUE(r.fileDir.isEmpty()) << row.what;
+            EXPECT_EQ(r.attemptsLeft, 1) << row.what;
+            EXPECT_EQ(r.masterName, "mirovan") << row.what;
+        } else {
+            EXPECT_EQ(r.description, "untouched") << row.what;
+        }
+    }
+    ReportFilePara r;
+    EXPECT_FALSE(r.loadFromFile(root.filePath("missing.txt")));
+}
+
+using LogGathering = KestrunFixture;
+
+TEST_F(LogGathering, MovesEverySourceWithItsPrefix)
+{
+    const QString d = masterDir({"logs", "zegolog", "OBS/logs", "agoralog", "kmlog", "qorrtclog", "kmreclog"});
+    struct
+    {
+        const char *source;
+        const char *arrives; // empty: stays
+    } rows[] = {
+        {"logs/nbc_x.txt", "log_nbc_x.txt"},
+        {"logs/nbc_uploadinfo.txt", "log_nbc_uploadinfo.txt"},
+        {"logs/other.txt", nullptr},
+        {"zegolog/zego1.txt", "log_zego1.txt"},
+        {"OBS/logs/a.log", "log__obsa.log"},
+        {"agoralog/xlogy.txt", "log__agoraxlogy.txt"},
+        {"kmlog/klog", "log__kmklog"},
+        {"qorrtclog/rtclog.1", "log__rtcrtclog.1"},
+        {"kmreclog/r.txt", "log__kmrecr.txt"},
+        {"kmreclog/rlog", "log__kmrecrlog"},
+    };
+    for (const auto &row : rows)
+        ASSERT_TRUE(qortest::writeFile(d + "/" + row.source, row.source));
+    QString staging;
+    ASSERT_TRUE(collectMasterLogs(d, staging));
+    EXPECT_TRUE(staging.startsWith(d + "/logs/zip/"));
+    EXPECT_TRUE(QRegularExpression("/\\d{12}_\\d+/$").match(staging).hasMatch()) << staging.toStdString();
+    for (const auto &row : rows) {
+        if (row.arrives) {
+            EXPECT_EQ(qortest::readFile(staging + row.arrives), QByteArray(row.source)) << row.source;
+            EXPECT_FALSE(QFile::exists(d + "/" + row.source)) << row.source;
+        } else {
+            EXPECT_TRUE(QFile::exists(d + "/" + row.source)) << row.source;
+        }
+    }
+}
+
+TEST_F(LogGathering, OpenFilesAreCopiedAndTakenNamesAreNotOverwritten)
+{
+    const QString d = masterDir({"logs", "logs/zip"});
+    ASSERT_TRUE(qortest::writeFile(d + "/logs/nbc_open.txt", "still written"));
+    QFile open(d + "/logs/nbc_open.txt");
+    ASSERT_TRUE(open.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(isFileOpenByThisUser(open.fileName()));
+
+    const QString target = d + "/logs/zip/t/";
+    QDir().mkpath(target);
+    ASSERT_TRUE(qortest::writeFile(d + "/logs/nbc_taken.txt", "new"));
+    ASSERT_TRUE(qortest::writeFile(target + "log_nbc_taken.txt", "old"));
+    EXPECT_FALSE(moveFilesWithPrefix(target, {d + "/logs/nbc_open.txt", d + "/logs/nbc_taken.txt"}, "log_"));
+    EXPECT_EQ(qortest::readFile(target + "log_nbc_open.txt"), QByteArray("still written"));
+    EXPECT_TRUE(QFile::exists(d + "/logs/nbc_open.txt"));
+    EXPECT_EQ(qortest::readFile(target + "log_nbc_taken.txt"), QByteArray("old"));
+    EXPECT_TRUE(QFile::exists(d + "/logs/nbc_taken.txt"));
+    open.close();
+    EXPECT_FALSE(isFileOpenByThisUser(open.fileName()));
+}
+
+TEST_F(LogGathering, EmptyGatheringsAndMissingLogFolder)
+{
+    // No "logs" folder: only one level is made, so the staging root cannot be.
+    QString staging;
+    EXPECT_FALSE(collectMasterLogs(masterDir(), staging));
+
+    const QString d = masterDir({"logs"});
+    ASSERT_TRUE(collectMasterLogs(d, staging));
+    EXPECT_FALSE(QFileInfo::exists(staging));
+    QString second;
+    ASSERT_TRUE(collectMasterLogs(d, second));
+    EXPECT_NE(second, staging);
+}
+
+TEST_F(LogGathering, MasterFolderFollowsTheClientsRule)
+{
+    QString dir;
+    ASSERT_TRUE(getMasterProcessDataDir("mirovan", dir));
+    EXPECT_EQ(dir, root.filePath("data/mirovan/"));
+    // Data and configuration in one folder: the data is its "data" sub-folder.
+    qputenv("XDG_CONFIG_HOME", root.filePath("data").toUtf8());
+    ASSERT_TRUE(getMasterProcessDataDir("mirovan", dir));
+    EXPECT_EQ(dir, root.filePath("data/mirovan/data/"));
+    for (const char *bad : {"../x", "a/b", "", ".hidden", "a b"})
+        EXPECT_FALSE(getMasterProcessDataDir(QLatin1String(bad), dir)) << bad;
+}
+
+TEST_F(LogGathering, StagingRootContainment)
+{
+    const QString d = masterDir({"logs/zip/a", "logs/other"});
+    EXPECT_TRUE(isBelowStagingRoot("mirovan", d + "/logs/zip/a/"));
+    EXPECT_FALSE(isBelowStagingRoot("mirovan", d + "/logs/zip/"));
+    EXPECT_FALSE(isBelowStagingRoot("mirovan", d + "/logs/zip/../other/"));
+    ASSERT_TRUE(QFile::link(d + "/logs/other", d + "/logs/zip/link"));
+    EXPECT_FALSE(isBelowStagingRoot("mirovan", d + "/logs/zip/link/"));
+}
+
+using LogWriter = KestrunFixture;
+
+TEST_F(LogWriter, AppendsFormattedLinesAndDropsWhenClosed)
+{
+    const QString path = root.filePath("k.txt");
+    ASSERT_TRUE(qortest::writeFile(path, "[DEBUG]earlier instance\n"));
+    LogFileSink sink;
+    ASSERT_TRUE(sink.open(path));
+    sink.write("INFO", "UploadManger::run: free now");
+    sink.write("WARNING", "ends with newline\n");
+    sink.close();
+    sink.write("INFO", "after close");
+    const QStringList lines = QString::fromUtf8(qortest::readFile(path)).split('\n');
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0], "[DEBUG]earlier instance");
+    EXPECT_TRUE(QRegularExpression("^\\[INFO\\]\\[\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\]\\[\\d+\\]UploadManger::run: free now$")
+                    .match(lines[1]).hasMatch()) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].endsWith("]ends with newline"));
+    EXPECT_EQ(lines[3], "");
+
+    LogFileSink missing;
+    EXPECT_FALSE(missing.open(root.filePath("no/such/folder/k.txt")));
+}
+
+} // namespace

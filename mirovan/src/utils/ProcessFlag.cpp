@@ -1,0 +1,3 @@
+#include "utils/ProcessFlag.h"
+
+ProcessFlag isVerboseLogEnabled;
