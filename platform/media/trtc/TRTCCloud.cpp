@@ -1043,6 +1043,17 @@ void holdExit(bool hold)
     }
 }
 
+void releaseExit()
+{
+    if (Cloud *c = cloud()) {
+        {
+            std::lock_guard<std::mutex> lock(c->m_mutex);
+            c->m_holdExit = false;
+        }
+        c->post([c] { c->each([](trtc::ITRTCCloudCallback *cb) { cb->onExitRoom(0); }); });
+    }
+}
+
 void raiseError(int code, const char *message)
 {
     const std::string msg = text(message);

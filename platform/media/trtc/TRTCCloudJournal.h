@@ -14,6 +14,8 @@ LITEAV_API void clearJournal();
 LITEAV_API void setEnterResult(int result);
 // While held, exitRoom leaves the room but sends no onExitRoom.
 LITEAV_API void holdExit(bool hold);
+// Ends the hold and sends the held exit's onExitRoom.
+LITEAV_API void releaseExit();
 // Raised from an SDK thread.
 LITEAV_API void raiseError(int code, const char *message);
 LITEAV_API void raiseWarning(int code, const char *message);
