@@ -64,7 +64,7 @@ protected:
         mediaengine::Control::reset();
         TRtcStreamContext::joinRetryIntervalMs = 20;
         start();
-        signIn(QStringLiteral("teacher"), QStringLiteral("t1"));
+        signIn(userType, QStringLiteral("t1"));
         enterClass({{"id", "c1"}, {"category", "1vsN"}, {"teacher_id", "t1"}, {"institutionId", 7}, {"status", 2}});
         setMediaUserId(QStringLiteral("t1"));
         if (startEngine) {
@@ -92,6 +92,7 @@ protected:
     }
 
     bool startEngine = true;
+    QString userType = QStringLiteral("teacher");
 };
 
 } // namespace trtctest

@@ -2,7 +2,10 @@
 
 #include "TestSupport.h"
 
+#include <kits/log4z/Log4z.h>
+
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -118,4 +121,49 @@ TEST_F(TRtcRoomTest, ANonNumericAppIdStartsWithZeroAndNoLogLineHoldsTheSignature
     EXPECT_EQ(trtc()->width(), 320);
     EXPECT_FALSE(TRtcStreamContext::loggableConfig(configJson()).contains(QStringLiteral("SECRET-SIG-1")));
     EXPECT_TRUE(TRtcStreamContext::loggableConfig(configJson()).contains(QStringLiteral("\"appId\"")));
+}
+
+TEST_F(TRtcRoomTest, NeitherLogHoldsTheUserSignature)
+{
+    StreamContext::uninitialize();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTemporaryDir folder;
+    log4z::Log4zManager *mediaLog = log4z::Log4zManager::instance();
+    mediaLog->setLoggerPath(folder.path().toStdString());
+    ASSERT_TRUE(mediaLog->start());
+    qortest::LogCapture mainLog;
+    TRtcStreamContext::initialize(configJson());
+    ASSERT_TRUE(StreamContext::isInitialized());
+    StreamContext::updateConfig(configJson({{"userSig", "SECRET-SIG-2"}}));
+    enterRoom();
+    const std::string file = mediaLog->currentFile();
+    mediaLog->stop();
+    const QByteArray media = qortest::readFile(QString::fromStdString(file));
+    EXPECT_TRUE(media.contains("TRTC TRtcStreamContext::initialize config={\"appId\":\"1400\""));
+    EXPECT_TRUE(media.contains("TRTC set enterRoom"));
+    for (const char *secret : {"userSig", "SECRET-SIG-1", "SECRET-SIG-2"}) {
+        EXPECT_FALSE(media.contains(secret)) << secret;
+        EXPECT_FALSE(mainLog.contains(QLatin1String(secret))) << secret;
+    }
+}
+
+class TRtcAssistantTest : public TRtcFixture
+{
+protected:
+    TRtcAssistantTest() { userType = QStringLiteral("assistant"); }
+};
+
+TEST_F(TRtcAssistantTest, AnAssistantEntersWithBothJoinFlagsCleared)
+{
+    EXPECT_TRUE(trtc()->localVideoEnabled());
+    StreamSession::instance()->enterStreamRoom(QStringLiteral("room1"));
+    EXPECT_FALSE(trtc()->localVideoEnabled());
+    EXPECT_FALSE(trtc()->localAudioEnabled());
+}
+
+TEST_F(TRtcRoomTest, ATeacherEntersWithBothJoinFlagsSet)
+{
+    StreamSession::instance()->enterStreamRoom(QStringLiteral("room1"));
+    EXPECT_TRUE(trtc()->localVideoEnabled());
+    EXPECT_TRUE(trtc()->localAudioEnabled());
 }
