@@ -72,13 +72,7 @@ void TRtcCameraCaptureAdapter::stopLocalAudio()
 
 void TRtcCameraCaptureAdapter::applyEncoderParameters()
 {
-    TRTCVideoEncParam param;
-    param.videoResolution = resolutionOf(fitInto(m_encodedResolution, m_encodedResolution), true);
-    param.resMode = 0;
-    param.videoFps = std::uint32_t(qMax(0, m_fps));
-    param.videoBitrate = std::uint32_t(qMax(0, m_bitrate / 1000));
-    param.minVideoBitrate = 0;
-    param.enableAdjustRes = true;
+    const TRTCVideoEncParam param = encoderParam(resolutionOf(fitInto(m_encodedResolution, m_encodedResolution), true));
     if (trtc::ITRTCCloud *cloud = engine())
         cloud->setVideoEncoderParam(param);
     zegoMediaLog("TRTC set setVideoEncoderParam, videoBitrate=%d kbps, videoFps=%d, videoResolution=%d",

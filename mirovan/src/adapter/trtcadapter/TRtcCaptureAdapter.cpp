@@ -106,3 +106,15 @@ QSize TRtcCaptureAdapter::fitInto(const QSize &source, const QSize &encoded)
     }
     return QSize(width - width % 2, height - height % 2);
 }
+
+TRTCVideoEncParam TRtcCaptureAdapter::encoderParam(int resolution) const
+{
+    TRTCVideoEncParam param;
+    param.videoResolution = resolution;
+    param.resMode = 0;
+    param.videoFps = std::uint32_t(qMax(0, m_fps));
+    param.videoBitrate = std::uint32_t(qMax(0, m_bitrate / 1000));
+    param.minVideoBitrate = 0;
+    param.enableAdjustRes = true;
+    return param;
+}

@@ -4,12 +4,11 @@
 // and audio; the room belongs to the context.
 #include "adapter/captureadapter/CaptureAdapter.h"
 
+#include <media/trtc/TRTCCloud.h>
+
 #include <QPointer>
 #include <QSize>
 
-namespace trtc {
-class ITRTCCloud;
-}
 class TRtcStreamContext;
 
 class TRtcCaptureAdapter : public CaptureAdapter
@@ -35,6 +34,8 @@ public:
     static int resolutionOf(const QSize &size, bool wide);
     // The source size fitted into the encoded size, both made even.
     static QSize fitInto(const QSize &source, const QSize &encoded);
+    // The encoder record of the stored frame rate and bit rate (kbps) at that resolution.
+    TRTCVideoEncParam encoderParam(int resolution) const;
 
 public slots:
     void enableSendStream(bool send) override = 0;

@@ -237,13 +237,7 @@ void TRtcScreenCaptureAdapter::selectTarget()
 void TRtcScreenCaptureAdapter::applyEncoderParameters()
 {
     const QSize fitted = fitInto(m_captureContent.screenSize, m_encodedResolution);
-    TRTCVideoEncParam param;
-    param.videoResolution = resolutionOf(fitted, usesWideResolution());
-    param.resMode = 0;
-    param.videoFps = std::uint32_t(qMax(0, m_fps));
-    param.videoBitrate = std::uint32_t(qMax(0, m_bitrate / 1000));
-    param.minVideoBitrate = 0;
-    param.enableAdjustRes = true;
+    const TRTCVideoEncParam param = encoderParam(resolutionOf(fitted, usesWideResolution()));
     if (trtc::ITRTCCloud *cloud = engine())
         cloud->setSubStreamEncoderParam(param);
     zegoMediaLog("TRTC set setSubStreamEncoderParam, videoBitrate=%d kbps, videoFps=%d, videoResolution=%d",

@@ -5,31 +5,33 @@
 
 #include <cstdio>
 
+// error: at the kit's error level (lines a vendor's adapter logs as errors).
+template <typename... Args>
+void mediaLogLine(bool error, const char *format, Args... args)
+{
+    log4z::Log4zManager *log = log4z::Log4zManager::instance();
+    if (!log->isInfoEnabled())
+        return;
+    char line[log4z::Log4zManager::kRecordBufferSize];
+    if constexpr (sizeof...(Args) == 0)
+        std::snprintf(line, sizeof line, "%s", format);
+    else
+        std::snprintf(line, sizeof line, format, args...);
+    if (error)
+        log->error(line);
+    else
+        log->info(line);
+}
+
 template <typename... Args>
 void zegoMediaLog(const char *format, Args... args)
 {
-    log4z::Log4zManager *log = log4z::Log4zManager::instance();
-    if (!log->isInfoEnabled())
-        return;
-    char line[log4z::Log4zManager::kRecordBufferSize];
-    if constexpr (sizeof...(Args) == 0)
-        std::snprintf(line, sizeof line, "%s", format);
-    else
-        std::snprintf(line, sizeof line, format, args...);
-    log->info(line);
+    mediaLogLine(false, format, args...);
 }
 
-// The same at the kit's error level (lines a vendor's adapter logs as errors).
 template <typename... Args>
 void mediaLogError(const char *format, Args... args)
 {
-    log4z::Log4zManager *log = log4z::Log4zManager::instance();
-    if (!log->isInfoEnabled())
-        return;
-    char line[log4z::Log4zManager::kRecordBufferSize];
-    if constexpr (sizeof...(Args) == 0)
-        std::snprintf(line, sizeof line, "%s", format);
-    else
-        std::snprintf(line, sizeof line, format, args...);
-    log->error(line);
+    mediaLogLine(true, format, args...);
 }
+
