@@ -285,3 +285,15 @@ TEST_F(TRtcStreamsTest, ScreenShareIsTheSubStreamOnTheMonitorOfItsCentre)
     EXPECT_TRUE(journal().contains(QStringLiteral("removeAllExcludedShareWindow")));
     EXPECT_TRUE(screen->isMixSpeaker());
 }
+
+TEST_F(TRtcStreamsTest, AStreamQualityReportCountsOnlyFromTheStreamsPublisher)
+{
+    QSignalSpy changed(StreamContextSignal::instance(), &StreamContextSignal::signal_remoteStreamQualityChanged);
+    const QString report =
+        QStringLiteral(R"({"api":"updateStreamQuality","streamUrl":"rtmp://h/app/u2_1","quality":3,"qos":{"upFps":1}})");
+    StreamSession::instance()->processReceivedMessage(report, QStringLiteral("u3"));
+    StreamSession::instance()->processReceivedMessage(report, QString());
+    StreamSession::instance()->processReceivedMessage(report, QStringLiteral("u2"));
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toString(), QStringLiteral("rtmp://h/app/u2_1"));
+}
