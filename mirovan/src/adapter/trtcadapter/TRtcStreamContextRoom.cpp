@@ -3,6 +3,7 @@
 #include "adapter/trtcadapter/TRtcStreamContext.h"
 
 #include "adapter/imsession/streamsession/StreamSession.h"
+#include "adapter/streamcontext/MirrorAnalytics.h"
 #include "adapter/streamcontext/StreamGlobals.h"
 #include "adapter/trtcadapter/TRtcEngineEventHandler.h"
 #include "adapter/zegoadapter/ZegoMediaLog.h"
@@ -100,6 +101,7 @@ void TRtcStreamContext::joinChannel(const QString &channelId)
     zegoMediaLog("TRTC set muteLocalAudio, mute=true");
     _applyMirrorSetting();
     _setCaptureRotation(cameraRotation());
+    trackMirrorSettings();
     m_tRtcEngine->setDefaultStreamRecvMode(true, false);
     zegoMediaLog("TRTC set setDefaultStreamRecvMode");
     m_tRtcEngine->enterRoom(params, 0);

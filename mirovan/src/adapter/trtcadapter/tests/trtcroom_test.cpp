@@ -2,6 +2,8 @@
 
 #include "TestSupport.h"
 
+#include "report/SensorsReportManager.h"
+
 #include <kits/log4z/Log4z.h>
 
 #include <QRegularExpression>
@@ -23,7 +25,18 @@ class TRtcRoomTest : public TRtcFixture
 TEST_F(TRtcRoomTest, EntersTheChannelAsTheGroupOfItsBusinessInformation)
 {
     QSignalSpy entered(StreamSession::instance(), &StreamSession::signal_enteredStreamRoom);
+    QStringList analytics;
+    QObject receiver;
+    QObject::connect(
+        SensorsReportManager::instance(), &SensorsReportManager::signal_report, &receiver,
+        [&](const QString &event, const QVariantMap &properties) {
+            if (event.endsWith(QLatin1String("Mirror_Click")))
+                analytics << event + QLatin1Char('=') + properties.values().value(0).toString();
+        },
+        Qt::DirectConnection);
     enterRoom(QStringLiteral("room\"1"));
+    EXPECT_EQ(analytics, (QStringList{QStringLiteral("PC_Mirror_Click=unmirror"),
+                                      QStringLiteral("PC_StuMirror_Click=student_unmirror")}));
     ASSERT_TRUE(qortest::waitUntil([&] { return entered.count() == 1; }));
     EXPECT_EQ(entered.at(0).at(0).toString(), QStringLiteral("room\"1"));
     // Written with a JSON writer: the quote cannot break the business information.
