@@ -11,6 +11,7 @@
 #include "adapter/trtcadapter/TRtcStreamSession.h"
 #include "adapter/zegoadapter/ZegoMediaLog.h"
 #include "controller/classcontroller/ClassController.h"
+#include "report/ReportContext.h"
 #include "report/ReportFunctions.h"
 #include "utils/standardpath/StandardPath.h"
 
@@ -371,6 +372,8 @@ void TRtcStreamContext::onFirstVideoFrame(const QString &userId, int streamType,
 
 void TRtcStreamContext::onRemoteUserEnterRoom(const QString &userId)
 {
+    if (ReportContext::instance()->isLargeClass())
+        return;
     reportKeyTip(QStringLiteral("media"), QStringLiteral("1001"), QStringLiteral("trtc-user-join:%1").arg(userId));
 }
 
@@ -378,6 +381,8 @@ void TRtcStreamContext::onRemoteUserLeaveRoom(const QString &userId, int reason)
 {
     m_streamAvailability.remove(userId + QStringLiteral("_0"));
     m_streamAvailability.remove(userId + QStringLiteral("_1"));
+    if (ReportContext::instance()->isLargeClass())
+        return;
     reportKeyTip(QStringLiteral("media"), QStringLiteral("1002"),
                  QStringLiteral("trtc-user-leave:%1,reason:%2").arg(userId).arg(reason));
 }

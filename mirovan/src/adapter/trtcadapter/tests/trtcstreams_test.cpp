@@ -3,6 +3,8 @@
 #include "adapter/trtcadapter/TRtcCameraCaptureAdapter.h"
 #include "adapter/trtcadapter/TRtcPlayerAdapter.h"
 #include "adapter/trtcadapter/TRtcScreenCaptureAdapter.h"
+#include "ClientContext.h"
+#include "report/ReportManager.h"
 
 #include "TestSupport.h"
 
@@ -296,4 +298,59 @@ TEST_F(TRtcStreamsTest, AStreamQualityReportCountsOnlyFromTheStreamsPublisher)
     StreamSession::instance()->processReceivedMessage(report, QStringLiteral("u2"));
     ASSERT_EQ(changed.count(), 1);
     EXPECT_EQ(changed.at(0).at(0).toString(), QStringLiteral("rtmp://h/app/u2_1"));
+}
+
+namespace {
+
+class TRtcLargeClassTest : public TRtcFixture
+{
+protected:
+    void SetUp() override
+    {
+        TRtcFixture::SetUp();
+        ClientContext::instance()->setClassMode(QStringLiteral("largeClass"));
+    }
+};
+
+// The user join tips the context reports while another member comes and goes.
+QStringList joinTipsOf(const char *user)
+{
+    QStringList tips;
+    QObject receiver;
+    QObject::connect(
+        ReportManager::instance(), &ReportManager::signal_report, &receiver,
+        [&](const ReportMessage &message) {
+            const QString text = message.fields.value(QStringLiteral("text")).toString();
+            if (text.startsWith(QLatin1String("trtc-user-")))
+                tips << text;
+        },
+        Qt::DirectConnection);
+    QFrame frame;
+    std::unique_ptr<PlayerAdapter> player(StreamContext::createPlayerAdapter());
+    player->setVideoFrame(&frame);
+    player->setStream(QLatin1String(user) + QStringLiteral("_1"), 1);
+    {
+        RemoteMember member("room1", user);
+        // Availability is kept in either kind of class.
+        EXPECT_TRUE(qortest::waitUntil(
+            [&] { return static_cast<TRtcPlayerAdapter *>(player.get())->availability() == 1; }));
+    }
+    EXPECT_TRUE(qortest::waitUntil([&] { return static_cast<TRtcPlayerAdapter *>(player.get())->availability() != 1; }));
+    QCoreApplication::processEvents();
+    return tips;
+}
+
+} // namespace
+
+TEST_F(TRtcStreamsTest, MembersComingAndGoingAreReported)
+{
+    enterRoom();
+    EXPECT_EQ(joinTipsOf("s5"), (QStringList{QStringLiteral("trtc-user-join:s5"),
+                                             QStringLiteral("trtc-user-leave:s5,reason:0")}));
+}
+
+TEST_F(TRtcLargeClassTest, NoMemberTipsInALargeClass)
+{
+    enterRoom();
+    EXPECT_EQ(joinTipsOf("s6"), QStringList());
 }
