@@ -354,3 +354,26 @@ TEST_F(TRtcLargeClassTest, NoMemberTipsInALargeClass)
     enterRoom();
     EXPECT_EQ(joinTipsOf("s6"), QStringList());
 }
+
+TEST_F(TRtcStreamsTest, DeviceNoticesBecomeTheMediaLayersSignals)
+{
+    qRegisterMetaType<StreamDeviceType>("StreamDeviceType");
+    qRegisterMetaType<StreamDeviceWorkingState>("StreamDeviceWorkingState");
+    QSignalSpy changed(StreamContextSignal::instance(), &StreamContextSignal::signal_deviceChanged);
+    QSignalSpy speakerMute(StreamContextSignal::instance(), &StreamContextSignal::signal_speakerMuteChanged);
+    QSignalSpy speakerVolume(StreamContextSignal::instance(), &StreamContextSignal::signal_speakerVolumeChanged);
+    mediaengine::Control::addDevice(mediaengine::DeviceKind::Camera, "cam9", "USB camera");
+    mediaengine::Control::removeDevice(mediaengine::DeviceKind::Microphone, "microphone-0");
+    ASSERT_TRUE(qortest::waitUntil([&] { return changed.count() == 2; }));
+    EXPECT_EQ(changed.at(0).at(0).value<StreamDeviceType>(), StreamDeviceTypeCamera);
+    EXPECT_EQ(changed.at(0).at(1).toString(), QStringLiteral("@device:pnp:cam9"));
+    EXPECT_EQ(changed.at(0).at(2).value<StreamDeviceWorkingState>(), StreamDeviceWorkingStateAdded);
+    EXPECT_EQ(changed.at(1).at(0).value<StreamDeviceType>(), StreamDeviceTypeMicrophone);
+    EXPECT_EQ(changed.at(1).at(1).toString(), QStringLiteral("microphone-0"));
+    EXPECT_EQ(changed.at(1).at(2).value<StreamDeviceWorkingState>(), StreamDeviceWorkingStateRemoved);
+
+    StreamContext::setSpeakerMute(true);
+    ASSERT_TRUE(qortest::waitUntil([&] { return speakerMute.count() >= 1 && speakerVolume.count() >= 1; }));
+    EXPECT_TRUE(speakerMute.last().at(0).toBool());
+    EXPECT_TRUE(StreamContext::isSpeakerMute());
+}
