@@ -8,6 +8,7 @@
 #include "adapter/streamcontext/StreamGlobals.h"
 #include "adapter/trtcadapter/TRtcStreamContext.h"
 
+#include "adapter/zegoadapter/tests/ZegoFixture.h"
 #include "tests/ContextFixture.h"
 
 #include <media/engine/MediaEngine.h>
@@ -47,13 +48,8 @@ inline QString configJson(const QJsonObject &extra = {})
     return QString::fromUtf8(QJsonDocument(config).toJson(QJsonDocument::Compact));
 }
 
-inline QString userShownIn(WId window)
-{
-    const QImage image = mediaengine::Engine::instance().renderedFrame(window);
-    const mediaengine::PatternInfo info =
-        image.isNull() ? mediaengine::PatternInfo() : mediaengine::decodePattern(image);
-    return info.valid ? QString::fromStdString(info.userId) : QString();
-}
+// The user whose pattern a window shows, read as the ZEGO tests read it.
+using zegotest::userShownIn;
 
 class TRtcFixture : public contexttest::ContextFixture
 {
