@@ -25,6 +25,8 @@ struct Peer
     QByteArray buffer;
     QSet<QByteArray> subscribed;
     QSet<QByteArray> announced;
+    // "<room> <user>" -> the peer's last MEMBER line of that room member
+    QHash<QByteArray, QByteArray> members;
     // A FRAME header waiting for its payload.
     QByteArray pendingHeader;
     QByteArray pendingKey;
@@ -60,6 +62,11 @@ public:
             peers.append(peer);
             connect(socket, &QTcpSocket::readyRead, this, [this, peer] { read(peer); });
             connect(socket, &QTcpSocket::disconnected, this, [this, peer] { drop(peer); });
+            // A newcomer learns who is in the rooms already.
+            for (const Peer *other : qAsConst(peers))
+                for (const QByteArray &line : other->members)
+                    if (other != peer)
+                        socket->write(line);
         }
     }
 
@@ -67,6 +74,13 @@ public:
     {
         for (Peer *peer : qAsConst(peers))
             if (peer != from && peer->subscribed.contains(key))
+                peer->socket->write(bytes);
+    }
+
+    void sendToOthers(const Peer *from, const QByteArray &bytes)
+    {
+        for (Peer *peer : qAsConst(peers))
+            if (peer != from)
                 peer->socket->write(bytes);
     }
 
@@ -105,6 +119,12 @@ public:
             } else if (verb == "UNPUB") {
                 peer->announced.remove(key);
                 sendToSubscribers(peer, key, line + '\n');
+            } else if (verb == "MEMBER" && parts.size() == 4) {
+                peer->members.insert(key + ' ' + parts.at(2), line + '\n');
+                sendToOthers(peer, line + '\n');
+            } else if (verb == "UNMEMBER" && parts.size() == 3) {
+                if (peer->members.remove(key + ' ' + parts.at(2)))
+                    sendToOthers(peer, line + '\n');
             } else if ((verb == "FRAME" && parts.size() == 7) || (verb == "SIDE" && parts.size() == 3)) {
                 // Both carry a payload of the stream for its subscribers.
                 bool ok = false;
@@ -125,6 +145,8 @@ public:
         peers.removeOne(peer);
         for (const QByteArray &key : qAsConst(peer->announced))
             sendToSubscribers(peer, key, "UNPUB " + key + '\n');
+        for (auto it = peer->members.cbegin(); it != peer->members.cend(); ++it)
+            sendToOthers(peer, "UNMEMBER " + it.key() + '\n');
         peer->socket->deleteLater();
         delete peer;
     }

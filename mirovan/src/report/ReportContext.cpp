@@ -1,5 +1,7 @@
 #include "report/ReportContext.h"
 
+#include "ClientContext.h"
+
 #include <QMutexLocker>
 
 ReportContext *ReportContext::instance()
@@ -18,4 +20,11 @@ QString ReportContext::streamService() const
 {
     QMutexLocker lock(&m_mutex);
     return m_streamService;
+}
+
+bool ReportContext::isLargeClass() const
+{
+    constexpr int kLargeClassMode = 3;
+    ClientContext *client = ClientContext::instance();
+    return client && client->getClassMode() == kLargeClassMode;
 }

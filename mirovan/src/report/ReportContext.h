@@ -9,6 +9,8 @@ public:
     static ReportContext *instance();
     void setStreamService(const QString &name);
     QString streamService() const;
+    // The current class is a large class (class mode 3); main thread.
+    bool isLargeClass() const;
 
 private:
     mutable QMutex m_mutex;

@@ -5,6 +5,7 @@
 #include "adapter/qormediaadapter/rtc/RtcStreamContext.h"
 #include "adapter/streamcontext/StreamContext.h"
 #include "adapter/streamcontext/StreamContextSignal.h"
+#include "adapter/trtcadapter/TRtcStreamContext.h"
 #include "adapter/zegoadapter/ZegoStreamContext.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
@@ -85,9 +86,10 @@ private:
 
 StreamContextManager::StreamContextManager()
 {
-    // The engines built so far; "agora" and "trtc" fail to start until they exist.
+    // The engines built so far; "agora" fails to start until it exists.
     m_engines.insert(QStringLiteral("rtc"), &RtcStreamContext::initialize);
     m_engines.insert(QStringLiteral("zego"), &ZegoStreamContext::initialize);
+    m_engines.insert(QStringLiteral("trtc"), &TRtcStreamContext::initialize);
     m_engines.insert(QStringLiteral("km"), [](const QString &) { KmStreamContext::initialize(); });
 }
 

@@ -93,7 +93,17 @@ bool Log4zManager::isInfoEnabled() const
 
 void Log4zManager::info(const std::string &text)
 {
-    std::string line = timeText("%Y-%m-%d %H:%M:%S") + " INFO " + text;
+    write(" INFO ", text);
+}
+
+void Log4zManager::error(const std::string &text)
+{
+    write(" ERROR ", text);
+}
+
+void Log4zManager::write(const char *level, const std::string &text)
+{
+    std::string line = timeText("%Y-%m-%d %H:%M:%S") + level + text;
     if (line.size() > kRecordBufferSize - 1)
         line.resize(kRecordBufferSize - 1);
     {

@@ -23,6 +23,7 @@ public:
     bool isInfoEnabled() const;
     // Text longer than the record buffer (8192 bytes with terminator) is cut.
     void info(const std::string &text);
+    void error(const std::string &text);
     std::string currentFile() const;
 
     static constexpr std::size_t kRecordBufferSize = 8192;
@@ -32,6 +33,7 @@ private:
     // The writer is joined even when the process ends without stop() (an early exit).
     ~Log4zManager() { stop(); }
     void run();
+    void write(const char *level, const std::string &text);
 
     mutable std::mutex m_mutex;
     std::condition_variable m_wake;

@@ -102,6 +102,8 @@ public:
     std::string logFolder;
     std::string userId;
     std::string room;
+    // room -> user -> member
+    std::map<std::string, std::map<std::string, RoomMember>> rooms;
 
     std::thread thread;
     std::atomic<bool> running{false};
@@ -161,6 +163,17 @@ private:
         relay.onSideData = [this](const std::string &key, const std::vector<std::uint8_t> &data) {
             std::lock_guard<std::mutex> lock(mutex);
             queueSideDataLocked(key, data);
+        };
+        relay.onMember = [this](const std::string &room, const std::string &userId, unsigned streams, bool present) {
+            std::lock_guard<std::mutex> lock(mutex);
+            auto &members = rooms[room];
+            auto it = members.find(userId);
+            if (it != members.end() && !it->second.remote)
+                return; // this process's own member is the one that counts
+            if (present)
+                members[userId] = RoomMember{userId, streams, true};
+            else if (it != members.end())
+                members.erase(it);
         };
         relay.onStreamGone = [this](const std::string &key) {
             std::lock_guard<std::mutex> lock(mutex);
@@ -877,6 +890,44 @@ std::string Engine::room() const
     return readLocked(&EngineCore::room);
 }
 
+void Engine::setRoomMember(const std::string &room, const std::string &userId, unsigned streams)
+{
+    EngineCore &core = EngineCore::get();
+    {
+        std::lock_guard<std::mutex> lock(core.mutex);
+        core.rooms[room][userId] = RoomMember{userId, streams, false};
+    }
+    core.relay.announceMember(room, userId, streams);
+}
+
+void Engine::removeRoomMember(const std::string &room, const std::string &userId)
+{
+    EngineCore &core = EngineCore::get();
+    {
+        std::lock_guard<std::mutex> lock(core.mutex);
+        auto found = core.rooms.find(room);
+        if (found == core.rooms.end())
+            return;
+        auto it = found->second.find(userId);
+        if (it == found->second.end() || it->second.remote)
+            return;
+        found->second.erase(it);
+    }
+    core.relay.withdrawMember(room, userId);
+}
+
+std::vector<RoomMember> Engine::roomMembers(const std::string &room) const
+{
+    EngineCore &core = EngineCore::get();
+    std::lock_guard<std::mutex> lock(core.mutex);
+    std::vector<RoomMember> members;
+    auto found = core.rooms.find(room);
+    if (found != core.rooms.end())
+        for (const auto &member : found->second)
+            members.push_back(member.second);
+    return members;
+}
+
 std::vector<Device> Engine::devices(DeviceKind kind) const
 {
     EngineCore &core = EngineCore::get();
@@ -1094,6 +1145,7 @@ void Control::reset()
     core.buffering.clear();
     core.networkDown = false;
     core.startFails = false;
+    core.rooms.clear();
     for (auto &[session, level] : core.audio)
         level = AudioLevel();
 }

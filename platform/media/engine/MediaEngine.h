@@ -162,6 +162,16 @@ public:
 // plays what "u1_1" publishes).
 std::string streamKeyOf(const std::string &idOrUrl);
 
+// Which of a room member's streams are on.
+enum RoomStream : unsigned { MainVideo = 1, MainAudio = 2, SubVideo = 4, SubAudio = 8 };
+
+struct RoomMember
+{
+    std::string userId;
+    unsigned streams = 0; // RoomStream bits
+    bool remote = false;  // announced by another process through the relay
+};
+
 class Engine
 {
 public:
@@ -190,6 +200,13 @@ public:
     // The media room the process is in (informational; streams are not scoped by room).
     void setRoom(const std::string &roomId);
     std::string room() const;
+
+    // Media rooms for the vendors whose SDK announces who is in a room and which streams each
+    // member sends: a member is set (entered or updated) and removed by its own process, and
+    // every process sees the room's members, its own and those the relay announces.
+    void setRoomMember(const std::string &room, const std::string &userId, unsigned streams);
+    void removeRoomMember(const std::string &room, const std::string &userId);
+    std::vector<RoomMember> roomMembers(const std::string &room) const;
 
     std::vector<Device> devices(DeviceKind kind) const;
     void setDeviceListener(DeviceListener *listener);

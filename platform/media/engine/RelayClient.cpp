@@ -57,6 +57,11 @@ bool readLine(int socket, std::string &line)
     return false;
 }
 
+bool isLineWord(const std::string &text)
+{
+    return !text.empty() && text.find_first_of(" \t\r\n") == std::string::npos;
+}
+
 } // namespace
 
 RelayClient::~RelayClient()
@@ -83,11 +88,15 @@ bool RelayClient::connect(const std::string &host, int port)
     m_socket = s;
     m_reader = std::thread([this, s] { readLoop(s); });
     std::set<std::string> subscribed, announced;
+    std::map<std::pair<std::string, std::string>, unsigned> members;
     {
         std::lock_guard<std::mutex> lock(m_stateMutex);
         subscribed = m_subscribed;
         announced = m_announced;
+        members = m_members;
     }
+    for (const auto &member : members)
+        sendLine("MEMBER " + member.first.first + ' ' + member.first.second + ' ' + std::to_string(member.second));
     for (const std::string &key : announced)
         sendLine("PUB " + key);
     for (const std::string &key : subscribed)
@@ -160,6 +169,28 @@ void RelayClient::sendSideData(const std::string &key, const std::vector<std::ui
     sendLine("SIDE " + key + ' ' + std::to_string(data.size()), &data);
 }
 
+void RelayClient::announceMember(const std::string &room, const std::string &userId, unsigned streams)
+{
+    if (!isLineWord(room) || !isLineWord(userId))
+        return; // would break the line protocol; such a member stays in this process
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        m_members[{room, userId}] = streams;
+    }
+    sendLine("MEMBER " + room + ' ' + userId + ' ' + std::to_string(streams));
+}
+
+void RelayClient::withdrawMember(const std::string &room, const std::string &userId)
+{
+    if (!isLineWord(room) || !isLineWord(userId))
+        return;
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        m_members.erase({room, userId});
+    }
+    sendLine("UNMEMBER " + room + ' ' + userId);
+}
+
 void RelayClient::sendLine(const std::string &line, const std::vector<std::uint8_t> *payload)
 {
     const int s = m_socket.load();
@@ -200,6 +231,15 @@ void RelayClient::readLoop(int socket)
                 return;
             if (onStream)
                 onStream(key, frame, fps, level);
+        } else if (verb == "MEMBER" || verb == "UNMEMBER") {
+            // key is the room here
+            std::string userId;
+            unsigned streams = 0;
+            in >> userId;
+            if (verb == "MEMBER")
+                in >> streams;
+            if (!userId.empty() && onMember)
+                onMember(key, userId, streams, verb == "MEMBER");
         } else if (verb == "SIDE") {
             long long bytes = -1;
             in >> bytes;

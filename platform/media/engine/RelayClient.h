@@ -3,11 +3,13 @@
 // this process's streams, sends their frames, and receives the frames of streams it subscribed.
 // Line headers followed by raw I420 bytes:
 //   "PUB <key>", "UNPUB <key>", "SUB <key>", "FRAME <key> <width> <height> <fps> <level> <bytes>",
-//   "SIDE <key> <bytes>" (side data of the stream, raw bytes).
+//   "SIDE <key> <bytes>" (side data of the stream, raw bytes),
+//   "MEMBER <room> <user> <streams>" and "UNMEMBER <room> <user>" (media room members).
 #include "media/engine/FramePattern.h"
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -34,11 +36,15 @@ public:
     // level -1: the stream carries no audio.
     void sendFrame(const std::string &key, const FramePtr &frame, int fps, int level);
     void sendSideData(const std::string &key, const std::vector<std::uint8_t> &data);
+    void announceMember(const std::string &room, const std::string &userId, unsigned streams);
+    void withdrawMember(const std::string &room, const std::string &userId);
 
     // Called on the relay's reader thread.
     std::function<void(const std::string &key, const FramePtr &frame, int fps, int level)> onStream;
     std::function<void(const std::string &key)> onStreamGone;
     std::function<void(const std::string &key, const std::vector<std::uint8_t> &data)> onSideData;
+    // present false: the member left (or its process went away).
+    std::function<void(const std::string &room, const std::string &userId, unsigned streams, bool present)> onMember;
 
 private:
     void sendLine(const std::string &line, const std::vector<std::uint8_t> *payload = nullptr);
@@ -49,6 +55,7 @@ private:
     std::mutex m_stateMutex;
     std::set<std::string> m_subscribed;
     std::set<std::string> m_announced;
+    std::map<std::pair<std::string, std::string>, unsigned> m_members;
     std::thread m_reader;
 };
 

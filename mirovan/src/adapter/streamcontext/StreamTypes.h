@@ -52,8 +52,12 @@ enum StreamDeviceType {
 };
 
 enum StreamDeviceWorkingState {
+    StreamDeviceWorkingStateUnknown = 0,
     StreamDeviceWorkingStateAdded = 1,
     StreamDeviceWorkingStateRemoved = 2,
+    StreamDeviceWorkingStateDisabled = 3,
+    StreamDeviceWorkingStateNotPresent = 4,
+    StreamDeviceWorkingStateGeneral = 5,
 };
 
 // Which volume a volume notice is about.

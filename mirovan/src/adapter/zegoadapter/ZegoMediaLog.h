@@ -5,8 +5,9 @@
 
 #include <cstdio>
 
+// error: at the kit's error level (lines a vendor's adapter logs as errors).
 template <typename... Args>
-void zegoMediaLog(const char *format, Args... args)
+void mediaLogLine(bool error, const char *format, Args... args)
 {
     log4z::Log4zManager *log = log4z::Log4zManager::instance();
     if (!log->isInfoEnabled())
@@ -16,5 +17,21 @@ void zegoMediaLog(const char *format, Args... args)
         std::snprintf(line, sizeof line, "%s", format);
     else
         std::snprintf(line, sizeof line, format, args...);
-    log->info(line);
+    if (error)
+        log->error(line);
+    else
+        log->info(line);
 }
+
+template <typename... Args>
+void zegoMediaLog(const char *format, Args... args)
+{
+    mediaLogLine(false, format, args...);
+}
+
+template <typename... Args>
+void mediaLogError(const char *format, Args... args)
+{
+    mediaLogLine(true, format, args...);
+}
+

@@ -13,9 +13,9 @@
 #include "adapter/zegoadapter/ZegoPlayerAdapterEx.h"
 #include "adapter/zegoadapter/ZegoScreenCaptureAdapter.h"
 #include "adapter/zegoadapter/ZegoStreamSession.h"
+#include "adapter/streamcontext/MirrorAnalytics.h"
 #include "model/ClassEntry.h"
 #include "report/ReportFunctions.h"
-#include "report/SensorsReportManager.h"
 #include "utils/json/Json.h"
 #include "utils/standardpath/StandardPath.h"
 #include "view/common/StreamEventReporter.h"
@@ -88,21 +88,6 @@ ZegoConfig parseConfig(const QString &configJson)
     config.streamServerUrl = json.getString(QStringLiteral("streamServerUrl"));
     config.needRtmpPlayer = json.getString(QStringLiteral("needRtmpPlayer")) == QLatin1String("true");
     return config;
-}
-
-void trackMirrorSettings()
-{
-    const int mode = settingAsInt(setting("videomirrormode"));
-    ClientContext *client = ClientContext::instance();
-    const int status = client ? settingAsInt(client->getMirroringStatus()) : 0;
-    const QString mirror = (status == 0 || status == 1) && mode != 0 ? QStringLiteral("mirror")
-                                                                      : QStringLiteral("unmirror");
-    const QString student = (status == 1 || status == 2) && mode != 0 ? QStringLiteral("student_mirror")
-                                                                        : QStringLiteral("student_unmirror");
-    SensorsReportManager::instance()->trackWithProperties(QStringLiteral("PC_Mirror_Click"),
-                                                          {{QStringLiteral("mirror"), mirror}});
-    SensorsReportManager::instance()->trackWithProperties(QStringLiteral("PC_StuMirror_Click"),
-                                                          {{QStringLiteral("student_mirror"), student}});
 }
 
 } // namespace

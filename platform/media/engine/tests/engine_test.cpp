@@ -1,9 +1,11 @@
 #include "media/engine/MediaEngine.h"
 
+#include "MediaRelay.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QTcpSocket>
 #include <QThread>
 
 #include <atomic>
@@ -323,4 +325,89 @@ TEST(EngineUsers, TheEngineRunsWhileAnyFacadeHoldsIt)
     EXPECT_TRUE(Engine::instance().startFor("b"));
     Control::setStartFailsFor("a", false);
     Engine::instance().stopFor("b");
+}
+
+namespace {
+
+// A second process on the relay, speaking its lines over a raw socket.
+class RelayLinePeer
+{
+public:
+    explicit RelayLinePeer(quint16 port)
+    {
+        socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+        socket.waitForConnected(5000);
+    }
+    void send(const QByteArray &line)
+    {
+        socket.write(line + '\n');
+        socket.waitForBytesWritten(5000);
+    }
+    // Reads until a line equal to the wanted one arrives; false when none does.
+    bool waitForLine(const QByteArray &wanted)
+    {
+        return qortest::waitUntil([&] {
+            socket.waitForReadyRead(20);
+            buffer += socket.readAll();
+            return buffer.split('\n').contains(wanted);
+        });
+    }
+    QTcpSocket socket;
+    QByteArray buffer;
+};
+
+bool hasMember(const std::string &room, const std::string &user, unsigned streams, bool remote)
+{
+    for (const RoomMember &member : Engine::instance().roomMembers(room))
+        if (member.userId == user && member.streams == streams && member.remote == remote)
+            return true;
+    return false;
+}
+
+bool lacksMember(const std::string &room, const std::string &user)
+{
+    for (const RoomMember &member : Engine::instance().roomMembers(room))
+        if (member.userId == user)
+            return false;
+    return true;
+}
+
+} // namespace
+
+TEST_F(EngineTest, RoomMembersReachOtherProcessesThroughTheRelay)
+{
+    qortest::MediaRelay relay;
+    ASSERT_TRUE(relay.start());
+    Engine &engine = Engine::instance();
+    engine.setRoomMember("r1", "teacher", MainVideo | MainAudio);
+    ASSERT_TRUE(engine.connectRelay("127.0.0.1", relay.port()));
+
+    // A process that joins later is told the members already announced.
+    RelayLinePeer student(relay.port());
+    EXPECT_TRUE(student.waitForLine("MEMBER r1 teacher 3"));
+    engine.setRoomMember("r1", "teacher", MainVideo | MainAudio | SubVideo);
+    EXPECT_TRUE(student.waitForLine("MEMBER r1 teacher 7"));
+
+    student.send("MEMBER r1 student 1");
+    EXPECT_TRUE(qortest::waitUntil([] { return hasMember("r1", "student", MainVideo, true); }));
+    // Another process cannot replace or remove this process's own member.
+    student.send("MEMBER r1 teacher 0");
+    student.send("UNMEMBER r1 teacher");
+    student.send("MEMBER r2 student 2");
+    EXPECT_TRUE(qortest::waitUntil([] { return hasMember("r2", "student", MainAudio, true); }));
+    EXPECT_TRUE(hasMember("r1", "teacher", MainVideo | MainAudio | SubVideo, false));
+    EXPECT_TRUE(lacksMember("r2", "teacher"));
+
+    student.send("UNMEMBER r1 student");
+    EXPECT_TRUE(qortest::waitUntil([] { return lacksMember("r1", "student"); }));
+    // A process that goes away leaves every room it was in.
+    student.socket.abort();
+    EXPECT_TRUE(qortest::waitUntil([] { return lacksMember("r2", "student"); }));
+
+    RelayLinePeer observer(relay.port());
+    EXPECT_TRUE(observer.waitForLine("MEMBER r1 teacher 7"));
+    engine.removeRoomMember("r1", "teacher");
+    EXPECT_TRUE(observer.waitForLine("UNMEMBER r1 teacher"));
+    EXPECT_TRUE(lacksMember("r1", "teacher"));
+    engine.disconnectRelay();
 }

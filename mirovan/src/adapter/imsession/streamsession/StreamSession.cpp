@@ -358,10 +358,16 @@ void StreamSession::receiveVolumeIndication(const QString &, Json &json, const Q
     emit signal_actorVolumeIndication(actorId, json.getInt(QStringLiteral("volume")));
 }
 
-void StreamSession::receiveStreamQuality(const QString &, Json &json, const QString &)
+void StreamSession::receiveStreamQuality(const QString &, Json &json, const QString &senderId)
 {
     const QString url = json.getString(QStringLiteral("streamUrl"));
     const int quality = json.getInt(QStringLiteral("quality"));
+    // Only a stream's own publisher may report its quality.
+    const QString owner = StreamContext::getUserIdFromStreamId(url.section(QLatin1Char('/'), -1));
+    if (senderId.isEmpty() || owner != senderId) {
+        qWarning().noquote() << "StreamSession::receiveStreamQuality: " + senderId + " is not the publisher of " + url;
+        return;
+    }
     StreamContext::updateRemoteStreamQos(url, quality, json.getObjectText(QStringLiteral("qos")));
 }
 

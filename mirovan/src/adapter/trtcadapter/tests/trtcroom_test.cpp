@@ -1,0 +1,182 @@
+#include "TRtcFixture.h"
+
+#include "TestSupport.h"
+
+#include "report/SensorsReportManager.h"
+
+#include <kits/log4z/Log4z.h>
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace trtctest;
+
+namespace {
+
+class TRtcRoomTest : public TRtcFixture
+{
+};
+
+} // namespace
+
+TEST_F(TRtcRoomTest, EntersTheChannelAsTheGroupOfItsBusinessInformation)
+{
+    QSignalSpy entered(StreamSession::instance(), &StreamSession::signal_enteredStreamRoom);
+    QStringList analytics;
+    QObject receiver;
+    QObject::connect(
+        SensorsReportManager::instance(), &SensorsReportManager::signal_report, &receiver,
+        [&](const QString &event, const QVariantMap &properties) {
+            if (event.endsWith(QLatin1String("Mirror_Click")))
+                analytics << event + QLatin1Char('=') + properties.values().value(0).toString();
+        },
+        Qt::DirectConnection);
+    enterRoom(QStringLiteral("room\"1"));
+    EXPECT_EQ(analytics, (QStringList{QStringLiteral("PC_Mirror_Click=unmirror"),
+                                      QStringLiteral("PC_StuMirror_Click=student_unmirror")}));
+    ASSERT_TRUE(qortest::waitUntil([&] { return entered.count() == 1; }));
+    EXPECT_EQ(entered.at(0).at(0).toString(), QStringLiteral("room\"1"));
+    // Written with a JSON writer: the quote cannot break the business information.
+    EXPECT_EQ(QString::fromStdString(TRTCTEST::currentRoom()), QStringLiteral("room\"1"));
+    const QStringList lines = journal();
+    const int enter = lines.indexOf(QRegularExpression("^enterRoom .*"));
+    ASSERT_GE(enter, 0);
+    EXPECT_TRUE(lines.at(enter).startsWith(QStringLiteral("enterRoom 1400 t1 4294967295 0 20 {\"strGroupId\":\"room\\\"1\"}")))
+        << lines.at(enter).toStdString();
+    // Local audio starts muted before the entry.
+    EXPECT_LT(lines.indexOf(QStringLiteral("muteLocalAudio 1")), enter);
+    EXPECT_LT(lines.indexOf(QStringLiteral("setDefaultStreamRecvMode 1 0")), enter);
+}
+
+TEST_F(TRtcRoomTest, AFailedEntryGivesAnEmptyRoomAndForgetsTheWish)
+{
+    QSignalSpy entered(StreamSession::instance(), &StreamSession::signal_enteredStreamRoom);
+    TRTCTEST::setEnterResult(-100);
+    emit StreamSession::instance()->signal_joinRoom(QStringLiteral("room1"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return entered.count() == 1; }));
+    EXPECT_EQ(entered.at(0).at(0).toString(), QString());
+    EXPECT_FALSE(trtc()->isInRoom());
+    EXPECT_FALSE(trtc()->isJoiningChannel());
+    EXPECT_FALSE(trtc()->isJoinedChannel());
+}
+
+TEST_F(TRtcRoomTest, LeaveWhileIdleAnswersAtOnceAndAnEmptyChannelSendsNothing)
+{
+    QSignalSpy left(StreamSession::instance(), &StreamSession::signal_leftStreamRoom);
+    emit StreamSession::instance()->signal_leaveRoom(QStringLiteral("room1"));
+    EXPECT_EQ(left.count(), 1);
+    emit StreamSession::instance()->signal_joinRoom(QString());
+    EXPECT_EQ(journalCount(QStringLiteral("enterRoom")), 0);
+    EXPECT_FALSE(trtc()->isJoiningChannel());
+}
+
+TEST_F(TRtcRoomTest, LeaveAndReenterTheSameRoom)
+{
+    QSignalSpy left(StreamSession::instance(), &StreamSession::signal_leftStreamRoom);
+    enterRoom();
+    emit StreamSession::instance()->signal_leaveRoom(QStringLiteral("room1"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return left.count() == 1; }));
+    EXPECT_FALSE(trtc()->isJoinedChannel());
+    EXPECT_EQ(TRTCTEST::currentRoom(), "");
+    enterRoom();
+    EXPECT_EQ(journalCount(QStringLiteral("enterRoom")), 2);
+}
+
+// A join asked for while the leave runs, whether the leave interrupted a join or a joined room,
+// is kept through the exit result and runs right after it.
+TEST_F(TRtcRoomTest, AJoinAskedForDuringALeaveRunsAfterTheExit)
+{
+    for (const bool waitForJoin : {true, false}) {
+        SCOPED_TRACE(waitForJoin ? "joined" : "joining");
+        TRTCTEST::clearJournal();
+        TRTCTEST::holdExit(true);
+        emit StreamSession::instance()->signal_joinRoom(QStringLiteral("room1"));
+        if (waitForJoin)
+            ASSERT_TRUE(qortest::waitUntil([] { return trtc()->isJoinedChannel(); }));
+        emit StreamSession::instance()->signal_leaveRoom(QStringLiteral("room1"));
+        emit StreamSession::instance()->signal_joinRoom(QStringLiteral("room2"));
+        EXPECT_EQ(trtc()->pendingJoinChannelId(), QStringLiteral("room2"));
+        TRTCTEST::releaseExit();
+        ASSERT_TRUE(qortest::waitUntil([] { return !trtc()->isLeavingChannel() && trtc()->isJoinedChannel(); }));
+        EXPECT_EQ(trtc()->currentChannelId(), QStringLiteral("room2"));
+        EXPECT_EQ(TRTCTEST::currentRoom(), "room2");
+        emit StreamSession::instance()->signal_leaveRoom(QStringLiteral("room2"));
+        ASSERT_TRUE(qortest::waitUntil([] { return !trtc()->isLeavingChannel() && !trtc()->isJoinedChannel(); }));
+    }
+}
+
+TEST_F(TRtcRoomTest, ALeaveThatNeverEndsGivesOneFatalError)
+{
+    QSignalSpy fatal(StreamSession::instance(), &StreamSession::signal_streamFatalError);
+    enterRoom();
+    TRTCTEST::holdExit(true);
+    emit StreamSession::instance()->signal_leaveRoom(QStringLiteral("room1"));
+    emit StreamSession::instance()->signal_joinRoom(QStringLiteral("room1"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return fatal.count() == 1; }));
+    // When the exit finally ends, the parked join runs: the polls had stopped with the one error.
+    TRTCTEST::releaseExit();
+    ASSERT_TRUE(qortest::waitUntil([] { return !trtc()->isLeavingChannel() && trtc()->isJoinedChannel(); }));
+    EXPECT_EQ(fatal.count(), 1);
+    EXPECT_EQ(journalCount(QStringLiteral("enterRoom")), 2);
+}
+
+TEST_F(TRtcRoomTest, ANonNumericAppIdStartsWithZeroAndNoLogLineHoldsTheSignature)
+{
+    StreamContext::uninitialize();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    TRtcStreamContext::initialize(configJson({{"appId", "abc"}, {"fps", "12"}, {"width", 320.7}}));
+    ASSERT_TRUE(StreamContext::isInitialized());
+    EXPECT_EQ(trtc()->appId(), 0);
+    EXPECT_EQ(trtc()->fps(), 12);
+    EXPECT_EQ(trtc()->width(), 320);
+    EXPECT_FALSE(TRtcStreamContext::loggableConfig(configJson()).contains(QStringLiteral("SECRET-SIG-1")));
+    EXPECT_TRUE(TRtcStreamContext::loggableConfig(configJson()).contains(QStringLiteral("\"appId\"")));
+}
+
+TEST_F(TRtcRoomTest, NeitherLogHoldsTheUserSignature)
+{
+    StreamContext::uninitialize();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTemporaryDir folder;
+    log4z::Log4zManager *mediaLog = log4z::Log4zManager::instance();
+    mediaLog->setLoggerPath(folder.path().toStdString());
+    ASSERT_TRUE(mediaLog->start());
+    qortest::LogCapture mainLog;
+    TRtcStreamContext::initialize(configJson());
+    ASSERT_TRUE(StreamContext::isInitialized());
+    StreamContext::updateConfig(configJson({{"userSig", "SECRET-SIG-2"}}));
+    enterRoom();
+    const std::string file = mediaLog->currentFile();
+    mediaLog->stop();
+    const QByteArray media = qortest::readFile(QString::fromStdString(file));
+    EXPECT_TRUE(media.contains("TRTC TRtcStreamContext::initialize config={\"appId\":\"1400\""));
+    EXPECT_TRUE(media.contains("TRTC set enterRoom"));
+    for (const char *secret : {"userSig", "SECRET-SIG-1", "SECRET-SIG-2"}) {
+        EXPECT_FALSE(media.contains(secret)) << secret;
+        EXPECT_FALSE(mainLog.contains(QLatin1String(secret))) << secret;
+    }
+}
+
+class TRtcAssistantTest : public TRtcFixture
+{
+protected:
+    TRtcAssistantTest() { userType = QStringLiteral("assistant"); }
+};
+
+TEST_F(TRtcAssistantTest, AnAssistantEntersWithBothJoinFlagsCleared)
+{
+    EXPECT_TRUE(trtc()->localVideoEnabled());
+    StreamSession::instance()->enterStreamRoom(QStringLiteral("room1"));
+    EXPECT_FALSE(trtc()->localVideoEnabled());
+    EXPECT_FALSE(trtc()->localAudioEnabled());
+}
+
+TEST_F(TRtcRoomTest, ATeacherEntersWithBothJoinFlagsSet)
+{
+    StreamSession::instance()->enterStreamRoom(QStringLiteral("room1"));
+    EXPECT_TRUE(trtc()->localVideoEnabled());
+    EXPECT_TRUE(trtc()->localAudioEnabled());
+}

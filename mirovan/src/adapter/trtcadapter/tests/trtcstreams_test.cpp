@@ -1,0 +1,379 @@
+#include "TRtcFixture.h"
+
+#include "adapter/trtcadapter/TRtcCameraCaptureAdapter.h"
+#include "adapter/trtcadapter/TRtcPlayerAdapter.h"
+#include "adapter/trtcadapter/TRtcScreenCaptureAdapter.h"
+#include "ClientContext.h"
+#include "report/ReportManager.h"
+
+#include "TestSupport.h"
+
+#include <QPointer>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace trtctest;
+
+namespace {
+
+// Another client in the TRTC room of this process: its camera stream and its room member.
+class RemoteMember
+{
+public:
+    RemoteMember(const std::string &room, const std::string &user) : m_room(room), m_user(user)
+    {
+        m_camera = mediaengine::Engine::instance().createPublisher();
+        m_camera->setUserId(user);
+        m_camera->setCamera("camera-0");
+        m_camera->setPublishKey("trtc-" + room + "-" + user + "-main");
+        m_camera->startPreview();
+        m_camera->startPublish();
+        announce(mediaengine::MainVideo | mediaengine::MainAudio);
+    }
+    ~RemoteMember()
+    {
+        mediaengine::Engine::instance().removeRoomMember(m_room, m_user);
+        m_camera->release();
+    }
+    void announce(unsigned streams) { mediaengine::Engine::instance().setRoomMember(m_room, m_user, streams); }
+
+private:
+    std::string m_room, m_user;
+    std::shared_ptr<mediaengine::Publisher> m_camera;
+};
+
+class TRtcStreamsTest : public TRtcFixture
+{
+};
+
+} // namespace
+
+TEST(TRtcTables, VolumeLevelsAndQualities)
+{
+    const std::pair<int, int> volumes[] = {{0, 0},  {25, 0}, {26, 1}, {30, 1}, {31, 2}, {50, 3}, {51, 4},
+                                           {70, 5}, {80, 6}, {81, 7}, {90, 7}, {91, 8}, {100, 8}};
+    for (const auto &[volume, level] : volumes)
+        EXPECT_EQ(TRtcStreamContext::toVolumeLevel(volume), level) << volume;
+    const std::pair<int, int> qualities[] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 4}, {6, 4}, {7, 0}, {-1, 0}};
+    for (const auto &[quality, level] : qualities)
+        EXPECT_EQ(TRtcStreamContext::toStreamQuality(quality), level) << quality;
+    EXPECT_EQ(TRtcStreamContext::stripDevicePrefix(QStringLiteral("@device:pnp:cam@device:pnp:")), QStringLiteral("cam"));
+    EXPECT_EQ(TRtcStreamContext::stripDevicePrefix(QStringLiteral("x@device:pnp:")), QStringLiteral("x@device:pnp:"));
+}
+
+TEST(TRtcTables, ResolutionsAndFitting)
+{
+    const struct
+    {
+        QSize size;
+        bool wide;
+        int resolution;
+    } cases[] = {
+        {{1280, 720}, true, 112}, {{1366, 768}, true, 114}, {{2560, 1440}, true, 112}, {{160, 90}, true, 100},
+        {{0, 0}, true, 100},      {{1920, 1080}, false, 64}, {{640, 480}, false, 62}, {{0, 0}, false, 50},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TRtcCaptureAdapter::resolutionOf(c.size, c.wide), c.resolution) << c.size.width() << "x" << c.size.height();
+    EXPECT_EQ(TRtcCaptureAdapter::fitInto({1920, 1080}, {1280, 720}), QSize(1280, 720));
+    EXPECT_EQ(TRtcCaptureAdapter::fitInto({1001, 701}, {1280, 720}), QSize(1000, 700));
+    EXPECT_FALSE(TRtcCaptureAdapter::fitInto({1920, 1080}, {-1, -1}).width() > 0);
+    EXPECT_EQ(TRtcScreenCaptureAdapter::sourceNumber({0, 0, 100, 100}, {{0, 0, 800, 600}}), 1);
+    EXPECT_EQ(TRtcScreenCaptureAdapter::sourceNumber({900, 0, 100, 100}, {{0, 0, 800, 600}, {800, 0, 800, 600}}), 2);
+    EXPECT_EQ(TRtcScreenCaptureAdapter::sourceNumber({2000, 2000, 10, 10}, {{0, 0, 800, 600}}), 0);
+}
+
+TEST_F(TRtcStreamsTest, StreamIdsUseTheGivenUser)
+{
+    EXPECT_EQ(StreamContext::makeStreamId(QStringLiteral("s9"), 3), QStringLiteral("s9_1"));
+    EXPECT_EQ(StreamContext::makeStreamId(QStringLiteral("s9"), 4), QStringLiteral("s9_4"));
+    EXPECT_EQ(StreamContext::makeStreamId(QStringLiteral("s9"), 2), QStringLiteral("s9_2"));
+}
+
+TEST_F(TRtcStreamsTest, ASeatShowsTheRemoteCameraOnceAvailableAndStopsWhenItGoesOff)
+{
+    enterRoom();
+    QFrame frame;
+    frame.resize(320, 180);
+    std::unique_ptr<PlayerAdapter> player(StreamContext::createPlayerAdapter());
+    player->setVideoFrame(&frame);
+    player->setStream(QStringLiteral("s1_3"), 3);
+    player->play();
+    {
+        RemoteMember student("room1", "s1");
+        // The user id comes from an owned copy: the SDK spoils its text once the callback returns.
+        ASSERT_TRUE(qortest::waitUntil([&] { return userShownIn(frame.winId()) == QStringLiteral("s1"); }, 10000));
+        auto *trtcPlayer = static_cast<TRtcPlayerAdapter *>(player.get());
+        EXPECT_EQ(trtcPlayer->boundUserId(), QStringLiteral("s1"));
+
+        // Camera off: the player stops its view.
+        student.announce(mediaengine::MainAudio);
+        ASSERT_TRUE(qortest::waitUntil([&] { return trtcPlayer->availability() == 0; }));
+        EXPECT_GE(journalCount(QStringLiteral("stopRemoteView s1")), 2);
+
+        // A player added after the camera came back starts at once.
+        student.announce(mediaengine::MainAudio | mediaengine::MainVideo);
+        ASSERT_TRUE(qortest::waitUntil([&] { return trtcPlayer->availability() == 1; }));
+        QFrame second;
+        std::unique_ptr<PlayerAdapter> late(StreamContext::createPlayerAdapter());
+        late->setVideoFrame(&second);
+        late->play();
+        player->setStream(QString(), 0);
+        late->setStream(QStringLiteral("s1_1"), 1);
+        EXPECT_EQ(static_cast<TRtcPlayerAdapter *>(late.get())->availability(), 1);
+        ASSERT_TRUE(qortest::waitUntil([&] { return userShownIn(second.winId()) == QStringLiteral("s1"); }, 10000));
+    }
+}
+
+TEST_F(TRtcStreamsTest, StopEndsTheViewAndPlayShowsTheBoundUserAgain)
+{
+    enterRoom();
+    QFrame frame;
+    std::unique_ptr<PlayerAdapter> player(StreamContext::createPlayerAdapter());
+    auto *trtcPlayer = static_cast<TRtcPlayerAdapter *>(player.get());
+    player->setVideoFrame(&frame);
+    player->setStream(QStringLiteral("s2_1"), 1);
+    RemoteMember student("room1", "s2");
+    ASSERT_TRUE(qortest::waitUntil([&] { return trtcPlayer->availability() == 1; }));
+    // Stopped: availability only binds the user.
+    EXPECT_EQ(journalCount(QStringLiteral("startRemoteView s2")), 0);
+    player->play();
+    EXPECT_EQ(journalCount(QStringLiteral("startRemoteView s2")), 1);
+    const int stops = journalCount(QStringLiteral("stopRemoteView s2"));
+    player->stop();
+    EXPECT_EQ(journalCount(QStringLiteral("stopRemoteView s2")), stops + 1);
+    EXPECT_EQ(trtcPlayer->boundUserId(), QStringLiteral("s2"));
+    player->play();
+    EXPECT_EQ(journalCount(QStringLiteral("startRemoteView s2")), 2);
+    // Audio only asked of a camera stream with audio: video muted, audio not.
+    player->setStream(QStringLiteral("s2_3"), 3);
+    player->controlPlay(2);
+    EXPECT_TRUE(journal().contains(QStringLiteral("muteRemoteAudio s2 0")));
+    EXPECT_TRUE(journal().contains(QStringLiteral("muteRemoteVideoStream s2 1")));
+}
+
+TEST_F(TRtcStreamsTest, ReleaseStopsPlayersButLeavesThemToTheirOwner)
+{
+    enterRoom();
+    auto *player = static_cast<TRtcPlayerAdapter *>(StreamContext::createPlayerAdapter());
+    QPointer<TRtcPlayerAdapter> alive(player);
+    player->setStream(QStringLiteral("s3_1"), 1);
+    player->play();
+    StreamContext::uninitialize();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(alive.isNull());
+    EXPECT_FALSE(player->isPlaying());
+    delete player; // the owner's delete touches no gone context
+}
+
+TEST_F(TRtcStreamsTest, SpeakingLevelsReachTheOwnersOfTheStreams)
+{
+    enterRoom();
+    qRegisterMetaType<QMap<QObject *, StreamVolumeLevel>>("QMap<QObject*,StreamVolumeLevel>");
+    QSignalSpy volumes(StreamContextSignal::instance(), &StreamContextSignal::signal_streamVolumedChanged);
+    CaptureAdapter *camera = StreamContext::createCameraCaptureAdapter();
+    camera->enableSendStream(true);
+    camera->start();
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        for (const QList<QVariant> &args : volumes)
+            if (args.at(0).value<QMap<QObject *, StreamVolumeLevel>>().contains(camera))
+                return true;
+        return false;
+    }));
+    EXPECT_GE(StreamContext::getCaptureSoundLevel(), 0);
+}
+
+TEST_F(TRtcStreamsTest, DeviceErrorsAreClassedAndReported)
+{
+    QSignalSpy errors(StreamContextSignal::instance(), &StreamContextSignal::signal_deviceError);
+    const struct
+    {
+        bool warning;
+        int code;
+        int kind;
+    } cases[] = {{false, -1301, 2}, {false, -1319, 3}, {false, -1322, 4}, {false, -1401, 10000}, {true, 1112, 2}};
+    for (const auto &c : cases) {
+        const QByteArray text = "sdk text " + QByteArray::number(c.code);
+        if (c.warning)
+            TRTCTEST::raiseWarning(c.code, text.constData());
+        else
+            TRTCTEST::raiseError(c.code, text.constData());
+    }
+    // Any other warning is ignored: the marker error after it is the next signal.
+    TRTCTEST::raiseWarning(1111, "ignored");
+    TRTCTEST::raiseError(-1, "marker");
+    ASSERT_TRUE(qortest::waitUntil([&] { return errors.count() == 6; }));
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(errors.at(i).at(0).toInt(), cases[i].kind) << cases[i].code;
+        EXPECT_EQ(errors.at(i).at(1).toString(), QStringLiteral("sdk text %1").arg(cases[i].code));
+    }
+    EXPECT_EQ(errors.at(5).at(1).toString(), QStringLiteral("marker"));
+}
+
+TEST_F(TRtcStreamsTest, DeviceTestsOutsideTheRoom)
+{
+    QFrame preview;
+    preview.resize(160, 120);
+    StreamContext::testInputDevices(QStringLiteral("microphone-0"), QStringLiteral("@device:pnp:camera-0"), &preview);
+    EXPECT_TRUE(journal().contains(QStringLiteral("setCurrentCameraDevice camera-0")));
+    EXPECT_TRUE(journal().contains(QStringLiteral("startMicDeviceTest 300")));
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        return mediaengine::decodePattern(mediaengine::Engine::instance().renderedFrame(preview.winId())).valid;
+    }, 10000));
+    ASSERT_TRUE(qortest::waitUntil([] { return StreamContext::getCaptureSoundLevel() > 0; }, 10000));
+    // The same camera again does not restart its test.
+    StreamContext::testInputDevices(QStringLiteral("microphone-0"), QStringLiteral("@device:pnp:camera-0"), &preview);
+    EXPECT_EQ(journalCount(QStringLiteral("startCameraDeviceTest")), 1);
+    StreamContext::testSpeaker(QStringLiteral("speaker-0"), QStringLiteral("/tmp/ring.wav"));
+    StreamContext::testSpeaker(QStringLiteral("speaker-0"), QStringLiteral("/tmp/ring.wav"));
+    EXPECT_EQ(journalCount(QStringLiteral("startSpeakerDeviceTest")), 1);
+    StreamContext::stopDeviceTest();
+    for (const char *stop : {"stopCameraDeviceTest", "stopMicDeviceTest", "stopSpeakerDeviceTest"})
+        EXPECT_GE(journalCount(QLatin1String(stop)), 1) << stop;
+    const QHash<QString, QString> cameras = StreamContext::getCameraDevices();
+    EXPECT_TRUE(cameras.contains(QStringLiteral("@device:pnp:camera-0")));
+}
+
+TEST_F(TRtcStreamsTest, MicrophoneListLeavesOutSoundflowerInItsExactCase)
+{
+    mediaengine::Control::addDevice(mediaengine::DeviceKind::Microphone, "sf1", "Soundflower (2ch)");
+    mediaengine::Control::addDevice(mediaengine::DeviceKind::Microphone, "sf2", "soundflower other");
+    const QHash<QString, QString> mics = StreamContext::getMicDevices();
+    EXPECT_FALSE(mics.contains(QStringLiteral("sf1")));
+    EXPECT_TRUE(mics.contains(QStringLiteral("sf2")));
+}
+
+TEST_F(TRtcStreamsTest, MirrorPlacesFollowTheMirroringStatus)
+{
+    const struct
+    {
+        int status;
+        const char *view;
+        const char *encoder;
+    } cases[] = {{0, "setLocalViewMirror 1", "setVideoEncoderMirror 0"},
+                 {1, "setLocalViewMirror 1", "setVideoEncoderMirror 1"},
+                 {2, "setLocalViewMirror 0", "setVideoEncoderMirror 1"},
+                 {3, "setLocalViewMirror 0", "setVideoEncoderMirror 0"}};
+    for (const auto &c : cases) {
+        TRTCTEST::clearJournal();
+        StreamContext::setVideoMirror(true, c.status);
+        EXPECT_EQ(journal(), (QStringList{QLatin1String(c.view), QLatin1String(c.encoder)})) << c.status;
+    }
+}
+
+TEST_F(TRtcStreamsTest, ScreenShareIsTheSubStreamOnTheMonitorOfItsCentre)
+{
+    enterRoom();
+    auto *screen = dynamic_cast<TRtcScreenCaptureAdapter *>(StreamContext::createScreenCaptureAdapter());
+    ASSERT_NE(screen, nullptr);
+    screen->start();
+    EXPECT_EQ(journalCount(QStringLiteral("startScreenCapture")), 0); // sending not allowed yet
+    screen->enableSendStream(true);
+    screen->updateCaptureScreen(QPoint(0, 0), QSize(400, 300));
+    EXPECT_FALSE(screen->isStopped());
+    EXPECT_TRUE(journal().contains(QStringLiteral("startScreenCapture 0 2 0")));
+    EXPECT_TRUE(journal().contains(QStringLiteral("selectScreenCaptureTarget 1 1 0 0 400 300 1 0 1")));
+    TRtcScreenCaptureAdapter::monitorSource = [] { return QList<QRect>{{1000, 1000, 10, 10}}; };
+    screen->updateCaptureScreen(QPoint(10, 10), QSize(400, 300));
+    TRtcScreenCaptureAdapter::monitorSource = nullptr;
+    EXPECT_TRUE(journal().contains(QStringLiteral("selectScreenCaptureTarget 1 0 10 10 410 310 1 0 1")));
+    screen->enableSystemAudioMix(true, 0);
+    EXPECT_TRUE(journal().contains(QStringLiteral("setSystemAudioLoopbackVolume 90")));
+    screen->addExcludedWindow(42);
+    screen->stop();
+    EXPECT_TRUE(screen->excludedWindows().isEmpty());
+    EXPECT_TRUE(journal().contains(QStringLiteral("removeAllExcludedShareWindow")));
+    EXPECT_TRUE(screen->isMixSpeaker());
+}
+
+TEST_F(TRtcStreamsTest, AStreamQualityReportCountsOnlyFromTheStreamsPublisher)
+{
+    QSignalSpy changed(StreamContextSignal::instance(), &StreamContextSignal::signal_remoteStreamQualityChanged);
+    const QString report =
+        QStringLiteral(R"({"api":"updateStreamQuality","streamUrl":"rtmp://h/app/u2_1","quality":3,"qos":{"upFps":1}})");
+    StreamSession::instance()->processReceivedMessage(report, QStringLiteral("u3"));
+    StreamSession::instance()->processReceivedMessage(report, QString());
+    StreamSession::instance()->processReceivedMessage(report, QStringLiteral("u2"));
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toString(), QStringLiteral("rtmp://h/app/u2_1"));
+}
+
+namespace {
+
+class TRtcLargeClassTest : public TRtcFixture
+{
+protected:
+    void SetUp() override
+    {
+        TRtcFixture::SetUp();
+        ClientContext::instance()->setClassMode(QStringLiteral("largeClass"));
+    }
+};
+
+// The user join tips the context reports while another member comes and goes.
+QStringList joinTipsOf(const char *user)
+{
+    QStringList tips;
+    QObject receiver;
+    QObject::connect(
+        ReportManager::instance(), &ReportManager::signal_report, &receiver,
+        [&](const ReportMessage &message) {
+            const QString text = message.fields.value(QStringLiteral("text")).toString();
+            if (text.startsWith(QLatin1String("trtc-user-")))
+                tips << text;
+        },
+        Qt::DirectConnection);
+    QFrame frame;
+    std::unique_ptr<PlayerAdapter> player(StreamContext::createPlayerAdapter());
+    player->setVideoFrame(&frame);
+    player->setStream(QLatin1String(user) + QStringLiteral("_1"), 1);
+    {
+        RemoteMember member("room1", user);
+        // Availability is kept in either kind of class.
+        EXPECT_TRUE(qortest::waitUntil(
+            [&] { return static_cast<TRtcPlayerAdapter *>(player.get())->availability() == 1; }));
+    }
+    EXPECT_TRUE(qortest::waitUntil([&] { return static_cast<TRtcPlayerAdapter *>(player.get())->availability() != 1; }));
+    QCoreApplication::processEvents();
+    return tips;
+}
+
+} // namespace
+
+TEST_F(TRtcStreamsTest, MembersComingAndGoingAreReported)
+{
+    enterRoom();
+    EXPECT_EQ(joinTipsOf("s5"), (QStringList{QStringLiteral("trtc-user-join:s5"),
+                                             QStringLiteral("trtc-user-leave:s5,reason:0")}));
+}
+
+TEST_F(TRtcLargeClassTest, NoMemberTipsInALargeClass)
+{
+    enterRoom();
+    EXPECT_EQ(joinTipsOf("s6"), QStringList());
+}
+
+TEST_F(TRtcStreamsTest, DeviceNoticesBecomeTheMediaLayersSignals)
+{
+    qRegisterMetaType<StreamDeviceType>("StreamDeviceType");
+    qRegisterMetaType<StreamDeviceWorkingState>("StreamDeviceWorkingState");
+    QSignalSpy changed(StreamContextSignal::instance(), &StreamContextSignal::signal_deviceChanged);
+    QSignalSpy speakerMute(StreamContextSignal::instance(), &StreamContextSignal::signal_speakerMuteChanged);
+    QSignalSpy speakerVolume(StreamContextSignal::instance(), &StreamContextSignal::signal_speakerVolumeChanged);
+    mediaengine::Control::addDevice(mediaengine::DeviceKind::Camera, "cam9", "USB camera");
+    mediaengine::Control::removeDevice(mediaengine::DeviceKind::Microphone, "microphone-0");
+    ASSERT_TRUE(qortest::waitUntil([&] { return changed.count() == 2; }));
+    EXPECT_EQ(changed.at(0).at(0).value<StreamDeviceType>(), StreamDeviceTypeCamera);
+    EXPECT_EQ(changed.at(0).at(1).toString(), QStringLiteral("@device:pnp:cam9"));
+    EXPECT_EQ(changed.at(0).at(2).value<StreamDeviceWorkingState>(), StreamDeviceWorkingStateAdded);
+    EXPECT_EQ(changed.at(1).at(0).value<StreamDeviceType>(), StreamDeviceTypeMicrophone);
+    EXPECT_EQ(changed.at(1).at(1).toString(), QStringLiteral("microphone-0"));
+    EXPECT_EQ(changed.at(1).at(2).value<StreamDeviceWorkingState>(), StreamDeviceWorkingStateRemoved);
+
+    StreamContext::setSpeakerMute(true);
+    ASSERT_TRUE(qortest::waitUntil([&] { return speakerMute.count() >= 1 && speakerVolume.count() >= 1; }));
+    EXPECT_TRUE(speakerMute.last().at(0).toBool());
+    EXPECT_TRUE(StreamContext::isSpeakerMute());
+}

@@ -1,0 +1,191 @@
+#include "media/engine/FramePattern.h"
+#include "media/engine/MediaEngine.h"
+#include "media/trtc/TRTCCloud.h"
+#include "media/trtc/TRTCCloudJournal.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Copies everything a callback hands over, and keeps one raw pointer to show it is spoilt later.
+class RecordingCallback : public trtc::ITRTCCloudCallback
+{
+public:
+    void onEnterRoom(int result) override { add("enter " + std::to_string(result > 0 ? 1 : result)); }
+    void onExitRoom(int reason) override { add("exit " + std::to_string(reason)); }
+    void onRemoteUserEnterRoom(const char *userId) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        keptPointer = userId;
+        events.push_back(std::string("join ") + userId);
+    }
+    void onRemoteUserLeaveRoom(const char *userId, int) override { add(std::string("leave ") + userId); }
+    void onUserVideoAvailable(const char *userId, bool on) override
+    {
+        add(std::string("video ") + userId + (on ? " 1" : " 0"));
+    }
+    void onUserSubStreamAvailable(const char *userId, bool on) override
+    {
+        add(std::string("sub ") + userId + (on ? " 1" : " 0"));
+    }
+    void onStatistics(const TRTCStatistics &s) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++statistics;
+        for (std::uint32_t i = 0; i < s.remoteStatisticsArraySize; ++i)
+            if (s.remoteStatisticsArray[i].frameRate > 0)
+                remoteWithFrames.push_back(s.remoteStatisticsArray[i].userId);
+    }
+    void onError(TXLiteAVError code, const char *msg, void *) override
+    {
+        add("error " + std::to_string(code) + " " + msg);
+    }
+    void onTestMicVolume(std::uint32_t) override { add("mic-level"); }
+
+    void add(const std::string &event)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        events.push_back(event);
+    }
+    bool has(const std::string &event)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return std::find(events.begin(), events.end(), event) != events.end();
+    }
+    std::mutex mutex;
+    std::vector<std::string> events;
+    std::vector<std::string> remoteWithFrames;
+    const char *keptPointer = nullptr;
+    int statistics = 0;
+};
+
+class TrtcCloudTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mediaengine::Control::reset();
+        cloud = getTRTCShareInstance();
+        ASSERT_NE(cloud, nullptr);
+        TRTCTEST::reset();
+        TRTCTEST::setStatisticsCycle(100);
+        cloud->addCallback(&callback);
+    }
+    void TearDown() override
+    {
+        cloud->removeCallback(&callback);
+        destroyTRTCShareInstance();
+        mediaengine::Control::reset();
+    }
+    void enter(const char *business, const char *user = "teacher")
+    {
+        TRTCParams params;
+        params.sdkAppId = 1400;
+        params.userId = user;
+        params.userSig = "sig";
+        params.roomId = 0xFFFFFFFFu;
+        params.role = 20;
+        params.businessInfo = business;
+        cloud->enterRoom(params, 0);
+    }
+    trtc::ITRTCCloud *cloud = nullptr;
+    RecordingCallback callback;
+};
+
+} // namespace
+
+TEST_F(TrtcCloudTest, EntersTheGroupOfTheBusinessInformationAndRefusesABadOne)
+{
+    const struct
+    {
+        const char *business;
+        const char *answer;
+        const char *room;
+    } cases[] = {
+        {R"({"strGroupId": "class-7"})", "enter 1", "class-7"},
+        {R"({"strGroupId": 7})", "enter -3301", ""},
+        {"not json", "enter -3301", ""},
+        {R"({"other": "x"})", "enter -3301", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.business);
+        callback.events.clear();
+        enter(c.business);
+        EXPECT_TRUE(qortest::waitUntil([&] { return callback.has(c.answer); }));
+        EXPECT_EQ(TRTCTEST::currentRoom(), c.room);
+        cloud->exitRoom();
+        EXPECT_TRUE(qortest::waitUntil([&] { return callback.has("exit 0"); }));
+    }
+}
+
+TEST_F(TrtcCloudTest, AnotherMemberIsAnnouncedSeenAndGoesAway)
+{
+    enter(R"({"strGroupId": "r1"})");
+    ASSERT_TRUE(qortest::waitUntil([&] { return callback.has("enter 1"); }));
+
+    auto student = mediaengine::Engine::instance().createPublisher();
+    student->setUserId("student");
+    student->setCamera("camera-0");
+    student->setPublishKey("trtc-r1-student-main");
+    student->startPreview();
+    student->startPublish();
+    mediaengine::Engine::instance().setRoomMember("r1", "student", mediaengine::MainVideo | mediaengine::MainAudio);
+    ASSERT_TRUE(qortest::waitUntil([&] { return callback.has("video student 1"); }));
+    EXPECT_TRUE(callback.has("join student"));
+    {
+        std::lock_guard<std::mutex> lock(callback.mutex);
+        // The SDK's memory was reused once the callback returned.
+        EXPECT_STRNE(callback.keptPointer, "student");
+    }
+
+    const auto window = reinterpret_cast<TXView>(std::uintptr_t(0x5151));
+    cloud->startRemoteView("student", window);
+    EXPECT_TRUE(qortest::waitUntil([] {
+        const QImage frame = mediaengine::Engine::instance().renderedFrame(0x5151);
+        return !frame.isNull() && mediaengine::decodePattern(frame).userId == "student";
+    }));
+    EXPECT_TRUE(qortest::waitUntil([&] {
+        std::lock_guard<std::mutex> lock(callback.mutex);
+        return std::find(callback.remoteWithFrames.begin(), callback.remoteWithFrames.end(), "student")
+               != callback.remoteWithFrames.end();
+    }));
+
+    mediaengine::Engine::instance().setRoomMember("r1", "student", mediaengine::MainAudio | mediaengine::SubVideo);
+    EXPECT_TRUE(qortest::waitUntil([&] { return callback.has("video student 0") && callback.has("sub student 1"); }));
+    mediaengine::Engine::instance().removeRoomMember("r1", "student");
+    EXPECT_TRUE(qortest::waitUntil([&] { return callback.has("leave student"); }));
+    EXPECT_TRUE(callback.has("sub student 0"));
+    student->release();
+}
+
+TEST_F(TrtcCloudTest, ExitCanBeHeldAndFaultsAreRaised)
+{
+    enter(R"({"strGroupId": "r2"})");
+    ASSERT_TRUE(qortest::waitUntil([&] { return callback.has("enter 1"); }));
+    TRTCTEST::holdExit(true);
+    cloud->exitRoom();
+    TRTCTEST::raiseError(-1301, "camera busy");
+    // Tasks run in order: the error comes after any exit answer would have.
+    ASSERT_TRUE(qortest::waitUntil([&] { return callback.has("error -1301 camera busy"); }));
+    EXPECT_FALSE(callback.has("exit 0"));
+    EXPECT_EQ(TRTCTEST::currentRoom(), "");
+
+    TRTCTEST::setEnterResult(-100);
+    enter(R"({"strGroupId": "r2"})");
+    EXPECT_TRUE(qortest::waitUntil([&] { return callback.has("enter -100"); }));
+}
+
+TEST_F(TrtcCloudTest, MicrophoneTestSendsLevels)
+{
+    cloud->startMicDeviceTest(50);
+    EXPECT_TRUE(qortest::waitUntil([&] { return callback.has("mic-level"); }));
+    cloud->stopMicDeviceTest();
+    const auto journal = TRTCTEST::journal();
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "startMicDeviceTest 50"), journal.end());
+}
