@@ -1,0 +1,69 @@
+// voxpack OUT NAME=FILE[,scramble][,raw] ...
+// Packs each FILE as section NAME: with an information header unless "raw", its bytes through the
+// forward nibble step when "scramble".
+#include "PackWriter.h"
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+bool readFile(const std::string &path, voxpack::Bytes *out)
+{
+    FILE *f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return false;
+    unsigned char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        out->insert(out->end(), buffer, buffer + n);
+    const bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: voxpack OUT NAME=FILE[,scramble][,raw] ...\n");
+        return 2;
+    }
+    voxpack::PackWriter writer;
+    std::string error;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const size_t eq = arg.find('=');
+        if (eq == std::string::npos) {
+            std::fprintf(stderr, "voxpack: expected NAME=FILE, got %s\n", arg.c_str());
+            return 2;
+        }
+        voxpack::Section section;
+        section.name = arg.substr(0, eq);
+        std::string file = arg.substr(eq + 1);
+        for (size_t comma; (comma = file.rfind(',')) != std::string::npos;) {
+            const std::string flag = file.substr(comma + 1);
+            if (flag == "scramble")
+                section.scramble = true;
+            else if (flag == "raw")
+                section.header = false;
+            else
+                break;
+            file.resize(comma);
+        }
+        if (!readFile(file, &section.payload)) {
+            std::fprintf(stderr, "voxpack: cannot read %s\n", file.c_str());
+            return 1;
+        }
+        if (!writer.add(section, &error)) {
+            std::fprintf(stderr, "voxpack: %s\n", error.c_str());
+            return 2;
+        }
+    }
+    if (!writer.write(argv[1], &error)) {
+        std::fprintf(stderr, "voxpack: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}
