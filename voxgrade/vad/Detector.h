@@ -42,6 +42,7 @@ public:
     void resetTracked();
 
     int state() const { return m_state; }
+    int windowCount() const { return m_windowCounter; }
     int speechStart() const { return m_speechStart; }
     int speechEnd() const { return m_speechEnd; }
     int trackedState() const { return m_tracked; }

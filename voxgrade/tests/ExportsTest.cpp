@@ -1,0 +1,226 @@
+#include "Audio.h"
+#include "MemPool.h"
+#include "PackWriter.h"
+#include "ResultText.h"
+#include "voxgrade.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+using namespace voxtest;
+
+namespace {
+
+class Exports : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        SetLogLevel(1);
+        Free();
+        SetLogLevel(0);
+    }
+    // Runs call with standard output captured.
+    template <typename F>
+    std::string captured(F call)
+    {
+        ::testing::internal::CaptureStdout();
+        call();
+        return ::testing::internal::GetCapturedStdout();
+    }
+};
+
+} // namespace
+
+TEST_F(Exports, CallsOutOfOrderOrWithBadIdsFailAndTouchNothing)
+{
+    short pcm[320] = {};
+    char out[ 6200];
+    std::strcpy(out, "untouched");
+    char text[] = "x";
+    struct {
+        const char *what;
+        int result;
+    } cases[] = {
+        {"BuildNet", BuildNet(-1, "grammar")},
+        {"BuildNet tree 200", BuildNet(200, "grammar")},
+        {"ReadLM", ReadLM("lm", "$ngram_LM_LOOP_CORE", true)},
+        {"InitialDecoder", InitialDecoder(0, 0, 3000, 30000.0)},
+        {"ResetDecoder", ResetDecoder(0)},
+        {"SetCurrNetTreeID", SetCurrNetTreeID(0, 0, 0)},
+        {"SetVADParam", SetVADParam(0, 0, 1.0f)},
+        {"ResetVAD", ResetVAD(0)},
+        {"VADDetect", VADDetect(0, pcm, 320, false)},
+        {"GetVadSt", GetVadSt(0)},
+        {"GetVadEd", GetVadEd(1)},
+        {"RecogDecode", RecogDecode(pcm, 320, true, out)},
+        {"RecogReset", RecogReset()},
+        {"RecogSetParam 0", RecogSetParam(0, text)},
+        {"RecogSetParam 1", RecogSetParam(1, text)},
+        {"RecogSetParam 3", RecogSetParam(3, text)},
+        {"InitialVAD id 2", InitialVAD(2, 1, 1, 1)},
+        {"InitialVAD id -1", InitialVAD(-1, 1, 1, 1)},
+        {"InitialVAD NaN", InitialVAD(0, std::nanf(""), 1, 1)},
+        {"KWSSetParam", KWSSetParam(0, text)},
+        {"KWSInitial", KWSInitial("a", "b", "c", "d")},
+        {"KWSBuild", KWSBuild(0, text)},
+        {"KWSDecode", KWSDecode(0, pcm, 320, true, out)},
+        {"KWSFree", KWSFree()},
+        {"AssessSetParam", AssessSetParam(0, 0, text)},
+        {"AssessInitial", AssessInitial("a", "b", "c", "d")},
+        {"AssessBuild", AssessBuild(0, text)},
+        {"AssessDecode", AssessDecode(0, pcm, 320, true, out)},
+        {"AssessFree", AssessFree()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.result, -1) << c.what;
+    EXPECT_STREQ(out, "untouched");
+}
+
+TEST_F(Exports, DetectorsWorkWithoutAModel)
+{
+    ASSERT_EQ(InitialVAD(1, 60.0f, 60.0f, 0.5f), 0);
+    EXPECT_EQ(ResetVAD(1), 0);
+    EXPECT_EQ(GetVadSt(1), -1);
+    EXPECT_EQ(SetVADParam(1, 0, 0.0f), 0);
+    EXPECT_EQ(SetVADParam(1, 4, std::nanf("")), -1);
+    EXPECT_EQ(SetVADParam(1, 42, 1.0f), 0);
+    EXPECT_EQ(SetVADParam(2, 0, 1.0f), -1);
+    auto pcm = noise(64000, 60);
+    addTone(pcm, 16000, 40000, 1000, 8000);
+    EXPECT_EQ(VADDetect(1, pcm.data(), 0, false), -1);
+    EXPECT_EQ(VADDetect(1, nullptr, 100, false), -1);
+    // One call of 64,000 samples is taken in pieces the detector accepts.
+    EXPECT_EQ(VADDetect(1, pcm.data(), int(pcm.size()), false), 1);
+    const int start = GetVadSt(1), end = GetVadEd(1);
+    EXPECT_EQ(start % 160, 0);
+    EXPECT_NEAR(start, 16000, 2 * 256);
+    EXPECT_GT(end, 40000);
+    EXPECT_LT(end, 44000);
+    // Detector 0 was created with the table but never reset: it ignores audio.
+    EXPECT_EQ(VADDetect(0, pcm.data(), 3200, false), 0);
+    EXPECT_EQ(ResetVAD(1), 0);
+    EXPECT_EQ(GetVadSt(1), -1);
+    EXPECT_EQ(GetVadEd(1), -1);
+}
+
+TEST_F(Exports, SilenceGivesNoSpeech)
+{
+    ASSERT_EQ(InitialVAD(0, 60.0f, 60.0f, 5.0f), 0);
+    ASSERT_EQ(ResetVAD(0), 0);
+    const std::vector<int16_t> silence(16000, 0);
+    int state = 0;
+    for (int i = 0; i < 20 && state == 0; ++i)
+        state = VADDetect(0, const_cast<short *>(silence.data()), 16000, false);
+    EXPECT_EQ(state, -4);
+    EXPECT_EQ(GetVadSt(0), -1);
+    EXPECT_EQ(GetVadEd(0), -1);
+}
+
+TEST_F(Exports, AdultModelIsStoredBeforeTheEngineLoads)
+{
+    char one[] = "1", nan[] = "nan";
+    EXPECT_EQ(RecogSetParam(2, one), 0);
+    EXPECT_EQ(RecogSetParam(0, nan), -1);
+    QTemporaryDir dir;
+    const std::string pack = QDir(dir.path()).filePath("missing.pack").toStdString();
+    std::string path = pack;
+    SetLogLevel(1);
+    const std::string log = captured([&] { EXPECT_EQ(RecogInitial(&path[0]), -1); });
+    EXPECT_NE(log.find(pack + ":am_adult\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("initial failed"), std::string::npos) << log;
+    EXPECT_NE(log.find("end Free success"), std::string::npos) << log;
+    char zero[] = "0";
+    EXPECT_EQ(RecogSetParam(2, zero), 0);
+    const std::string again = captured([&] { RecogInitial(&path[0]); });
+    EXPECT_NE(again.find(pack + ":am\n"), std::string::npos) << again;
+}
+
+TEST_F(Exports, InitialReportsTheVersionAndTheDataDateAndFails)
+{
+    QTemporaryDir dir;
+    voxpack::PackWriter writer;
+    std::string error;
+    voxpack::Section dict;
+    dict.name = "prondict";
+    dict.date = "20240611";
+    ASSERT_TRUE(writer.add(dict, &error));
+    const std::string pack = QDir(dir.path()).filePath("m.pack").toStdString();
+    ASSERT_TRUE(writer.write(pack, &error));
+    SetLogLevel(1);
+    const std::string log = captured([&] {
+        EXPECT_EQ(Initial((pack + ":prondict").c_str(), "u", (pack + ":am").c_str(), "t"), -1);
+    });
+    EXPECT_NE(log.find(" 31400 data date: 20240611"), std::string::npos) << log;
+    EXPECT_NE(log.find("VAZI: SERIOUS  HMMMap::Read can't open " + pack + ":am"), std::string::npos) << log;
+    EXPECT_NE(log.find("initial failed"), std::string::npos) << log;
+    // The failure released the recognition engine only: a detector made afterwards works.
+    EXPECT_EQ(InitialVAD(0, 1, 1, 1), 0);
+}
+
+TEST_F(Exports, QuietLevelKeepsSeriousLines)
+{
+    SetLogLevel(0);
+    const std::string quiet = captured([] { Initial("no-such-dict", "u", "a", "t"); });
+    EXPECT_EQ(quiet, "VAZI: SERIOUS  PRONDICT::Read can't open no-such-dict\n");
+    SetLogLevel(3);
+    const std::string verbose = captured([] { Initial("no-such-dict", "u", "a", "t"); });
+    EXPECT_NE(verbose.find("VAZI: initial failed\n"), std::string::npos) << verbose;
+}
+
+TEST_F(Exports, FreeReportsAndClearsTheCounters)
+{
+    voxgrade::countedFree(voxgrade::countedAlloc(2048));
+    SetLogLevel(1);
+    const std::string log = captured([] { EXPECT_EQ(Free(), 0); });
+    EXPECT_NE(log.find("VAZI: The Alloc count:  1 0 0 0\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("VAZI: The Free  count:  1 0 0 0\n"), std::string::npos) << log;
+    EXPECT_EQ(voxgrade::allocStats.blocksAllocated, 0);
+    const std::string again = captured([] { Free(); });
+    EXPECT_NE(again.find("VAZI: The Alloc bytes:  0.000000 M\n"), std::string::npos) << again;
+}
+
+TEST(ResultFragment, WordsAfterTheBracketWithoutSilence)
+{
+    struct Case {
+        const char *best;
+        double seconds;
+        const char *fragment;
+    } cases[] = {
+        {"1.00 sil", 0.0, "\"nbest\":[\"\"],\"speech_duration\":0.00"},
+        {"[-12.5] sil HELLO sil WORLD sil ", 1.234, "\"nbest\":[\"hello world \"],\"speech_duration\":1.23"},
+        {"[x] no silence", 0.5, "\"nbest\":[\"\"],\"speech_duration\":0.50"},
+        {"[x] sil A\"B\\C sil ", 0, "\"nbest\":[\"a\\\"b\\\\c \"],\"speech_duration\":0.00"},
+        {"sil ONE [x]", 0, "\"nbest\":[\"\"],\"speech_duration\":0.00"},
+        {nullptr, 0, "\"nbest\":[\"\"],\"speech_duration\":0.00"},
+    };
+    for (const Case &c : cases) {
+        char out[voxgrade::ResultOutBytes];
+        voxgrade::writeResultFragment(c.best, c.seconds, out, sizeof out);
+        EXPECT_STREQ(out, c.fragment) << (c.best ? c.best : "null");
+    }
+}
+
+TEST(ResultFragment, LongTextIsCutAtACharacterAndStaysJson)
+{
+    // The longest n-best text, of three-byte characters, into the caller's 6,200 bytes.
+    std::string best = "[0] sil ";
+    while (best.size() < 42948 - 4)
+        best += "\xE4\xB8\xAD";
+    char out[voxgrade::ResultOutBytes + 16];
+    std::memset(out, 'Z', sizeof out);
+    voxgrade::writeResultFragment(best.c_str(), 12.5, out, voxgrade::ResultOutBytes);
+    const std::string text(out);
+    EXPECT_LT(text.size(), voxgrade::ResultOutBytes);
+    EXPECT_EQ(out[voxgrade::ResultOutBytes], 'Z');
+    const std::string tail = "\"],\"speech_duration\":12.50";
+    ASSERT_GT(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    const std::string words = text.substr(10, text.size() - 10 - tail.size());
+    EXPECT_EQ(words.size() % 3, 0u);
+    EXPECT_GT(words.size(), 6000u);
+}
