@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <vector>
 
 namespace voxgrade {
 
@@ -78,6 +80,32 @@ struct List {
 bool listAppend(List &list, void *payload);
 bool listRemove(List &list, ListEntry *node);
 void listClear(List &list, bool freePayloads);
+
+// Vectors whose storage goes through the counters.
+template <typename T>
+struct CountedAllocator {
+    using value_type = T;
+    CountedAllocator() = default;
+    template <typename U>
+    CountedAllocator(const CountedAllocator<U> &) {}
+    T *allocate(size_t n)
+    {
+        if (n > size_t(-1) / sizeof(T))
+            throw std::bad_alloc();
+        void *p = countedAlloc(n * sizeof(T));
+        if (!p)
+            throw std::bad_alloc();
+        return static_cast<T *>(p);
+    }
+    void deallocate(T *p, size_t) { countedFree(p); }
+    template <typename U>
+    bool operator==(const CountedAllocator<U> &) const { return true; }
+    template <typename U>
+    bool operator!=(const CountedAllocator<U> &) const { return false; }
+};
+
+template <typename T>
+using CountedVector = std::vector<T, CountedAllocator<T>>;
 
 void printAllocStats();
 void resetAllocStats();
