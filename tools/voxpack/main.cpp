@@ -1,6 +1,7 @@
-// voxpack OUT NAME=FILE[,scramble][,raw] ...
+// voxpack OUT NAME=FILE[,scramble][,raw][,arpa] ...
 // Packs each FILE as section NAME: with an information header unless "raw", its bytes through the
-// forward nibble step when "scramble".
+// forward nibble step when "scramble"; "arpa" turns ARPA n-gram text into an FSN2 section.
+#include "LmWriter.h"
 #include "PackWriter.h"
 
 #include <cstdio>
@@ -27,7 +28,7 @@ bool readFile(const std::string &path, voxpack::Bytes *out)
 int main(int argc, char **argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: voxpack OUT NAME=FILE[,scramble][,raw] ...\n");
+        std::fprintf(stderr, "usage: voxpack OUT NAME=FILE[,scramble][,raw][,arpa] ...\n");
         return 2;
     }
     voxpack::PackWriter writer;
@@ -42,12 +43,15 @@ int main(int argc, char **argv)
         voxpack::Section section;
         section.name = arg.substr(0, eq);
         std::string file = arg.substr(eq + 1);
+        bool arpa = false;
         for (size_t comma; (comma = file.rfind(',')) != std::string::npos;) {
             const std::string flag = file.substr(comma + 1);
             if (flag == "scramble")
                 section.scramble = true;
             else if (flag == "raw")
                 section.header = false;
+            else if (flag == "arpa")
+                arpa = true;
             else
                 break;
             file.resize(comma);
@@ -55,6 +59,14 @@ int main(int argc, char **argv)
         if (!readFile(file, &section.payload)) {
             std::fprintf(stderr, "voxpack: cannot read %s\n", file.c_str());
             return 1;
+        }
+        if (arpa) {
+            section.header = false;
+            const std::string text(section.payload.begin(), section.payload.end());
+            if (!voxpack::arpaToFsn2(text, 100.0f, &section.payload, &error)) {
+                std::fprintf(stderr, "voxpack: %s: %s\n", file.c_str(), error.c_str());
+                return 1;
+            }
         }
         if (!writer.add(section, &error)) {
             std::fprintf(stderr, "voxpack: %s\n", error.c_str());
