@@ -41,18 +41,32 @@ VOXGRADE_EXPORT int Initial(const char *pronDictPath, const char *userDictPath, 
 
 VOXGRADE_EXPORT int BuildNet(int treeId, const char *grammarPath)
 {
-    (void)grammarPath;
     if (!recog.initialised || treeId < -1 || treeId > MaxTreeId)
         return -1;
+    logProgress("begin BuildNet");
+    FILE *f = nullptr;
+    long offset = 0, length = 0;
+    if (!openPackSection(grammarPath, &f, &offset, &length))
+        logMessage(std::string("NET::BuildNet: can't open ") + (grammarPath ? grammarPath : ""), Serious);
+    else {
+        std::fclose(f);
+        // Grammar networks are not built by this version of the engine.
+        logMessage("NET::BuildNet: grammar networks not supported", Serious);
+    }
+    releaseRecogEngine();
+    logProgress("end BuildNet,failed");
     return -1;
 }
 
 VOXGRADE_EXPORT int ReadLM(const char *lmPath, const char *slotName, bool build)
 {
-    (void)lmPath;
-    (void)slotName;
     (void)build;
-    return -1;
+    if (!recog.initialised)
+        return -1;
+    logProgress("begin ReadLM");
+    const bool ok = readLmSlot(lmPath, slotName);
+    logProgress("end readLM");
+    return ok ? 0 : -1;
 }
 
 VOXGRADE_EXPORT int InitialDecoder(int decoderId, int vadId, int maxActive, double beam)
@@ -136,8 +150,9 @@ VOXGRADE_EXPORT int GetVadEd(int vadId)
 
 VOXGRADE_EXPORT int RecogInitial(char *packPath)
 {
+    // A failed load releases recognition only: spotting, assessment and the pool live on.
     if (!packPath) {
-        Free();
+        releaseRecogEngine();
         return -1;
     }
     const std::string pack = std::string(packPath) + ":";
@@ -148,11 +163,20 @@ VOXGRADE_EXPORT int RecogInitial(char *packPath)
     if (Initial((pack + pack::PronDictSection).c_str(), (pack + pack::UserDictSection).c_str(), acoustic.c_str(),
                 (pack + pack::TreeSection).c_str())
         != 0) {
-        Free();
+        releaseRecogEngine();
         return -1;
     }
-    Free();
-    return -1;
+    logProgress("begin ReadLM");
+    const bool lm = readLmSlot((pack + pack::LmSection).c_str(), NgramSlot);
+    logProgress("end readLM");
+    if (!lm) {
+        std::printf("ReadLM Fail\n");
+        std::fflush(stdout);
+        releaseRecogEngine();
+        return -1;
+    }
+    // BuildNet fails in this version of the engine and releases it.
+    return BuildNet(-1, (pack + pack::GrammarSection).c_str());
 }
 
 VOXGRADE_EXPORT int RecogSetParam(int type, char *value)

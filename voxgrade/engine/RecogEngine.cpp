@@ -4,6 +4,8 @@
 #include "TextUtil.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace voxgrade {
 
@@ -28,26 +30,12 @@ int engineVersionNumber()
 void releaseRecogEngine()
 {
     recog.detectors.reset();
-    recog.phones.clear();
+    recog.prondict.clear();
+    recog.user.clear();
+    recog.hmm.clear();
+    recog.lmSlots.clear();
     recog.initialised = false;
 }
-
-namespace {
-
-// Opens a model address for a reader; logs the reader's "can't open" line when it fails.
-bool modelReadable(const char *what, const char *address)
-{
-    FILE *f = nullptr;
-    long offset = 0, length = 0;
-    if (!openPackSection(address, &f, &offset, &length)) {
-        logMessage(joinBlank(std::string(what) + " can't open", address ? address : ""), Serious);
-        return false;
-    }
-    std::fclose(f);
-    return true;
-}
-
-} // namespace
 
 int initRecogEngine(const char *pronDictPath, const char *userDictPath, const char *acousticModelPath,
                     const char *treePath)
@@ -58,15 +46,37 @@ int initRecogEngine(const char *pronDictPath, const char *userDictPath, const ch
         logProgress("already initialed");
         return -1;
     }
-    (void)userDictPath;
-    // The dictionary, tree and acoustic model readers are not in this build: a pack whose
-    // sections open is still refused, and the engine stays unloaded.
-    if (modelReadable("PRONDICT::Read", pronDictPath) && modelReadable("HMMMap::Read", acousticModelPath)
-        && modelReadable("HMMMap::Read", treePath))
-        logMessage("HMMMap::Read acoustic model kind not supported", Serious);
-    releaseRecogEngine();
-    logProgress("initial failed");
-    return -1;
+    if (!recog.prondict.Read(pronDictPath) || !recog.user.Read(userDictPath)
+        || !recog.hmm.Read(acousticModelPath, treePath, recog.prondict.phones(), 0)) {
+        releaseRecogEngine();
+        logProgress("initial failed");
+        return -1;
+    }
+    // A table made earlier by InitialVAD is replaced: its settings go with it.
+    recog.detectors = std::make_unique<std::array<Detector, DetectorCount>>();
+    recog.initialised = true;
+    logProgress("initial success");
+    return 0;
+}
+
+bool readLmSlot(const char *lmPath, const char *slotName)
+{
+    if (!slotName || !*slotName || std::strlen(slotName) > MaxSlotNameChars)
+        return false;
+    auto lm = std::make_unique<LM>();
+    if (!lm->Read(lmPath))
+        return false;
+    for (auto &slot : recog.lmSlots)
+        if (slot.first == slotName) {
+            slot.second = std::move(lm);
+            return true;
+        }
+    if (recog.lmSlots.size() >= size_t(MaxLmSlots)) {
+        logMessage(std::string("ReadLM: no free language model slot for ") + slotName, Serious);
+        return false;
+    }
+    recog.lmSlots.emplace_back(slotName, std::move(lm));
+    return true;
 }
 
 } // namespace voxgrade

@@ -1,6 +1,10 @@
 #include "Audio.h"
 #include "MemPool.h"
+#include "AcousticWriter.h"
+#include "DictWriter.h"
+#include "LmWriter.h"
 #include "PackWriter.h"
+#include "TreeWriter.h"
 #include "ResultText.h"
 #include "voxgrade.h"
 
@@ -10,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string>
 
 using namespace voxtest;
@@ -133,40 +138,143 @@ TEST_F(Exports, AdultModelIsStoredBeforeTheEngineLoads)
     const std::string log = captured([&] { EXPECT_EQ(RecogInitial(&path[0]), -1); });
     EXPECT_NE(log.find(pack + ":am_adult\n"), std::string::npos) << log;
     EXPECT_NE(log.find("initial failed"), std::string::npos) << log;
-    EXPECT_NE(log.find("end Free success"), std::string::npos) << log;
     char zero[] = "0";
     EXPECT_EQ(RecogSetParam(2, zero), 0);
     const std::string again = captured([&] { RecogInitial(&path[0]); });
     EXPECT_NE(again.find(pack + ":am\n"), std::string::npos) << again;
 }
 
-TEST_F(Exports, InitialReportsTheVersionAndTheDataDateAndFails)
+namespace {
+
+// A recogniser's pack of small models: dictionary, user dictionary, acoustic model, monophone
+// tree, bigram language model and grammar text; sections can be left out by name.
+std::string writeModelPack(const QTemporaryDir &dir, const std::set<std::string> &leaveOut = {})
 {
-    QTemporaryDir dir;
-    voxpack::PackWriter writer;
+    const std::vector<std::string> phones = {"sil", "sp", "*", "AA", "B"};
+    voxpack::PackWriter w;
     std::string error;
+    auto add = [&](voxpack::Section s) {
+        if (!leaveOut.count(s.name))
+            EXPECT_TRUE(w.add(s, &error)) << error;
+    };
     voxpack::Section dict;
     dict.name = "prondict";
     dict.date = "20240611";
-    ASSERT_TRUE(writer.add(dict, &error));
-    const std::string pack = QDir(dir.path()).filePath("m.pack").toStdString();
-    ASSERT_TRUE(writer.write(pack, &error));
+    EXPECT_TRUE(voxpack::prondictPayload({{"ab", {{"AA", "B"}}}}, phones, &dict.payload, &error)) << error;
+    add(dict);
+    const std::string user = "ba\tB AA\n";
+    add({"userdict", voxpack::Bytes(user.begin(), user.end()), false});
+    voxpack::AcousticSpec am;
+    am.word0 = 3;
+    am.stateCount = 18;
+    am.dnn = {{5, 4, std::vector<float>(20, 0.1f)}, {19, 5, std::vector<float>(95, 0.1f)}};
+    am.mean.assign(3, 0.0f);
+    am.stdvar.assign(3, 1.0f);
+    am.prior.assign(18, 1.0f);
+    add({"am", voxpack::acousticSection(am), false});
+    std::vector<std::vector<int>> pdfs(phones.size() + 1);
+    for (size_t p = 1; p <= phones.size(); ++p)
+        pdfs[p] = {int(3 * p - 3), int(3 * p - 2), int(3 * p - 1)};
+    const int16_t silence[3] = {0, 1, 2};
+    add({"tree", voxpack::kaldiTreeSection(*voxpack::monophoneTree(pdfs), 1, 0, 17, silence), false});
+    voxpack::Bytes lm;
+    EXPECT_TRUE(voxpack::arpaToFsn2("\\data\\\n\\1-grams:\n-1 <s> -0.5\n-0.5 ab -0.2\n-0.5 </s>\n\\2-grams:\n-0.2 <s> ab\n"
+                                    "\\end\\\n",
+                                    100, &lm, &error))
+        << error;
+    add({"lm", lm, false});
+    const std::string grammar = "#JSGF V1.0;\n";
+    voxpack::Section g{"grammar", voxpack::Bytes(grammar.begin(), grammar.end())};
+    g.scramble = true;
+    add(g);
+    const std::string path = QDir(dir.path()).filePath("model.pack").toStdString();
+    EXPECT_TRUE(w.write(path, &error)) << error;
+    return path;
+}
+
+} // namespace
+
+TEST_F(Exports, InitialLoadsThePackOnceAndReportsItsDate)
+{
+    QTemporaryDir dir;
+    const std::string pack = writeModelPack(dir);
     SetLogLevel(1);
-    const std::string log = captured([&] {
-        EXPECT_EQ(Initial((pack + ":prondict").c_str(), "u", (pack + ":am").c_str(), "t"), -1);
-    });
+    const auto initial = [&] {
+        return Initial((pack + ":prondict").c_str(), (pack + ":userdict").c_str(), (pack + ":am").c_str(),
+                       (pack + ":tree").c_str());
+    };
+    std::string log = captured([&] { EXPECT_EQ(initial(), 0); });
     EXPECT_NE(log.find(" 31400 data date: 20240611"), std::string::npos) << log;
-    EXPECT_NE(log.find("VAZI: SERIOUS  HMMMap::Read can't open " + pack + ":am"), std::string::npos) << log;
-    EXPECT_NE(log.find("initial failed"), std::string::npos) << log;
-    // The failure released the recognition engine only: a detector made afterwards works.
-    EXPECT_EQ(InitialVAD(0, 1, 1, 1), 0);
+    EXPECT_NE(log.find("VAZI: initial success"), std::string::npos) << log;
+    log = captured([&] { EXPECT_EQ(initial(), -1); });
+    EXPECT_NE(log.find("VAZI: already initialed"), std::string::npos) << log;
+    // Still loaded: language models go into slots; a missing one fails and unloads nothing.
+    EXPECT_EQ(ReadLM((pack + ":lm").c_str(), "$slot_CORE", false), 0);
+    EXPECT_EQ(ReadLM((pack + ":missing").c_str(), "$slot_CORE", false), -1);
+    EXPECT_EQ(ReadLM((pack + ":lm").c_str(), std::string(300, 's').c_str(), false), -1);
+    EXPECT_EQ(ReadLM((pack + ":lm").c_str(), "$slot_CORE", true), 0);
+    // The detectors came with the engine.
+    EXPECT_EQ(ResetVAD(1), 0);
+    // A grammar that cannot be opened unloads the engine.
+    log = captured([&] { EXPECT_EQ(BuildNet(-1, (pack + ":nogrammar").c_str()), -1); });
+    EXPECT_NE(log.find("end BuildNet,failed"), std::string::npos) << log;
+    EXPECT_EQ(ReadLM((pack + ":lm").c_str(), "$slot_CORE", false), -1);
+    EXPECT_EQ(ResetVAD(1), -1);
+    EXPECT_EQ(initial(), 0);
+}
+
+TEST_F(Exports, InitialFailuresTable)
+{
+    QTemporaryDir dir;
+    struct Case {
+        const char *leftOut;
+        const char *message;
+    } cases[] = {
+        {"prondict", "VAZI: SERIOUS  PRONDICT::Read: can't open "},
+        {"am", "VAZI: SERIOUS  HMMMap::Read: can't open the file "},
+        {"tree", "VAZI: SERIOUS  HMMMap::Read: can't open the file "},
+    };
+    for (const Case &c : cases) {
+        const std::string pack = writeModelPack(dir, {c.leftOut});
+        SetLogLevel(1);
+        const std::string log = captured([&] {
+            EXPECT_EQ(Initial((pack + ":prondict").c_str(), (pack + ":userdict").c_str(), (pack + ":am").c_str(),
+                              (pack + ":tree").c_str()),
+                      -1);
+        });
+        EXPECT_NE(log.find(c.message), std::string::npos) << c.leftOut << log;
+        EXPECT_NE(log.find("initial failed"), std::string::npos) << c.leftOut;
+        EXPECT_EQ(ReadLM((pack + ":lm").c_str(), "$slot", false), -1) << c.leftOut;
+    }
+    // No user dictionary is no failure.
+    const std::string pack = writeModelPack(dir, {"userdict"});
+    EXPECT_EQ(Initial((pack + ":prondict").c_str(), (pack + ":userdict").c_str(), (pack + ":am").c_str(),
+                      (pack + ":tree").c_str()),
+              0);
+}
+
+TEST_F(Exports, RecogInitialFailsWithoutAGrammarNetworkAndReleasesRecognitionOnly)
+{
+    QTemporaryDir dir;
+    std::string pack = writeModelPack(dir);
+    SetLogLevel(1);
+    std::string log = captured([&] { EXPECT_EQ(RecogInitial(&pack[0]), -1); });
+    EXPECT_NE(log.find("initial success"), std::string::npos) << log;
+    EXPECT_NE(log.find("lm format=FSN2, Ngram=2"), std::string::npos) << log;
+    EXPECT_NE(log.find("end BuildNet,failed"), std::string::npos) << log;
+    EXPECT_EQ(log.find("begin Free"), std::string::npos) << log;
+    EXPECT_EQ(ResetVAD(0), -1);
+    std::string noLm = writeModelPack(dir, {"lm"});
+    log = captured([&] { EXPECT_EQ(RecogInitial(&noLm[0]), -1); });
+    EXPECT_NE(log.find("ReadLM Fail\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("begin Free"), std::string::npos) << log;
 }
 
 TEST_F(Exports, QuietLevelKeepsSeriousLines)
 {
     SetLogLevel(0);
     const std::string quiet = captured([] { Initial("no-such-dict", "u", "a", "t"); });
-    EXPECT_EQ(quiet, "VAZI: SERIOUS  PRONDICT::Read can't open no-such-dict\n");
+    EXPECT_EQ(quiet, "VAZI: SERIOUS  PRONDICT::Read: can't open no-such-dict\n");
     SetLogLevel(3);
     const std::string verbose = captured([] { Initial("no-such-dict", "u", "a", "t"); });
     EXPECT_NE(verbose.find("VAZI: initial failed\n"), std::string::npos) << verbose;
