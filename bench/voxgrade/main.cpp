@@ -206,6 +206,8 @@ int main(int argc, char **argv)
     const double baseline = seconds(t) / audioSeconds;
 
     Detector detector;
+    // Limits beyond the audio: every window is analysed.
+    detector.setParam(4, 1000.0f);
     detector.setParam(6, 1000.0f);
     detector.setParam(5, 1000.0f);
     detector.reset();

@@ -64,15 +64,19 @@ public:
         step(1);
         return true;
     }
+    bool floatRow(float *row, long long n)
+    {
+        for (long long c = 0; c < n; ++c)
+            if (!f32(&row[c]))
+                return false;
+        return true;
+    }
     bool floats(CountedVector<float> &out, long long n)
     {
         if (n < 0 || !has(n * 4))
             return refuse("section ends early");
         out.resize(size_t(n));
-        for (float &v : out)
-            if (!f32(&v))
-                return false;
-        return true;
+        return floatRow(out.data(), n);
     }
 
 private:
@@ -102,9 +106,8 @@ bool readDnnMatrix(Cursor &in, AmLayer &layer, bool fixed)
     for (long long r = 0; r < m; ++r) {
         float *row = layer.weight.data() + r * n;
         if (!fixed) {
-            for (long long c = 0; c < n; ++c)
-                if (!in.f32(&row[c]))
-                    return false;
+            if (!in.floatRow(row, n))
+                return false;
             continue;
         }
         float s;
@@ -136,9 +139,8 @@ bool readRecurrentMatrix(Cursor &in, CountedVector<float> &out, long long m, lon
     for (long long r = 0; r < m; ++r) {
         float *row = out.data() + r * n;
         if (!fixed) {
-            for (long long c = 0; c < n; ++c)
-                if (!in.f32(&row[c]))
-                    return false;
+            if (!in.floatRow(row, n))
+                return false;
             continue;
         }
         float s;
