@@ -195,7 +195,9 @@ VOXGRADE_EXPORT int RecogSetParam(int type, char *value)
     Detector *d = detectorAt(0);
     if (!recog.initialised || !d || !secondsValue(value, &seconds))
         return -1;
-    return -1;
+    // Detector 0's durations; the search parameter of type 1 waits for the decoder.
+    d->setParam(type == 0 ? 5 : 4, seconds);
+    return 0;
 }
 
 VOXGRADE_EXPORT int RecogDecode(short *pcm, int samples, bool last, char *out)

@@ -213,8 +213,12 @@ TEST_F(Exports, InitialLoadsThePackOnceAndReportsItsDate)
     EXPECT_EQ(ReadLM((pack + ":missing").c_str(), "$slot_CORE", false), -1);
     EXPECT_EQ(ReadLM((pack + ":lm").c_str(), std::string(300, 's').c_str(), false), -1);
     EXPECT_EQ(ReadLM((pack + ":lm").c_str(), "$slot_CORE", true), 0);
-    // The detectors came with the engine.
+    // The detectors came with the engine; the one-call set reaches detector 0's durations.
     EXPECT_EQ(ResetVAD(1), 0);
+    char tenth[] = "0.1", bad[] = "inf";
+    EXPECT_EQ(RecogSetParam(0, tenth), 0);
+    EXPECT_EQ(RecogSetParam(1, tenth), 0);
+    EXPECT_EQ(RecogSetParam(1, bad), -1);
     // A grammar that cannot be opened unloads the engine.
     log = captured([&] { EXPECT_EQ(BuildNet(-1, (pack + ":nogrammar").c_str()), -1); });
     EXPECT_NE(log.find("end BuildNet,failed"), std::string::npos) << log;
