@@ -3,6 +3,7 @@
 #include "Log.h"
 #include "PackReader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -52,6 +53,12 @@ bool rangesFit(const std::vector<Entry> &table, size_t nextCount)
         last = e.end;
     }
     return true;
+}
+
+// Float log values as integers, kept well inside int so that back-off sums cannot overflow.
+int64_t truncated(double v)
+{
+    return int64_t(std::trunc(std::max(-1.0e9, std::min(1.0e9, v))));
 }
 
 } // namespace
@@ -230,10 +237,10 @@ int LM::score(int word, LmState &state) const
     if (state.counter < 1)
         ++state.counter;
     int c = state.context, o = state.order;
-    int sum = 0;
+    int64_t sum = 0;
     while (true) {
         if (o == 0) {
-            sum += int(std::trunc(m_unigrams[size_t(word)].logValue));
+            sum += truncated(m_unigrams[size_t(word)].logValue);
             c = word;
             break;
         }
@@ -245,7 +252,7 @@ int LM::score(int word, LmState &state) const
             break;
         }
         if (o == 1) {
-            sum = int(std::trunc(float(sum) + m_unigrams[size_t(c)].backoff));
+            sum = truncated(double(float(sum) + m_unigrams[size_t(c)].backoff));
             c = 0;
         } else {
             const Middle &m = m_middles[size_t(o) - 2][size_t(c)];
@@ -261,7 +268,7 @@ int LM::score(int word, LmState &state) const
     }
     state.context = c;
     state.order = o;
-    return sum;
+    return int(std::max<int64_t>(Invalid + 1, std::min<int64_t>(sum, 1000000000)));
 }
 
 void LM::start(LmState &state) const

@@ -258,6 +258,28 @@ TEST_F(LmTest, BadSectionsAreRefused)
     EXPECT_NE(::testing::internal::GetCapturedStdout().find("LM::Read: can't open"), std::string::npos);
 }
 
+TEST_F(LmTest, HugeStoredValuesDoNotOverflowTheSum)
+{
+    voxpack::Bytes b = fsn2(bigramArpa);
+    LM probe;
+    ASSERT_TRUE(read(probe, b));
+    // Every unigram log value and back-off weight at the largest float.
+    const float huge = -3.0e38f;
+    for (int id = 0; id < probe.vocabulary(); ++id) {
+        std::memcpy(b.data() + 20 + size_t(id) * 12, &huge, 4);
+        std::memcpy(b.data() + 24 + size_t(id) * 12, &huge, 4);
+    }
+    LM lm;
+    ASSERT_TRUE(read(lm, b));
+    LmState st;
+    st.order = 1;
+    st.context = lm.sentenceStart();
+    const int no = idOf(lm, "no");
+    const int score = lm.score(no, st);
+    EXPECT_GT(score, LM::Invalid);
+    EXPECT_LT(score, -1000000);
+}
+
 TEST(LmWriter, RefusesTextThatIsNotAModel)
 {
     voxpack::Bytes out;
