@@ -1,10 +1,15 @@
-// voxpack OUT NAME=FILE[,scramble][,raw][,arpa] ...
+// voxpack OUT NAME=FILE[,scramble][,raw][,arpa][,lexicon][,userdict] ...
 // Packs each FILE as section NAME: with an information header unless "raw", its bytes through the
-// forward nibble step when "scramble"; "arpa" turns ARPA n-gram text into an FSN2 section.
+// forward nibble step when "scramble"; "arpa" turns ARPA n-gram text into an FSN2 section;
+// "lexicon" turns "word phone phone ..." lines into the main dictionary (phones "sil", "sp", "*"
+// first, then the lexicon's in the order met) and "userdict" into user dictionary lines.
+#include "DictWriter.h"
 #include "LmWriter.h"
 #include "PackWriter.h"
 
 #include <cstdio>
+#include <algorithm>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -23,12 +28,36 @@ bool readFile(const std::string &path, voxpack::Bytes *out)
     return ok;
 }
 
+// "word phone phone ..." lines; a word may have several lines.
+bool readLexicon(const voxpack::Bytes &text, voxpack::Lexicon *lexicon, std::vector<std::string> *phones)
+{
+    *phones = {"sil", "sp", "*"};
+    std::istringstream in(std::string(text.begin(), text.end()));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string word;
+        if (!(fields >> word))
+            continue;
+        std::vector<std::string> pron;
+        for (std::string p; fields >> p;) {
+            pron.push_back(p);
+            if (std::find(phones->begin(), phones->end(), p) == phones->end())
+                phones->push_back(p);
+        }
+        if (pron.empty())
+            return false;
+        (*lexicon)[word].push_back(pron);
+    }
+    return !lexicon->empty();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: voxpack OUT NAME=FILE[,scramble][,raw][,arpa] ...\n");
+        std::fprintf(stderr, "usage: voxpack OUT NAME=FILE[,scramble][,raw][,arpa][,lexicon][,userdict] ...\n");
         return 2;
     }
     voxpack::PackWriter writer;
@@ -43,7 +72,7 @@ int main(int argc, char **argv)
         voxpack::Section section;
         section.name = arg.substr(0, eq);
         std::string file = arg.substr(eq + 1);
-        bool arpa = false;
+        bool arpa = false, lexicon = false, userdict = false;
         for (size_t comma; (comma = file.rfind(',')) != std::string::npos;) {
             const std::string flag = file.substr(comma + 1);
             if (flag == "scramble")
@@ -52,6 +81,10 @@ int main(int argc, char **argv)
                 section.header = false;
             else if (flag == "arpa")
                 arpa = true;
+            else if (flag == "lexicon")
+                lexicon = true;
+            else if (flag == "userdict")
+                userdict = true;
             else
                 break;
             file.resize(comma);
@@ -64,6 +97,21 @@ int main(int argc, char **argv)
             section.header = false;
             const std::string text(section.payload.begin(), section.payload.end());
             if (!voxpack::arpaToFsn2(text, 100.0f, &section.payload, &error)) {
+                std::fprintf(stderr, "voxpack: %s: %s\n", file.c_str(), error.c_str());
+                return 1;
+            }
+        }
+        if (lexicon || userdict) {
+            voxpack::Lexicon words;
+            std::vector<std::string> phones;
+            if (!readLexicon(section.payload, &words, &phones)) {
+                std::fprintf(stderr, "voxpack: %s: not a lexicon\n", file.c_str());
+                return 1;
+            }
+            if (userdict) {
+                section.header = false;
+                section.payload = voxpack::userDictText(words);
+            } else if (!voxpack::prondictPayload(words, phones, &section.payload, &error)) {
                 std::fprintf(stderr, "voxpack: %s: %s\n", file.c_str(), error.c_str());
                 return 1;
             }

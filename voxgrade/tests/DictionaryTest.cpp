@@ -3,6 +3,8 @@
 #include "PackWriter.h"
 
 #include <QDir>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -242,4 +244,36 @@ TEST_F(DictionaryTest, UserDictionaryLines)
     EXPECT_TRUE(missing.Read("no-such-user-dict"));
     EXPECT_NE(::testing::internal::GetCapturedStdout().find("USER::Read: can't open"), std::string::npos);
     EXPECT_EQ(missing.size(), 0);
+}
+
+TEST_F(DictionaryTest, PackWriterToolBuildsDictionariesFromALexicon)
+{
+    const QString lexicon = QDir(dir.path()).filePath("lexicon.txt");
+    QFile file(lexicon);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("hello HH EH L OW\nworld W ER L D\nhello HH AH L OW\n");
+    file.close();
+    const QString pack = QDir(dir.path()).filePath("tool.pack");
+    QProcess tool;
+    tool.start(QString(QOR_TEST_BIN_DIR) + "/voxpack",
+               {pack, "prondict=" + lexicon + ",lexicon", "userdict=" + lexicon + ",userdict"});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    PRONDICT d;
+    ASSERT_TRUE(d.Read((pack.toStdString() + ":prondict").c_str()));
+    EXPECT_EQ(d.lookup("hello", 5).size(), 2u);
+    EXPECT_STREQ(d.phones().names[1], "sil");
+    USER user;
+    user.Read((pack.toStdString() + ":userdict").c_str());
+    PronList list;
+    EXPECT_TRUE(user.ParsePronAt(user.lookup("world", nullptr), d.phones(), list));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].count(), 4);
+    // A word without phones is no lexicon line.
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("hello HH EH L OW\nlonely\n");
+    file.close();
+    tool.start(QString(QOR_TEST_BIN_DIR) + "/voxpack", {pack, "prondict=" + lexicon + ",lexicon"});
+    ASSERT_TRUE(tool.waitForFinished(30000));
+    EXPECT_NE(tool.exitCode(), 0);
 }
