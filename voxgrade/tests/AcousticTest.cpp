@@ -1,6 +1,7 @@
 #include "AcousticNet.h"
 #include "AcousticWriter.h"
 #include "AmScore.h"
+#include "LoadModel.h"
 
 #include <gtest/gtest.h>
 
@@ -89,14 +90,7 @@ AcousticSpec lstmSpec(int kind, const std::string &head, int dim, int frames, in
 
 std::unique_ptr<AcousticNet> load(const Bytes &section, int skip, ModelInfo *info = nullptr)
 {
-    FILE *f = std::tmpfile();
-    std::fwrite(section.data(), 1, section.size(), f);
-    ModelInfo local;
-    ::testing::internal::CaptureStdout();
-    auto net = loadAcousticNet(f, 0, long(section.size()), skip, info ? info : &local);
-    ::testing::internal::GetCapturedStdout();
-    std::fclose(f);
-    return net;
+    return voxtest::loadModel(section, skip, info);
 }
 
 double dsig(double x) { return 1 / (1 + std::exp(-x)); }

@@ -2,6 +2,7 @@
 #include "AcousticWriter.h"
 #include "Audio.h"
 #include "DecodingSession.h"
+#include "LoadModel.h"
 
 #include <gtest/gtest.h>
 
@@ -37,14 +38,7 @@ std::unique_ptr<AcousticNet> model()
     s.mean.assign(size_t(in), -5.0f);
     s.stdvar.assign(size_t(in), 0.3f);
     s.prior.assign(Outputs, 1.0f);
-    const voxpack::Bytes b = voxpack::acousticSection(s);
-    FILE *f = std::tmpfile();
-    std::fwrite(b.data(), 1, b.size(), f);
-    ::testing::internal::CaptureStdout();
-    auto net = loadAcousticNet(f, 0, long(b.size()), 0, nullptr);
-    ::testing::internal::GetCapturedStdout();
-    std::fclose(f);
-    return net;
+    return loadModel(voxpack::acousticSection(s), 0);
 }
 
 std::vector<int16_t> speech(int samples)

@@ -2,6 +2,7 @@
 #include "DecodingSession.h"
 #include "Detector.h"
 #include "HMMMap.h"
+#include "LoadModel.h"
 #include "PackWriter.h"
 #include "ToneOracle.h"
 #include "TreeWriter.h"
@@ -19,14 +20,7 @@ namespace {
 
 std::unique_ptr<AcousticNet> oracleModel(const ToneOracle &oracle)
 {
-    const voxpack::Bytes b = voxpack::acousticSection(oracle.model());
-    FILE *f = std::tmpfile();
-    std::fwrite(b.data(), 1, b.size(), f);
-    ::testing::internal::CaptureStdout();
-    auto net = loadAcousticNet(f, 0, long(b.size()), 0, nullptr);
-    ::testing::internal::GetCapturedStdout();
-    std::fclose(f);
-    return net;
+    return loadModel(voxpack::acousticSection(oracle.model()), 0);
 }
 
 int argmax(const float *row, int n)
