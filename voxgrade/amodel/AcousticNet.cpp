@@ -89,9 +89,14 @@ private:
     size_t m_left;
 };
 
+// Dimensions are positive and small enough that byte counts of their products stay exact.
+constexpr int32_t MaxDimension = 1 << 24;
+
 bool positive(int32_t a, int32_t b)
 {
-    return (a > 0 && b > 0) || refuse("dimensions not positive");
+    if (a <= 0 || b <= 0)
+        return refuse("dimensions not positive");
+    return (a <= MaxDimension && b <= MaxDimension) || refuse("dimensions out of range");
 }
 
 // Feed-forward rows: floats, or per row an inverse step and bytes, the bias column and the bias

@@ -433,6 +433,19 @@ TEST(AcousticModel, BadModelsAreRefused)
     // The same wide model fits with frame skip 3 (8 evaluated frames).
     EXPECT_NE(load(voxpack::acousticSection(wide), 3), nullptr);
 
+    // Dimensions whose byte counts would overflow are refused before anything is read: the output
+    // layer's two dimensions sit behind the header, the counts and one LSTM layer of C 3, I 8, P 2.
+    {
+        Bytes huge = voxpack::acousticSection(lstmSpec(2, "1:1", 4, 2, 1, 3, 2, 4));
+        const size_t affine = 256 + 20 + 16 + (12 * 8 + 12 * 2 + 12 + 9 + 2 * 3) * 4;
+        int32_t type, big = 0x7fffffff;
+        std::memcpy(&type, huge.data() + affine, 4);
+        ASSERT_EQ(type, 1);
+        std::memcpy(huge.data() + affine + 4, &big, 4);
+        std::memcpy(huge.data() + affine + 8, &big, 4);
+        EXPECT_EQ(load(huge, 0), nullptr);
+    }
+
     // Every cut of a good section is refused.
     for (const AcousticSpec &good : {dnn, lstm}) {
         const Bytes whole = voxpack::acousticSection(good);

@@ -100,7 +100,8 @@ public:
             return m_good = false;
         }
         v->resize(size_t(n));
-        std::memcpy(v->data(), m_p, size_t(n) * 4);
+        if (n > 0)
+            std::memcpy(v->data(), m_p, size_t(n) * 4);
         m_p += size_t(n) * 4;
         return true;
     }
