@@ -1,0 +1,212 @@
+#include "AmScore.h"
+
+#include <Eigen/Dense>
+
+#include <algorithm>
+#include <cmath>
+
+namespace voxgrade {
+
+namespace {
+
+using RowMatrix = Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
+using ConstMap = Eigen::Map<const RowMatrix>;
+using Map = Eigen::Map<RowMatrix>;
+
+// Y (M x T) = W (M x K) X (K x T), both blocks feature-major.
+void gemmProduct(const float *w, int m, int k, const float *x, int t, float *y)
+{
+    Map(y, m, t).noalias() = ConstMap(w, m, k) * ConstMap(x, k, t);
+}
+
+void writeRepeated(const float *scores, int outputs, int t, int skip, float *out)
+{
+    for (int r = t * (skip + 1); r <= t * (skip + 1) + skip && r < BlockFrames; ++r)
+        std::copy(scores, scores + outputs, out + size_t(r) * size_t(outputs));
+}
+
+void logSoftmax(float *v, int n)
+{
+    const float m = *std::max_element(v, v + n);
+    float sum = 0;
+    for (int i = 0; i < n; ++i) {
+        v[i] = float(std::exp(double(v[i] - m)));
+        sum += v[i];
+    }
+    const float inv = 1.0f / sum;
+    for (int i = 0; i < n; ++i) {
+        const float p = v[i] * inv;
+        v[i] = p <= 0 ? -125.0f : float(std::log(double(p)));
+    }
+}
+
+// Normalised inputs of the block, feature-major, with a bias row of ones when bias is set.
+void normaliseInput(const AcousticNet &net, const float *window, int featureDim, int evaluated, bool bias, float *x)
+{
+    const int skip = net.frameSkip;
+    for (int t = 0; t < evaluated; ++t) {
+        const float *in = window + size_t(t) * size_t(skip + 1) * size_t(featureDim);
+        for (int d = 0; d < net.meanSize; ++d)
+            x[size_t(d) * size_t(evaluated) + size_t(t)] = (net.mean[size_t(d)] + in[d]) * net.stdvar[size_t(d)];
+        if (bias)
+            x[size_t(net.meanSize) * size_t(evaluated) + size_t(t)] = 1.0f;
+    }
+}
+
+void scoreDnn(AmState &s, const float *window, int featureDim, float *out)
+{
+    const AcousticNet &net = *s.model;
+    const int T = evaluatedFrames(net.frameSkip);
+    float *x = s.a.data(), *y = s.b.data();
+    normaliseInput(net, window, featureDim, T, true, x);
+    for (int l = 0; l + 1 < net.layerCount; ++l) {
+        const AmLayer &layer = net.layers[size_t(l)];
+        gemmProduct(layer.weight.data(), layer.rows, layer.cols, x, T, y);
+        for (size_t i = 0; i < size_t(layer.rows - 1) * size_t(T); ++i)
+            y[i] = amSigmoid(y[i]);
+        std::swap(x, y);
+    }
+    const AmLayer &last = net.layers[size_t(net.layerCount - 1)];
+    gemmProduct(last.weight.data(), last.rows, last.cols, x, T, y);
+    const int outputs = last.rows - 1;
+    float *z = s.scratch.data();
+    for (int t = 0; t < T; ++t) {
+        for (int i = 0; i < outputs; ++i)
+            z[i] = y[size_t(i) * size_t(T) + size_t(t)];
+        logSoftmax(z, outputs);
+        for (int i = 0; i < outputs; ++i)
+            z[i] -= net.logPrior[size_t(i)];
+        writeRepeated(z, outputs, t, net.frameSkip, out);
+    }
+}
+
+void scoreRecurrent(AmState &s, const float *window, int featureDim, float *out)
+{
+    const AcousticNet &net = *s.model;
+    const int T = evaluatedFrames(net.frameSkip);
+    float *a = s.a.data(), *b = s.b.data(), *z = s.gates.data();
+    normaliseInput(net, window, featureDim, T, false, a);
+    int lstm = 0;
+    int width = net.meanSize;
+    for (int l = 0; l + 1 < net.layerCount; ++l) {
+        const AmLayer &layer = net.layers[size_t(l)];
+        if (layer.layerType != 2)
+            continue;
+        const int C = layer.cellDim, P = layer.rows, G = 4 * C;
+        gemmProduct(layer.weight.data(), G, layer.cols, a, T, b);
+        for (int t = 0; t < T; ++t)
+            for (int g = 0; g < G; ++g)
+                z[size_t(t) * size_t(G) + size_t(g)] = layer.bias[size_t(g)] + b[size_t(g) * size_t(T) + size_t(t)];
+        float *c = s.cell[size_t(lstm)].data(), *r = s.output[size_t(lstm)].data();
+        const float *ic = layer.peep.data(), *fc = ic + C, *oc = fc + C;
+        float *h = s.hidden.data(), *next = s.projected.data();
+        for (int t = 0; t < T; ++t) {
+            float *gate = z + size_t(t) * size_t(G);
+            Eigen::Map<Eigen::VectorXf>(gate, G) += ConstMap(layer.gifoM.data(), G, P) * Eigen::Map<const Eigen::VectorXf>(r, P);
+            float *ag = gate, *ai = gate + C, *af = gate + 2 * C, *ao = gate + 3 * C;
+            for (int k = 0; k < C; ++k) {
+                ai[k] += ic[k] * c[k];
+                af[k] += fc[k] * c[k];
+                const float g = amTanh(ag[k]), i = amSigmoid(ai[k]), f = amSigmoid(af[k]);
+                const float cell = std::clamp(g * i + f * c[k], -layer.cellClip, layer.cellClip);
+                c[k] = cell;
+                const float o = amSigmoid(ao[k] + oc[k] * cell);
+                h[k] = o * amTanh(cell);
+            }
+            Eigen::Map<Eigen::VectorXf>(next, P).noalias() =
+                ConstMap(layer.rM.data(), P, C) * Eigen::Map<const Eigen::VectorXf>(h, C);
+            std::copy(next, next + P, r);
+            for (int p = 0; p < P; ++p)
+                a[size_t(p) * size_t(T) + size_t(t)] = next[p];
+        }
+        width = P;
+        if (++lstm == net.lstmLayerCount)
+            for (size_t i = 0; i < size_t(P) * size_t(T); ++i)
+                a[i] = amTanh(a[i]);
+    }
+    const AmLayer &last = net.layers[size_t(net.layerCount - 1)];
+    const int S = last.rows;
+    gemmProduct(last.weight.data(), S, width, a, T, b);
+    float *v = s.scratch.data();
+    for (int t = 0; t < T; ++t) {
+        float m = -1e20f;
+        for (int i = 0; i < S; ++i) {
+            v[i] = last.bias[size_t(i)] + b[size_t(i) * size_t(T) + size_t(t)];
+            m = std::max(m, v[i]);
+        }
+        float sum = 0;
+        for (int i = 0; i < S; ++i) {
+            const float d = std::max(v[i] - m, -64.0f);
+            v[i] = float(std::exp(double(d)));
+            sum += v[i];
+        }
+        for (int i = 0; i < S; ++i) {
+            const float p = v[i] / sum;
+            v[i] = (p <= 1e-37f ? -125.0f : float(std::log(double(p)))) - net.logPrior[size_t(i)];
+        }
+        writeRepeated(v, S, t, net.frameSkip, out);
+    }
+}
+
+} // namespace
+
+float amSigmoid(float x)
+{
+    const float e = float(std::exp(-double(x)));
+    return 1.0f / (1.0f + e);
+}
+
+float amTanh(float x)
+{
+    const float e = float(std::exp(-std::fabs(double(x))));
+    const float e2 = e * e;
+    const double v = x > 0 ? 2.0 / (double(e2) + 1.0) - 1.0 : 1.0 - 2.0 / (double(e2) + 1.0);
+    return float(v);
+}
+
+std::unique_ptr<AmState> newAmState(const AcousticNet &model)
+{
+    auto s = std::make_unique<AmState>();
+    s->model = &model;
+    const size_t T = size_t(evaluatedFrames(model.frameSkip));
+    size_t widest = size_t(model.meanSize) + 1;
+    size_t gates = 0;
+    for (int l = 0; l < model.layerCount; ++l) {
+        const AmLayer &layer = model.layers[size_t(l)];
+        widest = std::max({widest, size_t(layer.rows), size_t(layer.cols), size_t(4) * size_t(layer.cellDim)});
+        if (layer.layerType == 2) {
+            s->cell.emplace_back(size_t(layer.cellDim), 0.0f);
+            s->output.emplace_back(size_t(layer.rows), 0.0f);
+            gates = std::max(gates, size_t(4) * size_t(layer.cellDim));
+        }
+    }
+    s->a.assign(widest * (T + 1), 0.0f);
+    s->b.assign(widest * (T + 1), 0.0f);
+    s->gates.assign(gates * T, 0.0f);
+    s->scratch.assign(widest, 0.0f);
+    s->hidden.assign(widest, 0.0f);
+    s->projected.assign(widest, 0.0f);
+    return s;
+}
+
+int resetAmState(AmState &state)
+{
+    for (auto &c : state.cell)
+        std::fill(c.begin(), c.end(), 0.0f);
+    for (auto &r : state.output)
+        std::fill(r.begin(), r.end(), 0.0f);
+    return 0;
+}
+
+int scoreBlock(AmState &state, const float *window, int featureDim, float *out)
+{
+    if (!state.model || !window || !out || featureDim <= 0 || state.model->meanSize % featureDim != 0)
+        return -1;
+    if (state.model->recurrent())
+        scoreRecurrent(state, window, featureDim, out);
+    else
+        scoreDnn(state, window, featureDim, out);
+    return 0;
+}
+
+} // namespace voxgrade

@@ -1,0 +1,175 @@
+/* A host that knows only voxgrade.h: loads the library by dlopen, checks that it exports the 29
+ * names and nothing else, runs the low-level and the one-call order, and checks that a second
+ * load starts unloaded. Usage: voxgrade_host <path of libvoxgrade.so> */
+#include "voxgrade.h"
+
+#include <dlfcn.h>
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static const char *const exportNames[] = {
+    "Initial", "BuildNet", "ReadLM", "InitialDecoder", "ResetDecoder", "SetCurrNetTreeID", "InitialVAD",
+    "SetVADParam", "ResetVAD", "VADDetect", "GetVadSt", "GetVadEd", "RecogInitial", "RecogSetParam",
+    "RecogDecode", "RecogReset", "RecogFree", "KWSSetParam", "KWSInitial", "KWSBuild", "KWSDecode",
+    "KWSFree", "AssessSetParam", "AssessInitial", "AssessBuild", "AssessDecode", "AssessFree", "Free",
+    "SetLogLevel"};
+enum { ExportCount = sizeof exportNames / sizeof exportNames[0] };
+
+static int failures = 0;
+
+#define CHECK(cond)                                                                                \
+    do {                                                                                           \
+        if (!(cond)) {                                                                             \
+            fprintf(stderr, "voxgrade_host: check failed at line %d: %s\n", __LINE__, #cond);    \
+            ++failures;                                                                            \
+        }                                                                                          \
+    } while (0)
+
+typedef int (*InitialFn)(const char *, const char *, const char *, const char *);
+typedef int (*InitialVadFn)(int, float, float, float);
+typedef int (*IdFn)(int);
+typedef int (*VadDetectFn)(int, short *, int, bool);
+typedef int (*RecogInitialFn)(char *);
+typedef int (*RecogDecodeFn)(short *, int, bool, char *);
+typedef int (*VoidFn)(void);
+typedef int (*SetParamFn)(int, char *);
+
+static int isExportName(const char *name)
+{
+    for (int i = 0; i < ExportCount; ++i)
+        if (strcmp(name, exportNames[i]) == 0)
+            return 1;
+    return 0;
+}
+
+/* nm -D --defined-only lists the 29 names alone. */
+static void checkExportTable(const char *path)
+{
+    char command[1200];
+    snprintf(command, sizeof command, "nm -D --defined-only '%s'", path);
+    FILE *nm = popen(command, "r");
+    CHECK(nm != NULL);
+    if (!nm)
+        return;
+    char line[512];
+    int seen = 0;
+    while (fgets(line, sizeof line, nm)) {
+        char address[128], type[8], name[256];
+        if (sscanf(line, "%127s %7s %255s", address, type, name) != 3)
+            continue;
+        if (!isExportName(name)) {
+            fprintf(stderr, "voxgrade_host: unexpected export %s\n", name);
+            ++failures;
+        } else {
+            ++seen;
+        }
+    }
+    CHECK(pclose(nm) == 0);
+    CHECK(seen == ExportCount);
+}
+
+/* 16 kHz audio: 1 s of silence, 1.5 s of a 1 kHz tone, 1.5 s of silence. */
+static short *testAudio(int *samples)
+{
+    const int n = 64000;
+    short *pcm = calloc((size_t)n, sizeof(short));
+    for (int i = 16000; i < 40000; ++i)
+        pcm[i] = (short)(8000.0 * sin(2.0 * M_PI * 1000.0 * i / 16000.0));
+    *samples = n;
+    return pcm;
+}
+
+static void *sym(void *lib, const char *name)
+{
+    void *p = dlsym(lib, name);
+    CHECK(p != NULL);
+    return p;
+}
+
+static void runSession(void *lib, int firstLoad)
+{
+    for (int i = 0; i < ExportCount; ++i)
+        CHECK(dlsym(lib, exportNames[i]) != NULL);
+    InitialFn initial = (InitialFn)sym(lib, "Initial");
+    InitialVadFn initialVad = (InitialVadFn)sym(lib, "InitialVAD");
+    IdFn resetVad = (IdFn)sym(lib, "ResetVAD");
+    IdFn getSt = (IdFn)sym(lib, "GetVadSt");
+    IdFn getEd = (IdFn)sym(lib, "GetVadEd");
+    VadDetectFn vadDetect = (VadDetectFn)sym(lib, "VADDetect");
+    RecogInitialFn recogInitial = (RecogInitialFn)sym(lib, "RecogInitial");
+    RecogDecodeFn recogDecode = (RecogDecodeFn)sym(lib, "RecogDecode");
+    SetParamFn recogSetParam = (SetParamFn)sym(lib, "RecogSetParam");
+    VoidFn freeAll = (VoidFn)sym(lib, "Free");
+    IdFn setLogLevel = (IdFn)sym(lib, "SetLogLevel");
+    if (!initial || !initialVad || !resetVad || !getSt || !getEd || !vadDetect || !recogInitial
+        || !recogDecode || !recogSetParam || !freeAll || !setLogLevel)
+        return;
+
+    /* A fresh load holds no detectors and no engine. */
+    CHECK(getSt(0) == -1);
+    CHECK(resetVad(0) == -1);
+    char out[6200];
+    memcpy(out, "untouched", 10);
+    CHECK(recogDecode(NULL, 0, false, out) == -1);
+    CHECK(strcmp(out, "untouched") == 0);
+    if (!firstLoad)
+        return;
+
+    CHECK(setLogLevel(1) == 0);
+    /* Low-level order: models that do not exist fail; the detector works without them. */
+    CHECK(initial("no-such-dict", "no-such-user", "no-such-am", "no-such-tree") == -1);
+    CHECK(initialVad(0, 60.0f, 60.0f, 0.5f) == 0);
+    CHECK(resetVad(0) == 0);
+    int samples = 0;
+    short *pcm = testAudio(&samples);
+    int state = 0;
+    for (int at = 0; at < samples && state == 0; at += 3200) {
+        const int n = samples - at < 3200 ? samples - at : 3200;
+        state = vadDetect(0, pcm + at, n, at + n == samples);
+    }
+    free(pcm);
+    CHECK(state == 1);
+    const int start = getSt(0), end = getEd(0);
+    CHECK(start > 0 && start < 16000);
+    CHECK(end > 40000 && end < 64000);
+
+    /* One-call set: a pack that does not exist fails and leaves everything released. */
+    CHECK(recogSetParam(3, "1") == -1);
+    CHECK(recogSetParam(2, "1") == 0);
+    char missing[] = "no-such-pack.pack";
+    CHECK(recogInitial(missing) == -1);
+    CHECK(getSt(0) == -1);
+    CHECK(recogDecode(NULL, 0, false, out) == -1);
+    CHECK(freeAll() == 0);
+}
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        fprintf(stderr, "usage: voxgrade_host <libvoxgrade.so>\n");
+        return 2;
+    }
+    checkExportTable(argv[1]);
+    for (int load = 0; load < 2; ++load) {
+        void *lib = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            fprintf(stderr, "voxgrade_host: %s\n", dlerror());
+            return 1;
+        }
+        runSession(lib, load == 0);
+        if (load == 0) {
+            /* Leave state behind so that the second load shows it is gone. */
+            InitialVadFn initialVad = (InitialVadFn)dlsym(lib, "InitialVAD");
+            if (initialVad)
+                CHECK(initialVad(0, 1.0f, 1.0f, 1.0f) == 0);
+        }
+        CHECK(dlclose(lib) == 0);
+    }
+    if (failures)
+        fprintf(stderr, "voxgrade_host: %d checks failed\n", failures);
+    else
+        printf("voxgrade_host: all checks passed\n");
+    return failures ? 1 : 0;
+}

@@ -1,0 +1,146 @@
+#include "DecodingSession.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace voxgrade {
+
+int DecodingSession::bind(const AcousticNet &model, int featureDim, int blankIndex)
+{
+    release();
+    if (m_frontEnd.init(featureDim) != 0 || model.meanSize % featureDim != 0)
+        return -1;
+    m_model = &model;
+    m_amState = newAmState(model);
+    m_outputs = model.outputs();
+    m_blank = blankIndex;
+    scale = 65.0f;
+    offset = 11.0f;
+    return 0;
+}
+
+void DecodingSession::release()
+{
+    m_frontEnd.release();
+    m_amState.reset();
+    m_outputRing.clear();
+    m_rowTable.clear();
+    m_ring.clear();
+    m_model = nullptr;
+    m_outputs = 0;
+    m_ringFill = m_startFrame = m_framesProduced = m_networkFrames = 0;
+    scale = 1.0f;
+    offset = 0.0f;
+}
+
+void DecodingSession::reset()
+{
+    m_frontEnd.reset();
+    if (!m_model)
+        return;
+    if (m_outputRing.empty()) {
+        m_outputRing.assign(size_t(OutputRingRows) * size_t(m_outputs), 0.0f);
+        m_ring.assign(RingSamples, 0);
+    }
+    m_rowTable.assign(RowTableFrames, -1);
+    m_networkFrames = 0;
+    if (m_blank >= 0)
+        resetAmState(*m_amState);
+    m_ringFill = m_startFrame = m_framesProduced = 0;
+    m_lastChunk = false;
+}
+
+void DecodingSession::setSilenceBoost(int state, float value)
+{
+    if (state >= 0 && state < 3)
+        m_silenceBoost[state] = value;
+}
+
+void DecodingSession::setSilencePdfs(const int16_t *pdfs, int count)
+{
+    m_silenceStates = 0;
+    for (int j = 0; pdfs && j < count && j < 3; ++j)
+        if (pdfs[j] >= 0 && pdfs[j] < m_outputs)
+            m_silencePdfs[m_silenceStates++] = pdfs[j];
+}
+
+const float *DecodingSession::outputRow(int frame) const
+{
+    if (frame < 0 || size_t(frame) >= m_rowTable.size() || m_rowTable[size_t(frame)] < 0)
+        return nullptr;
+    return m_outputRing.data() + size_t(m_rowTable[size_t(frame)]) * size_t(m_outputs);
+}
+
+void DecodingSession::feedSamples(const int16_t *pcm, int n, bool last, int speechStart)
+{
+    if (!m_model || m_ring.empty() || !pcm || n < 0)
+        return;
+    std::vector<int16_t> replay;
+    const int16_t *input = pcm;
+    int count = n;
+    if (m_ringFill >= 0) {
+        for (int i = 0; i < n; ++i)
+            m_ring[size_t((int64_t(m_ringFill) + i) % RingSamples)] = pcm[i];
+        m_ringFill += n;
+        if (speechStart < 0 || int64_t(m_ringFill) < int64_t(speechStart) * 160) {
+            m_lastChunk = last;
+            return;
+        }
+        m_startFrame = speechStart < 10 ? 0 : speechStart - LookBack;
+        // The ring holds the newest samples only: replay from its oldest whole frame.
+        const int oldest = std::max(0, m_ringFill - RingSamples);
+        m_startFrame = std::max(m_startFrame, (oldest + 159) / 160);
+        for (int64_t s = int64_t(m_startFrame) * 160; s < m_ringFill; ++s)
+            replay.push_back(m_ring[size_t(s % RingSamples)]);
+        input = replay.data();
+        count = int(replay.size());
+        m_ringFill = -1;
+    }
+    const int rel = speechStart - m_startFrame;
+    int produced = 0;
+    if (count > 0 || last)
+        m_frontEnd.feed(input, count, &produced, last);
+    if (rel >= 0)
+        scoreBlocks(rel, produced, last);
+    m_framesProduced += produced;
+    m_lastChunk = last;
+}
+
+void DecodingSession::scoreBlocks(int rel, int produced, bool last)
+{
+    const int dim = m_frontEnd.featureDim();
+    float *rows = m_frontEnd.rows();
+    int from = std::max(rel, m_networkFrames);
+    int limit = m_framesProduced - LookBack + produced;
+    if (from < 5)
+        for (int r = -5; r < 0; ++r)
+            std::memcpy(rows + r * dim, rows, sizeof(float) * size_t(dim));
+    if (last) {
+        limit = m_framesProduced + produced;
+        if (limit > 0)
+            for (int r = limit; r < limit + CFrontend::TailRows; ++r)
+                std::memcpy(rows + size_t(r) * size_t(dim), rows + size_t(limit - 1) * size_t(dim), sizeof(float) * size_t(dim));
+        limit += BlockFrames - 1;
+    }
+    // A block reads its window from 5 rows before it through the splice of its last frame.
+    const int skip = m_model->frameSkip;
+    const int windowRows = (evaluatedFrames(skip) - 1) * (skip + 1) + m_model->meanSize / dim;
+    int ringRow = from % OutputRingRows;
+    while (from + BlockFrames <= limit && from + BlockFrames <= RowTableFrames
+           && from - 5 + windowRows <= CFrontend::WorkFrames) {
+        if (ringRow + BlockFrames > OutputRingRows)
+            ringRow = 0;
+        float *out = m_outputRing.data() + size_t(ringRow) * size_t(m_outputs);
+        scoreBlock(*m_amState, rows + (from - 5) * dim, dim, out);
+        for (int k = 0; k < BlockFrames; ++k) {
+            m_rowTable[size_t(from + k)] = ringRow + k;
+            for (int j = 0; j < m_silenceStates; ++j)
+                out[size_t(k) * size_t(m_outputs) + size_t(m_silencePdfs[j])] += m_silenceBoost[j];
+        }
+        m_networkFrames = from + BlockFrames;
+        from += BlockFrames;
+        ringRow += BlockFrames;
+    }
+}
+
+} // namespace voxgrade
