@@ -29,6 +29,12 @@ function(qor_add_test_folder dir)
     QOR_TEST_BIN_DIR="${CMAKE_RUNTIME_OUTPUT_DIRECTORY}"
     QOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   set(_platform offscreen)
+  # A folder's "ctest.cmake" may add test properties in QOR_TEST_PROPERTIES (for example a
+  # RESOURCE_LOCK shared with other programs whose processes its tests would disturb).
+  set(QOR_TEST_PROPERTIES "")
+  if(EXISTS ${dir}/ctest.cmake)
+    include(${dir}/ctest.cmake)
+  endif()
   if(EXISTS ${dir}/xvfb.cmake)
     set(QOR_XVFB_OPTIONS "")
     include(${dir}/xvfb.cmake)
@@ -38,7 +44,7 @@ function(qor_add_test_folder dir)
   gtest_discover_tests(${_name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${_platform};QT_LOGGING_TO_CONSOLE=1" TIMEOUT 120)
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${_platform};QT_LOGGING_TO_CONSOLE=1" TIMEOUT 120 ${QOR_TEST_PROPERTIES})
 endfunction()
 
 # Every tests/ folder below <root> becomes one test program.
