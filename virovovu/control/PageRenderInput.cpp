@@ -122,7 +122,7 @@ void PageRender::onDrawPen(Point &point, int action)
             return;
         }
         m_currentStroke->setView(m_view);
-        m_strokes.append(m_currentStroke);
+        addStroke(m_currentStroke);
         m_drawCommand = new DrawCommand(this, m_currentStroke);
         m_drawCommand->add(record);
         sendMouseMoveData(point);

@@ -51,7 +51,7 @@ void DrawCommand::add(BrushDataPtr step)
         m_pending->setAction(ActionEnd);
         if (m_page) {
             const QRect whole = m_stroke->boundingRect();
-            m_page->repaint(&whole);
+            m_page->repaintAdded(m_stroke, &whole);
             m_page->requestUpdate(&whole);
         }
         flush();

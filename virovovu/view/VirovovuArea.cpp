@@ -138,6 +138,7 @@ void VirovovuArea::clipImage(QRect *clip)
 {
     const std::pair<QPixmap *, QPainter *> layers[] = {{m_baseLayer.get(), &m_basePainter},
                                                        {m_topLayer.get(), &m_topPainter}};
+    m_paintClip = clip ? *clip : QRect();
     for (const auto &layer : layers) {
         if (layer.first->isNull())
             continue;
@@ -154,6 +155,7 @@ void VirovovuArea::endPaint()
     if (!m_paintingOpen)
         return;
     m_paintingOpen = false;
+    m_paintClip = QRect();
     if (m_basePainter.isActive())
         m_basePainter.end();
     if (m_topPainter.isActive())
@@ -165,8 +167,23 @@ void VirovovuArea::drawLine(const Pen &pen, const Point &from, const Point &to, 
     QPainter *painter = layerPainter(layers, "drawLine");
     if (!painter)
         return;
+    // The painter's state is set all the same: later calls of the phase rely on it.
     setLineStyle(painter, pen);
+    if (!m_paintClip.isNull()) {
+        // Caps, joins and antialiasing reach less than a pen width beyond the end points.
+        const int reach = pen.size + 2;
+        const QRect extent = QRect(QPoint(from.x, from.y), QPoint(to.x, to.y)).normalized().adjusted(-reach, -reach, reach, reach);
+        if (!extent.intersects(m_paintClip))
+            return;
+    }
     drawSegment(painter, from, to);
+}
+
+void VirovovuArea::setBaseLayer(const QPixmap &layer)
+{
+    endPaint();
+    *m_baseLayer = layer;
+    update();
 }
 
 void VirovovuArea::drawPath(const Pen &pen, QPainterPath &path, int layers)

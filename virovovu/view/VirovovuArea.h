@@ -106,6 +106,8 @@ public:
     bool isPaintingOpen() const { return m_paintingOpen; }
     int canvasHeight() const { return m_canvasHeight; }
     const QPixmap &baseLayer() const { return *m_baseLayer; }
+    // Puts a base layer back that a page kept while it was hidden (outside painting).
+    void setBaseLayer(const QPixmap &layer);
     const QPixmap &topLayer() const { return *m_topLayer; }
     const QPixmap *userLayer(int userId) const { return m_userLayers.value(userId, nullptr); }
     const QCursor &toolCursor() const { return m_toolCursor; }
@@ -186,6 +188,9 @@ private:
     bool m_drawEnabled = true;
     QCursor m_toolCursor{Qt::ArrowCursor};
     bool m_paintingOpen = false;
+    // The clip of the open painting phase; null when unclipped. Segments wholly outside it are
+    // not stroked.
+    QRect m_paintClip;
     bool m_smartPenWriting = false;
     QList<QPixmap *> m_userLayerOrder;
     QMap<int, QPixmap *> m_userLayers; // owned
