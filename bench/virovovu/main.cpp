@@ -390,16 +390,19 @@ void switchPage(benchmark::State &state)
 BENCHMARK(encodeRecord)->RangeMultiplier(10)->Range(10, 10000);
 BENCHMARK(decodeRecord)->RangeMultiplier(10)->Range(10, 10000);
 BENCHMARK(paintPage)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-#define QOR_ACTION(...) __VA_ARGS__->Arg(100)->Arg(1000)->Arg(10000)->UseManualTime()->Unit(benchmark::kMicrosecond)
-QOR_ACTION(BENCHMARK(penMove));
-QOR_ACTION(BENCHMARK(finishStroke));
-QOR_ACTION(BENCHMARK(undoStroke));
-QOR_ACTION(BENCHMARK_CAPTURE(moveSelection, lift, 0));
-QOR_ACTION(BENCHMARK_CAPTURE(moveSelection, step, 1));
-QOR_ACTION(BENCHMARK_CAPTURE(moveSelection, drop, 2));
-QOR_ACTION(BENCHMARK(remoteStroke));
-QOR_ACTION(BENCHMARK(remoteDelete));
-QOR_ACTION(BENCHMARK(switchPage));
+// Each action runs a fixed number of times on one page: building a page of 10,000 strokes costs
+// far more than the actions themselves.
+#define QOR_ACTION(bench, iterations) \
+    bench->Arg(100)->Arg(1000)->Arg(10000)->Iterations(iterations)->UseManualTime()->Unit(benchmark::kMicrosecond)
+QOR_ACTION(BENCHMARK(penMove), 400);
+QOR_ACTION(BENCHMARK(finishStroke), 40);
+QOR_ACTION(BENCHMARK(undoStroke), 40);
+QOR_ACTION(BENCHMARK_CAPTURE(moveSelection, lift, 0), 40);
+QOR_ACTION(BENCHMARK_CAPTURE(moveSelection, step, 1), 40);
+QOR_ACTION(BENCHMARK_CAPTURE(moveSelection, drop, 2), 40);
+QOR_ACTION(BENCHMARK(remoteStroke), 40);
+QOR_ACTION(BENCHMARK(remoteDelete), 40);
+QOR_ACTION(BENCHMARK(switchPage), 40);
 
 int main(int argc, char **argv)
 {
@@ -412,9 +415,11 @@ int main(int argc, char **argv)
     for (const char *action : {"penMove", "finishStroke", "undoStroke", "moveSelection/lift", "moveSelection/step",
              "moveSelection/drop", "remoteStroke", "remoteDelete", "switchPage"}) {
         const bool move = std::string(action) == "penMove";
+        const std::string iterations = move ? "400" : "40";
         for (const char *strokes : {"100", "1000", "10000"})
-            pairs.push_back({std::string(action) + "/" + strokes + "/manual_time", std::string("paintPage/") + strokes,
-                "frame", move ? "of a full repaint; goal at 10000: under 0.05 frame" : "of a full repaint; goal at 10000: under 0.25 frame"});
+            pairs.push_back({std::string(action) + "/" + strokes + "/iterations:" + iterations + "/manual_time",
+                std::string("paintPage/") + strokes, "frame",
+                move ? "of a full repaint; goal at 10000: under 0.05 frame" : "of a full repaint; goal at 10000: under 0.25 frame"});
     }
     qorbench::RatioReporter reporter(pairs);
     benchmark::RunSpecifiedBenchmarks(&reporter);

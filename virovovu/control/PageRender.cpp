@@ -21,6 +21,8 @@
 #include <QPixmap>
 #include <QUndoStack>
 
+#include <algorithm>
+
 const char PageRender::ClipboardMarker[] = "application/x-virovovu-content";
 
 DrawReport::DrawReport(const char *t) : tag(QString::fromLatin1(t)), baseTime(QDateTime::currentMSecsSinceEpoch()) {}
@@ -111,8 +113,10 @@ void PageRender::setLiftPending()
 
 void PageRender::setView(IVirovovu *view)
 {
-    if (view != m_view)
+    if (view != m_view) {
         dropKeptLayer();
+        baseChanging(nullptr);
+    }
     m_view = view;
 }
 
@@ -124,12 +128,14 @@ void PageRender::addStroke(const StrokePtr &stroke)
 
 void PageRender::dropStroke(const StrokePtr &stroke)
 {
+    baseChanging(nullptr);
     if (m_strokes.removeOne(stroke) && !m_strokes.contains(stroke))
         m_index.remove(stroke.data());
 }
 
 void PageRender::clearStrokes()
 {
+    baseChanging(nullptr);
     m_strokes.clear();
     m_index.clear();
 }
@@ -149,6 +155,16 @@ void PageRender::drawStroke(Stroke *stroke, int layer)
         m_index.markPainted(stroke);
 }
 
+void PageRender::baseChanging(const QRect *rect)
+{
+    for (auto it = m_underlays.begin(); it != m_underlays.end();) {
+        if (!rect || it->rect.intersects(*rect))
+            it = m_underlays.erase(it);
+        else
+            ++it;
+    }
+}
+
 void PageRender::paintSkippedWhileHidden()
 {
     if (m_pageState == StateHidden)
@@ -161,6 +177,7 @@ void PageRender::repaint(const QRect *rect)
         paintSkippedWhileHidden();
     if (m_pageState == StateHidden || !m_view || deferUntilCanvas())
         return;
+    baseChanging(rect);
     QRect clip = rect ? *rect : QRect();
     m_view->clipImage(rect ? &clip : nullptr);
     m_view->clear(rect ? &clip : nullptr, BothLayers);
@@ -198,6 +215,8 @@ void PageRender::repaintStrokes(const QList<StrokePtr> *strokes, const QRect *re
         paintSkippedWhileHidden();
     if (m_pageState == StateHidden || !m_view || deferUntilCanvas())
         return;
+    if (strokes && layer == BaseLayer)
+        baseChanging(rect);
     QRect clip = rect ? *rect : QRect();
     m_view->clipImage(rect ? &clip : nullptr);
     m_view->clear(rect ? &clip : nullptr, TopLayer);
@@ -240,6 +259,7 @@ void PageRender::redrawBaseLayer(const QList<StrokePtr> *except)
     }
     if (region.isEmpty())
         return;
+    baseChanging(&region);
     m_view->clipImage(&region);
     m_view->clear(&region, BaseLayer);
     for (Stroke *stroke : m_index.query(region)) {
@@ -274,6 +294,16 @@ void PageRender::repaintAdded(const StrokePtr &stroke, const QRect *rect)
     if (deferUntilCanvas())
         return;
     QRect clip = *rect;
+    // What lies under the stroke now, for an undo that follows.
+    baseChanging(&clip);
+    if (auto *area = dynamic_cast<VirovovuArea *>(m_view)) {
+        const QRect saved = clip & area->baseLayer().rect();
+        if (!saved.isEmpty()) {
+            m_underlays.append({stroke.data(), saved, area->baseLayer().copy(saved)});
+            if (m_underlays.size() > MaxUnderlays)
+                m_underlays.removeFirst();
+        }
+    }
     m_view->clipImage(&clip);
     m_view->clear(&clip, TopLayer);
     if (stroke->boundingRect().intersects(clip))
@@ -286,6 +316,29 @@ void PageRender::repaintAdded(const StrokePtr &stroke, const QRect *rect)
     if (m_bandRect)
         m_view->drawDashRect(*m_bandRect, TopLayer);
     m_view->endPaint();
+    setLiftPending();
+}
+
+void PageRender::repaintRemoved(const StrokePtr &stroke, const QRect *rect)
+{
+    auto *area = dynamic_cast<VirovovuArea *>(m_view);
+    auto under = m_underlays.end();
+    if (rect && stroke && m_pageState != StateHidden && area && stroke->data() && !stroke->data()->isLive()) {
+        under = std::find_if(m_underlays.begin(), m_underlays.end(),
+            [&](const Underlay &u) { return u.stroke == stroke.data() && u.rect.contains(*rect); });
+    }
+    if (under == m_underlays.end() || deferUntilCanvas()) {
+        repaint(rect);
+        return;
+    }
+    // Nothing has changed there since the stroke was drawn over these pixels.
+    const Underlay saved = *under;
+    m_underlays.erase(under);
+    baseChanging(&saved.rect);
+    area->putBaseLayerPart(saved.rect.topLeft(), saved.pixels);
+    QRect shown = saved.rect;
+    repaintStrokes(nullptr, &shown, BaseLayer);
+    requestUpdate(&shown);
     setLiftPending();
 }
 
@@ -313,6 +366,7 @@ void PageRender::repaintShown()
         repaint(nullptr);
         return;
     }
+    baseChanging(nullptr);
     area->setBaseLayer(m_keptBase);
     dropKeptLayer();
     // The top layer holds what is being moved, typed or drawn, the frames and the band.
@@ -357,6 +411,7 @@ bool PageRender::capture(QPixmap *out)
         return false;
     }
     // Both layers hold the strokes only while the picture is taken.
+    baseChanging(nullptr);
     m_view->clipImage(nullptr);
     m_view->clear(nullptr, BothLayers);
     drawStrokes(nullptr);
@@ -426,6 +481,7 @@ void PageRender::resetPage()
     m_undoStack->clear();
     clearStrokes();
     dropKeptLayer();
+    baseChanging(nullptr);
     if (auto *area = dynamic_cast<VirovovuArea *>(m_view))
         area->clearUserCache();
 }

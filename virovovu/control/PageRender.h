@@ -94,6 +94,9 @@ public:
     // repaint(rect), drawn over the base layer when the stroke has not been painted there yet and
     // nothing shown there lies above it.
     void repaintAdded(const StrokePtr &stroke, const QRect *rect);
+    // Repaints `rect` after `stroke` stopped showing: the same pixels as repaint(rect); the base
+    // layer's pixels from before the stroke was drawn over it go back when they are still true.
+    void repaintRemoved(const StrokePtr &stroke, const QRect *rect);
     // The page has just been shown: the base layer it kept when it was last hidden goes back when
     // nothing has changed since, and only the top layer is painted; otherwise everything is.
     void repaintShown();
@@ -280,6 +283,9 @@ private:
     void drawStroke(Stroke *stroke, int layer);
     // A paint asked for while hidden: the kept base layer no longer shows the page.
     void paintSkippedWhileHidden();
+    // The base layer changes inside `rect` (null: anywhere): the pixels saved there are no longer
+    // what lies under their strokes.
+    void baseChanging(const QRect *rect);
     // Stamps the record as a new stroke starting at the point and makes its stroke; null, with
     // the log line, when the factory makes none. A valid size becomes the record's.
     StrokePtr beginStroke(const BrushDataPtr &record, const Point &point, const QSize &size = QSize());
@@ -341,6 +347,15 @@ private:
     int m_lastPenType = PenNone;
     DrawReport m_ownDrawReport{"t"};
     DrawReport m_remoteDrawReport{"s"};
+    // The base layer's pixels under the strokes drawn over it last, oldest first.
+    struct Underlay
+    {
+        const Stroke *stroke = nullptr;
+        QRect rect;
+        QPixmap pixels;
+    };
+    static constexpr int MaxUnderlays = 8;
+    QList<Underlay> m_underlays;
     QPointer<LayerCache> m_layerCache;
     // The base layer as it was when the page was last hidden; null when none or no longer true.
     QPixmap m_keptBase;

@@ -321,6 +321,7 @@ void PageRender::deactivate()
         m_keptBase = area->baseLayer();
         m_layerCache->kept(this, qint64(m_keptBase.width()) * m_keptBase.height() * m_keptBase.depth() / 8);
     }
+    baseChanging(nullptr);
     if (m_view) {
         m_view->clipImage(nullptr);
         m_view->clear(nullptr, BothLayers);

@@ -179,6 +179,16 @@ void VirovovuArea::drawLine(const Pen &pen, const Point &from, const Point &to, 
     drawSegment(painter, from, to);
 }
 
+void VirovovuArea::putBaseLayerPart(const QPoint &at, const QPixmap &part)
+{
+    endPaint();
+    if (m_baseLayer->isNull())
+        return;
+    QPainter painter(m_baseLayer.get());
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawPixmap(at, part);
+}
+
 void VirovovuArea::setBaseLayer(const QPixmap &layer)
 {
     endPaint();

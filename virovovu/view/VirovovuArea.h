@@ -108,6 +108,9 @@ public:
     const QPixmap &baseLayer() const { return *m_baseLayer; }
     // Puts a base layer back that a page kept while it was hidden (outside painting).
     void setBaseLayer(const QPixmap &layer);
+    // Puts saved pixels back on the base layer at a canvas point, replacing what is there
+    // (outside painting).
+    void putBaseLayerPart(const QPoint &at, const QPixmap &part);
     const QPixmap &topLayer() const { return *m_topLayer; }
     const QPixmap *userLayer(int userId) const { return m_userLayers.value(userId, nullptr); }
     const QCursor &toolCursor() const { return m_toolCursor; }

@@ -163,6 +163,24 @@ const Action actions[] = {
             f.drawStroke(QPoint(250, 300));
             f.pages()->undo();
         }},
+    {"undo-after-a-remote-stroke-over-it",
+        [](PaintFixture &f) {
+            f.drawStroke(QPoint(250, 300));
+            BrushDataPtr over = freehand(f.random, OtherUser, 905);
+            QList<Point> points;
+            for (int i = 0; i < 20; ++i)
+                points.append(Point(260 + 8 * i, 300 + 3 * i, 16));
+            over->setPoints(points);
+            f.pages()->receiveStroke(over);
+            f.pages()->undo();
+        }},
+    {"undo-after-a-remote-delete-under-it",
+        [](PaintFixture &f) {
+            f.drawStroke(QPoint(150, 150), QPoint(25, 18), 20);
+            for (int id = 1001; id < 1060; id += 2)
+                f.remoteCommand(CmdDelete, {id}, FlagDeleted);
+            f.pages()->undo();
+        }},
     {"undo-then-redo",
         [](PaintFixture &f) {
             f.drawStroke(QPoint(250, 300));
