@@ -136,6 +136,7 @@ QPainter *VirovovuArea::layerPainter(int layers, const char *operation)
 
 void VirovovuArea::clipImage(QRect *clip)
 {
+    forgetLineStyles();
     const std::pair<QPixmap *, QPainter *> layers[] = {{m_baseLayer.get(), &m_basePainter},
                                                        {m_topLayer.get(), &m_topPainter}};
     m_paintClip = clip ? *clip : QRect();
@@ -152,6 +153,7 @@ void VirovovuArea::clipImage(QRect *clip)
 
 void VirovovuArea::endPaint()
 {
+    forgetLineStyles();
     if (!m_paintingOpen)
         return;
     m_paintingOpen = false;
@@ -167,8 +169,13 @@ void VirovovuArea::drawLine(const Pen &pen, const Point &from, const Point &to, 
     QPainter *painter = layerPainter(layers, "drawLine");
     if (!painter)
         return;
-    // The painter's state is set all the same: later calls of the phase rely on it.
-    setLineStyle(painter, pen);
+    // The painter's state is set even for a segment outside the clip: later calls of the phase
+    // rely on it.
+    std::optional<Pen> &styled = painter == &m_basePainter ? m_baseLineStyle : m_topLineStyle;
+    if (!styled || *styled != pen) {
+        setLineStyle(painter, pen);
+        styled = pen;
+    }
     if (!m_paintClip.isNull()) {
         // Caps, joins and antialiasing reach less than a pen width beyond the end points.
         const int reach = pen.size + 2;
@@ -189,6 +196,12 @@ void VirovovuArea::putBaseLayerPart(const QPoint &at, const QPixmap &part)
     painter.drawPixmap(at, part);
 }
 
+void VirovovuArea::forgetLineStyles()
+{
+    m_baseLineStyle.reset();
+    m_topLineStyle.reset();
+}
+
 void VirovovuArea::setBaseLayer(const QPixmap &layer)
 {
     endPaint();
@@ -198,6 +211,7 @@ void VirovovuArea::setBaseLayer(const QPixmap &layer)
 
 void VirovovuArea::drawPath(const Pen &pen, QPainterPath &path, int layers)
 {
+    forgetLineStyles();
     QPainter *painter = layerPainter(layers, "drawPath");
     if (!painter)
         return;
@@ -207,6 +221,7 @@ void VirovovuArea::drawPath(const Pen &pen, QPainterPath &path, int layers)
 
 void VirovovuArea::drawImage(const QRect &target, const QImage &image, int layers)
 {
+    forgetLineStyles();
     QPainter *painter = layerPainter(layers, "drawImage");
     if (!painter)
         return;
@@ -217,6 +232,7 @@ void VirovovuArea::drawImage(const QRect &target, const QImage &image, int layer
 
 void VirovovuArea::drawImage(QImage *image, int layers)
 {
+    forgetLineStyles();
     QPainter *painter = layerPainter(layers, "drawImage");
     if (!painter || !image)
         return;
@@ -226,6 +242,7 @@ void VirovovuArea::drawImage(QImage *image, int layers)
 void VirovovuArea::drawText(const Pen &pen, const TextDrawable &text, const QRect &rect, QRect *bounding,
                             int layers)
 {
+    forgetLineStyles();
     QPainter *painter = layerPainter(layers, "drawText");
     if (!painter || text.text.isEmpty())
         return;
@@ -241,6 +258,7 @@ void VirovovuArea::drawText(const Pen &pen, const TextDrawable &text, const QRec
 
 void VirovovuArea::drawDashRect(QRect &rect, int layers)
 {
+    forgetLineStyles();
     QPainter *painter = layerPainter(layers, "drawDashRect");
     if (!painter)
         return;
@@ -251,6 +269,7 @@ void VirovovuArea::drawDashRect(QRect &rect, int layers)
 
 void VirovovuArea::drawAnchorRect(QRect &rect, int layers)
 {
+    forgetLineStyles();
     QPainter *painter = layerPainter(layers, "drawAnchorRect");
     if (!painter)
         return;
@@ -261,6 +280,7 @@ void VirovovuArea::drawAnchorRect(QRect &rect, int layers)
 
 void VirovovuArea::clear(QRect *rect, int place)
 {
+    forgetLineStyles();
     if (!m_paintingOpen) {
         VLOG("VirovovuArea::clipImage must call befor VirovovuArea::clear");
         return;

@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class LaserWidget;
 class PageManager;
@@ -178,6 +179,8 @@ private:
     void showToolCursor();
     // Ready painter on a user's layer, growing or creating it as needed.
     QPixmap *prepareUserLayer(int userId);
+    // A call that sets painter state of its own: the next line sets its style again.
+    void forgetLineStyles();
 
     QPainter m_basePainter;
     QPainter m_topPainter;
@@ -194,6 +197,9 @@ private:
     // The clip of the open painting phase; null when unclipped. Segments wholly outside it are
     // not stroked.
     QRect m_paintClip;
+    // The pen whose line style each painter holds, while no other call has changed its state.
+    std::optional<Pen> m_baseLineStyle;
+    std::optional<Pen> m_topLineStyle;
     bool m_smartPenWriting = false;
     QList<QPixmap *> m_userLayerOrder;
     QMap<int, QPixmap *> m_userLayers; // owned
