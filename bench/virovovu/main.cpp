@@ -355,7 +355,7 @@ void remoteStroke(benchmark::State &state)
             drop.setUserId(BenchArea::OtherUser);
             drop.setPageId(1);
             drop.setStrokeIds({strokeId});
-            bench.pages->dispatchCmd(drop);
+            bench.page()->receiveCommand(&drop);
         });
 }
 

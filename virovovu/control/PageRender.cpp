@@ -128,7 +128,7 @@ void PageRender::addStroke(const StrokePtr &stroke)
 
 void PageRender::dropStroke(const StrokePtr &stroke)
 {
-    baseChanging(nullptr);
+    forgetUnderlay(stroke.data());
     if (m_strokes.removeOne(stroke) && !m_strokes.contains(stroke))
         m_index.remove(stroke.data());
 }
@@ -163,6 +163,14 @@ void PageRender::baseChanging(const QRect *rect)
         else
             ++it;
     }
+}
+
+void PageRender::forgetUnderlay(const Stroke *stroke)
+{
+    // Taking a stroke off the list paints nothing; only its own saved pixels go.
+    m_underlays.erase(std::remove_if(m_underlays.begin(), m_underlays.end(),
+                          [&](const Underlay &u) { return u.stroke == stroke; }),
+        m_underlays.end());
 }
 
 void PageRender::paintSkippedWhileHidden()
@@ -324,8 +332,10 @@ void PageRender::repaintRemoved(const StrokePtr &stroke, const QRect *rect)
     auto *area = dynamic_cast<VirovovuArea *>(m_view);
     auto under = m_underlays.end();
     if (rect && stroke && m_pageState != StateHidden && area && stroke->data() && !stroke->data()->isLive()) {
+        // Outside the layer there is nothing to put back.
+        const QRect wanted = *rect & area->baseLayer().rect();
         under = std::find_if(m_underlays.begin(), m_underlays.end(),
-            [&](const Underlay &u) { return u.stroke == stroke.data() && u.rect.contains(*rect); });
+            [&](const Underlay &u) { return u.stroke == stroke.data() && u.rect.contains(wanted); });
     }
     if (under == m_underlays.end() || deferUntilCanvas()) {
         repaint(rect);

@@ -271,6 +271,7 @@ private:
         for (auto it = m_strokes.begin(); it != m_strokes.end();) {
             if (predicate(*it)) {
                 m_index.remove(it->data());
+                forgetUnderlay(it->data());
                 it = m_strokes.erase(it);
             } else {
                 ++it;
@@ -286,6 +287,7 @@ private:
     // The base layer changes inside `rect` (null: anywhere): the pixels saved there are no longer
     // what lies under their strokes.
     void baseChanging(const QRect *rect);
+    void forgetUnderlay(const Stroke *stroke);
     // Stamps the record as a new stroke starting at the point and makes its stroke; null, with
     // the log line, when the factory makes none. A valid size becomes the record's.
     StrokePtr beginStroke(const BrushDataPtr &record, const Point &point, const QSize &size = QSize());
