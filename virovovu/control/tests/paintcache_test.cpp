@@ -212,6 +212,15 @@ const Action actions[] = {
             f.input(MouseMove, grip + QPoint(40, 25));
             f.input(MouseRelease, grip + QPoint(40, 25));
         }},
+    {"selection-dropped-without-a-drag-step",
+        [](PaintFixture &f) {
+            f.setPen(PenSelect);
+            const QPoint grip = f.ownStrokePoint();
+            f.input(MousePress, grip);
+            // The first move only starts the drag; the release moves the stroke.
+            f.input(MouseMove, grip + QPoint(8, 8));
+            f.input(MouseRelease, grip + QPoint(45, 30));
+        }},
     {"selection-moved-twice-and-undone",
         [](PaintFixture &f) {
             f.setPen(PenSelect);
