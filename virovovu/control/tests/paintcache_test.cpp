@@ -70,6 +70,17 @@ struct PaintFixture : AreaFixture
         }
     }
 
+    // Another user's finished stroke of 20 points in even steps.
+    void remoteLine(int strokeId, QPoint from, QPoint step)
+    {
+        BrushDataPtr line = freehand(random, OtherUser, strokeId);
+        QList<Point> points;
+        for (int i = 0; i < 20; ++i)
+            points.append(Point(from.x() + step.x() * i, from.y() + step.y() * i, 16));
+        line->setPoints(points);
+        pages()->receiveStroke(line);
+    }
+
     void remoteCommand(int type, const QList<int> &ids, int flag)
     {
         CmdData cmd;
@@ -111,6 +122,28 @@ struct PaintFixture : AreaFixture
         return QPoint();
     }
 
+    // With the selection tool: a press on one of the local user's strokes (or at `grip`), moves by
+    // the offsets, the last one a move too unless `stepToLast` is false, and a release there when
+    // asked. Returns where the drag ended.
+    QPoint dragOwnStroke(std::initializer_list<QPoint> offsets, bool release, bool stepToLast = true,
+        QPoint grip = QPoint())
+    {
+        setPen(PenSelect);
+        if (grip.isNull())
+            grip = ownStrokePoint();
+        input(MousePress, grip);
+        QPoint at = grip;
+        int left = int(offsets.size());
+        for (const QPoint &offset : offsets) {
+            at = grip + offset;
+            if (--left > 0 || stepToLast)
+                input(MouseMove, at);
+        }
+        if (release)
+            input(MouseRelease, at);
+        return at;
+    }
+
     // The layers as the actions left them, against a whole repaint of the same page.
     void expectLikeWholeRepaint(const std::string &step)
     {
@@ -150,12 +183,7 @@ const Action actions[] = {
             for (int i = 1; i <= 10; ++i)
                 f.input(MouseMove, QPoint(300 + 8 * i, 250 + 3 * i));
             // Another user's stroke arrives above the one being drawn, over the same place.
-            BrushDataPtr over = freehand(f.random, OtherUser, 900);
-            QList<Point> points;
-            for (int i = 0; i < 20; ++i)
-                points.append(Point(290 + 5 * i, 240 + 2 * i, 16));
-            over->setPoints(points);
-            f.pages()->receiveStroke(over);
+            f.remoteLine(900, QPoint(290, 240), QPoint(5, 2));
             f.input(MouseRelease, QPoint(380, 280));
         }},
     {"undo-stroke",
@@ -166,12 +194,7 @@ const Action actions[] = {
     {"undo-after-a-remote-stroke-over-it",
         [](PaintFixture &f) {
             f.drawStroke(QPoint(250, 300));
-            BrushDataPtr over = freehand(f.random, OtherUser, 905);
-            QList<Point> points;
-            for (int i = 0; i < 20; ++i)
-                points.append(Point(260 + 8 * i, 300 + 3 * i, 16));
-            over->setPoints(points);
-            f.pages()->receiveStroke(over);
+            f.remoteLine(905, QPoint(260, 300), QPoint(8, 3));
             f.pages()->undo();
         }},
     {"undo-after-a-remote-delete-under-it",
@@ -194,44 +217,14 @@ const Action actions[] = {
             f.expectLikeWholeRepaint("remote-delete");
             f.remoteCommand(CmdDelete, {1000 + 31}, 0xFF & ~FlagDeleted);
         }},
-    {"selection-lifted-mid-drag",
-        [](PaintFixture &f) {
-            f.setPen(PenSelect);
-            const QPoint grip = f.ownStrokePoint();
-            f.input(MousePress, grip);
-            f.input(MouseMove, grip + QPoint(8, 8));
-            f.input(MouseMove, grip + QPoint(20, 14));
-            f.input(MouseMove, grip + QPoint(30, 18));
-        }},
-    {"selection-dropped",
-        [](PaintFixture &f) {
-            f.setPen(PenSelect);
-            const QPoint grip = f.ownStrokePoint();
-            f.input(MousePress, grip);
-            f.input(MouseMove, grip + QPoint(8, 8));
-            f.input(MouseMove, grip + QPoint(40, 25));
-            f.input(MouseRelease, grip + QPoint(40, 25));
-        }},
-    {"selection-dropped-without-a-drag-step",
-        [](PaintFixture &f) {
-            f.setPen(PenSelect);
-            const QPoint grip = f.ownStrokePoint();
-            f.input(MousePress, grip);
-            // The first move only starts the drag; the release moves the stroke.
-            f.input(MouseMove, grip + QPoint(8, 8));
-            f.input(MouseRelease, grip + QPoint(45, 30));
-        }},
+    {"selection-lifted-mid-drag", [](PaintFixture &f) { f.dragOwnStroke({{8, 8}, {20, 14}, {30, 18}}, false); }},
+    {"selection-dropped", [](PaintFixture &f) { f.dragOwnStroke({{8, 8}, {40, 25}}, true); }},
+    // The first move only starts the drag; the release moves the stroke.
+    {"selection-dropped-without-a-drag-step", [](PaintFixture &f) { f.dragOwnStroke({{8, 8}, {45, 30}}, true, false); }},
     {"selection-moved-twice-and-undone",
         [](PaintFixture &f) {
-            f.setPen(PenSelect);
-            QPoint grip = f.ownStrokePoint();
-            for (int round = 0; round < 2; ++round) {
-                f.input(MousePress, grip);
-                f.input(MouseMove, grip + QPoint(8, 8));
-                f.input(MouseMove, grip + QPoint(30, -20));
-                f.input(MouseRelease, grip + QPoint(30, -20));
-                grip += QPoint(30, -20);
-            }
+            const QPoint moved = f.dragOwnStroke({{8, 8}, {30, -20}}, true);
+            f.dragOwnStroke({{8, 8}, {30, -20}}, true, true, moved);
             f.pages()->undo();
         }},
     {"page-switched-away-and-back",
@@ -365,12 +358,7 @@ TEST(StrokeIndexTest, QueriesFollowTheStrokesRectanglesAndKeepThePaintOrder)
         EXPECT_EQ(page->strokeIndex().query(area), expected(area));
     // A move through the selection tool and a resize of the area change rectangles behind the
     // index's back; it follows them.
-    f.setPen(PenSelect);
-    const QPoint grip = f.ownStrokePoint();
-    f.input(MousePress, grip);
-    f.input(MouseMove, grip + QPoint(8, 8));
-    f.input(MouseMove, grip + QPoint(200, 150));
-    f.input(MouseRelease, grip + QPoint(200, 150));
+    f.dragOwnStroke({{8, 8}, {200, 150}}, true);
     f.area.setPDrawArea(0, 0, 500, 400);
     for (const QRect &area : areas)
         EXPECT_EQ(page->strokeIndex().query(area), expected(area));
