@@ -129,15 +129,18 @@ void PageRender::addStroke(const StrokePtr &stroke)
 void PageRender::dropStroke(const StrokePtr &stroke)
 {
     forgetUnderlay(stroke.data());
-    if (m_strokes.removeOne(stroke) && !m_strokes.contains(stroke))
-        m_index.remove(stroke.data());
+    // The caller's pointer may be the list's own entry.
+    const StrokePtr held = stroke;
+    if (m_strokes.removeOne(held) && !m_strokes.contains(held))
+        m_index.remove(held.data());
 }
 
 void PageRender::clearStrokes()
 {
     baseChanging(nullptr);
-    m_strokes.clear();
+    // The index lets go of the strokes while they still live.
     m_index.clear();
+    m_strokes.clear();
 }
 
 QSet<const Stroke *> PageRender::inProgressObjects() const
