@@ -330,29 +330,6 @@ void PageRender::repaintAdded(const StrokePtr &stroke, const QRect *rect)
     setLiftPending();
 }
 
-void PageRender::repaintDropped(const QList<StrokePtr> &strokes, const QRect &rect)
-{
-    QRect region;
-    for (const StrokePtr &stroke : strokes)
-        region = region.united(stroke->boundingRect());
-    if (m_pageState == StateHidden || !m_view || region.isEmpty() || deferUntilCanvas()) {
-        repaint(&rect);
-        return;
-    }
-    baseChanging(&region);
-    const QSet<const Stroke *> lifted = inProgressObjects();
-    m_view->clipImage(&region);
-    m_view->clear(&region, BaseLayer);
-    for (Stroke *stroke : m_index.query(region)) {
-        if (stroke->data() && stroke->data()->isLive() && !lifted.contains(stroke))
-            drawStroke(stroke, BaseLayer);
-    }
-    m_view->endPaint();
-    QRect top = rect;
-    repaintStrokes(nullptr, &top, BaseLayer);
-    setLiftPending();
-}
-
 void PageRender::repaintRemoved(const StrokePtr &stroke, const QRect *rect)
 {
     auto *area = dynamic_cast<VirovovuArea *>(m_view);

@@ -94,9 +94,6 @@ public:
     // repaint(rect), drawn over the base layer when the stroke has not been painted there yet and
     // nothing shown there lies above it.
     void repaintAdded(const StrokePtr &stroke, const QRect *rect);
-    // Repaints `rect` after strokes that were lifted off the base layer came back to it: the same
-    // pixels as repaint(rect); the base layer changes only where the strokes are.
-    void repaintDropped(const QList<StrokePtr> &strokes, const QRect &rect);
     // Repaints `rect` after `stroke` stopped showing: the same pixels as repaint(rect); the base
     // layer's pixels from before the stroke was drawn over it go back when they are still true.
     void repaintRemoved(const StrokePtr &stroke, const QRect *rect);

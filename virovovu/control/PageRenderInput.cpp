@@ -381,15 +381,9 @@ void PageRender::moveSelection(int dx, int dy, bool finish)
         r = r.united(frame->outerRect());
     }
     if (finish) {
-        bool lifted = !moved.isEmpty();
         for (const StrokePtr &stroke : qAsConst(moved))
-            lifted = m_inProgress.remove(stroke) && lifted;
-        // Strokes lifted off the base layer left it where they were: they only need painting
-        // where they are now.
-        if (lifted)
-            repaintDropped(moved, r);
-        else
-            repaint(&r);
+            m_inProgress.remove(stroke);
+        repaint(&r);
         requestUpdate(&r);
         m_undoStack->push(new MoveCommand(this, m_selection.values(), dx, dy));
         CmdData command;
