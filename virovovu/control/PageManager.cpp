@@ -1,6 +1,7 @@
 #include "control/PageManager.h"
 
 #include "control/RenderContext.h"
+#include "control/LayerCache.h"
 #include "control/ResponseManager.h"
 #include "interface/PageData.h"
 #include "interface/RoomImpl.h"
@@ -14,7 +15,10 @@
 #include <QUndoGroup>
 #include <QUndoStack>
 
-PageManager::PageManager(QObject *parent) : IManager(parent), m_undoGroup(new QUndoGroup(this)) {}
+PageManager::PageManager(QObject *parent)
+    : IManager(parent), m_undoGroup(new QUndoGroup(this)), m_layerCache(new LayerCache(this))
+{
+}
 
 PageManager::~PageManager()
 {
@@ -69,6 +73,7 @@ QSharedPointer<PageRender> PageManager::getPage(int pageId, bool unserializing)
 QSharedPointer<PageRender> PageManager::insertBarePage(int pageId)
 {
     QSharedPointer<PageRender> page(new PageRender(this));
+    page->setLayerCache(m_layerCache);
     m_pages.insert(pageId, page);
     return page;
 }
@@ -106,7 +111,7 @@ void PageManager::showPage(int pageId)
         m_undoGroup->setActiveStack(page->undoStack());
     }
     page->refreshIfPending();
-    page->repaint(nullptr);
+    page->repaintShown();
     page->requestUpdate(nullptr);
 
     if (!m_roomData)

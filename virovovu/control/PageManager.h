@@ -12,6 +12,7 @@
 #include <QString>
 
 class PageData;
+class LayerCache;
 class QUndoGroup;
 class RenderContext;
 class RoomData;
@@ -70,6 +71,8 @@ public:
     void undo();
     void redo();
     QUndoGroup *undoGroup() const { return m_undoGroup; }
+    // The base layers of hidden pages, within a memory budget.
+    LayerCache *layerCache() const { return m_layerCache; }
 
     // Page commands of the local user.
     void sendShowPage(int pageId);
@@ -96,4 +99,5 @@ private:
     ViewManager *m_viewManager = nullptr;
     RenderContext *m_renderContext = nullptr;
     QUndoGroup *m_undoGroup = nullptr; // a Qt child
+    LayerCache *m_layerCache = nullptr; // a Qt child
 };

@@ -1,5 +1,6 @@
 #include "control/PageRender.h"
 
+#include "control/LayerCache.h"
 #include "interface/PageData.h"
 #include "interface/RoomImpl.h"
 #include "interface/VirovovuLog.h"
@@ -19,6 +20,8 @@
 #include <QMimeData>
 #include <QPixmap>
 #include <QUndoStack>
+
+#include <algorithm>
 
 const char PageRender::ClipboardMarker[] = "application/x-virovovu-content";
 
@@ -46,6 +49,8 @@ PageRender::PageRender(IManager *owner)
 
 PageRender::~PageRender()
 {
+    if (m_layerCache)
+        m_layerCache->forget(this);
     // Commands destroyed with the undo stack neither remove strokes nor send anything now.
     m_pageState = StateDestroying;
     m_cursorRecords.clear();
@@ -106,10 +111,84 @@ void PageRender::setLiftPending()
     m_resizeLiftPending = true;
 }
 
+void PageRender::setView(IVirovovu *view)
+{
+    if (view != m_view) {
+        dropKeptLayer();
+        baseChanging(nullptr);
+    }
+    m_view = view;
+}
+
+void PageRender::addStroke(const StrokePtr &stroke)
+{
+    m_strokes.append(stroke);
+    m_index.append(stroke);
+}
+
+void PageRender::dropStroke(const StrokePtr &stroke)
+{
+    forgetUnderlay(stroke.data());
+    // The caller's pointer may be the list's own entry.
+    const StrokePtr held = stroke;
+    if (m_strokes.removeOne(held) && !m_strokes.contains(held))
+        m_index.remove(held.data());
+}
+
+void PageRender::clearStrokes()
+{
+    baseChanging(nullptr);
+    // The index lets go of the strokes while they still live.
+    m_index.clear();
+    m_strokes.clear();
+}
+
+QSet<const Stroke *> PageRender::inProgressObjects() const
+{
+    QSet<const Stroke *> objects;
+    for (const StrokePtr &stroke : m_inProgress)
+        objects.insert(stroke.data());
+    return objects;
+}
+
+void PageRender::drawStroke(Stroke *stroke, int layer)
+{
+    stroke->draw(m_view, 0, layer);
+    if (layer == BaseLayer)
+        m_index.markPainted(stroke);
+}
+
+void PageRender::baseChanging(const QRect *rect)
+{
+    for (auto it = m_underlays.begin(); it != m_underlays.end();) {
+        if (!rect || it->rect.intersects(*rect))
+            it = m_underlays.erase(it);
+        else
+            ++it;
+    }
+}
+
+void PageRender::forgetUnderlay(const Stroke *stroke)
+{
+    // Taking a stroke off the list paints nothing; only its own saved pixels go.
+    m_underlays.erase(std::remove_if(m_underlays.begin(), m_underlays.end(),
+                          [&](const Underlay &u) { return u.stroke == stroke; }),
+        m_underlays.end());
+}
+
+void PageRender::paintSkippedWhileHidden()
+{
+    if (m_pageState == StateHidden)
+        dropKeptLayer();
+}
+
 void PageRender::repaint(const QRect *rect)
 {
+    if (m_pageState == StateHidden)
+        paintSkippedWhileHidden();
     if (m_pageState == StateHidden || !m_view || deferUntilCanvas())
         return;
+    baseChanging(rect);
     QRect clip = rect ? *rect : QRect();
     m_view->clipImage(rect ? &clip : nullptr);
     m_view->clear(rect ? &clip : nullptr, BothLayers);
@@ -125,44 +204,48 @@ void PageRender::drawStrokes(const QRect *rect)
 {
     if (!m_view)
         return;
-    for (const StrokePtr &stroke : qAsConst(m_strokes)) {
+    const QSet<const Stroke *> lifted = inProgressObjects();
+    const auto paint = [&](Stroke *stroke) {
         if (!stroke->data() || !stroke->data()->isLive())
-            continue;
-        const int layer = !m_inProgress.isEmpty() && m_inProgress.contains(stroke) ? TopLayer : BaseLayer;
-        if (rect && !stroke->boundingRect().intersects(*rect))
-            continue;
-        stroke->draw(m_view, 0, layer);
+            return;
+        drawStroke(stroke, !lifted.isEmpty() && lifted.contains(stroke) ? TopLayer : BaseLayer);
+    };
+    if (rect) {
+        // The index finds the strokes whose rectangle meets the dirty one, bottom to top.
+        for (Stroke *stroke : m_index.query(*rect))
+            paint(stroke);
+        return;
     }
+    for (const StrokePtr &stroke : qAsConst(m_strokes))
+        paint(stroke.data());
 }
 
 void PageRender::repaintStrokes(const QList<StrokePtr> *strokes, const QRect *rect, int layer)
 {
+    if (m_pageState == StateHidden)
+        paintSkippedWhileHidden();
     if (m_pageState == StateHidden || !m_view || deferUntilCanvas())
         return;
+    if (strokes && layer == BaseLayer)
+        baseChanging(rect);
     QRect clip = rect ? *rect : QRect();
     m_view->clipImage(rect ? &clip : nullptr);
     m_view->clear(rect ? &clip : nullptr, TopLayer);
-    const auto paintIn = [&](const auto &wanted, int count, int onLayer) {
-        int found = 0;
-        for (const StrokePtr &stroke : qAsConst(m_strokes)) {
-            if (found >= count)
-                break;
-            if (!wanted.contains(stroke))
-                continue;
-            ++found;
+    const auto paintIn = [&](const QVector<Stroke *> &ordered, int onLayer) {
+        for (Stroke *stroke : ordered) {
             if (!stroke->data() || !stroke->data()->isLive())
                 continue;
             if (!rect || stroke->boundingRect().intersects(*rect))
-                stroke->draw(m_view, 0, onLayer);
+                drawStroke(stroke, onLayer);
         }
     };
     if (strokes) {
-        paintIn(*strokes, strokes->size(), layer);
+        paintIn(m_index.inOrder(*strokes), layer);
         if (layer == BaseLayer)
             setLiftPending();
     }
     if (!m_inProgress.isEmpty())
-        paintIn(m_inProgress, m_inProgress.size(), TopLayer);
+        paintIn(m_index.inOrder(m_inProgress), TopLayer);
     drawSelectionFrames(nullptr);
     if (m_bandRect)
         m_view->drawDashRect(*m_bandRect, TopLayer);
@@ -171,20 +254,137 @@ void PageRender::repaintStrokes(const QList<StrokePtr> *strokes, const QRect *re
 
 void PageRender::redrawBaseLayer(const QList<StrokePtr> *except)
 {
+    if (m_pageState == StateHidden)
+        paintSkippedWhileHidden();
     if (m_pageState == StateHidden || !m_view || deferUntilCanvas())
         return;
-    m_view->clipImage(nullptr);
-    m_view->clear(nullptr, BaseLayer);
-    QList<StrokePtr> remaining = m_strokes;
+    // The base layer shows every live stroke outside the in-progress set; without the given
+    // strokes it changes only where they have been since they last left it.
+    QRect region;
+    QSet<const Stroke *> skipped = inProgressObjects();
     if (except) {
-        for (const StrokePtr &stroke : *except)
-            remaining.removeOne(stroke);
+        for (const StrokePtr &stroke : *except) {
+            region = region.united(m_index.covered(stroke.data()));
+            skipped.insert(stroke.data());
+        }
     }
-    for (const StrokePtr &stroke : qAsConst(remaining)) {
-        if (stroke->data() && stroke->data()->isLive())
-            stroke->draw(m_view, 0, BaseLayer);
+    if (region.isEmpty())
+        return;
+    baseChanging(&region);
+    m_view->clipImage(&region);
+    m_view->clear(&region, BaseLayer);
+    for (Stroke *stroke : m_index.query(region)) {
+        if (stroke->data() && stroke->data()->isLive() && !skipped.contains(stroke))
+            drawStroke(stroke, BaseLayer);
     }
     m_view->endPaint();
+    for (const StrokePtr &stroke : *except)
+        m_index.takeCovered(stroke.data());
+}
+
+void PageRender::repaintAdded(const StrokePtr &stroke, const QRect *rect)
+{
+    if (m_pageState == StateHidden)
+        paintSkippedWhileHidden();
+    if (m_pageState == StateHidden || !m_view || !rect || !stroke || m_index.wasPainted(stroke.data())
+        || !stroke->data() || !stroke->data()->isLive() || m_inProgress.contains(stroke)) {
+        repaint(rect);
+        return;
+    }
+    // Drawn over the base layer only while nothing shown there lies above it.
+    const QSet<const Stroke *> lifted = inProgressObjects();
+    const qint64 order = m_index.order(stroke.data());
+    const QVector<Stroke *> near = m_index.query(*rect);
+    for (Stroke *other : near) {
+        if (other != stroke.data() && m_index.order(other) > order && other->data() && other->data()->isLive()
+            && !lifted.contains(other)) {
+            repaint(rect);
+            return;
+        }
+    }
+    if (deferUntilCanvas())
+        return;
+    QRect clip = *rect;
+    // What lies under the stroke now, for an undo that follows.
+    baseChanging(&clip);
+    if (auto *area = dynamic_cast<VirovovuArea *>(m_view)) {
+        const QRect saved = clip & area->baseLayer().rect();
+        if (!saved.isEmpty()) {
+            m_underlays.append({stroke.data(), saved, area->baseLayer().copy(saved)});
+            if (m_underlays.size() > MaxUnderlays)
+                m_underlays.removeFirst();
+        }
+    }
+    m_view->clipImage(&clip);
+    m_view->clear(&clip, TopLayer);
+    if (stroke->boundingRect().intersects(clip))
+        drawStroke(stroke.data(), BaseLayer);
+    for (Stroke *other : near) {
+        if (lifted.contains(other) && other->data() && other->data()->isLive())
+            drawStroke(other, TopLayer);
+    }
+    drawSelectionFrames(nullptr);
+    if (m_bandRect)
+        m_view->drawDashRect(*m_bandRect, TopLayer);
+    m_view->endPaint();
+    setLiftPending();
+}
+
+void PageRender::repaintRemoved(const StrokePtr &stroke, const QRect *rect)
+{
+    auto *area = dynamic_cast<VirovovuArea *>(m_view);
+    auto under = m_underlays.end();
+    if (rect && stroke && m_pageState != StateHidden && area && stroke->data() && !stroke->data()->isLive()) {
+        // Outside the layer there is nothing to put back.
+        const QRect wanted = *rect & area->baseLayer().rect();
+        under = std::find_if(m_underlays.begin(), m_underlays.end(),
+            [&](const Underlay &u) { return u.stroke == stroke.data() && u.rect.contains(wanted); });
+    }
+    if (under == m_underlays.end() || deferUntilCanvas()) {
+        repaint(rect);
+        return;
+    }
+    // Nothing has changed there since the stroke was drawn over these pixels.
+    const Underlay saved = *under;
+    m_underlays.erase(under);
+    baseChanging(&saved.rect);
+    area->putBaseLayerPart(saved.rect.topLeft(), saved.pixels);
+    QRect shown = saved.rect;
+    repaintStrokes(nullptr, &shown, BaseLayer);
+    requestUpdate(&shown);
+    setLiftPending();
+}
+
+void PageRender::setLayerCache(LayerCache *cache)
+{
+    if (cache != m_layerCache)
+        dropKeptLayer();
+    m_layerCache = cache;
+}
+
+void PageRender::dropKeptLayer()
+{
+    m_keptBase = QPixmap();
+    if (m_layerCache)
+        m_layerCache->forget(this);
+}
+
+void PageRender::repaintShown()
+{
+    auto *area = dynamic_cast<VirovovuArea *>(m_view);
+    const bool keptTrue = area && !m_keptBase.isNull() && !m_refreshPending && m_pageState != StateHidden
+        && m_keptBase.size() == area->baseLayer().size();
+    if (!keptTrue) {
+        dropKeptLayer();
+        repaint(nullptr);
+        return;
+    }
+    baseChanging(nullptr);
+    area->setBaseLayer(m_keptBase);
+    dropKeptLayer();
+    // The top layer holds what is being moved, typed or drawn, the frames and the band.
+    repaintStrokes(nullptr, nullptr, BaseLayer);
+    setLiftPending();
 }
 
 void PageRender::drawSelectionFrames(const QRect *rect)
@@ -224,6 +424,7 @@ bool PageRender::capture(QPixmap *out)
         return false;
     }
     // Both layers hold the strokes only while the picture is taken.
+    baseChanging(nullptr);
     m_view->clipImage(nullptr);
     m_view->clear(nullptr, BothLayers);
     drawStrokes(nullptr);
@@ -262,6 +463,7 @@ void PageRender::clearSelection()
 
 void PageRender::updateGeometry()
 {
+    dropKeptLayer();
     for (const StrokePtr &stroke : qAsConst(m_strokes))
         stroke->updateGeometry();
     for (auto it = m_selection.cbegin(); it != m_selection.cend(); ++it)
@@ -270,6 +472,7 @@ void PageRender::updateGeometry()
 
 void PageRender::refreshSelection()
 {
+    dropKeptLayer();
     for (auto it = m_selection.cbegin(); it != m_selection.cend(); ++it)
         it.value()->invalidate();
     for (const StrokePtr &stroke : qAsConst(m_strokes))
@@ -283,13 +486,15 @@ void PageRender::deselectStroke(const StrokePtr &stroke)
 
 void PageRender::removeStroke(const StrokePtr &stroke)
 {
-    m_strokes.removeOne(stroke);
+    dropStroke(stroke);
 }
 
 void PageRender::resetPage()
 {
     m_undoStack->clear();
-    m_strokes.clear();
+    clearStrokes();
+    dropKeptLayer();
+    baseChanging(nullptr);
     if (auto *area = dynamic_cast<VirovovuArea *>(m_view))
         area->clearUserCache();
 }

@@ -3,6 +3,7 @@
 // drawing widget on two layers (2 base, 4 top, 6 both). The page applies the room's strokes and
 // commands, reads and writes its strokes, renders itself into a picture, stamps and sends its new
 // records and offers the local cursor position to the room.
+#include "control/StrokeIndex.h"
 #include "data/BrushData.h"
 #include "data/CmdData.h"
 #include "interface/VirovovuInterface.h"
@@ -16,6 +17,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPixmap>
 #include <QPointer>
 #include <QRect>
 #include <QSet>
@@ -27,10 +29,10 @@
 class DrawCommand;
 class IManager;
 class IVirovovu;
+class LayerCache;
 class PageData;
 class QDataStream;
 class QMimeData;
-class QPixmap;
 class QUndoStack;
 class RoomData;
 class TextChangedCommand;
@@ -78,7 +80,7 @@ public:
     explicit PageRender(IManager *owner);
     ~PageRender() override;
 
-    void setView(IVirovovu *view) { m_view = view; }
+    void setView(IVirovovu *view);
     IVirovovu *view() const { return m_view; }
 
     // Painting (each opens and closes the view's painting itself).
@@ -88,6 +90,22 @@ public:
     void drawStrokes(const QRect *rect);
     void drawSelectionFrames(const QRect *rect);
     void requestUpdate(const QRect *rect);
+    // Repaints `rect` (null: everywhere) after `stroke` became live: the same pixels as
+    // repaint(rect), drawn over the base layer when the stroke has not been painted there yet and
+    // nothing shown there lies above it.
+    void repaintAdded(const StrokePtr &stroke, const QRect *rect);
+    // Repaints `rect` after `stroke` stopped showing: the same pixels as repaint(rect); the base
+    // layer's pixels from before the stroke was drawn over it go back when they are still true.
+    void repaintRemoved(const StrokePtr &stroke, const QRect *rect);
+    // The page has just been shown: the base layer it kept when it was last hidden goes back when
+    // nothing has changed since, and only the top layer is painted; otherwise everything is.
+    void repaintShown();
+    // Where hidden pages keep their base layers; none: nothing is kept.
+    void setLayerCache(LayerCache *cache);
+    bool hasKeptLayer() const { return !m_keptBase.isNull(); }
+    // Forgets the kept base layer (the cache's budget, or a change the copy does not show).
+    void dropKeptLayer();
+    const StrokeIndex &strokeIndex() const { return m_index; }
     // Renders the strokes, without frames or band, into out.
     bool capture(QPixmap *out);
 
@@ -243,6 +261,33 @@ private:
     StrokePtr findLastStroke(int userId, int strokeId) const;
     // Takes every stroke that is not live off the page for good.
     void removeStrokesNotLive();
+    // Changes of m_strokes, which the index follows.
+    void addStroke(const StrokePtr &stroke);
+    void dropStroke(const StrokePtr &stroke);
+    void clearStrokes();
+    template <typename Predicate>
+    void dropStrokesIf(Predicate predicate)
+    {
+        for (auto it = m_strokes.begin(); it != m_strokes.end();) {
+            if (predicate(*it)) {
+                m_index.remove(it->data());
+                forgetUnderlay(it->data());
+                it = m_strokes.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    // The in-progress strokes' objects, for lookups by the index's pointers.
+    QSet<const Stroke *> inProgressObjects() const;
+    // Draws the stroke on the layer; a base-layer paint is noted in the index.
+    void drawStroke(Stroke *stroke, int layer);
+    // A paint asked for while hidden: the kept base layer no longer shows the page.
+    void paintSkippedWhileHidden();
+    // The base layer changes inside `rect` (null: anywhere): the pixels saved there are no longer
+    // what lies under their strokes.
+    void baseChanging(const QRect *rect);
+    void forgetUnderlay(const Stroke *stroke);
     // Stamps the record as a new stroke starting at the point and makes its stroke; null, with
     // the log line, when the factory makes none. A valid size becomes the record's.
     StrokePtr beginStroke(const BrushDataPtr &record, const Point &point, const QSize &size = QSize());
@@ -260,6 +305,8 @@ private:
     int localUserId() const;
 
     QList<StrokePtr> m_strokes;
+    // Follows m_strokes; declared after it, so that it goes first.
+    StrokeIndex m_index;
     QSet<StrokePtr> m_inProgress;
     // Free-hand strokes taken from the last pull, until their next record.
     QSet<StrokePtr> m_pulled;
@@ -302,4 +349,16 @@ private:
     int m_lastPenType = PenNone;
     DrawReport m_ownDrawReport{"t"};
     DrawReport m_remoteDrawReport{"s"};
+    // The base layer's pixels under the strokes drawn over it last, oldest first.
+    struct Underlay
+    {
+        const Stroke *stroke = nullptr;
+        QRect rect;
+        QPixmap pixels;
+    };
+    static constexpr int MaxUnderlays = 8;
+    QList<Underlay> m_underlays;
+    QPointer<LayerCache> m_layerCache;
+    // The base layer as it was when the page was last hidden; null when none or no longer true.
+    QPixmap m_keptBase;
 };

@@ -11,7 +11,7 @@ void PageRender::applyRemoteStroke(BrushDataPtr record)
     if (StrokePtr stroke = findStroke(record->userId(), record->strokeId())) {
         m_refreshPending = true;
         if (stroke->data()->pen().type == PenText && record->action() == ActionRemove) {
-            m_strokes.removeOne(stroke);
+            dropStroke(stroke);
             m_selection.remove(stroke);
             m_inProgress.remove(stroke);
         } else {
@@ -24,7 +24,7 @@ void PageRender::applyRemoteStroke(BrushDataPtr record)
     if (action != ActionEnd && action != ActionStart && action != ActionTextFinished && !m_strokes.isEmpty())
         return;
     if (StrokePtr stroke = m_strokeFactory.CreateStroke(record, m_pageData)) {
-        m_strokes.append(stroke);
+        addStroke(stroke);
         m_refreshPending = true;
     }
 }

@@ -122,7 +122,7 @@ void PageRender::onDrawPen(Point &point, int action)
             return;
         }
         m_currentStroke->setView(m_view);
-        m_strokes.append(m_currentStroke);
+        addStroke(m_currentStroke);
         m_drawCommand = new DrawCommand(this, m_currentStroke);
         m_drawCommand->add(record);
         sendMouseMoveData(point);
@@ -377,7 +377,8 @@ void PageRender::moveSelection(int dx, int dy, bool finish)
         moved.append(stroke);
         const float s = stroke->scaleFactor();
         frame->moveBy(int(dx / s), int(dy / s), finish);
-        r = r.united(frame->rect());
+        // The frame's handles reach beyond its rectangle: all of it is shown where it went.
+        r = r.united(frame->outerRect());
     }
     if (finish) {
         for (const StrokePtr &stroke : qAsConst(moved))

@@ -49,7 +49,7 @@ int PageRender::drawImage(QString url)
     }
     m_currentStroke->setView(m_view);
     connect(m_currentStroke.data(), &Stroke::signal_strokeInRectNeedPaint, this, &PageRender::strokeInRectNeedPaint);
-    m_strokes.append(m_currentStroke);
+    addStroke(m_currentStroke);
     sendStroke(record);
     m_undoStack->push(new DrawCommand(this, m_currentStroke));
     if (m_roomData) {

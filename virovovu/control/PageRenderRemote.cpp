@@ -44,9 +44,7 @@ StrokePtr PageRender::findLastStroke(int userId, int strokeId) const
 
 void PageRender::removeStrokesNotLive()
 {
-    m_strokes.erase(std::remove_if(m_strokes.begin(), m_strokes.end(),
-                        [](const StrokePtr &s) { return !s->data()->isLive(); }),
-        m_strokes.end());
+    dropStrokesIf([](const StrokePtr &s) { return !s->data()->isLive(); });
 }
 
 void PageRender::attachPicture(const StrokePtr &stroke, bool connectRepaint)
@@ -114,7 +112,7 @@ void PageRender::pushStokeToList(BrushDataPtr record)
         if (isText) {
             dirty = stroke->boundingRect();
             if (action == ActionRemove) {
-                m_strokes.removeOne(stroke);
+                dropStroke(stroke);
                 m_inProgress.remove(stroke);
                 repaint(&dirty);
                 requestUpdate(&dirty);
@@ -149,7 +147,7 @@ void PageRender::pushStokeToList(BrushDataPtr record)
             requestUpdate(&dirty);
         } else if (freehand) {
             if (action == ActionEnd) {
-                repaint(&dirty);
+                repaintAdded(stroke, &dirty);
                 requestUpdate(&dirty);
             } else {
                 QRect segment = changed;
@@ -175,8 +173,8 @@ void PageRender::pushStokeToList(BrushDataPtr record)
     attachPicture(stroke, true);
     stroke->updateGeometry();
     const QRect dirty = stroke->boundingRect();
-    m_strokes.append(stroke);
-    repaint(&dirty);
+    addStroke(stroke);
+    repaintAdded(stroke, &dirty);
     requestUpdate(&dirty);
 }
 
@@ -236,11 +234,9 @@ void PageRender::receiveCommand(CmdData *command)
     }
     case CmdDrop: {
         const QList<int> &ids = command->strokeIds();
-        m_strokes.erase(std::remove_if(m_strokes.begin(), m_strokes.end(),
-                            [&](const StrokePtr &s) {
-                                return s->data()->userId() == author && ids.contains(s->data()->strokeId());
-                            }),
-            m_strokes.end());
+        dropStrokesIf([&](const StrokePtr &s) {
+            return s->data()->userId() == author && ids.contains(s->data()->strokeId());
+        });
         return;
     }
     default:
@@ -280,7 +276,7 @@ QList<BrushDataPtr> PageRender::readRecords(QDataStream &stream)
 
 void PageRender::readStream(QDataStream &stream, bool fromLocalCache)
 {
-    m_strokes.clear();
+    clearStrokes();
     const QString docId = m_pageData ? m_pageData->docId : QString();
     QRect dirty;
     for (const BrushDataPtr &record : readRecords(stream)) {
@@ -302,8 +298,10 @@ void PageRender::readStream(QDataStream &stream, bool fromLocalCache)
         dirty = dirty.united(stroke->boundingRect());
         attachPicture(stroke, !fromLocalCache);
         if (fromLocalCache || record->pen().type != PenImage)
-            m_strokes.append(stroke);
+            addStroke(stroke);
     }
+    // The layers may show what these strokes stand for: none is drawn over them.
+    m_index.markAllPainted();
     VLOG("stroke num: %d", m_strokes.size());
     if (fromLocalCache)
         VLOG("PageTypeId=%s", qPrintable(docId));
@@ -335,7 +333,7 @@ void PageRender::unSerialization(QList<BrushDataPtr> records, bool show)
         if (data->userId() == self && !knownOwn.contains(data->strokeId()))
             ownUnknown.append(stroke);
     }
-    m_strokes.clear();
+    clearStrokes();
     m_pulled.clear();
     for (const BrushDataPtr &record : qAsConst(records)) {
         StrokePtr stroke = record ? m_strokeFactory.CreateStroke(record, m_pageData) : StrokePtr();
@@ -349,12 +347,13 @@ void PageRender::unSerialization(QList<BrushDataPtr> records, bool show)
         raiseStrokeCounter(*record);
         if (record->pen().type == PenPen)
             m_pulled.insert(stroke);
-        m_strokes.append(stroke);
+        addStroke(stroke);
     }
     for (const StrokePtr &stroke : qAsConst(ownUnknown)) {
         raiseStrokeCounter(*stroke->data());
-        m_strokes.append(stroke);
+        addStroke(stroke);
     }
+    m_index.markAllPainted();
     VLOG("stroke num: %d", m_strokes.size());
     if (show) {
         repaint(nullptr);

@@ -2,6 +2,7 @@
 // page's link to the drawing widget's text editor while it is the shown page.
 #include "control/PageRender.h"
 
+#include "control/LayerCache.h"
 #include "interface/PageData.h"
 #include "interface/VirovovuLog.h"
 #include "model/DrawCommand.h"
@@ -35,7 +36,7 @@ void PageRender::onDrawLine(const Point &point, int action)
         m_currentStroke = beginStroke(BrushDataPtr(new BrushData), point);
         if (!m_currentStroke)
             return;
-        m_strokes.append(m_currentStroke);
+        addStroke(m_currentStroke);
         m_drawing = true;
     } else if (action == MouseMove) {
         if (!m_drawing || !m_currentStroke)
@@ -54,7 +55,7 @@ void PageRender::onDrawLine(const Point &point, int action)
         m_inProgress.remove(m_currentStroke);
         if (first.x == point.x && first.y == point.y) {
             // Released where it started: no line.
-            m_strokes.removeOne(m_currentStroke);
+            dropStroke(m_currentStroke);
             return;
         }
         sendStroke(m_currentStroke->data());
@@ -105,7 +106,7 @@ void PageRender::onDrawGeometric(const Point &point, int action, int defaultWidt
                 m_pressMode = PressNone;
                 return;
             }
-            m_strokes.append(m_currentStroke);
+            addStroke(m_currentStroke);
         }
     } else if (action == MouseMove) {
         onShapeDragMove(point);
@@ -199,7 +200,7 @@ void PageRender::onTextEditStarted(QString text, QRect)
             return;
         }
         sendStroke(m_currentStroke->data());
-        m_strokes.append(m_currentStroke);
+        addStroke(m_currentStroke);
     }
     // Only a text takes the editor's content; the current stroke may be a shape drawn last.
     if (!isCurrentText())
@@ -261,7 +262,7 @@ void PageRender::onTextEditCompeleted(QString, QRect)
                 m_currentStroke->compoundStoke(record, true);
                 sendStroke(m_currentStroke->data());
                 m_selection.remove(m_currentStroke);
-                m_strokes.removeOne(m_currentStroke);
+                dropStroke(m_currentStroke);
             }
             return;
         }
@@ -280,7 +281,7 @@ void PageRender::abandonTextEdit()
     if (m_pendingTextCommand && m_currentStroke && !m_currentStroke->data()->text().text.isEmpty()) {
         m_currentStroke->data()->setAction(ActionTextFinished);
         if (!m_strokes.contains(m_currentStroke))
-            m_strokes.append(m_currentStroke);
+            addStroke(m_currentStroke);
     }
     m_pendingTextCommand.reset();
 }
@@ -315,6 +316,12 @@ void PageRender::deactivate()
         }
         m_textSignalsConnected = false;
     }
+    // A shown page keeps its base layer, so that showing it again need not paint every stroke.
+    if (area && m_layerCache && m_pageState == StateShown && !area->baseLayer().isNull()) {
+        m_keptBase = area->baseLayer();
+        m_layerCache->kept(this, qint64(m_keptBase.width()) * m_keptBase.height() * m_keptBase.depth() / 8);
+    }
+    baseChanging(nullptr);
     if (m_view) {
         m_view->clipImage(nullptr);
         m_view->clear(nullptr, BothLayers);

@@ -41,7 +41,7 @@ void BrushStroke::updateGeometry()
     for (int i = 1; i < m_viewPoints.size(); ++i)
         r = r.united(segmentRect(m_viewPoints.at(i - 1), m_viewPoints.at(i)));
     const int m = penMargin();
-    m_rect = r.normalized().adjusted(-m, -m, m - 1, m - 1);
+    setBounds(r.normalized().adjusted(-m, -m, m - 1, m - 1));
 }
 
 void BrushStroke::draw(IVirovovu *view, int /*reserved*/, int layer)
@@ -93,7 +93,7 @@ QRect BrushStroke::compoundStoke(BrushDataPtr next, bool paint)
         m_viewPoints.append(fresh);
     }
     m_baseRect = m_baseRect.united(dirty);
-    m_rect = m_baseRect;
+    setBounds(m_baseRect);
     return dirty;
 }
 

@@ -51,7 +51,7 @@ void DrawCommand::add(BrushDataPtr step)
         m_pending->setAction(ActionEnd);
         if (m_page) {
             const QRect whole = m_stroke->boundingRect();
-            m_page->repaint(&whole);
+            m_page->repaintAdded(m_stroke, &whole);
             m_page->requestUpdate(&whole);
         }
         flush();
@@ -126,7 +126,7 @@ void DrawCommand::undo()
     QRect rect = frame ? frame->rect() : m_stroke->boundingRect();
     m_page->deselectStroke(m_stroke);
     m_stroke->data()->setFlag(FlagDrawn, false);
-    m_page->repaint(&rect);
+    m_page->repaintRemoved(m_stroke, &rect);
     rect = rect.united(frame ? frame->rect() : m_stroke->boundingRect());
     m_page->requestUpdate(&rect);
     sendToggle();

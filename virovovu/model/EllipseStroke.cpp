@@ -29,8 +29,8 @@ void EllipseStroke::updateGeometry()
     const Point radii = truncated(float(w / 2.0), float(h / 2.0));
     m_viewPoints = {viewCentre, radii};
     const int e = penMargin();
-    m_rect = QRect(int(float(viewCentre.x) - w / 2), int(float(viewCentre.y) - h / 2), int(w), int(h))
-                 .adjusted(-e, -e, e, e);
+    setBounds(QRect(int(float(viewCentre.x) - w / 2), int(float(viewCentre.y) - h / 2), int(w), int(h))
+                 .adjusted(-e, -e, e, e));
 }
 
 QPainterPath EllipseStroke::outline(float grow) const

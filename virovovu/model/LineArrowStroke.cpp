@@ -28,7 +28,7 @@ void LineArrowStroke::setData(BrushDataPtr record)
         const Point &p = m_data->points().first();
         const int half = m_data->pen().size / 2;
         const float s = scaleFactor();
-        m_rect = QRect(p.x - half, p.y - half, int(float(m_data->width()) * s), int(float(m_data->height()) * s));
+        setBounds(QRect(p.x - half, p.y - half, int(float(m_data->width()) * s), int(float(m_data->height()) * s)));
     }
     updateGeometry();
 }
@@ -77,7 +77,7 @@ void LineArrowStroke::updateGeometry()
     for (int i = 1; i < m_viewPoints.size(); ++i)
         path.lineTo(toQPoint(m_viewPoints.at(i)));
     const int m = penMargin();
-    m_rect = path.boundingRect().toRect().normalized().adjusted(-m, -m, m, m);
+    setBounds(path.boundingRect().toRect().normalized().adjusted(-m, -m, m, m));
 }
 
 void LineArrowStroke::draw(IVirovovu *view, int /*reserved*/, int layer)

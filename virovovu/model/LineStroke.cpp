@@ -50,7 +50,7 @@ void LineStroke::updateGeometry()
     const Point b = shaftEnd();
     m_viewPoints = {Point(a.x, a.y), Point(b.x, b.y)};
     const int m = penMargin();
-    m_rect = QRect(toQPoint(a), toQPoint(b)).normalized().adjusted(-m, -m, m, m);
+    setBounds(QRect(toQPoint(a), toQPoint(b)).normalized().adjusted(-m, -m, m, m));
 }
 
 void LineStroke::draw(IVirovovu *view, int /*reserved*/, int layer)

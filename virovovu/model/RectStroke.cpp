@@ -23,7 +23,7 @@ void RectStroke::updateGeometry()
     const Point size = truncated(float(w) * s, float(h) * s);
     m_viewPoints = {topLeft, size};
     const int m = penMargin();
-    m_rect = QRect(topLeft.x, topLeft.y, size.x, size.y).normalized().adjusted(-m, -m, m - 1, m - 1);
+    setBounds(QRect(topLeft.x, topLeft.y, size.x, size.y).normalized().adjusted(-m, -m, m - 1, m - 1));
 }
 
 QList<Point> RectStroke::corners() const

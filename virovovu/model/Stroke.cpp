@@ -11,6 +11,13 @@ Stroke::Stroke(PageData *pageData)
 
 Stroke::~Stroke() = default;
 
+void Stroke::setBounds(const QRect &rect)
+{
+    m_rect = rect;
+    if (m_boundsListener)
+        m_boundsListener->strokeBoundsChanged(this);
+}
+
 void Stroke::setView(IVirovovu *view)
 {
     m_view = view;

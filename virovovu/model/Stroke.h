@@ -15,6 +15,17 @@
 
 class IVirovovu;
 class PageData;
+class Stroke;
+
+// Told whenever a stroke's view rectangle changes (a page's spatial index of its strokes).
+class StrokeBoundsListener
+{
+public:
+    virtual void strokeBoundsChanged(Stroke *stroke) = 0;
+
+protected:
+    ~StrokeBoundsListener() = default;
+};
 
 class Stroke : public QObject
 {
@@ -54,6 +65,10 @@ public:
     virtual QRect resizeFrame() const;
     virtual QSizeF resizeExtent() const;
 
+    // Null, or the one listener told of every change of the view rectangle.
+    void setBoundsListener(StrokeBoundsListener *listener) { m_boundsListener = listener; }
+    StrokeBoundsListener *boundsListener() const { return m_boundsListener; }
+
     const BrushDataPtr &data() const { return m_data; }
     PageData *pageData() const { return m_pageData; }
     const QList<Point> &viewPoints() const { return m_viewPoints; }
@@ -77,6 +92,8 @@ protected:
     explicit Stroke(PageData *pageData);
     // Present, with a record that is drawn and neither deleted nor cleared.
     bool isDrawable(const IVirovovu *view) const { return m_data && view && m_data->isLive(); }
+    // Every change of m_rect goes through here, so that the listener follows it.
+    void setBounds(const QRect &rect);
     // Whole-number point with truncation toward zero, kept in 16 bits.
     static Point truncated(float x, float y) { return Point(int(x), int(y)); }
 
@@ -90,6 +107,9 @@ protected:
     qint16 m_shapeWidth = 0;
     qint16 m_shapeHeight = 0;
     QList<Point> m_viewPoints;
+
+private:
+    StrokeBoundsListener *m_boundsListener = nullptr;
 };
 
 using StrokePtr = QSharedPointer<Stroke>;

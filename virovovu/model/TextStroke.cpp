@@ -56,12 +56,12 @@ void TextStroke::updateGeometry()
     m_viewPoints.clear();
     const QList<Point> &points = m_data->points();
     if (points.isEmpty()) {
-        m_rect = QRect(0, 0, 0, 0);
+        setBounds(QRect(0, 0, 0, 0));
         return;
     }
     const Point &origin = points.first();
-    m_rect = QRect(int(float(origin.x) * s), int(float(origin.y) * s), int(float(m_data->width()) * s),
-        int(float(m_data->height()) * s));
+    setBounds(QRect(int(float(origin.x) * s), int(float(origin.y) * s), int(float(m_data->width()) * s),
+        int(float(m_data->height()) * s)));
     if (hasCharLayout()) {
         m_viewPoints.append(Point(0, 0));
         const int last = points.size() - 1;
@@ -178,7 +178,7 @@ void TextStroke::draw(IVirovovu *view, int /*reserved*/, int layer)
         view->drawText(m_data->pen(), glyph, r, nullptr, layer);
     }
     const int height = m_viewPoints.at(n - 1).y + metrics.height();
-    m_rect.setHeight(height);
+    setBounds(QRect(m_rect.topLeft(), QSize(m_rect.width(), height)));
     m_data->setHeight(short(height));
 }
 

@@ -340,7 +340,7 @@ void TextureStroke::updateGeometry()
     const Point size = truncated(float(w) * s, float(h) * s);
     m_viewPoints = {corner, size};
     const int m = penMargin();
-    m_rect = QRect(QPoint(corner.x, corner.y), QSize(size.x, size.y)).normalized().adjusted(-m, -m, m - 1, m - 1);
+    setBounds(QRect(QPoint(corner.x, corner.y), QSize(size.x, size.y)).normalized().adjusted(-m, -m, m - 1, m - 1));
 }
 
 void TextureStroke::draw(IVirovovu *view, int /*reserved*/, int layer)

@@ -39,7 +39,7 @@ void TriangleStroke::updateGeometry()
     const QPoint l = toQPoint(m_viewPoints[1]);
     const QPoint r = toQPoint(m_viewPoints[2]);
     const int e = penMargin();
-    m_rect = QRect(a, l).united(QRect(l, r)).normalized().adjusted(-e, -e, e, e);
+    setBounds(QRect(a, l).united(QRect(l, r)).normalized().adjusted(-e, -e, e, e));
 }
 
 bool TriangleStroke::hitTest(const Point &pos) const

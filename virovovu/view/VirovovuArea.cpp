@@ -136,8 +136,10 @@ QPainter *VirovovuArea::layerPainter(int layers, const char *operation)
 
 void VirovovuArea::clipImage(QRect *clip)
 {
+    forgetLineStyles();
     const std::pair<QPixmap *, QPainter *> layers[] = {{m_baseLayer.get(), &m_basePainter},
                                                        {m_topLayer.get(), &m_topPainter}};
+    m_paintClip = clip ? *clip : QRect();
     for (const auto &layer : layers) {
         if (layer.first->isNull())
             continue;
@@ -151,9 +153,11 @@ void VirovovuArea::clipImage(QRect *clip)
 
 void VirovovuArea::endPaint()
 {
+    forgetLineStyles();
     if (!m_paintingOpen)
         return;
     m_paintingOpen = false;
+    m_paintClip = QRect();
     if (m_basePainter.isActive())
         m_basePainter.end();
     if (m_topPainter.isActive())
@@ -165,12 +169,49 @@ void VirovovuArea::drawLine(const Pen &pen, const Point &from, const Point &to, 
     QPainter *painter = layerPainter(layers, "drawLine");
     if (!painter)
         return;
-    setLineStyle(painter, pen);
+    // The painter's state is set even for a segment outside the clip: later calls of the phase
+    // rely on it.
+    std::optional<Pen> &styled = painter == &m_basePainter ? m_baseLineStyle : m_topLineStyle;
+    if (!styled || *styled != pen) {
+        setLineStyle(painter, pen);
+        styled = pen;
+    }
+    if (!m_paintClip.isNull()) {
+        // Caps, joins and antialiasing reach less than a pen width beyond the end points.
+        const int reach = pen.size + 2;
+        const QRect extent = QRect(QPoint(from.x, from.y), QPoint(to.x, to.y)).normalized().adjusted(-reach, -reach, reach, reach);
+        if (!extent.intersects(m_paintClip))
+            return;
+    }
     drawSegment(painter, from, to);
+}
+
+void VirovovuArea::putBaseLayerPart(const QPoint &at, const QPixmap &part)
+{
+    endPaint();
+    if (m_baseLayer->isNull())
+        return;
+    QPainter painter(m_baseLayer.get());
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawPixmap(at, part);
+}
+
+void VirovovuArea::forgetLineStyles()
+{
+    m_baseLineStyle.reset();
+    m_topLineStyle.reset();
+}
+
+void VirovovuArea::setBaseLayer(const QPixmap &layer)
+{
+    endPaint();
+    *m_baseLayer = layer;
+    update();
 }
 
 void VirovovuArea::drawPath(const Pen &pen, QPainterPath &path, int layers)
 {
+    forgetLineStyles();
     QPainter *painter = layerPainter(layers, "drawPath");
     if (!painter)
         return;
@@ -180,6 +221,7 @@ void VirovovuArea::drawPath(const Pen &pen, QPainterPath &path, int layers)
 
 void VirovovuArea::drawImage(const QRect &target, const QImage &image, int layers)
 {
+    forgetLineStyles();
     QPainter *painter = layerPainter(layers, "drawImage");
     if (!painter)
         return;
@@ -190,6 +232,7 @@ void VirovovuArea::drawImage(const QRect &target, const QImage &image, int layer
 
 void VirovovuArea::drawImage(QImage *image, int layers)
 {
+    forgetLineStyles();
     QPainter *painter = layerPainter(layers, "drawImage");
     if (!painter || !image)
         return;
@@ -199,6 +242,7 @@ void VirovovuArea::drawImage(QImage *image, int layers)
 void VirovovuArea::drawText(const Pen &pen, const TextDrawable &text, const QRect &rect, QRect *bounding,
                             int layers)
 {
+    forgetLineStyles();
     QPainter *painter = layerPainter(layers, "drawText");
     if (!painter || text.text.isEmpty())
         return;
@@ -214,6 +258,7 @@ void VirovovuArea::drawText(const Pen &pen, const TextDrawable &text, const QRec
 
 void VirovovuArea::drawDashRect(QRect &rect, int layers)
 {
+    forgetLineStyles();
     QPainter *painter = layerPainter(layers, "drawDashRect");
     if (!painter)
         return;
@@ -224,6 +269,7 @@ void VirovovuArea::drawDashRect(QRect &rect, int layers)
 
 void VirovovuArea::drawAnchorRect(QRect &rect, int layers)
 {
+    forgetLineStyles();
     QPainter *painter = layerPainter(layers, "drawAnchorRect");
     if (!painter)
         return;
@@ -234,6 +280,7 @@ void VirovovuArea::drawAnchorRect(QRect &rect, int layers)
 
 void VirovovuArea::clear(QRect *rect, int place)
 {
+    forgetLineStyles();
     if (!m_paintingOpen) {
         VLOG("VirovovuArea::clipImage must call befor VirovovuArea::clear");
         return;

@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class LaserWidget;
 class PageManager;
@@ -106,6 +107,11 @@ public:
     bool isPaintingOpen() const { return m_paintingOpen; }
     int canvasHeight() const { return m_canvasHeight; }
     const QPixmap &baseLayer() const { return *m_baseLayer; }
+    // Puts a base layer back that a page kept while it was hidden (outside painting).
+    void setBaseLayer(const QPixmap &layer);
+    // Puts saved pixels back on the base layer at a canvas point, replacing what is there
+    // (outside painting).
+    void putBaseLayerPart(const QPoint &at, const QPixmap &part);
     const QPixmap &topLayer() const { return *m_topLayer; }
     const QPixmap *userLayer(int userId) const { return m_userLayers.value(userId, nullptr); }
     const QCursor &toolCursor() const { return m_toolCursor; }
@@ -173,6 +179,8 @@ private:
     void showToolCursor();
     // Ready painter on a user's layer, growing or creating it as needed.
     QPixmap *prepareUserLayer(int userId);
+    // A call that sets painter state of its own: the next line sets its style again.
+    void forgetLineStyles();
 
     QPainter m_basePainter;
     QPainter m_topPainter;
@@ -186,6 +194,12 @@ private:
     bool m_drawEnabled = true;
     QCursor m_toolCursor{Qt::ArrowCursor};
     bool m_paintingOpen = false;
+    // The clip of the open painting phase; null when unclipped. Segments wholly outside it are
+    // not stroked.
+    QRect m_paintClip;
+    // The pen whose line style each painter holds, while no other call has changed its state.
+    std::optional<Pen> m_baseLineStyle;
+    std::optional<Pen> m_topLineStyle;
     bool m_smartPenWriting = false;
     QList<QPixmap *> m_userLayerOrder;
     QMap<int, QPixmap *> m_userLayers; // owned
