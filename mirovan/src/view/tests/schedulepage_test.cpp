@@ -4,6 +4,7 @@
 #include "model/RunTimeState.h"
 #include "modules/cef-web-adapter/CefClientWebAdapter.h"
 #include "modules/cef-web-view/CefWebView.h"
+#include "modules/cef-web-view/tests/LoadLog.h"
 #include "view/devicetest/DeviceTestView.h"
 #include "view/headview/DragEdgeBase.h"
 #include "view/headview/DragHeaderBar.h"
@@ -18,6 +19,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+using browsertest::loadedAddresses;
 using namespace mainwindowtest;
 
 namespace {
@@ -30,19 +32,6 @@ QString encodedRequest(const QString &url, const QString &title)
     if (!title.isNull())
         request.insert("title", title);
     return QString::fromLatin1(QUrl::toPercentEncoding(contexttest::jsonText(request)));
-}
-
-// The addresses the browser views were asked to load, in order, as the view logs them (without
-// their query).
-QStringList loadedAddresses(const qortest::LogCapture &log)
-{
-    QStringList loads;
-    const QString prefix = QStringLiteral("CefWebView::load ");
-    for (const QString &line : log.messages()) {
-        if (line.startsWith(prefix))
-            loads << line.mid(prefix.size());
-    }
-    return loads;
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "adapter/business/HostUrlCenter.h"
 #include "modules/cef-web-adapter/CefCloudboxWebAdapter.h"
 #include "modules/cef-web-view/CefWebView.h"
+#include "modules/cef-web-view/tests/LoadLog.h"
 #include "report/ReportManager.h"
 
 #include <QBitmap>
@@ -32,16 +33,7 @@ protected:
     QString page(const char *line) const { return QString(line) + "/index.html?lesson=c1_5&token=SECRET&userid=u1"; }
     // The page's address without its query: the view logs what it loads that way.
     static QString address(const QString &url) { return url.section('?', 0, 0); }
-    QStringList loads() const
-    {
-        QStringList loads;
-        const QString prefix = QStringLiteral("CefWebView::load ");
-        for (const QString &line : log.messages()) {
-            if (line.startsWith(prefix))
-                loads << line.mid(prefix.size());
-        }
-        return loads;
-    }
+    QStringList loads() const { return browsertest::loadedAddresses(log); }
     CefCloudboxWebAdapter *bridge() const
     {
         return dynamic_cast<CefCloudboxWebAdapter *>(frame.webView()->apiAdapter());
