@@ -4,6 +4,7 @@
 #include "model/RunTimeState.h"
 #include "modules/cef-web-adapter/CefClientWebAdapter.h"
 #include "modules/cef-web-view/CefWebView.h"
+#include "modules/cef-web-view/tests/LoadLog.h"
 #include "view/devicetest/DeviceTestView.h"
 #include "view/headview/DragEdgeBase.h"
 #include "view/headview/DragHeaderBar.h"
@@ -13,12 +14,12 @@
 #include "AppGlobals.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QUrl>
 #include <gtest/gtest.h>
 
+using browsertest::loadedAddresses;
 using namespace mainwindowtest;
 
 namespace {
@@ -89,22 +90,24 @@ TEST_F(SchedulePageTest, BackupLineAtStartAndRefreshBeforeTheTimetableFlipsTheLi
                 R"("startPageUrl":"http://main.test/","startPageUrlbackup":"http://backup.test/"})");
     context()->setRuntimeValue("backupstartpage", "1");
     delete page.data();
+    qortest::LogCapture log;
     page = new SchedulePage;
-    ASSERT_FALSE(page->webView()->loadedUrls().isEmpty());
-    EXPECT_TRUE(page->webView()->loadedUrls().first().startsWith("http://backup.test/"));
+    ASSERT_FALSE(loadedAddresses(log).isEmpty());
+    EXPECT_TRUE(loadedAddresses(log).first().startsWith("http://backup.test/"));
 
     page->refreshPage(); // the timetable never came: back to the main line
     EXPECT_EQ(context()->getRuntimeValue("backupstartpage"), "0");
-    EXPECT_TRUE(page->webView()->loadedUrls().last().startsWith("http://main.test/"));
+    EXPECT_TRUE(loadedAddresses(log).last().startsWith("http://main.test/"));
     page->refreshPage();
     EXPECT_EQ(context()->getRuntimeValue("backupstartpage"), "1");
-    EXPECT_TRUE(page->webView()->loadedUrls().last().startsWith("http://backup.test/"));
+    EXPECT_TRUE(loadedAddresses(log).last().startsWith("http://backup.test/"));
 
     context()->getRunTimeState()->setTimetableLoaded();
-    const int reloads = page->webView()->reloadCount();
-    page->refreshPage(); // now a plain reload
+    log.clear();
+    page->refreshPage(); // now a plain reload of the page as it is, on the same line
     EXPECT_EQ(context()->getRuntimeValue("backupstartpage"), "1");
-    EXPECT_EQ(page->webView()->reloadCount(), reloads + 1);
+    EXPECT_TRUE(log.contains("SchedulePage:refreshPage,reload:http://backup.test/")) << log.text().toStdString();
+    EXPECT_TRUE(loadedAddresses(log).isEmpty()) << log.text().toStdString();
 }
 
 TEST_F(SchedulePageTest, CoverHidesWhenThePageFinishesFailsOrAfterTenSeconds)
@@ -143,28 +146,6 @@ TEST_F(SchedulePageTest, WebStartWithUserAndClassJoinsDirectlyOnce)
     EXPECT_TRUE(context()->isDirectJoinFromWeb());
 }
 
-TEST_F(SchedulePageTest, CloseAsksTheBrowserFirstAndClosesOnItsConsent)
-{
-    startClient();
-    page->show();
-    QSignalSpy gone(page.data(), &QObject::destroyed);
-    page->close();
-    EXPECT_TRUE(page->webView()->isCloseRequested());
-    EXPECT_EQ(gone.count(), 0);
-    // The browser agrees from the event loop; the page closes and is deleted.
-    EXPECT_TRUE(qortest::waitUntil([&] { return page.isNull(); }));
-}
-
-TEST_F(SchedulePageTest, HeaderStripClicksThePageWhereItIsPressed)
-{
-    startClient();
-    page->show();
-    QWidget *strip = page->headerContainer();
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(40, 12), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(strip, &press);
-    EXPECT_EQ(page->webView()->clicks(), QList<QPoint>{QPoint(40, 12)});
-}
-
 TEST_F(SchedulePageTest, HeaderBarOffersMaximiseOnlyWithoutTheCustomScheme)
 {
     for (const bool scheme : {false, true}) {
@@ -200,15 +181,20 @@ TEST_F(SchedulePageTest, GenericWebWindowsOpenWebAddressesAndAreForgottenWhenClo
     for (const Case &c : cases) {
         SCOPED_TRACE(c.url.toStdString() + " " + c.language);
         context()->setLanguage(c.language);
+        qortest::LogCapture log;
         page->slot_showCefView(encodedRequest(c.url, "Title"));
         ASSERT_FALSE(page->cefViews().isEmpty());
         auto *view = qobject_cast<ShowCefView *>(page->cefViews().last());
         ASSERT_NE(view, nullptr);
-        const QStringList loads = view->webView()->loadedUrls();
-        if (c.loaded.isEmpty())
+        // The window's own line names the address in full; the view's, without the query.
+        const QStringList loads = loadedAddresses(log);
+        if (c.loaded.isEmpty()) {
+            EXPECT_TRUE(log.contains("ShowCefView::openUrl: not a web address, not loaded:"));
             EXPECT_TRUE(loads.isEmpty()) << loads.join(' ').toStdString();
-        else
-            EXPECT_EQ(loads, QStringList{c.loaded});
+        } else {
+            EXPECT_TRUE(log.contains("ShowCefView::openUrl " + c.loaded)) << log.text().toStdString();
+            EXPECT_EQ(loads, QStringList{c.loaded.section('?', 0, 0)});
+        }
     }
     QPointer<QWidget> first = page->cefViews().first();
     const int open = page->cefViews().size();
@@ -224,49 +210,38 @@ TEST_F(SchedulePageTest, GenericWebWindowsOpenWebAddressesAndAreForgottenWhenClo
     }));
 }
 
-TEST_F(SchedulePageTest, WebWindowTitleIsSetOnce)
+TEST_F(SchedulePageTest, WebWindowWithoutTitleOrPageShowsTheClientsName)
 {
     startClient();
-    struct Case {
-        QString requestTitle; // null: no "title" member
-        QStringList pageTitles;
-        QString shown;
-    } cases[] = {
-        {"Request", {"Page"}, "Request"},
-        {QString(), {"", "First", "Second"}, "First"},
-        {QString(), {}, "Kivra"},
-    };
-    for (const Case &c : cases) {
-        page->slot_showCefView(encodedRequest("https://web.test/", c.requestTitle));
-        auto *view = qobject_cast<ShowCefView *>(page->cefViews().last());
-        for (const QString &title : c.pageTitles)
-            view->webView()->setPageTitle(title);
-        EXPECT_EQ(view->titleBar()->titleLabel()->text(), c.shown);
-    }
+    page->slot_showCefView(encodedRequest("file:///nothing", QString()));
+    auto *view = qobject_cast<ShowCefView *>(page->cefViews().last());
+    EXPECT_EQ(view->titleBar()->titleLabel()->text(), "Kivra");
 }
 
 TEST_F(SchedulePageTest, WorkbenchRaisesRestoresKeepsItsAddressAndOpensAnewAfterClose)
 {
     startClient();
+    qortest::LogCapture log;
     page->slot_showKivraWorkbench("https://bench.test/1");
     KivraWorkbench *bench = KivraWorkbench::existing();
     ASSERT_NE(bench, nullptr);
     EXPECT_TRUE(bench->isVisible());
-    EXPECT_EQ(bench->webView()->loadedUrls(), QStringList{"https://bench.test/1"});
+    EXPECT_EQ(loadedAddresses(log), QStringList{"https://bench.test/1"});
 
     page->slot_showKivraWorkbench("https://bench.test/2"); // visible: raised, address kept
     EXPECT_EQ(bench->address(), "https://bench.test/1");
-    EXPECT_EQ(bench->webView()->loadedUrls().size(), 1);
+    EXPECT_EQ(loadedAddresses(log).size(), 1);
 
     bench->showMinimized();
     ASSERT_TRUE(qortest::waitUntil([&] { return bench->isMinimized(); }));
     page->slot_showKivraWorkbench("https://bench.test/2"); // minimised: restored, not reloaded
     EXPECT_FALSE(bench->isMinimized());
-    EXPECT_EQ(bench->webView()->loadedUrls().size(), 1);
+    EXPECT_EQ(loadedAddresses(log).size(), 1);
 
     page->slot_getKivraWorkbenchIsOpen();
     QCoreApplication::processEvents();
-    EXPECT_EQ(page->webView()->scripts().last(), "window.notifyKivraWorkbenchIsOpen(true);");
+    EXPECT_TRUE(log.contains("CefClientWebAdapter::setKivraWorkbenchIsOpen window.notifyKivraWorkbenchIsOpen(true);"));
+    log.clear();
 
     QPointer<KivraWorkbench> closed = bench;
     page->slot_showKivraWorkbench(QString()); // empty: close
@@ -274,7 +249,7 @@ TEST_F(SchedulePageTest, WorkbenchRaisesRestoresKeepsItsAddressAndOpensAnewAfter
     EXPECT_EQ(KivraWorkbench::existing(), nullptr);
     page->slot_showKivraWorkbench("https://bench.test/1"); // the same address opens in a new window
     ASSERT_NE(KivraWorkbench::existing(), nullptr);
-    EXPECT_EQ(KivraWorkbench::existing()->webView()->loadedUrls(), QStringList{"https://bench.test/1"});
+    EXPECT_EQ(loadedAddresses(log), QStringList{"https://bench.test/1"});
     KivraWorkbench::existing()->close();
 }
 

@@ -163,11 +163,12 @@ TEST_F(WebWindowTest, ContentCentringOfALargerWindowLandsLeftOfAndAboveTheOrigin
     MainWindow main;
     main.setGeometry(100, 100, 401, 301);
     main.show();
+    // The main window keeps a size of its own: the window is 199 pixels larger either way.
     QWidget window;
-    window.resize(600, 500);
+    window.resize(main.width() + 199, main.height() + 199);
     webpagewindow::centre(&window, QStringLiteral("content"));
     const QPoint origin = main.mapToGlobal(QPoint(0, 0));
-    // (401 - 600) >> 1 is -100, (301 - 500) >> 1 is -100: rounded toward minus infinity.
+    // -199 >> 1 is -100: rounded toward minus infinity.
     EXPECT_EQ(window.pos(), origin + QPoint(-100, -100));
     const QPoint before = window.pos();
     webpagewindow::centre(&window, QStringLiteral("elsewhere"));

@@ -4,6 +4,7 @@
 #include "adapter/business/HostUrlCenter.h"
 #include "modules/cef-web-adapter/CefCloudboxWebAdapter.h"
 #include "modules/cef-web-view/CefWebView.h"
+#include "modules/cef-web-view/tests/LoadLog.h"
 #include "report/ReportManager.h"
 
 #include <QBitmap>
@@ -30,7 +31,9 @@ protected:
         HostUrlCenter::instance()->setLineIndex("cloudboxUrl", false);
     }
     QString page(const char *line) const { return QString(line) + "/index.html?lesson=c1_5&token=SECRET&userid=u1"; }
-    QStringList loads() const { return frame.webView()->loadedUrls(); }
+    // The page's address without its query: the view logs what it loads that way.
+    static QString address(const QString &url) { return url.section('?', 0, 0); }
+    QStringList loads() const { return browsertest::loadedAddresses(log); }
     CefCloudboxWebAdapter *bridge() const
     {
         return dynamic_cast<CefCloudboxWebAdapter *>(frame.webView()->apiAdapter());
@@ -52,11 +55,11 @@ TEST_F(CloudBoxFrameTest, OpenLoadsThePageAndLogsItWithoutTheToken)
 {
     frame.openUrl(page(kMain));
     ASSERT_NE(frame.webView(), nullptr);
-    EXPECT_EQ(loads(), QStringList({page(kMain)}));
+    EXPECT_EQ(loads(), QStringList({address(page(kMain))}));
     EXPECT_TRUE(log.contains(QString("CloudBoxFrame::load cloudboxUrl:%1/index.html").arg(kMain)));
     EXPECT_FALSE(log.contains("SECRET"));
     frame.expandCloudbox(true);
-    EXPECT_TRUE(bridge()->isExpanded());
+    EXPECT_TRUE(bridge()->cloudboxExpanded());
     frame.loadBlank();
     EXPECT_EQ(loads().last(), "about:blank");
 }
@@ -68,7 +71,7 @@ TEST_F(CloudBoxFrameTest, RetriesAlternateBetweenTheLines)
     EXPECT_EQ(frame.pageUrl(), page(kBackup));
     retry();
     EXPECT_EQ(frame.pageUrl(), page(kMain));
-    EXPECT_EQ(loads(), QStringList({page(kMain), page(kBackup), page(kMain)}));
+    EXPECT_EQ(loads(), QStringList({address(page(kMain)), address(page(kBackup)), address(page(kMain))}));
     EXPECT_TRUE(log.contains(QString("CloudBoxFrame::reload:%1/index.html").arg(kBackup)));
     EXPECT_FALSE(log.contains("SECRET"));
 }
@@ -80,7 +83,7 @@ TEST_F(CloudBoxFrameTest, PageOfAnotherAddressKeepsItsTextButTheLineStillMoves)
     retry();
     EXPECT_EQ(frame.pageUrl(), other);
     EXPECT_TRUE(HostUrlCenter::instance()->isUsingBackup("cloudboxUrl"));
-    EXPECT_EQ(loads(), QStringList({other, other}));
+    EXPECT_EQ(loads(), QStringList({address(other), address(other)}));
 }
 
 TEST_F(CloudBoxFrameTest, BridgeSignalsAndLoadResults)

@@ -1,0 +1,121 @@
+// The start page and its web windows on the real browser: the two-phase close, clicks of the
+// header strip reaching the page, scripts the page is sent, and titles the pages give.
+#include "modules/cef-web-view/tests/BrowserFixture.h"
+#include "view/showcefview/KivraWorkbench.h"
+#include "view/showcefview/ShowCefView.h"
+#include "view/tests/MainWindowFixture.h"
+
+#include <QMouseEvent>
+#include <QUrl>
+
+using namespace browsertest;
+using namespace mainwindowtest;
+
+namespace {
+
+class SchedulePageBrowserTest : public WithPages<MainWindowFixture, false>
+{
+protected:
+    // The client with the test server's start page, loaded and answering scripts.
+    bool startOnThePage()
+    {
+        startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated","startPageUrl":")"
+                    + pages->url("/start/index.html").toUtf8() + "\"}");
+        page->show();
+        return qortest::waitUntil([&] { return page->webView()->url().contains("/start/index.html"); }, 15000)
+               && evalValue(page->webView(), QStringLiteral("1")) == QVariant(1);
+    }
+
+    static QString request(const QString &url, const QString &title)
+    {
+        QJsonObject request{{"url", url}};
+        if (!title.isNull())
+            request.insert("title", title);
+        return QString::fromLatin1(QUrl::toPercentEncoding(contexttest::jsonText(request)));
+    }
+};
+
+TEST_F(SchedulePageBrowserTest, CloseAsksTheBrowserFirstAndClosesOnItsConsent)
+{
+    ASSERT_TRUE(startOnThePage());
+    QSignalSpy gone(page.data(), &QObject::destroyed);
+    page->close();
+    EXPECT_TRUE(page->webView()->isClosing());
+    EXPECT_EQ(gone.count(), 0);
+    // The browser agrees from the event loop; the page closes and is deleted.
+    EXPECT_TRUE(qortest::waitUntil([&] { return page.isNull(); }, 15000));
+}
+
+TEST_F(SchedulePageBrowserTest, HeaderStripClicksThePageWhereItIsPressed)
+{
+    ASSERT_TRUE(startOnThePage());
+    CefWebView *view = page->webView();
+    // Installed by a waiting evaluation: the listener is in place before the press.
+    ASSERT_EQ(evalValue(view, QStringLiteral("document.addEventListener('mousedown', function (e) {"
+                                             " log(['down', e.clientX, e.clientY]); }); 1")),
+              QVariant(1));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(40, 12), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(page->headerContainer(), &press);
+    ASSERT_TRUE(waitForLog(view, 1));
+    EXPECT_EQ(pageLog(view), (QJsonArray{QJsonArray{"down", 40, 12}}));
+}
+
+TEST_F(SchedulePageBrowserTest, PageIsToldWhetherTheWorkbenchIsOpen)
+{
+    ASSERT_TRUE(startOnThePage());
+    CefWebView *view = page->webView();
+    ASSERT_EQ(evalValue(view, QStringLiteral("window.notifyKivraWorkbenchIsOpen = function (open) {"
+                                             " log(['workbench', open]); }; 1")),
+              QVariant(1));
+    page->slot_getKivraWorkbenchIsOpen();
+    ASSERT_TRUE(waitForLog(view, 1));
+    page->slot_showKivraWorkbench(pages->url("/bridge/index.html"));
+    page->slot_getKivraWorkbenchIsOpen();
+    ASSERT_TRUE(waitForLog(view, 2));
+    EXPECT_EQ(pageLog(view), (QJsonArray{QJsonArray{"workbench", false}, QJsonArray{"workbench", true}}));
+    KivraWorkbench::instance()->close();
+}
+
+TEST_F(SchedulePageBrowserTest, WebWindowLoadsTheAddressWithItsQuery)
+{
+    startClient();
+    context()->setLanguage("en");
+    page->slot_showCefView(request(pages->url("/bridge/index.html?x=1"), "Title"));
+    auto *window = qobject_cast<ShowCefView *>(page->cefViews().last());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(qortest::waitUntil([&] { return !pages->queries("/bridge/index.html").isEmpty(); }, 15000));
+    EXPECT_EQ(pages->queries("/bridge/index.html").last(), "x=1&lang=en");
+    EXPECT_TRUE(qortest::waitUntil([&] { return window->webView()->url().endsWith("?x=1&lang=en"); }, 15000));
+}
+
+TEST_F(SchedulePageBrowserTest, WebWindowTitleIsSetOnce)
+{
+    startClient();
+    // The request's title, or else the first the browser reports (while loading, that may be
+    // the address); later titles do not replace it.
+    for (const QString &requestTitle : {QStringLiteral("Request"), QString()}) {
+        SCOPED_TRACE(requestTitle.toStdString());
+        page->slot_showCefView(request(pages->url("/bridge/index.html"), requestTitle));
+        auto *window = qobject_cast<ShowCefView *>(page->cefViews().last());
+        ASSERT_NE(window, nullptr);
+        CefWebView *view = window->webView();
+        QSignalSpy titles(view, &CefWebView::titleChanged);
+        const auto seen = [&titles](const QString &title) {
+            return std::any_of(titles.begin(), titles.end(),
+                               [&title](const QList<QVariant> &args) { return args.first().toString() == title; });
+        };
+        ASSERT_TRUE(qortest::waitUntil([&] { return seen("bridge"); }, 15000));
+        ASSERT_EQ(evalValue(view, QStringLiteral("document.title = 'Second'; 1")), QVariant(1));
+        ASSERT_TRUE(qortest::waitUntil([&] { return seen("Second"); }, 15000));
+        QString first;
+        for (const QList<QVariant> &args : titles) {
+            if (first.isEmpty())
+                first = args.first().toString();
+        }
+        EXPECT_EQ(window->titleBar()->titleLabel()->text(), requestTitle.isNull() ? first : requestTitle);
+        EXPECT_NE(window->titleBar()->titleLabel()->text(), "Second");
+        window->CloseWindow();
+    }
+}
+
+} // namespace
