@@ -9,16 +9,21 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QString name = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    // The name it was started under: the copy's folder may be gone by now (the test that made it
+    // ended), and /proc would then name the program "tovrin (deleted)".
+    const QString name = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
     if (name != QLatin1String("tovrin")) {
         std::puts("ready");
         std::fflush(stdout);
+        // Ended by the test or the client; never outlives a forgotten test for long.
+        QTimer::singleShot(120000, &app, &QCoreApplication::quit);
         return app.exec();
     }
     const QStringList arguments = app.arguments().mid(1);
