@@ -328,6 +328,8 @@ TEST_F(MainWindowSystemTest, UpdatersNoticeOpensThePromptAndAcceptStartsTheUpgra
     ASSERT_TRUE(qortest::waitUntil([&] { return MainWindow::instance() == nullptr; }, 15000));
     EXPECT_EQ(notes, "<b>fixes</b>");
     EXPECT_TRUE(cancelOffered);
+    // The updater is started detached: its record of the upgrade line comes when it runs.
+    ASSERT_TRUE(qortest::waitUntil([&] { return companions.recorded().size() >= 2; }, 15000));
     const QStringList recorded = companions.recorded();
     ASSERT_EQ(recorded.size(), 2);
     const QRegularExpression upgrade(QStringLiteral(
