@@ -138,11 +138,15 @@ TEST_F(TrtcCloudTest, AnotherMemberIsAnnouncedSeenAndGoesAway)
     mediaengine::Engine::instance().setRoomMember("r1", "student", mediaengine::MainVideo | mediaengine::MainAudio);
     ASSERT_TRUE(qortest::waitUntil([&] { return callback.has("video student 1"); }));
     EXPECT_TRUE(callback.has("join student"));
+#if !defined(__SANITIZE_ADDRESS__)
+    // Reading the kept pointer is the fault a queuing relay would make; the address sanitizer
+    // stops at that read by design, so the check runs in the plain build only.
     {
         std::lock_guard<std::mutex> lock(callback.mutex);
         // The SDK's memory was reused once the callback returned.
         EXPECT_STRNE(callback.keptPointer, "student");
     }
+#endif
 
     const auto window = reinterpret_cast<TXView>(std::uintptr_t(0x5151));
     cloud->startRemoteView("student", window);
