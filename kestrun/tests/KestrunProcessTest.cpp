@@ -19,6 +19,11 @@ using qortest::ObjectStorage;
 
 namespace {
 
+// The uploader runs under a name of its own here: clients elsewhere in the same test run end every
+// process of this user named "kestrun" (a restarted uploader, a second client at start-up).
+const char kUploaderCopy[] = "/kestrun_under_test";
+
+
 class KestrunProcess : public KestrunFixture
 {
 protected:
@@ -36,8 +41,8 @@ protected:
         app = root.filePath("app");
         QDir().mkpath(app);
         const QString built = qortest::binDir() + "/kestrun";
-        if (::link(QFile::encodeName(built).constData(), QFile::encodeName(app + "/kestrun").constData()) != 0)
-            ASSERT_TRUE(QFile::copy(built, app + "/kestrun"));
+        if (::link(QFile::encodeName(built).constData(), QFile::encodeName(app + kUploaderCopy).constData()) != 0)
+            ASSERT_TRUE(QFile::copy(built, app + kUploaderCopy));
         // The master: a program that only waits, under a name of this test process alone (the
         // uploader looks for the master among all of this user's processes).
         masterName = QStringLiteral("mirovan%1").arg(QCoreApplication::applicationPid());
@@ -88,7 +93,7 @@ TEST_F(KestrunProcess, CommandLineWithoutAddressOrGuidEndsAtOnce)
 {
     for (const QStringList &line : {QStringList{"--mg", "g"}, QStringList{"--url", "http://127.0.0.1:1/"}}) {
         QProcess k;
-        k.start(app + "/kestrun", line);
+        k.start(app + kUploaderCopy, line);
         ASSERT_TRUE(k.waitForFinished(20000));
         EXPECT_EQ(k.exitCode(), 255);
     }
@@ -103,7 +108,7 @@ TEST_F(KestrunProcess, ALaterStartWaitsForAServingInstanceThatIsStillStarting)
     LocalServerWrapper server;
     QObject::connect(&server, &LocalServerWrapper::signal_recvdata, [&](const QString &data) { received.append(data); });
     QProcess later;
-    later.start(app + "/kestrun", args("client_leaveroom_3"));
+    later.start(app + kUploaderCopy, args("client_leaveroom_3"));
     ASSERT_TRUE(later.waitForStarted());
     // The server comes up after the later start has found nobody to talk to.
     QTimer::singleShot(800, [&] { server.startServer(QStringLiteral("2639f41d-ce3f-4eda-a65f-7a9647a27906")); });
@@ -121,7 +126,7 @@ TEST_F(KestrunProcess, OnlyWritelogOneWritesTheLogFile)
         QStringList line = args("client_start_1");
         line[line.indexOf("--writelog") + 1] = QLatin1String(value);
         QProcess k;
-        k.start(app + "/kestrun", line);
+        k.start(app + kUploaderCopy, line);
         ASSERT_TRUE(k.waitForFinished(30000)) << value;
         EXPECT_EQ(k.exitCode(), 0) << value;
         EXPECT_EQ(uploaderLog().contains("UploadManger::run: can exit"), QByteArray(value) == "1") << value;
@@ -132,12 +137,12 @@ TEST_F(KestrunProcess, SecondStartHandsOverAndASilentMasterEndsTheUploader)
 {
     startMaster();
     QProcess first;
-    first.start(app + "/kestrun", args("client_start_1"));
+    first.start(app + kUploaderCopy, args("client_start_1"));
     ASSERT_TRUE(first.waitForStarted());
     ASSERT_TRUE(qortest::waitUntil([&] { return uploaderLog().contains("UploadManger::run: free now"); }, 20000));
 
     QProcess second;
-    second.start(app + "/kestrun", args("client_help_2"));
+    second.start(app + kUploaderCopy, args("client_help_2"));
     ASSERT_TRUE(second.waitForFinished(20000));
     EXPECT_EQ(second.exitCode(), 0);
     ASSERT_TRUE(qortest::waitUntil([&] { return uploaderLog().contains("recv upload:") && uploaderLog().contains("client_help_2"); }, 20000));
@@ -159,7 +164,7 @@ TEST_F(KestrunProcess, MasterEndGathersStoresAndRegistersItsLogs)
     ASSERT_TRUE(qortest::writeFile(dataDir + "/logs/nbc_uploadinfo.txt", "{}"));
     startMaster();
     QProcess uploader;
-    uploader.start(app + "/kestrun", args("client_start_1"));
+    uploader.start(app + kUploaderCopy, args("client_start_1"));
     ASSERT_TRUE(uploader.waitForStarted());
     ASSERT_TRUE(qortest::waitUntil([&] { return uploaderLog().contains("UploadManger::run: free now"); }, 20000));
     master.kill();
@@ -204,7 +209,7 @@ TEST_F(KestrunProcess, CrashOfTheMasterIsStoredWithItsReportAndSignature)
     ASSERT_EQ(signature.size(), 32);
 
     QProcess uploader;
-    uploader.start(app + "/kestrun", args("client_start_1"));
+    uploader.start(app + kUploaderCopy, args("client_start_1"));
     ASSERT_TRUE(uploader.waitForFinished(30000));
     EXPECT_EQ(uploader.exitCode(), 0);
     // The dump, and the logs gathered once the uploader found the master gone.
