@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstring>
 #include <mutex>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -337,13 +338,17 @@ public:
     }
     void Destroy(AVE::VideoCaptureDevice *d) override
     {
-        delete d;
+        // The pushing thread may still hold the pointer it loaded: the object goes once it has
+        // stopped.
+        std::lock_guard<std::mutex> lock(mutex);
         device = nullptr;
+        retired.emplace_back(static_cast<Device *>(d));
     }
 
     std::mutex mutex;
     std::atomic<Device *> device{nullptr};
     std::atomic<int> pushed{0};
+    std::vector<std::unique_ptr<Device>> retired;
 };
 
 } // namespace
