@@ -62,6 +62,19 @@ BrushDataPtr strokeOf(int id, int points)
     return record;
 }
 
+// The teacher's 10,000 drawn strokes of 50 points each, as its page holds them.
+QList<BrushDataPtr> teacherPage()
+{
+    QList<BrushDataPtr> strokes;
+    for (int i = 0; i < 10000; ++i) {
+        BrushDataPtr record = strokeOf(i, 50);
+        record->setUserId(1);
+        record->setFlags(FlagDrawn);
+        strokes.append(record);
+    }
+    return strokes;
+}
+
 // Counts the pulls the library reports as ended; ignores everything else.
 class PullCounter : public Virovovu::IRoomOperateCallBack
 {
@@ -245,13 +258,7 @@ int main(int argc, char **argv)
         holder.room->enter(1, QStringLiteral("resync"), Virovovu::RoomType1, QString());
         if (!waitFor([&] { return holder.room->isEntered(); }))
             return 1;
-        QList<BrushDataPtr> strokes;
-        for (int i = 0; i < 10000; ++i) {
-            BrushDataPtr record = strokeOf(i, 50);
-            record->setUserId(1);
-            record->setFlags(FlagDrawn);
-            strokes.append(record);
-        }
+        const QList<BrushDataPtr> strokes = teacherPage();
         holder.area->pageManager()->unSerializatePageDataWithOutShow(0, strokes);
         Seat joiner(Virovovu::RoleStudent, true);
         clock.start();
@@ -264,13 +271,7 @@ int main(int argc, char **argv)
 
     // The page side of a 10,000-stroke re-sync: the packages as they arrive, handed to the room.
     {
-        QList<BrushDataPtr> strokes;
-        for (int i = 0; i < 10000; ++i) {
-            BrushDataPtr record = strokeOf(i, 50);
-            record->setUserId(1);
-            record->setFlags(FlagDrawn);
-            strokes.append(record);
-        }
+        const QList<BrushDataPtr> strokes = teacherPage();
         QList<QSharedPointer<net::RequestPatchedMouseMsgAck>> packages;
         for (const QList<BrushDataPtr> &package : net::cutIntoPackages(strokes)) {
             auto ack = QSharedPointer<net::RequestPatchedMouseMsgAck>::create();
