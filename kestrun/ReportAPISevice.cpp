@@ -4,6 +4,7 @@
 #include "Settings.h"
 #include "report/ReportModule.h"
 #include "utils/json/Json.h"
+#include "win32/FileTimes.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -211,9 +212,7 @@ QString ReportAPISevice::makeObjectKey(const UploadFileParam &p)
     if (guid.isEmpty())
         guid = QUuid::createUuid().toString(QUuid::Id128);
     const QFileInfo info(p.filePath);
-    QDateTime created = info.birthTime();
-    if (!created.isValid())
-        created = info.lastModified();
+    const QDateTime created = win32::fileCreationTime(info);
     const QString fileName = QStringLiteral("%1_%2_%3.%4")
                                  .arg(md5Prefix(guid, 4), created.toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss_zzz")), guid,
                                       p.filePath.mid(p.filePath.lastIndexOf(QLatin1Char('.')) + 1));

@@ -2,6 +2,7 @@
 
 #include "kits/zipkit/ZipKit.h"
 #include "report/ReportModule.h"
+#include "win32/FileTimes.h"
 #include "win32/RuntimeDir.h"
 
 #include <QCryptographicHash>
@@ -18,12 +19,6 @@ namespace {
 constexpr qint64 kMaxLogBytes = 104857600;
 constexpr qint64 kMaxLogAgeSeconds = 604800;
 constexpr int kMaxPathUnits = 511;
-
-QDateTime creationTime(const QFileInfo &info)
-{
-    const QDateTime born = info.birthTime();
-    return born.isValid() ? born : info.lastModified();
-}
 
 void applyRecorderName(UploadFileParam &param, const QString &dumpPath)
 {
@@ -268,7 +263,7 @@ void Reporter::getLogFilePathList(const QString &folder, const QString &nameFilt
         if (list.contains(info.absoluteFilePath()))
             continue;
         const qint64 size = info.size();
-        const qint64 age = creationTime(info).secsTo(now);
+        const qint64 age = win32::fileCreationTime(info).secsTo(now);
         if (size >= kMaxLogBytes || age >= kMaxLogAgeSeconds) {
             QFile::remove(info.absoluteFilePath());
             reportEvent(QStringLiteral("kestrun-logfile-exceed-size-or-time"));

@@ -342,16 +342,39 @@ TEST_F(Flows, DeletionsPerAnswer)
 
 TEST_F(Flows, LogsOverTheLimitsAreDeletedNotSent)
 {
-    qortest::writeFile(staging + "log_nbc_ok.txt", "ok");
-    QFile big(staging + "log_nbc_big.txt");
-    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(big.resize(104857600));
-    big.close();
+    // Age counts from the file's first writing: a gathered copy keeps its modification time.
+    struct Row
+    {
+        const char *name;
+        qint64 bytes;
+        qint64 ageSeconds;
+        bool sent;
+    };
+    const Row rows[] = {
+        {"log_nbc_ok.txt", 2, 0, true},
+        {"log_nbc_big.txt", 104857600, 0, false},
+        {"log_nbc_below_size.txt", 104857599, 0, true},
+        {"log_nbc_week.txt", 2, 604800, false},
+        {"log_nbc_almost_week.txt", 2, 604800 - 120, true},
+    };
+    QStringList expected;
+    for (const Row &row : rows) {
+        QFile file(staging + row.name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(row.bytes));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-row.ageSeconds),
+                                     QFileDevice::FileModificationTime));
+        file.close();
+        if (row.sent)
+            expected.append(staging + row.name);
+    }
+    expected.sort(Qt::CaseInsensitive);
     Reporter reporter(task);
     QStringList list;
     reporter.getLogFilePathList(staging, "log_*.txt", list);
-    EXPECT_EQ(list, QStringList({staging + "log_nbc_ok.txt"}));
-    EXPECT_FALSE(QFile::exists(staging + "log_nbc_big.txt"));
+    EXPECT_EQ(list, expected);
+    for (const Row &row : rows)
+        EXPECT_EQ(QFile::exists(staging + row.name), row.sent) << row.name;
 }
 
 TEST_F(Flows, NoUploadTouchesNothing)

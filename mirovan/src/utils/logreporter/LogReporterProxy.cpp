@@ -12,6 +12,7 @@
 #include "utils/standardpath/StandardPath.h"
 #include "utils/utility/Utility.h"
 #include "utils/windows/winhelper.h"
+#include "win32/FileTimes.h"
 #include "win32/process/Process.h"
 
 #include <QDateTime>
@@ -57,17 +58,6 @@ QString reportUrl()
         url = context ? context->getConfigValue(QString::fromLatin1(kDefaultReportUrlKey)) : QString();
     }
     return url.isEmpty() ? QString::fromLatin1(kDefaultReportUrl) : url;
-}
-
-// When the file was first written. A copied or restored file gets a new birth time but keeps its
-// modification time, so the earlier of the two is taken; without a birth time, the modification.
-QDateTime creationTime(const QFileInfo &file)
-{
-    const QDateTime born = file.birthTime();
-    const QDateTime modified = file.lastModified();
-    if (!born.isValid())
-        return modified;
-    return modified.isValid() && modified < born ? modified : born;
 }
 
 } // namespace
@@ -205,7 +195,7 @@ bool LogReporterProxy::loadLastUploadInfo(ReportFilePara &para)
     if (!file.exists())
         return false;
     para.loadFromFile(file.absoluteFilePath());
-    const QDateTime created = creationTime(file);
+    const QDateTime created = win32::fileCreationTime(file);
     return para.isValid() && created.isValid() &&
            created.secsTo(QDateTime::currentDateTime()) >= kMinInfoFileAgeSecs;
 }
