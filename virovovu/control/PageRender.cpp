@@ -286,10 +286,22 @@ void PageRender::repaintAdded(const StrokePtr &stroke, const QRect *rect)
 {
     if (m_pageState == StateHidden)
         paintSkippedWhileHidden();
-    if (m_pageState == StateHidden || !m_view || !rect || !stroke || m_index.wasPainted(stroke.data())
-        || !stroke->data() || !stroke->data()->isLive() || m_inProgress.contains(stroke)) {
+    if (m_pageState == StateHidden || !m_view || !rect || !stroke || !stroke->data() || !stroke->data()->isLive()
+        || m_inProgress.contains(stroke)) {
         repaint(rect);
         return;
+    }
+    // A stroke drawn over the base layer before, in part (another user's stroke as it began): the
+    // pixels saved from under that part take it back, while nothing has been drawn there since.
+    auto *area = dynamic_cast<VirovovuArea *>(m_view);
+    auto own = m_underlays.end();
+    if (m_index.wasPainted(stroke.data())) {
+        own = std::find_if(m_underlays.begin(), m_underlays.end(),
+            [&](const Underlay &u) { return u.stroke == stroke.data() && rect->contains(u.rect); });
+        if (own == m_underlays.end() || !area) {
+            repaint(rect);
+            return;
+        }
     }
     // Drawn over the base layer only while nothing shown there lies above it.
     const QSet<const Stroke *> lifted = inProgressObjects();
@@ -304,10 +316,15 @@ void PageRender::repaintAdded(const StrokePtr &stroke, const QRect *rect)
     }
     if (deferUntilCanvas())
         return;
+    if (own != m_underlays.end()) {
+        const Underlay earlier = *own;
+        m_underlays.erase(own);
+        area->putBaseLayerPart(earlier.rect.topLeft(), earlier.pixels);
+    }
     QRect clip = *rect;
     // What lies under the stroke now, for an undo that follows.
     baseChanging(&clip);
-    if (auto *area = dynamic_cast<VirovovuArea *>(m_view)) {
+    if (area) {
         const QRect saved = clip & area->baseLayer().rect();
         if (!saved.isEmpty()) {
             m_underlays.append({stroke.data(), saved, area->baseLayer().copy(saved)});

@@ -90,9 +90,9 @@ public:
     void drawStrokes(const QRect *rect);
     void drawSelectionFrames(const QRect *rect);
     void requestUpdate(const QRect *rect);
-    // Repaints `rect` (null: everywhere) after `stroke` became live: the same pixels as
-    // repaint(rect), drawn over the base layer when the stroke has not been painted there yet and
-    // nothing shown there lies above it.
+    // Repaints `rect` (null: everywhere) after `stroke` became live or grew: the same pixels as
+    // repaint(rect), drawn over the base layer when nothing shown there lies above it and the
+    // stroke has not been painted there yet, or only where its saved underlay still holds.
     void repaintAdded(const StrokePtr &stroke, const QRect *rect);
     // Repaints `rect` after `stroke` stopped showing: the same pixels as repaint(rect); the base
     // layer's pixels from before the stroke was drawn over it go back when they are still true.

@@ -57,8 +57,8 @@ struct PaintFixture : AreaFixture
         pages()->getPage(pageId, false)->unSerialization(records, true);
     }
 
-    // Another user's stroke arriving in three records.
-    void remoteStroke(int strokeId)
+    // Another user's stroke arriving in three records; `afterStart` runs after the first.
+    void remoteStroke(int strokeId, const std::function<void()> &afterStart = {})
     {
         const BrushDataPtr whole = freehand(random, OtherUser, strokeId);
         const QList<Point> points = whole->points();
@@ -67,7 +67,17 @@ struct PaintFixture : AreaFixture
             part->setPoints(points.mid(from, 10));
             part->setAction(from == 0 ? ActionStart : from + 10 >= points.size() ? ActionEnd : ActionContinue);
             pages()->receiveStroke(part);
+            if (from == 0 && afterStart)
+                afterStart();
         }
+    }
+
+    // Where another user's stroke begins: the first point of the record remoteStroke sends next.
+    QPoint nextRemoteStart()
+    {
+        QRandomGenerator copy = random;
+        const Point first = freehand(copy, OtherUser, 0)->points().first();
+        return QPoint(first.x, first.y);
     }
 
     // Another user's finished stroke of 20 points in even steps.
@@ -211,6 +221,14 @@ const Action actions[] = {
             f.pages()->redo();
         }},
     {"remote-stroke-arrives", [](PaintFixture &f) { f.remoteStroke(901); }},
+    // The base layer changes where the stroke began before it is finished.
+    {"remote-stroke-finished-under-a-local-stroke-over-its-start",
+        [](PaintFixture &f) {
+            const QPoint start = f.nextRemoteStart();
+            f.remoteStroke(906, [&] { f.drawStroke(start - QPoint(20, 10), QPoint(3, 1)); });
+        }},
+    {"remote-stroke-finished-after-a-delete-under-its-start",
+        [](PaintFixture &f) { f.remoteStroke(907, [&] { f.remoteCommand(CmdDelete, {1000 + 29}, FlagDeleted); }); }},
     {"remote-delete-and-undelete",
         [](PaintFixture &f) {
             f.remoteCommand(CmdDelete, {1000 + 31}, FlagDeleted);
