@@ -1,0 +1,198 @@
+#include "LocalStack.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+// The pages and data are in the static library's resources, which need starting by hand.
+static void initLocalStackResources()
+{
+    Q_INIT_RESOURCE(localstack);
+}
+
+namespace qortest {
+
+namespace {
+
+const char kTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+BusinessServer::Response json(const QJsonObject &object, int status = 200)
+{
+    BusinessServer::Response response;
+    response.status = status;
+    response.body = QJsonDocument(object).toJson(QJsonDocument::Compact);
+    return response;
+}
+
+bool listsMember(const QJsonArray &members, const QString &id)
+{
+    for (const QJsonValue &member : members) {
+        if (member.toObject().value(QStringLiteral("id")).toString() == id)
+            return true;
+    }
+    return false;
+}
+
+// A class as the start page hands it to the client for a join.
+QJsonObject classForJoin(const QJsonObject &entry)
+{
+    const auto text = [&](const char *key) { return entry.value(QLatin1String(key)).toString(); };
+    return QJsonObject{{"id", text("id")},
+                       {"roomid", text("room_id")},
+                       {"title", text("title")},
+                       {"type", text("type")},
+                       {"category", text("category")},
+                       {"teacher_id", text("teacher_id")},
+                       {"teacher_name", text("teacher_name")},
+                       {"status", entry.value(QStringLiteral("status")).toInt()},
+                       {"institutionId", entry.value(QStringLiteral("institution_id")).toInt()},
+                       {"startTime", text("start_time")},
+                       {"endTime", text("end_time")}};
+}
+
+} // namespace
+
+LocalStack::LocalStack() : m_signalling([] {
+    SignallingServer::Options options;
+    options.quiet = true; // a long session would keep every event
+    return options;
+}())
+{
+    initLocalStackResources();
+}
+
+LocalStack::~LocalStack() = default;
+
+QString LocalStack::demoDataFile()
+{
+    return QStringLiteral(":/local-stack/demo-data.json");
+}
+
+bool LocalStack::start(const QString &dataFile)
+{
+    QJsonParseError parsed;
+    m_data = QJsonDocument::fromJson(readAll(dataFile), &parsed).object();
+    if (parsed.error != QJsonParseError::NoError || m_data.isEmpty()) {
+        m_error = QStringLiteral("cannot read the data file %1: %2").arg(dataFile, parsed.errorString());
+        return false;
+    }
+    if (!m_folder.isValid()) {
+        m_error = QStringLiteral("no temporary folder");
+        return false;
+    }
+    QString why;
+    if (!SignallingServer::available(&why)) {
+        m_error = QStringLiteral("the signalling server cannot run: ") + why;
+        return false;
+    }
+    if (!m_signalling.start()) {
+        m_error = QStringLiteral("signalling server: ") + m_signalling.error();
+        return false;
+    }
+    if (!m_whiteboard.start()) {
+        m_error = QStringLiteral("whiteboard server: cannot listen");
+        return false;
+    }
+    if (!m_relay.start()) {
+        m_error = QStringLiteral("media relay: cannot listen");
+        return false;
+    }
+
+    // Classes start at this minute; the class configuration names the servers just started.
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime start = now.addSecs(-now.time().second());
+    QJsonArray classes;
+    for (const QJsonValue &value : m_data.value(QStringLiteral("classes")).toArray()) {
+        QJsonObject entry = value.toObject();
+        const int minutes = entry.value(QStringLiteral("duration_minutes")).toInt(60);
+        entry.insert(QStringLiteral("start_time"), start.toString(QLatin1String(kTimeFormat)));
+        entry.insert(QStringLiteral("end_time"), start.addSecs(60 * minutes).toString(QLatin1String(kTimeFormat)));
+        classes.append(entry);
+    }
+    m_data.insert(QStringLiteral("classes"), classes);
+    QJsonObject classConfig = m_data.value(QStringLiteral("classConfig")).toObject();
+    classConfig.insert(QStringLiteral("imserverUrl"), m_signalling.address() + QLatin1Char('/'));
+    classConfig.insert(QStringLiteral("virovovuServerUrl"), QStringLiteral("127.0.0.1"));
+    classConfig.insert(QStringLiteral("virovovuport"), QString::number(m_whiteboard.port()));
+    m_data.insert(QStringLiteral("classConfig"), classConfig);
+
+    const QString served = m_folder.filePath(QStringLiteral("business-data.json"));
+    QFile file(served);
+    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(m_data).toJson()) < 0) {
+        m_error = QStringLiteral("cannot write ") + served;
+        return false;
+    }
+    file.close();
+    m_business = std::make_unique<BusinessServer>(served);
+    m_business->setHandler(QStringLiteral("/start/classes"), [this](const BusinessServer::Request &r) { return userClasses(r); });
+    m_business->setHandler(QStringLiteral("/start/"), [this](const BusinessServer::Request &r) { return startPage(r); });
+    if (!m_business->start()) {
+        m_error = QStringLiteral("business server: cannot listen");
+        return false;
+    }
+    return true;
+}
+
+QJsonObject LocalStack::clientSettings(const QJsonObject &base) const
+{
+    QJsonObject settings = base;
+    settings.insert(QStringLiteral("configServerUrl"), businessUrl(QStringLiteral("/")));
+    settings.insert(QStringLiteral("startPageUrl"), startPageUrl());
+    return settings;
+}
+
+QString LocalStack::mediaRelayAddress() const
+{
+    return QStringLiteral("127.0.0.1:%1").arg(m_relay.port());
+}
+
+QJsonObject LocalStack::user(const QString &id) const
+{
+    for (const QJsonValue &value : m_data.value(QStringLiteral("users")).toArray()) {
+        if (value.toObject().value(QStringLiteral("id")).toString() == id)
+            return value.toObject();
+    }
+    return QJsonObject();
+}
+
+BusinessServer::Response LocalStack::startPage(const BusinessServer::Request &request) const
+{
+    if (request.path != QLatin1String("/start/") && request.path != QLatin1String("/start/index.html"))
+        return json({{"status", "error"}, {"message", "no such page"}}, 404);
+    BusinessServer::Response response;
+    response.contentType = "text/html; charset=utf-8";
+    response.body = readAll(QStringLiteral(":/local-stack/start/index.html"));
+    return response;
+}
+
+BusinessServer::Response LocalStack::userClasses(const BusinessServer::Request &request) const
+{
+    const QString id = request.queryValue(QStringLiteral("uid"));
+    const QJsonObject found = user(id);
+    const QString token = request.queryValue(QStringLiteral("token"));
+    if (found.isEmpty() || token.isEmpty() || token != m_business->tokenOf(id))
+        return json({{"status", "error"}, {"message", "sign-in refused"}}, 401);
+    QJsonArray classes;
+    for (const QJsonValue &value : m_data.value(QStringLiteral("classes")).toArray()) {
+        const QJsonObject entry = value.toObject();
+        if (entry.value(QStringLiteral("teacher_id")).toString() == id ||
+            listsMember(entry.value(QStringLiteral("students")).toArray(), id) ||
+            listsMember(entry.value(QStringLiteral("assistants")).toArray(), id))
+            classes.append(classForJoin(entry));
+    }
+    const QJsonObject signedIn{{"id", id},
+                               {"name", found.value(QStringLiteral("name"))},
+                               {"type", found.value(QStringLiteral("type"))},
+                               {"token", token},
+                               {"mobile", found.value(QStringLiteral("mobile"))}};
+    return json({{"status", "ok"}, {"data", QJsonObject{{"user", signedIn}, {"classes", classes}}}});
+}
+
+} // namespace qortest

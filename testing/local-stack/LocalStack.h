@@ -1,0 +1,63 @@
+#pragma once
+// The servers a class talks to, on 127.0.0.1 with ports picked at run time: the business server
+// with demo users and classes starting now, the signalling server, the whiteboard server and the
+// media relay. The business server also serves the start page that signs a client in as the
+// user of its address and lists that user's classes.
+#include "BusinessServer.h"
+#include "MediaRelay.h"
+#include "SignallingServer.h"
+#include "WhiteboardServer.h"
+
+#include <QJsonObject>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace qortest {
+
+class LocalStack
+{
+public:
+    LocalStack();
+    ~LocalStack();
+    LocalStack(const LocalStack &) = delete;
+    LocalStack &operator=(const LocalStack &) = delete;
+
+    // The demo users and classes (a data file of the business server's form; classes carry
+    // "duration_minutes" and start when the stack starts).
+    static QString demoDataFile();
+
+    // Starts every server; false with error() set, nothing left running.
+    bool start(const QString &dataFile = demoDataFile());
+    QString error() const { return m_error; }
+
+    // The client's settings: `base` with the addresses of the stack.
+    QJsonObject clientSettings(const QJsonObject &base = QJsonObject()) const;
+    // "host:port" of the media relay, as the media engine reads it from QOR_MEDIA_RELAY.
+    QString mediaRelayAddress() const;
+    QString businessUrl(const QString &path = QString()) const { return m_business->url(path); }
+    QString startPageUrl() const { return businessUrl(QStringLiteral("/start/")); }
+    QString signallingUrl() const { return m_signalling.address(); }
+    quint16 whiteboardPort() const { return m_whiteboard.port(); }
+
+    BusinessServer &business() { return *m_business; }
+    SignallingServer &signalling() { return m_signalling; }
+    WhiteboardServer &whiteboard() { return m_whiteboard; }
+    // The business data as served (classes with their times).
+    QJsonObject data() const { return m_data; }
+    // A user of the data by id; empty when none.
+    QJsonObject user(const QString &id) const;
+
+private:
+    BusinessServer::Response startPage(const BusinessServer::Request &request) const;
+    BusinessServer::Response userClasses(const BusinessServer::Request &request) const;
+
+    QTemporaryDir m_folder;
+    SignallingServer m_signalling;
+    WhiteboardServer m_whiteboard;
+    MediaRelay m_relay;
+    std::unique_ptr<BusinessServer> m_business;
+    QJsonObject m_data;
+    QString m_error;
+};
+
+} // namespace qortest

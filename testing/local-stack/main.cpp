@@ -1,0 +1,123 @@
+// The local stack as a program:
+//   qor-local-stack [--data FILE] [--base APP_INI] [--settings FILE] [--env FILE]
+// starts the servers on 127.0.0.1, writes the client's settings (the base settings with the
+// stack's addresses) and an environment file (the media relay and this program's pid), prints
+// the addresses and "ready", and serves until it gets SIGINT or SIGTERM or its parent ends. The
+// environment file, which tells that a stack is running, goes when it ends.
+#include "LocalStack.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QSocketNotifier>
+#include <QTextStream>
+#include <QTimer>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // Ends with the program that started it (a script, a test).
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    const pid_t parent = ::getppid();
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The servers of a class on this machine"));
+    parser.addHelpOption();
+    const QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("Users and classes."), QStringLiteral("file"));
+    const QCommandLineOption baseOption(QStringLiteral("base"), QStringLiteral("The client settings to start from."),
+                                        QStringLiteral("file"));
+    const QCommandLineOption settingsOption(QStringLiteral("settings"), QStringLiteral("Where the client settings go."),
+                                            QStringLiteral("file"));
+    const QCommandLineOption envOption(QStringLiteral("env"), QStringLiteral("Where the environment file goes."),
+                                       QStringLiteral("file"));
+    parser.addOptions({dataOption, baseOption, settingsOption, envOption});
+    parser.process(app);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+
+    QJsonObject base;
+    if (parser.isSet(baseOption)) {
+        QFile file(parser.value(baseOption));
+        QJsonParseError parsed;
+        if (file.open(QIODevice::ReadOnly))
+            base = QJsonDocument::fromJson(file.readAll(), &parsed).object();
+        if (!file.isOpen() || parsed.error != QJsonParseError::NoError) {
+            err << "qor-local-stack: cannot read the base settings " << parser.value(baseOption) << Qt::endl;
+            return 2;
+        }
+    }
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return 1;
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    QSocketNotifier interrupted(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&interrupted, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    // The parent may have ended before the death signal was asked for.
+    if (::getppid() != parent)
+        return 0;
+
+    qortest::LocalStack stack;
+    if (!stack.start(parser.isSet(dataOption) ? parser.value(dataOption) : qortest::LocalStack::demoDataFile())) {
+        err << "qor-local-stack: " << stack.error() << Qt::endl;
+        return 1;
+    }
+    const QString settingsPath = parser.value(settingsOption);
+    const QString envPath = parser.value(envOption);
+    if (!settingsPath.isEmpty() &&
+        !writeFile(settingsPath, QJsonDocument(stack.clientSettings(base)).toJson())) {
+        err << "qor-local-stack: cannot write " << settingsPath << Qt::endl;
+        return 1;
+    }
+    if (!envPath.isEmpty() &&
+        !writeFile(envPath, "QOR_MEDIA_RELAY=" + stack.mediaRelayAddress().toUtf8() + "\nQOR_LOCAL_STACK_PID=" +
+                                QByteArray::number(qint64(::getpid())) + "\n")) {
+        err << "qor-local-stack: cannot write " << envPath << Qt::endl;
+        return 1;
+    }
+
+    // What the servers record for tests would grow through a long session.
+    QTimer forget;
+    QObject::connect(&forget, &QTimer::timeout, [&] {
+        stack.business().clearRequests();
+        stack.whiteboard().clearReceived();
+    });
+    forget.start(60000);
+
+    out << "business server  " << stack.businessUrl(QStringLiteral("/")) << '\n'
+        << "start page       " << stack.startPageUrl() << '\n'
+        << "signalling       " << stack.signallingUrl() << '\n'
+        << "whiteboard       127.0.0.1:" << stack.whiteboardPort() << '\n'
+        << "media relay      " << stack.mediaRelayAddress() << '\n';
+    if (!settingsPath.isEmpty())
+        out << "client settings  " << settingsPath << '\n';
+    out << "ready" << Qt::endl;
+    const int code = app.exec();
+    if (!envPath.isEmpty())
+        QFile::remove(envPath);
+    return code;
+}

@@ -1,0 +1,216 @@
+// The local stack program: its servers answer on the addresses it wrote, its start page signs a
+// user in and lists that user's classes, and it ends on SIGTERM and with its parent.
+#include "SignallingServer.h"
+#include "TestSupport.h"
+
+#include <QDate>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Reply
+{
+    int status = 0;
+    QByteArray body;
+};
+
+Reply get(const QString &url)
+{
+    QNetworkAccessManager manager;
+    QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(url)));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+    loop.exec();
+    Reply r{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll()};
+    delete reply;
+    return r;
+}
+
+bool accepts(quint16 port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    return socket.waitForConnected(3000);
+}
+
+// A socket.io server answers a WebSocket handshake on its path with 101.
+bool upgradesToWebSocket(quint16 port)
+{
+    QTcpSocket socket;
+    socket.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!socket.waitForConnected(3000))
+        return false;
+    socket.write("GET /socket.io/?EIO=4&transport=websocket HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                 "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                 "Sec-WebSocket-Version: 13\r\n\r\n");
+    QByteArray answer;
+    while (!answer.contains("\r\n") && socket.waitForReadyRead(5000))
+        answer += socket.readAll();
+    return answer.startsWith("HTTP/1.1 101");
+}
+
+// Values of the "KEY=value" lines of the environment file.
+QHash<QString, QString> environmentFile(const QString &path)
+{
+    QHash<QString, QString> values;
+    for (const QByteArray &line : qortest::readFile(path).split('\n')) {
+        const int at = line.indexOf('=');
+        if (at > 0)
+            values.insert(QString::fromUtf8(line.left(at)), QString::fromUtf8(line.mid(at + 1)));
+    }
+    return values;
+}
+
+class LocalStackProgram : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QString why;
+        if (!qortest::SignallingServer::available(&why))
+            GTEST_SKIP() << why.toStdString();
+        ASSERT_TRUE(root.isValid());
+        ASSERT_TRUE(qortest::writeFile(basePath(), R"({"appId":"demo","language":"en"})"));
+    }
+
+    QString program() const { return qortest::binDir() + "/qor-local-stack"; }
+    QString basePath() const { return root.filePath("base.ini"); }
+    QString settingsPath() const { return root.filePath("app.ini"); }
+    QString envPath() const { return root.filePath("stack.env"); }
+    QStringList arguments() const
+    {
+        return {"--base", basePath(), "--settings", settingsPath(), "--env", envPath()};
+    }
+
+    QJsonObject settings() const { return QJsonDocument::fromJson(qortest::readFile(settingsPath())).object(); }
+
+    QTemporaryDir root;
+};
+
+TEST_F(LocalStackProgram, ServesWhatItWroteAndEndsOnSigterm)
+{
+    QProcess stack;
+    stack.start(program(), arguments());
+    QByteArray printed;
+    ASSERT_TRUE(qortest::waitUntil(
+        [&] {
+            printed += stack.readAllStandardOutput();
+            return printed.contains("ready\n") || stack.state() == QProcess::NotRunning;
+        },
+        60000));
+    ASSERT_EQ(stack.state(), QProcess::Running) << stack.readAllStandardError().constData();
+    ASSERT_TRUE(QFile::exists(envPath()));
+    // "name   address" lines.
+    QHash<QString, QString> addresses;
+    for (const QByteArray &line : printed.split('\n')) {
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (words.size() >= 2)
+            addresses.insert(QString::fromUtf8(words.mid(0, words.size() - 1).join(' ')), QString::fromUtf8(words.last()));
+    }
+
+    const QJsonObject written = settings();
+    EXPECT_EQ(written.value("appId").toString(), "demo"); // the base's members stay
+    const QString business = written.value("configServerUrl").toString();
+    ASSERT_TRUE(business.startsWith("http://127.0.0.1:")) << business.toStdString();
+    EXPECT_EQ(written.value("startPageUrl").toString(), business + "start/");
+    const QHash<QString, QString> env = environmentFile(envPath());
+    EXPECT_EQ(env.value("QOR_LOCAL_STACK_PID").toLongLong(), stack.processId());
+    const QString relay = env.value("QOR_MEDIA_RELAY");
+    ASSERT_TRUE(relay.startsWith("127.0.0.1:")) << relay.toStdString();
+    EXPECT_TRUE(accepts(quint16(relay.section(':', 1).toUInt())));
+
+    EXPECT_EQ(addresses.value("business server"), business);
+    EXPECT_EQ(get(business + "time").status, 200);
+    // The signalling server speaks socket.io; the whiteboard server takes connections.
+    const QString signalling = addresses.value("signalling");
+    ASSERT_TRUE(signalling.startsWith("http://127.0.0.1:")) << printed.constData();
+    EXPECT_TRUE(upgradesToWebSocket(quint16(QUrl(signalling).port())));
+    const QString whiteboard = addresses.value("whiteboard");
+    ASSERT_TRUE(whiteboard.startsWith("127.0.0.1:")) << printed.constData();
+    EXPECT_TRUE(accepts(quint16(whiteboard.section(':', 1).toUInt())));
+    EXPECT_EQ(addresses.value("media relay"), relay);
+
+    // The start page and the classes of each user.
+    const Reply page = get(business + "start/");
+    EXPECT_EQ(page.status, 200);
+    EXPECT_TRUE(page.body.contains("joinClassRoomWithCallback"));
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    struct Row
+    {
+        const char *uid;
+        const char *token;
+        int status;
+        QStringList rooms;
+        const char *type;
+    };
+    const Row rows[] = {
+        {"1001", "demo-teacher-token", 200, {"5001", "5002", "5003"}, "teacher"},
+        {"2002", "demo-student-two-token", 200, {"5002", "5003"}, "student"},
+        {"3001", "demo-assistant-token", 200, {"5001", "5002", "5003"}, "assistant"},
+        {"1001", "demo-student-two-token", 401, {}, ""},
+        {"1001", "", 401, {}, ""},
+        {"9999", "x", 401, {}, ""},
+    };
+    for (const Row &row : rows) {
+        const Reply reply = get(business + QStringLiteral("start/classes?uid=%1&token=%2").arg(row.uid, row.token));
+        EXPECT_EQ(reply.status, row.status) << row.uid << " " << row.token;
+        const QJsonObject data = QJsonDocument::fromJson(reply.body).object().value("data").toObject();
+        QStringList rooms;
+        for (const QJsonValue &c : data.value("classes").toArray()) {
+            rooms.append(c.toObject().value("roomid").toString());
+            EXPECT_TRUE(c.toObject().value("startTime").toString().startsWith(today));
+        }
+        EXPECT_EQ(rooms, row.rooms) << row.uid;
+        EXPECT_EQ(data.value("user").toObject().value("type").toString(), row.type);
+    }
+
+    ::kill(pid_t(stack.processId()), SIGTERM);
+    ASSERT_TRUE(stack.waitForFinished(30000));
+    EXPECT_EQ(stack.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(stack.exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(envPath()));
+    EXPECT_NE(get(business + "time").status, 200);
+}
+
+TEST_F(LocalStackProgram, EndsWithItsParent)
+{
+    // A shell starts the stack and waits for a line; closing its input ends the shell.
+    QProcess shell;
+    shell.start("/bin/sh", QStringList{"-c", "\"$0\" \"$@\" >/dev/null & read line", program()} + arguments());
+    ASSERT_TRUE(shell.waitForStarted());
+    ASSERT_TRUE(qortest::waitUntil([&] { return QFile::exists(envPath()); }, 60000));
+    const qint64 pid = environmentFile(envPath()).value("QOR_LOCAL_STACK_PID").toLongLong();
+    ASSERT_GT(pid, 0);
+    shell.closeWriteChannel();
+    ASSERT_TRUE(shell.waitForFinished(10000));
+    // It ends cleanly: its environment file goes.
+    EXPECT_TRUE(qortest::waitUntil([&] { return !QFile::exists(envPath()); }, 30000));
+    EXPECT_TRUE(qortest::waitUntil([&] { return ::kill(pid_t(pid), 0) != 0; }, 30000));
+}
+
+TEST_F(LocalStackProgram, UnreadableBaseSettingsAreRefused)
+{
+    ASSERT_TRUE(qortest::writeFile(basePath(), "not json"));
+    QProcess stack;
+    stack.start(program(), arguments());
+    ASSERT_TRUE(stack.waitForFinished(30000));
+    EXPECT_EQ(stack.exitCode(), 2);
+    EXPECT_TRUE(stack.readAllStandardError().contains("cannot read the base settings"));
+    EXPECT_FALSE(QFile::exists(envPath()));
+}
+
+} // namespace
