@@ -162,6 +162,28 @@ QJsonObject LocalStack::user(const QString &id) const
     return QJsonObject();
 }
 
+QString LocalStack::firstUserOfType(const QString &type) const
+{
+    for (const QJsonValue &value : m_data.value(QStringLiteral("users")).toArray()) {
+        if (value.toObject().value(QStringLiteral("type")).toString() == type)
+            return value.toObject().value(QStringLiteral("id")).toString();
+    }
+    return QString();
+}
+
+QString LocalStack::launchUrl(const QString &userId) const
+{
+    const QJsonObject found = user(userId);
+    if (found.isEmpty())
+        return QString();
+    QJsonObject signedIn;
+    for (const char *key : {"id", "name", "type", "token", "mobile"})
+        signedIn.insert(QLatin1String(key), found.value(QLatin1String(key)));
+    QString text = QString::fromUtf8(QJsonDocument(signedIn).toJson(QJsonDocument::Compact));
+    text.replace(QLatin1Char(' '), QLatin1String("%20"));
+    return QStringLiteral("nbcr://mirovan/?app=demo&user=") + text;
+}
+
 BusinessServer::Response LocalStack::startPage(const BusinessServer::Request &request) const
 {
     if (request.path != QLatin1String("/start/") && request.path != QLatin1String("/start/index.html"))

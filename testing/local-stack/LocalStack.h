@@ -46,6 +46,11 @@ public:
     QJsonObject data() const { return m_data; }
     // A user of the data by id; empty when none.
     QJsonObject user(const QString &id) const;
+    // The id of the first user of that type ("teacher", "student", "assistant"); empty when none.
+    QString firstUserOfType(const QString &type) const;
+    // The launch address that starts a client signed in as the user, as a web launcher writes it
+    // (the user's JSON as it stands, only its blanks encoded).
+    QString launchUrl(const QString &userId) const;
 
 private:
     BusinessServer::Response startPage(const BusinessServer::Request &request) const;

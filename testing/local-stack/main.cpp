@@ -1,7 +1,8 @@
 // The local stack as a program:
 //   qor-local-stack [--data FILE] [--base APP_INI] [--settings FILE] [--env FILE]
 // starts the servers on 127.0.0.1, writes the client's settings (the base settings with the
-// stack's addresses) and an environment file (the media relay and this program's pid), prints
+// stack's addresses) and an environment file for a shell (the media relay, this program's pid and
+// a launch address for the first teacher, student and assistant of the data), prints
 // the addresses and "ready", and serves until it gets SIGINT or SIGTERM or its parent ends. The
 // environment file, which tells that a stack is running, goes when it ends.
 #include "LocalStack.h"
@@ -93,9 +94,18 @@ int main(int argc, char *argv[])
         err << "qor-local-stack: cannot write " << settingsPath << Qt::endl;
         return 1;
     }
-    if (!envPath.isEmpty() &&
-        !writeFile(envPath, "QOR_MEDIA_RELAY=" + stack.mediaRelayAddress().toUtf8() + "\nQOR_LOCAL_STACK_PID=" +
-                                QByteArray::number(qint64(::getpid())) + "\n")) {
+    // Sourced by scripts: every value in single quotes, none of which it may hold.
+    const auto line = [](const char *name, QString value) {
+        return QByteArray(name) + "='" + value.replace(QLatin1Char('\''), QLatin1String("%27")).toUtf8() + "'\n";
+    };
+    QByteArray environment = line("QOR_MEDIA_RELAY", stack.mediaRelayAddress()) +
+                             line("QOR_LOCAL_STACK_PID", QString::number(qint64(::getpid())));
+    for (const char *type : {"teacher", "student", "assistant"}) {
+        const QString url = stack.launchUrl(stack.firstUserOfType(QLatin1String(type)));
+        if (!url.isEmpty())
+            environment += line(QByteArray("QOR_LOCAL_STACK_LAUNCH_" + QByteArray(type).toUpper()).constData(), url);
+    }
+    if (!envPath.isEmpty() && !writeFile(envPath, environment)) {
         err << "qor-local-stack: cannot write " << envPath << Qt::endl;
         return 1;
     }

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
+#include <QUrlQuery>
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -69,8 +70,8 @@ QHash<QString, QString> environmentFile(const QString &path)
     QHash<QString, QString> values;
     for (const QByteArray &line : qortest::readFile(path).split('\n')) {
         const int at = line.indexOf('=');
-        if (at > 0)
-            values.insert(QString::fromUtf8(line.left(at)), QString::fromUtf8(line.mid(at + 1)));
+        if (at > 0 && line.size() > at + 2 && line.at(at + 1) == '\'' && line.endsWith('\''))
+            values.insert(QString::fromUtf8(line.left(at)), QString::fromUtf8(line.mid(at + 2, line.size() - at - 3)));
     }
     return values;
 }
@@ -143,6 +144,17 @@ TEST_F(LocalStackProgram, ServesWhatItWroteAndEndsOnSigterm)
     ASSERT_TRUE(whiteboard.startsWith("127.0.0.1:")) << printed.constData();
     EXPECT_TRUE(accepts(quint16(whiteboard.section(':', 1).toUInt())));
     EXPECT_EQ(addresses.value("media relay"), relay);
+    // A launch address for each kind of user signs the client in without a class.
+    const QUrl launch(env.value("QOR_LOCAL_STACK_LAUNCH_STUDENT"), QUrl::TolerantMode);
+    EXPECT_EQ(launch.scheme(), "nbcr");
+    const QJsonObject student =
+        QJsonDocument::fromJson(QUrlQuery(launch).queryItemValue("user", QUrl::FullyDecoded).toUtf8()).object();
+    EXPECT_EQ(student.value("id").toString(), "2001");
+    EXPECT_EQ(student.value("name").toString(), "Demo Student One");
+    EXPECT_EQ(student.value("token").toString(), "demo-student-one-token");
+    EXPECT_FALSE(QUrlQuery(launch).hasQueryItem("class"));
+    EXPECT_TRUE(env.value("QOR_LOCAL_STACK_LAUNCH_TEACHER").contains("\"id\":\"1001\""));
+    EXPECT_TRUE(env.contains("QOR_LOCAL_STACK_LAUNCH_ASSISTANT"));
 
     // The start page and the classes of each user.
     const Reply page = get(business + "start/");
