@@ -27,7 +27,7 @@
 #include "report/ReportContext.h"
 #include "report/SensorsReportManager.h"
 #include "setup/SetupManager.h"
-#include "utils/crypto/StringCipher.h"
+#include "utils/crypto/StringCipherSetting.h"
 #include "utils/json/Json.h"
 #include "utils/standardpath/StandardPath.h"
 #include "utils/utility/Utility.h"

@@ -3,7 +3,7 @@
 #include "LogCapture.h"
 
 #include "model/User.h"
-#include "utils/crypto/StringCipher.h"
+#include "utils/crypto/StringCipherSetting.h"
 #include "utils/standardpath/StandardPath.h"
 
 #include <QJsonDocument>

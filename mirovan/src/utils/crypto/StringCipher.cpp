@@ -1,7 +1,5 @@
 #include "utils/crypto/StringCipher.h"
 
-#include "ClientContext.h"
-
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -111,16 +109,6 @@ QString aesDecryptQString(const QByteArray &data, const QByteArray &key)
     return QString::fromUtf8(plain);
 }
 
-QByteArray aesEncryptQString(const QString &text)
-{
-    return aesEncryptQString(text, stringCipherKey());
-}
-
-QString aesDecryptQString(const QByteArray &data)
-{
-    return aesDecryptQString(data, stringCipherKey());
-}
-
 QByteArray defaultStringCipherKey()
 {
     return QByteArray::fromHex(kDefaultKeyHex);
@@ -136,14 +124,4 @@ QByteArray stringCipherKeyFromText(const QString &value)
         return QByteArray::fromHex(value.toLatin1());
     const QByteArray bytes = value.toUtf8();
     return bytes.size() == kBlock ? bytes : QByteArray();
-}
-
-QByteArray stringCipherKey()
-{
-    if (const ClientContext *context = ClientContext::instance()) {
-        const QByteArray key = stringCipherKeyFromText(context->getConfigValue(QStringLiteral("stringCipherKey")));
-        if (!key.isEmpty())
-            return key;
-    }
-    return defaultStringCipherKey();
 }

@@ -1,16 +1,14 @@
 #pragma once
 // The string cipher of the log files and the local data file: AES-128 in ECB mode over the
-// UTF-8 text, zero-padded to whole blocks, under the 16-byte key setting "stringCipherKey".
+// UTF-8 text, zero-padded to whole blocks, under a 16-byte key. A small library of its own: the
+// recorder programs write their logs with it.
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 #include <memory>
 
-// Encrypts under the key setting (stringCipherKey()).
-QByteArray aesEncryptQString(const QString &text);
-QString aesDecryptQString(const QByteArray &data);
-
-// The same under a given 16-byte key.
+// Encrypts under a given 16-byte key (another size means the built-in key). The client's own key
+// setting: StringCipherSetting.h.
 QByteArray aesEncryptQString(const QString &text, const QByteArray &key);
 QString aesDecryptQString(const QByteArray &data, const QByteArray &key);
 
@@ -38,6 +36,3 @@ QByteArray defaultStringCipherKey();
 // A "stringCipherKey" value as key bytes: 32 hexadecimal digits, or a text of 16 UTF-8 bytes;
 // empty when it is neither.
 QByteArray stringCipherKeyFromText(const QString &value);
-// The client context's "stringCipherKey" when a context exists and the value is a valid key,
-// else the built-in key.
-QByteArray stringCipherKey();

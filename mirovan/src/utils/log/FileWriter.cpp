@@ -2,7 +2,7 @@
 #include "utils/log/FileWriter.h"
 
 #include "adapter/imsession/NotificationCenter.h"
-#include "utils/crypto/StringCipher.h"
+#include "utils/crypto/StringCipherSetting.h"
 
 #include <QFile>
 #include <QTextCodec>

@@ -1,4 +1,4 @@
-#include "utils/crypto/StringCipher.h"
+#include "utils/crypto/StringCipherSetting.h"
 
 #include "ClientContext.h"
 #include "TestSupport.h"
