@@ -255,15 +255,9 @@ bool isEventDescriptor(int fd)
 
 QString reportFileStem(const QString &programPath)
 {
-    const QString temp = win32::tempPath();
-    if (temp.isEmpty())
-        return QString();
-    const QString folder = temp + QStringLiteral("Qor_dmp");
-    const QByteArray native = QFile::encodeName(folder);
-    ::mkdir(native.constData(), 0700);
-    struct stat st {};
-    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid()) {
-        qWarning() << "bugreport: the dump folder is not this user's own:" << folder;
+    const QString folder = win32::privateTempFolder(QStringLiteral("Qor_dmp"));
+    if (folder.isEmpty()) {
+        qWarning() << "bugreport: no dump folder of this user's own";
         return QString();
     }
     static const std::uint32_t tick = tickCount();

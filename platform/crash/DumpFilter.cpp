@@ -19,7 +19,10 @@ namespace crash {
 namespace {
 
 constexpr std::size_t kFolderCapacity = 260;
+constexpr std::size_t kProgramCapacity = 64;
 char g_folder[kFolderCapacity];
+// A program's own dump names ("Nimbara_<program>_<seconds>.dmp") when set.
+char g_program[kProgramCapacity];
 char g_altStack[64 * 1024];
 
 struct NamedRegister
@@ -64,9 +67,12 @@ void onFatalSignal(int sig, siginfo_t *info, void *context)
     clock_gettime(CLOCK_REALTIME, &now);
     std::tm local{};
     localtime_r(&now.tv_sec, &local);
-    char path[kFolderCapacity + 64];
-    if (formatDumpFileName(path, sizeof path, g_folder, local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-                           local.tm_hour, local.tm_min, local.tm_sec, int(now.tv_nsec / 1000000))) {
+    char path[kFolderCapacity + kProgramCapacity + 64];
+    const bool named = g_program[0]
+        ? formatProgramDumpFileName(path, sizeof path, g_folder, g_program, std::int64_t(now.tv_sec))
+        : formatDumpFileName(path, sizeof path, g_folder, local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                             local.tm_hour, local.tm_min, local.tm_sec, int(now.tv_nsec / 1000000));
+    if (named) {
         const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd < 0) {
             char message[kFolderCapacity + 96];
@@ -106,6 +112,23 @@ bool formatDumpFileName(char *out, std::size_t size, const char *folder, int yea
     const int n = std::snprintf(out, size, "%s/%04d-%02d-%02d_%02d-%02d-%02d_%d.dmp", folder, year, month, day, hour,
                                 minute, second, millisecond);
     return n > 0 && std::size_t(n) < size;
+}
+
+bool formatProgramDumpFileName(char *out, std::size_t size, const char *folder, const char *program,
+                               std::int64_t secondsSinceEpoch)
+{
+    const int n = std::snprintf(out, size, "%s/Nimbara_%s_%lld.dmp", folder, program, (long long)secondsSinceEpoch);
+    return n > 0 && std::size_t(n) < size;
+}
+
+bool installProgramDumpFilter(const std::string &folder, const std::string &program)
+{
+    if (program.empty() || program.size() >= kProgramCapacity || program.find('/') != std::string::npos)
+        return false;
+    if (!installTopLevelDumpFilter(folder))
+        return false;
+    std::memcpy(g_program, program.c_str(), program.size() + 1);
+    return true;
 }
 
 bool installTopLevelDumpFilter(const std::string &folder)

@@ -3,6 +3,7 @@
 // one dump file "<folder>/YYYY-MM-DD_hh-mm-ss_<ms>.dmp" and the process ends. The dump is text:
 // the signal, the registers, a backtrace and the memory map.
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace crash {
@@ -10,6 +11,12 @@ namespace crash {
 // The folder is copied into a fixed buffer of 260 units; a longer path is refused (false), so the
 // handler never writes outside the buffer.
 bool installTopLevelDumpFilter(const std::string &folder);
+
+// The same for a program of its own: its dumps are "<folder>/Nimbara_<program>_<seconds since
+// 1970>.dmp". False for a folder over 259 bytes or a program name over 63 or with a "/".
+bool installProgramDumpFilter(const std::string &folder, const std::string &program);
+bool formatProgramDumpFileName(char *out, std::size_t size, const char *folder, const char *program,
+                               std::int64_t secondsSinceEpoch);
 
 // Builds the dump file name for a time; exposed for tests. Returns false when it does not fit.
 bool formatDumpFileName(char *out, std::size_t size, const char *folder, int year, int month, int day,

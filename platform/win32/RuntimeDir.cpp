@@ -67,6 +67,17 @@ QString tempPath()
     return ensurePrivateDir(fallback, "win32::tempPath:") ? fallback + QLatin1Char('/') : QString();
 }
 
+QString privateTempFolder(const QString &name)
+{
+    const QString temp = tempPath();
+    if (temp.isEmpty() || name.isEmpty() || name.contains(QLatin1Char('/')) || name == QLatin1String("..")) {
+        qWarning() << "win32::privateTempFolder: no folder for" << name;
+        return QString();
+    }
+    const QString folder = temp + name;
+    return ensurePrivateDir(folder, "win32::privateTempFolder:") ? folder : QString();
+}
+
 QString objectFileName(const QString &name)
 {
     QString out;

@@ -16,6 +16,11 @@ QString runtimeDir();
 // that leave files there for each other (the bug reporter's dumps, the uploader, the recorders).
 QString tempPath();
 
+// A folder of that name in tempPath() (for example "Qor_dmp", where crash dumps meet), made with
+// mode 0700, without the final "/". Empty, with a logged error, when it is a link, not a folder
+// or another user's.
+QString privateTempFolder(const QString &name);
+
 // Full path of the local socket that stands for the system name `name` (a named pipe on
 // Windows), for QLocalServer::listen and QLocalSocket::connectToServer. Servers listen with
 // QLocalServer::UserAccessOption. Empty when there is no runtime folder.

@@ -1,6 +1,7 @@
 #include "CrashPeerRun.h"
 #include "crash/DumpFilter.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRegExp>
@@ -64,4 +65,26 @@ TEST(DumpFilter, UnwritableFolderIsReportedAndTheProcessStillEnds)
     EXPECT_EQ(run.exitCode, 128 + SIGSEGV);
     EXPECT_TRUE(run.err.contains("Create File ")) << run.err.constData();
     EXPECT_TRUE(run.err.contains(" Failed "));
+}
+
+TEST(DumpFilter, AProgramsDumpsCarryItsNameAndTheTime)
+{
+    QTemporaryDir dir;
+    const QString dumps = dir.filePath("dump");
+    ASSERT_TRUE(QDir().mkpath(dumps));
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    const PeerResult run = runCrashPeer(dir, {"programdump", dumps, "zegowriter", "segv"});
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 128 + SIGSEGV);
+    const QStringList files = QDir(dumps).entryList({"*.dmp"}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    QRegExp name("Nimbara_zegowriter_(\\d+)\\.dmp");
+    ASSERT_TRUE(name.exactMatch(files.first())) << files.first().toStdString();
+    const qint64 seconds = name.cap(1).toLongLong();
+    EXPECT_GE(seconds, before);
+    EXPECT_LE(seconds, QDateTime::currentSecsSinceEpoch());
+
+    EXPECT_FALSE(crash::installProgramDumpFilter(dumps.toStdString(), ""));
+    EXPECT_FALSE(crash::installProgramDumpFilter(dumps.toStdString(), "a/b"));
+    EXPECT_FALSE(crash::installProgramDumpFilter(std::string(260, 'a'), "zegowriter"));
 }

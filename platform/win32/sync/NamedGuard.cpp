@@ -83,6 +83,10 @@ bool NamedGuard::create()
         }
         return false;
     }
+    // The holder's pid, for a later start that takes a hung holder for what it is.
+    const QByteArray pid = QByteArray::number(qint64(::getpid()));
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.constData(), size_t(pid.size()), 0) != pid.size())
+        qWarning() << "NamedGuard::create: cannot record the holder in" << path;
     m_fd = fd;
     m_error = ERROR_SUCCESS;
     return true;
@@ -107,6 +111,22 @@ bool NamedGuard::exists(const QString &name)
     const bool held = lockNow(fd, LOCK_SH) != 0 && errno == EWOULDBLOCK;
     ::close(fd);
     return held;
+}
+
+qint64 NamedGuard::holderProcessId(const QString &name)
+{
+    const QString path = guardPath(name);
+    if (path.isEmpty() || !exists(name))
+        return 0;
+    const int fd = openGuardFile(path, O_RDONLY);
+    if (fd < 0)
+        return 0;
+    char text[32] = {};
+    const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+    ::close(fd);
+    bool ok = false;
+    const qint64 pid = n > 0 ? QByteArray(text, int(n)).toLongLong(&ok) : 0;
+    return ok && pid > 0 ? pid : 0;
 }
 
 } // namespace win32

@@ -27,6 +27,8 @@ public:
 
     // Whether some live process holds the object now.
     static bool exists(const QString &name);
+    // The process that holds the object now as it recorded itself; 0 when none is known.
+    static qint64 holderProcessId(const QString &name);
 
 private:
     QString m_name;

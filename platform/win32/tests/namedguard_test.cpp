@@ -4,6 +4,7 @@
 #include "win32/sync/Event.h"
 #include "win32/sync/NamedGuard.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
@@ -64,10 +65,15 @@ TEST_F(NamedGuardTest, UpdaterGuardHeldByAnotherProcessBlocksUntilItIsKilled)
     EXPECT_FALSE(probe.create());
     EXPECT_EQ(probe.error(), ERROR_ALREADY_EXISTS);
 
+    // The holder is known by its pid while it holds the object.
+    EXPECT_EQ(win32::NamedGuard::holderProcessId(kUpdaterGuard), holder->processId());
+
     holder->kill(); // SIGKILL: nothing of the holder runs to clean up
     ASSERT_TRUE(holder->waitForFinished(5000));
     EXPECT_FALSE(win32::NamedGuard::exists(kUpdaterGuard));
+    EXPECT_EQ(win32::NamedGuard::holderProcessId(kUpdaterGuard), 0);
     EXPECT_TRUE(probe.create());
+    EXPECT_EQ(win32::NamedGuard::holderProcessId(kUpdaterGuard), QCoreApplication::applicationPid());
 }
 
 TEST(Event, IsAutoResetAndWakesAWaitingThread)

@@ -302,6 +302,12 @@ int main(int argc, char **argv)
             return 2;
         return crashBy(argv[3]);
     }
+    // programdump <folder> <program> <kind>: dumps under the program's own name.
+    if (argc >= 5 && std::strcmp(argv[1], "programdump") == 0) {
+        if (!crash::installProgramDumpFilter(argv[2], argv[3]))
+            return 2;
+        return crashBy(argv[4]);
+    }
     if (argc >= 4 && std::strcmp(argv[1], "guard") == 0)
         return runGuard(argc, argv);
     return 2;
