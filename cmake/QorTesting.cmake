@@ -44,7 +44,9 @@ function(qor_add_test_folder dir)
   gtest_discover_tests(${_name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${_platform};QT_LOGGING_TO_CONSOLE=1" TIMEOUT 120 ${QOR_TEST_PROPERTIES})
+    # One environment entry only: a list would end the property's value at its first item and
+    # take the rest, and every later property, for names (the test main sets the console log).
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=${_platform}" TIMEOUT 120 ${QOR_TEST_PROPERTIES})
 endfunction()
 
 # Every tests/ folder below <root> becomes one test program.

@@ -8,6 +8,9 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Log lines of the tests and of the programs they start go to the console.
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_TO_CONSOLE"))
+        qputenv("QT_LOGGING_TO_CONSOLE", "1");
     ::testing::InitGoogleTest(&argc, argv);
     // Browser views share GL contexts; the attribute must precede the application object.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

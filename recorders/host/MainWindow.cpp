@@ -149,7 +149,7 @@ void MainWindow::startCommand(HWND sender, bool publish, const QString &payload)
         return;
     }
     QJsonParseError parsed;
-    const QJsonObject json = QJsonDocument::fromJson(payload.toUtf8(), &parsed).object();
+    QJsonDocument::fromJson(payload.toUtf8(), &parsed);
     if (parsed.error != QJsonParseError::NoError)
         qDebug().noquote() << "parse json erro:" << payload;
     const QHash<QString, QString> values = payloadValues(payload);
@@ -344,6 +344,12 @@ void MainWindow::timerEvent(QTimerEvent *event)
         return;
     qDebug() << "Host window does not exits, recorder will exit.";
     doCommandClose();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    QMainWindow::closeEvent(event);
+    emit signal_closed();
 }
 
 void MainWindow::startCheckHostWindow()

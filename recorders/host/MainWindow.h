@@ -52,6 +52,10 @@ public:
     // The encoder size for a captured area (at most 1280 wide, both sides multiples of 16).
     static QSize encodedSize(int width, int height);
 
+signals:
+    // The window was closed: the program ends.
+    void signal_closed();
+
 public slots:
     void onDeviceError(int errorCode, const QString &errorString);
     void onCaptureError(int errorCode);
@@ -63,6 +67,7 @@ public slots:
 protected:
     bool nativeEvent(const QByteArray &eventType, void *message, long *result) override;
     void timerEvent(QTimerEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void processUserMessage(const MSG *msg);
