@@ -4,7 +4,10 @@
 #include "RecorderMain.h"
 #include "RecorderOptions.h"
 
+#include "win32/sync/NamedGuard.h"
+
 #include <QFile>
+#include <QThread>
 
 namespace {
 
@@ -52,5 +55,16 @@ int main(int argc, char **argv)
     program.logFolder = QStringLiteral("/zegoreclog");
     program.logPrefix = QStringLiteral("/zegor_");
     program.createAdapter = [](QObject *parent) { return new JournalAdapter(parent); };
+    // A twin that hangs before it has a window: it holds the guard and does nothing more.
+    if (qEnvironmentVariableIsSet("QOR_RECORDER_PEER_HANG")) {
+        win32::NamedGuard guard(program.guardKey);
+        if (!guard.create())
+            return 3;
+        QFile ready(qEnvironmentVariable("QOR_RECORDER_PEER_HANG"));
+        ready.open(QIODevice::WriteOnly);
+        ready.close();
+        QThread::sleep(120);
+        return 0;
+    }
     return recorder::recorderMain(argc, argv, program);
 }
