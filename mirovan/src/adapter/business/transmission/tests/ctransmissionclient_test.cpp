@@ -70,8 +70,9 @@ TEST_F(TransferClient, TasksAddedBeforeTheConnectionAreRegisteredInJobOrder)
     const QStringList lines = log();
     ASSERT_GE(lines.size(), 3);
     EXPECT_EQ(lines.at(0), "start -NBD");
-    EXPECT_EQ(lines.at(1), "create a http://file/a x y");
-    EXPECT_EQ(lines.at(2), "create b http://file/b 3rd 4th");
+    // The first poll may come between the two registrations on a busy machine.
+    EXPECT_EQ(lines.filter(QRegularExpression("^create ")),
+              QStringList({"create a http://file/a x y", "create b http://file/b 3rd 4th"}));
     EXPECT_EQ(created.at(0), QList<QVariant>({"a", "http://file/a", qulonglong(1000)}));
 
     // "a" reaches 100 and is no longer asked for; "b" keeps being polled.
