@@ -1,0 +1,73 @@
+#include "GatewayJson.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonParseError>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QVariant>
+
+namespace vantor {
+
+namespace {
+
+const QStringList &secretKeys()
+{
+    static const QStringList keys = {QStringLiteral("appKey"), QStringLiteral("AccessKeyId"),
+                                     QStringLiteral("AccessKeySecret"), QStringLiteral("SecurityToken"),
+                                     QStringLiteral("Authorization"), QStringLiteral("x-oss-security-token")};
+    return keys;
+}
+
+QString valueText(const QJsonValue &value)
+{
+    switch (value.type()) {
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Double:
+        return QVariant(value.toDouble()).toString();
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Object:
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+GatewayJson::GatewayJson(const QString &text)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        qDebug().noquote() << QStringLiteral("parse json erro:") + loggable(text);
+        return;
+    }
+    m_valid = true;
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it)
+        m_values.insert(it.key(), valueText(it.value()));
+}
+
+QString GatewayJson::value(const QString &key) const
+{
+    return m_values.value(key);
+}
+
+QString GatewayJson::loggable(const QString &text)
+{
+    QString out = text;
+    for (const QString &key : secretKeys()) {
+        // "key": "value", 'key':'value', "key": 123 -- the value goes, the key stays.
+        const QRegularExpression member(QStringLiteral("([\"'])%1\\1\\s*:\\s*(\"(?:[^\"\\\\]|\\\\.)*\"?|'[^']*'?|[^,}\\s]*)")
+                                            .arg(QRegularExpression::escape(key)),
+                                        QRegularExpression::CaseInsensitiveOption);
+        out.replace(member, QStringLiteral("\\1%1\\1:\"***\"").arg(key));
+    }
+    return out;
+}
+
+} // namespace vantor
