@@ -5,9 +5,11 @@
 
 namespace vantor {
 
-const GatewaySettings &GatewaySettings::get()
+namespace {
+
+GatewaySettings &current()
 {
-    static const GatewaySettings settings = [] {
+    static GatewaySettings settings = [] {
         QSettings ini(QCoreApplication::applicationDirPath() + QStringLiteral("/app.ini"), QSettings::IniFormat);
         GatewaySettings s;
         auto wait = [&](const char *key, int fallback) {
@@ -22,6 +24,18 @@ const GatewaySettings &GatewaySettings::get()
         return s;
     }();
     return settings;
+}
+
+} // namespace
+
+const GatewaySettings &GatewaySettings::get()
+{
+    return current();
+}
+
+void GatewaySettings::replace(const GatewaySettings &settings)
+{
+    current() = settings;
 }
 
 } // namespace vantor

@@ -14,6 +14,8 @@ struct GatewaySettings
     QString defaultSignKey;  // "vantorHttpSignKey"
 
     static const GatewaySettings &get();
+    // Puts other settings in place (tests, before any transfer runs).
+    static void replace(const GatewaySettings &settings);
 };
 
 } // namespace vantor

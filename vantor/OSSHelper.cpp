@@ -73,6 +73,11 @@ void OSSHelper::setStsToken(const QString &keyId, const QString &keySecret, cons
 
 bool OSSHelper::isTokenExpired() const
 {
+    return isTokenExpiredAt(QDateTime::currentDateTimeUtc());
+}
+
+bool OSSHelper::isTokenExpiredAt(const QDateTime &nowUtc) const
+{
     if (m_expiration.isEmpty())
         return true;
     QDateTime until = QDateTime::fromString(m_expiration, Qt::ISODate);
@@ -80,7 +85,9 @@ bool OSSHelper::isTokenExpired() const
         return true;
     if (until.timeSpec() == Qt::LocalTime)
         until.setTimeSpec(Qt::UTC); // the service writes UTC
-    return QDateTime::currentDateTimeUtc().secsTo(until) < 60;
+    // Whole seconds: the expiration has no fraction, so the current time drops its own.
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(nowUtc.toSecsSinceEpoch(), Qt::UTC);
+    return now.secsTo(until) < 60;
 }
 
 bool OSSHelper::isSafeListedKey(const QString &key, const QString &prefix)

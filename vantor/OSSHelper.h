@@ -2,6 +2,7 @@
 // The gateway's door to object storage: the endpoint, bucket and temporary credentials of the
 // last credential answer, and uploads, class downloads and prefix listings over the storage
 // kit, one APR pool per operation. Used from the worker thread only, one call at a time.
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,7 @@ public:
 
     // Expired when the expiration is empty, unparsable or less than 60 s ahead.
     bool isTokenExpired() const;
+    bool isTokenExpiredAt(const QDateTime &nowUtc) const;
 
     bool uploadFile(const QString &objectKey, const QString &localPath);
     // Every object under the prefix into the cache folder F (ending with "/") as F + key,

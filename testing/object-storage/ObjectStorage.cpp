@@ -129,6 +129,12 @@ void ObjectStorage::failListPage(int page)
     m_state->failPage = page;
 }
 
+void ObjectStorage::setPublicRead(bool open)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->publicRead = open;
+}
+
 int ObjectStorage::listCount() const
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
@@ -282,7 +288,7 @@ TestHttpServer::Response ObjectStorage::handle(const TestHttpServer::Request &re
                 return refuse(why);
             if (key.isEmpty())
                 return list(request);
-        } else {
+        } else if (!(m_state->publicRead && !request.target.contains('?'))) {
             if (key.isEmpty())
                 return refuse("bucket");
             const int q = request.target.indexOf('?');

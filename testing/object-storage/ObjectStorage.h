@@ -62,6 +62,8 @@ public:
     // document; 0 turns it off.
     void failListPage(int page);
     int listCount() const;
+    // Objects may then be read with a plain unsigned GET, as a public-read bucket allows.
+    void setPublicRead(bool open);
     // Why requests were refused, in order ("signature", "token", "expired", "bucket", ...).
     QStringList refusals() const;
     int putCount() const;
@@ -84,6 +86,7 @@ private:
         int cutCount = 0;
         int resetCount = 0;
         int failPage = 0;
+        bool publicRead = false;
     };
     TestHttpServer::Response handle(const TestHttpServer::Request &request);
     TestHttpServer::Response list(const TestHttpServer::Request &request);
