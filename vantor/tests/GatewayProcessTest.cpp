@@ -189,6 +189,7 @@ TEST_F(GatewayProcess, WithoutCredentialsUploadsGoToTheHttpServiceAndWithNeither
 
 TEST_F(GatewayProcess, ForeignSenderIsRefusedAndRepliesGoOnlyToTheClientsWindow)
 {
+    grant(59);
     startGateway(config());
     // No "LMVWindow" in this process yet: the command is refused.
     const QString source = makeFile("12_t_3.log", "not from the client");
@@ -201,12 +202,17 @@ TEST_F(GatewayProcess, ForeignSenderIsRefusedAndRepliesGoOnlyToTheClientsWindow)
     EXPECT_FALSE(store.objects().contains("script/12/3.zip"));
     EXPECT_TRUE(gatewayLog().contains("command refused"));
 
-    // The client's window gone: the reply is dropped, and the next one reaches the new window.
+    // The client's window gone by the time the answer is ready: the reply is dropped, and the
+    // next one reaches the window opened again.
+    // (Credentials of 59 s are fetched for every command, here slowly.)
+    business.setFault("/tool/sts/gettoken", qortest::BusinessServer::Fault::Delay, 1, 800);
+    ASSERT_EQ(send(6, QString("8")), DWORD(ERROR_SUCCESS));
     client.reset();
-    ASSERT_TRUE(qortest::waitUntil([] { return win32::FindWindow(QString(), "LMVWindow") == 0; }));
+    ASSERT_TRUE(qortest::waitUntil([&] { return gatewayLog().contains("no client window, reply dropped"); }, 20000));
     openClientWindow();
     ASSERT_EQ(send(6, QString("8")), DWORD(ERROR_SUCCESS));
     EXPECT_EQ(waitReply(2001, 6), QByteArray("8;media/8/c.flv"));
+    EXPECT_TRUE(replies.isEmpty());
 }
 
 } // namespace
