@@ -1,12 +1,12 @@
 #include "GatewayJson.h"
 
+#include "utils/json/Json.h"
+
 #include <QDebug>
 #include <QJsonDocument>
-#include <QJsonObject>
 #include <QJsonParseError>
 #include <QRegularExpression>
 #include <QStringList>
-#include <QVariant>
 
 namespace vantor {
 
@@ -20,22 +20,6 @@ const QStringList &secretKeys()
     return keys;
 }
 
-QString valueText(const QJsonValue &value)
-{
-    switch (value.type()) {
-    case QJsonValue::String:
-        return value.toString();
-    case QJsonValue::Double:
-        return QVariant(value.toDouble()).toString();
-    case QJsonValue::Bool:
-        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    case QJsonValue::Object:
-        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
-    default:
-        return QString();
-    }
-}
-
 } // namespace
 
 GatewayJson::GatewayJson(const QString &text)
@@ -47,9 +31,8 @@ GatewayJson::GatewayJson(const QString &text)
         return;
     }
     m_valid = true;
-    const QJsonObject object = document.object();
-    for (auto it = object.begin(); it != object.end(); ++it)
-        m_values.insert(it.key(), valueText(it.value()));
+    m_values = Json(text).toStringHash(); // the client's own reading rules
+
 }
 
 QString GatewayJson::value(const QString &key) const

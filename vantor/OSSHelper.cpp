@@ -160,32 +160,40 @@ bool OSSHelper::downloadNoteFiles(const QString &prefix, const QString &classId,
     return downloadFiles(Kind::Note, prefix, classId, cacheFolder, &error);
 }
 
-bool OSSHelper::downloadFiles(Kind kind, const QString &prefix, const QString &classId, const QString &cacheFolder,
-                              QString *error)
+osskit::aos_status_t OSSHelper::listPages(apr_pool_t *pool, const osskit::oss_request_options_t &options,
+                                          const QString &prefix, const PageVisitor &visit)
 {
-    const Pool pool;
-    const osskit::oss_request_options_t options = requestOptions();
     osskit::oss_list_object_params_t params = osskit::oss_create_list_object_params();
     params.prefix = toAosString(prefix);
     params.truncated = true;
-    int count = 0;
-    bool allOk = true; // every listing and every get of the operation
+    osskit::aos_status_t listed;
     while (params.truncated) {
-        osskit::aos_status_t listed;
         {
-            const Pool page(pool.get());
+            const Pool page(pool);
             listed = osskit::oss_list_object(options, toAosString(m_bucket), params);
         }
         checkRefusal(listed);
         if (!listed.is_ok()) {
             qDebug() << "--list objects of dir fail";
-            if (error) {
-                *error += QStringLiteral("error_code:") + fromAos(listed.error_code) + QStringLiteral(" error_msg:") +
-                          fromAos(listed.error_msg) + QStringLiteral(" req_id:") + fromAos(listed.request_id);
-            }
-            return false;
+            return listed;
         }
-        for (const osskit::oss_list_object_content_t &content : params.object_list) {
+        visit(params);
+        if (!params.next_marker.empty())
+            params.marker = params.next_marker;
+        params.object_list.clear();
+    }
+    return listed;
+}
+
+bool OSSHelper::downloadFiles(Kind kind, const QString &prefix, const QString &classId, const QString &cacheFolder,
+                              QString *error)
+{
+    const Pool pool;
+    const osskit::oss_request_options_t options = requestOptions();
+    int count = 0;
+    bool allOk = true; // every listing and every get of the operation
+    const osskit::aos_status_t listed = listPages(pool.get(), options, prefix, [&](const osskit::oss_list_object_params_t &page) {
+        for (const osskit::oss_list_object_content_t &content : page.object_list) {
             ++count;
             const QString key = fromAos(content.key);
             if (!isSafeListedKey(key, prefix) || key.endsWith(QLatin1Char('/'))) {
@@ -215,15 +223,19 @@ bool OSSHelper::downloadFiles(Kind kind, const QString &prefix, const QString &c
             if (!got.is_ok()) {
                 qDebug().noquote() << QStringLiteral("--get object[%1] fail").arg(key);
                 allOk = false;
-                break;
+                break; // the rest of this page waits for the next download
             }
         }
         qDebug().noquote() << (kind == Kind::Action ? QStringLiteral("--download ActionFiles counts:")
                                                     : QStringLiteral("--download downloadNoteFiles counts:"))
                                   + QString::number(count);
-        if (!params.next_marker.empty())
-            params.marker = params.next_marker;
-        params.object_list.clear();
+    });
+    if (!listed.is_ok()) {
+        if (error) {
+            *error += QStringLiteral("error_code:") + fromAos(listed.error_code) + QStringLiteral(" error_msg:") +
+                      fromAos(listed.error_msg) + QStringLiteral(" req_id:") + fromAos(listed.request_id);
+        }
+        return false;
     }
     qDebug() << (allOk ? "--get dir succeeded" : "--get dir failed");
     if (count == 0 && kind == Kind::Action)
@@ -237,25 +249,9 @@ QStringList OSSHelper::downloadDirectory(const QString &prefix, bool *ok)
 {
     qDebug().noquote() << QStringLiteral("OSSHelper::downloadDirectory:") + prefix;
     const Pool pool;
-    const osskit::oss_request_options_t options = requestOptions();
-    osskit::oss_list_object_params_t params = osskit::oss_create_list_object_params();
-    params.prefix = toAosString(prefix);
-    params.truncated = true;
     QStringList keys;
-    if (ok)
-        *ok = false;
-    while (params.truncated) {
-        osskit::aos_status_t listed;
-        {
-            const Pool page(pool.get());
-            listed = osskit::oss_list_object(options, toAosString(m_bucket), params);
-        }
-        checkRefusal(listed);
-        if (!listed.is_ok()) {
-            qDebug() << "--list objects of dir fail";
-            return QStringList();
-        }
-        for (const osskit::oss_list_object_content_t &content : params.object_list) {
+    const osskit::aos_status_t listed = listPages(pool.get(), requestOptions(), prefix, [&](const osskit::oss_list_object_params_t &page) {
+        for (const osskit::oss_list_object_content_t &content : page.object_list) {
             const QString key = fromAos(content.key);
             if (!isSafeListedKey(key, prefix)) {
                 qDebug().noquote() << QStringLiteral("--skipped listed key:") + key;
@@ -268,13 +264,10 @@ QStringList OSSHelper::downloadDirectory(const QString &prefix, bool *ok)
             }
             keys.append(key);
         }
-        if (!params.next_marker.empty())
-            params.marker = params.next_marker;
-        params.object_list.clear();
-    }
+    });
     if (ok)
-        *ok = true;
-    return keys;
+        *ok = listed.is_ok();
+    return listed.is_ok() ? keys : QStringList();
 }
 
 } // namespace vantor

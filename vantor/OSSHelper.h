@@ -9,6 +9,10 @@
 
 #include "kits/oss/OssKit.h"
 
+#include <functional>
+
+struct apr_pool_t;
+
 namespace vantor {
 
 class OSSHelper : public QObject
@@ -45,6 +49,11 @@ private:
     osskit::oss_request_options_t requestOptions() const;
     // A refusal by the store makes the credentials worthless: the next token step fetches new ones.
     void checkRefusal(const osskit::aos_status_t &status);
+    // Lists every page of the prefix, one sub-pool a page; the failed listing's status, or the
+    // last one's.
+    using PageVisitor = std::function<void(const osskit::oss_list_object_params_t &page)>;
+    osskit::aos_status_t listPages(apr_pool_t *pool, const osskit::oss_request_options_t &options, const QString &prefix,
+                                   const PageVisitor &visit);
     enum class Kind { Action, Note };
     bool downloadFiles(Kind kind, const QString &prefix, const QString &classId, const QString &cacheFolder,
                        QString *error);

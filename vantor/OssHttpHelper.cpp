@@ -2,10 +2,10 @@
 
 #include "GatewayJson.h"
 #include "GatewaySettings.h"
+#include "ReplyWait.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QHttpMultiPart>
@@ -13,7 +13,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QTimer>
 
 namespace vantor {
 
@@ -71,16 +70,7 @@ QString OssHttpHelper::signature(const QString &bucketId, const QString &fileNam
 
 bool OssHttpHelper::waitForReply(QNetworkReply *reply, int timeoutMs)
 {
-    if (reply->isFinished())
-        return false;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timer.start(timeoutMs);
-    loop.exec();
-    if (reply->isFinished())
+    if (!replyTimedOut(reply, timeoutMs))
         return false;
     m_client->deleteLater();
     m_client = new QNetworkAccessManager;

@@ -6,6 +6,7 @@
 #include "GatewaySettings.h"
 #include "OSSHelper.h"
 #include "OssHttpHelper.h"
+#include "ReplyWait.h"
 #include "report/ReportModule.h"
 #include "utils/standardpath/AppDataLocation.h"
 
@@ -124,16 +125,7 @@ void Vantor::ensureTokenClient()
 
 bool Vantor::waitForReply(QNetworkReply *reply, int timeoutMs)
 {
-    if (reply->isFinished())
-        return false;
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-    timer.start(timeoutMs);
-    loop.exec();
-    if (reply->isFinished())
+    if (!replyTimedOut(reply, timeoutMs))
         return false;
     m_tokenClient->deleteLater();
     m_tokenClient = new QNetworkAccessManager;
@@ -272,24 +264,30 @@ void Vantor::moveIntoFolder(const QString &path, const QString &folder)
     qDebug().noquote() << QStringLiteral("moved:") + path << QStringLiteral("to:") + target << copied;
 }
 
+void Vantor::finishUpload(UploadResult result, const std::function<void()> &afterStore)
+{
+    if (result == UploadResult::Failed) {
+        retryPause();
+        return;
+    }
+    if (result == UploadResult::Stored) {
+        afterStore();
+        qDebug() << "--ok";
+    }
+    m_processor->removeFirstCommand();
+}
+
 void Vantor::doUploadActionFile(const QByteArray &payload)
 {
     const QString path = text(payload);
     qDebug().noquote() << QStringLiteral("Vantor::doUploadActionFile:") + path << threadText();
     reportCommonTipChecked(QStringLiteral("doUploadActionFile:") + path);
     const bool token = getStsToken(config().serverUrl);
-    const UploadResult result = uploadActionFile(path, httpMode(token));
-    if (result == UploadResult::Failed) {
-        retryPause();
-        return;
-    }
-    if (result == UploadResult::Stored) {
+    finishUpload(uploadActionFile(path, httpMode(token)), [&] {
         const QString classId = QFileInfo(path).fileName().split(QStringLiteral("_t_")).first();
         if (isPlainName(classId))
             moveIntoFolder(path, createClassPlayFolder(classId));
-        qDebug() << "--ok";
-    }
-    m_processor->removeFirstCommand();
+    });
 }
 
 void Vantor::doDownloadClassActionFiles(const QByteArray &payload)
@@ -413,16 +411,7 @@ void Vantor::doUploadVirovovuFile(const QByteArray &payload)
     const QString path = text(payload);
     qDebug().noquote() << QStringLiteral("Vantor::doUploadVirovovuFile:") + path << threadText();
     reportCommonTipChecked(QStringLiteral("doUploadVirovovuFile:") + path);
-    const UploadResult result = uploadVirovovuFile(path, httpMode(getStsToken(config().serverUrl)));
-    if (result == UploadResult::Failed) {
-        retryPause();
-        return;
-    }
-    if (result == UploadResult::Stored) {
-        QFile::remove(path);
-        qDebug() << "--ok";
-    }
-    m_processor->removeFirstCommand();
+    finishUpload(uploadVirovovuFile(path, httpMode(getStsToken(config().serverUrl))), [&] { QFile::remove(path); });
 }
 
 void Vantor::doUploadNoteFile(const QByteArray &payload)
@@ -440,16 +429,8 @@ void Vantor::doUploadNoteFile(const QByteArray &payload)
         m_processor->removeFirstCommand();
         return;
     }
-    const UploadResult result = uploadNoteFile(path, httpMode(getStsToken(config().serverUrl)));
-    if (result == UploadResult::Failed) {
-        retryPause();
-        return;
-    }
-    if (result == UploadResult::Stored) {
-        moveIntoFolder(path, createNoteBfFolder(keyPart));
-        qDebug() << "--ok";
-    }
-    m_processor->removeFirstCommand();
+    finishUpload(uploadNoteFile(path, httpMode(getStsToken(config().serverUrl))),
+                 [&] { moveIntoFolder(path, createNoteBfFolder(keyPart)); });
 }
 
 void Vantor::doDownloadClassNoteFiles(const QByteArray &payload)
@@ -493,16 +474,7 @@ void Vantor::doUploadImageNoteFile(const QByteArray &payload)
         m_processor->removeFirstCommand();
         return;
     }
-    const UploadResult result = uploadImageNoteFile(path, httpMode(getStsToken(config().serverUrl)));
-    if (result == UploadResult::Failed) {
-        retryPause();
-        return;
-    }
-    if (result == UploadResult::Stored) {
-        QFile::remove(path);
-        qDebug() << "--ok";
-    }
-    m_processor->removeFirstCommand();
+    finishUpload(uploadImageNoteFile(path, httpMode(getStsToken(config().serverUrl))), [&] { QFile::remove(path); });
 }
 
 void Vantor::doUploadNoteLogFile(const QByteArray &payload)
@@ -510,16 +482,7 @@ void Vantor::doUploadNoteLogFile(const QByteArray &payload)
     const QString path = text(payload);
     qDebug().noquote() << QStringLiteral("Vantor::doUploadNoteLogFile:") + path << threadText();
     reportCommonTipChecked(QStringLiteral("doUploadNoteLogFile:") + path);
-    const UploadResult result = uploadNoteLogFile(path, httpMode(getStsToken(config().serverUrl)));
-    if (result == UploadResult::Failed) {
-        retryPause();
-        return;
-    }
-    if (result == UploadResult::Stored) {
-        QFile::remove(path);
-        qDebug() << "--ok";
-    }
-    m_processor->removeFirstCommand();
+    finishUpload(uploadNoteLogFile(path, httpMode(getStsToken(config().serverUrl))), [&] { QFile::remove(path); });
 }
 
 void Vantor::doUploadBlackBoardWritingFile(const QByteArray &payload)

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -118,6 +120,13 @@ private:
     // The event report, from the main thread after the current step.
     void reportLater(const QString &text);
     void moveIntoFolder(const QString &path, const QString &folder);
+    // D/<cache>/<kind>/<id>/ made with its parents, ending with "/"; empty when it cannot be made.
+    QString makeMaterialFolder(const QString &cacheName, const QString &kind, const QString &id) const;
+    // D/<cache>/ for a download; false (logged and reported) when the client's folder is unknown.
+    bool cacheFolder(const QString &operation, const QString &id, const QString &cacheName, QString &cache) const;
+    // A failed upload waits and stays at the head; any other result ends the command, a stored
+    // one after afterStore has tidied the local file.
+    void finishUpload(UploadResult result, const std::function<void()> &afterStore);
 
     OSSHelper *m_storage = nullptr;
     QNetworkAccessManager *m_tokenClient = nullptr;    // worker thread

@@ -165,14 +165,14 @@ QString Vantor::createNoteImageOssKey(const QString &path) const
     return key;
 }
 
-QString Vantor::createClassPlayFolder(const QString &classId) const
+QString Vantor::makeMaterialFolder(const QString &cacheName, const QString &kind, const QString &id) const
 {
     QString data;
     if (!getMasterProcessDataDir(data)) {
         data = QCoreApplication::applicationDirPath();
         qDebug() << "Vantor::createClassPlayFolder:getMasterProcessDataDir failed";
     }
-    const QString folder = QStringLiteral("%1/%2/%3/%4/").arg(data, QStringLiteral("actioncache"), QStringLiteral("script"), classId);
+    const QString folder = QStringLiteral("%1/%2/%3/%4/").arg(data, cacheName, kind, id);
     qDebug().noquote() << QStringLiteral("Vantor::createClassPlayFolder:folderPath:") + folder;
     // The gateway makes the cache levels too: nothing else creates them before a first download.
     if (QFileInfo(folder).isDir() || QDir().mkpath(folder))
@@ -180,19 +180,14 @@ QString Vantor::createClassPlayFolder(const QString &classId) const
     return QString();
 }
 
+QString Vantor::createClassPlayFolder(const QString &classId) const
+{
+    return makeMaterialFolder(QStringLiteral("actioncache"), QStringLiteral("script"), classId);
+}
+
 QString Vantor::createNoteBfFolder(const QString &keyPart) const
 {
-    QString data;
-    if (!getMasterProcessDataDir(data)) {
-        data = QCoreApplication::applicationDirPath();
-        qDebug() << "Vantor::createClassPlayFolder:getMasterProcessDataDir failed";
-    }
-    const QString folder =
-        QStringLiteral("%1/%2/%3/%4/").arg(data, QStringLiteral("notecache"), QStringLiteral("note/vector_data"), keyPart);
-    qDebug().noquote() << QStringLiteral("Vantor::createClassPlayFolder:folderPath:") + folder;
-    if (QFileInfo(folder).isDir() || QDir().mkpath(folder))
-        return folder;
-    return QString();
+    return makeMaterialFolder(QStringLiteral("notecache"), QStringLiteral("note/vector_data"), keyPart);
 }
 
 QString Vantor::objectUrl(const QString &objectKey) const
@@ -304,16 +299,24 @@ UploadResult Vantor::uploadBlackBoardWritingFile(const QString &path, QString &a
     return result;
 }
 
-bool Vantor::downloadClassActionFiles(const QString &classId)
+bool Vantor::cacheFolder(const QString &operation, const QString &id, const QString &cacheName, QString &cache) const
 {
-    qDebug().noquote() << QStringLiteral("Vantor::downloadClassActionFiles:") + classId;
+    qDebug().noquote() << operation + QLatin1Char(':') + id;
     QString data;
     if (!getMasterProcessDataDir(data)) {
-        qDebug() << "Vantor::downloadClassActionFiles:getMasterProcessDataDir failed";
-        reportCommonTipChecked(QStringLiteral("get-dir-path-failed:") + classId);
-        return true;
+        qDebug().noquote() << operation + QStringLiteral(":getMasterProcessDataDir failed");
+        reportCommonTipChecked(QStringLiteral("get-dir-path-failed:") + id);
+        return false;
     }
-    const QString cache = QStringLiteral("%1/%2/").arg(data, QStringLiteral("actioncache"));
+    cache = QStringLiteral("%1/%2/").arg(data, cacheName);
+    return true;
+}
+
+bool Vantor::downloadClassActionFiles(const QString &classId)
+{
+    QString cache;
+    if (!cacheFolder(QStringLiteral("Vantor::downloadClassActionFiles"), classId, QStringLiteral("actioncache"), cache))
+        return true; // done: the command is finished as if it had worked
     qDebug().noquote() << QStringLiteral("Vantor::downloadClassActionFiles:forderpath:") + cache;
     const QString playFolder = createClassPlayFolder(classId);
     const QString prefix = QStringLiteral("%1/%2").arg(QStringLiteral("script"), classId);
@@ -328,14 +331,9 @@ bool Vantor::downloadClassActionFiles(const QString &classId)
 
 bool Vantor::downloadClassNoteFiles(const QString &keyPart)
 {
-    qDebug().noquote() << QStringLiteral("Vantor::downloadClassNoteFiles:") + keyPart;
-    QString data;
-    if (!getMasterProcessDataDir(data)) {
-        qDebug() << "Vantor::downloadClassNoteFiles:getMasterProcessDataDir failed";
-        reportCommonTipChecked(QStringLiteral("get-dir-path-failed:") + keyPart);
+    QString cache;
+    if (!cacheFolder(QStringLiteral("Vantor::downloadClassNoteFiles"), keyPart, QStringLiteral("notecache"), cache))
         return true;
-    }
-    const QString cache = QStringLiteral("%1/%2/").arg(data, QStringLiteral("notecache"));
     qDebug().noquote() << cache;
     const QString backup = createNoteBfFolder(keyPart);
     const QString prefix = QStringLiteral("%1/%2").arg(QStringLiteral("note/vector_data"), keyPart);

@@ -32,7 +32,7 @@ TEST(GatewayJson, ReadsEveryMemberAsTextByTheRules)
     EXPECT_EQ(json.value("n"), QString("5"));
     EXPECT_EQ(json.value("f"), QString("3.5"));
     EXPECT_EQ(json.value("b"), QString("true"));
-    EXPECT_EQ(json.value("o"), QString(R"({"a":1})"));
+    EXPECT_EQ(QJsonDocument::fromJson(json.value("o").toUtf8()).object().value("a").toInt(), 1);
     EXPECT_EQ(json.value("a"), QString());
     EXPECT_EQ(json.value("z"), QString());
     EXPECT_EQ(json.value("missing"), QString());

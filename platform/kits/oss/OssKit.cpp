@@ -152,6 +152,21 @@ void commonOptions(CURL *curl, const oss_request_options_t &options)
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
 }
 
+// Runs the transfer: true with the HTTP status in status.code when an answer came, else false
+// with the transport's error text.
+bool perform(CURL *curl, aos_status_t &status)
+{
+    const CURLcode rc = curl_easy_perform(curl);
+    if (rc != CURLE_OK) {
+        status.error_code = curl_easy_strerror(rc);
+        return false;
+    }
+    long code = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+    status.code = int(code);
+    return true;
+}
+
 // Base64 of the MD5 digest of a file's bytes; empty when it cannot be read.
 std::string fileMd5Base64(FILE *file)
 {
@@ -293,16 +308,8 @@ aos_status_t oss_put_object_from_file(const oss_request_options_t &options, cons
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, discardBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
     commonOptions(curl, options);
-    const CURLcode rc = curl_easy_perform(curl);
-    if (rc == CURLE_OK) {
-        long code = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
-        status.code = int(code);
-        if (!status.is_ok())
-            readError(status, body);
-    } else {
-        status.error_code = curl_easy_strerror(rc);
-    }
+    if (perform(curl, status) && !status.is_ok())
+        readError(status, body);
     curl_slist_free_all(list);
     curl_easy_cleanup(curl);
     std::fclose(file);
@@ -347,11 +354,7 @@ aos_status_t oss_list_object(const oss_request_options_t &options, const std::st
     });
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
     commonOptions(curl, options);
-    const CURLcode rc = curl_easy_perform(curl);
-    if (rc == CURLE_OK) {
-        long code = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
-        status.code = int(code);
+    if (perform(curl, status)) {
         if (status.is_ok()) {
             const XmlDocument doc(body);
             if (!doc.tree || !mxmlFindElement(doc.tree, doc.tree, "ListBucketResult", nullptr, nullptr, MXML_DESCEND)) {
@@ -380,8 +383,6 @@ aos_status_t oss_list_object(const oss_request_options_t &options, const std::st
         } else {
             readError(status, body);
         }
-    } else {
-        status.error_code = curl_easy_strerror(rc);
     }
     curl_slist_free_all(list);
     curl_easy_cleanup(curl);
@@ -425,13 +426,10 @@ aos_status_t oss_get_object_to_file(const oss_request_options_t &options, const 
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, file);
     commonOptions(curl, options);
     // A body shorter than its Content-Length ends with CURLE_PARTIAL_FILE.
-    const CURLcode rc = curl_easy_perform(curl);
-    long code = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+    const bool answered = perform(curl, status);
     const bool written = std::fflush(file) == 0;
     std::fclose(file);
-    if (rc == CURLE_OK) {
-        status.code = int(code);
+    if (answered) {
         if (!status.is_ok()) {
             std::string body;
             FILE *f = std::fopen(partial.c_str(), "rb");
@@ -445,8 +443,6 @@ aos_status_t oss_get_object_to_file(const oss_request_options_t &options, const 
             status.code = -1;
             status.error_code = "WriteFileFail";
         }
-    } else {
-        status.error_code = curl_easy_strerror(rc);
     }
     if (!status.is_ok())
         std::remove(partial.c_str());
