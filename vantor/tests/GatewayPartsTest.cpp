@@ -4,6 +4,7 @@
 #include "CommandProcessor.h"
 #include "GatewayJson.h"
 #include "GatewaySettings.h"
+#include "LogRecorder.h"
 #include "report/ReportModule.h"
 #include "OSSHelper.h"
 #include "OssHttpHelper.h"
@@ -16,6 +17,7 @@
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <sys/stat.h>
 
 using namespace vantortest;
@@ -375,6 +377,31 @@ TEST_F(GatewayParts, NoteDownloadErrorsBelongToTheirCommand)
     const QString first = gatewayObject->noteDownloadError();
     EXPECT_TRUE(first.contains("error_code:InternalError")) << first.toStdString();
     EXPECT_TRUE(first.contains("get dir failed") || first.contains("req_id:"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(GatewayLog, WritesDebugAndInfoLinesOnlyAfterStart)
+{
+    QTemporaryDir dir;
+    qputenv("XDG_DATA_HOME", dir.path().toUtf8());
+    const QMessageLogContext context;
+    vantor::LogRecorder::messageHandler(QtDebugMsg, context, "before start");
+    vantor::LogRecorder::start("vantor_test.log");
+    const QString path = vantor::LogRecorder::path();
+    ASSERT_EQ(path, dir.path() + "/" + QCoreApplication::applicationName() + "/logs/vantor_test.log");
+    vantor::LogRecorder::messageHandler(QtDebugMsg, context, "a debug line");
+    vantor::LogRecorder::messageHandler(QtInfoMsg, context, "an info line");
+    vantor::LogRecorder::messageHandler(QtWarningMsg, context, "a warning");
+    vantor::LogRecorder::messageHandler(QtCriticalMsg, context, "a critical message");
+    const QStringList lines = QString::fromUtf8(qortest::readFile(path)).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    const QRegularExpression form(R"(^dbg : \[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\]\[\d+\]a debug line$)");
+    EXPECT_TRUE(form.match(lines.at(0)).hasMatch()) << lines.at(0).toStdString();
+    EXPECT_TRUE(lines.at(1).startsWith("inf : [")) << lines.at(1).toStdString();
+    EXPECT_TRUE(lines.at(1).endsWith("]an info line"));
 }
 
 } // namespace
