@@ -18,19 +18,19 @@
 
 namespace {
 
-// The report module sends from a thread of its own.
+// The report module sends from a thread of its own: its manager is made there, and an anchor
+// object on that thread stays for the life of the process.
 void startReportModule()
 {
     auto *thread = new QThread;
     thread->setObjectName(QStringLiteral("report"));
     thread->start();
-    QObject runner;
-    runner.moveToThread(thread);
-    QMetaObject::invokeMethod(&runner, [] {
+    auto *anchor = new QObject;
+    anchor->moveToThread(thread);
+    QMetaObject::invokeMethod(anchor, [] {
         kestrun::ReportManager::instance()->configure(
             kestrun::ReportProgram{QStringLiteral("vantor"), QStringLiteral("itype"), QStringLiteral("lid")});
     }, Qt::BlockingQueuedConnection);
-    runner.moveToThread(nullptr);
 }
 
 } // namespace
