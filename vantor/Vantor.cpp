@@ -35,6 +35,8 @@ namespace vantor {
 
 namespace {
 
+constexpr int kExitGraceMs = 200;
+
 QString threadText()
 {
     return QString::number(quintptr(QThread::currentThreadId()));
@@ -186,7 +188,15 @@ void Vantor::onExit()
         return;
     }
     qDebug() << "Vantor::onExit";
-    ::_exit(0);
+    // The answer to the exit command's own send is still on its way to the client: it leaves
+    // first. A command that comes meanwhile spends the exit request, as one before it would.
+    QTimer::singleShot(kExitGraceMs, this, [this] {
+        if (m_lastCommand != 2000) {
+            m_processor->resume();
+            return;
+        }
+        ::_exit(0);
+    });
 }
 
 void Vantor::reportLater(const QString &event)

@@ -196,4 +196,20 @@ TEST_F(GatewayCommands, CredentialsCloseToExpiryAreFetchedAgainForEachCommand)
     EXPECT_EQ(waitReply(2001, 6), QByteArray("7;media/7/s.flv"));
 }
 
+TEST_F(GatewayCommands, SourceThatCannotBeReadIsFinishedWithItsFailureEventNotRetried)
+{
+    openClientWindow();
+    startGateway(config());
+    const QString folder = root.filePath("files/12_t_5.log"); // exists, but is no readable file
+    QDir().mkpath(folder);
+    ASSERT_EQ(send(1, folder), DWORD(ERROR_SUCCESS));
+    store.putObject("media/6/q.flv", "q");
+    ASSERT_EQ(send(6, QString("6")), DWORD(ERROR_SUCCESS));
+    EXPECT_EQ(waitReply(2001, 6), QByteArray("6;media/6/q.flv"));
+    EXPECT_EQ(gatewayLog().count("Vantor::doUploadActionFile:"), 1);
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_TRUE(qortest::waitUntil([&] { return beacons().contains("extra=uploadFile-failed"); }));
+    EXPECT_FALSE(QFile::exists(dataDir() + "/actioncache/script/12/12_t_5.log"));
+}
+
 } // namespace

@@ -53,8 +53,8 @@ TEST_F(GatewayProcess, ActionFileIsStoredMovedIntoThePlayFolderAndComesBackUnpac
     const QString source = makeFile("12_t_7.log", bytes);
     ASSERT_EQ(send(1, source), DWORD(ERROR_SUCCESS));
     const QString played = dataDir() + "/actioncache/script/12/12_t_7.log";
-    ASSERT_TRUE(qortest::waitUntil([&] { return QFile::exists(played); }, 20000));
-    EXPECT_FALSE(QFile::exists(source));
+    // Moved: copied into the play folder, then the source deleted.
+    ASSERT_TRUE(qortest::waitUntil([&] { return QFile::exists(played) && !QFile::exists(source); }, 20000));
     EXPECT_FALSE(QFile::exists(root.filePath("files/12_t_7.zip"))) << "the archive goes after the upload";
     const auto objects = store.objects();
     ASSERT_TRUE(objects.contains("script/12/7.zip"));
