@@ -230,6 +230,8 @@ struct BusinessServer::State
     QList<Override> overrides;
     QList<Request> requests;
     BusinessServer::StsGrant sts;
+    QString httpUploadKey;
+    QHash<QString, QByteArray> httpUploads; // "file_path/file_name" -> bytes
 };
 
 QString BusinessServer::sign(const QString &query, const QString &secret)
@@ -533,9 +535,30 @@ Response answer(State &state, const Request &request)
         if (request.queryValue(QStringLiteral("appuniqid")) != g.appId || request.header("appid") != g.appIdHeader.toUtf8() ||
             request.header("appsign") != sign.toUtf8())
             return jsonReply({{"status", 403}, {"message", "app sign error"}});
+        if (path == QLatin1String("/tool/sts/gettoken"))
+            return jsonReply({{"status", 200}, {"AccessKeyId", QStringLiteral("STS.") + g.keyId}, {"AccessKeySecret", g.keySecret},
+                              {"SecurityToken", g.securityToken}, {"Expiration", g.expiration}, {"OssBucket", g.bucket},
+                              {"OssServer", g.ossServer}});
         return jsonReply({{"status", 200}, {"AccessKeyId", "unused"}, {"AccessKeySecret", "unused"},
                           {"SecurityToken", g.securityToken}, {"Expiration", g.expiration}, {"OssBucket", g.bucket},
                           {"OssServer", g.ossServer}, {"AccessToken", BusinessServer::accessTokenOf(g)}});
+    }
+    if (path == QLatin1String("/tool/httpupload")) {
+        const QStringList order = {"bucket_id", "file_path", "file_name", "file_data", "sign"};
+        QStringList names;
+        for (const BusinessServer::Part &part : request.parts)
+            names.append(part.name);
+        if (names != order)
+            return jsonReply({{"status", "1"}, {"msg", "parts out of order"}});
+        const QString text = QStringLiteral("bucket_id=%1&file_name=%2&file_path=%3&key=%4")
+                                 .arg(field("bucket_id"), field("file_name"), field("file_path"), state.httpUploadKey);
+        if (QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex()) != field("sign"))
+            return jsonReply({{"status", "1"}, {"msg", "sign error"}});
+        const BusinessServer::Part &file = request.parts.at(3);
+        if (file.fileName.isEmpty())
+            return jsonReply({{"status", "1"}, {"msg", "no file"}});
+        state.httpUploads.insert(field("file_path") + QLatin1Char('/') + field("file_name"), file.body);
+        return jsonReply({{"status", "0"}, {"msg", "ok"}});
     }
     if (path == QLatin1String("/roll/setkey"))
         return jsonReply({{"status", 1}, {"data", QStringLiteral("KEY-") + field("lesson_id")}});
@@ -747,6 +770,18 @@ void BusinessServer::setStsGrant(const StsGrant &grant)
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     m_state->sts = grant;
+}
+
+void BusinessServer::setHttpUploadKey(const QString &key)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->httpUploadKey = key;
+}
+
+QHash<QString, QByteArray> BusinessServer::httpUploads() const
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->httpUploads;
 }
 
 QString BusinessServer::accessTokenOf(const StsGrant &grant)

@@ -97,7 +97,8 @@ public:
     void clearOverrides();
 
     // The upload programs' temporary object-storage credentials, answered on
-    // "tool/sts/gettoken/pc" and "tool/sts/gettoken" to a caller whose "appuniqid", "appid" header
+    // "tool/sts/gettoken/pc" (the uploader's, whose key travels in "AccessToken") and
+    // "tool/sts/gettoken" (the gateway's, with "AccessKeyId" "STS.<id>" and "AccessKeySecret") to a caller whose "appuniqid", "appid" header
     // and "appsign" (MD5 of "appuniqid=<id>&appkey=<key>") match.
     struct StsGrant
     {
@@ -115,6 +116,13 @@ public:
     // The access token as issued: 3 bytes, then Base64 of the secret (44 bytes), 2 bytes, the
     // id and 2 bytes.
     static QString accessTokenOf(const StsGrant &grant);
+
+    // The action gateway's HTTP upload service on "/tool/httpupload": a form of the parts
+    // "bucket_id", "file_path", "file_name", "file_data" and "sign" in that order, signed with
+    // MD5 of "bucket_id=..&file_name=..&file_path=..&key=<key>". Answers "status" "0" when stored,
+    // else "1" with "msg"; stored files are kept by "file_path/file_name".
+    void setHttpUploadKey(const QString &key);
+    QHash<QString, QByteArray> httpUploads() const;
 
     QList<Request> requests() const;
     QList<Request> requests(const QString &path) const;

@@ -1,8 +1,10 @@
 #pragma once
 // A loopback object store for tests: one bucket kept in memory, reached path-style at
-// "http://127.0.0.1:<port>/<bucket>/<key>". It checks every PUT's header signature and every
-// GET's signed URL with its own code, and only accepts temporary credentials it issued and
-// that have not expired; anything else gets 403 with the service's error document.
+// "http://127.0.0.1:<port>/<bucket>/<key>". It checks every PUT's and header-signed GET's
+// signature (and a PUT's Content-MD5), every GET's signed URL, with its own code, and only
+// accepts temporary credentials it issued and that have not expired; anything else gets 403
+// with the service's error document. "GET /<bucket>/" lists keys in pages (prefix, marker,
+// max-keys). Faults can be injected: refused credentials, cut GETs, dropped PUTs, a failing page.
 #include "TestHttpServer.h"
 
 #include <QByteArray>
@@ -44,6 +46,24 @@ public:
     Credentials issue(const QDateTime &expiration);
 
     QHash<QString, Object> objects() const;
+    // Stores an object as if it had been put.
+    void putObject(const QString &key, const QByteArray &bytes);
+    // The most keys a listing page holds (1000 unless set lower).
+    void setPageSize(int keys);
+
+    // Every request gets 403 "InvalidAccessKeyId" while set.
+    void setRefuseCredentials(bool refuse);
+    // The next `count` object GETs announce the whole body but send only `afterBytes` of it.
+    void cutGets(qint64 afterBytes, int count = 1);
+    // The next `count` PUTs are read and then answered with a head whose body never comes: the
+    // connection drops, as when it is reset mid-transfer. Nothing is stored.
+    void resetPuts(int count = 1);
+    // Listing requests for page `page` (1 = the first of a listing) answer 500 with an error
+    // document; 0 turns it off.
+    void failListPage(int page);
+    int listCount() const;
+    // Objects may then be read with a plain unsigned GET, as a public-read bucket allows.
+    void setPublicRead(bool open);
     // Why requests were refused, in order ("signature", "token", "expired", "bucket", ...).
     QStringList refusals() const;
     int putCount() const;
@@ -59,8 +79,19 @@ private:
         QHash<QString, Object> objects;
         QStringList refusals;
         int puts = 0;
+        int lists = 0;
+        int pageSize = 1000;
+        bool refuseCredentials = false;
+        qint64 cutAfter = 0;
+        int cutCount = 0;
+        int resetCount = 0;
+        int failPage = 0;
+        bool publicRead = false;
     };
     TestHttpServer::Response handle(const TestHttpServer::Request &request);
+    TestHttpServer::Response list(const TestHttpServer::Request &request);
+    // The credentials of a header-signed request, or a refusal reason.
+    const Credentials *checkSigned(const TestHttpServer::Request &request, const QByteArray &resource, const char **why);
 
     QString m_bucket;
     std::shared_ptr<State> m_state;

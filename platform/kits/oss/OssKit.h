@@ -1,10 +1,12 @@
 #pragma once
 // The object-storage client kit: global set-up, request options with temporary (STS)
-// credentials, a put of a local file and a signed URL, speaking the storage service's own
-// request signature (HMAC-SHA1 over the canonical request). Texts are UTF-8 bytes.
+// credentials, a put of a local file, paged listings, a get into a local file and a signed URL,
+// speaking the storage service's own request signature (HMAC-SHA1 over the canonical request).
+// Texts are UTF-8 bytes. Listing pages and error documents are read with Mini-XML.
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace osskit {
 
@@ -38,6 +40,7 @@ struct aos_status_t
     std::string error_code;   // the service's error code or the transport's error text
     std::string request_id;
     bool is_ok() const { return code >= 200 && code < 300; }
+    std::string error_msg;    // the service's error message
 };
 
 using aos_table_t = std::map<std::string, std::string>;
@@ -48,6 +51,33 @@ using aos_table_t = std::map<std::string, std::string>;
 aos_status_t oss_put_object_from_file(const oss_request_options_t &options, const std::string &bucket,
                                       const std::string &object, const std::string &filename,
                                       const aos_table_t &headers);
+
+// One page of a listing. In: prefix, marker, max_ret (1..1000). Out: the page's keys, whether more
+// follow (truncated) and the marker of the next page. A key is handed back as the service sent it.
+struct oss_list_object_content_t
+{
+    std::string key;
+    std::int64_t size = 0;
+    std::string etag;
+};
+struct oss_list_object_params_t
+{
+    std::string prefix;
+    std::string marker;
+    int max_ret = 1000;
+    bool truncated = true;
+    std::string next_marker;
+    std::vector<oss_list_object_content_t> object_list;
+};
+oss_list_object_params_t oss_create_list_object_params();
+aos_status_t oss_list_object(const oss_request_options_t &options, const std::string &bucket,
+                             oss_list_object_params_t &params);
+
+// GETs bucket/object into `filename`. The bytes go to a temporary file beside it that is renamed
+// only when the whole body (as long as announced) arrived; on any failure nothing is left.
+aos_status_t oss_get_object_to_file(const oss_request_options_t &options, const std::string &bucket,
+                                    const std::string &object, const aos_table_t &headers,
+                                    const aos_table_t &params, const std::string &filename);
 
 // A URL for `method` on bucket/object signed with the options' credentials, valid until
 // `expires` (seconds since the epoch). Empty when the options lack an endpoint or key.

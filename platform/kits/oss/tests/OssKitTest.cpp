@@ -1,6 +1,7 @@
 #include "kits/oss/OssKit.h"
 
 #include "ObjectStorage.h"
+#include "TestHttpServer.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -115,6 +116,79 @@ TEST_F(OssKitTest, SignedUrlsAreRefusedWhenTamperedOrExpired)
     ObjectStorage::fetch(QString::fromStdString(other), &status);
     EXPECT_EQ(status, 403);
     EXPECT_EQ(store.refusals().last(), QStringLiteral("signature"));
+}
+
+TEST_F(OssKitTest, ListingPagesThroughAPrefixWithMarkers)
+{
+    for (const char *key : {"script/12/1.zip", "script/12/2.zip", "script/12/3.zip", "script/123/x.zip", "other/a"})
+        store.putObject(QString::fromLatin1(key), "b");
+    store.setPageSize(2);
+    oss_list_object_params_t params = oss_create_list_object_params();
+    params.prefix = "script/12/";
+    std::vector<std::string> keys;
+    int pages = 0;
+    while (params.truncated) {
+        const aos_status_t s = oss_list_object(options, store.bucket().toStdString(), params);
+        ASSERT_TRUE(s.is_ok()) << s.code << " " << s.error_code;
+        ++pages;
+        for (const auto &c : params.object_list) {
+            keys.push_back(c.key);
+            EXPECT_EQ(c.size, 1);
+        }
+        params.marker = params.next_marker;
+    }
+    EXPECT_EQ(pages, 2);
+    EXPECT_EQ(keys, (std::vector<std::string>{"script/12/1.zip", "script/12/2.zip", "script/12/3.zip"}));
+
+    // A failing page reports the service's error document.
+    store.failListPage(2);
+    params = oss_create_list_object_params();
+    params.prefix = "script/12/";
+    ASSERT_TRUE(oss_list_object(options, store.bucket().toStdString(), params).is_ok());
+    params.marker = params.next_marker;
+    const aos_status_t failed = oss_list_object(options, store.bucket().toStdString(), params);
+    EXPECT_EQ(failed.code, 500);
+    EXPECT_EQ(failed.error_code, "InternalError");
+    EXPECT_EQ(failed.error_msg, "refused");
+    EXPECT_EQ(failed.request_id, "0");
+    EXPECT_TRUE(params.object_list.empty());
+}
+
+TEST_F(OssKitTest, GetWritesTheWholeObjectOrNothing)
+{
+    const QByteArray bytes = qortest::TestHttpServer::patternBytes(0, 300000);
+    store.putObject(QString::fromUtf8("k/\xc3\xa4.bin"), bytes);
+    const std::string target = dir.filePath("got.bin").toStdString();
+    const std::string key = "k/\xc3\xa4.bin";
+    ASSERT_TRUE(oss_get_object_to_file(options, store.bucket().toStdString(), key, {}, {}, target).is_ok());
+    QFile got(QString::fromStdString(target));
+    ASSERT_TRUE(got.open(QIODevice::ReadOnly));
+    EXPECT_EQ(got.readAll(), bytes);
+    got.close();
+    ASSERT_TRUE(got.remove());
+
+    store.cutGets(1000);
+    EXPECT_FALSE(oss_get_object_to_file(options, store.bucket().toStdString(), key, {}, {}, target).is_ok());
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(target)));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(target + ".part")));
+
+    const aos_status_t missing = oss_get_object_to_file(options, store.bucket().toStdString(), "k/none", {}, {}, target);
+    EXPECT_EQ(missing.code, 404);
+    EXPECT_EQ(missing.error_code, "NoSuchKey");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(target)));
+
+    store.setRefuseCredentials(true);
+    EXPECT_EQ(oss_get_object_to_file(options, store.bucket().toStdString(), key, {}, {}, target).code, 403);
+}
+
+TEST_F(OssKitTest, PutCarriesContentMd5AndADroppedPutFails)
+{
+    const std::string path = writeFile("m.bin", "md5 checked");
+    ASSERT_TRUE(oss_put_object_from_file(options, store.bucket().toStdString(), "m.bin", path, {}).is_ok());
+    store.resetPuts(1);
+    EXPECT_FALSE(oss_put_object_from_file(options, store.bucket().toStdString(), "n.bin", path, {}).is_ok());
+    EXPECT_FALSE(store.objects().contains("n.bin"));
+    EXPECT_EQ(store.objects().value("m.bin").bytes, QByteArray("md5 checked"));
 }
 
 TEST(OssKitUrls, AddressingAndContentTypes)

@@ -1,0 +1,160 @@
+#include "CommandProcessor.h"
+
+#include "Vantor.h"
+
+#include <QDebug>
+#include <QMetaObject>
+#include <QMutexLocker>
+
+namespace vantor {
+
+namespace {
+constexpr int kExitCommand = 2000;
+}
+
+CommandProcessor::CommandProcessor(Vantor *gateway)
+    : m_gateway(gateway)
+{
+}
+
+void CommandProcessor::setup()
+{
+    m_worker = new CommandProcessThread(this);
+    moveToThread(m_worker);
+    connect(this, &CommandProcessor::signal_commandAppended, this, &CommandProcessor::onCommandAppended,
+            Qt::QueuedConnection);
+    m_worker->start(QThread::InheritPriority);
+}
+
+void CommandProcessor::appendCommand(int kind, const QByteArray &payload)
+{
+    {
+        QMutexLocker lock(&m_lock);
+        m_queue.append(Command{m_nextSeq++, kind, payload});
+    }
+    emit signal_commandAppended();
+}
+
+void CommandProcessor::removeFirstCommand()
+{
+    QMutexLocker lock(&m_lock);
+    if (!m_queue.isEmpty())
+        m_queue.removeFirst();
+}
+
+void CommandProcessor::quitWorker()
+{
+    if (m_worker)
+        m_worker->quit();
+}
+
+void CommandProcessor::resume()
+{
+    QMetaObject::invokeMethod(this, [this] {
+        m_exitPending = false;
+        onCommandAppended();
+    }, Qt::QueuedConnection);
+}
+
+QList<int> CommandProcessor::queuedKinds() const
+{
+    QMutexLocker lock(&m_lock);
+    QList<int> kinds;
+    for (const Command &c : m_queue)
+        kinds.append(c.kind);
+    return kinds;
+}
+
+void CommandProcessor::onCommandAppended()
+{
+    qDebug() << "onCommandAppended";
+    if (m_running || m_exitPending)
+        return;
+    m_running = true;
+    for (;;) {
+        Command head;
+        {
+            QMutexLocker lock(&m_lock);
+            if (m_queue.isEmpty())
+                break;
+            for (const Command &c : qAsConst(m_queue))
+                qDebug() << "commandQueue:" << c.kind;
+            head = m_queue.first();
+        }
+        qDebug() << "cmd.cmd" << head.kind;
+        if (head.kind == kExitCommand) {
+            bool last = false;
+            {
+                QMutexLocker lock(&m_lock);
+                m_queue.removeFirst();
+                last = m_queue.isEmpty();
+            }
+            if (last) {
+                m_exitPending = true;
+                emit signal_exit();
+                break;
+            }
+            continue;
+        }
+        dispatch(head);
+        // The head failed and waits for its next attempt: an exit received meanwhile ends the
+        // program now, the files staying where they are, instead of after endless retries.
+        bool exitBehind = false;
+        {
+            QMutexLocker lock(&m_lock);
+            if (!m_queue.isEmpty() && m_queue.first().seq == head.seq) {
+                for (const Command &c : qAsConst(m_queue))
+                    exitBehind = exitBehind || c.kind == kExitCommand;
+            }
+        }
+        if (exitBehind) {
+            qDebug() << "exit requested while the head keeps failing";
+            m_exitPending = true;
+            emit signal_exit();
+            break;
+        }
+    }
+    m_running = false;
+}
+
+void CommandProcessor::dispatch(const Command &command)
+{
+    switch (command.kind) {
+    case 1:
+        m_gateway->doUploadActionFile(command.payload);
+        break;
+    case 5:
+        m_gateway->doDownloadClassActionFiles(command.payload);
+        break;
+    case 6:
+        m_gateway->doQueryRtcStreams(command.payload);
+        break;
+    case 7:
+        m_gateway->doDownloadResourceFile(command.payload);
+        break;
+    case 9:
+        m_gateway->doUploadVirovovuFile(command.payload);
+        break;
+    case 10:
+        m_gateway->doUploadNoteFile(command.payload);
+        break;
+    case 11:
+        m_gateway->doDownloadClassNoteFiles(command.payload);
+        break;
+    case 12:
+        m_gateway->doUploadImageNoteFile(command.payload);
+        break;
+    case 13:
+        m_gateway->doUploadNoteLogFile(command.payload);
+        break;
+    case 14:
+        m_gateway->doUploadBlackBoardWritingFile(command.payload);
+        break;
+    default:
+        // The configuration was applied on receipt; other kinds have no handler.
+        removeFirstCommand();
+        break;
+    }
+}
+
+} // namespace vantor

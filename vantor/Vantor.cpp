@@ -1,0 +1,526 @@
+#include "Vantor.h"
+
+#include "ArchiveCheck.h"
+#include "CommandProcessor.h"
+#include "GatewayJson.h"
+#include "GatewaySettings.h"
+#include "OSSHelper.h"
+#include "OssHttpHelper.h"
+#include "ReplyWait.h"
+#include "report/ReportModule.h"
+#include "utils/standardpath/AppDataLocation.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <unistd.h>
+
+namespace vantor {
+
+namespace {
+
+constexpr int kExitGraceMs = 200;
+
+QString threadText()
+{
+    return QString::number(quintptr(QThread::currentThreadId()));
+}
+
+QString text(const QByteArray &payload)
+{
+    // Texts end at the first NUL (the sender's terminator included in the payload).
+    const int nul = payload.indexOf('\0');
+    return QString::fromUtf8(nul < 0 ? payload : payload.left(nul));
+}
+
+} // namespace
+
+void reportCommonTipChecked(const QString &text)
+{
+    kestrun::reportEvent(text);
+}
+
+Vantor::Vantor()
+    : m_storage(new OSSHelper(this))
+    , m_processor(new CommandProcessor(this))
+{
+    connect(m_processor, &CommandProcessor::signal_exit, this, &Vantor::onExit, Qt::QueuedConnection);
+    m_processor->setup();
+}
+
+Vantor::~Vantor()
+{
+    m_processor->quitWorker();
+    m_processor->worker()->wait();
+    delete m_processor;
+    delete m_downloadClient;
+}
+
+GatewayConfig Vantor::config() const
+{
+    QMutexLocker lock(&m_configLock);
+    return m_config;
+}
+
+void Vantor::processCommand(int kind, const QByteArray &payload)
+{
+    qDebug() << "Vantor::processCommand:" << kind;
+    m_lastCommand = kind;
+    m_processor->appendCommand(kind, payload);
+    if (kind == 3)
+        applyConfig(payload);
+}
+
+void Vantor::applyConfig(const QByteArray &payload)
+{
+    const GatewayJson json(text(payload));
+    GatewayConfig c;
+    c.serverUrl = json.value(QStringLiteral("serverUrl"));
+    c.appKey = json.value(QStringLiteral("appKey"));
+    c.appId = json.value(QStringLiteral("appId"));
+    c.srcWnd = json.value(QStringLiteral("srcWnd"));
+    c.appName = json.value(QStringLiteral("AppName"));
+    c.httpUpload = json.value(QStringLiteral("httpupload"));
+    {
+        QMutexLocker lock(&m_configLock);
+        m_config = c;
+    }
+    OssHttpHelper *http = OssHttpHelper::instance();
+    http->setSignKey(c.appKey);
+    http->setUploadUrl(json.value(QStringLiteral("httpUploadUrl")));
+    http->setBucketId(json.value(QStringLiteral("httpBucket")));
+    kestrun::ReportIdentity who = kestrun::reportIdentity();
+    who.uid = json.value(QStringLiteral("uid"));
+    who.instid = json.value(QStringLiteral("lid"));
+    kestrun::setReportIdentity(who);
+    qDebug().noquote() << QStringLiteral("Vantor::config: server=") + c.serverUrl << QStringLiteral("app=") + c.appName
+                       << QStringLiteral("httpupload=") + c.httpUpload;
+}
+
+QString Vantor::makeAppSign(const QString &appUniqueId) const
+{
+    const QString t = QStringLiteral("appuniqid=%1&appkey=%2").arg(appUniqueId, config().appKey);
+    return QString::fromLatin1(QCryptographicHash::hash(t.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+void Vantor::ensureTokenClient()
+{
+    if (!m_tokenClient)
+        m_tokenClient = new QNetworkAccessManager;
+}
+
+bool Vantor::waitForReply(QNetworkReply *reply, int timeoutMs)
+{
+    if (!replyTimedOut(reply, timeoutMs))
+        return false;
+    m_tokenClient->deleteLater();
+    m_tokenClient = new QNetworkAccessManager;
+    return true;
+}
+
+void Vantor::ensureDownloadClient()
+{
+    if (m_downloadClient)
+        return;
+    m_downloadClient = new QNetworkAccessManager;
+    connect(m_downloadClient, &QNetworkAccessManager::finished, this, &Vantor::asyncRequestFinished);
+}
+
+bool Vantor::getMasterProcessDataDir(QString &path) const
+{
+    path.clear();
+    QString own = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (own.isEmpty() || !QDir().mkpath(own)) {
+        qDebug() << "Vantor::getMasterProcessDataDir:getAppDataDir failed";
+        return false;
+    }
+    if (own.endsWith(QLatin1Char('/')) || own.endsWith(QLatin1Char('\\')))
+        own.chop(1);
+    QString base = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    if (base.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
+        base.chop(4);
+    if (base.isEmpty()) {
+        qDebug() << "Vantor::getMasterProcessDataDir:exefilename not right";
+        return false;
+    }
+    if (!own.endsWith(base)) {
+        qDebug() << "Vantor::getMasterProcessDataDir:data dir not right";
+        return false;
+    }
+    const QString appName = config().appName;
+    if (!isPlainName(appName)) {
+        qDebug() << "Vantor::getMasterProcessDataDir:app name not right";
+        return false;
+    }
+    path = own.left(own.size() - base.size()) + appName;
+    // The client keeps its data in "data" when its data and configuration folders coincide.
+    if (appDataLocation(appName) == path + QStringLiteral("/data"))
+        path += QStringLiteral("/data");
+    return true;
+}
+
+bool Vantor::isPlainName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+}
+
+void Vantor::onExit()
+{
+    if (m_lastCommand != 2000) {
+        m_processor->resume();
+        return;
+    }
+    qDebug() << "Vantor::onExit";
+    // The answer to the exit command's own send is still on its way to the client: it leaves
+    // first. A command that comes meanwhile spends the exit request, as one before it would.
+    QTimer::singleShot(kExitGraceMs, this, [this] {
+        if (m_lastCommand != 2000) {
+            m_processor->resume();
+            return;
+        }
+        ::_exit(0);
+    });
+}
+
+void Vantor::reportLater(const QString &event)
+{
+    QTimer::singleShot(1, this, [event] { reportCommonTipChecked(event); });
+}
+
+void Vantor::retryPause() const
+{
+    QEventLoop loop;
+    QTimer::singleShot(GatewaySettings::get().retryMs, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool Vantor::httpMode(bool haveToken) const
+{
+    return !haveToken || config().httpUpload == QLatin1String("1");
+}
+
+// ---- The token step ----
+
+bool Vantor::getStsToken(const QString &serverUrl)
+{
+    if (!m_storage->isTokenExpired())
+        return true;
+    ensureTokenClient();
+    qDebug() << "Vantor::getStsToken";
+    QString base = serverUrl;
+    if (!base.isEmpty() && !base.endsWith(QLatin1Char('/')) && !base.endsWith(QLatin1Char('\\')))
+        base += QLatin1Char('/');
+    QUrl url(base + QStringLiteral("tool/sts/gettoken"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("appuniqid"), QStringLiteral("vantor_v10"));
+    url.setQuery(query);
+    QNetworkRequest request(url);
+    request.setRawHeader("appid", config().appId.toUtf8());
+    request.setRawHeader("appsign", makeAppSign(QStringLiteral("vantor_v10")).toUtf8());
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-www-form-urlencoded"));
+    QNetworkReply *reply = m_tokenClient->post(request, QByteArray());
+    const bool timedOut = waitForReply(reply, GatewaySettings::get().tokenWaitMs);
+    if (timedOut || reply->error() != QNetworkReply::NoError) {
+        const int error = timedOut ? int(QNetworkReply::TimeoutError) : int(reply->error());
+        qDebug() << "--failed: Timeout=" << timedOut << reply->error();
+        reportLater(QStringLiteral("getStsToken-failed:time-out-or-neterror:%1").arg(error));
+        if (!timedOut)
+            reply->deleteLater();
+        return false;
+    }
+    const QString body = QString::fromUtf8(reply->readAll());
+    reply->deleteLater();
+    const GatewayJson json(body);
+    if (json.value(QStringLiteral("status")) != QLatin1String("200")) {
+        const QString shown = GatewayJson::loggable(body);
+        qDebug().noquote() << QStringLiteral("--failed get token:") + shown;
+        reportLater(QStringLiteral("getStsToken-failed:") + shown);
+        return false;
+    }
+    m_storage->setStsToken(json.value(QStringLiteral("AccessKeyId")), json.value(QStringLiteral("AccessKeySecret")),
+                           json.value(QStringLiteral("SecurityToken")), json.value(QStringLiteral("Expiration")));
+    m_storage->setBucket(json.value(QStringLiteral("OssBucket")));
+    m_storage->setEndpoint(json.value(QStringLiteral("OssServer")));
+    return true;
+}
+
+// ---- Handlers ----
+
+void Vantor::moveIntoFolder(const QString &path, const QString &folder)
+{
+    if (folder.isEmpty())
+        return;
+    const QString target = folder + QFileInfo(path).fileName();
+    const bool copied = QFile::copy(path, target);
+    if (copied || QFileInfo::exists(target))
+        QFile::remove(path);
+    qDebug().noquote() << QStringLiteral("moved:") + path << QStringLiteral("to:") + target << copied;
+}
+
+void Vantor::finishUpload(UploadResult result, const std::function<void()> &afterStore)
+{
+    if (result == UploadResult::Failed) {
+        retryPause();
+        return;
+    }
+    if (result == UploadResult::Stored) {
+        afterStore();
+        qDebug() << "--ok";
+    }
+    m_processor->removeFirstCommand();
+}
+
+void Vantor::doUploadActionFile(const QByteArray &payload)
+{
+    const QString path = text(payload);
+    qDebug().noquote() << QStringLiteral("Vantor::doUploadActionFile:") + path << threadText();
+    reportCommonTipChecked(QStringLiteral("doUploadActionFile:") + path);
+    const bool token = getStsToken(config().serverUrl);
+    finishUpload(uploadActionFile(path, httpMode(token)), [&] {
+        const QString classId = QFileInfo(path).fileName().split(QStringLiteral("_t_")).first();
+        if (isPlainName(classId))
+            moveIntoFolder(path, createClassPlayFolder(classId));
+    });
+}
+
+void Vantor::doDownloadClassActionFiles(const QByteArray &payload)
+{
+    const QStringList parts = text(payload).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    qDebug().noquote() << QStringLiteral("Vantor::doDownloadClassActionFiles:") + text(payload) << threadText();
+    if (parts.isEmpty()) {
+        m_processor->removeFirstCommand();
+        return;
+    }
+    const QString classId = parts.first();
+    if (!isPlainName(classId)) {
+        qDebug().noquote() << QStringLiteral("refused class id:") + classId;
+        m_processor->removeFirstCommand();
+        return;
+    }
+    reportCommonTipChecked(QStringLiteral("start-download-file:") + text(payload));
+    if (!getStsToken(config().serverUrl) || !downloadClassActionFiles(classId)) {
+        retryPause();
+        return;
+    }
+    qDebug() << "--ok";
+    m_processor->removeFirstCommand();
+    emit signal_commandDone(5, classId.toUtf8());
+}
+
+void Vantor::doQueryRtcStreams(const QByteArray &payload)
+{
+    const QString classId = text(payload);
+    qDebug().noquote() << QStringLiteral("Vantor::doQueryRtcStreams:") + classId << threadText();
+    if (!isPlainName(classId)) {
+        qDebug().noquote() << QStringLiteral("refused class id:") + classId;
+        m_processor->removeFirstCommand();
+        return;
+    }
+    bool listed = false;
+    QStringList names;
+    if (getStsToken(config().serverUrl))
+        names = m_storage->downloadDirectory(QStringLiteral("%1/%2").arg(QStringLiteral("media"), classId), &listed);
+    if (!listed) {
+        // A failed listing is no empty class: it runs again.
+        retryPause();
+        return;
+    }
+    QString reply = classId;
+    if (!names.isEmpty())
+        reply += QLatin1Char(';') + names.join(QLatin1Char(';'));
+    qDebug() << "--ok";
+    m_processor->removeFirstCommand();
+    emit signal_commandDone(6, reply.toUtf8());
+}
+
+void Vantor::doDownloadResourceFile(const QByteArray &payload)
+{
+    const QStringList parts = text(payload).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    qDebug().noquote() << QStringLiteral("Vantor::doDownloadResourceFile:") + text(payload);
+    m_processor->removeFirstCommand();
+    if (parts.size() != 2)
+        return;
+    // The download client, the folder map and the reply live on the main thread.
+    const QString url = parts.at(0);
+    const QString folder = parts.at(1);
+    QMetaObject::invokeMethod(this, [this, url, folder] { startDownload(url, folder); }, Qt::QueuedConnection);
+}
+
+bool Vantor::startDownload(const QString &url, const QString &folder)
+{
+    ensureDownloadClient();
+    m_downloadFolders.insert(url, folder);
+    m_downloadClient->get(QNetworkRequest(QUrl(url)));
+    return true;
+}
+
+void Vantor::asyncRequestFinished(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    QString url = reply->url().toString();
+    if (!m_downloadFolders.contains(url)) {
+        // The URL as it was asked for, when Qt wrote it differently.
+        for (auto it = m_downloadFolders.cbegin(); it != m_downloadFolders.cend(); ++it) {
+            if (QUrl(it.key()) == reply->url()) {
+                url = it.key();
+                break;
+            }
+        }
+    }
+    const QString folder = m_downloadFolders.take(url);
+    bool written = false;
+    QString name;
+    for (const QString &part : url.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        name = part;
+    if (reply->error() == QNetworkReply::NoError && isPlainName(name) && !folder.isEmpty()) {
+        // Written beside its place and renamed when whole: a cut transfer leaves nothing.
+        QSaveFile file(folder + QLatin1Char('/') + name);
+        if (file.open(QIODevice::WriteOnly)) {
+            bool ok = true;
+            while (ok && !reply->atEnd()) {
+                const QByteArray chunk = reply->read(65536);
+                ok = file.write(chunk) == chunk.size();
+            }
+            written = ok && file.commit();
+        }
+    } else if (!isPlainName(name)) {
+        qDebug().noquote() << QStringLiteral("refused download name:") + name;
+    }
+    if (written && name.endsWith(QLatin1String(".zip"))) {
+        const QString archive = folder + QLatin1Char('/') + name;
+        if (unpackChecked(archive, folder) == Unpack::Bad) {
+            written = false;
+            reportCommonTipChecked(QStringLiteral("archive-refused:") + url);
+        }
+        QFile::remove(archive);
+    }
+    qDebug().noquote() << QStringLiteral("Download file: ") + (written ? QStringLiteral("true") : QStringLiteral("false"))
+                       << url << name;
+    emit signal_commandDone(written ? 7 : 8, url.toUtf8());
+}
+
+void Vantor::doUploadVirovovuFile(const QByteArray &payload)
+{
+    const QString path = text(payload);
+    qDebug().noquote() << QStringLiteral("Vantor::doUploadVirovovuFile:") + path << threadText();
+    reportCommonTipChecked(QStringLiteral("doUploadVirovovuFile:") + path);
+    finishUpload(uploadVirovovuFile(path, httpMode(getStsToken(config().serverUrl))), [&] { QFile::remove(path); });
+}
+
+void Vantor::doUploadNoteFile(const QByteArray &payload)
+{
+    const QString raw = text(payload);
+    const bool nameMode = !raw.split(QLatin1Char(';'), Qt::SkipEmptyParts).isEmpty();
+    const QString path = nameMode ? raw.left(raw.size() - 1) : raw;
+    m_noteNameMode = nameMode;
+    qDebug().noquote() << QStringLiteral("Vantor::doUploadNoteFile:") + path << threadText();
+    reportCommonTipChecked(QStringLiteral("doUploadLoadFile:") + path);
+    const QStringList parts = QFileInfo(path).fileName().split(QLatin1Char('_'));
+    const QString keyPart = noteKeyPart(QFileInfo(path).fileName(), nameMode);
+    if (parts.size() < (nameMode ? 3 : 2) || !isPlainName(keyPart)) {
+        qDebug().noquote() << QStringLiteral("note file name without its key:") + path;
+        m_processor->removeFirstCommand();
+        return;
+    }
+    finishUpload(uploadNoteFile(path, httpMode(getStsToken(config().serverUrl))),
+                 [&] { moveIntoFolder(path, createNoteBfFolder(keyPart)); });
+}
+
+void Vantor::doDownloadClassNoteFiles(const QByteArray &payload)
+{
+    const QString classId = text(payload);
+    qDebug().noquote() << QStringLiteral("Vantor::doDownloadClassNoteFiles:") + classId << threadText();
+    // Each command's failure reply carries its own errors only.
+    m_noteDownloadError.clear();
+    if (!isPlainName(classId)) {
+        qDebug().noquote() << QStringLiteral("refused class id:") + classId;
+        m_processor->removeFirstCommand();
+        emit signal_note_commandDone(QByteArray("invalid class id"), false);
+        return;
+    }
+    reportCommonTipChecked(QStringLiteral("start-downloadload-file:") + classId);
+    if (!getStsToken(config().serverUrl)) {
+        retryPause();
+        return;
+    }
+    if (downloadClassNoteFiles(classId)) {
+        qDebug() << "--ok";
+        m_processor->removeFirstCommand();
+        emit signal_note_commandDone(classId.toUtf8(), true);
+        return;
+    }
+    m_processor->removeFirstCommand();
+    emit signal_note_commandDone(m_noteDownloadError.toUtf8(), false);
+    retryPause();
+}
+
+void Vantor::doUploadImageNoteFile(const QByteArray &payload)
+{
+    const QString raw = text(payload);
+    const bool nameMode = !raw.split(QLatin1Char(';'), Qt::SkipEmptyParts).isEmpty();
+    const QString path = nameMode ? raw.left(raw.size() - 1) : raw;
+    m_imageNoteNameMode = nameMode;
+    qDebug().noquote() << QStringLiteral("Vantor::doUploadImageNoteFile:") + path << threadText();
+    reportCommonTipChecked(QStringLiteral("doUploadImageNoteFile:") + path);
+    if (!isPlainName(noteKeyPart(QFileInfo(path).fileName(), nameMode))) {
+        qDebug().noquote() << QStringLiteral("image note name without its key:") + path;
+        m_processor->removeFirstCommand();
+        return;
+    }
+    finishUpload(uploadImageNoteFile(path, httpMode(getStsToken(config().serverUrl))), [&] { QFile::remove(path); });
+}
+
+void Vantor::doUploadNoteLogFile(const QByteArray &payload)
+{
+    const QString path = text(payload);
+    qDebug().noquote() << QStringLiteral("Vantor::doUploadNoteLogFile:") + path << threadText();
+    reportCommonTipChecked(QStringLiteral("doUploadNoteLogFile:") + path);
+    finishUpload(uploadNoteLogFile(path, httpMode(getStsToken(config().serverUrl))), [&] { QFile::remove(path); });
+}
+
+void Vantor::doUploadBlackBoardWritingFile(const QByteArray &payload)
+{
+    const QStringList parts = text(payload).split(QLatin1Char(','));
+    qDebug().noquote() << QStringLiteral("Vantor::doUploadBlackBoardWritingFile:") + text(payload) << threadText();
+    if (parts.size() < 2) {
+        qDebug() << "error cmd length";
+        m_processor->removeFirstCommand();
+        return;
+    }
+    if (parts.size() != 2)
+        qDebug() << "error cmd length";
+    const QString path = parts.at(0);
+    const QString recordId = parts.at(1);
+    reportCommonTipChecked(QStringLiteral("doUploadBlackBoardWritingFile:") + path);
+    QString address;
+    const UploadResult result = uploadBlackBoardWritingFile(path, address, httpMode(getStsToken(config().serverUrl)));
+    if (result == UploadResult::Stored && !address.isEmpty()) {
+        QFile::remove(path); // a folder stays
+        qDebug() << "--ok";
+        m_processor->removeFirstCommand();
+        emit signal_BlackboardwritingCommandDone((recordId + QLatin1Char(',') + address).toUtf8(), true);
+        return;
+    }
+    emit signal_BlackboardwritingCommandDone((recordId + QLatin1Char(',') + recordId).toUtf8(), false);
+    retryPause();
+    m_processor->removeFirstCommand();
+}
+
+} // namespace vantor
