@@ -2,6 +2,7 @@
 
 #include "media/engine/CallJournal.h"
 #include "media/engine/MediaEngine.h"
+#include "media/engine/StreamWatch.h"
 #include "media/trtc/TRTCCloudJournal.h"
 
 #include <QJsonDocument>
@@ -93,48 +94,7 @@ private:
     std::vector<mediaengine::Device> m_devices;
 };
 
-// Figures of a stream as its engine listener last reported them, and the time it was buffering.
-class StatsListener : public mediaengine::PublisherListener, public mediaengine::PlayerListener
-{
-public:
-    void onCaptureEvent(mediaengine::CaptureEvent) override {}
-    void onPublishStats(const mediaengine::PublishStats &stats) override { store(stats); }
-    void onPlayerStatus(mediaengine::PlayerStatus status) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const std::int64_t now = nowMs();
-        if (status == mediaengine::PlayerStatus::Buffering && m_bufferingSince < 0)
-            m_bufferingSince = now;
-        else if (status == mediaengine::PlayerStatus::Buffered && m_bufferingSince >= 0) {
-            m_blockedMs += now - m_bufferingSince;
-            m_bufferingSince = -1;
-        }
-    }
-    void onPlayerError(int) override {}
-    void onPlayStats(const mediaengine::PlayStats &stats) override { store(stats); }
-
-    mediaengine::StreamStats stats() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_stats;
-    }
-    std::uint32_t blockedMs() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return std::uint32_t(m_blockedMs + (m_bufferingSince >= 0 ? nowMs() - m_bufferingSince : 0));
-    }
-
-private:
-    void store(const mediaengine::StreamStats &stats)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stats = stats;
-    }
-    mutable std::mutex m_mutex;
-    mediaengine::StreamStats m_stats;
-    std::int64_t m_bufferingSince = -1;
-    std::int64_t m_blockedMs = 0;
-};
+using StatsListener = mediaengine::StreamWatch;
 
 struct RemoteView
 {
@@ -299,6 +259,8 @@ public:
     {
         record("startLocalPreview", viewId(view));
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_previewOn && m_mainStats)
+            m_mainStats->rearmFirstFrame();
         m_previewOn = true;
         m_previewView = view;
         applyMainLocked();
@@ -777,6 +739,36 @@ private:
                 sendVolumes();
             }
             sendTestLevels(now);
+            sendFirstFrames();
+        }
+    }
+
+    // The first decoded picture of each remote view and of the local camera, as the SDK's
+    // first-frame notice (an empty user id for the local one).
+    void sendFirstFrames()
+    {
+        struct First
+        {
+            std::string userId;
+            TRTCVideoStreamType type;
+            int width, height;
+        };
+        std::vector<First> firsts;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            int width = 0, height = 0;
+            if (m_main && m_mainStats && mainVideoOn() && m_mainStats->takeFirstFrame(width, height))
+                firsts.push_back({std::string(), TRTCVideoStreamTypeBig, width, height});
+            for (auto &view : m_views)
+                if (view.second.listener->takeFirstFrame(width, height))
+                    firsts.push_back({view.first.first, view.first.second ? TRTCVideoStreamTypeSub : TRTCVideoStreamTypeBig,
+                                      width, height});
+        }
+        for (const First &first : firsts) {
+            const CallbackText userText(first.userId);
+            each([&](trtc::ITRTCCloudCallback *cb) {
+                cb->onFirstVideoFrame(userText.get(), first.type, first.width, first.height);
+            });
         }
     }
 
