@@ -22,6 +22,7 @@ public:
 
     bool hasPreviewWindow() const { return !m_previewFrame.isNull(); }
     QFrame *previewFrame() const { return m_previewFrame; }
+    QFrame *testPreviewFrame() const { return m_testPreviewFrame; }
     int bitrate() const { return m_bitrate; }
     int fps() const { return m_fps; }
     QSize encodedSize() const { return m_encodedResolution; }

@@ -186,7 +186,8 @@ void AgoraStreamContext::updateCaptureDevices(AgoraCaptureAdapter *adapter)
 
 void AgoraStreamContext::_setPlayVolume(int volume)
 {
-    const int sdkVolume = int(float(volume) * 2.55f);
+    // The single-precision factor times the volume, kept wider and truncated: 100 gives 254.
+    const int sdkVolume = int(double(volume) * double(2.55f));
     if (m_parameters)
         m_parameters->setInt("che.audio.output.volume", sdkVolume);
     if (Held<IAudioDeviceManager> audio{audioDeviceManager()})
