@@ -43,7 +43,12 @@ protected:
 class AgoraHandlerTest : public AgoraFixture
 {
 protected:
-    AgoraHandlerTest() { startEngine = false; }
+    AgoraHandlerTest()
+    {
+        startEngine = false;
+        // The context registers it at its engine set-up; the handler is tested without one.
+        qRegisterMetaType<QMap<uid_t, int>>("QMap<uid_t,int>");
+    }
     AgoraEngineEventHandler handler;
 };
 
