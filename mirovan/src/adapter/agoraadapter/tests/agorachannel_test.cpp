@@ -278,3 +278,27 @@ TEST_F(AgoraChannelTest, UninitialisingLeavesNoEngineAdapterOrInterfaceAndKeepsT
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(uninitialized.count(), 1);
 }
+
+TEST_F(AgoraChannelTest, AFailedEngineSetUpReleasesEverythingAndSaysSo)
+{
+    StreamContext::uninitialize();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The next engine's initialisation fails.
+    ASSERT_NE(createAgoraRtcEngine(), nullptr);
+    AGORATEST::setInitializeResult(-1);
+    AGORATEST::clearJournal();
+    QSignalSpy failed(StreamContextSignal::instance(), &StreamContextSignal::signal_initializeFailed);
+    QSignalSpy succeeded(StreamContextSignal::instance(), &StreamContextSignal::signal_initializeSuccessed);
+    AgoraStreamContext::initialize(configJson());
+    EXPECT_EQ(failed.count(), 1);
+    EXPECT_EQ(succeeded.count(), 0);
+    EXPECT_FALSE(StreamContext::isInitialized());
+    ASSERT_NE(agora(), nullptr); // current until the manager replaces it
+    EXPECT_EQ(agora()->engine(), nullptr);
+    EXPECT_EQ(agora()->eventHandler(), nullptr);
+    EXPECT_EQ(AGORATEST::openInterfaces(), 0);
+    EXPECT_TRUE(journal().contains(QStringLiteral("release 0")));
+    // A later start builds a working context in its place.
+    startContext();
+    joinRoom();
+}
