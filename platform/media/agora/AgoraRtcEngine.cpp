@@ -3,6 +3,7 @@
 #include "loader/OrdinalTable.h"
 #include "media/agora/AgoraRtcEngineJournal.h"
 #include "media/engine/CallJournal.h"
+#include "media/engine/FacadeThread.h"
 #include "media/engine/MediaEngine.h"
 #include "media/engine/StreamWatch.h"
 
@@ -30,15 +31,12 @@ using mediaengine::Engine;
 using Json = nlohmann::json;
 
 constexpr const char *kFacade = "agora";
-constexpr int kTickMs = 50;
 constexpr int kDefaultStatisticsMs = 2000;
 constexpr const char *kVersion = "2.9.9999-stand-in";
 
 std::int64_t nowMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return mediaengine::FacadeThread::nowMs();
 }
 
 std::string text(const char *value)
@@ -51,17 +49,7 @@ std::uintptr_t viewId(view_t view)
     return reinterpret_cast<std::uintptr_t>(view);
 }
 
-// A text handed to a callback: spoilt once the callback returns, as the SDK reuses its memory.
-class CallbackText
-{
-public:
-    explicit CallbackText(const std::string &value) : m_bytes(value.begin(), value.end()) { m_bytes.push_back('\0'); }
-    ~CallbackText() { std::fill(m_bytes.begin(), m_bytes.end() - 1, '#'); }
-    const char *get() const { return m_bytes.data(); }
-
-private:
-    std::vector<char> m_bytes;
-};
+using mediaengine::CallbackText;
 
 void copyText(const std::string &value, char out[kDeviceTextSize])
 {
@@ -141,10 +129,12 @@ std::atomic<int> &openInterfaceCount()
 
 // ---- device collections and managers ----
 
-class AudioCollection : public IAudioDeviceCollection
+// The devices of one kind as the SDK lists them, for either collection interface.
+template <typename Interface>
+class DeviceList : public Interface
 {
 public:
-    explicit AudioCollection(std::vector<mediaengine::Device> devices) : m_devices(std::move(devices)) {}
+    explicit DeviceList(std::vector<mediaengine::Device> devices) : m_devices(std::move(devices)) {}
     int getCount() override { return int(m_devices.size()); }
     int getDevice(int index, char name[kDeviceTextSize], char id[kDeviceTextSize]) override
     {
@@ -156,9 +146,21 @@ public:
     }
     int setDevice(const char *id) override
     {
-        record("IAudioDeviceCollection::setDevice", text(id));
+        record("setDevice", text(id));
         return 0;
     }
+    void release() override { delete this; }
+
+private:
+    std::vector<mediaengine::Device> m_devices;
+};
+
+using VideoCollection = DeviceList<IVideoDeviceCollection>;
+
+class AudioCollection : public DeviceList<IAudioDeviceCollection>
+{
+public:
+    using DeviceList::DeviceList;
     int setApplicationMute(bool mute) override
     {
         record("IAudioDeviceCollection::setApplicationMute", mute);
@@ -174,34 +176,6 @@ public:
         Engine::instance().audioState(mediaengine::AudioSession::Application, mute, volume);
         return 0;
     }
-    void release() override { delete this; }
-
-private:
-    std::vector<mediaengine::Device> m_devices;
-};
-
-class VideoCollection : public IVideoDeviceCollection
-{
-public:
-    explicit VideoCollection(std::vector<mediaengine::Device> devices) : m_devices(std::move(devices)) {}
-    int getCount() override { return int(m_devices.size()); }
-    int getDevice(int index, char name[kDeviceTextSize], char id[kDeviceTextSize]) override
-    {
-        if (index < 0 || index >= int(m_devices.size()) || !name || !id)
-            return -ERR_INVALID_ARGUMENT;
-        copyText(m_devices[std::size_t(index)].name, name);
-        copyText(m_devices[std::size_t(index)].id, id);
-        return 0;
-    }
-    int setDevice(const char *id) override
-    {
-        record("IVideoDeviceCollection::setDevice", text(id));
-        return 0;
-    }
-    void release() override { delete this; }
-
-private:
-    std::vector<mediaengine::Device> m_devices;
 };
 
 std::string defaultDevice(mediaengine::DeviceKind kind)
@@ -250,7 +224,7 @@ public:
     RtcEngineImpl()
     {
         Engine::instance().addDeviceListener(this);
-        m_worker = std::thread([this] { run(); });
+        m_thread.start();
     }
     ~RtcEngineImpl() override
     {
@@ -266,21 +240,12 @@ public:
             if (m_main)
                 m_main->release();
             m_main.reset();
-            m_stopping = true;
         }
-        m_wake.notify_all();
-        m_worker.join();
+        m_thread.stop();
         Engine::instance().stopFor(kFacade);
     }
 
-    void post(std::function<void()> task)
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_tasks.push_back(std::move(task));
-        }
-        m_wake.notify_all();
-    }
+    void post(std::function<void()> task) { m_thread.post(std::move(task)); }
     // Calls the handler under the callback mutex, so a release waits for a call in progress.
     template <typename Fn>
     void notify(Fn &&fn)
@@ -820,41 +785,21 @@ private:
         m_echoTest = false;
     }
 
-    void run()
+    void tick(std::int64_t now)
     {
-        std::int64_t nextStatistics = nowMs() + kDefaultStatisticsMs;
-        std::int64_t nextVolume = 0;
-        for (;;) {
-            std::deque<std::function<void()>> tasks;
-            {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                m_wake.wait_for(lock, std::chrono::milliseconds(kTickMs),
-                                [this] { return m_stopping || !m_tasks.empty(); });
-                if (m_stopping)
-                    return;
-                tasks.swap(m_tasks);
-            }
-            for (auto &task : tasks)
-                task();
-            const std::int64_t now = nowMs();
-            diffMembers();
-            sendFirstFrames();
-            int cycle = 0, volumeInterval = 0;
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                cycle = m_statisticsCycle > 0 ? m_statisticsCycle : kDefaultStatisticsMs;
-                volumeInterval = m_volumeInterval;
-            }
-            if (now >= nextStatistics) {
-                nextStatistics = now + cycle;
-                sendStatistics();
-            }
-            if (volumeInterval > 0 && now >= nextVolume) {
-                nextVolume = now + volumeInterval;
-                sendVolumes();
-            }
-            sendTestLevels(now);
+        diffMembers();
+        sendFirstFrames();
+        int cycle = 0, volumeInterval = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            cycle = m_statisticsCycle > 0 ? m_statisticsCycle : kDefaultStatisticsMs;
+            volumeInterval = m_volumeInterval;
         }
+        if (m_statisticsDue.due(now, cycle))
+            sendStatistics();
+        if (volumeInterval > 0 && m_volumeDue.due(now, volumeInterval))
+            sendVolumes();
+        sendTestLevels(now);
     }
 
     // Members that came, changed their streams or went since the last tick.
@@ -1047,10 +992,6 @@ private:
 
     std::recursive_mutex m_callbackMutex;
     IRtcEngineEventHandler *m_handler = nullptr;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_tasks;
-    bool m_stopping = false;
-    std::thread m_worker;
 
     bool m_initialized = false;
     std::string m_appId, m_uidText;
@@ -1072,6 +1013,10 @@ private:
     int m_volumeInterval = 0, m_outputVolume = 255, m_playbackVolume = 255;
     int m_micTestInterval = 500;
     std::int64_t m_micTestDue = 0;
+    mediaengine::Periodic m_statisticsDue{kDefaultStatisticsMs};
+    mediaengine::Periodic m_volumeDue{0};
+    // Last, so it starts once the rest is ready.
+    mediaengine::FacadeThread m_thread{[this](std::int64_t now) { tick(now); }};
 };
 
 // ---- interfaces handed out by queryInterface ----

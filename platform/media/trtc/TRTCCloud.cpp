@@ -1,6 +1,7 @@
 #include "media/trtc/TRTCCloud.h"
 
 #include "media/engine/CallJournal.h"
+#include "media/engine/FacadeThread.h"
 #include "media/engine/MediaEngine.h"
 #include "media/engine/StreamWatch.h"
 #include "media/trtc/TRTCCloudJournal.h"
@@ -27,7 +28,6 @@ using mediaengine::Engine;
 using mediaengine::RoomMember;
 
 constexpr const char *kFacade = "trtc";
-constexpr int kTickMs = 50;
 constexpr int kDefaultStatisticsMs = 2000;
 
 template <typename... Args>
@@ -48,26 +48,10 @@ std::uintptr_t viewId(TXView view)
 
 std::int64_t nowMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return mediaengine::FacadeThread::nowMs();
 }
 
-// A text handed to a callback: spoilt once the callback returns, as the SDK reuses its memory,
-// so a client that keeps the pointer reads garbage.
-class CallbackText
-{
-public:
-    explicit CallbackText(const std::string &value) : m_bytes(value.begin(), value.end()) { m_bytes.push_back('\0'); }
-    ~CallbackText()
-    {
-        std::fill(m_bytes.begin(), m_bytes.end() - 1, '#');
-    }
-    const char *get() const { return m_bytes.data(); }
-
-private:
-    std::vector<char> m_bytes;
-};
+using mediaengine::CallbackText;
 
 class DeviceInfo : public trtc::ITRTCDeviceInfo
 {
@@ -121,7 +105,7 @@ public:
     Cloud()
     {
         Engine::instance().addDeviceListener(this);
-        m_worker = std::thread([this] { run(); });
+        m_thread.start();
     }
     ~Cloud() override
     {
@@ -130,22 +114,13 @@ public:
             std::lock_guard<std::mutex> lock(m_mutex);
             leaveRoomLocked();
             stopTestsLocked();
-            m_stopping = true;
         }
-        m_wake.notify_all();
-        m_worker.join();
+        m_thread.stop();
         Engine::instance().stopFor(kFacade);
     }
 
     // ---- answers and faults (TRTCTEST) ----
-    void post(std::function<void()> task)
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_tasks.push_back(std::move(task));
-        }
-        m_wake.notify_all();
-    }
+    void post(std::function<void()> task) { m_thread.post(std::move(task)); }
     // Calls every registered callback under the callback mutex, so removing one waits for a call.
     template <typename Fn>
     void each(Fn &&fn)
@@ -706,41 +681,21 @@ private:
             }
     }
 
-    void run()
+    void tick(std::int64_t now)
     {
-        std::int64_t nextStatistics = nowMs() + kDefaultStatisticsMs;
-        std::int64_t nextVolume = 0;
-        for (;;) {
-            std::deque<std::function<void()>> tasks;
-            {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                m_wake.wait_for(lock, std::chrono::milliseconds(kTickMs),
-                                [this] { return m_stopping || !m_tasks.empty(); });
-                if (m_stopping)
-                    return;
-                tasks.swap(m_tasks);
-            }
-            for (auto &task : tasks)
-                task();
-            const std::int64_t now = nowMs();
-            diffMembers();
-            int cycle = 0, volumeInterval = 0;
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                cycle = m_statisticsCycle > 0 ? m_statisticsCycle : kDefaultStatisticsMs;
-                volumeInterval = m_volumeInterval;
-            }
-            if (now >= nextStatistics) {
-                nextStatistics = now + cycle;
-                sendStatistics();
-            }
-            if (volumeInterval > 0 && now >= nextVolume) {
-                nextVolume = now + volumeInterval;
-                sendVolumes();
-            }
-            sendTestLevels(now);
-            sendFirstFrames();
+        diffMembers();
+        int cycle = 0, volumeInterval = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            cycle = m_statisticsCycle > 0 ? m_statisticsCycle : kDefaultStatisticsMs;
+            volumeInterval = m_volumeInterval;
         }
+        if (m_statisticsDue.due(now, cycle))
+            sendStatistics();
+        if (volumeInterval > 0 && m_volumeDue.due(now, volumeInterval))
+            sendVolumes();
+        sendTestLevels(now);
+        sendFirstFrames();
     }
 
     // The first decoded picture of each remote view and of the local camera, as the SDK's
@@ -953,10 +908,10 @@ private:
 
     std::recursive_mutex m_callbackMutex;
     std::vector<trtc::ITRTCCloudCallback *> m_callbacks;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_tasks;
-    bool m_stopping = false;
-    std::thread m_worker;
+    mediaengine::Periodic m_statisticsDue{kDefaultStatisticsMs};
+    mediaengine::Periodic m_volumeDue{0};
+    // Last, so it starts once the rest is ready.
+    mediaengine::FacadeThread m_thread{[this](std::int64_t now) { tick(now); }};
 
     std::string m_room, m_userId, m_camera = "camera-0", m_mic = "microphone-0";
     std::shared_ptr<mediaengine::Publisher> m_main, m_sub, m_cameraTest, m_micTest;
