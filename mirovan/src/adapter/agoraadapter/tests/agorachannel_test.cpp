@@ -2,6 +2,7 @@
 
 #include "adapter/agoraadapter/AgoraEngineEventHandler.h"
 #include "adapter/agoraadapter/AgoraPlayerAdapter.h"
+#include "streamcontextmanager/StreamContextManager.h"
 #include "utils/standardpath/StandardPath.h"
 
 #include <QDir>
@@ -301,4 +302,25 @@ TEST_F(AgoraChannelTest, AFailedEngineSetUpReleasesEverythingAndSaysSo)
     // A later start builds a working context in its place.
     startContext();
     joinRoom();
+}
+
+class AgoraManagerTest : public AgoraFixture
+{
+protected:
+    AgoraManagerTest() { startEngine = false; }
+};
+
+TEST_F(AgoraManagerTest, TheManagerStartsTheAgoraEngineForTheServiceAgora)
+{
+    context()->setConfigValue("streamService", "agora");
+    context()->setConfigValue("streamSdkAppId", "VENDOR-9");
+    StreamContextManager *manager = StreamContextManager::instance();
+    manager->initializeStreamContext();
+    EXPECT_EQ(manager->updateStreamContext(false), QStringLiteral("agora"));
+    ASSERT_NE(agora(), nullptr);
+    EXPECT_TRUE(StreamContext::isInitialized());
+    EXPECT_TRUE(journal().contains(QStringLiteral("initialize app-id 1")));
+    manager->uninitializeStreamContext();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(StreamContext::isInitialized());
 }
