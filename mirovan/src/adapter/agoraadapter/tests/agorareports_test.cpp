@@ -1,6 +1,7 @@
 #include "AgoraFixture.h"
 
 #include "adapter/agoraadapter/AgoraEngineEventHandler.h"
+#include "docmanager/AudioArrivedUsers.h"
 #include "report/ReportManager.h"
 
 #include <QMutex>
@@ -58,6 +59,7 @@ class AgoraReportsTest : public AgoraFixture
 TEST_F(AgoraReportsTest, TheChannelMembersWarningsAndErrorsAreReportedWithoutKeys)
 {
     ReportLog reports;
+    audioArrivedUsers().remove(QStringLiteral("909")); // the set lives for the process
     joinRoom(QStringLiteral("room-r"));
     EXPECT_TRUE(reports.has(QStringLiteral("extra=room-r"))) << reports.all().toStdString();
     EXPECT_TRUE(reports.has(QStringLiteral("firstjoin")));
