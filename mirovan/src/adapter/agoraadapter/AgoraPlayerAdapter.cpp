@@ -55,7 +55,8 @@ void AgoraPlayerAdapter::setVideoFrame(QFrame *frame)
     if (frame == videoFrame())
         return;
     m_videoFrame = frame;
-    if (m_remoteUid != 0)
+    // A stopped player keeps its view detached, as a binding while stopped does.
+    if (m_remoteUid != 0 && !m_stopped)
         setupRemoteVideo(true);
 }
 

@@ -324,3 +324,20 @@ TEST_F(AgoraManagerTest, TheManagerStartsTheAgoraEngineForTheServiceAgora)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(StreamContext::isInitialized());
 }
+
+TEST_F(AgoraChannelTest, ALeaveBeforeTheJoinSuccessIgnoresTheLateSuccess)
+{
+    qortest::LogCapture log;
+    QSignalSpy entered(StreamSession::instance(), &StreamSession::signal_enteredStreamRoom);
+    QSignalSpy left(StreamSession::instance(), &StreamSession::signal_leftStreamRoom);
+    emit StreamSession::instance()->signal_joinRoom(QStringLiteral("room1"));
+    leaveRoom();
+    EXPECT_TRUE(agora()->isLeavingChannel());
+    EXPECT_EQ(journalCount(QStringLiteral("leaveChannel")), 1);
+    ASSERT_TRUE(qortest::waitUntil([&] { return left.count() == 1; }));
+    EXPECT_EQ(left.at(0).at(0).toString(), QString());
+    EXPECT_EQ(entered.count(), 0);
+    EXPECT_TRUE(log.contains(QStringLiteral("-- leaving channel before join channel success callback")));
+    EXPECT_FALSE(agora()->isJoinedChannel());
+    EXPECT_FALSE(agora()->isLeavingChannel());
+}

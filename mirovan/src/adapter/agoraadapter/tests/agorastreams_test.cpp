@@ -101,6 +101,13 @@ TEST_F(AgoraStreamsTest, AStoppedPlayerShowsNothingUntilPlayAndStopDetachesTheVi
     EXPECT_TRUE(journal().contains(QStringLiteral("setupRemoteVideo %1 1 202").arg(seat.winId())));
     p->stop();
     EXPECT_TRUE(journal().contains(QStringLiteral("setupRemoteVideo 0 1 202")));
+    // A new seat for the stopped player stays dark until play().
+    QFrame other;
+    AGORATEST::clearJournal();
+    p->setVideoFrame(&other);
+    EXPECT_EQ(journalCount(QStringLiteral("setupRemoteVideo")), 0);
+    p->play();
+    EXPECT_TRUE(journal().contains(QStringLiteral("setupRemoteVideo %1 1 202").arg(other.winId())));
     // play() before a binding only marks it playing; the binding then shows it.
     auto early = player(QStringLiteral("505_1"), 1, &seat);
     early->play();
