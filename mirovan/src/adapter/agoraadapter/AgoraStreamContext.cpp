@@ -245,15 +245,7 @@ void AgoraStreamContext::_uninitialize()
 {
     qDebug() << "AgoraStreamContext::_uninitialize";
     releaseEngine();
-    setInitialized(false);
-    deleteLater();
-    setCurrentContext(nullptr);
-    if (StreamSession *session = StreamSession::instance()) {
-        session->clearStreams();
-        session->deleteLater();
-        StreamSession::setInstance(nullptr);
-    }
-    emit StreamContextSignal::instance()->signal_uninitialized();
+    finishUninitialize();
 }
 
 void AgoraStreamContext::releaseEngine()
