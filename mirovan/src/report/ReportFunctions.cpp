@@ -284,3 +284,8 @@ void reportMediaTip(const QString &code, const QString &message, const QString &
                {{"event", "error"}, {"module", "media"}, {"code", code}, {"extra", message},
                 {"sdkType", serviceName}, {"subcode", engineError}});
 }
+
+void reportCommonTip(const QString &module, const QString &text)
+{
+    postKeyTip(QStringLiteral("common") + module + text, {{"event", "common_tip"}, {"module", module}, {"text", text}});
+}

@@ -62,3 +62,5 @@ void reportKeyEventWithLevelAndProperties(const QString &code, const QString &ev
 // A media tip: an engine error of the media service, with the engine's own error text.
 void reportMediaTip(const QString &code, const QString &message, const QString &serviceName = QString(),
                     const QString &engineError = QString());
+// A common tip of two texts (module and text), through the repeat filter.
+void reportCommonTip(const QString &module, const QString &text);

@@ -1,6 +1,7 @@
 #include "streamcontextmanager/StreamContextManager.h"
 
 #include "ClientContext.h"
+#include "adapter/agoraadapter/AgoraStreamContext.h"
 #include "adapter/qormediaadapter/live/KmStreamContext.h"
 #include "adapter/qormediaadapter/rtc/RtcStreamContext.h"
 #include "adapter/streamcontext/StreamContext.h"
@@ -86,7 +87,7 @@ private:
 
 StreamContextManager::StreamContextManager()
 {
-    // The engines built so far; "agora" fails to start until it exists.
+    m_engines.insert(QStringLiteral("agora"), &AgoraStreamContext::initialize);
     m_engines.insert(QStringLiteral("rtc"), &RtcStreamContext::initialize);
     m_engines.insert(QStringLiteral("zego"), &ZegoStreamContext::initialize);
     m_engines.insert(QStringLiteral("trtc"), &TRtcStreamContext::initialize);

@@ -1,7 +1,9 @@
 #include "media/trtc/TRTCCloud.h"
 
 #include "media/engine/CallJournal.h"
+#include "media/engine/FacadeThread.h"
 #include "media/engine/MediaEngine.h"
+#include "media/engine/StreamWatch.h"
 #include "media/trtc/TRTCCloudJournal.h"
 
 #include <QJsonDocument>
@@ -26,7 +28,6 @@ using mediaengine::Engine;
 using mediaengine::RoomMember;
 
 constexpr const char *kFacade = "trtc";
-constexpr int kTickMs = 50;
 constexpr int kDefaultStatisticsMs = 2000;
 
 template <typename... Args>
@@ -47,26 +48,10 @@ std::uintptr_t viewId(TXView view)
 
 std::int64_t nowMs()
 {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    return mediaengine::FacadeThread::nowMs();
 }
 
-// A text handed to a callback: spoilt once the callback returns, as the SDK reuses its memory,
-// so a client that keeps the pointer reads garbage.
-class CallbackText
-{
-public:
-    explicit CallbackText(const std::string &value) : m_bytes(value.begin(), value.end()) { m_bytes.push_back('\0'); }
-    ~CallbackText()
-    {
-        std::fill(m_bytes.begin(), m_bytes.end() - 1, '#');
-    }
-    const char *get() const { return m_bytes.data(); }
-
-private:
-    std::vector<char> m_bytes;
-};
+using mediaengine::CallbackText;
 
 class DeviceInfo : public trtc::ITRTCDeviceInfo
 {
@@ -93,48 +78,7 @@ private:
     std::vector<mediaengine::Device> m_devices;
 };
 
-// Figures of a stream as its engine listener last reported them, and the time it was buffering.
-class StatsListener : public mediaengine::PublisherListener, public mediaengine::PlayerListener
-{
-public:
-    void onCaptureEvent(mediaengine::CaptureEvent) override {}
-    void onPublishStats(const mediaengine::PublishStats &stats) override { store(stats); }
-    void onPlayerStatus(mediaengine::PlayerStatus status) override
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const std::int64_t now = nowMs();
-        if (status == mediaengine::PlayerStatus::Buffering && m_bufferingSince < 0)
-            m_bufferingSince = now;
-        else if (status == mediaengine::PlayerStatus::Buffered && m_bufferingSince >= 0) {
-            m_blockedMs += now - m_bufferingSince;
-            m_bufferingSince = -1;
-        }
-    }
-    void onPlayerError(int) override {}
-    void onPlayStats(const mediaengine::PlayStats &stats) override { store(stats); }
-
-    mediaengine::StreamStats stats() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_stats;
-    }
-    std::uint32_t blockedMs() const
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return std::uint32_t(m_blockedMs + (m_bufferingSince >= 0 ? nowMs() - m_bufferingSince : 0));
-    }
-
-private:
-    void store(const mediaengine::StreamStats &stats)
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stats = stats;
-    }
-    mutable std::mutex m_mutex;
-    mediaengine::StreamStats m_stats;
-    std::int64_t m_bufferingSince = -1;
-    std::int64_t m_blockedMs = 0;
-};
+using StatsListener = mediaengine::StreamWatch;
 
 struct RemoteView
 {
@@ -161,7 +105,7 @@ public:
     Cloud()
     {
         Engine::instance().addDeviceListener(this);
-        m_worker = std::thread([this] { run(); });
+        m_thread.start();
     }
     ~Cloud() override
     {
@@ -170,22 +114,13 @@ public:
             std::lock_guard<std::mutex> lock(m_mutex);
             leaveRoomLocked();
             stopTestsLocked();
-            m_stopping = true;
         }
-        m_wake.notify_all();
-        m_worker.join();
+        m_thread.stop();
         Engine::instance().stopFor(kFacade);
     }
 
     // ---- answers and faults (TRTCTEST) ----
-    void post(std::function<void()> task)
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_tasks.push_back(std::move(task));
-        }
-        m_wake.notify_all();
-    }
+    void post(std::function<void()> task) { m_thread.post(std::move(task)); }
     // Calls every registered callback under the callback mutex, so removing one waits for a call.
     template <typename Fn>
     void each(Fn &&fn)
@@ -299,6 +234,8 @@ public:
     {
         record("startLocalPreview", viewId(view));
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_previewOn && m_mainStats)
+            m_mainStats->rearmFirstFrame();
         m_previewOn = true;
         m_previewView = view;
         applyMainLocked();
@@ -744,39 +681,49 @@ private:
             }
     }
 
-    void run()
+    void tick(std::int64_t now)
     {
-        std::int64_t nextStatistics = nowMs() + kDefaultStatisticsMs;
-        std::int64_t nextVolume = 0;
-        for (;;) {
-            std::deque<std::function<void()>> tasks;
-            {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                m_wake.wait_for(lock, std::chrono::milliseconds(kTickMs),
-                                [this] { return m_stopping || !m_tasks.empty(); });
-                if (m_stopping)
-                    return;
-                tasks.swap(m_tasks);
-            }
-            for (auto &task : tasks)
-                task();
-            const std::int64_t now = nowMs();
-            diffMembers();
-            int cycle = 0, volumeInterval = 0;
-            {
-                std::lock_guard<std::mutex> lock(m_mutex);
-                cycle = m_statisticsCycle > 0 ? m_statisticsCycle : kDefaultStatisticsMs;
-                volumeInterval = m_volumeInterval;
-            }
-            if (now >= nextStatistics) {
-                nextStatistics = now + cycle;
-                sendStatistics();
-            }
-            if (volumeInterval > 0 && now >= nextVolume) {
-                nextVolume = now + volumeInterval;
-                sendVolumes();
-            }
-            sendTestLevels(now);
+        diffMembers();
+        int cycle = 0, volumeInterval = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            cycle = m_statisticsCycle > 0 ? m_statisticsCycle : kDefaultStatisticsMs;
+            volumeInterval = m_volumeInterval;
+        }
+        if (m_statisticsDue.due(now, cycle))
+            sendStatistics();
+        if (volumeInterval > 0 && m_volumeDue.due(now, volumeInterval))
+            sendVolumes();
+        sendTestLevels(now);
+        sendFirstFrames();
+    }
+
+    // The first decoded picture of each remote view and of the local camera, as the SDK's
+    // first-frame notice (an empty user id for the local one).
+    void sendFirstFrames()
+    {
+        struct First
+        {
+            std::string userId;
+            TRTCVideoStreamType type;
+            int width, height;
+        };
+        std::vector<First> firsts;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            int width = 0, height = 0;
+            if (m_main && m_mainStats && mainVideoOn() && m_mainStats->takeFirstFrame(width, height))
+                firsts.push_back({std::string(), TRTCVideoStreamTypeBig, width, height});
+            for (auto &view : m_views)
+                if (view.second.listener->takeFirstFrame(width, height))
+                    firsts.push_back({view.first.first, view.first.second ? TRTCVideoStreamTypeSub : TRTCVideoStreamTypeBig,
+                                      width, height});
+        }
+        for (const First &first : firsts) {
+            const CallbackText userText(first.userId);
+            each([&](trtc::ITRTCCloudCallback *cb) {
+                cb->onFirstVideoFrame(userText.get(), first.type, first.width, first.height);
+            });
         }
     }
 
@@ -961,10 +908,10 @@ private:
 
     std::recursive_mutex m_callbackMutex;
     std::vector<trtc::ITRTCCloudCallback *> m_callbacks;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_tasks;
-    bool m_stopping = false;
-    std::thread m_worker;
+    mediaengine::Periodic m_statisticsDue{kDefaultStatisticsMs};
+    mediaengine::Periodic m_volumeDue{0};
+    // Last, so it starts once the rest is ready.
+    mediaengine::FacadeThread m_thread{[this](std::int64_t now) { tick(now); }};
 
     std::string m_room, m_userId, m_camera = "camera-0", m_mic = "microphone-0";
     std::shared_ptr<mediaengine::Publisher> m_main, m_sub, m_cameraTest, m_micTest;

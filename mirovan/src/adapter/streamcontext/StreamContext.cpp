@@ -616,3 +616,16 @@ void StreamContext::_resetStreamQos()
     m_streamQosTexts.clear();
     m_streamQualities.clear();
 }
+
+void StreamContext::finishUninitialize()
+{
+    setInitialized(false);
+    deleteLater();
+    setCurrentContext(nullptr);
+    if (StreamSession *session = StreamSession::instance()) {
+        session->clearStreams();
+        session->deleteLater();
+        StreamSession::setInstance(nullptr);
+    }
+    emit StreamContextSignal::instance()->signal_uninitialized();
+}

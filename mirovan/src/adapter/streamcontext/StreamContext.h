@@ -174,6 +174,9 @@ protected:
 
     // Stores the local stream quality; announces it only when it changed.
     void setLocalStreamQuality(StreamQuality quality);
+    // The end of an engine's teardown: no longer initialised or current (deleted later), the
+    // stream session reset and deleted later, and signal_uninitialized.
+    void finishUninitialize();
 
     StreamQuality m_streamQuality = 0;
     QHash<QString, StreamQuality> m_streamQualities;

@@ -59,6 +59,9 @@ signals:
     void signal_onUserAudioAvailable(QString userId, bool available);
     void signal_onFirstVideoFrame(QString userId, int streamType, int width, int height);
     void signal_onFirstAudioFrame(QString userId);
+    // Declared for listeners of the local first frames; the handler only logs those callbacks.
+    void signal_onSendFirstLocalVideoFrame(int streamType);
+    void signal_onSendFirstLocalAudioFrame();
     void signal_onNetworkQuality(TRtcUserValue localQuality, QVector<TRtcUserValue> remoteQuality);
     // The statistics step of the main thread (quality and stall reports) runs on this copy.
     void signal_onStatistics(TRtcStatisticsCopy statis);
@@ -73,4 +76,7 @@ signals:
     void signal_onTestSpeakerVolume(int volume);
     void signal_onAudioDeviceCaptureVolumeChanged(int volume, bool muted);
     void signal_onAudioDevicePlayoutVolumeChanged(int volume, bool muted);
+    // Declared like the local first frames: the screen-capture callbacks are only logged.
+    void signal_onScreenCaptureStarted();
+    void signal_onScreenCaptureStoped(int reason);
 };

@@ -224,15 +224,7 @@ void TRtcStreamContext::_uninitialize()
     if (m_tRtcEngine && m_eventHandler)
         m_tRtcEngine->removeCallback(m_eventHandler.get());
     release();
-    setInitialized(false);
-    deleteLater();
-    setCurrentContext(nullptr);
-    if (StreamSession *session = StreamSession::instance()) {
-        session->clearStreams();
-        session->deleteLater();
-        StreamSession::setInstance(nullptr);
-    }
-    emit StreamContextSignal::instance()->signal_uninitialized();
+    finishUninitialize();
     zegoMediaLog("TRTC TRtcStreamContext::_uninitialize finish");
 }
 

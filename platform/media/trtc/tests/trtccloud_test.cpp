@@ -47,6 +47,17 @@ public:
         add("error " + std::to_string(code) + " " + msg);
     }
     void onTestMicVolume(std::uint32_t) override { add("mic-level"); }
+    void onFirstVideoFrame(const char *userId, TRTCVideoStreamType type, int width, int height) override
+    {
+        add(std::string("first ") + userId + " " + std::to_string(int(type)) + " " + std::to_string(width) + "x"
+            + std::to_string(height));
+    }
+    int count(const std::string &prefix)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return int(std::count_if(events.begin(), events.end(),
+                                 [&](const std::string &e) { return e.rfind(prefix, 0) == 0; }));
+    }
 
     void add(const std::string &event)
     {
@@ -192,4 +203,37 @@ TEST_F(TrtcCloudTest, MicrophoneTestSendsLevels)
     cloud->stopMicDeviceTest();
     const auto journal = TRTCTEST::journal();
     EXPECT_NE(std::find(journal.begin(), journal.end(), "startMicDeviceTest 50"), journal.end());
+}
+
+TEST_F(TrtcCloudTest, FirstFramesOfTheLocalCameraAndOfEachRemoteViewAreAnnouncedOnce)
+{
+    enter(R"({"strGroupId": "r3"})");
+    ASSERT_TRUE(qortest::waitUntil([&] { return callback.has("enter 1"); }));
+    cloud->startLocalPreview(nullptr);
+    // The local camera's first picture carries an empty user id.
+    ASSERT_TRUE(qortest::waitUntil([&] { return callback.count("first  0 ") == 1; }));
+
+    auto student = mediaengine::Engine::instance().createPublisher();
+    student->setUserId("student");
+    student->setCamera("camera-0");
+    student->setCaptureSize(320, 180, 15);
+    student->setPublishKey("trtc-r3-student-main");
+    student->startPreview();
+    student->startPublish();
+    mediaengine::Engine::instance().setRoomMember("r3", "student", mediaengine::MainVideo);
+    ASSERT_TRUE(qortest::waitUntil([&] { return callback.has("video student 1"); }));
+    const auto window = reinterpret_cast<TXView>(std::uintptr_t(0x5252));
+    cloud->startRemoteView("student", window);
+    ASSERT_TRUE(qortest::waitUntil([&] { return callback.has("first student 0 320x180"); }));
+    // Later pictures and statistics announce nothing more; a new view announces its first again.
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        std::lock_guard<std::mutex> lock(callback.mutex);
+        return callback.statistics >= 3;
+    }));
+    EXPECT_EQ(callback.count("first student"), 1);
+    EXPECT_EQ(callback.count("first  0 "), 1);
+    cloud->stopRemoteView("student");
+    cloud->startRemoteView("student", window);
+    EXPECT_TRUE(qortest::waitUntil([&] { return callback.count("first student") == 2; }));
+    student->release();
 }

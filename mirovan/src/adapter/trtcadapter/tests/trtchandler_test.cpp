@@ -56,6 +56,19 @@ TEST_F(TRtcHandlerTest, RelaySignalsCarryCopiesOfTheSdkTexts)
     EXPECT_EQ(joined.at(0).at(0).toString(), QStringLiteral("student-7"));
 }
 
+TEST_F(TRtcHandlerTest, TheLocalFirstFrameAndScreenCaptureSignalsAreDeclared)
+{
+    const QMetaObject &relay = TRtcSignalObject::staticMetaObject;
+    for (const char *signature : {"signal_onSendFirstLocalVideoFrame(int)", "signal_onSendFirstLocalAudioFrame()",
+                                  "signal_onScreenCaptureStarted()", "signal_onScreenCaptureStoped(int)"})
+        EXPECT_GE(relay.indexOfSignal(signature), 0) << signature;
+    // They sit after the first-frame and playout-volume signals, in that order.
+    EXPECT_LT(relay.indexOfSignal("signal_onFirstAudioFrame(QString)"),
+              relay.indexOfSignal("signal_onSendFirstLocalVideoFrame(int)"));
+    EXPECT_LT(relay.indexOfSignal("signal_onAudioDevicePlayoutVolumeChanged(int,bool)"),
+              relay.indexOfSignal("signal_onScreenCaptureStarted()"));
+}
+
 TEST_F(TRtcHandlerTest, StatisticsGiveAvailabilityEdgesOnly)
 {
     QSignalSpy available(handler.signalObject(), &TRtcSignalObject::signal_videoAvailable);

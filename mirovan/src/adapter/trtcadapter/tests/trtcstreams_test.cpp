@@ -1,6 +1,7 @@
 #include "TRtcFixture.h"
 
 #include "adapter/trtcadapter/TRtcCameraCaptureAdapter.h"
+#include "adapter/trtcadapter/TRtcEngineEventHandler.h"
 #include "adapter/trtcadapter/TRtcPlayerAdapter.h"
 #include "adapter/trtcadapter/TRtcScreenCaptureAdapter.h"
 #include "ClientContext.h"
@@ -101,10 +102,19 @@ TEST_F(TRtcStreamsTest, ASeatShowsTheRemoteCameraOnceAvailableAndStopsWhenItGoes
     player->setVideoFrame(&frame);
     player->setStream(QStringLiteral("s1_3"), 3);
     player->play();
+    QSignalSpy firstFrames(TRtcStreamContext::current()->eventHandler()->signalObject(),
+                           &TRtcSignalObject::signal_onFirstVideoFrame);
     {
         RemoteMember student("room1", "s1");
         // The user id comes from an owned copy: the SDK spoils its text once the callback returns.
         ASSERT_TRUE(qortest::waitUntil([&] { return userShownIn(frame.winId()) == QStringLiteral("s1"); }, 10000));
+        // The SDK announces the seat's first decoded picture.
+        ASSERT_TRUE(qortest::waitUntil([&] {
+            for (const QList<QVariant> &args : firstFrames)
+                if (args.at(0).toString() == QStringLiteral("s1") && args.at(1).toInt() == TRTCVideoStreamTypeBig)
+                    return true;
+            return false;
+        }));
         auto *trtcPlayer = static_cast<TRtcPlayerAdapter *>(player.get());
         EXPECT_EQ(trtcPlayer->boundUserId(), QStringLiteral("s1"));
 

@@ -1,0 +1,91 @@
+#include "AgoraFixture.h"
+
+#include "adapter/agoraadapter/AgoraEngineEventHandler.h"
+#include "docmanager/AudioArrivedUsers.h"
+#include "report/ReportManager.h"
+
+#include <QMutex>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using namespace agoratest;
+
+namespace {
+
+// Every report the client hands to the report manager while it lives, as its fields' texts.
+class ReportLog
+{
+public:
+    ReportLog()
+    {
+        QObject::connect(
+            ReportManager::instance(), &ReportManager::signal_report, &m_receiver,
+            [this](const ReportMessage &message) {
+                QStringList parts;
+                for (auto it = message.fields.cbegin(); it != message.fields.cend(); ++it)
+                    parts << it.key() + QLatin1Char('=') + it.value().toString();
+                QMutexLocker lock(&m_mutex);
+                m_reports << parts.join(QLatin1Char(' '));
+            },
+            Qt::DirectConnection);
+    }
+    bool has(const QString &text) const
+    {
+        QMutexLocker lock(&m_mutex);
+        for (const QString &report : m_reports)
+            if (report.contains(text))
+                return true;
+        return false;
+    }
+    QString all() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_reports.join(QLatin1Char('\n'));
+    }
+
+private:
+    QObject m_receiver;
+    mutable QMutex m_mutex;
+    QStringList m_reports;
+};
+
+class AgoraReportsTest : public AgoraFixture
+{
+};
+
+} // namespace
+
+TEST_F(AgoraReportsTest, TheChannelMembersWarningsAndErrorsAreReportedWithoutKeys)
+{
+    ReportLog reports;
+    audioArrivedUsers().remove(QStringLiteral("909")); // the set lives for the process
+    joinRoom(QStringLiteral("room-r"));
+    EXPECT_TRUE(reports.has(QStringLiteral("extra=room-r"))) << reports.all().toStdString();
+    EXPECT_TRUE(reports.has(QStringLiteral("firstjoin")));
+    {
+        RemoteUser student("room-r", "909");
+        ASSERT_TRUE(qortest::waitUntil([&] { return reports.has(QStringLiteral("agora-user-join:909")); }));
+        // Its first audio is reported once.
+        ASSERT_TRUE(qortest::waitUntil([&] { return reports.has(QStringLiteral("user-audio-come:909")); }, 10000));
+    }
+    ASSERT_TRUE(qortest::waitUntil([&] { return reports.has(QStringLiteral("agora-user-leave:909")); }));
+
+    QSignalSpy warnings(agora()->eventHandler()->signalObject(), &AgoraSignalObject::signal_warning);
+    AGORATEST::raiseWarning(106, "join timeout");
+    ASSERT_TRUE(qortest::waitUntil([&] { return warnings.count() == 1; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(reports.has(QStringLiteral("agora-join-timeout:106")));
+    QSignalSpy errors(agora()->eventHandler()->signalObject(), &AgoraSignalObject::signal_error);
+    AGORATEST::raiseError(1011, "mic gone");
+    AGORATEST::raiseError(4321, "odd");
+    ASSERT_TRUE(qortest::waitUntil([&] { return errors.count() == 2; }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(reports.has(QStringLiteral("Agora-mic-error-1011,mic gone")));
+    EXPECT_TRUE(reports.has(QStringLiteral("Agora-error-4321,odd")));
+
+    AGORATEST::raiseConnectionLost();
+    ASSERT_TRUE(qortest::waitUntil([&] { return reports.has(QStringLiteral("av_disconnect")); }));
+    for (const char *secret : {"DYNAMIC-SECRET", "RECORD-SECRET", "VENDOR-1"})
+        EXPECT_FALSE(reports.has(QLatin1String(secret))) << secret;
+}

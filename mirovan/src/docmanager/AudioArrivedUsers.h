@@ -1,0 +1,9 @@
+#pragma once
+// The users whose first audio reached this client during the process: the first arrival of each
+// is reported once, later ones only confirm membership. Main thread only.
+#include <QSet>
+#include <QString>
+
+QSet<QString> &audioArrivedUsers();
+// Adds the user to the set; reports "user-audio-come:<user>" the first time only.
+void markUserAudioArrived(QSet<QString> &set, const QString &userId);
