@@ -146,9 +146,10 @@ TEST_F(EngineTest, PublishedStreamPlaysIntoTheRenderWindowOnEngineThreads)
     const PatternInfo info = decodePattern(Engine::instance().renderedFrame(77));
     EXPECT_EQ(info.userId, "t1");
     EXPECT_GT(info.frameNumber, 0u);
-    EXPECT_TRUE(publisherEvents.has(CaptureEvent::CameraOpened));
-    EXPECT_TRUE(publisherEvents.has(CaptureEvent::MicrophoneOpened));
-    EXPECT_TRUE(publisherEvents.has(CaptureEvent::PublishStarted));
+    // The publisher's events come on its own engine thread: a picture may be drawn before they arrive.
+    EXPECT_TRUE(qortest::waitUntil([&] { return publisherEvents.has(CaptureEvent::CameraOpened); }, 10000));
+    EXPECT_TRUE(qortest::waitUntil([&] { return publisherEvents.has(CaptureEvent::MicrophoneOpened); }, 10000));
+    EXPECT_TRUE(qortest::waitUntil([&] { return publisherEvents.has(CaptureEvent::PublishStarted); }, 10000));
     ASSERT_TRUE(qortest::waitUntil([&] { return playerEvents.has(PlayerStatus::VideoRendering); }, 10000));
     {
         std::lock_guard<std::mutex> lock(playerEvents.mutex);
