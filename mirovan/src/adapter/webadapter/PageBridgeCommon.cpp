@@ -15,6 +15,7 @@
 #include <QDesktopServices>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -142,6 +143,13 @@ int confirmDialogOutcome(const QString &hintText, int dlgType)
         return 1;
     }
     return 0;
+}
+
+bool isScriptFunctionName(const QString &name)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^[A-Za-z_$][A-Za-z0-9_$]*(\\.[A-Za-z_$][A-Za-z0-9_$]*)*$"));
+    return pattern.match(name).hasMatch();
 }
 
 QString urlForLog(const QString &url)

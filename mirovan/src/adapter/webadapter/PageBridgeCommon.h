@@ -33,6 +33,9 @@ bool openExternalWebUrl(const QString &absoluteUrl, const QString &who);
 // Dialog type 1 asks (1 when accepted), 2 shows a tip (1), anything else shows nothing (0).
 int confirmDialogOutcome(const QString &hintText, int dlgType);
 
+// A page function name a script may call: an identifier, or a dotted path of identifiers.
+bool isScriptFunctionName(const QString &name);
+
 // An address for the log: without the value of its "token" query item.
 QString urlForLog(const QString &url);
 

@@ -24,7 +24,7 @@ using Response = qortest::TestHttpServer::Response;
 
 const QString kDomain = QStringLiteral("example.test");
 
-class WebAdapterTest : public contexttest::ContextFixture
+class WebKitBridgeTest : public contexttest::ContextFixture
 {
 protected:
     qortest::PageServer pages;
@@ -79,7 +79,7 @@ protected:
     }
 };
 
-TEST_F(WebAdapterTest, AConstructionWithoutAViewIsRefused)
+TEST_F(WebKitBridgeTest, AConstructionWithoutAViewIsRefused)
 {
     try {
         WebAdapter refused(nullptr, QStringLiteral("webAdapter"));
@@ -89,7 +89,7 @@ TEST_F(WebAdapterTest, AConstructionWithoutAViewIsRefused)
     }
 }
 
-TEST_F(WebAdapterTest, TheWatchdogGrowsWithEachLoadUpToFiftySeconds)
+TEST_F(WebKitBridgeTest, TheWatchdogGrowsWithEachLoadUpToFiftySeconds)
 {
     qortest::LogCapture log;
     adapter->load(QString());
@@ -118,7 +118,7 @@ TEST_F(WebAdapterTest, TheWatchdogGrowsWithEachLoadUpToFiftySeconds)
     EXPECT_EQ(intervals, (QList<int>{22000, 24000, 26000}));
 }
 
-TEST_F(WebAdapterTest, ABadGatewayMovesThePageOnceToTheAlyLine)
+TEST_F(WebKitBridgeTest, ABadGatewayMovesThePageOnceToTheAlyLine)
 {
     proxyThroughPageServer();
     QSignalSpy failed(adapter.get(), &WebAdapter::signal_loadFailed);
@@ -137,7 +137,7 @@ TEST_F(WebAdapterTest, ABadGatewayMovesThePageOnceToTheAlyLine)
     EXPECT_EQ(failed.count(), 1);
 }
 
-TEST_F(WebAdapterTest, TheLineSwitchTableRewritesTheFirstLabelThatApplies)
+TEST_F(WebKitBridgeTest, TheLineSwitchTableRewritesTheFirstLabelThatApplies)
 {
     const struct
     {
@@ -160,7 +160,7 @@ TEST_F(WebAdapterTest, TheLineSwitchTableRewritesTheFirstLabelThatApplies)
     EXPECT_FALSE(adapter->handleBadGatewayError());
 }
 
-TEST_F(WebAdapterTest, TheFailurePageOffersRetryAndCloseAsConfigured)
+TEST_F(WebKitBridgeTest, TheFailurePageOffersRetryAndCloseAsConfigured)
 {
     adapter->setDisplayRetryButton(true);
     QSignalSpy failed(adapter.get(), &WebAdapter::signal_loadFailed);
@@ -196,7 +196,7 @@ TEST_F(WebAdapterTest, TheFailurePageOffersRetryAndCloseAsConfigured)
     EXPECT_EQ(js(QStringLiteral("document.getElementById('retrybtn').className")).toString(), QStringLiteral("btn retry hide"));
 }
 
-TEST_F(WebAdapterTest, AConfiguredTimeoutShowsTheFailurePageWithoutALineSwitch)
+TEST_F(WebKitBridgeTest, AConfiguredTimeoutShowsTheFailurePageWithoutALineSwitch)
 {
     adapter->setLoadTimeout(1);
     QSignalSpy timeout(adapter.get(), &WebAdapter::signal_page_loadtimeout);
@@ -207,7 +207,7 @@ TEST_F(WebAdapterTest, AConfiguredTimeoutShowsTheFailurePageWithoutALineSwitch)
     EXPECT_TRUE(adapter->showsFailurePage());
 }
 
-TEST_F(WebAdapterTest, OnlyPagesOfTheLoadedOriginSeeTheBridge)
+TEST_F(WebKitBridgeTest, OnlyPagesOfTheLoadedOriginSeeTheBridge)
 {
     loadPage(pages.url(QStringLiteral("/webkit/page.html")));
     EXPECT_EQ(js(QStringLiteral("seen")).toString(), QStringLiteral("object"));
@@ -231,7 +231,7 @@ private:
     QString m_name;
 };
 
-TEST_F(WebAdapterTest, InjectedObjectsEnterTheNextPagesOfTheirView)
+TEST_F(WebKitBridgeTest, InjectedObjectsEnterTheNextPagesOfTheirView)
 {
     loadPage(pages.url(QStringLiteral("/webkit/page.html")));
     NamedObject first(QStringLiteral("firstObject"));
@@ -271,7 +271,7 @@ public:
     }
 };
 
-TEST_F(WebAdapterTest, QueuedScriptsRunOnceWhenThePageNamesItsCallback)
+TEST_F(WebKitBridgeTest, QueuedScriptsRunOnceWhenThePageNamesItsCallback)
 {
     adapter.reset();
     auto notifying = std::make_unique<NotifyingAdapter>(view.get(), QStringLiteral("webAdapter"));
@@ -295,7 +295,7 @@ TEST_F(WebAdapterTest, QueuedScriptsRunOnceWhenThePageNamesItsCallback)
     EXPECT_TRUE(notifying->cachedCommands().isEmpty());
 }
 
-TEST_F(WebAdapterTest, ACoursewarePageWithAnInternalVersionReportsItsOwnCompletion)
+TEST_F(WebKitBridgeTest, ACoursewarePageWithAnInternalVersionReportsItsOwnCompletion)
 {
     QSignalSpy finished(adapter.get(), &WebAdapter::signal_loadFinished);
     QSignalSpy viewDone(view.get(), &QWebView::loadFinished);
@@ -306,7 +306,7 @@ TEST_F(WebAdapterTest, ACoursewarePageWithAnInternalVersionReportsItsOwnCompleti
     EXPECT_EQ(finished.count(), 1);
 }
 
-TEST_F(WebAdapterTest, CommonPageMethodsAnswerAsTheContractSays)
+TEST_F(WebKitBridgeTest, CommonPageMethodsAnswerAsTheContractSays)
 {
     loadPage(pages.url(QStringLiteral("/webkit/page.html")));
     EXPECT_EQ(js(QStringLiteral("window.webAdapter.getOsType()")).toString(), QStringLiteral("windows"));
