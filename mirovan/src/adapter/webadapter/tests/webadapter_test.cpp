@@ -1,7 +1,9 @@
 // The QtWebKit page bridge base against real pages of the page server: the watchdog's intervals,
 // the one line switch after a Bad Gateway, the failure page with its retry and close, the
 // origin rule, queued scripts that wait for the page callback, and the common page methods.
+#include "adapter/imsession/NotificationCenter.h"
 #include "adapter/webadapter/JSInjectObject.h"
+#include "adapter/webadapter/MemberListWebAdapter.h"
 #include "adapter/webadapter/PageBridgeCommon.h"
 #include "adapter/webadapter/WebAdapter.h"
 #include "model/User.h"
@@ -340,6 +342,54 @@ TEST_F(WebKitBridgeTest, CommonPageMethodsAnswerAsTheContractSays)
     js(QStringLiteral("window.webAdapter.closeWindow()"));
     EXPECT_EQ(closed.count(), 0); // never inside the page's own call
     ASSERT_TRUE(waitUntil([&] { return closed.count() == 1; }));
+}
+
+} // namespace
+
+namespace {
+
+// The member list's stream-talk invitations: what each page call asks of the class boards and
+// which key tip it reports.
+TEST_F(WebKitBridgeTest, StreamTalkInvitationsEndWithTheirResultOrTheNextCommand)
+{
+    adapter.reset();
+    MemberListWebAdapter members(view.get(), QStringLiteral("webAdapter"));
+    qRegisterMetaType<QMap<QString, QString>>();
+    QSignalSpy control(NotificationCenter::instance(), &NotificationCenter::signal_controlUserStream);
+    QSignalSpy tips(&members, &MemberListWebAdapter::signal_talkReported);
+    auto codes = [&tips] {
+        QStringList list;
+        for (const QList<QVariant> &tip : tips)
+            list << tip.at(0).toString() + ":" + tip.at(2).value<QMap<QString, QString>>().value("failed");
+        return list;
+    };
+
+    members.setAudioAndVideoAuth(QStringLiteral(R"({"uid":"s1","type":5})"));
+    EXPECT_EQ(control.count(), 0); // after the page's call
+    ASSERT_TRUE(waitUntil([&] { return control.count() == 1; }));
+    EXPECT_EQ(control.at(0).at(0).toString(), QStringLiteral("s1"));
+    EXPECT_EQ(control.at(0).at(1).value<StreamType>(), StreamTypeVideoAudio);
+    // A second command for the same student ends the invitation, whatever its type.
+    members.setAudioAndVideoAuth(QStringLiteral(R"({"uid":"s1","type":3})"));
+    // A stop for a student never invited: only the end.
+    members.setAudioAndVideoAuth(QStringLiteral(R"({"uid":"s2","type":0})"));
+    EXPECT_EQ(codes(), (QStringList{"1010:0", "1012:0", "1012:0"}));
+
+    // The result of an invitation: reported once, as failed when the stream stays off.
+    tips.clear();
+    members.setAudioAndVideoAuth(QStringLiteral(R"({"uid":"s3","type":1})"));
+    members.updateUserStreamAuthorization(QStringLiteral("s3"), StreamTypeNone);
+    members.updateUserStreamAuthorization(QStringLiteral("s3"), StreamTypeNone);
+    members.updateUserStreamAuthorization(QStringLiteral("s9"), StreamTypeVideoAudio);
+    EXPECT_EQ(codes(), (QStringList{"1010:0", "1011:1"}));
+    EXPECT_EQ(tips.at(1).at(3).toString(), QStringLiteral("lianmaiStu_ret:s3,type:0"));
+
+    tips.clear();
+    QSignalSpy talk(NotificationCenter::instance(), &NotificationCenter::signal_enableStreamTalk);
+    members.enableStreamTalk(true);
+    ASSERT_EQ(talk.count(), 1);
+    EXPECT_EQ(tips.at(0).at(3).toString(), QStringLiteral("lianmai_switch:on"));
+    ASSERT_TRUE(waitUntil([&] { return control.count() == 4; }));
 }
 
 } // namespace
