@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QTimerEvent>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -70,6 +71,34 @@ QString WebOnlineTestDialog::testScript(const QString &function, const QString &
     return QStringLiteral("try{%1({  \"notify\": \"%2\",  \"testid\": %3,  \"body\": {  \"args\": %4  }})}catch(e) { "
                           "window.webAdapter.web_log('error: callhelp ' + e.toString()); }")
         .arg(function, notify, QString::number(testId), value);
+}
+
+namespace {
+QString encoded(const QString &value)
+{
+    return QString::fromUtf8(QUrl::toPercentEncoding(value));
+}
+} // namespace
+
+QString WebOnlineTestDialog::teacherTestFromAppUrl(const QString &base, int classType, const QString &language,
+                                                  const QString &classUniqueId, const QString &teacherId,
+                                                  int onlineCount, const QString &questionType,
+                                                  const QString &rightAnswer)
+{
+    return base + QStringLiteral("?deviceName=pc&classType=%1&userRole=teacher&language=%2&cid=%3&tid=%4&onlinecnt=%5"
+                                 "&source=2&questionType=%6&rightAnswer=%7")
+                      .arg(QString::number(classType), encoded(language), encoded(classUniqueId), encoded(teacherId),
+                           QString::number(onlineCount), encoded(questionType), encoded(rightAnswer));
+}
+
+QString WebOnlineTestDialog::studentAnswerUrl(const QString &base, const QString &questionType, int classType,
+                                             const QString &language, const QString &userId, const QString &userName,
+                                             const QString &avatar)
+{
+    return base + QStringLiteral("?questiontype=%1&deviceName=pc&classType=%2&userRole=student&language=%3&uid=%4&un=%5"
+                                 "&uavatar=%6&from=new")
+                      .arg(encoded(questionType), QString::number(classType), encoded(language), encoded(userId),
+                           encoded(userName), encoded(avatar));
 }
 
 void WebOnlineTestDialog::buildView()

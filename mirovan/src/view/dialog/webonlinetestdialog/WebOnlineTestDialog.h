@@ -44,6 +44,16 @@ public:
     bool isClosingDialog() const { return m_closing; }
     OnlineTestDialogDragBar *dragBar() const { return m_dragBar; }
 
+    // The teacher's test page for a test started on another teacher client; every value
+    // percent-encoded, so a right answer cannot add or change query items.
+    static QString teacherTestFromAppUrl(const QString &base, int classType, const QString &language,
+                                         const QString &classUniqueId, const QString &teacherId, int onlineCount,
+                                         const QString &questionType, const QString &rightAnswer);
+    // A student's answer page at the address the teacher's "start" named.
+    static QString studentAnswerUrl(const QString &base, const QString &questionType, int classType,
+                                    const QString &language, const QString &userId, const QString &userName,
+                                    const QString &avatar);
+
     // A test script: %1 the page function, the arguments only as a JSON value.
     static QString testScript(const QString &function, const QString &notify, int testId, const QString &args);
 

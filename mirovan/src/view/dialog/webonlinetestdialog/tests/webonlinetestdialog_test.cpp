@@ -9,6 +9,7 @@
 #include "view/popup/webonlinetestpopup/WebOnlineTestPopup.h"
 
 #include <QKeyEvent>
+#include <QUrlQuery>
 
 using namespace browsertest;
 
@@ -126,6 +127,23 @@ TEST_F(OnlineTestDialogTest, ThePopupReplacesItsViewForANewPageAndClosesOnThePag
     popup->closePopup();
     EXPECT_EQ(closing.count(), 1);
     ASSERT_TRUE(gone(QPointer<QWidget>(popup.data())));
+}
+
+TEST(OnlineTestPageAddress, ValuesFromOtherClientsCannotAddQueryItems)
+{
+    const QString teacher = WebOnlineTestDialog::teacherTestFromAppUrl(
+        QStringLiteral("https://quiz.example.test/t"), 7, QStringLiteral("en"), QStringLiteral("c1_7"),
+        QStringLiteral("t1"), 3, QStringLiteral("single"), QStringLiteral("A_B&userRole=student#x"));
+    EXPECT_EQ(teacher, QStringLiteral("https://quiz.example.test/t?deviceName=pc&classType=7&userRole=teacher&language=en&cid=c1_7"
+                                      "&tid=t1&onlinecnt=3&source=2&questionType=single&rightAnswer=A_B%26userRole%3Dstudent%23x"));
+    EXPECT_EQ(QUrlQuery(QUrl(teacher)).allQueryItemValues(QStringLiteral("userRole")), QStringList{QStringLiteral("teacher")});
+    const QString student = WebOnlineTestDialog::studentAnswerUrl(
+        QStringLiteral("https://quiz.example.test/a"), QStringLiteral("single"), 3, QStringLiteral("ch"),
+        QStringLiteral("s1"), QStringLiteral("李 O'Brien&x=1"), QStringLiteral("http://a/1.png?s=2"));
+    EXPECT_EQ(QUrlQuery(QUrl(student)).queryItemValue(QStringLiteral("un"), QUrl::FullyDecoded), QStringLiteral("李 O'Brien&x=1"));
+    EXPECT_EQ(QUrlQuery(QUrl(student)).queryItemValue(QStringLiteral("uavatar"), QUrl::FullyDecoded),
+              QStringLiteral("http://a/1.png?s=2"));
+    EXPECT_FALSE(QUrlQuery(QUrl(student)).hasQueryItem(QStringLiteral("x")));
 }
 
 } // namespace
