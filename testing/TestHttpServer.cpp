@@ -54,6 +54,11 @@ private:
         const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
         request.method = first.value(0);
         request.target = first.value(1);
+        // A proxy's absolute-form target: the path is what follows the authority.
+        if (request.target.startsWith("http://") || request.target.startsWith("https://")) {
+            const int slash = request.target.indexOf('/', request.target.indexOf("://") + 3);
+            request.target = slash < 0 ? QByteArray("/") : request.target.mid(slash);
+        }
         request.path = request.target.left(request.target.indexOf('?') < 0 ? request.target.size()
                                                                              : request.target.indexOf('?'));
         for (int i = 1; i < lines.size(); ++i) {

@@ -355,7 +355,7 @@ void DefaultImSession::processReceivedMessage(const QString &message, const QStr
         emit(this->*commandSignal.value())(json.getString(QStringLiteral("command")), version);
     } else if (api == QLatin1String("onlineTest")) {
         const QString version = json.getString(QStringLiteral("version"));
-        emit signal_onRecivedOnlineTestCmd(json.getString(QStringLiteral("command")), version);
+        emit signal_onRecivedOnlineTestCmd(json.getString(QStringLiteral("command")), version, senderId);
         reportReceivedApi(QStringLiteral("question_interaction"), api, message);
     } else if (api == QLatin1String("workingspace")) {
         const int width = json.getInt(QStringLiteral("width"));
@@ -371,7 +371,7 @@ void DefaultImSession::processReceivedMessage(const QString &message, const QStr
     } else if (api == QLatin1String("streamsync")) {
         processStreamControl(message, QStringLiteral("stream_sync"));
     } else if (api == QLatin1String("redPacket")) {
-        processRedPacket(message);
+        processRedPacket(message, senderId);
     } else if (api == QLatin1String("group")) {
         // The small-class group manager is not part of this client yet.
         qDebug().noquote() << "DefaultImSession::processReceivedMessage: no group manager for:" + message;
@@ -396,13 +396,13 @@ void DefaultImSession::processStreamControl(const QString &message, const QStrin
     reportReceivedApi(report, object.value(QStringLiteral("api")).toString(), message);
 }
 
-void DefaultImSession::processRedPacket(const QString &message)
+void DefaultImSession::processRedPacket(const QString &message, const QString &senderId)
 {
     const QJsonObject object = QJsonDocument::fromJson(message.toUtf8()).object();
     const QString command = QString::fromUtf8(
         QJsonDocument(object.value(QStringLiteral("command")).toObject()).toJson(QJsonDocument::Compact));
     const QString version = Json(message).getString(QStringLiteral("version"));
-    emit signal_onRecievedRedPacketCmd(command, version);
+    emit signal_onRecievedRedPacketCmd(command, version, senderId);
     qDebug().noquote() << "=== command:" + command + " version:" + version;
     reportReceivedApi(QStringLiteral("redpacket_interaction"), QStringLiteral("redPacket"), message);
 }

@@ -102,7 +102,7 @@ private:
     void onUserLeave(const QString &message);
     void processSyncStateMessage(const QString &command, const QString &version);
     void processStreamControl(const QString &message, const QString &report);
-    void processRedPacket(const QString &message);
+    void processRedPacket(const QString &message, const QString &senderId);
     void syncStateToUser(const QString &actorId, bool reset);
     void resendStateMessages(const QString &targetUserId);
     void dispatchToToolSession(const QString &api, const QString &message, const QString &senderId);

@@ -88,7 +88,8 @@ signals:
     void signal_onSetSlideVisible(bool visible);
     void signal_onSetMainStreamVisible(bool visible);
     void signal_onRecivedOnlineDocCmd(const QString &msg, const QString &version);
-    void signal_onRecivedOnlineTestCmd(const QString &msg, const QString &version);
+    // senderId: the member the server names as the sender (empty when it names none).
+    void signal_onRecivedOnlineTestCmd(const QString &msg, const QString &version, const QString &senderId = QString());
     void signal_workingSpace(int width, int height);
     // A received "userState": its "actorId" and "states". senderId is the member who sent it,
     // as the channel names it; empty for a state the client emits locally.
@@ -106,7 +107,7 @@ signals:
     void signal_onRecievedOnlineReadCmd(const QString &command, const QString &version);
     // Declared for receivers; a received "streamctrl" raises signal_onSetMainStreamVisible.
     void signal_onRecievedMainStreamStatus(const QString &command, const QString &version);
-    void signal_onRecievedRedPacketCmd(const QString &command, const QString &version);
+    void signal_onRecievedRedPacketCmd(const QString &command, const QString &version, const QString &senderId = QString());
     void signal_onRecievedUnKnownCmd(const QString &command, const QString &msg);
 
 protected:

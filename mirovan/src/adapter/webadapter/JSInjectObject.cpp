@@ -2,24 +2,40 @@
 
 #include "adapter/webadapter/WebOrigin.h"
 
+#include <QUrl>
 #include <QWebFrame>
 #include <QWebPage>
-#include <QWebView>
+
+JSInjectObject::~JSInjectObject()
+{
+    if (m_view)
+        disconnect(m_view->page()->mainFrame(), &QWebFrame::javaScriptWindowObjectCleared, this,
+                   &JSInjectObject::injectJavaScriptWindowObject);
+}
+
+const char *JSInjectObject::loadedUrlProperty()
+{
+    return "qorBridgeLoadedUrl";
+}
 
 void JSInjectObject::setWebView(QWebView *view)
 {
     if (m_view)
-        disconnect(m_view->page()->mainFrame(), nullptr, this, nullptr);
+        disconnect(m_view->page()->mainFrame(), &QWebFrame::javaScriptWindowObjectCleared, this,
+                   &JSInjectObject::injectJavaScriptWindowObject);
     m_view = view;
     if (view)
-        connect(view->page()->mainFrame(), &QWebFrame::javaScriptWindowObjectCleared, this, &JSInjectObject::injectSelf);
+        connect(view->page()->mainFrame(), &QWebFrame::javaScriptWindowObjectCleared, this,
+                &JSInjectObject::injectJavaScriptWindowObject);
 }
 
-void JSInjectObject::injectSelf()
+void JSInjectObject::injectJavaScriptWindowObject()
 {
     if (!m_view)
         return;
     QWebFrame *frame = m_view->page()->mainFrame();
-    if (mayInjectInto(frame, frame->requestedUrl(), "JSInjectObject:"))
-        frame->addToJavaScriptWindowObject(pageName(), this);
+    // The address the view's bridge loaded; a view without a bridge: the address being shown.
+    const QUrl loaded = m_view->property(loadedUrlProperty()).toUrl();
+    if (mayInjectInto(frame, loaded.isEmpty() ? frame->requestedUrl() : loaded, "JSInjectObject:"))
+        frame->addToJavaScriptWindowObject(jsObjectName(), this);
 }

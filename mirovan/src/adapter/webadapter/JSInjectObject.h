@@ -1,24 +1,30 @@
 #pragma once
-// The base of native page objects bound to one view at a time: the object is added to the
-// view's page under pageName() each time the page's window object is cleared.
+// The base of native page objects that a QtWebKit page sees under a name of their own, beside
+// the page bridge "webAdapter": bound to one view at a time, the object enters each page of the
+// view when the page's window object is rebuilt, only a page of the origin the view's bridge
+// loaded or one the allow-list names. A derived class supplies the name.
 #include <QObject>
 #include <QPointer>
 #include <QWebView>
-
 
 class JSInjectObject : public QObject
 {
     Q_OBJECT
 public:
     using QObject::QObject;
+    ~JSInjectObject() override;
 
-    // Unbinds the previous view and binds this one (null: none).
+    // Unbinds the previous view and binds this one (null: none). The page already shown does
+    // not see the object; the next page of the view and every later one do.
     virtual void setWebView(QWebView *view);
-    virtual QString pageName() const = 0;
+    virtual QString jsObjectName() const = 0;
     QWebView *webView() const { return m_view; }
 
+    // The view property through which a view's bridge names the address it loaded.
+    static const char *loadedUrlProperty();
+
 private slots:
-    void injectSelf();
+    virtual void injectJavaScriptWindowObject();
 
 private:
     QPointer<QWebView> m_view;

@@ -4,6 +4,8 @@
 #include "adapter/channelmanager/MsgChannelManager.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/ClassEntry.h"
+#include "report/ReportFunctions.h"
+#include "report/SensorsReportManager.h"
 #include "utils/utility/Utility.h"
 #include "view/chatviews/OnlineListCommunicator.h"
 
@@ -61,6 +63,7 @@ bool MemberListWebAdapter::experienceChatPermission(const QString &classId, bool
 
 void MemberListWebAdapter::getUserList()
 {
+    qDebug() << "MemberListWebAdapter::getUserList";
     if (OnlineListCommunicator *list = communicator())
         list->sendOnlineMemberListReq(0, OnlineListCommunicator::kOnlinePageSize);
     emit signal_readyToRefresh();
@@ -74,8 +77,9 @@ void MemberListWebAdapter::onRefreshStudentList()
 
 void MemberListWebAdapter::searchMembers(QString searchStr)
 {
+    qDebug().noquote() << "MemberListWebAdapter::searchMembers:" << searchStr;
     if (OnlineListCommunicator *list = communicator())
-        list->sendSearchMembersReq(searchStr);
+        list->sendSearchMembersReq(percentDecodeText(searchStr));
 }
 
 void MemberListWebAdapter::setMsgAuth(QString cmd)
@@ -105,29 +109,69 @@ void MemberListWebAdapter::setMsgAuth(QString cmd)
 
 void MemberListWebAdapter::setAudioAndVideoAuth(QString cmd)
 {
+    if (cmd.isEmpty())
+        return;
+    SensorsReportManager::instance()->track(QStringLiteral("PC_Lianmai_Click"));
+    qDebug().noquote() << "MemberListWebAdapter::setAudioAndVideoAuth:" << cmd;
     const QJsonObject command = QJsonDocument::fromJson(cmd.toUtf8()).object();
     const QString uid = jsonText(command.value(QStringLiteral("uid")));
-    const int type = jsonText(command.value(QStringLiteral("type"))).toInt();
-    if (uid.isEmpty())
+    const int requested = jsonText(command.value(QStringLiteral("type"))).toInt();
+    const StreamType type = requested > 0 ? StreamTypeVideoAudio : StreamTypeNone;
+    // After the page's call has returned.
+    QTimer::singleShot(0, this, [uid, type] { emit NotificationCenter::instance()->signal_controlUserStream(uid, type); });
+    const QString typeText = QString::number(int(type));
+    // An invitation without a result ends with the next command for the same student.
+    if (m_pendingTalkRequests.remove(uid) == 0 && type != StreamTypeNone) {
+        m_pendingTalkRequests.insert(uid, QDateTime::currentDateTime());
+        reportTalkTip(QStringLiteral("1010"), QStringLiteral("lianmaiStu"),
+                      {{QStringLiteral("guestid"), uid}, {QStringLiteral("way"), QStringLiteral("manual")},
+                       {QStringLiteral("type"), typeText}},
+                      QStringLiteral("lianmaiStu:%1,type:%2").arg(uid, typeText), 0);
         return;
-    emit NotificationCenter::instance()->signal_controlUserStream(uid, type > 0 ? StreamTypeVideoAudio : StreamTypeNone);
+    }
+    reportTalkTip(QStringLiteral("1012"), QStringLiteral("end_lianmaiStu"),
+                  {{QStringLiteral("guestid"), uid}, {QStringLiteral("reason"), QStringLiteral("1")},
+                   {QStringLiteral("type"), typeText}},
+                  QStringLiteral("end_lianmaiStu:%1,type:%2").arg(uid, typeText), 0);
 }
 
 void MemberListWebAdapter::enableStreamTalk(bool enabled)
 {
+    qDebug() << "MemberListWebAdapter::enableStreamTalk:enabled=" << enabled;
     emit NotificationCenter::instance()->signal_enableStreamTalk(enabled);
-    // Where the talk-switch report goes once reporting has it.
-    qInfo().noquote() << "MemberListWebAdapter::enableStreamTalk:" << enabled;
+    const QString state = enabled ? QStringLiteral("on") : QStringLiteral("off");
+    reportTalkTip(QStringLiteral("1009"), QStringLiteral("lianmai_switch"), {{QStringLiteral("btn_name"), state}},
+                  QStringLiteral("lianmai_switch:") + state, 0);
 }
 
 void MemberListWebAdapter::updateUserStreamAuthorization(QString userId, StreamType type)
 {
+    qDebug().noquote() << "MemberListWebAdapter::updateUserStreamAuthorization:userId=" + userId +
+                              ", streamType=" + QString::number(int(type));
     evaluateJavaScript(QStringLiteral("window.stuList.setAudioAndVedioInfo(JSON.stringify({'uid':'%1', 'type':%2}))")
                            .arg(escapeScriptText(userId), QString::number(int(type))));
-    if (type == StreamTypeNone)
-        m_pendingTalkRequests.remove(userId);
-    else
-        m_pendingTalkRequests.insert(userId, QDateTime::currentDateTime());
+    const auto invited = m_pendingTalkRequests.constFind(userId);
+    if (invited == m_pendingTalkRequests.constEnd())
+        return;
+    const qint64 duration = invited.value().msecsTo(QDateTime::currentDateTime());
+    m_pendingTalkRequests.remove(userId);
+    const bool failed = type == StreamTypeNone;
+    const QString typeText = QString::number(int(type));
+    reportTalkTip(QStringLiteral("1011"), QStringLiteral("lianmaiStu_ret"),
+                  {{QStringLiteral("guestid"), userId}, {QStringLiteral("way"), QStringLiteral("manual")},
+                   {QStringLiteral("duration"), QString::number(duration)}, {QStringLiteral("type"), typeText}},
+                  QStringLiteral("lianmaiStu_ret:%1,type:%2").arg(userId, typeText), failed ? 1 : 0);
+    SensorsReportManager::instance()->trackWithProperties(
+        QStringLiteral("PC_Lianmai_Status_Click"),
+        {{QStringLiteral("lianmai_status"), failed ? QStringLiteral("fail") : QStringLiteral("success")}});
+}
+
+void MemberListWebAdapter::reportTalkTip(const QString &code, const QString &event, QMap<QString, QString> params,
+                                         const QString &message, int failed)
+{
+    params.insert(QStringLiteral("failed"), QString::number(failed));
+    emit signal_talkReported(code, event, params, message);
+    reportKeyTipWithParams(QStringLiteral("media"), code, event, params, message);
 }
 
 void MemberListWebAdapter::updateUserHandupState(QString userId, bool handup)

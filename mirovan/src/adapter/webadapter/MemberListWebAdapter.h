@@ -7,6 +7,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QMap>
 
 class QTimer;
 
@@ -30,6 +31,8 @@ public:
 
 signals:
     void signal_readyToRefresh();
+    // A key tip of the stream-talk flow as it goes to the report ("failed" among the params).
+    void signal_talkReported(QString code, QString event, QMap<QString, QString> params, QString message);
 
 public slots:
     void getUserList();
@@ -40,6 +43,9 @@ public slots:
     void onRefreshStudentList();
 
 private:
+    void reportTalkTip(const QString &code, const QString &event, QMap<QString, QString> params,
+                       const QString &message, int failed);
+
     QTimer *m_refreshTimer = nullptr;
     QHash<QString, QDateTime> m_pendingTalkRequests;
 };

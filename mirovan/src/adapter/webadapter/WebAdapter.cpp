@@ -1,111 +1,644 @@
 #include "adapter/webadapter/WebAdapter.h"
 
+#include "ClientContext.h"
+#include "SingleApplication.h"
+#include "adapter/imsession/NotificationCenter.h"
+#include "adapter/webadapter/BridgeNetworkManager.h"
+#include "adapter/webadapter/JSInjectObject.h"
+#include "adapter/webadapter/PageBridgeCommon.h"
 #include "adapter/webadapter/WebOrigin.h"
+#include "model/User.h"
+#include "utils/sysinfo/SystemInfoManager.h"
 #include "utils/uisettings/UISettings.h"
+#include "utils/utility/Utility.h"
 
-#include <QBoxLayout>
+#include <QCoreApplication>
 #include <QDebug>
-#include <QLabel>
-#include <QPushButton>
+#include <QHash>
+#include <QNetworkReply>
+#include <QTimer>
+#include <QTimerEvent>
 #include <QWebFrame>
 #include <QWebPage>
-#include <QWebView>
+#include <QWebSettings>
 
 #include <stdexcept>
 
+// The page's network accessibility is deprecated in Qt 5.15 but still what QtWebKit follows.
+QT_WARNING_DISABLE_DEPRECATED
+
+namespace {
+
+const QString kErrorPageUrl = QStringLiteral("about:error");
+
+struct WebViewAccessState
+{
+    QPointer<QWebView> view;
+    int accessibility = 1;
+};
+
+// By view address; entries stay for the process (a destroyed view's pointer turns null).
+QHash<const QWebView *, WebViewAccessState> &webViewAccessStates()
+{
+    static QHash<const QWebView *, WebViewAccessState> states;
+    return states;
+}
+
+BridgeNetworkManager *&sharedManager()
+{
+    static BridgeNetworkManager *manager = nullptr;
+    return manager;
+}
+
+void makeAccessible(QWebView *view)
+{
+    if (!view)
+        return;
+    QNetworkAccessManager *manager = view->page()->networkAccessManager();
+    if (manager && manager->networkAccessible() == QNetworkAccessManager::NotAccessible)
+        manager->setNetworkAccessible(QNetworkAccessManager::Accessible);
+}
+
+QString hostOf(const QString &url)
+{
+    return QUrl(url, QUrl::TolerantMode).host();
+}
+
+} // namespace
+
 WebAdapter::WebAdapter(QWebView *webView, const QString &name)
-    : m_view(webView)
+    : m_view(webView), m_name(name)
 {
     if (!webView)
         throw std::invalid_argument("webView parameter can not be null");
     setObjectName(name);
-    connect(webView->page()->mainFrame(), &QWebFrame::javaScriptWindowObjectCleared, this, &WebAdapter::injectSelf);
-    connect(webView, &QWebView::loadStarted, this, [this] { showFailurePage(false); });
-    connect(webView, &QWebView::loadFinished, this, [this](bool ok) { showFailurePage(!ok); });
+    QWebSettings *settings = webView->page()->settings();
+    settings->setAttribute(QWebSettings::JavascriptEnabled, true);
+    // The failure page's close button is the page's window.close(): the host window receives it.
+    settings->setAttribute(QWebSettings::JavascriptCanCloseWindows, true);
+    ClientContext *context = ClientContext::instance();
+    const QString environment = context ? context->getConfigValue(QStringLiteral("evniornment")) : QString();
+    const QString debug = context ? context->getConfigValue(QStringLiteral("enableWebDebug")) : QString();
+    if (environment == QLatin1String("develop") || environment == QLatin1String("test") ||
+        debug == QLatin1String("true")) {
+        webView->setContextMenuPolicy(Qt::DefaultContextMenu);
+        settings->setAttribute(QWebSettings::DeveloperExtrasEnabled, true);
+    } else {
+        webView->setContextMenuPolicy(Qt::NoContextMenu);
+    }
+    webViewAccessStates().insert(webView, WebViewAccessState{webView, 1});
+    connect(webView->page()->mainFrame(), &QWebFrame::javaScriptWindowObjectCleared, this,
+            &WebAdapter::injectJavaScriptWindowObject);
+    connect(webView, &QWebView::loadStarted, this, &WebAdapter::slot_loadStarted);
+    connect(webView, &QWebView::urlChanged, this, &WebAdapter::slot_urlChanged);
+    connect(webView, &QWebView::loadProgress, this, &WebAdapter::slotLoadProgress);
+    connect(webView, &QWebView::loadFinished, this, &WebAdapter::slotLoadFinished);
 }
 
-void WebAdapter::showFailurePage(bool show)
+WebAdapter::~WebAdapter()
 {
-    if (!m_view)
-        return;
-    if (!show) {
-        if (m_failurePage)
-            m_failurePage->hide();
-        return;
+    if (m_view) {
+        m_stopping = true;
+        m_view->stop();
     }
-    // Made once and shown again: a retry may fail while its own click is still running.
-    if (m_failurePage) {
-        m_failurePage->setGeometry(m_view->rect());
-        m_failurePage->show();
-        m_failurePage->raise();
-        return;
-    }
-    // A native cover over the view, not a page: nothing of the failed address runs in it.
-    m_failurePage = new QFrame(m_view);
-    m_failurePage->setObjectName(QStringLiteral("webAdapterLoadFailed"));
-    m_failurePage->setStyleSheet(QStringLiteral("#webAdapterLoadFailed{background-color:#2b2e3b;}QLabel{color:#ffffff;}"));
-    auto *layout = new QVBoxLayout(m_failurePage);
-    layout->addStretch(1);
-    UISettings *texts = UISettings::instance();
-    const bool buttons = m_showClose || m_showRetry;
-    auto *label = new QLabel(texts->getString(buttons ? QStringLiteral("web_loadfailed") : QStringLiteral("web_loadfailed_no_button")),
-                             m_failurePage);
-    label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(label);
-    auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    if (m_showRetry) {
-        auto *retry = new QPushButton(texts->getString(QStringLiteral("web_retry")), m_failurePage);
-        retry->setObjectName(QStringLiteral("webAdapterRetry"));
-        connect(retry, &QPushButton::clicked, this, [this] {
-            showFailurePage(false);
-            emit signal_retry();
-        });
-        row->addWidget(retry);
-    }
-    if (m_showClose) {
-        auto *close = new QPushButton(texts->getString(QStringLiteral("close")), m_failurePage);
-        close->setObjectName(QStringLiteral("webAdapterClose"));
-        connect(close, &QPushButton::clicked, this, [this] {
-            showFailurePage(false);
-            // A page window of its own closes; a page inside another view only loses the cover.
-            if (m_view && m_view->isWindow())
-                m_view->close();
-        });
-        row->addWidget(close);
-    }
-    row->addStretch(1);
-    layout->addLayout(row);
-    layout->addStretch(1);
-    m_failurePage->setGeometry(m_view->rect());
-    m_failurePage->show();
-    m_failurePage->raise();
+    stopLoadTimer();
+    qDebug().noquote() << "WebAdapter::~WebAdapter" << m_name;
 }
 
-WebAdapter::~WebAdapter() = default;
+QString WebAdapter::callbackPlaceholder()
+{
+    return QStringLiteral("callback_replacer_1f75nb7d-d857-4e61-8ee1-b2f233b4fa41");
+}
 
-void WebAdapter::injectSelf()
+QNetworkAccessManager *WebAdapter::sharedNetworkAccessManager()
+{
+    return sharedManager();
+}
+
+void WebAdapter::injectJavaScriptWindowObject()
 {
     if (!m_view)
         return;
     QWebFrame *frame = m_view->page()->mainFrame();
-    if (mayInjectInto(frame, frame->requestedUrl(), "WebAdapter:"))
-        frame->addToJavaScriptWindowObject(objectName(), this);
+    // The client's own failure page has no origin of its own; it needs the bridge for its retry.
+    const bool ownFailurePage = m_showingFailurePage && (frame->requestedUrl().toString() == kErrorPageUrl ||
+                                                         frame->url().toString() == kErrorPageUrl);
+    if (ownFailurePage || mayInjectInto(frame, m_loadedUrl, "WebAdapter:"))
+        frame->addToJavaScriptWindowObject(QStringLiteral("webAdapter"), this);
+}
+
+void WebAdapter::setLoadedUrl(const QUrl &url)
+{
+    m_loadedUrl = url;
+    if (m_view)
+        m_view->setProperty(JSInjectObject::loadedUrlProperty(), url);
+}
+
+void WebAdapter::makeOwnViewAccessible()
+{
+    makeAccessible(m_view);
 }
 
 QVariant WebAdapter::evaluateJavaScript(const QString &script)
 {
     if (!m_view)
         return QVariant();
+    makeOwnViewAccessible();
     return m_view->page()->mainFrame()->evaluateJavaScript(script);
+}
+
+void WebAdapter::runWithPageCallback(const std::function<QString(const QString &)> &build)
+{
+    if (!m_pageCallback.isEmpty()) {
+        evaluateJavaScript(build(m_pageCallback));
+        return;
+    }
+    m_cachedCommands << build(callbackPlaceholder());
+}
+
+QString WebAdapter::viewUrl() const
+{
+    if (!m_view || m_view->url().isEmpty())
+        return QString();
+    return m_view->url().toString();
+}
+
+void WebAdapter::resetLoadFlags()
+{
+    m_serverResponded = false;
+    m_loadFailedEmitted = false;
+    m_loadFinishedOnce = false;
+    m_showingFailurePage = false;
 }
 
 void WebAdapter::load(const QString &url)
 {
-    if (url.isEmpty()) {
+    if (url.isEmpty() || !m_view) {
         qCritical().noquote() << "WebAdapter-load-url-is-invalid";
         return;
     }
-    if (m_view)
-        m_view->load(QUrl(url, QUrl::TolerantMode));
+    m_currentUrl = url;
+    loadFromQurl(QUrl(url, QUrl::TolerantMode));
+    if (m_loadTimeoutSeconds != 0)
+        startLoadTimer();
+}
+
+void WebAdapter::loadFromQurl(const QUrl &url)
+{
+    if (!m_view)
+        return;
+    m_currentUrl = url.toString();
+    // The bridge's own stop: the interrupted page is no failure.
+    m_stopping = true;
+    m_view->stop();
+    m_stopping = false;
+    m_loadedUrls.clear();
+    m_badGateway = false;
+    BridgeNetworkManager *&manager = sharedManager();
+    if (!manager) {
+        manager = new BridgeNetworkManager;
+        manager->setCache(nullptr);
+        connect(manager, &QNetworkAccessManager::sslErrors, this, &WebAdapter::onSSLError);
+        qAddPostRoutine([] {
+            delete sharedManager();
+            sharedManager() = nullptr;
+        });
+    }
+    disconnect(manager, &QNetworkAccessManager::finished, this, &WebAdapter::slotNetworkFinished);
+    connect(manager, &QNetworkAccessManager::finished, this, &WebAdapter::slotNetworkFinished);
+    // The head is judged as it arrives too: the view may report the end of the load before the
+    // manager reports the reply finished.
+    connect(manager, &BridgeNetworkManager::signal_responseHead, this, &WebAdapter::noteReply, Qt::UniqueConnection);
+    if (m_view->page()->networkAccessManager() != manager)
+        m_view->page()->setNetworkAccessManager(manager);
+    QWebSettings::setMaximumPagesInCache(10);
+    m_internalVersion.clear();
+    setLoadedUrl(url);
+    resetLoadFlags();
+    m_view->load(url);
+    m_pageCallback.clear();
+    resetPageState();
+    m_cachedCommands.clear();
+    startLoadTimer();
+    ++m_loadCount;
+    qDebug().noquote() << "WebAdapter::load:" << pagebridge::urlForLog(m_currentUrl);
+}
+
+void WebAdapter::setUrl(const QUrl &url)
+{
+    if (!m_view)
+        return;
+    qDebug().noquote() << "WebAdapter::setUrl:" << pagebridge::urlForLog(url.toString());
+    m_stopping = true;
+    m_view->stop();
+    m_stopping = false;
+    m_loadCount = 0;
+    resetLoadFlags();
+    startLoadTimer();
+    m_loadedUrls.clear();
+    m_internalVersion.clear();
+    setLoadedUrl(url);
+    m_view->load(url);
+}
+
+void WebAdapter::reload()
+{
+    if (!m_view)
+        return;
+    qDebug().noquote() << "WebAdapter::reload";
+    m_cachedCommands.clear();
+    m_stopping = true;
+    m_view->stop();
+    m_stopping = false;
+    m_pageCallback.clear();
+    resetPageState();
+    m_loadCount = 0;
+    resetLoadFlags();
+    startLoadTimer();
+    m_loadedUrls.clear();
+    // After the failure page the view shows "about:error": go back to the page itself.
+    if (m_view->url().toString() == kErrorPageUrl && !m_loadedUrl.isEmpty())
+        m_view->load(m_loadedUrl);
+    else
+        m_view->reload();
+}
+
+void WebAdapter::startLoadTimer()
+{
+    stopLoadTimer();
+    int interval = m_loadTimeoutSeconds != 0 ? m_loadTimeoutSeconds * 1000 + m_loadCount * 2000
+                                             : 30000 + m_loadCount * 5000;
+    if (interval > 50000)
+        interval = 50000;
+    m_loadTimerInterval = interval;
+    m_loadTimerId = startTimer(interval, Qt::CoarseTimer);
+}
+
+void WebAdapter::stopLoadTimer()
+{
+    if (m_loadTimerId != 0) {
+        killTimer(m_loadTimerId);
+        m_loadTimerId = 0;
+    }
+}
+
+void WebAdapter::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_loadTimerId) {
+        QObject::timerEvent(event);
+        return;
+    }
+    stopLoadTimer();
+    if (m_loadTimeoutSeconds != 0 && !m_loadFinishedOnce) {
+        displayLoadFailedAndRetry();
+        return;
+    }
+    if (!m_view)
+        return;
+    const QString address = m_view->page()->mainFrame()->url().toString();
+    if (address.isEmpty() || address == QLatin1String("about:blank"))
+        return;
+    emit signal_page_loadtimeout();
+    qCritical().noquote() << "WebAdapter-load-timeout:" << pagebridge::urlForLog(address);
+    if (m_serverResponded && m_loadFinishedOnce)
+        return;
+    if (handleBadGatewayError())
+        return;
+    qCritical().noquote() << "WebAdapter-sever-no-response:" << pagebridge::urlForLog(address);
+    displayLoadFailedAndRetry();
+}
+
+void WebAdapter::slotNetworkFinished(QNetworkReply *reply)
+{
+    if (!reply) {
+        qCritical().noquote() << "WebAdapter::slotNetworkFinished-replay-is-null";
+        m_mainResourceOk = false;
+        return;
+    }
+    noteReply(reply);
+}
+
+void WebAdapter::noteReply(QNetworkReply *reply)
+{
+    const QVariant statusValue = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    bool ok = false;
+    const int status = statusValue.toInt(&ok);
+    ok = ok && statusValue.isValid();
+    const QUrl::FormattingOptions compare = QUrl::RemoveAuthority | QUrl::RemoveQuery | QUrl::RemoveFragment;
+    const QUrl address = reply->url().adjusted(compare);
+    // Before the page commits, the main frame's address is still the one being requested.
+    const bool mainResource = m_view && (address == m_view->page()->mainFrame()->url().adjusted(compare) ||
+                                         address == m_view->page()->mainFrame()->requestedUrl().adjusted(compare));
+    if (mainResource) {
+        qDebug().noquote() << "WebAdapter::slotNetworkFinished main resource:"
+                           << pagebridge::urlForLog(reply->url().toString()) << ",status:" << status;
+        m_mainResourceOk = (ok && status < 400) || reply->url().scheme() == QLatin1String("file") || !statusValue.isValid();
+    } else if (ok && status >= 400) {
+        qDebug().noquote() << "WebAdapter::slotNetworkFinished resource failed:"
+                           << pagebridge::urlForLog(reply->url().toString()) << ",status:" << status;
+    }
+    const bool fromCache = reply->attribute(QNetworkRequest::SourceIsFromCacheAttribute).toBool();
+    if (!fromCache && ok && status < 400)
+        m_serverResponded = true;
+    if (ok && status == 502)
+        m_badGateway = true;
+}
+
+void WebAdapter::slot_loadStarted()
+{
+    qDebug() << " WebAdapter::slot_loadStarted this=" << this;
+}
+
+void WebAdapter::slot_urlChanged(const QUrl &url)
+{
+    qDebug().noquote() << " WebAdapter::slot_urlChanged changetourl:" << pagebridge::urlForLog(url.toString());
+}
+
+void WebAdapter::slotLoadProgress(int progress)
+{
+    if (progress == 10 || progress == 100)
+        qInfo() << " WebAdapter::progress: " << progress;
+    m_retryAllowed = true;
+}
+
+void WebAdapter::slotLoadFinished(bool bOK)
+{
+    // The failure page's own loading says nothing about the page that failed.
+    if (m_showingFailurePage)
+        return;
+    stopLoadTimer();
+    m_serverResponded = true;
+    m_loadFinishedOnce = true;
+    qDebug().noquote() << " WebAdapter::slotLoadFinished:" << bOK << ",url:" << pagebridge::urlForLog(viewUrl())
+                       << " this=" << this;
+    if (bOK && m_mainResourceOk) {
+        if (m_view) {
+            connect(m_view->page()->networkAccessManager(), &QNetworkAccessManager::networkAccessibleChanged, this,
+                    &WebAdapter::slot_webViewNetworkAccessibleChanged, Qt::UniqueConnection);
+        }
+        if (m_internalVersion.isEmpty())
+            emit signal_loadFinished();
+        return;
+    }
+    if (m_currentUrl == QLatin1String("about:blank"))
+        return;
+    if (m_badGateway && handleBadGatewayError())
+        return;
+    qCritical().noquote() << " WebAdapter::slotLoadFinished-failed:" << pagebridge::urlForLog(viewUrl());
+    if (!m_stopping)
+        displayLoadFailedAndRetry();
+}
+
+void WebAdapter::displayLoadFailedAndRetry()
+{
+    if (!m_view)
+        return;
+    qDebug() << " WebAdapter::displayLoadFailedAndRetry show loaderropage";
+    UISettings *texts = UISettings::instance();
+    const QString message = texts->getString((m_displayCloseButton || m_displayRetryButton)
+                                                 ? QStringLiteral("web_loadfailed")
+                                                 : QStringLiteral("web_loadfailed_no_button"));
+    QString page = texts->loadHtml(QStringLiteral("errorpage"));
+    page.replace(QStringLiteral("{$ERROR_MESSAGE$}"), message.toHtmlEscaped());
+    page.replace(QStringLiteral("{$DISPLAY_CLOSE$}"), m_displayCloseButton ? QStringLiteral("show") : QStringLiteral("hide"));
+    page.replace(QStringLiteral("{$DISPLAY_RETRY$}"), m_displayRetryButton ? QStringLiteral("show") : QStringLiteral("hide"));
+    page.replace(QStringLiteral("{$CLOSE_CAPTION$}"), texts->getString(QStringLiteral("errorPageCloseCaption")).toHtmlEscaped());
+    page.replace(QStringLiteral("{$RETRY_CAPTION$}"), texts->getString(QStringLiteral("errorPageRetryCaption")).toHtmlEscaped());
+    m_mainResourceOk = true;
+    m_internalVersion.clear();
+    stopLoadTimer();
+    m_showingFailurePage = true;
+    m_stopping = true;
+    m_view->load(QUrl(kErrorPageUrl));
+    m_view->setContent(page.toUtf8(), QStringLiteral("text/html"), QUrl(kErrorPageUrl));
+    m_stopping = false;
+    restoreNetworkAccessibility();
+    makeOwnViewAccessible();
+    if (!m_loadFailedEmitted) {
+        m_loadFailedEmitted = true;
+        emit signal_loadFailed();
+    }
+}
+
+void WebAdapter::setPageGlobalCallback(QString callback)
+{
+    qDebug().noquote() << "WebAdapter::setPageGlobalCallback:" << callback;
+    m_pageCallback = callback;
+    // Each kept script runs once: a second registration must not repeat notifications.
+    const QStringList commands = m_cachedCommands;
+    m_cachedCommands.clear();
+    for (QString command : commands) {
+        command.replace(callbackPlaceholder(), callback);
+        evaluateJavaScript(command);
+        qDebug().noquote() << "WebAdapter::excute cached JS cmd:" << command;
+    }
+}
+
+bool WebAdapter::handleBadGatewayError()
+{
+    qDebug() << "WebAdapter::handleBadGatewayError";
+    const QString target = pagebridge::lineSwitchAddress(m_currentUrl);
+    if (target.isEmpty())
+        return false;
+    QTimer::singleShot(1, this, [this, target] { load(target); });
+    // The switch report of the reporting layer is not there yet; the log carries its text.
+    qDebug().noquote() << "WebAdapter: url switch fromUrl:" + hostOf(m_currentUrl) + ",toUrl:" + hostOf(target);
+    qDebug().noquote() << "WebAdapter::handleBadGatewayError: Bad Gateway Error" << ", targetUrl = "
+                       << pagebridge::urlForLog(m_currentUrl) << ", newTargetUrl = " << pagebridge::urlForLog(target);
+    return true;
+}
+
+bool WebAdapter::ignoreRedundantClick()
+{
+    if (m_retryAllowed) {
+        qDebug() << "can retry";
+        m_retryAllowed = false;
+        QTimer::singleShot(5000, this, [this] { m_retryAllowed = true; });
+        return false;
+    }
+    qDebug() << "can not retry";
+    return true;
+}
+
+void WebAdapter::restoreNetworkAccessibility()
+{
+    for (WebViewAccessState &state : webViewAccessStates()) {
+        if (!state.view || state.accessibility == 1)
+            continue;
+        state.view->page()->networkAccessManager()->setNetworkAccessible(QNetworkAccessManager::Accessible);
+        state.accessibility = 1;
+    }
+}
+
+void WebAdapter::slot_webViewNetworkAccessibleChanged(QNetworkAccessManager::NetworkAccessibility ability)
+{
+    qWarning() << "web view network access ability changed: " << ability;
+    auto it = webViewAccessStates().find(m_view.data());
+    if (it != webViewAccessStates().end())
+        it->accessibility = int(ability);
+}
+
+void WebAdapter::onSSLError(QNetworkReply *)
+{
+    // Certificate errors are not ignored: the request fails.
+}
+
+// Page methods.
+
+void WebAdapter::enablePageModal(bool modal)
+{
+    emit signal_enableModal(modal);
+}
+
+QString WebAdapter::getToken()
+{
+    ClientContext *context = ClientContext::instance();
+    User *user = context ? context->getCurrentUser() : nullptr;
+    return user ? user->getToken() : QString();
+}
+
+void WebAdapter::pageAvailable()
+{
+    qDebug() << "WebAdapter::pageAvailable";
+}
+
+void WebAdapter::onReceivedDisconnectMsg(QString)
+{
+}
+
+QString WebAdapter::getClientVersion()
+{
+    return ::getClientVersion();
+}
+
+void WebAdapter::checkClientUpdate()
+{
+    pagebridge::startManualUpdateCheck();
+}
+
+void WebAdapter::restartClient()
+{
+    qDebug() << "WebAdapter::restartClient";
+    if (SingleApplication *application = SingleApplication::instance())
+        application->requestRestart();
+}
+
+void WebAdapter::setUpdateInfo(QString info)
+{
+    qDebug().noquote() << "WebAdapter::setUpdateInfo info" << info;
+    ClientContext::instance()->setRuntimeValue(QStringLiteral("update_info"), info);
+    QTimer::singleShot(0, this, [info] { emit NotificationCenter::instance()->signal_setUpdateInfo(info); });
+}
+
+void WebAdapter::setUpdateInfoForMac(QString info)
+{
+    qDebug().noquote() << "WebAdapter::setUpdateInfoForMac info:" << info;
+    QTimer::singleShot(0, this, [info] { emit NotificationCenter::instance()->signal_setUpdateInfoForMac(info); });
+}
+
+QString WebAdapter::getOsType()
+{
+    return QStringLiteral("windows");
+}
+
+QString WebAdapter::getOsVersion()
+{
+    return SystemInfoManager::instance()->getOsVersion();
+}
+
+bool WebAdapter::openUrlByExternal(QString absoluteUrl)
+{
+    return pagebridge::openExternalWebUrl(absoluteUrl, QStringLiteral("WebAdapter"));
+}
+
+bool WebAdapter::passHelpContent(QString helpJson)
+{
+    qDebug().noquote() << "WebAdapter::passHelpContent helpJson:" << helpJson;
+    emit signal_userHelpContents(helpJson);
+    return true;
+}
+
+QString WebAdapter::getCurrentLanguage()
+{
+    return ClientContext::instance()->getCurrentLanguage();
+}
+
+bool WebAdapter::setCurrentLanguage(QString language)
+{
+    qDebug().noquote() << "WebAdapter::setCurrentLanguage:" << language;
+    return ClientContext::instance()->setLanguage(language);
+}
+
+QString WebAdapter::getClientType()
+{
+    const QString type = ClientContext::instance()->getClientType();
+    qDebug().noquote() << "client type" << type;
+    return type;
+}
+
+QString WebAdapter::getClassroomInfo()
+{
+    return pagebridge::classroomInfoJson();
+}
+
+void WebAdapter::web_log(QString log)
+{
+    qDebug().noquote() << "WebAdapter::web_log:" << log;
+}
+
+void WebAdapter::closeWindow()
+{
+    QTimer::singleShot(1, this, [this] { emit signal_closeWindow(); });
+}
+
+void WebAdapter::retry()
+{
+    if (ignoreRedundantClick())
+        return;
+    qDebug() << "retry";
+    emit signal_retry();
+}
+
+void WebAdapter::ajaxTimeout()
+{
+    qInfo() << "ajaxTimeout called.";
+    restoreNetworkAccessibility();
+    makeOwnViewAccessible();
+}
+
+void WebAdapter::loadedPage()
+{
+    emit signal_onLoadedPage();
+}
+
+void WebAdapter::updateuserinfo(QString userJson)
+{
+    if (!pagebridge::updateCurrentUserFromPage(userJson, QStringLiteral("WebAdapter")))
+        qDebug() << "WebAdapter::updateuserinfo:userid changed,can not update info";
+}
+
+void WebAdapter::webConfirmDlg(QString hinttext, int dlgtype, int index)
+{
+    const int confirmed = pagebridge::confirmDialogOutcome(hinttext, dlgtype);
+    evaluateJavaScript(QStringLiteral("window.stuList.setWebConfirm(%1,%2,%3)").arg(dlgtype).arg(index).arg(confirmed));
+}
+
+void WebAdapter::requestCenterWindow(QString type)
+{
+    emit signal_onRequestCenterWindow(type);
+}
+
+void WebAdapter::showWindow(QString type)
+{
+    emit signal_showWindow(type);
+}
+
+void WebAdapter::notifyInternalVersion(QString strversion)
+{
+    m_internalVersion = strversion;
+}
+
+void WebAdapter::notifyCoursewareLoadCompleted()
+{
+    emit signal_loadFinished();
 }

@@ -3,6 +3,7 @@
 #include "ClientContext.h"
 #include "adapter/imsession/JsonObjectWriter.h"
 #include "adapter/imsession/NotificationCenter.h"
+#include "adapter/webadapter/PageBridgeCommon.h"
 #include "model/ClassEntry.h"
 #include "model/RunTimeState.h"
 #include "model/User.h"
@@ -56,8 +57,7 @@ CefWebAdapter::~CefWebAdapter()
 
 QString CefWebAdapter::webClientDomain()
 {
-    ClientContext *context = ClientContext::instance();
-    return context ? context->getConfigValue(QStringLiteral("webClientDomain")) : QString();
+    return pagebridge::webClientDomain();
 }
 
 void CefWebAdapter::load(const QString &url)
@@ -273,28 +273,10 @@ bool CefWebAdapter::ignoreRedundantClick()
 bool CefWebAdapter::handleBadGatewayError()
 {
     qDebug() << "CefWebAdapter::handleBadGatewayError";
-    const QString d = webClientDomain();
-    if (d.isEmpty())
-        return false;
     const QString url = m_url;
-    auto has = [&url](const QString &part) { return url.contains(part, Qt::CaseInsensitive); };
-    const bool qualifies = (has(QStringLiteral("client.") + d) || has(QStringLiteral("nclient.") + d)
-                            || has(QStringLiteral("xclient.") + d))
-                           && !has(QStringLiteral("aly-client.") + d) && !has(QStringLiteral("aly-nclient.") + d)
-                           && !has(QStringLiteral("aly-xclient.") + d);
-    if (!qualifies)
+    const QString target = pagebridge::lineSwitchAddress(url);
+    if (target.isEmpty())
         return false;
-    static const char *const rules[][2] = {{"ak-nclient.", "aly-nclient."}, {"ak-xclient.", "aly-xclient."},
-                                           {"ak-client.", "aly-client."},   {"nclient.", "aly-nclient."},
-                                           {"xclient.", "aly-xclient."},    {"client.", "aly-client."}};
-    QString target = url;
-    for (const auto &rule : rules) {
-        const QString from = QString::fromLatin1(rule[0]) + d;
-        if (url.contains(from, Qt::CaseInsensitive)) {
-            target.replace(from, QString::fromLatin1(rule[1]) + d, Qt::CaseInsensitive);
-            break;
-        }
-    }
     QTimer::singleShot(1, this, [this, target] { load(target); });
     // The report side (reportUrlSwitch) is not built yet; the switch is in the log.
     qDebug().noquote() << "CefWebAdapter::handleBadGatewayError: Bad Gateway Error" << ", targetUrl = "
@@ -351,36 +333,11 @@ QString CefWebAdapter::getOsType()
 
 void CefWebAdapter::updateuserinfo(QString userJson)
 {
-    Json json(userJson);
-    const QString id = json.getString(QStringLiteral("id"));
-    const QString type = json.getString(QStringLiteral("type"));
-    const QString token = json.getString(QStringLiteral("token"));
-    const QString name = json.getString(QStringLiteral("name"));
-    const QString avatar = json.getString(QStringLiteral("avatar"));
-    const QString mobile = json.getString(QStringLiteral("mobile"));
-    QJsonObject logged = QJsonDocument::fromJson(userJson.toUtf8()).object();
-    logged.remove(QStringLiteral("token"));
-    qDebug().noquote() << "CefWebAdapter::updateuserinfo:" << QJsonDocument(logged).toJson(QJsonDocument::Compact);
     ClientContext *context = ClientContext::instance();
     if (RunTimeState *state = context->getRunTimeState())
         state->setTimetableLoaded();
-    User *user = context->getCurrentUser();
-    if (!user)
+    if (pagebridge::updateCurrentUserFromPage(userJson, QStringLiteral("CefWebAdapter")))
         return;
-    if (id.isEmpty() || id == user->getId()) {
-        if (!avatar.isEmpty())
-            user->setAvatar(avatar);
-        if (!name.isEmpty())
-            user->setName(name);
-        if (!type.isEmpty())
-            user->setType(type);
-        if (!token.isEmpty())
-            user->setToken(token);
-        if (!mobile.isEmpty())
-            user->setMobile(mobile);
-        context->saveCurrentUser();
-        return;
-    }
     qCritical() << "updateuserinfo-userid-changed-can-not-update-info";
     popTipDialogWithKey(QStringLiteral("updateuserinfowrong"), true);
 }
@@ -392,21 +349,7 @@ void CefWebAdapter::closeWindow()
 
 void CefWebAdapter::checkClientUpdate()
 {
-    QString language = ClientContext::instance()->getLanguage();
-    if (language.compare(QLatin1String("ch"), Qt::CaseInsensitive) == 0)
-        language = QStringLiteral("cn");
-    char guid[33] = {};
-    getDeviceGuid(guid, sizeof guid);
-    MainWindow *window = MainWindow::instance();
-    // An argument list by absolute path, never a command line through the shell's parsing.
-    const QStringList arguments = {QStringLiteral("--mode=manual"), QStringLiteral("--action=checkupdate"),
-                                   QStringLiteral("--guid=%1").arg(QString::fromLatin1(guid)),
-                                   QStringLiteral("--masterpid=%1").arg(win32::currentProcessId()),
-                                   QStringLiteral("--lang=%1").arg(language),
-                                   QStringLiteral("--masterhwnd=%1").arg(window ? win32::hwndOf(window) : 0)};
-    const QString updater = win32::companionProgramPath(QStringLiteral("tovrin.exe"));
-    if (!updater.isEmpty())
-        win32::startDetached(updater, arguments);
+    pagebridge::startManualUpdateCheck();
 }
 
 QString CefWebAdapter::getOsVersion()
@@ -422,16 +365,7 @@ void CefWebAdapter::requestCenterWindow(QString type)
 
 bool CefWebAdapter::openUrlByExternal(QString absoluteUrl)
 {
-    const QUrl url(absoluteUrl, QUrl::TolerantMode);
-    // Only web addresses leave the client: a page may not start programs or open files.
-    const QString scheme = url.scheme().toLower();
-    bool result = false;
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        result = QDesktopServices::openUrl(url);
-    else
-        qWarning().noquote() << "CefWebAdapter::openUrlByExternal refuses the scheme" << scheme;
-    qDebug() << "CefWebAdapter::openUrlByExternal result:" << result;
-    return result;
+    return pagebridge::openExternalWebUrl(absoluteUrl, QStringLiteral("CefWebAdapter"));
 }
 
 void CefWebAdapter::retry()
@@ -524,17 +458,7 @@ bool CefWebAdapter::passHelpContent(QString helpJson)
 
 QString CefWebAdapter::getClassroomInfo()
 {
-    ClientContext *context = ClientContext::instance();
-    ClassEntry *entry = context->getCurrentClass();
-    User *user = context->getCurrentUser();
-    if (!entry || !user)
-        return QString();
-    JsonObjectWriter userInfo;
-    userInfo.add(QStringLiteral("id"), user->getId()).add(QStringLiteral("userName"), user->getName());
-    return JsonObjectWriter()
-        .add(QStringLiteral("classRoomId"), entry->getId())
-        .addRaw(QStringLiteral("userInfo"), userInfo.toString())
-        .toString();
+    return pagebridge::classroomInfoJson();
 }
 
 void CefWebAdapter::loadedPage()
@@ -544,14 +468,7 @@ void CefWebAdapter::loadedPage()
 
 void CefWebAdapter::webConfirmDlg(QString hinttext, int dlgtype, int index)
 {
-    int outcome = 0;
-    if (dlgtype == 1) {
-        if (popInquiryDlg(hinttext, QString()))
-            outcome = 1;
-    } else if (dlgtype == 2) {
-        outcome = 1;
-        popTipDialog(hinttext, true);
-    }
+    const int outcome = pagebridge::confirmDialogOutcome(hinttext, dlgtype);
     runJavaScript(QStringLiteral("window.stuList.setWebConfirm(%1,%2,%3)").arg(dlgtype).arg(index).arg(outcome));
 }
 

@@ -22,8 +22,14 @@ bool OnlineTestDialogDragBar::event(QEvent *event)
         }
         return false;
     case QEvent::MouseMove:
-        if (pressed_ && target_)
-            target_->move(mouse->globalPos() - pressPoint_);
+        if (pressed_ && target_) {
+            QPoint to = mouse->globalPos() - pressPoint_;
+            if (bounds_.width() > 0)
+                to.setX(qBound(bounds_.left(), to.x(), bounds_.left() + bounds_.width()));
+            if (bounds_.height() > 0)
+                to.setY(qBound(bounds_.top(), to.y(), bounds_.top() + bounds_.height()));
+            target_->move(to);
+        }
         return false;
     case QEvent::MouseButtonRelease:
         pressed_ = false;

@@ -97,8 +97,8 @@ bool MemberListWebView::initialize()
     frame->setScrollBarPolicy(Qt::Horizontal, Qt::ScrollBarAlwaysOff);
 
     m_webAdapter = new MemberListWebAdapter(m_webView, QStringLiteral("webAdapter"));
-    m_webAdapter->setShowCloseButton(false);
-    m_webAdapter->setShowRetryButton(true);
+    m_webAdapter->setDisplayCloseButton(false);
+    m_webAdapter->setDisplayRetryButton(true);
     connect(m_webAdapter, &WebAdapter::signal_retry, this, &MemberListWebView::reload);
     connect(m_webAdapter, &MemberListWebAdapter::signal_readyToRefresh, this, &MemberListWebView::onReadyToRefresh);
 
@@ -144,6 +144,8 @@ void MemberListWebView::loadPage(const QString &url)
     }
     m_pageUrl = address.toString();
     m_badGateway = false;
+    if (m_webAdapter)
+        m_webAdapter->setHostLoadedUrl(address);
     m_webView->load(address);
     qDebug().noquote() << "MemberListWebView new load url:" << url;
 }

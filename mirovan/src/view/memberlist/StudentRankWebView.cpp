@@ -111,8 +111,8 @@ void StudentRankFrame::loadUrl(const QString &url)
         m_webView = new QWebView(this);
         m_webView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         m_webAdapter.reset(new StudentRankWebAdapter(m_webView, QStringLiteral("webAdapter")));
-        m_webAdapter->setShowRetryButton(true);
-        m_webAdapter->setShowCloseButton(false);
+        m_webAdapter->setDisplayRetryButton(true);
+        m_webAdapter->setDisplayCloseButton(false);
         connect(m_webView, &QWebView::loadFinished, this, &StudentRankFrame::loadFinished);
         connect(m_webAdapter.data(), &WebAdapter::signal_retry, this, &StudentRankFrame::reload);
         layout->addWidget(m_webView);

@@ -274,22 +274,24 @@ TEST_F(MemberListTest, AFailedLoadOffersARetryThatLoadsThePageAgain)
 {
     open();
     QSignalSpy loaded(list->webView(), &QWebView::loadFinished);
+    QSignalSpy failed(list->webAdapter(), &WebAdapter::signal_loadFailed);
     qortest::LogCapture log;
     list->loadPage(QStringLiteral("http://127.0.0.1:9/memberlist.html"));
-    ASSERT_TRUE(waitUntil([&] { return loaded.count() == 1; }, 20000));
-    EXPECT_FALSE(loaded.at(0).at(0).toBool());
+    ASSERT_TRUE(waitUntil([&] { return failed.count() == 1; }, 20000));
+    ASSERT_FALSE(loaded.isEmpty());
+    EXPECT_FALSE(loaded.last().at(0).toBool()); // the failure page's own load came in between
     EXPECT_TRUE(log.contains(QStringLiteral("MemberListWebView load failed")));
-    QWidget *cover = list->webAdapter()->failurePage();
-    ASSERT_NE(cover, nullptr);
-    EXPECT_FALSE(cover->isHidden());
-    EXPECT_EQ(cover->findChild<QPushButton *>(QStringLiteral("webAdapterClose")), nullptr);
-    QPushButton *retry = cover->findChild<QPushButton *>(QStringLiteral("webAdapterRetry"));
-    ASSERT_NE(retry, nullptr);
-    retry->click();
-    EXPECT_TRUE(cover->isHidden());
+    // The failure page offers retry, not close.
+    QWebFrame *frame = list->webView()->page()->mainFrame();
+    auto js = [frame](const QString &script) { return frame->evaluateJavaScript(script).toString(); };
+    ASSERT_TRUE(waitUntil([&] { return list->webAdapter()->showsFailurePage() && js("typeof window.webAdapter") == "object"; }));
+    EXPECT_EQ(js(QStringLiteral("document.getElementById('closebtn').className")), QStringLiteral("btn close hide"));
+    EXPECT_EQ(js(QStringLiteral("document.getElementById('retrybtn').className")), QStringLiteral("btn retry show"));
+    js(QStringLiteral("document.getElementById('retrybtn').click()"));
     EXPECT_TRUE(log.contains(QStringLiteral("MemberListWebView::reload")));
-    ASSERT_TRUE(waitUntil([&] { return loaded.count() == 2; }, 20000));
-    EXPECT_FALSE(cover->isHidden()); // still nothing there
+    // Still nothing there: the retried load fails into the failure page again.
+    ASSERT_TRUE(waitUntil([&] { return failed.count() == 2; }, 20000));
+    EXPECT_TRUE(list->webAdapter()->showsFailurePage());
 }
 
 TEST_F(MemberListTest, AnExperienceLessonKeepsTheTeachersUnmuteForTheClass)

@@ -1,0 +1,399 @@
+#include "view/dialog/webuidialog/WebUIDialog.h"
+
+#include "ClientContext.h"
+#include "adapter/business/BusinessService.h"
+#include "adapter/business/HostUrlCenter.h"
+#include "adapter/channelmanager/MsgChannelManager.h"
+#include "adapter/webadapter/JSInjectObject.h"
+#include "adapter/webadapter/PageBridgeCommon.h"
+#include "adapter/webadapter/WebAdapter.h"
+#include "adapter/webadapter/WebOrigin.h"
+#include "controller/classcontroller/ClassController.h"
+#include "controller/devicecontroller/DeviceController.h"
+#include "model/ClassEntry.h"
+#include "model/User.h"
+#include "model/UserManager.h"
+#include "plugins/GroupManager.h"
+#include "utils/uisettings/UISettings.h"
+#include "utils/viewutility/ViewUtility.h"
+#include "view/ClassRoomPage.h"
+#include "view/MainWindow.h"
+#include "view/chatviews/ChatWebView.h"
+#include "view/chatviews/ChatwebChannel.h"
+#include "view/chatviews/OnlineListCommunicator.h"
+#include "view/classboard/ClassBoard.h"
+#include "view/dialog/webuidialog/WebUIDialogPage.h"
+
+#include <QDebug>
+#include <QPainter>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWebFrame>
+#include <QWebSettings>
+#include <QWebView>
+
+namespace {
+
+DeviceController *deviceController()
+{
+    ClientContext *context = ClientContext::instance();
+    ClassController *controller = context ? context->getClassController() : nullptr;
+    return controller ? controller->getDeviceController() : nullptr;
+}
+
+// Devices, rewards, seats and chat mutes of others are the teacher's and the assistants' to change.
+bool mayControlClass(const char *what)
+{
+    ClientContext *context = ClientContext::instance();
+    User *user = context ? context->getCurrentUser() : nullptr;
+    if (user && (user->isTeacher() || user->isAssistant()))
+        return true;
+    qWarning().noquote() << "WebUIDialog: refused on this client:" << what;
+    return false;
+}
+
+// A group's full id: the class's unique id, "_" and the page's group id.
+QString fullGroupId(const QString &groupId)
+{
+    ClientContext *context = ClientContext::instance();
+    ClassEntry *entry = context ? context->getCurrentClass() : nullptr;
+    if (!entry)
+        return QString();
+    return entry->getClassUniqueId() + QLatin1Char('_') + groupId;
+}
+
+} // namespace
+
+WebUIDialog::WebUIDialog(QWidget *parent, bool modal) : QDialog(parent), m_modal(modal)
+{
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setAutoFillBackground(false);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setStyleSheet(QStringLiteral("QWebView{ background-color: rgb(59,63,82);}"));
+    m_background.load(QStringLiteral(":/bkg/images/main_background.9.png"));
+}
+
+WebUIDialog::~WebUIDialog()
+{
+    // The bridge stops the view as it goes: nothing of that may reach this half-destroyed dialog.
+    if (m_view) {
+        disconnect(m_view, nullptr, this, nullptr);
+        disconnect(m_view->page(), nullptr, this, nullptr);
+    }
+    m_adapter.reset();
+}
+
+void WebUIDialog::addJSObject(const QSharedPointer<JSInjectObject> &object)
+{
+    if (object)
+        m_jsObjects.append(object);
+}
+
+void WebUIDialog::loadPage(const QString &url, const QString &lineKey)
+{
+    ClientContext *context = ClientContext::instance();
+    if (context && context->getConfigValue(QStringLiteral("enableWebDebug")) == QLatin1String("true"))
+        m_modal = false;
+    m_lineKey = lineKey;
+    initView();
+    openUrl(url);
+    if (!m_modal) {
+        show();
+        return;
+    }
+    if (MainWindow *window = MainWindow::instance())
+        window->setModalDialog(this);
+    exec();
+    if (MainWindow *window = MainWindow::instance())
+        window->setModalDialog(nullptr);
+}
+
+void WebUIDialog::openUrl(const QString &url)
+{
+    qDebug().noquote() << "WebUIDialog::openUrl:" << pagebridge::urlForLog(url);
+    m_url = url;
+    if (m_adapter)
+        m_adapter->load(url);
+}
+
+QRect WebUIDialog::viewGeometry() const
+{
+    return QRect(2, 2, width() - 4, height() - 4);
+}
+
+void WebUIDialog::initView()
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_view = new QWebView(this);
+    m_view->setPage(new WebUIDialogPage(m_view));
+    m_view->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_view->setGeometry(viewGeometry());
+    m_adapter.reset(new WebAdapter(m_view, QStringLiteral("webAdapter")));
+    m_adapter->setDisplayCloseButton(true);
+    m_adapter->setDisplayRetryButton(true);
+    m_adapter->setLoadTimeout(20);
+    connect(m_adapter.data(), &WebAdapter::signal_closeWindow, this, &WebUIDialog::windowCloseRequested);
+    connect(m_adapter.data(), &WebAdapter::signal_retry, this, &WebUIDialog::reload);
+    connect(m_adapter.data(), &WebAdapter::signal_userHelpContents, this, &WebUIDialog::userHelpContents);
+    connect(m_adapter.data(), &WebAdapter::signal_onRequestCenterWindow, this, &WebUIDialog::onRequestCenterWindow,
+            Qt::QueuedConnection);
+    QWebSettings *settings = m_view->page()->settings();
+    settings->setAttribute(QWebSettings::DeveloperExtrasEnabled, true);
+    settings->setUserStyleSheetUrl(QUrl(QStringLiteral("qrc:/qss/scripts/webui_scrollbar.qss")));
+    connect(m_view->page(), &QWebPage::windowCloseRequested, this, &WebUIDialog::windowCloseRequested);
+    connect(m_view->page(), &QWebPage::geometryChangeRequested, this, &WebUIDialog::geometryChangeRequested);
+    connect(m_view, &QWebView::loadFinished, this, &WebUIDialog::loadFinished);
+    NotificationCenter *center = NotificationCenter::instance();
+    connect(center, &NotificationCenter::signal_leaveRoom, this, &WebUIDialog::slot_onLeaveRoom);
+    connect(m_view->page()->mainFrame(), &QWebFrame::javaScriptWindowObjectCleared, this, &WebUIDialog::toggle);
+    if (center)
+        connect(center, &NotificationCenter::signal_closeGroupManagerDiaglog, this, &WebUIDialog::closeDialog);
+    if (m_showCloseButton) {
+        auto *holder = new QWidget(this);
+        holder->setAttribute(Qt::WA_TranslucentBackground);
+        auto *layout = new QVBoxLayout(holder);
+        layout->setSpacing(0);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto *button = new QToolButton(holder);
+        button->setObjectName(QStringLiteral("closeWebUIButton"));
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setToolTip(UISettings::instance()->getString(QStringLiteral("close")));
+        button->setStyleSheet(QStringLiteral("QToolTip{background-color:white;color:black;}"));
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        button->setFixedSize(30, 30);
+        layout->addWidget(button);
+        connect(button, &QToolButton::clicked, this, &WebUIDialog::onClickButtonClicked);
+        holder->setGeometry(width() - 50, 8, 30, 30);
+        holder->show();
+    }
+    for (const QSharedPointer<JSInjectObject> &object : m_jsObjects)
+        object->setWebView(m_view);
+    afterInitView();
+}
+
+void WebUIDialog::toggle()
+{
+    if (!m_view || !m_adapter)
+        return;
+    // The same origin rule as the page's other native objects.
+    QWebFrame *frame = m_view->page()->mainFrame();
+    if (m_adapter->showsFailurePage())
+        return;
+    if (!mayInjectInto(frame, m_view->property(JSInjectObject::loadedUrlProperty()).toUrl(), "WebUIDialog:"))
+        return;
+    frame->addToJavaScriptWindowObject(QStringLiteral("groupWebAdapter"), this);
+    qDebug() << "WebUIDialog::webAdapter:";
+}
+
+void WebUIDialog::reload()
+{
+    if (m_url.isEmpty())
+        return;
+    ++m_reloadCount;
+    qDebug() << "WebUIDialog::reload:" << m_reloadCount;
+    if (!m_lineKey.isEmpty()) {
+        HostUrlCenter *lines = HostUrlCenter::instance();
+        const QString oldBase = lines->getUrl(m_lineKey);
+        lines->changeLine(m_lineKey);
+        const QString newBase = lines->getUrl(m_lineKey);
+        if (!oldBase.isEmpty() && m_url.contains(oldBase) && !newBase.isEmpty())
+            m_url.replace(oldBase, newBase);
+    }
+    if (m_adapter)
+        m_adapter->load(m_url);
+}
+
+void WebUIDialog::loadFinished(bool result)
+{
+    qDebug() << "WebUIDialog::loadFinished:" << result;
+    if (result) {
+        if (m_view) {
+            m_view->page()->mainFrame()->setScrollBarPolicy(Qt::Vertical, Qt::ScrollBarAlwaysOff);
+            m_view->page()->mainFrame()->setScrollBarPolicy(Qt::Horizontal, Qt::ScrollBarAlwaysOff);
+        }
+        return;
+    }
+    qCritical().noquote() << "WebUIDialog::loadFinished: failed to load url:" << pagebridge::urlForLog(m_url);
+}
+
+void WebUIDialog::onRequestCenterWindow(QString type)
+{
+    qDebug().noquote() << "WebUIDialog::onRequestCenterWindow:" << type;
+    MainWindow *window = MainWindow::instance();
+    if (type == QLatin1String("screen")) {
+        centerWidgetOnParent(this, window);
+        return;
+    }
+    if (type != QLatin1String("content"))
+        return;
+    ClassRoomPage *page = window ? window->classRoomPage() : nullptr;
+    ClassBoard *board = page ? page->classBoard() : nullptr;
+    QWidget *content = board ? board->contentWidget() : nullptr;
+    if (!content) {
+        qDebug() << "WebUIDialog::onRequestCenterWindow: no class board content";
+        return;
+    }
+    const QPoint topLeft = content->mapToGlobal(QPoint(0, 0));
+    move(topLeft.x() + ((content->width() - width()) >> 1), topLeft.y() + ((content->height() - height()) >> 1));
+}
+
+void WebUIDialog::userHelpContents(QString helpJson)
+{
+    qDebug().noquote() << "WebUIDialog::userHelpContents:" << helpJson;
+    QTimer::singleShot(1, this, [helpJson] { emit NotificationCenter::instance()->signal_CallHelpReq(0, helpJson); });
+}
+
+void WebUIDialog::geometryChangeRequested(QRect)
+{
+    // The page may not move or size the dialog: the view is fitted again, the close button stays.
+    if (m_view)
+        m_view->setGeometry(viewGeometry());
+    if (m_showCloseButton) {
+        if (auto *button = findChild<QToolButton *>(QStringLiteral("closeWebUIButton")))
+            button->parentWidget()->setGeometry(width() - 50, 8, 30, 30);
+    }
+}
+
+void WebUIDialog::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    m_background.paint(painter, size(), "WebUIDialog::paintEvent:");
+}
+
+void WebUIDialog::closeAndDelete()
+{
+    emit signal_dialogClosed();
+    QTimer::singleShot(1, this, [this] { close(); });
+}
+
+void WebUIDialog::windowCloseRequested()
+{
+    qDebug() << "WebUIDialog::windowCloseRequested";
+    closeAndDelete();
+}
+
+void WebUIDialog::onClickButtonClicked(bool)
+{
+    closeAndDelete();
+    if (MainWindow *window = MainWindow::instance())
+        window->activateWindow();
+}
+
+void WebUIDialog::slot_onLeaveRoom(const ClassEntry *, eLeaveFrom)
+{
+    closeAndDelete();
+}
+
+void WebUIDialog::closeDialog()
+{
+    qDebug() << "FUN:" << "WebUIDialog::closeDialog" << " LINE:" << __LINE__;
+    QTimer::singleShot(0, this, [this] { close(); });
+}
+
+bool WebUIDialog::mic(QString userId, bool flag)
+{
+    DeviceController *devices = deviceController();
+    if (!devices || !mayControlClass("mic"))
+        return true;
+    const bool open = !devices->isAudioMuted(userId);
+    if (flag && !open) {
+        qDebug().noquote() << "toggle open mic from webpage,userId=" + userId;
+        devices->setAudioMuted(userId, false);
+    } else if (!flag && open) {
+        qDebug().noquote() << "toggle close mic from webpage,userId=" + userId;
+        devices->setAudioMuted(userId, true);
+    }
+    return true;
+}
+
+bool WebUIDialog::camera(QString userId, bool flag)
+{
+    DeviceController *devices = deviceController();
+    if (!devices || !mayControlClass("camera"))
+        return true;
+    const bool open = !devices->isVideoMuted(userId);
+    if (flag && !open) {
+        qDebug().noquote() << "toggle open Camera from webpage,userId=" + userId;
+        devices->setVideoMuted(userId, false);
+    } else if (!flag && open) {
+        qDebug().noquote() << "toggle close Camera from webpage,userId=" + userId;
+        devices->setVideoMuted(userId, true);
+    }
+    return true;
+}
+
+bool WebUIDialog::reward(QString userId, int point, bool rewardAll)
+{
+    qDebug().noquote() << "reward,userId=" + userId;
+    if (!mayControlClass("reward"))
+        return true;
+    ClientContext *context = ClientContext::instance();
+    ClassEntry *entry = context ? context->getCurrentClass() : nullptr;
+    User *user = context ? context->getCurrentUser() : nullptr;
+    BusinessService *service = context ? context->getBusinessService() : nullptr;
+    if (entry && user && service)
+        service->sendClassReward(entry->getClassUniqueId(), user->getToken(), userId.split(QLatin1Char(','), Qt::SkipEmptyParts),
+                                 point, rewardAll);
+    return true;
+}
+
+int WebUIDialog::emGroupList(QString groupId)
+{
+    qDebug().noquote() << "emGroupList,data=" + groupId;
+    return GroupManager::instance()->getStudents(fullGroupId(groupId)).size();
+}
+
+QString WebUIDialog::emMemberList(QString data)
+{
+    QStringList ids;
+    for (User *user : GroupManager::instance()->getStudents(fullGroupId(data)))
+        ids << user->getId();
+    return ids.join(QLatin1Char(','));
+}
+
+bool WebUIDialog::updateSeat(QString groupId, bool up)
+{
+    if (mayControlClass("updateSeat"))
+        emit GroupManager::instance()->signal_updateSeat(fullGroupId(groupId), up);
+    return true;
+}
+
+bool WebUIDialog::unspeakOperate(QString targetid, QString unspeak)
+{
+    ClientContext *context = ClientContext::instance();
+    ChatWebView *chat = context ? context->chatWebView() : nullptr;
+    if (!chat || !mayControlClass("unspeakOperate"))
+        return true;
+    qDebug().noquote() << "unspeakOperate,targetid=" + targetid << unspeak;
+    if (QSharedPointer<ChatwebChannel> channel = chat->channel())
+        channel->unspeakOperate(targetid, unspeak);
+    return true;
+}
+
+bool WebUIDialog::isAudioMuted(QString userId)
+{
+    DeviceController *devices = deviceController();
+    return !devices || devices->isAudioMuted(userId);
+}
+
+bool WebUIDialog::isVideoMuted(QString userId)
+{
+    DeviceController *devices = deviceController();
+    return !devices || devices->isVideoMuted(userId);
+}
+
+bool WebUIDialog::isSeatByGroupId(QString groupId)
+{
+    const GroupInfo *group = GroupManager::instance()->findGroup(fullGroupId(groupId));
+    return group && group->onSeat;
+}
+
+QString WebUIDialog::getMembers()
+{
+    if (OnlineListCommunicator *members = MsgChannelManager::instance()->getOnlineListCommunicator())
+        members->sendOnlineMemberListReq(0, 0);
+    const QString data = UserManager::instance()->getOnlineMemberData();
+    qDebug().noquote() << "emMemberList,test=" + data;
+    return data;
+}
