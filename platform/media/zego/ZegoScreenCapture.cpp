@@ -4,7 +4,11 @@
 #include "media/engine/FramePattern.h"
 #include "media/engine/MediaEngine.h"
 
+#include "win32/msg/Messages.h"
+
 #include <QDateTime>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <algorithm>
 #include <atomic>
@@ -142,9 +146,68 @@ void zego_screencapture_set_fps(int fps)
     library().fps = fps;
 }
 
-void zego_screencapture_set_target_window(void *window)
+namespace {
+
+constexpr const char *kPrimaryScreen = "screen0";
+// The stand-in cannot measure another process's window: a window target is captured at this size.
+constexpr int kWindowTargetWidth = 640, kWindowTargetHeight = 480;
+
+QSize primaryScreenSize()
+{
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) && QGuiApplication::primaryScreen())
+        return QGuiApplication::primaryScreen()->geometry().size();
+    return QSize(1280, 720);
+}
+
+void setTarget(int width, int height)
+{
+    std::lock_guard<std::mutex> lock(library().mutex);
+    library().x = 0;
+    library().y = 0;
+    library().width = width;
+    library().height = height;
+}
+
+} // namespace
+
+int zego_screencapture_set_target_window(void *window)
 {
     record("zego_screencapture_set_target_window", reinterpret_cast<std::uintptr_t>(window));
+    if (!window)
+        return 1;
+    if (!win32::IsWindow(HWND(reinterpret_cast<std::uintptr_t>(window))))
+        return 0;
+    setTarget(kWindowTargetWidth, kWindowTargetHeight);
+    return 1;
+}
+
+int zego_screencapture_set_target_window_mode(int mode)
+{
+    record("zego_screencapture_set_target_window_mode", mode);
+    return 1;
+}
+
+const char *zego_screencapture_get_window_screen(void *window)
+{
+    record("zego_screencapture_get_window_screen", reinterpret_cast<std::uintptr_t>(window));
+    if (!window || !win32::IsWindow(HWND(reinterpret_cast<std::uintptr_t>(window))))
+        return nullptr;
+    return kPrimaryScreen;
+}
+
+int zego_screencapture_set_target_screen(const char *screen)
+{
+    record("zego_screencapture_set_target_screen", screen ? screen : "null");
+    if (!screen || std::string(screen) != kPrimaryScreen)
+        return 0;
+    const QSize size = primaryScreenSize();
+    setTarget(size.width(), size.height());
+    return 1;
+}
+
+void zego_screencapture_activate_window_when_capturing(int activate)
+{
+    record("zego_screencapture_activate_window_when_capturing", activate);
 }
 
 void zego_screencapture_set_target_rect(void *, int x, int y, int width, int height)
