@@ -76,6 +76,7 @@ protected:
     // Initialised, the SDK's ready report taken.
     void ready()
     {
+        log.clear();
         make();
         adapter->initialize();
         ASSERT_TRUE(adapter->isInitialized());
@@ -180,7 +181,7 @@ TEST_F(ZegoAdapter, InitialisesInOrderAndPublishesTheScreenToThePushUrl)
     // stream name sees the captured screen.
     EXPECT_TRUE(qortest::waitUntil([&] { return watch.shown() == "s7_zego_record_userId"; }, 10000));
     EXPECT_TRUE(log.contains("sdk notice AllocateAndStart"));
-    EXPECT_TRUE(log.contains("onPublishStateUpdated start"));
+    EXPECT_TRUE(qortest::waitUntil([&] { return log.contains("onPublishStateUpdated start"); }));
 
     ZEGO::TEST::clearJournal();
     adapter->stopCloudRecord();
@@ -256,6 +257,7 @@ TEST_F(ZegoAdapter, BadStartParametersGive105AndTheKeyIsNeverLogged)
         adapter = nullptr;
     }
     // Started but not initialised: a start only logs.
+    events.clear();
     make();
     adapter->startCloudRecord("rtmp://push.test/live/s7", "s7");
     EXPECT_TRUE(log.contains("start fail,not initialize"));
@@ -282,14 +284,15 @@ TEST_F(ZegoAdapter, EachSdkRefusalPostsItsCodeOnce)
         adapter->enableMic(false);
         adapter->setMicDevice("microphone-1");
         adapter->stopCloudRecord();
-        adapter->uninitialize();
         settle();
+        adapter->uninitialize();
         EXPECT_EQ(events.count(row.code), 1) << row.call;
         delete adapter;
         adapter = nullptr;
     }
     // The callback refused: 117 and no InitSDK; the engine refusing to start: 100.
     ZEGO::TEST::reset();
+    ZEGO::AV::UninitSDK(); // the row that refused it left the SDK running
     ZEGO::TEST::clearJournal();
     ZEGO::TEST::refuse("SetCallback2");
     events.clear();
