@@ -33,6 +33,8 @@ struct Library
     std::mutex mutex;
     int fps = 15;
     int x = 0, y = 0, width = 0, height = 0;
+    // The captured window (0: a screen region); its frames show "window-<handle>" as their user.
+    std::uint64_t window = 0;
     std::set<std::uint64_t> excluded;
     int starts = 0;
 
@@ -62,15 +64,19 @@ void Library::run()
     std::uint32_t frameNumber = 0;
     while (capturing) {
         int w = 0, h = 0, rate = 15;
+        std::uint64_t target = 0;
         {
             std::lock_guard<std::mutex> lock(mutex);
             w = width & ~1;
             h = height & ~1;
             rate = std::max(1, fps);
+            target = window;
         }
         if (w >= 64 && h >= 64) {
-            const mediaengine::FramePtr frame = mediaengine::makePatternFrame(
-                mediaengine::Engine::instance().userId(), ++frameNumber, QDateTime::currentMSecsSinceEpoch(), w, h);
+            const std::string shown =
+                target ? "window-" + std::to_string(target) : mediaengine::Engine::instance().userId();
+            const mediaengine::FramePtr frame =
+                mediaengine::makePatternFrame(shown, ++frameNumber, QDateTime::currentMSecsSinceEpoch(), w, h);
             const QImage image = mediaengine::toImage(*frame).convertToFormat(QImage::Format_ARGB32);
             zego_screencapture_video_frame_format format{};
             format.width = image.width();
@@ -159,13 +165,14 @@ QSize primaryScreenSize()
     return QSize(1280, 720);
 }
 
-void setTarget(int width, int height)
+void setTarget(int width, int height, std::uint64_t window)
 {
     std::lock_guard<std::mutex> lock(library().mutex);
     library().x = 0;
     library().y = 0;
     library().width = width;
     library().height = height;
+    library().window = window;
 }
 
 } // namespace
@@ -173,11 +180,15 @@ void setTarget(int width, int height)
 int zego_screencapture_set_target_window(void *window)
 {
     record("zego_screencapture_set_target_window", reinterpret_cast<std::uintptr_t>(window));
-    if (!window)
+    const auto handle = std::uint64_t(reinterpret_cast<std::uintptr_t>(window));
+    if (!window) {
+        std::lock_guard<std::mutex> lock(library().mutex);
+        library().window = 0;
         return 1;
-    if (!win32::IsWindow(HWND(reinterpret_cast<std::uintptr_t>(window))))
+    }
+    if (!win32::IsWindow(HWND(handle)))
         return 0;
-    setTarget(kWindowTargetWidth, kWindowTargetHeight);
+    setTarget(kWindowTargetWidth, kWindowTargetHeight, handle);
     return 1;
 }
 
@@ -201,7 +212,7 @@ int zego_screencapture_set_target_screen(const char *screen)
     if (!screen || std::string(screen) != kPrimaryScreen)
         return 0;
     const QSize size = primaryScreenSize();
-    setTarget(size.width(), size.height());
+    setTarget(size.width(), size.height(), 0);
     return 1;
 }
 
@@ -218,6 +229,7 @@ void zego_screencapture_set_target_rect(void *, int x, int y, int width, int hei
     library().y = y;
     library().width = width;
     library().height = height;
+    library().window = 0;
 }
 
 void zego_screencapture_set_cursor_visible(int visible)

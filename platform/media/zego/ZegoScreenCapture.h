@@ -32,6 +32,7 @@ ZEGOSCREENCAPTURE_API void zego_screencapture_reg_capture_error_notify(
 ZEGOSCREENCAPTURE_API void zego_screencapture_enable_click_animation(int enable);
 ZEGOSCREENCAPTURE_API void zego_screencapture_set_fps(int fps);
 // Non-zero when taken; a window that does not exist is refused (0). Null clears the window target.
+// The stand-in shows a captured window as the pattern of the user "window-<handle>".
 ZEGOSCREENCAPTURE_API int zego_screencapture_set_target_window(void *window);
 // How a target window is captured; non-zero when taken.
 ZEGOSCREENCAPTURE_API int zego_screencapture_set_target_window_mode(int mode);

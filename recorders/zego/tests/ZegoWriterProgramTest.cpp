@@ -178,7 +178,12 @@ TEST_F(ZegoWriter, PushesTheScreenUnderTheClientsStreamNameUntilStopped)
     sendStart("s7", 0);
     ASSERT_TRUE(qortest::waitUntil([&] { return watch.shown() == "s7_zego_record_userId"; }, 20000))
         << logText().toStdString();
+    // 1052 switches to the host window and back to its screen, as the pushed picture shows.
+    const std::string hostShown = "window-" + std::to_string(host->hwnd);
     ASSERT_EQ(win32::PostMessage(window, recorder::RECORDER_CMD_SET_RECORD_TYPE, 0, 1), ERROR_SUCCESS);
+    EXPECT_TRUE(qortest::waitUntil([&] { return watch.shown() == hostShown; }, 20000)) << watch.shown();
+    ASSERT_EQ(win32::PostMessage(window, recorder::RECORDER_CMD_SET_RECORD_TYPE, 0, 0), ERROR_SUCCESS);
+    EXPECT_TRUE(qortest::waitUntil([&] { return watch.shown() == "s7_zego_record_userId"; }, 20000)) << watch.shown();
     ASSERT_EQ(win32::PostMessage(window, recorder::RECORDER_CMD_STOP_RECORD, 0, 0), ERROR_SUCCESS);
     quit();
     const QString log = logText();
