@@ -1,10 +1,10 @@
 // The ZEGO adapter in this process, scripted through the SDK's test control: what it calls in
 // which order, which events it raises, and the frame feed.
 #include "RecorderOptions.h"
+#include "StreamWatch.h"
 #include "TestSupport.h"
 #include "ZegoRecordAdapter.h"
 
-#include "media/engine/FramePattern.h"
 #include "media/engine/MediaEngine.h"
 #include "media/zego/ZegoAVKitJournal.h"
 #include "win32/msg/Messages.h"
@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <mutex>
 
 namespace {
 
@@ -107,38 +106,6 @@ protected:
     QList<int> deviceEvents;
 };
 
-// Records the frames of one stream key and the user shown in them.
-class FrameWatch : public mediaengine::PlayerListener
-{
-public:
-    explicit FrameWatch(const std::string &key) : player(mediaengine::Engine::instance().createPlayer())
-    {
-        player->setListener(this);
-        player->setStreamKey(key);
-        player->play();
-    }
-    ~FrameWatch() override { player->release(); }
-    void onPlayerStatus(mediaengine::PlayerStatus) override {}
-    void onPlayerError(int) override {}
-    void onPlayStats(const mediaengine::PlayStats &) override {}
-    void onRemoteFrame(const mediaengine::FramePtr &frame) override
-    {
-        const mediaengine::PatternInfo info = mediaengine::decodePattern(*frame);
-        std::lock_guard<std::mutex> lock(mutex);
-        if (info.valid)
-            user = info.userId;
-    }
-    std::string shown()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return user;
-    }
-
-    std::shared_ptr<mediaengine::Player> player;
-    std::mutex mutex;
-    std::string user;
-};
-
 } // namespace
 
 TEST_F(ZegoAdapter, InitialisesInOrderAndPublishesTheScreenToThePushUrl)
@@ -165,7 +132,7 @@ TEST_F(ZegoAdapter, InitialisesInOrderAndPublishesTheScreenToThePushUrl)
         previous = at;
     }
 
-    FrameWatch watch("s7");
+    zegorecordertest::StreamWatch watch("s7");
     ZEGO::TEST::clearJournal();
     record(0);
     const QStringList start = sdkJournal();

@@ -2,10 +2,10 @@
 // commanded by a test "LMVWindow" that journals each event the recorder posts.
 #include "MainWindow.h"
 #include "MediaRelay.h"
+#include "RecorderLogText.h"
+#include "StreamWatch.h"
 #include "TestSupport.h"
-#include "utils/crypto/StringCipher.h"
 
-#include "media/engine/FramePattern.h"
 #include "media/engine/MediaEngine.h"
 #include "win32/msg/Messages.h"
 
@@ -16,10 +16,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
-#include <QtEndian>
 #include <gtest/gtest.h>
 
-#include <mutex>
 
 namespace {
 
@@ -47,38 +45,6 @@ protected:
         }
         return QWidget::nativeEvent(type, message, result);
     }
-};
-
-// The user shown in the frames of one stream, as this process's engine plays it from the relay.
-class StreamWatch : public mediaengine::PlayerListener
-{
-public:
-    explicit StreamWatch(const std::string &key) : player(mediaengine::Engine::instance().createPlayer())
-    {
-        player->setListener(this);
-        player->setStreamKey(key);
-        player->play();
-    }
-    ~StreamWatch() override { player->release(); }
-    void onPlayerStatus(mediaengine::PlayerStatus) override {}
-    void onPlayerError(int) override {}
-    void onPlayStats(const mediaengine::PlayStats &) override {}
-    void onRemoteFrame(const mediaengine::FramePtr &frame) override
-    {
-        const mediaengine::PatternInfo info = mediaengine::decodePattern(*frame);
-        std::lock_guard<std::mutex> lock(mutex);
-        if (info.valid)
-            user = info.userId;
-    }
-    std::string shown()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return user;
-    }
-
-    std::shared_ptr<mediaengine::Player> player;
-    std::mutex mutex;
-    std::string user;
 };
 
 const QString kKey = QString::fromLatin1(QByteArray(32, '\x5a').toBase64());
@@ -147,17 +113,7 @@ protected:
     }
     QString logText() const
     {
-        QString all;
-        const QDir dir(root.filePath("data/zegoreclog"));
-        for (const QString &name : dir.entryList({"zegor_*.txt"})) {
-            const QByteArray bytes = qortest::readFile(dir.filePath(name));
-            for (int pos = 0; pos + 4 <= bytes.size();) {
-                const qint32 n = qFromBigEndian<qint32>(reinterpret_cast<const uchar *>(bytes.constData() + pos));
-                all += aesDecryptQString(bytes.mid(pos + 4, n), defaultStringCipherKey());
-                pos += 4 + n;
-            }
-        }
-        return all;
+        return recordertest::logText(root.filePath("data/zegoreclog"), "zegor_*.txt");
     }
 
     QTemporaryDir root;
@@ -174,7 +130,7 @@ TEST_F(ZegoWriter, PushesTheScreenUnderTheClientsStreamNameUntilStopped)
     ASSERT_TRUE(mediaengine::Engine::instance().start());
     ASSERT_TRUE(mediaengine::Engine::instance().connectRelay("127.0.0.1", relay.port()));
     start();
-    StreamWatch watch("s7");
+    zegorecordertest::StreamWatch watch("s7");
     sendStart("s7", 0);
     ASSERT_TRUE(qortest::waitUntil([&] { return watch.shown() == "s7_zego_record_userId"; }, 20000))
         << logText().toStdString();
