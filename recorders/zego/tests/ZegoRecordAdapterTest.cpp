@@ -360,3 +360,18 @@ TEST_F(ZegoAdapter, RecordTypeSwitchesTheTargetAndADeadWindowIsRefused)
     adapter->setRecordType(1);
     EXPECT_EQ(events, QList<int>{113});
 }
+
+TEST_F(ZegoAdapter, ARecordThatNeverLoggedInStopsWithoutAnSdkCall)
+{
+    ZEGO::TEST::refuse("LoginChannel");
+    ready();
+    record(0);
+    EXPECT_EQ(events, QList<int>{101});
+    const QStringList start = sdkJournal();
+    EXPECT_EQ(indexOf(start, "zego_screencapture_start_capture"), -1);
+    EXPECT_EQ(indexOf(start, "StartPublish2"), -1);
+    ZEGO::TEST::clearJournal();
+    adapter->stopCloudRecord();
+    EXPECT_FALSE(adapter->isRecording());
+    EXPECT_TRUE(sdkJournal().isEmpty()) << sdkJournal().join('\n').toStdString();
+}
