@@ -120,7 +120,7 @@ void ZegoRecordAdapter::setLogFile()
         qDebug() << "setLogFile: failed to create log directory";
         return;
     }
-    const QByteArray path = folder.toLatin1();
+    const QByteArray path = folder.toUtf8(); // a folder name outside Latin-1 stays whole
     const bool levelSet = ZEGO::AV::SetLogLevel(4, path.constData(), kSdkLogSize, nullptr);
     qDebug().noquote() << QStringLiteral("sdk SetLogLevel path=%1,ret=%2").arg(folder).arg(levelSet);
     if (!levelSet) {
