@@ -31,7 +31,6 @@ MainWindow::MainWindow(const RecorderProgram &program, const QString &hostName, 
     m_adapter = program.createAdapter ? program.createAdapter(this) : nullptr;
     if (!m_adapter)
         return;
-    m_adapter->initialize();
     m_waitTimer = new QTimer(this);
     m_waitTimer->setSingleShot(true);
     connect(m_waitTimer, &QTimer::timeout, this, &MainWindow::onWaitTimeout);
@@ -40,6 +39,8 @@ MainWindow::MainWindow(const RecorderProgram &program, const QString &hostName, 
     connect(m_adapter, &RecordAdapter::signal_captureError, this, &MainWindow::onCaptureError);
     connect(m_adapter, &RecordAdapter::signal_networkError, this, &MainWindow::onNetworkError);
     connect(m_adapter, &RecordAdapter::signal_networkResumed, this, &MainWindow::onNetworkResumed);
+    // Connected first: a failure the adapter reports while initialising reaches the host too.
+    m_adapter->initialize();
 }
 
 MainWindow::~MainWindow()

@@ -1,6 +1,7 @@
 // The recorder entry as a program: its command line, its start modes, one instance at a time,
 // and a run commanded by a host window of this test.
 #include "MainWindow.h"
+#include "RecorderLogText.h"
 #include "RecorderLog.h"
 #include "TestSupport.h"
 #include "utils/crypto/StringCipher.h"
@@ -73,17 +74,7 @@ protected:
     // The text of the recorder's log files.
     QString logText() const
     {
-        QString all;
-        const QDir dir(root.filePath("data/zegoreclog"));
-        for (const QString &name : dir.entryList({"zegor_*.txt"})) {
-            const QByteArray bytes = qortest::readFile(dir.filePath(name));
-            for (int pos = 0; pos + 4 <= bytes.size();) {
-                const qint32 n = qFromBigEndian<qint32>(reinterpret_cast<const uchar *>(bytes.constData() + pos));
-                all += aesDecryptQString(bytes.mid(pos + 4, n), defaultStringCipherKey());
-                pos += 4 + n;
-            }
-        }
-        return all;
+        return recordertest::logText(root.filePath("data/zegoreclog"), "zegor_*.txt");
     }
     HWND recorderWindow() const { return win32::FindWindow(QString(), "ZegoRMainWindow"); }
 

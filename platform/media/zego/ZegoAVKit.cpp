@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 
 namespace ZEGO {
 
@@ -94,6 +95,7 @@ struct Answers
     unsigned int mixResult = 0;
     unsigned int qualityCycle = 0;
     bool holdLogin = false;
+    std::set<std::string> refused;
 };
 
 class ExternalClient;
@@ -112,6 +114,7 @@ struct Channel
     AVE::VideoCaptureDevice *device = nullptr;
     std::unique_ptr<ExternalClient> client;
     bool sideInfo = false;
+    std::string customTarget;
 };
 
 // One player index.
@@ -155,6 +158,12 @@ State &state()
 unsigned int qualityCycle(const State &s)
 {
     return s.answers.qualityCycle > 0 ? s.answers.qualityCycle : s.cycle;
+}
+
+bool refused(const char *call)
+{
+    std::lock_guard<std::recursive_mutex> lock(state().mutex);
+    return state().answers.refused.count(call) > 0;
 }
 
 bool validChannel(int index)
@@ -555,14 +564,17 @@ void stopPlayer(PlayerSlot &slot)
 
 namespace AV {
 
-void SetBusinessType(int type)
+bool SetBusinessType(int type)
 {
     record("SetBusinessType", type);
+    return !refused("SetBusinessType");
 }
 
 bool SetLogLevel(int level, const char *logFolder, unsigned long long maxFileSize, const char *)
 {
     record("SetLogLevel", level, logFolder, maxFileSize);
+    if (refused("SetLogLevel"))
+        return false;
     Engine::instance().setLogFolder(text(logFolder));
     return true;
 }
@@ -614,6 +626,8 @@ bool InitSDK(unsigned int appId, const unsigned char *appSignature, int signatur
 bool UninitSDK()
 {
     record("UninitSDK");
+    if (refused("UninitSDK"))
+        return false;
     State &s = state();
     std::unique_lock<std::recursive_mutex> lock(s.mutex);
     if (!s.initialized)
@@ -657,9 +671,20 @@ void SetUseTestEnv(bool useTestEnv)
     record("SetUseTestEnv", useTestEnv);
 }
 
+bool SetConfig(const char *config)
+{
+    record("SetConfig", config ? config : "null");
+    return config && std::strchr(config, '=') && !refused("SetConfig");
+}
+
 void SetLatencyMode(int mode)
 {
     record("SetLatencyMode", mode);
+}
+
+void SetAudioChannelCount(int count)
+{
+    record("SetAudioChannelCount", count);
 }
 
 bool SetVideoCodecId(int codecId, int channelIndex)
@@ -695,6 +720,8 @@ void SetPublishQualityMoniterCycle(unsigned int cycleMs)
 bool SetCallback2(IZegoLiveCallback2 *callback)
 {
     record("SetCallback2", callback ? "set" : "null");
+    if (callback && refused("SetCallback2"))
+        return false;
     callbacks().live.set(callback);
     return true;
 }
@@ -742,6 +769,8 @@ void answerLogin()
 bool LoginChannel(const char *userId, const char *userName, const char *channelId, int role)
 {
     record("LoginChannel", userId, userName, channelId, role);
+    if (refused("LoginChannel"))
+        return false;
     State &s = state();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     if (!s.initialized || text(channelId).empty() || s.loginPending)
@@ -761,6 +790,8 @@ bool LoginChannel(const char *userId, const char *userName, const char *channelI
 bool LogoutChannel()
 {
     record("LogoutChannel");
+    if (refused("LogoutChannel"))
+        return false;
     State &s = state();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     if (!s.initialized || (!s.loggedIn && !s.loginPending))
@@ -819,12 +850,18 @@ bool StopPreview(int channelIndex)
 bool SetCustomPublishTarget(const char *target, int channelIndex)
 {
     record("SetCustomPublishTarget", target ? target : "null", channelIndex);
-    return validChannel(channelIndex);
+    if (!validChannel(channelIndex))
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(state().mutex);
+    state().channels[std::size_t(channelIndex)].customTarget = text(target);
+    return true;
 }
 
 bool StartPublish2(const char *title, const char *streamId, int flag, const char *params, int channelIndex)
 {
     record("StartPublish2", title, streamId, flag, params ? params : "", channelIndex);
+    if (refused("StartPublish2"))
+        return false;
     State &s = state();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     Channel *channel = channelAt(channelIndex);
@@ -846,7 +883,7 @@ bool StartPublish2(const char *title, const char *streamId, int flag, const char
         postPublishState(code, id, channel->seq, channelIndex);
         return true;
     }
-    channel->publisher->setPublishKey(id);
+    channel->publisher->setPublishKey(channel->customTarget.empty() ? id : channel->customTarget);
     startExternalDevice(*channel);
     channel->publisher->startPublish();
     channel->publishing = true;
@@ -856,6 +893,8 @@ bool StartPublish2(const char *title, const char *streamId, int flag, const char
 bool StopPublish(int flag, const char *msg, int channelIndex)
 {
     record("StopPublish", flag, msg ? msg : "null", channelIndex);
+    if (refused("StopPublish"))
+        return false;
     State &s = state();
     std::unique_lock<std::recursive_mutex> lock(s.mutex);
     Channel *channel = channelAt(channelIndex);
@@ -870,6 +909,8 @@ bool StopPublish(int flag, const char *msg, int channelIndex)
 bool SetVideoEncodeResolution(int width, int height, int channelIndex)
 {
     record("SetVideoEncodeResolution", width, height, channelIndex);
+    if (refused("SetVideoEncodeResolution"))
+        return false;
     std::lock_guard<std::recursive_mutex> lock(state().mutex);
     Channel *channel = channelAt(channelIndex);
     if (!channel)
@@ -906,6 +947,8 @@ bool SetVideoFPS(int fps, int channelIndex)
 bool SetVideoBitrate(int bitrate, int channelIndex)
 {
     record("SetVideoBitrate", bitrate, channelIndex);
+    if (refused("SetVideoBitrate"))
+        return false;
     std::lock_guard<std::recursive_mutex> lock(state().mutex);
     Channel *channel = channelAt(channelIndex);
     if (!channel)
@@ -941,6 +984,8 @@ bool EnableCamera(bool enable, int channelIndex)
 bool EnableMic(bool enable)
 {
     record("EnableMic", enable);
+    if (refused("EnableMic"))
+        return false;
     std::lock_guard<std::recursive_mutex> lock(state().mutex);
     Channel *channel = channelAt(PUBLISH_CHN_MAIN);
     if (!channel)
@@ -1159,6 +1204,8 @@ bool SetVideoDevice(const char *deviceId, int channelIndex)
 bool SetAudioDevice(AudioDeviceType type, const char *deviceId)
 {
     record("SetAudioDevice", int(type), deviceId ? deviceId : "null");
+    if (refused("SetAudioDevice"))
+        return false;
     State &s = state();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     if (type == AudioDevice_Output)
@@ -1518,6 +1565,48 @@ void raiseReconnected()
     Engine::instance().post([] {
         callbacks().live.call([](AV::IZegoLiveCallback2 *cb) { cb->OnReconnected("", ""); });
     });
+}
+
+void raisePublishState(unsigned int code, int channelIndex)
+{
+    if (!validChannel(channelIndex))
+        return;
+    std::string streamId;
+    int seq = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(state().mutex);
+        streamId = state().channels[std::size_t(channelIndex)].streamId;
+        seq = state().channels[std::size_t(channelIndex)].seq;
+    }
+    postPublishState(code, streamId, seq, channelIndex);
+}
+
+void raisePublishTargetState(int code, const char *streamId, int seq)
+{
+    const std::string stream = text(streamId);
+    Engine::instance().post([code, stream, seq] {
+        callbacks().live.call(
+            [&](AV::IZegoLiveCallback2 *cb) { cb->OnUpdatePublishTargetState(code, stream.c_str(), seq); });
+    });
+}
+
+void raiseRelayCDNState(const char *streamId, const char *url, int relayState, int detail)
+{
+    const std::string stream = text(streamId), target = text(url);
+    Engine::instance().post([stream, target, relayState, detail] {
+        AV::ZegoStreamRelayCDNInfo info{};
+        std::strncpy(info.rtmpURL, target.c_str(), sizeof info.rtmpURL - 1);
+        info.state = relayState;
+        info.detail = detail;
+        info.stateTime = (unsigned long long)nowMs();
+        callbacks().live.call([&](AV::IZegoLiveCallback2 *cb) { cb->OnRelayCDNStateUpdate(stream.c_str(), &info, 1); });
+    });
+}
+
+void refuse(const char *call)
+{
+    std::lock_guard<std::recursive_mutex> lock(state().mutex);
+    state().answers.refused.insert(text(call));
 }
 
 void reset()

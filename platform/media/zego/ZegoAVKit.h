@@ -73,6 +73,15 @@ struct ZegoStreamInfo
 
 struct ZegoStreamExtraPlayInfo;
 
+// One CDN relay target of a published stream and its state.
+struct ZegoStreamRelayCDNInfo
+{
+    char rtmpURL[1024];
+    int state;
+    int detail;
+    unsigned long long stateTime;
+};
+
 class IZegoLiveCallback
 {
 public:
@@ -105,6 +114,10 @@ class IZegoLiveCallback2 : public IZegoLiveCallback
 public:
     virtual void OnInitSDK(int nError) = 0;
     virtual void OnRenderSnapshot(void *, int) {}
+    // A custom push target's add or delete request (seq) ended with errorCode (0 success).
+    virtual void OnUpdatePublishTargetState(int, const char *, int) {}
+    // The CDN relay targets of a published stream.
+    virtual void OnRelayCDNStateUpdate(const char *, ZegoStreamRelayCDNInfo *, unsigned int) {}
 };
 
 class IZegoDeviceStateCallback
@@ -135,7 +148,7 @@ public:
 };
 
 // ---- start and stop ----
-ZEGOAVKIT_API void SetBusinessType(int type);
+ZEGOAVKIT_API bool SetBusinessType(int type);
 ZEGOAVKIT_API bool SetLogLevel(int level, const char *logFolder, unsigned long long maxFileSize,
                                const char *subFolder);
 ZEGOAVKIT_API const char *GetSDKVersion();
@@ -145,7 +158,10 @@ ZEGOAVKIT_API const char *GetSDKVersion2();
 ZEGOAVKIT_API bool InitSDK(unsigned int appId, const unsigned char *appSignature, int signatureSize);
 ZEGOAVKIT_API bool UninitSDK();
 ZEGOAVKIT_API void SetUseTestEnv(bool useTestEnv);
+// "key=value" settings of the SDK, such as "audio_encoder_samplerate=48000".
+ZEGOAVKIT_API bool SetConfig(const char *config);
 ZEGOAVKIT_API void SetLatencyMode(int mode);
+ZEGOAVKIT_API void SetAudioChannelCount(int count);
 ZEGOAVKIT_API bool SetVideoCodecId(int codecId, int channelIndex);
 ZEGOAVKIT_API void EnableAGC(bool enable);
 ZEGOAVKIT_API void EnableNoiseSuppress(bool enable);
@@ -166,6 +182,8 @@ ZEGOAVKIT_API bool SetPreviewView(void *view, int channelIndex = PUBLISH_CHN_MAI
 ZEGOAVKIT_API bool SetPreviewViewMode(ZegoVideoViewMode mode, int channelIndex = PUBLISH_CHN_MAIN);
 ZEGOAVKIT_API bool StartPreview(int channelIndex = PUBLISH_CHN_MAIN);
 ZEGOAVKIT_API bool StopPreview(int channelIndex = PUBLISH_CHN_MAIN);
+// The channel's next publications go to this URL (null or empty: the SDK's own), under the
+// URL's last path segment as the stream key.
 ZEGOAVKIT_API bool SetCustomPublishTarget(const char *target, int channelIndex);
 ZEGOAVKIT_API bool StartPublish2(const char *title, const char *streamId, int flag, const char *params,
                                  int channelIndex);

@@ -27,6 +27,13 @@ ZEGOAVKIT_API void releaseLogin();
 ZEGOAVKIT_API void raiseDeviceError(const char *deviceName, int code);
 ZEGOAVKIT_API void raiseDisconnected();
 ZEGOAVKIT_API void raiseReconnected();
+// Raises OnPublishStateUpdate for the channel's current stream, OnUpdatePublishTargetState or
+// OnRelayCDNStateUpdate (one target) from an engine thread.
+ZEGOAVKIT_API void raisePublishState(unsigned int code, int channelIndex);
+ZEGOAVKIT_API void raisePublishTargetState(int code, const char *streamId, int seq);
+ZEGOAVKIT_API void raiseRelayCDNState(const char *streamId, const char *url, int state, int detail);
+// The named call (such as "SetVideoBitrate") answers false from now on, until reset().
+ZEGOAVKIT_API void refuse(const char *call);
 // Every answer back to its default.
 ZEGOAVKIT_API void reset();
 

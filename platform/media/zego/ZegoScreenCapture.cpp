@@ -4,7 +4,11 @@
 #include "media/engine/FramePattern.h"
 #include "media/engine/MediaEngine.h"
 
+#include "win32/msg/Messages.h"
+
 #include <QDateTime>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <algorithm>
 #include <atomic>
@@ -29,6 +33,8 @@ struct Library
     std::mutex mutex;
     int fps = 15;
     int x = 0, y = 0, width = 0, height = 0;
+    // The captured window (0: a screen region); its frames show "window-<handle>" as their user.
+    std::uint64_t window = 0;
     std::set<std::uint64_t> excluded;
     int starts = 0;
 
@@ -58,15 +64,19 @@ void Library::run()
     std::uint32_t frameNumber = 0;
     while (capturing) {
         int w = 0, h = 0, rate = 15;
+        std::uint64_t target = 0;
         {
             std::lock_guard<std::mutex> lock(mutex);
             w = width & ~1;
             h = height & ~1;
             rate = std::max(1, fps);
+            target = window;
         }
         if (w >= 64 && h >= 64) {
-            const mediaengine::FramePtr frame = mediaengine::makePatternFrame(
-                mediaengine::Engine::instance().userId(), ++frameNumber, QDateTime::currentMSecsSinceEpoch(), w, h);
+            const std::string shown =
+                target ? "window-" + std::to_string(target) : mediaengine::Engine::instance().userId();
+            const mediaengine::FramePtr frame =
+                mediaengine::makePatternFrame(shown, ++frameNumber, QDateTime::currentMSecsSinceEpoch(), w, h);
             const QImage image = mediaengine::toImage(*frame).convertToFormat(QImage::Format_ARGB32);
             zego_screencapture_video_frame_format format{};
             format.width = image.width();
@@ -142,9 +152,73 @@ void zego_screencapture_set_fps(int fps)
     library().fps = fps;
 }
 
-void zego_screencapture_set_target_window(void *window)
+namespace {
+
+constexpr const char *kPrimaryScreen = "screen0";
+// The stand-in cannot measure another process's window: a window target is captured at this size.
+constexpr int kWindowTargetWidth = 640, kWindowTargetHeight = 480;
+
+QSize primaryScreenSize()
+{
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()) && QGuiApplication::primaryScreen())
+        return QGuiApplication::primaryScreen()->geometry().size();
+    return QSize(1280, 720);
+}
+
+void setTarget(int width, int height, std::uint64_t window)
+{
+    std::lock_guard<std::mutex> lock(library().mutex);
+    library().x = 0;
+    library().y = 0;
+    library().width = width;
+    library().height = height;
+    library().window = window;
+}
+
+} // namespace
+
+int zego_screencapture_set_target_window(void *window)
 {
     record("zego_screencapture_set_target_window", reinterpret_cast<std::uintptr_t>(window));
+    const auto handle = std::uint64_t(reinterpret_cast<std::uintptr_t>(window));
+    if (!window) {
+        std::lock_guard<std::mutex> lock(library().mutex);
+        library().window = 0;
+        return 1;
+    }
+    if (!win32::IsWindow(HWND(handle)))
+        return 0;
+    setTarget(kWindowTargetWidth, kWindowTargetHeight, handle);
+    return 1;
+}
+
+int zego_screencapture_set_target_window_mode(int mode)
+{
+    record("zego_screencapture_set_target_window_mode", mode);
+    return 1;
+}
+
+const char *zego_screencapture_get_window_screen(void *window)
+{
+    record("zego_screencapture_get_window_screen", reinterpret_cast<std::uintptr_t>(window));
+    if (!window || !win32::IsWindow(HWND(reinterpret_cast<std::uintptr_t>(window))))
+        return nullptr;
+    return kPrimaryScreen;
+}
+
+int zego_screencapture_set_target_screen(const char *screen)
+{
+    record("zego_screencapture_set_target_screen", screen ? screen : "null");
+    if (!screen || std::string(screen) != kPrimaryScreen)
+        return 0;
+    const QSize size = primaryScreenSize();
+    setTarget(size.width(), size.height(), 0);
+    return 1;
+}
+
+void zego_screencapture_activate_window_when_capturing(int activate)
+{
+    record("zego_screencapture_activate_window_when_capturing", activate);
 }
 
 void zego_screencapture_set_target_rect(void *, int x, int y, int width, int height)
@@ -155,6 +229,7 @@ void zego_screencapture_set_target_rect(void *, int x, int y, int width, int hei
     library().y = y;
     library().width = width;
     library().height = height;
+    library().window = 0;
 }
 
 void zego_screencapture_set_cursor_visible(int visible)

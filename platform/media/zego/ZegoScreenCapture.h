@@ -31,7 +31,18 @@ ZEGOSCREENCAPTURE_API void zego_screencapture_reg_capture_error_notify(
     zego_screencapture_capture_error_notify_func handler, void *user_data);
 ZEGOSCREENCAPTURE_API void zego_screencapture_enable_click_animation(int enable);
 ZEGOSCREENCAPTURE_API void zego_screencapture_set_fps(int fps);
-ZEGOSCREENCAPTURE_API void zego_screencapture_set_target_window(void *window);
+// Non-zero when taken; a window that does not exist is refused (0). Null clears the window target.
+// The stand-in shows a captured window as the pattern of the user "window-<handle>".
+ZEGOSCREENCAPTURE_API int zego_screencapture_set_target_window(void *window);
+// How a target window is captured; non-zero when taken.
+ZEGOSCREENCAPTURE_API int zego_screencapture_set_target_window_mode(int mode);
+// The name of the screen showing the window (owned by the library), null when there is none.
+// Every window lies on the primary screen, "screen0".
+ZEGOSCREENCAPTURE_API const char *zego_screencapture_get_window_screen(void *window);
+// Captures the whole named screen; 0 for a name that is no screen.
+ZEGOSCREENCAPTURE_API int zego_screencapture_set_target_screen(const char *screen);
+// Whether a captured window is brought to the front.
+ZEGOSCREENCAPTURE_API void zego_screencapture_activate_window_when_capturing(int activate);
 ZEGOSCREENCAPTURE_API void zego_screencapture_set_target_rect(void *screen, int x, int y, int width, int height);
 ZEGOSCREENCAPTURE_API void zego_screencapture_set_cursor_visible(int visible);
 ZEGOSCREENCAPTURE_API int zego_screencapture_start_capture();

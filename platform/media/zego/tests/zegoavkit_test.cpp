@@ -9,9 +9,13 @@
 #include "media/qormedia/QorMediaSdk.h"
 
 #include "TestSupport.h"
+#include "win32/msg/Messages.h"
+
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -57,6 +61,15 @@ public:
     void OnPlayQualityUpdate(const char *stream, const AV::ZegoPlayQuality &) override
     {
         add("playQuality " + std::string(stream));
+    }
+    void OnUpdatePublishTargetState(int code, const char *stream, int seq) override
+    {
+        add("target " + std::string(stream) + " " + std::to_string(code) + " " + std::to_string(seq));
+    }
+    void OnRelayCDNStateUpdate(const char *stream, AV::ZegoStreamRelayCDNInfo *info, unsigned int count) override
+    {
+        add("relay " + std::string(stream) + " " + std::to_string(count) + " " + info[0].rtmpURL + " " +
+            std::to_string(info[0].state));
     }
     void add(const std::string &line)
     {
@@ -425,4 +438,77 @@ TEST(ZegoScreenCaptureLibrary, GrabsThePatternAtTheTargetRectOnItsOwnThread)
     EXPECT_EQ(zego_screencapture_test_excluded_count(), 2);
     zego_screencapture_set_excluded_windows(windows, 2, 0);
     EXPECT_EQ(zego_screencapture_test_excluded_count(), 0);
+}
+
+TEST_F(ZegoAVKitTest, ACustomTargetPublishesUnderTheUrlsStreamKeyAndTestsScriptTheAnswers)
+{
+    login();
+    ASSERT_TRUE(AV::SetCustomPublishTarget("rtmp://push.test/live/s7", 0));
+    ASSERT_TRUE(AV::StartPublish2("title", "s7_zego", 0, nullptr, 0));
+    ASSERT_TRUE(qortest::waitUntil([&] { return live.has("publish s7_zego 0 0"); }));
+    const std::vector<std::string> streams = mediaengine::Engine::instance().publishedStreams();
+    EXPECT_NE(std::find(streams.begin(), streams.end(), "s7"), streams.end());
+    EXPECT_EQ(std::find(streams.begin(), streams.end(), "s7_zego"), streams.end());
+
+    EXPECT_TRUE(AV::SetConfig("audio_encoder_samplerate=48000"));
+    EXPECT_FALSE(AV::SetConfig("no setting"));
+    EXPECT_TRUE(AV::SetBusinessType(2));
+    TEST::refuse("SetBusinessType");
+    TEST::refuse("SetVideoBitrate");
+    EXPECT_FALSE(AV::SetBusinessType(2));
+    EXPECT_FALSE(AV::SetVideoBitrate(500000, 0));
+    TEST::reset();
+    EXPECT_TRUE(AV::SetVideoBitrate(500000, 0));
+
+    TEST::raisePublishState(10001201, 0);
+    TEST::raisePublishTargetState(3, "s7_zego", -1);
+    TEST::raiseRelayCDNState("s7_zego", "rtmp://cdn.test/live/s7", 2, 0);
+    EXPECT_TRUE(qortest::waitUntil([&] { return live.has("relay s7_zego 1 rtmp://cdn.test/live/s7 2"); }));
+    EXPECT_TRUE(live.has("publish s7_zego 10001201 0"));
+    EXPECT_TRUE(live.has("target s7_zego 3 -1"));
+}
+
+TEST(ZegoScreenCaptureLibrary, TargetsTheScreenOfAWindowOrALiveWindowShownByItsHandle)
+{
+    mediaengine::Engine::instance().setUserId("desk1"); // the user the desktop shows
+    QWidget window;
+    const HWND handle = win32::registerWindow(&window, "LMVWindow");
+    void *const target = reinterpret_cast<void *>(std::uintptr_t(handle));
+    EXPECT_EQ(zego_screencapture_get_window_screen(nullptr), nullptr);
+    ASSERT_NE(zego_screencapture_get_window_screen(target), nullptr);
+    EXPECT_STREQ(zego_screencapture_get_window_screen(target), "screen0");
+    EXPECT_EQ(zego_screencapture_set_target_screen("screen9"), 0);
+    EXPECT_EQ(zego_screencapture_set_target_window(reinterpret_cast<void *>(std::uintptr_t(handle + 1000))), 0);
+
+    struct Seen
+    {
+        std::mutex mutex;
+        std::string user;
+        int width = 0;
+    } seen;
+    zego_screencapture_init();
+    zego_screencapture_reg_captured_frame_available_notify(
+        [](const char *data, unsigned int, const zego_screencapture_video_frame_format *format, unsigned long long,
+           unsigned int, void *context) {
+            const QImage image(reinterpret_cast<const uchar *>(data), format->width, format->height,
+                               format->strides[0], QImage::Format_ARGB32);
+            const mediaengine::PatternInfo info = mediaengine::decodePattern(image);
+            auto *s = static_cast<Seen *>(context);
+            std::lock_guard<std::mutex> lock(s->mutex);
+            s->user = info.valid ? info.userId : std::string();
+            s->width = format->width;
+        },
+        &seen);
+    auto shown = [&] {
+        std::lock_guard<std::mutex> lock(seen.mutex);
+        return seen.user;
+    };
+    EXPECT_EQ(zego_screencapture_set_target_window(target), 1);
+    zego_screencapture_start_capture();
+    EXPECT_TRUE(qortest::waitUntil([&] { return shown() == "window-" + std::to_string(handle); }));
+    EXPECT_EQ(zego_screencapture_set_target_screen("screen0"), 1);
+    EXPECT_TRUE(qortest::waitUntil([&] { return shown() == "desk1"; }));
+    zego_screencapture_stop_capture();
+    zego_screencapture_reg_captured_frame_available_notify(nullptr, nullptr);
+    zego_screencapture_uninit();
 }
