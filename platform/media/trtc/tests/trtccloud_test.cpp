@@ -193,3 +193,96 @@ TEST_F(TrtcCloudTest, MicrophoneTestSendsLevels)
     const auto journal = TRTCTEST::journal();
     EXPECT_NE(std::find(journal.begin(), journal.end(), "startMicDeviceTest 50"), journal.end());
 }
+
+namespace {
+
+class CdnCallback : public RecordingCallback
+{
+public:
+    void onStartPublishCDNStream(int code, const char *) override { add("cdn-start " + std::to_string(code)); }
+    void onStopPublishCDNStream(int code, const char *) override { add("cdn-stop " + std::to_string(code)); }
+};
+
+class CdnPlayer : public mediaengine::PlayerListener
+{
+public:
+    void onPlayerStatus(mediaengine::PlayerStatus) override {}
+    void onPlayerError(int) override {}
+    void onPlayStats(const mediaengine::PlayStats &) override {}
+    void onRemoteFrame(const mediaengine::FramePtr &frame) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        latest = frame;
+    }
+    mediaengine::FramePtr frame()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return latest;
+    }
+    std::mutex mutex;
+    mediaengine::FramePtr latest;
+};
+
+} // namespace
+
+TEST_F(TrtcCloudTest, CdnRelayPublishesTheScreenUnderTheUrlsStreamKey)
+{
+    CdnCallback cdn;
+    cloud->addCallback(&cdn);
+    TRTCPublishCDNParam param;
+    param.appId = 1252;
+    param.bizId = 3891;
+    param.url = "rtmp://push.example/live/u7_1?txSecret=x";
+    // Out of a room the relay is refused.
+    cloud->startPublishCDNStream(param);
+    ASSERT_TRUE(qortest::waitUntil([&] { return cdn.has("cdn-start -102079"); }));
+    EXPECT_EQ(TRTCTEST::cdnStream(), "");
+
+    enter(R"({"strGroupId": "rec-room"})", "recorder");
+    ASSERT_TRUE(qortest::waitUntil([&] { return cdn.has("enter 1"); }));
+    cloud->startScreenCapture(nullptr, TRTCVideoStreamTypeBig, nullptr);
+    cloud->callExperimentalAPI(
+        R"({"api":"setVideoEncodeParamEx","params":{"streamType":2,"videoWidth":320,"videoHeight":240,"videoFps":15,"videoBitrate":480}})");
+    cloud->startPublishCDNStream(param);
+    ASSERT_TRUE(qortest::waitUntil([&] { return cdn.has("cdn-start 0"); }));
+    EXPECT_EQ(TRTCTEST::cdnStream(), mediaengine::streamKeyOf(param.url));
+
+    CdnPlayer listener;
+    auto player = mediaengine::Engine::instance().createPlayer();
+    player->setListener(&listener);
+    player->setStreamKey("u7_1");
+    player->play();
+    ASSERT_TRUE(qortest::waitUntil([&] { return listener.frame() != nullptr; }));
+    const mediaengine::FramePtr frame = listener.frame();
+    EXPECT_EQ(frame->width, 320);
+    EXPECT_EQ(frame->height, 240);
+    EXPECT_EQ(mediaengine::decodePattern(*frame).userId, "recorder");
+
+    cloud->stopPublishCDNStream();
+    ASSERT_TRUE(qortest::waitUntil([&] { return cdn.has("cdn-stop 0"); }));
+    EXPECT_EQ(TRTCTEST::cdnStream(), "");
+    player->release();
+
+    // An injected refusal is answered once and starts nothing.
+    TRTCTEST::setPublishCDNResult(-1);
+    cloud->startPublishCDNStream(param);
+    ASSERT_TRUE(qortest::waitUntil([&] { return cdn.has("cdn-start -1"); }));
+    EXPECT_EQ(TRTCTEST::cdnStream(), "");
+    cloud->removeCallback(&cdn);
+}
+
+TEST_F(TrtcCloudTest, ExperimentalCallsAreReadAsJson)
+{
+    cloud->callExperimentalAPI(R"({"api":"enableAudioAGC","params":{"enable":0,"level":0}})");
+    EXPECT_EQ(TRTCTEST::experimental("enableAudioAGC"), (std::vector<std::string>{"enable=0", "level=0"}));
+    cloud->callExperimentalAPI(R"({"api":"setWindowCaptureStrategy","params":{"strategy":1}})");
+    EXPECT_EQ(TRTCTEST::experimental("setWindowCaptureStrategy"), (std::vector<std::string>{"strategy=1"}));
+    // Malformed texts are logged and taken for nothing.
+    for (const char *bad : {"{\"api\":\"setVideoEncodeParamEx\"", "[1,2]", R"({"params":{"streamType":2}})", ""}) {
+        SCOPED_TRACE(bad);
+        cloud->callExperimentalAPI(bad);
+        EXPECT_TRUE(TRTCTEST::experimental("setVideoEncodeParamEx").empty());
+    }
+    cloud->callExperimentalAPI(nullptr);
+    EXPECT_TRUE(TRTCTEST::experimental("setVideoEncodeParamEx").empty());
+}

@@ -1,0 +1,188 @@
+// trtcwriter as a child: commanded by a host window of this test, it pushes the screen through
+// the relay under the client's stream name, posts failures as 1041 and ends on quit.
+#include "MainWindow.h"
+#include "MediaRelay.h"
+
+#include "TestSupport.h"
+#include "media/engine/FramePattern.h"
+#include "media/engine/MediaEngine.h"
+#include "win32/msg/Messages.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace {
+
+// The client's window: journals each event the recorder posts, with its wParam.
+class HostWindow : public QWidget
+{
+public:
+    HostWindow()
+    {
+        setWindowTitle(QStringLiteral("LMVWindow"));
+        hwnd = win32::registerWindow(this, QStringLiteral("LMVWindow"));
+    }
+    QList<QPair<WPARAM, LPARAM>> events;
+    HWND hwnd = 0;
+
+protected:
+    bool nativeEvent(const QByteArray &type, void *message, long *result) override
+    {
+        const MSG *msg = static_cast<const MSG *>(message);
+        if (type == "windows_generic_MSG" && msg->message == recorder::RECORDER_MSG_EVENT)
+            events.append({msg->wParam, msg->lParam});
+        return QWidget::nativeEvent(type, message, result);
+    }
+};
+
+class FrameListener : public mediaengine::PlayerListener
+{
+public:
+    void onPlayerStatus(mediaengine::PlayerStatus) override {}
+    void onPlayerError(int) override {}
+    void onPlayStats(const mediaengine::PlayStats &) override {}
+    void onRemoteFrame(const mediaengine::FramePtr &frame) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        latest = frame;
+    }
+    mediaengine::FramePtr frame()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return latest;
+    }
+
+private:
+    std::mutex mutex;
+    mediaengine::FramePtr latest;
+};
+
+class TrtcWriter : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        for (const char *d : {"tmp", "data"})
+            QDir().mkpath(root.filePath(d));
+        QFile::setPermissions(root.filePath("tmp"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("QOR_RUNTIME_DIR", runtimeDir().toUtf8());
+        ASSERT_TRUE(relay.start());
+        host = std::make_unique<HostWindow>();
+    }
+    void TearDown() override
+    {
+        if (program && program->state() != QProcess::NotRunning) {
+            program->kill();
+            program->waitForFinished();
+        }
+        if (player)
+            player->release();
+        mediaengine::Engine::instance().disconnectRelay();
+        mediaengine::Engine::instance().stopFor("test");
+    }
+    void start(const QStringList &extra = {"-userId", "rec-user"})
+    {
+        program = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("QOR_RUNTIME_DIR", runtimeDir());
+        env.insert("TMPDIR", root.filePath("tmp"));
+        env.insert("QOR_MEDIA_RELAY", QStringLiteral("127.0.0.1:%1").arg(relay.port()));
+        program->setProcessEnvironment(env);
+        program->setProcessChannelMode(QProcess::MergedChannels);
+        program->start(qortest::binDir() + "/trtcwriter",
+                       QStringList{"-lmv", "-datapath", root.filePath("data"), "-hostName", "LMVWindow", "-hostHandle",
+                                   QString::number(host->hwnd), "-sdkAppId", "1400", "-signKey", "user-sig",
+                                   "-appId", "1252", "-bizId", "3891"}
+                           + extra);
+        ASSERT_TRUE(program->waitForStarted());
+        ASSERT_TRUE(qortest::waitUntil([&] { return recorderWindow() != 0; }, 20000)) << program->readAll().constData();
+    }
+    // This process's windows stay in the folder of its first window, so its tests share one.
+    static QString runtimeDir()
+    {
+        static QTemporaryDir dir;
+        return dir.filePath("run");
+    }
+    HWND recorderWindow() const { return win32::FindWindow(QString(), "TrtcRMainWindow"); }
+    void command(const QString &streamId, int recordType = 0)
+    {
+        QByteArray payload = QJsonDocument(QJsonObject{{"streamId", streamId}, {"RecordWindowName", "LMVWindow"},
+                                                       {"PublishURL", "rtmp://push.test/live"}, {"BaseWidth", 640},
+                                                       {"BaseHeight", 480}, {"Monitor", 0},
+                                                       {"RecordType", recordType}})
+                                 .toJson(QJsonDocument::Compact)
+                             + '\0';
+        const COPYDATASTRUCT data{recorder::RECORDER_CMD_START_SERVER_RECORD, DWORD(payload.size()), payload.data()};
+        ASSERT_EQ(win32::SendMessageTimeout(recorderWindow(), WM_COPYDATA, WPARAM(host->hwnd), data, SMTO_NORMAL,
+                                            10000, nullptr),
+                  ERROR_SUCCESS);
+    }
+    void play(const std::string &streamKey)
+    {
+        auto &engine = mediaengine::Engine::instance();
+        ASSERT_TRUE(engine.startFor("test"));
+        ASSERT_TRUE(engine.connectRelay("127.0.0.1", relay.port()));
+        player = engine.createPlayer();
+        player->setListener(&frames);
+        player->setStreamKey(streamKey);
+        player->play();
+    }
+    void quit()
+    {
+        ASSERT_EQ(win32::PostMessage(recorderWindow(), recorder::RECORDER_CMD_QUIT, 0, 0), ERROR_SUCCESS);
+        ASSERT_TRUE(program->waitForFinished(20000));
+        EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program->exitCode(), 0);
+    }
+
+    QTemporaryDir root;
+    qortest::MediaRelay relay;
+    std::unique_ptr<HostWindow> host;
+    std::unique_ptr<QProcess> program;
+    std::shared_ptr<mediaengine::Player> player;
+    FrameListener frames;
+};
+
+} // namespace
+
+TEST_F(TrtcWriter, AServerRecordIsPlayedUnderTheStreamNameAndEndsOnQuit)
+{
+    start();
+    play("s7");
+    command("s7");
+    ASSERT_TRUE(qortest::waitUntil([&] { return frames.frame() != nullptr; }, 20000)) << program->readAll().constData();
+    const mediaengine::FramePtr frame = frames.frame();
+    EXPECT_EQ(mediaengine::decodePattern(*frame).userId, "rec-user");
+    EXPECT_EQ(frame->width, 640);
+    EXPECT_EQ(frame->height, 480);
+
+    ASSERT_EQ(win32::PostMessage(recorderWindow(), recorder::RECORDER_CMD_STOP_RECORD, 0, 0), ERROR_SUCCESS);
+    EXPECT_TRUE(qortest::waitUntil([] {
+        const auto streams = mediaengine::Engine::instance().publishedStreams();
+        return std::find(streams.begin(), streams.end(), "s7") == streams.end();
+    }, 20000));
+    quit();
+    EXPECT_TRUE(host->events.isEmpty());
+    // The SDK's log went into the recorder's log folder, and the program wrote its own.
+    EXPECT_FALSE(QDir(root.filePath("data/trtcreclog")).entryList({"trtcr_*.txt"}).isEmpty());
+}
+
+TEST_F(TrtcWriter, WithoutAUserIdAStartIsAnsweredWith100)
+{
+    start({});
+    command("s8");
+    ASSERT_TRUE(qortest::waitUntil([&] { return !host->events.isEmpty(); }, 20000)) << program->readAll().constData();
+    EXPECT_EQ(host->events.first().first, WPARAM(recorderWindow()));
+    EXPECT_EQ(host->events.first().second, LPARAM(recorder::RECORDER_EVT_INIT_SDK_FAILED));
+    quit();
+    EXPECT_EQ(host->events.size(), 1);
+}
