@@ -207,6 +207,9 @@ void TrtcRecordAdapter::enterRoom()
 
 void TrtcRecordAdapter::onEnterRoom(int result)
 {
+    // A report queued before uninitialize finds no SDK left to capture with.
+    if (!m_initialized)
+        return;
     m_joining = false;
     if (m_exitPending) {
         // The report of an entry that was left before it came: the exit report follows.
@@ -299,6 +302,8 @@ void TrtcRecordAdapter::startPublishCdn()
 
 void TrtcRecordAdapter::onStartPublishCDNStream(int errCode)
 {
+    if (!m_initialized)
+        return;
     m_publishStarting = false;
     if (errCode != 0) {
         qWarning() << "onStartPublishCDNStream fail" << errCode;

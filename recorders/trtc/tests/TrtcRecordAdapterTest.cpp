@@ -325,3 +325,20 @@ TEST_F(TrtcAdapter, ConnectionLossAndRecoveryAreForwarded)
     TRTCTEST::raiseConnectionLost();
     EXPECT_TRUE(qortest::waitUntil([&] { return lost.count() == 1; }));
 }
+
+TEST_F(TrtcAdapter, AReportQueuedBeforeUninitializeStartsNothing)
+{
+    make();
+    adapter->initialize();
+    adapter->setScreenId(0);
+    adapter->setRecordType(0);
+    adapter->startCloudRecord("rtmp://push.example/live/s1", "s1");
+    adapter->uninitialize();
+    TRTCTEST::clearJournal();
+    // The entry's and the relay's reports as they would arrive from the event queue.
+    adapter->onEnterRoom(5);
+    adapter->onStartPublishCDNStream(0);
+    EXPECT_TRUE(journal().empty());
+    EXPECT_FALSE(adapter->isInRoom());
+    EXPECT_TRUE(errors->isEmpty());
+}

@@ -6,6 +6,7 @@
 #include "TestSupport.h"
 #include "media/engine/FramePattern.h"
 #include "media/engine/MediaEngine.h"
+#include "utils/crypto/StringCipher.h"
 #include "win32/msg/Messages.h"
 
 #include <QDir>
@@ -14,6 +15,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -112,6 +114,26 @@ protected:
         static QTemporaryDir dir;
         return dir.filePath("run");
     }
+    // The text of the recorder's encrypted log files.
+    QString logText() const
+    {
+        QString all;
+        const QDir dir(root.filePath("data/trtcreclog"));
+        for (const QString &name : dir.entryList({"trtcr_*.txt"})) {
+            const QByteArray bytes = qortest::readFile(dir.filePath(name));
+            for (int pos = 0; pos + 4 <= bytes.size();) {
+                const qint32 n = qFromBigEndian<qint32>(reinterpret_cast<const uchar *>(bytes.constData() + pos));
+                all += aesDecryptQString(bytes.mid(pos + 4, n), defaultStringCipherKey());
+                pos += 4 + n;
+            }
+        }
+        return all;
+    }
+    bool published(const std::string &key) const
+    {
+        const auto streams = mediaengine::Engine::instance().publishedStreams();
+        return std::find(streams.begin(), streams.end(), key) != streams.end();
+    }
     HWND recorderWindow() const { return win32::FindWindow(QString(), "TrtcRMainWindow"); }
     void command(const QString &streamId, int recordType = 0)
     {
@@ -166,14 +188,33 @@ TEST_F(TrtcWriter, AServerRecordIsPlayedUnderTheStreamNameAndEndsOnQuit)
     EXPECT_EQ(frame->height, 480);
 
     ASSERT_EQ(win32::PostMessage(recorderWindow(), recorder::RECORDER_CMD_STOP_RECORD, 0, 0), ERROR_SUCCESS);
-    EXPECT_TRUE(qortest::waitUntil([] {
-        const auto streams = mediaengine::Engine::instance().publishedStreams();
-        return std::find(streams.begin(), streams.end(), "s7") == streams.end();
-    }, 20000));
+    EXPECT_TRUE(qortest::waitUntil([&] { return !published("s7"); }, 20000));
     quit();
     EXPECT_TRUE(host->events.isEmpty());
-    // The SDK's log went into the recorder's log folder, and the program wrote its own.
-    EXPECT_FALSE(QDir(root.filePath("data/trtcreclog")).entryList({"trtcr_*.txt"}).isEmpty());
+    const QString log = logText();
+    EXPECT_TRUE(log.contains("TRTC callback onEnterRoom")) << log.toStdString();
+    EXPECT_TRUE(log.contains("TRTC callback onExitRoom 0")) << log.toStdString();
+    // The user signature is a secret: it reaches no log.
+    EXPECT_FALSE(log.contains("user-sig"));
+}
+
+TEST_F(TrtcWriter, ASecondRecordRightAfterAStopIsPushedAndAQuitEndsIt)
+{
+    start();
+    play("s9");
+    command("s7");
+    ASSERT_TRUE(qortest::waitUntil([&] { return published("s7"); }, 20000)) << program->readAll().constData();
+    ASSERT_EQ(win32::PostMessage(recorderWindow(), recorder::RECORDER_CMD_STOP_RECORD, 0, 0), ERROR_SUCCESS);
+    // Sent at once: the first record's exit may still be out.
+    command("s9");
+    ASSERT_TRUE(qortest::waitUntil([&] { return frames.frame() != nullptr; }, 20000)) << program->readAll().constData();
+    EXPECT_EQ(mediaengine::decodePattern(*frames.frame()).userId, "rec-user");
+    EXPECT_FALSE(published("s7"));
+    // Quit while recording: the program leaves the room before it ends.
+    quit();
+    EXPECT_TRUE(qortest::waitUntil([&] { return !published("s9"); }, 20000));
+    EXPECT_TRUE(host->events.isEmpty());
+    EXPECT_TRUE(logText().contains("TRTC callback onExitRoom 0"));
 }
 
 TEST_F(TrtcWriter, WithoutAUserIdAStartIsAnsweredWith100)
