@@ -2,6 +2,7 @@
 // and a run commanded by a host window of this test.
 #include "MainWindow.h"
 #include "RecorderLog.h"
+#include "RecorderTestHost.h"
 #include "TestSupport.h"
 #include "utils/crypto/StringCipher.h"
 #include "win32/msg/Messages.h"
@@ -71,20 +72,7 @@ protected:
         return QString::fromUtf8(qortest::readFile(root.filePath("journal.txt"))).split('\n', Qt::SkipEmptyParts);
     }
     // The text of the recorder's log files.
-    QString logText() const
-    {
-        QString all;
-        const QDir dir(root.filePath("data/zegoreclog"));
-        for (const QString &name : dir.entryList({"zegor_*.txt"})) {
-            const QByteArray bytes = qortest::readFile(dir.filePath(name));
-            for (int pos = 0; pos + 4 <= bytes.size();) {
-                const qint32 n = qFromBigEndian<qint32>(reinterpret_cast<const uchar *>(bytes.constData() + pos));
-                all += aesDecryptQString(bytes.mid(pos + 4, n), defaultStringCipherKey());
-                pos += 4 + n;
-            }
-        }
-        return all;
-    }
+    QString logText() const { return recordertest::logText(root.filePath("data/zegoreclog"), "zegor_*.txt"); }
     HWND recorderWindow() const { return win32::FindWindow(QString(), "ZegoRMainWindow"); }
 
     QTemporaryDir root;

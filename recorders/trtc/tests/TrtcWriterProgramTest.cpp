@@ -2,69 +2,31 @@
 // the relay under the client's stream name, posts failures as 1041 and ends on quit.
 #include "MainWindow.h"
 #include "MediaRelay.h"
+#include "RecorderTestHost.h"
 
 #include "TestSupport.h"
 #include "media/engine/FramePattern.h"
 #include "media/engine/MediaEngine.h"
-#include "utils/crypto/StringCipher.h"
-#include "win32/msg/Messages.h"
 
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QWidget>
-#include <QtEndian>
 #include <gtest/gtest.h>
 
-#include <mutex>
 
 namespace {
 
-// The client's window: journals each event the recorder posts, with its wParam.
-class HostWindow : public QWidget
+using recordertest::HostWindow;
+
+constexpr mediaengine::WindowId kPlayerWindow = 0x7157;
+
+// The picture the test's player last drew; null before the first frame.
+QImage played()
 {
-public:
-    HostWindow()
-    {
-        setWindowTitle(QStringLiteral("LMVWindow"));
-        hwnd = win32::registerWindow(this, QStringLiteral("LMVWindow"));
-    }
-    QList<QPair<WPARAM, LPARAM>> events;
-    HWND hwnd = 0;
-
-protected:
-    bool nativeEvent(const QByteArray &type, void *message, long *result) override
-    {
-        const MSG *msg = static_cast<const MSG *>(message);
-        if (type == "windows_generic_MSG" && msg->message == recorder::RECORDER_MSG_EVENT)
-            events.append({msg->wParam, msg->lParam});
-        return QWidget::nativeEvent(type, message, result);
-    }
-};
-
-class FrameListener : public mediaengine::PlayerListener
-{
-public:
-    void onPlayerStatus(mediaengine::PlayerStatus) override {}
-    void onPlayerError(int) override {}
-    void onPlayStats(const mediaengine::PlayStats &) override {}
-    void onRemoteFrame(const mediaengine::FramePtr &frame) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        latest = frame;
-    }
-    mediaengine::FramePtr frame()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return latest;
-    }
-
-private:
-    std::mutex mutex;
-    mediaengine::FramePtr latest;
-};
+    return mediaengine::Engine::instance().renderedFrame(kPlayerWindow);
+}
 
 class TrtcWriter : public ::testing::Test
 {
@@ -114,21 +76,7 @@ protected:
         static QTemporaryDir dir;
         return dir.filePath("run");
     }
-    // The text of the recorder's encrypted log files.
-    QString logText() const
-    {
-        QString all;
-        const QDir dir(root.filePath("data/trtcreclog"));
-        for (const QString &name : dir.entryList({"trtcr_*.txt"})) {
-            const QByteArray bytes = qortest::readFile(dir.filePath(name));
-            for (int pos = 0; pos + 4 <= bytes.size();) {
-                const qint32 n = qFromBigEndian<qint32>(reinterpret_cast<const uchar *>(bytes.constData() + pos));
-                all += aesDecryptQString(bytes.mid(pos + 4, n), defaultStringCipherKey());
-                pos += 4 + n;
-            }
-        }
-        return all;
-    }
+    QString logText() const { return recordertest::logText(root.filePath("data/trtcreclog"), "trtcr_*.txt"); }
     bool published(const std::string &key) const
     {
         const auto streams = mediaengine::Engine::instance().publishedStreams();
@@ -154,7 +102,7 @@ protected:
         ASSERT_TRUE(engine.startFor("test"));
         ASSERT_TRUE(engine.connectRelay("127.0.0.1", relay.port()));
         player = engine.createPlayer();
-        player->setListener(&frames);
+        player->setRenderWindow(kPlayerWindow);
         player->setStreamKey(streamKey);
         player->play();
     }
@@ -171,7 +119,6 @@ protected:
     std::unique_ptr<HostWindow> host;
     std::unique_ptr<QProcess> program;
     std::shared_ptr<mediaengine::Player> player;
-    FrameListener frames;
 };
 
 } // namespace
@@ -181,11 +128,10 @@ TEST_F(TrtcWriter, AServerRecordIsPlayedUnderTheStreamNameAndEndsOnQuit)
     start();
     play("s7");
     command("s7");
-    ASSERT_TRUE(qortest::waitUntil([&] { return frames.frame() != nullptr; }, 20000)) << program->readAll().constData();
-    const mediaengine::FramePtr frame = frames.frame();
-    EXPECT_EQ(mediaengine::decodePattern(*frame).userId, "rec-user");
-    EXPECT_EQ(frame->width, 640);
-    EXPECT_EQ(frame->height, 480);
+    ASSERT_TRUE(qortest::waitUntil([&] { return !played().isNull(); }, 20000)) << program->readAll().constData();
+    const QImage frame = played();
+    EXPECT_EQ(mediaengine::decodePattern(frame).userId, "rec-user");
+    EXPECT_EQ(frame.size(), QSize(640, 480));
 
     ASSERT_EQ(win32::PostMessage(recorderWindow(), recorder::RECORDER_CMD_STOP_RECORD, 0, 0), ERROR_SUCCESS);
     EXPECT_TRUE(qortest::waitUntil([&] { return !published("s7"); }, 20000));
@@ -207,8 +153,8 @@ TEST_F(TrtcWriter, ASecondRecordRightAfterAStopIsPushedAndAQuitEndsIt)
     ASSERT_EQ(win32::PostMessage(recorderWindow(), recorder::RECORDER_CMD_STOP_RECORD, 0, 0), ERROR_SUCCESS);
     // Sent at once: the first record's exit may still be out.
     command("s9");
-    ASSERT_TRUE(qortest::waitUntil([&] { return frames.frame() != nullptr; }, 20000)) << program->readAll().constData();
-    EXPECT_EQ(mediaengine::decodePattern(*frames.frame()).userId, "rec-user");
+    ASSERT_TRUE(qortest::waitUntil([&] { return !played().isNull(); }, 20000)) << program->readAll().constData();
+    EXPECT_EQ(mediaengine::decodePattern(played()).userId, "rec-user");
     EXPECT_FALSE(published("s7"));
     // Quit while recording: the program leaves the room before it ends.
     quit();

@@ -203,26 +203,6 @@ public:
     void onStopPublishCDNStream(int code, const char *) override { add("cdn-stop " + std::to_string(code)); }
 };
 
-class CdnPlayer : public mediaengine::PlayerListener
-{
-public:
-    void onPlayerStatus(mediaengine::PlayerStatus) override {}
-    void onPlayerError(int) override {}
-    void onPlayStats(const mediaengine::PlayStats &) override {}
-    void onRemoteFrame(const mediaengine::FramePtr &frame) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        latest = frame;
-    }
-    mediaengine::FramePtr frame()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return latest;
-    }
-    std::mutex mutex;
-    mediaengine::FramePtr latest;
-};
-
 } // namespace
 
 TEST_F(TrtcCloudTest, CdnRelayPublishesTheScreenUnderTheUrlsStreamKey)
@@ -247,16 +227,14 @@ TEST_F(TrtcCloudTest, CdnRelayPublishesTheScreenUnderTheUrlsStreamKey)
     ASSERT_TRUE(qortest::waitUntil([&] { return cdn.has("cdn-start 0"); }));
     EXPECT_EQ(TRTCTEST::cdnStream(), mediaengine::streamKeyOf(param.url));
 
-    CdnPlayer listener;
     auto player = mediaengine::Engine::instance().createPlayer();
-    player->setListener(&listener);
+    player->setRenderWindow(0x5252);
     player->setStreamKey("u7_1");
     player->play();
-    ASSERT_TRUE(qortest::waitUntil([&] { return listener.frame() != nullptr; }));
-    const mediaengine::FramePtr frame = listener.frame();
-    EXPECT_EQ(frame->width, 320);
-    EXPECT_EQ(frame->height, 240);
-    EXPECT_EQ(mediaengine::decodePattern(*frame).userId, "recorder");
+    ASSERT_TRUE(qortest::waitUntil([] { return !mediaengine::Engine::instance().renderedFrame(0x5252).isNull(); }));
+    const QImage frame = mediaengine::Engine::instance().renderedFrame(0x5252);
+    EXPECT_EQ(frame.size(), QSize(320, 240));
+    EXPECT_EQ(mediaengine::decodePattern(frame).userId, "recorder");
 
     cloud->stopPublishCDNStream();
     ASSERT_TRUE(qortest::waitUntil([&] { return cdn.has("cdn-stop 0"); }));
