@@ -20,12 +20,10 @@ namespace {
 
 using recordertest::HostWindow;
 
-constexpr mediaengine::WindowId kPlayerWindow = 0x7157;
-
-// The picture the test's player last drew; null before the first frame.
-QImage played()
+// The picture the player of the stream last drew into its window; null before the first frame.
+QImage played(mediaengine::WindowId window)
 {
-    return mediaengine::Engine::instance().renderedFrame(kPlayerWindow);
+    return mediaengine::Engine::instance().renderedFrame(window);
 }
 
 class TrtcWriter : public ::testing::Test
@@ -47,7 +45,7 @@ protected:
             program->kill();
             program->waitForFinished();
         }
-        if (player)
+        for (auto &player : players)
             player->release();
         mediaengine::Engine::instance().disconnectRelay();
         mediaengine::Engine::instance().stopFor("test");
@@ -96,15 +94,18 @@ protected:
                                             10000, nullptr),
                   ERROR_SUCCESS);
     }
-    void play(const std::string &streamKey)
+    // A player of the stream through the relay, drawing into the window.
+    void play(const std::string &streamKey, mediaengine::WindowId window)
     {
         auto &engine = mediaengine::Engine::instance();
         ASSERT_TRUE(engine.startFor("test"));
-        ASSERT_TRUE(engine.connectRelay("127.0.0.1", relay.port()));
-        player = engine.createPlayer();
-        player->setRenderWindow(kPlayerWindow);
+        if (!engine.isRelayConnected())
+            ASSERT_TRUE(engine.connectRelay("127.0.0.1", relay.port()));
+        auto player = engine.createPlayer();
+        player->setRenderWindow(window);
         player->setStreamKey(streamKey);
         player->play();
+        players.push_back(player);
     }
     void quit()
     {
@@ -118,7 +119,7 @@ protected:
     qortest::MediaRelay relay;
     std::unique_ptr<HostWindow> host;
     std::unique_ptr<QProcess> program;
-    std::shared_ptr<mediaengine::Player> player;
+    std::vector<std::shared_ptr<mediaengine::Player>> players;
 };
 
 } // namespace
@@ -126,10 +127,11 @@ protected:
 TEST_F(TrtcWriter, AServerRecordIsPlayedUnderTheStreamNameAndEndsOnQuit)
 {
     start();
-    play("s7");
+    play("s7", 0x7107);
     command("s7");
-    ASSERT_TRUE(qortest::waitUntil([&] { return !played().isNull(); }, 20000)) << program->readAll().constData();
-    const QImage frame = played();
+    ASSERT_TRUE(qortest::waitUntil([&] { return !played(0x7107).isNull(); }, 20000)) << program->readAll().constData();
+    EXPECT_TRUE(published("s7"));
+    const QImage frame = played(0x7107);
     EXPECT_EQ(mediaengine::decodePattern(frame).userId, "rec-user");
     EXPECT_EQ(frame.size(), QSize(640, 480));
 
@@ -147,14 +149,15 @@ TEST_F(TrtcWriter, AServerRecordIsPlayedUnderTheStreamNameAndEndsOnQuit)
 TEST_F(TrtcWriter, ASecondRecordRightAfterAStopIsPushedAndAQuitEndsIt)
 {
     start();
-    play("s9");
+    play("s7", 0x7107);
+    play("s9", 0x7109);
     command("s7");
     ASSERT_TRUE(qortest::waitUntil([&] { return published("s7"); }, 20000)) << program->readAll().constData();
     ASSERT_EQ(win32::PostMessage(recorderWindow(), recorder::RECORDER_CMD_STOP_RECORD, 0, 0), ERROR_SUCCESS);
     // Sent at once: the first record's exit may still be out.
     command("s9");
-    ASSERT_TRUE(qortest::waitUntil([&] { return !played().isNull(); }, 20000)) << program->readAll().constData();
-    EXPECT_EQ(mediaengine::decodePattern(played()).userId, "rec-user");
+    ASSERT_TRUE(qortest::waitUntil([&] { return !played(0x7109).isNull(); }, 20000)) << program->readAll().constData();
+    EXPECT_EQ(mediaengine::decodePattern(played(0x7109)).userId, "rec-user");
     EXPECT_FALSE(published("s7"));
     // Quit while recording: the program leaves the room before it ends.
     quit();
