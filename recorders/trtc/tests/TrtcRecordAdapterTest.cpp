@@ -8,6 +8,7 @@
 #include "media/trtc/TRTCCloudJournal.h"
 
 #include <QSignalSpy>
+#include <QThread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -229,6 +230,10 @@ TEST_F(TrtcAdapter, SdkErrorsMapToEvents)
 {
     make();
     adapter->initialize();
+    // The SDK raises them on its own thread; the adapter sees them on this one.
+    QList<QThread *> threads;
+    QObject::connect(adapter.get(), &TrtcRecordAdapter::signal_captureError,
+                     [&threads] { threads.append(QThread::currentThread()); });
     const struct
     {
         int code;
@@ -244,6 +249,7 @@ TEST_F(TrtcAdapter, SdkErrorsMapToEvents)
         if (c.event)
             expected.push_back(c.event);
     EXPECT_EQ(codes(*errors), expected);
+    EXPECT_EQ(threads.count(QThread::currentThread()), int(expected.size()));
     EXPECT_EQ(devices->at(0).at(0).toInt(), 2);
     EXPECT_EQ(devices->at(0).at(1).toString(), "failed to open microphone");
 }

@@ -154,8 +154,8 @@ TEST_F(TrtcWriter, ASecondRecordRightAfterAStopIsPushedAndAQuitEndsIt)
     command("s7");
     ASSERT_TRUE(qortest::waitUntil([&] { return published("s7"); }, 20000)) << program->readAll().constData();
     ASSERT_EQ(win32::PostMessage(recorderWindow(), recorder::RECORDER_CMD_STOP_RECORD, 0, 0), ERROR_SUCCESS);
-    // Sent at once: the first record's exit may still be out.
-    command("s9");
+    // Sent at once: the first record's exit may still be out. This one records the host window.
+    command("s9", 1);
     ASSERT_TRUE(qortest::waitUntil([&] { return !played(0x7109).isNull(); }, 20000)) << program->readAll().constData();
     EXPECT_EQ(mediaengine::decodePattern(played(0x7109)).userId, "rec-user");
     EXPECT_FALSE(published("s7"));
