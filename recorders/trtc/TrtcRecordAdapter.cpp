@@ -76,14 +76,14 @@ void TrtcRecordAdapter::initialize()
         empty << QStringLiteral("userId");
     if (!empty.isEmpty()) {
         qWarning().noquote() << "initialize fail,params is error, empty:" << empty.join(QLatin1Char(','));
-        emit signal_captureError(kEventParamError);
+        reportLater(kEventParamError);
         return;
     }
     if (!m_cloud)
         m_cloud = getTRTCShareInstance();
     if (!m_cloud) {
         qWarning() << "TrtcRecordAdapter::initialize m_tRtcEngine null";
-        emit signal_captureError(kEventParamError);
+        reportLater(kEventParamError);
         return;
     }
     m_initialized = true;
@@ -93,6 +93,12 @@ void TrtcRecordAdapter::initialize()
     qInfo().noquote() << QStringLiteral("TRTC set getSDKVersion, version=%1").arg(QString::fromUtf8(m_cloud->getSDKVersion()));
     setUpSdkLog();
     connectRelay();
+}
+
+void TrtcRecordAdapter::reportLater(int event)
+{
+    // The window connects to the adapter only once initialize has returned.
+    QMetaObject::invokeMethod(this, [this, event] { emit signal_captureError(event); }, Qt::QueuedConnection);
 }
 
 void TrtcRecordAdapter::setUpSdkLog()

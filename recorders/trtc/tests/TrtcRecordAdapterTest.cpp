@@ -266,6 +266,10 @@ TEST_F(TrtcAdapter, MissingParametersAndEmptyStartsGive105)
         make();
         adapter->initialize();
         EXPECT_FALSE(adapter->isInitialized());
+        // Reported once the caller is back in the event loop, so a window connected after
+        // initialize still hears it.
+        EXPECT_TRUE(errors->isEmpty());
+        ASSERT_TRUE(qortest::waitUntil([&] { return errors->count() == 1; }));
         EXPECT_EQ(codes(*errors), std::vector<int>{105});
         // Not initialised: a start only logs.
         adapter->startCloudRecord("rtmp://push.example/live/s1", "s1");

@@ -166,13 +166,16 @@ TEST_F(TrtcWriter, ASecondRecordRightAfterAStopIsPushedAndAQuitEndsIt)
     EXPECT_TRUE(logText().contains("TRTC callback onExitRoom 0"));
 }
 
-TEST_F(TrtcWriter, WithoutAUserIdAStartIsAnsweredWith100)
+TEST_F(TrtcWriter, WithoutAUserIdTheStartUpPosts105AndAStart100)
 {
     start({});
-    command("s8");
     ASSERT_TRUE(qortest::waitUntil([&] { return !host->events.isEmpty(); }, 20000)) << program->readAll().constData();
-    EXPECT_EQ(host->events.first().first, WPARAM(recorderWindow()));
-    EXPECT_EQ(host->events.first().second, LPARAM(recorder::RECORDER_EVT_INIT_SDK_FAILED));
+    command("s8");
+    ASSERT_TRUE(qortest::waitUntil([&] { return host->events.size() == 2; }, 20000)) << program->readAll().constData();
+    const QList<QPair<WPARAM, LPARAM>> expected = {
+        {WPARAM(recorderWindow()), LPARAM(recorder::RECORDER_EVT_PARAM_ERROR)},
+        {WPARAM(recorderWindow()), LPARAM(recorder::RECORDER_EVT_INIT_SDK_FAILED)}};
+    EXPECT_EQ(host->events, expected);
     quit();
-    EXPECT_EQ(host->events.size(), 1);
+    EXPECT_EQ(host->events.size(), 2);
 }
