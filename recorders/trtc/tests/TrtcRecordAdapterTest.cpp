@@ -352,3 +352,20 @@ TEST_F(TrtcAdapter, AReportQueuedBeforeUninitializeStartsNothing)
     EXPECT_FALSE(adapter->isInRoom());
     EXPECT_TRUE(errors->isEmpty());
 }
+
+TEST_F(TrtcAdapter, AStopWhileJoiningIgnoresTheLateEntryReport)
+{
+    make();
+    adapter->initialize();
+    adapter->setScreenId(0);
+    adapter->setRecordType(0);
+    adapter->startCloudRecord("rtmp://push.example/live/s1", "s1");
+    adapter->stopCloudRecord();
+    // The SDK answers the entry before the exit; the entry's report comes after the stop.
+    ASSERT_TRUE(qortest::waitUntil([&] { return exits->count() == 1; }));
+    EXPECT_EQ(count("exitRoom"), 1);
+    EXPECT_FALSE(hasPrefix("startScreenCapture"));
+    EXPECT_FALSE(hasPrefix("startPublishCDNStream"));
+    EXPECT_FALSE(adapter->isInRoom());
+    EXPECT_TRUE(errors->isEmpty());
+}
