@@ -1,8 +1,8 @@
 // The recorder entry as a program: its command line, its start modes, one instance at a time,
 // and a run commanded by a host window of this test.
 #include "MainWindow.h"
-#include "RecorderLogText.h"
 #include "RecorderLog.h"
+#include "RecorderTestHost.h"
 #include "TestSupport.h"
 #include "utils/crypto/StringCipher.h"
 #include "win32/msg/Messages.h"
@@ -72,10 +72,7 @@ protected:
         return QString::fromUtf8(qortest::readFile(root.filePath("journal.txt"))).split('\n', Qt::SkipEmptyParts);
     }
     // The text of the recorder's log files.
-    QString logText() const
-    {
-        return recordertest::logText(root.filePath("data/zegoreclog"), "zegor_*.txt");
-    }
+    QString logText() const { return recordertest::logText(root.filePath("data/zegoreclog"), "zegor_*.txt"); }
     HWND recorderWindow() const { return win32::FindWindow(QString(), "ZegoRMainWindow"); }
 
     QTemporaryDir root;

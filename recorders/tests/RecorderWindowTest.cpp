@@ -2,6 +2,7 @@
 // host is a window of this process, commands go through the window-message layer.
 #include "FakeAdapter.h"
 #include "MainWindow.h"
+#include "RecorderTestHost.h"
 #include "TestSupport.h"
 #include "win32/msg/Messages.h"
 
@@ -17,27 +18,7 @@ using recorder::MainWindow;
 
 namespace {
 
-// The host's window: journals the events the recorder posts.
-class HostWindow : public QWidget
-{
-public:
-    explicit HostWindow(const QString &title)
-    {
-        setWindowTitle(title);
-        hwnd = win32::registerWindow(this, QStringLiteral("LMVWindow"));
-    }
-    QList<QPair<WPARAM, LPARAM>> events;
-    HWND hwnd = 0;
-
-protected:
-    bool nativeEvent(const QByteArray &type, void *message, long *result) override
-    {
-        const MSG *msg = static_cast<const MSG *>(message);
-        if (type == "windows_generic_MSG" && msg->message == recorder::RECORDER_MSG_EVENT)
-            events.append({msg->wParam, msg->lParam});
-        return QWidget::nativeEvent(type, message, result);
-    }
-};
+using recordertest::HostWindow;
 
 class RecorderWindow : public ::testing::Test
 {

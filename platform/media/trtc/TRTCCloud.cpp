@@ -29,6 +29,8 @@ using mediaengine::RoomMember;
 
 constexpr const char *kFacade = "trtc";
 constexpr int kDefaultStatisticsMs = 2000;
+// A CDN relay started out of a room or without a stream key in its URL.
+constexpr int kErrPublishCdn = -102079;
 
 template <typename... Args>
 void record(const char *name, const Args &...args)
@@ -160,7 +162,31 @@ public:
     void setLogCompressEnabled(bool enabled) override { record("setLogCompressEnabled", enabled); }
     void setSystemVolumeType(int type) override { record("setSystemVolumeType", type); }
     void setAudioQuality(int quality) override { record("setAudioQuality", quality); }
-    void callExperimentalAPI(const char *json) override { record("callExperimentalAPI", json); }
+    void callExperimentalAPI(const char *json) override
+    {
+        record("callExperimentalAPI", json);
+        QJsonParseError error{};
+        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray(json ? json : ""), &error);
+        const QJsonObject call = doc.object();
+        const QString api = call.value(QStringLiteral("api")).toString();
+        if (error.error != QJsonParseError::NoError || api.isEmpty() || !call.value(QStringLiteral("params")).isObject()) {
+            qWarning("TRTC callExperimentalAPI: not an api call: %s", json ? json : "(null)");
+            return;
+        }
+        const QJsonObject params = call.value(QStringLiteral("params")).toObject();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<std::string> &taken = m_experimental[api.toStdString()];
+        taken.clear();
+        for (auto it = params.begin(); it != params.end(); ++it)
+            taken.push_back(it.key().toStdString() + "=" + it.value().toVariant().toString().toStdString());
+        if (api == QLatin1String("setVideoEncodeParamEx") && params.value(QStringLiteral("streamType")).toInt() == TRTCVideoStreamTypeSub) {
+            m_subEncodeWidth = params.value(QStringLiteral("videoWidth")).toInt();
+            m_subEncodeHeight = params.value(QStringLiteral("videoHeight")).toInt();
+            m_subFps = params.value(QStringLiteral("videoFps")).toInt();
+            m_subBitrate = params.value(QStringLiteral("videoBitrate")).toInt();
+            applySubLocked();
+        }
+    }
     void setNetworkQosParam(const TRTCNetworkQosParam &p) override
     {
         record("setNetworkQosParam", p.preference, p.controlMode);
@@ -490,6 +516,42 @@ public:
     void startSystemAudioLoopback(const char *path) override { record("startSystemAudioLoopback", path); }
     void stopSystemAudioLoopback() override { record("stopSystemAudioLoopback"); }
     void setSystemAudioLoopbackVolume(std::uint32_t volume) override { record("setSystemAudioLoopbackVolume", volume); }
+    void startPublishCDNStream(const TRTCPublishCDNParam &p) override
+    {
+        record("startPublishCDNStream", p.appId, p.bizId, p.url);
+        const std::string url = text(p.url);
+        int code = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            code = m_cdnResult;
+            m_cdnResult = 0;
+            if (code == 0 && (m_room.empty() || mediaengine::streamKeyOf(url).empty()))
+                code = kErrPublishCdn;
+            if (code == 0) {
+                m_cdnKey = mediaengine::streamKeyOf(url);
+                if (m_cdn)
+                    m_cdn->release();
+                m_cdn.reset();
+                applySubLocked();
+            }
+        }
+        post([this, code] {
+            const CallbackText message(code == 0 ? "" : "publish cdn stream refused");
+            each([&](trtc::ITRTCCloudCallback *cb) { cb->onStartPublishCDNStream(code, message.get()); });
+        });
+    }
+    void stopPublishCDNStream() override
+    {
+        record("stopPublishCDNStream");
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            stopCdnLocked();
+        }
+        post([this] {
+            const CallbackText message("");
+            each([&](trtc::ITRTCCloudCallback *cb) { cb->onStopPublishCDNStream(0, message.get()); });
+        });
+    }
 
     // ---- DeviceListener (engine thread) ----
     void onDeviceChanged(const mediaengine::Device &device, bool added) override
@@ -518,6 +580,9 @@ public:
     }
 
     int m_enterResult = 0;
+    int m_cdnResult = 0;
+    std::string m_cdnKey;
+    std::map<std::string, std::vector<std::string>> m_experimental;
     bool m_holdExit = false;
     int m_statisticsCycle = 0;
     mutable std::mutex m_mutex;
@@ -569,8 +634,49 @@ private:
             m_main->stopPreview();
     }
 
+    void stopCdnLocked()
+    {
+        if (m_cdn)
+            m_cdn->release();
+        m_cdn.reset();
+        m_cdnKey.clear();
+    }
+
+    // The CDN relay carries the shared screen while it is captured, else the camera picture.
+    void applyCdnLocked()
+    {
+        if (m_room.empty() || m_cdnKey.empty())
+            return;
+        if (!m_cdn) {
+            m_cdn = Engine::instance().createPublisher();
+            m_cdn->setUserId(m_userId);
+            m_cdn->setMicrophone(m_mic);
+            m_cdn->setPublishKey(m_cdnKey);
+            m_cdn->startPublish();
+        }
+        m_cdn->setVideoSource(m_screenOn ? mediaengine::VideoSource::Screen : mediaengine::VideoSource::Camera);
+        m_cdn->setCamera(m_camera);
+        m_cdn->enableCamera(true);
+        m_cdn->muteAudio(!mainAudioOn());
+        configureScreenLocked(*m_cdn);
+    }
+
+    void configureScreenLocked(mediaengine::Publisher &publisher)
+    {
+        const int width = int(m_screenRect.right - m_screenRect.left), height = int(m_screenRect.bottom - m_screenRect.top);
+        if (width > 0 && height > 0)
+            publisher.setScreenRegion(int(m_screenRect.left), int(m_screenRect.top), width, height);
+        if (m_subFps > 0 && m_subEncodeWidth > 0 && m_subEncodeHeight > 0)
+            publisher.setEncodeSize(m_subEncodeWidth, m_subEncodeHeight, m_subFps);
+        else if (m_subFps > 0 && width > 0 && height > 0)
+            publisher.setEncodeSize(width, height, m_subFps);
+        if (m_subBitrate > 0)
+            publisher.setBitrate(m_subBitrate);
+    }
+
     void applySubLocked()
     {
+        applyCdnLocked();
         if (m_room.empty() || !m_screenOn) {
             if (m_sub)
                 m_sub->release();
@@ -587,13 +693,7 @@ private:
             m_sub->muteAudio(true);
             m_sub->startPublish();
         }
-        const int width = int(m_screenRect.right - m_screenRect.left), height = int(m_screenRect.bottom - m_screenRect.top);
-        if (width > 0 && height > 0)
-            m_sub->setScreenRegion(int(m_screenRect.left), int(m_screenRect.top), width, height);
-        if (m_subFps > 0 && width > 0 && height > 0)
-            m_sub->setEncodeSize(width, height, m_subFps);
-        if (m_subBitrate > 0)
-            m_sub->setBitrate(m_subBitrate);
+        configureScreenLocked(*m_sub);
     }
 
     void announceLocked()
@@ -624,6 +724,7 @@ private:
         if (m_sub)
             m_sub->release();
         m_sub.reset();
+        stopCdnLocked();
         m_room.clear();
         m_known.clear();
         m_leftRoom = true;
@@ -914,7 +1015,7 @@ private:
     mediaengine::FacadeThread m_thread{[this](std::int64_t now) { tick(now); }};
 
     std::string m_room, m_userId, m_camera = "camera-0", m_mic = "microphone-0";
-    std::shared_ptr<mediaengine::Publisher> m_main, m_sub, m_cameraTest, m_micTest;
+    std::shared_ptr<mediaengine::Publisher> m_main, m_sub, m_cdn, m_cameraTest, m_micTest;
     std::shared_ptr<StatsListener> m_mainStats, m_subStats;
     std::map<std::pair<std::string, bool>, RemoteView> m_views;
     std::map<std::string, unsigned> m_known;
@@ -923,6 +1024,7 @@ private:
     TXView m_previewView = nullptr;
     RECT m_screenRect;
     int m_mainFps = 0, m_mainBitrate = 0, m_subFps = 0, m_subBitrate = 0, m_captureVolume = 100;
+    int m_subEncodeWidth = 0, m_subEncodeHeight = 0;
     int m_volumeInterval = 0, m_micTestInterval = 300;
     std::int64_t m_micTestDue = 0, m_speakerTestDue = 0;
     bool m_speakerTest = false;
@@ -1035,6 +1137,33 @@ void setStatisticsCycle(int cycleMs)
     }
 }
 
+void setPublishCDNResult(int code)
+{
+    if (Cloud *c = cloud()) {
+        std::lock_guard<std::mutex> lock(c->m_mutex);
+        c->m_cdnResult = code;
+    }
+}
+
+std::string cdnStream()
+{
+    Cloud *c = cloud();
+    if (!c)
+        return {};
+    std::lock_guard<std::mutex> lock(c->m_mutex);
+    return c->m_cdnKey;
+}
+
+std::vector<std::string> experimental(const std::string &api)
+{
+    Cloud *c = cloud();
+    if (!c)
+        return {};
+    std::lock_guard<std::mutex> lock(c->m_mutex);
+    auto it = c->m_experimental.find(api);
+    return it == c->m_experimental.end() ? std::vector<std::string>() : it->second;
+}
+
 std::string currentRoom()
 {
     Cloud *c = cloud();
@@ -1047,6 +1176,8 @@ void reset()
     if (Cloud *c = cloud()) {
         std::lock_guard<std::mutex> lock(c->m_mutex);
         c->m_enterResult = 0;
+        c->m_cdnResult = 0;
+        c->m_experimental.clear();
         c->m_holdExit = false;
         c->m_statisticsCycle = 0;
     }

@@ -134,6 +134,14 @@ struct TRTCScreenCaptureProperty
     bool enableCaptureChildWindow = false;
 };
 
+// A relay of the local stream to a CDN: the stream goes out under the URL's stream key.
+struct TRTCPublishCDNParam
+{
+    std::uint32_t appId = 0;
+    std::uint32_t bizId = 0;
+    const char *url = nullptr;
+};
+
 namespace trtc {
 
 class ITRTCDeviceInfo
@@ -195,6 +203,9 @@ public:
     virtual void onScreenCapturePaused(int) {}
     virtual void onScreenCaptureResumed(int) {}
     virtual void onScreenCaptureStoped(int) {}
+    // 0: the relay runs (or stopped); otherwise the refusal and its text.
+    virtual void onStartPublishCDNStream(int, const char *) {}
+    virtual void onStopPublishCDNStream(int, const char *) {}
 };
 
 class ITRTCCloud
@@ -272,6 +283,9 @@ public:
     virtual void startSystemAudioLoopback(const char *path) = 0;
     virtual void stopSystemAudioLoopback() = 0;
     virtual void setSystemAudioLoopbackVolume(std::uint32_t volume) = 0;
+    // Answered by onStartPublishCDNStream / onStopPublishCDNStream.
+    virtual void startPublishCDNStream(const TRTCPublishCDNParam &param) = 0;
+    virtual void stopPublishCDNStream() = 0;
 
 protected:
     virtual ~ITRTCCloud() = default;

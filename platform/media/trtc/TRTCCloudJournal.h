@@ -24,6 +24,13 @@ LITEAV_API void raiseConnectionLost();
 LITEAV_API void setStatisticsCycle(int cycleMs);
 // The room the cloud entered ("" when out), as read from the business information.
 LITEAV_API std::string currentRoom();
+// The next startPublishCDNStream answers this error code (0: the relay starts).
+LITEAV_API void setPublishCDNResult(int code);
+// The stream key the CDN relay publishes under ("" when none).
+LITEAV_API std::string cdnStream();
+// What the last callExperimentalAPI of the api set, as "key=value" texts in key order;
+// empty when none was taken.
+LITEAV_API std::vector<std::string> experimental(const std::string &api);
 // Every answer back to its default.
 LITEAV_API void reset();
 

@@ -2,7 +2,7 @@
 // commanded by a test "LMVWindow" that journals each event the recorder posts.
 #include "MainWindow.h"
 #include "MediaRelay.h"
-#include "RecorderLogText.h"
+#include "RecorderTestHost.h"
 #include "StreamWatch.h"
 #include "TestSupport.h"
 

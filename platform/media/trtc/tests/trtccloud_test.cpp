@@ -233,7 +233,68 @@ TEST_F(TrtcCloudTest, FirstFramesOfTheLocalCameraAndOfEachRemoteViewAreAnnounced
     EXPECT_EQ(callback.count("first student"), 1);
     EXPECT_EQ(callback.count("first  0 "), 1);
     cloud->stopRemoteView("student");
-    cloud->startRemoteView("student", window);
     EXPECT_TRUE(qortest::waitUntil([&] { return callback.count("first student") == 2; }));
     student->release();
+namespace {
+
+class CdnCallback : public RecordingCallback
+public:
+    void onStartPublishCDNStream(int code, const char *) override { add("cdn-start " + std::to_string(code)); }
+    void onStopPublishCDNStream(int code, const char *) override { add("cdn-stop " + std::to_string(code)); }
+};
+
+} // namespace
+
+TEST_F(TrtcCloudTest, CdnRelayPublishesTheScreenUnderTheUrlsStreamKey)
+    CdnCallback cdn;
+    cloud->addCallback(&cdn);
+    TRTCPublishCDNParam param;
+    param.appId = 1252;
+    param.bizId = 3891;
+    param.url = "rtmp://push.example/live/u7_1?txSecret=x";
+    // Out of a room the relay is refused.
+    cloud->startPublishCDNStream(param);
+    ASSERT_TRUE(qortest::waitUntil([&] { return cdn.has("cdn-start -102079"); }));
+    EXPECT_EQ(TRTCTEST::cdnStream(), "");
+
+    enter(R"({"strGroupId": "rec-room"})", "recorder");
+    ASSERT_TRUE(qortest::waitUntil([&] { return cdn.has("enter 1"); }));
+    cloud->startScreenCapture(nullptr, TRTCVideoStreamTypeBig, nullptr);
+    cloud->callExperimentalAPI(
+        R"({"api":"setVideoEncodeParamEx","params":{"streamType":2,"videoWidth":320,"videoHeight":240,"videoFps":15,"videoBitrate":480}})");
+    ASSERT_TRUE(qortest::waitUntil([&] { return cdn.has("cdn-start 0"); }));
+    EXPECT_EQ(TRTCTEST::cdnStream(), mediaengine::streamKeyOf(param.url));
+
+    auto player = mediaengine::Engine::instance().createPlayer();
+    player->setRenderWindow(0x5252);
+    player->setStreamKey("u7_1");
+    player->play();
+    ASSERT_TRUE(qortest::waitUntil([] { return !mediaengine::Engine::instance().renderedFrame(0x5252).isNull(); }));
+    const QImage frame = mediaengine::Engine::instance().renderedFrame(0x5252);
+    EXPECT_EQ(frame.size(), QSize(320, 240));
+    EXPECT_EQ(mediaengine::decodePattern(frame).userId, "recorder");
+
+    cloud->stopPublishCDNStream();
+    ASSERT_TRUE(qortest::waitUntil([&] { return cdn.has("cdn-stop 0"); }));
+    player->release();
+
+    // An injected refusal is answered once and starts nothing.
+    TRTCTEST::setPublishCDNResult(-1);
+    ASSERT_TRUE(qortest::waitUntil([&] { return cdn.has("cdn-start -1"); }));
+    cloud->removeCallback(&cdn);
+}
+
+TEST_F(TrtcCloudTest, ExperimentalCallsAreReadAsJson)
+    cloud->callExperimentalAPI(R"({"api":"enableAudioAGC","params":{"enable":0,"level":0}})");
+    EXPECT_EQ(TRTCTEST::experimental("enableAudioAGC"), (std::vector<std::string>{"enable=0", "level=0"}));
+    cloud->callExperimentalAPI(R"({"api":"setWindowCaptureStrategy","params":{"strategy":1}})");
+    EXPECT_EQ(TRTCTEST::experimental("setWindowCaptureStrategy"), (std::vector<std::string>{"strategy=1"}));
+    // Malformed texts are logged and taken for nothing.
+    for (const char *bad : {"{\"api\":\"setVideoEncodeParamEx\"", "[1,2]", R"({"params":{"streamType":2}})", ""}) {
+        SCOPED_TRACE(bad);
+        cloud->callExperimentalAPI(bad);
+        EXPECT_TRUE(TRTCTEST::experimental("setVideoEncodeParamEx").empty());
+    }
+    cloud->callExperimentalAPI(nullptr);
+    EXPECT_TRUE(TRTCTEST::experimental("setVideoEncodeParamEx").empty());
 }
