@@ -233,11 +233,15 @@ TEST_F(TrtcCloudTest, FirstFramesOfTheLocalCameraAndOfEachRemoteViewAreAnnounced
     EXPECT_EQ(callback.count("first student"), 1);
     EXPECT_EQ(callback.count("first  0 "), 1);
     cloud->stopRemoteView("student");
+    cloud->startRemoteView("student", window);
     EXPECT_TRUE(qortest::waitUntil([&] { return callback.count("first student") == 2; }));
     student->release();
+}
+
 namespace {
 
 class CdnCallback : public RecordingCallback
+{
 public:
     void onStartPublishCDNStream(int code, const char *) override { add("cdn-start " + std::to_string(code)); }
     void onStopPublishCDNStream(int code, const char *) override { add("cdn-stop " + std::to_string(code)); }
@@ -246,6 +250,7 @@ public:
 } // namespace
 
 TEST_F(TrtcCloudTest, CdnRelayPublishesTheScreenUnderTheUrlsStreamKey)
+{
     CdnCallback cdn;
     cloud->addCallback(&cdn);
     TRTCPublishCDNParam param;
@@ -262,6 +267,7 @@ TEST_F(TrtcCloudTest, CdnRelayPublishesTheScreenUnderTheUrlsStreamKey)
     cloud->startScreenCapture(nullptr, TRTCVideoStreamTypeBig, nullptr);
     cloud->callExperimentalAPI(
         R"({"api":"setVideoEncodeParamEx","params":{"streamType":2,"videoWidth":320,"videoHeight":240,"videoFps":15,"videoBitrate":480}})");
+    cloud->startPublishCDNStream(param);
     ASSERT_TRUE(qortest::waitUntil([&] { return cdn.has("cdn-start 0"); }));
     EXPECT_EQ(TRTCTEST::cdnStream(), mediaengine::streamKeyOf(param.url));
 
@@ -276,15 +282,19 @@ TEST_F(TrtcCloudTest, CdnRelayPublishesTheScreenUnderTheUrlsStreamKey)
 
     cloud->stopPublishCDNStream();
     ASSERT_TRUE(qortest::waitUntil([&] { return cdn.has("cdn-stop 0"); }));
+    EXPECT_EQ(TRTCTEST::cdnStream(), "");
     player->release();
 
     // An injected refusal is answered once and starts nothing.
     TRTCTEST::setPublishCDNResult(-1);
+    cloud->startPublishCDNStream(param);
     ASSERT_TRUE(qortest::waitUntil([&] { return cdn.has("cdn-start -1"); }));
+    EXPECT_EQ(TRTCTEST::cdnStream(), "");
     cloud->removeCallback(&cdn);
 }
 
 TEST_F(TrtcCloudTest, ExperimentalCallsAreReadAsJson)
+{
     cloud->callExperimentalAPI(R"({"api":"enableAudioAGC","params":{"enable":0,"level":0}})");
     EXPECT_EQ(TRTCTEST::experimental("enableAudioAGC"), (std::vector<std::string>{"enable=0", "level=0"}));
     cloud->callExperimentalAPI(R"({"api":"setWindowCaptureStrategy","params":{"strategy":1}})");
