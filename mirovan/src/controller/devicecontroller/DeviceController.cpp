@@ -774,7 +774,9 @@ void DeviceController::sendCameraStatus()
     if (!classRoomEntered)
         return;
     const StreamDeviceStatus status = StreamDeviceStatus(cameraStatus());
-    if (StreamSession *session = StreamSession::instance())
+    // A mirrored remote user's status is that user's own to announce, never on this client's stream.
+    StreamSession *session = remote ? nullptr : StreamSession::instance();
+    if (session)
         session->updateStreamDeviceStatus(cameraStreamId(), StreamTypeVideo, status);
     emit signal_streamDeviceStatusUpdated(currentUserId(), StreamTypeVideo, status);
 }
@@ -784,7 +786,7 @@ void DeviceController::sendMicrophoneStatus()
     if (!classRoomEntered)
         return;
     const StreamDeviceStatus status = StreamDeviceStatus(microphoneStatus());
-    if (StreamSession *session = StreamSession::instance()) {
+    if (StreamSession *session = remote ? nullptr : StreamSession::instance()) {
         session->updateStreamDeviceStatus(cameraStreamId(), StreamTypeAudio, status);
         const QString second = secondStreamId();
         if (classController() && !second.isEmpty())
