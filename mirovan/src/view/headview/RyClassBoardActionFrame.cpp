@@ -164,7 +164,7 @@ QToolButton *RyClassBoardActionFrame::createTextButton(const QString &objectName
 VolumePopupView *RyClassBoardActionFrame::createVolumePopup()
 {
     auto *popup = new RyVolumePopupView(this);
-    popup->initialize();
+    popup->initUi();
     return popup;
 }
 
