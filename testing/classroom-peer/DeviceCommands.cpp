@@ -10,7 +10,10 @@
 //   remote-choose KIND ID, remote-refresh, remote-type N, remote-volume N, remote-retest N
 //   report-test TYPE RESULT, report-retest TYPE   the checked side's test dialog
 //   raw-check USER JSON        sends a check command as it stands
-// Events: check-request ID TYPE, check-accepted ID, check-rejected ID, check-closed ID,
+//   publish                    announces the own camera stream, so that its statuses go out
+//   mute USER 1|0, mute-video USER 1|0   a teacher's mute of another member
+//   device-error CODE          the media layer reports a device error (2 camera, 3 microphone, 4 speaker)
+// Events: status USER TYPE STATUS (another member's announced status), self-audio 1|0, self-video 1|0, check-request ID TYPE, check-accepted ID, check-rejected ID, check-closed ID,
 // check-timeout, remote-changed KIND ID, remote-result TYPE ID RESULT, remote-muted TYPE 1|0,
 // volume-changed ID N, check-type N, retest N, stream-login.
 #include "ClassroomPeer.h"
@@ -22,6 +25,7 @@
 #include "adapter/imsession/streamsession/StreamSession.h"
 #include "adapter/qormediaadapter/rtc/RtcStreamContext.h"
 #include "adapter/streamcontext/StreamContext.h"
+#include "adapter/streamcontext/StreamContextSignal.h"
 #include "controller/classcontroller/ClassController.h"
 #include "controller/devicecontroller/DeviceController.h"
 #include "model/UserManager.h"
@@ -245,6 +249,36 @@ bool ClassroomPeer::addDeviceCommands()
         if (!check->assistantController())
             return fail(QStringLiteral("not checked"));
         check->assistantController()->reportRetest(type.toInt());
+        ok();
+    });
+    connect(devices, &DeviceController::signal_streamDeviceStatusUpdated, this,
+            [this](const QString &user, StreamType type, StreamDeviceStatus status) {
+                if (user != m_options.userId)
+                    event(QStringLiteral("status"), QStringLiteral("%1 %2 %3").arg(user).arg(type).arg(int(status)));
+            });
+    connect(devices, &DeviceController::signal_audioMuted, this,
+            [this](bool muted) { event(QStringLiteral("self-audio"), muted ? "1" : "0"); });
+    connect(devices, &DeviceController::signal_videoMuted, this,
+            [this](bool muted) { event(QStringLiteral("self-video"), muted ? "1" : "0"); });
+    addCommand(QStringLiteral("publish"), [this, context](const QString &) {
+        StreamSession::instance()->addStream(context->getClassController()->getCameraStreamId(), StreamTypeVideoAudio, 1);
+        ok();
+    });
+    addCommand(QStringLiteral("mute"), [this, devices](const QString &arguments) {
+        const QStringList parts = arguments.split(QLatin1Char(' '));
+        if (parts.size() != 2)
+            return fail(QStringLiteral("mute USER 1|0"));
+        devices->muteAudio(parts.at(1) == QLatin1String("1"), parts.at(0), false, false);
+        ok();
+    });
+    addCommand(QStringLiteral("mute-video"), [this, devices](const QString &arguments) {
+        const QStringList parts = arguments.split(QLatin1Char(' '));
+        if (parts.size() != 2)
+            return fail(QStringLiteral("mute-video USER 1|0"));
+        ok(devices->muteVideo(parts.at(1) == QLatin1String("1"), parts.at(0), false) ? "1" : "0");
+    });
+    addCommand(QStringLiteral("device-error"), [this](const QString &code) {
+        emit StreamContextSignal::instance()->signal_deviceError(code.toInt(), QStringLiteral("device error ") + code);
         ok();
     });
     addCommand(QStringLiteral("raw-check"), [this](const QString &arguments) {

@@ -122,3 +122,44 @@ TEST_F(RemoteCheckPeers, AnAssistantChecksAStudentsDevicesFromItsOwnClient)
 }
 
 } // namespace
+
+namespace {
+
+class DeviceStatePeers : public RemoteCheckPeers
+{
+};
+
+} // namespace
+
+TEST_F(DeviceStatePeers, MutesStatusesAndErrorsReachTheOtherClient)
+{
+    PeerProcess teacher, student;
+    ASSERT_NO_FATAL_FAILURE(startPeer(teacher, "teacher", "t1"));
+    ASSERT_NO_FATAL_FAILURE(startPeer(student, "student", "s1"));
+    ASSERT_EQ(student.command("member t1 teacher"), "");
+    ASSERT_EQ(teacher.command("member t1 teacher"), "");
+    ASSERT_EQ(student.command("publish"), "");
+
+    ASSERT_EQ(teacher.command("mute s1 1"), "");
+    ASSERT_TRUE(student.waitFor("event self-audio 1"));
+    ASSERT_TRUE(teacher.waitFor("event status s1 2 2"));
+    ASSERT_EQ(teacher.command("mute s1 0"), "");
+    ASSERT_TRUE(student.waitFor("event self-audio 0"));
+    ASSERT_TRUE(teacher.waitFor("event status s1 2 1"));
+
+    // A failing camera, then the camera unplugged: the teacher follows both.
+    ASSERT_EQ(student.command("device-error 2"), "");
+    ASSERT_TRUE(teacher.waitFor("event status s1 1 4"));
+    const QString camera = state(student).value("camera").toString();
+    ASSERT_FALSE(camera.isEmpty());
+    ASSERT_EQ(student.command("hotplug remove camera " + camera), "");
+    ASSERT_TRUE(teacher.waitFor("event status s1 1 3"));
+
+    // Another student's mute of s1 is dropped by s1: only the teacher or an assistant counts.
+    PeerProcess other;
+    ASSERT_NO_FATAL_FAILURE(startPeer(other, "student", "s2"));
+    ASSERT_EQ(other.command("mute s1 1"), "");
+    ASSERT_EQ(teacher.command("mute-video s1 1"), "1");
+    ASSERT_TRUE(student.waitFor("event self-video 1"));
+    EXPECT_TRUE(student.pending("event self-audio").isEmpty());
+}
