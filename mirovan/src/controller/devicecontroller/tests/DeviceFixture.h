@@ -52,6 +52,11 @@ protected:
     bool _supportsSystemVolume() override { return true; }
     int _getSystemVolume() override { return systemVolume; }
     void _setSystemVolume(int volume) override { systemVolume = volume; }
+    void _testInputDevices(const QString &microphone, const QString &camera, QFrame *preview) override
+    {
+        calls << QString("input %1|%2|%3").arg(microphone, camera).arg(preview ? 1 : 0);
+    }
+    void _stopDeviceTest() override { calls << "stop"; }
 };
 
 class DeviceFixture : public streamtest::StreamSessionFixture
