@@ -1,7 +1,5 @@
 #include "model/SmallClassGroupManager.h"
 
-#include "ClientContext.h"
-#include "controller/classcontroller/ClassController.h"
 #include "controller/devicecontroller/DeviceController.h"
 
 SmallClassGroupManager *SmallClassGroupManager::instance()
@@ -28,11 +26,9 @@ void SmallClassGroupManager::onMemberDeviceStatusUpdated(const QString &userId, 
     if (!(streamType & StreamTypeAudio))
         return;
     const QString group = m_groupOfMember.value(userId);
-    ClientContext *client = ClientContext::instance();
-    ClassController *controller = client ? client->getClassController() : nullptr;
-    if (group.isEmpty() || !controller)
+    const DeviceController *devices = DeviceController::ofCurrentClass();
+    if (group.isEmpty() || !devices)
         return;
-    const DeviceController *devices = controller->getDeviceController();
     const bool muted = devices->isAudioMuted(userId);
     for (auto it = m_groupOfMember.cbegin(); it != m_groupOfMember.cend(); ++it) {
         if (it.value() == group && devices->isAudioMuted(it.key()) != muted)

@@ -36,9 +36,7 @@ AssistantDeviceCheckController::AssistantDeviceCheckController(const QString &ac
 
 DeviceController *AssistantDeviceCheckController::devices()
 {
-    ClientContext *client = ClientContext::instance();
-    ClassController *controller = client ? client->getClassController() : nullptr;
-    return controller ? controller->getDeviceController() : nullptr;
+    return DeviceController::ofCurrentClass();
 }
 
 QString AssistantDeviceCheckController::deviceDescription(int type)

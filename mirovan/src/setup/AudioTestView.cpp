@@ -21,9 +21,7 @@ constexpr int kLevelPeriodMs = 500;
 
 DeviceController *devices()
 {
-    ClientContext *client = ClientContext::instance();
-    ClassController *controller = client ? client->getClassController() : nullptr;
-    return controller ? controller->getDeviceController() : nullptr;
+    return DeviceController::ofCurrentClass();
 }
 
 void fill(qSetupCombobox *list, const QStringList &ids, const QStringList &names, const QString &current)

@@ -14,9 +14,7 @@ QDeviceTestBase::QDeviceTestBase(QWidget *parent) : QFrame(parent)
 
 DeviceController *QDeviceTestBase::devices()
 {
-    ClientContext *client = ClientContext::instance();
-    ClassController *controller = client ? client->getClassController() : nullptr;
-    return controller ? controller->getDeviceController() : nullptr;
+    return DeviceController::ofCurrentClass();
 }
 
 void QDeviceTestBase::initDeviceList()

@@ -174,11 +174,9 @@ void RemoteDeviceCheckSession::handleClose(const QString &actorId)
 
 void RemoteDeviceCheckSession::unmuteUser(int type, const QString &userId)
 {
-    ClientContext *client = ClientContext::instance();
-    ClassController *controller = client ? client->getClassController() : nullptr;
-    if (!controller)
+    DeviceController *devices = DeviceController::ofCurrentClass();
+    if (!devices)
         return;
-    DeviceController *devices = controller->getDeviceController();
     if (type == 1)
         devices->muteVideo(false, userId, true);
     else if (type == 2)

@@ -33,9 +33,7 @@ QString text(const char *key)
 
 DeviceController *devices()
 {
-    ClientContext *client = ClientContext::instance();
-    ClassController *controller = client ? client->getClassController() : nullptr;
-    return controller ? controller->getDeviceController() : nullptr;
+    return DeviceController::ofCurrentClass();
 }
 
 } // namespace

@@ -121,6 +121,12 @@ DeviceController::~DeviceController()
     qDeleteAll(userDevices);
 }
 
+DeviceController *DeviceController::ofCurrentClass()
+{
+    ClassController *controller = classController();
+    return controller ? controller->getDeviceController() : nullptr;
+}
+
 // ---- room flags ----
 
 void DeviceController::setClassRoomEntered(bool entered)
@@ -525,35 +531,41 @@ StreamDeviceWorkingState DeviceController::onCameraStateChanged(QString cameraId
     return result;
 }
 
-StreamDeviceWorkingState DeviceController::onMicrophoneStateChanged(QString micId, StreamDeviceWorkingState state)
+StreamDeviceWorkingState DeviceController::onAudioDeviceStateChanged(AudioDevices kind, const QString &id,
+                                                                     StreamDeviceWorkingState state)
 {
+    const bool microphone = kind == AudioDevices::Microphones;
+    QHash<QString, QString> &devices = microphone ? microphones : speakers;
+    QStringList &errors = microphone ? microphoneErrors : speakerErrors;
+    const auto fresh = microphone ? &StreamContext::getMicDevices : &StreamContext::getAudioPlayerDevices;
+    const auto choose = microphone ? &DeviceController::setCurrentMicrophoneId : &DeviceController::setCurrentSpeakerId;
     StreamDeviceWorkingState result = StreamDeviceWorkingStateUnknown;
     switch (state) {
     case StreamDeviceWorkingStateAdded:
-        if (!microphones.contains(micId)) {
-            microphones = StreamContext::getMicDevices();
-            if (microphones.contains(micId)) {
+        if (!devices.contains(id)) {
+            devices = fresh();
+            if (devices.contains(id)) {
                 result = StreamDeviceWorkingStateAdded;
-                if (microphones.size() == 1)
-                    setCurrentMicrophoneId(micId);
+                if (devices.size() == 1)
+                    (this->*choose)(id);
             }
         }
-        microphoneErrors.removeAll(micId);
+        errors.removeAll(id);
         break;
     case StreamDeviceWorkingStateRemoved:
-        if (microphones.contains(micId)) {
-            microphones = StreamContext::getMicDevices();
-            if (!microphones.contains(micId))
+        if (devices.contains(id)) {
+            devices = fresh();
+            if (!devices.contains(id))
                 result = StreamDeviceWorkingStateRemoved;
         }
         break;
     case StreamDeviceWorkingStateDisabled:
     case StreamDeviceWorkingStateNotPresent:
-        if (microphones.contains(micId)) {
-            microphones = StreamContext::getMicDevices();
-            if (microphones.contains(micId)) {
+        if (devices.contains(id)) {
+            devices = fresh();
+            if (devices.contains(id)) {
                 result = state;
-                addOnce(microphoneErrors, micId);
+                addOnce(errors, id);
             } else {
                 result = StreamDeviceWorkingStateRemoved;
             }
@@ -563,60 +575,23 @@ StreamDeviceWorkingState DeviceController::onMicrophoneStateChanged(QString micI
         break;
     }
     if (result == StreamDeviceWorkingStateRemoved) {
-        if (micId == m_currentMicrophoneId) {
-            const QStringList ordered = microphoneIds();
-            setCurrentMicrophoneId(ordered.isEmpty() ? QString() : ordered.first());
+        if (id == (microphone ? m_currentMicrophoneId : m_currentSpeakerId)) {
+            const QStringList ordered = displayOrder(devices);
+            (this->*choose)(ordered.isEmpty() ? QString() : ordered.first());
         }
-        microphoneErrors.removeAll(micId);
+        errors.removeAll(id);
     }
     return result;
 }
 
+StreamDeviceWorkingState DeviceController::onMicrophoneStateChanged(QString micId, StreamDeviceWorkingState state)
+{
+    return onAudioDeviceStateChanged(AudioDevices::Microphones, micId, state);
+}
+
 StreamDeviceWorkingState DeviceController::onSpeakerStateChanged(QString speakerId, StreamDeviceWorkingState state)
 {
-    StreamDeviceWorkingState result = StreamDeviceWorkingStateUnknown;
-    switch (state) {
-    case StreamDeviceWorkingStateAdded:
-        if (!speakers.contains(speakerId)) {
-            speakers = StreamContext::getAudioPlayerDevices();
-            if (speakers.contains(speakerId)) {
-                result = StreamDeviceWorkingStateAdded;
-                if (speakers.size() == 1)
-                    setCurrentSpeakerId(speakerId);
-            }
-        }
-        speakerErrors.removeAll(speakerId);
-        break;
-    case StreamDeviceWorkingStateRemoved:
-        if (speakers.contains(speakerId)) {
-            speakers = StreamContext::getAudioPlayerDevices();
-            if (!speakers.contains(speakerId))
-                result = StreamDeviceWorkingStateRemoved;
-        }
-        break;
-    case StreamDeviceWorkingStateDisabled:
-    case StreamDeviceWorkingStateNotPresent:
-        if (speakers.contains(speakerId)) {
-            speakers = StreamContext::getAudioPlayerDevices();
-            if (speakers.contains(speakerId)) {
-                result = state;
-                addOnce(speakerErrors, speakerId);
-            } else {
-                result = StreamDeviceWorkingStateRemoved;
-            }
-        }
-        break;
-    default:
-        break;
-    }
-    if (result == StreamDeviceWorkingStateRemoved) {
-        if (speakerId == m_currentSpeakerId) {
-            const QStringList ordered = speakerIds();
-            setCurrentSpeakerId(ordered.isEmpty() ? QString() : ordered.first());
-        }
-        speakerErrors.removeAll(speakerId);
-    }
-    return result;
+    return onAudioDeviceStateChanged(AudioDevices::Speakers, speakerId, state);
 }
 
 void DeviceController::onDeviceStateChanged(StreamDeviceType deviceType, QString deviceId,

@@ -24,6 +24,8 @@ public:
     // The client's own controller: reads the remembered choices, connects the media context.
     DeviceController();
     ~DeviceController() override;
+    // The current class controller's device controller; null without a class controller.
+    static DeviceController *ofCurrentClass();
 
     // Room flags.
     void setClassRoomEntered(bool entered);
@@ -204,6 +206,10 @@ protected:
     const bool remote;
 
 private:
+    enum class AudioDevices { Microphones, Speakers };
+    // The microphone and speaker event rules, alike but for their lists.
+    StreamDeviceWorkingState onAudioDeviceStateChanged(AudioDevices kind, const QString &id,
+                                                       StreamDeviceWorkingState state);
     QString pickCamera() const;
     void sendRemoteAudioMute(const QString &userId, bool muted, bool forAll);
     void reportDeviceEvent(StreamDeviceType type, StreamDeviceWorkingState incoming, StreamDeviceWorkingState result);
