@@ -294,34 +294,29 @@ void DeviceController::refreshDevices()
                                               StreamDeviceStatus(microphoneStatus()));
 }
 
+void DeviceController::storeChoice(QString &current, QStringList &errors, const QString &key, const QString &id)
+{
+    if (id == current)
+        return;
+    testResults.remove(current);
+    current = id;
+    errors.removeAll(id);
+    setRuntimeValue(key, id);
+}
+
 void DeviceController::setCurrentCameraId(const QString &id)
 {
-    if (id == m_currentCameraId)
-        return;
-    testResults.remove(m_currentCameraId);
-    m_currentCameraId = id;
-    cameraErrors.removeAll(id);
-    setRuntimeValue(QStringLiteral("lastCameraId"), id);
+    storeChoice(m_currentCameraId, cameraErrors, QStringLiteral("lastCameraId"), id);
 }
 
 void DeviceController::setCurrentMicrophoneId(const QString &id)
 {
-    if (id == m_currentMicrophoneId)
-        return;
-    testResults.remove(m_currentMicrophoneId);
-    m_currentMicrophoneId = id;
-    microphoneErrors.removeAll(id);
-    setRuntimeValue(QStringLiteral("lastMicId"), id);
+    storeChoice(m_currentMicrophoneId, microphoneErrors, QStringLiteral("lastMicId"), id);
 }
 
 void DeviceController::setCurrentSpeakerId(const QString &id)
 {
-    if (id == m_currentSpeakerId)
-        return;
-    testResults.remove(m_currentSpeakerId);
-    m_currentSpeakerId = id;
-    speakerErrors.removeAll(id);
-    setRuntimeValue(QStringLiteral("lastSpeakerId"), id);
+    storeChoice(m_currentSpeakerId, speakerErrors, QStringLiteral("lastSpeakerId"), id);
 }
 
 void DeviceController::setCurrentCamera(const QString &id)
@@ -359,38 +354,40 @@ void DeviceController::setCurrentSpeaker(const QString &id)
     emit signal_speakerChanged(id);
 }
 
-bool DeviceController::usesCamera()
+namespace {
+
+// Whether a non-assistant uses the kind in this class: the teacher and every class but the large
+// and interactive ones always; in a large class with co-hosting a student, or anybody while no
+// backup mix stream runs.
+bool usesInputKind(const QString &kind)
 {
     const User *user = currentUser();
-    if (user && user->isAssistant())
-        return false;
-    const bool teacher = user && user->isTeacher();
     const int mode = classMode();
-    if (teacher || (mode != 3 && mode != 1000))
-        return StreamContext::supportsDeviceTestItem(QStringLiteral("camera"));
+    if ((user && user->isTeacher()) || (mode != 3 && mode != 1000))
+        return StreamContext::supportsDeviceTestItem(kind);
     ClientContext *client = ClientContext::instance();
     const ClassEntry *entry = client ? client->getCurrentClass() : nullptr;
     if (mode == 3 && entry && entry->needLianMai()
         && (configValue(QStringLiteral("backupMixStream")) != QLatin1String("true") || (user && user->isStudent())))
-        return StreamContext::supportsDeviceTestItem(QStringLiteral("camera"));
+        return StreamContext::supportsDeviceTestItem(kind);
     return false;
+}
+
+} // namespace
+
+bool DeviceController::usesCamera()
+{
+    const User *user = currentUser();
+    return !(user && user->isAssistant()) && usesInputKind(QStringLiteral("camera"));
 }
 
 bool DeviceController::usesMicrophone()
 {
+    // An assistant speaks only in a one-to-one class while the voice watch is on.
     const User *user = currentUser();
     if (user && user->isAssistant() && !(classMode() == 1 && voiceWatch))
         return false;
-    const bool teacher = user && user->isTeacher();
-    const int mode = classMode();
-    if (teacher || (mode != 3 && mode != 1000))
-        return StreamContext::supportsDeviceTestItem(QStringLiteral("microphone"));
-    ClientContext *client = ClientContext::instance();
-    const ClassEntry *entry = client ? client->getCurrentClass() : nullptr;
-    if (mode == 3 && entry && entry->needLianMai()
-        && (configValue(QStringLiteral("backupMixStream")) != QLatin1String("true") || (user && user->isStudent())))
-        return StreamContext::supportsDeviceTestItem(QStringLiteral("microphone"));
-    return false;
+    return usesInputKind(QStringLiteral("microphone"));
 }
 
 bool DeviceController::usesSpeaker()
@@ -480,6 +477,24 @@ bool DeviceController::isDeviceTestNeeded()
 
 // ---- device events ----
 
+StreamDeviceWorkingState DeviceController::lossOrFailure(QHash<QString, QString> &devices, QStringList &errors,
+                                                         QHash<QString, QString> (*fresh)(), const QString &id,
+                                                         StreamDeviceWorkingState state)
+{
+    // A listed device that went (2) or fails (3, 4): the list is read again; a failing device
+    // that is gone counts as removed.
+    const bool failing = state == StreamDeviceWorkingStateDisabled || state == StreamDeviceWorkingStateNotPresent;
+    if ((state != StreamDeviceWorkingStateRemoved && !failing) || !devices.contains(id))
+        return StreamDeviceWorkingStateUnknown;
+    devices = fresh();
+    if (!devices.contains(id))
+        return StreamDeviceWorkingStateRemoved;
+    if (!failing)
+        return StreamDeviceWorkingStateUnknown;
+    addOnce(errors, id);
+    return state;
+}
+
 StreamDeviceWorkingState DeviceController::onCameraStateChanged(QString cameraId, StreamDeviceWorkingState state)
 {
     StreamDeviceWorkingState result = StreamDeviceWorkingStateUnknown;
@@ -500,26 +515,8 @@ StreamDeviceWorkingState DeviceController::onCameraStateChanged(QString cameraId
         cameraErrors.removeAll(cameraId);
         openFailedCameras.removeAll(cameraId);
         break;
-    case StreamDeviceWorkingStateRemoved:
-        if (cameras.contains(cameraId)) {
-            cameras = StreamContext::getCameraDevices();
-            if (!cameras.contains(cameraId))
-                result = StreamDeviceWorkingStateRemoved;
-        }
-        break;
-    case StreamDeviceWorkingStateDisabled:
-    case StreamDeviceWorkingStateNotPresent:
-        if (cameras.contains(cameraId)) {
-            cameras = StreamContext::getCameraDevices();
-            if (cameras.contains(cameraId)) {
-                result = state;
-                addOnce(cameraErrors, cameraId);
-            } else {
-                result = StreamDeviceWorkingStateRemoved;
-            }
-        }
-        break;
     default:
+        result = lossOrFailure(cameras, cameraErrors, &StreamContext::getCameraDevices, cameraId, state);
         break;
     }
     if (result == StreamDeviceWorkingStateRemoved) {
@@ -552,26 +549,8 @@ StreamDeviceWorkingState DeviceController::onAudioDeviceStateChanged(AudioDevice
         }
         errors.removeAll(id);
         break;
-    case StreamDeviceWorkingStateRemoved:
-        if (devices.contains(id)) {
-            devices = fresh();
-            if (!devices.contains(id))
-                result = StreamDeviceWorkingStateRemoved;
-        }
-        break;
-    case StreamDeviceWorkingStateDisabled:
-    case StreamDeviceWorkingStateNotPresent:
-        if (devices.contains(id)) {
-            devices = fresh();
-            if (devices.contains(id)) {
-                result = state;
-                addOnce(errors, id);
-            } else {
-                result = StreamDeviceWorkingStateRemoved;
-            }
-        }
-        break;
     default:
+        result = lossOrFailure(devices, errors, fresh, id, state);
         break;
     }
     if (result == StreamDeviceWorkingStateRemoved) {

@@ -211,6 +211,12 @@ private:
     StreamDeviceWorkingState onAudioDeviceStateChanged(AudioDevices kind, const QString &id,
                                                        StreamDeviceWorkingState state);
     QString pickCamera() const;
+    // States 2 to 4 of a device of the list; 0 when nothing is announced.
+    static StreamDeviceWorkingState lossOrFailure(QHash<QString, QString> &devices, QStringList &errors,
+                                                  QHash<QString, QString> (*fresh)(), const QString &id,
+                                                  StreamDeviceWorkingState state);
+    // Stores a choice of one kind, remembered under the key for the next run.
+    void storeChoice(QString &current, QStringList &errors, const QString &key, const QString &id);
     void sendRemoteAudioMute(const QString &userId, bool muted, bool forAll);
     void reportDeviceEvent(StreamDeviceType type, StreamDeviceWorkingState incoming, StreamDeviceWorkingState result);
     QString cameraStreamId() const;
