@@ -1,32 +1,23 @@
 #pragma once
-// The audio page of the settings dialog, in its least form: the microphone list with its level
-// bars and the speaker list; a choice goes to the class's device controller. The level is read
-// while the page is shown.
+// The audio page of the settings dialog: the microphone section above the speaker section.
+// Showing and hiding the page starts and stops all of their work.
 #include <QFrame>
 
-class VolumeIndication;
-class qSetupCombobox;
+class MicrophoneTestView;
+class SpeakerTestView;
 
 class AudioTestView : public QFrame
 {
     Q_OBJECT
 public:
     explicit AudioTestView(QWidget *parent = nullptr);
+    ~AudioTestView() override;
 
-    qSetupCombobox *microphoneList() const { return m_microphones; }
-    qSetupCombobox *speakerList() const { return m_speakers; }
-    VolumeIndication *levelBars() const { return m_level; }
-    // Fills both lists from the device controller and selects its current devices.
-    void initData();
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-    void timerEvent(QTimerEvent *event) override;
+    MicrophoneTestView *microphoneView() const { return m_microphone; }
+    SpeakerTestView *speakerView() const { return m_speaker; }
+    void reloadSections();
 
 private:
-    qSetupCombobox *m_microphones = nullptr;
-    qSetupCombobox *m_speakers = nullptr;
-    VolumeIndication *m_level = nullptr;
-    int m_levelTimer = 0;
+    SpeakerTestView *m_speaker = nullptr;
+    MicrophoneTestView *m_microphone = nullptr;
 };

@@ -17,7 +17,7 @@ DeviceController *QDeviceTestBase::devices()
     return DeviceController::ofCurrentClass();
 }
 
-void QDeviceTestBase::initDeviceList()
+void QDeviceTestBase::initDeviceCombobox()
 {
     if (!m_deviceList)
         return;
@@ -37,7 +37,7 @@ void QDeviceTestBase::setDeviceList(const QStringList &ids, const QStringList &n
         m_deviceList->addItem(names.at(i), ids.at(i));
 }
 
-void QDeviceTestBase::selectDevice(const QString &id)
+void QDeviceTestBase::setCurrentDeviceId(const QString &id)
 {
     if (m_deviceList)
         m_deviceList->setCurrentData(id);

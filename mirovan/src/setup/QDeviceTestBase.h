@@ -18,7 +18,7 @@ public:
 
     // Adds (name, id) entries for the positions present in both lists.
     void setDeviceList(const QStringList &ids, const QStringList &names);
-    void selectDevice(const QString &id);
+    void setCurrentDeviceId(const QString &id);
     QString currentDeviceId() const;
     qSetupCombobox *deviceList() const { return m_deviceList; }
 
@@ -26,10 +26,10 @@ signals:
     void signal_deviceChanged(QString deviceId);
 
 public slots:
-    virtual void initUI() {}
+    virtual void initView() {}
     virtual void initData() = 0;
-    virtual void initDeviceList();
-    virtual void startTest() = 0;
+    virtual void initDeviceCombobox();
+    virtual void restartDeviceTest() = 0;
     virtual void connecSignalsSlot();
     virtual void disConnectSignalsSlot();
     virtual void onDevicelistChanged();

@@ -58,14 +58,14 @@ void VideoShow::paintEvent(QPaintEvent *event)
 VideoTestView::VideoTestView(QWidget *parent) : QDeviceTestBase(parent)
 {
     setObjectName(QStringLiteral("videotestview"));
-    initUI();
+    initView();
     connect(SetupManager::instance(), &SetupManager::signals_updateMirrorUI, this,
             &VideoTestView::slot_sendTeacherSetting);
     connect(SetupManager::instance(), &SetupManager::signals_updateMirrorStudentUI, this,
             &VideoTestView::slot_sendTeacherSettingStudentMirror);
 }
 
-void VideoTestView::initUI()
+void VideoTestView::initView()
 {
     m_preview = new VideoShow;
     m_preview->setFixedSize(307, 173);
@@ -99,7 +99,7 @@ void VideoTestView::initUI()
         titleRow->addWidget(m_rotation);
     }
     m_deviceList = new qSetupCombobox(this);
-    initDeviceList();
+    initDeviceCombobox();
 
     auto *page = new QVBoxLayout(this);
     page->setContentsMargins(40, 30, 40, 20);
@@ -162,7 +162,7 @@ void VideoTestView::initData()
     {
         const QSignalBlocker blocker(m_deviceList);
         setDeviceList(ids, names);
-        selectDevice(local ? local->currentCameraId() : QString());
+        setCurrentDeviceId(local ? local->currentCameraId() : QString());
     }
     if (isTeacher()) {
         SetupManager *setup = SetupManager::instance();
@@ -219,7 +219,7 @@ void VideoTestView::stateDisplay(int display)
     m_preview->setAlignment(Qt::AlignCenter);
 }
 
-void VideoTestView::startTest()
+void VideoTestView::restartDeviceTest()
 {
     StreamContext::testInputDevices(QString(), QString(), nullptr);
     restartPreview();
@@ -266,7 +266,7 @@ void VideoTestView::onDeviceStateChanged(StreamDeviceType deviceType, QString, S
     if (!local || (state == StreamDeviceWorkingStateRemoved && now == local->currentCameraId()))
         return;
     local->setCurrentCamera(now);
-    startTest();
+    restartDeviceTest();
 }
 
 void VideoTestView::slot_deviceSelectChanged(QString deviceId)
@@ -275,7 +275,7 @@ void VideoTestView::slot_deviceSelectChanged(QString deviceId)
     if (!local || deviceId == local->currentCameraId())
         return;
     local->setCurrentCamera(deviceId);
-    startTest();
+    restartDeviceTest();
 }
 
 void VideoTestView::slot_delayUpdateUI()

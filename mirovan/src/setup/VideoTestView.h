@@ -35,9 +35,9 @@ public:
     void changeUI(StreamDeviceStatus status, const QString &cameraId);
 
 public slots:
-    void initUI() override;
+    void initView() override;
     void initData() override;
-    void startTest() override;
+    void restartDeviceTest() override;
     void connecSignalsSlot() override;
     void disConnectSignalsSlot() override;
     void onDeviceStateChanged(StreamDeviceType deviceType, QString deviceId, StreamDeviceWorkingState state) override;

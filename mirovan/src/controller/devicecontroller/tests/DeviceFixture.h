@@ -10,6 +10,7 @@
 
 #include "mirovan/StubStreamContext.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <memory>
 
@@ -57,6 +58,12 @@ protected:
         calls << QString("input %1|%2|%3").arg(microphone, camera).arg(preview ? 1 : 0);
     }
     void _stopDeviceTest() override { calls << "stop"; }
+    void _testSpeaker(const QString &speaker, const QString &file) override
+    {
+        calls << QString("speakerTest %1|%2").arg(speaker, QFileInfo(file).fileName());
+    }
+    bool _canTestSpeaker() override { return true; }
+    int _getCaptureSoundLevel() override { return 30; }
 };
 
 class DeviceFixture : public streamtest::StreamSessionFixture
