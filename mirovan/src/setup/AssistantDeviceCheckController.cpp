@@ -127,8 +127,10 @@ void AssistantDeviceCheckController::reportRetest(int type)
 void AssistantDeviceCheckController::changeDevice(int type, const QString &id)
 {
     DeviceController *local = devices();
-    if (!local || type < StreamDeviceTypeCamera || type > StreamDeviceTypeSpeaker)
+    if (!local || type < StreamDeviceTypeCamera || type > StreamDeviceTypeSpeaker) {
+        qWarning() << "[ERROR] AssistantDeviceCheckController: changeDevice of an unknown device type" << type;
         return;
+    }
     // Only a device this client lists may be chosen; another id is answered with the current
     // one, so that the assistant's view is put right.
     const QStringList listed = type == StreamDeviceTypeCamera       ? local->cameraIds()

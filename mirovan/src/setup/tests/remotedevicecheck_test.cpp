@@ -172,6 +172,8 @@ TEST_F(RemoteCheckTest, TheAssistantsCommandsDriveTheLocalDevicesWithinBounds)
     receive("a1", R"({"cmd":"retestDevice","type":3})");
     receive("a1", "not json");
     receive("a1", R"({"cmd":"noSuchCommand"})");
+    receive("a1", QString(R"({"cmd":"changeDevice","type":7,"id":"%1"})").arg(b64("@device:pnp:cam-a")));
+    EXPECT_TRUE(log.contains("changeDevice of an unknown device type 7"));
     EXPECT_EQ(cmdsTo("a1"), QStringList({"devicesInfo", "deviceRefresh"}));
     EXPECT_EQ(commandsTo("a1").at(1).value("device").toObject().value("type").toInt(), 3);
 }
