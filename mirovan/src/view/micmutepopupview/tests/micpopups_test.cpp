@@ -1,5 +1,6 @@
 // The mute bubble's placement (left-arrow bubble at the screen edge, kept), its timer restart and
 // the unmute it asks for; the status label's texts and its placement inside the main window.
+#include "view/micmutepopupview/MicIndicationView.h"
 #include "view/micmutepopupview/MicMutePopupView.h"
 #include "view/micmutepopupview/MicStatusPopupView.h"
 
@@ -97,4 +98,26 @@ TEST_F(MicPopupsTest, TheStatusLabelNamesTheStateAndStaysInsideTheWindow)
     status->hide();
     EXPECT_EQ(hidden.size(), 1);
     delete status;
+}
+
+TEST_F(MicPopupsTest, TheWaveRunsWhileThereIsALevelAndTheCloseButtonHidesThePanel)
+{
+    auto *panel = new MicIndicationView;
+    panel->resize(300, 240);
+    panel->show();
+    WavePanel *wave = panel->wavePanel();
+    panel->onMicVolumeChanged(0);
+    EXPECT_FALSE(wave->isWaving());
+    panel->onMicVolumeChanged(40);
+    EXPECT_TRUE(wave->isWaving());
+    panel->onMicVolumeChanged(60);  // already running: the same wave goes on
+    EXPECT_TRUE(wave->isWaving());
+    QSignalSpy closed(panel, &MicIndicationView::signal_close);
+    panel->findChild<QPushButton *>("micIndicationClose")->click();
+    EXPECT_EQ(closed.size(), 1);
+    EXPECT_FALSE(wave->isWaving());
+    EXPECT_FALSE(panel->isVisible());
+    panel->onMicVolumeChanged(50);  // hidden: nothing starts
+    EXPECT_FALSE(wave->isWaving());
+    delete panel;
 }
