@@ -147,22 +147,11 @@ void MicrophoneTestView::disConnectSignalsSlot()
 
 void MicrophoneTestView::onDeviceStateChanged(StreamDeviceType deviceType, QString, StreamDeviceWorkingState state)
 {
-    if (deviceType != StreamDeviceTypeMicrophone
-        && !(deviceType == StreamDeviceTypeAll && state == StreamDeviceWorkingStateGeneral))
-        return;
-    const QString before = currentDeviceId();
-    if (state == StreamDeviceWorkingStateAdded || state == StreamDeviceWorkingStateRemoved
-        || state == StreamDeviceWorkingStateGeneral)
-        initData();
-    QString after = currentDeviceId();
-    if (after == before)
-        return;
-    if (after == kNoMicrophone)
-        after.clear();
+    QString chosen;
     DeviceController *local = devices();
-    if (!local || after == local->currentMicrophoneId())
+    if (!selectionAfterDeviceChange(StreamDeviceTypeMicrophone, deviceType, state, kNoMicrophone, chosen) || !local || chosen == local->currentMicrophoneId())
         return;
-    local->setCurrentMicrophone(after);
+    local->setCurrentMicrophone(chosen);
     local->unmuteCurrentMicrophone();
     restartDeviceTest();
 }

@@ -86,3 +86,21 @@ void QDeviceTestBase::onDevicelistChanged()
     qDebug().noquote() << "QDeviceTestBase::onDevicelistChanged" << currentDeviceId();
     emit signal_deviceChanged(currentDeviceId());
 }
+
+bool QDeviceTestBase::selectionAfterDeviceChange(StreamDeviceType kind, StreamDeviceType deviceType,
+                                                 StreamDeviceWorkingState state, const QString &placeholder,
+                                                 QString &chosen)
+{
+    if (deviceType != kind && !(deviceType == StreamDeviceTypeAll && state == StreamDeviceWorkingStateGeneral))
+        return false;
+    const QString before = currentDeviceId();
+    if (state == StreamDeviceWorkingStateAdded || state == StreamDeviceWorkingStateRemoved
+        || state == StreamDeviceWorkingStateGeneral)
+        initData();
+    chosen = currentDeviceId();
+    if (chosen == before)
+        return false;
+    if (chosen == placeholder)
+        chosen.clear();
+    return true;
+}

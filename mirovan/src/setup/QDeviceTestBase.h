@@ -38,6 +38,11 @@ public slots:
 
 protected:
     static DeviceController *devices();
+    // The audio sections' rule for a device-state change of their kind (or of the whole set):
+    // reloads the list on a device added, removed or set change, and gives in `chosen` the id the
+    // list now selects when it differs from before (the placeholder as the empty id).
+    bool selectionAfterDeviceChange(StreamDeviceType kind, StreamDeviceType deviceType, StreamDeviceWorkingState state,
+                                    const QString &placeholder, QString &chosen);
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 

@@ -204,22 +204,11 @@ void SpeakerTestView::slot_deviceSelectChanged(QString id)
 
 void SpeakerTestView::onDeviceStateChanged(StreamDeviceType deviceType, QString, StreamDeviceWorkingState state)
 {
-    if (deviceType != StreamDeviceTypeSpeaker
-        && !(deviceType == StreamDeviceTypeAll && state == StreamDeviceWorkingStateGeneral))
-        return;
-    const QString before = currentDeviceId();
-    if (state == StreamDeviceWorkingStateAdded || state == StreamDeviceWorkingStateRemoved
-        || state == StreamDeviceWorkingStateGeneral)
-        initData();
-    QString after = currentDeviceId();
-    if (after == before)
-        return;
-    if (after == kNoSpeaker)
-        after.clear();
+    QString chosen;
     DeviceController *local = devices();
-    if (!local || after == local->currentSpeakerId())
+    if (!selectionAfterDeviceChange(StreamDeviceTypeSpeaker, deviceType, state, kNoSpeaker, chosen) || !local || chosen == local->currentSpeakerId())
         return;
-    local->setCurrentSpeaker(after);
+    local->setCurrentSpeaker(chosen);
     local->unmuteCurrentSpeaker();
     restartDeviceTest();
 }
