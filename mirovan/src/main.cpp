@@ -353,7 +353,7 @@ int main(int argc, char **argv)
     }
 
     StreamContextManager::instance()->initializeStreamContext();
-    RemoteDeviceCheckSession::create();
+    RemoteDeviceCheckSession::createInstance();
     reportDeviceInfo();
     VantorProxy::instance();
     MainViewsCenter::create();

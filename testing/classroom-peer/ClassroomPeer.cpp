@@ -194,6 +194,8 @@ bool ClassroomPeer::start()
         m_memberList->loadPage(m_options.memberPage);
     }
     addChatCommands();
+    if (!m_options.signalling.isEmpty() && !addDeviceCommands())
+        return false;
     m_input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
     connect(m_input, &QSocketNotifier::activated, this, &ClassroomPeer::readCommands);
     if (!m_options.chatPage.isEmpty())

@@ -31,6 +31,9 @@ public:
         QString chatPage;
         QString memberPage;
         QString folder;
+        // The classroom signalling server: with it the peer also joins the class over the
+        // signalling library, on the media engine, and takes the device commands.
+        QString signalling;
     };
     // A command gets the text after its name and answers with ok() or fail().
     using Command = std::function<void(const QString &arguments)>;
@@ -51,6 +54,8 @@ private slots:
 
 private:
     void addChatCommands();
+    // The device check commands (DeviceCommands.cpp): joins the class's signalling room first.
+    bool addDeviceCommands();
     void run(const QString &line);
 
     Options m_options;

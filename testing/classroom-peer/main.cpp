@@ -1,6 +1,7 @@
 // classroom-peer: one classroom user driven by line commands (see ClassroomPeer.h).
 //   classroom-peer --role teacher|student --id ID [--name N] [--token T] [--category C]
 //                  --im-server URL --chat-page URL [--member-page URL] [--business URL] --folder DIR
+//                  [--signalling URL]
 #include "ClassroomPeer.h"
 
 #include <QApplication>
@@ -32,6 +33,8 @@ int main(int argc, char **argv)
             options.memberPage = value;
         else if (key == QLatin1String("--business"))
             options.businessServer = value;
+        else if (key == QLatin1String("--signalling"))
+            options.signalling = value;
         else if (key == QLatin1String("--folder"))
             options.folder = value;
         else {

@@ -184,7 +184,7 @@ void MainWindow::joinClassroomAfterGetLocalData()
             if (!rejoin && (entry->isExperienceLesson() || serviceBefore != serviceNow))
                 devices->setDevicesChecked(false);
             if (rejoin && devices->isDevicesChecked())
-                devices->setRejoinMark(true);
+                devices->setDeviceTestSkipped(true);
         }
     }
     isOnJoin_ = true;

@@ -542,11 +542,11 @@ void SchedulePage::slot_showDeviceTestViewLogin()
         return;
     }
     DeviceTestManager *manager = DeviceTestManager::instance();
-    if (manager->hasClickedEnterRoom()) {
+    if (manager->isEnterRoomClicked()) {
         qDebug() << " has clickenterroom, drop showDeviceTestView";
         return;
     }
-    if (manager->needDeviceTest())
+    if (manager->isFirstShow())
         emit signal_showDeviceTestView(QString());
     else
         qDebug() << "not showDeviceTestView";

@@ -46,6 +46,7 @@ using StreamQuality = int;
 
 // Device kinds and device changes of the engines' device notices.
 enum StreamDeviceType {
+    StreamDeviceTypeAll = 0, // no particular device: the device set as a whole
     StreamDeviceTypeCamera = 1,
     StreamDeviceTypeMicrophone = 2,
     StreamDeviceTypeSpeaker = 3,

@@ -93,12 +93,12 @@ bool ClassController::currentClassNeedsLianMai()
 
 void ClassController::onEnterRoom()
 {
-    m_deviceController->setInClassRoom(true);
+    m_deviceController->setClassRoomEntered(true);
 }
 
 void ClassController::onLeaveRoom()
 {
-    m_deviceController->setInClassRoom(false);
+    m_deviceController->setClassRoomEntered(false);
 }
 
 void ClassController::onUserJoin(QString, const QString &, const QString &)
@@ -344,7 +344,7 @@ bool ClassController::isAutoRewardOn() const
 
 int ClassController::getCameraRotation() const
 {
-    const QString key = QStringLiteral("setup_camera_rotation_") + m_deviceController->getCurrentCameraId();
+    const QString key = QStringLiteral("setup_camera_rotation_") + m_deviceController->currentCameraId();
     return StateLocalSaver::getDataBindUser(key).toInt(nullptr, 10);
 }
 

@@ -42,20 +42,20 @@ void TeacherClassController::onUserJoin(QString type, const QString &userId, con
 {
     qDebug().noquote() << "TeacherClassController::onUserJoin userid:" + userId + ",username:" + userName;
     if (type == QLatin1String("student"))
-        getDeviceController()->syncUserDeviceState(userId);
+        getDeviceController()->syncMuteAudioStateToStudent(userId);
 }
 
 void TeacherClassController::onUserJoinAck(QString type, const QString &userId, const QString &userName)
 {
     qDebug().noquote() << "TeacherClassController::onUserJoinAck userid:" + userId + ",username:" + userName;
     if (type == QLatin1String("student"))
-        getDeviceController()->syncUserDeviceState(userId);
+        getDeviceController()->syncMuteAudioStateToStudent(userId);
 }
 
 void TeacherClassController::onSyncState(const QString &userId)
 {
     qDebug().noquote() << "TeacherClassController::onSyncState userid:" + userId;
-    getDeviceController()->syncUserDeviceState(userId);
+    getDeviceController()->syncMuteAudioStateToStudent(userId);
 }
 
 bool TeacherClassController::isLargeClassTeacher() const
@@ -116,7 +116,7 @@ void TeacherClassController::toggleMuteAllAudio()
     m_muteAll = !m_muteAll;
     showToast(AutoCloseToast, m_muteAll ? QStringLiteral("muteallaudiotip") : QStringLiteral("cancelmuteallaudiotip"),
               3000);
-    getDeviceController()->muteAllStudents(m_muteAll);
+    getDeviceController()->muteAllAudio(m_muteAll);
     saveMuteAllState();
     if (isGatherOpen())
         reportUserOperation(ReportModule::common, UserOptCode::common68,

@@ -1,5 +1,5 @@
 #pragma once
-// The edition's volume popup: the base slider on the header bar's dark background.
+// The edition's volume popup: a horizontal slider on a dark rounded frame, below its anchor.
 #include "view/device/VolumePopupView.h"
 
 class RyVolumePopupView : public VolumePopupView
@@ -8,5 +8,7 @@ class RyVolumePopupView : public VolumePopupView
 public:
     explicit RyVolumePopupView(QWidget *parent = nullptr);
 
-    void initialize() override;
+public slots:
+    void initUi() override;
+    void showAt(QWidget *anchor) override;
 };

@@ -1,53 +1,37 @@
 #include "view/device/VolumePopupView.h"
 
 #include <QEvent>
-#include <QSignalBlocker>
 #include <QSlider>
-#include <QVBoxLayout>
 
-VolumePopupView::VolumePopupView(QWidget *parent)
-    : QFrame(parent)
+VolumePopupView::VolumePopupView(QWidget *parent) : QDialog(parent)
 {
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_DeleteOnClose);
 }
 
-void VolumePopupView::initialize()
+void VolumePopupView::initUi()
 {
-    if (slider_)
+}
+
+void VolumePopupView::showAt(QWidget *)
+{
+}
+
+void VolumePopupView::setVolume(int value)
+{
+    if (!m_slider)
         return;
-    setFixedSize(40, 140);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 12, 0, 12);
-    slider_ = new QSlider(Qt::Vertical, this);
-    slider_->setObjectName(QStringLiteral("volumeSlider"));
-    slider_->setRange(0, 100);
-    layout->addWidget(slider_, 0, Qt::AlignHCenter);
-    connect(slider_, &QSlider::valueChanged, this, &VolumePopupView::signal_volumeChanged);
-}
-
-void VolumePopupView::setVolume(int volume)
-{
-    initialize();
-    const QSignalBlocker blocker(slider_);
-    slider_->setValue(volume);
+    disconnect(m_slider, &QSlider::valueChanged, this, &VolumePopupView::valueChanged);
+    m_slider->setValue(value);
+    connect(m_slider, &QSlider::valueChanged, this, &VolumePopupView::valueChanged);
 }
 
 int VolumePopupView::volume() const
 {
-    return slider_ ? slider_->value() : 0;
+    return m_slider ? m_slider->value() : 0;
 }
 
-void VolumePopupView::showAt(const QWidget *anchor)
+void VolumePopupView::valueChanged(int value)
 {
-    initialize();
-    if (anchor) {
-        const QPoint bottom = anchor->mapToGlobal(QPoint(anchor->width() / 2, anchor->height()));
-        move(bottom.x() - width() / 2, bottom.y() + 4);
-    }
-    show();
-    raise();
-    activateWindow();
+    emit signal_volumeChanged(value);
 }
 
 bool VolumePopupView::event(QEvent *event)
@@ -56,11 +40,11 @@ bool VolumePopupView::event(QEvent *event)
         close();
         return true;
     }
-    return QFrame::event(event);
+    return QWidget::event(event);
 }
 
 void VolumePopupView::hideEvent(QHideEvent *event)
 {
-    QFrame::hideEvent(event);
+    QDialog::hideEvent(event);
     emit signal_hide();
 }

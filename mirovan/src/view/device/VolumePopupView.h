@@ -1,32 +1,36 @@
 #pragma once
-// The speaker-volume popup of the header bar: one vertical slider from 0 to 100 under its
-// button. It closes when it loses activation and announces every hide.
-#include <QFrame>
+// The base of the small frameless volume popup (0 to 100) that opens next to an anchor button,
+// reads the system volume when it opens, reports slider moves and closes itself, deleting
+// itself, when it loses activation. Every hide is announced.
+#include <QDialog>
 
 class QSlider;
 
-class VolumePopupView : public QFrame
+class VolumePopupView : public QDialog
 {
     Q_OBJECT
 public:
     explicit VolumePopupView(QWidget *parent = nullptr);
 
-    // Builds the slider; called once before the popup is shown.
-    virtual void initialize();
     // Sets the slider without announcing a change.
-    void setVolume(int volume);
+    void setVolume(int value);
     int volume() const;
-    // Centres the popup under the anchor and shows it.
-    void showAt(const QWidget *anchor);
-    QSlider *slider() const { return slider_; }
+    QSlider *slider() const { return m_slider; }
+
+public slots:
+    virtual void initUi();
+    virtual void showAt(QWidget *anchor);
 
 signals:
     void signal_volumeChanged(int volume);
     void signal_hide();
 
+protected slots:
+    void valueChanged(int value);
+
 protected:
     bool event(QEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
-    QSlider *slider_ = nullptr;
+    QSlider *m_slider = nullptr;
 };

@@ -1,28 +1,49 @@
 #pragma once
-// Whether a device test is due and what the user has done about it during this run.
+// When the device test opens by itself, and its two files: the test settings "devicedheck.ini"
+// (the day of the last completed test, the first-show flag, an optional page address) and the
+// test limits "devicedheck.json" (minimum memory, processors not supported). Also two flags of
+// the running process around joining a class. Main thread only.
+#include "model/serialization/Config.h"
+
+#include <QDate>
 #include <QObject>
+#include <QStringList>
 
 class DeviceTestManager : public QObject
 {
     Q_OBJECT
 public:
+    // Created on first use; deleted at process exit.
     static DeviceTestManager *instance();
 
-    // True once the user has clicked to enter a room.
-    bool hasClickedEnterRoom() const { return clickedEnterRoom_; }
-    void setClickedEnterRoom(bool clicked) { clickedEnterRoom_ = clicked; }
-    // A device test is due: none has been done on this machine yet.
-    bool needDeviceTest() const { return needDeviceTest_; }
-    void setNeedDeviceTest(bool need) { needDeviceTest_ = need; }
+    // Reads both files again.
+    void initData();
+    // The last completed test was before today.
+    bool isNeedShow();
+    bool isFirstShow();
+    void clearFirstShow();
+    // The test completed today.
+    void markShown();
+    QString getTestUrl() const;
+    bool isMemoryEnough(double memoryGb);
+    bool isCpuSupported(const QString &processorName);
 
-    // The client is joining the current class again.
-    bool isReJoinCurrent() const { return reJoinCurrent_; }
-    void setreJoinCurrent(bool rejoin) { reJoinCurrent_ = rejoin; }
+    void setreJoinCurrent(bool rejoin);
+    bool isReJoinCurrent() const { return rejoinCurrent; }
+    void setEnterRoomClicked(bool clicked) { enterRoomClicked = clicked; }
+    bool isEnterRoomClicked() const { return enterRoomClicked; }
+
+    // Where the settings are kept: a writable copy of the installed file.
+    static QString settingsPath();
 
 private:
     DeviceTestManager() = default;
 
-    bool clickedEnterRoom_ = false;
-    bool needDeviceTest_ = false;
-    bool reJoinCurrent_ = false;
+    int minMemory = 0;
+    bool firstShow = true;
+    QDate lastShownDay;
+    QStringList unsupportedCpus;
+    Config settings;
+    bool rejoinCurrent = false;
+    bool enterRoomClicked = false;
 };

@@ -200,9 +200,9 @@ void ClassBoardActionFrame::adjustVolume(int volume)
         StreamContext::setSystemVolume(volume);
         DeviceController *devices = deviceController();
         if (devices && volume > 0 && speakerMuted_)
-            devices->unmuteSpeaker();
+            devices->unmuteCurrentSpeaker();
         else if (devices && volume == 0 && !speakerMuted_)
-            devices->muteSpeaker();
+            devices->muteCurrentSpeaker();
         return;
     }
     StreamContext::setPlayVolume(volume);

@@ -164,7 +164,7 @@ QToolButton *RyClassBoardActionFrame::createTextButton(const QString &objectName
 VolumePopupView *RyClassBoardActionFrame::createVolumePopup()
 {
     auto *popup = new RyVolumePopupView(this);
-    popup->initialize();
+    popup->initUi();
     return popup;
 }
 
@@ -238,7 +238,7 @@ void RyClassBoardActionFrame::fillActiveFrame(QHBoxLayout *layout)
     setVolumButtonState(false);
 
     ClassController *controller = ClientContext::instance()->getClassController();
-    if (controller && controller->getDeviceController()->hasDeviceToCheck()) {
+    if (controller && !controller->getDeviceController()->usedDeviceTypes().isEmpty()) {
         QToolButton *check = createToolButton(
             QStringLiteral("checkDeviceButton"), QStringLiteral("checkDevices"), QStringLiteral("icon_ry_check_devices"),
             QStringLiteral("icon_ry_check_devices_hover"), QStringLiteral("headerbar/icon_ry_check_devices_press"));

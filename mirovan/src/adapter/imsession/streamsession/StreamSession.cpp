@@ -5,6 +5,8 @@
 #include "adapter/imsession/streamsession/StreamSessionMemento.h"
 #include "adapter/imsession/streamsession/StreamSignalling.h"
 #include "adapter/streamcontext/StreamContext.h"
+#include "model/ClassEntry.h"
+#include "model/User.h"
 #include "model/UserManager.h"
 #include "report/ReportFunctions.h"
 #include "utils/json/Json.h"
@@ -23,6 +25,16 @@ constexpr int kMaxTestCopies = 100;
 void reportReceived(const QString &key, const QString &streamUrl)
 {
     reportChannelRecvKey(key, streamUrl, QStringLiteral("streamUrl-") + streamUrl);
+}
+
+// The member's role in the class ("teacher", "student", "assistant"): its type in the member
+// table, else "teacher" for the class's teacher; empty for a member nobody knows.
+QString memberRole(const QString &userId)
+{
+    if (const User *user = UserManager::instance()->getUserById(userId))
+        return user->getType().toLower();
+    const ClassEntry *entry = ClientContext::instance()->getCurrentClass();
+    return entry && entry->getTeacherId() == userId ? QStringLiteral("teacher") : QString();
 }
 
 } // namespace
@@ -172,7 +184,9 @@ const QHash<QString, StreamSession::ReceivedApi> &StreamSession::receivedApis()
         {QStringLiteral("repushStream"), {&StreamSession::receiveRepushStream, false}},
         {QStringLiteral("notifyChangeStreamService"), {&StreamSession::receiveChangeService, true}},
         {QStringLiteral("notifyChangeStreamServiceAck"), {&StreamSession::receiveChangeServiceAck, false}},
-        {QStringLiteral("checkDevices"), {&StreamSession::receiveCheckDevices, true}},
+        // Requests come from the teacher or an assistant, answers from the checked member; the device
+        // check session tells them apart by the sender it is given.
+        {QStringLiteral("checkDevices"), {&StreamSession::receiveCheckDevices, false}},
         {QStringLiteral("floatstream"), {&StreamSession::receiveFloatStream, false}},
         {QStringLiteral("bmirror"), {&StreamSession::receiveMirror, false}},
     };
@@ -313,9 +327,9 @@ void StreamSession::receiveChangeStream(const QString &message, Json &json, cons
     reportReceived(QStringLiteral("changestream"), url);
 }
 
-void StreamSession::receiveDeviceStatus(const QString &message, Json &, const QString &)
+void StreamSession::receiveDeviceStatus(const QString &message, Json &, const QString &senderId)
 {
-    emit signal_streamDeviceStatusUpdated(message);
+    emit signal_streamDeviceStatusUpdated(message, senderId);
 }
 
 void StreamSession::receiveMuteAudio(const QString &, Json &json, const QString &)
@@ -411,11 +425,16 @@ void StreamSession::receiveChangeServiceAck(const QString &, Json &json, const Q
     emit signal_notifyChangeStreamServiceAck(serviceName, json.getString(QStringLiteral("fromActorId")));
 }
 
-void StreamSession::receiveCheckDevices(const QString &, Json &json, const QString &)
+void StreamSession::receiveCheckDevices(const QString &, Json &json, const QString &senderId)
 {
+    // The body's "actorId" and "actorType" are the sender's own claim; the channel's sender and
+    // its role in the member table are what the receiver may trust.
+    if (senderId.isEmpty()) {
+        qWarning() << "[ERROR] StreamSession::receiveCheckDevices: a command without sender dropped";
+        return;
+    }
     const QString command = json.getString(QStringLiteral("command"));
-    const QString actorId = json.getString(QStringLiteral("actorId"));
-    emit signal_deviceCheckCommand(command, actorId, json.getString(QStringLiteral("actorType")));
+    emit signal_deviceCheckCommand(command, senderId, memberRole(senderId));
 }
 
 void StreamSession::receiveFloatStream(const QString &message, Json &, const QString &senderId)
@@ -423,8 +442,15 @@ void StreamSession::receiveFloatStream(const QString &message, Json &, const QSt
     emit signal_floatstream(message, senderId);
 }
 
-void StreamSession::receiveMirror(const QString &, Json &json, const QString &)
+void StreamSession::receiveMirror(const QString &, Json &json, const QString &senderId)
 {
+    // The students' mirror is the teacher's choice alone.
+    const ClassEntry *entry = ClientContext::instance()->getCurrentClass();
+    if (senderId.isEmpty() || !entry || entry->getTeacherId() != senderId) {
+        qWarning().noquote() << "[ERROR] StreamSession::receiveMirror: \"bmirror\" from \"" + senderId
+                                    + "\" dropped: not the class's teacher";
+        return;
+    }
     emit signal_mirrorCommand(json.getInt(QStringLiteral("value")) != 0);
 }
 

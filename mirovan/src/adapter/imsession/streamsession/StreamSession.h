@@ -96,7 +96,8 @@ signals:
     void signal_rejectTalk(QString actorId, QString actorName, QString reason);
     void signal_enteredStreamRoom(QString roomId);
     void signal_leftStreamRoom(QString roomId);
-    void signal_streamDeviceStatusUpdated(QString streamInfo);
+    // senderId is the member who sent it, as the channel names it.
+    void signal_streamDeviceStatusUpdated(QString streamInfo, QString senderId = QString());
     void signal_audioMuted(QString actorId, bool muted, bool mutedForAll);
     void signal_videoMuted(QString actorId, bool muted);
     void signal_streamFatalError();
@@ -107,6 +108,7 @@ signals:
     void signal_streamRepushed(QString streamId);
     void signal_notifyChangeStreamService(QString serviceName, QString fromActorId);
     void signal_notifyChangeStreamServiceAck(QString serviceName, QString fromActorId);
+    // actorId and actorType are the sender as the channel names it and its role in the class.
     void signal_deviceCheckCommand(QString command, QString actorId, QString actorType);
     // senderId is the member who sent it, as the channel names it.
     void signal_floatstream(QString message, QString senderId = QString());

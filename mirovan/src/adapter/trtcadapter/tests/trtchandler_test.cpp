@@ -113,7 +113,7 @@ TEST_F(TRtcHandlerTest, QualityEveryThirdReportAndStallsOfUnmutedUsers)
     };
     const int q2AudioStalls = audioStalls(QStringLiteral("q2_1"));
 
-    ClientContext::instance()->getClassController()->getDeviceController()->setAudioMuted(QStringLiteral("q2"), true);
+    ClientContext::instance()->getClassController()->getDeviceController()->updateAudioMuteState(QStringLiteral("q2"), true);
     // 1500 ms more of stall on each: counted at the third report from here.
     statis.remote = {remote(QStringLiteral("q1"), 15, 2500, 1100), remote(QStringLiteral("q2"), 15, 2500, 1000)};
     handler.statistics(statis);

@@ -75,7 +75,7 @@ TEST(ZegoCallbackSideInfo, BlockIsABigEndianTypeAndUtf8Text)
 
 TEST_F(ZegoCallbackTest, PublishQualityGivesQosTextGradeAndASampleWithTheOwnMuteFlags)
 {
-    devices()->setAudioMuted(QString(), true);
+    devices()->muteAudio(true, QString(), false, false);
     QSignalSpy qos(callback.signalObject(), &ZegoSignalObject::signal_publishQosUpdated);
     QSignalSpy grade(callback.signalObject(), &ZegoSignalObject::signal_publishQualityUpdated);
     ZEGO::AV::ZegoPublishQuality quality;
@@ -138,7 +138,7 @@ TEST_F(ZegoCallbackTest, StallsAreMeasuredFromTheirRecordedStartOnly)
 
     // The start was used up: a second end reports nothing, and a muted user's stall neither.
     raise(10, "s1_1");
-    devices()->setAudioMuted("s2", true);
+    devices()->updateAudioMuteState("s2", true);
     raise(9, "s2_1");
     QTest::qWait(250);
     raise(10, "s2_1");

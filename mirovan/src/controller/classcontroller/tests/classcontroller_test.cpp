@@ -8,12 +8,14 @@
 #include "mirovan/StubStreamContext.h"
 #include "controller/connectstatehandler/CommandController.h"
 #include "controller/devicecontroller/DeviceController.h"
+#include "controller/devicecontroller/UserDevice.h"
 #include "model/ClassEntry.h"
 #include "model/UserState.h"
 #include "report/ReportManager.h"
 #include "report/SensorsReportManager.h"
 #include "tests/ContextFixture.h"
 
+#include <QCoreApplication>
 #include <QSize>
 #include <functional>
 #include <gtest/gtest.h>
@@ -373,9 +375,9 @@ TEST_F(ClassControllerTest, OwnsDisabledCommandAndDeviceControllers)
     EXPECT_FALSE(controller->getCommandController()->isEnabled());
     EXPECT_EQ(controller->classEntry(), context()->getCurrentClass());
     controller->onEnterRoom();
-    EXPECT_TRUE(controller->getDeviceController()->isInClassRoom());
+    EXPECT_TRUE(controller->getDeviceController()->isClassRoomEntered());
     controller->onLeaveRoom();
-    EXPECT_FALSE(controller->getDeviceController()->isInClassRoom());
+    EXPECT_FALSE(controller->getDeviceController()->isClassRoomEntered());
 }
 
 TEST_F(ClassControllerTest, CameraRotationIsTheSavedValueOfTheCurrentCamera)
@@ -393,25 +395,27 @@ TEST_F(ClassControllerTest, CameraRotationIsTheSavedValueOfTheCurrentCamera)
 
 TEST_F(ClassControllerTest, TeacherSyncsTheDevicesOfJoiningStudents)
 {
+    // A synced user gets the teacher's mute state sent, which leaves a known record behind.
     ClassController *teacher = inClass("teacher", "1vsN");
-    QStringList synced;
-    QObject::connect(teacher->getDeviceController(), &DeviceController::signal_userDeviceStateSynced,
-                     [&](const QString &id, bool) { synced.append(id); });
+    DeviceController *devices = teacher->getDeviceController();
     teacher->onUserJoin("student", "s1", "S1");
     teacher->onUserJoin("assistant", "a1", "A1");
     teacher->onUserJoinAck("student", "s2", "S2");
     teacher->onUserJoinAck("Student", "s3", "S3");
     teacher->onSyncState("a1");
-    EXPECT_EQ(synced, QStringList({"s1", "s2", "a1"}));
+    QCoreApplication::processEvents();
+    for (const char *id : {"s1", "s2", "a1"}) {
+        ASSERT_NE(devices->userDevice(id), nullptr) << id;
+        EXPECT_FALSE(devices->userDevice(id)->audioStateUnknown) << id;
+    }
+    EXPECT_EQ(devices->userDevice("s3"), nullptr);
 
     fresh();
     ClassController *student = inClass("student", "1vsN");
-    synced.clear();
-    QObject::connect(student->getDeviceController(), &DeviceController::signal_userDeviceStateSynced,
-                     [&](const QString &id, bool) { synced.append(id); });
     student->onUserJoin("student", "s1", "S1");
     student->onSyncState("s1");
-    EXPECT_TRUE(synced.isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(student->getDeviceController()->userDevice("s1"), nullptr);
 }
 
 // Reports and analytics events sent while it lives.
@@ -456,12 +460,12 @@ TEST_F(ClassControllerTest, MuteAllTogglesAndIsRestoredOnEntering)
 
     teacher->toggleMuteAllAudio();
     EXPECT_TRUE(teacher->isMuteAll());
-    EXPECT_TRUE(devices->isAllStudentsMuted());
+    EXPECT_TRUE(devices->isMuteForAll());
     EXPECT_EQ(StateLocalSaver::getDataBindCourse("key_mute_all_state"), "true");
     teacher->setGatherOpen(true);
     teacher->toggleMuteAllAudio();
     EXPECT_FALSE(teacher->isMuteAll());
-    EXPECT_FALSE(devices->isAllStudentsMuted());
+    EXPECT_FALSE(devices->isMuteForAll());
     EXPECT_EQ(StateLocalSaver::getDataBindCourse("key_mute_all_state"), "false");
     EXPECT_EQ(spy.codes(), QStringList({"70", "68"}));
     EXPECT_EQ(spy.tracked, QStringList({"PC_Mute_All_Audio_Click=mute", "PC_Mute_All_Audio_Click=unmute"}));

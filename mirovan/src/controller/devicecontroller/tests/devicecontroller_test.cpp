@@ -1,51 +1,283 @@
-// Mute flags by user: the own user under an empty or the own id, known remote users, and the
-// class-wide answer for the others.
-#include "controller/devicecontroller/DeviceController.h"
+// The device controller: lists in display order, choices and their memory, device events and
+// errors in and out of the media room, the device-test need, the used kinds by role and mode.
+#include "DeviceFixture.h"
 
-#include "tests/ContextFixture.h"
+#include "controller/classcontroller/ClassController.h"
+#include "model/ClassEntry.h"
 
+#include <QSignalSpy>
 #include <gtest/gtest.h>
+
+using namespace devicetest;
 
 namespace {
 
-class DeviceControllerTest : public contexttest::ContextFixture
+class DeviceControllerTest : public DeviceFixture
 {
 protected:
-    void SetUp() override
+    std::unique_ptr<DeviceController> make()
     {
-        ContextFixture::SetUp();
-        start();
-        signIn("student", "s1");
+        return std::make_unique<DeviceController>();
     }
-    DeviceController devices;
+
+    static QStringList texts(const QSignalSpy &spy)
+    {
+        QStringList all;
+        for (const QList<QVariant> &call : spy) {
+            QStringList args;
+            for (const QVariant &arg : call) // the device enums are ints
+                args << (arg.userType() >= QMetaType::User ? QString::number(*static_cast<const int *>(arg.constData()))
+                                                            : arg.toString());
+            all << args.join(",");
+        }
+        return all;
+    }
+
+    // The statuses the local user announced, as "type:status".
+    QStringList announced(const QSignalSpy &spy) const
+    {
+        QStringList all;
+        for (const QList<QVariant> &call : spy)
+            all << QString("%1:%2").arg(call.at(1).value<StreamType>()).arg(int(call.at(2).value<StreamDeviceStatus>()));
+        return all;
+    }
+
+    void ownStreamKnown()
+    {
+        session->addStream(context()->getClassController()->getCameraStreamId(), StreamTypeVideoAudio, 1);
+        signalling->sent.clear();
+    }
 };
 
 } // namespace
 
-TEST_F(DeviceControllerTest, OwnAndRemoteFlags)
+TEST_F(DeviceControllerTest, RemembersChoicesAndPrefixesTheCameraId)
 {
-    devices.setAudioMuted("", true);
-    devices.setVideoMuted("s1", true);
-    EXPECT_TRUE(devices.isAudioMuted("s1"));
-    EXPECT_TRUE(devices.isAudioMuted(""));
-    EXPECT_TRUE(devices.isVideoMuted(""));
-    devices.setAudioMuted("s2", false);
-    devices.setVideoMuted("s2", true);
-    EXPECT_FALSE(devices.isAudioMuted("s2"));
-    EXPECT_TRUE(devices.isVideoMuted("s2"));
-    EXPECT_FALSE(devices.isVideoMuted("s3"));
+    join();
+    context()->setRuntimeValue("lastCameraId", "cam-a");
+    context()->setRuntimeValue("lastMicId", "mic-1");
+    auto controller = make();
+    EXPECT_EQ(controller->currentCameraId(), "@device:pnp:cam-a");
+    EXPECT_EQ(controller->currentMicrophoneId(), "mic-1");
+
+    context()->setRuntimeValue("lastCameraId", "");
+    auto bare = make();
+    EXPECT_EQ(bare->currentCameraId(), "@device:pnp:");
+    bare->refreshDevices();
+    // The bare prefix names no camera: the first camera in display order is taken and remembered.
+    EXPECT_EQ(bare->currentCameraId(), "@device:pnp:cam-a");
+    EXPECT_EQ(context()->getRuntimeValue("lastCameraId"), "@device:pnp:cam-a");
+    EXPECT_TRUE(bare->isDevicesRefreshed());
 }
 
-TEST_F(DeviceControllerTest, UnknownUsersFollowTheClassWideAnswer)
+TEST_F(DeviceControllerTest, DisplayOrderSortsAndPutsVirtualDevicesLast)
 {
-    EXPECT_FALSE(devices.isAudioMuted("s3"));
-    devices.setMuteForAll(true);
-    EXPECT_TRUE(devices.isAudioMuted("s3"));
-    devices.setAudioMuted("s2", false);
-    EXPECT_FALSE(devices.isAudioMuted("s2")); // a known flag wins
-    devices.setMuteForAll(false);
-    enterClass({{"id", "c1"}, {"category", "smallClass"}, {"teacher_id", "t1"}, {"institutionId", 7}});
-    context()->setConfigValue("smallClassMode", "super");
-    context()->updateSmallClassMode();
-    EXPECT_TRUE(devices.isAudioMuted("s3"));
+    join();
+    context()->updateVirtualDeviceNames(1, {"virtual"});
+    devices.cameras = {{"A", "My Virtual Cam"}, {"C", "Cam C"}, {"B", "Cam B"}};
+    auto controller = make();
+    controller->refreshDevices();
+    EXPECT_EQ(controller->cameraIds(), QStringList({"B", "C", "A"}));
+    EXPECT_EQ(controller->cameraNames({"C", "X", "A"}), QStringList({"Cam C", "", "My Virtual Cam"}));
+    // A single device is given as it is.
+    devices.cameras = {{"A", "My Virtual Cam"}};
+    controller->refreshDevices();
+    EXPECT_EQ(controller->cameraIds(), QStringList({"A"}));
+    EXPECT_EQ(controller->currentCameraId(), "A");
+}
+
+TEST_F(DeviceControllerTest, RefreshAnnouncesTheSpeakerAlwaysAndTheCameraOnlyOnAChange)
+{
+    join();
+    context()->setRuntimeValue("lastCameraId", "@device:pnp:cam-b");
+    auto controller = make();
+    QSignalSpy speaker(controller.get(), &DeviceController::signal_speakerChanged);
+    QSignalSpy camera(controller.get(), &DeviceController::signal_cameraChanged);
+    QSignalSpy status(controller.get(), &DeviceController::signal_streamDeviceStatusUpdated);
+    controller->refreshDevices();
+    controller->refreshDevices();
+    EXPECT_EQ(texts(speaker), QStringList({"spk-1", "spk-1"}));
+    EXPECT_TRUE(camera.isEmpty());
+    EXPECT_EQ(announced(status), QStringList({"1:1", "2:1", "1:1", "2:1"}));
+
+    devices.cameras.remove("@device:pnp:cam-b");
+    controller->refreshDevices();
+    EXPECT_EQ(texts(camera), QStringList({"@device:pnp:cam-a"}));
+}
+
+TEST_F(DeviceControllerTest, ChoosingAwayFromAFailedCameraAnnouncesItAsAvailable)
+{
+    join();
+    auto controller = make();
+    controller->refreshDevices();
+    controller->setStreamRoomEntered(true);
+    controller->setTestResult("@device:pnp:cam-a", 1);
+    emit StreamContextSignal::instance()->signal_deviceError(2, "failed to open camera");
+    ASSERT_TRUE(controller->isCurrentCameraFailed());
+    QSignalSpy state(controller.get(), &DeviceController::signal_deviceStateChanged);
+    QSignalSpy camera(controller.get(), &DeviceController::signal_cameraChanged);
+    controller->setCurrentCamera("@device:pnp:cam-b");
+    EXPECT_EQ(texts(state), QStringList({"1,@device:pnp:cam-b,1"}));
+    EXPECT_TRUE(camera.isEmpty());
+    EXPECT_EQ(controller->testResult("@device:pnp:cam-a"), 0);  // switching away drops the result
+    controller->setCurrentCamera("@device:pnp:cam-a");
+    EXPECT_EQ(texts(camera), QStringList({"@device:pnp:cam-a"}));
+}
+
+TEST_F(DeviceControllerTest, PickCameraPassesOverCamerasThatFailedToOpen)
+{
+    join();
+    devices.cameras = {{"A", "A"}, {"B", "B"}, {"C", "C"}};
+    context()->setRuntimeValue("lastCameraId", "@device:pnp:none");
+    auto controller = make();
+    controller->refreshDevices();
+    ASSERT_EQ(controller->currentCameraId(), "A");
+    controller->setStreamRoomEntered(true);
+    // A fails while current; its removal makes the controller pick again.
+    emit StreamContextSignal::instance()->signal_deviceError(2, "A");
+    controller->setCurrentCamera("B");
+    emit StreamContextSignal::instance()->signal_deviceError(2, "B");
+    devices.cameras.remove("B");
+    emit StreamContextSignal::instance()->signal_deviceChanged(StreamDeviceTypeCamera, "B",
+                                                               StreamDeviceWorkingStateRemoved);
+    EXPECT_EQ(controller->currentCameraId(), "C");
+}
+
+TEST_F(DeviceControllerTest, AnErrorWithoutACurrentCameraMarksNothingInError)
+{
+    join();
+    devices.cameras.clear();
+    auto controller = make();
+    controller->refreshDevices();
+    ASSERT_EQ(controller->currentCameraId(), "");
+    QSignalSpy errors(controller.get(), &DeviceController::signal_deviceError);
+    QSignalSpy state(controller.get(), &DeviceController::signal_deviceStateChanged);
+    emit StreamContextSignal::instance()->signal_deviceError(2, "no camera");
+    EXPECT_EQ(texts(errors), QStringList({"2,no camera"}));
+    EXPECT_TRUE(state.isEmpty());
+    EXPECT_EQ(controller->cameraStatus(), 3);
+}
+
+TEST_F(DeviceControllerTest, DeviceEventsUseTheRoomSignalsOnlyInsideTheMediaRoom)
+{
+    join();
+    ownStreamKnown();
+    auto controller = make();
+    controller->setClassRoomEntered(true);
+    controller->refreshDevices();
+    QSignalSpy inRoom(controller.get(), &DeviceController::signal_deviceStateChanged);
+    QSignalSpy outside(controller.get(), &DeviceController::signal_outClassDeviceStateChanged);
+    QSignalSpy outsideStatus(controller.get(), &DeviceController::signal_outClassStreamDeviceStatusUpdated);
+
+    devices.microphones.insert("mic-2", "Microphone 2");
+    emit StreamContextSignal::instance()->signal_deviceChanged(StreamDeviceTypeMicrophone, "mic-2",
+                                                               StreamDeviceWorkingStateAdded);
+    EXPECT_EQ(texts(outside), QStringList({"2,mic-2,1"}));
+    EXPECT_EQ(announced(outsideStatus), QStringList({"2:1"}));
+    EXPECT_TRUE(sentApi("updateStreamDeviceStatus").isEmpty());
+
+    controller->setStreamRoomEntered(true);
+    emit StreamContextSignal::instance()->signal_deviceChanged(StreamDeviceTypeMicrophone, "mic-1",
+                                                               StreamDeviceWorkingStateDisabled);
+    EXPECT_EQ(texts(inRoom), QStringList({"2,mic-1,3"}));
+    ASSERT_EQ(sentApi("updateStreamDeviceStatus").size(), 1);
+    EXPECT_EQ(sentApi("updateStreamDeviceStatus").first().value("status").toString(), "4");
+    EXPECT_EQ(controller->microphoneStatus(), 4);
+
+    // Events about unknown devices change nothing and announce nothing.
+    emit StreamContextSignal::instance()->signal_deviceChanged(StreamDeviceTypeSpeaker, "spk-9",
+                                                               StreamDeviceWorkingStateRemoved);
+    EXPECT_EQ(inRoom.size(), 1);
+}
+
+TEST_F(DeviceControllerTest, ADeviceSetChangeFallsBackInDisplayOrderWithoutRememberingTheSpeaker)
+{
+    join();
+    devices.microphones = {{"mic-z", "Z"}, {"mic-c", "C"}, {"mic-a", "A"}, {"mic-q", "Q"}, {"mic-m", "M"}};
+    context()->setRuntimeValue("lastMicId", "mic-q");
+    context()->setRuntimeValue("lastSpeakerId", "spk-2");
+    auto controller = make();
+    controller->refreshDevices();
+    ASSERT_EQ(controller->currentSpeakerId(), "spk-2");
+    devices.microphones.remove("mic-q");
+    devices.speakers.remove("spk-2");
+    emit StreamContextSignal::instance()->signal_deviceChanged(StreamDeviceTypeAll, "", StreamDeviceWorkingStateGeneral);
+    EXPECT_EQ(controller->currentMicrophoneId(), "mic-a");
+    EXPECT_EQ(controller->currentSpeakerId(), "spk-1");
+    EXPECT_EQ(context()->getRuntimeValue("lastSpeakerId"), "spk-2");
+
+    // A speaker removed by its own event is chosen and remembered.
+    devices.speakers.insert("spk-3", "Speaker 3");
+    controller->refreshDevices();
+    devices.speakers.remove("spk-1");
+    emit StreamContextSignal::instance()->signal_deviceChanged(StreamDeviceTypeSpeaker, "spk-1",
+                                                               StreamDeviceWorkingStateRemoved);
+    EXPECT_EQ(controller->currentSpeakerId(), "spk-3");
+    EXPECT_EQ(context()->getRuntimeValue("lastSpeakerId"), "spk-3");
+}
+
+TEST_F(DeviceControllerTest, DeviceTestNeedFollowsCheckErrorsAndTheSkipMark)
+{
+    join();
+    auto controller = make();
+    controller->refreshDevices();
+    EXPECT_TRUE(controller->isDeviceTestNeeded());
+    controller->setDevicesChecked(true);
+    EXPECT_FALSE(controller->isDeviceTestNeeded());
+    emit StreamContextSignal::instance()->signal_deviceError(3, "mic");
+    EXPECT_TRUE(controller->isDeviceTestNeeded());
+    controller->setDeviceTestSkipped(true);
+    EXPECT_FALSE(controller->isDeviceTestNeeded());
+    // Leaving the class room clears the skip mark and the errors.
+    controller->setClassRoomEntered(false);
+    EXPECT_FALSE(controller->isDeviceTestNeeded());
+    controller->setTestResult("x", 1);
+    controller->setDevicesChecked(false);
+    EXPECT_EQ(controller->testResult("x"), 0);
+}
+
+TEST_F(DeviceControllerTest, UsedKindsFollowRoleModeAndVoiceWatch)
+{
+    struct Case
+    {
+        const char *type;
+        const char *category;
+        bool voiceWatch;
+        QStringList used;
+    };
+    const QList<Case> cases = {
+        {"teacher", "largeClass", false, {"camera", "microphone", "speaker"}},
+        {"student", "largeClass", false, {"speaker"}},
+        {"student", "1vsN", false, {"camera", "microphone", "speaker"}},
+        {"assistant", "1vs1", false, {"speaker"}},
+        {"assistant", "1vs1", true, {"microphone", "speaker"}},
+        {"assistant", "1vsN", true, {"speaker"}},
+    };
+    for (const Case &c : cases) {
+        fresh(); // a user cannot change inside a class
+        service->largeClassLines = R"({"new_pull_list":[],"lineKey":"L"})";
+        signIn(c.type, "me");
+        enterClass({{"id", "c1"}, {"category", c.category}, {"teacher_id", "t1"}});
+        auto controller = make();
+        controller->setVoiceWatch(c.voiceWatch);
+        EXPECT_EQ(controller->usedDeviceTypes(), c.used) << c.type << " " << c.category;
+    }
+}
+
+TEST_F(DeviceControllerTest, SystemMutesGoThroughTheMediaContextAndComeBackAsSignals)
+{
+    join();
+    auto controller = make();
+    controller->refreshDevices();
+    controller->setCurrentSpeaker("spk-2");
+    devices.calls.clear();
+    controller->restoreAudioDevices();
+    controller->muteCurrentSpeaker();
+    EXPECT_EQ(devices.calls,
+              QStringList({"speaker spk-2", "micMute 0", "speakerMute 0", "appMute 0", "speakerMute 1"}));
+    devices.applicationMuted = true;
+    EXPECT_TRUE(controller->isAppAudioMuted());
+    QSignalSpy speaker(controller.get(), &DeviceController::signal_speakerMuteChanged);
+    emit StreamContextSignal::instance()->signal_speakerMuteChanged(true);
+    EXPECT_EQ(texts(speaker), QStringList({"true"}));
 }

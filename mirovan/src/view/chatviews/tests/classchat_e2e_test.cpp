@@ -3,6 +3,7 @@
 // snapshot pictures both ways, a notice, unread counts, and the teacher's mutes of one student
 // and of the whole class, lifted again.
 #include "ChatPageServer.h"
+#include "classroom-peer/PeerProcess.h"
 #include "SignallingServer.h"
 #include "BusinessServer.h"
 #include "TestSupport.h"
@@ -20,64 +21,9 @@
 
 namespace {
 
-class Peer
+class Peer : public qortest::PeerProcess
 {
 public:
-    ~Peer()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.write("quit\n");
-            if (!process.waitForFinished(5000))
-                process.kill();
-            process.waitForFinished(2000);
-        }
-    }
-
-    bool start(const QStringList &arguments)
-    {
-        process.setProgram(qortest::binDir() + QStringLiteral("/classroom-peer"));
-        process.setArguments(arguments);
-        process.setProcessChannelMode(QProcess::SeparateChannels);
-        process.setProcessEnvironment(QProcessEnvironment::systemEnvironment());
-        process.start();
-        return process.waitForStarted(10000) && waitFor(QStringLiteral("event ready"), 20000);
-    }
-
-    // Sends one command; its "ok" result, or "error ..." / "timeout".
-    QString command(const QString &line, int timeoutMs = 10000)
-    {
-        process.write(line.toUtf8() + '\n');
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < timeoutMs) {
-            for (int i = 0; i < lines.size(); ++i) {
-                if (lines.at(i).startsWith(QStringLiteral("ok")) || lines.at(i).startsWith(QStringLiteral("error"))) {
-                    const QString answer = lines.takeAt(i);
-                    return answer.startsWith(QStringLiteral("ok")) ? answer.mid(3) : answer;
-                }
-            }
-            readSome(100);
-        }
-        return QStringLiteral("timeout");
-    }
-
-    // Waits for a line that starts with the text (events stay readable in seen).
-    bool waitFor(const QString &prefix, int timeoutMs = 20000)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < timeoutMs) {
-            for (int i = 0; i < lines.size(); ++i) {
-                if (lines.at(i).startsWith(prefix)) {
-                    seen << lines.takeAt(i);
-                    return true;
-                }
-            }
-            readSome(100);
-        }
-        return false;
-    }
-
     QJsonObject state() { return QJsonDocument::fromJson(command(QStringLiteral("state")).toUtf8()).object(); }
     QString page(const QString &script) { return command(QStringLiteral("page ") + script); }
     // Items the page shows, one "class|text" a line.
@@ -87,25 +33,6 @@ public:
     {
         return qortest::waitUntil([&] { return page(script) == expected; }, timeoutMs);
     }
-
-    QStringList seen;
-
-private:
-    void readSome(int ms)
-    {
-        process.waitForReadyRead(ms);
-        buffer += process.readAllStandardOutput();
-        int end;
-        while ((end = buffer.indexOf('\n')) >= 0) {
-            lines << QString::fromUtf8(buffer.left(end));
-            buffer.remove(0, end + 1);
-        }
-        process.readAllStandardError();
-    }
-
-    QProcess process;
-    QByteArray buffer;
-    QStringList lines;
 };
 
 class ClassChatPeers : public ::testing::Test

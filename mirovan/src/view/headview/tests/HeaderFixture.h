@@ -3,6 +3,7 @@
 // a fake media engine and one profile for the whole program (the profile is read once a run).
 #include "tests/ContextFixture.h"
 #include "adapter/streamcontext/StreamContext.h"
+#include "adapter/streamcontext/StreamContextSignal.h"
 #include "model/ClassEntry.h"
 #include "mirovan/StubStreamContext.h"
 #include "utils/uisettings/UISettings.h"
@@ -32,7 +33,11 @@ public:
     bool systemVolume = false;
     QList<int> playVolumes, systemVolumes;
     QList<bool> speakerMutes;
-    FakeEngine() { m_qosKeys = QStringList{"upQuality", "downQuality", "downBitrate"}; }
+    FakeEngine()
+    {
+        m_qosKeys = QStringList{"upQuality", "downQuality", "downBitrate"};
+        m_deviceTestItems = QStringList{"camera", "microphone", "speaker"};
+    }
     void setQuality(int quality) { m_streamQuality = quality; }
 
 protected:
@@ -40,7 +45,19 @@ protected:
     void _setPlayVolume(int volume) override { playVolumes << volume; }
     bool _supportsSystemVolume() override { return systemVolume; }
     void _setSystemVolume(int volume) override { systemVolumes << volume; }
-    void _setSpeakerMute(bool mute) override { speakerMutes << mute; }
+    // Like a real engine, announces a change of the system speaker mute on the media hub.
+    void _setSpeakerMute(bool mute) override
+    {
+        speakerMutes << mute;
+        if (mute == speakerMuted)
+            return;
+        speakerMuted = mute;
+        emit StreamContextSignal::instance()->signal_speakerMuteChanged(mute);
+    }
+    bool _isSpeakerMute() override { return speakerMuted; }
+
+private:
+    bool speakerMuted = false;
 };
 
 class HeaderFixture : public contexttest::ContextFixture

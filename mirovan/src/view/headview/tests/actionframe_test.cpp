@@ -255,11 +255,11 @@ TEST_F(ActionFrameTest, SystemVolumeMutesAndUnmutesTheSpeaker)
     build();
     DeviceController *devices = context()->getClassController()->getDeviceController();
     frame->adjustVolume(0);
-    EXPECT_TRUE(devices->isSpeakerMuted());
+    EXPECT_TRUE(devices->isSystemSpeakerMuted());
     EXPECT_TRUE(frame->isSpeakerMuted());
     EXPECT_TRUE(volumeStyle().contains("icon_ry_volume_slience"));
     frame->adjustVolume(20);
-    EXPECT_FALSE(devices->isSpeakerMuted());
+    EXPECT_FALSE(devices->isSystemSpeakerMuted());
     EXPECT_EQ(engine->systemVolumes, QList<int>({0, 20}));
     EXPECT_EQ(engine->speakerMutes, QList<bool>({true, false}));
     emit StreamContextSignal::instance()->signal_speakerVolumeChanged(55);

@@ -1,0 +1,39 @@
+#pragma once
+// The groups of a small class: which group each member sits in, whether a whole group is
+// muted, and the groups' reward totals. Only the group bookkeeping the device state and the
+// rewards need lives here so far. Main thread only.
+#include "adapter/streamcontext/StreamTypes.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+
+class SmallClassGroupManager : public QObject
+{
+    Q_OBJECT
+public:
+    // Created on first use; lives until the process ends.
+    static SmallClassGroupManager *instance();
+
+    void setMemberGroup(const QString &userId, const QString &groupId);
+    QString groupOf(const QString &userId) const { return m_groupOfMember.value(userId); }
+    bool isGroupMuted(const QString &groupId) const { return m_mutedGroups.value(groupId, false); }
+    int groupReward(const QString &groupId) const { return m_groupRewards.value(groupId, 0); }
+    void clear();
+
+    // For an audio status: the group counts as muted when all its members share the user's
+    // audio-muted state (as the class's device controller knows it) and that state is muted.
+    void onMemberDeviceStatusUpdated(const QString &userId, StreamType streamType, StreamDeviceStatus status);
+    void addStudentReward(const QString &userId, int score, int count);
+
+signals:
+    void signal_groupMuteChanged(QString groupId, bool muted);
+    void signal_groupRewardChanged(QString groupId, int total);
+
+private:
+    SmallClassGroupManager() = default;
+
+    QHash<QString, QString> m_groupOfMember;
+    QHash<QString, bool> m_mutedGroups;
+    QHash<QString, int> m_groupRewards;
+};

@@ -1,0 +1,172 @@
+#include "setup/VideoHelp.h"
+
+#include "ClientContext.h"
+#include "utils/stylesheetreader/StyleSheetReader.h"
+#include "utils/uisettings/UISettings.h"
+#include "utils/utility/Utility.h"
+
+#include <QFile>
+#include <QListWidget>
+#include <QMutex>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTimerEvent>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+constexpr int kHideDelayMs = 100;
+
+} // namespace
+
+VideoHelp::VideoHelp(QWidget *parent) : QFrame(parent)
+{
+    if (QVideoHelpTip *tip = QVideoHelpTip::instance()) {
+        connect(this, &VideoHelp::show_tips, tip, &QVideoHelpTip::slot_showtips);
+        connect(this, &VideoHelp::hide_tips, tip, &QVideoHelpTip::slot_hidetips);
+    }
+}
+
+void VideoHelp::setTipInfo(const QString &kind, const QString &text, bool showText, bool showHint)
+{
+    m_kind = kind;
+    m_text = text;
+    m_showText = showText;
+    m_showHint = showHint;
+}
+
+void VideoHelp::enterEvent(QEvent *event)
+{
+    QWidget::enterEvent(event);
+    emit show_tips(m_kind, m_text, m_showText, m_showHint);
+}
+
+void VideoHelp::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    emit hide_tips();
+}
+
+QVideoHelpTip *QVideoHelpTip::instance()
+{
+    static QMutex mutex;
+    static QVideoHelpTip *tip = nullptr;
+    if (tip)
+        return tip;
+    QMutexLocker lock(&mutex);
+    if (!tip) {
+        tip = new (std::nothrow) QVideoHelpTip;
+        if (tip)
+            std::atexit([] {
+                delete tip;
+                tip = nullptr;
+            });
+    }
+    return tip;
+}
+
+QVideoHelpTip::QVideoHelpTip()
+{
+    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setObjectName(QStringLiteral("videohelptip"));
+    m_warning = new QLabel(this);
+    m_warning->setObjectName(QStringLiteral("deviceNegativeEffectLabel"));
+    m_warning->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_warning->setFixedHeight(20);
+    m_steps = new QListWidget(this);
+    m_steps->setObjectName(QStringLiteral("deviceExceptionSolutionList"));
+    m_steps->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_steps->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_steps->setFocus();
+    m_steps->setSelectionMode(QAbstractItemView::NoSelection);
+    m_hint = new QLabel(this);
+    m_hint->setObjectName(QStringLiteral("deviceHelpHintLabel"));
+    m_hint->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_hint->setFixedHeight(16);
+    m_hint->setText(UISettings::instance()->getString(QStringLiteral("setup_deviceHelpHint"), QString()));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 25, 20, 20);
+    layout->setSpacing(0);
+    layout->addWidget(m_warning);
+    layout->addSpacing(10);
+    layout->addWidget(m_steps);
+    layout->addSpacing(10);
+    layout->addWidget(m_hint);
+    layout->addStretch();
+}
+
+QString QVideoHelpTip::stepsFile(const QString &kind)
+{
+    // Only the two shipped languages name a file: no other text reaches the path.
+    const QString language = ClientContext::instance() && ClientContext::instance()->getLanguage() == QLatin1String("en")
+                                 ? QStringLiteral("en")
+                                 : QStringLiteral("ch");
+    return QStringLiteral("%1/res/%2_solutions_%3.txt").arg(getApplicationDirPath(), kind, language);
+}
+
+void QVideoHelpTip::slot_showtips(QString kind, QString text, bool showText, bool showHint)
+{
+    if (m_hideTimerId > 0)
+        killTimer(m_hideTimerId);
+    auto *anchor = qobject_cast<QWidget *>(sender());
+    if (!anchor)
+        return;
+    m_showText = showText;
+    m_showHint = showHint;
+    m_warning->setText(text);
+    m_warning->setVisible(showText);
+    m_hint->setVisible(showHint);
+    m_steps->setFixedWidth(10);
+    QFile file(stepsFile(kind));
+    if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        m_steps->clear();
+        for (const QString &step : QString::fromUtf8(file.readAll()).split(QStringLiteral("*\n"), Qt::SkipEmptyParts))
+            m_steps->addItem(step);
+    }
+    loadqss();
+    const QRect frame = anchor->frameGeometry();
+    const QPoint corner = anchor->parentWidget() ? anchor->parentWidget()->mapToGlobal(frame.bottomRight())
+                                                 : frame.bottomRight();
+    move(corner.x() + 5, corner.y() - 35);
+    show();
+    setFocus();
+}
+
+void QVideoHelpTip::slot_hidetips()
+{
+    m_hideTimerId = startTimer(kHideDelayMs);
+}
+
+void QVideoHelpTip::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_hideTimerId)
+        return;
+    killTimer(m_hideTimerId);
+    m_hideTimerId = 0;
+    hide();
+}
+
+void QVideoHelpTip::loadqss()
+{
+    setStyleSheet(StyleSheetReader::instance()->readFile(QStringLiteral(":/qss/scripts/videohelptip.qss")));
+}
+
+void QVideoHelpTip::paintEvent(QPaintEvent *event)
+{
+    // A rounded bubble with an arrow on its left edge pointing at the icon.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath bubble;
+    bubble.addRoundedRect(QRectF(8, 0, width() - 8, height()), 4, 4);
+    QPainterPath arrow;
+    arrow.moveTo(8, 20);
+    arrow.lineTo(0, 28);
+    arrow.lineTo(8, 36);
+    painter.fillPath(bubble.united(arrow), QColor(0x45, 0x49, 0x61));
+    QLabel::paintEvent(event);
+}

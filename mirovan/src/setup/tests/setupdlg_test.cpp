@@ -1,0 +1,184 @@
+// The settings dialog: its pages by role and class mode, every opening on the video page, the
+// refusal while another modal dialog is open, and what its close leaves behind; the video page's
+// preview, its camera list and the mirror switch that waits for the server's answer.
+#include "setup/SetupDlg.h"
+
+#include "setup/AssistantDeviceCheckController.h"
+#include "setup/RemoteDeviceCheckSession.h"
+#include "setup/SetupManager.h"
+#include "setup/VideoTestView.h"
+#include "setup/qSetupCombobox.h"
+
+#include "controller/classcontroller/ClassController.h"
+#include "controller/devicecontroller/tests/DeviceFixture.h"
+#include "utils/uisettings/UISettings.h"
+#include "view/MainWindow.h"
+
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace devicetest;
+
+namespace {
+
+class SetupDlgTest : public DeviceFixture
+{
+protected:
+    std::unique_ptr<MainWindow> mainWindow;
+
+    void SetUp() override
+    {
+        DeviceFixture::SetUp();
+        UISettings::instance()->loadStrings(":/json/scripts/string-en.json", "en");
+        UISettings::instance()->setLanguage("en");
+    }
+
+    void TearDown() override
+    {
+        mainWindow.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        DeviceFixture::TearDown();
+    }
+
+    void joinWithWindow(const QString &type, const QString &category = "1vsN")
+    {
+        join(type, "me", category);
+        mainWindow = std::make_unique<MainWindow>();
+        mainWindow->setGeometry(0, 0, 1280, 720);
+        mainWindow->show();
+    }
+
+    static QStringList buttons(SetupDlg &dialog)
+    {
+        QStringList names;
+        for (QPushButton *button : dialog.findChildren<QPushButton *>()) {
+            if (button->objectName().startsWith("setup_btn_"))
+                names << button->objectName().mid(10);
+        }
+        return names;
+    }
+
+    DeviceController *local() const { return context()->getClassController()->getDeviceController(); }
+
+    // Runs the dialog, closing it once its video page is current and the preview has started
+    // (or, failing that, after a few seconds, for the checks to report).
+    int runUntilVideoPage(SetupDlg &dialog)
+    {
+        QTimer closer;
+        QElapsedTimer clock;
+        clock.start();
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            const QString preview = "input |" + local()->currentCameraId() + "|1";
+            const bool onVideo = qobject_cast<VideoTestView *>(dialog.pages()->currentWidget());
+            if (dialog.isVisible() && ((onVideo && devices.calls.contains(preview)) || clock.elapsed() > 5000))
+                dialog.slot_close();
+        });
+        closer.start(10);
+        return dialog.exec();
+    }
+};
+
+} // namespace
+
+TEST_F(SetupDlgTest, PagesFollowRoleAndClassMode)
+{
+    struct Case
+    {
+        const char *type;
+        const char *category;
+        const char *smallClassMode;
+        QStringList pages;
+    };
+    const QList<Case> cases = {{"student", "1vsN", "", {"audio", "video"}},
+                               {"teacher", "1vsN", "", {"comm", "audio", "video"}},
+                               {"teacher", "1vs1", "", {"audio", "video"}},
+                               {"teacher", "largeClass", "", {"audio", "video"}},
+                               {"teacher", "smallClass", "", {"comm", "audio", "video"}},
+                               {"teacher", "smallClass", "super", {"audio", "video"}}};
+    for (const Case &c : cases) {
+        fresh();
+        devices.makeCurrent();
+        FakeDevices::markInitialized(true);
+        service->largeClassLines = R"({"new_pull_list":[],"lineKey":"L"})";
+        signIn(c.type, "me");
+        enterClass({{"id", "c1"}, {"category", c.category}, {"teacher_id", "t1"}});
+        context()->setConfigValue("smallClassMode", c.smallClassMode);
+        SetupDlg dialog;
+        EXPECT_EQ(buttons(dialog), c.pages) << c.type << " " << c.category << " " << c.smallClassMode;
+    }
+}
+
+TEST_F(SetupDlgTest, EveryOpeningShowsTheVideoPageAndTheCloseMarksTheDevicesChecked)
+{
+    joinWithWindow("student");
+    RemoteDeviceCheckSession::createInstance();
+    RemoteDeviceCheckSession *check = RemoteDeviceCheckSession::instance();
+    check->acceptCheck("a1", "assistant");
+    ASSERT_NE(check->assistantController(), nullptr);
+    SetupDlg dialog(mainWindow.get());
+    devices.calls.clear();
+    runUntilVideoPage(dialog);
+    EXPECT_TRUE(dialog.findChild<QPushButton *>("setup_btn_video")->isChecked());
+    EXPECT_TRUE(local()->isDevicesChecked());
+    EXPECT_TRUE(mainWindow->hasNoModalDialog());
+    EXPECT_EQ(check->assistantController(), nullptr);
+    EXPECT_EQ(devices.calls.first(), "refresh");
+    EXPECT_EQ(devices.calls.last(), "stop");
+    // The preview ran on the current camera while the page was shown.
+    EXPECT_TRUE(devices.calls.contains("input |" + local()->currentCameraId() + "|1"));
+
+    dialog.findChild<QPushButton *>("setup_btn_audio")->click();
+    devices.calls.clear();
+    runUntilVideoPage(dialog);
+    EXPECT_TRUE(dialog.findChild<QPushButton *>("setup_btn_video")->isChecked());
+    EXPECT_TRUE(devices.calls.contains("input |" + local()->currentCameraId() + "|1")) << devices.calls.join(",").toStdString();
+}
+
+TEST_F(SetupDlgTest, AnotherModalDialogKeepsItClosed)
+{
+    joinWithWindow("teacher");
+    QDialog other;
+    mainWindow->setModalDialog(&other);
+    SetupDlg dialog(mainWindow.get());
+    devices.calls.clear();
+    EXPECT_EQ(dialog.exec(), 0);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(devices.calls.isEmpty());
+    EXPECT_FALSE(local()->isDevicesChecked());
+    mainWindow->setModalDialog(nullptr);
+}
+
+TEST_F(SetupDlgTest, TheMirrorSwitchWaitsForTheServersAnswer)
+{
+    joinWithWindow("teacher");
+    local()->refreshDevices();
+    VideoTestView page;
+    page.initData();
+    auto *mirror = page.findChildren<QRadioButton *>("radiocheck").value(0);
+    ASSERT_NE(mirror, nullptr);
+    mirror->click();
+    EXPECT_FALSE(mirror->isChecked());
+    EXPECT_FALSE(mirror->isEnabled());
+    emit SetupManager::instance()->signals_updateMirrorUI(true);
+    EXPECT_TRUE(mirror->isChecked());
+    EXPECT_TRUE(mirror->isEnabled());
+    EXPECT_EQ(page.deviceList()->currentData(), local()->currentCameraId());
+
+    // A student's page has no switches, and an answer changes nothing there.
+    fresh();
+    devices.makeCurrent();
+    FakeDevices::markInitialized(true);
+    devices.cameras.clear();
+    join("student", "s9");
+    local()->refreshDevices();
+    VideoTestView students;
+    students.initData();
+    EXPECT_TRUE(students.findChildren<QRadioButton *>().isEmpty());
+    emit SetupManager::instance()->signals_updateMirrorUI(false);
+    EXPECT_EQ(students.deviceList()->text(), "No available camera device detected");
+    EXPECT_EQ(students.preview()->objectName(), "videoShowFrame_noinput");
+}
