@@ -299,10 +299,10 @@ bool WebUIDialog::mic(QString userId, bool flag)
     const bool open = !devices->isAudioMuted(userId);
     if (flag && !open) {
         qDebug().noquote() << "toggle open mic from webpage,userId=" + userId;
-        devices->setAudioMuted(userId, false);
+        devices->muteAudio(false, userId, false, false);
     } else if (!flag && open) {
         qDebug().noquote() << "toggle close mic from webpage,userId=" + userId;
-        devices->setAudioMuted(userId, true);
+        devices->muteAudio(true, userId, false, false);
     }
     return true;
 }
@@ -315,10 +315,10 @@ bool WebUIDialog::camera(QString userId, bool flag)
     const bool open = !devices->isVideoMuted(userId);
     if (flag && !open) {
         qDebug().noquote() << "toggle open Camera from webpage,userId=" + userId;
-        devices->setVideoMuted(userId, false);
+        devices->muteVideo(false, userId, false);
     } else if (!flag && open) {
         qDebug().noquote() << "toggle close Camera from webpage,userId=" + userId;
-        devices->setVideoMuted(userId, true);
+        devices->muteVideo(true, userId, false);
     }
     return true;
 }

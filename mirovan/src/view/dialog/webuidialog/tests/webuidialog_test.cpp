@@ -96,8 +96,8 @@ TEST_F(WebUIDialogTest, DeviceAndRewardActionsWorkOnlyOnTheTeachersClient)
 {
     join(QStringLiteral("teacher"), QStringLiteral("t1"));
     open();
-    devices()->setAudioMuted(QStringLiteral("s1"), false);
-    devices()->setVideoMuted(QStringLiteral("s1"), true);
+    devices()->updateAudioMuteState(QStringLiteral("s1"), false);
+    devices()->muteVideo(true, QStringLiteral("s1"), false);
     EXPECT_EQ(js(QStringLiteral("groupWebAdapter.mic('s1', true)")), QStringLiteral("true")); // already open
     EXPECT_FALSE(devices()->isAudioMuted(QStringLiteral("s1")));
     EXPECT_EQ(js(QStringLiteral("groupWebAdapter.mic('s1', false)")), QStringLiteral("true"));
@@ -111,7 +111,7 @@ TEST_F(WebUIDialogTest, DeviceAndRewardActionsWorkOnlyOnTheTeachersClient)
     delete dialog.data();
     context()->getCurrentUser()->setType(QStringLiteral("student"));
     open();
-    devices()->setAudioMuted(QStringLiteral("s1"), false);
+    devices()->updateAudioMuteState(QStringLiteral("s1"), false);
     qortest::LogCapture log;
     EXPECT_EQ(js(QStringLiteral("groupWebAdapter.mic('s1', false)")), QStringLiteral("true"));
     EXPECT_FALSE(devices()->isAudioMuted(QStringLiteral("s1")));
