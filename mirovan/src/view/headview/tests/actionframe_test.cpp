@@ -175,7 +175,7 @@ TEST_F(ActionFrameTest, ReplayChooserOpensOnTheLastLine)
     QSignalSpy switched(NotificationCenter::instance(), &NotificationCenter::signal_vodUrlChanged);
     QMetaObject::invokeMethod(frame.get(), "playbackChangeChannel");
     QPointer<playbackChangeChannelPopupView> chooser = frame->findChild<playbackChangeChannelPopupView *>();
-    chooser->findChild<QToolButton *>("Channel1")->click(); // the current one: nothing
+    chooser->findChild<QToolButton *>("Channel2")->click(); // the current one: nothing
     EXPECT_FALSE(chooser.isNull());
     chooser->findChild<QToolButton *>("Channel3")->click();
     ASSERT_TRUE(qortest::waitUntil([&] { return switched.count() == 1; }));
