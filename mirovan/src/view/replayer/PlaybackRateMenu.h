@@ -1,31 +1,18 @@
 #pragma once
-// The replayer's playback-rate menu: four rates in a rounded box with an arrow pointing down at
-// the rate button. A choice becomes the current rate and closes the menu.
-#include <QWidget>
+// The replayer's playback-rate menu: the player bar's menu with its arrow below the box,
+// standing on the control bar under the rate button.
+#include "view/avplayer/PlaybackRateMenu.h"
 
 namespace ReplayerSpace {
 
-class PlaybackRateMenu : public QWidget
+class PlaybackRateMenu : public ::PlaybackRateMenu
 {
     Q_OBJECT
 public:
-    explicit PlaybackRateMenu(QWidget *parent);
-    QString currentRate() const { return currentRate_; }
-
-signals:
-    void signal_playbackRateChanged();
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private slots:
-    void slot_playbackRateChanged();
-
-private:
-    void createRateButton(const QString &rate);
-
-    int arrowSize_ = 8;
-    QString currentRate_ = QStringLiteral("1.0");
+    explicit PlaybackRateMenu(QWidget *parent)
+        : ::PlaybackRateMenu(parent, ArrowBelow)
+    {
+    }
 };
 
 } // namespace ReplayerSpace

@@ -1,26 +1,31 @@
-#include "view/replayer/PlaybackRateMenu.h"
+#include "view/avplayer/PlaybackRateMenu.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
-#include <QStyleOption>
 #include <QVBoxLayout>
 
-namespace ReplayerSpace {
-
 PlaybackRateMenu::PlaybackRateMenu(QWidget *parent)
+    : PlaybackRateMenu(parent, ArrowAbove)
+{
+}
+
+PlaybackRateMenu::PlaybackRateMenu(QWidget *parent, ArrowSide side)
     : QWidget(parent)
+    , side_(side)
 {
     setFixedSize(90, 170);
-    setWindowFlags(Qt::FramelessWindowHint | Qt::Tool);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_TranslucentBackground);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setStyleSheet(QStringLiteral("QWidget{background-color: rgba(69, 73, 97, 90%)}"));
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(0);
-    layout->setContentsMargins(0, 5, 0, arrowSize_ + 5);
+    if (side_ == ArrowAbove)
+        layout->setContentsMargins(0, arrowSize_ + 5, 0, 5);
+    else
+        layout->setContentsMargins(0, 5, 0, arrowSize_ + 5);
     for (const char *rate : {"2.0", "1.5", "1.25", "1.0"})
         createRateButton(QLatin1String(rate));
+    setStyleSheet(QStringLiteral("QWidget{background-color: rgba(69, 73, 97, 90%)}"));
 }
 
 void PlaybackRateMenu::createRateButton(const QString &rate)
@@ -49,13 +54,16 @@ void PlaybackRateMenu::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(69, 73, 97));
-    painter.drawRoundedRect(QRect(0, 0, width(), height() - arrowSize_), 10, 10);
-    const QPointF arrow[3] = {QPointF(width() / 2 - arrowSize_, height() - arrowSize_),
-                              QPointF(width() / 2 + arrowSize_, height() - arrowSize_),
-                              QPointF(width() / 2, height())};
-    painter.drawPolygon(arrow, 3);
+    painter.setBrush(QColor(69, 73, 97, 255));
+    const int w = width(), h = height(), a = arrowSize_;
+    if (side_ == ArrowAbove) {
+        const QPointF arrow[3] = {QPointF(w / 2, 0), QPointF(w / 2 - a, a), QPointF(w / 2 + a, a)};
+        painter.drawPolygon(arrow, 3);
+        painter.drawRoundedRect(QRect(0, a, w, h - a), 10, 10);
+    } else {
+        painter.drawRoundedRect(QRect(0, 0, w, h - a), 10, 10);
+        const QPointF arrow[3] = {QPointF(w / 2 - a, h - a), QPointF(w / 2 + a, h - a), QPointF(w / 2, h)};
+        painter.drawPolygon(arrow, 3);
+    }
     QWidget::paintEvent(event);
 }
-
-} // namespace ReplayerSpace
