@@ -14,15 +14,18 @@ MediaClips *MediaClips::instance()
 
 void MediaClips::SetUp()
 {
-    // GStreamer's playbin takes this sink: the machines that run the tests have no sound device.
-    qputenv("QT_GSTREAMER_PLAYBIN_AUDIOSINK", "fakesink");
+    // Without a sound device GStreamer's automatic audio sink falls back to a null sink that
+    // still keeps the clock's pace, so clips play in real time.
     folder_ = std::make_unique<QTemporaryDir>();
     colour_ = mediatest::makeColourClip(folder_->path());
     tone_ = mediatest::makeToneClip(folder_->path());
+    QTemporaryDir longFolder;
+    long_ = mediatest::makeColourClip(longFolder.path(), 20);
     server_ = std::make_unique<mediatest::MediaServer>();
     ASSERT_TRUE(server_->start());
     server_->addClip(QStringLiteral("/colour.mp4"), colour_, "video/mp4");
     server_->addClip(QStringLiteral("/tone.mp3"), tone_, "audio/mpeg");
+    server_->addClip(QStringLiteral("/long.mp4"), long_, "video/mp4");
 }
 
 void MediaClips::TearDown()

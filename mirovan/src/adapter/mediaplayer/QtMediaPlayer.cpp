@@ -143,6 +143,12 @@ void QtMediaPlayer::seek(qint64 position)
     seekTarget_ = position;
     seekRetries_ = 0;
     emit signal_positionChanged(seekTarget_);
+    // A loaded media goes there at once; the reports only retry a target not reached. Otherwise
+    // a seek less than a second away would never be applied.
+    if (isMediaLoaded()) {
+        ++seekRetries_;
+        player_->setPosition(seekTarget_);
+    }
 }
 
 qint64 QtMediaPlayer::position()
