@@ -14,6 +14,9 @@ MediaClips *MediaClips::instance()
 
 void MediaClips::SetUp()
 {
+    // VLC plays with its dummy outputs unless a test asks otherwise.
+    if (qEnvironmentVariableIsEmpty("QOR_VLC_TEST_ARGS"))
+        qputenv("QOR_VLC_TEST_ARGS", "--aout=adummy --vout=vdummy");
     // Without a sound device GStreamer's automatic audio sink falls back to a null sink that
     // still keeps the clock's pace, so clips play in real time.
     folder_ = std::make_unique<QTemporaryDir>();

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDebug>
+#include <QGuiApplication>
 #include <vector>
 #include <vlc/vlc.h>
 
@@ -193,8 +194,9 @@ void VlcMediaPlayer::play()
 {
     if (!player_)
         return;
-    // The window is asked for each time playback starts, as VLC-Qt does.
-    if (videoWidget_)
+    // The window is asked for each time playback starts, as VLC-Qt does. Only an X display has
+    // windows VLC can draw into; elsewhere (the offscreen platform) VLC keeps its own output.
+    if (videoWidget_ && QGuiApplication::platformName() == QLatin1String("xcb"))
         libvlc_media_player_set_xwindow(player_, videoWidget_->request());
     libvlc_media_player_play(player_);
 }

@@ -2,6 +2,7 @@
 
 #include "ClientContext.h"
 #include "adapter/mediaplayer/QtMediaPlayer.h"
+#include "adapter/mediaplayer/VLCMediaPlayer.h"
 
 #include <QDebug>
 
@@ -24,11 +25,17 @@ void MediaPlayer::setEngineMakerForTests(EngineMaker maker)
 
 bool MediaPlayer::engineAvailable(const QString &kind)
 {
-    if (MediaPlayer *probe = made(kind)) {
+    if (s_testMaker) {
+        MediaPlayer *probe = made(kind);
+        const bool available = probe != nullptr;
         delete probe;
-        return true;
+        return available;
     }
-    // Only the Qt Multimedia engine is built; the other kinds stand in with it.
+    if (kind == QLatin1String("VLC")) {
+        VLCMediaPlayer probe;
+        return probe.isValid();
+    }
+    // No ZEGO or overlay engine is built here; the Qt engine stands in for them.
     return kind == QLatin1String("Qt") || kind.isEmpty();
 }
 
@@ -52,6 +59,8 @@ MediaPlayer *MediaPlayer::createPlayer(const QString &kind)
     }
     if (wanted == QLatin1String("VLC")) {
         MediaPlayer *vlc = made(wanted);
+        if (!s_testMaker)
+            vlc = new VLCMediaPlayer();
         if (vlc && vlc->isValid())
             return vlc;
         delete vlc;

@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(MediaClips::instance()->ready());
-        qputenv("QOR_VLC_TEST_ARGS", "--aout=dummy --vout=dummy");
+        qputenv("QOR_VLC_TEST_ARGS", "--aout=adummy --vout=vdummy");
     }
     void TearDown() override { qunsetenv("QOR_VLC_TEST_ARGS"); }
 };
@@ -31,7 +31,7 @@ TEST_F(VlcKit, ArgumentsComeFromTheEnvironmentAfterTheDefaults)
     const int sync = args.indexOf("--packetizer-mpegvideo-sync-iframe");
     ASSERT_GE(sync, 0);
     EXPECT_EQ(args.at(sync + 1), "--avcodec-hw=any");
-    EXPECT_GT(args.indexOf("--vout=dummy"), sync) << "the test words follow VLC_ARGS";
+    EXPECT_GT(args.indexOf("--vout=vdummy"), sync) << "the test words follow VLC_ARGS";
     qunsetenv("VLC_ARGS");
 }
 

@@ -4,6 +4,7 @@
 #include "tests/LogCapture.h"
 
 #include <QFile>
+#include <QtGlobal>
 #include <memory>
 
 using namespace contexttest;
@@ -36,9 +37,35 @@ TEST_F(PlayerFactory, EmptyKindFallsBackToTheSetting)
     EXPECT_TRUE(QFile::exists(localDat()));
 }
 
+// Without a libvlc core (an option it does not know) the Qt engine stands in for VLC.
+class NoVlcCore
+{
+public:
+    NoVlcCore() : saved_(qgetenv("QOR_VLC_TEST_ARGS")) { qputenv("QOR_VLC_TEST_ARGS", "--no-such-option-here"); }
+    ~NoVlcCore() { qputenv("QOR_VLC_TEST_ARGS", saved_); }
+
+private:
+    QByteArray saved_;
+};
+
+TEST_F(PlayerFactory, VlcIsMadeWhenItsCoreStartsAndRemembered)
+{
+    start();
+    qputenv("VLC_ARGS", "--something-else");
+    auto player = create("VLC");
+    EXPECT_EQ(player->playerType(), "VLC");
+    EXPECT_TRUE(player->isValid());
+    EXPECT_EQ(qgetenv("VLC_ARGS"), " --packetizer-mpegvideo-sync-iframe --avcodec-hw=any");
+    EXPECT_EQ(remembered(), "VLC");
+    player.reset();
+    // An empty kind takes the remembered one.
+    EXPECT_EQ(create("")->playerType(), "VLC");
+}
+
 TEST_F(PlayerFactory, TheLastExplicitKindIsRememberedEvenWhenQtStandsIn)
 {
     start();
+    NoVlcCore noCore;
     struct Case { QString kind; QString remembered; };
     const Case cases[] = {{"VLC", "VLC"}, {"Qt", "Qt"}, {"vlc", "vlc"}, {"anything", "anything"}};
     for (const Case &c : cases) {

@@ -288,17 +288,27 @@ TEST_F(ReplayerTest, AnEmptyListHidesTheReplayer)
     EXPECT_EQ(engine()->state(), QMediaPlayer::StoppedState);
 }
 
-TEST_F(ReplayerTest, TheColourClipReplaysToItsEndOnTheQtEngine)
+TEST_F(ReplayerTest, TheColourClipReplaysToItsEndOnEitherEngine)
 {
     ASSERT_TRUE(playertest::MediaClips::instance()->ready());
-    make(false);
-    EXPECT_EQ(replayer->corePlayer()->playerType(), "Qt") << "no VLC core here: the Qt engine stands in";
-    QSignalSpy loaded(replayer.get(), &Replayer::signal_loaded);
-    replayer->replay("class-12", {playertest::MediaClips::instance()->colourUrl()});
-    ASSERT_TRUE(qortest::waitUntil([&] { return loaded.count() == 1; }, 15000));
-    EXPECT_TRUE(controlBar()->isVisible());
-    ASSERT_TRUE(qortest::waitUntil([&] { return child<QPushButton>("firstPlayButton")->isVisible(); }, 15000));
-    EXPECT_EQ(replayer->playRecord().position, 0);
+    const QByteArray saved = qgetenv("QOR_VLC_TEST_ARGS");
+    // With its dummy outputs VLC plays; an option it does not know leaves no core and the Qt
+    // engine stands in.
+    for (const char *vlcArgs : {"--aout=adummy --vout=vdummy", "--no-such-option-here"}) {
+        qputenv("QOR_VLC_TEST_ARGS", vlcArgs);
+        make(false);
+        const QString kind = replayer->corePlayer()->playerType();
+        EXPECT_EQ(kind, QString(vlcArgs).startsWith("--no-such") ? "Qt" : "VLC");
+        QSignalSpy loaded(replayer.get(), &Replayer::signal_loaded);
+        replayer->replay("class-12", {playertest::MediaClips::instance()->colourUrl()});
+        ASSERT_TRUE(qortest::waitUntil([&] { return loaded.count() == 1; }, 15000)) << kind.toStdString();
+        EXPECT_TRUE(controlBar()->isVisible());
+        ASSERT_TRUE(qortest::waitUntil([&] { return child<QPushButton>("firstPlayButton")->isVisible(); }, 15000))
+            << kind.toStdString();
+        EXPECT_EQ(replayer->playRecord().position, 0);
+        replayer.reset();
+    }
+    qputenv("QOR_VLC_TEST_ARGS", saved);
 }
 
 TEST(PlayPositions, UnknownKeysGiveAnEmptyRecordAndALaterRecordReplaces)
