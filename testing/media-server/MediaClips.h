@@ -22,6 +22,7 @@ public:
     QString longUrl() const { return server_->url(QStringLiteral("/long.mp4")); }
     QString colourPath() const { return folder_->filePath(QStringLiteral("colour.mp4")); }
     QByteArray colourBytes() const { return colour_; }
+    QByteArray longBytes() const { return long_; }
     bool ready() const { return !colour_.isEmpty() && !tone_.isEmpty() && !long_.isEmpty(); }
 
 private:
