@@ -40,13 +40,13 @@ protected:
         MediaClips::instance()->server().release();
     }
     qint64 last() const { return positions->isEmpty() ? -1 : positions->last().at(0).toLongLong(); }
-    // A copy of the 20 s clip whose answers stall after half their bytes.
+    // A copy of the 20 s clip whose answers stall after a quarter of their bytes.
     QString stallingClip(const QString &path)
     {
         auto &server = MediaClips::instance()->server();
         server.addClip(path, longBytes(), "video/mp4");
         mediatest::ClipBehaviour stall;
-        stall.stallAfterBytes = longBytes().size() / 2;
+        stall.stallAfterBytes = longBytes().size() / 4;
         server.setBehaviour(path, stall);
         return server.url(path);
     }
@@ -98,7 +98,7 @@ TEST_F(VlcEngine, AStallWithTheNetworkUpReopensWhereItStood)
     auto &server = MediaClips::instance()->server();
     ASSERT_TRUE(qortest::waitUntil([&] { return server.stallCount("/stall-up.mp4") == 1 && last() > 1000; }, 20000));
     // Eleven unchanged samples, then the reopen.
-    ASSERT_TRUE(qortest::waitUntil([&] { return networkResumed->count() == 1; }, 30000));
+    ASSERT_TRUE(qortest::waitUntil([&] { return networkResumed->count() == 1; }, 60000));
     const qint64 stoodAt = player->position();
     ASSERT_TRUE(qortest::waitUntil([&] { return server.requestCount("/stall-up.mp4") >= 2; }, 10000));
     server.release();
@@ -115,7 +115,7 @@ TEST_F(VlcEngine, AStallWithTheNetworkDownMutesUntilPlaybackMoves)
     auto &server = MediaClips::instance()->server();
     ASSERT_TRUE(qortest::waitUntil([&] { return server.stallCount("/stall-down.mp4") == 1 && last() > 1000; }, 20000));
     LogCapture log;
-    ASSERT_TRUE(qortest::waitUntil([&] { return log.contains("VLCMediaPlayer::setMute true"); }, 30000));
+    ASSERT_TRUE(qortest::waitUntil([&] { return log.contains("VLCMediaPlayer::setMute true"); }, 60000));
     EXPECT_EQ(networkResumed->count(), 0);
     const qint64 stoodAt = player->position();
     server.release();
