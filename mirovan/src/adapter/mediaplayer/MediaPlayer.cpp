@@ -3,6 +3,7 @@
 #include "ClientContext.h"
 #include "adapter/mediaplayer/QtMediaPlayer.h"
 #include "adapter/mediaplayer/VLCMediaPlayer.h"
+#include "adapter/mediaplayer/ZegoMediaPlayer.h"
 
 #include <QDebug>
 
@@ -35,12 +36,14 @@ bool MediaPlayer::engineAvailable(const QString &kind)
         VLCMediaPlayer probe;
         return probe.isValid();
     }
-    // No ZEGO or overlay engine is built here; the Qt engine stands in for them.
-    return kind == QLatin1String("Qt") || kind.isEmpty();
+    // No overlay engine is built here; the Qt engine stands in for it.
+    return kind == QLatin1String("Qt") || kind == QLatin1String("Zego") || kind.isEmpty();
 }
 
 MediaPlayer *MediaPlayer::createPlayer(const QString &kind)
 {
+    if (kind == QLatin1String("Zego") && !s_testMaker)
+        return new ZegoMediaPlayer();
     if (kind == QLatin1String("Zego") || kind == QLatin1String("KmOverlay")) {
         if (MediaPlayer *engine = made(kind))
             return engine;
