@@ -1,6 +1,7 @@
 #include "adapter/mediaplayer/MediaPlayer.h"
 
 #include "ClientContext.h"
+#include "adapter/mediaplayer/KmOverlayMediaPlayer.h"
 #include "adapter/mediaplayer/QtMediaPlayer.h"
 #include "adapter/mediaplayer/VLCMediaPlayer.h"
 #include "adapter/mediaplayer/ZegoMediaPlayer.h"
@@ -36,19 +37,21 @@ bool MediaPlayer::engineAvailable(const QString &kind)
         VLCMediaPlayer probe;
         return probe.isValid();
     }
-    // No overlay engine is built here; the Qt engine stands in for it.
-    return kind == QLatin1String("Qt") || kind == QLatin1String("Zego") || kind.isEmpty();
+    return kind == QLatin1String("Qt") || kind == QLatin1String("Zego") || kind == QLatin1String("KmOverlay") ||
+           kind.isEmpty();
 }
 
 MediaPlayer *MediaPlayer::createPlayer(const QString &kind)
 {
-    if (kind == QLatin1String("Zego") && !s_testMaker)
-        return new ZegoMediaPlayer();
     if (kind == QLatin1String("Zego") || kind == QLatin1String("KmOverlay")) {
-        if (MediaPlayer *engine = made(kind))
-            return engine;
-        qDebug() << "error:MediaPlayer::createPlayer:no engine of kind" << kind << ", the Qt engine plays instead";
-        return new QtMediaPlayer();
+        if (s_testMaker) {
+            if (MediaPlayer *engine = made(kind))
+                return engine;
+            return new QtMediaPlayer();
+        }
+        if (kind == QLatin1String("Zego"))
+            return new ZegoMediaPlayer();
+        return new KmOverlayMediaPlayer();
     }
     ClientContext *context = ClientContext::instance();
     QString wanted = kind;
