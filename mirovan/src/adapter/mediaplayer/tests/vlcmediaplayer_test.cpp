@@ -101,6 +101,8 @@ TEST_F(VlcEngine, AStallWithTheNetworkUpReopensWhereItStood)
     ASSERT_TRUE(qortest::waitUntil([&] { return networkResumed->count() == 1; }, 60000));
     const qint64 stoodAt = player->position();
     ASSERT_TRUE(qortest::waitUntil([&] { return server.requestCount("/stall-up.mp4") >= 2; }, 10000));
+    // The network comes back: later answers go through, and the stalled ones go on.
+    server.setBehaviour("/stall-up.mp4", mediatest::ClipBehaviour());
     server.release();
     ASSERT_TRUE(qortest::waitUntil([&] { return resumed->count() > 0 && last() > stoodAt + 1000; }, 30000));
     EXPECT_GE(last(), stoodAt) << "resumed at the position reached, not from the start";
@@ -118,6 +120,7 @@ TEST_F(VlcEngine, AStallWithTheNetworkDownMutesUntilPlaybackMoves)
     ASSERT_TRUE(qortest::waitUntil([&] { return log.contains("VLCMediaPlayer::setMute true"); }, 60000));
     EXPECT_EQ(networkResumed->count(), 0);
     const qint64 stoodAt = player->position();
+    server.setBehaviour("/stall-down.mp4", mediatest::ClipBehaviour());
     server.release();
     ASSERT_TRUE(qortest::waitUntil([&] { return log.contains("VLCMediaPlayer::setMute false"); }, 30000));
     EXPECT_GT(last(), stoodAt);
