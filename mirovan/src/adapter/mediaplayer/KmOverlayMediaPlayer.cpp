@@ -257,11 +257,7 @@ void KmOverlayMediaPlayer::setNotifyInterval(int milliseconds)
 void KmOverlayMediaPlayer::setState(QMediaPlayer::State state)
 {
     qInfo() << "KmOverlayMediaPlayer::setState:" << state << ", oldState = " << state_;
-    if (state == state_)
-        return;
-    const QMediaPlayer::State old = state_;
-    state_ = state;
-    emit signal_playStateChanged(state, old);
+    changeState(state_, state);
 }
 
 void KmOverlayMediaPlayer::timerEvent(QTimerEvent *event)
@@ -305,12 +301,9 @@ void KmOverlayMediaPlayer::onCorePlayEnd()
         pollTimer_ = 0;
     }
     qInfo() << "KmOverlayMediaPlayer::playEnd(): " << currentFile_;
-    emit signal_positionChanged(duration_);
     const QMediaPlayer::State previous = state_;
     state_ = QMediaPlayer::StoppedState;
-    emit signal_playEnd();
-    if (previous != QMediaPlayer::StoppedState)
-        emit signal_playStateChanged(QMediaPlayer::StoppedState, previous);
+    reportPlayEnd(duration_, previous);
     reset();
 }
 

@@ -76,3 +76,20 @@ MediaPlayer *MediaPlayer::createPlayer(const QString &kind)
         return qt;
     return new QtMediaPlayer();
 }
+
+void MediaPlayer::changeState(QMediaPlayer::State &current, QMediaPlayer::State state)
+{
+    if (state == current)
+        return;
+    const QMediaPlayer::State old = current;
+    current = state;
+    emit signal_playStateChanged(state, old);
+}
+
+void MediaPlayer::reportPlayEnd(qint64 duration, QMediaPlayer::State previous)
+{
+    emit signal_positionChanged(duration);
+    emit signal_playEnd();
+    if (previous != QMediaPlayer::StoppedState)
+        emit signal_playStateChanged(QMediaPlayer::StoppedState, previous);
+}

@@ -271,11 +271,7 @@ void QtMediaPlayer::onStatusChanged(QMediaPlayer::MediaStatus status)
 void QtMediaPlayer::onStateChanged(QMediaPlayer::State state)
 {
     qDebug() << "QtMediaPlayer::onStateChanged:" << state;
-    if (state == state_)
-        return;
-    const QMediaPlayer::State previous = state_;
-    state_ = state;
-    emit signal_playStateChanged(state, previous);
+    changeState(state_, state);
 }
 
 void QtMediaPlayer::checkError()

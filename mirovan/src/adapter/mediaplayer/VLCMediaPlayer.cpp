@@ -249,11 +249,7 @@ int VLCMediaPlayer::volume()
 void VLCMediaPlayer::setState(QMediaPlayer::State state)
 {
     qDebug() << "VLCMediaPlayer::setState(QMediaPlayer::State state): " << state << ", oldState = " << state_;
-    if (state == state_)
-        return;
-    const QMediaPlayer::State old = state_;
-    state_ = state;
-    emit signal_playStateChanged(state, old);
+    changeState(state_, state);
 }
 
 void VLCMediaPlayer::resetPlayState()
@@ -337,13 +333,11 @@ void VLCMediaPlayer::onEnd()
             core_->open(core_->currentMedia());
         return;
     }
-    emit signal_positionChanged(duration_);
+    const int duration = duration_;
     resetPlayState();
     const QMediaPlayer::State previous = state_;
     state_ = QMediaPlayer::StoppedState;
-    emit signal_playEnd();
-    if (previous != QMediaPlayer::StoppedState)
-        emit signal_playStateChanged(QMediaPlayer::StoppedState, previous);
+    reportPlayEnd(duration, previous);
 }
 
 void VLCMediaPlayer::onError()

@@ -303,11 +303,7 @@ void ZegoMediaPlayer::OnPlayVideoData2(const char **data, int *,
 void ZegoMediaPlayer::setState(QMediaPlayer::State state)
 {
     qInfo() << "ZegoMediaPlayer::setState(QMediaPlayer::State state): " << state << ", oldState = " << state_;
-    if (state == state_)
-        return;
-    const QMediaPlayer::State old = state_;
-    state_ = state;
-    emit signal_playStateChanged(state, old);
+    changeState(state_, state);
 }
 
 void ZegoMediaPlayer::reset()
@@ -350,12 +346,9 @@ void ZegoMediaPlayer::onCorePlayEnd()
         positionTimer_ = 0;
     }
     qInfo() << "ZegoMediaPlayer::playEnd(): " << currentFile_;
-    emit signal_positionChanged(duration_);
     const QMediaPlayer::State previous = state_;
     state_ = QMediaPlayer::StoppedState;
-    emit signal_playEnd();
-    if (previous != QMediaPlayer::StoppedState)
-        emit signal_playStateChanged(QMediaPlayer::StoppedState, previous);
+    reportPlayEnd(duration_, previous);
     reset();
 }
 

@@ -459,11 +459,6 @@ void VideoPlayerView::loaded()
         snapshotProvider()->setOverlayRect(videoFrameRect());
 }
 
-void VideoPlayerView::onVideoDataOutput(const char *data, int width, int height, int format)
-{
-    AVPlayerBaseView::onVideoDataOutput(data, width, height, format);
-}
-
 void VideoPlayerView::showHint(QString hintKey, bool canRetry)
 {
     AVPlayerBaseView::showHint(hintKey, canRetry);

@@ -49,7 +49,6 @@ public slots:
     void play() override;
     void playFinished() override;
     void onRetry() override;
-    void onVideoDataOutput(const char *data, int width, int height, int format) override;
     void toggleFullScreen();
     void adjustFullScreen();
     void adjustNormalSize() override;
