@@ -1,5 +1,9 @@
 #include "MediaFilePlayer.h"
 
+#include "MediaEngine.h"
+
+#include <QImage>
+
 #include <chrono>
 
 extern "C" {
@@ -60,6 +64,13 @@ void MediaFilePlayer::stop()
     if (thread_.joinable())
         thread_.join();
     running_ = false;
+}
+
+void MediaFilePlayer::setWindow(std::uint64_t window)
+{
+    const std::uint64_t previous = window_.exchange(window);
+    if (previous && previous != window)
+        Engine::instance().drawIntoWindow(previous, QImage());
 }
 
 void MediaFilePlayer::seek(long positionMs)
@@ -154,6 +165,9 @@ void MediaFilePlayer::run(std::string url)
                 const int strides[1] = {bgraWidth * 4};
                 sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
                 listener_->onFrame(bgra, bgraWidth, bgraHeight);
+                if (const std::uint64_t window = window_)
+                    Engine::instance().drawIntoWindow(
+                        window, QImage(bgra, bgraWidth, bgraHeight, bgraWidth * 4, QImage::Format_RGB32).copy());
             }
         }
         av_packet_unref(packet);

@@ -41,6 +41,8 @@ public:
     // Waits for the player's thread; no report follows.
     void stop();
     void seek(long positionMs);
+    // The native window the pictures are drawn into (Engine::renderedFrame); 0 for none.
+    void setWindow(std::uint64_t window);
     long durationMs() const { return duration_; }
     long positionMs() const { return position_; }
     bool isPlaying() const { return running_ && !paused_; }
@@ -58,6 +60,7 @@ private:
     std::atomic<long> seekTarget_{-1};
     std::atomic<long> duration_{0};
     std::atomic<long> position_{0};
+    std::atomic<std::uint64_t> window_{0};
 };
 
 } // namespace mediaengine

@@ -4,6 +4,7 @@
 #include "media/engine/MediaFilePlayer.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 
@@ -145,6 +146,8 @@ void SetVideoDataWithIndexCallback(IZegoMediaPlayerVideoDataWithIndexCallback *c
 void SetView(void *view, int index)
 {
     record("MediaPlayer::SetView", view ? "view" : "null", index);
+    if (Slot *s = slot(index))
+        s->player().setWindow(std::uint64_t(reinterpret_cast<std::uintptr_t>(view)));
 }
 
 void Start(const char *path, bool repeat, int index)

@@ -71,6 +71,7 @@ ZEGOAVKIT_API void SetEventWithIndexCallback(IZegoMediaPlayerEventWithIndexCallb
 // I420 still carries BGRA32 in its first plane).
 ZEGOAVKIT_API void SetVideoDataWithIndexCallback(IZegoMediaPlayerVideoDataWithIndexCallback *callback,
                                                  ZegoMediaPlayerVideoPixelFormat format, int index);
+// The native window (its handle as the pointer's value) the pictures are drawn into.
 ZEGOAVKIT_API void SetView(void *view, int index);
 ZEGOAVKIT_API void Start(const char *path, bool repeat, int index);
 ZEGOAVKIT_API void Pause(int index);

@@ -5,9 +5,12 @@
 #include "tests/ContextFixture.h"
 #include "tests/LogCapture.h"
 
+#include <media/engine/MediaEngine.h>
 #include <media/zego/ZegoAVKitJournal.h>
 
 #include <QColor>
+#include <QImage>
+#include <QWidget>
 #include <QMutex>
 #include <QSignalSpy>
 #include <memory>
@@ -124,6 +127,13 @@ TEST_F(ZegoEngine, TheColourClipPlaysWithItsFramesAndSeeks)
     FrameProbe probe;
     QObject::connect(&engine, &MediaPlayer::signal_outputVideoData, &probe, &FrameProbe::take, Qt::DirectConnection);
     engine.enableOutputVideoData(true, MediaPlayer::PixelFormatBGRA32);
+    QWidget canvas;
+    canvas.resize(320, 240);
+    engine.setCanvas(&canvas);
+    const auto drawn = [&] {
+        const QImage picture = mediaengine::Engine::instance().renderedFrame(canvas.winId());
+        return picture.isNull() ? -1 : mediatest::nearestClipColour(picture.pixelColor(160, 120));
+    };
     QSignalSpy loaded(&engine, &MediaPlayer::signal_loaded);
     QSignalSpy ended(&engine, &MediaPlayer::signal_playEnd);
     QSignalSpy errors(&engine, &MediaPlayer::signal_error);
@@ -134,6 +144,7 @@ TEST_F(ZegoEngine, TheColourClipPlaysWithItsFramesAndSeeks)
     ASSERT_TRUE(qortest::waitUntil([&] { return loaded.count() == 1; }, 10000));
     EXPECT_NEAR(engine.duration(), 6000, 200);
     ASSERT_TRUE(qortest::waitUntil([&] { return probe.colour() == 0; }, 5000)) << "second 0 is red";
+    EXPECT_TRUE(qortest::waitUntil([&] { return drawn() == 0; }, 5000)) << "and drawn into the canvas's window";
     engine.seek(3200);
     ASSERT_TRUE(qortest::waitUntil([&] { return probe.colour() == 3; }, 5000)) << "second 3 is yellow";
     ASSERT_TRUE(qortest::waitUntil([&] { return ended.count() == 1; }, 10000));
