@@ -1020,6 +1020,16 @@ std::shared_ptr<Player> Engine::createPlayer()
     return player;
 }
 
+void Engine::drawIntoWindow(WindowId window, const QImage &picture)
+{
+    EngineCore &core = EngineCore::get();
+    std::lock_guard<std::mutex> lock(core.mutex);
+    if (picture.isNull())
+        core.rendered.erase(window);
+    else
+        core.rendered[window] = picture;
+}
+
 QImage Engine::renderedFrame(WindowId window) const
 {
     EngineCore &core = EngineCore::get();

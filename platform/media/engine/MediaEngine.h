@@ -224,6 +224,9 @@ public:
 
     // The picture last drawn into a native window (preview or played video); null when none.
     QImage renderedFrame(WindowId window) const;
+    // Draws a picture into a native window, as the media-file player does; a null picture
+    // clears the window.
+    void drawIntoWindow(WindowId window, const QImage &picture);
 
     // Streams published anywhere the engine can see (this process and the relay).
     std::vector<std::string> publishedStreams() const;

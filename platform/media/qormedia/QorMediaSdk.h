@@ -93,14 +93,19 @@ static_assert(sizeof(PlayMediaStatistics) == 644 && offsetof(PlayMediaStatistics
                   && offsetof(PlayMediaStatistics, jitter) == 76 && offsetof(PlayMediaStatistics, lossRateRecent) == 84,
               "PlayMediaStatistics layout");
 
-// An audio file played with a capture (the speaker test).
+// An audio file played with a capture (the speaker test), and the play parameters of the
+// overlay player: the path ends before byte 4120, where the player's base volume lies.
 struct OverlayInfo
 {
-    char path[4136];
+    char path[4120];
+    float baseVolume;
+    std::uint8_t reserved4124[12];
     float factor;
     std::uint8_t reserved[1036];
 };
-static_assert(sizeof(OverlayInfo) == 5176 && offsetof(OverlayInfo, factor) == 4136, "OverlayInfo layout");
+static_assert(sizeof(OverlayInfo) == 5176 && offsetof(OverlayInfo, baseVolume) == 4120
+                  && offsetof(OverlayInfo, factor) == 4136,
+              "OverlayInfo layout");
 
 class IQorDeviceStateCallback
 {

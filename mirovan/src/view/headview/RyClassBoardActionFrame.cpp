@@ -486,7 +486,7 @@ void RyClassBoardActionFrame::playbackChangeChannel()
     }
     auto *popup = new playbackChangeChannelPopupView(this, lines.size(), current);
     popup->setupUI();
-    popup->showBelow(replayLineButton_);
+    popup->showAt(replayLineButton_);
 }
 
 void RyClassBoardActionFrame::slot_screenshot()

@@ -2,12 +2,14 @@
 
 #include "ClientContext.h"
 #include "adapter/imsession/NotificationCenter.h"
+#include "report/ReportFunctions.h"
 #include "utils/uisettings/UISettings.h"
 
-#include <QButtonGroup>
 #include <QDebug>
 #include <QEvent>
-#include <QPushButton>
+#include <QFrame>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -16,59 +18,104 @@ QStringList vodUrls()
     return ClientContext::instance()->getConfigValue(QStringLiteral("vodUrls")).split(QLatin1Char(';'),
                                                                                      Qt::SkipEmptyParts);
 }
+
+QString channelPrefix()
+{
+    return UISettings::instance()->getString(QStringLiteral("studentChannelName"));
+}
 } // namespace
 
-playbackChangeChannelPopupView::playbackChangeChannelPopupView(QWidget *parent, int lineCount, int currentIndex)
+playbackChangeChannelPopupView::playbackChangeChannelPopupView(QWidget *parent, int count, int current)
     : QDialog(parent)
-    , lineCount_(lineCount)
-    , currentIndex_(currentIndex)
+    , count_(count)
+    , currentIndex_(current)
+    , previousIndex_(current)
 {
-    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setObjectName(QStringLiteral("playbackChangeChannelPopupView"));
-    setStyleSheet(QStringLiteral("#playbackChangeChannelPopupView{background-color:#454961;}"
-                                 "QPushButton{color:#e0e1ec;background:transparent;border:none;height:30px;}"
-                                 "QPushButton:checked{color:#5280fb;}"));
 }
 
 void playbackChangeChannelPopupView::setupUI()
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 4, 0, 4);
+    setWindowFlags(Qt::FramelessWindowHint | Qt::Window);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setStyleSheet(QStringLiteral("background-color: transparent;"));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFixedSize(90, count_ * 38 + 16);
+
+    auto *frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("playbackChangeChannelPopupFrame"));
+    frame->setGeometry(0, 0, width(), height());
+    frame->show();
+    frame->setStyleSheet(UISettings::instance()->getBackground(frame->objectName()));
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(10, 16, 10, 0);
     layout->setSpacing(0);
-    auto *group = new QButtonGroup(this);
-    const QString name = UISettings::instance()->getString(QStringLiteral("playback_change_button_name"));
-    for (int i = 0; i < lineCount_; ++i) {
-        auto *button = new QPushButton(QStringLiteral("%1 %2").arg(name).arg(i + 1), this);
-        button->setObjectName(QStringLiteral("playbackChannel_%1").arg(i));
-        button->setCheckable(true);
-        button->setChecked(i == currentIndex_);
-        button->setFocusPolicy(Qt::NoFocus);
-        group->addButton(button, i);
-        layout->addWidget(button);
+
+    const QString prefix = channelPrefix();
+    for (int i = 0; i < count_; ++i) {
+        auto *button = new QToolButton(frame);
+        button->setObjectName(prefix + QString::number(i + 1));
+        button->setText(prefix + QString::number(i + 1));
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        button->setFixedSize(70, 30);
+        layout->addWidget(button, 0, Qt::AlignHCenter);
+        layout->addSpacing(8);
+        connect(button, &QToolButton::clicked, this, &playbackChangeChannelPopupView::channelChanged);
     }
-    connect(group, &QButtonGroup::idClicked, this, &playbackChangeChannelPopupView::chooseLine);
-    setFixedSize(110, 8 + 30 * lineCount_);
+    highlightChannel(currentIndex_);
 }
 
-void playbackChangeChannelPopupView::showBelow(const QWidget *anchor)
+void playbackChangeChannelPopupView::highlightChannel(int index)
+{
+    const QString prefix = channelPrefix();
+    for (int i = 0; i < count_; ++i) {
+        QWidget *button = findChild<QWidget *>(prefix + QString::number(i + 1));
+        if (!button)
+            continue;
+        button->setStyleSheet(i == index ? QStringLiteral("background-color: #5fa2ee;border-radius: 6px;color: white;"
+                                                          "font-size: 12px;")
+                                         : QStringLiteral("background-color: white;border-radius: 6px;color: #8e9caa;"
+                                                          "font-size: 12px;"));
+    }
+}
+
+void playbackChangeChannelPopupView::showAt(QWidget *anchor)
 {
     if (!anchor)
         return;
-    const QPoint bottom = anchor->mapToGlobal(QPoint(anchor->width() / 2, anchor->height()));
-    move(bottom.x() - width() / 2, bottom.y() + 1);
+    const QPoint global = anchor->mapToGlobal(QPoint(0, 0));
+    move(global.x() - ((width() - anchor->width()) >> 1), global.y() + anchor->height() + 1);
     show();
 }
 
-void playbackChangeChannelPopupView::chooseLine(int index)
+void playbackChangeChannelPopupView::channelChanged()
 {
-    const QStringList urls = vodUrls();
-    if (index == currentIndex_ || index < 0 || index >= urls.size())
+    const QString prefix = channelPrefix();
+    QString name = sender() ? sender()->objectName() : QString();
+    const int clicked = name.remove(prefix).toInt() - 1;
+    if (clicked == currentIndex_)
         return;
-    currentIndex_ = index;
-    qInfo() << "playbackChangeChannelPopupView::chooseLine:" << index;
-    ClientContext::instance()->setRuntimeValue(QStringLiteral("lastPlaybackChannelUrl"), urls.at(index));
-    emit NotificationCenter::instance()->signal_vodUrlChanged(urls.at(index));
+    const QStringList urls = vodUrls();
+    // The setting may have changed since the buttons were built: such a click selects nothing.
+    if (clicked < 0 || clicked >= urls.size()) {
+        qWarning() << "playbackChangeChannelPopupView::channelChanged: no channel" << clicked + 1;
+        return;
+    }
+    currentIndex_ = clicked;
+    const QString newUrl = urls.at(currentIndex_);
+    const QString oldUrl = previousIndex_ >= 0 && previousIndex_ < urls.size() ? urls.at(previousIndex_) : QString();
+    qInfo() << "playbackChangeChannelPopupView::channelChanged:" << previousIndex_ + 1 << "->" << currentIndex_ + 1;
+    ClientContext::instance()->setRuntimeValue(QStringLiteral("lastPlaybackChannelUrl"), newUrl);
+    NotificationCenter *center = NotificationCenter::instance();
+    QTimer::singleShot(1, center, [center, newUrl] { emit center->signal_vodUrlChanged(newUrl); });
+    reportKeyTipWithParams(QStringLiteral("replay"), QStringLiteral("2007"),
+                           QStringLiteral("%1-%2").arg(previousIndex_ + 1).arg(currentIndex_ + 1),
+                           {{QStringLiteral("fromline"), QString::number(previousIndex_ + 1)},
+                            {QStringLiteral("toline"), QString::number(currentIndex_ + 1)},
+                            {QStringLiteral("fromurl"), oldUrl},
+                            {QStringLiteral("tourl"), newUrl}},
+                           QStringLiteral("replay_change_line"));
+    previousIndex_ = currentIndex_;
     close();
 }
 

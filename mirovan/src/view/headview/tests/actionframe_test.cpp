@@ -175,10 +175,10 @@ TEST_F(ActionFrameTest, ReplayChooserOpensOnTheLastLine)
     QSignalSpy switched(NotificationCenter::instance(), &NotificationCenter::signal_vodUrlChanged);
     QMetaObject::invokeMethod(frame.get(), "playbackChangeChannel");
     QPointer<playbackChangeChannelPopupView> chooser = frame->findChild<playbackChangeChannelPopupView *>();
-    chooser->findChild<QPushButton *>("playbackChannel_1")->click(); // the current one: nothing
-    EXPECT_EQ(switched.count(), 0);
-    chooser->findChild<QPushButton *>("playbackChannel_2")->click();
-    ASSERT_EQ(switched.count(), 1);
+    chooser->findChild<QToolButton *>("Channel2")->click(); // the current one: nothing
+    EXPECT_FALSE(chooser.isNull());
+    chooser->findChild<QToolButton *>("Channel3")->click();
+    ASSERT_TRUE(qortest::waitUntil([&] { return switched.count() == 1; }));
     EXPECT_EQ(switched.at(0).at(0).toString(), "http://c/three");
     EXPECT_EQ(context()->getRuntimeValue("lastPlaybackChannelUrl"), "http://c/three");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

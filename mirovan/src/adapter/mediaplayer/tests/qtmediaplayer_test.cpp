@@ -1,0 +1,144 @@
+// The Qt Multimedia engine against the loopback media server.
+#include "MediaClips.h"
+#include "adapter/mediaplayer/QtMediaPlayer.h"
+#include "tests/LogCapture.h"
+
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QMediaPlaylist>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <memory>
+
+using playertest::MediaClips;
+
+namespace {
+
+class QtEngine : public ::testing::Test
+{
+protected:
+    std::unique_ptr<QtMediaPlayer> player = std::make_unique<QtMediaPlayer>();
+    QSignalSpy positions{player.get(), &MediaPlayer::signal_positionChanged};
+    QSignalSpy durations{player.get(), &MediaPlayer::signal_durationChanged};
+    QSignalSpy loaded{player.get(), &MediaPlayer::signal_loaded};
+    QSignalSpy ended{player.get(), &MediaPlayer::signal_playEnd};
+    QSignalSpy errors{player.get(), &MediaPlayer::signal_error};
+
+    void SetUp() override { ASSERT_TRUE(MediaClips::instance()->ready()) << "ffmpeg could not make the clips"; }
+
+    void feedDuration(qint64 ms) { QMetaObject::invokeMethod(player.get(), "onDurationChanged", Q_ARG(qint64, ms)); }
+    qint64 lastPosition() const { return positions.isEmpty() ? -1 : positions.last().at(0).toLongLong(); }
+};
+
+TEST_F(QtEngine, TheColourClipPlaysToItsEndOnce)
+{
+    QWidget canvas;
+    canvas.resize(320, 240);
+    canvas.show();
+    player->setCanvas(&canvas);
+    player->setNotifyInterval(200);
+    player->addToPlaylist({MediaClips::instance()->colourUrl()});
+    player->play();
+    EXPECT_EQ(player->currentMedia(), MediaClips::instance()->colourUrl());
+    ASSERT_TRUE(qortest::waitUntil([&] { return ended.count() > 0 || errors.count() > 0; }, 30000));
+    ASSERT_EQ(errors.count(), 0) << errors.at(0).at(1).toString().toStdString();
+    EXPECT_EQ(loaded.count(), 1);
+    ASSERT_FALSE(durations.isEmpty());
+    EXPECT_NEAR(durations.last().at(0).toLongLong(), 6000, 200);
+    ASSERT_GT(positions.count(), 5);
+    for (int i = 1; i < positions.count(); ++i)
+        EXPECT_GE(positions.at(i).at(0).toLongLong(), positions.at(i - 1).at(0).toLongLong());
+    EXPECT_GT(lastPosition(), 5000);
+    EXPECT_EQ(player->position(), 0) << "after the end until the next play";
+    ASSERT_TRUE(qortest::waitUntil([&] { return player->state() == QMediaPlayer::StoppedState; }));
+    // The video widget follows the canvas's size.
+    canvas.resize(400, 300);
+    QCoreApplication::processEvents();
+    auto *video = canvas.findChild<QWidget *>();
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(video->geometry(), QRect(0, 0, 400, 300));
+    EXPECT_EQ(ended.count(), 1);
+}
+
+TEST_F(QtEngine, ASeekReportsItsTargetAndPlaybackContinuesThere)
+{
+    player->setNotifyInterval(200);
+    player->addToPlaylist({MediaClips::instance()->colourUrl()});
+    player->play();
+    ASSERT_TRUE(qortest::waitUntil([&] { return player->isMediaLoaded() && lastPosition() > 300; }, 20000));
+    positions.clear();
+    player->seek(4000);
+    ASSERT_EQ(positions.count(), 1);
+    EXPECT_EQ(lastPosition(), 4000);
+    EXPECT_EQ(player->position(), 4000);
+    ASSERT_TRUE(qortest::waitUntil([&] { return positions.count() > 2; }, 10000));
+    EXPECT_GE(lastPosition(), 3000) << "the reports after the seek come from the target on";
+    EXPECT_TRUE(qortest::waitUntil([&] { return ended.count() == 1; }, 10000));
+}
+
+TEST_F(QtEngine, SeekTargetsAreClampedAndMinusOneIsIgnored)
+{
+    player->seek(-1);
+    EXPECT_EQ(positions.count(), 0);
+    player->seek(2500);
+    ASSERT_EQ(positions.count(), 1);
+    EXPECT_EQ(lastPosition(), 0) << "before a duration is known every seek goes to 0";
+
+    feedDuration(6000);
+    LogCapture log;
+    player->seek(9000);
+    EXPECT_EQ(lastPosition(), 6000);
+    EXPECT_TRUE(log.contains("QtMediaPlayer::seek:m_duration less than position:"));
+    EXPECT_EQ(player->position(), 6000);
+}
+
+TEST_F(QtEngine, ServerFailuresBecomeTheNetworkHintOnce)
+{
+    auto &server = MediaClips::instance()->server();
+    server.addClip("/gone.mp4", MediaClips::instance()->colourBytes(), "video/mp4");
+    server.addClip("/bad-gateway.mp4", MediaClips::instance()->colourBytes(), "video/mp4");
+    mediatest::ClipBehaviour notFound;
+    notFound.status = 404;
+    server.setBehaviour("/gone.mp4", notFound);
+    mediatest::ClipBehaviour badGateway;
+    badGateway.status = 502;
+    server.setBehaviour("/bad-gateway.mp4", badGateway);
+    for (const char *path : {"/gone.mp4", "/bad-gateway.mp4"}) {
+        errors.clear();
+        player->addToPlaylist({server.url(path)});
+        player->play();
+        ASSERT_TRUE(qortest::waitUntil([&] { return errors.count() > 0; }, 15000)) << path;
+        const int code = errors.at(0).at(0).toInt();
+        EXPECT_TRUE(code == QMediaPlayer::ResourceError || code == QMediaPlayer::NetworkError) << code;
+        EXPECT_EQ(errors.at(0).at(1).toString(), "mediaNetworkError");
+        player->stop();
+        // Later status reports of the same media stay silent.
+        QMetaObject::invokeMethod(player.get(), "checkError");
+        EXPECT_EQ(errors.count(), 1) << path;
+    }
+    EXPECT_EQ(ended.count(), 0);
+}
+
+TEST_F(QtEngine, AnEndWithoutAnyPositionIsNoPlayEnd)
+{
+    QMetaObject::invokeMethod(player.get(), "playEnd");
+    EXPECT_EQ(ended.count(), 0);
+}
+
+TEST_F(QtEngine, AnM3uFileInAnyCaseIsLoadedAsAPlaylist)
+{
+    QTemporaryDir dir;
+    const QString list = dir.filePath("list.M3U");
+    ASSERT_TRUE(qortest::writeFile(list, MediaClips::instance()->toneUrl().toUtf8() + "\n"));
+    player->addToPlaylist({list});
+    QMediaPlaylist *playlist = player->qtPlayer()->playlist();
+    ASSERT_TRUE(qortest::waitUntil([&] { return playlist->mediaCount() > 0; }, 5000));
+    EXPECT_EQ(playlist->media(0).request().url().toString(), MediaClips::instance()->toneUrl());
+    player->play();
+    EXPECT_TRUE(qortest::waitUntil([&] { return ended.count() == 1; }, 20000));
+    EXPECT_EQ(errors.count(), 0);
+}
+
+} // namespace

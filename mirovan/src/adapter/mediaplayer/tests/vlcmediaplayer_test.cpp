@@ -1,0 +1,129 @@
+// The VLC engine against the loopback media server, with VLC's dummy outputs.
+#include "MediaClips.h"
+#include "adapter/mediaplayer/VLCMediaPlayer.h"
+#include "tests/LogCapture.h"
+
+#include "TestSupport.h"
+
+#include <QSignalSpy>
+#include <atomic>
+#include <memory>
+
+using playertest::MediaClips;
+
+namespace {
+
+class VlcEngine : public ::testing::Test
+{
+protected:
+    std::atomic<bool> networkUp{true};
+    std::unique_ptr<VLCMediaPlayer> player;
+    std::unique_ptr<QSignalSpy> positions, loaded, ended, errors, resumed, networkResumed, states;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(MediaClips::instance()->ready());
+        VLCMediaPlayer::setNetworkCheckForTests([this] { return networkUp.load(); });
+        player = std::make_unique<VLCMediaPlayer>();
+        ASSERT_TRUE(player->isValid());
+        positions = std::make_unique<QSignalSpy>(player.get(), &MediaPlayer::signal_positionChanged);
+        loaded = std::make_unique<QSignalSpy>(player.get(), &MediaPlayer::signal_loaded);
+        ended = std::make_unique<QSignalSpy>(player.get(), &MediaPlayer::signal_playEnd);
+        errors = std::make_unique<QSignalSpy>(player.get(), &MediaPlayer::signal_error);
+        resumed = std::make_unique<QSignalSpy>(player.get(), &MediaPlayer::signal_errorResumed);
+        networkResumed = std::make_unique<QSignalSpy>(player.get(), &MediaPlayer::signal_networkResumed);
+    }
+    void TearDown() override
+    {
+        player.reset();
+        VLCMediaPlayer::setNetworkCheckForTests(nullptr);
+        MediaClips::instance()->server().release();
+    }
+    qint64 last() const { return positions->isEmpty() ? -1 : positions->last().at(0).toLongLong(); }
+    // A copy of the 20 s clip whose answers stall after a quarter of their bytes.
+    QString stallingClip(const QString &path)
+    {
+        auto &server = MediaClips::instance()->server();
+        server.addClip(path, longBytes(), "video/mp4");
+        mediatest::ClipBehaviour stall;
+        stall.stallAfterBytes = longBytes().size() / 4;
+        server.setBehaviour(path, stall);
+        return server.url(path);
+    }
+    static QByteArray longBytes() { return MediaClips::instance()->longBytes(); }
+};
+
+TEST_F(VlcEngine, TheColourClipPlaysToItsEnd)
+{
+    player->addToPlaylist({MediaClips::instance()->colourUrl()});
+    EXPECT_EQ(player->currentMedia(), MediaClips::instance()->colourUrl());
+    EXPECT_EQ(player->state(), QMediaPlayer::StoppedState) << "opened, not played";
+    player->play();
+    ASSERT_TRUE(qortest::waitUntil([&] { return ended->count() == 1 || errors->count() > 0; }, 20000));
+    EXPECT_EQ(errors->count(), 0);
+    EXPECT_EQ(loaded->count(), 1);
+    EXPECT_NEAR(last(), 6000, 200) << "the play end reports the duration";
+    EXPECT_EQ(player->state(), QMediaPlayer::StoppedState);
+    EXPECT_EQ(player->position(), 0);
+}
+
+TEST_F(VlcEngine, ALocalPathLoadsNothingAndTheSameUrlTwiceOpensOnce)
+{
+    LogCapture log;
+    player->addToPlaylist({MediaClips::instance()->colourPath()});
+    EXPECT_TRUE(log.contains("can not play local file now"));
+    player->play();
+    EXPECT_EQ(player->duration(), 0);
+
+    player->addToPlaylist({MediaClips::instance()->colourUrl()});
+    log.clear();
+    player->addToPlaylist({MediaClips::instance()->colourUrl()});
+    EXPECT_FALSE(log.contains("VLCMediaPlayer::stop")) << "the same address is not opened again";
+}
+
+TEST_F(VlcEngine, ASeekBeforeTheStartIsAppliedWhenTheMediaStarts)
+{
+    player->addToPlaylist({MediaClips::instance()->longUrl()});
+    player->seek(12000);
+    player->play();
+    ASSERT_TRUE(qortest::waitUntil([&] { return last() >= 12000; }, 20000));
+    EXPECT_EQ(loaded->count(), 1);
+}
+
+TEST_F(VlcEngine, AStallWithTheNetworkUpReopensWhereItStood)
+{
+    const QString url = stallingClip("/stall-up.mp4");
+    player->addToPlaylist({url});
+    player->play();
+    auto &server = MediaClips::instance()->server();
+    ASSERT_TRUE(qortest::waitUntil([&] { return server.stallCount("/stall-up.mp4") == 1 && last() > 1000; }, 20000));
+    // Eleven unchanged samples, then the reopen.
+    ASSERT_TRUE(qortest::waitUntil([&] { return networkResumed->count() == 1; }, 60000));
+    const qint64 stoodAt = player->position();
+    ASSERT_TRUE(qortest::waitUntil([&] { return server.requestCount("/stall-up.mp4") >= 2; }, 10000));
+    // The network comes back: later answers go through, and the stalled ones go on.
+    server.setBehaviour("/stall-up.mp4", mediatest::ClipBehaviour());
+    server.release();
+    ASSERT_TRUE(qortest::waitUntil([&] { return resumed->count() > 0 && last() > stoodAt + 1000; }, 30000));
+    EXPECT_GE(last(), stoodAt) << "resumed at the position reached, not from the start";
+}
+
+TEST_F(VlcEngine, AStallWithTheNetworkDownMutesUntilPlaybackMoves)
+{
+    networkUp = false;
+    const QString url = stallingClip("/stall-down.mp4");
+    player->addToPlaylist({url});
+    player->play();
+    auto &server = MediaClips::instance()->server();
+    ASSERT_TRUE(qortest::waitUntil([&] { return server.stallCount("/stall-down.mp4") == 1 && last() > 1000; }, 20000));
+    LogCapture log;
+    ASSERT_TRUE(qortest::waitUntil([&] { return log.contains("VLCMediaPlayer::setMute true"); }, 60000));
+    EXPECT_EQ(networkResumed->count(), 0);
+    const qint64 stoodAt = player->position();
+    server.setBehaviour("/stall-down.mp4", mediatest::ClipBehaviour());
+    server.release();
+    ASSERT_TRUE(qortest::waitUntil([&] { return log.contains("VLCMediaPlayer::setMute false"); }, 30000));
+    EXPECT_GT(last(), stoodAt);
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+// The video window: its geometry rules as pure functions, its bars and its buttons by role.
+#include "ViewFixture.h"
+#include "view/avplayer/VideoPlayerView.h"
+
+#include <QSignalSpy>
+#include <QSlider>
+
+using namespace playertest;
+
+namespace {
+
+TEST(VideoGeometry, FullScreenKeepsSixteenByNineInsideTheHost)
+{
+    EXPECT_EQ(VideoPlayerView::fullScreenRect(QRect(0, 0, 1280, 600)), QRect(0, 0, 1066, 600));
+    EXPECT_EQ(VideoPlayerView::fullScreenRect(QRect(0, 0, 1000, 900)), QRect(0, 169, 1000, 562));
+    EXPECT_EQ(VideoPlayerView::fullScreenRect(QRect(100, 50, 1920, 1080)), QRect(100, 50, 1920, 1080));
+}
+
+TEST(VideoGeometry, EdgesFollowTheCursorKeepingTheAspectInsideTheHost)
+{
+    const QSize minimum(368, 207), maximum(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    const QRect host(0, 0, 1920, 1080);
+    const QRect small(400, 300, 368, 207);
+    // The top edge of a view at its minimum only moves up.
+    EXPECT_EQ(VideoPlayerView::resizedByEdge(small, 1, QPoint(500, 350), host, minimum, maximum), small);
+    const QRect grown = VideoPlayerView::resizedByEdge(small, 1, QPoint(500, 210), host, minimum, maximum);
+    EXPECT_EQ(grown.top(), 210);
+    EXPECT_EQ(grown.bottom(), small.bottom());
+    EXPECT_EQ(grown.right(), small.right());
+    EXPECT_NEAR(double(grown.width()) / grown.height(), 16.0 / 9.0, 0.02);
+    // A left edge that would pass the host keeps the old top-left.
+    const QRect nearLeft(10, 500, 368, 207);
+    EXPECT_EQ(VideoPlayerView::resizedByEdge(nearLeft, 1, QPoint(50, 300), host, minimum, maximum), nearLeft);
+    // The right edge stops at the host, the bottom follows at 16:9.
+    const QRect right = VideoPlayerView::resizedByEdge(QRect(1500, 100, 368, 207), 8, QPoint(2500, 200), host,
+                                                       minimum, maximum);
+    EXPECT_EQ(right.right(), host.right());
+    EXPECT_NEAR(double(right.width()) / right.height(), 16.0 / 9.0, 0.02);
+    // The bottom edge of a view at its minimum only moves down.
+    EXPECT_EQ(VideoPlayerView::resizedByEdge(small, 2, QPoint(500, 400), host, minimum, maximum), small);
+}
+
+class VideoView : public ViewFixture
+{
+protected:
+    QWidget host;
+    std::unique_ptr<VideoPlayerView> make(bool controllable)
+    {
+        auto view = std::make_unique<VideoPlayerView>(nullptr, controllable);
+        view->setupUi();
+        view->setEventFilterTarget(&host);
+        return view;
+    }
+    void SetUp() override
+    {
+        ViewFixture::SetUp();
+        host.setGeometry(0, 0, 1280, 600);
+        host.show();
+    }
+};
+
+TEST_F(VideoView, TheButtonsFollowTheRoleAndTheClassMode)
+{
+    scripted();
+    auto follower = make(false);
+    EXPECT_NE(follower->findChild<QPushButton *>("refreshVideoButton"), nullptr);
+    EXPECT_EQ(follower->findChild<QPushButton *>("fullScreenButton"), nullptr);
+    EXPECT_EQ(follower->findChild<QPushButton *>("minimizeVideoButton"), nullptr);
+    EXPECT_FALSE(follower->findChild<QPushButton *>("ryTogglePlayButton")->isEnabled());
+    EXPECT_FALSE(follower->findChild<QSlider *>("playerSlider")->isEnabled());
+
+    for (const auto &[category, closeLook] : {std::pair<const char *, bool>{"1v1", false}, {"1vsN", true}}) {
+        ClientContext::instance()->setClassMode(category);
+        auto master = make(true);
+        auto *minimize = master->findChild<QPushButton *>("minimizeVideoButton");
+        auto *full = master->findChild<QPushButton *>("fullScreenButton");
+        ASSERT_TRUE(minimize && full);
+        EXPECT_EQ(minimize->styleSheet().contains("icon_ry_video_close"), closeLook) << category;
+        master->resize(640, 360);
+        master->show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(minimize->x() > full->x(), closeLook) << category;
+    }
+}
+
+TEST_F(VideoView, FullScreenFillsTheHostAndLeavesBackNeverAboveIt)
+{
+    scripted();
+    auto view = make(true);
+    QSignalSpy geometry(view.get(), &AVPlayerBaseView::signal_geometryUpdated);
+    view->setGeometry(100, 100, 640, 360);
+    view->show();
+    view->toggleFullScreen();
+    EXPECT_TRUE(view->isFullScreen());
+    EXPECT_EQ(view->geometry(), QRect(host.mapToGlobal(QPoint(0, 0)), QSize(1066, 600)));
+    ASSERT_FALSE(geometry.isEmpty());
+    EXPECT_TRUE(geometry.last().at(0).toBool());
+    // The video frame sits 5 pixels inside the view, the control layer over it.
+    EXPECT_EQ(view->videoFrame()->size(), QSize(1056, 590));
+    EXPECT_EQ(view->controlLayer()->size(), QSize(1056, 590));
+
+    view->toggleFullScreen();
+    EXPECT_FALSE(view->isFullScreen());
+    EXPECT_EQ(view->geometry(), QRect(100, 100, 640, 360));
+}
+
+TEST_F(VideoView, InFullScreenTheBarsHideOnTheFourthIdleTick)
+{
+    scripted();
+    auto view = make(true);
+    openLoaded(*view, "http://a/v.mp4");
+    view->setGeometry(100, 100, 640, 360);
+    view->show();
+    view->toggleFullScreen();
+    view->mouseMoved();
+    auto *header = view->findChild<QFrame *>("videoPlayerHeaderBar");
+    auto *footer = view->findChild<QFrame *>("videoPlayerFooterBar");
+    QCursor::setPos(5000, 5000);
+    for (int i = 0; i < 3; ++i)
+        view->timeout();
+    EXPECT_TRUE(header->isVisible());
+    EXPECT_TRUE(footer->isVisible());
+    view->timeout();
+    EXPECT_FALSE(header->isVisible());
+    EXPECT_FALSE(footer->isVisible());
+    view->mouseMoved();
+    EXPECT_TRUE(header->isVisible());
+    EXPECT_TRUE(footer->isVisible()) << "loaded: the footer comes back too";
+}
+
+TEST_F(VideoView, TheEngineDrawsIntoTheVideoFrame)
+{
+    scripted();
+    auto view = make(true);
+    view->open("http://a/v.mp4");
+    EXPECT_EQ(engine()->canvas(), view->videoFrame());
+    EXPECT_EQ(engine()->playerType(), "VLC");
+}
+
+} // namespace
