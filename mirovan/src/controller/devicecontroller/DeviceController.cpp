@@ -102,3 +102,30 @@ void DeviceController::applySpeakerMute(bool mute)
     m_speakerMuted = mute;
     emit signal_speakerMuteChanged(mute);
 }
+
+StreamDeviceStatus DeviceController::cameraStatus(const QString &userId) const
+{
+    if (!isOwnUser(userId))
+        return m_remoteCameraStatus.value(userId, StreamDeviceStatusNormal);
+    if (m_currentCameraId.isEmpty())
+        return StreamDeviceStatusNoDevice;
+    return m_ownVideoMuted ? StreamDeviceStatusMuted : StreamDeviceStatusNormal;
+}
+
+StreamDeviceStatus DeviceController::microphoneStatus(const QString &userId) const
+{
+    if (!isOwnUser(userId))
+        return m_remoteMicStatus.value(userId, StreamDeviceStatusNormal);
+    return m_ownAudioMuted ? StreamDeviceStatusMuted : StreamDeviceStatusNormal;
+}
+
+void DeviceController::setRemoteDeviceStatus(const QString &userId, StreamType streamType, StreamDeviceStatus status)
+{
+    if (streamType == StreamTypeVideo)
+        m_remoteCameraStatus.insert(userId, status);
+    else if (streamType == StreamTypeAudio)
+        m_remoteMicStatus.insert(userId, status);
+    else
+        return;
+    emit signal_streamDeviceStatusUpdated(userId, streamType, status);
+}

@@ -2,6 +2,8 @@
 // Device state of a class: whether the class room is entered, the mute flags of the students and
 // the current camera. The device lists and the remote users' entries come with the device
 // settings; until then the controller keeps the flags and announces the per-user syncs.
+#include "adapter/streamcontext/StreamTypes.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -50,9 +52,17 @@ public:
     void setRejoinMark(bool mark) { m_rejoinMark = mark; }
     bool hasRejoinMark() const { return m_rejoinMark; }
 
+    // Camera and microphone status of a user as the seats show it: for the own user derived from
+    // the camera id and the mute flags, for a remote user the last reported value (normal until
+    // one arrives). A reported change is announced.
+    StreamDeviceStatus cameraStatus(const QString &userId) const;
+    StreamDeviceStatus microphoneStatus(const QString &userId) const;
+    void setRemoteDeviceStatus(const QString &userId, StreamType streamType, StreamDeviceStatus status);
+
 signals:
     void signal_userDeviceStateSynced(const QString &userId, bool audioMuted);
     void signal_speakerMuteChanged(bool muted);
+    void signal_streamDeviceStatusUpdated(QString userId, StreamType streamType, StreamDeviceStatus status);
 
 private:
     bool m_inClassRoom = false;
@@ -68,4 +78,6 @@ private:
     void applySpeakerMute(bool mute);
     bool m_devicesChecked = false;
     bool m_rejoinMark = false;
+    QHash<QString, StreamDeviceStatus> m_remoteCameraStatus;
+    QHash<QString, StreamDeviceStatus> m_remoteMicStatus;
 };

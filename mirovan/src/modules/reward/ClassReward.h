@@ -1,6 +1,7 @@
 #pragma once
 // Reward controller of one class, built for the class mode of that class.
 #include <QObject>
+#include <QStringList>
 
 class ClassReward : public QObject
 {
@@ -8,6 +9,10 @@ class ClassReward : public QObject
 public:
     explicit ClassReward(int classMode);
     int classMode() const { return m_classMode; }
+    // Sends a class reward of count stars to the students through the business service: 0 when
+    // sent, 5 when the signalling channel is not connected (after the "waitforreward" tip), 1
+    // without a class, a user or a service.
+    int sendReward(const QStringList &ids, int count, bool rewardAll);
 
 private:
     int m_classMode;

@@ -1,0 +1,46 @@
+#include "view/previewframe/SeatHints.h"
+
+#include "ClientContext.h"
+#include "controller/classcontroller/ClassController.h"
+#include "model/ClassEntry.h"
+#include "model/User.h"
+
+#include <QDebug>
+
+namespace seathints {
+
+bool canShowVideoDeviceHint()
+{
+    ClientContext *context = ClientContext::instance();
+    if (!context)
+        return false;
+    User *user = context->getCurrentUser();
+    if (user && user->isTeacher())
+        return true;
+    return context->getClassMode() != 3;
+}
+
+QString localStreamName(bool primary)
+{
+    ClientContext *context = ClientContext::instance();
+    ClassController *controller = context ? context->getClassController() : nullptr;
+    if (!controller)
+        return QString();
+    if (primary && context->getClassMode() == 3)
+        return controller->getLargeClassStreamId();
+    return controller->getCameraStreamId();
+}
+
+void requestUserReward(const QString &userId)
+{
+    ClientContext *context = ClientContext::instance();
+    if (!context || !context->getClassReward() || !context->getCurrentUser())
+        return;
+    const ClassEntry *entry = context->getCurrentClass();
+    if (!entry || entry->isExperienceLesson() || entry->getStatus() <= 1)
+        return;
+    // The reward count comes with the class-reward requests; until those exist it is only noted.
+    qDebug() << "seathints::requestUserReward:" << userId;
+}
+
+} // namespace seathints
