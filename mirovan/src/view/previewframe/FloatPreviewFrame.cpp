@@ -32,6 +32,8 @@ namespace {
 // The single-precision 0.3: an overlap of exactly 30 % is too small.
 constexpr double kMinOverlap = double(0.3f);
 
+const int kRegistered = qRegisterMetaType<const FloatPreviewFrame *>();
+
 int classMode()
 {
     ClientContext *context = ClientContext::instance();
@@ -359,6 +361,17 @@ void FloatPreviewFrame::setVisible(bool visible)
     // The video frame is a window of its own: it follows the floating window both ways.
     if (m_videoFrame)
         m_videoFrame->setVisible(visible);
+    if (visible && m_videoFrame)
+        raise();
+}
+
+void FloatPreviewFrame::raise()
+{
+    QWidget::raise();
+    if (m_videoFrame)
+        m_videoFrame->raise();
+    if (m_foregroundFrame)
+        m_foregroundFrame->raise();
 }
 
 void FloatPreviewFrame::windowStateChanged(Qt::WindowStates windowState)
@@ -756,42 +769,62 @@ void FloatPreviewFrame::timerEvent(QTimerEvent *event)
     }
 }
 
+// The handle's presses may reach the overlay it lies on; they count as the handle's by position.
+bool FloatPreviewFrame::isHandleEvent(QObject *watched, QEvent *event) const
+{
+    if (watched == m_resizeHandle)
+        return true;
+    if (watched != m_foregroundFrame)
+        return false;
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress)
+        return m_resizeHandle->isVisible()
+               && m_resizeHandle->geometry().contains(static_cast<QMouseEvent *>(event)->pos());
+    return m_isHandleResizing && (type == QEvent::MouseMove || type == QEvent::MouseButtonRelease);
+}
+
+bool FloatPreviewFrame::handleResizeEvent(QEvent *event)
+{
+    auto *mouse = static_cast<QMouseEvent *>(event);
+    const QPoint pos = m_resizeHandle->mapFromGlobal(mouse->globalPos());
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        m_isHandleResizing = true;
+        m_handlePressPos = pos;
+        m_pressPos = std::make_shared<QPoint>(pos);
+        if (m_previewFrame)
+            emit signal_left(m_previewFrame);
+        return true;
+    case QEvent::MouseMove:
+        if (!m_isHandleResizing)
+            return false;
+        {
+            m_isResizing = true;
+            const int w = qMax(162, width() + (pos.x() - m_handlePressPos.x()));
+            const int h = int(w / m_ratioWidth * m_ratioHeight);
+            setGeometry(x(), y(), w, h);
+        }
+        return true;
+    case QEvent::MouseButtonRelease:
+        m_isHandleResizing = false;
+        m_isResizing = false;
+        m_pressPos.reset();
+        if (m_previewFrame)
+            emit signal_enter(m_previewFrame);
+        if (geometry() != m_lastGeometry) {
+            m_lastGeometry = geometry();
+            reportGeometry(m_lastGeometry);
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool FloatPreviewFrame::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_resizeHandle && watched == m_resizeHandle) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            m_isHandleResizing = true;
-            m_handlePressPos = mouse->pos();
-            m_pressPos = std::make_shared<QPoint>(mouse->pos());
-            if (m_previewFrame)
-                emit signal_left(m_previewFrame);
-            return true;
-        case QEvent::MouseMove:
-            if (!m_isHandleResizing)
-                break;
-            {
-                m_isResizing = true;
-                const int w = qMax(162, width() + (mouse->pos().x() - m_handlePressPos.x()));
-                const int h = int(w / m_ratioWidth * m_ratioHeight);
-                setGeometry(x(), y(), w, h);
-            }
-            return true;
-        case QEvent::MouseButtonRelease:
-            m_isHandleResizing = false;
-            m_isResizing = false;
-            if (m_previewFrame)
-                emit signal_enter(m_previewFrame);
-            if (geometry() != m_lastGeometry) {
-                m_lastGeometry = geometry();
-                reportGeometry(m_lastGeometry);
-            }
-            return true;
-        default:
-            break;
-        }
-    }
+    if (m_resizeHandle && isHandleEvent(watched, event) && handleResizeEvent(event))
+        return true;
     if (watched == m_foregroundFrame || watched == m_resizeHandle) {
         if (event->type() == QEvent::Leave)
             startHoverTimerIfInside();

@@ -88,7 +88,8 @@ public slots:
     void setVisible(bool visible) override;
     void show() { setVisible(true); }
     void hide() { setVisible(false); }
-    void raise() { QWidget::raise(); }
+    // Owned windows stay above their owner, as on Windows: the video frame, then the overlay.
+    void raise();
 
 signals:
     void signal_doubleClickFloatFrame(const FloatPreviewFrame *frame);
@@ -126,6 +127,8 @@ private:
     void stopFollowTimer();
     void startFollowTimer(int intervalMs, int ticks);
     void startHoverTimerIfInside();
+    bool isHandleEvent(QObject *watched, QEvent *event) const;
+    bool handleResizeEvent(QEvent *event);
     static QRect globalRect(const QWidget *widget);
     static bool autoAdjustOn();
 
@@ -159,3 +162,5 @@ private:
     QPoint m_handlePressPos{0, 0};
     bool m_isGatherMode = false;
 };
+
+Q_DECLARE_METATYPE(const FloatPreviewFrame *)

@@ -20,6 +20,7 @@
 #include <QToolButton>
 
 namespace {
+const int kRegistered = qRegisterMetaType<const PreviewFrame *>();
 const char kHandsUpWork[] = "flickHandsUp";
 const char kSeatIconStyle[] = "QToolButton {image: url(':/bkg/images/%1'); background-color:transparent; border:none;}"
                               "QToolButton { background-position:center; width: %2px; height:%3px;}";

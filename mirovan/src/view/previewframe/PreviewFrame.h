@@ -115,3 +115,5 @@ private:
     bool foregroundVisible_ = true;
     bool seatPending_ = false;
 };
+
+Q_DECLARE_METATYPE(const PreviewFrame *)
