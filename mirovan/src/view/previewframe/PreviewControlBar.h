@@ -41,6 +41,14 @@ public:
     void refreshActorName();
     bool isAuthorizedFlag() const { return authorized_; }
 
+    // What a reduced bar asks of the full bar it borrows.
+    void setAuthorizedFlag(bool authorized) { authorized_ = authorized; }
+    void render() { previewRendered(); }
+    void resetBar() { previewReseted(); }
+    void classStatusUpdated(const ClassEntry *entry) { onClassStatusUpdated(entry); }
+    void refreshCameraButton() { updateCameraButton(); }
+    void refreshMicButton() { updateMicButton(); }
+
 public slots:
     virtual void updateAuthorizeState(QString userid, int code, bool authorized);
     virtual void onClassStarted(const ClassEntry *) {}
