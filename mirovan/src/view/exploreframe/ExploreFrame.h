@@ -19,6 +19,10 @@ public:
     void setActorsPreviewFrame(QWidget *container);
     QWidget *actorsPreviewFrame() const { return actorsPreviewFrame_; }
     virtual ChatWebView *imController() const { return nullptr; }
+    // The teacher's screen share starts (with the label text) and ends; the column shows nothing
+    // for it, the containers of other columns may.
+    virtual void showTeacherShareScreen(const QString &) {}
+    virtual void hideTeacherShareScreen() {}
 
 signals:
     void signal_widthChanged();

@@ -9,6 +9,7 @@
 #include <QPointer>
 
 class NetworkPopupView;
+class QBoxLayout;
 class QPushButton;
 class VideoHolder;
 
@@ -73,25 +74,70 @@ protected:
     QPointer<NetworkPopupView> networkPopup_;
 };
 
-// The status bar of the large-class seats, the floating seats and the core video: volume icon,
-// network button and the camera-closed icon.
+// The concrete status strips: RyPreviewStatusBar for the large-class seats, the floating seats
+// and the core video; RyPreviewStatusBarEx, the slim strip of the one-to-one, one-to-many and
+// small-class seats. Offline, camera-closed and authorisation icons, the volume icon, the hang-up
+// button of a large-class student on stage and the assistant's device-check and network buttons.
 class RyPreviewStatusBar : public PreviewStatusBar
 {
     Q_OBJECT
 public:
-    using PreviewStatusBar::PreviewStatusBar;
+    RyPreviewStatusBar(QWidget *parent, VideoHolder *holder);
 
     void setup() override;
     void refreshMicStatus() override;
     void updateMicStatus(int status) override;
+    bool isVolumeVisible() const override;
+    virtual void notifyAuthorized(bool authorized);
+
+    QLabel *offlineLabel() const { return offlineLabel_; }
+    QLabel *cameraClosedLabel() const { return cameraClosedLabel_; }
+    QLabel *virovovuLabel() const { return virovovuLabel_; }
+    QPushButton *stopTalkButton() const { return stopTalkButton_; }
+    QPushButton *checkDevicesButton() const { return checkDevicesButton_; }
 
 protected slots:
     void onPreviewRendered() override;
     void onPreviewReseted() override;
     void onStreamDeviceStatusUpdated(StreamType streamType, StreamDeviceStatus status) override;
+    void onOperationAuthorized(QString userid, bool authorized);
+    void onMemberOffline(QString userid, bool islogout);
+    void onMemberOnline(const QString &userid);
+    void onTeacherOnline();
+    void onTeacherOffline();
+    void onStreamAuthorizedChanged();
+    void onStopStreamTalk();
+    void remoteCheckDevices();
 
 protected:
+    QLabel *createIcon(const QString &name, const QString &picture);
+    QPushButton *createImageButton(const QString &name, const QString &normal, const QString &hover,
+                                   const QString &tooltip);
+    void createVolumeLabel(const QSize &size, const QString &picture);
+    // The assistant's device-check and network buttons, when this client is an assistant's.
+    void addAssistantBlock(QBoxLayout *layout, bool spacing);
+    bool showsPresenceOf(const QString &userid) const;
+    // The volume picture of a level under the microphone status.
+    virtual QString volumePicture(int level) const;
+    void onPlayerVolumeChanged(StreamVolumeLevel level) override;
+
+    QLabel *virovovuLabel_ = nullptr;
+    QPushButton *stopTalkButton_ = nullptr;
+    QPushButton *checkDevicesButton_ = nullptr;
+    QLabel *offlineLabel_ = nullptr;
     QLabel *cameraClosedLabel_ = nullptr;
-    int barHeight_ = 24;
-    QSize iconSize_{20, 20};
+    bool virovovuAuthorized_ = false;
+    int barHeight_ = 26;
+    QSize iconSize_{23, 23};
+};
+
+class RyPreviewStatusBarEx : public RyPreviewStatusBar
+{
+    Q_OBJECT
+public:
+    using RyPreviewStatusBar::RyPreviewStatusBar;
+    void setup() override;
+
+protected:
+    QString volumePicture(int level) const override;
 };

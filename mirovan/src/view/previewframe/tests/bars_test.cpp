@@ -1,13 +1,16 @@
 #include "SeatFixture.h"
 
 #include "adapter/imsession/NotificationCenter.h"
+#include "adapter/channelmanager/MsgChannelManager.h"
 #include "model/UserState.h"
+#include "view/chatviews/OnlineListCommunicator.h"
 #include "view/previewframe/CoreVideoFrame.h"
 #include "view/previewframe/PreviewControlBar.h"
 #include "view/previewframe/PreviewStatusBar.h"
 #include "view/previewframe/VideoForegroundFrame.h"
 
 #include <QPushButton>
+#include <QSignalSpy>
 #include <memory>
 
 using namespace seattest;
@@ -147,18 +150,25 @@ TEST_F(SeatBarsTest, TheNameIsElidedAndHiddenWhileTheCameraIsNotNormal)
     EXPECT_TRUE(bar->isHidden());
 }
 
-TEST_F(SeatBarsTest, TheVolumeAndNetworkIconsPickTheirPictures)
+TEST_F(SeatBarsTest, TheVolumeIconPicksItsPictureByLevelAndMicrophone)
 {
-    enterAs("teacher");
+    enterAs("teacher", "1vs1");
     seat.reset(makeSeat());
     holder = std::make_unique<PreviewVideoHolder>(student, VideoSourceRemotePlayer, &player, seat.get(),
                                                   StreamTypeVideoAudio, false);
     RyPreviewStatusBar status(seat->foregroundFrame(), holder.get());
     status.setup();
+    // One-to-one: a 35 high bar, 30 pixel icons, the volume at its 26 pixel picture.
+    EXPECT_EQ(status.height(), 35);
+    EXPECT_EQ(status.cameraClosedLabel()->size(), QSize(30, 30));
     ASSERT_NE(status.volumeLabel(), nullptr) << "the fake engine reports volume indication";
+    EXPECT_EQ(status.volumeLabel()->size(), QSize(26, 26));
+    EXPECT_FALSE(QPixmap(status.volumeLabel()->imagePath()).isNull()) << "the first picture is a resource";
+    EXPECT_EQ(status.networkButton(), nullptr) << "only assistants get the network button";
+    EXPECT_EQ(status.checkDevicesButton(), nullptr);
     holder->render();
+    EXPECT_FALSE(status.isHidden());
     EXPECT_TRUE(status.volumeLabel()->imagePath().endsWith("preview_volume_level0.png"));
-    EXPECT_TRUE(status.networkButton()->styleSheet().contains("preview_network_unknown"));
     struct Level
     {
         int level;
@@ -170,9 +180,37 @@ TEST_F(SeatBarsTest, TheVolumeAndNetworkIconsPickTheirPictures)
         emit holder->signal_volumeChanged(StreamVolumeLevel(l.level));
         EXPECT_TRUE(status.volumeLabel()->imagePath().endsWith(l.picture)) << l.level;
     }
-    status.updateMicStatus(StreamDeviceStatusMuted);
+    devices()->setRemoteDeviceStatus("s1", StreamTypeAudio, StreamDeviceStatusMuted);
     emit holder->signal_volumeChanged(StreamVolumeLevel5);
     EXPECT_TRUE(status.volumeLabel()->imagePath().endsWith("bar_mic_close.png"));
+    for (StreamDeviceStatus camera : {StreamDeviceStatusMuted, StreamDeviceStatusNoDevice, StreamDeviceStatusNormal}) {
+        devices()->setRemoteDeviceStatus("s1", StreamTypeVideo, camera);
+        EXPECT_EQ(status.cameraClosedLabel()->isHidden(), camera == StreamDeviceStatusNormal);
+    }
+    // A host that hid the bar keeps it hidden through renders.
+    status.setVisible(false);
+    holder->render();
+    EXPECT_TRUE(status.isHidden());
+}
+
+TEST_F(SeatBarsTest, TheSlimStripAndTheAssistantsNetworkButton)
+{
+    enterAs("assistant", "1vsN");
+    student->setClientType("windows");
+    seat.reset(makeSeat());
+    holder = std::make_unique<PreviewVideoHolder>(student, VideoSourceRemotePlayer, &player, seat.get(),
+                                                  StreamTypeVideoAudio, false);
+    RyPreviewStatusBarEx status(seat->foregroundFrame(), holder.get());
+    status.setup();
+    EXPECT_EQ(status.height(), 18);
+    EXPECT_EQ(status.offlineLabel()->size(), QSize(12, 12));
+    ASSERT_NE(status.networkButton(), nullptr);
+    ASSERT_NE(status.checkDevicesButton(), nullptr);
+    holder->render();
+    EXPECT_FALSE(status.checkDevicesButton()->isHidden());
+    EXPECT_TRUE(status.volumeLabel()->imagePath().endsWith("preview_volume_level0-2.png"));
+    emit holder->signal_volumeChanged(StreamVolumeLevel(32767));
+    EXPECT_TRUE(status.volumeLabel()->imagePath().endsWith("bar_mic_close3.png"));
     for (int quality : {1, 2, 3, 4, 7}) {
         const char *names[] = {"unknown", "excellent", "good", "poor", "bad"};
         emit holder->signal_streamQualityChanged(quality);
@@ -180,6 +218,33 @@ TEST_F(SeatBarsTest, TheVolumeAndNetworkIconsPickTheirPictures)
             QString("preview_network_%1_hover").arg(names[quality <= 4 ? quality : 0])))
             << quality;
     }
+    // Presence arrives queued from the member list.
+    emit MsgChannelManager::instance()->getOnlineListCommunicator()->signal_StudentOffline("s1", false);
+    ASSERT_TRUE(qortest::waitUntil([&] { return !status.offlineLabel()->isHidden(); }));
+    OnlineMemberItem back;
+    back.userId = "s1";
+    emit MsgChannelManager::instance()->getOnlineListCommunicator()->signal_StudentEnterRoom(back);
+    ASSERT_TRUE(qortest::waitUntil([&] { return status.offlineLabel()->isHidden(); }));
+}
+
+TEST_F(SeatBarsTest, AStudentSeesTheGrantOnItsOwnSeatAndTheLargeClassHangUp)
+{
+    enterAs("teacher", "largeClass");
+    seat.reset(makeSeat());
+    holder = std::make_unique<PreviewVideoHolder>(student, VideoSourceRemotePlayer, &player, seat.get(),
+                                                  StreamTypeVideoAudio, false);
+    RyPreviewStatusBar status(seat->foregroundFrame(), holder.get());
+    status.setup();
+    EXPECT_EQ(status.height(), 34);
+    EXPECT_EQ(status.offlineLabel(), nullptr);
+    EXPECT_EQ(status.virovovuLabel(), nullptr);
+    ASSERT_NE(status.stopTalkButton(), nullptr);
+    QSignalSpy control(NotificationCenter::instance(), &NotificationCenter::signal_controlUserStream);
+    holder->render();
+    status.stopTalkButton()->click();
+    ASSERT_EQ(control.count(), 1);
+    EXPECT_EQ(control.at(0).at(0).toString(), "s1");
+    EXPECT_EQ(control.at(0).at(1).value<StreamType>(), StreamTypeNone);
 }
 
 class CoreVideoFrameTest : public SeatFixture
