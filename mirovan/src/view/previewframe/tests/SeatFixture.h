@@ -71,23 +71,7 @@ inline const char kSeatProfile[] = R"({
 class SeatFixture : public headertest::HeaderFixture
 {
 protected:
-    void SetUp() override
-    {
-        ContextFixture::SetUp();
-        writeAppFile("profile.ini", kSeatProfile);
-        UISettings *ui = UISettings::instance();
-        ui->loadStrings(":/json/scripts/string-en.json", "en");
-        ui->loadStrings(":/json/scripts/string-ch.json", "ch");
-        ui->loadBackgrounds(":/json/scripts/background.json");
-        start();
-        service->largeClassLines = QStringLiteral("{\"lineKey\":\"L\"}");
-        setLanguage("en");
-        mainWindow = std::make_unique<MainWindow>();
-        mainWindow->setGeometry(0, 0, 1280, 720);
-        mainWindow->show();
-        engine = std::make_unique<headertest::FakeEngine>();
-        engine->makeCurrent();
-    }
+    const char *profile() const override { return kSeatProfile; }
     void enterAs(const QString &role, const QString &category = QStringLiteral("1vsN"), int status = 2)
     {
         enter(role, category, status);
