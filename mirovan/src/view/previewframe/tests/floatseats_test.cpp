@@ -2,6 +2,9 @@
 
 #include "view/previewframe/FloatPreviewAutoAdjustMgr.h"
 #include "view/previewframe/FloatPreviewFrame.h"
+#include "view/previewframe/RyFloatPreviewFrame.h"
+#include "view/previewframe/SimplePreviewControlBar.h"
+#include "view/previewframe/VideoForegroundFrame.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -291,6 +294,27 @@ TEST_F(FloatSeatTest, AStudentsWindowTakesNoMouseAndNoHandle)
     window->placeOnWidget(stage.get(), QRect(100, 50, 240, 180));
     EXPECT_EQ(window->posInTarget(), QPoint(100, 50));
     EXPECT_EQ(window->dropTarget(), stage.get());
+}
+
+TEST_F(FloatSeatTest, TheEditionWindowCarriesTheReducedBarOfTheClassAndAnnouncesHover)
+{
+    for (const char *category : {"1vsN", "smallClass"}) {
+        enterAs("teacher", category);
+        RyFloatPreviewFrame window(nullptr, {stage.get()});
+        window.setGeometry(10, 10, 240, 180);
+        window.attachPreview(source.get());
+        window.setMouseGrabbed(false);
+        auto *bar = window.seatWidget()->foregroundFrame()->findChild<SimplePreviewControlBar *>("simplePreviewControlBar");
+        ASSERT_NE(bar, nullptr) << category;
+        EXPECT_EQ(qobject_cast<SmallClassPreviewControlBar *>(bar) != nullptr, QString(category) == "smallClass");
+        QSignalSpy enters(&window, &FloatPreviewFrame::signal_enter);
+        QSignalSpy lefts(&window, &FloatPreviewFrame::signal_left);
+        emit window.seatWidget()->foregroundFrame()->signal_enter(true);
+        emit window.seatWidget()->foregroundFrame()->signal_enter(false);
+        EXPECT_EQ(enters.count(), 1);
+        EXPECT_EQ(lefts.count(), 1);
+        window.detachPreview();
+    }
 }
 
 } // namespace
