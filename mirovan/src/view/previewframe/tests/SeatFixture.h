@@ -63,9 +63,10 @@ inline MainWindowPreviewFrame *makeSeat(QWidget *parent = nullptr)
     return seat;
 }
 
-// Seats read the reward switch and the seat shape from the profile.
+// Seats read the reward switch, the seat shape and the tool buttons from the profile.
 inline const char kSeatProfile[] = R"({
-    "default": {"control": {"reward": "enabled"}, "ui": {"preview": {"aspectRatio": "4:3"}}}
+    "default": {"control": {"reward": "enabled"},
+                "ui": {"preview": {"aspectRatio": "4:3"}, "controlBar": {"buttons": ["authorizeAll", "rewardAll"]}}}
 })";
 
 class SeatFixture : public headertest::HeaderFixture
