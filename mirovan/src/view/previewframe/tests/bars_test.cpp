@@ -134,6 +134,19 @@ TEST_F(SeatBarsTest, AGrantBeyondTheLimitIsRefusedAndAGrantOtherwiseIsSent)
     EXPECT_TRUE(bar->isAuthorizedFlag());
 }
 
+TEST_F(SeatBarsTest, ARewardWithoutASignallingChannelIsLoggedAndTheButtonComesBack)
+{
+    enterAs("teacher");
+    seatUser(student);
+    QPushButton *reward = button("rewardButton");
+    ASSERT_NE(reward, nullptr);
+    qortest::LogCapture log;
+    reward->click();
+    EXPECT_TRUE(log.contains("reward-but-channel-disconnect"));
+    EXPECT_TRUE(log.contains("--[ERROR] onClickClassRewardButton: 5"));
+    EXPECT_TRUE(reward->isEnabled());
+}
+
 TEST_F(SeatBarsTest, TheNameIsElidedAndHiddenWhileTheCameraIsNotNormal)
 {
     enterAs("teacher");
