@@ -1,5 +1,6 @@
 #include "view/previewframe/FlickerManager.h"
 
+#include <QDebug>
 #include <QTimerEvent>
 
 namespace {
@@ -89,5 +90,13 @@ FlickerWork *FlickerManager::addWork(const QString &name, int intervalMs)
 
 FlickerWork *FlickerManager::work(const QString &name)
 {
-    return works_.value(name, defaultWork_);
+    FlickerWork *found = works_.value(name, nullptr);
+    if (found)
+        return found;
+    // Said once per name: a student's seats ask for the teacher's effect all the time.
+    if (!unknownNames_.contains(name)) {
+        unknownNames_.insert(name);
+        qDebug().noquote() << "FlickerManager::work: no effect named " + name + ", the default one never blinks";
+    }
+    return defaultWork_;
 }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -55,4 +56,5 @@ private:
 
     QHash<QString, FlickerWork *> works_; // children
     FlickerWork *defaultWork_;            // child
+    QSet<QString> unknownNames_;
 };

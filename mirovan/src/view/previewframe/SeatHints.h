@@ -9,6 +9,9 @@ namespace seathints {
 bool canShowVideoDeviceHint();
 // The local stream name; for the core video (primary) of a large class the large-class stream.
 QString localStreamName(bool primary);
+// The setting "maxAuthNumber": the most students authorised at once; 8 when it is absent or not a
+// number, the latter logged.
+int maxAuthorizeNumber();
 // Asks for the user's reward count when a class reward and a class in progress exist.
 void requestUserReward(const QString &userId);
 

@@ -7,6 +7,7 @@
 #include "view/previewframe/CoreVideoFrame.h"
 #include "view/previewframe/PreviewControlBar.h"
 #include "view/previewframe/PreviewStatusBar.h"
+#include "view/previewframe/SeatHints.h"
 #include "view/previewframe/VideoForegroundFrame.h"
 
 #include <QPushButton>
@@ -112,8 +113,14 @@ TEST_F(SeatBarsTest, CameraAndMicrophoneClicksMuteTheSeatUserAndTheIconsFollow)
 TEST_F(SeatBarsTest, AGrantBeyondTheLimitIsRefusedAndAGrantOtherwiseIsSent)
 {
     enterAs("teacher");
-    setConfig("maxAuthNumber", "not a number");
-    EXPECT_EQ(context()->getClassController()->getMaxAuthNumber(), 8);
+    {
+        qortest::LogCapture log;
+        setConfig("maxAuthNumber", "not a number");
+        EXPECT_EQ(seathints::maxAuthorizeNumber(), 8);
+        EXPECT_TRUE(log.contains("maxAuthNumber is not a number: not a number, 8 used"));
+        setConfig("maxAuthNumber", "");
+        EXPECT_EQ(seathints::maxAuthorizeNumber(), 8);
+    }
     setConfig("maxAuthNumber", "1");
     UserManager::instance()->addOrUpdateUser("s2", "Second", "student", QString(), QString());
     UserManager::instance()->addStudent("s1", "Sam Student", QString(), QString());
@@ -132,6 +139,16 @@ TEST_F(SeatBarsTest, AGrantBeyondTheLimitIsRefusedAndAGrantOtherwiseIsSent)
     EXPECT_TRUE(bar->isAuthorizedFlag());
     bar->updateAuthorizeState("s1", 7, false);
     EXPECT_TRUE(bar->isAuthorizedFlag());
+
+    // With one student authorised and joined, a second grant meets the limit of 1.
+    state->setJoined(true);
+    state->setAuthorized(true, false, false);
+    ASSERT_EQ(UserManager::instance()->countAuthorizedStudents(), 1);
+    seatUser(UserManager::instance()->getUserById("s2"));
+    qortest::LogCapture log;
+    answering([](ConfirmDialog *dialog) { dialog->reject(); }, [this] { button("authorizeButton")->click(); });
+    EXPECT_TRUE(log.contains("popTipDialog:When the number of authorizing students is more than 1,"));
+    EXPECT_FALSE(UserManager::instance()->getOrCreateUserState("s2")->isRequestedAuthorized());
 }
 
 TEST_F(SeatBarsTest, ARewardWithoutASignallingChannelIsLoggedAndTheButtonComesBack)

@@ -266,7 +266,9 @@ TEST(FlickerWorkTest, EffectsWithoutAPositiveIntervalNeverBlink)
     still->addWidget(&widget);
     EXPECT_EQ(still->widgetCount(), 1);
     EXPECT_FALSE(still->isRunning());
+    qortest::LogCapture log;
     FlickerWork *fallback = manager->work("never registered");
+    EXPECT_TRUE(log.contains("no effect named never registered"));
     fallback->addWidget(&widget);
     EXPECT_FALSE(fallback->isRunning());
     fallback->clear();
