@@ -84,3 +84,22 @@ constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT BN_CLICKED = 0;
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
+
+// Mouse messages: lParam carries the client position as signed 16-bit x (low word) and y (high
+// word); wParam the key state.
+constexpr UINT WM_MOUSEMOVE = 0x0200;
+constexpr UINT WM_LBUTTONDOWN = 0x0201;
+constexpr UINT WM_LBUTTONUP = 0x0202;
+constexpr WPARAM MK_LBUTTON = 0x0001;
+constexpr LPARAM MAKELPARAM(int low, int high)
+{
+    return LPARAM(std::uint32_t(std::uint16_t(low)) | (std::uint32_t(std::uint16_t(high)) << 16));
+}
+constexpr int GET_X_LPARAM(LPARAM lParam)
+{
+    return std::int16_t(std::uint16_t(lParam & 0xFFFF));
+}
+constexpr int GET_Y_LPARAM(LPARAM lParam)
+{
+    return std::int16_t(std::uint16_t((lParam >> 16) & 0xFFFF));
+}

@@ -1,27 +1,17 @@
 #include "view/MainWindowPreviewFrame.h"
 
-#include "view/MainWindow.h"
 #include "view/previewframe/VideoCanvas.h"
 
-MainWindowPreviewFrame::MainWindowPreviewFrame(QWidget *parent, bool selfRender, bool flag)
-    : PreviewFrame(parent, flag)
-    , selfRender_(selfRender)
+MainWindowPreviewFrame::MainWindowPreviewFrame(QWidget *parent, bool renderIntoSelf, bool flag)
+    : PreviewFrame(parent)
+    , renderIntoSelf_(renderIntoSelf)
+    , flag_(flag)
 {
 }
 
-MainWindowPreviewFrame::~MainWindowPreviewFrame()
+QFrame *MainWindowPreviewFrame::renderWindow()
 {
-    if (canvas_ && MainWindow::instance()) {
-        canvas_->forgetFrame();
-        canvas_ = nullptr;
-    }
-}
-
-QWidget *MainWindowPreviewFrame::renderCanvas()
-{
-    if (selfRender_)
+    if (renderIntoSelf_)
         return this;
-    if (!canvas_)
-        canvas_ = new VideoCanvas(this, this);
     return canvas_;
 }

@@ -1,19 +1,19 @@
 #pragma once
-// The seat widget the seat containers make: it renders into itself, or into a canvas of its own
-// made on first use.
+// The seat widget of the class board and the seat containers: it renders into itself, or into
+// its canvas.
 #include "view/previewframe/PreviewFrame.h"
 
 class MainWindowPreviewFrame : public PreviewFrame
 {
     Q_OBJECT
 public:
-    MainWindowPreviewFrame(QWidget *parent, bool selfRender, bool flag);
-    ~MainWindowPreviewFrame() override;
+    MainWindowPreviewFrame(QWidget *parent, bool renderIntoSelf, bool flag);
 
-    QWidget *renderCanvas() override;
-    void prepareCanvas() override {}
-    VideoCanvas *canvas() const { return canvas_; }
+    QFrame *renderWindow() override;
+    void onStreamEnding() override {}
+    bool flag() const { return flag_; }
 
 private:
-    bool selfRender_;
+    bool renderIntoSelf_;
+    bool flag_;
 };

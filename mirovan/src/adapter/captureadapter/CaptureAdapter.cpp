@@ -69,6 +69,11 @@ void ICameraCapture::setCaptureSize(const QSize &size)
     m_captureSize = size;
 }
 
+QFrame *ICameraCapture::previewFrame() const
+{
+    return m_previewFrame.data();
+}
+
 void ICameraCapture::setPreviewFrame(QFrame *frame)
 {
     if (m_previewFrame == frame)

@@ -73,6 +73,8 @@ public:
     virtual void reset();
     virtual void setBeautifulEffectParams(const QString &json);
     virtual void setPaintOnScreen(bool on);
+    // The widget the preview renders into, null when none.
+    QFrame *previewFrame() const;
 
 protected:
     QSize m_captureSize{0, 0};

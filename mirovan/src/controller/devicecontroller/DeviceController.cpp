@@ -1041,15 +1041,19 @@ void DeviceController::onStreamDeviceStatusUpdated(QString streamInfo, QString s
                                     + "\" from \"" + senderId + "\" dropped";
         return;
     }
-    UserDevice *record = userDeviceOf(actorId);
+    setRemoteDeviceStatus(actorId, StreamType(streamType), StreamDeviceStatus(status));
+}
+
+void DeviceController::setRemoteDeviceStatus(const QString &userId, StreamType streamType, StreamDeviceStatus status)
+{
+    UserDevice *record = userDeviceOf(userId);
     if (streamType & StreamTypeAudio)
         record->setAudioStatus(status);
     else if (streamType & StreamTypeVideo)
         record->setVideoStatus(status);
     saveUserDevices();
-    SmallClassGroupManager::instance()->onMemberDeviceStatusUpdated(actorId, StreamType(streamType),
-                                                                    StreamDeviceStatus(status));
-    emit signal_streamDeviceStatusUpdated(actorId, StreamType(streamType), StreamDeviceStatus(status));
+    SmallClassGroupManager::instance()->onMemberDeviceStatusUpdated(userId, streamType, status);
+    emit signal_streamDeviceStatusUpdated(userId, streamType, status);
 }
 
 void DeviceController::onAudioMuted(QString userId, bool muted, bool mutedForAll)

@@ -92,6 +92,8 @@ public:
     int speakerStatus() const;
     void sendCameraStatus();
     void sendMicrophoneStatus();
+    // A remote user's reported status: stored, saved and announced.
+    void setRemoteDeviceStatus(const QString &userId, StreamType streamType, StreamDeviceStatus status);
 
     // System mute of the local devices, through the media context.
     virtual bool isSystemMicrophoneMuted();

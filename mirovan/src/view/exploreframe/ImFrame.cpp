@@ -3,15 +3,42 @@
 #include "ClientContext.h"
 #include "adapter/business/BusinessService.h"
 #include "adapter/channelmanager/MsgChannelManager.h"
+#include "adapter/imsession/NotificationCenter.h"
 #include "view/chatviews/ChatInputFrame.h"
 #include "view/chatviews/ChatWebView.h"
 #include "view/chatviews/ChatwebChannel.h"
 #include "view/chatviews/MyChatEdit.h"
 #include "view/chatviews/OnlineListCommunicator.h"
+#include "view/snapshootview/SnapImageViewer.h"
 
+#include <QDebug>
 #include <QVBoxLayout>
 
-ImFrame::ImFrame(QWidget *parent) : QFrame(parent) {}
+ImFrame::ImFrame(QWidget *parent)
+    : QFrame(parent)
+{
+    connect(NotificationCenter::instance(), &NotificationCenter::signal_imImageViewerClick, this,
+            &ImFrame::slot_imImageViewerClick);
+}
+
+SnapImageViewer *ImFrame::imageViewer() const
+{
+    return m_imageViewer.data();
+}
+
+void ImFrame::slot_imImageViewerClick(QString url, QString filename, int width, int heigh)
+{
+    if (m_imageViewer) {
+        m_imageViewer->close();
+        m_imageViewer->deleteLater();
+    }
+    if (!SnapImageViewer::isWebAddress(QUrl(url))) {
+        qWarning() << "ImFrame::slot_imImageViewerClick: not a web address, not opened";
+        return;
+    }
+    m_imageViewer = new SnapImageViewer(this, url);
+    m_imageViewer->showImage(url, filename, width, heigh);
+}
 
 void ImFrame::setup()
 {
@@ -51,6 +78,11 @@ void ImFrame::reset()
         m_inputFrame->reset();
     if (m_chatView)
         m_chatView->reset();
+    if (m_imageViewer) {
+        m_imageViewer->close();
+        m_imageViewer->deleteLater();
+        m_imageViewer = nullptr;
+    }
 }
 
 void ImFrame::onChatLogInSuccess()

@@ -4,8 +4,11 @@
 // the mute notices of the online-member communicator.
 #include <QFrame>
 
+#include <QPointer>
+
 class ChatInputFrame;
 class ChatWebView;
+class SnapImageViewer;
 
 class ImFrame : public QFrame
 {
@@ -19,6 +22,11 @@ public:
 
     ChatWebView *chatView() const { return m_chatView; }
     ChatInputFrame *inputFrame() const { return m_inputFrame; }
+    SnapImageViewer *imageViewer() const;
+
+public slots:
+    // A chat picture was clicked: one picture window at a time, web addresses only.
+    void slot_imImageViewerClick(QString url, QString filename, int width, int heigh);
 
 private slots:
     void onChatLogInSuccess();
@@ -29,4 +37,5 @@ private:
     ChatWebView *m_chatView = nullptr;
     ChatInputFrame *m_inputFrame = nullptr;
     bool m_selfMuted = false;
+    QPointer<SnapImageViewer> m_imageViewer;
 };

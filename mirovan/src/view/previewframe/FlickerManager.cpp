@@ -1,33 +1,54 @@
 #include "view/previewframe/FlickerManager.h"
 
-#include <QTimer>
+#include <QDebug>
+#include <QTimerEvent>
 
 namespace {
-// Made when the program is loaded, before main runs, and never deleted.
+// Made when the program is loaded, before main runs.
 FlickerManager *const g_flickerManager = FlickerManager::instance();
 } // namespace
 
 FlickerWork::FlickerWork(int intervalMs, QObject *parent)
     : QObject(parent)
-    , timer_(new QTimer(this))
+    , interval_(intervalMs)
 {
-    timer_->setInterval(intervalMs);
-    connect(timer_, &QTimer::timeout, this, &FlickerWork::blink);
+}
+
+FlickerWork::~FlickerWork()
+{
+    clear();
 }
 
 void FlickerWork::addWidget(QWidget *widget)
 {
-    if (widget && !contains(widget))
+    if (!widget)
+        return;
+    if (!contains(widget))
         widgets_.append(widget);
-    timer_->start();
+    if (timerId_ == -1 && interval_ > 0)
+        timerId_ = startTimer(interval_, Qt::CoarseTimer);
 }
 
 void FlickerWork::removeWidget(QWidget *widget)
 {
-    widgets_.removeAll(widget);
-    widgets_.removeAll(nullptr);
+    if (!widget)
+        return;
+    widgets_.removeOne(widget);
     if (widgets_.isEmpty())
-        timer_->stop();
+        stopTimer();
+}
+
+void FlickerWork::clear()
+{
+    widgets_.clear();
+    stopTimer();
+}
+
+void FlickerWork::stopTimer()
+{
+    if (timerId_ != -1)
+        killTimer(timerId_);
+    timerId_ = -1;
 }
 
 bool FlickerWork::contains(QWidget *widget) const
@@ -35,42 +56,47 @@ bool FlickerWork::contains(QWidget *widget) const
     return widgets_.contains(widget);
 }
 
-bool FlickerWork::isRunning() const
+void FlickerWork::timerEvent(QTimerEvent *event)
 {
-    return timer_->isActive();
-}
-
-int FlickerWork::interval() const
-{
-    return timer_->interval();
-}
-
-void FlickerWork::blink()
-{
-    widgets_.removeAll(nullptr);
-    for (const QPointer<QWidget> &widget : qAsConst(widgets_))
-        widget->setVisible(!widget->isVisible());
+    if (event->timerId() != timerId_) {
+        QObject::timerEvent(event);
+        return;
+    }
+    for (const QPointer<QWidget> &widget : qAsConst(widgets_)) {
+        if (widget)
+            widget->setVisible(widget->isHidden());
+    }
 }
 
 FlickerManager *FlickerManager::instance()
 {
+    // Never deleted: widgets of any lifetime may still leave their effects while the process ends.
     static FlickerManager *manager = new FlickerManager();
     return manager;
 }
 
 FlickerManager::FlickerManager()
-    : defaultWork_(new FlickerWork(1000, this))
+    : defaultWork_(new FlickerWork(-1, this))
 {
 }
 
-void FlickerManager::addWork(const QString &name, int intervalMs)
+FlickerWork *FlickerManager::addWork(const QString &name, int intervalMs)
 {
-    if (works_.contains(name))
-        return;
-    works_.insert(name, new FlickerWork(intervalMs < 0 ? 1000 : intervalMs, this));
+    FlickerWork *&work = works_[name];
+    if (!work)
+        work = new FlickerWork(intervalMs < 0 ? 1000 : intervalMs, this);
+    return work;
 }
 
 FlickerWork *FlickerManager::work(const QString &name)
 {
-    return works_.value(name, defaultWork_);
+    FlickerWork *found = works_.value(name, nullptr);
+    if (found)
+        return found;
+    // Said once per name: a student's seats ask for the teacher's effect all the time.
+    if (!unknownNames_.contains(name)) {
+        unknownNames_.insert(name);
+        qDebug().noquote() << "FlickerManager::work: no effect named " + name + ", the default one never blinks";
+    }
+    return defaultWork_;
 }

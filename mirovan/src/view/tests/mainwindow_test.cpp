@@ -333,17 +333,17 @@ TEST_F(MainWindowTest, PowerHoldIsReleasedWhenTheJoinStopsAndWhenTheClassIsLeft)
     ASSERT_TRUE(logind.waitForLine("released sleep:idle"));
 }
 
-TEST_F(MainWindowTest, SeatFrameRendersIntoItselfOrIntoOneCanvasOfItsOwn)
+TEST_F(MainWindowTest, SeatFrameRendersIntoItselfOrIntoItsCanvas)
 {
     startClient();
     MainWindowPreviewFrame self(nullptr, true, false);
-    EXPECT_EQ(self.renderCanvas(), &self);
-    EXPECT_EQ(self.canvas(), nullptr);
+    EXPECT_EQ(self.renderWindow(), &self);
     auto seat = std::make_unique<MainWindowPreviewFrame>(nullptr, false, true);
-    QWidget *canvas = seat->renderCanvas();
+    QFrame *canvas = seat->renderWindow();
     ASSERT_NE(canvas, nullptr);
     EXPECT_NE(canvas, seat.get());
-    EXPECT_EQ(seat->renderCanvas(), canvas);
+    EXPECT_EQ(canvas, seat->canvas());
+    EXPECT_EQ(seat->renderWindow(), canvas);
     EXPECT_EQ(seat->canvas()->ownerFrame(), seat.get());
     EXPECT_TRUE(seat->flag());
 }

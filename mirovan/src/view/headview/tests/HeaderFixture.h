@@ -69,7 +69,7 @@ protected:
     void SetUp() override
     {
         ContextFixture::SetUp();
-        writeAppFile("profile.ini", kProfile);
+        writeAppFile("profile.ini", profile());
         UISettings *ui = UISettings::instance();
         ui->loadStrings(":/json/scripts/string-en.json", "en");
         ui->loadStrings(":/json/scripts/string-ch.json", "ch");
@@ -83,6 +83,8 @@ protected:
         engine = std::make_unique<FakeEngine>();
         engine->makeCurrent();
     }
+    // The profile of the run; fixtures of other bars give their own.
+    virtual const char *profile() const { return kProfile; }
     void TearDown() override
     {
         engine.reset();

@@ -1,0 +1,34 @@
+#pragma once
+// The teacher's class-wide actions from the floating tool bar's user-tool button: authorise all
+// students, withdraw every authorisation, reward all. Which appear is configured per class mode
+// ("ui.controlBar.buttons"); each is announced for the class board to carry out.
+#include "view/common/basepopupview/BasePopupView.h"
+
+class QToolButton;
+class TeacherClassController;
+
+class UserToolCasePopup : public BasePopupView
+{
+    Q_OBJECT
+public:
+    static constexpr int kRowHeight = 34;
+
+    explicit UserToolCasePopup(QWidget *parent = nullptr);
+
+    void initContent(QWidget *centerFrame) override;
+    // The rows the popup shows for the current class and profile, and the height they need:
+    // the owner sizes the popup by it before it initialises the style.
+    static int rowCount();
+    static int heightFor(int rows) { return rows * kRowHeight + 8; }
+
+private slots:
+    void slot_onMuteAllAudioBtnClicked();
+    void slot_onAuthorizeAllBtnClicked();
+    void slot_onUnAuthorizeAllBtnClicked();
+    void slot_onRewardAllBtnClicked();
+
+private:
+    QToolButton *createToolButton(const QString &name, const QString &textKey);
+
+    TeacherClassController *teacherController_ = nullptr;
+};

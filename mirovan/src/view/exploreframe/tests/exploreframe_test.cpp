@@ -1,0 +1,57 @@
+#include "view/previewframe/tests/SeatFixture.h"
+
+#include "view/exploreframe/ExploreFrame.h"
+#include "view/exploreframe/ImFrame.h"
+#include "WidthContainer.h"
+
+#include <QSignalSpy>
+#include <QVBoxLayout>
+
+using namespace seattest;
+
+namespace {
+
+class ExploreFrameTest : public SeatFixture
+{
+};
+
+TEST_F(ExploreFrameTest, TheColumnHoldsTheSeatsAboveTheChatAndFollowsTheirWidth)
+{
+    enterAs("teacher", "1vs1");
+    ExploreFrame column(mainWindow.get());
+    column.setup();
+    column.setup();
+    EXPECT_EQ(column.width(), 240);
+    EXPECT_EQ(column.findChildren<QFrame *>("messageFrame").size(), 1);
+    EXPECT_EQ(column.findChildren<ImFrame *>().size(), 1);
+    ASSERT_NE(column.imController(), nullptr);
+    EXPECT_EQ(context()->chatWebView(), column.chatWebView());
+
+    column.setActorsPreviewFrame(nullptr);
+    EXPECT_EQ(column.layout()->count(), 1);
+    WidthContainer seats;
+    column.setActorsPreviewFrame(&seats);
+    EXPECT_EQ(column.layout()->itemAt(0)->widget(), &seats);
+    QSignalSpy widths(&column, &ExploreFrame::signal_widthChanged);
+    emit seats.signal_widthChanged(300);
+    EXPECT_EQ(column.width(), 300);
+    EXPECT_EQ(widths.count(), 1);
+    column.showNormal();
+    EXPECT_EQ(column.width(), 240);
+    column.showFullScreen();
+    EXPECT_EQ(column.width(), 320);
+    column.layout()->removeWidget(&seats);
+    seats.setParent(nullptr);
+}
+
+TEST_F(ExploreFrameTest, OnlyTheTeacherWidensInALargeClass)
+{
+    for (const char *role : {"student", "assistant", "teacher"}) {
+        enterAs(role, "largeClass");
+        ExploreFrame column(mainWindow.get());
+        column.showFullScreen();
+        EXPECT_EQ(column.width(), QString(role) == "teacher" ? 320 : 240) << role;
+    }
+}
+
+} // namespace

@@ -1,0 +1,63 @@
+#include "view/previewframe/tests/SeatFixture.h"
+
+#include "adapter/imsession/NotificationCenter.h"
+#include "model/UserState.h"
+#include "view/exploreframe/StudentLargeClassExploreFrame.h"
+
+#include <QPushButton>
+
+using namespace seattest;
+
+namespace {
+
+class StudentLargeClassTest : public SeatFixture
+{
+protected:
+    std::unique_ptr<StudentLargeClassExploreFrame> column;
+    void SetUp() override
+    {
+        SeatFixture::SetUp();
+        enterAs("student", "largeClass", 2);
+        column = std::make_unique<StudentLargeClassExploreFrame>(mainWindow.get());
+        column->setup();
+        column->resize(240, 600);
+        column->show();
+    }
+    void TearDown() override
+    {
+        column.reset();
+        SeatFixture::TearDown();
+    }
+};
+
+TEST_F(StudentLargeClassTest, TheSeatAreaIsFourByThreeAndTheCountUpdatesAtMostEveryFiveSeconds)
+{
+    EXPECT_EQ(column->containerFrame()->height(), 180);
+    EXPECT_EQ(column->width(), 240);
+    column->showFullScreen();
+    EXPECT_EQ(column->width(), 240);
+    for (int count : {120, 121, 122})
+        emit NotificationCenter::instance()->signal_memberCountChanged(count);
+    EXPECT_EQ(column->memberCountLabel()->text(), "online(120 member)");
+    ASSERT_TRUE(qortest::waitUntil([this] { return column->memberCountLabel()->text() == "online(122 member)"; }, 8000));
+}
+
+TEST_F(StudentLargeClassTest, TheHandStaysUpWithItsCountdownAndLinkUpsEndLowerIt)
+{
+    EXPECT_TRUE(column->handsUpButton()->isHidden());
+    emit NotificationCenter::instance()->signal_enableStreamTalk(true);
+    ASSERT_FALSE(column->handsUpButton()->isHidden());
+    column->handsUpButton()->pressed();
+    column->handsUpButton()->released();
+    EXPECT_TRUE(UserManager::instance()->getCurrentUserState()->isHandUp());
+    EXPECT_EQ(column->countdownLabel()->text(), "(60s)");
+    EXPECT_TRUE(column->handsUpButton()->styleSheet().startsWith("QPushButton {image: url(':/icon/images/large_class_handup_hover')"));
+    ASSERT_TRUE(qortest::waitUntil([this] { return column->countdownLabel()->text() == "(59s)"; }, 3000));
+
+    emit NotificationCenter::instance()->signal_enableStreamTalk(false);
+    EXPECT_TRUE(column->handsUpButton()->isHidden());
+    EXPECT_FALSE(UserManager::instance()->getCurrentUserState()->isHandUp());
+    EXPECT_TRUE(column->countdownLabel()->isHidden());
+}
+
+} // namespace

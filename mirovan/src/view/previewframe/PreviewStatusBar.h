@@ -1,0 +1,143 @@
+#pragma once
+// The transparent strip over a seat's video showing the seat user's state: how loud the
+// microphone is (or that it is closed) and the network quality of the remote stream, with the
+// network popup. Concrete bars build the widgets in setup.
+#include "view/previewframe/VideoHolder.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPointer>
+
+class NetworkPopupView;
+class QBoxLayout;
+class QPushButton;
+class VideoHolder;
+
+// Paints its picture scaled into its whole rectangle.
+class VolumeIndicationLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    void setImagePath(const QString &path);
+    QString imagePath() const { return imagePath_; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString imagePath_;
+};
+
+class PreviewStatusBar : public QFrame
+{
+    Q_OBJECT
+public:
+    // The microphone-closed level.
+    static constexpr int kMicClosedLevel = 32767;
+
+    PreviewStatusBar(QWidget *parent, VideoHolder *holder);
+
+    virtual void setup() = 0;
+    virtual void refreshMicStatus() = 0;
+    virtual void updateMicStatus(int status);
+    virtual bool isVolumeVisible() const;
+
+    void setVideoHolder(VideoHolder *holder);
+    VideoHolder *videoHolder() const { return holder_.data(); }
+    void forwardMouseRelease(QEvent *event);
+    bool isNetworkPopupShown() const { return !networkPopup_.isNull(); }
+    void setVisible(bool visible) override;
+    bool isShownWanted() const { return shownWanted_; }
+    int micStatus() const { return micStatus_; }
+    VolumeIndicationLabel *volumeLabel() const { return volumeLabel_; }
+    QPushButton *networkButton() const { return networkButton_; }
+
+protected slots:
+    virtual void onPreviewRendered();
+    virtual void onPreviewReseted();
+    virtual void onStreamDeviceStatusUpdated(StreamType streamType, StreamDeviceStatus status) = 0;
+    virtual void onPlayerVolumeChanged(StreamVolumeLevel level);
+    virtual void onStreamQualitChanged(StreamQuality quality);
+    virtual void showNetworkPopView();
+
+protected:
+    void connectHolder();
+    void disconnectHolder();
+    bool showsPictureAsPrimary() const;
+    void closeNetworkPopup();
+
+    QPointer<VideoHolder> holder_;
+    bool shownWanted_ = true;
+    int micStatus_ = StreamDeviceStatusNormal;
+    VolumeIndicationLabel *volumeLabel_ = nullptr;
+    QPushButton *networkButton_ = nullptr;
+    QPointer<NetworkPopupView> networkPopup_;
+};
+
+// The concrete status strips: RyPreviewStatusBar for the large-class seats, the floating seats
+// and the core video; RyPreviewStatusBarEx, the slim strip of the one-to-one, one-to-many and
+// small-class seats. Offline, camera-closed and authorisation icons, the volume icon, the hang-up
+// button of a large-class student on stage and the assistant's device-check and network buttons.
+class RyPreviewStatusBar : public PreviewStatusBar
+{
+    Q_OBJECT
+public:
+    RyPreviewStatusBar(QWidget *parent, VideoHolder *holder);
+
+    void setup() override;
+    void refreshMicStatus() override;
+    void updateMicStatus(int status) override;
+    bool isVolumeVisible() const override;
+    virtual void notifyAuthorized(bool authorized);
+
+    QLabel *offlineLabel() const { return offlineLabel_; }
+    QLabel *cameraClosedLabel() const { return cameraClosedLabel_; }
+    QLabel *virovovuLabel() const { return virovovuLabel_; }
+    QPushButton *stopTalkButton() const { return stopTalkButton_; }
+    QPushButton *checkDevicesButton() const { return checkDevicesButton_; }
+
+protected slots:
+    void onPreviewRendered() override;
+    void onPreviewReseted() override;
+    void onStreamDeviceStatusUpdated(StreamType streamType, StreamDeviceStatus status) override;
+    void onOperationAuthorized(QString userid, bool authorized);
+    void onMemberOffline(QString userid, bool islogout);
+    void onMemberOnline(const QString &userid);
+    void onTeacherOnline();
+    void onTeacherOffline();
+    void onStreamAuthorizedChanged();
+    void onStopStreamTalk();
+    void remoteCheckDevices();
+
+protected:
+    QLabel *createIcon(const QString &name, const QString &picture);
+    QPushButton *createImageButton(const QString &name, const QString &normal, const QString &hover,
+                                   const QString &tooltip);
+    void createVolumeLabel(const QSize &size, const QString &picture);
+    // The assistant's device-check and network buttons, when this client is an assistant's.
+    void addAssistantBlock(QBoxLayout *layout, bool spacing);
+    bool showsPresenceOf(const QString &userid) const;
+    // The volume picture of a level under the microphone status.
+    virtual QString volumePicture(int level) const;
+    void onPlayerVolumeChanged(StreamVolumeLevel level) override;
+
+    QLabel *virovovuLabel_ = nullptr;
+    QPushButton *stopTalkButton_ = nullptr;
+    QPushButton *checkDevicesButton_ = nullptr;
+    QLabel *offlineLabel_ = nullptr;
+    QLabel *cameraClosedLabel_ = nullptr;
+    bool virovovuAuthorized_ = false;
+    int barHeight_ = 26;
+    QSize iconSize_{23, 23};
+};
+
+class RyPreviewStatusBarEx : public RyPreviewStatusBar
+{
+    Q_OBJECT
+public:
+    using RyPreviewStatusBar::RyPreviewStatusBar;
+    void setup() override;
+
+protected:
+    QString volumePicture(int level) const override;
+};

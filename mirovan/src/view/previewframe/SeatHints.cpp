@@ -1,0 +1,59 @@
+#include "view/previewframe/SeatHints.h"
+
+#include "ClientContext.h"
+#include "controller/classcontroller/ClassController.h"
+#include "model/ClassEntry.h"
+#include "model/User.h"
+
+#include <QDebug>
+
+namespace seathints {
+
+bool canShowVideoDeviceHint()
+{
+    ClientContext *context = ClientContext::instance();
+    if (!context)
+        return false;
+    User *user = context->getCurrentUser();
+    if (user && user->isTeacher())
+        return true;
+    return context->getClassMode() != 3;
+}
+
+QString localStreamName(bool primary)
+{
+    ClientContext *context = ClientContext::instance();
+    ClassController *controller = context ? context->getClassController() : nullptr;
+    if (!controller)
+        return QString();
+    if (primary && context->getClassMode() == 3)
+        return controller->getLargeClassStreamId();
+    return controller->getCameraStreamId();
+}
+
+int maxAuthorizeNumber()
+{
+    ClientContext *context = ClientContext::instance();
+    const QString text = context ? context->getConfigValue(QStringLiteral("maxAuthNumber")) : QString();
+    bool number = false;
+    const int value = text.toInt(&number, 10);
+    if (number)
+        return value;
+    if (!text.isEmpty())
+        qWarning().noquote() << "seathints::maxAuthorizeNumber: maxAuthNumber is not a number: " + text + ", 8 used";
+    return 8;
+}
+
+void requestUserReward(const QString &userId)
+{
+    ClientContext *context = ClientContext::instance();
+    if (!context || !context->getClassReward() || !context->getCurrentUser())
+        return;
+    const ClassEntry *entry = context->getCurrentClass();
+    if (!entry || entry->isExperienceLesson() || entry->getStatus() <= 1)
+        return;
+    // The reward count comes with the class-reward requests; until those exist it is only noted.
+    qDebug() << "seathints::requestUserReward:" << userId;
+}
+
+} // namespace seathints

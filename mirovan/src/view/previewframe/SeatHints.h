@@ -1,0 +1,18 @@
+#pragma once
+// What the seats ask of the class controller and the class reward beyond their own members: the
+// device-hint rule, the stream name a seat stands for and the reward count request.
+#include <QString>
+
+namespace seathints {
+
+// Seats show the camera-status placeholder: always for a teacher, in class mode 3 not for others.
+bool canShowVideoDeviceHint();
+// The local stream name; for the core video (primary) of a large class the large-class stream.
+QString localStreamName(bool primary);
+// The setting "maxAuthNumber": the most students authorised at once; 8 when it is absent or not a
+// number, the latter logged.
+int maxAuthorizeNumber();
+// Asks for the user's reward count when a class reward and a class in progress exist.
+void requestUserReward(const QString &userId);
+
+} // namespace seathints

@@ -1,0 +1,370 @@
+#include "SeatFixture.h"
+
+#include "adapter/imsession/NotificationCenter.h"
+#include "adapter/channelmanager/MsgChannelManager.h"
+#include "model/UserState.h"
+#include "view/chatviews/OnlineListCommunicator.h"
+#include "view/previewframe/CoreVideoFrame.h"
+#include "view/previewframe/PreviewControlBar.h"
+#include "view/previewframe/PreviewStatusBar.h"
+#include "view/previewframe/SeatHints.h"
+#include "view/previewframe/VideoForegroundFrame.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <memory>
+
+using namespace seattest;
+
+namespace {
+
+class SeatBarsTest : public SeatFixture
+{
+protected:
+    ScriptedPlayer player;
+    std::unique_ptr<MainWindowPreviewFrame> seat;
+    std::unique_ptr<PreviewVideoHolder> holder;
+    PreviewControlBar *bar = nullptr;
+
+    void seatUser(User *user, StreamType types = StreamTypeVideoAudio)
+    {
+        seat.reset(makeSeat());
+        holder = std::make_unique<PreviewVideoHolder>(user, VideoSourceRemotePlayer, &player, seat.get(), types, true);
+        bar = new PreviewControlBar(seat->foregroundFrame(), holder.get());
+        bar->setupUi();
+        bar->resize(240, 45);
+        seat->show();
+        holder->render();
+    }
+    void TearDown() override
+    {
+        holder.reset();
+        seat.reset();
+        SeatFixture::TearDown();
+    }
+    QStringList buttons() const
+    {
+        QStringList names;
+        for (QPushButton *button : bar->findChildren<QPushButton *>())
+            names << button->objectName();
+        return names;
+    }
+    QPushButton *button(const char *name) const { return bar->findChild<QPushButton *>(name); }
+};
+
+TEST_F(SeatBarsTest, ButtonsFollowTheViewersRoleTheClassModeAndTheSeatUser)
+{
+    struct Case
+    {
+        const char *viewer, *category;
+        bool studentSeat;
+        QStringList buttons;
+    };
+    const QList<Case> cases{
+        {"teacher", "1vsN", true, {"rewardButton", "controlCameraButton", "controlMicButton", "authorizeButton"}},
+        {"teacher", "1vsN", false, {"controlCameraButton", "controlMicButton"}},
+        {"teacher", "largeClass", true, {"rewardButton", "authorizeButton"}},
+        {"teacher", "QMT", true, {"rewardButton", "controlMicButton", "authorizeButton"}},
+        {"student", "1vsN", true, {}},
+    };
+    for (const Case &c : cases) {
+        enterAs(c.viewer, c.category);
+        seatUser(c.studentSeat ? student : teacher);
+        EXPECT_EQ(buttons().join(",").toStdString(), c.buttons.join(",").toStdString()) << c.viewer << " " << c.category;
+        EXPECT_EQ(bar->findChild<QLabel *>("actorNameLabel")->statusTip(),
+                  c.studentSeat ? "Sam Student" : "Tia Teacher");
+    }
+}
+
+TEST_F(SeatBarsTest, RewardAndAuthorisationShowOnlyInClassAndAuthorisationNotWhileSharing)
+{
+    enterAs("teacher", "1vsN", 1);
+    seatUser(student);
+    EXPECT_TRUE(button("rewardButton")->isHidden());
+    EXPECT_TRUE(button("authorizeButton")->isHidden());
+    context()->getCurrentClass()->setStatus(2);
+    emit NotificationCenter::instance()->signal_classStatusUpdated(context()->getCurrentClass());
+    EXPECT_FALSE(button("rewardButton")->isHidden());
+    EXPECT_FALSE(button("authorizeButton")->isHidden());
+    context()->getClassController()->setScreenSharing(true);
+    emit NotificationCenter::instance()->signal_classStatusUpdated(context()->getCurrentClass());
+    EXPECT_TRUE(button("authorizeButton")->isHidden());
+    context()->getClassController()->setScreenSharing(false);
+    context()->getCurrentClass()->setStatus(3);
+    emit NotificationCenter::instance()->signal_classStatusUpdated(context()->getCurrentClass());
+    EXPECT_TRUE(button("rewardButton")->isHidden());
+}
+
+TEST_F(SeatBarsTest, CameraAndMicrophoneClicksMuteTheSeatUserAndTheIconsFollow)
+{
+    enterAs("teacher");
+    seatUser(student);
+    EXPECT_TRUE(button("controlMicButton")->styleSheet().contains("bar_mic_open.png"));
+    button("controlCameraButton")->click();
+    EXPECT_TRUE(devices()->isVideoMuted("s1"));
+    button("controlMicButton")->click();
+    EXPECT_TRUE(devices()->isAudioMuted("s1"));
+    devices()->setRemoteDeviceStatus("s1", StreamTypeAudio, StreamDeviceStatusMuted);
+    EXPECT_TRUE(button("controlMicButton")->styleSheet().contains("bar_mic_close.png"));
+    button("controlMicButton")->click();
+    EXPECT_FALSE(devices()->isAudioMuted("s1"));
+}
+
+TEST_F(SeatBarsTest, AGrantBeyondTheLimitIsRefusedAndAGrantOtherwiseIsSent)
+{
+    enterAs("teacher");
+    {
+        qortest::LogCapture log;
+        setConfig("maxAuthNumber", "not a number");
+        EXPECT_EQ(seathints::maxAuthorizeNumber(), 8);
+        EXPECT_TRUE(log.contains("maxAuthNumber is not a number: not a number, 8 used"));
+        setConfig("maxAuthNumber", "");
+        EXPECT_EQ(seathints::maxAuthorizeNumber(), 8);
+    }
+    setConfig("maxAuthNumber", "1");
+    UserManager::instance()->addOrUpdateUser("s2", "Second", "student", QString(), QString());
+    UserManager::instance()->addStudent("s1", "Sam Student", QString(), QString());
+    UserManager::instance()->addStudent("s2", "Second", QString(), QString());
+    seatUser(student);
+    UserState *state = UserManager::instance()->getOrCreateUserState("s1");
+    button("authorizeButton")->click();
+    EXPECT_TRUE(state->isRequestedAuthorized());
+    EXPECT_EQ(button("authorizeButton")->toolTip(), UISettings::instance()->getString("preview_control_bar_tooltip_unauthorize"));
+    // The flag and the image follow the state that comes back.
+    EXPECT_FALSE(bar->isAuthorizedFlag());
+    bar->updateAuthorizeState("s1", 0, true);
+    EXPECT_TRUE(bar->isAuthorizedFlag());
+    EXPECT_TRUE(button("authorizeButton")->styleSheet().contains("icon_authorized.png"));
+    bar->updateAuthorizeState("s2", 0, false);
+    EXPECT_TRUE(bar->isAuthorizedFlag());
+    bar->updateAuthorizeState("s1", 7, false);
+    EXPECT_TRUE(bar->isAuthorizedFlag());
+
+    // With one student authorised and joined, a second grant meets the limit of 1.
+    state->setJoined(true);
+    state->setAuthorized(true, false, false);
+    ASSERT_EQ(UserManager::instance()->countAuthorizedStudents(), 1);
+    seatUser(UserManager::instance()->getUserById("s2"));
+    qortest::LogCapture log;
+    answering([](ConfirmDialog *dialog) { dialog->reject(); }, [this] { button("authorizeButton")->click(); });
+    EXPECT_TRUE(log.contains("popTipDialog:When the number of authorizing students is more than 1,"));
+    EXPECT_FALSE(UserManager::instance()->getOrCreateUserState("s2")->isRequestedAuthorized());
+}
+
+TEST_F(SeatBarsTest, ARewardWithoutASignallingChannelIsLoggedAndTheButtonComesBack)
+{
+    enterAs("teacher");
+    seatUser(student);
+    QPushButton *reward = button("rewardButton");
+    ASSERT_NE(reward, nullptr);
+    qortest::LogCapture log;
+    reward->click();
+    EXPECT_TRUE(log.contains("reward-but-channel-disconnect"));
+    EXPECT_TRUE(log.contains("--[ERROR] onClickClassRewardButton: 5"));
+    EXPECT_TRUE(reward->isEnabled());
+}
+
+TEST_F(SeatBarsTest, TheNameIsElidedAndHiddenWhileTheCameraIsNotNormal)
+{
+    enterAs("teacher");
+    UserManager::instance()->addOrUpdateUser("s1", "Samantha Wilhelmina Studentsdottir-Longname", "student", QString(),
+                                             QString());
+    seatUser(student);
+    auto *name = bar->findChild<QLabel *>("actorNameLabel");
+    EXPECT_TRUE(name->text().endsWith(QChar(0x2026)));
+    EXPECT_EQ(name->statusTip(), "Samantha Wilhelmina Studentsdottir-Longname");
+    devices()->setRemoteDeviceStatus("s1", StreamTypeVideo, StreamDeviceStatusMuted);
+    holder->render();
+    EXPECT_TRUE(name->text().isEmpty());
+    holder->reset();
+    EXPECT_TRUE(bar->isHidden());
+}
+
+TEST_F(SeatBarsTest, TheVolumeIconPicksItsPictureByLevelAndMicrophone)
+{
+    enterAs("teacher", "1vs1");
+    seat.reset(makeSeat());
+    holder = std::make_unique<PreviewVideoHolder>(student, VideoSourceRemotePlayer, &player, seat.get(),
+                                                  StreamTypeVideoAudio, false);
+    RyPreviewStatusBar status(seat->foregroundFrame(), holder.get());
+    status.setup();
+    // One-to-one: a 35 high bar, 30 pixel icons, the volume at its 26 pixel picture.
+    EXPECT_EQ(status.height(), 35);
+    EXPECT_EQ(status.cameraClosedLabel()->size(), QSize(30, 30));
+    ASSERT_NE(status.volumeLabel(), nullptr) << "the fake engine reports volume indication";
+    EXPECT_EQ(status.volumeLabel()->size(), QSize(26, 26));
+    EXPECT_FALSE(QPixmap(status.volumeLabel()->imagePath()).isNull()) << "the first picture is a resource";
+    EXPECT_EQ(status.networkButton(), nullptr) << "only assistants get the network button";
+    EXPECT_EQ(status.checkDevicesButton(), nullptr);
+    holder->render();
+    EXPECT_FALSE(status.isHidden());
+    EXPECT_TRUE(status.volumeLabel()->imagePath().endsWith("preview_volume_level0.png"));
+    struct Level
+    {
+        int level;
+        const char *picture;
+    };
+    for (const Level &l : QList<Level>{{3, "preview_volume_level3.png"}, {8, "preview_volume_level8.png"},
+                                       {9, "preview_volume_level0.png"}, {-1, "preview_volume_level0.png"},
+                                       {32767, "bar_mic_close.png"}}) {
+        emit holder->signal_volumeChanged(StreamVolumeLevel(l.level));
+        EXPECT_TRUE(status.volumeLabel()->imagePath().endsWith(l.picture)) << l.level;
+    }
+    devices()->setRemoteDeviceStatus("s1", StreamTypeAudio, StreamDeviceStatusMuted);
+    emit holder->signal_volumeChanged(StreamVolumeLevel5);
+    EXPECT_TRUE(status.volumeLabel()->imagePath().endsWith("bar_mic_close.png"));
+    for (StreamDeviceStatus camera : {StreamDeviceStatusMuted, StreamDeviceStatusNoDevice, StreamDeviceStatusNormal}) {
+        devices()->setRemoteDeviceStatus("s1", StreamTypeVideo, camera);
+        EXPECT_EQ(status.cameraClosedLabel()->isHidden(), camera == StreamDeviceStatusNormal);
+    }
+    // A host that hid the bar keeps it hidden through renders.
+    status.setVisible(false);
+    holder->render();
+    EXPECT_TRUE(status.isHidden());
+}
+
+TEST_F(SeatBarsTest, TheSlimStripAndTheAssistantsNetworkButton)
+{
+    enterAs("assistant", "1vsN");
+    student->setClientType("windows");
+    seat.reset(makeSeat());
+    holder = std::make_unique<PreviewVideoHolder>(student, VideoSourceRemotePlayer, &player, seat.get(),
+                                                  StreamTypeVideoAudio, false);
+    RyPreviewStatusBarEx status(seat->foregroundFrame(), holder.get());
+    status.setup();
+    EXPECT_EQ(status.height(), 18);
+    EXPECT_EQ(status.offlineLabel()->size(), QSize(12, 12));
+    ASSERT_NE(status.networkButton(), nullptr);
+    ASSERT_NE(status.checkDevicesButton(), nullptr);
+    holder->render();
+    EXPECT_FALSE(status.checkDevicesButton()->isHidden());
+    EXPECT_TRUE(status.volumeLabel()->imagePath().endsWith("preview_volume_level0-2.png"));
+    emit holder->signal_volumeChanged(StreamVolumeLevel(32767));
+    EXPECT_TRUE(status.volumeLabel()->imagePath().endsWith("bar_mic_close3.png"));
+    for (int quality : {1, 2, 3, 4, 7}) {
+        const char *names[] = {"unknown", "excellent", "good", "poor", "bad"};
+        emit holder->signal_streamQualityChanged(quality);
+        EXPECT_TRUE(status.networkButton()->styleSheet().contains(
+            QString("preview_network_%1_hover").arg(names[quality <= 4 ? quality : 0])))
+            << quality;
+    }
+    // Presence arrives queued from the member list.
+    emit MsgChannelManager::instance()->getOnlineListCommunicator()->signal_StudentOffline("s1", false);
+    ASSERT_TRUE(qortest::waitUntil([&] { return !status.offlineLabel()->isHidden(); }));
+    OnlineMemberItem back;
+    back.userId = "s1";
+    emit MsgChannelManager::instance()->getOnlineListCommunicator()->signal_StudentEnterRoom(back);
+    ASSERT_TRUE(qortest::waitUntil([&] { return status.offlineLabel()->isHidden(); }));
+}
+
+TEST_F(SeatBarsTest, AStudentSeesTheGrantOnItsOwnSeatAndTheLargeClassHangUp)
+{
+    enterAs("teacher", "largeClass");
+    seat.reset(makeSeat());
+    holder = std::make_unique<PreviewVideoHolder>(student, VideoSourceRemotePlayer, &player, seat.get(),
+                                                  StreamTypeVideoAudio, false);
+    RyPreviewStatusBar status(seat->foregroundFrame(), holder.get());
+    status.setup();
+    EXPECT_EQ(status.height(), 34);
+    EXPECT_EQ(status.offlineLabel(), nullptr);
+    EXPECT_EQ(status.virovovuLabel(), nullptr);
+    ASSERT_NE(status.stopTalkButton(), nullptr);
+    QSignalSpy control(NotificationCenter::instance(), &NotificationCenter::signal_controlUserStream);
+    holder->render();
+    status.stopTalkButton()->click();
+    ASSERT_EQ(control.count(), 1);
+    EXPECT_EQ(control.at(0).at(0).toString(), "s1");
+    EXPECT_EQ(control.at(0).at(1).value<StreamType>(), StreamTypeNone);
+}
+
+class CoreVideoFrameTest : public SeatFixture
+{
+protected:
+    void SetUp() override
+    {
+        SeatFixture::SetUp();
+        enterAs("teacher");
+    }
+};
+
+TEST_F(CoreVideoFrameTest, ASecondSeatReplacesTheFirstWithItsWindow)
+{
+    CoreVideoFrame core(mainWindow.get());
+    EXPECT_EQ(core.renderWindow(), nullptr);
+    EXPECT_EQ(core.deviceStatusSourceType(), 0);
+    EXPECT_FALSE(core.isLayoutOutdated());
+    core.hideSeat();
+    core.resize(320, 180);
+    core.show();
+    VideoHolder holder;
+    core.createPreviewFrame(&holder);
+    QPointer<FrameBase> firstWindow = core.window();
+    ASSERT_NE(firstWindow, nullptr);
+    EXPECT_TRUE(firstWindow->isWindow());
+    EXPECT_EQ(core.previewFrame()->parentWidget(), firstWindow.data());
+    EXPECT_EQ(firstWindow->size(), QSize(320, 180));
+    core.createPreviewFrame(&holder);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(firstWindow.isNull());
+    EXPECT_NE(core.window(), nullptr);
+    core.clear();
+    EXPECT_EQ(core.previewFrame(), nullptr);
+}
+
+TEST_F(CoreVideoFrameTest, WithoutForegroundTheSeatStaysAChildAndItsOverlayHidden)
+{
+    CoreVideoFrame core(mainWindow.get());
+    core.setLayersVisible(true, false);
+    core.show();
+    VideoHolder holder;
+    core.createPreviewFrame(&holder);
+    EXPECT_EQ(core.window(), nullptr);
+    EXPECT_EQ(core.previewFrame()->parentWidget(), &core);
+    EXPECT_TRUE(core.previewFrame()->foregroundFrame()->isHidden());
+}
+
+TEST_F(CoreVideoFrameTest, ThePrimaryBarNamesOthersWithVideoAndFollowsTheirHand)
+{
+    CoreVideoFrame core(mainWindow.get());
+    core.show();
+    ScriptedPlayer player;
+    VideoHolder holder;
+    core.createPreviewFrame(&holder);
+    PrimaryViewControlBar *bar = core.primaryBar();
+    EXPECT_TRUE(bar->isHidden());
+
+    holder.setUser(student);
+    holder.setVideoSource(VideoSourceRemotePlayer, &player);
+    holder.setStreamTypes(StreamTypeVideoAudio);
+    holder.setPreviewFrame(core.previewFrame());
+    holder.render();
+    EXPECT_FALSE(bar->isHidden());
+    EXPECT_EQ(bar->nameLabel()->text(), "Sam Student");
+
+    UserState *mine = UserManager::instance()->getOrCreateUserState("s1");
+    UserState *other = UserManager::instance()->getOrCreateUserState("t1");
+    other->setHandUp(true);
+    core.updateUserState(other);
+    EXPECT_TRUE(bar->handsUpIcon()->isHidden());
+    mine->setHandUp(true);
+    core.updateUserState(mine);
+    EXPECT_FALSE(bar->handsUpIcon()->isHidden());
+
+    holder.setStreamTypes(StreamTypeAudio);
+    holder.render();
+    EXPECT_TRUE(bar->nameLabel()->text().isEmpty());
+    holder.setUser(context()->getCurrentUser());
+    holder.setStreamTypes(StreamTypeVideoAudio);
+    holder.render();
+    EXPECT_TRUE(bar->nameLabel()->text().isEmpty());
+
+    core.setPrimaryBarVisible(false);
+    holder.render();
+    EXPECT_TRUE(bar->isHidden());
+    core.setPrimaryBarVisible(true);
+    EXPECT_FALSE(bar->isHidden());
+    holder.reset();
+    EXPECT_TRUE(bar->isHidden());
+}
+
+} // namespace

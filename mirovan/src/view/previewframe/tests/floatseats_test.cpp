@@ -1,0 +1,320 @@
+#include "SeatFixture.h"
+
+#include "view/previewframe/FloatPreviewAutoAdjustMgr.h"
+#include "view/previewframe/FloatPreviewFrame.h"
+#include "view/previewframe/RyFloatPreviewFrame.h"
+#include "view/previewframe/SimplePreviewControlBar.h"
+#include "view/previewframe/VideoForegroundFrame.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <memory>
+
+using namespace seattest;
+
+namespace {
+
+class FloatSeatTest : public SeatFixture
+{
+protected:
+    ScriptedPlayer player;
+    std::unique_ptr<MainWindowPreviewFrame> seat;
+    std::unique_ptr<PreviewVideoHolder> source;
+    std::unique_ptr<QFrame> stage;
+    std::list<std::unique_ptr<FloatPreviewFrame>> windows;
+
+    void SetUp() override
+    {
+        SeatFixture::SetUp();
+        enterAs("teacher", "largeClass");
+        seat.reset(makeSeat());
+        source = std::make_unique<PreviewVideoHolder>(student, VideoSourceRemotePlayer, &player, seat.get(),
+                                                      StreamTypeVideoAudio, true);
+        stage = std::make_unique<QFrame>();
+        stage->setObjectName("sliderFrame");
+        stage->setGeometry(0, 0, 1200, 600);
+        stage->show();
+        FloatPreviewAutoAdjustMgr::instance()->setStageOverride(stage.get());
+    }
+    void TearDown() override
+    {
+        FloatPreviewAutoAdjustMgr *manager = FloatPreviewAutoAdjustMgr::instance();
+        manager->setModeFlag(false);
+        windows.clear();
+        manager->clearFloatSeats();
+        manager->setStageOverride(nullptr);
+        stage.reset();
+        source.reset();
+        seat.reset();
+        SeatFixture::TearDown();
+    }
+    FloatPreviewFrame *floating(const QRect &geometry, QList<QWidget *> targets = {})
+    {
+        windows.push_back(std::make_unique<FloatPreviewFrame>(nullptr, targets));
+        FloatPreviewFrame *window = windows.back().get();
+        window->setGeometry(geometry);
+        window->attachPreview(source.get());
+        window->setMouseGrabbed(false);
+        return window;
+    }
+};
+
+TEST_F(FloatSeatTest, TheVideoAreaKeepsItsRatioInsideTheBorder)
+{
+    struct Case
+    {
+        QSize window, result;
+    };
+    FloatPreviewFrame *window = floating(QRect(100, 100, 240, 180));
+    for (const Case &c : QList<Case>{{{250, 200}, {250, 189}}, {{250, 150}, {198, 150}}, {{251, 200}, {250, 189}}}) {
+        window->resize(c.window);
+        EXPECT_EQ(window->size(), c.result) << c.window.width() << "x" << c.window.height();
+        EXPECT_EQ(window->seatWidget()->size(), window->videoFrame()->size());
+    }
+    window->setBorderWidth(0);
+    window->resize(320, 100);
+    EXPECT_EQ(window->size(), QSize(320, 240));
+    ASSERT_EQ(window->height(), 240);
+    window->setAspectRatio(16, 9);
+    EXPECT_EQ(window->width(), 426);
+    window->setAspectRatio(16, 9);
+    EXPECT_EQ(window->width(), 426);
+}
+
+TEST_F(FloatSeatTest, CellTablesForFiveThreeAndThirteenSeats)
+{
+    EXPECT_EQ(FloatPreviewAutoAdjustMgr::cellsFor(5, 1200, 600).mid(0, 5),
+              (QList<QRect>{{0, 0, 400, 300}, {0, 300, 400, 300}, {400, 0, 400, 300}, {400, 300, 400, 300},
+                            {800, 0, 400, 600}}));
+    const QList<QRect> three = FloatPreviewAutoAdjustMgr::cellsFor(3, 1000, 600);
+    EXPECT_EQ(three, (QList<QRect>{{0, 0, 334, 600}, {334, 0, 334, 600}, {668, 0, 334, 600}}));
+    const QList<QRect> thirteen = FloatPreviewAutoAdjustMgr::cellsFor(13, 1200, 800);
+    EXPECT_EQ(thirteen.at(0), QRect(0, 0, 300, 200));
+    EXPECT_EQ(thirteen.at(7), QRect(300, 600, 300, 200));
+    EXPECT_EQ(thirteen.at(8), QRect(600, 0, 300, 200));
+    EXPECT_EQ(thirteen.at(9), QRect(600, 200, 300, 200));
+    EXPECT_EQ(thirteen.at(10), QRect(900, 0, 300, 200));
+    EXPECT_EQ(thirteen.at(11), QRect(900, 200, 300, 200));
+    EXPECT_EQ(thirteen.at(12), QRect(600, 400, 600, 400));
+    EXPECT_EQ(FloatPreviewAutoAdjustMgr::cellsFor(7, 800, 600).at(6).height(), 600);
+    EXPECT_EQ(FloatPreviewAutoAdjustMgr::cellsFor(11, 1200, 900).at(10).height(), 600);
+    EXPECT_TRUE(FloatPreviewAutoAdjustMgr::cellsFor(0, 1200, 600).isEmpty());
+    EXPECT_TRUE(FloatPreviewAutoAdjustMgr::cellsFor(17, 1200, 600).isEmpty());
+}
+
+TEST_F(FloatSeatTest, TheTeachersOrderIsFollowedAndAbsentSeatsKeepTheirPlace)
+{
+    FloatPreviewAutoAdjustMgr *manager = FloatPreviewAutoAdjustMgr::instance();
+    FloatPreviewFrame *a = floating(QRect(10, 10, 240, 180));
+    FloatPreviewFrame *b = floating(QRect(10, 10, 240, 180));
+    FloatPreviewFrame *c = floating(QRect(10, 10, 240, 180));
+    manager->addFloatSeatInfo("a", true, a, false);
+    manager->addFloatSeatInfo("b", true, b, false);
+    manager->addFloatSeatInfo("c", true, c, false);
+    manager->addFloatSeatInfo("a", true, a, false);
+    ASSERT_EQ(manager->seats().size(), 3);
+    manager->resetFloatSeatsInfo("b;a", false);
+    QStringList ids;
+    for (const FloatSeatInfo &seat : manager->seats())
+        ids << seat.id;
+    EXPECT_EQ(ids, (QStringList{"b", "a"}));
+
+    manager->resetFloatSeatsInfo("b;x", false);
+    EXPECT_FALSE(manager->seats().at(1).isHere);
+    manager->refreshLayouts();
+    manager->setIsAutoAdjustOn(true);
+    manager->addFloatSeatInfo("x", true, c, true);
+    EXPECT_EQ(b->geometry(), QRect(stage->mapToGlobal(QPoint(0, 0)), QSize(600, 600)));
+    EXPECT_EQ(c->geometry(), QRect(stage->mapToGlobal(QPoint(600, 0)), QSize(600, 600)));
+
+    manager->resetFloatSeatsInfo("", false);
+    ASSERT_EQ(manager->seats().size(), 1);
+    EXPECT_TRUE(manager->seats().at(0).id.isEmpty());
+}
+
+TEST_F(FloatSeatTest, TurningTheArrangementOffCentresEveryWindowAtAFixedHeight)
+{
+    FloatPreviewAutoAdjustMgr *manager = FloatPreviewAutoAdjustMgr::instance();
+    QList<FloatPreviewFrame *> four;
+    for (const char *id : {"a", "b", "c", "d"}) {
+        FloatPreviewFrame *window = floating(QRect(10, 10, 240, 180));
+        window->setBorderWidth(0);
+        manager->addFloatSeatInfo(id, true, window, false);
+        four << window;
+    }
+    manager->refreshLayouts();
+    manager->setIsAutoAdjustOn(true);
+    EXPECT_EQ(four.at(3)->geometry(), QRect(stage->mapToGlobal(QPoint(600, 300)), QSize(600, 300)));
+    manager->setIsAutoAdjustOn(false);
+    EXPECT_FALSE(manager->isAutoAdjustOn());
+    for (FloatPreviewFrame *window : four)
+        EXPECT_EQ(window->size(), QSize(280, 210));
+    EXPECT_EQ(four.at(0)->geometry().topLeft(), stage->mapToGlobal(QPoint(160, 45)));
+    // Without a target the centred windows start no follow timer.
+    EXPECT_FALSE(four.at(0)->isFollowing());
+
+    // With the flag off the arrangement moves nothing; the free-mode arrangement still does.
+    four.at(0)->move(700, 500);
+    manager->adjustFloatSeatPos(FloatPreviewFrame::PosTypeCell);
+    EXPECT_EQ(four.at(0)->pos(), QPoint(700, 500));
+    manager->adjustFloatSetPosForFreeMode(FloatPreviewFrame::PosTypeCenterFix);
+    EXPECT_EQ(four.at(0)->geometry().topLeft(), stage->mapToGlobal(QPoint(160, 45)));
+}
+
+TEST_F(FloatSeatTest, CentreFixKeepsTheHeightAndCentresTheWidth)
+{
+    FloatPreviewFrame *window = floating(QRect(10, 10, 240, 180));
+    QRect cell(100, 100, 300, 200);
+    window->getCenterFixPos(cell, 600);
+    EXPECT_EQ(cell, QRect(110, 95, 280, 210));
+    QRect narrow(0, 0, 100, 300);
+    window->getCenterFixPos(narrow, 600);
+    EXPECT_EQ(narrow, QRect(0, 45, 280, 210));
+}
+
+TEST_F(FloatSeatTest, ADropNeedsMoreThanThirtyPercentOnTheStage)
+{
+    // A large class: a too small drop goes back to where the drag started, inside the stage.
+    QWidget back;
+    back.setProperty("objName", "ExploreFrame");
+    back.setGeometry(1300, 0, 300, 600);
+    back.show();
+    struct Case
+    {
+        int overStage; // pixels of the 100 wide window that lie on the stage
+        bool placed;
+    };
+    for (const Case &c : QList<Case>{{30, false}, {31, true}}) {
+        FloatPreviewFrame *window = floating(QRect(0, 0, 100, 75), {&back, stage.get()});
+        window->setBorderWidth(0);
+        window->onStartDrag();
+        window->setGeometry(stage->mapToGlobal(QPoint(1200 - c.overStage, 100)).x(), 100, 100, 75);
+        QSignalSpy drops(window, &FloatPreviewFrame::signal_onDrop);
+        window->onDrop();
+        EXPECT_EQ(drops.count(), c.placed ? 1 : 0) << c.overStage;
+        if (c.placed) {
+            EXPECT_TRUE(drops.at(0).at(2).toBool());
+            EXPECT_EQ(window->dropTarget(), stage.get());
+            EXPECT_EQ(window->geometry().right(), stage->mapToGlobal(QPoint(1199, 0)).x());
+            EXPECT_TRUE(window->isFollowing());
+            // A second drop on the stage is not the first.
+            window->onDrop();
+            ASSERT_EQ(drops.count(), 2);
+            EXPECT_FALSE(drops.at(1).at(2).toBool());
+        } else {
+            EXPECT_EQ(window->pos(), stage->mapToGlobal(QPoint(0, 0)));
+        }
+    }
+}
+
+TEST_F(FloatSeatTest, WithoutTargetsOrADragStartADropSendsTheSeatHome)
+{
+    FloatPreviewFrame *lonely = floating(QRect(0, 0, 100, 75));
+    QSignalSpy home(lonely, &FloatPreviewFrame::signal_doubleClickFloatFrame);
+    lonely->onDrop();
+    EXPECT_EQ(home.count(), 1);
+
+    // Dragged straight out of a seat (no drag start) and barely over the stage.
+    FloatPreviewFrame *fresh = floating(QRect(1190, 100, 100, 75), {stage.get()});
+    QSignalSpy freshHome(fresh, &FloatPreviewFrame::signal_doubleClickFloatFrame);
+    fresh->toEndState();
+    EXPECT_EQ(freshHome.count(), 1);
+}
+
+TEST_F(FloatSeatTest, AWindowLargerThanTheStageShrinksToItAndIsMovedInside)
+{
+    stage->resize(300, 500);
+    FloatPreviewFrame *window = floating(QRect(0, 0, 400, 300), {stage.get()});
+    window->setBorderWidth(0);
+    QSignalSpy moved(window, &FloatPreviewFrame::signal_onAutoAjustPos);
+    window->dropOnWidget(stage.get(), QRect(stage->mapToGlobal(QPoint(50, 50)), QSize(400, 300)), true);
+    EXPECT_EQ(window->size(), QSize(300, 225));
+    EXPECT_EQ(window->pos(), stage->mapToGlobal(QPoint(0, 50)));
+    EXPECT_EQ(moved.count(), 1);
+    window->dropOnWidget(stage.get(), QRect(stage->mapToGlobal(QPoint(0, 10)), QSize(300, 225)), true);
+    EXPECT_EQ(moved.count(), 1);
+    EXPECT_EQ(window->followTicks(), 10);
+}
+
+TEST_F(FloatSeatTest, AnArrangedWindowSnapsBackToItsCellEvenAtTheStagesCorner)
+{
+    FloatPreviewAutoAdjustMgr *manager = FloatPreviewAutoAdjustMgr::instance();
+    FloatPreviewFrame *window = floating(QRect(10, 10, 240, 180), {stage.get()});
+    manager->addFloatSeatInfo("s1", true, window, false);
+    manager->refreshLayouts();
+    manager->setIsAutoAdjustOn(true);
+    const QRect cell = window->geometry();
+    EXPECT_EQ(cell.topLeft(), stage->mapToGlobal(QPoint(0, 0)));
+    window->move(500, 300);
+    window->dropOnWidget(stage.get(), window->geometry(), true);
+    EXPECT_EQ(window->geometry(), cell);
+}
+
+TEST_F(FloatSeatTest, AHiddenFloatingSeatHidesItsVideoWindowToo)
+{
+    FloatPreviewFrame *window = floating(QRect(10, 10, 240, 180));
+    ASSERT_TRUE(window->videoFrame()->isVisible());
+    window->hide();
+    EXPECT_FALSE(window->videoFrame()->isVisible());
+    window->show();
+    EXPECT_TRUE(window->videoFrame()->isVisible());
+}
+
+TEST_F(FloatSeatTest, TheTeachersWindowGetsAHandleOnlyForAStudentSeatInALargeClass)
+{
+    FloatPreviewFrame *studentSeat = floating(QRect(10, 10, 240, 180));
+    EXPECT_NE(studentSeat->resizeHandle(), nullptr);
+    EXPECT_FALSE(studentSeat->isDragging()); // a large-class student seat is not grabbed
+    seat.reset(makeSeat());
+    source = std::make_unique<PreviewVideoHolder>(teacher, VideoSourceRemotePlayer, &player, seat.get(),
+                                                  StreamTypeVideoAudio, true);
+    windows.push_back(std::make_unique<FloatPreviewFrame>(nullptr, QList<QWidget *>{}));
+    windows.back()->attachPreview(source.get());
+    EXPECT_EQ(windows.back()->resizeHandle(), nullptr);
+    EXPECT_TRUE(windows.back()->isMouseGrabbed());
+    windows.back()->setMouseGrabbed(false);
+
+    // Detaching frees the own holder and tells the container.
+    QSignalSpy detached(windows.back().get(), &FloatPreviewFrame::signal_onDetachPreview);
+    windows.back()->detachPreview();
+    EXPECT_EQ(detached.count(), 1);
+    EXPECT_EQ(windows.back()->previewHolder(), nullptr);
+}
+
+TEST_F(FloatSeatTest, AStudentsWindowTakesNoMouseAndNoHandle)
+{
+    enterAs("student", "1vsN");
+    FloatPreviewFrame *window = floating(QRect(10, 10, 240, 180), {stage.get()});
+    EXPECT_FALSE(window->isTeacher());
+    EXPECT_EQ(window->resizeHandle(), nullptr);
+    EXPECT_TRUE(window->seatWidget()->foregroundFrame()->toolTip().isEmpty());
+    QSignalSpy home(window, &FloatPreviewFrame::signal_doubleClickFloatFrame);
+    emit window->seatWidget()->signal_doubleClicked(window->seatWidget());
+    EXPECT_EQ(home.count(), 0);
+    window->placeOnWidget(stage.get(), QRect(100, 50, 240, 180));
+    EXPECT_EQ(window->posInTarget(), QPoint(100, 50));
+    EXPECT_EQ(window->dropTarget(), stage.get());
+}
+
+TEST_F(FloatSeatTest, TheEditionWindowCarriesTheReducedBarOfTheClassAndAnnouncesHover)
+{
+    for (const char *category : {"1vsN", "smallClass"}) {
+        enterAs("teacher", category);
+        RyFloatPreviewFrame window(nullptr, {stage.get()});
+        window.setGeometry(10, 10, 240, 180);
+        window.attachPreview(source.get());
+        window.setMouseGrabbed(false);
+        auto *bar = window.seatWidget()->foregroundFrame()->findChild<SimplePreviewControlBar *>("simplePreviewControlBar");
+        ASSERT_NE(bar, nullptr) << category;
+        EXPECT_EQ(qobject_cast<SmallClassPreviewControlBar *>(bar) != nullptr, QString(category) == "smallClass");
+        QSignalSpy enters(&window, &FloatPreviewFrame::signal_enter);
+        QSignalSpy lefts(&window, &FloatPreviewFrame::signal_left);
+        emit window.seatWidget()->foregroundFrame()->signal_enter(true);
+        emit window.seatWidget()->foregroundFrame()->signal_enter(false);
+        EXPECT_EQ(enters.count(), 1);
+        EXPECT_EQ(lefts.count(), 1);
+        window.detachPreview();
+    }
+}
+
+} // namespace

@@ -1,0 +1,205 @@
+#include "SeatFixture.h"
+
+#include "adapter/imsession/NotificationCenter.h"
+#include "adapter/streamcontext/StreamContextSignal.h"
+#include "model/UserState.h"
+#include "view/previewframe/VideoCanvas.h"
+
+#include <QSignalSpy>
+#include <QToolButton>
+#include <memory>
+
+using namespace seattest;
+
+namespace {
+
+class VideoHolderTest : public SeatFixture
+{
+protected:
+    void SetUp() override
+    {
+        SeatFixture::SetUp();
+        enterAs(QStringLiteral("teacher"));
+        devices()->setRemoteDeviceStatus(QStringLiteral("s1"), StreamTypeVideo, StreamDeviceStatusNormal);
+    }
+    QWidget *seatFrameOf(PreviewFrame *seat) const
+    {
+        return seat->foregroundFrame()->findChild<QWidget *>(QStringLiteral("seatFrame"));
+    }
+};
+
+TEST_F(VideoHolderTest, RenderingWithoutASeatStartsThePlayerAndALaterSeatGetsItsVideo)
+{
+    ScriptedPlayer player;
+    PreviewVideoHolder holder(student, VideoSourceRemotePlayer, &player, nullptr, StreamTypeVideoAudio, false);
+    QSignalSpy rendered(&holder, &VideoHolder::signal_rendered);
+    holder.render();
+    EXPECT_EQ(player.plays, 1);
+    EXPECT_EQ(player.videoFrame(), nullptr);
+    EXPECT_TRUE(holder.isRendered());
+    EXPECT_EQ(rendered.count(), 1);
+
+    std::unique_ptr<MainWindowPreviewFrame> seat(makeSeat());
+    holder.setPreviewFrame(seat.get());
+    holder.render();
+    EXPECT_EQ(player.videoFrame(), seat->renderWindow());
+    EXPECT_EQ(player.refreshes, 1);
+    EXPECT_EQ(player.plays, 2);
+
+    // Re-binding: a null seat takes the video off the old seat.
+    holder.setPreviewFrame(nullptr);
+    EXPECT_EQ(player.videoFrame(), nullptr);
+}
+
+TEST_F(VideoHolderTest, DetachingLeavesAPlayerOrCameraThatRendersElsewhere)
+{
+    std::unique_ptr<MainWindowPreviewFrame> seat(makeSeat()), other(makeSeat());
+    ScriptedPlayer player;
+    PreviewVideoHolder remote(student, VideoSourceRemotePlayer, &player, seat.get(), StreamTypeVideoAudio, false);
+    player.setVideoFrame(other->renderWindow());
+    remote.detachSource();
+    EXPECT_EQ(player.videoFrame(), other->renderWindow());
+
+    ScriptedCamera camera;
+    PreviewVideoHolder local(teacher, VideoSourceLocalCamera, &camera, seat.get(), StreamTypeVideoAudio, false);
+    camera.setPreviewFrame(other->renderWindow());
+    local.detachSource();
+    EXPECT_EQ(camera.previewFrame(), other->renderWindow());
+    camera.setPreviewFrame(seat->renderWindow());
+    local.detachSource();
+    EXPECT_EQ(camera.previewFrame(), nullptr);
+}
+
+TEST_F(VideoHolderTest, DeviceStatusesReachTheSeatOnlyOnceRenderedAndForTheMediaItCarries)
+{
+    std::unique_ptr<MainWindowPreviewFrame> seat(makeSeat());
+    ScriptedPlayer player;
+    PreviewVideoHolder holder(student, VideoSourceRemotePlayer, &player, seat.get(), StreamTypeAudio, false);
+    QSignalSpy statuses(&holder, &VideoHolder::signal_streamDeviceStatusUpdated);
+
+    // Before the first render nothing reaches the seat or leaves the holder.
+    devices()->setRemoteDeviceStatus(QStringLiteral("s1"), StreamTypeAudio, StreamDeviceStatusMuted);
+    EXPECT_EQ(statuses.count(), 0);
+
+    holder.render();
+    // The render applies audio, then video; this seat carries no video, so only audio leaves.
+    ASSERT_EQ(statuses.count(), 1);
+    EXPECT_EQ(statuses.at(0).at(0).value<StreamType>(), StreamTypeAudio);
+    devices()->setRemoteDeviceStatus(QStringLiteral("s1"), StreamTypeVideo, StreamDeviceStatusNoDevice);
+    EXPECT_EQ(statuses.count(), 1);
+    EXPECT_EQ(seatFrameOf(seat.get()), nullptr);
+
+    // With video a non-normal camera covers the seat with the name; normal takes it away.
+    holder.setStreamTypes(StreamTypeVideoAudio);
+    devices()->setRemoteDeviceStatus(QStringLiteral("s1"), StreamTypeVideo, StreamDeviceStatusMuted);
+    ASSERT_EQ(statuses.count(), 2);
+    ASSERT_NE(seatFrameOf(seat.get()), nullptr);
+    auto *text = seatFrameOf(seat.get())->findChild<QLabel *>("seat_frame_text");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), "Sam Student");
+    EXPECT_EQ(seat->deviceStatusSourceType(), VideoSourceRemotePlayer);
+    devices()->setRemoteDeviceStatus(QStringLiteral("s1"), StreamTypeVideo, StreamDeviceStatusNormal);
+    EXPECT_EQ(seatFrameOf(seat.get()), nullptr);
+
+    // Another user's status is not this seat's.
+    devices()->setRemoteDeviceStatus(QStringLiteral("t1"), StreamTypeVideo, StreamDeviceStatusMuted);
+    EXPECT_EQ(statuses.count(), 3);
+}
+
+TEST_F(VideoHolderTest, TheSourcesVolumeGoesToTheUsersStateAndTheSeat)
+{
+    ScriptedPlayer player, otherPlayer;
+    PreviewVideoHolder holder(student, VideoSourceRemotePlayer, &player, nullptr, StreamTypeVideoAudio, false);
+    QSignalSpy volumes(&holder, &VideoHolder::signal_volumeChanged);
+    QMap<QObject *, StreamVolumeLevel> levels{{&player, StreamVolumeLevel5}};
+    emit StreamContextSignal::instance()->signal_streamVolumedChanged(levels);
+    EXPECT_EQ(volumes.count(), 0); // not rendered yet
+
+    holder.render();
+    emit StreamContextSignal::instance()->signal_streamVolumedChanged({{&otherPlayer, StreamVolumeLevel7}});
+    EXPECT_EQ(volumes.count(), 0);
+    emit StreamContextSignal::instance()->signal_streamVolumedChanged(levels);
+    ASSERT_EQ(volumes.count(), 1);
+    EXPECT_EQ(volumes.at(0).at(0).value<StreamVolumeLevel>(), StreamVolumeLevel5);
+    EXPECT_EQ(UserManager::instance()->getOrCreateUserState("s1")->getVolumeLevel(), StreamVolumeLevel5);
+}
+
+TEST_F(VideoHolderTest, QualityIsRelayedOnlyForThePlayersOwnStream)
+{
+    ScriptedPlayer player(QStringLiteral("stream-a"));
+    PreviewVideoHolder holder(student, VideoSourceRemotePlayer, &player, nullptr, StreamTypeVideoAudio, false);
+    QList<int> qualities;
+    QObject::connect(&holder, &VideoHolder::signal_streamQualityChanged, [&](StreamQuality q) { qualities << q; });
+    emit StreamContextSignal::instance()->signal_remoteStreamQualityChanged("stream-a", 2);
+    holder.render();
+    emit StreamContextSignal::instance()->signal_remoteStreamQualityChanged("stream-b", 3);
+    emit StreamContextSignal::instance()->signal_remoteStreamQualityChanged("stream-a", 4);
+    EXPECT_EQ(qualities, QList<int>{4});
+}
+
+TEST_F(VideoHolderTest, AcceptedStreamTalksSetTheAuthorisationStateOnTheTeachersClient)
+{
+    std::unique_ptr<MainWindowPreviewFrame> seat(makeSeat());
+    ScriptedPlayer player;
+    PreviewVideoHolder holder(student, VideoSourceRemotePlayer, &player, seat.get(), StreamTypeVideoAudio, true);
+    QSignalSpy changes(&holder, &PreviewVideoHolder::signal_streamAuthorizeStateChanged);
+    struct Case
+    {
+        StreamType accepted;
+        int state;
+        int changes;
+    };
+    const QList<Case> cases{{StreamTypeVideoAudio, 2, 1}, {StreamTypeAudio, 3, 2}, {StreamTypeVideo, 3, 2},
+                            {StreamTypeAudio, 3, 2},      {StreamTypeNone, 0, 3}};
+    for (const Case &c : cases) {
+        emit NotificationCenter::instance()->signal_userStreamAuthorizationAccept("s1", c.accepted);
+        EXPECT_EQ(holder.authorizeState(), c.state) << int(c.accepted);
+        EXPECT_EQ(changes.count(), c.changes) << int(c.accepted);
+    }
+    emit NotificationCenter::instance()->signal_userStreamAuthorizationAccept("t1", StreamTypeAudio);
+    EXPECT_EQ(holder.authorizeState(), 0);
+    emit NotificationCenter::instance()->signal_userStreamAuthorizationAccept("s1", StreamTypeAudio);
+    EXPECT_TRUE(seat->foregroundFrame()->styleSheet().contains("solid #00cab0;"));
+    holder.setAuthorized(true);
+    EXPECT_TRUE(seat->foregroundFrame()->styleSheet().contains("#00cab002"));
+
+    PreviewVideoHolder notAuthorizable(student, VideoSourceRemotePlayer, &player, nullptr, StreamTypeVideoAudio, false);
+    notAuthorizable.setAuthorized(true);
+    EXPECT_FALSE(notAuthorizable.isAuthorized());
+}
+
+TEST_F(VideoHolderTest, AStudentsHolderIgnoresAuthorisationAcceptances)
+{
+    enterAs(QStringLiteral("student"));
+    ScriptedPlayer player;
+    PreviewVideoHolder holder(student, VideoSourceRemotePlayer, &player, nullptr, StreamTypeVideoAudio, true);
+    emit NotificationCenter::instance()->signal_userStreamAuthorizationAccept("s1", StreamTypeVideoAudio);
+    EXPECT_EQ(holder.authorizeState(), 0);
+}
+
+TEST_F(VideoHolderTest, ResetEmptiesTheHolderAndTheSeatButKeepsThePrimaryMark)
+{
+    std::unique_ptr<MainWindowPreviewFrame> seat(makeSeat());
+    ScriptedPlayer player;
+    VideoHolder core;
+    EXPECT_EQ(core.sourceType(), 0);
+    core.setPrimaryView(true);
+    core.setUser(student);
+    core.setVideoSource(VideoSourceRemotePlayer, &player);
+    core.setStreamTypes(StreamTypeVideoAudio);
+    core.setPreviewFrame(seat.get());
+    core.render();
+    seat->showSeat();
+    QSignalSpy resets(&core, &VideoHolder::signal_reseted);
+    core.reset();
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(player.videoFrame(), nullptr);
+    EXPECT_EQ(core.previewFrame(), nullptr);
+    EXPECT_EQ(core.user(), nullptr);
+    EXPECT_EQ(core.streamTypes(), StreamTypeNone);
+    EXPECT_FALSE(core.isRendered());
+    EXPECT_TRUE(core.isPrimaryView());
+    EXPECT_EQ(seatFrameOf(seat.get()), nullptr);
+}
+
+} // namespace
