@@ -1,7 +1,7 @@
 // The service address table: lines of a key, switching, following the business line, and
 // reads from another thread.
 #include "adapter/business/HostUrlCenter.h"
-#include "report/ReportManager.h"
+#include "mirovan/ReportBeacons.h"
 
 #include "tests/ContextFixture.h"
 #include "tests/LogCapture.h"
@@ -35,8 +35,8 @@ protected:
             center->changeLineManually(QString::fromLatin1(key), false);
             center->setLineIndex(QString::fromLatin1(key), false);
         }
-        reportConnection = QObject::connect(ReportManager::instance(), &ReportManager::signal_report,
-                                            [this](const ReportMessage &m) { reports.append(m.fields); });
+        reportConnection = QObject::connect(ReportManager::instance(), &ReportManager::signal_ReportMessage,
+                                            [this](const QString &mUrl) { reports.append(beaconFields(mUrl)); });
     }
     void TearDown() override
     {

@@ -4,7 +4,7 @@
 #include "adapter/trtcadapter/TRtcPlayerAdapter.h"
 #include "adapter/trtcadapter/TRtcScreenCaptureAdapter.h"
 #include "ClientContext.h"
-#include "report/ReportManager.h"
+#include "mirovan/ReportBeacons.h"
 
 #include "TestSupport.h"
 
@@ -318,9 +318,9 @@ QStringList joinTipsOf(const char *user)
     QStringList tips;
     QObject receiver;
     QObject::connect(
-        ReportManager::instance(), &ReportManager::signal_report, &receiver,
-        [&](const ReportMessage &message) {
-            const QString text = message.fields.value(QStringLiteral("text")).toString();
+        ReportManager::instance(), &ReportManager::signal_ReportMessage, &receiver,
+        [&](const QString &messageUrl) {
+            const QString text = beaconFields(messageUrl).value(QStringLiteral("text")).toString();
             if (text.startsWith(QLatin1String("trtc-user-")))
                 tips << text;
         },

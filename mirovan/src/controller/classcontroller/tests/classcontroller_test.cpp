@@ -10,7 +10,7 @@
 #include "controller/devicecontroller/DeviceController.h"
 #include "model/ClassEntry.h"
 #include "model/UserState.h"
-#include "report/ReportManager.h"
+#include "mirovan/ReportBeacons.h"
 #include "report/SensorsReportManager.h"
 #include "tests/ContextFixture.h"
 
@@ -420,8 +420,8 @@ class ReportSpy
 public:
     ReportSpy()
     {
-        m_report = QObject::connect(ReportManager::instance(), &ReportManager::signal_report,
-                                    [this](const ReportMessage &m) { reports.append(m.fields); });
+        m_report = QObject::connect(ReportManager::instance(), &ReportManager::signal_ReportMessage,
+                                    [this](const QString &mUrl) { reports.append(beaconFields(mUrl)); });
         m_track = QObject::connect(SensorsReportManager::instance(), &SensorsReportManager::signal_report,
                                    [this](const QString &event, const QVariantMap &properties) {
                                        tracked.append(event + "=" + properties.value("mute_all_audio").toString());

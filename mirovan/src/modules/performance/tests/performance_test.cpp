@@ -4,8 +4,8 @@
 
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/streamcontext/StreamContextSignal.h"
-#include "report/ReportManager.h"
-#include "report/ReportNetQuality.h"
+#include "mirovan/ReportBeacons.h"
+#include "report/modules/ReportNetQuality.h"
 
 #include "TestSupport.h"
 #include "tests/ContextFixture.h"
@@ -35,6 +35,7 @@ protected:
     int memoryReads = 0;
     int clockReads = 0;
     QList<KeyTip> tips;
+    QVariantMap netQuality;
     QObject receiver;
 
     void SetUp() override
@@ -52,11 +53,13 @@ protected:
         probes.checkIntervalMs = 2;
         center->setProbes(probes);
         QObject::connect(
-            ReportManager::instance(), &ReportManager::signal_report, &receiver,
-            [this](const ReportMessage &message) {
-                const QVariantMap &f = message.fields;
-                if (f.value("event") == "key_tip")
-                    tips.append({f.value("module").toString(), f.value("code").toString(), f.value("text").toString()});
+            ReportManager::instance(), &ReportManager::signal_ReportMessage, &receiver,
+            [this](const QString &messageUrl) {
+                const QVariantMap &f = beaconFields(messageUrl);
+                if (f.value("opt") == "key_tip")
+                    tips.append({f.value("module").toString(), f.value("code").toString(), f.value("message").toString()});
+                if (f.value("channel") == "netQuality.gif")
+                    netQuality = f;
             },
             Qt::DirectConnection);
     }
@@ -79,10 +82,12 @@ TEST_F(Watch, HighCpuWarnsOncePerFiveMinutes)
 {
     QSignalSpy high(center, &PerformanceCenter::signal_cpuHigh);
     cpu = 99;
+    ReportNetQuality::instance()->report();
     center->startMonitor("cpu");
     ASSERT_EQ(high.count(), 1);
     EXPECT_EQ(high.at(0).at(0).toInt(), 99);
-    EXPECT_EQ(ReportNetQuality::instance()->cpuUsage(), 99);
+    ReportNetQuality::instance()->report();
+    EXPECT_EQ(netQuality.value("cpu_usage"), "99");
     now += 5;
     runChecks();
     now += 294;
@@ -122,14 +127,16 @@ TEST_F(Watch, MemoryWarnsAtTwoLevels)
         tips.clear();
         now += 1000;
         memory = item.usedMb;
+        ReportNetQuality::instance()->report();
         center->startMonitor("memory");
         ASSERT_EQ(high.count(), 1);
         EXPECT_EQ(high.at(0).at(0).toInt(), item.usedMb);
         ASSERT_EQ(tips.size(), 1);
         EXPECT_EQ(tips.at(0).code, item.code);
         EXPECT_EQ(tips.at(0).text, item.text);
-        EXPECT_EQ(ReportNetQuality::instance()->memUsage(), item.usedMb);
-        EXPECT_EQ(ReportNetQuality::instance()->memFree(), 1234);
+        ReportNetQuality::instance()->report();
+        EXPECT_EQ(netQuality.value("mem_usage"), QString::number(item.usedMb));
+        EXPECT_EQ(netQuality.value("mem_free"), "1234");
         center->stopMonitor("memory");
     }
 }

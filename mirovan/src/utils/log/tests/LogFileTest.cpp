@@ -2,7 +2,7 @@
 #include "LogTestSupport.h"
 
 #include "TestSupport.h"
-#include "report/ReportManager.h"
+#include "mirovan/ReportBeacons.h"
 #include "utils/crypto/StringCipher.h"
 #include "utils/log/LogBridge.h"
 #include "utils/log/LogRecorder.h"
@@ -51,10 +51,10 @@ protected:
     void watchReports()
     {
         m_reportConnection = QObject::connect(
-            ReportManager::instance(), &ReportManager::signal_report, ReportManager::instance(),
-            [this](const ReportMessage &message) {
+            ReportManager::instance(), &ReportManager::signal_ReportMessage, ReportManager::instance(),
+            [this](const QString &messageUrl) {
                 QMutexLocker lock(&m_reportMutex);
-                m_reports << message.fields;
+                m_reports << beaconFields(messageUrl);
             },
             Qt::DirectConnection);
     }

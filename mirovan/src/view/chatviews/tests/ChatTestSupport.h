@@ -5,7 +5,7 @@
 #include "ClientContext.h"
 #include "adapter/channelmanager/MsgChannelManager.h"
 #include "model/RunTimeState.h"
-#include "report/ReportManager.h"
+#include "mirovan/ReportBeacons.h"
 #include "tests/ContextFixture.h"
 #include "utils/uisettings/UISettings.h"
 
@@ -54,8 +54,8 @@ protected:
         UISettings::instance()->loadStrings(QStringLiteral(":/json/scripts/string-en.json"), QStringLiteral("en"));
         start();
         connection = QObject::connect(
-            ReportManager::instance(), &ReportManager::signal_report, &receiver,
-            [this](const ReportMessage &message) { reports << message.fields; }, Qt::DirectConnection);
+            ReportManager::instance(), &ReportManager::signal_ReportMessage, &receiver,
+            [this](const QString &messageUrl) { reports << beaconFields(messageUrl); }, Qt::DirectConnection);
     }
     void TearDown() override
     {

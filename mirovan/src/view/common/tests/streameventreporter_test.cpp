@@ -2,8 +2,8 @@
 // carries the current stream service.
 #include "view/common/StreamEventReporter.h"
 
-#include "report/LoopPeriodFilter.h"
-#include "report/ReportManager.h"
+#include "report/ReportClock.h"
+#include "mirovan/ReportBeacons.h"
 
 #include "tests/ContextFixture.h"
 
@@ -19,21 +19,19 @@ protected:
         ContextFixture::SetUp();
         start();
         context()->setStreamService("zego");
-        saved = LoopPeriodFilter::clock();
-        LoopPeriodFilter::clock() = [this] { return now; };
-        connection = QObject::connect(ReportManager::instance(), &ReportManager::signal_report, ReportManager::instance(),
-                                      [this](const ReportMessage &m) { reports.append(m.fields); },
+        ReportClock::set([this] { return now; });
+        connection = QObject::connect(ReportManager::instance(), &ReportManager::signal_ReportMessage, ReportManager::instance(),
+                                      [this](const QString &mUrl) { reports.append(beaconFields(mUrl)); },
                                       Qt::DirectConnection);
     }
     void TearDown() override
     {
         QObject::disconnect(connection);
-        LoopPeriodFilter::clock() = saved;
+        ReportClock::set(nullptr);
         ContextFixture::TearDown();
     }
 
     qint64 now = 1700000000000;
-    std::function<qint64()> saved;
     QMetaObject::Connection connection;
     QList<QVariantMap> reports;
 };

@@ -4,7 +4,7 @@
 #include "controller/classcontroller/ClassController.h"
 #include "controller/connectstatehandler/CommandController.h"
 #include "model/ClassEntry.h"
-#include "report/ReportManager.h"
+#include "mirovan/ReportBeacons.h"
 #include "report/SensorsReportManager.h"
 #include "view/headview/ClassStatusFrame.h"
 #include "view/headview/RYClassInfoPopupView.h"
@@ -270,10 +270,10 @@ TEST_F(HeaderBarTest, CommandControllerEnablesTheBarAndMinimiseIsAnnounced)
     QSignalSpy minimised(NotificationCenter::instance(), &NotificationCenter::signal_minimize);
     QList<QVariantMap> tips;
     QObject receiver;
-    QObject::connect(ReportManager::instance(), &ReportManager::signal_report, &receiver,
-                     [&tips](const ReportMessage &message) {
-                         if (message.fields.value("event") == "lmv_minimized_click")
-                             tips << message.fields;
+    QObject::connect(ReportManager::instance(), &ReportManager::signal_ReportMessage, &receiver,
+                     [&tips](const QString &messageUrl) {
+                         if (beaconFields(messageUrl).value("event") == "lmv_minimized_click")
+                             tips << beaconFields(messageUrl);
                      },
                      Qt::DirectConnection);
     bar->findChild<QToolButton *>("minimizeButton")->click();

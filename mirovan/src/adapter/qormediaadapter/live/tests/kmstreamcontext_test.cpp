@@ -186,7 +186,7 @@ TEST_F(KmStreamContextTest, QosTickGradesTheOwnStreamAndKeepsPlayersApart)
         },
         20000));
     EXPECT_EQ(StreamContext::getStreamQuality(), 1);
-    EXPECT_FALSE(AVQualityReporter::instance()->videoStats(url).isEmpty());
+    EXPECT_FALSE(AVQualityReporter::instance()->remoteSamples(url).isEmpty());
 }
 
 TEST_F(KmStreamContextTest, MixNeedsAScreenCapture)
