@@ -9,8 +9,6 @@
 
 #include <QMutexLocker>
 
-#include <algorithm>
-
 #include <memory>
 
 namespace {
@@ -326,8 +324,5 @@ QList<AVQualitySample> AVQualityReporter::localSamples()
 QList<CatonRecord> AVQualityReporter::stalls(const QString &streamId)
 {
     QMutexLocker lock(&m_mutex);
-    QList<CatonRecord> all = m_audioStalls.value(streamId) + m_videoStalls.value(streamId);
-    std::stable_sort(all.begin(), all.end(),
-                     [](const CatonRecord &a, const CatonRecord &b) { return a.startMs < b.startMs; });
-    return all;
+    return m_audioStalls.value(streamId) + m_videoStalls.value(streamId);
 }

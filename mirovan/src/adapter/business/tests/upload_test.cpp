@@ -132,7 +132,7 @@ TEST_F(PictureUpload, RefusalsReportAnUploadTip)
             continue;
         EXPECT_TRUE(qortest::waitUntil([&] {
             for (const QVariantMap &fields : reports) {
-                if (fields.value("text").toString() == percentEncodeText(QString::fromLatin1(reply.second)))
+                if (fields.value("message").toString() == QString::fromLatin1(reply.second))
                     return true;
             }
             return false;

@@ -8,6 +8,7 @@
 
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -110,8 +111,11 @@ TEST_F(TRtcHandlerTest, QualityEveryThirdReportAndStallsOfUnmutedUsers)
     EXPECT_EQ(reporter->upSamples(self + QStringLiteral("_1")).size(), localSamples + 1);
     const auto q1 = reporter->stalls(QStringLiteral("q1_1"));
     ASSERT_EQ(q1.size(), q1Stalls + 1); // the audio stall; 100 ms of video is no stall
-    EXPECT_EQ(q1.last().catonType, QStringLiteral("audio"));
-    EXPECT_EQ(q1.last().endMs - q1.last().startMs, 1500);
+    const auto lastAudio = std::find_if(q1.rbegin(), q1.rend(), [](const CatonRecord &stall) {
+        return stall.catonType == QStringLiteral("audio");
+    });
+    ASSERT_NE(lastAudio, q1.rend());
+    EXPECT_EQ(lastAudio->endMs - lastAudio->startMs, 1500);
     // q2's audio is muted in the device state: its stall is not a fault.
     EXPECT_EQ(audioStalls(QStringLiteral("q2_1")), q2AudioStalls);
 }

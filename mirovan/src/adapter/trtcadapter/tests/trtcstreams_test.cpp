@@ -5,6 +5,7 @@
 #include "adapter/trtcadapter/TRtcScreenCaptureAdapter.h"
 #include "ClientContext.h"
 #include "mirovan/ReportBeacons.h"
+#include "model/ClassEntry.h"
 
 #include "TestSupport.h"
 
@@ -309,6 +310,7 @@ protected:
     {
         TRtcFixture::SetUp();
         ClientContext::instance()->setClassMode(QStringLiteral("largeClass"));
+        ClientContext::instance()->getCurrentClass()->setCategory(QStringLiteral("largeClass"));
     }
 };
 
@@ -320,7 +322,7 @@ QStringList joinTipsOf(const char *user)
     QObject::connect(
         ReportManager::instance(), &ReportManager::signal_ReportMessage, &receiver,
         [&](const QString &messageUrl) {
-            const QString text = beaconFields(messageUrl).value(QStringLiteral("text")).toString();
+            const QString text = beaconFields(messageUrl).value(QStringLiteral("message")).toString();
             if (text.startsWith(QLatin1String("trtc-user-")))
                 tips << text;
         },

@@ -500,7 +500,7 @@ TEST_F(ClassControllerTest, AuthorizeAllAsksEveryOtherMemberAndIsRemembered)
     EXPECT_EQ(context()->getRuntimeValue("stateMemory_ClassId"), "c1");
     ASSERT_EQ(spy.reports.size(), 1);
     EXPECT_EQ(spy.reports.first().value("code"), "18");
-    EXPECT_EQ(spy.reports.first().value("properties").toMap().value("authorize_all"), "true");
+    EXPECT_EQ(spy.reports.first().value("authorize_all"), "true");
 
     teacher->resetAuthorizeAll();
     EXPECT_EQ(context()->getRuntimeValue("allUserAuthorized"), "false");

@@ -5,6 +5,7 @@
 #include "controller/connectstatehandler/ConnectStateHandler.h"
 #include "model/ClassEntry.h"
 #include "mirovan/ReportBeacons.h"
+#include "report/utils/frequencyfileter/FrequencyFilter.h"
 #include "tests/ContextFixture.h"
 #include "utils/uisettings/UISettings.h"
 #include "view/MainWindow.h"
@@ -36,6 +37,7 @@ protected:
     void SetUp() override
     {
         ContextFixture::SetUp();
+        FrequencyFilter::instance()->clear();
         UISettings *ui = UISettings::instance();
         ui->setLanguage("en");
         ui->loadStrings(":/json/scripts/string-en.json", "en");

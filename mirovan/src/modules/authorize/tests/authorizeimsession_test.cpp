@@ -45,7 +45,7 @@ protected:
         start();
         QObject::connect(
             ReportManager::instance(), &ReportManager::signal_ReportMessage, &receiver,
-            [this](const QString &messageUrl) { reported << beaconFields(messageUrl).value("event").toString(); },
+            [this](const QString &messageUrl) { reported << beaconFields(messageUrl).value("subopt").toString(); },
             Qt::DirectConnection);
     }
 

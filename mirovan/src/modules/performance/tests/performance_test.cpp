@@ -5,6 +5,8 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/streamcontext/StreamContextSignal.h"
 #include "mirovan/ReportBeacons.h"
+#include "report/ReportClock.h"
+#include "report/utils/frequencyfileter/FrequencyFilter.h"
 #include "report/modules/ReportNetQuality.h"
 
 #include "TestSupport.h"
@@ -52,6 +54,9 @@ protected:
         probes.nowSeconds = [this] { ++clockReads; return now; };
         probes.checkIntervalMs = 2;
         center->setProbes(probes);
+        // The report filter follows the test's clock, from a clean slate.
+        ReportClock::set([this] { return now * 1000; });
+        FrequencyFilter::instance()->clear();
         QObject::connect(
             ReportManager::instance(), &ReportManager::signal_ReportMessage, &receiver,
             [this](const QString &messageUrl) {
@@ -68,6 +73,7 @@ protected:
     {
         center->stopAll();
         center->setProbes(PerformanceCenter::defaultProbes());
+        ReportClock::set(nullptr);
     }
 
     // Lets the pending check run count more times.

@@ -80,12 +80,12 @@ protected:
         context()->setConfigValue(QStringLiteral("imserverUrl"), imServer);
     }
 
-    // The texts of the key tips reported so far (their "text" or "message").
+    // The messages of the key tips reported so far.
     QStringList keyTipTexts() const
     {
         QStringList out;
         for (const QVariantMap &fields : reports)
-            out << fields.value(QStringLiteral("text")).toString() + fields.value(QStringLiteral("message")).toString();
+            out << fields.value(QStringLiteral("message")).toString();
         return out;
     }
 

@@ -100,8 +100,9 @@ TEST_F(CloudBoxFrameTest, BridgeSignalsAndLoadResults)
     QObject receiver;
     QObject::connect(ReportManager::instance(), &ReportManager::signal_ReportMessage, &receiver,
                      [&tips](const QString &messageUrl) {
-                         if (beaconFields(messageUrl).value("key") == "upload_tip")
-                             tips << beaconFields(messageUrl).value("text").toString();
+                         const QVariantMap fields = beaconFields(messageUrl);
+                         if (fields.value("channel") == "common.gif" && fields.value("itype") == "info")
+                             tips << fields.value("extra").toString();
                      },
                      Qt::DirectConnection);
     emit frame.webView()->loadFinished(false);

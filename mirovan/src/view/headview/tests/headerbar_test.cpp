@@ -272,7 +272,7 @@ TEST_F(HeaderBarTest, CommandControllerEnablesTheBarAndMinimiseIsAnnounced)
     QObject receiver;
     QObject::connect(ReportManager::instance(), &ReportManager::signal_ReportMessage, &receiver,
                      [&tips](const QString &messageUrl) {
-                         if (beaconFields(messageUrl).value("event") == "lmv_minimized_click")
+                         if (beaconFields(messageUrl).value("message") == "lmv_minimized_click")
                              tips << beaconFields(messageUrl);
                      },
                      Qt::DirectConnection);
@@ -280,9 +280,9 @@ TEST_F(HeaderBarTest, CommandControllerEnablesTheBarAndMinimiseIsAnnounced)
     EXPECT_EQ(minimised.count(), 1);
     EXPECT_TRUE(tracked.contains("PC_Minimize_Click"));
     ASSERT_TRUE(qortest::waitUntil([&tips] { return !tips.isEmpty(); }));
-    EXPECT_EQ(tips.first().value("type"), "useropt");
-    EXPECT_EQ(tips.first().value("name"), "app_background");
-    EXPECT_EQ(tips.first().value("params").toMap().value("in_classroom"), "true");
+    EXPECT_EQ(tips.first().value("opt"), "useropt");
+    EXPECT_EQ(tips.first().value("subopt"), "app_background");
+    EXPECT_EQ(tips.first().value("in_classroom"), "true");
 }
 
 TEST_F(HeaderBarTest, CourseInfoOpensUnderItsButton)

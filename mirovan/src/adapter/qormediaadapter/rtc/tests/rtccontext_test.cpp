@@ -108,6 +108,9 @@ TEST_F(RtcContextTest, LossGradesTheQuality)
 
 TEST_F(RtcContextTest, PublishQosIsTruncatedAndPlayQosRounded)
 {
+    // The quality reports collect for a user in a class.
+    signIn("teacher", "t1");
+    enterClass({{"id", "c1"}, {"category", "1vsN"}, {"teacher_id", "t1"}});
     auto *camera = static_cast<RtcCaptureAdapter *>(StreamContext::createCameraCaptureAdapter());
     camera->setDeviceId("camera-0", "microphone-0");
     camera->addPublishStream("t1_1");

@@ -85,7 +85,7 @@ protected:
         connections << QObject::connect(
             ReportManager::instance(), &ReportManager::signal_ReportMessage, &receiver,
             [this](const QString &messageUrl) {
-                if (beaconFields(messageUrl).value("event") == "change_sdk")
+                if (beaconFields(messageUrl).value("subopt") == "change_sdk")
                     keyTips << beaconFields(messageUrl);
             },
             Qt::DirectConnection);
@@ -298,7 +298,8 @@ TEST_F(NetworkPopupTest, TeachersSwitchAfterConfirmingAndTheSwitchIsReported)
     ASSERT_EQ(keyTips.size(), 1);
     EXPECT_EQ(keyTips.at(0).value("module"), "common");
     EXPECT_EQ(keyTips.at(0).value("code"), "47");
-    EXPECT_EQ(keyTips.at(0).value("params").toMap(), (QVariantMap{{"from", "trtc"}, {"to", "zego"}}));
+    EXPECT_EQ(keyTips.at(0).value("from"), "trtc");
+    EXPECT_EQ(keyTips.at(0).value("to"), "zego");
     settle();
     EXPECT_TRUE(popup.isNull());
 }
