@@ -51,13 +51,16 @@ SensorsReportManager *SensorsReportManager::instance()
 
 void SensorsReportManager::init()
 {
-    if (!m_started && !m_threadRunning) {
-        m_thread.setObjectName(QStringLiteral("SensorsReport"));
-        moveToThread(&m_thread);
+    if (!m_started) {
+        // Moved once; a later start runs the same thread again.
+        if (thread() != &m_thread) {
+            m_thread.setObjectName(QStringLiteral("SensorsReport"));
+            moveToThread(&m_thread);
+        }
         connect(this, &SensorsReportManager::signal_report, this, &SensorsReportManager::slot_onReport,
-                Qt::QueuedConnection);
-        m_thread.start(QThread::InheritPriority);
-        m_threadRunning = true;
+                Qt::UniqueConnection);
+        if (!m_thread.isRunning())
+            m_thread.start(QThread::InheritPriority);
     }
     sensors::shutdown();
     initKit();
@@ -83,7 +86,6 @@ void SensorsReportManager::uninit()
     m_started = false;
     m_thread.quit();
     m_thread.wait(200);
-    m_threadRunning = !m_thread.isFinished();
     sensors::shutdown();
 }
 

@@ -38,5 +38,4 @@ private:
 
     QThread m_thread;
     bool m_started = false;
-    bool m_threadRunning = false;
 };
