@@ -1,6 +1,7 @@
 #include "modules/cef-web-adapter/CefWebAdapter.h"
 
 #include "ClientContext.h"
+#include "report/ReportFunctions.h"
 #include "adapter/imsession/JsonObjectWriter.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/ClassEntry.h"
@@ -296,7 +297,7 @@ bool CefWebAdapter::handleBadGatewayError()
         }
     }
     QTimer::singleShot(1, this, [this, target] { load(target); });
-    // The report side (reportUrlSwitch) is not built yet; the switch is in the log.
+    reportUrlSwitch(url, target);
     qDebug().noquote() << "CefWebAdapter::handleBadGatewayError: Bad Gateway Error" << ", targetUrl = "
                        << withoutQuery(url) << ", newTargetUrl = " << withoutQuery(target);
     return true;

@@ -43,8 +43,16 @@ void RtcCaptureAdapter::stopPublish()
 {
     if (m_capture)
         m_capture->StopPublish();
-    if (const auto reporter = ReportContext::instance()->getPublishStateReporter(QStringLiteral("rtc"), m_stream))
+}
+
+void RtcCaptureAdapter::endPublish()
+{
+    QorCaptureAdapter::endPublish();
+    if (m_reportedStream.isEmpty())
+        return;
+    if (const auto reporter = ReportContext::instance()->getPublishStateReporter(QStringLiteral("rtc"), m_reportedStream))
         reporter->stopPublish();
+    m_reportedStream.clear();
 }
 
 bool RtcCaptureAdapter::enableEchoTest(bool on)
@@ -91,6 +99,7 @@ RtcCaptureCallback *RtcCaptureAdapter::makeCallback()
 void RtcCaptureAdapter::reportPublishStarted()
 {
     qDebug().noquote() << "RtcCaptureAdapter::startPublish: publishing " + m_stream;
+    m_reportedStream = m_stream;
     if (const auto reporter = ReportContext::instance()->getPublishStateReporter(QStringLiteral("rtc"), m_stream))
         reporter->startPublish();
 }
