@@ -22,11 +22,12 @@ public:
     int posts() const;
 
 private:
-    TestHttpServer m_server;
     mutable std::mutex m_mutex;
     bool m_failing = false;
     QList<QJsonObject> m_events;
     int m_posts = 0;
+    // Last, so it stops answering before the records it writes go away.
+    TestHttpServer m_server;
 };
 
 } // namespace qortest

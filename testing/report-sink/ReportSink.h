@@ -55,10 +55,11 @@ private:
     };
     TestHttpServer::Response answer(int line, const TestHttpServer::Request &request);
 
-    TestHttpServer m_servers[2];
     mutable std::mutex m_mutex;
     Line m_lines[2];
     QList<Beacon> m_beacons;
+    // Last, so they stop answering before the records they write go away.
+    TestHttpServer m_servers[2];
 };
 
 } // namespace qortest
