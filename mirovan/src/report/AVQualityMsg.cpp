@@ -10,16 +10,6 @@
 
 namespace {
 
-QString joined(const QString &parent, const ReportQuery &own)
-{
-    return parent + QLatin1Char('&') + own.text();
-}
-
-QString catonTimeText(qint64 ms)
-{
-    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss zzz"));
-}
-
 // A JSON string, escaped as JSON wants.
 QString jsonString(const QString &text)
 {
@@ -31,7 +21,7 @@ QString jsonString(const QString &text)
 
 QString AVQualityMsg::toQueryString() const
 {
-    return joined(ReportMsgBase::toQueryString(), ReportQuery()
+    return ReportQuery::joined(ReportMsgBase::toQueryString(), ReportQuery()
                                                       .add(QStringLiteral("type"), m_type)
                                                       .add(QStringLiteral("sdk_type"), m_sdkType)
                                                       .add(QStringLiteral("streamid"), m_streamId)
@@ -45,7 +35,7 @@ QString AVQualityMsg::toQueryString() const
 
 QString AVQualityMsgNew::toQueryString() const
 {
-    return joined(ReportMsgBase::toQueryString(), ReportQuery()
+    return ReportQuery::joined(ReportMsgBase::toQueryString(), ReportQuery()
                                                       .add(QStringLiteral("type"), m_type)
                                                       .add(QStringLiteral("sdk_type"), m_sdkType)
                                                       .add(QStringLiteral("streamid"), m_streamId)
@@ -62,6 +52,11 @@ QString AVQualityMsgNew::toQueryString() const
                                                       .add(QStringLiteral("resolution"), m_resolution));
 }
 
+QString RemoteAVCatonMsg::timeText(qint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss zzz"));
+}
+
 QString RemoteAVCatonMsg::catonJson(const QList<CatonRecord> &records)
 {
     // Written by hand in the servers' key order; values are JSON-escaped, and the down-user id
@@ -74,7 +69,7 @@ QString RemoteAVCatonMsg::catonJson(const QList<CatonRecord> &records)
         items << QStringLiteral("{\"caton_time_start\": %1,  \"caton_time_end\": %2,  \"caton_time\": \"%3\",  "
                                 "\"caton_start_ts\": \"%4\", \"caton_end_ts\": \"%5\", \"caton_type\": %6, "
                                 "\"streamid\": %7, \"streamupuid\": %8, \"streamdownuid\": %9 }")
-                     .arg(jsonString(catonTimeText(record.startMs)), jsonString(catonTimeText(record.endMs)),
+                     .arg(jsonString(RemoteAVCatonMsg::timeText(record.startMs)), jsonString(RemoteAVCatonMsg::timeText(record.endMs)),
                           QString::number(record.endMs - record.startMs), QString::number(record.startMs),
                           QString::number(record.endMs), jsonString(record.catonType), jsonString(record.streamId),
                           jsonString(record.streamUpUid), downUid);
@@ -84,7 +79,7 @@ QString RemoteAVCatonMsg::catonJson(const QList<CatonRecord> &records)
 
 QString RemoteAVCatonMsg::toQueryString() const
 {
-    return joined(ReportMsgBase::toQueryString(), ReportQuery()
+    return ReportQuery::joined(ReportMsgBase::toQueryString(), ReportQuery()
                                                       .add(QStringLiteral("type"), m_type)
                                                       .add(QStringLiteral("sdk_type"), m_sdkType)
                                                       .add(QStringLiteral("catondata"), catonJson(m_records)));
@@ -92,7 +87,7 @@ QString RemoteAVCatonMsg::toQueryString() const
 
 QString DeviceInfoMsg::toQueryString() const
 {
-    return joined(ReportMsgBase::toQueryString(), ReportQuery()
+    return ReportQuery::joined(ReportMsgBase::toQueryString(), ReportQuery()
                                                       .add(QStringLiteral("net"), QString())
                                                       .add(QStringLiteral("netdesc"), QString())
                                                       .add(QStringLiteral("cpu"), m_cpu)
@@ -104,7 +99,7 @@ QString DeviceInfoMsg::toQueryString() const
 
 QString MediaDeviceInfoMsg::toQueryString() const
 {
-    return joined(ReportMsgBase::toQueryString(), ReportQuery()
+    return ReportQuery::joined(ReportMsgBase::toQueryString(), ReportQuery()
                                                       .add(QStringLiteral("cam"), m_cam)
                                                       .add(QStringLiteral("mic"), m_mic)
                                                       .add(QStringLiteral("ep"), m_ep)
@@ -118,7 +113,7 @@ QString MediaDeviceInfoMsg::toQueryString() const
 
 QString NetQualityMsg::toQueryString() const
 {
-    return joined(ReportMsgBase::toQueryString(), ReportQuery()
+    return ReportQuery::joined(ReportMsgBase::toQueryString(), ReportQuery()
                                                       .add(QStringLiteral("channel_delay_avg"), m_channelDelayAvg)
                                                       .add(QStringLiteral("channel_delay_max"), m_channelDelayMax)
                                                       .add(QStringLiteral("sdk_type"), m_sdkType)
@@ -133,7 +128,7 @@ QString NetQualityMsg::toQueryString() const
 QString NimbaraMsg::toQueryString() const
 {
     const ClientContext *context = ClientContext::instance();
-    return joined(ReportMsgBase::toQueryString(),
+    return ReportQuery::joined(ReportMsgBase::toQueryString(),
                   ReportQuery()
                       .add(QStringLiteral("tn"), context ? context->getProductTn() : QString())
                       .add(QStringLiteral("pn"), context ? context->getProductName() : QString())

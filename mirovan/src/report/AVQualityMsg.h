@@ -68,6 +68,8 @@ public:
     void setSdkType(const QString &v) { m_sdkType = v; }
     void setRecords(const QList<CatonRecord> &records) { m_records = records; }
 
+    // A stall's instant as the reports write it: local "yyyy-MM-dd HH:mm:ss zzz".
+    static QString timeText(qint64 ms);
     // The "catondata" JSON array, in the records' order and the template's key order.
     static QString catonJson(const QList<CatonRecord> &records);
 

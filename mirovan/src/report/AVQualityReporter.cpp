@@ -3,6 +3,7 @@
 #include "ClientContext.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
+#include "report/LazyInstance.h"
 #include "report/ReportContext.h"
 #include "report/ReportFunctions.h"
 #include "report/reportmanager/ReportManager.h"
@@ -74,14 +75,7 @@ QString number(int value)
 
 AVQualityReporter *AVQualityReporter::instance()
 {
-    static QMutex mutex;
-    static AVQualityReporter *reporter = nullptr;
-    if (!reporter) {
-        QMutexLocker lock(&mutex);
-        if (!reporter)
-            reporter = new AVQualityReporter();
-    }
-    return reporter;
+    return lazyInstance<AVQualityReporter>([] { return new AVQualityReporter(); });
 }
 
 void AVQualityReporter::updateLocalVideoStats(const QString &streamId, int quality, int bitrate, int lostRate,

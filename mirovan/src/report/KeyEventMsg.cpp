@@ -6,11 +6,6 @@ namespace {
 
 constexpr int kExtraLimit = 300;
 
-QString joined(const QString &parent, const ReportQuery &own)
-{
-    return parent + QLatin1Char('&') + own.text();
-}
-
 } // namespace
 
 QString KeyEventMsg::toQueryString() const
@@ -26,7 +21,7 @@ QString KeyEventMsg::queryWithExtra(const QString &encodedExtra) const
         .add(QStringLiteral("sdk_type"), m_sdkType);
     if (!m_subopt.isEmpty())
         own.add(QStringLiteral("subopt"), m_subopt);
-    return joined(ReportMsgBase::toQueryString(), own);
+    return ReportQuery::joined(ReportMsgBase::toQueryString(), own);
 }
 
 void KeyEventMsg::setExtra(const QString &text)
@@ -36,27 +31,27 @@ void KeyEventMsg::setExtra(const QString &text)
 
 QString KeyEventRetMsg::toQueryString() const
 {
-    return joined(KeyEventMsg::toQueryString(), ReportQuery().add(QStringLiteral("status"), m_status));
+    return ReportQuery::joined(KeyEventMsg::toQueryString(), ReportQuery().add(QStringLiteral("status"), m_status));
 }
 
 QString AVEventMsg::toQueryString() const
 {
-    return joined(KeyEventMsg::toQueryString(), ReportQuery().add(QStringLiteral("code"), m_code));
+    return ReportQuery::joined(KeyEventMsg::toQueryString(), ReportQuery().add(QStringLiteral("code"), m_code));
 }
 
 QString AVEventRetMsg::toQueryString() const
 {
-    return joined(AVEventMsg::toQueryString(), ReportQuery().add(QStringLiteral("status"), m_status));
+    return ReportQuery::joined(AVEventMsg::toQueryString(), ReportQuery().add(QStringLiteral("status"), m_status));
 }
 
 QString ChannelJoinMsg::toQueryString() const
 {
-    return joined(KeyEventMsg::toQueryString(), ReportQuery().add(QStringLiteral("mode"), m_mode));
+    return ReportQuery::joined(KeyEventMsg::toQueryString(), ReportQuery().add(QStringLiteral("mode"), m_mode));
 }
 
 QString ChannelJoinRetMsg::toQueryString() const
 {
-    return joined(ChannelJoinMsg::toQueryString(), ReportQuery()
+    return ReportQuery::joined(ChannelJoinMsg::toQueryString(), ReportQuery()
                                                        .add(QStringLiteral("status"), m_status)
                                                        .add(QStringLiteral("duration"), m_duration)
                                                        .add(QStringLiteral("connduration"), m_connDuration));
@@ -64,7 +59,7 @@ QString ChannelJoinRetMsg::toQueryString() const
 
 QString ChannelResendMsg::toQueryString() const
 {
-    return joined(KeyEventMsg::toQueryString(), ReportQuery()
+    return ReportQuery::joined(KeyEventMsg::toQueryString(), ReportQuery()
                                                     .add(QStringLiteral("count"), m_count)
                                                     .add(QStringLiteral("uccount"), m_ucCount)
                                                     .add(QStringLiteral("cachecount"), m_cacheCount));
@@ -72,13 +67,13 @@ QString ChannelResendMsg::toQueryString() const
 
 QString ChannelRecvKeyMsg::toQueryString() const
 {
-    return joined(KeyEventMsg::toQueryString(),
+    return ReportQuery::joined(KeyEventMsg::toQueryString(),
                   ReportQuery().add(QStringLiteral("subopt"), m_msgSubopt).add(QStringLiteral("data"), m_data));
 }
 
 QString ChannelKeyMsg::toQueryString() const
 {
-    return joined(KeyEventMsg::toQueryString(), ReportQuery()
+    return ReportQuery::joined(KeyEventMsg::toQueryString(), ReportQuery()
                                                     .add(QStringLiteral("subopt"), m_msgSubopt)
                                                     .add(QStringLiteral("data"), m_data)
                                                     .add(QStringLiteral("strjson"), m_strJson));
@@ -86,22 +81,22 @@ QString ChannelKeyMsg::toQueryString() const
 
 QString JoinclassroomMsg::toQueryString() const
 {
-    return joined(KeyEventMsg::toQueryString(), ReportQuery().add(QStringLiteral("in_classroom"), m_inClassroom));
+    return ReportQuery::joined(KeyEventMsg::toQueryString(), ReportQuery().add(QStringLiteral("in_classroom"), m_inClassroom));
 }
 
 QString JoinclassroomRetMsg::toQueryString() const
 {
-    return joined(JoinclassroomMsg::toQueryString(), ReportQuery().add(QStringLiteral("status"), m_status));
+    return ReportQuery::joined(JoinclassroomMsg::toQueryString(), ReportQuery().add(QStringLiteral("status"), m_status));
 }
 
 QString ClassOperateRetMsg::toQueryString() const
 {
-    return joined(KeyEventMsg::toQueryString(), ReportQuery().add(QStringLiteral("status"), m_status));
+    return ReportQuery::joined(KeyEventMsg::toQueryString(), ReportQuery().add(QStringLiteral("status"), m_status));
 }
 
 QString keyTipmsg::toQueryString() const
 {
-    return joined(KeyEventMsg::toQueryString(), ReportQuery()
+    return ReportQuery::joined(KeyEventMsg::toQueryString(), ReportQuery()
                                                     .add(QStringLiteral("app"), m_app)
                                                     .add(QStringLiteral("module"), m_module)
                                                     .add(QStringLiteral("code"), m_code)
@@ -110,7 +105,7 @@ QString keyTipmsg::toQueryString() const
 
 QString mediaTipmsg::toQueryString() const
 {
-    return joined(keyTipmsg::toQueryString(), ReportQuery().add(QStringLiteral("origcode"), m_origCode));
+    return ReportQuery::joined(keyTipmsg::toQueryString(), ReportQuery().add(QStringLiteral("origcode"), m_origCode));
 }
 
 void keyTipExtraParamMsg::setParams(const QMap<QString, QString> &params)
@@ -136,7 +131,7 @@ QString keyTipExtraParamMsg::toQueryString() const
 
 QString interactionKeymsg::toQueryString() const
 {
-    return joined(keyTipExtraParamMsg::toQueryString(), ReportQuery()
+    return ReportQuery::joined(keyTipExtraParamMsg::toQueryString(), ReportQuery()
                                                             .add(QStringLiteral("opt_mode"), m_optMode)
                                                             .add(QStringLiteral("subopt_id"), m_suboptId)
                                                             .add(QStringLiteral("subopt_data"), m_suboptData)
@@ -145,23 +140,23 @@ QString interactionKeymsg::toQueryString() const
 
 QString commonTipmsg::toQueryString() const
 {
-    return joined(KeyEventMsg::toQueryString(), ReportQuery().add(QStringLiteral("itype"), m_itype));
+    return ReportQuery::joined(KeyEventMsg::toQueryString(), ReportQuery().add(QStringLiteral("itype"), m_itype));
 }
 
 QString VirovovuAuthMsg::toQueryString() const
 {
-    return joined(KeyEventMsg::toQueryString(),
+    return ReportQuery::joined(KeyEventMsg::toQueryString(),
                   ReportQuery().add(QStringLiteral("ownerid"), m_ownerId).add(QStringLiteral("guestid"), m_guestId));
 }
 
 QString VirovovuAuthRetMsg::toQueryString() const
 {
-    return joined(VirovovuAuthMsg::toQueryString(), ReportQuery().add(QStringLiteral("status"), m_status));
+    return ReportQuery::joined(VirovovuAuthMsg::toQueryString(), ReportQuery().add(QStringLiteral("status"), m_status));
 }
 
 QString VirovovuEnterRoomRetMsg::toQueryString() const
 {
-    return joined(KeyEventMsg::toQueryString(), ReportQuery().add(QStringLiteral("status"), m_status));
+    return ReportQuery::joined(KeyEventMsg::toQueryString(), ReportQuery().add(QStringLiteral("status"), m_status));
 }
 
 QString OnlineDocMsg::toQueryString() const
@@ -176,17 +171,17 @@ QString OnlineDocMsg::toQueryString() const
         own.addEncoded(QStringLiteral("docurl"), m_docUrl);
     else
         own.add(QStringLiteral("docurl"), m_docUrl);
-    return joined(query, own);
+    return ReportQuery::joined(query, own);
 }
 
 QString OnlineDocOpenRetMsg::toQueryString() const
 {
-    return joined(OnlineDocMsg::toQueryString(),
+    return ReportQuery::joined(OnlineDocMsg::toQueryString(),
                   ReportQuery().add(QStringLiteral("duration"), m_duration).add(QStringLiteral("status"), m_status));
 }
 
 QString OnlineDocUploadRetMsg::toQueryString() const
 {
-    return joined(OnlineDocMsg::toQueryString(),
+    return ReportQuery::joined(OnlineDocMsg::toQueryString(),
                   ReportQuery().add(QStringLiteral("docname"), m_docName).add(QStringLiteral("status"), m_status));
 }

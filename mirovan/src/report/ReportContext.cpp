@@ -3,23 +3,16 @@
 #include "ClientContext.h"
 #include "model/ClassEntry.h"
 #include "report/AVQualityReporter.h"
+#include "report/LazyInstance.h"
 #include "report/modules/PublishStateReporter.h"
 #include "report/reportmanager/PlayStateHolder.h"
 #include "report/utils/frequencyfileter/FrequencyFilter.h"
 
-#include <QMutex>
 #include <QMutexLocker>
 
 ReportContext *ReportContext::instance()
 {
-    static QMutex mutex;
-    static ReportContext *context = nullptr;
-    if (!context) {
-        QMutexLocker lock(&mutex);
-        if (!context)
-            context = new ReportContext();
-    }
-    return context;
+    return lazyInstance<ReportContext>([] { return new ReportContext(); });
 }
 
 void ReportContext::setStreamService(const QString &name)

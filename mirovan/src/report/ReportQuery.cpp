@@ -26,3 +26,8 @@ QString ReportQuery::encode(const QString &value)
 {
     return percentEncodeText(value);
 }
+
+QString ReportQuery::joined(const QString &parent, const ReportQuery &own)
+{
+    return parent + QLatin1Char('&') + own.text();
+}

@@ -14,6 +14,8 @@ public:
     ReportQuery &addEncoded(const QString &key, const QString &value);
     QString text() const { return m_text; }
 
+    // A message's query: its parent's, "&", then its own items.
+    static QString joined(const QString &parent, const ReportQuery &own);
     // UTF-8 bytes; letters, digits, "-", ".", "_" and "~" kept, every other byte as "%XX".
     static QString encode(const QString &value);
 

@@ -4,12 +4,12 @@
 #include "kits/analytics/SensorsAnalytics.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
+#include "report/LazyInstance.h"
 #include "utils/sysinfo/SystemInfoManager.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
-#include <QMutex>
 #include <QStandardPaths>
 
 namespace {
@@ -39,14 +39,7 @@ QString stagingFile()
 
 SensorsReportManager *SensorsReportManager::instance()
 {
-    static QMutex mutex;
-    static SensorsReportManager *manager = nullptr;
-    if (!manager) {
-        QMutexLocker lock(&mutex);
-        if (!manager)
-            manager = new SensorsReportManager();
-    }
-    return manager;
+    return lazyInstance<SensorsReportManager>([] { return new SensorsReportManager(); });
 }
 
 void SensorsReportManager::init()

@@ -2,6 +2,7 @@
 
 #include "adapter/business/HostUrlCenter.h"
 #include "report/AVQualityMsg.h"
+#include "report/LazyInstance.h"
 #include "report/ReportContext.h"
 #include "report/ReportFunctions.h"
 #include "report/reportmanager/ReportManager.h"
@@ -25,14 +26,7 @@ int average(int sum, int count)
 
 ReportNetQuality *ReportNetQuality::instance()
 {
-    static QMutex mutex;
-    static ReportNetQuality *quality = nullptr;
-    if (!quality) {
-        QMutexLocker lock(&mutex);
-        if (!quality)
-            quality = new ReportNetQuality();
-    }
-    return quality;
+    return lazyInstance<ReportNetQuality>([] { return new ReportNetQuality(); });
 }
 
 void ReportNetQuality::setStreamQuality(int quality)

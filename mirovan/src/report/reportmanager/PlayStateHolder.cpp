@@ -2,10 +2,10 @@
 
 #include "ClientContext.h"
 #include "model/User.h"
+#include "report/AVQualityMsg.h"
 #include "report/ReportClock.h"
 #include "report/ReportFunctions.h"
 
-#include <QDateTime>
 #include <QDebug>
 
 namespace {
@@ -13,11 +13,6 @@ namespace {
 QString utf8Text(const QString &text)
 {
     return QString::fromUtf8(text.toUtf8());
-}
-
-QString catonTimeText(qint64 ms)
-{
-    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss zzz"));
 }
 
 } // namespace
@@ -120,8 +115,8 @@ void PlayStateHolder::reportCaton(const QString &type, const QString &sdkType, c
     const qint64 endMs = startMs + durationMs;
     const ReportParams params = {{QStringLiteral("sdk_type"), sdkType},
                                  {QStringLiteral("caton_type"), type},
-                                 {QStringLiteral("caton_time_start"), catonTimeText(startMs)},
-                                 {QStringLiteral("caton_time_end"), catonTimeText(endMs)},
+                                 {QStringLiteral("caton_time_start"), RemoteAVCatonMsg::timeText(startMs)},
+                                 {QStringLiteral("caton_time_end"), RemoteAVCatonMsg::timeText(endMs)},
                                  {QStringLiteral("caton_start_ts"), QString::number(startMs)},
                                  {QStringLiteral("caton_end_ts"), QString::number(endMs)},
                                  {QStringLiteral("caton_time"), QString::number(durationMs)},

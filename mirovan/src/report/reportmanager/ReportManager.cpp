@@ -2,13 +2,13 @@
 
 #include "ClientContext.h"
 #include "adapter/business/HostUrlCenter.h"
+#include "report/LazyInstance.h"
 #include "report/ReportClock.h"
 #include "report/ReportMsgBase.h"
 #include "report/reportmanager/ReportExcutor.h"
 
 #include <QDateTime>
 #include <QDebug>
-#include <QMutex>
 #include <QRegularExpression>
 
 #include <memory>
@@ -32,15 +32,7 @@ QString defaultBase()
 
 ReportManager *ReportManager::instance()
 {
-    // Never deleted: its thread may still run while static objects go away at exit.
-    static QMutex mutex;
-    static ReportManager *manager = nullptr;
-    if (!manager) {
-        QMutexLocker lock(&mutex);
-        if (!manager)
-            manager = new ReportManager();
-    }
-    return manager;
+    return lazyInstance<ReportManager>([] { return new ReportManager(); });
 }
 
 ReportManager::ReportManager()

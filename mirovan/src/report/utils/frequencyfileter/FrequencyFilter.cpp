@@ -1,5 +1,6 @@
 #include "report/utils/frequencyfileter/FrequencyFilter.h"
 
+#include "report/LazyInstance.h"
 #include "report/ReportClock.h"
 
 #include <QDebug>
@@ -11,14 +12,7 @@ constexpr int kMaxPasses = 2000;
 
 FrequencyFilter *FrequencyFilter::instance()
 {
-    static QMutex mutex;
-    static FrequencyFilter *filter = nullptr;
-    if (!filter) {
-        QMutexLocker lock(&mutex);
-        if (!filter)
-            filter = new FrequencyFilter();
-    }
-    return filter;
+    return lazyInstance<FrequencyFilter>([] { return new FrequencyFilter(); });
 }
 
 bool FrequencyFilter::checkIsToMaxCount(const QString &key)

@@ -74,7 +74,12 @@ TEST_F(RtcReportsTest, PublishPullQualityAndStallBeaconsReachTheReportServer)
         AVQualityReporter::instance()->updateVideoQuality("t1", "s9", "s9_1", 1000, 2500);
     });
     sdk.join();
-    ASSERT_TRUE(qortest::waitUntil([] { return !AVQualityReporter::instance()->upSamples("t1_1").isEmpty(); }));
+    ASSERT_TRUE(qortest::waitUntil([] {
+        for (const AVQualitySampleNew &sample : AVQualityReporter::instance()->upSamples("t1_1"))
+            if (sample.videoKbps == 300)
+                return true;
+        return false;
+    }));
     AVQualityReporter::instance()->reportQuality();
     ASSERT_TRUE(sink.waitFor([this](const QList<Beacon> &) {
         return arrived("type", "mediaupqos") && arrived("type", "Caton");
