@@ -1,16 +1,11 @@
 // The report functions as the servers see them: fields, filter keys, default codes, the large
 // class and whiteboard rules, and calls from other threads.
-#include "ClientContext.h"
-#include "adapter/business/HostUrlCenter.h"
-#include "model/ClassEntry.h"
-#include "report/ReportClock.h"
+#include "ReportFixture.h"
+
 #include "report/ReportContext.h"
 #include "report/ReportFunctions.h"
-#include "report/utils/frequencyfileter/FrequencyFilter.h"
 
 #include "TestSupport.h"
-#include "mirovan/ReportBeacons.h"
-#include "tests/ContextFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,34 +15,14 @@ using qortest::Beacon;
 
 namespace {
 
-class ReportFunctionsTest : public contexttest::ContextFixture
+class ReportFunctionsTest : public reporttest::ReportFixture
 {
 protected:
-    void SetUp() override
-    {
-        ContextFixture::SetUp();
-        start();
-        ReportClock::set([this] { return now; });
-        FrequencyFilter::instance()->clear();
-        context()->setStreamService("zego");
-    }
-    void TearDown() override
-    {
-        ReportClock::set(nullptr);
-        ContextFixture::TearDown();
-    }
-    void inClass(const char *category = "1vsN")
-    {
-        signIn("teacher", "t1");
-        enterClass({{"id", "c1"}, {"category", "1vsN"}, {"teacher_id", "t1"}, {"status", 1}});
-        context()->getCurrentClass()->setCategory(category);
-    }
+    ReportFunctionsTest() : ReportFixture("zego") {}
+    void inClass() { ReportFixture::inClass("teacher", "t1", "1vsN"); }
     Beacon last() const { return beacons.all().isEmpty() ? Beacon() : beacons.all().last(); }
     // The message a report function was given: its extra item decoded once more.
     static QString message(const Beacon &beacon) { return QUrl::fromPercentEncoding(beacon.value("extra").toUtf8()); }
-
-    qint64 now = 1700000000000;
-    ReportBeacons beacons;
 };
 
 } // namespace

@@ -1,8 +1,8 @@
 // The report modules: recording and publishing states, playback holders, online documents,
 // network quality, the quality reporter's role rules, and the report context's holders.
-#include "model/ClassEntry.h"
+#include "ReportFixture.h"
+
 #include "report/AVQualityReporter.h"
-#include "report/ReportClock.h"
 #include "report/ReportContext.h"
 #include "report/ReportFunctions.h"
 #include "report/modules/PublishStateReporter.h"
@@ -10,11 +10,8 @@
 #include "report/modules/ReportNetQuality.h"
 #include "report/modules/ReportOnlineDocInfo.h"
 #include "report/reportmanager/PlayStateHolder.h"
-#include "report/utils/frequencyfileter/FrequencyFilter.h"
 
 #include "TestSupport.h"
-#include "mirovan/ReportBeacons.h"
-#include "tests/ContextFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -24,32 +21,19 @@ using qortest::Beacon;
 
 namespace {
 
-class ReportModulesTest : public contexttest::ContextFixture
+class ReportModulesTest : public reporttest::ReportFixture
 {
 protected:
+    ReportModulesTest() : ReportFixture("rtc") {}
     void SetUp() override
     {
-        ContextFixture::SetUp();
-        start();
-        ReportClock::set([this] { return now; });
-        FrequencyFilter::instance()->clear();
-        context()->setStreamService("rtc");
+        ReportFixture::SetUp();
         AVQualityReporter::instance()->onLeaveClassRoom();
         AVQualityReporter::instance()->setTalkStreamId(QString());
         ReportContext::instance()->clearClassState();
         beacons.clear();
     }
-    void TearDown() override
-    {
-        ReportClock::set(nullptr);
-        ContextFixture::TearDown();
-    }
-    void inClass(const char *userType, const char *category)
-    {
-        signIn(userType, "u1");
-        enterClass({{"id", "c1"}, {"category", "1vsN"}, {"teacher_id", "t1"}, {"status", 1}});
-        context()->getCurrentClass()->setCategory(category);
-    }
+    void inClass(const char *userType, const char *category) { ReportFixture::inClass(userType, "u1", category); }
     QStringList opts() const { return beacons.values("opt"); }
     QStringList subopts() const { return beacons.values("subopt"); }
     static AVQualitySampleNew sample(const QString &stream, int quality)
@@ -60,9 +44,6 @@ protected:
         s.quality = quality;
         return s;
     }
-
-    qint64 now = 1700000000000;
-    ReportBeacons beacons;
 };
 
 } // namespace
