@@ -1,7 +1,7 @@
 #include "AppExitListener.h"
 
 #include "streamcontextmanager/StreamContextManager.h"
-#include "report/ReportManager.h"
+#include "report/reportmanager/ReportManager.h"
 #include "utils/log/LogBridge.h"
 #include "utils/log/LogRecorder.h"
 #include "utils/log/ReportFileWriter.h"
@@ -12,7 +12,7 @@
 void AppExitListener::onAppExit()
 {
     LogBridge::instance()->stop();
-    ReportManager::instance()->stop();
+    ReportManager::instance()->uninit();
     qDebug() << "FUN:" << "AppExitListener::onAppExit" << " LINE:" << 19;
     StreamContextManager::instance()->uninitializeStreamContext();
     qDebug() << "FUN:" << "AppExitListener::onAppExit" << " LINE:" << 21;

@@ -708,7 +708,7 @@ void ClientContext::setCurrentUser(const QString &userJson)
     setMediaUserId(user->getId());
     emit signal_currentUserSet();
     emit NotificationCenter::instance()->signal_userLogin(user->getId());
-    SensorsReportManager::instance()->start();
+    SensorsReportManager::instance()->init();
     SensorsReportManager::instance()->track(QStringLiteral("PC_Start"));
 }
 

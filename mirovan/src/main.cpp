@@ -22,6 +22,7 @@
 #include "record/RecordManager.h"
 #include "report/ReportFunctions.h"
 #include "report/SensorsReportManager.h"
+#include "report/reportmanager/ReportManager.h"
 #include "setup/RemoteDeviceCheckSession.h"
 #include "utils/log/LogBridge.h"
 #include "utils/log/LogRecorder.h"
@@ -259,6 +260,8 @@ int main(int argc, char **argv)
         return 0;
 
     startLogFile();
+    // The report thread exists before the first report.
+    ReportManager::instance();
     startSdkLog();
     qDebug() << "main: threadId=" << ::gettid();
 
@@ -374,7 +377,7 @@ int main(int argc, char **argv)
     isApplicationQuitting = true;
     qDebug() << "main: leave exec";
     destroyStateLocalSaver();
-    SensorsReportManager::instance()->stop();
+    SensorsReportManager::instance()->uninit();
     SingleApplication::instance()->closeServer();
     MainViewsCenter::destroy();
     if (VantorProxy *gateway = VantorProxy::instance())

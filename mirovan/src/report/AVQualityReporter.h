@@ -1,79 +1,97 @@
 #pragma once
-// Collects the audio and video quality samples of the media engines for the quality reports;
-// engines call it from the main thread and from their SDK threads.
-#include <QHash>
+// Collects the statistics the media adapters deliver for each published and received stream
+// and, every 30 s, sends them as quality beacons on "common.gif", one per stream and direction,
+// the period's samples joined with "-"; stalls go out as "Caton" reports. Which streams are
+// collected follows the user's role and the class type. Fed from SDK threads, reported on the
+// main thread; one recursive lock guards everything.
+#include "report/AVQualityMsg.h"
+
 #include <QList>
-#include <QMutex>
+#include <QMap>
+#include <QRecursiveMutex>
 #include <QString>
+
+// The older five-figure sample (the Agora adapter and the "km" stream context).
+struct AVQualitySample
+{
+    QString streamId;
+    QString streamUserId;
+    int quality = 0;
+    int bitrate = 0;
+    int lostRate = 0;
+    int delay = 0;
+    int fps = 0;
+    QString sdkType;
+};
+
+// The eleven-figure sample of the TRTC, ZEGO and "rtc" adapters.
+struct AVQualitySampleNew
+{
+    QString streamId;
+    QString streamUserId;
+    int quality = 0;
+    int delay = 0;
+    int lostRate = 0;
+    int videoFps = 0;
+    int videoKbps = 0;
+    int audioFps = 0;
+    int audioKbps = 0;
+    bool audioMuted = false; // reported as audio_state "1"
+    bool videoMuted = false; // reported as video_state "1"
+    int width = 0;
+    int height = 0;
+};
 
 class AVQualityReporter
 {
 public:
-    // Created on first use, never deleted.
     static AVQualityReporter *instance();
-
-    struct VideoStats
-    {
-        QString userId;
-        QString service;
-        int quality = 0;
-        int bitrate = 0;
-        int lossRate = 0;
-        int delay = 0;
-        int fps = 0;
-    };
-
-    void updateLocalVideoStats(const QString &streamUrl, int quality, int bitrate, int lossRate, int delay, int fps);
-    void updateRemoteVideoStats(const QString &streamUrl, const QString &userId, int quality, int bitrate,
-                                int lossRate, int delay, int fps, const QString &service);
-    // The samples kept for a stream, oldest first (at most kMaxSamples).
-    QList<VideoStats> videoStats(const QString &streamUrl) const;
 
     static constexpr int kMaxSamples = 95;
 
-    // One quality sample of a published or played stream.
-    struct QualitySample
-    {
-        QString streamId;
-        QString userId;
-        int grade = 0; // 1 to 4
-        int delay = 0;
-        int lostRate = 0;
-        int videoFps = 0;
-        int videoKbps = 0;
-        int audioFps = 0;
-        int audioKbps = 0;
-        bool audioMuted = false;
-        bool videoMuted = false;
-        int width = 0;
-        int height = 0;
-    };
-    void updatePublishQuality(const QString &streamId, const QualitySample &sample);
-    void updatePlayQuality(const QString &streamId, const QString &userId, const QualitySample &sample);
-    // The samples kept for a stream, oldest first (at most kMaxSamples).
-    QList<QualitySample> qualitySamples(const QString &streamId) const;
+    // Feeding: any thread; nothing without a current user and class.
+    void updateLocalVideoStats(const QString &streamId, int quality, int bitrate, int lostRate, int delay, int fps);
+    void updateRemoteVideoStats(const AVQualitySample &sample);
+    void updatePublishQuality(const QString &streamId, const AVQualitySampleNew &sample);
+    void updatePlayQuality(const QString &streamId, const AVQualitySampleNew &sample);
+    void updateAudioQuality(const QString &downUserId, const QString &upUserId, const QString &streamId,
+                            qint64 startMs, qint64 endMs);
+    void updateVideoQuality(const QString &downUserId, const QString &upUserId, const QString &streamId,
+                            qint64 startMs, qint64 endMs);
+    void setTeacherStreamId(const QString &streamId);
+    void setTalkStreamId(const QString &streamId);
 
-    // One stall of a played stream: "audio" or "video", from start to end (ms since the epoch).
-    struct StallSample
-    {
-        QString kind;
-        QString text;
-        QString userId;
-        qint64 startMs = 0;
-        qint64 endMs = 0;
-    };
-    void updateAudioQuality(const QString &text, const QString &userId, const QString &streamId, qint64 startMs,
-                            qint64 endMs);
-    void updateVideoQuality(const QString &text, const QString &userId, const QString &streamId, qint64 startMs,
-                            qint64 endMs);
-    // The stalls kept for a stream, oldest first (at most kMaxSamples).
-    QList<StallSample> stallSamples(const QString &streamId) const;
+    // Reporting: main thread. The 30 s timer, leaving the class, and a new media service.
+    void reportQuality();
+    void onLeaveClassRoom();
+    void clearCaches();
+
+    // What is held now, for the adapters' tests.
+    QList<AVQualitySampleNew> upSamples(const QString &streamId);
+    QList<AVQualitySampleNew> downSamples(const QString &streamId);
+    QList<AVQualitySample> remoteSamples(const QString &streamId);
+    QList<AVQualitySample> localSamples();
+    QList<CatonRecord> stalls(const QString &streamId);
 
 private:
     AVQualityReporter() = default;
 
-    mutable QMutex m_mutex;
-    QHash<QString, QList<VideoStats>> m_videoStats;
-    QHash<QString, QList<QualitySample>> m_qualitySamples;
-    QHash<QString, QList<StallSample>> m_stallSamples;
+    void reportUpQualityOld();
+    void reportDownQualityOld();
+    void reportUpQuality();
+    void reportDownQuality();
+    void reportCaton();
+    void reportNew(QMap<QString, QList<AVQualitySampleNew>> &samples, const QString &type);
+    void addStall(const QString &type, const QString &downUserId, const QString &upUserId, const QString &streamId,
+                  qint64 startMs, qint64 endMs);
+
+    QRecursiveMutex m_mutex;
+    QMap<QString, QList<AVQualitySample>> m_remoteSamples;
+    QList<AVQualitySample> m_localSamples;
+    QString m_teacherStreamId;
+    QString m_talkStreamId;
+    QMap<QString, QList<AVQualitySampleNew>> m_upSamples;
+    QMap<QString, QList<AVQualitySampleNew>> m_downSamples;
+    QMap<QString, QList<CatonRecord>> m_audioStalls;
+    QMap<QString, QList<CatonRecord>> m_videoStalls;
 };

@@ -3,36 +3,84 @@
 #include "ClientContext.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
-#include "report/FrequencyFilter.h"
-#include "report/ReportConstants.h"
-#include "report/ReportConstants.h"
-#include "report/ReportManager.h"
-#include "utils/utility/Utility.h"
+#include "report/KeyEventMsg.h"
+#include "report/ReportFunctionSupport.h"
+#include "utils/sysinfo/SystemInfoManager.h"
+
+#include <QUrl>
+
+using namespace reportsupport;
 
 namespace {
 
-void postKeyTip(const QString &filterKey, const QVariantMap &fields)
+std::unique_ptr<keyTipmsg> keyTip(const QString &opt, const QString &module, const QString &code,
+                                  const QString &message)
 {
-    if (!FrequencyFilter::instance()->isPassCheck(filterKey))
-        return;
-    ReportMessage message;
-    message.channel = QStringLiteral("critical.gif");
-    message.fields = fields;
-    message.fields.insert(QStringLiteral("source"), QStringLiteral("window_client"));
-    ReportManager::instance()->post(message);
+    auto msg = keyEvent<keyTipmsg>();
+    msg->setOpt(opt);
+    msg->setModule(module);
+    msg->setCode(code);
+    msg->setExtra(enc(message));
+    return msg;
+}
+
+QString orDefault(const QString &code, const char *fallback)
+{
+    return code.isEmpty() ? QString::fromLatin1(fallback) : code;
 }
 
 } // namespace
 
-void reportKeyTip(const QString &module, const QString &code, const QString &text)
+void fillCommonFields(ReportMsgBase *msg)
 {
-    postKeyTip(module + code + text, {{"event", "key_tip"}, {"module", module}, {"code", code}, {"text", text}});
+    SystemInfoManager *info = SystemInfoManager::instance();
+    if (!info || !msg)
+        return;
+    ClientContext *context = ClientContext::instance();
+    msg->setGuid(info->getGuid());
+    msg->setOs(info->getOsName());
+    if (const User *user = context ? context->getCurrentUser() : nullptr) {
+        msg->setUid(user->getId());
+        msg->setUtype(user->getType());
+        msg->setUname(user->getName());
+        msg->setUphone(user->getMobile());
+        msg->setUemail(user->getEmail());
+    }
+    if (context)
+        msg->setInstId(context->getInstitutionId());
+    msg->setCv(info->getClientVersion());
+    if (context)
+        msg->setInstIdText(context->getConfigValue(QStringLiteral("innerInstId")));
+    msg->setPlatform(QStringLiteral("1"));
+    msg->setOsv(info->getArchitecture());
+    if (const ClassEntry *entry = context ? context->getCurrentClass() : nullptr) {
+        msg->setCategory(QString::number(entry->getClassType()));
+        msg->setCourseId(entry->getRoomId());
+        msg->setLid(entry->getClassUniqueId());
+        msg->setLessonType(QString::number(entry->getLessonType()));
+        msg->setLessonState(entry->getStatus() == 2 ? QStringLiteral("1") : QStringLiteral("0"));
+    }
 }
 
-void reportKeyTipWithMessage(const QString &module, const QString &code, const QString &message, const QString &extra)
+void prepareKeyEvent(KeyEventMsg *msg)
 {
-    postKeyTip(module + code + message,
-               {{"event", "error"}, {"module", module}, {"code", code}, {"message", message}, {"extra", extra}});
+    fillCommonFields(msg);
+    msg->setChannel(kCritical);
+    const ClientContext *context = ClientContext::instance();
+    if (context && context->getCurrentClass())
+        msg->setSdkType(streamService());
+}
+
+// Key tips.
+
+void reportKeyTip(const QString &module, const QString &code, const QString &message)
+{
+    REPORT_ON_MAIN_THREAD(reportKeyTip(module, code, message));
+    if (!passes(module + code + message))
+        return;
+    auto msg = keyTip(QStringLiteral("key_tip"), module, code, message);
+    msg->setSdkType(streamService());
+    send(std::move(msg));
 }
 
 void reportTip(const QString &module, const QString &code, const QString &message)
@@ -40,252 +88,417 @@ void reportTip(const QString &module, const QString &code, const QString &messag
     reportKeyTip(module, code, message);
 }
 
-void reportKeyTipWithProperties(const QString &module, const QString &code, const QString &event,
-                                const QVariantMap &properties)
+void reportChannelLog(const QString &message, const QString &code)
 {
-    postKeyTip(module + code + event, {{"event", event}, {"module", module}, {"code", code}, {"properties", properties}});
+    reportTip(QStringLiteral("channel"), orDefault(code, "3000"), message);
 }
 
-void reportKeyTipExtraParam(const QString &module, const QString &code, const QString &event,
-                            const QMap<QString, QString> &params, int level, const QString &description,
-                            const QString &text)
+void reportVirovovuLog(const QString &message, const QString &code)
 {
-    QVariantMap extra;
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        extra.insert(it.key(), it.value());
-    postKeyTip(module + code + event, {{"event", event}, {"module", module}, {"code", code}, {"params", extra},
-                                       {"level", level}, {"description", description}, {"text", text}});
+    reportTip(QStringLiteral("virovovu"), orDefault(code, "4000"), message);
 }
 
-void reportKeyTipWithParams(const QString &module, const QString &code, const QString &name,
-                            const QMap<QString, QString> &params, const QString &event)
+void reportDocLog(const QString &message, const QString &code)
 {
-    QVariantMap extra;
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        extra.insert(it.key(), it.value());
-    postKeyTip(module + code + event, {{"event", event}, {"type", "useropt"}, {"module", module}, {"code", code},
-                                       {"name", name}, {"params", extra}});
+    reportTip(QStringLiteral("doc"), orDefault(code, "5000"), message);
 }
 
-void reportUserOperation(const QString &module, const QString &code, const QString &event,
-                         const QVariantMap &properties)
+void reportRecordMessage(const QString &message, const QString &code)
 {
-    postKeyTip(module + code + event, {{"event", "useropt"}, {"module", module}, {"code", code}, {"operation", event},
-                                       {"properties", properties}});
+    reportTip(QStringLiteral("replay"), orDefault(code, "2008"), message);
 }
 
-void reportKeyEventWithLevel(const QString &module, const QString &code, const QString &event, int level,
-                             const QString &message, const QString &extra)
+void reportNetworkEvent(const QString &message)
 {
-    postKeyTip(module + code + event + message, {{"event", event}, {"module", module}, {"code", code},
-                                                 {"level", level}, {"message", message}, {"extra", extra}});
+    reportTip(QStringLiteral("common"), QStringLiteral("40"), message);
 }
 
-void reportClassOperate(bool start, const QString &text)
-{
-    reportKeyEventWithLevel(ReportModule::common, QString(), start ? ReportEvent::startClass : ReportEvent::endClass, 0,
-                            text);
-}
+// Error tips.
 
-void reportClassOperateResult(bool start, int result, const QString &reason)
+void reportKeyTipWithMessage(const QString &module, const QString &code, const QString &message,
+                             const QString &sdkType)
 {
-    reportKeyEventWithLevel(ReportModule::common, QString::number(result),
-                            start ? ReportEvent::startClassRet : ReportEvent::endClassRet, result, reason);
-}
-
-void reportVirovovuEnterRoomResult(int failed, const QString &reason)
-{
-    reportKeyEventWithLevel(ReportModule::virovovu, QString::number(failed), ReportEvent::joinRet, failed, reason);
-}
-
-void reportDeviceInfo()
-{
-    ClientContext *context = ClientContext::instance();
-    if (!context || !context->getCurrentUser())
+    REPORT_ON_MAIN_THREAD(reportKeyTipWithMessage(module, code, message, sdkType));
+    if (!passes(module + code + message))
         return;
-    ReportMessage message;
-    message.channel = QStringLiteral("device.gif");
-    ReportManager::instance()->post(message);
+    auto msg = keyTip(QStringLiteral("error"), module, code, message);
+    msg->setSdkType(sdkType);
+    send(std::move(msg));
 }
+
+void reportErrorTip(const QString &module, const QString &code, const QString &message, const QString &sdkType)
+{
+    reportKeyTipWithMessage(module, code, message, sdkType);
+}
+
+void reportChannelError(const QString &message, const QString &code)
+{
+    reportErrorTip(QStringLiteral("channel"), orDefault(code, "4000"), message, QString());
+}
+
+void reportVirovovuError(const QString &message, const QString &code)
+{
+    reportErrorTip(QStringLiteral("virovovu"), orDefault(code, "3002"), message, QString());
+}
+
+void reportDocError(const QString &message, const QString &code)
+{
+    reportErrorTip(QStringLiteral("doc"), orDefault(code, "5000"), message, QString());
+}
+
+void reportReplayError(const QString &message, const QString &code)
+{
+    reportErrorTip(QStringLiteral("replay"), orDefault(code, "2001"), message, QString());
+}
+
+void reportFatalError(const QString &module, const QString &code, const QString &message)
+{
+    REPORT_ON_MAIN_THREAD(reportFatalError(module, code, message));
+    if (!passes(module + code + message))
+        return;
+    send(keyTip(QStringLiteral("fatal_error_happen"), module, code, message));
+}
+
+ReportSignalReceiver *ReportSignalReceiver::instance()
+{
+    static ReportSignalReceiver *receiver = new ReportSignalReceiver();
+    return receiver;
+}
+
+void ReportSignalReceiver::onMediaDeviceError(int code, const QString &errormsg)
+{
+    reportKeyTipWithMessage(QStringLiteral("media"), QString::number(code), errormsg, QString());
+}
+
+// Media tips.
+
+void reportMediaTip(const QString &code, const QString &message, const QString &sdkType, const QString &origCode)
+{
+    REPORT_ON_MAIN_THREAD(reportMediaTip(code, message, sdkType, origCode));
+    if (!passes(QStringLiteral("media-") + code + message))
+        return;
+    auto msg = keyEvent<mediaTipmsg>();
+    msg->setOpt(QStringLiteral("error"));
+    msg->setModule(QStringLiteral("media"));
+    msg->setCode(code);
+    msg->setSdkType(sdkType);
+    msg->setExtra(enc(message));
+    msg->setOrigCode(origCode);
+    send(std::move(msg));
+}
+
+void reportMediaError(const QString &code, const QString &message, const QString &sdkType, const QString &origCode)
+{
+    reportMediaTip(code, message, sdkType, origCode);
+}
+
+// Tips with parameters.
 
 namespace {
 
-// The guest of the last authorisation request whose acknowledgement has not been reported.
-struct PendingVirovovuAuth
+std::unique_ptr<keyTipExtraParamMsg> paramTip(const QString &module, const QString &opt, const QString &code,
+                                              const QString &subopt, const QString &sdkType)
 {
-    bool pending = false;
-    QString guestId;
-};
-
-PendingVirovovuAuth &pendingVirovovuAuth()
-{
-    static PendingVirovovuAuth pending;
-    return pending;
-}
-
-QString currentUserId(const QString &fallback)
-{
-    ClientContext *context = ClientContext::instance();
-    const User *user = context ? context->getCurrentUser() : nullptr;
-    return user ? user->getId() : fallback;
-}
-
-void postVirovovuAuth(const QString &opt, const QString &extra, const QString &ownerId, const QString &guestId,
-                      const QVariant &status = QVariant())
-{
-    ReportMessage message;
-    message.channel = QStringLiteral("critical.gif");
-    message.fields = {{"source", "window_client"}, {"opt", opt},        {"extra", extra},
-                      {"ownerid", ownerId},        {"guestid", guestId}};
-    if (status.isValid())
-        message.fields.insert(QStringLiteral("status"), status);
-    ReportManager::instance()->post(message);
+    auto msg = keyEvent<keyTipExtraParamMsg>();
+    msg->setOpt(opt);
+    msg->setModule(module);
+    msg->setCode(code);
+    msg->setSubopt(subopt);
+    msg->setSdkType(sdkType.isEmpty() ? streamService() : sdkType);
+    return msg;
 }
 
 } // namespace
 
-void reportVirovovuAuth(bool isAuth, const QString &guestId)
+void reportExtraParamTip(const QString &module, const QString &opt, const QString &code, const QString &subopt,
+                         const ReportParams &params, const QString &message, int status, const QString &sdkType)
 {
-    postVirovovuAuth(isAuth ? ReportEvent::virovovuAuth : ReportEvent::virovovuUnauth, QString(),
-                     currentUserId(QStringLiteral("u")), guestId);
-    pendingVirovovuAuth() = {true, guestId};
+    REPORT_ON_MAIN_THREAD(reportExtraParamTip(module, opt, code, subopt, params, message, status, sdkType));
+    auto msg = paramTip(module, opt, code, subopt, sdkType);
+    msg->setParams(params);
+    msg->setExtra(enc(message));
+    msg->setStatus(status);
+    send(std::move(msg));
 }
 
-void reportVirovovuAuthResult(bool isAuth, const QString &guestId, int status)
+void reportKeyTipParams(const QString &module, const QString &code, const QString &subopt, const ReportParams &params,
+                        int status, const QString &message, const QString &sdkType)
 {
-    PendingVirovovuAuth &pending = pendingVirovovuAuth();
-    if (!pending.pending || pending.guestId != guestId)
+    reportExtraParamTip(module, QStringLiteral("key_tip"), code, subopt, params, message, status, sdkType);
+}
+
+void reportKeyTipParamsEx(const QString &module, const QString &code, const QString &subopt,
+                          const ReportParams &params, int status, const QString &message, const QString &sdkType)
+{
+    reportKeyTipParams(module, code, subopt, params, status, message, sdkType);
+}
+
+void reportKeyTipResult(const QString &module, const QString &subopt, const QString &code, int status,
+                        const QString &message)
+{
+    reportKeyTipParamsEx(module, code, subopt, ReportParams(), status, message, QString());
+}
+
+void reportErrorTipParams(const QString &module, const QString &code, const QString &subopt,
+                          const ReportParams &params, const QString &message, const QString &sdkType, int status)
+{
+    reportExtraParamTip(module, QStringLiteral("error"), code, subopt, params, message, status, sdkType);
+}
+
+void reportErrorTipEx(const QString &module, const QString &code, const QString &subopt, const ReportParams &params,
+                      const QString &message, const QString &sdkType, int status)
+{
+    reportErrorTipParams(module, code, subopt, params, message, sdkType, status);
+}
+
+void reportUserOptTip(const QString &module, const QString &code, const QString &subopt, const ReportParams &params,
+                      const QString &message, int status)
+{
+    reportExtraParamTip(module, QStringLiteral("useropt"), code, subopt, params, message, status, QString());
+}
+
+void reportUserOpt(const QString &module, const QString &code, const QString &subopt, const ReportParams &params,
+                   const QString &message, int status)
+{
+    reportUserOptTip(module, code, subopt, params, message, status);
+}
+
+namespace {
+
+void avKeyTip(const QString &keyPrefix, const QString &code, const QString &subopt, const QString &sdkType,
+              const ReportParams &params, int status, const QString &message)
+{
+    if (!passes(keyPrefix + subopt + message))
         return;
-    pending = {};
-    postVirovovuAuth(isAuth ? ReportEvent::virovovuAuthRet : ReportEvent::virovovuUnauthRet, QString(),
-                     currentUserId(QString()), guestId, status);
+    auto msg = paramTip(QStringLiteral("media"), QStringLiteral("av_event"), code, subopt, sdkType);
+    msg->setParams(params);
+    msg->setExtra(enc(message));
+    msg->setStatus(status);
+    send(std::move(msg));
 }
 
-void reportVirovovuAuthorized(bool isAuthorized)
+} // namespace
+
+void reportAvKeyTip(const QString &keyPrefix, const QString &code, const QString &subopt, const QString &sdkType,
+                    const ReportParams &params, const QString &message)
 {
-    postVirovovuAuth(isAuthorized ? ReportEvent::virovovuAuthorized : ReportEvent::virovovuUnauthorized,
-                     isAuthorized ? QStringLiteral("authorize") : QStringLiteral("unauthorize"),
-                     currentUserId(QStringLiteral("u")), QString());
+    REPORT_ON_MAIN_THREAD(reportAvKeyTip(keyPrefix, code, subopt, sdkType, params, message));
+    avKeyTip(keyPrefix, code, subopt, sdkType, params, 0, message);
 }
 
-void reportUploadTip(const QString &text)
+void reportAvKeyTipWithStatus(const QString &keyPrefix, const QString &code, const QString &subopt,
+                              const QString &sdkType, const ReportParams &params, int status, const QString &message)
 {
-    if (!FrequencyFilter::instance()->isPassCheck(text))
+    REPORT_ON_MAIN_THREAD(reportAvKeyTipWithStatus(keyPrefix, code, subopt, sdkType, params, status, message));
+    avKeyTip(keyPrefix, code, subopt, sdkType, params, status, message);
+}
+
+void reportAvEventTip(const QString &code, const QString &subopt, const ReportParams &params, const QString &sdkType,
+                      const QString &message)
+{
+    reportAvKeyTip(QStringLiteral("av_event"), code, subopt, sdkType, params, message);
+}
+
+void reportAvEventTipWithStatus(const QString &code, const QString &subopt, const ReportParams &params, int status,
+                                const QString &sdkType, const QString &message)
+{
+    reportAvKeyTipWithStatus(QStringLiteral("av_event"), code, subopt, sdkType, params, status, message);
+}
+
+void reportDeviceChanged(int deviceType, const QString &deviceName, int foreState, int newState)
+{
+    REPORT_ON_MAIN_THREAD(reportDeviceChanged(deviceType, deviceName, foreState, newState));
+    auto msg = paramTip(QStringLiteral("media"), QStringLiteral("key_tip"), QStringLiteral("1004"),
+                        QStringLiteral("device_changed"), QString());
+    msg->insertParam(QStringLiteral("device_type"), QString::number(deviceType));
+    msg->insertEncodedParam(QStringLiteral("device_name"), enc(deviceName));
+    msg->insertParam(QStringLiteral("fore_state"), QString::number(foreState));
+    msg->insertParam(QStringLiteral("new_state"), QString::number(newState));
+    msg->setExtra(QStringLiteral("name:%1,type:%2,fore:%3,new:%4")
+                      .arg(enc(deviceName))
+                      .arg(deviceType)
+                      .arg(foreState)
+                      .arg(newState));
+    send(std::move(msg));
+}
+
+void reportLineSwitch(const QString &fromLine, const QString &toLine)
+{
+    REPORT_ON_MAIN_THREAD(reportLineSwitch(fromLine, toLine));
+    auto msg = paramTip(QStringLiteral("media"), QStringLiteral("useropt"), QStringLiteral("1005"),
+                        QStringLiteral("live_change_line"), QString());
+    msg->insertParam(QStringLiteral("fromline"), fromLine);
+    msg->insertParam(QStringLiteral("toline"), toLine);
+    msg->setExtra(fromLine + QLatin1Char('-') + toLine);
+    send(std::move(msg));
+}
+
+void reportReplayLineSwitch(const QString &fromLine, const QString &toLine, const QString &fromUrl,
+                            const QString &toUrl)
+{
+    REPORT_ON_MAIN_THREAD(reportReplayLineSwitch(fromLine, toLine, fromUrl, toUrl));
+    auto msg = paramTip(QStringLiteral("replay"), QStringLiteral("useropt"), QStringLiteral("2007"),
+                        QStringLiteral("replay_change_line"), QString());
+    msg->setExtra(fromLine + QLatin1Char('-') + toLine);
+    msg->insertParam(QStringLiteral("fromline"), fromLine);
+    msg->insertParam(QStringLiteral("toline"), toLine);
+    msg->insertEncodedParam(QStringLiteral("fromurl"), enc(fromUrl));
+    msg->insertEncodedParam(QStringLiteral("tourl"), enc(toUrl));
+    send(std::move(msg));
+}
+
+void reportAutoLineChange(int fromLine, int toLine, const QString &cause)
+{
+    REPORT_ON_MAIN_THREAD(reportAutoLineChange(fromLine, toLine, cause));
+    auto msg = paramTip(QStringLiteral("media"), QStringLiteral("av_event"), QStringLiteral("1025"),
+                        QStringLiteral("autochangeline"), QString());
+    msg->setExtra(QStringLiteral("%1-%2").arg(fromLine).arg(toLine));
+    msg->insertParam(QStringLiteral("fromline"), QString::number(fromLine));
+    msg->insertParam(QStringLiteral("toline"), QString::number(toLine));
+    msg->insertParam(QStringLiteral("cause"), cause);
+    send(std::move(msg));
+}
+
+void reportUrlSwitch(const QString &fromUrl, const QString &toUrl)
+{
+    REPORT_ON_MAIN_THREAD(reportUrlSwitch(fromUrl, toUrl));
+    const QString fromHost = QUrl(fromUrl).host(QUrl::FullyDecoded);
+    const QString toHost = QUrl(toUrl).host(QUrl::FullyDecoded);
+    auto msg = paramTip(QStringLiteral("media"), QStringLiteral("av_event"), QStringLiteral("1035"),
+                        QStringLiteral("inline_page_change"), QString());
+    msg->setExtra(QStringLiteral("fromUrl:") + enc(fromHost) + QStringLiteral(",toUrl:") + enc(toHost));
+    msg->insertEncodedParam(QStringLiteral("from_url"), enc(fromHost));
+    msg->insertEncodedParam(QStringLiteral("to_url"), enc(toHost));
+    send(std::move(msg));
+}
+
+void reportDeviceState(int deviceType, const QString &deviceId, const QString &deviceName, bool inClassroom,
+                       int testResult, int sdkResult)
+{
+    REPORT_ON_MAIN_THREAD(reportDeviceState(deviceType, deviceId, deviceName, inClassroom, testResult, sdkResult));
+    auto msg = paramTip(QStringLiteral("media"), QStringLiteral("useropt"), QStringLiteral("1008"),
+                        QStringLiteral("device_test"), QString());
+    msg->insertParam(QStringLiteral("device_type"), QString::number(deviceType));
+    msg->insertEncodedParam(QStringLiteral("device_id"), enc(deviceId));
+    msg->insertEncodedParam(QStringLiteral("device_name"), enc(deviceName));
+    msg->insertParam(QStringLiteral("in_classroom"), inClassroom ? QStringLiteral("true") : QStringLiteral("false"));
+    msg->insertParam(QStringLiteral("test_result"), QString::number(testResult));
+    msg->insertParam(QStringLiteral("sdk_result"), QString::number(sdkResult));
+    msg->setExtra(QStringLiteral("name:") + enc(deviceName));
+    send(std::move(msg));
+}
+
+// Interaction keys and common tips.
+
+void reportInteractionKey(int optMode, const QString &opt, const QString &subopt, const QString &suboptId,
+                          const QString &suboptData, const QString &suboptError)
+{
+    REPORT_ON_MAIN_THREAD(reportInteractionKey(optMode, opt, subopt, suboptId, suboptData, suboptError));
+    auto msg = std::make_unique<interactionKeymsg>();
+    msg->setChannel(kCritical);
+    fillCommonFields(msg.get());
+    msg->setModule(QStringLiteral("interaction"));
+    msg->setOpt(opt);
+    msg->setSubopt(subopt);
+    msg->setOptMode(optMode);
+    msg->setSuboptId(suboptId);
+    msg->setSuboptData(suboptData);
+    msg->setSuboptError(suboptError);
+    msg->setSdkType(streamService());
+    send(std::move(msg));
+}
+
+void sendCommonTip(const QString &itype, const QString &message)
+{
+    REPORT_ON_MAIN_THREAD(sendCommonTip(itype, message));
+    auto msg = std::make_unique<commonTipmsg>();
+    fillCommonFields(msg.get());
+    msg->setChannel(kCommon);
+    msg->setItype(itype);
+    msg->setExtra(enc(message));
+    send(std::move(msg));
+}
+
+void reportCommonTipChecked(const QString &itype, const QString &message)
+{
+    REPORT_ON_MAIN_THREAD(reportCommonTipChecked(itype, message));
+    if (passes(message))
+        sendCommonTip(itype, message);
+}
+
+void reportCommonTip(const QString &itype, const QString &message)
+{
+    reportCommonTipChecked(itype, message);
+}
+
+void reportUploadTip(const QString &message)
+{
+    REPORT_ON_MAIN_THREAD(reportUploadTip(message));
+    if (passes(message))
+        sendCommonTip(QStringLiteral("info"), message);
+}
+
+// Media session events.
+
+void reportKeyEvent(const QString &opt, const QString &code, const QString &subopt, const QString &sdkType,
+                    const QString &message)
+{
+    REPORT_ON_MAIN_THREAD(reportKeyEvent(opt, code, subopt, sdkType, message));
+    if (!passes(opt + subopt + sdkType + message))
         return;
-    ReportMessage message;
-    message.channel = QStringLiteral("common.gif");
-    message.fields = {{"source", "window_client"}, {"key", "upload_tip"}, {"text", percentEncodeText(text)}};
-    ReportManager::instance()->post(message);
+    auto msg = keyEvent<AVEventMsg>();
+    msg->setOpt(opt);
+    msg->setCode(code);
+    msg->setSubopt(subopt);
+    msg->setSdkType(sdkType.isEmpty() ? streamService() : sdkType);
+    msg->setExtra(enc(message));
+    send(std::move(msg));
 }
 
-void reportChannelRecvKey(const QString &subOption, const QString &data, const QString &message)
+void reportKeyEventWithLevel(const QString &opt, const QString &code, const QString &subopt, int status,
+                             const QString &message, const QString &sdkType)
 {
-    ClientContext *context = ClientContext::instance();
-    const ClassEntry *entry = context ? context->getCurrentClass() : nullptr;
-    static const QList<int> largeClassTypes = {1, 2, 5, 6};
-    if (entry && largeClassTypes.contains(entry->getClassType()))
+    REPORT_ON_MAIN_THREAD(reportKeyEventWithLevel(opt, code, subopt, status, message, sdkType));
+    if (!passes(opt + subopt + message))
         return;
-    const QString query = QStringLiteral("subopt=%1&data=%2").arg(percentEncodeText(subOption), percentEncodeText(data));
-    postKeyTip(QStringLiteral("msg_recv") + query + message,
-               {{"event", "msg_recv"}, {"module", ReportModule::channel}, {"query", query}, {"message", message}});
+    auto msg = keyEvent<AVEventRetMsg>();
+    msg->setOpt(opt);
+    msg->setCode(code);
+    msg->setSubopt(subopt);
+    msg->setSdkType(sdkType.isEmpty() ? streamService() : sdkType);
+    msg->setStatus(status);
+    msg->setExtra(message);
+    send(std::move(msg));
 }
 
-void reportChannelLog(const QString &event, const QString &detail)
+// Plain events.
+
+void reportOptEvent(const QString &opt, const QString &message)
 {
-    reportKeyTip(ReportModule::channel, detail.isEmpty() ? QStringLiteral("3000") : detail, event);
+    REPORT_ON_MAIN_THREAD(reportOptEvent(opt, message));
+    auto msg = keyEvent<KeyEventMsg>();
+    msg->setOpt(opt);
+    msg->setExtra(message);
+    send(std::move(msg));
 }
 
-void reportChannelJoin(int mode)
+void reportOptSubEvent(const QString &opt, const QString &subopt, const QString &message)
 {
-    const QString query = QStringLiteral("mode=%1").arg(mode);
-    postKeyTip(ReportEvent::channelJoin + query,
-               {{"event", ReportEvent::channelJoin}, {"module", ReportModule::channel}, {"query", query}});
+    REPORT_ON_MAIN_THREAD(reportOptSubEvent(opt, subopt, message));
+    auto msg = keyEvent<KeyEventMsg>();
+    msg->setOpt(opt);
+    msg->setSubopt(subopt);
+    msg->setExtra(enc(message));
+    send(std::move(msg));
 }
 
-void reportChannelJoinRet(int mode, int status, qint64 duration, qint64 connDuration, const QString &text)
+void reportKeyEventResult(const QString &opt, const QString &subopt, const QString &message, int status)
 {
-    const QString query = QStringLiteral("mode=%1&status=%2&duration=%3&connduration=%4")
-                              .arg(mode).arg(status).arg(duration).arg(connDuration);
-    postKeyTip(ReportEvent::channelJoinRet + query + text,
-               {{"event", ReportEvent::channelJoinRet}, {"module", ReportModule::channel}, {"query", query}, {"text", text}});
-}
-
-void reportChannelDisconnect()
-{
-    reportKeyEventWithLevel(ReportModule::channel, QString(), ReportEvent::channelDisconnect, 0, QString());
-}
-
-void reportChannelResend(int resendCount, int unconfirmedCount, int serverCachedCount)
-{
-    const QString query =
-        QStringLiteral("count=%1&uccount=%2&cachecount=%3").arg(resendCount).arg(unconfirmedCount).arg(serverCachedCount);
-    postKeyTip(QStringLiteral("ChannelResendMsg") + query,
-               {{"event", "ChannelResendMsg"}, {"module", ReportModule::channel}, {"query", query}});
-}
-
-void reportLineChange(int fromSupplier, int toSupplier, const QString &cause)
-{
-    const QString message = QStringLiteral("%1-%2").arg(fromSupplier).arg(toSupplier);
-    postKeyTip(QStringLiteral("autochangeline") + message + cause,
-               {{"module", "av_event"},
-                {"event", "autochangeline"},
-                {"code", "1025"},
-                {"type", ReportModule::media},
-                {"message", message},
-                {"properties", QVariantMap{{"fromline", QString::number(fromSupplier)},
-                                           {"toline", QString::number(toSupplier)},
-                                           {"cause", cause}}}});
-}
-
-void reportKeyEvent(const QString &module, const QString &code, const QString &event, const QString &message,
-                    const QString &extra)
-{
-    postKeyTip(module + code + event + message + extra, {{"event", event}, {"module", module}, {"code", code},
-                                                         {"message", message}, {"extra", extra}});
-}
-
-void reportKeyEventWithProperties(const QString &code, const QString &event, const QMap<QString, QString> &properties,
-                                  const QString &message, const QString &extra)
-{
-    QVariantMap values;
-    for (auto it = properties.cbegin(); it != properties.cend(); ++it)
-        values.insert(it.key(), it.value());
-    postKeyTip(QStringLiteral("av_event") + code + event + message + extra,
-               {{"event", event}, {"module", QStringLiteral("av_event")}, {"code", code}, {"properties", values},
-                {"message", message}, {"extra", extra}});
-}
-
-void reportPlayerState(const QString &state, const QString &service, const QString &stream, int code)
-{
-    static const QStringList kStates{"start", "stop", "started", "buffering", "buffered", "update", "error"};
-    if (!kStates.contains(state))
-        return;
-    postKeyTip(QStringLiteral("player") + state + stream + QString::number(code),
-               {{"event", "player_state"}, {"module", "av_event"}, {"state", state}, {"service", service},
-                {"stream", stream}, {"code", code}});
-}
-
-void reportKeyEventWithLevelAndProperties(const QString &code, const QString &event,
-                                          const QMap<QString, QString> &properties, int level, const QString &message,
-                                          const QString &extra)
-{
-    QVariantMap values;
-    for (auto it = properties.cbegin(); it != properties.cend(); ++it)
-        values.insert(it.key(), it.value());
-    postKeyTip(QStringLiteral("av_event") + code + event + message + extra,
-               {{"event", event}, {"module", QStringLiteral("av_event")}, {"code", code}, {"properties", values},
-                {"level", level}, {"message", message}, {"extra", extra}});
-}
-
-void reportMediaTip(const QString &code, const QString &message, const QString &serviceName,
-                    const QString &engineError)
-{
-    postKeyTip(QStringLiteral("media-") + code + message,
-               {{"event", "error"}, {"module", "media"}, {"code", code}, {"extra", message},
-                {"sdkType", serviceName}, {"subcode", engineError}});
-}
-
-void reportCommonTip(const QString &module, const QString &text)
-{
-    postKeyTip(QStringLiteral("common") + module + text, {{"event", "common_tip"}, {"module", module}, {"text", text}});
+    REPORT_ON_MAIN_THREAD(reportKeyEventResult(opt, subopt, message, status));
+    auto msg = keyEvent<KeyEventRetMsg>();
+    msg->setOpt(opt);
+    msg->setSubopt(subopt);
+    msg->setStatus(status);
+    msg->setExtra(enc(message));
+    send(std::move(msg));
 }

@@ -1,66 +1,152 @@
 #pragma once
-// The report functions the client calls; each builds one report message and hands it to the
-// report manager, through the repeat filter. No result: a refused or failed report is silent.
-#include <QMap>
-#include <QString>
-#include <QVariantMap>
+// The report functions through which the whole client reports tips and events. Each makes one
+// message, fills the common fields, asks the frequency filter where it has a key and hands the
+// message to ReportManager, kept for resending. They never report failure and never block; one
+// called off the main thread is queued to it first.
+#include "report/ReportContext.h"
 
-void reportKeyTip(const QString &module, const QString &code, const QString &text);
-void reportKeyTipWithMessage(const QString &module, const QString &code, const QString &message, const QString &extra);
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+class KeyEventMsg;
+class ReportMsgBase;
+
+using ReportParams = QMap<QString, QString>;
+
+// Preparation steps of every report function.
+void fillCommonFields(ReportMsgBase *msg);
+void prepareKeyEvent(KeyEventMsg *msg);
+
+// Key tips ("key_tip") and their module wrappers; an empty code takes the module's default.
+void reportKeyTip(const QString &module, const QString &code, const QString &message);
 void reportTip(const QString &module, const QString &code, const QString &message);
-// A common tip under the upload-tip key, the text percent-encoded.
-void reportUploadTip(const QString &text);
-void reportDeviceInfo();
-void reportKeyTipWithProperties(const QString &module, const QString &code, const QString &event,
-                                const QVariantMap &properties);
-// A key tip carrying extra parameters (the "keyTipExtraParamMsg" message).
-void reportKeyTipExtraParam(const QString &module, const QString &code, const QString &event,
-                            const QMap<QString, QString> &params, int level, const QString &description,
-                            const QString &text);
-// A user-operation key tip ("useropt") naming the operation, with its extra parameters.
-void reportKeyTipWithParams(const QString &module, const QString &code, const QString &name,
-                            const QMap<QString, QString> &params, const QString &event);
-void reportUserOperation(const QString &module, const QString &code, const QString &event,
-                         const QVariantMap &properties = QVariantMap());
-void reportKeyEventWithLevel(const QString &module, const QString &code, const QString &event, int level,
-                             const QString &message, const QString &extra = QString());
-// The class start (true) or end (false) operation, and its result.
-void reportClassOperate(bool start, const QString &text);
-void reportClassOperateResult(bool start, int result, const QString &reason);
-void reportVirovovuEnterRoomResult(int failed, const QString &reason);
-// Whiteboard authorisation: a request to a guest (remembered as pending), the guest's
-// acknowledgement (reported only for the pending guest) and the own authorisation state.
+void reportChannelLog(const QString &message, const QString &code = QString());
+void reportVirovovuLog(const QString &message, const QString &code = QString());
+void reportDocLog(const QString &message, const QString &code = QString());
+void reportRecordMessage(const QString &message, const QString &code = QString());
+void reportNetworkEvent(const QString &message);
+
+// Error tips ("error") with the given media service name, and their module wrappers.
+void reportKeyTipWithMessage(const QString &module, const QString &code, const QString &message,
+                             const QString &sdkType);
+void reportErrorTip(const QString &module, const QString &code, const QString &message, const QString &sdkType);
+void reportChannelError(const QString &message, const QString &code = QString());
+void reportVirovovuError(const QString &message, const QString &code = QString());
+void reportDocError(const QString &message, const QString &code = QString());
+void reportReplayError(const QString &message, const QString &code = QString());
+void reportFatalError(const QString &module, const QString &code, const QString &message);
+
+// Media error tips carrying the media service's own error code.
+void reportMediaTip(const QString &code, const QString &message, const QString &sdkType = QString(),
+                    const QString &origCode = QString());
+void reportMediaError(const QString &code, const QString &message, const QString &sdkType = QString(),
+                      const QString &origCode = QString());
+
+// Tips with named parameters; an empty sdkType takes the current media service.
+void reportExtraParamTip(const QString &module, const QString &opt, const QString &code, const QString &subopt,
+                         const ReportParams &params, const QString &message, int status, const QString &sdkType);
+void reportKeyTipParams(const QString &module, const QString &code, const QString &subopt, const ReportParams &params,
+                        int status, const QString &message, const QString &sdkType = QString());
+void reportKeyTipParamsEx(const QString &module, const QString &code, const QString &subopt,
+                          const ReportParams &params, int status, const QString &message,
+                          const QString &sdkType = QString());
+void reportKeyTipResult(const QString &module, const QString &subopt, const QString &code, int status,
+                        const QString &message);
+void reportErrorTipParams(const QString &module, const QString &code, const QString &subopt,
+                          const ReportParams &params, const QString &message, const QString &sdkType, int status);
+void reportErrorTipEx(const QString &module, const QString &code, const QString &subopt, const ReportParams &params,
+                      const QString &message, const QString &sdkType, int status);
+void reportUserOptTip(const QString &module, const QString &code, const QString &subopt, const ReportParams &params,
+                      const QString &message, int status);
+// The user interface's entry for user operations ("useropt").
+void reportUserOpt(const QString &module, const QString &code, const QString &subopt,
+                   const ReportParams &params = ReportParams(), const QString &message = QString(), int status = 0);
+void reportAvKeyTip(const QString &keyPrefix, const QString &code, const QString &subopt, const QString &sdkType,
+                    const ReportParams &params, const QString &message);
+void reportAvKeyTipWithStatus(const QString &keyPrefix, const QString &code, const QString &subopt,
+                              const QString &sdkType, const ReportParams &params, int status, const QString &message);
+void reportAvEventTip(const QString &code, const QString &subopt, const ReportParams &params, const QString &sdkType,
+                      const QString &message);
+void reportAvEventTipWithStatus(const QString &code, const QString &subopt, const ReportParams &params, int status,
+                                const QString &sdkType, const QString &message);
+void reportDeviceChanged(int deviceType, const QString &deviceName, int foreState, int newState);
+void reportLineSwitch(const QString &fromLine, const QString &toLine);
+void reportReplayLineSwitch(const QString &fromLine, const QString &toLine, const QString &fromUrl,
+                            const QString &toUrl);
+void reportAutoLineChange(int fromLine, int toLine, const QString &cause);
+// Only the host of each address is reported.
+void reportUrlSwitch(const QString &fromUrl, const QString &toUrl);
+void reportDeviceState(int deviceType, const QString &deviceId, const QString &deviceName, bool inClassroom,
+                       int testResult, int sdkResult);
+
+// Interaction keys of module "interaction".
+void reportInteractionKey(int optMode, const QString &opt, const QString &subopt, const QString &suboptId,
+                          const QString &suboptData, const QString &suboptError);
+
+// Common tips on "common.gif"; the checked forms share the message as their filter key.
+void sendCommonTip(const QString &itype, const QString &message);
+void reportCommonTipChecked(const QString &itype, const QString &message);
+void reportCommonTip(const QString &itype, const QString &message);
+void reportUploadTip(const QString &message);
+
+// Media session events.
+void reportKeyEvent(const QString &opt, const QString &code, const QString &subopt, const QString &sdkType,
+                    const QString &message);
+void reportKeyEventWithLevel(const QString &opt, const QString &code, const QString &subopt, int status,
+                             const QString &message, const QString &sdkType = QString());
+
+// Plain events.
+void reportOptEvent(const QString &opt, const QString &message);
+void reportOptSubEvent(const QString &opt, const QString &subopt, const QString &message);
+void reportKeyEventResult(const QString &opt, const QString &subopt, const QString &message, int status);
+
+// Signalling channel; the two key-message reports are skipped in large classes.
+void reportChannelJoin(int mode);
+void reportChannelLeave();
+void reportChannelJoinResult(int mode, int status, int duration, int connDuration, const QString &message);
+void reportChannelDisconnect();
+void reportChannelResend(int count, int ucCount, int cacheCount);
+void reportChannelRecvKey(const QString &msgSubopt, const QString &data, const QString &message);
+void reportChannelKey(const QString &msgSubopt, const QString &opt, const QString &data, const QString &json);
+
+// Class room and class operations. The join clears the recorder-found flags.
+void reportJoinClassroom(const QString &message);
+void reportJoinClassroomResult(int status, const QString &message);
+void reportLeaveClassroom(const QString &message);
+void reportClassOperate(bool isStart, const QString &message);
+void reportClassOperateResult(bool isStart, int status, const QString &message);
+
+// Whiteboard room and authorisation.
 void reportVirovovuAuth(bool isAuth, const QString &guestId);
 void reportVirovovuAuthResult(bool isAuth, const QString &guestId, int status);
 void reportVirovovuAuthorized(bool isAuthorized);
-// A received key message (kind "msg_recv", "subopt=<subOption>&data=<data>" and the text);
-// nothing in a large class (class type 1, 2, 5 or 6).
-void reportChannelRecvKey(const QString &subOption, const QString &data, const QString &message);
-// Signalling channel events: a key tip of module "channel" (code "3000" without a detail), the
-// join and its result, a lost connection, and the page's resend counts.
-void reportChannelLog(const QString &event, const QString &detail);
-void reportChannelJoin(int mode);
-void reportChannelJoinRet(int mode, int status, qint64 duration, qint64 connDuration, const QString &text);
-void reportChannelDisconnect();
-void reportChannelResend(int resendCount, int unconfirmedCount, int serverCachedCount);
-// An automatic change of the large-class CDN line from one supplier to another, with its cause.
-void reportLineChange(int fromSupplier, int toSupplier, const QString &cause);
+void reportVirovovuEnterRoom(int roomType);
+void reportVirovovuEnterRoomResult(int status, const QString &message);
+void reportVirovovuLeaveRoom();
+void reportVirovovuDisconnect();
+void reportVirovovuReconnect();
 
-// A key event of the media layer; the five texts form the repeat filter's key.
-void reportKeyEvent(const QString &module, const QString &code, const QString &event, const QString &message,
-                    const QString &extra);
-// One state of a played stream ("start", "stop", "started", "buffering", "buffered", "update",
-// "error"); other states are ignored.
-void reportPlayerState(const QString &state, const QString &service, const QString &stream, int code);
-// An "av_event" key event carrying a property map, through the repeat filter.
-void reportKeyEventWithProperties(const QString &code, const QString &event, const QMap<QString, QString> &properties,
-                                  const QString &message, const QString &extra);
-// An "av_event" key event with a property map and a level (0 success, 1 failure).
-void reportKeyEventWithLevelAndProperties(const QString &code, const QString &event,
-                                          const QMap<QString, QString> &properties, int level, const QString &message,
-                                          const QString &extra);
-// A media tip: an engine error of the media service, with the engine's own error text.
-void reportMediaTip(const QString &code, const QString &message, const QString &serviceName = QString(),
-                    const QString &engineError = QString());
-// A common tip of two texts (module and text), through the repeat filter.
-void reportCommonTip(const QString &module, const QString &text);
+// The machine ("device.gif", only with a user) and its media devices ("mediaDevice.gif").
+void reportDeviceInfo();
+void reportMediaDeviceInfo();
+
+// The client's start and installation on its distribution platform.
+namespace ReportNimbara {
+void reportNimbaraStart();
+void reportNimbaraInstall();
+} // namespace ReportNimbara
+
+// Media device errors arrive as signals; this one receiver turns them into error tips.
+class ReportSignalReceiver : public QObject
+{
+    Q_OBJECT
+public:
+    static ReportSignalReceiver *instance();
+
+public slots:
+    void onMediaDeviceError(int code, const QString &errormsg);
+
+private:
+    ReportSignalReceiver() = default;
+};

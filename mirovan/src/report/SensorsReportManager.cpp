@@ -1,24 +1,77 @@
 #include "report/SensorsReportManager.h"
 
+#include "ClientContext.h"
+#include "kits/analytics/SensorsAnalytics.h"
+#include "model/ClassEntry.h"
+#include "model/User.h"
+#include "report/LazyInstance.h"
+#include "utils/sysinfo/SystemInfoManager.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QStandardPaths>
+
+namespace {
+
+const QString kServerUrlKey = QStringLiteral("analyticsServerUrl");
+const QString kDefaultServerUrl = QStringLiteral("http://analytics.lumivo.example:8106/sa?project=default");
+const QString kDistinctIdKey = QStringLiteral("analyticsDistinctId");
+const QString kDefaultDistinctId = QStringLiteral("98118");
+constexpr int kMaxStaged = 200;
+
+QString setting(const QString &key, const QString &fallback)
+{
+    const ClientContext *context = ClientContext::instance();
+    const QString value = context ? context->getConfigValue(key) : QString();
+    return value.isEmpty() ? fallback : value;
+}
+
+// Owner-only, in the writable data location rather than the working folder.
+QString stagingFile()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(QStringLiteral("staging_file"));
+}
+
+} // namespace
+
 SensorsReportManager *SensorsReportManager::instance()
 {
-    static SensorsReportManager *manager = new SensorsReportManager();
-    return manager;
+    return lazyInstance<SensorsReportManager>([] { return new SensorsReportManager(); });
 }
 
-void SensorsReportManager::start()
+void SensorsReportManager::init()
 {
-    if (m_started)
-        return;
+    if (!m_started) {
+        // Moved once; a later start runs the same thread again.
+        if (thread() != &m_thread) {
+            m_thread.setObjectName(QStringLiteral("SensorsReport"));
+            moveToThread(&m_thread);
+        }
+        connect(this, &SensorsReportManager::signal_report, this, &SensorsReportManager::slot_onReport,
+                Qt::UniqueConnection);
+        if (!m_thread.isRunning())
+            m_thread.start(QThread::InheritPriority);
+    }
+    sensors::shutdown();
+    initKit();
     m_started = true;
-    m_thread.setObjectName(QStringLiteral("SensorsReport"));
-    moveToThread(&m_thread);
-    connect(this, &SensorsReportManager::signal_report, this, &SensorsReportManager::slot_onReport,
-            Qt::QueuedConnection);
-    m_thread.start();
 }
 
-void SensorsReportManager::stop()
+void SensorsReportManager::initKit()
+{
+    const ClientContext *context = ClientContext::instance();
+    const User *user = context ? context->getCurrentUser() : nullptr;
+    const QString distinctId = user ? user->getId() : setting(kDistinctIdKey, kDefaultDistinctId);
+    if (sensors::init(stagingFile(), setting(kServerUrlKey, kDefaultServerUrl), distinctId, true, kMaxStaged))
+        sensors::setFlushEachEvent(false);
+    else
+        qWarning() << "SensorsReportManager::init: the analytics kit did not start";
+}
+
+void SensorsReportManager::uninit()
 {
     if (!m_started)
         return;
@@ -26,6 +79,39 @@ void SensorsReportManager::stop()
     m_started = false;
     m_thread.quit();
     m_thread.wait(200);
+    sensors::shutdown();
+}
+
+QMap<QString, QString> SensorsReportManager::commonProperties()
+{
+    SystemInfoManager *info = SystemInfoManager::instance();
+    ClientContext *context = ClientContext::instance();
+    int total = 0;
+    int available = 0;
+    info->getMemoryStatus(total, available);
+    QMap<QString, QString> properties = {
+        {QStringLiteral("os"), info->getOsName()},
+        {QStringLiteral("osv"), info->getArchitecture()},
+        {QStringLiteral("res"), info->getResolutionRatio()},
+        {QStringLiteral("net"), QString::number(info->getNetworkType())},
+        {QStringLiteral("cpu"), info->getCpuName()},
+        {QStringLiteral("rem"), QString::number(total)},
+        {QStringLiteral("guid"), info->getGuid()},
+        {QStringLiteral("inistid"), context ? context->getProductTn() : QString()},
+        {QStringLiteral("cv"), ClientContext::getClientVersion()},
+        {QStringLiteral("time"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss zzz"))},
+        {QStringLiteral("env"), context ? context->getConfigValue(QStringLiteral("evniornment")) : QString()}};
+    if (const User *user = context ? context->getCurrentUser() : nullptr) {
+        properties.insert(QStringLiteral("uid"), user->getId());
+        properties.insert(QStringLiteral("uphone"), user->getMobile());
+        properties.insert(QStringLiteral("utype"), user->isTeacher() ? QStringLiteral("teacher") : QStringLiteral("student"));
+    }
+    if (const ClassEntry *entry = context ? context->getCurrentClass() : nullptr) {
+        properties.insert(QStringLiteral("courseid"), entry->getRoomId());
+        properties.insert(QStringLiteral("lid"), entry->getClassUniqueId());
+        properties.insert(QStringLiteral("category"), QString::number(entry->getClassType()));
+    }
+    return properties;
 }
 
 void SensorsReportManager::track(const QString &event)
@@ -33,13 +119,20 @@ void SensorsReportManager::track(const QString &event)
     trackWithProperties(event, {});
 }
 
-void SensorsReportManager::trackWithProperties(const QString &event, const QVariantMap &properties)
+void SensorsReportManager::trackWithProperties(const QString &event, const QMap<QString, QString> &properties)
 {
-    if (m_started)
-        emit signal_report(event, properties);
+    if (!m_started)
+        return;
+    sensors::registerSuperProperties(commonProperties());
+    sensors::track(event, properties);
+    QVariantMap copy;
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it)
+        copy.insert(it.key(), it.value());
+    emit signal_report(event, copy);
 }
 
-void SensorsReportManager::slot_onReport(const QString &, const QVariantMap &)
+void SensorsReportManager::slot_onReport()
 {
-    m_tracked.fetchAndAddRelaxed(1);
+    if (m_started)
+        sensors::flush();
 }

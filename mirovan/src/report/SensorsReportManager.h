@@ -1,6 +1,8 @@
 #pragma once
-// Analytics events. The analytics kit is not wired yet: a started manager counts the events it
-// would send, on its own thread.
+// Product analytics ("PC_Start" at login and the "PC_..." click events) through the analytics
+// kit: started for the logged-in user, a fixed set of common properties attached to every
+// event, the staged events flushed on a thread of its own. track is called on the main thread.
+#include <QMap>
 #include <QObject>
 #include <QString>
 #include <QThread>
@@ -12,22 +14,28 @@ class SensorsReportManager : public QObject
 public:
     static SensorsReportManager *instance();
 
-    void start();
-    void stop();
+    // At every login: (re)starts the kit under the current user.
+    void init();
+    // At the end of main.
+    void uninit();
     bool isStarted() const { return m_started; }
     void track(const QString &event);
-    void trackWithProperties(const QString &event, const QVariantMap &properties);
-    int trackedCount() const { return m_tracked.loadRelaxed(); }
+    void trackWithProperties(const QString &event, const QMap<QString, QString> &properties);
+
+    // The properties every event carries, as they are now.
+    static QMap<QString, QString> commonProperties();
 
 signals:
+    // An event was staged; the worker thread flushes.
     void signal_report(const QString &event, const QVariantMap &properties);
 
 private slots:
-    void slot_onReport(const QString &event, const QVariantMap &properties);
+    void slot_onReport();
 
 private:
     SensorsReportManager() = default;
+    void initKit();
+
     QThread m_thread;
     bool m_started = false;
-    QAtomicInt m_tracked;
 };

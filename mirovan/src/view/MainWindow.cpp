@@ -9,6 +9,7 @@
 #include "adapter/streamcontext/StreamContextSignal.h"
 #include "modules/cef-web-view/TransparentLayer.h"
 #include "modules/screenshare/ScreenMask.h"
+#include "report/ReportFunctions.h"
 #include "updatenotice/UpdateNotice.h"
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ScreenMetrics.h"
@@ -79,10 +80,12 @@ MainWindow::MainWindow(QWidget *parent)
         context->getBusinessService()->fetchServerTime();
     QTimer::singleShot(1000, this, [] {
         qDebug() << "MainWindow: report nimbara start";
+        ReportNimbara::reportNimbaraStart();
         ClientContext *context = ClientContext::instance();
         if (context && context->getRuntimeValue(QStringLiteral("nimbara_install")).isEmpty()) {
             context->setRuntimeValue(QStringLiteral("nimbara_install"), QStringLiteral("true"));
             qDebug() << "MainWindow: report nimbara install";
+            ReportNimbara::reportNimbaraInstall();
         }
     });
     if (context && !context->getConfigValue(QStringLiteral("scheme")).isEmpty()) {

@@ -17,6 +17,7 @@
 #include "model/UserManager.h"
 #include "model/serialization/StateLocalSaver.h"
 #include "modules/screenshare/ScreenMask.h"
+#include "report/AVQualityReporter.h"
 #include "report/ReportFunctions.h"
 #include "streamcontextmanager/StreamContextManager.h"
 #include "utils/logreporter/LogReporterProxy.h"
@@ -41,12 +42,6 @@ namespace {
 ClientContext *context()
 {
     return ClientContext::instance();
-}
-
-// The join-result report; the report channel is not wired yet, so it is logged.
-void reportJoinClassroomResult(int result, const QString &reason)
-{
-    qDebug().noquote() << QStringLiteral("report:joinClassroomResult:%1,%2").arg(result).arg(reason);
 }
 
 void setJoinState(int state)
@@ -189,9 +184,9 @@ void MainWindow::joinClassroomAfterGetLocalData()
     }
     isOnJoin_ = true;
     if (entry->isExperienceLesson()) {
-        reportKeyTipExtraParam(QStringLiteral("common"), QStringLiteral("43"), QStringLiteral("join_exproom"),
-                               {{QStringLiteral("lessson_type"), entry->getCategory()}}, 1,
-                               QStringLiteral("experience_lesson_type"), QString());
+        reportKeyTipParams(QStringLiteral("common"), QStringLiteral("43"), QStringLiteral("join_exproom"),
+                           {{QStringLiteral("lessson_type"), entry->getCategory()}}, 1,
+                           QStringLiteral("experience_lesson_type"));
         joinClassRoomForLightWeight(entry, user);
     } else if (entry->isCommandLesson()) {
         joinClassRoomForLightWeight(entry, user);
@@ -436,6 +431,8 @@ void MainWindow::leaveClassRoom(eLeaveFrom reason)
     isOnJoin_ = false;
     isOnLeave_ = false;
     isInClassRoom_ = false;
+    AVQualityReporter::instance()->onLeaveClassRoom();
+    ReportContext::instance()->clearClassState();
 
     ClientContext *ctx = context();
     int finalReason = reason;
@@ -530,8 +527,8 @@ void MainWindow::exitApp()
         return;
     qDebug() << "MainWindow::exitApp";
     isExiting_ = true;
-    reportKeyTipExtraParam(QStringLiteral("common"), QStringLiteral("46"), QStringLiteral("app_terminate"), {}, 1,
-                           QStringLiteral("lmv_closed"), QString());
+    reportKeyTipParams(QStringLiteral("common"), QStringLiteral("46"), QStringLiteral("app_terminate"), {}, 1,
+                       QStringLiteral("lmv_closed"));
     if (isInClassRoom_) {
         exitClassRoom(LeaveFromExit);
         return;

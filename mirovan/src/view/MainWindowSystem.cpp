@@ -10,7 +10,9 @@
 #include "controller/classcontroller/ClassController.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
+#include "report/AVQualityReporter.h"
 #include "report/ReportFunctions.h"
+#include "report/reportmanager/ReportManager.h"
 #include "utils/standardpath/StandardPath.h"
 #include "utils/uisettings/UISettings.h"
 #include "utils/utility/Utility.h"
@@ -161,8 +163,8 @@ bool MainWindow::nativeEvent(const QByteArray &eventType, void *message, long *r
         updateInfo_ = QString::fromLocal8Bit(bytes);
         qDebug().noquote() << "MainWindow:nativeEvent recived updateInfo " + updateInfo_;
         QTimer::singleShot(0, this, &MainWindow::showUpdateInfoDialog);
-        reportKeyTipExtraParam(QStringLiteral("common"), QStringLiteral("88"), QStringLiteral("pc_update"), {}, 1,
-                               QStringLiteral("showupdate"), QString());
+        reportKeyTipParams(QStringLiteral("common"), QStringLiteral("88"), QStringLiteral("pc_update"), {}, 1,
+                           QStringLiteral("showupdate"));
         *result = 0;
         return true;
     }
@@ -183,9 +185,9 @@ bool MainWindow::isFromUpdater(qint64 senderPid) const
 void MainWindow::timerEvent(QTimerEvent *event)
 {
     if (event->timerId() == reportResendTimerId_) {
-        qDebug() << "MainWindow::timerEvent: resend failed reports";
+        ReportManager::instance()->resendFailedMsg();
     } else if (event->timerId() == avQualityTimerId_) {
-        qDebug() << "MainWindow::timerEvent: audio and video quality report";
+        AVQualityReporter::instance()->reportQuality();
     } else {
         QMainWindow::timerEvent(event);
     }

@@ -34,8 +34,8 @@ bool g_webPromptShown = false;
 
 void reportUpdate(const char *code, const char *message)
 {
-    reportKeyTipExtraParam(QStringLiteral("common"), QString::fromLatin1(code), QStringLiteral("pc_update"), {}, 1,
-                           QString::fromLatin1(message), QString());
+    reportKeyTipParams(QStringLiteral("common"), QString::fromLatin1(code), QStringLiteral("pc_update"), {}, 1,
+                       QString::fromLatin1(message));
 }
 
 // An address the system browser may open: http or https with a host.

@@ -185,9 +185,15 @@ void AgoraEngineEventHandler::onRemoteVideoStats(const RemoteVideoStats &stats)
                                 .arg(delay)
                                 .arg(lost);
     emit m_relay->signal_playQosUpdated(QStringLiteral("%1_").arg(stats.uid), qosJson);
-    AVQualityReporter::instance()->updateRemoteVideoStats(QStringLiteral("%1_%2").arg(stats.uid).arg(1),
-                                                          QString::number(stats.uid), 0, stats.receivedBitrate, lost,
-                                                          delay, stats.decoderOutputFrameRate, QStringLiteral("agora"));
+    AVQualitySample sample;
+    sample.streamId = QStringLiteral("%1_%2").arg(stats.uid).arg(1);
+    sample.streamUserId = QString::number(stats.uid);
+    sample.bitrate = stats.receivedBitrate;
+    sample.lostRate = lost;
+    sample.delay = delay;
+    sample.fps = stats.decoderOutputFrameRate;
+    sample.sdkType = QStringLiteral("agora");
+    AVQualityReporter::instance()->updateRemoteVideoStats(sample);
     if (announce) {
         qDebug().noquote() << QStringLiteral("AgoraEngineEventHandler::onRemoteVideoStats: firstRemoteVideoDecoded: uid=%1")
                                   .arg(stats.uid);

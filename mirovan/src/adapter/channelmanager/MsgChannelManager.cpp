@@ -13,7 +13,7 @@
 #include "model/serialization/StateLocalSaver.h"
 #include "modules/performance/PerformanceCenter.h"
 #include "report/ReportFunctions.h"
-#include "report/ReportNetQuality.h"
+#include "report/modules/ReportNetQuality.h"
 #include "utils/json/Json.h"
 #include "utils/utility/Utility.h"
 #include "utils/viewutility/ViewUtility.h"
@@ -294,10 +294,10 @@ void MsgChannelManager::slot_onLoginResponse()
         mOnlineListCommunicator->setLoginState(true);
         const qint64 elapsed = elapsedSinceLoginStart();
         if (mHasLogin) {
-            reportChannelJoinRet(2, 0, elapsed, elapsed, QStringLiteral("success"));
+            reportChannelJoinResult(2, 0, int(elapsed), int(elapsed), QStringLiteral("success"));
             emit NotificationCenter::instance()->signal_networkReconnected();
         } else {
-            reportChannelJoinRet(1, 0, elapsed, elapsed, QStringLiteral("success"));
+            reportChannelJoinResult(1, 0, int(elapsed), int(elapsed), QStringLiteral("success"));
         }
         sendCachedMsgs();
         mIsLogin = true;
@@ -338,7 +338,7 @@ void MsgChannelManager::slot_onLoginFailed(QString logmsg)
     mIsLogin = false;
     defer([this, logmsg] {
         const qint64 elapsed = elapsedSinceLoginStart();
-        reportChannelJoinRet(mHasLogin ? 2 : 1, 1, elapsed, elapsed, logmsg);
+        reportChannelJoinResult(mHasLogin ? 2 : 1, 1, int(elapsed), int(elapsed), logmsg);
         if (!mHasLogin) {
             JoinStateHandler::instance()->channelJoinFinished(false);
             HostUrlCenter::instance()->changeLine(QStringLiteral("imserverUrl"));
@@ -502,7 +502,7 @@ void MsgChannelManager::slot_onPong(QString time)
         const int ms = time.toInt(&ok, 10);
         if (!ok)
             return;
-        ReportNetQuality::instance()->updateSignalDelay(ms);
+        ReportNetQuality::instance()->addChannelDelay(ms);
         PerformanceCenter::instance()->addDelaySample(ms);
     });
 }

@@ -591,7 +591,7 @@ bool LargeClassLineManager::changeToNextLine(euChangeUrlReason code)
     qDebug().noquote() << "--to-next-line= " + next->currentline;
     const QString cause = causeText(code);
     qDebug() << "-- auto-live-line-change-reason:" << int(code);
-    reportLineChange(fromSupplier, next->supplier, cause);
+    reportAutoLineChange(fromSupplier, next->supplier, cause);
     setPlayerStream(next->currentline);
     ++m_changeCount;
     if (ClientContext *context = ClientContext::instance())

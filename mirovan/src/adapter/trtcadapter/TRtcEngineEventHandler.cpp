@@ -140,10 +140,10 @@ void TRtcEngineEventHandler::statistics(const TRtcStatisticsCopy &statis)
         DeviceController *devices = deviceController();
         for (const TRtcStreamStats &record : statis.local) {
             const QString key = streamKey(self, kindOf(record.streamType));
-            AVQualityReporter::QualitySample sample;
+            AVQualitySampleNew sample;
             sample.streamId = key;
-            sample.userId = self;
-            sample.grade = m_qualityByUser.value(self, 0);
+            sample.streamUserId = self;
+            sample.quality = m_qualityByUser.value(self, 0);
             sample.delay = statis.rtt;
             sample.lostRate = statis.upLoss;
             sample.videoFps = record.frameRate;
@@ -158,10 +158,10 @@ void TRtcEngineEventHandler::statistics(const TRtcStatisticsCopy &statis)
         }
         for (const TRtcStreamStats &record : statis.remote) {
             const QString key = streamKey(record.userId, kindOf(record.streamType));
-            AVQualityReporter::QualitySample sample;
+            AVQualitySampleNew sample;
             sample.streamId = key;
-            sample.userId = record.userId;
-            sample.grade = m_qualityByUser.value(record.userId, 0);
+            sample.streamUserId = record.userId;
+            sample.quality = m_qualityByUser.value(record.userId, 0);
             sample.delay = statis.rtt;
             sample.lostRate = statis.downLoss;
             sample.videoFps = record.frameRate;
@@ -170,7 +170,7 @@ void TRtcEngineEventHandler::statistics(const TRtcStatisticsCopy &statis)
             sample.audioKbps = record.audioBitrate;
             sample.width = record.width;
             sample.height = record.height;
-            AVQualityReporter::instance()->updatePlayQuality(key, record.userId, sample);
+            AVQualityReporter::instance()->updatePlayQuality(key, sample);
         }
         for (const TRtcStreamStats &record : statis.remote)
             reportStalls(record, streamKey(record.userId, kindOf(record.streamType)));

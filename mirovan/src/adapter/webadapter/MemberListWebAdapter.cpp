@@ -171,7 +171,7 @@ void MemberListWebAdapter::reportTalkTip(const QString &code, const QString &eve
 {
     params.insert(QStringLiteral("failed"), QString::number(failed));
     emit signal_talkReported(code, event, params, message);
-    reportKeyTipWithParams(QStringLiteral("media"), code, event, params, message);
+    reportUserOpt(QStringLiteral("media"), code, event, params, message);
 }
 
 void MemberListWebAdapter::updateUserHandupState(QString userId, bool handup)

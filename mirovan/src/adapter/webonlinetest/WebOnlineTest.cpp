@@ -204,7 +204,7 @@ void WebOnlineTest::closeDialog(int testId)
     sendTestCommand(command, QString());
     if (testId == m_currentTestId)
         clearCurrentTest();
-    reportKeyTipWithParams(QStringLiteral("common"), QStringLiteral("84"), QStringLiteral("close_onlinetest"),
+    reportUserOpt(QStringLiteral("common"), QStringLiteral("84"), QStringLiteral("close_onlinetest"),
                            {{QStringLiteral("extra_id"), QString::number(testId)}}, QStringLiteral("close_onlinetest"));
 }
 

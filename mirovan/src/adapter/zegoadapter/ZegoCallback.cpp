@@ -48,12 +48,12 @@ QString qosJson(const char *const keys[5], const int values[5])
 
 // The figures both quality records carry, as a sample of the stream.
 template <typename Quality>
-AVQualityReporter::QualitySample sampleOf(const QString &stream, const QString &userId, const Quality &quality)
+AVQualitySampleNew sampleOf(const QString &stream, const QString &userId, const Quality &quality)
 {
-    AVQualityReporter::QualitySample sample;
+    AVQualitySampleNew sample;
     sample.streamId = stream;
-    sample.userId = userId;
-    sample.grade = ZegoCallback::grade(quality.rtt, quality.pktLostRate);
+    sample.streamUserId = userId;
+    sample.quality = ZegoCallback::grade(quality.rtt, quality.pktLostRate);
     sample.delay = quality.rtt;
     sample.lostRate = ZegoCallback::lostRatePercent(quality.pktLostRate);
     sample.videoFps = int(quality.fps);
@@ -67,15 +67,15 @@ AVQualityReporter::QualitySample sampleOf(const QString &stream, const QString &
 
 // "{"k1": v1, ...}" of the sample's grade, rounded video kbps, lost rate, delay and rounded fps.
 template <typename Quality>
-QString qosJsonOf(const char *const keys[5], const AVQualityReporter::QualitySample &sample, const Quality &quality)
+QString qosJsonOf(const char *const keys[5], const AVQualitySampleNew &sample, const Quality &quality)
 {
-    const int values[5] = {sample.grade, int(std::lround(quality.kbps)), sample.lostRate, sample.delay,
+    const int values[5] = {sample.quality, int(std::lround(quality.kbps)), sample.lostRate, sample.delay,
                            int(std::lround(quality.fps))};
     return qosJson(keys, values);
 }
 
 // Fills the mute flags of the user on the main thread, then records the sample.
-void recordQualityOnMainThread(QObject *context, AVQualityReporter::QualitySample sample, bool withMutes,
+void recordQualityOnMainThread(QObject *context, AVQualitySampleNew sample, bool withMutes,
                                bool publish)
 {
     QMetaObject::invokeMethod(
@@ -83,14 +83,14 @@ void recordQualityOnMainThread(QObject *context, AVQualityReporter::QualitySampl
         [sample, withMutes, publish]() mutable {
             if (withMutes) {
                 if (DeviceController *devices = deviceController()) {
-                    sample.audioMuted = devices->isAudioMuted(sample.userId);
-                    sample.videoMuted = devices->isVideoMuted(sample.userId);
+                    sample.audioMuted = devices->isAudioMuted(sample.streamUserId);
+                    sample.videoMuted = devices->isVideoMuted(sample.streamUserId);
                 }
             }
             if (publish)
                 AVQualityReporter::instance()->updatePublishQuality(sample.streamId, sample);
             else
-                AVQualityReporter::instance()->updatePlayQuality(sample.streamId, sample.userId, sample);
+                AVQualityReporter::instance()->updatePlayQuality(sample.streamId, sample);
         },
         Qt::QueuedConnection);
 }
@@ -204,10 +204,10 @@ void ZegoCallback::OnPublishQualityUpdate(const char *pszStreamID, const ZEGO::A
                  quality.height);
     static const char *const kKeys[5] = {"upQuality", "upBitrate", "upLostRate", "upDelay", "upFps"};
     const QString stream = textOf(pszStreamID);
-    const AVQualityReporter::QualitySample sample = sampleOf(stream, QString(), quality);
+    const AVQualitySampleNew sample = sampleOf(stream, QString(), quality);
     recordQualityOnMainThread(m_signals, sample, channelIndex == ZEGO::AV::PUBLISH_CHN_MAIN, true);
     emit m_signals->signal_publishQosUpdated(stream, qosJsonOf(kKeys, sample, quality), channelIndex);
-    emit m_signals->signal_publishQualityUpdated(stream, sample.grade, channelIndex);
+    emit m_signals->signal_publishQualityUpdated(stream, sample.quality, channelIndex);
 }
 
 void ZegoCallback::OnPlayQualityUpdate(const char *pszStreamID, const ZEGO::AV::ZegoPlayQuality &quality)
@@ -232,7 +232,7 @@ void ZegoCallback::OnPlayQualityUpdate(const char *pszStreamID, const ZEGO::AV::
     if (changed)
         emit m_signals->signal_videoAvailable(stream, available);
     static const char *const kKeys[5] = {"downQuality", "downBitrate", "downLostRate", "downDelay", "downFps"};
-    const AVQualityReporter::QualitySample sample =
+    const AVQualitySampleNew sample =
         sampleOf(stream, StreamContext::getUserIdFromStreamId(stream), quality);
     recordQualityOnMainThread(m_signals, sample, true, false);
     emit m_signals->signal_playQosUpdated(stream, qosJsonOf(kKeys, sample, quality));

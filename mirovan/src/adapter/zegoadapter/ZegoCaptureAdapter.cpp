@@ -3,6 +3,8 @@
 #include "adapter/zegoadapter/ZegoErrors.h"
 #include "adapter/zegoadapter/ZegoMediaLog.h"
 #include "adapter/zegoadapter/ZegoStreamContext.h"
+#include "report/ReportContext.h"
+#include "report/modules/PublishStateReporter.h"
 
 #include <media/zego/ZegoAVKit.h>
 
@@ -255,8 +257,9 @@ void ZegoCaptureAdapter::startPublish()
     qDebug() << "ZegoCaptureAdapter::startPublish  ZEGO::AV::StartPublish2";
     ZEGO::AV::StartPublish2(id.constData(), id.constData(), 0, nullptr, ZEGO::AV::PUBLISH_CHN_MAIN);
     zegoMediaLog("ZEGO set ZEGO::AV::StartPublish2, streamId=%s", id.constData());
-    // The publish-state report waits for the reporting module; the start is logged instead.
     qDebug().noquote() << "ZegoCaptureAdapter::startPublish: publish state zego " + m_publishStreamId;
+    if (const auto reporter = ReportContext::instance()->getPublishStateReporter(QStringLiteral("zego"), m_publishStreamId))
+        reporter->startPublish();
 }
 
 void ZegoCaptureAdapter::stopPublish()
@@ -265,6 +268,10 @@ void ZegoCaptureAdapter::stopPublish()
     ZEGO::AV::SetCustomPublishTarget(nullptr, ZEGO::AV::PUBLISH_CHN_MAIN);
     ZEGO::AV::StopPublish(0, nullptr, ZEGO::AV::PUBLISH_CHN_MAIN);
     zegoMediaLog("ZEGO set ZEGO::AV::StopPublish");
+    if (m_publishStreamId.isEmpty())
+        return;
+    if (const auto reporter = ReportContext::instance()->getPublishStateReporter(QStringLiteral("zego"), m_publishStreamId))
+        reporter->stopPublish();
 }
 
 void ZegoCaptureAdapter::applyVideoBitrate()

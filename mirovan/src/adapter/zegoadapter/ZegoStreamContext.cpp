@@ -514,14 +514,14 @@ bool ZegoStreamContext::_mixStream(const MixStreamConfig &config)
     const QString path = QUrl(config.outputTarget).path(QUrl::FullyDecoded);
     int result = 0;
     if (config.inputs.isEmpty()) {
-        reportKeyEventWithProperties(QStringLiteral("1031"), QStringLiteral("stop_mix_stream"),
+        reportAvEventTip(QStringLiteral("1031"), QStringLiteral("stop_mix_stream"),
                                      {{QStringLiteral("stream_id"), path}}, QStringLiteral("zego"),
                                      QStringLiteral("stop_mix_stream_zego"));
         result = ZEGO::MIXSTREAM::MixStreamEx(taskId.constData(), record);
         qDebug() << "ZegoStreamContext::_mixStream end, ret=" << result;
         return result > 0;
     }
-    reportKeyEventWithProperties(QStringLiteral("1030"), QStringLiteral("start_mix_stream"),
+    reportAvEventTip(QStringLiteral("1030"), QStringLiteral("start_mix_stream"),
                                  {{QStringLiteral("stream_id"), path}}, QStringLiteral("zego"),
                                  QStringLiteral("start_mix_stream_zego"));
     std::vector<ZEGO::MIXSTREAM::ZegoMixStreamInput> inputs(std::size_t(config.inputs.size()));
@@ -566,7 +566,7 @@ void ZegoStreamContext::onMixStreamResult(int errorCode, const QStringList &erro
     }
     emit StreamContextSignal::instance()->signal_mixStreamResult(result, errorStreams);
     const QString ids = QString::fromUtf8(errorStreams.join(QLatin1Char('_')).toUtf8());
-    reportKeyEventWithLevelAndProperties(QStringLiteral("1032"), QStringLiteral("mix_stream_ret"),
+    reportAvEventTipWithStatus(QStringLiteral("1032"), QStringLiteral("mix_stream_ret"),
                                          {{QStringLiteral("stream_id"), ids}}, result, QStringLiteral("zego"),
                                          QStringLiteral("mix_stream_result_zego_") + QString::number(result));
 }

@@ -16,6 +16,7 @@
 #include "controller/classcontroller/ClassController.h"
 #include "model/User.h"
 #include "report/ReportFunctions.h"
+#include "report/modules/PublishStateReporter.h"
 #include "view/common/StreamEventReporter.h"
 
 #include <media/zego/ZegoAVKit.h>
@@ -184,13 +185,18 @@ void ZegoStreamContext::onPublishStateUpdated(const QString &streamId, int state
     zegoMediaLog("ZEGO ZegoStreamContext::onPublishStateUpdated, streamId=%s, state=%d, index=%d",
                  streamId.toUtf8().constData(), state, index);
     ZegoStreamSession *session = zegoSession();
+    const auto reporter = ReportContext::instance()->getPublishStateReporter(QStringLiteral("zego"), streamId);
     if (state == 0) {
+        if (reporter)
+            reporter->reportPublishStarted();
         if (!isLargeClassMode() && session)
             session->publishStream(m_channelId, streamId);
         return;
     }
     if (state == 1)
         return;
+    if (reporter)
+        reporter->onPublishError(state);
     const QString message = zegoErrorText(state);
     qDebug().noquote() << "ZegoStreamContext::onPublishStateUpdated error, errorCode=" + QString::number(state)
                               + "error msg=" + message;

@@ -119,10 +119,9 @@ void TeacherClassController::toggleMuteAllAudio()
     getDeviceController()->muteAllAudio(m_muteAll);
     saveMuteAllState();
     if (isGatherOpen())
-        reportUserOperation(ReportModule::common, UserOptCode::common68,
-                            QStringLiteral("AggregationMode_Click_NoWheatForAll"));
+        reportUserOpt(ReportModule::common, UserOptCode::common68, QStringLiteral("AggregationMode_Click_NoWheatForAll"));
     else
-        reportUserOperation(ReportModule::common, UserOptCode::common70, QStringLiteral("mute_all_audio"));
+        reportUserOpt(ReportModule::common, UserOptCode::common70, QStringLiteral("mute_all_audio"));
     SensorsReportManager::instance()->trackWithProperties(
         ClickEvent::PC_Mute_All_Audio_Click,
         {{QStringLiteral("mute_all_audio"), m_muteAll ? QStringLiteral("mute") : QStringLiteral("unmute")}});
@@ -162,8 +161,8 @@ void TeacherClassController::toggleAuthorizeAllUsers()
     showToast(AutoCloseToast, m_authorizeAll ? QStringLiteral("allUserAuthorizedtip") : QStringLiteral("noneUserAuthorizedtip"),
               3000);
     applyAuthorizeAll();
-    reportKeyTipWithProperties(ReportModule::common, KeyTipCode::common18, QStringLiteral("authorize_all"),
-                               {{QStringLiteral("authorize_all"), boolText(m_authorizeAll)}});
+    reportKeyTipParams(ReportModule::common, KeyTipCode::common18, QStringLiteral("authorize_all"),
+                       {{QStringLiteral("authorize_all"), boolText(m_authorizeAll)}}, 0, QString());
 }
 
 void TeacherClassController::setAuthorizeAllUsers(bool on)

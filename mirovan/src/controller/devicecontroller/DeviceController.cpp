@@ -634,12 +634,12 @@ void DeviceController::reportDeviceEvent(StreamDeviceType type, StreamDeviceWork
         name = microphoneName(m_currentMicrophoneId);
     else if (type == StreamDeviceTypeSpeaker)
         name = speakerName(m_currentSpeakerId);
-    reportKeyTipExtraParam(QStringLiteral("common"), QStringLiteral("device_state"), QStringLiteral("device_state"),
+    reportKeyTipParams(QStringLiteral("common"), QStringLiteral("device_state"), QStringLiteral("device_state"),
                            {{QStringLiteral("device_type"), QString::number(type)},
                             {QStringLiteral("device_name"), name},
                             {QStringLiteral("fore_state"), QString::number(incoming)},
                             {QStringLiteral("new_state"), QString::number(result)}},
-                           0, QStringLiteral("device state change"), QString());
+                           0, QStringLiteral("device state change"));
 }
 
 void DeviceController::onDeviceError(int errorCode, QString errorMessage)
@@ -856,14 +856,13 @@ bool DeviceController::muteAudio(bool muted, const QString &userId, bool, bool f
             sendRemoteAudioMute(userId, muted, forAll);
     }
     if (currentUser()) {
-        reportKeyTipExtraParam(QStringLiteral("common"), QStringLiteral("4"), QStringLiteral("toggle_mic_student"),
+        reportKeyTipParams(QStringLiteral("common"), QStringLiteral("4"), QStringLiteral("toggle_mic_student"),
                                {{QStringLiteral("studentid"), userId},
                                 {QStringLiteral("btnname"), muted ? QStringLiteral("off") : QStringLiteral("on")}},
                                0,
                                (muted ? QStringLiteral("toggleMic-close-student:")
                                       : QStringLiteral("toggleMic-open-student:"))
-                                   + userId,
-                               QString());
+                                   + userId);
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/serialization/serializationCenter.h"
+#include "report/ReportFunctions.h"
 
 #include <QDebug>
 
@@ -24,10 +25,10 @@ const ClassEntry *currentClass()
     return context ? context->getCurrentClass() : nullptr;
 }
 
-// The report module is not built yet: the error goes to the log where it would be reported.
 void reportError(const QString &text)
 {
     qWarning().noquote() << "reportCommonTip: error" << text;
+    reportCommonTip(QStringLiteral("error"), text);
 }
 
 } // namespace

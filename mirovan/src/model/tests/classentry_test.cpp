@@ -6,7 +6,7 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/User.h"
 #include "model/UserManager.h"
-#include "report/ReportManager.h"
+#include "mirovan/ReportBeacons.h"
 #include "tests/ContextFixture.h"
 #include "utils/uisettings/UISettings.h"
 #include "view/chatviews/ChatWebView.h"
@@ -244,8 +244,8 @@ public:
                                           [this](const ClassEntry *) { ++startRequests; })
                       << QObject::connect(center, &NotificationCenter::signal_endClassReq,
                                           [this](const ClassEntry *) { ++endRequests; })
-                      << QObject::connect(ReportManager::instance(), &ReportManager::signal_report,
-                                          [this](const ReportMessage &m) { reports.append(m.fields); });
+                      << QObject::connect(ReportManager::instance(), &ReportManager::signal_ReportMessage,
+                                          [this](const QString &mUrl) { reports.append(beaconFields(mUrl)); });
     }
     ~ClassSignals()
     {

@@ -5,7 +5,7 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/User.h"
 #include "model/UserManager.h"
-#include "report/ReportManager.h"
+#include "mirovan/ReportBeacons.h"
 
 #include "tests/ContextFixture.h"
 #include "tests/LogCapture.h"
@@ -55,8 +55,8 @@ protected:
             list.append({message, receiver});
         });
         QObject::connect(
-            ReportManager::instance(), &ReportManager::signal_report, &reportReceiver,
-            [this](const ReportMessage &message) { reported.append(message.fields.value("opt").toString()); },
+            ReportManager::instance(), &ReportManager::signal_ReportMessage, &reportReceiver,
+            [this](const QString &messageUrl) { reported.append(beaconFields(messageUrl).value("opt").toString()); },
             Qt::DirectConnection);
     }
 

@@ -138,6 +138,5 @@ void AuthorizeImSession::dealChangeAckCmd(const AuthorizeCourswareChangeAckCmd &
     // older clients answer a withdrawal with their own id too.
     const bool granted = command.studentidlist.value(0) == senderId && state->isCoursewareAuthorized();
     const QString event = granted ? QStringLiteral("AuthorizeCoursware") : QStringLiteral("UnAuthorizeCoursware");
-    reportKeyTipExtraParam(QStringLiteral("common"), QStringLiteral("90"), event, {{"studentid", senderId}}, 0, event,
-                           event);
+    reportKeyTipParams(QStringLiteral("common"), QStringLiteral("90"), event, {{"studentid", senderId}}, 0, event);
 }

@@ -313,8 +313,8 @@ void CefClientWebAdapter::joinBody(const QString &classInfo, bool sameCity)
     if (RunTimeState *state = context->getRunTimeState())
         state->addEnteredClassId(entry->getClassUniqueId());
     ReportContext::instance()->setStreamService(context->getConfigValue(QStringLiteral("streamService")));
-    // The join report ("n": not yet in the class room) belongs to the report side, not built yet.
-    qDebug() << "reportJoinClassroom n";
+    // "n": not yet in the class room.
+    reportJoinClassroom(QStringLiteral("n"));
     connectNotifications();
     emit signal_joinClassRoom(entry);
 }

@@ -1,6 +1,7 @@
 #include "modules/cef-web-adapter/CefCloudboxWebAdapter.h"
 
 #include "ClientContext.h"
+#include "report/modules/ReportOnlineDocInfo.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/User.h"
 #include "utils/json/Json.h"
@@ -93,8 +94,8 @@ void CefCloudboxWebAdapter::onUploadFileResult(QString jsonInfo)
     const QString errorMessage = json.getString(QStringLiteral("errormsg"));
     const QString docGuid = json.getString(QStringLiteral("docGUID"));
     const int status = json.getInt(QStringLiteral("status"));
-    // The upload report belongs to the report side, not built yet; its values go to the log.
     qDebug().noquote() << "reportOnlineDocUploadResult" << docId << docUrl << docName << documentKind(docName)
                        << status << errorMessage;
+    ReportOnlineDocInfo::reportUploadDocResult(docId, docUrl, docName, documentKind(docName), status, errorMessage);
     emit NotificationCenter::instance()->signal_afterUploadFile(status, docName, docUrl, docGuid);
 }

@@ -1,6 +1,7 @@
 #include "modules/cef-web-adapter/CefWebAdapter.h"
 
 #include "ClientContext.h"
+#include "report/ReportFunctions.h"
 #include "adapter/imsession/JsonObjectWriter.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/webadapter/PageBridgeCommon.h"
@@ -278,7 +279,7 @@ bool CefWebAdapter::handleBadGatewayError()
     if (target.isEmpty())
         return false;
     QTimer::singleShot(1, this, [this, target] { load(target); });
-    // The report side (reportUrlSwitch) is not built yet; the switch is in the log.
+    reportUrlSwitch(url, target);
     qDebug().noquote() << "CefWebAdapter::handleBadGatewayError: Bad Gateway Error" << ", targetUrl = "
                        << withoutQuery(url) << ", newTargetUrl = " << withoutQuery(target);
     return true;

@@ -4,7 +4,7 @@
 #include "modules/performance/DefaultNetworkQualityPolicy.h"
 #include "report/ReportConstants.h"
 #include "report/ReportFunctions.h"
-#include "report/ReportNetQuality.h"
+#include "report/modules/ReportNetQuality.h"
 #include "utils/windows/winhelper.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "utils/sysinfo/SystemInfoManager.h"
 
-#include "report/CBusinessDataHelper.h"
+#include "utils/sysinfo/CBusinessDataHelper.h"
 #include "utils/utility/Utility.h"
 #include "utils/windows/winhelper.h"
 
@@ -57,6 +57,12 @@ QString SystemInfoManager::getOsVersion()
     });
 }
 
+QString SystemInfoManager::getArchitecture()
+{
+    int bits = 0;
+    return winhelper::getOsBits(bits) && bits == 2 ? QStringLiteral("_x64") : QStringLiteral("_x86");
+}
+
 QString SystemInfoManager::getCpuName()
 {
     return cached(m_hasCpuName, m_cpuName, [] { return winhelper::getCpuName(); });
@@ -109,5 +115,5 @@ QString SystemInfoManager::getClientVersion()
 
 int SystemInfoManager::getNetworkType()
 {
-    return CBusinessDataHelper::getNetworkType() == 2 ? 1 : 2;
+    return CBusinessDataHelper::netType() == 2 ? 1 : 2;
 }

@@ -16,6 +16,8 @@ public:
     QString getOsName();
     // The kernel version, with "_x86" or "_x64" for the machine's bitness.
     QString getOsVersion();
+    // "_x64" on a 64-bit system, else "_x86".
+    QString getArchitecture();
     QString getCpuName();
     // Physical memory in MiB; not cached, but a successful query updates the stored total.
     // Leaves the values untouched when the query fails; always true.

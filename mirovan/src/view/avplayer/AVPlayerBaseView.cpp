@@ -321,12 +321,12 @@ void AVPlayerBaseView::reportPlayerChange(bool autoChange, const QString &from, 
 {
     ClassEntry *entry = ClientContext::instance() ? ClientContext::instance()->getCurrentClass() : nullptr;
     const bool inClassroom = entry && entry->getStatus() == 2;
-    reportKeyTipExtraParam(QStringLiteral("window_client"), autoChange ? QStringLiteral("1033") : QStringLiteral("1034"),
+    reportKeyTipParams(QStringLiteral("window_client"), autoChange ? QStringLiteral("1033") : QStringLiteral("1034"),
                            autoChange ? QStringLiteral("auto_change_player") : QStringLiteral("manual_change_player"),
                            {{QStringLiteral("from_player"), from},
                             {QStringLiteral("to_player"), to},
                             {QStringLiteral("in_classroom"), inClassroom ? QStringLiteral("true") : QStringLiteral("false")}},
-                           0, QString(), QString());
+                           0, QString());
 }
 
 void AVPlayerBaseView::onRetry()

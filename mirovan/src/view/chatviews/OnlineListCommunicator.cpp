@@ -225,12 +225,12 @@ void OnlineListCommunicator::onUnspeakResult(QString targetid, QString unspeak, 
     if (result != 1)
         return;
     if (targetid == QLatin1String("0")) {
-        reportKeyTipExtraParam(QStringLiteral("common"), QStringLiteral("20"), QStringLiteral("mute_all"),
-                               {{QStringLiteral("Mute"), unspeak}}, 0, QString(), QStringLiteral("mute_all"));
+        reportKeyTipParams(QStringLiteral("common"), QStringLiteral("20"), QStringLiteral("mute_all"),
+                           {{QStringLiteral("Mute"), unspeak}}, 0, QStringLiteral("mute_all"));
     } else {
-        reportKeyTipExtraParam(QStringLiteral("common"), QStringLiteral("19"), QString(),
-                               {{QStringLiteral("Mute"), unspeak}, {QStringLiteral("studentid"), targetid}}, 0,
-                               QString(), QStringLiteral("mute_single"));
+        reportKeyTipParams(QStringLiteral("common"), QStringLiteral("19"), QString(),
+                           {{QStringLiteral("Mute"), unspeak}, {QStringLiteral("studentid"), targetid}}, 0,
+                           QStringLiteral("mute_single"));
     }
 }
 

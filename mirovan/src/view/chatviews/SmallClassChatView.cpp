@@ -228,7 +228,7 @@ void SmallclassChatPopView::slot_labelclicked()
     FrameBase::setVisible(false);
     emit NotificationCenter::instance()->signal_showSmallClassChatView(false);
     QTimer::singleShot(kSnapshotDelayMs, this, &SmallclassChatPopView::slot_daleyTakeSnapshow);
-    reportUserOperation(QStringLiteral("common"), QStringLiteral("56"), QStringLiteral("hide_chatview_printscreen"));
+    reportUserOpt(QStringLiteral("common"), QStringLiteral("56"), QStringLiteral("hide_chatview_printscreen"));
     SensorsReportManager::instance()->track(QStringLiteral("PC_Printscreen_Chatview_Click"));
 }
 

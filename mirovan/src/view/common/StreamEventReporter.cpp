@@ -1,7 +1,6 @@
 #include "view/common/StreamEventReporter.h"
 
 #include "ClientContext.h"
-#include "report/FrequencyFilter.h"
 #include "report/ReportFunctions.h"
 
 namespace {
@@ -22,13 +21,13 @@ QString StreamEventReporter::sdkType() const
 
 void StreamEventReporter::onDisconnect()
 {
-    if (FrequencyFilter::passLoopPeriod(m_filters, QStringLiteral("onDisconnect"), kPeriodMs, kRepeatLimit, kFreezeMs))
+    if (m_filters.isPass(QStringLiteral("onDisconnect"), kPeriodMs, kRepeatLimit, kFreezeMs))
         reportKeyEvent(QStringLiteral("av_disconnect"), QStringLiteral("1000"), QString(), sdkType(), QString());
 }
 
 void StreamEventReporter::onReconnect()
 {
-    if (FrequencyFilter::passLoopPeriod(m_filters, QStringLiteral("onReconnect"), kPeriodMs, kRepeatLimit, kFreezeMs))
+    if (m_filters.isPass(QStringLiteral("onReconnect"), kPeriodMs, kRepeatLimit, kFreezeMs))
         reportKeyEventWithLevel(QStringLiteral("av_join_ret"), QStringLiteral("1000"), QStringLiteral("av_join_ret"), 0,
                                 QStringLiteral("rejoin"), sdkType());
 }
@@ -36,6 +35,6 @@ void StreamEventReporter::onReconnect()
 void StreamEventReporter::onDeviceError(const QString &code, const QString &message)
 {
     const QString key = QStringLiteral("onDeviceError-%1-%2").arg(code, message);
-    if (FrequencyFilter::passLoopPeriod(m_filters, key, kPeriodMs, kRepeatLimit, kFreezeMs))
+    if (m_filters.isPass(key, kPeriodMs, kRepeatLimit, kFreezeMs))
         reportMediaTip(code, message, sdkType(), code);
 }

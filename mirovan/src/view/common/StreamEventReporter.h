@@ -2,7 +2,7 @@
 // The disconnect, reconnect and device-error reports of a media engine context, each kept from
 // repeating by its own loop-period filter (30 s period, 3 repeats, 60 s freeze). The context
 // holds one through a shared pointer, made the first time it reports.
-#include "report/LoopPeriodFilter.h"
+#include "report/utils/frequencyfileter/LoopPeriodFilter.h"
 
 #include <QString>
 

@@ -233,13 +233,13 @@ void StudentLargeClassExploreFrame::onHandsUpUpdated(bool handsUp)
     if (!handsUpButton_ || !handsUpButton_->isVisible())
         return;
     if (handsUp) {
-        reportKeyTipExtraParam(QStringLiteral("common"), QStringLiteral("55"), QStringLiteral("handup"), {}, 0,
-                               QStringLiteral("student_handup"), QString());
+        reportKeyTipParams(QStringLiteral("common"), QStringLiteral("55"), QStringLiteral("handup"), {}, 0,
+                               QStringLiteral("student_handup"));
         return;
     }
     handsUpBtnRelease();
-    reportKeyTipExtraParam(QStringLiteral("common"), QStringLiteral("63"), QStringLiteral("cancel_hand_up"), {}, 0,
-                           QStringLiteral("cancel_hand_up"), QString());
+    reportKeyTipParams(QStringLiteral("common"), QStringLiteral("63"), QStringLiteral("cancel_hand_up"), {}, 0,
+                           QStringLiteral("cancel_hand_up"));
 }
 
 void StudentLargeClassExploreFrame::cancelHandsUp()

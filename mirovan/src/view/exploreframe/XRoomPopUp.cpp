@@ -156,8 +156,8 @@ void XRoomPopUp::openRoom(int roomType)
     QWidget *board = views ? views->virovovuFrame() : nullptr;
     if (board && board->metaObject()->indexOfMethod("selectDocButton()") >= 0)
         QMetaObject::invokeMethod(board, "selectDocButton");
-    reportKeyTipExtraParam(QStringLiteral("common"), QLatin1String(room.reportKey), QLatin1String(room.reportEvent),
-                           {}, 0, QLatin1String(room.reportEvent), QString());
+    reportKeyTipParams(QStringLiteral("common"), QLatin1String(room.reportKey), QLatin1String(room.reportEvent),
+                           {}, 0, QLatin1String(room.reportEvent));
     SensorsReportManager::instance()->trackWithProperties(QStringLiteral("PC_Xroom_Stage_Click"),
                                                           {{"xroom_type", QLatin1String(room.analytics)}});
 }

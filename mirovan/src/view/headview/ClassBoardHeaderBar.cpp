@@ -33,9 +33,9 @@ void ClassBoardHeaderBar::slot_minimumSize()
 {
     const ClassEntry *entry = ClientContext::instance()->getCurrentClass();
     const bool inClass = entry && entry->getStatus() == 2;
-    reportKeyTipWithParams(QStringLiteral("common"), QStringLiteral("45"), QStringLiteral("app_background"),
-                           {{QStringLiteral("in_classroom"), inClass ? QStringLiteral("true") : QStringLiteral("false")}},
-                           QStringLiteral("lmv_minimized_click"));
+    reportUserOpt(QStringLiteral("common"), QStringLiteral("45"), QStringLiteral("app_background"),
+                  {{QStringLiteral("in_classroom"), inClass ? QStringLiteral("true") : QStringLiteral("false")}},
+                  QStringLiteral("lmv_minimized_click"));
     SensorsReportManager::instance()->track(QStringLiteral("PC_Minimize_Click"));
     emit NotificationCenter::instance()->signal_minimize();
 }

@@ -502,8 +502,8 @@ void RyClassBoardActionFrame::slot_screenshot()
     const QImage picture =
         screen ? screen->grabWindow(0, 0, 0, screen->size().width(), screen->size().height()).toImage() : QImage();
     watcher->setFuture(QtConcurrent::run(writeScreenshot, picture, path));
-    reportKeyTipExtraParam(QStringLiteral("common"), QStringLiteral("80"), QStringLiteral("Screenshot_Click"), {}, 0,
-                           QString(), QString());
+    reportKeyTipParams(QStringLiteral("common"), QStringLiteral("80"), QStringLiteral("Screenshot_Click"), {}, 0,
+                       QString());
     SensorsReportManager::instance()->track(QStringLiteral("PC_Screenshot_Click"));
 }
 

@@ -37,8 +37,8 @@ bool isPresentStudent(const QString &userId)
 void reportStudentSwitch(const char *key, const char *event, const char *device, bool mute, const QString &userId)
 {
     const QString text = QStringLiteral("%1-%2-student:").arg(QLatin1String(device), mute ? "close" : "open") + userId;
-    reportKeyTipExtraParam(QStringLiteral("common"), QLatin1String(key), QLatin1String(event),
-                           {{"studentid", userId}, {"btnname", mute ? "off" : "on"}}, 0, text, QString());
+    reportKeyTipParams(QStringLiteral("common"), QLatin1String(key), QLatin1String(event),
+                           {{"studentid", userId}, {"btnname", mute ? "off" : "on"}}, 0, text);
 }
 } // namespace
 
@@ -94,8 +94,7 @@ void ControlDevice::reward(const QString &userIds, int count, bool flag)
     const int error = classReward->sendReward(ids, count, flag);
     if (error != 0)
         qDebug() << "--[ERROR] onClickClassRewardButton:" << error;
-    reportKeyTipExtraParam(QStringLiteral("common"), QStringLiteral("48"), QStringLiteral("reward_single"),
-                           {{"student_id", userIds}}, 0, QStringLiteral("teacher_click_reward_single:") + userIds,
-                           QString());
+    reportKeyTipParams(QStringLiteral("common"), QStringLiteral("48"), QStringLiteral("reward_single"),
+                           {{"student_id", userIds}}, 0, QStringLiteral("teacher_click_reward_single:") + userIds);
     SensorsReportManager::instance()->trackWithProperties(QStringLiteral("PC_Reward_Click"), {{"student_id", userIds}});
 }

@@ -73,7 +73,7 @@ QString text(const char *key)
 void reportKeyEvent(const QString &key, const QString &event, const QMap<QString, QString> &params,
                     const QString &description)
 {
-    reportKeyTipExtraParam(QStringLiteral("common"), key, event, params, 0, description, QString());
+    reportKeyTipParams(QStringLiteral("common"), key, event, params, 0, description);
 }
 } // namespace
 

@@ -554,9 +554,8 @@ void RyPreviewStatusBar::onStopStreamTalk()
     if (!holder_ || !holder_->user())
         return;
     const QString id = holder_->actorId();
-    reportKeyTipExtraParam(QStringLiteral("media"), QStringLiteral("1012"), QStringLiteral("end_lianmaiStu"),
-                           {{"guestid", id}, {"reason", "2"}}, 0, QStringLiteral("click_end_lianmaiStu:%1").arg(id),
-                           QString());
+    reportKeyTipParams(QStringLiteral("media"), QStringLiteral("1012"), QStringLiteral("end_lianmaiStu"),
+                           {{"guestid", id}, {"reason", "2"}}, 0, QStringLiteral("click_end_lianmaiStu:%1").arg(id));
     emit NotificationCenter::instance()->signal_controlUserStream(id, StreamTypeNone);
 }
 

@@ -692,10 +692,10 @@ void Replayer::updateWatermark()
 
 void Replayer::reportAction(const QString &action)
 {
-    reportUserOperation(QStringLiteral("replay"), QStringLiteral("59"), QStringLiteral("replayer"),
+    reportUserOpt(QStringLiteral("replay"), QStringLiteral("59"), QStringLiteral("replayer"),
                         {{QStringLiteral("action"), action},
                          {QStringLiteral("extra"), QStringLiteral("replayer_action")},
-                         {QStringLiteral("number"), 0}});
+                         {QStringLiteral("number"), QStringLiteral("0")}});
 }
 
 } // namespace ReplayerSpace

@@ -108,7 +108,7 @@ void playbackChangeChannelPopupView::channelChanged()
     ClientContext::instance()->setRuntimeValue(QStringLiteral("lastPlaybackChannelUrl"), newUrl);
     NotificationCenter *center = NotificationCenter::instance();
     QTimer::singleShot(1, center, [center, newUrl] { emit center->signal_vodUrlChanged(newUrl); });
-    reportKeyTipWithParams(QStringLiteral("replay"), QStringLiteral("2007"),
+    reportUserOpt(QStringLiteral("replay"), QStringLiteral("2007"),
                            QStringLiteral("%1-%2").arg(previousIndex_ + 1).arg(currentIndex_ + 1),
                            {{QStringLiteral("fromline"), QString::number(previousIndex_ + 1)},
                             {QStringLiteral("toline"), QString::number(currentIndex_ + 1)},

@@ -5,6 +5,7 @@
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "controller/classcontroller/ClassController.h"
+#include "mirovan/ReportBeacons.h"
 #include "view/MainWindowPreviewFrame.h"
 #include "view/classboard/ClassBoard.h"
 #include "view/previewframe/VideoCanvas.h"
@@ -161,21 +162,21 @@ TEST_F(MainWindowTest, JoinFailuresStopWithTheirTipAndReport)
         bool mediaFails;
         int joinCode;
         QString tip;     // English text of the tip, empty for none
-        QString report;  // the join-result report, empty for none
+        QString report;  // status and text of the join-result report, empty for none
         bool exits;
     };
     const Case cases[] = {
         {"no class", false, {1920, 1080}, false, 1, "Audio-visual initialization failed, please reenter!",
-         "report:joinClassroomResult:2,classempty", false},
+         "2,classempty", false},
         {"display 1279 wide", true, {1279, 1080}, false, 1, "The current display resolution is not enough.", "",
          false},
         {"display 640 high passes the height", true, {1280, 640}, false, 1, "", "", false},
         {"media context", true, {1920, 1080}, true, 1, "", "", false},
         {"business time-out", true, {1920, 1080}, false, ResultNoReply,
-         "network connection is timeout, please check your network", "report:joinClassroomResult:1,APItimeout", false},
+         "network connection is timeout, please check your network", "1,APItimeout", false},
         {"business error", true, {1920, 1080}, false, ResultRefused,
          "sorry,enter classroom failed,you can restart the client and try enter again",
-         "report:joinClassroomResult:1,APIerror", true},
+         "1,APIerror", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,6 +191,7 @@ TEST_F(MainWindowTest, JoinFailuresStopWithTheirTipAndReport)
             context()->clearCurentClass();
         answerer->texts.clear();
         qortest::LogCapture log;
+        ReportBeacons beacons;
         window()->joinClassRoom(entry, false);
         // The join runs from the event loop; its last step logs or the page comes up.
         const bool settled = qortest::waitUntil([&] {
@@ -204,8 +206,14 @@ TEST_F(MainWindowTest, JoinFailuresStopWithTheirTipAndReport)
             ASSERT_FALSE(answerer->texts.isEmpty()) << log.messages().join('\n').toStdString();
             EXPECT_TRUE(answerer->texts.first().startsWith(c.tip)) << answerer->texts.first().toStdString();
         }
-        if (!c.report.isEmpty())
-            EXPECT_TRUE(qortest::waitUntil([&] { return log.contains(c.report); })) << c.report.toStdString();
+        if (!c.report.isEmpty()) {
+            EXPECT_TRUE(qortest::waitUntil([&] {
+                for (const qortest::Beacon &beacon : beacons.with("opt", "join_ret"))
+                    if (beacon.value("status") + ',' + beacon.value("extra") == c.report)
+                        return true;
+                return false;
+            })) << c.report.toStdString();
+        }
         if (c.exits)
             EXPECT_TRUE(qortest::waitUntil([&] { return MainWindow::instance() == nullptr; }));
         stopClient();

@@ -164,8 +164,8 @@ void SmallClassToolcasePopup::slot_massClicked()
 
 void SmallClassToolcasePopup::slot_redPacketClicked()
 {
-    reportKeyTipExtraParam(QStringLiteral("common"), QStringLiteral("77"), QStringLiteral("RedPacket_Click"), {}, 0,
-                           QString(), QString());
+    reportKeyTipParams(QStringLiteral("common"), QStringLiteral("77"), QStringLiteral("RedPacket_Click"), {}, 0,
+                       QString());
     SensorsReportManager::instance()->track(QStringLiteral("PC_Redenvelope_Click"));
     hide();
     emit NotificationCenter::instance()->signal_redPacketClicked();

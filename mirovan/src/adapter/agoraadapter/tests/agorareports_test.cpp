@@ -2,10 +2,12 @@
 
 #include "adapter/agoraadapter/AgoraEngineEventHandler.h"
 #include "docmanager/AudioArrivedUsers.h"
-#include "report/ReportManager.h"
+#include "report/reportmanager/ReportManager.h"
 
 #include <QMutex>
 #include <QSignalSpy>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 
@@ -13,18 +15,23 @@ using namespace agoratest;
 
 namespace {
 
-// Every report the client hands to the report manager while it lives, as its fields' texts.
+// Every beacon the client hands to its report thread while it lives, as "key=value" texts of its
+// decoded query; the extra text is decoded once more (report functions encode their messages).
 class ReportLog
 {
 public:
     ReportLog()
     {
         QObject::connect(
-            ReportManager::instance(), &ReportManager::signal_report, &m_receiver,
-            [this](const ReportMessage &message) {
+            ReportManager::instance(), &ReportManager::signal_ReportMessage, &m_receiver,
+            [this](const QString &url, bool) {
                 QStringList parts;
-                for (auto it = message.fields.cbegin(); it != message.fields.cend(); ++it)
-                    parts << it.key() + QLatin1Char('=') + it.value().toString();
+                for (const auto &item : QUrlQuery(QUrl(url)).queryItems(QUrl::FullyDecoded)) {
+                    const QString value = item.first == QLatin1String("extra")
+                                              ? QUrl::fromPercentEncoding(item.second.toUtf8())
+                                              : item.second;
+                    parts << item.first + QLatin1Char('=') + value;
+                }
                 QMutexLocker lock(&m_mutex);
                 m_reports << parts.join(QLatin1Char(' '));
             },

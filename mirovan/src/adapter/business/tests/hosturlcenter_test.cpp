@@ -1,7 +1,8 @@
 // The service address table: lines of a key, switching, following the business line, and
 // reads from another thread.
 #include "adapter/business/HostUrlCenter.h"
-#include "report/ReportManager.h"
+#include "mirovan/ReportBeacons.h"
+#include "report/utils/frequencyfileter/FrequencyFilter.h"
 
 #include "tests/ContextFixture.h"
 #include "tests/LogCapture.h"
@@ -35,8 +36,8 @@ protected:
             center->changeLineManually(QString::fromLatin1(key), false);
             center->setLineIndex(QString::fromLatin1(key), false);
         }
-        reportConnection = QObject::connect(ReportManager::instance(), &ReportManager::signal_report,
-                                            [this](const ReportMessage &m) { reports.append(m.fields); });
+        reportConnection = QObject::connect(ReportManager::instance(), &ReportManager::signal_ReportMessage,
+                                            [this](const QString &mUrl) { reports.append(beaconFields(mUrl)); });
     }
     void TearDown() override
     {
@@ -79,6 +80,7 @@ TEST_F(HostUrls, KeyWithoutBackupKeepsItsMainAddress)
 TEST_F(HostUrls, OnlyChangesOfOtherKeysThanTheReportServerAreReported)
 {
     qortest::waitUntil([] { return false; }, 20);
+    FrequencyFilter::instance()->clear();
     reports.clear();
     center->changeLine("reportServerUrl");
     qortest::waitUntil([] { return false; }, 50);
@@ -86,7 +88,7 @@ TEST_F(HostUrls, OnlyChangesOfOtherKeysThanTheReportServerAreReported)
     center->changeLine("imserverUrl");
     EXPECT_TRUE(qortest::waitUntil([&] {
         for (const QVariantMap &fields : reports) {
-            if (fields.value("code") == "42" && fields.value("text") == "imserverUrl-is-change-to:http://im-backup/")
+            if (fields.value("code") == "42" && fields.value("message") == "imserverUrl-is-change-to:http://im-backup/")
                 return true;
         }
         return false;

@@ -2,7 +2,7 @@
 // progress, results under the caller's tag, failures and the manager replacement.
 #include "BusinessFixture.h"
 
-#include "report/ReportManager.h"
+#include "mirovan/ReportBeacons.h"
 #include "utils/utility/Utility.h"
 
 #include <QNetworkAccessManager>
@@ -114,7 +114,7 @@ TEST_F(PictureUpload, RefusalsReportAnUploadTip)
     begin();
     QList<QVariantMap> reports;
     const QMetaObject::Connection connection = QObject::connect(
-        ReportManager::instance(), &ReportManager::signal_report, [&](const ReportMessage &m) { reports.append(m.fields); });
+        ReportManager::instance(), &ReportManager::signal_ReportMessage, [&](const QString &mUrl) { reports.append(beaconFields(mUrl)); });
     QSignalSpy finished(business, &BusinessService::signal_UploadpicFinished);
     const QPair<const char *, const char *> replies[] = {
         {R"({"status":"ok"})", ""}, // accepted, but no address
@@ -132,7 +132,7 @@ TEST_F(PictureUpload, RefusalsReportAnUploadTip)
             continue;
         EXPECT_TRUE(qortest::waitUntil([&] {
             for (const QVariantMap &fields : reports) {
-                if (fields.value("text").toString() == percentEncodeText(QString::fromLatin1(reply.second)))
+                if (fields.value("message").toString() == QString::fromLatin1(reply.second))
                     return true;
             }
             return false;

@@ -352,8 +352,8 @@ void KmStreamContext::updateStreamQos()
         m_streamQualities.insert(url, quality);
         const QStringList parts = url.split(QLatin1Char('_'));
         AVQualityReporter::instance()->updateRemoteVideoStats(
-            url, parts.size() >= 2 ? parts.at(parts.size() - 2) : QString(), quality, bitrate,
-            int(qMax(uintAt(record, 24), uintAt(record, 84))), 0, int(fps), kVendor);
+            AVQualitySample{url, parts.size() >= 2 ? parts.at(parts.size() - 2) : QString(), quality, bitrate,
+                            int(qMax(uintAt(record, 24), uintAt(record, 84))), 0, int(fps), kVendor});
     }
     for (KmCaptureAdapter *capture : {static_cast<KmCaptureAdapter *>(m_cameraCapture),
                                       static_cast<KmCaptureAdapter *>(m_screenCapture),
@@ -422,7 +422,7 @@ bool KmStreamContext::startMix(const MixStreamConfig &config)
         m_mixCapture->setExternalScreenProvider(m_mixProvider);
     }
     qDebug().noquote() << "KmStreamContext::_mixStream:" + config.outputTarget;
-    reportKeyEventWithProperties(QStringLiteral("1030"), QStringLiteral("start_mix_stream"),
+    reportAvEventTip(QStringLiteral("1030"), QStringLiteral("start_mix_stream"),
                                  {{QStringLiteral("stream_id"), mixStreamId(config.outputTarget)}}, kVendor,
                                  QStringLiteral("start_mix_stream_km"));
     m_mixCapture->addPublishStream(config.outputTarget);
@@ -486,7 +486,7 @@ void KmStreamContext::stopMix(const MixStreamConfig &config)
         m_cameraFrameCallback->setOutputEnabled(false);
     if (m_screenFrameCallback)
         m_screenFrameCallback->setOutputEnabled(false);
-    reportKeyEventWithProperties(QStringLiteral("1031"), QStringLiteral("stop_mix_stream"),
+    reportAvEventTip(QStringLiteral("1031"), QStringLiteral("stop_mix_stream"),
                                  {{QStringLiteral("stream_id"), QUrl(config.outputTarget).path()}}, kVendor,
                                  QStringLiteral("stop_mix_stream_km"));
 }

@@ -5,6 +5,9 @@
 #include "adapter/qormediaadapter/rtc/RtcStreamContext.h"
 #include "adapter/qormediaadapter/rtc/RtcStreamSession.h"
 
+#include "report/ReportContext.h"
+#include "report/modules/PublishStateReporter.h"
+
 #include <QDebug>
 
 RtcCaptureAdapter::RtcCaptureAdapter(RtcStreamContext *owner) : QorCaptureAdapter("rtcMediaCapture"), m_owner(owner)
@@ -40,6 +43,16 @@ void RtcCaptureAdapter::stopPublish()
 {
     if (m_capture)
         m_capture->StopPublish();
+}
+
+void RtcCaptureAdapter::endPublish()
+{
+    QorCaptureAdapter::endPublish();
+    if (m_reportedStream.isEmpty())
+        return;
+    if (const auto reporter = ReportContext::instance()->getPublishStateReporter(QStringLiteral("rtc"), m_reportedStream))
+        reporter->stopPublish();
+    m_reportedStream.clear();
 }
 
 bool RtcCaptureAdapter::enableEchoTest(bool on)
@@ -85,6 +98,8 @@ RtcCaptureCallback *RtcCaptureAdapter::makeCallback()
 
 void RtcCaptureAdapter::reportPublishStarted()
 {
-    // Publish-state reports belong to the reporting subsystem; the log keeps the start.
     qDebug().noquote() << "RtcCaptureAdapter::startPublish: publishing " + m_stream;
+    m_reportedStream = m_stream;
+    if (const auto reporter = ReportContext::instance()->getPublishStateReporter(QStringLiteral("rtc"), m_stream))
+        reporter->startPublish();
 }

@@ -32,6 +32,9 @@ protected:
     // Creates the SDK capture's callback; it lives as long as the SDK capture.
     RtcCaptureCallback *makeCallback();
     void reportPublishStarted();
+    // Ends the push of the last stream and reports its stop.
+    void endPublish() override;
 
     QPointer<RtcStreamContext> m_owner;
+    QString m_reportedStream; // the stream whose publish start was reported
 };

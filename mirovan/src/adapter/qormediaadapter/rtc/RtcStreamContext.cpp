@@ -311,9 +311,9 @@ void RtcStreamContext::applyPublishQos(RtcCaptureAdapter *adapter, const QorMedi
     emit StreamContextSignal::instance()->signal_streamQosUpdated(streamId, qos);
     setLocalStreamQuality(quality);
 
-    AVQualityReporter::QualitySample sample;
+    AVQualitySampleNew sample;
     sample.streamId = streamId;
-    sample.grade = quality;
+    sample.quality = quality;
     sample.delay = jitter;
     sample.lostRate = loss;
     sample.videoFps = int(stats.videoFps);
@@ -340,16 +340,17 @@ void RtcStreamContext::applyPlayQos(RtcPlayerAdapter *player, const QorMediaSdk:
     m_downStreamQosTexts.insert(stream, qos);
     emit StreamContextSignal::instance()->signal_streamQosUpdated(stream, qos);
 
-    AVQualityReporter::QualitySample sample;
+    AVQualitySampleNew sample;
     sample.streamId = stream;
-    sample.grade = quality;
+    sample.quality = quality;
     sample.delay = stats.jitter;
     sample.lostRate = loss;
     sample.videoFps = int(stats.videoFps);
     sample.videoKbps = int(stats.videoKbps);
     sample.audioFps = int(stats.audioFps);
     sample.audioKbps = int(stats.audioKbps);
-    AVQualityReporter::instance()->updatePlayQuality(stream, StreamContext::getUserIdFromStreamId(stream), sample);
+    sample.streamUserId = StreamContext::getUserIdFromStreamId(stream);
+    AVQualityReporter::instance()->updatePlayQuality(stream, sample);
 }
 
 void RtcStreamContext::onPlayerAdapterDestroyed(int index)

@@ -8,6 +8,7 @@
 
 #include "TestSupport.h"
 
+#include <algorithm>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -100,15 +101,15 @@ TEST_F(TRtcHandlerTest, QualityEveryThirdReportAndStallsOfUnmutedUsers)
     statis.remote = {remote(QStringLiteral("q1"), 15, 1000, 1000), remote(QStringLiteral("q2"), 15, 1000, 1000)};
     handler.statistics(statis); // first: quality and stall base
     auto *reporter = AVQualityReporter::instance();
-    const int localSamples = reporter->qualitySamples(self + QStringLiteral("_1")).size();
+    const int localSamples = reporter->upSamples(self + QStringLiteral("_1")).size();
     ASSERT_GE(localSamples, 1);
-    EXPECT_EQ(reporter->qualitySamples(self + QStringLiteral("_1")).last().grade, 2);
-    EXPECT_EQ(reporter->qualitySamples(QStringLiteral("q1_1")).last().grade, 5);
-    const int q1Stalls = reporter->stallSamples(QStringLiteral("q1_1")).size();
+    EXPECT_EQ(reporter->upSamples(self + QStringLiteral("_1")).last().quality, 2);
+    EXPECT_EQ(reporter->downSamples(QStringLiteral("q1_1")).last().quality, 5);
+    const int q1Stalls = reporter->stalls(QStringLiteral("q1_1")).size();
     const auto audioStalls = [&](const QString &stream) {
         int count = 0;
-        for (const auto &stall : reporter->stallSamples(stream))
-            count += stall.kind == QStringLiteral("audio");
+        for (const auto &stall : reporter->stalls(stream))
+            count += stall.catonType == QStringLiteral("audio");
         return count;
     };
     const int q2AudioStalls = audioStalls(QStringLiteral("q2_1"));
@@ -118,13 +119,16 @@ TEST_F(TRtcHandlerTest, QualityEveryThirdReportAndStallsOfUnmutedUsers)
     statis.remote = {remote(QStringLiteral("q1"), 15, 2500, 1100), remote(QStringLiteral("q2"), 15, 2500, 1000)};
     handler.statistics(statis);
     handler.statistics(statis);
-    EXPECT_EQ(reporter->qualitySamples(self + QStringLiteral("_1")).size(), localSamples);
+    EXPECT_EQ(reporter->upSamples(self + QStringLiteral("_1")).size(), localSamples);
     handler.statistics(statis);
-    EXPECT_EQ(reporter->qualitySamples(self + QStringLiteral("_1")).size(), localSamples + 1);
-    const auto q1 = reporter->stallSamples(QStringLiteral("q1_1"));
+    EXPECT_EQ(reporter->upSamples(self + QStringLiteral("_1")).size(), localSamples + 1);
+    const auto q1 = reporter->stalls(QStringLiteral("q1_1"));
     ASSERT_EQ(q1.size(), q1Stalls + 1); // the audio stall; 100 ms of video is no stall
-    EXPECT_EQ(q1.last().kind, QStringLiteral("audio"));
-    EXPECT_EQ(q1.last().endMs - q1.last().startMs, 1500);
+    const auto lastAudio = std::find_if(q1.rbegin(), q1.rend(), [](const CatonRecord &stall) {
+        return stall.catonType == QStringLiteral("audio");
+    });
+    ASSERT_NE(lastAudio, q1.rend());
+    EXPECT_EQ(lastAudio->endMs - lastAudio->startMs, 1500);
     // q2's audio is muted in the device state: its stall is not a fault.
     EXPECT_EQ(audioStalls(QStringLiteral("q2_1")), q2AudioStalls);
 }

@@ -5,7 +5,8 @@
 #include "adapter/trtcadapter/TRtcPlayerAdapter.h"
 #include "adapter/trtcadapter/TRtcScreenCaptureAdapter.h"
 #include "ClientContext.h"
-#include "report/ReportManager.h"
+#include "mirovan/ReportBeacons.h"
+#include "model/ClassEntry.h"
 
 #include "TestSupport.h"
 
@@ -319,6 +320,7 @@ protected:
     {
         TRtcFixture::SetUp();
         ClientContext::instance()->setClassMode(QStringLiteral("largeClass"));
+        ClientContext::instance()->getCurrentClass()->setCategory(QStringLiteral("largeClass"));
     }
 };
 
@@ -328,9 +330,9 @@ QStringList joinTipsOf(const char *user)
     QStringList tips;
     QObject receiver;
     QObject::connect(
-        ReportManager::instance(), &ReportManager::signal_report, &receiver,
-        [&](const ReportMessage &message) {
-            const QString text = message.fields.value(QStringLiteral("text")).toString();
+        ReportManager::instance(), &ReportManager::signal_ReportMessage, &receiver,
+        [&](const QString &messageUrl) {
+            const QString text = beaconFields(messageUrl).value(QStringLiteral("message")).toString();
             if (text.startsWith(QLatin1String("trtc-user-")))
                 tips << text;
         },

@@ -40,7 +40,7 @@ protected:
             callback.OnAVKitEvent(event, &info);
         }).join();
     }
-    int stalls(const QString &stream) const { return AVQualityReporter::instance()->stallSamples(stream).size(); }
+    int stalls(const QString &stream) const { return AVQualityReporter::instance()->stalls(stream).size(); }
 
     ZegoCallback callback;
 };
@@ -88,14 +88,14 @@ TEST_F(ZegoCallbackTest, PublishQualityGivesQosTextGradeAndASampleWithTheOwnMute
         callback.OnPublishQualityUpdate("t1_4", quality, 1, 1);
     }).join();
     ASSERT_TRUE(qortest::waitUntil([&] {
-        return qos.count() == 2 && AVQualityReporter::instance()->qualitySamples("t1_4").size() == 1;
+        return qos.count() == 2 && AVQualityReporter::instance()->upSamples("t1_4").size() == 1;
     }));
     EXPECT_EQ(qos.at(0).at(1).toString(), R"({"upQuality": 1, "upBitrate": 500, "upLostRate": 0, "upDelay": 30, "upFps": 15})");
     EXPECT_EQ(grade.at(0).at(1).toInt(), 1);
-    const auto mainSample = AVQualityReporter::instance()->qualitySamples("t1_1").last();
+    const auto mainSample = AVQualityReporter::instance()->upSamples("t1_1").last();
     EXPECT_TRUE(mainSample.audioMuted);
     EXPECT_EQ(mainSample.videoFps, 14);
-    EXPECT_FALSE(AVQualityReporter::instance()->qualitySamples("t1_4").last().audioMuted);
+    EXPECT_FALSE(AVQualityReporter::instance()->upSamples("t1_4").last().audioMuted);
 }
 
 TEST_F(ZegoCallbackTest, PlayQualityFlagsVideoAvailabilityOnlyWhenItChanges)
@@ -131,9 +131,9 @@ TEST_F(ZegoCallbackTest, StallsAreMeasuredFromTheirRecordedStartOnly)
     QTest::qWait(250);
     raise(10, "s1_1");
     ASSERT_TRUE(qortest::waitUntil([&] { return stalls("s1_1") == 1; }));
-    const auto sample = AVQualityReporter::instance()->stallSamples("s1_1").first();
-    EXPECT_EQ(sample.kind, "audio");
-    EXPECT_EQ(sample.userId, "s1");
+    const auto sample = AVQualityReporter::instance()->stalls("s1_1").first();
+    EXPECT_EQ(sample.catonType, "audio");
+    EXPECT_EQ(sample.streamUpUid, "s1");
     EXPECT_GT(sample.endMs - sample.startMs, 200);
 
     // The start was used up: a second end reports nothing, and a muted user's stall neither.
@@ -146,6 +146,6 @@ TEST_F(ZegoCallbackTest, StallsAreMeasuredFromTheirRecordedStartOnly)
     QTest::qWait(550);
     raise(8, "s1_1");
     ASSERT_TRUE(qortest::waitUntil([&] { return stalls("s1_1") == 2; }));
-    EXPECT_EQ(AVQualityReporter::instance()->stallSamples("s1_1").last().kind, "video");
+    EXPECT_EQ(AVQualityReporter::instance()->stalls("s1_1").last().catonType, "video");
     EXPECT_EQ(stalls("s2_1"), 0);
 }

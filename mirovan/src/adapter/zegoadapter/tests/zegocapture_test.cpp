@@ -12,6 +12,9 @@
 #include "adapter/windowsnapshotprovider/WindowSnapShotProvider.h"
 
 #include "adapter/imsession/NotificationCenter.h"
+#include "mirovan/ReportBeacons.h"
+#include "report/ReportContext.h"
+#include "report/utils/frequencyfileter/FrequencyFilter.h"
 
 using namespace zegotest;
 
@@ -57,6 +60,30 @@ TEST_F(ZegoCaptureTest, PublishRetriesCountOnlyTheOwnStreamAndStopAfterFive)
     ASSERT_TRUE(qortest::waitUntil([&] { return journalCount("StartPublish2 t1_1 t1_1") == 7; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(journalCount("StartPublish2 t1_1 t1_1"), 7);
+}
+
+TEST_F(ZegoCaptureTest, PublishingReportsItsStartSuccessErrorAndStopOnce)
+{
+    ReportContext::instance()->clearClassState();
+    ReportBeacons beacons;
+    enterRoom();
+    CaptureAdapter *adapter = camera();
+    adapter->addPublishStream("t1_1");
+    adapter->enableSendStream(true);
+    ZEGO::TEST::setPublishResult(0);
+    adapter->start();
+    ASSERT_TRUE(qortest::waitUntil([&] { return !beacons.with("subopt", "on_publish_start").isEmpty(); }));
+    emit relay()->signal_publishStateUpdated("t1_1", 1001, 0);
+    adapter->enableSendStream(false);
+    const QStringList subopts = beacons.values("subopt");
+    EXPECT_EQ(subopts.count("start_publish"), 1);
+    EXPECT_EQ(subopts.count("on_publish_start"), 1);
+    EXPECT_EQ(subopts.count("fail_publish"), 1);
+    EXPECT_EQ(subopts.count("stop_publish"), 1);
+    const qortest::Beacon failed = beacons.with("subopt", "fail_publish").first();
+    EXPECT_EQ(failed.value("orig_code"), "1001");
+    EXPECT_EQ(failed.value("stream_id"), "t1_1");
+    EXPECT_EQ(failed.value("sdk_type"), "zego");
 }
 
 TEST_F(ZegoCaptureTest, ErrorsOutsideTheClassesAreNotRetried)

@@ -11,7 +11,7 @@
 #include "controller/devicecontroller/UserDevice.h"
 #include "model/ClassEntry.h"
 #include "model/UserState.h"
-#include "report/ReportManager.h"
+#include "mirovan/ReportBeacons.h"
 #include "report/SensorsReportManager.h"
 #include "tests/ContextFixture.h"
 
@@ -424,8 +424,8 @@ class ReportSpy
 public:
     ReportSpy()
     {
-        m_report = QObject::connect(ReportManager::instance(), &ReportManager::signal_report,
-                                    [this](const ReportMessage &m) { reports.append(m.fields); });
+        m_report = QObject::connect(ReportManager::instance(), &ReportManager::signal_ReportMessage,
+                                    [this](const QString &mUrl) { reports.append(beaconFields(mUrl)); });
         m_track = QObject::connect(SensorsReportManager::instance(), &SensorsReportManager::signal_report,
                                    [this](const QString &event, const QVariantMap &properties) {
                                        tracked.append(event + "=" + properties.value("mute_all_audio").toString());
@@ -504,7 +504,7 @@ TEST_F(ClassControllerTest, AuthorizeAllAsksEveryOtherMemberAndIsRemembered)
     EXPECT_EQ(context()->getRuntimeValue("stateMemory_ClassId"), "c1");
     ASSERT_EQ(spy.reports.size(), 1);
     EXPECT_EQ(spy.reports.first().value("code"), "18");
-    EXPECT_EQ(spy.reports.first().value("properties").toMap().value("authorize_all"), "true");
+    EXPECT_EQ(spy.reports.first().value("authorize_all"), "true");
 
     teacher->resetAuthorizeAll();
     EXPECT_EQ(context()->getRuntimeValue("allUserAuthorized"), "false");

@@ -4,7 +4,8 @@
 
 #include "controller/connectstatehandler/ConnectStateHandler.h"
 #include "model/ClassEntry.h"
-#include "report/ReportManager.h"
+#include "mirovan/ReportBeacons.h"
+#include "report/utils/frequencyfileter/FrequencyFilter.h"
 #include "tests/ContextFixture.h"
 #include "utils/uisettings/UISettings.h"
 #include "view/MainWindow.h"
@@ -36,6 +37,7 @@ protected:
     void SetUp() override
     {
         ContextFixture::SetUp();
+        FrequencyFilter::instance()->clear();
         UISettings *ui = UISettings::instance();
         ui->setLanguage("en");
         ui->loadStrings(":/json/scripts/string-en.json", "en");
@@ -57,8 +59,8 @@ protected:
                                         [this](eJoinStateResult code) { results.append(code); })
                     << QObject::connect(center, &NotificationCenter::signal_net_disconnect,
                                         [this](bool down) { disconnects.append(down); })
-                    << QObject::connect(ReportManager::instance(), &ReportManager::signal_report,
-                                        [this](const ReportMessage &m) { reports.append(m.fields); });
+                    << QObject::connect(ReportManager::instance(), &ReportManager::signal_ReportMessage,
+                                        [this](const QString &mUrl) { reports.append(beaconFields(mUrl)); });
         start();
         signIn(QStringLiteral("teacher"));
         enterClass({{"id", "c1"}, {"status", 0}});

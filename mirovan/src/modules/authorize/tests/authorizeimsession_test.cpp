@@ -5,7 +5,7 @@
 #include "adapter/imsession/DefaultImSession.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
-#include "report/ReportManager.h"
+#include "mirovan/ReportBeacons.h"
 
 #include "tests/ContextFixture.h"
 #include "tests/LogCapture.h"
@@ -44,8 +44,8 @@ protected:
         ContextFixture::SetUp();
         start();
         QObject::connect(
-            ReportManager::instance(), &ReportManager::signal_report, &receiver,
-            [this](const ReportMessage &message) { reported << message.fields.value("event").toString(); },
+            ReportManager::instance(), &ReportManager::signal_ReportMessage, &receiver,
+            [this](const QString &messageUrl) { reported << beaconFields(messageUrl).value("subopt").toString(); },
             Qt::DirectConnection);
     }
 

@@ -4,8 +4,10 @@
 
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/streamcontext/StreamContextSignal.h"
-#include "report/ReportManager.h"
-#include "report/ReportNetQuality.h"
+#include "mirovan/ReportBeacons.h"
+#include "report/ReportClock.h"
+#include "report/utils/frequencyfileter/FrequencyFilter.h"
+#include "report/modules/ReportNetQuality.h"
 
 #include "TestSupport.h"
 #include "tests/ContextFixture.h"
@@ -35,6 +37,7 @@ protected:
     int memoryReads = 0;
     int clockReads = 0;
     QList<KeyTip> tips;
+    QVariantMap netQuality;
     QObject receiver;
 
     void SetUp() override
@@ -51,12 +54,17 @@ protected:
         probes.nowSeconds = [this] { ++clockReads; return now; };
         probes.checkIntervalMs = 2;
         center->setProbes(probes);
+        // The report filter follows the test's clock, from a clean slate.
+        ReportClock::set([this] { return now * 1000; });
+        FrequencyFilter::instance()->clear();
         QObject::connect(
-            ReportManager::instance(), &ReportManager::signal_report, &receiver,
-            [this](const ReportMessage &message) {
-                const QVariantMap &f = message.fields;
-                if (f.value("event") == "key_tip")
-                    tips.append({f.value("module").toString(), f.value("code").toString(), f.value("text").toString()});
+            ReportManager::instance(), &ReportManager::signal_ReportMessage, &receiver,
+            [this](const QString &messageUrl) {
+                const QVariantMap &f = beaconFields(messageUrl);
+                if (f.value("opt") == "key_tip")
+                    tips.append({f.value("module").toString(), f.value("code").toString(), f.value("message").toString()});
+                if (f.value("channel") == "netQuality.gif")
+                    netQuality = f;
             },
             Qt::DirectConnection);
     }
@@ -65,6 +73,7 @@ protected:
     {
         center->stopAll();
         center->setProbes(PerformanceCenter::defaultProbes());
+        ReportClock::set(nullptr);
     }
 
     // Lets the pending check run count more times.
@@ -79,10 +88,12 @@ TEST_F(Watch, HighCpuWarnsOncePerFiveMinutes)
 {
     QSignalSpy high(center, &PerformanceCenter::signal_cpuHigh);
     cpu = 99;
+    ReportNetQuality::instance()->report();
     center->startMonitor("cpu");
     ASSERT_EQ(high.count(), 1);
     EXPECT_EQ(high.at(0).at(0).toInt(), 99);
-    EXPECT_EQ(ReportNetQuality::instance()->cpuUsage(), 99);
+    ReportNetQuality::instance()->report();
+    EXPECT_EQ(netQuality.value("cpu_usage"), "99");
     now += 5;
     runChecks();
     now += 294;
@@ -122,14 +133,16 @@ TEST_F(Watch, MemoryWarnsAtTwoLevels)
         tips.clear();
         now += 1000;
         memory = item.usedMb;
+        ReportNetQuality::instance()->report();
         center->startMonitor("memory");
         ASSERT_EQ(high.count(), 1);
         EXPECT_EQ(high.at(0).at(0).toInt(), item.usedMb);
         ASSERT_EQ(tips.size(), 1);
         EXPECT_EQ(tips.at(0).code, item.code);
         EXPECT_EQ(tips.at(0).text, item.text);
-        EXPECT_EQ(ReportNetQuality::instance()->memUsage(), item.usedMb);
-        EXPECT_EQ(ReportNetQuality::instance()->memFree(), 1234);
+        ReportNetQuality::instance()->report();
+        EXPECT_EQ(netQuality.value("mem_usage"), QString::number(item.usedMb));
+        EXPECT_EQ(netQuality.value("mem_free"), "1234");
         center->stopMonitor("memory");
     }
 }

@@ -2,7 +2,7 @@
 #include "LogTestSupport.h"
 
 #include "TestSupport.h"
-#include "report/ReportManager.h"
+#include "mirovan/ReportBeacons.h"
 #include "utils/crypto/StringCipher.h"
 #include "utils/log/LogBridge.h"
 #include "utils/log/LogRecorder.h"
@@ -51,10 +51,10 @@ protected:
     void watchReports()
     {
         m_reportConnection = QObject::connect(
-            ReportManager::instance(), &ReportManager::signal_report, ReportManager::instance(),
-            [this](const ReportMessage &message) {
+            ReportManager::instance(), &ReportManager::signal_ReportMessage, ReportManager::instance(),
+            [this](const QString &messageUrl) {
                 QMutexLocker lock(&m_reportMutex);
-                m_reports << message.fields;
+                m_reports << beaconFields(messageUrl);
             },
             Qt::DirectConnection);
     }
@@ -83,6 +83,14 @@ protected:
         QStringList lines = text.split(QStringLiteral("\r\n"));
         lines.removeLast();
         return lines;
+    }
+    // A report of this message arrived; reports of earlier tests may still arrive meanwhile.
+    bool reported(const QString &message)
+    {
+        for (const QVariantMap &report : reports())
+            if (report.value(QStringLiteral("message")).toString() == message)
+                return true;
+        return false;
     }
     QList<QVariantMap> reports()
     {
@@ -264,9 +272,7 @@ TEST_F(LogFileTest, SecretsAreMaskedInFileAndReport)
     EXPECT_FALSE(data.contains("tk-123"));
     EXPECT_FALSE(data.contains("hunter2"));
     EXPECT_TRUE(data.contains(R"({"token":"***","name":"n"})"));
-    ASSERT_TRUE(qortest::waitUntil([this] { return !reports().isEmpty(); }));
-    EXPECT_EQ(reports().first().value(QStringLiteral("message")).toString(),
-              QStringLiteral("Login::run: failed password=***"));
+    EXPECT_TRUE(qortest::waitUntil([this] { return reported(QStringLiteral("Login::run: failed password=***")); }));
 }
 
 TEST_F(LogFileTest, CriticalLineSendsOneKeyTipReport)
@@ -275,12 +281,17 @@ TEST_F(LogFileTest, CriticalLineSendsOneKeyTipReport)
     startLog();
     log(QtCriticalMsg, QStringLiteral("Room::enter: no media"));
     stopLog();
-    ASSERT_TRUE(qortest::waitUntil([this] { return !reports().isEmpty(); }));
-    const QVariantMap report = reports().first();
-    EXPECT_EQ(report.value(QStringLiteral("module")).toString(), QStringLiteral("common"));
-    EXPECT_EQ(report.value(QStringLiteral("code")).toString(), QStringLiteral("1"));
-    EXPECT_EQ(report.value(QStringLiteral("message")).toString(), QStringLiteral("Room::enter: no media"));
-    EXPECT_EQ(reports().size(), 1);
+    ASSERT_TRUE(qortest::waitUntil([this] { return reported(QStringLiteral("Room::enter: no media")); }));
+    int count = 0;
+    for (const QVariantMap &report : reports()) {
+        if (report.value(QStringLiteral("message")).toString() != QLatin1String("Room::enter: no media"))
+            continue;
+        ++count;
+        EXPECT_EQ(report.value(QStringLiteral("opt")).toString(), QStringLiteral("error"));
+        EXPECT_EQ(report.value(QStringLiteral("module")).toString(), QStringLiteral("common"));
+        EXPECT_EQ(report.value(QStringLiteral("code")).toString(), QStringLiteral("1"));
+    }
+    EXPECT_EQ(count, 1);
     EXPECT_TRUE(plainLines().value(0).startsWith(QLatin1String("[CRITICAL]")));
 }
 
@@ -295,9 +306,7 @@ TEST_F(LogFileTest, RecordModuleMayNotLogInVerboseMode)
     const QStringList lines = plainLines();
     ASSERT_EQ(lines.size(), 1);
     EXPECT_TRUE(lines[0].endsWith(QLatin1String("quiet mode")));
-    ASSERT_TRUE(qortest::waitUntil([this] { return !reports().isEmpty(); }));
-    EXPECT_EQ(reports().first().value(QStringLiteral("message")).toString(),
-              QStringLiteral("can-not-use-qdebug-in-record-module"));
+    EXPECT_TRUE(qortest::waitUntil([this] { return reported(QStringLiteral("can-not-use-qdebug-in-record-module")); }));
 }
 
 TEST_F(LogFileTest, LinesOfManyThreadsKeepTheirOrderAndThreadIds)

@@ -1,7 +1,7 @@
 // The cached machine facts.
 #include "utils/sysinfo/SystemInfoManager.h"
 
-#include "report/CBusinessDataHelper.h"
+#include "utils/sysinfo/CBusinessDataHelper.h"
 #include "utils/utility/Utility.h"
 #include "utils/windows/winhelper.h"
 
@@ -60,7 +60,7 @@ TEST(SystemInfoManager, VersionCpuAndNetworkFollowTheirSources)
 {
     EXPECT_EQ(info()->getClientVersion(), getClientVersion());
     EXPECT_EQ(info()->getCpuName(), winhelper::getCpuName());
-    EXPECT_EQ(info()->getNetworkType(), CBusinessDataHelper::getNetworkType() == 2 ? 1 : 2);
+    EXPECT_EQ(info()->getNetworkType(), CBusinessDataHelper::netType() == 2 ? 1 : 2);
     info()->setCameraName(QStringLiteral("cam"));
     info()->setMicrophoneName(QStringLiteral("mic"));
     info()->setSpeakerName(QStringLiteral("spk"));

@@ -5,7 +5,7 @@
 #include "ClientContext.h"
 #include "adapter/channelmanager/MsgChannelManager.h"
 #include "model/RunTimeState.h"
-#include "report/ReportManager.h"
+#include "mirovan/ReportBeacons.h"
 #include "tests/ContextFixture.h"
 #include "utils/uisettings/UISettings.h"
 
@@ -54,8 +54,8 @@ protected:
         UISettings::instance()->loadStrings(QStringLiteral(":/json/scripts/string-en.json"), QStringLiteral("en"));
         start();
         connection = QObject::connect(
-            ReportManager::instance(), &ReportManager::signal_report, &receiver,
-            [this](const ReportMessage &message) { reports << message.fields; }, Qt::DirectConnection);
+            ReportManager::instance(), &ReportManager::signal_ReportMessage, &receiver,
+            [this](const QString &messageUrl) { reports << beaconFields(messageUrl); }, Qt::DirectConnection);
     }
     void TearDown() override
     {
@@ -80,12 +80,12 @@ protected:
         context()->setConfigValue(QStringLiteral("imserverUrl"), imServer);
     }
 
-    // The texts of the key tips reported so far (their "text" or "message").
+    // The messages of the key tips reported so far.
     QStringList keyTipTexts() const
     {
         QStringList out;
         for (const QVariantMap &fields : reports)
-            out << fields.value(QStringLiteral("text")).toString() + fields.value(QStringLiteral("message")).toString();
+            out << fields.value(QStringLiteral("message")).toString();
         return out;
     }
 

@@ -1,6 +1,7 @@
 // The chat page channel on a page that records the calls of the chat contract: login, retries,
 // queued class operations, unread counts, picture relays, page requests and the give-mic note.
 #include "ChatTestSupport.h"
+#include "report/utils/frequencyfileter/FrequencyFilter.h"
 
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/User.h"
@@ -83,6 +84,7 @@ TEST_F(ChatChannelTest, AFailedLoginIsRetriedOnceOverHttpsFromAnHttpPage)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.page.toStdString());
         reports.clear();
+        FrequencyFilter::instance()->clear(); // the same tip is expected once per case
         view.page()->mainFrame()->evaluateJavaScript(QStringLiteral("calls=[]"));
         channel.StartLogIn(c.page);
         channel.loginFailed();

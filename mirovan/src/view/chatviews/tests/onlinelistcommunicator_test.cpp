@@ -148,7 +148,7 @@ TEST_F(CommunicatorTest, MuteRelaysAndTheirReports)
     ASSERT_TRUE(waitUntil([&] { return reports.size() >= 2; }));
     QStringList codes;
     for (const QVariantMap &r : reports)
-        codes << r.value("code").toString() + ":" + r.value("text").toString();
+        codes << r.value("code").toString() + ":" + r.value("message").toString();
     EXPECT_EQ(codes, (QStringList{"19:mute_single", "20:mute_all"}));
     list.onSelfUnspeakNotify(QStringLiteral("ENABLE"));
     list.onSelfUnspeakNotify(QStringLiteral("enable"));

@@ -5,7 +5,7 @@
 #include "modules/cef-web-adapter/CefCloudboxWebAdapter.h"
 #include "modules/cef-web-view/CefWebView.h"
 #include "modules/cef-web-view/tests/LoadLog.h"
-#include "report/ReportManager.h"
+#include "mirovan/ReportBeacons.h"
 
 #include <QBitmap>
 #include <QSignalSpy>
@@ -98,10 +98,11 @@ TEST_F(CloudBoxFrameTest, BridgeSignalsAndLoadResults)
 
     QStringList tips;
     QObject receiver;
-    QObject::connect(ReportManager::instance(), &ReportManager::signal_report, &receiver,
-                     [&tips](const ReportMessage &message) {
-                         if (message.fields.value("key") == "upload_tip")
-                             tips << message.fields.value("text").toString();
+    QObject::connect(ReportManager::instance(), &ReportManager::signal_ReportMessage, &receiver,
+                     [&tips](const QString &messageUrl) {
+                         const QVariantMap fields = beaconFields(messageUrl);
+                         if (fields.value("channel") == "common.gif" && fields.value("itype") == "info")
+                             tips << fields.value("extra").toString();
                      },
                      Qt::DirectConnection);
     emit frame.webView()->loadFinished(false);

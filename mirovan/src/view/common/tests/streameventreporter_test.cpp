@@ -2,8 +2,9 @@
 // carries the current stream service.
 #include "view/common/StreamEventReporter.h"
 
-#include "report/LoopPeriodFilter.h"
-#include "report/ReportManager.h"
+#include "report/ReportClock.h"
+#include "report/utils/frequencyfileter/FrequencyFilter.h"
+#include "mirovan/ReportBeacons.h"
 
 #include "tests/ContextFixture.h"
 
@@ -18,22 +19,21 @@ protected:
     {
         ContextFixture::SetUp();
         start();
+        FrequencyFilter::instance()->clear();
         context()->setStreamService("zego");
-        saved = LoopPeriodFilter::clock();
-        LoopPeriodFilter::clock() = [this] { return now; };
-        connection = QObject::connect(ReportManager::instance(), &ReportManager::signal_report, ReportManager::instance(),
-                                      [this](const ReportMessage &m) { reports.append(m.fields); },
+        ReportClock::set([this] { return now; });
+        connection = QObject::connect(ReportManager::instance(), &ReportManager::signal_ReportMessage, ReportManager::instance(),
+                                      [this](const QString &mUrl) { reports.append(beaconFields(mUrl)); },
                                       Qt::DirectConnection);
     }
     void TearDown() override
     {
         QObject::disconnect(connection);
-        LoopPeriodFilter::clock() = saved;
+        ReportClock::set(nullptr);
         ContextFixture::TearDown();
     }
 
     qint64 now = 1700000000000;
-    std::function<qint64()> saved;
     QMetaObject::Connection connection;
     QList<QVariantMap> reports;
 };
@@ -48,20 +48,22 @@ TEST_F(StreamEventReporterTest, ReportsCarryTheStreamServiceAndRepeatsFreeze)
         now += 10000;
     }
     ASSERT_EQ(reports.size(), 4);
-    EXPECT_EQ(reports[0].value("module"), "av_disconnect");
-    EXPECT_EQ(reports[0].value("message"), "zego");
+    EXPECT_EQ(reports[0].value("opt"), "av_disconnect");
+    EXPECT_EQ(reports[0].value("code"), "1000");
+    EXPECT_EQ(reports[0].value("sdk_type"), "zego");
 
     reporter.onReconnect();
     ASSERT_EQ(reports.size(), 5);
-    EXPECT_EQ(reports[4].value("module"), "av_join_ret");
-    EXPECT_EQ(reports[4].value("message"), "rejoin");
-    EXPECT_EQ(reports[4].value("extra"), "zego");
+    EXPECT_EQ(reports[4].value("opt"), "av_join_ret");
+    EXPECT_EQ(reports[4].value("extra"), "rejoin");
+    EXPECT_EQ(reports[4].value("status"), "0");
+    EXPECT_EQ(reports[4].value("sdk_type"), "zego");
 
     reporter.onDeviceError("1001", "zego-mic-error:microphone,3");
     ASSERT_EQ(reports.size(), 6);
     EXPECT_EQ(reports[5].value("module"), "media");
     EXPECT_EQ(reports[5].value("code"), "1001");
-    EXPECT_EQ(reports[5].value("extra"), "zego-mic-error:microphone,3");
-    EXPECT_EQ(reports[5].value("sdkType"), "zego");
-    EXPECT_EQ(reports[5].value("subcode"), "1001");
+    EXPECT_EQ(reports[5].value("message"), "zego-mic-error:microphone,3");
+    EXPECT_EQ(reports[5].value("sdk_type"), "zego");
+    EXPECT_EQ(reports[5].value("origcode"), "1001");
 }

@@ -4,7 +4,7 @@
 #include "controller/classcontroller/ClassController.h"
 #include "controller/connectstatehandler/CommandController.h"
 #include "model/ClassEntry.h"
-#include "report/ReportManager.h"
+#include "mirovan/ReportBeacons.h"
 #include "report/SensorsReportManager.h"
 #include "view/headview/ClassStatusFrame.h"
 #include "view/headview/RYClassInfoPopupView.h"
@@ -270,19 +270,19 @@ TEST_F(HeaderBarTest, CommandControllerEnablesTheBarAndMinimiseIsAnnounced)
     QSignalSpy minimised(NotificationCenter::instance(), &NotificationCenter::signal_minimize);
     QList<QVariantMap> tips;
     QObject receiver;
-    QObject::connect(ReportManager::instance(), &ReportManager::signal_report, &receiver,
-                     [&tips](const ReportMessage &message) {
-                         if (message.fields.value("event") == "lmv_minimized_click")
-                             tips << message.fields;
+    QObject::connect(ReportManager::instance(), &ReportManager::signal_ReportMessage, &receiver,
+                     [&tips](const QString &messageUrl) {
+                         if (beaconFields(messageUrl).value("message") == "lmv_minimized_click")
+                             tips << beaconFields(messageUrl);
                      },
                      Qt::DirectConnection);
     bar->findChild<QToolButton *>("minimizeButton")->click();
     EXPECT_EQ(minimised.count(), 1);
     EXPECT_TRUE(tracked.contains("PC_Minimize_Click"));
     ASSERT_TRUE(qortest::waitUntil([&tips] { return !tips.isEmpty(); }));
-    EXPECT_EQ(tips.first().value("type"), "useropt");
-    EXPECT_EQ(tips.first().value("name"), "app_background");
-    EXPECT_EQ(tips.first().value("params").toMap().value("in_classroom"), "true");
+    EXPECT_EQ(tips.first().value("opt"), "useropt");
+    EXPECT_EQ(tips.first().value("subopt"), "app_background");
+    EXPECT_EQ(tips.first().value("in_classroom"), "true");
 }
 
 TEST_F(HeaderBarTest, CourseInfoOpensUnderItsButton)

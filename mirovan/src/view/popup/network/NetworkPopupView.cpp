@@ -322,9 +322,9 @@ void NetworkPopupView::onChangeStreamService()
                 return;
             }
         }
-        reportKeyTipExtraParam(QStringLiteral("common"), QStringLiteral("47"), QStringLiteral("change_sdk"),
-                               {{QStringLiteral("from"), current}, {QStringLiteral("to"), target}}, 0,
-                               QStringLiteral("change_sdk"), QString());
+        reportKeyTipParams(QStringLiteral("common"), QStringLiteral("47"), QStringLiteral("change_sdk"),
+                           {{QStringLiteral("from"), current}, {QStringLiteral("to"), target}}, 0,
+                           QStringLiteral("change_sdk"));
         SensorsReportManager::instance()->trackWithProperties(QStringLiteral("PC_SwitchSDK_Click"),
                                                               {{QStringLiteral("sdk"), target}});
     }

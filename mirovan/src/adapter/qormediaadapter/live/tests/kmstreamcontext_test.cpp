@@ -170,6 +170,9 @@ TEST_F(KmStreamContextTest, SessionTurnsLiveMessagesIntoSignals)
 
 TEST_F(KmStreamContextTest, QosTickGradesTheOwnStreamAndKeepsPlayersApart)
 {
+    // The quality reports collect for a user in a class.
+    signIn("teacher", "teacher");
+    enterClass({{"id", "c1"}, {"category", "1vsN"}, {"teacher_id", "teacher"}});
     const QString url = StreamContext::makeStreamId(QStringLiteral("teacher"), 3);
     startCamera(dynamic_cast<KmCameraCaptureAdapter *>(StreamContext::createCameraCaptureAdapter()),
                 QStringLiteral("teacher"), url);
@@ -186,7 +189,7 @@ TEST_F(KmStreamContextTest, QosTickGradesTheOwnStreamAndKeepsPlayersApart)
         },
         20000));
     EXPECT_EQ(StreamContext::getStreamQuality(), 1);
-    EXPECT_FALSE(AVQualityReporter::instance()->videoStats(url).isEmpty());
+    EXPECT_FALSE(AVQualityReporter::instance()->remoteSamples(url).isEmpty());
 }
 
 TEST_F(KmStreamContextTest, MixNeedsAScreenCapture)

@@ -108,6 +108,9 @@ TEST_F(RtcContextTest, LossGradesTheQuality)
 
 TEST_F(RtcContextTest, PublishQosIsTruncatedAndPlayQosRounded)
 {
+    // The quality reports collect for a user in a class.
+    signIn("teacher", "t1");
+    enterClass({{"id", "c1"}, {"category", "1vsN"}, {"teacher_id", "t1"}});
     auto *camera = static_cast<RtcCaptureAdapter *>(StreamContext::createCameraCaptureAdapter());
     camera->setDeviceId("camera-0", "microphone-0");
     camera->addPublishStream("t1_1");
@@ -143,15 +146,15 @@ TEST_F(RtcContextTest, PublishQosIsTruncatedAndPlayQosRounded)
     EXPECT_EQ(StreamContext::getStreamQuality(), 3);
     EXPECT_EQ(StreamContext::isLocalStream("t1_1"), 15);
     EXPECT_EQ(StreamContext::isLocalStream("s9_1"), 0);
-    const auto published = AVQualityReporter::instance()->qualitySamples("t1_1");
+    const auto published = AVQualityReporter::instance()->upSamples("t1_1");
     ASSERT_FALSE(published.isEmpty());
-    EXPECT_EQ(published.last().grade, 3);
+    EXPECT_EQ(published.last().quality, 3);
     EXPECT_EQ(published.last().videoKbps, 300);
     EXPECT_EQ(published.last().audioKbps, 32);
     EXPECT_EQ(published.last().delay, 12);
-    const auto played = AVQualityReporter::instance()->qualitySamples("s9_1");
+    const auto played = AVQualityReporter::instance()->downSamples("s9_1");
     ASSERT_FALSE(played.isEmpty());
-    EXPECT_EQ(played.last().userId, "s9");
+    EXPECT_EQ(played.last().streamUserId, "s9");
     EXPECT_EQ(played.last().lostRate, 11);
 
     // A statistics record for an adapter that went away is dropped.

@@ -8,7 +8,7 @@
 #include "adapter/streamcontext/StreamContextSignal.h"
 #include "controller/classcontroller/AssistantClassController.h"
 #include "modules/performance/PerformanceCenter.h"
-#include "report/ReportManager.h"
+#include "mirovan/ReportBeacons.h"
 #include "report/SensorsReportManager.h"
 #include "utils/uisettings/UISettings.h"
 #include "view/MainWindow.h"
@@ -83,10 +83,10 @@ protected:
             },
             Qt::DirectConnection);
         connections << QObject::connect(
-            ReportManager::instance(), &ReportManager::signal_report, &receiver,
-            [this](const ReportMessage &message) {
-                if (message.fields.value("event") == "change_sdk")
-                    keyTips << message.fields;
+            ReportManager::instance(), &ReportManager::signal_ReportMessage, &receiver,
+            [this](const QString &messageUrl) {
+                if (beaconFields(messageUrl).value("subopt") == "change_sdk")
+                    keyTips << beaconFields(messageUrl);
             },
             Qt::DirectConnection);
     }
@@ -298,7 +298,8 @@ TEST_F(NetworkPopupTest, TeachersSwitchAfterConfirmingAndTheSwitchIsReported)
     ASSERT_EQ(keyTips.size(), 1);
     EXPECT_EQ(keyTips.at(0).value("module"), "common");
     EXPECT_EQ(keyTips.at(0).value("code"), "47");
-    EXPECT_EQ(keyTips.at(0).value("params").toMap(), (QVariantMap{{"from", "trtc"}, {"to", "zego"}}));
+    EXPECT_EQ(keyTips.at(0).value("from"), "trtc");
+    EXPECT_EQ(keyTips.at(0).value("to"), "zego");
     settle();
     EXPECT_TRUE(popup.isNull());
 }

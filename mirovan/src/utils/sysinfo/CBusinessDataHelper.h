@@ -1,5 +1,5 @@
 #pragma once
-// Small facts of the business reports: the device id and the kind of network in use.
+// Small facts of the business statistics: the device id and the kind of network in use.
 #include <QString>
 
 class CBusinessDataHelper
@@ -8,5 +8,5 @@ public:
     // The device id; empty (with a debug line) when it cannot be had.
     static QString guid();
     // 2 when a running network interface is wireless, else 1.
-    static int getNetworkType();
+    static int netType();
 };

@@ -1,4 +1,4 @@
-#include "report/CBusinessDataHelper.h"
+#include "utils/sysinfo/CBusinessDataHelper.h"
 
 #include "win32/deviceid/CSeqIDGen.h"
 
@@ -15,7 +15,7 @@ QString CBusinessDataHelper::guid()
     return QString::fromLatin1(buffer);
 }
 
-int CBusinessDataHelper::getNetworkType()
+int CBusinessDataHelper::netType()
 {
     const QNetworkInterface::InterfaceFlags running = QNetworkInterface::IsUp | QNetworkInterface::IsRunning;
     for (const QNetworkInterface &interface : QNetworkInterface::allInterfaces()) {

@@ -1,0 +1,339 @@
+// The event report functions: signalling channel, class room, whiteboard, devices, platform.
+#include "ClientContext.h"
+#include "adapter/business/HostUrlCenter.h"
+#include "model/ClassEntry.h"
+#include "model/User.h"
+#include "report/AVQualityMsg.h"
+#include "report/KeyEventMsg.h"
+#include "report/ReportFunctionSupport.h"
+#include "utils/sysinfo/SystemInfoManager.h"
+
+#include <QDebug>
+
+using namespace reportsupport;
+
+namespace {
+
+constexpr int kJsonLimit = 300;
+
+// Whiteboard state of the reports, main thread only.
+bool virovovuRoomEntered = false;
+struct PendingVirovovuAuth
+{
+    bool pending = false;
+    QString guestId;
+} pendingVirovovuAuth;
+
+const ClassEntry *currentClass()
+{
+    const ClientContext *context = ClientContext::instance();
+    return context ? context->getCurrentClass() : nullptr;
+}
+
+QString inClassroomText()
+{
+    const ClassEntry *entry = currentClass();
+    return entry ? QString::number(entry->getStatus()) : QString();
+}
+
+QString currentUserId(const QString &fallback)
+{
+    const ClientContext *context = ClientContext::instance();
+    const User *user = context ? context->getCurrentUser() : nullptr;
+    return user ? user->getId() : fallback;
+}
+
+void plainEvent(const QString &opt)
+{
+    auto msg = keyEvent<KeyEventMsg>();
+    msg->setOpt(opt);
+    send(std::move(msg));
+}
+
+template <typename Msg>
+std::unique_ptr<Msg> classroomEvent(const QString &opt, const QString &message)
+{
+    auto msg = keyEvent<Msg>();
+    msg->setOpt(opt);
+    msg->setExtra(message);
+    msg->setInClassroom(inClassroomText());
+    return msg;
+}
+
+QString nimbaraUtype()
+{
+    ClientContext *context = ClientContext::instance();
+    return context && context->getClientType() == QLatin1String("teacher") ? QStringLiteral("0")
+                                                                             : QStringLiteral("1");
+}
+
+} // namespace
+
+// Signalling channel.
+
+void reportChannelJoin(int mode)
+{
+    REPORT_ON_MAIN_THREAD(reportChannelJoin(mode));
+    auto msg = keyEvent<ChannelJoinMsg>();
+    msg->setOpt(QStringLiteral("channel_join"));
+    msg->setMode(mode);
+    send(std::move(msg));
+}
+
+void reportChannelLeave()
+{
+    REPORT_ON_MAIN_THREAD(reportChannelLeave());
+    plainEvent(QStringLiteral("channel_leave"));
+}
+
+void reportChannelJoinResult(int mode, int status, int duration, int connDuration, const QString &message)
+{
+    REPORT_ON_MAIN_THREAD(reportChannelJoinResult(mode, status, duration, connDuration, message));
+    auto msg = keyEvent<ChannelJoinRetMsg>();
+    msg->setOpt(QStringLiteral("channel_join_ret"));
+    msg->setMode(mode);
+    msg->setStatus(status);
+    msg->setDuration(duration);
+    msg->setExtra(message);
+    msg->setConnDuration(connDuration);
+    send(std::move(msg));
+}
+
+void reportChannelDisconnect()
+{
+    REPORT_ON_MAIN_THREAD(reportChannelDisconnect());
+    plainEvent(QStringLiteral("channel_disconnect"));
+}
+
+void reportChannelResend(int count, int ucCount, int cacheCount)
+{
+    REPORT_ON_MAIN_THREAD(reportChannelResend(count, ucCount, cacheCount));
+    auto msg = keyEvent<ChannelResendMsg>();
+    msg->setOpt(QStringLiteral("channel_resend"));
+    msg->setCount(count);
+    msg->setUcCount(ucCount);
+    msg->setCacheCount(cacheCount);
+    send(std::move(msg));
+}
+
+void reportChannelRecvKey(const QString &msgSubopt, const QString &data, const QString &message)
+{
+    REPORT_ON_MAIN_THREAD(reportChannelRecvKey(msgSubopt, data, message));
+    if (ReportContext::instance()->isLargeClass())
+        return;
+    auto msg = keyEvent<ChannelRecvKeyMsg>();
+    msg->setOpt(QStringLiteral("msg_recv"));
+    msg->setMsgSubopt(msgSubopt);
+    msg->setExtra(message);
+    msg->setData(data);
+    send(std::move(msg));
+}
+
+void reportChannelKey(const QString &msgSubopt, const QString &opt, const QString &data, const QString &json)
+{
+    REPORT_ON_MAIN_THREAD(reportChannelKey(msgSubopt, opt, data, json));
+    if (ReportContext::instance()->isLargeClass())
+        return;
+    auto msg = keyEvent<ChannelKeyMsg>();
+    msg->setOpt(opt);
+    msg->setMsgSubopt(msgSubopt);
+    msg->setData(data);
+    msg->setStrJson(json.left(kJsonLimit));
+    send(std::move(msg));
+}
+
+// Class room and class operations.
+
+void reportJoinClassroom(const QString &message)
+{
+    REPORT_ON_MAIN_THREAD(reportJoinClassroom(message));
+    send(classroomEvent<JoinclassroomMsg>(QStringLiteral("join"), message));
+    ReportContext *context = ReportContext::instance();
+    context->setObsFoundReported(false);
+    context->setKmFoundReported(false);
+    context->setZegoFoundReported(false);
+    context->setTrtcFoundReported(false);
+}
+
+void reportJoinClassroomResult(int status, const QString &message)
+{
+    REPORT_ON_MAIN_THREAD(reportJoinClassroomResult(status, message));
+    auto msg = classroomEvent<JoinclassroomRetMsg>(QStringLiteral("join_ret"), message);
+    msg->setStatus(status);
+    send(std::move(msg));
+}
+
+void reportLeaveClassroom(const QString &message)
+{
+    REPORT_ON_MAIN_THREAD(reportLeaveClassroom(message));
+    send(classroomEvent<LeaveclassroomMsg>(QStringLiteral("leave"), message));
+}
+
+void reportClassOperate(bool isStart, const QString &message)
+{
+    REPORT_ON_MAIN_THREAD(reportClassOperate(isStart, message));
+    auto msg = keyEvent<KeyEventMsg>();
+    msg->setOpt(isStart ? QStringLiteral("start_class") : QStringLiteral("end_class"));
+    msg->setExtra(message);
+    send(std::move(msg));
+}
+
+void reportClassOperateResult(bool isStart, int status, const QString &message)
+{
+    REPORT_ON_MAIN_THREAD(reportClassOperateResult(isStart, status, message));
+    auto msg = keyEvent<ClassOperateRetMsg>();
+    msg->setOpt(isStart ? QStringLiteral("start_class_ret") : QStringLiteral("end_class_ret"));
+    msg->setStatus(status);
+    msg->setExtra(message);
+    send(std::move(msg));
+}
+
+// Whiteboard room and authorisation.
+
+void reportVirovovuAuth(bool isAuth, const QString &guestId)
+{
+    REPORT_ON_MAIN_THREAD(reportVirovovuAuth(isAuth, guestId));
+    auto msg = keyEvent<VirovovuAuthMsg>();
+    msg->setOpt(isAuth ? QStringLiteral("virovovu_auth") : QStringLiteral("virovovu_unauth"));
+    msg->setOwnerId(currentUserId(QStringLiteral("u")));
+    msg->setGuestId(guestId);
+    if (!ReportManager::instance())
+        return;
+    send(std::move(msg));
+    pendingVirovovuAuth = {true, guestId};
+}
+
+void reportVirovovuAuthResult(bool isAuth, const QString &guestId, int status)
+{
+    REPORT_ON_MAIN_THREAD(reportVirovovuAuthResult(isAuth, guestId, status));
+    if (!pendingVirovovuAuth.pending || pendingVirovovuAuth.guestId != guestId)
+        return;
+    pendingVirovovuAuth = {};
+    auto msg = keyEvent<VirovovuAuthRetMsg>();
+    msg->setOpt(isAuth ? QStringLiteral("virovovu_auth_ret") : QStringLiteral("virovovu_unauth_ret"));
+    msg->setOwnerId(currentUserId(QString()));
+    msg->setGuestId(guestId);
+    msg->setStatus(status);
+    send(std::move(msg));
+}
+
+void reportVirovovuAuthorized(bool isAuthorized)
+{
+    REPORT_ON_MAIN_THREAD(reportVirovovuAuthorized(isAuthorized));
+    auto msg = keyEvent<VirovovuAuthMsg>();
+    msg->setOpt(isAuthorized ? QStringLiteral("virovovu_authorized") : QStringLiteral("virovovu_unauthorized"));
+    msg->setExtra(isAuthorized ? QStringLiteral("authorize") : QStringLiteral("unauthorize"));
+    msg->setOwnerId(currentUserId(QStringLiteral("u")));
+    send(std::move(msg));
+}
+
+void reportVirovovuEnterRoom(int roomType)
+{
+    REPORT_ON_MAIN_THREAD(reportVirovovuEnterRoom(roomType));
+    virovovuRoomEntered = true;
+    const bool ak = HostUrlCenter::instance()->getUrl(QStringLiteral("virovovuServerUrl")).contains(QLatin1String("ak-"));
+    auto msg = keyEvent<KeyEventMsg>();
+    msg->setOpt(QStringLiteral("dablo_join"));
+    msg->setExtra(QString::number(roomType) + (ak ? QStringLiteral(",AK") : QStringLiteral(",WS")));
+    send(std::move(msg));
+}
+
+void reportVirovovuEnterRoomResult(int status, const QString &message)
+{
+    REPORT_ON_MAIN_THREAD(reportVirovovuEnterRoomResult(status, message));
+    if (status != 0)
+        virovovuRoomEntered = false;
+    auto msg = keyEvent<VirovovuEnterRoomRetMsg>();
+    msg->setOpt(QStringLiteral("dablo_join_ret"));
+    msg->setStatus(status);
+    msg->setExtra(message);
+    send(std::move(msg));
+}
+
+void reportVirovovuLeaveRoom()
+{
+    REPORT_ON_MAIN_THREAD(reportVirovovuLeaveRoom());
+    virovovuRoomEntered = false;
+    plainEvent(QStringLiteral("dablo_leave"));
+}
+
+void reportVirovovuDisconnect()
+{
+    REPORT_ON_MAIN_THREAD(reportVirovovuDisconnect());
+    if (!virovovuRoomEntered || !passes(QStringLiteral("virovovudisconnect")))
+        return;
+    plainEvent(QStringLiteral("dablo_disconnect"));
+}
+
+void reportVirovovuReconnect()
+{
+    REPORT_ON_MAIN_THREAD(reportVirovovuReconnect());
+    if (!passes(QStringLiteral("virovovureconnected")))
+        return;
+    plainEvent(QStringLiteral("dablo_reconnect"));
+}
+
+// Devices and platform.
+
+void reportDeviceInfo()
+{
+    REPORT_ON_MAIN_THREAD(reportDeviceInfo());
+    const ClientContext *context = ClientContext::instance();
+    SystemInfoManager *info = SystemInfoManager::instance();
+    if (!context || !context->getCurrentUser() || !info)
+        return;
+    auto msg = std::make_unique<DeviceInfoMsg>();
+    fillCommonFields(msg.get());
+    msg->setChannel(QStringLiteral("device.gif"));
+    msg->setCpu(info->getCpuName());
+    msg->setMem(info->getMemorySize());
+    msg->setRes(info->getResolutionRatio());
+    send(std::move(msg));
+}
+
+void reportMediaDeviceInfo()
+{
+    REPORT_ON_MAIN_THREAD(reportMediaDeviceInfo());
+    SystemInfoManager *info = SystemInfoManager::instance();
+    if (!info)
+        return;
+    auto msg = std::make_unique<MediaDeviceInfoMsg>();
+    fillCommonFields(msg.get());
+    msg->setChannel(QStringLiteral("mediaDevice.gif"));
+    // The device controller does not name its devices yet: the names the device test stored
+    // last are sent.
+    msg->setCam(info->getCameraName());
+    msg->setMic(info->getMicrophoneName());
+    msg->setSk(info->getSpeakerName());
+    msg->setCpu(info->getCpuName());
+    int total = 0;
+    int available = 0;
+    info->getMemoryStatus(total, available);
+    msg->setMem(total);
+    msg->setSdkType(streamService());
+    send(std::move(msg));
+}
+
+void ReportNimbara::reportNimbaraStart()
+{
+    REPORT_ON_MAIN_THREAD(reportNimbaraStart());
+    auto msg = std::make_unique<NimbaraMsg>();
+    msg->setChannel(kCritical);
+    msg->setAction(QStringLiteral("start"));
+    fillCommonFields(msg.get());
+    msg->setUtype(nimbaraUtype());
+    qDebug() << "ReportNimbara::reportNimbaraStart";
+    send(std::move(msg));
+}
+
+void ReportNimbara::reportNimbaraInstall()
+{
+    REPORT_ON_MAIN_THREAD(reportNimbaraInstall());
+    auto msg = std::make_unique<NimbaraMsg>();
+    msg->setChannel(kCritical);
+    qDebug() << "ReportNimbara::reportNimbaraInstall";
+    fillCommonFields(msg.get());
+    msg->setAction(QStringLiteral("install"));
+    msg->setUtype(nimbaraUtype());
+    send(std::move(msg));
+}
