@@ -231,6 +231,7 @@ void ClassBoard::enteredStreamRoom(QString roomId)
 {
     if (!currentClass_)
         return;
+    qDebug().noquote() << "ClassBoard::enteredStreamRoom:" + roomId;
     JoinStateHandler *join = JoinStateHandler::instance();
     if (roomId.isEmpty()) {
         qDebug() << "ClassBoard::enteredStreamRoom: failed to enter stream room";
