@@ -3,6 +3,7 @@
 #include "ClientContext.h"
 #include "adapter/captureadapter/CaptureAdapter.h"
 #include "adapter/captureadapter/PlayerAdapter.h"
+#include "adapter/channelmanager/MsgChannelManager.h"
 #include "adapter/imsession/ChannelWithBypassAgent.h"
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/NotificationCenter.h"
@@ -14,7 +15,9 @@
 #include "utils/uisettings/UISettings.h"
 #include "view/MainWindow.h"
 #include "view/MainWindowPreviewFrame.h"
+#include "Profile.h"
 #include "view/classboard/ClassBoardContentLayoutPolicy.h"
+#include "view/classboard/ClassEndTips.h"
 #include "view/common/ShadowMask.h"
 #include "view/common/ToastTipManager.h"
 #include "view/exploreframe/ExploreFrame.h"
@@ -30,6 +33,7 @@
 #include <QLabel>
 #include <QResizeEvent>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -319,40 +323,172 @@ void ClassBoard::windowMoved()
 
 // ---- masks and flips ----
 
-void ClassBoard::maskContentFrame(const QString &textKey, bool welcome)
+void ClassBoard::maskContentFrame(const QString &textKey, bool classInfo)
 {
+    qDebug().noquote() << "ClassBoard::maskContentFrame:" + textKey;
+    UISettings *ui = UISettings::instance();
     if (!contentMask_) {
-        contentMask_ = new QLabel(this);
-        contentMask_->setObjectName(QStringLiteral("contentMask"));
-        contentMask_->setAlignment(Qt::AlignCenter);
-        contentMask_->setStyleSheet(QStringLiteral("#contentMask {background-color: #3B3F52; color: white;}"));
+        contentMask_ = new QFrame(this);
+        contentMask_->setObjectName(QStringLiteral("classRoomMaskFrame"));
+        contentMask_->setAttribute(Qt::WA_TranslucentBackground);
+        auto *column = new QVBoxLayout;
+        column->addSpacing(132);
+        if (Profile::getValue(QStringLiteral("global.ui.onlybackground"), QString()) != QLatin1String("true")) {
+            auto *icon = new QLabel(contentMask_);
+            icon->setObjectName(QStringLiteral("classRoomMaskIconLabel"));
+            icon->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+            icon->setFixedSize(331, 276);
+            const QString image = Profile::getValue(QStringLiteral("global.ui.welcomeIcon"), QString());
+            if (!image.isEmpty())
+                icon->setStyleSheet(QStringLiteral("image: url(':/%1')").arg(image));
+            column->addWidget(icon, 0, Qt::AlignHCenter);
+        }
+        column->addSpacing(20);
+        auto *title = new QLabel(contentMask_);
+        title->setObjectName(QStringLiteral("classRoomMaskTitleLabel"));
+        title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        column->addWidget(title, 0, Qt::AlignHCenter);
+        column->addSpacing(20);
+        auto *info = new QWidget(contentMask_);
+        info->setObjectName(QStringLiteral("classRoomMaskClassInfoFrame"));
+        info->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        auto *lines = new QVBoxLayout(info);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(0);
+        for (const char *name : {"classRoomMaskClassTitleLabel", "classRoomMaskClassTimeLabel"}) {
+            auto *label = new QLabel(info);
+            label->setObjectName(QLatin1String(name));
+            label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+            label->setAlignment(Qt::AlignCenter);
+            lines->addWidget(label);
+        }
+        column->addWidget(info, 0, Qt::AlignHCenter);
+        column->addStretch(1);
+        contentMask_->setLayout(column);
     }
-    contentMask_->setProperty("maskKey", textKey);
-    contentMask_->setProperty("welcome", welcome);
-    contentMask_->setText(UISettings::instance()->getString(textKey));
+    if (auto *title = contentMask_->findChild<QLabel *>(QStringLiteral("classRoomMaskTitleLabel"))) {
+        title->setText(ui->getString(textKey));
+        title->adjustSize();
+    }
+    if (currentClass_) {
+        QString name = currentClass_->getTitle();
+        if (name.size() > 50)
+            name = name.left(50) + QStringLiteral("...");
+        if (auto *label = contentMask_->findChild<QLabel *>(QStringLiteral("classRoomMaskClassTitleLabel")))
+            label->setText(name);
+        if (auto *label = contentMask_->findChild<QLabel *>(QStringLiteral("classRoomMaskClassTimeLabel")))
+            label->setText(currentClass_->getDisplayTime());
+    }
+    if (auto *info = contentMask_->findChild<QWidget *>(QStringLiteral("classRoomMaskClassInfoFrame")))
+        info->setVisible(classInfo);
     resizeMaskFrame();
     contentMask_->show();
     contentMask_->raise();
 }
 
+void ClassBoard::createMaskFrame(const QString &textKey, bool)
+{
+    const QString key = textKey == QLatin1String("welcomeToClassRoom") ? QStringLiteral("waitingForLargeClass") : textKey;
+    UISettings *ui = UISettings::instance();
+    if (contentMask_ && contentMask_->findChild<QFrame *>(QStringLiteral("whiteboardMaskFrame"))) {
+        if (auto *title = contentMask_->findChild<QLabel *>(QStringLiteral("classRoomMaskTitleLabel")))
+            title->setText(ui->getString(key));
+        resizeMaskFrame();
+        contentMask_->show();
+        contentMask_->raise();
+        return;
+    }
+    delete contentMask_.data();
+    contentMask_ = new QFrame(this);
+    contentMask_->setAttribute(Qt::WA_TranslucentBackground);
+    auto *row = new QHBoxLayout(contentMask_);
+    row->setSpacing(0);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *board = new QFrame(contentMask_);
+    board->setObjectName(QStringLiteral("whiteboardMaskFrame"));
+    board->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    const char *image = maskKey_ == QLatin1String("waitingForLianMai") ? "bg_large_class_lianmain_whiteboard"
+                                                                        : "bg_large_class_whiteboard";
+    board->setStyleSheet(QStringLiteral("#whiteboardMaskFrame{border-image: url(':/bkg/images/%1');}").arg(QLatin1String(image)));
+    auto *column = new QVBoxLayout(board);
+    column->addStretch(3);
+    auto *title = new QLabel(board);
+    title->setObjectName(QStringLiteral("classRoomMaskTitleLabel"));
+    title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    title->setText(ui->getString(key));
+    column->addWidget(title, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    row->addWidget(board);
+    auto *teacher = new QFrame(contentMask_);
+    teacher->setObjectName(QStringLiteral("teacherHeaderMaskFrame"));
+    teacher->setStyleSheet(QStringLiteral("background-color:#20222D;"));
+    teacher->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    row->addWidget(teacher, 0, Qt::AlignTop);
+    auto *icon = new QToolButton(teacher);
+    icon->setObjectName(QStringLiteral("teacherHeaderMaskFrameIcon"));
+    icon->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    icon->setFixedSize(50, 50);
+    icon->setStyleSheet(QStringLiteral("QToolButton {image: url(':/bkg/images/%1'); background-color:transparent; "
+                                       "border:none;}QToolButton { background-position:center; width: %2px; height:%3px;}")
+                            .arg(QStringLiteral("bg_large_class_seat.png"))
+                            .arg(50)
+                            .arg(50));
+    resizeMaskFrame();
+    contentMask_->show();
+    emit NotificationCenter::instance()->signal_largeClassMask(key);
+}
+
 void ClassBoard::unmaskContentFrame()
 {
-    if (contentMask_)
-        contentMask_->hide();
+    if (!contentMask_)
+        return;
+    qDebug() << "ClassBoard::unmaskContentFrame";
+    contentMask_->hide();
+    contentMask_->lower();
+}
+
+QString ClassBoard::maskTitle() const
+{
+    const QLabel *title = contentMask_ ? contentMask_->findChild<QLabel *>(QStringLiteral("classRoomMaskTitleLabel"))
+                                       : nullptr;
+    return contentMask_ && contentMask_->isVisible() && title ? title->text() : QString();
 }
 
 void ClassBoard::flipContentToVideo()
 {
+    if (contentMode_ == 1)
+        return;
     contentMode_ = 1;
     sliderFrame_->hide();
     coreVideoFrame_->show();
+    qDebug() << "ClassBoard.flipContentToVideo";
+    ajustClassBoradContentSizeAndPos();
 }
 
 void ClassBoard::flipContentToSlide()
 {
+    if (contentMode_ == 2)
+        return;
     contentMode_ = 2;
     coreVideoFrame_->hide();
     sliderFrame_->show();
+    qDebug() << "ClassBoard.flipContentToSlide";
+    const User *user = currentUser();
+    if (!(classMode() == 3 && user && user->isStudent()))
+        ajustClassBoradContentSizeAndPos();
+}
+
+void ClassBoard::showClassEndTips()
+{
+    if (Profile::getValue(QStringLiteral("control.endClassHint"), QStringLiteral("enabled")) != QLatin1String("enabled"))
+        return;
+    if (!classEndTips_) {
+        classEndTips_ = new ClassEndTips;
+        classEndTips_->setParent(this);
+        classEndTips_->hide();
+    }
+    if (currentClass_)
+        classEndTips_->setClassEndTime(currentClass_->getLocalEndTime());
 }
 
 // ---- reset ----
@@ -360,25 +496,43 @@ void ClassBoard::flipContentToSlide()
 void ClassBoard::reset()
 {
     qDebug() << "ClassBoard::reset";
+    setEnabled(true);
+    if (shadowMask_)
+        shadowMask_->hideMask();
+    ToastTipManager::instance()->reset();
+    MsgChannelManager::instance()->leaveRoom();
+    firstMediaRoomEntry_ = true;
+    pendingLeaveReason_ = LeaveFromNone;
+    remoteScreenShareShown_ = false;
+    maskKey_.clear();
+    if (auto *bar = qobject_cast<ClassBoardHeaderBar *>(headerBar_.data()))
+        bar->reset();
+    if (actionFrame_)
+        actionFrame_->reset();
+    if (classController_) {
+        classController_->onLeaveRoom();
+        classController_->reset();
+    }
     stopCaptures();
-    clearPlayerEntries();
     coreVideoHolder_->reset();
     clearCoreVideoFrame();
-    if (actorsPreviewFrame_)
-        actorsPreviewFrame_->reset();
     selfPreviewHolder_ = nullptr;
-    captureStarted_ = false;
-    ready_ = false;
+    clearPlayerEntries();
     classJoined_ = false;
     secondJoined_ = false;
-    firstMediaRoomEntry_ = true;
-    remoteScreenShareShown_ = false;
-    pendingLeaveReason_ = LeaveFromNone;
-    currentClass_ = nullptr;
+    setCurrentClass(nullptr);
+    sliderFrame_->hide();
+    coreVideoFrame_->hide();
+    ready_ = false;
+    captureStarted_ = false;
+    unmaskContentFrame();
+    contentMode_ = 0;
     virovovuRoom_->uninitialize();
     virovovuRoom_ = QSharedPointer<VirovovuRoom>::create();
-    setEnabled(true);
-    maskContentFrame(QStringLiteral("welcomeToClassRoom"), true);
+    if (classEndTips_)
+        classEndTips_->stopClasstimer();
+    disconnect(NotificationCenter::instance(), &NotificationCenter::signal_classStatusUpdated, this,
+               &ClassBoard::classStatusUpdated);
 }
 
 void ClassBoard::showFullScreen()

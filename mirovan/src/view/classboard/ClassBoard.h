@@ -9,6 +9,7 @@
 #include "adapter/streamcontext/StreamTypes.h"
 #include "model/ClassEntry.h"
 #include "view/LeaveFrom.h"
+#include "view/classboard/ClassEndTips.h"
 #include "adapter/captureadapter/CaptureAdapter.h"
 #include "view/exploreframe/ExploreFrame.h"
 #include "view/exploreframe/FloatExploreFrame.h"
@@ -90,6 +91,9 @@ public:
     // The whiteboard tool bar; none is built yet.
     QWidget *virovovuFrame() const { return nullptr; }
     QWidget *contentMask() const { return contentMask_; }
+    // The text the content mask shows; empty while no mask is shown.
+    QString maskTitle() const;
+    ClassEndTips *classEndTips() const { return classEndTips_; }
     CaptureAdapter *cameraCapture() const { return cameraCapture_; }
     CaptureAdapter *screenCapture() const { return screenCapture_; }
     const QList<PlayerEntry *> &players() const { return players_; }
@@ -218,7 +222,8 @@ protected:
     virtual void onCoreVideoCleared() = 0;
     virtual void setCurrentClass(const ClassEntry *classEntry);
     virtual void connectRecordSignals();
-    virtual void maskContentFrame(const QString &textKey, bool welcome);
+    virtual void maskContentFrame(const QString &textKey, bool classInfo);
+    virtual void createMaskFrame(const QString &textKey, bool);
     virtual void unmaskContentFrame();
     virtual QObject *currentDocAdapter() = 0;
     virtual void hideClassToolPopups() {}
@@ -226,6 +231,7 @@ protected:
     virtual void enterVirovovuRoom();
 
     void setupSeatCameraCapture();
+    void showClassEndTips();
     void clearPlayerEntries();
     // Removes every stream of a user, as when the user leaves the class.
     void removeUserStreams(const QString &userId);
@@ -274,7 +280,9 @@ private:
     bool captureStarted_ = false;
     bool classJoined_ = false;
     bool secondJoined_ = false;
-    QPointer<QLabel> contentMask_;
+    QPointer<QFrame> contentMask_;
+    QString maskKey_;
+    QPointer<ClassEndTips> classEndTips_;
     bool remoteScreenShareShown_ = false;
     QHBoxLayout *seatStripLayout_ = nullptr;
     ClassBoardContentLayoutPolicy *layoutPolicy_ = nullptr; // a child of the board

@@ -103,6 +103,8 @@ void ClassBoard::checkClassRoomStatus()
     if (entry->isExperienceLesson() || (entry->isCommandLesson() && !entry->hasInstitution())) {
         classStatusUpdated(entry);
         emit hub->signal_classStatusUpdated(entry);
+        if (entry->isExperienceLesson())
+            showClassEndTips();
         return;
     }
     if (entry->hasInstitution()) {
@@ -120,6 +122,7 @@ void ClassBoard::checkClassRoomStatus()
     qDebug() << "ClassBoard::checkClassRoomStatus:not liteWeightClassEntry:classStatusUpdated";
     classStatusUpdated(entry);
     emit hub->signal_classStatusUpdated(entry);
+    showClassEndTips();
 }
 
 void ClassBoard::connectRecordSignals()

@@ -43,7 +43,9 @@ void ClassBoard::setCurrentClass(const ClassEntry *classEntry)
     if (auto *bar = qobject_cast<ClassBoardHeaderBar *>(headerBar_.data()))
         bar->setCurrentClass(classEntry);
     currentClass_ = classEntry;
-    if (!classEntry)
+    if (classEntry)
+        showClassEndTips();
+    else
         qDebug() << "ClassBoard::setCurrentClass:this->currentClass == NULL";
 }
 
@@ -105,6 +107,7 @@ void ClassBoard::classStarted(const ClassEntry *classEntry)
         if (!classController_->needJoinVirovovu() && !virovovuRoom_->hasRoom())
             enterVirovovuRoom();
     }
+    showClassEndTips();
     if (auto *bar = qobject_cast<ClassBoardHeaderBar *>(headerBar_.data()))
         bar->classStarted(classEntry);
     if (actionFrame_)
@@ -154,6 +157,8 @@ void ClassBoard::classEnd(const ClassEntry *classEntry)
     flipContentToVideo();
     coreVideoFrame()->hide();
     maskContentFrame(QStringLiteral("classOver"), false);
+    if (classEndTips_)
+        classEndTips_->stopClasstimer();
 }
 
 void ClassBoard::classToLeave(const ClassEntry *classEntry, eLeaveFrom mode)
@@ -227,6 +232,8 @@ void ClassBoard::postExitClassRoom()
 {
     if (context())
         context()->setJoinState(0);
+    if (classEndTips_)
+        classEndTips_->stopClasstimer();
     if (corePreviewFrame_)
         corePreviewFrame_->hide();
     virovovuRoom_->LeaveRoom();

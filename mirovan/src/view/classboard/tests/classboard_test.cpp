@@ -102,7 +102,7 @@ TEST_F(ClassBoardTest, JoinedBoardEntersTheMediaRoomAndPublishesTheCameraIntoIts
     const WId seat = own->previewFrame()->winId();
     EXPECT_TRUE(qortest::waitUntil([&] { return userShownIn(seat) == "u1"; }, 10000));
     // The whole welcome mask is gone once the join went on.
-    EXPECT_FALSE(b->contentMask()->isVisible());
+    EXPECT_TRUE(b->maskTitle().isEmpty());
 }
 
 TEST_F(ClassBoardTest, StreamMessagesMakeSeatsCoreVideoOrSoundOnlyPlayers)
@@ -199,12 +199,7 @@ TEST_F(ClassBoardTest, StatusAtTheJoinDecidesMaskAndMediaRoom)
             EXPECT_FALSE(StreamSession::instance()->isInStreamRoom());
             EXPECT_FALSE(b->isCaptureStarted());
         }
-        if (c.mask) {
-            ASSERT_TRUE(b->contentMask()->isVisible());
-            EXPECT_EQ(b->contentMask()->property("maskKey").toString(), c.mask);
-        } else {
-            EXPECT_FALSE(b->contentMask()->isVisible());
-        }
+        EXPECT_EQ(b->maskTitle(), c.mask ? UISettings::instance()->getString(c.mask) : QString());
         stopClient();
         fresh();
     }
@@ -294,6 +289,6 @@ TEST_F(ClassBoardTest, ClassEndLeavesTheMediaRoomRemovesEveryPlayerAndMasksTheCo
     EXPECT_FALSE(b->coreVideoHasSource());
     EXPECT_EQ(b->actorsPreviewFrame()->seatCount(), 0);
     EXPECT_FALSE(b->isCaptureStarted());
-    EXPECT_EQ(b->contentMask()->property("maskKey").toString(), "classOver");
+    EXPECT_EQ(b->maskTitle(), "Class Over");
     EXPECT_TRUE(qortest::waitUntil([] { return !StreamSession::instance()->isInStreamRoom(); }));
 }

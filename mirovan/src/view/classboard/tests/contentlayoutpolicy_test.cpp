@@ -48,8 +48,8 @@ TEST_F(ContentLayoutPolicyTest, FourByThreeTakesTheLargestEvenThirdBesideTheRese
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.board.width() << "x" << c.board.height());
         auto board = makeBoard<TeacherClassBoard>("teacher", "1vs1", c.board);
-        FixedApsect4x3ClassBoardContentLayoutPolicy policy(board.get());
-        policy.setupLayout(true);
+        auto *policy = new FixedApsect4x3ClassBoardContentLayoutPolicy(board.get()); // the board owns it
+        policy->setupLayout(true);
         EXPECT_EQ(board->coreVideoFrame()->size(), c.video);
         EXPECT_EQ(board->sliderFrame()->size(), c.video);
         EXPECT_EQ(QSize(board->fullScreenSlideWidth, board->fullScreenSlideHeight), c.video);
@@ -63,8 +63,8 @@ TEST_F(ContentLayoutPolicyTest, FourByThreeWithoutUsableWidthChangesNothing)
 {
     auto board = makeBoard<TeacherClassBoard>("teacher", "1vs1", QSize(442, 600));
     board->fullScreenSlideWidth = 7;
-    FixedApsect4x3ClassBoardContentLayoutPolicy policy(board.get());
-    policy.setupLayout(true);
+    auto *policy = new FixedApsect4x3ClassBoardContentLayoutPolicy(board.get()); // the board owns it
+    policy->setupLayout(true);
     EXPECT_EQ(board->fullScreenSlideWidth, 7);
 }
 
@@ -72,8 +72,8 @@ TEST_F(ContentLayoutPolicyTest, SmallGroupFitsASixteenByNineSlideBelowTheSeatStr
 {
     auto board = makeBoard<TeacherClassBoard>("teacher", "1vsN", QSize(1280, 720));
     board->setActorsPreviewFrame(new ActorsPreviewFrame(board.get()), true);
-    FixedApsectSmallGroupClassBoardContentLayoutPolicy policy(board.get());
-    policy.setupLayout(true);
+    auto *policy = new FixedApsectSmallGroupClassBoardContentLayoutPolicy(board.get()); // the board owns it
+    policy->setupLayout(true);
     EXPECT_EQ(board->sliderFrame()->size(), QSize(1083, 609));
     EXPECT_EQ(board->coreVideoFrame()->size(), QSize(1083, 609));
 }
@@ -81,8 +81,8 @@ TEST_F(ContentLayoutPolicyTest, SmallGroupFitsASixteenByNineSlideBelowTheSeatStr
 TEST_F(ContentLayoutPolicyTest, SixteenByNineKeepsAColumnForTheTeacher)
 {
     auto board = makeBoard<TeacherClassBoard>("teacher", "1vs1", QSize(1000, 1080));
-    FixedApsect16x9ClassBoardContentLayoutPolicy policy(board.get());
-    policy.setupLayout(true);
+    auto *policy = new FixedApsect16x9ClassBoardContentLayoutPolicy(board.get()); // the board owns it
+    policy->setupLayout(true);
     // u = 120 is too wide for 1000 - 150; 52 is the first even step that fits.
     EXPECT_EQ(board->coreVideoFrame()->size(), QSize(832, 468));
 }
@@ -101,8 +101,8 @@ TEST_F(ContentLayoutPolicyTest, WorkingSpaceGivesTheSlideTheTeachersAspect)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.space.width() << "x" << c.space.height());
         auto board = makeBoard<StudentClassBoard>("student", "QMT", QSize(1600, 900));
-        FitAspectClassBoardContentLayoutPolicy policy(board.get());
-        policy.updateWorkingspace(c.space.width(), c.space.height());
+        auto *policy = new FitAspectClassBoardContentLayoutPolicy(board.get()); // the board owns it
+        policy->updateWorkingspace(c.space.width(), c.space.height());
         EXPECT_EQ(board->sliderFrame()->size(), c.slide);
         board.reset();
         stopClient();
@@ -113,14 +113,14 @@ TEST_F(ContentLayoutPolicyTest, WorkingSpaceGivesTheSlideTheTeachersAspect)
 TEST_F(ContentLayoutPolicyTest, AWorkingSpaceWithoutAreaIsIgnored)
 {
     auto board = makeBoard<StudentClassBoard>("student", "QMT", QSize(1600, 900));
-    FitAspectClassBoardContentLayoutPolicy policy(board.get());
-    policy.updateWorkingspace(800, 600);
+    auto *policy = new FitAspectClassBoardContentLayoutPolicy(board.get()); // the board owns it
+    policy->updateWorkingspace(800, 600);
     for (const QSize &space : {QSize(0, 600), QSize(800, 0), QSize(-4, -3)}) {
-        policy.updateWorkingspace(space.width(), space.height());
+        policy->updateWorkingspace(space.width(), space.height());
         EXPECT_EQ(board->sliderFrame()->size(), QSize(1200, 900));
     }
-    FixedApsectSmallGroupClassBoardContentLayoutPolicy group(board.get());
-    group.updateWorkingspace(0, 0);
+    auto *group = new FixedApsectSmallGroupClassBoardContentLayoutPolicy(board.get()); // the board owns it
+    group->updateWorkingspace(0, 0);
     EXPECT_EQ(board->sliderFrame()->size(), QSize(1200, 900));
 }
 
@@ -129,8 +129,8 @@ TEST_F(ContentLayoutPolicyTest, FitPolicyOfAStudentFollowsTheStoredWorkingSpace)
     auto board = makeBoard<StudentClassBoard>("student", "QMT", QSize(1600, 900));
     board->workingspaceWidth = 800;
     board->workingspaceHeight = 600;
-    FitAspectClassBoardContentLayoutPolicy policy(board.get());
-    policy.setupLayout(false);
+    auto *policy = new FitAspectClassBoardContentLayoutPolicy(board.get()); // the board owns it
+    policy->setupLayout(false);
     EXPECT_EQ(board->coreVideoFrame()->size(), QSize(1600, 900));
     EXPECT_EQ(board->sliderFrame()->size(), QSize(1200, 900));
 }
