@@ -130,6 +130,8 @@ void ClassBoard::setup()
     maskContentFrame(QStringLiteral("welcomeToClassRoom"), true);
     ajustClassBoradContentSizeAndPos();
     setupDone_ = true;
+    if (mainStreamEnabled_)
+        initMainStreamPlayer();
     if (DefaultImSession::instance())
         DefaultImSession::instance()->open(QString());
     ChannelWithBypassAgent::instance()->attach();

@@ -11,6 +11,7 @@
 #include "view/LeaveFrom.h"
 #include "view/classboard/ClassEndTips.h"
 #include "adapter/captureadapter/CaptureAdapter.h"
+#include "adapter/captureadapter/PlayerAdapter.h"
 #include "view/exploreframe/ExploreFrame.h"
 #include "view/exploreframe/FloatExploreFrame.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
@@ -124,6 +125,16 @@ public:
     bool hasNoClass() const;
     void stopCaptures();
 
+    // The same-city main stream: the teacher's class as a live stream over the core video.
+    bool isMainStreamEnabled() const { return mainStreamEnabled_; }
+    bool isMainStreamShown() const { return mainStreamShown_; }
+    PlayerAdapter *mainStreamPlayer() const { return mainPlayer_; }
+    QWidget *mainStreamBackground() const { return mainBackground_; }
+    QString liveStreamUrl() const { return liveStreamUrl_; }
+    // The last address the live-stream service gave, asking it again in the background.
+    QString onGetLiveStreamUrl();
+    void resetMainPlayerStatus(bool);
+
     // A "width*height" setting: valid with exactly two parts, both numbers above 0.
     static QSize sizeSetting(const QString &text);
     bool hasSeatStripLayout() const { return seatStripLayout_ != nullptr; }
@@ -197,9 +208,17 @@ protected slots:
     virtual void pendingStreamTalkTimeout(QString userId) = 0;
     virtual void resetToNormalState() {}
     virtual void onVirovovuEnterRoom(int result);
+    virtual void onMainPlayerTimeout();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
+    virtual void initMainStreamPlayer();
+    virtual void switchMainstreamToCoreVideo(bool show);
+    // The player of the main stream; the live-stream context makes it.
+    virtual PlayerAdapter *createMainStreamPlayerAdapter();
+    void setMainStreamEnabled(bool enabled) { mainStreamEnabled_ = enabled; }
 
     virtual void enterFeatureSessions() {}
     virtual QWidget *getDocumentHost() { return nullptr; }
@@ -249,6 +268,7 @@ protected:
     bool destroying_ = false;
 
 private:
+    void onLiveStreamUrlFetched(const QString &address);
     void connectStreamSession();
     void placeCoreVideoPreviewFrame();
     // The device controller's current choice, else the engine's first device of that kind.
@@ -295,5 +315,16 @@ private:
     bool waitsForStreamContext_ = false;
     QString lastPlaybackChannel_;
     QElapsedTimer experienceLessonClock_;
+    bool mainStreamEnabled_ = false;
+    bool mainStreamShown_ = false;
+    QPointer<PlayerAdapter> mainPlayer_;
+    QPointer<QWidget> mainCanvas_;
+    QPointer<QWidget> mainBackground_;
+    int mainStreamTimerId_ = 0;
+    int hasBitCnt_ = 0;
+    int noBitCnt_ = 0;
+    bool mainPlaying_ = false;
+    QString liveStreamUrl_;
+    class LiveStreamUrlFetcher *liveStreamFetcher_ = nullptr; // a child of the board
     QList<int> toastIds_;
 };

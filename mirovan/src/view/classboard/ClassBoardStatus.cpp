@@ -129,6 +129,8 @@ void ClassBoard::classEnd(const ClassEntry *classEntry)
         return;
     }
     qDebug() << "ClassBoard::classEnd";
+    if (mainStreamEnabled_)
+        resetMainPlayerStatus(true);
     reportExperienceLessonDuration();
     ToastTipManager::instance()->clearTips();
     if (auto *bar = qobject_cast<ClassBoardHeaderBar *>(headerBar_.data()))
@@ -177,6 +179,15 @@ void ClassBoard::exitClassRoom(eLeaveFrom leaveMode)
     if (pendingLeaveReason_ != LeaveFromNone) {
         qDebug() << "-- is exiting classroom";
         return;
+    }
+    if (mainStreamEnabled_) {
+        if (mainStreamTimerId_)
+            killTimer(mainStreamTimerId_);
+        mainStreamTimerId_ = 0;
+        resetMainPlayerStatus(true);
+        if (mainPlayer_)
+            mainPlayer_->deleteLater();
+        mainPlayer_ = nullptr;
     }
     if (!MainWindow::instance())
         return;
