@@ -24,6 +24,7 @@
 #include <QList>
 #include <QPointer>
 #include <QSharedPointer>
+#include <QUrl>
 
 class CaptureAdapter;
 class ClassBoardActionFrame;
@@ -135,6 +136,15 @@ public:
     QString onGetLiveStreamUrl();
     void resetMainPlayerStatus(bool);
 
+    // The web dialogs' addresses; the logs show them without the token.
+    QUrl assessmentAddress() const;
+    QUrl helpAddress(const QString &base) const;
+    static QString withoutToken(const QUrl &address);
+    // A base ending in "/" and one digit ends in "/" and the number instead.
+    static QString adjustedPageBase(const QString &base, int number);
+    // The class category as a number: 0 when it is none, 4 without a class or category.
+    int classCategoryNumber() const;
+
     // A "width*height" setting: valid with exactly two parts, both numbers above 0.
     static QSize sizeSetting(const QString &text);
     bool hasSeatStripLayout() const { return seatStripLayout_ != nullptr; }
@@ -209,6 +219,8 @@ protected slots:
     virtual void resetToNormalState() {}
     virtual void onVirovovuEnterRoom(int result);
     virtual void onMainPlayerTimeout();
+    void popAssessmentDialog();
+    void popCallHelpDialog();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -251,6 +263,9 @@ protected:
 
     void setupSeatCameraCapture();
     void showClassEndTips();
+    void prepareReplay();
+    // Milliseconds since the epoch of the last help request that passed the guard.
+    qint64 lastHelpRequestTime_ = 0;
     void clearPlayerEntries();
     // Removes every stream of a user, as when the user leaves the class.
     void removeUserStreams(const QString &userId);

@@ -24,6 +24,7 @@
 #include "virovovu/VirovovuRoom.h"
 
 #include <QDebug>
+#include <QTimer>
 
 namespace {
 
@@ -161,6 +162,10 @@ void ClassBoard::classEnd(const ClassEntry *classEntry)
     maskContentFrame(QStringLiteral("classOver"), false);
     if (classEndTips_)
         classEndTips_->stopClasstimer();
+    if (context() && context()->getConfigValue(QStringLiteral("isEvaluate")) == QLatin1String("true"))
+        QTimer::singleShot(1, this, &ClassBoard::popAssessmentDialog);
+    else
+        prepareReplay();
 }
 
 void ClassBoard::classToLeave(const ClassEntry *classEntry, eLeaveFrom mode)
@@ -277,6 +282,8 @@ void ClassBoard::stopCaptures()
 void ClassBoard::help()
 {
     qDebug() << "ClassBoard::help";
+    if (context() && context()->getCurrentClass())
+        popCallHelpDialog();
 }
 
 void ClassBoard::reportExperienceLessonDuration()
