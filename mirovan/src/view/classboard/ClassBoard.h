@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QList>
 #include <QPointer>
+#include <QPixmap>
 #include <QSharedPointer>
 #include <QUrl>
 
@@ -144,6 +145,15 @@ public:
     static QString adjustedPageBase(const QString &base, int number);
     // The class category as a number: 0 when it is none, 4 without a class or category.
     int classCategoryNumber() const;
+
+    // Blackboard saving: kinds 102 one picture, 101 a zip of the pictures.
+    static constexpr int kSinglePicture = 102;
+    static constexpr int kZipOfPictures = 101;
+    void saveBlackboard(bool save);
+    QString chooseCoursePicturePath(int type);
+    void saveBlackboardHelper(const QString &path, int type, QPixmap &page, const QSharedPointer<QPixmap> &strokes);
+    // An existing file that may not be written, or has no write permission at all.
+    static bool isReadOnlyTarget(const QString &path);
 
     // A "width*height" setting: valid with exactly two parts, both numbers above 0.
     static QSize sizeSetting(const QString &text);

@@ -11,3 +11,6 @@ if(TARGET test_mirovan_src_view_classboard_e2e)
                              QOR_XVFB_WRAPPER="${CMAKE_SOURCE_DIR}/testing/xvfb/qor-xvfb")
   add_dependencies(test_mirovan_src_view_classboard_e2e mirovan virovovu qor-screen-grab)
 endif()
+# Blackboard saves zip their pictures with QuaZip.
+find_package(QuaZip-Qt5 REQUIRED)
+target_link_libraries(mirovan_lib PUBLIC QuaZip::QuaZip)
