@@ -106,6 +106,7 @@ void ClassBoard::setup()
     connect(hub, &NotificationCenter::signal_classStarted, this, &ClassBoard::classStarted);
     connect(hub, &NotificationCenter::signal_classEnd, this, &ClassBoard::classEnd);
     connect(hub, &NotificationCenter::signal_leaveRoom, this, &ClassBoard::classToLeave);
+    connect(hub, &NotificationCenter::signal_refreshClassroom, this, &ClassBoard::refreshClassroom);
     connect(StreamContextSignal::instance(), &StreamContextSignal::signal_initializeSuccessed, this,
             &ClassBoard::streamContextInitialized);
 
@@ -499,6 +500,7 @@ void ClassBoard::reset()
 {
     qDebug() << "ClassBoard::reset";
     setEnabled(true);
+    disconnectSystemSignals();
     if (shadowMask_)
         shadowMask_->hideMask();
     ToastTipManager::instance()->reset();
@@ -507,6 +509,9 @@ void ClassBoard::reset()
     pendingLeaveReason_ = LeaveFromNone;
     remoteScreenShareShown_ = false;
     maskKey_.clear();
+    networkOfflineToastId_ = -1;
+    virovovuToastId_ = 0;
+    pullingStrokes_ = false;
     if (auto *bar = qobject_cast<ClassBoardHeaderBar *>(headerBar_.data()))
         bar->reset();
     if (actionFrame_)

@@ -230,6 +230,14 @@ protected slots:
     virtual void onVirovovuEnterRoom(int result);
     virtual void onMainPlayerTimeout();
     void popAssessmentDialog();
+    virtual void refreshClassroom();
+    virtual void onSystemSuspend();
+    virtual void onSystemResumed();
+    virtual void onNetworkStateChanged(bool connected);
+    void onPullStaticStrokesBegin();
+    void onPullStaticStrokesEnd();
+    void onVirovovuDisconnect();
+    void onVirovovuReconnect();
     void popCallHelpDialog();
 
 protected:
@@ -273,6 +281,12 @@ protected:
 
     void setupSeatCameraCapture();
     void showClassEndTips();
+    void connectSystemSignals();
+    void disconnectSystemSignals();
+    bool outOfClassWithNewWhiteboard() const;
+    int networkOfflineToastId_ = -1;
+    int virovovuToastId_ = 0;
+    bool pullingStrokes_ = false;
     void prepareReplay();
     // Milliseconds since the epoch of the last help request that passed the guard.
     qint64 lastHelpRequestTime_ = 0;
@@ -337,6 +351,7 @@ private:
     int pendingLeaveReason_ = kNoLeave;
     bool firstMediaRoomEntry_ = true;
     bool streamSessionConnected_ = false;
+    bool systemSignalsConnected_ = false;
     bool waitsForStreamContext_ = false;
     QString lastPlaybackChannel_;
     QElapsedTimer experienceLessonClock_;

@@ -74,6 +74,7 @@ void ClassBoard::joinClassRoom(QString roomId)
     }
     classJoined_ = true;
     secondJoined_ = true;
+    connectSystemSignals();
     ToastTipManager::instance()->setReady();
     setCurrentClass(entry);
     const int status = entry->getStatus();
@@ -152,8 +153,19 @@ void ClassBoard::enterVirovovuRoom()
         JoinStateHandler::instance()->virovovuJoinFinished(false);
         return;
     }
-    connect(virovovuRoom_.data(), &VirovovuRoom::EnterRoomResult, this, &ClassBoard::onVirovovuEnterRoom,
-            Qt::UniqueConnection);
+    VirovovuRoom *room = virovovuRoom_.data();
+    connect(room, &VirovovuRoom::EnterRoomResult, this, &ClassBoard::onVirovovuEnterRoom, Qt::UniqueConnection);
+    if (virovovuRoomKind_ == 2) {
+        // A member follows the whiteboard connection; the owner draws regardless.
+        connect(room, &VirovovuRoom::signal_pullStaticStrokesBegin, this, &ClassBoard::onPullStaticStrokesBegin,
+                Qt::UniqueConnection);
+        connect(room, &VirovovuRoom::signal_pullStaticStrokesEnd, this, &ClassBoard::onPullStaticStrokesEnd,
+                Qt::UniqueConnection);
+        connect(room, &VirovovuRoom::signal_virovovuDisconnect, this, &ClassBoard::onVirovovuDisconnect,
+                Qt::UniqueConnection);
+        connect(room, &VirovovuRoom::signal_virovovuReconnect, this, &ClassBoard::onVirovovuReconnect,
+                Qt::UniqueConnection);
+    }
     virovovuRoom_->EnterRoom(virovovuRoomKind_, currentClass_->getClassUniqueId(), user->getId(),
                              virovovuLayoutMode_);
 }

@@ -10,6 +10,7 @@
 #include "media/engine/MediaEngine.h"
 #include "model/UserManager.h"
 #include "view/classboard/ClassBoard.h"
+#include "view/common/ToastTipManager.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
 
 #include <QJsonDocument>
@@ -291,4 +292,40 @@ TEST_F(ClassBoardTest, ClassEndLeavesTheMediaRoomRemovesEveryPlayerAndMasksTheCo
     EXPECT_FALSE(b->isCaptureStarted());
     EXPECT_EQ(b->maskTitle(), "Class Over");
     EXPECT_TRUE(qortest::waitUntil([] { return !StreamSession::instance()->isInStreamRoom(); }));
+}
+
+TEST_F(ClassBoardTest, NetworkLossShowsOneOfflineTipUntilTheNetworkIsBack)
+{
+    joinClass(QStringLiteral("student"));
+    ToastTipManager *toasts = ToastTipManager::instance();
+    emit NotificationCenter::instance()->signal_networkStateChanged(false);
+    emit NotificationCenter::instance()->signal_networkStateChanged(false);
+    EXPECT_TRUE(toasts->isToastShown("networkOffline"));
+    EXPECT_FALSE(context()->getRuntimeValue("networkOfflineTime").isEmpty());
+    emit NotificationCenter::instance()->signal_networkStateChanged(true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(toasts->isToastShown("networkOffline"));
+    EXPECT_TRUE(context()->getRuntimeValue("networkOfflineTime").isEmpty());
+}
+
+TEST_F(ClassBoardTest, WhiteboardDisconnectTipStaysUntilTheReconnect)
+{
+    joinClass(QStringLiteral("student"));
+    ToastTipManager *toasts = ToastTipManager::instance();
+    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "onVirovovuDisconnect", Qt::DirectConnection));
+    EXPECT_TRUE(toasts->isToastShown("virovovuDisconnect"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "onVirovovuReconnect", Qt::DirectConnection));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(toasts->isToastShown("virovovuDisconnect"));
+    EXPECT_TRUE(toasts->isToastShown("virovovuReconnect"));
+}
+
+TEST_F(ClassBoardTest, RefreshLeavesWithTenAndAResumeRefreshes)
+{
+    joinClass(QStringLiteral("student"));
+    ASSERT_TRUE(qortest::waitUntil([] { return StreamSession::instance()->isInStreamRoom(); }, 10000));
+    QSignalSpy left(board(), &ClassBoard::signal_leave);
+    emit NotificationCenter::instance()->signal_systemResumed();
+    ASSERT_TRUE(qortest::waitUntil([&] { return left.count() == 1; }, 10000));
+    EXPECT_EQ(left[0][1].value<eLeaveFrom>(), LeaveFromRefresh);
 }
