@@ -63,6 +63,7 @@ ClassBoard::ClassBoard(QWidget *parent)
     virovovuRoom_ = QSharedPointer<VirovovuRoom>::create();
     if (MainWindow *window = MainWindow::instance()) {
         connect(window, &MainWindow::signal_windowMoved, this, &ClassBoard::windowMoved);
+        connect(window, &MainWindow::signal_windowStateChanged, this, &ClassBoard::windowStateChanged);
     }
     if (context()) {
         lastPlaybackChannel_ = context()->getRuntimeValue(QStringLiteral("lastPlaybackChannelUrl"));
@@ -510,6 +511,8 @@ void ClassBoard::reset()
     remoteScreenShareShown_ = false;
     maskKey_.clear();
     networkOfflineToastId_ = -1;
+    streamFatalErrorShown_ = false;
+    lastVolume_ = -1;
     virovovuToastId_ = 0;
     pullingStrokes_ = false;
     if (auto *bar = qobject_cast<ClassBoardHeaderBar *>(headerBar_.data()))

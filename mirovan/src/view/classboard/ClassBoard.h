@@ -234,6 +234,10 @@ protected slots:
     virtual void onSystemSuspend();
     virtual void onSystemResumed();
     virtual void onNetworkStateChanged(bool connected);
+    virtual void onDisplayChanged(int width, int height);
+    virtual void onStreamFatalError();
+    void onCaptureVolumeIndication(int volume);
+    virtual void windowStateChanged(Qt::WindowStates states);
     void onPullStaticStrokesBegin();
     void onPullStaticStrokesEnd();
     void onVirovovuDisconnect();
@@ -285,6 +289,8 @@ protected:
     void disconnectSystemSignals();
     bool outOfClassWithNewWhiteboard() const;
     int networkOfflineToastId_ = -1;
+    bool streamFatalErrorShown_ = false;
+    int lastVolume_ = -1;
     int virovovuToastId_ = 0;
     bool pullingStrokes_ = false;
     void prepareReplay();

@@ -4,6 +4,8 @@
 
 #include "ClientContext.h"
 #include "adapter/imsession/NotificationCenter.h"
+#include "model/User.h"
+#include "utils/viewutility/ViewUtility.h"
 #include "utils/uisettings/UISettings.h"
 #include "view/MainWindow.h"
 #include "view/common/ToastTipManager.h"
@@ -36,6 +38,7 @@ void ClassBoard::connectSystemSignals()
     connect(hub, &NotificationCenter::signal_systemSuspend, this, &ClassBoard::onSystemSuspend);
     connect(hub, &NotificationCenter::signal_systemResumed, this, &ClassBoard::onSystemResumed);
     connect(hub, &NotificationCenter::signal_networkStateChanged, this, &ClassBoard::onNetworkStateChanged);
+    connect(hub, &NotificationCenter::signal_displayChanged, this, &ClassBoard::onDisplayChanged);
 }
 
 void ClassBoard::disconnectSystemSignals()
@@ -44,6 +47,7 @@ void ClassBoard::disconnectSystemSignals()
     disconnect(hub, &NotificationCenter::signal_systemSuspend, this, &ClassBoard::onSystemSuspend);
     disconnect(hub, &NotificationCenter::signal_systemResumed, this, &ClassBoard::onSystemResumed);
     disconnect(hub, &NotificationCenter::signal_networkStateChanged, this, &ClassBoard::onNetworkStateChanged);
+    disconnect(hub, &NotificationCenter::signal_displayChanged, this, &ClassBoard::onDisplayChanged);
     systemSignalsConnected_ = false;
 }
 
@@ -125,4 +129,53 @@ void ClassBoard::onVirovovuReconnect()
         ToastTipManager::instance()->closeTip(virovovuToastId_);
     virovovuToastId_ = 0;
     ToastTipManager::instance()->makeToast(AutoCloseToast, QStringLiteral("virovovuReconnect"), 3000, nullptr);
+}
+
+void ClassBoard::onDisplayChanged(int width, int height)
+{
+    if (!currentClass_ || (context() && context()->getJoinState() == 3))
+        return;
+    MainWindow *window = MainWindow::instance();
+    if (width < 1280 || height < 640 || (window && window->isMinimized())) {
+        exitClassRoom(LeaveFromDisplayTooSmall);
+        return;
+    }
+    if (window) {
+        window->closeModalDialog();
+        popTipDialogWithKey(QStringLiteral("displayChangeToRejoin"), true, this);
+        window->centerNormalRect();
+    }
+    exitClassRoom(LeaveFromDisplayChanged);
+}
+
+void ClassBoard::onStreamFatalError()
+{
+    if (streamFatalErrorShown_)
+        return;
+    qCritical() << "ClassBoard::onStreamFatalError: stream fatal error to exit classroom";
+    streamFatalErrorShown_ = true;
+    const User *user = context() ? context()->getCurrentUser() : nullptr;
+    const bool canChange = user && user->isTeacher() && context()->getStreamSdkOptions().size() > 1;
+    ToastTipManager::instance()->makeToast(
+        StayToast, canChange ? QStringLiteral("streamFatalErrorToChangeStream") : QStringLiteral("streamFatalError"),
+        5000, nullptr);
+}
+
+void ClassBoard::onCaptureVolumeIndication(int volume)
+{
+    if (volume == lastVolume_)
+        return;
+    lastVolume_ = volume;
+    if (selfPreviewHolder_)
+        emit selfPreviewHolder_->signal_volumeChanged(volume);
+    else if (cameraCapture_ && coreVideoHolder_->videoSource() == cameraCapture_)
+        emit coreVideoHolder_->signal_volumeChanged(volume);
+}
+
+void ClassBoard::windowStateChanged(Qt::WindowStates states)
+{
+    if (!(states & Qt::WindowMaximized))
+        return;
+    if (states == Qt::WindowMaximized)
+        restoreChildWindow();
 }

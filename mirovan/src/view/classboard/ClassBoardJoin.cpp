@@ -395,6 +395,13 @@ void ClassBoard::connectStreamSession()
     connect(session, &StreamSession::signal_streamRemoved, this, &ClassBoard::streamRemoved, unique);
     connect(session, &StreamSession::signal_streamChanged, this, &ClassBoard::streamChanged, unique);
     connect(session, &StreamSession::signal_enableTalk, this, &ClassBoard::onEnableStreamTalk, unique);
+    connect(session, &StreamSession::signal_streamFatalError, this, &ClassBoard::onStreamFatalError, unique);
+    if (StreamContext::supportsVolumeIndication()) {
+        for (CaptureAdapter *capture : {cameraCapture_.data(), screenCapture_.data()})
+            if (capture)
+                connect(capture, &CaptureAdapter::signal_volumeIndicationChanged, this,
+                        &ClassBoard::onCaptureVolumeIndication, unique);
+    }
     streamSessionConnected_ = true;
 }
 

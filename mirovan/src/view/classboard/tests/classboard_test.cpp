@@ -329,3 +329,33 @@ TEST_F(ClassBoardTest, RefreshLeavesWithTenAndAResumeRefreshes)
     ASSERT_TRUE(qortest::waitUntil([&] { return left.count() == 1; }, 10000));
     EXPECT_EQ(left[0][1].value<eLeaveFrom>(), LeaveFromRefresh);
 }
+
+TEST_F(ClassBoardTest, DisplayChangesLeaveByTheirSize)
+{
+    struct Case {
+        int width, height;
+        eLeaveFrom reason;
+    } cases[] = {{1279, 1080, LeaveFromDisplayTooSmall}, {1920, 639, LeaveFromDisplayTooSmall},
+                 {1920, 1080, LeaveFromDisplayChanged}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        joinClass(QStringLiteral("student"));
+        QSignalSpy left(board(), &ClassBoard::signal_leave);
+        emit NotificationCenter::instance()->signal_displayChanged(c.width, c.height);
+        ASSERT_TRUE(qortest::waitUntil([&] { return left.count() >= 1; }, 10000));
+        EXPECT_EQ(left[0][1].value<eLeaveFrom>(), c.reason);
+        stopClient();
+        fresh();
+    }
+}
+
+TEST_F(ClassBoardTest, AStreamFatalErrorShowsItsTipOncePerClass)
+{
+    joinClass(QStringLiteral("teacher"));
+    ASSERT_TRUE(qortest::waitUntil([] { return StreamSession::instance()->isInStreamRoom(); }, 10000));
+    emit StreamSession::instance()->signal_streamFatalError();
+    EXPECT_TRUE(ToastTipManager::instance()->isToastShown("streamFatalError"));
+    ToastTipManager::instance()->clearTips();
+    emit StreamSession::instance()->signal_streamFatalError();
+    EXPECT_FALSE(ToastTipManager::instance()->isToastShown("streamFatalError"));
+}
