@@ -1,5 +1,7 @@
 #include "view/classboard/ClassBoard.h"
 
+#include "view/classboard/BoardContext.h"
+
 #include "ClientContext.h"
 #include "adapter/captureadapter/CaptureAdapter.h"
 #include "adapter/captureadapter/PlayerAdapter.h"
@@ -36,24 +38,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-ClientContext *context()
-{
-    return ClientContext::instance();
-}
-
-User *currentUser()
-{
-    return context() ? context()->getCurrentUser() : nullptr;
-}
-
-int classMode()
-{
-    return context() ? context()->getClassMode() : 1;
-}
-
-} // namespace
+using boardcontext::classMode;
+using boardcontext::config;
+using boardcontext::context;
+using boardcontext::currentUser;
 
 ClassBoard::ClassBoard(QWidget *parent)
     : QFrame(parent)

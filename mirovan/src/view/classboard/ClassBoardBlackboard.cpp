@@ -2,6 +2,8 @@
 // board as a zip of two pictures.
 #include "view/classboard/ClassBoard.h"
 
+#include "view/classboard/BoardContext.h"
+
 #include "ClientContext.h"
 #include "utils/uisettings/UISettings.h"
 #include "view/MainWindow.h"
@@ -18,12 +20,12 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
-namespace {
+using boardcontext::classMode;
+using boardcontext::config;
+using boardcontext::context;
+using boardcontext::currentUser;
 
-ClientContext *context()
-{
-    return ClientContext::instance();
-}
+namespace {
 
 void toast(const char *key)
 {

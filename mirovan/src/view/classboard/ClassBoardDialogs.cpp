@@ -1,6 +1,8 @@
 // The class board's web dialogs: the class-end evaluation page and the help page.
 #include "view/classboard/ClassBoard.h"
 
+#include "view/classboard/BoardContext.h"
+
 #include "ClientContext.h"
 #include "adapter/business/HostUrlCenter.h"
 #include "adapter/imsession/NotificationCenter.h"
@@ -17,17 +19,12 @@
 #include <QRegularExpression>
 #include <QUrlQuery>
 
+using boardcontext::classMode;
+using boardcontext::config;
+using boardcontext::context;
+using boardcontext::currentUser;
+
 namespace {
-
-ClientContext *context()
-{
-    return ClientContext::instance();
-}
-
-User *currentUser()
-{
-    return context() ? context()->getCurrentUser() : nullptr;
-}
 
 bool dialogsWanted()
 {

@@ -2,6 +2,8 @@
 // connection.
 #include "view/classboard/ClassBoard.h"
 
+#include "view/classboard/BoardContext.h"
+
 #include "ClientContext.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/User.h"
@@ -15,12 +17,12 @@
 #include <QDebug>
 #include <QTimer>
 
-namespace {
+using boardcontext::classMode;
+using boardcontext::config;
+using boardcontext::context;
+using boardcontext::currentUser;
 
-ClientContext *context()
-{
-    return ClientContext::instance();
-}
+namespace {
 
 QString nowText()
 {

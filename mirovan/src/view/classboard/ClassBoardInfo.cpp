@@ -211,33 +211,17 @@ void ClassBoardInfo::timerEvent(QTimerEvent *event)
 
 bool ClassBoardInfo::addStudent(const QSharedPointer<StudentInfo> &student)
 {
-    if (!student || studentsById_.contains(student->id()))
-        return false;
-    students_.append(student);
-    studentsById_.insert(student->id(), student);
-    return true;
+    return addById(studentsById_, students_, student);
 }
 
 bool ClassBoardInfo::removeStudent(const QString &id)
 {
-    if (!studentsById_.remove(id))
-        return false;
-    for (int i = 0; i < students_.size(); ++i) {
-        if (students_.at(i)->id() == id) {
-            students_.removeAt(i);
-            break;
-        }
-    }
-    return true;
+    return removeById(studentsById_, students_, id);
 }
 
 bool ClassBoardInfo::addGroup(const QSharedPointer<GroupInfo> &group)
 {
-    if (!group || groupsById_.contains(group->id()))
-        return false;
-    groups_.append(group);
-    groupsById_.insert(group->id(), group);
-    return true;
+    return addById(groupsById_, groups_, group);
 }
 
 QJsonObject ClassBoardInfo::studentJson(const StudentInfo &student)

@@ -2,6 +2,8 @@
 // local publishers.
 #include "view/classboard/ClassBoard.h"
 
+#include "view/classboard/BoardContext.h"
+
 #include "ClientContext.h"
 #include "adapter/captureadapter/CaptureAdapter.h"
 #include "adapter/channelmanager/MsgChannelManager.h"
@@ -28,27 +30,12 @@
 #include <QFile>
 #include <QTimer>
 
+using boardcontext::classMode;
+using boardcontext::config;
+using boardcontext::context;
+using boardcontext::currentUser;
+
 namespace {
-
-ClientContext *context()
-{
-    return ClientContext::instance();
-}
-
-User *currentUser()
-{
-    return context() ? context()->getCurrentUser() : nullptr;
-}
-
-int classMode()
-{
-    return context() ? context()->getClassMode() : 1;
-}
-
-QString config(const char *key)
-{
-    return context() ? context()->getConfigValue(QLatin1String(key)) : QString();
-}
 
 // The beauty parameters used when "camera_effect.dat" is missing or empty.
 const char kDefaultCameraEffect[] = R"({"whiteFaceParam":0.8,"smoothFaceParam":8,"thinFaceParam":0.9})";

@@ -2,6 +2,8 @@
 // the core video, watched every second, with the loading picture while no data comes.
 #include "view/classboard/ClassBoard.h"
 
+#include "view/classboard/BoardContext.h"
+
 #include "ClientContext.h"
 #include "adapter/streamcontext/StreamContext.h"
 #include "model/User.h"
@@ -12,15 +14,10 @@
 #include <QDebug>
 #include <QTimerEvent>
 
-namespace {
-
-User *currentUser()
-{
-    ClientContext *context = ClientContext::instance();
-    return context ? context->getCurrentUser() : nullptr;
-}
-
-} // namespace
+using boardcontext::classMode;
+using boardcontext::config;
+using boardcontext::context;
+using boardcontext::currentUser;
 
 PlayerAdapter *ClassBoard::createMainStreamPlayerAdapter()
 {

@@ -1,6 +1,8 @@
 // The class board's class life: status, start, end, the members coming and going, and the leave.
 #include "view/classboard/ClassBoard.h"
 
+#include "view/classboard/BoardContext.h"
+
 #include "ClientContext.h"
 #include "adapter/business/BusinessService.h"
 #include "adapter/captureadapter/CaptureAdapter.h"
@@ -26,14 +28,10 @@
 #include <QDebug>
 #include <QTimer>
 
-namespace {
-
-ClientContext *context()
-{
-    return ClientContext::instance();
-}
-
-} // namespace
+using boardcontext::classMode;
+using boardcontext::config;
+using boardcontext::context;
+using boardcontext::currentUser;
 
 void ClassBoard::setCurrentClass(const ClassEntry *classEntry)
 {

@@ -2,6 +2,8 @@
 // local publishers' share of them.
 #include "view/classboard/ClassBoard.h"
 
+#include "view/classboard/BoardContext.h"
+
 #include "ClientContext.h"
 #include "Profile.h"
 #include "adapter/captureadapter/CaptureAdapter.h"
@@ -20,29 +22,10 @@
 
 #include <QDebug>
 
-namespace {
-
-ClientContext *context()
-{
-    return ClientContext::instance();
-}
-
-User *currentUser()
-{
-    return context() ? context()->getCurrentUser() : nullptr;
-}
-
-int classMode()
-{
-    return context() ? context()->getClassMode() : 1;
-}
-
-QString config(const char *key)
-{
-    return context() ? context()->getConfigValue(QLatin1String(key)) : QString();
-}
-
-} // namespace
+using boardcontext::classMode;
+using boardcontext::config;
+using boardcontext::context;
+using boardcontext::currentUser;
 
 PlayerEntry *ClassBoard::findPlayerEntry(const QString &streamUrl) const
 {

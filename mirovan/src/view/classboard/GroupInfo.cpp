@@ -30,22 +30,12 @@ bool GroupInfo::addStudent(const QSharedPointer<StudentInfo> &student)
     if (!student || studentsById_.contains(student->id()))
         return false;
     student->setGroup(sharedFromThis());
-    students_.append(student);
-    studentsById_.insert(student->id(), student);
-    return true;
+    return addById(studentsById_, students_, student);
 }
 
 bool GroupInfo::removeStudent(const QString &id)
 {
-    if (!studentsById_.remove(id))
-        return false;
-    for (int i = 0; i < students_.size(); ++i) {
-        if (students_.at(i)->id() == id) {
-            students_.removeAt(i);
-            break;
-        }
-    }
-    return true;
+    return removeById(studentsById_, students_, id);
 }
 
 void GroupInfo::updateScore(int testId)

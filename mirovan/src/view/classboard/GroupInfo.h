@@ -45,5 +45,31 @@ private:
     QMap<QString, QSharedPointer<StudentInfo>> studentsById_;
 };
 
+// The model's containers: a list in the order added and a map by id holding the same objects.
+template <typename T>
+bool addById(QMap<QString, QSharedPointer<T>> &byId, QList<QSharedPointer<T>> &list, const QSharedPointer<T> &item)
+{
+    if (!item || byId.contains(item->id()))
+        return false;
+    list.append(item);
+    byId.insert(item->id(), item);
+    return true;
+}
+
+// Takes the id out of the map and its first list entry out of the list; false when absent.
+template <typename T>
+bool removeById(QMap<QString, QSharedPointer<T>> &byId, QList<QSharedPointer<T>> &list, const QString &id)
+{
+    if (!byId.remove(id))
+        return false;
+    for (int i = 0; i < list.size(); ++i) {
+        if (list.at(i)->id() == id) {
+            list.removeAt(i);
+            break;
+        }
+    }
+    return true;
+}
+
 // Students by total score, highest first, each total recomputed from the student's scores.
 QList<QSharedPointer<StudentInfo>> rankByTotalScore(QList<QSharedPointer<StudentInfo>> students);
