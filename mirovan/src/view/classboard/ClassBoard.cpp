@@ -14,6 +14,8 @@
 #include "controller/classcontroller/ClassController.h"
 #include "controller/devicecontroller/DeviceController.h"
 #include "model/User.h"
+#include "model/UserManager.h"
+#include "model/UserState.h"
 #include "utils/uisettings/UISettings.h"
 #include "view/MainWindow.h"
 #include "view/MainWindowPreviewFrame.h"
@@ -594,6 +596,17 @@ QString ClassBoard::chosenMicrophoneId() const
 
 bool ClassBoard::revokeCoursewareAuthorization()
 {
-    // Courseware authorisation comes with the user states of the teacher's tools.
+    UserManager *users = UserManager::instance();
+    if (!users)
+        return false;
+    // Every known member, on the roster of the join or seen since.
+    for (const QString &id : users->getUserIds()) {
+        UserState *state = users->getOrCreateUserState(id);
+        if (state && state->isCoursewareAuthorized()) {
+            state->setCoursewareAuthorized(false);
+            state->notifyCoursewareAuthorized();
+            return true;
+        }
+    }
     return false;
 }

@@ -9,6 +9,7 @@
 #include "controller/classcontroller/ClassController.h"
 #include "media/engine/MediaEngine.h"
 #include "model/UserManager.h"
+#include "model/UserState.h"
 #include "view/classboard/ClassBoard.h"
 #include "view/common/ToastTipManager.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
@@ -358,4 +359,17 @@ TEST_F(ClassBoardTest, AStreamFatalErrorShowsItsTipOncePerClass)
     ToastTipManager::instance()->clearTips();
     emit StreamSession::instance()->signal_streamFatalError();
     EXPECT_FALSE(ToastTipManager::instance()->isToastShown("streamFatalError"));
+}
+
+TEST_F(ClassBoardTest, RevokingCoursewareAuthorisationTakesItFromTheOneWhoHasIt)
+{
+    joinClass(QStringLiteral("teacher"));
+    UserManager *users = UserManager::instance();
+    users->addOrUpdateUser("s1", "One", "student", QString(), QString());
+    users->addOrUpdateUser("s2", "Two", "student", QString(), QString());
+    EXPECT_FALSE(board()->revokeCoursewareAuthorization());
+    users->getOrCreateUserState("s2")->setCoursewareAuthorized(true);
+    EXPECT_TRUE(board()->revokeCoursewareAuthorization());
+    EXPECT_FALSE(users->getOrCreateUserState("s2")->isCoursewareAuthorized());
+    EXPECT_FALSE(board()->revokeCoursewareAuthorization());
 }
