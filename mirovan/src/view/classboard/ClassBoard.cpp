@@ -445,7 +445,7 @@ QString ClassBoard::maskTitle() const
 {
     const QLabel *title = contentMask_ ? contentMask_->findChild<QLabel *>(QStringLiteral("classRoomMaskTitleLabel"))
                                        : nullptr;
-    return contentMask_ && contentMask_->isVisible() && title ? title->text() : QString();
+    return contentMask_ && !contentMask_->isHidden() && title ? title->text() : QString();
 }
 
 void ClassBoard::flipContentToVideo()
