@@ -67,6 +67,7 @@ ClassBoard::~ClassBoard()
     destroying_ = true;
     qDebug() << "life-cycle:ClassBoard::~ClassBoard";
     clearPlayerEntries();
+    delete mainPlayer_.data();
     if (whiteboardPanel_)
         whiteboardPanel_->deleteLater();
     if (shadowMask_)

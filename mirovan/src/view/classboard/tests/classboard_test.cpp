@@ -373,3 +373,25 @@ TEST_F(ClassBoardTest, RevokingCoursewareAuthorisationTakesItFromTheOneWhoHasIt)
     EXPECT_FALSE(users->getOrCreateUserState("s2")->isCoursewareAuthorized());
     EXPECT_FALSE(board()->revokeCoursewareAuthorization());
 }
+
+TEST_F(ClassBoardTest, AJoinBeforeTheMediaContextWaitsForItOnceHoweverOftenItIsAsked)
+{
+    startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", "student");
+    QJsonObject entry = classJson();
+    entry.insert("category", "1vsN");
+    enterClass(entry);
+    window()->setupClassRoomPage();
+    StreamContextManager::instance()->uninitializeStreamContext();
+    ASSERT_FALSE(StreamContext::isInitialized());
+    ClassBoard *b = board();
+    b->joinClassRoom(context()->getCurrentClass()->getClassUniqueId());
+    afterPostedSteps();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(QMetaObject::invokeMethod(b, "joinStreamRoom", Qt::DirectConnection));
+    qortest::LogCapture log;
+    StreamContextManager::instance()->initializeStreamContext(QStringLiteral("rtc"));
+    ASSERT_TRUE(qortest::waitUntil([] { return StreamContext::isInitialized(); }, 10000));
+    ASSERT_TRUE(qortest::waitUntil([] { return StreamSession::instance() && StreamSession::instance()->isInStreamRoom(); },
+                                   10000));
+    EXPECT_EQ(log.messages().filter(QRegularExpression("^ClassBoard::joinStreamRoom$")).size(), 1) << log.text().toStdString();
+}
