@@ -10,9 +10,9 @@ void GroupManager::reset()
     m_groups.clear();
 }
 
-void GroupManager::setGroup(const GroupInfo &group)
+void GroupManager::setGroup(const ManagedGroup &group)
 {
-    for (GroupInfo &held : m_groups) {
+    for (ManagedGroup &held : m_groups) {
         if (held.id == group.id) {
             held = group;
             return;
@@ -24,7 +24,7 @@ void GroupManager::setGroup(const GroupInfo &group)
 QList<User *> GroupManager::getStudents(const QString &groupId) const
 {
     QList<User *> students;
-    if (const GroupInfo *group = findGroup(groupId)) {
+    if (const ManagedGroup *group = findGroup(groupId)) {
         for (const QPointer<User> &user : group->students) {
             if (user)
                 students.append(user.data());
@@ -33,11 +33,11 @@ QList<User *> GroupManager::getStudents(const QString &groupId) const
     return students;
 }
 
-const GroupInfo *GroupManager::findGroup(const QString &groupId) const
+const ManagedGroup *GroupManager::findGroup(const QString &groupId) const
 {
     if (groupId.isEmpty())
         return nullptr;
-    for (const GroupInfo &group : m_groups) {
+    for (const ManagedGroup &group : m_groups) {
         if (group.id == groupId)
             return &group;
     }
@@ -46,7 +46,7 @@ const GroupInfo *GroupManager::findGroup(const QString &groupId) const
 
 void GroupManager::updateGroupSeat(const QString &groupId, bool onSeat)
 {
-    for (GroupInfo &group : m_groups) {
+    for (ManagedGroup &group : m_groups) {
         if (group.id == groupId)
             group.onSeat = onSeat;
     }

@@ -9,7 +9,7 @@
 
 class User;
 
-struct GroupInfo
+struct ManagedGroup
 {
     QString id;
     bool onSeat = false;
@@ -24,11 +24,11 @@ public:
     void reset();
 
     // Replaces or adds the group of that id.
-    void setGroup(const GroupInfo &group);
+    void setGroup(const ManagedGroup &group);
     // The members of the group (gone users left out); empty without such a group.
     QList<User *> getStudents(const QString &groupId) const;
     // Null for an empty id or an unknown group; valid until the groups change.
-    const GroupInfo *findGroup(const QString &groupId) const;
+    const ManagedGroup *findGroup(const QString &groupId) const;
     void updateGroupSeat(const QString &groupId, bool onSeat);
 
 signals:
@@ -39,5 +39,5 @@ private:
     friend class SafeSingleton<GroupManager>;
     GroupManager() = default;
 
-    QList<GroupInfo> m_groups;
+    QList<ManagedGroup> m_groups;
 };

@@ -1,6 +1,7 @@
 #include "media/engine/MediaEngine.h"
 
 #include "media/engine/RelayClient.h"
+#include "media/engine/WindowPainter.h"
 
 #include <QDateTime>
 
@@ -648,8 +649,10 @@ void EngineCore::tick(std::int64_t now)
                     const std::string user = p->userId.empty() ? (userId.empty() ? p->key : userId) : p->userId;
                     work.frame = makePatternFrame(user, ++p->frameNumber, wallMs, w, h);
                 }
-                if (work.frame && p->previewing && p->previewWindow)
+                if (work.frame && p->previewing && p->previewWindow) {
                     rendered[p->previewWindow] = toImage(*work.frame, p->mirror);
+                    paintIntoWindow(p->previewWindow, rendered[p->previewWindow]);
+                }
             }
             if (p->publishing) {
                 StreamState &state = streams[p->key];
@@ -711,8 +714,10 @@ void EngineCore::tick(std::int64_t now)
                     if (pl->phase != Phase::Buffering && frame && frame != pl->lastFrame && !pl->videoMuted) {
                         pl->lastFrame = frame;
                         work.frame = frame;
-                        if (pl->window)
+                        if (pl->window) {
                             rendered[pl->window] = toImage(*frame);
+                            paintIntoWindow(pl->window, rendered[pl->window]);
+                        }
                         if (pl->phase == Phase::Started) {
                             pl->phase = Phase::Rendering;
                             pl->pendingStatus.push_back(PlayerStatus::VideoRendering);

@@ -1,125 +1,614 @@
 #include "view/classboard/ClassBoard.h"
 
+#include "view/classboard/BoardContext.h"
+
 #include "ClientContext.h"
+#include "adapter/captureadapter/CaptureAdapter.h"
+#include "adapter/captureadapter/PlayerAdapter.h"
 #include "adapter/channelmanager/MsgChannelManager.h"
+#include "adapter/imsession/ChannelWithBypassAgent.h"
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/NotificationCenter.h"
-#include "model/ClassEntry.h"
+#include "adapter/streamcontext/StreamContext.h"
+#include "adapter/streamcontext/StreamContextSignal.h"
+#include "controller/classcontroller/ClassController.h"
+#include "controller/devicecontroller/DeviceController.h"
+#include "model/User.h"
+#include "model/UserManager.h"
+#include "model/UserState.h"
+#include "utils/uisettings/UISettings.h"
+#include "view/MainWindow.h"
+#include "view/MainWindowPreviewFrame.h"
+#include "Profile.h"
+#include "view/classboard/ClassBoardContentLayoutPolicy.h"
+#include "view/classboard/ClassEndTips.h"
+#include "view/common/ShadowMask.h"
+#include "view/common/ToastTipManager.h"
+#include "view/exploreframe/ExploreFrame.h"
+#include "view/exploreframe/FloatExploreFrame.h"
+#include "view/headview/ClassBoardActionFrame.h"
+#include "view/headview/ClassBoardHeaderBar.h"
+#include "view/previewcontainer/ActorsPreviewFrame.h"
+#include "view/previewframe/VideoHolder.h"
+#include "virovovu/VirovovuRoom.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-const ClassEntry *currentClass()
-{
-    ClientContext *context = ClientContext::instance();
-    return context ? context->getCurrentClass() : nullptr;
-}
-} // namespace
+using boardcontext::classMode;
+using boardcontext::config;
+using boardcontext::context;
+using boardcontext::currentUser;
 
 ClassBoard::ClassBoard(QWidget *parent)
     : QFrame(parent)
 {
     setObjectName(QStringLiteral("ClassBoard"));
-    if (DefaultImSession *session = DefaultImSession::instance())
-        connect(session, &ImSession::signal_joined, this, &ClassBoard::joinClassRoom);
-    connect(NotificationCenter::instance(), &NotificationCenter::signal_leaveRoom, this, &ClassBoard::onLeaveRoom);
+    coreVideoHolder_ = new VideoHolder();
+    coreVideoHolder_->setParent(this);
+    virovovuRoom_ = QSharedPointer<VirovovuRoom>::create();
+    if (MainWindow *window = MainWindow::instance()) {
+        connect(window, &MainWindow::signal_windowMoved, this, &ClassBoard::windowMoved);
+        connect(window, &MainWindow::signal_windowStateChanged, this, &ClassBoard::windowStateChanged);
+    }
+    if (context()) {
+        lastPlaybackChannel_ = context()->getRuntimeValue(QStringLiteral("lastPlaybackChannelUrl"));
+        classController_ = context()->getClassController();
+    }
+    qDebug() << "classboard is native:" << testAttribute(Qt::WA_NativeWindow);
 }
 
 ClassBoard::~ClassBoard()
 {
+    destroying_ = true;
     qDebug() << "life-cycle:ClassBoard::~ClassBoard";
+    clearPlayerEntries();
+    delete mainPlayer_.data();
+    if (whiteboardPanel_)
+        whiteboardPanel_->deleteLater();
+    if (shadowMask_)
+        shadowMask_->deleteLater();
 }
 
 void ClassBoard::setHeaderBar(QWidget *headerBar)
 {
     headerBar_ = headerBar;
+    auto *bar = qobject_cast<ClassBoardHeaderBar *>(headerBar);
+    actionFrame_ = bar ? bar->actionFrame() : nullptr;
+    if (actionFrame_)
+        connect(actionFrame_.data(), &ClassBoardActionFrame::signal_help, this, &ClassBoard::help, Qt::QueuedConnection);
 }
 
 void ClassBoard::setup()
 {
+    if (setupDone_)
+        return;
     qDebug() << "life-cycle:ClassBoard::setup";
+    if (DefaultImSession *session = DefaultImSession::instance()) {
+        connect(session, &ImSession::signal_joined, this, &ClassBoard::joinClassRoom);
+        connect(session, &ImSession::signal_userJoined, this, &ClassBoard::userJoined);
+        connect(session, &ImSession::signal_userJoinedAck, this, &ClassBoard::userJoinedAck);
+        connect(session, &ImSession::signal_userLeft, this, &ClassBoard::userLeft);
+    }
+    NotificationCenter *hub = NotificationCenter::instance();
+    connect(hub, &NotificationCenter::signal_classStarted, this, &ClassBoard::classStarted);
+    connect(hub, &NotificationCenter::signal_classEnd, this, &ClassBoard::classEnd);
+    connect(hub, &NotificationCenter::signal_leaveRoom, this, &ClassBoard::classToLeave);
+    connect(hub, &NotificationCenter::signal_refreshClassroom, this, &ClassBoard::refreshClassroom);
+    connect(StreamContextSignal::instance(), &StreamContextSignal::signal_initializeSuccessed, this,
+            &ClassBoard::streamContextInitialized);
+
+    createContentFrame();
+    const int mode = classMode();
+    ClassBoardContentLayoutPolicy *policy = nullptr;
+    if (mode == 3 || mode == 1)
+        policy = new FixedApsect4x3ClassBoardContentLayoutPolicy(this);
+    else if (mode == 2 || mode == 4)
+        policy = new FixedApsectSmallGroupClassBoardContentLayoutPolicy(this);
+    else
+        policy = new FitAspectClassBoardContentLayoutPolicy(this);
+    layoutPolicy_ = policy;
+
+    if (mode == 3)
+        ToastTipManager::instance()->attach(this, 20, 0);
+    else if (MainWindow *window = MainWindow::instance())
+        ToastTipManager::instance()->attach(window->hostWidget(), 20, 0);
+
+    if (StreamContext::isInitialized())
+        streamContextInitialized();
+    maskContentFrame(QStringLiteral("welcomeToClassRoom"), true);
+    ajustClassBoradContentSizeAndPos();
+    setupDone_ = true;
+    if (mainStreamEnabled_)
+        initMainStreamPlayer();
+    if (DefaultImSession::instance())
+        DefaultImSession::instance()->open(QString());
+    ChannelWithBypassAgent::instance()->attach();
+}
+
+void ClassBoard::initContentMode()
+{
+    const int mode = classMode();
+    virovovuLayoutMode_ = (mode == 2 || mode == 4) ? 2 : mode == 3 ? 3 : 1;
+}
+
+// ---- content area ----
+
+QFrame *ClassBoard::createContentFrame()
+{
+    createCoreVideoFrame();
+    createSliderFrame();
     mainLayout_ = new QVBoxLayout(this);
     mainLayout_->setContentsMargins(0, 0, 0, 0);
     mainLayout_->setSpacing(0);
-    contentWidget_ = new QFrame(this);
-    contentWidget_->setObjectName(QStringLiteral("contentFrame"));
-    contentWidget_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    mainLayout_->addWidget(contentWidget_);
-    if (DefaultImSession *session = DefaultImSession::instance())
-        session->open(QString());
+    mainLayout_->addStretch(1);
+    contentRowLayout_ = new QHBoxLayout;
+    contentRowLayout_->setContentsMargins(0, 0, 0, 0);
+    contentRowLayout_->setSpacing(0);
+    contentRowLayout_->addStretch(1);
+    contentRowLayout_->addWidget(sliderFrame_);
+    contentRowLayout_->addWidget(coreVideoFrame_);
+    contentRowLayout_->addStretch(1);
+    mainLayout_->addLayout(contentRowLayout_);
+    mainLayout_->addStretch(1);
+    qDebug() << "coreVideoFrame is native:" << coreVideoFrame_->testAttribute(Qt::WA_NativeWindow);
+    contentMode_ = 1;
+    if (!shadowMask_ && MainWindow::instance()) {
+        shadowMask_ = new ShadowMask(MainWindow::instance());
+        shadowMask_->hide();
+    }
+    return this;
 }
 
-void ClassBoard::setActorsPreviewFrame(QWidget *container, bool place)
+QFrame *ClassBoard::createCoreVideoFrame()
+{
+    coreVideoFrame_ = new QFrame(this);
+    coreVideoFrame_->setObjectName(QStringLiteral("coreVideoFrame"));
+    coreVideoFrame_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return coreVideoFrame_;
+}
+
+QFrame *ClassBoard::createSliderFrame()
+{
+    sliderFrame_ = new QFrame(this);
+    sliderFrame_->setObjectName(QStringLiteral("sliderFrame"));
+    sliderFrame_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    sliderFrame_->hide();
+    qDebug() << "sliderFrame is native:" << sliderFrame_->testAttribute(Qt::WA_NativeWindow);
+    return sliderFrame_;
+}
+
+PreviewFrame *ClassBoard::createCoreVideoPreviewFrame()
+{
+    if (!corePreviewFrame_) {
+        corePreviewFrame_ = new MainWindowPreviewFrame(coreVideoFrame_, true, false);
+        corePreviewFrame_->setObjectName(QStringLiteral("coreVideoPreviewFrame"));
+    }
+    placeCoreVideoPreviewFrame();
+    corePreviewFrame_->show();
+    return corePreviewFrame_;
+}
+
+void ClassBoard::placeCoreVideoPreviewFrame()
+{
+    if (corePreviewFrame_)
+        corePreviewFrame_->setGeometry(coreVideoFrame_->rect());
+}
+
+void ClassBoard::clearCoreVideoFrame()
+{
+    if (!corePreviewFrame_)
+        return;
+    corePreviewFrame_->hide();
+    corePreviewFrame_->deleteLater();
+    corePreviewFrame_ = nullptr;
+}
+
+void ClassBoard::setActorsPreviewFrame(ActorsPreviewFrame *container, bool place)
 {
     actorsPreviewFrame_ = container;
     if (!place || !container || !mainLayout_)
         return;
-    auto *row = new QHBoxLayout;
-    row->setObjectName(QStringLiteral("mActorsPreviewFrameLayout"));
-    row->setContentsMargins(0, 6, 0, 6);
-    row->addWidget(container, 0, Qt::AlignTop);
-    mainLayout_->insertLayout(0, row);
+    container->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    seatStripLayout_ = new QHBoxLayout;
+    seatStripLayout_->setObjectName(QStringLiteral("mActorsPreviewFrameLayout"));
+    seatStripLayout_->setContentsMargins(0, 6, 0, 6);
+    mainLayout_->insertLayout(0, seatStripLayout_);
+    seatStripLayout_->addWidget(container, 0, Qt::AlignTop);
     container->installEventFilter(this);
 }
 
-void ClassBoard::attacheExploreFrame(QWidget *exploreFrame, QWidget *floatExploreFrame)
+void ClassBoard::attacheExploreFrame(ExploreFrame *exploreFrame, FloatExploreFrame *floatExploreFrame)
 {
+    qInfo() << "mainlayout:ClassBoard::attacheExploreFrame";
+    if (exploreFrame) {
+        dockFixedExploreFrame(exploreFrame);
+        qInfo() << "mainlayout:ClassBoard::attacheExploreFrame:dockFixedExploreFrame";
+    }
     exploreFrame_ = exploreFrame;
     floatExploreFrame_ = floatExploreFrame;
 }
 
+void ClassBoard::dockFixedExploreFrame(QWidget *exploreFrame)
+{
+    if (!contentRowLayout_)
+        return;
+    auto *line = new QLabel(this);
+    line->setObjectName(QStringLiteral("classBoardSeparatorLine"));
+    line->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    line->setFixedWidth(1);
+    line->setStyleSheet(QStringLiteral("background-color:rgba(255,255,255,0.1)"));
+    contentRowLayout_->addWidget(line);
+    contentRowLayout_->addWidget(exploreFrame);
+    if (classMode() == 3)
+        ToastTipManager::instance()->setHorizontalOffset(-exploreFrame->width() / 2);
+}
+
+void ClassBoard::resizeEvent(QResizeEvent *event)
+{
+    QFrame::resizeEvent(event);
+    ajustClassBoradContentSizeAndPos();
+    emit signal_sizeChanged();
+}
+
+void ClassBoard::ajustClassBoradContentSizeAndPos()
+{
+    qDebug() << "resize-hint:ClassBoard::ajustClassBoradContentSizeAndPos()";
+    const User *user = currentUser();
+    if (layoutPolicy_ && !(user && user->isStudent() && classMode() == 3))
+        layoutPolicy_->setupLayout(true);
+    QTimer::singleShot(1, this, &ClassBoard::contentFrameResized);
+}
+
+void ClassBoard::contentFrameResized()
+{
+    if (!currentClass_)
+        return;
+    qDebug() << "resize-hint:ClassBoard::contentFrameResized";
+    resizeSlideFrame();
+    resizeCoreVideoFrame();
+    resizeMaskFrame();
+    adjustCurrentDocSizePos();
+}
+
+void ClassBoard::resizeSlideFrame()
+{
+    if (!ready_)
+        return;
+    if (sliderFrame_->isVisible() && isLargeClassScreenCaptureActive() && !remoteScreenShareShown_) {
+        auto *screen = dynamic_cast<IScreenCapture *>(screenCapture_.data());
+        if (screen && !screenCapture_->isStopped())
+            screen->updateCaptureScreen(sliderFrame_->mapToGlobal(QPoint(0, 0)), sliderFrame_->size());
+    }
+}
+
+void ClassBoard::resizeCoreVideoFrame()
+{
+    if (!ready_ || coreVideoFrame_->isHidden())
+        return;
+    placeCoreVideoPreviewFrame();
+    if (coreVideoHolder_->sourceType() == VideoSourceRemotePlayer) {
+        if (auto *player = qobject_cast<PlayerAdapter *>(coreVideoHolder_->videoSource()))
+            player->updateRenderWindow();
+    }
+}
+
+void ClassBoard::resizeMaskFrame()
+{
+    if (!contentMask_)
+        return;
+    int top = 0;
+    if (seatStripLayout_ && actorsPreviewFrame_ && actorsPreviewFrame_->height() > 0)
+        top = actorsPreviewFrame_->height() + 10;
+    contentMask_->setGeometry(0, top, width(), height() - top);
+}
+
+void ClassBoard::windowMoved()
+{
+    if (isLargeClassScreenCaptureActive() && screenCapture_ && !screenCapture_->isStopped() &&
+        !remoteScreenShareShown_) {
+        if (auto *screen = dynamic_cast<IScreenCapture *>(screenCapture_.data()))
+            screen->updateCaptureScreen(sliderFrame_->mapToGlobal(QPoint(0, 0)), sliderFrame_->size());
+    }
+}
+
+// ---- masks and flips ----
+
+void ClassBoard::maskContentFrame(const QString &textKey, bool classInfo)
+{
+    qDebug().noquote() << "ClassBoard::maskContentFrame:" + textKey;
+    UISettings *ui = UISettings::instance();
+    if (!contentMask_) {
+        contentMask_ = new QFrame(this);
+        contentMask_->setObjectName(QStringLiteral("classRoomMaskFrame"));
+        contentMask_->setAttribute(Qt::WA_TranslucentBackground);
+        auto *column = new QVBoxLayout;
+        column->addSpacing(132);
+        if (Profile::getValue(QStringLiteral("global.ui.onlybackground"), QString()) != QLatin1String("true")) {
+            auto *icon = new QLabel(contentMask_);
+            icon->setObjectName(QStringLiteral("classRoomMaskIconLabel"));
+            icon->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+            icon->setFixedSize(331, 276);
+            const QString image = Profile::getValue(QStringLiteral("global.ui.welcomeIcon"), QString());
+            if (!image.isEmpty())
+                icon->setStyleSheet(QStringLiteral("image: url(':/%1')").arg(image));
+            column->addWidget(icon, 0, Qt::AlignHCenter);
+        }
+        column->addSpacing(20);
+        auto *title = new QLabel(contentMask_);
+        title->setObjectName(QStringLiteral("classRoomMaskTitleLabel"));
+        title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        column->addWidget(title, 0, Qt::AlignHCenter);
+        column->addSpacing(20);
+        auto *info = new QWidget(contentMask_);
+        info->setObjectName(QStringLiteral("classRoomMaskClassInfoFrame"));
+        info->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        auto *lines = new QVBoxLayout(info);
+        lines->setContentsMargins(0, 0, 0, 0);
+        lines->setSpacing(0);
+        for (const char *name : {"classRoomMaskClassTitleLabel", "classRoomMaskClassTimeLabel"}) {
+            auto *label = new QLabel(info);
+            label->setObjectName(QLatin1String(name));
+            label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+            label->setAlignment(Qt::AlignCenter);
+            lines->addWidget(label);
+        }
+        column->addWidget(info, 0, Qt::AlignHCenter);
+        column->addStretch(1);
+        contentMask_->setLayout(column);
+    }
+    if (auto *title = contentMask_->findChild<QLabel *>(QStringLiteral("classRoomMaskTitleLabel"))) {
+        title->setText(ui->getString(textKey));
+        title->adjustSize();
+    }
+    if (currentClass_) {
+        QString name = currentClass_->getTitle();
+        if (name.size() > 50)
+            name = name.left(50) + QStringLiteral("...");
+        if (auto *label = contentMask_->findChild<QLabel *>(QStringLiteral("classRoomMaskClassTitleLabel")))
+            label->setText(name);
+        if (auto *label = contentMask_->findChild<QLabel *>(QStringLiteral("classRoomMaskClassTimeLabel")))
+            label->setText(currentClass_->getDisplayTime());
+    }
+    if (auto *info = contentMask_->findChild<QWidget *>(QStringLiteral("classRoomMaskClassInfoFrame")))
+        info->setVisible(classInfo);
+    resizeMaskFrame();
+    contentMask_->show();
+    contentMask_->raise();
+}
+
+void ClassBoard::createMaskFrame(const QString &textKey, bool)
+{
+    const QString key = textKey == QLatin1String("welcomeToClassRoom") ? QStringLiteral("waitingForLargeClass") : textKey;
+    UISettings *ui = UISettings::instance();
+    if (contentMask_ && contentMask_->findChild<QFrame *>(QStringLiteral("whiteboardMaskFrame"))) {
+        if (auto *title = contentMask_->findChild<QLabel *>(QStringLiteral("classRoomMaskTitleLabel")))
+            title->setText(ui->getString(key));
+        resizeMaskFrame();
+        contentMask_->show();
+        contentMask_->raise();
+        return;
+    }
+    delete contentMask_.data();
+    contentMask_ = new QFrame(this);
+    contentMask_->setAttribute(Qt::WA_TranslucentBackground);
+    auto *row = new QHBoxLayout(contentMask_);
+    row->setSpacing(0);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *board = new QFrame(contentMask_);
+    board->setObjectName(QStringLiteral("whiteboardMaskFrame"));
+    board->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    const char *image = maskKey_ == QLatin1String("waitingForLianMai") ? "bg_large_class_lianmain_whiteboard"
+                                                                        : "bg_large_class_whiteboard";
+    board->setStyleSheet(QStringLiteral("#whiteboardMaskFrame{border-image: url(':/bkg/images/%1');}").arg(QLatin1String(image)));
+    auto *column = new QVBoxLayout(board);
+    column->addStretch(3);
+    auto *title = new QLabel(board);
+    title->setObjectName(QStringLiteral("classRoomMaskTitleLabel"));
+    title->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    title->setText(ui->getString(key));
+    column->addWidget(title, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    row->addWidget(board);
+    auto *teacher = new QFrame(contentMask_);
+    teacher->setObjectName(QStringLiteral("teacherHeaderMaskFrame"));
+    teacher->setStyleSheet(QStringLiteral("background-color:#20222D;"));
+    teacher->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    row->addWidget(teacher, 0, Qt::AlignTop);
+    auto *icon = new QToolButton(teacher);
+    icon->setObjectName(QStringLiteral("teacherHeaderMaskFrameIcon"));
+    icon->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    icon->setFixedSize(50, 50);
+    icon->setStyleSheet(QStringLiteral("QToolButton {image: url(':/bkg/images/%1'); background-color:transparent; "
+                                       "border:none;}QToolButton { background-position:center; width: %2px; height:%3px;}")
+                            .arg(QStringLiteral("bg_large_class_seat.png"))
+                            .arg(50)
+                            .arg(50));
+    resizeMaskFrame();
+    contentMask_->show();
+    emit NotificationCenter::instance()->signal_largeClassMask(key);
+}
+
+void ClassBoard::unmaskContentFrame()
+{
+    if (!contentMask_)
+        return;
+    qDebug() << "ClassBoard::unmaskContentFrame";
+    contentMask_->hide();
+    contentMask_->lower();
+}
+
+QString ClassBoard::maskTitle() const
+{
+    const QLabel *title = contentMask_ ? contentMask_->findChild<QLabel *>(QStringLiteral("classRoomMaskTitleLabel"))
+                                       : nullptr;
+    return contentMask_ && !contentMask_->isHidden() && title ? title->text() : QString();
+}
+
+void ClassBoard::flipContentToVideo()
+{
+    if (contentMode_ == 1)
+        return;
+    contentMode_ = 1;
+    sliderFrame_->hide();
+    coreVideoFrame_->show();
+    qDebug() << "ClassBoard.flipContentToVideo";
+    ajustClassBoradContentSizeAndPos();
+}
+
+void ClassBoard::flipContentToSlide()
+{
+    if (contentMode_ == 2)
+        return;
+    contentMode_ = 2;
+    coreVideoFrame_->hide();
+    sliderFrame_->show();
+    qDebug() << "ClassBoard.flipContentToSlide";
+    const User *user = currentUser();
+    if (!(classMode() == 3 && user && user->isStudent()))
+        ajustClassBoradContentSizeAndPos();
+}
+
+void ClassBoard::showClassEndTips()
+{
+    if (Profile::getValue(QStringLiteral("control.endClassHint"), QStringLiteral("enabled")) != QLatin1String("enabled"))
+        return;
+    if (!classEndTips_) {
+        classEndTips_ = new ClassEndTips;
+        classEndTips_->setParent(this);
+        classEndTips_->hide();
+    }
+    if (currentClass_)
+        classEndTips_->setClassEndTime(currentClass_->getLocalEndTime());
+}
+
+// ---- reset ----
+
 void ClassBoard::reset()
 {
     qDebug() << "ClassBoard::reset";
+    setEnabled(true);
+    disconnectSystemSignals();
+    if (shadowMask_)
+        shadowMask_->hideMask();
+    ToastTipManager::instance()->reset();
+    MsgChannelManager::instance()->leaveRoom();
+    firstMediaRoomEntry_ = true;
+    pendingLeaveReason_ = LeaveFromNone;
+    remoteScreenShareShown_ = false;
+    maskKey_.clear();
+    networkOfflineToastId_ = -1;
+    streamFatalErrorShown_ = false;
+    lastVolume_ = -1;
+    virovovuToastId_ = 0;
+    pullingStrokes_ = false;
+    if (auto *bar = qobject_cast<ClassBoardHeaderBar *>(headerBar_.data()))
+        bar->reset();
+    if (actionFrame_)
+        actionFrame_->reset();
+    if (classController_) {
+        classController_->onLeaveRoom();
+        classController_->reset();
+    }
+    stopCaptures();
+    coreVideoHolder_->reset();
+    clearCoreVideoFrame();
+    selfPreviewHolder_ = nullptr;
+    clearPlayerEntries();
+    classJoined_ = false;
+    secondJoined_ = false;
+    setCurrentClass(nullptr);
+    sliderFrame_->hide();
+    coreVideoFrame_->hide();
     ready_ = false;
-    leaveReason_ = LeaveFromNone;
+    captureStarted_ = false;
+    unmaskContentFrame();
+    contentMode_ = 0;
+    virovovuRoom_->uninitialize();
+    virovovuRoom_ = QSharedPointer<VirovovuRoom>::create();
+    if (classEndTips_)
+        classEndTips_->stopClasstimer();
+    disconnect(NotificationCenter::instance(), &NotificationCenter::signal_classStatusUpdated, this,
+               &ClassBoard::classStatusUpdated);
 }
 
 void ClassBoard::showFullScreen()
 {
     qDebug() << "ClassBoard::showFullScreen";
+    ajustClassBoradContentSizeAndPos();
 }
 
 void ClassBoard::showNormal()
 {
     qDebug() << "ClassBoard::showNormal";
+    ajustClassBoradContentSizeAndPos();
 }
 
-void ClassBoard::joinClassRoom(QString roomId)
+// ---- helpers ----
+
+bool ClassBoard::hasNoClass() const
 {
-    qDebug().noquote() << "ClassBoard::joinClassRoom:" + roomId;
-    const ClassEntry *entry = currentClass();
-    if (!entry)
-        return;
-    if (entry->getClassUniqueId() != roomId) {
-        qDebug() << "-- roomId diffrent";
+    return !context() || !context()->getCurrentClass() || !currentClass_;
+}
+
+void ClassBoard::setToastShown(const QString &key, bool shown)
+{
+    ToastTipManager *toasts = ToastTipManager::instance();
+    if (!shown) {
+        toasts->closeToastByKey(key);
         return;
     }
-    if (ready_)
-        return;
-    ready_ = true;
-    emit signal_ready();
-    if (!entry->isExperienceLesson())
-        MsgChannelManager::instance()->enterRoom();
+    if (!toasts->findToast(key))
+        toasts->makeToast(ManualToast, key, 0, toasts->manualToastAction(key, QString()));
 }
 
-void ClassBoard::exitClassRoom(eLeaveFrom reason)
+QSize ClassBoard::sizeSetting(const QString &text)
 {
-    qDebug() << "ClassBoard::exitClassRoom:" << int(reason);
-    if (leaveReason_ != LeaveFromNone) {
-        qDebug() << "ClassBoard::exitClassRoom: already leaving with" << leaveReason_;
-        return;
+    const QStringList parts = text.split(QLatin1Char('*'));
+    if (parts.size() != 2)
+        return QSize();
+    bool okW = false, okH = false;
+    const int w = parts.at(0).trimmed().toInt(&okW);
+    const int h = parts.at(1).trimmed().toInt(&okH);
+    return okW && okH && w > 0 && h > 0 ? QSize(w, h) : QSize();
+}
+
+QString ClassBoard::chosenCameraId() const
+{
+    DeviceController *devices = classController_ ? classController_->getDeviceController() : nullptr;
+    QString id = devices ? devices->currentCameraId() : QString();
+    if (id.isEmpty()) {
+        const QHash<QString, QString> cameras = StreamContext::getCameraDevices();
+        if (!cameras.isEmpty())
+            id = cameras.keys().first();
     }
-    leaveReason_ = reason;
-    if (ClientContext *context = ClientContext::instance())
-        context->setJoinState(3);
-    emit signal_leave(currentClass(), reason);
+    return id;
 }
 
-void ClassBoard::onLeaveRoom(const ClassEntry *classEntry, eLeaveFrom reason)
+QString ClassBoard::chosenMicrophoneId() const
 {
-    if (classEntry && classEntry == currentClass())
-        exitClassRoom(reason);
+    const QHash<QString, QString> microphones = StreamContext::getMicDevices();
+    return microphones.isEmpty() ? QString() : microphones.keys().first();
+}
+
+bool ClassBoard::revokeCoursewareAuthorization()
+{
+    UserManager *users = UserManager::instance();
+    if (!users)
+        return false;
+    // Every known member, on the roster of the join or seen since.
+    for (const QString &id : users->getUserIds()) {
+        UserState *state = users->getOrCreateUserState(id);
+        if (state && state->isCoursewareAuthorized()) {
+            state->setCoursewareAuthorized(false);
+            state->notifyCoursewareAuthorized();
+            return true;
+        }
+    }
+    return false;
 }

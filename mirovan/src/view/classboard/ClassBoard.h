@@ -1,65 +1,376 @@
 #pragma once
-// The controller of one class on screen. So far the least the page needs of it: its content
-// widget, the seat container and explore frames it is handed, the signalling room's join (it is
-// ready once the session has joined the class's room, and then enters the signalling channel)
-// and its leave request. Created by the classroom page, destroyed with it.
+// The controller and central widget of one class on screen. It builds the content area (slider
+// frame and core video in one centred row, the seat strip above it in some class modes, the
+// explore frame docked at the right in others), joins the signalling room and then the media room
+// through the current stream context, publishes the local camera and screen, shows every remote
+// stream in a seat, the core video or the floating seat, follows the class from waiting to start,
+// end and leave, and holds the class's whiteboard room. The role boards build on it. Created by
+// the classroom page, destroyed with it; main thread only.
+#include "adapter/streamcontext/StreamTypes.h"
 #include "model/ClassEntry.h"
 #include "view/LeaveFrom.h"
+#include "view/classboard/ClassEndTips.h"
+#include "adapter/captureadapter/CaptureAdapter.h"
+#include "adapter/captureadapter/PlayerAdapter.h"
+#include "view/exploreframe/ExploreFrame.h"
+#include "view/exploreframe/FloatExploreFrame.h"
+#include "view/previewcontainer/ActorsPreviewFrame.h"
+#include "view/previewframe/VideoHolder.h"
+#include "view/previewframe/PreviewFrame.h"
 
+#include <QElapsedTimer>
 #include <QFrame>
+#include <QLabel>
+#include <QList>
 #include <QPointer>
+#include <QPixmap>
+#include <QSharedPointer>
+#include <QUrl>
 
-class ClassEntry;
+class CaptureAdapter;
+class ClassBoardActionFrame;
+class ClassBoardContentLayoutPolicy;
+class ClassBoardHeaderBar;
+class ClassController;
+class ExploreFrame;
+class FloatExploreFrame;
+class PlayerAdapter;
+class PreviewFrame;
+class PreviewVideoHolder;
+class QHBoxLayout;
+class QLabel;
 class QVBoxLayout;
+class ShadowMask;
+class User;
+class UserState;
+class VideoHolder;
+class VirovovuRoom;
+class ActorsPreviewFrame;
+
+using StreamPlayMode = int;
+
+// One remote stream the board plays.
+struct PlayerEntry
+{
+    QString roomId;
+    User *user = nullptr;
+    QString streamUrl;
+    QPointer<PlayerAdapter> player; // owned by the entry
+    StreamType streamType = StreamTypeNone;
+    StreamPlayMode playMode = 0;
+};
 
 class ClassBoard : public QFrame
 {
     Q_OBJECT
 public:
+    // The pending leave reason while no leave is in progress.
+    static constexpr int kNoLeave = LeaveFromNone;
+
     explicit ClassBoard(QWidget *parent);
     ~ClassBoard() override;
 
-    void setHeaderBar(QWidget *headerBar);
-    QWidget *headerBar() const { return headerBar_; }
-    // Builds the content widget and opens the signalling session.
     virtual void setup();
-    QWidget *contentWidget() const { return contentWidget_; }
-    // With place the container goes into the board's top row; otherwise the board only keeps it.
-    void setActorsPreviewFrame(QWidget *container, bool place);
-    QWidget *actorsPreviewFrame() const { return actorsPreviewFrame_; }
-    void attacheExploreFrame(QWidget *exploreFrame, QWidget *floatExploreFrame);
-    QWidget *exploreFrame() const { return exploreFrame_; }
-    QWidget *floatExploreFrame() const { return floatExploreFrame_; }
-    // The whiteboard tool bar; none yet.
-    QWidget *virovovuFrame() const { return nullptr; }
-
+    virtual void setHeaderBar(QWidget *headerBar);
+    QWidget *headerBar() const { return headerBar_; }
+    virtual void setActorsPreviewFrame(ActorsPreviewFrame *container, bool place);
+    ActorsPreviewFrame *actorsPreviewFrame() const { return actorsPreviewFrame_; }
+    virtual void attacheExploreFrame(ExploreFrame *exploreFrame, FloatExploreFrame *floatExploreFrame);
+    ExploreFrame *exploreFrame() const { return exploreFrame_; }
+    FloatExploreFrame *floatExploreFrame() const { return floatExploreFrame_; }
     virtual void reset();
     virtual void showFullScreen();
     virtual void showNormal();
+
+    // The content frame is the board itself.
+    QWidget *contentWidget() const { return const_cast<ClassBoard *>(this); }
+    int contentMode() const { return contentMode_; }
+    QFrame *sliderFrame() const { return sliderFrame_; }
+    QFrame *coreVideoFrame() const { return coreVideoFrame_; }
+    VideoHolder *coreVideoHolder() const { return coreVideoHolder_; }
+    PreviewVideoHolder *selfPreviewHolder() const { return selfPreviewHolder_; }
+    QSharedPointer<VirovovuRoom> virovovuRoom() const { return virovovuRoom_; }
+    QWidget *getWhiteBoardPanel() const { return whiteboardPanel_; }
+    // The whiteboard tool bar; none is built yet.
+    QWidget *virovovuFrame() const { return nullptr; }
+    QWidget *contentMask() const { return contentMask_; }
+    // The text the content mask shows; empty while no mask is shown.
+    QString maskTitle() const;
+    ClassEndTips *classEndTips() const { return classEndTips_; }
+    CaptureAdapter *cameraCapture() const { return cameraCapture_; }
+    CaptureAdapter *screenCapture() const { return screenCapture_; }
+    const QList<PlayerEntry *> &players() const { return players_; }
+    const ClassEntry *currentClass() const { return currentClass_; }
+
     bool isReady() const { return ready_; }
-    // The reason of the leave in progress, LeaveFromNone while none is.
-    int leaveReason() const { return leaveReason_; }
+    bool isCaptureStarted() const { return captureStarted_; }
+    // The reason of the leave in progress, kNoLeave while none is.
+    int leaveReason() const { return pendingLeaveReason_; }
+    int virovovuRoomKind() const { return virovovuRoomKind_; }
+    int virovovuLayoutMode() const { return virovovuLayoutMode_; }
+
+    void ready();
+    void setCameraCaptureParameters(bool main);
+    void setScreenCaptureParameters();
+    void showSelfPreviewVideo();
+    void publishLocalStream(StreamPlayMode playMode);
+    void ajustClassBoradContentSizeAndPos();
+    bool revokeCoursewareAuthorization();
+
+    PlayerEntry *findPlayerEntry(const QString &streamUrl) const;
+    PlayerEntry *findPlayerEntryByPlayer(const QObject *player) const;
+    bool coreVideoHasSource() const;
+    bool coreVideoShowsUser(const QString &userId) const;
+    QSize screenCaptureSize() const;
+    QSize cameraCaptureSize() const;
+    QSize seatCaptureSize(const QSize &viewSize) const;
+    bool hasNoClass() const;
+    void stopCaptures();
+
+    // The same-city main stream: the teacher's class as a live stream over the core video.
+    bool isMainStreamEnabled() const { return mainStreamEnabled_; }
+    bool isMainStreamShown() const { return mainStreamShown_; }
+    PlayerAdapter *mainStreamPlayer() const { return mainPlayer_; }
+    QWidget *mainStreamBackground() const { return mainBackground_; }
+    QString liveStreamUrl() const { return liveStreamUrl_; }
+    // The last address the live-stream service gave, asking it again in the background.
+    QString onGetLiveStreamUrl();
+    void resetMainPlayerStatus(bool);
+
+    // The web dialogs' addresses; the logs show them without the token.
+    QUrl assessmentAddress() const;
+    QUrl helpAddress(const QString &base) const;
+    static QString withoutToken(const QUrl &address);
+    // A base ending in "/" and one digit ends in "/" and the number instead.
+    static QString adjustedPageBase(const QString &base, int number);
+    // The class category as a number: 0 when it is none, 4 without a class or category.
+    int classCategoryNumber() const;
+
+    // Blackboard saving: kinds 102 one picture, 101 a zip of the pictures.
+    static constexpr int kSinglePicture = 102;
+    static constexpr int kZipOfPictures = 101;
+    void saveBlackboard(bool save);
+    QString chooseCoursePicturePath(int type);
+    void saveBlackboardHelper(const QString &path, int type, QPixmap &page, const QSharedPointer<QPixmap> &strokes);
+    // An existing file that may not be written, or has no write permission at all.
+    static bool isReadOnlyTarget(const QString &path);
+
+    // A "width*height" setting: valid with exactly two parts, both numbers above 0.
+    static QSize sizeSetting(const QString &text);
+    bool hasSeatStripLayout() const { return seatStripLayout_ != nullptr; }
+    ClassBoardContentLayoutPolicy *contentLayoutPolicy() const { return layoutPolicy_; }
+
+    // Sizes the content layout policy wrote last.
+    int fullScreenVideoWidth = 0;
+    int fullScreenVideoHeight = 0;
+    int fullScreenSlideWidth = 0;
+    int fullScreenSlideHeight = 0;
 
 public slots:
-    // Every way out of the class ends here: once per class, the page is asked to leave.
-    virtual void exitClassRoom(eLeaveFrom reason);
     virtual void joinClassRoom(QString roomId);
+    virtual void exitClassRoom(eLeaveFrom leaveMode = eLeaveFrom(0));
+    void reportExperienceLessonDuration();
+    virtual void slot_seatupStatusChanged() {}
+    virtual void classStarted(const ClassEntry *classEntry);
+    virtual void classEnd(const ClassEntry *classEntry);
+    virtual void classToLeave(const ClassEntry *classEntry, eLeaveFrom mode);
 
 signals:
     void signal_ready();
-    void signal_leave(const ClassEntry *classEntry, eLeaveFrom reason);
     void signal_unfinishedClassJoin(const ClassEntry *classEntry);
+    void signal_leave(const ClassEntry *classEntry, eLeaveFrom reason);
+    void signal_authorizeDocOperationResult(QString userid, int code, bool result);
+    void signal_awardOnStudent(QString userid);
+    void signal_playbackChannelChanged(QStringList channels);
+    void signal_sizeChanged();
 
-private slots:
-    void onLeaveRoom(const ClassEntry *classEntry, eLeaveFrom reason);
+protected slots:
+    virtual void help();
+    virtual void exceptToCapture(int code, QString message);
+    virtual void onScreenCaptureError(int errorCode, QString message);
+    virtual void changePreviewToCoreVideo(const PreviewVideoHolder *holder);
+    virtual void changeCoreVideoToPreview(PreviewVideoHolder *holder = nullptr);
+    virtual void windowMoved();
+    virtual void joinStreamRoom();
+    virtual void enteredStreamRoom(QString roomId);
+    virtual void streamAdded(QString streamInfo);
+    virtual void streamResumed(QString streamInfo);
+    virtual void streamRemoved(QString streamInfo);
+    virtual void streamChanged(QString streamInfo);
+    virtual void postStreamAdded(PlayerEntry *entry);
+    virtual void postStreamRemoved(PlayerEntry *entry);
+    virtual void postStreamChanged(PlayerEntry *entry);
+    virtual bool changeCaptureByStream(QString streamUrl, StreamPlayMode playMode);
+    virtual User *userJoined(QString info);
+    virtual QString userLeft(QString info);
+    virtual User *userJoinedAck(QString info);
+    virtual void doRemoveStream(QString url);
+    virtual void doAddStream(QString roomId, QString actorId, QString actorName, QString actorType, QString streamUrl,
+                             StreamType streamType, StreamPlayMode playMode, QString streamService);
+    virtual void doChangeStream(QString streamUrl, StreamType streamType, StreamPlayMode playMode);
+    virtual void onEndStreamSession();
+    virtual void onInputDeviceChanged();
+    virtual void streamContextInitialized();
+    virtual void prevExitClassRoom();
+    virtual void postExitClassRoom();
+    virtual void checkClassRoomStatus();
+    virtual void classStatusUpdated(const ClassEntry *classEntry);
+    virtual void onEnableStreamTalk(bool enable) = 0;
+    virtual void contentFrameResized();
+    virtual void resizeMaskFrame();
+    virtual void resizeSlideFrame();
+    virtual void resizeCoreVideoFrame();
+    virtual void adjustCurrentDocSizePos() {}
+    virtual void doubleClickedPreview(const PreviewFrame *) {}
+    virtual void addScreenSharePlayer(PlayerEntry *entry);
+    virtual void restoreChildWindow() {}
+    virtual void slot_saveBlackBoard() {}
+    virtual void pendingStreamTalkTimeout(QString userId) = 0;
+    virtual void resetToNormalState() {}
+    virtual void onVirovovuEnterRoom(int result);
+    virtual void onMainPlayerTimeout();
+    void popAssessmentDialog();
+    virtual void refreshClassroom();
+    virtual void onSystemSuspend();
+    virtual void onSystemResumed();
+    virtual void onNetworkStateChanged(bool connected);
+    virtual void onDisplayChanged(int width, int height);
+    virtual void onStreamFatalError();
+    void onCaptureVolumeIndication(int volume);
+    virtual void windowStateChanged(Qt::WindowStates states);
+    void onPullStaticStrokesBegin();
+    void onPullStaticStrokesEnd();
+    void onVirovovuDisconnect();
+    void onVirovovuReconnect();
+    void popCallHelpDialog();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
+    virtual void initMainStreamPlayer();
+    virtual void switchMainstreamToCoreVideo(bool show);
+    // The player of the main stream; the live-stream context makes it.
+    virtual PlayerAdapter *createMainStreamPlayerAdapter();
+    void setMainStreamEnabled(bool enabled) { mainStreamEnabled_ = enabled; }
+
+    virtual void enterFeatureSessions() {}
+    virtual QWidget *getDocumentHost() { return nullptr; }
+    virtual void onShareScreen() {}
+    virtual void unshareScreen() {}
+    virtual void afterClassStarted() {}
+    virtual void initContentMode();
+    virtual QFrame *createContentFrame();
+    virtual QFrame *createCoreVideoFrame();
+    virtual QFrame *createSliderFrame();
+    virtual void dockFixedExploreFrame(QWidget *exploreFrame);
+    virtual void adjustFloatPreviewFramePos() {}
+    virtual void adjustCapture();
+    virtual void adjustCameraCaptureResolution();
+    virtual void adjustScreenCapture();
+    virtual bool isLargeClassScreenCaptureActive() const;
+    virtual bool needScreenCapture() const;
+    virtual void flipContentToVideo();
+    virtual void flipContentToSlide();
+    virtual void onCoreVideoCleared() = 0;
+    virtual void setCurrentClass(const ClassEntry *classEntry);
+    virtual void connectRecordSignals();
+    virtual void maskContentFrame(const QString &textKey, bool classInfo);
+    virtual void createMaskFrame(const QString &textKey, bool);
+    virtual void unmaskContentFrame();
+    virtual QObject *currentDocAdapter() = 0;
+    virtual void hideClassToolPopups() {}
+    virtual void notifyWebPageShow() {}
+    virtual void enterVirovovuRoom();
+
+    void setupSeatCameraCapture();
+    void showClassEndTips();
+    void connectSystemSignals();
+    void disconnectSystemSignals();
+    bool outOfClassWithNewWhiteboard() const;
+    int networkOfflineToastId_ = -1;
+    bool streamFatalErrorShown_ = false;
+    int lastVolume_ = -1;
+    int virovovuToastId_ = 0;
+    bool pullingStrokes_ = false;
+    void prepareReplay();
+    // Milliseconds since the epoch of the last help request that passed the guard.
+    qint64 lastHelpRequestTime_ = 0;
+    void clearPlayerEntries();
+    // Removes every stream of a user, as when the user leaves the class.
+    void removeUserStreams(const QString &userId);
+    void preExitReset();
+    void setWhiteboardRoomKind(int kind) { virovovuRoomKind_ = kind; }
+    ClassController *classController() const { return classController_; }
+    // Shows or withdraws the toast keyed by a UI text key.
+    void setToastShown(const QString &key, bool shown);
+
+    // The core video's seat frame and its life.
+    PreviewFrame *coreVideoPreviewFrame() const { return corePreviewFrame_; }
+    PreviewFrame *createCoreVideoPreviewFrame();
+    void clearCoreVideoFrame();
+
+    bool destroying_ = false;
 
 private:
-    QVBoxLayout *mainLayout_ = nullptr;
-    QWidget *contentWidget_ = nullptr;
+    void onLiveStreamUrlFetched(const QString &address);
+    void connectStreamSession();
+    void placeCoreVideoPreviewFrame();
+    // The device controller's current choice, else the engine's first device of that kind.
+    QString chosenCameraId() const;
+    QString chosenMicrophoneId() const;
+
     QPointer<QWidget> headerBar_;
-    QPointer<QWidget> actorsPreviewFrame_;
-    QPointer<QWidget> exploreFrame_;
-    QPointer<QWidget> floatExploreFrame_;
+    QPointer<ClassBoardActionFrame> actionFrame_;
+    bool setupDone_ = false;
+    ClassController *classController_ = nullptr;
+    QVBoxLayout *mainLayout_ = nullptr;
+    QHBoxLayout *contentRowLayout_ = nullptr;
+    QFrame *coreVideoFrame_ = nullptr;
+    QPointer<PreviewFrame> corePreviewFrame_;
+    QFrame *sliderFrame_ = nullptr;
+    QPointer<QWidget> whiteboardPanel_;
+    QPointer<ActorsPreviewFrame> actorsPreviewFrame_;
+    QPointer<ExploreFrame> exploreFrame_;
+    QPointer<FloatExploreFrame> floatExploreFrame_;
+    QPointer<CaptureAdapter> cameraCapture_;
+    QPointer<CaptureAdapter> screenCapture_;
+    QPointer<ShadowMask> shadowMask_;
+    VideoHolder *coreVideoHolder_ = nullptr;
+    QPointer<PreviewVideoHolder> selfPreviewHolder_;
+    QList<PlayerEntry *> players_;
+    QPointer<const ClassEntry> currentClass_;
+    int contentMode_ = 0;
     bool ready_ = false;
-    int leaveReason_ = LeaveFromNone;
+    bool captureStarted_ = false;
+    bool classJoined_ = false;
+    bool secondJoined_ = false;
+    QPointer<QFrame> contentMask_;
+    QString maskKey_;
+    QPointer<ClassEndTips> classEndTips_;
+    bool remoteScreenShareShown_ = false;
+    QHBoxLayout *seatStripLayout_ = nullptr;
+    ClassBoardContentLayoutPolicy *layoutPolicy_ = nullptr; // a child of the board
+    int virovovuRoomKind_ = 0;
+    int virovovuLayoutMode_ = 1;
+    QSharedPointer<VirovovuRoom> virovovuRoom_;
+    int pendingLeaveReason_ = kNoLeave;
+    bool firstMediaRoomEntry_ = true;
+    bool streamSessionConnected_ = false;
+    bool systemSignalsConnected_ = false;
+    bool waitsForStreamContext_ = false;
+    QString lastPlaybackChannel_;
+    QElapsedTimer experienceLessonClock_;
+    bool mainStreamEnabled_ = false;
+    bool mainStreamShown_ = false;
+    QPointer<PlayerAdapter> mainPlayer_;
+    QPointer<QWidget> mainCanvas_;
+    QPointer<QWidget> mainBackground_;
+    int mainStreamTimerId_ = 0;
+    int hasBitCnt_ = 0;
+    int noBitCnt_ = 0;
+    bool mainPlaying_ = false;
+    QString liveStreamUrl_;
+    class LiveStreamUrlFetcher *liveStreamFetcher_ = nullptr; // a child of the board
+    QList<int> toastIds_;
 };

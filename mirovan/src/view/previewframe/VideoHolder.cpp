@@ -148,6 +148,10 @@ void VideoHolder::render()
             }
             player->play();
         }
+    } else if (sourceType_ == VideoSourceLocalCamera && source_) {
+        // The own camera previews into the seat's render window.
+        if (auto *camera = dynamic_cast<ICameraCapture *>(source_.data()); camera && previewFrame_)
+            camera->setPreviewFrame(previewFrame_->renderWindow());
     } else if (sourceType_ == VideoSourceImage && (streamTypes_ & StreamTypeImage)) {
         if (auto *images = qobject_cast<SeatImageSource *>(source_.data())) {
             std::unique_ptr<QImage> picture(images->currentImage());

@@ -1,0 +1,29 @@
+#pragma once
+// What the class board's parts read of the client context, in one place: the context may be gone
+// while the process ends, so each answer has its default.
+#include "ClientContext.h"
+#include "model/User.h"
+
+namespace boardcontext {
+
+inline ClientContext *context()
+{
+    return ClientContext::instance();
+}
+
+inline User *currentUser()
+{
+    return context() ? context()->getCurrentUser() : nullptr;
+}
+
+inline int classMode()
+{
+    return context() ? context()->getClassMode() : 1;
+}
+
+inline QString config(const char *key)
+{
+    return context() ? context()->getConfigValue(QLatin1String(key)) : QString();
+}
+
+} // namespace boardcontext

@@ -1,0 +1,143 @@
+// The class board's blackboard saving: the page with its strokes as one picture, or with the note
+// board as a zip of two pictures.
+#include "view/classboard/ClassBoard.h"
+
+#include "view/classboard/BoardContext.h"
+
+#include "ClientContext.h"
+#include "utils/uisettings/UISettings.h"
+#include "view/MainWindow.h"
+#include "view/common/ToastTipManager.h"
+#include "virovovu/VirovovuRoom.h"
+
+#include <JlCompress.h>
+
+#include <QDateTime>
+#include <QDebug>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPainter>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+using boardcontext::classMode;
+using boardcontext::config;
+using boardcontext::context;
+using boardcontext::currentUser;
+
+namespace {
+
+void toast(const char *key)
+{
+    ToastTipManager::instance()->makeToast(AutoCloseToast, QLatin1String(key), 3000, nullptr);
+}
+
+} // namespace
+
+bool ClassBoard::isReadOnlyTarget(const QString &path)
+{
+    const QFileInfo target(path);
+    if (!target.exists())
+        return false;
+    // A file without any write permission counts as read-only, whoever runs the client.
+    const QFile::Permissions write = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    return !target.isWritable() || !(target.permissions() & write);
+}
+
+void ClassBoard::saveBlackboard(bool save)
+{
+    if (!save)
+        return;
+    if (!whiteboardPanel_ || whiteboardPanel_->isHidden()) {
+        toast("coursewareNotVisible");
+        return;
+    }
+    const int type = kSinglePicture;
+    const QString path = chooseCoursePicturePath(type);
+    if (path.isEmpty())
+        return;
+    if (isReadOnlyTarget(path)) {
+        toast("filereadonly");
+        return;
+    }
+    if (!currentDocAdapter() || whiteboardPanel_->isHidden()) {
+        toast("coursewareNotVisible");
+        return;
+    }
+    auto strokes = QSharedPointer<QPixmap>::create();
+    QPixmap page = sliderFrame()->grab();
+    saveBlackboardHelper(path, type, page, strokes);
+}
+
+QString ClassBoard::chooseCoursePicturePath(int type)
+{
+    MainWindow *window = MainWindow::instance();
+    if (!window || !window->hasNoModalDialog() || !context())
+        return QString();
+    QString folder = context()->getRuntimeValue(QStringLiteral("CoursePicPath"));
+    if (folder.isEmpty())
+        folder = QProcessEnvironment::systemEnvironment().value(QStringLiteral("USERPROFILE")) + QStringLiteral("\\Desktop");
+    QString filter, extension;
+    if (type == kSinglePicture) {
+        filter = QStringLiteral("Images (*.jpg);;Images (*.png);;Images (*.bmp)");
+        extension = QStringLiteral(".jpg");
+    } else if (type == kZipOfPictures) {
+        filter = QStringLiteral("zip (*.zip)");
+        extension = QStringLiteral(".zip");
+    }
+    QString name;
+    if (const ClassEntry *entry = context()->getCurrentClass())
+        name = folder + QLatin1Char('/') + entry->getTitle() + QLatin1Char('_') +
+               QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss")) + extension;
+    UISettings *ui = UISettings::instance();
+    QFileDialog dialog(nullptr, ui->getString(QStringLiteral("saveCourseware")), name, filter);
+    if (context()->getLanguage() == QLatin1String("ch")) {
+        dialog.setLabelText(QFileDialog::LookIn, ui->getString(QStringLiteral("lookIn")));
+        dialog.setLabelText(QFileDialog::FileName, ui->getString(QStringLiteral("fileName")));
+        dialog.setLabelText(QFileDialog::FileType, ui->getString(QStringLiteral("fileType")));
+        dialog.setLabelText(QFileDialog::Accept, ui->getString(QStringLiteral("save")));
+        dialog.setLabelText(QFileDialog::Reject, ui->getString(QStringLiteral("cancel")));
+    }
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    window->setModalDialog(&dialog);
+    QString result;
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+        result = dialog.selectedFiles().first();
+        context()->setRuntimeValue(QStringLiteral("CoursePicPath"), dialog.directory().absolutePath());
+    }
+    window->setModalDialog(nullptr);
+    return result;
+}
+
+void ClassBoard::saveBlackboardHelper(const QString &path, int type, QPixmap &page,
+                                      const QSharedPointer<QPixmap> &strokes)
+{
+    if (!strokes) {
+        qDebug() << "ClassBoard::saveBlackboardHelper VirovovuBitmap == nullptr";
+        return;
+    }
+    if (isReadOnlyTarget(path)) {
+        toast("filereadonly");
+        return;
+    }
+    if (!strokes->isNull()) {
+        QPainter painter(&page);
+        painter.drawPixmap(0, 0, *strokes);
+    }
+    if (type != kZipOfPictures) {
+        if (!page.save(path) || !QFileInfo::exists(path))
+            toast("failedToSaveBlackboard");
+        return;
+    }
+    // The members are made in a folder of their own: files by the target keep their names.
+    const QString base = QFileInfo(path).fileName().section(QLatin1Char('.'), 0, 0);
+    QTemporaryDir members;
+    QStringList files;
+    const QString course = members.filePath(base + QStringLiteral("_virovovu.jpg"));
+    if (members.isValid() && page.save(course))
+        files << course;
+    const bool zipped = !files.isEmpty() && JlCompress::compressFiles(path, files);
+    if (!zipped || !QFileInfo::exists(path))
+        toast("failedToSaveBlackboard");
+}

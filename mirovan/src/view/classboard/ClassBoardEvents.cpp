@@ -1,0 +1,183 @@
+// The class board's run-time events: the network, system sleep, refreshes and the whiteboard
+// connection.
+#include "view/classboard/ClassBoard.h"
+
+#include "view/classboard/BoardContext.h"
+
+#include "ClientContext.h"
+#include "adapter/imsession/NotificationCenter.h"
+#include "model/User.h"
+#include "utils/viewutility/ViewUtility.h"
+#include "utils/uisettings/UISettings.h"
+#include "view/MainWindow.h"
+#include "view/common/ToastTipManager.h"
+#include "virovovu/VirovovuRoom.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QTimer>
+
+using boardcontext::classMode;
+using boardcontext::config;
+using boardcontext::context;
+using boardcontext::currentUser;
+
+namespace {
+
+QString nowText()
+{
+    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
+} // namespace
+
+void ClassBoard::connectSystemSignals()
+{
+    if (systemSignalsConnected_)
+        return;
+    systemSignalsConnected_ = true;
+    NotificationCenter *hub = NotificationCenter::instance();
+    connect(hub, &NotificationCenter::signal_systemSuspend, this, &ClassBoard::onSystemSuspend);
+    connect(hub, &NotificationCenter::signal_systemResumed, this, &ClassBoard::onSystemResumed);
+    connect(hub, &NotificationCenter::signal_networkStateChanged, this, &ClassBoard::onNetworkStateChanged);
+    connect(hub, &NotificationCenter::signal_displayChanged, this, &ClassBoard::onDisplayChanged);
+}
+
+void ClassBoard::disconnectSystemSignals()
+{
+    NotificationCenter *hub = NotificationCenter::instance();
+    disconnect(hub, &NotificationCenter::signal_systemSuspend, this, &ClassBoard::onSystemSuspend);
+    disconnect(hub, &NotificationCenter::signal_systemResumed, this, &ClassBoard::onSystemResumed);
+    disconnect(hub, &NotificationCenter::signal_networkStateChanged, this, &ClassBoard::onNetworkStateChanged);
+    disconnect(hub, &NotificationCenter::signal_displayChanged, this, &ClassBoard::onDisplayChanged);
+    systemSignalsConnected_ = false;
+}
+
+void ClassBoard::refreshClassroom()
+{
+    qDebug() << "ClassBoard::refreshClassroom";
+    // Nothing to refresh before a join or after a leave.
+    if (!context() || context()->getJoinState() == 0 || !currentClass_)
+        return;
+    exitClassRoom(LeaveFromRefresh);
+}
+
+void ClassBoard::onSystemSuspend()
+{
+    qDebug() << "ClassBoard::onSystemSuspend: common 34 system-suspend";
+}
+
+void ClassBoard::onSystemResumed()
+{
+    if (MainWindow *window = MainWindow::instance())
+        window->maskScreen(true, UISettings::instance()->getString(QStringLiteral("refreshingClassroomHint")));
+    QTimer::singleShot(0, this, [] { emit NotificationCenter::instance()->signal_refreshClassroom(); });
+    qDebug() << "ClassBoard::onSystemResumed: common 35 system-resume";
+}
+
+void ClassBoard::onNetworkStateChanged(bool connected)
+{
+    qDebug() << "FUN:" << "ClassBoard::onNetworkStateChanged" << " LINE:" << __LINE__ << " connected:" << connected;
+    if (!connected && networkOfflineToastId_ == -1) {
+        networkOfflineToastId_ =
+            ToastTipManager::instance()->makeToast(StayToast, QStringLiteral("networkOffline"), 5000, nullptr);
+        if (context())
+            context()->setRuntimeValue(QStringLiteral("networkOfflineTime"), nowText());
+        return;
+    }
+    if (connected && networkOfflineToastId_ >= 0) {
+        ToastTipManager::instance()->closeTip(networkOfflineToastId_);
+        networkOfflineToastId_ = -1;
+        if (context()) {
+            qDebug().noquote() << QStringLiteral("ClassBoard::onNetworkStateChanged: common 40 offline_time=%1;online_time=%2")
+                                      .arg(context()->getRuntimeValue(QStringLiteral("networkOfflineTime")), nowText());
+            context()->setRuntimeValue(QStringLiteral("networkOfflineTime"), QString());
+        }
+    }
+}
+
+bool ClassBoard::outOfClassWithNewWhiteboard() const
+{
+    return context() && context()->isNewVirovovu() && currentClass_ && currentClass_->getStatus() != 2;
+}
+
+void ClassBoard::onPullStaticStrokesBegin()
+{
+    if (outOfClassWithNewWhiteboard() || pullingStrokes_)
+        return;
+    pullingStrokes_ = true;
+}
+
+void ClassBoard::onPullStaticStrokesEnd()
+{
+    if ((currentClass_ && currentClass_->getStatus() != 2) || !pullingStrokes_)
+        return;
+    pullingStrokes_ = false;
+}
+
+void ClassBoard::onVirovovuDisconnect()
+{
+    if (outOfClassWithNewWhiteboard() || virovovuToastId_ > 0)
+        return;
+    virovovuToastId_ =
+        ToastTipManager::instance()->makeToast(StayToast, QStringLiteral("virovovuDisconnect"), 5000, nullptr);
+}
+
+void ClassBoard::onVirovovuReconnect()
+{
+    if (outOfClassWithNewWhiteboard())
+        return;
+    if (virovovuToastId_ > 0)
+        ToastTipManager::instance()->closeTip(virovovuToastId_);
+    virovovuToastId_ = 0;
+    ToastTipManager::instance()->makeToast(AutoCloseToast, QStringLiteral("virovovuReconnect"), 3000, nullptr);
+}
+
+void ClassBoard::onDisplayChanged(int width, int height)
+{
+    if (!currentClass_ || (context() && context()->getJoinState() == 3))
+        return;
+    MainWindow *window = MainWindow::instance();
+    if (width < 1280 || height < 640 || (window && window->isMinimized())) {
+        exitClassRoom(LeaveFromDisplayTooSmall);
+        return;
+    }
+    if (window) {
+        window->closeModalDialog();
+        popTipDialogWithKey(QStringLiteral("displayChangeToRejoin"), true, this);
+        window->centerNormalRect();
+    }
+    exitClassRoom(LeaveFromDisplayChanged);
+}
+
+void ClassBoard::onStreamFatalError()
+{
+    if (streamFatalErrorShown_)
+        return;
+    qCritical() << "ClassBoard::onStreamFatalError: stream fatal error to exit classroom";
+    streamFatalErrorShown_ = true;
+    const User *user = context() ? context()->getCurrentUser() : nullptr;
+    const bool canChange = user && user->isTeacher() && context()->getStreamSdkOptions().size() > 1;
+    ToastTipManager::instance()->makeToast(
+        StayToast, canChange ? QStringLiteral("streamFatalErrorToChangeStream") : QStringLiteral("streamFatalError"),
+        5000, nullptr);
+}
+
+void ClassBoard::onCaptureVolumeIndication(int volume)
+{
+    if (volume == lastVolume_)
+        return;
+    lastVolume_ = volume;
+    if (selfPreviewHolder_)
+        emit selfPreviewHolder_->signal_volumeChanged(StreamVolumeLevel(volume));
+    else if (cameraCapture_ && coreVideoHolder_->videoSource() == cameraCapture_)
+        emit coreVideoHolder_->signal_volumeChanged(StreamVolumeLevel(volume));
+}
+
+void ClassBoard::windowStateChanged(Qt::WindowStates states)
+{
+    if (!(states & Qt::WindowMaximized))
+        return;
+    if (states == Qt::WindowMaximized)
+        restoreChildWindow();
+}

@@ -1,0 +1,475 @@
+// The class board's join: the signalling room, the class status check, the media room and the
+// local publishers.
+#include "view/classboard/ClassBoard.h"
+
+#include "view/classboard/BoardContext.h"
+
+#include "ClientContext.h"
+#include "adapter/captureadapter/CaptureAdapter.h"
+#include "adapter/channelmanager/MsgChannelManager.h"
+#include "adapter/imsession/DefaultImSession.h"
+#include "adapter/imsession/NotificationCenter.h"
+#include "adapter/imsession/streamsession/StreamSession.h"
+#include "adapter/streamcontext/StreamContext.h"
+#include "adapter/streamcontext/StreamContextSignal.h"
+#include "controller/classcontroller/ClassController.h"
+#include "controller/connectstatehandler/CommandController.h"
+#include "controller/devicecontroller/DeviceController.h"
+#include "controller/joinstatehandler/JoinStateHandler.h"
+#include "model/RunTimeState.h"
+#include "model/User.h"
+#include "view/common/ToastTipManager.h"
+#include "view/headview/ClassBoardActionFrame.h"
+#include "view/previewcontainer/ActorsPreviewFrame.h"
+#include "view/previewframe/VideoHolder.h"
+#include "virovovu/VirovovuRoom.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+
+using boardcontext::classMode;
+using boardcontext::config;
+using boardcontext::context;
+using boardcontext::currentUser;
+
+namespace {
+
+// The beauty parameters used when "camera_effect.dat" is missing or empty.
+const char kDefaultCameraEffect[] = R"({"whiteFaceParam":0.8,"smoothFaceParam":8,"thinFaceParam":0.9})";
+
+} // namespace
+
+void ClassBoard::joinClassRoom(QString roomId)
+{
+    qDebug().noquote() << "ClassBoard::joinClassRoom:" + roomId;
+    if (context() && !context()->getRuntimeValue(QStringLiteral("networkOfflineTime")).isEmpty()) {
+        qDebug().noquote() << "ClassBoard::joinClassRoom: offline_time:" +
+                                  context()->getRuntimeValue(QStringLiteral("networkOfflineTime"));
+        context()->setRuntimeValue(QStringLiteral("networkOfflineTime"), QString());
+    }
+    ClassEntry *entry = context() ? context()->getCurrentClass() : nullptr;
+    if (!entry)
+        return;
+    if (entry->getClassUniqueId() != roomId) {
+        qDebug() << "-- roomId diffrent";
+        qDebug().noquote() << QStringLiteral("ClassBoard::joinClassRoom: join result 5 %1,%2")
+                                  .arg(entry->getClassUniqueId(), roomId);
+        return;
+    }
+    classJoined_ = true;
+    secondJoined_ = true;
+    connectSystemSignals();
+    ToastTipManager::instance()->setReady();
+    setCurrentClass(entry);
+    const int status = entry->getStatus();
+    if (status == 3 || status == 4) {
+        if (DefaultImSession *session = DefaultImSession::instance())
+            session->startSession();
+        classStatusUpdated(entry);
+        if (actionFrame_)
+            actionFrame_->setReplayAvailable(false);
+        emit NotificationCenter::instance()->signal_classStatusUpdated(entry);
+    } else {
+        checkClassRoomStatus();
+    }
+    if (entry->isExperienceLesson())
+        experienceLessonClock_.restart();
+}
+
+void ClassBoard::checkClassRoomStatus()
+{
+    qDebug() << "ClassBoard::checkClassRoomStatus";
+    ClassEntry *entry = context() ? context()->getCurrentClass() : nullptr;
+    if (!entry || !entry->isNotEnded() || !currentUser())
+        return;
+    if (classController_)
+        classController_->onEnterRoom();
+    NotificationCenter *hub = NotificationCenter::instance();
+    if (entry->isExperienceLesson() || (entry->isCommandLesson() && !entry->hasInstitution())) {
+        classStatusUpdated(entry);
+        emit hub->signal_classStatusUpdated(entry);
+        if (entry->isExperienceLesson())
+            showClassEndTips();
+        return;
+    }
+    if (entry->hasInstitution()) {
+        // The plug-in context's status check answers through the notification; until it is
+        // built the status the class came with is the answer, after the current delivery.
+        qDebug() << "ClassBoard::checkClassRoomStatus:LiteWeightClassEntry";
+        connect(hub, &NotificationCenter::signal_classStatusUpdated, this, &ClassBoard::classStatusUpdated,
+                Qt::UniqueConnection);
+        QTimer::singleShot(0, this, [this] {
+            if (ClassEntry *now = context() ? context()->getCurrentClass() : nullptr)
+                emit NotificationCenter::instance()->signal_classStatusUpdated(now);
+        });
+        return;
+    }
+    qDebug() << "ClassBoard::checkClassRoomStatus:not liteWeightClassEntry:classStatusUpdated";
+    classStatusUpdated(entry);
+    emit hub->signal_classStatusUpdated(entry);
+    showClassEndTips();
+}
+
+void ClassBoard::connectRecordSignals()
+{
+    JoinStateHandler::instance()->startShowWaitingTip();
+    if (classController_ && classController_->isVirovovuEnabled()) {
+        initContentMode();
+        if (classController_->needJoinVirovovu()) {
+            JoinStateHandler::instance()->startVirovovuJoin();
+            enterVirovovuRoom();
+            if (currentClass_ && currentClass_->getStatus() != 2)
+                virovovuRoom_->setSyncPaused(true);
+        }
+    }
+    unmaskContentFrame();
+    emit signal_unfinishedClassJoin(currentClass_);
+}
+
+void ClassBoard::enterVirovovuRoom()
+{
+    const User *user = currentUser();
+    if (!currentClass_ || !user)
+        return;
+    if (!virovovuRoom_->initialize()) {
+        ToastTipManager::instance()->makeToast(AutoCloseToast, QStringLiteral("virovovuInitializeFailed"), 5000,
+                                               nullptr);
+        JoinStateHandler::instance()->virovovuJoinFinished(false);
+        return;
+    }
+    VirovovuRoom *room = virovovuRoom_.data();
+    connect(room, &VirovovuRoom::EnterRoomResult, this, &ClassBoard::onVirovovuEnterRoom, Qt::UniqueConnection);
+    if (virovovuRoomKind_ == 2) {
+        // A member follows the whiteboard connection; the owner draws regardless.
+        connect(room, &VirovovuRoom::signal_pullStaticStrokesBegin, this, &ClassBoard::onPullStaticStrokesBegin,
+                Qt::UniqueConnection);
+        connect(room, &VirovovuRoom::signal_pullStaticStrokesEnd, this, &ClassBoard::onPullStaticStrokesEnd,
+                Qt::UniqueConnection);
+        connect(room, &VirovovuRoom::signal_virovovuDisconnect, this, &ClassBoard::onVirovovuDisconnect,
+                Qt::UniqueConnection);
+        connect(room, &VirovovuRoom::signal_virovovuReconnect, this, &ClassBoard::onVirovovuReconnect,
+                Qt::UniqueConnection);
+    }
+    virovovuRoom_->EnterRoom(virovovuRoomKind_, currentClass_->getClassUniqueId(), user->getId(),
+                             virovovuLayoutMode_);
+}
+
+void ClassBoard::onVirovovuEnterRoom(int result)
+{
+    qDebug() << "ClassBoard::onVirovovuEnterRoom:" << result;
+    if (result == 0)
+        virovovuRoom_->enableDraw(virovovuRoom_->isTeacher());
+}
+
+void ClassBoard::ready()
+{
+    if (ready_)
+        return;
+    ClassEntry *entry = context() ? context()->getCurrentClass() : nullptr;
+    if (!entry) {
+        // Nothing to join without a class; later calls may try again.
+        qCritical() << "ClassBoard-ready-currentclass-is-null";
+        return;
+    }
+    ready_ = true;
+    qDebug() << "ClassBoard::ready: join result 0 entersuccess";
+    if (!entry->isExperienceLesson())
+        MsgChannelManager::instance()->enterRoom();
+    if (classController_ && classController_->getCommandController())
+        classController_->getCommandController()->setEnabled(true);
+    if (entry->isExperienceLesson()) {
+        JoinStateHandler *join = JoinStateHandler::instance();
+        join->channelJoinFinished(true);
+        join->avJoinFinished(true);
+        join->virovovuJoinFinished(true);
+        if (RunTimeState *state = context()->getRunTimeState())
+            state->setInRoom(true);
+    }
+    if (entry->isNotEnded())
+        QTimer::singleShot(1, this, &ClassBoard::joinStreamRoom);
+}
+
+void ClassBoard::joinStreamRoom()
+{
+    if (!currentClass_)
+        return;
+    if (!StreamContext::isInitialized()) {
+        if (!waitsForStreamContext_) {
+            waitsForStreamContext_ = true;
+            connect(StreamContextSignal::instance(), &StreamContextSignal::signal_initializeSuccessed, this,
+                    &ClassBoard::joinStreamRoom, Qt::UniqueConnection);
+        }
+        return;
+    }
+    if (waitsForStreamContext_) {
+        waitsForStreamContext_ = false;
+        disconnect(StreamContextSignal::instance(), &StreamContextSignal::signal_initializeSuccessed, this,
+                   &ClassBoard::joinStreamRoom);
+    }
+    qDebug() << "ClassBoard::joinStreamRoom";
+    if (StreamContext::supportsVolumeIndication())
+        StreamContext::enableAudioVolumeIndication(true);
+    StreamSession *session = StreamSession::instance();
+    if (StreamContext::testDevicesOnJoin()) {
+        if (pendingLeaveReason_ != LeaveFromNone || !currentClass_ || currentClass_->getStatus() == 3)
+            return;
+        onInputDeviceChanged();
+        if (!currentClass_->isExperienceLesson()) {
+            if (session)
+                session->setReceiveEnabled(true);
+            if (DefaultImSession *im = DefaultImSession::instance())
+                im->startSession();
+        }
+    }
+    JoinStateHandler::instance()->startAvJoin();
+    if (session)
+        session->enterStreamRoom(currentClass_->getClassUniqueId());
+}
+
+void ClassBoard::enteredStreamRoom(QString roomId)
+{
+    if (!currentClass_)
+        return;
+    qDebug().noquote() << "ClassBoard::enteredStreamRoom:" + roomId;
+    JoinStateHandler *join = JoinStateHandler::instance();
+    if (roomId.isEmpty()) {
+        qDebug() << "ClassBoard::enteredStreamRoom: failed to enter stream room";
+        join->stopAVCheckTimer();
+        const User *user = currentUser();
+        const QStringList services = context() ? context()->getStreamSdkOptions() : QStringList();
+        if (user && user->isTeacher() && services.size() > 1) {
+            join->avJoinFinished(true);
+            ToastTipManager::instance()->makeToast(StayToast, QStringLiteral("avInitErrorToChangeStream"), 5000,
+                                                   nullptr);
+        } else {
+            join->avJoinFinished(false);
+        }
+        return;
+    }
+    join->avJoinFinished(true);
+    if (!firstMediaRoomEntry_) {
+        qDebug().noquote() << "ClassBoard::enteredStreamRoom: reenter stream room:" + roomId;
+        return;
+    }
+    const User *user = currentUser();
+    if (user)
+        emit NotificationCenter::instance()->signal_enterClassRoomReq(currentClass_->getId(), user->getId());
+    firstMediaRoomEntry_ = false;
+    const QSize fixed = cameraCaptureSize();
+    StreamContext::setFixedCaptureResolution(fixed.width(), fixed.height());
+
+    const bool publishes = classController_ && classController_->needPublishLocalStream();
+    if (publishes && cameraCapture_) {
+        cameraCapture_->clearPublishStreams();
+        cameraCapture_->addPublishStream(classController_->getCameraStreamId());
+        captureStarted_ = true;
+    }
+    if (screenCapture_ && StreamContext::isScreenCaptureSupported()) {
+        screenCapture_->clearPublishStreams();
+        screenCapture_->addPublishStream(classController_->getScreenStreamId());
+        captureStarted_ = true;
+    }
+    StreamSession *session = StreamSession::instance();
+    DefaultImSession *im = DefaultImSession::instance();
+    if (publishes) {
+        DeviceController *devices = classController_->getDeviceController();
+        if (!StreamContext::testDevicesOnJoin() && cameraCapture_)
+            cameraCapture_->setDeviceId(chosenCameraId(), chosenMicrophoneId());
+        if (!StreamContext::testDevicesOnJoin()) {
+            if (cameraCapture_ && cameraCapture_->isStopped())
+                setupSeatCameraCapture();
+            if (pendingLeaveReason_ != LeaveFromNone || !currentClass_ || currentClass_->getStatus() == 3)
+                return;
+            if (!currentClass_->isExperienceLesson()) {
+                if (session)
+                    session->setReceiveEnabled(true);
+                if (im)
+                    im->startSession();
+            }
+            if (devices)
+                devices->setClassRoomEntered(true);
+        }
+        if (classMode() == 4 && user && user->isStudent() && devices) {
+            if (config("smallClassMode") == QLatin1String("super"))
+                devices->muteAudio(true, QString(), false, false);
+        }
+        const bool audioOn = config("streamSessionEnabledAfterJoinClass") == QLatin1String("true") ||
+                             currentClass_->getStatus() == 2;
+        if (cameraCapture_)
+            cameraCapture_->enableAudio(audioOn);
+        if (screenCapture_) {
+            screenCapture_->enableAudio(audioOn);
+            screenCapture_->setEncodedResolution(screenCaptureSize());
+            if (classMode() == 3 && config("backupMixStream") == QLatin1String("true"))
+                screenCapture_->setDeviceId(QString(), chosenMicrophoneId());
+            setScreenCaptureParameters();
+        }
+        if (user && !user->isAssistant())
+            showSelfPreviewVideo();
+        if ((!user || !user->isAssistant()) && !currentClass_->isExperienceLesson())
+            publishLocalStream(2);
+    } else {
+        if (session)
+            session->setReceiveEnabled(true);
+        if (im)
+            im->startSession();
+    }
+    if (actionFrame_)
+        actionFrame_->applyVolume();
+    activateWindow();
+}
+
+void ClassBoard::streamContextInitialized()
+{
+    // A context made again replaces its publishers: the running ones are stopped and forgotten.
+    for (QPointer<CaptureAdapter> *capture : {&cameraCapture_, &screenCapture_}) {
+        if (!*capture)
+            continue;
+        qDebug() << "ClassBoard::streamContextInitialized: releasing a running publisher";
+        disconnect(capture->data(), nullptr, this, nullptr);
+        (*capture)->stop();
+        (*capture)->reset();
+        *capture = nullptr;
+    }
+    const bool publishes = classController_ && classController_->needPublishLocalStream();
+    if (publishes) {
+        cameraCapture_ = StreamContext::createCameraCaptureAdapter();
+        if (cameraCapture_) {
+            cameraCapture_->enablePreview(true);
+            auto *camera = dynamic_cast<ICameraCapture *>(cameraCapture_.data());
+            if (camera && config("enableCameraEffect") != QLatin1String("false")) {
+                QFile file(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("camera_effect.dat")));
+                QString text;
+                if (file.open(QIODevice::ReadOnly))
+                    text = QString::fromUtf8(file.readAll()).trimmed();
+                if (text.isEmpty())
+                    text = QString::fromLatin1(kDefaultCameraEffect);
+                qDebug().noquote() << "setBeautifulEffectParams " + text;
+                camera->setBeautifulEffectParams(text);
+            }
+            connect(cameraCapture_.data(), &CaptureAdapter::exception, this, &ClassBoard::exceptToCapture);
+        }
+    }
+    const User *user = currentUser();
+    const bool sharesScreen = classController_ && user && user->isTeacher() && classMode() == 3;
+    if (sharesScreen && StreamContext::isScreenCaptureSupported()) {
+        screenCapture_ = StreamContext::createScreenCaptureAdapter();
+        if (screenCapture_) {
+            screenCapture_->enablePreview(false);
+            connect(screenCapture_.data(), &CaptureAdapter::exception, this, &ClassBoard::exceptToCapture);
+        }
+    }
+    setCameraCaptureParameters(false);
+    connectStreamSession();
+    if (actionFrame_)
+        actionFrame_->applyVolume();
+    qDebug() << "ClassBoard::streamContextInitialized: av_init_ret 1000";
+}
+
+void ClassBoard::connectStreamSession()
+{
+    StreamSession *session = StreamSession::instance();
+    if (!session)
+        return;
+    // Unique connections: a context made again hands the same session to the board again.
+    const auto unique = Qt::UniqueConnection;
+    connect(session, &StreamSession::signal_enteredStreamRoom, this, &ClassBoard::enteredStreamRoom, unique);
+    connect(session, &StreamSession::signal_streamAdded, this, &ClassBoard::streamAdded, unique);
+    connect(session, &StreamSession::signal_streamResumed, this, &ClassBoard::streamResumed, unique);
+    connect(session, &StreamSession::signal_streamRemoved, this, &ClassBoard::streamRemoved, unique);
+    connect(session, &StreamSession::signal_streamChanged, this, &ClassBoard::streamChanged, unique);
+    connect(session, &StreamSession::signal_enableTalk, this, &ClassBoard::onEnableStreamTalk, unique);
+    connect(session, &StreamSession::signal_streamFatalError, this, &ClassBoard::onStreamFatalError, unique);
+    if (StreamContext::supportsVolumeIndication()) {
+        for (CaptureAdapter *capture : {cameraCapture_.data(), screenCapture_.data()})
+            if (capture)
+                connect(capture, &CaptureAdapter::signal_volumeIndicationChanged, this,
+                        &ClassBoard::onCaptureVolumeIndication, unique);
+    }
+    streamSessionConnected_ = true;
+}
+
+void ClassBoard::setCameraCaptureParameters(bool main)
+{
+    qDebug() << "ClassBoard::setCameraCaptureParameters:" << main;
+    if (!classController_)
+        return;
+    int bitrate = main ? classController_->getCaptureBitrate() : classController_->getSeatCaptureBitrate();
+    const int fps = main ? classController_->getCaptureFps() : classController_->getSeatFps();
+    if (main && classMode() == 3 && config("backupMixStream") == QLatin1String("true") && bitrate > 500000)
+        bitrate = 500000;
+    if (cameraCapture_)
+        cameraCapture_->setEncodedParameters(bitrate, fps);
+    qDebug() << "--camera capture bitrate:" << bitrate;
+    qDebug() << "--camera capture fps:" << fps;
+}
+
+void ClassBoard::setScreenCaptureParameters()
+{
+    qDebug() << "ClassBoard::setScreenCaptureParameters:";
+    if (!classController_)
+        return;
+    int bitrate = classController_->getScreenShareBitrate();
+    if (bitrate <= 0)
+        bitrate = classController_->getCaptureBitrate();
+    if (bitrate <= 0)
+        bitrate = 800000;
+    bitrate = qBound(200000, bitrate, 4000000);
+    int fps = classController_->getScreenCaptureFps();
+    if (fps <= 0)
+        fps = classController_->getCaptureFps();
+    if (screenCapture_)
+        screenCapture_->setEncodedParameters(bitrate, fps);
+    qDebug() << "--screen capture bitrate:" << bitrate;
+    qDebug() << "--screen capture fps:" << fps;
+}
+
+void ClassBoard::showSelfPreviewVideo()
+{
+    qDebug() << "ClassBoard::showSelfPreviewVideo";
+    if (!selfPreviewHolder_ && actorsPreviewFrame_) {
+        PreviewVideoHolder *holder = actorsPreviewFrame_->addActorPreview(currentUser(), cameraCapture_,
+                                                                          VideoSourceLocalCamera, StreamTypeVideoAudio);
+        if (!holder) {
+            setToastShown(QStringLiteral("noFreeSeat"), true);
+            return;
+        }
+        selfPreviewHolder_ = holder;
+        holder->render();
+    }
+    adjustCapture();
+}
+
+void ClassBoard::publishLocalStream(StreamPlayMode playMode)
+{
+    StreamSession *session = StreamSession::instance();
+    if (!session || !classController_)
+        return;
+    const QString name = classController_->getCameraStreamId();
+    session->addStream(name, StreamTypeVideoAudio, playMode);
+    session->updateStreamDeviceStatus(name, StreamTypeVideo, StreamDeviceStatusNormal);
+    session->updateStreamDeviceStatus(name, StreamTypeAudio, StreamDeviceStatusNormal);
+}
+
+void ClassBoard::setupSeatCameraCapture()
+{
+    if (!cameraCapture_)
+        return;
+    setCameraCaptureParameters(false);
+    const bool km = context() && context()->getStreamService() == QLatin1String("km");
+    const QSize size = km ? QSize(320, 240) : QSize(320, 180);
+    DeviceController *devices = classController_ ? classController_->getDeviceController() : nullptr;
+    if (devices && !devices->usesCamera()) {
+        cameraCapture_->enablePreview(false);
+        cameraCapture_->enableVideo(false);
+    }
+    cameraCapture_->setEncodedResolution(size);
+    const User *user = currentUser();
+    if (classMode() == 3 && user && !user->isTeacher())
+        cameraCapture_->enableSendStream(false);
+    else if (user && !user->isAssistant())
+        cameraCapture_->start();
+}

@@ -1,0 +1,346 @@
+// The class board's class life: status, start, end, the members coming and going, and the leave.
+#include "view/classboard/ClassBoard.h"
+
+#include "view/classboard/BoardContext.h"
+
+#include "ClientContext.h"
+#include "adapter/business/BusinessService.h"
+#include "adapter/captureadapter/CaptureAdapter.h"
+#include "adapter/imsession/ChannelWithBypassAgent.h"
+#include "adapter/imsession/DefaultImSession.h"
+#include "adapter/imsession/NotificationCenter.h"
+#include "adapter/imsession/streamsession/StreamSession.h"
+#include "adapter/streamcontext/StreamContext.h"
+#include "controller/classcontroller/ClassController.h"
+#include "controller/connectstatehandler/CommandController.h"
+#include "controller/devicecontroller/DeviceController.h"
+#include "model/User.h"
+#include "model/UserManager.h"
+#include "utils/json/Json.h"
+#include "view/MainWindow.h"
+#include "view/common/ToastTipManager.h"
+#include "view/headview/ClassBoardActionFrame.h"
+#include "view/headview/ClassBoardHeaderBar.h"
+#include "view/previewcontainer/ActorsPreviewFrame.h"
+#include "view/previewframe/VideoHolder.h"
+#include "virovovu/VirovovuRoom.h"
+
+#include <QDebug>
+#include <QTimer>
+
+using boardcontext::classMode;
+using boardcontext::config;
+using boardcontext::context;
+using boardcontext::currentUser;
+
+void ClassBoard::setCurrentClass(const ClassEntry *classEntry)
+{
+    if (currentClass_ == classEntry) {
+        qDebug() << "ClassBoard::setCurrentClass:this->currentClass == classEntry";
+        return;
+    }
+    if (auto *bar = qobject_cast<ClassBoardHeaderBar *>(headerBar_.data()))
+        bar->setCurrentClass(classEntry);
+    currentClass_ = classEntry;
+    if (classEntry)
+        showClassEndTips();
+    else
+        qDebug() << "ClassBoard::setCurrentClass:this->currentClass == NULL";
+}
+
+void ClassBoard::classStatusUpdated(const ClassEntry *classEntry)
+{
+    if (!currentClass_ || classEntry != currentClass_)
+        return;
+    qDebug() << "ClassBoard::classStatusUpdated";
+    const int status = currentClass_->getStatus();
+    if (auto *bar = qobject_cast<ClassBoardHeaderBar *>(headerBar_.data()))
+        bar->classStatusUpdated(classEntry);
+    if (actionFrame_)
+        actionFrame_->classStatusUpdated(classEntry);
+    if (classJoined_) {
+        classJoined_ = false;
+        emit signal_ready();
+        switch (status) {
+        case 1:
+        case 2:
+            connectRecordSignals();
+            break;
+        case 3:
+            if (actorsPreviewFrame_)
+                actorsPreviewFrame_->reset();
+            maskContentFrame(QStringLiteral("classOver"), false);
+            break;
+        case 4:
+            if (actorsPreviewFrame_)
+                actorsPreviewFrame_->reset();
+            maskContentFrame(QStringLiteral("classexpirehint"), false);
+            break;
+        default:
+            break;
+        }
+        ready();
+        if (hasNoClass())
+            return;
+    }
+    if (status == 2 && classController_ && classController_->isVirovovuEnabled()) {
+        virovovuRoom_->setSyncPaused(false);
+        if (!classController_->needJoinVirovovu() && !virovovuRoom_->hasRoom())
+            enterVirovovuRoom();
+    }
+}
+
+void ClassBoard::classStarted(const ClassEntry *classEntry)
+{
+    qDebug() << "ClassBoard::classStarted";
+    if (!currentClass_ || classEntry != currentClass_) {
+        qDebug() << "ClassBoard::classStarted:classEntry != this->currentClass";
+        return;
+    }
+    auto *entry = const_cast<ClassEntry *>(classEntry);
+    if (entry->isExperienceLesson())
+        entry->setStatus(2);
+    if (classController_ && classController_->isVirovovuEnabled()) {
+        if (!entry->isExperienceLesson())
+            virovovuRoom_->setSyncPaused(false);
+        if (!classController_->needJoinVirovovu() && !virovovuRoom_->hasRoom())
+            enterVirovovuRoom();
+    }
+    showClassEndTips();
+    if (auto *bar = qobject_cast<ClassBoardHeaderBar *>(headerBar_.data()))
+        bar->classStarted(classEntry);
+    if (actionFrame_)
+        actionFrame_->classStarted(classEntry);
+    if (context() && context()->getConfigValue(QStringLiteral("streamSessionEnabledAfterJoinClass")) !=
+                         QLatin1String("true")) {
+        if (cameraCapture_)
+            cameraCapture_->enableAudio(true);
+        if (screenCapture_)
+            screenCapture_->enableAudio(true);
+    }
+    afterClassStarted();
+}
+
+void ClassBoard::classEnd(const ClassEntry *classEntry)
+{
+    if (!currentClass_ || classEntry != currentClass_) {
+        qDebug() << "ClassBoard::classEnd:classEntry != this->currentClass";
+        return;
+    }
+    qDebug() << "ClassBoard::classEnd";
+    if (mainStreamEnabled_)
+        resetMainPlayerStatus(true);
+    reportExperienceLessonDuration();
+    ToastTipManager::instance()->clearTips();
+    if (auto *bar = qobject_cast<ClassBoardHeaderBar *>(headerBar_.data()))
+        bar->classEnd(classEntry);
+    if (actionFrame_) {
+        actionFrame_->classEnd(classEntry);
+        actionFrame_->setReplayAvailable(false);
+    }
+    stopCaptures();
+    captureStarted_ = false;
+    if (StreamSession *session = StreamSession::instance()) {
+        connect(session, &StreamSession::signal_leftStreamRoom, this, &ClassBoard::onEndStreamSession,
+                Qt::UniqueConnection);
+        session->setReceiveEnabled(false);
+        session->leaveStreamRoom(currentClass_->getClassUniqueId());
+    }
+    while (!players_.isEmpty())
+        doRemoveStream(players_.first()->streamUrl);
+    if (actorsPreviewFrame_)
+        actorsPreviewFrame_->reset();
+    selfPreviewHolder_ = nullptr;
+    if (whiteboardPanel_)
+        whiteboardPanel_->hide();
+    coreVideoHolder_->reset();
+    clearCoreVideoFrame();
+    flipContentToVideo();
+    coreVideoFrame()->hide();
+    maskContentFrame(QStringLiteral("classOver"), false);
+    if (classEndTips_)
+        classEndTips_->stopClasstimer();
+    if (context() && context()->getConfigValue(QStringLiteral("isEvaluate")) == QLatin1String("true"))
+        QTimer::singleShot(1, this, &ClassBoard::popAssessmentDialog);
+    else
+        prepareReplay();
+}
+
+void ClassBoard::classToLeave(const ClassEntry *classEntry, eLeaveFrom mode)
+{
+    qDebug() << "ClassBoard::classToLeave:" << int(mode);
+    if (!currentClass_ || classEntry != currentClass_)
+        return;
+    exitClassRoom(mode);
+}
+
+void ClassBoard::exitClassRoom(eLeaveFrom leaveMode)
+{
+    qDebug() << "ClassBoard::exitClassRoom:" << int(leaveMode);
+    emit NotificationCenter::instance()->signal_aboutToleaveRoom(currentClass_, eLeaveFrom(pendingLeaveReason_));
+    preExitReset();
+    if (pendingLeaveReason_ != LeaveFromNone) {
+        qDebug() << "-- is exiting classroom";
+        return;
+    }
+    if (mainStreamEnabled_) {
+        if (mainStreamTimerId_)
+            killTimer(mainStreamTimerId_);
+        mainStreamTimerId_ = 0;
+        resetMainPlayerStatus(true);
+        if (mainPlayer_)
+            mainPlayer_->deleteLater();
+        mainPlayer_ = nullptr;
+    }
+    if (!MainWindow::instance())
+        return;
+    setEnabled(false);
+    if (classController_ && classController_->getCommandController())
+        classController_->getCommandController()->setEnabled(false);
+    MainWindow::instance()->closeModalDialog();
+    pendingLeaveReason_ = leaveMode;
+    if (context())
+        context()->setJoinState(3);
+    if (classController_)
+        classController_->onLeaveRoom();
+    reportExperienceLessonDuration();
+    qDebug().noquote() << QStringLiteral("ClassBoard::exitClassRoom: leave-%1").arg(int(leaveMode));
+    if (!currentClass_) {
+        postExitClassRoom();
+        emit signal_leave(nullptr, eLeaveFrom(pendingLeaveReason_));
+        return;
+    }
+    if (currentClass_->isNotEnded() && leaveMode != eLeaveFrom(3)) {
+        prevExitClassRoom();
+        postExitClassRoom();
+        StreamSession *session = StreamSession::instance();
+        if (session) {
+            connect(session, &StreamSession::signal_leftStreamRoom, this, &ClassBoard::onEndStreamSession,
+                    Qt::UniqueConnection);
+            session->setReceiveEnabled(false);
+        }
+        if (session && session->isInStreamRoom())
+            session->leaveStreamRoom(currentClass_->getClassUniqueId());
+        else
+            onEndStreamSession();
+        return;
+    }
+    postExitClassRoom();
+    emit signal_leave(currentClass_, eLeaveFrom(pendingLeaveReason_));
+}
+
+void ClassBoard::preExitReset()
+{
+    qDebug() << "ClassBoard::preExitReset";
+    secondJoined_ = false;
+    ChannelWithBypassAgent::instance()->detach();
+}
+
+void ClassBoard::prevExitClassRoom()
+{
+    if (currentClass_ && currentClass_->isNotEnded())
+        stopCaptures();
+}
+
+void ClassBoard::postExitClassRoom()
+{
+    if (context())
+        context()->setJoinState(0);
+    if (classEndTips_)
+        classEndTips_->stopClasstimer();
+    if (corePreviewFrame_)
+        corePreviewFrame_->hide();
+    virovovuRoom_->LeaveRoom();
+}
+
+void ClassBoard::onEndStreamSession()
+{
+    if (StreamSession *session = StreamSession::instance())
+        disconnect(session, &StreamSession::signal_leftStreamRoom, this, &ClassBoard::onEndStreamSession);
+    if (classController_ && classController_->getDeviceController())
+        classController_->getDeviceController()->setClassRoomEntered(false);
+    if (pendingLeaveReason_ != LeaveFromNone)
+        emit signal_leave(currentClass_, eLeaveFrom(pendingLeaveReason_));
+}
+
+void ClassBoard::stopCaptures()
+{
+    if (!StreamContext::isInitialized())
+        return;
+    for (CaptureAdapter *capture : {cameraCapture_.data(), screenCapture_.data()}) {
+        if (!capture)
+            continue;
+        capture->stop();
+        capture->reset();
+    }
+    if (StreamContext::supportsVolumeIndication())
+        StreamContext::enableAudioVolumeIndication(false);
+}
+
+void ClassBoard::help()
+{
+    qDebug() << "ClassBoard::help";
+    if (context() && context()->getCurrentClass())
+        popCallHelpDialog();
+}
+
+void ClassBoard::reportExperienceLessonDuration()
+{
+    if (!currentClass_ || !currentClass_->isExperienceLesson() || !experienceLessonClock_.isValid())
+        return;
+    qDebug() << "ClassBoard::reportExperienceLessonDuration: leave_exproom duration"
+             << experienceLessonClock_.elapsed() / 1000;
+}
+
+// ---- members ----
+
+User *ClassBoard::userJoined(QString info)
+{
+    qDebug().noquote() << "ClassBoard::userJoined:" + info;
+    Json json(info);
+    const QString id = json.getString(QStringLiteral("actorId"));
+    const QString name = json.getString(QStringLiteral("actorName"));
+    const QString type = json.getString(QStringLiteral("actorType"));
+    UserManager *users = UserManager::instance();
+    if (id.isEmpty() || !users)
+        return nullptr;
+    User *user = users->addOrUpdateUser(id, name, type, QString(), QString());
+    if (user) {
+        user->setClientType(json.getString(QStringLiteral("clientType")));
+        user->setVersion(json.getInt(QStringLiteral("version")));
+    }
+    return user;
+}
+
+User *ClassBoard::userJoinedAck(QString info)
+{
+    qDebug().noquote() << "ClassBoard::userJoinedAck:" + info;
+    Json json(info);
+    const QString id = json.getString(QStringLiteral("actorId"));
+    const QString name = json.getString(QStringLiteral("actorName"));
+    const QString type = json.getString(QStringLiteral("actorType"));
+    if (type == QLatin1String("teacher") && context())
+        context()->setTeacherOnlineState(true, QString());
+    UserManager *users = UserManager::instance();
+    if (id.isEmpty() || !users)
+        return nullptr;
+    User *user = users->addOrUpdateUser(id, name, type, QString(), QString());
+    if (user)
+        user->setClientType(json.getString(QStringLiteral("clientType")));
+    return user;
+}
+
+QString ClassBoard::userLeft(QString)
+{
+    return QString();
+}
+
+void ClassBoard::removeUserStreams(const QString &userId)
+{
+    QStringList urls;
+    for (const PlayerEntry *entry : qAsConst(players_))
+        if (entry->user && entry->user->getId() == userId)
+            urls << entry->streamUrl;
+    for (const QString &url : qAsConst(urls))
+        doRemoveStream(url);
+}

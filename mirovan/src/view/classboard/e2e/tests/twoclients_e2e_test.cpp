@@ -1,0 +1,319 @@
+// Two built clients, a teacher and a student, each on a display of its own with folders of its
+// own, join one class by launch address on the loopback business, signalling and whiteboard
+// servers and the media relay: both boards get ready, enter the whiteboard and media rooms, and
+// each display shows the other's synthetic camera; when the student leaves, the teacher's seat of
+// the student goes. Screenshots of both displays are kept as artefacts.
+#include "tests/StartupFixture.h"
+
+#include "BusinessServer.h"
+#include "MediaRelay.h"
+#include "SignallingServer.h"
+#include "TestSupport.h"
+#include "WhiteboardServer.h"
+#include "media/engine/FramePattern.h"
+
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+// The user ids whose synthetic camera pictures a screenshot shows, drawn at half, whole or a
+// whole multiple of their size anywhere on it: the header cells are searched for at every place
+// and scale.
+QSet<QString> usersOnScreen(const QImage &screenshot)
+{
+    QSet<QString> found;
+    const QImage image = screenshot.convertToFormat(QImage::Format_ARGB32);
+    const int widths[] = {320, 640};
+    const int heights[] = {180, 240, 360, 480};
+    for (int cell : {4, 8, 16, 24}) {
+        for (int y = 0; y + cell <= image.height(); ++y) {
+            const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y + cell / 2));
+            for (int x = 0; x + 16 * cell <= image.width(); ++x) {
+                // The magic 0xC0DE in the first sixteen cells of the first row.
+                bool match = true;
+                for (int bit = 0; bit < 16 && match; ++bit) {
+                    const bool white = qGray(row[x + bit * cell + cell / 2]) > 128;
+                    match = white == bool((0xC0DE >> (15 - bit)) & 1);
+                }
+                if (!match)
+                    continue;
+                for (int w : widths) {
+                    for (int h : heights) {
+                        const QRect place(x, y, w * cell / 8, h * cell / 8);
+                        if (!image.rect().contains(place))
+                            continue;
+                        const QImage frame = image.copy(place).scaled(w, h);
+                        const mediaengine::PatternInfo info = mediaengine::decodePattern(frame);
+                        if (info.valid)
+                            found.insert(QString::fromStdString(info.userId));
+                    }
+                }
+            }
+        }
+    }
+    return found;
+}
+
+// One client: its folders, its display and its process (run by the display wrapper).
+class Client
+{
+public:
+    Client(const QString &name, const QString &user)
+        : name_(name)
+        , user_(user)
+    {
+        for (const char *d : {"app", "data", "config", "cache", "run"})
+            QDir().mkpath(root_.filePath(d));
+        clientName_ = QStringLiteral("mirovan%1%2").arg(QCoreApplication::applicationPid()).arg(name);
+        link(QStringLiteral(QOR_TEST_BIN_DIR "/mirovan"), clientName_);
+        // The whiteboard library is loaded from the program's folder.
+        link(QStringLiteral(QOR_TEST_BIN_DIR "/libvirovovu.so"), QStringLiteral("libvirovovu.so"));
+    }
+
+    ~Client() { stop(); }
+
+    QString appDir() const { return root_.filePath("app"); }
+
+    void writeSettings(const QByteArray &appIni)
+    {
+        qortest::writeFile(QDir(appDir()).filePath("app.ini"), appIni);
+        qortest::writeFile(QDir(appDir()).filePath("profile.ini"), R"({"default":{"control":{"virovovu":"enabled"}}})");
+    }
+
+    void start(const QString &launchUrl, quint16 relayPort)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QOR_RUNTIME_DIR", root_.filePath("run"));
+        env.insert("XDG_DATA_HOME", root_.filePath("data"));
+        env.insert("XDG_CONFIG_HOME", root_.filePath("config"));
+        env.insert("XDG_CACHE_HOME", root_.filePath("cache"));
+        env.insert("HOME", root_.path());
+        env.insert("QOR_MEDIA_RELAY", QStringLiteral("127.0.0.1:%1").arg(relayPort));
+        process_.setProcessEnvironment(env);
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        // The wrapper's display is written where the screen grab finds it.
+        process_.start(QStringLiteral(QOR_XVFB_WRAPPER),
+                       {"--composite", "--", "bash", "-c", "echo \"$DISPLAY\" > \"$1\"; shift; exec \"$@\"", "_",
+                        root_.filePath("display"), QDir(appDir()).filePath(clientName_), launchUrl});
+        process_.waitForStarted(10000);
+    }
+
+    bool running() const { return process_.state() == QProcess::Running; }
+    QProcess &process() { return process_; }
+
+    QString display() const
+    {
+        QFile file(root_.filePath("display"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
+    }
+
+    // The log files, and the wrapper's own output when the client has ended.
+    QString log()
+    {
+        QString all = QString::fromUtf8(output_ += process_.readAll());
+        const QString logs = QDir(root_.filePath("data")).filePath(clientName_ + "/logs");
+        for (const QString &file : QDir(logs).entryList({"nbc_*.txt"}, QDir::Files, QDir::Name)) {
+            QFile f(QDir(logs).filePath(file));
+            if (f.open(QIODevice::ReadOnly))
+                all += QString::fromUtf8(f.readAll());
+        }
+        return all;
+    }
+
+    bool logged(const QString &text) { return log().contains(text); }
+
+    QImage screenshot()
+    {
+        const QString file = root_.filePath("screen.png");
+        QFile::remove(file);
+        QProcess grab;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display());
+        grab.setProcessEnvironment(env);
+        grab.start(QStringLiteral(QOR_TEST_BIN_DIR "/qor-screen-grab"), {file});
+        grab.waitForFinished(10000);
+        return QImage(file);
+    }
+
+    void stop()
+    {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        process_.terminate();
+        if (!process_.waitForFinished(10000)) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+
+private:
+    void link(const QString &source, const QString &name)
+    {
+        const QString target = QDir(appDir()).filePath(name);
+        if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0)
+            QFile::copy(source, target);
+    }
+
+    QTemporaryDir root_;
+    QString name_;
+    QString user_;
+    QString clientName_;
+    QProcess process_;
+    QByteArray output_;
+};
+
+class TwoClientsEndToEnd : public ::testing::Test
+{
+protected:
+    qortest::SignallingServer signalling;
+    qortest::WhiteboardServer whiteboard;
+    qortest::MediaRelay relay;
+    std::unique_ptr<qortest::BusinessServer> business;
+    QTemporaryDir root;
+
+    void SetUp() override
+    {
+        QString why;
+        if (!qortest::SignallingServer::available(&why))
+            GTEST_SKIP() << why.toStdString();
+        ASSERT_TRUE(signalling.start()) << signalling.error().toStdString();
+        ASSERT_TRUE(whiteboard.start());
+        ASSERT_TRUE(relay.start());
+        // A one-to-many class in progress with a numeric teacher and student.
+        QFile file(qortest::BusinessServer::defaultDataFile());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QJsonObject data = QJsonDocument::fromJson(file.readAll()).object();
+        QJsonArray users = data.value("users").toArray();
+        users.append(QJsonObject{{"id", "1001"}, {"name", "Teacher T"}, {"type", "teacher"}, {"token", "tok-1001"},
+                                 {"institutions", QJsonArray{"0"}}});
+        users.append(QJsonObject{{"id", "2001"}, {"name", "Student S"}, {"type", "student"}, {"token", "tok-2001"},
+                                 {"institutions", QJsonArray{"0"}}});
+        data.insert("users", users);
+        QJsonArray classes = data.value("classes").toArray();
+        classes.append(QJsonObject{{"id", "c5"},
+                                   {"room_id", "c5"},
+                                   {"title", "Two clients"},
+                                   {"type", "3"},
+                                   {"category", "1vsN"},
+                                   {"teacher_id", "1001"},
+                                   {"teacher_name", "Teacher T"},
+                                   {"status", 1},
+                                   {"institution_id", 0},
+                                   {"start_time", "2026-01-05 09:00:00"},
+                                   {"end_time", "2036-01-05 10:00:00"},
+                                   {"sdktype", "rtc"},
+                                   {"record_mode", 0},
+                                   {"command", ""},
+                                   {"students", QJsonArray{QJsonObject{{"id", "2001"}, {"name", "Student S"}}}},
+                                   {"courseware", QJsonArray()},
+                                   {"play_url", ""}});
+        data.insert("classes", classes);
+        QJsonObject classConfig = data.value("classConfig").toObject();
+        classConfig.insert("imserverUrl", signalling.address() + "/");
+        classConfig.insert("virovovuServerUrl", "127.0.0.1");
+        classConfig.insert("virovovuport", QString::number(whiteboard.port()));
+        classConfig.insert("streamSdkOptions", "rtc");
+        data.insert("classConfig", classConfig);
+        const QString dataFile = root.filePath("business-data.json");
+        ASSERT_TRUE(qortest::writeFile(dataFile, QJsonDocument(data).toJson()));
+        business = std::make_unique<qortest::BusinessServer>(dataFile);
+        ASSERT_TRUE(business->start());
+    }
+
+    QByteArray appIni() const
+    {
+        return R"({"appId":"demo","startMode":"web","language":"en","evniornment":"test","filelevel":"1",)"
+               R"("imSdkType":"1","streamService":"rtc","configServerUrl":")" +
+               business->url("/").toUtf8() + "\"," + kLocalDnsCheck + "}";
+    }
+
+    static QString launchUrl(const QByteArray &id, const QByteArray &name, const QByteArray &type)
+    {
+        const QByteArray user = "{\"id\":\"" + id + "\",\"name\":\"" + name + "\",\"type\":\"" + type +
+                                "\",\"token\":\"tok-" + id + "\"}";
+        const QByteArray entry = R"({"id":"c5","roomid":"c5","title":"Two clients","type":"3","category":"1vsN",)"
+                                 R"("teacher_id":"1001","status":2,"startTime":"2026-01-05 09:00:00",)"
+                                 R"("endTime":"2036-01-05 10:00:00"})";
+        const auto item = [](QByteArray json) { return QString::fromUtf8(json.replace(' ', "%20")); };
+        return "nbcr://mirovan/?app=demo&user=" + item(user) + "&class=" + item(entry);
+    }
+
+    // Screenshots until the display shows the other user's camera; the last one is kept.
+    static bool showsUser(Client &client, const QString &userId, const QString &artefact)
+    {
+        QImage last;
+        const bool seen = qortest::waitUntil([&] {
+            last = client.screenshot();
+            return !last.isNull() && usersOnScreen(last).contains(userId);
+        }, 60000);
+        if (!last.isNull())
+            qortest::saveArtefact(last, artefact);
+        if (!seen)
+            ADD_FAILURE() << "seen: " << QStringList(usersOnScreen(last).values()).join(',').toStdString();
+        return seen;
+    }
+};
+
+} // namespace
+
+TEST_F(TwoClientsEndToEnd, TeacherAndStudentJoinSeeEachOtherAndTheLeavingStudentsSeatGoes)
+{
+    Client teacher("teacher", "1001");
+    Client student("student", "2001");
+    teacher.writeSettings(appIni());
+    student.writeSettings(appIni());
+    teacher.start(launchUrl("1001", "Teacher T", "teacher"), relay.port());
+    ASSERT_TRUE(qortest::waitUntil([&] { return teacher.logged("ClassBoard::enteredStreamRoom:c5") || !teacher.running(); },
+                                   60000))
+        << teacher.log().right(4000).toStdString();
+    student.start(launchUrl("2001", "Student S", "student"), relay.port());
+    for (Client *client : {&teacher, &student}) {
+        ASSERT_TRUE(qortest::waitUntil([&] {
+            return (client->logged("MainWindow::onClassRoomReady") && client->logged("ClassBoard::enteredStreamRoom:c5") &&
+                    client->logged("VirovovuRoom::onEnterSuccess")) ||
+                   !client->running();
+        }, 60000)) << client->log().right(4000).toStdString();
+        ASSERT_TRUE(client->running()) << client->log().right(4000).toStdString();
+    }
+    // Both entered the class's whiteboard room, under their whiteboard numbers.
+    EXPECT_TRUE(qortest::waitUntil([&] { return whiteboard.members("c5").size() == 2; }, 20000));
+    EXPECT_TRUE(whiteboard.members("c5").contains(1001));
+    EXPECT_TRUE(whiteboard.members("c5").contains(2001));
+
+    // Each board plays the other's stream in a seat, and each display shows it.
+    for (Client *client : {&teacher, &student})
+        ASSERT_TRUE(qortest::waitUntil([&] { return client->logged("ClassBoard::postStreamAdded:"); }, 60000))
+            << client->log().right(4000).toStdString();
+    EXPECT_TRUE(showsUser(teacher, "2001", "twoclients-teacher")) << teacher.log().right(3000).toStdString();
+    EXPECT_TRUE(showsUser(student, "1001", "twoclients-student")) << student.log().right(3000).toStdString();
+
+    // The student is taken out of the class: its board leaves, and the teacher's seat of it goes.
+    const QByteArray deleted = R"({"mtype":"user_delete","message":"{\"userid\":\"2001\"}"})";
+    const QJsonObject answer = signalling.control(
+        {{"action", "push"}, {"event", "unusal"}, {"userid", "2001"}, {"data", QString::fromUtf8(deleted)}});
+    ASSERT_TRUE(answer.value("ok").toBool()) << QJsonDocument(answer).toJson().toStdString();
+    EXPECT_TRUE(qortest::waitUntil([&] { return student.logged("ClassBoard::exitClassRoom: 6"); }, 30000))
+        << student.log().right(3000).toStdString();
+    EXPECT_TRUE(qortest::waitUntil([&] { return teacher.logged("TeacherClassBoard::userLeft:2001"); }, 30000))
+        << teacher.log().right(3000).toStdString();
+    EXPECT_TRUE(qortest::waitUntil([&] { return teacher.logged("ActorsPreviewFrame::removeSeat: 2001"); }, 30000));
+    QImage after;
+    EXPECT_TRUE(qortest::waitUntil([&] {
+        after = teacher.screenshot();
+        return !after.isNull() && !usersOnScreen(after).contains("2001");
+    }, 30000));
+    if (!after.isNull())
+        qortest::saveArtefact(after, "twoclients-teacher-after-leave");
+
+    // The teacher leaves too: the room is closed by the server, which ends a launch-address join.
+    signalling.control({{"action", "push"}, {"event", "room_expired"}, {"room", "c5"}, {"data", QJsonObject{{"roomid", "c5"}}}});
+    EXPECT_TRUE(qortest::waitUntil([&] { return teacher.logged("ClassBoard::exitClassRoom: 4"); }, 30000))
+        << teacher.log().right(3000).toStdString();
+}

@@ -1,0 +1,105 @@
+// Blackboard saving: the page with its strokes as a picture or a zip, and the targets it refuses.
+#include "view/tests/MainWindowFixture.h"
+
+#include "view/classboard/TeacherClassBoard.h"
+#include "view/common/ToastTipManager.h"
+
+#include <JlCompress.h>
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace mainwindowtest;
+
+namespace {
+
+class BlackboardTest : public MainWindowFixture
+{
+protected:
+    QTemporaryDir folder;
+    std::unique_ptr<TeacherClassBoard> board;
+
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        ASSERT_TRUE(folder.isValid());
+        startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", "teacher");
+        enterClass(classJson());
+        board = std::make_unique<TeacherClassBoard>(nullptr);
+        board->setup();
+        ToastTipManager::instance()->attach(window(), 20, 0);
+        ToastTipManager::instance()->setReady();
+    }
+
+    void TearDown() override
+    {
+        board.reset();
+        MainWindowFixture::TearDown();
+    }
+
+    static QPixmap filled(const QSize &size, const QColor &color)
+    {
+        QPixmap pixmap(size);
+        pixmap.fill(color);
+        return pixmap;
+    }
+};
+
+} // namespace
+
+TEST_F(BlackboardTest, OnePictureHasTheStrokesOverThePage)
+{
+    const QString path = folder.filePath("lesson.png");
+    QPixmap page = filled({64, 48}, Qt::white);
+    auto strokes = QSharedPointer<QPixmap>::create(filled({16, 16}, Qt::red));
+    board->saveBlackboardHelper(path, ClassBoard::kSinglePicture, page, strokes);
+    const QImage saved(path);
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.size(), QSize(64, 48));
+    EXPECT_EQ(QColor(saved.pixel(2, 2)), QColor(Qt::red));
+    EXPECT_EQ(QColor(saved.pixel(40, 40)), QColor(Qt::white));
+}
+
+TEST_F(BlackboardTest, AZipHoldsThePicturesAndLeavesSameNamedFilesByTheTargetAlone)
+{
+    const QString path = folder.filePath("notes.final.zip");
+    // A file of the member's name already lies beside the target.
+    const QString neighbour = folder.filePath("notes_virovovu.jpg");
+    ASSERT_TRUE(qortest::writeFile(neighbour, "mine"));
+    QPixmap page = filled({32, 32}, Qt::blue);
+    board->saveBlackboardHelper(path, ClassBoard::kZipOfPictures, page, QSharedPointer<QPixmap>::create());
+    EXPECT_EQ(JlCompress::getFileList(path), QStringList({"notes_virovovu.jpg"}));
+    QFile kept(neighbour);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "mine");
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath("notes_noteboard.jpg")));
+}
+
+TEST_F(BlackboardTest, AReadOnlyTargetIsRefusedAndKept)
+{
+    const QString path = folder.filePath("locked.jpg");
+    ASSERT_TRUE(qortest::writeFile(path, "old"));
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadUser);
+    EXPECT_TRUE(ClassBoard::isReadOnlyTarget(path));
+    EXPECT_FALSE(ClassBoard::isReadOnlyTarget(folder.filePath("new.jpg")));
+    QPixmap page = filled({8, 8}, Qt::green);
+    board->saveBlackboardHelper(path, ClassBoard::kSinglePicture, page, QSharedPointer<QPixmap>::create());
+    EXPECT_TRUE(ToastTipManager::instance()->isToastShown("filereadonly"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "old");
+}
+
+TEST_F(BlackboardTest, AFolderThatCannotBeWrittenToGivesTheFailureTip)
+{
+    QPixmap page = filled({8, 8}, Qt::green);
+    board->saveBlackboardHelper(folder.filePath("missing/dir/x.jpg"), ClassBoard::kSinglePicture, page,
+                                QSharedPointer<QPixmap>::create());
+    EXPECT_TRUE(ToastTipManager::instance()->isToastShown("failedToSaveBlackboard"));
+    // Without a visible whiteboard nothing is asked for.
+    board->saveBlackboard(true);
+    EXPECT_TRUE(ToastTipManager::instance()->isToastShown("coursewareNotVisible"));
+}

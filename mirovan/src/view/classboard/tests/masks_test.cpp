@@ -1,0 +1,115 @@
+// The content masks of the class board and the layout policy each class mode gets.
+#include "view/tests/MainWindowFixture.h"
+
+#include "adapter/imsession/NotificationCenter.h"
+#include "view/classboard/ClassBoardContentLayoutPolicy.h"
+#include "view/classboard/TeacherClassBoard.h"
+
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace mainwindowtest;
+
+namespace {
+
+class MaskBoard : public TeacherClassBoard
+{
+public:
+    using TeacherClassBoard::TeacherClassBoard;
+    using ClassBoard::createMaskFrame;
+    using ClassBoard::maskContentFrame;
+    using ClassBoard::setCurrentClass;
+};
+
+class MasksTest : public MainWindowFixture
+{
+protected:
+    std::unique_ptr<MaskBoard> makeBoard(const QJsonObject &entry)
+    {
+        startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", "teacher");
+        enterClass(entry);
+        auto board = std::make_unique<MaskBoard>(nullptr);
+        board->setup();
+        board->resize(1280, 720);
+        return board;
+    }
+
+    static QString labelText(QWidget *mask, const char *name)
+    {
+        const QLabel *label = mask->findChild<QLabel *>(QLatin1String(name));
+        return label ? label->text() : QStringLiteral("<none>");
+    }
+};
+
+} // namespace
+
+TEST_F(MasksTest, TheWelcomeMaskShowsTheClassTitleCutAtFiftyCharacters)
+{
+    struct Case {
+        int length;
+        int shown;
+        bool dots;
+    } cases[] = {{50, 50, false}, {51, 50, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.length);
+        QJsonObject entry = classJson();
+        entry.insert("title", QString(c.length, QLatin1Char('x')));
+        auto board = makeBoard(entry);
+        board->setCurrentClass(context()->getCurrentClass());
+        board->maskContentFrame("welcomeToClassRoom", true);
+        const QString title = labelText(board->contentMask(), "classRoomMaskClassTitleLabel");
+        EXPECT_EQ(title, QString(c.shown, QLatin1Char('x')) + (c.dots ? "..." : ""));
+        EXPECT_EQ(board->maskTitle(), UISettings::instance()->getString("welcomeToClassRoom"));
+        EXPECT_FALSE(board->contentMask()->findChild<QWidget *>("classRoomMaskClassInfoFrame")->isHidden());
+        board->maskContentFrame("classOver", false);
+        EXPECT_TRUE(board->contentMask()->findChild<QWidget *>("classRoomMaskClassInfoFrame")->isHidden());
+        board.reset();
+        stopClient();
+        fresh();
+    }
+}
+
+TEST_F(MasksTest, TheLargeClassMaskIsBuiltOnceAndKeepsItsKindAfterward)
+{
+    auto board = makeBoard(classJson());
+    QSignalSpy built(NotificationCenter::instance(), &NotificationCenter::signal_largeClassMask);
+    board->createMaskFrame("welcomeToClassRoom", false);
+    ASSERT_EQ(built.count(), 1);
+    EXPECT_EQ(built[0][0].toString(), "waitingForLargeClass");
+    EXPECT_EQ(board->maskTitle(), UISettings::instance()->getString("waitingForLargeClass"));
+    QWidget *mask = board->contentMask();
+    ASSERT_NE(mask->findChild<QFrame *>("whiteboardMaskFrame"), nullptr);
+    board->createMaskFrame("classOver", false);
+    EXPECT_EQ(built.count(), 1);
+    EXPECT_EQ(board->contentMask(), mask);
+    // A common mask request only retitles the large-class mask.
+    board->maskContentFrame("classexpirehint", false);
+    EXPECT_EQ(board->contentMask(), mask);
+    EXPECT_NE(mask->findChild<QFrame *>("whiteboardMaskFrame"), nullptr);
+    EXPECT_EQ(board->maskTitle(), UISettings::instance()->getString("classexpirehint"));
+}
+
+TEST_F(MasksTest, EachClassModeGetsItsLayoutPolicy)
+{
+    struct Case {
+        const char *category;
+        const char *policy;
+    } cases[] = {{"1vs1", "FixedApsect4x3ClassBoardContentLayoutPolicy"},
+                 {"largeClass", "FixedApsect4x3ClassBoardContentLayoutPolicy"},
+                 {"1vsN", "FixedApsectSmallGroupClassBoardContentLayoutPolicy"},
+                 {"smallClass", "FixedApsectSmallGroupClassBoardContentLayoutPolicy"},
+                 {"QMT", "FitAspectClassBoardContentLayoutPolicy"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.category);
+        QJsonObject entry = classJson();
+        entry.insert("category", c.category);
+        auto board = makeBoard(entry);
+        ASSERT_NE(board->contentLayoutPolicy(), nullptr);
+        EXPECT_STREQ(board->contentLayoutPolicy()->metaObject()->className(), c.policy);
+        board.reset();
+        stopClient();
+        fresh();
+    }
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The host's callback objects of one library room: results of the host's requests and the room's
+// notices, each passed to the VirovovuRoom that made it. Reference-counted as the library's
+// interfaces are; the room host holds one reference while the room lives.
+#include "VirovovuInterface.h"
+
+class VirovovuRoom;
+
+class VirovovuRoomCallBack : public Virovovu::IRoomOperateCallBack
+{
+public:
+    explicit VirovovuRoomCallBack(VirovovuRoom *host);
+
+    bool QueryInterface(int iid, void **out) override;
+    long AddRef() override;
+    long Release() override;
+    void detach() { host_ = nullptr; }
+
+    void onDestoryRoom(const QString &roomId) override;
+    void onDestoryRoomFail(int code, const QString &message) override;
+    void onEnterSuccess(Virovovu::Permission permission, const QMap<int, Virovovu::Permission> &users) override;
+    void onEnterFailed(int code, const QString &message) override;
+    void onLeaveSuccess() override;
+    void onLeaveFailed(int reason, const QString &message) override;
+    void onAuthorizeSuccess(int userId) override;
+    void onAuthorizeFailed(int userId, int code, const QString &message) override;
+    void onShowTips(const QString &text) override;
+    void pullStaticStrokesBegin() override;
+    void pullStaticStrokesEnd() override;
+
+private:
+    VirovovuRoom *host_;
+    long refs_ = 1;
+};
+
+class VirovovuNotifyBack : public Virovovu::IRoomNotifyCallBack
+{
+public:
+    explicit VirovovuNotifyBack(VirovovuRoom *host);
+    virtual ~VirovovuNotifyBack() = default;
+
+    bool QueryInterface(int iid, void **out) override;
+    long AddRef() override;
+    long Release() override;
+    void detach() { host_ = nullptr; }
+
+    void onNotifyShowArea(const QString &areaId, int pageIndex) override;
+    void notifyEnterRoom(int userId) override;
+    void notifyExitRoom(int userId) override;
+    void notifyAuthorize(Virovovu::Permission permission) override;
+    void notifyDisconnection() override;
+    void notifyConnection() override;
+    void reservedNotify1(void *reserved) override;
+    void onNotifyDestroyArea(const QString &areaId) override;
+    void onNotifyCreateArea(const QString &areaId) override;
+    void onNotifyRoomErrorInfo(const QString &info) override;
+    void onRecordMessage(const QByteArray &data) override;
+    void onExportStaticStrokes(const QByteArray &message) override;
+    void onReport(QString &text) override;
+
+private:
+    VirovovuRoom *host_;
+    long refs_ = 1;
+};
