@@ -5,13 +5,14 @@
 
 #include "AmScore.h"
 #include "CFrontend.h"
+#include "Decoder.h"
 
 #include <memory>
 #include <vector>
 
 namespace voxgrade {
 
-class DecodingSession {
+class DecodingSession : public ScoreTable {
 public:
     static constexpr int RingSamples = 128000;
     static constexpr int OutputRingRows = 132;
@@ -38,6 +39,12 @@ public:
     // Outputs of the silence phone's HMM states, which the boosts are added to.
     void setSilencePdfs(const int16_t *pdfs, int count);
 
+    // Integer score of output pdf at a detector frame, cached per output for its latest frame;
+    // 1234567 where the frame's row is not computed.
+    int score(int pdf, int frame) override;
+    int silencePdf() const override { return m_blank; }
+    bool hasRow(int frame) const override { return outputRow(frame - m_startFrame) != nullptr; }
+
     float scale = 1.0f, offset = 0.0f, silenceBias = -0.5f;
 
 private:
@@ -59,6 +66,11 @@ private:
     float m_silenceBoost[3] = {};
     int16_t m_silencePdfs[3] = {};
     int m_silenceStates = 0;
+    struct CacheEntry {
+        int16_t frame;
+        int32_t score;
+    };
+    std::vector<CacheEntry> m_scoreCache;
 };
 
 } // namespace voxgrade

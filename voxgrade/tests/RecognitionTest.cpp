@@ -1,0 +1,181 @@
+// Recognition end to end through the exports: the tone-phone oracle's audio decoded through a
+// grammar and through the language-model slot gives exactly the words it was made from.
+#include "OraclePack.h"
+#include "voxgrade.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace voxtest;
+
+namespace {
+
+const char *const ThreeWordGrammar = "$SIL = sil;\n"
+                                     "$word_CORE = alpha | bravo | charlie | delta | echo | foxtrot;\n"
+                                     "##\n"
+                                     "NET_TREE_ID 0\n"
+                                     "( $SIL_LOOP $word_CORE $SIL_LOOP $word_CORE $SIL_LOOP $word_CORE $SIL_LOOP )\n";
+
+const char *const TwoOrThreeWordGrammar = "$SIL = sil;\n"
+                                          "$word_CORE = alpha |\n bravo |\n charlie |\n delta |\n echo |\n foxtrot;\n"
+                                          "##\n"
+                                          "NET_TREE_ID 0\n"
+                                          "( $SIL_LOOP $word_CORE $SIL_LOOP $word_CORE $SIL_LOOP )\n"
+                                          "( $SIL_LOOP $word_CORE $SIL_LOOP $word_CORE $SIL_LOOP $word_CORE $SIL_LOOP )\n";
+
+const char *const LmGrammar = "$SIL = sil;\n"
+                              "##\n"
+                              "NET_TREE_ID 0\n"
+                              "( $SIL_LOOP $ngram_LM_LOOP_CORE $SIL_LOOP )\n";
+
+class Recognition : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        ::testing::internal::CaptureStdout();
+        Free();
+        ::testing::internal::GetCapturedStdout();
+    }
+    bool load(const std::string &grammar)
+    {
+        pack = writeOraclePack(dir, grammar);
+        ::testing::internal::CaptureStdout();
+        const int r = RecogInitial(&pack[0]);
+        loadLog = ::testing::internal::GetCapturedStdout();
+        return r == 0 && RecogReset() == 0;
+    }
+    // Streams pcm in chunks, the last one flagged; the status of the call that ended it.
+    int decode(const std::vector<int16_t> &pcm, int chunk, char *out)
+    {
+        int status = -3;
+        for (size_t at = 0; at < pcm.size(); at += size_t(chunk)) {
+            const int n = int(std::min(pcm.size() - at, size_t(chunk)));
+            status = RecogDecode(const_cast<short *>(pcm.data() + at), n, at + size_t(n) == pcm.size(), out);
+            if (status >= 0 && status != 3)
+                continue;
+            if (status != -3)
+                break;
+        }
+        return status;
+    }
+    std::string words(const char *out)
+    {
+        const std::string text(out);
+        const std::string head = "\"nbest\":[\"";
+        if (text.compare(0, head.size(), head) != 0)
+            return "<" + text + ">";
+        return text.substr(head.size(), text.find('"', head.size()) - head.size());
+    }
+
+    QTemporaryDir dir;
+    std::string pack, loadLog;
+    ToneOracle oracle;
+    OracleWords vocabulary;
+};
+
+} // namespace
+
+TEST_F(Recognition, GrammarGivesTheExactWords)
+{
+    ASSERT_TRUE(load(ThreeWordGrammar)) << loadLog;
+    const std::vector<std::vector<std::string>> sentences = {
+        {"charlie", "alpha", "echo"}, {"foxtrot", "delta", "bravo"}, {"alpha", "alpha", "charlie"}};
+    for (const auto &sentence : sentences) {
+        ASSERT_EQ(RecogReset(), 0);
+        std::vector<ToneOracle::Tone> tones;
+        const auto pcm = oracle.audio(vocabulary.phonesOf(sentence), &tones);
+        char out[6200];
+        std::memset(out, 0, sizeof out);
+        ::testing::internal::CaptureStdout();
+        const int status = decode(pcm, 3200, out);
+        const std::string log = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, 3) << log;
+        EXPECT_EQ(words(out), sentence[0] + " " + sentence[1] + " " + sentence[2] + " ") << out;
+        const std::string duration = "\"speech_duration\":";
+        EXPECT_NE(std::string(out).find(duration), std::string::npos);
+    }
+}
+
+TEST_F(Recognition, GrammarChoosesTheGramThatFitsTheWordCount)
+{
+    ASSERT_TRUE(load(TwoOrThreeWordGrammar)) << loadLog;
+    for (const std::vector<std::string> &sentence :
+         std::vector<std::vector<std::string>>{{"delta", "echo"}, {"bravo", "foxtrot", "charlie"}}) {
+        ASSERT_EQ(RecogReset(), 0);
+        std::vector<ToneOracle::Tone> tones;
+        const auto pcm = oracle.audio(vocabulary.phonesOf(sentence), &tones);
+        char out[6200] = {};
+        std::string expected;
+        for (const auto &w : sentence)
+            expected += w + " ";
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(decode(pcm, 8000, out), 3);
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(words(out), expected) << out;
+    }
+}
+
+TEST_F(Recognition, LanguageModelSlotGivesTheExactWords)
+{
+    ASSERT_TRUE(load(LmGrammar)) << loadLog;
+    for (const std::vector<std::string> &sentence :
+         std::vector<std::vector<std::string>>{{"echo", "charlie", "delta", "alpha"}, {"bravo"}}) {
+        ASSERT_EQ(RecogReset(), 0);
+        std::vector<ToneOracle::Tone> tones;
+        const auto pcm = oracle.audio(vocabulary.phonesOf(sentence), &tones);
+        char out[6200] = {};
+        std::string expected;
+        for (const auto &w : sentence)
+            expected += w + " ";
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(decode(pcm, 4000, out), 3);
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(words(out), expected) << out;
+    }
+}
+
+TEST_F(Recognition, DecodeEdgeCases)
+{
+    ASSERT_TRUE(load(ThreeWordGrammar)) << loadLog;
+    char out[6200];
+    // No samples on a fresh session: the best text "1.00 sil" has no brackets.
+    std::strcpy(out, "x");
+    EXPECT_EQ(RecogDecode(nullptr, 0, false, out), -3);
+    EXPECT_STREQ(out, "\"nbest\":[\"\"],\"speech_duration\":0.00");
+    // The last chunk while no speech was found: -4, out untouched.
+    const auto quiet = noise(20000, 30, 5);
+    std::strcpy(out, "untouched");
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(RecogDecode(const_cast<short *>(quiet.data()), int(quiet.size()), true, out), -4);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_STREQ(out, "untouched");
+    // A finished session refuses more audio until it is reset.
+    EXPECT_EQ(RecogReset(), 0);
+    std::vector<ToneOracle::Tone> tones;
+    const auto pcm = oracle.audio(vocabulary.phonesOf({"alpha", "bravo", "charlie"}), &tones);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(RecogDecode(const_cast<short *>(pcm.data()), int(pcm.size()), true, out), 3);
+    EXPECT_EQ(RecogDecode(const_cast<short *>(pcm.data()), 1600, false, out), -2);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(words(out), "");
+}
+
+TEST_F(Recognition, FeedingPastTheFrameLimitIsRefused)
+{
+    ASSERT_TRUE(load(ThreeWordGrammar)) << loadLog;
+    // Speech that starts 91 s in (the detector's limits raised past it): the session's frames
+    // pass 9,100 before a whole block could be decoded, and further audio is refused.
+    char value[] = "200";
+    ASSERT_EQ(RecogSetParam(0, value), 0);
+    ASSERT_EQ(RecogReset(), 0);
+    std::vector<int16_t> pcm = noise(16000 * 94, 100, 9);
+    addTone(pcm, 16000 * 91 - 4000, int(pcm.size()), ToneOracle::channelHz(ToneOracle::channelOf(3)), 8000);
+    char out[6200];
+    int status = -3;
+    ::testing::internal::CaptureStdout();
+    for (size_t at = 0; at < pcm.size() && status != -5; at += 16000)
+        status = RecogDecode(pcm.data() + at, 16000, false, out);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, -5);
+}
