@@ -297,7 +297,7 @@ VOXGRADE_EXPORT int RecogDecode(short *pcm, int samples, bool last, char *out)
         writeResultFragment(text.data(), s->framesProduced() / 100.0, out, ResultOutBytes);
         if (result < 0)
             return result;
-        if (d->state() == 2 || d->state() == 3)
+        if (d->trackedState() == 2 || d->trackedState() == 3)
             return 1;
         if (last)
             return 3;

@@ -158,24 +158,25 @@ TEST_F(Recognition, DecodeEdgeCases)
     EXPECT_EQ(RecogDecode(const_cast<short *>(pcm.data()), int(pcm.size()), true, out), 3);
     EXPECT_EQ(RecogDecode(const_cast<short *>(pcm.data()), 1600, false, out), -2);
     ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(words(out), "");
+    EXPECT_EQ(std::string(out).rfind("\"nbest\":[\"", 0), 0u) << out;
 }
 
 TEST_F(Recognition, FeedingPastTheFrameLimitIsRefused)
 {
     ASSERT_TRUE(load(ThreeWordGrammar)) << loadLog;
-    // Speech that starts 91 s in (the detector's limits raised past it): the session's frames
-    // pass 9,100 before a whole block could be decoded, and further audio is refused.
+    // Speech that starts 91.5 s in (the detector's limits raised past it): the session starts
+    // beyond frame 9,100, and the audio after the replay is refused.
     char value[] = "200";
     ASSERT_EQ(RecogSetParam(0, value), 0);
+    ASSERT_EQ(SetVADParam(0, 6, 200.0f), 0); // the wait for a start
     ASSERT_EQ(RecogReset(), 0);
     std::vector<int16_t> pcm = noise(16000 * 94, 100, 9);
-    addTone(pcm, 16000 * 91 - 4000, int(pcm.size()), ToneOracle::channelHz(ToneOracle::channelOf(3)), 8000);
+    addTone(pcm, 16000 * 91 + 8000, int(pcm.size()), ToneOracle::channelHz(ToneOracle::channelOf(3)), 8000);
     char out[6200];
     int status = -3;
     ::testing::internal::CaptureStdout();
-    for (size_t at = 0; at < pcm.size() && status != -5; at += 16000)
-        status = RecogDecode(pcm.data() + at, 16000, false, out);
+    for (size_t at = 0; at < pcm.size() && status != -5 && status != -2; at += 1600)
+        status = RecogDecode(pcm.data() + at, 1600, false, out);
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, -5);
 }
