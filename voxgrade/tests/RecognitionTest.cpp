@@ -3,6 +3,8 @@
 #include "OraclePack.h"
 #include "voxgrade.h"
 
+#include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -179,4 +181,24 @@ TEST_F(Recognition, FeedingPastTheFrameLimitIsRefused)
         status = RecogDecode(pcm.data() + at, 1600, false, out);
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(status, -5);
+}
+
+// A C host that knows only the plain header loads the library by dlopen and recognises the
+// oracle's audio through the low-level order and through the one-call set.
+TEST_F(Recognition, SeparateCHostRecognisesBothWays)
+{
+    const std::string path = writeOraclePack(dir, LmGrammar, {}, "host.pack");
+    std::vector<ToneOracle::Tone> tones;
+    const auto pcm = oracle.audio(vocabulary.phonesOf({"foxtrot", "alpha", "echo"}), &tones);
+    const QString audio = QDir(dir.path()).filePath("host.raw");
+    QFile f(audio);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(reinterpret_cast<const char *>(pcm.data()), qint64(pcm.size() * 2));
+    f.close();
+    QProcess host;
+    host.start(VOXGRADE_HOST, {VOXGRADE_LIBRARY, QString::fromStdString(path), audio, "foxtrot alpha echo "});
+    ASSERT_TRUE(host.waitForFinished(120000));
+    const QByteArray err = host.readAllStandardError();
+    EXPECT_EQ(host.exitCode(), 0) << err.toStdString();
+    EXPECT_TRUE(host.readAllStandardOutput().contains("voxgrade_host: all checks passed")) << err.toStdString();
 }
