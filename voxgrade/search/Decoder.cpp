@@ -14,6 +14,7 @@ namespace {
 constexpr int InstanceBeam = 9000;
 constexpr int GlobalFloor = 12000;
 constexpr int HistoryMinimum = 10;
+constexpr size_t PartialTextBytes = 6144;
 constexpr double LmWeight = -12.0;
 const char *const FullWidthComma = "\xA3\xAC";
 
@@ -647,7 +648,10 @@ bool Decoder::step(ScoreTable &table, int frame)
                && m_history[1] == m_history[2] && bestExit && bestExit->serial == m_history[0]) {
         Result r;
         if (backTrace(bestExit, 2, &r)) {
-            m_partialText = r.text;
+            // The stored partial text has 6,144 bytes: a longer one is cut where a character begins.
+            char bounded[PartialTextBytes];
+            copyUtf8Bounded(bounded, sizeof bounded, r.text.c_str());
+            m_partialText = bounded;
             m_partialSerial = bestExit->serial;
         }
     }

@@ -18,12 +18,8 @@ protected:
     void SetUp() override
     {
         pack = writeOraclePack(dir, "");
-        ::testing::internal::CaptureStdout();
-        ASSERT_TRUE(dict.Read((pack + ":prondict").c_str()));
-        user.Read((pack + ":userdict").c_str());
-        ASSERT_TRUE(hmm.Read((pack + ":am").c_str(), (pack + ":tree").c_str(), dict.phones(), 0));
-        ::testing::internal::GetCapturedStdout();
-        net.bind(&hmm, &dict, &user);
+        ASSERT_TRUE(models.load(pack));
+        net.bind(&models.hmm, &models.dict, &models.user);
         logLevel = 1;
     }
     void TearDown() override { logLevel = 0; }
@@ -45,9 +41,7 @@ protected:
 
     QTemporaryDir dir;
     std::string pack, log;
-    PRONDICT dict;
-    USER user;
-    HMMMap hmm;
+    OracleModels models;
     NET net;
 };
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "AcousticWriter.h"
+#include "Dictionaries.h"
+#include "HMMMap.h"
 #include "DictWriter.h"
 #include "LmWriter.h"
 #include "PackWriter.h"
@@ -11,6 +13,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 #include <map>
 #include <set>
@@ -92,5 +95,20 @@ inline std::string writeOraclePack(const QTemporaryDir &dir, const std::string &
     w.write(path, &error);
     return path;
 }
+
+// The oracle pack's dictionaries and HMM map, loaded with their log lines kept off the output.
+struct OracleModels {
+    voxgrade::PRONDICT dict;
+    voxgrade::USER user;
+    voxgrade::HMMMap hmm;
+    bool load(const std::string &pack)
+    {
+        ::testing::internal::CaptureStdout();
+        const bool ok = dict.Read((pack + ":prondict").c_str()) && user.Read((pack + ":userdict").c_str())
+            && hmm.Read((pack + ":am").c_str(), (pack + ":tree").c_str(), dict.phones(), 0);
+        ::testing::internal::GetCapturedStdout();
+        return ok;
+    }
+};
 
 } // namespace voxtest

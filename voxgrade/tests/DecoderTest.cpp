@@ -1,0 +1,175 @@
+// The search over a grammar network of the oracle's words, driven by a scripted score table:
+// each frame favours the outputs of one phone (or silence).
+#include "Decoder.h"
+#include "NET.h"
+#include "OraclePack.h"
+
+#include <gtest/gtest.h>
+
+using namespace voxgrade;
+using namespace voxtest;
+
+namespace {
+
+// Frame f favours tone phone script[f] (-1: silence) by 900 units over every other output.
+class ScriptedScores : public ScoreTable {
+public:
+    std::vector<int> script;
+    int score(int pdf, int frame) override
+    {
+        if (frame < 0 || frame >= int(script.size()))
+            return MissingRowScore;
+        const int s = pdf / ToneOracle::StatesPerPhone == script[size_t(frame)] + 1 ? -100 : -1000;
+        frameBest = std::max(frameBest, s);
+        if (pdf != silencePdf())
+            frameBestSpeech = std::max(frameBestSpeech, s);
+        return s;
+    }
+    int silencePdf() const override { return -1; }
+    bool hasRow(int frame) const override { return frame >= 0 && frame < int(script.size()); }
+    void add(int phone, int frames) { script.insert(script.end(), size_t(frames), phone); }
+};
+
+class Search : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(models.load(writeOraclePack(dir, "")));
+        net.bind(&models.hmm, &models.dict, &models.user);
+        const char *grammar = "$SIL = sil;\n$w_CORE = alpha | bravo | delta;\n#\n"
+                              "NET_TREE_ID 0\n( $SIL_LOOP $w_CORE $SIL_LOOP )\n"
+                              "NET_TREE_ID 1\n( $SIL_LOOP $w_CORE $w_CORE $SIL_LOOP )\n";
+        ASSERT_EQ(net.parseGrammar(-1, grammar), 2);
+        decoder.create(&net, 3000, 30000, false);
+    }
+    // Silence, the words' phones ten frames each, silence.
+    void speak(const std::vector<std::string> &words)
+    {
+        scores.add(-1, 20);
+        for (const auto &w : words)
+            for (int k : vocabulary.words.at(w))
+                scores.add(k, 10);
+        scores.add(-1, 20);
+    }
+
+    QTemporaryDir dir;
+    OracleModels models;
+    NET net;
+    Decoder decoder;
+    ScriptedScores scores;
+    OracleWords vocabulary;
+};
+
+} // namespace
+
+TEST_F(Search, FinalChunkGivesTheBestPathWithItsWords)
+{
+    speak({"delta"});
+    int count = -1;
+    const Result *r = decoder.decodeChunk(scores, 0, int(scores.script.size()), true, &count);
+    ASSERT_GE(count, 1);
+    ASSERT_NE(r, nullptr);
+    const std::string &text = r[0].text;
+    EXPECT_NE(text.find("[delta\xA1\xA3] sil delta sil "), std::string::npos) << text;
+    EXPECT_GE(r[0].confidence, 0.22f);
+    EXPECT_LE(r[0].confidence, 0.98f);
+    char lead[16];
+    std::snprintf(lead, sizeof lead, "%.2f ", double(r[0].confidence));
+    EXPECT_EQ(text.rfind(lead, 0), 0u) << text;
+    // The words lie end to end in time and their scores add up to the path's.
+    int sum = 0, expectedStart = 0;
+    for (const ResultWord &w : r[0].words) {
+        EXPECT_EQ(w.startFrame, expectedStart);
+        expectedStart = w.endFrame + 1;
+        sum += w.score;
+    }
+    EXPECT_EQ(sum, r[0].score);
+    EXPECT_EQ(expectedStart, int(scores.script.size()));
+    // Results with one text are merged; best first.
+    for (int i = 1; i < count; ++i) {
+        EXPECT_NE(r[i].text, r[0].text);
+        EXPECT_LE(r[i].score, r[i - 1].score);
+    }
+    // Once closed, further chunks give the same array.
+    int again = -1;
+    EXPECT_EQ(decoder.decodeChunk(scores, 0, 1, false, &again), r);
+    EXPECT_EQ(again, count);
+}
+
+TEST_F(Search, StartTreesChooseTheGrams)
+{
+    speak({"alpha", "bravo"});
+    EXPECT_EQ(decoder.addStartTree(1, false), 1);
+    EXPECT_EQ(decoder.addStartTree(1, true), 1);
+    int count = -1;
+    const Result *r = decoder.decodeChunk(scores, 0, int(scores.script.size()), true, &count);
+    ASSERT_GE(count, 1);
+    EXPECT_NE(r[0].text.find("sil alpha bravo sil "), std::string::npos) << r[0].text;
+    // Tree 0 holds one word only: the same audio cannot end it as two.
+    decoder.reset();
+    EXPECT_EQ(decoder.addStartTree(0, false), 1);
+    r = decoder.decodeChunk(scores, 0, int(scores.script.size()), true, &count);
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(r[i].text.find("alpha bravo"), std::string::npos) << r[i].text;
+}
+
+TEST_F(Search, OneFrameMakesTheStartInstancesOnly)
+{
+    speak({"alpha"});
+    int count = 0;
+    EXPECT_EQ(decoder.decodeChunk(scores, 0, 1, false, &count), nullptr);
+    EXPECT_EQ(count, -1);
+    EXPECT_GT(decoder.activeCount(), 0);
+    // A history shorter than ten frames gives no partial text.
+    EXPECT_EQ(decoder.decodeChunk(scores, 1, 5, false, &count), nullptr);
+    EXPECT_TRUE(decoder.partialText().empty());
+    // Streaming on: a partial result names the tree and the words so far.
+    EXPECT_EQ(decoder.decodeChunk(scores, 6, 50, false, &count), nullptr);
+    EXPECT_EQ(decoder.partialText().rfind("1.00 0 ", 0), std::string::npos);
+    EXPECT_NE(decoder.partialText().find(" 0 [alpha] sil alpha "), std::string::npos) << decoder.partialText();
+}
+
+TEST_F(Search, ParametersAreTruncatedAndBounded)
+{
+    EXPECT_TRUE(decoder.setParam(2, 2.9f));
+    EXPECT_EQ(decoder.param(2), 2);
+    EXPECT_TRUE(decoder.setParam(12, -0.5f));
+    EXPECT_EQ(decoder.param(12), 0);
+    EXPECT_FALSE(decoder.setParam(20, 1.0f));
+    EXPECT_FALSE(decoder.setParam(-1, 1.0f));
+    EXPECT_FALSE(decoder.setParam(3, std::nanf("")));
+    EXPECT_EQ(decoder.param(3), 30);
+    EXPECT_EQ(decoder.mode(), 0);
+    EXPECT_TRUE(decoder.setParam(9, 0.0f));
+    EXPECT_EQ(decoder.mode(), 4);
+    // A reset restores the model's values of the parameters it owns.
+    decoder.setParam(0, 5.0f);
+    decoder.reset();
+    EXPECT_EQ(decoder.param(0), -600);
+    EXPECT_EQ(decoder.param(1), 0);
+}
+
+TEST(SearchConfidence, WeightedSegmentsGiveTheResultConfidence)
+{
+    Result r;
+    r.text = "1.00 [x] sil x sil ";
+    ResultWord sil{"sil", -9000, 0, 0, 9, false, false, 1.0f};
+    ResultWord x{"x", -6000, 0, 10, 19, true, false, 1.0f};
+    ResultWord end{"sil", -900, 0, 20, 29, false, false, 1.0f};
+    r.words = {sil, x, end};
+    r.computeConfidence(-850, -600, 0.22f, 0.98f);
+    // One counted segment of 20 frames and score -15000 (-750 a frame): weighted alike, so the
+    // confidence is e * -750 + f.
+    const float e = 0.76f / 250.0f, f = 0.98f - e * -600.0f - 0.02f;
+    EXPECT_NEAR(r.confidence, e * -750.0f + f, 1e-4);
+    char lead[16];
+    std::snprintf(lead, sizeof lead, "%.2f ", double(r.confidence));
+    EXPECT_EQ(r.text, std::string(lead) + "[x] sil x sil ");
+    // No counted word: nothing changes.
+    Result quiet;
+    quiet.text = "1.00 sil ";
+    quiet.words = {sil};
+    quiet.computeConfidence(-850, -600, 0.22f, 0.98f);
+    EXPECT_EQ(quiet.text, "1.00 sil ");
+    EXPECT_FLOAT_EQ(quiet.confidence, 1.0f);
+}
