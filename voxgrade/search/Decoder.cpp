@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 
 namespace voxgrade {
 
@@ -53,9 +54,27 @@ struct Decoder::Token {
     bool valid() const { return score > NoScore; }
 };
 
+// What makes a child unique under its parent: position, model and word.
+struct ChildKey {
+    const void *gram, *node, *def;
+    uintptr_t word;
+    bool operator==(const ChildKey &o) const { return gram == o.gram && node == o.node && def == o.def && word == o.word; }
+};
+struct ChildKeyHash {
+    size_t operator()(const ChildKey &k) const
+    {
+        size_t h = std::hash<const void *>()(k.gram);
+        h = h * 1000003u ^ std::hash<const void *>()(k.node);
+        h = h * 1000003u ^ std::hash<const void *>()(k.def);
+        return h * 1000003u ^ std::hash<uintptr_t>()(k.word);
+    }
+};
+
 struct Decoder::Instance {
     Instance *parent = nullptr;
     std::vector<Instance *> kids;
+    std::unordered_set<ChildKey, ChildKeyHash> kidKeys;
+    ChildKey key{};
     std::list<Instance *>::iterator self;
     const HmmDef *def = nullptr;
     int states = 0;
@@ -248,11 +267,11 @@ Decoder::Instance *Decoder::makeInstance(Instance *parent, const GramNode *gram,
     const NetSlot *slot = gram->slot;
     const LM *lm = slot ? slot->lm : nullptr;
     const uintptr_t word = wordNode ? wordNode->word : (parent && !crossWord ? parent->word : 0);
-    if (parent)
-        for (Instance *k : parent->kids)
-            if (k->gram == gram && k->node == node && k->def == def && k->word == word)
-                return nullptr;
+    const ChildKey key{gram, node, def, word};
+    if (parent && parent->kidKeys.count(key))
+        return nullptr;
     auto *inst = new Instance;
+    inst->key = key;
     inst->parent = parent;
     inst->def = def;
     inst->states = def->lastState + 1;
@@ -301,8 +320,10 @@ Decoder::Instance *Decoder::makeInstance(Instance *parent, const GramNode *gram,
         m_active.push_front(inst);
         inst->self = m_active.begin();
     }
-    if (parent)
+    if (parent) {
         parent->kids.push_back(inst);
+        parent->kidKeys.insert(key);
+    }
     return inst;
 }
 
@@ -474,6 +495,7 @@ void Decoder::removeInstance(Instance *inst)
     if (inst->parent) {
         auto &kids = inst->parent->kids;
         kids.erase(std::remove(kids.begin(), kids.end(), inst), kids.end());
+        inst->parent->kidKeys.erase(inst->key);
     }
     m_active.erase(inst->self);
     delete inst;
@@ -615,11 +637,57 @@ bool Decoder::step(ScoreTable &table, int frame)
     }
     for (Instance *inst : m_active)
         inst->prevExit = inst->exit();
-    // Expansion from the exits of the previous frame; new instances join the list as they come.
-    std::vector<Instance *> current(m_active.begin(), m_active.end());
-    for (Instance *inst : current)
-        if (inst->prevExit.valid())
-            expand(table, inst, frame);
+    // Adaptive limits: while silence holds steady the candidate lists shrink to two.
+    int widen = 8;
+    const int sil = table.silencePdf();
+    int b = 0;
+    if (m_mode == 0 && sil >= 0) {
+        b = table.score(sil, frame);
+        const int r = table.hasRow(frame + 1) ? table.score(sil, frame + 1) : b;
+        const bool steady = m_silenceRun > 0 && std::abs(b - m_lastSilence) <= 3 && std::abs(b - r) <= 3;
+        widen = steady ? 0 : 8;
+        m_multiplier = steady ? 2 : 8;
+    }
+    // Candidates: word ends and phone ends, without and with children, best exits first.
+    struct Candidate {
+        Instance *inst;
+        int exit;
+    };
+    std::vector<Candidate> lists[4];
+    const int capacity[4] = {widen ? m_params[MaxWordEndNew] * widen : 2, widen ? m_params[MaxPhoneEndNew] * widen : 2,
+                             widen ? m_params[MaxWordEndOld] * widen : 2, widen ? m_params[MaxPhoneEndOld] * widen : 2};
+    for (Instance *inst : m_active) {
+        const Token &e = inst->prevExit;
+        if (!e.valid() || e.entry)
+            continue;
+        const int which = (inst->exitIndex >= 0 ? 0 : 1) + (inst->kids.empty() ? 0 : 2);
+        auto &list = lists[which];
+        const int cap = capacity[which];
+        if (cap <= 0 || m_best - inst->best > 8000 || m_best - e.score > 10000)
+            continue;
+        if (!list.empty() && (list.front().inst->best - inst->best > 7000 || list.front().exit - e.score > 7000))
+            continue;
+        if (!list.empty() && e.score <= list.back().exit) {
+            if (int(list.size()) < cap)
+                list.push_back({inst, e.score});
+            continue;
+        }
+        auto at = std::find_if(list.begin(), list.end(), [&](const Candidate &c) { return c.exit < e.score; });
+        list.insert(at, {inst, e.score});
+        if (int(list.size()) > cap)
+            list.pop_back();
+    }
+    // Expansion in list order; new instances join the active list next to their parents.
+    for (const auto &list : lists)
+        for (const Candidate &c : list)
+            expand(table, c.inst, frame);
+    if (m_mode == 0 && sil >= 0) {
+        if (table.frameBestSpeech < b)
+            ++m_silenceRun;
+        else
+            m_silenceRun = 0;
+        m_lastSilence = b;
+    }
     m_best = NoScore;
     for (Instance *inst : m_active) {
         hmmStep(table, inst, frame);
