@@ -72,7 +72,9 @@ struct ChildKeyHash {
 
 struct Decoder::Instance {
     Instance *parent = nullptr;
-    std::vector<Instance *> kids;
+    std::vector<Instance *> kids; // in no order; firstChild is the one next to it in the list
+    Instance *firstChild = nullptr;
+    size_t kidIndex = 0;
     std::unordered_set<ChildKey, ChildKeyHash> kidKeys;
     ChildKey key{};
     std::list<Instance *>::iterator self;
@@ -270,7 +272,8 @@ Decoder::Instance *Decoder::makeInstance(Instance *parent, const GramNode *gram,
     const ChildKey key{gram, node, def, word};
     if (parent && parent->kidKeys.count(key))
         return nullptr;
-    auto *inst = new Instance;
+    Instance made;
+    Instance *inst = &made;
     inst->key = key;
     inst->parent = parent;
     inst->def = def;
@@ -312,17 +315,33 @@ Decoder::Instance *Decoder::makeInstance(Instance *parent, const GramNode *gram,
             inst->entryBonus = int(std::trunc((lookaheadOf(node) - lookaheadOf(parent->node)) * LmWeight));
         }
     }
+    // A child whose entry would already fall below the instance beam of this frame is not made:
+    // the prune after its step would remove it.
+    if (parent && m_table) {
+        const int penalty = inst->label && !parent->label ? m_params[WordPenalty] : m_params[PhonePenalty];
+        const int entry = parent->prevExit.score + inst->entryBonus + penalty + m_table->score(def->pdf[0], m_frame);
+        if (entry < m_best - InstanceBeam)
+            return nullptr;
+    }
+    inst = new Instance(std::move(made));
     // New instances go next to their parent: after its first child, or at the head.
-    if (parent && !parent->kids.empty()) {
-        auto at = parent->kids.front()->self;
+    if (parent && parent->firstChild) {
+        auto at = parent->firstChild->self;
         inst->self = m_active.insert(std::next(at), inst);
     } else {
         m_active.push_front(inst);
         inst->self = m_active.begin();
     }
+    if (m_table) {
+        hmmStep(*m_table, inst, m_frame);
+        m_best = std::max(m_best, inst->best);
+    }
     if (parent) {
+        inst->kidIndex = parent->kids.size();
         parent->kids.push_back(inst);
         parent->kidKeys.insert(key);
+        if (!parent->firstChild)
+            parent->firstChild = inst;
     }
     return inst;
 }
@@ -492,10 +511,14 @@ void Decoder::removeInstance(Instance *inst)
 {
     for (Instance *k : inst->kids)
         k->parent = nullptr;
-    if (inst->parent) {
-        auto &kids = inst->parent->kids;
-        kids.erase(std::remove(kids.begin(), kids.end(), inst), kids.end());
-        inst->parent->kidKeys.erase(inst->key);
+    if (Instance *p = inst->parent) {
+        auto &kids = p->kids;
+        kids[inst->kidIndex] = kids.back();
+        kids[inst->kidIndex]->kidIndex = inst->kidIndex;
+        kids.pop_back();
+        p->kidKeys.erase(inst->key);
+        if (p->firstChild == inst)
+            p->firstChild = kids.empty() ? nullptr : kids.front();
     }
     m_active.erase(inst->self);
     delete inst;
@@ -637,6 +660,14 @@ bool Decoder::step(ScoreTable &table, int frame)
     }
     for (Instance *inst : m_active)
         inst->prevExit = inst->exit();
+    const int previousBest = m_best;
+    // The instances there are take their step; children made below take theirs when made.
+    m_best = NoScore;
+    for (Instance *inst : m_active) {
+        hmmStep(table, inst, frame);
+        m_best = std::max(m_best, inst->best);
+    }
+    m_table = &table;
     // Adaptive limits: while silence holds steady the candidate lists shrink to two.
     int widen = 8;
     const int sil = table.silencePdf();
@@ -663,7 +694,7 @@ bool Decoder::step(ScoreTable &table, int frame)
         const int which = (inst->exitIndex >= 0 ? 0 : 1) + (inst->kids.empty() ? 0 : 2);
         auto &list = lists[which];
         const int cap = capacity[which];
-        if (cap <= 0 || m_best - inst->best > 8000 || m_best - e.score > 10000)
+        if (cap <= 0 || previousBest - inst->best > 8000 || previousBest - e.score > 10000)
             continue;
         if (!list.empty() && (list.front().inst->best - inst->best > 7000 || list.front().exit - e.score > 7000))
             continue;
@@ -688,11 +719,7 @@ bool Decoder::step(ScoreTable &table, int frame)
             m_silenceRun = 0;
         m_lastSilence = b;
     }
-    m_best = NoScore;
-    for (Instance *inst : m_active) {
-        hmmStep(table, inst, frame);
-        m_best = std::max(m_best, inst->best);
-    }
+    m_table = nullptr;
     prune(frame);
     m_acousticThreshold = m_multiplier < 1 ? NoScore : m_multiplier * table.frameBest;
     table.frameBest = table.frameBestSpeech = NoScore;

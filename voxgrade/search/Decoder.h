@@ -109,6 +109,7 @@ private:
     bool m_started = false;
     unsigned long long m_serial = 0;
     int m_frame = -1;
+    ScoreTable *m_table = nullptr; // set while a frame's expansions step their children at once
 };
 
 } // namespace voxgrade
