@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace voxgrade {
@@ -14,6 +15,9 @@ namespace {
 
 constexpr int InstanceBeam = 9000;
 constexpr int GlobalFloor = 12000;
+constexpr int NodeListSize = 5;
+constexpr int NodeEntryMargin = 4000;
+constexpr int NodeKeepMargin = 6000;
 constexpr int HistoryMinimum = 10;
 constexpr size_t PartialTextBytes = 6144;
 constexpr double LmWeight = -12.0;
@@ -182,6 +186,7 @@ void Decoder::reset()
     m_maxActive = m_configuredMaxActive;
     m_acousticThreshold = NoScore;
     m_frame = -1;
+    m_cutMargin = InstanceBeam;
     m_params[LookaheadMargin] = 500;
     m_params[LookaheadMarginWide] = 650;
     m_params[PhonePenalty] = 0;
@@ -315,12 +320,12 @@ Decoder::Instance *Decoder::makeInstance(Instance *parent, const GramNode *gram,
             inst->entryBonus = int(std::trunc((lookaheadOf(node) - lookaheadOf(parent->node)) * LmWeight));
         }
     }
-    // A child whose entry would already fall below the instance beam of this frame is not made:
-    // the prune after its step would remove it.
+    // A child whose entry would already fall below the instance beam of this frame, or below
+    // where maxActive cut the previous frame, is not made.
     if (parent && m_table) {
         const int penalty = inst->label && !parent->label ? m_params[WordPenalty] : m_params[PhonePenalty];
         const int entry = parent->prevExit.score + inst->entryBonus + penalty + m_table->score(def->pdf[0], m_frame);
-        if (entry < m_best - InstanceBeam)
+        if (entry < m_best - std::min(InstanceBeam, m_cutMargin))
             return nullptr;
     }
     inst = new Instance(std::move(made));
@@ -529,14 +534,46 @@ void Decoder::prune(int frame)
     (void)frame;
     const int floor = m_best - GlobalFloor;
     const int instanceFloor = m_best - InstanceBeam;
+    auto drop = [](Instance *inst) {
+        for (Token &t : inst->tok)
+            t = Token{};
+        inst->best = NoScore;
+    };
+    // Top lists: at most five instances per grammar position, best first.
+    std::unordered_map<ChildKey, std::vector<Instance *>, ChildKeyHash> positions;
+    positions.reserve(m_active.size());
     std::vector<int> bests;
     for (Instance *inst : m_active) {
         if (inst->best < instanceFloor) {
-            for (Token &t : inst->tok)
-                t = Token{};
-            inst->best = NoScore;
+            drop(inst);
             continue;
         }
+        auto &list = positions[ChildKey{inst->gram, inst->node, nullptr, 0}];
+        if (!list.empty() && list.front()->best - inst->best > NodeEntryMargin) {
+            drop(inst);
+            continue;
+        }
+        if (list.empty() || inst->best > list.back()->best) {
+            if (list.size() == size_t(NodeListSize)) {
+                drop(list.back());
+                list.pop_back();
+            }
+            list.insert(std::find_if(list.begin(), list.end(), [&](const Instance *o) { return o->best < inst->best; }),
+                        inst);
+            while (list.size() > 1 && list.front()->best - list.back()->best > NodeKeepMargin) {
+                drop(list.back());
+                list.pop_back();
+            }
+        } else if (list.size() < size_t(NodeListSize)) {
+            list.push_back(inst);
+        } else {
+            drop(inst);
+            continue;
+        }
+    }
+    for (Instance *inst : m_active) {
+        if (inst->best == NoScore)
+            continue;
         for (int i = 0; i < inst->states; ++i)
             if (inst->tok[i].valid() && inst->tok[i].score < floor)
                 inst->tok[i] = Token{};
@@ -546,11 +583,11 @@ void Decoder::prune(int frame)
         std::nth_element(bests.begin(), bests.begin() + (m_maxActive - 1), bests.end(), std::greater<int>());
         const int cut = bests[size_t(m_maxActive - 1)];
         for (Instance *inst : m_active)
-            if (inst->best < cut) {
-                for (Token &t : inst->tok)
-                    t = Token{};
-                inst->best = NoScore;
-            }
+            if (inst->best < cut)
+                drop(inst);
+        m_cutMargin = m_best - cut;
+    } else {
+        m_cutMargin = InstanceBeam;
     }
     for (auto it = m_active.begin(); it != m_active.end();) {
         Instance *inst = *it++;

@@ -109,6 +109,7 @@ private:
     bool m_started = false;
     unsigned long long m_serial = 0;
     int m_frame = -1;
+    int m_cutMargin = 9000; // how far below the best maxActive cut the last frame
     ScoreTable *m_table = nullptr; // set while a frame's expansions step their children at once
 };
 
