@@ -61,6 +61,23 @@ protected:
         }
         return status;
     }
+    // Each sentence's audio in chunks of chunk samples gives its words and status 3.
+    void expectSentences(const std::vector<std::vector<std::string>> &sentences, int chunk)
+    {
+        for (const auto &sentence : sentences) {
+            ASSERT_EQ(RecogReset(), 0);
+            std::vector<ToneOracle::Tone> tones;
+            const auto pcm = oracle.audio(vocabulary.phonesOf(sentence), &tones);
+            char out[6200] = {};
+            std::string expected;
+            for (const auto &w : sentence)
+                expected += w + " ";
+            ::testing::internal::CaptureStdout();
+            EXPECT_EQ(decode(pcm, chunk, out), 3);
+            ::testing::internal::GetCapturedStdout();
+            EXPECT_EQ(words(out), expected) << out;
+        }
+    }
     std::string words(const char *out)
     {
         const std::string text(out);
@@ -102,39 +119,13 @@ TEST_F(Recognition, GrammarGivesTheExactWords)
 TEST_F(Recognition, GrammarChoosesTheGramThatFitsTheWordCount)
 {
     ASSERT_TRUE(load(TwoOrThreeWordGrammar)) << loadLog;
-    for (const std::vector<std::string> &sentence :
-         std::vector<std::vector<std::string>>{{"delta", "echo"}, {"bravo", "foxtrot", "charlie"}}) {
-        ASSERT_EQ(RecogReset(), 0);
-        std::vector<ToneOracle::Tone> tones;
-        const auto pcm = oracle.audio(vocabulary.phonesOf(sentence), &tones);
-        char out[6200] = {};
-        std::string expected;
-        for (const auto &w : sentence)
-            expected += w + " ";
-        ::testing::internal::CaptureStdout();
-        EXPECT_EQ(decode(pcm, 8000, out), 3);
-        ::testing::internal::GetCapturedStdout();
-        EXPECT_EQ(words(out), expected) << out;
-    }
+    expectSentences({{"delta", "echo"}, {"bravo", "foxtrot", "charlie"}}, 8000);
 }
 
 TEST_F(Recognition, LanguageModelSlotGivesTheExactWords)
 {
     ASSERT_TRUE(load(LmGrammar)) << loadLog;
-    for (const std::vector<std::string> &sentence :
-         std::vector<std::vector<std::string>>{{"echo", "charlie", "delta", "alpha"}, {"bravo"}}) {
-        ASSERT_EQ(RecogReset(), 0);
-        std::vector<ToneOracle::Tone> tones;
-        const auto pcm = oracle.audio(vocabulary.phonesOf(sentence), &tones);
-        char out[6200] = {};
-        std::string expected;
-        for (const auto &w : sentence)
-            expected += w + " ";
-        ::testing::internal::CaptureStdout();
-        EXPECT_EQ(decode(pcm, 4000, out), 3);
-        ::testing::internal::GetCapturedStdout();
-        EXPECT_EQ(words(out), expected) << out;
-    }
+    expectSentences({{"echo", "charlie", "delta", "alpha"}, {"bravo"}}, 4000);
 }
 
 TEST_F(Recognition, DecodeEdgeCases)
