@@ -248,7 +248,9 @@ void benchDecode(const char *name, const Recogniser &r, const std::vector<int16_
     auto t = Clock::now();
     const int loaded = quiet([&] { return RecogInitial(path); });
     const double loadSeconds = seconds(t);
-    if (loaded != 0 || RecogReset() != 0) {
+    // Limits beyond the audio: the utterance lasts to the last chunk.
+    char limit[] = "100";
+    if (loaded != 0 || RecogSetParam(0, limit) != 0 || RecogSetParam(1, limit) != 0 || RecogReset() != 0) {
         std::printf("%s: pack did not load\n", name);
         std::remove(path);
         return;
