@@ -115,7 +115,7 @@ VOXGRADE_EXPORT int ResetDecoder(int decoderId)
 {
     return guarded([&] {
         RecogSession *s = sessionAt(decoderId);
-        if (!recog.initialised || !s)
+        if (!recog.initialised || !s || !s->bound())
             return -1;
         s->resetUtterance();
         return 0;
@@ -126,7 +126,7 @@ VOXGRADE_EXPORT int SetCurrNetTreeID(int decoderId, int treeId, int keep)
 {
     return guarded([&] {
         RecogSession *s = sessionAt(decoderId);
-        if (!recog.initialised || !s || treeId < 0 || treeId > MaxTreeId)
+        if (!recog.initialised || !s || !s->bound() || treeId < 0 || treeId > MaxTreeId)
             return -1;
         s->decoder.addStartTree(treeId, keep != 0);
         return 0;
@@ -268,7 +268,7 @@ VOXGRADE_EXPORT int RecogDecode(short *pcm, int samples, bool last, char *out)
     return guarded([&] {
         RecogSession *s = sessionAt(0);
         Detector *d = detectorAt(0);
-        if (!recog.initialised || !s || !d || !out || (samples > 0 && !pcm))
+        if (!recog.initialised || !s || !s->bound() || !d || !out || (samples > 0 && !pcm))
             return -1;
         constexpr int ChunkSamples = 8000;
         int result = -3;
@@ -309,7 +309,7 @@ VOXGRADE_EXPORT int RecogReset(void)
 {
     return guarded([&] {
         RecogSession *s = sessionAt(0);
-        if (!recog.initialised || !s || !detectorAt(0))
+        if (!recog.initialised || !s || !s->bound() || !detectorAt(0))
             return -1;
         s->resetUtterance();
         s->decoder.addStartTree(0, false);

@@ -26,6 +26,7 @@ public:
     // speechStart: the detector's start frame, negative while unknown.
     void feedSamples(const int16_t *pcm, int n, bool last, int speechStart);
 
+    bool bound() const { return m_model != nullptr; }
     int startFrame() const { return m_startFrame; }
     int framesProduced() const { return m_framesProduced; }
     int networkFrames() const { return m_networkFrames; }

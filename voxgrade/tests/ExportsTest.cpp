@@ -208,6 +208,17 @@ TEST_F(Exports, InitialLoadsThePackOnceAndReportsItsDate)
     EXPECT_NE(log.find("VAZI: initial success"), std::string::npos) << log;
     log = captured([&] { EXPECT_EQ(initial(), -1); });
     EXPECT_NE(log.find("VAZI: already initialed"), std::string::npos) << log;
+    // Sessions are not bound yet: their exports are out of order and touch nothing.
+    char out[6200] = "untouched";
+    short pcm[160] = {};
+    EXPECT_EQ(ResetDecoder(0), -1);
+    EXPECT_EQ(SetCurrNetTreeID(0, 0, 0), -1);
+    EXPECT_EQ(RecogReset(), -1);
+    EXPECT_EQ(RecogDecode(pcm, 160, false, out), -1);
+    EXPECT_STREQ(out, "untouched");
+    EXPECT_EQ(InitialDecoder(2, 0, 3000, 30000.0), -1);
+    EXPECT_EQ(InitialDecoder(0, 2, 3000, 30000.0), -1);
+    EXPECT_EQ(InitialDecoder(0, 0, 3000, std::nan("")), -1);
     // Still loaded: language models go into slots; a missing one fails and unloads nothing.
     EXPECT_EQ(ReadLM((pack + ":lm").c_str(), "$slot_LM_CORE", false), 0);
     EXPECT_EQ(ReadLM((pack + ":missing").c_str(), "$slot_LM_CORE", false), -1);
