@@ -95,6 +95,7 @@ struct Decoder::Instance {
     uintptr_t word = 0;
     int wordId = 0;
     LmState lm;
+    const LM *lmModel = nullptr; // the model lm belongs to
     int entryBonus = 0;
     int best = NoScore;
     unsigned long long serial = 0;
@@ -289,6 +290,12 @@ Decoder::Instance *Decoder::makeInstance(Instance *parent, const GramNode *gram,
     inst->word = word;
     inst->serial = ++m_serial;
     inst->lm = parent ? parent->lm : LmState{};
+    inst->lmModel = parent ? parent->lmModel : nullptr;
+    if (lm && inst->lmModel != lm) {
+        // A context of another model means nothing in this one.
+        inst->lm = LmState{};
+        inst->lmModel = lm;
+    }
     if (wordNode && word)
         inst->label = lm ? lm->word(int(word)).c_str() : reinterpret_cast<const char *>(word);
     inst->wordId = lm ? (wordNode ? int(word) : (parent && !crossWord ? parent->wordId : 0)) : 0;
@@ -672,6 +679,23 @@ void Decoder::close()
         Result r;
         if (!backTrace(inst, 0, &r))
             continue;
+        // A path through a language model ends with the sentence-end word's score.
+        if (const LM *lm = inst->lmModel) {
+            LmState state = inst->lm;
+            if (state.counter == 0)
+                lm->start(state);
+            const int l = lm->score(lm->sentenceEnd(), state);
+            if (l != LM::Invalid) {
+                const float cost = float(double(float(l) / lm->factor()) * -25.0);
+                const int bonus = int(std::trunc(double(std::trunc(cost)) * LmWeight));
+                r.score += bonus;
+                r.lmScore += bonus;
+                if (!r.words.empty()) {
+                    r.words.back().score += bonus;
+                    r.words.back().lmScore += bonus;
+                }
+            }
+        }
         auto same = std::find_if(results.begin(), results.end(), [&](const Result &o) { return o.text == r.text; });
         if (same == results.end())
             results.push_back(std::move(r));

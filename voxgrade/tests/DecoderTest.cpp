@@ -173,3 +173,29 @@ TEST(SearchConfidence, WeightedSegmentsGiveTheResultConfidence)
     EXPECT_EQ(quiet.text, "1.00 sil ");
     EXPECT_FLOAT_EQ(quiet.confidence, 1.0f);
 }
+
+TEST_F(Search, LanguageModelPathEndsWithTheSentenceEndScore)
+{
+    NET lmNet;
+    lmNet.bind(&models.hmm, &models.dict, &models.user);
+    ::testing::internal::CaptureStdout();
+    const int slot = lmNet.ReadLM((writeOraclePack(dir, "", {}, "lm.pack") + ":lm").c_str(), "$ngram_LM_LOOP_CORE");
+    ASSERT_GE(slot, 0);
+    ASSERT_TRUE(lmNet.buildLmSlot(slot));
+    ASSERT_EQ(lmNet.parseGrammar(-1, "$SIL = sil;\n#\nNET_TREE_ID 0\n( $SIL_LOOP $ngram_LM_LOOP_CORE $SIL_LOOP )\n"), 1);
+    ::testing::internal::GetCapturedStdout();
+    Decoder lmDecoder;
+    lmDecoder.create(&lmNet, 3000, 30000, false);
+    speak({"echo", "alpha"});
+    int count = -1;
+    const Result *r = lmDecoder.decodeChunk(scores, 0, int(scores.script.size()), true, &count);
+    ASSERT_GE(count, 1);
+    EXPECT_NE(r[0].text.find(" echo alpha sil "), std::string::npos) << r[0].text;
+    int lm = 0;
+    for (const ResultWord &w : r[0].words)
+        lm += w.lmScore;
+    EXPECT_EQ(lm, r[0].lmScore);
+    // The trailing silence carries its entry score and the sentence end's cost after "alpha".
+    EXPECT_EQ(r[0].words.back().label, "sil");
+    EXPECT_LT(r[0].words.back().lmScore, -500);
+}
