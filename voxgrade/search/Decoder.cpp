@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
@@ -34,6 +36,19 @@ constexpr int Defaults[2][Decoder::ParamCount] = {
     {-600, 150, 20, 30, 16, 20, 0, 0, 0, 0, 0, 0, -500, 500, 500, 650, 100000000, 5000, 5000, 500},
     {-100, 0, 20, 30, 16, 20, 0, 0, 0, 0, 0, 0, -500, 500, 500, 650, 100000000, 1000, 1000, 500},
 };
+
+// The reference numbers of an assessment label: n after "__", m after "^^"; -1 when absent.
+void referenceNumbers(const char *label, int *n, int *m)
+{
+    *n = *m = -1;
+    auto number = [&](const char *mark, int *out) {
+        const char *p = label ? std::strstr(label, mark) : nullptr;
+        if (p && std::isdigit((unsigned char)p[2]))
+            *out = int(std::strtol(p + 2, nullptr, 10) & 0x7fffffff);
+    };
+    number("__", n);
+    number("^^", m);
+}
 
 bool isSilenceWord(const std::string &label)
 {
@@ -92,6 +107,8 @@ struct Decoder::Instance {
     int exitIndex = -1;        // the word-end record when this instance ends a word
     bool phonelessEnd = false; // the word ends here with a tail unit that has no phone
     const char *label = nullptr;
+    const char *refLabel = nullptr; // the nearest word label on the path that is not silence
+    int penaltyAdjust = 0;          // task mode: garbage and tag words enter dearer
     uintptr_t word = 0;
     int wordId = 0;
     LmState lm;
@@ -308,6 +325,19 @@ Decoder::Instance *Decoder::makeInstance(Instance *parent, const GramNode *gram,
         inst->phonelessEnd = true;
     }
     inst->entryBonus = m_params[EntryScore] + (slot && slot->weighted() ? m_params[WeightSlotBonus] : 0);
+    const char *ancestor = parent ? parent->refLabel : nullptr;
+    inst->refLabel = inst->label && !isSilenceLabel(inst->label) ? inst->label : ancestor;
+    if (m_mode == 4 && inst->label) {
+        // Reading a reference: the next word of the text enters cheaply, a jump dearly.
+        int n, m, pn, pm;
+        referenceNumbers(inst->label, &n, &m);
+        referenceNumbers(ancestor, &pn, &pm);
+        inst->entryBonus = n - pn == 1 && m == pm ? 2000 : (m == -1 && pm == -1 && n >= 0 ? -4000 : -500);
+        const bool tag = std::strstr(inst->label, ":TAG") != nullptr;
+        if (tag && ancestor && std::strstr(ancestor, ":TAG"))
+            inst->entryBonus = -6000;
+        inst->penaltyAdjust = (std::strstr(inst->label, ":GBG") ? -4000 : 0) + (tag ? -2000 : 0);
+    }
     if (lm) {
         const bool parentCarries = parent && !crossWord && parent->wordId != 0;
         if (inst->wordId && !parentCarries) {
@@ -330,7 +360,7 @@ Decoder::Instance *Decoder::makeInstance(Instance *parent, const GramNode *gram,
     // A child whose entry would already fall below the instance beam of this frame, or below
     // where maxActive cut the previous frame, is not made.
     if (parent && m_table) {
-        const int penalty = inst->label && !parent->label ? m_params[WordPenalty] : m_params[PhonePenalty];
+        const int penalty = entryPenalty(inst, parent);
         const int entry = parent->prevExit.score + inst->entryBonus + penalty + m_table->score(def->pdf[0], m_frame);
         if (entry < m_best - std::min(InstanceBeam, m_cutMargin))
             return nullptr;
@@ -356,6 +386,13 @@ Decoder::Instance *Decoder::makeInstance(Instance *parent, const GramNode *gram,
             parent->firstChild = inst;
     }
     return inst;
+}
+
+int Decoder::entryPenalty(const Instance *inst, const Instance *parent) const
+{
+    const bool wordStart =
+        inst->label && (!parent->label || (m_mode == 4 && std::strncmp(inst->label, "sil", 3) == 0));
+    return (wordStart ? m_params[WordPenalty] : m_params[PhonePenalty]) + inst->penaltyAdjust;
 }
 
 bool Decoder::passesLookahead(ScoreTable &table, const Instance *from, const HmmDef *to, int frame) const
@@ -494,7 +531,7 @@ void Decoder::hmmStep(ScoreTable &table, Instance *inst, int frame)
     Instance *parent = inst->parent;
     if (parent && parent->prevExit.valid()) {
         int8_t flag = 0;
-        const int penalty = inst->label && !parent->label ? m_params[WordPenalty] : m_params[PhonePenalty];
+        const int penalty = entryPenalty(inst, parent);
         const int candidate = parent->prevExit.score + inst->entryBonus + penalty + acoustic(inst->def->pdf[0], flag);
         if (!next[0].valid() || candidate > next[0].score) {
             auto trace = std::make_shared<Trace>();

@@ -82,6 +82,7 @@ private:
     void prune(int frame);
     bool canEnd(const Instance *inst) const;
     std::vector<const HmmDef *> tailDefs(const GramNode *gram, int exitIndex) const;
+    int entryPenalty(const Instance *inst, const Instance *parent) const;
     bool passesLookahead(ScoreTable &table, const Instance *from, const HmmDef *to, int frame) const;
     bool backTrace(const Instance *inst, int type, Result *out) const;
     void close();

@@ -199,3 +199,29 @@ TEST_F(Search, LanguageModelPathEndsWithTheSentenceEndScore)
     EXPECT_EQ(r[0].words.back().label, "sil");
     EXPECT_LT(r[0].words.back().lmScore, -500);
 }
+
+TEST_F(Search, TaskModeFavoursTheNextWordOfTheReference)
+{
+    NET refNet;
+    refNet.bind(&models.hmm, &models.dict, &models.user);
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(refNet.parseGrammar(-1, "$SIL = sil;\n$k0 =\nalpha:REF__0\nbravo:REF__1\ncharlie:REF__2;\n#\n"
+                                      "NET_TREE_ID 0\n( $SIL_LOOP $k0_LOOP $SIL_LOOP )\n"),
+              1);
+    ::testing::internal::GetCapturedStdout();
+    Decoder task;
+    task.create(&refNet, 3000, 30000, false);
+    task.setParam(9, 0);
+    speak({"alpha", "bravo", "alpha", "charlie"});
+    int count = -1;
+    const Result *r = task.decodeChunk(scores, 0, int(scores.script.size()), true, &count);
+    ASSERT_GE(count, 1);
+    std::vector<std::pair<std::string, int>> bonuses;
+    for (const ResultWord &w : r[0].words)
+        if (!w.label.empty() && w.label != "sil")
+            bonuses.push_back({w.label, w.lmScore});
+    // The first and the next reference word 2,000; going back to the start or skipping -4,000.
+    const std::vector<std::pair<std::string, int>> expected = {
+        {"alpha:REF__0", 2000}, {"bravo:REF__1", 2000}, {"alpha:REF__0", -4000}, {"charlie:REF__2", -4000}};
+    EXPECT_EQ(bonuses, expected) << r[0].text;
+}
