@@ -18,6 +18,7 @@ namespace {
 constexpr int InstanceBeam = 9000;
 constexpr int GlobalFloor = 12000;
 constexpr int NodeListSize = 5;
+constexpr int SilenceWindow = 2500;
 constexpr int NodeEntryMargin = 4000;
 constexpr int NodeKeepMargin = 6000;
 constexpr int HistoryMinimum = 10;
@@ -810,11 +811,21 @@ bool Decoder::step(ScoreTable &table, int frame)
     for (const auto &list : lists)
         for (const Candidate &c : list)
             expand(table, c.inst, frame);
+    // Silence runs: from a run's second frame on, maxActive is held to what lay close to the best
+    // on its first; a speech frame restores it.
     if (m_mode == 0 && sil >= 0) {
-        if (table.frameBestSpeech < b)
-            ++m_silenceRun;
-        else
+        if (table.frameBestSpeech < b) {
+            if (++m_silenceRun == 1) {
+                m_silenceCount = 0;
+                for (const Instance *inst : m_active)
+                    m_silenceCount += inst->best >= m_best - SilenceWindow ? 1 : 0;
+            } else {
+                m_maxActive = std::min(m_configuredMaxActive, std::max(1, m_silenceCount));
+            }
+        } else {
             m_silenceRun = 0;
+            m_maxActive = m_configuredMaxActive;
+        }
         m_lastSilence = b;
     }
     m_table = nullptr;

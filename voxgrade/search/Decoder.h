@@ -62,6 +62,7 @@ public:
     const std::string &partialText() const { return m_partialText; }
     const std::vector<Result> &nbest() const { return m_nbest; }
     int activeCount() const { return int(m_active.size()); }
+    int maxActive() const { return m_maxActive; }
 
 private:
     struct Trace;
@@ -101,7 +102,7 @@ private:
     int m_best = NoScore;
     int m_speechStart = -1, m_speechEnd = -1;
     int m_stableFrames = 0, m_finalFrames = 0;
-    int m_silenceRun = 0, m_lastSilence = 0;
+    int m_silenceRun = 0, m_lastSilence = 0, m_silenceCount = 0;
     std::vector<unsigned long long> m_history; // best word-end instance of each frame, newest first
     unsigned long long m_partialSerial = 0;
     std::string m_partialText, m_previousPartial;

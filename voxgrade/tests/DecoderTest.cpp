@@ -225,3 +225,31 @@ TEST_F(Search, TaskModeFavoursTheNextWordOfTheReference)
         {"alpha:REF__0", 2000}, {"bravo:REF__1", 2000}, {"alpha:REF__0", -4000}, {"charlie:REF__2", -4000}};
     EXPECT_EQ(bonuses, expected) << r[0].text;
 }
+
+TEST_F(Search, SteadySilenceHoldsMaxActiveDown)
+{
+    // A model with a blank output: silence frames favour output 0 alone.
+    struct BlankScores : ScriptedScores {
+        int score(int pdf, int frame) override
+        {
+            if (frame < 0 || frame >= int(script.size()))
+                return MissingRowScore;
+            const bool silent = script[size_t(frame)] < 0;
+            const int s = silent ? (pdf == 0 ? -100 : -1000) : ScriptedScores::score(pdf, frame);
+            frameBest = std::max(frameBest, s);
+            if (pdf != 0)
+                frameBestSpeech = std::max(frameBestSpeech, s);
+            return s;
+        }
+        int silencePdf() const override { return 0; }
+    } blank;
+    blank.add(-1, 30);
+    blank.add(0, 10);
+    decoder.create(&net, 3000, 30000, true);
+    int count = 0;
+    decoder.decodeChunk(blank, 0, 20, false, &count);
+    EXPECT_LT(decoder.maxActive(), 3000);
+    EXPECT_GE(decoder.maxActive(), 1);
+    decoder.decodeChunk(blank, 20, 12, false, &count); // speech from frame 30
+    EXPECT_EQ(decoder.maxActive(), 3000);
+}
