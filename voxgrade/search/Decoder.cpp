@@ -59,6 +59,17 @@ bool isSilenceWord(const std::string &label)
 } // namespace
 
 struct Decoder::Trace {
+    Trace() = default;
+    Trace(const Trace &) = default;
+    // A long path is released link by link, not by recursion.
+    ~Trace()
+    {
+        std::shared_ptr<Trace> p = std::move(prev);
+        while (p && p.use_count() == 1) {
+            std::shared_ptr<Trace> next = std::move(p->prev);
+            p = std::move(next);
+        }
+    }
     std::shared_ptr<Trace> prev;
     const char *label = nullptr;
     bool core = false, garbage = false;
@@ -88,6 +99,14 @@ struct ChildKeyHash {
         h = h * 1000003u ^ std::hash<const void *>()(k.def);
         return h * 1000003u ^ std::hash<uintptr_t>()(k.word);
     }
+};
+
+struct Decoder::Positions {
+    struct TopList {
+        Instance *e[NodeListSize];
+        int n;
+    };
+    std::unordered_map<ChildKey, TopList, ChildKeyHash> lists; // kept from frame to frame
 };
 
 struct Decoder::Instance {
@@ -585,35 +604,38 @@ void Decoder::prune(int frame)
         inst->best = NoScore;
     };
     // Top lists: at most five instances per grammar position, best first.
-    std::unordered_map<ChildKey, std::vector<Instance *>, ChildKeyHash> positions;
-    positions.reserve(m_active.size());
+    if (!m_positions)
+        m_positions = std::make_unique<Positions>();
+    auto &positions = m_positions->lists;
+    positions.clear();
     std::vector<int> bests;
+    bests.reserve(m_active.size());
     for (Instance *inst : m_active) {
         if (inst->best < instanceFloor) {
             drop(inst);
             continue;
         }
-        auto &list = positions[ChildKey{inst->gram, inst->node, nullptr, 0}];
-        if (!list.empty() && list.front()->best - inst->best > NodeEntryMargin) {
+        auto &list = positions.try_emplace(ChildKey{inst->gram, inst->node, nullptr, 0}, Positions::TopList{{}, 0}).first->second;
+        if (list.n && list.e[0]->best - inst->best > NodeEntryMargin) {
             drop(inst);
             continue;
         }
-        if (list.empty() || inst->best > list.back()->best) {
-            if (list.size() == size_t(NodeListSize)) {
-                drop(list.back());
-                list.pop_back();
-            }
-            list.insert(std::find_if(list.begin(), list.end(), [&](const Instance *o) { return o->best < inst->best; }),
-                        inst);
-            while (list.size() > 1 && list.front()->best - list.back()->best > NodeKeepMargin) {
-                drop(list.back());
-                list.pop_back();
-            }
-        } else if (list.size() < size_t(NodeListSize)) {
-            list.push_back(inst);
+        if (!list.n || inst->best > list.e[list.n - 1]->best) {
+            if (list.n == NodeListSize)
+                drop(list.e[--list.n]);
+            int at = 0;
+            while (at < list.n && list.e[at]->best >= inst->best)
+                ++at;
+            for (int k = list.n; k > at; --k)
+                list.e[k] = list.e[k - 1];
+            list.e[at] = inst;
+            ++list.n;
+            while (list.n > 1 && list.e[0]->best - list.e[list.n - 1]->best > NodeKeepMargin)
+                drop(list.e[--list.n]);
+        } else if (list.n < NodeListSize) {
+            list.e[list.n++] = inst;
         } else {
             drop(inst);
-            continue;
         }
     }
     for (Instance *inst : m_active) {

@@ -68,6 +68,7 @@ private:
     struct Trace;
     struct Token;
     struct Instance;
+    struct Positions;
 
     bool step(ScoreTable &table, int frame);
     void startInstances(ScoreTable &table, int frame);
@@ -112,6 +113,7 @@ private:
     unsigned long long m_serial = 0;
     int m_frame = -1;
     int m_cutMargin = 9000; // how far below the best maxActive cut the last frame
+    std::unique_ptr<Positions> m_positions;
     ScoreTable *m_table = nullptr; // set while a frame's expansions step their children at once
 };
 
