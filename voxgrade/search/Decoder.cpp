@@ -730,6 +730,41 @@ bool Decoder::backTrace(const Instance *inst, int type, Result *out) const
     return true;
 }
 
+int Decoder::trailingSilence() const
+{
+    // The best word end of the frame: the best instance whose exit token exists.
+    const Instance *best = nullptr;
+    for (const Instance *inst : m_active)
+        if (inst->exit().valid() && (!best || inst->best > best->best))
+            best = inst;
+    Result r;
+    if (!best || !backTrace(best, 2, &r))
+        return 0;
+    // Unlabelled entries after a word's label are that word's last phones.
+    int frames = 0, pending = 0;
+    for (auto w = r.words.rbegin(); w != r.words.rend(); ++w) {
+        const int length = w->endFrame - w->startFrame + 1;
+        if (w->label.empty()) {
+            pending += length;
+        } else if (isSilenceWord(w->label)) {
+            frames += pending + length;
+            pending = 0;
+        } else {
+            break;
+        }
+    }
+    return frames;
+}
+
+int Decoder::speechFrames(const Result &result)
+{
+    int frames = 0;
+    for (const ResultWord &w : result.words)
+        if (!isSilenceWord(w.label))
+            frames += w.endFrame - w.startFrame + 1;
+    return frames;
+}
+
 void Decoder::close()
 {
     std::vector<Result> results;

@@ -62,6 +62,11 @@ public:
     const std::string &partialText() const { return m_partialText; }
     const std::vector<Result> &nbest() const { return m_nbest; }
     int activeCount() const { return int(m_active.size()); }
+    // Frames at the end of the best word end's path that belong to silence words; 0 when no
+    // instance has an exit token.
+    int trailingSilence() const;
+    // Frames of a result's words that are not silence words.
+    static int speechFrames(const Result &result);
     int maxActive() const { return m_maxActive; }
 
 private:

@@ -11,7 +11,8 @@ using namespace voxtest;
 
 namespace {
 
-// Frame f favours tone phone script[f] (-1: silence) by 900 units over every other output.
+// Frame f favours tone phone script[f] (-1: silence) by 900 units over every other output; the
+// scores lie where a model's do, far enough below 0 that the acoustic threshold passes them all.
 class ScriptedScores : public ScoreTable {
 public:
     std::vector<int> script;
@@ -19,12 +20,13 @@ public:
     {
         if (frame < 0 || frame >= int(script.size()))
             return MissingRowScore;
-        const int s = pdf / ToneOracle::StatesPerPhone == script[size_t(frame)] + 1 ? -100 : -1000;
+        const int s = pdf / ToneOracle::StatesPerPhone == script[size_t(frame)] + 1 ? Good : Bad;
         frameBest = std::max(frameBest, s);
         if (pdf != silencePdf())
             frameBestSpeech = std::max(frameBestSpeech, s);
         return s;
     }
+    static constexpr int Good = -1000, Bad = -1900;
     int silencePdf() const override { return -1; }
     bool hasRow(int frame) const override { return frame >= 0 && frame < int(script.size()); }
     void add(int phone, int frames) { script.insert(script.end(), size_t(frames), phone); }
@@ -235,7 +237,7 @@ TEST_F(Search, SteadySilenceHoldsMaxActiveDown)
             if (frame < 0 || frame >= int(script.size()))
                 return MissingRowScore;
             const bool silent = script[size_t(frame)] < 0;
-            const int s = silent ? (pdf == 0 ? -100 : -1000) : ScriptedScores::score(pdf, frame);
+            const int s = silent ? (pdf == 0 ? Good : Bad) : ScriptedScores::score(pdf, frame);
             frameBest = std::max(frameBest, s);
             if (pdf != 0)
                 frameBestSpeech = std::max(frameBestSpeech, s);
@@ -252,4 +254,33 @@ TEST_F(Search, SteadySilenceHoldsMaxActiveDown)
     EXPECT_GE(decoder.maxActive(), 1);
     decoder.decodeChunk(blank, 20, 12, false, &count); // speech from frame 30
     EXPECT_EQ(decoder.maxActive(), 3000);
+}
+
+TEST_F(Search, BestPathQueriesCountSilenceAndSpeechFrames)
+{
+    // Silence favours the silence phone's middle and last states only, so that no phone's end
+    // state (the model's end id is output 0) can take the trailing silence in place of "sil".
+    struct MiddleSilence : ScriptedScores {
+        int score(int pdf, int frame) override
+        {
+            const int s = ScriptedScores::score(pdf, frame);
+            return pdf == 0 && s == Good ? Bad : s;
+        }
+    } silence;
+    silence.add(-1, 20);
+    silence.add(0, 10);
+    silence.add(1, 10);
+    silence.add(-1, 20);
+    int count = 0;
+    EXPECT_EQ(decoder.trailingSilence(), 0); // nothing decoded yet
+    decoder.decodeChunk(silence, 0, 59, false, &count);
+    const int trailing = decoder.trailingSilence();
+    EXPECT_GE(trailing, 16) << decoder.partialText();
+    EXPECT_LE(trailing, 21);
+    const Result *r = decoder.decodeChunk(silence, 59, 1, true, &count);
+    ASSERT_GE(count, 1);
+    EXPECT_NE(r[0].text.find("sil alpha sil "), std::string::npos) << r[0].text;
+    const int speech = Decoder::speechFrames(r[0]);
+    EXPECT_GE(speech, 18);
+    EXPECT_LE(speech, 22);
 }
