@@ -23,6 +23,7 @@ constexpr int NodeEntryMargin = 4000;
 constexpr int NodeKeepMargin = 6000;
 constexpr int HistoryMinimum = 10;
 constexpr size_t PartialTextBytes = 6144;
+constexpr size_t ResultTextBytes = 42948; // a result's text, its terminator included
 constexpr double LmWeight = -12.0;
 const char *const FullWidthComma = "\xA3\xAC";
 
@@ -725,6 +726,11 @@ bool Decoder::backTrace(const Instance *inst, int type, Result *out) const
         if (!w.label.empty())
             r.text += w.label + " ";
     r.text.erase(std::remove(r.text.begin(), r.text.end(), '!'), r.text.end());
+    if (r.text.size() >= ResultTextBytes) {
+        std::vector<char> bounded(ResultTextBytes);
+        copyUtf8Bounded(bounded.data(), bounded.size(), r.text.c_str());
+        r.text = bounded.data();
+    }
     r.computeConfidence(-850, -600, 0.22f, 0.98f);
     *out = std::move(r);
     return true;

@@ -193,3 +193,39 @@ TEST_F(Recognition, SeparateCHostRecognisesBothWays)
     EXPECT_EQ(host.exitCode(), 0) << err.toStdString();
     EXPECT_TRUE(host.readAllStandardOutput().contains("voxgrade_host: all checks passed")) << err.toStdString();
 }
+
+// Labels of three-byte characters make an n-best text longer than the caller's 6,200 bytes: the
+// fragment is cut where a character begins and stays one JSON fragment.
+TEST_F(Recognition, LongResultTextIsCutAtACharacter)
+{
+    std::string wide;
+    for (int i = 0; i < 80; ++i)
+        wide += "\xE4\xB8\xAD";
+    const std::string grammar = "$SIL = sil;\n$w_CORE =\nalpha:" + wide + " |\nbravo:" + wide + " ;\n##\n"
+        + "NET_TREE_ID 0\n( $SIL_LOOP $w_CORE_LOOP $SIL_LOOP )\n";
+    ASSERT_TRUE(load(grammar)) << loadLog;
+    std::vector<std::string> sentence;
+    for (int i = 0; i < 28; ++i)
+        sentence.push_back(i % 2 ? "bravo" : "alpha");
+    std::vector<ToneOracle::Tone> tones;
+    const auto pcm = oracle.audio(vocabulary.phonesOf(sentence), &tones);
+    char out[6200 + 16];
+    std::memset(out, 'Z', sizeof out);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(decode(pcm, 8000, out), 3);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out[6200], 'Z');
+    const std::string text(out);
+    ASSERT_LT(text.size(), 6200u);
+    EXPECT_GT(text.size(), 6000u);
+    EXPECT_EQ(text.rfind("\"nbest\":[\"alpha:\xE4\xB8\xAD", 0), 0u) << text.substr(0, 40);
+    const size_t tail = text.find("\"],\"speech_duration\":");
+    ASSERT_NE(tail, std::string::npos);
+    // Every character before the tail is whole.
+    for (size_t i = 0; i < tail;) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : 4;
+        ASSERT_LE(i + length, tail) << "cut inside a character at " << i;
+        i += length;
+    }
+}
