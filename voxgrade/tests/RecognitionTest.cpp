@@ -120,6 +120,8 @@ TEST_F(Recognition, GrammarChoosesTheGramThatFitsTheWordCount)
 {
     ASSERT_TRUE(load(TwoOrThreeWordGrammar)) << loadLog;
     expectSentences({{"delta", "echo"}, {"bravo", "foxtrot", "charlie"}}, 8000);
+    // Calls of 20,000 samples go in as chunks of 8,000, 8,000 and 4,000.
+    expectSentences({{"echo", "alpha", "delta"}}, 20000);
 }
 
 TEST_F(Recognition, LanguageModelSlotGivesTheExactWords)
