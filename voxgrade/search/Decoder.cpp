@@ -122,6 +122,7 @@ struct Decoder::Instance {
     int states = 0;
     Token tok[5];
     Token prevExit;
+    int prevBeforeExit = NoScore; // the state before the exit, at the previous frame
     const GramNode *gram = nullptr;
     TreeNode *node = nullptr;
     bool tail = false;
@@ -501,6 +502,12 @@ void Decoder::expand(ScoreTable &table, Instance *inst, int frame)
         }
         return;
     }
+    // In a language-model slot of a model without the ctc flag, words follow only while the exit
+    // has not dropped too far below the state before it.
+    const NetSlot *slot = inst->gram->slot;
+    if (!m_ctc && slot && slot->lm && inst->prevBeforeExit > NoScore
+        && int64_t(inst->prevBeforeExit) - inst->prevExit.score > m_params[ExitDropLimit])
+        return;
     const HmmDef *tailNeeded = inst->phonelessEnd ? nullptr : inst->def;
     auto across = [&](const SlotLink *link, const GramNode *to) {
         if (!link || size_t(inst->exitIndex) >= link->ends.size())
@@ -820,8 +827,10 @@ bool Decoder::step(ScoreTable &table, int frame)
         table.frameBest = table.frameBestSpeech = NoScore;
         return false;
     }
-    for (Instance *inst : m_active)
+    for (Instance *inst : m_active) {
         inst->prevExit = inst->exit();
+        inst->prevBeforeExit = inst->states > 1 ? inst->tok[inst->states - 2].score : NoScore;
+    }
     const int previousBest = m_best;
     // The instances there are take their step; children made below take theirs when made.
     m_best = NoScore;
