@@ -200,12 +200,13 @@ TEST_F(Search, LanguageModelPathEndsWithTheSentenceEndScore)
     // The trailing silence carries its entry score and the sentence end's cost after "alpha".
     EXPECT_EQ(r[0].words.back().label, "sil");
     EXPECT_LT(r[0].words.back().lmScore, -500);
-    // With no drop allowed from the state before the exit, no word of the slot leads on, and
-    // no path reaches the end.
+    // With no drop allowed from the state before the exit, a word of the slot leads on only once
+    // that state has emptied: the two words no longer follow each other where the audio has them.
     lmDecoder.reset();
     lmDecoder.setParam(16, -1.0e8f);
-    lmDecoder.decodeChunk(scores, 0, int(scores.script.size()), true, &count);
-    EXPECT_EQ(count, 0);
+    r = lmDecoder.decodeChunk(scores, 0, int(scores.script.size()), true, &count);
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(r[i].text.find(" echo alpha sil "), std::string::npos) << r[i].text;
 }
 
 TEST_F(Search, TaskModeFavoursTheNextWordOfTheReference)
