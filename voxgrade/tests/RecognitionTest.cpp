@@ -156,6 +156,23 @@ TEST_F(Recognition, DecodeEdgeCases)
     EXPECT_EQ(std::string(out).rfind("\"nbest\":[\"", 0), 0u) << out;
 }
 
+TEST_F(Recognition, SecondRecogInitialFailsAndLeavesTheEngineUnloaded)
+{
+    ASSERT_TRUE(load(ThreeWordGrammar)) << loadLog;
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(RecogInitial(&pack[0]), -1);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(RecogReset(), -1);
+    char out[6200] = "untouched";
+    EXPECT_EQ(RecogDecode(nullptr, 0, false, out), -1);
+    EXPECT_STREQ(out, "untouched");
+    // And loads again from there.
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(RecogInitial(&pack[0]), 0);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(RecogReset(), 0);
+}
+
 TEST_F(Recognition, FeedingPastTheFrameLimitIsRefused)
 {
     ASSERT_TRUE(load(ThreeWordGrammar)) << loadLog;
