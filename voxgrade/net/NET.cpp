@@ -764,6 +764,8 @@ bool NET::ParsePronPhrase(const char *phrase, PronEntry *entries, int *count, in
     if (list.empty()) {
         if (text == "<unk>" || text == "<s>" || text == "</s>")
             return false;
+        if (m_user)
+            m_user->rememberNonPron(text);
         logMessage("NET::ParsePronPhrase: can't find the pron for " + text, Serious);
         return false;
     }

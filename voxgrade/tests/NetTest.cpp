@@ -4,6 +4,7 @@
 #include "PackReader.h"
 #include "voxgrade/PackLayout.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -137,6 +138,16 @@ TEST_F(Net, UnknownSlotsAndWordsAreLoggedAndLeftOut)
     EXPECT_NE(log.find("SERIOUS  NET::ParsePronPhrase: can't find the pron for zulu"), std::string::npos) << log;
     EXPECT_NE(log.find("SERIOUS  NET::AddGram: can't find the slot $nothing"), std::string::npos) << log;
     EXPECT_EQ(net.findSlot("$a")->tree.nPhrase, 1);
+    // The word without a pronunciation is kept for the user dictionary's list.
+    EXPECT_EQ(models.user.nonPronWords(), std::vector<std::string>{"zulu"});
+    const std::string list = QDir(dir.path()).filePath("nopron.txt").toStdString();
+    ASSERT_TRUE(models.user.WriteWdNonPron(list.c_str()));
+    QFile f(QString::fromStdString(list));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("zulu\n"));
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(models.user.WriteWdNonPron((dir.path() + "/no/such/dir/x").toStdString().c_str()));
+    EXPECT_NE(::testing::internal::GetCapturedStdout().find("USER::WriteWdNonPron: can't open "), std::string::npos);
     ASSERT_NE(net.treeRoot(0)->child, nullptr);
     EXPECT_EQ(net.treeRoot(0)->child->token.gramId, 1);
 }
