@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 using namespace voxgrade;
 using namespace voxtest;
 
@@ -290,4 +292,37 @@ TEST_F(Search, BestPathQueriesCountSilenceAndSpeechFrames)
     const int speech = Decoder::speechFrames(r[0]);
     EXPECT_GE(speech, 18);
     EXPECT_LE(speech, 22);
+}
+
+// Grammars put together at random from the text's pieces (fixed seed): every one parses, and a
+// search over it steps and closes without fault.
+TEST_F(Search, RandomGrammarsParseAndDecode)
+{
+    const std::vector<std::string> pieces = {"$SIL", "$w", "$x", "$v", "_LOOP", "_OPT", "_TAG1", "_JMP1", "_TAG2",
+                                             "_JMP2", "_CORE", "_OFFTRUNK", " ", " ", "@g", "(", ")", "%p", "|", ";",
+                                             "=", "\n", "alpha", "bravo", "sil", ":REF__1", "#", "NET_TREE_ID 0\n"};
+    std::mt19937 gen(5);
+    std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1);
+    std::uniform_int_distribution<int> length(1, 60);
+    speak({"alpha", "bravo"});
+    for (int round = 0; round < 150; ++round) {
+        std::string text = "$SIL = sil;\n$w = alpha | bravo;\n$x = %p_OPT alpha;\n%p = al | br;\n";
+        for (int n = length(gen); n > 0; --n)
+            text += pieces[pick(gen)];
+        text += "\n#\nNET_TREE_ID 0\n(";
+        for (int n = length(gen) / 6; n > 0; --n)
+            text += " " + pieces[pick(gen) % 4] + (gen() % 3 ? "" : pieces[4 + gen() % 8]);
+        text += " )\n";
+        NET random;
+        random.bind(&models.hmm, &models.dict, &models.user);
+        ::testing::internal::CaptureStdout();
+        random.parseGrammar(-1, text.c_str());
+        ::testing::internal::GetCapturedStdout();
+        Decoder d;
+        d.create(&random, 300, 30000, false);
+        int count = -1;
+        d.decodeChunk(scores, 0, 40, false, &count);
+        d.decodeChunk(scores, 40, int(scores.script.size()) - 40, true, &count);
+        ASSERT_GE(count, 0) << text;
+    }
 }
