@@ -468,6 +468,15 @@ void Decoder::enterBranch(Instance *parent, const GramNode *gram, int branch, co
     if (!slot || branch < 0 || branch >= slot->tree.nHead || !slot->tree.heads())
         return;
     TreeNode *b = slot->tree.heads()[branch];
+    // A quick look before the instance is put together: even the largest entry bonus and
+    // penalty could not lift this head's entry above the beam of the frame.
+    if (parent && head && m_table) {
+        const int bonus = std::max({0, 2000, m_params[EntryScore] + std::max(0, m_params[WeightSlotBonus])});
+        const int penalty = std::max({0, m_params[WordPenalty], m_params[PhonePenalty]});
+        const int64_t best = int64_t(parent->prevExit.score) + bonus + penalty + table.score(head->pdf[0], frame);
+        if (best < int64_t(m_best) - std::min(InstanceBeam, m_cutMargin))
+            return;
+    }
     addSuccessorsAt(parent, gram, b, false, nullptr, head, table, frame, 0);
 }
 
