@@ -115,7 +115,7 @@ struct Decoder::Instance {
     std::vector<Instance *> kids; // in no order; firstChild is the one next to it in the list
     Instance *firstChild = nullptr;
     size_t kidIndex = 0;
-    std::unordered_set<ChildKey, ChildKeyHash> kidKeys;
+    std::unique_ptr<std::unordered_set<ChildKey, ChildKeyHash>> kidKeys; // made with the first child
     ChildKey key{};
     std::list<Instance *>::iterator self;
     const HmmDef *def = nullptr;
@@ -315,7 +315,7 @@ Decoder::Instance *Decoder::makeInstance(Instance *parent, const GramNode *gram,
     const LM *lm = slot ? slot->lm : nullptr;
     const uintptr_t word = wordNode ? wordNode->word : (parent && !crossWord ? parent->word : 0);
     const ChildKey key{gram, node, def, word};
-    if (parent && parent->kidKeys.count(key))
+    if (parent && parent->kidKeys && parent->kidKeys->count(key))
         return nullptr;
     Instance made;
     Instance *inst = &made;
@@ -403,7 +403,9 @@ Decoder::Instance *Decoder::makeInstance(Instance *parent, const GramNode *gram,
     if (parent) {
         inst->kidIndex = parent->kids.size();
         parent->kids.push_back(inst);
-        parent->kidKeys.insert(key);
+        if (!parent->kidKeys)
+            parent->kidKeys = std::make_unique<std::unordered_set<ChildKey, ChildKeyHash>>();
+        parent->kidKeys->insert(key);
         if (!parent->firstChild)
             parent->firstChild = inst;
     }
@@ -602,7 +604,7 @@ void Decoder::removeInstance(Instance *inst)
         kids[inst->kidIndex] = kids.back();
         kids[inst->kidIndex]->kidIndex = inst->kidIndex;
         kids.pop_back();
-        p->kidKeys.erase(inst->key);
+        p->kidKeys->erase(inst->key);
         if (p->firstChild == inst)
             p->firstChild = kids.empty() ? nullptr : kids.front();
     }
