@@ -3,6 +3,7 @@
 #include "Decoder.h"
 #include "NET.h"
 #include "OraclePack.h"
+#include "RecogSession.h"
 
 #include <gtest/gtest.h>
 
@@ -325,4 +326,36 @@ TEST_F(Search, RandomGrammarsParseAndDecode)
         d.decodeChunk(scores, 40, int(scores.script.size()) - 40, true, &count);
         ASSERT_GE(count, 0) << text;
     }
+}
+
+// Several searches over one stream: each decodes every block of the same frames.
+TEST_F(Search, MultiSessionStepsEverySearchOverTheSameFrames)
+{
+    MultiSession session;
+    ASSERT_EQ(session.bind(nullptr, *models.hmm.model(), models.hmm.modelInfo().word0, models.hmm.blankIndex(), 2), 0);
+    ASSERT_EQ(session.searches(), 2);
+    for (int i = 0; i < 2; ++i)
+        session.search(i).create(&net, 3000, 30000, false);
+    session.search(0).addStartTree(1, false); // two words
+    ASSERT_EQ(session.reset(), 0);
+    ToneOracle oracle;
+    std::vector<ToneOracle::Tone> tones;
+    const auto pcm = oracle.audio(vocabulary.phonesOf({"alpha", "bravo"}), &tones);
+    int status = -3;
+    ::testing::internal::CaptureStdout();
+    for (size_t at = 0; at < pcm.size() && status == -3; at += 3200) {
+        const int n = int(std::min(pcm.size() - at, size_t(3200)));
+        ASSERT_EQ(session.feed(pcm.data() + at, n, at + size_t(n) == pcm.size()), 0);
+        status = session.decodeStep();
+    }
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(session.decodeStep(), -2);
+    EXPECT_EQ(session.feed(pcm.data(), 160, false), -2);
+    ASSERT_FALSE(session.search(0).nbest().empty());
+    EXPECT_NE(session.search(0).nbest()[0].text.find("sil alpha bravo sil "), std::string::npos)
+        << session.search(0).nbest()[0].text;
+    for (const Result &r : session.search(1).nbest())
+        EXPECT_EQ(r.text.find("alpha bravo"), std::string::npos) << r.text;
+    EXPECT_EQ(session.release(), 0);
 }
