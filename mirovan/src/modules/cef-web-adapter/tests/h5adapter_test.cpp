@@ -1,0 +1,329 @@
+// The H5 courseware adapter on the fixture pages of testing/pages/h5: the load sequence, paced
+// step commands, page turns, page reports, click replay, errors, cache and backup addresses.
+#include "adapter/docadapter/WebPPTCacheManager.h"
+#include "adapter/imsession/tests/SessionFixture.h"
+#include "docmanager/MutiDocManager.h"
+#include "modules/cef-web-adapter/CefKVRDocJSSDK.h"
+#include "modules/cef-web-adapter/CefWebPPTAdapterAsync.h"
+#include "modules/cef-web-adapter/WebSlideJsApi.h"
+#include "modules/cef-web-view/tests/BrowserFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace browsertest;
+
+namespace {
+
+class H5AdapterTest : public WithPages<sessiontest::SessionFixture, false>
+{
+protected:
+    void SetUp() override
+    {
+        SessionFixture::SetUp();
+        window.resize(400, 300);
+        window.show();
+    }
+
+    void TearDown() override
+    {
+        adapter.reset();
+        WebPPTCacheManager::instance()->setCacheFolder(QString());
+        CefWebPPTAdapter::setOnlineCheck([] { return true; });
+        SessionFixture::TearDown();
+    }
+
+    CefWebPPTAdapterAsync *open(const QString &path, const QStringList &backups = {}, int docType = 5)
+    {
+        adapter = std::make_unique<CefWebPPTAdapterAsync>(QStringLiteral("doc-1"), &window, docType);
+        EXPECT_TRUE(adapter->openPresentationWithBackups(pages->url(path), backups));
+        return adapter.get();
+    }
+
+    bool waitCompleted(int timeoutMs = 20000)
+    {
+        return qortest::waitUntil(
+            [&] { return adapter->loadingState() == CefWebPPTAdapterAsync::LoadingCompleted && adapter->isLoaded(); },
+            timeoutMs);
+    }
+
+    // The texts the page logged, in order.
+    QStringList logged()
+    {
+        QStringList texts;
+        for (const QJsonValue &entry : pageLog(adapter->view()))
+            texts << entry.toObject().value("what").toString();
+        return texts;
+    }
+
+    bool waitLogged(const QString &text, int timeoutMs = 10000)
+    {
+        return qortest::waitUntil([&] { return logged().contains(text); }, timeoutMs);
+    }
+
+    QWidget window;
+    std::unique_ptr<CefWebPPTAdapterAsync> adapter;
+};
+
+TEST_F(H5AdapterTest, ASlideApiPageOpensWithItsSourceTypeAndPageCount)
+{
+    struct Case
+    {
+        const char *slideType;
+        const char *subType;
+        int syncDocType;
+    };
+    const Case cases[] = {{"pdf", "pdf", 2}, {"word", "word", 12}, {"docqs", "docqs", 14}, {"", "icourse", 11}};
+    signIn("student", "s1");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.slideType);
+        open(QStringLiteral("/h5/slideapi.html?slideType=") + c.slideType);
+        QSignalSpy opened(adapter.get(), &SlideAdapter::signal_slideOpened);
+        QSignalSpy counts(adapter.get(), &CefWebPPTAdapterAsync::signal_updatePageCount);
+        ASSERT_TRUE(waitCompleted());
+        EXPECT_EQ(opened.last().first().toBool(), true);
+        EXPECT_EQ(adapter->slideJsApi()->scriptName(), "window.slideAPI");
+        EXPECT_EQ(adapter->subType(), c.subType);
+        EXPECT_EQ(adapter->getSyncDocType(), c.syncDocType);
+        EXPECT_EQ(counts.last().first().toInt(), 5);
+        EXPECT_TRUE(adapter->currentUrl().endsWith("&role=student"));
+        EXPECT_TRUE(pages->queries("/h5/slideapi.html").last().endsWith("role=student"));
+    }
+}
+
+TEST_F(H5AdapterTest, APageWithNeitherObjectCompletesWithThePlainBuilderAfterFiveAnswers)
+{
+    signIn("teacher", "t1");
+    open(QStringLiteral("/h5/plain.html"));
+    EXPECT_TRUE(adapter->currentUrl().endsWith("?type=thum"));
+    QSignalSpy types(adapter.get(), &CefWebPPTAdapterAsync::signal_updateSlideType);
+    QSignalSpy counts(adapter.get(), &CefWebPPTAdapterAsync::signal_updatePageCount);
+    ASSERT_TRUE(waitCompleted(30000));
+    EXPECT_EQ(types.size(), 5);
+    EXPECT_EQ(types.first().first().toStringList(), (QStringList {"", "", ""}));
+    EXPECT_TRUE(counts.isEmpty());
+    EXPECT_TRUE(adapter->slideJsApi()->scriptName().isEmpty());
+    EXPECT_EQ(adapter->subType(), "icourse");
+    // Navigation runs empty commands.
+    EXPECT_TRUE(adapter->toNextPage());
+}
+
+TEST_F(H5AdapterTest, AnObjectMadeLateIsFoundByARepeatedDetectionAndAShortAnswerCountsAsEmpty)
+{
+    signIn("student", "s1");
+    open(QStringLiteral("/h5/slideapi.html?late=2500&slideType=pdf"));
+    QSignalSpy types(adapter.get(), &CefWebPPTAdapterAsync::signal_updateSlideType);
+    ASSERT_TRUE(qortest::waitUntil([&] { return types.size() >= 1; }, 20000));
+    ASSERT_EQ(adapter->loadingState(), CefWebPPTAdapterAsync::GetSlideType);
+    // An answer of two fields names no object: no builder, the detection goes on.
+    QMetaObject::invokeMethod(adapter.get(), "slot_updateSlideType",
+                              Q_ARG(QStringList, (QStringList {"window.slideAPI", "pdf"})));
+    EXPECT_EQ(adapter->loadingState(), CefWebPPTAdapterAsync::GetSlideType);
+    EXPECT_TRUE(adapter->slideJsApi()->scriptName().isEmpty());
+    ASSERT_TRUE(waitCompleted());
+    EXPECT_GE(types.size(), 2);
+    EXPECT_EQ(adapter->slideJsApi()->scriptName(), "window.slideAPI");
+    EXPECT_EQ(adapter->subType(), "pdf");
+}
+
+TEST_F(H5AdapterTest, StepCommandsWaitAndRunInTheOrderIssued)
+{
+    signIn("teacher", "t1");
+    open(QStringLiteral("/h5/slideapi.html?slideType=web"));
+    ASSERT_TRUE(waitCompleted());
+    EXPECT_FALSE(adapter->toPreviousPage()); // first page, step 0
+    EXPECT_TRUE(adapter->toNextPage());
+    QTest::qWait(100);
+    EXPECT_TRUE(adapter->toNextPage());
+    QTest::qWait(100);
+    EXPECT_TRUE(adapter->toLastPage());
+    // Issued, not run yet: each waits in the queue for its own timer.
+    EXPECT_GE(adapter->waitingCommands(), 1);
+    ASSERT_TRUE(waitLogged("last"));
+    QStringList steps = logged().filter(QRegularExpression("^(next|last)$"));
+    EXPECT_EQ(steps, (QStringList {"next", "next", "last"}));
+    const QJsonArray entries = pageLog(adapter->view());
+    QList<int> at;
+    for (const QJsonValue &entry : entries) {
+        const QString what = entry.toObject().value("what").toString();
+        if (what == "next" || what == "last")
+            at << entry.toObject().value("at").toInt();
+    }
+    ASSERT_EQ(at.size(), 3);
+    EXPECT_LE(at[0], at[1]);
+    EXPECT_LE(at[1], at[2]);
+    EXPECT_FALSE(adapter->consumeWaitEvalJs());
+}
+
+TEST_F(H5AdapterTest, AStudentsEarlyPageTurnAppliesAtCompletionAndBadTurnsAreRefused)
+{
+    signIn("student", "s1");
+    open(QStringLiteral("/h5/slideapi.html?slideType=pdf"));
+    EXPECT_FALSE(adapter->toPage(0, 0));
+    EXPECT_FALSE(adapter->toPage(2, -1));
+    EXPECT_TRUE(adapter->toPage(3, 0));
+    QSignalSpy pagesShown(adapter.get(), &CefWebPPTAdapterAsync::signal_updateCurrentPage);
+    ASSERT_TRUE(waitCompleted());
+    ASSERT_TRUE(waitLogged("gotoSlide 2 0"));
+    // The page reports its page change; the student's adapter asks the page and follows.
+    ASSERT_TRUE(qortest::waitUntil([&] { return adapter->getCurrentPageIndex() == 3; }));
+    EXPECT_EQ(pagesShown.last(), (QVariantList {3, 0}));
+}
+
+TEST_F(H5AdapterTest, TheTeachersPageTurnAnswersTrueWhenItsCommandRan)
+{
+    signIn("teacher", "t1");
+    open(QStringLiteral("/h5/slideapi.html?slideType=web"));
+    ASSERT_TRUE(waitCompleted());
+    EXPECT_FALSE(adapter->toPage(-1, 0));
+    EXPECT_TRUE(adapter->toPage(4, 1));
+    ASSERT_TRUE(waitLogged("gotoSlide 3 1"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return adapter->getCurrentPageIndex() == 4; }));
+}
+
+TEST_F(H5AdapterTest, APlaybackPageGetsListenersAndReportsItsSteps)
+{
+    signIn("student", "s1");
+    open(QStringLiteral("/h5/playback.html"));
+    ASSERT_TRUE(waitCompleted());
+    EXPECT_EQ(adapter->slideJsApi()->scriptName(), "window.playbackController");
+    EXPECT_EQ(adapter->subType(), "web_ppt");
+    EXPECT_EQ(adapter->getSyncDocType(), 5);
+    EXPECT_EQ(logged().count("handler"), 2);
+    QSignalSpy pagesShown(adapter.get(), &CefWebPPTAdapterAsync::signal_updateCurrentPage);
+    EXPECT_TRUE(adapter->toNextPage());
+    ASSERT_TRUE(pagesShown.wait(5000));
+    EXPECT_EQ(pagesShown.last(), (QVariantList {1, 1}));
+}
+
+TEST_F(H5AdapterTest, APlaybackPageWithAnInternalVersionGetsNoListeners)
+{
+    signIn("student", "s1");
+    open(QStringLiteral("/h5/playback.html?version=2.1"));
+    ASSERT_TRUE(waitCompleted());
+    EXPECT_EQ(adapter->slideJsApi()->scriptName(), "window.playbackController");
+    EXPECT_TRUE(adapter->toNextPage());
+    ASSERT_TRUE(waitLogged("next"));
+    EXPECT_EQ(logged().count("handler"), 0);
+}
+
+TEST_F(H5AdapterTest, ReplayedClicksAreScaledTheirEchoDroppedAndAZeroSizeRefused)
+{
+    signIn("student", "s1");
+    open(QStringLiteral("/h5/slideapi.html?slideType=web"));
+    ASSERT_TRUE(waitCompleted());
+    QSignalSpy clicks(adapter.get(), &SlideAdapter::signal_mouseClickedEvent);
+    const QSize view = adapter->view()->size();
+    EXPECT_FALSE(adapter->simulatedMouseEvent("u", "n", 1, 10, 10, 0, 300, false));
+    EXPECT_FALSE(adapter->simulatedMouseEvent("u", "n", 1, 10, 10, 400, -1, false));
+    ASSERT_TRUE(adapter->simulatedMouseEvent("u", "n", 1, 100, 60, view.width() * 2, view.height() * 2, false));
+    ASSERT_TRUE(waitLogged("click 50,30"));
+    // The echo (the page reports the replayed click) is dropped; a click of the local user is not.
+    adapter->bridge()->mouseclick(200, 150);
+    ASSERT_EQ(clicks.size(), 1);
+    EXPECT_EQ(clicks.first().at(1).toPoint(), QPoint(200, 150));
+    EXPECT_EQ(clicks.first().at(2).toSize(), view);
+    EXPECT_EQ(logged().filter("click").size(), 1);
+}
+
+TEST_F(H5AdapterTest, TheHundredAndFirstUnansweredReplayMutes)
+{
+    signIn("student", "s1");
+    open(QStringLiteral("/h5/slideapi.html?slideType=web&noEcho=1"));
+    ASSERT_TRUE(waitCompleted());
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(adapter->simulatedMouseEvent("u", "n", 1, i, 5, 400, 300, false)) << i;
+    EXPECT_FALSE(adapter->simulatedMouseEvent("u", "n", 1, 1, 1, 400, 300, false));
+    EXPECT_FALSE(adapter->simulatedMouseEvent("u", "n", 1, 1, 1, 400, 300, false));
+    // Echoes still arriving empty the list only partly: still muted.
+    adapter->bridge()->mouseclick(0, 5);
+    EXPECT_FALSE(adapter->simulatedMouseEvent("u", "n", 1, 1, 1, 400, 300, false));
+}
+
+TEST_F(H5AdapterTest, LoadErrorsGiveATipOnlyForTheThreeLoadErrors)
+{
+    struct Case
+    {
+        const char *type;
+        const char *role;
+        int loadendsBeforeOpen;
+    };
+    const Case cases[] = {{"BUFFERING_LOAD_ERROR", "student", 1}, {"css_load_error", "teacher", 1},
+                          {"SCRIPT_LOAD_ERROR", "student", 1},   {"ONLINE_STATUS_CHANGED", "teacher", 0},
+                          {"OTHER_ERROR", "teacher", 0},         {"BUFFERING_LOAD_ERROR", "assistant", 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.role);
+        signIn(c.role, "x1");
+        open(QStringLiteral("/h5/slideapi.html?slideType=web&error=") + c.type);
+        QSignalSpy loadends(adapter.get(), &SlideAdapter::signal_loadend);
+        int atOpen = -1;
+        QObject::connect(adapter.get(), &SlideAdapter::signal_slideOpened, adapter.get(), [&](bool ok) {
+            if (ok && atOpen < 0)
+                atOpen = loadends.size();
+        });
+        ASSERT_TRUE(waitCompleted());
+        EXPECT_EQ(atOpen, c.loadendsBeforeOpen);
+    }
+}
+
+TEST_F(H5AdapterTest, AFailedLoadEndsThePendingOpen)
+{
+    signIn("student", "s1");
+    QSignalSpy next(MutiDocManager::instance(), &MutiDocManager::signal_pendingOpenProcessNext);
+    open(QStringLiteral("/h5/slideapi.html"));
+    ASSERT_TRUE(adapter->isOpenPending());
+    QSignalSpy loadends(adapter.get(), &SlideAdapter::signal_loadend);
+    emit adapter->bridge()->signal_loadFailed();
+    EXPECT_FALSE(adapter->isOpenPending());
+    EXPECT_EQ(next.size(), 1);
+    EXPECT_EQ(loadends.size(), 1);
+}
+
+TEST_F(H5AdapterTest, RefreshRotatesThroughTheBackupsAndTriesThePrimaryTwice)
+{
+    signIn("student", "s1");
+    CefWebPPTAdapter::setOnlineCheck([] { return true; });
+    open(QStringLiteral("/h5/slideapi.html?n=0"),
+         {pages->url("/h5/slideapi.html?n=1"), pages->url("/h5/slideapi.html?n=2")});
+    ASSERT_TRUE(waitCompleted());
+    QStringList loaded;
+    for (int i = 0; i < 5; ++i) {
+        adapter->refresh();
+        EXPECT_FALSE(adapter->isPageLoaded());
+        ASSERT_TRUE(waitCompleted()) << i;
+        loaded << QUrl(adapter->view()->url()).query();
+    }
+    EXPECT_EQ(loaded, (QStringList {"n=1", "n=2", "n=0&role=student", "n=0&role=student", "n=1"}));
+    // Offline, the backups are skipped.
+    CefWebPPTAdapter::setOnlineCheck([] { return false; });
+    adapter->refresh();
+    ASSERT_TRUE(waitCompleted());
+    EXPECT_EQ(QUrl(adapter->view()->url()).query(), "n=0&role=student");
+}
+
+TEST_F(H5AdapterTest, ACachedPackageOpensLocallyAndRefreshKeepsTheRoleParameter)
+{
+    signIn("student", "s1");
+    QTemporaryDir cache;
+    const QString url = pages->url("/h5/slideapi.html");
+    const QString package = cache.filePath(WebPPTCacheManager::packageName(url));
+    ASSERT_TRUE(QDir().mkpath(package));
+    const QString fixtures = qortest::PageServer::pagesDir() + "/h5/";
+    ASSERT_TRUE(QFile::copy(fixtures + "slideapi.html", package + "/index.html"));
+    ASSERT_TRUE(QFile::copy(fixtures + "common.js", package + "/common.js"));
+    WebPPTCacheManager::instance()->setCacheFolder(cache.path());
+    adapter = std::make_unique<CefWebPPTAdapterAsync>(QStringLiteral("doc-1"), &window, 5);
+    ASSERT_TRUE(adapter->openPresentation(url));
+    ASSERT_TRUE(waitCompleted());
+    QUrl shown(adapter->view()->url());
+    EXPECT_TRUE(shown.isLocalFile());
+    EXPECT_EQ(shown.query(), "role=student");
+    adapter->refresh();
+    ASSERT_TRUE(waitCompleted());
+    shown = QUrl(adapter->view()->url());
+    EXPECT_TRUE(shown.isLocalFile());
+    EXPECT_EQ(shown.query(), "role=student");
+}
+
+} // namespace
