@@ -38,6 +38,7 @@ protected:
     {
         adapter = std::make_unique<CefWebPPTAdapterAsync>(QStringLiteral("doc-1"), &window, docType);
         EXPECT_TRUE(adapter->openPresentationWithBackups(pages->url(path), backups));
+        adapter->show();
         return adapter.get();
     }
 
@@ -109,22 +110,31 @@ TEST_F(H5AdapterTest, APageWithNeitherObjectCompletesWithThePlainBuilderAfterFiv
     EXPECT_TRUE(adapter->toNextPage());
 }
 
-TEST_F(H5AdapterTest, AnObjectMadeLateIsFoundByARepeatedDetectionAndAShortAnswerCountsAsEmpty)
+TEST_F(H5AdapterTest, AnObjectMadeLateIsFoundByARepeatedDetection)
 {
     signIn("student", "s1");
     open(QStringLiteral("/h5/slideapi.html?late=2500&slideType=pdf"));
     QSignalSpy types(adapter.get(), &CefWebPPTAdapterAsync::signal_updateSlideType);
-    ASSERT_TRUE(qortest::waitUntil([&] { return types.size() >= 1; }, 20000));
-    ASSERT_EQ(adapter->loadingState(), CefWebPPTAdapterAsync::GetSlideType);
-    // An answer of two fields names no object: no builder, the detection goes on.
-    QMetaObject::invokeMethod(adapter.get(), "slot_updateSlideType",
-                              Q_ARG(QStringList, (QStringList {"window.slideAPI", "pdf"})));
-    EXPECT_EQ(adapter->loadingState(), CefWebPPTAdapterAsync::GetSlideType);
-    EXPECT_TRUE(adapter->slideJsApi()->scriptName().isEmpty());
     ASSERT_TRUE(waitCompleted());
     EXPECT_GE(types.size(), 2);
+    EXPECT_EQ(types.first().first().toStringList(), (QStringList {"", "", ""}));
     EXPECT_EQ(adapter->slideJsApi()->scriptName(), "window.slideAPI");
     EXPECT_EQ(adapter->subType(), "pdf");
+}
+
+TEST_F(H5AdapterTest, ADetectionAnswerWithoutThreeFieldsCountsAsEmpty)
+{
+    signIn("student", "s1");
+    // A source type holding the separator makes four fields.
+    open(QStringLiteral("/h5/slideapi.html?slideType=a%7Cb"));
+    QSignalSpy types(adapter.get(), &CefWebPPTAdapterAsync::signal_updateSlideType);
+    QSignalSpy counts(adapter.get(), &CefWebPPTAdapterAsync::signal_updatePageCount);
+    ASSERT_TRUE(waitCompleted(30000));
+    EXPECT_EQ(types.size(), 5);
+    EXPECT_EQ(types.first().first().toStringList().size(), 4);
+    EXPECT_TRUE(counts.isEmpty());
+    EXPECT_TRUE(adapter->slideJsApi()->scriptName().isEmpty());
+    EXPECT_EQ(adapter->subType(), "icourse");
 }
 
 TEST_F(H5AdapterTest, StepCommandsWaitAndRunInTheOrderIssued)
@@ -213,6 +223,10 @@ TEST_F(H5AdapterTest, ReplayedClicksAreScaledTheirEchoDroppedAndAZeroSizeRefused
     signIn("student", "s1");
     open(QStringLiteral("/h5/slideapi.html?slideType=web"));
     ASSERT_TRUE(waitCompleted());
+    // Pages of the slide API take no replayed clicks.
+    EXPECT_FALSE(adapter->simulatedMouseEvent("u", "n", 1, 10, 10, 400, 300, false));
+    open(QStringLiteral("/h5/playback.html"));
+    ASSERT_TRUE(waitCompleted());
     QSignalSpy clicks(adapter.get(), &SlideAdapter::signal_mouseClickedEvent);
     const QSize view = adapter->view()->size();
     EXPECT_FALSE(adapter->simulatedMouseEvent("u", "n", 1, 10, 10, 0, 300, false));
@@ -230,7 +244,7 @@ TEST_F(H5AdapterTest, ReplayedClicksAreScaledTheirEchoDroppedAndAZeroSizeRefused
 TEST_F(H5AdapterTest, TheHundredAndFirstUnansweredReplayMutes)
 {
     signIn("student", "s1");
-    open(QStringLiteral("/h5/slideapi.html?slideType=web&noEcho=1"));
+    open(QStringLiteral("/h5/playback.html?noEcho=1"));
     ASSERT_TRUE(waitCompleted());
     for (int i = 0; i < 100; ++i)
         ASSERT_TRUE(adapter->simulatedMouseEvent("u", "n", 1, i, 5, 400, 300, false)) << i;
@@ -315,12 +329,13 @@ TEST_F(H5AdapterTest, ACachedPackageOpensLocallyAndRefreshKeepsTheRoleParameter)
     WebPPTCacheManager::instance()->setCacheFolder(cache.path());
     adapter = std::make_unique<CefWebPPTAdapterAsync>(QStringLiteral("doc-1"), &window, 5);
     ASSERT_TRUE(adapter->openPresentation(url));
-    ASSERT_TRUE(waitCompleted());
+    QSignalSpy loads(adapter->view(), &CefWebView::loadFinished);
+    ASSERT_TRUE(qortest::waitUntil([&] { return loads.size() >= 1; }, 15000));
     QUrl shown(adapter->view()->url());
     EXPECT_TRUE(shown.isLocalFile());
     EXPECT_EQ(shown.query(), "role=student");
     adapter->refresh();
-    ASSERT_TRUE(waitCompleted());
+    ASSERT_TRUE(qortest::waitUntil([&] { return loads.size() >= 2; }, 15000));
     shown = QUrl(adapter->view()->url());
     EXPECT_TRUE(shown.isLocalFile());
     EXPECT_EQ(shown.query(), "role=student");
