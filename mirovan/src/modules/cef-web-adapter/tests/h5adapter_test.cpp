@@ -2,7 +2,9 @@
 // step commands, page turns, page reports, click replay, errors, cache and backup addresses.
 #include "adapter/docadapter/WebPPTCacheManager.h"
 #include "adapter/imsession/tests/SessionFixture.h"
+#include "adapter/imsession/NotificationCenter.h"
 #include "docmanager/MutiDocManager.h"
+#include "model/serialization/serializationCenter.h"
 #include "modules/cef-web-adapter/CefKVRDocJSSDK.h"
 #include "modules/cef-web-adapter/CefWebPPTAdapterAsync.h"
 #include "modules/cef-web-adapter/WebSlideJsApi.h"
@@ -190,6 +192,31 @@ TEST_F(H5AdapterTest, TheTeachersPageTurnAnswersTrueWhenItsCommandRan)
     EXPECT_TRUE(adapter->toPage(4, 1));
     ASSERT_TRUE(waitLogged("gotoSlide 3 1"));
     ASSERT_TRUE(qortest::waitUntil([&] { return adapter->getCurrentPageIndex() == 4; }));
+}
+
+TEST_F(H5AdapterTest, TheTeacherResumesAtTheStoredPageThenStoresPagesAndSavesStrokesOfPagesLeft)
+{
+    signIn("teacher", "t1");
+    serializationCenter *store = serializationCenter::instance();
+    store->setCurrentUserIsTeacher(true);
+    store->setClassIdentity(QStringLiteral("7"), QStringLiteral("c1"));
+    const QString url = pages->url("/h5/slideapi.html?slideType=web");
+    store->saveCurrentDocInfo(url, QStringLiteral("doc"), QStringLiteral("k"), QString());
+    store->savePageId(url, QStringLiteral("3"));
+    QSignalSpy saved(NotificationCenter::instance(), &NotificationCenter::signal_saveSerializedVirovovuData);
+    QSignalSpy next(MutiDocManager::instance(), &MutiDocManager::signal_pendingOpenProcessNext);
+    open(QStringLiteral("/h5/slideapi.html?slideType=web"));
+    ASSERT_TRUE(waitCompleted());
+    ASSERT_TRUE(waitLogged("gotoSlide 2 0"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return adapter->getCurrentPageIndex() == 3; }));
+    EXPECT_FALSE(adapter->isOpenPending());
+    EXPECT_EQ(next.size(), 1);
+    EXPECT_TRUE(adapter->toLastPage());
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved.first(), (QVariantList {"doc-1", url, "3"}));
+    ASSERT_TRUE(qortest::waitUntil([&] { return store->docEntryText(url) == QLatin1String("5"); }));
+    store->setCurrentUserIsTeacher(false);
+    store->setClassIdentity(QString(), QString());
 }
 
 TEST_F(H5AdapterTest, APlaybackPageGetsListenersAndReportsItsSteps)
