@@ -234,6 +234,36 @@ TEST_F(H5AdapterTest, APlaybackPageGetsListenersAndReportsItsSteps)
     EXPECT_EQ(pagesShown.last(), (QVariantList {1, 1}));
 }
 
+TEST_F(H5AdapterTest, APageStatusGoesToOneParticipantAndThePagesCommandsToAll)
+{
+    signIn("teacher", "t1");
+    open(QStringLiteral("/h5/playback.html"));
+    ASSERT_TRUE(waitCompleted());
+    QSignalSpy commands(adapter.get(), &SlideAdapter::signal_jsPenetrateCmd);
+    adapter->syncJsStatus(QStringLiteral("s7"));
+    ASSERT_TRUE(commands.wait(5000));
+    EXPECT_EQ(commands.last(), (QVariantList {"doc-1", 1, 0, "{\"state\":0}", "s7"}));
+    adapter->view()->executeJavaScript(QStringLiteral("KVRDocJSSDK.notifyJsStatusCmd(2, 1, 'go')"));
+    ASSERT_TRUE(commands.wait(5000));
+    EXPECT_EQ(commands.last(), (QVariantList {"doc-1", 3, 1, "go", ""}));
+}
+
+TEST_F(H5AdapterTest, AStudentsScrollWaitsForTheLongPageAndFollowsOnlyItsPage)
+{
+    signIn("student", "s1");
+    open(QStringLiteral("/h5/slideapi.html?slideType=web&height=2000"));
+    QSignalSpy areas(adapter.get(), &CefWebPPTAdapter::signal_updateVirovovuCanvasArea4Student);
+    EXPECT_TRUE(adapter->scrollByRate(0.5, 1));
+    ASSERT_TRUE(waitCompleted());
+    ASSERT_TRUE(waitLogged("scrollTo 1000"));
+    ASSERT_FALSE(areas.isEmpty());
+    EXPECT_EQ(areas.first(), (QVariantList {"doc-1", 0, 2000}));
+    EXPECT_TRUE(adapter->scrollByRate(0.25, 2));
+    EXPECT_TRUE(adapter->scrollByRate(0.25, 1));
+    ASSERT_TRUE(waitLogged("scrollTo 500"));
+    EXPECT_EQ(logged().filter("scrollTo").size(), 2);
+}
+
 TEST_F(H5AdapterTest, APlaybackPageWithAnInternalVersionGetsNoListeners)
 {
     signIn("student", "s1");
