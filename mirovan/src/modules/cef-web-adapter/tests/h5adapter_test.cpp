@@ -338,6 +338,22 @@ TEST_F(H5AdapterTest, LoadErrorsGiveATipOnlyForTheThreeLoadErrors)
     }
 }
 
+TEST_F(H5AdapterTest, AReadyPdfPageIsAnnouncedOnceItHasPages)
+{
+    signIn("student", "s1");
+    open(QStringLiteral("/h5/slideapi.html?slideType=pdf&ready=2500"), {}, 2);
+    EXPECT_EQ(adapter->subType(), "pdf");
+    ASSERT_TRUE(waitCompleted());
+    QSignalSpy opened(adapter.get(), &SlideAdapter::signal_slideOpened);
+    ASSERT_TRUE(opened.wait(10000));
+    EXPECT_EQ(opened.first(), (QVariantList {true}));
+    // Declared ready again: announced once per adapter (the click after it is the marker).
+    QSignalSpy clicks(adapter.get(), &SlideAdapter::signal_mouseClickedEvent);
+    adapter->view()->executeJavaScript(QStringLiteral("KVRDocJSSDK.icourseReady(true); KVRDocJSSDK.mouseclick(7, 7);"));
+    ASSERT_TRUE(clicks.wait(5000));
+    EXPECT_EQ(opened.size(), 1);
+}
+
 TEST_F(H5AdapterTest, AFailedLoadEndsThePendingOpen)
 {
     signIn("student", "s1");
