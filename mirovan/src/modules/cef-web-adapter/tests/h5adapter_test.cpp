@@ -215,6 +215,9 @@ TEST_F(H5AdapterTest, TheTeacherResumesAtTheStoredPageThenStoresPagesAndSavesStr
     ASSERT_EQ(saved.size(), 1);
     EXPECT_EQ(saved.first(), (QVariantList {"doc-1", url, "3"}));
     ASSERT_TRUE(qortest::waitUntil([&] { return store->docEntryText(url) == QLatin1String("5"); }));
+    // The last page of a known count: no further step, whatever its animation steps.
+    EXPECT_EQ(adapter->getCurrentPageIndex(), 5);
+    EXPECT_FALSE(adapter->toNextPage());
     store->setCurrentUserIsTeacher(false);
     store->setClassIdentity(QString(), QString());
 }
@@ -352,6 +355,26 @@ TEST_F(H5AdapterTest, AReadyPdfPageIsAnnouncedOnceItHasPages)
     adapter->view()->executeJavaScript(QStringLiteral("KVRDocJSSDK.icourseReady(true); KVRDocJSSDK.mouseclick(7, 7);"));
     ASSERT_TRUE(clicks.wait(5000));
     EXPECT_EQ(opened.size(), 1);
+}
+
+TEST_F(H5AdapterTest, APagePrintGivesItsImageAndRunsTheOldestWaitingCommand)
+{
+    signIn("teacher", "t1");
+    open(QStringLiteral("/h5/slideapi.html?slideType=web"));
+    ASSERT_TRUE(waitCompleted());
+    EXPECT_TRUE(adapter->toNextPage());
+    bool printed = false;
+    bool printOk = false;
+    adapter->printPageToPdf([&](const QImage &, bool ok, QPointer<QObject>) {
+        printed = true;
+        printOk = ok;
+    }, QPointer<QObject>(adapter.get()));
+    ASSERT_TRUE(qortest::waitUntil([&] { return printed; }, 20000));
+    EXPECT_TRUE(printOk);
+    ASSERT_TRUE(waitLogged("next"));
+    // The command's own timer later finds the queue empty.
+    ASSERT_TRUE(qortest::waitUntil([&] { return adapter->waitingCommands() == 0; }));
+    EXPECT_EQ(logged().count("next"), 1);
 }
 
 TEST_F(H5AdapterTest, AFailedLoadEndsThePendingOpen)
