@@ -8,6 +8,7 @@
 #include "modules/cef-web-adapter/CefKVRDocJSSDK.h"
 #include "modules/cef-web-adapter/CefWebPPTAdapterAsync.h"
 #include "modules/cef-web-adapter/WebSlideJsApi.h"
+#include "modules/cef-web-view/CefWebViewOsr.h"
 #include "modules/cef-web-view/tests/BrowserFixture.h"
 
 #include <QDir>
@@ -375,6 +376,18 @@ TEST_F(H5AdapterTest, APagePrintGivesItsImageAndRunsTheOldestWaitingCommand)
     // The command's own timer later finds the queue empty.
     ASSERT_TRUE(qortest::waitUntil([&] { return adapter->waitingCommands() == 0; }));
     EXPECT_EQ(logged().count("next"), 1);
+}
+
+TEST_F(H5AdapterTest, ALargeClassShowsTheCoursewareInAnOffscreenView)
+{
+    signIn("student", "s1");
+    context()->setClassMode(QStringLiteral("largeClass"));
+    open(QStringLiteral("/h5/slideapi.html?slideType=web"));
+    EXPECT_NE(qobject_cast<CefWebViewOsr *>(adapter->view()), nullptr);
+    EXPECT_TRUE(waitCompleted());
+    context()->setClassMode(QStringLiteral("1vsN"));
+    open(QStringLiteral("/h5/slideapi.html?slideType=web"));
+    EXPECT_EQ(qobject_cast<CefWebViewOsr *>(adapter->view()), nullptr);
 }
 
 TEST_F(H5AdapterTest, AFailedLoadEndsThePendingOpen)
