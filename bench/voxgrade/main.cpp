@@ -2,13 +2,22 @@
 // the detector and the front end beside one pass of decimation and absolute sums over the same
 // samples; block scoring of random models of full size (feed-forward 1,320 in, 4 x 1,024, 6,000
 // out; projected LSTM 3 x 1,024/512, 7,008 out) beside bare Eigen products of the same sizes,
-// 32 frames at once and frame by frame; model loading beside reading the same bytes.
+// 32 frames at once and frame by frame; model loading beside reading the same bytes; the
+// recogniser's real-time factor (RecogDecode, pack from RecogInitial) on the tone-phone oracle
+// through a grammar and on the full-size random model with a 5,000-word language-model slot
+// (maxActive 3000, beam 30000), beside the audio's own duration, and the wait after its last chunk.
 // "--quick" runs small models and short audio.
 #include "AcousticNet.h"
 #include "AcousticWriter.h"
 #include "AmScore.h"
 #include "CFrontend.h"
 #include "Detector.h"
+#include "DictWriter.h"
+#include "LmWriter.h"
+#include "PackWriter.h"
+#include "ToneOracle.h"
+#include "TreeWriter.h"
+#include "voxgrade.h"
 
 #include <Eigen/Dense>
 
@@ -186,6 +195,152 @@ void benchModel(const char *name, const voxpack::AcousticSpec &spec, double audi
     report("", scoring * 1000, "ms", "bare Eigen matrix-vector per frame", matvec * 1000);
 }
 
+// Runs call with standard output sent to /dev/null.
+template <typename F>
+auto quiet(F call)
+{
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    auto r = call();
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(null);
+    close(saved);
+    return r;
+}
+
+struct Recogniser {
+    voxpack::AcousticSpec model;
+    std::vector<std::string> phones;
+    voxpack::Lexicon lexicon;
+    std::vector<std::vector<int>> pdfs; // by phone id
+    std::string arpa, grammar;
+};
+
+// Writes the pack, loads it with RecogInitial and streams pcm through RecogDecode in 0.1 s chunks.
+void benchDecode(const char *name, const Recogniser &r, const std::vector<int16_t> &pcm)
+{
+    voxpack::PackWriter w;
+    std::string error;
+    voxpack::Section dict;
+    dict.name = "prondict";
+    voxpack::prondictPayload(r.lexicon, r.phones, &dict.payload, &error);
+    w.add(dict, &error);
+    w.add({"userdict", voxpack::Bytes(), false}, &error);
+    w.add({"am", voxpack::acousticSection(r.model), false}, &error);
+    const int16_t silence[3] = {0, 1, 2};
+    w.add({"tree", voxpack::kaldiTreeSection(*voxpack::monophoneTree(r.pdfs), 1, 0, 0, silence), false}, &error);
+    voxpack::Bytes lm;
+    voxpack::arpaToFsn2(r.arpa, 100, &lm, &error);
+    w.add({"lm", lm, false}, &error);
+    voxpack::Section g{"grammar", voxpack::Bytes(r.grammar.begin(), r.grammar.end())};
+    g.scramble = true;
+    w.add(g, &error);
+    char path[] = "/tmp/bench_voxgrade_XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0 || !w.write(path, &error)) {
+        std::printf("%s: pack not written\n", name);
+        return;
+    }
+    close(fd);
+    auto t = Clock::now();
+    const int loaded = quiet([&] { return RecogInitial(path); });
+    const double loadSeconds = seconds(t);
+    // Limits beyond the audio: the utterance lasts to the last chunk.
+    char limit[] = "100";
+    if (loaded != 0 || RecogSetParam(0, limit) != 0 || RecogSetParam(1, limit) != 0 || RecogReset() != 0) {
+        std::printf("%s: pack did not load\n", name);
+        std::remove(path);
+        return;
+    }
+    char out[6200];
+    double lastWait = 0;
+    t = Clock::now();
+    int status = -3;
+    quiet([&] {
+        for (size_t at = 0; at < pcm.size() && (status == -3 || status == 2); at += 1600) {
+            const int n = int(std::min(pcm.size() - at, size_t(1600)));
+            const bool last = at + size_t(n) == pcm.size();
+            const auto c = Clock::now();
+            status = RecogDecode(const_cast<short *>(pcm.data() + at), n, last, out);
+            if (last)
+                lastWait = seconds(c);
+        }
+        return 0;
+    });
+    const double decodeSeconds = seconds(t), audio = double(pcm.size()) / 16000.0;
+    char figure[120];
+    std::snprintf(figure, sizeof figure, "%s RecogDecode per audio second", name);
+    report(figure, decodeSeconds / audio, "s", "the audio's own second", 1.0);
+    std::snprintf(figure, sizeof figure, "%s wait after the last chunk", name);
+    report(figure, lastWait * 1000, "ms", "one 0.1 s chunk of audio", 100.0);
+    std::snprintf(figure, sizeof figure, "%s pack load (RecogInitial)", name);
+    report(figure, loadSeconds * 1000, "ms", "one second of audio", 1000.0);
+    quiet([] { return Free(); });
+    std::remove(path);
+}
+
+void benchOracle(double audioSeconds)
+{
+    voxtest::ToneOracle oracle;
+    Recogniser r;
+    r.model = oracle.model();
+    r.phones = oracle.phones;
+    r.pdfs = oracle.monophonePdfs();
+    const std::vector<std::pair<std::string, std::vector<int>>> words = {
+        {"alpha", {0, 1}}, {"bravo", {2, 3, 4}}, {"charlie", {5, 6, 7, 8}}, {"delta", {9, 0}}};
+    std::string list;
+    for (const auto &w : words) {
+        std::vector<std::string> pron;
+        for (int k : w.second)
+            pron.push_back(oracle.phones[size_t(voxtest::ToneOracle::FirstTone + k)]);
+        r.lexicon[w.first].push_back(pron);
+        list += (list.empty() ? "" : " | ") + w.first;
+    }
+    r.arpa = "\\data\\\n\\1-grams:\n-1 <s> -0.3\n-1 </s>\n-1 sil -0.3\n\\2-grams:\n-1 <s> sil\n\\end\\\n";
+    r.grammar = "$SIL = sil;\n$w_CORE = " + list + ";\n#\nNET_TREE_ID 0\n( $SIL_LOOP $w_CORE_LOOP $SIL_LOOP )\n";
+    std::vector<std::vector<int>> sentence;
+    std::vector<voxtest::ToneOracle::Tone> tones;
+    while (int(sentence.size()) * 7 < int(audioSeconds * 10))
+        sentence.push_back(words[sentence.size() % words.size()].second);
+    benchDecode("oracle grammar", r, oracle.audio(sentence, &tones));
+}
+
+void benchRandom(int in, int hidden, int layers, int outputs, int wordCount, const std::vector<int16_t> &pcm)
+{
+    Recogniser r;
+    r.model = dnnSpec(in, hidden, layers, outputs);
+    r.phones = {"sil", "sp", "*"};
+    for (int p = 0; p < 40; ++p)
+        r.phones.push_back("P" + std::to_string(p));
+    r.pdfs.resize(r.phones.size() + 1);
+    for (size_t id = 1; id <= r.phones.size(); ++id)
+        for (int st = 0; st < 3; ++st)
+            r.pdfs[id].push_back(int((id - 1) * 3 + size_t(st)) % outputs);
+    std::mt19937 gen(11);
+    std::uniform_int_distribution<int> phone(3, int(r.phones.size()) - 1), length(3, 6);
+    std::string unigrams, bigrams;
+    for (int w = 0; w < wordCount; ++w) {
+        std::string word;
+        for (int k = w; word.empty() || k > 0; k /= 26)
+            word += char('a' + k % 26);
+        std::vector<std::string> pron;
+        for (int n = length(gen); n > 0; --n)
+            pron.push_back(r.phones[size_t(phone(gen))]);
+        r.lexicon[word].push_back(pron);
+        unigrams += "-3.7 " + word + " -0.3\n";
+        bigrams += "-3.7 <s> " + word + "\n";
+    }
+    r.arpa = "\\data\\\n\\1-grams:\n-1 <s> -0.3\n-1 </s>\n-1 sil -0.3\n" + unigrams + "\\2-grams:\n" + bigrams
+        + "\\end\\\n";
+    r.grammar = "$SIL = sil;\n#\nNET_TREE_ID 0\n( $SIL_LOOP $ngram_LM_LOOP_CORE $SIL_LOOP )\n";
+    char name[80];
+    std::snprintf(name, sizeof name, "random %d-word slot", wordCount);
+    benchDecode(name, r, pcm);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -234,6 +389,10 @@ int main(int argc, char **argv)
         benchModel("dnn 1320/4x1024/6000", dnnSpec(1320, 1024, 4, 6000), audioSeconds);
         benchModel("lstmp 3x1024/512/7008", lstmSpec(1320, 1024, 512, 3, 7008), audioSeconds);
     }
-    std::printf("not measured: RecogDecode real-time factor (no decoding search in this build)\n");
+    benchOracle(audioSeconds);
+    if (quick)
+        benchRandom(132, 64, 3, 200, 500, pcm);
+    else
+        benchRandom(1320, 1024, 4, 6000, 5000, pcm);
     return 0;
 }

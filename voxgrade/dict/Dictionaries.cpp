@@ -289,4 +289,23 @@ bool USER::ParsePronAt(int index, const PhoneTable &phones, PronList &list) cons
     return all;
 }
 
+void USER::rememberNonPron(const std::string &word)
+{
+    if (!word.empty() && std::find(m_nonPron.begin(), m_nonPron.end(), word) == m_nonPron.end())
+        m_nonPron.push_back(word);
+}
+
+bool USER::WriteWdNonPron(const char *path) const
+{
+    FILE *f = path && *path ? std::fopen(path, "wb") : nullptr;
+    if (!f) {
+        logMessage(std::string("USER::WriteWdNonPron: can't open ") + (path ? path : ""), Serious);
+        return false;
+    }
+    for (const std::string &w : m_nonPron)
+        std::fprintf(f, "%s\n", w.c_str());
+    std::fclose(f);
+    return true;
+}
+
 } // namespace voxgrade

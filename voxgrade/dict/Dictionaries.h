@@ -54,7 +54,16 @@ public:
     // Reads the lines of the section that hold a tab; a section that cannot be opened leaves the
     // dictionary empty. Always true.
     bool Read(const char *path);
-    void clear() { m_lines.clear(); }
+    void clear()
+    {
+        m_lines.clear();
+        m_nonPron.clear();
+    }
+    // A word the network builder found without a pronunciation, kept once.
+    void rememberNonPron(const std::string &word);
+    // Every remembered word, one a line; false (logged) when the file cannot be created.
+    bool WriteWdNonPron(const char *path) const;
+    const std::vector<std::string> &nonPronWords() const { return m_nonPron; }
 
     // The pronunciation text of word's first line and its index, or -1.
     int lookup(const std::string &word, std::string *pron) const;
@@ -68,6 +77,7 @@ private:
         std::string word, pron;
     };
     std::vector<Line> m_lines;
+    std::vector<std::string> m_nonPron;
 };
 
 } // namespace voxgrade

@@ -5,9 +5,12 @@
 #include "MemPool.h"
 #include "RecogEngine.h"
 #include "ResultText.h"
+#include "TextUtil.h"
 #include "voxgrade/PackLayout.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <new>
 #include <cstdio>
 #include <cstdlib>
@@ -62,55 +65,72 @@ VOXGRADE_EXPORT int BuildNet(int treeId, const char *grammarPath)
         if (!recog.initialised || treeId < -1 || treeId > MaxTreeId)
             return -1;
         logProgress("begin BuildNet");
-        FILE *f = nullptr;
-        long offset = 0, length = 0;
-        if (!openPackSection(grammarPath, &f, &offset, &length))
-            logMessage(std::string("NET::BuildNet: can't open ") + (grammarPath ? grammarPath : ""), Serious);
-        else {
-            std::fclose(f);
-            // Grammar networks are not built by this version of the engine.
-            logMessage("NET::BuildNet: grammar networks not supported", Serious);
+        if (recog.net.BuildNet(treeId, grammarPath) < 0) {
+            releaseRecogEngine();
+            logProgress("end BuildNet,failed");
+            return -1;
         }
-        releaseRecogEngine();
-        logProgress("end BuildNet,failed");
-        return -1;
+        restartSearches();
+        logProgress("end BuildNet,success");
+        return 0;
     });
 }
 
 VOXGRADE_EXPORT int ReadLM(const char *lmPath, const char *slotName, bool build)
 {
     return guarded([&] {
-        (void)build;
         if (!recog.initialised)
             return -1;
         logProgress("begin ReadLM");
-        const bool ok = readLmSlot(lmPath, slotName);
+        const int index = recog.net.ReadLM(lmPath, slotName);
+        if (index >= 0 && build)
+            recog.net.buildLmSlot(index);
+        restartSearches();
         logProgress("end readLM");
-        return ok ? 0 : -1;
+        return index >= 0 ? 0 : -1;
     });
 }
 
 VOXGRADE_EXPORT int InitialDecoder(int decoderId, int vadId, int maxActive, double beam)
 {
-    (void)decoderId;
-    (void)vadId;
-    (void)maxActive;
-    (void)beam;
-    return -1;
+    return guarded([&] {
+        RecogSession *s = sessionAt(decoderId);
+        if (!recog.initialised || !s || !recog.hmm.model() || vadId < -1 || vadId >= DetectorCount
+            || std::isnan(beam))
+            return -1;
+        Detector *d = vadId < 0 ? nullptr : detectorAt(vadId);
+        if (vadId >= 0 && !d)
+            return -1;
+        if (s->bindTo(d, *recog.hmm.model(), recog.hmm.modelInfo().word0, recog.hmm.blankIndex()) != 0)
+            return -1;
+        if (const HmmDef *sil = recog.net.silenceDef())
+            s->setSilencePdfs(sil->pdf, std::min(3, sil->lastState + 1));
+        const int beamValue = int(std::trunc(std::fmax(0.0, std::fmin(beam, 1.0e9))));
+        s->decoder.create(&recog.net, maxActive, beamValue, recog.hmm.modelInfo().ctc != 0);
+        return 0;
+    });
 }
 
 VOXGRADE_EXPORT int ResetDecoder(int decoderId)
 {
-    (void)decoderId;
-    return -1;
+    return guarded([&] {
+        RecogSession *s = sessionAt(decoderId);
+        if (!recog.initialised || !s || !s->bound())
+            return -1;
+        s->resetUtterance();
+        return 0;
+    });
 }
 
 VOXGRADE_EXPORT int SetCurrNetTreeID(int decoderId, int treeId, int keep)
 {
-    (void)decoderId;
-    (void)treeId;
-    (void)keep;
-    return -1;
+    return guarded([&] {
+        RecogSession *s = sessionAt(decoderId);
+        if (!recog.initialised || !s || !s->bound() || treeId < 0 || treeId > MaxTreeId)
+            return -1;
+        s->decoder.addStartTree(treeId, keep != 0);
+        return 0;
+    });
 }
 
 VOXGRADE_EXPORT int InitialVAD(int vadId, float totalLimit, float speechLimit, float endSilence)
@@ -197,16 +217,22 @@ VOXGRADE_EXPORT int RecogInitial(char *packPath)
             return -1;
         }
         logProgress("begin ReadLM");
-        const bool lm = readLmSlot((pack + pack::LmSection).c_str(), NgramSlot);
+        const int lm = recog.net.ReadLM((pack + pack::LmSection).c_str(), NgramSlot);
+        if (lm >= 0)
+            recog.net.buildLmSlot(lm);
         logProgress("end readLM");
-        if (!lm) {
+        if (lm < 0) {
             std::printf("ReadLM Fail\n");
             std::fflush(stdout);
             releaseRecogEngine();
             return -1;
         }
-        // BuildNet fails in this version of the engine and releases it.
-        return BuildNet(-1, (pack + pack::GrammarSection).c_str());
+        if (BuildNet(-1, (pack + pack::GrammarSection).c_str()) != 0 || InitialDecoder(0, 0, 3000, 30000.0) != 0
+            || InitialVAD(0, 60.0f, 60.0f, 5.0f) != 0) {
+            releaseRecogEngine();
+            return -1;
+        }
+        return 0;
     });
 }
 
@@ -221,14 +247,18 @@ VOXGRADE_EXPORT int RecogSetParam(int type, char *value)
             if (end == value)
                 return -1;
             recog.adultModel = v != 0 ? 1 : 0;
+            if (RecogSession *s = sessionAt(0))
+                s->silenceBias = v == 0 ? -0.9f : 1.5f;
             return 0;
         }
         float seconds = 0;
         Detector *d = detectorAt(0);
         if (!recog.initialised || !d || !secondsValue(value, &seconds))
             return -1;
-        // Detector 0's durations; the search parameter of type 1 waits for the decoder.
         d->setParam(type == 0 ? 5 : 4, seconds);
+        if (type == 1)
+            if (RecogSession *s = sessionAt(0))
+                s->decoder.setParam(19, seconds * 100.0f);
         return 0;
     });
 }
@@ -236,19 +266,56 @@ VOXGRADE_EXPORT int RecogSetParam(int type, char *value)
 VOXGRADE_EXPORT int RecogDecode(short *pcm, int samples, bool last, char *out)
 {
     return guarded([&] {
-        (void)pcm;
-        (void)samples;
-        (void)last;
-        (void)out;
-        if (!recog.initialised)
+        RecogSession *s = sessionAt(0);
+        Detector *d = detectorAt(0);
+        if (!recog.initialised || !s || !s->bound() || !d || !out || (samples > 0 && !pcm))
             return -1;
-        return -1;
+        constexpr int ChunkSamples = 8000;
+        int result = -3;
+        bool finalText = false;
+        std::vector<char> text(ResultOutBytes, 0);
+        for (int at = 0; samples > 0 && at < samples; at += ChunkSamples) {
+            const int n = std::min(ChunkSamples, samples - at);
+            const bool final = last && at + n == samples;
+            const int state = d->feedTracked(pcm + at, n, final);
+            if (state == -4 || (final && d->speechStart() < 0))
+                return -4;
+            result = s->feed(pcm + at, n, final);
+            if (result < 0)
+                continue;
+            result = s->takeResults(text.data(), text.size());
+            if (result < 0)
+                continue;
+            finalText = result > 0;
+            s->copyBestText();
+            break;
+        }
+        if (!finalText) {
+            s->copyBestText();
+            copyUtf8Bounded(text.data(), text.size(), s->resultText);
+        }
+        writeResultFragment(text.data(), s->framesProduced() / 100.0, out, ResultOutBytes);
+        if (result < 0)
+            return result;
+        if (d->trackedState() == 2 || d->trackedState() == 3)
+            return 1;
+        if (last)
+            return 3;
+        return d->speechEnd() > 0 ? 2 : 3;
     });
 }
 
 VOXGRADE_EXPORT int RecogReset(void)
 {
-    return recog.initialised ? 0 : -1;
+    return guarded([&] {
+        RecogSession *s = sessionAt(0);
+        if (!recog.initialised || !s || !s->bound() || !detectorAt(0))
+            return -1;
+        s->resetUtterance();
+        s->decoder.addStartTree(0, false);
+        ResetVAD(0);
+        return 0;
+    });
 }
 
 VOXGRADE_EXPORT int RecogFree(void)

@@ -12,8 +12,9 @@ MemPool globalPool;
 
 namespace {
 
-// Element bytes per kind; kind 9 holds a list entry of two pointers.
-constexpr int32_t kindSizes[PoolKindCount] = {16, 100, 12, 20, 24, 8, 12, 16, 24,
+// Element bytes per kind; kind 4 holds a prefix-tree node (four pointer-wide fields, an id and a
+// cost), kind 9 a list entry of two pointers.
+constexpr int32_t kindSizes[PoolKindCount] = {16, 100, 12, 20, int32_t(4 * sizeof(void *) + 8), 8, 12, 16, 24,
                                               int32_t(sizeof(ListEntry)), 12, 292};
 
 void writeFreeMarker(const PoolKind &k, unsigned char *e)

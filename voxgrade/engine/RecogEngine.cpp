@@ -27,13 +27,32 @@ int engineVersionNumber()
     return std::atoi(fields[0]) * 10000 + std::atoi(fields[1]) * 100 + std::atoi(fields[2]);
 }
 
+RecogSession *sessionAt(int decoderId)
+{
+    if (!recog.sessions || decoderId < 0 || decoderId >= SessionCount)
+        return nullptr;
+    return &(*recog.sessions)[size_t(decoderId)];
+}
+
+void restartSearches()
+{
+    for (int id = 0; id < SessionCount; ++id)
+        if (RecogSession *s = sessionAt(id)) {
+            s->decoder.reset();
+            s->finished = false;
+            s->ready = true;
+        }
+}
+
 void releaseRecogEngine()
 {
+    // Sessions walk the network, the network holds the map's HMM definitions: release in order.
+    recog.sessions.reset();
     recog.detectors.reset();
+    recog.net.release();
     recog.prondict.clear();
     recog.user.clear();
     recog.hmm.clear();
-    recog.lmSlots.clear();
     recog.initialised = false;
 }
 
@@ -52,31 +71,13 @@ int initRecogEngine(const char *pronDictPath, const char *userDictPath, const ch
         logProgress("initial failed");
         return -1;
     }
+    recog.net.bind(&recog.hmm, &recog.prondict, &recog.user);
+    recog.sessions = std::make_unique<std::array<RecogSession, SessionCount>>();
     // A table made earlier by InitialVAD is replaced: its settings go with it.
     recog.detectors = std::make_unique<std::array<Detector, DetectorCount>>();
     recog.initialised = true;
     logProgress("initial success");
     return 0;
-}
-
-bool readLmSlot(const char *lmPath, const char *slotName)
-{
-    if (!slotName || !*slotName || std::strlen(slotName) > MaxSlotNameChars)
-        return false;
-    auto lm = std::make_unique<LM>();
-    if (!lm->Read(lmPath))
-        return false;
-    for (auto &slot : recog.lmSlots)
-        if (slot.first == slotName) {
-            slot.second = std::move(lm);
-            return true;
-        }
-    if (recog.lmSlots.size() >= size_t(MaxLmSlots)) {
-        logMessage(std::string("ReadLM: no free language model slot for ") + slotName, Serious);
-        return false;
-    }
-    recog.lmSlots.emplace_back(slotName, std::move(lm));
-    return true;
 }
 
 } // namespace voxgrade

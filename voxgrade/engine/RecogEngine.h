@@ -5,7 +5,9 @@
 #include "Dictionaries.h"
 #include "HMMMap.h"
 #include "LM.h"
+#include "NET.h"
 #include "PackReader.h"
+#include "RecogSession.h"
 
 #include <array>
 #include <memory>
@@ -29,8 +31,8 @@ struct RecogEngine {
     PRONDICT prondict;
     USER user;
     HMMMap hmm;
-    // Language models by slot name, read for the grammar network's slots.
-    std::vector<std::pair<std::string, std::unique_ptr<LM>>> lmSlots;
+    NET net;
+    std::unique_ptr<std::array<RecogSession, SessionCount>> sessions;
 };
 
 extern RecogEngine recog;
@@ -40,8 +42,10 @@ Detector *detectorAt(int vadId);
 void releaseRecogEngine();
 int initRecogEngine(const char *pronDictPath, const char *userDictPath, const char *acousticModelPath,
                     const char *treePath);
-// Reads the model at lmPath into the slot; false when it does not load or the slots are full.
-bool readLmSlot(const char *lmPath, const char *slotName);
+// The session of id, or null when the table does not exist or the id is outside it.
+RecogSession *sessionAt(int decoderId);
+// Every bound session's search starts again: the network it walked has changed.
+void restartSearches();
 
 constexpr int EngineVersion[3] = {3, 14, 0};
 int engineVersionNumber();

@@ -1,6 +1,8 @@
 /* A host that knows only voxgrade.h: loads the library by dlopen, checks that it exports the 29
  * names and nothing else, runs the low-level and the one-call order, and checks that a second
- * load starts unloaded. Usage: voxgrade_host <path of libvoxgrade.so> */
+ * load starts unloaded. With a model pack, a raw 16 kHz audio file and the words it holds, both
+ * orders also recognise the audio.
+ * Usage: voxgrade_host <path of libvoxgrade.so> [<pack> <audio.raw> <words>] */
 #include "voxgrade.h"
 
 #include <dlfcn.h>
@@ -35,6 +37,94 @@ typedef int (*RecogInitialFn)(char *);
 typedef int (*RecogDecodeFn)(short *, int, bool, char *);
 typedef int (*VoidFn)(void);
 typedef int (*SetParamFn)(int, char *);
+typedef int (*BuildNetFn)(int, const char *);
+typedef int (*ReadLmFn)(const char *, const char *, bool);
+typedef int (*InitialDecoderFn)(int, int, int, double);
+typedef int (*TreeIdFn)(int, int, int);
+
+static const char *packPath = NULL, *audioPath = NULL, *expectedWords = NULL;
+
+static short *readAudio(const char *path, int *samples)
+{
+    FILE *f = fopen(path, "rb");
+    CHECK(f != NULL);
+    if (!f)
+        return NULL;
+    fseek(f, 0, SEEK_END);
+    const long bytes = ftell(f);
+    fseek(f, 0, SEEK_SET);
+    short *pcm = malloc((size_t)bytes + 2);
+    *samples = (int)(fread(pcm, 2, (size_t)bytes / 2, f));
+    fclose(f);
+    return pcm;
+}
+
+/* Streams the audio through RecogDecode; the words of the final fragment must be the expected. */
+static void recognise(void *lib, const char *how)
+{
+    RecogDecodeFn recogDecode = (RecogDecodeFn)dlsym(lib, "RecogDecode");
+    int samples = 0;
+    short *pcm = readAudio(audioPath, &samples);
+    if (!pcm || !recogDecode)
+        return;
+    char out[6200] = "";
+    int status = -3;
+    for (int at = 0; at < samples; at += 3200) {
+        const int n = samples - at < 3200 ? samples - at : 3200;
+        status = recogDecode(pcm + at, n, at + n == samples, out);
+        if (status != -3)
+            break;
+    }
+    free(pcm);
+    char expected[1000];
+    snprintf(expected, sizeof expected, "\"nbest\":[\"%s\"]", expectedWords);
+    if (status < 0 || strncmp(out, expected, strlen(expected)) != 0) {
+        fprintf(stderr, "voxgrade_host: %s: status %d, %s\n", how, status, out);
+        ++failures;
+    }
+}
+
+static void recogniseBothWays(void *lib)
+{
+    char dict[1200], user[1200], am[1200], tree[1200], lm[1200], grammar[1200];
+    snprintf(dict, sizeof dict, "%s:prondict", packPath);
+    snprintf(user, sizeof user, "%s:userdict", packPath);
+    snprintf(am, sizeof am, "%s:am", packPath);
+    snprintf(tree, sizeof tree, "%s:tree", packPath);
+    snprintf(lm, sizeof lm, "%s:lm", packPath);
+    snprintf(grammar, sizeof grammar, "%s:grammar", packPath);
+    InitialFn initial = (InitialFn)dlsym(lib, "Initial");
+    ReadLmFn readLm = (ReadLmFn)dlsym(lib, "ReadLM");
+    BuildNetFn buildNet = (BuildNetFn)dlsym(lib, "BuildNet");
+    InitialDecoderFn initialDecoder = (InitialDecoderFn)dlsym(lib, "InitialDecoder");
+    InitialVadFn initialVad = (InitialVadFn)dlsym(lib, "InitialVAD");
+    TreeIdFn setTree = (TreeIdFn)dlsym(lib, "SetCurrNetTreeID");
+    IdFn resetDecoder = (IdFn)dlsym(lib, "ResetDecoder");
+    IdFn resetVad = (IdFn)dlsym(lib, "ResetVAD");
+    RecogInitialFn recogInitial = (RecogInitialFn)dlsym(lib, "RecogInitial");
+    VoidFn recogReset = (VoidFn)dlsym(lib, "RecogReset");
+    VoidFn freeAll = (VoidFn)dlsym(lib, "Free");
+    /* Low level: models, language model slot, grammar, session 0 with detector 0, reset. */
+    CHECK(initial(dict, user, am, tree) == 0);
+    CHECK(readLm(lm, "$ngram_LM_LOOP_CORE", true) == 0);
+    CHECK(buildNet(-1, grammar) == 0);
+    CHECK(initialVad(0, 60.0f, 60.0f, 5.0f) == 0);
+    CHECK(initialDecoder(0, 0, 3000, 30000.0) == 0);
+    CHECK(setTree(0, 0, 0) == 0);
+    CHECK(resetDecoder(0) == 0);
+    CHECK(resetVad(0) == 0);
+    recognise(lib, "low level");
+    CHECK(freeAll() == 0);
+    /* One call, with the children's acoustic model chosen again. */
+    SetParamFn recogSetParam = (SetParamFn)dlsym(lib, "RecogSetParam");
+    CHECK(recogSetParam(2, "0") == 0);
+    char pack[1200];
+    snprintf(pack, sizeof pack, "%s", packPath);
+    CHECK(recogInitial(pack) == 0);
+    CHECK(recogReset() == 0);
+    recognise(lib, "one call");
+    CHECK(freeAll() == 0);
+}
 
 static int isExportName(const char *name)
 {
@@ -143,13 +233,20 @@ static void runSession(void *lib, int firstLoad)
     CHECK(getSt(0) == -1);
     CHECK(recogDecode(NULL, 0, false, out) == -1);
     CHECK(freeAll() == 0);
+    if (packPath)
+        recogniseBothWays(lib);
 }
 
 int main(int argc, char **argv)
 {
-    if (argc != 2) {
-        fprintf(stderr, "usage: voxgrade_host <libvoxgrade.so>\n");
+    if (argc != 2 && argc != 5) {
+        fprintf(stderr, "usage: voxgrade_host <libvoxgrade.so> [<pack> <audio.raw> <words>]\n");
         return 2;
+    }
+    if (argc == 5) {
+        packPath = argv[2];
+        audioPath = argv[3];
+        expectedWords = argv[4];
     }
     checkExportTable(argv[1]);
     for (int load = 0; load < 2; ++load) {

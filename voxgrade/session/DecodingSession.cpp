@@ -1,6 +1,7 @@
 #include "DecodingSession.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace voxgrade {
@@ -26,6 +27,7 @@ void DecodingSession::release()
     m_outputRing.clear();
     m_rowTable.clear();
     m_ring.clear();
+    m_scoreCache.clear();
     m_model = nullptr;
     m_outputs = 0;
     m_ringFill = m_startFrame = m_framesProduced = m_networkFrames = 0;
@@ -48,6 +50,28 @@ void DecodingSession::reset()
         resetAmState(*m_amState);
     m_ringFill = m_startFrame = m_framesProduced = 0;
     m_lastChunk = false;
+    m_scoreCache.assign(size_t(m_outputs), CacheEntry{-1, 0});
+    frameBest = frameBestSpeech = NoScore;
+}
+
+int DecodingSession::score(int pdf, int frame)
+{
+    const int f = frame - m_startFrame;
+    const float *row = outputRow(f);
+    if (!row || pdf < 0 || pdf >= m_outputs || size_t(pdf) >= m_scoreCache.size())
+        return MissingRowScore;
+    CacheEntry &c = m_scoreCache[size_t(pdf)];
+    if (c.frame == f)
+        return c.score;
+    const float v = row[pdf] + (pdf == m_blank ? silenceBias : 0.0f);
+    const float scaled = (v - offset) * scale;
+    const int s = std::isfinite(scaled) ? int(std::trunc(std::fmax(-1.0e9f, std::fmin(scaled, 1.0e9f)))) : NoScore;
+    c.frame = int16_t(f);
+    c.score = s;
+    frameBest = std::max(frameBest, s);
+    if (pdf != m_blank)
+        frameBestSpeech = std::max(frameBestSpeech, s);
+    return s;
 }
 
 void DecodingSession::setSilenceBoost(int state, float value)

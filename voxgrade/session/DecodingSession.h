@@ -5,13 +5,14 @@
 
 #include "AmScore.h"
 #include "CFrontend.h"
+#include "Decoder.h"
 
 #include <memory>
 #include <vector>
 
 namespace voxgrade {
 
-class DecodingSession {
+class DecodingSession : public ScoreTable {
 public:
     static constexpr int RingSamples = 128000;
     static constexpr int OutputRingRows = 132;
@@ -25,6 +26,7 @@ public:
     // speechStart: the detector's start frame, negative while unknown.
     void feedSamples(const int16_t *pcm, int n, bool last, int speechStart);
 
+    bool bound() const { return m_model != nullptr; }
     int startFrame() const { return m_startFrame; }
     int framesProduced() const { return m_framesProduced; }
     int networkFrames() const { return m_networkFrames; }
@@ -37,6 +39,12 @@ public:
     void setSilenceBoost(int state, float value);
     // Outputs of the silence phone's HMM states, which the boosts are added to.
     void setSilencePdfs(const int16_t *pdfs, int count);
+
+    // Integer score of output pdf at a detector frame, cached per output for its latest frame;
+    // 1234567 where the frame's row is not computed.
+    int score(int pdf, int frame) override;
+    int silencePdf() const override { return m_blank; }
+    bool hasRow(int frame) const override { return outputRow(frame - m_startFrame) != nullptr; }
 
     float scale = 1.0f, offset = 0.0f, silenceBias = -0.5f;
 
@@ -59,6 +67,11 @@ private:
     float m_silenceBoost[3] = {};
     int16_t m_silencePdfs[3] = {};
     int m_silenceStates = 0;
+    struct CacheEntry {
+        int16_t frame;
+        int32_t score;
+    };
+    std::vector<CacheEntry> m_scoreCache;
 };
 
 } // namespace voxgrade

@@ -208,11 +208,23 @@ TEST_F(Exports, InitialLoadsThePackOnceAndReportsItsDate)
     EXPECT_NE(log.find("VAZI: initial success"), std::string::npos) << log;
     log = captured([&] { EXPECT_EQ(initial(), -1); });
     EXPECT_NE(log.find("VAZI: already initialed"), std::string::npos) << log;
+    // Sessions are not bound yet: their exports are out of order and touch nothing.
+    char out[6200] = "untouched";
+    short pcm[160] = {};
+    EXPECT_EQ(ResetDecoder(0), -1);
+    EXPECT_EQ(SetCurrNetTreeID(0, 0, 0), -1);
+    EXPECT_EQ(RecogReset(), -1);
+    EXPECT_EQ(RecogDecode(pcm, 160, false, out), -1);
+    EXPECT_STREQ(out, "untouched");
+    EXPECT_EQ(InitialDecoder(2, 0, 3000, 30000.0), -1);
+    EXPECT_EQ(InitialDecoder(0, 2, 3000, 30000.0), -1);
+    EXPECT_EQ(InitialDecoder(0, 0, 3000, std::nan("")), -1);
     // Still loaded: language models go into slots; a missing one fails and unloads nothing.
-    EXPECT_EQ(ReadLM((pack + ":lm").c_str(), "$slot_CORE", false), 0);
-    EXPECT_EQ(ReadLM((pack + ":missing").c_str(), "$slot_CORE", false), -1);
+    EXPECT_EQ(ReadLM((pack + ":lm").c_str(), "$slot_LM_CORE", false), 0);
+    EXPECT_EQ(ReadLM((pack + ":missing").c_str(), "$slot_LM_CORE", false), -1);
     EXPECT_EQ(ReadLM((pack + ":lm").c_str(), std::string(300, 's').c_str(), false), -1);
-    EXPECT_EQ(ReadLM((pack + ":lm").c_str(), "$slot_CORE", true), 0);
+    EXPECT_EQ(ReadLM((pack + ":lm").c_str(), "$slot_CORE", false), -1); // a slot name without "_LM"
+    EXPECT_EQ(ReadLM((pack + ":lm").c_str(), "$slot_LM_CORE", true), 0);
     // The detectors came with the engine; the one-call set reaches detector 0's durations.
     EXPECT_EQ(ResetVAD(1), 0);
     char tenth[] = "0.1", bad[] = "inf";
@@ -222,7 +234,7 @@ TEST_F(Exports, InitialLoadsThePackOnceAndReportsItsDate)
     // A grammar that cannot be opened unloads the engine.
     log = captured([&] { EXPECT_EQ(BuildNet(-1, (pack + ":nogrammar").c_str()), -1); });
     EXPECT_NE(log.find("end BuildNet,failed"), std::string::npos) << log;
-    EXPECT_EQ(ReadLM((pack + ":lm").c_str(), "$slot_CORE", false), -1);
+    EXPECT_EQ(ReadLM((pack + ":lm").c_str(), "$slot_LM_CORE", false), -1);
     EXPECT_EQ(ResetVAD(1), -1);
     EXPECT_EQ(initial(), 0);
 }
@@ -257,10 +269,10 @@ TEST_F(Exports, InitialFailuresTable)
               0);
 }
 
-TEST_F(Exports, RecogInitialFailsWithoutAGrammarNetworkAndReleasesRecognitionOnly)
+TEST_F(Exports, RecogInitialFailsWithoutItsGrammarAndReleasesRecognitionOnly)
 {
     QTemporaryDir dir;
-    std::string pack = writeModelPack(dir);
+    std::string pack = writeModelPack(dir, {"grammar"});
     SetLogLevel(1);
     std::string log = captured([&] { EXPECT_EQ(RecogInitial(&pack[0]), -1); });
     EXPECT_NE(log.find("initial success"), std::string::npos) << log;

@@ -3,6 +3,8 @@
 // open document, and the signals through which the document reports its state. Each document
 // kind implements it; the bars bind one adapter and never own it.
 #include <QObject>
+#include <QPoint>
+#include <QSize>
 
 class SlideAdapter : public QObject
 {
@@ -42,4 +44,10 @@ signals:
     void signal_updateScrollOffset(int offset);
     // -1: the receiver reads contentHeight itself.
     void signal_updateVirovovuCanvasArea(int height);
+    // The document now knows its source type.
+    void signal_subTypeUpdate();
+    // A click of the local user in the document (type 1), with the size of the view clicked.
+    void signal_mouseClickedEvent(int type, QPoint pos, QSize size);
+    // A page command for the other participants; an empty receiver means all of them.
+    void signal_jsPenetrateCmd(QString docId, int pageNo, int step, QString cmd, QString receiver);
 };

@@ -1,5 +1,7 @@
 #include "report/SensorsReportManager.h"
 
+#include <QCoreApplication>
+
 #include "ClientContext.h"
 #include "kits/analytics/SensorsAnalytics.h"
 #include "model/ClassEntry.h"
@@ -54,6 +56,12 @@ void SensorsReportManager::init()
                 Qt::UniqueConnection);
         if (!m_thread.isRunning())
             m_thread.start(QThread::InheritPriority);
+        // Its thread ends with the application object, as the report thread does.
+        static bool stopAtExit = false;
+        if (!stopAtExit) {
+            stopAtExit = true;
+            qAddPostRoutine([] { SensorsReportManager::instance()->uninit(); });
+        }
     }
     sensors::shutdown();
     initKit();

@@ -3,7 +3,7 @@
 #include "ClientContext.h"
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/JsonObjectWriter.h"
-#include "docmanager/CefWebPPTAdapter.h"
+#include "modules/cef-web-adapter/CefWebPPTAdapter.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "utils/utility/Utility.h"

@@ -7,6 +7,7 @@
 #include "report/ReportMsgBase.h"
 #include "report/reportmanager/ReportExcutor.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QRegularExpression>
@@ -49,6 +50,9 @@ ReportManager::ReportManager()
     m_resendConnection =
         connect(this, &ReportManager::signal_resendFailedMsg, this, &ReportManager::slot_resendFailedMsg);
     m_thread.start(QThread::InheritPriority);
+    // The report thread ends with the application object: sending on while the process's statics
+    // and libraries go away at exit crashes it.
+    qAddPostRoutine([] { ReportManager::instance()->uninit(); });
 }
 
 QString ReportManager::maskedUrl(const QString &url)

@@ -140,8 +140,11 @@ void FloatPreviewAutoAdjustMgr::setIsAutoAdjustOn(bool on)
 {
     qDebug() << "FloatPreviewAutoAdjustMgr::setIsAutoAdjustOn.m_isAutoAdjustOn:" << m_isAutoAdjustOn;
     QFrame *stage = getSliderFrame();
-    if (!stage)
+    if (!stage) {
+        // Without a stage there is nothing to arrange yet; the choice holds for the seats to come.
+        m_isAutoAdjustOn = on;
         return;
+    }
     m_sliderHeight = stage->height();
     m_sliderWidth = stage->width();
     if (on) {

@@ -3,11 +3,11 @@
 #include "adapter/imsession/ChannelWithBypassAgent.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/imsession/tests/SessionFixture.h"
-#include "docmanager/CefWebPPTAdapter.h"
 #include "modules/cef-web-adapter/CefCloudboxWebAdapter.h"
 #include "modules/cef-web-adapter/CefDiceWebAdapter.h"
 #include "modules/cef-web-adapter/CefKVRDocJSSDK.h"
 #include "modules/cef-web-adapter/CefSignInWebAdapter.h"
+#include "modules/cef-web-adapter/CefWebPPTAdapterAsync.h"
 #include "modules/cef-web-view/tests/BrowserFixture.h"
 
 using namespace browsertest;
@@ -23,6 +23,15 @@ protected:
         view->resize(320, 200);
         window.show();
         return view;
+    }
+
+    // A courseware document opened on the fixture page in the window.
+    std::unique_ptr<CefWebPPTAdapterAsync> courseware(const QString &docId)
+    {
+        auto adapter = std::make_unique<CefWebPPTAdapterAsync>(docId, &window, 5);
+        adapter->openPresentation(pages->url("/courseware/index.html"));
+        window.show();
+        return adapter;
     }
 
     void TearDown() override
@@ -44,14 +53,13 @@ TEST_F(PageBridgeTest, ACoursewareMessageReachesTheOtherPageThroughTheClassroomS
 {
     joinClass("teacher", "t1");
     session->classStarted(true);
-    CefWebView *first = newView();
-    CefWebView *second = newView();
-    CefWebPPTAdapter sender(QStringLiteral("doc-1"), first);
-    CefWebPPTAdapter receiver(QStringLiteral("doc-1"), second);
-    CefWebPPTAdapter otherDocument(QStringLiteral("doc-2"), newView());
-    ASSERT_TRUE(loadAndWait(first, pages->url("/courseware/index.html")));
-    ASSERT_TRUE(loadAndWait(second, pages->url("/courseware/index.html")));
-    ASSERT_TRUE(qortest::waitUntil([&] { return receiver.bridge()->msgCallback() == QLatin1String("onMsg"); }));
+    auto sender = courseware(QStringLiteral("doc-1"));
+    auto receiver = courseware(QStringLiteral("doc-1"));
+    auto otherDocument = courseware(QStringLiteral("doc-2"));
+    CefWebView *first = sender->view();
+    CefWebView *second = receiver->view();
+    ASSERT_TRUE(qortest::waitUntil([&] { return receiver->bridge()->msgCallback() == QLatin1String("onMsg"); }, 15000));
+    ASSERT_TRUE(qortest::waitUntil([&] { return sender->bridge()->msgCallback() == QLatin1String("onMsg"); }, 15000));
     sent.clear();
     first->executeJavaScript(QStringLiteral(
         "KVRDocJSSDK.sendMessage('answer', JSON.stringify({said: 'he said \"hi\" and \\'bye\\''}));"));
@@ -70,10 +78,9 @@ TEST_F(PageBridgeTest, ABodyThatIsNoJsonGoesAsAStringAndAddsNoMembers)
 {
     joinClass("teacher", "t1");
     session->classStarted(true);
-    CefWebView *view = newView();
-    CefWebPPTAdapter courseware(QStringLiteral("d\"1"), view);
+    auto document = courseware(QStringLiteral("d\"1"));
     sent.clear();
-    courseware.bridge()->sendMessage(QStringLiteral("m\""), QStringLiteral("1}, \"cmd\": \"other\""));
+    document->bridge()->sendMessage(QStringLiteral("m\""), QStringLiteral("1}, \"cmd\": \"other\""));
     ASSERT_EQ(sent.size(), 1);
     const QJsonObject command = sessiontest::object(sent.last().message).value("command").toObject();
     EXPECT_EQ(command.value("cmd"), "docSendMessage");
@@ -84,8 +91,8 @@ TEST_F(PageBridgeTest, ABodyThatIsNoJsonGoesAsAStringAndAddsNoMembers)
 
 TEST_F(PageBridgeTest, CoursewarePageAndStepChangesAreFiltered)
 {
-    CefWebPPTAdapter courseware(QStringLiteral("doc"), newView());
-    CefKVRDocJSSDK *bridge = courseware.bridge();
+    auto document = courseware(QStringLiteral("doc"));
+    CefKVRDocJSSDK *bridge = document->bridge();
     QSignalSpy steps(bridge, &CefKVRDocJSSDK::signal_pageChangedPageIdAndStepId);
     QSignalSpy pages(bridge, &CefKVRDocJSSDK::signal_pageChanged);
     QSignalSpy counts(bridge, &CefKVRDocJSSDK::signal_pageChangedPageIdAndStepCount);
@@ -107,17 +114,17 @@ TEST_F(PageBridgeTest, CoursewarePageAndStepChangesAreFiltered)
 TEST_F(PageBridgeTest, TheCoursewareUserHasClassMembersOnlyInAClass)
 {
     signIn(QStringLiteral("teacher"), QStringLiteral("t9"), QStringLiteral("secret"));
-    CefWebPPTAdapter courseware(QStringLiteral("doc"), newView());
-    QJsonObject user = QJsonDocument::fromJson(courseware.bridge()->getUser().toUtf8()).object();
+    auto document = courseware(QStringLiteral("doc"));
+    QJsonObject user = QJsonDocument::fromJson(document->bridge()->getUser().toUtf8()).object();
     EXPECT_EQ(user.value("userId"), "t9");
     EXPECT_EQ(user.value("isTeacher"), true);
     EXPECT_EQ(user.value("type"), "thum");
     EXPECT_FALSE(user.contains("classId"));
     enterClass({{"id", "c5"}, {"title", "T"}, {"institutionId", 3}, {"teacher_id", "t9"}});
-    user = QJsonDocument::fromJson(courseware.bridge()->getUser().toUtf8()).object();
+    user = QJsonDocument::fromJson(document->bridge()->getUser().toUtf8()).object();
     EXPECT_EQ(user.value("classTitle"), "T");
     EXPECT_EQ(user.value("InstitutionId"), 3);
-    EXPECT_EQ(courseware.bridge()->getDocId(), "doc");
+    EXPECT_EQ(document->bridge()->getDocId(), "doc");
 }
 
 TEST_F(PageBridgeTest, ADiceNumberWaitsForThePagesCallback)

@@ -1,0 +1,994 @@
+#include "Decoder.h"
+
+#include "TextUtil.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace voxgrade {
+
+namespace {
+
+constexpr int InstanceBeam = 9000;
+constexpr int GlobalFloor = 12000;
+constexpr int NodeListSize = 5;
+constexpr int SilenceWindow = 2500;
+constexpr int NodeEntryMargin = 4000;
+constexpr int NodeKeepMargin = 6000;
+constexpr int HistoryMinimum = 10;
+constexpr size_t PartialTextBytes = 6144;
+constexpr size_t ResultTextBytes = 42948; // a result's text, its terminator included
+constexpr double LmWeight = -12.0;
+const char *const FullWidthComma = "\xA3\xAC";
+
+enum Param {
+    WordPenalty = 0, PhonePenalty = 1, MaxWordEndNew = 2, MaxWordEndOld = 3, MaxPhoneEndNew = 4, MaxPhoneEndOld = 5,
+    EntryScore = 12, WeightSlotBonus = 13, LookaheadMargin = 14, LookaheadMarginWide = 15, ExitDropLimit = 16,
+    BinOffset = 17, BinSpread = 18, StableLimit = 19
+};
+
+// Defaults by index for a model without and with the ctc flag.
+constexpr int Defaults[2][Decoder::ParamCount] = {
+    {-600, 150, 20, 30, 16, 20, 0, 0, 0, 0, 0, 0, -500, 500, 500, 650, 100000000, 5000, 5000, 500},
+    {-100, 0, 20, 30, 16, 20, 0, 0, 0, 0, 0, 0, -500, 500, 500, 650, 100000000, 1000, 1000, 500},
+};
+
+// The reference numbers of an assessment label: n after "__", m after "^^"; -1 when absent.
+void referenceNumbers(const char *label, int *n, int *m)
+{
+    *n = *m = -1;
+    auto number = [&](const char *mark, int *out) {
+        const char *p = label ? std::strstr(label, mark) : nullptr;
+        if (p && std::isdigit((unsigned char)p[2]))
+            *out = int(std::strtol(p + 2, nullptr, 10) & 0x7fffffff);
+    };
+    number("__", n);
+    number("^^", m);
+}
+
+bool isSilenceWord(const std::string &label)
+{
+    return label == "sil" || label.compare(0, 4, "sil:") == 0;
+}
+
+} // namespace
+
+struct Decoder::Trace {
+    Trace() = default;
+    Trace(const Trace &) = default;
+    // A long path is released link by link, not by recursion.
+    ~Trace()
+    {
+        std::shared_ptr<Trace> p = std::move(prev);
+        while (p && p.use_count() == 1) {
+            std::shared_ptr<Trace> next = std::move(p->prev);
+            p = std::move(next);
+        }
+    }
+    std::shared_ptr<Trace> prev;
+    const char *label = nullptr;
+    bool core = false, garbage = false;
+    int tree = 0;
+    int score = 0, endFrame = 0, lmScore = 0;
+};
+
+struct Decoder::Token {
+    int score = NoScore;
+    std::shared_ptr<Trace> trace;
+    int8_t silenceFlag = -1;
+    bool entry = false;
+    bool valid() const { return score > NoScore; }
+};
+
+// What makes a child unique under its parent: position, model and word.
+struct ChildKey {
+    const void *gram, *node, *def;
+    uintptr_t word;
+    bool operator==(const ChildKey &o) const { return gram == o.gram && node == o.node && def == o.def && word == o.word; }
+};
+struct ChildKeyHash {
+    size_t operator()(const ChildKey &k) const
+    {
+        size_t h = std::hash<const void *>()(k.gram);
+        h = h * 1000003u ^ std::hash<const void *>()(k.node);
+        h = h * 1000003u ^ std::hash<const void *>()(k.def);
+        return h * 1000003u ^ std::hash<uintptr_t>()(k.word);
+    }
+};
+
+struct Decoder::Positions {
+    struct TopList {
+        Instance *e[NodeListSize];
+        int n;
+    };
+    std::unordered_map<ChildKey, TopList, ChildKeyHash> lists; // kept from frame to frame
+};
+
+struct Decoder::Instance {
+    Instance *parent = nullptr;
+    std::vector<Instance *> kids; // in no order; firstChild is the one next to it in the list
+    Instance *firstChild = nullptr;
+    size_t kidIndex = 0;
+    std::unique_ptr<std::unordered_set<ChildKey, ChildKeyHash>> kidKeys; // made with the first child
+    ChildKey key{};
+    std::list<Instance *>::iterator self;
+    const HmmDef *def = nullptr;
+    int states = 0;
+    Token tok[5];
+    Token prevExit;
+    int prevBeforeExit = NoScore; // the state before the exit, at the previous frame
+    const GramNode *gram = nullptr;
+    TreeNode *node = nullptr;
+    bool tail = false;
+    int exitIndex = -1;        // the word-end record when this instance ends a word
+    bool phonelessEnd = false; // the word ends here with a tail unit that has no phone
+    const char *label = nullptr;
+    const char *refLabel = nullptr; // the nearest word label on the path that is not silence
+    int penaltyAdjust = 0;          // task mode: garbage and tag words enter dearer
+    uintptr_t word = 0;
+    int wordId = 0;
+    LmState lm;
+    const LM *lmModel = nullptr; // the model lm belongs to
+    int entryBonus = 0;
+    int best = NoScore;
+    unsigned long long serial = 0;
+
+    bool hasTokens() const
+    {
+        for (int i = 0; i < states; ++i)
+            if (tok[i].valid())
+                return true;
+        return false;
+    }
+    const Token &exit() const { return tok[states - 1]; }
+};
+
+void Result::computeConfidence(int low, int high, float floor, float ceiling)
+{
+    const float e = (ceiling - floor) / float(high - low);
+    const float f = ceiling - e * float(high) - 0.02f;
+    auto clamp = [&](float v) { return std::min(ceiling, std::max(floor, v)); };
+    double F = 0, G = 0, H = 0, W = 0;
+    int segFrames = 0, segScore = 0, segLm = 0;
+    for (ResultWord &w : words) {
+        const int frames = w.endFrame - w.startFrame + 1;
+        w.confidence = clamp(e * float(frames > 0 ? (w.score - w.lmScore) / frames : 0) + f);
+        segFrames += frames;
+        segScore += w.score;
+        segLm += w.lmScore;
+        if (w.label.empty() || isSilenceWord(w.label))
+            continue;
+        const double weight = w.coreFlag ? 1.5 : 1.0;
+        if (segFrames > 0) {
+            F += weight * segFrames;
+            G += weight * (segScore - segLm);
+            H += weight * double(segScore - segLm) / segFrames;
+            W += weight;
+        }
+        segFrames = segScore = segLm = 0;
+    }
+    if (F <= 0 || W <= 0)
+        return;
+    const double mixed = std::trunc(0.5 * std::trunc(H / W) + 0.5 * std::trunc(G / F));
+    confidence = clamp(e * float(mixed) + f);
+    char number[32];
+    std::snprintf(number, sizeof number, "%.2f", double(confidence));
+    const size_t blank = text.find(' ');
+    text = number + (blank == std::string::npos ? std::string(" ") : text.substr(blank));
+}
+
+Decoder::Decoder()
+{
+    std::copy(std::begin(Defaults[0]), std::end(Defaults[0]), m_params);
+}
+
+Decoder::~Decoder()
+{
+    clearInstances();
+}
+
+void Decoder::create(NET *net, int maxActive, int beam, bool ctc)
+{
+    clearInstances();
+    m_net = net;
+    m_ctc = ctc;
+    m_maxActive = m_configuredMaxActive = std::max(1, maxActive);
+    m_beam = beam;
+    std::copy(std::begin(Defaults[ctc ? 1 : 0]), std::end(Defaults[ctc ? 1 : 0]), m_params);
+    m_mode = 0;
+    m_multiplier = ctc ? 6 : 8;
+    m_startTrees.clear();
+    if (net && net->treeRoot(0))
+        m_startTrees.push_back(net->treeRoot(0));
+    reset();
+}
+
+void Decoder::reset()
+{
+    clearInstances();
+    m_nbest.clear();
+    m_closed = false;
+    m_started = false;
+    m_partialText.clear();
+    m_previousPartial.clear();
+    m_partialSerial = 0;
+    m_history.clear();
+    m_best = NoScore;
+    m_speechStart = m_speechEnd = -1;
+    m_stableFrames = m_finalFrames = 0;
+    m_silenceRun = 0;
+    m_maxActive = m_configuredMaxActive;
+    m_acousticThreshold = NoScore;
+    m_frame = -1;
+    m_cutMargin = InstanceBeam;
+    m_params[LookaheadMargin] = 500;
+    m_params[LookaheadMarginWide] = 650;
+    m_params[PhonePenalty] = 0;
+    m_params[BinOffset] = m_params[BinSpread] = m_ctc ? 1000 : 5000;
+    m_params[WordPenalty] = m_ctc ? -100 : -600;
+    m_multiplier = m_ctc ? 6 : 8;
+}
+
+bool Decoder::setParam(int index, float value)
+{
+    if (index < 0 || index >= ParamCount || std::isnan(value))
+        return false;
+    const float held = std::fmax(-2.0e9f, std::fmin(value, 2.0e9f));
+    m_params[index] = int(std::trunc(held));
+    if (index == 9)
+        m_mode = 4;
+    return true;
+}
+
+int Decoder::addStartTree(int treeIndex, bool keep)
+{
+    if (!keep)
+        m_startTrees.clear();
+    const GramNode *root = m_net ? m_net->treeRoot(treeIndex) : nullptr;
+    if (root && m_startTrees.size() < 100
+        && std::find(m_startTrees.begin(), m_startTrees.end(), root) == m_startTrees.end())
+        m_startTrees.push_back(root);
+    return int(m_startTrees.size());
+}
+
+void Decoder::setSpeech(int start, int end)
+{
+    if (start >= 0)
+        m_speechStart = start;
+    if (end > 0)
+        m_speechEnd = end;
+}
+
+void Decoder::clearInstances()
+{
+    for (Instance *i : m_active)
+        delete i;
+    m_active.clear();
+}
+
+int Decoder::lookaheadOf(const TreeNode *node) const
+{
+    return node ? node->score : 255;
+}
+
+std::vector<const HmmDef *> Decoder::tailDefs(const GramNode *gram, int exitIndex) const
+{
+    std::vector<const HmmDef *> defs;
+    auto collect = [&](const SlotLink *link) {
+        if (!link || exitIndex < 0 || size_t(exitIndex) >= link->ends.size())
+            return;
+        for (const LinkPair &p : link->ends[size_t(exitIndex)])
+            if (p.tail && std::find(defs.begin(), defs.end(), p.tail) == defs.end())
+                defs.push_back(p.tail);
+    };
+    for (const GramNode *c = gram->child; c; c = c->next)
+        collect(c->link);
+    for (const SlotLink *l : gram->jumpLinks)
+        collect(l);
+    collect(gram->token.endLink);
+    return defs;
+}
+
+bool Decoder::canEnd(const Instance *inst) const
+{
+    const SlotLink *end = inst->gram->token.endLink;
+    if (inst->exitIndex < 0 || !end || size_t(inst->exitIndex) >= end->ends.size())
+        return false;
+    for (const LinkPair &p : end->ends[size_t(inst->exitIndex)])
+        if (p.tail == (inst->phonelessEnd ? nullptr : inst->def))
+            return true;
+    return false;
+}
+
+Decoder::Instance *Decoder::makeInstance(Instance *parent, const GramNode *gram, TreeNode *node, bool tail,
+                                         const HmmDef *def, TreeNode *wordNode, bool crossWord)
+{
+    if (!def || def->lastState > 3)
+        return nullptr;
+    const NetSlot *slot = gram->slot;
+    const LM *lm = slot ? slot->lm : nullptr;
+    const uintptr_t word = wordNode ? wordNode->word : (parent && !crossWord ? parent->word : 0);
+    const ChildKey key{gram, node, def, word};
+    if (parent && parent->kidKeys && parent->kidKeys->count(key))
+        return nullptr;
+    Instance made;
+    Instance *inst = &made;
+    inst->key = key;
+    inst->parent = parent;
+    inst->def = def;
+    inst->states = def->lastState + 1;
+    inst->gram = gram;
+    inst->node = node;
+    inst->tail = tail;
+    inst->word = word;
+    inst->serial = ++m_serial;
+    inst->lm = parent ? parent->lm : LmState{};
+    inst->lmModel = parent ? parent->lmModel : nullptr;
+    if (lm && inst->lmModel != lm) {
+        // A context of another model means nothing in this one.
+        inst->lm = LmState{};
+        inst->lmModel = lm;
+    }
+    if (wordNode && word)
+        inst->label = lm ? lm->word(int(word)).c_str() : reinterpret_cast<const char *>(word);
+    inst->wordId = lm ? (wordNode ? int(word) : (parent && !crossWord ? parent->wordId : 0)) : 0;
+    // Where the word ends: at a first-level tail node, or after a tail unit without a phone.
+    const TreeNode *after = tail ? node->child : (wordNode == node ? node->child : nullptr);
+    if (tail && isExitNode(node->child)) {
+        inst->exitIndex = int(node->child->key);
+    } else if (after && after->key == 0 && isExitNode(after->child)) {
+        inst->exitIndex = int(after->child->key);
+        inst->phonelessEnd = true;
+    }
+    inst->entryBonus = m_params[EntryScore] + (slot && slot->weighted() ? m_params[WeightSlotBonus] : 0);
+    const char *ancestor = parent ? parent->refLabel : nullptr;
+    inst->refLabel = inst->label && !isSilenceLabel(inst->label) ? inst->label : ancestor;
+    if (m_mode == 4 && inst->label) {
+        // Reading a reference: the next word of the text enters cheaply, a jump dearly.
+        int n, m, pn, pm;
+        referenceNumbers(inst->label, &n, &m);
+        referenceNumbers(ancestor, &pn, &pm);
+        inst->entryBonus = n - pn == 1 && m == pm ? 2000 : (m == -1 && pm == -1 && n >= 0 ? -4000 : -500);
+        const bool tag = std::strstr(inst->label, ":TAG") != nullptr;
+        if (tag && ancestor && std::strstr(ancestor, ":TAG"))
+            inst->entryBonus = -6000;
+        inst->penaltyAdjust = (std::strstr(inst->label, ":GBG") ? -4000 : 0) + (tag ? -2000 : 0);
+    }
+    if (lm) {
+        const bool parentCarries = parent && !crossWord && parent->wordId != 0;
+        if (inst->wordId && !parentCarries) {
+            LmState state = inst->lm;
+            if (state.counter == 0)
+                lm->start(state);
+            const int l = lm->score(inst->wordId, state);
+            const float cost = float(double(float(l) / lm->factor()) * -25.0);
+            const int parentLook = parent && !crossWord ? lookaheadOf(parent->node) : 0;
+            inst->entryBonus = int(std::trunc(double(std::trunc(cost)) * LmWeight)) - int(parentLook * LmWeight);
+            inst->lm = state;
+        } else if (!parent || crossWord) {
+            inst->entryBonus = int(std::trunc(lookaheadOf(node) * LmWeight));
+        } else if (parentCarries) {
+            inst->entryBonus = 0;
+        } else {
+            inst->entryBonus = int(std::trunc((lookaheadOf(node) - lookaheadOf(parent->node)) * LmWeight));
+        }
+    }
+    // A child whose entry would already fall below the instance beam of this frame, or below
+    // where maxActive cut the previous frame, is not made.
+    if (parent && m_table) {
+        const int penalty = entryPenalty(inst, parent);
+        const int entry = parent->prevExit.score + inst->entryBonus + penalty + m_table->score(def->pdf[0], m_frame);
+        if (entry < m_best - std::min(InstanceBeam, m_cutMargin))
+            return nullptr;
+    }
+    inst = new Instance(std::move(made));
+    // New instances go next to their parent: after its first child, or at the head.
+    if (parent && parent->firstChild) {
+        auto at = parent->firstChild->self;
+        inst->self = m_active.insert(std::next(at), inst);
+    } else {
+        m_active.push_front(inst);
+        inst->self = m_active.begin();
+    }
+    if (m_table) {
+        hmmStep(*m_table, inst, m_frame);
+        m_best = std::max(m_best, inst->best);
+    }
+    if (parent) {
+        inst->kidIndex = parent->kids.size();
+        parent->kids.push_back(inst);
+        if (!parent->kidKeys)
+            parent->kidKeys = std::make_unique<std::unordered_set<ChildKey, ChildKeyHash>>();
+        parent->kidKeys->insert(key);
+        if (!parent->firstChild)
+            parent->firstChild = inst;
+    }
+    return inst;
+}
+
+int Decoder::entryPenalty(const Instance *inst, const Instance *parent) const
+{
+    const bool wordStart =
+        inst->label && (!parent->label || (m_mode == 4 && std::strncmp(inst->label, "sil", 3) == 0));
+    return (wordStart ? m_params[WordPenalty] : m_params[PhonePenalty]) + inst->penaltyAdjust;
+}
+
+bool Decoder::passesLookahead(ScoreTable &table, const Instance *from, const HmmDef *to, int frame) const
+{
+    const int d = table.score(from->def->pdf[from->states - 1], frame);
+    const int e = table.score(to->pdf[0], frame);
+    const bool wide = frame % 6 == 0 || (m_speechStart >= 0 && frame < m_speechStart + 100);
+    const int margin = wide ? m_params[LookaheadMarginWide] : m_params[LookaheadMargin];
+    return d - e <= margin && e >= m_acousticThreshold;
+}
+
+// Instances for unit node y and, through units without a phone, the nodes after it.
+void Decoder::addSuccessorsAt(Instance *parent, const GramNode *gram, TreeNode *y, bool tail, TreeNode *wordNode,
+                              const HmmDef *def, ScoreTable &table, int frame, int depth)
+{
+    if (!y || depth > 4)
+        return;
+    const bool crossWord = parent && parent->exitIndex >= 0;
+    if (y->key == 0) {
+        if (!tail) {
+            if (y->word != 0)
+                addSuccessorsAt(parent, gram, y->child, true, y, nullptr, table, frame, depth + 1);
+            else
+                for (TreeNode *c = y->child; c; c = c->next)
+                    addSuccessorsAt(parent, gram, c, false, nullptr, nullptr, table, frame, depth + 1);
+        } else if (!isExitNode(y->child)) {
+            addSuccessorsAt(parent, gram, y->child, true, wordNode, nullptr, table, frame, depth + 1);
+        }
+        return;
+    }
+    if (!tail && y->word != 0)
+        wordNode = y;
+    std::vector<const HmmDef *> defs;
+    if (def)
+        defs.push_back(def);
+    else if (const HmmDef *d = keyDef(y->key))
+        defs.push_back(d);
+    else if (tail && isExitNode(y->child))
+        defs = tailDefs(gram, int(y->child->key));
+    for (const HmmDef *d : defs) {
+        if (parent && !passesLookahead(table, parent, d, frame))
+            continue;
+        makeInstance(parent, gram, y, tail, d, wordNode, crossWord);
+    }
+}
+
+void Decoder::enterBranch(Instance *parent, const GramNode *gram, int branch, const HmmDef *head, ScoreTable &table,
+                          int frame)
+{
+    const NetSlot *slot = gram->slot;
+    if (!slot || branch < 0 || branch >= slot->tree.nHead || !slot->tree.heads())
+        return;
+    TreeNode *b = slot->tree.heads()[branch];
+    // A quick look before the instance is put together: even the largest entry bonus and
+    // penalty could not lift this head's entry above the beam of the frame.
+    if (parent && head && m_table) {
+        const int bonus = std::max({0, 2000, m_params[EntryScore] + std::max(0, m_params[WeightSlotBonus])});
+        const int penalty = std::max({0, m_params[WordPenalty], m_params[PhonePenalty]});
+        const int64_t best = int64_t(parent->prevExit.score) + bonus + penalty + table.score(head->pdf[0], frame);
+        if (best < int64_t(m_best) - std::min(InstanceBeam, m_cutMargin))
+            return;
+    }
+    addSuccessorsAt(parent, gram, b, false, nullptr, head, table, frame, 0);
+}
+
+void Decoder::startInstances(ScoreTable &table, int frame)
+{
+    m_best = NoScore;
+    for (const GramNode *root : m_startTrees)
+        for (const GramNode *g = root->child; g; g = g->next) {
+            if (!g->link || g->link->ends.empty())
+                continue;
+            for (const LinkPair &p : g->link->ends[0])
+                enterBranch(nullptr, g, p.branch, p.head, table, frame);
+        }
+    for (Instance *inst : m_active) {
+        Token &t = inst->tok[0];
+        t.score = table.score(inst->def->pdf[0], frame) + inst->entryBonus;
+        t.silenceFlag = 0;
+        inst->best = t.score;
+        m_best = std::max(m_best, t.score);
+    }
+}
+
+void Decoder::expand(ScoreTable &table, Instance *inst, int frame)
+{
+    if (inst->exitIndex < 0) {
+        TreeNode *x = inst->node;
+        if (!inst->tail && x->word == 0) {
+            for (TreeNode *c = x->child; c; c = c->next)
+                addSuccessorsAt(inst, inst->gram, c, false, nullptr, nullptr, table, frame, 0);
+        } else {
+            addSuccessorsAt(inst, inst->gram, x->child, true, nullptr, nullptr, table, frame, 0);
+        }
+        return;
+    }
+    // In a language-model slot of a model without the ctc flag, words follow only while the exit
+    // has not dropped too far below the state before it.
+    const NetSlot *slot = inst->gram->slot;
+    if (!m_ctc && slot && slot->lm && inst->prevBeforeExit > NoScore
+        && int64_t(inst->prevBeforeExit) - inst->prevExit.score > m_params[ExitDropLimit])
+        return;
+    const HmmDef *tailNeeded = inst->phonelessEnd ? nullptr : inst->def;
+    auto across = [&](const SlotLink *link, const GramNode *to) {
+        if (!link || size_t(inst->exitIndex) >= link->ends.size())
+            return;
+        for (const LinkPair &p : link->ends[size_t(inst->exitIndex)])
+            if (p.tail == tailNeeded)
+                enterBranch(inst, to, p.branch, p.head, table, frame);
+    };
+    for (const GramNode *c = inst->gram->child; c; c = c->next)
+        across(c->link, c);
+    for (size_t j = 0; j < inst->gram->jumpNodes.size(); ++j)
+        across(inst->gram->jumpLinks[j], inst->gram->jumpNodes[j]);
+}
+
+void Decoder::hmmStep(ScoreTable &table, Instance *inst, int frame)
+{
+    const int sil = table.silencePdf();
+    auto acoustic = [&](int pdf, int8_t &flag) {
+        if (sil < 0 || flag == -1)
+            return table.score(pdf, frame);
+        const int s = table.score(sil, frame);
+        if (flag == 1)
+            return s;
+        const int o = table.score(pdf, frame);
+        if (s <= o)
+            return o;
+        flag = 1;
+        return s;
+    };
+    Token next[5];
+    for (int i = 0; i < inst->states; ++i) {
+        const Token *pred = nullptr;
+        if (i == 0) {
+            if (inst->tok[0].valid())
+                pred = &inst->tok[0];
+        } else {
+            const Token &a = inst->tok[i - 1], &b = inst->tok[i];
+            if (a.valid() && (!b.valid() || a.score >= b.score))
+                pred = &a;
+            else if (b.valid())
+                pred = &b;
+        }
+        if (!pred)
+            continue;
+        next[i].silenceFlag = pred->silenceFlag;
+        next[i].score = pred->score + acoustic(inst->def->pdf[i], next[i].silenceFlag);
+        next[i].trace = pred->trace;
+    }
+    Instance *parent = inst->parent;
+    if (parent && parent->prevExit.valid()) {
+        int8_t flag = 0;
+        const int penalty = entryPenalty(inst, parent);
+        const int candidate = parent->prevExit.score + inst->entryBonus + penalty + acoustic(inst->def->pdf[0], flag);
+        if (!next[0].valid() || candidate > next[0].score) {
+            auto trace = std::make_shared<Trace>();
+            trace->prev = parent->prevExit.trace;
+            trace->label = parent->label;
+            trace->core = parent->gram->slot && parent->gram->slot->core();
+            trace->garbage = parent->gram->slot && parent->gram->slot->garbage();
+            trace->tree = parent->gram->tree;
+            trace->score = parent->prevExit.score;
+            trace->endFrame = frame - 1;
+            trace->lmScore = parent->entryBonus;
+            next[0].score = candidate;
+            next[0].trace = std::move(trace);
+            next[0].silenceFlag = flag;
+            next[0].entry = true;
+        }
+    }
+    inst->best = NoScore;
+    for (int i = 0; i < inst->states; ++i) {
+        inst->tok[i] = std::move(next[i]);
+        inst->best = std::max(inst->best, inst->tok[i].score);
+    }
+}
+
+void Decoder::removeInstance(Instance *inst)
+{
+    for (Instance *k : inst->kids)
+        k->parent = nullptr;
+    if (Instance *p = inst->parent) {
+        auto &kids = p->kids;
+        kids[inst->kidIndex] = kids.back();
+        kids[inst->kidIndex]->kidIndex = inst->kidIndex;
+        kids.pop_back();
+        p->kidKeys->erase(inst->key);
+        if (p->firstChild == inst)
+            p->firstChild = kids.empty() ? nullptr : kids.front();
+    }
+    m_active.erase(inst->self);
+    delete inst;
+}
+
+void Decoder::prune(int frame)
+{
+    (void)frame;
+    const int floor = m_best - GlobalFloor;
+    const int instanceFloor = m_best - InstanceBeam;
+    auto drop = [](Instance *inst) {
+        for (Token &t : inst->tok)
+            t = Token{};
+        inst->best = NoScore;
+    };
+    // Top lists: at most five instances per grammar position, best first.
+    if (!m_positions)
+        m_positions = std::make_unique<Positions>();
+    auto &positions = m_positions->lists;
+    positions.clear();
+    std::vector<int> bests;
+    bests.reserve(m_active.size());
+    for (Instance *inst : m_active) {
+        if (inst->best < instanceFloor) {
+            drop(inst);
+            continue;
+        }
+        auto &list = positions.try_emplace(ChildKey{inst->gram, inst->node, nullptr, 0}, Positions::TopList{{}, 0}).first->second;
+        if (list.n && list.e[0]->best - inst->best > NodeEntryMargin) {
+            drop(inst);
+            continue;
+        }
+        if (!list.n || inst->best > list.e[list.n - 1]->best) {
+            if (list.n == NodeListSize)
+                drop(list.e[--list.n]);
+            int at = 0;
+            while (at < list.n && list.e[at]->best >= inst->best)
+                ++at;
+            for (int k = list.n; k > at; --k)
+                list.e[k] = list.e[k - 1];
+            list.e[at] = inst;
+            ++list.n;
+            while (list.n > 1 && list.e[0]->best - list.e[list.n - 1]->best > NodeKeepMargin)
+                drop(list.e[--list.n]);
+        } else if (list.n < NodeListSize) {
+            list.e[list.n++] = inst;
+        } else {
+            drop(inst);
+        }
+    }
+    for (Instance *inst : m_active) {
+        if (inst->best == NoScore)
+            continue;
+        for (int i = 0; i < inst->states; ++i)
+            if (inst->tok[i].valid() && inst->tok[i].score < floor)
+                inst->tok[i] = Token{};
+        bests.push_back(inst->best);
+    }
+    if (int(bests.size()) > m_maxActive) {
+        std::nth_element(bests.begin(), bests.begin() + (m_maxActive - 1), bests.end(), std::greater<int>());
+        const int cut = bests[size_t(m_maxActive - 1)];
+        for (Instance *inst : m_active)
+            if (inst->best < cut)
+                drop(inst);
+        m_cutMargin = m_best - cut;
+    } else {
+        m_cutMargin = InstanceBeam;
+    }
+    for (auto it = m_active.begin(); it != m_active.end();) {
+        Instance *inst = *it++;
+        if (!inst->hasTokens())
+            removeInstance(inst);
+    }
+}
+
+bool Decoder::backTrace(const Instance *inst, int type, Result *out) const
+{
+    if (type == 0 && !inst->word)
+        return false;
+    const Token &exit = inst->exit();
+    if (!exit.valid())
+        return false;
+    Trace last;
+    last.prev = exit.trace;
+    last.label = inst->label;
+    last.core = inst->gram->slot && inst->gram->slot->core();
+    last.garbage = inst->gram->slot && inst->gram->slot->garbage();
+    last.tree = inst->gram->tree;
+    last.score = exit.score;
+    last.endFrame = m_frame;
+    last.lmScore = inst->entryBonus;
+    std::vector<const Trace *> chain;
+    for (const Trace *t = &last; t; t = t->prev.get())
+        chain.push_back(t);
+    std::reverse(chain.begin(), chain.end());
+    Result r;
+    r.score = exit.score;
+    std::string core;
+    int previousTree = chain.front()->tree, previousEnd = -1, previousScore = 0;
+    for (const Trace *t : chain) {
+        ResultWord w;
+        w.label = t->label ? t->label : "";
+        w.lmScore = t->lmScore;
+        w.startFrame = previousEnd + 1;
+        w.endFrame = t->endFrame;
+        w.score = t->score - previousScore;
+        w.coreFlag = t->core;
+        w.garbageFlag = t->garbage;
+        previousEnd = t->endFrame;
+        previousScore = t->score;
+        r.lmScore += w.lmScore;
+        if (t->core && !w.label.empty()) {
+            if (t->tree != previousTree && !core.empty())
+                core += FullWidthComma;
+            else if (!core.empty())
+                core += ' ';
+            core += w.label.substr(0, w.label.find(':'));
+            previousTree = t->tree;
+        }
+        r.words.push_back(std::move(w));
+    }
+    r.text = "1.00 ";
+    if (type == 2)
+        r.text += std::to_string(inst->gram->tree) + " ";
+    if (!core.empty()) {
+        if (type == 0) {
+            std::vector<char> marked(core.size() + 4);
+            std::memcpy(marked.data(), core.c_str(), core.size() + 1);
+            appendSentenceMark(marked.data(), marked.size());
+            core = marked.data();
+        }
+        r.text += "[" + core + "] ";
+    }
+    for (const ResultWord &w : r.words)
+        if (!w.label.empty())
+            r.text += w.label + " ";
+    r.text.erase(std::remove(r.text.begin(), r.text.end(), '!'), r.text.end());
+    if (r.text.size() >= ResultTextBytes) {
+        std::vector<char> bounded(ResultTextBytes);
+        copyUtf8Bounded(bounded.data(), bounded.size(), r.text.c_str());
+        r.text = bounded.data();
+    }
+    r.computeConfidence(-850, -600, 0.22f, 0.98f);
+    *out = std::move(r);
+    return true;
+}
+
+int Decoder::trailingSilence() const
+{
+    // The best word end of the frame: the best instance whose exit token exists.
+    const Instance *best = nullptr;
+    for (const Instance *inst : m_active)
+        if (inst->exit().valid() && (!best || inst->best > best->best))
+            best = inst;
+    Result r;
+    if (!best || !backTrace(best, 2, &r))
+        return 0;
+    // Unlabelled entries after a word's label are that word's last phones.
+    int frames = 0, pending = 0;
+    for (auto w = r.words.rbegin(); w != r.words.rend(); ++w) {
+        const int length = w->endFrame - w->startFrame + 1;
+        if (w->label.empty()) {
+            pending += length;
+        } else if (isSilenceWord(w->label)) {
+            frames += pending + length;
+            pending = 0;
+        } else {
+            break;
+        }
+    }
+    return frames;
+}
+
+int Decoder::speechFrames(const Result &result)
+{
+    int frames = 0;
+    for (const ResultWord &w : result.words)
+        if (!isSilenceWord(w.label))
+            frames += w.endFrame - w.startFrame + 1;
+    return frames;
+}
+
+void Decoder::close()
+{
+    std::vector<Result> results;
+    for (Instance *inst : m_active) {
+        if (!canEnd(inst) || !inst->exit().valid())
+            continue;
+        Result r;
+        if (!backTrace(inst, 0, &r))
+            continue;
+        // A path through a language model ends with the sentence-end word's score.
+        if (const LM *lm = inst->lmModel) {
+            LmState state = inst->lm;
+            if (state.counter == 0)
+                lm->start(state);
+            const int l = lm->score(lm->sentenceEnd(), state);
+            if (l != LM::Invalid) {
+                const float cost = float(double(float(l) / lm->factor()) * -25.0);
+                const int bonus = int(std::trunc(double(std::trunc(cost)) * LmWeight));
+                r.score += bonus;
+                r.lmScore += bonus;
+                if (!r.words.empty()) {
+                    r.words.back().score += bonus;
+                    r.words.back().lmScore += bonus;
+                }
+            }
+        }
+        auto same = std::find_if(results.begin(), results.end(), [&](const Result &o) { return o.text == r.text; });
+        if (same == results.end())
+            results.push_back(std::move(r));
+        else if (r.score >= same->score)
+            *same = std::move(r);
+    }
+    std::stable_sort(results.begin(), results.end(), [](const Result &a, const Result &b) { return a.score > b.score; });
+    m_nbest = std::move(results);
+    clearInstances();
+    m_history.clear();
+    m_closed = true;
+}
+
+bool Decoder::step(ScoreTable &table, int frame)
+{
+    m_frame = frame;
+    if (!m_started) {
+        m_started = true;
+        startInstances(table, frame);
+        m_acousticThreshold = m_multiplier < 1 ? NoScore : m_multiplier * table.frameBest;
+        table.frameBest = table.frameBestSpeech = NoScore;
+        return false;
+    }
+    for (Instance *inst : m_active) {
+        inst->prevExit = inst->exit();
+        inst->prevBeforeExit = inst->states > 1 ? inst->tok[inst->states - 2].score : NoScore;
+    }
+    const int previousBest = m_best;
+    // The instances there are take their step; children made below take theirs when made.
+    m_best = NoScore;
+    for (Instance *inst : m_active) {
+        hmmStep(table, inst, frame);
+        m_best = std::max(m_best, inst->best);
+    }
+    m_table = &table;
+    // Adaptive limits: while silence holds steady the candidate lists shrink to two.
+    int widen = 8;
+    const int sil = table.silencePdf();
+    int b = 0;
+    if (m_mode == 0 && sil >= 0) {
+        b = table.score(sil, frame);
+        const int r = table.hasRow(frame + 1) ? table.score(sil, frame + 1) : b;
+        const bool steady = m_silenceRun > 0 && std::abs(b - m_lastSilence) <= 3 && std::abs(b - r) <= 3;
+        widen = steady ? 0 : 8;
+        m_multiplier = steady ? 2 : 8;
+    }
+    // Candidates: word ends and phone ends, without and with children, best exits first.
+    struct Candidate {
+        Instance *inst;
+        int exit;
+    };
+    std::vector<Candidate> lists[4];
+    const int capacity[4] = {widen ? m_params[MaxWordEndNew] * widen : 2, widen ? m_params[MaxPhoneEndNew] * widen : 2,
+                             widen ? m_params[MaxWordEndOld] * widen : 2, widen ? m_params[MaxPhoneEndOld] * widen : 2};
+    for (Instance *inst : m_active) {
+        const Token &e = inst->prevExit;
+        if (!e.valid() || e.entry)
+            continue;
+        const int which = (inst->exitIndex >= 0 ? 0 : 1) + (inst->kids.empty() ? 0 : 2);
+        auto &list = lists[which];
+        const int cap = capacity[which];
+        if (cap <= 0 || previousBest - inst->best > 8000 || previousBest - e.score > 10000)
+            continue;
+        if (!list.empty() && (list.front().inst->best - inst->best > 7000 || list.front().exit - e.score > 7000))
+            continue;
+        if (!list.empty() && e.score <= list.back().exit) {
+            if (int(list.size()) < cap)
+                list.push_back({inst, e.score});
+            continue;
+        }
+        auto at = std::find_if(list.begin(), list.end(), [&](const Candidate &c) { return c.exit < e.score; });
+        list.insert(at, {inst, e.score});
+        if (int(list.size()) > cap)
+            list.pop_back();
+    }
+    // Expansion in list order; new instances join the active list next to their parents.
+    for (const auto &list : lists)
+        for (const Candidate &c : list)
+            expand(table, c.inst, frame);
+    // Silence runs: from a run's second frame on, maxActive is held to what lay close to the best
+    // on its first; a speech frame restores it.
+    if (m_mode == 0 && sil >= 0) {
+        if (table.frameBestSpeech < b) {
+            if (++m_silenceRun == 1) {
+                m_silenceCount = 0;
+                for (const Instance *inst : m_active)
+                    m_silenceCount += inst->best >= m_best - SilenceWindow ? 1 : 0;
+            } else {
+                m_maxActive = std::min(m_configuredMaxActive, std::max(1, m_silenceCount));
+            }
+        } else {
+            m_silenceRun = 0;
+            m_maxActive = m_configuredMaxActive;
+        }
+        m_lastSilence = b;
+    }
+    m_table = nullptr;
+    prune(frame);
+    m_acousticThreshold = m_multiplier < 1 ? NoScore : m_multiplier * table.frameBest;
+    table.frameBest = table.frameBestSpeech = NoScore;
+
+    // The best word end of the frame, for partial results.
+    const Instance *bestExit = nullptr, *bestAll = nullptr;
+    for (const Instance *inst : m_active) {
+        if (!bestAll || inst->best > bestAll->best)
+            bestAll = inst;
+        if (inst->exit().valid() && inst->word && (!bestExit || inst->best > bestExit->best))
+            bestExit = inst;
+    }
+    const bool nearEnd = m_speechEnd > 0 && m_speechEnd - frame <= 5;
+    if (bestExit)
+        m_history.insert(m_history.begin(), bestExit->serial);
+    if (m_history.empty())
+        m_partialText = "sil";
+    if (m_history.size() < size_t(HistoryMinimum)) {
+        m_partialText.clear();
+    } else if (m_history.front() != m_partialSerial && !nearEnd && m_history[0] == m_history[1]
+               && m_history[1] == m_history[2] && bestExit && bestExit->serial == m_history[0]) {
+        Result r;
+        if (backTrace(bestExit, 2, &r)) {
+            // The stored partial text has 6,144 bytes: a longer one is cut where a character begins.
+            char bounded[PartialTextBytes];
+            copyUtf8Bounded(bounded, sizeof bounded, r.text.c_str());
+            m_partialText = bounded;
+            m_partialSerial = bestExit->serial;
+        }
+    }
+    if (m_history.size() > 64)
+        m_history.resize(32);
+    if (m_partialText == m_previousPartial) {
+        ++m_stableFrames;
+    } else {
+        m_stableFrames = 0;
+        m_previousPartial = m_partialText;
+    }
+    if (!nearEnd) {
+        m_finalFrames = 0;
+        return m_stableFrames >= m_params[StableLimit];
+    }
+    if (bestAll && bestAll->exit().valid() && canEnd(bestAll))
+        ++m_finalFrames;
+    else
+        m_finalFrames = 0;
+    return m_finalFrames > 0 || m_stableFrames > 49;
+}
+
+const Result *Decoder::decodeChunk(ScoreTable &table, int firstFrame, int frameCount, bool isLast, int *outCount)
+{
+    if (m_closed) {
+        *outCount = int(m_nbest.size());
+        return m_nbest.data();
+    }
+    bool finished = false;
+    const int saved[4] = {m_params[MaxWordEndNew], m_params[MaxPhoneEndNew], m_params[MaxWordEndOld],
+                          m_params[MaxPhoneEndOld]};
+    for (int k = 0; k < frameCount && !finished; ++k) {
+        // The second frame of each pair expands with narrower candidate lists.
+        const bool second = k % 2 == 1;
+        if (second) {
+            m_params[MaxWordEndNew] >>= 1;
+            m_params[MaxPhoneEndNew] >>= 1;
+            m_params[MaxWordEndOld] = m_params[MaxPhoneEndOld] = 2;
+        }
+        finished = step(table, firstFrame + k);
+        m_params[MaxWordEndNew] = saved[0], m_params[MaxPhoneEndNew] = saved[1];
+        m_params[MaxWordEndOld] = saved[2], m_params[MaxPhoneEndOld] = saved[3];
+    }
+    if (!finished && !isLast) {
+        *outCount = -1;
+        return nullptr;
+    }
+    close();
+    *outCount = int(m_nbest.size());
+    return m_nbest.data();
+}
+
+} // namespace voxgrade

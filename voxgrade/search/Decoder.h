@@ -1,0 +1,125 @@
+// Time-synchronous Viterbi beam search with token passing over the grammar network, unrolled on
+// demand: every live search node is one copy of a phone HMM at one position of a grammar token's
+// slot tree. Scores are 32-bit integers in one log unit, larger is better.
+#pragma once
+
+#include "NET.h"
+
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace voxgrade {
+
+constexpr int NoScore = -100000000;
+constexpr int MissingRowScore = 1234567;
+
+// The acoustic scores of one session, by detector frame, with the two frame maxima.
+class ScoreTable {
+public:
+    virtual ~ScoreTable() = default;
+    virtual int score(int pdf, int frame) = 0;
+    virtual int silencePdf() const = 0;
+    virtual bool hasRow(int frame) const = 0;
+    int frameBest = NoScore, frameBestSpeech = NoScore;
+};
+
+struct ResultWord {
+    std::string label;
+    int score = 0, lmScore = 0;
+    int startFrame = 0, endFrame = 0;
+    bool coreFlag = false, garbageFlag = false;
+    float confidence = 1.0f;
+};
+
+struct Result {
+    std::string text;
+    int score = 0, lmScore = 0;
+    float confidence = 1.0f;
+    std::vector<ResultWord> words;
+    void computeConfidence(int low, int high, float floor, float ceiling);
+};
+
+class Decoder {
+public:
+    static constexpr int ParamCount = 20;
+    Decoder();
+    ~Decoder();
+    Decoder(const Decoder &) = delete;
+    Decoder &operator=(const Decoder &) = delete;
+
+    // ctc: the acoustic model's ctc flag chooses the second column of defaults.
+    void create(NET *net, int maxActive, int beam, bool ctc);
+    void reset();
+    bool setParam(int index, float value);
+    int param(int index) const { return index >= 0 && index < ParamCount ? m_params[index] : 0; }
+    int mode() const { return m_mode; }
+    int addStartTree(int treeIndex, bool keep);
+    void setSpeech(int start, int end);
+    // The n-best array once the utterance is closed (count in outCount), else null.
+    const Result *decodeChunk(ScoreTable &table, int firstFrame, int frameCount, bool isLast, int *outCount);
+    const std::string &partialText() const { return m_partialText; }
+    const std::vector<Result> &nbest() const { return m_nbest; }
+    int activeCount() const { return int(m_active.size()); }
+    // Frames at the end of the best word end's path that belong to silence words; 0 when no
+    // instance has an exit token.
+    int trailingSilence() const;
+    // Frames of a result's words that are not silence words.
+    static int speechFrames(const Result &result);
+    int maxActive() const { return m_maxActive; }
+
+private:
+    struct Trace;
+    struct Token;
+    struct Instance;
+    struct Positions;
+
+    bool step(ScoreTable &table, int frame);
+    void startInstances(ScoreTable &table, int frame);
+    void expand(ScoreTable &table, Instance *inst, int frame);
+    Instance *makeInstance(Instance *parent, const GramNode *gram, TreeNode *node, bool tail, const HmmDef *def,
+                           TreeNode *wordNode, bool crossWord);
+    void addSuccessorsAt(Instance *parent, const GramNode *gram, TreeNode *node, bool tail, TreeNode *wordNode,
+                         const HmmDef *def, ScoreTable &table, int frame, int depth);
+    void enterBranch(Instance *parent, const GramNode *gram, int branch, const HmmDef *head, ScoreTable &table,
+                     int frame);
+    void hmmStep(ScoreTable &table, Instance *inst, int frame);
+    void removeInstance(Instance *inst);
+    void prune(int frame);
+    bool canEnd(const Instance *inst) const;
+    std::vector<const HmmDef *> tailDefs(const GramNode *gram, int exitIndex) const;
+    int entryPenalty(const Instance *inst, const Instance *parent) const;
+    bool passesLookahead(ScoreTable &table, const Instance *from, const HmmDef *to, int frame) const;
+    bool backTrace(const Instance *inst, int type, Result *out) const;
+    void close();
+    void clearInstances();
+    int lookaheadOf(const TreeNode *node) const;
+
+    NET *m_net = nullptr;
+    std::list<Instance *> m_active;
+    std::vector<const GramNode *> m_startTrees;
+    int m_params[ParamCount] = {};
+    int m_mode = 0;
+    int m_maxActive = 3000, m_configuredMaxActive = 3000, m_beam = 30000;
+    bool m_ctc = false;
+    int m_multiplier = 8;
+    int m_acousticThreshold = NoScore;
+    int m_best = NoScore;
+    int m_speechStart = -1, m_speechEnd = -1;
+    int m_stableFrames = 0, m_finalFrames = 0;
+    int m_silenceRun = 0, m_lastSilence = 0, m_silenceCount = 0;
+    std::vector<unsigned long long> m_history; // best word-end instance of each frame, newest first
+    unsigned long long m_partialSerial = 0;
+    std::string m_partialText, m_previousPartial;
+    std::vector<Result> m_nbest;
+    bool m_closed = false;
+    bool m_started = false;
+    unsigned long long m_serial = 0;
+    int m_frame = -1;
+    int m_cutMargin = 9000; // how far below the best maxActive cut the last frame
+    std::unique_ptr<Positions> m_positions;
+    ScoreTable *m_table = nullptr; // set while a frame's expansions step their children at once
+};
+
+} // namespace voxgrade
