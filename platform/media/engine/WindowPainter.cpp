@@ -84,7 +84,14 @@ void paintPending(WindowId window)
     QWidget *widget = QWidget::find(WId(window));
     if (!widget)
         return;
-    auto *surface = widget->findChild<RenderSurface *>(QString(), Qt::FindDirectChildrenOnly);
+    // Without a meta object of its own a surface is told from the window's other children by
+    // its name and type, not by findChild's cast, which would take any child widget.
+    RenderSurface *surface = nullptr;
+    for (QWidget *child : widget->findChildren<QWidget *>(QStringLiteral("engineRenderSurface"),
+                                                          Qt::FindDirectChildrenOnly)) {
+        if ((surface = dynamic_cast<RenderSurface *>(child)))
+            break;
+    }
     if (!surface)
         surface = new RenderSurface(widget);
     surface->showPicture(image);

@@ -276,8 +276,13 @@ void ClassBoard::enteredStreamRoom(QString roomId)
     DefaultImSession *im = DefaultImSession::instance();
     if (publishes) {
         DeviceController *devices = classController_->getDeviceController();
-        if (!StreamContext::testDevicesOnJoin() && cameraCapture_)
-            cameraCapture_->setDeviceId(chosenCameraId(), chosenMicrophoneId());
+        if (!StreamContext::testDevicesOnJoin()) {
+            // The remembered ids are only checked against the lists by a refresh.
+            if (devices && !devices->isDevicesRefreshed())
+                devices->refreshDevices();
+            if (cameraCapture_)
+                cameraCapture_->setDeviceId(chosenCameraId(), chosenMicrophoneId());
+        }
         if (!StreamContext::testDevicesOnJoin()) {
             if (cameraCapture_ && cameraCapture_->isStopped())
                 setupSeatCameraCapture();

@@ -66,7 +66,8 @@ PreviewVideoHolder *ActorsPreviewFrame::addActorPreview(const User *user, QObjec
     auto *frame = new MainWindowPreviewFrame(this, true, false);
     frame->setObjectName(QStringLiteral("seat_%1_%2").arg(user->getId()).arg(int(type)));
     frame->setFixedSize(seatSize());
-    frame->setStyleSheet(QStringLiteral("background-color: #202330;"));
+    // The seat's own background only: a bare rule would also fill the overlay over the picture.
+    frame->setStyleSheet(QStringLiteral("#%1{background-color: #202330;}").arg(frame->objectName()));
     row_->insertWidget(row_->count() - 1, frame);
     frame->show();
     auto *holder = new PreviewVideoHolder(user, type, source, frame, StreamType(streamTypes), false);

@@ -107,6 +107,34 @@ TEST_F(ClassBoardTest, JoinedBoardEntersTheMediaRoomAndPublishesTheCameraIntoIts
     EXPECT_TRUE(b->maskTitle().isEmpty());
 }
 
+TEST_F(ClassBoardTest, ARemoteStudentsCameraShowsInItsSeat)
+{
+    joinClass(QStringLiteral("teacher"));
+    ClassBoard *b = board();
+    ASSERT_TRUE(qortest::waitUntil([&] { return b->isCaptureStarted(); }, 10000));
+    // The student's camera, published in this process's media engine.
+    std::shared_ptr<mediaengine::Publisher> camera = mediaengine::Engine::instance().createPublisher();
+    camera->setUserId("s1");
+    camera->setCamera("camera-0");
+    camera->setPublishKey(streamUrlOf("s1").toStdString());
+    camera->startPreview();
+    camera->startPublish();
+    // As the web clients send it: the numbers as texts.
+    QString message = addStream("s1", "student", 2);
+    message.replace("\"playMode\":2", "\"playMode\":\"2\"").replace("\"streamType\":3", "\"streamType\":\"3\"");
+    ASSERT_TRUE(message.contains("\"playMode\":\"2\""));
+    send("streamAdded", message);
+    PreviewVideoHolder *seat = b->actorsPreviewFrame()->findActorPreview("s1", VideoSourceRemotePlayer);
+    ASSERT_NE(seat, nullptr);
+    const WId window = seat->previewFrame()->renderWindow()->winId();
+    EXPECT_TRUE(qortest::waitUntil([&] { return userShownIn(window) == "s1"; }, 10000));
+    // No camera-status placeholder covers the playing picture.
+    afterPostedSteps();
+    auto *placeholder = seat->previewFrame()->findChild<QFrame *>(QStringLiteral("seatFrame"));
+    EXPECT_TRUE(!placeholder || !placeholder->isVisibleTo(seat->previewFrame()));
+    camera->release();
+}
+
 TEST_F(ClassBoardTest, StreamMessagesMakeSeatsCoreVideoOrSoundOnlyPlayers)
 {
     joinClass(QStringLiteral("teacher"));
