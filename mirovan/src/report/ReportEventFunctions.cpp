@@ -1,5 +1,7 @@
 // The event report functions: signalling channel, class room, whiteboard, devices, platform.
 #include "ClientContext.h"
+#include "controller/classcontroller/ClassController.h"
+#include "controller/devicecontroller/DeviceController.h"
 #include "adapter/business/HostUrlCenter.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
@@ -300,8 +302,14 @@ void reportMediaDeviceInfo()
     auto msg = std::make_unique<MediaDeviceInfoMsg>();
     fillCommonFields(msg.get());
     msg->setChannel(QStringLiteral("mediaDevice.gif"));
-    // The device controller does not name its devices yet: the names the device test stored
-    // last are sent.
+    // The class's current devices by name; without a class the names stored last are sent.
+    ClientContext *context = ClientContext::instance();
+    ClassController *controller = context ? context->getClassController() : nullptr;
+    if (DeviceController *devices = controller ? controller->getDeviceController() : nullptr) {
+        info->setCameraName(devices->cameraName(devices->currentCameraId()));
+        info->setMicrophoneName(devices->microphoneName(devices->currentMicrophoneId()));
+        info->setSpeakerName(devices->speakerName(devices->currentSpeakerId()));
+    }
     msg->setCam(info->getCameraName());
     msg->setMic(info->getMicrophoneName());
     msg->setSk(info->getSpeakerName());

@@ -20,6 +20,8 @@ public:
     ~CaptureAdapter() override;
 
     virtual void setDeviceId(const QString &videoDeviceId, const QString &audioDeviceId);
+    QString videoDeviceId() const { return m_videoDeviceId; }
+    QString audioDeviceId() const { return m_audioDeviceId; }
     virtual void setEncodedParameters(int bitrate, int fps);
     virtual void setEncodedResolution(const QSize &size);
     virtual bool addPublishStream(const QString &streamId) = 0;

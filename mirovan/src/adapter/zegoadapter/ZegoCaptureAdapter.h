@@ -32,7 +32,6 @@ public:
     void reset() override;
 
     QString publishStreamId() const { return m_publishStreamId; }
-    QString audioDeviceId() const { return m_audioDeviceId; }
     bool isAudioEnabled() const { return m_audioEnabled; }
     bool isVideoEnabled() const { return m_videoEnabled; }
     int retryCount() const { return m_retryCount; }

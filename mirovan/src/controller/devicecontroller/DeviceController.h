@@ -35,6 +35,7 @@ public:
     void setStreamSessionStarted(bool started) { streamSessionStarted = started; }
     bool isStreamSessionStarted() const { return streamSessionStarted; }
     void setVoiceWatch(bool on) { voiceWatch = on; }
+    bool isVoiceWatch() const { return voiceWatch; }
     bool isDevicesRefreshed() const { return devicesRefreshed; }
     void setTestPreviewFrame(QObject *frame);
     QObject *testPreviewFrame() const { return m_testPreviewFrame; }

@@ -80,8 +80,11 @@ void ClassBoard::setHeaderBar(QWidget *headerBar)
     headerBar_ = headerBar;
     auto *bar = qobject_cast<ClassBoardHeaderBar *>(headerBar);
     actionFrame_ = bar ? bar->actionFrame() : nullptr;
-    if (actionFrame_)
+    if (actionFrame_) {
         connect(actionFrame_.data(), &ClassBoardActionFrame::signal_help, this, &ClassBoard::help, Qt::QueuedConnection);
+        connect(actionFrame_.data(), &ClassBoardActionFrame::signal_checkDevices, this, &ClassBoard::checkDevices,
+                Qt::QueuedConnection);
+    }
 }
 
 void ClassBoard::setup()
@@ -102,6 +105,7 @@ void ClassBoard::setup()
     connect(hub, &NotificationCenter::signal_refreshClassroom, this, &ClassBoard::refreshClassroom);
     connect(StreamContextSignal::instance(), &StreamContextSignal::signal_initializeSuccessed, this,
             &ClassBoard::streamContextInitialized);
+    connectDeviceSignals();
 
     createContentFrame();
     const int mode = classMode();

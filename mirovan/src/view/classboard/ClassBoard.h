@@ -18,6 +18,7 @@
 #include "view/previewframe/VideoHolder.h"
 #include "view/previewframe/PreviewFrame.h"
 
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
@@ -102,6 +103,11 @@ public:
     const QList<PlayerEntry *> &players() const { return players_; }
     const ClassEntry *currentClass() const { return currentClass_; }
 
+    // The device dialog in its modal run, and the prompt of a remote device check in its own.
+    QDialog *deviceSettingsDialog() const { return deviceSettingsDialog_; }
+    QDialog *remoteCheckPrompt() const { return remoteCheckPrompt_; }
+    void setDeviceSettingsDialog(QDialog *dialog) { deviceSettingsDialog_ = dialog; }
+
     bool isReady() const { return ready_; }
     bool isCaptureStarted() const { return captureStarted_; }
     // The reason of the leave in progress, kNoLeave while none is.
@@ -185,6 +191,19 @@ signals:
     void signal_sizeChanged();
 
 protected slots:
+    // Device checks and device state while a class runs.
+    void testDevices();
+    void checkDevices();
+    virtual void showDeviceTestDialog(bool inClassRoomTest = true);
+    void reportImplicitDeviceTestResults();
+    virtual void onStreamDeviceStateChanged(StreamDeviceType type, QString deviceId, StreamDeviceWorkingState state);
+    virtual void onStreamDeviceStatusChanged(QString userId, StreamType type, StreamDeviceStatus status);
+    void onMicrophoneMuteChanged(bool muted);
+    void onSpeakerMuteChanged(bool muted);
+    void onAppAudioMuteChanged(bool muted);
+    void onRemoteDeviceCheckRequest(QString userId, QString userType);
+    void onRemoteDeviceCheckClosed(QString userId);
+    void onSpeakerDeviceChanged();
     virtual void help();
     virtual void exceptToCapture(int code, QString message);
     virtual void onScreenCaptureError(int errorCode, QString message);
@@ -313,6 +332,11 @@ protected:
     bool destroying_ = false;
 
 private:
+    void connectDeviceSignals();
+    // Shows the keyed mute toast with its unmute button, or withdraws it.
+    void setMuteToastShown(const QString &actionKey, const QString &textKey, bool shown, const char *unmuteSlot);
+    QPointer<QDialog> deviceSettingsDialog_;
+    QPointer<QDialog> remoteCheckPrompt_;
     void onLiveStreamUrlFetched(const QString &address);
     void connectStreamSession();
     void placeCoreVideoPreviewFrame();

@@ -15,6 +15,8 @@
 #include "controller/classcontroller/ClassController.h"
 #include "controller/connectstatehandler/CommandController.h"
 #include "controller/devicecontroller/DeviceController.h"
+#include "report/ReportFunctions.h"
+#include "setup/RemoteDeviceCheckSession.h"
 #include "controller/joinstatehandler/JoinStateHandler.h"
 #include "model/RunTimeState.h"
 #include "model/User.h"
@@ -214,6 +216,10 @@ void ClassBoard::joinStreamRoom()
         StreamContext::enableAudioVolumeIndication(true);
     StreamSession *session = StreamSession::instance();
     if (StreamContext::testDevicesOnJoin()) {
+        testDevices();
+        DeviceController *devices = classController_ ? classController_->getDeviceController() : nullptr;
+        if (devices && !devices->isDevicesRefreshed())
+            devices->refreshDevices();
         if (pendingLeaveReason_ != LeaveFromNone || !currentClass_ || currentClass_->getStatus() == 3)
             return;
         onInputDeviceChanged();
@@ -249,6 +255,8 @@ void ClassBoard::enteredStreamRoom(QString roomId)
         }
         return;
     }
+    if (DeviceController *devices = classController_ ? classController_->getDeviceController() : nullptr)
+        devices->setStreamRoomEntered(true);
     join->avJoinFinished(true);
     if (!firstMediaRoomEntry_) {
         qDebug().noquote() << "ClassBoard::enteredStreamRoom: reenter stream room:" + roomId;
@@ -286,6 +294,9 @@ void ClassBoard::enteredStreamRoom(QString roomId)
         if (!StreamContext::testDevicesOnJoin()) {
             if (cameraCapture_ && cameraCapture_->isStopped())
                 setupSeatCameraCapture();
+            if (pendingLeaveReason_ != LeaveFromNone || !currentClass_)
+                return;
+            testDevices();
             if (pendingLeaveReason_ != LeaveFromNone || !currentClass_ || currentClass_->getStatus() == 3)
                 return;
             if (!currentClass_->isExperienceLesson()) {
@@ -322,8 +333,16 @@ void ClassBoard::enteredStreamRoom(QString roomId)
         if (im)
             im->startSession();
     }
+    if (DeviceController *devices = classController_->getDeviceController()) {
+        StreamContext::setCurrentSpeaker(devices->currentSpeakerId());
+        StreamContext::setSpeakerMute(false);
+        StreamContext::setApplicationMute(false);
+    }
     if (actionFrame_)
         actionFrame_->applyVolume();
+    if (RemoteDeviceCheckSession *remote = RemoteDeviceCheckSession::instance())
+        remote->start();
+    reportMediaDeviceInfo();
     activateWindow();
 }
 

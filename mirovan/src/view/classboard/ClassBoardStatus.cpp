@@ -257,8 +257,10 @@ void ClassBoard::onEndStreamSession()
 {
     if (StreamSession *session = StreamSession::instance())
         disconnect(session, &StreamSession::signal_leftStreamRoom, this, &ClassBoard::onEndStreamSession);
-    if (classController_ && classController_->getDeviceController())
+    if (classController_ && classController_->getDeviceController()) {
         classController_->getDeviceController()->setClassRoomEntered(false);
+        classController_->getDeviceController()->setStreamRoomEntered(false);
+    }
     if (pendingLeaveReason_ != LeaveFromNone)
         emit signal_leave(currentClass_, eLeaveFrom(pendingLeaveReason_));
 }

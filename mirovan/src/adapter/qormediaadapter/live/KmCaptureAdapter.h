@@ -23,8 +23,6 @@ public:
     virtual void stopPublish();
 
     QString streamUrl() const { return m_stream; }
-    QString audioDeviceId() const { return m_audioDeviceId; }
-    QString videoDeviceId() const { return m_videoDeviceId; }
     void setMediaCallback(KmMediaCallback *callback) { m_frameCallback = callback; }
     // The SDK's capture statistics, zeroed while stopped.
     QorMediaSdk::CaptureStatistics statistics();

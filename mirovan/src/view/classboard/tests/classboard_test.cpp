@@ -6,15 +6,21 @@
 #include "adapter/captureadapter/PlayerAdapter.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/imsession/streamsession/StreamSession.h"
+#include "adapter/streamcontext/StreamContext.h"
 #include "controller/classcontroller/ClassController.h"
+#include "controller/devicecontroller/DeviceController.h"
 #include "media/engine/MediaEngine.h"
 #include "model/UserManager.h"
+#include "setup/RemoteDeviceCheckSession.h"
 #include "model/UserState.h"
 #include "view/classboard/ClassBoard.h"
 #include "view/common/ToastTipManager.h"
+#include "view/common/toasttip/ManualToastAction.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
 
+#include <QDialog>
 #include <QJsonDocument>
+#include <QTimer>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -422,4 +428,121 @@ TEST_F(ClassBoardTest, AJoinBeforeTheMediaContextWaitsForItOnceHoweverOftenItIsA
     ASSERT_TRUE(qortest::waitUntil([] { return StreamSession::instance() && StreamSession::instance()->isInStreamRoom(); },
                                    10000));
     EXPECT_EQ(log.messages().filter(QRegularExpression("^ClassBoard::joinStreamRoom$")).size(), 1) << log.text().toStdString();
+}
+
+namespace {
+
+// The only camera of the media engine, taken away for a test and put back after it.
+class CameraGone
+{
+public:
+    CameraGone() { mediaengine::Control::removeDevice(mediaengine::DeviceKind::Camera, "camera-0"); }
+    ~CameraGone() { putBack(); }
+    void putBack()
+    {
+        if (gone_)
+            mediaengine::Control::addDevice(mediaengine::DeviceKind::Camera, "camera-0", "Synthetic Camera");
+        gone_ = false;
+    }
+
+private:
+    bool gone_ = true;
+};
+
+} // namespace
+
+TEST_F(ClassBoardTest, ARemovedLastCameraIsToastedUnlessTheDeviceDialogIsOpen)
+{
+    joinClass(QStringLiteral("teacher"));
+    ClassBoard *b = board();
+    ASSERT_TRUE(qortest::waitUntil([&] { return b->isCaptureStarted(); }, 10000));
+    DeviceController *devices = context()->getClassController()->getDeviceController();
+    ASSERT_TRUE(devices->isStreamRoomEntered());
+    ToastTipManager *toasts = ToastTipManager::instance();
+    qortest::LogCapture log;
+    const auto handled = [&] { return log.contains("ClassBoard::onStreamDeviceStateChanged: type=1"); };
+
+    QDialog dialog;
+    b->setDeviceSettingsDialog(&dialog);
+    {
+        CameraGone gone;
+        ASSERT_TRUE(qortest::waitUntil(handled, 10000));
+        EXPECT_FALSE(toasts->isToastShown("cameraRemoved"));
+        log.clear();
+        gone.putBack();
+        ASSERT_TRUE(qortest::waitUntil(handled, 10000));
+    }
+    b->setDeviceSettingsDialog(nullptr);
+    log.clear();
+    CameraGone gone;
+    ASSERT_TRUE(qortest::waitUntil(handled, 10000));
+    EXPECT_TRUE(toasts->isToastShown("cameraRemoved"));
+    // With nothing to test, the implicit results say so for the camera.
+    log.clear();
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "reportImplicitDeviceTestResults", Qt::DirectConnection));
+    EXPECT_TRUE(log.contains("-- camera: testResult=4, sdkResult=4")) << log.text().toStdString();
+    log.clear();
+    gone.putBack();
+    ASSERT_TRUE(qortest::waitUntil(handled, 10000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(toasts->isToastShown("cameraRemoved"));
+}
+
+TEST_F(ClassBoardTest, MuteToastsOfferOneUnmuteAndGoWithTheMuteOrOutsideTheClass)
+{
+    joinClass(QStringLiteral("teacher"));
+    ClassBoard *b = board();
+    ToastTipManager *toasts = ToastTipManager::instance();
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "onMicrophoneMuteChanged", Qt::DirectConnection, Q_ARG(bool, true)));
+    ManualToastAction *action = toasts->findToast("micDeviceMuteAction");
+    ASSERT_NE(action, nullptr);
+    EXPECT_TRUE(toasts->isToastShown("microphoneIsMuted"));
+    // A second mute finds the same action: one connection, one unmute.
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "onMicrophoneMuteChanged", Qt::DirectConnection, Q_ARG(bool, true)));
+    EXPECT_EQ(toasts->findToast("micDeviceMuteAction"), action);
+    StreamContext::setMicrophoneMute(true);
+    emit action->signal_doAction(action);
+    EXPECT_FALSE(StreamContext::isMicrophoneMute());
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "onMicrophoneMuteChanged", Qt::DirectConnection, Q_ARG(bool, false)));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(toasts->isToastShown("microphoneIsMuted"));
+
+    // The speaker's toast has no class status test.
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "onSpeakerMuteChanged", Qt::DirectConnection, Q_ARG(bool, true)));
+    EXPECT_TRUE(toasts->isToastShown("speakerIsMuted"));
+}
+
+TEST_F(ClassBoardTest, MicrophoneMuteOutsideARunningClassWithdrawsTheToast)
+{
+    joinClass(QStringLiteral("teacher"), "1vsN", 1);
+    ClassBoard *b = board();
+    ToastTipManager *toasts = ToastTipManager::instance();
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "onMicrophoneMuteChanged", Qt::DirectConnection, Q_ARG(bool, true)));
+    EXPECT_TRUE(toasts->isToastShown("microphoneIsMuted"));
+    const_cast<ClassEntry *>(b->currentClass())->setStatus(3);
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "onMicrophoneMuteChanged", Qt::DirectConnection, Q_ARG(bool, true)));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(toasts->isToastShown("microphoneIsMuted"));
+}
+
+TEST_F(ClassBoardTest, ARemoteCheckClosedWhileItsPromptIsOpenClosesItAndToastsOnce)
+{
+    // The program makes the session at start-up.
+    RemoteDeviceCheckSession::createInstance();
+    joinClass(QStringLiteral("student"));
+    ClassBoard *b = board();
+    ToastTipManager *toasts = ToastTipManager::instance();
+    bool prompted = false;
+    QTimer::singleShot(0, b, [&] {
+        prompted = b->remoteCheckPrompt() != nullptr;
+        QMetaObject::invokeMethod(b, "onRemoteDeviceCheckClosed", Qt::DirectConnection, Q_ARG(QString, "a1"));
+        QMetaObject::invokeMethod(b, "onRemoteDeviceCheckClosed", Qt::DirectConnection, Q_ARG(QString, "a1"));
+    });
+    qortest::LogCapture log;
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "onRemoteDeviceCheckRequest", Qt::DirectConnection,
+                                          Q_ARG(QString, "a1"), Q_ARG(QString, "assistant")));
+    EXPECT_TRUE(prompted);
+    EXPECT_EQ(b->remoteCheckPrompt(), nullptr);
+    EXPECT_TRUE(toasts->isToastShown("remoteCheckDeviceRequestStop"));
+    EXPECT_TRUE(log.contains("--accept false"));
 }
