@@ -2,7 +2,7 @@
 // the main dictionary; the garbage words, a check grammar's phone pairs and mispronounced
 // variants in the user dictionary, all spelt with phones no reference word uses (8 and 9) or
 // with pairs; the model's outputs padded to 200 with near-uniform priors, so that a clean frame
-// scores about -440 and a wrong phone falls below the confidence floor.
+// scores about -440 and a wrong phone, or one over silence, falls to the confidence floor.
 #pragma once
 
 #include "OraclePack.h"
@@ -60,6 +60,9 @@ inline voxpack::AcousticSpec paddedModel(const ToneOracle &oracle, int outputs =
             padded.weight[size_t(r * o.cols + c)] = o.weight[size_t(r * o.cols + c)];
     for (int r = real; r < outputs; ++r)
         padded.weight[size_t(r * o.cols + hidden)] = -20.0f;
+    // Silence leads by more, so that a phone laid over silence falls to the confidence floor.
+    for (int st = 0; st < ToneOracle::StatesPerPhone; ++st)
+        padded.weight[size_t(st * o.cols + hidden)] = 9.0f;
     padded.weight.back() = 1.0f;
     o = padded;
     s.stateCount = outputs;

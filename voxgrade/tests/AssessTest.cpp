@@ -92,6 +92,19 @@ protected:
         return pcm;
     }
 
+    // Words read without pauses: a left-out word has no gap to hide in.
+    std::vector<int16_t> runTogether(const std::vector<std::string> &sentence) const
+    {
+        auto pcm = noise(16000 * 3 + 1600 * 4 * int(sentence.size()), 100, 29);
+        int at = 8000;
+        for (const auto &w : sentence)
+            for (int k : vocabulary.words.at(w)) {
+                addTone(pcm, at, at + 1600, ToneOracle::channelHz(ToneOracle::channelOf(k)), 8000);
+                at += 1600;
+            }
+        return pcm;
+    }
+
     QTemporaryDir dir;
     std::string pack, log;
     ToneOracle oracle;
@@ -100,14 +113,346 @@ protected:
 
 } // namespace
 
+// The word entries of "nbest": text -> score.
+std::map<std::string, int> wordScores(const QJsonObject &o)
+{
+    std::map<std::string, int> scores;
+    const QString list = o["nbest"].toArray().at(0).toString();
+    for (const QString &entry : list.split(';', Qt::SkipEmptyParts).join(',').split(',', Qt::SkipEmptyParts)) {
+        const QStringList parts = entry.split(':');
+        if (parts.size() == 2 && !scores.count(parts[0].toStdString()))
+            scores[parts[0].toStdString()] = parts[1].toInt();
+    }
+    return scores;
+}
+
 TEST_F(Assessment, CorrectReadingScoresHighAndEndsByItself)
 {
-    ASSERT_EQ(build("Alpha bravo charlie delta."), 0) << log;
-
+    ASSERT_EQ(build("Alpha bravo, charlie delta."), 0) << log;
     std::string out;
-    const int status = decode(reading({"ALPHA", "BRAVO", "CHARLIE", "DELTA"}), &out);
-    std::cout << log.substr(log.size() > 6000 ? log.size() - 6000 : 0) << "\n" << out << "\n";
-    EXPECT_EQ(status, 4);
+    EXPECT_EQ(decode(reading({"ALPHA", "BRAVO", "CHARLIE", "DELTA"}), &out), 4) << log;
     const QJsonObject o = parsed(out);
     EXPECT_GE(o["total_score"].toInt(), 80) << out;
+    EXPECT_EQ(o["integrity"].toInt(), 100) << out;
+    EXPECT_EQ(o["new_sen_idx"].toInt(), -1);
+    const auto scores = wordScores(o);
+    EXPECT_EQ(scores.size(), 4u) << out;
+    EXPECT_GT(o["speech_duration"].toDouble(), o["speech_duration_nosil"].toDouble());
+}
+
+TEST_F(Assessment, ReplacedToneLowersThatWordAndPhone)
+{
+    set(18, "1");
+    ASSERT_EQ(build("Alpha bravo charlie delta"), 0) << log;
+    std::string good, bad;
+    decode(reading({"ALPHA", "BRAVO", "CHARLIE", "DELTA"}), &good);
+    ASSERT_EQ(build("Alpha bravo charlie delta"), 0) << log;
+    auto words = vocabulary.phonesOf({"ALPHA", "BRAVO", "CHARLIE", "DELTA"});
+    words[1][1] = 0; // BRAVO's M read as AA
+    std::vector<ToneOracle::Tone> tones;
+    auto pcm = oracle.audio(words, &tones);
+    const auto tail = noise(1500 * 16, 100, 23);
+    pcm.insert(pcm.end(), tail.begin(), tail.end());
+    decode(pcm, &bad);
+    const auto g = wordScores(parsed(good)), b = wordScores(parsed(bad));
+    ASSERT_TRUE(g.count("BRAVO") && g.count("M")) << good;
+    EXPECT_LT(b.count("BRAVO") ? b.at("BRAVO") : 0, g.at("BRAVO") - 10) << bad;
+    EXPECT_LT(b.count("M") ? b.at("M") : 0, 40) << bad;
+    EXPECT_GE(g.at("M"), 70) << good;
+    EXPECT_LT(parsed(bad)["total_score"].toInt(), parsed(good)["total_score"].toInt());
+}
+
+TEST_F(Assessment, MissingWordLowersCompletenessAndFluency)
+{
+    ASSERT_EQ(build("Alpha november charlie delta"), 0) << log;
+    std::string full, out;
+    decode(runTogether({"ALPHA", "NOVEMBER", "CHARLIE", "DELTA"}), &full);
+    ASSERT_EQ(build("Alpha november charlie delta"), 0) << log;
+    decode(runTogether({"ALPHA", "CHARLIE", "DELTA"}), &out);
+    const QJsonObject f = parsed(full), o = parsed(out);
+    EXPECT_EQ(f["integrity"].toInt(), 100) << full;
+    EXPECT_LT(o["integrity"].toInt(), 100) << out;
+    EXPECT_LT(o["cont_score"].toInt(), f["cont_score"].toInt()) << out;
+    EXPECT_EQ(wordScores(o).at("NOVEMBER"), 0) << out;
+}
+
+TEST_F(Assessment, SilenceGivesNoSpeechWithTheTextWritten)
+{
+    set(11, "1");
+    ASSERT_EQ(build("Alpha bravo"), 0) << log;
+    std::string out;
+    EXPECT_EQ(decode(noise(16000 * 4, 100, 5), &out), -4);
+    const QJsonObject o = parsed(out);
+    EXPECT_EQ(o["total_score"].toInt(), 1) << out;
+    EXPECT_EQ(out.find("\"level\":0.00") != std::string::npos, true) << out;
+    EXPECT_EQ(o["new_sen_idx"].toInt(), -1);
+}
+
+TEST_F(Assessment, LogInfoGoesIntoTheResultAsJson)
+{
+    set(21, "{\"user\":\"q\\\"x\"}");
+    ASSERT_EQ(build("Alpha bravo charlie delta"), 0) << log;
+    std::string out;
+    EXPECT_EQ(decode(reading({"ALPHA", "BRAVO", "CHARLIE", "DELTA"}), &out), 4);
+    const QJsonObject o = parsed(out);
+    const QJsonObject l = o["log"].toObject();
+    EXPECT_EQ(l["info"].toObject()["user"].toString(), "q\"x") << out;
+    const QJsonObject d = l["decodeLog"].toObject();
+    EXPECT_EQ(d["input-2"].toString(), "ALPHA BRAVO CHARLIE DELTA") << out;
+    EXPECT_TRUE(d["ret_status"].toString().startsWith("ret=4,")) << out;
+}
+
+TEST_F(Assessment, MultiSentenceFindsTheSentenceRead)
+{
+    set(16, "1");
+    ASSERT_EQ(build("Hi.|Bye"), 0) << log;
+    std::string out;
+    decode(reading({"BYE"}), &out);
+    const QJsonObject o = parsed(out);
+    EXPECT_EQ(o["new_sen_idx"].toInt(), 1) << out;
+    const auto scores = wordScores(o);
+    EXPECT_EQ(scores.size(), 1u) << out;
+    EXPECT_TRUE(scores.count("BYE")) << out;
+}
+
+TEST_F(Assessment, BuildLimits)
+{
+    EXPECT_EQ(build(""), -1);
+    EXPECT_EQ(build("!!!"), -1);
+    // Normalised texts of 2,047 and 2,048 bytes: "ALPHA " repeated, the last blank dropped.
+    std::string text;
+    while (text.size() < 2041)
+        text += "ALPHA ";
+    EXPECT_EQ(text.size(), 2046u);
+    EXPECT_EQ(build(text + "A"), 0) << log;  // 2,047 bytes
+    EXPECT_EQ(build(text + "AB"), -1) << log; // 2,048 bytes
+    EXPECT_EQ(build(std::string(1023, 'A')), 0);
+    EXPECT_EQ(build(std::string(1024, 'A')), -1);
+    std::string v = "x";
+    EXPECT_EQ(AssessBuild(-1, &v[0]), -1);
+    EXPECT_EQ(AssessBuild(2, &v[0]), -1);
+    EXPECT_EQ(AssessBuild(0, nullptr), -1);
+    char out[100];
+    EXPECT_EQ(AssessDecode(5, nullptr, 0, true, out), -1);
+    EXPECT_EQ(AssessDecode(0, nullptr, 10, true, out), -1);
+}
+
+TEST_F(Assessment, UnchangedTextKeepsTheNetwork)
+{
+    ASSERT_EQ(build("Alpha bravo"), 0);
+    std::string out;
+    decode(reading({"ALPHA", "BRAVO"}), &out);
+    ASSERT_EQ(build("alpha, BRAVO"), 0);
+    decode(reading({"ALPHA", "BRAVO"}), &out);
+    EXPECT_GE(parsed(out)["total_score"].toInt(), 80) << out;
+}
+
+TEST(AssessParams, SettingRules)
+{
+    std::string v;
+    auto set = [&](int session, int id, const char *value) {
+        v = value;
+        ::testing::internal::CaptureStdout();
+        const int r = AssessSetParam(session, id, &v[0]);
+        ::testing::internal::GetCapturedStdout();
+        return r;
+    };
+    EXPECT_EQ(AssessSetParam(0, 7, nullptr), -1);
+    EXPECT_EQ(set(0, 7, ""), -1);
+    EXPECT_EQ(set(0, 22, "1"), -1);
+    EXPECT_EQ(set(0, -1, "1"), -1);
+    EXPECT_EQ(set(2, 7, "1"), -1); // two sessions by default
+    EXPECT_EQ(set(0, 0, "0"), -1);
+    EXPECT_EQ(set(0, 0, "1025"), -1);
+    EXPECT_EQ(set(0, 0, "1024"), 0);
+    EXPECT_EQ(set(1000, 7, "1"), 0);
+    EXPECT_EQ(set(0, 0, "2"), 0);
+    EXPECT_EQ(set(0, 5, std::string(512, 'p').c_str()), -1);
+    EXPECT_EQ(set(0, 6, std::string(511, 'p').c_str()), 0);
+    EXPECT_EQ(set(0, 6, ""), -1);
+    EXPECT_EQ(set(0, 21, std::string(256, '1').c_str()), -1);
+    EXPECT_EQ(set(0, 21, std::string(255, '1').c_str()), 0);
+    EXPECT_EQ(set(0, 3, "nan"), -1);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(AssessSetParam(0, 2, const_cast<char *>("/nonexistent/list")), 0);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("VAZI: SERIOUS  Assess::SetParam: can't open hanzi file"), std::string::npos) << printed;
+    EXPECT_EQ(set(0, 6, "x"), 0);
+    EXPECT_EQ(set(0, 21, "x"), 0);
+}
+
+TEST(AssessGrammar, GoodMorningAtLevelOne)
+{
+    voxgrade::ReadingGrammar g;
+    ASSERT_TRUE(voxgrade::makeReadingGrammar("GOOD MORNING.", false, 1, true, &g));
+    EXPECT_EQ(g.joined, "GOOD MORNING ");
+    EXPECT_EQ(g.grammar, "$k0=\nGOOD:REF__0\nMORNING:REF__1\nsil:GBG;\n$w0=\nsil;\n$SIL=\nsil;\n##\nNET_TREE_ID 0\n"
+                         "( $SIL_LOOP $k0_LOOP  $SIL_LOOP )\nNET_TREE_ID 1\n( $SIL_LOOP $w0  $SIL_LOOP )");
+}
+
+TEST(AssessGrammar, OneWordOffersVariantsWhenLongerThanTwoBytes)
+{
+    voxgrade::ReadingGrammar g;
+    ASSERT_TRUE(voxgrade::makeReadingGrammar("APPLE", false, 2, true, &g));
+    EXPECT_NE(g.grammar.find("$k0=\nAPPLE:REF__0\nsil;\n"), std::string::npos) << g.grammar;
+    EXPECT_NE(g.grammar.find("$w0=\nsil\nAPPLE:REF__0\nx_1_APPLE:REF__1\nx_2_APPLE:REF__2;\n"), std::string::npos);
+    EXPECT_NE(g.grammar.find("$SIL_WGT=\nAOIFE:GBG\n"), std::string::npos);
+    EXPECT_NE(g.grammar.find("( $SIL $SIL_WGT_TAG1_LOOP $k0_JMP1  $SIL_LOOP )"), std::string::npos);
+    ASSERT_TRUE(voxgrade::makeReadingGrammar("HI", false, 2, true, &g));
+    EXPECT_NE(g.grammar.find("$w0=\nsil;\n"), std::string::npos);
+}
+
+TEST(AssessGrammar, SegmentsAndTheWordLimit)
+{
+    auto words = [](int n, int dotAfter) {
+        std::string t;
+        for (int i = 0; i < n; ++i)
+            t += "W" + std::to_string(i) + (i + 1 == dotAfter ? "." : " ");
+        return t;
+    };
+    voxgrade::ReadingGrammar g;
+    ASSERT_TRUE(voxgrade::makeReadingGrammar(words(29, 16), false, 2, true, &g));
+    EXPECT_NE(g.grammar.find("$k1=\n"), std::string::npos);
+    EXPECT_NE(g.grammar.find("$k0_LOOP $k1_LOOP  $SIL_LOOP"), std::string::npos);
+    ASSERT_TRUE(voxgrade::makeReadingGrammar(words(30, 16), false, 2, true, &g));
+    EXPECT_EQ(g.grammar.find("$k1=\n"), std::string::npos);
+    ASSERT_TRUE(voxgrade::makeReadingGrammar(words(201, 0), false, 1, true, &g));
+    EXPECT_NE(g.grammar.find("W199:REF__199\n"), std::string::npos);
+    EXPECT_EQ(g.grammar.find("W200"), std::string::npos);
+    EXPECT_EQ(g.words, 200);
+}
+
+TEST(AssessGrammar, MultiSentence)
+{
+    voxgrade::ReadingGrammar g;
+    ASSERT_TRUE(voxgrade::makeMultiSentenceGrammar("HI.|BYE", true, &g));
+    EXPECT_EQ(g.joined, "HI |BYE ");
+    EXPECT_NE(g.grammar.find("$k0=\nHI:REF__0^^0\nBYE:REF__0^^1\nAOIFE:GBG\n"), std::string::npos) << g.grammar;
+    EXPECT_NE(g.grammar.find("( $SIL_LOOP_TAG1 $k0_LOOP_JMP1 $SIL )"), std::string::npos);
+}
+
+namespace {
+
+voxgrade::AssessWord word(const char *text, int ref, int score, int start, int end, int phones = 3)
+{
+    voxgrade::AssessWord w;
+    std::strcpy(w.text, text);
+    w.refIndex = ref;
+    w.score = score;
+    w.startFrame = start;
+    w.endFrame = end;
+    w.phoneCount = phones;
+    const char *names[] = {"S", "M", "N", "L"};
+    for (int k = 0; k < phones; ++k) {
+        std::strcpy(w.phones[k].name, names[k % 4]);
+        w.phones[k].score = score;
+    }
+    return w;
+}
+
+} // namespace
+
+TEST(AssessScoring, WorkedExample)
+{
+    struct Case {
+        int garbageLevel;
+        int pron, cont, total, integrity;
+        float level;
+    } cases[] = {{1, 85, 36, 50, 36, 2.5f}, {2, 40, 36, 0, 36, 1.0f}};
+    const std::vector<std::string> reference = {"GOLF", "CHARLIE"};
+    for (const Case &c : cases) {
+        voxgrade::AssessParams p;
+        p.garbageLevel = c.garbageLevel;
+        std::vector<voxgrade::AssessWord> words = {word("GOLF", 0, 85, 10, 59)};
+        voxgrade::ScoringInput in;
+        in.params = &p;
+        in.nRef = 2;
+        in.matched = 1;
+        in.reference = &reference;
+        ::testing::internal::CaptureStdout();
+        const auto s = voxgrade::scoreWords(words, in);
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(s.pron, c.pron);
+        EXPECT_EQ(s.cont, c.cont);
+        EXPECT_EQ(s.integrity, c.integrity);
+        if (c.garbageLevel == 1) {
+            EXPECT_EQ(s.total, c.total);
+            int t = s.total;
+            EXPECT_FLOAT_EQ(voxgrade::levelOf(&t), c.level);
+        }
+        EXPECT_EQ(s.nbest, "GOLF:85,CHARLIE:0");
+    }
+}
+
+TEST(AssessScoring, ThresholdsAndWeights)
+{
+    const std::vector<std::string> reference = {"GOLF"};
+    voxgrade::AssessParams p;
+    p.garbageLevel = 1;
+    voxgrade::ScoringInput in;
+    in.params = &p;
+    in.nRef = 1;
+    in.matched = 1;
+    in.reference = &reference;
+    ::testing::internal::CaptureStdout();
+    std::vector<voxgrade::AssessWord> w22 = {word("GOLF", 0, 22, 0, 9)}, w23 = {word("GOLF", 0, 23, 0, 9)};
+    voxgrade::scoreWords(w22, in);
+    voxgrade::scoreWords(w23, in);
+    std::vector<voxgrade::AssessWord> w25 = {word("GOLF", 0, 25, 0, 9)}, w26 = {word("GOLF", 0, 26, 0, 9)};
+    const auto s25 = voxgrade::scoreWords(w25, in), s26 = voxgrade::scoreWords(w26, in);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_STREQ(w22[0].text, "GBG");
+    EXPECT_STREQ(w23[0].text, "GOLF");
+    EXPECT_EQ(s25.pron, 0);
+    EXPECT_EQ(s26.pron, 26);
+    struct Level {
+        int total;
+        float level;
+        int shown;
+    } levels[] = {{0, 1.0f, 1}, {29, 1.0f, 29}, {30, 1.5f, 30}, {94, 4.5f, 94}, {95, 5.0f, 95}};
+    for (const Level &l : levels) {
+        int t = l.total;
+        EXPECT_FLOAT_EQ(voxgrade::levelOf(&t), l.level) << l.total;
+        EXPECT_EQ(t, l.shown);
+    }
+}
+
+TEST(AssessScoring, AlignmentChainsInReadingOrder)
+{
+    std::vector<voxgrade::AssessWord> words = {word("ALPHA", 0, 80, 0, 9), word("GBG", -1, 0, 10, 19),
+                                                word("BRAVO", 1, 80, 20, 29), word("ALPHA", 0, 80, 30, 39),
+                                                word("CHARLIE", 2, 80, 40, 49)};
+    const std::vector<std::string> reference = {"ALPHA", "BRAVO", "CHARLIE"};
+    EXPECT_EQ(voxgrade::alignWords(words, reference, false), 3);
+    EXPECT_EQ(words[0].refIndex, 0);
+    EXPECT_EQ(words[2].refIndex, 1);
+    EXPECT_STREQ(words[3].text, "GBG");
+    EXPECT_EQ(words[4].refIndex, 2);
+}
+
+TEST(AssessScoring, WordListStopsAtAnEntryBoundary)
+{
+    std::vector<std::string> reference;
+    std::vector<voxgrade::AssessWord> words;
+    for (int i = 0; i < 200; ++i) {
+        const std::string text = std::string(60, char('A' + i % 26)) + std::to_string(i);
+        reference.push_back(text.substr(0, 63));
+        words.push_back(word(reference.back().c_str(), i, 90, i * 10, i * 10 + 9, 20));
+    }
+    voxgrade::AssessParams p;
+    p.showTimes = p.showPhones = true;
+    voxgrade::ScoringInput in;
+    in.params = &p;
+    in.nRef = 200;
+    in.matched = 200;
+    in.reference = &reference;
+    ::testing::internal::CaptureStdout();
+    const auto s = voxgrade::scoreWords(words, in);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_LT(s.nbest.size(), voxgrade::NbestBytes);
+    EXPECT_NE(s.nbest.find(reference[0]), std::string::npos);
+    // The last entry kept is whole: it ends with a phone score.
+    const size_t colon = s.nbest.rfind(':');
+    ASSERT_NE(colon, std::string::npos);
+    EXPECT_EQ(s.nbest.substr(colon + 1).find_first_not_of("0123456789"), std::string::npos) << s.nbest.substr(colon);
 }
