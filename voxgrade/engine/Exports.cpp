@@ -2,6 +2,7 @@
 #include "voxgrade.h"
 
 #include "Assess.h"
+#include "Kws.h"
 #include "Log.h"
 #include "MemPool.h"
 #include "RecogEngine.h"
@@ -327,12 +328,31 @@ VOXGRADE_EXPORT int RecogFree(void)
     });
 }
 
-// Keyword spotting is not in this build: every call fails.
-VOXGRADE_EXPORT int KWSSetParam(int, char *) { return -1; }
-VOXGRADE_EXPORT int KWSInitial(const char *, const char *, const char *, const char *) { return -1; }
-VOXGRADE_EXPORT int KWSBuild(int, char *) { return -1; }
-VOXGRADE_EXPORT int KWSDecode(int, short *, int, bool, char *) { return -1; }
-VOXGRADE_EXPORT int KWSFree(void) { return -1; }
+VOXGRADE_EXPORT int KWSSetParam(int type, char *value)
+{
+    return guarded([&] { return kwsSetParam(type, value); });
+}
+
+VOXGRADE_EXPORT int KWSInitial(const char *pronDictPath, const char *userDictPath, const char *acousticModelPath,
+                               const char *treePath)
+{
+    return guarded([&] { return kwsInitial(pronDictPath, userDictPath, acousticModelPath, treePath); });
+}
+
+VOXGRADE_EXPORT int KWSBuild(int session, char *request)
+{
+    return guarded([&] { return kwsBuild(session, request); });
+}
+
+VOXGRADE_EXPORT int KWSDecode(int session, short *pcm, int samples, bool last, char *out)
+{
+    return guarded([&] { return kwsDecode(session, pcm, samples, last, out); });
+}
+
+VOXGRADE_EXPORT int KWSFree(void)
+{
+    return guarded([&] { return kwsFree(); });
+}
 
 VOXGRADE_EXPORT int AssessSetParam(int session, int id, char *value)
 {
@@ -366,6 +386,7 @@ VOXGRADE_EXPORT int Free(void)
         logProgress("begin Free -recognition");
         releaseRecogEngine();
         logProgress("begin Free -kws");
+        kwsFree();
         logProgress("begin Free -assess");
         assessFree();
         logProgress("begin Free -memPool");

@@ -50,6 +50,16 @@ size_t wideLength(const unsigned char *p, size_t left)
     return left >= need ? need : 0;
 }
 
+// The bytes after a lead are continuation bytes: anything else (a ";" or "|" say) would be
+// carried into a grammar inside a kept character.
+bool continues(const unsigned char *p, size_t length)
+{
+    for (size_t i = 1; i < length; ++i)
+        if ((p[i] & 0xC0) != 0x80)
+            return false;
+    return true;
+}
+
 } // namespace
 
 bool CharacterList::load(const char *path)
@@ -107,7 +117,9 @@ std::string normaliseChinese(const char *text, const CharacterList &list, int ke
             out += char(c);
         } else if (c >= 0xE0) {
             used = wideLength(p, left);
-            if (used == 3) {
+            if (used && !continues(p, used)) {
+                used = 1;
+            } else if (used == 3) {
                 if (echo)
                     std::printf("wd %.3s\n", reinterpret_cast<const char *>(p));
                 if (isChinesePunctuation(p)) {

@@ -40,6 +40,8 @@ protected:
                 v = "0";
             if (id == 7)
                 v = "6";
+            if (id == 4)
+                v = "5";
             AssessSetParam(0, id, &v[0]);
         }
         std::string on = "1";
@@ -61,7 +63,7 @@ protected:
         return r;
     }
     // Streams pcm in chunks until a status other than -30; the last output in out.
-    int decode(const std::vector<int16_t> &pcm, std::string *out, int chunk = 1600)
+    int decode(const std::vector<int16_t> &pcm, std::string *out, int chunk = 1600, std::vector<int> *seen = nullptr)
     {
         std::vector<char> text(voxgrade::AssessOutBytes + 64, 0);
         int status = -30;
@@ -69,6 +71,8 @@ protected:
         for (size_t at = 0; at < pcm.size(); at += size_t(chunk)) {
             const int n = int(std::min(pcm.size() - at, size_t(chunk)));
             status = AssessDecode(0, const_cast<short *>(pcm.data() + at), n, at + size_t(n) == pcm.size(), text.data());
+            if (seen)
+                seen->push_back(status);
             if (status != -30)
                 break;
         }
@@ -128,9 +132,13 @@ std::map<std::string, int> wordScores(const QJsonObject &o)
 
 TEST_F(Assessment, CorrectReadingScoresHighAndEndsByItself)
 {
+    // The search settles after 500 stable frames of trailing silence, before the detector.
+    set(4, "9");
     ASSERT_EQ(build("Alpha bravo, charlie delta."), 0) << log;
     std::string out;
-    EXPECT_EQ(decode(reading({"ALPHA", "BRAVO", "CHARLIE", "DELTA"}), &out), 4) << log;
+    std::vector<int> seen;
+    EXPECT_EQ(decode(reading({"ALPHA", "BRAVO", "CHARLIE", "DELTA"}, 8000), &out, 1600, &seen), 4) << log;
+    EXPECT_LT(seen.size() * 1600, reading({"ALPHA", "BRAVO", "CHARLIE", "DELTA"}, 8000).size()) << "ended by the last chunk";
     const QJsonObject o = parsed(out);
     EXPECT_GE(o["total_score"].toInt(), 80) << out;
     EXPECT_EQ(o["integrity"].toInt(), 100) << out;

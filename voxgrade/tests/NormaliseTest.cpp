@@ -39,6 +39,8 @@ TEST(Normalise, Chinese)
     EXPECT_EQ(normaliseChinese("你\xF0\x9F\x98\x80好", none), "你 好");
     EXPECT_EQ(normaliseChinese("你|好", none, '|'), "你| 好");
     EXPECT_EQ(normaliseChinese("，。", none), "");
+    // A lead byte followed by grammar syntax keeps none of it.
+    EXPECT_EQ(normaliseChinese("\xE4;|x", none), "ｘ");
 }
 
 TEST(Normalise, CharacterList)
