@@ -161,6 +161,70 @@ void configureSession(AssessSession &s, const AssessParams &p)
 
 } // namespace
 
+// The longest chain of recognised words reading one sentence in order: for each recognised
+// word only its longest node is kept (the first made on ties), so the list stays linear.
+SentenceMatch matchSentence(const std::vector<AssessWord> &words, const std::vector<std::string> &sentence)
+{
+    struct Node {
+        int i, word, pred, length;
+    };
+    std::vector<Node> nodes;
+    std::vector<int> bestOf(words.size(), -1);
+    int totalLength = 0;
+    for (const std::string &w : sentence)
+        totalLength += int(w.size());
+    auto matches = [&](size_t k, const std::string &w) {
+        return words[k].refIndex >= 0 && w == words[k].text && words[k].score > 50;
+    };
+    auto offer = [&](int i, int word, int pred, int length) {
+        const int held = bestOf[size_t(word)];
+        if (held >= 0 && nodes[size_t(held)].length >= length)
+            return;
+        bestOf[size_t(word)] = int(nodes.size());
+        nodes.push_back({i, word, pred, length});
+    };
+    for (int i = 0; i < int(sentence.size()) && i < 200; ++i) {
+        const std::string &target = sentence[size_t(i)];
+        const int len = int(target.size());
+        const std::vector<int> live = [&] {
+            std::vector<int> l;
+            for (int b : bestOf)
+                if (b >= 0)
+                    l.push_back(b);
+            return l;
+        }();
+        for (size_t k = 0; k < words.size(); ++k)
+            if (matches(k, target)) {
+                offer(i, int(k), -1, len);
+                break;
+            }
+        for (int n : live) {
+            const Node node = nodes[size_t(n)];
+            for (size_t k = size_t(node.word) + 1; k < words.size(); ++k)
+                if (matches(k, target)) {
+                    offer(i, int(k), n, node.length + len);
+                    break;
+                }
+        }
+    }
+    SentenceMatch m;
+    int best = -1;
+    for (size_t n = 0; n < nodes.size(); ++n)
+        if (best < 0 || nodes[n].length > nodes[size_t(best)].length
+            || (nodes[n].length == nodes[size_t(best)].length && nodes[n].word < nodes[size_t(best)].word))
+            best = int(n);
+    if (best < 0 || totalLength == 0)
+        return m;
+    m.coverage = nodes[size_t(best)].length * 100 / totalLength;
+    m.endFrame = words[size_t(nodes[size_t(best)].word)].endFrame;
+    m.reachesEnd = nodes[size_t(best)].i == int(sentence.size()) - 1;
+    for (int n = best; n >= 0; n = nodes[size_t(n)].pred) {
+        m.chain.insert(m.chain.begin(), nodes[size_t(n)].word);
+        m.sentenceIndex.insert(m.sentenceIndex.begin(), nodes[size_t(n)].i);
+    }
+    return m;
+}
+
 bool makeReadingGrammar(const std::string &text, bool continuous, int garbageLevel, bool isEnglish,
                         ReadingGrammar *out)
 {
@@ -515,78 +579,6 @@ struct SentenceChoice {
     int matched = 0;
     std::vector<std::string> reference;
 };
-
-// The longest chain of recognised words reading one sentence in order: for each recognised
-// word only its longest node is kept (the first made on ties), so the list stays linear.
-struct SentenceMatch {
-    std::vector<int> chain; // recognised word index per chained sentence word
-    std::vector<int> sentenceIndex;
-    int coverage = 0;
-    int endFrame = 0;
-    bool reachesEnd = false;
-};
-
-SentenceMatch matchSentence(const std::vector<AssessWord> &words, const std::vector<std::string> &sentence)
-{
-    struct Node {
-        int i, word, pred, length;
-    };
-    std::vector<Node> nodes;
-    std::vector<int> bestOf(words.size(), -1);
-    int totalLength = 0;
-    for (const std::string &w : sentence)
-        totalLength += int(w.size());
-    auto matches = [&](size_t k, const std::string &w) {
-        return words[k].refIndex >= 0 && w == words[k].text && words[k].score > 50;
-    };
-    auto offer = [&](int i, int word, int pred, int length) {
-        const int held = bestOf[size_t(word)];
-        if (held >= 0 && nodes[size_t(held)].length >= length)
-            return;
-        bestOf[size_t(word)] = int(nodes.size());
-        nodes.push_back({i, word, pred, length});
-    };
-    for (int i = 0; i < int(sentence.size()) && i < 200; ++i) {
-        const std::string &target = sentence[size_t(i)];
-        const int len = int(target.size());
-        const std::vector<int> live = [&] {
-            std::vector<int> l;
-            for (int b : bestOf)
-                if (b >= 0)
-                    l.push_back(b);
-            return l;
-        }();
-        for (size_t k = 0; k < words.size(); ++k)
-            if (matches(k, target)) {
-                offer(i, int(k), -1, len);
-                break;
-            }
-        for (int n : live) {
-            const Node node = nodes[size_t(n)];
-            for (size_t k = size_t(node.word) + 1; k < words.size(); ++k)
-                if (matches(k, target)) {
-                    offer(i, int(k), n, node.length + len);
-                    break;
-                }
-        }
-    }
-    SentenceMatch m;
-    int best = -1;
-    for (size_t n = 0; n < nodes.size(); ++n)
-        if (best < 0 || nodes[n].length > nodes[size_t(best)].length
-            || (nodes[n].length == nodes[size_t(best)].length && nodes[n].word < nodes[size_t(best)].word))
-            best = int(n);
-    if (best < 0 || totalLength == 0)
-        return m;
-    m.coverage = nodes[size_t(best)].length * 100 / totalLength;
-    m.endFrame = words[size_t(nodes[size_t(best)].word)].endFrame;
-    m.reachesEnd = nodes[size_t(best)].i == int(sentence.size()) - 1;
-    for (int n = best; n >= 0; n = nodes[size_t(n)].pred) {
-        m.chain.insert(m.chain.begin(), nodes[size_t(n)].word);
-        m.sentenceIndex.insert(m.sentenceIndex.begin(), nodes[size_t(n)].i);
-    }
-    return m;
-}
 
 SentenceChoice chooseSentence(std::vector<AssessWord> &words, const Result *check, const AssessParams &p,
                               AssessSession &s, int now, bool last)

@@ -69,6 +69,17 @@ bool makeReadingGrammar(const std::string &normalised, bool continuous, int garb
                         ReadingGrammar *out);
 bool makeMultiSentenceGrammar(const std::string &normalised, bool english, ReadingGrammar *out);
 
+// The longest chain of recognised words reading one sentence in order: for each recognised
+// word only its longest node is kept (the first made on ties), so the list stays linear.
+struct SentenceMatch {
+    std::vector<int> chain; // recognised word index per chained sentence word
+    std::vector<int> sentenceIndex;
+    int coverage = 0;
+    int endFrame = 0;
+    bool reachesEnd = false;
+};
+SentenceMatch matchSentence(const std::vector<AssessWord> &words, const std::vector<std::string> &sentence);
+
 // The sentence scores of aligned words (exposed for the tests of the scoring table).
 struct SentenceScores {
     int pron = 0, cont = 0, total = 1, integrity = 0;

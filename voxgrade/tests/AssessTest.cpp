@@ -223,6 +223,51 @@ TEST_F(Assessment, MultiSentenceFindsTheSentenceRead)
     EXPECT_TRUE(scores.count("BYE")) << out;
 }
 
+TEST_F(Assessment, ContinuousReadingFollowsThePassageToItsEnd)
+{
+    set(9, "1");
+    ASSERT_EQ(build("Alpha bravo charlie delta echo foxtrot. Golf hotel india."), 0) << log;
+    const auto pcm = reading({"ALPHA", "BRAVO", "CHARLIE", "DELTA", "ECHO", "FOXTROT", "GOLF", "HOTEL", "INDIA"}, 7000);
+    std::vector<char> text(voxgrade::AssessOutBytes, 0);
+    int status = -30;
+    size_t at = 0;
+    ::testing::internal::CaptureStdout();
+    for (; at < pcm.size() && status == -30; at += 1600) {
+        const int n = int(std::min(pcm.size() - at, size_t(1600)));
+        status = AssessDecode(0, const_cast<short *>(pcm.data() + at), n, at + size_t(n) == pcm.size(), text.data());
+    }
+    log = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(status, 21) << text.data();
+    EXPECT_LT(at, pcm.size());
+    const QJsonObject o = parsed(text.data());
+    const QString list = o["nbest"].toArray().at(0).toString();
+    for (const char *w : {"ALPHA:", "FOXTROT:", "INDIA:"})
+        EXPECT_TRUE(list.contains(w)) << text.data();
+    EXPECT_GE(o["total_score"].toInt(), 60) << text.data();
+    EXPECT_EQ(o["recite_hint"].toInt(), 0);
+}
+
+TEST_F(Assessment, ContinuousReadingHintsAfterEightSecondsWithoutAWord)
+{
+    set(9, "1");
+    ASSERT_EQ(build("Alpha bravo charlie delta echo foxtrot"), 0) << log;
+    const auto pcm = reading({"ALPHA", "BRAVO"}, 16000);
+    std::vector<char> text(voxgrade::AssessOutBytes, 0);
+    int hints = 0, status = -30;
+    ::testing::internal::CaptureStdout();
+    for (size_t at = 0; at < pcm.size(); at += 1600) {
+        const int n = int(std::min(pcm.size() - at, size_t(1600)));
+        status = AssessDecode(0, const_cast<short *>(pcm.data() + at), n, at + size_t(n) == pcm.size(), text.data());
+        hints += parsed(text.data())["recite_hint"].toInt();
+        if (status != -30)
+            break;
+    }
+    log = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(hints, 1);
+    EXPECT_EQ(status, 20) << text.data();
+    EXPECT_TRUE(parsed(text.data())["nbest"].toArray().at(0).toString().startsWith("ALPHA:")) << text.data();
+}
+
 TEST_F(Assessment, BuildLimits)
 {
     EXPECT_EQ(build(""), -1);
@@ -463,4 +508,37 @@ TEST(AssessScoring, WordListStopsAtAnEntryBoundary)
     const size_t colon = s.nbest.rfind(':');
     ASSERT_NE(colon, std::string::npos);
     EXPECT_EQ(s.nbest.substr(colon + 1).find_first_not_of("0123456789"), std::string::npos) << s.nbest.substr(colon);
+}
+
+TEST(AssessModes, SentenceMatchStaysLinearOnAFullReading)
+{
+    std::vector<std::string> sentence;
+    std::vector<voxgrade::AssessWord> words;
+    for (int i = 0; i < 200; ++i) {
+        sentence.push_back(i % 2 ? "AB" : "CDE");
+        words.push_back(word(sentence.back().c_str(), i, 80, i * 10, i * 10 + 9));
+    }
+    const auto m = voxgrade::matchSentence(words, sentence);
+    EXPECT_EQ(m.chain.size(), 200u);
+    EXPECT_EQ(m.coverage, 100);
+    EXPECT_TRUE(m.reachesEnd);
+    EXPECT_EQ(m.endFrame, 1999);
+    for (size_t k = 0; k < m.chain.size(); ++k)
+        ASSERT_EQ(m.chain[k], int(k));
+}
+
+TEST(AssessModes, SentenceCoverage)
+{
+    // Ten words of ten bytes: seven read give 70, eight give 80.
+    std::vector<std::string> sentence;
+    for (int i = 0; i < 10; ++i)
+        sentence.push_back("WORD" + std::string(5, char('A' + i)) + "X");
+    std::vector<voxgrade::AssessWord> words;
+    for (int i = 0; i < 7; ++i)
+        words.push_back(word(sentence[size_t(i)].c_str(), i, 80, i * 10, i * 10 + 9));
+    EXPECT_EQ(voxgrade::matchSentence(words, sentence).coverage, 70);
+    EXPECT_FALSE(voxgrade::matchSentence(words, sentence).reachesEnd);
+    words.push_back(word("GBG", -1, 0, 70, 79));
+    words.push_back(word(sentence[9].c_str(), 9, 40, 80, 89));
+    EXPECT_EQ(voxgrade::matchSentence(words, sentence).coverage, 70) << "a score of 50 or less does not match";
 }

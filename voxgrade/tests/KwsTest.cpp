@@ -134,9 +134,13 @@ TEST_F(Spotting, SpokenDCountsForB)
 
 TEST_F(Spotting, OneUntaggedEntryEndsByItself)
 {
-    // The searches settle after 500 stable frames, before the detector's trailing silence.
-    std::string silence = "8";
+    // The searches settle after 500 stable frames, before the detector's trailing silence; a
+    // build without the detector before does not keep its limit of 9200.
+    std::string silence = "8", off = "0", on = "1";
     ASSERT_EQ(KWSSetParam(2, &silence[0]), 0);
+    ASSERT_EQ(KWSSetParam(4, &off[0]), 0);
+    ASSERT_EQ(build(FourOptions), 0) << log;
+    ASSERT_EQ(KWSSetParam(4, &on[0]), 0);
     ASSERT_EQ(build("{\"answer\":[\"x\"],\"options\":[{\"option\":\"first\",\"content\":[\"banana plum\"]}]}"), 0)
         << log;
     std::string out;
