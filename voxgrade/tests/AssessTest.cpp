@@ -268,6 +268,43 @@ TEST_F(Assessment, ContinuousReadingHintsAfterEightSecondsWithoutAWord)
     EXPECT_TRUE(parsed(text.data())["nbest"].toArray().at(0).toString().startsWith("ALPHA:")) << text.data();
 }
 
+TEST_F(Assessment, AccumulatingKeepsTheWordsOfEarlierUtterances)
+{
+    set(3, "-1");
+    set(17, "1");
+    set(20, "0");
+    std::vector<std::string> passage;
+    for (int i = 0; i < 100; ++i) {
+        auto it = vocabulary.words.begin();
+        std::advance(it, (i * 7) % int(vocabulary.words.size()));
+        passage.push_back(it->first);
+    }
+    std::string text;
+    for (const auto &w : passage)
+        text += w + " ";
+    ASSERT_EQ(build(text), 0) << log;
+    std::string out;
+    std::vector<int> seen;
+    const auto pcm = reading(passage, 2000);
+    ASSERT_GT(pcm.size(), size_t(16000 * 62));
+    decode(pcm, &out, 8000, &seen);
+    // The detector cut the reading at 60 s; the words after it carry times past the cut.
+    const QString list = parsed(out)["nbest"].toArray().at(0).toString();
+    const QStringList entries = list.split(';', Qt::SkipEmptyParts);
+    ASSERT_GT(entries.size(), 90) << out.substr(0, 400);
+    double latest = 0;
+    int read = 0;
+    for (const QString &e : entries) {
+        const QStringList f = e.split(',');
+        if (f.size() == 3 && f[1].toDouble() > 0) {
+            latest = std::max(latest, f[2].toDouble());
+            ++read;
+        }
+    }
+    EXPECT_GT(latest, 62.0) << out.substr(out.size() - 400);
+    EXPECT_GT(read, 80) << out.substr(0, 600);
+}
+
 TEST_F(Assessment, BuildLimits)
 {
     EXPECT_EQ(build(""), -1);
