@@ -5,7 +5,9 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFile>
 #include <QJsonArray>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -146,6 +148,22 @@ TEST_F(Assessment, CorrectReadingScoresHighAndEndsByItself)
     const auto scores = wordScores(o);
     EXPECT_EQ(scores.size(), 4u) << out;
     EXPECT_GT(o["speech_duration"].toDouble(), o["speech_duration_nosil"].toDouble());
+}
+
+TEST_F(Assessment, ThroughTheCHost)
+{
+    const auto pcm = reading({"ALPHA", "BRAVO", "CHARLIE", "DELTA"}, 8000);
+    const QString audio = QDir(dir.path()).filePath("reading.raw");
+    QFile f(audio);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(reinterpret_cast<const char *>(pcm.data()), qint64(pcm.size() * 2));
+    f.close();
+    QProcess host;
+    host.start(VOXGRADE_HOST, {VOXGRADE_LIBRARY, "assess", QString::fromStdString(pack), audio, "Alpha bravo charlie delta"});
+    ASSERT_TRUE(host.waitForFinished(120000));
+    const QByteArray err = host.readAllStandardError(), printed = host.readAllStandardOutput();
+    EXPECT_EQ(host.exitCode(), 0) << err.toStdString() << printed.right(2000).toStdString();
+    EXPECT_TRUE(printed.contains("voxgrade_host: all checks passed")) << err.toStdString();
 }
 
 TEST_F(Assessment, ReplacedToneLowersThatWordAndPhone)
