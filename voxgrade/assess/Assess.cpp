@@ -1,10 +1,11 @@
 #include "Assess.h"
 
+#include "EngineModels.h"
+
 #include "Log.h"
 #include "TextUtil.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -39,10 +40,7 @@ struct AssessGlobals {
 
 struct AssessEngine {
     bool initialised = false;
-    PRONDICT dict;
-    USER user;
-    HMMMap hmm;
-    std::unique_ptr<NET> check;
+    EngineModels models;
     std::vector<std::unique_ptr<AssessSession>> sessions;
 };
 
@@ -66,14 +64,6 @@ AssessSession *sessionAt(int index)
     return e.sessions[size_t(index)].get();
 }
 
-void say(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-void say(const char *fmt, ...)
-{
-    va_list args;
-    va_start(args, fmt);
-    std::vfprintf(stdout, fmt, args);
-    va_end(args);
-}
 
 bool numberValue(const char *text, double *v)
 {
@@ -117,17 +107,13 @@ void releaseEngine()
 {
     AssessEngine &e = engine();
     e.sessions.clear();
-    e.check.reset();
-    e.dict.clear();
-    e.user.clear();
-    e.hmm.clear();
+    e.models.release();
     e.initialised = false;
 }
 
 void createSearch(AssessSession &s, int index, NET *net)
 {
-    AssessEngine &e = engine();
-    s.session.search(index).create(net, 500, 15000, e.hmm.modelInfo().ctc != 0);
+    engine().models.createSearch(s.session.search(index), net);
 }
 
 void setSearchParams(Decoder &d, bool check, int startTree, int stable)
@@ -423,43 +409,30 @@ int assessInitial(const char *pronDictPath, const char *userDictPath, const char
     AssessEngine &e = engine();
     auto fail = [&] {
         releaseEngine();
-        if (logLevel != 0)
-            say("%s: %s\n", "VAZI", "initial failed");
-        std::fflush(stdout);
+        announce("initial failed");
         return -1;
     };
     if (e.initialised)
         return fail();
-    if (!e.dict.Read(pronDictPath)) {
-        say("aaa\n");
-        return fail();
-    }
-    e.user.Read(g.userDictOverride.empty() ? userDictPath : g.userDictOverride.c_str());
-    if (!e.hmm.Read(acousticModelPath, treePath, e.dict.phones(), 0) || !e.hmm.model()) {
-        say("ccc\n");
+    const int loaded = e.models.load(pronDictPath, g.userDictOverride.empty() ? userDictPath : g.userDictOverride.c_str(),
+                                     acousticModelPath, treePath, g.checkGrammarPath);
+    if (loaded != 0) {
+        say(loaded == -1 ? "aaa\n" : "ccc\n");
         return fail();
     }
     say("ddd\n");
     say("eee\n");
-    e.check = std::make_unique<NET>();
-    e.check->bind(&e.hmm, &e.dict, &e.user);
-    if (!g.checkGrammarPath.empty())
-        e.check->BuildNet(0, g.checkGrammarPath.c_str());
     for (int i = 0; i < g.sessionCount; ++i) {
         auto s = std::make_unique<AssessSession>();
-        s->net.bind(&e.hmm, &e.dict, &e.user);
-        if (s->session.bind(&s->detector, *e.hmm.model(), e.hmm.modelInfo().word0, e.hmm.blankIndex(), 3) != 0)
+        e.models.bind(s->net);
+        if (!e.models.bindSession(s->session, &s->detector, s->net, 3, 0.0f))
             return fail();
-        if (const HmmDef *sil = s->net.silenceDef())
-            s->session.setSilencePdfs(sil->pdf, std::min(3, sil->lastState + 1));
         for (int k = 0; k < 3; ++k)
-            createSearch(*s, k, e.check.get());
+            createSearch(*s, k, e.models.check.get());
         e.sessions.push_back(std::move(s));
     }
     e.initialised = true;
-    if (logLevel != 0)
-        say("%s: %s\n", "VAZI", "initial success");
-    std::fflush(stdout);
+    announce("initial success");
     return 0;
 }
 
@@ -507,14 +480,14 @@ int build(int index, const char *text, bool resetReading)
     if (!p.logInfo.empty())
         appendLogMember(s->progress.log, "input-2", normalised);
     if (grammar.joined != s->referenceCache) {
-        AssessEngine &e = engine();
+        EngineModels &m = engine().models;
         s->referenceCache.clear();
         s->net.reinit();
-        s->net.bind(&e.hmm, &e.dict, &e.user);
+        m.bind(s->net);
         if (s->net.parseGrammar(-1, grammar.grammar.c_str()) <= 0) {
             // The searches must not walk a half-built network.
             s->net.reinit();
-            s->net.bind(&e.hmm, &e.dict, &e.user);
+            m.bind(s->net);
             createSearch(*s, 0, &s->net);
             createSearch(*s, 2, &s->net);
             return failed();
@@ -525,7 +498,7 @@ int build(int index, const char *text, bool resetReading)
     }
     s->grammar = grammar;
     if (!g.missingPronPath.empty())
-        engine().user.WriteWdNonPron(g.missingPronPath.c_str());
+        engine().models.user.WriteWdNonPron(g.missingPronPath.c_str());
     const float speech = grammar.words > 2 || grammar.multi ? p.maxSpeechLong : p.maxSpeechShort;
     s->detector.setDurations(speech, speech, p.endSilence);
     const float boost =
@@ -666,16 +639,6 @@ bool isSilenceText(const std::string &label)
     return label == "sil" || label.compare(0, 4, "sil:") == 0;
 }
 
-std::string formatted(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string formatted(const char *fmt, ...)
-{
-    char buffer[512];
-    va_list args;
-    va_start(args, fmt);
-    std::vsnprintf(buffer, sizeof buffer, fmt, args);
-    va_end(args);
-    return buffer;
-}
 
 } // namespace
 
@@ -738,7 +701,7 @@ int assessDecode(int index, const int16_t *pcm, int samples, bool last, char *ou
     int matched = 0, nRef = 0, newSentence = -1, lastEnd = -1;
     bool lastIsRef = false, aligned = false;
     std::vector<AssessWord> words;
-    const PhoneTable &phones = engine().dict.phones();
+    const PhoneTable &phones = engine().models.dict.phones();
     if (hasMain && main.text.find(":REF") != std::string::npos && main.confidence > 0.3f) {
         extractWords(main, phones, MaxRecognisedWords, false, &lastIsRef, &words);
         std::vector<std::string> reference;

@@ -1,6 +1,8 @@
 // Word scores, the word list and the sentence scores of an assessment decode call.
 #include "Assess.h"
 
+#include "ResultText.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -35,20 +37,7 @@ std::string format(const char *fmt, const char *text, int a = 0, double b = 0, d
 
 std::string jsonEscaped(const std::string &text)
 {
-    std::string out;
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += char(c);
-        } else if (c < 0x20) {
-            char code[8];
-            std::snprintf(code, sizeof code, "\\u%04x", c);
-            out += code;
-        } else {
-            out += char(c);
-        }
-    }
-    return out;
+    return escapedWithin(text, std::string::npos);
 }
 
 float levelOf(int *total)

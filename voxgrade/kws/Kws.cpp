@@ -1,14 +1,15 @@
 #include "Kws.h"
 
 #include "Assess.h"
+#include "EngineModels.h"
 #include "JsonReader.h"
 #include "Log.h"
+#include "ResultText.h"
 #include "TextUtil.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,10 +65,7 @@ struct KwsGlobals {
 
 struct KwsEngine {
     bool initialised = false;
-    PRONDICT dict;
-    USER user;
-    HMMMap hmm;
-    std::unique_ptr<NET> check;
+    EngineModels models;
     std::vector<std::unique_ptr<KwsSession>> sessions;
 };
 
@@ -83,25 +81,6 @@ KwsEngine &engine()
     return e;
 }
 
-void say(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-void say(const char *fmt, ...)
-{
-    va_list args;
-    va_start(args, fmt);
-    std::vfprintf(stdout, fmt, args);
-    va_end(args);
-}
-
-std::string formatted(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string formatted(const char *fmt, ...)
-{
-    char buffer[512];
-    va_list args;
-    va_start(args, fmt);
-    std::vsnprintf(buffer, sizeof buffer, fmt, args);
-    va_end(args);
-    return buffer;
-}
 
 // The log keeps whole entries below its capacity.
 void appendLog(std::string &log, const std::string &entry)
@@ -114,16 +93,14 @@ void progress(const char *text)
 {
     if (logLevel != 0)
         say("%s\n", text);
+    std::fflush(stdout);
 }
 
 void releaseEngine()
 {
     KwsEngine &e = engine();
     e.sessions.clear();
-    e.check.reset();
-    e.dict.clear();
-    e.user.clear();
-    e.hmm.clear();
+    e.models.release();
     e.initialised = false;
 }
 
@@ -281,29 +258,19 @@ int kwsInitial(const char *pronDictPath, const char *userDictPath, const char *a
     KwsGlobals &g = globals();
     auto fail = [&] {
         releaseEngine();
-        if (logLevel != 0)
-            say("%s: %s\n", "VAZI", "initial failed");
-        std::fflush(stdout);
+        announce("initial failed");
         return -1;
     };
-    if (e.initialised || !e.dict.Read(pronDictPath))
+    if (e.initialised
+        || e.models.load(pronDictPath, userDictPath, acousticModelPath, treePath, g.checkGrammarPath) != 0)
         return fail();
-    e.user.Read(userDictPath);
-    if (!e.hmm.Read(acousticModelPath, treePath, e.dict.phones(), 0) || !e.hmm.model())
-        return fail();
-    e.check = std::make_unique<NET>();
-    e.check->bind(&e.hmm, &e.dict, &e.user);
-    if (!g.checkGrammarPath.empty())
-        e.check->BuildNet(0, g.checkGrammarPath.c_str());
     for (int i = 0; i < g.sessionCount; ++i) {
         auto s = std::make_unique<KwsSession>();
-        s->net.bind(&e.hmm, &e.dict, &e.user);
+        e.models.bind(s->net);
         e.sessions.push_back(std::move(s));
     }
     e.initialised = true;
-    if (logLevel != 0)
-        say("%s: %s\n", "VAZI", "initial success");
-    std::fflush(stdout);
+    announce("initial success");
     return 0;
 }
 
@@ -333,24 +300,18 @@ int kwsBuild(int index, const char *requestText)
         s.session.release();
         s.bound = false;
         s.net.reinit();
-        s.net.bind(&e.hmm, &e.dict, &e.user);
+        e.models.bind(s.net);
         if (s.request.entryCount > 0 && s.net.parseGrammar(-1, grammar.c_str()) <= 0) {
             s.request = KwsRequest();
             progress("end Build,failed,-2");
             return -2;
         }
         Detector *d = g.useDetector ? &s.detector : nullptr;
-        if (s.session.bind(d, *e.hmm.model(), e.hmm.modelInfo().word0, e.hmm.blankIndex(), 1 + s.request.entryCount)
-            != 0)
+        if (!e.models.bindSession(s.session, d, s.net, 1 + s.request.entryCount, -1.0f))
             return -2;
-        if (const HmmDef *sil = s.net.silenceDef())
-            s.session.setSilencePdfs(sil->pdf, std::min(3, sil->lastState + 1));
-        for (int k = 0; k < 3; ++k)
-            s.session.setSilenceBoost(k, -1.0f);
-        const bool ctc = e.hmm.modelInfo().ctc != 0;
-        s.session.search(0).create(e.check.get(), 500, 15000, ctc);
+        e.models.createSearch(s.session.search(0), e.models.check.get());
         for (int k = 1; k <= s.request.entryCount; ++k)
-            s.session.search(k).create(&s.net, 500, 15000, ctc);
+            e.models.createSearch(s.session.search(k), &s.net);
         s.bound = true;
         s.boundWithDetector = g.useDetector;
     }
@@ -427,7 +388,7 @@ void spottingCheck(const Result &check, std::vector<AssessWord> &words)
 void scoreEntry(KwsRequest &r, int k, const Result &result, const Result *check, bool duplicates, int now,
                 KwsCandidate &c, int *bestScore, int *bestEntry)
 {
-    const PhoneTable &phones = engine().dict.phones();
+    const PhoneTable &phones = engine().models.dict.phones();
     const std::vector<std::string> entryWords = normalisedWords(r.normalised[k]);
     const int n = std::min(int(entryWords.size()), 150);
     std::vector<AssessWord> words;
@@ -586,24 +547,6 @@ void scoreEntry(KwsRequest &r, int k, const Result &result, const Result *check,
     if (c.tagMatch == 0 || (n <= 4 && c.goodWords < n) || c.total < 60 || apart
         || (n > 0 && double(n - alignedCount) / n > 0.3))
         c.total = 1;
-}
-
-// JSON string content below a byte budget, cut between characters and escapes.
-std::string escapedWithin(const std::string &text, size_t budget)
-{
-    std::string out;
-    for (size_t i = 0; i < text.size();) {
-        size_t len = 1;
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c >= 0xC0)
-            len = c >= 0xF0 ? 4 : (c >= 0xE0 ? 3 : 2);
-        const std::string piece = jsonEscaped(text.substr(i, len));
-        if (out.size() + piece.size() > budget)
-            break;
-        out += piece;
-        i += len;
-    }
-    return out;
 }
 
 } // namespace

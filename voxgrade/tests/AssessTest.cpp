@@ -1,6 +1,7 @@
 // Pronunciation assessment through the exports on the tone-phone oracle's assessment pack.
 #include "AssessPack.h"
 #include "Assess.h"
+#include "Fragment.h"
 #include "voxgrade.h"
 
 #include <QJsonDocument>
@@ -82,13 +83,7 @@ protected:
         *out = text.data();
         return status;
     }
-    static QJsonObject parsed(const std::string &fragment)
-    {
-        QJsonParseError error;
-        const auto doc = QJsonDocument::fromJson(QByteArray::fromStdString("{" + fragment + "}"), &error);
-        EXPECT_EQ(error.error, QJsonParseError::NoError) << fragment;
-        return doc.object();
-    }
+    static QJsonObject parsed(const std::string &fragment) { return parsedFragment(fragment); }
     std::vector<int16_t> reading(const std::vector<std::string> &sentence, int trailingMs = 1500)
     {
         std::vector<ToneOracle::Tone> tones;

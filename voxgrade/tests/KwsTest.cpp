@@ -1,6 +1,7 @@
 // Keyword spotting through the exports on the oracle's assessment pack.
 #include "AssessPack.h"
 #include "Kws.h"
+#include "Fragment.h"
 #include "voxgrade.h"
 
 #include <QJsonArray>
@@ -73,13 +74,7 @@ protected:
         pcm.insert(pcm.end(), tail.begin(), tail.end());
         return pcm;
     }
-    static QJsonObject parsed(const std::string &fragment)
-    {
-        QJsonParseError error;
-        const auto doc = QJsonDocument::fromJson(QByteArray::fromStdString("{" + fragment + "}"), &error);
-        EXPECT_EQ(error.error, QJsonParseError::NoError) << fragment;
-        return doc.object();
-    }
+    static QJsonObject parsed(const std::string &fragment) { return parsedFragment(fragment); }
     static std::vector<int> selected(const QJsonObject &o)
     {
         std::vector<int> v;
