@@ -402,6 +402,13 @@ int assessSetParam(int session, int id, const char *value)
     return 0;
 }
 
+const AssessParams *assessParamsOf(int session)
+{
+    if (session < 0 || session >= MaxAssessSessions)
+        return nullptr;
+    return &globals().params[size_t(session)];
+}
+
 int assessInitial(const char *pronDictPath, const char *userDictPath, const char *acousticModelPath,
                   const char *treePath)
 {

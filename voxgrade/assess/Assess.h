@@ -106,6 +106,8 @@ float levelOf(int *total);
 std::string jsonEscaped(const std::string &text);
 
 int assessSetParam(int session, int id, const char *value);
+// The parameter record of a session (0 ... 1023), or null.
+const AssessParams *assessParamsOf(int session);
 int assessInitial(const char *pronDictPath, const char *userDictPath, const char *acousticModelPath,
                   const char *treePath);
 int assessBuild(int session, const char *text);

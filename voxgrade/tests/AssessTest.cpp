@@ -318,6 +318,35 @@ TEST_F(Assessment, AccumulatingKeepsTheWordsOfEarlierUtterances)
     EXPECT_GT(read, 80) << out.substr(0, 600);
 }
 
+TEST_F(Assessment, SilenceTipsBeforeTheSpeechStarts)
+{
+    set(13, "0.5");
+    ASSERT_EQ(build("Alpha bravo"), 0) << log;
+    const auto pcm = noise(16000 * 2, 100, 9);
+    std::vector<char> text(voxgrade::AssessOutBytes, 0);
+    int tips = 0;
+    ::testing::internal::CaptureStdout();
+    for (size_t at = 0; at < pcm.size(); at += 1600) {
+        AssessDecode(0, const_cast<short *>(pcm.data() + at), 1600, false, text.data());
+        tips += parsed(text.data())["sil_tips"].toInt();
+    }
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(tips, 4); // every 50 frames of the 200
+}
+
+TEST_F(Assessment, MissingPronunciationsGoToTheirFile)
+{
+    const std::string path = QDir(dir.path()).filePath("missing.txt").toStdString();
+    set(5, path.c_str());
+    ASSERT_EQ(build("Alpha zulu"), 0) << log;
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("ZULU"));
+    std::string none = "/nonexistent/dir/missing.txt";
+    set(5, none.c_str());
+    EXPECT_EQ(build("Alpha yankee"), 0) << "an unwritable file does not fail the build";
+}
+
 TEST_F(Assessment, BuildLimits)
 {
     EXPECT_EQ(build(""), -1);
@@ -384,6 +413,97 @@ TEST(AssessParams, SettingRules)
     EXPECT_EQ(set(0, 21, "x"), 0);
 }
 
+namespace {
+
+voxgrade::AssessWord word(const char *text, int ref, int score, int start, int end, int phones = 3)
+{
+    voxgrade::AssessWord w;
+    std::strcpy(w.text, text);
+    w.refIndex = ref;
+    w.score = score;
+    w.startFrame = start;
+    w.endFrame = end;
+    w.phoneCount = phones;
+    const char *names[] = {"S", "M", "N", "L"};
+    for (int k = 0; k < phones; ++k) {
+        std::strcpy(w.phones[k].name, names[k % 4]);
+        w.phones[k].score = score;
+    }
+    return w;
+}
+
+} // namespace
+
+TEST(AssessParams, ValueRules)
+{
+    std::string v;
+    auto set = [&](int id, const char *value) {
+        v = value;
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(AssessSetParam(1, id, &v[0]), 0) << id << " " << value;
+        ::testing::internal::GetCapturedStdout();
+        return voxgrade::assessParamsOf(1);
+    };
+    EXPECT_EQ(set(7, "5")->garbageLevel, 1);
+    EXPECT_EQ(set(7, "6")->garbageLevel, 2);
+    EXPECT_EQ(set(7, "0")->garbageLevel, 1);
+    EXPECT_EQ(set(7, "-1")->garbageLevel, 2);
+    EXPECT_TRUE(set(3, "-1")->accumulate);
+    EXPECT_FLOAT_EQ(set(3, "-1")->maxSpeechLong, 30.0f);
+    EXPECT_FALSE(set(3, "12")->accumulate);
+    EXPECT_FLOAT_EQ(voxgrade::assessParamsOf(1)->maxSpeechShort, 12.0f);
+    EXPECT_FLOAT_EQ(set(4, "-2")->endSilence, 5.0f);
+    EXPECT_FLOAT_EQ(set(11, "-2")->startTimeout, 10.0f);
+    EXPECT_EQ(set(13, "0.256")->silTipFrames, 25);
+    EXPECT_EQ(set(13, "-1")->silTipFrames, 100);
+    EXPECT_EQ(set(12, "-3")->oneWordEndFrames, 80);
+    EXPECT_TRUE(set(18, "1")->showPhones);
+    EXPECT_FALSE(set(18, "2")->showPhones);
+    EXPECT_FALSE(set(20, "7")->autoEnd);
+    EXPECT_TRUE(set(20, "1")->autoEnd);
+    EXPECT_EQ(voxgrade::assessParamsOf(1024), nullptr);
+}
+
+TEST(AssessScoring, CheckPenaltyCountsWeakPhones)
+{
+    // A check result of three entries: frames 0-9, 10-29 and 30-39, accumulated 0, -1000, -1000.
+    voxgrade::Result check;
+    for (auto e : {std::pair<int, int>{0, 9}, {10, 29}, {30, 39}}) {
+        voxgrade::ResultWord w;
+        w.startFrame = e.first;
+        w.endFrame = e.second;
+        w.score = e.first == 10 ? -1000 : 0;
+        check.words.push_back(w);
+    }
+    struct Case {
+        std::vector<std::pair<const char *, int>> phones;
+        int acoustic;
+        int expected;
+    } cases[] = {
+        // Clear phones, the word explains its frames as well as the check path: no change.
+        {{{"S", 90}, {"M", 90}, {"N", 90}}, -1000, 90},
+        // A vowel under 75 adds 1: 90 - (0.75 + 0.35 + 0.4) x 4 = 84.
+        {{{"S", 90}, {"AA", 70}, {"N", 90}}, -1000, 84},
+        // A tonal final under 75 adds 1 as well.
+        {{{"S", 90}, {"ang_T2", 70}, {"N", 90}}, -1000, 84},
+        // The check path does better by 1000 over 20 frames: diff 50, v = 50 x 0.074 - 2.2 = 1.5.
+        {{{"S", 90}, {"M", 90}, {"N", 90}}, -2000, 88},
+    };
+    for (const Case &c : cases) {
+        voxgrade::AssessWord w = word("WORD", 0, 90, 10, 29, 0);
+        for (const auto &p : c.phones) {
+            std::strcpy(w.phones[w.phoneCount].name, p.first);
+            w.phones[w.phoneCount++].score = p.second;
+        }
+        w.acousticSum = c.acoustic;
+        std::vector<voxgrade::AssessWord> words = {w};
+        ::testing::internal::CaptureStdout();
+        voxgrade::checkPathPenalty(&check, words, false);
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(words[0].score, c.expected) << c.phones[1].first << " " << c.acoustic;
+    }
+}
+
 TEST(AssessGrammar, GoodMorningAtLevelOne)
 {
     voxgrade::ReadingGrammar g;
@@ -434,26 +554,6 @@ TEST(AssessGrammar, MultiSentence)
     EXPECT_NE(g.grammar.find("( $SIL_LOOP_TAG1 $k0_LOOP_JMP1 $SIL )"), std::string::npos);
 }
 
-namespace {
-
-voxgrade::AssessWord word(const char *text, int ref, int score, int start, int end, int phones = 3)
-{
-    voxgrade::AssessWord w;
-    std::strcpy(w.text, text);
-    w.refIndex = ref;
-    w.score = score;
-    w.startFrame = start;
-    w.endFrame = end;
-    w.phoneCount = phones;
-    const char *names[] = {"S", "M", "N", "L"};
-    for (int k = 0; k < phones; ++k) {
-        std::strcpy(w.phones[k].name, names[k % 4]);
-        w.phones[k].score = score;
-    }
-    return w;
-}
-
-} // namespace
 
 TEST(AssessScoring, WorkedExample)
 {
