@@ -209,6 +209,25 @@ TEST_F(Spotting, BadRequests)
     EXPECT_EQ(KWSDecode(7, nullptr, 0, true, text), -1);
 }
 
+TEST_F(Spotting, LongResultsKeepTheLogAndTheTextBounded)
+{
+    std::string content;
+    while (content.size() + 10 < 88)
+        content += std::string(content.empty() ? "" : " ") + (content.size() % 3 ? "apple" : "plum");
+    std::string request = "{\"answer\":[\"A\"],\"options\":[";
+    for (int k = 0; k < 16; ++k)
+        request += std::string(k ? "," : "") + "{\"option\":\"" + char('A' + k) + "\",\"content\":[\"" + content + "\"]}";
+    request += "]}";
+    ASSERT_EQ(build(request), 0) << log;
+    std::string out;
+    decode(speech({"APPLE", "PLUM", "APPLE", "APPLE", "PLUM", "APPLE"}, 3000), &out);
+    EXPECT_LT(out.size(), voxgrade::KwsOutBytes);
+    const QJsonObject o = parsed(out);
+    EXPECT_EQ(o["nbest"].toArray().size(), 16);
+    EXPECT_GT(o["log"].toString().size(), 2000) << out;
+    EXPECT_LT(o["log"].toString().toUtf8().size(), int(voxgrade::KwsLogBytes));
+}
+
 TEST(KwsParams, SettingRules)
 {
     std::string v;
