@@ -28,6 +28,7 @@ struct AssessWords {
         {"APPLE", {0, 2, 4}},      {"PIE", {6, 0, 3}},     {"BANANA", {1, 3, 5}},      {"CHERRY", {2, 4, 6}},
         {"PLUM", {3, 5, 7}},       {"A", {7, 1, 3}},       {"B", {5, 3, 1}},           {"C", {4, 2, 0}},
         {"D", {6, 4, 2}},          {"HI", {0, 7, 2}},      {"BYE", {3, 1, 6}},
+        {"你", {0, 5, 1}},         {"好", {2, 6, 3}},      {"世", {4, 7, 0}},
     };
     // The garbage words of the reading grammars, in the two phones no reference word uses.
     std::map<std::string, std::vector<int>> garbage = {

@@ -49,6 +49,7 @@ protected:
         }
         std::string on = "1";
         AssessSetParam(0, 20, &on[0]);
+        AssessSetParam(0, 1, &on[0]);
     }
     void set(int id, const char *value)
     {
@@ -345,6 +346,24 @@ TEST_F(Assessment, MissingPronunciationsGoToTheirFile)
     std::string none = "/nonexistent/dir/missing.txt";
     set(5, none.c_str());
     EXPECT_EQ(build("Alpha yankee"), 0) << "an unwritable file does not fail the build";
+}
+
+TEST_F(Assessment, ChineseReadingWithACharacterList)
+{
+    const QString list = QDir(dir.path()).filePath("hanzi.txt");
+    QFile f(list);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("世\n你\n好\n"); // sorted by bytes
+    f.close();
+    set(1, "0");
+    set(2, list.toUtf8().constData());
+    ASSERT_EQ(build("你好，世界！"), 0) << log;
+    EXPECT_NE(log.find("input-2:你 好.世.\n"), std::string::npos) << log;
+    std::string out;
+    decode(reading({"你", "好", "世"}), &out);
+    const QJsonObject o = parsed(out);
+    EXPECT_GE(o["total_score"].toInt(), 80) << out;
+    EXPECT_EQ(wordScores(o).size(), 3u) << out;
 }
 
 TEST_F(Assessment, BuildLimits)
