@@ -366,6 +366,36 @@ TEST_F(Assessment, ChineseReadingWithACharacterList)
     EXPECT_EQ(wordScores(o).size(), 3u) << out;
 }
 
+TEST_F(Assessment, TenSecondsOfOtherTonesEndTheReading)
+{
+    ASSERT_EQ(build("Alpha bravo charlie delta"), 0) << log;
+    std::vector<std::vector<int>> garbage(18, std::vector<int>{8, 9, 8});
+    std::vector<ToneOracle::Tone> tones;
+    const auto pcm = oracle.audio(garbage, &tones);
+    std::string out;
+    EXPECT_EQ(decode(pcm, &out), 5) << out;
+    EXPECT_EQ(parsed(out)["total_score"].toInt(), 1) << out;
+}
+
+TEST_F(Assessment, AddedGarbageWordIsShownAsAnExtraWord)
+{
+    set(15, "1");
+    ASSERT_EQ(build("Alpha bravo charlie"), 0) << log;
+    auto words = vocabulary.phonesOf({"ALPHA", "BRAVO", "CHARLIE"});
+    words.insert(words.begin() + 1, std::vector<int>{8, 9, 9});
+    std::vector<ToneOracle::Tone> tones;
+    auto pcm = oracle.audio(words, &tones);
+    const auto tail = noise(1500 * 16, 100, 23);
+    pcm.insert(pcm.end(), tail.begin(), tail.end());
+    std::string out;
+    decode(pcm, &out);
+    const QJsonObject o = parsed(out);
+    const QString list = o["nbest"].toArray().at(0).toString();
+    EXPECT_TRUE(list.startsWith("ALPHA:")) << out;
+    EXPECT_TRUE(list.contains("GBG:0,BRAVO:")) << out;
+    EXPECT_EQ(o["integrity"].toInt(), 100) << out;
+}
+
 TEST_F(Assessment, BuildLimits)
 {
     EXPECT_EQ(build(""), -1);
