@@ -224,6 +224,29 @@ TEST_F(Assessment, LogInfoGoesIntoTheResultAsJson)
     EXPECT_TRUE(d["ret_status"].toString().startsWith("ret=4,")) << out;
 }
 
+TEST_F(Assessment, TheSessionLogStopsAtAMemberBoundary)
+{
+    set(21, "{}");
+    ASSERT_EQ(build("Alpha bravo charlie delta"), 0) << log;
+    std::string out;
+    ASSERT_EQ(decode(reading({"ALPHA", "BRAVO", "CHARLIE", "DELTA"}), &out), 4);
+    // Every further call after the end adds its members; the log stays whole and bounded.
+    std::vector<char> text(voxgrade::AssessOutBytes, 0);
+    short none[1] = {};
+    ::testing::internal::CaptureStdout();
+    for (int i = 0; i < 200; ++i)
+        AssessDecode(0, none, 0, true, text.data());
+    ::testing::internal::GetCapturedStdout();
+    const std::string last = text.data();
+    EXPECT_LT(last.size(), voxgrade::AssessOutBytes);
+    EXPECT_TRUE(parsed(last)["log"].toObject()["decodeLog"].isObject()) << last.substr(0, 300);
+    const size_t from = last.find("\"decodeLog\":{");
+    ASSERT_NE(from, std::string::npos);
+    const size_t size = last.size() - from;
+    EXPECT_GT(size, voxgrade::SessionLogBytes - 1000) << "the log grew to its bound";
+    EXPECT_LT(size, voxgrade::SessionLogBytes + 16);
+}
+
 TEST_F(Assessment, MultiSentenceFindsTheSentenceRead)
 {
     set(16, "1");
