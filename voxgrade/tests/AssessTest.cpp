@@ -419,6 +419,14 @@ TEST_F(Assessment, AddedGarbageWordIsShownAsAnExtraWord)
     EXPECT_EQ(o["integrity"].toInt(), 100) << out;
 }
 
+TEST_F(Assessment, DecodeBeforeAnyBuildScoresNothing)
+{
+    std::string out;
+    const int status = decode(reading({"ALPHA"}), &out, 8000);
+    EXPECT_NE(status, -1);
+    EXPECT_EQ(parsed(out)["total_score"].toInt(), 1) << out;
+}
+
 TEST_F(Assessment, BuildLimits)
 {
     EXPECT_EQ(build(""), -1);
