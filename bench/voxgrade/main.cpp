@@ -6,9 +6,14 @@
 // recogniser's real-time factor (RecogDecode, pack from RecogInitial) on the tone-phone oracle
 // through a grammar and on the full-size random model with a 5,000-word language-model slot
 // (maxActive 3000, beam 30000), beside the audio's own duration, and the wait after its last chunk.
+// Assessment and keyword spotting: AssessDecode's real-time factor on the oracle's assessment
+// pack (a 20-word sentence) and on the full-size random model (a 200-word passage read in
+// continuous-reading mode), and KWSDecode with 16 entries (17 searches), each beside the audio's
+// own duration, with the wait after the last chunk.
 // "--quick" runs small models and short audio.
 #include "AcousticNet.h"
 #include "AcousticWriter.h"
+#include "AssessOracle.h"
 #include "AmScore.h"
 #include "CFrontend.h"
 #include "Detector.h"
@@ -341,6 +346,158 @@ void benchRandom(int in, int hidden, int layers, int outputs, int wordCount, con
     benchDecode(name, r, pcm);
 }
 
+// Streams pcm in 0.1 s chunks through decode(chunk, samples, last) while going(status) holds.
+template <typename Decode, typename Going>
+void benchStream(const char *figure, const std::vector<int16_t> &pcm, Decode decode, Going going)
+{
+    double lastWait = 0;
+    int status = -30;
+    const auto t = Clock::now();
+    quiet([&] {
+        for (size_t at = 0; at < pcm.size() && going(status); at += 1600) {
+            const int n = int(std::min(pcm.size() - at, size_t(1600)));
+            const bool last = at + size_t(n) == pcm.size();
+            const auto c = Clock::now();
+            status = decode(const_cast<short *>(pcm.data() + at), n, last);
+            if (last)
+                lastWait = seconds(c);
+        }
+        return 0;
+    });
+    const double audio = double(pcm.size()) / 16000.0;
+    char line[160];
+    std::snprintf(line, sizeof line, "%s per audio second", figure);
+    report(line, seconds(t) / audio, "s", "the audio's own second", 1.0);
+    std::snprintf(line, sizeof line, "%s wait after the last chunk", figure);
+    report(line, lastWait * 1000, "ms", "one 0.1 s chunk of audio", 100.0);
+}
+
+std::string packPath()
+{
+    char path[] = "/tmp/bench_voxgrade_XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd >= 0)
+        close(fd);
+    return path;
+}
+
+int assessInitial(const std::string &pack, bool check)
+{
+    std::string grammar = pack + ":checkgrammar";
+    if (check && AssessSetParam(0, 6, &grammar[0]) != 0)
+        return -1;
+    return quiet([&] {
+        return AssessInitial((pack + ":prondict").c_str(), (pack + ":userdict").c_str(), (pack + ":am").c_str(),
+                             (pack + ":tree").c_str());
+    });
+}
+
+void benchAssessOracle()
+{
+    const std::string pack = packPath();
+    voxtest::AssessWords vocabulary;
+    voxtest::ToneOracle oracle;
+    if (!voxtest::writeAssessPackTo(pack) || assessInitial(pack, true) != 0) {
+        std::printf("assessment oracle: pack did not load\n");
+        std::remove(pack.c_str());
+        return;
+    }
+    std::vector<std::string> sentence;
+    std::string text;
+    for (auto it = vocabulary.words.begin(); sentence.size() < 20; ++it) {
+        sentence.push_back(it->first);
+        text += it->first + " ";
+    }
+    std::vector<voxtest::ToneOracle::Tone> tones;
+    const auto pcm = oracle.audio(vocabulary.phonesOf(sentence), &tones);
+    if (quiet([&] { return AssessBuild(0, &text[0]); }) == 0) {
+        std::vector<char> out(21504);
+        benchStream("AssessDecode, oracle 20-word sentence", pcm,
+                    [&](short *p, int n, bool last) { return AssessDecode(0, p, n, last, out.data()); },
+                    [](int status) { return status == -30; });
+    }
+    // Keyword spotting: 16 one-word options, 17 searches.
+    quiet([] { return KWSFree(); });
+    std::string grammar = pack + ":checkgrammar";
+    KWSSetParam(3, &grammar[0]);
+    std::string request = "{\"answer\":[\"A\"],\"options\":[";
+    auto it = vocabulary.words.begin();
+    for (int k = 0; k < 16; ++k, ++it)
+        request += std::string(k ? "," : "") + "{\"option\":\"" + char('A' + k) + "\",\"content\":[\"" + it->first + "\"]}";
+    request += "]}";
+    const int ready = quiet([&] {
+        return KWSInitial((pack + ":prondict").c_str(), (pack + ":userdict").c_str(), (pack + ":am").c_str(),
+                          (pack + ":tree").c_str()) == 0
+            && KWSBuild(0, &request[0]) == 0;
+    });
+    if (ready) {
+        std::vector<std::vector<int>> spoken = {vocabulary.words.begin()->second};
+        std::vector<voxtest::ToneOracle::Tone> t;
+        auto one = oracle.audio(spoken, &t);
+        one.resize(one.size() + 16000 * 4, 0);
+        std::vector<char> out(6200);
+        benchStream("KWSDecode, 16 entries (17 searches)", one,
+                    [&](short *p, int n, bool last) { return KWSDecode(0, p, n, last, out.data()); },
+                    [](int) { return true; });
+    } else {
+        std::printf("keyword spotting: request did not build\n");
+    }
+    quiet([] { return Free(); });
+    std::remove(pack.c_str());
+}
+
+// The full-size random model with a 200-word passage read in continuous-reading mode.
+void benchAssessRandom(int in, int hidden, int layers, int outputs, const std::vector<int16_t> &pcm)
+{
+    voxpack::AcousticSpec model = dnnSpec(in, hidden, layers, outputs);
+    std::vector<std::string> phones = {"sil", "sp", "*"};
+    for (int p = 0; p < 40; ++p)
+        phones.push_back("P" + std::to_string(p));
+    std::vector<std::vector<int>> pdfs(phones.size() + 1);
+    for (size_t id = 1; id <= phones.size(); ++id)
+        for (int st = 0; st < 3; ++st)
+            pdfs[id].push_back(int((id - 1) * 3 + size_t(st)) % outputs);
+    std::mt19937 gen(13);
+    std::uniform_int_distribution<int> phone(3, int(phones.size()) - 1), length(3, 6);
+    voxpack::Lexicon lexicon;
+    std::string passage;
+    for (int w = 0; w < 200; ++w) {
+        std::string word;
+        for (int k = w; word.empty() || k > 0; k /= 26)
+            word += char('a' + k % 26);
+        std::vector<std::string> pron;
+        for (int n = length(gen); n > 0; --n)
+            pron.push_back(phones[size_t(phone(gen))]);
+        lexicon["q" + word].push_back(pron);
+        passage += "q" + word + (w % 10 == 9 ? ". " : " ");
+    }
+    voxpack::PackWriter w;
+    std::string error;
+    voxpack::Section dict;
+    dict.name = "prondict";
+    voxpack::prondictPayload(lexicon, phones, &dict.payload, &error);
+    w.add(dict, &error);
+    w.add({"userdict", voxpack::Bytes(), false}, &error);
+    w.add({"am", voxpack::acousticSection(model), false}, &error);
+    const int16_t silence[3] = {0, 1, 2};
+    w.add({"tree", voxpack::kaldiTreeSection(*voxpack::monophoneTree(pdfs), 1, 0, 0, silence), false}, &error);
+    const std::string pack = packPath();
+    char on[] = "1";
+    if (!w.write(pack, &error) || assessInitial(pack, false) != 0 || AssessSetParam(0, 9, on) != 0
+        || quiet([&] { return AssessBuild(0, &passage[0]); }) != 0) {
+        std::printf("assessment random: pack did not load\n");
+    } else {
+        std::vector<char> out(21504);
+        benchStream("AssessDecode, random 200-word passage", pcm,
+                    [&](short *p, int n, bool last) { return AssessDecode(0, p, n, last, out.data()); },
+                    [](int status) { return status == -30; });
+    }
+    char off[] = "0";
+    AssessSetParam(0, 9, off);
+    quiet([] { return Free(); });
+    std::remove(pack.c_str());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -394,5 +551,10 @@ int main(int argc, char **argv)
         benchRandom(132, 64, 3, 200, 500, pcm);
     else
         benchRandom(1320, 1024, 4, 6000, 5000, pcm);
+    benchAssessOracle();
+    if (quick)
+        benchAssessRandom(132, 64, 3, 200, pcm);
+    else
+        benchAssessRandom(1320, 1024, 4, 6000, pcm);
     return 0;
 }

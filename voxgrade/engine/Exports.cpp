@@ -1,6 +1,8 @@
 // The library's only boundary: 29 plain C functions over the process-wide engine state.
 #include "voxgrade.h"
 
+#include "Assess.h"
+#include "Kws.h"
 #include "Log.h"
 #include "MemPool.h"
 #include "RecogEngine.h"
@@ -326,17 +328,57 @@ VOXGRADE_EXPORT int RecogFree(void)
     });
 }
 
-// Keyword spotting and assessment are not in this build: every call fails.
-VOXGRADE_EXPORT int KWSSetParam(int, char *) { return -1; }
-VOXGRADE_EXPORT int KWSInitial(const char *, const char *, const char *, const char *) { return -1; }
-VOXGRADE_EXPORT int KWSBuild(int, char *) { return -1; }
-VOXGRADE_EXPORT int KWSDecode(int, short *, int, bool, char *) { return -1; }
-VOXGRADE_EXPORT int KWSFree(void) { return -1; }
-VOXGRADE_EXPORT int AssessSetParam(int, int, char *) { return -1; }
-VOXGRADE_EXPORT int AssessInitial(const char *, const char *, const char *, const char *) { return -1; }
-VOXGRADE_EXPORT int AssessBuild(int, char *) { return -1; }
-VOXGRADE_EXPORT int AssessDecode(int, short *, int, bool, char *) { return -1; }
-VOXGRADE_EXPORT int AssessFree(void) { return -1; }
+VOXGRADE_EXPORT int KWSSetParam(int type, char *value)
+{
+    return guarded([&] { return kwsSetParam(type, value); });
+}
+
+VOXGRADE_EXPORT int KWSInitial(const char *pronDictPath, const char *userDictPath, const char *acousticModelPath,
+                               const char *treePath)
+{
+    return guarded([&] { return kwsInitial(pronDictPath, userDictPath, acousticModelPath, treePath); });
+}
+
+VOXGRADE_EXPORT int KWSBuild(int session, char *request)
+{
+    return guarded([&] { return kwsBuild(session, request); });
+}
+
+VOXGRADE_EXPORT int KWSDecode(int session, short *pcm, int samples, bool last, char *out)
+{
+    return guarded([&] { return kwsDecode(session, pcm, samples, last, out); });
+}
+
+VOXGRADE_EXPORT int KWSFree(void)
+{
+    return guarded([&] { return kwsFree(); });
+}
+
+VOXGRADE_EXPORT int AssessSetParam(int session, int id, char *value)
+{
+    return guarded([&] { return assessSetParam(session, id, value); });
+}
+
+VOXGRADE_EXPORT int AssessInitial(const char *pronDictPath, const char *userDictPath, const char *acousticModelPath,
+                                  const char *treePath)
+{
+    return guarded([&] { return assessInitial(pronDictPath, userDictPath, acousticModelPath, treePath); });
+}
+
+VOXGRADE_EXPORT int AssessBuild(int session, char *text)
+{
+    return guarded([&] { return assessBuild(session, text); });
+}
+
+VOXGRADE_EXPORT int AssessDecode(int session, short *pcm, int samples, bool last, char *out)
+{
+    return guarded([&] { return assessDecode(session, pcm, samples, last, out); });
+}
+
+VOXGRADE_EXPORT int AssessFree(void)
+{
+    return guarded([&] { return assessFree(); });
+}
 
 VOXGRADE_EXPORT int Free(void)
 {
@@ -344,7 +386,9 @@ VOXGRADE_EXPORT int Free(void)
         logProgress("begin Free -recognition");
         releaseRecogEngine();
         logProgress("begin Free -kws");
+        kwsFree();
         logProgress("begin Free -assess");
+        assessFree();
         logProgress("begin Free -memPool");
         poolReleaseAll(globalPool);
         logProgress("end Free success");

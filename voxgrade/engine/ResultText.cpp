@@ -27,6 +27,8 @@ std::string resultWords(const char *text)
     return words;
 }
 
+} // namespace
+
 // JSON string body of words, no longer than budget bytes, never splitting a UTF-8 sequence or an
 // escape.
 std::string escapedWithin(const std::string &words, size_t budget)
@@ -63,8 +65,6 @@ std::string escapedWithin(const std::string &words, size_t budget)
     }
     return out;
 }
-
-} // namespace
 
 void writeResultFragment(const char *bestText, double seconds, char *out, size_t capacity)
 {

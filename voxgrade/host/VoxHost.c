@@ -2,7 +2,9 @@
  * names and nothing else, runs the low-level and the one-call order, and checks that a second
  * load starts unloaded. With a model pack, a raw 16 kHz audio file and the words it holds, both
  * orders also recognise the audio.
- * Usage: voxgrade_host <path of libvoxgrade.so> [<pack> <audio.raw> <words>] */
+ * With "assess", a reading of the text in the audio is assessed through the Assess exports.
+ * Usage: voxgrade_host <path of libvoxgrade.so> [<pack> <audio.raw> <words>]
+ *        voxgrade_host <path of libvoxgrade.so> assess <pack> <audio.raw> <text> */
 #include "voxgrade.h"
 
 #include <dlfcn.h>
@@ -237,8 +239,64 @@ static void runSession(void *lib, int firstLoad)
         recogniseBothWays(lib);
 }
 
+typedef int (*AssessSetParamFn)(int, int, char *);
+typedef int (*AssessBuildFn)(int, char *);
+typedef int (*AssessDecodeFn)(int, short *, int, bool, char *);
+
+/* The reading ends by itself (status 4) with a total score of 80 or more; out holds 21,504 bytes. */
+static void assessReading(void *lib, const char *text)
+{
+    AssessSetParamFn setParam = (AssessSetParamFn)sym(lib, "AssessSetParam");
+    InitialFn initial = (InitialFn)sym(lib, "AssessInitial");
+    AssessBuildFn build = (AssessBuildFn)sym(lib, "AssessBuild");
+    AssessDecodeFn decode = (AssessDecodeFn)sym(lib, "AssessDecode");
+    VoidFn assessFree = (VoidFn)sym(lib, "AssessFree");
+    if (!setParam || !initial || !build || !decode || !assessFree)
+        return;
+    char dict[1200], user[1200], am[1200], tree[1200], check[1200], silence[] = "9", copy[2048];
+    snprintf(dict, sizeof dict, "%s:prondict", packPath);
+    snprintf(user, sizeof user, "%s:userdict", packPath);
+    snprintf(am, sizeof am, "%s:am", packPath);
+    snprintf(tree, sizeof tree, "%s:tree", packPath);
+    snprintf(check, sizeof check, "%s:checkgrammar", packPath);
+    snprintf(copy, sizeof copy, "%s", text);
+    CHECK(setParam(0, 6, check) == 0);
+    CHECK(setParam(0, 4, silence) == 0);
+    CHECK(initial(dict, user, am, tree) == 0);
+    CHECK(build(0, copy) == 0);
+    int samples = 0;
+    short *pcm = readAudio(audioPath, &samples);
+    static char out[21504];
+    int status = -30;
+    for (int at = 0; pcm && at < samples && status == -30; at += 1600) {
+        const int n = samples - at < 1600 ? samples - at : 1600;
+        status = decode(0, pcm + at, n, at + n == samples, out);
+    }
+    free(pcm);
+    const char *total = strstr(out, "\"total_score\":");
+    const int score = total ? atoi(total + 14) : 0;
+    printf("voxgrade_host: assess status %d: %s\n", status, out);
+    CHECK(status == 4);
+    CHECK(score >= 80);
+    CHECK(assessFree() == 0);
+}
+
 int main(int argc, char **argv)
 {
+    if (argc == 6 && strcmp(argv[2], "assess") == 0) {
+        packPath = argv[3];
+        audioPath = argv[4];
+        void *lib = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+        if (!lib) {
+            fprintf(stderr, "voxgrade_host: %s\n", dlerror());
+            return 1;
+        }
+        assessReading(lib, argv[5]);
+        CHECK(dlclose(lib) == 0);
+        if (!failures)
+            printf("voxgrade_host: all checks passed\n");
+        return failures ? 1 : 0;
+    }
     if (argc != 2 && argc != 5) {
         fprintf(stderr, "usage: voxgrade_host <libvoxgrade.so> [<pack> <audio.raw> <words>]\n");
         return 2;

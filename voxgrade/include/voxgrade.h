@@ -34,7 +34,8 @@ int RecogDecode(short *pcm, int samples, bool last, char *out);
 int RecogReset(void);
 int RecogFree(void);
 
-/* Keyword spotting. */
+/* Keyword spotting: a JSON request of at most 16 options (tags of ASCII letters and digits).
+ * KWSDecode writes at most 6,200 bytes into out. */
 int KWSSetParam(int type, char *value);
 int KWSInitial(const char *pronDictPath, const char *userDictPath, const char *acousticModelPath,
                const char *treePath);
@@ -42,7 +43,7 @@ int KWSBuild(int session, char *request);
 int KWSDecode(int session, short *pcm, int samples, bool last, char *out);
 int KWSFree(void);
 
-/* Pronunciation assessment. */
+/* Pronunciation assessment. AssessDecode writes at most 21,504 bytes into out. */
 int AssessSetParam(int session, int id, char *value);
 int AssessInitial(const char *pronDictPath, const char *userDictPath, const char *acousticModelPath,
                   const char *treePath);

@@ -1,6 +1,7 @@
 #include "NET.h"
 
 #include "Log.h"
+#include "MemPool.h"
 #include "PackReader.h"
 #include "TextUtil.h"
 
@@ -8,6 +9,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace voxgrade {
 
@@ -408,12 +410,31 @@ bool NET::readDefinitions(const char **cursor)
     return false;
 }
 
+namespace {
+
+// Gram nodes are counted heap allocations: the global pool's level leaves their kind unpooled.
+GramNode *newGramNode()
+{
+    void *block = countedAlloc(sizeof(GramNode));
+    if (!block)
+        throw std::bad_alloc();
+    return new (block) GramNode();
+}
+
+void freeGramNode(GramNode *node)
+{
+    node->~GramNode();
+    countedFree(node);
+}
+
+} // namespace
+
 void NET::freeTrie(GramNode *node)
 {
     while (node) {
         GramNode *next = node->next;
         freeTrie(node->child);
-        delete node;
+        freeGramNode(node);
         node = next;
     }
 }
@@ -595,7 +616,7 @@ bool NET::addGram(int tree, int gramId, const std::vector<std::string> &words)
             }
         }
         if (!found) {
-            found = new GramNode;
+            found = newGramNode();
             if (last) {
                 found->next = last->next;
                 last->next = found;

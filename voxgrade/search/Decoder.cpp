@@ -76,6 +76,8 @@ struct Decoder::Trace {
     bool core = false, garbage = false;
     int tree = 0;
     int score = 0, endFrame = 0, lmScore = 0;
+    int phone = 0;
+    bool wordStart = false;
 };
 
 struct Decoder::Token {
@@ -114,6 +116,7 @@ struct Decoder::Instance {
     Instance *parent = nullptr;
     std::vector<Instance *> kids; // in no order; firstChild is the one next to it in the list
     Instance *firstChild = nullptr;
+    bool wordStart = false; // the first phone of a word: made at the grammar start or after a word end
     size_t kidIndex = 0;
     std::unique_ptr<std::unordered_set<ChildKey, ChildKeyHash>> kidKeys; // made with the first child
     ChildKey key{};
@@ -321,6 +324,7 @@ Decoder::Instance *Decoder::makeInstance(Instance *parent, const GramNode *gram,
     Instance *inst = &made;
     inst->key = key;
     inst->parent = parent;
+    inst->wordStart = !parent || crossWord;
     inst->def = def;
     inst->states = def->lastState + 1;
     inst->gram = gram;
@@ -582,6 +586,8 @@ void Decoder::hmmStep(ScoreTable &table, Instance *inst, int frame)
             trace->score = parent->prevExit.score;
             trace->endFrame = frame - 1;
             trace->lmScore = parent->entryBonus;
+            trace->phone = parent->def ? parent->def->centre : 0;
+            trace->wordStart = parent->wordStart;
             next[0].score = candidate;
             next[0].trace = std::move(trace);
             next[0].silenceFlag = flag;
@@ -698,6 +704,8 @@ bool Decoder::backTrace(const Instance *inst, int type, Result *out) const
     last.score = exit.score;
     last.endFrame = m_frame;
     last.lmScore = inst->entryBonus;
+    last.phone = inst->def ? inst->def->centre : 0;
+    last.wordStart = inst->wordStart;
     std::vector<const Trace *> chain;
     for (const Trace *t = &last; t; t = t->prev.get())
         chain.push_back(t);
@@ -715,6 +723,8 @@ bool Decoder::backTrace(const Instance *inst, int type, Result *out) const
         w.score = t->score - previousScore;
         w.coreFlag = t->core;
         w.garbageFlag = t->garbage;
+        w.phone = t->phone;
+        w.wordStart = t->wordStart;
         previousEnd = t->endFrame;
         previousScore = t->score;
         r.lmScore += w.lmScore;
@@ -778,6 +788,19 @@ int Decoder::trailingSilence() const
         }
     }
     return frames;
+}
+
+bool Decoder::bestResult(Result *out) const
+{
+    if (!m_nbest.empty()) {
+        *out = m_nbest.front();
+        return true;
+    }
+    const Instance *best = nullptr;
+    for (const Instance *inst : m_active)
+        if (inst->exit().valid() && (!best || inst->best > best->best))
+            best = inst;
+    return best && backTrace(best, 2, out);
 }
 
 int Decoder::speechFrames(const Result &result)

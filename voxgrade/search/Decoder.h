@@ -5,6 +5,7 @@
 
 #include "NET.h"
 
+#include <algorithm>
 #include <list>
 #include <memory>
 #include <string>
@@ -31,6 +32,10 @@ struct ResultWord {
     int startFrame = 0, endFrame = 0;
     bool coreFlag = false, garbageFlag = false;
     float confidence = 1.0f;
+    int phone = 0; // centre phone of the entry's HMM (phone table index), 0 unknown
+    // The entry is a word's first phone. A word's label sits where its pronunciation becomes
+    // unique in the slot tree, so later phones of the word follow the labelled entry.
+    bool wordStart = false;
 };
 
 struct Result {
@@ -65,6 +70,28 @@ public:
     // Frames at the end of the best word end's path that belong to silence words; 0 when no
     // instance has an exit token.
     int trailingSilence() const;
+    // The n-best array's first record once it exists, else the back-trace of the current best
+    // word end; false when there is neither.
+    bool bestResult(Result *out) const;
+    // Moves position forward in whole steps over the best path's words that accept takes;
+    // 1 when it moved.
+    template <typename Accept>
+    int advanceSegment(int step, int *position, Accept accept) const
+    {
+        Result r;
+        if (step <= 0 || !bestResult(&r))
+            return 0;
+        const int before = *position;
+        for (const ResultWord &w : r.words) {
+            if (w.label.empty() || !accept(w.label))
+                continue;
+            const int from = std::max(*position, w.startFrame);
+            const int steps = (w.endFrame - from + 1) / step;
+            if (steps > 0)
+                *position = from + steps * step;
+        }
+        return *position != before ? 1 : 0;
+    }
     // Frames of a result's words that are not silence words.
     static int speechFrames(const Result &result);
     int maxActive() const { return m_maxActive; }

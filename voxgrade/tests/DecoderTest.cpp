@@ -359,3 +359,29 @@ TEST_F(Search, MultiSessionStepsEverySearchOverTheSameFrames)
         EXPECT_EQ(r.text.find("alpha bravo"), std::string::npos) << r.text;
     EXPECT_EQ(session.release(), 0);
 }
+
+TEST_F(Search, AdvanceSegmentStepsOverSilenceWords)
+{
+    struct MiddleSilence : ScriptedScores {
+        int score(int pdf, int frame) override
+        {
+            const int s = ScriptedScores::score(pdf, frame);
+            return pdf == 0 && s == Good ? Bad : s;
+        }
+    } silence;
+    silence.add(-1, 35);
+    silence.add(0, 10);
+    silence.add(1, 10);
+    silence.add(-1, 5);
+    auto isSilence = [](const std::string &label) { return label == "sil" || label.compare(0, 4, "sil:") == 0; };
+    int position = 0, count = 0;
+    EXPECT_EQ(decoder.advanceSegment(10, &position, isSilence), 0); // nothing decoded yet
+    decoder.decodeChunk(silence, 0, 60, true, &count);
+    ASSERT_GE(count, 1);
+    // The leading silence holds three whole steps of 10 frames.
+    EXPECT_EQ(decoder.advanceSegment(10, &position, isSilence), 1);
+    EXPECT_EQ(position, 30);
+    EXPECT_EQ(decoder.advanceSegment(10, &position, isSilence), 0);
+    EXPECT_EQ(position, 30);
+    EXPECT_EQ(decoder.advanceSegment(0, &position, isSilence), 0);
+}

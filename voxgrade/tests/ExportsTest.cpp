@@ -74,16 +74,17 @@ TEST_F(Exports, CallsOutOfOrderOrWithBadIdsFailAndTouchNothing)
         {"KWSInitial", KWSInitial("a", "b", "c", "d")},
         {"KWSBuild", KWSBuild(0, text)},
         {"KWSDecode", KWSDecode(0, pcm, 320, true, out)},
-        {"KWSFree", KWSFree()},
         {"AssessSetParam", AssessSetParam(0, 0, text)},
         {"AssessInitial", AssessInitial("a", "b", "c", "d")},
         {"AssessBuild", AssessBuild(0, text)},
         {"AssessDecode", AssessDecode(0, pcm, 320, true, out)},
-        {"AssessFree", AssessFree()},
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.result, -1) << c.what;
     EXPECT_STREQ(out, "untouched");
+    // Releasing what was never made succeeds.
+    EXPECT_EQ(KWSFree(), 0);
+    EXPECT_EQ(AssessFree(), 0);
 }
 
 TEST_F(Exports, DetectorsWorkWithoutAModel)

@@ -1,4 +1,5 @@
 #include "Log.h"
+#include "MemPool.h"
 #include "NET.h"
 #include "OraclePack.h"
 #include "PackReader.h"
@@ -89,6 +90,23 @@ TEST_F(Net, GramsOfTreesShareTheirPrefixes)
     EXPECT_EQ(parse(text, 1), 1);
     EXPECT_EQ(children(net.treeRoot(0)), 0);
     EXPECT_EQ(children(net.treeRoot(1)), 1);
+}
+
+TEST_F(Net, GramNodesAreCountedAllocations)
+{
+    const long long before = allocStats.blocksAllocated, freedBefore = allocStats.blocksFreed;
+    // Four trie nodes: $SIL and $a shared by both grams, then $b and $c.
+    const std::string text = "$SIL = sil;\n$a = alpha;\n$b = bravo;\n$c = charlie;\n##\n"
+                             "NET_TREE_ID 0\n( $SIL $a $b )\n( $SIL $a $c )\n";
+    EXPECT_EQ(parse(text), 1);
+    const long long made = allocStats.blocksAllocated - before;
+    EXPECT_GE(made, 4);
+    // A rebuild frees the old trie; a longer gram adds its node (and its slot link).
+    const long long again = allocStats.blocksAllocated;
+    EXPECT_EQ(parse(text + "( $SIL $a $b $c )\n"), 1);
+    EXPECT_GT(allocStats.blocksAllocated - again, made);
+    net.release();
+    EXPECT_EQ(allocStats.blocksFreed - freedBefore, allocStats.blocksAllocated - before);
 }
 
 TEST_F(Net, TaggedTokensAreJumpTargets)

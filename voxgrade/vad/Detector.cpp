@@ -158,6 +158,7 @@ void Detector::reset()
     m_fill = 0;
     m_windowCounter = 0;
     m_level = -1;
+    m_peakLevel = 0;
     std::fill(m_levelHistory.begin(), m_levelHistory.end(), int16_t(0));
     std::memset(m_firstLevels, 0, sizeof m_firstLevels);
     m_firstLevelCount = 0;
@@ -307,6 +308,7 @@ void Detector::analyseWindow()
         sum += std::abs(int32_t(x));
     const int m = sum / WindowSamples;
     m_level = m_level < 0 ? m : int(0.8 * m + 0.2 * m_level);
+    m_peakLevel = std::max(m_peakLevel, m_level);
     if (m_firstLevelCount < HistoryLength)
         m_firstLevels[m_firstLevelCount++] = int16_t(m);
     m_levelHistory[size_t(w)] = int16_t(m_level);

@@ -46,6 +46,8 @@ public:
     int speechStart() const { return m_speechStart; }
     int speechEnd() const { return m_speechEnd; }
     int trackedState() const { return m_tracked; }
+    // The highest smoothed window level since the reset.
+    int peakLevel() const { return m_peakLevel; }
 
     // Settings (windows unless noted).
     int preRoll = 6;
@@ -74,6 +76,7 @@ private:
     int m_fill = 0;
     int m_windowCounter = 0;
     int m_level = -1;
+    int m_peakLevel = 0;
     std::vector<int16_t> m_levelHistory;
     int16_t m_firstLevels[11] = {};
     int m_firstLevelCount = 0;
