@@ -11,16 +11,9 @@
 #include <QSignalSpy>
 
 using namespace browsertest;
+using tooltest::gone;
 
 namespace {
-
-bool gone(const QPointer<QWidget> &widget, int timeoutMs = 20000)
-{
-    return qortest::waitUntil([&] {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        return widget.isNull();
-    }, timeoutMs);
-}
 
 QString startMessage(const QString &id, const QJsonArray &list)
 {

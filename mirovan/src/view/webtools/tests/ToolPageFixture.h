@@ -14,6 +14,17 @@
 
 namespace tooltest {
 
+// Windows closed with delete-on-close go with the deferred deletions, which only an event loop
+// runs: the wait runs them too.
+template<class T>
+bool gone(const QPointer<T> &widget, int timeoutMs = 20000)
+{
+    return qortest::waitUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return widget.isNull();
+    }, timeoutMs);
+}
+
 class ToolPageTest : public browsertest::WithPages<sessiontest::SessionFixture, false>
 {
 protected:
