@@ -53,7 +53,9 @@ void WatermarkFrame::setWatermark(const QString &text, const int time)
         return;
     }
     QTimer::singleShot(400, this, [this, text, time] {
-        m_loadedUrl = QStringLiteral("%1?watermark=%2&randomTime=%3").arg(m_pageUrl, percentEncodeText(text)).arg(time);
+        // One arg() for all three: the encoded text holds "%" escapes that a later arg() would fill.
+        m_loadedUrl = QStringLiteral("%1?watermark=%2&randomTime=%3")
+                          .arg(m_pageUrl, percentEncodeText(text), QString::number(time));
         if (m_webView)
             m_webView->load(m_loadedUrl);
         show();
