@@ -2,6 +2,7 @@
 // to the class, a student's page shows the teacher's picks (held until the page is ready), and
 // only the teacher's commands and online students count.
 #include "model/ClassEntry.h"
+#include "modules/cef-web-adapter/CefWebAdapter.h"
 #include "model/serialization/StateLocalSaver.h"
 #include "modules/randomrollcall/RandomRollCallImSession.h"
 #include "modules/randomrollcall/RandomRollCallView.h"
@@ -128,8 +129,31 @@ TEST_F(RandomRollCallTest, AStudentSeesTheTeachersLastPickOnceThePageIsReady)
             "t1");
     ASSERT_TRUE(gone(QPointer<QWidget>(view.data())));
     EXPECT_TRUE(sentOf("randomrollcall").isEmpty());
-    ASSERT_TRUE(marks.wait(5000) || !marks.isEmpty());
+    ASSERT_TRUE(qortest::waitUntil([&] { return !marks.isEmpty(); }));
     EXPECT_EQ(marks.last(), (QVariantList {"s2", false}));
+}
+
+TEST_F(RandomRollCallTest, AFailedPageShowsTheCloseButtonAndItsRetryLoadsThePageAgain)
+{
+    joinClass("teacher", "t1");
+    context()->setConfigValue("randomRollCall", QStringLiteral("http://127.0.0.1:9/rollcall.html"));
+    view = new RandomRollCallView(nullptr);
+    view->setImSession(std::make_shared<RandomRollCallImSession>());
+    QSignalSpy failed(view->webAdapter(), &CefWebAdapter::signal_loadFailed);
+    qortest::LogCapture log;
+    view->loadPage(0);
+    view->show();
+    ASSERT_TRUE(failed.wait(20000));
+    QCoreApplication::processEvents();
+    auto *close = view->dragBar()->findChild<QWidget *>("closeWebUIButton");
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(close->isVisibleTo(view));
+    const int loads = log.messages().filter("CefWebAdapter::loadFromQurl: http://127.0.0.1:9/rollcall.html").size();
+    view->webAdapter()->retry();
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        return log.messages().filter("CefWebAdapter::loadFromQurl: http://127.0.0.1:9/rollcall.html").size() > loads;
+    }));
+    EXPECT_FALSE(close->isVisibleTo(view));
 }
 
 TEST_F(RandomRollCallTest, UnknownCommandsAndBadTextsAreLoggedAndIgnored)

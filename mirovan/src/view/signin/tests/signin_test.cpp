@@ -18,8 +18,10 @@ class KeyService : public contexttest::ScriptedService
 {
 public:
     QString key;
+    int requests = 0;
     QString largeClassGetSignInKey(const QString &, const QString &, const QString &, const QString &) override
     {
+        ++requests;
         return key;
     }
 };
@@ -148,6 +150,17 @@ TEST_F(SignInTest, TheQtWebKitBridgeServesTheSamePageButNoForeignOne)
     bridge.evaluateJavaScript(QStringLiteral("location.href = '%1';").arg(foreign.url("/tools/foreign.html")));
     ASSERT_TRUE(qortest::waitUntil([&] { return !foreign.queries("/report").isEmpty(); }, 15000));
     EXPECT_EQ(foreign.queries("/report").first(), "info=none");
+}
+
+TEST_F(SignInTest, NoKeyIsAskedForWithoutAClass)
+{
+    keyService->key = "k3";
+    QWebView webView;
+    SignInWebAdapter bridge(&webView, "webAdapter");
+    context()->clearCurentClass();
+    ASSERT_EQ(context()->getCurrentClass(), nullptr);
+    EXPECT_EQ(bridge.getRollcallParams(), QString());
+    EXPECT_EQ(keyService->requests, 0);
 }
 
 } // namespace
