@@ -7,7 +7,7 @@
 #include "model/UserState.h"
 #include "model/serialization/StateLocalSaver.h"
 #include "modules/cef-web-adapter/CefWebAdapter.h"
-#include "modules/cef-web-adapter/ToolClassInfo.h"
+#include "modules/cef-web-adapter/ToolPage.h"
 #include "modules/cef-web-view/BrowserClose.h"
 #include "modules/cef-web-view/CefWebViewOsr.h"
 #include "modules/randomrollcall/RandomRollCallImSession.h"
@@ -24,18 +24,6 @@
 
 namespace {
 const char kLastStudentKey[] = "RandomRollCallLastStudentID";
-
-User *currentUser()
-{
-    ClientContext *context = ClientContext::instance();
-    return context ? context->getCurrentUser() : nullptr;
-}
-
-bool isTeacher()
-{
-    User *user = currentUser();
-    return user && user->isTeacher();
-}
 
 bool isEnglish()
 {
@@ -98,16 +86,8 @@ void RandomRollCallView::initView()
     m_webView->setup(m_adapter);
     layout->addWidget(m_webView);
 
-    auto *viewLayout = new QVBoxLayout(m_webView);
-    viewLayout->setContentsMargins(0, 0, 0, 0);
-    viewLayout->setSpacing(0);
-    m_dragBar = new DragBar(m_webView);
-    m_dragBar->setObjectName(QStringLiteral("dragBar"));
-    viewLayout->insertWidget(0, m_dragBar, 0, Qt::AlignTop);
-    viewLayout->addStretch();
+    m_dragBar = toolpage::addDragBar(m_webView);
     connect(m_dragBar, &DragBar::signal_closeClicked, this, &RandomRollCallView::CloseWindow);
-    m_dragBar->setCloseButtonVisible(false);
-    m_dragBar->setDragEnabled(isTeacher());
 
     connect(m_adapter, &CefWebAdapter::signal_loadFailed, this, &RandomRollCallView::slot_loadFailed,
             Qt::QueuedConnection);
@@ -147,7 +127,7 @@ void RandomRollCallView::showStudent(QString studentId, QString studentListJson)
         emit signal_showStudentFrame(m_currentStudentId, false);
     // The list is written again from its parsed form, so the page gets a JSON literal only.
     const QJsonArray list = QJsonDocument::fromJson(studentListJson.toUtf8()).array();
-    User *user = currentUser();
+    User *user = toolpage::currentUser();
     const QString script =
         QStringLiteral("%1(%2,%3,%4)")
             .arg(QStringLiteral("window.webAdapter.RandomRollCallStudent"), toolpage::scriptString(studentId),
@@ -170,7 +150,7 @@ void RandomRollCallView::updateStudentStatus(QString userId, bool joined)
 QString RandomRollCallView::getClassInfo()
 {
     ClientContext *context = ClientContext::instance();
-    User *user = currentUser();
+    User *user = toolpage::currentUser();
     if (!user || !context->getCurrentClass()) {
         qWarning() << "RandomRollCallView::getClassInfo:no user or class";
         return QString();
@@ -238,7 +218,7 @@ void RandomRollCallView::CloseWindow()
     qDebug() << "RandomRollCallView::CloseWindow";
     if (!m_currentStudentId.isEmpty())
         emit signal_showStudentFrame(m_currentStudentId, false);
-    if (isTeacher() && m_session)
+    if (toolpage::isTeacher() && m_session)
         m_session->sendClose();
     QTimer::singleShot(1, this, &QWidget::close);
 }

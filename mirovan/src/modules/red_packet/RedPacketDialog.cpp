@@ -10,7 +10,7 @@
 #include "model/UserManager.h"
 #include "model/serialization/StateLocalSaver.h"
 #include "modules/cef-web-adapter/CefWebAdapter.h"
-#include "modules/cef-web-adapter/ToolClassInfo.h"
+#include "modules/cef-web-adapter/ToolPage.h"
 #include "modules/cef-web-view/BrowserClose.h"
 #include "modules/cef-web-view/CefWebView.h"
 #include "utils/viewutility/ViewUtility.h"
@@ -30,18 +30,6 @@ const char kBeginTimeKey[] = "redPacketBeginTime";
 const char kIdKey[] = "redPacketId";
 const char kTimeFormat[] = "yyyy-MM-dd hh:mm:ss";
 const int kRestoreSeconds = 180;
-
-User *currentUser()
-{
-    ClientContext *context = ClientContext::instance();
-    return context ? context->getCurrentUser() : nullptr;
-}
-
-bool isTeacher()
-{
-    User *user = currentUser();
-    return user && user->isTeacher();
-}
 
 // A text field: numbers and booleans as their text, a missing field empty.
 QString textOf(const QJsonValue &value)
@@ -120,16 +108,8 @@ void RedPacketDialog::initView()
     connect(m_adapter, &CefWebAdapter::signal_resizeWindow, this, &RedPacketDialog::resizeWindow, Qt::QueuedConnection);
     layout->addWidget(m_webView);
 
-    auto *viewLayout = new QVBoxLayout(m_webView);
-    viewLayout->setContentsMargins(0, 0, 0, 0);
-    viewLayout->setSpacing(0);
-    m_dragBar = new DragBar(m_webView);
-    m_dragBar->setObjectName(QStringLiteral("dragBar"));
-    viewLayout->insertWidget(0, m_dragBar, 0, Qt::AlignTop);
-    viewLayout->addStretch();
+    m_dragBar = toolpage::addDragBar(m_webView);
     connect(m_dragBar, &DragBar::signal_closeClicked, this, &RedPacketDialog::CloseWindow);
-    m_dragBar->setCloseButtonVisible(false);
-    m_dragBar->setDragEnabled(isTeacher());
     connect(m_adapter, &CefWebAdapter::signal_loadFailed, this, &RedPacketDialog::slot_loadFailed);
 }
 
@@ -191,7 +171,7 @@ void RedPacketDialog::handleStartMsg(QString &message)
     }
     m_beginTime = QDateTime::currentDateTime();
     m_step = QStringLiteral("2");
-    if (isTeacher()) {
+    if (toolpage::isTeacher()) {
         StateLocalSaver::saveDataBindCourse(QString::fromLatin1(kBeginTimeKey),
                                             m_beginTime.toString(QString::fromLatin1(kTimeFormat)), false);
         StateLocalSaver::saveDataBindCourse(QString::fromLatin1(kIdKey), m_interactionId, false);
@@ -221,7 +201,7 @@ void RedPacketDialog::handleAwardMsg(QString &message)
         qWarning().noquote() << "no user " << studentId;
         return;
     }
-    if (isTeacher()) {
+    if (toolpage::isTeacher()) {
         const QJsonObject score {{QStringLiteral("score"), QString::number(intOf(args.value(QStringLiteral("score"))))},
                                  {QStringLiteral("studentId"), studentId},
                                  {QStringLiteral("studentName"), student->getName()},
@@ -243,7 +223,7 @@ void RedPacketDialog::stopRedPacket(bool notifyPage)
     m_interactionId = QStringLiteral("0");
     if (notifyPage && isVisible())
         runScript(QStringLiteral("%1()").arg(QStringLiteral("window.webAdapter.StopRedPacket")));
-    if (isTeacher()) {
+    if (toolpage::isTeacher()) {
         StateLocalSaver::saveDataBindCourse(QString::fromLatin1(kBeginTimeKey), QStringLiteral("-1"), false);
         StateLocalSaver::saveDataBindCourse(QString::fromLatin1(kIdKey), QStringLiteral("-1"), false);
     }
@@ -273,7 +253,7 @@ void RedPacketDialog::restoreLastInteractive()
 QString RedPacketDialog::getClassInfo()
 {
     ClientContext *context = ClientContext::instance();
-    User *user = currentUser();
+    User *user = toolpage::currentUser();
     if (!user || !context->getCurrentClass()) {
         qWarning() << "no user or class";
         return QString();
@@ -294,7 +274,7 @@ QString RedPacketDialog::getClassInfo()
 QString RedPacketDialog::StartRedPacket()
 {
     ClientContext *context = ClientContext::instance();
-    User *user = currentUser();
+    User *user = toolpage::currentUser();
     ClassEntry *entry = context->getCurrentClass();
     if (!user || !entry) {
         qWarning() << "no user or class";

@@ -1,6 +1,7 @@
 #include "view/diceview/DiceDialogManager.h"
 
 #include "ClientContext.h"
+#include "modules/cef-web-adapter/ToolPage.h"
 #include "adapter/imsession/DefaultImSession.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
@@ -11,20 +12,6 @@
 #include "view/diceview/DiceDisplayDialog.h"
 
 #include <QDebug>
-
-namespace {
-User *currentUser()
-{
-    ClientContext *context = ClientContext::instance();
-    return context ? context->getCurrentUser() : nullptr;
-}
-
-ClassEntry *currentClass()
-{
-    ClientContext *context = ClientContext::instance();
-    return context ? context->getCurrentClass() : nullptr;
-}
-} // namespace
 
 DiceDialogManager::DiceDialogManager(QObject *parent)
     : QObject(parent)
@@ -50,8 +37,8 @@ void DiceDialogManager::onBoardDiceClicked()
 
 void DiceDialogManager::reciveDiceMessage(const QString &command)
 {
-    User *user = currentUser();
-    ClassEntry *entry = currentClass();
+    User *user = toolpage::currentUser();
+    ClassEntry *entry = toolpage::currentClass();
     if (!user || !entry)
         return;
     Json json(command);
@@ -87,7 +74,7 @@ void DiceDialogManager::reset()
 void DiceDialogManager::showDiceDialog()
 {
     qDebug() << "DiceDialogManager::showDiceDialog";
-    User *user = currentUser();
+    User *user = toolpage::currentUser();
     if (!user)
         return;
     restoreMainWindow();
@@ -110,7 +97,7 @@ void DiceDialogManager::showDiceDialog()
 void DiceDialogManager::showDiceAnimation(int number)
 {
     qDebug() << "DiceDialogManager::showDiceAnimation:" << number;
-    if (!currentUser())
+    if (!toolpage::currentUser())
         return;
     showDiceDialog();
     if (m_dialog)
@@ -137,8 +124,8 @@ void DiceDialogManager::closeDialog()
 
 void DiceDialogManager::sendCommand(const QString &cmd, int number)
 {
-    User *user = currentUser();
-    ClassEntry *entry = currentClass();
+    User *user = toolpage::currentUser();
+    ClassEntry *entry = toolpage::currentClass();
     DefaultImSession *session = DefaultImSession::instance();
     if (!user || !entry || !session)
         return;

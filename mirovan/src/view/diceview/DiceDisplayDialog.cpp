@@ -1,6 +1,7 @@
 #include "view/diceview/DiceDisplayDialog.h"
 
 #include "ClientContext.h"
+#include "modules/cef-web-adapter/ToolPage.h"
 #include "model/User.h"
 #include "modules/cef-web-adapter/CefDiceWebAdapter.h"
 #include "modules/cef-web-view/BrowserClose.h"
@@ -24,12 +25,6 @@ namespace {
 const int kTitleHeight = 35;
 const int kViewMargin = 22;
 
-bool isTeacher()
-{
-    ClientContext *context = ClientContext::instance();
-    User *user = context ? context->getCurrentUser() : nullptr;
-    return user && user->isTeacher();
-}
 } // namespace
 
 DiceDisplayDialog::DiceDisplayDialog(QWidget *parent)
@@ -100,7 +95,7 @@ QString DiceDisplayDialog::releaseDicePage() const
     const QString assets = getLocalAssetsDir();
     if (assets.isEmpty())
         return QString();
-    const QString source = isTeacher() ? QStringLiteral(":/js/scripts/jspage/dice.html")
+    const QString source = toolpage::isTeacher() ? QStringLiteral(":/js/scripts/jspage/dice.html")
                                        : QStringLiteral(":/js/scripts/jspage/dice_student.html");
     const QString target = assets + QStringLiteral("/dice.html");
     return copyTextFile(source, target) ? target : QString();
@@ -120,7 +115,7 @@ void DiceDisplayDialog::showDiceAnimation(int number)
 
 void DiceDisplayDialog::slot_onUserClickDice(bool restart)
 {
-    if (!isTeacher())
+    if (!toolpage::isTeacher())
         return;
     if (restart)
         m_number = QRandomGenerator::global()->bounded(1, 7);

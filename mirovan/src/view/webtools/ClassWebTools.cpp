@@ -5,7 +5,7 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/RunTimeState.h"
 #include "model/User.h"
-#include "modules/cef-web-adapter/ToolClassInfo.h"
+#include "modules/cef-web-adapter/ToolPage.h"
 #include "modules/randomrollcall/RandomRollCallImSession.h"
 #include "modules/randomrollcall/RandomRollCallView.h"
 #include "modules/red_packet/RedPacketDialog.h"
@@ -54,7 +54,7 @@ ClassWebTools::ClassWebTools(QWidget *board, QWidget *content)
             &ClassWebTools::slot_randomRollCallClose);
     connect(m_rollCallSession.get(), &RandomRollCallImSession::signal_studentStatusChanged, this,
             [this](QString userId, bool joined) {
-                if (m_rollCall && isTeacher())
+                if (m_rollCall && toolpage::isTeacher())
                     m_rollCall->updateStudentStatus(userId, joined);
             });
     connect(m_redPacketSession.get(), &RedPacketImSession::signal_redPacketStart, this,
@@ -75,13 +75,6 @@ ClassWebTools::ClassWebTools(QWidget *board, QWidget *content)
 ClassWebTools::~ClassWebTools()
 {
     leave();
-}
-
-bool ClassWebTools::isTeacher() const
-{
-    ClientContext *context = ClientContext::instance();
-    User *user = context ? context->getCurrentUser() : nullptr;
-    return user && user->isTeacher();
 }
 
 void ClassWebTools::leave()
@@ -125,7 +118,7 @@ void ClassWebTools::onRecievedDiceCmd(const QString &command, const QString &)
 
 void ClassWebTools::onClickDice()
 {
-    if (!inRoom() || !isTeacher())
+    if (!inRoom() || !toolpage::isTeacher())
         return;
     dice()->onBoardDiceClicked();
     SensorsReportManager::instance()->track(QStringLiteral("Dice_Click"));
@@ -133,7 +126,7 @@ void ClassWebTools::onClickDice()
 
 void ClassWebTools::openSignIn()
 {
-    if (!isTeacher() || !m_board)
+    if (!toolpage::isTeacher() || !m_board)
         return;
     if (m_signIn) {
         m_signIn->raise();
@@ -166,7 +159,7 @@ RandomRollCallView *ClassWebTools::newRollCallView()
 
 void ClassWebTools::openRandomRollCall()
 {
-    if (!isTeacher() || m_rollCall)
+    if (!toolpage::isTeacher() || m_rollCall)
         return;
     const int online = toolpage::onlineStudentIds().size();
     if (online < 2) {
@@ -181,7 +174,7 @@ void ClassWebTools::openRandomRollCall()
 
 void ClassWebTools::slot_randomRollCallStart(QString rollcallid, QString studentlist)
 {
-    if (isTeacher())
+    if (toolpage::isTeacher())
         return;
     if (!m_rollCall) {
         newRollCallView()->loadPage(1);
@@ -194,7 +187,7 @@ void ClassWebTools::slot_randomRollCallStart(QString rollcallid, QString student
 
 void ClassWebTools::slot_randomRollCallClose()
 {
-    if (m_rollCall && !isTeacher())
+    if (m_rollCall && !toolpage::isTeacher())
         m_rollCall->CloseWindow();
 }
 
@@ -213,7 +206,7 @@ RedPacketDialog *ClassWebTools::newRedPacketDialog()
 
 void ClassWebTools::openRedPacket()
 {
-    if (!isTeacher())
+    if (!toolpage::isTeacher())
         return;
     if (!m_redPacket)
         newRedPacketDialog();
@@ -222,7 +215,7 @@ void ClassWebTools::openRedPacket()
 
 void ClassWebTools::restoreRedPacket()
 {
-    if (!isTeacher() || ClientContext::instance()->getClassMode() != 4)
+    if (!toolpage::isTeacher() || ClientContext::instance()->getClassMode() != 4)
         return;
     if (!m_redPacket)
         newRedPacketDialog();
@@ -231,7 +224,7 @@ void ClassWebTools::restoreRedPacket()
 
 void ClassWebTools::slot_redPacketStart(QString msg)
 {
-    if (isTeacher()) {
+    if (toolpage::isTeacher()) {
         if (!m_redPacket) {
             qDebug() << "m_redPacketDialog is null";
             return;
@@ -262,7 +255,7 @@ void ClassWebTools::slot_redPacketStop(QString)
         qDebug() << "m_redPacketDialog is null";
         return;
     }
-    m_redPacket->stopRedPacket(!isTeacher());
+    m_redPacket->stopRedPacket(!toolpage::isTeacher());
 }
 
 void ClassWebTools::scanUpload(const QString &provider)

@@ -69,7 +69,6 @@ private slots:
     void slot_redPacketStop(QString msg);
 
 private:
-    bool isTeacher() const;
     DiceDialogManager *dice();
     RandomRollCallView *newRollCallView();
     RedPacketDialog *newRedPacketDialog();

@@ -68,13 +68,13 @@ TEST_F(DiceTest, TheTeacherOpensRollsAndClosesTheDice)
     EXPECT_EQ(sentOf("dice").first().value("version"), "1.0");
 
     // A click on the resting die draws a number, sends it and lands the die on it.
+    // Once the page has built its die (and named its callback), one click rolls.
     ASSERT_TRUE(qortest::waitUntil([&] {
-        return evalValue(dialog->webView(), "typeof window.diceState").toString() == "object";
+        return evalValue(dialog->webView(), "document.getElementById('cube').children.length").toInt() == 6;
     }, 20000));
-    ASSERT_TRUE(qortest::waitUntil([&] {
-        dialog->webView()->executeJavaScript("document.getElementById('cube').click()");
-        return !sentOf("dice").isEmpty() && sentOf("dice").last().value("command").toObject().value("cmd") == "start";
-    }, 20000));
+    dialog->webView()->executeJavaScript("document.getElementById('cube').click()");
+    ASSERT_TRUE(waitForSent("dice", 2));
+    EXPECT_EQ(sentOf("dice").last().value("command").toObject().value("cmd"), "start");
     const int number = sentOf("dice").last().value("command").toObject().value("number").toInt();
     EXPECT_GE(number, 1);
     EXPECT_LE(number, 6);

@@ -1,15 +1,49 @@
-#include "modules/cef-web-adapter/ToolClassInfo.h"
+#include "modules/cef-web-adapter/ToolPage.h"
 
 #include "ClientContext.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "utils/utility/Utility.h"
+#include "view/headview/DragBar.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QVBoxLayout>
 
 namespace toolpage {
+
+User *currentUser()
+{
+    ClientContext *context = ClientContext::instance();
+    return context ? context->getCurrentUser() : nullptr;
+}
+
+ClassEntry *currentClass()
+{
+    ClientContext *context = ClientContext::instance();
+    return context ? context->getCurrentClass() : nullptr;
+}
+
+bool isTeacher()
+{
+    User *user = currentUser();
+    return user && user->isTeacher();
+}
+
+DragBar *addDragBar(QWidget *view)
+{
+    auto *layout = new QVBoxLayout(view);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *bar = new DragBar(view);
+    bar->setObjectName(QStringLiteral("dragBar"));
+    layout->insertWidget(0, bar, 0, Qt::AlignTop);
+    layout->addStretch();
+    bar->setCloseButtonVisible(false);
+    bar->setDragEnabled(isTeacher());
+    return bar;
+}
 
 QStringList onlineStudentIds()
 {
@@ -18,9 +52,8 @@ QStringList onlineStudentIds()
 
 QJsonObject classInfoBase()
 {
-    ClientContext *context = ClientContext::instance();
-    User *user = context ? context->getCurrentUser() : nullptr;
-    ClassEntry *entry = context ? context->getCurrentClass() : nullptr;
+    User *user = currentUser();
+    ClassEntry *entry = currentClass();
     if (!user || !entry)
         return {};
     return QJsonObject {{QStringLiteral("onlineStudentNum"), onlineStudentIds().size()},

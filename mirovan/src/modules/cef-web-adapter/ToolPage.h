@@ -1,11 +1,23 @@
 #pragma once
-// What the tool pages (random roll call, red packet) are told about the class on the teacher's
-// client, and the small helpers their page scripts share. Main thread only.
+// What the classroom tools' windows share: the current user and class, what the tool pages
+// (random roll call, red packet) are told about the class on the teacher's client, the page
+// scripts' literals, and the drag bar over a tool page. Main thread only.
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
 
+class ClassEntry;
+class DragBar;
+class User;
+class QWidget;
+
 namespace toolpage {
+
+User *currentUser();
+ClassEntry *currentClass();
+bool isTeacher();
+// A drag bar at the top of the page's view, its close button hidden, dragging for teachers.
+DragBar *addDragBar(QWidget *view);
 
 // The online students of the member table, in its order.
 QStringList onlineStudentIds();
