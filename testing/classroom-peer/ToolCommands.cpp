@@ -1,0 +1,69 @@
+// The peer's web-page tool commands, on the class the device commands joined:
+//   tools          hosts the class board's web-page tools (starts the embedded browser)
+//   dice-click     the teacher's dice button
+//   dice-roll      a click on the die of the open dice window
+//   dice-close     the close button of the open dice window
+//   dice           the open dice window's die: {"open":true,"face":N,"landed":N,"running":B},
+//                  {"open":true} while its page does not answer, or {"open":false}
+#include "ClassroomPeer.h"
+
+#include "modules/cef-web-view/CefWebView.h"
+#include "view/webtools/ClassWebTools.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QWidget>
+#include <unistd.h>
+
+void ClassroomPeer::addToolCommands()
+{
+    addCommand(QStringLiteral("tools"), [this](const QString &) {
+        if (m_tools) {
+            ok();
+            return;
+        }
+        QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        flags += " --disable-gpu --no-zygote";
+        if (geteuid() == 0)
+            flags += " --no-sandbox";
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.trimmed());
+        CefWebView::initialize();
+        m_board = new QWidget;
+        m_board->resize(800, 600);
+        m_board->show();
+        m_tools = new ClassWebTools(m_board);
+        ok();
+    });
+    addCommand(QStringLiteral("dice-click"), [this](const QString &) {
+        if (!m_tools)
+            return fail(QStringLiteral("no tools"));
+        m_tools->onClickDice();
+        ok();
+    });
+    const auto dialog = [this]() -> DiceDisplayDialog * {
+        return m_tools && m_tools->diceManager() ? m_tools->diceManager()->dialog() : nullptr;
+    };
+    addCommand(QStringLiteral("dice-roll"), [this, dialog](const QString &) {
+        if (!dialog())
+            return fail(QStringLiteral("no dice"));
+        dialog()->webView()->executeJavaScript(QStringLiteral("document.getElementById('cube').click()"));
+        ok();
+    });
+    addCommand(QStringLiteral("dice-close"), [this, dialog](const QString &) {
+        if (!dialog())
+            return fail(QStringLiteral("no dice"));
+        QMetaObject::invokeMethod(dialog(), "slot_onCloseBtnClicked", Q_ARG(bool, false));
+        ok();
+    });
+    addCommand(QStringLiteral("dice"), [this, dialog](const QString &) {
+        DiceDisplayDialog *dice = dialog();
+        QJsonObject state {{QStringLiteral("open"), dice != nullptr}};
+        if (dice) {
+            const QVariant page = dice->webView()->eval(QStringLiteral("JSON.stringify(window.diceState)"));
+            const QJsonObject die = QJsonDocument::fromJson(page.toString().toUtf8()).object();
+            for (auto it = die.begin(); it != die.end(); ++it)
+                state.insert(it.key(), it.value());
+        }
+        ok(QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact)));
+    });
+}
