@@ -5,8 +5,14 @@
 //   dice-close     the close button of the open dice window
 //   dice           the open dice window's die: {"open":true,"face":N,"landed":N,"running":B},
 //                  {"open":true} while its page does not answer, or {"open":false}
+//   setting KEY VALUE  a setting of the client (the tool pages' addresses)
+//   redpacket-open the teacher's red-packet entry
+//   redpacket      the red-packet window: {"open":B,"step":S,"interactionId":I,"url":U}
+// Events: reward USER SCORE COUNT (an award reached the reward counters).
 #include "ClassroomPeer.h"
 
+#include "ClientContext.h"
+#include "adapter/imsession/DefaultImSession.h"
 #include "modules/cef-web-view/CefWebView.h"
 #include "view/webtools/ClassWebTools.h"
 
@@ -32,7 +38,34 @@ void ClassroomPeer::addToolCommands()
         m_board->resize(800, 600);
         m_board->show();
         m_tools = new ClassWebTools(m_board);
+        connect(DefaultImSession::instance(), &ImSession::signal_rewardCountChanged, this,
+                [this](const QString &user, int score, int count) {
+                    event(QStringLiteral("reward"), QStringLiteral("%1 %2 %3").arg(user).arg(score).arg(count));
+                });
         ok();
+    });
+    addCommand(QStringLiteral("setting"), [this](const QString &arguments) {
+        const QString key = arguments.section(QLatin1Char(' '), 0, 0);
+        if (key.isEmpty())
+            return fail(QStringLiteral("setting KEY VALUE"));
+        ClientContext::instance()->setConfigValue(key, arguments.section(QLatin1Char(' '), 1));
+        ok();
+    });
+    addCommand(QStringLiteral("redpacket-open"), [this](const QString &) {
+        if (!m_tools)
+            return fail(QStringLiteral("no tools"));
+        m_tools->openRedPacket();
+        ok();
+    });
+    addCommand(QStringLiteral("redpacket"), [this](const QString &) {
+        RedPacketDialog *dialog = m_tools ? m_tools->redPacketDialog() : nullptr;
+        QJsonObject state {{QStringLiteral("open"), dialog && dialog->isVisible()}};
+        if (dialog) {
+            state.insert(QStringLiteral("step"), dialog->step());
+            state.insert(QStringLiteral("interactionId"), dialog->interactionId());
+            state.insert(QStringLiteral("url"), dialog->pageUrl());
+        }
+        ok(QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact)));
     });
     addCommand(QStringLiteral("dice-click"), [this](const QString &) {
         if (!m_tools)
