@@ -8,11 +8,18 @@
 //   setting KEY VALUE  a setting of the client (the tool pages' addresses)
 //   redpacket-open the teacher's red-packet entry
 //   redpacket      the red-packet window: {"open":B,"step":S,"interactionId":I,"url":U}
-// Events: reward USER SCORE COUNT (an award reached the reward counters).
+//   online ID      the member ID is online (as the member list would report)
+//   signin-open, rollcall-open   the teacher's sign-in and random roll call
+//   tool-page TOOL SCRIPT        the script's value in the page of TOOL (dice, signin, rollcall,
+//                                redpacket), empty while the page does not answer
+// Events: reward USER SCORE COUNT (an award reached the reward counters), signin COMMAND and
+// signout COMMAND (a received sign-in start or finish), rollcall-mark ID 1|0 (a seat mark).
 #include "ClassroomPeer.h"
 
 #include "ClientContext.h"
 #include "adapter/imsession/DefaultImSession.h"
+#include "model/UserManager.h"
+#include "model/UserState.h"
 #include "modules/cef-web-view/CefWebView.h"
 #include "view/webtools/ClassWebTools.h"
 
@@ -21,8 +28,19 @@
 #include <QWidget>
 #include <unistd.h>
 
+namespace {
+// A command's JSON on one event line.
+QString oneLine(const QString &json)
+{
+    return QString::fromUtf8(QJsonDocument::fromJson(json.toUtf8()).toJson(QJsonDocument::Compact));
+}
+} // namespace
+
 void ClassroomPeer::addToolCommands()
 {
+    const auto dialog = [this]() -> DiceDisplayDialog * {
+        return m_tools && m_tools->diceManager() ? m_tools->diceManager()->dialog() : nullptr;
+    };
     addCommand(QStringLiteral("tools"), [this](const QString &) {
         if (m_tools) {
             ok();
@@ -38,6 +56,13 @@ void ClassroomPeer::addToolCommands()
         m_board->resize(800, 600);
         m_board->show();
         m_tools = new ClassWebTools(m_board);
+        connect(DefaultImSession::instance(), &ImSession::signal_largeClassSignIn, this,
+                [this](const QString &command, const QString &) { event(QStringLiteral("signin"), oneLine(command)); });
+        connect(DefaultImSession::instance(), &ImSession::signal_largeClassSignOut, this,
+                [this](const QString &command, const QString &) { event(QStringLiteral("signout"), oneLine(command)); });
+        connect(m_tools, &ClassWebTools::signal_showRandomRollCallStudent, this, [this](const QString &id, bool shown) {
+            event(QStringLiteral("rollcall-mark"), id + (shown ? QStringLiteral(" 1") : QStringLiteral(" 0")));
+        });
         connect(DefaultImSession::instance(), &ImSession::signal_rewardCountChanged, this,
                 [this](const QString &user, int score, int count) {
                     event(QStringLiteral("reward"), QStringLiteral("%1 %2 %3").arg(user).arg(score).arg(count));
@@ -50,6 +75,39 @@ void ClassroomPeer::addToolCommands()
             return fail(QStringLiteral("setting KEY VALUE"));
         ClientContext::instance()->setConfigValue(key, arguments.section(QLatin1Char(' '), 1));
         ok();
+    });
+    addCommand(QStringLiteral("online"), [this](const QString &arguments) {
+        if (arguments.isEmpty())
+            return fail(QStringLiteral("online ID"));
+        UserManager::instance()->getOrCreateUserState(arguments)->setOnline(true);
+        ok();
+    });
+    addCommand(QStringLiteral("signin-open"), [this](const QString &) {
+        if (!m_tools)
+            return fail(QStringLiteral("no tools"));
+        m_tools->openSignIn();
+        ok();
+    });
+    addCommand(QStringLiteral("rollcall-open"), [this](const QString &) {
+        if (!m_tools)
+            return fail(QStringLiteral("no tools"));
+        m_tools->openRandomRollCall();
+        ok();
+    });
+    addCommand(QStringLiteral("tool-page"), [this, dialog](const QString &arguments) {
+        const QString tool = arguments.section(QLatin1Char(' '), 0, 0);
+        CefWebView *view = nullptr;
+        if (tool == QLatin1String("dice") && dialog())
+            view = dialog()->webView();
+        else if (tool == QLatin1String("signin") && m_tools && m_tools->signInView())
+            view = m_tools->signInView()->webView();
+        else if (tool == QLatin1String("rollcall") && m_tools && m_tools->rollCallView())
+            view = m_tools->rollCallView()->webView();
+        else if (tool == QLatin1String("redpacket") && m_tools && m_tools->redPacketDialog())
+            view = m_tools->redPacketDialog()->webView();
+        if (!view)
+            return fail(QStringLiteral("no page of ") + tool);
+        ok(view->eval(arguments.section(QLatin1Char(' '), 1)).toString());
     });
     addCommand(QStringLiteral("redpacket-open"), [this](const QString &) {
         if (!m_tools)
@@ -73,9 +131,6 @@ void ClassroomPeer::addToolCommands()
         m_tools->onClickDice();
         ok();
     });
-    const auto dialog = [this]() -> DiceDisplayDialog * {
-        return m_tools && m_tools->diceManager() ? m_tools->diceManager()->dialog() : nullptr;
-    };
     addCommand(QStringLiteral("dice-roll"), [this, dialog](const QString &) {
         if (!dialog())
             return fail(QStringLiteral("no dice"));

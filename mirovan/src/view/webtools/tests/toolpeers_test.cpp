@@ -1,7 +1,8 @@
 // The web-page tools between a teacher and a student process on the Node signalling peer: the
 // dice open, roll and close on both with the student's die on the teacher's number; red packets
 // that the red-packet service pushes into the room open the student's page and each award
-// counts once on both clients.
+// counts once on both clients; a sign-in started and finished on the teacher's page reaches the
+// student; a roll call's pick reaches the student's page and the teacher's seat mark follows.
 #include "BusinessServer.h"
 #include "SignallingServer.h"
 #include "TestSupport.h"
@@ -36,7 +37,7 @@ protected:
 
     void startPeer(PeerProcess &peer, const QString &role, const QString &id)
     {
-        ASSERT_TRUE(peer.start({"--role", role, "--id", id, "--category", "1vsN", "--signalling", signalling.address(),
+        ASSERT_TRUE(peer.start({"--role", role, "--id", id, "--token", "tok-" + id, "--category", "1vsN", "--signalling", signalling.address(),
                                 "--business", business.url(QString()), "--folder", folder.filePath(id)}))
             << id.toStdString();
         ASSERT_TRUE(peer.waitFor("event stream-login", 30000)) << id.toStdString();
@@ -156,6 +157,68 @@ TEST_F(ToolPeers, APushedRedPacketOpensTheStudentsPageAndEachAwardCountsOnce)
     ASSERT_NO_FATAL_FAILURE(pushRedPacket("start", {{"interactionId", 14}}));
     ASSERT_TRUE(qortest::waitUntil([&] { return redPacket(teacher).value("interactionId") == "14"; }, 20000));
     EXPECT_TRUE(teacher.pending("event reward").isEmpty());
+}
+
+TEST_F(ToolPeers, ASignInStartedAndFinishedOnThePageReachesTheStudent)
+{
+    qortest::PageServer pages;
+    ASSERT_TRUE(pages.start());
+    PeerProcess teacher, student;
+    ASSERT_NO_FATAL_FAILURE(startPeer(teacher, "teacher", "t1"));
+    ASSERT_NO_FATAL_FAILURE(startPeer(student, "student", "s1"));
+    ASSERT_EQ(teacher.command("setting largeClassSignIn " + pages.url("/tools/signin.html")), "");
+    ASSERT_EQ(teacher.command("signin-open"), "");
+    // The page got its parameters with the business server's key.
+    QJsonObject params;
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        params = QJsonDocument::fromJson(teacher.command("tool-page signin window.params").toUtf8()).object();
+        return !params.isEmpty();
+    }, 20000));
+    const QString key = params.value("key").toString();
+    EXPECT_TRUE(key.startsWith("KEY-")) << QJsonDocument(params).toJson().toStdString();
+    ASSERT_EQ(teacher.command("tool-page signin start(30)"), "");
+    ASSERT_TRUE(student.waitFor("event signin ", 20000));
+    const QJsonObject start = QJsonDocument::fromJson(student.seen.last().mid(QString("event signin ").size()).toUtf8()).object();
+    EXPECT_EQ(start, (QJsonObject {{"cmd", "start"}, {"id", key}, {"teacherId", "t1"}, {"duration", 30}}));
+    ASSERT_EQ(teacher.command("tool-page signin finish()"), "");
+    ASSERT_TRUE(student.waitFor("event signout ", 20000));
+    const QJsonObject finish = QJsonDocument::fromJson(student.seen.last().mid(QString("event signout ").size()).toUtf8()).object();
+    EXPECT_EQ(finish.value("cmd"), "finish");
+    EXPECT_EQ(finish.value("duration"), 10);
+}
+
+TEST_F(ToolPeers, ARollCallsPickReachesTheStudentsPage)
+{
+    qortest::PageServer pages;
+    ASSERT_TRUE(pages.start());
+    PeerProcess teacher, student;
+    ASSERT_NO_FATAL_FAILURE(startPeer(teacher, "teacher", "t1"));
+    ASSERT_NO_FATAL_FAILURE(startPeer(student, "student", "11"));
+    for (PeerProcess *peer : {&teacher, &student})
+        ASSERT_EQ(peer->command("setting randomRollCall " + pages.url("/tools/rollcall.html")), "");
+    for (const char *id : {"11", "12"}) {
+        ASSERT_EQ(teacher.command(QString("member %1 student").arg(id)), "");
+        ASSERT_EQ(teacher.command(QString("online %1").arg(id)), "");
+    }
+    ASSERT_EQ(teacher.command("rollcall-open"), "");
+    ASSERT_TRUE(qortest::waitUntil([&] { return teacher.command("tool-page rollcall typeof pick") == "function"; }, 20000));
+    ASSERT_EQ(teacher.command("tool-page rollcall pick('11')"), "");
+    QJsonArray log;
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        log = QJsonDocument::fromJson(student.command("tool-page rollcall JSON.stringify(window.__log)").toUtf8()).array();
+        return !log.isEmpty();
+    }, 20000));
+    const QJsonArray pick = log.first().toArray();
+    EXPECT_EQ(pick.at(0), "pick");
+    EXPECT_EQ(pick.at(1), "11");
+    EXPECT_EQ(pick.at(2).toArray().size(), 2);
+    EXPECT_EQ(pick.at(3), "11");
+    ASSERT_EQ(teacher.command("tool-page rollcall end()"), "");
+    ASSERT_TRUE(teacher.waitFor("event rollcall-mark 11 1", 20000));
+    // The teacher's close closes the student's dialog, whose seat mark goes.
+    ASSERT_EQ(teacher.command("tool-page rollcall closeTool()"), "");
+    ASSERT_TRUE(student.waitFor("event rollcall-mark 11 0", 20000));
+    ASSERT_TRUE(qortest::waitUntil([&] { return student.command("tool-page rollcall 1").startsWith("error"); }, 20000));
 }
 
 } // namespace
