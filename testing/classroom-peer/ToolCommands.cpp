@@ -12,12 +12,16 @@
 //   signin-open, rollcall-open   the teacher's sign-in and random roll call
 //   tool-page TOOL SCRIPT        the script's value in the page of TOOL (dice, signin, rollcall,
 //                                redpacket), empty while the page does not answer
-// Events: reward USER SCORE COUNT (an award reached the reward counters), signin COMMAND and
+//   qr-open PROVIDER  the QR-code upload for "im" or "dablo"
+//   qr             the QR-code dialog: {"open":B,"provider":P,"roomid":R} (R the class's room id)
+// Events: insert-image URL (the whiteboard is to insert an uploaded picture), reward USER SCORE COUNT (an award reached the reward counters), signin COMMAND and
 // signout COMMAND (a received sign-in start or finish), rollcall-mark ID 1|0 (a seat mark).
 #include "ClassroomPeer.h"
 
 #include "ClientContext.h"
 #include "adapter/imsession/DefaultImSession.h"
+#include "adapter/imsession/NotificationCenter.h"
+#include "model/ClassEntry.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
 #include "modules/cef-web-view/CefWebView.h"
@@ -63,6 +67,8 @@ void ClassroomPeer::addToolCommands()
         connect(m_tools, &ClassWebTools::signal_showRandomRollCallStudent, this, [this](const QString &id, bool shown) {
             event(QStringLiteral("rollcall-mark"), id + (shown ? QStringLiteral(" 1") : QStringLiteral(" 0")));
         });
+        connect(NotificationCenter::instance(), &NotificationCenter::signal_virovovuInsertRemoteImage, this,
+                [this](const QString &url) { event(QStringLiteral("insert-image"), url); });
         connect(DefaultImSession::instance(), &ImSession::signal_rewardCountChanged, this,
                 [this](const QString &user, int score, int count) {
                     event(QStringLiteral("reward"), QStringLiteral("%1 %2 %3").arg(user).arg(score).arg(count));
@@ -108,6 +114,20 @@ void ClassroomPeer::addToolCommands()
         if (!view)
             return fail(QStringLiteral("no page of ") + tool);
         ok(view->eval(arguments.section(QLatin1Char(' '), 1)).toString());
+    });
+    addCommand(QStringLiteral("qr-open"), [this](const QString &arguments) {
+        if (!m_tools)
+            return fail(QStringLiteral("no tools"));
+        m_tools->scanUpload(arguments);
+        ok();
+    });
+    addCommand(QStringLiteral("qr"), [this](const QString &) {
+        QRCodeDisplayDialog *dialog = m_tools ? m_tools->qrCodeDialog() : nullptr;
+        ClassEntry *entry = ClientContext::instance()->getCurrentClass();
+        const QJsonObject state {{QStringLiteral("open"), dialog && dialog->isVisible()},
+                                 {QStringLiteral("provider"), dialog ? dialog->provider() : QString()},
+                                 {QStringLiteral("roomid"), entry ? entry->getClassUniqueId() : QString()}};
+        ok(QString::fromUtf8(QJsonDocument(state).toJson(QJsonDocument::Compact)));
     });
     addCommand(QStringLiteral("redpacket-open"), [this](const QString &) {
         if (!m_tools)

@@ -2,7 +2,8 @@
 // dice open, roll and close on both with the student's die on the teacher's number; red packets
 // that the red-packet service pushes into the room open the student's page and each award
 // counts once on both clients; a sign-in started and finished on the teacher's page reaches the
-// student; a roll call's pick reaches the student's page and the teacher's seat mark follows.
+// student; a roll call's pick reaches the student's page and the teacher's seat mark follows; a
+// whiteboard upload reported by the room closes the QR-code dialog and inserts the picture.
 #include "BusinessServer.h"
 #include "SignallingServer.h"
 #include "TestSupport.h"
@@ -219,6 +220,29 @@ TEST_F(ToolPeers, ARollCallsPickReachesTheStudentsPage)
     ASSERT_EQ(teacher.command("tool-page rollcall closeTool()"), "");
     ASSERT_TRUE(student.waitFor("event rollcall-mark 11 0", 20000));
     ASSERT_TRUE(qortest::waitUntil([&] { return student.command("tool-page rollcall 1").startsWith("error"); }, 20000));
+}
+
+TEST_F(ToolPeers, AWhiteboardUploadClosesTheQRCodeDialogAndInsertsThePicture)
+{
+    qortest::PageServer pages;
+    ASSERT_TRUE(pages.start());
+    PeerProcess student;
+    ASSERT_NO_FATAL_FAILURE(startPeer(student, "student", "s1"));
+    ASSERT_EQ(student.command("setting picQRCodeUrl " + pages.url("/tools/qrcode.html")), "");
+    ASSERT_EQ(student.command("qr-open dablo"), "");
+    const QJsonObject dialog = QJsonDocument::fromJson(student.command("qr").toUtf8()).object();
+    ASSERT_TRUE(dialog.value("open").toBool());
+    EXPECT_EQ(dialog.value("provider"), "dablo");
+    const QJsonObject upload {{"provider", "dablo"}, {"userid", "s1"}, {"url", "http://127.0.0.1/picture.png"},
+                              {"roomid", dialog.value("roomid")}};
+    const QJsonObject answer = signalling.control(
+        {{"action", "push"}, {"event", "externaluploadpicture"}, {"userid", "s1"},
+         {"data", QString::fromUtf8(QJsonDocument(upload).toJson(QJsonDocument::Compact))}});
+    ASSERT_EQ(answer.value("sent").toInt(), 1) << QJsonDocument(answer).toJson().toStdString();
+    ASSERT_TRUE(student.waitFor("event insert-image http://127.0.0.1/picture.png", 20000));
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        return !QJsonDocument::fromJson(student.command("qr").toUtf8()).object().value("open").toBool(true);
+    }, 20000));
 }
 
 } // namespace
