@@ -156,6 +156,23 @@ TEST_F(RandomRollCallTest, AFailedPageShowsTheCloseButtonAndItsRetryLoadsThePage
     EXPECT_FALSE(close->isVisibleTo(view));
 }
 
+TEST_F(RandomRollCallTest, APageOfAnotherOriginGetsNoClassInformation)
+{
+    joinClass("teacher", "t1");
+    addOnlineStudent("11");
+    context()->setConfigValue("randomRollCall", pages->url("/tools/rollcall.html"));
+    view = new RandomRollCallView(nullptr);
+    view->setImSession(std::make_shared<RandomRollCallImSession>());
+    view->loadPage(0);
+    view->show();
+    ASSERT_TRUE(qortest::waitUntil([&] { return view->isPageLoaded(); }, 20000));
+    qortest::PageServer foreign;
+    ASSERT_TRUE(foreign.start());
+    view->webView()->executeJavaScript(QStringLiteral("location.href = '%1';").arg(foreign.url("/tools/foreign.html")));
+    ASSERT_TRUE(qortest::waitUntil([&] { return !foreign.queries("/report").isEmpty(); }, 15000));
+    EXPECT_EQ(foreign.queries("/report").first(), "info=none");
+}
+
 TEST_F(RandomRollCallTest, UnknownCommandsAndBadTextsAreLoggedAndIgnored)
 {
     joinClass("student", "s1");
