@@ -169,6 +169,10 @@ QtBrowser *browserByToken(const QString &token) { return token.isEmpty() ? nullp
 QString originOf(const QString &text)
 {
     const QUrl url(text);
+    // The client's own local pages (dice, watermark) are files: their documents name the
+    // origin "file://", and only a browser that loaded a file itself serves it.
+    if (url.isLocalFile())
+        return QStringLiteral("file://");
     if (url.scheme().isEmpty() || url.host().isEmpty())
         return QStringLiteral("null");
     QString origin = url.scheme() + QStringLiteral("://") + url.host();

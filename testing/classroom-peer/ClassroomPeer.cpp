@@ -91,6 +91,7 @@ ClassroomPeer::~ClassroomPeer()
 {
     delete m_imFrame;
     delete m_memberList;
+    delete m_board;
     ClientContext::uninitialize();
 }
 
@@ -196,6 +197,8 @@ bool ClassroomPeer::start()
     addChatCommands();
     if (!m_options.signalling.isEmpty() && !addDeviceCommands())
         return false;
+    if (!m_options.signalling.isEmpty())
+        addToolCommands();
     m_input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
     connect(m_input, &QSocketNotifier::activated, this, &ClassroomPeer::readCommands);
     if (!m_options.chatPage.isEmpty())

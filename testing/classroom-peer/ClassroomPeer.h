@@ -9,9 +9,11 @@
 
 #include <functional>
 
+class ClassWebTools;
 class ImFrame;
 class MemberListWebView;
 class QSocketNotifier;
+class QWidget;
 
 class ClassroomPeer : public QObject
 {
@@ -56,6 +58,8 @@ private:
     void addChatCommands();
     // The device check commands (DeviceCommands.cpp): joins the class's signalling room first.
     bool addDeviceCommands();
+    // The web-page tool commands (ToolCommands.cpp), on the class the device commands joined.
+    void addToolCommands();
     void run(const QString &line);
 
     Options m_options;
@@ -64,4 +68,6 @@ private:
     QByteArray m_buffer;
     ImFrame *m_imFrame = nullptr;
     MemberListWebView *m_memberList = nullptr;
+    QWidget *m_board = nullptr;
+    ClassWebTools *m_tools = nullptr;
 };

@@ -9,6 +9,8 @@
 
 int main(int argc, char **argv)
 {
+    // The web-page tools' embedded browser shares one GL context; set before the application.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ClassroomPeer::Options options;
     const QStringList args = app.arguments();

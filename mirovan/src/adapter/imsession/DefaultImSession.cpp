@@ -333,6 +333,7 @@ void DefaultImSession::processReceivedMessage(const QString &message, const QStr
         QStringLiteral("setVirovovuColor"), QStringLiteral("setSlideVisible"), QStringLiteral("workingspace"),
         QStringLiteral("streamctrl"),       QStringLiteral("streamsync"),      QStringLiteral("signIn"),
         QStringLiteral("signOut"),          QStringLiteral("timer"),
+        QStringLiteral("dice"),             QStringLiteral("randomrollcall"),
     };
     if (teacherOnlyApis.contains(api) && !UserManager::instance()->isTeacherOrAssistant(senderId)) {
         qWarning().noquote() << "DefaultImSession::processReceivedMessage: not from the teacher, dropped: sender=" +

@@ -105,7 +105,8 @@ std::vector<CefString> allowedOrigins()
     } else {
         // Both lines of every service address whose pages the client shows or calls.
         for (const char *key : {"startPageUrl", "helpPageUrl", "evaluateUrl", "cloudboxUrl", "imPageUrl",
-                                "businessServerUrl"}) {
+                                "businessServerUrl", "largeClassSignIn", "randomRollCall", "redPacketUrl",
+                                "picQRCodeUrl"}) {
             sources << context->getConfigValue(QString::fromLatin1(key));
             sources << context->getConfigValue(QString::fromLatin1(key) + QStringLiteral("backup"));
         }

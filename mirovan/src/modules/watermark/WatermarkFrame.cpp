@@ -1,48 +1,86 @@
 #include "modules/watermark/WatermarkFrame.h"
 
-#include <QFontMetrics>
-#include <QPainter>
-#include <QTimerEvent>
+#include "modules/cef-web-adapter/CefWebAdapter.h"
+#include "modules/cef-web-view/CefWebViewOsr.h"
+#include "utils/utility/Utility.h"
+#include "view/chatviews/ChannelConfig.h"
+
+#include <QDebug>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
 
 WatermarkFrame::WatermarkFrame(QWidget *parent)
     : QFrame(parent)
 {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setStyleSheet(QStringLiteral("background-color: transparent;"));
+    setAutoFillBackground(false);
+    setStyleSheet(QStringLiteral("background-color:rgba(0,0,0,0);"));
+    const QString assets = getLocalAssetsDir();
+    const QString path = assets.isEmpty() ? QString() : assets + QStringLiteral("/watermark.html");
+    if (!path.isEmpty() && copyTextFile(QStringLiteral(":/js/scripts/jspage/watermark.html"), path))
+        m_pageUrl = QUrl::fromLocalFile(path).toString();
+    initUi();
 }
 
-void WatermarkFrame::setWatermark(const QString &text, int seconds)
+WatermarkFrame::~WatermarkFrame()
 {
-    text_ = text;
-    if (timerId_)
-        killTimer(timerId_);
-    timerId_ = seconds > 0 ? startTimer(seconds * 1000) : 0;
-    moveText();
+    qDebug() << "WatermarkFrame::~WatermarkFrame";
 }
 
-void WatermarkFrame::moveText()
+void WatermarkFrame::initUi()
 {
-    // The four quarters in turn, so that the text visits every part of the picture.
-    const QSize textSize = QFontMetrics(font()).size(Qt::TextSingleLine, text_);
-    const int x = (step_ % 2) ? width() / 2 : 20;
-    const int y = (step_ / 2 % 2) ? height() / 2 : 20 + textSize.height();
-    origin_ = QPoint(qMax(0, qMin(x, width() - textSize.width())), y);
-    ++step_;
-    update();
+    m_webView = new CefWebViewOsr(this);
+    m_webAdapter = new CefWebAdapter(m_webView, QStringLiteral("webAdapter"));
+    m_webView->setup(m_webAdapter);
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_webView);
+    connect(m_webAdapter, &CefWebAdapter::signal_loadFailed, this, &WatermarkFrame::slot_loadFailed);
+    connect(m_webAdapter, &CefWebAdapter::signal_loadFinished, this,
+            static_cast<void (WatermarkFrame::*)()>(&WatermarkFrame::slot_loadFinished));
+    connect(m_webAdapter, &CefWebAdapter::signal_retry, this, &WatermarkFrame::slot_reload, Qt::QueuedConnection);
+    connect(m_webView, &CefWebView::loadFinished, this,
+            static_cast<void (WatermarkFrame::*)(bool)>(&WatermarkFrame::slot_loadFinished));
 }
 
-void WatermarkFrame::paintEvent(QPaintEvent *)
+void WatermarkFrame::setWatermark(const QString &text, const int time)
 {
-    if (text_.isEmpty())
+    // The text may hold a mobile number: only its length goes to the log.
+    qDebug().noquote() << "WatermarkFrame::setWatermark" << ",text length=" << text.size() << ",time" << time;
+    if (text.isEmpty() || m_pageUrl.isEmpty()) {
+        hide();
         return;
-    QPainter painter(this);
-    painter.setPen(QColor(255, 255, 255, 70));
-    painter.drawText(origin_, text_);
+    }
+    QTimer::singleShot(400, this, [this, text, time] {
+        // One arg() for all three: the encoded text holds "%" escapes that a later arg() would fill.
+        m_loadedUrl = QStringLiteral("%1?watermark=%2&randomTime=%3")
+                          .arg(m_pageUrl, percentEncodeText(text), QString::number(time));
+        if (m_webView)
+            m_webView->load(m_loadedUrl);
+        show();
+        lower();
+    });
 }
 
-void WatermarkFrame::timerEvent(QTimerEvent *event)
+void WatermarkFrame::slot_loadFailed()
 {
-    if (event->timerId() == timerId_)
-        moveText();
+    qDebug() << "WatermarkFrame::slot_loadFailed";
+}
+
+void WatermarkFrame::slot_loadFinished()
+{
+    qDebug() << "WatermarkFrame::slot_loadFinished";
+}
+
+void WatermarkFrame::slot_loadFinished(bool ok)
+{
+    qDebug() << "WatermarkFrame::slot_loadFinished" << ok;
+}
+
+void WatermarkFrame::slot_reload()
+{
+    qDebug() << "WatermarkFrame::slot_reload";
+    if (m_webAdapter)
+        m_webAdapter->reload();
 }

@@ -1,28 +1,41 @@
 #pragma once
-// The class watermark over played video: the text painted faintly, moved to another place of the
-// frame every given number of seconds so that it cannot be cropped away. Transparent to the mouse.
+// The moving watermark over the large class's student board and over lesson replays: a
+// transparent child frame holding an off-screen browser view of the local watermark page,
+// which draws the text tilted and faint and moves it to a random place at a fixed interval.
+#include "modules/cef-web-adapter/CefWebAdapter.h"
+#include "modules/cef-web-view/CefWebViewOsr.h"
 #include <QFrame>
+#include <QPointer>
+
 
 class WatermarkFrame : public QFrame
 {
     Q_OBJECT
 public:
     explicit WatermarkFrame(QWidget *parent);
+    ~WatermarkFrame() override;
 
-    void setWatermark(const QString &text, int seconds);
-    QString text() const { return text_; }
-    // Where the text is painted now, in the frame's coordinates.
-    QPoint textOrigin() const { return origin_; }
+    // An empty text hides the frame at once; otherwise the page loads with the text and the
+    // interval 400 ms later and the frame shows below its siblings.
+    void setWatermark(const QString &text, const int time);
+
+    QString pageUrl() const { return m_pageUrl; }
+    // The address last loaded into the view.
+    QString loadedUrl() const { return m_loadedUrl; }
+    CefWebViewOsr *webView() const { return m_webView; }
+
+public slots:
+    void slot_loadFailed();
+    void slot_loadFinished();
+    void slot_loadFinished(bool ok);
+    void slot_reload();
 
 protected:
-    void paintEvent(QPaintEvent *event) override;
-    void timerEvent(QTimerEvent *event) override;
+    virtual void initUi();
 
 private:
-    void moveText();
-
-    QString text_;
-    int timerId_ = 0;
-    int step_ = 0;
-    QPoint origin_;
+    QPointer<CefWebViewOsr> m_webView;
+    QPointer<CefWebAdapter> m_webAdapter;
+    QString m_pageUrl;
+    QString m_loadedUrl;
 };

@@ -1,0 +1,219 @@
+// The web-page tools' costs under a real display: the roll-call page asks "getClassInfo" of a
+// class with 1,000 online students while it waits (the page's own timing), beside the native
+// call alone and as a fraction of a 16 ms frame; and a dice number received by the dice
+// manager until the dice page's random(value) runs, beside a bare script run into the same page.
+#include "ClientContext.h"
+#include "adapter/business/DefaultBusinessService.h"
+#include "model/ClassEntry.h"
+#include "model/User.h"
+#include "model/UserManager.h"
+#include "model/UserState.h"
+#include "modules/cef-web-view/CefManager.h"
+#include "modules/cef-web-view/CefWebView.h"
+#include "modules/randomrollcall/RandomRollCallImSession.h"
+#include "modules/randomrollcall/RandomRollCallView.h"
+#include "pages/PageServer.h"
+#include "view/diceview/DiceDialogManager.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+const int kStudents = 1000;
+const int kCalls = 200;
+const int kRolls = 40;
+
+// The class's settings without a business server.
+class LocalService : public DefaultBusinessService
+{
+public:
+    QHash<QString, QString> getUserConfigParams(const QString &, const QString &, const QString &, const QString &,
+                                                const QString &) override
+    {
+        return {{QStringLiteral("businessServerUrl"), QStringLiteral("http://127.0.0.1:9/")}};
+    }
+    QHash<QString, QString> getClassConfigParams(const QString &, const QString &, const QString &, const QString &,
+                                                 const QString &, const QString &, const QString &, const QString &,
+                                                 QString &rawText) override
+    {
+        rawText = QStringLiteral("{\"classKey\":\"1\"}");
+        return {{QStringLiteral("classKey"), QStringLiteral("1")}};
+    }
+};
+
+void wait(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool waitFor(const std::function<bool()> &done, int ms = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        wait(5);
+    return done();
+}
+
+// The wall clock in milliseconds with microseconds, as the page's timeOrigin + now() counts.
+double nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch())
+               .count() / 1000.0;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+QString pageText(CefWebView *view, const QString &script)
+{
+    QString text;
+    waitFor([&] {
+        text = view->eval(script).toString();
+        return !text.isEmpty();
+    });
+    return text;
+}
+
+std::vector<double> numbers(const QString &json)
+{
+    std::vector<double> values;
+    for (const QJsonValue &v : QJsonDocument::fromJson(json.toUtf8()).array())
+        values.push_back(v.toDouble());
+    return values;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.filePath("data").toUtf8());
+    qputenv("XDG_CONFIG_HOME", data.filePath("config").toUtf8());
+    qputenv("QOR_APP_DIR", data.filePath("app").toUtf8());
+    QDir().mkpath(data.filePath("app"));
+    QFile ini(data.filePath("app/app.ini"));
+    if (!ini.open(QIODevice::WriteOnly) || ini.write("{\"appId\":\"bench\"}") < 0)
+        return 1;
+    ini.close();
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --disable-gpu --no-zygote");
+    CefPrepareApplication();
+    QApplication app(argc, argv);
+    CefWebView::initialize();
+    if (!CefManager::instance()->isAvailable()) {
+        std::fprintf(stderr, "bench_webtools: the browser did not start (run it under testing/xvfb/qor-xvfb)\n");
+        return 1;
+    }
+    ClientContext::initialize();
+    ClientContext *context = ClientContext::instance();
+    context->replaceBusinessService(std::make_unique<LocalService>());
+    context->setCurrentUser(R"({"id":"t1","name":"Teacher","type":"teacher","token":"tok","password":"pw"})");
+    context->setCurrentClass(R"({"id":"c1","category":"1vsN","teacher_id":"t1","institutionId":7})");
+    if (!context->getCurrentUser() || !context->getCurrentClass()) {
+        std::fprintf(stderr, "bench_webtools: no user or class\n");
+        return 1;
+    }
+    for (int i = 0; i < kStudents; ++i) {
+        const QString id = QString::number(100000 + i);
+        UserManager::instance()->addOrUpdateUser(id, QStringLiteral("Student ") + id, QStringLiteral("student"),
+                                                 QString(), QStringLiteral("http://127.0.0.1/a.png"));
+        UserManager::instance()->getOrCreateUserState(id)->setOnline(true);
+    }
+    qortest::PageServer pages;
+    pages.start();
+    context->setConfigValue(QStringLiteral("randomRollCall"), pages.url(QStringLiteral("/tools/rollcall.html")));
+
+    // getClassInfo: the native call alone, then the page's synchronous call.
+    auto view = std::make_unique<RandomRollCallView>(nullptr);
+    view->setImSession(std::make_shared<RandomRollCallImSession>());
+    view->loadPage(0);
+    view->show();
+    if (!waitFor([&] { return view->isPageLoaded(); })) {
+        std::fprintf(stderr, "bench_webtools: the roll-call page did not load\n");
+        return 1;
+    }
+    std::vector<double> native;
+    for (int i = 0; i < kCalls; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        const QString info = view->getClassInfo();
+        native.push_back(timer.nsecsElapsed() / 1e6);
+        if (info.isEmpty())
+            return 1;
+    }
+    view->webView()->executeJavaScript(QStringLiteral(
+        "window.__bench = null; setTimeout(function () { var t = [];"
+        " for (var i = 0; i < %1; ++i) { var s = performance.now(); KVRDocJSSDK.getClassInfo(); t.push(performance.now() - s); }"
+        " window.__bench = JSON.stringify(t); }, 0);").arg(kCalls));
+    const double page = median(numbers(pageText(view->webView(), QStringLiteral("window.__bench"))));
+    const double base = median(native);
+    std::printf("getClassInfo, %d students, page sync call   p50 %8.3f ms   baseline native call p50 %8.3f ms   ratio %.2f   "
+                "of a 16 ms frame %.2f\n",
+                kStudents, page, base, base > 0 ? page / base : 0.0, page / 16.0);
+    view->CloseWindow();
+    waitFor([&] { return !view->isVisible(); }, 10000);
+
+    // A received dice number to the page's random(value), beside a bare script run.
+    DiceDialogManager dice(nullptr);
+    QWidget anchor;
+    anchor.resize(800, 600);
+    anchor.show();
+    dice.setParentWidget(&anchor);
+    const QString open = QStringLiteral(R"({"cmd":"open","userid":"t2","roomid":"%1"})")
+                             .arg(context->getCurrentClass()->getClassUniqueId());
+    dice.reciveDiceMessage(open);
+    CefWebView *diceView = dice.dialog() ? dice.dialog()->webView() : nullptr;
+    if (!diceView || !waitFor([&] { return diceView->eval(QStringLiteral("typeof window.random")).toString() == "function"; })) {
+        std::fprintf(stderr, "bench_webtools: the dice page did not load\n");
+        return 1;
+    }
+    diceView->executeJavaScript(QStringLiteral(
+        "window.__hits = []; var __random = window.random;"
+        " window.random = function (v) { window.__hits.push((performance.timeOrigin + performance.now())); __random(v); };"));
+    waitFor([&] { return diceView->eval(QStringLiteral("Array.isArray(window.__hits)")).toBool(); });
+    std::vector<double> sentAt;
+    for (int i = 0; i < kRolls; ++i) {
+        sentAt.push_back(nowMs());
+        dice.reciveDiceMessage(QStringLiteral(R"({"cmd":"start","number":%1,"userid":"t2","roomid":"%2"})")
+                                   .arg(i % 6 + 1)
+                                   .arg(context->getCurrentClass()->getClassUniqueId()));
+        waitFor([&] { return diceView->eval(QStringLiteral("window.__hits.length")).toInt() > i; }, 10000);
+    }
+    const std::vector<double> hits = numbers(pageText(diceView, QStringLiteral("JSON.stringify(window.__hits)")));
+    std::vector<double> bareAt;
+    diceView->executeJavaScript(QStringLiteral("window.__bare = [];"));
+    for (int i = 0; i < kRolls; ++i) {
+        bareAt.push_back(nowMs());
+        diceView->executeJavaScript(QStringLiteral("window.__bare.push((performance.timeOrigin + performance.now()));"));
+        waitFor([&] { return diceView->eval(QStringLiteral("window.__bare.length")).toInt() > i; }, 10000);
+    }
+    const std::vector<double> bare = numbers(pageText(diceView, QStringLiteral("JSON.stringify(window.__bare)")));
+    std::vector<double> rolls, scripts;
+    for (size_t i = 0; i < sentAt.size() && i < hits.size(); ++i)
+        rolls.push_back(hits[i] - sentAt[i]);
+    for (size_t i = 0; i < bareAt.size() && i < bare.size(); ++i)
+        scripts.push_back(bare[i] - bareAt[i]);
+    const double roll = median(rolls);
+    const double script = median(scripts);
+    std::printf("dice number to random(value)               p50 %8.3f ms   baseline bare script run p50 %8.3f ms   ratio %.2f\n",
+                roll, script, script > 0 ? roll / script : 0.0);
+    return 0;
+}

@@ -1,0 +1,46 @@
+#include "view/signin/SignInWebAdapter.h"
+
+#include "view/signin/SignInParams.h"
+
+#include <QDebug>
+#include <QTimer>
+
+SignInWebAdapter::SignInWebAdapter(QWebView *view, const QString &objectName)
+    : WebAdapter(view, objectName)
+{
+}
+
+int SignInWebAdapter::signinDuration() const
+{
+    return signin::duration();
+}
+
+QString SignInWebAdapter::getRollcallParams()
+{
+    m_key = signin::fetchKey();
+    if (m_key.isEmpty()) {
+        qDebug() << "SignInWebAdapter::getRollcallParams m_key is empty";
+        return QString();
+    }
+    return signin::rollcallParams(m_key);
+}
+
+void SignInWebAdapter::startSignIn(int duration)
+{
+    QTimer::singleShot(0, this, [this, duration] { emit signal_startSignIn(duration); });
+}
+
+void SignInWebAdapter::startSignOut()
+{
+    QTimer::singleShot(0, this, [this] { emit signal_startSignOut(); });
+}
+
+void SignInWebAdapter::closeSignIn()
+{
+    QTimer::singleShot(0, this, [this] { emit signal_closeSignIn(); });
+}
+
+void SignInWebAdapter::setCloseBtnVisible(bool bVisible)
+{
+    QTimer::singleShot(0, this, [this, bVisible] { emit signal_closeBtnVisible(bVisible); });
+}

@@ -1,0 +1,287 @@
+#include "view/webtools/ClassWebTools.h"
+
+#include "ClientContext.h"
+#include "adapter/imsession/DefaultImSession.h"
+#include "adapter/imsession/NotificationCenter.h"
+#include "model/RunTimeState.h"
+#include "model/User.h"
+#include "modules/cef-web-adapter/ToolPage.h"
+#include "modules/randomrollcall/RandomRollCallImSession.h"
+#include "modules/randomrollcall/RandomRollCallView.h"
+#include "modules/red_packet/RedPacketDialog.h"
+#include "modules/red_packet/RedPacketImSession.h"
+#include "modules/watermark/WatermarkFrame.h"
+#include "report/SensorsReportManager.h"
+#include "utils/viewutility/ViewUtility.h"
+#include "view/MainWindow.h"
+#include "view/diceview/DiceDialogManager.h"
+#include "view/qrcodeupload/QRCodeDisplayDialog.h"
+#include "view/signin/SignInView.h"
+
+#include <QDebug>
+
+namespace {
+bool inRoom()
+{
+    ClientContext *context = ClientContext::instance();
+    RunTimeState *state = context ? context->getRunTimeState() : nullptr;
+    return state && state->isInRoom();
+}
+
+QWidget *hostWidget()
+{
+    MainWindow *window = MainWindow::instance();
+    return window ? window->hostWidget() : nullptr;
+}
+} // namespace
+
+ClassWebTools::ClassWebTools(QWidget *board, QWidget *content)
+    : QObject(board),
+      m_board(board),
+      m_content(content ? content : board),
+      m_rollCallSession(std::make_shared<RandomRollCallImSession>()),
+      m_redPacketSession(std::make_unique<RedPacketImSession>())
+{
+    if (DefaultImSession *session = DefaultImSession::instance()) {
+        session->registerToolSession(m_rollCallSession.get());
+        session->registerToolSession(m_redPacketSession.get());
+        m_registered = true;
+        connect(session, &ImSession::signal_onRecievedDiceCmd, this, &ClassWebTools::onRecievedDiceCmd);
+    }
+    connect(m_rollCallSession.get(), &RandomRollCallImSession::signal_randomRollCallStart, this,
+            &ClassWebTools::slot_randomRollCallStart);
+    connect(m_rollCallSession.get(), &RandomRollCallImSession::signal_randomRollCallClose, this,
+            &ClassWebTools::slot_randomRollCallClose);
+    connect(m_rollCallSession.get(), &RandomRollCallImSession::signal_studentStatusChanged, this,
+            [this](QString userId, bool joined) {
+                if (m_rollCall && toolpage::isTeacher())
+                    m_rollCall->updateStudentStatus(userId, joined);
+            });
+    connect(m_redPacketSession.get(), &RedPacketImSession::signal_redPacketStart, this,
+            &ClassWebTools::slot_redPacketStart);
+    connect(m_redPacketSession.get(), &RedPacketImSession::signal_redPacketAward, this,
+            &ClassWebTools::slot_redPacketAward);
+    connect(m_redPacketSession.get(), &RedPacketImSession::signal_redPacketStop, this,
+            &ClassWebTools::slot_redPacketStop);
+
+    NotificationCenter *center = NotificationCenter::instance();
+    connect(center, &NotificationCenter::signal_LargeClassSignIn, this, &ClassWebTools::openSignIn);
+    connect(center, &NotificationCenter::signal_randomRollCall, this, &ClassWebTools::openRandomRollCall);
+    connect(center, &NotificationCenter::signal_redPacketClicked, this, &ClassWebTools::openRedPacket);
+    connect(center, &NotificationCenter::signal_scanuploadshot, this, &ClassWebTools::scanUpload,
+            Qt::QueuedConnection);
+}
+
+ClassWebTools::~ClassWebTools()
+{
+    leave();
+}
+
+void ClassWebTools::leave()
+{
+    if (m_registered) {
+        if (DefaultImSession *session = DefaultImSession::instance()) {
+            session->unregisterToolSession(m_rollCallSession.get());
+            session->unregisterToolSession(m_redPacketSession.get());
+        }
+        m_registered = false;
+    }
+    if (m_dice)
+        m_dice->reset();
+    for (QWidget *window : {static_cast<QWidget *>(m_signIn.data()), static_cast<QWidget *>(m_rollCall.data()),
+                            static_cast<QWidget *>(m_redPacket.data()), static_cast<QWidget *>(m_qrCode.data())}) {
+        if (window)
+            window->close();
+    }
+}
+
+void ClassWebTools::reset()
+{
+    if (m_dice)
+        m_dice->reset();
+}
+
+DiceDialogManager *ClassWebTools::dice()
+{
+    if (!m_dice) {
+        m_dice = new DiceDialogManager(this);
+        m_dice->setParentWidget(MainWindow::instance() ? static_cast<QWidget *>(MainWindow::instance())
+                                                       : m_content.data());
+    }
+    return m_dice;
+}
+
+void ClassWebTools::onRecievedDiceCmd(const QString &command, const QString &)
+{
+    dice()->reciveDiceMessage(command);
+}
+
+void ClassWebTools::onClickDice()
+{
+    if (!inRoom() || !toolpage::isTeacher())
+        return;
+    dice()->onBoardDiceClicked();
+    SensorsReportManager::instance()->track(QStringLiteral("Dice_Click"));
+}
+
+void ClassWebTools::openSignIn()
+{
+    if (!toolpage::isTeacher() || !m_board)
+        return;
+    if (m_signIn) {
+        m_signIn->raise();
+        return;
+    }
+    m_signIn = new SignInView(m_board);
+    m_signIn->init(394, 269);
+    m_signIn->setAnchorWidget(m_content);
+    m_signIn->openUrl(m_signIn->pageUrl(ClientContext::instance()->getLanguage()));
+    m_signIn->show();
+    m_signIn->raise();
+    m_signIn->setFixedSize(395, 270);
+    if (m_content) {
+        const QPoint origin = m_content->mapToGlobal(QPoint(0, 0));
+        m_signIn->move(origin.x() + (m_content->width() - m_signIn->width()) / 2,
+                       origin.y() + (m_content->height() - m_signIn->height()) / 2);
+    }
+}
+
+RandomRollCallView *ClassWebTools::newRollCallView()
+{
+    m_rollCall = new RandomRollCallView(m_content);
+    m_rollCall->setImSession(m_rollCallSession);
+    connect(m_rollCall, &RandomRollCallView::signal_showStudentFrame, this,
+            &ClassWebTools::signal_showRandomRollCallStudent, Qt::QueuedConnection);
+    // The dialog runs window-modal without a nested loop and goes once it has closed.
+    connect(m_rollCall, &QDialog::finished, m_rollCall, &QObject::deleteLater);
+    return m_rollCall;
+}
+
+void ClassWebTools::openRandomRollCall()
+{
+    if (!toolpage::isTeacher() || m_rollCall)
+        return;
+    const int online = toolpage::onlineStudentIds().size();
+    if (online < 2) {
+        showToast(AutoCloseToast,
+                  online == 0 ? QStringLiteral("randomRollCallwith0student") : QStringLiteral("randomRollCallwith1student"),
+                  3000);
+        return;
+    }
+    newRollCallView()->loadPage(0);
+    m_rollCall->open();
+}
+
+void ClassWebTools::slot_randomRollCallStart(QString rollcallid, QString studentlist)
+{
+    if (toolpage::isTeacher())
+        return;
+    if (!m_rollCall) {
+        newRollCallView()->loadPage(1);
+        m_rollCall->showStudent(rollcallid, studentlist);
+        m_rollCall->open();
+        return;
+    }
+    m_rollCall->showStudent(rollcallid, studentlist);
+}
+
+void ClassWebTools::slot_randomRollCallClose()
+{
+    if (m_rollCall && !toolpage::isTeacher())
+        m_rollCall->CloseWindow();
+}
+
+RedPacketDialog *ClassWebTools::newRedPacketDialog()
+{
+    QWidget *parent = hostWidget() ? hostWidget() : m_board.data();
+    auto *dialog = new RedPacketDialog(parent);
+    m_redPacket = dialog;
+    // Closing forgets the dialog at once: later messages find none until a new one is made.
+    connect(dialog, &RedPacketDialog::signal_closing, this, [this, dialog] {
+        if (m_redPacket == dialog)
+            m_redPacket.clear();
+    });
+    return dialog;
+}
+
+void ClassWebTools::openRedPacket()
+{
+    if (!toolpage::isTeacher())
+        return;
+    if (!m_redPacket)
+        newRedPacketDialog();
+    m_redPacket->teacherStart();
+}
+
+void ClassWebTools::restoreRedPacket()
+{
+    if (!toolpage::isTeacher() || ClientContext::instance()->getClassMode() != 4)
+        return;
+    if (!m_redPacket)
+        newRedPacketDialog();
+    m_redPacket->restoreLastInteractive();
+}
+
+void ClassWebTools::slot_redPacketStart(QString msg)
+{
+    if (toolpage::isTeacher()) {
+        if (!m_redPacket) {
+            qDebug() << "m_redPacketDialog is null";
+            return;
+        }
+        m_redPacket->handleStartMsg(msg);
+        return;
+    }
+    if (!m_redPacket)
+        newRedPacketDialog();
+    m_redPacket->handleStartMsg(msg);
+    if (m_content && m_content->isVisible())
+        m_redPacket->setGeometry(QRect(m_content->mapToGlobal(QPoint(0, 0)), m_content->size()));
+    m_redPacket->open();
+}
+
+void ClassWebTools::slot_redPacketAward(QString msg)
+{
+    if (!m_redPacket) {
+        qDebug() << "m_redPacketDialog is null";
+        return;
+    }
+    m_redPacket->handleAwardMsg(msg);
+}
+
+void ClassWebTools::slot_redPacketStop(QString)
+{
+    if (!m_redPacket) {
+        qDebug() << "m_redPacketDialog is null";
+        return;
+    }
+    m_redPacket->stopRedPacket(!toolpage::isTeacher());
+}
+
+void ClassWebTools::scanUpload(const QString &provider)
+{
+    if (!inRoom()) {
+        showToast(AutoCloseToast, QStringLiteral("memberlistoffline"), 5000);
+        return;
+    }
+    if (m_qrCode)
+        m_qrCode->close();
+    QWidget *parent = ClientContext::instance()->getClassMode() == 3 ? m_board.data() : hostWidget();
+    m_qrCode = new QRCodeDisplayDialog(parent);
+    m_qrCode->loadPage(provider);
+    emit NotificationCenter::instance()->signal_showPopWindow(m_qrCode, true);
+}
+
+WatermarkFrame *ClassWebTools::updateWatermark(QWidget *host)
+{
+    QString text;
+    int seconds = 0;
+    ClientContext::instance()->getWatermarkInfo(text, seconds);
+    if (!m_watermark && !text.isEmpty() && host) {
+        m_watermark = new WatermarkFrame(host);
+        m_watermark->resize(host->size());
+    }
+    if (m_watermark)
+        m_watermark->setWatermark(text, seconds);
+    return m_watermark;
+}
