@@ -154,6 +154,18 @@ void track(const QString &event)
     SensorsReportManager::instance()->track(event);
 }
 
+// A profile text, the default when the profile leaves it empty.
+QString profileValue(const char *key, const char *defaultValue)
+{
+    const QString value = Profile::getValue(QString::fromLatin1(key), QString::fromLatin1(defaultValue));
+    return value.isEmpty() ? QString::fromLatin1(defaultValue) : value;
+}
+
+bool verticalLayout()
+{
+    return profileValue("ui.virovovu.layout", "vertical") == QLatin1String("vertical");
+}
+
 void trackWith(const QString &event, const QMap<QString, QString> &properties)
 {
     SensorsReportManager::instance()->trackWithProperties(event, properties);
@@ -284,7 +296,7 @@ void VirovovuFrame::createButtons()
 QWidget *VirovovuFrame::createSeparator(int length)
 {
     auto *separator = new QWidget(inner_);
-    if (Profile::getValue(QStringLiteral("ui.virovovu.layout"), QStringLiteral("vertical")) == QLatin1String("vertical"))
+    if (verticalLayout())
         separator->setFixedSize(length, 1);
     else
         separator->setFixedSize(1, length);
@@ -310,8 +322,7 @@ void VirovovuFrame::initLayout()
     for (VirovovuButton *button : qAsConst(buttons_))
         button->hide();
     const QStringList names = Profile::getList(QStringLiteral("ui.virovovu.buttons"));
-    vertical_ = Profile::getValue(QStringLiteral("ui.virovovu.layout"), QStringLiteral("vertical"))
-                == QLatin1String("vertical");
+    vertical_ = verticalLayout();
     QBoxLayout *layout = nullptr;
     if (vertical_) {
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
@@ -628,8 +639,8 @@ void VirovovuFrame::onRecoverCall()
         return;
     }
     if (!colorSet_)
-        setVirovovuColor(colorFromName(Profile::getValue(QStringLiteral("ui.virovovu.defaultColor"), QStringLiteral("red"))));
-    const QString mode = Profile::getValue(QStringLiteral("ui.virovovu.defaultMode"), QStringLiteral("virovovu"));
+        setVirovovuColor(colorFromName(profileValue("ui.virovovu.defaultColor", "red")));
+    const QString mode = profileValue("ui.virovovu.defaultMode", "virovovu");
     whileEnabled([this, mode] {
         if (mode == QLatin1String("document") || docAllowed_) {
             if (docAllowed_)

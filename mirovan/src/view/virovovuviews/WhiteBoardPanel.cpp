@@ -204,8 +204,12 @@ void WhiteBoardPanel::setVirovovuStatus(bool on)
         receivedDoc_.clear();
         receivedPage_ = -1;
     }
-    if (!pendingDoc_.isEmpty())
-        setCurrentDoc(pendingDoc_, pendingPage_);
+    if (!pendingDoc_.isEmpty()) {
+        // Copies: setCurrentDoc clears the pending document.
+        const QString doc = pendingDoc_;
+        const int page = pendingPage_;
+        setCurrentDoc(doc, page);
+    }
 }
 
 bool WhiteBoardPanel::isReady()

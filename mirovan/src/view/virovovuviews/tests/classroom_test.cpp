@@ -1,0 +1,131 @@
+// A teacher and a student on the whiteboard server, set up as the class boards do: the teacher
+// works the tool bar and its panels with the mouse and draws on the area in the panel, and the
+// student's panel shows it.
+#include "WhiteboardClassFixture.h"
+
+#include "adapter/imsession/NotificationCenter.h"
+
+#include <gtest/gtest.h>
+
+using namespace whiteboardtest;
+
+namespace {
+
+const QString Doc = QStringLiteral("doc-1");
+const QRgb Blue = 0xFF00AFE9;
+
+class ClassroomTest : public WhiteboardClassFixture
+{
+};
+
+class StudentSideTest : public WhiteboardClassFixture
+{
+protected:
+    StudentSideTest()
+    {
+        localType = QStringLiteral("student");
+        localId = QStringLiteral("2002");
+    }
+};
+
+} // namespace
+
+TEST_F(ClassroomTest, TheTeachersPenAndColourChosenOnTheBarDrawOnTheStudentsPanel)
+{
+    join(teacher, 1, "1001");
+    join(student, 2, "2002");
+    // The teacher's bar waits for the document restore; its end restores the red pen.
+    EXPECT_FALSE(teacher.bar->isEnabled());
+    emit NotificationCenter::instance()->signal_enable_user_operate(true);
+    ASSERT_TRUE(qortest::waitUntil([&] { return teacher.room->getPenType() == Virovovu::PenTypePen; }));
+    EXPECT_TRUE(teacher.bar->isEnabled());
+    EXPECT_EQ(teacher.room->getPenColor().rgba(), 0xFFD20000u);
+
+    click(teacher.button("penButton"));
+    VirovovuPopFrame *pens = teacher.bar->popFrame(VirovovuPopFrame::PenPanel);
+    ASSERT_NE(pens, nullptr);
+    EXPECT_TRUE(pens->isVisible());
+    click(pens->findChild<QPushButton *>("popRectButton"));
+    EXPECT_EQ(teacher.room->getPenType(), Virovovu::PenTypeRect);
+    EXPECT_EQ(teacher.button("penButton")->normalImagePath(),
+              ":/icon/images/virovovu/icon_virovovu_rect_pressed.png");
+    click(pens->findChild<QPushButton *>("popPenButton"));
+    EXPECT_EQ(teacher.room->getPenType(), Virovovu::PenTypePen);
+    EXPECT_EQ(teacher.button("penButton")->normalImagePath(), ":/icon/images/icon_virovovu_pen.png");
+    click(pens->findChild<QPushButton *>("popBlueButton"));
+    EXPECT_EQ(teacher.room->getPenColor().rgba(), Blue);
+    click(pens->findChild<QPushButton *>("popRudeButton_4"));
+    EXPECT_EQ(teacher.room->getPenWidth(), 12);
+
+    EXPECT_FALSE(teacher.button("undoButton")->isEnabled());
+    QWidget *area = teacher.drawingWidget(Doc);
+    ASSERT_NE(area, nullptr);
+    drag(area, QPoint(40, 40), QPoint(240, 140));
+    const QPoint onStroke(140, 90);
+    ASSERT_TRUE(qortest::waitUntil([&] { return near(pixel(student, Doc, onStroke), Blue); }, 10000));
+    EXPECT_FALSE(near(pixel(student, Doc, QPoint(140, 300)), Blue));
+
+    // Undo and redo follow the area's state.
+    ASSERT_TRUE(qortest::waitUntil([&] { return teacher.button("undoButton")->isEnabled(); }));
+    EXPECT_FALSE(teacher.button("redoButton")->isEnabled());
+    click(teacher.button("undoButton"));
+    EXPECT_TRUE(teacher.button("redoButton")->isEnabled());
+    EXPECT_FALSE(teacher.button("undoButton")->isEnabled());
+    click(teacher.button("redoButton"));
+    EXPECT_TRUE(teacher.button("undoButton")->isEnabled());
+}
+
+TEST_F(StudentSideTest, TheStudentsBarRestoresItsPenOnTheFirstShowAndTheTeachersColourLater)
+{
+    join(teacher, 1, "1001");
+    join(student, 2, "2002");
+    // A student's bar recovers 1 ms after its show, on its own room.
+    ASSERT_TRUE(qortest::waitUntil([&] { return student.room->getPenType() == Virovovu::PenTypePen; }));
+    EXPECT_TRUE(student.button("penButton")->isChecked());
+    student.bar->setVirovovuColor(teacher.room->userColor("2002"));
+    EXPECT_EQ(student.room->getPenColor().rgba(), 0xFFD20000u);
+    EXPECT_EQ(student.bar->penColorName(), "popRedButton");
+
+    // Mirroring the teacher's document mode on the student's bar, after the event loop runs.
+    student.bar->setDocChecked(true);
+    EXPECT_FALSE(student.button("docButton")->isChecked());
+    ASSERT_TRUE(qortest::waitUntil([&] { return student.button("docButton")->isChecked(); }));
+    EXPECT_FALSE(student.button("penButton")->isChecked());
+}
+
+TEST_F(ClassroomTest, ADocumentChangeHidesTheOldAreaAndRebindsTheBar)
+{
+    join(teacher, 1, "1001");
+    VirovovuContext *first = teacher.context(Doc);
+    teacher.panel->setCurrentDoc("doc-2", 1);
+    EXPECT_EQ(teacher.panel->currentDocId(), "doc-2");
+    EXPECT_FALSE(first->hostFrame()->isVisible());
+    ASSERT_NE(teacher.context("doc-2"), nullptr);
+    EXPECT_EQ(teacher.bar->currentContext(), teacher.context("doc-2"));
+    // Another document's page is not shown; the current one's is.
+    teacher.panel->showPage(Doc, 4);
+    EXPECT_EQ(teacher.panel->currentPage(), 1);
+    teacher.panel->showPage("doc-2", 3);
+    EXPECT_EQ(teacher.panel->currentPage(), 3);
+    teacher.panel->removeVirovovuWithDocId(Doc);
+    EXPECT_EQ(teacher.context(Doc), nullptr);
+}
+
+TEST_F(ClassroomTest, ADocumentAskedForBeforeTheRoomEnteredIsShownOnceItHas)
+{
+    ASSERT_TRUE(teacher.room->initialize());
+    teacher.panel = std::make_unique<WhiteBoardPanel>(nullptr);
+    teacher.panel->resize(640, 480, QRect(0, 0, 640, 480));
+    teacher.panel->setVirovovuRoom(teacher.room);
+    teacher.panel->setCurrentDoc("a", 3);
+    EXPECT_EQ(teacher.panel->pendingDocId(), "a");
+    EXPECT_EQ(teacher.room->contextByDocId("a"), nullptr);
+    teacher.panel->showWhiteBoard();
+    QSignalSpy entered(teacher.room.data(), &VirovovuRoom::EnterRoomResult);
+    teacher.room->EnterRoom(1, "c1", "1001", 2);
+    ASSERT_TRUE(qortest::waitUntil([&] { return entered.count() == 1; }, 10000));
+    EXPECT_EQ(teacher.panel->currentDocId(), "a");
+    EXPECT_EQ(teacher.panel->currentPage(), 3);
+    ASSERT_NE(teacher.room->contextByDocId("a"), nullptr);
+    EXPECT_TRUE(teacher.room->contextByDocId("a")->isInitialized());
+}
