@@ -129,3 +129,52 @@ TEST_F(ClassroomTest, ADocumentAskedForBeforeTheRoomEnteredIsShownOnceItHas)
     ASSERT_NE(teacher.room->contextByDocId("a"), nullptr);
     EXPECT_TRUE(teacher.room->contextByDocId("a")->isInitialized());
 }
+
+TEST_F(ClassroomTest, AScreenShareSwapsInItsLayerAndGivesTheDocumentAndPenBack)
+{
+    join(teacher, 1, "1001");
+    emit NotificationCenter::instance()->signal_enable_user_operate(true);
+    ASSERT_TRUE(qortest::waitUntil([&] { return teacher.room->getPenType() == Virovovu::PenTypePen; }));
+    teacher.bar->setPen("popBlueButton", "popRectButton", "popRudeButton_2");
+
+    QFrame shareFrame;
+    shareFrame.resize(800, 600);
+    VirovovuFrame shareBar(nullptr);
+    shareBar.setVirovovuRoom(teacher.room.data());
+    shareBar.setImageButtonAllowed(false);
+    shareBar.setFloating(true);
+    shareBar.initLayout();
+    teacher.panel->startScreenshare(&shareFrame, &shareBar);
+    EXPECT_EQ(teacher.room->virovovuFrame(), &shareBar);
+    EXPECT_EQ(teacher.panel->currentDocId(), WhiteBoardPanel::kScreenshareDoc);
+    VirovovuContext *layer = teacher.context(WhiteBoardPanel::kScreenshareDoc);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->hostFrame()->parentWidget(), &shareFrame);
+    EXPECT_EQ(layer->hostFrame()->size(), QSize(800, 600));
+    EXPECT_FALSE(teacher.context(Doc)->hostFrame()->isVisible());
+    EXPECT_EQ(shareBar.penShapeName(), "popRectButton");
+    EXPECT_EQ(shareBar.penColorName(), "popBlueButton");
+
+    // A document opened during the share waits for its end; the layer stays and resizes are ignored.
+    teacher.panel->setCurrentDoc("doc-2", 2);
+    teacher.panel->resize(100, 100, QRect(0, 0, 100, 100));
+    EXPECT_EQ(teacher.panel->currentDocId(), WhiteBoardPanel::kScreenshareDoc);
+    EXPECT_EQ(teacher.context("doc-2"), nullptr);
+    EXPECT_NE(teacher.context(WhiteBoardPanel::kScreenshareDoc), nullptr);
+
+    shareBar.setPen("popGreenButton", "popLineButton", "popRudeButton_1");
+    shareBar.clickButtonByName("laserButton");
+    teacher.panel->stopScreenshare(shareBar.lastButtonName());
+    EXPECT_EQ(teacher.context(WhiteBoardPanel::kScreenshareDoc), nullptr);
+    EXPECT_EQ(teacher.room->virovovuFrame(), teacher.bar.get());
+    EXPECT_EQ(teacher.panel->currentDocId(), "doc-2");
+    EXPECT_EQ(teacher.panel->currentPage(), 2);
+    ASSERT_NE(teacher.context("doc-2"), nullptr);
+    EXPECT_EQ(teacher.context("doc-2")->hostFrame()->parentWidget(), teacher.panel.get());
+    EXPECT_NE(teacher.context(Doc), nullptr); // the document of before keeps its area
+    EXPECT_EQ(teacher.bar->penShapeName(), "popLineButton");
+    EXPECT_EQ(teacher.bar->penColorName(), "popGreenButton");
+    EXPECT_TRUE(teacher.button("laserButton")->isChecked());
+    EXPECT_EQ(teacher.room->getPenType(), Virovovu::PenTypeLaser);
+    EXPECT_FALSE(teacher.panel->isSharing());
+}
