@@ -765,8 +765,10 @@ void VirovovuFrame::onInsertImage()
     delete dialog.data();
     fileDialog_ = nullptr;
     const QFileInfo info(file);
-    if (file.isEmpty() || !info.isFile())
+    if (file.isEmpty() || !info.isFile()) {
+        qDebug().noquote() << "VirovovuFrame::onInsertImage:nothing to insert:" + file;
         return;
+    }
     const QString folder = info.absolutePath();
     if (QDir(folder) != QDir(dir)) {
         ctx->setRuntimeValue(QStringLiteral("lastImageDirectory"), folder);

@@ -4,7 +4,10 @@
 #include "tests/ContextFixture.h"
 
 #include "TestSupport.h"
+#include "BusinessServer.h"
 #include "WhiteboardServer.h"
+#include "adapter/business/DefaultBusinessService.h"
+#include "adapter/business/HostUrlCenter.h"
 #include "model/serialization/serializationCenter.h"
 #include "view/virovovuviews/VirovovuButton.h"
 #include "view/virovovuviews/VirovovuFrame.h"
@@ -48,23 +51,30 @@ class WhiteboardClassFixture : public contexttest::ContextFixture
 {
 protected:
     qortest::WhiteboardServer server;
+    qortest::BusinessServer business;
     Member teacher;
     Member student;
-    // Who this client is: the teacher, or the student in student-side tests.
+    // Who this client is on the business server: the teacher, or a student in student-side tests.
+    // Whiteboard numbers are given to each room apart.
     QString localType = QStringLiteral("teacher");
-    QString localId = QStringLiteral("1001");
+    QString localId = QStringLiteral("t1");
 
     void SetUp() override
     {
         ContextFixture::SetUp();
         writeAppFile("profile.ini", kProfile);
         ASSERT_TRUE(server.start());
-        start(R"({"appId":"app1","streamService":"rtc"})");
+        ASSERT_TRUE(business.start());
+        start(R"({"appId":"app1","streamService":"rtc","businessServerUrl":")" + business.url().toUtf8() + "\"}");
+        service->userConfig = {{QStringLiteral("businessServerUrl"), business.url()}};
         context()->setConfigValue("virovovuServerUrl", "127.0.0.1");
         context()->setConfigValue("virovovuport", QString::number(server.port()));
-        signIn(localType, localId);
-        enterClass({{"id", "c1"}, {"category", "1vsN"}, {"teacher_id", "1001"}, {"status", 2}});
+        signIn(localType, localId, business.tokenOf(localId));
+        enterClass({{"id", "c1"}, {"category", "1vsN"}, {"teacher_id", "t1"}, {"status", 2}});
     }
+
+    // Pictures go to the business test server from here on.
+    void useRealBusinessService() { context()->replaceBusinessService(std::make_unique<DefaultBusinessService>()); }
 
     void TearDown() override
     {
@@ -74,6 +84,7 @@ protected:
             m->room->uninitialize();
         }
         ContextFixture::TearDown();
+        HostUrlCenter::instance()->changeLineManually(QStringLiteral("businessServerUrl"), false);
     }
 
     // What a class board does: initialise, enter, hand the room to the panel, show the document.

@@ -5,6 +5,13 @@
 
 #include "adapter/imsession/NotificationCenter.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace whiteboardtest;
@@ -24,7 +31,7 @@ protected:
     StudentSideTest()
     {
         localType = QStringLiteral("student");
-        localId = QStringLiteral("2002");
+        localId = QStringLiteral("s1");
     }
 };
 
@@ -177,4 +184,53 @@ TEST_F(ClassroomTest, AScreenShareSwapsInItsLayerAndGivesTheDocumentAndPenBack)
     EXPECT_TRUE(teacher.button("laserButton")->isChecked());
     EXPECT_EQ(teacher.room->getPenType(), Virovovu::PenTypeLaser);
     EXPECT_FALSE(teacher.panel->isSharing());
+}
+
+TEST_F(ClassroomTest, APictureFromTheFileDialogIsUploadedToTheBusinessServer)
+{
+    useRealBusinessService();
+    join(teacher, 1, "1001");
+    join(student, 2, "2002");
+    emit NotificationCenter::instance()->signal_enable_user_operate(true);
+    ASSERT_TRUE(qortest::waitUntil([&] { return teacher.room->getPenType() == Virovovu::PenTypePen; }));
+    QImage picture(120, 90, QImage::Format_RGB32);
+    picture.fill(QColor(0, 160, 0));
+    const QString path = temp->filePath("pictures/card.png");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    ASSERT_TRUE(picture.save(path));
+
+    click(teacher.button("imageButton"));
+    VirovovuPopFrame *insert = teacher.bar->popFrame(VirovovuPopFrame::InsertPanel);
+    ASSERT_NE(insert, nullptr);
+    // The dialog is modal: it is answered from the event loop it runs, once it is shown.
+    QStringList filters;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QFileDialog *>(w);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            answer.stop();
+            filters = dialog->nameFilters();
+            // Typed into the name field, as a user would.
+            if (auto *name = dialog->findChild<QLineEdit *>("fileNameEdit"))
+                name->setText(path);
+            static_cast<QDialog *>(dialog)->done(QDialog::Accepted);
+            return;
+        }
+    });
+    answer.start(50);
+    click(insert->findChild<QPushButton *>("virovovulocalinsertButton"));
+    EXPECT_EQ(filters, QStringList{"Images (*.png *.jpg)"});
+    EXPECT_EQ(context()->getRuntimeValue("lastImageDirectory"), QFileInfo(path).absolutePath());
+    ASSERT_TRUE(qortest::waitUntil([&] { return !business.requests("/file/upload").isEmpty(); }, 10000));
+
+    const auto request = business.requests("/file/upload").first();
+    bool sent = false;
+    for (const auto &part : request.parts)
+        sent = sent || (part.fileName.endsWith(".png") && part.body == [&] {
+                   QFile file(path);
+                   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+               }());
+    EXPECT_TRUE(sent);
 }
