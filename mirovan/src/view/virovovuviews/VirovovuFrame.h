@@ -5,6 +5,7 @@
 // document's drawing area; options come from pop-out panels. The class board docks one; a screen
 // share floats a second one without the picture button.
 #include "view/common/FrameBase.h"
+#include "virovovu/VirovovuContext.h"
 
 #include <QList>
 #include <QPoint>
@@ -14,7 +15,6 @@
 
 class QFileDialog;
 class VirovovuButton;
-class VirovovuContext;
 class VirovovuPopFrame;
 class VirovovuRoom;
 
