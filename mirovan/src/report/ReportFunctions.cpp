@@ -263,6 +263,20 @@ void reportUserOpt(const QString &module, const QString &code, const QString &su
     reportUserOptTip(module, code, subopt, params, message, status);
 }
 
+void reportKeyTipWithParams(const QString &channel, const QString &code, const QString &module,
+                            const ReportParams &params, const QString &event, int level)
+{
+    ReportParams all = params;
+    all.insert(QStringLiteral("channel"), channel);
+    reportUserOptTip(module, code, event, all, QString(), level);
+}
+
+void reportClickEvent(const QString &type, const QString &code, const QString &module, const ReportParams &params,
+                      const QString &event)
+{
+    reportKeyTipWithParams(type, code, module, params, event, 0);
+}
+
 namespace {
 
 void avKeyTip(const QString &keyPrefix, const QString &code, const QString &subopt, const QString &sdkType,

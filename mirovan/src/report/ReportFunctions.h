@@ -62,6 +62,13 @@ void reportUserOptTip(const QString &module, const QString &code, const QString 
 // The user interface's entry for user operations ("useropt").
 void reportUserOpt(const QString &module, const QString &code, const QString &subopt,
                    const ReportParams &params = ReportParams(), const QString &message = QString(), int status = 0);
+// A user operation of a tool bar or popup: the event as sub-option, the level as status. The
+// channel names the report family; the beacon carries it as a parameter.
+void reportKeyTipWithParams(const QString &channel, const QString &code, const QString &module,
+                            const ReportParams &params, const QString &event, int level);
+// A button click: the same beacon with level 0.
+void reportClickEvent(const QString &type, const QString &code, const QString &module, const ReportParams &params,
+                      const QString &event);
 void reportAvKeyTip(const QString &keyPrefix, const QString &code, const QString &subopt, const QString &sdkType,
                     const ReportParams &params, const QString &message);
 void reportAvKeyTipWithStatus(const QString &keyPrefix, const QString &code, const QString &subopt,

@@ -1,42 +1,49 @@
 #include "virovovu/VirovovuCallbacks.h"
 
+#include "ClientContext.h"
+#include "adapter/imsession/NotificationCenter.h"
+#include "controller/connectstatehandler/ConnectStateHandler.h"
+#include "report/ReportFunctions.h"
 #include "virovovu/VirovovuRoom.h"
 
 #include <QDebug>
 
-VirovovuRoomCallBack::VirovovuRoomCallBack(VirovovuRoom *host)
-    : host_(host)
-{
-}
+namespace {
 
-bool VirovovuRoomCallBack::QueryInterface(int, void **out)
+bool queryNothing(void **out)
 {
     if (out)
         *out = nullptr;
     return false;
 }
 
-long VirovovuRoomCallBack::AddRef()
+} // namespace
+
+VirovovuRoomCallBack::VirovovuRoomCallBack(VirovovuRoom *host)
+    : host_(host)
 {
-    return ++refs_;
 }
 
-long VirovovuRoomCallBack::Release()
+VirovovuRoomCallBack::~VirovovuRoomCallBack()
 {
-    const long left = --refs_;
-    if (left <= 0)
-        delete this;
-    return left;
+    host_ = nullptr;
+}
+
+bool VirovovuRoomCallBack::QueryInterface(int, void **out)
+{
+    return queryNothing(out);
 }
 
 void VirovovuRoomCallBack::onDestoryRoom(const QString &roomId)
 {
-    qDebug().noquote() << "[virovovu] Virovovu::onDestoryRoom,roomid:" + roomId;
+    if (host_)
+        host_->onDestoryRoom(roomId);
 }
 
 void VirovovuRoomCallBack::onDestoryRoomFail(int code, const QString &message)
 {
-    qDebug().noquote() << QStringLiteral("[virovovu] Virovovu::onDestoryRoomFail,code:%1,Error:%2").arg(code).arg(message);
+    if (host_)
+        host_->onDestoryRoomFail(code, message);
 }
 
 void VirovovuRoomCallBack::onEnterSuccess(Virovovu::Permission permission, const QMap<int, Virovovu::Permission> &users)
@@ -65,32 +72,32 @@ void VirovovuRoomCallBack::onLeaveFailed(int reason, const QString &message)
 
 void VirovovuRoomCallBack::onAuthorizeSuccess(int userId)
 {
-    qDebug() << "VirovovuRoom::onAuthorizeSuccess:userid=" << userId;
+    if (host_)
+        host_->onAuthorizeSuccess(userId);
 }
 
 void VirovovuRoomCallBack::onAuthorizeFailed(int userId, int code, const QString &message)
 {
-    qDebug().noquote() << QStringLiteral("VirovovuRoom::onAuthorizeFailed: userId=%1, code=%2,errormsg=%3")
-                              .arg(userId)
-                              .arg(code)
-                              .arg(message);
+    if (host_)
+        host_->onAuthorizeFailed(userId, code, message);
 }
 
 void VirovovuRoomCallBack::onShowTips(const QString &text)
 {
-    qDebug().noquote() << "VirovovuRoom::showTips:" + text;
+    if (host_)
+        host_->showTips(text);
 }
 
 void VirovovuRoomCallBack::pullStaticStrokesBegin()
 {
     if (host_)
-        host_->onPullStaticStrokes(true);
+        host_->emitPullStaticStrokesBegin();
 }
 
 void VirovovuRoomCallBack::pullStaticStrokesEnd()
 {
     if (host_)
-        host_->onPullStaticStrokes(false);
+        host_->emitPullStaticStrokesEnd();
 }
 
 VirovovuNotifyBack::VirovovuNotifyBack(VirovovuRoom *host)
@@ -98,24 +105,14 @@ VirovovuNotifyBack::VirovovuNotifyBack(VirovovuRoom *host)
 {
 }
 
+VirovovuNotifyBack::~VirovovuNotifyBack()
+{
+    host_ = nullptr;
+}
+
 bool VirovovuNotifyBack::QueryInterface(int, void **out)
 {
-    if (out)
-        *out = nullptr;
-    return false;
-}
-
-long VirovovuNotifyBack::AddRef()
-{
-    return ++refs_;
-}
-
-long VirovovuNotifyBack::Release()
-{
-    const long left = --refs_;
-    if (left <= 0)
-        delete this;
-    return left;
+    return queryNothing(out);
 }
 
 void VirovovuNotifyBack::onNotifyShowArea(const QString &areaId, int pageIndex)
@@ -124,38 +121,62 @@ void VirovovuNotifyBack::onNotifyShowArea(const QString &areaId, int pageIndex)
         host_->onNotifyShowArea(areaId, pageIndex);
 }
 
-void VirovovuNotifyBack::notifyEnterRoom(int) {}
+void VirovovuNotifyBack::notifyEnterRoom(int userId)
+{
+    if (host_)
+        host_->notifyEnterRoom(userId);
+}
 
 void VirovovuNotifyBack::notifyExitRoom(int userId)
 {
-    qDebug() << "VirovovuRoom::notifyExitRoom,userid:" << userId;
+    if (host_)
+        host_->notifyExitRoom(userId);
 }
 
 void VirovovuNotifyBack::notifyAuthorize(Virovovu::Permission permission)
 {
-    qDebug() << "VirovovuRoom:::notifyAuthorize:" << int(permission);
+    if (host_)
+        host_->notifyAuthorize(permission);
 }
 
 void VirovovuNotifyBack::notifyDisconnection()
 {
-    if (host_)
-        host_->onConnectionChanged(false);
+    qDebug() << "VirovovuNotifyBack::notifyDisconnection";
+    connectionChanged(false);
 }
 
 void VirovovuNotifyBack::notifyConnection()
 {
-    if (host_)
-        host_->onConnectionChanged(true);
+    qDebug() << "VirovovuNotifyBack::notifyConnection";
+    connectionChanged(true);
 }
 
-void VirovovuNotifyBack::reservedNotify1(void *) {}
-
-void VirovovuNotifyBack::onNotifyDestroyArea(const QString &) {}
+void VirovovuNotifyBack::connectionChanged(bool connected)
+{
+    const ClientContext *context = ClientContext::instance();
+    if (context && context->isNewVirovovu() && host_) {
+        host_->enableDraw(connected);
+        emit NotificationCenter::instance()->signal_enableVirovovuFrame(connected);
+    }
+    if (connected) {
+        reportVirovovuReconnect();
+        ConnectStateHandler::instance()->onVirovovuReconnect();
+    } else {
+        reportVirovovuDisconnect();
+        ConnectStateHandler::instance()->onVirovovuDisconnect();
+    }
+    if (host_) {
+        if (connected)
+            host_->emitReconnect();
+        else
+            host_->emitDisconnect();
+    }
+}
 
 void VirovovuNotifyBack::onNotifyCreateArea(const QString &areaId)
 {
-    // Documents come with the whiteboard panel; until then an area made elsewhere is only noted.
-    qDebug().noquote() << "VirovovuRoom::onNotifyCreateArea:" + areaId;
+    if (host_)
+        host_->onNotifyCreateArea(areaId);
 }
 
 void VirovovuNotifyBack::onNotifyRoomErrorInfo(const QString &info)
@@ -163,9 +184,3 @@ void VirovovuNotifyBack::onNotifyRoomErrorInfo(const QString &info)
     if (host_)
         host_->onNotifyRoomErrorInfo(info);
 }
-
-void VirovovuNotifyBack::onRecordMessage(const QByteArray &) {}
-
-void VirovovuNotifyBack::onExportStaticStrokes(const QByteArray &) {}
-
-void VirovovuNotifyBack::onReport(QString &) {}

@@ -1,7 +1,8 @@
 #pragma once
 // The host's callback objects of one library room: results of the host's requests and the room's
-// notices, each passed to the VirovovuRoom that made it. Reference-counted as the library's
-// interfaces are; the room host holds one reference while the room lives.
+// notices, each passed to the VirovovuRoom that made it. The room host decides their lifetime:
+// AddRef answers 1 and Release 2, and neither frees anything. Neither has an interface id of its
+// own in the library's contract, so QueryInterface hands out nothing.
 #include "VirovovuInterface.h"
 
 class VirovovuRoom;
@@ -10,10 +11,11 @@ class VirovovuRoomCallBack : public Virovovu::IRoomOperateCallBack
 {
 public:
     explicit VirovovuRoomCallBack(VirovovuRoom *host);
+    ~VirovovuRoomCallBack() override;
 
     bool QueryInterface(int iid, void **out) override;
-    long AddRef() override;
-    long Release() override;
+    long AddRef() override { return 1; }
+    long Release() override { return 2; }
     void detach() { host_ = nullptr; }
 
     void onDestoryRoom(const QString &roomId) override;
@@ -30,18 +32,17 @@ public:
 
 private:
     VirovovuRoom *host_;
-    long refs_ = 1;
 };
 
 class VirovovuNotifyBack : public Virovovu::IRoomNotifyCallBack
 {
 public:
     explicit VirovovuNotifyBack(VirovovuRoom *host);
-    virtual ~VirovovuNotifyBack() = default;
+    virtual ~VirovovuNotifyBack();
 
     bool QueryInterface(int iid, void **out) override;
-    long AddRef() override;
-    long Release() override;
+    long AddRef() override { return 1; }
+    long Release() override { return 2; }
     void detach() { host_ = nullptr; }
 
     void onNotifyShowArea(const QString &areaId, int pageIndex) override;
@@ -50,15 +51,16 @@ public:
     void notifyAuthorize(Virovovu::Permission permission) override;
     void notifyDisconnection() override;
     void notifyConnection() override;
-    void reservedNotify1(void *reserved) override;
-    void onNotifyDestroyArea(const QString &areaId) override;
+    void reservedNotify1(void *) override {}
+    void onNotifyDestroyArea(const QString &) override {}
     void onNotifyCreateArea(const QString &areaId) override;
     void onNotifyRoomErrorInfo(const QString &info) override;
-    void onRecordMessage(const QByteArray &data) override;
-    void onExportStaticStrokes(const QByteArray &message) override;
-    void onReport(QString &text) override;
+    void onRecordMessage(const QByteArray &) override {}
+    void onExportStaticStrokes(const QByteArray &) override {}
+    void onReport(QString &) override {}
 
 private:
+    void connectionChanged(bool connected);
+
     VirovovuRoom *host_;
-    long refs_ = 1;
 };

@@ -1,27 +1,50 @@
 #include "virovovu/VirovovuRoom.h"
 
 #include "ClientContext.h"
+#include "adapter/imsession/DefaultImSession.h"
 #include "controller/joinstatehandler/JoinStateHandler.h"
+#include "loader/Library.h"
 #include "model/User.h"
+#include "report/ReportFunctions.h"
+#include "utils/viewutility/ViewUtility.h"
+#include "view/virovovuviews/VirovovuFrame.h"
 #include "virovovu/VirovovuCallbacks.h"
+#include "virovovu/VirovovuContext.h"
+#include "virovovu/VirovovuRoomDelegate.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QLibrary>
+#include <QTimer>
 
 namespace {
 
 DllInitFunc g_dllInit = nullptr;
 DllCreateInstanceFunc g_dllCreateInstance = nullptr;
+QString g_libraryFolder;
 
 constexpr int kDefaultPort = 9311;
+constexpr int kReportedErrorsPerText = 4;
+const QString kModule = QStringLiteral("virovovu");
 
-// The library file beside the program ("virovovu.dll" of the system).
+// The library file "virovovu.dll" beside the program, or in the folder set for tests.
 QString libraryPath()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("libvirovovu.so"));
+    const QString beside = loader::libraryPath(QStringLiteral("virovovu.dll"));
+    if (g_libraryFolder.isEmpty())
+        return beside;
+    return QDir(g_libraryFolder).absoluteFilePath(beside.section(QLatin1Char('/'), -1));
 }
+
+void reportLoadFailure(const QString &text)
+{
+    qWarning().noquote() << text;
+    reportKeyTipWithMessage(kModule, QStringLiteral("3001"), text, QString());
+}
+
+// The order in which users get their colours.
+constexpr QRgb kUserColors[] = {0xFFD20000, 0xFF00AFE9, 0xFFFFC600, 0xFF00D122,
+                                0xFF000000, 0xFF8D6FC6, 0xFFEE6C2D, 0xFFF29C9E};
 
 } // namespace
 
@@ -30,6 +53,13 @@ VirovovuRoom::VirovovuRoom() = default;
 VirovovuRoom::~VirovovuRoom()
 {
     uninitialize();
+    contexts_.clear();
+    releaseRoom();
+}
+
+void VirovovuRoom::setLibraryFolder(const QString &folder)
+{
+    g_libraryFolder = folder;
 }
 
 int VirovovuRoom::portFromSetting(const QString &setting)
@@ -46,33 +76,38 @@ bool VirovovuRoom::initialize()
     releaseRoom();
     ClientContext *context = ClientContext::instance();
     QString address, bucket;
-    const bool newVirovovu = context && context->getVirovovuServer(address, bucket);
+    const bool newVirovovu = context && context->getVirovovuServerSettings(address, bucket);
     bool result = true;
     if (newVirovovu)
         qCritical() << "use new virovovu ";
     else
-        result = initLibrary(address, bucket);
+        result = initOldVirovovuLibrary(address, bucket);
     initialized_ = result;
     return result;
 }
 
-bool VirovovuRoom::initLibrary(const QString &serverAddress, const QString &bucketName)
+bool VirovovuRoom::initOldVirovovuLibrary(const QString &serverAddress, const QString &bucketName)
 {
     if (!library_)
         library_ = new QLibrary(this);
     if (library_->isLoaded() && g_dllInit && g_dllCreateInstance)
         return true;
+    // Only by absolute path from the program's folder: a bare name would be searched for.
     library_->setFileName(libraryPath());
+    // Deferred deletes of library objects may run after the host lets the library go: its code
+    // stays mapped.
+    library_->setLoadHints(QLibrary::PreventUnloadHint);
     if (!library_->load()) {
-        qWarning().noquote() << "virovovu-moudle-int-failed:load-failed " + library_->errorString();
+        qWarning().noquote() << library_->errorString();
+        reportLoadFailure(QStringLiteral("virovovu-moudle-int-failed:load-failed"));
         return false;
     }
     g_dllInit = reinterpret_cast<DllInitFunc>(library_->resolve("DllInit"));
     g_dllCreateInstance = reinterpret_cast<DllCreateInstanceFunc>(library_->resolve("DllCreateInstance"));
     if (!g_dllInit || !g_dllCreateInstance) {
-        qWarning() << "virovovu-moudle-int-failed:get-func-failed";
         g_dllInit = nullptr;
         g_dllCreateInstance = nullptr;
+        reportLoadFailure(QStringLiteral("virovovu-moudle-int-failed:get-func-failed"));
         return false;
     }
     // Zero-filled buffers of 50 and 20 characters, each keeping its terminating zero.
@@ -83,7 +118,7 @@ bool VirovovuRoom::initLibrary(const QString &serverAddress, const QString &buck
     ClientContext *context = ClientContext::instance();
     const QString portSetting = context ? context->getConfigValue(QStringLiteral("virovovuport")) : QString();
     qDebug().noquote() << QStringLiteral("VirovovuRoom::initLibraryIfNeeded: Serverurl: %1 Port: %2")
-                              .arg(serverAddress, portSetting);
+                              .arg(QString::fromWCharArray(address), portSetting);
     return g_dllInit(address, portFromSetting(portSetting), bucket);
 }
 
@@ -95,22 +130,35 @@ bool VirovovuRoom::uninitialize()
     entered_ = false;
     releaseRoom();
     initialized_ = false;
-    if (operate_) {
-        operate_->detach();
-        operate_->Release();
-        operate_ = nullptr;
-    }
-    if (notify_) {
-        notify_->detach();
-        notify_->Release();
-        notify_ = nullptr;
-    }
+    retireHostObjects();
     if (library_) {
-        // Other rooms may still use the library: the process keeps it mapped, only our handle goes.
+        // The library stays mapped (PreventUnloadHint): only the entry points are forgotten.
+        library_->unload();
         library_->deleteLater();
         library_ = nullptr;
     }
+    g_dllInit = nullptr;
+    g_dllCreateInstance = nullptr;
     return true;
+}
+
+// Detached host objects answer nothing; they are freed with the host, since this may run inside
+// one of their own calls.
+void VirovovuRoom::retireHostObjects()
+{
+    if (operate_) {
+        operate_->detach();
+        retiredOperate_.push_back(std::move(operate_));
+    }
+    if (notify_) {
+        notify_->detach();
+        retiredNotify_.push_back(std::move(notify_));
+    }
+    if (delegate_) {
+        qDebug() << "VirovovuRoom::uninitialize:delete VirovovuRoomDelegate";
+        delegate_->prepareDelete();
+        retiredDelegates_.push_back(std::move(delegate_));
+    }
 }
 
 void VirovovuRoom::releaseRoom()
@@ -155,24 +203,21 @@ void VirovovuRoom::EnterRoom(int role, const QString &roomId, const QString &use
         qCritical() << "--virovovu-create-failed";
         return;
     }
-    if (operate_) {
-        operate_->detach();
-        operate_->Release();
-    }
-    if (notify_) {
-        notify_->detach();
-        notify_->Release();
-    }
-    operate_ = new VirovovuRoomCallBack(this);
-    notify_ = new VirovovuNotifyBack(this);
+    // Areas of an earlier room would keep pointing into it once it is released.
+    if (room_)
+        closeAllContexts();
+    retireHostObjects();
+    operate_ = std::make_unique<VirovovuRoomCallBack>(this);
+    notify_ = std::make_unique<VirovovuNotifyBack>(this);
+    delegate_ = std::make_unique<VirovovuRoomDelegate>(this);
     releaseRoom();
     room_ = static_cast<Virovovu::IRoom *>(out);
     role_ = role;
     type_ = type;
     userId_ = userId;
     ClientContext *context = ClientContext::instance();
-    room_->init(Virovovu::eRole(role), notify_, operate_, false, false, true);
-    room_->setDelegate(nullptr);
+    room_->init(Virovovu::eRole(role), notify_.get(), operate_.get(), false, false, true);
+    room_->setDelegate(delegate_.get());
     room_->setLanguage(context ? context->getLanguage() : QStringLiteral("ch"));
     room_->setMouseMoveSync(type == 3);
     room_->setRoomFlag(type != 1);
@@ -182,6 +227,10 @@ void VirovovuRoom::EnterRoom(int role, const QString &roomId, const QString &use
         numericIds_.insert(number, userId);
     const User *user = context ? context->getCurrentUser() : nullptr;
     room_->enter(number, roomId, Virovovu::roomType(type), user ? user->getName() : QString());
+    if (context)
+        connect(context, &ClientContext::signal_languageChanged, this, &VirovovuRoom::setLanguage,
+                Qt::UniqueConnection);
+    reportVirovovuEnterRoom(type);
 }
 
 void VirovovuRoom::LeaveRoom()
@@ -191,10 +240,12 @@ void VirovovuRoom::LeaveRoom()
         qDebug() << "VirovovuRoom::LeaveRoom:not init";
         return;
     }
+    closeAllContexts();
     if (!room_) {
         qDebug() << "VirovovuRoom::LeaveRoom: virovovuRoom not init";
         return;
     }
+    reportVirovovuLeaveRoom();
     qDebug() << "VirovovuRoom::LeaveRoom";
     room_->leave();
     room_->uninit();
@@ -210,6 +261,130 @@ void VirovovuRoom::destroyRoom()
         return;
     qDebug().noquote() << "[virovovu] destroyRoom,roomId:" + roomId_ + ",roletype:" + QString::number(role_);
     room_->destory();
+}
+
+Virovovu::IArea *VirovovuRoom::createArea()
+{
+    void *out = nullptr;
+    if (!initialized_ || !g_dllCreateInstance || !g_dllCreateInstance(Virovovu::IID_Area, &out))
+        return nullptr;
+    return static_cast<Virovovu::IArea *>(out);
+}
+
+VirovovuContext *VirovovuRoom::createOrGetContextByDocId(const QString &docId)
+{
+    qDebug().noquote() << "VirovovuRoom::createOrGetContextByDocId:" + docId;
+    if (VirovovuContext *existing = contextByDocId(docId))
+        return existing;
+    Virovovu::IArea *area = createArea();
+    if (!area)
+        return nullptr;
+    qDebug().noquote() << "VirovovuRoom::createContextByDocId:" + docId;
+    auto context = QSharedPointer<VirovovuContext>::create(docId, this, area);
+    contexts_.insert(docId, context);
+    return context.data();
+}
+
+VirovovuContext *VirovovuRoom::contextByDocId(const QString &docId) const
+{
+    return contexts_.value(docId).data();
+}
+
+bool VirovovuRoom::closeContextByDocId(const QString &docId)
+{
+    // The context closes its area when its last shared pointer goes.
+    return contexts_.remove(docId) > 0;
+}
+
+void VirovovuRoom::closeAllContexts()
+{
+    for (const QSharedPointer<VirovovuContext> &context : qAsConst(contexts_))
+        context->closeArea();
+    contexts_.clear();
+}
+
+void VirovovuRoom::onNotifyCreateArea(const QString &docId)
+{
+    qDebug().noquote() << "VirovovuRoom::onNotifyCreateArea:" + docId;
+    if (contextByDocId(docId))
+        return;
+    Virovovu::IArea *area = createArea();
+    if (!area)
+        return;
+    auto context = QSharedPointer<VirovovuContext>::create(docId, this, area);
+    contexts_.insert(docId, context);
+    // The library expects the area initialised before this call returns.
+    context->InitArea();
+}
+
+void VirovovuRoom::setPenColor(const QColor &color)
+{
+    penColor_ = color;
+    if (room_)
+        room_->setPenColor(color);
+}
+
+QColor VirovovuRoom::getPenColor()
+{
+    if (room_)
+        penColor_ = room_->getPenColor();
+    return penColor_;
+}
+
+void VirovovuRoom::setPenWidth(int width)
+{
+    penWidth_ = width;
+    if (room_)
+        room_->setPenWidth(width);
+}
+
+int VirovovuRoom::getPenWidth()
+{
+    if (room_)
+        penWidth_ = room_->getPenWidth();
+    return penWidth_;
+}
+
+void VirovovuRoom::setPenOption(int size)
+{
+    penOption_ = size;
+    if (room_)
+        room_->setEraserSize(size);
+}
+
+int VirovovuRoom::getPenOption()
+{
+    if (room_)
+        penOption_ = room_->getEraserSize();
+    return penOption_;
+}
+
+void VirovovuRoom::setPenType(int type)
+{
+    penType_ = type;
+    if (room_)
+        room_->setPenType(Virovovu::PenType(type));
+}
+
+int VirovovuRoom::getPenType()
+{
+    if (room_)
+        penType_ = room_->getPenType();
+    return penType_;
+}
+
+void VirovovuRoom::setFontSize(int size)
+{
+    fontSize_ = size;
+    if (room_)
+        room_->setFontSize(size);
+}
+
+int VirovovuRoom::getFontSize()
+{
+    if (room_)
+        fontSize_ = room_->getFontSize();
+    return fontSize_;
 }
 
 void VirovovuRoom::enableDraw(bool enable)
@@ -229,10 +404,54 @@ bool VirovovuRoom::isSyncEnabled()
     return room_ && room_->isSyncEnabled();
 }
 
-void VirovovuRoom::setLanguage(QString language)
+void VirovovuRoom::setLanguage(QString lan)
 {
     if (room_)
-        room_->setLanguage(language);
+        room_->setLanguage(lan);
+}
+
+void VirovovuRoom::replayVirovovu(QByteArray data)
+{
+    if (room_)
+        room_->replayMessage(data);
+}
+
+QRgb VirovovuRoom::userColor(const QString &userId)
+{
+    auto it = userColors_.constFind(userId);
+    if (it != userColors_.constEnd())
+        return it.value();
+    const QRgb color = kUserColors[colorCounter_ % 8];
+    userColors_.insert(userId, color);
+    ++colorCounter_;
+    return color;
+}
+
+void VirovovuRoom::sendUserColor(const QString &userId)
+{
+    if (DefaultImSession *session = DefaultImSession::instance())
+        session->sendVirovovuColor(userId, userColor(userId));
+}
+
+void VirovovuRoom::setVirovovuFrame(VirovovuFrame *frame)
+{
+    frame_ = frame;
+}
+
+VirovovuFrame *VirovovuRoom::virovovuFrame() const
+{
+    return static_cast<VirovovuFrame *>(frame_.data());
+}
+
+void VirovovuRoom::popTipsDialog(QString tipsmessage)
+{
+    popTipDialog(tipsmessage, true, nullptr);
+}
+
+void VirovovuRoom::showTips(const QString &text)
+{
+    // Never from inside the library's call.
+    QTimer::singleShot(5, this, [this, text] { popTipsDialog(text); });
 }
 
 void VirovovuRoom::onEnterSuccess(Virovovu::Permission, const QMap<int, Virovovu::Permission> &)
@@ -243,14 +462,17 @@ void VirovovuRoom::onEnterSuccess(Virovovu::Permission, const QMap<int, Virovovu
         return;
     entered_ = true;
     emit EnterRoomResult(0);
+    reportVirovovuEnterRoomResult(0, QString());
 }
 
 void VirovovuRoom::onEnterFailed(int code, const QString &message)
 {
     qDebug().noquote() << QStringLiteral("VirovovuRoom::onEnterFailed:code=%1,errormsg=:%2").arg(code).arg(message);
     JoinStateHandler::instance()->virovovuJoinFinished(false);
-    if (initialized_)
-        emit EnterRoomResult(code);
+    if (!initialized_)
+        return;
+    emit EnterRoomResult(code);
+    reportVirovovuEnterRoomResult(1, QStringLiteral("code-%1,").arg(code) + message);
 }
 
 void VirovovuRoom::onLeaveSuccess()
@@ -267,10 +489,45 @@ void VirovovuRoom::onLeaveFailed(int code, const QString &message)
         emit LeaveRoomResult(code);
 }
 
+void VirovovuRoom::onAuthorizeSuccess(int userId)
+{
+    qDebug() << "VirovovuRoom::onAuthorizeSuccess:userid=" << userId;
+}
+
+void VirovovuRoom::onAuthorizeFailed(int userId, int code, const QString &message)
+{
+    qDebug().noquote() << QStringLiteral("VirovovuRoom::onAuthorizeFailed: userId=%1, code=%2,errormsg=%3")
+                              .arg(userId)
+                              .arg(code)
+                              .arg(message);
+}
+
+void VirovovuRoom::notifyAuthorize(Virovovu::Permission permission)
+{
+    qDebug() << "VirovovuRoom:::notifyAuthorize:" << int(permission);
+}
+
+void VirovovuRoom::onDestoryRoom(const QString &roomId)
+{
+    qDebug().noquote() << "[virovovu] Virovovu::onDestoryRoom,roomid:" + roomId;
+}
+
+void VirovovuRoom::onDestoryRoomFail(int code, const QString &message)
+{
+    qDebug().noquote() << QStringLiteral("[virovovu] Virovovu::onDestoryRoomFail,code:%1,Error:%2").arg(code).arg(message);
+}
+
 void VirovovuRoom::onNotifyShowArea(const QString &docId, int pageIndex)
 {
     qDebug().noquote() << QStringLiteral("VirovovuRoom::onNotifyShowArea: docId=%1, pageIndex=%2").arg(docId).arg(pageIndex);
     emit NotifyShowDoc(docId, pageIndex);
+}
+
+void VirovovuRoom::notifyEnterRoom(int) {}
+
+void VirovovuRoom::notifyExitRoom(int userId)
+{
+    qDebug() << "VirovovuRoom::notifyExitRoom,userid:" << userId;
 }
 
 void VirovovuRoom::onNotifyRoomErrorInfo(const QString &text)
@@ -278,23 +535,6 @@ void VirovovuRoom::onNotifyRoomErrorInfo(const QString &text)
     qDebug().noquote() << "VirovovuRoom::onNotifyRoomErrorInfo:" + text;
     if (text.isEmpty())
         return;
-    const int count = ++roomErrors_[text];
-    if (count <= 4)
-        qWarning().noquote() << "VirovovuRoom: report virovovu 3000 " + text;
-}
-
-void VirovovuRoom::onConnectionChanged(bool connected)
-{
-    if (connected)
-        emit signal_virovovuReconnect();
-    else
-        emit signal_virovovuDisconnect();
-}
-
-void VirovovuRoom::onPullStaticStrokes(bool begin)
-{
-    if (begin)
-        emit signal_pullStaticStrokesBegin();
-    else
-        emit signal_pullStaticStrokesEnd();
+    if (++roomErrors_[text] <= kReportedErrorsPerText)
+        reportKeyTipWithMessage(kModule, QStringLiteral("3000"), text, QString());
 }

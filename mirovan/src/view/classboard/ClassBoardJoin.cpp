@@ -24,6 +24,7 @@
 #include "view/headview/ClassBoardActionFrame.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
 #include "view/previewframe/VideoHolder.h"
+#include "view/virovovuviews/WhiteBoardPanel.h"
 #include "virovovu/VirovovuRoom.h"
 
 #include <QCoreApplication>
@@ -157,6 +158,9 @@ void ClassBoard::enterVirovovuRoom()
     }
     virovovuRoom_->EnterRoom(virovovuRoomKind_, currentClass_->getClassUniqueId(), user->getId(),
                              virovovuLayoutMode_);
+    // The panel shows the current document's area once the room has entered.
+    if (auto *panel = qobject_cast<WhiteBoardPanel *>(whiteboardPanel_.data()))
+        panel->setVirovovuRoom(virovovuRoom_);
 }
 
 void ClassBoard::onVirovovuEnterRoom(int result)

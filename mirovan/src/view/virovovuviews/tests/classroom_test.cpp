@@ -1,0 +1,236 @@
+// A teacher and a student on the whiteboard server, set up as the class boards do: the teacher
+// works the tool bar and its panels with the mouse and draws on the area in the panel, and the
+// student's panel shows it.
+#include "WhiteboardClassFixture.h"
+
+#include "adapter/imsession/NotificationCenter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace whiteboardtest;
+
+namespace {
+
+const QString Doc = QStringLiteral("doc-1");
+const QRgb Blue = 0xFF00AFE9;
+
+class ClassroomTest : public WhiteboardClassFixture
+{
+};
+
+class StudentSideTest : public WhiteboardClassFixture
+{
+protected:
+    StudentSideTest()
+    {
+        localType = QStringLiteral("student");
+        localId = QStringLiteral("s1");
+    }
+};
+
+} // namespace
+
+TEST_F(ClassroomTest, TheTeachersPenAndColourChosenOnTheBarDrawOnTheStudentsPanel)
+{
+    join(teacher, 1, "1001");
+    join(student, 2, "2002");
+    // The teacher's bar waits for the document restore; its end restores the red pen.
+    EXPECT_FALSE(teacher.bar->isEnabled());
+    emit NotificationCenter::instance()->signal_enable_user_operate(true);
+    ASSERT_TRUE(qortest::waitUntil([&] { return teacher.room->getPenType() == Virovovu::PenTypePen; }));
+    EXPECT_TRUE(teacher.bar->isEnabled());
+    EXPECT_EQ(teacher.room->getPenColor().rgba(), 0xFFD20000u);
+
+    click(teacher.button("penButton"));
+    VirovovuPopFrame *pens = teacher.bar->popFrame(VirovovuPopFrame::PenPanel);
+    ASSERT_NE(pens, nullptr);
+    EXPECT_TRUE(pens->isVisible());
+    click(pens->findChild<QPushButton *>("popRectButton"));
+    EXPECT_EQ(teacher.room->getPenType(), Virovovu::PenTypeRect);
+    EXPECT_EQ(teacher.button("penButton")->normalImagePath(),
+              ":/icon/images/virovovu/icon_virovovu_rect_pressed.png");
+    click(pens->findChild<QPushButton *>("popPenButton"));
+    EXPECT_EQ(teacher.room->getPenType(), Virovovu::PenTypePen);
+    EXPECT_EQ(teacher.button("penButton")->normalImagePath(), ":/icon/images/icon_virovovu_pen.png");
+    click(pens->findChild<QPushButton *>("popBlueButton"));
+    EXPECT_EQ(teacher.room->getPenColor().rgba(), Blue);
+    click(pens->findChild<QPushButton *>("popRudeButton_4"));
+    EXPECT_EQ(teacher.room->getPenWidth(), 12);
+
+    EXPECT_FALSE(teacher.button("undoButton")->isEnabled());
+    QWidget *area = teacher.drawingWidget(Doc);
+    ASSERT_NE(area, nullptr);
+    drag(area, QPoint(40, 40), QPoint(240, 140));
+    const QPoint onStroke(140, 90);
+    ASSERT_TRUE(qortest::waitUntil([&] { return near(pixel(student, Doc, onStroke), Blue); }, 10000));
+    EXPECT_FALSE(near(pixel(student, Doc, QPoint(140, 300)), Blue));
+
+    // Undo and redo follow the area's state.
+    ASSERT_TRUE(qortest::waitUntil([&] { return teacher.button("undoButton")->isEnabled(); }));
+    EXPECT_FALSE(teacher.button("redoButton")->isEnabled());
+    click(teacher.button("undoButton"));
+    EXPECT_TRUE(teacher.button("redoButton")->isEnabled());
+    EXPECT_FALSE(teacher.button("undoButton")->isEnabled());
+    click(teacher.button("redoButton"));
+    EXPECT_TRUE(teacher.button("undoButton")->isEnabled());
+}
+
+TEST_F(StudentSideTest, TheStudentsBarRestoresItsPenOnTheFirstShowAndTheTeachersColourLater)
+{
+    join(teacher, 1, "1001");
+    join(student, 2, "2002");
+    // A student's bar recovers 1 ms after its show, on its own room.
+    ASSERT_TRUE(qortest::waitUntil([&] { return student.room->getPenType() == Virovovu::PenTypePen; }));
+    EXPECT_TRUE(student.button("penButton")->isChecked());
+    student.bar->setVirovovuColor(teacher.room->userColor("2002"));
+    EXPECT_EQ(student.room->getPenColor().rgba(), 0xFFD20000u);
+    EXPECT_EQ(student.bar->penColorName(), "popRedButton");
+
+    // Mirroring the teacher's document mode on the student's bar, after the event loop runs.
+    student.bar->setDocChecked(true);
+    EXPECT_FALSE(student.button("docButton")->isChecked());
+    ASSERT_TRUE(qortest::waitUntil([&] { return student.button("docButton")->isChecked(); }));
+    EXPECT_FALSE(student.button("penButton")->isChecked());
+}
+
+TEST_F(ClassroomTest, ADocumentChangeHidesTheOldAreaAndRebindsTheBar)
+{
+    join(teacher, 1, "1001");
+    VirovovuContext *first = teacher.context(Doc);
+    teacher.panel->setCurrentDoc("doc-2", 1);
+    EXPECT_EQ(teacher.panel->currentDocId(), "doc-2");
+    EXPECT_FALSE(first->hostFrame()->isVisible());
+    ASSERT_NE(teacher.context("doc-2"), nullptr);
+    EXPECT_EQ(teacher.bar->currentContext(), teacher.context("doc-2"));
+    // Another document's page is not shown; the current one's is.
+    teacher.panel->showPage(Doc, 4);
+    EXPECT_EQ(teacher.panel->currentPage(), 1);
+    teacher.panel->showPage("doc-2", 3);
+    EXPECT_EQ(teacher.panel->currentPage(), 3);
+    teacher.panel->removeVirovovuWithDocId(Doc);
+    EXPECT_EQ(teacher.context(Doc), nullptr);
+}
+
+TEST_F(ClassroomTest, ADocumentAskedForBeforeTheRoomEnteredIsShownOnceItHas)
+{
+    ASSERT_TRUE(teacher.room->initialize());
+    teacher.panel = std::make_unique<WhiteBoardPanel>(nullptr);
+    teacher.panel->resize(640, 480, QRect(0, 0, 640, 480));
+    teacher.panel->setVirovovuRoom(teacher.room);
+    teacher.panel->setCurrentDoc("a", 3);
+    EXPECT_EQ(teacher.panel->pendingDocId(), "a");
+    EXPECT_EQ(teacher.room->contextByDocId("a"), nullptr);
+    teacher.panel->showWhiteBoard();
+    QSignalSpy entered(teacher.room.data(), &VirovovuRoom::EnterRoomResult);
+    teacher.room->EnterRoom(1, "c1", "1001", 2);
+    ASSERT_TRUE(qortest::waitUntil([&] { return entered.count() == 1; }, 10000));
+    EXPECT_EQ(teacher.panel->currentDocId(), "a");
+    EXPECT_EQ(teacher.panel->currentPage(), 3);
+    ASSERT_NE(teacher.room->contextByDocId("a"), nullptr);
+    EXPECT_TRUE(teacher.room->contextByDocId("a")->isInitialized());
+}
+
+TEST_F(ClassroomTest, AScreenShareSwapsInItsLayerAndGivesTheDocumentAndPenBack)
+{
+    join(teacher, 1, "1001");
+    emit NotificationCenter::instance()->signal_enable_user_operate(true);
+    ASSERT_TRUE(qortest::waitUntil([&] { return teacher.room->getPenType() == Virovovu::PenTypePen; }));
+    teacher.bar->setPen("popBlueButton", "popRectButton", "popRudeButton_2");
+
+    QFrame shareFrame;
+    shareFrame.resize(800, 600);
+    VirovovuFrame shareBar(nullptr);
+    shareBar.setVirovovuRoom(teacher.room.data());
+    shareBar.setImageButtonAllowed(false);
+    shareBar.setFloating(true);
+    shareBar.initLayout();
+    teacher.panel->startScreenshare(&shareFrame, &shareBar);
+    EXPECT_EQ(teacher.room->virovovuFrame(), &shareBar);
+    EXPECT_EQ(teacher.panel->currentDocId(), WhiteBoardPanel::kScreenshareDoc);
+    VirovovuContext *layer = teacher.context(WhiteBoardPanel::kScreenshareDoc);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->hostFrame()->parentWidget(), &shareFrame);
+    EXPECT_EQ(layer->hostFrame()->size(), QSize(800, 600));
+    EXPECT_FALSE(teacher.context(Doc)->hostFrame()->isVisible());
+    EXPECT_EQ(shareBar.penShapeName(), "popRectButton");
+    EXPECT_EQ(shareBar.penColorName(), "popBlueButton");
+
+    // A document opened during the share waits for its end; the layer stays and resizes are ignored.
+    teacher.panel->setCurrentDoc("doc-2", 2);
+    teacher.panel->resize(100, 100, QRect(0, 0, 100, 100));
+    EXPECT_EQ(teacher.panel->currentDocId(), WhiteBoardPanel::kScreenshareDoc);
+    EXPECT_EQ(teacher.context("doc-2"), nullptr);
+    EXPECT_NE(teacher.context(WhiteBoardPanel::kScreenshareDoc), nullptr);
+
+    shareBar.setPen("popGreenButton", "popLineButton", "popRudeButton_1");
+    shareBar.clickButtonByName("laserButton");
+    teacher.panel->stopScreenshare(shareBar.lastButtonName());
+    EXPECT_EQ(teacher.context(WhiteBoardPanel::kScreenshareDoc), nullptr);
+    EXPECT_EQ(teacher.room->virovovuFrame(), teacher.bar.get());
+    EXPECT_EQ(teacher.panel->currentDocId(), "doc-2");
+    EXPECT_EQ(teacher.panel->currentPage(), 2);
+    ASSERT_NE(teacher.context("doc-2"), nullptr);
+    EXPECT_EQ(teacher.context("doc-2")->hostFrame()->parentWidget(), teacher.panel.get());
+    EXPECT_NE(teacher.context(Doc), nullptr); // the document of before keeps its area
+    EXPECT_EQ(teacher.bar->penShapeName(), "popLineButton");
+    EXPECT_EQ(teacher.bar->penColorName(), "popGreenButton");
+    EXPECT_TRUE(teacher.button("laserButton")->isChecked());
+    EXPECT_EQ(teacher.room->getPenType(), Virovovu::PenTypeLaser);
+    EXPECT_FALSE(teacher.panel->isSharing());
+}
+
+TEST_F(ClassroomTest, APictureFromTheFileDialogIsUploadedToTheBusinessServer)
+{
+    useRealBusinessService();
+    join(teacher, 1, "1001");
+    join(student, 2, "2002");
+    emit NotificationCenter::instance()->signal_enable_user_operate(true);
+    ASSERT_TRUE(qortest::waitUntil([&] { return teacher.room->getPenType() == Virovovu::PenTypePen; }));
+    QImage picture(120, 90, QImage::Format_RGB32);
+    picture.fill(QColor(0, 160, 0));
+    const QString path = temp->filePath("pictures/card.png");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    ASSERT_TRUE(picture.save(path));
+
+    click(teacher.button("imageButton"));
+    VirovovuPopFrame *insert = teacher.bar->popFrame(VirovovuPopFrame::InsertPanel);
+    ASSERT_NE(insert, nullptr);
+    // The dialog is modal: it is answered from the event loop it runs, once it is shown.
+    QStringList filters;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QFileDialog *>(w);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            answer.stop();
+            filters = dialog->nameFilters();
+            // Typed into the name field, as a user would.
+            if (auto *name = dialog->findChild<QLineEdit *>("fileNameEdit"))
+                name->setText(path);
+            static_cast<QDialog *>(dialog)->done(QDialog::Accepted);
+            return;
+        }
+    });
+    answer.start(50);
+    click(insert->findChild<QPushButton *>("virovovulocalinsertButton"));
+    EXPECT_EQ(filters, QStringList{"Images (*.png *.jpg)"});
+    EXPECT_EQ(context()->getRuntimeValue("lastImageDirectory"), QFileInfo(path).absolutePath());
+    ASSERT_TRUE(qortest::waitUntil([&] { return !business.requests("/file/upload").isEmpty(); }, 10000));
+
+    const auto request = business.requests("/file/upload").first();
+    bool sent = false;
+    for (const auto &part : request.parts)
+        sent = sent || (part.fileName.endsWith(".png") && part.body == [&] {
+                   QFile file(path);
+                   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+               }());
+    EXPECT_TRUE(sent);
+}

@@ -1,0 +1,166 @@
+// The tool bar, its pop-out panels and the save popup on their own: what a press chooses, what
+// the panels keep, and where the popup stands. The room is not entered; it caches the pen.
+#include "WhiteboardClassFixture.h"
+
+#include "adapter/imsession/NotificationCenter.h"
+#include "view/virovovuviews/SaveBlackboradPopView.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+
+using namespace whiteboardtest;
+
+namespace {
+
+class ToolbarTest : public WhiteboardClassFixture
+{
+protected:
+    void SetUp() override
+    {
+        WhiteboardClassFixture::SetUp();
+        serializationCenter::instance()->setUserOperateEnabled(true);
+        bar = std::make_unique<VirovovuFrame>(nullptr);
+        bar->setVirovovuRoom(teacher.room.data());
+        bar->initLayout();
+    }
+    void TearDown() override
+    {
+        bar.reset();
+        serializationCenter::instance()->setUserOperateEnabled(false);
+        WhiteboardClassFixture::TearDown();
+    }
+    std::unique_ptr<VirovovuFrame> bar;
+};
+
+} // namespace
+
+TEST_F(ToolbarTest, TheProfilesButtonsStandInAVerticalBarFiftyWide)
+{
+    EXPECT_TRUE(bar->isVertical());
+    EXPECT_EQ(bar->width(), 50);
+    for (const char *name : {"docButton", "selectButton", "penButton", "imageButton", "undoButton", "redoButton"}) {
+        ASSERT_NE(bar->button(name), nullptr) << name;
+        EXPECT_FALSE(bar->button(name)->isHidden()) << name;
+    }
+    EXPECT_FALSE(bar->button("undoButton")->isEnabled());
+    EXPECT_TRUE(bar->button("penButton")->hasMore());
+    EXPECT_TRUE(bar->button("smartEraserButton")->hasMore()); // a teacher's eraser opens its panel
+
+    VirovovuFrame share(nullptr);
+    share.setImageButtonAllowed(false);
+    share.setFloating(true);
+    share.initLayout();
+    EXPECT_EQ(share.button("imageButton"), nullptr);
+}
+
+TEST_F(ToolbarTest, TheDocumentButtonEndsDrawingOnceAndAToolStartsItAgain)
+{
+    QSignalSpy modes(bar.get(), &VirovovuFrame::signal_switchVirovovuMode);
+    bar->clickButtonByName("laserButton");
+    EXPECT_EQ(teacher.room->getPenType(), Virovovu::PenTypeLaser);
+    ASSERT_EQ(modes.count(), 1);
+    EXPECT_TRUE(modes[0][0].toBool());
+    bar->clickButtonByName("docButton");
+    bar->clickButtonByName("docButton");
+    ASSERT_EQ(modes.count(), 2);
+    EXPECT_FALSE(modes[1][0].toBool());
+    EXPECT_EQ(teacher.room->getPenType(), Virovovu::PenTypeDoc);
+    EXPECT_TRUE(bar->button("docButton")->isChecked());
+    // Undo is not checkable: the document gives way to the select tool and drawing resumes.
+    bar->setButtonEnabled("undoButton", true);
+    bar->clickButtonByName("undoButton");
+    EXPECT_FALSE(bar->button("docButton")->isChecked());
+    EXPECT_TRUE(bar->button("selectButton")->isChecked());
+    EXPECT_EQ(modes.count(), 3);
+    EXPECT_EQ(bar->lastButtonName(), "docButton");
+}
+
+TEST_F(ToolbarTest, PanelChoicesBecomeThePenOfTheRoom)
+{
+    bar->clickButtonByName("textButton");
+    VirovovuPopFrame *text = bar->popFrame(VirovovuPopFrame::TextPanel);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(teacher.room->getPenType(), Virovovu::PenTypeText);
+    EXPECT_EQ(teacher.room->getFontSize(), 15);
+    click(text->findChild<QPushButton *>("popTextButton_3"));
+    EXPECT_EQ(teacher.room->getFontSize(), 30);
+    EXPECT_EQ(bar->textSizeName(), "popTextButton_3");
+
+    // The eraser: then clear goes back to the tool used before it.
+    bar->clickButtonByName("penButton");
+    bar->clickButtonByName("smartEraserButton");
+    VirovovuPopFrame *eraser = bar->popFrame(VirovovuPopFrame::EraserPanel);
+    ASSERT_NE(eraser, nullptr);
+    EXPECT_EQ(eraser->size(), QSize(96, 80));
+    EXPECT_EQ(teacher.room->getPenType(), Virovovu::PenTypePen); // a teacher chooses in the panel
+    click(eraser->findChild<QPushButton *>("smartEraserButton"));
+    EXPECT_EQ(teacher.room->getPenType(), Virovovu::PenTypeEraser);
+    EXPECT_EQ(teacher.room->getPenOption(), 6);
+    click(eraser->findChild<QPushButton *>("clearButton"));
+    EXPECT_EQ(teacher.room->getPenType(), Virovovu::PenTypePen);
+
+    // A pen state carried to another bar, as a screen share does.
+    bar->setPen("popGreenButton", "popLineButton", "popRudeButton_3");
+    EXPECT_EQ(teacher.room->getPenType(), Virovovu::PenTypeLine);
+    EXPECT_EQ(bar->penColorName(), "popGreenButton");
+    EXPECT_EQ(bar->penShapeName(), "popLineButton");
+    EXPECT_EQ(bar->penWidthName(), "popRudeButton_3");
+}
+
+TEST_F(ToolbarTest, ColoursByNameAndByValueFallBackToWhite)
+{
+    EXPECT_EQ(VirovovuFrame::colorFromName("purple"), 0xFF000000u);
+    EXPECT_EQ(VirovovuFrame::colorFromName("green"), 0xFF00D122u);
+    VirovovuPopFrame pen(VirovovuPopFrame::PenPanel, nullptr);
+    EXPECT_EQ(pen.size(), QSize(277, 256));
+    EXPECT_TRUE(pen.currentColor().isEmpty());
+    pen.selectColorByName("popNoSuchButton");
+    EXPECT_EQ(pen.currentColor(), "popWhiteButton");
+    EXPECT_TRUE(pen.findChild<QPushButton *>("popWhiteButton")->isChecked());
+    pen.selectColorByValue(0xFF8D6FC6);
+    EXPECT_EQ(pen.currentColor(), "popPurpleButton");
+    pen.selectColorByValue(0xFF123456);
+    EXPECT_EQ(pen.currentColor(), "popWhiteButton");
+    // The current shape pressed again still tells the bar.
+    QSignalSpy presses(&pen, &VirovovuPopFrame::signal_popBtnClick);
+    click(pen.findChild<QPushButton *>("popPenButton"));
+    EXPECT_EQ(presses.count(), 1);
+    EXPECT_EQ(pen.currentCheckedTool(), "popPenButton");
+}
+
+TEST_F(ToolbarTest, AnInsertChoiceHidesItsPanel)
+{
+    VirovovuPopFrame insert(VirovovuPopFrame::InsertPanel, nullptr);
+    EXPECT_EQ(insert.size(), QSize(96, 154));
+    insert.show();
+    QSignalSpy snapshots(NotificationCenter::instance(), &NotificationCenter::signal_scanuploadshot);
+    QObject::connect(&insert, &VirovovuPopFrame::signal_popBtnClick, bar.get(), [this](const QString &name) {
+        QMetaObject::invokeMethod(bar.get(), "onClickpopBtn", Q_ARG(QString, name));
+    });
+    click(insert.findChild<QPushButton *>("qrcodeuploadButton"));
+    EXPECT_FALSE(insert.isVisible());
+    ASSERT_EQ(snapshots.count(), 1);
+    EXPECT_EQ(snapshots[0][0].toString(), "dablo");
+}
+
+TEST_F(ToolbarTest, TheSavePopupStandsLeftOfItsButtonAndOnlyAsksTheBoards)
+{
+    QWidget anchor;
+    anchor.setGeometry(800, 300, 40, 40);
+    anchor.show();
+    auto *popup = new SaveBlackboradPopView(nullptr);
+    popup->init();
+    QPointer<SaveBlackboradPopView> alive(popup);
+    popup->showPopView(true, &anchor);
+    EXPECT_EQ(popup->pos(), anchor.mapToGlobal(QPoint(0, 0)) + QPoint(-137 - 10, -(72 - 40) / 2));
+    EXPECT_TRUE(popup->isVisible());
+    QSignalSpy all(NotificationCenter::instance(), &NotificationCenter::signal_saveAllBlackBoard);
+    QSignalSpy single(NotificationCenter::instance(), &NotificationCenter::signal_saveBlackBoard);
+    QSignalSpy hidden(popup, &SaveBlackboradPopView::signal_hide);
+    click(popup->findChild<QLabel *>("itemLabel"));
+    EXPECT_EQ(all.count(), 1);
+    EXPECT_EQ(single.count(), 0);
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(hidden.count(), 1);
+    delete alive.data();
+}

@@ -1,0 +1,177 @@
+// The room host over the real whiteboard library, and over stand-ins for a missing, incomplete
+// or recording library.
+#include "VirovovuFixture.h"
+
+#include "virovovu/VirovovuContext.h"
+
+#include <QFrame>
+#include <QLibrary>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace virovovutest;
+
+namespace {
+
+class RoomTest : public VirovovuFixture
+{
+protected:
+    // Enters the class's room on the server and waits for the library's answer.
+    void enter(VirovovuRoom &room, int role = 1, const QString &userId = "1001")
+    {
+        ASSERT_TRUE(room.initialize());
+        QSignalSpy entered(&room, &VirovovuRoom::EnterRoomResult);
+        room.EnterRoom(role, "c1", userId, 2);
+        ASSERT_TRUE(qortest::waitUntil([&] { return entered.count() == 1; }, 10000));
+        ASSERT_EQ(entered[0][0].toInt(), 0);
+    }
+    static QString stubs(const char *name) { return QStringLiteral(QOR_VIROVOVU_STUBS "/") + name; }
+};
+
+struct RecordedInit
+{
+    QString host;
+    QString bucket;
+    int port = -1;
+};
+
+RecordedInit recordedInit()
+{
+    QLibrary stub(QStringLiteral(QOR_VIROVOVU_STUBS "/RecordingLibrary/libvirovovu.so"));
+    EXPECT_TRUE(stub.load());
+    RecordedInit out;
+    if (auto *host = reinterpret_cast<wchar_t *>(stub.resolve("g_stubHost")))
+        out.host = QString::fromWCharArray(host);
+    if (auto *bucket = reinterpret_cast<wchar_t *>(stub.resolve("g_stubBucket")))
+        out.bucket = QString::fromWCharArray(bucket);
+    if (auto *port = reinterpret_cast<int *>(stub.resolve("g_stubPort")))
+        out.port = *port;
+    return out;
+}
+
+} // namespace
+
+TEST_F(RoomTest, AMissingOrIncompleteLibraryLeavesTheWhiteboardOffWithOneReport)
+{
+    QTemporaryDir empty;
+    for (const QString &folder : {empty.path(), stubs("NoInitLibrary")}) {
+        sink.clear();
+        VirovovuRoom::setLibraryFolder(folder);
+        VirovovuRoom room;
+        EXPECT_FALSE(room.initialize()) << folder.toStdString();
+        ASSERT_TRUE(sink.waitFor([&](const QList<qortest::Beacon> &) { return tips("3001").size() == 1; }));
+        room.EnterRoom(1, "c1", "1001", 1);
+        EXPECT_FALSE(room.hasRoom());
+        EXPECT_EQ(room.createOrGetContextByDocId("doc"), nullptr);
+        room.setPenWidth(9);
+        EXPECT_EQ(room.getPenWidth(), 9); // cached without a room
+        EXPECT_FALSE(room.isSyncEnabled());
+    }
+    EXPECT_TRUE(tips("3001").first().value("message").contains("get-func-failed")
+                || tips("3001").first().rawQuery.contains("get-func-failed"));
+}
+
+TEST_F(RoomTest, TheLibraryIsConfiguredWithTheCutAddressAndTheFallbackPort)
+{
+    VirovovuRoom::setLibraryFolder(stubs("RecordingLibrary"));
+    const QString longAddress = QString(60, QLatin1Char('a'));
+    struct Case
+    {
+        const char *port;
+        int expected;
+    };
+    for (const Case &c : {Case{"0", 9311}, Case{"abc", 9311}, Case{"9400", 9400}}) {
+        context()->setConfigValue("virovovuServerUrl", longAddress);
+        context()->setConfigValue("ossBucketName", QString(25, QLatin1Char('b')));
+        context()->setConfigValue("virovovuport", c.port);
+        VirovovuRoom room;
+        ASSERT_TRUE(room.initialize());
+        const RecordedInit init = recordedInit();
+        EXPECT_EQ(init.port, c.expected) << c.port;
+        EXPECT_EQ(init.host, longAddress.left(49));
+        EXPECT_EQ(init.bucket, QString(19, QLatin1Char('b')));
+        // The stand-in creates nothing: no room, and no crash on the way.
+        room.EnterRoom(1, "c1", "1001", 1);
+        EXPECT_FALSE(room.hasRoom());
+        room.uninitialize();
+    }
+}
+
+TEST_F(RoomTest, TheNewWhiteboardNeedsNoLibraryAndMakesNoRoom)
+{
+    context()->setConfigValue("newVirovovu", "true");
+    VirovovuRoom::setLibraryFolder(QTemporaryDir().path());
+    VirovovuRoom room;
+    qortest::LogCapture log;
+    EXPECT_TRUE(room.initialize());
+    room.EnterRoom(1, "c1", "1001", 1);
+    EXPECT_FALSE(room.hasRoom());
+    EXPECT_TRUE(log.contains("--virovovu-create-failed"));
+}
+
+TEST_F(RoomTest, EnteringReportsAndDocumentsGetOneAreaEach)
+{
+    VirovovuRoom room;
+    enter(room);
+    EXPECT_TRUE(room.isEntered());
+    ASSERT_TRUE(sink.waitFor([&](const QList<qortest::Beacon> &) {
+        return !events("dablo_join").isEmpty() && !events("dablo_join_ret").isEmpty();
+    }));
+    EXPECT_EQ(events("dablo_join").first().value("extra"), "2,WS");
+
+    VirovovuContext *a = room.createOrGetContextByDocId("a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(room.createOrGetContextByDocId("a"), a);
+    EXPECT_EQ(room.contextByDocId("b"), nullptr);
+    EXPECT_FALSE(room.closeContextByDocId("b"));
+    QFrame document;
+    document.resize(400, 300);
+    a->attachTo(&document);
+    EXPECT_TRUE(a->isInitialized());
+    EXPECT_EQ(a->hostFrame()->parentWidget(), &document);
+    a->setDrawArea(0, 0, 400, 300);
+    EXPECT_EQ(a->hostFrame()->size(), QSize(400, 300));
+    room.setPenType(Virovovu::PenTypeRect);
+    EXPECT_EQ(room.getPenType(), Virovovu::PenTypeRect);
+    room.setPenColor(QColor(0xFF00AFE9));
+    EXPECT_EQ(room.getPenColor().rgba(), 0xFF00AFE9);
+
+    room.LeaveRoom();
+    EXPECT_EQ(room.contextByDocId("a"), nullptr);
+    EXPECT_FALSE(room.hasRoom());
+    ASSERT_TRUE(sink.waitFor([&](const QList<qortest::Beacon> &) { return !events("dablo_leave").isEmpty(); }));
+}
+
+TEST_F(RoomTest, AnAreaAnnouncedByTheLibraryIsInitialisedAtOnce)
+{
+    VirovovuRoom room;
+    enter(room);
+    room.onNotifyCreateArea("remote");
+    VirovovuContext *context = room.contextByDocId("remote");
+    ASSERT_NE(context, nullptr);
+    EXPECT_TRUE(context->isInitialized());
+    room.onNotifyCreateArea("remote");
+    EXPECT_EQ(room.contextByDocId("remote"), context);
+}
+
+TEST_F(RoomTest, UsersKeepTheirColoursAndTheNinthStartsOver)
+{
+    VirovovuRoom room;
+    const QRgb expected[] = {0xFFD20000, 0xFF00AFE9, 0xFFFFC600, 0xFF00D122,
+                             0xFF000000, 0xFF8D6FC6, 0xFFEE6C2D, 0xFFF29C9E};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(room.userColor(QString::number(i)), expected[i]) << i;
+    EXPECT_EQ(room.userColor("8"), 0xFFD20000u);
+    EXPECT_EQ(room.userColor("0"), 0xFFD20000u);
+    EXPECT_EQ(room.userColor("9"), 0xFF00AFE9u);
+}
+
+TEST_F(RoomTest, ALibraryTipIsShownAfterTheLibrarysCallReturns)
+{
+    VirovovuRoom room;
+    qortest::LogCapture log;
+    room.showTips("too large");
+    EXPECT_FALSE(log.contains("too large"));
+    EXPECT_TRUE(qortest::waitUntil([&] { return log.contains("too large"); }));
+}
