@@ -1,0 +1,11 @@
+# The recording control's tests drive the recorder and gateway peers under the programs' names.
+include(${CMAKE_SOURCE_DIR}/testing/recorder-peer/recorder-peer.cmake)
+include(${CMAKE_SOURCE_DIR}/testing/vantor-peer/vantor-peer.cmake)
+foreach(_t test_mirovan_src_adapter_recorderadapter test_mirovan_src_record)
+  if(TARGET ${_t})
+    add_dependencies(${_t} recorder-peer)
+  endif()
+endforeach()
+if(TARGET test_mirovan_src_kmrecordserver)
+  add_dependencies(test_mirovan_src_kmrecordserver vantor-peer)
+endif()
