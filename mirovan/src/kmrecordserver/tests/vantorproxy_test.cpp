@@ -17,14 +17,14 @@ namespace {
 class VantorProxyTest : public contexttest::ContextFixture
 {
 protected:
-    std::unique_ptr<QTemporaryDir> runtime;
     std::unique_ptr<NativeHostWindow> host;
 
     void SetUp() override
     {
         contexttest::ContextFixture::SetUp();
-        runtime = std::make_unique<QTemporaryDir>();
-        qputenv("QOR_RUNTIME_DIR", runtime->path().toUtf8());
+        // The window messages keep the runtime folder they first used: one for the process.
+        static QTemporaryDir runtime;
+        qputenv("QOR_RUNTIME_DIR", runtime.path().toUtf8());
         qputenv("QOR_VANTORPEER_JOURNAL", journalPath().toUtf8());
         qunsetenv("QOR_VANTORPEER_EXIT");
         qputenv("QOR_VANTORPEER_DELAY_MS", "200");

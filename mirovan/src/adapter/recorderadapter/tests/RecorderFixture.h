@@ -24,7 +24,6 @@ struct Exception
 class RecorderFixture : public contexttest::ContextFixture
 {
 protected:
-    std::unique_ptr<QTemporaryDir> runtime;
     std::unique_ptr<NativeHostWindow> host;
     std::unique_ptr<QObject> receiver;
     QList<Exception> exceptions;
@@ -37,8 +36,9 @@ protected:
     void SetUp() override
     {
         contexttest::ContextFixture::SetUp();
-        runtime = std::make_unique<QTemporaryDir>();
-        qputenv("QOR_RUNTIME_DIR", runtime->path().toUtf8());
+        // The window messages keep the runtime folder they first used: one for the process.
+        static QTemporaryDir runtime;
+        qputenv("QOR_RUNTIME_DIR", runtime.path().toUtf8());
         qputenv("QOR_RECPEER_JOURNAL", journalPath().toUtf8());
         for (const char *name : {"QOR_RECPEER_WINDOWLESS", "QOR_RECPEER_COPYDATA_SLEEP_MS", "QOR_RECPEER_IGNORE_QUIT"})
             qunsetenv(name);
