@@ -4,6 +4,7 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/recorderadapter/RecordAdapter.h"
 #include "controller/devicecontroller/DeviceController.h"
+#include "docmanager/DocRecorder.h"
 #include "model/ClassEntry.h"
 #include "model/RunTimeState.h"
 #include "model/User.h"
@@ -224,6 +225,7 @@ void RecordManager::startRecord()
         connect(relay, &RecordAdapterSignal::signal_recordException, this, &RecordManager::onRecordFailed,
                 Qt::QueuedConnection),
         connect(relay, &RecordAdapterSignal::signal_recordStarted, this, &RecordManager::onRecordStart),
+        connect(DocRecorder::instance(), &DocRecorder::signal_recordError, this, &RecordManager::onDocRecordFailed),
         connect(devices, &DeviceController::signal_cameraChanged, this, &RecordManager::onDeviceChanged),
         connect(devices, &DeviceController::signal_microphoneChanged, this, &RecordManager::onDeviceChanged),
         connect(devices, &DeviceController::signal_speakerChanged, this, &RecordManager::onDeviceChanged),
