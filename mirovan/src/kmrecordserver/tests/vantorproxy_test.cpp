@@ -37,7 +37,11 @@ protected:
     }
     void TearDown() override
     {
-        win32::terminateProcessesByName(QStringLiteral("vantor"));
+        // Only the gateways of this test's application folder.
+        for (qint64 pid : win32::findProcessesByName(QStringLiteral("vantor"))) {
+            if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == appFile("vantor"))
+                win32::terminateProcess(pid, QStringLiteral("vantor"));
+        }
         host.reset();
         contexttest::ContextFixture::TearDown();
     }

@@ -67,13 +67,24 @@ protected:
     void TearDown() override
     {
         RecordAdapter::resetChoice();
-        for (const QString &name : peerNames())
-            win32::terminateProcessesByName(name);
+        endPeers();
         receiver.reset();
         host.reset();
         contexttest::ContextFixture::TearDown();
         recorderTimings() = RecorderTimings();
     }
+
+    // Ends the programs started from this test's application folder (and no one else's).
+    void endPeers() const
+    {
+        for (const QString &name : peerNames()) {
+            for (qint64 pid : win32::findProcessesByName(name)) {
+                if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget().startsWith(appDir() + '/'))
+                    win32::terminateProcess(pid, name);
+            }
+        }
+    }
+    static bool isRunning(qint64 pid) { return QFileInfo::exists(QStringLiteral("/proc/%1/exe").arg(pid)); }
 
     QString journalPath() const { return temp->filePath(QStringLiteral("journal.txt")); }
 

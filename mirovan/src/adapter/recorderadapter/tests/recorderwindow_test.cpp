@@ -238,7 +238,7 @@ TEST_F(WindowRecorderAdapter, ARecorderThatDoesNotRunRaisesSixAfterTheWatchdog)
     ZegoRecordAdapter adapter;
     adapter.initialize();
     ASSERT_FALSE(waitLine(QStringLiteral("start ")).isEmpty());
-    win32::terminateProcessesByName(QStringLiteral("zegowriter"));
+    endPeers();
     ASSERT_TRUE(QFile::remove(appFile(QStringLiteral("zegowriter"))));
     adapter.startRecord(QStringLiteral("s1"), true);
     ASSERT_TRUE(waitException());
