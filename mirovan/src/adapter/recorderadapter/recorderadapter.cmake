@@ -9,10 +9,10 @@ endforeach()
 if(TARGET test_mirovan_src_kmrecordserver)
   add_dependencies(test_mirovan_src_kmrecordserver vantor-peer)
 endif()
-# One test runs the real ZEGO recorder on the loopback media relay.
+# Two tests run the real recorders on the loopback media relay.
 if(TARGET test_mirovan_src_adapter_recorderadapter)
   include(${CMAKE_SOURCE_DIR}/testing/media-relay/media-relay.cmake)
-  add_dependencies(test_mirovan_src_adapter_recorderadapter zegowriter)
+  add_dependencies(test_mirovan_src_adapter_recorderadapter zegowriter trtcwriter)
   target_link_libraries(test_mirovan_src_adapter_recorderadapter PRIVATE qor_media_relay)
   target_include_directories(test_mirovan_src_adapter_recorderadapter PRIVATE ${CMAKE_SOURCE_DIR}/recorders/zego/tests)
 endif()
