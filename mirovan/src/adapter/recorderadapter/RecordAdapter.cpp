@@ -27,12 +27,6 @@ Choice &choice()
     return state;
 }
 
-QString setting(const char *key)
-{
-    ClientContext *context = ClientContext::instance();
-    return context ? context->getConfigValue(QString::fromLatin1(key)) : QString();
-}
-
 void noReplay(const char *reason)
 {
     qWarning() << reason;
@@ -42,6 +36,12 @@ void noReplay(const char *reason)
 } // namespace
 
 RecordAdapter::~RecordAdapter() = default;
+
+QString RecordAdapter::configValue(const char *key)
+{
+    ClientContext *context = ClientContext::instance();
+    return context ? context->getConfigValue(QString::fromLatin1(key)) : QString();
+}
 
 void RecordAdapter::setRecordMicrophone(const QString &id)
 {
@@ -76,12 +76,12 @@ bool RecordAdapter::isBackup()
 
 bool RecordAdapter::useZegoRecordFirst()
 {
-    return setting("useZegoRecordFirst") == QLatin1String("1");
+    return configValue("useZegoRecordFirst") == QLatin1String("1");
 }
 
 bool RecordAdapter::privacyRecord()
 {
-    return setting("privacyRecord") == QLatin1String("1");
+    return configValue("privacyRecord") == QLatin1String("1");
 }
 
 void RecordAdapter::resetChoice()

@@ -52,6 +52,8 @@ public:
     // is reported as reportName + "-send-error-timeout" or "-send-error-other-<error>".
     static bool sendMessageToRecorder(HWND recorderWnd, HWND hostWnd, const COPYDATASTRUCT &data,
                                       const QString &reportName, int timeoutMs);
+    // A client setting; empty when absent or before the client context exists.
+    static QString configValue(const char *key);
     // Forgets the adapter and the choice, as at process start (tests run many choices).
     static void resetChoice();
 

@@ -1,6 +1,5 @@
 #include "adapter/recorderadapter/TrtcRecordAdapter.h"
 
-#include "ClientContext.h"
 #include "adapter/recorderadapter/RecorderMessages.h"
 #include "report/ReportFunctions.h"
 
@@ -10,12 +9,6 @@
 namespace {
 
 const char kProgram[] = "trtcwriter.exe";
-
-QString setting(const char *key)
-{
-    ClientContext *context = ClientContext::instance();
-    return context ? context->getConfigValue(QString::fromLatin1(key)) : QString();
-}
 
 RecorderProgramValues trtcValues()
 {
@@ -49,14 +42,14 @@ TrtcRecordAdapter::TrtcRecordAdapter() : RecorderWindowAdapter(trtcValues()) {}
 bool TrtcRecordAdapter::readRecorderParams(RecorderParams &params)
 {
     params.clear();
-    params.sdkAppId = setting("trtcSdkAppId");
-    params.appId = setting("trtcAppId");
-    params.bizId = setting("trtcBizId");
-    params.userId = setting("trtcUserId");
-    params.signKey = setting("trtcUserSig");
+    params.sdkAppId = configValue("trtcSdkAppId");
+    params.appId = configValue("trtcAppId");
+    params.bizId = configValue("trtcBizId");
+    params.userId = configValue("trtcUserId");
+    params.signKey = configValue("trtcUserSig");
     if ((params.sdkAppId.isEmpty() || params.signKey.isEmpty() || params.userId.isEmpty())
-        && setting("streamService") == QLatin1String("trtc"))
-        params.sdkAppId = setting("streamSdkAppId");
+        && configValue("streamService") == QLatin1String("trtc"))
+        params.sdkAppId = configValue("streamSdkAppId");
     return !params.sdkAppId.isEmpty() && !params.signKey.isEmpty() && !params.userId.isEmpty()
            && !params.appId.isEmpty() && !params.bizId.isEmpty();
 }

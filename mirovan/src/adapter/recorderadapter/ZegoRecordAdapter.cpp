@@ -1,6 +1,5 @@
 #include "adapter/recorderadapter/ZegoRecordAdapter.h"
 
-#include "ClientContext.h"
 #include "adapter/recorderadapter/RecorderMessages.h"
 #include "report/ReportFunctions.h"
 
@@ -10,12 +9,6 @@
 namespace {
 
 const char kProgram[] = "zegowriter.exe";
-
-QString setting(const char *key)
-{
-    ClientContext *context = ClientContext::instance();
-    return context ? context->getConfigValue(QString::fromLatin1(key)) : QString();
-}
 
 RecorderProgramValues zegoValues()
 {
@@ -54,7 +47,7 @@ bool ZegoRecordAdapter::isReadyToStart()
         reportRecordMessage(QStringLiteral("zegowriter-not-exist"));
         return false;
     }
-    if (setting("zegorecordappid").isEmpty() || setting("zegorecordsignkey").isEmpty()) {
+    if (configValue("zegorecordappid").isEmpty() || configValue("zegorecordsignkey").isEmpty()) {
         qWarning().noquote() << QStringLiteral("-- %1 param error").arg(program);
         reportRecordMessage(QStringLiteral("zegowriter-param-error"));
         return false;
@@ -64,11 +57,11 @@ bool ZegoRecordAdapter::isReadyToStart()
 
 QStringList ZegoRecordAdapter::programArguments() const
 {
-    const QString businessType = setting("zegoRecordBusinessType");
+    const QString businessType = configValue("zegoRecordBusinessType");
     return {QStringLiteral("-hostName"), QString::fromLatin1(recordermsg::kHostWindowTitle),
             QStringLiteral("-hostHandle"), QString::number(quint32(hostWindow())),
-            QStringLiteral("-sdkAppId"), setting("zegorecordappid"),
-            QStringLiteral("-signKey"), setting("zegorecordsignkey"),
+            QStringLiteral("-sdkAppId"), configValue("zegorecordappid"),
+            QStringLiteral("-signKey"), configValue("zegorecordsignkey"),
             QStringLiteral("-audioSampleRate"), privacyRecord() ? QStringLiteral("48000") : QStringLiteral("32000"),
             QStringLiteral("-businessType"),
             businessType.isEmpty() ? QStringLiteral("2") : QString::number(businessType.toInt())};
