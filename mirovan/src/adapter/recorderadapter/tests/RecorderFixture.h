@@ -40,6 +40,8 @@ protected:
         static QTemporaryDir runtime;
         qputenv("QOR_RUNTIME_DIR", runtime.path().toUtf8());
         qputenv("QOR_RECPEER_JOURNAL", journalPath().toUtf8());
+        // The OBS recorder's compatibility mark goes to this test's registry files.
+        qputenv("XDG_CONFIG_HOME", temp->filePath(QStringLiteral("config")).toUtf8());
         for (const char *name : {"QOR_RECPEER_WINDOWLESS", "QOR_RECPEER_COPYDATA_SLEEP_MS", "QOR_RECPEER_IGNORE_QUIT"})
             qunsetenv(name);
         RecorderTimings &t = recorderTimings();
@@ -71,6 +73,7 @@ protected:
         receiver.reset();
         host.reset();
         contexttest::ContextFixture::TearDown();
+        qunsetenv("XDG_CONFIG_HOME");
         recorderTimings() = RecorderTimings();
     }
 
