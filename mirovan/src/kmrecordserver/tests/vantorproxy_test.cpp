@@ -66,6 +66,8 @@ protected:
 
 TEST_F(VantorProxyTest, ACommandStartsTheGatewayLazilyAndItsReplyBecomesASignal)
 {
+    // Several retries pass while the gateway runs without its window: it is started once.
+    qputenv("QOR_VANTORPEER_DELAY_MS", "700");
     proxy()->sendCommand(VantorProxy::kExitCommand, QByteArray("wfea"));
     QSignalSpy done(proxy(), &VantorProxy::signal_commandDone);
     proxy()->asyncSendCommand(5, "class-21");
@@ -102,6 +104,24 @@ TEST_F(VantorProxyTest, AGatewayThatNeverComesUpIsStartedFiveTimesThenTheCommand
     proxy()->asyncSendCommand(6, "streams");
     ASSERT_TRUE(qortest::waitUntil([&] { return log.contains("command dropped: 6"); }, 20000));
     EXPECT_EQ(count("start "), VantorProxy::kMaxStarts);
+}
+
+TEST_F(VantorProxyTest, AGatewayGoneBetweenLookupAndSendIsStartedAgainForTheCommand)
+{
+    qunsetenv("QOR_VANTORPEER_DELAY_MS");
+    ASSERT_TRUE(win32::startDetached(appFile("vantor"), {"lmv"}));
+    ASSERT_TRUE(waitFor("window"));
+    const HWND gone = win32::FindWindow(QString(), "VTMainWindow");
+    for (qint64 pid : win32::findProcessesByName(QStringLiteral("vantor"))) {
+        if (QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() == appFile("vantor"))
+            win32::terminateProcess(pid, QStringLiteral("vantor"));
+    }
+    ASSERT_TRUE(qortest::waitUntil([] { return !win32::FindWindow(QString(), "VTMainWindow"); }));
+    QSignalSpy done(proxy(), &VantorProxy::signal_commandDone);
+    EXPECT_FALSE(proxy()->sendCommand(gone, 5, "again"));
+    ASSERT_TRUE(done.wait(10000));
+    EXPECT_EQ(done.at(0).at(1).toByteArray(), QByteArray("done:again"));
+    EXPECT_EQ(count("start "), 2);
 }
 
 TEST_F(VantorProxyTest, RepliesOfTheGatewayOnlyWithData)
