@@ -8,6 +8,8 @@
 #include "record/RecordManager.h"
 
 #include <QJsonDocument>
+#include <functional>
+#include <vector>
 #include <QJsonObject>
 
 using namespace recordertest;
@@ -76,6 +78,29 @@ TEST_F(RecordManagerTest, ATeachersClassInProgressIsRecordedAndFollowsDevicesAnd
     EXPECT_FALSE(waitLine(QStringLiteral("post 1040")).isEmpty());
     EXPECT_FALSE(RecordAdapter::current()->isRecorderRunning());
     EXPECT_EQ(journalCount(QStringLiteral("post 1037")), 1);
+}
+
+TEST_F(RecordManagerTest, ClassEndLeaveAndForcedExitStopTheRecordingAndEndTheRecorder)
+{
+    const std::vector<std::pair<const char *, std::function<void(ClassEntry *)>>> endings = {
+        {"class end", [](ClassEntry *e) { emit NotificationCenter::instance()->signal_classEnd(e); }},
+        {"leave", [](ClassEntry *e) { emit NotificationCenter::instance()->signal_aboutToleaveRoom(e, LeaveFromNormal); }},
+        {"forced exit", [](ClassEntry *) { emit NotificationCenter::instance()->signal_recvForceExitNotify(); }},
+    };
+    for (const auto &ending : endings) {
+        SCOPED_TRACE(ending.first);
+        fresh();
+        ClassEntry *entry = teacherClass();
+        RecordManager::instance()->initialize();
+        ASSERT_TRUE(qortest::waitUntil([] { return RecordAdapter::current()->isRecorderRunning(); }));
+        emit NotificationCenter::instance()->signal_classStarted(entry);
+        ASSERT_FALSE(waitLine(QStringLiteral("copydata 1042")).isEmpty());
+        ending.second(entry);
+        EXPECT_FALSE(waitLine(QStringLiteral("post 1040")).isEmpty());
+        EXPECT_EQ(journalCount(QStringLiteral("post 1037")), 1);
+        EXPECT_FALSE(RecordAdapter::current()->isRecording());
+        RecordManager::instance()->destroy();
+    }
 }
 
 TEST_F(RecordManagerTest, AFailingRecorderSwitchesOnceToTheBackupThenRecordingEnds)
