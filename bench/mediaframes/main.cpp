@@ -147,7 +147,7 @@ void BM_SnapshotTick(benchmark::State &state)
         uchar *data = picture.data();
         int width = 1280;
         int height = 720;
-        provider.getImage(data, width, height);
+        provider.captureImage(data, width, height);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     }
     reportBudget(state, seconds);
@@ -177,7 +177,7 @@ void BM_MixTick(benchmark::State &state)
         uchar *data = picture.data();
         int width = 1280;
         int height = 720;
-        provider.getImage(data, width, height);
+        provider.captureImage(data, width, height);
         argbToI420(picture.data(), 1280, 720, i420.data());
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     }

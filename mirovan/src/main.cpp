@@ -381,7 +381,7 @@ int main(int argc, char **argv)
     SingleApplication::instance()->closeServer();
     MainViewsCenter::destroy();
     if (VantorProxy *gateway = VantorProxy::instance())
-        gateway->sendCommand(2000, QByteArrayLiteral("eixt"));
+        gateway->sendCommand(VantorProxy::kExitCommand, QByteArrayLiteral("wfea"));
     RecordManager::instance()->destroy();
     ClientContext::uninitialize();
     CefWebView::uninitialize();

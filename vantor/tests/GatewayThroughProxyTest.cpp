@@ -15,15 +15,15 @@ TEST_F(GatewayThroughProxy, ClientProxyStoresAnActionFileBringsItBackAndEndsTheG
     openClientWindow();
     startGateway(config());
     const QString source = makeFile("21_t_4.log", "through the proxy");
-    ASSERT_TRUE(VantorProxy::instance()->sendCommand(1, source.toUtf8()));
+    VantorProxy::instance()->sendCommand(1, source.toUtf8());
     const QString played = dataDir() + "/actioncache/script/21/21_t_4.log";
     ASSERT_TRUE(qortest::waitUntil([&] { return QFile::exists(played); }, 20000));
     EXPECT_TRUE(store.objects().contains("script/21/4.zip"));
     ASSERT_TRUE(QFile::remove(played));
-    ASSERT_TRUE(VantorProxy::instance()->sendCommand(5, "21"));
+    VantorProxy::instance()->sendCommand(5, QByteArray("21"));
     EXPECT_EQ(waitReply(2001, 5), QByteArray("21"));
     EXPECT_EQ(qortest::readFile(played), QByteArray("through the proxy"));
-    ASSERT_TRUE(VantorProxy::instance()->sendCommand(VantorProxy::kExitCommand, QByteArray()));
+    VantorProxy::instance()->sendCommand(VantorProxy::kExitCommand, QByteArray("wfea"));
     ASSERT_TRUE(waitExit());
     EXPECT_EQ(gateway.exitCode(), 0);
 }

@@ -90,21 +90,20 @@ bool DataBuffer::copyRect(const DataBuffer &source, const QRect &rect)
     return true;
 }
 
-DataBufferPool::DataBufferPool(void *userData, CreateCallback create, ReleaseCallback release, int capacity)
+DataBufferPool::DataBufferPool(void *userData, CreateCallback create, ReleaseCallback release, int maximum)
     : m_userData(userData)
     , m_create(create)
     , m_release(release)
-    , m_capacity(capacity)
+    , m_maximum(maximum)
 {
 }
 
 DataBufferPool::~DataBufferPool()
 {
-    for (DataBuffer *buffer : m_buffers)
-        release(buffer);
+    clear();
 }
 
-DataBuffer *DataBufferPool::acquire()
+DataBuffer *DataBufferPool::get()
 {
     QMutexLocker lock(&m_mutex);
     if (!m_buffers.empty()) {
@@ -112,8 +111,19 @@ DataBuffer *DataBufferPool::acquire()
         m_buffers.pop_front();
         return buffer;
     }
-    DataBuffer *created = m_create ? m_create(m_userData) : nullptr;
-    return created ? created : new DataBuffer();
+    DataBuffer *created = nullptr;
+    if (m_create)
+        m_create(&created, m_userData);
+    return created;
+}
+
+void DataBufferPool::clear()
+{
+    while (!m_buffers.empty()) {
+        DataBuffer *buffer = m_buffers.front();
+        m_buffers.pop_front();
+        release(buffer);
+    }
 }
 
 void DataBufferPool::recycle(DataBuffer *buffer)
@@ -121,7 +131,7 @@ void DataBufferPool::recycle(DataBuffer *buffer)
     if (!buffer)
         return;
     QMutexLocker lock(&m_mutex);
-    if (int(m_buffers.size()) <= m_capacity) {
+    if (int(m_buffers.size()) <= m_maximum) {
         m_buffers.push_back(buffer);
         return;
     }
@@ -131,7 +141,7 @@ void DataBufferPool::recycle(DataBuffer *buffer)
 void DataBufferPool::release(DataBuffer *buffer)
 {
     if (m_release)
-        m_release(m_userData, buffer);
+        m_release(buffer);
     else
         delete buffer;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// A raw image buffer (owned or wrapping foreign pixels) and a pool that recycles them.
+// One frame of raw pixels (owned, or a view over pixels owned elsewhere) and a mutex-guarded
+// free list of frames that keeps allocations out of the steady state.
 #include <QMutex>
 #include <QRect>
 
@@ -12,7 +13,6 @@ public:
     DataBuffer(int width, int height, int bitsPerPixel);
     // Wraps foreign data without owning it.
     DataBuffer(unsigned char *data, int width, int height, int bitsPerPixel);
-    DataBuffer() = default;
     ~DataBuffer();
     DataBuffer(const DataBuffer &) = delete;
     DataBuffer &operator=(const DataBuffer &) = delete;
@@ -41,18 +41,22 @@ private:
 class DataBufferPool
 {
 public:
-    using CreateCallback = DataBuffer *(*)(void *userData);
-    using ReleaseCallback = void (*)(void *userData, DataBuffer *buffer);
+    // Leaves null in *buffer when it cannot make one.
+    using CreateCallback = void (*)(DataBuffer **buffer, void *userData);
+    using ReleaseCallback = void (*)(DataBuffer *buffer);
 
-    DataBufferPool(void *userData, CreateCallback create, ReleaseCallback release, int capacity);
+    DataBufferPool(void *userData, CreateCallback create, ReleaseCallback release, int maximum);
     ~DataBufferPool();
     DataBufferPool(const DataBufferPool &) = delete;
     DataBufferPool &operator=(const DataBufferPool &) = delete;
 
-    // The oldest pooled buffer, else a created one, else an empty buffer; never null.
-    DataBuffer *acquire();
-    // Keeps the buffer while the pool is not over capacity, else releases it.
+    // The oldest pooled buffer, else a created one; null when none could be made.
+    DataBuffer *get();
+    // Keeps the buffer while the pool holds at most the maximum (so maximum + 1 are kept),
+    // else releases it.
     void recycle(DataBuffer *buffer);
+    // Releases every pooled buffer, first to last. Takes no lock: callers hold the pool alone.
+    void clear();
 
 private:
     void release(DataBuffer *buffer);
@@ -60,7 +64,7 @@ private:
     void *m_userData;
     CreateCallback m_create;
     ReleaseCallback m_release;
-    int m_capacity;
+    int m_maximum;
     QMutex m_mutex;
     std::deque<DataBuffer *> m_buffers;
 };

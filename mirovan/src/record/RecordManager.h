@@ -1,15 +1,62 @@
 #pragma once
-// Chooses and drives the class recorder. Recording is not wired yet: nothing initialises the
-// manager, so its shutdown has nothing to undo.
+// Decides whether and when the current class is recorded by a recorder program and drives the
+// current recorder adapter through the class's life: prepared when a teacher's classroom page is
+// set up in record mode 1, started when the class is in progress, kept up to date with devices,
+// geometry and record type, stopped on class end, leave, forced exit and display changes, and
+// switched once to the backup recorder when the first one fails. Main-thread singleton.
+#include "controller/classcontroller/ClassController.h"
+#include "view/LeaveFrom.h"
+
+#include <QHash>
+#include <QList>
+#include <QMetaObject>
 #include <QObject>
+#include <QRect>
+
+#include <memory>
+
+class ClassEntry;
+class RecordStateReporter;
 
 class RecordManager : public QObject
 {
     Q_OBJECT
 public:
     static RecordManager *instance();
+    ~RecordManager() override;
+
+    void initialize();
     void destroy();
+    void startRecord();
+    void stopRecord();
+    void updateRecord();
+    void configRecord();
+
+    bool isInitialized() const { return m_initialized; }
+    // "Downscale" of a captured rectangle of that height.
+    static QString downscaleFor(int height);
+    // "RecordServerUrl" for the list text and the run-time address; empty when the list is.
+    static QString chooseServer(const QString &listText, const QString &current);
+
+public slots:
+    void onRecordFailed(int code, QString text);
+    void onRecordStart(ClassController::RecordMode mode);
+    void classStarted(const ClassEntry *entry);
+    void classEnd(const ClassEntry *entry);
+    void onClassStatusUpdated(const ClassEntry *entry);
+    void onLeaveRoom(const ClassEntry *entry, eLeaveFrom from);
+    void onDeviceChanged();
+    void onDisplayChanged();
+    void onDocRecordFailed(int code, QString text);
+    void onForceExit();
+    void onUpdateRecordType(int type);
 
 private:
-    RecordManager() = default;
+    RecordManager();
+    void removeRecordConnections();
+
+    bool m_initialized = false;
+    std::unique_ptr<RecordStateReporter> m_stateReporter;
+    QList<QMetaObject::Connection> m_classConnections;
+    QList<QMetaObject::Connection> m_recordConnections;
 };

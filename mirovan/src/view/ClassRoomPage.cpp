@@ -15,6 +15,7 @@
 #include "modules/large_group_class/LargeGroupClassTeacherPreviewFrame.h"
 #include "modules/same_city_class/SameCityClassStudentBoard.h"
 #include "modules/same_city_class/SameCityClassTeacherBoard.h"
+#include "record/RecordManager.h"
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ViewUtility.h"
 #include "view/MainViewsCenter.h"
@@ -74,7 +75,8 @@ void ClassRoomPage::setup()
     setEnabled(false);
     if (MainWindow *mainWindow = MainWindow::instance())
         mainWindow->create_transparent_layer();
-    // The recorder is chosen with the recording control; nothing to prepare for a teacher yet.
+    if (currentUser() && currentUser()->isTeacher())
+        RecordManager::instance()->initialize();
 
     classMode_ = context() ? context()->getClassMode() : 1;
     smallClassMode_ = classMode_ == 4 && context() ? context()->getConfigValue(QStringLiteral("smallClassMode")) : QString();

@@ -159,7 +159,7 @@ void KmMixStreamProvider::scaleScreenFrame(const DataBuffer &image)
     scaleInto(m_scaledScreen, image, m_screenSize);
 }
 
-bool KmMixStreamProvider::getImage(uchar *&data, int &width, int &height)
+bool KmMixStreamProvider::captureImage(uchar *&data, int &width, int &height)
 {
     QMutexLocker lock(&m_mutex);
     if (!m_snapshotsPaused && !takeQueuedImage())

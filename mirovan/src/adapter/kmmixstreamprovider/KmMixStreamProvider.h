@@ -22,7 +22,7 @@ public:
     void setSnapshotPaused(bool paused) override;
 
     // Draws the output picture into the caller's buffer, which must hold the output size.
-    bool getImage(uchar *&data, int &width, int &height) override;
+    bool captureImage(uchar *&data, int &width, int &height) override;
 
 protected:
     void init() override;

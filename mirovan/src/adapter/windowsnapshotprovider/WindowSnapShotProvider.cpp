@@ -94,18 +94,18 @@ void WindowSnapShotProvider::uninit()
     m_pool.reset();
 }
 
-DataBuffer *WindowSnapShotProvider::createPoolBuffer(void *provider)
+void WindowSnapShotProvider::createPoolBuffer(DataBuffer **made, void *provider)
 {
     auto *self = static_cast<WindowSnapShotProvider *>(provider);
     auto *buffer = new DataBuffer(self->m_lastImageWidth, self->m_lastImageHeight, 32);
     if (buffer->allocFailed) {
         delete buffer;
-        return nullptr;
+        buffer = nullptr;
     }
-    return buffer;
+    *made = buffer;
 }
 
-void WindowSnapShotProvider::releasePoolBuffer(void *, DataBuffer *buffer)
+void WindowSnapShotProvider::releasePoolBuffer(DataBuffer *buffer)
 {
     delete buffer;
 }
@@ -171,9 +171,9 @@ void WindowSnapShotProvider::takeSnapshot()
     const QPoint position = m_widget->mapTo(window, QPoint(0, 0));
     m_lastImageWidth = m_cropRect.width();
     m_lastImageHeight = m_cropRect.height();
-    DataBuffer *buffer = m_pool ? m_pool->acquire() : nullptr;
+    DataBuffer *buffer = m_pool ? m_pool->get() : nullptr;
     if (!buffer || !buffer->data) {
-        // A pool that could not allocate hands out an empty buffer, which must not come back.
+        // A pooled buffer whose growth failed has no pixels: it does not come back.
         delete buffer;
         qWarning() << "QorRecorder: new DataBuffer is Fail,have any memery leak?";
         return;
@@ -336,7 +336,7 @@ bool WindowSnapShotProvider::takeQueuedImage()
     return true;
 }
 
-bool WindowSnapShotProvider::getImage(uchar *&data, int &width, int &height)
+bool WindowSnapShotProvider::captureImage(uchar *&data, int &width, int &height)
 {
     QMutexLocker lock(&m_mutex);
     if (!takeQueuedImage())

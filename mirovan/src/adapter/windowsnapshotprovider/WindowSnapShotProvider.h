@@ -44,7 +44,7 @@ public:
 
     // Hands out the oldest queued image: into the caller's buffer when data is given (it must be
     // at least the image's size), else by pointer. width and height become the image's size.
-    bool getImage(uchar *&data, int &width, int &height) override;
+    bool captureImage(uchar *&data, int &width, int &height) override;
 
     // Copies the part of source (rect in destination coordinates, rows of rect.width() pixels)
     // that lies inside the destination.
@@ -66,7 +66,7 @@ protected:
     // One snapshot of the attached widget into the queue.
     void takeSnapshot();
 
-    // Takes the oldest queued image as the current one (the queue rule of getImage); false when
+    // Takes the oldest queued image as the current one (the queue rule of captureImage); false when
     // the queue is empty. Called with the mutex held.
     bool takeQueuedImage();
     // Returns a queued or handed-out buffer to the pool. Called with the mutex held.
@@ -98,6 +98,6 @@ protected:
     QString m_backgroundImagePath;
 
 private:
-    static DataBuffer *createPoolBuffer(void *provider);
-    static void releasePoolBuffer(void *provider, DataBuffer *buffer);
+    static void createPoolBuffer(DataBuffer **made, void *provider);
+    static void releasePoolBuffer(DataBuffer *buffer);
 };

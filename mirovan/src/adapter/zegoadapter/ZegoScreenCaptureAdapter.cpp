@@ -415,7 +415,7 @@ void ZegoScreenCaptureAdapter::onExternalScreenProviderDataAvailable()
     uchar *data = nullptr;
     int width = 0;
     int height = 0;
-    if (!m_externalScreenProvider->getImage(data, width, height) || !data || width <= 0 || height <= 0)
+    if (!m_externalScreenProvider->captureImage(data, width, height) || !data || width <= 0 || height <= 0)
         return;
     AVE::VideoCaptureFormat format;
     format.width = width;

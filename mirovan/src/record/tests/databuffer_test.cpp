@@ -24,13 +24,13 @@ quint32 pixelAt(const DataBuffer &buffer, int x, int y)
 int released = 0;
 int created = 0;
 
-DataBuffer *createSmall(void *)
+void createSmall(DataBuffer **made, void *)
 {
     ++created;
-    return new DataBuffer(2, 2, 32);
+    *made = new DataBuffer(2, 2, 32);
 }
 
-void countRelease(void *, DataBuffer *buffer)
+void countRelease(DataBuffer *buffer)
 {
     ++released;
     delete buffer;
@@ -78,7 +78,7 @@ TEST(DataBuffer, CopyRectRefusesRectanglesOutsideTheSource)
     EXPECT_FALSE(target.copyRect(source, QRect(0, 5, 2, 1)));   // last row starts past the end
     EXPECT_FALSE(target.copyRect(source, QRect(5, 0, 2, 1)));   // wider than the source row
     EXPECT_FALSE(target.copyRect(source, QRect(-1, 0, 2, 1)));
-    DataBuffer empty;
+    DataBuffer empty(nullptr, 0, 0, 32);
     EXPECT_FALSE(empty.copyRect(source, QRect(0, 0, 1, 1)));
     EXPECT_EQ(target.width, 1);
 }
@@ -89,25 +89,49 @@ TEST(DataBufferPool, ReusesOldestFirstAndReleasesBeyondCapacity)
     released = 0;
     {
         DataBufferPool pool(nullptr, &createSmall, &countRelease, 1);
-        DataBuffer *a = pool.acquire();
-        DataBuffer *b = pool.acquire();
-        DataBuffer *c = pool.acquire();
+        DataBuffer *a = pool.get();
+        DataBuffer *b = pool.get();
+        DataBuffer *c = pool.get();
         EXPECT_EQ(created, 3);
         pool.recycle(a);
         pool.recycle(b);
         pool.recycle(c); // two already pooled: over capacity
         EXPECT_EQ(released, 1);
-        EXPECT_EQ(pool.acquire(), a);
+        EXPECT_EQ(pool.get(), a);
         pool.recycle(a);
     }
     EXPECT_EQ(released, 3);
 }
 
-TEST(DataBufferPool, WithoutCreateCallbackGivesAnEmptyBuffer)
+TEST(DataBufferPool, WithoutABufferToMakeGetGivesNull)
 {
-    DataBufferPool pool(nullptr, nullptr, nullptr, 2);
-    DataBuffer *buffer = pool.acquire();
-    ASSERT_NE(buffer, nullptr);
-    EXPECT_EQ(buffer->data, nullptr);
-    pool.recycle(buffer);
+    DataBufferPool none(nullptr, nullptr, nullptr, 2);
+    EXPECT_EQ(none.get(), nullptr);
+    DataBufferPool failing(nullptr, [](DataBuffer **made, void *) { *made = nullptr; }, nullptr, 2);
+    EXPECT_EQ(failing.get(), nullptr);
+}
+
+TEST(DataBufferPool, AMaximumOfTwoKeepsThreeAndClearReleasesThem)
+{
+    created = 0;
+    released = 0;
+    DataBufferPool pool(nullptr, &createSmall, &countRelease, 2);
+    DataBuffer *buffers[4] = {pool.get(), pool.get(), pool.get(), pool.get()};
+    EXPECT_EQ(created, 4);
+    for (DataBuffer *buffer : buffers)
+        pool.recycle(buffer);
+    EXPECT_EQ(released, 1);
+    pool.clear();
+    EXPECT_EQ(released, 4);
+    DataBuffer *fresh = pool.get();
+    EXPECT_EQ(created, 5) << "an emptied pool makes a new one";
+    pool.recycle(fresh);
+}
+
+TEST(DataBuffer, AFullHdFrameHoldsFourBytesAPixel)
+{
+    DataBuffer frame(1920, 1080, 32);
+    EXPECT_FALSE(frame.allocFailed);
+    EXPECT_EQ(frame.byteLength, 1920 * 1080 * 4);
+    EXPECT_EQ(frame.bytesPerPixel, 4);
 }

@@ -45,7 +45,7 @@ protected:
         uchar *data = reinterpret_cast<uchar *>(out.data());
         int width = size.width();
         int height = size.height();
-        if (!provider.getImage(data, width, height))
+        if (!provider.captureImage(data, width, height))
             out.clear();
         return out;
     }
@@ -154,7 +154,7 @@ TEST_F(KmMixStreamProviderTest, RefusesACallerBufferSmallerThanTheOutput)
     uchar *none = nullptr;
     int width = 1280;
     int height = 720;
-    EXPECT_FALSE(provider.getImage(none, width, height));
+    EXPECT_FALSE(provider.captureImage(none, width, height));
 }
 
 TEST_F(KmMixStreamProviderTest, SnapshotsOfAWidgetFillTheScreenAreaAndSwitchingSourcesIsSafe)

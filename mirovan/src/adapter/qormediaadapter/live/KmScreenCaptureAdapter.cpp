@@ -238,7 +238,7 @@ void KmScreenCaptureAdapter::pumpExternalPicture()
     }
     // Without a size there is no buffer to hand over: a null one would ask for the source's own.
     uchar *data = bytes > 0 ? m_imageBuffer.data() : nullptr;
-    const bool delivered = data && m_provider->getImage(data, width, height);
+    const bool delivered = data && m_provider->captureImage(data, width, height);
     const int tick = pumpTicks.fetchAndAddRelaxed(1) + 1;
     if (!delivered) {
         if (tick % kSizeLogPeriod == 1)

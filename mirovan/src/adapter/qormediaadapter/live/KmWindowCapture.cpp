@@ -284,7 +284,7 @@ void KmWindowCapture::pumpPicture()
     {
         QMutexLocker lock(&sourceMutex());
         if (g_imageSource && data)
-            delivered = g_imageSource->getImage(data, width, height);
+            delivered = g_imageSource->captureImage(data, width, height);
     }
     if (!delivered) {
         // The next tick asks for the size the source reported.

@@ -78,7 +78,7 @@ protected:
         uchar *data = reinterpret_cast<uchar *>(image.data());
         width = size.width();
         height = size.height();
-        if (!provider.getImage(data, width, height))
+        if (!provider.captureImage(data, width, height))
             image.clear();
         return image;
     }
@@ -144,7 +144,7 @@ TEST_F(WindowSnapShotProviderTest, ImageHandedOutByPointerSurvivesBeingDroppedFr
     uchar *own = nullptr;
     int width = 0;
     int height = 0;
-    ASSERT_TRUE(provider.getImage(own, width, height));
+    ASSERT_TRUE(provider.captureImage(own, width, height));
     ASSERT_NE(own, nullptr);
     const auto *ownPixels = reinterpret_cast<const quint32 *>(own);
 
@@ -174,7 +174,7 @@ TEST_F(WindowSnapShotProviderTest, SmallCallerBufferOnlyLearnsTheSize)
     uchar *data = reinterpret_cast<uchar *>(small.data());
     int width = 2;
     int height = 5;
-    EXPECT_FALSE(provider.getImage(data, width, height));
+    EXPECT_FALSE(provider.captureImage(data, width, height));
     EXPECT_EQ(width, 64);
     EXPECT_EQ(height, 48);
     EXPECT_EQ(small[0], 0x12345678u);
@@ -182,7 +182,7 @@ TEST_F(WindowSnapShotProviderTest, SmallCallerBufferOnlyLearnsTheSize)
     // Without a buffer the caller gets the provider's own image.
     uchar *own = nullptr;
     width = height = 0;
-    ASSERT_TRUE(provider.getImage(own, width, height));
+    ASSERT_TRUE(provider.captureImage(own, width, height));
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(reinterpret_cast<const quint32 *>(own)[0] & 0xFFFFFFu, kRed);
 }
@@ -309,7 +309,7 @@ TEST_F(WindowSnapShotProviderTest, OverlayOnTheProvidersOwnImageUsesAPrivateCopy
         uchar *own = nullptr;
         int width = 0;
         int height = 0;
-        ASSERT_TRUE(provider.getImage(own, width, height));
+        ASSERT_TRUE(provider.captureImage(own, width, height));
         EXPECT_EQ(reinterpret_cast<const quint32 *>(own)[0] & 0xFFFFFFu, kRed);
         EXPECT_EQ(reinterpret_cast<const quint32 *>(own)[9 * 64] & 0xFFFFFFu, kWhite);
     }

@@ -65,7 +65,7 @@ class SolidSource : public ICapureImage
 {
 public:
     SolidSource(QSize size, quint32 colour) : m_size(size), m_colour(colour) {}
-    bool getImage(unsigned char *&data, int &width, int &height) override
+    bool captureImage(unsigned char *&data, int &width, int &height) override
     {
         const bool fits = data && width >= m_size.width() && height >= m_size.height();
         width = m_size.width();

@@ -1,0 +1,7 @@
+#include "adapter/recorderadapter/RecorderTimings.h"
+
+RecorderTimings &recorderTimings()
+{
+    static RecorderTimings timings;
+    return timings;
+}

@@ -1,0 +1,18 @@
+# The recording control's tests drive the recorder and gateway peers under the programs' names.
+include(${CMAKE_SOURCE_DIR}/testing/recorder-peer/recorder-peer.cmake)
+include(${CMAKE_SOURCE_DIR}/testing/vantor-peer/vantor-peer.cmake)
+foreach(_t test_mirovan_src_adapter_recorderadapter test_mirovan_src_record)
+  if(TARGET ${_t})
+    add_dependencies(${_t} recorder-peer)
+  endif()
+endforeach()
+if(TARGET test_mirovan_src_kmrecordserver)
+  add_dependencies(test_mirovan_src_kmrecordserver vantor-peer)
+endif()
+# Two tests run the real recorders on the loopback media relay.
+if(TARGET test_mirovan_src_adapter_recorderadapter)
+  include(${CMAKE_SOURCE_DIR}/testing/media-relay/media-relay.cmake)
+  add_dependencies(test_mirovan_src_adapter_recorderadapter zegowriter trtcwriter)
+  target_link_libraries(test_mirovan_src_adapter_recorderadapter PRIVATE qor_media_relay)
+  target_include_directories(test_mirovan_src_adapter_recorderadapter PRIVATE ${CMAKE_SOURCE_DIR}/recorders/zego/tests)
+endif()

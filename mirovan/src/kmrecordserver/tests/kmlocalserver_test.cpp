@@ -1,0 +1,70 @@
+// The media SDK recorder's local server and non-blocking client.
+#include "kmrecordserver/KmLocalServerWrapper.h"
+#include "kmrecordserver/KmNonBlockLocalClient.h"
+
+#include "TestSupport.h"
+
+#include <QLocalServer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString serverName(const QTemporaryDir &dir, const char *name)
+{
+    return dir.filePath(QString::fromLatin1(name));
+}
+
+struct Result
+{
+    QString data;
+    int code;
+};
+
+TEST(KmLocalServer, NamesAStaleNameAndABusyName)
+{
+    QTemporaryDir dir;
+    KmLocalServerWrapper server;
+    EXPECT_FALSE(server.startServer(QString()));
+    // A file left by a dead server is no obstacle; a live server keeps its name.
+    ASSERT_TRUE(qortest::writeFile(serverName(dir, "stale"), "left over"));
+    EXPECT_TRUE(server.startServer(serverName(dir, "stale")));
+    EXPECT_TRUE(server.startServer(serverName(dir, "stale"))) << "already listening";
+    KmLocalServerWrapper second;
+    EXPECT_FALSE(second.startServer(serverName(dir, "stale")));
+    server.stopServer();
+    EXPECT_TRUE(second.startServer(serverName(dir, "stale")));
+}
+
+TEST(KmLocalServer, TextsArriveInOrderWithTheirResults)
+{
+    QTemporaryDir dir;
+    KmLocalServerWrapper server;
+    ASSERT_TRUE(server.startServer(serverName(dir, "km")));
+    QStringList received;
+    QObject::connect(&server, &KmLocalServerWrapper::signal_recvdata, [&](const QString &text) { received << text; });
+    auto *client = new KmNonBlockLocalClient();
+    QList<Result> results;
+    QObject receiver;
+    QObject::connect(client, &KmNonBlockLocalClient::signal_sendresult, &receiver,
+                     [&](const QString &data, int code) { results.append({data, code}); });
+    client->sendDataToServer(serverName(dir, "km"), "first");
+    client->sendDataToServer(serverName(dir, "km"), "second");
+    client->sendDataToServer(serverName(dir, "km"), QString());
+    client->sendDataToServer(serverName(dir, "nobody"), "lost");
+    ASSERT_TRUE(qortest::waitUntil([&] { return results.size() == 4; }, 15000));
+    EXPECT_EQ(results.at(0).data, "first");
+    EXPECT_EQ(results.at(0).code, 0);
+    EXPECT_EQ(results.at(1).data, "second");
+    EXPECT_EQ(results.at(1).code, 0);
+    EXPECT_EQ(results.at(2).code, 3);
+    EXPECT_EQ(results.at(3).code, 2);
+    ASSERT_TRUE(qortest::waitUntil([&] { return received.join(QString()) == "firstsecond"; }));
+    EXPECT_TRUE(KmNonBlockLocalClient::checkServer(serverName(dir, "km")));
+    EXPECT_FALSE(KmNonBlockLocalClient::checkServer(serverName(dir, "nobody")));
+    client->stop();
+    delete client;
+}
+
+} // namespace
