@@ -223,6 +223,48 @@ TEST_F(SeatBarsTest, TheVolumeIconPicksItsPictureByLevelAndMicrophone)
     EXPECT_TRUE(status.isHidden());
 }
 
+TEST_F(SeatBarsTest, APointerOnTheVolumeIconOfAMicrophoneInTroubleShowsItsState)
+{
+    struct Case
+    {
+        const char *viewer;
+        bool ownSeat;
+        bool popup;
+    };
+    for (const Case &c : QList<Case>{{"teacher", false, true}, {"student", false, false}, {"student", true, true}}) {
+        enterAs(c.viewer, "1vs1");
+        User *seated = c.ownSeat ? context()->getCurrentUser() : student;
+        seat.reset(makeSeat());
+        holder = std::make_unique<PreviewVideoHolder>(seated, VideoSourceRemotePlayer, &player, seat.get(),
+                                                      StreamTypeVideoAudio, false);
+        RyPreviewStatusBar status(seat->foregroundFrame(), holder.get());
+        status.setup();
+        holder->render();
+        ASSERT_NE(status.volumeLabel(), nullptr);
+        QEvent enter(QEvent::Enter);
+        QEvent leave(QEvent::Leave);
+        // A normal microphone has no popup.
+        status.updateMicStatus(StreamDeviceStatusNormal);
+        QCoreApplication::sendEvent(status.volumeLabel(), &enter);
+        EXPECT_EQ(status.micPopup(), nullptr) << c.viewer;
+        status.updateMicStatus(StreamDeviceStatusNoDevice);
+        QCoreApplication::sendEvent(status.volumeLabel(), &enter);
+        EXPECT_EQ(status.micPopup() != nullptr, c.popup) << c.viewer << c.ownSeat;
+        if (!c.popup)
+            continue;
+        EXPECT_EQ(status.micPopup()->text(), "Not found");
+        status.updateMicStatus(StreamDeviceStatusMuted);
+        EXPECT_EQ(status.micPopup()->text(), UISettings::instance()->getString("mic_closed"));
+        QCoreApplication::sendEvent(status.volumeLabel(), &leave);
+        EXPECT_EQ(status.micPopup(), nullptr);
+        QCoreApplication::sendEvent(status.volumeLabel(), &enter);
+        ASSERT_NE(status.micPopup(), nullptr);
+        // The microphone back to normal closes it.
+        status.updateMicStatus(StreamDeviceStatusNormal);
+        EXPECT_EQ(status.micPopup(), nullptr);
+    }
+}
+
 TEST_F(SeatBarsTest, TheSlimStripAndTheAssistantsNetworkButton)
 {
     enterAs("assistant", "1vsN");
