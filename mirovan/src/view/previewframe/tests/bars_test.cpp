@@ -2,12 +2,14 @@
 
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/channelmanager/MsgChannelManager.h"
+#include "model/SmallClassGroupManager.h"
 #include "model/UserState.h"
 #include "view/chatviews/OnlineListCommunicator.h"
 #include "view/previewframe/CoreVideoFrame.h"
 #include "view/previewframe/PreviewControlBar.h"
 #include "view/previewframe/PreviewStatusBar.h"
 #include "view/previewframe/SeatHints.h"
+#include "view/previewframe/SimplePreviewControlBar.h"
 #include "view/previewframe/VideoForegroundFrame.h"
 
 #include <QPushButton>
@@ -263,6 +265,31 @@ TEST_F(SeatBarsTest, APointerOnTheVolumeIconOfAMicrophoneInTroubleShowsItsState)
         status.updateMicStatus(StreamDeviceStatusNormal);
         EXPECT_EQ(status.micPopup(), nullptr);
     }
+}
+
+TEST_F(SeatBarsTest, AStudentsSeatCarriesItsGroupColourAndFollowsGroupChanges)
+{
+    enterAs("teacher", "smallClass");
+    SmallClassGroupManager *groups = SmallClassGroupManager::instance();
+    groups->clear();
+    groups->setMemberGroup("s1", "g1");
+    groups->setGroupColour("g1", "#ff8800");
+    for (User *user : {student, teacher}) {
+        seat.reset(makeSeat());
+        holder = std::make_unique<PreviewVideoHolder>(user, VideoSourceRemotePlayer, &player, seat.get(),
+                                                      StreamTypeVideoAudio, true);
+        auto *small = new SmallClassPreviewControlBar(seat->foregroundFrame(), holder.get());
+        small->setupUi();
+        if (user == teacher) {
+            EXPECT_EQ(seat->groupColorBar(), nullptr) << "only students carry a group colour";
+            continue;
+        }
+        ASSERT_NE(seat->groupColorBar(), nullptr);
+        EXPECT_TRUE(seat->groupColorBar()->styleSheet().contains("#ff8800"));
+        groups->setGroupColour("g1", "#0088ff");
+        EXPECT_TRUE(seat->groupColorBar()->styleSheet().contains("#0088ff"));
+    }
+    groups->clear();
 }
 
 TEST_F(SeatBarsTest, TheSlimStripAndTheAssistantsNetworkButton)
