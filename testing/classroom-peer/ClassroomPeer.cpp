@@ -196,6 +196,8 @@ bool ClassroomPeer::start()
     addChatCommands();
     if (!m_options.signalling.isEmpty() && !addDeviceCommands())
         return false;
+    if (!m_options.signalling.isEmpty())
+        addSeatCommands();
     m_input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
     connect(m_input, &QSocketNotifier::activated, this, &ClassroomPeer::readCommands);
     if (!m_options.chatPage.isEmpty())

@@ -56,6 +56,8 @@ private:
     void addChatCommands();
     // The device check commands (DeviceCommands.cpp): joins the class's signalling room first.
     bool addDeviceCommands();
+    // The seat commands (SeatCommands.cpp): seats of other members and their bars.
+    void addSeatCommands();
     void run(const QString &line);
 
     Options m_options;
