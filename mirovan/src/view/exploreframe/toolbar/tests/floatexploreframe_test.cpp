@@ -1,9 +1,11 @@
 #include "ToolBarFixture.h"
 
+#include "adapter/business/HostUrlCenter.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "controller/classcontroller/TeacherClassController.h"
 #include "docmanager/MutiDocManager.h"
 #include "docmanager/POpDocNavList.h"
+#include "modules/reward/RewardPopViewRight.h"
 #include "view/chatviews/ChatWebView.h"
 #include "view/chatviews/ChatwebChannel.h"
 #include "view/cloudbox/CloudBoxFrame.h"
@@ -12,6 +14,7 @@
 #include "view/memberlist/StudentRankWebView.h"
 #include "view/previewframe/SmallclassChangeLayoutBtn.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QSignalSpy>
@@ -247,6 +250,61 @@ TEST_F(FloatExploreFrameTest, PageAddressesCarryTheClassAndTheTokenOnlyInTheQuer
     EXPECT_FALSE(query.hasQueryItem("orgid"));
     EXPECT_TRUE(log.contains("FloatExploreFrame::StudentRankUrl"));
     EXPECT_FALSE(log.contains("token="));
+}
+
+TEST_F(FloatExploreFrameTest, TheCloudBoxPageOfATeachersClassHidesTheTokenInTheLog)
+{
+    setConfig("cloudboxUrl", "http://cloud.example/zh/box");
+    HostUrlCenter::instance()->changeLineManually("cloudboxUrl", false);
+    make("teacher", "1vsN", 2);
+    qortest::LogCapture log;
+    bar->slot_UnfinishedClassJoin(nullptr); // nothing without a class
+    EXPECT_TRUE(bar->cloudBoxFrame()->pageUrl().isEmpty());
+    bar->slot_UnfinishedClassJoin(context()->getCurrentClass());
+    const QUrl cloud(bar->cloudBoxFrame()->pageUrl());
+    EXPECT_EQ(cloud.host(), "cloud.example");
+    EXPECT_EQ(cloud.path(), "/en/box");
+    const QUrlQuery query(cloud);
+    EXPECT_EQ(query.queryItemValue("token"), context()->getCurrentUser()->getToken());
+    EXPECT_EQ(query.queryItemValue("pcnewarch"), "1");
+    EXPECT_FALSE(query.hasQueryItem("lang"));
+    EXPECT_TRUE(log.contains("FloatExploreFrame::CloudUrl"));
+    EXPECT_FALSE(log.contains("token=" + context()->getCurrentUser()->getToken()));
+
+    // A student's bar loads no cloud box.
+    make("student", "1vsN", 2);
+    bar->slot_UnfinishedClassJoin(context()->getCurrentClass());
+    EXPECT_TRUE(bar->cloudBoxFrame()->pageUrl().isEmpty());
+}
+
+TEST_F(FloatExploreFrameTest, RewardAllOpensItsPopupBesideTheUserButtonAndKeepsThePanelOpen)
+{
+    make("teacher", "1vsN", 2);
+    bar->classStatusUpdated(context()->getCurrentClass());
+    button("docmgrButton")->click();
+    emit NotificationCenter::instance()->signal_rewardAll();
+    RewardPopViewRight *popup = bar->rewardPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    const QPoint anchor = button("userMarButton")->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(popup->pos(), QPoint(anchor.x() + 40 / 2 - popup->width() - 54 / 2 + 1, anchor.y() - 14));
+    // The one deactivation the popup causes leaves the courseware panel open.
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(bar.get(), &deactivate);
+    EXPECT_EQ(bar->panelState(), 1);
+    EXPECT_TRUE(popup->isVisible());
+    // A second request closes it.
+    emit NotificationCenter::instance()->signal_rewardAll();
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(bar->rewardPopup(), popup);
+}
+
+TEST_F(FloatExploreFrameTest, ReturnOnAToolButtonClicksIt)
+{
+    make("teacher", "1vsN", 2);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(button("docmgrButton"), &enter);
+    EXPECT_EQ(bar->panelState(), 1);
 }
 
 TEST_F(FloatExploreFrameTest, UnreadCountsOnTheBadgeAndOutside)
