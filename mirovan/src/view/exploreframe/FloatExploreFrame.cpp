@@ -653,16 +653,35 @@ void FloatExploreFrame::closeUnusedWnd()
         m_rewardPopup->hide();
 }
 
-void FloatExploreFrame::slot_onClickToolCaseBtn(bool)
+bool FloatExploreFrame::startToolCaseClick(const QString &button)
 {
     hidePopups();
     qDebug() << "FloatExploreFrame::slot_onClickToolCaseBtn";
+    // The popup closed by this very click (it lost the focus to the button) is not reopened.
     if (toolCasePopupShown) {
         toolCasePopupShown = false;
-        return;
+        return false;
     }
     qDebug() << "FloatExploreFrame::slot_onClickToolCaseBtn create";
-    checkButton(QStringLiteral("toolcase"), true);
+    checkButton(button, true);
+    return true;
+}
+
+void FloatExploreFrame::showToolCasePopup(BasePopupView *popup, int width, int height, const QString &anchor,
+                                          int offsetX, int offsetY)
+{
+    popup->setPopupWidth(width);
+    if (height > 0)
+        popup->setPopupHeight(height);
+    popup->initPopupStyle();
+    popup->showPopUp(findChild<QWidget *>(anchor), PopUpLeft, offsetX, offsetY);
+    toolCasePopupShown = true;
+}
+
+void FloatExploreFrame::slot_onClickToolCaseBtn(bool)
+{
+    if (!startToolCaseClick(QStringLiteral("toolcase")))
+        return;
     m_toolCasePopup = new ToolCasePopUp(mainWindow());
     connect(m_toolCasePopup.data(), &BasePopupView::signal_popClose, this, &FloatExploreFrame::slot_onHideToolCaseBtn,
             Qt::QueuedConnection);
@@ -681,11 +700,7 @@ void FloatExploreFrame::slot_onClickToolCaseBtn(bool)
         height += 34;
         offset -= 17;
     }
-    m_toolCasePopup->setPopupWidth(96);
-    m_toolCasePopup->setPopupHeight(height);
-    m_toolCasePopup->initPopupStyle();
-    m_toolCasePopup->showPopUp(findChild<QWidget *>(QStringLiteral("toolcase")), PopUpLeft, -12, offset);
-    toolCasePopupShown = true;
+    showToolCasePopup(m_toolCasePopup, 96, height, QStringLiteral("toolcase"), -12, offset);
 }
 
 void FloatExploreFrame::slot_onHideToolCaseBtn()
@@ -697,23 +712,14 @@ void FloatExploreFrame::slot_onHideToolCaseBtn()
 
 void FloatExploreFrame::slot_onClickUserToolCaseBtn(bool)
 {
-    hidePopups();
-    qDebug() << "FloatExploreFrame::slot_onClickToolCaseBtn";
-    if (toolCasePopupShown) {
-        toolCasePopupShown = false;
+    if (!startToolCaseClick(QStringLiteral("userMarButton")))
         return;
-    }
-    qDebug() << "FloatExploreFrame::slot_onClickToolCaseBtn create";
-    checkButton(QStringLiteral("userMarButton"), true);
     m_userToolCasePopup = new UserToolCasePopup(mainWindow());
     connect(m_userToolCasePopup.data(), &BasePopupView::signal_popClose, this,
             &FloatExploreFrame::slot_onHideUserToolCaseBtn, Qt::QueuedConnection);
     // The height follows the rows the popup really shows.
-    m_userToolCasePopup->setPopupWidth(120);
-    m_userToolCasePopup->setPopupHeight(UserToolCasePopup::heightFor(UserToolCasePopup::rowCount()));
-    m_userToolCasePopup->initPopupStyle();
-    m_userToolCasePopup->showPopUp(findChild<QWidget *>(QStringLiteral("userMarButton")), PopUpLeft, -12, 2);
-    toolCasePopupShown = true;
+    showToolCasePopup(m_userToolCasePopup, 120, UserToolCasePopup::heightFor(UserToolCasePopup::rowCount()),
+                      QStringLiteral("userMarButton"), -12, 2);
 }
 
 void FloatExploreFrame::slot_onHideUserToolCaseBtn()
@@ -799,6 +805,11 @@ void FloatExploreFrame::slot_saveBlackBoard()
         checkButton(QStringLiteral("saveblackboard"), false);
         return;
     }
+    requestSaveBoard();
+}
+
+void FloatExploreFrame::requestSaveBoard()
+{
     hidePopups();
     const User *user = currentUser();
     if (!user)

@@ -143,6 +143,13 @@ protected:
                            bool checkable);
     // Fixes the window's width to barFrame's and docks it on the class page.
     void dockToBoard();
+    // The start of a tool-case button's click: false when the click only closes the open popup.
+    bool startToolCaseClick(const QString &button);
+    // Sizes the popup, shows it left of the anchor button and marks a tool case open.
+    void showToolCasePopup(BasePopupView *popup, int width, int height, const QString &anchor, int offsetX,
+                           int offsetY);
+    // Students and trial lessons save at once; a teacher asks for the save popup.
+    void requestSaveBoard();
 
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

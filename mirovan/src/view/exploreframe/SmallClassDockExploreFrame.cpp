@@ -238,20 +238,14 @@ void SmallClassDockExploreFrame::classStatusUpdated(const ClassEntry *classEntry
 
 void SmallClassDockExploreFrame::slot_clickToolCaseBtn()
 {
-    hidePopups();
-    if (toolCasePopupShown) {
-        toolCasePopupShown = false;
+    if (!startToolCaseClick(QStringLiteral("toolcase")))
         return;
-    }
-    checkButton(QStringLiteral("toolcase"), true);
     auto *popup = new SmallClassToolcasePopup(MainWindow::instance());
     m_toolCasePopup = popup;
     connect(popup, &BasePopupView::signal_popClose, this, &SmallClassDockExploreFrame::slot_toolCaseHidden,
             Qt::QueuedConnection);
-    popup->setPopupWidth(english() ? 150 : 120);
-    popup->initPopupStyle();
-    popup->showPopUp(findChild<QWidget *>(QStringLiteral("toolcase")), PopUpLeft, -5, -45);
-    toolCasePopupShown = true;
+    // The small-class tool case sizes itself to its buttons.
+    showToolCasePopup(popup, english() ? 150 : 120, 0, QStringLiteral("toolcase"), -5, -45);
 }
 
 void SmallClassDockExploreFrame::slot_toolCaseHidden()
@@ -264,19 +258,7 @@ void SmallClassDockExploreFrame::slot_toolCaseHidden()
 
 void SmallClassDockExploreFrame::slot_saveBlackBoardClicked()
 {
-    hidePopups();
-    const User *user = currentUser();
-    if (!user)
-        return;
-    const ClassEntry *entry = currentClass();
-    if (user->isStudent() || (entry && entry->isExperienceLesson())) {
-        emit NotificationCenter::instance()->signal_saveBlackBoard();
-        return;
-    }
-    if (!user->isTeacher())
-        return;
-    if (QWidget *anchor = findChild<QWidget *>(QStringLiteral("saveblackboard")))
-        emit signal_saveBoardPopupWanted(anchor);
+    requestSaveBoard();
 }
 
 void SmallClassDockExploreFrame::slot_saveBoardHidden()
