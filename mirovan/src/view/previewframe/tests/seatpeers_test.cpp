@@ -1,55 +1,19 @@
 // A teacher's and a student's client, each a classroom peer, over the Node signalling peer and
 // the loopback business server: the teacher's seat bar mutes, unmutes, authorises and rewards
 // the student; the student's client applies each and the teacher's seat follows.
-#include "BusinessServer.h"
-#include "SignallingServer.h"
-#include "TestSupport.h"
-#include "classroom-peer/PeerProcess.h"
-
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
+#include "classroom-peer/PeerFixture.h"
 
 namespace {
 
 using qortest::PeerProcess;
 
-class SeatPeers : public ::testing::Test
+class SeatPeers : public qortest::PeerFixture
 {
 protected:
-    void SetUp() override
-    {
-        QString why;
-        if (!qortest::SignallingServer::available(&why))
-            GTEST_SKIP() << why.toStdString();
-        ASSERT_TRUE(QFile::exists(qortest::binDir() + QStringLiteral("/classroom-peer")));
-        ASSERT_TRUE(signalling.start()) << signalling.error().toStdString();
-        ASSERT_TRUE(business.start());
-        ASSERT_TRUE(folder.isValid());
-    }
-
     void startPeer(PeerProcess &peer, const QString &role, const QString &id)
     {
-        ASSERT_TRUE(peer.start({"--role", role, "--id", id, "--token", "tok-" + id, "--category", "1vsN",
-                                "--signalling", signalling.address(), "--business", business.url(QString()),
-                                "--folder", folder.filePath(id)}))
-            << id.toStdString();
-        ASSERT_TRUE(peer.waitFor("event stream-login", 30000)) << id.toStdString();
-        for (const char *member : {"t1 teacher", "s1 student"})
-            ASSERT_EQ(peer.command(QString("member ") + member), "");
+        PeerFixture::startPeer(peer, role, id, {"t1 teacher", "s1 student"});
     }
-
-    static QJsonObject state(PeerProcess &peer, const QString &command)
-    {
-        return QJsonDocument::fromJson(peer.command(command).toUtf8()).object();
-    }
-
-    qortest::SignallingServer signalling;
-    qortest::BusinessServer business;
-    QTemporaryDir folder;
 };
 
 TEST_F(SeatPeers, TheTeachersSeatBarActsOnTheStudentsClientAndFollowsIt)
