@@ -299,6 +299,26 @@ TEST_F(FloatExploreFrameTest, RewardAllOpensItsPopupBesideTheUserButtonAndKeepsT
     EXPECT_EQ(bar->rewardPopup(), popup);
 }
 
+TEST_F(FloatExploreFrameTest, TheBoardsHooksFadeTheWindowsAndSizeTheSpacer)
+{
+    make("teacher", "1vsN", 2);
+    bar->chatWindow()->show();
+    bar->cloudBoxWindow()->show();
+    bar->fadeOutWindows();
+    EXPECT_EQ(bar->chatWindow()->windowOpacity(), 0.0);
+    EXPECT_NEAR(bar->cloudBoxWindow()->windowOpacity(), 0.01, 0.005);
+    bar->fadeInWindows();
+    EXPECT_EQ(bar->chatWindow()->windowOpacity(), 1.0);
+    EXPECT_EQ(bar->cloudBoxWindow()->windowOpacity(), 1.0);
+    bar->setChatWindowOnTop(true);
+    EXPECT_TRUE(bar->chatWindow()->windowFlags() & Qt::WindowStaysOnTopHint);
+    bar->setTopSpacerHeight(120);
+    QFrame *spacer = qobject_cast<QFrame *>(bar->barFrame()->layout()->itemAt(0)->layout()->itemAt(0)->widget());
+    ASSERT_NE(spacer, nullptr);
+    EXPECT_EQ(spacer->height(), 120);
+    EXPECT_EQ(bar->dockedWidth(), bar->width());
+}
+
 TEST_F(FloatExploreFrameTest, ReturnOnAToolButtonClicksIt)
 {
     make("teacher", "1vsN", 2);
