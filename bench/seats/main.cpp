@@ -1,7 +1,10 @@
 // Seats for 1, 7, 17 and 33 users: building each seat (seat widget with its canvas and overlay
 // window, holder, status and control bars) and rendering it, and after a move of the window
 // that holds them, the time until every overlay lies over its seat again. Baselines from the
-// same run: the same number of bare frames with a native child, moved the same way.
+// same run: the same number of bare frames with a native child, moved the same way. Each build
+// also counts the native windows it made (X windows under Xvfb). Then 17 streams of 640x360 at
+// 15 fps painted into 17 seats: delivered frames per second per seat and the CPU share, beside
+// the same pictures on plain labels.
 #include "common/RatioReporter.h"
 
 #include "ClientContext.h"
@@ -12,9 +15,17 @@
 #include "view/previewframe/VideoHolder.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QPainter>
+#include <QTimer>
+#include <QWindow>
+#include <ctime>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -72,11 +83,19 @@ std::unique_ptr<QWidget> bareFrames(int count)
     return window;
 }
 
+// The native windows (each an X window under Xvfb) alive now.
+int nativeWindows()
+{
+    return QGuiApplication::allWindows().size();
+}
+
 void seatBuild(benchmark::State &state)
 {
+    const int before = nativeWindows();
     for (auto _ : state) {
         Strip strip = buildSeats(int(state.range(0)));
         benchmark::DoNotOptimize(strip.seats.size());
+        state.counters["windows"] = nativeWindows() - before;
         state.PauseTiming();
         strip.holders.clear();
         strip.window.reset();
@@ -87,8 +106,10 @@ void seatBuild(benchmark::State &state)
 
 void bareBuild(benchmark::State &state)
 {
+    const int before = nativeWindows();
     for (auto _ : state) {
         auto window = bareFrames(int(state.range(0)));
+        state.counters["windows"] = nativeWindows() - before;
         state.PauseTiming();
         window.reset();
         state.ResumeTiming();
@@ -129,6 +150,97 @@ void bareMove(benchmark::State &state)
     }
 }
 
+constexpr int kStreams = 17;
+constexpr int kSourceFps = 15;
+constexpr int kStreamMs = 2000;
+
+// Counts the paints of the widgets it watches.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+QImage streamPicture(int tick)
+{
+    QImage picture(640, 360, QImage::Format_ARGB32);
+    picture.fill(QColor::fromHsv((tick * 7) % 360, 200, 200));
+    QPainter painter(&picture);
+    painter.fillRect((tick * 13) % 600, 100, 40, 40, Qt::white);
+    return picture;
+}
+
+// Runs the sources for kStreamMs and reports delivered fps per stream and CPU per cent.
+void runStreams(benchmark::State &state, const std::function<void(const QImage &)> &deliver, PaintCounter &counter)
+{
+    for (auto _ : state) {
+        counter.paints = 0;
+        int tick = 0;
+        QTimer source;
+        source.setInterval(1000 / kSourceFps);
+        QObject::connect(&source, &QTimer::timeout, [&] { deliver(streamPicture(++tick)); });
+        const std::clock_t cpuStart = std::clock();
+        QElapsedTimer wall;
+        wall.start();
+        source.start();
+        QEventLoop loop;
+        QTimer::singleShot(kStreamMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        source.stop();
+        const double seconds = wall.elapsed() / 1000.0;
+        const double cpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+        state.counters["delivered_fps"] = counter.paints / seconds / kStreams;
+        state.counters["source_fps"] = tick / seconds;
+        state.counters["cpu_%"] = 100.0 * cpu / seconds;
+    }
+}
+
+void seatStreams(benchmark::State &state)
+{
+    Strip strip = buildSeats(kStreams);
+    PaintCounter counter;
+    for (PreviewFrame *seat : strip.seats)
+        seat->installEventFilter(&counter);
+    runStreams(state, [&](const QImage &picture) {
+        for (PreviewFrame *seat : strip.seats)
+            seat->setImage(&picture, 0, 0, seat->width(), seat->height());
+    }, counter);
+    strip.holders.clear();
+}
+
+void labelStreams(benchmark::State &state)
+{
+    QWidget window;
+    auto *row = new QHBoxLayout(&window);
+    PaintCounter counter;
+    QList<QLabel *> labels;
+    for (int i = 0; i < kStreams; ++i) {
+        auto *label = new QLabel(&window);
+        label->setFixedSize(96, 72);
+        label->setScaledContents(true);
+        label->installEventFilter(&counter);
+        row->addWidget(label);
+        labels << label;
+    }
+    window.show();
+    runStreams(state, [&](const QImage &picture) {
+        const QPixmap pixmap = QPixmap::fromImage(picture);
+        for (QLabel *label : labels)
+            label->setPixmap(pixmap);
+    }, counter);
+}
+
+BENCHMARK(seatStreams)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(labelStreams)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 BENCHMARK(seatBuild)->Arg(1)->Arg(7)->Arg(17)->Arg(33)->Unit(benchmark::kMillisecond);
 BENCHMARK(bareBuild)->Arg(1)->Arg(7)->Arg(17)->Arg(33)->Unit(benchmark::kMillisecond);
 BENCHMARK(overlayFollow)->Arg(1)->Arg(7)->Arg(17)->Arg(33)->Unit(benchmark::kMicrosecond);
@@ -160,7 +272,10 @@ int main(int argc, char **argv)
     for (const char *n : {"1", "7", "17", "33"}) {
         pairs.push_back({std::string("seatBuild/") + n, std::string("bareBuild/") + n, "", "seat build vs bare frames"});
         pairs.push_back({std::string("overlayFollow/") + n, std::string("bareMove/") + n, "", "overlays follow a move"});
+        pairs.push_back({std::string("seatBuild/") + n, std::string("bareBuild/") + n, "windows", "native windows a seat makes"});
     }
+    pairs.push_back({"seatStreams/iterations:1", "labelStreams/iterations:1", "delivered_fps", "17 streams at 15 fps"});
+    pairs.push_back({"seatStreams/iterations:1", "labelStreams/iterations:1", "cpu_%", "CPU of 17 streams"});
     qorbench::RatioReporter reporter(pairs);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     ClientContext::uninitialize();

@@ -199,6 +199,7 @@ bool ClassroomPeer::start()
         return false;
     if (!m_options.signalling.isEmpty())
         addToolCommands();
+        addSeatCommands();
     m_input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
     connect(m_input, &QSocketNotifier::activated, this, &ClassroomPeer::readCommands);
     if (!m_options.chatPage.isEmpty())

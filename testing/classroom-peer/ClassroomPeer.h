@@ -60,6 +60,8 @@ private:
     bool addDeviceCommands();
     // The web-page tool commands (ToolCommands.cpp), on the class the device commands joined.
     void addToolCommands();
+    // The seat commands (SeatCommands.cpp): seats of other members and their bars.
+    void addSeatCommands();
     void run(const QString &line);
 
     Options m_options;

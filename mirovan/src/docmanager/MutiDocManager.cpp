@@ -1,5 +1,7 @@
 #include "docmanager/MutiDocManager.h"
 
+#include "docmanager/POpDocNavList.h"
+
 #include <QDebug>
 
 MutiDocManager *MutiDocManager::instance()
@@ -12,4 +14,11 @@ void MutiDocManager::pendingOpenProcessNext()
 {
     qDebug() << "DocProcessTag:MutiDocManager::pendingOpenProcessNext";
     emit instance()->signal_pendingOpenProcessNext();
+}
+
+POpDocNavList *MutiDocManager::docNavList()
+{
+    if (!docNavList_)
+        docNavList_ = new POpDocNavList;
+    return docNavList_;
 }

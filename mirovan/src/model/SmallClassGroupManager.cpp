@@ -11,6 +11,24 @@ SmallClassGroupManager *SmallClassGroupManager::instance()
 void SmallClassGroupManager::setMemberGroup(const QString &userId, const QString &groupId)
 {
     m_groupOfMember.insert(userId, groupId);
+    if (!m_groups.contains(groupId))
+        m_groups.insert(groupId, SmallClassGroup{groupId, QString()});
+    emit signal_updateGroup();
+}
+
+const SmallClassGroup *SmallClassGroupManager::groupOfUser(const QString &userId) const
+{
+    const auto found = m_groupOfMember.constFind(userId);
+    if (found == m_groupOfMember.cend())
+        return nullptr;
+    const auto group = m_groups.constFind(found.value());
+    return group == m_groups.cend() ? nullptr : &group.value();
+}
+
+void SmallClassGroupManager::setGroupColour(const QString &groupId, const QString &colour)
+{
+    m_groups[groupId] = SmallClassGroup{groupId, colour};
+    emit signal_updateGroup();
 }
 
 void SmallClassGroupManager::clear()
@@ -18,6 +36,8 @@ void SmallClassGroupManager::clear()
     m_groupOfMember.clear();
     m_mutedGroups.clear();
     m_groupRewards.clear();
+    m_groups.clear();
+    emit signal_updateGroup();
 }
 
 void SmallClassGroupManager::onMemberDeviceStatusUpdated(const QString &userId, StreamType streamType,

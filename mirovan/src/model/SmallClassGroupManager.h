@@ -8,6 +8,13 @@
 #include <QObject>
 #include <QString>
 
+// One group as the seats show it.
+struct SmallClassGroup
+{
+    QString id;
+    QString colour; // the colour text of the group's line under its members' seats
+};
+
 class SmallClassGroupManager : public QObject
 {
     Q_OBJECT
@@ -20,6 +27,9 @@ public:
     bool isGroupMuted(const QString &groupId) const { return m_mutedGroups.value(groupId, false); }
     int groupReward(const QString &groupId) const { return m_groupRewards.value(groupId, 0); }
     void clear();
+    // The group the member sits in, null when none; valid until the groups change.
+    const SmallClassGroup *groupOfUser(const QString &userId) const;
+    void setGroupColour(const QString &groupId, const QString &colour);
 
     // For an audio status: the group counts as muted when all its members share the user's
     // audio-muted state (as the class's device controller knows it) and that state is muted.
@@ -29,6 +39,8 @@ public:
 signals:
     void signal_groupMuteChanged(QString groupId, bool muted);
     void signal_groupRewardChanged(QString groupId, int total);
+    // The groups or their members changed.
+    void signal_updateGroup();
 
 private:
     SmallClassGroupManager() = default;
@@ -36,4 +48,5 @@ private:
     QHash<QString, QString> m_groupOfMember;
     QHash<QString, bool> m_mutedGroups;
     QHash<QString, int> m_groupRewards;
+    QHash<QString, SmallClassGroup> m_groups;
 };

@@ -2,50 +2,25 @@
 // Node signalling peer, both on the media engine. Acceptance, mirrored lists, a device change
 // with its answer, steps, volume, retest, results, a student hot-plug followed, a re-check; a
 // third member's commands and closes are dropped.
-#include "BusinessServer.h"
-#include "SignallingServer.h"
-#include "TestSupport.h"
-#include "classroom-peer/PeerProcess.h"
+#include "classroom-peer/PeerFixture.h"
 
-#include <QFile>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 namespace {
 
 using qortest::PeerProcess;
 
-class RemoteCheckPeers : public ::testing::Test
+class RemoteCheckPeers : public qortest::PeerFixture
 {
 protected:
-    void SetUp() override
-    {
-        QString why;
-        if (!qortest::SignallingServer::available(&why))
-            GTEST_SKIP() << why.toStdString();
-        ASSERT_TRUE(QFile::exists(qortest::binDir() + QStringLiteral("/classroom-peer")));
-        ASSERT_TRUE(signalling.start()) << signalling.error().toStdString();
-        ASSERT_TRUE(business.start());
-        ASSERT_TRUE(folder.isValid());
-    }
-
     void startPeer(PeerProcess &peer, const QString &role, const QString &id)
     {
-        ASSERT_TRUE(peer.start({"--role", role, "--id", id, "--token", "tok-" + id, "--category", "1vsN",
-                                "--signalling", signalling.address(), "--business", business.url(QString()), "--folder", folder.filePath(id)}))
-            << id.toStdString();
-        ASSERT_TRUE(peer.waitFor("event stream-login", 30000)) << id.toStdString();
-        for (const char *member : {"a1 assistant", "s1 student", "s2 student"})
-            ASSERT_EQ(peer.command(QString("member ") + member), "");
+        PeerFixture::startPeer(peer, role, id, {"a1 assistant", "s1 student", "s2 student"});
     }
 
     static QJsonObject state(PeerProcess &peer, const QString &command = "devices")
     {
-        return QJsonDocument::fromJson(peer.command(command).toUtf8()).object();
+        return PeerFixture::state(peer, command);
     }
 
     static QStringList ids(const QJsonObject &state, const char *kind)
@@ -55,10 +30,6 @@ protected:
             all << entry.toArray().at(0).toString();
         return all;
     }
-
-    qortest::SignallingServer signalling;
-    qortest::BusinessServer business;
-    QTemporaryDir folder;
 };
 
 TEST_F(RemoteCheckPeers, AnAssistantChecksAStudentsDevicesFromItsOwnClient)

@@ -56,6 +56,7 @@ public:
     void setHandsUp(bool enabled);
     void refreshControlBarName();
     void setGroupColor(const QString &colour);
+    QLabel *groupColorBar() const { return groupColorBar_; }
     void setLayersVisible(bool canvasVisible, bool foregroundVisible);
     void setRollCallMarked(bool marked);
     void makeTransparent();

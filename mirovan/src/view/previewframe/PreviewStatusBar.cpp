@@ -110,8 +110,16 @@ bool PreviewStatusBar::showsPictureAsPrimary() const
     return holder_ && (holder_->streamTypes() & StreamTypeImage) && holder_->isPrimaryView();
 }
 
-void PreviewStatusBar::updateMicStatus(int)
+void PreviewStatusBar::updateMicStatus(int status)
 {
+    if (!micPopup_)
+        return;
+    if (status == StreamDeviceStatusNormal) {
+        micPopup_->close();
+        micPopup_ = nullptr;
+        return;
+    }
+    micPopup_->setStatus(status);
 }
 
 void PreviewStatusBar::onPreviewRendered()
@@ -241,6 +249,29 @@ void RyPreviewStatusBar::createVolumeLabel(const QSize &size, const QString &pic
     // The picture is a resource: the bare name alone would name a file.
     volumeLabel_->setImagePath(QStringLiteral(":/icon/images/") + picture);
     volumeLabel_->hide();
+    volumeLabel_->installEventFilter(this);
+}
+
+bool RyPreviewStatusBar::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == volumeLabel_ && micStatus_ != StreamDeviceStatusNormal &&
+        (type == QEvent::Enter || type == QEvent::Leave)) {
+        const User *user = currentUser();
+        const bool ownSeat = holder_ && user && holder_->user() == user;
+        if (holder_ && user && (!user->isStudent() || ownSeat)) {
+            if (type == QEvent::Enter && !micPopup_) {
+                micPopup_ = new MicStatusPopupView(MainWindow::instance());
+                micPopup_->initView();
+                micPopup_->setStatus(micStatus_);
+                micPopup_->showFor(volumeLabel_);
+            } else if (type == QEvent::Leave && micPopup_) {
+                delete micPopup_.data();
+                micPopup_ = nullptr;
+            }
+        }
+    }
+    return PreviewStatusBar::eventFilter(watched, event);
 }
 
 void RyPreviewStatusBar::addAssistantBlock(QBoxLayout *layout, bool spacing)

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPointer>
 
+#include "view/micmutepopupview/MicStatusPopupView.h"
+
 class NetworkPopupView;
 class QBoxLayout;
 class QPushButton;
@@ -51,6 +53,7 @@ public:
     int micStatus() const { return micStatus_; }
     VolumeIndicationLabel *volumeLabel() const { return volumeLabel_; }
     QPushButton *networkButton() const { return networkButton_; }
+    MicStatusPopupView *micPopup() const { return micPopup_; }
 
 protected slots:
     virtual void onPreviewRendered();
@@ -72,6 +75,8 @@ protected:
     VolumeIndicationLabel *volumeLabel_ = nullptr;
     QPushButton *networkButton_ = nullptr;
     QPointer<NetworkPopupView> networkPopup_;
+    // Shown while the pointer rests on the volume icon of a microphone in trouble.
+    QPointer<MicStatusPopupView> micPopup_;
 };
 
 // The concrete status strips: RyPreviewStatusBar for the large-class seats, the floating seats
@@ -120,6 +125,8 @@ protected:
     // The volume picture of a level under the microphone status.
     virtual QString volumePicture(int level) const;
     void onPlayerVolumeChanged(StreamVolumeLevel level) override;
+    // The microphone popup over the volume icon.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     QLabel *virovovuLabel_ = nullptr;
     QPushButton *stopTalkButton_ = nullptr;

@@ -1,6 +1,7 @@
 #include "view/previewframe/SeatHints.h"
 
 #include "ClientContext.h"
+#include "adapter/business/BusinessService.h"
 #include "controller/classcontroller/ClassController.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
@@ -50,10 +51,11 @@ void requestUserReward(const QString &userId)
     if (!context || !context->getClassReward() || !context->getCurrentUser())
         return;
     const ClassEntry *entry = context->getCurrentClass();
-    if (!entry || entry->isExperienceLesson() || entry->getStatus() <= 1)
+    BusinessService *service = context->getBusinessService();
+    if (!entry || entry->isExperienceLesson() || entry->getStatus() <= 1 || !service)
         return;
-    // The reward count comes with the class-reward requests; until those exist it is only noted.
-    qDebug() << "seathints::requestUserReward:" << userId;
+    // The answer reaches the seats through the service's reward count signal.
+    service->getClassReward(entry->getClassUniqueId(), context->getCurrentUser()->getToken(), userId);
 }
 
 } // namespace seathints

@@ -5,6 +5,7 @@
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/ClassEntry.h"
+#include "model/SmallClassGroupManager.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
 #include "modules/reward/ClassReward.h"
@@ -225,6 +226,19 @@ void SimplePreviewControlBar::onRewardedChanged(QString userid, int all_cnt, int
 void SmallClassPreviewControlBar::setupUi()
 {
     buildBar(QStringLiteral("smallClassPreviewControlBar"), 12, true);
+    connect(SmallClassGroupManager::instance(), &SmallClassGroupManager::signal_updateGroup, this,
+            &SmallClassPreviewControlBar::slot_updateGroupIcon);
+    slot_updateGroupIcon();
+}
+
+void SmallClassPreviewControlBar::slot_updateGroupIcon()
+{
+    PreviewVideoHolder *holder = previewHolder();
+    if (!holder || !holder->user() || !holder->user()->isStudent())
+        return;
+    const SmallClassGroup *group = SmallClassGroupManager::instance()->groupOfUser(holder->user()->getId());
+    if (group && holder->previewFrame())
+        holder->previewFrame()->setGroupColor(group->colour);
 }
 
 void SmallClassPreviewControlBar::setEnlarged(bool large)

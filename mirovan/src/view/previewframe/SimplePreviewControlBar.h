@@ -48,6 +48,10 @@ public:
     void setupUi() override;
     void setEnlarged(bool large) override;
 
+public slots:
+    // The seat's group colour line follows the student's group.
+    void slot_updateGroupIcon();
+
 protected:
     void setActorName(const QString &name) override;
 };

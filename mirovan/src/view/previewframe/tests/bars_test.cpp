@@ -2,12 +2,14 @@
 
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/channelmanager/MsgChannelManager.h"
+#include "model/SmallClassGroupManager.h"
 #include "model/UserState.h"
 #include "view/chatviews/OnlineListCommunicator.h"
 #include "view/previewframe/CoreVideoFrame.h"
 #include "view/previewframe/PreviewControlBar.h"
 #include "view/previewframe/PreviewStatusBar.h"
 #include "view/previewframe/SeatHints.h"
+#include "view/previewframe/SimplePreviewControlBar.h"
 #include "view/previewframe/VideoForegroundFrame.h"
 
 #include <QPushButton>
@@ -221,6 +223,73 @@ TEST_F(SeatBarsTest, TheVolumeIconPicksItsPictureByLevelAndMicrophone)
     status.setVisible(false);
     holder->render();
     EXPECT_TRUE(status.isHidden());
+}
+
+TEST_F(SeatBarsTest, APointerOnTheVolumeIconOfAMicrophoneInTroubleShowsItsState)
+{
+    struct Case
+    {
+        const char *viewer;
+        bool ownSeat;
+        bool popup;
+    };
+    for (const Case &c : QList<Case>{{"teacher", false, true}, {"student", false, false}, {"student", true, true}}) {
+        enterAs(c.viewer, "1vs1");
+        User *seated = c.ownSeat ? context()->getCurrentUser() : student;
+        seat.reset(makeSeat());
+        holder = std::make_unique<PreviewVideoHolder>(seated, VideoSourceRemotePlayer, &player, seat.get(),
+                                                      StreamTypeVideoAudio, false);
+        RyPreviewStatusBar status(seat->foregroundFrame(), holder.get());
+        status.setup();
+        holder->render();
+        ASSERT_NE(status.volumeLabel(), nullptr);
+        QEvent enter(QEvent::Enter);
+        QEvent leave(QEvent::Leave);
+        // A normal microphone has no popup.
+        status.updateMicStatus(StreamDeviceStatusNormal);
+        QCoreApplication::sendEvent(status.volumeLabel(), &enter);
+        EXPECT_EQ(status.micPopup(), nullptr) << c.viewer;
+        status.updateMicStatus(StreamDeviceStatusNoDevice);
+        QCoreApplication::sendEvent(status.volumeLabel(), &enter);
+        EXPECT_EQ(status.micPopup() != nullptr, c.popup) << c.viewer << c.ownSeat;
+        if (!c.popup)
+            continue;
+        EXPECT_EQ(status.micPopup()->text(), "Not found");
+        status.updateMicStatus(StreamDeviceStatusMuted);
+        EXPECT_EQ(status.micPopup()->text(), UISettings::instance()->getString("mic_closed"));
+        QCoreApplication::sendEvent(status.volumeLabel(), &leave);
+        EXPECT_EQ(status.micPopup(), nullptr);
+        QCoreApplication::sendEvent(status.volumeLabel(), &enter);
+        ASSERT_NE(status.micPopup(), nullptr);
+        // The microphone back to normal closes it.
+        status.updateMicStatus(StreamDeviceStatusNormal);
+        EXPECT_EQ(status.micPopup(), nullptr);
+    }
+}
+
+TEST_F(SeatBarsTest, AStudentsSeatCarriesItsGroupColourAndFollowsGroupChanges)
+{
+    enterAs("teacher", "smallClass");
+    SmallClassGroupManager *groups = SmallClassGroupManager::instance();
+    groups->clear();
+    groups->setMemberGroup("s1", "g1");
+    groups->setGroupColour("g1", "#ff8800");
+    for (User *user : {student, teacher}) {
+        seat.reset(makeSeat());
+        holder = std::make_unique<PreviewVideoHolder>(user, VideoSourceRemotePlayer, &player, seat.get(),
+                                                      StreamTypeVideoAudio, true);
+        auto *small = new SmallClassPreviewControlBar(seat->foregroundFrame(), holder.get());
+        small->setupUi();
+        if (user == teacher) {
+            EXPECT_EQ(seat->groupColorBar(), nullptr) << "only students carry a group colour";
+            continue;
+        }
+        ASSERT_NE(seat->groupColorBar(), nullptr);
+        EXPECT_TRUE(seat->groupColorBar()->styleSheet().contains("#ff8800"));
+        groups->setGroupColour("g1", "#0088ff");
+        EXPECT_TRUE(seat->groupColorBar()->styleSheet().contains("#0088ff"));
+    }
+    groups->clear();
 }
 
 TEST_F(SeatBarsTest, TheSlimStripAndTheAssistantsNetworkButton)

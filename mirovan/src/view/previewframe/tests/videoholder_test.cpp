@@ -28,6 +28,43 @@ protected:
     }
 };
 
+// Records the reward count requests of the seats.
+class RewardCountService : public contexttest::ScriptedService
+{
+public:
+    QStringList requests;
+    bool getClassReward(const QString &roomId, const QString &token, const QString &targetId) override
+    {
+        requests << roomId + "|" + token + "|" + targetId;
+        return true;
+    }
+};
+
+TEST_F(VideoHolderTest, ANewHolderAsksForItsUsersRewardCountOnlyInClass)
+{
+    for (int status : {1, 2}) {
+        auto recording = std::make_unique<RewardCountService>();
+        RewardCountService *requests = recording.get();
+        recording->userConfig = service->userConfig;
+        recording->classConfig = service->classConfig;
+        recording->classRawReply = service->classRawReply;
+        recording->largeClassLines = service->largeClassLines;
+        service = requests;
+        context()->replaceBusinessService(std::move(recording));
+        enterAs("teacher", "1vsN", status);
+        requests->requests.clear();
+        ScriptedPlayer player;
+        PreviewVideoHolder holder(student, VideoSourceRemotePlayer, &player, nullptr, StreamTypeVideoAudio, true);
+        if (status == 1) {
+            EXPECT_TRUE(requests->requests.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(requests->requests.size(), 1);
+        EXPECT_EQ(requests->requests.at(0), context()->getCurrentClass()->getClassUniqueId() + "|" +
+                                                 context()->getCurrentUser()->getToken() + "|s1");
+    }
+}
+
 TEST_F(VideoHolderTest, RenderingWithoutASeatStartsThePlayerAndALaterSeatGetsItsVideo)
 {
     ScriptedPlayer player;

@@ -1,0 +1,215 @@
+#include "ToolBarFixture.h"
+
+#include "adapter/imsession/NotificationCenter.h"
+#include "model/serialization/serializationCenter.h"
+#include "modules/studentgroup/StudentGroupDialog.h"
+#include "view/exploreframe/SmallClassDockControlBar.h"
+#include "view/exploreframe/SmallClassDockExploreFrame.h"
+#include "view/exploreframe/SmallClassDockExploreFrameButton.h"
+#include "view/exploreframe/XRoomPopUp.h"
+#include "view/toolcase/SmallClassToolcasePopup.h"
+
+#include <QHoverEvent>
+#include <QLabel>
+#include <QPropertyAnimation>
+#include <QSignalSpy>
+#include <QUrlQuery>
+
+using namespace toolbartest;
+
+namespace {
+
+class SmallClassDockTest : public ToolBarFixture
+{
+protected:
+    std::unique_ptr<SmallClassDockExploreFrame> dock;
+
+    SmallClassDockExploreFrame *make(const QString &role, int status, const QString &language = QStringLiteral("ch"))
+    {
+        dock.reset();
+        setLanguage(language);
+        enter(role, QStringLiteral("smallClass"), status);
+        serializationCenter::instance()->setUserOperateEnabled(true);
+        dock = std::make_unique<SmallClassDockExploreFrame>(mainWindow.get());
+        dock->resize(44, 600);
+        dock->setup();
+        return dock.get();
+    }
+    SmallClassDockExploreFrameButton *button(const char *name) const
+    {
+        return dynamic_cast<SmallClassDockExploreFrameButton *>(
+            dock->findChild<QToolButton *>(QString::fromLatin1(name)));
+    }
+    SmallClassDockControlBar *bar() const { return qobject_cast<SmallClassDockControlBar *>(dock->controlBar()); }
+    // The class page drives the dock through its tool bar base.
+    FloatExploreFrame *base() const { return dock.get(); }
+    bool animationDone() const { return dock->expandAnimation()->state() != QAbstractAnimation::Running; }
+    void TearDown() override
+    {
+        dock.reset();
+        ToolBarFixture::TearDown();
+    }
+};
+
+TEST_F(SmallClassDockTest, AStudentsDockHasAnEmptyHiddenBar)
+{
+    make("student", 2);
+    ASSERT_NE(bar(), nullptr);
+    EXPECT_EQ(bar()->layout()->count(), 0);
+    EXPECT_TRUE(bar()->isHidden());
+    EXPECT_EQ(dock->dockedWidth(), 44);
+}
+
+TEST_F(SmallClassDockTest, TheTeachersButtonsAndWidthsFollowTheLanguage)
+{
+    struct Case
+    {
+        const char *language;
+        int frame;
+        int text;
+    };
+    for (const Case &c : QList<Case>{{"ch", 109, 65}, {"en", 129, 85}}) {
+        make("teacher", 2, c.language);
+        QStringList names;
+        for (QToolButton *b : bar()->findChildren<QToolButton *>())
+            names << b->objectName();
+        EXPECT_EQ(names, (QStringList{"cloudboxButton", "noteBoardButton", "shareScreenButton", "saveblackboard",
+                                      "studentGroupButton", "toolcase"}));
+        EXPECT_EQ(dock->width(), c.frame) << c.language;
+        EXPECT_EQ(bar()->width(), c.frame);
+        EXPECT_EQ(button("cloudboxButton")->size(), QSize(c.frame, 32));
+        EXPECT_EQ(button("cloudboxButton")->textLabel()->width(), c.text);
+        EXPECT_EQ(button("cloudboxButton")->textLabel()->text(), c.language == QString("en") ? "Courseware" : "课件云盘");
+        EXPECT_EQ(dock->barFrame()->geometry(), QRect(c.text, 0, 44, 600)) << c.language;
+    }
+}
+
+TEST_F(SmallClassDockTest, ThePointerSlidesTheBarOutAndBackWithItsRightEdgeFixed)
+{
+    make("teacher", 2);
+    QSignalSpy finished(dock->expandAnimation(), &QPropertyAnimation::finished);
+    emit bar()->signal_expendBar();
+    EXPECT_EQ(dock->expandAnimation()->duration(), 200);
+    EXPECT_FALSE(bar()->isEnabled());
+    ASSERT_TRUE(qortest::waitUntil([&] { return finished.count() == 1; }));
+    EXPECT_EQ(dock->barFrame()->geometry(), QRect(0, 0, 109, 600));
+    EXPECT_TRUE(bar()->isEnabled());
+    EXPECT_EQ(dock->findChild<QLabel *>("separatorLabel")->width(), 89);
+
+    // Already wide: no new slide.
+    emit bar()->signal_expendBar();
+    EXPECT_TRUE(animationDone());
+
+    emit bar()->signal_collapseBar();
+    ASSERT_TRUE(qortest::waitUntil([&] { return finished.count() == 2; }));
+    EXPECT_EQ(dock->barFrame()->geometry(), QRect(65, 0, 44, 600));
+    EXPECT_EQ(dock->findChild<QLabel *>("separatorLabel")->width(), 24);
+}
+
+TEST_F(SmallClassDockTest, HoveringAButtonCountsAsEnteringTheBar)
+{
+    make("teacher", 2);
+    dock->show();
+    SmallClassDockExploreFrameButton *cloud = button("cloudboxButton");
+    QCursor::setPos(cloud->mapToGlobal(QPoint(5, 5)));
+    QHoverEvent enter(QEvent::HoverEnter, QPointF(5, 5), QPointF(-1, -1));
+    QCoreApplication::sendEvent(cloud, &enter);
+    EXPECT_TRUE(cloud->showsHoverIcon());
+    EXPECT_EQ(cloud->textLabel()->styleSheet(), "color: rgb(255, 255, 255)");
+    EXPECT_FALSE(animationDone());
+    QHoverEvent leave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(5, 5));
+    QCoreApplication::sendEvent(cloud, &leave);
+    EXPECT_FALSE(cloud->showsHoverIcon());
+}
+
+TEST_F(SmallClassDockTest, TheToolCaseOpensAndClosesAndKeepsTheBarOut)
+{
+    make("teacher", 2);
+    dock->show();
+    base()->classStatusUpdated(context()->getCurrentClass());
+    QSignalSpy finished(dock->expandAnimation(), &QPropertyAnimation::finished);
+    emit bar()->signal_expendBar();
+    ASSERT_TRUE(qortest::waitUntil([&] { return finished.count() == 1; }));
+
+    button("toolcase")->click();
+    auto *popup = qobject_cast<SmallClassToolcasePopup *>(dock->toolCasePopup());
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->width(), 120);
+    EXPECT_TRUE(button("toolcase")->isChecked());
+    emit bar()->signal_collapseBar(); // kept out while the popup is open
+    EXPECT_TRUE(animationDone());
+    EXPECT_EQ(dock->barFrame()->width(), 109);
+
+    button("toolcase")->click(); // the second click closes it
+    EXPECT_TRUE(!dock->toolCasePopup() || dock->toolCasePopup()->isHidden());
+    ASSERT_TRUE(qortest::waitUntil([&] { return !button("toolcase")->isChecked(); }));
+    ASSERT_TRUE(qortest::waitUntil([&] { return finished.count() == 2; }));
+    EXPECT_EQ(dock->barFrame()->width(), 44);
+}
+
+TEST_F(SmallClassDockTest, TheToolCaseFollowsTheStatusAndTheDockHidesAfterClass)
+{
+    make("teacher", 1);
+    ClassEntry *entry = context()->getCurrentClass();
+    base()->classStatusUpdated(entry);
+    EXPECT_TRUE(button("toolcase")->isHidden());
+    EXPECT_TRUE(dock->findChild<QLabel *>("separatorLabel")->isHidden());
+    EXPECT_FALSE(button("noteBoardButton")->isHidden());
+    setConfig("gatherEnable", "1");
+    base()->classStatusUpdated(entry);
+    EXPECT_FALSE(button("toolcase")->isHidden());
+    EXPECT_FALSE(dock->findChild<QLabel *>("separatorLabel")->isHidden());
+
+    entry->setStatus(2);
+    dock->show();
+    button("studentGroupButton")->click();
+    QPointer<StudentGroupDialog> groups = dock->studentGroupDialog();
+    ASSERT_FALSE(groups.isNull());
+    entry->setStatus(3);
+    base()->classStatusUpdated(entry);
+    EXPECT_FALSE(dock->isVisible());
+    EXPECT_TRUE(button("noteBoardButton")->isHidden());
+    EXPECT_EQ(dock->studentGroupDialog(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(groups.isNull());
+}
+
+TEST_F(SmallClassDockTest, TheStudentGroupWindowIsReusedAndItsAddressLoggedWithoutTheToken)
+{
+    make("teacher", 2);
+    dock->show();
+    qortest::LogCapture log;
+    button("studentGroupButton")->click();
+    StudentGroupDialog *groups = dock->studentGroupDialog();
+    ASSERT_NE(groups, nullptr);
+    EXPECT_EQ(groups->objectName(), "studentGroupDialog");
+    EXPECT_EQ(groups->size(), QSize(750, 590));
+    EXPECT_EQ(groups->x(), button("studentGroupButton")->mapToGlobal(QPoint(0, 0)).x() - 762);
+    const QUrl url(groups->url());
+    EXPECT_TRUE(url.path().endsWith("group/list")) << url.toString().toStdString();
+    const QUrlQuery query(url);
+    EXPECT_EQ(query.queryItemValue("lessonId"), context()->getCurrentClass()->getClassUniqueId());
+    EXPECT_EQ(query.queryItemValue("token"), context()->getCurrentUser()->getToken());
+    EXPECT_TRUE(log.contains("SmallClassDockExploreFrame::slot_studentGroupBtnClicked:url:"));
+    EXPECT_FALSE(log.contains("token=")) << log.text().toStdString();
+
+    button("studentGroupButton")->click(); // open: only activated
+    EXPECT_EQ(dock->studentGroupDialog(), groups);
+    groups->hide();
+    button("studentGroupButton")->click(); // hidden: shown again, not replaced
+    EXPECT_EQ(dock->studentGroupDialog(), groups);
+    EXPECT_TRUE(groups->isVisible());
+    EXPECT_EQ(mainWindow->findChildren<StudentGroupDialog *>().size(), 1);
+}
+
+TEST_F(SmallClassDockTest, TheNoteBoardButtonOpensTheNoteBoard)
+{
+    make("teacher", 2);
+    QSignalSpy noteBoard(NotificationCenter::instance(), &NotificationCenter::signal_changeNoteBoardMode);
+    button("noteBoardButton")->click();
+    ASSERT_EQ(noteBoard.count(), 1);
+    EXPECT_TRUE(noteBoard.at(0).at(0).toBool());
+}
+
+} // namespace
