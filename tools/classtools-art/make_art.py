@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""Draws the pictures of the native classroom tools (reward badge, responder, timer digits)
+as plain RGBA PNG files, without an imaging library. Run from the repository root."""
+import struct
+import zlib
+import os
+
+OUT = "mirovan/resources/images/classtools"
+
+
+def png(path, width, height, pixel):
+    rows = bytearray()
+    for y in range(height):
+        rows.append(0)
+        for x in range(width):
+            rows.extend(pixel(x, y))
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+    data += chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b"")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def rounded(x, y, w, h, r):
+    cx = min(max(x, r), w - 1 - r)
+    cy = min(max(y, r), h - 1 - r)
+    return (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+
+
+# Seven-segment digits: segments a b c d e f g.
+SEGMENTS = {"1": "bc", "2": "abged", "3": "abgcd"}
+
+
+def segment_hit(digit, x, y, left, top, w, h, t):
+    mid = top + h // 2
+    on = SEGMENTS[digit]
+    boxes = {
+        "a": (left, top, left + w, top + t),
+        "g": (left, mid - t // 2, left + w, mid + t // 2),
+        "d": (left, top + h - t, left + w, top + h),
+        "f": (left, top, left + t, mid),
+        "b": (left + w - t, top, left + w, mid),
+        "e": (left, mid, left + t, top + h),
+        "c": (left + w - t, mid, left + w, top + h),
+    }
+    return any(x0 <= x < x1 and y0 <= y < y1 for s, (x0, y0, x1, y1) in boxes.items() if s in on)
+
+
+def reward_badge():
+    # 24 x 15 content inside the one-pixel guide border of a nine-patch picture.
+    w, h = 26, 17
+    def pixel(x, y):
+        if y == 0:
+            return (0, 0, 0, 255) if 8 <= x <= 17 else (0, 0, 0, 0)
+        if x == 0:
+            return (0, 0, 0, 255) if 6 <= y <= 10 else (0, 0, 0, 0)
+        if x == w - 1 or y == h - 1:
+            return (0, 0, 0, 0)
+        return (255, 153, 0, 255) if rounded(x - 1, y - 1, 24, 15, 7) else (0, 0, 0, 0)
+    png(OUT + "/icon_reward_count.png", w, h, pixel)
+
+
+def responder():
+    w, h = 300, 260
+    def circle(colour, digit=None, ring=None):
+        def pixel(x, y):
+            d2 = (x - 150) ** 2 + (y - 130) ** 2
+            if digit and segment_hit(digit, x, y, 120, 80, 60, 100, 14):
+                return (255, 255, 255, 255)
+            if ring and 110 ** 2 <= d2 <= 120 ** 2:
+                return ring
+            return colour if d2 <= 120 ** 2 else (0, 0, 0, 0)
+        return pixel
+    png(OUT + "/responder/responder_3.png", w, h, circle((95, 162, 238, 230), "3"))
+    png(OUT + "/responder/responder_2.png", w, h, circle((95, 162, 238, 230), "2"))
+    png(OUT + "/responder/responder_1.png", w, h, circle((95, 162, 238, 230), "1"))
+    png(OUT + "/responder/responder_answer.png", w, h, circle((247, 120, 60, 255), None, (255, 255, 255, 255)))
+    png(OUT + "/responder/responder_answer_hover.png", w, h, circle((255, 150, 90, 255), None, (255, 255, 255, 255)))
+    png(OUT + "/responder/responder_anwser_disable.png", w, h, circle((170, 170, 170, 255), None, (220, 220, 220, 255)))
+
+
+def timer_digit():
+    w, h = 68, 100
+    def pixel(x, y):
+        if not rounded(x, y, w, h, 10):
+            return (0, 0, 0, 0)
+        return (255, 255, 255, 255) if y != h // 2 else (225, 225, 225, 255)
+    png(OUT + "/timer_background_2x.png", w, h, pixel)
+
+
+if __name__ == "__main__":
+    reward_badge()
+    responder()
+    timer_digit()
