@@ -331,7 +331,7 @@ void DefaultImSession::processReceivedMessage(const QString &message, const QStr
     static const QSet<QString> teacherOnlyApis = {
         QStringLiteral("setVirovovuColor"), QStringLiteral("setSlideVisible"), QStringLiteral("workingspace"),
         QStringLiteral("streamctrl"),       QStringLiteral("streamsync"),      QStringLiteral("signIn"),
-        QStringLiteral("signOut"),          QStringLiteral("timer"),
+        QStringLiteral("signOut"),          QStringLiteral("timer"),           QStringLiteral("gatherMode"),
     };
     if (teacherOnlyApis.contains(api) && !UserManager::instance()->isTeacherOrAssistant(senderId)) {
         qWarning().noquote() << "DefaultImSession::processReceivedMessage: not from the teacher, dropped: sender=" +

@@ -42,7 +42,7 @@ protected:
     }
 
     // The user in a started class of the category whose teacher is t1; students s1 and s2 and the
-    // teacher are members.
+    // teacher are members. A second call starts over in the new role.
     void joinAs(const QString &role, const QString &id, const QString &category = QStringLiteral("1vsN"))
     {
         context()->clearCurentClass();
@@ -54,6 +54,8 @@ protected:
         users->addOrUpdateUser("s1", "Sam Student", "student", QString(), QString());
         users->addOrUpdateUser("s2", "Sue Student", "student", QString(), QString());
         setConfig(QStringLiteral("streamSessionEnabledAfterJoinClass"), QStringLiteral("true"));
+        session->classStarted(false);
+        session->close();
         session->open(QString());
         ASSERT_TRUE(session->join(id, QStringLiteral("Name ") + id, role, QStringLiteral("app1"), QStringLiteral("room1")));
         session->startSession();
