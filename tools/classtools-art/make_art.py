@@ -90,7 +90,20 @@ def timer_digit():
     png(OUT + "/timer_background_2x.png", w, h, pixel)
 
 
+def notice_edit_icons():
+    # A pencil on a diagonal, white when usable and grey while the chat is down.
+    def pencil(colour):
+        def pixel(x, y):
+            on_shaft = abs((x - y)) <= 2 and 3 <= x <= 13
+            tip = x + y >= 28 and x >= 12 and y >= 12
+            return colour if on_shaft or tip else (0, 0, 0, 0)
+        return pixel
+    png(OUT + "/icon_edit_notice.png", 16, 16, pencil((255, 255, 255, 230)))
+    png(OUT + "/icon_edit_notice_disable.png", 16, 16, pencil((255, 255, 255, 90)))
+
+
 if __name__ == "__main__":
+    notice_edit_icons()
     reward_badge()
     responder()
     timer_digit()
