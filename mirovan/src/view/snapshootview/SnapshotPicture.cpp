@@ -14,6 +14,33 @@
 #include <QDebug>
 #include <QPointer>
 
+namespace {
+
+// In the classroom; otherwise the tip "snapcannotsend" over parent.
+bool inRoomOrTip(ClientContext *context, QWidget *parent)
+{
+    RunTimeState *state = context->getRunTimeState();
+    if (state && state->isInRoom())
+        return true;
+    popTipDialogWithKey(QStringLiteral("snapcannotsend"), true, parent);
+    return false;
+}
+
+// localPath, or the cached picture folder's file of that name; empty (logged) without a folder.
+QString picturePath(const QString &name, const QString &localPath, const char *caller)
+{
+    if (!localPath.isEmpty())
+        return localPath;
+    QString folder;
+    if (!StandardPath::getCachedPicturePath(folder)) {
+        qWarning().noquote() << QLatin1String(caller) + QStringLiteral(":getCachedPicturePath error:") + folder;
+        return QString();
+    }
+    return folder + name;
+}
+
+} // namespace
+
 QString getNewPicPath(QString &name)
 {
     const QString millis = QString::number(QDateTime::currentMSecsSinceEpoch());
@@ -46,17 +73,11 @@ void sendpicByChat(const QString &name, int width, int height, const QString &lo
         qWarning().noquote() << "Snap:sendpicByChat:user is null";
         return;
     }
-    RunTimeState *state = context->getRunTimeState();
-    if (!state || !state->isInRoom()) {
-        popTipDialogWithKey(QStringLiteral("snapcannotsend"), true, parent);
+    if (!inRoomOrTip(context, parent))
         return;
-    }
-    QString path = localPath;
-    if (path.isEmpty()) {
-        QString folder;
-        if (StandardPath::getCachedPicturePath(folder))
-            path = folder + name;
-    }
+    const QString path = picturePath(name, localPath, "Snap:sendpicByChat");
+    if (path.isEmpty())
+        return;
     UploadPicInfo info;
     info.width = width;
     info.height = height;
@@ -76,20 +97,11 @@ void sendPicToServer(const QString &name, int, int, const QString &localPath, QW
         qWarning() << "Snap:sendPicToServer:user is null";
         return;
     }
-    RunTimeState *state = context->getRunTimeState();
-    if (!state || !state->isInRoom()) {
-        popTipDialogWithKey(QStringLiteral("snapcannotsend"), true, parent);
+    if (!inRoomOrTip(context, parent))
         return;
-    }
-    QString path = localPath;
-    if (path.isEmpty()) {
-        QString folder;
-        if (!StandardPath::getCachedPicturePath(folder)) {
-            qWarning().noquote() << "Snap:sendPicToServer:getCachedPicturePath error:" + folder;
-            return;
-        }
-        path = folder + name;
-    }
+    const QString path = picturePath(name, localPath, "Snap:sendPicToServer");
+    if (path.isEmpty())
+        return;
     const ClassEntry *entry = context->getCurrentClass();
     if (!entry)
         return;
