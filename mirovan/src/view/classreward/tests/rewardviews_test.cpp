@@ -2,6 +2,7 @@
 #include "view/previewframe/tests/SeatFixture.h"
 
 #include "view/classreward/ClassRewardPlayer.h"
+#include "view/classreward/ClassRewardPlayers.h"
 #include "view/classreward/ClassRewardStatusView.h"
 #include "view/classreward/PreviewRewardPlayer.h"
 #include "modules/reward/RewardPopViewRight.h"
@@ -185,6 +186,23 @@ TEST_F(RewardViewsTest, TheBadgeRepaintsOnlyForANewCount)
     badge.setCount(4);
     ASSERT_TRUE(qortest::waitUntil([&] { return counter.paints == 3; }));
     EXPECT_EQ(badge.count(), 4);
+}
+
+TEST_F(RewardViewsTest, TheAnimationIdPicksThePlayerAndLeavingDisablesAll)
+{
+    enterAs("student");
+    ClassRewardPlayers players;
+    EXPECT_FALSE(players.isMade());
+    players.play({"nobody"}, 1, "2", true);
+    ASSERT_TRUE(players.isMade());
+    EXPECT_TRUE(players.playerFor("2")->isAnimating());
+    EXPECT_FALSE(players.playerFor("1")->isAnimating());
+    EXPECT_EQ(players.playerFor("x"), players.playerFor("0"));
+    EXPECT_EQ(players.playerFor("")->frameCount(), 43);
+    players.disableAll();
+    for (const char *id : {"0", "1", "2"})
+        EXPECT_FALSE(players.playerFor(id)->isPlayEnabled()) << id;
+    EXPECT_FALSE(players.playerFor("2")->isAnimating());
 }
 
 } // namespace
