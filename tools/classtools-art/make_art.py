@@ -102,8 +102,27 @@ def notice_edit_icons():
     png(OUT + "/icon_edit_notice_disable.png", 16, 16, pencil((255, 255, 255, 90)))
 
 
+def gather_music_icons():
+    # The play triangle, the pause bars and the list's drop-down arrow.
+    def play(x, y):
+        return (255, 255, 255, 255) if 2 <= x <= 10 and abs(y - 6) <= (x - 2) * 0.6 + 0.5 and x - 2 <= 8 and abs(y - 6) <= (10 - x) * 0.7 + 1 else (0, 0, 0, 0)
+    def pause(x, y):
+        return (255, 255, 255, 255) if 2 <= y <= 10 and (3 <= x <= 4 or 7 <= x <= 8) else (0, 0, 0, 0)
+    def arrow(colour):
+        return lambda x, y: colour if 3 <= y <= 8 and abs(x - 6) <= 8 - y else (0, 0, 0, 0)
+    png(OUT + "/gathermode/play_play.png", 12, 12, play)
+    png(OUT + "/gathermode/play_pause.png", 12, 12, pause)
+    png(OUT + "/gathermode/drop_down.png", 12, 12, arrow((190, 201, 208, 255)))
+    png(OUT + "/gathermode/drop_down_hover.png", 12, 12, arrow((255, 255, 255, 255)))
+
+
 if __name__ == "__main__":
+    gather_music_icons()
     notice_edit_icons()
     reward_badge()
     responder()
     timer_digit()
+# The playing indicator "gathermode/play_volume.gif" (16 x 16, a white bar rising over blue, 8 frames
+# a second) comes from ffmpeg:
+#   ffmpeg -f lavfi -i "color=c=0x5fa2ee:s=16x16:d=0.8:r=8,geq=r='if(lt(Y\,16-mod(T*8\,4)*4)\,95\,255)':\
+#     g='if(lt(Y\,16-mod(T*8\,4)*4)\,162\,255)':b='if(lt(Y\,16-mod(T*8\,4)*4)\,238\,255)'" -loop 0 play_volume.gif

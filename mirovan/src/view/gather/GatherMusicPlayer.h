@@ -2,12 +2,13 @@
 // The background music of gather mode on every client: the teacher's player announces each
 // song, play and pause through the gather session; the students' players follow. The music
 // loops; a song that fails is opened again after a growing pause, at most three times.
+#include "adapter/mediaplayer/MediaPlayer.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
 
 class GatherImSession;
-class MediaPlayer;
 
 class GatherMusicPlayer : public QObject
 {
