@@ -7,9 +7,11 @@
 #include "view/gather/GatherImSession.h"
 #include "view/gather/GatherMusicPlayView.h"
 #include "view/gather/GatherMusicPlayer.h"
+#include "view/gather/GatherSeatView.h"
 #include "view/gather/MusicPlayButtonView.h"
 #include "view/gather/SongLineView.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -91,6 +93,22 @@ TEST_F(GatherMusicViewsTest, ChoosingASongPlaysItOnceAndTheButtonTogglesPlayAndP
     view.clearPlayer();
     QTest::mousePress(view.playButton(), Qt::LeftButton);
     EXPECT_EQ(commands("gatherMode").size(), 3) << "without the player only the views change";
+}
+
+TEST_F(GatherMusicViewsTest, ASeatShowsItsNameElidedAtTheBottomLeft)
+{
+    joinAs("teacher", "t1");
+    GatherSeatView seat;
+    seat.setupUi(160, 90, 40);
+    EXPECT_EQ(seat.size(), QSize(160, 90));
+    EXPECT_TRUE(seat.nameLabel()->isHidden());
+    EXPECT_EQ(seat.nameLabel()->pos(), QPoint(4, 90 - 30 - 4));
+    seat.setName("Maximiliana Bartholomew-Fitzgeraldine Longname");
+    EXPECT_FALSE(seat.nameLabel()->isHidden());
+    EXPECT_TRUE(seat.nameLabel()->text().endsWith(QChar(0x2026))) << seat.nameLabel()->text().toStdString();
+    seat.setName(QString());
+    EXPECT_TRUE(seat.nameLabel()->isHidden());
+    EXPECT_TRUE(seat.nameLabel()->text().isEmpty());
 }
 
 } // namespace
