@@ -295,6 +295,8 @@ bool DefaultBusinessService::getClassReward(const QString &roomId, const QString
     items.append({"version", clientVersion()});
     const QString path = QStringLiteral("/kelvo/lesson/") + percentEncodeText(roomId) + "/award?" + queryText(items);
     QNetworkReply *reply = getAsync(createRequest(path, token));
+    // The answer for all users carries the class's count, which the reward limit follows.
+    reply->setProperty("allTargets", targetId.isEmpty());
     connect(reply, &QNetworkReply::finished, this, &DefaultBusinessService::getClassRewardFinished);
     return true;
 }
@@ -326,6 +328,8 @@ void DefaultBusinessService::getClassRewardFinished()
         return;
     }
     const QJsonObject data = top.value(QStringLiteral("data")).toObject();
+    if (reply->property("allTargets").toBool() && data.contains(QStringLiteral("total")))
+        emit signal_getClassReward(data.value(QStringLiteral("total")).toVariant().toInt());
     if (!data.contains(QStringLiteral("count"))) {
         qCritical() << "getClassRewardFinished return value:count array is null";
         return;

@@ -317,7 +317,6 @@ void DefaultImSession::processReceivedMessage(const QString &message, const QStr
     static const QHash<QString, CommandSignal> commandSignals = {
         {QStringLiteral("onlineDoc"), &ImSession::signal_onRecivedOnlineDocCmd},
         {QStringLiteral("timer"), &ImSession::signal_onRecievedTimerCmd},
-        {QStringLiteral("responder"), &ImSession::signal_onRecievedResponderCmd},
         {QStringLiteral("signIn"), &ImSession::signal_largeClassSignIn},
         {QStringLiteral("signOut"), &ImSession::signal_largeClassSignOut},
         {QStringLiteral("dice"), &ImSession::signal_onRecievedDiceCmd},
@@ -332,7 +331,7 @@ void DefaultImSession::processReceivedMessage(const QString &message, const QStr
     static const QSet<QString> teacherOnlyApis = {
         QStringLiteral("setVirovovuColor"), QStringLiteral("setSlideVisible"), QStringLiteral("workingspace"),
         QStringLiteral("streamctrl"),       QStringLiteral("streamsync"),      QStringLiteral("signIn"),
-        QStringLiteral("signOut"),          QStringLiteral("timer"),
+        QStringLiteral("signOut"),          QStringLiteral("timer"),           QStringLiteral("gatherMode"),
         QStringLiteral("dice"),             QStringLiteral("randomrollcall"),
     };
     if (teacherOnlyApis.contains(api) && !UserManager::instance()->isTeacherOrAssistant(senderId)) {
@@ -354,6 +353,9 @@ void DefaultImSession::processReceivedMessage(const QString &message, const QStr
     } else if (commandSignal != commandSignals.constEnd()) {
         const QString version = json.getString(QStringLiteral("version"));
         emit(this->*commandSignal.value())(json.getString(QStringLiteral("command")), version);
+    } else if (api == QLatin1String("responder")) {
+        const QString version = json.getString(QStringLiteral("version"));
+        emit signal_onRecievedResponderCmd(json.getString(QStringLiteral("command")), version, senderId);
     } else if (api == QLatin1String("onlineTest")) {
         const QString version = json.getString(QStringLiteral("version"));
         emit signal_onRecivedOnlineTestCmd(json.getString(QStringLiteral("command")), version, senderId);
@@ -366,7 +368,7 @@ void DefaultImSession::processReceivedMessage(const QString &message, const QStr
         emit signal_onReceivedUserState(actorId, json.getString(QStringLiteral("states")), senderId);
     } else if (api == QLatin1String("reqsyncstate")) {
         const QString version = json.getString(QStringLiteral("version"));
-        processSyncStateMessage(json.getString(QStringLiteral("command")), version);
+        processSyncStateMessage(json.getString(QStringLiteral("command")), version, senderId);
     } else if (api == QLatin1String("streamctrl")) {
         processStreamControl(message, QStringLiteral("stream_control"));
     } else if (api == QLatin1String("streamsync")) {
@@ -465,14 +467,20 @@ void DefaultImSession::onUserLeave(const QString &message)
     reportChannelRecvKey(QStringLiteral("leave"), actorId, QStringLiteral("user-") + actorId);
 }
 
-void DefaultImSession::processSyncStateMessage(const QString &command, const QString &)
+void DefaultImSession::processSyncStateMessage(const QString &command, const QString &version,
+                                               const QString &senderId)
 {
     qDebug().noquote() << "DefaultImSession::processSyncStateMessage, msg=" + command;
+    emit signal_onRecievedSyncStateRequest(command, version, senderId);
     Json json(command);
     QString requester;
     ClientContext *context = ClientContext::instance();
     if (json.getString(QStringLiteral("cmd")) == QLatin1String("sync") && context && context->getClassMode() != 3) {
-        requester = json.getString(QStringLiteral("from"));
+        // The answer goes to the member the server names; the ids in the body only count when
+        // the carrier names nobody.
+        requester = senderId;
+        if (requester.isEmpty())
+            requester = json.getString(QStringLiteral("from"));
         if (requester.isEmpty())
             requester = json.getString(QStringLiteral("userid"));
         if (StreamSession *stream = StreamSession::instance())

@@ -100,7 +100,7 @@ private:
     void onUserJoin(const QString &message);
     void onUserJoinAck(const QString &message);
     void onUserLeave(const QString &message);
-    void processSyncStateMessage(const QString &command, const QString &version);
+    void processSyncStateMessage(const QString &command, const QString &version, const QString &senderId);
     void processStreamControl(const QString &message, const QString &report);
     void processRedPacket(const QString &message, const QString &senderId);
     void syncStateToUser(const QString &actorId, bool reset);

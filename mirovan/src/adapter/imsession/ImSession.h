@@ -100,9 +100,13 @@ signals:
     void signal_largeClassSignIn(const QString &command, const QString &version);
     void signal_largeClassSignOut(const QString &command, const QString &version);
     void signal_onRecievedTimerCmd(const QString &command, const QString &version);
-    // Declared for receivers; the session answers sync requests itself and never emits it.
-    void signal_onRecievedSyncStateRequest(const QString &command, const QString &version);
-    void signal_onRecievedResponderCmd(const QString &command, const QString &version);
+    // A received state request; senderId is the member the server names as its sender, the one
+    // the answer goes to. The session also hands the request to its tool sessions.
+    void signal_onRecievedSyncStateRequest(const QString &command, const QString &version,
+                                           const QString &senderId = QString());
+    // senderId: the member the server names as the sender; an answer counts only from that member.
+    void signal_onRecievedResponderCmd(const QString &command, const QString &version,
+                                       const QString &senderId = QString());
     void signal_onRecievedDiceCmd(const QString &command, const QString &version);
     void signal_onRecievedOnlineReadCmd(const QString &command, const QString &version);
     // Declared for receivers; a received "streamctrl" raises signal_onSetMainStreamVisible.

@@ -1,6 +1,7 @@
 #pragma once
-// The reward pop-up of the whole class: a frameless window over the main window in which the
-// teacher picks the reward. Only its frame exists so far; the content comes with the reward tools.
+// The teacher's pop view for rewarding the whole class with 1 to 5 stars: five round count
+// buttons on a dark rounded panel. It hides itself 300 ms after losing activation or after a
+// count click; the floating tool bar creates it once, calls initUI and toggles it.
 #include <QFrame>
 
 class RewardPopViewRight : public QFrame
@@ -9,6 +10,25 @@ class RewardPopViewRight : public QFrame
 public:
     explicit RewardPopViewRight(QWidget *parent);
 
-    // Builds the content.
     void initUI();
+    bool isShown() const { return shown_; }
+    void hideLater();
+    // Rewards every other user present in the room through the class's reward controller.
+    void AwardClass(int count);
+
+signals:
+    void signal_closed();
+
+private slots:
+    void rewardAll();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    bool shown_ = false;
+    int guardTimerId_ = 0;
 };

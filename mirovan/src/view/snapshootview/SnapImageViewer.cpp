@@ -27,6 +27,12 @@ bool SnapImageViewer::isWebAddress(const QUrl &url)
     return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
+bool SnapImageViewer::isSafeFileName(const QString &fileName)
+{
+    return !fileName.contains(QLatin1Char('/')) && !fileName.contains(QLatin1Char('\\')) &&
+           !fileName.contains(QLatin1String(".."));
+}
+
 bool SnapImageViewer::hasPicture() const
 {
     return picture_->pixmap() && !picture_->pixmap()->isNull();
@@ -37,6 +43,11 @@ void SnapImageViewer::showImage(const QString &url, const QString &fileName, int
     const QUrl address(url);
     if (!isWebAddress(address)) {
         qWarning() << "SnapImageViewer::showImage: not a web address, nothing shown:" << address.scheme();
+        emit signal_loaded(false);
+        return;
+    }
+    if (!isSafeFileName(fileName)) {
+        qWarning().noquote() << "SnapImageViewer::showImage: a file name with a folder part, refused:" + fileName;
         emit signal_loaded(false);
         return;
     }

@@ -19,6 +19,8 @@ public:
     bool hasPicture() const;
     // Web addresses only: a chat message must not make the client open local files or schemes.
     static bool isWebAddress(const QUrl &url);
+    // A chat picture's file name names a file of the picture cache: no folder part, no "..".
+    static bool isSafeFileName(const QString &fileName);
 
 signals:
     void signal_loaded(bool ok);

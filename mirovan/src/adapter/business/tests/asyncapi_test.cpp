@@ -215,6 +215,22 @@ TEST_F(AsyncApi, RewardsWithoutInstitutionAndTheirCounts)
     }
 }
 
+TEST_F(AsyncApi, TheClassTotalComesOnlyWithTheAnswerForAllUsers)
+{
+    begin();
+    QSignalSpy totals(business, &BusinessService::signal_getClassReward);
+    QSignalSpy counts(business, &BusinessService::signal_classRewardCountChanged);
+    business->sendClassReward("c1", token(), {"s1", "s2"}, 2, true);
+    ASSERT_TRUE(qortest::waitUntil([&] { return server.requests("/kelvo/lesson/c1/new/award").size() > 0; }));
+
+    business->getClassReward("c1", token(), "s1");
+    ASSERT_TRUE(waitFor(counts));
+    business->getClassReward("c1", token(), QString());
+    ASSERT_TRUE(waitFor(totals));
+    ASSERT_EQ(totals.count(), 1) << "a single user's answer carries no class total";
+    EXPECT_EQ(totals.first().first().toInt(), 4);
+}
+
 TEST_F(AsyncApi, LessonCoursewareReportsOneOutcome)
 {
     begin();

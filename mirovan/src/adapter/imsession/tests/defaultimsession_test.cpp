@@ -165,8 +165,11 @@ TEST_F(DefaultImSessionTest, EveryReceivedApiRaisesItsSignal)
          "signal_onRecievedTimerCmd(QString,QString)",
          {R"({"cmd":"start"})", "1.0"}},
         {R"({"api":"responder","command":{"cmd":"answer"},"version":"1.0"})",
-         "signal_onRecievedResponderCmd(QString,QString)",
-         {R"({"cmd":"answer"})", "1.0"}},
+         "signal_onRecievedResponderCmd(QString,QString,QString)",
+         {R"({"cmd":"answer"})", "1.0", "t1"}},
+        {R"({"api":"reqsyncstate","command":{"cmd":"sync","from":"s2"},"version":"1.0"})",
+         "signal_onRecievedSyncStateRequest(QString,QString,QString)",
+         {R"({"cmd":"sync","from":"s2"})", "1.0", "t1"}},
         {R"({"api":"signIn","command":{"cmd":"start"},"version":"1.0"})",
          "signal_largeClassSignIn(QString,QString)",
          {R"({"cmd":"start"})", "1.0"}},
@@ -373,10 +376,13 @@ TEST_F(DefaultImSessionTest, ToolSessionsHearTheirApiAndTheRoomOnALaterTurn)
     receive(R"({"api":"leave","actorId":"t2","actorType":"teacher"})");
     receive(R"({"api":"reqsyncstate","command":{"cmd":"sync","from":"","userid":"s2"},"version":"1.0"})");
     receive(R"({"api":"reqsyncstate","command":{"cmd":"sync"},"version":"1.0"})");
+    // A request naming another student is answered to the member who sent it.
+    receive(R"({"api":"reqsyncstate","command":{"cmd":"sync","from":"s2","userid":"s2"},"version":"1.0"})", "s9");
     EXPECT_TRUE(second.events.isEmpty()); // deferred
     EXPECT_EQ(unknown.count(), 0);
-    ASSERT_TRUE(qortest::waitUntil([&] { return second.events.size() == 4; }));
-    EXPECT_EQ(second.events, (QStringList {"msg:" + note + " from s3", "student:s2/S", "teacherLeft:t2", "sync:s2"}));
+    ASSERT_TRUE(qortest::waitUntil([&] { return second.events.size() == 5; }));
+    EXPECT_EQ(second.events, (QStringList {"msg:" + note + " from s3", "student:s2/S", "teacherLeft:t2", "sync:s2",
+                                           "sync:s9"}));
     EXPECT_TRUE(first.events.isEmpty());
 
     session->unregisterToolSession(&first); // removes the entry whatever it holds

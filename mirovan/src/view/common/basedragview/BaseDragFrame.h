@@ -21,6 +21,9 @@ public:
     virtual void onCloseClicked();
 
     void setCloseButtonVisible(bool visible);
+    // The widget the frame is centred on and kept inside while dragged; not owned.
+    void setAnchorWidget(QWidget *anchor) { anchorWidget_ = anchor; }
+    QWidget *anchorWidget() const { return anchorWidget_; }
 
 public slots:
     void slot_onCloseBtnClicked(bool);

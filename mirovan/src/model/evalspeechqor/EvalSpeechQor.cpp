@@ -1,0 +1,94 @@
+#include "model/evalspeechqor/EvalSpeechQor.h"
+
+#include "model/evalspeechqor/WorkerEval.h"
+
+#include "media/voiceeval/QorVoiceEvalSDK.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace {
+
+// The live evaluator for the SDK's callbacks; read and cleared under the lock.
+QMutex evaluatorMutex;
+EvalSpeechQor *currentEvaluator = nullptr;
+
+} // namespace
+
+EvalSpeechQor::EvalSpeechQor() : EvalSpeech(nullptr), worker_(new WorkerEval)
+{
+    worker_->moveToThread(&thread_);
+    connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
+    connect(this, &EvalSpeechQor::signal_evalStart, worker_, &WorkerEval::startEval, Qt::QueuedConnection);
+    connect(this, &EvalSpeechQor::signal_evalStop, worker_, &WorkerEval::stopEval, Qt::QueuedConnection);
+    connect(worker_, &WorkerEval::signal_error, this, &EvalSpeechQor::onWorkerError, Qt::QueuedConnection);
+    thread_.start(QThread::InheritPriority);
+    QMutexLocker lock(&evaluatorMutex);
+    currentEvaluator = this;
+}
+
+EvalSpeechQor::~EvalSpeechQor()
+{
+    {
+        QMutexLocker lock(&evaluatorMutex);
+        if (currentEvaluator == this)
+            currentEvaluator = nullptr;
+    }
+    // The running evaluation ends on the worker's own thread, before that thread quits.
+    QMetaObject::invokeMethod(worker_, "stopEval", Qt::BlockingQueuedConnection, Q_ARG(QString, QString()));
+    thread_.quit();
+    thread_.wait();
+}
+
+bool EvalSpeechQor::start(const QString &parameter)
+{
+    emit signal_evalStart(parameter);
+    return true;
+}
+
+bool EvalSpeechQor::stop(const QString &parameter)
+{
+    emit signal_evalStop(parameter);
+    return true;
+}
+
+void EvalSpeechQor::onEvalResult(const QString &text)
+{
+    {
+        QMutexLocker lock(&evaluatorMutex);
+        lastResult_ = text;
+    }
+    emit signal_evelResult(text);
+}
+
+QString EvalSpeechQor::lastResult() const
+{
+    QMutexLocker lock(&evaluatorMutex);
+    return lastResult_;
+}
+
+void EvalSpeechQor::deliverResult(const QString &text)
+{
+    QMutexLocker lock(&evaluatorMutex);
+    EvalSpeechQor *evaluator = currentEvaluator;
+    if (!evaluator)
+        return;
+    // Emitted with the lock held, so the evaluator cannot go away meanwhile; receivers on other
+    // threads get the text queued.
+    evaluator->lastResult_ = text;
+    emit evaluator->signal_evelResult(text);
+}
+
+void EvalSpeechQor::onWorkerError(int code)
+{
+    char buffer[256] = {};
+    CQorEvalInterface::get_error_str(buffer, code);
+    const QString text = QString::fromUtf8(QJsonDocument(QJsonObject{{QStringLiteral("error"), code},
+                                                                     {QStringLiteral("message"),
+                                                                      QString::fromUtf8(buffer)}})
+                                               .toJson(QJsonDocument::Compact));
+    onEvalResult(text);
+}

@@ -1,0 +1,118 @@
+// The read-aloud evaluator over the speech-evaluation SDK: a score comes back, every failure
+// reaches the page, the service's id and key are never logged, and teardown stops a running
+// evaluation on the worker's thread.
+#include "tests/ContextFixture.h"
+
+#include "model/evalspeechqor/EvalSpeechQor.h"
+
+#include "media/voiceeval/QorVoiceEvalSDK.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString parameter(const QString &content, const QString &evalType = QStringLiteral("1"))
+{
+    return QStringLiteral(R"({"Cloud":false, "Eval":true, "EvalType":%1, "RefText":")").arg(evalType) + content +
+           QStringLiteral("\"}");
+}
+
+QJsonObject objectOf(const QString &text)
+{
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+class EvalSpeechTest : public contexttest::ContextFixture
+{
+protected:
+    void SetUp() override
+    {
+        ContextFixture::SetUp();
+        start();
+        context()->setConfigValue("evalServiceUrl", "http://eval.example/aidatawork");
+        context()->setConfigValue("evalAppId", "4711471147114711");
+        context()->setConfigValue("evalAppKey", "0123456789abcdef0123456789abcdef");
+        voiceeval::Control::setInitError(0);
+    }
+    void TearDown() override
+    {
+        voiceeval::Control::setInitError(0);
+        ContextFixture::TearDown();
+    }
+};
+
+TEST_F(EvalSpeechTest, AReadingReturnsAScoreAndTheServiceKeysAreNeverLogged)
+{
+    qortest::LogCapture log;
+    EvalSpeechQor evaluator;
+    QSignalSpy results(&evaluator, &EvalSpeech::signal_evelResult);
+    EXPECT_TRUE(evaluator.start(parameter("Good morning")));
+    QTest::qWait(200); // the student reads
+    EXPECT_TRUE(evaluator.stop(QString()));
+    ASSERT_TRUE(results.wait(5000));
+    const QJsonObject result = objectOf(results.first().first().toString());
+    EXPECT_EQ(result.value("Score").toInt(), voiceeval::Control::scoreFor("Good morning"));
+    EXPECT_EQ(result.value("RefText").toString(), "Good morning");
+    EXPECT_EQ(evaluator.lastResult(), results.first().first().toString());
+    EXPECT_EQ(voiceeval::Control::lastServiceUrl(), "http://eval.example/aidatawork");
+    EXPECT_EQ(QString::fromStdString(voiceeval::Control::lastModelFolder()), appDir() + "/s_assess");
+    EXPECT_TRUE(QString::fromStdString(voiceeval::Control::lastLogFolder()).endsWith("/log/"));
+    EXPECT_TRUE(QString::fromStdString(voiceeval::Control::lastLogFolder()).startsWith(dataDir()));
+    EXPECT_FALSE(log.contains("4711471147114711"));
+    EXPECT_FALSE(log.contains("0123456789abcdef0123456789abcdef"));
+}
+
+TEST_F(EvalSpeechTest, EveryFailedStartReachesThePage)
+{
+    const struct
+    {
+        const char *name;
+        QString parameter;
+        int injected;
+        int code;
+    } cases[] = {
+        {"a quote in the text", parameter("say \"hi\""), 0, 1},
+        {"a missing key", R"({"Eval":true,"EvalType":1,"RefText":"x"})", 0, 1},
+        {"the SDK refuses", parameter("fine"), CQorEvalInterface::ErrorModel, CQorEvalInterface::ErrorModel},
+    };
+    for (const auto &c : cases) {
+        voiceeval::Control::setInitError(c.injected);
+        EvalSpeechQor evaluator;
+        QSignalSpy results(&evaluator, &EvalSpeech::signal_evelResult);
+        evaluator.start(c.parameter);
+        ASSERT_TRUE(results.wait(5000)) << c.name;
+        EXPECT_EQ(objectOf(results.first().first().toString()).value("error").toInt(), c.code) << c.name;
+    }
+}
+
+TEST_F(EvalSpeechTest, ATextEvalTypeIsAcceptedAndASecondStartWaitsForAStop)
+{
+    qortest::LogCapture log;
+    EvalSpeechQor evaluator;
+    QSignalSpy results(&evaluator, &EvalSpeech::signal_evelResult);
+    evaluator.start(parameter("one", "\"2\""));
+    evaluator.start(parameter("two"));
+    evaluator.stop(QString());
+    ASSERT_TRUE(results.wait(5000));
+    EXPECT_EQ(objectOf(results.first().first().toString()).value("RefText").toString(), "one");
+    EXPECT_EQ(objectOf(results.first().first().toString()).value("EvalType").toInt(), 0);
+    EXPECT_TRUE(log.contains("WorkerEval::startEval: already running, ignored"));
+}
+
+TEST_F(EvalSpeechTest, DestroyingARunningEvaluatorStopsItOnTheWorkerThread)
+{
+    const int stops = voiceeval::Control::stopCount();
+    {
+        auto evaluator = std::make_unique<EvalSpeechQor>();
+        QSignalSpy results(evaluator.get(), &EvalSpeech::signal_evelResult);
+        evaluator->start(parameter("bye"));
+        ASSERT_TRUE(qortest::waitUntil([&] { return voiceeval::Control::lastRefText() == "bye"; }));
+    }
+    EXPECT_EQ(voiceeval::Control::stopCount(), stops + 1);
+}
+
+} // namespace
