@@ -100,6 +100,9 @@ public:
     // The class's main stream as the student board learns it; empty for the teacher.
     QString getMainStreamName() const { return m_mainStreamName; }
     void setMainStreamName(const QString &name) { m_mainStreamName = name; }
+    // A media-service change this user asked for waits for the business service's answer.
+    bool isChangingStreamService() const { return m_changingStreamService; }
+    void setChangingStreamService(bool changing) { m_changingStreamService = changing; }
     // The network popup shows the screen stream; a student's large-class popup only "downQuality".
     bool usesSecondStream() const { return m_usesSecondStream; }
     void setUsesSecondStream(bool uses) { m_usesSecondStream = uses; }
@@ -134,6 +137,7 @@ private:
     bool m_gatherOpen = false;
     bool m_autoRewardOn = false;
     QString m_mainStreamName;
+    bool m_changingStreamService = false;
     bool m_usesSecondStream = false;
     bool m_downQualityOnly = false;
 };

@@ -1,4 +1,5 @@
 #include "view/classboard/ClassBoard.h"
+#include "record/RecordManager.h"
 
 #include "view/classboard/BoardContext.h"
 
@@ -84,6 +85,7 @@ void ClassBoard::setHeaderBar(QWidget *headerBar)
         connect(actionFrame_.data(), &ClassBoardActionFrame::signal_help, this, &ClassBoard::help, Qt::QueuedConnection);
         connect(actionFrame_.data(), &ClassBoardActionFrame::signal_checkDevices, this, &ClassBoard::checkDevices,
                 Qt::QueuedConnection);
+        connect(actionFrame_.data(), &ClassBoardActionFrame::signal_voiceWatchStatus, this, &ClassBoard::voiceWatch);
     }
 }
 
@@ -97,12 +99,14 @@ void ClassBoard::setup()
         connect(session, &ImSession::signal_userJoined, this, &ClassBoard::userJoined);
         connect(session, &ImSession::signal_userJoinedAck, this, &ClassBoard::userJoinedAck);
         connect(session, &ImSession::signal_userLeft, this, &ClassBoard::userLeft);
+        connect(session, &ImSession::signal_streamServiceSync, this, &ClassBoard::onStreamServiceSync);
     }
     NotificationCenter *hub = NotificationCenter::instance();
     connect(hub, &NotificationCenter::signal_classStarted, this, &ClassBoard::classStarted);
     connect(hub, &NotificationCenter::signal_classEnd, this, &ClassBoard::classEnd);
     connect(hub, &NotificationCenter::signal_leaveRoom, this, &ClassBoard::classToLeave);
     connect(hub, &NotificationCenter::signal_refreshClassroom, this, &ClassBoard::refreshClassroom);
+    connect(hub, &NotificationCenter::signal_stop_join_waiting, this, &ClassBoard::onAvLogInTimeout);
     connect(StreamContextSignal::instance(), &StreamContextSignal::signal_initializeSuccessed, this,
             &ClassBoard::streamContextInitialized);
     connectDeviceSignals();
@@ -498,6 +502,7 @@ void ClassBoard::reset()
     qDebug() << "ClassBoard::reset";
     setEnabled(true);
     disconnectSystemSignals();
+    endPerformanceMonitor();
     if (shadowMask_)
         shadowMask_->hideMask();
     ToastTipManager::instance()->reset();
@@ -545,12 +550,18 @@ void ClassBoard::showFullScreen()
 {
     qDebug() << "ClassBoard::showFullScreen";
     ajustClassBoradContentSizeAndPos();
+    // The recorder follows the new layout.
+    if (RecordManager *recorder = RecordManager::instance())
+        recorder->updateRecord();
 }
 
 void ClassBoard::showNormal()
 {
     qDebug() << "ClassBoard::showNormal";
     ajustClassBoradContentSizeAndPos();
+    // The recorder follows the new layout.
+    if (RecordManager *recorder = RecordManager::instance())
+        recorder->updateRecord();
 }
 
 // ---- helpers ----

@@ -6,7 +6,9 @@
 // stream in a seat, the core video or the floating seat, follows the class from waiting to start,
 // end and leave, and holds the class's whiteboard room. The role boards build on it. Created by
 // the classroom page, destroyed with it; main thread only.
+#include "adapter/imsession/NotificationCenter.h"
 #include "adapter/streamcontext/StreamTypes.h"
+#include "modules/performance/NetworkQuality.h"
 #include "model/ClassEntry.h"
 #include "view/LeaveFrom.h"
 #include "view/classboard/ClassEndTips.h"
@@ -29,6 +31,7 @@
 #include <QUrl>
 
 class CaptureAdapter;
+class StreamTalkTracker;
 class ClassBoardActionFrame;
 class ClassBoardContentLayoutPolicy;
 class ClassBoardHeaderBar;
@@ -102,6 +105,17 @@ public:
     CaptureAdapter *screenCapture() const { return screenCapture_; }
     const QList<PlayerEntry *> &players() const { return players_; }
     const ClassEntry *currentClass() const { return currentClass_; }
+
+    void startPerformanceMonitor();
+    void endPerformanceMonitor();
+    void showNetworkQualityHint();
+    // The wait for a student's answer to a talk invitation; an empty id stops any.
+    void startStreamTalkTracker(const QString &userId, int ms);
+    void stopStreamTalkTracker(const QString &userId);
+    void showShadowMask(bool show);
+    void fitShadowMask();
+    void setSeatStripMargins(int left, int top, int right, int bottom);
+    QFrame *visibleContentFrame() const;
 
     // The device dialog in its modal run, and the prompt of a remote device check in its own.
     QDialog *deviceSettingsDialog() const { return deviceSettingsDialog_; }
@@ -204,6 +218,22 @@ protected slots:
     void onRemoteDeviceCheckRequest(QString userId, QString userType);
     void onRemoteDeviceCheckClosed(QString userId);
     void onSpeakerDeviceChanged();
+    // Media-service switch: every road ends in changeStreamSdk, a leave the main window rejoins.
+    virtual void changeStreamSdk(QString service);
+    void onChangeStreamSdk(const QString &from, const QString &to);
+    void doChangeStreamSdk(const QString &from, const QString &to, bool asked);
+    void onChangeStreamSdkAPISuccessed(const QString &service);
+    void onChangeStreamSdkAPIFailed(int code, const QString &message);
+    void onStreamServiceSync(const QString &actorId, const QString &streamService);
+    void onStreamServiceChanged(const QString &actorId, const QString &streamService);
+    void cpuHighHint(int rate);
+    void memoryHighHint(int size);
+    void networkQualityHint(NetworkQuality quality);
+    void voiceWatch(bool bEnabled);
+    void voiceWatchWithControl(bool bEnabled, bool withControl);
+    virtual void onDesktopRecordFailed(int code, QString message);
+    virtual void onDocAreaRecordFailed(int code, QString message);
+    void onAvLogInTimeout(eJoinStateResult result);
     virtual void help();
     virtual void exceptToCapture(int code, QString message);
     virtual void onScreenCaptureError(int errorCode, QString message);
@@ -273,6 +303,8 @@ protected:
     virtual PlayerAdapter *createMainStreamPlayerAdapter();
     void setMainStreamEnabled(bool enabled) { mainStreamEnabled_ = enabled; }
 
+    // The teacher and assistant boards ask the business service or the teacher.
+    virtual void requestChangeStreamSdk(const QString &, bool) {}
     virtual void enterFeatureSessions() {}
     virtual QWidget *getDocumentHost() { return nullptr; }
     virtual void onShareScreen() {}
@@ -336,6 +368,9 @@ private:
     // Shows the keyed mute toast with its unmute button, or withdraws it.
     void setMuteToastShown(const QString &actionKey, const QString &textKey, bool shown, const char *unmuteSlot);
     QPointer<QDialog> deviceSettingsDialog_;
+    bool performanceMonitored_ = false;
+    int networkQualityToastId_ = -1;
+    QPointer<StreamTalkTracker> streamTalkTracker_;
     QPointer<QDialog> remoteCheckPrompt_;
     void onLiveStreamUrlFetched(const QString &address);
     void connectStreamSession();

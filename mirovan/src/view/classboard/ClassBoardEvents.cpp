@@ -5,6 +5,7 @@
 #include "view/classboard/BoardContext.h"
 
 #include "ClientContext.h"
+#include "adapter/business/BusinessService.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/User.h"
 #include "utils/viewutility/ViewUtility.h"
@@ -41,6 +42,12 @@ void ClassBoard::connectSystemSignals()
     connect(hub, &NotificationCenter::signal_systemResumed, this, &ClassBoard::onSystemResumed);
     connect(hub, &NotificationCenter::signal_networkStateChanged, this, &ClassBoard::onNetworkStateChanged);
     connect(hub, &NotificationCenter::signal_displayChanged, this, &ClassBoard::onDisplayChanged);
+    if (BusinessService *business = context() ? context()->getBusinessService() : nullptr) {
+        connect(business, &BusinessService::signal_changeStreamServiceSuccessed, this,
+                &ClassBoard::onChangeStreamSdkAPISuccessed);
+        connect(business, &BusinessService::signal_changeStreamServiceFailed, this,
+                &ClassBoard::onChangeStreamSdkAPIFailed);
+    }
 }
 
 void ClassBoard::disconnectSystemSignals()
@@ -50,6 +57,12 @@ void ClassBoard::disconnectSystemSignals()
     disconnect(hub, &NotificationCenter::signal_systemResumed, this, &ClassBoard::onSystemResumed);
     disconnect(hub, &NotificationCenter::signal_networkStateChanged, this, &ClassBoard::onNetworkStateChanged);
     disconnect(hub, &NotificationCenter::signal_displayChanged, this, &ClassBoard::onDisplayChanged);
+    if (BusinessService *business = context() ? context()->getBusinessService() : nullptr) {
+        disconnect(business, &BusinessService::signal_changeStreamServiceSuccessed, this,
+                   &ClassBoard::onChangeStreamSdkAPISuccessed);
+        disconnect(business, &BusinessService::signal_changeStreamServiceFailed, this,
+                   &ClassBoard::onChangeStreamSdkAPIFailed);
+    }
     systemSignalsConnected_ = false;
 }
 

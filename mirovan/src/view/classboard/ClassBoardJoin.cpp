@@ -65,6 +65,7 @@ void ClassBoard::joinClassRoom(QString roomId)
     classJoined_ = true;
     secondJoined_ = true;
     connectSystemSignals();
+    startPerformanceMonitor();
     ToastTipManager::instance()->setReady();
     setCurrentClass(entry);
     const int status = entry->getStatus();

@@ -546,3 +546,76 @@ TEST_F(ClassBoardTest, ARemoteCheckClosedWhileItsPromptIsOpenClosesItAndToastsOn
     EXPECT_TRUE(toasts->isToastShown("remoteCheckDeviceRequestStop"));
     EXPECT_TRUE(log.contains("--accept false"));
 }
+
+TEST_F(ClassBoardTest, AnotherMembersMediaServiceLeavesToRejoinOnlyWhenItDiffersInARunningClass)
+{
+    joinClass(QStringLiteral("student"));
+    ClassBoard *b = board();
+    const QString current = context()->getStreamService();
+    // The service in use, or none, changes nothing.
+    for (const QString &service : {current, QString()})
+        ASSERT_TRUE(QMetaObject::invokeMethod(b, "onStreamServiceSync", Qt::DirectConnection, Q_ARG(QString, "t1"),
+                                              Q_ARG(QString, service)));
+    afterPostedSteps();
+    EXPECT_EQ(b->leaveReason(), ClassBoard::kNoLeave);
+    qortest::LogCapture log;
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "onStreamServiceSync", Qt::DirectConnection, Q_ARG(QString, "t1"),
+                                          Q_ARG(QString, "zego")));
+    EXPECT_TRUE(qortest::waitUntil([&] { return log.contains("ClassBoard::exitClassRoom: 9"); }));
+}
+
+TEST_F(ClassBoardTest, AChangeOfMediaServiceAskedTwiceWaitsForTheFirstAnswerAndAFailureSaysWhy)
+{
+    joinClass(QStringLiteral("teacher"));
+    ClassBoard *b = board();
+    ClassController *controller = context()->getClassController();
+    qortest::LogCapture log;
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(QMetaObject::invokeMethod(b, "doChangeStreamSdk", Qt::DirectConnection, Q_ARG(QString, "rtc"),
+                                              Q_ARG(QString, "zego"), Q_ARG(bool, true)));
+    EXPECT_TRUE(controller->isChangingStreamService());
+    EXPECT_TRUE(log.contains("ClassBoard::doChangeStreamSdk:is changing now,ignore"));
+    ToastTipManager *toasts = ToastTipManager::instance();
+    struct Case
+    {
+        int code;
+        const char *toast;
+    };
+    for (const Case &c : {Case{5, "streamServiceAPICallFailed"}, Case{0, "streamServiceNotAssigned"}}) {
+        controller->setChangingStreamService(true);
+        ASSERT_TRUE(QMetaObject::invokeMethod(b, "onChangeStreamSdkAPIFailed", Qt::DirectConnection,
+                                              Q_ARG(int, c.code), Q_ARG(QString, "no")));
+        EXPECT_FALSE(controller->isChangingStreamService());
+        EXPECT_TRUE(toasts->isToastShown(c.toast)) << c.toast;
+    }
+    EXPECT_EQ(b->leaveReason(), ClassBoard::kNoLeave);
+    // An answer naming the service in use only takes the mask away.
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "onChangeStreamSdkAPISuccessed", Qt::DirectConnection,
+                                          Q_ARG(QString, context()->getStreamService())));
+    EXPECT_EQ(b->leaveReason(), ClassBoard::kNoLeave);
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "onChangeStreamSdkAPISuccessed", Qt::DirectConnection,
+                                          Q_ARG(QString, "zego")));
+    EXPECT_EQ(b->leaveReason(), 9);
+}
+
+TEST_F(ClassBoardTest, MemoryWarningsFollowTheSecondLevelSetting)
+{
+    joinClass(QStringLiteral("teacher"));
+    ClassBoard *b = board();
+    ToastTipManager *toasts = ToastTipManager::instance();
+    struct Case
+    {
+        const char *level;
+        int size;
+        const char *toast;
+    };
+    // Without a setting the level is 2560; a lower or unreadable one is raised to 1500.
+    for (const Case &c : {Case{"", 2559, "memoryHightHint1"}, Case{"", 2560, "memoryHightHint2"},
+                          Case{"1000", 1499, "memoryHightHint1"}, Case{"abc", 1500, "memoryHightHint2"},
+                          Case{"3000", 2900, "memoryHightHint1"}}) {
+        toasts->clearTips();
+        context()->setConfigValue("memoryWarningLevel2", c.level);
+        ASSERT_TRUE(QMetaObject::invokeMethod(b, "memoryHighHint", Qt::DirectConnection, Q_ARG(int, c.size)));
+        EXPECT_TRUE(toasts->isToastShown(c.toast)) << c.level << " " << c.size;
+    }
+}
