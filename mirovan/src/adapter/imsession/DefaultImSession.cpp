@@ -315,15 +315,20 @@ void DefaultImSession::processReceivedMessage(const QString &message, const QStr
     // The apis announced as their "command" text and "version".
     using CommandSignal = void (ImSession::*)(const QString &, const QString &);
     static const QHash<QString, CommandSignal> commandSignals = {
-        {QStringLiteral("onlineDoc"), &ImSession::signal_onRecivedOnlineDocCmd},
         {QStringLiteral("timer"), &ImSession::signal_onRecievedTimerCmd},
-        {QStringLiteral("responder"), &ImSession::signal_onRecievedResponderCmd},
         {QStringLiteral("signIn"), &ImSession::signal_largeClassSignIn},
         {QStringLiteral("signOut"), &ImSession::signal_largeClassSignOut},
+    };
+    const auto commandSignal = commandSignals.constFind(api);
+    // Those that students send too: the receiver checks the sender, named here.
+    using SentCommandSignal = void (ImSession::*)(const QString &, const QString &, const QString &);
+    static const QHash<QString, SentCommandSignal> sentCommandSignals = {
+        {QStringLiteral("onlineDoc"), &ImSession::signal_onRecivedOnlineDocCmd},
+        {QStringLiteral("responder"), &ImSession::signal_onRecievedResponderCmd},
         {QStringLiteral("dice"), &ImSession::signal_onRecievedDiceCmd},
         {QStringLiteral("onlineRead"), &ImSession::signal_onRecievedOnlineReadCmd},
     };
-    const auto commandSignal = commandSignals.constFind(api);
+    const auto sentCommandSignal = sentCommandSignals.constFind(api);
 
     // Commands that change this client for the whole class come only from the teacher or an
     // assistant, as the carrier names the sender; a command whose sender is unknown is dropped too.
@@ -353,6 +358,9 @@ void DefaultImSession::processReceivedMessage(const QString &message, const QStr
     } else if (commandSignal != commandSignals.constEnd()) {
         const QString version = json.getString(QStringLiteral("version"));
         emit(this->*commandSignal.value())(json.getString(QStringLiteral("command")), version);
+    } else if (sentCommandSignal != sentCommandSignals.constEnd()) {
+        const QString version = json.getString(QStringLiteral("version"));
+        emit(this->*sentCommandSignal.value())(json.getString(QStringLiteral("command")), version, senderId);
     } else if (api == QLatin1String("onlineTest")) {
         const QString version = json.getString(QStringLiteral("version"));
         emit signal_onRecivedOnlineTestCmd(json.getString(QStringLiteral("command")), version, senderId);

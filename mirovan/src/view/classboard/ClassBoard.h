@@ -305,6 +305,13 @@ protected:
     // Shows or withdraws the toast keyed by a UI text key.
     void setToastShown(const QString &key, bool shown);
 
+    // The one pending stream-talk invitation of a user: its time-out reaches
+    // pendingStreamTalkTimeout. Starting one drops the previous one.
+    void startStreamTalkTracker(const QString &userId, int timeoutMs);
+    // Drops the tracker when it is that user's; an empty id drops any.
+    void stopStreamTalkTracker(const QString &userId);
+    bool hasStreamTalkTracker(const QString &userId) const;
+
     // The core video's seat frame and its life.
     PreviewFrame *coreVideoPreviewFrame() const { return corePreviewFrame_; }
     PreviewFrame *createCoreVideoPreviewFrame();
@@ -373,4 +380,6 @@ private:
     QString liveStreamUrl_;
     class LiveStreamUrlFetcher *liveStreamFetcher_ = nullptr; // a child of the board
     QList<int> toastIds_;
+    class StreamTalkTracker *streamTalkTracker_ = nullptr; // a child of the board
+    QString streamTalkTrackerUser_;
 };

@@ -1,0 +1,213 @@
+// The student's and the assistant's boards inside a started client: the hands-up button and its
+// countdown, the hand put down when the student leaves, the teacher's presence, the tool commands
+// taken only from the teacher or an assistant, and the assistant's media-service request.
+#include "view/tests/MainWindowFixture.h"
+
+#include "adapter/imsession/ChannelWithBypassAgent.h"
+#include "adapter/imsession/NotificationCenter.h"
+#include "model/UserManager.h"
+#include "model/UserState.h"
+#include "view/classboard/AssistantClassBoard.h"
+#include "view/classboard/StudentClassBoard.h"
+
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace mainwindowtest;
+
+namespace {
+
+QString memberMessage(const char *api, const QString &id, const QString &type, const QJsonObject &extra = {})
+{
+    QJsonObject message{{"api", api}, {"actorId", id}, {"actorName", id}, {"actorType", type}};
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        message.insert(it.key(), it.value());
+    return QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+}
+
+class StudentClassBoardTest : public MainWindowFixture
+{
+protected:
+    template <class Board = StudentClassBoard>
+    Board *board() const
+    {
+        ClassRoomPage *page = window() ? window()->classRoomPage() : nullptr;
+        return page ? qobject_cast<Board *>(page->classBoard()) : nullptr;
+    }
+
+    void joinClass(const QString &userType, int status = 2, const char *category = "1vsN")
+    {
+        startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", userType);
+        join->joinReply.status = status;
+        join->joinReply.category = QString::fromLatin1(category);
+        QJsonObject entry = classJson(QStringLiteral("c1"), status);
+        entry.insert("category", category);
+        entry.insert("teacherId", "t1");
+        enterClass(entry);
+        ASSERT_TRUE(joinAndWait());
+        ASSERT_NE(board(), nullptr);
+        DefaultImSession::instance()->setSendObserver(
+            [this](const QString &message, const QString &receiver) { sent.append({message, receiver}); });
+    }
+
+    void memberSignal(const char *slot, const QString &message)
+    {
+        if (QByteArray(slot) == "userLeft") {
+            QString id;
+            ASSERT_TRUE(QMetaObject::invokeMethod(board(), slot, Qt::DirectConnection, Q_RETURN_ARG(QString, id),
+                                                  Q_ARG(QString, message)));
+            return;
+        }
+        User *user = nullptr;
+        ASSERT_TRUE(QMetaObject::invokeMethod(board(), slot, Qt::DirectConnection, Q_RETURN_ARG(User *, user),
+                                              Q_ARG(QString, message)));
+    }
+
+    bool ownHandUp() const
+    {
+        const UserState *state = UserManager::instance()->getCurrentUserState();
+        return state && state->isHandUp();
+    }
+
+    // The hand-up states the client sent, in order.
+    QList<int> sentHandStates() const
+    {
+        QList<int> states;
+        for (const auto &message : sent) {
+            const QJsonObject object = QJsonDocument::fromJson(message.first.toUtf8()).object();
+            if (object.value("api").toString() != "userState")
+                continue;
+            QJsonObject inner = object.value("states").toObject();
+            if (inner.isEmpty())
+                inner = QJsonDocument::fromJson(object.value("states").toString().toUtf8()).object();
+            if (inner.value("cmd").toString() == "handup")
+                states << inner.value("result").toVariant().toInt();
+        }
+        return states;
+    }
+
+    QList<QPair<QString, QString>> sent;
+};
+
+} // namespace
+
+TEST_F(StudentClassBoardTest, TheHandsUpButtonShowsWhileTheTeacherIsInTheRunningClass)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    ASSERT_NE(b->handsUpButton(), nullptr);
+    EXPECT_EQ(b->handsUpButton()->objectName(), "HandsUpButton");
+    EXPECT_FALSE(b->handsUpButton()->isVisible());
+    memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
+    EXPECT_EQ(b->teacherId(), "t1");
+    EXPECT_TRUE(b->handsUpButton()->isVisible());
+    memberSignal("userLeft", memberMessage("leave", "t1", "teacher"));
+    EXPECT_TRUE(b->teacherId().isEmpty());
+    EXPECT_FALSE(b->handsUpButton()->isVisible());
+}
+
+TEST_F(StudentClassBoardTest, APressRaisesTheHandAndThreeTicksAfterTheReleaseLowerIt)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
+    b->handsUpBtnPress();
+    EXPECT_TRUE(ownHandUp());
+    EXPECT_TRUE(b->handsUpButton()->isPlaying());
+    EXPECT_TRUE(b->handsUpTip()->isVisible());
+    EXPECT_EQ(b->handsUpTip()->text(), "Hand up");
+    b->handsUpBtnRelease();
+    EXPECT_EQ(b->handsUpTip()->text(), "Hand up (3)");
+    b->onHandsUpReleaseTimeout();
+    EXPECT_EQ(b->handsUpTip()->text(), "Hand up (2)");
+    b->onHandsUpReleaseTimeout();
+    EXPECT_TRUE(ownHandUp());
+    b->onHandsUpReleaseTimeout();
+    EXPECT_FALSE(ownHandUp());
+    EXPECT_FALSE(b->handsUpTip()->isVisible());
+    EXPECT_FALSE(b->handsUpButton()->isPlaying());
+    EXPECT_EQ(sentHandStates(), (QList<int>{1, 0}));
+}
+
+TEST_F(StudentClassBoardTest, LeavingWithARaisedHandPutsItDown)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
+    b->handsUpBtnPress();
+    ASSERT_TRUE(ownHandUp());
+    b->exitClassRoom(eLeaveFrom(0));
+    EXPECT_FALSE(ownHandUp());
+    EXPECT_EQ(sentHandStates(), (QList<int>{1, 0}));
+}
+
+TEST_F(StudentClassBoardTest, AResetWithARaisedHandPutsItDownAndDoesNotRaiseItAgain)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
+    b->handsUpBtnPress();
+    b->reset();
+    EXPECT_FALSE(ownHandUp());
+    ASSERT_FALSE(sentHandStates().isEmpty());
+    EXPECT_EQ(sentHandStates().last(), 0);
+}
+
+TEST_F(StudentClassBoardTest, ToolCommandsComeOnlyFromTheTeacherOrAnAssistant)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    QSignalSpy taken(b, &StudentClassBoard::signal_toolCommand);
+    DefaultImSession *session = DefaultImSession::instance();
+    session->startSession();
+    const auto receive = [](const QString &message, const QString &sender) {
+        QMetaObject::invokeMethod(ChannelWithBypassAgent::instance(), "signal_receiveStreamMsg",
+                                  Q_ARG(QString, message), Q_ARG(QString, sender));
+    };
+    const QString command = R"({"cmd":"start"})";
+    for (const char *api : {"responder", "dice", "onlineRead"}) {
+        SCOPED_TRACE(api);
+        const QString message = QString::fromUtf8(
+            QJsonDocument(QJsonObject{{"api", api}, {"command", QJsonObject{{"cmd", "start"}}}, {"version", "1.0"}})
+                .toJson(QJsonDocument::Compact));
+        taken.clear();
+        // Another student, and a sender the server does not name, are ignored.
+        receive(message, QStringLiteral("s2"));
+        receive(message, QString());
+        EXPECT_EQ(taken.count(), 0);
+        receive(message, QStringLiteral("t1"));
+        ASSERT_EQ(taken.count(), 1);
+        EXPECT_EQ(taken.at(0).at(0).toString(), QLatin1String(api));
+        EXPECT_EQ(QJsonDocument::fromJson(taken.at(0).at(1).toString().toUtf8()).object(),
+                  QJsonDocument::fromJson(command.toUtf8()).object());
+    }
+    // A red packet and an online test likewise.
+    taken.clear();
+    emit session->signal_onRecievedRedPacketCmd(command, "1.0", "s2");
+    emit session->signal_onRecivedOnlineTestCmd(command, "1.0", "s2");
+    EXPECT_EQ(taken.count(), 0);
+    emit session->signal_onRecievedRedPacketCmd(command, "1.0", "t1");
+    EXPECT_EQ(taken.count(), 1);
+}
+
+TEST_F(StudentClassBoardTest, AnAssistantHasNoHandsUpButtonAndAsksTheTeacherForAnotherService)
+{
+    joinClass(QStringLiteral("assistant"));
+    auto *b = board<AssistantClassBoard>();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->handsUpButton(), nullptr);
+    // Without the teacher nothing is asked.
+    b->requestChangeStreamSdk("zego");
+    EXPECT_TRUE(b->requestedStreamService().isEmpty());
+    // A teacher whose client announced no service cannot be asked either.
+    memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
+    b->requestChangeStreamSdk("zego");
+    EXPECT_TRUE(b->requestedStreamService().isEmpty());
+    memberSignal("userJoined", memberMessage("join", "t1", "teacher", {{"streamService", "rtc"}}));
+    b->requestChangeStreamSdk("zego");
+    EXPECT_EQ(b->requestedStreamService(), "zego");
+    // The teacher leaving ends the pending request.
+    memberSignal("userLeft", memberMessage("leave", "t1", "teacher"));
+    EXPECT_TRUE(b->requestedStreamService().isEmpty());
+}

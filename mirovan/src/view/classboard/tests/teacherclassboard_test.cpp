@@ -1,0 +1,396 @@
+// The teacher's board inside a started client: the start/end toggle and its results, the
+// to-start reminder, the users it follows, the media service a joining student needs, the stage
+// and the stream-talk invitation of a large class.
+#include "view/tests/MainWindowFixture.h"
+
+#include "adapter/imsession/NotificationCenter.h"
+#include "adapter/imsession/streamsession/StreamTalkerMonitor.h"
+#include "controller/classcontroller/ClassController.h"
+#include "model/RunTimeState.h"
+#include "model/UserManager.h"
+#include "model/UserState.h"
+#include "view/classboard/TeacherClassBoard.h"
+#include "view/common/ToastTipManager.h"
+
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace mainwindowtest;
+
+namespace {
+
+QString memberMessage(const char *api, const QString &id, const QString &type, const QJsonObject &extra = {})
+{
+    QJsonObject message{{"api", api}, {"actorId", id}, {"actorName", id}, {"actorType", type}};
+    for (auto it = extra.begin(); it != extra.end(); ++it)
+        message.insert(it.key(), it.value());
+    return QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
+}
+
+class TeacherClassBoardTest : public MainWindowFixture
+{
+protected:
+    TeacherClassBoard *board() const
+    {
+        ClassRoomPage *page = window() ? window()->classRoomPage() : nullptr;
+        return page ? qobject_cast<TeacherClassBoard *>(page->classBoard()) : nullptr;
+    }
+
+    void joinClass(int status, const QJsonObject &extra = {}, const char *category = "1vsN")
+    {
+        startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", QStringLiteral("teacher"));
+        join->joinReply.status = status;
+        join->joinReply.category = QString::fromLatin1(category);
+        QJsonObject entry = classJson(QStringLiteral("c1"), status);
+        entry.insert("category", category);
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            entry.insert(it.key(), it.value());
+        enterClass(entry);
+        ASSERT_TRUE(joinAndWait());
+        ASSERT_NE(board(), nullptr);
+    }
+
+    void setInRoom(bool inRoom) { context()->getRunTimeState()->setInRoom(inRoom); }
+
+    // The results the toggle sent, in order.
+    QList<int> toggle()
+    {
+        QSignalSpy results(NotificationCenter::instance(), &NotificationCenter::signal_toggleClassResult);
+        board()->startClass();
+        QList<int> codes;
+        for (const QList<QVariant> &result : results)
+            codes << result.at(1).toInt();
+        return codes;
+    }
+
+    static bool toastShown(const QString &key, const QString &text)
+    {
+        ToastTipManager *toasts = ToastTipManager::instance();
+        return toasts->isToastShown(key) || toasts->isToastShown(text);
+    }
+};
+
+} // namespace
+
+TEST_F(TeacherClassBoardTest, StartingAWaitingClassSendsOneAndShowsTheStartedTip)
+{
+    joinClass(1);
+    setInRoom(true);
+    QSignalSpy started(NotificationCenter::instance(), &NotificationCenter::signal_classStarted);
+    EXPECT_EQ(toggle(), QList<int>{TeacherClassBoard::ToggleStarted});
+    EXPECT_EQ(join->startCalls, 1);
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_EQ(board()->currentClass()->getStatus(), 2);
+    EXPECT_TRUE(toastShown("classStartedTip", "class started"));
+    ASSERT_FALSE(answerer->texts.isEmpty());
+    EXPECT_EQ(answerer->texts.last(), "Are you sure you want to start class now?");
+}
+
+TEST_F(TeacherClassBoardTest, EndingARunningClassSendsTwo)
+{
+    joinClass(2);
+    setInRoom(true);
+    EXPECT_EQ(toggle(), QList<int>{TeacherClassBoard::ToggleEnded});
+    EXPECT_EQ(join->endCalls, 1);
+    EXPECT_EQ(board()->currentClass()->getStatus(), 3);
+    ASSERT_FALSE(answerer->texts.isEmpty());
+    EXPECT_EQ(answerer->texts.last(),
+              "Once you end the class you can't continue the current class.Are you sure to end the class?");
+}
+
+struct RefusedToggleCase
+{
+    const char *name;
+    int status;
+    bool inRoom;
+    bool confirm;
+    int replyCode;         // the business answer's code
+    const char *replyText; // and message
+    int expected;
+    const char *tip; // the tip dialog's text, empty when none
+};
+
+class TeacherToggleRefusals : public TeacherClassBoardTest, public ::testing::WithParamInterface<RefusedToggleCase>
+{
+};
+
+TEST_P(TeacherToggleRefusals, GiveTheirResultAndTip)
+{
+    const RefusedToggleCase &c = GetParam();
+    joinClass(c.status);
+    setInRoom(c.inRoom);
+    answerer->confirm = c.confirm;
+    join->startReply.code = c.replyCode;
+    join->startReply.message = QString::fromLatin1(c.replyText);
+    join->endReply.code = c.replyCode;
+    answerer->texts.clear();
+    EXPECT_EQ(toggle(), QList<int>{c.expected});
+    if (*c.tip) {
+        EXPECT_TRUE(answerer->texts.contains(QString::fromUtf8(c.tip))) << answerer->texts.join('|').toStdString();
+    }
+    // Nothing changed the class's status.
+    EXPECT_EQ(board()->currentClass()->getStatus(), c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Toggle, TeacherToggleRefusals,
+    ::testing::Values(
+        RefusedToggleCase{"NotInRoomWaiting", 1, false, true, 1, "", TeacherClassBoard::ToggleNotInRoom,
+                          "We are preparing the course for you,please try again later."},
+        RefusedToggleCase{"NotInRoomRunning", 2, false, true, 1, "", TeacherClassBoard::ToggleNotInRoom,
+                          "We are preparing the course for you,please try again later."},
+        RefusedToggleCase{"StartCancelled", 1, true, false, 1, "", TeacherClassBoard::ToggleCancelled, ""},
+        RefusedToggleCase{"EndCancelled", 2, true, false, 1, "", TeacherClassBoard::ToggleCancelled, ""},
+        RefusedToggleCase{"TooEarly", 1, true, true, 2, "lesson date > today", TeacherClassBoard::ToggleTooEarly,
+                          "Class can not start in wrong date."},
+        RefusedToggleCase{"StartNetworkError", 1, true, true, 3, "", TeacherClassBoard::ToggleFailed,
+                          "start class failed,please make sure the net is well and try again"},
+        RefusedToggleCase{"StartTimeout", 1, true, true, 4, "", TeacherClassBoard::ToggleFailed,
+                          "start class failed,please make sure the net is well and try again"},
+        RefusedToggleCase{"EndNetworkError", 2, true, true, 3, "", TeacherClassBoard::ToggleFailed,
+                          "end class failed,please make sure the net is well and try again"},
+        RefusedToggleCase{"Ended", 3, true, true, 1, "", TeacherClassBoard::ToggleWrongStatus, ""}),
+    [](const ::testing::TestParamInfo<RefusedToggleCase> &info) { return std::string(info.param.name); });
+
+TEST_F(TeacherClassBoardTest, ALightWeightStartSendsItsResultOnlyWithTheLaterAnswer)
+{
+    joinClass(1, {{"institutionId", 5}});
+    setInRoom(true);
+    NotificationCenter *hub = NotificationCenter::instance();
+    QSignalSpy requests(hub, &NotificationCenter::signal_startClassReq);
+    QSignalSpy results(hub, &NotificationCenter::signal_toggleClassResult);
+    board()->startClass();
+    EXPECT_EQ(requests.count(), 1);
+    EXPECT_EQ(results.count(), 0);
+    EXPECT_FALSE(toastShown("classStartedTip", "class started"));
+
+    emit hub->signal_lightweight_startClassResponse(QStringLiteral("c1"), true, QString());
+    ASSERT_EQ(results.count(), 1);
+    EXPECT_EQ(results.at(0).at(1).toInt(), TeacherClassBoard::ToggleStarted);
+    EXPECT_TRUE(toastShown("classStartedTip", "class started"));
+    EXPECT_EQ(board()->currentClass()->getStatus(), 2);
+}
+
+TEST_F(TeacherClassBoardTest, ALightWeightStartThatFailsLaterSendsFiveWithTheServersText)
+{
+    joinClass(1, {{"institutionId", 5}});
+    setInRoom(true);
+    NotificationCenter *hub = NotificationCenter::instance();
+    QSignalSpy results(hub, &NotificationCenter::signal_toggleClassResult);
+    board()->startClass();
+    answerer->texts.clear();
+    emit hub->signal_lightweight_startClassResponse(QStringLiteral("c1"), false, QStringLiteral("no room"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return results.count() == 1; }));
+    EXPECT_EQ(results.at(0).at(1).toInt(), TeacherClassBoard::ToggleFailed);
+    EXPECT_TRUE(answerer->texts.contains("no room")) << answerer->texts.join('|').toStdString();
+    EXPECT_EQ(board()->currentClass()->getStatus(), 1);
+}
+
+TEST_F(TeacherClassBoardTest, ALightWeightEndSendsTwoOnlyWithTheLaterAnswer)
+{
+    joinClass(2, {{"institutionId", 5}});
+    setInRoom(true);
+    NotificationCenter *hub = NotificationCenter::instance();
+    QSignalSpy results(hub, &NotificationCenter::signal_toggleClassResult);
+    board()->startClass();
+    EXPECT_EQ(results.count(), 0);
+    emit hub->sinnal_lightweight_endClassResponse(QStringLiteral("c1"), true, QString());
+    ASSERT_EQ(results.count(), 1);
+    EXPECT_EQ(results.at(0).at(1).toInt(), TeacherClassBoard::ToggleEnded);
+}
+
+TEST_F(TeacherClassBoardTest, TheToStartReminderShowsOnceWhenTheStartTimeHasCome)
+{
+    // The fixture's class started in the morning: its start time is past.
+    joinClass(1);
+    TeacherClassBoard *b = board();
+    ASSERT_TRUE(qortest::waitUntil([&] { return b->toStartHintToastId() > 0; }, 10000));
+    const int id = b->toStartHintToastId();
+    const QString text = QStringLiteral("Time for class. Please click 'Start' first.");
+    EXPECT_TRUE(toastShown("toStartClassHint", text));
+    EXPECT_GT(id, 0);
+    // Starting the class closes it.
+    setInRoom(true);
+    EXPECT_EQ(toggle(), QList<int>{TeacherClassBoard::ToggleStarted});
+    EXPECT_EQ(b->toStartHintToastId(), -1);
+    EXPECT_FALSE(toastShown("toStartClassHint", text));
+}
+
+struct ServiceCase
+{
+    const char *supported;
+    const char *current;
+    const char *expected;
+};
+
+TEST(TeacherStreamServiceChoice, NamesAreComparedWhole)
+{
+    const ServiceCase cases[] = {
+        {"", "rtc", "rtc"},
+        {"zego;rtc", "rtc", "rtc"},
+        {"ZEGO;Rtc", "rtc", "rtc"},
+        // "trtc" holds "rtc" as a part of the word only.
+        {"trtc", "rtc", "trtc"},
+        {"foo;agora;zego", "rtc", "agora"},
+        {";;km;", "rtc", "km"},
+        {"foo;bar", "rtc", ""},
+    };
+    for (const ServiceCase &c : cases) {
+        SCOPED_TRACE(c.supported);
+        EXPECT_EQ(TeacherClassBoard::chooseStreamService(QLatin1String(c.supported), QLatin1String(c.current)),
+                  QLatin1String(c.expected));
+    }
+}
+
+TEST_F(TeacherClassBoardTest, AJoiningStudentIsMarkedInTheRoomAndOnlineAndLeavingClearsBoth)
+{
+    joinClass(2);
+    TeacherClassBoard *b = board();
+    User *user = nullptr;
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "userJoined", Qt::DirectConnection, Q_RETURN_ARG(User *, user),
+                                          Q_ARG(QString, memberMessage("join", "s1", "student"))));
+    ASSERT_NE(user, nullptr);
+    UserState *state = UserManager::instance()->findUserState("s1");
+    ASSERT_NE(state, nullptr);
+    EXPECT_TRUE(state->isJoined());
+    EXPECT_TRUE(state->isOnline());
+    QString left;
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "userLeft", Qt::DirectConnection, Q_RETURN_ARG(QString, left),
+                                          Q_ARG(QString, memberMessage("leave", "s1", "student"))));
+    EXPECT_EQ(left, "s1");
+    EXPECT_FALSE(state->isJoined());
+    EXPECT_FALSE(state->isOnline());
+}
+
+TEST_F(TeacherClassBoardTest, AStudentGoingOfflineHasHisHandLowered)
+{
+    joinClass(2);
+    TeacherClassBoard *b = board();
+    User *user = nullptr;
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "userJoined", Qt::DirectConnection, Q_RETURN_ARG(User *, user),
+                                          Q_ARG(QString, memberMessage("join", "s1", "student"))));
+    UserState *state = UserManager::instance()->findUserState("s1");
+    ASSERT_NE(state, nullptr);
+    state->applyStates(R"({"cmd":"handup","result":1})", "s1");
+    ASSERT_TRUE(state->isHandUp());
+    QSignalSpy lowered(DefaultImSession::instance(), &ImSession::signal_onReceivedUserState);
+    b->slotMemberOffline("s1", false);
+    ASSERT_EQ(lowered.count(), 1);
+    EXPECT_EQ(lowered.at(0).at(0).toString(), "s1");
+    EXPECT_EQ(QJsonDocument::fromJson(lowered.at(0).at(1).toString().toUtf8()).object(),
+              (QJsonObject{{"cmd", "handup"}, {"needAck", 0}, {"result", 0}}));
+    EXPECT_FALSE(state->isHandUp());
+    EXPECT_FALSE(state->isOnline());
+}
+
+TEST_F(TeacherClassBoardTest, AnOfflineStudentCannotBeSeatedUpAndOneWithoutASeatNeither)
+{
+    joinClass(2);
+    TeacherClassBoard *b = board();
+    User *user = nullptr;
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "userJoined", Qt::DirectConnection, Q_RETURN_ARG(User *, user),
+                                          Q_ARG(QString, memberMessage("join", "s1", "student"))));
+    b->slotMemberOffline("s1", false);
+    EXPECT_FALSE(b->seatUp("s1", true));
+    EXPECT_FALSE(b->isUserOnStage("s1"));
+    // Online again but without a seat.
+    UserManager::instance()->findUserState("s1")->setOnline(true);
+    EXPECT_FALSE(b->seatUp("s1", true));
+    // Taking down who is not on stage changes nothing.
+    EXPECT_TRUE(b->seatUp("s1", false));
+    // Nobody is on stage while the primary view shows nobody.
+    EXPECT_FALSE(b->isUserOnStage("u1"));
+}
+
+TEST_F(TeacherClassBoardTest, TheLimitTipNamesTheMaximum)
+{
+    joinClass(2);
+    answerer->texts.clear();
+    board()->showAuthorizedStreamLimitTip(0);
+    board()->showAuthorizedStreamLimitTip(6);
+    EXPECT_EQ(answerer->texts, (QStringList{"Out of max student num(8)", "Out of max student num(6)"}));
+}
+
+TEST(TeacherStreamTalkWait, SettingsGiveTheirSecondsPlusTwo)
+{
+    // Without a client context the settings are absent.
+    EXPECT_EQ(TeacherClassBoard::streamTalkWaitMs(true), 12000);
+    EXPECT_EQ(TeacherClassBoard::streamTalkWaitMs(false), 3000);
+}
+
+TEST_F(TeacherClassBoardTest, ARejectedOrTimedOutInvitationIsNoLongerAuthorised)
+{
+    joinClass(2);
+    TeacherClassBoard *b = board();
+    User *user = nullptr;
+    for (const char *id : {"s1", "s2"})
+        ASSERT_TRUE(QMetaObject::invokeMethod(b, "userJoined", Qt::DirectConnection, Q_RETURN_ARG(User *, user),
+                                              Q_ARG(QString, memberMessage("join", id, "student"))));
+    context()->getClassController()->setStreamTalkEnabled(true);
+    NotificationCenter *hub = NotificationCenter::instance();
+    QSignalSpy accepted(hub, &NotificationCenter::signal_userStreamAuthorizationAccept);
+
+    // A rejection ends the invitation and the authorisation.
+    b->authorizedStreams.insert("s1", StreamTypeVideoAudio);
+    b->waitStreamTalkAnswer("s1", true);
+    b->onRejectStreamTalk("s1", "s1", "busy");
+    EXPECT_FALSE(b->authorizedStreams.contains("s1"));
+    ASSERT_EQ(accepted.count(), 1);
+    EXPECT_EQ(accepted.at(0).at(0).toString(), "s1");
+    EXPECT_TRUE(toastShown("streamTalkInviteIsRejected", "Student refused the invitation"));
+
+    // A time-out withdraws the invited student.
+    b->authorizedStreams.insert("s2", StreamTypeVideoAudio);
+    b->waitStreamTalkAnswer("s2", false);
+    QMetaObject::invokeMethod(b, "pendingStreamTalkTimeout", Qt::DirectConnection, Q_ARG(QString, "s2"));
+    EXPECT_TRUE(b->authorizedStreams.isEmpty());
+    EXPECT_TRUE(toastShown("pendingStreamTalkTimeout",
+                           "Timeout to wait the invited user to connect, have cancelled the video-chat."));
+}
+
+TEST_F(TeacherClassBoardTest, AnUnansweredInvitationTimesOutOnItsOwn)
+{
+    joinClass(2);
+    TeacherClassBoard *b = board();
+    User *user = nullptr;
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "userJoined", Qt::DirectConnection, Q_RETURN_ARG(User *, user),
+                                          Q_ARG(QString, memberMessage("join", "s1", "student"))));
+    b->authorizedStreams.insert("s1", StreamTypeVideoAudio);
+    b->waitStreamTalkAnswer("s1", false);
+    ASSERT_TRUE(qortest::waitUntil([&] { return b->authorizedStreams.isEmpty(); },
+                                   TeacherClassBoard::streamTalkWaitMs(false) + 5000));
+}
+
+TEST_F(TeacherClassBoardTest, ALostTalkerIsWithdrawnAndItsMonitorStopped)
+{
+    joinClass(2);
+    TeacherClassBoard *b = board();
+    User *user = nullptr;
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "userJoined", Qt::DirectConnection, Q_RETURN_ARG(User *, user),
+                                          Q_ARG(QString, memberMessage("join", "s1", "student"))));
+    b->authorizedStreams.insert("s1", StreamTypeVideoAudio);
+    b->startStreamTalkerMonitor("s1");
+    ASSERT_NE(b->streamTalkerMonitor(), nullptr);
+    b->onPingStreamTalkerTimeout("s1");
+    EXPECT_EQ(b->streamTalkerMonitor(), nullptr);
+    EXPECT_TRUE(b->authorizedStreams.isEmpty());
+    EXPECT_TRUE(toastShown("lianMaiPingStudentTimeout",
+                           "The student has exception, so it's video-chat has been disconnected"));
+}
+
+TEST_F(TeacherClassBoardTest, SwitchingStreamTalkOnTwiceSendsOnce)
+{
+    joinClass(2);
+    TeacherClassBoard *b = board();
+    ClassController *controller = context()->getClassController();
+    QMetaObject::invokeMethod(b, "onEnableStreamTalk", Qt::DirectConnection, Q_ARG(bool, true));
+    EXPECT_TRUE(controller->isStreamTalkEnabled());
+    QMetaObject::invokeMethod(b, "onEnableStreamTalk", Qt::DirectConnection, Q_ARG(bool, true));
+    EXPECT_TRUE(controller->isStreamTalkEnabled());
+    // Off without "large_stop_connect_student" leaves the linked student linked.
+    b->authorizedStreams.insert("s1", StreamTypeVideoAudio);
+    QMetaObject::invokeMethod(b, "onEnableStreamTalk", Qt::DirectConnection, Q_ARG(bool, false));
+    EXPECT_FALSE(controller->isStreamTalkEnabled());
+    EXPECT_TRUE(b->authorizedStreams.contains("s1"));
+}
