@@ -47,8 +47,17 @@ protected:
         enterClass(entry);
         ASSERT_TRUE(joinAndWait());
         ASSERT_NE(board(), nullptr);
-        DefaultImSession::instance()->setSendObserver(
+        // The class's teacher, as the join reply leaves him out.
+        context()->getCurrentClass()->setTeacherId(QStringLiteral("t1"));
+        // The session of a started class, so the board's messages go out.
+        DefaultImSession *session = DefaultImSession::instance();
+        session->setSendObserver(
             [this](const QString &message, const QString &receiver) { sent.append({message, receiver}); });
+        if (!session->isJoined())
+            ASSERT_TRUE(session->join("u1", "u1", userType, "app1", "r1"));
+        session->classStarted(true);
+        session->startSession();
+        ASSERT_TRUE(session->canSendStreamMessage());
     }
 
     void memberSignal(const char *slot, const QString &message)
@@ -85,6 +94,13 @@ protected:
                 states << inner.value("result").toVariant().toInt();
         }
         return states;
+    }
+
+    void TearDown() override
+    {
+        if (DefaultImSession *session = DefaultImSession::instance())
+            session->setSendObserver(nullptr);
+        MainWindowFixture::TearDown();
     }
 
     QList<QPair<QString, QString>> sent;
@@ -160,7 +176,6 @@ TEST_F(StudentClassBoardTest, ToolCommandsComeOnlyFromTheTeacherOrAnAssistant)
     StudentClassBoard *b = board();
     QSignalSpy taken(b, &StudentClassBoard::signal_toolCommand);
     DefaultImSession *session = DefaultImSession::instance();
-    session->startSession();
     const auto receive = [](const QString &message, const QString &sender) {
         QMetaObject::invokeMethod(ChannelWithBypassAgent::instance(), "signal_receiveStreamMsg",
                                   Q_ARG(QString, message), Q_ARG(QString, sender));
