@@ -345,6 +345,15 @@ void DefaultImSession::processReceivedMessage(const QString &message, const QStr
         return;
     }
 
+    // A member speaks for himself: a teacher's join counts only from that teacher.
+    if ((api == QLatin1String("join") || api == QLatin1String("joinAck")) &&
+        json.getString(QStringLiteral("actorType")) == QLatin1String("teacher") &&
+        json.getString(QStringLiteral("actorId")) != senderId) {
+        qWarning().noquote() << "DefaultImSession::processReceivedMessage: teacher " + api + " not from that teacher, dropped: sender=" +
+                                    senderId + ", actorId=" + json.getString(QStringLiteral("actorId"));
+        return;
+    }
+
     if (api == QLatin1String("join")) {
         onUserJoin(message);
     } else if (api == QLatin1String("leave")) {

@@ -305,7 +305,7 @@ TEST_F(DefaultImSessionTest, AJoinIsAnsweredByClassModeAndRole)
         sent.clear();
         QSignalSpy joined(session, &ImSession::signal_userJoined);
         QSignalSpy teacher(session, &ImSession::signal_teacherJoined);
-        receive(QStringLiteral(R"({"api":"join","actorId":"x1","actorType":"%1"})").arg(c.joinerType));
+        receive(QStringLiteral(R"({"api":"join","actorId":"x1","actorType":"%1"})").arg(c.joinerType), "x1");
         EXPECT_EQ(sentApis().contains("joinAck"), c.ack);
         EXPECT_EQ(sentApis().contains("workingspace"), c.stateResent);
         for (const Sent &item : sent)
@@ -313,6 +313,31 @@ TEST_F(DefaultImSessionTest, AJoinIsAnsweredByClassModeAndRole)
         EXPECT_EQ(joined.count(), 1);
         EXPECT_EQ(teacher.count(), QLatin1String(c.joinerType) == QLatin1String("teacher") ? 1 : 0);
     }
+}
+
+// A student's client may write "teacher" and another's id into its own join: only the teacher
+// himself, as the carrier names him, joins as a teacher.
+TEST_F(DefaultImSessionTest, ATeachersJoinCountsOnlyFromThatTeacher)
+{
+    joinClass("student", "s1");
+    QSignalSpy joined(session, &ImSession::signal_userJoined);
+    QSignalSpy teacher(session, &ImSession::signal_teacherJoined);
+    QSignalSpy acked(session, &ImSession::signal_teacherJoinedAck);
+    LogCapture log;
+    receive(R"({"api":"join","actorId":"t1","actorType":"teacher"})", "s2");
+    receive(R"({"api":"join","actorId":"t1","actorType":"teacher"})");
+    receive(R"({"api":"joinAck","actorId":"t1","actorType":"teacher"})", "s2");
+    EXPECT_TRUE(log.contains("teacher join not from that teacher, dropped: sender=s2"));
+    EXPECT_EQ(joined.count(), 0);
+    EXPECT_EQ(acked.count(), 0);
+    receive(R"({"api":"join","actorId":"t1","actorType":"teacher"})", "t1");
+    receive(R"({"api":"joinAck","actorId":"t1","actorType":"teacher"})", "t1");
+    EXPECT_EQ(joined.count(), 1);
+    EXPECT_EQ(teacher.count(), 1);
+    EXPECT_EQ(acked.count(), 1);
+    // Students join for themselves as before.
+    receive(R"({"api":"join","actorId":"s3","actorType":"student"})", "s3");
+    EXPECT_EQ(joined.count(), 2);
 }
 
 TEST_F(DefaultImSessionTest, AnAwardPushCountsEveryTargetAndTheLastAward)
