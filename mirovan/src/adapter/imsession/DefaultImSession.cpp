@@ -38,6 +38,12 @@ void reportReceivedApi(const QString &event, const QString &api, const QString &
     reportChannelRecvKey(event, api, message.left(300));
 }
 
+bool isCurrentUserTeacher()
+{
+    const User *user = UserManager::instance()->getCurrentUser();
+    return user && user->isTeacher();
+}
+
 } // namespace
 
 void DefaultImSession::createInstance()
@@ -342,6 +348,16 @@ void DefaultImSession::processReceivedMessage(const QString &message, const QStr
     if (teacherOnlyApis.contains(api) && !UserManager::instance()->isTeacherOrAssistant(senderId)) {
         qWarning().noquote() << "DefaultImSession::processReceivedMessage: not from the teacher, dropped: sender=" +
                                     senderId + ", api=" + api;
+        return;
+    }
+
+    // Documents and floating seats follow the teacher: on any other member's client the
+    // document commands come only from the teacher or an assistant (the teacher's client takes
+    // the students' requests).
+    if (api == QLatin1String("onlineDoc") && !isCurrentUserTeacher() &&
+        !UserManager::instance()->isTeacherOrAssistant(senderId)) {
+        qWarning().noquote() << "DefaultImSession::processReceivedMessage: onlineDoc not from the teacher, dropped: sender=" +
+                                    senderId;
         return;
     }
 

@@ -340,6 +340,28 @@ TEST_F(DefaultImSessionTest, ATeachersJoinCountsOnlyFromThatTeacher)
     EXPECT_EQ(joined.count(), 2);
 }
 
+// Documents and floating seats follow the teacher; only the teacher's client takes requests.
+TEST_F(DefaultImSessionTest, DocumentCommandsReachAStudentOnlyFromTheTeacherOrAnAssistant)
+{
+    const QString openDoc = R"({"api":"onlineDoc","command":{"cmd":"openDoc"},"version":"1.0"})";
+    joinClass("student", "s1");
+    QSignalSpy docs(session, &ImSession::signal_onRecivedOnlineDocCmd);
+    LogCapture log;
+    receive(openDoc, "s2");
+    receive(openDoc);
+    EXPECT_EQ(docs.count(), 0);
+    EXPECT_TRUE(log.contains("onlineDoc not from the teacher, dropped: sender=s2"));
+    receive(openDoc, "t1");
+    EXPECT_EQ(docs.count(), 1);
+
+    fresh();
+    joinClass("teacher", "t1");
+    QSignalSpy requests(session, &ImSession::signal_onRecivedOnlineDocCmd);
+    receive(openDoc, "s2");
+    ASSERT_EQ(requests.count(), 1);
+    EXPECT_EQ(requests.at(0).at(2).toString(), "s2");
+}
+
 TEST_F(DefaultImSessionTest, AnAwardPushCountsEveryTargetAndTheLastAward)
 {
     joinClass("student", "s1");
