@@ -3,6 +3,10 @@
 
 #include "ClientContext.h"
 #include "adapter/imsession/DefaultImSession.h"
+#include "adapter/imsession/NotificationCenter.h"
+#include "adapter/imsession/streamsession/StreamSession.h"
+#include "controller/classcontroller/ClassController.h"
+#include "controller/devicecontroller/DeviceController.h"
 #include "controller/speakingtimehandler/HandsUpHandler.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
@@ -11,15 +15,21 @@
 #include "report/ReportFunctions.h"
 #include "utils/json/Json.h"
 #include "utils/uisettings/UISettings.h"
+#include "utils/viewutility/ViewUtility.h"
+#include "view/MainWindow.h"
 #include "view/classboard/BoardContext.h"
 #include "view/classboard/ClassBoardContentLayoutPolicy.h"
 #include "view/common/widgets/AnimationButton.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
+#include <QTimerEvent>
 
 using boardcontext::classMode;
+using boardcontext::config;
 using boardcontext::context;
 using boardcontext::currentUser;
 
@@ -56,6 +66,19 @@ StudentClassBoard::StudentClassBoard(QWidget *parent)
         connect(session, &ImSession::signal_onRecievedOnlineReadCmd, this, forward("onlineRead"));
         connect(session, &ImSession::signal_onRecivedOnlineTestCmd, this, forward("onlineTest"));
         connect(session, &ImSession::signal_onRecievedRedPacketCmd, this, forward("redPacket"));
+    }
+    connect(NotificationCenter::instance(), &NotificationCenter::signal_controlUserStream, this,
+            &StudentClassBoard::onControlUserStream);
+}
+
+void StudentClassBoard::streamContextInitialized()
+{
+    ClassBoard::streamContextInitialized();
+    if (StreamSession *session = StreamSession::instance()) {
+        connect(session, &StreamSession::signal_streamAuthorized, this,
+                &StudentClassBoard::onUserStreamAuthorizedFromStreamSession, Qt::UniqueConnection);
+        connect(session, &StreamSession::signal_enableTalk, this, &StudentClassBoard::onEnableStreamTalk,
+                Qt::UniqueConnection);
     }
 }
 
@@ -222,6 +245,13 @@ void StudentClassBoard::noteTeacher(const QString &info, bool present)
         return;
     const QString id = json.getString(QStringLiteral("actorId"));
     if (present) {
+        // Anybody may call himself a teacher in his join: only the class's teacher counts.
+        const QString classTeacher = currentClass() ? currentClass()->getTeacherId() : QString();
+        if (!classTeacher.isEmpty() && id != classTeacher) {
+            qWarning().noquote() << "StudentClassBoard::userJoined: " + id + " is not the class's teacher " +
+                                        classTeacher + ", not taken as the teacher";
+            return;
+        }
         teacherId_ = id;
     } else if (id == teacherId_) {
         teacherId_.clear();
@@ -293,6 +323,8 @@ void StudentClassBoard::reset()
     }
     if (handsUpTip_)
         handsUpTip_->hide();
+    closeStreamTalkPrompt();
+    authorizedStreamType_ = StreamTypeNone;
     teacherId_.clear();
     ClassBoard::reset();
 }
@@ -300,6 +332,153 @@ void StudentClassBoard::reset()
 void StudentClassBoard::onEnableStreamTalk(bool enable)
 {
     qDebug() << "StudentClassBoard::onEnableStreamTalk:" << enable;
+    if (ClassController *controller = classController(); controller && controller->isStreamTalkEnabled() != enable)
+        controller->setStreamTalkEnabled(enable);
+    emit NotificationCenter::instance()->signal_enableStreamTalk(enable);
+}
+
+void StudentClassBoard::onUserStreamAuthorizedFromStreamSession(QString userId, StreamType streamType, bool prompt)
+{
+    // The prompt is modal: it never runs inside the stream session's signal.
+    QTimer::singleShot(1, this, [this, userId, streamType, prompt] { userAuthorizedStream(userId, streamType, prompt); });
+}
+
+void StudentClassBoard::onControlUserStream(QString userId, StreamType streamType)
+{
+    qDebug().noquote() << "StudentClassBoard::onControlUserStream:" + userId;
+    userAuthorizedStream(userId, streamType, false);
+}
+
+void StudentClassBoard::userAuthorizedStream(QString userId, StreamType streamType, bool prompt)
+{
+    qDebug().noquote() << "StudentClassBoard::userAuthorizedStream:userId=" + userId +
+                              ",streamType=" + QString::number(streamType) + ",prompt=" + QString::number(prompt);
+    const User *user = currentUser();
+    if (!user || user->getId() != userId)
+        return;
+    const int mode = classMode();
+    if (mode == 4 && config("smallClassMode") == QLatin1String("partial"))
+        authorizeOwnStreamInPartialClass(userId, streamType);
+    else if (mode == 3 && context() && context()->getCurrentClass())
+        userAuthorizedStreamForLargeClass(userId, streamType, prompt);
+}
+
+void StudentClassBoard::authorizeOwnStreamInPartialClass(const QString &userId, StreamType streamType)
+{
+    DeviceController *devices = classController() ? classController()->getDeviceController() : nullptr;
+    if (devices) {
+        devices->enableMicrophone(streamType != StreamTypeNone);
+        if (cameraCapture())
+            cameraCapture()->enableAudio(devices->isMicrophoneOn());
+    }
+    if (PreviewVideoHolder *own = selfPreviewHolder())
+        own->onStreamAuthorizationAccept(userId, streamType);
+    if (streamType != StreamTypeNone)
+        showToast(AutoCloseToast, QStringLiteral("selfStreamAuthorizeToast"), 3000);
+    authorizedStreamType_ = streamType;
+}
+
+void StudentClassBoard::userAuthorizedStreamForLargeClass(const QString &, StreamType streamType, bool)
+{
+    if (!cameraCapture()) {
+        qDebug() << "-- no capturer or cannot capture";
+        return;
+    }
+    if (streamType == StreamTypeNone && streamTalkPrompt_) {
+        // The teacher withdrew the invitation while the student is asked.
+        streamTalkPrompt_->setProperty("cancelled", true);
+        closeStreamTalkPrompt();
+        return;
+    }
+    if (streamType == authorizedStreamType_)
+        return;
+    // The teacher's CDN stream record and the link-up layout come with the large-class playback.
+    qDebug() << "-- no lianmai stream message";
+}
+
+int StudentClassBoard::streamTalkPromptSeconds()
+{
+    bool ok = false;
+    const int seconds = config("lianMaiPromptTime").toInt(&ok);
+    return ok && seconds > 0 ? seconds : 10;
+}
+
+QString StudentClassBoard::promptCancelText() const
+{
+    return QStringLiteral("%1(%2s)")
+        .arg(UISettings::instance()->getString(QStringLiteral("reject")))
+        .arg(promptCountdown_);
+}
+
+int StudentClassBoard::waitStreamTalkPrompt()
+{
+    StreamSession *session = StreamSession::instance();
+    if (streamTalkPrompt_) {
+        qDebug() << "StudentClassBoard::waitStreamTalkPrompt: waiting to previous stream talk prompt ";
+        return PromptNotShown;
+    }
+    if (MainWindow *window = MainWindow::instance(); window && !window->hasNoModalDialog()) {
+        qDebug() << "--in modal dialog";
+        if (session)
+            session->rejectTalk(QStringLiteral("busy"));
+        return PromptNotShown;
+    }
+    promptCountdown_ = streamTalkPromptSeconds();
+    if (promptTimerId_ != 0)
+        killTimer(promptTimerId_);
+    promptTimerId_ = startTimer(1000);
+    ConfirmDialog *prompt = ConfirmDialog::create(this, ConfirmDialog::InquiryKind, true);
+    streamTalkPrompt_ = prompt;
+    prompt->setText(UISettings::instance()->getString(QStringLiteral("streamTalkInvitePrompt")));
+    prompt->setOkButtonText(UISettings::instance()->getString(QStringLiteral("agree")));
+    prompt->setCancelButtonText(promptCancelText());
+    if (DeviceController *devices = classController() ? classController()->getDeviceController() : nullptr)
+        devices->playNormalAudio(QCoreApplication::applicationDirPath() + QStringLiteral("/require_connect_tip.wav"));
+    prompt->exec();
+    int result = prompt->isOk() ? PromptAgreed : PromptRefused;
+    const bool cancelled = prompt->property("cancelled").toBool();
+    delete prompt;
+    qDebug() << "StudentClassBoard::waitStreamTalkPrompt: ret = " << result;
+    if (!cancelled && result == PromptRefused) {
+        if (promptCountdown_ < 1) {
+            result = PromptTimedOut;
+            qDebug() << "--reason: timeout";
+            if (session)
+                session->rejectTalk(QStringLiteral("timeout"));
+        } else {
+            qDebug() << "--reason: manual";
+            if (session)
+                session->rejectTalk(QStringLiteral("manual"));
+        }
+    }
+    closeStreamTalkPrompt();
+    return result;
+}
+
+void StudentClassBoard::closeStreamTalkPrompt()
+{
+    if (promptTimerId_ != 0) {
+        killTimer(promptTimerId_);
+        promptTimerId_ = 0;
+    }
+    if (streamTalkPrompt_)
+        streamTalkPrompt_->clickCancel();
+}
+
+void StudentClassBoard::timerEvent(QTimerEvent *event)
+{
+    ClassBoard::timerEvent(event);
+    if (event->timerId() != promptTimerId_ || promptTimerId_ == 0)
+        return;
+    --promptCountdown_;
+    if (promptCountdown_ < 1) {
+        if (streamTalkPrompt_)
+            streamTalkPrompt_->clickCancel();
+        killTimer(promptTimerId_);
+        promptTimerId_ = 0;
+    } else if (streamTalkPrompt_) {
+        streamTalkPrompt_->setCancelButtonText(promptCancelText());
+    }
 }
 
 void StudentClassBoard::pendingStreamTalkTimeout(QString userId)

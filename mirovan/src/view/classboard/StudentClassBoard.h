@@ -5,6 +5,7 @@
 // the teacher or an assistant. Joins the whiteboard as a member (seat role 2). Main thread only.
 #include "view/classboard/ClassBoard.h"
 #include "view/common/widgets/AnimationButton.h"
+#include "view/dialog/ConfirmDialog.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -36,6 +37,17 @@ public:
     // Whether the sender the server names may command the class: the teacher or an assistant.
     static bool isClassCommandSender(const QString &senderId);
 
+    // Results of the stream-talk invitation prompt.
+    enum PromptResult { PromptAgreed = 0, PromptRefused = 1, PromptTimedOut = 2, PromptNotShown = 3 };
+    // Seconds the student has to answer an invitation: the setting when above 0, else 10.
+    static int streamTalkPromptSeconds();
+    // Asks the student to talk; the refusals tell the teacher why ("manual", "timeout", "busy").
+    int waitStreamTalkPrompt();
+    void closeStreamTalkPrompt();
+    ConfirmDialog *streamTalkPrompt() const { return streamTalkPrompt_; }
+    int streamTalkPromptCountdown() const { return promptCountdown_; }
+    StreamType authorizedStreamType() const { return authorizedStreamType_; }
+
 public slots:
     void exitClassRoom(eLeaveFrom leaveMode = eLeaveFrom(0)) override;
     void updateWorkingspace(int width, int height);
@@ -46,6 +58,9 @@ public slots:
     // The class-wide tool commands as the session delivers them, with their sender.
     void onReceivedToolCommand(const QString &api, const QString &command, const QString &version,
                                const QString &senderId);
+    void onUserStreamAuthorizedFromStreamSession(QString userId, StreamType streamType, bool prompt);
+    void onControlUserStream(QString userId, StreamType streamType);
+    void userAuthorizedStream(QString userId, StreamType streamType, bool prompt);
 
 signals:
     // A tool command of the teacher or an assistant that passed the sender check; the tools take it.
@@ -59,6 +74,7 @@ protected slots:
     QString userLeft(QString info) override;
     void classStatusUpdated(const ClassEntry *classEntry) override;
     void onNetworkStateChanged(bool connected) override;
+    void streamContextInitialized() override;
 
 protected:
     void initContentMode() override;
@@ -68,8 +84,14 @@ protected:
     void updateHandsUpButton();
     void placeHandsUpButton();
     void resizeEvent(QResizeEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+    void authorizeOwnStreamInPartialClass(const QString &userId, StreamType streamType);
+    // Until the large-class link-up is built the authorisation only gets as far as its checks.
+    void userAuthorizedStreamForLargeClass(const QString &userId, StreamType streamType, bool prompt);
 
 private:
+    QString promptCancelText() const;
+
     void noteTeacher(const QString &info, bool present);
 
     QString teacherId_;
@@ -78,4 +100,8 @@ private:
     HandsUpHandler *handsUpHandler_ = nullptr; // a child of the board
     QTimer *handsUpReleaseTimer_ = nullptr;    // a child of the board
     int handsUpCountdown_ = 0;
+    StreamType authorizedStreamType_ = StreamTypeNone;
+    QPointer<ConfirmDialog> streamTalkPrompt_;
+    int promptTimerId_ = 0;
+    int promptCountdown_ = 0;
 };

@@ -6,9 +6,12 @@
 #include "adapter/imsession/ChannelWithBypassAgent.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/UserManager.h"
+#include "tests/LogCapture.h"
 #include "model/UserState.h"
 #include "view/classboard/AssistantClassBoard.h"
 #include "view/classboard/StudentClassBoard.h"
+#include "controller/classcontroller/ClassController.h"
+#include "controller/devicecontroller/DeviceController.h"
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -123,6 +126,21 @@ TEST_F(StudentClassBoardTest, TheHandsUpButtonShowsWhileTheTeacherIsInTheRunning
     EXPECT_FALSE(b->handsUpButton()->isVisible());
 }
 
+TEST_F(StudentClassBoardTest, AJoinerCallingHimselfTeacherIsNotTakenForTheClasssTeacher)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    memberSignal("userJoined", memberMessage("join", "s2", "teacher"));
+    memberSignal("userJoinedAck", memberMessage("joinAck", "s2", "teacher"));
+    EXPECT_TRUE(b->teacherId().isEmpty());
+    EXPECT_FALSE(b->handsUpButton()->isVisible());
+    memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
+    EXPECT_EQ(b->teacherId(), "t1");
+    // Nor does his leave send the teacher away.
+    memberSignal("userLeft", memberMessage("leave", "s2", "teacher"));
+    EXPECT_EQ(b->teacherId(), "t1");
+}
+
 TEST_F(StudentClassBoardTest, APressRaisesTheHandAndThreeTicksAfterTheReleaseLowerIt)
 {
     joinClass(QStringLiteral("student"));
@@ -225,4 +243,99 @@ TEST_F(StudentClassBoardTest, AnAssistantHasNoHandsUpButtonAndAsksTheTeacherForA
     // The teacher leaving ends the pending request.
     memberSignal("userLeft", memberMessage("leave", "t1", "teacher"));
     EXPECT_TRUE(b->requestedStreamService().isEmpty());
+}
+
+TEST_F(StudentClassBoardTest, TheInvitationPromptTellsTheTeacherWhyItWasRefused)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    {
+        answerer->confirm = true;
+        EXPECT_EQ(b->waitStreamTalkPrompt(), StudentClassBoard::PromptAgreed);
+    }
+    {
+        LogCapture log;
+        answerer->confirm = false;
+        EXPECT_EQ(b->waitStreamTalkPrompt(), StudentClassBoard::PromptRefused);
+        EXPECT_TRUE(log.contains("--reason: manual"));
+    }
+    {
+        // Left unanswered, the prompt counts down and closes itself.
+        LogCapture log;
+        context()->setConfigValue(QStringLiteral("lianMaiPromptTime"), QStringLiteral("2"));
+        QStringList cancelTexts;
+        answerer->custom = [&](QWidget *dialog) {
+            if (dialog != b->streamTalkPrompt())
+                return false;
+            const auto *cancel = dialog->findChild<QPushButton *>(QStringLiteral("cancelButton"));
+            if (cancel && (cancelTexts.isEmpty() || cancelTexts.last() != cancel->text()))
+                cancelTexts << cancel->text();
+            return true;
+        };
+        EXPECT_EQ(b->waitStreamTalkPrompt(), StudentClassBoard::PromptTimedOut);
+        EXPECT_TRUE(log.contains("--reason: timeout"));
+        EXPECT_EQ(b->streamTalkPrompt(), nullptr);
+        ASSERT_FALSE(cancelTexts.isEmpty());
+        EXPECT_EQ(cancelTexts.first(), "Reject(2s)");
+        answerer->custom = nullptr;
+    }
+}
+
+TEST_F(StudentClassBoardTest, AWithdrawnInvitationClosesThePromptWithoutARefusal)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    LogCapture log;
+    answerer->custom = [&](QWidget *dialog) {
+        if (dialog != b->streamTalkPrompt())
+            return false;
+        // The teacher takes the invitation back while the student is asked, as the large-class
+        // authorisation of type 0 does.
+        QTimer::singleShot(0, b, [b] {
+            b->streamTalkPrompt()->setProperty("cancelled", true);
+            b->closeStreamTalkPrompt();
+        });
+        return true;
+    };
+    const int result = b->waitStreamTalkPrompt();
+    EXPECT_EQ(result, StudentClassBoard::PromptRefused);
+    EXPECT_FALSE(log.contains("--reason:"));
+    answerer->custom = nullptr;
+}
+
+TEST(StudentStreamTalkPrompt, SecondsComeFromTheSettingWhenAboveZero)
+{
+    // Without a client context the setting is absent.
+    EXPECT_EQ(StudentClassBoard::streamTalkPromptSeconds(), 10);
+}
+
+TEST_F(StudentClassBoardTest, APartialSmallClassAuthorisationOpensTheMicrophone)
+{
+    startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated","smallClassMode":"partial"})",
+                QStringLiteral("student"));
+    join->joinReply.status = 2;
+    join->joinReply.category = QStringLiteral("smallClass");
+    QJsonObject entry = classJson(QStringLiteral("c1"), 2);
+    entry.insert("category", "smallClass");
+    enterClass(entry);
+    ASSERT_TRUE(joinAndWait());
+    StudentClassBoard *b = board();
+    ASSERT_NE(b, nullptr);
+    if (context()->getConfigValue(QStringLiteral("smallClassMode")) != QLatin1String("partial"))
+        context()->setConfigValue(QStringLiteral("smallClassMode"), QStringLiteral("partial"));
+    DeviceController *devices = context()->getClassController()->getDeviceController();
+    QSignalSpy microphone(devices, &DeviceController::signal_microphoneEnabled);
+    // Another student's authorisation is not ours.
+    b->userAuthorizedStream(QStringLiteral("s2"), StreamTypeAudio, false);
+    EXPECT_EQ(b->authorizedStreamType(), StreamTypeNone);
+    b->userAuthorizedStream(QStringLiteral("u1"), StreamTypeAudio, false);
+    EXPECT_EQ(b->authorizedStreamType(), StreamTypeAudio);
+    b->userAuthorizedStream(QStringLiteral("u1"), StreamTypeNone, false);
+    EXPECT_EQ(b->authorizedStreamType(), StreamTypeNone);
+    const QList<QVariant> last = microphone.isEmpty() ? QList<QVariant>() : microphone.last();
+    ASSERT_FALSE(last.isEmpty());
+    EXPECT_FALSE(last.at(0).toBool());
+    // The first authorisation switched it on (unless it was on already).
+    if (microphone.count() == 2)
+        EXPECT_TRUE(microphone.first().at(0).toBool());
 }
