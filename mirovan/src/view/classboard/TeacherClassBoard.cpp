@@ -89,11 +89,7 @@ void TeacherClassBoard::setup()
     connect(hub, &NotificationCenter::signal_kickOtherOff, this, &TeacherClassBoard::onTeacherKickOff);
     connect(hub, &NotificationCenter::signal_enableStreamTalk, this, &TeacherClassBoard::onEnableStreamTalk);
     connect(hub, &NotificationCenter::signal_networkReconnected, this, &TeacherClassBoard::onNetSessionResumed);
-    connect(hub, &NotificationCenter::signal_controlUserStream, this, [this](QString userId, StreamType type) {
-        // Only a withdrawal is asked for through the hub (the talker monitor's "talking" 0).
-        if (type == StreamTypeNone)
-            withdrawUserStream(userId);
-    });
+    connect(hub, &NotificationCenter::signal_controlUserStream, this, &TeacherClassBoard::controlUserStream);
     if (OnlineListCommunicator *members = MsgChannelManager::instance()->getOnlineListCommunicator()) {
         connect(members, &OnlineListCommunicator::signal_StudentEnterRoom, this,
                 &TeacherClassBoard::slotMemberEnterRoom);
@@ -429,8 +425,7 @@ void TeacherClassBoard::classEnd(const ClassEntry *classEntry)
     ClassBoard::classEnd(classEntry);
     postClassEnd(classEntry);
     if (classMode() == 3 && classController() && classController()->isStreamTalkEnabled()) {
-        while (!authorizedStreams.isEmpty())
-            withdrawUserStream(authorizedStreams.firstKey());
+        withdrawAllAuthorizedStreams();
         classController()->setStreamTalkEnabled(false);
         if (StreamSession *session = StreamSession::instance())
             session->enableTalk(false, QString());

@@ -72,8 +72,11 @@ public:
     void startStreamTalkerMonitor(const QString &userId);
     void stopStreamTalkerMonitor();
     StreamTalkerMonitor *streamTalkerMonitor() const { return talkerMonitor_; }
-    // Withdraws a user's authorisation: "authorizeStream" of type 0 and the end of his stream talk.
-    void withdrawUserStream(const QString &userId);
+    // The policies of authorising a student's stream: one at a time (invited in a large class
+    // with stream talk), or up to maxAuthorizedStreams relayed ones in a "partial" small class.
+    void controlUserStreamForLargeClass(const QString &userId, StreamType streamType);
+    void controlUserStreamForSmallClass(const QString &userId, StreamType streamType);
+    void withdrawAllAuthorizedStreams();
     int toStartHintToastId() const { return toStartToastId_; }
     StartClassCenterView *startClassCenterView() const { return startClassCenterView_; }
 
@@ -102,6 +105,8 @@ public slots:
     void stopCurrentStreamTalkToUser(QString userId);
     void onPingStreamTalkerTimeout(QString userId);
     void onTeacherKickOff(QString userId);
+    // A StreamType of 0 withdraws.
+    void controlUserStream(QString userId, StreamType streamType);
 
 protected slots:
     void onEnableStreamTalk(bool enable) override;

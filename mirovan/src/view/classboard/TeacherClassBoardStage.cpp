@@ -10,6 +10,7 @@
 #include "adapter/imsession/streamsession/StreamSession.h"
 #include "adapter/imsession/streamsession/StreamTalkerMonitor.h"
 #include "controller/classcontroller/TeacherClassController.h"
+#include "controller/devicecontroller/DeviceController.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/UserManager.h"
@@ -166,6 +167,18 @@ User *TeacherClassBoard::userJoined(QString info)
             }
         }
     }
+    if (classMode() == 4 && config("smallClassMode") == QLatin1String("partial") && authorizedStreams.contains(uid)) {
+        // A re-joined student gets his authorisation back once his stream plays here.
+        const StreamType type = authorizedStreams.value(uid);
+        for (const PlayerEntry *entry : players()) {
+            if (entry->user && entry->user->getId() == uid) {
+                if (StreamSession *session = StreamSession::instance())
+                    session->authorizeStream(uid, type, false, QString());
+                emit NotificationCenter::instance()->signal_userStreamAuthorizationAccept(uid, type);
+                break;
+            }
+        }
+    }
     if (classMode() != 3 && controller)
         controller->onUserJoin(user->getType(), uid, user->getName());
     if (UserState *state = UserManager::instance()->getOrCreateUserState(uid)) {
@@ -201,7 +214,7 @@ QString TeacherClassBoard::userLeft(QString info)
     const QString uid = Json(info).getString(QStringLiteral("actorId"));
     qDebug().noquote() << "TeacherClassBoard::userLeft:" + uid;
     if (authorizedStreams.contains(uid))
-        withdrawUserStream(uid);
+        controlUserStream(uid, StreamTypeNone);
     removeUserStreams(uid);
     if (UserState *state = UserManager::instance()->findUserState(uid)) {
         state->setJoined(false);
@@ -341,10 +354,8 @@ void TeacherClassBoard::onEnableStreamTalk(bool enable)
         session->enableTalk(enable, QString());
     controller->setStreamTalkEnabled(enable);
     const int stopLimit = config("large_stop_connect_student").toInt();
-    if (!enable && raisedHandCount() + 1 <= stopLimit) {
-        while (!authorizedStreams.isEmpty())
-            withdrawUserStream(authorizedStreams.firstKey());
-    }
+    if (!enable && raisedHandCount() + 1 <= stopLimit)
+        withdrawAllAuthorizedStreams();
 }
 
 void TeacherClassBoard::waitStreamTalkAnswer(const QString &userId, bool prompt)
@@ -354,14 +365,127 @@ void TeacherClassBoard::waitStreamTalkAnswer(const QString &userId, bool prompt)
     startStreamTalkTracker(userId, streamTalkWaitMs(prompt));
 }
 
-void TeacherClassBoard::withdrawUserStream(const QString &userId)
+void TeacherClassBoard::withdrawAllAuthorizedStreams()
+{
+    while (!authorizedStreams.isEmpty()) {
+        const QString id = authorizedStreams.firstKey();
+        controlUserStreamForLargeClass(id, StreamTypeNone);
+        // Gone even when the withdrawal could do nothing (no class any more).
+        authorizedStreams.remove(id);
+    }
+}
+
+void TeacherClassBoard::controlUserStream(QString userId, StreamType streamType)
+{
+    qDebug().noquote() << "TeacherClassBoard::controlUserStream:userId=" + userId +
+                              ",streamType=" + QString::number(streamType);
+    if (userId.isEmpty())
+        return;
+    if (classMode() == 4 && config("smallClassMode") == QLatin1String("partial"))
+        controlUserStreamForSmallClass(userId, streamType);
+    else
+        controlUserStreamForLargeClass(userId, streamType);
+}
+
+void TeacherClassBoard::controlUserStreamForLargeClass(const QString &userId, StreamType streamType)
 {
     // A copy: the caller's text may belong to the tracker or monitor deleted below.
     const QString id = userId;
-    authorizedStreams.remove(id);
-    if (StreamSession *session = StreamSession::instance())
-        session->authorizeStream(id, StreamTypeNone, false, id);
-    stopCurrentStreamTalkToUser(id);
+    const ClassEntry *entry = context() ? context()->getCurrentClass() : nullptr;
+    if (!currentUser() || !entry)
+        return;
+    StreamSession *session = StreamSession::instance();
+    NotificationCenter *hub = NotificationCenter::instance();
+    if (streamType != StreamTypeNone) {
+        if (entry->getStatus() != 2) {
+            popTipDialogWithKey(QStringLiteral("cannotauthorizeaudio"), true, this);
+            return;
+        }
+        if (classController() && classController()->isScreenSharing()) {
+            emit hub->signal_userStreamAuthorizationAccept(id, StreamTypeNone);
+            showToast(AutoCloseToast, QStringLiteral("forbidLianMaiOnShareScreen"), 3000);
+            return;
+        }
+    }
+    const auto held = authorizedStreams.constFind(id);
+    if (held != authorizedStreams.constEnd() && (streamType == held.value() || streamType == StreamTypeNone)) {
+        qDebug() << "-- unauthorize stream";
+        if (session)
+            session->authorizeStream(id, StreamTypeNone, false, QString());
+        authorizedStreams.remove(id);
+        stopCurrentStreamTalkToUser(id);
+        return;
+    }
+    if (held == authorizedStreams.constEnd() && !authorizedStreams.isEmpty() && streamType != StreamTypeNone) {
+        // One student at a time: the one before goes first.
+        const QString other = authorizedStreams.firstKey();
+        qDebug().noquote() << "-- unauthorize user's stream:" + other;
+        if (session)
+            session->authorizeStream(other, StreamTypeNone, false, QString());
+        authorizedStreams.remove(other);
+        stopCurrentStreamTalkToUser(other);
+    }
+    if (streamType == StreamTypeNone) {
+        stopStreamTalkerMonitor();
+        return;
+    }
+    qDebug() << "-- authorize stream";
+    if (!classController() || !classController()->isStreamTalkEnabled())
+        return;
+    const UserState *state = UserManager::instance()->findUserState(id);
+    const bool prompt = !(state && state->isHandUp()) && config("testLianMai") != QLatin1String("true");
+    if (session)
+        session->authorizeStream(id, streamType, prompt, QString());
+    authorizedStreams.insert(id, streamType);
+    waitStreamTalkAnswer(id, prompt);
+}
+
+void TeacherClassBoard::controlUserStreamForSmallClass(const QString &userId, StreamType streamType)
+{
+    PlayerEntry *entry = nullptr;
+    for (PlayerEntry *candidate : players()) {
+        if (candidate->user && candidate->user->getId() == userId) {
+            entry = candidate;
+            break;
+        }
+    }
+    if (!entry)
+        return;
+    StreamSession *session = StreamSession::instance();
+    NotificationCenter *hub = NotificationCenter::instance();
+    const auto held = authorizedStreams.constFind(userId);
+    if (held != authorizedStreams.constEnd() && (streamType == held.value() || streamType == StreamTypeNone)) {
+        qDebug() << "-- unauthorize stream";
+        if (session) {
+            session->removeStream(entry->streamUrl);
+            session->authorizeStream(userId, StreamTypeNone, false, QString());
+        }
+        authorizedStreams.remove(userId);
+        emit hub->signal_userStreamAuthorizationAccept(userId, StreamTypeNone);
+        return;
+    }
+    if (held == authorizedStreams.constEnd() && authorizedStreams.size() >= maxAuthorizedStreams() &&
+        streamType != StreamTypeNone) {
+        showAuthorizedStreamLimitTip(0);
+        emit hub->signal_userStreamAuthorizationAccept(userId, StreamTypeNone);
+        return;
+    }
+    if (streamType == StreamTypeNone)
+        return;
+    qDebug() << "-- authorize stream";
+    if (session) {
+        session->addPlayerStream(entry->streamUrl, entry->streamType, streamType == StreamTypeAudio ? 3 : 2, userId,
+                                 entry->user->getName(), entry->user->getType());
+        if (DeviceController *devices = classController() ? classController()->getDeviceController() : nullptr) {
+            session->updatePlayerStreamDeviceStatus(userId, entry->streamUrl, StreamTypeVideo,
+                                                    StreamDeviceStatus(devices->cameraStatus(userId)));
+            session->updatePlayerStreamDeviceStatus(userId, entry->streamUrl, StreamTypeAudio,
+                                                    StreamDeviceStatus(devices->microphoneStatus(userId)));
+        }
+        session->authorizeStream(userId, streamType, false, QString());
+    }
+    authorizedStreams.insert(userId, streamType);
+    emit hub->signal_userStreamAuthorizationAccept(userId, streamType);
 }
 
 void TeacherClassBoard::pendingStreamTalkTimeout(QString userId)
@@ -369,7 +493,8 @@ void TeacherClassBoard::pendingStreamTalkTimeout(QString userId)
     qDebug().noquote() << "TeacherClassBoard::pendingStreamTalkTimeout:" + userId;
     if (!authorizedStreams.contains(userId))
         return;
-    withdrawUserStream(userId);
+    const QString id = userId;
+    controlUserStreamForLargeClass(id, StreamTypeNone);
     showToast(AutoCloseToast, QStringLiteral("pendingStreamTalkTimeout"), 3000);
 }
 
@@ -419,7 +544,7 @@ void TeacherClassBoard::onPingStreamTalkerTimeout(QString userId)
     reportKeyTipParams(QStringLiteral("media"), QStringLiteral("1012"), QStringLiteral("end_lianmaiStu"),
                        {{QStringLiteral("guestid"), userId}, {QStringLiteral("reason"), QStringLiteral("3")}}, 0,
                        QStringLiteral("timeout_end_lianmaiStu:%1").arg(userId));
-    withdrawUserStream(userId);
+    controlUserStream(userId, StreamTypeNone);
 }
 
 void TeacherClassBoard::stopCurrentStreamTalkToUser(QString userId)

@@ -394,3 +394,58 @@ TEST_F(TeacherClassBoardTest, SwitchingStreamTalkOnTwiceSendsOnce)
     EXPECT_FALSE(controller->isStreamTalkEnabled());
     EXPECT_TRUE(b->authorizedStreams.contains("s1"));
 }
+
+TEST_F(TeacherClassBoardTest, TheLargeClassPolicyAuthorisesOneStudentAtATime)
+{
+    joinClass(2);
+    TeacherClassBoard *b = board();
+    User *user = nullptr;
+    for (const char *id : {"s1", "s2"})
+        ASSERT_TRUE(QMetaObject::invokeMethod(b, "userJoined", Qt::DirectConnection, Q_RETURN_ARG(User *, user),
+                                              Q_ARG(QString, memberMessage("join", id, "student"))));
+    ClassController *controller = context()->getClassController();
+
+    // With stream talk off nobody is authorised.
+    b->controlUserStream("s1", StreamTypeVideoAudio);
+    EXPECT_TRUE(b->authorizedStreams.isEmpty());
+
+    controller->setStreamTalkEnabled(true);
+    b->controlUserStream("s1", StreamTypeVideoAudio);
+    EXPECT_EQ(b->authorizedStreams.keys(), QStringList{"s1"});
+    EXPECT_TRUE(toastShown("waitAcceptStreamTalkInvite", "Waiting to accept the invitation"));
+    // A second student takes the first one's place.
+    b->controlUserStream("s2", StreamTypeAudio);
+    EXPECT_EQ(b->authorizedStreams.keys(), QStringList{"s2"});
+    // Another type re-authorises; the same type or 0 withdraws.
+    b->controlUserStream("s2", StreamTypeVideoAudio);
+    EXPECT_EQ(b->authorizedStreams.value("s2"), StreamTypeVideoAudio);
+    b->controlUserStream("s2", StreamTypeVideoAudio);
+    EXPECT_TRUE(b->authorizedStreams.isEmpty());
+    // An empty id does nothing.
+    b->controlUserStream(QString(), StreamTypeVideoAudio);
+    EXPECT_TRUE(b->authorizedStreams.isEmpty());
+}
+
+TEST_F(TeacherClassBoardTest, ARaisedHandIsInvitedWithoutAPrompt)
+{
+    joinClass(2);
+    TeacherClassBoard *b = board();
+    User *user = nullptr;
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "userJoined", Qt::DirectConnection, Q_RETURN_ARG(User *, user),
+                                          Q_ARG(QString, memberMessage("join", "s1", "student"))));
+    UserManager::instance()->findUserState("s1")->applyStates(R"({"cmd":"handup","result":1})", "s1");
+    context()->getClassController()->setStreamTalkEnabled(true);
+    b->controlUserStream("s1", StreamTypeVideoAudio);
+    EXPECT_TRUE(toastShown("connectingStreamTalk", "Creating video-chat"));
+}
+
+TEST_F(TeacherClassBoardTest, NoStudentIsAuthorisedOutsideTheRunningClass)
+{
+    joinClass(1);
+    TeacherClassBoard *b = board();
+    context()->getClassController()->setStreamTalkEnabled(true);
+    answerer->texts.clear();
+    b->controlUserStream("s1", StreamTypeVideoAudio);
+    EXPECT_TRUE(b->authorizedStreams.isEmpty());
+    EXPECT_EQ(answerer->texts, QStringList{"the course is not ongoing"});
+}
