@@ -11,6 +11,7 @@
 #include "model/RunTimeState.h"
 #include "model/User.h"
 #include "model/UserManager.h"
+#include "model/UserState.h"
 #include "report/ReportFunctions.h"
 #include "report/SensorsReportManager.h"
 #include "streamcontextmanager/StreamContextManager.h"
@@ -18,6 +19,7 @@
 #include "utils/viewutility/ViewUtility.h"
 #include "view/MainWindow.h"
 #include "view/chatviews/OnlineListCommunicator.h"
+#include "controller/devicecontroller/DeviceController.h"
 #include "view/classboard/BoardContext.h"
 #include "view/dialog/ConfirmDialog.h"
 #include "view/headview/ClassBoardHeaderBar.h"
@@ -489,6 +491,46 @@ void TeacherClassBoard::onNetworkStateChanged(bool connected)
             lowerHand(id);
     }
     ClassBoard::onNetworkStateChanged(connected);
+}
+
+void TeacherClassBoard::prevExitClassRoom()
+{
+    ClassBoard::prevExitClassRoom();
+    const ClassEntry *entry = currentClass();
+    if (statusOf(entry) == 1 || statusOf(entry) == 2)
+        unshareScreen();
+    const int mode = classMode();
+    StreamSession *session = StreamSession::instance();
+    if (statusOf(entry) == 2) {
+        if (mode == 3) {
+            const User *user = currentUser();
+            if (entry->needLianMai() &&
+                (config("backupMixStream") != QLatin1String("true") || (user && user->isStudent())) && session)
+                session->enableTalk(false, QString());
+            withdrawAllAuthorizedStreams();
+        } else {
+            // The students' rights end with the teacher's leave.
+            UserManager *users = UserManager::instance();
+            const User *own = currentUser();
+            const bool whiteboardSync = mode != 1000;
+            for (const QString &id : users->getUserIds()) {
+                if (own && id == own->getId())
+                    continue;
+                if (UserState *state = users->findUserState(id)) {
+                    state->reset();
+                    if (whiteboardSync)
+                        state->sendAuthorizeSync(QString());
+                }
+            }
+        }
+        if (classController() && classController()->getRecordMode() == 4) {
+            if (auto *bar = qobject_cast<ClassBoardHeaderBar *>(headerBar()))
+                bar->setRecording(false);
+        }
+    }
+    if (mode == 4 && config("smallClassMode") == QLatin1String("super") && classController() &&
+        classController()->getDeviceController())
+        classController()->getDeviceController()->muteAllAudio(true);
 }
 
 void TeacherClassBoard::onCoreVideoCleared()

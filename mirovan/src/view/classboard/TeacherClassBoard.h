@@ -119,6 +119,7 @@ protected slots:
     void streamContextInitialized() override;
     void onNetworkStateChanged(bool connected) override;
     void contentFrameResized() override;
+    void prevExitClassRoom() override;
 
 protected:
     void timerEvent(QTimerEvent *event) override;

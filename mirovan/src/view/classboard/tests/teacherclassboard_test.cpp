@@ -449,3 +449,19 @@ TEST_F(TeacherClassBoardTest, NoStudentIsAuthorisedOutsideTheRunningClass)
     EXPECT_TRUE(b->authorizedStreams.isEmpty());
     EXPECT_EQ(answerer->texts, QStringList{"the course is not ongoing"});
 }
+
+TEST_F(TeacherClassBoardTest, LeavingARunningClassEndsTheStudentsRights)
+{
+    joinClass(2);
+    TeacherClassBoard *b = board();
+    User *user = nullptr;
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "userJoined", Qt::DirectConnection, Q_RETURN_ARG(User *, user),
+                                          Q_ARG(QString, memberMessage("join", "s1", "student"))));
+    UserState *state = UserManager::instance()->findUserState("s1");
+    ASSERT_NE(state, nullptr);
+    state->applyStates(R"({"cmd":"handup","result":1})", "s1");
+    ASSERT_TRUE(state->isHandUp());
+    b->exitClassRoom(eLeaveFrom(0));
+    EXPECT_FALSE(state->isHandUp());
+    EXPECT_FALSE(state->isAuthorized());
+}
