@@ -258,6 +258,23 @@ void TeacherClassBoard::popTipBox(const QString &text)
     popTipDialog(text, true, this);
 }
 
+bool TeacherClassBoard::confirmForClass(const QPointer<const ClassEntry> &entry, bool start)
+{
+    if (!confirmToggleClass(start)) {
+        SensorsReportManager::instance()->track(start ? QStringLiteral("PC_Start_Cancel_Click")
+                                                      : QStringLiteral("PC_End_Cancel_Click"));
+        sendToggleResult(entry, ToggleCancelled);
+        return false;
+    }
+    // The dialog ran a nested event loop: the class may have gone meanwhile.
+    if (!entry || entry != currentClass()) {
+        qWarning() << "TeacherClassBoard::startClass: the class went while the toggle was confirmed";
+        sendToggleResult(entry, ToggleFailed);
+        return false;
+    }
+    return true;
+}
+
 void TeacherClassBoard::startClass()
 {
     qDebug() << "TeacherClassBoard::toggle-startEndClass";
@@ -279,16 +296,8 @@ void TeacherClassBoard::startClass()
     auto *mutableEntry = const_cast<ClassEntry *>(entry.data());
     SensorsReportManager *analytics = SensorsReportManager::instance();
     if (status == 2) {
-        if (!confirmToggleClass(false)) {
-            analytics->track(QStringLiteral("PC_End_Cancel_Click"));
-            sendToggleResult(entry, ToggleCancelled);
+        if (!confirmForClass(entry, false))
             return;
-        }
-        if (!entry || entry != currentClass()) {
-            qWarning() << "TeacherClassBoard::startClass: the class went while the end was confirmed";
-            sendToggleResult(entry, ToggleFailed);
-            return;
-        }
         qDebug() << "TeacherClassBoard::endclass";
         analytics->track(QStringLiteral("PC_End_Determine_Click"));
         int err = 0;
@@ -312,16 +321,8 @@ void TeacherClassBoard::startClass()
         sendToggleResult(entry, ToggleWrongStatus);
         return;
     }
-    if (!confirmToggleClass(true)) {
-        analytics->track(QStringLiteral("PC_Start_Cancel_Click"));
-        sendToggleResult(entry, ToggleCancelled);
+    if (!confirmForClass(entry, true))
         return;
-    }
-    if (!entry || entry != currentClass()) {
-        qWarning() << "TeacherClassBoard::startClass: the class went while the start was confirmed";
-        sendToggleResult(entry, ToggleFailed);
-        return;
-    }
     qDebug() << "TeacherClassBoard::startClass";
     analytics->trackWithProperties(QStringLiteral("PC_Start_Determine_Click"),
                                    {{QStringLiteral("sdk"), currentStreamServiceName()}});
@@ -349,6 +350,11 @@ void TeacherClassBoard::startClass()
         sendToggleResult(entry, ToggleFailed);
         return;
     }
+    announceClassStarted(entry);
+}
+
+void TeacherClassBoard::announceClassStarted(const ClassEntry *entry)
+{
     if (startClassCenterView_) {
         auto *bar = qobject_cast<ClassBoardHeaderBar *>(headerBar());
         startClassCenterView_->showAnimation(bar ? bar->startButtonPosition() : QPoint(0, 0));
@@ -387,28 +393,29 @@ void TeacherClassBoard::classStarted(const ClassEntry *classEntry)
     if (pendingLightStart_ && pendingLightStart_ == classEntry) {
         // The later answer of a light-weight start.
         pendingLightStart_ = nullptr;
-        if (startClassCenterView_) {
-            auto *bar = qobject_cast<ClassBoardHeaderBar *>(headerBar());
-            startClassCenterView_->showAnimation(bar ? bar->startButtonPosition() : QPoint(0, 0));
-        }
-        showToast(AutoCloseToast, QStringLiteral("classStartedTip"), 3000);
-        sendToggleResult(classEntry, ToggleStarted);
+        announceClassStarted(classEntry);
     }
+}
+
+bool TeacherClassBoard::isBoardClass(const ClassEntry *entry, const char *nullLine, const char *idLine) const
+{
+    if (!entry) {
+        qDebug() << nullLine;
+        return false;
+    }
+    qDebug().noquote() << QLatin1String(idLine) + entry->getClassUniqueId();
+    if (entry == currentClass())
+        return true;
+    qDebug().noquote() << "--class has changed, current class is:" +
+                              (currentClass() ? currentClass()->getClassUniqueId() : QStringLiteral("null"));
+    return false;
 }
 
 void TeacherClassBoard::postClassStarted(const ClassEntry *entry)
 {
     qDebug() << "TeacherClassBoard::postClassStarted:";
-    if (!entry) {
-        qDebug() << "--classentry is null";
+    if (!isBoardClass(entry, "--classentry is null", "--classId="))
         return;
-    }
-    qDebug().noquote() << "--classId=" + entry->getClassUniqueId();
-    if (entry != currentClass()) {
-        qDebug().noquote() << "--class has changed, current class is:" +
-                                  (currentClass() ? currentClass()->getClassUniqueId() : QStringLiteral("null"));
-        return;
-    }
     if (entry->getInitialStatus() != 1)
         return;
     reportClassOperateResult(true, 0, QStringLiteral("success"));
@@ -441,16 +448,8 @@ void TeacherClassBoard::classEnd(const ClassEntry *classEntry)
 void TeacherClassBoard::postClassEnd(const ClassEntry *entry)
 {
     qDebug() << "TeacherClassBoard::postEndClass:";
-    if (!entry) {
-        qDebug() << "classentry is null";
+    if (!isBoardClass(entry, "classentry is null", "classId="))
         return;
-    }
-    qDebug().noquote() << "classId=" + entry->getClassUniqueId();
-    if (entry != currentClass()) {
-        qDebug().noquote() << "--class has changed, current class is:" +
-                                  (currentClass() ? currentClass()->getClassUniqueId() : QStringLiteral("null"));
-        return;
-    }
     for (auto it = authorizedStreams.cbegin(); it != authorizedStreams.cend(); ++it)
         emit NotificationCenter::instance()->signal_userStreamAuthorizationAccept(it.key(), StreamTypeNone);
     reportClassOperateResult(false, 0, QStringLiteral("success"));

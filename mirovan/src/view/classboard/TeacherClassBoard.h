@@ -130,9 +130,15 @@ protected:
 
     // Asks the teacher to confirm the start or the end; false when he did not.
     virtual bool confirmToggleClass(bool start);
+    // The confirmation for the class still on the board; sends the result when not.
+    bool confirmForClass(const QPointer<const ClassEntry> &entry, bool start);
     void showToggleClassFailure(bool start, const QString &message);
     void popTipBox(const QString &text);
     void sendToggleResult(const ClassEntry *entry, int result);
+    // The start's animation into the header bar, the started tip and result 1.
+    void announceClassStarted(const ClassEntry *entry);
+    // Whether the entry is the board's class; logs why not.
+    bool isBoardClass(const ClassEntry *entry, const char *nullLine, const char *idLine) const;
     // The join may be handled now; false while the class is moved to a service the student has.
     bool checkJoinedUserStreamService(const QString &message);
     void revokeUserAuthorization(const QString &userId);

@@ -3,6 +3,8 @@
 // taken only from the teacher or an assistant, and the assistant's media-service request.
 #include "view/tests/MainWindowFixture.h"
 
+#include "RoleBoardSupport.h"
+
 #include "adapter/imsession/ChannelWithBypassAgent.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/UserManager.h"
@@ -18,16 +20,9 @@
 #include <gtest/gtest.h>
 
 using namespace mainwindowtest;
+using namespace roleboardtest;
 
 namespace {
-
-QString memberMessage(const char *api, const QString &id, const QString &type, const QJsonObject &extra = {})
-{
-    QJsonObject message{{"api", api}, {"actorId", id}, {"actorName", id}, {"actorType", type}};
-    for (auto it = extra.begin(); it != extra.end(); ++it)
-        message.insert(it.key(), it.value());
-    return QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
-}
 
 class StudentClassBoardTest : public MainWindowFixture
 {
@@ -65,15 +60,10 @@ protected:
 
     void memberSignal(const char *slot, const QString &message)
     {
-        if (QByteArray(slot) == "userLeft") {
-            QString id;
-            ASSERT_TRUE(QMetaObject::invokeMethod(board(), slot, Qt::DirectConnection, Q_RETURN_ARG(QString, id),
-                                                  Q_ARG(QString, message)));
-            return;
-        }
-        User *user = nullptr;
-        ASSERT_TRUE(QMetaObject::invokeMethod(board(), slot, Qt::DirectConnection, Q_RETURN_ARG(User *, user),
-                                              Q_ARG(QString, message)));
+        if (QByteArray(slot) == "userLeft")
+            ASSERT_TRUE(deliverLeave(board(), message));
+        else
+            ASSERT_TRUE(deliverJoin(board(), slot, message));
     }
 
     bool ownHandUp() const

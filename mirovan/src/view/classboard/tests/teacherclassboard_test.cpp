@@ -3,12 +3,15 @@
 // and the stream-talk invitation of a large class.
 #include "view/tests/MainWindowFixture.h"
 
+#include "RoleBoardSupport.h"
+
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/imsession/streamsession/StreamTalkerMonitor.h"
 #include "controller/classcontroller/ClassController.h"
 #include "model/RunTimeState.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
+#include "view/chatviews/OnlineListCommunicator.h"
 #include "view/classboard/TeacherClassBoard.h"
 #include "view/common/ToastTipManager.h"
 
@@ -17,16 +20,9 @@
 #include <gtest/gtest.h>
 
 using namespace mainwindowtest;
+using namespace roleboardtest;
 
 namespace {
-
-QString memberMessage(const char *api, const QString &id, const QString &type, const QJsonObject &extra = {})
-{
-    QJsonObject message{{"api", api}, {"actorId", id}, {"actorName", id}, {"actorType", type}};
-    for (auto it = extra.begin(); it != extra.end(); ++it)
-        message.insert(it.key(), it.value());
-    return QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact));
-}
 
 class TeacherClassBoardTest : public MainWindowFixture
 {
@@ -52,6 +48,17 @@ protected:
     }
 
     void setInRoom(bool inRoom) { context()->getRunTimeState()->setInRoom(inRoom); }
+
+    // A light-weight class (of an institution) in that status, toggled once: its answer comes later.
+    std::unique_ptr<QSignalSpy> toggleLightWeight(int status)
+    {
+        joinClass(status, {{"institutionId", 5}});
+        setInRoom(true);
+        auto results = std::make_unique<QSignalSpy>(NotificationCenter::instance(),
+                                                    &NotificationCenter::signal_toggleClassResult);
+        board()->startClass();
+        return results;
+    }
 
     // The results the toggle sent, in order.
     QList<int> toggle()
@@ -155,12 +162,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TeacherClassBoardTest, ALightWeightStartSendsItsResultOnlyWithTheLaterAnswer)
 {
-    joinClass(1, {{"institutionId", 5}});
-    setInRoom(true);
+    QSignalSpy requests(NotificationCenter::instance(), &NotificationCenter::signal_startClassReq);
+    const auto spy = toggleLightWeight(1);
+    QSignalSpy &results = *spy;
     NotificationCenter *hub = NotificationCenter::instance();
-    QSignalSpy requests(hub, &NotificationCenter::signal_startClassReq);
-    QSignalSpy results(hub, &NotificationCenter::signal_toggleClassResult);
-    board()->startClass();
     EXPECT_EQ(requests.count(), 1);
     EXPECT_EQ(results.count(), 0);
     EXPECT_FALSE(toastShown("classStartedTip", "class started"));
@@ -174,11 +179,9 @@ TEST_F(TeacherClassBoardTest, ALightWeightStartSendsItsResultOnlyWithTheLaterAns
 
 TEST_F(TeacherClassBoardTest, ALightWeightStartThatFailsLaterSendsFiveWithTheServersText)
 {
-    joinClass(1, {{"institutionId", 5}});
-    setInRoom(true);
+    const auto spy = toggleLightWeight(1);
+    QSignalSpy &results = *spy;
     NotificationCenter *hub = NotificationCenter::instance();
-    QSignalSpy results(hub, &NotificationCenter::signal_toggleClassResult);
-    board()->startClass();
     answerer->texts.clear();
     emit hub->signal_lightweight_startClassResponse(QStringLiteral("c1"), false, QStringLiteral("no room"));
     ASSERT_TRUE(qortest::waitUntil([&] { return results.count() == 1; }));
@@ -189,11 +192,9 @@ TEST_F(TeacherClassBoardTest, ALightWeightStartThatFailsLaterSendsFiveWithTheSer
 
 TEST_F(TeacherClassBoardTest, ALightWeightEndSendsTwoOnlyWithTheLaterAnswer)
 {
-    joinClass(2, {{"institutionId", 5}});
-    setInRoom(true);
+    const auto spy = toggleLightWeight(2);
+    QSignalSpy &results = *spy;
     NotificationCenter *hub = NotificationCenter::instance();
-    QSignalSpy results(hub, &NotificationCenter::signal_toggleClassResult);
-    board()->startClass();
     EXPECT_EQ(results.count(), 0);
     emit hub->sinnal_lightweight_endClassResponse(QStringLiteral("c1"), true, QString());
     ASSERT_EQ(results.count(), 1);
@@ -248,16 +249,14 @@ TEST_F(TeacherClassBoardTest, AJoiningStudentIsMarkedInTheRoomAndOnlineAndLeavin
     joinClass(2);
     TeacherClassBoard *b = board();
     User *user = nullptr;
-    ASSERT_TRUE(QMetaObject::invokeMethod(b, "userJoined", Qt::DirectConnection, Q_RETURN_ARG(User *, user),
-                                          Q_ARG(QString, memberMessage("join", "s1", "student"))));
+    ASSERT_TRUE(deliverJoin(b, "userJoined", memberMessage("join", "s1", "student"), &user));
     ASSERT_NE(user, nullptr);
     UserState *state = UserManager::instance()->findUserState("s1");
     ASSERT_NE(state, nullptr);
     EXPECT_TRUE(state->isJoined());
     EXPECT_TRUE(state->isOnline());
     QString left;
-    ASSERT_TRUE(QMetaObject::invokeMethod(b, "userLeft", Qt::DirectConnection, Q_RETURN_ARG(QString, left),
-                                          Q_ARG(QString, memberMessage("leave", "s1", "student"))));
+    ASSERT_TRUE(deliverLeave(b, memberMessage("leave", "s1", "student"), &left));
     EXPECT_EQ(left, "s1");
     EXPECT_FALSE(state->isJoined());
     EXPECT_FALSE(state->isOnline());
@@ -268,8 +267,7 @@ TEST_F(TeacherClassBoardTest, AStudentGoingOfflineHasHisHandLowered)
     joinClass(2);
     TeacherClassBoard *b = board();
     User *user = nullptr;
-    ASSERT_TRUE(QMetaObject::invokeMethod(b, "userJoined", Qt::DirectConnection, Q_RETURN_ARG(User *, user),
-                                          Q_ARG(QString, memberMessage("join", "s1", "student"))));
+    ASSERT_TRUE(deliverJoin(b, "userJoined", memberMessage("join", "s1", "student"), &user));
     UserState *state = UserManager::instance()->findUserState("s1");
     ASSERT_NE(state, nullptr);
     state->applyStates(R"({"cmd":"handup","result":1})", "s1");
@@ -289,8 +287,7 @@ TEST_F(TeacherClassBoardTest, AnOfflineStudentCannotBeSeatedUpAndOneWithoutASeat
     joinClass(2);
     TeacherClassBoard *b = board();
     User *user = nullptr;
-    ASSERT_TRUE(QMetaObject::invokeMethod(b, "userJoined", Qt::DirectConnection, Q_RETURN_ARG(User *, user),
-                                          Q_ARG(QString, memberMessage("join", "s1", "student"))));
+    ASSERT_TRUE(deliverJoin(b, "userJoined", memberMessage("join", "s1", "student"), &user));
     b->slotMemberOffline("s1", false);
     EXPECT_FALSE(b->seatUp("s1", true));
     EXPECT_FALSE(b->isUserOnStage("s1"));
@@ -325,8 +322,7 @@ TEST_F(TeacherClassBoardTest, ARejectedOrTimedOutInvitationIsNoLongerAuthorised)
     TeacherClassBoard *b = board();
     User *user = nullptr;
     for (const char *id : {"s1", "s2"})
-        ASSERT_TRUE(QMetaObject::invokeMethod(b, "userJoined", Qt::DirectConnection, Q_RETURN_ARG(User *, user),
-                                              Q_ARG(QString, memberMessage("join", id, "student"))));
+        ASSERT_TRUE(deliverJoin(b, "userJoined", memberMessage("join", id, "student")));
     context()->getClassController()->setStreamTalkEnabled(true);
     NotificationCenter *hub = NotificationCenter::instance();
     QSignalSpy accepted(hub, &NotificationCenter::signal_userStreamAuthorizationAccept);
@@ -354,8 +350,7 @@ TEST_F(TeacherClassBoardTest, AnUnansweredInvitationTimesOutOnItsOwn)
     joinClass(2);
     TeacherClassBoard *b = board();
     User *user = nullptr;
-    ASSERT_TRUE(QMetaObject::invokeMethod(b, "userJoined", Qt::DirectConnection, Q_RETURN_ARG(User *, user),
-                                          Q_ARG(QString, memberMessage("join", "s1", "student"))));
+    ASSERT_TRUE(deliverJoin(b, "userJoined", memberMessage("join", "s1", "student"), &user));
     b->authorizedStreams.insert("s1", StreamTypeVideoAudio);
     b->waitStreamTalkAnswer("s1", false);
     ASSERT_TRUE(qortest::waitUntil([&] { return b->authorizedStreams.isEmpty(); },
@@ -367,8 +362,7 @@ TEST_F(TeacherClassBoardTest, ALostTalkerIsWithdrawnAndItsMonitorStopped)
     joinClass(2);
     TeacherClassBoard *b = board();
     User *user = nullptr;
-    ASSERT_TRUE(QMetaObject::invokeMethod(b, "userJoined", Qt::DirectConnection, Q_RETURN_ARG(User *, user),
-                                          Q_ARG(QString, memberMessage("join", "s1", "student"))));
+    ASSERT_TRUE(deliverJoin(b, "userJoined", memberMessage("join", "s1", "student"), &user));
     b->authorizedStreams.insert("s1", StreamTypeVideoAudio);
     b->startStreamTalkerMonitor("s1");
     ASSERT_NE(b->streamTalkerMonitor(), nullptr);
@@ -401,8 +395,7 @@ TEST_F(TeacherClassBoardTest, TheLargeClassPolicyAuthorisesOneStudentAtATime)
     TeacherClassBoard *b = board();
     User *user = nullptr;
     for (const char *id : {"s1", "s2"})
-        ASSERT_TRUE(QMetaObject::invokeMethod(b, "userJoined", Qt::DirectConnection, Q_RETURN_ARG(User *, user),
-                                              Q_ARG(QString, memberMessage("join", id, "student"))));
+        ASSERT_TRUE(deliverJoin(b, "userJoined", memberMessage("join", id, "student")));
     ClassController *controller = context()->getClassController();
 
     // With stream talk off nobody is authorised.
@@ -431,8 +424,7 @@ TEST_F(TeacherClassBoardTest, ARaisedHandIsInvitedWithoutAPrompt)
     joinClass(2);
     TeacherClassBoard *b = board();
     User *user = nullptr;
-    ASSERT_TRUE(QMetaObject::invokeMethod(b, "userJoined", Qt::DirectConnection, Q_RETURN_ARG(User *, user),
-                                          Q_ARG(QString, memberMessage("join", "s1", "student"))));
+    ASSERT_TRUE(deliverJoin(b, "userJoined", memberMessage("join", "s1", "student"), &user));
     UserManager::instance()->findUserState("s1")->applyStates(R"({"cmd":"handup","result":1})", "s1");
     context()->getClassController()->setStreamTalkEnabled(true);
     b->controlUserStream("s1", StreamTypeVideoAudio);
@@ -455,8 +447,7 @@ TEST_F(TeacherClassBoardTest, LeavingARunningClassEndsTheStudentsRights)
     joinClass(2);
     TeacherClassBoard *b = board();
     User *user = nullptr;
-    ASSERT_TRUE(QMetaObject::invokeMethod(b, "userJoined", Qt::DirectConnection, Q_RETURN_ARG(User *, user),
-                                          Q_ARG(QString, memberMessage("join", "s1", "student"))));
+    ASSERT_TRUE(deliverJoin(b, "userJoined", memberMessage("join", "s1", "student"), &user));
     UserState *state = UserManager::instance()->findUserState("s1");
     ASSERT_NE(state, nullptr);
     state->applyStates(R"({"cmd":"handup","result":1})", "s1");
@@ -464,4 +455,35 @@ TEST_F(TeacherClassBoardTest, LeavingARunningClassEndsTheStudentsRights)
     b->exitClassRoom(eLeaveFrom(0));
     EXPECT_FALSE(state->isHandUp());
     EXPECT_FALSE(state->isAuthorized());
+}
+
+TEST_F(TeacherClassBoardTest, LosingTheNetworkLowersEveryRaisedHand)
+{
+    joinClass(2);
+    TeacherClassBoard *b = board();
+    for (const char *id : {"s1", "s2"})
+        ASSERT_TRUE(deliverJoin(b, "userJoined", memberMessage("join", id, "student")));
+    UserManager *users = UserManager::instance();
+    users->findUserState("s1")->applyStates(R"({"cmd":"handup","result":1})", "s1");
+    users->findUserState("s2")->applyStates(R"({"cmd":"handup","result":1})", "s2");
+    QMetaObject::invokeMethod(b, "onNetworkStateChanged", Qt::DirectConnection, Q_ARG(bool, false));
+    EXPECT_FALSE(users->findUserState("s1")->isHandUp());
+    EXPECT_FALSE(users->findUserState("s2")->isHandUp());
+    QMetaObject::invokeMethod(b, "onNetworkStateChanged", Qt::DirectConnection, Q_ARG(bool, true));
+}
+
+TEST_F(TeacherClassBoardTest, AMemberComingBackOnlineIsOnlineAgain)
+{
+    joinClass(2);
+    TeacherClassBoard *b = board();
+    ASSERT_TRUE(deliverJoin(b, "userJoined", memberMessage("join", "s1", "student")));
+    b->slotMemberOffline("s1", false);
+    OnlineMemberItem member;
+    member.userId = QStringLiteral("s1");
+    b->slotMemberEnterRoom(member);
+    EXPECT_TRUE(UserManager::instance()->findUserState("s1")->isOnline());
+    // A member the class does not know stays unknown.
+    member.userId = QStringLiteral("x9");
+    b->slotMemberEnterRoom(member);
+    EXPECT_EQ(UserManager::instance()->findUserState("x9"), nullptr);
 }
