@@ -22,6 +22,7 @@
 #include "view/common/widgets/AnimationButton.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <QDebug>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -52,6 +53,7 @@ bool ownHandRaised()
 
 StudentClassBoard::StudentClassBoard(QWidget *parent)
     : ClassBoard(parent)
+    , upplatform_(std::make_unique<UpplatformListManager>(streamHolders_))
 {
     if (DefaultImSession *session = DefaultImSession::instance()) {
         connect(session, &ImSession::signal_workingSpace, this, &StudentClassBoard::updateWorkingspace);
@@ -74,6 +76,7 @@ StudentClassBoard::StudentClassBoard(QWidget *parent)
 void StudentClassBoard::streamContextInitialized()
 {
     ClassBoard::streamContextInitialized();
+    upplatform_->start();
     if (StreamSession *session = StreamSession::instance()) {
         connect(session, &StreamSession::signal_streamAuthorized, this,
                 &StudentClassBoard::onUserStreamAuthorizedFromStreamSession, Qt::UniqueConnection);
@@ -324,9 +327,37 @@ void StudentClassBoard::reset()
     if (handsUpTip_)
         handsUpTip_->hide();
     closeStreamTalkPrompt();
+    upplatform_->stop();
+    streamHolders_.clear();
     authorizedStreamType_ = StreamTypeNone;
     teacherId_.clear();
     ClassBoard::reset();
+}
+
+void StudentClassBoard::postStreamAdded(PlayerEntry *entry)
+{
+    ClassBoard::postStreamAdded(entry);
+    if (!entry || entry->playMode == 0)
+        return;
+    streamHolders_.append({entry->user, entry->streamUrl, entry->streamType, VideoSourceRemotePlayer});
+    // A seat of a student the teacher has on stage takes the place the teacher gives it.
+    const QString userId = entry->user ? entry->user->getId() : QString();
+    if (entry->playMode == 2 && classMode() != 3 && !teacherId_.isEmpty() && !userId.isEmpty() &&
+        upplatform_->isUpPlatform(userId)) {
+        if (StreamSession *session = StreamSession::instance())
+            session->requestStreamGeometry(userId, entry->streamType, entry->streamUrl, teacherId_);
+    }
+}
+
+void StudentClassBoard::postStreamRemoved(PlayerEntry *entry)
+{
+    if (entry) {
+        const QString url = entry->streamUrl;
+        streamHolders_.erase(std::remove_if(streamHolders_.begin(), streamHolders_.end(),
+                                            [&url](const UpplatformStreamHolder &holder) { return holder.streamUrl == url; }),
+                             streamHolders_.end());
+    }
+    ClassBoard::postStreamRemoved(entry);
 }
 
 void StudentClassBoard::onEnableStreamTalk(bool enable)

@@ -3,12 +3,15 @@
 // slide area), raises and lowers the student's hand from the hands-up button, masks the content
 // while no video is in the core video, and takes the teacher's class-wide tool commands only from
 // the teacher or an assistant. Joins the whiteboard as a member (seat role 2). Main thread only.
+#include "controller/upplatformlistmanager/UpplatformListManager.h"
 #include "view/classboard/ClassBoard.h"
 #include "view/common/widgets/AnimationButton.h"
 #include "view/dialog/ConfirmDialog.h"
 
 #include <QLabel>
 #include <QPointer>
+
+#include <memory>
 
 class HandsUpHandler;
 class QTimer;
@@ -47,6 +50,9 @@ public:
     ConfirmDialog *streamTalkPrompt() const { return streamTalkPrompt_; }
     int streamTalkPromptCountdown() const { return promptCountdown_; }
     StreamType authorizedStreamType() const { return authorizedStreamType_; }
+    // The users the teacher took on stage, over the board's remote streams.
+    UpplatformListManager *upplatformListManager() const { return upplatform_.get(); }
+    const QList<UpplatformStreamHolder> &streamHolders() const { return streamHolders_; }
 
 public slots:
     void exitClassRoom(eLeaveFrom leaveMode = eLeaveFrom(0)) override;
@@ -75,6 +81,8 @@ protected slots:
     void classStatusUpdated(const ClassEntry *classEntry) override;
     void onNetworkStateChanged(bool connected) override;
     void streamContextInitialized() override;
+    void postStreamAdded(PlayerEntry *entry) override;
+    void postStreamRemoved(PlayerEntry *entry) override;
 
 protected:
     void initContentMode() override;
@@ -104,4 +112,7 @@ private:
     QPointer<ConfirmDialog> streamTalkPrompt_;
     int promptTimerId_ = 0;
     int promptCountdown_ = 0;
+    QList<UpplatformStreamHolder> streamHolders_;
+    // Borrows streamHolders_, so it goes first.
+    std::unique_ptr<UpplatformListManager> upplatform_;
 };

@@ -329,3 +329,31 @@ TEST_F(StudentClassBoardTest, APartialSmallClassAuthorisationOpensTheMicrophone)
     if (microphone.count() == 2)
         EXPECT_TRUE(microphone.first().at(0).toBool());
 }
+
+TEST_F(StudentClassBoardTest, TheOnStageListReadsTheBoardsRemoteStreams)
+{
+    joinClass(QStringLiteral("student"), 2, "smallClass");
+    StudentClassBoard *b = board();
+    ASSERT_NE(b->upplatformListManager(), nullptr);
+    const auto stream = [](const char *api, const char *id) {
+        return QString::fromUtf8(QJsonDocument(QJsonObject{{"api", api},
+                                                           {"roomId", "c1"},
+                                                           {"actorId", id},
+                                                           {"actorName", id},
+                                                           {"actorType", "student"},
+                                                           {"streamUrl", QStringLiteral("app1_c1_%1_1").arg(id)},
+                                                           {"streamType", 3},
+                                                           {"playMode", 2},
+                                                           {"streamService", "rtc"}})
+                                     .toJson(QJsonDocument::Compact));
+    };
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamAdded", Qt::DirectConnection,
+                                          Q_ARG(QString, stream("addStream", "s2"))));
+    ASSERT_EQ(b->streamHolders().size(), 1);
+    EXPECT_EQ(b->streamHolders().first().streamUrl, "app1_c1_s2_1");
+    ASSERT_NE(b->streamHolders().first().user, nullptr);
+    EXPECT_EQ(b->streamHolders().first().user->getId(), "s2");
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamRemoved", Qt::DirectConnection,
+                                          Q_ARG(QString, stream("removeStream", "s2"))));
+    EXPECT_TRUE(b->streamHolders().isEmpty());
+}
