@@ -113,11 +113,13 @@ bool TeacherClassBoard::checkJoinedUserStreamService(const QString &message)
     const ClassEntry *entry = currentClass();
     const User *user = currentUser();
     BusinessService *service = context()->getBusinessService();
-    if (entry && user && service) {
-        service->changeStreamService(context()->getAppId(), user->getId(), entry->getId(),
-                                     QString::number(entry->getClassType()), choice, true, user->getToken());
+    if (entry && user && service && pendingStreamService_.isEmpty()) {
+        pendingStreamService_ = choice;
         if (MainWindow *window = MainWindow::instance())
             window->maskScreen(true, UISettings::instance()->getString(QStringLiteral("chaningStreamServiceHint")));
+        // The answer may come at once (no business server): the mask is up before it.
+        service->changeStreamService(context()->getAppId(), user->getId(), entry->getId(),
+                                     QString::number(entry->getClassType()), choice, true, user->getToken());
     }
     return false;
 }

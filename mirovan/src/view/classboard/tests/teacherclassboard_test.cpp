@@ -11,6 +11,8 @@
 #include "model/RunTimeState.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
+#include "modules/screenshare/ScreenMask.h"
+#include "tests/LogCapture.h"
 #include "view/chatviews/OnlineListCommunicator.h"
 #include "view/classboard/TeacherClassBoard.h"
 #include "view/common/ToastTipManager.h"
@@ -486,4 +488,22 @@ TEST_F(TeacherClassBoardTest, AMemberComingBackOnlineIsOnlineAgain)
     member.userId = QStringLiteral("x9");
     b->slotMemberEnterRoom(member);
     EXPECT_EQ(UserManager::instance()->findUserState("x9"), nullptr);
+}
+
+TEST_F(TeacherClassBoardTest, AStudentWithoutTheClasssServiceHasTheClassMovedAndTheMaskLiftedOnTheAnswer)
+{
+    joinClass(2);
+    TeacherClassBoard *b = board();
+    LogCapture log;
+    ASSERT_TRUE(deliverJoin(b, "userJoined", memberMessage("join", "s1", "student", {{"supportStreamServices", "zego"}})));
+    // The join waits for the class to move to the student's service.
+    const UserState *state = UserManager::instance()->findUserState("s1");
+    EXPECT_TRUE(!state || !state->isJoined());
+    ASSERT_NE(window()->screenMask(), nullptr);
+    // The scripted business service refuses: the mask goes again.
+    EXPECT_TRUE(qortest::waitUntil([&] { return log.contains("the change to zego failed"); }));
+    EXPECT_FALSE(window()->screenMask()->isVisible());
+    // A student who has the class's service joins as usual.
+    ASSERT_TRUE(deliverJoin(b, "userJoined", memberMessage("join", "s2", "student", {{"supportStreamServices", "zego;rtc"}})));
+    EXPECT_TRUE(UserManager::instance()->findUserState("s2")->isJoined());
 }
