@@ -502,6 +502,39 @@ void TeacherClassBoard::onRecordStopped(ClassController::RecordMode)
     }
 }
 
+void TeacherClassBoard::onDesktopRecordFailed(int code, QString errorMsg, bool onBackup)
+{
+    qDebug().noquote() << "TeacherClassBoard::onDesktopRecordFailed:" + QString::number(code) + ",errorMsg:" + errorMsg;
+    if (code == 4) {
+        setToastShown(QStringLiteral("obs_failedToConnectRTMPServer"), true);
+    } else if (code == 6 && onBackup) {
+        ConfirmDialog *dialog = ConfirmDialog::create(this, ConfirmDialog::TipKind, true);
+        dialog->setText(uiText("recordFailRemind"));
+        NotificationCenter *hub = NotificationCenter::instance();
+        emit hub->signal_showPopWindow(dialog, true);
+        dialog->exec();
+        emit hub->signal_showPopWindow(dialog, false);
+        dialog->deleteLater();
+    }
+}
+
+void TeacherClassBoard::onDocAreaRecordFailed(int code, QString)
+{
+    if (code == 1)
+        setToastShown(QStringLiteral("obs_failedToConnectRTMPServer"), true);
+    else if (code == 2)
+        setToastShown(QStringLiteral("km_failedToOpenMicrophoneOrSpeaker"), true);
+}
+
+void TeacherClassBoard::onRecordServerChanged(QString url)
+{
+    qDebug().noquote() << "TeacherClassBoard::onRecordServerChanged:" + url;
+    recordServerUrl_ = url;
+    if (context())
+        context()->setRuntimeValue(QStringLiteral("recordServerUrl"), url);
+    reportKeyEventResult(QStringLiteral("record_server_changed"), QString(), url, 0);
+}
+
 void TeacherClassBoard::onTeacherKickOff(QString userId)
 {
     qDebug().noquote() << "TeacherClassBoard::onTeacherKickOff:" + userId;

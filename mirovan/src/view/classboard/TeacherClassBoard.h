@@ -79,6 +79,7 @@ public:
     void withdrawAllAuthorizedStreams();
     int toStartHintToastId() const { return toStartToastId_; }
     StartClassCenterView *startClassCenterView() const { return startClassCenterView_; }
+    QString recordServerUrl() const { return recordServerUrl_; }
 
 signals:
     void signal_unShareScreen();
@@ -93,6 +94,11 @@ public slots:
     void postClassEnd(const ClassEntry *entry);
     void onRecordStarted(ClassController::RecordMode mode);
     void onRecordStopped(ClassController::RecordMode mode);
+    // The recorders' failures and server changes; the recording control connects them.
+    // A desktop failure 6 asks whether the recorder already runs on its backup.
+    void onDesktopRecordFailed(int code, QString errorMsg, bool onBackup = false);
+    void onDocAreaRecordFailed(int code, QString errorMsg);
+    void onRecordServerChanged(QString url);
     void joinClassRoom(QString roomId) override;
     void classStarted(const ClassEntry *classEntry) override;
     void classEnd(const ClassEntry *classEntry) override;
@@ -162,6 +168,7 @@ private:
     QPointer<const ClassEntry> pendingLightEnd_;
     // The media service the class is being moved to, empty while no change is asked for.
     QString pendingStreamService_;
+    QString recordServerUrl_;
     int cameraOffCount_ = 0;
     bool teacherOnStage_ = false;
 };

@@ -507,3 +507,31 @@ TEST_F(TeacherClassBoardTest, AStudentWithoutTheClasssServiceHasTheClassMovedAnd
     ASSERT_TRUE(deliverJoin(b, "userJoined", memberMessage("join", "s2", "student", {{"supportStreamServices", "zego;rtc"}})));
     EXPECT_TRUE(UserManager::instance()->findUserState("s2")->isJoined());
 }
+
+TEST_F(TeacherClassBoardTest, RecorderFailuresGiveTheirTipsAndTheLastServerIsKept)
+{
+    joinClass(2);
+    TeacherClassBoard *b = board();
+    ToastTipManager *toasts = ToastTipManager::instance();
+    answerer->texts.clear();
+    // Failures without a reaction, and a start failure before the backup recorder ran.
+    b->onDocAreaRecordFailed(3, "x");
+    b->onDesktopRecordFailed(5, "x");
+    b->onDesktopRecordFailed(6, "x", false);
+    EXPECT_EQ(toasts->findToast("obs_failedToConnectRTMPServer"), nullptr);
+    EXPECT_EQ(toasts->findToast("km_failedToOpenMicrophoneOrSpeaker"), nullptr);
+    EXPECT_TRUE(answerer->texts.isEmpty());
+
+    b->onDesktopRecordFailed(4, "rtmp");
+    EXPECT_NE(toasts->findToast("obs_failedToConnectRTMPServer"), nullptr);
+    b->onDocAreaRecordFailed(2, "mic");
+    EXPECT_NE(toasts->findToast("km_failedToOpenMicrophoneOrSpeaker"), nullptr);
+    b->onDesktopRecordFailed(6, "start", true);
+    ASSERT_EQ(answerer->texts.size(), 1);
+    EXPECT_TRUE(answerer->texts.first().startsWith("The recorder failed to start"));
+
+    b->onRecordServerChanged("rtmp://a.example/live");
+    b->onRecordServerChanged("rtmp://b.example/live");
+    EXPECT_EQ(b->recordServerUrl(), "rtmp://b.example/live");
+    EXPECT_EQ(context()->getRuntimeValue(QStringLiteral("recordServerUrl")), "rtmp://b.example/live");
+}
