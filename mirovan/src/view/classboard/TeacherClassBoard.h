@@ -64,6 +64,9 @@ public:
     bool isUserOnStage(const QString &userId) const;
     void showAuthorizedStreamLimitTip(int max);
     static int maxAuthorizedStreams() { return 8; }
+    // A large class with link-up that does not use the backup mix: the invited student's stream
+    // is mixed into the class's live stream.
+    static bool isMixedLinkUpMode();
 
     // Stream talk (large class).
     void waitStreamTalkAnswer(const QString &userId, bool prompt);
@@ -125,6 +128,9 @@ protected slots:
     void streamContextInitialized() override;
     void onNetworkStateChanged(bool connected) override;
     void contentFrameResized() override;
+    void streamAdded(QString streamInfo) override;
+    void postStreamAdded(PlayerEntry *entry) override;
+    void postStreamRemoved(PlayerEntry *entry) override;
     void prevExitClassRoom() override;
 
 protected:

@@ -27,6 +27,7 @@
 #include "view/previewframe/PreviewFrame.h"
 
 #include <QDebug>
+#include <QTimer>
 
 using boardcontext::classMode;
 using boardcontext::config;
@@ -374,6 +375,88 @@ void TeacherClassBoard::withdrawAllAuthorizedStreams()
         controlUserStreamForLargeClass(id, StreamTypeNone);
         // Gone even when the withdrawal could do nothing (no class any more).
         authorizedStreams.remove(id);
+    }
+}
+
+bool TeacherClassBoard::isMixedLinkUpMode()
+{
+    const ClassEntry *entry = context() ? context()->getCurrentClass() : nullptr;
+    const User *user = currentUser();
+    return classMode() == 3 && entry && entry->needLianMai() &&
+           (config("backupMixStream") != QLatin1String("true") || (user && user->isStudent()));
+}
+
+void TeacherClassBoard::streamAdded(QString streamInfo)
+{
+    if (isMixedLinkUpMode()) {
+        const QString actorId = Json(streamInfo).getString(QStringLiteral("actorId"));
+        if (!authorizedStreams.contains(actorId)) {
+            qDebug() << "TeacherClassBoard::streamAdded: reject the user stream because it's lianmai is cancelled";
+            if (StreamSession *session = StreamSession::instance())
+                session->authorizeStream(actorId, StreamTypeNone, false, QString());
+            emit NotificationCenter::instance()->signal_userStreamAuthorizationAccept(actorId, StreamTypeNone);
+            return;
+        }
+    }
+    ClassBoard::streamAdded(streamInfo);
+}
+
+void TeacherClassBoard::postStreamAdded(PlayerEntry *entry)
+{
+    if (!entry)
+        return;
+    ClassBoard::postStreamAdded(entry);
+    if (entry->playMode == 0 || !entry->user)
+        return;
+    qDebug().noquote() << "TeacherClassBoard::postStreamAdded:" + entry->streamUrl;
+    const QString uid = entry->user->getId();
+    const bool partial = classMode() == 4 && config("smallClassMode") == QLatin1String("partial");
+    StreamSession *session = StreamSession::instance();
+    NotificationCenter *hub = NotificationCenter::instance();
+    if (authorizedStreams.contains(uid)) {
+        if (partial) {
+            if (session)
+                session->addPlayerStream(entry->streamUrl, entry->streamType, entry->playMode, uid,
+                                         entry->user->getName(), entry->user->getType());
+        } else if (isMixedLinkUpMode()) {
+            streamTalkStreamNames = QStringList{entry->streamUrl};
+            if (classController())
+                classController()->setStreamTalking(true);
+            startStreamTalkerMonitor(uid);
+        }
+        // The invitation is answered.
+        stopStreamTalkTracker(uid);
+        emit hub->signal_userStreamAuthorizationAccept(uid, entry->streamType);
+        return;
+    }
+    if (partial && session)
+        session->removeStream(entry->streamUrl);
+    emit hub->signal_userStreamAuthorizationAccept(uid, StreamTypeNone);
+}
+
+void TeacherClassBoard::postStreamRemoved(PlayerEntry *entry)
+{
+    if (!entry)
+        return;
+    qDebug().noquote() << "TeacherClassBoard::postStreamRemoved:" + entry->streamUrl;
+    const bool partial = classMode() == 4 && config("smallClassMode") == QLatin1String("partial");
+    if (partial) {
+        if (StreamSession *session = StreamSession::instance())
+            session->removeStream(entry->streamUrl);
+    }
+    const QString uid = entry->user ? entry->user->getId() : QString();
+    ClassBoard::postStreamRemoved(entry);
+    if (uid.isEmpty() || !authorizedStreams.contains(uid))
+        return;
+    if (isMixedLinkUpMode()) {
+        // The withdrawal drops the user's player: only once this entry has gone.
+        QTimer::singleShot(0, this, [this, uid] {
+            if (authorizedStreams.contains(uid))
+                controlUserStreamForLargeClass(uid, StreamTypeNone);
+        });
+    } else {
+        authorizedStreams.remove(uid);
+        emit NotificationCenter::instance()->signal_userStreamAuthorizationAccept(uid, StreamTypeNone);
     }
 }
 

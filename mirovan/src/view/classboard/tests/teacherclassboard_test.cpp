@@ -535,3 +535,46 @@ TEST_F(TeacherClassBoardTest, RecorderFailuresGiveTheirTipsAndTheLastServerIsKep
     EXPECT_EQ(b->recordServerUrl(), "rtmp://b.example/live");
     EXPECT_EQ(context()->getRuntimeValue(QStringLiteral("recordServerUrl")), "rtmp://b.example/live");
 }
+
+TEST_F(TeacherClassBoardTest, InALinkUpClassOnlyTheInvitedStudentsStreamIsPlayedAndWatched)
+{
+    joinClass(2, {{"needLianMai", 1}}, "largeClass");
+    TeacherClassBoard *b = board();
+    ASSERT_TRUE(TeacherClassBoard::isMixedLinkUpMode());
+    ASSERT_TRUE(deliverJoin(b, "userJoined", memberMessage("join", "s1", "student")));
+    const auto stream = [](const char *api) {
+        return QString::fromUtf8(QJsonDocument(QJsonObject{{"api", api},
+                                                           {"roomId", "c1"},
+                                                           {"actorId", "s1"},
+                                                           {"actorName", "s1"},
+                                                           {"actorType", "student"},
+                                                           {"streamUrl", "app1_c1_s1_1"},
+                                                           {"streamType", 3},
+                                                           {"playMode", 2},
+                                                           {"streamService", "rtc"}})
+                                     .toJson(QJsonDocument::Compact));
+    };
+    QSignalSpy accepted(NotificationCenter::instance(), &NotificationCenter::signal_userStreamAuthorizationAccept);
+    // Not invited: the stream is refused.
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamAdded", Qt::DirectConnection, Q_ARG(QString, stream("addStream"))));
+    EXPECT_EQ(b->findPlayerEntry("app1_c1_s1_1"), nullptr);
+    ASSERT_EQ(accepted.count(), 1);
+    EXPECT_EQ(accepted.at(0).at(1).value<StreamType>(), StreamTypeNone);
+
+    ClassController *controller = context()->getClassController();
+    controller->setStreamTalkEnabled(true);
+    b->controlUserStream("s1", StreamTypeVideoAudio);
+    ASSERT_TRUE(b->authorizedStreams.contains("s1"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamAdded", Qt::DirectConnection, Q_ARG(QString, stream("addStream"))));
+    ASSERT_NE(b->findPlayerEntry("app1_c1_s1_1"), nullptr);
+    EXPECT_EQ(b->streamTalkStreamNames, QStringList{"app1_c1_s1_1"});
+    EXPECT_TRUE(controller->isStreamTalking());
+    EXPECT_NE(b->streamTalkerMonitor(), nullptr);
+
+    // His stream going ends the link-up.
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamRemoved", Qt::DirectConnection,
+                                          Q_ARG(QString, stream("removeStream"))));
+    EXPECT_TRUE(qortest::waitUntil([&] { return b->authorizedStreams.isEmpty(); }));
+    EXPECT_EQ(b->streamTalkerMonitor(), nullptr);
+    EXPECT_TRUE(b->streamTalkStreamNames.isEmpty());
+}
