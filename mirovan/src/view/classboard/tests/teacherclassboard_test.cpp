@@ -578,3 +578,13 @@ TEST_F(TeacherClassBoardTest, InALinkUpClassOnlyTheInvitedStudentsStreamIsPlayed
     EXPECT_EQ(b->streamTalkerMonitor(), nullptr);
     EXPECT_TRUE(b->streamTalkStreamNames.isEmpty());
 }
+
+TEST_F(TeacherClassBoardTest, ABoardWithoutAClassSendsFiveSoTheButtonComesBack)
+{
+    startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", QStringLiteral("teacher"));
+    TeacherClassBoard lone(nullptr);
+    QSignalSpy results(NotificationCenter::instance(), &NotificationCenter::signal_toggleClassResult);
+    lone.startClass();
+    ASSERT_EQ(results.count(), 1);
+    EXPECT_EQ(results.at(0).at(1).toInt(), TeacherClassBoard::ToggleFailed);
+}
