@@ -49,6 +49,19 @@ protected:
         ASSERT_NE(board(), nullptr);
     }
 
+    // A running class whose board knows the students as joined.
+    TeacherClassBoard *runningClassWith(const QStringList &students, const QJsonObject &extra = {},
+                                        const char *category = "1vsN")
+    {
+        joinClass(2, extra, category);
+        TeacherClassBoard *b = board();
+        for (const QString &id : students) {
+            if (!b || !deliverJoin(b, "userJoined", memberMessage("join", id, "student")))
+                return nullptr;
+        }
+        return b;
+    }
+
     void setInRoom(bool inRoom) { context()->getRunTimeState()->setInRoom(inRoom); }
 
     // A light-weight class (of an institution) in that status, toggled once: its answer comes later.
@@ -248,11 +261,9 @@ TEST(TeacherStreamServiceChoice, NamesAreComparedWhole)
 
 TEST_F(TeacherClassBoardTest, AJoiningStudentIsMarkedInTheRoomAndOnlineAndLeavingClearsBoth)
 {
-    joinClass(2);
-    TeacherClassBoard *b = board();
-    User *user = nullptr;
-    ASSERT_TRUE(deliverJoin(b, "userJoined", memberMessage("join", "s1", "student"), &user));
-    ASSERT_NE(user, nullptr);
+    TeacherClassBoard *b = runningClassWith({"s1"});
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(UserManager::instance()->getUserById("s1"), nullptr);
     UserState *state = UserManager::instance()->findUserState("s1");
     ASSERT_NE(state, nullptr);
     EXPECT_TRUE(state->isJoined());
@@ -266,10 +277,8 @@ TEST_F(TeacherClassBoardTest, AJoiningStudentIsMarkedInTheRoomAndOnlineAndLeavin
 
 TEST_F(TeacherClassBoardTest, AStudentGoingOfflineHasHisHandLowered)
 {
-    joinClass(2);
-    TeacherClassBoard *b = board();
-    User *user = nullptr;
-    ASSERT_TRUE(deliverJoin(b, "userJoined", memberMessage("join", "s1", "student"), &user));
+    TeacherClassBoard *b = runningClassWith({"s1"});
+    ASSERT_NE(b, nullptr);
     UserState *state = UserManager::instance()->findUserState("s1");
     ASSERT_NE(state, nullptr);
     state->applyStates(R"({"cmd":"handup","result":1})", "s1");
@@ -286,10 +295,8 @@ TEST_F(TeacherClassBoardTest, AStudentGoingOfflineHasHisHandLowered)
 
 TEST_F(TeacherClassBoardTest, AnOfflineStudentCannotBeSeatedUpAndOneWithoutASeatNeither)
 {
-    joinClass(2);
-    TeacherClassBoard *b = board();
-    User *user = nullptr;
-    ASSERT_TRUE(deliverJoin(b, "userJoined", memberMessage("join", "s1", "student"), &user));
+    TeacherClassBoard *b = runningClassWith({"s1"});
+    ASSERT_NE(b, nullptr);
     b->slotMemberOffline("s1", false);
     EXPECT_FALSE(b->seatUp("s1", true));
     EXPECT_FALSE(b->isUserOnStage("s1"));
@@ -320,11 +327,8 @@ TEST(TeacherStreamTalkWait, SettingsGiveTheirSecondsPlusTwo)
 
 TEST_F(TeacherClassBoardTest, ARejectedOrTimedOutInvitationIsNoLongerAuthorised)
 {
-    joinClass(2);
-    TeacherClassBoard *b = board();
-    User *user = nullptr;
-    for (const char *id : {"s1", "s2"})
-        ASSERT_TRUE(deliverJoin(b, "userJoined", memberMessage("join", id, "student")));
+    TeacherClassBoard *b = runningClassWith({"s1", "s2"});
+    ASSERT_NE(b, nullptr);
     context()->getClassController()->setStreamTalkEnabled(true);
     NotificationCenter *hub = NotificationCenter::instance();
     QSignalSpy accepted(hub, &NotificationCenter::signal_userStreamAuthorizationAccept);
@@ -349,10 +353,8 @@ TEST_F(TeacherClassBoardTest, ARejectedOrTimedOutInvitationIsNoLongerAuthorised)
 
 TEST_F(TeacherClassBoardTest, AnUnansweredInvitationTimesOutOnItsOwn)
 {
-    joinClass(2);
-    TeacherClassBoard *b = board();
-    User *user = nullptr;
-    ASSERT_TRUE(deliverJoin(b, "userJoined", memberMessage("join", "s1", "student"), &user));
+    TeacherClassBoard *b = runningClassWith({"s1"});
+    ASSERT_NE(b, nullptr);
     b->authorizedStreams.insert("s1", StreamTypeVideoAudio);
     b->waitStreamTalkAnswer("s1", false);
     ASSERT_TRUE(qortest::waitUntil([&] { return b->authorizedStreams.isEmpty(); },
@@ -361,10 +363,8 @@ TEST_F(TeacherClassBoardTest, AnUnansweredInvitationTimesOutOnItsOwn)
 
 TEST_F(TeacherClassBoardTest, ALostTalkerIsWithdrawnAndItsMonitorStopped)
 {
-    joinClass(2);
-    TeacherClassBoard *b = board();
-    User *user = nullptr;
-    ASSERT_TRUE(deliverJoin(b, "userJoined", memberMessage("join", "s1", "student"), &user));
+    TeacherClassBoard *b = runningClassWith({"s1"});
+    ASSERT_NE(b, nullptr);
     b->authorizedStreams.insert("s1", StreamTypeVideoAudio);
     b->startStreamTalkerMonitor("s1");
     ASSERT_NE(b->streamTalkerMonitor(), nullptr);
@@ -393,11 +393,8 @@ TEST_F(TeacherClassBoardTest, SwitchingStreamTalkOnTwiceSendsOnce)
 
 TEST_F(TeacherClassBoardTest, TheLargeClassPolicyAuthorisesOneStudentAtATime)
 {
-    joinClass(2);
-    TeacherClassBoard *b = board();
-    User *user = nullptr;
-    for (const char *id : {"s1", "s2"})
-        ASSERT_TRUE(deliverJoin(b, "userJoined", memberMessage("join", id, "student")));
+    TeacherClassBoard *b = runningClassWith({"s1", "s2"});
+    ASSERT_NE(b, nullptr);
     ClassController *controller = context()->getClassController();
 
     // With stream talk off nobody is authorised.
@@ -423,10 +420,8 @@ TEST_F(TeacherClassBoardTest, TheLargeClassPolicyAuthorisesOneStudentAtATime)
 
 TEST_F(TeacherClassBoardTest, ARaisedHandIsInvitedWithoutAPrompt)
 {
-    joinClass(2);
-    TeacherClassBoard *b = board();
-    User *user = nullptr;
-    ASSERT_TRUE(deliverJoin(b, "userJoined", memberMessage("join", "s1", "student"), &user));
+    TeacherClassBoard *b = runningClassWith({"s1"});
+    ASSERT_NE(b, nullptr);
     UserManager::instance()->findUserState("s1")->applyStates(R"({"cmd":"handup","result":1})", "s1");
     context()->getClassController()->setStreamTalkEnabled(true);
     b->controlUserStream("s1", StreamTypeVideoAudio);
@@ -446,10 +441,8 @@ TEST_F(TeacherClassBoardTest, NoStudentIsAuthorisedOutsideTheRunningClass)
 
 TEST_F(TeacherClassBoardTest, LeavingARunningClassEndsTheStudentsRights)
 {
-    joinClass(2);
-    TeacherClassBoard *b = board();
-    User *user = nullptr;
-    ASSERT_TRUE(deliverJoin(b, "userJoined", memberMessage("join", "s1", "student"), &user));
+    TeacherClassBoard *b = runningClassWith({"s1"});
+    ASSERT_NE(b, nullptr);
     UserState *state = UserManager::instance()->findUserState("s1");
     ASSERT_NE(state, nullptr);
     state->applyStates(R"({"cmd":"handup","result":1})", "s1");
@@ -461,10 +454,8 @@ TEST_F(TeacherClassBoardTest, LeavingARunningClassEndsTheStudentsRights)
 
 TEST_F(TeacherClassBoardTest, LosingTheNetworkLowersEveryRaisedHand)
 {
-    joinClass(2);
-    TeacherClassBoard *b = board();
-    for (const char *id : {"s1", "s2"})
-        ASSERT_TRUE(deliverJoin(b, "userJoined", memberMessage("join", id, "student")));
+    TeacherClassBoard *b = runningClassWith({"s1", "s2"});
+    ASSERT_NE(b, nullptr);
     UserManager *users = UserManager::instance();
     users->findUserState("s1")->applyStates(R"({"cmd":"handup","result":1})", "s1");
     users->findUserState("s2")->applyStates(R"({"cmd":"handup","result":1})", "s2");
@@ -476,9 +467,8 @@ TEST_F(TeacherClassBoardTest, LosingTheNetworkLowersEveryRaisedHand)
 
 TEST_F(TeacherClassBoardTest, AMemberComingBackOnlineIsOnlineAgain)
 {
-    joinClass(2);
-    TeacherClassBoard *b = board();
-    ASSERT_TRUE(deliverJoin(b, "userJoined", memberMessage("join", "s1", "student")));
+    TeacherClassBoard *b = runningClassWith({"s1"});
+    ASSERT_NE(b, nullptr);
     b->slotMemberOffline("s1", false);
     OnlineMemberItem member;
     member.userId = QStringLiteral("s1");
