@@ -38,6 +38,12 @@ void reportReceivedApi(const QString &event, const QString &api, const QString &
     reportChannelRecvKey(event, api, message.left(300));
 }
 
+bool isCurrentUserTeacher()
+{
+    const User *user = UserManager::instance()->getCurrentUser();
+    return user && user->isTeacher();
+}
+
 } // namespace
 
 void DefaultImSession::createInstance()
@@ -315,14 +321,20 @@ void DefaultImSession::processReceivedMessage(const QString &message, const QStr
     // The apis announced as their "command" text and "version".
     using CommandSignal = void (ImSession::*)(const QString &, const QString &);
     static const QHash<QString, CommandSignal> commandSignals = {
-        {QStringLiteral("onlineDoc"), &ImSession::signal_onRecivedOnlineDocCmd},
         {QStringLiteral("timer"), &ImSession::signal_onRecievedTimerCmd},
         {QStringLiteral("signIn"), &ImSession::signal_largeClassSignIn},
         {QStringLiteral("signOut"), &ImSession::signal_largeClassSignOut},
+    };
+    const auto commandSignal = commandSignals.constFind(api);
+    // Those that students send too: the receiver checks the sender, named here.
+    using SentCommandSignal = void (ImSession::*)(const QString &, const QString &, const QString &);
+    static const QHash<QString, SentCommandSignal> sentCommandSignals = {
+        {QStringLiteral("onlineDoc"), &ImSession::signal_onRecivedOnlineDocCmd},
+        {QStringLiteral("responder"), &ImSession::signal_onRecievedResponderCmd},
         {QStringLiteral("dice"), &ImSession::signal_onRecievedDiceCmd},
         {QStringLiteral("onlineRead"), &ImSession::signal_onRecievedOnlineReadCmd},
     };
-    const auto commandSignal = commandSignals.constFind(api);
+    const auto sentCommandSignal = sentCommandSignals.constFind(api);
 
     // Commands that change this client for the whole class come only from the teacher or an
     // assistant, as the carrier names the sender; a command whose sender is unknown is dropped too.
@@ -340,6 +352,25 @@ void DefaultImSession::processReceivedMessage(const QString &message, const QStr
         return;
     }
 
+    // Documents and floating seats follow the teacher: on any other member's client the
+    // document commands come only from the teacher or an assistant (the teacher's client takes
+    // the students' requests).
+    if (api == QLatin1String("onlineDoc") && !isCurrentUserTeacher() &&
+        !UserManager::instance()->isTeacherOrAssistant(senderId)) {
+        qWarning().noquote() << "DefaultImSession::processReceivedMessage: onlineDoc not from the teacher, dropped: sender=" +
+                                    senderId;
+        return;
+    }
+
+    // A member speaks for himself: a teacher's join counts only from that teacher.
+    if ((api == QLatin1String("join") || api == QLatin1String("joinAck")) &&
+        json.getString(QStringLiteral("actorType")) == QLatin1String("teacher") &&
+        json.getString(QStringLiteral("actorId")) != senderId) {
+        qWarning().noquote() << "DefaultImSession::processReceivedMessage: teacher " + api + " not from that teacher, dropped: sender=" +
+                                    senderId + ", actorId=" + json.getString(QStringLiteral("actorId"));
+        return;
+    }
+
     if (api == QLatin1String("join")) {
         onUserJoin(message);
     } else if (api == QLatin1String("leave")) {
@@ -353,9 +384,9 @@ void DefaultImSession::processReceivedMessage(const QString &message, const QStr
     } else if (commandSignal != commandSignals.constEnd()) {
         const QString version = json.getString(QStringLiteral("version"));
         emit(this->*commandSignal.value())(json.getString(QStringLiteral("command")), version);
-    } else if (api == QLatin1String("responder")) {
+    } else if (sentCommandSignal != sentCommandSignals.constEnd()) {
         const QString version = json.getString(QStringLiteral("version"));
-        emit signal_onRecievedResponderCmd(json.getString(QStringLiteral("command")), version, senderId);
+        emit(this->*sentCommandSignal.value())(json.getString(QStringLiteral("command")), version, senderId);
     } else if (api == QLatin1String("onlineTest")) {
         const QString version = json.getString(QStringLiteral("version"));
         emit signal_onRecivedOnlineTestCmd(json.getString(QStringLiteral("command")), version, senderId);

@@ -87,7 +87,7 @@ signals:
     void signal_onSetVirovovuColor(QRgb color);
     void signal_onSetSlideVisible(bool visible);
     void signal_onSetMainStreamVisible(bool visible);
-    void signal_onRecivedOnlineDocCmd(const QString &msg, const QString &version);
+    void signal_onRecivedOnlineDocCmd(const QString &msg, const QString &version, const QString &senderId = QString());
     // senderId: the member the server names as the sender (empty when it names none).
     void signal_onRecivedOnlineTestCmd(const QString &msg, const QString &version, const QString &senderId = QString());
     void signal_workingSpace(int width, int height);
@@ -104,11 +104,10 @@ signals:
     // the answer goes to. The session also hands the request to its tool sessions.
     void signal_onRecievedSyncStateRequest(const QString &command, const QString &version,
                                            const QString &senderId = QString());
-    // senderId: the member the server names as the sender; an answer counts only from that member.
-    void signal_onRecievedResponderCmd(const QString &command, const QString &version,
-                                       const QString &senderId = QString());
-    void signal_onRecievedDiceCmd(const QString &command, const QString &version);
-    void signal_onRecievedOnlineReadCmd(const QString &command, const QString &version);
+    // senderId: the member the server names as the sender; the receiver checks it.
+    void signal_onRecievedResponderCmd(const QString &command, const QString &version, const QString &senderId = QString());
+    void signal_onRecievedDiceCmd(const QString &command, const QString &version, const QString &senderId = QString());
+    void signal_onRecievedOnlineReadCmd(const QString &command, const QString &version, const QString &senderId = QString());
     // Declared for receivers; a received "streamctrl" raises signal_onSetMainStreamVisible.
     void signal_onRecievedMainStreamStatus(const QString &command, const QString &version);
     void signal_onRecievedRedPacketCmd(const QString &command, const QString &version, const QString &senderId = QString());

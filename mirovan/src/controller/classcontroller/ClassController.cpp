@@ -320,6 +320,7 @@ void ClassController::reset()
     m_mixSpeaker = false;
     m_localStreamAdded = false;
     m_gatherOpen = false;
+    m_streamTalkEnabled = false;
 }
 
 void ClassController::setGatherOpen(bool open)

@@ -67,6 +67,9 @@ public:
     // This client talks with the class on a stream of its own (stream talk).
     bool isStreamTalking() const { return m_streamTalking; }
     void setStreamTalking(bool talking) { m_streamTalking = talking; }
+    // Whether the teacher of a large class lets students be invited to talk.
+    bool isStreamTalkEnabled() const { return m_streamTalkEnabled; }
+    void setStreamTalkEnabled(bool enabled) { m_streamTalkEnabled = enabled; }
     virtual void setMixSpeaker(bool mix);
     virtual bool isMixSpeaker() const;
     virtual void setLocalStreamAdded(bool added);
@@ -131,6 +134,7 @@ private:
     std::unique_ptr<CommandController> m_commandController;
     bool m_screenSharing = false;
     bool m_streamTalking = false;
+    bool m_streamTalkEnabled = false;
     // The computer's sound is mixed into a screen share.
     bool m_mixSpeaker = true;
     bool m_localStreamAdded = false;

@@ -31,7 +31,6 @@
 #include <QUrl>
 
 class CaptureAdapter;
-class StreamTalkTracker;
 class ClassBoardActionFrame;
 class ClassBoardContentLayoutPolicy;
 class ClassBoardHeaderBar;
@@ -109,9 +108,6 @@ public:
     void startPerformanceMonitor();
     void endPerformanceMonitor();
     void showNetworkQualityHint();
-    // The wait for a student's answer to a talk invitation; an empty id stops any.
-    void startStreamTalkTracker(const QString &userId, int ms);
-    void stopStreamTalkTracker(const QString &userId);
     void showShadowMask(bool show);
     void fitShadowMask();
     void setSeatStripMargins(int left, int top, int right, int bottom);
@@ -356,6 +352,13 @@ protected:
     // Shows or withdraws the toast keyed by a UI text key.
     void setToastShown(const QString &key, bool shown);
 
+    // The one pending stream-talk invitation of a user: its time-out reaches
+    // pendingStreamTalkTimeout. Starting one drops the previous one.
+    void startStreamTalkTracker(const QString &userId, int timeoutMs);
+    // Drops the tracker when it is that user's; an empty id drops any.
+    void stopStreamTalkTracker(const QString &userId);
+    bool hasStreamTalkTracker(const QString &userId) const;
+
     // The core video's seat frame and its life.
     PreviewFrame *coreVideoPreviewFrame() const { return corePreviewFrame_; }
     PreviewFrame *createCoreVideoPreviewFrame();
@@ -370,7 +373,6 @@ private:
     QPointer<QDialog> deviceSettingsDialog_;
     bool performanceMonitored_ = false;
     int networkQualityToastId_ = -1;
-    QPointer<StreamTalkTracker> streamTalkTracker_;
     QPointer<QDialog> remoteCheckPrompt_;
     void onLiveStreamUrlFetched(const QString &address);
     void connectStreamSession();
@@ -432,4 +434,6 @@ private:
     QString liveStreamUrl_;
     class LiveStreamUrlFetcher *liveStreamFetcher_ = nullptr; // a child of the board
     QList<int> toastIds_;
+    class StreamTalkTracker *streamTalkTracker_ = nullptr; // a child of the board
+    QString streamTalkTrackerUser_;
 };

@@ -7,7 +7,6 @@
 #include "adapter/captureadapter/CaptureAdapter.h"
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/streamsession/StreamSession.h"
-#include "adapter/imsession/streamsession/StreamTalkTracker.h"
 #include "controller/classcontroller/ClassController.h"
 #include "controller/devicecontroller/DeviceController.h"
 #include "controller/joinstatehandler/JoinStateHandler.h"
@@ -255,22 +254,6 @@ void ClassBoard::onAvLogInTimeout(eJoinStateResult result)
         return;
     qDebug() << "ClassBoard::onAvLogInTimeout:" << int(result);
     JoinStateHandler::instance()->stopAVCheckTimer();
-}
-
-void ClassBoard::startStreamTalkTracker(const QString &userId, int ms)
-{
-    stopStreamTalkTracker(QString());
-    streamTalkTracker_ = new StreamTalkTracker(userId, ms);
-    streamTalkTracker_->setParent(this);
-    connect(streamTalkTracker_.data(), &StreamTalkTracker::signal_timeout, this, &ClassBoard::pendingStreamTalkTimeout);
-}
-
-void ClassBoard::stopStreamTalkTracker(const QString &userId)
-{
-    if (streamTalkTracker_ && (userId.isEmpty() || userId == streamTalkTracker_->userId())) {
-        delete streamTalkTracker_.data();
-        streamTalkTracker_ = nullptr;
-    }
 }
 
 void ClassBoard::showShadowMask(bool show)

@@ -1,21 +1,180 @@
 #pragma once
-// The teacher's class board: joins the whiteboard as its owner (seat role 1). The teacher's stage,
-// documents and start-class view come with the role boards' own work.
+// The teacher's class board: starts and ends the class, reminds the teacher when the start time
+// has come, follows the users joining, acknowledging, leaving and going offline, puts students on
+// and off the stage, chooses the media service a joining student supports, and invites one
+// student of a large class to talk (stream talk), watching the link with pings. Joins the
+// whiteboard as its owner (seat role 1). Main thread only.
+#include "controller/classcontroller/ClassController.h"
 #include "view/classboard/ClassBoard.h"
+#include "view/startclass/StartClassCenterView.h"
+
+#include <QMap>
+#include <QPointer>
+#include <QStringList>
+
+class ClassEntry;
+class StreamTalkerMonitor;
+class QPushButton;
+struct OnlineMemberItem;
 
 class TeacherClassBoard : public ClassBoard
 {
     Q_OBJECT
 public:
+    // Results of the start/end toggle, sent with NotificationCenter::signal_toggleClassResult.
+    enum ToggleResult {
+        ToggleStarted = 1,
+        ToggleEnded = 2,
+        ToggleNotInRoom = 3,
+        ToggleCancelled = 4,
+        ToggleFailed = 5,
+        ToggleTooEarly = 6,
+        ToggleWrongStatus = 8,
+    };
+    // The to-start reminder looks every two seconds whether the start time is at most this near.
+    static constexpr int kToStartHintIntervalMs = 2000;
+    static constexpr int kToStartHintLeadSeconds = 9;
+
     explicit TeacherClassBoard(QWidget *parent);
+    ~TeacherClassBoard() override;
+
+    void setup() override;
+    void setHeaderBar(QWidget *headerBar) override;
+    void reset() override;
+
+    // A class of mode 2, or of mode 4 that is neither a "partial"/"super" small class nor a
+    // large group class; the settings are read at each call.
+    static bool isStandardGroupClass();
+    // The service a joining student with that ";"-separated list can use: the current one when
+    // his list is empty or names it, else his first entry the client knows, else empty. Names
+    // are compared whole and without case.
+    static QString chooseStreamService(const QString &supported, const QString &current);
+    static const QStringList &knownStreamServices();
+    // Every user the class knows as a student, joined or not.
+    static QStringList knownStudentIds();
+
+    // The students whose streams the teacher authorised, with the authorised type.
+    QMap<QString, StreamType> authorizedStreams;
+    // The link-up students' stream names, mixed into the class's live stream.
+    QStringList streamTalkStreamNames;
+
+    // Stage.
+    bool seatUp(const QString &userId, bool up);
+    bool seatUpStudents(const QStringList &userIds, bool up);
+    bool isUserOnStage(const QString &userId) const;
+    void showAuthorizedStreamLimitTip(int max);
+    static int maxAuthorizedStreams() { return 8; }
+    // A large class with link-up that does not use the backup mix: the invited student's stream
+    // is mixed into the class's live stream.
+    static bool isMixedLinkUpMode();
+
+    // Stream talk (large class).
+    void waitStreamTalkAnswer(const QString &userId, bool prompt);
+    // The waiting time of an invitation in milliseconds: the setting plus two seconds, else the default.
+    static int streamTalkWaitMs(bool prompt);
+    void startStreamTalkerMonitor(const QString &userId);
+    void stopStreamTalkerMonitor();
+    StreamTalkerMonitor *streamTalkerMonitor() const { return talkerMonitor_; }
+    // The policies of authorising a student's stream: one at a time (invited in a large class
+    // with stream talk), or up to maxAuthorizedStreams relayed ones in a "partial" small class.
+    void controlUserStreamForLargeClass(const QString &userId, StreamType streamType);
+    void controlUserStreamForSmallClass(const QString &userId, StreamType streamType);
+    void withdrawAllAuthorizedStreams();
+    int toStartHintToastId() const { return toStartToastId_; }
+    StartClassCenterView *startClassCenterView() const { return startClassCenterView_; }
+    QString recordServerUrl() const { return recordServerUrl_; }
+
+signals:
+    void signal_unShareScreen();
+    void signal_revokeAuthorizeAllUsers();
+    void signal_updateRecordType(int type);
+
+public slots:
+    virtual void startClass();
+    void onStartClassFailed(const ClassEntry *entry, QString hintMsg = QString());
+    void onEndClassFailed(const ClassEntry *entry, QString hintMsg = QString());
+    void postClassStarted(const ClassEntry *entry);
+    void postClassEnd(const ClassEntry *entry);
+    void onRecordStarted(ClassController::RecordMode mode);
+    void onRecordStopped(ClassController::RecordMode mode);
+    // The recorders' failures and server changes; the recording control connects them.
+    // A desktop failure 6 asks whether the recorder already runs on its backup.
+    void onDesktopRecordFailed(int code, QString errorMsg, bool onBackup = false);
+    void onDocAreaRecordFailed(int code, QString errorMsg);
+    void onRecordServerChanged(QString url);
+    void joinClassRoom(QString roomId) override;
+    void classStarted(const ClassEntry *classEntry) override;
+    void classEnd(const ClassEntry *classEntry) override;
+    void slotMemberEnterRoom(OnlineMemberItem member);
+    void slotMemberOffline(QString uid, bool isLogout);
+    void onNetSessionResumed();
+    void slot_TeacherCammeraToggle(bool bisOpen);
+    void onStreamServiceChangeNotify(QString serviceName, QString fromActorId);
+    void onRejectStreamTalk(QString actorId, QString actorName, QString reason);
+    void stopCurrentStreamTalkToUser(QString userId);
+    void onPingStreamTalkerTimeout(QString userId);
+    void onTeacherKickOff(QString userId);
+    // A StreamType of 0 withdraws.
+    void controlUserStream(QString userId, StreamType streamType);
 
 protected slots:
     void onEnableStreamTalk(bool enable) override;
     void pendingStreamTalkTimeout(QString userId) override;
+    User *userJoined(QString info) override;
+    User *userJoinedAck(QString info) override;
     QString userLeft(QString info) override;
+    void classStatusUpdated(const ClassEntry *classEntry) override;
+    void enteredStreamRoom(QString roomId) override;
+    void streamContextInitialized() override;
+    void onNetworkStateChanged(bool connected) override;
+    void contentFrameResized() override;
+    void streamAdded(QString streamInfo) override;
+    void postStreamAdded(PlayerEntry *entry) override;
+    void postStreamRemoved(PlayerEntry *entry) override;
+    void prevExitClassRoom() override;
 
 protected:
+    void timerEvent(QTimerEvent *event) override;
     void initContentMode() override;
     void onCoreVideoCleared() override;
     QObject *currentDocAdapter() override { return nullptr; }
+    QFrame *createContentFrame() override;
+
+    // Asks the teacher to confirm the start or the end; false when he did not.
+    virtual bool confirmToggleClass(bool start);
+    // The confirmation for the class still on the board; sends the result when not.
+    bool confirmForClass(const QPointer<const ClassEntry> &entry, bool start);
+    void showToggleClassFailure(bool start, const QString &message);
+    void popTipBox(const QString &text);
+    void sendToggleResult(const ClassEntry *entry, int result);
+    // The start's animation into the header bar, the started tip and result 1.
+    void announceClassStarted(const ClassEntry *entry);
+    // Whether the entry is the board's class; logs why not.
+    bool isBoardClass(const ClassEntry *entry, const char *nullLine, const char *idLine) const;
+    // The join may be handled now; false while the class is moved to a service the student has.
+    bool checkJoinedUserStreamService(const QString &message);
+    void revokeUserAuthorization(const QString &userId);
+    void startToStartHintTimer();
+    void closeToStartHint();
+    void removeUserPlayer(const QString &userId);
+    void lowerHand(const QString &userId);
+
+private:
+    void adjustCenterStartclassBtnSizePos();
+    void adjustallStepDownButtonSizePos();
+
+    bool teacherSetupDone_ = false;
+    int toStartTimerId_ = 0;
+    int toStartToastId_ = -1;
+    QPointer<StartClassCenterView> startClassCenterView_;
+    QPointer<QPushButton> allStepDownButton_;
+    StreamTalkerMonitor *talkerMonitor_ = nullptr; // owned
+    // A light-weight class answers its start or end later; the result is sent then.
+    QPointer<const ClassEntry> pendingLightStart_;
+    QPointer<const ClassEntry> pendingLightEnd_;
+    // The media service the class is being moved to, empty while no change is asked for.
+    QString pendingStreamService_;
+    QString recordServerUrl_;
+    int cameraOffCount_ = 0;
+    bool teacherOnStage_ = false;
 };

@@ -58,6 +58,22 @@ public:
         address = imAddress;
         return !imAddress.isEmpty();
     }
+
+    // The class actions answer as the test sets (code 1: done).
+    ClassActionResult startReply = [] { ClassActionResult r; r.code = 1; return r; }();
+    ClassActionResult endReply = [] { ClassActionResult r; r.code = 1; return r; }();
+    int startCalls = 0;
+    int endCalls = 0;
+    ClassActionResult startClass(const QString &, const QString &, const QString &, int, const QString &) override
+    {
+        ++startCalls;
+        return startReply;
+    }
+    ClassActionResult endClass(const QString &, const QString &, const QString &, const QString &) override
+    {
+        ++endCalls;
+        return endReply;
+    }
 };
 
 // Answers every modal dialog as it opens: confirm dialogs with OK unless told otherwise, and

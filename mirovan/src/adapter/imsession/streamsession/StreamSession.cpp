@@ -385,14 +385,27 @@ void StreamSession::receiveStreamQuality(const QString &, Json &json, const QStr
     StreamContext::updateRemoteStreamQos(url, quality, json.getObjectText(QStringLiteral("qos")));
 }
 
+bool StreamSession::isOwnAnswer(const QString &api, const QString &actorId, const QString &senderId)
+{
+    // A student answers for himself only: the actor must be the sender the server names.
+    if (!senderId.isEmpty() && actorId == senderId)
+        return true;
+    qWarning().noquote() << QStringLiteral("[ERROR] StreamSession::processReceivedMessage: \"%1\" for \"%2\" from \"%3\" "
+                                           "dropped: the sender answers for himself only")
+                                .arg(api, actorId, senderId);
+    return false;
+}
+
 void StreamSession::receiveEnableTalk(const QString &, Json &json, const QString &)
 {
     emit signal_enableTalk(json.getInt(QStringLiteral("enabled")) == 1);
 }
 
-void StreamSession::receiveRejectTalk(const QString &, Json &json, const QString &)
+void StreamSession::receiveRejectTalk(const QString &, Json &json, const QString &senderId)
 {
     const QString actorId = json.getString(QStringLiteral("actorId"));
+    if (!isOwnAnswer(QStringLiteral("rejectTalk"), actorId, senderId))
+        return;
     const QString actorName = json.getString(QStringLiteral("actorName"));
     emit signal_rejectTalk(actorId, actorName, json.getString(QStringLiteral("reason")));
 }
@@ -402,9 +415,11 @@ void StreamSession::receivePingStreamTalker(const QString &, Json &json, const Q
     emit signal_pingStreamTalker(json.getString(QStringLiteral("actorId")));
 }
 
-void StreamSession::receiveStreamTalkerAck(const QString &, Json &json, const QString &)
+void StreamSession::receiveStreamTalkerAck(const QString &, Json &json, const QString &senderId)
 {
     const QString actorId = json.getString(QStringLiteral("actorId"));
+    if (!isOwnAnswer(QStringLiteral("streamTalkerAck"), actorId, senderId))
+        return;
     emit signal_streamTalkerAck(actorId, json.getInt(QStringLiteral("talking")) == 1);
 }
 

@@ -167,6 +167,8 @@ private:
     // Whether the sender may publish, change or withdraw a stream of the owner: the owner itself
     // or the teacher or an assistant; an unnamed sender may not. Logs a refusal.
     static bool mayActOnStream(const QString &api, const QString &url, const QString &owner, const QString &senderId);
+    // An answer a student sends for himself ("rejectTalk", "streamTalkerAck"): its actor is the sender.
+    static bool isOwnAnswer(const QString &api, const QString &actorId, const QString &senderId);
     // The "actorId" of the stored remote stream; empty when none is stored.
     QString remoteStreamOwner(const QString &url) const;
 };

@@ -8,7 +8,6 @@ class StreamTalkTracker : public QObject
     Q_OBJECT
 public:
     StreamTalkTracker(const QString &userId, int timeoutMs);
-    QString userId() const { return m_userId; }
 
 signals:
     void signal_timeout(QString userId);

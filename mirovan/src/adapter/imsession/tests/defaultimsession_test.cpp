@@ -152,8 +152,8 @@ TEST_F(DefaultImSessionTest, EveryReceivedApiRaisesItsSignal)
          {QVariant::fromValue<QRgb>(255u)}},
         {R"({"api":"setSlideVisible","visible":1})", "signal_onSetSlideVisible(bool)", {true}},
         {R"({"api":"onlineDoc","command":{"cmd":"openDoc"},"version":"1.0"})",
-         "signal_onRecivedOnlineDocCmd(QString,QString)",
-         {R"({"cmd":"openDoc"})", "1.0"}},
+         "signal_onRecivedOnlineDocCmd(QString,QString,QString)",
+         {R"({"cmd":"openDoc"})", "1.0", "t1"}},
         {R"({"api":"onlineTest","command":{"cmd":"q"},"version":"1.0"})",
          "signal_onRecivedOnlineTestCmd(QString,QString,QString)",
          {R"({"cmd":"q"})", "1.0", "t1"}},
@@ -177,11 +177,11 @@ TEST_F(DefaultImSessionTest, EveryReceivedApiRaisesItsSignal)
          "signal_largeClassSignOut(QString,QString)",
          {R"({"cmd":"finish"})", "1.0"}},
         {R"({"api":"dice","command":{"n":3},"version":"2"})",
-         "signal_onRecievedDiceCmd(QString,QString)",
-         {R"({"n":3})", "2"}},
+         "signal_onRecievedDiceCmd(QString,QString,QString)",
+         {R"({"n":3})", "2", "t1"}},
         {R"({"api":"onlineRead","command":{"r":1},"version":"1.0"})",
-         "signal_onRecievedOnlineReadCmd(QString,QString)",
-         {R"({"r":1})", "1.0"}},
+         "signal_onRecievedOnlineReadCmd(QString,QString,QString)",
+         {R"({"r":1})", "1.0", "t1"}},
         {R"({"api":"streamctrl","command":{"status":true},"version":"1.0"})",
          "signal_onSetMainStreamVisible(bool)",
          {true}},
@@ -308,7 +308,7 @@ TEST_F(DefaultImSessionTest, AJoinIsAnsweredByClassModeAndRole)
         sent.clear();
         QSignalSpy joined(session, &ImSession::signal_userJoined);
         QSignalSpy teacher(session, &ImSession::signal_teacherJoined);
-        receive(QStringLiteral(R"({"api":"join","actorId":"x1","actorType":"%1"})").arg(c.joinerType));
+        receive(QStringLiteral(R"({"api":"join","actorId":"x1","actorType":"%1"})").arg(c.joinerType), "x1");
         EXPECT_EQ(sentApis().contains("joinAck"), c.ack);
         EXPECT_EQ(sentApis().contains("workingspace"), c.stateResent);
         for (const Sent &item : sent)
@@ -316,6 +316,53 @@ TEST_F(DefaultImSessionTest, AJoinIsAnsweredByClassModeAndRole)
         EXPECT_EQ(joined.count(), 1);
         EXPECT_EQ(teacher.count(), QLatin1String(c.joinerType) == QLatin1String("teacher") ? 1 : 0);
     }
+}
+
+// A student's client may write "teacher" and another's id into its own join: only the teacher
+// himself, as the carrier names him, joins as a teacher.
+TEST_F(DefaultImSessionTest, ATeachersJoinCountsOnlyFromThatTeacher)
+{
+    joinClass("student", "s1");
+    QSignalSpy joined(session, &ImSession::signal_userJoined);
+    QSignalSpy teacher(session, &ImSession::signal_teacherJoined);
+    QSignalSpy acked(session, &ImSession::signal_teacherJoinedAck);
+    LogCapture log;
+    receive(R"({"api":"join","actorId":"t1","actorType":"teacher"})", "s2");
+    receive(R"({"api":"join","actorId":"t1","actorType":"teacher"})");
+    receive(R"({"api":"joinAck","actorId":"t1","actorType":"teacher"})", "s2");
+    EXPECT_TRUE(log.contains("teacher join not from that teacher, dropped: sender=s2"));
+    EXPECT_EQ(joined.count(), 0);
+    EXPECT_EQ(acked.count(), 0);
+    receive(R"({"api":"join","actorId":"t1","actorType":"teacher"})", "t1");
+    receive(R"({"api":"joinAck","actorId":"t1","actorType":"teacher"})", "t1");
+    EXPECT_EQ(joined.count(), 1);
+    EXPECT_EQ(teacher.count(), 1);
+    EXPECT_EQ(acked.count(), 1);
+    // Students join for themselves as before.
+    receive(R"({"api":"join","actorId":"s3","actorType":"student"})", "s3");
+    EXPECT_EQ(joined.count(), 2);
+}
+
+// Documents and floating seats follow the teacher; only the teacher's client takes requests.
+TEST_F(DefaultImSessionTest, DocumentCommandsReachAStudentOnlyFromTheTeacherOrAnAssistant)
+{
+    const QString openDoc = R"({"api":"onlineDoc","command":{"cmd":"openDoc"},"version":"1.0"})";
+    joinClass("student", "s1");
+    QSignalSpy docs(session, &ImSession::signal_onRecivedOnlineDocCmd);
+    LogCapture log;
+    receive(openDoc, "s2");
+    receive(openDoc);
+    EXPECT_EQ(docs.count(), 0);
+    EXPECT_TRUE(log.contains("onlineDoc not from the teacher, dropped: sender=s2"));
+    receive(openDoc, "t1");
+    EXPECT_EQ(docs.count(), 1);
+
+    fresh();
+    joinClass("teacher", "t1");
+    QSignalSpy requests(session, &ImSession::signal_onRecivedOnlineDocCmd);
+    receive(openDoc, "s2");
+    ASSERT_EQ(requests.count(), 1);
+    EXPECT_EQ(requests.at(0).at(2).toString(), "s2");
 }
 
 TEST_F(DefaultImSessionTest, AnAwardPushCountsEveryTargetAndTheLastAward)

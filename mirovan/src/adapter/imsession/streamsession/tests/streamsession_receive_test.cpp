@@ -60,6 +60,11 @@ TEST_F(StreamReceive, EachApiEmitsItsSignalFromAllowedSenders)
         {"ping", "t1", R"({"api":"pingStreamTalker","actorId":"s1"})", {"signal_pingStreamTalker(s1)"}},
         {"talker ack", "s1", R"({"api":"streamTalkerAck","actorId":"s1","talking":1})",
          {"signal_streamTalkerAck(s1,true)"}},
+        // A student answers for himself only.
+        {"reject talk for another", "s2", R"({"api":"rejectTalk","reason":"busy","actorId":"s1","actorName":"Li"})", {}},
+        {"reject talk without sender", "", R"({"api":"rejectTalk","reason":"busy","actorId":"s1","actorName":"Li"})",
+         {}},
+        {"talker ack for another", "s2", R"({"api":"streamTalkerAck","actorId":"s1","talking":0})", {}},
         {"repush", "t1", R"({"api":"repushStream","streamUrl":"u1"})", {"signal_streamRepushed(u1)"}},
         {"change service", "a1", R"({"api":"notifyChangeStreamService","serviceName":"zego","fromActorId":"a1"})",
          {"signal_notifyChangeStreamService(zego,a1)"}},

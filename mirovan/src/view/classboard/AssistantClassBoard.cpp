@@ -1,0 +1,234 @@
+// The assistant board: media-service change requests and the remote device check's request.
+#include "view/classboard/AssistantClassBoard.h"
+
+#include "adapter/imsession/NotificationCenter.h"
+#include "adapter/imsession/streamsession/StreamSession.h"
+#include "model/User.h"
+#include "setup/RemoteDeviceCheckSession.h"
+#include "utils/json/Json.h"
+#include "utils/uisettings/UISettings.h"
+#include "utils/viewutility/ViewUtility.h"
+#include "view/classboard/BoardContext.h"
+#include "view/dialog/ConfirmDialog.h"
+
+#include <QDebug>
+#include <QTimerEvent>
+
+namespace {
+
+void toast(const char *key)
+{
+    showToast(AutoCloseToast, QLatin1String(key), 3000);
+}
+
+QString uiText(const char *key)
+{
+    return UISettings::instance()->getString(QLatin1String(key));
+}
+
+} // namespace
+
+AssistantClassBoard::AssistantClassBoard(QWidget *parent)
+    : StudentClassBoard(parent)
+{
+}
+
+void AssistantClassBoard::setup()
+{
+    if (assistantSetupDone_)
+        return;
+    assistantSetupDone_ = true;
+    StudentClassBoard::setup();
+    connect(NotificationCenter::instance(), &NotificationCenter::signal_remoteCheckDevices, this,
+            &AssistantClassBoard::onRemoteCheckDevices);
+    if (RemoteDeviceCheckSession *checks = RemoteDeviceCheckSession::instance()) {
+        connect(checks, &RemoteDeviceCheckSession::signal_deviceCheckAccept, this,
+                &AssistantClassBoard::onRemoteDeviceCheckAccept);
+        connect(checks, &RemoteDeviceCheckSession::signal_deviceCheckRejected, this,
+                &AssistantClassBoard::onRemoteDeviceCheckRejected);
+    }
+}
+
+void AssistantClassBoard::streamContextInitialized()
+{
+    StudentClassBoard::streamContextInitialized();
+    if (StreamSession *session = StreamSession::instance())
+        connect(session, &StreamSession::signal_notifyChangeStreamServiceAck, this,
+                &AssistantClassBoard::onNotifyChangeStreamServiceAck, Qt::UniqueConnection);
+}
+
+void AssistantClassBoard::reset()
+{
+    StudentClassBoard::reset();
+    stopRemoteCheckRequest();
+    resetStreamServiceRequest();
+}
+
+bool AssistantClassBoard::changeCaptureByStream(QString, StreamPlayMode)
+{
+    return false;
+}
+
+User *AssistantClassBoard::userJoined(QString info)
+{
+    User *user = StudentClassBoard::userJoined(info);
+    if (user && user->isTeacher()) {
+        teacherStreamService_ = Json(info).getString(QStringLiteral("streamService"));
+        if (servicePrompt_)
+            servicePrompt_->clickCancel();
+        resetStreamServiceRequest();
+    }
+    return user;
+}
+
+QString AssistantClassBoard::userLeft(QString info)
+{
+    const QString id = Json(info).getString(QStringLiteral("actorId"));
+    if (!id.isEmpty() && id == teacherId()) {
+        teacherStreamService_.clear();
+        if (servicePrompt_)
+            servicePrompt_->clickCancel();
+        resetStreamServiceRequest();
+    }
+    return StudentClassBoard::userLeft(info);
+}
+
+void AssistantClassBoard::requestChangeStreamSdk(const QString &serviceName, bool)
+{
+    if (teacherId().isEmpty()) {
+        toast("cannotChangeStreamSdkBeforeTeacherJoin");
+        return;
+    }
+    ConfirmDialog *prompt = ConfirmDialog::create(nullptr, ConfirmDialog::InquiryKind, true);
+    servicePrompt_ = prompt;
+    prompt->setText(uiText("notifyChangeStreamSdkPrompt"));
+    const bool confirmed = prompt->execWaiting() && prompt->isOk();
+    delete prompt;
+    if (!confirmed)
+        return;
+    // The teacher may have left while the assistant was asked.
+    if (teacherId().isEmpty()) {
+        toast("cannotChangeStreamSdkBeforeTeacherJoin");
+        return;
+    }
+    if (teacherStreamService_.isEmpty()) {
+        toast("teacherClientCannotSupportChangeStreamSdkByAssistant");
+        return;
+    }
+    if (requestedService_ == serviceName) {
+        toast("sendChangeStreamService");
+        return;
+    }
+    requestedService_ = serviceName;
+    if (StreamSession *session = StreamSession::instance())
+        session->notifyChangeStreamService(serviceName, teacherId());
+    toast("sendChangeStreamService");
+    if (serviceTimerId_ != 0)
+        killTimer(serviceTimerId_);
+    serviceTimerId_ = startTimer(kServiceRequestMs, Qt::CoarseTimer);
+}
+
+void AssistantClassBoard::resetStreamServiceRequest()
+{
+    if (serviceTimerId_ != 0) {
+        killTimer(serviceTimerId_);
+        serviceTimerId_ = 0;
+    }
+    requestedService_.clear();
+}
+
+void AssistantClassBoard::onNotifyChangeStreamServiceAck(QString serviceName, QString fromActorId)
+{
+    qDebug().noquote() << "AssistantClassBoard::onNotifyChangeStreamServiceAck:" + serviceName + ", from=" + fromActorId;
+    if (!requestedService_.isEmpty() && requestedService_ == serviceName && fromActorId == teacherId())
+        toast("teacherIsChangingStreamService");
+}
+
+QString AssistantClassBoard::remoteCheckButtonText() const
+{
+    return QStringLiteral("%1(%2s)").arg(uiText("cancel")).arg(requestCountdown_);
+}
+
+void AssistantClassBoard::onRemoteCheckDevices(QString userId)
+{
+    qDebug().noquote() << "AssistantClassBoard::onRemoteCheckDevices:" + userId;
+    RemoteDeviceCheckSession *checks = RemoteDeviceCheckSession::instance();
+    if (!checks || !checks->checkDevices(userId)) {
+        qDebug() << "--failed to request";
+        toast("failedToRequestRemoteCheckDevices");
+        return;
+    }
+    stopRemoteCheckRequest();
+    requestCountdown_ = RemoteDeviceCheckSession::requestTimeoutSeconds();
+    requestTimerId_ = startTimer(kRemoteCheckTickMs, Qt::CoarseTimer);
+    ConfirmDialog *dialog = ConfirmDialog::create(this, ConfirmDialog::TipKind, true);
+    requestDialog_ = dialog;
+    dialog->setText(uiText("requestRemoteCheckDevicePrompt"));
+    dialog->setOkButtonText(remoteCheckButtonText());
+    dialog->execWaiting();
+    delete dialog;
+    // Not accepted (cancelled or timed out): the student hears that the check is off.
+    if (!checks->remoteController())
+        checks->finishCheck(false);
+    stopRemoteCheckRequest();
+}
+
+void AssistantClassBoard::stopRemoteCheckRequest()
+{
+    if (requestTimerId_ != 0) {
+        killTimer(requestTimerId_);
+        requestTimerId_ = 0;
+    }
+    if (requestDialog_)
+        requestDialog_->clickCancel();
+    requestCountdown_ = 0;
+}
+
+void AssistantClassBoard::onRemoteDeviceCheckAccept(QString userId)
+{
+    qDebug().noquote() << "AssistantClassBoard::onRemoteDeviceCheckAccept:" + userId;
+    stopRemoteCheckRequest();
+}
+
+void AssistantClassBoard::onRemoteDeviceCheckRejected(QString userId)
+{
+    qDebug().noquote() << "AssistantClassBoard::onRemoteDeviceCheckRejected:" + userId;
+    if (RemoteDeviceCheckSession *checks = RemoteDeviceCheckSession::instance())
+        checks->finishCheck(true);
+    stopRemoteCheckRequest();
+    toast("remoteUserRejectDeviceCheck");
+}
+
+void AssistantClassBoard::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == serviceTimerId_ && serviceTimerId_ != 0) {
+        resetStreamServiceRequest();
+        return;
+    }
+    if (event->timerId() == requestTimerId_ && requestTimerId_ != 0) {
+        --requestCountdown_;
+        if (requestCountdown_ < 1) {
+            // Closing the dialog lets onRemoteCheckDevices finish the unanswered check.
+            stopRemoteCheckRequest();
+        } else if (requestDialog_) {
+            requestDialog_->setOkButtonText(remoteCheckButtonText());
+        }
+        return;
+    }
+    StudentClassBoard::timerEvent(event);
+}
+
+void AssistantClassBoard::onEnableStreamTalk(bool enable)
+{
+    qDebug() << "AssistantClassBoard::onEnableStreamTalk:" << enable;
+}
+
+void AssistantClassBoard::pendingStreamTalkTimeout(QString userId)
+{
+    qDebug().noquote() << "AssistantClassBoard::pendingStreamTalkTimeout:" + userId;
+}
+
+void AssistantClassBoard::onCoreVideoCleared()
+{
+    qDebug() << "AssistantClassBoard::onCoreVideoCleared";
+}

@@ -1,0 +1,623 @@
+// The teacher board's life cycle and the start and end of the class.
+#include "view/classboard/TeacherClassBoard.h"
+
+#include "ClientContext.h"
+#include "adapter/business/BusinessService.h"
+#include "adapter/channelmanager/MsgChannelManager.h"
+#include "adapter/imsession/DefaultImSession.h"
+#include "adapter/imsession/NotificationCenter.h"
+#include "adapter/imsession/streamsession/StreamSession.h"
+#include "adapter/imsession/streamsession/StreamTalkerMonitor.h"
+#include "model/ClassEntry.h"
+#include "model/RunTimeState.h"
+#include "model/User.h"
+#include "model/UserManager.h"
+#include "model/UserState.h"
+#include "report/ReportFunctions.h"
+#include "report/SensorsReportManager.h"
+#include "streamcontextmanager/StreamContextManager.h"
+#include "utils/uisettings/UISettings.h"
+#include "utils/viewutility/ViewUtility.h"
+#include "view/MainWindow.h"
+#include "view/chatviews/OnlineListCommunicator.h"
+#include "controller/devicecontroller/DeviceController.h"
+#include "view/classboard/BoardContext.h"
+#include "view/dialog/ConfirmDialog.h"
+#include "view/headview/ClassBoardHeaderBar.h"
+#include "view/previewcontainer/ActorsPreviewFrame.h"
+#include "view/startclass/StartClassCenterView.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QPushButton>
+#include <QTimerEvent>
+
+using boardcontext::classMode;
+using boardcontext::config;
+using boardcontext::context;
+using boardcontext::currentUser;
+
+namespace {
+
+int statusOf(const ClassEntry *entry)
+{
+    return entry ? entry->getStatus() : 0;
+}
+
+QString uiText(const char *key)
+{
+    return UISettings::instance()->getString(QLatin1String(key));
+}
+
+QString currentStreamServiceName()
+{
+    return StreamContextManager::instance()->getStreamService();
+}
+
+} // namespace
+
+TeacherClassBoard::TeacherClassBoard(QWidget *parent)
+    : ClassBoard(parent)
+{
+}
+
+TeacherClassBoard::~TeacherClassBoard()
+{
+    delete talkerMonitor_;
+}
+
+bool TeacherClassBoard::isStandardGroupClass()
+{
+    const int mode = classMode();
+    if (mode == 2)
+        return true;
+    if (mode != 4)
+        return false;
+    const QString smallClassMode = config("smallClassMode");
+    if (smallClassMode == QLatin1String("partial") || smallClassMode == QLatin1String("super"))
+        return false;
+    return !context() || context()->getSmallClassMode() != QLatin1String("largeGroupClass");
+}
+
+void TeacherClassBoard::setup()
+{
+    if (teacherSetupDone_)
+        return;
+    teacherSetupDone_ = true;
+    ClassBoard::setup();
+    NotificationCenter *hub = NotificationCenter::instance();
+    connect(hub, &NotificationCenter::signal_startClassFailed, this, &TeacherClassBoard::onStartClassFailed);
+    connect(hub, &NotificationCenter::signal_endClassFailed, this, &TeacherClassBoard::onEndClassFailed);
+    connect(hub, &NotificationCenter::signal_teacherToggleCamera, this, &TeacherClassBoard::slot_TeacherCammeraToggle);
+    connect(hub, &NotificationCenter::signal_kickOtherOff, this, &TeacherClassBoard::onTeacherKickOff);
+    connect(hub, &NotificationCenter::signal_enableStreamTalk, this, &TeacherClassBoard::onEnableStreamTalk);
+    connect(hub, &NotificationCenter::signal_networkReconnected, this, &TeacherClassBoard::onNetSessionResumed);
+    connect(hub, &NotificationCenter::signal_controlUserStream, this, &TeacherClassBoard::controlUserStream);
+    if (BusinessService *business = context() ? context()->getBusinessService() : nullptr) {
+        // The screen stays masked only while the change of media service is asked for.
+        connect(business, &BusinessService::signal_changeStreamServiceSuccessed, this, [this](QString) {
+            if (pendingStreamService_.isEmpty())
+                return;
+            const QString from = context() ? context()->getStreamService() : QString();
+            const QString to = pendingStreamService_;
+            pendingStreamService_.clear();
+            if (MainWindow *window = MainWindow::instance())
+                window->maskScreen(false, QString());
+            emit NotificationCenter::instance()->signal_changeStreamService(from, to);
+        });
+        connect(business, &BusinessService::signal_changeStreamServiceFailed, this, [this](int code, QString message) {
+            if (pendingStreamService_.isEmpty())
+                return;
+            qWarning().noquote() << QStringLiteral("TeacherClassBoard: the change to %1 failed: %2 %3")
+                                        .arg(pendingStreamService_)
+                                        .arg(code)
+                                        .arg(message);
+            pendingStreamService_.clear();
+            if (MainWindow *window = MainWindow::instance())
+                window->maskScreen(false, QString());
+        });
+    }
+    if (OnlineListCommunicator *members = MsgChannelManager::instance()->getOnlineListCommunicator()) {
+        connect(members, &OnlineListCommunicator::signal_StudentEnterRoom, this,
+                &TeacherClassBoard::slotMemberEnterRoom);
+        connect(members, &OnlineListCommunicator::signal_StudentOffline, this, &TeacherClassBoard::slotMemberOffline);
+    }
+}
+
+QFrame *TeacherClassBoard::createContentFrame()
+{
+    QFrame *content = ClassBoard::createContentFrame();
+    if (isStandardGroupClass()) {
+        allStepDownButton_ = new QPushButton(content);
+        allStepDownButton_->setObjectName(QStringLiteral("allStepDownButton"));
+        allStepDownButton_->setStyleSheet(QStringLiteral(
+            "QPushButton{background-color: rgba(82,128,251,1);border-radius:14px;color:white;font-size:14px;}"
+            "QPushButton:hover{background-color: rgba(109,149,255,1);}"
+            "QPushButton:pressed{background-color: rgba(70,109,214,1);}"));
+        allStepDownButton_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        allStepDownButton_->setFixedSize(100, 32);
+        allStepDownButton_->setText(uiText("allStepDown"));
+        allStepDownButton_->hide();
+    }
+    return content;
+}
+
+void TeacherClassBoard::setHeaderBar(QWidget *headerBar)
+{
+    ClassBoard::setHeaderBar(headerBar);
+    if (auto *bar = qobject_cast<ClassBoardHeaderBar *>(headerBar))
+        connect(bar, &ClassBoardHeaderBar::signal_toggleClass, this, &TeacherClassBoard::startClass,
+                Qt::UniqueConnection);
+}
+
+void TeacherClassBoard::initContentMode()
+{
+    ClassBoard::initContentMode();
+    setWhiteboardRoomKind(1);
+}
+
+void TeacherClassBoard::joinClassRoom(QString roomId)
+{
+    ClassBoard::joinClassRoom(roomId);
+    emit signal_revokeAuthorizeAllUsers();
+    const ClassEntry *entry = currentClass();
+    if (classMode() == 3 && statusOf(entry) == 3 && entry->getRecordMode() == 4 && exploreFrame())
+        exploreFrame()->hide();
+}
+
+void TeacherClassBoard::streamContextInitialized()
+{
+    ClassBoard::streamContextInitialized();
+    if (StreamSession *session = StreamSession::instance()) {
+        connect(session, &StreamSession::signal_rejectTalk, this, &TeacherClassBoard::onRejectStreamTalk,
+                Qt::UniqueConnection);
+        connect(session, &StreamSession::signal_notifyChangeStreamService, this,
+                &TeacherClassBoard::onStreamServiceChangeNotify, Qt::UniqueConnection);
+    }
+}
+
+void TeacherClassBoard::enteredStreamRoom(QString roomId)
+{
+    ClassBoard::enteredStreamRoom(roomId);
+    const int status = statusOf(currentClass());
+    if (status == 1) {
+        if (!startClassCenterView_) {
+            QWidget *owner = MainWindow::instance() ? MainWindow::instance()->hostWidget() : nullptr;
+            startClassCenterView_ = new StartClassCenterView(sliderFrame(), owner);
+            startClassCenterView_->setup();
+        }
+        startClassCenterView_->showStartClassBtn();
+    }
+    if (status == 1 || status == 2)
+        startToStartHintTimer();
+}
+
+void TeacherClassBoard::classStatusUpdated(const ClassEntry *classEntry)
+{
+    qDebug() << "TeacherClassBoard::classStatusUpdated";
+    ClassBoard::classStatusUpdated(classEntry);
+}
+
+void TeacherClassBoard::contentFrameResized()
+{
+    ClassBoard::contentFrameResized();
+    adjustCenterStartclassBtnSizePos();
+    adjustallStepDownButtonSizePos();
+}
+
+void TeacherClassBoard::adjustCenterStartclassBtnSizePos()
+{
+    if (startClassCenterView_)
+        startClassCenterView_->adjustDisplayPos();
+}
+
+void TeacherClassBoard::adjustallStepDownButtonSizePos()
+{
+    if (!allStepDownButton_ || !actorsPreviewFrame())
+        return;
+    allStepDownButton_->move(width() - allStepDownButton_->width() - 25, actorsPreviewFrame()->height() + 5);
+}
+
+void TeacherClassBoard::startToStartHintTimer()
+{
+    closeToStartHint();
+    if (toStartTimerId_ != 0)
+        killTimer(toStartTimerId_);
+    toStartTimerId_ = startTimer(kToStartHintIntervalMs, Qt::CoarseTimer);
+}
+
+void TeacherClassBoard::closeToStartHint()
+{
+    if (toStartToastId_ > 0)
+        closeToast(toStartToastId_);
+    toStartToastId_ = -1;
+}
+
+void TeacherClassBoard::timerEvent(QTimerEvent *event)
+{
+    ClassBoard::timerEvent(event);
+    if (event->timerId() != toStartTimerId_ || toStartTimerId_ == 0)
+        return;
+    const ClassEntry *entry = currentClass();
+    if (toStartToastId_ > 0 || statusOf(entry) != 1)
+        return;
+    const qint64 secondsToStart = QDateTime::currentDateTime().secsTo(entry->getLocalStartTime().isValid()
+                                                                          ? entry->getLocalStartTime()
+                                                                          : entry->startTime());
+    if (secondsToStart > kToStartHintLeadSeconds)
+        return;
+    const QString key = QStringLiteral("toStartClassHint");
+    ToastTipManager *toasts = ToastTipManager::instance();
+    toStartToastId_ = toasts->makeToast(ManualToast, key, 0, toasts->manualToastAction(key, QString()));
+}
+
+void TeacherClassBoard::sendToggleResult(const ClassEntry *entry, int result)
+{
+    qDebug() << "TeacherClassBoard::toggleClassResult:" << result;
+    emit NotificationCenter::instance()->signal_toggleClassResult(entry, result);
+}
+
+bool TeacherClassBoard::confirmToggleClass(bool start)
+{
+    ConfirmDialog *dialog = ConfirmDialog::create(this, ConfirmDialog::InquiryKind, true);
+    dialog->setText(uiText(start ? "confirmstartclassboxhint" : "endclassboxhint"));
+    if (classMode() != 3 && statusOf(currentClass()) == 1)
+        dialog->setOkButtonText(uiText("confirmstartClass"));
+    // A dialog refused by another open modal one waits for it, so its answer is the teacher's.
+    const bool shown = dialog->execWaiting();
+    const bool confirmed = shown && dialog->isOk();
+    delete dialog;
+    return confirmed;
+}
+
+void TeacherClassBoard::showToggleClassFailure(bool start, const QString &message)
+{
+    if (!currentClass())
+        return;
+    popTipBox(!message.isEmpty() ? message : uiText(start ? "startclassfailed" : "endclassfailed"));
+}
+
+void TeacherClassBoard::popTipBox(const QString &text)
+{
+    qDebug().noquote() << "TeacherClassBoard::popTipBox:" + text;
+    popTipDialog(text, true, this);
+}
+
+bool TeacherClassBoard::confirmForClass(const QPointer<const ClassEntry> &entry, bool start)
+{
+    if (!confirmToggleClass(start)) {
+        SensorsReportManager::instance()->track(start ? QStringLiteral("PC_Start_Cancel_Click")
+                                                      : QStringLiteral("PC_End_Cancel_Click"));
+        sendToggleResult(entry, ToggleCancelled);
+        return false;
+    }
+    // The dialog ran a nested event loop: the class may have gone meanwhile.
+    if (!entry || entry != currentClass()) {
+        qWarning() << "TeacherClassBoard::startClass: the class went while the toggle was confirmed";
+        sendToggleResult(entry, ToggleFailed);
+        return false;
+    }
+    return true;
+}
+
+void TeacherClassBoard::startClass()
+{
+    qDebug() << "TeacherClassBoard::toggle-startEndClass";
+    const QPointer<const ClassEntry> entry = currentClass();
+    if (!entry) {
+        // The header bar disabled its button before asking: it comes back with a failure.
+        qDebug() << "-- class is null";
+        sendToggleResult(nullptr, ToggleFailed);
+        return;
+    }
+    const int status = entry->getStatus();
+    RunTimeState *runTime = context() ? context()->getRunTimeState() : nullptr;
+    if (!runTime || !runTime->isInRoom()) {
+        reportCommonTip(QStringLiteral("TeacherClassBoard"), QStringLiteral("start class but not ready"));
+        popTipDialogWithKey(status == 2 ? QStringLiteral("cannotend") : QStringLiteral("cannotstart"), true, this);
+        sendToggleResult(entry, ToggleNotInRoom);
+        return;
+    }
+    auto *mutableEntry = const_cast<ClassEntry *>(entry.data());
+    SensorsReportManager *analytics = SensorsReportManager::instance();
+    if (status == 2) {
+        if (!confirmForClass(entry, false))
+            return;
+        qDebug() << "TeacherClassBoard::endclass";
+        analytics->track(QStringLiteral("PC_End_Determine_Click"));
+        int err = 0;
+        pendingLightEnd_ = entry;
+        const bool ended = mutableEntry->end(err);
+        if (ended && err == 1) {
+            // A light-weight class: the end is only asked for; its answer sends the result.
+            return;
+        }
+        pendingLightEnd_ = nullptr;
+        if (ended && entry) {
+            sendToggleResult(entry, ToggleEnded);
+        } else {
+            showToggleClassFailure(false, QString());
+            sendToggleResult(entry, ToggleFailed);
+        }
+        return;
+    }
+    if (status != 1) {
+        qCritical() << "TeacherClassBoard-startClass-state-wrong";
+        sendToggleResult(entry, ToggleWrongStatus);
+        return;
+    }
+    if (!confirmForClass(entry, true))
+        return;
+    qDebug() << "TeacherClassBoard::startClass";
+    analytics->trackWithProperties(QStringLiteral("PC_Start_Determine_Click"),
+                                   {{QStringLiteral("sdk"), currentStreamServiceName()}});
+    int err = 0;
+    pendingLightStart_ = entry;
+    const ClassEntry::StartClassResult result = mutableEntry->start(err);
+    if (!entry || entry != currentClass()) {
+        pendingLightStart_ = nullptr;
+        qWarning() << "TeacherClassBoard::startClass: the class went during its start";
+        sendToggleResult(entry, ToggleFailed);
+        return;
+    }
+    if (result == ClassEntry::StartClassOk && err == 1) {
+        // A light-weight class: classStarted or onStartClassFailed sends the result.
+        return;
+    }
+    pendingLightStart_ = nullptr;
+    if (result == ClassEntry::StartClassDateRefused) {
+        popTipBox(uiText("coursestilearly"));
+        sendToggleResult(entry, ToggleTooEarly);
+        return;
+    }
+    if (result != ClassEntry::StartClassOk) {
+        showToggleClassFailure(true, QString());
+        sendToggleResult(entry, ToggleFailed);
+        return;
+    }
+    announceClassStarted(entry);
+}
+
+void TeacherClassBoard::announceClassStarted(const ClassEntry *entry)
+{
+    if (startClassCenterView_) {
+        auto *bar = qobject_cast<ClassBoardHeaderBar *>(headerBar());
+        startClassCenterView_->showAnimation(bar ? bar->startButtonPosition() : QPoint(0, 0));
+    } else {
+        qDebug() << "StartClassCenterView: startclass sucess but startClassCenterView is null";
+    }
+    showToast(AutoCloseToast, QStringLiteral("classStartedTip"), 3000);
+    sendToggleResult(entry, ToggleStarted);
+}
+
+void TeacherClassBoard::onStartClassFailed(const ClassEntry *entry, QString hintMsg)
+{
+    if (!currentClass() || entry != currentClass())
+        return;
+    qCritical() << "TeacherClassBoard::onStartClassFailed: light class failed to start class";
+    pendingLightStart_ = nullptr;
+    showToggleClassFailure(true, hintMsg);
+    sendToggleResult(entry, ToggleFailed);
+}
+
+void TeacherClassBoard::onEndClassFailed(const ClassEntry *entry, QString hintMsg)
+{
+    if (!currentClass() || entry != currentClass())
+        return;
+    qCritical() << "TeacherClassBoard::onEndClassFailed: light class failed to end class";
+    pendingLightEnd_ = nullptr;
+    showToggleClassFailure(false, hintMsg);
+    sendToggleResult(entry, ToggleFailed);
+}
+
+void TeacherClassBoard::classStarted(const ClassEntry *classEntry)
+{
+    closeToStartHint();
+    ClassBoard::classStarted(classEntry);
+    postClassStarted(classEntry);
+    if (pendingLightStart_ && pendingLightStart_ == classEntry) {
+        // The later answer of a light-weight start.
+        pendingLightStart_ = nullptr;
+        announceClassStarted(classEntry);
+    }
+}
+
+bool TeacherClassBoard::isBoardClass(const ClassEntry *entry, const char *nullLine, const char *idLine) const
+{
+    if (!entry) {
+        qDebug() << nullLine;
+        return false;
+    }
+    qDebug().noquote() << QLatin1String(idLine) + entry->getClassUniqueId();
+    if (entry == currentClass())
+        return true;
+    qDebug().noquote() << "--class has changed, current class is:" +
+                              (currentClass() ? currentClass()->getClassUniqueId() : QStringLiteral("null"));
+    return false;
+}
+
+void TeacherClassBoard::postClassStarted(const ClassEntry *entry)
+{
+    qDebug() << "TeacherClassBoard::postClassStarted:";
+    if (!isBoardClass(entry, "--classentry is null", "--classId="))
+        return;
+    if (entry->getInitialStatus() != 1)
+        return;
+    reportClassOperateResult(true, 0, QStringLiteral("success"));
+    const User *user = currentUser();
+    MsgChannelManager::instance()->makeClassStartMsg(context()->getAppId(), entry->getClassUniqueId(),
+                                                     QString::number(classMode()), entry->getTitle(),
+                                                     user ? user->getId() : QString());
+}
+
+void TeacherClassBoard::classEnd(const ClassEntry *classEntry)
+{
+    qDebug() << "TeacherClassBoard::classEnd";
+    emit NotificationCenter::instance()->signal_CloseLargeClassSignInView();
+    if (leaveReason() != kNoLeave || !context() || !context()->getCurrentClass() || !currentClass())
+        return;
+    ClassBoard::classEnd(classEntry);
+    postClassEnd(classEntry);
+    if (classMode() == 3 && classController() && classController()->isStreamTalkEnabled()) {
+        withdrawAllAuthorizedStreams();
+        classController()->setStreamTalkEnabled(false);
+        if (StreamSession *session = StreamSession::instance())
+            session->enableTalk(false, QString());
+    }
+    if (pendingLightEnd_ && pendingLightEnd_ == classEntry) {
+        pendingLightEnd_ = nullptr;
+        sendToggleResult(classEntry, ToggleEnded);
+    }
+}
+
+void TeacherClassBoard::postClassEnd(const ClassEntry *entry)
+{
+    qDebug() << "TeacherClassBoard::postEndClass:";
+    if (!isBoardClass(entry, "classentry is null", "classId="))
+        return;
+    for (auto it = authorizedStreams.cbegin(); it != authorizedStreams.cend(); ++it)
+        emit NotificationCenter::instance()->signal_userStreamAuthorizationAccept(it.key(), StreamTypeNone);
+    reportClassOperateResult(false, 0, QStringLiteral("success"));
+    const User *user = currentUser();
+    MsgChannelManager::instance()->makeClassEndMsg(context()->getAppId(), entry->getClassUniqueId(),
+                                                   user ? user->getId() : QString());
+}
+
+void TeacherClassBoard::onRecordStarted(ClassController::RecordMode)
+{
+    qDebug() << "TeacherClassBoard::onRecordStarted";
+    if (statusOf(currentClass()) == 2) {
+        if (auto *bar = qobject_cast<ClassBoardHeaderBar *>(headerBar()))
+            bar->setRecording(true);
+    }
+    setToastShown(QStringLiteral("obs_failedToConnectRTMPServer"), false);
+}
+
+void TeacherClassBoard::onRecordStopped(ClassController::RecordMode)
+{
+    qDebug() << "TeacherClassBoard::onRecordStopped";
+    if (statusOf(currentClass()) == 2) {
+        if (auto *bar = qobject_cast<ClassBoardHeaderBar *>(headerBar()))
+            bar->setRecording(false);
+    }
+}
+
+void TeacherClassBoard::onDesktopRecordFailed(int code, QString errorMsg, bool onBackup)
+{
+    qDebug().noquote() << "TeacherClassBoard::onDesktopRecordFailed:" + QString::number(code) + ",errorMsg:" + errorMsg;
+    if (code == 4) {
+        setToastShown(QStringLiteral("obs_failedToConnectRTMPServer"), true);
+    } else if (code == 6 && onBackup) {
+        ConfirmDialog *dialog = ConfirmDialog::create(this, ConfirmDialog::TipKind, true);
+        dialog->setText(uiText("recordFailRemind"));
+        NotificationCenter *hub = NotificationCenter::instance();
+        emit hub->signal_showPopWindow(dialog, true);
+        dialog->exec();
+        emit hub->signal_showPopWindow(dialog, false);
+        dialog->deleteLater();
+    }
+}
+
+void TeacherClassBoard::onDocAreaRecordFailed(int code, QString)
+{
+    if (code == 1)
+        setToastShown(QStringLiteral("obs_failedToConnectRTMPServer"), true);
+    else if (code == 2)
+        setToastShown(QStringLiteral("km_failedToOpenMicrophoneOrSpeaker"), true);
+}
+
+void TeacherClassBoard::onRecordServerChanged(QString url)
+{
+    qDebug().noquote() << "TeacherClassBoard::onRecordServerChanged:" + url;
+    recordServerUrl_ = url;
+    if (context())
+        context()->setRuntimeValue(QStringLiteral("recordServerUrl"), url);
+    reportKeyEventResult(QStringLiteral("record_server_changed"), QString(), url, 0);
+}
+
+void TeacherClassBoard::onTeacherKickOff(QString userId)
+{
+    qDebug().noquote() << "TeacherClassBoard::onTeacherKickOff:" + userId;
+}
+
+void TeacherClassBoard::onNetworkStateChanged(bool connected)
+{
+    if (!connected) {
+        // The students cannot lower their hands while we are away: lower them here.
+        for (const QString &id : knownStudentIds())
+            lowerHand(id);
+    }
+    ClassBoard::onNetworkStateChanged(connected);
+}
+
+void TeacherClassBoard::prevExitClassRoom()
+{
+    ClassBoard::prevExitClassRoom();
+    const ClassEntry *entry = currentClass();
+    if (statusOf(entry) == 1 || statusOf(entry) == 2)
+        unshareScreen();
+    const int mode = classMode();
+    StreamSession *session = StreamSession::instance();
+    if (statusOf(entry) == 2) {
+        if (mode == 3) {
+            const User *user = currentUser();
+            if (entry->needLianMai() &&
+                (config("backupMixStream") != QLatin1String("true") || (user && user->isStudent())) && session)
+                session->enableTalk(false, QString());
+            withdrawAllAuthorizedStreams();
+        } else {
+            // The students' rights end with the teacher's leave.
+            UserManager *users = UserManager::instance();
+            const User *own = currentUser();
+            const bool whiteboardSync = mode != 1000;
+            for (const QString &id : users->getUserIds()) {
+                if (own && id == own->getId())
+                    continue;
+                if (UserState *state = users->findUserState(id)) {
+                    state->reset();
+                    if (whiteboardSync)
+                        state->sendAuthorizeSync(QString());
+                }
+            }
+        }
+        if (classController() && classController()->getRecordMode() == 4) {
+            if (auto *bar = qobject_cast<ClassBoardHeaderBar *>(headerBar()))
+                bar->setRecording(false);
+        }
+    }
+    if (mode == 4 && config("smallClassMode") == QLatin1String("super") && classController() &&
+        classController()->getDeviceController())
+        classController()->getDeviceController()->muteAllAudio(true);
+}
+
+void TeacherClassBoard::onCoreVideoCleared()
+{
+    qDebug() << "TeacherClassBoard::onCoreVideoCleared";
+}
+
+void TeacherClassBoard::reset()
+{
+    ClassBoard::reset();
+    emit NotificationCenter::instance()->signal_CloseLargeClassSignInView();
+    stopStreamTalkerMonitor();
+    streamTalkStreamNames.clear();
+    authorizedStreams.clear();
+    pendingLightStart_ = nullptr;
+    pendingLightEnd_ = nullptr;
+    if (toStartTimerId_ != 0) {
+        killTimer(toStartTimerId_);
+        toStartTimerId_ = 0;
+    }
+    closeToStartHint();
+    if (classController())
+        classController()->setScreenSharing(false);
+    if (startClassCenterView_) {
+        startClassCenterView_->reset();
+        startClassCenterView_->deleteLater();
+        startClassCenterView_ = nullptr;
+    }
+    if (allStepDownButton_)
+        allStepDownButton_->hide();
+    cameraOffCount_ = 0;
+    teacherOnStage_ = false;
+}

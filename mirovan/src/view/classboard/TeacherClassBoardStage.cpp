@@ -1,0 +1,656 @@
+// The teacher board's users and stage: joins, acknowledgements, leaves, members going on- and
+// offline, the media service a joining student needs, seats on stage and stream talk.
+#include "view/classboard/TeacherClassBoard.h"
+
+#include "ClientContext.h"
+#include "adapter/business/BusinessService.h"
+#include "adapter/imsession/DefaultImSession.h"
+#include "adapter/imsession/JsonObjectWriter.h"
+#include "adapter/imsession/NotificationCenter.h"
+#include "adapter/imsession/streamsession/StreamSession.h"
+#include "adapter/imsession/streamsession/StreamTalkerMonitor.h"
+#include "controller/classcontroller/TeacherClassController.h"
+#include "controller/devicecontroller/DeviceController.h"
+#include "model/ClassEntry.h"
+#include "model/User.h"
+#include "model/UserManager.h"
+#include "model/UserState.h"
+#include "report/ReportFunctions.h"
+#include "report/SensorsReportManager.h"
+#include "utils/json/Json.h"
+#include "utils/uisettings/UISettings.h"
+#include "utils/viewutility/ViewUtility.h"
+#include "view/MainWindow.h"
+#include "view/chatviews/OnlineListCommunicator.h"
+#include "view/classboard/BoardContext.h"
+#include "view/previewcontainer/ActorsPreviewFrame.h"
+#include "view/previewframe/PreviewFrame.h"
+
+#include <QDebug>
+#include <QTimer>
+
+using boardcontext::classMode;
+using boardcontext::config;
+using boardcontext::context;
+using boardcontext::currentUser;
+
+namespace {
+
+bool classInProgressOrWaiting(const ClassEntry *entry)
+{
+    return entry && (entry->getStatus() == 1 || entry->getStatus() == 2);
+}
+
+bool isSuperSmallClass()
+{
+    return classMode() == 4 && config("smallClassMode") == QLatin1String("super");
+}
+
+// A positive whole number of seconds from a setting, else 0.
+int positiveSeconds(const char *key)
+{
+    bool ok = false;
+    const int seconds = config(key).toInt(&ok);
+    return ok && seconds > 0 ? seconds : 0;
+}
+
+int raisedHandCount()
+{
+    const UserManager *users = UserManager::instance();
+    int count = 0;
+    for (const QString &id : TeacherClassBoard::knownStudentIds()) {
+        const UserState *state = users->findUserState(id);
+        count += state && state->isHandUp() ? 1 : 0;
+    }
+    return count;
+}
+
+} // namespace
+
+QStringList TeacherClassBoard::knownStudentIds()
+{
+    const UserManager *users = UserManager::instance();
+    QStringList ids;
+    for (const QString &id : users->getUserIds()) {
+        if (const User *user = users->getUserById(id); user && user->isStudent())
+            ids.append(id);
+    }
+    return ids;
+}
+
+const QStringList &TeacherClassBoard::knownStreamServices()
+{
+    static const QStringList services = QStringLiteral("zego;agora;rtc;km;trtc").split(QLatin1Char(';'));
+    return services;
+}
+
+QString TeacherClassBoard::chooseStreamService(const QString &supported, const QString &current)
+{
+    const QStringList entries = supported.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (entries.isEmpty() || entries.contains(current, Qt::CaseInsensitive))
+        return current;
+    for (const QString &entry : entries) {
+        if (knownStreamServices().contains(entry.trimmed(), Qt::CaseInsensitive))
+            return entry.trimmed().toLower();
+    }
+    return QString();
+}
+
+bool TeacherClassBoard::checkJoinedUserStreamService(const QString &message)
+{
+    const int mode = classMode();
+    if (mode != 1 && mode != 2 && mode != 4)
+        return true;
+    Json json(message);
+    const QString current = context() ? context()->getStreamService() : QString();
+    const QString choice = chooseStreamService(json.getString(QStringLiteral("supportStreamServices")), current);
+    if (choice.isEmpty()) {
+        showToast(AutoCloseToast, QStringLiteral("studentStreamServiceNotSupported"), 3000);
+        return true;
+    }
+    if (choice.compare(current, Qt::CaseInsensitive) == 0)
+        return true;
+    qDebug().noquote() << "TeacherClassBoard::checkJoinedUserStreamService: moving the class to " + choice;
+    const ClassEntry *entry = currentClass();
+    const User *user = currentUser();
+    BusinessService *service = context()->getBusinessService();
+    if (entry && user && service && pendingStreamService_.isEmpty()) {
+        pendingStreamService_ = choice;
+        if (MainWindow *window = MainWindow::instance())
+            window->maskScreen(true, UISettings::instance()->getString(QStringLiteral("chaningStreamServiceHint")));
+        // The answer may come at once (no business server): the mask is up before it.
+        service->changeStreamService(context()->getAppId(), user->getId(), entry->getId(),
+                                     QString::number(entry->getClassType()), choice, true, user->getToken());
+    }
+    return false;
+}
+
+void TeacherClassBoard::revokeUserAuthorization(const QString &userId)
+{
+    UserState *state = UserManager::instance()->findUserState(userId);
+    if (!state)
+        return;
+    if (state->isAuthorized())
+        state->setAuthorized(false, true, true);
+    if (state->isCoursewareAuthorized()) {
+        state->setCoursewareAuthorized(false);
+        state->notifyCoursewareAuthorized();
+    }
+}
+
+void TeacherClassBoard::lowerHand(const QString &userId)
+{
+    const QString states = JsonObjectWriter()
+                               .add(QStringLiteral("cmd"), QStringLiteral("handup"))
+                               .add(QStringLiteral("needAck"), 0)
+                               .add(QStringLiteral("result"), 0)
+                               .toString();
+    if (DefaultImSession *session = DefaultImSession::instance())
+        emit session->signal_onReceivedUserState(userId, states);
+}
+
+User *TeacherClassBoard::userJoined(QString info)
+{
+    User *user = ClassBoard::userJoined(info);
+    if (!user || !classInProgressOrWaiting(currentClass()))
+        return user;
+    if (user->isStudent() && !checkJoinedUserStreamService(info))
+        return user;
+    const QString uid = user->getId();
+    ClassController *controller = classController();
+    const bool whiteboardSync = classMode() != 3 && classMode() != 1000;
+    if (whiteboardSync && currentClass()->getStatus() == 2) {
+        UserManager *users = UserManager::instance();
+        for (const QString &id : users->getUserIds()) {
+            if (id == uid) {
+                if (UserState *state = users->getOrCreateUserState(id))
+                    state->setAuthorized(false, true, true);
+            } else if (UserState *state = users->findUserState(id)) {
+                state->sendSyncState(uid);
+            }
+        }
+    }
+    if (classMode() == 4 && config("smallClassMode") == QLatin1String("partial") && authorizedStreams.contains(uid)) {
+        // A re-joined student gets his authorisation back once his stream plays here.
+        const StreamType type = authorizedStreams.value(uid);
+        for (const PlayerEntry *entry : players()) {
+            if (entry->user && entry->user->getId() == uid) {
+                if (StreamSession *session = StreamSession::instance())
+                    session->authorizeStream(uid, type, false, QString());
+                emit NotificationCenter::instance()->signal_userStreamAuthorizationAccept(uid, type);
+                break;
+            }
+        }
+    }
+    if (classMode() != 3 && controller)
+        controller->onUserJoin(user->getType(), uid, user->getName());
+    if (UserState *state = UserManager::instance()->getOrCreateUserState(uid)) {
+        state->setJoined(true);
+        state->setOnline(true);
+    }
+    revokeUserAuthorization(uid);
+    return user;
+}
+
+User *TeacherClassBoard::userJoinedAck(QString info)
+{
+    // The acknowledgement registers the user as a join does.
+    User *user = ClassBoard::userJoined(info);
+    if (!user)
+        return user;
+    if (user->isStudent() && classInProgressOrWaiting(currentClass()) && !checkJoinedUserStreamService(info))
+        return user;
+    const QString uid = user->getId();
+    if (user->isStudent() && classController())
+        classController()->onUserJoinAck(user->getType(), uid, user->getName());
+    if (UserState *state = UserManager::instance()->getOrCreateUserState(uid)) {
+        state->setOnline(true);
+        state->setJoined(true);
+    }
+    revokeUserAuthorization(uid);
+    return user;
+}
+
+QString TeacherClassBoard::userLeft(QString info)
+{
+    ClassBoard::userLeft(info);
+    const QString uid = Json(info).getString(QStringLiteral("actorId"));
+    qDebug().noquote() << "TeacherClassBoard::userLeft:" + uid;
+    if (authorizedStreams.contains(uid))
+        controlUserStream(uid, StreamTypeNone);
+    removeUserStreams(uid);
+    if (UserState *state = UserManager::instance()->findUserState(uid)) {
+        state->setJoined(false);
+        state->setOnline(false);
+    }
+    revokeUserAuthorization(uid);
+    return uid;
+}
+
+void TeacherClassBoard::slotMemberEnterRoom(OnlineMemberItem member)
+{
+    UserManager *users = UserManager::instance();
+    const User *user = users->getUserById(member.userId);
+    if (!user)
+        return;
+    UserState *state = users->getOrCreateUserState(member.userId);
+    if (state)
+        state->setOnline(true);
+    revokeUserAuthorization(member.userId);
+    const int mode = classMode();
+    if ((mode == 2 || mode == 4) && user->isStudent() && state && state->isJoined()) {
+        qDebug().noquote() << "TeacherClassBoard::slotMemberEnterRoom online " + member.userId;
+        if (currentClass() && currentClass()->getStatus() == 2)
+            state->sendSyncState(QString());
+    }
+}
+
+void TeacherClassBoard::slotMemberOffline(QString uid, bool isLogout)
+{
+    UserManager *users = UserManager::instance();
+    if (UserState *state = users->findUserState(uid))
+        state->setOnline(false);
+    revokeUserAuthorization(uid);
+    if (const User *user = users->getUserById(uid); user && user->isStudent())
+        lowerHand(uid);
+    qDebug().noquote() << "TeacherClassBoard::slotMemberOffline offline " + uid << isLogout;
+}
+
+void TeacherClassBoard::onNetSessionResumed()
+{
+    qDebug() << "TeacherClassBoard::onNetSessionResumed";
+}
+
+void TeacherClassBoard::slot_TeacherCammeraToggle(bool bisOpen)
+{
+    if (!bisOpen && teacherOnStage_)
+        ++cameraOffCount_;
+}
+
+void TeacherClassBoard::onStreamServiceChangeNotify(QString serviceName, QString fromActorId)
+{
+    qDebug().noquote() << "TeacherClassBoard::onStreamServiceChangeNotify:" + serviceName + "," + fromActorId;
+    const QString current = context() ? context()->getStreamService() : QString();
+    if (serviceName == current) {
+        qDebug() << "-- has changed to the notified stream service";
+        return;
+    }
+    if (StreamSession *session = StreamSession::instance())
+        session->notifyChangeStreamServiceAck(serviceName, fromActorId);
+    emit NotificationCenter::instance()->signal_changeStreamService(current, serviceName);
+}
+
+bool TeacherClassBoard::isUserOnStage(const QString &userId) const
+{
+    // On stage is who the primary view shows with video and audio; the floating seats are the
+    // seat container's.
+    const VideoHolder *core = coreVideoHolder();
+    return core && core->streamTypes() == StreamTypeVideoAudio && coreVideoShowsUser(userId);
+}
+
+bool TeacherClassBoard::seatUp(const QString &userId, bool up)
+{
+    UserManager *users = UserManager::instance();
+    if (up) {
+        const User *user = users->getUserById(userId);
+        const UserState *state = users->findUserState(userId);
+        if (user && user->isStudent() && (!state || !state->isOnline())) {
+            // An offline student has no seat to take on stage.
+            qDebug().noquote() << "upplatform:TeacherClassBoard::seatUp: offline " + userId;
+            return false;
+        }
+        if (isUserOnStage(userId))
+            return true;
+        ActorsPreviewFrame *seats = actorsPreviewFrame();
+        PreviewVideoHolder *holder =
+            seats ? seats->findActorPreview(userId, VideoSourceRemotePlayer) : nullptr;
+        if (!holder)
+            return false;
+        changePreviewToCoreVideo(holder);
+        reportKeyTipParams(QStringLiteral("common"), QStringLiteral("4"), QStringLiteral("toggle_mic_student"),
+                           {{QStringLiteral("studentid"), userId}}, 0, QStringLiteral("toggle_mic_student"));
+        SensorsReportManager::instance()->trackWithProperties(
+            QStringLiteral("PC_Onstage_Click"), {{QStringLiteral("onstage_type"), QStringLiteral("onstage_student_list")}});
+        return coreVideoShowsUser(userId);
+    }
+    if (!coreVideoShowsUser(userId))
+        return true;
+    qDebug() << "upplatform:TeacherClassBoard::seatUp:coreview signal_doubleClicked";
+    changeCoreVideoToPreview();
+    SensorsReportManager::instance()->trackWithProperties(
+        QStringLiteral("PC_Offstage_Click"), {{QStringLiteral("offstage_type"), QStringLiteral("offstage_student_list")}});
+    return true;
+}
+
+bool TeacherClassBoard::seatUpStudents(const QStringList &userIds, bool up)
+{
+    if (up && classController() && classController()->isScreenSharing()) {
+        popTipDialogWithKey(QStringLiteral("ShareScreenOnPlatformTipsText"), true, MainWindow::instance());
+        return false;
+    }
+    bool any = false;
+    for (const QString &id : userIds)
+        any = seatUp(id, up) || any;
+    return any;
+}
+
+void TeacherClassBoard::showAuthorizedStreamLimitTip(int max)
+{
+    const QString text = UISettings::instance()->getString(QStringLiteral("outofAuthorizeStreamNum"));
+    popTipDialog(text.arg(max != 0 ? max : maxAuthorizedStreams()), true, this);
+}
+
+int TeacherClassBoard::streamTalkWaitMs(bool prompt)
+{
+    const int configured = positiveSeconds(prompt ? "lianMaiPromptTime" : "lianMaiConnectingTime");
+    const int seconds = configured > 0 ? configured + 2 : (prompt ? 12 : 3);
+    return seconds * 1000;
+}
+
+void TeacherClassBoard::onEnableStreamTalk(bool enable)
+{
+    qDebug() << "TeacherClassBoard::onEnableStreamTalk:" << enable;
+    ClassController *controller = classController();
+    if (!controller || controller->isStreamTalkEnabled() == enable)
+        return;
+    if (StreamSession *session = StreamSession::instance())
+        session->enableTalk(enable, QString());
+    controller->setStreamTalkEnabled(enable);
+    const int stopLimit = config("large_stop_connect_student").toInt();
+    if (!enable && raisedHandCount() + 1 <= stopLimit)
+        withdrawAllAuthorizedStreams();
+}
+
+void TeacherClassBoard::waitStreamTalkAnswer(const QString &userId, bool prompt)
+{
+    showToast(AutoCloseToast,
+              prompt ? QStringLiteral("waitAcceptStreamTalkInvite") : QStringLiteral("connectingStreamTalk"), 3000);
+    startStreamTalkTracker(userId, streamTalkWaitMs(prompt));
+}
+
+void TeacherClassBoard::withdrawAllAuthorizedStreams()
+{
+    while (!authorizedStreams.isEmpty()) {
+        const QString id = authorizedStreams.firstKey();
+        controlUserStreamForLargeClass(id, StreamTypeNone);
+        // Gone even when the withdrawal could do nothing (no class any more).
+        authorizedStreams.remove(id);
+    }
+}
+
+bool TeacherClassBoard::isMixedLinkUpMode()
+{
+    const ClassEntry *entry = context() ? context()->getCurrentClass() : nullptr;
+    const User *user = currentUser();
+    return classMode() == 3 && entry && entry->needLianMai() &&
+           (config("backupMixStream") != QLatin1String("true") || (user && user->isStudent()));
+}
+
+void TeacherClassBoard::streamAdded(QString streamInfo)
+{
+    if (isMixedLinkUpMode()) {
+        const QString actorId = Json(streamInfo).getString(QStringLiteral("actorId"));
+        if (!authorizedStreams.contains(actorId)) {
+            qDebug() << "TeacherClassBoard::streamAdded: reject the user stream because it's lianmai is cancelled";
+            if (StreamSession *session = StreamSession::instance())
+                session->authorizeStream(actorId, StreamTypeNone, false, QString());
+            emit NotificationCenter::instance()->signal_userStreamAuthorizationAccept(actorId, StreamTypeNone);
+            return;
+        }
+    }
+    ClassBoard::streamAdded(streamInfo);
+}
+
+void TeacherClassBoard::postStreamAdded(PlayerEntry *entry)
+{
+    if (!entry)
+        return;
+    ClassBoard::postStreamAdded(entry);
+    if (entry->playMode == 0 || !entry->user)
+        return;
+    qDebug().noquote() << "TeacherClassBoard::postStreamAdded:" + entry->streamUrl;
+    const QString uid = entry->user->getId();
+    const bool partial = classMode() == 4 && config("smallClassMode") == QLatin1String("partial");
+    StreamSession *session = StreamSession::instance();
+    NotificationCenter *hub = NotificationCenter::instance();
+    if (authorizedStreams.contains(uid)) {
+        if (partial) {
+            if (session)
+                session->addPlayerStream(entry->streamUrl, entry->streamType, entry->playMode, uid,
+                                         entry->user->getName(), entry->user->getType());
+        } else if (isMixedLinkUpMode()) {
+            streamTalkStreamNames = QStringList{entry->streamUrl};
+            if (classController())
+                classController()->setStreamTalking(true);
+            startStreamTalkerMonitor(uid);
+        }
+        // The invitation is answered.
+        stopStreamTalkTracker(uid);
+        emit hub->signal_userStreamAuthorizationAccept(uid, entry->streamType);
+        return;
+    }
+    if (partial && session)
+        session->removeStream(entry->streamUrl);
+    emit hub->signal_userStreamAuthorizationAccept(uid, StreamTypeNone);
+}
+
+void TeacherClassBoard::postStreamRemoved(PlayerEntry *entry)
+{
+    if (!entry)
+        return;
+    qDebug().noquote() << "TeacherClassBoard::postStreamRemoved:" + entry->streamUrl;
+    const bool partial = classMode() == 4 && config("smallClassMode") == QLatin1String("partial");
+    if (partial) {
+        if (StreamSession *session = StreamSession::instance())
+            session->removeStream(entry->streamUrl);
+    }
+    const QString uid = entry->user ? entry->user->getId() : QString();
+    ClassBoard::postStreamRemoved(entry);
+    if (uid.isEmpty() || !authorizedStreams.contains(uid))
+        return;
+    if (isMixedLinkUpMode()) {
+        // The withdrawal drops the user's player: only once this entry has gone.
+        QTimer::singleShot(0, this, [this, uid] {
+            if (authorizedStreams.contains(uid))
+                controlUserStreamForLargeClass(uid, StreamTypeNone);
+        });
+    } else {
+        authorizedStreams.remove(uid);
+        emit NotificationCenter::instance()->signal_userStreamAuthorizationAccept(uid, StreamTypeNone);
+    }
+}
+
+void TeacherClassBoard::controlUserStream(QString userId, StreamType streamType)
+{
+    qDebug().noquote() << "TeacherClassBoard::controlUserStream:userId=" + userId +
+                              ",streamType=" + QString::number(streamType);
+    if (userId.isEmpty())
+        return;
+    if (classMode() == 4 && config("smallClassMode") == QLatin1String("partial"))
+        controlUserStreamForSmallClass(userId, streamType);
+    else
+        controlUserStreamForLargeClass(userId, streamType);
+}
+
+void TeacherClassBoard::controlUserStreamForLargeClass(const QString &userId, StreamType streamType)
+{
+    // A copy: the caller's text may belong to the tracker or monitor deleted below.
+    const QString id = userId;
+    const ClassEntry *entry = context() ? context()->getCurrentClass() : nullptr;
+    if (!currentUser() || !entry)
+        return;
+    StreamSession *session = StreamSession::instance();
+    NotificationCenter *hub = NotificationCenter::instance();
+    if (streamType != StreamTypeNone) {
+        if (entry->getStatus() != 2) {
+            popTipDialogWithKey(QStringLiteral("cannotauthorizeaudio"), true, this);
+            return;
+        }
+        if (classController() && classController()->isScreenSharing()) {
+            emit hub->signal_userStreamAuthorizationAccept(id, StreamTypeNone);
+            showToast(AutoCloseToast, QStringLiteral("forbidLianMaiOnShareScreen"), 3000);
+            return;
+        }
+    }
+    const auto held = authorizedStreams.constFind(id);
+    if (held != authorizedStreams.constEnd() && (streamType == held.value() || streamType == StreamTypeNone)) {
+        qDebug() << "-- unauthorize stream";
+        if (session)
+            session->authorizeStream(id, StreamTypeNone, false, QString());
+        authorizedStreams.remove(id);
+        stopCurrentStreamTalkToUser(id);
+        return;
+    }
+    if (held == authorizedStreams.constEnd() && !authorizedStreams.isEmpty() && streamType != StreamTypeNone) {
+        // One student at a time: the one before goes first.
+        const QString other = authorizedStreams.firstKey();
+        qDebug().noquote() << "-- unauthorize user's stream:" + other;
+        if (session)
+            session->authorizeStream(other, StreamTypeNone, false, QString());
+        authorizedStreams.remove(other);
+        stopCurrentStreamTalkToUser(other);
+    }
+    if (streamType == StreamTypeNone) {
+        stopStreamTalkerMonitor();
+        return;
+    }
+    qDebug() << "-- authorize stream";
+    if (!classController() || !classController()->isStreamTalkEnabled())
+        return;
+    const UserState *state = UserManager::instance()->findUserState(id);
+    const bool prompt = !(state && state->isHandUp()) && config("testLianMai") != QLatin1String("true");
+    if (session)
+        session->authorizeStream(id, streamType, prompt, QString());
+    authorizedStreams.insert(id, streamType);
+    waitStreamTalkAnswer(id, prompt);
+}
+
+void TeacherClassBoard::controlUserStreamForSmallClass(const QString &userId, StreamType streamType)
+{
+    PlayerEntry *entry = nullptr;
+    for (PlayerEntry *candidate : players()) {
+        if (candidate->user && candidate->user->getId() == userId) {
+            entry = candidate;
+            break;
+        }
+    }
+    if (!entry)
+        return;
+    StreamSession *session = StreamSession::instance();
+    NotificationCenter *hub = NotificationCenter::instance();
+    const auto held = authorizedStreams.constFind(userId);
+    if (held != authorizedStreams.constEnd() && (streamType == held.value() || streamType == StreamTypeNone)) {
+        qDebug() << "-- unauthorize stream";
+        if (session) {
+            session->removeStream(entry->streamUrl);
+            session->authorizeStream(userId, StreamTypeNone, false, QString());
+        }
+        authorizedStreams.remove(userId);
+        emit hub->signal_userStreamAuthorizationAccept(userId, StreamTypeNone);
+        return;
+    }
+    if (held == authorizedStreams.constEnd() && authorizedStreams.size() >= maxAuthorizedStreams() &&
+        streamType != StreamTypeNone) {
+        showAuthorizedStreamLimitTip(0);
+        emit hub->signal_userStreamAuthorizationAccept(userId, StreamTypeNone);
+        return;
+    }
+    if (streamType == StreamTypeNone)
+        return;
+    qDebug() << "-- authorize stream";
+    if (session) {
+        session->addPlayerStream(entry->streamUrl, entry->streamType, streamType == StreamTypeAudio ? 3 : 2, userId,
+                                 entry->user->getName(), entry->user->getType());
+        if (DeviceController *devices = classController() ? classController()->getDeviceController() : nullptr) {
+            session->updatePlayerStreamDeviceStatus(userId, entry->streamUrl, StreamTypeVideo,
+                                                    StreamDeviceStatus(devices->cameraStatus(userId)));
+            session->updatePlayerStreamDeviceStatus(userId, entry->streamUrl, StreamTypeAudio,
+                                                    StreamDeviceStatus(devices->microphoneStatus(userId)));
+        }
+        session->authorizeStream(userId, streamType, false, QString());
+    }
+    authorizedStreams.insert(userId, streamType);
+    emit hub->signal_userStreamAuthorizationAccept(userId, streamType);
+}
+
+void TeacherClassBoard::pendingStreamTalkTimeout(QString userId)
+{
+    qDebug().noquote() << "TeacherClassBoard::pendingStreamTalkTimeout:" + userId;
+    if (!authorizedStreams.contains(userId))
+        return;
+    const QString id = userId;
+    controlUserStreamForLargeClass(id, StreamTypeNone);
+    showToast(AutoCloseToast, QStringLiteral("pendingStreamTalkTimeout"), 3000);
+}
+
+void TeacherClassBoard::onRejectStreamTalk(QString actorId, QString actorName, QString reason)
+{
+    qDebug().noquote() << "TeacherClassBoard::onRejectStreamTalk:actorId=" + actorId + ",actorName=" + actorName +
+                              ", reason=" + reason;
+    const bool invited = hasStreamTalkTracker(actorId);
+    if (classController() && classController()->isStreamTalkEnabled() && invited) {
+        QString key = QStringLiteral("streamTalkInviteIsRejected");
+        if (reason == QLatin1String("notSupport"))
+            key = QStringLiteral("streamTalkInviteIsDeviceError");
+        else if (reason == QLatin1String("timeout"))
+            key = QStringLiteral("streamTalkInviteIsTimeout");
+        showToast(AutoCloseToast, key, 3000);
+    }
+    reportCommonTip(QStringLiteral("lianmai"), QStringLiteral("lianmai-reject-%1-%2").arg(actorId, reason));
+    stopStreamTalkTracker(actorId);
+    // A refused invitation is over: the student no longer counts as authorised.
+    authorizedStreams.remove(actorId);
+    emit NotificationCenter::instance()->signal_userStreamAuthorizationAccept(actorId, StreamTypeNone);
+}
+
+void TeacherClassBoard::startStreamTalkerMonitor(const QString &userId)
+{
+    stopStreamTalkerMonitor();
+    talkerMonitor_ = new StreamTalkerMonitor(userId);
+    connect(talkerMonitor_, &StreamTalkerCountdown::signal_pingTimeout, this,
+            &TeacherClassBoard::onPingStreamTalkerTimeout);
+    talkerMonitor_->start();
+}
+
+void TeacherClassBoard::stopStreamTalkerMonitor()
+{
+    if (!talkerMonitor_)
+        return;
+    // The monitor may be the sender of the signal being handled.
+    talkerMonitor_->deleteLater();
+    talkerMonitor_ = nullptr;
+}
+
+void TeacherClassBoard::onPingStreamTalkerTimeout(QString userId)
+{
+    qDebug().noquote() << "TeacherClassBoard::onPingStreamTalkerTimeout:" + userId;
+    if (authorizedStreams.contains(userId))
+        showToast(AutoCloseToast, QStringLiteral("lianMaiPingStudentTimeout"), 3000);
+    reportKeyTipParams(QStringLiteral("media"), QStringLiteral("1012"), QStringLiteral("end_lianmaiStu"),
+                       {{QStringLiteral("guestid"), userId}, {QStringLiteral("reason"), QStringLiteral("3")}}, 0,
+                       QStringLiteral("timeout_end_lianmaiStu:%1").arg(userId));
+    controlUserStream(userId, StreamTypeNone);
+}
+
+void TeacherClassBoard::stopCurrentStreamTalkToUser(QString userId)
+{
+    qDebug().noquote() << "TeacherClassBoard::stopCurrentStreamTalkToUser:" + userId;
+    if (!UserManager::instance()->getUserById(userId)) {
+        qDebug() << "--user is null";
+        return;
+    }
+    stopStreamTalkTracker(userId);
+    streamTalkStreamNames.clear();
+    removeUserPlayer(userId);
+    stopStreamTalkerMonitor();
+}
+
+void TeacherClassBoard::removeUserPlayer(const QString &userId)
+{
+    for (PlayerEntry *entry : players()) {
+        if (entry->user && entry->user->getId() == userId) {
+            doRemoveStream(entry->streamUrl);
+            return;
+        }
+    }
+}

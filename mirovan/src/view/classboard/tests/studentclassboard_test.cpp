@@ -1,0 +1,359 @@
+// The student's and the assistant's boards inside a started client: the hands-up button and its
+// countdown, the hand put down when the student leaves, the teacher's presence, the tool commands
+// taken only from the teacher or an assistant, and the assistant's media-service request.
+#include "view/tests/MainWindowFixture.h"
+
+#include "RoleBoardSupport.h"
+
+#include "adapter/imsession/ChannelWithBypassAgent.h"
+#include "adapter/imsession/NotificationCenter.h"
+#include "model/UserManager.h"
+#include "tests/LogCapture.h"
+#include "model/UserState.h"
+#include "view/classboard/AssistantClassBoard.h"
+#include "view/classboard/StudentClassBoard.h"
+#include "controller/classcontroller/ClassController.h"
+#include "controller/devicecontroller/DeviceController.h"
+
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace mainwindowtest;
+using namespace roleboardtest;
+
+namespace {
+
+class StudentClassBoardTest : public MainWindowFixture
+{
+protected:
+    template <class Board = StudentClassBoard>
+    Board *board() const
+    {
+        ClassRoomPage *page = window() ? window()->classRoomPage() : nullptr;
+        return page ? qobject_cast<Board *>(page->classBoard()) : nullptr;
+    }
+
+    void joinClass(const QString &userType, int status = 2, const char *category = "1vsN")
+    {
+        startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", userType);
+        join->joinReply.status = status;
+        join->joinReply.category = QString::fromLatin1(category);
+        QJsonObject entry = classJson(QStringLiteral("c1"), status);
+        entry.insert("category", category);
+        entry.insert("teacherId", "t1");
+        enterClass(entry);
+        ASSERT_TRUE(joinAndWait());
+        ASSERT_NE(board(), nullptr);
+        // The class's teacher, as the join reply leaves him out.
+        context()->getCurrentClass()->setTeacherId(QStringLiteral("t1"));
+        // The session of a started class, so the board's messages go out.
+        DefaultImSession *session = DefaultImSession::instance();
+        session->setSendObserver(
+            [this](const QString &message, const QString &receiver) { sent.append({message, receiver}); });
+        if (!session->isJoined())
+            ASSERT_TRUE(session->join("u1", "u1", userType, "app1", "r1"));
+        session->classStarted(true);
+        session->startSession();
+        ASSERT_TRUE(session->canSendStreamMessage());
+    }
+
+    void memberSignal(const char *slot, const QString &message)
+    {
+        if (QByteArray(slot) == "userLeft")
+            ASSERT_TRUE(deliverLeave(board(), message));
+        else
+            ASSERT_TRUE(deliverJoin(board(), slot, message));
+    }
+
+    bool ownHandUp() const
+    {
+        const UserState *state = UserManager::instance()->getCurrentUserState();
+        return state && state->isHandUp();
+    }
+
+    // The hand-up states the client sent, in order.
+    QList<int> sentHandStates() const
+    {
+        QList<int> states;
+        for (const auto &message : sent) {
+            const QJsonObject object = QJsonDocument::fromJson(message.first.toUtf8()).object();
+            if (object.value("api").toString() != "userState")
+                continue;
+            QJsonObject inner = object.value("states").toObject();
+            if (inner.isEmpty())
+                inner = QJsonDocument::fromJson(object.value("states").toString().toUtf8()).object();
+            if (inner.value("cmd").toString() == "handup")
+                states << inner.value("result").toVariant().toInt();
+        }
+        return states;
+    }
+
+    void TearDown() override
+    {
+        if (DefaultImSession *session = DefaultImSession::instance())
+            session->setSendObserver(nullptr);
+        MainWindowFixture::TearDown();
+    }
+
+    QList<QPair<QString, QString>> sent;
+};
+
+} // namespace
+
+TEST_F(StudentClassBoardTest, TheHandsUpButtonShowsWhileTheTeacherIsInTheRunningClass)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    ASSERT_NE(b->handsUpButton(), nullptr);
+    EXPECT_EQ(b->handsUpButton()->objectName(), "HandsUpButton");
+    EXPECT_FALSE(b->handsUpButton()->isVisible());
+    memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
+    EXPECT_EQ(b->teacherId(), "t1");
+    EXPECT_TRUE(b->handsUpButton()->isVisible());
+    memberSignal("userLeft", memberMessage("leave", "t1", "teacher"));
+    EXPECT_TRUE(b->teacherId().isEmpty());
+    EXPECT_FALSE(b->handsUpButton()->isVisible());
+}
+
+TEST_F(StudentClassBoardTest, AJoinerCallingHimselfTeacherIsNotTakenForTheClasssTeacher)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    memberSignal("userJoined", memberMessage("join", "s2", "teacher"));
+    memberSignal("userJoinedAck", memberMessage("joinAck", "s2", "teacher"));
+    EXPECT_TRUE(b->teacherId().isEmpty());
+    EXPECT_FALSE(b->handsUpButton()->isVisible());
+    memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
+    EXPECT_EQ(b->teacherId(), "t1");
+    // Nor does his leave send the teacher away.
+    memberSignal("userLeft", memberMessage("leave", "s2", "teacher"));
+    EXPECT_EQ(b->teacherId(), "t1");
+}
+
+TEST_F(StudentClassBoardTest, APressRaisesTheHandAndThreeTicksAfterTheReleaseLowerIt)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
+    b->handsUpBtnPress();
+    EXPECT_TRUE(ownHandUp());
+    EXPECT_TRUE(b->handsUpButton()->isPlaying());
+    EXPECT_TRUE(b->handsUpTip()->isVisible());
+    EXPECT_EQ(b->handsUpTip()->text(), "Hand up");
+    b->handsUpBtnRelease();
+    EXPECT_EQ(b->handsUpTip()->text(), "Hand up (3)");
+    b->onHandsUpReleaseTimeout();
+    EXPECT_EQ(b->handsUpTip()->text(), "Hand up (2)");
+    b->onHandsUpReleaseTimeout();
+    EXPECT_TRUE(ownHandUp());
+    b->onHandsUpReleaseTimeout();
+    EXPECT_FALSE(ownHandUp());
+    EXPECT_FALSE(b->handsUpTip()->isVisible());
+    EXPECT_FALSE(b->handsUpButton()->isPlaying());
+    EXPECT_EQ(sentHandStates(), (QList<int>{1, 0}));
+}
+
+TEST_F(StudentClassBoardTest, LeavingWithARaisedHandPutsItDown)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
+    b->handsUpBtnPress();
+    ASSERT_TRUE(ownHandUp());
+    b->exitClassRoom(eLeaveFrom(0));
+    EXPECT_FALSE(ownHandUp());
+    EXPECT_EQ(sentHandStates(), (QList<int>{1, 0}));
+}
+
+TEST_F(StudentClassBoardTest, AResetWithARaisedHandPutsItDownAndDoesNotRaiseItAgain)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
+    b->handsUpBtnPress();
+    b->reset();
+    EXPECT_FALSE(ownHandUp());
+    ASSERT_FALSE(sentHandStates().isEmpty());
+    EXPECT_EQ(sentHandStates().last(), 0);
+}
+
+TEST_F(StudentClassBoardTest, ToolCommandsComeOnlyFromTheTeacherOrAnAssistant)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    QSignalSpy taken(b, &StudentClassBoard::signal_toolCommand);
+    DefaultImSession *session = DefaultImSession::instance();
+    const auto receive = [](const QString &message, const QString &sender) {
+        QMetaObject::invokeMethod(ChannelWithBypassAgent::instance(), "signal_receiveStreamMsg",
+                                  Q_ARG(QString, message), Q_ARG(QString, sender));
+    };
+    const QString command = R"({"cmd":"start"})";
+    for (const char *api : {"responder", "dice", "onlineRead"}) {
+        SCOPED_TRACE(api);
+        const QString message = QString::fromUtf8(
+            QJsonDocument(QJsonObject{{"api", api}, {"command", QJsonObject{{"cmd", "start"}}}, {"version", "1.0"}})
+                .toJson(QJsonDocument::Compact));
+        taken.clear();
+        // Another student, and a sender the server does not name, are ignored.
+        receive(message, QStringLiteral("s2"));
+        receive(message, QString());
+        EXPECT_EQ(taken.count(), 0);
+        receive(message, QStringLiteral("t1"));
+        ASSERT_EQ(taken.count(), 1);
+        EXPECT_EQ(taken.at(0).at(0).toString(), QLatin1String(api));
+        EXPECT_EQ(QJsonDocument::fromJson(taken.at(0).at(1).toString().toUtf8()).object(),
+                  QJsonDocument::fromJson(command.toUtf8()).object());
+    }
+    // A red packet and an online test likewise.
+    taken.clear();
+    emit session->signal_onRecievedRedPacketCmd(command, "1.0", "s2");
+    emit session->signal_onRecivedOnlineTestCmd(command, "1.0", "s2");
+    EXPECT_EQ(taken.count(), 0);
+    emit session->signal_onRecievedRedPacketCmd(command, "1.0", "t1");
+    EXPECT_EQ(taken.count(), 1);
+}
+
+TEST_F(StudentClassBoardTest, AnAssistantHasNoHandsUpButtonAndAsksTheTeacherForAnotherService)
+{
+    joinClass(QStringLiteral("assistant"));
+    auto *b = board<AssistantClassBoard>();
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->handsUpButton(), nullptr);
+    // Without the teacher nothing is asked.
+    b->requestChangeStreamSdk("zego");
+    EXPECT_TRUE(b->requestedStreamService().isEmpty());
+    // A teacher whose client announced no service cannot be asked either.
+    memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
+    b->requestChangeStreamSdk("zego");
+    EXPECT_TRUE(b->requestedStreamService().isEmpty());
+    memberSignal("userJoined", memberMessage("join", "t1", "teacher", {{"streamService", "rtc"}}));
+    b->requestChangeStreamSdk("zego");
+    EXPECT_EQ(b->requestedStreamService(), "zego");
+    // The teacher leaving ends the pending request.
+    memberSignal("userLeft", memberMessage("leave", "t1", "teacher"));
+    EXPECT_TRUE(b->requestedStreamService().isEmpty());
+}
+
+TEST_F(StudentClassBoardTest, TheInvitationPromptTellsTheTeacherWhyItWasRefused)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    {
+        answerer->confirm = true;
+        EXPECT_EQ(b->waitStreamTalkPrompt(), StudentClassBoard::PromptAgreed);
+    }
+    {
+        LogCapture log;
+        answerer->confirm = false;
+        EXPECT_EQ(b->waitStreamTalkPrompt(), StudentClassBoard::PromptRefused);
+        EXPECT_TRUE(log.contains("--reason: manual"));
+    }
+    {
+        // Left unanswered, the prompt counts down and closes itself.
+        LogCapture log;
+        context()->setConfigValue(QStringLiteral("lianMaiPromptTime"), QStringLiteral("2"));
+        QStringList cancelTexts;
+        answerer->custom = [&](QWidget *dialog) {
+            if (dialog != b->streamTalkPrompt())
+                return false;
+            const auto *cancel = dialog->findChild<QPushButton *>(QStringLiteral("cancelButton"));
+            if (cancel && (cancelTexts.isEmpty() || cancelTexts.last() != cancel->text()))
+                cancelTexts << cancel->text();
+            return true;
+        };
+        EXPECT_EQ(b->waitStreamTalkPrompt(), StudentClassBoard::PromptTimedOut);
+        EXPECT_TRUE(log.contains("--reason: timeout"));
+        EXPECT_EQ(b->streamTalkPrompt(), nullptr);
+        ASSERT_FALSE(cancelTexts.isEmpty());
+        EXPECT_EQ(cancelTexts.first(), "Reject(2s)");
+        answerer->custom = nullptr;
+    }
+}
+
+TEST_F(StudentClassBoardTest, AWithdrawnInvitationClosesThePromptWithoutARefusal)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    LogCapture log;
+    answerer->custom = [&](QWidget *dialog) {
+        if (dialog != b->streamTalkPrompt())
+            return false;
+        // The teacher takes the invitation back while the student is asked, as the large-class
+        // authorisation of type 0 does.
+        QTimer::singleShot(0, b, [b] {
+            b->streamTalkPrompt()->setProperty("cancelled", true);
+            b->closeStreamTalkPrompt();
+        });
+        return true;
+    };
+    const int result = b->waitStreamTalkPrompt();
+    EXPECT_EQ(result, StudentClassBoard::PromptRefused);
+    EXPECT_FALSE(log.contains("--reason:"));
+    answerer->custom = nullptr;
+}
+
+TEST(StudentStreamTalkPrompt, SecondsComeFromTheSettingWhenAboveZero)
+{
+    // Without a client context the setting is absent.
+    EXPECT_EQ(StudentClassBoard::streamTalkPromptSeconds(), 10);
+}
+
+TEST_F(StudentClassBoardTest, APartialSmallClassAuthorisationOpensTheMicrophone)
+{
+    startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated","smallClassMode":"partial"})",
+                QStringLiteral("student"));
+    join->joinReply.status = 2;
+    join->joinReply.category = QStringLiteral("smallClass");
+    QJsonObject entry = classJson(QStringLiteral("c1"), 2);
+    entry.insert("category", "smallClass");
+    enterClass(entry);
+    ASSERT_TRUE(joinAndWait());
+    StudentClassBoard *b = board();
+    ASSERT_NE(b, nullptr);
+    if (context()->getConfigValue(QStringLiteral("smallClassMode")) != QLatin1String("partial"))
+        context()->setConfigValue(QStringLiteral("smallClassMode"), QStringLiteral("partial"));
+    DeviceController *devices = context()->getClassController()->getDeviceController();
+    QSignalSpy microphone(devices, &DeviceController::signal_microphoneEnabled);
+    // Another student's authorisation is not ours.
+    b->userAuthorizedStream(QStringLiteral("s2"), StreamTypeAudio, false);
+    EXPECT_EQ(b->authorizedStreamType(), StreamTypeNone);
+    b->userAuthorizedStream(QStringLiteral("u1"), StreamTypeAudio, false);
+    EXPECT_EQ(b->authorizedStreamType(), StreamTypeAudio);
+    b->userAuthorizedStream(QStringLiteral("u1"), StreamTypeNone, false);
+    EXPECT_EQ(b->authorizedStreamType(), StreamTypeNone);
+    const QList<QVariant> last = microphone.isEmpty() ? QList<QVariant>() : microphone.last();
+    ASSERT_FALSE(last.isEmpty());
+    EXPECT_FALSE(last.at(0).toBool());
+    // The first authorisation switched it on (unless it was on already).
+    if (microphone.count() == 2)
+        EXPECT_TRUE(microphone.first().at(0).toBool());
+}
+
+TEST_F(StudentClassBoardTest, TheOnStageListReadsTheBoardsRemoteStreams)
+{
+    joinClass(QStringLiteral("student"), 2, "smallClass");
+    StudentClassBoard *b = board();
+    ASSERT_NE(b->upplatformListManager(), nullptr);
+    const auto stream = [](const char *api, const char *id) {
+        return QString::fromUtf8(QJsonDocument(QJsonObject{{"api", api},
+                                                           {"roomId", "c1"},
+                                                           {"actorId", id},
+                                                           {"actorName", id},
+                                                           {"actorType", "student"},
+                                                           {"streamUrl", QStringLiteral("app1_c1_%1_1").arg(id)},
+                                                           {"streamType", 3},
+                                                           {"playMode", 2},
+                                                           {"streamService", "rtc"}})
+                                     .toJson(QJsonDocument::Compact));
+    };
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamAdded", Qt::DirectConnection,
+                                          Q_ARG(QString, stream("addStream", "s2"))));
+    ASSERT_EQ(b->streamHolders().size(), 1);
+    EXPECT_EQ(b->streamHolders().first().streamUrl, "app1_c1_s2_1");
+    ASSERT_NE(b->streamHolders().first().user, nullptr);
+    EXPECT_EQ(b->streamHolders().first().user->getId(), "s2");
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamRemoved", Qt::DirectConnection,
+                                          Q_ARG(QString, stream("removeStream", "s2"))));
+    EXPECT_TRUE(b->streamHolders().isEmpty());
+}

@@ -1,0 +1,580 @@
+// The teacher's board inside a started client: the start/end toggle and its results, the
+// to-start reminder, the users it follows, the media service a joining student needs, the stage
+// and the stream-talk invitation of a large class.
+#include "view/tests/MainWindowFixture.h"
+
+#include "RoleBoardSupport.h"
+
+#include "adapter/imsession/NotificationCenter.h"
+#include "adapter/imsession/streamsession/StreamTalkerMonitor.h"
+#include "controller/classcontroller/ClassController.h"
+#include "model/RunTimeState.h"
+#include "model/UserManager.h"
+#include "model/UserState.h"
+#include "modules/screenshare/ScreenMask.h"
+#include "tests/LogCapture.h"
+#include "view/chatviews/OnlineListCommunicator.h"
+#include "view/classboard/TeacherClassBoard.h"
+#include "view/common/ToastTipManager.h"
+
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace mainwindowtest;
+using namespace roleboardtest;
+
+namespace {
+
+class TeacherClassBoardTest : public MainWindowFixture
+{
+protected:
+    TeacherClassBoard *board() const
+    {
+        ClassRoomPage *page = window() ? window()->classRoomPage() : nullptr;
+        return page ? qobject_cast<TeacherClassBoard *>(page->classBoard()) : nullptr;
+    }
+
+    void joinClass(int status, const QJsonObject &extra = {}, const char *category = "1vsN")
+    {
+        startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", QStringLiteral("teacher"));
+        join->joinReply.status = status;
+        join->joinReply.category = QString::fromLatin1(category);
+        QJsonObject entry = classJson(QStringLiteral("c1"), status);
+        entry.insert("category", category);
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            entry.insert(it.key(), it.value());
+        enterClass(entry);
+        ASSERT_TRUE(joinAndWait());
+        ASSERT_NE(board(), nullptr);
+    }
+
+    // A running class whose board knows the students as joined.
+    TeacherClassBoard *runningClassWith(const QStringList &students, const QJsonObject &extra = {},
+                                        const char *category = "1vsN")
+    {
+        joinClass(2, extra, category);
+        TeacherClassBoard *b = board();
+        for (const QString &id : students) {
+            if (!b || !deliverJoin(b, "userJoined", memberMessage("join", id, "student")))
+                return nullptr;
+        }
+        return b;
+    }
+
+    void setInRoom(bool inRoom) { context()->getRunTimeState()->setInRoom(inRoom); }
+
+    // A light-weight class (of an institution) in that status, toggled once: its answer comes later.
+    std::unique_ptr<QSignalSpy> toggleLightWeight(int status)
+    {
+        joinClass(status, {{"institutionId", 5}});
+        setInRoom(true);
+        auto results = std::make_unique<QSignalSpy>(NotificationCenter::instance(),
+                                                    &NotificationCenter::signal_toggleClassResult);
+        board()->startClass();
+        return results;
+    }
+
+    // The results the toggle sent, in order.
+    QList<int> toggle()
+    {
+        QSignalSpy results(NotificationCenter::instance(), &NotificationCenter::signal_toggleClassResult);
+        board()->startClass();
+        QList<int> codes;
+        for (const QList<QVariant> &result : results)
+            codes << result.at(1).toInt();
+        return codes;
+    }
+
+    static bool toastShown(const QString &key, const QString &text)
+    {
+        ToastTipManager *toasts = ToastTipManager::instance();
+        return toasts->isToastShown(key) || toasts->isToastShown(text);
+    }
+};
+
+} // namespace
+
+TEST_F(TeacherClassBoardTest, StartingAWaitingClassSendsOneAndShowsTheStartedTip)
+{
+    joinClass(1);
+    setInRoom(true);
+    QSignalSpy started(NotificationCenter::instance(), &NotificationCenter::signal_classStarted);
+    EXPECT_EQ(toggle(), QList<int>{TeacherClassBoard::ToggleStarted});
+    EXPECT_EQ(join->startCalls, 1);
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_EQ(board()->currentClass()->getStatus(), 2);
+    EXPECT_TRUE(toastShown("classStartedTip", "class started"));
+    ASSERT_FALSE(answerer->texts.isEmpty());
+    EXPECT_EQ(answerer->texts.last(), "Are you sure you want to start class now?");
+}
+
+TEST_F(TeacherClassBoardTest, EndingARunningClassSendsTwo)
+{
+    joinClass(2);
+    setInRoom(true);
+    EXPECT_EQ(toggle(), QList<int>{TeacherClassBoard::ToggleEnded});
+    EXPECT_EQ(join->endCalls, 1);
+    EXPECT_EQ(board()->currentClass()->getStatus(), 3);
+    ASSERT_FALSE(answerer->texts.isEmpty());
+    EXPECT_EQ(answerer->texts.last(),
+              "Once you end the class you can't continue the current class.Are you sure to end the class?");
+}
+
+struct RefusedToggleCase
+{
+    const char *name;
+    int status;
+    bool inRoom;
+    bool confirm;
+    int replyCode;         // the business answer's code
+    const char *replyText; // and message
+    int expected;
+    const char *tip; // the tip dialog's text, empty when none
+};
+
+class TeacherToggleRefusals : public TeacherClassBoardTest, public ::testing::WithParamInterface<RefusedToggleCase>
+{
+};
+
+TEST_P(TeacherToggleRefusals, GiveTheirResultAndTip)
+{
+    const RefusedToggleCase &c = GetParam();
+    joinClass(c.status);
+    setInRoom(c.inRoom);
+    answerer->confirm = c.confirm;
+    join->startReply.code = c.replyCode;
+    join->startReply.message = QString::fromLatin1(c.replyText);
+    join->endReply.code = c.replyCode;
+    answerer->texts.clear();
+    EXPECT_EQ(toggle(), QList<int>{c.expected});
+    if (*c.tip) {
+        EXPECT_TRUE(answerer->texts.contains(QString::fromUtf8(c.tip))) << answerer->texts.join('|').toStdString();
+    }
+    // Nothing changed the class's status.
+    EXPECT_EQ(board()->currentClass()->getStatus(), c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Toggle, TeacherToggleRefusals,
+    ::testing::Values(
+        RefusedToggleCase{"NotInRoomWaiting", 1, false, true, 1, "", TeacherClassBoard::ToggleNotInRoom,
+                          "We are preparing the course for you,please try again later."},
+        RefusedToggleCase{"NotInRoomRunning", 2, false, true, 1, "", TeacherClassBoard::ToggleNotInRoom,
+                          "We are preparing the course for you,please try again later."},
+        RefusedToggleCase{"StartCancelled", 1, true, false, 1, "", TeacherClassBoard::ToggleCancelled, ""},
+        RefusedToggleCase{"EndCancelled", 2, true, false, 1, "", TeacherClassBoard::ToggleCancelled, ""},
+        RefusedToggleCase{"TooEarly", 1, true, true, 2, "lesson date > today", TeacherClassBoard::ToggleTooEarly,
+                          "Class can not start in wrong date."},
+        RefusedToggleCase{"StartNetworkError", 1, true, true, 3, "", TeacherClassBoard::ToggleFailed,
+                          "start class failed,please make sure the net is well and try again"},
+        RefusedToggleCase{"StartTimeout", 1, true, true, 4, "", TeacherClassBoard::ToggleFailed,
+                          "start class failed,please make sure the net is well and try again"},
+        RefusedToggleCase{"EndNetworkError", 2, true, true, 3, "", TeacherClassBoard::ToggleFailed,
+                          "end class failed,please make sure the net is well and try again"},
+        RefusedToggleCase{"Ended", 3, true, true, 1, "", TeacherClassBoard::ToggleWrongStatus, ""}),
+    [](const ::testing::TestParamInfo<RefusedToggleCase> &info) { return std::string(info.param.name); });
+
+TEST_F(TeacherClassBoardTest, ALightWeightStartSendsItsResultOnlyWithTheLaterAnswer)
+{
+    QSignalSpy requests(NotificationCenter::instance(), &NotificationCenter::signal_startClassReq);
+    const auto spy = toggleLightWeight(1);
+    QSignalSpy &results = *spy;
+    NotificationCenter *hub = NotificationCenter::instance();
+    EXPECT_EQ(requests.count(), 1);
+    EXPECT_EQ(results.count(), 0);
+    EXPECT_FALSE(toastShown("classStartedTip", "class started"));
+
+    emit hub->signal_lightweight_startClassResponse(QStringLiteral("c1"), true, QString());
+    ASSERT_EQ(results.count(), 1);
+    EXPECT_EQ(results.at(0).at(1).toInt(), TeacherClassBoard::ToggleStarted);
+    EXPECT_TRUE(toastShown("classStartedTip", "class started"));
+    EXPECT_EQ(board()->currentClass()->getStatus(), 2);
+}
+
+TEST_F(TeacherClassBoardTest, ALightWeightStartThatFailsLaterSendsFiveWithTheServersText)
+{
+    const auto spy = toggleLightWeight(1);
+    QSignalSpy &results = *spy;
+    NotificationCenter *hub = NotificationCenter::instance();
+    answerer->texts.clear();
+    emit hub->signal_lightweight_startClassResponse(QStringLiteral("c1"), false, QStringLiteral("no room"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return results.count() == 1; }));
+    EXPECT_EQ(results.at(0).at(1).toInt(), TeacherClassBoard::ToggleFailed);
+    EXPECT_TRUE(answerer->texts.contains("no room")) << answerer->texts.join('|').toStdString();
+    EXPECT_EQ(board()->currentClass()->getStatus(), 1);
+}
+
+TEST_F(TeacherClassBoardTest, ALightWeightEndSendsTwoOnlyWithTheLaterAnswer)
+{
+    const auto spy = toggleLightWeight(2);
+    QSignalSpy &results = *spy;
+    NotificationCenter *hub = NotificationCenter::instance();
+    EXPECT_EQ(results.count(), 0);
+    emit hub->sinnal_lightweight_endClassResponse(QStringLiteral("c1"), true, QString());
+    ASSERT_EQ(results.count(), 1);
+    EXPECT_EQ(results.at(0).at(1).toInt(), TeacherClassBoard::ToggleEnded);
+}
+
+TEST_F(TeacherClassBoardTest, TheToStartReminderShowsOnceWhenTheStartTimeHasCome)
+{
+    // The fixture's class started in the morning: its start time is past.
+    joinClass(1);
+    TeacherClassBoard *b = board();
+    ASSERT_TRUE(qortest::waitUntil([&] { return b->toStartHintToastId() > 0; }, 10000));
+    const int id = b->toStartHintToastId();
+    const QString text = QStringLiteral("Time for class. Please click 'Start' first.");
+    EXPECT_TRUE(toastShown("toStartClassHint", text));
+    EXPECT_GT(id, 0);
+    // Starting the class closes it.
+    setInRoom(true);
+    EXPECT_EQ(toggle(), QList<int>{TeacherClassBoard::ToggleStarted});
+    EXPECT_EQ(b->toStartHintToastId(), -1);
+    EXPECT_FALSE(toastShown("toStartClassHint", text));
+}
+
+struct ServiceCase
+{
+    const char *supported;
+    const char *current;
+    const char *expected;
+};
+
+TEST(TeacherStreamServiceChoice, NamesAreComparedWhole)
+{
+    const ServiceCase cases[] = {
+        {"", "rtc", "rtc"},
+        {"zego;rtc", "rtc", "rtc"},
+        {"ZEGO;Rtc", "rtc", "rtc"},
+        // "trtc" holds "rtc" as a part of the word only.
+        {"trtc", "rtc", "trtc"},
+        {"foo;agora;zego", "rtc", "agora"},
+        {";;km;", "rtc", "km"},
+        {"foo;bar", "rtc", ""},
+    };
+    for (const ServiceCase &c : cases) {
+        SCOPED_TRACE(c.supported);
+        EXPECT_EQ(TeacherClassBoard::chooseStreamService(QLatin1String(c.supported), QLatin1String(c.current)),
+                  QLatin1String(c.expected));
+    }
+}
+
+TEST_F(TeacherClassBoardTest, AJoiningStudentIsMarkedInTheRoomAndOnlineAndLeavingClearsBoth)
+{
+    TeacherClassBoard *b = runningClassWith({"s1"});
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(UserManager::instance()->getUserById("s1"), nullptr);
+    UserState *state = UserManager::instance()->findUserState("s1");
+    ASSERT_NE(state, nullptr);
+    EXPECT_TRUE(state->isJoined());
+    EXPECT_TRUE(state->isOnline());
+    QString left;
+    ASSERT_TRUE(deliverLeave(b, memberMessage("leave", "s1", "student"), &left));
+    EXPECT_EQ(left, "s1");
+    EXPECT_FALSE(state->isJoined());
+    EXPECT_FALSE(state->isOnline());
+}
+
+TEST_F(TeacherClassBoardTest, AStudentGoingOfflineHasHisHandLowered)
+{
+    TeacherClassBoard *b = runningClassWith({"s1"});
+    ASSERT_NE(b, nullptr);
+    UserState *state = UserManager::instance()->findUserState("s1");
+    ASSERT_NE(state, nullptr);
+    state->applyStates(R"({"cmd":"handup","result":1})", "s1");
+    ASSERT_TRUE(state->isHandUp());
+    QSignalSpy lowered(DefaultImSession::instance(), &ImSession::signal_onReceivedUserState);
+    b->slotMemberOffline("s1", false);
+    ASSERT_EQ(lowered.count(), 1);
+    EXPECT_EQ(lowered.at(0).at(0).toString(), "s1");
+    EXPECT_EQ(QJsonDocument::fromJson(lowered.at(0).at(1).toString().toUtf8()).object(),
+              (QJsonObject{{"cmd", "handup"}, {"needAck", 0}, {"result", 0}}));
+    EXPECT_FALSE(state->isHandUp());
+    EXPECT_FALSE(state->isOnline());
+}
+
+TEST_F(TeacherClassBoardTest, AnOfflineStudentCannotBeSeatedUpAndOneWithoutASeatNeither)
+{
+    TeacherClassBoard *b = runningClassWith({"s1"});
+    ASSERT_NE(b, nullptr);
+    b->slotMemberOffline("s1", false);
+    EXPECT_FALSE(b->seatUp("s1", true));
+    EXPECT_FALSE(b->isUserOnStage("s1"));
+    // Online again but without a seat.
+    UserManager::instance()->findUserState("s1")->setOnline(true);
+    EXPECT_FALSE(b->seatUp("s1", true));
+    // Taking down who is not on stage changes nothing.
+    EXPECT_TRUE(b->seatUp("s1", false));
+    // Nobody is on stage while the primary view shows nobody.
+    EXPECT_FALSE(b->isUserOnStage("u1"));
+}
+
+TEST_F(TeacherClassBoardTest, TheLimitTipNamesTheMaximum)
+{
+    joinClass(2);
+    answerer->texts.clear();
+    board()->showAuthorizedStreamLimitTip(0);
+    board()->showAuthorizedStreamLimitTip(6);
+    EXPECT_EQ(answerer->texts, (QStringList{"Out of max student num(8)", "Out of max student num(6)"}));
+}
+
+TEST(TeacherStreamTalkWait, SettingsGiveTheirSecondsPlusTwo)
+{
+    // Without a client context the settings are absent.
+    EXPECT_EQ(TeacherClassBoard::streamTalkWaitMs(true), 12000);
+    EXPECT_EQ(TeacherClassBoard::streamTalkWaitMs(false), 3000);
+}
+
+TEST_F(TeacherClassBoardTest, ARejectedOrTimedOutInvitationIsNoLongerAuthorised)
+{
+    TeacherClassBoard *b = runningClassWith({"s1", "s2"});
+    ASSERT_NE(b, nullptr);
+    context()->getClassController()->setStreamTalkEnabled(true);
+    NotificationCenter *hub = NotificationCenter::instance();
+    QSignalSpy accepted(hub, &NotificationCenter::signal_userStreamAuthorizationAccept);
+
+    // A rejection ends the invitation and the authorisation.
+    b->authorizedStreams.insert("s1", StreamTypeVideoAudio);
+    b->waitStreamTalkAnswer("s1", true);
+    b->onRejectStreamTalk("s1", "s1", "busy");
+    EXPECT_FALSE(b->authorizedStreams.contains("s1"));
+    ASSERT_EQ(accepted.count(), 1);
+    EXPECT_EQ(accepted.at(0).at(0).toString(), "s1");
+    EXPECT_TRUE(toastShown("streamTalkInviteIsRejected", "Student refused the invitation"));
+
+    // A time-out withdraws the invited student.
+    b->authorizedStreams.insert("s2", StreamTypeVideoAudio);
+    b->waitStreamTalkAnswer("s2", false);
+    QMetaObject::invokeMethod(b, "pendingStreamTalkTimeout", Qt::DirectConnection, Q_ARG(QString, "s2"));
+    EXPECT_TRUE(b->authorizedStreams.isEmpty());
+    EXPECT_TRUE(toastShown("pendingStreamTalkTimeout",
+                           "Timeout to wait the invited user to connect, have cancelled the video-chat."));
+}
+
+TEST_F(TeacherClassBoardTest, AnUnansweredInvitationTimesOutOnItsOwn)
+{
+    TeacherClassBoard *b = runningClassWith({"s1"});
+    ASSERT_NE(b, nullptr);
+    b->authorizedStreams.insert("s1", StreamTypeVideoAudio);
+    b->waitStreamTalkAnswer("s1", false);
+    ASSERT_TRUE(qortest::waitUntil([&] { return b->authorizedStreams.isEmpty(); },
+                                   TeacherClassBoard::streamTalkWaitMs(false) + 5000));
+}
+
+TEST_F(TeacherClassBoardTest, ALostTalkerIsWithdrawnAndItsMonitorStopped)
+{
+    TeacherClassBoard *b = runningClassWith({"s1"});
+    ASSERT_NE(b, nullptr);
+    b->authorizedStreams.insert("s1", StreamTypeVideoAudio);
+    b->startStreamTalkerMonitor("s1");
+    ASSERT_NE(b->streamTalkerMonitor(), nullptr);
+    b->onPingStreamTalkerTimeout("s1");
+    EXPECT_EQ(b->streamTalkerMonitor(), nullptr);
+    EXPECT_TRUE(b->authorizedStreams.isEmpty());
+    EXPECT_TRUE(toastShown("lianMaiPingStudentTimeout",
+                           "The student has exception, so it's video-chat has been disconnected"));
+}
+
+TEST_F(TeacherClassBoardTest, SwitchingStreamTalkOnTwiceSendsOnce)
+{
+    joinClass(2);
+    TeacherClassBoard *b = board();
+    ClassController *controller = context()->getClassController();
+    QMetaObject::invokeMethod(b, "onEnableStreamTalk", Qt::DirectConnection, Q_ARG(bool, true));
+    EXPECT_TRUE(controller->isStreamTalkEnabled());
+    QMetaObject::invokeMethod(b, "onEnableStreamTalk", Qt::DirectConnection, Q_ARG(bool, true));
+    EXPECT_TRUE(controller->isStreamTalkEnabled());
+    // Off without "large_stop_connect_student" leaves the linked student linked.
+    b->authorizedStreams.insert("s1", StreamTypeVideoAudio);
+    QMetaObject::invokeMethod(b, "onEnableStreamTalk", Qt::DirectConnection, Q_ARG(bool, false));
+    EXPECT_FALSE(controller->isStreamTalkEnabled());
+    EXPECT_TRUE(b->authorizedStreams.contains("s1"));
+}
+
+TEST_F(TeacherClassBoardTest, TheLargeClassPolicyAuthorisesOneStudentAtATime)
+{
+    TeacherClassBoard *b = runningClassWith({"s1", "s2"});
+    ASSERT_NE(b, nullptr);
+    ClassController *controller = context()->getClassController();
+
+    // With stream talk off nobody is authorised.
+    b->controlUserStream("s1", StreamTypeVideoAudio);
+    EXPECT_TRUE(b->authorizedStreams.isEmpty());
+
+    controller->setStreamTalkEnabled(true);
+    b->controlUserStream("s1", StreamTypeVideoAudio);
+    EXPECT_EQ(b->authorizedStreams.keys(), QStringList{"s1"});
+    EXPECT_TRUE(toastShown("waitAcceptStreamTalkInvite", "Waiting to accept the invitation"));
+    // A second student takes the first one's place.
+    b->controlUserStream("s2", StreamTypeAudio);
+    EXPECT_EQ(b->authorizedStreams.keys(), QStringList{"s2"});
+    // Another type re-authorises; the same type or 0 withdraws.
+    b->controlUserStream("s2", StreamTypeVideoAudio);
+    EXPECT_EQ(b->authorizedStreams.value("s2"), StreamTypeVideoAudio);
+    b->controlUserStream("s2", StreamTypeVideoAudio);
+    EXPECT_TRUE(b->authorizedStreams.isEmpty());
+    // An empty id does nothing.
+    b->controlUserStream(QString(), StreamTypeVideoAudio);
+    EXPECT_TRUE(b->authorizedStreams.isEmpty());
+}
+
+TEST_F(TeacherClassBoardTest, ARaisedHandIsInvitedWithoutAPrompt)
+{
+    TeacherClassBoard *b = runningClassWith({"s1"});
+    ASSERT_NE(b, nullptr);
+    UserManager::instance()->findUserState("s1")->applyStates(R"({"cmd":"handup","result":1})", "s1");
+    context()->getClassController()->setStreamTalkEnabled(true);
+    b->controlUserStream("s1", StreamTypeVideoAudio);
+    EXPECT_TRUE(toastShown("connectingStreamTalk", "Creating video-chat"));
+}
+
+TEST_F(TeacherClassBoardTest, NoStudentIsAuthorisedOutsideTheRunningClass)
+{
+    joinClass(1);
+    TeacherClassBoard *b = board();
+    context()->getClassController()->setStreamTalkEnabled(true);
+    answerer->texts.clear();
+    b->controlUserStream("s1", StreamTypeVideoAudio);
+    EXPECT_TRUE(b->authorizedStreams.isEmpty());
+    EXPECT_EQ(answerer->texts, QStringList{"the course is not ongoing"});
+}
+
+TEST_F(TeacherClassBoardTest, LeavingARunningClassEndsTheStudentsRights)
+{
+    TeacherClassBoard *b = runningClassWith({"s1"});
+    ASSERT_NE(b, nullptr);
+    UserState *state = UserManager::instance()->findUserState("s1");
+    ASSERT_NE(state, nullptr);
+    state->applyStates(R"({"cmd":"handup","result":1})", "s1");
+    ASSERT_TRUE(state->isHandUp());
+    b->exitClassRoom(eLeaveFrom(0));
+    EXPECT_FALSE(state->isHandUp());
+    EXPECT_FALSE(state->isAuthorized());
+}
+
+TEST_F(TeacherClassBoardTest, LosingTheNetworkLowersEveryRaisedHand)
+{
+    TeacherClassBoard *b = runningClassWith({"s1", "s2"});
+    ASSERT_NE(b, nullptr);
+    UserManager *users = UserManager::instance();
+    users->findUserState("s1")->applyStates(R"({"cmd":"handup","result":1})", "s1");
+    users->findUserState("s2")->applyStates(R"({"cmd":"handup","result":1})", "s2");
+    QMetaObject::invokeMethod(b, "onNetworkStateChanged", Qt::DirectConnection, Q_ARG(bool, false));
+    EXPECT_FALSE(users->findUserState("s1")->isHandUp());
+    EXPECT_FALSE(users->findUserState("s2")->isHandUp());
+    QMetaObject::invokeMethod(b, "onNetworkStateChanged", Qt::DirectConnection, Q_ARG(bool, true));
+}
+
+TEST_F(TeacherClassBoardTest, AMemberComingBackOnlineIsOnlineAgain)
+{
+    TeacherClassBoard *b = runningClassWith({"s1"});
+    ASSERT_NE(b, nullptr);
+    b->slotMemberOffline("s1", false);
+    OnlineMemberItem member;
+    member.userId = QStringLiteral("s1");
+    b->slotMemberEnterRoom(member);
+    EXPECT_TRUE(UserManager::instance()->findUserState("s1")->isOnline());
+    // A member the class does not know stays unknown.
+    member.userId = QStringLiteral("x9");
+    b->slotMemberEnterRoom(member);
+    EXPECT_EQ(UserManager::instance()->findUserState("x9"), nullptr);
+}
+
+TEST_F(TeacherClassBoardTest, AStudentWithoutTheClasssServiceHasTheClassMovedAndTheMaskLiftedOnTheAnswer)
+{
+    joinClass(2);
+    TeacherClassBoard *b = board();
+    LogCapture log;
+    ASSERT_TRUE(deliverJoin(b, "userJoined", memberMessage("join", "s1", "student", {{"supportStreamServices", "zego"}})));
+    // The join waits for the class to move to the student's service.
+    const UserState *state = UserManager::instance()->findUserState("s1");
+    EXPECT_TRUE(!state || !state->isJoined());
+    ASSERT_NE(window()->screenMask(), nullptr);
+    // The scripted business service refuses: the mask goes again.
+    EXPECT_TRUE(qortest::waitUntil([&] { return log.contains("the change to zego failed"); }));
+    EXPECT_FALSE(window()->screenMask()->isVisible());
+    // A student who has the class's service joins as usual.
+    ASSERT_TRUE(deliverJoin(b, "userJoined", memberMessage("join", "s2", "student", {{"supportStreamServices", "zego;rtc"}})));
+    EXPECT_TRUE(UserManager::instance()->findUserState("s2")->isJoined());
+}
+
+TEST_F(TeacherClassBoardTest, RecorderFailuresGiveTheirTipsAndTheLastServerIsKept)
+{
+    joinClass(2);
+    TeacherClassBoard *b = board();
+    ToastTipManager *toasts = ToastTipManager::instance();
+    answerer->texts.clear();
+    // Failures without a reaction, and a start failure before the backup recorder ran.
+    b->onDocAreaRecordFailed(3, "x");
+    b->onDesktopRecordFailed(5, "x");
+    b->onDesktopRecordFailed(6, "x", false);
+    EXPECT_EQ(toasts->findToast("obs_failedToConnectRTMPServer"), nullptr);
+    EXPECT_EQ(toasts->findToast("km_failedToOpenMicrophoneOrSpeaker"), nullptr);
+    EXPECT_TRUE(answerer->texts.isEmpty());
+
+    b->onDesktopRecordFailed(4, "rtmp");
+    EXPECT_NE(toasts->findToast("obs_failedToConnectRTMPServer"), nullptr);
+    b->onDocAreaRecordFailed(2, "mic");
+    EXPECT_NE(toasts->findToast("km_failedToOpenMicrophoneOrSpeaker"), nullptr);
+    b->onDesktopRecordFailed(6, "start", true);
+    ASSERT_EQ(answerer->texts.size(), 1);
+    EXPECT_TRUE(answerer->texts.first().startsWith("The recorder failed to start"));
+
+    b->onRecordServerChanged("rtmp://a.example/live");
+    b->onRecordServerChanged("rtmp://b.example/live");
+    EXPECT_EQ(b->recordServerUrl(), "rtmp://b.example/live");
+    EXPECT_EQ(context()->getRuntimeValue(QStringLiteral("recordServerUrl")), "rtmp://b.example/live");
+}
+
+TEST_F(TeacherClassBoardTest, InALinkUpClassOnlyTheInvitedStudentsStreamIsPlayedAndWatched)
+{
+    joinClass(2, {{"needLianMai", 1}}, "largeClass");
+    TeacherClassBoard *b = board();
+    ASSERT_TRUE(TeacherClassBoard::isMixedLinkUpMode());
+    ASSERT_TRUE(deliverJoin(b, "userJoined", memberMessage("join", "s1", "student")));
+    const auto stream = [](const char *api) {
+        return QString::fromUtf8(QJsonDocument(QJsonObject{{"api", api},
+                                                           {"roomId", "c1"},
+                                                           {"actorId", "s1"},
+                                                           {"actorName", "s1"},
+                                                           {"actorType", "student"},
+                                                           {"streamUrl", "app1_c1_s1_1"},
+                                                           {"streamType", 3},
+                                                           {"playMode", 2},
+                                                           {"streamService", "rtc"}})
+                                     .toJson(QJsonDocument::Compact));
+    };
+    QSignalSpy accepted(NotificationCenter::instance(), &NotificationCenter::signal_userStreamAuthorizationAccept);
+    // Not invited: the stream is refused.
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamAdded", Qt::DirectConnection, Q_ARG(QString, stream("addStream"))));
+    EXPECT_EQ(b->findPlayerEntry("app1_c1_s1_1"), nullptr);
+    ASSERT_EQ(accepted.count(), 1);
+    EXPECT_EQ(accepted.at(0).at(1).value<StreamType>(), StreamTypeNone);
+
+    ClassController *controller = context()->getClassController();
+    controller->setStreamTalkEnabled(true);
+    b->controlUserStream("s1", StreamTypeVideoAudio);
+    ASSERT_TRUE(b->authorizedStreams.contains("s1"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamAdded", Qt::DirectConnection, Q_ARG(QString, stream("addStream"))));
+    ASSERT_NE(b->findPlayerEntry("app1_c1_s1_1"), nullptr);
+    EXPECT_EQ(b->streamTalkStreamNames, QStringList{"app1_c1_s1_1"});
+    EXPECT_TRUE(controller->isStreamTalking());
+    EXPECT_NE(b->streamTalkerMonitor(), nullptr);
+
+    // His stream going ends the link-up.
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamRemoved", Qt::DirectConnection,
+                                          Q_ARG(QString, stream("removeStream"))));
+    EXPECT_TRUE(qortest::waitUntil([&] { return b->authorizedStreams.isEmpty(); }));
+    EXPECT_EQ(b->streamTalkerMonitor(), nullptr);
+    EXPECT_TRUE(b->streamTalkStreamNames.isEmpty());
+}
+
+TEST_F(TeacherClassBoardTest, ABoardWithoutAClassSendsFiveSoTheButtonComesBack)
+{
+    startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", QStringLiteral("teacher"));
+    TeacherClassBoard lone(nullptr);
+    QSignalSpy results(NotificationCenter::instance(), &NotificationCenter::signal_toggleClassResult);
+    lone.startClass();
+    ASSERT_EQ(results.count(), 1);
+    EXPECT_EQ(results.at(0).at(1).toInt(), TeacherClassBoard::ToggleFailed);
+}
