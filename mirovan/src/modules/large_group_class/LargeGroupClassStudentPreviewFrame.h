@@ -1,13 +1,13 @@
 #pragma once
 // The seats of a large group class for everyone but the teacher. Only its place in the page so far.
-#include "view/previewcontainer/ActorsPreviewFrame.h"
+#include "view/previewcontainer/Actors1vsNPreviewFrame.h"
 
-class LargeGroupClassStudentPreviewFrame : public ActorsPreviewFrame
+class LargeGroupClassStudentPreviewFrame : public Actors1vsNPreviewFrame
 {
     Q_OBJECT
 public:
     explicit LargeGroupClassStudentPreviewFrame(QWidget *parent = nullptr)
-        : ActorsPreviewFrame(parent)
+        : Actors1vsNPreviewFrame(parent)
     {
     }
 };

@@ -1,13 +1,13 @@
 #pragma once
 // The paged seats of a small class ("super"). Only its place in the page so far.
-#include "view/previewcontainer/ActorsPreviewFrame.h"
+#include "view/previewcontainer/Actors1vsNPreviewFrame.h"
 
-class ActorsSmallClassMultiPagePreviewFrame : public ActorsPreviewFrame
+class ActorsSmallClassMultiPagePreviewFrame : public Actors1vsNPreviewFrame
 {
     Q_OBJECT
 public:
     explicit ActorsSmallClassMultiPagePreviewFrame(QWidget *parent = nullptr)
-        : ActorsPreviewFrame(parent)
+        : Actors1vsNPreviewFrame(parent)
     {
     }
 };

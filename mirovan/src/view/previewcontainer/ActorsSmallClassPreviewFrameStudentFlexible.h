@@ -1,13 +1,13 @@
 #pragma once
 // A student's seats of a small class. Only its place in the page so far.
-#include "view/previewcontainer/ActorsPreviewFrame.h"
+#include "view/previewcontainer/Actors1vsNPreviewFrame.h"
 
-class ActorsSmallClassPreviewFrameStudentFlexible : public ActorsPreviewFrame
+class ActorsSmallClassPreviewFrameStudentFlexible : public Actors1vsNPreviewFrame
 {
     Q_OBJECT
 public:
     explicit ActorsSmallClassPreviewFrameStudentFlexible(QWidget *parent = nullptr)
-        : ActorsPreviewFrame(parent)
+        : Actors1vsNPreviewFrame(parent)
     {
     }
 };
