@@ -134,7 +134,7 @@ TEST_F(ClassBoardTest, StreamMessagesMakeSeatsCoreVideoOrSoundOnlyPlayers)
     EXPECT_EQ(b->coreVideoHolder()->actorId(), "s2");
     EXPECT_TRUE(b->coreVideoHasSource());
     send("streamAdded", addStream("s3", "student", 3));
-    EXPECT_EQ(seats->findActorPreview("s3", VideoSourceRemotePlayer), nullptr);
+    EXPECT_EQ(seats->getActorPreviewById("s3"), nullptr);
     EXPECT_EQ(b->players().size(), 3);
     EXPECT_TRUE(qortest::waitUntil([&] { return b->findPlayerEntry(streamUrlOf("s3"))->player->isPlaying(); }));
 
