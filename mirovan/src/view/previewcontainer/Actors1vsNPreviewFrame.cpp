@@ -488,3 +488,41 @@ void Actors1vsNPreviewFrame::destroyGatherPreviewFrame(FloatPreviewFrame *window
     gatherPreviews.removeAll(window);
     closeWindow(window);
 }
+
+PreviewVideoHolder *Actors1vsNPreviewFrame::seatTeacher(PreviewVideoHolder *&holder, PreviewFrame *seat,
+                                                        const User *user)
+{
+    if (!holder) {
+        holder = new PreviewVideoHolder(user, VideoSourceType(0), nullptr, nullptr, StreamTypeNone, true);
+        previews.append(holder);
+    }
+    holder->setUser(user);
+    if (!holder->previewFrame() && seat) {
+        setupPreviewFrame(seat, holder);
+        holder->setPreviewFrame(seat);
+    }
+    if (seat) {
+        seat->hideSeat();
+        setSeatBarsVisible(seat, true);
+    }
+    return holder;
+}
+
+void Actors1vsNPreviewFrame::showPlaceholder(PreviewFrame *frame, const QString &picture, const QString &text)
+{
+    if (!frame)
+        return;
+    frame->setSeatIcon(picture);
+    frame->setSeatText(text, 14);
+}
+
+void Actors1vsNPreviewFrame::pullForShown(PreviewVideoHolder *holder, bool shown)
+{
+    if (!holder || !holder->user())
+        return;
+    auto *player = qobject_cast<PlayerAdapter *>(holder->videoSource());
+    if (!player)
+        return;
+    const int types = holder->streamTypes();
+    player->controlPlay(shown ? types : (types & StreamTypeAudio));
+}

@@ -76,6 +76,12 @@ protected:
     QWidget *floatDropArea() const override;
     void arrangeSeats(PreviewVideoHolder *holder) override;
     void destroyGatherPreviewFrame(FloatPreviewFrame *window);
+    // The small classes' teacher seat: one fixed holder made on first use and bound to the seat.
+    PreviewVideoHolder *seatTeacher(PreviewVideoHolder *&holder, PreviewFrame *seat, const User *user);
+    // The seat placeholder with a picture of the preview folder and a 14-pixel text.
+    static void showPlaceholder(PreviewFrame *frame, const QString &picture, const QString &text);
+    // A shown seat pulls the player's whole stream, a hidden one only its sound.
+    static void pullForShown(PreviewVideoHolder *holder, bool shown);
 
     QWidget *seatRow = nullptr;
 
