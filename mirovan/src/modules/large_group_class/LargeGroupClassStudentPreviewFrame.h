@@ -1,13 +1,13 @@
 #pragma once
-// The seats of a large group class for everyone but the teacher. Only its place in the page so far.
-#include "view/previewcontainer/Actors1vsNPreviewFrame.h"
+// The seats of a large group class for everyone but the teacher: the small-class student row.
+#include "view/previewcontainer/ActorsSmallClassPreviewFrameStudentFlexible.h"
 
-class LargeGroupClassStudentPreviewFrame : public Actors1vsNPreviewFrame
+class LargeGroupClassStudentPreviewFrame : public ActorsSmallClassPreviewFrameStudentFlexible
 {
     Q_OBJECT
 public:
     explicit LargeGroupClassStudentPreviewFrame(QWidget *parent = nullptr)
-        : Actors1vsNPreviewFrame(parent)
+        : ActorsSmallClassPreviewFrameStudentFlexible(parent)
     {
     }
 };
