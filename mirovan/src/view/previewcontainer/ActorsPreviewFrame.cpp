@@ -221,10 +221,10 @@ FloatPreviewFrame *ActorsPreviewFrame::changePreviewToFloat(const QString &actor
     MainViewsCenter *views = MainViewsCenter::instance();
     ClassRoomPage *page = views ? views->classRoomPage() : nullptr;
     if (mode == 2 || mode == 4) {
-        if (ActorsPreviewFrame *container = page ? page->actorsPreviewFrame() : nullptr) {
-            container->setProperty("objName", QStringLiteral("ActorsPreviewFrame"));
-            dropTargets.append(container);
-        }
+        // The page's container is this one; without a page (a container shown alone) too.
+        ActorsPreviewFrame *container = page && page->actorsPreviewFrame() ? page->actorsPreviewFrame() : this;
+        container->setProperty("objName", QStringLiteral("ActorsPreviewFrame"));
+        dropTargets.append(container);
     } else if (ExploreFrame *column = page ? page->exploreFrame() : nullptr) {
         column->setProperty("objName", QStringLiteral("ExploreFrame"));
         dropTargets.append(column);

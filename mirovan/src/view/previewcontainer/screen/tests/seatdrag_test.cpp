@@ -1,0 +1,184 @@
+// With real pointer input on an X display: the teacher drags a seat out of the one-to-many row
+// onto the stage and brings it back by dragging it onto the row and by a double click.
+#include "view/previewcontainer/tests/SeatContainerFixture.h"
+
+#include "view/previewcontainer/Actors1vsNPreviewFrame.h"
+#include "view/previewframe/FloatPreviewAutoAdjustMgr.h"
+#include "view/previewframe/FloatPreviewFrame.h"
+#include "view/previewframe/VideoForegroundFrame.h"
+
+#include <QProcess>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QStandardPaths>
+
+using namespace seatcontainertest;
+
+namespace {
+
+// The interactive lesson's profile forbids dragging seats.
+const char kDragProfile[] = R"({
+    "default": {"ui": {"preview": {"aspectRatio": "4:3"}}},
+    "QMT": {"ui": {"preview": {"draggable": "false"}}}
+})";
+
+bool pointer(const QStringList &steps)
+{
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"), steps);
+    if (!qortest::waitUntil([&xdotool] { return xdotool.state() == QProcess::NotRunning; }, 10000))
+        return false;
+    QCoreApplication::processEvents();
+    return xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
+}
+
+QStringList moveTo(QPoint point)
+{
+    return {"mousemove", "--sync", QString::number(point.x()), QString::number(point.y())};
+}
+
+bool dragAlong(QPoint from, QPoint to)
+{
+    if (!pointer(moveTo(from)) || !pointer({"mousedown", "1"}))
+        return false;
+    for (int step = 1; step <= 10; ++step)
+        if (!pointer(moveTo(from + (to - from) * step / 10)))
+            return false;
+    return pointer({"mouseup", "1"});
+}
+
+// A row shown on its own, with a stage of its own below it.
+class StagedRow : public Actors1vsNPreviewFrame
+{
+public:
+    QFrame *stage = nullptr;
+
+protected:
+    QWidget *floatDropArea() const override { return stage; }
+};
+
+class SeatDragTest : public SeatContainerFixture
+{
+protected:
+    const char *profile() const override { return kDragProfile; }
+    void TearDown() override
+    {
+        FloatPreviewAutoAdjustMgr::instance()->setStageOverride(nullptr);
+        FloatPreviewAutoAdjustMgr::instance()->clearFloatSeats();
+        SeatContainerFixture::TearDown();
+    }
+    StagedRow *openRow(const QString &role, const QString &category)
+    {
+        enterAs(role, category);
+        UserManager::instance()->setStudents({}, 0);
+        rosterStudent("7");
+        rosterStudent("8");
+        stage = std::make_unique<QFrame>();
+        stage->setObjectName("sliderFrame");
+        stage->setStyleSheet("background:#335;");
+        stage->setGeometry(200, 400, 1000, 560);
+        stage->show();
+        FloatPreviewAutoAdjustMgr::instance()->setStageOverride(stage.get());
+        auto *row = new StagedRow;
+        row->stage = stage.get();
+        container.reset(row);
+        row->initLayout();
+        row->setGeometry(200, 60, 1000, 120);
+        row->show();
+        EXPECT_NE(seat("7"), nullptr);
+        EXPECT_NE(seat("8"), nullptr);
+        settle();
+        return row;
+    }
+    PreviewFrame *seatOf(const QString &id) const
+    {
+        PreviewVideoHolder *holder = container->getActorPreviewById(id);
+        return holder ? holder->previewFrame() : nullptr;
+    }
+    bool overlayShown(PreviewFrame *frame) const
+    {
+        return qortest::waitUntil([frame] { return frame->foregroundFrame()->isVisible(); });
+    }
+
+    std::unique_ptr<QFrame> stage;
+};
+
+TEST_F(SeatDragTest, TheTeacherDragsASeatOntoTheStageAndBringsItBack)
+{
+    if (QStandardPaths::findExecutable("xdotool").isEmpty())
+        GTEST_SKIP() << "xdotool is not installed";
+    StagedRow *row = openRow("teacher", "1vsN");
+    QSignalSpy floated(row, &ActorsPreviewFrame::signal_changePreviewToFloat);
+    QSignalSpy returned(row, &ActorsPreviewFrame::signal_changeFloatToPreview);
+    PreviewFrame *frame = seatOf("7");
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(overlayShown(frame));
+
+    const QPoint grip = frame->mapToGlobal(frame->rect().center());
+    ASSERT_TRUE(dragAlong(grip, stage->mapToGlobal(QPoint(500, 280))));
+    ASSERT_TRUE(qortest::waitUntil([&] { return floated.count() == 1; }));
+    EXPECT_EQ(floated.at(0).at(1).toString(), "7");
+    ASSERT_EQ(row->floatWindows().size(), 1);
+    FloatPreviewFrame *window = row->floatWindows().first();
+    EXPECT_EQ(window->previewHolder()->actorId(), "7");
+    EXPECT_EQ(window->previewHolder()->videoSource(), playerOf("7"));
+    EXPECT_EQ(row->getActorPreviewById("7"), nullptr);
+    EXPECT_TRUE(QRect(stage->mapToGlobal(QPoint()), stage->size()).intersects(window->geometry()));
+    qortest::saveArtefact(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), "seat-on-stage");
+
+    // Dragged onto the row, the seat goes home.
+    QPointer<FloatPreviewFrame> first = window;
+    ASSERT_TRUE(dragAlong(window->geometry().center(), row->mapToGlobal(QPoint(500, 60))));
+    ASSERT_TRUE(qortest::waitUntil([&] { return returned.count() == 1; }));
+    ASSERT_NE(seatOf("7"), nullptr);
+    EXPECT_EQ(userIn(seatOf("7")), "7");
+    EXPECT_TRUE(row->floatWindows().isEmpty());
+    EXPECT_EQ(floated.count(), 1);
+
+    // Out again onto the stage where the pointer is, and back by a double click.
+    ASSERT_TRUE(pointer(moveTo(stage->mapToGlobal(QPoint(500, 280)))));
+    first = row->changePreviewToFloat(QStringLiteral("7"), StreamTypeVideoAudio);
+    ASSERT_FALSE(first.isNull());
+    first->toEndState();
+    ASSERT_FALSE(first.isNull());
+    window = first;
+    ASSERT_TRUE(overlayShown(window->seatWidget()));
+    ASSERT_TRUE(pointer(moveTo(window->geometry().center())));
+    ASSERT_TRUE(pointer({"click", "--repeat", "2", "--delay", "80", "1"}));
+    ASSERT_TRUE(qortest::waitUntil([&] { return returned.count() == 2; }));
+    EXPECT_EQ(userIn(seatOf("7")), "7");
+    EXPECT_TRUE(row->floatWindows().isEmpty());
+}
+
+TEST_F(SeatDragTest, AStudentBeforeClassOrWithDraggingOffOpensNothing)
+{
+    if (QStandardPaths::findExecutable("xdotool").isEmpty())
+        GTEST_SKIP() << "xdotool is not installed";
+    struct Case
+    {
+        const char *role;
+        const char *category;
+        int status;
+    } cases[] = {{"student", "1vsN", 2}, {"teacher", "1vsN", 1}, {"teacher", "QMT", 2}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.role << " " << c.category << " " << c.status);
+        StagedRow *row = openRow(c.role, c.category);
+        context()->getCurrentClass()->setStatus(c.status);
+        PreviewFrame *frame = seatOf("7");
+        ASSERT_NE(frame, nullptr);
+        ASSERT_TRUE(overlayShown(frame));
+        QSignalSpy started(frame, &PreviewFrame::signal_onDragingStart);
+        const QPoint grip = frame->mapToGlobal(frame->rect().center());
+        ASSERT_TRUE(dragAlong(grip, stage->mapToGlobal(QPoint(500, 280))));
+        // The seat saw the drag begin: by then a window would have been made.
+        ASSERT_TRUE(qortest::waitUntil([&] { return started.count() >= 1; }));
+        EXPECT_TRUE(row->floatWindows().isEmpty());
+        EXPECT_EQ(seatOf("7"), frame);
+        container.reset();
+        stage.reset();
+        players.clear();
+        fresh();
+    }
+}
+
+} // namespace
