@@ -85,11 +85,12 @@ PreviewVideoHolder *Actors1vs1PreviewFrame::addActorPreview(const User *user, QO
     return holder;
 }
 
-void Actors1vs1PreviewFrame::removeActorPreview(const QString &actorId, StreamType)
+void Actors1vs1PreviewFrame::removeActorPreview(const QString &actorId, StreamType streamType)
 {
     qDebug().noquote() << "Actors1vs1PreviewFrame::removeActorPreview:" + actorId;
     for (PreviewVideoHolder *holder : qAsConst(previews)) {
-        if (holder->user() && holder->actorId() == actorId) {
+        // Another stream of the user (the teacher's screen) leaves the camera seat filled.
+        if (holder->user() && holder->actorId() == actorId && holder->streamTypes() == streamType) {
             removeActorPreviewInternal(holder, false);
             break;
         }

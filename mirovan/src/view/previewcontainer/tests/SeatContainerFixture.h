@@ -27,9 +27,17 @@ public:
     void stop() override { ++stops; }
 };
 
+// Seats may go to the primary view; the rest as the seat widgets' tests have it.
+inline const char kContainerProfile[] = R"({
+    "default": {"control": {"reward": "enabled"},
+                "ui": {"preview": {"aspectRatio": "4:3", "primaryable": "true"},
+                       "controlBar": {"buttons": ["authorizeAll", "rewardAll"]}}}
+})";
+
 class SeatContainerFixture : public seattest::SeatFixture
 {
 protected:
+    const char *profile() const override { return kContainerProfile; }
     void TearDown() override
     {
         container.reset();

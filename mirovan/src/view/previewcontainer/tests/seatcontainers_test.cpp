@@ -43,9 +43,12 @@ TEST_F(SeatContainersTest, OneToOneKeepsTwoFixedSeatsTeacherAbove)
     EXPECT_EQ(userIn(column->studentSeat()), "8");
     EXPECT_EQ(column->previewCount(), 2);
 
-    // Removing by id empties the seat whatever stream type is given.
-    column->removeActorPreview(QStringLiteral("8"), StreamTypeAudio);
-    ASSERT_EQ(removed.size(), 1);
+    // The removal of another stream of the user (a screen stream) leaves the seat filled.
+    column->removeActorPreview(QStringLiteral("8"), StreamTypeImage);
+    EXPECT_EQ(first->videoSource(), playerOf("8"));
+    column->removeActorPreview(QStringLiteral("8"), StreamTypeVideoAudio);
+    ASSERT_EQ(removed.size(), 2);
+    removed.removeFirst();
     EXPECT_EQ(removed.at(0).at(0).toString(), "8");
     EXPECT_EQ(removed.at(0).at(1).toString(), "");
     EXPECT_EQ(first->videoSource(), nullptr);
