@@ -2,7 +2,9 @@
 // onto the stage and brings it back by dragging it onto the row and by a double click.
 #include "view/previewcontainer/tests/SeatContainerFixture.h"
 
+#include "view/previewcontainer/Actors1vs1PreviewFrame.h"
 #include "view/previewcontainer/Actors1vsNPreviewFrame.h"
+#include "view/previewcontainer/ActorsQMTPreviewFrame.h"
 #include "view/previewframe/FloatPreviewAutoAdjustMgr.h"
 #include "view/previewframe/FloatPreviewFrame.h"
 #include "view/previewframe/VideoForegroundFrame.h"
@@ -16,10 +18,12 @@ using namespace seatcontainertest;
 
 namespace {
 
-// The interactive lesson's profile forbids dragging seats.
+// The interactive lesson's profile forbids dragging seats; it and the one-to-one class have
+// wide seats.
 const char kDragProfile[] = R"({
     "default": {"ui": {"preview": {"aspectRatio": "4:3"}}},
-    "QMT": {"ui": {"preview": {"draggable": "false"}}}
+    "1vs1": {"ui": {"preview": {"aspectRatio": "16:9"}}},
+    "QMT": {"ui": {"preview": {"draggable": "false", "aspectRatio": "16:9"}}}
 })";
 
 bool pointer(const QStringList &steps)
@@ -179,6 +183,26 @@ TEST_F(SeatDragTest, AStudentBeforeClassOrWithDraggingOffOpensNothing)
         players.clear();
         fresh();
     }
+}
+
+TEST_F(SeatDragTest, WideSeatsWhereTheProfileAsksForThem)
+{
+    enterAs("teacher", "1vs1");
+    auto *column = make<Actors1vs1PreviewFrame>();
+    EXPECT_EQ(column->teacherSeat()->size(), QSize(320, 180));
+    EXPECT_EQ(column->studentSeat()->size(), QSize(320, 180));
+    container.reset();
+    fresh();
+
+    enterAs("teacher", "QMT");
+    person("5000", "teacher");
+    auto *strip = make<ActorsQMTPreviewFrame>();
+    PreviewVideoHolder *holder = seat("5000");
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->previewFrame()->size(), QSize(240, 135));
+    // Leaving full screen sizes the seat 240 x 180 whatever the shape.
+    strip->showNormal();
+    EXPECT_EQ(holder->previewFrame()->size(), QSize(240, 180));
 }
 
 } // namespace
