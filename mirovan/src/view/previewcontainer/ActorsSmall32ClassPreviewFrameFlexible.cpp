@@ -739,6 +739,20 @@ void ActorsSmall32ClassPreviewFrameFlexible::forceSixteenSeatLayout()
     applySeatSizes();
 }
 
+void ActorsSmall32ClassPreviewFrameFlexible::forceSixSeatLayout()
+{
+    if (layoutType == 1)
+        return;
+    if (!teacherSeat_) {
+        layoutType = 1;
+        selectOperation();
+        seatsPerPage_ = seatsPerPage();
+        return;
+    }
+    changeSeatlayout(true);
+    applySeatSizes();
+}
+
 void ActorsSmall32ClassPreviewFrameFlexible::refreshSeats()
 {
     if (layoutType == 1) {

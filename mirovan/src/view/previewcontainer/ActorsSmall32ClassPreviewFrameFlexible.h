@@ -71,6 +71,8 @@ public:
 
     void setSeatStripShown(bool shown);
     void forceSixteenSeatLayout();
+    // The single row whatever was stored: for containers that offer no switch.
+    void forceSixSeatLayout();
     void refreshSeats();
     bool hasPlatformSeat() const;
     PreviewFrame *seatFrameAt(int index) const;
