@@ -1,13 +1,11 @@
 #include "view/previewcontainer/Actors1vs1PreviewFrame.h"
 
 #include "ClientContext.h"
-#include "adapter/captureadapter/PlayerAdapter.h"
 #include "model/User.h"
 #include "utils/uisettings/UISettings.h"
 #include "view/MainWindow.h"
 #include "view/previewframe/PreviewStatusBar.h"
 #include "view/previewframe/RyPreviewControlFrame.h"
-#include "view/previewframe/SimplePreviewControlBar.h"
 #include "view/previewframe/VideoHolder.h"
 
 #include <QBoxLayout>
@@ -186,15 +184,12 @@ void Actors1vs1PreviewFrame::setSeatsVisible(bool visible)
 
 void Actors1vs1PreviewFrame::onEnterPreviewFrame(PreviewFrame *frame)
 {
-    PreviewVideoHolder *holder = getActorPreview(frame);
-    if (holder && holder->videoSource())
-        controlFrame->attach(holder);
+    followPointer(controlFrame, frame, true);
 }
 
 void Actors1vs1PreviewFrame::onLeftPreviewFrame(PreviewFrame *frame)
 {
-    if (PreviewVideoHolder *holder = getActorPreview(frame))
-        controlFrame->detach(holder);
+    followPointer(controlFrame, frame, false);
 }
 
 void Actors1vs1PreviewFrame::ondelayDetachPreviewFrame()
@@ -204,14 +199,7 @@ void Actors1vs1PreviewFrame::ondelayDetachPreviewFrame()
 
 QWidget *Actors1vs1PreviewFrame::createControlBar(PreviewVideoHolder *holder)
 {
-    if (!holder)
-        return nullptr;
-    auto *bar = new SimplePreviewControlBar(this, holder);
-    bar->setupUi();
-    bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    bar->setObjectName(QStringLiteral("simplePreviewControlBar"));
-    bar->setFixedHeight(43);
-    return bar;
+    return makeSimpleControlBar(holder, 43);
 }
 
 QWidget *Actors1vs1PreviewFrame::createStatusBar(PreviewVideoHolder *holder)
@@ -225,13 +213,7 @@ QWidget *Actors1vs1PreviewFrame::createStatusBar(PreviewVideoHolder *holder)
 
 void Actors1vs1PreviewFrame::resizePreviewFrames()
 {
-    for (PreviewVideoHolder *holder : qAsConst(previews)) {
-        if (holder->previewFrame())
-            holder->previewFrame()->updateLayout();
-        if (holder->sourceType() == VideoSourceRemotePlayer)
-            if (auto *player = qobject_cast<PlayerAdapter *>(holder->videoSource()))
-                player->updateRenderWindow();
-    }
+    refreshSeatLayouts();
 }
 
 void Actors1vs1PreviewFrame::showFullScreen()

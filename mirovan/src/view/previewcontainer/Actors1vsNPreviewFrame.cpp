@@ -241,28 +241,22 @@ void Actors1vsNPreviewFrame::showUserState(PreviewFrame *frame, const QString &a
 
 void Actors1vsNPreviewFrame::onEnterPreviewFrame(PreviewFrame *frame)
 {
-    PreviewVideoHolder *holder = getActorPreview(frame);
-    if (holder && holder->videoSource())
-        seatBar->attach(holder);
+    followPointer(seatBar, frame, true);
 }
 
 void Actors1vsNPreviewFrame::onLeftPreviewFrame(PreviewFrame *frame)
 {
-    if (PreviewVideoHolder *holder = getActorPreview(frame))
-        seatBar->detach(holder);
+    followPointer(seatBar, frame, false);
 }
 
 void Actors1vsNPreviewFrame::onEnterFloatPreviewFrame(PreviewFrame *frame)
 {
-    PreviewVideoHolder *holder = getActorPreview(frame);
-    if (holder && holder->videoSource())
-        floatBar->attach(holder);
+    followPointer(floatBar, frame, true);
 }
 
 void Actors1vsNPreviewFrame::onLeftFloatPreviewFrame(PreviewFrame *frame)
 {
-    if (PreviewVideoHolder *holder = getActorPreview(frame))
-        floatBar->detach(holder);
+    followPointer(floatBar, frame, false);
 }
 
 void Actors1vsNPreviewFrame::onFloatPreviewFrameDraging(const FloatPreviewFrame *window)
@@ -304,13 +298,7 @@ void Actors1vsNPreviewFrame::adjustPreviewFrameSize()
 
 void Actors1vsNPreviewFrame::onSeatRowResized()
 {
-    for (PreviewVideoHolder *holder : qAsConst(previews)) {
-        if (holder->previewFrame())
-            holder->previewFrame()->updateLayout();
-        if (holder->sourceType() == VideoSourceRemotePlayer)
-            if (auto *player = qobject_cast<PlayerAdapter *>(holder->videoSource()))
-                player->updateRenderWindow();
-    }
+    refreshSeatLayouts();
 }
 
 void Actors1vsNPreviewFrame::arrangeSeats(PreviewVideoHolder *holder)
@@ -422,20 +410,7 @@ void Actors1vsNPreviewFrame::changeGatherToPreview(FloatPreviewFrame *window)
     QObject *source = own->videoSource();
     const VideoSourceType sourceType = own->sourceType();
     const StreamType types = own->streamTypes();
-    for (int i = 0; i < floatHolders.size(); ++i) {
-        PreviewVideoHolder *kept = floatHolders.at(i);
-        if (kept->actorId() != actorId)
-            continue;
-        if (kept->isAuthorizable()) {
-            floatHolders.removeAt(i);
-            break;
-        }
-        if (kept->streamTypes() == types) {
-            previews.append(kept);
-            floatHolders.removeAt(i);
-            break;
-        }
-    }
+    takeBackKeptHolder(actorId, types);
     PreviewVideoHolder *holder = addActorPreview(user, source, sourceType, types);
     if (!holder) {
         destroyGatherPreviewFrame(window);

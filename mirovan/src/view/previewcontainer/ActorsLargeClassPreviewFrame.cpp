@@ -1,14 +1,12 @@
 #include "view/previewcontainer/ActorsLargeClassPreviewFrame.h"
 
 #include "ClientContext.h"
-#include "adapter/captureadapter/PlayerAdapter.h"
 #include "model/User.h"
 #include "view/MainViewsCenter.h"
 #include "view/MainWindow.h"
 #include "view/classboard/ClassBoard.h"
 #include "view/previewframe/PreviewStatusBar.h"
 #include "view/previewframe/RyPreviewControlFrame.h"
-#include "view/previewframe/SimplePreviewControlBar.h"
 #include "view/previewframe/VideoHolder.h"
 
 #include <QBoxLayout>
@@ -82,13 +80,7 @@ void ActorsLargeClassPreviewFrame::layoutSeats()
 
 void ActorsLargeClassPreviewFrame::resizePreviewFrame()
 {
-    for (PreviewVideoHolder *holder : qAsConst(previews)) {
-        if (holder->previewFrame())
-            holder->previewFrame()->updateLayout();
-        if (holder->sourceType() == VideoSourceRemotePlayer)
-            if (auto *player = qobject_cast<PlayerAdapter *>(holder->videoSource()))
-                player->updateRenderWindow();
-    }
+    refreshSeatLayouts();
 }
 
 void ActorsLargeClassPreviewFrame::arrangeSeats(PreviewVideoHolder *holder)
@@ -170,15 +162,12 @@ void ActorsLargeClassPreviewFrame::setSeatsVisible(bool visible)
 
 void ActorsLargeClassPreviewFrame::onEnterPreviewFrame(PreviewFrame *frame)
 {
-    PreviewVideoHolder *holder = getActorPreview(frame);
-    if (holder && holder->videoSource())
-        controlFrame->attach(holder);
+    followPointer(controlFrame, frame, true);
 }
 
 void ActorsLargeClassPreviewFrame::onLeftPreviewFrame(PreviewFrame *frame)
 {
-    if (PreviewVideoHolder *holder = getActorPreview(frame))
-        controlFrame->detach(holder);
+    followPointer(controlFrame, frame, false);
 }
 
 void ActorsLargeClassPreviewFrame::ondelayDetachPreviewFrame()
@@ -188,13 +177,7 @@ void ActorsLargeClassPreviewFrame::ondelayDetachPreviewFrame()
 
 QWidget *ActorsLargeClassPreviewFrame::createControlBar(PreviewVideoHolder *holder)
 {
-    if (!holder)
-        return nullptr;
-    auto *bar = new SimplePreviewControlBar(this, holder);
-    bar->setupUi();
-    bar->setObjectName(QStringLiteral("simplePreviewControlBar"));
-    bar->setFixedHeight(40);
-    return bar;
+    return makeSimpleControlBar(holder, 40);
 }
 
 QWidget *ActorsLargeClassPreviewFrame::createStatusBar(PreviewVideoHolder *holder)

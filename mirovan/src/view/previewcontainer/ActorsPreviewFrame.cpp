@@ -3,6 +3,7 @@
 #include "ClientContext.h"
 #include "Profile.h"
 #include "adapter/captureadapter/CaptureAdapter.h"
+#include "adapter/captureadapter/PlayerAdapter.h"
 #include "controller/classcontroller/ClassController.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
@@ -22,6 +23,8 @@
 #include "view/previewcontainer/SeatBoard.h"
 #include "view/previewframe/FloatPreviewAutoAdjustMgr.h"
 #include "view/previewframe/FloatPreviewFrame.h"
+#include "view/previewframe/RyPreviewControlFrame.h"
+#include "view/previewframe/SimplePreviewControlBar.h"
 #include "view/previewframe/VideoForegroundFrame.h"
 #include "view/previewframe/VideoHolder.h"
 
@@ -280,20 +283,7 @@ void ActorsPreviewFrame::changeFloatToPreview(const QString &actorId, StreamType
     QObject *source = own->videoSource();
     const VideoSourceType sourceType = own->sourceType();
     const StreamType types = own->streamTypes();
-    for (int i = 0; i < floatHolders.size(); ++i) {
-        PreviewVideoHolder *kept = floatHolders.at(i);
-        if (kept->actorId() != actorId)
-            continue;
-        if (kept->isAuthorizable()) {
-            floatHolders.removeAt(i);
-            break;
-        }
-        if (kept->streamTypes() == types) {
-            previews.append(kept);
-            floatHolders.removeAt(i);
-            break;
-        }
-    }
+    takeBackKeptHolder(actorId, types);
     PreviewVideoHolder *holder = addActorPreview(user, source, sourceType, types);
     if (!holder) {
         qDebug() << "upplatform:ActorsPreviewFrame::changeFloatToPreview:previewHolder is null:" << window;
@@ -322,6 +312,56 @@ void ActorsPreviewFrame::changeFloatToPreview(const QString &actorId, StreamType
     qDebug() << "upplatform:ActorsPreviewFrame::changeFloatToPreview:remove floatPreview:" << window;
     closeWindow(window);
     onFloatPreviewRemoved();
+}
+
+void ActorsPreviewFrame::takeBackKeptHolder(const QString &actorId, StreamType types)
+{
+    for (int i = 0; i < floatHolders.size(); ++i) {
+        PreviewVideoHolder *kept = floatHolders.at(i);
+        if (kept->actorId() != actorId)
+            continue;
+        // A fixed seat never left the seats; another holder goes back among them.
+        if (!kept->isAuthorizable() && kept->streamTypes() != types)
+            continue;
+        if (!kept->isAuthorizable())
+            previews.append(kept);
+        floatHolders.removeAt(i);
+        return;
+    }
+}
+
+void ActorsPreviewFrame::refreshSeatLayouts()
+{
+    for (PreviewVideoHolder *holder : qAsConst(previews)) {
+        if (holder->previewFrame())
+            holder->previewFrame()->updateLayout();
+        if (holder->sourceType() == VideoSourceRemotePlayer)
+            if (auto *player = qobject_cast<PlayerAdapter *>(holder->videoSource()))
+                player->updateRenderWindow();
+    }
+}
+
+void ActorsPreviewFrame::followPointer(RyPreviewControlFrame *bar, PreviewFrame *frame, bool entered)
+{
+    PreviewVideoHolder *holder = getActorPreview(frame);
+    if (!bar || !holder)
+        return;
+    if (!entered)
+        bar->detach(holder);
+    else if (holder->videoSource())
+        bar->attach(holder);
+}
+
+QWidget *ActorsPreviewFrame::makeSimpleControlBar(PreviewVideoHolder *holder, int height)
+{
+    if (!holder)
+        return nullptr;
+    auto *bar = new SimplePreviewControlBar(this, holder);
+    bar->setupUi();
+    bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    bar->setObjectName(QStringLiteral("simplePreviewControlBar"));
+    bar->setFixedHeight(height);
+    return bar;
 }
 
 bool ActorsPreviewFrame::hasFloatPreview() const
@@ -367,6 +407,23 @@ PreviewVideoHolder *ActorsPreviewFrame::findActorPreview(const QString &actorId,
     return nullptr;
 }
 
+FloatPreviewFrame *ActorsPreviewFrame::findWindow(const QList<QPointer<FloatPreviewFrame>> &windows,
+                                                  const std::function<bool(const PreviewVideoHolder *)> &matches,
+                                                  const char *deadLog)
+{
+    for (const QPointer<FloatPreviewFrame> &window : windows) {
+        if (!window) {
+            if (deadLog)
+                qDebug() << deadLog;
+            continue;
+        }
+        PreviewVideoHolder *own = window->previewHolder();
+        if (own && matches(own))
+            return window;
+    }
+    return nullptr;
+}
+
 PreviewVideoHolder *ActorsPreviewFrame::getActorPreview(const PreviewFrame *frame) const
 {
     if (!frame)
@@ -374,23 +431,11 @@ PreviewVideoHolder *ActorsPreviewFrame::getActorPreview(const PreviewFrame *fram
     for (PreviewVideoHolder *holder : previews)
         if (holder->previewFrame() == frame)
             return holder;
-    for (const QPointer<FloatPreviewFrame> &window : floatPreviews) {
-        PreviewVideoHolder *own = window ? window->previewHolder() : nullptr;
-        if (own && own->previewFrame() == frame)
-            return own;
-    }
-    if (!isGatherMode())
-        return nullptr;
-    for (const QPointer<FloatPreviewFrame> &window : gatherPreviews) {
-        if (!window) {
-            qDebug() << "gatherPreviews is null";
-            continue;
-        }
-        PreviewVideoHolder *own = window->previewHolder();
-        if (own && own->previewFrame() == frame)
-            return own;
-    }
-    return nullptr;
+    const auto showsFrame = [frame](const PreviewVideoHolder *own) { return own->previewFrame() == frame; };
+    FloatPreviewFrame *window = findWindow(floatPreviews, showsFrame, nullptr);
+    if (!window && isGatherMode())
+        window = findWindow(gatherPreviews, showsFrame, "gatherPreviews is null");
+    return window ? window->previewHolder() : nullptr;
 }
 
 FloatPreviewFrame *ActorsPreviewFrame::getFloatPreviewFrame(const PreviewVideoHolder *holder) const
@@ -403,23 +448,11 @@ FloatPreviewFrame *ActorsPreviewFrame::getFloatPreviewFrame(const PreviewVideoHo
 
 FloatPreviewFrame *ActorsPreviewFrame::getFloatPreviewFrameByID(const QString &actorId) const
 {
-    for (const QPointer<FloatPreviewFrame> &window : floatPreviews) {
-        PreviewVideoHolder *own = window ? window->previewHolder() : nullptr;
-        if (own && own->actorId() == actorId)
-            return window;
-    }
-    if (!isGatherMode())
-        return nullptr;
-    for (const QPointer<FloatPreviewFrame> &window : gatherPreviews) {
-        if (!window) {
-            qDebug() << "gather previewframe is null";
-            continue;
-        }
-        PreviewVideoHolder *own = window->previewHolder();
-        if (own && own->actorId() == actorId)
-            return window;
-    }
-    return nullptr;
+    const auto ofUser = [&actorId](const PreviewVideoHolder *own) { return own->actorId() == actorId; };
+    FloatPreviewFrame *window = findWindow(floatPreviews, ofUser, nullptr);
+    if (!window && isGatherMode())
+        window = findWindow(gatherPreviews, ofUser, "gather previewframe is null");
+    return window;
 }
 
 void ActorsPreviewFrame::collectFloatPreviewIds(QStringList &ids) const

@@ -9,11 +9,13 @@
 #include <QList>
 #include <QPointer>
 #include <QRect>
+#include <functional>
 
 class FloatPreviewFrame;
 class PreviewFrame;
 class PreviewVideoHolder;
 class QBoxLayout;
+class RyPreviewControlFrame;
 class User;
 class UserState;
 
@@ -125,6 +127,16 @@ protected:
     // Empties a fixed seat: no source, no stream, the placeholder.
     void emptyFixedSeat(PreviewVideoHolder *holder, bool rebindUser);
     static int aspectHeight(int width);
+    // The holder the container kept while the user's seat was out goes back among the seats.
+    void takeBackKeptHolder(const QString &actorId, StreamType types);
+    // Every seat lays its content out again and a remote player re-binds its window.
+    void refreshSeatLayouts();
+    // A hover bar follows the pointer onto a seat with video and off it.
+    void followPointer(RyPreviewControlFrame *bar, PreviewFrame *frame, bool entered);
+    QWidget *makeSimpleControlBar(PreviewVideoHolder *holder, int height);
+    static FloatPreviewFrame *findWindow(const QList<QPointer<FloatPreviewFrame>> &windows,
+                                         const std::function<bool(const PreviewVideoHolder *)> &matches,
+                                         const char *deadLog);
 
     QBoxLayout *seatLayout = nullptr;
     QList<PreviewVideoHolder *> previews;
