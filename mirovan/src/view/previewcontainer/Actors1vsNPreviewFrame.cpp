@@ -354,12 +354,7 @@ void Actors1vsNPreviewFrame::arrangeSeats(PreviewVideoHolder *holder)
 
 FloatPreviewFrame *Actors1vsNPreviewFrame::findGatherPreviewFrame(const QString &actorId, StreamType streamType) const
 {
-    for (const QPointer<FloatPreviewFrame> &window : gatherPreviews) {
-        PreviewVideoHolder *own = window ? window->previewHolder() : nullptr;
-        if (own && own->user() && own->actorId() == actorId && own->streamTypes() == streamType)
-            return window;
-    }
-    return nullptr;
+    return findWindow(gatherPreviews, sameSeat(actorId, streamType), nullptr);
 }
 
 FloatPreviewFrame *Actors1vsNPreviewFrame::changePreviewToGather(const QString &actorId, StreamType streamType)

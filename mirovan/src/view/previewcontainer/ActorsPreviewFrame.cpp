@@ -267,14 +267,7 @@ FloatPreviewFrame *ActorsPreviewFrame::changePreviewToFloat(const QString &actor
 
 void ActorsPreviewFrame::changeFloatToPreview(const QString &actorId, StreamType streamType)
 {
-    FloatPreviewFrame *window = nullptr;
-    for (const QPointer<FloatPreviewFrame> &candidate : qAsConst(floatPreviews)) {
-        PreviewVideoHolder *own = candidate ? candidate->previewHolder() : nullptr;
-        if (own && own->user() && own->actorId() == actorId && own->streamTypes() == streamType) {
-            window = candidate;
-            break;
-        }
-    }
+    FloatPreviewFrame *window = findWindow(floatPreviews, sameSeat(actorId, streamType), nullptr);
     if (!window)
         return;
     FloatPreviewAutoAdjustMgr::instance()->removeFloatSeatInfo(actorId);
@@ -399,12 +392,16 @@ PreviewVideoHolder *ActorsPreviewFrame::getActorPreviewById(const QString &actor
 
 PreviewVideoHolder *ActorsPreviewFrame::findActorPreview(const QString &actorId, StreamType streamType) const
 {
-    for (const QPointer<FloatPreviewFrame> &window : floatPreviews) {
-        PreviewVideoHolder *own = window ? window->previewHolder() : nullptr;
-        if (own && own->user() && own->actorId() == actorId && own->streamTypes() == streamType)
-            return own;
-    }
-    return nullptr;
+    FloatPreviewFrame *window = findWindow(floatPreviews, sameSeat(actorId, streamType), nullptr);
+    return window ? window->previewHolder() : nullptr;
+}
+
+std::function<bool(const PreviewVideoHolder *)> ActorsPreviewFrame::sameSeat(const QString &actorId,
+                                                                            StreamType streamType)
+{
+    return [actorId, streamType](const PreviewVideoHolder *own) {
+        return own->user() && own->actorId() == actorId && own->streamTypes() == streamType;
+    };
 }
 
 FloatPreviewFrame *ActorsPreviewFrame::findWindow(const QList<QPointer<FloatPreviewFrame>> &windows,
@@ -509,14 +506,10 @@ void ActorsPreviewFrame::setSeatBarsVisible(PreviewFrame *frame, bool visible)
 
 void ActorsPreviewFrame::applyFloatPreviewGeometry(const QString &actorId, StreamType streamType, QRect geometry)
 {
-    for (const QPointer<FloatPreviewFrame> &window : qAsConst(floatPreviews)) {
-        PreviewVideoHolder *own = window ? window->previewHolder() : nullptr;
-        if (own && own->actorId() == actorId && own->streamTypes() == streamType) {
-            if (QWidget *area = floatDropArea())
-                window->placeOnWidget(area, geometry);
-            return;
-        }
-    }
+    FloatPreviewFrame *window = findWindow(floatPreviews, sameSeat(actorId, streamType), nullptr);
+    QWidget *area = floatDropArea();
+    if (window && area)
+        window->placeOnWidget(area, geometry);
 }
 
 void ActorsPreviewFrame::returnAllFloatPreviews()
@@ -562,22 +555,27 @@ bool ActorsPreviewFrame::canSeatUpToPlatform(const User *user, bool excludePrima
     return true;
 }
 
-QList<FloatPreviewFrame *> ActorsPreviewFrame::floatWindows() const
+namespace {
+
+QList<FloatPreviewFrame *> live(const QList<QPointer<FloatPreviewFrame>> &windows)
 {
     QList<FloatPreviewFrame *> list;
-    for (const QPointer<FloatPreviewFrame> &window : floatPreviews)
+    for (const QPointer<FloatPreviewFrame> &window : windows)
         if (window)
             list.append(window);
     return list;
 }
 
+} // namespace
+
+QList<FloatPreviewFrame *> ActorsPreviewFrame::floatWindows() const
+{
+    return live(floatPreviews);
+}
+
 QList<FloatPreviewFrame *> ActorsPreviewFrame::gatherWindows() const
 {
-    QList<FloatPreviewFrame *> list;
-    for (const QPointer<FloatPreviewFrame> &window : gatherPreviews)
-        if (window)
-            list.append(window);
-    return list;
+    return live(gatherPreviews);
 }
 
 PreviewFrame *ActorsPreviewFrame::createPreviewFrame()

@@ -134,6 +134,8 @@ protected:
     // A hover bar follows the pointer onto a seat with video and off it.
     void followPointer(RyPreviewControlFrame *bar, PreviewFrame *frame, bool entered);
     QWidget *makeSimpleControlBar(PreviewVideoHolder *holder, int height);
+    // Whether a window's holder carries this user's seat of these stream types.
+    static std::function<bool(const PreviewVideoHolder *)> sameSeat(const QString &actorId, StreamType streamType);
     static FloatPreviewFrame *findWindow(const QList<QPointer<FloatPreviewFrame>> &windows,
                                          const std::function<bool(const PreviewVideoHolder *)> &matches,
                                          const char *deadLog);
