@@ -84,7 +84,10 @@ void paintPending(WindowId window)
     QWidget *widget = QWidget::find(WId(window));
     if (!widget)
         return;
-    auto *surface = widget->findChild<RenderSurface *>(QString(), Qt::FindDirectChildrenOnly);
+    // The surface has no meta-object of its own: found by its name, not by its class, so that
+    // another child of the window is never taken for it.
+    auto *surface = static_cast<RenderSurface *>(
+        widget->findChild<QWidget *>(QStringLiteral("engineRenderSurface"), Qt::FindDirectChildrenOnly));
     if (!surface)
         surface = new RenderSurface(widget);
     surface->showPicture(image);

@@ -580,7 +580,7 @@ QList<FloatPreviewFrame *> ActorsPreviewFrame::gatherWindows() const
 
 PreviewFrame *ActorsPreviewFrame::createPreviewFrame()
 {
-    auto *frame = new MainWindowPreviewFrame(this, true, false);
+    auto *frame = new MainWindowPreviewFrame(this, false, false);
     frame->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     frame->setFixedWidth(width());
     frame->setFixedHeight(aspectHeight(width()));

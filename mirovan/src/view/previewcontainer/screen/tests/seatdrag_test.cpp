@@ -2,12 +2,19 @@
 // onto the stage and brings it back by dragging it onto the row and by a double click.
 #include "view/previewcontainer/tests/SeatContainerFixture.h"
 
+#include "adapter/imsession/streamsession/StreamSession.h"
+#include "adapter/qormediaadapter/rtc/RtcStreamContext.h"
+#include "adapter/streamcontext/StreamContext.h"
 #include "view/previewcontainer/Actors1vs1PreviewFrame.h"
+#include "view/previewcontainer/ActorsSmall32ClassPreviewFrameFlexible.h"
 #include "view/previewcontainer/Actors1vsNPreviewFrame.h"
 #include "view/previewcontainer/ActorsQMTPreviewFrame.h"
 #include "view/previewframe/FloatPreviewAutoAdjustMgr.h"
 #include "view/previewframe/FloatPreviewFrame.h"
 #include "view/previewframe/VideoForegroundFrame.h"
+
+#include <media/engine/MediaEngine.h>
+#include <media/qormedia/QorMediaSdk.h>
 
 #include <QProcess>
 #include <QScreen>
@@ -39,6 +46,15 @@ bool pointer(const QStringList &steps)
 QStringList moveTo(QPoint point)
 {
     return {"mousemove", "--sync", QString::number(point.x()), QString::number(point.y())};
+}
+
+QString userShownIn(const PreviewFrame *frame)
+{
+    if (!frame)
+        return QString();
+    const mediaengine::PatternInfo info = mediaengine::decodePattern(
+        mediaengine::Engine::instance().renderedFrame(const_cast<PreviewFrame *>(frame)->renderWindow()->winId()));
+    return info.valid ? QString::fromStdString(info.userId) : QString();
 }
 
 bool dragAlong(QPoint from, QPoint to)
@@ -203,6 +219,94 @@ TEST_F(SeatDragTest, WideSeatsWhereTheProfileAsksForThem)
     // Leaving full screen sizes the seat 240 x 180 whatever the shape.
     strip->showNormal();
     EXPECT_EQ(holder->previewFrame()->size(), QSize(240, 180));
+}
+
+// Students publishing through the engine and the teacher's players, one a student.
+class EngineClass
+{
+public:
+    explicit EngineClass(const QStringList &ids)
+    {
+        mediaengine::Control::reset();
+        RtcStreamContext::initialize(R"({"appId":"app1","userId":"teacher","userName":"Teacher"})");
+        emit StreamSession::instance()->signal_joinRoom("room1");
+        for (const QString &id : ids) {
+            QorMediaSdk::SetUserId(id.toStdString().c_str());
+            QorMediaSdk::IRtcCapture *capture = QorMediaSdk::CreateRtcCapture();
+            capture->SetCamera("camera-0");
+            capture->SetMicrophone("microphone-0");
+            capture->SetCaptureSize(320, 240, 15);
+            capture->SetPublishUrl(QString("%1_1").arg(id).toStdString().c_str());
+            capture->StartPublish();
+            captures.push_back(capture);
+            players[id].reset(StreamContext::createPlayerAdapter());
+            players[id]->setStream(QString("%1_1").arg(id), 3);
+        }
+        QorMediaSdk::SetUserId("teacher");
+    }
+    ~EngineClass()
+    {
+        players.clear();
+        for (QorMediaSdk::IRtcCapture *capture : captures)
+            capture->Release();
+        StreamContext::uninitialize();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        StreamContext::destroyContexts();
+        mediaengine::Control::reset();
+    }
+    std::map<QString, std::unique_ptr<PlayerAdapter>> players;
+
+private:
+    std::vector<QorMediaSdk::IRtcCapture *> captures;
+};
+
+TEST_F(SeatDragTest, EachSeatShowsItsUsersPictureAcrossPagesLayoutsAndAReturn)
+{
+    enterAs("teacher", "smallClass");
+    engine.reset(); // the RTC context takes its place
+    {
+        QStringList ids;
+        QList<User *> students;
+        for (int id = 1; id <= 8; ++id) {
+            ids << QString::number(id);
+            students << person(QString::number(id));
+        }
+        EngineClass media(ids);
+        auto *strip = new ActorsSmall32ClassPreviewFrameFlexible;
+        container.reset(strip);
+        strip->initLayout();
+        strip->setGeometry(100, 100, 1700, 200);
+        strip->show();
+        strip->setStudents(students);
+        for (User *student : students) {
+            PreviewVideoHolder *holder = strip->addActorPreview(student, media.players[student->getId()].get(),
+                                                                VideoSourceRemotePlayer, StreamTypeVideoAudio);
+            ASSERT_NE(holder, nullptr);
+            holder->render();
+        }
+        auto seatOfUser = [strip](const char *id) {
+            PreviewVideoHolder *holder = strip->getActorPreviewById(QString::fromLatin1(id));
+            return holder ? holder->previewFrame() : nullptr;
+        };
+        for (const char *id : {"1", "6"})
+            EXPECT_TRUE(qortest::waitUntil([&] { return userShownIn(seatOfUser(id)) == id; }, 10000)) << id;
+        qortest::saveArtefact(QGuiApplication::primaryScreen()->grabWindow(0).toImage(), "small-class-page-0");
+
+        strip->slot_nextPreviewPageClick();
+        for (const char *id : {"7", "8"})
+            EXPECT_TRUE(qortest::waitUntil([&] { return userShownIn(seatOfUser(id)) == id; }, 10000)) << id;
+
+        strip->forceSixteenSeatLayout();
+        for (const char *id : {"1", "8"})
+            EXPECT_TRUE(qortest::waitUntil([&] { return userShownIn(seatOfUser(id)) == id; }, 10000)) << id;
+
+        FloatPreviewFrame *window = strip->changePreviewToFloat(QStringLiteral("3"), StreamTypeVideoAudio);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->previewHolder()->videoSource(), media.players["3"].get());
+        strip->changeFloatToPreview(QStringLiteral("3"), StreamTypeVideoAudio);
+        EXPECT_TRUE(qortest::waitUntil([&] { return userShownIn(seatOfUser("3")) == "3"; }, 10000));
+        container.reset();
+    }
 }
 
 } // namespace
