@@ -4,12 +4,15 @@
 
 #include "adapter/imsession/NotificationCenter.h"
 #include "modules/large_group_class/LargeGroupClassTeacherPreviewFrame.h"
+#include "model/ClassEntry.h"
 #include "model/serialization/StateLocalSaver.h"
 #include "view/dialog/ConfirmDialog.h"
 #include "view/previewcontainer/ActorsSmall32ClassPreviewFrameFlexible.h"
 #include "view/previewcontainer/ActorsSmall32ClassTeacherBtnFrame.h"
 #include "view/previewframe/PreviewPageWidget.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QToolButton>
 
 using namespace seatcontainertest;
@@ -256,6 +259,35 @@ TEST_F(Small32Test, LargeGroupTeacherSeesARowOfSixWithFillersAndCanTakeTheGrid)
     EXPECT_FALSE(strip->isSixSeatLayout());
     EXPECT_EQ(visibleStudents().size(), 16);
     EXPECT_EQ(visibleBlanks(), 0);
+}
+
+TEST_F(Small32Test, TheLayoutSwitchGoesAtClassEndAndAuthoriseAllNeedsItsButton)
+{
+    open();
+    seatStudents(2, 2);
+    auto *row = qobject_cast<ActorsSmall32ClassTeacherBtnFrame *>(strip->currentButtonRow());
+    ASSERT_NE(row, nullptr);
+    ClassEntry *entry = context()->getCurrentClass();
+    emit NotificationCenter::instance()->signal_classStatusUpdated(entry);
+    EXPECT_FALSE(row->button("5And16Exchange")->isHidden());
+    entry->setStatus(3);
+    emit NotificationCenter::instance()->signal_classEnd(entry);
+    EXPECT_TRUE(row->button("5And16Exchange")->isHidden());
+    // Called other than by its button, authorising all changes nothing.
+    const QString before = row->button("authorizeButton")->toolTip();
+    row->slot_authorizeAll();
+    EXPECT_EQ(row->button("authorizeButton")->toolTip(), before);
+}
+
+TEST_F(Small32Test, AStudentsFirstArrivalIsSavedForTheSeatOrder)
+{
+    open(QStringLiteral("0"));
+    seatStudents(3, 0);
+    ASSERT_NE(seat("2"), nullptr);
+    const QJsonObject saved =
+        QJsonDocument::fromJson(StateLocalSaver::getDataBindCourse(QStringLiteral("studentseatorder")).toUtf8()).object();
+    EXPECT_EQ(saved.keys(), QStringList({"2"}));
+    EXPECT_GT(saved.value("2").toString().toULongLong(), 0u);
 }
 
 } // namespace
