@@ -1,13 +1,13 @@
 #pragma once
-// The seats of a large group class for everyone but the teacher. Only its place in the page so far.
-#include "view/previewcontainer/ActorsPreviewFrame.h"
+// The seats of a large group class for everyone but the teacher: the small-class student row.
+#include "view/previewcontainer/ActorsSmallClassPreviewFrameStudentFlexible.h"
 
-class LargeGroupClassStudentPreviewFrame : public ActorsPreviewFrame
+class LargeGroupClassStudentPreviewFrame : public ActorsSmallClassPreviewFrameStudentFlexible
 {
     Q_OBJECT
 public:
     explicit LargeGroupClassStudentPreviewFrame(QWidget *parent = nullptr)
-        : ActorsPreviewFrame(parent)
+        : ActorsSmallClassPreviewFrameStudentFlexible(parent)
     {
     }
 };

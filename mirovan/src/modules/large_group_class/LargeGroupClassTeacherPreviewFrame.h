@@ -1,13 +1,19 @@
 #pragma once
-// The teacher's seats of a large group class. Only its place in the page so far.
-#include "view/previewcontainer/Actors1vsNPreviewFrame.h"
+// The large group teacher's seats: the small class's seat strip, always in its single row of six
+// with fillers on the last page.
+#include "view/previewcontainer/ActorsSmall32ClassPreviewFrameFlexible.h"
 
-class LargeGroupClassTeacherPreviewFrame : public Actors1vsNPreviewFrame
+class LargeGroupClassTeacherPreviewFrame : public ActorsSmall32ClassPreviewFrameFlexible
 {
     Q_OBJECT
 public:
     explicit LargeGroupClassTeacherPreviewFrame(QWidget *parent = nullptr)
-        : Actors1vsNPreviewFrame(parent)
+        : ActorsSmall32ClassPreviewFrameFlexible(parent)
     {
+    }
+    void initLayout() override
+    {
+        ActorsSmall32ClassPreviewFrameFlexible::initLayout();
+        forceSixSeatLayout();
     }
 };

@@ -189,7 +189,7 @@ void ClassBoard::postStreamAdded(PlayerEntry *entry)
         VideoHolder *holder = nullptr;
         const QString userId = entry->user ? entry->user->getId() : QString();
         if (entry->user && !entry->user->isTeacher() && actorsPreviewFrame_)
-            holder = actorsPreviewFrame_->findActorPreviewByStreamTypes(userId, entry->streamType);
+            holder = actorsPreviewFrame_->getActorPreviewByType(userId, entry->streamType);
         if (!holder && coreVideoHolder_->actorId() == userId && coreVideoHolder_->streamTypes() == entry->streamType &&
             !userId.isEmpty()) {
             holder = coreVideoHolder_;
@@ -223,7 +223,7 @@ void ClassBoard::addScreenSharePlayer(PlayerEntry *entry)
     if (!entry)
         return;
     if (actorsPreviewFrame_ && currentClass_ && !(context() && context()->isNewScreenShare()))
-        actorsPreviewFrame_->showShareScreen(currentClass_->getTeacherName());
+        actorsPreviewFrame_->showTeacherShareScreen(currentClass_->getTeacherName());
     if (entry->player)
         entry->player->setFillMode(1);
     coreVideoHolder_->reset();
@@ -242,7 +242,7 @@ void ClassBoard::streamRemoved(QString streamInfo)
     doRemoveStream(json.getString(QStringLiteral("streamUrl")));
     if (remoteScreenShareShown_ && currentClass_ && actorsPreviewFrame_ &&
         !(context() && context()->isNewScreenShare()))
-        actorsPreviewFrame_->showShareScreen(currentClass_->getTeacherName());
+        actorsPreviewFrame_->showTeacherShareScreen(currentClass_->getTeacherName());
 }
 
 void ClassBoard::doRemoveStream(QString url)
@@ -390,12 +390,12 @@ void ClassBoard::changePreviewToCoreVideo(const PreviewVideoHolder *constHolder)
         holder->setAuthorized(true);
     if (!coreVideoHasSource() || (coreVideoHolder_->streamTypes() & StreamTypeImage)) {
         if (actorsPreviewFrame_)
-            actorsPreviewFrame_->removePreviewHolder(holder);
+            actorsPreviewFrame_->removeActorPreviewByHolder(holder);
     } else if (classMode() == 1) {
         changeCoreVideoToPreview(holder);
     } else {
         if (actorsPreviewFrame_)
-            actorsPreviewFrame_->removePreviewHolder(holder);
+            actorsPreviewFrame_->removeActorPreviewByHolder(holder);
         changeCoreVideoToPreview(nullptr);
     }
     coreVideoHolder_->reset();
@@ -414,7 +414,7 @@ void ClassBoard::changePreviewToCoreVideo(const PreviewVideoHolder *constHolder)
     }
     coreVideoHolder_->render();
     if (actorsPreviewFrame_)
-        actorsPreviewFrame_->onPreviewMovedToCoreVideo(holder);
+        actorsPreviewFrame_->seatUpToPlatform(holder);
 }
 
 void ClassBoard::changeCoreVideoToPreview(PreviewVideoHolder *holder)
@@ -448,7 +448,7 @@ void ClassBoard::changeCoreVideoToPreview(PreviewVideoHolder *holder)
     if (target->isAuthorizable())
         target->setAuthorized(false);
     if (actorsPreviewFrame_)
-        actorsPreviewFrame_->onPreviewBackFromCoreVideo(target);
+        actorsPreviewFrame_->seatDownFromPlatform(target);
 }
 
 // ---- capture sizes and fitting ----

@@ -1,13 +1,168 @@
 #pragma once
-// The 32 seats of a small class. Only its place in the page so far.
-#include "view/previewcontainer/ActorsPreviewFrame.h"
+// The seat strip of a small class for the teacher and assistants: one teacher seat and one fixed
+// seat per possible student, made once and kept as students come and go. Two layouts, switched by
+// the teacher: six seats in a row (type 1) or sixteen half-height seats in two rows (type 0),
+// each paged by arrows. Seats keep their student across a leave and return; the first-seen
+// times that order the sixteen-seat layout survive restarts; hidden seats pull sound only.
+#include "view/previewcontainer/Actors1vsNPreviewFrame.h"
 
-class ActorsSmall32ClassPreviewFrameFlexible : public ActorsPreviewFrame
+#include <memory>
+
+class LayoutTypeOperation;
+class LayoutType5Operation;
+class LayoutType16Operation;
+class PreviewPageWidget32;
+class QLabel;
+
+struct SeatRecord
+{
+    PreviewFrame *frame = nullptr;
+    // Seconds since 1970 when the student was first seen; all bits set when never.
+    quint32 order = 0xffffffffu;
+    // 0 never occupied, 1 absent, 2 present, 3 up on the platform.
+    int state = 0;
+    bool visible = false;
+    QString userId;
+    int position = 0;
+    int orderId = -1;
+    bool micMutedBefore = true;
+    bool bound = false;
+};
+
+class ActorsSmall32ClassPreviewFrameFlexible : public Actors1vsNPreviewFrame
 {
     Q_OBJECT
+    friend class LayoutTypeOperation;
+    friend class LayoutType5Operation;
+    friend class LayoutType16Operation;
+
 public:
-    explicit ActorsSmall32ClassPreviewFrameFlexible(QWidget *parent = nullptr)
-        : ActorsPreviewFrame(parent)
-    {
-    }
+    explicit ActorsSmall32ClassPreviewFrameFlexible(QWidget *parent = nullptr);
+    ~ActorsSmall32ClassPreviewFrameFlexible() override;
+
+    using ActorsPreviewFrame::addActorPreview;
+    using ActorsPreviewFrame::removeActorPreview;
+    void setStudents(const QList<User *> &students) override;
+    PreviewVideoHolder *addActorPreview(const User *user, QObject *source, VideoSourceType sourceType,
+                                        StreamType streamType) override;
+    void removeActorPreviewByHolder(const PreviewVideoHolder *holder) override;
+    void removeActorPreview(const QString &actorId, StreamType streamType) override;
+    void initLayout() override;
+    void reset() override;
+    FloatPreviewFrame *changePreviewToFloat(const QString &actorId, StreamType streamType) override;
+    void changeFloatToPreview(const QString &actorId, StreamType streamType) override;
+    void showTeacherShareScreen(const QString &name) override;
+    void hideTeacherShareScreen() override;
+    void seatUpToPlatform(PreviewVideoHolder *holder) override;
+    void seatDownFromPlatform(PreviewVideoHolder *holder) override;
+    void hidePageButtonsForGather() override;
+    FloatPreviewFrame *changePreviewToGather(const QString &actorId, StreamType streamType) override;
+    void changeGatherToPreview(FloatPreviewFrame *window) override;
+    void changeGaherToPreviewEnd() override;
+    void tempHideSeatsOnGatherOpen() override;
+    void recoverSeatsOnGatherStop() override;
+    void setSeatsVisible(bool visible) override;
+    int seatSpacing() const override { return layoutType == 1 ? 4 : 2; }
+    int extraStripWidth() const override;
+    void setSeatHeight(int width, int height) override;
+    bool isSixSeatLayout() const override { return layoutType == 1; }
+    int seatsPerPage() const override { return layoutType == 1 ? 6 : 16; }
+    void adjustPreviewFrameSize() override {}
+
+    void setSeatStripShown(bool shown);
+    void forceSixteenSeatLayout();
+    // The single row whatever was stored: for containers that offer no switch.
+    void forceSixSeatLayout();
+    void refreshSeats();
+    bool hasPlatformSeat() const;
+    PreviewFrame *seatFrameAt(int index) const;
+    PreviewFrame *teacherSeat() const { return teacherSeat_; }
+    QList<SeatRecord *> studentSeats() const { return studentSeats_; }
+    QList<SeatRecord *> blankSeats() const { return blankSeats_; }
+    int layoutTypeValue() const { return layoutType; }
+    int pageStart() const { return pageStart_; }
+    PreviewPageWidget32 *previousArrow() const { return prevArrow_; }
+    PreviewPageWidget32 *nextArrow() const { return nextArrow_; }
+    // The button row of the layout shown now.
+    QWidget *currentButtonRow() const;
+    bool seatMicMutedBefore(const PreviewVideoHolder *holder) const;
+    void setSeatMicMutedBefore(const PreviewVideoHolder *holder, bool muted);
+
+public slots:
+    void slot_prePreviewPageClick();
+    void slot_nextPreviewPageClick();
+    void slot_changeLayoutClick();
+    void slot_showRandomRollCallStudent(QString actorId, bool show) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    QWidget *createControlBar(PreviewVideoHolder *holder) override;
+    void removeActorPreviewInternal(const PreviewVideoHolder *holder, bool destroyPreview) override;
+    void arrangeSeats(PreviewVideoHolder *) override {}
+    void onFloatPreviewRemoved() override;
+    int maxAuthorizedStreams() const override { return 8; }
+    bool showSeatAfterGather(QString actorId) override;
+
+protected slots:
+    void onDoubleClickFloatPreviewFrame(const FloatPreviewFrame *frame) override;
+    void onUpdatePreviewShow();
+
+private:
+    void initSeats();
+    void createTeacherSeat();
+    void createStudentSeats();
+    void placeTeacherSeat(PreviewFrame *frame);
+    void placeStudentSeat(PreviewFrame *frame, int index);
+    PreviewFrame *allocStudentPreviewFrame(const QString &userId);
+    void removeAddedStudent(const QString &userId);
+    void setSeatState(const PreviewVideoHolder *holder, int state, bool visible);
+    SeatRecord *recordOf(const PreviewVideoHolder *holder) const;
+    void saveSeatOrder() const;
+    QMap<QString, quint32> loadSeatOrder() const;
+    void setLayoutSwitchVisible(bool visible);
+    void updateSeatStreams(SeatRecord *seat, bool visible);
+    void setControlBarModeForAll(int mode);
+    void changeSeatlayout(bool toggle);
+    void switchToSixSeats();
+    void switchToSixteenSeats();
+    void applySeatSizes();
+    void clearSixteenSeatRows();
+    void selectOperation();
+    void mayShowLayoutSwitch(bool needInClass);
+    void setOverlaysOpacity(qreal opacity);
+    void updateStudentSeatsShow(int direction);
+    void seatStudentUp(PreviewVideoHolder *holder);
+    void restoreStudentMic(const QString &actorId);
+
+    int studentCount = 0;
+    QStringList addedStudents;
+    PreviewFrame *teacherSeat_ = nullptr;
+    PreviewVideoHolder *teacherHolder_ = nullptr;
+    QList<SeatRecord *> studentSeats_;
+    QList<SeatRecord *> blankSeats_;
+    QHBoxLayout *upperRow16 = nullptr;
+    QHBoxLayout *lowerRow16 = nullptr;
+    int layoutType = 0;
+    int pageStart_ = 0;
+    PreviewPageWidget32 *prevArrow_ = nullptr;
+    PreviewPageWidget32 *nextArrow_ = nullptr;
+    QFrame *frame16 = nullptr;
+    QFrame *frame6 = nullptr;
+    bool initialised = false;
+    bool switchConnected = false;
+    QSize teacherSize16{288, 162};
+    QSize studentSize16{130, 79};
+    QSize seatSize6{208, 117};
+    bool floatChangeRunning = false;
+    QString blankSeatPicture = QStringLiteral("bg_large_class_seat.png");
+    QString platformSeatPicture = QStringLiteral("bg_class_seat_upplatform.png");
+    QString absentSeatPicture = QStringLiteral("bg_large_class_seat.png");
+    QString platformText;
+    int seatsPerPage_ = 16;
+    bool teacherUp = false;
+    QLabel *separator = nullptr;
+    bool shown_ = true;
+    LayoutTypeOperation *operation = nullptr;
+    LayoutType5Operation *operation6 = nullptr;
+    LayoutType16Operation *operation16 = nullptr;
 };

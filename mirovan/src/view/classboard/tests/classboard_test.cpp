@@ -147,7 +147,7 @@ TEST_F(ClassBoardTest, StreamMessagesMakeSeatsCoreVideoOrSoundOnlyPlayers)
     ClassBoard *b = board();
     ASSERT_TRUE(qortest::waitUntil([&] { return b->isCaptureStarted(); }, 10000));
     ActorsPreviewFrame *seats = b->actorsPreviewFrame();
-    const int ownSeats = seats->seatCount();
+    const int ownSeats = seats->previewCount();
 
     // The own stream and a stream of another media service make nothing.
     send("streamAdded", addStream("u1", "teacher", 2));
@@ -158,17 +158,17 @@ TEST_F(ClassBoardTest, StreamMessagesMakeSeatsCoreVideoOrSoundOnlyPlayers)
     send("streamAdded", addStream("s1", "student", 2));
     send("streamAdded", addStream("s1", "student", 2));
     ASSERT_EQ(b->players().size(), 1);
-    PreviewVideoHolder *seat = seats->findActorPreview("s1", VideoSourceRemotePlayer);
+    PreviewVideoHolder *seat = seats->getActorPreviewByType("s1", StreamTypeVideoAudio);
     ASSERT_NE(seat, nullptr);
     EXPECT_EQ(seat->videoSource(), b->players().first()->player.data());
-    EXPECT_EQ(seats->seatCount(), ownSeats + 1);
+    EXPECT_EQ(seats->previewCount(), ownSeats + 1);
 
     // A core-video stream goes into the core video, a sound-only stream nowhere.
     send("streamAdded", addStream("s2", "student", 1));
     EXPECT_EQ(b->coreVideoHolder()->actorId(), "s2");
     EXPECT_TRUE(b->coreVideoHasSource());
     send("streamAdded", addStream("s3", "student", 3));
-    EXPECT_EQ(seats->findActorPreview("s3", VideoSourceRemotePlayer), nullptr);
+    EXPECT_EQ(seats->getActorPreviewById("s3"), nullptr);
     EXPECT_EQ(b->players().size(), 3);
     EXPECT_TRUE(qortest::waitUntil([&] { return b->findPlayerEntry(streamUrlOf("s3"))->player->isPlaying(); }));
 
@@ -180,7 +180,7 @@ TEST_F(ClassBoardTest, StreamMessagesMakeSeatsCoreVideoOrSoundOnlyPlayers)
     send("streamRemoved", QStringLiteral(R"({"api":"removeStream","streamUrl":"%1"})").arg(streamUrlOf("s2")));
     EXPECT_FALSE(b->coreVideoHasSource());
     send("streamRemoved", QStringLiteral(R"({"api":"removeStream","streamUrl":"%1"})").arg(streamUrlOf("s1")));
-    EXPECT_EQ(seats->findActorPreview("s1", VideoSourceRemotePlayer), nullptr);
+    EXPECT_EQ(seats->getActorPreviewByType("s1", StreamTypeVideoAudio), nullptr);
     EXPECT_EQ(b->findPlayerEntry(streamUrlOf("s1")), b->players().last()); // the copy stays
     // An unknown stream and a message without one change nothing.
     const int left = b->players().size();
@@ -323,7 +323,7 @@ TEST_F(ClassBoardTest, ClassEndLeavesTheMediaRoomRemovesEveryPlayerAndMasksTheCo
     emit NotificationCenter::instance()->signal_classEnd(context()->getCurrentClass());
     EXPECT_TRUE(b->players().isEmpty());
     EXPECT_FALSE(b->coreVideoHasSource());
-    EXPECT_EQ(b->actorsPreviewFrame()->seatCount(), 0);
+    EXPECT_EQ(b->actorsPreviewFrame()->previewCount(), 0);
     EXPECT_FALSE(b->isCaptureStarted());
     EXPECT_EQ(b->maskTitle(), "Class Over");
     EXPECT_TRUE(qortest::waitUntil([] { return !StreamSession::instance()->isInStreamRoom(); }));

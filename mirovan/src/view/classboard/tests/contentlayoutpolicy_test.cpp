@@ -4,7 +4,7 @@
 #include "view/classboard/ClassBoardContentLayoutPolicy.h"
 #include "view/classboard/StudentClassBoard.h"
 #include "view/classboard/TeacherClassBoard.h"
-#include "view/previewcontainer/ActorsPreviewFrame.h"
+#include "view/previewcontainer/Actors1vsNPreviewFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +71,7 @@ TEST_F(ContentLayoutPolicyTest, FourByThreeWithoutUsableWidthChangesNothing)
 TEST_F(ContentLayoutPolicyTest, SmallGroupFitsASixteenByNineSlideBelowTheSeatStrip)
 {
     auto board = makeBoard<TeacherClassBoard>("teacher", "1vsN", QSize(1280, 720));
-    board->setActorsPreviewFrame(new ActorsPreviewFrame(board.get()), true);
+    board->setActorsPreviewFrame(new Actors1vsNPreviewFrame(board.get()), true);
     auto *policy = new FixedApsectSmallGroupClassBoardContentLayoutPolicy(board.get()); // the board owns it
     policy->setupLayout(true);
     EXPECT_EQ(board->sliderFrame()->size(), QSize(1083, 609));

@@ -303,7 +303,7 @@ TEST_F(TwoClientsEndToEnd, TeacherAndStudentJoinSeeEachOtherAndTheLeavingStudent
         << student.log().right(3000).toStdString();
     EXPECT_TRUE(qortest::waitUntil([&] { return teacher.logged("TeacherClassBoard::userLeft:2001"); }, 30000))
         << teacher.log().right(3000).toStdString();
-    EXPECT_TRUE(qortest::waitUntil([&] { return teacher.logged("ActorsPreviewFrame::removeSeat: 2001"); }, 30000));
+    EXPECT_TRUE(qortest::waitUntil([&] { return teacher.logged("ActorsPreviewFrame::removeActorPreview:2001"); }, 30000));
     QImage after;
     EXPECT_TRUE(qortest::waitUntil([&] {
         after = teacher.screenshot();

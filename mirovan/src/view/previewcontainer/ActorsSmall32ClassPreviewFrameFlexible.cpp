@@ -1,0 +1,1042 @@
+#include "view/previewcontainer/ActorsSmall32ClassPreviewFrameFlexible.h"
+
+#include "ClientContext.h"
+#include "adapter/captureadapter/PlayerAdapter.h"
+#include "adapter/imsession/NotificationCenter.h"
+#include "controller/classcontroller/ClassController.h"
+#include "controller/devicecontroller/DeviceController.h"
+#include "model/ClassEntry.h"
+#include "model/User.h"
+#include "model/UserManager.h"
+#include "model/serialization/StateLocalSaver.h"
+#include "report/ReportFunctions.h"
+#include "report/SensorsReportManager.h"
+#include "utils/uisettings/UISettings.h"
+#include "utils/viewutility/ViewUtility.h"
+#include "view/MainViewsCenter.h"
+#include "view/MainWindow.h"
+#include "view/classboard/ClassBoard.h"
+#include "view/previewcontainer/ActorsSmall32ClassTeacherBtnFrame.h"
+#include "view/previewcontainer/LayoutTypeOperation.h"
+#include "view/previewcontainer/SeatBoard.h"
+#include "view/previewframe/FloatPreviewFrame.h"
+#include "view/previewframe/PreviewPageWidget.h"
+#include "view/previewframe/RyPreviewControlFrame.h"
+#include "view/previewframe/VideoHolder.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QEvent>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+ClientContext *context()
+{
+    return ClientContext::instance();
+}
+
+const User *me()
+{
+    return context() ? context()->getCurrentUser() : nullptr;
+}
+
+DeviceController *devices()
+{
+    ClassController *controller = context() ? context()->getClassController() : nullptr;
+    return controller ? controller->getDeviceController() : nullptr;
+}
+
+int classMode()
+{
+    return context() ? context()->getClassMode() : 0;
+}
+
+int maxStudents()
+{
+    return context() ? context()->getSmallClassMaxStudent() : 32;
+}
+
+void noteSeatsOnPlatformChanged()
+{
+    if (SeatBoard *board = SeatBoard::current())
+        board->seatupStatusChanged();
+}
+
+QString text(const QString &key)
+{
+    return UISettings::instance()->getString(key);
+}
+
+} // namespace
+
+ActorsSmall32ClassPreviewFrameFlexible::ActorsSmall32ClassPreviewFrameFlexible(QWidget *parent)
+    : Actors1vsNPreviewFrame(parent)
+{
+    separator = new QLabel(this);
+    separator->setFixedHeight(1);
+    separator->setStyleSheet(QStringLiteral("background:#30354F;"));
+    separator->hide();
+    operation6 = new LayoutType5Operation(this);
+    operation6->buildLayout();
+    operation16 = new LayoutType16Operation(this);
+    operation16->buildLayout();
+    auto *pLayout = new QHBoxLayout;
+    pLayout->setObjectName(QStringLiteral("pLayout"));
+    pLayout->setSpacing(0);
+    pLayout->setContentsMargins(0, 0, 0, 0);
+    pLayout->addWidget(frame6);
+    pLayout->addWidget(frame16);
+    auto *column = new QVBoxLayout(this);
+    column->setSpacing(0);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(pLayout);
+    column->addWidget(separator);
+    MainWindow *mainWindow = MainWindow::instance();
+    prevArrow_ = new PreviewPageWidget32(mainWindow);
+    prevArrow_->initButton(true);
+    prevArrow_->hide();
+    nextArrow_ = new PreviewPageWidget32(mainWindow);
+    nextArrow_->initButton(false);
+    nextArrow_->hide();
+    connect(prevArrow_, &PreviewPageWidget::signal_pageClick, this,
+            &ActorsSmall32ClassPreviewFrameFlexible::slot_prePreviewPageClick);
+    connect(nextArrow_, &PreviewPageWidget::signal_pageClick, this,
+            &ActorsSmall32ClassPreviewFrameFlexible::slot_nextPreviewPageClick);
+    platformText = text(QStringLiteral("seatUpPlatformText"));
+    seatsPerPage_ = seatsPerPage();
+    selectOperation();
+}
+
+ActorsSmall32ClassPreviewFrameFlexible::~ActorsSmall32ClassPreviewFrameFlexible()
+{
+    qDeleteAll(studentSeats_);
+    qDeleteAll(blankSeats_);
+    // The six-seat row is parentless until its layout frame takes it.
+    if (!operation6->buttonRow()->parent())
+        delete operation6->buttonRow();
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::selectOperation()
+{
+    operation = layoutType == 1 ? static_cast<LayoutTypeOperation *>(operation6) : operation16;
+}
+
+QWidget *ActorsSmall32ClassPreviewFrameFlexible::currentButtonRow() const
+{
+    return operation->buttonRow();
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::initLayout()
+{
+    if (initialised)
+        return;
+    layoutType = 1;
+    if (context() && context()->getRuntimeValue(QStringLiteral("smallClassLayout")) == QLatin1String("0"))
+        layoutType = 0;
+    selectOperation();
+    // Connected once for the container's life: initLayout runs again after each reset.
+    if (!switchConnected) {
+        connect(NotificationCenter::instance(), &NotificationCenter::signal_switchLayout, this,
+                &ActorsSmall32ClassPreviewFrameFlexible::slot_changeLayoutClick);
+        switchConnected = true;
+    }
+    operation6->buttonRow()->setup();
+    operation16->buttonRow()->setup();
+    initialised = true;
+    separator->show();
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::initSeats()
+{
+    if (teacherSeat_)
+        return;
+    initLayout();
+    setLayoutSwitchVisible(true);
+    createTeacherSeat();
+    createStudentSeats();
+    changeSeatlayout(false);
+    separator->show();
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::createTeacherSeat()
+{
+    teacherSeat_ = createPreviewFrame();
+    teacherSeat_->setFixedSize(layoutType == 1 ? seatSize6 : teacherSize16);
+    teacherSeat_->showSeat();
+    placeTeacherSeat(teacherSeat_);
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::createStudentSeats()
+{
+    const QSize size = layoutType == 1 ? seatSize6 : studentSize16;
+    for (int i = 0; i < maxStudents(); ++i) {
+        auto *seat = new SeatRecord;
+        seat->frame = createPreviewFrame();
+        seat->frame->setFixedSize(size);
+        seat->frame->showSeat();
+        seat->frame->setParent(frame16);
+        studentSeats_.append(seat);
+        placeStudentSeat(seat->frame, i);
+    }
+    for (int i = 0; i < 15; ++i) {
+        auto *blank = new SeatRecord;
+        blank->state = 1;
+        blank->frame = createPreviewFrame();
+        blank->frame->setFixedSize(size);
+        blank->frame->showSeat();
+        blank->frame->setSeatIcon(blankSeatPicture);
+        blank->frame->setStyleSheet(QStringLiteral("background:transparent;"));
+        blank->frame->hide();
+        blank->frame->setParent(frame6);
+        operation6->blankRow->addWidget(blank->frame);
+        blankSeats_.append(blank);
+    }
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::placeTeacherSeat(PreviewFrame *frame)
+{
+    if (layoutType == 1)
+        operation6->teacherSlotLayout()->addWidget(frame);
+    else
+        operation16->teacherSlotColumn()->addWidget(frame);
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::placeStudentSeat(PreviewFrame *frame, int index)
+{
+    if (layoutType == 0 && index < 16)
+        (index % 2 == 0 ? upperRow16 : lowerRow16)->addWidget(frame);
+    else if (layoutType == 1)
+        operation6->absentRow->addWidget(frame);
+    frame->installEventFilter(this);
+}
+
+QMap<QString, quint32> ActorsSmall32ClassPreviewFrameFlexible::loadSeatOrder() const
+{
+    QMap<QString, quint32> orders;
+    const QString saved = StateLocalSaver::getDataBindCourse(QStringLiteral("studentseatorder"));
+    if (saved.isEmpty())
+        return orders;
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(saved.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        qWarning() << "ActorsSmall32ClassPreviewFrameFlexible::loadSeatOrder: unreadable studentseatorder:"
+                   << error.errorString();
+        return orders;
+    }
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        bool ok = false;
+        const qulonglong value = it.value().toString().toULongLong(&ok);
+        if (!ok || value == 0 || value > 0xffffffffull) {
+            qWarning().noquote() << "ActorsSmall32ClassPreviewFrameFlexible::loadSeatOrder: bad order of " + it.key();
+            continue;
+        }
+        orders.insert(it.key(), quint32(value));
+    }
+    return orders;
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::saveSeatOrder() const
+{
+    QJsonObject object;
+    for (SeatRecord *seat : studentSeats_)
+        if (seat->order != 0xffffffffu && !seat->userId.isEmpty())
+            object.insert(seat->userId, QString::number(seat->order));
+    StateLocalSaver::saveDataBindCourse(QStringLiteral("studentseatorder"),
+                                        QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact)), false);
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::setStudents(const QList<User *> &students)
+{
+    if (studentCount > 0) {
+        reset();
+        setLayoutSwitchVisible(false);
+    }
+    initSeats();
+    QList<User *> seated;
+    for (User *user : students)
+        if (user && !user->isTeacher())
+            seated.append(user);
+    studentCount = seated.size();
+    qDebug() << "ActorsSmall32ClassPreviewFrameFlexible::setStudents:" << studentCount;
+    if (maxStudents() < studentCount) {
+        qDebug() << "-- exceed out the max number:" << maxStudents();
+        studentCount = maxStudents();
+    }
+    const QMap<QString, quint32> orders = loadSeatOrder();
+    for (int i = 0; i < studentCount && i < studentSeats_.size(); ++i) {
+        User *user = seated.at(i);
+        SeatRecord *seat = studentSeats_.at(i);
+        auto *holder = new PreviewVideoHolder(user, VideoSourceType(0), nullptr, seat->frame, StreamTypeNone, true);
+        holder->setPreviewFrame(seat->frame);
+        setupPreviewFrame(seat->frame, holder);
+        holder->render();
+        seat->userId = user->getId();
+        seat->orderId = user->getOrder();
+        seat->order = orders.value(user->getId(), 0xffffffffu);
+        seat->bound = true;
+        previews.append(holder);
+    }
+    operation->sortStudentSeats();
+}
+
+PreviewFrame *ActorsSmall32ClassPreviewFrameFlexible::allocStudentPreviewFrame(const QString &userId)
+{
+    for (SeatRecord *seat : qAsConst(studentSeats_)) {
+        if (seat->bound)
+            continue;
+        seat->userId = userId;
+        seat->bound = true;
+        qDebug().noquote() << "ActorsSmall32ClassPreviewFrameFlexible::allocStudentPreviewFrame:for:" + userId
+                           << ",frame:" << seat->frame;
+        return seat->frame;
+    }
+    return nullptr;
+}
+
+PreviewVideoHolder *ActorsSmall32ClassPreviewFrameFlexible::addActorPreview(const User *user, QObject *source,
+                                                                            VideoSourceType sourceType,
+                                                                            StreamType streamType)
+{
+    if (!user || !source) {
+        qDebug() << "upplatform:ActorsSmall32ClassPreviewFrameFlexible::addActorPreview:some is null:actor:" << user
+                 << ",videoSource:" << source;
+        return nullptr;
+    }
+    initSeats();
+    PreviewVideoHolder *holder = getActorPreviewById(user->getId());
+    if (user->isTeacher()) {
+        holder = seatTeacher(teacherHolder_, teacherSeat_, user);
+    } else {
+        if (!holder) {
+            if (studentCount >= maxStudents()) {
+                qDebug() << "upplatform:ActorsSmall32ClassPreviewFrameFlexible::addActorPreview:excced student number";
+                return nullptr;
+            }
+            PreviewFrame *frame = allocStudentPreviewFrame(user->getId());
+            if (!frame) {
+                qDebug() << "upplatform:ActorsSmall32ClassPreviewFrameFlexible::can not alloc student seat";
+                return nullptr;
+            }
+            if (!UserManager::instance()->getStudent(user->getId()))
+                UserManager::instance()->addStudent(user->getId(), user->getName(), QString(), QString());
+            holder = new PreviewVideoHolder(user, VideoSourceType(0), nullptr, frame, StreamTypeNone, true);
+            holder->setPreviewFrame(frame);
+            frame->hideSeat();
+            setupPreviewFrame(frame, holder);
+            holder->render();
+            previews.append(holder);
+            ++studentCount;
+            addedStudents.append(user->getId());
+        } else if (holder->isAuthorizable()) {
+            holder->setAuthorized(false);
+        }
+        holder->setUser(user);
+        if (PreviewFrame *frame = holder->previewFrame()) {
+            frame->hideSeat();
+            setSeatBarsVisible(frame, true);
+        }
+        operation->moveReturningSeat(holder);
+        setSeatState(holder, 2, true);
+        operation->sortStudentSeats();
+    }
+    holder->setVideoSource(sourceType, source);
+    holder->setStreamTypes(streamType);
+    PreviewFrame *frame = holder->previewFrame();
+    if (frame)
+        frame->setHandsUp(true);
+    if (!floatChangeRunning)
+        updateStudentSeatsShow(0);
+    emit signal_previewAdded(holder);
+    if (!shown_ && frame)
+        frame->hide();
+    return holder;
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::removeAddedStudent(const QString &userId)
+{
+    if (!addedStudents.contains(userId))
+        return;
+    --studentCount;
+    addedStudents.removeAll(userId);
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::removeActorPreview(const QString &actorId, StreamType streamType)
+{
+    PreviewFrame *removedFrame = nullptr;
+    if (PreviewVideoHolder *holder = getActorPreviewById(actorId)) {
+        removeAddedStudent(actorId);
+        int index = -1;
+        for (int i = 0; i < studentSeats_.size(); ++i) {
+            if (studentSeats_.at(i)->frame == holder->previewFrame()) {
+                studentSeats_.at(i)->frame->hide();
+                index = i;
+            }
+        }
+        removedFrame = holder->previewFrame();
+        setSeatState(holder, 1, layoutType == 0);
+        operation->sortStudentSeats();
+        if (layoutType == 1 && index >= 0 && pageStart_ >= index)
+            pageStart_ = qMax(0, pageStart_ - 1);
+    }
+    const User *user = UserManager::instance()->getUserById(actorId);
+    if (user && user->isTeacher())
+        teacherUp = false;
+    Actors1vsNPreviewFrame::removeActorPreview(actorId, streamType);
+    if (me() && me()->isAssistant() && user && user->isTeacher() && teacherSeat_) {
+        teacherSeat_->hideShareScreen();
+        teacherSeat_->showSeat();
+    }
+    updateStudentSeatsShow(0);
+    mayShowLayoutSwitch(true);
+    emit signal_previewRemoved(actorId, user ? user->getType() : QString());
+    if (!shown_ && removedFrame)
+        removedFrame->hide();
+    noteSeatsOnPlatformChanged();
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::removeActorPreviewByHolder(const PreviewVideoHolder *holder)
+{
+    if (holder)
+        removeAddedStudent(holder->actorId());
+    ActorsPreviewFrame::removeActorPreviewInternal(holder, true);
+    updateStudentSeatsShow(0);
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::removeActorPreviewInternal(const PreviewVideoHolder *holder,
+                                                                       bool destroyPreview)
+{
+    Actors1vsNPreviewFrame::removeActorPreviewInternal(holder, destroyPreview);
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::reset()
+{
+    pageStart_ = 0;
+    floatChangeRunning = false;
+    if (teacherSeat_) {
+        operation6->teacherSlotLayout()->removeWidget(teacherSeat_);
+        operation16->teacherSlotColumn()->removeWidget(teacherSeat_);
+        teacherSeat_->hide();
+        teacherSeat_->deleteLater();
+    }
+    separator->hide();
+    operation6->buttonRow()->hide();
+    operation16->buttonRow()->hide();
+    teacherUp = false;
+    teacherSeat_ = nullptr;
+    teacherHolder_ = nullptr;
+    for (SeatRecord *seat : qAsConst(studentSeats_)) {
+        if (!seat->frame)
+            continue;
+        operation6->absentRow->removeWidget(seat->frame);
+        operation6->presentRow->removeWidget(seat->frame);
+        operation6->platformRow->removeWidget(seat->frame);
+        upperRow16->removeWidget(seat->frame);
+        lowerRow16->removeWidget(seat->frame);
+        seat->frame->hide();
+        seat->frame->deleteLater();
+        seat->frame = nullptr;
+    }
+    for (SeatRecord *blank : qAsConst(blankSeats_)) {
+        operation6->blankRow->removeWidget(blank->frame);
+        blank->frame->hide();
+        blank->frame->deleteLater();
+        delete blank;
+    }
+    blankSeats_.clear();
+    operation6->blankRow->setContentsMargins(0, 0, 0, 0);
+    studentCount = 0;
+    addedStudents.clear();
+    prevArrow_->hide();
+    nextArrow_->hide();
+    // The seat frames go with deleteLater; the base must not delete the fixed seats' frames now.
+    Actors1vsNPreviewFrame::reset();
+    qDeleteAll(studentSeats_);
+    studentSeats_.clear();
+    initialised = false;
+}
+
+SeatRecord *ActorsSmall32ClassPreviewFrameFlexible::recordOf(const PreviewVideoHolder *holder) const
+{
+    if (!holder || !holder->previewFrame())
+        return nullptr;
+    for (SeatRecord *seat : studentSeats_)
+        if (seat->frame == holder->previewFrame())
+            return seat;
+    return nullptr;
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::setSeatState(const PreviewVideoHolder *holder, int state, bool visible)
+{
+    SeatRecord *seat = recordOf(holder);
+    if (!seat)
+        return;
+    seat->state = state;
+    if (state == 2 && seat->order == 0xffffffffu) {
+        seat->order = quint32(QDateTime::currentSecsSinceEpoch());
+        saveSeatOrder();
+    }
+    if (state == 1 || state == 3) {
+        seat->frame->showSeat();
+        if (layoutType == 1 && studentSeats_.indexOf(seat) == pageStart_) {
+            int next = 0;
+            for (int i = pageStart_ + 1; i < studentSeats_.size(); ++i) {
+                if (studentSeats_.at(i)->state == 2) {
+                    next = i;
+                    break;
+                }
+            }
+            pageStart_ = next;
+        }
+    } else if (state == 2) {
+        seat->frame->hideSeat();
+    }
+    const int index = studentSeats_.indexOf(seat);
+    if (layoutType == 0 && (index < pageStart_ || index >= pageStart_ + 16))
+        visible = false;
+    seat->frame->setVisible(visible);
+    seat->visible = visible;
+    if (state == 3) {
+        showPlaceholder(seat->frame, platformSeatPicture, text(QStringLiteral("seatUpPlatformText")));
+    } else if (state == 1 || state == 2) {
+        showPlaceholder(seat->frame, absentSeatPicture, QString());
+        if (state == 1)
+            seat->frame->refreshControlBarName();
+    }
+    operation->updateLayoutStudentFrame();
+}
+
+PreviewFrame *ActorsSmall32ClassPreviewFrameFlexible::seatFrameAt(int index) const
+{
+    return index >= 0 && index < studentSeats_.size() ? studentSeats_.at(index)->frame : nullptr;
+}
+
+bool ActorsSmall32ClassPreviewFrameFlexible::hasPlatformSeat() const
+{
+    for (SeatRecord *seat : studentSeats_)
+        if (seat->state == 3)
+            return true;
+    return false;
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::setLayoutSwitchVisible(bool visible)
+{
+    if (classMode() == 4 && me() && me()->isTeacher())
+        operation->setLayoutSwitchVisible(visible);
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::mayShowLayoutSwitch(bool needInClass)
+{
+    if (hasPlatformSeat() || teacherUp || hasFloatPreview() || focusing)
+        return;
+    if (needInClass) {
+        ClassEntry *entry = context() ? context()->getCurrentClass() : nullptr;
+        if (!entry || entry->getStatus() != 2)
+            return;
+    }
+    setLayoutSwitchVisible(true);
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::updateSeatStreams(SeatRecord *seat, bool visible)
+{
+    for (PreviewVideoHolder *holder : qAsConst(previews))
+        if (holder->previewFrame() == seat->frame)
+            pullForShown(holder, visible);
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::setControlBarModeForAll(int mode)
+{
+    for (const QList<SeatRecord *> *list : {&studentSeats_, &blankSeats_})
+        for (SeatRecord *seat : *list)
+            seat->frame->setEnlarged(mode == 1);
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::updateStudentSeatsShow(int direction)
+{
+    if (operation && teacherSeat_)
+        operation->updateStudentSeatsShow(direction);
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::changeSeatlayout(bool toggle)
+{
+    if (toggle) {
+        layoutType = layoutType == 1 ? 0 : 1;
+        qDebug() << "ActorsSmallClassPreviewFrameFlexible::changeSeatlayout  change to" << layoutType;
+        if (context()) {
+            context()->setRuntimeValue(QStringLiteral("smallClassLayout"), QString::number(layoutType));
+            context()->saveLocalData();
+        }
+    }
+    selectOperation();
+    seatsPerPage_ = seatsPerPage();
+    MainViewsCenter *views = MainViewsCenter::instance();
+    if (ClassBoard *board = views ? views->classBoard() : nullptr)
+        board->ajustClassBoradContentSizeAndPos();
+    if (layoutType == 0)
+        switchToSixteenSeats();
+    else
+        switchToSixSeats();
+    operation->updatePageButtons();
+    const bool six = layoutType == 1;
+    reportKeyTipParams(QStringLiteral("common"), QStringLiteral("54"), QStringLiteral("layout_change"),
+                       {{QStringLiteral("tolayout"), six ? QStringLiteral("5") : QStringLiteral("16")}}, 0,
+                       QStringLiteral("teacher_layout_change_16_5"));
+    SensorsReportManager::instance()->trackWithProperties(
+        QStringLiteral("PC_Layout_Click"), {{QStringLiteral("layout"), six ? QStringLiteral("layout_6") : QStringLiteral("layout_16")}});
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::clearSixteenSeatRows()
+{
+    for (QHBoxLayout *row : {upperRow16, lowerRow16})
+        while (row->count() > 0)
+            delete row->takeAt(0);
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::switchToSixSeats()
+{
+    operation16->teacherSlotColumn()->removeWidget(teacherSeat_);
+    operation16->previousHolder()->removeWidget(prevArrow_);
+    operation16->nextHolder()->removeWidget(nextArrow_);
+    prevArrow_->hide();
+    nextArrow_->hide();
+    clearSixteenSeatRows();
+    setControlBarModeForAll(1);
+    std::stable_sort(studentSeats_.begin(), studentSeats_.end(),
+                     [](const SeatRecord *a, const SeatRecord *b) { return a->position < b->position; });
+    operation6->teacherSlotLayout()->addWidget(teacherSeat_);
+    for (SeatRecord *seat : qAsConst(studentSeats_)) {
+        seat->frame->setParent(frame6);
+        QHBoxLayout *row = seat->state == 3 ? operation6->platformRow
+                                            : seat->state == 2 ? operation6->presentRow : operation6->absentRow;
+        row->addWidget(seat->frame);
+        if (seat->state == 1) {
+            seat->frame->hide();
+            seat->visible = false;
+        }
+    }
+    frame16->hide();
+    frame6->show();
+    updateStudentSeatsShow(0);
+    if (classMode() == 4 && me() && (me()->isTeacher() || me()->isAssistant()))
+        operation->setTeacherButtonsLayout(true);
+    for (SeatRecord *seat : qAsConst(studentSeats_))
+        updateSeatStreams(seat, seat->visible);
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::switchToSixteenSeats()
+{
+    pageStart_ = 0;
+    operation6->teacherSlotLayout()->removeWidget(teacherSeat_);
+    for (SeatRecord *seat : qAsConst(studentSeats_)) {
+        operation6->platformRow->removeWidget(seat->frame);
+        operation6->presentRow->removeWidget(seat->frame);
+        operation6->absentRow->removeWidget(seat->frame);
+        seat->frame->setParent(frame16);
+    }
+    operation6->previousHolder()->removeWidget(prevArrow_);
+    operation6->nextHolder()->removeWidget(nextArrow_);
+    prevArrow_->hide();
+    nextArrow_->hide();
+    setControlBarModeForAll(0);
+    std::stable_sort(studentSeats_.begin(), studentSeats_.end(),
+                     [](const SeatRecord *a, const SeatRecord *b) { return a->orderId < b->orderId; });
+    operation->sortStudentSeats();
+    if (classMode() == 4 && me() && (me()->isTeacher() || me()->isAssistant()))
+        operation->setTeacherButtonsLayout(false);
+    operation16->teacherSlotColumn()->addWidget(teacherSeat_);
+    updateStudentSeatsShow(0);
+    frame6->hide();
+    frame16->show();
+    for (SeatRecord *seat : qAsConst(studentSeats_))
+        updateSeatStreams(seat, true);
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::slot_changeLayoutClick()
+{
+    if (layoutType == 1 && !popInquiryDlg(text(QStringLiteral("changelayouttip")), QString(), MainWindow::instance()))
+        return;
+    if (layoutType == 1 || platformSeatCount(true) < 5) {
+        changeSeatlayout(true);
+        applySeatSizes();
+        return;
+    }
+    popTipDialogWithKey(QStringLiteral("cannotChangeTo6SeatsLayout"), true, MainWindow::instance());
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::slot_prePreviewPageClick()
+{
+    qDebug() << "upplatform:ActorsSmall32ClassPreviewFrameFlexible::slot_prePreviewPageClick:m_nStudentShowStartIndex:"
+             << pageStart_;
+    if (pageStart_ != 0)
+        updateStudentSeatsShow(-1);
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::slot_nextPreviewPageClick()
+{
+    qDebug() << "upplatform:ActorsSmall32ClassPreviewFrameFlexible::slot_nextPreviewPageClick:m_nStudentShowStartIndex:"
+             << pageStart_;
+    updateStudentSeatsShow(1);
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::slot_showRandomRollCallStudent(QString actorId, bool show)
+{
+    qDebug() << "ActorsSmall32ClassPreviewFrameFlexible::slot_showRandomRollCallStudent";
+    PreviewVideoHolder *holder = getActorPreviewById(actorId);
+    if (!holder || !holder->previewFrame()) {
+        qDebug() << "ActorsSmall32ClassPreviewFrameFlexible::slot_showRandomRollCallStudent" << __LINE__ << "vhfpter";
+        return;
+    }
+    holder->previewFrame()->setRollCallMarked(show);
+    if (show)
+        operation->showRandomRollCallSeats(holder->previewFrame());
+    else
+        qDebug() << "ActorsSmall32ClassPreviewFrameFlexible::slot_showRandomRollCallStudent" << __LINE__ << "vhfpter";
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::applySeatSizes()
+{
+    if (!teacherSeat_)
+        return;
+    const QSize teacher = layoutType == 1 ? seatSize6 : teacherSize16;
+    const QSize student = layoutType == 1 ? seatSize6 : studentSize16;
+    teacherSeat_->setFixedSize(teacher);
+    teacherSeat_->layoutSeat();
+    for (const QList<SeatRecord *> *list : {&studentSeats_, &blankSeats_})
+        for (SeatRecord *seat : *list)
+            seat->frame->setFixedSize(student);
+    prevArrow_->setFixedHeight(teacher.height());
+    nextArrow_->setFixedHeight(teacher.height());
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::setSeatHeight(int, int height)
+{
+    if (layoutType == 1) {
+        seatSize6 = QSize(height * 16 / 9, height);
+    } else {
+        teacherSize16 = QSize(height * 16 / 9, height);
+        const int student = (height - 2) / 2;
+        studentSize16 = QSize(student * 16 / 9, student);
+    }
+    if (initialised && teacherSeat_)
+        applySeatSizes();
+}
+
+int ActorsSmall32ClassPreviewFrameFlexible::extraStripWidth() const
+{
+    return operation->extraWidth();
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::forceSixteenSeatLayout()
+{
+    if (layoutType != 1)
+        return;
+    changeSeatlayout(true);
+    applySeatSizes();
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::forceSixSeatLayout()
+{
+    if (layoutType == 1)
+        return;
+    if (!teacherSeat_) {
+        layoutType = 1;
+        selectOperation();
+        seatsPerPage_ = seatsPerPage();
+        return;
+    }
+    changeSeatlayout(true);
+    applySeatSizes();
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::refreshSeats()
+{
+    if (layoutType == 1) {
+        updateStudentSeatsShow(0);
+    } else {
+        QTimer::singleShot(1, this, [this] {
+            if (!teacherSeat_)
+                return;
+            teacherSeat_->layoutSeat();
+            teacherSeat_->show();
+            for (SeatRecord *seat : qAsConst(studentSeats_))
+                if (seat->visible)
+                    seat->frame->show();
+        });
+    }
+    if (me() && me()->isAssistant())
+        operation->updatePageButtons();
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::onUpdatePreviewShow()
+{
+    for (SeatRecord *seat : qAsConst(studentSeats_))
+        if (seat->visible && seat->frame)
+            seat->frame->show();
+    ClassController *controller = context() ? context()->getClassController() : nullptr;
+    if (teacherSeat_ && !(controller && controller->isScreenSharing()))
+        teacherSeat_->show();
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::setSeatStripShown(bool shown)
+{
+    shown_ = shown;
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::setSeatsVisible(bool visible)
+{
+    if (teacherSeat_)
+        teacherSeat_->setVisible(visible);
+    for (const QList<SeatRecord *> *list : {&studentSeats_, &blankSeats_})
+        for (SeatRecord *seat : *list)
+            seat->frame->setVisible(visible);
+    if (visible)
+        updateStudentSeatsShow(0);
+}
+
+bool ActorsSmall32ClassPreviewFrameFlexible::seatMicMutedBefore(const PreviewVideoHolder *holder) const
+{
+    SeatRecord *seat = recordOf(holder);
+    return seat && seat->micMutedBefore;
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::setSeatMicMutedBefore(const PreviewVideoHolder *holder, bool muted)
+{
+    if (SeatRecord *seat = recordOf(holder))
+        seat->micMutedBefore = muted;
+}
+
+bool ActorsSmall32ClassPreviewFrameFlexible::showSeatAfterGather(QString actorId)
+{
+    for (SeatRecord *seat : qAsConst(studentSeats_))
+        if (seat->userId == actorId)
+            return seat->micMutedBefore;
+    return false;
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::seatStudentUp(PreviewVideoHolder *holder)
+{
+    DeviceController *controller = devices();
+    if (!controller)
+        return;
+    setSeatMicMutedBefore(holder, controller->isAudioMuted(holder->actorId()));
+    controller->muteAudio(false, holder->actorId(), true, false);
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::restoreStudentMic(const QString &actorId)
+{
+    DeviceController *controller = devices();
+    PreviewVideoHolder *holder = getActorPreviewById(actorId);
+    if (controller && holder && !controller->isAudioMuted(actorId))
+        controller->muteAudio(seatMicMutedBefore(holder), actorId, true, false);
+}
+
+FloatPreviewFrame *ActorsSmall32ClassPreviewFrameFlexible::changePreviewToFloat(const QString &actorId,
+                                                                               StreamType streamType)
+{
+    PreviewVideoHolder *holder = getActorPreviewByType(actorId, streamType);
+    if (!holder)
+        return nullptr;
+    PreviewFrame *seatFrame = holder->previewFrame();
+    FloatPreviewFrame *window = Actors1vsNPreviewFrame::changePreviewToFloat(actorId, streamType);
+    if (!window)
+        return nullptr;
+    if (holder == teacherHolder_) {
+        if (teacherSeat_) {
+            teacherSeat_->showSeat();
+            showPlaceholder(teacherSeat_, platformSeatPicture, text(QStringLiteral("seatUpPlatformTeacherText")));
+        }
+    } else {
+        // The fixed holder keeps its seat frame; the window plays the stream.
+        if (!holder->previewFrame() && seatFrame)
+            holder->setPreviewFrame(seatFrame);
+        setSeatState(holder, 3, true);
+        updateStudentSeatsShow(0);
+        seatStudentUp(holder);
+        if (auto *player = qobject_cast<PlayerAdapter *>(window->previewHolder() ? window->previewHolder()->videoSource()
+                                                                                 : nullptr))
+            player->controlPlay(window->previewHolder()->streamTypes());
+    }
+    setLayoutSwitchVisible(false);
+    noteSeatsOnPlatformChanged();
+    return window;
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::changeFloatToPreview(const QString &actorId, StreamType streamType)
+{
+    floatChangeRunning = true;
+    Actors1vsNPreviewFrame::changeFloatToPreview(actorId, streamType);
+    floatChangeRunning = false;
+    noteSeatsOnPlatformChanged();
+    if (me() && me()->getId() == actorId)
+        return;
+    if (PreviewVideoHolder *holder = getActorPreviewByType(actorId, streamType)) {
+        if (layoutType == 1)
+            if (SeatRecord *seat = recordOf(holder))
+                pageStart_ = studentSeats_.indexOf(seat);
+        restoreStudentMic(actorId);
+    }
+    updateStudentSeatsShow(0);
+    mayShowLayoutSwitch(false);
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::seatUpToPlatform(PreviewVideoHolder *holder)
+{
+    if (!holder)
+        return;
+    setSeatState(holder, 3, true);
+    updateStudentSeatsShow(0);
+    if (holder == teacherHolder_) {
+        showPlaceholder(teacherSeat_, platformSeatPicture, text(QStringLiteral("seatUpPlatformTeacherText")));
+        teacherUp = true;
+        setLayoutSwitchVisible(false);
+    } else {
+        setLayoutSwitchVisible(false);
+        seatStudentUp(holder);
+    }
+    if (seatHoverBar()->attachedHolder() == holder)
+        seatHoverBar()->detach(holder);
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::seatDownFromPlatform(PreviewVideoHolder *holder)
+{
+    seatHoverBar()->setAttachEnabled(false);
+    setSeatState(holder, 2, true);
+    updateStudentSeatsShow(0);
+    seatHoverBar()->setAttachEnabled(true);
+    if (holder && holder == teacherHolder_)
+        teacherUp = false;
+    mayShowLayoutSwitch(false);
+    if (holder && holder != teacherHolder_)
+        restoreStudentMic(holder->actorId());
+    Actors1vsNPreviewFrame::seatDownFromPlatform(holder);
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::showTeacherShareScreen(const QString &name)
+{
+    if (teacherSeat_)
+        teacherSeat_->showShareScreen(name);
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::hideTeacherShareScreen()
+{
+    if (teacherSeat_)
+        teacherSeat_->hideShareScreen();
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::hidePageButtonsForGather()
+{
+    prevArrow_->setWindowOpacity(0);
+    nextArrow_->setWindowOpacity(0);
+}
+
+FloatPreviewFrame *ActorsSmall32ClassPreviewFrameFlexible::changePreviewToGather(const QString &actorId,
+                                                                                StreamType streamType)
+{
+    qDebug() << "Gather::ActorsSmall32ClassPreviewFrameFlexible::changePreviewToGather";
+    PreviewVideoHolder *holder = getActorPreviewByType(actorId, streamType);
+    if (!holder) {
+        qDebug() << "Gather::ActorsSmall32ClassPreviewFrameFlexible::changePreviewToGather:preview is null";
+        return nullptr;
+    }
+    FloatPreviewFrame *window = Actors1vsNPreviewFrame::changePreviewToGather(actorId, streamType);
+    if (!window || holder == teacherHolder_)
+        return window;
+    ClassController *controller = context() ? context()->getClassController() : nullptr;
+    if (DeviceController *controls = devices()) {
+        if (!(controller && controller->isMuteAll()))
+            controls->muteAudio(false, actorId, true, false);
+        controls->muteVideo(false, actorId, false);
+    }
+    PreviewVideoHolder *own = window->previewHolder();
+    if (auto *player = qobject_cast<PlayerAdapter *>(own ? own->videoSource() : nullptr))
+        player->controlPlay(own->streamTypes());
+    return window;
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::changeGatherToPreview(FloatPreviewFrame *window)
+{
+    qDebug() << "Gather::ActorsSmall32ClassPreviewFrameFlexible::changeGatherToPreview";
+    if (window && window->previewHolder() && window->previewHolder()->user())
+        Actors1vsNPreviewFrame::changeGatherToPreview(window);
+    else
+        qDebug() << "ActorsSmall32ClassPreviewFrameFlexible::changeGatherToPreview:floatFrame is not valid";
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::changeGaherToPreviewEnd()
+{
+    qDebug() << "Gather::changeGaherToPreviewEnd";
+    if (operation)
+        updateStudentSeatsShow(0);
+    Actors1vsNPreviewFrame::changeGaherToPreviewEnd();
+    prevArrow_->setWindowOpacity(1);
+    nextArrow_->setWindowOpacity(1);
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::setOverlaysOpacity(qreal opacity)
+{
+    auto apply = [opacity](PreviewFrame *frame) {
+        if (!frame)
+            return;
+        if (opacity == 0)
+            frame->makeTransparent();
+        else
+            frame->makeOpaque();
+    };
+    apply(teacherSeat_);
+    for (const QList<SeatRecord *> *list : {&studentSeats_, &blankSeats_})
+        for (SeatRecord *seat : *list)
+            apply(seat->frame);
+    setWindowOpacity(opacity);
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::tempHideSeatsOnGatherOpen()
+{
+    setOverlaysOpacity(0);
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::recoverSeatsOnGatherStop()
+{
+    setOverlaysOpacity(1);
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::onFloatPreviewRemoved()
+{
+    if (!hasFloatPreview() && !focusing && !teacherUp)
+        setLayoutSwitchVisible(true);
+}
+
+QWidget *ActorsSmall32ClassPreviewFrameFlexible::createControlBar(PreviewVideoHolder *holder)
+{
+    QWidget *bar = Actors1vsNPreviewFrame::createControlBar(holder);
+    if (bar)
+        bar->setFixedHeight(24);
+    return bar;
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::onDoubleClickFloatPreviewFrame(const FloatPreviewFrame *frame)
+{
+    qDebug() << "upplatform:ActorsSmall32ClassPreviewFrameFlexible::onDoubleClickFloatPreviewFrame:" << frame;
+    if (frame && frame->previewHolder())
+        floatHoverBar()->detach(frame->previewHolder());
+    Actors1vsNPreviewFrame::onDoubleClickFloatPreviewFrame(frame);
+}
+
+bool ActorsSmall32ClassPreviewFrameFlexible::eventFilter(QObject *watched, QEvent *event)
+{
+    if (layoutType == 1 && event->type() == QEvent::Move) {
+        for (PreviewVideoHolder *holder : qAsConst(previews)) {
+            if (holder->previewFrame() == watched && holder->videoSource() &&
+                seatHoverBar()->attachedHolder() == holder) {
+                qDebug().noquote() << "ActorsSmallClassPreviewFrameFlexible::eventFilter: seat_position changed:" +
+                                          holder->actorId();
+                seatHoverBar()->attach(holder);
+            }
+        }
+    }
+    return Actors1vsNPreviewFrame::eventFilter(watched, event);
+}

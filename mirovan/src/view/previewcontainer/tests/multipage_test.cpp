@@ -1,0 +1,138 @@
+// The paged sixteen-place grid of a "super" small class.
+#include "view/previewcontainer/tests/SeatContainerFixture.h"
+
+#include "view/previewcontainer/ActorsSmallClassMultiPagePreviewFrame.h"
+#include "view/previewframe/PreviewPageWidget.h"
+
+using namespace seatcontainertest;
+
+namespace {
+
+class MultiPageTest : public SeatContainerFixture
+{
+protected:
+    ActorsSmallClassMultiPagePreviewFrame *grid = nullptr;
+
+    void open()
+    {
+        enterAs("teacher", "smallClass");
+        person("5000", "teacher");
+        grid = make<ActorsSmallClassMultiPagePreviewFrame>();
+    }
+    QList<User *> students(int from, int to)
+    {
+        QList<User *> list;
+        for (int id = from; id <= to; ++id)
+            list << person(QString::number(id));
+        return list;
+    }
+    void laidOut()
+    {
+        ASSERT_TRUE(qortest::waitUntil([this] { return grid->gridFrame()->isVisible(); }, 5000));
+        settle();
+    }
+    QString inPlace(int k) const { return userIn(grid->pageSeats().at(k)); }
+};
+
+TEST_F(MultiPageTest, SeventeenStudentsMakeASecondPageWithTheLastNextToTheTeacher)
+{
+    open();
+    grid->setStudents(students(1, 17));
+    laidOut();
+    EXPECT_EQ(grid->height(), 162);
+    EXPECT_EQ(grid->teacherSeat()->size(), QSize(288, 162));
+    EXPECT_EQ(grid->pageSeats().at(0)->size(), QSize(130, 79));
+    EXPECT_TRUE(grid->nextPageWidget()->isVisible());
+    EXPECT_FALSE(grid->prePageWidget()->isVisible());
+    EXPECT_EQ(inPlace(0), "1");
+    EXPECT_EQ(inPlace(15), "16");
+
+    grid->onNextPreviewPageClick();
+    settle();
+    EXPECT_EQ(grid->currentPage(), 1);
+    EXPECT_EQ(inPlace(0), "17");
+    EXPECT_EQ(inPlace(1), "");
+    EXPECT_FALSE(grid->nextPageWidget()->isVisible());
+    EXPECT_TRUE(grid->prePageWidget()->isVisible());
+    // Place 0 sits in the first row, right beside the teacher on the left.
+    const QRect teacher(grid->teacherSeat()->mapToGlobal(QPoint()), grid->teacherSeat()->size());
+    const QRect place0(grid->pageSeats().at(0)->mapToGlobal(QPoint()), grid->pageSeats().at(0)->size());
+    EXPECT_EQ(place0.top(), teacher.top());
+    EXPECT_EQ(place0.right() + 4 + 1, teacher.left());
+    // The next arrow stops at the last page.
+    grid->onNextPreviewPageClick();
+    EXPECT_EQ(grid->currentPage(), 1);
+}
+
+TEST_F(MultiPageTest, PlacesFollowTheNumericIdAndExactlySixteenHaveNoArrows)
+{
+    open();
+    grid->setStudents({person("2"), person("10"), person("9"), person("5000", "teacher")});
+    laidOut();
+    EXPECT_EQ(inPlace(0), "2");
+    EXPECT_EQ(inPlace(1), "9");
+    EXPECT_EQ(inPlace(2), "10");
+    // The teacher in the list gets no student place.
+    EXPECT_EQ(grid->placeOf("5000"), -1);
+
+    grid->setStudents(students(1, 16));
+    laidOut();
+    EXPECT_FALSE(grid->nextPageWidget()->isVisible());
+    EXPECT_FALSE(grid->prePageWidget()->isVisible());
+}
+
+TEST_F(MultiPageTest, ALateStudentTakesTheFirstFreePlaceAndCanBeReached)
+{
+    open();
+    grid->setStudents(students(1, 20));
+    laidOut();
+    person("77");
+    ASSERT_NE(seat("77"), nullptr);
+    EXPECT_EQ(grid->placeOf("77"), 20);
+    EXPECT_EQ(playerOf("77")->requested, int(StreamTypeAudio));
+    grid->onNextPreviewPageClick();
+    settle();
+    EXPECT_EQ(grid->currentPage(), 1);
+    EXPECT_EQ(inPlace(4), "77");
+    EXPECT_EQ(playerOf("77")->requested, int(StreamTypeVideoAudio));
+
+    // Its place is free again once it leaves, and the next late student reuses it.
+    grid->removeActorPreview(QStringLiteral("77"), StreamTypeVideoAudio);
+    person("78");
+    ASSERT_NE(seat("78"), nullptr);
+    EXPECT_EQ(grid->placeOf("78"), 20);
+}
+
+TEST_F(MultiPageTest, OffPageStudentsKeepTheirSound)
+{
+    open();
+    grid->setStudents(students(1, 17));
+    laidOut();
+    ASSERT_NE(seat("1"), nullptr);
+    ASSERT_NE(seat("17"), nullptr);
+    EXPECT_EQ(playerOf("17")->requested, int(StreamTypeAudio));
+    grid->onNextPreviewPageClick();
+    settle();
+    EXPECT_EQ(playerOf("1")->requested, int(StreamTypeAudio));
+    EXPECT_EQ(playerOf("1")->stops, 0);
+    EXPECT_EQ(playerOf("17")->requested, int(StreamTypeVideoAudio));
+    grid->onPrePreviewPageClick();
+    settle();
+    EXPECT_EQ(inPlace(0), "1");
+    EXPECT_EQ(playerOf("1")->requested, int(StreamTypeVideoAudio));
+}
+
+TEST_F(MultiPageTest, TheStudentPastTheMaximumIsRefused)
+{
+    open();
+    grid->setStudents(students(1, 32));
+    laidOut();
+    person("33");
+    EXPECT_EQ(seat("33"), nullptr);
+    // More listed students than places: only the first are seated, none past the records.
+    grid->setStudents(students(1, 40));
+    EXPECT_EQ(grid->placeOf("32"), 31);
+    EXPECT_EQ(grid->placeOf("33"), -1);
+}
+
+} // namespace

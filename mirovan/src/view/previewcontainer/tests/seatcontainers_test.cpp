@@ -1,0 +1,170 @@
+// Seat containers of the class modes: seat sizes, places, order and who sits where.
+#include "view/previewcontainer/tests/SeatContainerFixture.h"
+
+#include "view/MainWindow.h"
+#include "view/previewcontainer/Actors1vs1PreviewFrame.h"
+#include "view/previewcontainer/Actors1vsNPreviewFrame.h"
+#include "view/previewcontainer/ActorsLargeClassPreviewFrame.h"
+#include "view/previewcontainer/ActorsQMTPreviewFrame.h"
+#include "view/previewframe/FloatPreviewFrame.h"
+#include "view/previewframe/RyPreviewControlFrame.h"
+
+#include <QSignalSpy>
+
+using namespace seatcontainertest;
+
+namespace {
+
+class SeatContainersTest : public SeatContainerFixture
+{
+};
+
+TEST_F(SeatContainersTest, OneToOneKeepsTwoFixedSeatsTeacherAbove)
+{
+    enterAs("teacher", "1vs1");
+    person("5000", "teacher");
+    person("7");
+    person("8");
+    auto *column = make<Actors1vs1PreviewFrame>();
+    EXPECT_EQ(column->width(), 320);
+    EXPECT_EQ(column->teacherSeat()->size(), QSize(320, 240));
+    EXPECT_EQ(column->studentSeat()->size(), QSize(320, 240));
+    EXPECT_EQ(column->previewCount(), 2);
+
+    QSignalSpy removed(column, &ActorsPreviewFrame::signal_previewRemoved);
+    PreviewVideoHolder *first = seat("7");
+    ASSERT_NE(seat("5000"), nullptr);
+    settle();
+    EXPECT_LT(column->teacherSeat()->mapToGlobal(QPoint()).y(), column->studentSeat()->mapToGlobal(QPoint()).y());
+    EXPECT_EQ(userIn(column->teacherSeat()), "5000");
+    EXPECT_EQ(userIn(column->studentSeat()), "7");
+    // A second student takes the lower seat over; the seats stay two.
+    EXPECT_EQ(seat("8"), first);
+    EXPECT_EQ(userIn(column->studentSeat()), "8");
+    EXPECT_EQ(column->previewCount(), 2);
+
+    // The removal of another stream of the user (a screen stream) leaves the seat filled.
+    column->removeActorPreview(QStringLiteral("8"), StreamTypeImage);
+    EXPECT_EQ(first->videoSource(), playerOf("8"));
+    column->removeActorPreview(QStringLiteral("8"), StreamTypeVideoAudio);
+    ASSERT_EQ(removed.size(), 2);
+    removed.removeFirst();
+    EXPECT_EQ(removed.at(0).at(0).toString(), "8");
+    EXPECT_EQ(removed.at(0).at(1).toString(), "");
+    EXPECT_EQ(first->videoSource(), nullptr);
+    EXPECT_EQ(first->previewFrame(), column->studentSeat());
+
+    // Seats never float in this class.
+    EXPECT_EQ(column->changePreviewToFloat(QStringLiteral("5000"), StreamTypeVideoAudio), nullptr);
+    column->reset();
+    EXPECT_EQ(column->previewCount(), 2);
+    EXPECT_EQ(column->teacherSeat()->parentWidget()->parentWidget(), column);
+    EXPECT_FALSE(column->hoverFrame()->isVisible());
+}
+
+TEST_F(SeatContainersTest, OneToManyRowPutsTheTeacherInTheMiddle)
+{
+    enterAs("teacher", "1vsN");
+    UserManager::instance()->setStudents({}, 0);
+    for (const char *id : {"5", "2", "9", "7"})
+        rosterStudent(id);
+    person("5000", "teacher");
+    auto *row = make<Actors1vsNPreviewFrame>();
+    QSignalSpy counts(row, &ActorsPreviewFrame::signal_previewNumChanged);
+    for (const char *id : {"5", "2", "5000", "9", "7"})
+        ASSERT_NE(seat(id), nullptr) << id;
+    // The same stream again is the same seat with one frame.
+    PreviewVideoHolder *again = row->getActorPreviewByType(QStringLiteral("9"), StreamTypeVideoAudio);
+    EXPECT_EQ(seat("9"), again);
+    settle();
+    EXPECT_EQ(shownLeftToRight(), QStringList({"7", "2", "5000", "5", "9"}));
+    for (PreviewFrame *frame : row->placedSeats())
+        EXPECT_EQ(frame->size(), QSize(176, 99));
+    EXPECT_EQ(row->height(), 99);
+    EXPECT_EQ(row->placedSeats().size(), 5);
+    EXPECT_EQ(counts.last().at(0).toInt(), 5);
+
+    row->removeActorPreview(QStringLiteral("2"), StreamTypeVideoAudio);
+    settle();
+    EXPECT_EQ(shownLeftToRight(), QStringList({"7", "5000", "5", "9"}));
+    EXPECT_EQ(counts.last().at(0).toInt(), 4);
+}
+
+TEST_F(SeatContainersTest, SeatOrderIsStableWithLargeIdsAndTextIds)
+{
+    enterAs("teacher", "1vsN");
+    UserManager::instance()->setStudents({}, 0);
+    // Ids past 32 bits, an id that is no number and equal keys keep one defined order.
+    for (const char *id : {"4294967301", "10", "x", "9", "4294967300", "y"})
+        rosterStudent(id);
+    auto *row = make<Actors1vsNPreviewFrame>();
+    for (const char *id : {"4294967301", "10", "x", "9", "4294967300", "y"})
+        ASSERT_NE(seat(id), nullptr);
+    settle();
+    // Sorted: x y 9 10 4294967300 4294967301; even places reversed on the left, odd on the right.
+    const QStringList expected{"4294967300", "9", "x", "y", "10", "4294967301"};
+    EXPECT_EQ(shownLeftToRight(), expected);
+    row->removeActorPreview(QStringLiteral("y"), StreamTypeVideoAudio);
+    seat("y");
+    settle();
+    EXPECT_EQ(shownLeftToRight(), expected);
+}
+
+TEST_F(SeatContainersTest, LargeClassHoldsTwoSeatsThatShareTheWidth)
+{
+    enterAs("teacher", "largeClass");
+    person("5000", "teacher");
+    person("7");
+    person("8");
+    auto *pair = make<ActorsLargeClassPreviewFrame>();
+    ASSERT_NE(seat("7"), nullptr);
+    settle();
+    EXPECT_EQ(pair->height(), 240);
+    ASSERT_NE(seat("5000"), nullptr);
+    // A third seat is refused.
+    EXPECT_EQ(seat("8"), nullptr);
+    settle();
+    EXPECT_EQ(shownLeftToRight(), QStringList({"5000", "7"}));
+    for (PreviewVideoHolder *holder : pair->holders())
+        EXPECT_EQ(holder->previewFrame()->size(), QSize(160, 240));
+    pair->showNormal();
+    for (PreviewVideoHolder *holder : pair->holders())
+        EXPECT_EQ(holder->previewFrame()->size(), QSize(120, 180));
+    pair->removeActorPreview(QStringLiteral("5000"), StreamTypeVideoAudio);
+    pair->removeActorPreview(QStringLiteral("7"), StreamTypeVideoAudio);
+    EXPECT_FALSE(pair->isVisible());
+}
+
+TEST_F(SeatContainersTest, LargeClassStudentSeatFollowsTheContainerWidth)
+{
+    enterAs("student", "largeClass");
+    person("5000", "teacher");
+    auto *pair = make<ActorsLargeClassPreviewFrame>();
+    ASSERT_NE(seat("5000"), nullptr);
+    pair->resize(300, pair->height());
+    settle();
+    EXPECT_EQ(pair->sharedSeatWidth(), 300);
+    EXPECT_EQ(pair->holders().first()->previewFrame()->size(), QSize(300, 225));
+    // Full screen is the teacher's business.
+    pair->showFullScreen();
+    EXPECT_EQ(pair->sharedSeatWidth(), 300);
+}
+
+TEST_F(SeatContainersTest, InteractiveLessonSizesItsOneSeatAndHidesWhenEmpty)
+{
+    enterAs("teacher", "QMT");
+    person("5000", "teacher");
+    auto *strip = make<ActorsQMTPreviewFrame>();
+    QSignalSpy counts(strip, &ActorsPreviewFrame::signal_previewNumChanged);
+    PreviewVideoHolder *holder = seat("5000");
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->previewFrame()->size(), QSize(240, 180));
+    EXPECT_EQ(counts.last().at(0).toInt(), 1);
+    strip->showFullScreen();
+    EXPECT_EQ(holder->previewFrame()->size(), QSize(320, 240));
+    strip->removeActorPreview(QStringLiteral("5000"), StreamTypeVideoAudio);
+    EXPECT_FALSE(strip->isVisible());
+    EXPECT_EQ(counts.last().at(0).toInt(), 0);
+}
+
+} // namespace

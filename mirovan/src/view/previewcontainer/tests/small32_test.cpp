@@ -1,0 +1,293 @@
+// The 32-seat small-class container: the six- and sixteen-seat layouts, paging, returning
+// students, roll call, the saved seat order and the layout switch.
+#include "view/previewcontainer/tests/SeatContainerFixture.h"
+
+#include "adapter/imsession/NotificationCenter.h"
+#include "modules/large_group_class/LargeGroupClassTeacherPreviewFrame.h"
+#include "model/ClassEntry.h"
+#include "model/serialization/StateLocalSaver.h"
+#include "view/dialog/ConfirmDialog.h"
+#include "view/previewcontainer/ActorsSmall32ClassPreviewFrameFlexible.h"
+#include "view/previewcontainer/ActorsSmall32ClassTeacherBtnFrame.h"
+#include "view/previewframe/PreviewPageWidget.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QToolButton>
+
+using namespace seatcontainertest;
+
+namespace {
+
+class Small32Test : public SeatContainerFixture
+{
+protected:
+    ActorsSmall32ClassPreviewFrameFlexible *strip = nullptr;
+
+    void open(const QString &layout = QString(), const QString &role = QStringLiteral("teacher"))
+    {
+        enterAs(role, "smallClass");
+        startLocalStore();
+        if (!layout.isNull())
+            context()->setRuntimeValue(QStringLiteral("smallClassLayout"), layout);
+        person("5000", "teacher");
+        strip = make<ActorsSmall32ClassPreviewFrameFlexible>();
+    }
+    void seatStudents(int count, int present)
+    {
+        QList<User *> list;
+        for (int id = 1; id <= count; ++id)
+            list << person(QString::number(id));
+        strip->setStudents(list);
+        for (int id = 1; id <= present; ++id)
+            ASSERT_NE(seat(QString::number(id)), nullptr) << id;
+        settle();
+    }
+    // Users of the visible student seats, in seat order.
+    QStringList visibleStudents() const
+    {
+        QStringList ids;
+        for (SeatRecord *record : strip->studentSeats())
+            if (record->frame->isVisibleTo(strip))
+                ids << record->userId;
+        return ids;
+    }
+    int visibleBlanks() const
+    {
+        int count = 0;
+        for (SeatRecord *record : strip->blankSeats())
+            count += record->frame->isVisibleTo(strip);
+        return count;
+    }
+    bool arrowShown(PreviewPageWidget32 *arrow) const { return arrow->isVisible(); }
+};
+
+TEST_F(Small32Test, SixSeatLayoutPagesEightPresentStudents)
+{
+    open();
+    EXPECT_TRUE(strip->isSixSeatLayout());
+    seatStudents(8, 8);
+    EXPECT_EQ(strip->teacherSeat()->size(), QSize(208, 117));
+    EXPECT_EQ(visibleStudents(), QStringList({"1", "2", "3", "4", "5", "6"}));
+    EXPECT_EQ(visibleBlanks(), 0);
+    EXPECT_TRUE(arrowShown(strip->nextArrow()));
+    EXPECT_FALSE(arrowShown(strip->previousArrow()));
+    // Hidden seats pull sound only.
+    EXPECT_EQ(playerOf("7")->requested, int(StreamTypeAudio));
+    EXPECT_EQ(playerOf("1")->requested, int(StreamTypeVideoAudio));
+
+    strip->slot_nextPreviewPageClick();
+    settle();
+    EXPECT_EQ(visibleStudents(), QStringList({"7", "8"}));
+    EXPECT_EQ(visibleBlanks(), 4);
+    EXPECT_FALSE(arrowShown(strip->nextArrow()));
+    EXPECT_TRUE(arrowShown(strip->previousArrow()));
+    EXPECT_EQ(playerOf("7")->requested, int(StreamTypeVideoAudio));
+    EXPECT_EQ(playerOf("1")->requested, int(StreamTypeAudio));
+}
+
+TEST_F(Small32Test, SixteenSeatLayoutShowsPagesOfSixteen)
+{
+    open(QStringLiteral("0"));
+    EXPECT_FALSE(strip->isSixSeatLayout());
+    seatStudents(20, 20);
+    EXPECT_EQ(strip->teacherSeat()->size(), QSize(288, 162));
+    EXPECT_EQ(strip->studentSeats().first()->frame->size(), QSize(130, 79));
+    EXPECT_EQ(visibleStudents().size(), 16);
+    EXPECT_EQ(strip->pageStart(), 0);
+    EXPECT_TRUE(arrowShown(strip->nextArrow()));
+    strip->slot_nextPreviewPageClick();
+    settle();
+    EXPECT_EQ(strip->pageStart(), 16);
+    // Seats 16 to 31, bound or not.
+    int shown = 0;
+    for (int i = 0; i < strip->studentSeats().size(); ++i)
+        if (strip->studentSeats().at(i)->frame->isVisibleTo(strip)) {
+            EXPECT_GE(i, 16);
+            ++shown;
+        }
+    EXPECT_EQ(shown, 16);
+    EXPECT_FALSE(arrowShown(strip->nextArrow()));
+    EXPECT_TRUE(arrowShown(strip->previousArrow()));
+}
+
+TEST_F(Small32Test, LeavingAndReturningStudentsKeepTheirSeat)
+{
+    open();
+    seatStudents(8, 8);
+    PreviewVideoHolder *before = strip->getActorPreviewById("3");
+    PreviewFrame *frame = before->previewFrame();
+    strip->removeActorPreview(QStringLiteral("3"), StreamTypeVideoAudio);
+    settle();
+    EXPECT_FALSE(visibleStudents().contains("3"));
+    // A late student takes a free seat, not the one kept for the student who left.
+    person("40");
+    ASSERT_NE(seat("40"), nullptr);
+    EXPECT_NE(strip->getActorPreviewById("40")->previewFrame(), frame);
+    ASSERT_EQ(seat("3"), before);
+    EXPECT_EQ(before->previewFrame(), frame);
+    EXPECT_EQ(userIn(frame), "3");
+}
+
+TEST_F(Small32Test, RollCallPagesToTheStudent)
+{
+    open();
+    seatStudents(8, 8);
+    PreviewFrame *eighth = strip->getActorPreviewById("8")->previewFrame();
+    strip->slot_showRandomRollCallStudent(QStringLiteral("8"), true);
+    settle();
+    EXPECT_TRUE(eighth->isVisibleTo(strip));
+    strip->slot_showRandomRollCallStudent(QStringLiteral("8"), false);
+    EXPECT_TRUE(eighth->isVisibleTo(strip));
+
+    // The sixteen-seat layout pages forward to a student past the page.
+    strip->forceSixteenSeatLayout();
+    seatStudents(20, 20);
+    PreviewFrame *last = strip->getActorPreviewById("20")->previewFrame();
+    EXPECT_FALSE(last->isVisibleTo(strip));
+    strip->slot_showRandomRollCallStudent(QStringLiteral("20"), true);
+    settle();
+    EXPECT_TRUE(last->isVisibleTo(strip));
+}
+
+TEST_F(Small32Test, TheThirtyThirdStudentIsRefused)
+{
+    open();
+    seatStudents(32, 0);
+    person("33");
+    EXPECT_EQ(seat("33"), nullptr);
+}
+
+TEST_F(Small32Test, SavedSeatOrderOrdersTheSixteenSeatLayoutAndBadDataFallsBack)
+{
+    struct Case
+    {
+        const char *saved;
+        QStringList firstSeats;
+    };
+    const Case cases[] = {
+        {R"({"3":"100","1":"300","2":"200"})", {"3", "2", "1"}},
+        // Unreadable or wrong values are dropped: those students count as never seen.
+        {R"({"3":"100","1":"x","2":"-5"})", {"3", "1", "2"}},
+        {"not json", {"1", "2", "3"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.saved);
+        open(QStringLiteral("0"));
+        StateLocalSaver::saveDataBindCourse(QStringLiteral("studentseatorder"), QString::fromLatin1(c.saved), false);
+        seatStudents(3, 0);
+        QStringList first;
+        for (int i = 0; i < 3; ++i)
+            first << strip->studentSeats().at(i)->userId;
+        EXPECT_EQ(first, c.firstSeats);
+        container.reset();
+        fresh();
+    }
+}
+
+TEST_F(Small32Test, LayoutSwitchAsksAndIsConnectedOnceAcrossResets)
+{
+    open();
+    seatStudents(4, 4);
+    // From six seats the teacher is asked first; a refusal changes nothing.
+    answering([](ConfirmDialog *dialog) { dialog->reject(); },
+              [] { emit NotificationCenter::instance()->signal_switchLayout(); });
+    EXPECT_TRUE(strip->isSixSeatLayout());
+    answering([](ConfirmDialog *dialog) { dialog->clickOk(); },
+              [] { emit NotificationCenter::instance()->signal_switchLayout(); });
+    EXPECT_FALSE(strip->isSixSeatLayout());
+    EXPECT_EQ(context()->getRuntimeValue(QStringLiteral("smallClassLayout")), "0");
+
+    strip->reset();
+    strip->initLayout();
+    EXPECT_FALSE(strip->isSixSeatLayout());
+    seatStudents(4, 4);
+    // One switch request is one change, not one a connection.
+    emit NotificationCenter::instance()->signal_switchLayout();
+    EXPECT_TRUE(strip->isSixSeatLayout());
+}
+
+TEST_F(Small32Test, LayoutSwitchRefusesBackToSixWithFiveOnThePlatform)
+{
+    open(QStringLiteral("0"));
+    seatStudents(6, 6);
+    for (const char *id : {"1", "2", "3", "4", "5"})
+        ASSERT_NE(strip->changePreviewToFloat(QString::fromLatin1(id), StreamTypeVideoAudio), nullptr) << id;
+    EXPECT_EQ(strip->platformSeatCount(true), 5);
+    bool tipShown = false;
+    answering(
+        [&tipShown](ConfirmDialog *dialog) {
+            tipShown = true;
+            dialog->reject();
+        },
+        [] { emit NotificationCenter::instance()->signal_switchLayout(); });
+    EXPECT_TRUE(tipShown);
+    EXPECT_FALSE(strip->isSixSeatLayout());
+
+    // One back on its seat: the switch goes ahead.
+    strip->changeFloatToPreview(QStringLiteral("5"), StreamTypeVideoAudio);
+    emit NotificationCenter::instance()->signal_switchLayout();
+    EXPECT_TRUE(strip->isSixSeatLayout());
+}
+
+TEST_F(Small32Test, AssistantButtonRowHoldsOnlyTheLayoutSwitch)
+{
+    open(QString(), QStringLiteral("assistant"));
+    auto *row = qobject_cast<ActorsSmall32ClassTeacherBtnFrame *>(strip->currentButtonRow());
+    ASSERT_NE(row, nullptr);
+    EXPECT_NE(row->button("5And16Exchange"), nullptr);
+    EXPECT_EQ(row->button("muteAllAudioButton"), nullptr);
+    EXPECT_EQ(row->button("rewardAllButton"), nullptr);
+}
+
+TEST_F(Small32Test, LargeGroupTeacherSeesARowOfSixWithFillersAndCanTakeTheGrid)
+{
+    enterAs("teacher", "largeGroupClass");
+    startLocalStore();
+    context()->setRuntimeValue(QStringLiteral("smallClassLayout"), QStringLiteral("0"));
+    person("5000", "teacher");
+    strip = make<LargeGroupClassTeacherPreviewFrame>();
+    EXPECT_TRUE(strip->isSixSeatLayout());
+    seatStudents(8, 8);
+    EXPECT_EQ(visibleStudents().size(), 6);
+    strip->slot_nextPreviewPageClick();
+    settle();
+    EXPECT_EQ(visibleStudents(), QStringList({"7", "8"}));
+    EXPECT_EQ(visibleBlanks(), 4);
+    strip->forceSixteenSeatLayout();
+    settle();
+    EXPECT_FALSE(strip->isSixSeatLayout());
+    EXPECT_EQ(visibleStudents().size(), 16);
+    EXPECT_EQ(visibleBlanks(), 0);
+}
+
+TEST_F(Small32Test, TheLayoutSwitchGoesAtClassEndAndAuthoriseAllNeedsItsButton)
+{
+    open();
+    seatStudents(2, 2);
+    auto *row = qobject_cast<ActorsSmall32ClassTeacherBtnFrame *>(strip->currentButtonRow());
+    ASSERT_NE(row, nullptr);
+    ClassEntry *entry = context()->getCurrentClass();
+    emit NotificationCenter::instance()->signal_classStatusUpdated(entry);
+    EXPECT_FALSE(row->button("5And16Exchange")->isHidden());
+    entry->setStatus(3);
+    emit NotificationCenter::instance()->signal_classEnd(entry);
+    EXPECT_TRUE(row->button("5And16Exchange")->isHidden());
+    // Called other than by its button, authorising all changes nothing.
+    const QString before = row->button("authorizeButton")->toolTip();
+    row->slot_authorizeAll();
+    EXPECT_EQ(row->button("authorizeButton")->toolTip(), before);
+}
+
+TEST_F(Small32Test, AStudentsFirstArrivalIsSavedForTheSeatOrder)
+{
+    open(QStringLiteral("0"));
+    seatStudents(3, 0);
+    ASSERT_NE(seat("2"), nullptr);
+    const QJsonObject saved =
+        QJsonDocument::fromJson(StateLocalSaver::getDataBindCourse(QStringLiteral("studentseatorder")).toUtf8()).object();
+    EXPECT_EQ(saved.keys(), QStringList({"2"}));
+    EXPECT_GT(saved.value("2").toString().toULongLong(), 0u);
+}
+
+} // namespace

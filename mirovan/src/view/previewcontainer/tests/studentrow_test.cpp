@@ -1,0 +1,85 @@
+// The student's seat row of a small class: teacher, own seat, five classmates a page.
+#include "view/previewcontainer/tests/SeatContainerFixture.h"
+
+#include "view/previewcontainer/ActorsSmallClassPreviewFrameStudentFlexible.h"
+#include "view/previewframe/PreviewPageWidget.h"
+
+using namespace seatcontainertest;
+
+namespace {
+
+class StudentRowTest : public SeatContainerFixture
+{
+protected:
+    ActorsSmallClassPreviewFrameStudentFlexible *row = nullptr;
+
+    void open()
+    {
+        enterAs("student", "smallClass");
+        person("5000", "teacher");
+        row = make<ActorsSmallClassPreviewFrameStudentFlexible>();
+        QList<User *> list{context()->getCurrentUser()};
+        for (int id = 1; id <= 8; ++id)
+            list << person(QString::number(id));
+        row->setStudents(list);
+        ASSERT_NE(seat("5000"), nullptr);
+        ASSERT_NE(container->addActorPreview(context()->getCurrentUser(), playerOf("me"), VideoSourceRemotePlayer,
+                                             StreamTypeVideoAudio),
+                  nullptr);
+        for (int id = 1; id <= 8; ++id)
+            ASSERT_NE(seat(QString::number(id)), nullptr);
+        settle();
+    }
+    int shownFillers() const
+    {
+        int count = 0;
+        for (SeatInfo *filler : row->fillerSeats())
+            count += filler->widget->isVisibleTo(row);
+        return count;
+    }
+};
+
+TEST_F(StudentRowTest, FiveClassmatesAPageAfterTheTeacherAndTheOwnSeat)
+{
+    open();
+    EXPECT_EQ(row->teacherSeat()->size(), QSize(208, 117));
+    EXPECT_EQ(shownLeftToRight(), QStringList({"5000", "student", "1", "2", "3", "4", "5"}));
+    EXPECT_TRUE(row->nextPageWidget()->isVisibleTo(row));
+    EXPECT_FALSE(row->prePageWidget()->isVisibleTo(row));
+    EXPECT_EQ(playerOf("6")->requested, int(StreamTypeAudio));
+
+    row->onNextPreviewPageClick();
+    settle();
+    EXPECT_EQ(shownLeftToRight(), QStringList({"5000", "student", "6", "7", "8"}));
+    EXPECT_EQ(shownFillers(), 2);
+    EXPECT_FALSE(row->nextPageWidget()->isVisibleTo(row));
+    EXPECT_TRUE(row->prePageWidget()->isVisibleTo(row));
+    EXPECT_EQ(playerOf("6")->requested, int(StreamTypeVideoAudio));
+    EXPECT_EQ(playerOf("1")->requested, int(StreamTypeAudio));
+}
+
+TEST_F(StudentRowTest, RollCallOfALaterClassmatePagesByWholePages)
+{
+    open();
+    row->slot_showRandomRollCallStudent(QStringLiteral("7"), true);
+    settle();
+    EXPECT_TRUE(shownLeftToRight().contains("7"));
+    // The own seat is always on the page: calling it changes nothing.
+    const QStringList before = shownLeftToRight();
+    row->slot_showRandomRollCallStudent(QStringLiteral("student"), true);
+    settle();
+    EXPECT_EQ(shownLeftToRight(), before);
+}
+
+TEST_F(StudentRowTest, ALeavingClassmateGivesItsPlaceOnThePage)
+{
+    open();
+    row->removeActorPreview(QStringLiteral("2"), StreamTypeVideoAudio);
+    settle();
+    EXPECT_EQ(shownLeftToRight(), QStringList({"5000", "student", "1", "3", "4", "5", "6"}));
+    ASSERT_NE(seat("2"), nullptr);
+    settle();
+    EXPECT_TRUE(shownLeftToRight().contains("1"));
+}
+
+} // namespace
