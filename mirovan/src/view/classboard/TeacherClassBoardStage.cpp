@@ -303,7 +303,7 @@ bool TeacherClassBoard::seatUp(const QString &userId, bool up)
             return true;
         ActorsPreviewFrame *seats = actorsPreviewFrame();
         PreviewVideoHolder *holder =
-            seats ? seats->findActorPreview(userId, VideoSourceRemotePlayer) : nullptr;
+            seats ? seats->getActorPreviewById(userId) : nullptr;
         if (!holder)
             return false;
         changePreviewToCoreVideo(holder);

@@ -130,7 +130,7 @@ TEST_F(ClassBoardTest, ARemoteStudentsCameraShowsInItsSeat)
     message.replace("\"playMode\":2", "\"playMode\":\"2\"").replace("\"streamType\":3", "\"streamType\":\"3\"");
     ASSERT_TRUE(message.contains("\"playMode\":\"2\""));
     send("streamAdded", message);
-    PreviewVideoHolder *seat = b->actorsPreviewFrame()->findActorPreview("s1", VideoSourceRemotePlayer);
+    PreviewVideoHolder *seat = b->actorsPreviewFrame()->getActorPreviewById("s1");
     ASSERT_NE(seat, nullptr);
     const WId window = seat->previewFrame()->renderWindow()->winId();
     EXPECT_TRUE(qortest::waitUntil([&] { return userShownIn(window) == "s1"; }, 10000));

@@ -13,6 +13,7 @@
 #include "media/engine/FramePattern.h"
 
 #include <QImage>
+#include <QVector>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,37 +24,56 @@
 
 namespace {
 
-// The user ids whose synthetic camera pictures a screenshot shows, drawn at half, whole or a
-// whole multiple of their size anywhere on it: the header cells are searched for at every place
-// and scale.
+// The user ids whose synthetic camera pictures a screenshot shows, drawn at any scale anywhere on
+// it: a row crossing the header's magic 0xC0DE shows runs of 2, 6, 2, 1, 4 and 1 cells (white
+// first), which give the cell's size and the picture's left edge; the picture is then cut out at
+// that scale and decoded.
 QSet<QString> usersOnScreen(const QImage &screenshot)
 {
+    static const int kRuns[] = {2, 6, 2, 1, 4, 1};
     QSet<QString> found;
     const QImage image = screenshot.convertToFormat(QImage::Format_ARGB32);
-    const int widths[] = {320, 640};
-    const int heights[] = {180, 240, 360, 480};
-    for (int cell : {4, 8, 16, 24}) {
-        for (int y = 0; y + cell <= image.height(); ++y) {
-            const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y + cell / 2));
-            for (int x = 0; x + 16 * cell <= image.width(); ++x) {
-                // The magic 0xC0DE in the first sixteen cells of the first row.
-                bool match = true;
-                for (int bit = 0; bit < 16 && match; ++bit) {
-                    const bool white = qGray(row[x + bit * cell + cell / 2]) > 128;
-                    match = white == bool((0xC0DE >> (15 - bit)) & 1);
-                }
-                if (!match)
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        // Runs of one shade along the row: their start and length, white or not.
+        struct Run
+        {
+            int start, length;
+            bool white;
+        };
+        QVector<Run> runs;
+        for (int x = 0; x < image.width(); ++x) {
+            const bool white = qGray(row[x]) > 128;
+            if (runs.isEmpty() || runs.last().white != white)
+                runs.append({x, 1, white});
+            else
+                ++runs.last().length;
+        }
+        for (int i = 0; i + 6 <= runs.size(); ++i) {
+            if (!runs[i].white)
+                continue;
+            // The last black cell may run on into the picture: the first five runs give the size.
+            int total = 0;
+            for (int k = 0; k < 5; ++k)
+                total += runs[i + k].length;
+            const double cell = total / 15.0;
+            if (cell < 3.0)
+                continue;
+            bool match = runs[i + 5].length >= cell * 0.7;
+            for (int k = 0; k < 5 && match; ++k)
+                match = qAbs(runs[i + k].length - kRuns[k] * cell) <= qMax(1.5, cell * 0.3);
+            if (!match)
+                continue;
+            const int width = qRound(cell * 40);
+            const int height = qRound(cell * 22.5);
+            for (int top = y - int(cell); top <= y; ++top) {
+                const QRect place(runs[i].start, top, width, height);
+                if (!image.rect().contains(place))
                     continue;
-                for (int w : widths) {
-                    for (int h : heights) {
-                        const QRect place(x, y, w * cell / 8, h * cell / 8);
-                        if (!image.rect().contains(place))
-                            continue;
-                        const QImage frame = image.copy(place).scaled(w, h);
-                        const mediaengine::PatternInfo info = mediaengine::decodePattern(frame);
-                        if (info.valid)
-                            found.insert(QString::fromStdString(info.userId));
-                    }
+                const mediaengine::PatternInfo info = mediaengine::decodePattern(image.copy(place).scaled(320, 180));
+                if (info.valid) {
+                    found.insert(QString::fromStdString(info.userId));
+                    break;
                 }
             }
         }
