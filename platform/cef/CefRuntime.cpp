@@ -169,6 +169,9 @@ QtBrowser *browserByToken(const QString &token) { return token.isEmpty() ? nullp
 QString originOf(const QString &text)
 {
     const QUrl url(text);
+    // Local pages the client unpacked itself share the origin pages give them: "file://".
+    if (url.isLocalFile() && url.host().isEmpty())
+        return QStringLiteral("file://");
     if (url.scheme().isEmpty() || url.host().isEmpty())
         return QStringLiteral("null");
     QString origin = url.scheme() + QStringLiteral("://") + url.host();
