@@ -588,16 +588,33 @@ QString DeviceTestView::fillDeviceList(const QStringList &ids, const QStringList
         QJsonDocument(QJsonObject{{"currentkey", current}, {"devicelist", list}}).toJson(QJsonDocument::Compact));
 }
 
+QString DeviceTestView::listDevices(int kind)
+{
+    clearTestStatus();
+    m_testKind = kind;
+    DeviceController *controller = devices();
+    QString list;
+    if (!controller) {
+        list = fillDeviceList({}, {}, QString());
+    } else if (kind == TestCamera) {
+        const QStringList ids = controller->cameraIds();
+        list = fillDeviceList(ids, controller->cameraNames(ids), controller->currentCameraId());
+    } else if (kind == TestSpeaker) {
+        const QStringList ids = controller->speakerIds();
+        list = fillDeviceList(ids, controller->speakerNames(ids), controller->currentSpeakerId());
+    } else {
+        const QStringList ids = controller->microphoneIds();
+        list = fillDeviceList(ids, controller->microphoneNames(ids), controller->currentMicrophoneId());
+    }
+    qDebug().noquote() << "jsonBuilder.toString()" << list;
+    return list;
+}
+
 QString DeviceTestView::videoGetDeviceList()
 {
     qDebug() << "fun=" << "DeviceTestView::videoGetDeviceList";
-    clearTestStatus();
-    m_testKind = TestCamera;
-    DeviceController *controller = devices();
-    const QStringList ids = controller ? controller->cameraIds() : QStringList();
-    const QString list = controller ? fillDeviceList(ids, controller->cameraNames(ids), controller->currentCameraId())
-                                    : fillDeviceList({}, {}, QString());
-    qDebug().noquote() << "jsonBuilder.toString()" << list;
+    const QString list = listDevices(TestCamera);
+    // Asking for the cameras starts the camera test.
     runVideoTest(true);
     return list;
 }
@@ -605,28 +622,13 @@ QString DeviceTestView::videoGetDeviceList()
 QString DeviceTestView::speakerGetDeviceList()
 {
     qDebug() << "fun=" << "DeviceTestView::speakerGetDeviceList";
-    clearTestStatus();
-    m_testKind = TestSpeaker;
-    DeviceController *controller = devices();
-    const QStringList ids = controller ? controller->speakerIds() : QStringList();
-    const QString list = controller ? fillDeviceList(ids, controller->speakerNames(ids), controller->currentSpeakerId())
-                                    : fillDeviceList({}, {}, QString());
-    qDebug().noquote() << "jsonBuilder.toString()" << list;
-    return list;
+    return listDevices(TestSpeaker);
 }
 
 QString DeviceTestView::microphoneGetDeviceList()
 {
     qDebug() << "fun=" << "DeviceTestView::microphoneGetDeviceList";
-    clearTestStatus();
-    m_testKind = TestMicrophone;
-    DeviceController *controller = devices();
-    const QStringList ids = controller ? controller->microphoneIds() : QStringList();
-    const QString list = controller
-                             ? fillDeviceList(ids, controller->microphoneNames(ids), controller->currentMicrophoneId())
-                             : fillDeviceList({}, {}, QString());
-    qDebug().noquote() << "jsonBuilder.toString()" << list;
-    return list;
+    return listDevices(TestMicrophone);
 }
 
 void DeviceTestView::setCurrentChecking(const QString &kind)

@@ -176,6 +176,8 @@ private:
     void initView();
     void registerPageMethods();
     QString fillDeviceList(const QStringList &ids, const QStringList &names, const QString &current) const;
+    // Ends the running test, makes the kind the one under test and gives its device list.
+    QString listDevices(int kind);
     void runVideoTest(bool start);
     void startInputTest(const QString &microphoneId, const QString &cameraId, QWidget *preview);
     void playSpeakerTest(bool play);
