@@ -296,8 +296,9 @@ void DeviceTestView::registerPageMethods()
     async("GetCPUVersion", [this](CefRefPtr<CefListValue>) { emit signal_getCPUVersion(); });
     async("GetRAM", [this](CefRefPtr<CefListValue>) { emit signal_getRAM(); });
     async("GetAPPVersion", [this](CefRefPtr<CefListValue>) { emit signal_getAPPVersion(); });
-    async("SetTestOK", [](CefRefPtr<CefListValue>) {
+    async("SetTestOK", [this](CefRefPtr<CefListValue>) {
         qDebug() << "DeviceTestView::SetTestOKApi";
+        testDone = true;
         DeviceTestManager::instance()->markShown();
     });
 }
@@ -436,7 +437,9 @@ void DeviceTestView::showView(const QString &url, QWidget *owner, int pageType)
         StreamContext::leaveRoom(user ? user->getId() : QString());
     }
     StreamContext::stopDeviceTest();
-    if (DeviceController *after = devices())
+    // Only a test the page reported done counts as a check of the devices.
+    const bool done = self && testDone;
+    if (DeviceController *after = devices(); after && done)
         after->setDevicesChecked(true);
     if (RemoteDeviceCheckSession *session = RemoteDeviceCheckSession::instance())
         session->closeCheck();

@@ -203,4 +203,5 @@ private:
     CaptureAdapter *cameraCapture = nullptr;
     DeviceTestVideoShowContainer *container = nullptr;
     DeviceTestViewDragBar *m_dragBar = nullptr;
+    bool testDone = false; // the page reported "SetTestOK"
 };

@@ -203,6 +203,8 @@ TEST_F(DeviceTestViewTest, DeviceMessagesReachThePageOnlyForTheDeviceUnderTest)
             cameraStates += call.toArray().first().toString() == "VideoDeviceState";
         EXPECT_EQ(cameraStates, 1);
     });
+    // Closed before the page reported the test done: the devices are not counted as checked.
+    EXPECT_FALSE(controller()->isDevicesChecked());
 }
 
 TEST_F(DeviceTestViewTest, PageRequestsAreCheckedAgainstTheListsAndTheStepUnderTest)
