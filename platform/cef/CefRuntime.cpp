@@ -171,7 +171,7 @@ QString originOf(const QString &text)
     const QUrl url(text);
     // The client's own local pages (dice, watermark) are files: their documents name the
     // origin "file://", and only a browser that loaded a file itself serves it.
-    if (url.isLocalFile())
+    if (url.isLocalFile() && url.host().isEmpty())
         return QStringLiteral("file://");
     if (url.scheme().isEmpty() || url.host().isEmpty())
         return QStringLiteral("null");

@@ -23,6 +23,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <QWheelEvent>
 #include <atomic>
@@ -355,6 +356,9 @@ void QtBrowser::LoadURL(const CefString &url)
     }
     if (m_loading)
         m_abortPending = true;
+    // A local page the client unpacked reaches the client's own scheme (its synchronous calls)
+    // as a served web page does; other pages keep the default.
+    m_view->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, QUrl(text).isLocalFile());
     m_view->page()->load(QUrl(text));
 }
 

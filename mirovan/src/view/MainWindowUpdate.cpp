@@ -74,8 +74,8 @@ bool StartUpWithPrivilege(const QString &exePath, const QString &arguments)
 
 void MainWindow::showUpdateInfoDialog()
 {
-    DeviceTestView *deviceTest = DeviceTestView::instance();
-    if (deviceTest->isOpen()) {
+    DeviceTestView *deviceTest = DeviceTestView::existing();
+    if (deviceTest && deviceTest->hasPageUrl()) {
         // The prompt follows once, when the view reports its close.
         auto *once = new QObject(this);
         connect(deviceTest, &DeviceTestView::signal_close, once, [this, once] {

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTextEdit>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace mainwindowtest;
@@ -394,15 +395,32 @@ TEST_F(MainWindowSystemTest, DeviceTestViewClosesForThePromptWhichFollowsItsClos
     window()->setUpdaterPath(companions.updater());
     int prompts = 0;
     answerer->custom = declineUpdates([&](CheckUpdateDialog *) { ++prompts; });
-    DeviceTestView *view = DeviceTestView::instance();
-    view->showView("devicetest", nullptr, 0);
-    ASSERT_TRUE(view->isOpen());
-    companions.sendNotice(window());
+    context()->setConfigValue("streamService", "trtc");
+    StreamContextManager::instance()->setEngineInitializer("trtc", &RtcStreamContext::initialize);
+    // The test window runs modal: the notice comes while it shows; the prompt closes it.
+    bool noticeSent = false;
+    QTimer notifier;
+    QObject::connect(&notifier, &QTimer::timeout, [&] {
+        DeviceTestView *view = DeviceTestView::existing();
+        if (!noticeSent && view && view->isVisible() && view->hasPageUrl()) {
+            noticeSent = true;
+            companions.sendNotice(window());
+        }
+    });
+    notifier.start(5);
+    DeviceTestView::instance()->showView("devicetest", nullptr, 0);
+    notifier.stop();
+    ASSERT_TRUE(noticeSent);
     ASSERT_TRUE(qortest::waitUntil([&] { return prompts == 1 && !window()->hasCheckUpdateDialog(); }, 15000));
-    EXPECT_FALSE(view->isOpen());
+    EXPECT_EQ(DeviceTestView::existing(), nullptr);
     // Later closes of the view open nothing: a prompt would run at once inside the close.
-    view->showView("devicetest", nullptr, 0);
-    view->CloseWindow();
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (DeviceTestView *view = DeviceTestView::existing(); view && view->isVisible())
+            view->CloseWindow();
+    });
+    closer.start(5);
+    DeviceTestView::instance()->showView("devicetest", nullptr, 0);
     EXPECT_EQ(prompts, 1);
 }
 

@@ -15,6 +15,7 @@
 
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -273,13 +274,26 @@ TEST_F(SchedulePageTest, WorkbenchTitleBarMaximiseStopsEdgeResizingAndRestoreBri
 
 TEST_F(SchedulePageTest, DeviceTestRequestsNeedASignedInUser)
 {
-    startClient();
+    startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})");
+    context()->setConfigValue("streamService", "trtc");
+    StreamContextManager::instance()->setEngineInitializer("trtc", &RtcStreamContext::initialize);
+    // The test runs modal: it is closed from inside once it shows with its page.
+    QString shownPage;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        DeviceTestView *view = DeviceTestView::existing();
+        if (view && view->isVisible()) {
+            shownPage = view->pageAddress();
+            view->CloseWindow();
+        }
+    });
+    closer.start(5);
     page->slot_showDeviceTestView("http://device.test/");
-    EXPECT_TRUE(DeviceTestView::instance()->isOpen());
-    DeviceTestView::instance()->CloseWindow();
+    EXPECT_TRUE(shownPage.startsWith("http://device.test/")) << shownPage.toStdString();
     context()->setCurrentUser(QString());
     qortest::LogCapture log;
+    shownPage.clear();
     page->slot_showDeviceTestView("http://device.test/");
-    EXPECT_FALSE(DeviceTestView::instance()->isOpen());
+    EXPECT_TRUE(shownPage.isEmpty());
     EXPECT_TRUE(log.contains("user unlogin"));
 }

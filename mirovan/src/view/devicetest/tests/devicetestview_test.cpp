@@ -1,0 +1,306 @@
+// The web device test window with its shipped page: the steps in class with their reports, the
+// device messages the page gets for the device under test, the page's requests checked against
+// the device lists, and the page address with its report data.
+#include "view/headview/tests/HeaderFixture.h"
+#include "controller/classcontroller/ClassController.h"
+#include "controller/devicecontroller/DeviceController.h"
+#include "controller/devicecontroller/tests/DeviceFixture.h"
+#include "modules/cef-web-view/tests/BrowserFixture.h"
+#include "view/devicetest/DeviceTestManager.h"
+#include "view/devicetest/DeviceTestView.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <functional>
+
+using namespace browsertest;
+
+namespace {
+
+class DeviceTestViewTest : public WithPages<headertest::HeaderFixture, false>
+{
+protected:
+    devicetest::FakeDevices devices;
+
+    void SetUp() override
+    {
+        HeaderFixture::SetUp();
+        setConfig("reportServerUrl", pages->url("/report"));
+        devices.makeCurrent();
+        devicetest::FakeDevices::markInitialized(true);
+    }
+
+    void TearDown() override
+    {
+        devicetest::FakeDevices::markInitialized(false);
+        engine->makeCurrent();
+        HeaderFixture::TearDown();
+    }
+
+    DeviceController *controller() const { return context()->getClassController()->getDeviceController(); }
+
+    // Opens the test in class and runs the driver inside it; the window is closed after it.
+    void runInClass(const std::function<void(DeviceTestView *)> &driver)
+    {
+        QTimer::singleShot(0, [driver] {
+            DeviceTestView *view = DeviceTestView::existing();
+            ASSERT_NE(view, nullptr);
+            struct Closer {
+                DeviceTestView *view;
+                ~Closer() { view->CloseWindow(); }
+            } closer{view};
+            ASSERT_TRUE(qortest::waitUntil([&] { return view->isVisible(); }, 10000));
+            ASSERT_TRUE(qortest::waitUntil([&] { return step(view) == "video"; }, 20000));
+            driver(view);
+        });
+        DeviceTestView::instance()->showView(QString(), mainWindow.get(), DeviceTestView::InClass);
+    }
+
+    static QString step(DeviceTestView *view)
+    {
+        return view->webView()->eval("window.deviceEM ? window.deviceEM.state.step : ''").toString();
+    }
+
+    // The window's calls the page received, each as [function, arguments...].
+    static QJsonArray received(DeviceTestView *view)
+    {
+        const QVariant text = evalValue(view->webView(), "JSON.stringify(window.deviceEM.received)");
+        return QJsonDocument::fromJson(text.toString().toUtf8()).array();
+    }
+
+    static bool receivedCall(DeviceTestView *view, const QJsonArray &call, int timeoutMs = 10000)
+    {
+        return qortest::waitUntil([&] { return received(view).contains(call); }, timeoutMs);
+    }
+
+    // The report beacons so far, as their query items.
+    QList<QUrlQuery> beacons() const
+    {
+        QList<QUrlQuery> all;
+        // The client's own reports go to the same server.
+        for (const QString &query : pages->queries("/report/critical.gif")) {
+            if (QUrlQuery(query).queryItemValue("subopt") == "device_test")
+                all << QUrlQuery(query);
+        }
+        return all;
+    }
+};
+
+TEST_F(DeviceTestViewTest, ThePageRunsEveryStepInClassReportsEachAndMarksTheTestDone)
+{
+    enter("student", "1vsN", 1);
+    controller()->refreshDevices();
+    QSignalSpy closed(DeviceTestView::instance(), &DeviceTestView::signal_close);
+    runInClass([&](DeviceTestView *view) {
+        EXPECT_EQ(view->startType(), "inClass");
+        EXPECT_EQ(view->testKind(), DeviceTestView::TestCamera);
+        const QString camera = controller()->currentCameraId();
+        EXPECT_TRUE(devices.calls.contains("input |" + camera + "|1")) << devices.calls.join(",").toStdString();
+        ASSERT_NE(view->preview(), nullptr);
+        EXPECT_TRUE(view->preview()->isVisible());
+        EXPECT_EQ(view->preview()->pos(), QPoint(197, 141));
+        // The title strip sits on the window's top edge.
+        EXPECT_EQ(view->titleStrip()->geometry().topLeft(), view->geometry().topLeft());
+
+        view->webView()->executeJavaScript("window.deviceEM.answer(true)");
+        ASSERT_TRUE(qortest::waitUntil([&] { return view->testKind() == DeviceTestView::TestSpeaker; }, 10000));
+        EXPECT_FALSE(view->preview()->isVisible());
+        view->webView()->executeJavaScript("document.getElementById('speakerPlay').click()");
+        ASSERT_TRUE(qortest::waitUntil([&] { return devices.calls.contains("speakerTest spk-1|speaker_test.wav"); },
+                                       10000));
+        view->webView()->executeJavaScript("window.deviceEM.answer(true)");
+        ASSERT_TRUE(qortest::waitUntil([&] { return view->testKind() == DeviceTestView::TestMicrophone; }, 10000));
+        // Leaving the speaker step stopped its sound.
+        EXPECT_FALSE(view->isSpeakerPlaying());
+        EXPECT_EQ(devices.calls.last(), "speakerTest |");
+        view->webView()->executeJavaScript("window.deviceEM.answer(false)");
+
+        // The system step's four answers, then the network step, then the result.
+        ASSERT_TRUE(qortest::waitUntil([&] {
+            int answers = 0;
+            for (const QJsonValue &call : received(view)) {
+                const QString name = call.toArray().first().toString();
+                answers += name.startsWith("Notify") && name != "NotifyAppLog";
+            }
+            return answers == 4;
+        }, 10000));
+        EXPECT_EQ(view->testKind(), DeviceTestView::TestNone);
+        ASSERT_TRUE(qortest::waitUntil([&] { return step(view) == "result"; }, 20000));
+        ASSERT_TRUE(qortest::waitUntil([&] { return !DeviceTestManager::instance()->isNeedShow(); }, 10000));
+        ASSERT_TRUE(qortest::waitUntil([&] { return beacons().size() >= 5; }, 10000));
+    });
+    EXPECT_EQ(closed.size(), 1);
+    EXPECT_TRUE(controller()->isDevicesChecked());
+    EXPECT_EQ(DeviceTestView::existing(), nullptr);
+
+    // The beacons go out in parallel: each is found by its device type.
+    const QList<QUrlQuery> sent = beacons();
+    ASSERT_GE(sent.size(), 5);
+    auto of = [&](const QString &type) {
+        for (const QUrlQuery &one : sent) {
+            if (one.queryItemValue("device_type") == type)
+                return one;
+        }
+        return QUrlQuery();
+    };
+    const QUrlQuery camera = of("1"), speaker = of("3"), microphone = of("2");
+    EXPECT_EQ(camera.queryItemValue("test_result"), "1");
+    EXPECT_EQ(camera.queryItemValue("sdk_result"), "1");
+    EXPECT_EQ(camera.queryItemValue("device_id", QUrl::FullyDecoded), controller()->currentCameraId());
+    EXPECT_EQ(speaker.queryItemValue("device_id", QUrl::FullyDecoded), "spk-1");
+    EXPECT_EQ(speaker.queryItemValue("test_result"), "1");
+    EXPECT_EQ(microphone.queryItemValue("test_result"), "2");
+    EXPECT_EQ(microphone.queryItemValue("device_name", QUrl::FullyDecoded), "Microphone 1");
+    for (const QUrlQuery &one : sent) {
+        EXPECT_EQ(one.queryItemValue("subopt"), "device_test");
+        EXPECT_EQ(one.queryItemValue("uid"), "student");
+        EXPECT_EQ(one.queryItemValue("course_id"), context()->getCurrentClass()->getRoomId());
+        EXPECT_FALSE(one.queryItemValue("trace_id").isEmpty());
+    }
+}
+
+TEST_F(DeviceTestViewTest, DeviceMessagesReachThePageOnlyForTheDeviceUnderTest)
+{
+    enter("student", "1vsN", 1);
+    controller()->refreshDevices();
+    runInClass([&](DeviceTestView *view) {
+        DeviceController *devices = controller();
+        // The camera under test fails to open: the preview goes and the page hears it.
+        emit devices->signal_deviceStateChanged(StreamDeviceTypeCamera, "cam", StreamDeviceWorkingStateDisabled);
+        EXPECT_TRUE(receivedCall(view, QJsonArray{"VideoDeviceState", false, "Open failed"}));
+        EXPECT_FALSE(view->preview()->isVisible());
+        // A speaker message while the camera is under test is dropped; a device id with
+        // backslashes and quotes arrives unchanged.
+        const QString odd = QStringLiteral("\\\\?\\usb#vid_'1\"\n");
+        emit devices->signal_deviceStateChanged(StreamDeviceTypeSpeaker, "spk-9", StreamDeviceWorkingStateAdded);
+        emit devices->signal_deviceStateChanged(StreamDeviceTypeCamera, odd, StreamDeviceWorkingStateAdded);
+        EXPECT_TRUE(receivedCall(view, QJsonArray{"VideoDeviceStateChanged", odd, 1}));
+        for (const QJsonValue &call : received(view))
+            EXPECT_NE(call.toArray().first().toString(), "SpeakerDeviceStateChanged");
+
+        view->setCurrentChecking("speaker");
+        EXPECT_EQ(view->testKind(), DeviceTestView::TestSpeaker);
+        EXPECT_TRUE(view->isPollTimerRunning());
+        // A speaker failure carries the microphone's texts; a change of the whole set goes to
+        // the device under test.
+        emit devices->signal_deviceStateChanged(StreamDeviceTypeSpeaker, "spk-1", StreamDeviceWorkingStateNotPresent);
+        EXPECT_TRUE(receivedCall(view, QJsonArray{"SpeakerDeviceState", false, "Unauthorized"}));
+        emit devices->signal_outClassDeviceStateChanged(StreamDeviceTypeAll, "", StreamDeviceWorkingStateGeneral);
+        EXPECT_TRUE(receivedCall(view, QJsonArray{"SpeakerDeviceStateChanged", "", 5}));
+        // The volume poll sends the system volume once it differs.
+        EXPECT_TRUE(receivedCall(view, QJsonArray{"SpeakerVolumeChangedNotify", 40}));
+        // A device error outside the camera test changes nothing on the page.
+        emit devices->signal_deviceError(2, "camera gone");
+        view->setCurrentChecking("other");
+        EXPECT_EQ(view->testKind(), DeviceTestView::TestNone);
+        EXPECT_FALSE(view->isPollTimerRunning());
+        EXPECT_TRUE(receivedCall(view, QJsonArray{"notifyJslog", "get CurrentChecking to other"}));
+        int cameraStates = 0;
+        for (const QJsonValue &call : received(view))
+            cameraStates += call.toArray().first().toString() == "VideoDeviceState";
+        EXPECT_EQ(cameraStates, 1);
+    });
+    // Closed before the page reported the test done: the devices are not counted as checked.
+    EXPECT_FALSE(controller()->isDevicesChecked());
+}
+
+TEST_F(DeviceTestViewTest, PageRequestsAreCheckedAgainstTheListsAndTheStepUnderTest)
+{
+    enter("student", "1vsN", 1);
+    controller()->refreshDevices();
+    runInClass([&](DeviceTestView *view) {
+        const QString camera = controller()->currentCameraId();
+        qortest::LogCapture log;
+        view->webView()->executeJavaScript("window.webAdapter.VideoDeviceChanged('@device:pnp:unknown')");
+        ASSERT_TRUE(qortest::waitUntil([&] { return log.contains("not a listed camera"); }, 10000));
+        EXPECT_EQ(controller()->currentCameraId(), camera);
+        // A volume outside the speaker step changes nothing; in it, 500 is taken as 100.
+        view->webView()->executeJavaScript("window.webAdapter.SpeakerVolumeChanged(70)");
+        EXPECT_TRUE(receivedCall(view, QJsonArray{"notifyJslog", "SpeakerVolumeChanged to 70"}));
+        EXPECT_EQ(devices.systemVolume, 40);
+        view->setCurrentChecking("speaker");
+        view->webView()->executeJavaScript("window.webAdapter.SpeakerVolumeChanged(500)");
+        ASSERT_TRUE(qortest::waitUntil([&] { return devices.systemVolume == 100; }, 10000));
+        EXPECT_EQ(context()->getRuntimeValue("systemVolume"), "100");
+        // Another listed speaker is taken; the silent test starts no sound.
+        view->webView()->executeJavaScript("window.webAdapter.SpeakerDeviceChanged('spk-2')");
+        ASSERT_TRUE(qortest::waitUntil([&] { return controller()->currentSpeakerId() == "spk-2"; }, 10000));
+        EXPECT_FALSE(devices.calls.contains("speakerTest spk-2|speaker_test.wav"));
+        // The lists answer synchronously with the current device.
+        const QJsonObject list =
+            QJsonDocument::fromJson(evalValue(view->webView(), "window.webAdapter.SpeakerGetDeviceList()")
+                                        .toString().toUtf8()).object();
+        EXPECT_EQ(list.value("currentkey").toString(), "spk-2");
+        EXPECT_EQ(list.value("devicelist").toArray().size(), 2);
+    });
+}
+
+TEST_F(DeviceTestViewTest, PageAddressCarriesTheReportDataOnlyToItsOwnPages)
+{
+    enter("student", "1vsN", 1);
+    setConfig("startPageUrl", "https://start.example.com/index.html");
+    DeviceTestView *view = DeviceTestView::instance();
+    auto data = [](const QString &address) {
+        const QString encoded = address.section("data=", 1);
+        return QJsonDocument::fromJson(QUrl::fromPercentEncoding(encoded.toUtf8()).toUtf8()).object();
+    };
+    const QString local = view->AddPara("file:///tmp/devicetest/view/device.html");
+    EXPECT_TRUE(local.startsWith("file:///tmp/devicetest/view/device.html?lang=en&data=")) << local.toStdString();
+    QJsonObject fields = data(local);
+    EXPECT_EQ(fields.value("url").toString(), pages->url("/report") + "/");
+    EXPECT_EQ(fields.value("platform").toString(), "1");
+    EXPECT_EQ(fields.value("uid").toString(), "student");
+    EXPECT_FALSE(fields.contains("course_id")); // the start type is set by showView
+
+    setLanguage("ch");
+    setConfig("reportServerUrl", "https://r.example.com/a\\");
+    const QString start = view->AddPara("https://start.example.com/device.html");
+    EXPECT_TRUE(start.startsWith("https://start.example.com/device.html?data=")) << start.toStdString();
+    EXPECT_EQ(data(start).value("url").toString(), "https://r.example.com/a\\");
+    setConfig("reportServerUrl", "");
+    EXPECT_TRUE(data(view->AddPara("file:///p")).value("url").toString().startsWith("https://"));
+    // Another host gets the page, not the user's name, phone and device id.
+    EXPECT_EQ(view->AddPara("https://other.example.net/device.html"), "https://other.example.net/device.html");
+    view->close();
+}
+
+TEST_F(DeviceTestViewTest, AStartPageTestWithoutAUsableConfigurationOpensNoWindow)
+{
+    enter("student", "1vsN", 1);
+    DeviceTestView *view = DeviceTestView::instance();
+    QSignalSpy closed(view, &DeviceTestView::signal_close);
+    // No media context runs, and the configuration the business service gives is no JSON.
+    devicetest::FakeDevices::markInitialized(false);
+    view->showView(QString(), mainWindow.get(), DeviceTestView::StartPage);
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_FALSE(view->hasPageUrl());
+    EXPECT_TRUE(closed.isEmpty());
+    view->close();
+}
+
+struct SystemCase {
+    const char *version;
+    bool supported;
+};
+
+TEST(DeviceTestSystemStep, TheSystemAndMemoryTexts)
+{
+    for (const SystemCase &one : {SystemCase{"6.1.0-18-amd64_x64", true}, SystemCase{"3.10.0_x64", false},
+                                  SystemCase{"", false}}) {
+        bool supported = !one.supported;
+        const QString text = DeviceTestView::systemText("Debian GNU/Linux 12 (bookworm)", one.version, &supported);
+        EXPECT_EQ(text, QString("Debian GNU/Linux 12 (bookworm) (%1)").arg(one.version));
+        EXPECT_EQ(supported, one.supported) << one.version;
+    }
+    bool enough = true;
+    EXPECT_EQ(DeviceTestView::ramText(1024, &enough), "1024M");
+    EXPECT_FALSE(enough);
+    EXPECT_EQ(DeviceTestView::ramText(7900, &enough), "8G");
+    EXPECT_EQ(DeviceTestView::ramText(3900, &enough), "4G");
+    EXPECT_EQ(DeviceTestView::scriptString("a\\b'c"), "'a\\\\b\\'c'");
+}
+
+} // namespace
