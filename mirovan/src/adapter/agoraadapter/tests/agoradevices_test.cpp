@@ -8,7 +8,7 @@
 
 #include <QSignalSpy>
 
-#include "mirovan/ReportBeacons.h"
+#include "mirovan/PublishBeacons.h"
 
 #include <gtest/gtest.h>
 
@@ -323,25 +323,8 @@ TEST_F(AgoraCaptureTest, TheComputersSoundWithTheMicrophoneOffMutesOnlyTheMicrop
 
 TEST_F(AgoraCaptureTest, CameraStartAndStopReportThePublicationOncePerTransition)
 {
-    ReportBeacons beacons;
     joinRoom();
     auto *camera = dynamic_cast<AgoraCameraCaptureAdapter *>(StreamContext::createCameraCaptureAdapter());
     ASSERT_NE(camera, nullptr);
-    const QString stream = camera->getPublishUrl();
-    ASSERT_FALSE(stream.isEmpty());
-    camera->start();
-    camera->start(); // a second start publishes nothing new
-    camera->stop();
-    camera->stop(); // and a second stop nothing more
-    ASSERT_TRUE(qortest::waitUntil([&] { return !beacons.with("subopt", "stop_publish").isEmpty(); }))
-        << beacons.values("subopt").join(',').toStdString();
-    const QList<qortest::Beacon> stops = beacons.with("subopt", "stop_publish");
-    ASSERT_EQ(stops.size(), 1);
-    ASSERT_EQ(beacons.with("subopt", "start_publish").size(), 1);
-    EXPECT_EQ(QUrl::fromPercentEncoding(stops.first().value("extra").toUtf8()), "stoppublish-" + stream);
-    const qortest::Beacon start = beacons.with("subopt", "start_publish").first();
-    EXPECT_EQ(QUrl::fromPercentEncoding(start.value("extra").toUtf8()), "startpublish-" + stream);
-    EXPECT_EQ(start.value("sdk_type"), "agora");
-    EXPECT_EQ(start.value("stream_id"), stream);
-    EXPECT_EQ(beacons.values("subopt").filter("publish"), (QStringList{"start_publish", "stop_publish"}));
+    expectOnePublicationReported(camera, camera->getPublishUrl(), "agora");
 }
