@@ -1,7 +1,7 @@
 // Measures the media players: the time from opening the colour clip on the loopback media server
 // to the first position report, and from a seek to playback at the target, for the Qt and VLC
 // engines, beside opening the same address with libavformat and decoding its first picture;
-// and one 1080p BGRA frame handed to the snapshot provider (a locked copy) beside memcpy.
+// VLC's recovery from a stall mid-stream to playing again; and one 1080p BGRA frame handed to the snapshot provider (a locked copy) beside memcpy.
 #include "../common/RatioReporter.h"
 #include "MediaServer.h"
 #include "adapter/mediaplayer/QtMediaPlayer.h"
@@ -29,6 +29,7 @@ namespace {
 
 mediatest::MediaServer *s_server = nullptr;
 QString s_url;
+QByteArray s_clip;
 
 bool runUntil(const std::function<bool()> &done, int timeoutMs = 20000)
 {
@@ -86,6 +87,49 @@ void seekToTarget(benchmark::State &state, bool vlc)
         // target at once, so a report is taken only once its seek target is cleared).
         if (!runUntil([&] { return reported >= target && reported < target + 1500 && player->position() != target; })) {
             state.SkipWithError("seek not reached");
+            return;
+        }
+        state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+    }
+}
+
+// A stall mid-stream: the clip's answer stops after a third of its bytes; once the engine's
+// position has stood still for 500 ms the answer goes on, and the time to the next position
+// report is the recovery. VLC only: the clip's index is at its end, which the Qt engine reads
+// before it plays, so a stalled answer never lets it start.
+void BM_VlcStallToPlaying(benchmark::State &state)
+{
+    const QByteArray &clip = s_clip;
+    int round = 0;
+    for (auto _ : state) {
+        const QString path = QStringLiteral("/stall-%1.mp4").arg(++round);
+        s_server->addClip(path, clip, "video/mp4");
+        mediatest::ClipBehaviour stall;
+        stall.stallAfterBytes = clip.size() / 3;
+        s_server->setBehaviour(path, stall);
+        auto player = engine(true);
+        qint64 reported = 0;
+        QElapsedTimer still;
+        still.start();
+        QObject::connect(player.get(), &MediaPlayer::signal_positionChanged, [&](qint64 p) {
+            if (p != reported)
+                still.restart();
+            reported = p;
+        });
+        player->addToPlaylist({s_server->url(path)});
+        player->play();
+        if (!runUntil([&] { return s_server->stallCount(path) >= 1 && reported > 0 && still.elapsed() >= 500; })) {
+            state.SkipWithError("no stall");
+            s_server->release();
+            return;
+        }
+        const qint64 stalledAt = reported;
+        s_server->setBehaviour(path, mediatest::ClipBehaviour());
+        QElapsedTimer clock;
+        clock.start();
+        s_server->release();
+        if (!runUntil([&] { return reported > stalledAt; })) {
+            state.SkipWithError("no recovery");
             return;
         }
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
@@ -160,6 +204,7 @@ BENCHMARK(BM_VlcOpenToFirstPosition)->UseManualTime()->Iterations(5)->Unit(bench
 BENCHMARK(BM_BareDecodeFirstFrame)->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QtSeek)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VlcSeek)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VlcStallToPlaying)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProviderFrameCopy1080p)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Memcpy1080p)->Unit(benchmark::kMicrosecond);
 
@@ -181,6 +226,7 @@ int main(int argc, char **argv)
     server.addClip(QStringLiteral("/colour.mp4"), clip, "video/mp4");
     s_server = &server;
     s_url = server.url(QStringLiteral("/colour.mp4"));
+    s_clip = clip;
 
     benchmark::Initialize(&argc, argv);
     qorbench::RatioReporter reporter({
@@ -192,6 +238,8 @@ int main(int argc, char **argv)
          "seek to playing at the target beside a bare decode"},
         {"BM_VlcSeek/iterations:6/manual_time", "BM_BareDecodeFirstFrame/iterations:5", "",
          "seek to playing at the target beside a bare decode"},
+        {"BM_VlcStallToPlaying/iterations:3/manual_time", "BM_BareDecodeFirstFrame/iterations:5", "",
+         "stall to playing beside a bare decode"},
         {"BM_ProviderFrameCopy1080p", "BM_Memcpy1080p", "", "1080p BGRA into the provider beside memcpy"},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);

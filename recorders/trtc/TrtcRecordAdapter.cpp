@@ -206,6 +206,7 @@ void TrtcRecordAdapter::enterRoom()
     params.userSig = userSig.constData();
     params.roomId = kRoomByName;
     params.role = kRoleAnchor;
+    params.streamId = streamId.constData();
     params.businessInfo = business.constData();
     qInfo().noquote() << "enterRoom" << room << "stream" << QString::fromUtf8(streamId);
     m_cloud->enterRoom(params, kSceneVideoCall);

@@ -195,7 +195,7 @@ public:
     void enterRoom(const TRTCParams &params, int scene) override
     {
         record("enterRoom", params.sdkAppId, params.userId, params.roomId, params.role, params.privilegeFlags,
-               params.businessInfo, scene);
+               params.businessInfo, scene, params.streamId);
         const std::string user = text(params.userId);
         // The room of an all-ones number is the business information's "strGroupId".
         std::string roomName;
@@ -499,6 +499,7 @@ public:
                p.enableCaptureMouse, p.enableHighLight, p.enableHighPerformance);
         std::lock_guard<std::mutex> lock(m_mutex);
         m_screenRect = r;
+        m_screenWindow = source.type == TRTCScreenCaptureSourceTypeWindow ? source.sourceId : 0;
         applySubLocked();
     }
     void setSubStreamEncoderParam(const TRTCVideoEncParam &p) override
@@ -663,6 +664,8 @@ private:
 
     void configureScreenLocked(mediaengine::Publisher &publisher)
     {
+        // The picture names its target, so a player tells a window record from a screen record.
+        publisher.setUserId(m_screenOn && m_screenWindow ? "window-" + std::to_string(m_screenWindow) : m_userId);
         const int width = int(m_screenRect.right - m_screenRect.left), height = int(m_screenRect.bottom - m_screenRect.top);
         if (width > 0 && height > 0)
             publisher.setScreenRegion(int(m_screenRect.left), int(m_screenRect.top), width, height);
@@ -1023,6 +1026,7 @@ private:
     bool m_screenOn = false, m_leftRoom = false;
     TXView m_previewView = nullptr;
     RECT m_screenRect;
+    std::intptr_t m_screenWindow = 0;
     int m_mainFps = 0, m_mainBitrate = 0, m_subFps = 0, m_subBitrate = 0, m_captureVolume = 100;
     int m_subEncodeWidth = 0, m_subEncodeHeight = 0;
     int m_volumeInterval = 0, m_micTestInterval = 300;

@@ -31,6 +31,8 @@ struct TRTCParams
     std::uint32_t roomId = 0;
     std::uint32_t role = 0;
     std::uint32_t privilegeFlags = 0;
+    // The room stream's id on the CDN (UTF-8); empty: the SDK forms one.
+    const char *streamId = nullptr;
     std::uint32_t reserved1 = 0;
     std::uint32_t reserved2 = 0;
     std::uint32_t reserved3 = 0;
@@ -111,7 +113,9 @@ enum TRTCScreenCaptureSourceType { TRTCScreenCaptureSourceTypeUnknown = -1, TRTC
 struct TRTCScreenCaptureSourceInfo
 {
     int type = 0;
-    std::intptr_t sourceId = 0; // a screen's number (1-based, 0 the primary) or a window
+    // A screen's number (1-based, 0 the primary) or a window. The stand-in shows a captured window
+    // as the pattern of the user "window-<handle>", a screen as the room user's.
+    std::intptr_t sourceId = 0;
     const char *sourceName = nullptr;
     std::uint32_t reserved[4] = {};
 };

@@ -117,7 +117,8 @@ TEST_F(TrtcAdapter, RecordEntersTheNamedRoomCapturesTheScreenAndRelaysToTheUrl)
         "setSystemAudioLoopbackVolume 100",
         R"(callExperimentalAPI {"api":"setWindowCaptureStrategy","params":{"strategy":1}})",
         R"(callExperimentalAPI {"api":"enableAudioAGC","params":{"enable":0,"level":0}})",
-        R"(enterRoom 1400 rec-user 4294967295 20 0 {"strGroupId":"s1_rec-user_lmv_trtc_record_roomID"} 0)",
+        // The room parameters carry the room's stream id.
+        R"(enterRoom 1400 rec-user 4294967295 20 0 {"strGroupId":"s1_rec-user_lmv_trtc_record_roomID"} 0 s1_rec-user_lmv_trtc_record_streamID)",
         "startScreenCapture 0 0 0",
         // The host's screen 0 is the SDK's screen 1, taken whole with the mouse.
         "selectScreenCaptureTarget 1 1 0 0 0 0 1 0 1",

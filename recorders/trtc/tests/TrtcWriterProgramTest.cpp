@@ -134,6 +134,13 @@ TEST_F(TrtcWriter, AServerRecordIsPlayedUnderTheStreamNameAndEndsOnQuit)
     const QImage frame = played(0x7107);
     EXPECT_EQ(mediaengine::decodePattern(frame).userId, "rec-user");
     EXPECT_EQ(frame.size(), QSize(640, 480));
+    // 1052 switches to the host window and back to its screen, as the pushed picture shows.
+    const std::string hostShown = "window-" + std::to_string(host->hwnd);
+    const auto shown = [] { return mediaengine::decodePattern(played(0x7107)).userId; };
+    ASSERT_EQ(win32::PostMessage(recorderWindow(), recorder::RECORDER_CMD_SET_RECORD_TYPE, 0, 1), ERROR_SUCCESS);
+    EXPECT_TRUE(qortest::waitUntil([&] { return shown() == hostShown; }, 20000)) << shown();
+    ASSERT_EQ(win32::PostMessage(recorderWindow(), recorder::RECORDER_CMD_SET_RECORD_TYPE, 0, 0), ERROR_SUCCESS);
+    EXPECT_TRUE(qortest::waitUntil([&] { return shown() == "rec-user"; }, 20000)) << shown();
 
     ASSERT_EQ(win32::PostMessage(recorderWindow(), recorder::RECORDER_CMD_STOP_RECORD, 0, 0), ERROR_SUCCESS);
     EXPECT_TRUE(qortest::waitUntil([&] { return !published("s7"); }, 20000));
@@ -157,7 +164,10 @@ TEST_F(TrtcWriter, ASecondRecordRightAfterAStopIsPushedAndAQuitEndsIt)
     // Sent at once: the first record's exit may still be out. This one records the host window.
     command("s9", 1);
     ASSERT_TRUE(qortest::waitUntil([&] { return !played(0x7109).isNull(); }, 20000)) << program->readAll().constData();
-    EXPECT_EQ(mediaengine::decodePattern(played(0x7109)).userId, "rec-user");
+    const std::string hostShown = "window-" + std::to_string(host->hwnd);
+    EXPECT_TRUE(qortest::waitUntil([&] { return mediaengine::decodePattern(played(0x7109)).userId == hostShown; },
+                                   20000))
+        << mediaengine::decodePattern(played(0x7109)).userId;
     EXPECT_FALSE(published("s7"));
     // Quit while recording: the program leaves the room before it ends.
     quit();

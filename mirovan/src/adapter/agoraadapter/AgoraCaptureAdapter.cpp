@@ -6,6 +6,8 @@
 #include "adapter/agoraadapter/AgoraStreamContext.h"
 #include "adapter/imsession/streamsession/StreamSession.h"
 #include "controller/classcontroller/ClassController.h"
+#include "report/ReportContext.h"
+#include "report/modules/PublishStateReporter.h"
 
 #include <media/agora/AgoraRtcEngine.h>
 
@@ -139,8 +141,8 @@ void AgoraCaptureAdapter::start()
         m_previewEnabled = false;
         enablePreview(true);
     }
-    // The publish-state report comes with the reporting subsystem's reporter; logged meanwhile.
-    qDebug().noquote() << "AgoraCaptureAdapter::start: publish state agora " + getPublishUrl();
+    if (const auto reporter = publishStateReporter())
+        reporter->startPublish();
 }
 
 void AgoraCaptureAdapter::stop()
@@ -155,7 +157,17 @@ void AgoraCaptureAdapter::stop()
     m_previewEnabled = preview;
     enableLocalVideo(false);
     m_stopped = true;
-    qDebug().noquote() << "AgoraCaptureAdapter::stop: publish state agora " + getPublishUrl();
+    if (const auto reporter = publishStateReporter())
+        reporter->stopPublish();
+}
+
+std::shared_ptr<PublishStateReporter> AgoraCaptureAdapter::publishStateReporter()
+{
+    // Without a stream of this adapter there is nothing published to report.
+    const QString stream = getPublishUrl();
+    if (stream.isEmpty())
+        return nullptr;
+    return ReportContext::instance()->getPublishStateReporter(QStringLiteral("agora"), stream);
 }
 
 void AgoraCaptureAdapter::reset()

@@ -6,6 +6,9 @@
 
 #include <QPointer>
 
+#include <memory>
+
+class PublishStateReporter;
 class AgoraStreamContext;
 namespace agora::rtc {
 class IRtcEngine;
@@ -43,6 +46,8 @@ public slots:
 
 protected:
     agora::rtc::IRtcEngine *engine() const;
+    // The publish-state reporter of this adapter's stream; null without a stream.
+    std::shared_ptr<PublishStateReporter> publishStateReporter();
     // When sending, the local audio and video follow their switches; otherwise both are muted.
     void applySendRule();
     void muteLocalAudio(bool mute);

@@ -1,5 +1,6 @@
 #include "adapter/mediaplayer/KmOverlayMediaPlayer.h"
 
+#include "controller/lessoncoursewaredownloader/LessonCoursewareDownloader.h"
 #include "utils/download/BigFileDownloader.h"
 #include "utils/standardpath/StandardPath.h"
 #include "utils/utility/Utility.h"
@@ -128,19 +129,28 @@ void KmOverlayMediaPlayer::addToPlaylist(const QStringList &fileNames)
             return;
         }
         forgetDownloader();
-        // No courseware pre-downloader here to take a running download over from: a partial
-        // file is what an earlier attempt left.
-        if (QFileInfo::exists(partial))
-            QFile::remove(partial);
-        auto *downloader = new BigFileDownloader(url, partial, this);
-        if (s_stallTimeoutMs > 0)
-            downloader->setStallTimeout(s_stallTimeoutMs);
-        downloader_ = downloader;
+        // A partial file is the courseware pre-downloader's running download of this URL, taken
+        // over and only listened to, or what an earlier attempt left.
+        if (QFileInfo::exists(partial)) {
+            LessonCoursewareDownloader *preloader = LessonCoursewareDownloader::instance();
+            if (preloader->currentUrl() == url && preloader->downloader()) {
+                downloader_ = preloader->downloader();
+                sharedDownloader_ = true;
+            } else {
+                QFile::remove(partial);
+            }
+        }
+        if (!downloader_) {
+            downloader_ = new BigFileDownloader(url, partial, this);
+            if (s_stallTimeoutMs > 0)
+                downloader_->setStallTimeout(s_stallTimeoutMs);
+            downloader_->start();
+        }
+        BigFileDownloader *downloader = downloader_;
         connect(downloader, &BigFileDownloader::signal_downloaded, this, &KmOverlayMediaPlayer::onFileDownloaded,
                 Qt::QueuedConnection);
         connect(downloader, &BigFileDownloader::signal_downloadError, this,
                 &KmOverlayMediaPlayer::onFileDownloadError, Qt::QueuedConnection);
-        downloader->start();
         emit signal_downloadingMedia();
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "adapter/trtcadapter/TRtcStreamContext.h"
 #include "adapter/zegoadapter/ZegoMediaLog.h"
+#include "report/modules/PublishStateReporter.h"
 
 #include <media/trtc/TRTCCloud.h>
 
@@ -185,6 +186,8 @@ void TRtcCameraCaptureAdapter::start()
         m_previewEnabled = false;
         enablePreview(true);
     }
+    if (const auto reporter = publishStateReporter())
+        reporter->startPublish();
 }
 
 void TRtcCameraCaptureAdapter::stop()
@@ -200,6 +203,8 @@ void TRtcCameraCaptureAdapter::stop()
     // Every engine's stop ends the local audio too.
     muteLocalAudio(true);
     m_stopped = true;
+    if (const auto reporter = publishStateReporter())
+        reporter->stopPublish();
 }
 
 void TRtcCameraCaptureAdapter::reset()

@@ -7,6 +7,8 @@
 #include "adapter/trtcadapter/TRtcStreamContext.h"
 #include "adapter/zegoadapter/ZegoMediaLog.h"
 #include "controller/classcontroller/ClassController.h"
+#include "report/ReportContext.h"
+#include "report/modules/PublishStateReporter.h"
 
 #include <media/trtc/TRTCCloud.h>
 
@@ -70,6 +72,15 @@ QString TRtcCaptureAdapter::getPublishUrl()
     if (qobject_cast<TRtcScreenCaptureAdapter *>(this))
         return controller->getScreenStreamId();
     return QString();
+}
+
+std::shared_ptr<PublishStateReporter> TRtcCaptureAdapter::publishStateReporter()
+{
+    // Without a stream of this adapter there is nothing published to report.
+    const QString stream = getPublishUrl();
+    if (stream.isEmpty())
+        return nullptr;
+    return ReportContext::instance()->getPublishStateReporter(QStringLiteral("trtc"), stream);
 }
 
 trtc::ITRTCCloud *TRtcCaptureAdapter::engine() const

@@ -7,8 +7,11 @@
 #include <media/trtc/TRTCCloud.h>
 
 #include <QPointer>
+
+#include <memory>
 #include <QSize>
 
+class PublishStateReporter;
 class TRtcStreamContext;
 
 class TRtcCaptureAdapter : public CaptureAdapter
@@ -43,6 +46,8 @@ public slots:
 
 protected:
     trtc::ITRTCCloud *engine() const;
+    // The publish-state reporter of this adapter's stream; null without a stream.
+    std::shared_ptr<PublishStateReporter> publishStateReporter();
     void muteLocalVideo(bool mute);
     void muteLocalAudio(bool mute);
 

@@ -1,5 +1,6 @@
 #include "utils/windows/winhelper.h"
 
+#include "ClientContext.h"
 #include "utils/windows/CpuRate.h"
 #include "win32/net/Internet.h"
 #include "win32/process/Process.h"
@@ -22,13 +23,12 @@ namespace winhelper {
 
 namespace {
 
-// The two well-known web sites of the connection check.
-#ifndef QOR_INTERNET_CHECK_URL1
-#define QOR_INTERNET_CHECK_URL1 "http://www.baidu.com/"
-#endif
-#ifndef QOR_INTERNET_CHECK_URL2
-#define QOR_INTERNET_CHECK_URL2 "http://www.qq.com/"
-#endif
+// The two well-known web sites of the connection check: settings, these by default.
+const struct
+{
+    const char *key;
+    const char *fallback;
+} kInternetProbes[] = {{"internetCheckUrl1", "http://www.baidu.com/"}, {"internetCheckUrl2", "http://www.qq.com/"}};
 
 // The registry value is read into 200 bytes: 99 UTF-16 units and the terminator.
 constexpr int kCpuNameUnits = 99;
@@ -183,10 +183,23 @@ QSize getScreenSize(int index)
     return index >= 0 && index < rects.size() ? rects.at(index).size() : QSize(0, 0);
 }
 
+QStringList internetCheckUrls()
+{
+    const ClientContext *context = ClientContext::instance();
+    QStringList urls;
+    for (const auto &probe : kInternetProbes) {
+        const QString value = context ? context->getConfigValue(QLatin1String(probe.key)) : QString();
+        urls << (value.isEmpty() ? QString::fromLatin1(probe.fallback) : value);
+    }
+    return urls;
+}
+
 bool checkInternetConnection()
 {
-    return win32::InternetCheckConnection(QStringLiteral(QOR_INTERNET_CHECK_URL1))
-           || win32::InternetCheckConnection(QStringLiteral(QOR_INTERNET_CHECK_URL2));
+    for (const QString &url : internetCheckUrls())
+        if (win32::InternetCheckConnection(url))
+            return true;
+    return false;
 }
 
 int isConnectedToInternet(bool &connected)

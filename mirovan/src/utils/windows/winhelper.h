@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -33,7 +34,10 @@ int getScreenIndexAt(const QPoint &point);
 // Size of that monitor; (0, 0) for an index out of range.
 QSize getScreenSize(int index);
 
-// A forced connection to one of two well-known web sites succeeds.
+// The two addresses of the connection check: the settings "internetCheckUrl1" and
+// "internetCheckUrl2", each a well-known web site when not set.
+QStringList internetCheckUrls();
+// A forced connection to one of the two addresses succeeds.
 bool checkInternetConnection();
 // Whether the system reports a connection to the internet: 0 answered, -1 not.
 int isConnectedToInternet(bool &connected);

@@ -318,7 +318,7 @@ QRect VideoPlayerView::fullScreenRect(const QRect &host)
 void VideoPlayerView::setFullScreenGeometry()
 {
     qInfo() << "VideoPlayerView::setFullScreenGeometry: ";
-    const QRect target = fullScreenRect(hostRect());
+    const QRect target = fullScreenTarget(hostRect());
     setFixedSize(target.size());
     if (isWindow() || !parentWidget())
         move(target.topLeft());
@@ -579,27 +579,40 @@ void VideoPlayerView::updateEdgeCursor(bool setEdge)
 {
     if (resizing_)
         return;
-    const QPoint p = mapFromGlobal(QCursor::pos());
-    const int b = borderWidth_;
-    const bool top = p.y() < b, bottom = p.y() >= height() - b;
-    const bool left = p.x() < b, right = p.x() >= width() - b;
-    int edge = 0;
+    const int edge = edgeAt(mapFromGlobal(QCursor::pos()));
     Qt::CursorShape shape = Qt::ArrowCursor;
-    if (top) {
-        edge = left ? 5 : right ? 9 : 1;
-        shape = left ? Qt::SizeFDiagCursor : right ? Qt::SizeBDiagCursor : Qt::SizeVerCursor;
-    } else if (bottom) {
-        edge = left ? 6 : right ? 10 : 2;
-        shape = left ? Qt::SizeBDiagCursor : right ? Qt::SizeFDiagCursor : Qt::SizeVerCursor;
-    } else if (left || right) {
-        edge = left ? 4 : 8;
+    if (edge == 5 || edge == 10)
+        shape = Qt::SizeFDiagCursor;
+    else if (edge == 9 || edge == 6)
+        shape = Qt::SizeBDiagCursor;
+    else if (edge == 1 || edge == 2)
+        shape = Qt::SizeVerCursor;
+    else if (edge == 4 || edge == 8)
         shape = Qt::SizeHorCursor;
-    }
     if (edge == 0)
         resizeEdge_ = 0;
     else if (setEdge)
         resizeEdge_ = edge;
     setCursor(shape);
+}
+
+int VideoPlayerView::edgeAt(const QPoint &p) const
+{
+    const int b = borderWidth_;
+    const bool top = p.y() < b, bottom = p.y() >= height() - b;
+    const bool left = p.x() < b, right = p.x() >= width() - b;
+    if (top)
+        return left ? 5 : right ? 9 : 1;
+    if (bottom)
+        return left ? 6 : right ? 10 : 2;
+    if (left || right)
+        return left ? 4 : 8;
+    return 0;
+}
+
+QRect VideoPlayerView::sizedByEdge(const QRect &frame, int edge, const QPoint &cursor) const
+{
+    return resizedByEdge(frame, edge, cursor, hostRect(), minimumSize(), maximumSize());
 }
 
 QRect VideoPlayerView::resizedByEdge(const QRect &frame, int edge, const QPoint &cursor, const QRect &host,
@@ -666,7 +679,7 @@ QRect VideoPlayerView::resizedByEdge(const QRect &frame, int edge, const QPoint 
 void VideoPlayerView::changeEdge(QMouseEvent *event)
 {
     const QRect before(isWindow() ? pos() : mapToGlobal(QPoint(0, 0)), size());
-    const QRect after = resizedByEdge(before, resizeEdge_, event->globalPos(), hostRect(), minimumSize(), maximumSize());
+    const QRect after = sizedByEdge(before, resizeEdge_, event->globalPos());
     qInfo() << "setGeometry begin= " << before;
     qInfo() << "setGeometry end= " << after;
     if (isWindow() || !parentWidget())

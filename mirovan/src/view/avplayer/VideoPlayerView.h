@@ -73,7 +73,12 @@ protected:
     void updatePlayButton() override;
     QWidget *createHintFrame(QWidget *parent) override;
 
-private:
+    // Where full screen puts the view inside the host; the edge (as changeEdge numbers it) under a
+    // point of the view, 0 for none; the view's global rectangle after that edge was dragged.
+    virtual QRect fullScreenTarget(const QRect &host) const { return fullScreenRect(host); }
+    virtual int edgeAt(const QPoint &point) const;
+    virtual QRect sizedByEdge(const QRect &frame, int edge, const QPoint &cursor) const;
+
     bool withEngineChange() const;
     QRect hostRect() const;
     void placeWindows();

@@ -279,6 +279,17 @@ TEST_F(TrtcCloudTest, CdnRelayPublishesTheScreenUnderTheUrlsStreamKey)
     const QImage frame = mediaengine::Engine::instance().renderedFrame(0x5252);
     EXPECT_EQ(frame.size(), QSize(320, 240));
     EXPECT_EQ(mediaengine::decodePattern(frame).userId, "recorder");
+    // The picture names its target: a window, then the screen again.
+    const auto shown = [] { return mediaengine::decodePattern(mediaengine::Engine::instance().renderedFrame(0x5252)).userId; };
+    TRTCScreenCaptureSourceInfo source;
+    source.type = TRTCScreenCaptureSourceTypeWindow;
+    source.sourceId = 0x77;
+    cloud->selectScreenCaptureTarget(source, RECT{}, TRTCScreenCaptureProperty{});
+    EXPECT_TRUE(qortest::waitUntil([&] { return shown() == "window-119"; })) << shown();
+    source.type = TRTCScreenCaptureSourceTypeScreen;
+    source.sourceId = 1;
+    cloud->selectScreenCaptureTarget(source, RECT{}, TRTCScreenCaptureProperty{});
+    EXPECT_TRUE(qortest::waitUntil([&] { return shown() == "recorder"; })) << shown();
 
     cloud->stopPublishCDNStream();
     ASSERT_TRUE(qortest::waitUntil([&] { return cdn.has("cdn-stop 0"); }));
@@ -291,6 +302,21 @@ TEST_F(TrtcCloudTest, CdnRelayPublishesTheScreenUnderTheUrlsStreamKey)
     ASSERT_TRUE(qortest::waitUntil([&] { return cdn.has("cdn-start -1"); }));
     EXPECT_EQ(TRTCTEST::cdnStream(), "");
     cloud->removeCallback(&cdn);
+}
+
+TEST_F(TrtcCloudTest, TheRoomParametersCarryTheStreamId)
+{
+    TRTCParams params;
+    params.sdkAppId = 1400;
+    params.userId = "recorder";
+    params.roomId = 0xFFFFFFFFu;
+    params.role = 20;
+    params.streamId = "rec-room_streamID";
+    params.businessInfo = R"({"strGroupId": "rec-room"})";
+    cloud->enterRoom(params, 0);
+    const auto journal = TRTCTEST::journal();
+    ASSERT_FALSE(journal.empty());
+    EXPECT_EQ(journal.back(), R"(enterRoom 1400 recorder 4294967295 20 0 {"strGroupId": "rec-room"} 0 rec-room_streamID)");
 }
 
 TEST_F(TrtcCloudTest, ExperimentalCallsAreReadAsJson)

@@ -8,6 +8,8 @@
 
 #include <QSignalSpy>
 
+#include "mirovan/PublishBeacons.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -317,4 +319,12 @@ TEST_F(AgoraCaptureTest, TheComputersSoundWithTheMicrophoneOffMutesOnlyTheMicrop
     screen->enableSystemAudioMix(true, 0);
     EXPECT_EQ(parameter("che.audio.record.signal.mute"), QStringLiteral("false"));
     EXPECT_EQ(parameter("rtc.audio.mute_me"), QStringLiteral("false"));
+}
+
+TEST_F(AgoraCaptureTest, CameraStartAndStopReportThePublicationOncePerTransition)
+{
+    joinRoom();
+    auto *camera = dynamic_cast<AgoraCameraCaptureAdapter *>(StreamContext::createCameraCaptureAdapter());
+    ASSERT_NE(camera, nullptr);
+    expectOnePublicationReported(camera, camera->getPublishUrl(), "agora");
 }

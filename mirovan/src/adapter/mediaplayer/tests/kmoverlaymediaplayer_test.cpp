@@ -2,6 +2,7 @@
 // SDK's overlay player on the stand-in engine.
 #include "MediaClips.h"
 #include "adapter/mediaplayer/KmOverlayMediaPlayer.h"
+#include "controller/lessoncoursewaredownloader/LessonCoursewareDownloader.h"
 #include "tests/ContextFixture.h"
 #include "tests/FakeMediaPlayer.h"
 #include "tests/LogCapture.h"
@@ -13,6 +14,7 @@
 #include <media/qormedia/QorMediaSdkJournal.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -51,6 +53,27 @@ protected:
     QString cached(const QString &url) const
     {
         return KmOverlayMediaPlayer::mediaFolder() + "/s_" + md5Hex(url) + ".mp4";
+    }
+    static QString partial(const QString &url) { return KmOverlayMediaPlayer::mediaFolder() + "/" + md5Hex(url) + ".mp4"; }
+    // A clip whose answer stalls after a third of its bytes until released.
+    static QString stallingClip(const QString &path)
+    {
+        auto &server = MediaClips::instance()->server();
+        server.addClip(path, MediaClips::instance()->colourBytes(), "video/mp4");
+        mediatest::ClipBehaviour stall;
+        stall.stallAfterBytes = MediaClips::instance()->colourBytes().size() / 3;
+        server.setBehaviour(path, stall);
+        return server.url(path);
+    }
+    // The courseware pre-downloader fetching the URL, stalled with its partial file written.
+    static void preDownloading(const QString &path, const QString &url)
+    {
+        LessonCoursewareDownloader *pre = LessonCoursewareDownloader::instance();
+        pre->onGetLessonCoursewareSuccess({"http://example.invalid/notes.pdf", url});
+        EXPECT_EQ(pre->currentUrl(), url) << "only audio and video are fetched";
+        ASSERT_TRUE(qortest::waitUntil([&] {
+            return MediaClips::instance()->server().stallCount(path) == 1 && QFileInfo(partial(url)).size() > 0;
+        }, 10000));
     }
 };
 
@@ -174,6 +197,60 @@ TEST_F(OverlayEngine, AStalledDownloadFailsInTheViewAndRetryPlaysIt)
     EXPECT_EQ(view->corePlayer()->playerType(), "KmOverlay");
     view.reset();
     MediaPlayer::setEngineMakerForTests(nullptr);
+}
+
+TEST_F(OverlayEngine, TheCoursewarePreDownloadOfTheSameUrlIsTakenOverNotRepeated)
+{
+    auto &server = MediaClips::instance()->server();
+    const QString url = stallingClip("/pre-same.mp4");
+    preDownloading("/pre-same.mp4", url);
+    QSignalSpy downloading(player.get(), &MediaPlayer::signal_downloadingMedia);
+    QSignalSpy downloaded(player.get(), &MediaPlayer::signal_mediaDownloaded);
+    player->addToPlaylist({url});
+    EXPECT_EQ(downloading.count(), 1);
+    EXPECT_TRUE(QFileInfo::exists(partial(url))) << "the running download's file stays";
+
+    server.setBehaviour("/pre-same.mp4", mediatest::ClipBehaviour());
+    server.release();
+    ASSERT_TRUE(qortest::waitUntil([&] { return downloaded.count() == 1; }, 10000));
+    EXPECT_TRUE(player->isPreloaded());
+    EXPECT_EQ(player->currentMedia(), cached(url));
+    EXPECT_EQ(qortest::readFile(cached(url)), MediaClips::instance()->colourBytes());
+    EXPECT_EQ(server.requestCount("/pre-same.mp4"), 1) << "one download for both";
+    EXPECT_TRUE(qortest::waitUntil([] { return LessonCoursewareDownloader::instance()->currentUrl().isEmpty(); }));
+}
+
+TEST_F(OverlayEngine, APartialFileOfAnotherUrlThanThePreDownloadsIsFetchedAgain)
+{
+    auto &server = MediaClips::instance()->server();
+    const QString busy = stallingClip("/pre-busy.mp4");
+    preDownloading("/pre-busy.mp4", busy);
+    server.addClip("/pre-mine.mp4", MediaClips::instance()->colourBytes(), "video/mp4");
+    const QString mine = server.url("/pre-mine.mp4");
+    ASSERT_TRUE(qortest::writeFile(partial(mine), "left by an earlier attempt"));
+    QSignalSpy downloaded(player.get(), &MediaPlayer::signal_mediaDownloaded);
+    player->addToPlaylist({mine});
+    ASSERT_TRUE(qortest::waitUntil([&] { return downloaded.count() == 1; }, 10000));
+    EXPECT_EQ(qortest::readFile(cached(mine)), MediaClips::instance()->colourBytes());
+    EXPECT_EQ(server.requestCount("/pre-mine.mp4"), 1);
+    LessonCoursewareDownloader::instance()->stop(true);
+    EXPECT_TRUE(LessonCoursewareDownloader::instance()->currentUrl().isEmpty());
+    EXPECT_EQ(LessonCoursewareDownloader::instance()->downloader(), nullptr);
+}
+
+TEST_F(OverlayEngine, ThePreDownloaderSkipsAFileBeingWrittenWithoutFinishingIt)
+{
+    auto &server = MediaClips::instance()->server();
+    server.addClip("/pre-written.mp4", MediaClips::instance()->colourBytes(), "video/mp4");
+    const QString url = server.url("/pre-written.mp4");
+    ASSERT_TRUE(qortest::writeFile(partial(url), "being written"));
+    LessonCoursewareDownloader *pre = LessonCoursewareDownloader::instance();
+    pre->onGetLessonCoursewareSuccess({url});
+    // The run ends once the file is skipped.
+    ASSERT_TRUE(qortest::waitUntil([&] { return pre->currentUrl().isEmpty(); }));
+    EXPECT_EQ(server.requestCount("/pre-written.mp4"), 0);
+    EXPECT_EQ(qortest::readFile(partial(url)), QByteArray("being written"));
+    EXPECT_FALSE(QFileInfo::exists(cached(url)));
 }
 
 } // namespace

@@ -82,11 +82,14 @@ TEST_F(RecorderRun, ZegoPushesTheClientWindowThenTheScreenUnderTheClassStream)
     quit(adapter);
 }
 
-TEST_F(RecorderRun, TrtcPushesUnderTheClassStreamAndQuits)
+TEST_F(RecorderRun, TrtcPushesTheClientWindowThenTheScreenUnderTheClassStream)
 {
     zegorecordertest::StreamWatch watch("s7");
     TrtcRecordAdapter adapter;
     record(adapter);
+    const std::string window = "window-" + std::to_string(host->hwnd);
+    EXPECT_TRUE(qortest::waitUntil([&] { return watch.shown() == window; }, 20000)) << watch.shown();
+    adapter.setRecordType(0);
     EXPECT_TRUE(qortest::waitUntil([&] { return watch.shown() == "rec-user"; }, 20000)) << watch.shown();
     quit(adapter);
 }

@@ -7,6 +7,7 @@
 #include "report/AVQualityReporter.h"
 
 #include "TestSupport.h"
+#include "mirovan/PublishBeacons.h"
 
 #include <algorithm>
 #include <QSignalSpy>
@@ -165,4 +166,11 @@ TEST_F(TRtcCaptureTest, CameraSwitchesBecomeTheLocalMutes)
     EXPECT_TRUE(journal().contains(QStringLiteral("muteLocalVideo 1")));
     EXPECT_TRUE(journal().contains(QStringLiteral("muteLocalAudio 1")));
     EXPECT_TRUE(camera->isStopped());
+}
+
+TEST_F(TRtcCaptureTest, CameraStartAndStopReportThePublicationOncePerTransition)
+{
+    auto *camera = dynamic_cast<TRtcCameraCaptureAdapter *>(StreamContext::createCameraCaptureAdapter());
+    ASSERT_NE(camera, nullptr);
+    expectOnePublicationReported(camera, camera->getPublishUrl(), "trtc");
 }

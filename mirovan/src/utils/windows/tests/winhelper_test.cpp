@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "tests/ContextFixture.h"
 #include "utils/windows/CpuRate.h"
 #include "utils/windows/winhelper.h"
 
@@ -8,6 +9,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <QWidget>
@@ -262,3 +264,38 @@ TEST(WinHelperChild, StartCpuRateAndLeave)
         GTEST_SKIP() << "runs as a child of ProcessEndsWhileCpuRateStillMeasures";
     EXPECT_EQ(winhelper::getCpuUsage(), 0); // and never stopped
 }
+
+namespace {
+
+class InternetProbes : public contexttest::ContextFixture
+{
+};
+
+TEST_F(InternetProbes, TheAddressesAreSettingsWithTheWellKnownSitesByDefault)
+{
+    start();
+    EXPECT_EQ(winhelper::internetCheckUrls(), (QStringList{"http://www.baidu.com/", "http://www.qq.com/"}));
+
+    QTcpServer listening, closed;
+    ASSERT_TRUE(listening.listen(QHostAddress::LocalHost, 0));
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const QString up = QStringLiteral("http://127.0.0.1:%1/").arg(listening.serverPort());
+    const QString down = QStringLiteral("http://127.0.0.1:%1/").arg(closed.serverPort());
+    closed.close();
+    const struct
+    {
+        QString first;
+        QString second;
+        bool reachable;
+    } cases[] = {{down, up, true}, {up, down, true}, {down, down, false}};
+    for (const auto &c : cases) {
+        fresh();
+        start(QStringLiteral(R"({"appId":"app1","internetCheckUrl1":"%1","internetCheckUrl2":"%2"})")
+                  .arg(c.first, c.second)
+                  .toUtf8());
+        EXPECT_EQ(winhelper::internetCheckUrls(), (QStringList{c.first, c.second}));
+        EXPECT_EQ(winhelper::checkInternetConnection(), c.reachable) << c.first.toStdString() << c.second.toStdString();
+    }
+}
+
+} // namespace
