@@ -145,8 +145,12 @@ void ScreenshareTool::shareArea()
 {
     emitOnMove_ = false;
     setVisible(true);
-    if (isFullScreen())
+    if (isFullScreen()) {
         showNormal();
+        // Without a window manager nothing gives the old geometry back.
+        if (normalGeometry_.isValid())
+            setGeometry(normalGeometry_);
+    }
     updateMask();
     emitShareAreaChangedSignal();
     update();
@@ -156,8 +160,15 @@ void ScreenshareTool::shareFullScreen()
 {
     emitOnMove_ = false;
     setVisible(true);
-    if (!isFullScreen())
+    if (!isFullScreen()) {
+        normalGeometry_ = geometry();
+        // The screen's rectangle at once, so that the area sent below is the full screen's even
+        // before (or without) the window manager's answer.
+        QScreen *screen = QGuiApplication::primaryScreen();
+        if (screen)
+            setGeometry(screen->geometry());
         showFullScreen();
+    }
     updateMask();
     emitShareAreaChangedSignal();
     update();

@@ -82,4 +82,5 @@ private:
     bool moving_ = false;
     bool showComputerSound_;
     int foldTimerId_ = 0;
+    QRect normalGeometry_;
 };
