@@ -3,6 +3,7 @@
 #include "modules/screenshare/ScreenshareDialog.h"
 #include "modules/screenshare/ScreenshareTool.h"
 #include "view/sharescreenview/ShareScreenButton.h"
+#include "view/sharescreenview/ShareScreenWidget.h"
 #include "TestSupport.h"
 
 #include <QCheckBox>
@@ -240,4 +241,40 @@ TEST(ScreenshareDialogTest, WithoutAMainWindowExecRefusesAtOnce)
     ScreenshareDialog dialog(nullptr, true);
     EXPECT_EQ(dialog.exec(), 0);
     EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST(ShareScreenWidgetTest, ANewFrameSharesTheAreaUnderItsHeadBarWithoutSound)
+{
+    ShareScreenWidget frame(nullptr);
+    EXPECT_FALSE(frame.isComputerSoundOn());
+    frame.setGeometry(300, 200, 800, 600);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    EXPECT_EQ(frame.shareRect(), QRect(302, 240, 796, 558));
+    frame.resize(100, 100);
+    EXPECT_EQ(frame.shareRect().size(), QSize(516, 348));
+    EXPECT_TRUE(frame.findChild<ShareScreenButton *>("shareAreaButton")->isSelected());
+}
+
+TEST(ShareScreenWidgetTest, FullScreenSharesTheScreenAndTheEndIsAskedOnce)
+{
+    ShareScreenWidget frame(nullptr);
+    frame.setGeometry(300, 200, 800, 600);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    QSignalSpy areas(&frame, &ShareScreenWidget::signal_ShareAreaChanged);
+    QSignalSpy cancels(&frame, &ShareScreenWidget::signal_ShareAreaCancelled);
+    ShareScreenButton *full = frame.findChild<ShareScreenButton *>("fullScreenButton");
+    sendMouse(full, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton);
+    sendMouse(full, QEvent::MouseButtonRelease, {5, 5}, Qt::NoButton);
+    ASSERT_FALSE(areas.isEmpty());
+    const QList<QVariant> &a = areas.last();
+    EXPECT_EQ(QRect(a[0].toInt(), a[1].toInt(), a[2].toInt(), a[3].toInt()), primary().adjusted(2, 2, -2, -2));
+    EXPECT_TRUE(full->isSelected());
+
+    ShareScreenButton *end = frame.findChild<ShareScreenButton *>("endButton");
+    sendMouse(end, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton);
+    sendMouse(end, QEvent::MouseButtonRelease, {5, 5}, Qt::NoButton);
+    frame.close();
+    EXPECT_EQ(cancels.count(), 1);
 }
