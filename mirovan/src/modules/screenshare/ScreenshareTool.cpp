@@ -10,8 +10,6 @@
 #include <QHBoxLayout>
 #include <QMetaEnum>
 #include <QPainter>
-#include <QRegion>
-#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 
@@ -31,7 +29,7 @@ QString shareImage(const char *name)
 } // namespace
 
 ScreenshareTool::ScreenshareTool(QWidget *parent, bool showComputerSound)
-    : AdjustSizeAbleFramelessBaseWidget(parent)
+    : ShareAreaFrame(parent, kBorder)
     , headBar_(new DragBaseLabel(this))
     , computerSoundButton_(new ShareScreenButton(headBar_))
     , newShareButton_(new ShareScreenButton(headBar_))
@@ -119,38 +117,20 @@ QRect ScreenshareTool::shareRect() const
     return frame.adjusted(kBorder, kBorder, -kBorder, -kBorder);
 }
 
-void ScreenshareTool::emitShareAreaChangedSignal()
+void ScreenshareTool::announceShareArea(const QRect &area)
 {
-    const QRect rect = shareRect();
-    qInfo().noquote() << "ScreenshareTool::emitShareAreaChangedSignal:" << rect;
-    if (rect != lastShareRect_) {
-        lastShareRect_ = rect;
-        emit signal_shareAreaChanged(rect.x(), rect.y(), rect.width(), rect.height());
-    }
-    emitOnMove_ = true;
+    emit signal_shareAreaChanged(area.x(), area.y(), area.width(), area.height());
 }
 
-void ScreenshareTool::sendAreaIfChanged(const char *what)
+QWidget *ScreenshareTool::headBarWidget() const
 {
-    const QRect rect = shareRect();
-    if (rect == lastShareRect_ || !emitOnMove_)
-        return;
-    qInfo().noquote() << what << rect;
-    lastShareRect_ = rect;
-    emitOnMove_ = false;
-    emit signal_shareAreaChanged(rect.x(), rect.y(), rect.width(), rect.height());
+    return headBar_;
 }
 
 void ScreenshareTool::shareArea()
 {
-    emitOnMove_ = false;
-    setVisible(true);
-    if (isFullScreen()) {
-        showNormal();
-        // Without a window manager nothing gives the old geometry back.
-        if (normalGeometry_.isValid())
-            setGeometry(normalGeometry_);
-    }
+    holdAreaUpdates();
+    leaveFullScreen();
     updateMask();
     emitShareAreaChangedSignal();
     update();
@@ -158,17 +138,8 @@ void ScreenshareTool::shareArea()
 
 void ScreenshareTool::shareFullScreen()
 {
-    emitOnMove_ = false;
-    setVisible(true);
-    if (!isFullScreen()) {
-        normalGeometry_ = geometry();
-        // The screen's rectangle at once, so that the area sent below is the full screen's even
-        // before (or without) the window manager's answer.
-        QScreen *screen = QGuiApplication::primaryScreen();
-        if (screen)
-            setGeometry(screen->geometry());
-        showFullScreen();
-    }
+    holdAreaUpdates();
+    enterFullScreen();
     updateMask();
     emitShareAreaChangedSignal();
     update();
@@ -207,7 +178,7 @@ bool ScreenshareTool::isHeadBarFolded() const
 void ScreenshareTool::onMoveStart()
 {
     if (!isFullScreen())
-        emitOnMove_ = false;
+        holdAreaUpdates();
 }
 
 void ScreenshareTool::onMoveEvent(int x, int y)
@@ -313,7 +284,7 @@ void ScreenshareTool::startFoldTimer()
 void ScreenshareTool::timerEvent(QTimerEvent *event)
 {
     if (!foldTimerId_ || event->timerId() != foldTimerId_) {
-        AdjustSizeAbleFramelessBaseWidget::timerEvent(event);
+        ShareAreaFrame::timerEvent(event);
         return;
     }
     killTimer(foldTimerId_);
@@ -333,16 +304,6 @@ void ScreenshareTool::centreHeadBar()
     updateMask();
 }
 
-void ScreenshareTool::updateMask()
-{
-    // Only the border and the head bar take the mouse; X gives clicks on transparent pixels to
-    // the window, so the inside must be cut out.
-    QRegion region(rect());
-    region -= QRegion(rect().adjusted(kBorder, kBorder, -kBorder, -kBorder));
-    region += QRegion(headBar_->geometry());
-    setMask(region);
-}
-
 void ScreenshareTool::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
@@ -353,7 +314,7 @@ void ScreenshareTool::paintEvent(QPaintEvent *event)
              Qt::SquareCap, Qt::BevelJoin);
     painter.setPen(pen);
     painter.drawRect(2, 2, width() - 4, height() - 4);
-    AdjustSizeAbleFramelessBaseWidget::paintEvent(event);
+    ShareAreaFrame::paintEvent(event);
 }
 
 void ScreenshareTool::closeEvent(QCloseEvent *event)
@@ -366,25 +327,5 @@ void ScreenshareTool::closeEvent(QCloseEvent *event)
         foldTimerId_ = 0;
     }
     onEndClicked();
-    AdjustSizeAbleFramelessBaseWidget::closeEvent(event);
-}
-
-void ScreenshareTool::mousePressEvent(QMouseEvent *event)
-{
-    AdjustSizeAbleFramelessBaseWidget::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton)
-        emitOnMove_ = false;
-}
-
-void ScreenshareTool::resizeEvent(QResizeEvent *event)
-{
-    AdjustSizeAbleFramelessBaseWidget::resizeEvent(event);
-    centreHeadBar();
-    sendAreaIfChanged("ScreenshareTool::resizeEvent:");
-}
-
-void ScreenshareTool::moveEvent(QMoveEvent *event)
-{
-    AdjustSizeAbleFramelessBaseWidget::moveEvent(event);
-    sendAreaIfChanged("ScreenshareTool::moveEvent:");
+    ShareAreaFrame::closeEvent(event);
 }

@@ -4,30 +4,26 @@
 // edges; every gesture sends one area update. The bar folds to a handle five seconds after the
 // mouse leaves it. On X the window is masked to its border and head bar, so that the shared area
 // inside keeps taking drawing and clicks.
-#include "view/common/AdjustSizeAbleFramelessBaseWidget.h"
 #include "view/headview/DragBaseLabel.h"
-
-#include <QRect>
+#include "view/sharescreenview/ShareAreaFrame.h"
 
 class QLabel;
 class QTimer;
 class QToolButton;
 class ShareScreenButton;
 
-class ScreenshareTool : public AdjustSizeAbleFramelessBaseWidget
+class ScreenshareTool : public ShareAreaFrame
 {
     Q_OBJECT
 public:
     ScreenshareTool(QWidget *parent, bool showComputerSound);
 
-    QRect shareRect() const;
+    QRect shareRect() const override;
     void shareArea();
     void shareFullScreen();
     void setComputerSound(bool on);
     bool isComputerSoundOn() const { return computerSoundOn_; }
     void startClock(int seconds);
-    void emitShareAreaChangedSignal();
-    bool isInFullScreen() override { return isFullScreen(); }
 
     QString clockText() const;
     bool isHeadBarFolded() const;
@@ -54,16 +50,14 @@ private slots:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
+    void announceShareArea(const QRect &area) override;
+    QString logName() const override { return QStringLiteral("ScreenshareTool"); }
+    QWidget *headBarWidget() const override;
 
 private:
     void updateComputerSoundImages();
-    void sendAreaIfChanged(const char *what);
     void centreHeadBar();
-    void updateMask();
     void startFoldTimer();
 
     DragBaseLabel *headBar_;
@@ -75,12 +69,9 @@ private:
     QToolButton *handleButton_;
     bool computerSoundOn_ = true;
     bool ended_ = false;
-    QRect lastShareRect_{0, 0, 0, 0};
-    bool emitOnMove_ = false;
     QTimer *clockTimer_ = nullptr;
     int clockSeconds_ = 0;
     bool moving_ = false;
     bool showComputerSound_;
     int foldTimerId_ = 0;
-    QRect normalGeometry_;
 };

@@ -11,7 +11,6 @@
 #include <QHBoxLayout>
 #include <QMetaEnum>
 #include <QPainter>
-#include <QScreen>
 
 namespace {
 constexpr int kHeadBarHeight = 40;
@@ -37,7 +36,7 @@ void applyImages(ShareScreenButton *button, const char *normal, const char *hove
 } // namespace
 
 ShareScreenWidget::ShareScreenWidget(QWidget *parent)
-    : AdjustSizeAbleFramelessBaseWidget(parent)
+    : ShareAreaFrame(parent, 2)
     , headBar_(new DragBaseLabel(this))
     , shareAreaButton_(new ShareScreenButton(headBar_))
     , fullScreenButton_(new ShareScreenButton(headBar_))
@@ -109,48 +108,27 @@ QRect ShareScreenWidget::shareRect() const
 
 void ShareScreenWidget::showFullScreen()
 {
-    if (!isFullScreen()) {
-        normalGeometry_ = geometry();
-        // The screen's rectangle at once: the area is sent before the window manager answers.
-        if (QScreen *screen = QGuiApplication::primaryScreen())
-            setGeometry(screen->geometry());
-    }
-    AdjustSizeAbleFramelessBaseWidget::showFullScreen();
+    enterFullScreen();
 }
 
 void ShareScreenWidget::showNormal()
 {
-    const bool wasFullScreen = isFullScreen();
-    AdjustSizeAbleFramelessBaseWidget::showNormal();
-    if (wasFullScreen && normalGeometry_.isValid())
-        setGeometry(normalGeometry_);
+    leaveFullScreen();
 }
 
-void ShareScreenWidget::emitShareAreaChangedSignal()
+void ShareScreenWidget::announceShareArea(const QRect &area)
 {
-    const QRect rect = shareRect();
-    qInfo().noquote() << "ShareScreenWidget::emitShareAreaChangedSignal:" << rect;
-    if (rect != lastShareRect_) {
-        lastShareRect_ = rect;
-        emit signal_ShareAreaChanged(rect.x(), rect.y(), rect.width(), rect.height());
-    }
-    emitOnMove_ = true;
+    emit signal_ShareAreaChanged(area.x(), area.y(), area.width(), area.height());
 }
 
-void ShareScreenWidget::sendAreaIfChanged(const char *what)
+QWidget *ShareScreenWidget::headBarWidget() const
 {
-    const QRect rect = shareRect();
-    if (rect == lastShareRect_ || !emitOnMove_)
-        return;
-    qInfo().noquote() << what << rect;
-    lastShareRect_ = rect;
-    emitOnMove_ = false;
-    emit signal_ShareAreaChanged(rect.x(), rect.y(), rect.width(), rect.height());
+    return headBar_;
 }
 
 void ShareScreenWidget::onMoveStart()
 {
-    emitOnMove_ = false;
+    holdAreaUpdates();
 }
 
 void ShareScreenWidget::onMoveEvent(int x, int y)
@@ -168,7 +146,7 @@ void ShareScreenWidget::onMoveFinished()
 
 void ShareScreenWidget::onShareRectClicked()
 {
-    emitOnMove_ = false;
+    holdAreaUpdates();
     showNormal();
     updateButtonImages();
     shareAreaButton_->setSelected(true);
@@ -180,7 +158,7 @@ void ShareScreenWidget::onShareRectClicked()
 
 void ShareScreenWidget::onShareFullScreenClicked()
 {
-    emitOnMove_ = false;
+    holdAreaUpdates();
     showFullScreen();
     updateButtonImages();
     shareAreaButton_->setSelected(false);
@@ -202,7 +180,7 @@ void ShareScreenWidget::onEndClicked()
     if (ended_)
         return;
     ended_ = true;
-    emitOnMove_ = false;
+    holdAreaUpdates();
     emit signal_ShareAreaCancelled();
     reportClickEvent(QStringLiteral("common"), QStringLiteral("52"), QStringLiteral("screen_share"),
                      {{QStringLiteral("btn_name"), QStringLiteral("stopshare")}},
@@ -240,15 +218,6 @@ void ShareScreenWidget::updateComputerSoundImages()
                     isFullScreen());
 }
 
-void ShareScreenWidget::updateMask()
-{
-    // Border and head bar only: X gives clicks on transparent pixels to the window.
-    QRegion region(rect());
-    region -= QRegion(rect().adjusted(2, 2, -2, -2));
-    region += QRegion(headBar_->geometry());
-    setMask(region);
-}
-
 void ShareScreenWidget::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
@@ -265,32 +234,11 @@ void ShareScreenWidget::paintEvent(QPaintEvent *event)
     } else {
         painter.drawRect(1, 1, w - 2, h - 2);
     }
-    AdjustSizeAbleFramelessBaseWidget::paintEvent(event);
+    ShareAreaFrame::paintEvent(event);
 }
 
 void ShareScreenWidget::closeEvent(QCloseEvent *event)
 {
     onEndClicked();
-    AdjustSizeAbleFramelessBaseWidget::closeEvent(event);
-}
-
-void ShareScreenWidget::mousePressEvent(QMouseEvent *event)
-{
-    AdjustSizeAbleFramelessBaseWidget::mousePressEvent(event);
-    if (event->button() == Qt::LeftButton)
-        emitOnMove_ = false;
-}
-
-void ShareScreenWidget::resizeEvent(QResizeEvent *event)
-{
-    AdjustSizeAbleFramelessBaseWidget::resizeEvent(event);
-    headBar_->move((width() - headBar_->width()) / 2, 0);
-    updateMask();
-    sendAreaIfChanged("ShareScreenWidget::resizeEvent:");
-}
-
-void ShareScreenWidget::moveEvent(QMoveEvent *event)
-{
-    AdjustSizeAbleFramelessBaseWidget::moveEvent(event);
-    sendAreaIfChanged("ShareScreenWidget::moveEvent:");
+    ShareAreaFrame::closeEvent(event);
 }

@@ -3,22 +3,19 @@
 // is switched off: a head bar with share area, full screen, computer sound and end, a border
 // around the shared area, moved by the head bar and resized by its edges; every gesture sends
 // one area update. Masked to border and head bar on X, so the area inside stays usable.
-#include "view/common/AdjustSizeAbleFramelessBaseWidget.h"
 #include "view/headview/DragBaseLabel.h"
-
-#include <QRect>
+#include "view/sharescreenview/ShareAreaFrame.h"
 
 class ShareScreenButton;
 
-class ShareScreenWidget : public AdjustSizeAbleFramelessBaseWidget
+class ShareScreenWidget : public ShareAreaFrame
 {
     Q_OBJECT
 public:
     explicit ShareScreenWidget(QWidget *parent);
 
-    QRect shareRect() const;
+    QRect shareRect() const override;
     bool isComputerSoundOn() const { return computerSoundOn_; }
-    bool isInFullScreen() override { return isFullScreen(); }
     DragBaseLabel *headBar() const { return headBar_; }
 
 signals:
@@ -44,16 +41,13 @@ private slots:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
+    void announceShareArea(const QRect &area) override;
+    QString logName() const override { return QStringLiteral("ShareScreenWidget"); }
+    QWidget *headBarWidget() const override;
 
 private:
-    void emitShareAreaChangedSignal();
-    void sendAreaIfChanged(const char *what);
     void updateButtonImages();
     void updateComputerSoundImages();
-    void updateMask();
 
     DragBaseLabel *headBar_;
     ShareScreenButton *shareAreaButton_;
@@ -61,8 +55,5 @@ private:
     ShareScreenButton *computerSoundButton_;
     ShareScreenButton *endButton_;
     bool computerSoundOn_ = true;
-    QRect lastShareRect_{0, 0, 0, 0};
-    bool emitOnMove_ = false;
     bool ended_ = false;
-    QRect normalGeometry_;
 };

@@ -28,8 +28,8 @@
 
 namespace {
 
-// A screen capture that records what it is told.
-class RecordingScreenCapture : public CaptureAdapter, public IScreenCapture
+// A capture that publishes nothing and counts its starts and stops.
+class CountingCapture : public CaptureAdapter
 {
 public:
     bool addPublishStream(const QString &) override { return true; }
@@ -49,6 +49,15 @@ public:
     }
     bool isStopped() override { return m_stopped; }
     void release() override {}
+
+    int starts = 0;
+    int stops = 0;
+};
+
+// A screen capture that records what it is told.
+class RecordingScreenCapture : public CountingCapture, public IScreenCapture
+{
+public:
     bool setCaptureContent(const _CaptureContent &content) override
     {
         contents << content;
@@ -60,29 +69,11 @@ public:
     void addExcludedWindow(quintptr window) override { excluded << window; }
     void removeExcludedWindow(quintptr window) override { excluded.removeAll(window); }
 
-    int starts = 0;
-    int stops = 0;
     QList<_CaptureContent> contents;
     QList<QRect> updates;
     QList<bool> mixes;
     QList<QList<quintptr>> excludedLists;
     QList<quintptr> excluded;
-};
-
-// A capture without the screen interface.
-class CameraOnlyCapture : public CaptureAdapter
-{
-public:
-    bool addPublishStream(const QString &) override { return true; }
-    void removePublishStream(const QString &) override {}
-    void clearPublishStreams() override {}
-    void enableSendStream(bool) override {}
-    bool isPublishingStream(const QString &) override { return false; }
-    void start() override { ++starts; }
-    void stop() override {}
-    bool isStopped() override { return true; }
-    void release() override {}
-    int starts = 0;
 };
 
 // Real pointer input through the XTest extension of the test display.
@@ -248,7 +239,7 @@ TEST_F(ScreenshareManagerTest, PopUpWindowsAreLeftOutOfTheStreamWhileShown)
 TEST_F(ScreenshareManagerTest, ACaptureWithoutTheScreenInterfaceOnlyWarns)
 {
     enterClass({{"id", "c1"}, {"category", "1vsN"}, {"teacher_id", "t1"}, {"status", 2}});
-    CameraOnlyCapture camera;
+    CountingCapture camera; // no screen interface
     manager = std::make_unique<ScreenshareManager>(nullptr);
     qortest::LogCapture log;
     manager->start(&camera);
