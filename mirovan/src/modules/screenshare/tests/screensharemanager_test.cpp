@@ -9,6 +9,7 @@
 #include "modules/screenshare/ScreenshareManager.h"
 #include "modules/screenshare/ScreenshareTool.h"
 #include "modules/screenshare/ScreenshareVirovovu.h"
+#include "streamcontextmanager/StreamContextManager.h"
 #include "utils/uisettings/UISettings.h"
 #include "view/MainWindow.h"
 #include "view/virovovuviews/VirovovuFrame.h"
@@ -302,4 +303,16 @@ TEST_F(ScreenshareManagerTest, InMouseThroughModeAClickReachesTheWindowBelowTheL
     ASSERT_TRUE(clickAt({1420, 420}));
     ASSERT_TRUE(qortest::waitUntil([&] { return layerPresses.presses == 1; }));
     EXPECT_EQ(belowPresses.presses, 1);
+}
+
+TEST_F(ScreenshareManagerTest, OnTrtcTheShareWindowsAreLeftOutOfTheStream)
+{
+    StreamContextManager::instance()->setEngineInitializer("trtc", [](const QString &) {});
+    StreamContextManager::instance()->initializeStreamContext("trtc");
+    ASSERT_EQ(StreamContextManager::instance()->getStreamService(), "trtc");
+    share("1vsN");
+    ASSERT_EQ(capture->excludedLists.size(), 1);
+    const QList<quintptr> expected{quintptr(manager->shareTool()->winId()), quintptr(manager->toolBar()->winId()),
+                                   quintptr(manager->chatFrame()->winId())};
+    EXPECT_EQ(capture->excludedLists[0], expected);
 }
