@@ -1,6 +1,7 @@
 #include "media/engine/MediaEngine.h"
 
 #include "media/engine/RelayClient.h"
+#include "media/engine/ScreenGrabber.h"
 #include "media/engine/WindowPainter.h"
 
 #include <QDateTime>
@@ -112,6 +113,8 @@ public:
     std::condition_variable wake;
 
     RelayClient relay;
+    // The screen source's reader; engine thread only, made on first use.
+    std::unique_ptr<ScreenGrabber> grabber;
     // Tasks posted to the engine thread (Engine::post), run outside the core mutex.
     std::mutex taskMutex;
     std::deque<std::function<void()>> tasks;
@@ -256,7 +259,7 @@ public:
     std::string microphoneId;
     bool cameraEnabled = true;
     VideoSource source = VideoSource::Camera;
-    int regionWidth = 0, regionHeight = 0;
+    int regionX = 0, regionY = 0, regionWidth = 0, regionHeight = 0;
     int captureWidth = 640, captureHeight = 480, captureFps = 15;
     int encodeWidth = 0, encodeHeight = 0, encodeFps = 0;
     int bitrate = 0;
@@ -287,9 +290,14 @@ public:
     void setMicrophone(const std::string &id) override { locked([&] { microphoneId = id; micOpen = false; }); }
     void enableCamera(bool on) override { locked([&] { cameraEnabled = on; }); }
     void setVideoSource(VideoSource s) override { locked([&] { source = s; }); }
-    void setScreenRegion(int, int, int width, int height) override
+    void setScreenRegion(int x, int y, int width, int height) override
     {
-        locked([&] { regionWidth = width; regionHeight = height; });
+        locked([&] {
+            regionX = x;
+            regionY = y;
+            regionWidth = width;
+            regionHeight = height;
+        });
     }
     void setCaptureSize(int width, int height, int fps) override
     {
@@ -593,6 +601,28 @@ void EngineCore::tick(std::int64_t now)
     std::vector<PlayerWork> playerWork;
     std::vector<std::pair<std::string, StreamState>> outgoing;
 
+    // Screen regions are read before the core mutex is taken: a full-screen read takes
+    // milliseconds, and every other call waits on that mutex.
+    std::map<PublisherImpl *, FramePtr> screenFrames;
+    {
+        struct Region { std::shared_ptr<PublisherImpl> publisher; int x, y, w, h; };
+        std::vector<Region> due;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            for (const auto &p : publishers) {
+                if (p->source == VideoSource::Screen && (p->previewing || p->publishing) && now >= p->nextFrameAt
+                    && p->regionWidth > 0 && p->regionHeight > 0)
+                    due.push_back({p, p->regionX, p->regionY, p->regionWidth, p->regionHeight});
+            }
+        }
+        if (!due.empty() && !grabber)
+            grabber = std::make_unique<ScreenGrabber>();
+        for (const Region &r : due) {
+            if (FramePtr frame = grabber->grab(r.x, r.y, r.w, r.h))
+                screenFrames[r.publisher.get()] = std::move(frame);
+        }
+    }
+
     {
         std::lock_guard<std::mutex> lock(mutex);
         const std::int64_t wallMs = QDateTime::currentMSecsSinceEpoch();
@@ -632,8 +662,11 @@ void EngineCore::tick(std::int64_t now)
             }
             if (video && now >= p->nextFrameAt) {
                 p->nextFrameAt = now + 1000 / p->fps();
+                const auto grabbed = screenFrames.find(p.get());
                 if (p->source == VideoSource::External) {
                     work.frame = p->pushed;
+                } else if (grabbed != screenFrames.end()) {
+                    work.frame = grabbed->second;
                 } else {
                     int w = p->encodeWidth > 0 ? p->encodeWidth : p->captureWidth;
                     int h = p->encodeHeight > 0 ? p->encodeHeight : p->captureHeight;

@@ -1,0 +1,90 @@
+#pragma once
+// One screen share of the teacher. The teacher's class board uses it this way:
+//   auto *share = new ScreenshareManager(nullptr);
+//   if (!share->selectDialog()) { share->deleteLater(); return; }      // cancelled
+//   connect(share, &ScreenshareManager::signal_onStopScreenshare, board, <its end of sharing>);
+//   connect(share, &ScreenshareManager::signal_largeClassUpdateMixStreams, board, <mixed streams>);
+//   share->start(board->screenCapture());
+//   ... at the end: disconnect both, share->stop(), share->deleteLater().
+// The share covers the primary screen with a transparent whiteboard layer carrying the share
+// frame, the whiteboard tool bar and (in most class modes) a chat button, hides the class windows,
+// feeds the screen capture with the shared rectangle and the windows to leave out, and undoes
+// all of it in stop(). Main thread only.
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+class CaptureAdapter;
+class IScreenCapture;
+class QFrame;
+class QLabel;
+class ScreenshareDialog;
+class ScreenshareTool;
+class ScreenshareVirovovu;
+class VirovovuFrame;
+
+class ScreenshareManager : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ScreenshareManager(QObject *parent = nullptr);
+    ~ScreenshareManager() override;
+
+    bool selectDialog();
+    void start(QPointer<CaptureAdapter> capture);
+    void stop();
+
+    bool isStarted() const { return mStartScreenshare; }
+    bool isFullScreen() const { return mFullScreen; }
+    bool isComputerSoundChosen() const { return mPCVoice; }
+    ScreenshareVirovovu *layer() const { return layer_; }
+    ScreenshareTool *shareTool() const { return shareTool_; }
+    VirovovuFrame *toolBar() const { return toolBar_; }
+    QFrame *chatFrame() const { return chatFrame_; }
+    QLabel *unreadBadge() const { return unreadBadge_; }
+    ScreenshareDialog *sourceDialog() const { return dialog_; }
+
+signals:
+    void signal_onStopScreenshare();
+    void signal_largeClassUpdateMixStreams();
+
+private slots:
+    void slot_computerSound(bool bMixSpeaker);
+    void slot_newScreenshare();
+    void slot_end();
+    void slot_shareAreaChange(int x, int y, int width, int height);
+    void slot_virovovuMode(bool bVirovovu);
+    void slot_showPopWindow(QWidget *widget, bool show);
+    void slot_addExcludedWindow(const WId &wid);
+    void slot_removeExcludedWindow(const WId &wid);
+    void slot_chatBtnClicked();
+    void slot_unreadMsgChanged(int count);
+
+private:
+    IScreenCapture *screenCapture() const;
+    void buildViews();
+    QFrame *createChatFrame(QWidget *parent);
+    void startScreenshare();
+    void stopScreenshare();
+    void showFloatFrames(bool bShow);
+    void reportShareClick() const;
+
+    ScreenshareDialog *dialog_ = nullptr;
+    QPointer<ScreenshareTool> shareTool_;
+    QPointer<ScreenshareVirovovu> layer_;
+    QPointer<VirovovuFrame> toolBar_;
+    QPointer<QFrame> chatFrame_;
+    QPointer<QLabel> unreadBadge_;
+    QPointer<CaptureAdapter> capture_;
+    bool mFullScreen = true;
+    bool mPCVoice = false;
+    bool mStartScreenshare = false;
+    bool showSeats_ = false;
+    bool multiVideo_ = false;
+    bool showMuteAll_ = false;
+    bool showRewardAll_ = false;
+    bool showChatButton_ = false;
+    bool offerComputerSound_ = true;
+    int stripVideoMode_ = 3;
+};
