@@ -6,6 +6,7 @@
 #include "adapter/imsession/tests/SessionFixture.h"
 #include "docmanager/DocContainer.h"
 #include "docmanager/MutiDocManager.h"
+#include "docmanager/StudentDocFactory.h"
 #include "docmanager/image/ImageAdapter.h"
 #include "docmanager/whiteboard/WhiteBoardAdapter.h"
 #include "model/serialization/serializationCenter.h"
@@ -338,6 +339,26 @@ TEST(ImageDocument, APictureShowsWholeUprightAndRescalesFromTheDecodedPicture)
     ASSERT_EQ(failure.size(), 1);
     EXPECT_EQ(failure.first().at(0).toInt(), 5);
     EXPECT_EQ(failure.first().at(3).toString(), QStringLiteral("check if put valid image format"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(StudentDocuments, StudentsOpenWhiteboardsAndPagesButNoDecksOrPictures)
+{
+    QWidget container;
+    for (int type : {0, 1, 3, 7, 8, 9, 10, 15, 16}) {
+        std::unique_ptr<SlideAdapter> adapter(StudentDocFactory::create(QStringLiteral("d"), type, &container));
+        EXPECT_EQ(adapter, nullptr) << type;
+    }
+    std::unique_ptr<SlideAdapter> board(StudentDocFactory::create(QStringLiteral("d"), 4, &container));
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->getDocType(), 4);
+    ASSERT_NE(board->widget(), nullptr);
+    // Without the setting "whiteboardBackground" the page is white.
+    EXPECT_EQ(board->widget()->styleSheet(), QStringLiteral("background:white;"));
+    EXPECT_TRUE(board->openPresentation(QStringLiteral("default.blank")));
 }
 
 } // namespace
