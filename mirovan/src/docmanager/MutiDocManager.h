@@ -67,6 +67,7 @@ public:
     QList<DocContainer *> visibleDocs() const;
     DocContainer *currentContainer() const;
     SlideAdapter *currentAdapter() const;
+    WhiteBoardPanel *whiteBoardPanel() const { return hosts_.whiteBoardPanel; }
     void snapshotForeground();
     bool reopenForeground();
     DocContainer *getOrCreateDocContainer(const QString &address, int type, const QString &data);
