@@ -19,21 +19,6 @@
 
 namespace {
 
-bool isH5Kind(int type)
-{
-    switch (type) {
-    case DocType::PdfPage:
-    case DocType::H5Courseware:
-    case DocType::ICourse:
-    case DocType::WordPage:
-    case DocType::H5CoursewareSecond:
-    case DocType::ImageHostPage:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool isScrollablePage(int syncType)
 {
     return syncType == DocType::PdfPage || syncType == DocType::WordPage || syncType == DocType::ImageHostPage;
@@ -46,7 +31,7 @@ DocContainer::DocContainer(const QString &docId, QWidget *container, QWidget *co
     : docId_(docId), container_(container), controlBarHost_(controlBarHost), scrollBarHost_(scrollBarHost), type_(type)
 {
     Q_UNUSED(data)
-    if (isH5Kind(type)) {
+    if (DocType::isH5Page(type)) {
         type_ = DocType::H5Courseware;
         item_ = std::make_unique<WebPPTDocItem>(docId, container, docName, type);
     } else if (type == DocType::PowerPoint) {

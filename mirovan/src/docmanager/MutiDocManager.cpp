@@ -139,21 +139,18 @@ bool MutiDocManager::openDoc(const QString &address, const QString &title, const
 {
     emit signal_notifyOpenDocType(DocType::fromFileName(address));
     emit NotificationCenter::instance()->signal_docManagerOpenNewDoc();
-    PendingDocOpen entry{address, title, backupUrls, 0, QString()};
-    const bool idle = pending_.isEmpty();
-    pendingOpenPush(entry);
-    if (idle)
-        return openHead(entry);
-    if (docNavList_)
-        docNavList_->hide();
-    return true;
+    return enqueue({address, title, backupUrls, 0, QString()});
 }
 
 bool MutiDocManager::openNewDoc(const QString &address, const QString &title, const QString &data)
 {
     emit NotificationCenter::instance()->signal_docManagerOpenNewDoc();
     // The queued entry keeps its kind and data, so a waiting AI video opens as one.
-    PendingDocOpen entry{address, title, QStringList(), DocType::AiVideo, data};
+    return enqueue({address, title, QStringList(), DocType::AiVideo, data});
+}
+
+bool MutiDocManager::enqueue(const PendingDocOpen &entry)
+{
     const bool idle = pending_.isEmpty();
     pendingOpenPush(entry);
     if (idle)

@@ -98,6 +98,8 @@ public slots:
     void slot_openForeDoc();
 
 private:
+    // Queues the opening; opens it at once when nothing else is in progress.
+    bool enqueue(const PendingDocOpen &entry);
     void pendingOpenPush(const PendingDocOpen &entry);
     bool pendingOpenPop();
     void processNext();

@@ -6,17 +6,9 @@
 
 SlideAdapter *StudentDocFactory::create(const QString &docId, int docType, QWidget *container)
 {
-    switch (docType) {
-    case DocType::Whiteboard:
+    if (docType == DocType::Whiteboard)
         return new WhiteBoardAdapter(docId, container);
-    case DocType::PdfPage:
-    case DocType::H5Courseware:
-    case DocType::ICourse:
-    case DocType::WordPage:
-    case DocType::H5CoursewareSecond:
-    case DocType::ImageHostPage:
+    if (DocType::isH5Page(docType))
         return new CefWebPPTAdapterAsync(docId, container, docType);
-    default:
-        return nullptr;
-    }
+    return nullptr;
 }

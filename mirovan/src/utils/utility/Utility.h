@@ -57,6 +57,13 @@ struct DocType
     // The kinds the document set accepts: 1 to 15.
     static bool isValid(int type) { return type >= PowerPoint && type <= NoItem; }
     static bool isMedia(int type) { return type == Video || type == Audio || type == AiVideo; }
+    // Kinds shown as an H5 page: PDF and Word pages, H5 courseware of both variants, pages
+    // without a slide API and pages on the image host.
+    static bool isH5Page(int type)
+    {
+        return type == PdfPage || type == H5Courseware || type == ICourse || type == WordPage
+               || type == H5CoursewareSecond || type == ImageHostPage;
+    }
     static Type fromFileName(const QString &fileNameOrUrl);
 };
 
