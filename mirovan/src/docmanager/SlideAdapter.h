@@ -4,35 +4,93 @@
 // kind implements it; the bars bind one adapter and never own it.
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QSize>
+#include <QStringList>
+#include <QWidget>
 
 class SlideAdapter : public QObject
 {
     Q_OBJECT
 public:
     using QObject::QObject;
+    // docId: the document's key among the teacher's set and the students' boards; container:
+    // the host widget the kind builds its view in (not owned).
+    SlideAdapter(const QString &docId, QWidget *container) : docId_(docId), container_(container) {}
+
+    QString docId() const { return docId_; }
+    QWidget *container() const { return container_; }
+
+    // Operations every kind may override; the bodies are what a kind without them answers.
+    virtual bool openPresentation(const QString &path) { Q_UNUSED(path) return false; }
+    virtual bool openPresentationWithBackups(const QString &path, const QStringList &backupUrls)
+    {
+        Q_UNUSED(backupUrls)
+        return openPresentation(path);
+    }
+    // The view laid into the container's document area; null when the kind draws elsewhere.
+    virtual QWidget *widget() { return nullptr; }
+    virtual void startShow() {}
+    virtual void updateLayout(bool) {}
+    virtual void show() {}
+    virtual void hide() {}
+    virtual void close() {}
+    virtual bool isLoaded() const { return true; }
+    virtual bool pageStepChanged(const QString &) { return true; }
+    virtual bool scrollByRate(double, int) { return true; }
+    virtual int getCurrentPageIndex() { return currentPageIndex(); }
+    virtual int getCurrentStepIndex() { return currentStepIndex(); }
+    virtual double getScrollRate()
+    {
+        const int height = getContentHeight();
+        const int offset = getScrollOffset();
+        return height > 0 && offset > 0 ? double(offset) / double(height) : 0.0;
+    }
+    virtual QString getPagesInfo() { return QStringLiteral("[]"); }
+    virtual QString getSlideType() { return QString(); }
+    virtual bool hasSlideApi() { return false; }
+    virtual bool checkCapability(int) { return true; }
+    virtual bool simulatedMouseEvent(const QString &, const QString &, int, int, int, int, int, bool) { return true; }
+    virtual bool setSimulatedMouseEnabled(bool) { return true; }
+    virtual bool isMediaDoc() { return false; }
+    virtual void setDocName(const QString &) {}
+    virtual int getContentHeight() const { return 0; }
+    virtual int getScrollOffset() const { return 0; }
+    virtual void setCoursewareAuthorized(bool) {}
+    virtual void setControlBarParent(QWidget *) {}
+    // The kind's own number (DocType::Type); getSyncDocType is what peers are told and the list saves.
+    virtual int getDocType() const { return 0; }
+    virtual int getSyncDocType() const { return getDocType(); }
+    virtual void syncJsStatus(const QString &) {}
+    virtual void installPageListeners() {}
+
+    // A student's player asks the teacher to bring it in line ("control", "geometry").
+    void requestSync(const QString &aspects);
 
     // Ask the document to show a page; the result is only logged by the callers.
-    virtual bool toFirstPage() = 0;
-    virtual bool toPreviousPage() = 0;
-    virtual bool toNextPage() = 0;
-    virtual bool toLastPage() = 0;
-    virtual bool toPage(int pageIndex, int stepIndex) = 0;
+    virtual bool toFirstPage() { return true; }
+    virtual bool toPreviousPage() { return true; }
+    virtual bool toNextPage() { return true; }
+    virtual bool toLastPage() { return true; }
+    virtual bool toPage(int pageIndex, int stepIndex)
+    {
+        Q_UNUSED(pageIndex) Q_UNUSED(stepIndex) return true;
+    }
     // Pages of the open document; 0 until the document has reported them.
-    virtual int getPageCount() = 0;
+    virtual int getPageCount() { return 0; }
     // 1-based page and animation step shown.
-    virtual int currentPageIndex() = 0;
-    virtual int currentStepIndex() = 0;
+    virtual int currentPageIndex() { return 0; }
+    virtual int currentStepIndex() { return 0; }
     // Reloads the document's view.
     virtual void refresh() = 0;
     // Scrolls the content to a vertical offset; the document reports it with signal_updateScrollOffset.
-    virtual void scrollTo(int offset) = 0;
-    virtual int scrollOffset() = 0;
+    virtual void scrollTo(int offset) { Q_UNUSED(offset) }
+    virtual int scrollOffset() { return getScrollOffset(); }
     // Total content height in pixels; 0 until reported.
-    virtual int contentHeight() = 0;
+    virtual int contentHeight() { return getContentHeight(); }
     // 2 PDF pages, 5 H5 courseware, 11 interactive course, 12 word document, 14 question
     // document; the document kind otherwise.
-    virtual int subDocType() = 0;
+    virtual int subDocType() { return getSyncDocType(); }
 
 signals:
     void signal_slideOpened(bool successed);
@@ -50,4 +108,10 @@ signals:
     void signal_mouseClickedEvent(int type, QPoint pos, QSize size);
     // A page command for the other participants; an empty receiver means all of them.
     void signal_jsPenetrateCmd(QString docId, int pageNo, int step, QString cmd, QString receiver);
+    // A failure of the document (code, source word such as "initialize", description, help).
+    void signal_exception(int code, QString source, QString desc, QString help);
+
+private:
+    QString docId_;
+    QPointer<QWidget> container_;
 };

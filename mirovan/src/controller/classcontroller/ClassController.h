@@ -34,6 +34,9 @@ public:
     virtual void onSyncState(const QString &userId);
     virtual bool canOperateSlides() const;
     virtual bool canOperateSlidesInMode() const;
+    // Whether this client sends document commands to the others: teachers always, students
+    // outside a large class (mode 3).
+    bool canSyncDocs() const { return isTeacherController() || classMode() != 3; }
     virtual bool isLargeClassTeacher() const;
     virtual bool isTeacherController() const = 0;
     virtual bool needPublishLocalStream() const = 0;

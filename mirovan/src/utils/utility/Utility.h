@@ -39,13 +39,31 @@ struct DocType
     enum Type {
         None = 0,
         PowerPoint = 1,
+        PdfPage = 2,
         Image = 3,
         Whiteboard = 4,
         H5Courseware = 5,
+        WebImage = 6,
         Video = 7,
         Audio = 8,
+        AiVideo = 9,
+        Placeholder = 10,
+        ICourse = 11,
+        WordPage = 12,
+        H5CoursewareSecond = 13,
         ImageHostPage = 14,
+        NoItem = 15,
     };
+    // The kinds the document set accepts: 1 to 15.
+    static bool isValid(int type) { return type >= PowerPoint && type <= NoItem; }
+    static bool isMedia(int type) { return type == Video || type == Audio || type == AiVideo; }
+    // Kinds shown as an H5 page: PDF and Word pages, H5 courseware of both variants, pages
+    // without a slide API and pages on the image host.
+    static bool isH5Page(int type)
+    {
+        return type == PdfPage || type == H5Courseware || type == ICourse || type == WordPage
+               || type == H5CoursewareSecond || type == ImageHostPage;
+    }
     static Type fromFileName(const QString &fileNameOrUrl);
 };
 

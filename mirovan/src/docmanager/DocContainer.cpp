@@ -1,0 +1,189 @@
+#include "docmanager/DocContainer.h"
+
+#include "docmanager/DocItem.h"
+#include "docmanager/WebPPTDocItem.h"
+#include "docmanager/image/ImageDocItem.h"
+#include "docmanager/ppt/PPTDocItem.h"
+#include "docmanager/whiteboard/WhiteBoardDocItem.h"
+#include "model/serialization/serializationCenter.h"
+#include "utils/utility/Utility.h"
+#include "view/common/frames/ScrollBarFrame.h"
+#include "view/pagecontrol/PagesScrollBar.h"
+#include "view/pagecontrol/RyPageControlBar.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QWidget>
+
+namespace {
+
+bool isScrollablePage(int syncType)
+{
+    return syncType == DocType::PdfPage || syncType == DocType::WordPage || syncType == DocType::ImageHostPage;
+}
+
+} // namespace
+
+DocContainer::DocContainer(const QString &docId, QWidget *container, QWidget *controlBarHost, QWidget *scrollBarHost,
+                           const QString &docName, int type, const QString &data)
+    : docId_(docId), container_(container), controlBarHost_(controlBarHost), scrollBarHost_(scrollBarHost), type_(type)
+{
+    Q_UNUSED(data)
+    if (DocType::isH5Page(type)) {
+        type_ = DocType::H5Courseware;
+        item_ = std::make_unique<WebPPTDocItem>(docId, container, docName, type);
+    } else if (type == DocType::PowerPoint) {
+        item_ = std::make_unique<PPTDocItem>(docId, container, docName);
+    } else if (type == DocType::Image) {
+        item_ = std::make_unique<ImageDocItem>(docId, container, docName);
+    } else if (type == DocType::Whiteboard) {
+        item_ = std::make_unique<WhiteBoardDocItem>(docId, container, docName);
+    }
+    if (!item_)
+        return;
+    if (type_ == DocType::PowerPoint || type_ == DocType::H5Courseware) {
+        pageControlBar_ = std::make_unique<RyPageControlBar>(docId);
+        pageControlBar_->hide();
+        pageControlBar_->setSlideAdapter(item_->adapter());
+    }
+    if (type_ == DocType::H5Courseware) {
+        scrollBar_ = std::make_unique<PagesScrollBar>(docId);
+        scrollBar_->hide();
+        scrollBar_->setScrollBarFrame(qobject_cast<ScrollBarFrame *>(scrollBarHost));
+        scrollBar_->setSlideAdapter(item_->adapter());
+        connect(pageControlBar_.get(), &PagesControlBar::signal_slidePageChange, scrollBar_.get(),
+                &SlideScrollBar::scrollToTop);
+        connect(item_->adapter(), &SlideAdapter::signal_subTypeUpdate, this, &DocContainer::docSubtypeUpdate);
+    }
+}
+
+DocContainer::~DocContainer() = default;
+
+SlideAdapter *DocContainer::adapter() const
+{
+    return item_ ? item_->adapter() : nullptr;
+}
+
+void DocContainer::putAlone(QWidget *host, QWidget *child)
+{
+    if (!host || !child)
+        return;
+    delete host->layout();
+    auto *layout = new QHBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(child);
+}
+
+void DocContainer::takeOut(QWidget *host, QWidget *child)
+{
+    if (!host || !host->layout())
+        return;
+    if (child)
+        host->layout()->removeWidget(child);
+    delete host->layout();
+}
+
+void DocContainer::attachToContainer()
+{
+    qInfo().noquote() << "DocContainer::attachToContainer, filepath:" << (item_ ? item_->docName() : QString());
+    SlideAdapter *slide = adapter();
+    if (!slide)
+        return;
+    if (pageControlBar_ && controlBarHost_) {
+        putAlone(controlBarHost_, pageControlBar_.get());
+        qInfo() << "DocContainer::attachToContainer, attach controlbar";
+        pageControlBar_->showBar();
+    }
+    if (scrollBar_ && scrollBarHost_) {
+        putAlone(scrollBarHost_, scrollBar_.get());
+        if (auto *frame = qobject_cast<ScrollBarFrame *>(scrollBarHost_.data()))
+            frame->attachScrollBar(scrollBar_.get());
+        scrollBar_->showBar();
+    }
+    if (slide->widget())
+        putAlone(container_, slide->widget());
+    slide->setSimulatedMouseEnabled(true);
+    slide->show();
+    slide->updateLayout(false);
+}
+
+void DocContainer::detachToContainer()
+{
+    qInfo().noquote() << "DocContainer::detachToContainer, filepath:" << (item_ ? item_->docName() : QString());
+    SlideAdapter *slide = adapter();
+    if (!slide)
+        return;
+    slide->setSimulatedMouseEnabled(false);
+    slide->hide();
+    if (pageControlBar_) {
+        pageControlBar_->hideBar();
+        qInfo() << "DocContainer::attachToContainer, detach controlbar";
+        if (controlBarHost_ && controlBarHost_->layout()) {
+            qInfo() << "DocContainer::attachToContainer, remove controlbar";
+            takeOut(controlBarHost_, pageControlBar_.get());
+        }
+        // The bar leaves the host's child list too, so a later host layout does not show it.
+        pageControlBar_->setParent(nullptr);
+    }
+    if (scrollBar_) {
+        scrollBar_->hideBar();
+        if (auto *frame = qobject_cast<ScrollBarFrame *>(scrollBarHost_.data()))
+            frame->detachScrollBar();
+        takeOut(scrollBarHost_, scrollBar_.get());
+        scrollBar_->setParent(nullptr);
+    }
+    takeOut(container_, slide->widget());
+}
+
+void DocContainer::updateThumbnail()
+{
+    if (container_ && container_->isVisible())
+        thumbnail_ = container_->grab();
+    if (type_ == DocType::Video) {
+        thumbnail_.load(QStringLiteral(":/icon/images/class_mangaer_video.png"));
+        secondThumbnail_.load(QStringLiteral(":/icon/images/class_mangaer_video_playing.png"));
+    } else if (type_ == DocType::Audio) {
+        thumbnail_.load(QStringLiteral(":/icon/images/class_mangaer_audio.png"));
+        secondThumbnail_.load(QStringLiteral(":/icon/images/class_mangaer_audio_playing.png"));
+    } else if (type_ == DocType::Placeholder) {
+        thumbnail_.load(QStringLiteral(":/icon/images/icon_primary_teacher_doc.png"));
+        secondThumbnail_ = thumbnail_;
+    }
+    if (!thumbnail_.isNull())
+        thumbnail_ = thumbnail_.scaled(160, 90, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (!secondThumbnail_.isNull())
+        secondThumbnail_ = secondThumbnail_.scaled(160, 90, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (!item_)
+        return;
+    QByteArray raw;
+    QDataStream out(&raw, QIODevice::WriteOnly);
+    out << thumbnail_;
+    serializationCenter *store = serializationCenter::instance();
+    const QString title = type_ == DocType::Whiteboard ? QString() : item_->title();
+    store->setDocSnapShot(raw, title, item_->docName(), store->classId(), store->institutionId());
+}
+
+void DocContainer::docSubtypeUpdate()
+{
+    SlideAdapter *slide = adapter();
+    auto *frame = qobject_cast<ScrollBarFrame *>(scrollBarHost_.data());
+    if (!slide || !scrollBar_ || !scrollBarHost_)
+        return;
+    if (isScrollablePage(slide->getSyncDocType())) {
+        scrollBarHost_->show();
+        if (frame)
+            frame->attachScrollBar(scrollBar_.get());
+        if (scrollBar_->isHidden())
+            scrollBar_->showBar();
+        scrollBar_->adjustSingleStepLen();
+    } else {
+        scrollBarHost_->hide();
+        if (frame)
+            frame->detachScrollBar();
+        if (!scrollBar_->isHidden())
+            scrollBar_->hideBar();
+    }
+}

@@ -1,0 +1,61 @@
+#pragma once
+// One open document of the teacher's set: owns its item and its page bars, lays the document's
+// view and bars into the board's host widgets when the document comes to the front, takes them
+// out again when another takes its place, and keeps the document's thumbnail.
+#include <QObject>
+#include <QPixmap>
+#include <QPointer>
+#include <memory>
+
+class DocItem;
+class PagesScrollBar;
+class RyPageControlBar;
+class SlideAdapter;
+class QWidget;
+
+class DocContainer : public QObject
+{
+    Q_OBJECT
+public:
+    // type: the kind asked for; H5 kinds (2, 5, 11, 12, 13, 14) make an H5 item and the
+    // container's type becomes 5. Kinds 10 and 15 have no item.
+    DocContainer(const QString &docId, QWidget *container, QWidget *controlBarHost, QWidget *scrollBarHost,
+                 const QString &docName, int type, const QString &data);
+    ~DocContainer() override;
+
+    DocItem *item() const { return item_.get(); }
+    SlideAdapter *adapter() const;
+    int type() const { return type_; }
+    QString docId() const { return docId_; }
+    QWidget *container() const { return container_; }
+    RyPageControlBar *pageControlBar() const { return pageControlBar_.get(); }
+    PagesScrollBar *scrollBar() const { return scrollBar_.get(); }
+
+    QPixmap thumbnail(bool first = true) const { return first ? thumbnail_ : secondThumbnail_; }
+    void setThumbnail(const QPixmap &pixmap) { thumbnail_ = pixmap; }
+    void setTopControlBarHost(QWidget *host) { topControlBarHost_ = host; }
+
+    void attachToContainer();
+    void detachToContainer();
+    // Takes a new 160 x 90 picture of the visible document (icons for media) and saves it.
+    void updateThumbnail();
+
+public slots:
+    void docSubtypeUpdate();
+
+private:
+    static void putAlone(QWidget *host, QWidget *child);
+    static void takeOut(QWidget *host, QWidget *child);
+
+    std::unique_ptr<DocItem> item_;
+    std::unique_ptr<RyPageControlBar> pageControlBar_;
+    std::unique_ptr<PagesScrollBar> scrollBar_;
+    QString docId_;
+    QPointer<QWidget> container_;
+    QPointer<QWidget> controlBarHost_;
+    QPointer<QWidget> topControlBarHost_;
+    QPointer<QWidget> scrollBarHost_;
+    QPixmap thumbnail_;
+    QPixmap secondThumbnail_;
+    int type_ = 0;
+};

@@ -1,0 +1,14 @@
+#pragma once
+// The adapters a student's board makes for the documents the teacher announces ("openDoc"):
+// H5 pages of every kind, whiteboard pages. Decks (1) and local pictures (3) reach students
+// as page commands only, and media kinds have their own players: no adapter for them.
+#include <QString>
+
+class SlideAdapter;
+class QWidget;
+
+namespace StudentDocFactory {
+// A new adapter without a parent (the caller owns it), or null when students open none for
+// the kind. The caller opens it with openPresentationWithBackups.
+SlideAdapter *create(const QString &docId, int docType, QWidget *container);
+}

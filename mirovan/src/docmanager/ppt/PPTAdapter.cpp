@@ -1,0 +1,179 @@
+#include "docmanager/ppt/PPTAdapter.h"
+
+#include "docmanager/ppt/LibreOfficeConverter.h"
+#include "docmanager/ppt/PPTShowView.h"
+#include "modules/mupdf/MuPdfRender.h"
+
+#include <QDebug>
+
+namespace {
+const QSize kFallbackShowSize(1280, 720);
+}
+
+PPTAdapter::PPTAdapter(const QString &docId, QWidget *container)
+    : SlideAdapter(docId, container), program_(LibreOfficeConverter::defaultProgram())
+{
+}
+
+PPTAdapter::~PPTAdapter()
+{
+    close();
+    delete view_;
+}
+
+void PPTAdapter::throwException(int code, const QString &source, const QString &desc, const QString &help)
+{
+    qWarning().noquote() << "PPTAdapter: exception" << code << source << desc;
+    emit signal_exception(code, source, desc, help);
+}
+
+bool PPTAdapter::openPresentation(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    if (!container()) {
+        throwException(NoContainer, QStringLiteral("initialize"), QStringLiteral("containerFrame is null"),
+                       QStringLiteral("check if put valid containerFrame parameter in the constuctor"));
+        return false;
+    }
+    close();
+    converter_ = std::make_unique<LibreOfficeConverter>(program_);
+    const QString pdf = converter_->convertToPdf(path);
+    if (pdf.isEmpty()) {
+        const bool noEngine = converter_->errorText().startsWith(QLatin1String("converter program missing"));
+        converter_.reset();
+        if (noEngine)
+            throwException(NoEngine, QStringLiteral("initialize"), QStringLiteral("presentations is null"),
+                           QStringLiteral("check if LibreOffice Impress is installed."));
+        else
+            throwException(OpenFailed, QStringLiteral("presentations.Open"), QStringLiteral("presentation is null"),
+                           QStringLiteral("check if ppt file exists or type is invalid. "));
+        return false;
+    }
+    const int count = MuPdfPages::pageCount(pdf);
+    if (count < 1) {
+        converter_.reset();
+        throwException(OpenFailed, QStringLiteral("presentations.Open"), QStringLiteral("slides is null"),
+                       QStringLiteral("check if ppt file exists or type is invalid. "));
+        return false;
+    }
+    pdfPath_ = pdf;
+    pageCount_ = count;
+    filePath_ = path;
+    qInfo().noquote() << "PPTAdapter: opened" << path << "slides:" << count;
+    startShow();
+    return true;
+}
+
+void PPTAdapter::startShow()
+{
+    if (!isLoaded())
+        return;
+    if (!view_) {
+        view_ = new PPTShowView(container());
+        view_->resize(container()->size());
+    }
+    showing_ = true;
+    page_ = 1;
+    paintPage();
+    emit signal_slideOpened(true);
+}
+
+QWidget *PPTAdapter::widget()
+{
+    return view_;
+}
+
+void PPTAdapter::refresh() {}
+
+void PPTAdapter::updateLayout(bool)
+{
+    if (!view_ || !container())
+        return;
+    if (!view_->parentWidget() || !view_->parentWidget()->layout())
+        view_->setGeometry(container()->rect());
+    paintPage();
+}
+
+void PPTAdapter::show()
+{
+    if (view_)
+        view_->show();
+}
+
+void PPTAdapter::hide()
+{
+    if (view_)
+        view_->hide();
+}
+
+void PPTAdapter::close()
+{
+    showing_ = false;
+    filePath_.clear();
+    pdfPath_.clear();
+    pageCount_ = 0;
+    converter_.reset();
+    if (view_)
+        view_->setSlide(QImage());
+}
+
+bool PPTAdapter::gotoPage(int page)
+{
+    if (!showing_)
+        return false;
+    page_ = qBound(1, page, pageCount_);
+    paintPage();
+    emit signal_updateCurrentPage(page_, 0);
+    return true;
+}
+
+bool PPTAdapter::toFirstPage()
+{
+    return gotoPage(1);
+}
+
+bool PPTAdapter::toPreviousPage()
+{
+    return gotoPage(page_ - 1);
+}
+
+bool PPTAdapter::toNextPage()
+{
+    if (!showing_) {
+        qInfo() << "SlideControlBar::this->slideShowView == NULL";
+        return false;
+    }
+    if (page_ >= pageCount_) {
+        qInfo() << "PPTAdapter: slide arrived at the last page";
+        emit signal_slideWillEnd();
+        return false;
+    }
+    return gotoPage(page_ + 1);
+}
+
+bool PPTAdapter::toLastPage()
+{
+    return gotoPage(pageCount_);
+}
+
+bool PPTAdapter::toPage(int pageIndex, int)
+{
+    return gotoPage(pageIndex);
+}
+
+QImage PPTAdapter::currentSlideImage() const
+{
+    return view_ && showing_ ? view_->slide() : QImage();
+}
+
+void PPTAdapter::paintPage()
+{
+    if (!view_ || !showing_)
+        return;
+    const QSize bounds = view_->size().isEmpty() ? kFallbackShowSize : view_->size();
+    const QImage slide = MuPdfPages::renderPage(pdfPath_, page_, bounds);
+    if (slide.isNull())
+        qWarning().noquote() << "PPTAdapter: slide" << page_ << "could not be drawn";
+    view_->setSlide(slide);
+}

@@ -1,0 +1,65 @@
+#pragma once
+// The PowerPoint document (type 1): the deck is converted to a PDF by LibreOffice once, and its
+// slide show is a view inside the container that paints the current slide, drawn by MuPDF to
+// fit the container. No animations: every slide is one step. The end of the deck is announced
+// by signal_slideWillEnd from toNextPage; page changes are read with getCurrentPageIndex.
+#include "docmanager/SlideAdapter.h"
+
+#include <QImage>
+#include <QPointer>
+#include <memory>
+
+class LibreOfficeConverter;
+class PPTShowView;
+
+class PPTAdapter : public SlideAdapter
+{
+    Q_OBJECT
+public:
+    // Codes of signal_exception, with its source, description and help texts.
+    enum Failure { OpenFailed = 1, NoEngine = 2, NoContainer = 4 };
+
+    PPTAdapter(const QString &docId, QWidget *container);
+    ~PPTAdapter() override;
+
+    // The converter program (tests point it elsewhere); LibreOfficeConverter's default otherwise.
+    void setConverterProgram(const QString &program) { program_ = program; }
+
+    bool openPresentation(const QString &path) override;
+    void startShow() override;
+    void refresh() override;
+    void updateLayout(bool) override;
+    void show() override;
+    void hide() override;
+    void close() override;
+    bool isLoaded() const override { return !filePath_.isEmpty(); }
+    QWidget *widget() override;
+
+    bool toFirstPage() override;
+    bool toPreviousPage() override;
+    bool toNextPage() override;
+    bool toLastPage() override;
+    bool toPage(int pageIndex, int stepIndex) override;
+    int getPageCount() override { return isLoaded() ? pageCount_ : 0; }
+    int currentPageIndex() override { return showing_ ? page_ : -1; }
+    int getDocType() const override { return 1; }
+
+    // The picture of the slide now shown (empty without a show).
+    QImage currentSlideImage() const;
+
+public slots:
+    void throwException(int code, const QString &source, const QString &desc, const QString &help);
+
+private:
+    bool gotoPage(int page);
+    void paintPage();
+
+    QString program_;
+    std::unique_ptr<LibreOfficeConverter> converter_;
+    QPointer<PPTShowView> view_;
+    QString filePath_;
+    QString pdfPath_;
+    int pageCount_ = 0;
+    int page_ = 1;
+    bool showing_ = false;
+};

@@ -1,0 +1,208 @@
+// The PowerPoint document over LibreOffice and MuPDF: a three-slide deck (red, green, blue)
+// written as .pptx by LibreOffice at test time, shown inside its container, turned by the page
+// bar's calls, its end announced; and the converter's failures (no program, a program past its
+// time limit, a file that is no presentation).
+#include "TestSupport.h"
+#include "docmanager/ppt/LibreOfficeConverter.h"
+#include "docmanager/ppt/PPTAdapter.h"
+#include "docmanager/ppt/PPTDocItem.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kFixture = QStringLiteral(QOR_SOURCE_DIR "/mirovan/src/docmanager/ppt/tests/slides.fodp");
+
+// The flat fixture turned into a .pptx by LibreOffice itself.
+QString makeDeck(const QTemporaryDir &dir)
+{
+    QProcess soffice;
+    soffice.start(LibreOfficeConverter::defaultProgram(),
+                  {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir.filePath("profile")).toString(),
+                   QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pptx"),
+                   QStringLiteral("--outdir"), dir.path(), kFixture});
+    if (!soffice.waitForFinished(90000))
+        return QString();
+    const QString deck = dir.filePath(QStringLiteral("slides.pptx"));
+    return QFileInfo(deck).isFile() ? deck : QString();
+}
+
+QColor centreOf(const QImage &image)
+{
+    return image.pixelColor(image.width() / 2, image.height() / 2);
+}
+
+bool near(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) < 24 && qAbs(a.green() - b.green()) < 24 && qAbs(a.blue() - b.blue()) < 24;
+}
+
+struct Exception
+{
+    int code;
+    QString source;
+    QString desc;
+};
+
+QList<Exception> exceptions(const QSignalSpy &spy)
+{
+    QList<Exception> list;
+    for (const QList<QVariant> &args : spy)
+        list.append({args.at(0).toInt(), args.at(1).toString(), args.at(2).toString()});
+    return list;
+}
+
+TEST(PowerPointDocument, ADeckShowsInItsContainerTurnsAndAnnouncesItsEnd)
+{
+    QTemporaryDir dir;
+    const QString deck = makeDeck(dir);
+    ASSERT_FALSE(deck.isEmpty()) << "LibreOffice could not write the fixture deck";
+
+    QWidget container;
+    container.resize(640, 360);
+    container.show();
+    PPTDocItem item(QStringLiteral("doc-ppt"), &container, deck);
+    auto *adapter = qobject_cast<PPTAdapter *>(item.adapter());
+    ASSERT_NE(adapter, nullptr);
+    EXPECT_EQ(adapter->getCurrentPageIndex(), -1);
+    EXPECT_EQ(adapter->getPageCount(), 0);
+    EXPECT_EQ(item.docType(), 1);
+
+    QSignalSpy opened(adapter, &SlideAdapter::signal_slideOpened);
+    QSignalSpy willEnd(adapter, &SlideAdapter::signal_slideWillEnd);
+    QSignalSpy pages(adapter, &SlideAdapter::signal_updateCurrentPage);
+    ASSERT_TRUE(item.open());
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.first().first().toBool());
+    EXPECT_TRUE(adapter->isLoaded());
+    EXPECT_EQ(adapter->getPageCount(), 3);
+    EXPECT_EQ(adapter->getCurrentPageIndex(), 1);
+
+    // The show fills the container and paints the slide upon it.
+    QWidget *show = adapter->widget();
+    ASSERT_NE(show, nullptr);
+    EXPECT_EQ(show->parentWidget(), &container);
+    adapter->show();
+    adapter->updateLayout(false);
+    EXPECT_EQ(show->geometry(), container.rect());
+    const QImage painted = show->grab().toImage();
+    qortest::saveArtefact(painted, QStringLiteral("ppt-slide-1.png"));
+    EXPECT_TRUE(near(centreOf(painted), Qt::red)) << centreOf(painted).name().toStdString();
+
+    EXPECT_TRUE(adapter->toNextPage());
+    EXPECT_TRUE(near(centreOf(adapter->currentSlideImage()), Qt::green));
+    EXPECT_TRUE(adapter->toNextPage());
+    EXPECT_EQ(adapter->getCurrentPageIndex(), 3);
+    EXPECT_TRUE(near(centreOf(adapter->currentSlideImage()), Qt::blue));
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_EQ(pages.last().at(0).toInt(), 3);
+
+    // A forward step on the last slide is refused and announces the end, once per call.
+    EXPECT_FALSE(adapter->toNextPage());
+    EXPECT_FALSE(adapter->toNextPage());
+    EXPECT_EQ(willEnd.size(), 2);
+    EXPECT_EQ(adapter->getCurrentPageIndex(), 3);
+
+    EXPECT_TRUE(adapter->toFirstPage());
+    EXPECT_TRUE(near(centreOf(adapter->currentSlideImage()), Qt::red));
+    EXPECT_TRUE(adapter->toPage(2, 5)); // the step is not used
+    EXPECT_EQ(adapter->getCurrentPageIndex(), 2);
+    EXPECT_TRUE(adapter->toLastPage());
+    EXPECT_EQ(adapter->getCurrentPageIndex(), 3);
+    EXPECT_TRUE(adapter->toPreviousPage());
+    EXPECT_EQ(adapter->getCurrentPageIndex(), 2);
+
+    // One opening attempt: a second open answers true without converting again.
+    EXPECT_TRUE(item.open());
+    EXPECT_EQ(opened.size(), 1);
+
+    adapter->close();
+    EXPECT_FALSE(adapter->isLoaded());
+    EXPECT_EQ(adapter->getCurrentPageIndex(), -1);
+    EXPECT_FALSE(adapter->toNextPage());
+    EXPECT_TRUE(adapter->currentSlideImage().isNull());
+}
+
+TEST(PowerPointDocument, FailuresAnswerFalseWithTheirCodes)
+{
+    QTemporaryDir dir;
+    QWidget container;
+
+    PPTAdapter empty(QStringLiteral("a"), &container);
+    QSignalSpy noPath(&empty, &SlideAdapter::signal_exception);
+    EXPECT_FALSE(empty.openPresentation(QString()));
+    EXPECT_TRUE(noPath.isEmpty());
+
+    PPTAdapter orphan(QStringLiteral("b"), nullptr);
+    QSignalSpy noContainer(&orphan, &SlideAdapter::signal_exception);
+    EXPECT_FALSE(orphan.openPresentation(kFixture));
+    ASSERT_EQ(noContainer.size(), 1);
+    EXPECT_EQ(exceptions(noContainer).first().code, 4);
+    EXPECT_EQ(exceptions(noContainer).first().desc, QStringLiteral("containerFrame is null"));
+
+    PPTAdapter noEngine(QStringLiteral("c"), &container);
+    noEngine.setConverterProgram(dir.filePath(QStringLiteral("no-such-soffice")));
+    QSignalSpy engineSpy(&noEngine, &SlideAdapter::signal_exception);
+    EXPECT_FALSE(noEngine.openPresentation(kFixture));
+    ASSERT_EQ(engineSpy.size(), 1);
+    EXPECT_EQ(exceptions(engineSpy).first().code, 2);
+    EXPECT_EQ(exceptions(engineSpy).first().source, QStringLiteral("initialize"));
+    EXPECT_FALSE(noEngine.isLoaded());
+
+    // A program that writes nothing: code 1, nothing left open.
+    PPTAdapter silent(QStringLiteral("d"), &container);
+    silent.setConverterProgram(QStringLiteral("/bin/true"));
+    QSignalSpy silentSpy(&silent, &SlideAdapter::signal_exception);
+    EXPECT_FALSE(silent.openPresentation(kFixture));
+    ASSERT_EQ(silentSpy.size(), 1);
+    EXPECT_EQ(exceptions(silentSpy).first().code, 1);
+    EXPECT_EQ(exceptions(silentSpy).first().source, QStringLiteral("presentations.Open"));
+    EXPECT_EQ(silent.getPageCount(), 0);
+}
+
+TEST(PresentationConverter, AProgramPastItsTimeLimitIsEndedAndFails)
+{
+    QTemporaryDir dir;
+    const QString script = dir.filePath(QStringLiteral("slow-soffice"));
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\nexec sleep 30\n");
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    LibreOfficeConverter converter(script, 300);
+    EXPECT_TRUE(converter.convertToPdf(kFixture).isEmpty());
+    EXPECT_EQ(converter.errorText(), QStringLiteral("converter exceeded its time limit"));
+
+    LibreOfficeConverter missing(script, 300);
+    EXPECT_TRUE(missing.convertToPdf(dir.filePath(QStringLiteral("absent.pptx"))).isEmpty());
+    EXPECT_TRUE(missing.errorText().startsWith(QStringLiteral("no such file")));
+
+    LibreOfficeConverter relative(QStringLiteral("soffice"), 300);
+    EXPECT_TRUE(relative.convertToPdf(kFixture).isEmpty());
+    EXPECT_TRUE(relative.errorText().startsWith(QStringLiteral("converter program missing")));
+}
+
+TEST(PresentationConverter, AFileThatIsNoPresentationGivesNoPdf)
+{
+    QTemporaryDir dir;
+    const QString junk = dir.filePath(QStringLiteral("junk.pptx"));
+    QFile file(junk);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(64, '\x01'));
+    file.close();
+    QWidget container;
+    PPTAdapter adapter(QStringLiteral("e"), &container);
+    QSignalSpy spy(&adapter, &SlideAdapter::signal_exception);
+    EXPECT_FALSE(adapter.openPresentation(junk));
+    ASSERT_EQ(spy.size(), 1);
+    EXPECT_EQ(exceptions(spy).first().code, 1);
+}
+
+} // namespace

@@ -1,0 +1,364 @@
+// The teacher's set of open documents over a signed-in teacher in class: the queue that a
+// failing opening never blocks, the foreground document in the board's area, the commands
+// the others receive, closing, the whiteboard index and the list kept across a restart; and
+// what the document interface answers for a kind that overrides nothing.
+#include "TestBoard.h"
+#include "adapter/imsession/tests/SessionFixture.h"
+#include "docmanager/DocContainer.h"
+#include "docmanager/MutiDocManager.h"
+#include "docmanager/StudentDocFactory.h"
+#include "docmanager/image/ImageAdapter.h"
+#include "docmanager/whiteboard/WhiteBoardAdapter.h"
+#include "model/serialization/serializationCenter.h"
+#include "utils/utility/Utility.h"
+
+#include <QCryptographicHash>
+#include <QImage>
+#include <QImageWriter>
+#include <QLabel>
+#include <QLayout>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+class BareKind : public SlideAdapter
+{
+public:
+    BareKind() : SlideAdapter(QStringLiteral("bare"), nullptr) {}
+    bool openPresentation(const QString &path) override
+    {
+        opened = path;
+        return true;
+    }
+    void refresh() override {}
+    QString opened;
+};
+
+TEST(DocumentInterface, AKindThatOverridesNothingAnswersTheNeutralValues)
+{
+    BareKind kind;
+    EXPECT_TRUE(kind.toFirstPage());
+    EXPECT_TRUE(kind.toPreviousPage());
+    EXPECT_TRUE(kind.toNextPage());
+    EXPECT_TRUE(kind.toLastPage());
+    EXPECT_TRUE(kind.toPage(3, 1));
+    EXPECT_TRUE(kind.scrollByRate(0.5, 1));
+    EXPECT_EQ(kind.getCurrentPageIndex(), 0);
+    EXPECT_EQ(kind.getCurrentStepIndex(), 0);
+    EXPECT_EQ(kind.getPageCount(), 0);
+    EXPECT_EQ(kind.getPagesInfo(), QStringLiteral("[]"));
+    EXPECT_TRUE(kind.getSlideType().isEmpty());
+    EXPECT_EQ(kind.getScrollRate(), 0.0);
+    EXPECT_FALSE(kind.hasSlideApi());
+    EXPECT_FALSE(kind.isMediaDoc());
+    EXPECT_TRUE(kind.isLoaded());
+    EXPECT_EQ(kind.widget(), nullptr);
+    EXPECT_EQ(kind.getSyncDocType(), kind.getDocType());
+    EXPECT_TRUE(kind.openPresentationWithBackups(QStringLiteral("p"), {QStringLiteral("b1")}));
+    EXPECT_EQ(kind.opened, QStringLiteral("p"));
+}
+
+TEST(DocumentKinds, TheSetAcceptsOneToFifteen)
+{
+    EXPECT_FALSE(DocType::isValid(0));
+    for (int type = 1; type <= 15; ++type)
+        EXPECT_TRUE(DocType::isValid(type)) << type;
+    EXPECT_FALSE(DocType::isValid(16));
+    EXPECT_EQ(DocType::fromFileName(QStringLiteral("deck.PPTX")), DocType::PowerPoint);
+    EXPECT_EQ(DocType::fromFileName(QStringLiteral("notes.xyz")), DocType::None);
+}
+
+class DocManagerTest : public sessiontest::SessionFixture
+{
+protected:
+    void SetUp() override
+    {
+        SessionFixture::SetUp();
+        joinClass(QStringLiteral("teacher"), QStringLiteral("t1"));
+        session->classStarted(true);
+        context()->setConfigValue(QStringLiteral("newVirovovu"), QStringLiteral("true"));
+        serializationCenter *store = serializationCenter::instance();
+        store->setCurrentUserIsTeacher(true);
+        store->setClassIdentity(QStringLiteral("7"), QStringLiteral("c1"));
+        store->setDocsList({}); // the store outlives each test in this process
+        area.resize(640, 360);
+        area.show();
+        hosts.board = &board;
+        hosts.docArea = &area;
+        hosts.controlBarHost = &barHost;
+        hosts.scrollBarHost = &scrollHost;
+        manager()->init(hosts);
+        sent.clear();
+    }
+
+    void TearDown() override
+    {
+        manager()->reset();
+        SessionFixture::TearDown();
+    }
+
+    static MutiDocManager *manager() { return MutiDocManager::instance(); }
+
+    QString picture(const QString &name, const QColor &colour, const QSize &size = QSize(40, 20))
+    {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = dir.filePath(name);
+        image.save(path);
+        return path;
+    }
+
+    QString junk(const QString &name)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write("not a picture");
+        return path;
+    }
+
+    QStringList sentTo(const QString &api) const
+    {
+        QStringList docIds;
+        for (const sessiontest::Sent &item : sent) {
+            const QJsonObject message = sessiontest::object(item.message);
+            if (message.value(QStringLiteral("api")).toString() == api
+                || message.value(QStringLiteral("command")).toString() == api
+                || item.message.contains(QStringLiteral("\"") + api + QStringLiteral("\"")))
+                docIds << item.message;
+        }
+        return docIds;
+    }
+
+    // A whiteboard page ends its turn from the event loop: wait for the queue to empty.
+    static bool settled()
+    {
+        return qortest::waitUntil([] { return manager()->pendingOpens().isEmpty(); });
+    }
+
+    QString foregroundName() const
+    {
+        DocContainer *front = manager()->currentContainer();
+        return front && front->item() ? front->item()->docName() : QString();
+    }
+
+    QTemporaryDir dir;
+    TestBoard board;
+    QWidget area;
+    QWidget barHost;
+    QWidget scrollHost;
+    MutiDocManager::Hosts hosts;
+};
+
+TEST_F(DocManagerTest, TheKeyIsTheHashOfAddressAndClass)
+{
+    const QString expected = QString::fromLatin1(
+        QCryptographicHash::hash(QByteArrayLiteral("a.png_c1_7"), QCryptographicHash::Md5).toHex());
+    EXPECT_EQ(MutiDocManager::makeDocKey(3, QStringLiteral("a.png")), expected);
+    EXPECT_EQ(MutiDocManager::makeDocKey(1, QStringLiteral("a.png")), expected);
+    context()->setConfigValue(QStringLiteral("newVirovovu"), QStringLiteral("false"));
+    EXPECT_NE(MutiDocManager::makeDocKey(3, QStringLiteral("a.png")), expected);
+}
+
+TEST_F(DocManagerTest, OpeningsComeToTheFrontAndAreAnnounced)
+{
+    const QString red = picture(QStringLiteral("red.png"), Qt::red);
+    ASSERT_TRUE(manager()->openDoc(red, QStringLiteral("Red")));
+    EXPECT_EQ(foregroundName(), red);
+    EXPECT_TRUE(manager()->pendingOpens().isEmpty());
+    EXPECT_EQ(board.opened, QStringList{red});
+    ASSERT_EQ(sentTo(QStringLiteral("openDoc")).size(), 1);
+    EXPECT_TRUE(sentTo(QStringLiteral("openDoc")).first().contains(manager()->currentContainer()->docId()));
+
+    // The picture's view is laid alone into the board's document area.
+    auto *image = qobject_cast<ImageAdapter *>(manager()->currentAdapter());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->widget()->parentWidget(), &area);
+    EXPECT_EQ(manager()->currentContainer()->item()->title(), QStringLiteral("Red"));
+
+    ASSERT_TRUE(manager()->openDoc(QStringLiteral("3.blank")));
+    EXPECT_EQ(foregroundName(), QStringLiteral("3.blank"));
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(image->widget()->isHidden());
+    EXPECT_EQ(area.layout()->count(), 1);
+    EXPECT_EQ(manager()->docList().size(), 2);
+
+    // Opening an open address reuses its container and announces it again.
+    sent.clear();
+    DocContainer *first = manager()->docList().first();
+    ASSERT_TRUE(manager()->openDoc(red));
+    EXPECT_EQ(manager()->currentContainer(), first);
+    EXPECT_EQ(manager()->docList().size(), 2);
+    EXPECT_EQ(sentTo(QStringLiteral("openDoc")).size(), 1);
+    EXPECT_FALSE(image->widget()->isHidden());
+    EXPECT_EQ(manager()->findDoc(first->docId()), first);
+    EXPECT_EQ(manager()->findDoc(first->docId().toUpper()), nullptr);
+}
+
+TEST_F(DocManagerTest, AFailingOpeningLeavesTheQueueAndDropsTheDocument)
+{
+    const QString green = picture(QStringLiteral("green.png"), Qt::green);
+    // An unknown kind, then an undecodable picture: each answers false and holds nothing.
+    EXPECT_FALSE(manager()->openDoc(dir.filePath(QStringLiteral("notes.xyz"))));
+    EXPECT_TRUE(manager()->pendingOpens().isEmpty());
+    EXPECT_FALSE(manager()->openDoc(junk(QStringLiteral("broken.png"))));
+    EXPECT_TRUE(manager()->pendingOpens().isEmpty());
+    EXPECT_TRUE(manager()->docList().isEmpty());
+    EXPECT_EQ(manager()->currentContainer(), nullptr);
+
+    ASSERT_TRUE(manager()->openDoc(green));
+    EXPECT_EQ(foregroundName(), green);
+
+    // Without a board nothing opens, and the entry does not stay at the head.
+    manager()->reset();
+    EXPECT_FALSE(manager()->openDoc(green));
+    EXPECT_TRUE(manager()->pendingOpens().isEmpty());
+    manager()->init(hosts);
+    EXPECT_TRUE(manager()->openDoc(green));
+}
+
+TEST_F(DocManagerTest, QueuedOpeningsKeepTheirDataAndAFailureBlocksNothing)
+{
+    // A whiteboard page holds the head until the event loop runs: the others wait behind it.
+    const QString red = picture(QStringLiteral("red.png"), Qt::red);
+    ASSERT_TRUE(manager()->openDoc(QStringLiteral("5.blank")));
+    ASSERT_TRUE(manager()->openNewDoc(QStringLiteral("https://cdn.example.org/lesson.mp4"), QStringLiteral("AI"),
+                                      QStringLiteral("{\"k\":1}")));
+    ASSERT_TRUE(manager()->openDoc(junk(QStringLiteral("broken.png"))));
+    ASSERT_TRUE(manager()->openDoc(red));
+    const QList<MutiDocManager::PendingDocOpen> queued = manager()->pendingOpens();
+    ASSERT_EQ(queued.size(), 4);
+    EXPECT_EQ(queued.at(1).type, 9);
+    EXPECT_EQ(queued.at(1).data, QStringLiteral("{\"k\":1}"));
+    EXPECT_EQ(queued.at(1).title, QStringLiteral("AI"));
+
+    // The AI video (no player in this client) and the broken picture fail; the red one opens.
+    ASSERT_TRUE(qortest::waitUntil([&] { return manager()->pendingOpens().isEmpty(); }));
+    EXPECT_EQ(foregroundName(), red);
+    EXPECT_EQ(manager()->docList().size(), 2);
+}
+
+TEST_F(DocManagerTest, ClosingTheFrontDocumentBringsItsNeighbour)
+{
+    const QString a = picture(QStringLiteral("a.png"), Qt::red);
+    const QString b = picture(QStringLiteral("b.png"), Qt::green);
+    const QString c = picture(QStringLiteral("c.png"), Qt::blue);
+    ASSERT_TRUE(manager()->openDoc(a));
+    ASSERT_TRUE(manager()->openDoc(b));
+    ASSERT_TRUE(manager()->openDoc(c));
+    ASSERT_TRUE(manager()->openDoc(b));
+    const QString bKey = manager()->currentContainer()->docId();
+    sent.clear();
+
+    manager()->closeDoc(b);
+    EXPECT_EQ(foregroundName(), c);
+    EXPECT_EQ(manager()->docList().size(), 2);
+    EXPECT_EQ(manager()->findDoc(bKey), nullptr);
+    bool removed = false;
+    for (const sessiontest::Sent &item : sent)
+        removed = removed || (item.message.contains(QStringLiteral("removeDoc")) && item.message.contains(bKey));
+    EXPECT_TRUE(removed);
+
+    manager()->closeDoc(c);
+    EXPECT_EQ(foregroundName(), a);
+    QSignalSpy changed(manager(), &MutiDocManager::signal_foregroundChanged);
+    manager()->closeDoc(a);
+    EXPECT_EQ(manager()->currentContainer(), nullptr);
+    EXPECT_TRUE(manager()->docList().isEmpty());
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed.first().first().value<DocContainer *>(), nullptr);
+}
+
+TEST_F(DocManagerTest, AWhiteboardPageRaisesTheStartIndex)
+{
+    serializationCenter *store = serializationCenter::instance();
+    store->setWhiteBoardStartIndex(7);
+    ASSERT_TRUE(manager()->openDoc(QStringLiteral("3.blank")));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(store->whiteboardStartIndex(), 7);
+    ASSERT_TRUE(manager()->openDoc(QStringLiteral("default.blank")));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(store->whiteboardStartIndex(), 7);
+    ASSERT_TRUE(manager()->openDoc(QStringLiteral("12.blank")));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(store->whiteboardStartIndex(), 12);
+}
+
+TEST_F(DocManagerTest, TheListOfDocumentsIsSavedInOrder)
+{
+    const QString a = picture(QStringLiteral("a.png"), Qt::red);
+    ASSERT_TRUE(manager()->openDoc(a, QStringLiteral("Picture A")));
+    ASSERT_TRUE(manager()->openDoc(QStringLiteral("4.blank")));
+    ASSERT_TRUE(settled());
+    QVector<DocNodeInfo> nodes;
+    manager()->getDocList(nodes);
+    ASSERT_EQ(nodes.size(), 2);
+    EXPECT_EQ(nodes[0].url, a);
+    EXPECT_EQ(nodes[0].name, QStringLiteral("Picture A"));
+    EXPECT_EQ(nodes[0].type, 3u);
+    EXPECT_EQ(nodes[1].url, QStringLiteral("4.blank"));
+    EXPECT_TRUE(nodes[1].name.isEmpty());
+    EXPECT_EQ(nodes[1].type, 4u);
+}
+
+TEST(ImageDocument, APictureShowsWholeUprightAndRescalesFromTheDecodedPicture)
+{
+    QTemporaryDir dir;
+    // A 40 x 20 picture, left half red, stored with an orientation that turns it upright by 90°.
+    QImage source(40, 20, QImage::Format_RGB32);
+    source.fill(Qt::blue);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            source.setPixelColor(x, y, Qt::red);
+    const QString path = dir.filePath(QStringLiteral("turned.jpg"));
+    QImageWriter writer(path);
+    writer.setTransformation(QImageIOHandler::TransformationRotate90);
+    ASSERT_TRUE(writer.write(source));
+
+    QWidget container;
+    ImageAdapter adapter(QStringLiteral("img"), &container);
+    ASSERT_TRUE(adapter.openPresentation(path));
+    EXPECT_EQ(adapter.image().size(), QSize(20, 40)); // upright: turned by its own tag
+
+    auto *label = qobject_cast<QLabel *>(adapter.widget());
+    ASSERT_NE(label, nullptr);
+    label->resize(200, 200);
+    adapter.updateLayout(false);
+    EXPECT_EQ(label->pixmap()->size(), QSize(100, 200));
+    label->resize(50, 50);
+    adapter.updateLayout(false);
+    label->resize(400, 100);
+    adapter.updateLayout(false);
+    EXPECT_EQ(label->pixmap()->size(), QSize(50, 100)); // from the picture, not the last pixmap
+
+    ImageAdapter broken(QStringLiteral("bad"), &container);
+    QSignalSpy failure(&broken, &SlideAdapter::signal_exception);
+    EXPECT_FALSE(broken.openPresentation(dir.filePath(QStringLiteral("absent.png"))));
+    ASSERT_EQ(failure.size(), 1);
+    EXPECT_EQ(failure.first().at(0).toInt(), 5);
+    EXPECT_EQ(failure.first().at(3).toString(), QStringLiteral("check if put valid image format"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(StudentDocuments, StudentsOpenWhiteboardsAndPagesButNoDecksOrPictures)
+{
+    QWidget container;
+    for (int type : {0, 1, 3, 7, 8, 9, 10, 15, 16}) {
+        std::unique_ptr<SlideAdapter> adapter(StudentDocFactory::create(QStringLiteral("d"), type, &container));
+        EXPECT_EQ(adapter, nullptr) << type;
+    }
+    std::unique_ptr<SlideAdapter> board(StudentDocFactory::create(QStringLiteral("d"), 4, &container));
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->getDocType(), 4);
+    ASSERT_NE(board->widget(), nullptr);
+    // Without the setting "whiteboardBackground" the page is white.
+    EXPECT_EQ(board->widget()->styleSheet(), QStringLiteral("background:white;"));
+    EXPECT_TRUE(board->openPresentation(QStringLiteral("default.blank")));
+}
+
+} // namespace
