@@ -9,6 +9,7 @@
 #include "adapter/imsession/SessionSingleton.h"
 #include "adapter/imsession/streamsession/StreamSession.h"
 #include "model/ClassEntry.h"
+#include "model/SmallClassGroupManager.h"
 #include "model/UserManager.h"
 #include "model/User.h"
 #include "report/ReportFunctions.h"
@@ -334,6 +335,7 @@ void DefaultImSession::processReceivedMessage(const QString &message, const QStr
         QStringLiteral("streamctrl"),       QStringLiteral("streamsync"),      QStringLiteral("signIn"),
         QStringLiteral("signOut"),          QStringLiteral("timer"),
         QStringLiteral("dice"),             QStringLiteral("randomrollcall"),
+        QStringLiteral("group"),
     };
     if (teacherOnlyApis.contains(api) && !UserManager::instance()->isTeacherOrAssistant(senderId)) {
         qWarning().noquote() << "DefaultImSession::processReceivedMessage: not from the teacher, dropped: sender=" +
@@ -374,8 +376,7 @@ void DefaultImSession::processReceivedMessage(const QString &message, const QStr
     } else if (api == QLatin1String("redPacket")) {
         processRedPacket(message, senderId);
     } else if (api == QLatin1String("group")) {
-        // The small-class group manager is not part of this client yet.
-        qDebug().noquote() << "DefaultImSession::processReceivedMessage: no group manager for:" + message;
+        SmallClassGroupManager::instance()->parseGroupMessage(message);
     } else {
         dispatchToToolSession(api, message, senderId);
     }
@@ -511,6 +512,7 @@ void DefaultImSession::onControlMessageReceived(int type, const QString &message
         awardNumber = currentcnt;
         animationId = entry.getString(QStringLiteral("animation_id"));
         emit signal_rewardCountChanged(targetId, currentcnt, rcnt);
+        SmallClassGroupManager::instance()->addStudentReward(targetId, currentcnt, rcnt);
         if (!targetId.isEmpty())
             emit NotificationCenter::instance()->signal_studentRankUpdatedScore(targetId, rcnt);
     }
