@@ -564,6 +564,20 @@ Response answer(State &state, const Request &request)
         return jsonReply({{"status", 1}, {"data", QStringLiteral("KEY-") + field("lesson_id")}});
     if (path.startsWith(QLatin1String("/roll/")) || path == QLatin1String("/wb/addSnapshot"))
         return jsonReply({{"status", 1}, {"data", QJsonObject()}});
+    if (request.method == "POST" && path.startsWith(QLatin1String("/lesson/group/join/"))) {
+        // The class's "group" object, else the first group with a partner.
+        const QJsonObject entry = findClass(state, QUrl::fromPercentEncoding(path.mid(19).toUtf8()));
+        QJsonObject group = entry.value(QStringLiteral("group")).toObject();
+        if (group.isEmpty())
+            group = {{"group_id", "1"}, {"group_name", "Team1"}, {"flag", "1"}};
+        return jsonReply({{"status", "ok"}, {"message", "ok"}, {"data", QJsonObject{{"group", group}}}});
+    }
+    if (request.method == "GET" && path.startsWith(QLatin1String("/lesson/smallgroup/list/"))) {
+        // The class's "small_groups" list, in the shape of the "group" message.
+        const QJsonObject entry = findClass(state, QUrl::fromPercentEncoding(path.mid(24).toUtf8()));
+        return jsonReply({{"status", "ok"}, {"first", "false"},
+                          {"data", entry.value(QStringLiteral("small_groups")).toArray()}});
+    }
     return refusal(QStringLiteral("no such path"), 404);
 }
 

@@ -3,6 +3,9 @@
 #include "utils/utility/Utility.h"
 
 #include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMutex>
 
 LargeClassStudentInfo *LargeClassStudentInfo::instance()
@@ -17,8 +20,18 @@ LargeClassStudentInfo *LargeClassStudentInfo::instance()
 
 void LargeClassStudentInfo::addStudent(const LargeClassStudent &record)
 {
+    // A known uid keeps its place: listing it twice would give the page two rows of one student.
+    if (!m_students.contains(record.uid))
+        m_order.append(record.uid);
     m_students.insert(record.uid, record);
-    m_order.append(record.uid);
+}
+
+LargeClassStudent &LargeClassStudentInfo::student(const QString &uid)
+{
+    LargeClassStudent &record = m_students[uid];
+    if (record.uid.isEmpty())
+        record.uid = uid;
+    return record;
 }
 
 bool LargeClassStudentInfo::getStudent(const QString &uid, LargeClassStudent &out) const
@@ -74,12 +87,8 @@ template<typename Setter> void LargeClassStudentInfo::setEach(const QString &uid
             setter(*it);
         return;
     }
-    for (const QString &id : qAsConst(m_order)) {
-        LargeClassStudent &record = m_students[id];
-        if (record.uid.isEmpty())
-            record.uid = id;
-        setter(record);
-    }
+    for (const QString &id : qAsConst(m_order))
+        setter(student(id));
 }
 
 void LargeClassStudentInfo::setHandup(const QString &uid, bool value)
@@ -107,13 +116,6 @@ void LargeClassStudentInfo::clear()
     m_displayOrder.clear();
 }
 
-namespace {
-QString flag(bool value)
-{
-    return value ? QStringLiteral("1") : QStringLiteral("0");
-}
-} // namespace
-
 QString LargeClassStudentInfo::memberDataJs()
 {
     m_displayOrder = m_order;
@@ -131,18 +133,26 @@ QString LargeClassStudentInfo::memberDataJs()
             --n;
         }
     }
-    QStringList rows;
-    rows.reserve(m_displayOrder.size());
+    QJsonArray rows;
     for (const QString &uid : qAsConst(m_displayOrder)) {
         auto it = m_students.constFind(uid);
         if (it == m_students.constEnd() || !it->online)
             continue;
-        // One pass of arg(): a value holding "%5" is not filled in again.
-        rows.append(QStringLiteral("{'uid':'%1', 'uname':'%2', 'avatar':'%3', 'muted':'%4','device':%5, "
-                                   "'talkNum': %6, 'handup': %7, 'canTalk': %8, 'talking': %9}")
-                        .arg(escapeScriptText(it->uid), base64EncodeText(it->uname), escapeScriptText(it->avatar),
-                             it->muted ? QStringLiteral("true") : QStringLiteral("false"), QString::number(it->device),
-                             QString::number(it->talkNum), flag(it->handup), flag(it->canTalk), flag(it->talking)));
+        rows.append(QJsonObject{{QStringLiteral("uid"), it->uid},
+                                {QStringLiteral("uname"), base64EncodeText(it->uname)},
+                                {QStringLiteral("avatar"), it->avatar},
+                                {QStringLiteral("muted"), it->muted ? QStringLiteral("true") : QStringLiteral("false")},
+                                {QStringLiteral("device"), it->device},
+                                {QStringLiteral("talkNum"), it->talkNum},
+                                {QStringLiteral("handup"), it->handup ? 1 : 0},
+                                {QStringLiteral("canTalk"), it->canTalk ? 1 : 0},
+                                {QStringLiteral("talking"), it->talking ? 1 : 0}});
     }
-    return QStringLiteral("{'data':[%1]}").arg(rows.join(QLatin1Char(',')));
+    // The page evaluates the text as a script object: JSON is one, once the two line separators
+    // JSON leaves raw are escaped.
+    QString text = QString::fromUtf8(
+        QJsonDocument(QJsonObject{{QStringLiteral("data"), rows}}).toJson(QJsonDocument::Compact));
+    text.replace(QChar(0x2028), QStringLiteral("\\u2028"));
+    text.replace(QChar(0x2029), QStringLiteral("\\u2029"));
+    return text;
 }

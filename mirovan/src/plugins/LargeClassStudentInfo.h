@@ -25,8 +25,10 @@ class LargeClassStudentInfo
 public:
     static LargeClassStudentInfo *instance();
 
-    // Replaces the record of its uid; the uid is appended to the order also when present.
+    // Stores the record under its uid, replacing an earlier one; a new uid joins the order.
     void addStudent(const LargeClassStudent &record);
+    // The record of the uid, an empty one inserted when absent.
+    LargeClassStudent &student(const QString &uid);
     bool contains(const QString &uid) const { return m_students.contains(uid); }
     bool getStudent(const QString &uid, LargeClassStudent &out) const;
     QStringList order() const { return m_order; }
@@ -56,8 +58,8 @@ public:
 
     // Records and orders go; the member count and the two switches stay.
     void clear();
-    // "{'data':[rows]}" of the online students: talking first, then those who may talk or are
-    // muted in arrival order, then the rest. Every text is escaped for a quoted script string.
+    // {"data":[rows]} of the online students, written as JSON: talking first, then those who may
+    // talk or are muted in arrival order, then the rest. Names are Base64.
     QString memberDataJs();
 
 private:

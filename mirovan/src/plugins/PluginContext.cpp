@@ -1,5 +1,75 @@
 #include "plugins/PluginContext.h"
 
+#include "adapter/imsession/streamsession/StreamSession.h"
+#include "view/classboard/ClassBoard.h"
+
+PluginContext::PluginContext(QObject *parent) : QObject(parent)
+{
+}
+
+ClassBoard *PluginContext::classBoard() const
+{
+    return m_classBoard;
+}
+
+StreamSession *PluginContext::streamSession() const
+{
+    return m_streamSession;
+}
+
+void PluginContext::setClassBoard(ClassBoard *board)
+{
+    m_classBoard = board;
+}
+
+void PluginContext::attachStreamSession(StreamSession *session)
+{
+    m_streamSession = session;
+    emit signal_streamSessionAttached(session);
+}
+
+void PluginContext::onDocPrivateMessage(QString, QString)
+{
+}
+
+void PluginContext::onJoinClassRoom(ClassEntry *)
+{
+}
+
+void PluginContext::checkRoomStatus(ClassEntry *)
+{
+}
+
+void PluginContext::onUserJoined(User *)
+{
+}
+
+void PluginContext::onClassStarted(ClassEntry *)
+{
+}
+
+void PluginContext::onClassEnd(ClassEntry *)
+{
+}
+
+void PluginContext::onClassStatusUpdated(ClassEntry *)
+{
+}
+
 void PluginContext::onSpeakingTime(int)
 {
+}
+
+void PluginContext::onOnlineDocCmd(QString, QString)
+{
+}
+
+KVRDocJSSDK *PluginContext::createDocJSSDK(QWebView *, SlideAdapter *)
+{
+    return nullptr;
+}
+
+QObject *PluginContext::createWebExtension(QObject *, const QString &)
+{
+    return nullptr;
 }

@@ -1,11 +1,58 @@
 #pragma once
-// Per-class plug-in context; ClientContext creates one for each class it makes current.
+// Per-class plug-in context: the class board, the class page and the web bridges hand class
+// events to the code of the class kind through it. ClientContext creates one for each class it
+// makes current and deletes it with the next class, so callers fetch it anew after a class change
+// (ClientContext::getPluginContext). The default context ignores every event. GUI thread only.
 #include <QObject>
+#include <QPointer>
+
+class ClassBoard;
+class ClassEntry;
+class KVRDocJSSDK;
+class QWebView;
+class SlideAdapter;
+class StreamSession;
+class User;
 
 class PluginContext : public QObject
 {
     Q_OBJECT
 public:
-    // Receives the current user's speaking seconds every 20 s.
+    explicit PluginContext(QObject *parent = nullptr);
+
+    ClassBoard *classBoard() const;
+    StreamSession *streamSession() const;
+
+    // The order of these operations is fixed: the class kinds override them by place.
+    // The board the class page made; not owned.
+    virtual void setClassBoard(ClassBoard *board);
+    // The stream session of the class's stream context; not owned.
+    virtual void attachStreamSession(StreamSession *session);
+    // A message a courseware page sent through the document bridge.
+    virtual void onDocPrivateMessage(QString msg, QString body);
+    virtual void onJoinClassRoom(ClassEntry *entry);
+    // Asked by the board for light-weight classes only.
+    virtual void checkRoomStatus(ClassEntry *entry);
+    virtual void onUserJoined(User *user);
+    virtual void onClassStarted(ClassEntry *entry);
+    virtual void onClassEnd(ClassEntry *entry);
+    virtual void onClassStatusUpdated(ClassEntry *entry);
+    // Total seconds of the current user's finished speaking period.
     virtual void onSpeakingTime(int seconds);
+    // The JSON text of every received online-document command.
+    virtual void onOnlineDocCmd(QString cmd, QString version);
+    // The document bridge of a QtWebKit courseware page; the caller keeps it. This build has no
+    // QtWebKit courseware bridge, so every context answers null.
+    virtual KVRDocJSSDK *createDocJSSDK(QWebView *view, SlideAdapter *adapter);
+    // An extension object of the client page bridge; the caller deletes the one it held before.
+    virtual QObject *createWebExtension(QObject *webAdapter, const QString &joinValue);
+
+signals:
+    // An interactive-lesson command arrived (only the interactive-lesson context emits it).
+    void signal_onRecivedInteractiveCmd(const QString &msg, const QString &version);
+    void signal_streamSessionAttached(StreamSession *session);
+
+private:
+    QPointer<ClassBoard> m_classBoard;
+    QPointer<StreamSession> m_streamSession;
 };

@@ -15,6 +15,7 @@
 #include "modules/large_group_class/LargeGroupClassTeacherPreviewFrame.h"
 #include "modules/same_city_class/SameCityClassStudentBoard.h"
 #include "modules/same_city_class/SameCityClassTeacherBoard.h"
+#include "plugins/PluginContext.h"
 #include "record/RecordManager.h"
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ViewUtility.h"
@@ -88,6 +89,8 @@ void ClassRoomPage::setup()
     headerBar_->setup();
 
     classBoard_ = createClassBoard(largeGroup, sameCity);
+    if (PluginContext *plugin = context() ? context()->getPluginContext() : nullptr)
+        plugin->setClassBoard(classBoard_);
     classBoard_->setHeaderBar(headerBar_);
     classBoard_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     classBoard_->setup();

@@ -16,7 +16,10 @@
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "model/serialization/StateLocalSaver.h"
+#include "modules/large_group_class/LargeGroupClassService.h"
 #include "modules/screenshare/ScreenMask.h"
+#include "plugins/GroupManager.h"
+#include "plugins/SmallClassGroupService.h"
 #include "report/AVQualityReporter.h"
 #include "report/ReportFunctions.h"
 #include "streamcontextmanager/StreamContextManager.h"
@@ -318,8 +321,19 @@ void MainWindow::classRoomJoined()
     ctx->setGroupId(QString());
     ctx->setGroupName(QString());
     ctx->setGroupFlag(QString());
-    // Large group classes fetch their group with the plug-ins; nothing to fetch yet.
     const User *user = ctx->getCurrentUser();
+    // A large group class's student learns his group before the signalling login carries it.
+    if (entry && user && user->isStudent() && ctx->getClassMode() == 4 &&
+        ctx->getSmallClassMode() == QLatin1String("largeGroupClass")) {
+        const GroupInfoResult group =
+            LargeGroupClassService::instance()->getGroupInfo(entry->getClassUniqueId(), user->getToken());
+        ctx->setGroupId(group.group_id);
+        ctx->setGroupName(group.group_name);
+        ctx->setGroupFlag(group.flag);
+        if (group.flag == QLatin1String("0"))
+            showFindPartnerDialog();
+        emit GroupManager::instance()->signal_onUpdateGroupName(group.group_name);
+    }
     DefaultImSession *session = DefaultImSession::instance();
     if (entry && session) {
         if (entry->isExperienceLesson())
@@ -335,6 +349,11 @@ void MainWindow::onClassRoomReady()
 {
     qDebug() << "MainWindow::onClassRoomReady";
     checkDiskSpace();
+    const ClientContext *ctx = context();
+    const ClassEntry *entry = ctx ? ctx->getCurrentClass() : nullptr;
+    if (entry && ctx->getClassMode() == 4 && !entry->isSameCityClass() && entry->getClassType() != 9 &&
+        entry->getInstitutionId() <= 0)
+        SmallClassGroupService::instance()->getGroupInfo();
     isOnJoin_ = false;
 }
 

@@ -9,6 +9,7 @@
 #include "adapter/imsession/SessionSingleton.h"
 #include "adapter/imsession/streamsession/StreamSession.h"
 #include "model/ClassEntry.h"
+#include "model/SmallClassGroupManager.h"
 #include "model/UserManager.h"
 #include "model/User.h"
 #include "report/ReportFunctions.h"
@@ -345,6 +346,7 @@ void DefaultImSession::processReceivedMessage(const QString &message, const QStr
         QStringLiteral("streamctrl"),       QStringLiteral("streamsync"),      QStringLiteral("signIn"),
         QStringLiteral("signOut"),          QStringLiteral("timer"),           QStringLiteral("gatherMode"),
         QStringLiteral("dice"),             QStringLiteral("randomrollcall"),
+        QStringLiteral("group"),
     };
     if (teacherOnlyApis.contains(api) && !UserManager::instance()->isTeacherOrAssistant(senderId)) {
         qWarning().noquote() << "DefaultImSession::processReceivedMessage: not from the teacher, dropped: sender=" +
@@ -407,8 +409,7 @@ void DefaultImSession::processReceivedMessage(const QString &message, const QStr
     } else if (api == QLatin1String("redPacket")) {
         processRedPacket(message, senderId);
     } else if (api == QLatin1String("group")) {
-        // The small-class group manager is not part of this client yet.
-        qDebug().noquote() << "DefaultImSession::processReceivedMessage: no group manager for:" + message;
+        SmallClassGroupManager::instance()->parseGroupMessage(message);
     } else {
         dispatchToToolSession(api, message, senderId);
     }
@@ -550,6 +551,7 @@ void DefaultImSession::onControlMessageReceived(int type, const QString &message
         awardNumber = currentcnt;
         animationId = entry.getString(QStringLiteral("animation_id"));
         emit signal_rewardCountChanged(targetId, currentcnt, rcnt);
+        SmallClassGroupManager::instance()->addStudentReward(targetId, currentcnt, rcnt);
         if (!targetId.isEmpty())
             emit NotificationCenter::instance()->signal_studentRankUpdatedScore(targetId, rcnt);
     }

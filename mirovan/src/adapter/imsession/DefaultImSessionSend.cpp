@@ -6,12 +6,14 @@
 #include "ClientContext.h"
 #include "adapter/channelmanager/MsgChannelManager.h"
 #include "adapter/imsession/ChannelWithBypassAgent.h"
+#include "model/SmallClassGroupManager.h"
 #include "utils/json/Json.h"
 #include "utils/utility/Utility.h"
 
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 
@@ -348,9 +350,23 @@ void DefaultImSession::sendSmallClassGroupInfo(bool first)
 {
     if (!isOpen() || isCurrentExperienceLesson() || !mStarted)
         return;
-    // The group list belongs to the small-class group manager, which this client does not
-    // have yet: nothing is announced rather than an empty list that would clear the groups.
-    qDebug() << "DefaultImSession::sendSmallClassGroupInfo: no group manager, first=" << first;
+    QJsonArray data;
+    for (const SmallClassGroup *group : SmallClassGroupManager::instance()->groups()) {
+        QJsonArray users;
+        for (const QString &id : group->members)
+            users.append(id.toLongLong());
+        data.append(QJsonObject{{QStringLiteral("group_id"), group->groupId.toLongLong()},
+                                {QStringLiteral("group_name"), group->groupName},
+                                {QStringLiteral("group_users"), users},
+                                {QStringLiteral("total_num"), group->totalNum}});
+    }
+    const QJsonObject object{{QStringLiteral("api"), QStringLiteral("group")},
+                             {QStringLiteral("first"), first ? QStringLiteral("true") : QStringLiteral("false")},
+                             {QStringLiteral("version"), QStringLiteral("1.0")},
+                             {QStringLiteral("data"), data}};
+    const QString message = QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+    qDebug().noquote() << "DefaultImSession::sendSmallClassGroupInfo: msg=" + message;
+    send(message, QString(), false);
 }
 
 QString DefaultImSession::groupIdText() const

@@ -1051,7 +1051,7 @@ void DeviceController::setRemoteDeviceStatus(const QString &userId, StreamType s
     else if (streamType & StreamTypeVideo)
         record->setVideoStatus(status);
     saveUserDevices();
-    SmallClassGroupManager::instance()->onMemberDeviceStatusUpdated(userId, streamType, status);
+    SmallClassGroupManager::instance()->updateStudentDevice(userId, streamType, status);
     emit signal_streamDeviceStatusUpdated(userId, streamType, status);
 }
 

@@ -2,6 +2,7 @@
 // local publishers.
 #include "view/classboard/ClassBoard.h"
 
+#include "plugins/PluginContext.h"
 #include "view/classboard/BoardContext.h"
 
 #include "ClientContext.h"
@@ -100,15 +101,12 @@ void ClassBoard::checkClassRoomStatus()
         return;
     }
     if (entry->hasInstitution()) {
-        // The plug-in context's status check answers through the notification; until it is
-        // built the status the class came with is the answer, after the current delivery.
+        // The light-weight context's status check answers through the notification.
         qDebug() << "ClassBoard::checkClassRoomStatus:LiteWeightClassEntry";
         connect(hub, &NotificationCenter::signal_classStatusUpdated, this, &ClassBoard::classStatusUpdated,
                 Qt::UniqueConnection);
-        QTimer::singleShot(0, this, [this] {
-            if (ClassEntry *now = context() ? context()->getCurrentClass() : nullptr)
-                emit NotificationCenter::instance()->signal_classStatusUpdated(now);
-        });
+        if (PluginContext *plugin = context()->getPluginContext())
+            plugin->checkRoomStatus(entry);
         return;
     }
     qDebug() << "ClassBoard::checkClassRoomStatus:not liteWeightClassEntry:classStatusUpdated";
@@ -393,6 +391,8 @@ void ClassBoard::streamContextInitialized()
     }
     setCameraCaptureParameters(false);
     connectStreamSession();
+    if (PluginContext *plugin = context() ? context()->getPluginContext() : nullptr)
+        plugin->attachStreamSession(StreamSession::instance());
     if (actionFrame_)
         actionFrame_->applyVolume();
     qDebug() << "ClassBoard::streamContextInitialized: av_init_ret 1000";

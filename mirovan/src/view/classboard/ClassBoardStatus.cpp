@@ -14,6 +14,7 @@
 #include "controller/classcontroller/ClassController.h"
 #include "controller/connectstatehandler/CommandController.h"
 #include "controller/devicecontroller/DeviceController.h"
+#include "model/SmallClassGroupManager.h"
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "utils/json/Json.h"
@@ -233,6 +234,7 @@ void ClassBoard::preExitReset()
 {
     qDebug() << "ClassBoard::preExitReset";
     secondJoined_ = false;
+    SmallClassGroupManager::instance()->clear();
     ChannelWithBypassAgent::instance()->detach();
 }
 

@@ -238,7 +238,7 @@ void SmallClassPreviewControlBar::slot_updateGroupIcon()
         return;
     const SmallClassGroup *group = SmallClassGroupManager::instance()->groupOfUser(holder->user()->getId());
     if (group && holder->previewFrame())
-        holder->previewFrame()->setGroupColor(group->colour);
+        holder->previewFrame()->setGroupColor(group->color);
 }
 
 void SmallClassPreviewControlBar::setEnlarged(bool large)

@@ -385,7 +385,7 @@ bool WebUIDialog::isVideoMuted(QString userId)
 
 bool WebUIDialog::isSeatByGroupId(QString groupId)
 {
-    const ManagedGroup *group = GroupManager::instance()->findGroup(fullGroupId(groupId));
+    const LargeGroup *group = GroupManager::instance()->findGroup(fullGroupId(groupId));
     return group && group->onSeat;
 }
 

@@ -58,7 +58,7 @@ TEST(LargeClassStudentInfo, RowsPutTalkingFirstAndLeaveOutOfflineStudents)
 {
     LargeClassStudentInfo *info = LargeClassStudentInfo::instance();
     info->clear();
-    EXPECT_EQ(info->memberDataJs(), QStringLiteral("{'data':[]}"));
+    EXPECT_EQ(info->memberDataJs(), QStringLiteral("{\"data\":[]}"));
     info->addStudent(student("A", true));
     info->addStudent(student("B", false, true));
     info->addStudent(student("C"));

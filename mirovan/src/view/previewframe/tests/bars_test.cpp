@@ -272,8 +272,7 @@ TEST_F(SeatBarsTest, AStudentsSeatCarriesItsGroupColourAndFollowsGroupChanges)
     enterAs("teacher", "smallClass");
     SmallClassGroupManager *groups = SmallClassGroupManager::instance();
     groups->clear();
-    groups->setMemberGroup("s1", "g1");
-    groups->setGroupColour("g1", "#ff8800");
+    groups->parseGroupList(R"({"groups":[{"group_id":"1","group_name":"A","total_num":0,"group_users":[{"user_id":"s1"}]}]})");
     for (User *user : {student, teacher}) {
         seat.reset(makeSeat());
         holder = std::make_unique<PreviewVideoHolder>(user, VideoSourceRemotePlayer, &player, seat.get(),
@@ -285,9 +284,11 @@ TEST_F(SeatBarsTest, AStudentsSeatCarriesItsGroupColourAndFollowsGroupChanges)
             continue;
         }
         ASSERT_NE(seat->groupColorBar(), nullptr);
-        EXPECT_TRUE(seat->groupColorBar()->styleSheet().contains("#ff8800"));
-        groups->setGroupColour("g1", "#0088ff");
-        EXPECT_TRUE(seat->groupColorBar()->styleSheet().contains("#0088ff"));
+        EXPECT_TRUE(seat->groupColorBar()->styleSheet().contains("#FF847A"));
+        // In the second group of a new grouping the seat takes the second colour.
+        groups->parseGroupList(R"({"groups":[{"group_id":"1","group_users":[{"user_id":"x"}]},)"
+                               R"({"group_id":"2","group_users":[{"user_id":"s1"}]}]})");
+        EXPECT_TRUE(seat->groupColorBar()->styleSheet().contains("#FFDB76"));
     }
     groups->clear();
 }

@@ -126,7 +126,8 @@ TEST_F(WebUIDialogTest, GroupAnswersUseTheClassesFullGroupId)
     join(QStringLiteral("teacher"), QStringLiteral("t1"));
     User *a = UserManager::instance()->addUser(contexttest::userJson(QStringLiteral("s1"), QStringLiteral("student")));
     User *b = UserManager::instance()->addUser(contexttest::userJson(QStringLiteral("s2"), QStringLiteral("student")));
-    GroupManager::instance()->setGroup({QStringLiteral("c1_7_g1"), true, {a, b}});
+    GroupManager::instance()->addUser(QStringLiteral("c1_7_g1"), QStringLiteral("Team1"), b);
+    GroupManager::instance()->addUser(QStringLiteral("c1_7_g1"), QStringLiteral("Team1"), a);
     open();
     EXPECT_EQ(js(QStringLiteral("String(groupWebAdapter.emGroupList('g1'))")), QStringLiteral("2"));
     EXPECT_EQ(js(QStringLiteral("groupWebAdapter.emMemberList('g1')")), QStringLiteral("s1,s2"));

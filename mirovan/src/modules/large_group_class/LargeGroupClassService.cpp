@@ -1,0 +1,47 @@
+#include "modules/large_group_class/LargeGroupClassService.h"
+
+#include <QDebug>
+#include <QHttpMultiPart>
+#include <QNetworkReply>
+#include <QUrl>
+
+namespace {
+constexpr int kGroupInfoTimeoutSeconds = 10;
+}
+
+void GroupInfoResult::parseData(const QVariantMap &data)
+{
+    const QVariantMap group = data.value(QStringLiteral("group")).toMap();
+    group_id = group.value(QStringLiteral("group_id")).toString();
+    group_name = group.value(QStringLiteral("group_name")).toString();
+    flag = group.value(QStringLiteral("flag")).toString();
+}
+
+void GroupInfoResult::parse(const QString &text)
+{
+    QVariantMap top;
+    if (!parseTopLevel(text, top))
+        return;
+    ResultStatus::parseMap(top);
+    parseData(top.value(QStringLiteral("data")).toMap());
+}
+
+LargeGroupClassService *LargeGroupClassService::instance()
+{
+    static LargeGroupClassService *service = new LargeGroupClassService; // lives until the process ends
+    return service;
+}
+
+GroupInfoResult LargeGroupClassService::getGroupInfo(const QString &lessonId, const QString &token)
+{
+    qDebug().noquote() << "LargeGroupClassService::getGroupInfo lessonId=" + lessonId;
+    // The lesson id is one path segment, whatever it holds.
+    const QString path = QStringLiteral("/lesson/group/join/") + QString::fromLatin1(QUrl::toPercentEncoding(lessonId));
+    GroupInfoResult result;
+    QNetworkReply *reply = postForm(createRequest(path, token), createFormBody(), kGroupInfoTimeoutSeconds);
+    const int code = parseResponse(reply, result);
+    qDebug() << "--network reply code:" << code;
+    if (reply)
+        reply->deleteLater();
+    return result;
+}

@@ -1,5 +1,0 @@
-#include "plugins/QMTPluginContext.h"
-
-void QMTPluginContext::onSpeakingTime(int)
-{
-}
