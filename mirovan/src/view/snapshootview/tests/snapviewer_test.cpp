@@ -47,10 +47,12 @@ protected:
     void SetUp() override
     {
         HeaderFixture::SetUp();
-        // Each test starts with an empty picture cache.
+        // A picture cache of this test's own, empty at the start (tests run side by side).
+        qputenv("TMPDIR", temp->filePath("tmp").toUtf8());
+        QDir().mkpath(temp->filePath("tmp"));
         QString cache;
         ASSERT_TRUE(StandardPath::getCachedPicturePath(cache));
-        QDir(cache).removeRecursively();
+        ASSERT_TRUE(cache.startsWith(temp->path()));
         ASSERT_TRUE(server.start());
         server.route("/pic.png", TestHttpServer::Response::ok(pngBytes(2000, 1000), "image/png"));
         server.route("/slow.png", TestHttpServer::Response::slow(pngBytes(400, 300), 256, 20));
@@ -60,6 +62,7 @@ protected:
     {
         viewer.reset();
         qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv("TMPDIR");
         HeaderFixture::TearDown();
     }
     // Opens the viewer on a picture and waits until it is shown or has failed.
