@@ -252,3 +252,32 @@ TEST_F(NoteBoardTest, WithTheClassEndedThePanelsBuildNothingAndEveryCallDoesNoth
     EXPECT_FALSE(studentNote->followTeacherSize(600, 300, 600, 12000));
     EXPECT_EQ(teacher.context(NoteDoc), nullptr);
 }
+
+TEST_F(NoteBoardTest, TheTeachersNotePageIsKeptLocallyAndReadBackWhenShownAgain)
+{
+    startLocalStore();
+    // What the teacher's class board tells the store at the class's start.
+    serializationCenter::instance()->setCurrentUserIsTeacher(true);
+    serializationCenter::instance()->setClassIdentity(QStringLiteral("0"), QStringLiteral("c1"));
+    join(teacher, 1, "1001");
+    openTeacherNote();
+    teacher.room->setPenType(Virovovu::PenTypePen);
+    teacher.room->setPenColor(QColor(0xFF00AFE9));
+    drag(drawingWidget(teacher), QPoint(40, 40), QPoint(240, 140));
+    const QPoint onStroke(140, 90);
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        QWidget *w = drawingWidget(teacher);
+        return w && near(w->grab().toImage().pixel(onStroke), 0xFF00AFE9);
+    }));
+    teacherNote->saveCurrentPage();
+
+    // A fresh area for the note document: the kept page comes back into it.
+    teacherNote.reset();
+    teacher.room->closeContextByDocId(NoteDoc);
+    openTeacherNote();
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        QWidget *w = drawingWidget(teacher);
+        return w && near(w->grab().toImage().pixel(onStroke), 0xFF00AFE9);
+    }, 10000));
+    stopLocalStore();
+}
