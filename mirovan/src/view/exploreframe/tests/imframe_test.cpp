@@ -47,7 +47,7 @@ TEST_F(ImFrameTest, AChatPictureOpensFromTheWebOnlyAndOneWindowAtATime)
     QPointer<SnapImageViewer> first = frame.imageViewer();
     ASSERT_FALSE(first.isNull());
     ASSERT_TRUE(qortest::waitUntil([&] { return first->hasPicture(); }));
-    EXPECT_EQ(first->size(), QSize(8, 6));
+    EXPECT_EQ(first->displaySize(), QSize(8, 6));
     emit NotificationCenter::instance()->signal_imImageViewerClick(server.url("/pic.png"), "second.png", 80, 60);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());

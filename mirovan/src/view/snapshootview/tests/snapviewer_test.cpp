@@ -1,19 +1,82 @@
-// The chat picture viewer refuses file names with a folder part; the snapshot menu starts a
-// chat snapshot or the QR-code upload once.
+// The chat picture viewer: downloads into the picture cache from the loopback server, fits,
+// zooms, pans, saves to the desktop and inserts into the whiteboard; refuses file names with a
+// folder part. The snapshot menu starts a chat snapshot or the QR-code upload once.
 #include "view/headview/tests/HeaderFixture.h"
 
+#include "TestHttpServer.h"
 #include "adapter/imsession/NotificationCenter.h"
+#include "utils/standardpath/StandardPath.h"
+#include "view/snapshootview/OverlayStackLayout.h"
 #include "view/snapshootview/SnapImageViewer.h"
 #include "view/snapshootview/SnappopupMenu.h"
 
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <cmath>
+
+using qortest::TestHttpServer;
 
 namespace {
 
+QByteArray pngBytes(int w, int h)
+{
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 class SnapViewerTest : public headertest::HeaderFixture
 {
+protected:
+    TestHttpServer server;
+    std::unique_ptr<SnapImageViewer> viewer;
+
+    void SetUp() override
+    {
+        HeaderFixture::SetUp();
+        // A picture cache of this test's own, empty at the start (tests run side by side).
+        qputenv("TMPDIR", temp->filePath("tmp").toUtf8());
+        QDir().mkpath(temp->filePath("tmp"));
+        QString cache;
+        ASSERT_TRUE(StandardPath::getCachedPicturePath(cache));
+        ASSERT_TRUE(cache.startsWith(temp->path()));
+        ASSERT_TRUE(server.start());
+        server.route("/pic.png", TestHttpServer::Response::ok(pngBytes(2000, 1000), "image/png"));
+        server.route("/slow.png", TestHttpServer::Response::slow(pngBytes(400, 300), 256, 20));
+        server.route("/gone.png", TestHttpServer::Response::notFound());
+    }
+    void TearDown() override
+    {
+        viewer.reset();
+        qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv("TMPDIR");
+        HeaderFixture::TearDown();
+    }
+    // Opens the viewer on a picture and waits until it is shown or has failed.
+    bool open(const QString &path, const QString &name, int w, int h)
+    {
+        const QString url = server.url(path);
+        viewer = std::make_unique<SnapImageViewer>(mainWindow.get(), url);
+        QSignalSpy loaded(viewer.get(), &SnapImageViewer::signal_loaded);
+        viewer->showImage(url, name, w, h);
+        return qortest::waitUntil([&] { return loaded.count() == 1; }, 10000) && loaded[0][0].toBool();
+    }
+    QLabel *picture() const { return viewer->findChild<QLabel *>("snapviewcenter"); }
+    QWidget *child(const char *name) const { return viewer->findChild<QWidget *>(name); }
+    QPushButton *button(const char *name) const { return viewer->findChild<QPushButton *>(name); }
 };
 
 TEST_F(SnapViewerTest, AChatFileNameWithAFolderPartIsRefused)
@@ -49,6 +112,180 @@ TEST_F(SnapViewerTest, TheMenuStartsAChatSnapshotOnce)
     EXPECT_FALSE(upload->isEnabled());
     upload->click();
     EXPECT_EQ(scan.count(), 0) << "disabled after the first use";
+}
+
+TEST_F(SnapViewerTest, ALargePictureIsDownloadedFittedAndZoomedAboutItsCentre)
+{
+    enter("student", "1vsN", 2);
+    ASSERT_TRUE(open("/pic.png", "s1_1.png", 2000, 1000));
+    EXPECT_EQ(viewer->size(), QSize(820, 620));
+    EXPECT_TRUE(QFileInfo::exists(viewer->localPath()));
+    EXPECT_EQ(viewer->displaySize(), QSize(792, 396));
+    EXPECT_EQ(picture()->size(), QSize(792, 396));
+    EXPECT_TRUE(child("snapviewtoolbar")->isVisible());
+    EXPECT_FALSE(child("snapviewloading")->isVisible());
+    for (const QSize &expected : {QSize(871, 436), QSize(958, 479), QSize(1054, 527)}) {
+        button("imageviewerzoomin")->click();
+        EXPECT_EQ(picture()->size(), expected);
+    }
+    EXPECT_NEAR(viewer->scale(), 1.331, 1e-9);
+}
+
+TEST_F(SnapViewerTest, ZoomStopsAboveThreeAndBelowAThird)
+{
+    enter("student", "1vsN", 2);
+    ASSERT_TRUE(open("/pic.png", "s1_2.png", 2000, 1000));
+    for (int i = 0; i < 11; ++i)
+        button("imageviewerzoomin")->click();
+    EXPECT_TRUE(button("imageviewerzoomin")->isEnabled());
+    button("imageviewerzoomin")->click();
+    EXPECT_NEAR(viewer->scale(), std::pow(1.1, 12), 1e-9);
+    EXPECT_FALSE(button("imageviewerzoomin")->isEnabled());
+    // Ctrl + wheel asks too, and is refused the same way.
+    QWheelEvent up(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::ControlModifier,
+                   Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewer.get(), &up);
+    EXPECT_NEAR(viewer->scale(), std::pow(1.1, 12), 1e-9);
+
+    ASSERT_TRUE(open("/pic.png", "s1_2.png", 2000, 1000));
+    for (int i = 0; i < 11; ++i) {
+        QWheelEvent down(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(viewer.get(), &down);
+    }
+    EXPECT_NEAR(viewer->scale(), std::pow(0.9, 11), 1e-9);
+    EXPECT_FALSE(button("imageviewerzoomout")->isEnabled());
+    EXPECT_TRUE(button("imageviewerzoomin")->isEnabled());
+}
+
+TEST_F(SnapViewerTest, TheLoadingFrameShowsUntilTheDownloadEndsAndACachedPictureShowsAtOnce)
+{
+    enter("student", "1vsN", 2);
+    const QString url = server.url("/slow.png");
+    viewer = std::make_unique<SnapImageViewer>(mainWindow.get(), url);
+    QSignalSpy loaded(viewer.get(), &SnapImageViewer::signal_loaded);
+    viewer->showImage(url, "s1_3.png", 400, 300);
+    EXPECT_TRUE(viewer->isDownloading());
+    EXPECT_TRUE(child("snapviewloading")->isVisible());
+    EXPECT_EQ(child("snapviewloading")->geometry(), QRect(370, 270, 60, 60));
+    EXPECT_FALSE(child("snapviewtoolbar")->isVisible());
+    ASSERT_TRUE(qortest::waitUntil([&] { return loaded.count() == 1; }, 10000));
+    EXPECT_TRUE(loaded[0][0].toBool());
+    EXPECT_FALSE(child("snapviewloading")->isVisible());
+    EXPECT_TRUE(child("snapviewtoolbar")->isVisible());
+    // The passed size holds, whatever the file's proportions.
+    EXPECT_EQ(picture()->size(), QSize(400, 300));
+
+    ASSERT_TRUE(open("/slow.png", "s1_3.png", 200, 100));
+    EXPECT_FALSE(viewer->isDownloading());
+    EXPECT_EQ(server.requestCount("/slow.png"), 1);
+    EXPECT_EQ(picture()->size(), QSize(200, 100));
+}
+
+TEST_F(SnapViewerTest, AFailedOrRefusedDownloadShowsTheFailureImageWithoutTools)
+{
+    enter("student", "1vsN", 2);
+    EXPECT_FALSE(open("/gone.png", "s1_4.png", 100, 100));
+    EXPECT_TRUE(viewer->downloadFailed());
+    EXPECT_FALSE(viewer->hasPicture());
+    EXPECT_FALSE(child("snapviewtoolbar")->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(viewer->localPath()));
+
+    viewer = std::make_unique<SnapImageViewer>(mainWindow.get(), "file:///etc/passwd");
+    QSignalSpy loaded(viewer.get(), &SnapImageViewer::signal_loaded);
+    viewer->showImage("file:///etc/passwd", "s1_5.png", 100, 100);
+    ASSERT_EQ(loaded.count(), 1);
+    EXPECT_FALSE(loaded[0][0].toBool());
+    EXPECT_TRUE(viewer->downloadFailed());
+}
+
+TEST_F(SnapViewerTest, PanningStartsOnlyAfterTenPixels)
+{
+    enter("student", "1vsN", 2);
+    ASSERT_TRUE(open("/pic.png", "s1_6.png", 2000, 1000));
+    for (int i = 0; i < 6; ++i)
+        button("imageviewerzoomin")->click();
+    QScrollBar *bar = viewer->findChild<QScrollArea *>("snapviewarea")->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 100);
+    bar->setValue(100);
+    auto moveTo = [&](int x) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, 50), QPointF(x, 50), QPointF(x, 50), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        return QCoreApplication::sendEvent(picture(), &move);
+    };
+    moveTo(200);
+    moveTo(209);
+    EXPECT_EQ(bar->value(), 100);
+    moveTo(212);
+    EXPECT_EQ(bar->value(), 88);
+    // Once moving, every step pans.
+    moveTo(214);
+    EXPECT_EQ(bar->value(), 86);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(214, 50), QPointF(214, 50), QPointF(214, 50),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(picture(), &release);
+    EXPECT_EQ(picture()->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(SnapViewerTest, DownloadCopiesThePictureToTheDesktop)
+{
+    const QString config = temp->filePath("config");
+    const QString desktop = temp->filePath("Desktop");
+    QDir().mkpath(config);
+    QDir().mkpath(desktop);
+    qortest::writeFile(config + "/user-dirs.dirs", QStringLiteral("XDG_DESKTOP_DIR=\"%1\"\n").arg(desktop).toUtf8());
+    qputenv("XDG_CONFIG_HOME", config.toUtf8());
+    enter("student", "1vsN", 2);
+    ASSERT_TRUE(open("/pic.png", "s1_7.png", 2000, 1000));
+    qortest::LogCapture log;
+    answering([](ConfirmDialog *dialog) { dialog->reject(); }, [&] { button("imageviewerdown")->click(); });
+    EXPECT_FALSE(viewer->isVisible());
+    const QStringList saved = QDir(desktop).entryList(QDir::Files);
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_TRUE(saved[0].endsWith(".jpg"));
+    EXPECT_EQ(QImage(desktop + "/" + saved[0]).size(), QSize(2000, 1000));
+    EXPECT_TRUE(log.contains("popTipDialog:The image stored on：" + desktop + "/" + saved[0]));
+
+}
+
+TEST_F(SnapViewerTest, OnlyATeacherNotSharingTheScreenInsertsIntoTheWhiteboard)
+{
+    enter("student", "1vsN", 2);
+    ASSERT_TRUE(open("/pic.png", "s1_8.png", 2000, 1000));
+    EXPECT_EQ(button("imageviewerinsertimage"), nullptr);
+
+    enter("teacher", "1vsN", 2);
+    ASSERT_TRUE(open("/pic.png", "s1_8.png", 2000, 1000));
+    QSignalSpy insert(NotificationCenter::instance(), &NotificationCenter::signal_virovovuInsertRemoteImage);
+    ASSERT_NE(button("imageviewerinsertimage"), nullptr);
+    button("imageviewerinsertimage")->click();
+    ASSERT_EQ(insert.count(), 1);
+    EXPECT_EQ(insert[0][0].toString(), server.url("/pic.png"));
+    EXPECT_FALSE(viewer->isVisible());
+}
+
+TEST(OverlayStackLayout, WidgetsSitAtTheirAlignmentMovedByTheirOffset)
+{
+    QWidget host;
+    host.resize(400, 300);
+    auto *layout = new OverlayStackLayout(&host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *back = new QWidget;
+    back->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    auto *corner = new QWidget;
+    corner->setFixedSize(32, 32);
+    auto *bottom = new QWidget;
+    bottom->setFixedSize(100, 20);
+    layout->addWidget(back, Qt::AlignCenter);
+    layout->addWidget(corner, Qt::AlignTop | Qt::AlignRight, QPoint(-8, 8));
+    layout->addWidget(bottom, Qt::AlignBottom | Qt::AlignHCenter, QPoint(0, -8));
+    host.show();
+    EXPECT_EQ(back->geometry(), QRect(0, 0, 400, 300));
+    EXPECT_EQ(corner->geometry(), QRect(400 - 32 - 8, 8, 32, 32));
+    EXPECT_EQ(bottom->geometry(), QRect(150, 300 - 20 - 8, 100, 20));
+    EXPECT_TRUE(back->isVisible() && corner->isVisible() && bottom->isVisible());
+    layout->setOffset(corner, QPoint(-20, 4));
+    EXPECT_EQ(corner->geometry(), QRect(400 - 32 - 20, 4, 32, 32));
 }
 
 } // namespace
