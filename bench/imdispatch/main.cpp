@@ -47,7 +47,8 @@ void dispatch(benchmark::State &state, bool stamped)
             text = docMessage(size, index++, true);
             state.ResumeTiming();
         }
-        QMetaObject::invokeMethod(agent, "slot_recvStreamFromChannel", Qt::DirectConnection, Q_ARG(QString, text));
+        QMetaObject::invokeMethod(agent, "slot_recvStreamFromChannel", Qt::DirectConnection, Q_ARG(QString, text),
+                                  Q_ARG(QString, QStringLiteral("t1")));
     }
     state.SetBytesProcessed(state.iterations() * text.toUtf8().size());
 }
@@ -118,7 +119,7 @@ int main(int argc, char **argv)
     int received = 0;
     QObject::connect(session, &ImSession::signal_onRecivedOnlineDocCmd, [&received] { ++received; });
     QMetaObject::invokeMethod(ChannelWithBypassAgent::instance(), "slot_recvStreamFromChannel", Qt::DirectConnection,
-                              Q_ARG(QString, docMessage(300, 0, false)));
+                              Q_ARG(QString, docMessage(300, 0, false)), Q_ARG(QString, QStringLiteral("t1")));
     if (received != 1) {
         qInstallMessageHandler(nullptr);
         qCritical("bench_imdispatch: a received message does not reach the session");

@@ -17,6 +17,7 @@
 #include "view/ClassRoomPage.h"
 #include "view/MainViewsCenter.h"
 #include "view/MainWindow.h"
+#include "view/devicetest/DeviceTestManager.h"
 #include "view/SchedulePage.h"
 #include "view/dialog/CheckUpdateDialog.h"
 #include "view/dialog/ConfirmDialog.h"
@@ -170,6 +171,8 @@ protected:
         signIn(userType, QStringLiteral("u1"));
         context()->getCurrentUser()->setMobile(QStringLiteral("13812345678"));
         page = new SchedulePage;
+        // Today's device test counts as done: a class joined here opens no modal device test.
+        DeviceTestManager::instance()->markShown();
     }
 
     void stopClient()

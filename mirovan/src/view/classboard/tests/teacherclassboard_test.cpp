@@ -29,6 +29,8 @@ namespace {
 class TeacherClassBoardTest : public MainWindowFixture
 {
 protected:
+    QObject startPage_;
+
     TeacherClassBoard *board() const
     {
         ClassRoomPage *page = window() ? window()->classRoomPage() : nullptr;
@@ -37,6 +39,9 @@ protected:
 
     void joinClass(int status, const QJsonObject &extra = {}, const char *category = "1vsN")
     {
+        // The start page answers a light-weight class's start request with the class's status.
+        QObject::connect(NotificationCenter::instance(), &NotificationCenter::signal_startClassReq, &startPage_,
+                         [](const ClassEntry *entry) { emit NotificationCenter::instance()->signal_classStatusUpdated(entry); });
         startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", QStringLiteral("teacher"));
         join->joinReply.status = status;
         join->joinReply.category = QString::fromLatin1(category);

@@ -12,6 +12,7 @@
 #include "WhiteboardServer.h"
 #include "media/engine/FramePattern.h"
 
+#include <QDate>
 #include <QImage>
 #include <QVector>
 #include <QJsonArray>
@@ -104,6 +105,10 @@ public:
     void writeSettings(const QByteArray &appIni)
     {
         qortest::writeFile(QDir(appDir()).filePath("app.ini"), appIni);
+        // Today's device test counts as done, so joining the class opens no modal device test.
+        qortest::writeFile(QDir(appDir()).filePath("devicedheck.ini"),
+                           "[config]\nstartTime=" + QDate::currentDate().toString("yyyy-MM-dd").toUtf8() +
+                               "\nfirstshow=false\n");
         qortest::writeFile(QDir(appDir()).filePath("profile.ini"), R"({"default":{"control":{"virovovu":"enabled"}}})");
     }
 
