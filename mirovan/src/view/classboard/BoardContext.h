@@ -3,6 +3,7 @@
 // while the process ends, so each answer has its default.
 #include "ClientContext.h"
 #include "model/User.h"
+#include "view/common/ToastTipManager.h"
 
 namespace boardcontext {
 
@@ -24,6 +25,12 @@ inline int classMode()
 inline QString config(const char *key)
 {
     return context() ? context()->getConfigValue(QLatin1String(key)) : QString();
+}
+
+// A toast of a UI text key that closes by itself.
+inline void autoToast(const char *key, int ms = 3000)
+{
+    ToastTipManager::instance()->makeToast(AutoCloseToast, QLatin1String(key), ms, nullptr);
 }
 
 } // namespace boardcontext

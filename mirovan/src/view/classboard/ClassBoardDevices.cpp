@@ -36,11 +36,6 @@ QString uiText(const char *key)
     return UISettings::instance()->getString(QLatin1String(key));
 }
 
-void autoToast(const char *key)
-{
-    ToastTipManager::instance()->makeToast(AutoCloseToast, QLatin1String(key), 3000, nullptr);
-}
-
 } // namespace
 
 void ClassBoard::connectDeviceSignals()

@@ -37,11 +37,6 @@ bool isLeaving()
     return context() && context()->getJoinState() == kLeaving;
 }
 
-void autoToast(const char *key, int ms)
-{
-    ToastTipManager::instance()->makeToast(AutoCloseToast, QLatin1String(key), ms, nullptr);
-}
-
 } // namespace
 
 void ClassBoard::changeStreamSdk(QString service)
