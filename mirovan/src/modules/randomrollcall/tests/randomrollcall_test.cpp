@@ -149,11 +149,18 @@ TEST_F(RandomRollCallTest, AFailedPageShowsTheCloseButtonAndItsRetryLoadsThePage
     ASSERT_NE(close, nullptr);
     EXPECT_TRUE(close->isVisibleTo(view));
     const int loads = log.messages().filter("CefWebAdapter::loadFromQurl: http://127.0.0.1:9/rollcall.html").size();
+    // The retried load fails again at once and brings the button back, so look at it right after
+    // the view's own queued retry has run.
+    int closeVisibleAfterRetry = -1;
+    QObject::connect(view->webAdapter(), &CefWebAdapter::signal_retry, view.data(),
+            [&] { closeVisibleAfterRetry = close->isVisibleTo(view) ? 1 : 0; }, Qt::QueuedConnection);
     view->webAdapter()->retry();
-    ASSERT_TRUE(qortest::waitUntil([&] {
-        return log.messages().filter("CefWebAdapter::loadFromQurl: http://127.0.0.1:9/rollcall.html").size() > loads;
-    }));
-    EXPECT_FALSE(close->isVisibleTo(view));
+    ASSERT_TRUE(qortest::waitUntil([&] { return closeVisibleAfterRetry != -1; }));
+    EXPECT_EQ(closeVisibleAfterRetry, 0);
+    EXPECT_GT(log.messages().filter("CefWebAdapter::loadFromQurl: http://127.0.0.1:9/rollcall.html").size(), loads);
+    ASSERT_TRUE(qortest::waitUntil([&] { return failed.size() >= 2; }, 20000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(close->isVisibleTo(view));
 }
 
 TEST_F(RandomRollCallTest, APageOfAnotherOriginGetsNoClassInformation)
