@@ -1,3 +1,4 @@
+#include "view/replayer/Replayer.h"
 #include "view/classboard/ClassBoard.h"
 #include "record/RecordManager.h"
 
@@ -281,6 +282,7 @@ void ClassBoard::contentFrameResized()
     resizeSlideFrame();
     resizeCoreVideoFrame();
     resizeMaskFrame();
+    resizeReplayFrame();
     adjustCurrentDocSizePos();
 }
 
@@ -542,6 +544,21 @@ void ClassBoard::reset()
     virovovuRoom_ = QSharedPointer<VirovovuRoom>::create();
     if (classEndTips_)
         classEndTips_->stopClasstimer();
+    if (replayer_) {
+        if (classMode() == 3 && exploreFrame_ &&
+            (exploreFrame_->parentWidget() == replayer_ ||
+             exploreFrame_->parentWidget() == static_cast<QWidget *>(replayer_->maskFrame()))) {
+            exploreFrame_->hide();
+            exploreFrame_->setParent(this);
+        }
+        delete replayer_.data();
+    }
+    replayClassId_.clear();
+    replayUrls_.clear();
+    replayPostponed_ = false;
+    replayStartTime_ = 0;
+    replayToastId_ = 0;
+    classEndedInRoom_ = false;
     disconnect(NotificationCenter::instance(), &NotificationCenter::signal_classStatusUpdated, this,
                &ClassBoard::classStatusUpdated);
 }

@@ -49,6 +49,9 @@ class UserState;
 class VideoHolder;
 class VirovovuRoom;
 class ActorsPreviewFrame;
+namespace ReplayerSpace {
+class Replayer;
+}
 
 using StreamPlayMode = int;
 
@@ -171,6 +174,16 @@ public:
     // An existing file that may not be written, or has no write permission at all.
     static bool isReadOnlyTarget(const QString &path);
 
+    // Lesson replay of an ended class: the class-over mask, the address request 3 s later and
+    // the replay view over the content area.
+    void prepareReplay();
+    void showClassOver();
+    bool isReplayExpected() const;
+    void createReplayer();
+    ReplayerSpace::Replayer *replayer() const;
+    QStringList replayUrls() const { return replayUrls_; }
+    bool isReplayPostponed() const { return replayPostponed_; }
+
     // A "width*height" setting: valid with exactly two parts, both numbers above 0.
     static QSize sizeSetting(const QString &text);
     bool hasSeatStripLayout() const { return seatStripLayout_ != nullptr; }
@@ -288,6 +301,15 @@ protected slots:
     void onVirovovuDisconnect();
     void onVirovovuReconnect();
     void popCallHelpDialog();
+    void replayVideoReady();
+    void replayVideoSuccessFromServerVideo(QString classId, QString playUrl);
+    void replayVideoFailedFromServerVideo(QString msg);
+    void onReplayVideoExpired();
+    virtual void doReplay(QStringList urls);
+    void noReplayVideo(const ClassEntry *entry);
+    void onReplayLoaded(QString classId);
+    virtual void resizeReplayFrame();
+    void playbackChannelChanged(QString vodUrl);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -340,7 +362,6 @@ protected:
     int lastVolume_ = -1;
     int virovovuToastId_ = 0;
     bool pullingStrokes_ = false;
-    void prepareReplay();
     // Milliseconds since the epoch of the last help request that passed the guard.
     qint64 lastHelpRequestTime_ = 0;
     void clearPlayerEntries();
@@ -421,6 +442,15 @@ private:
     bool systemSignalsConnected_ = false;
     bool waitsForStreamContext_ = false;
     QString lastPlaybackChannel_;
+    QPointer<ReplayerSpace::Replayer> replayer_; // a child of the board
+    QString replayClassId_;
+    QStringList replayUrls_;
+    bool replayPostponed_ = false;
+    qint64 replayStartTime_ = 0;
+    int replayToastId_ = 0;
+    bool classEndedInRoom_ = false;
+    // The large-class file of the class on a base address.
+    QString largeClassReplayUrl(const QString &base) const;
     QElapsedTimer experienceLessonClock_;
     bool mainStreamEnabled_ = false;
     bool mainStreamShown_ = false;

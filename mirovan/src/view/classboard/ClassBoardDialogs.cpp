@@ -164,8 +164,3 @@ void ClassBoard::popCallHelpDialog()
     LogReporterProxy::instance()->sendEvent(5);
 }
 
-void ClassBoard::prepareReplay()
-{
-    // The lesson replay comes with the replayer; the class-over mask stays meanwhile.
-    qDebug() << "ClassBoard::prepareReplay: no replay view";
-}

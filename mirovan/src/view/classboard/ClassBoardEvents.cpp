@@ -6,6 +6,7 @@
 
 #include "ClientContext.h"
 #include "adapter/business/BusinessService.h"
+#include "view/replayer/Replayer.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/User.h"
 #include "utils/viewutility/ViewUtility.h"
@@ -47,7 +48,13 @@ void ClassBoard::connectSystemSignals()
                 &ClassBoard::onChangeStreamSdkAPISuccessed);
         connect(business, &BusinessService::signal_changeStreamServiceFailed, this,
                 &ClassBoard::onChangeStreamSdkAPIFailed);
+        connect(business, &BusinessService::signal_getServerReplayVideoStatusSuccess, this,
+                &ClassBoard::replayVideoSuccessFromServerVideo);
+        connect(business, &BusinessService::signal_getServerReplayVideoStatusFailed, this,
+                &ClassBoard::replayVideoFailedFromServerVideo);
+        connect(business, &BusinessService::signal_replayVideoExpired, this, &ClassBoard::onReplayVideoExpired);
     }
+    connect(hub, &NotificationCenter::signal_vodUrlChanged, this, &ClassBoard::playbackChannelChanged);
 }
 
 void ClassBoard::disconnectSystemSignals()
@@ -62,7 +69,13 @@ void ClassBoard::disconnectSystemSignals()
                    &ClassBoard::onChangeStreamSdkAPISuccessed);
         disconnect(business, &BusinessService::signal_changeStreamServiceFailed, this,
                    &ClassBoard::onChangeStreamSdkAPIFailed);
+        disconnect(business, &BusinessService::signal_getServerReplayVideoStatusSuccess, this,
+                   &ClassBoard::replayVideoSuccessFromServerVideo);
+        disconnect(business, &BusinessService::signal_getServerReplayVideoStatusFailed, this,
+                   &ClassBoard::replayVideoFailedFromServerVideo);
+        disconnect(business, &BusinessService::signal_replayVideoExpired, this, &ClassBoard::onReplayVideoExpired);
     }
+    disconnect(hub, &NotificationCenter::signal_vodUrlChanged, this, &ClassBoard::playbackChannelChanged);
     systemSignalsConnected_ = false;
 }
 
@@ -191,6 +204,12 @@ void ClassBoard::windowStateChanged(Qt::WindowStates states)
 {
     if (!(states & Qt::WindowMaximized))
         return;
+    // A replay postponed before its view existed resumes too, or it would never play.
+    if (replayPostponed_ && (!replayer_ || replayer_->isHidden())) {
+        qDebug() << "recover from minimize,continue replay";
+        doReplay(replayUrls_);
+        replayPostponed_ = false;
+    }
     if (states == Qt::WindowMaximized)
         restoreChildWindow();
 }

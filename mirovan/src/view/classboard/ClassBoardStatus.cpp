@@ -5,6 +5,7 @@
 
 #include "ClientContext.h"
 #include "adapter/business/BusinessService.h"
+#include "view/replayer/Replayer.h"
 #include "adapter/captureadapter/CaptureAdapter.h"
 #include "adapter/imsession/ChannelWithBypassAgent.h"
 #include "adapter/imsession/DefaultImSession.h"
@@ -71,6 +72,7 @@ void ClassBoard::classStatusUpdated(const ClassEntry *classEntry)
             if (actorsPreviewFrame_)
                 actorsPreviewFrame_->reset();
             maskContentFrame(QStringLiteral("classOver"), false);
+            prepareReplay();
             break;
         case 4:
             if (actorsPreviewFrame_)
@@ -159,6 +161,7 @@ void ClassBoard::classEnd(const ClassEntry *classEntry)
     flipContentToVideo();
     coreVideoFrame()->hide();
     maskContentFrame(QStringLiteral("classOver"), false);
+    classEndedInRoom_ = true;
     if (classEndTips_)
         classEndTips_->stopClasstimer();
     if (context() && context()->getConfigValue(QStringLiteral("isEvaluate")) == QLatin1String("true"))
@@ -226,6 +229,9 @@ void ClassBoard::exitClassRoom(eLeaveFrom leaveMode)
             onEndStreamSession();
         return;
     }
+    // A later replay of the class resumes where this one stopped.
+    if (currentClass_->getStatus() == 3 && replayer_)
+        replayer_->savePlayPosition();
     postExitClassRoom();
     emit signal_leave(currentClass_, eLeaveFrom(pendingLeaveReason_));
 }

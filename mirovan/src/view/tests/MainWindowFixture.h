@@ -75,6 +75,18 @@ public:
         ++endCalls;
         return endReply;
     }
+
+    // Replay address requests, each as its arguments; the test answers through the signals.
+    QList<QStringList> replayRequests;
+    void getServerReplayVideoStatus(const QString &lessonId, const QString &token) override
+    {
+        replayRequests.append({lessonId, token});
+    }
+    void getServerReplayVideoStatusForUser(const QString &institutionId, const QString &userId,
+                                           const QString &lessonId, const QString &token) override
+    {
+        replayRequests.append({institutionId, userId, lessonId, token});
+    }
 };
 
 // Answers every modal dialog as it opens: confirm dialogs with OK unless told otherwise, and

@@ -165,10 +165,11 @@ TEST_F(WindowRecorderAdapter, ThreeNetworkErrorsInTheRoomMoveToTheNextServerAndT
     ASSERT_TRUE(qortest::waitUntil([&] { return servers.size() == 1; }));
     EXPECT_EQ(servers, QStringList{"rtmp://c"});
     EXPECT_EQ(stopped, 3);
-    EXPECT_EQ(journalCount(QStringLiteral("post 1037")), 1) << "the third stops the stream";
+    // The recorder writes its journal as it reads the messages: wait for the new publish first.
     ASSERT_TRUE(qortest::waitUntil([&] {
         return journal().last().startsWith("copydata 1042") && body(journal().last()).value("PublishURL") == "rtmp://c";
     }));
+    EXPECT_EQ(journalCount(QStringLiteral("post 1037")), 1) << "the third stops the stream";
     EXPECT_TRUE(exceptions.isEmpty());
     for (int i = 0; i < 3; ++i)
         askPeer(peer, kPeerPostEvent, 3);
