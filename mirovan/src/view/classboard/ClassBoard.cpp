@@ -1,3 +1,5 @@
+#include "view/classreward/ClassRewardPlayer.h"
+#include "view/classreward/ClassRewardPlayers.h"
 #include "view/replayer/Replayer.h"
 #include "view/classboard/ClassBoard.h"
 #include "record/RecordManager.h"
@@ -68,6 +70,8 @@ ClassBoard::ClassBoard(QWidget *parent)
 ClassBoard::~ClassBoard()
 {
     destroying_ = true;
+    // The classroom session must not hand messages to the sessions that go with the board.
+    unregisterFeatureImSessions();
     qDebug() << "life-cycle:ClassBoard::~ClassBoard";
     clearPlayerEntries();
     delete mainPlayer_.data();
@@ -111,6 +115,9 @@ void ClassBoard::setup()
     connect(StreamContextSignal::instance(), &StreamContextSignal::signal_initializeSuccessed, this,
             &ClassBoard::streamContextInitialized);
     connectDeviceSignals();
+    connectPeopleSignals();
+    createFeatureImSessions();
+    registerFeatureImSessions();
 
     createContentFrame();
     const int mode = classMode();
@@ -553,6 +560,8 @@ void ClassBoard::reset()
         }
         delete replayer_.data();
     }
+    if (rewardPlayers_)
+        rewardPlayers_->disableAll();
     replayClassId_.clear();
     replayUrls_.clear();
     replayPostponed_ = false;

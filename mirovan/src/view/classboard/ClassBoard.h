@@ -49,6 +49,10 @@ class UserState;
 class VideoHolder;
 class VirovovuRoom;
 class ActorsPreviewFrame;
+class AuthorizeImSession;
+class ClassRewardPlayers;
+class CourswareJsPenetrateImSession;
+class TakeSnapshootView;
 namespace ReplayerSpace {
 class Replayer;
 }
@@ -183,6 +187,12 @@ public:
     ReplayerSpace::Replayer *replayer() const;
     QStringList replayUrls() const { return replayUrls_; }
     bool isReplayPostponed() const { return replayPostponed_; }
+    // The status of the board's class, 0 without one.
+    int getCurrentClassStatus() const;
+    ClassRewardPlayers *rewardPlayers() const;
+    AuthorizeImSession *authorizeSession() const { return authorizeSession_; }
+    CourswareJsPenetrateImSession *jsPenetrateSession() const { return jsPenetrateSession_; }
+    TakeSnapshootView *snapshotTool() const;
 
     // A "width*height" setting: valid with exactly two parts, both numbers above 0.
     static QSize sizeSetting(const QString &text);
@@ -203,6 +213,8 @@ public slots:
     virtual void classStarted(const ClassEntry *classEntry);
     virtual void classEnd(const ClassEntry *classEntry);
     virtual void classToLeave(const ClassEntry *classEntry, eLeaveFrom mode);
+    void reportStudentRewardNum();
+    void slot_takeSnapShoot(QString provider);
 
 signals:
     void signal_ready();
@@ -310,9 +322,19 @@ protected slots:
     void onReplayLoaded(QString classId);
     virtual void resizeReplayFrame();
     void playbackChannelChanged(QString vodUrl);
+    virtual void updateUserState(const UserState *state);
+    void onAudioMuted(bool muted);
+    void onVideoMuted(bool muted);
+    virtual void playClassRewards(QHash<QString, int> userIds_rcnt, QList<QString> userIds, int award_number,
+                                  QString animationId);
+    void streamQualityChanged(StreamQuality quality);
+    void switchVirovovuMode(bool on);
+    // The role boards hand the command to the open document; nothing here.
+    virtual void slot_receivejspenetratecmd(QString, int, int, QString) {}
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
 
     virtual void initMainStreamPlayer();
@@ -323,7 +345,10 @@ protected:
 
     // The teacher and assistant boards ask the business service or the teacher.
     virtual void requestChangeStreamSdk(const QString &, bool) {}
-    virtual void enterFeatureSessions() {}
+    virtual void enterFeatureSessions();
+    void createFeatureImSessions();
+    void registerFeatureImSessions();
+    void unregisterFeatureImSessions();
     virtual QWidget *getDocumentHost() { return nullptr; }
     virtual void onShareScreen() {}
     virtual void unshareScreen() {}
@@ -443,6 +468,14 @@ private:
     bool waitsForStreamContext_ = false;
     QString lastPlaybackChannel_;
     QPointer<ReplayerSpace::Replayer> replayer_; // a child of the board
+    QPointer<ClassRewardPlayers> rewardPlayers_; // a child of the board, made on the first reward
+    QList<QString> rewardedUserIds_;
+    int awardNumber_ = 0;
+    QPointer<TakeSnapshootView> snapshotTool_; // a child of the board
+    void connectPeopleSignals();
+    // Children of the board; registered with the classroom session while a class is held.
+    AuthorizeImSession *authorizeSession_ = nullptr;
+    CourswareJsPenetrateImSession *jsPenetrateSession_ = nullptr;
     QString replayClassId_;
     QStringList replayUrls_;
     bool replayPostponed_ = false;

@@ -51,6 +51,8 @@ void ClassBoard::connectDeviceSignals()
         connect(devices, &DeviceController::signal_microphoneMuteChanged, this, &ClassBoard::onMicrophoneMuteChanged);
         connect(devices, &DeviceController::signal_speakerMuteChanged, this, &ClassBoard::onSpeakerMuteChanged);
         connect(devices, &DeviceController::signal_appAudioMuteChanged, this, &ClassBoard::onAppAudioMuteChanged);
+        connect(devices, &DeviceController::signal_audioMuted, this, &ClassBoard::onAudioMuted);
+        connect(devices, &DeviceController::signal_videoMuted, this, &ClassBoard::onVideoMuted);
     }
     if (RemoteDeviceCheckSession *remote = RemoteDeviceCheckSession::instance()) {
         connect(remote, &RemoteDeviceCheckSession::signal_deviceCheckClosed, this, &ClassBoard::onRemoteDeviceCheckClosed);

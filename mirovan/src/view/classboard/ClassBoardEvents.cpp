@@ -191,9 +191,9 @@ void ClassBoard::onStreamFatalError()
 
 void ClassBoard::onCaptureVolumeIndication(int volume)
 {
+    // Only the "no value" mark is dropped; a repeated level still reaches the seat.
     if (volume == lastVolume_)
         return;
-    lastVolume_ = volume;
     if (selfPreviewHolder_)
         emit selfPreviewHolder_->signal_volumeChanged(StreamVolumeLevel(volume));
     else if (cameraCapture_ && coreVideoHolder_->videoSource() == cameraCapture_)

@@ -241,6 +241,7 @@ void ClassBoard::preExitReset()
     qDebug() << "ClassBoard::preExitReset";
     secondJoined_ = false;
     SmallClassGroupManager::instance()->clear();
+    unregisterFeatureImSessions();
     ChannelWithBypassAgent::instance()->detach();
 }
 

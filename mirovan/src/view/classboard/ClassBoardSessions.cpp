@@ -1,0 +1,50 @@
+// The class board's own tool sessions: the courseware authorisation and the courseware page
+// commands, made once with the board and registered with the classroom session while a class
+// is held.
+#include "view/classboard/ClassBoard.h"
+
+#include "adapter/imsession/ChannelWithBypassAgent.h"
+#include "adapter/imsession/DefaultImSession.h"
+#include "modules/authorize/AuthorizeImSession.h"
+#include "modules/courswarejspenetrate/CourswareJsPenetrateImSession.h"
+
+void ClassBoard::createFeatureImSessions()
+{
+    if (!authorizeSession_)
+        authorizeSession_ = new AuthorizeImSession(this);
+    if (!jsPenetrateSession_) {
+        jsPenetrateSession_ = new CourswareJsPenetrateImSession(this);
+        connect(jsPenetrateSession_, &CourswareJsPenetrateImSession::signal_getjspenetratecmd, this,
+                &ClassBoard::slot_receivejspenetratecmd);
+    }
+}
+
+void ClassBoard::registerFeatureImSessions()
+{
+    DefaultImSession *session = DefaultImSession::instance();
+    if (!session)
+        return;
+    for (ImSessionToolBase *tool : {static_cast<ImSessionToolBase *>(authorizeSession_),
+                                    static_cast<ImSessionToolBase *>(jsPenetrateSession_)}) {
+        if (tool)
+            session->registerToolSession(tool);
+    }
+}
+
+void ClassBoard::unregisterFeatureImSessions()
+{
+    DefaultImSession *session = DefaultImSession::instance();
+    if (!session)
+        return;
+    for (ImSessionToolBase *tool : {static_cast<ImSessionToolBase *>(authorizeSession_),
+                                    static_cast<ImSessionToolBase *>(jsPenetrateSession_)}) {
+        if (tool)
+            session->unregisterToolSession(tool);
+    }
+}
+
+void ClassBoard::enterFeatureSessions()
+{
+    registerFeatureImSessions();
+    ChannelWithBypassAgent::instance()->attach();
+}

@@ -1,0 +1,145 @@
+// The class board's answers to the teacher's mutes, class rewards and the snapshot request.
+#include "view/tests/MainWindowFixture.h"
+
+#include "adapter/imsession/DefaultImSession.h"
+#include "adapter/imsession/NotificationCenter.h"
+#include "controller/classcontroller/ClassController.h"
+#include "controller/devicecontroller/DeviceController.h"
+#include "model/UserManager.h"
+#include "model/UserState.h"
+#include "view/classboard/ClassBoard.h"
+#include "view/classreward/ClassRewardPlayer.h"
+#include "view/classreward/ClassRewardPlayers.h"
+#include "view/common/ToastTipManager.h"
+#include "view/snapshootview/TakeSnapshootView.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <gtest/gtest.h>
+
+using namespace mainwindowtest;
+
+namespace {
+
+class PeopleTest : public MainWindowFixture
+{
+protected:
+    ClassBoard *joinedBoard(const char *userType, int status = 2,
+                            const QByteArray &appIni = R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})")
+    {
+        startClient(appIni, userType);
+        join->joinReply.status = status;
+        enterClass(classJson("c1", status));
+        if (!joinAndWait())
+            return nullptr;
+        return window()->classRoomPage()->classBoard();
+    }
+
+    DeviceController *devices() const { return context()->getClassController()->getDeviceController(); }
+
+    static void rewards(const QHash<QString, int> &counts, const QList<QString> &ids, int award, const QString &kind)
+    {
+        emit DefaultImSession::instance()->signal_classRewardCountChanged(counts, ids, award, kind);
+    }
+};
+
+} // namespace
+
+TEST_F(PeopleTest, AStudentIsToldWhoseCommandTurnedTheMicrophoneOffOrOn)
+{
+    ASSERT_NE(joinedBoard("student"), nullptr);
+    // The toast follows whether the microphone is on now, which needs a chosen and enabled one.
+    devices()->setCurrentMicrophoneId("mic1");
+    devices()->enableMicrophone(true);
+    struct Step {
+        bool muted;
+        bool forAll;
+        const char *toast;
+    } steps[] = {{true, false, "micclosebyteacher"},
+                 {false, false, "micopenbyteacher"},
+                 {true, true, "allusermicclose"},
+                 {false, true, "allusermicopen"}};
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.toast);
+        ToastTipManager::instance()->clearTips();
+        devices()->muteAudio(s.muted, "u1", true, s.forAll);
+        EXPECT_TRUE(ToastTipManager::instance()->isToastShown(s.toast));
+    }
+}
+
+TEST_F(PeopleTest, BeforeTheClassStartsAMuteShowsNothing)
+{
+    ASSERT_NE(joinedBoard("student", 1), nullptr);
+    qortest::LogCapture log;
+    devices()->muteAudio(true, "u1", true, false);
+    ASSERT_TRUE(log.contains("ClassBoard::onAudioMuted:"));
+    for (const char *key : {"micclosebyteacher", "allusermicclose"})
+        EXPECT_FALSE(ToastTipManager::instance()->isToastShown(key)) << key;
+}
+
+TEST_F(PeopleTest, AStudentPlaysTheAnimationOfTheRewardsKindAndEmptyOrNegativeRewardsAreIgnored)
+{
+    ClassBoard *board = joinedBoard("student");
+    ASSERT_NE(board, nullptr);
+    rewards({}, {"u1"}, 2, "2");
+    rewards({{"u1", 3}}, {"u1"}, -1, "2");
+    EXPECT_EQ(board->rewardPlayers(), nullptr);
+    rewards({{"u1", 3}}, {"u1"}, 2, "2");
+    ASSERT_NE(board->rewardPlayers(), nullptr);
+    ASSERT_TRUE(board->rewardPlayers()->isMade());
+    EXPECT_TRUE(board->rewardPlayers()->playerFor("2")->isPlayEnabled());
+    EXPECT_FALSE(board->rewardPlayers()->playerFor("7")->isPlayEnabled());
+    rewards({{"u2", 1}}, {"u2"}, 1, "7");
+    EXPECT_TRUE(board->rewardPlayers()->playerFor("7")->isPlayEnabled());
+}
+
+TEST_F(PeopleTest, ATeacherSyncsTheStarCountsOfOthersExceptInLargeClasses)
+{
+    ASSERT_NE(joinedBoard("teacher"), nullptr);
+    rewards({{"s1", 5}, {"u1", 9}}, {"s1"}, 1, "0");
+    ASSERT_NE(UserManager::instance()->findUserState("s1"), nullptr);
+    EXPECT_EQ(UserManager::instance()->findUserState("s1")->getStarCount(), 5);
+    const UserState *own = UserManager::instance()->findUserState("u1");
+    EXPECT_TRUE(!own || own->getStarCount() != 9);
+
+    context()->setClassMode("largeClass");
+    rewards({{"s1", 8}}, {"s1"}, 1, "0");
+    EXPECT_EQ(UserManager::instance()->findUserState("s1")->getStarCount(), 5);
+}
+
+TEST_F(PeopleTest, ASnapshotRequestMakesOneToolAndHandsItTheProvider)
+{
+    ClassBoard *board = joinedBoard("student");
+    ASSERT_NE(board, nullptr);
+    emit NotificationCenter::instance()->signal_takeSnapshot("im");
+    ASSERT_TRUE(qortest::waitUntil([&] { return board->snapshotTool() != nullptr; }));
+    TakeSnapshootView *tool = board->snapshotTool();
+    EXPECT_EQ(tool->provider(), "im");
+    emit NotificationCenter::instance()->signal_takeSnapshot("dablo");
+    ASSERT_TRUE(qortest::waitUntil([&] { return tool->provider() == "dablo"; }));
+    EXPECT_EQ(board->snapshotTool(), tool);
+}
+
+TEST_F(PeopleTest, TheBoardsCoursewareSessionHearsTheTeachersHandOver)
+{
+    startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", "student");
+    enterClass(classJson("c1", 2));
+    ASSERT_TRUE(joinAndWait());
+    ClassBoard *board = window()->classRoomPage()->classBoard();
+    ASSERT_NE(board->authorizeSession(), nullptr);
+    ASSERT_NE(board->jsPenetrateSession(), nullptr);
+    // No signalling server here: the session takes the messages as if it had joined.
+    DefaultImSession::instance()->startSession();
+    const_cast<ClassEntry *>(context()->getCurrentClass())->setTeacherId("t1");
+    const auto handOver = [](const char *student) {
+        const QJsonObject message {{"api", "authorizeCoursware"}, {"actorId", "t1"}, {"version", "1.0"},
+                                   {"command", QJsonObject {{"cmd", "change"}, {"studentidlist", QJsonArray {student}}}}};
+        QMetaObject::invokeMethod(DefaultImSession::instance(), "onMessageReceived", Qt::DirectConnection,
+                                  Q_ARG(QString, QString::fromUtf8(QJsonDocument(message).toJson())),
+                                  Q_ARG(QString, QStringLiteral("t1")));
+    };
+    handOver("u1");
+    UserState *own = UserManager::instance()->getCurrentUserState();
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(qortest::waitUntil([&] { return own->isCoursewareAuthorized(); }));
+}
