@@ -18,6 +18,10 @@ QWebEngineProfile *profile();
 // The render application's script text (empty when the resource is missing).
 QString renderScript();
 QStringList allowListOrigins();
+// The folders the allow-list names as "file://" addresses, as folderOf gives them.
+QStringList allowListFolders();
+// The cleaned absolute folder of a local file (or a folder given with a final "/"), ending in "/".
+QString folderOf(const QString &path);
 QThread *thread(cef_thread_id_t id);
 
 void addBrowser(QtBrowser *browser);
