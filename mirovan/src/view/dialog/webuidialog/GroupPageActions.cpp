@@ -42,43 +42,50 @@ QString fullGroupId(const QString &groupId)
     return entry->getClassUniqueId() + QLatin1Char('_') + groupId;
 }
 
-} // namespace
-
 // The page names the state it wants; the seat control only toggles. The reported status says
 // whether a toggle is asked for, the class's own mute state that it goes the asked way (a failed
 // or missing device is not normal, yet a toggle would mute it).
-bool mic(const char *dialog, const QString &userId, bool flag)
+struct DeviceSwitch
+{
+    const char *what;
+    int (DeviceController::*status)(const QString &) const;
+    bool (DeviceController::*muted)(const QString &) const;
+    void (ControlDevice::*toggle)(const QString &);
+    const char *openText;
+    const char *closeText;
+};
+
+bool switchDevice(const char *dialog, const DeviceSwitch &device, const QString &userId, bool flag)
 {
     DeviceController *devices = deviceController();
-    if (!devices || !mayControlClass(dialog, "mic"))
+    if (!devices || !mayControlClass(dialog, device.what))
         return true;
-    const bool normal = devices->microphoneStatus(userId) == StreamDeviceStatusNormal;
-    const bool muted = devices->isAudioMuted(userId);
-    if (flag && !normal && muted) {
-        qDebug().noquote() << "toggle open mic from webpage,userId=" + userId;
-        ControlDevice().toggleMic(userId);
-    } else if (!flag && normal && !muted) {
-        qDebug().noquote() << "toggle close mic from webpage,userId=" + userId;
-        ControlDevice().toggleMic(userId);
+    const bool normal = (devices->*device.status)(userId) == StreamDeviceStatusNormal;
+    const bool muted = (devices->*device.muted)(userId);
+    if (flag ? (!normal && muted) : (normal && !muted)) {
+        qDebug().noquote() << QLatin1String(flag ? device.openText : device.closeText) + userId;
+        ControlDevice control;
+        (control.*device.toggle)(userId);
     }
     return true;
 }
 
+} // namespace
+
+bool mic(const char *dialog, const QString &userId, bool flag)
+{
+    static const DeviceSwitch microphone {"mic", &DeviceController::microphoneStatus, &DeviceController::isAudioMuted,
+                                          &ControlDevice::toggleMic, "toggle open mic from webpage,userId=",
+                                          "toggle close mic from webpage,userId="};
+    return switchDevice(dialog, microphone, userId, flag);
+}
+
 bool camera(const char *dialog, const QString &userId, bool flag)
 {
-    DeviceController *devices = deviceController();
-    if (!devices || !mayControlClass(dialog, "camera"))
-        return true;
-    const bool normal = devices->cameraStatus(userId) == StreamDeviceStatusNormal;
-    const bool muted = devices->isVideoMuted(userId);
-    if (flag && !normal && muted) {
-        qDebug().noquote() << "toggle open Camera from webpage,userId=" + userId;
-        ControlDevice().toggleCamera(userId);
-    } else if (!flag && normal && !muted) {
-        qDebug().noquote() << "toggle close Camera from webpage,userId=" + userId;
-        ControlDevice().toggleCamera(userId);
-    }
-    return true;
+    static const DeviceSwitch video {"camera", &DeviceController::cameraStatus, &DeviceController::isVideoMuted,
+                                      &ControlDevice::toggleCamera, "toggle open Camera from webpage,userId=",
+                                      "toggle close Camera from webpage,userId="};
+    return switchDevice(dialog, video, userId, flag);
 }
 
 bool reward(const char *dialog, const QString &userId, int point, bool rewardAll)
