@@ -156,19 +156,8 @@ QStringList allowListOrigins() { return runtime().allowList; }
 
 QString folderOf(const QString &path)
 {
-    const QString folder = path.endsWith(QLatin1Char('/')) ? QDir::cleanPath(path) : QFileInfo(path).absolutePath();
+    const QString folder = QDir::cleanPath(QFileInfo(path).absolutePath());
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
-
-QStringList allowListFolders()
-{
-    QStringList folders;
-    for (const QString &entry : runtime().allowList) {
-        const QUrl url(entry);
-        if (url.isLocalFile() && url.host().isEmpty() && !url.path().isEmpty())
-            folders << folderOf(url.toLocalFile() + QLatin1Char('/'));
-    }
-    return folders;
 }
 
 QThread *thread(cef_thread_id_t id)

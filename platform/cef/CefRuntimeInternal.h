@@ -18,9 +18,7 @@ QWebEngineProfile *profile();
 // The render application's script text (empty when the resource is missing).
 QString renderScript();
 QStringList allowListOrigins();
-// The folders the allow-list names as "file://" addresses, as folderOf gives them.
-QStringList allowListFolders();
-// The cleaned absolute folder of a local file (or a folder given with a final "/"), ending in "/".
+// The cleaned absolute folder of a local file, ending in "/".
 QString folderOf(const QString &path);
 QThread *thread(cef_thread_id_t id);
 

@@ -286,7 +286,7 @@ void QtBrowser::refreshScript()
     origins << allowListOrigins();
     // The page compares its own address with these prefixes, in the encoding it sees.
     QStringList folders;
-    for (const QString &folder : m_folders.values() + allowListFolders())
+    for (const QString &folder : m_folders)
         folders << QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded);
     const QVariantMap config {{QStringLiteral("token"), m_token},
                               {QStringLiteral("origins"), origins},
@@ -320,10 +320,8 @@ bool QtBrowser::servesOrigin(const QString &origin) const
 bool QtBrowser::servesFile(const QString &path) const
 {
     const QString cleaned = QDir::cleanPath(path);
-    const QStringList allowed = allowListFolders();
-    const auto inside = [&](const QString &folder) { return cleaned.startsWith(folder); };
-    return std::any_of(m_folders.cbegin(), m_folders.cend(), inside)
-           || std::any_of(allowed.cbegin(), allowed.cend(), inside);
+    return std::any_of(m_folders.cbegin(), m_folders.cend(),
+                       [&](const QString &folder) { return cleaned.startsWith(folder); });
 }
 
 bool QtBrowser::servesCurrentPage() const

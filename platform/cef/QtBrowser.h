@@ -77,8 +77,7 @@ public:
 
     QString token() const { return m_token; }
     // Whether the bridge serves a page of that origin in this browser. Local files have no
-    // origin of their own: a file is served inside a folder of a file the client loaded, or
-    // inside a folder the allow-list names as a "file://" address.
+    // origin of their own: a file is served inside the folder of a file the client loaded.
     bool servesOrigin(const QString &origin) const;
     bool servesFile(const QString &path) const;
     bool servesCurrentPage() const;
