@@ -7,7 +7,9 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHash>
 #include <QMutex>
@@ -95,7 +97,7 @@ void SchemeRouter::requestStarted(QWebEngineUrlRequestJob *job)
             headers.emplace(it.key().toStdString(), it.value().toStdString());
     }
     QtBrowser *browser = browserByToken(token);
-    if (!browser || !browser->servesOrigin(originOf(job->initiator().toString()))) {
+    if (!browser || !browser->servesRequestFrom(job->initiator().toString())) {
         qWarning() << "cef: a" << url.scheme() << "request without a served page is refused";
         job->fail(QWebEngineUrlRequestJob::RequestDenied);
         return;
@@ -152,6 +154,12 @@ QWebEngineProfile *profile() { return runtime().profile; }
 QString renderScript() { return runtime().renderScript; }
 QStringList allowListOrigins() { return runtime().allowList; }
 
+QString folderOf(const QString &path)
+{
+    const QString folder = QDir::cleanPath(QFileInfo(path).absolutePath());
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
 QThread *thread(cef_thread_id_t id)
 {
     switch (id) {
@@ -169,8 +177,8 @@ QtBrowser *browserByToken(const QString &token) { return token.isEmpty() ? nullp
 QString originOf(const QString &text)
 {
     const QUrl url(text);
-    // The client's own local pages (dice, watermark) are files: their documents name the
-    // origin "file://", and only a browser that loaded a file itself serves it.
+    // Local pages (dice, watermark, courseware packages) name the origin "file://"; a browser
+    // serves them by their folder (QtBrowser::servesFile), never by this origin.
     if (url.isLocalFile() && url.host().isEmpty())
         return QStringLiteral("file://");
     if (url.scheme().isEmpty() || url.host().isEmpty())

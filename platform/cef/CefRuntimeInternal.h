@@ -18,6 +18,8 @@ QWebEngineProfile *profile();
 // The render application's script text (empty when the resource is missing).
 QString renderScript();
 QStringList allowListOrigins();
+// The cleaned absolute folder of a local file, ending in "/".
+QString folderOf(const QString &path);
 QThread *thread(cef_thread_id_t id);
 
 void addBrowser(QtBrowser *browser);

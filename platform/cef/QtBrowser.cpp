@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDebug>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QFile>
 #include <QJsonDocument>
@@ -26,6 +27,7 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <QWheelEvent>
+#include <algorithm>
 #include <atomic>
 
 namespace cefinternal {
@@ -282,8 +284,13 @@ void QtBrowser::refreshScript()
         return;
     QStringList origins = m_origins.values();
     origins << allowListOrigins();
+    // The page compares its own address with these prefixes, in the encoding it sees.
+    QStringList folders;
+    for (const QString &folder : m_folders)
+        folders << QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded);
     const QVariantMap config {{QStringLiteral("token"), m_token},
                               {QStringLiteral("origins"), origins},
+                              {QStringLiteral("folders"), folders},
                               {QStringLiteral("browserId"), m_id},
                               {QStringLiteral("extraInfo"), cefvalue::toTagged(m_extraInfo)}};
     const QString configText = QString::fromUtf8(QJsonDocument::fromVariant(config).toJson(QJsonDocument::Compact));
@@ -310,9 +317,26 @@ bool QtBrowser::servesOrigin(const QString &origin) const
     return m_origins.contains(origin) || allowListOrigins().contains(origin);
 }
 
+bool QtBrowser::servesFile(const QString &path) const
+{
+    const QString cleaned = QDir::cleanPath(path);
+    return std::any_of(m_folders.cbegin(), m_folders.cend(),
+                       [&](const QString &folder) { return cleaned.startsWith(folder); });
+}
+
 bool QtBrowser::servesCurrentPage() const
 {
-    return m_view && servesOrigin(originOf(m_view->page()->url().toString()));
+    if (!m_view)
+        return false;
+    const QUrl url = m_view->page()->url();
+    return url.isLocalFile() ? servesFile(url.toLocalFile()) : servesOrigin(originOf(url.toString()));
+}
+
+bool QtBrowser::servesRequestFrom(const QString &initiator) const
+{
+    // A file page's request names no folder: the page it came from is the browser's current one.
+    const QString origin = originOf(initiator);
+    return origin == QLatin1String("file://") ? servesCurrentPage() : servesOrigin(origin);
 }
 
 void QtBrowser::deliver(const QString &name, const QVariant &arguments)
@@ -349,10 +373,19 @@ void QtBrowser::LoadURL(const CefString &url)
     if (!m_view || m_state == State::Closed)
         return;
     const QString text = QString::fromStdString(url);
-    const QString origin = originOf(text);
-    if (!m_origins.contains(origin)) {
-        m_origins.insert(origin);
-        refreshScript();
+    const QUrl address(text);
+    if (address.isLocalFile() && address.host().isEmpty()) {
+        const QString folder = folderOf(address.toLocalFile());
+        if (!m_folders.contains(folder)) {
+            m_folders.insert(folder);
+            refreshScript();
+        }
+    } else {
+        const QString origin = originOf(text);
+        if (!m_origins.contains(origin)) {
+            m_origins.insert(origin);
+            refreshScript();
+        }
     }
     if (m_loading)
         m_abortPending = true;

@@ -76,9 +76,13 @@ public:
     void SendProcessMessage(cef_process_id_t target, CefRefPtr<CefProcessMessage> message) override;
 
     QString token() const { return m_token; }
-    // Whether the bridge serves a page of that origin in this browser.
+    // Whether the bridge serves a page of that origin in this browser. Local files have no
+    // origin of their own: a file is served inside the folder of a file the client loaded.
     bool servesOrigin(const QString &origin) const;
+    bool servesFile(const QString &path) const;
     bool servesCurrentPage() const;
+    // A request of the client's scheme comes from a served page.
+    bool servesRequestFrom(const QString &initiator) const;
     void deliver(const QString &name, const QVariant &arguments);
     void closeRequested();
     // Hands the new document's script its current origins (the client loaded more pages).
@@ -99,6 +103,7 @@ private:
     BridgePort *m_port = nullptr;
     QTimer *m_frameTimer = nullptr;
     QSet<QString> m_origins;
+    QSet<QString> m_folders; // cleaned absolute paths ending in "/"
     bool m_loading = false;
     bool m_abortPending = false;
     enum class State { Open, Closing, Closed } m_state = State::Open;

@@ -2,7 +2,20 @@
 // QWebChannel, and gives the render application `cef` (null where the browser does not serve
 // the page: sub-frames and origins the client did not load or allow).
 var cef = (function () {
-    if (window.top !== window || __cefConfig.origins.indexOf(window.location.origin) < 0)
+    function served() {
+        if (window.top !== window)
+            return false;
+        if (window.location.protocol !== "file:")
+            return __cefConfig.origins.indexOf(window.location.origin) >= 0;
+        // A local file: inside a folder the client loaded a file from or allows.
+        var here = window.location.href.split(/[?#]/)[0];
+        for (var i = 0; i < __cefConfig.folders.length; ++i) {
+            if (here.indexOf(__cefConfig.folders[i]) === 0)
+                return true;
+        }
+        return false;
+    }
+    if (!served())
         return null;
     var token = __cefConfig.token;
     var port = null;

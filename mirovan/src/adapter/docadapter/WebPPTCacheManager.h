@@ -1,6 +1,9 @@
 #pragma once
-// The H5 courseware package cache: a package downloaded for a courseware address lives in a
-// folder of the cache named after the address, with its entry page "index.html".
+// The lookup side of the H5 courseware package cache: a page URL whose package lies unpacked in
+// a folder of the cache root "pptcache" (under the user's cache location) opens from disk. A
+// folder is named by the page's cache key and counts as cached when it holds "doc.html". The
+// root is scanned once per process, before the first lookup. Main thread only.
+#include <QMap>
 #include <QString>
 
 class WebPPTCacheManager
@@ -8,18 +11,24 @@ class WebPPTCacheManager
 public:
     static WebPPTCacheManager *instance();
 
-    // The folder holding one sub-folder per package; empty: nothing is cached.
-    void setCacheFolder(const QString &folder) { m_folder = folder; }
-    QString cacheFolder() const { return m_folder; }
-    // The package folder name of an address: the hex SHA-1 of the address without its query.
-    static QString packageName(const QString &url);
+    // The lower-case hex MD5 of the URL's directory part: the text between the host and the page
+    // file, so one path on two hosts has one key.
+    static QString cacheKey(const QString &url);
 
-    bool isCached(const QString &url) const;
-    // The local entry page of a cached address, with the address's query; empty when not cached.
-    QString getCachedUrl(const QString &url) const;
+    bool isCached(const QString &url);
+    // The local address of the cached page file, with what follows the URL's last "/" (the page
+    // file and its query); empty when the URL is not cached.
+    QString getCachedUrl(const QString &url);
+
+    QString rootPath() const { return m_rootPath; }
+    // Another cache root (tests); the next lookup scans it.
+    void setRootPath(const QString &path);
 
 private:
-    QString entryPath(const QString &url) const;
+    WebPPTCacheManager();
+    void loadCacheIndex();
 
-    QString m_folder;
+    QMap<QString, QString> m_index; // key to the folder's absolute path
+    bool m_indexLoaded = false;
+    QString m_rootPath;
 };

@@ -8,6 +8,7 @@
 #include "adapter/webadapter/PageBridgeCommon.h"
 #include "adapter/webadapter/WebOrigin.h"
 #include "model/User.h"
+#include "report/ReportFunctions.h"
 #include "utils/sysinfo/SystemInfoManager.h"
 #include "utils/uisettings/UISettings.h"
 #include "utils/utility/Utility.h"
@@ -57,11 +58,6 @@ void makeAccessible(QWebView *view)
     QNetworkAccessManager *manager = view->page()->networkAccessManager();
     if (manager && manager->networkAccessible() == QNetworkAccessManager::NotAccessible)
         manager->setNetworkAccessible(QNetworkAccessManager::Accessible);
-}
-
-QString hostOf(const QString &url)
-{
-    return QUrl(url, QUrl::TolerantMode).host();
 }
 
 } // namespace
@@ -441,8 +437,7 @@ bool WebAdapter::handleBadGatewayError()
     if (target.isEmpty())
         return false;
     QTimer::singleShot(1, this, [this, target] { load(target); });
-    // The switch report of the reporting layer is not there yet; the log carries its text.
-    qDebug().noquote() << "WebAdapter: url switch fromUrl:" + hostOf(m_currentUrl) + ",toUrl:" + hostOf(target);
+    reportUrlSwitch(m_currentUrl, target);
     qDebug().noquote() << "WebAdapter::handleBadGatewayError: Bad Gateway Error" << ", targetUrl = "
                        << pagebridge::urlForLog(m_currentUrl) << ", newTargetUrl = " << pagebridge::urlForLog(target);
     return true;

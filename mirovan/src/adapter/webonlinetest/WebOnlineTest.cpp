@@ -97,10 +97,7 @@ void WebOnlineTest::connectSession(DefaultImSession *session)
 void WebOnlineTest::reportInteraction(int level, const QString &module, const QString &event, const QString &value,
                                       const QString &content, const QString &result)
 {
-    // The interaction beacon of the reporting layer is not there yet; the log carries its values.
-    qDebug().noquote() << QStringLiteral("reportInteractionKey: level=%1, module=%2, event=%3, value=%4, result=%5, content=%6")
-                              .arg(level)
-                              .arg(module, event, value, result, content);
+    reportInteractionKey(level, module, event, value, content, result);
 }
 
 void WebOnlineTest::clearCurrentTest()

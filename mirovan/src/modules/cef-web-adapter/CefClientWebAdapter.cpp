@@ -2,6 +2,7 @@
 
 #include "ClientContext.h"
 #include "SingleApplication.h"
+#include "adapter/docadapter/WebPPTCacheManager.h"
 #include "adapter/imsession/JsonObjectWriter.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/ClassEntry.h"
@@ -562,8 +563,7 @@ void CefClientWebAdapter::getPPTCacheStatus(QString pptInfo, QString callback)
         for (const QJsonValue &item : doc.array()) {
             QJsonObject entry;
             entry.insert(QStringLiteral("url"), item.toVariant().toString());
-            // The H5 courseware cache is not built yet: no package counts as offline.
-            entry.insert(QStringLiteral("offline"), false);
+            entry.insert(QStringLiteral("offline"), WebPPTCacheManager::instance()->isCached(entry.value(QStringLiteral("url")).toString()));
             answer.append(entry);
         }
     }

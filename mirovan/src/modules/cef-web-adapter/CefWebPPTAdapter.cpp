@@ -13,11 +13,16 @@
 #include "modules/cef-web-view/CefWebView.h"
 #include "modules/cef-web-view/CefWebViewOsr.h"
 #include "report/ReportFunctions.h"
+#include "report/modules/ReportOnlineDocInfo.h"
 #include "utils/ProcessFlag.h"
 #include "utils/uisettings/UISettings.h"
 #include "view/MainViewsCenter.h"
+#include "view/classboard/ClassBoard.h"
+#include "virovovu/VirovovuContext.h"
+#include "virovovu/VirovovuRoom.h"
 #include "view/common/ToastTipManager.h"
 
+#include <QDataStream>
 #include <QDateTime>
 #include <QDebug>
 #include <QJsonArray>
@@ -162,6 +167,7 @@ bool CefWebPPTAdapter::openPresentationWithBackups(const QString &url, const QSt
     current_url_ = QString(hasQuery ? QStringLiteral("%1&%2") : QStringLiteral("%1?%2"))
                        .arg(current_url_, teacher ? QStringLiteral("type=thum") : QStringLiteral("role=student"));
     loadUrlFromCacheIfNeeded(current_url_);
+    startOpenReport(current_url_);
 
     connect(bridge, &CefWebAdapter::signal_loadFinished, this, &CefWebPPTAdapter::onloadFinished);
     connect(bridge, &CefWebAdapter::signal_loadFailed, this, &CefWebPPTAdapter::onloadFailed);
@@ -178,8 +184,18 @@ void CefWebPPTAdapter::loadUrlFromCacheIfNeeded(const QString &url)
     if (cache->isCached(url)) {
         address = cache->getCachedUrl(url);
         qDebug() << "WebPPTAdapter loadFrom Cache";
+        if (!open_report_)
+            open_report_ = std::make_unique<ReportOnlineDocInfo>();
+        open_report_->sendOpenDocMsg(doc_id_, address, getDocType());
     }
     web_adapter_->load(address);
+}
+
+void CefWebPPTAdapter::startOpenReport(const QString &address)
+{
+    if (!open_report_)
+        open_report_ = std::make_unique<ReportOnlineDocInfo>();
+    open_report_->startOpenDoc(doc_id_, address, getDocType());
 }
 
 void CefWebPPTAdapter::refresh()
@@ -202,6 +218,7 @@ void CefWebPPTAdapter::refresh()
     if (!render_view_)
         return;
     qDebug().noquote() << "webppt reloading : " << address;
+    startOpenReport(address);
     // The cached package gets the role parameter as open gave it.
     if (WebPPTCacheManager::instance()->isCached(primary_url_))
         loadUrlFromCacheIfNeeded(current_url_);
@@ -590,8 +607,30 @@ void CefWebPPTAdapter::delayRecoverVirovovuData(int page_idx)
     const QByteArray data = serializationCenter::instance()->getVirovovuData(QString::number(page_idx), primary_url_);
     if (data.size() < 5)
         return;
-    // The class board's whiteboard room reads the strokes back into the drawing area.
-    qDebug() << "DocProcessTag:delayRecoverVirovovuData:VirovovuRoom is null";
+    MainViewsCenter *center = MainViewsCenter::instance();
+    ClassBoard *board = center ? center->classBoard() : nullptr;
+    const QSharedPointer<VirovovuRoom> room = board ? board->virovovuRoom() : QSharedPointer<VirovovuRoom>();
+    if (!room) {
+        qDebug() << "DocProcessTag:delayRecoverVirovovuData:VirovovuRoom is null";
+        return;
+    }
+    VirovovuContext *area = room->contextByDocId(doc_id_);
+    if (!area || !area->area()) {
+        // The drawing area comes with the whiteboard's own sequence; retried while the page stays.
+        qDebug() << "DocProcessTag:delayRecoverVirovovuData:virovovu not ready:" << page_idx;
+        QTimer::singleShot(1000, this, [this, page_idx] { delayRecoverVirovovuData(page_idx); });
+        return;
+    }
+    ClientContext *context = ClientContext::instance();
+    ClassEntry *entry = context ? context->getCurrentClass() : nullptr;
+    if (!entry || (entry->getStatus() != 1 && entry->getStatus() != 2))
+        return;
+    qDebug() << "DocProcessTag:delayRecoverVirovovuData:finish recover virovovu,page:" << page_idx;
+    DefaultImSession *session = DefaultImSession::instance();
+    const bool show = entry->getStatus() == 2 && session && session->isSessionStarted();
+    QDataStream stream(data);
+    area->area()->unSerializePage(&stream, page_idx, show);
+    serializationCenter::instance()->clearDocEntryKey(QString::number(page_idx), primary_url_);
 }
 
 void CefWebPPTAdapter::endPending()

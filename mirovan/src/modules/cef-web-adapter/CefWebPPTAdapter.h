@@ -15,6 +15,7 @@
 #include <memory>
 
 class CefKVRDocJSSDK;
+class ReportOnlineDocInfo;
 class CefWebView;
 class WebSlideJsApi;
 
@@ -105,6 +106,8 @@ protected:
     void endPending();
     bool isTeacher() const;
     bool hasUser() const;
+    // The open report: the request for the address, then (by the load sequence) its result.
+    void startOpenReport(const QString &address);
     // The teacher's board keeps the strokes of the page being left.
     void saveStrokesOfCurrentPage();
     void showTip(const QString &tip);
@@ -140,6 +143,7 @@ protected:
     };
     QList<SimulatedClick> simulated_clicks_;
     bool clicks_muted_ = false;
+    std::unique_ptr<ReportOnlineDocInfo> open_report_;
     QString primary_url_;
     QString current_url_;
     QStringList backup_urls_;

@@ -7,6 +7,7 @@
 #include "modules/cef-web-adapter/WebPPTJsApi.h"
 #include "modules/cef-web-adapter/WebSlideJsApi.h"
 #include "modules/cef-web-view/CefWebView.h"
+#include "report/modules/ReportOnlineDocInfo.h"
 
 #include <QDebug>
 #include <QStandardPaths>
@@ -229,7 +230,9 @@ void CefWebPPTAdapterAsync::loadFinishedDone()
         QTimer::singleShot(1000, this, &CefWebPPTAdapterAsync::delayJump);
     const auto pathOf = [](const QString &url) { return QUrl(url).path(); };
     const QString origin = pathOf(render_view_->url()) != pathOf(primary_url_) ? QStringLiteral("backup") : QString();
-    qDebug().noquote() << "DocProcessTag:open result" << doc_id_ << 0 << origin + "," + sub_type_ << getSyncDocType();
+    if (open_report_)
+        open_report_->reportOpenDocResult(doc_id_, ReportOnlineDocInfo::DocOpSuccess, origin + "," + sub_type_,
+                                          getSyncDocType());
     if (web_adapter_ && (dynamic_cast<WebPPTJsApi *>(slide_js_api_.get()) || dynamic_cast<H5PPTJsApi *>(slide_js_api_.get()))) {
         web_adapter_->runJavaScript(QStringLiteral("document.documentElement.style.backgroundColor='transparent'"));
         web_adapter_->runJavaScript(QStringLiteral("document.body.style.backgroundColor='transparent'"));

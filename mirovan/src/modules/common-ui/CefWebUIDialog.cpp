@@ -10,6 +10,7 @@
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ViewUtility.h"
 #include "view/MainWindow.h"
+#include "view/dialog/webuidialog/GroupPageActions.h"
 
 #include <QCloseEvent>
 #include <QDebug>
@@ -173,6 +174,61 @@ void CefWebUIDialog::geometryChangeRequested(QRect)
     if (m_closeButton)
         if (QWidget *button = findChild<QWidget *>(QStringLiteral("closeWebUIButton")))
             button->setGeometry(width() - 50, 8, 30, 30);
+}
+
+void CefWebUIDialog::toggle()
+{
+    qDebug() << "WebUIDialog::webAdapter:";
+}
+
+bool CefWebUIDialog::mic(QString userId, bool flag)
+{
+    return grouppage::mic("CefWebUIDialog", userId, flag);
+}
+
+bool CefWebUIDialog::camera(QString userId, bool flag)
+{
+    return grouppage::camera("CefWebUIDialog", userId, flag);
+}
+
+bool CefWebUIDialog::reward(QString userId, int point, bool rewardAll)
+{
+    return grouppage::reward("CefWebUIDialog", userId, point, rewardAll);
+}
+
+int CefWebUIDialog::emGroupList(QString groupId)
+{
+    return grouppage::emGroupList(groupId);
+}
+
+QString CefWebUIDialog::emMemberList(QString data)
+{
+    return grouppage::emMemberList(data);
+}
+
+bool CefWebUIDialog::updateSeat(QString groupId, bool up)
+{
+    return grouppage::updateSeat("CefWebUIDialog", groupId, up);
+}
+
+bool CefWebUIDialog::unspeakOperate(QString targetid, QString unspeak)
+{
+    return grouppage::unspeakOperate("CefWebUIDialog", targetid, unspeak);
+}
+
+bool CefWebUIDialog::isAudioMuted(QString userId)
+{
+    return grouppage::isAudioMuted(userId);
+}
+
+bool CefWebUIDialog::isVideoMuted(QString userId)
+{
+    return grouppage::isVideoMuted(userId);
+}
+
+bool CefWebUIDialog::isSeatByGroupId(QString groupId)
+{
+    return grouppage::isSeatByGroupId(groupId);
 }
 
 void CefWebUIDialog::paintEvent(QPaintEvent *)

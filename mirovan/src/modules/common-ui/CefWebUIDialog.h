@@ -45,6 +45,18 @@ public slots:
     void onRequestCenterWindow(QString type);
     void loadFinished(bool result);
     void geometryChangeRequested(QRect geom);
+    // Slots no page method reaches; only a direct invocation runs them.
+    void toggle();
+    bool mic(QString userId, bool flag);
+    bool camera(QString userId, bool flag);
+    bool reward(QString userId, int point, bool rewardAll);
+    int emGroupList(QString groupId);
+    QString emMemberList(QString data);
+    bool updateSeat(QString groupId, bool up);
+    bool unspeakOperate(QString targetid, QString unspeak);
+    bool isAudioMuted(QString userId);
+    bool isVideoMuted(QString userId);
+    bool isSeatByGroupId(QString groupId);
 
 protected:
     virtual void setup();

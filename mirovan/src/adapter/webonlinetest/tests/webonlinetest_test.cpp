@@ -3,6 +3,7 @@
 // commands enter through the session with the sender the server names.
 #include "adapter/webonlinetest/WebOnlineTest.h"
 
+#include "adapter/business/HostUrlCenter.h"
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/ClassEntry.h"
@@ -10,6 +11,7 @@
 #include "tests/ContextFixture.h"
 
 #include "TestHttpServer.h"
+#include "report-sink/ReportSink.h"
 #include "TestSupport.h"
 
 #include <QJsonArray>
@@ -385,6 +387,38 @@ TEST_F(WebOnlineTestTest, InteractionRecordsCarryTheBodyAndTheTokenButNeverLogIt
     EXPECT_EQ(QJsonDocument::fromJson(requests.at(2).body).object().value("type").toInt(), 4);
     EXPECT_TRUE(log.contains(QStringLiteral("WebOnlineTest::http_report_answer_result data:")));
     EXPECT_FALSE(log.contains(QStringLiteral("student-token")));
+}
+
+TEST_F(WebOnlineTestTest, EachSentAndReceivedCommandReachesTheReportServerAsAnInteractionKey)
+{
+    qortest::ReportSink sink;
+    ASSERT_TRUE(sink.start());
+    context()->setConfigValue("reportServerUrl", sink.lineUrl(0));
+    context()->setConfigValue("reportServerUrlbackup", sink.lineUrl(1));
+    HostUrlCenter::instance()->changeLineManually("reportServerUrl", false);
+    const int id = test->startOnlineTest(kTest, QStringLiteral("teacherCb"));
+    const QString command = compact(lastCommand());
+    as(QStringLiteral("student"), QStringLiteral("s1"));
+    deliverSent(QStringLiteral("t1"));
+    const auto interaction = [&](const char *subopt) {
+        for (const qortest::Beacon &beacon : sink.beacons())
+            if (beacon.value("module") == "interaction" && beacon.value("subopt") == subopt)
+                return beacon;
+        return qortest::Beacon();
+    };
+    ASSERT_TRUE(sink.waitFor([&](const QList<qortest::Beacon> &) {
+        return !interaction("send_start").rawQuery.isEmpty() && !interaction("recv_start").rawQuery.isEmpty();
+    }, 20000));
+    const qortest::Beacon sentBeacon = interaction("send_start");
+    EXPECT_EQ(sentBeacon.value("opt"), "xz_interaction");
+    EXPECT_EQ(sentBeacon.value("opt_mode"), "2");
+    EXPECT_EQ(sentBeacon.value("subopt_id"), "0");
+    EXPECT_EQ(sentBeacon.value("subopt_error"), "success");
+    EXPECT_EQ(QJsonDocument::fromJson(sentBeacon.value("subopt_data").toUtf8()).object(), object(command));
+    const qortest::Beacon received = interaction("recv_start");
+    EXPECT_EQ(received.value("opt"), "xz_interaction");
+    EXPECT_EQ(received.value("subopt_id"), "3");
+    EXPECT_GT(id, 0);
 }
 
 } // namespace

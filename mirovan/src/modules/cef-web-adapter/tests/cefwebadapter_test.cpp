@@ -1,6 +1,7 @@
 // The page bridge base and the client page bridge against real pages: the error page and its
 // buttons, the watchdog, the host failover, the page callback queue, the start page's login,
 // join and lightweight class start and end.
+#include "adapter/docadapter/WebPPTCacheManager.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
@@ -9,9 +10,12 @@
 #include "tests/ContextFixture.h"
 #include "utils/uisettings/UISettings.h"
 
+#include <QDir>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QQuickWidget>
+#include <QTemporaryDir>
 
 using namespace browsertest;
 
@@ -296,16 +300,27 @@ TEST_F(WebAdapterTest, ClassroomInfoIsWrittenByTheJsonWriter)
 
 TEST_F(WebAdapterTest, CacheStatusReachesThePageAsAnEscapedLiteral)
 {
+    // The second address's package lies unpacked in the cache.
+    QTemporaryDir cache;
+    WebPPTCacheManager *packages = WebPPTCacheManager::instance();
+    const QString previousRoot = packages->rootPath();
+    const QString package = cache.filePath(WebPPTCacheManager::cacheKey(QStringLiteral("http://h/c/2.html")));
+    ASSERT_TRUE(QDir().mkpath(package));
+    QFile doc(package + QStringLiteral("/doc.html"));
+    ASSERT_TRUE(doc.open(QIODevice::WriteOnly));
+    doc.close();
+    packages->setRootPath(cache.path());
     ASSERT_TRUE(loadAndWait(view, pages->url("/start/index.html")));
-    adapter->getPPTCacheStatus(QStringLiteral("[\"http://h/a'b\\\"c\", \"http://h/2\"]"),
+    adapter->getPPTCacheStatus(QStringLiteral("[\"http://h/a'b\\\"c\", \"http://h/c/2.html\"]"),
                                QStringLiteral("function (text) { log(JSON.parse(text)); }"));
     adapter->getPPTCacheStatus(QStringLiteral("not json"), QStringLiteral("function (text) { log(text); }"));
     adapter->getPPTCacheStatus(QStringLiteral("[]"), QString());
     ASSERT_TRUE(waitForLog(view, 2));
     const QJsonArray log = pageLog(view);
     EXPECT_EQ(log[0], (QJsonArray {QJsonObject {{"url", "http://h/a'b\"c"}, {"offline", false}},
-                                   QJsonObject {{"url", "http://h/2"}, {"offline", false}}}));
+                                   QJsonObject {{"url", "http://h/c/2.html"}, {"offline", true}}}));
     EXPECT_EQ(log[1], QJsonValue("[]"));
+    packages->setRootPath(previousRoot);
 }
 
 TEST(CefWebAdapter, ANullViewIsRefused)

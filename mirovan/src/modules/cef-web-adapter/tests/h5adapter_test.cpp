@@ -1,5 +1,6 @@
 // The H5 courseware adapter on the fixture pages of testing/pages/h5: the load sequence, paced
 // step commands, page turns, page reports, click replay, errors, cache and backup addresses.
+#include "adapter/business/HostUrlCenter.h"
 #include "adapter/docadapter/WebPPTCacheManager.h"
 #include "adapter/imsession/tests/SessionFixture.h"
 #include "adapter/imsession/NotificationCenter.h"
@@ -10,6 +11,8 @@
 #include "modules/cef-web-adapter/WebSlideJsApi.h"
 #include "modules/cef-web-view/CefWebViewOsr.h"
 #include "modules/cef-web-view/tests/BrowserFixture.h"
+
+#include "report-sink/ReportSink.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,7 +35,7 @@ protected:
     void TearDown() override
     {
         adapter.reset();
-        WebPPTCacheManager::instance()->setCacheFolder(QString());
+        WebPPTCacheManager::instance()->setRootPath(QString());
         CefWebPPTAdapter::setOnlineCheck([] { return true; });
         SessionFixture::TearDown();
     }
@@ -430,12 +433,18 @@ TEST_F(H5AdapterTest, ACachedPackageOpensLocallyAndRefreshKeepsTheRoleParameter)
     signIn("student", "s1");
     QTemporaryDir cache;
     const QString url = pages->url("/h5/slideapi.html");
-    const QString package = cache.filePath(WebPPTCacheManager::packageName(url));
+    const QString package = cache.filePath(WebPPTCacheManager::cacheKey(url));
     ASSERT_TRUE(QDir().mkpath(package));
     const QString fixtures = qortest::PageServer::pagesDir() + "/h5/";
-    ASSERT_TRUE(QFile::copy(fixtures + "slideapi.html", package + "/index.html"));
+    ASSERT_TRUE(QFile::copy(fixtures + "slideapi.html", package + "/doc.html"));
+    ASSERT_TRUE(QFile::copy(fixtures + "slideapi.html", package + "/slideapi.html"));
     ASSERT_TRUE(QFile::copy(fixtures + "common.js", package + "/common.js"));
-    WebPPTCacheManager::instance()->setCacheFolder(cache.path());
+    WebPPTCacheManager::instance()->setRootPath(cache.path());
+    qortest::ReportSink sink;
+    ASSERT_TRUE(sink.start());
+    context()->setConfigValue("reportServerUrl", sink.lineUrl(0));
+    context()->setConfigValue("reportServerUrlbackup", sink.lineUrl(1));
+    HostUrlCenter::instance()->changeLineManually("reportServerUrl", false);
     adapter = std::make_unique<CefWebPPTAdapterAsync>(QStringLiteral("doc-1"), &window, 5);
     ASSERT_TRUE(adapter->openPresentation(url));
     QSignalSpy loads(adapter->view(), &CefWebView::loadFinished);
@@ -443,6 +452,24 @@ TEST_F(H5AdapterTest, ACachedPackageOpensLocallyAndRefreshKeepsTheRoleParameter)
     QUrl shown(adapter->view()->url());
     EXPECT_TRUE(shown.isLocalFile());
     EXPECT_EQ(shown.query(), "role=student");
+    // The package's page is served by the bridge: its load sequence completes and is reported.
+    ASSERT_TRUE(waitCompleted());
+    const auto withOpt = [&](const char *opt) {
+        for (const qortest::Beacon &beacon : sink.beacons())
+            if (beacon.value("opt") == opt)
+                return beacon;
+        return qortest::Beacon();
+    };
+    ASSERT_TRUE(sink.waitFor([&](const QList<qortest::Beacon> &) { return !withOpt("open_doc_ret").rawQuery.isEmpty(); },
+                             20000));
+    EXPECT_EQ(QUrl(withOpt("open_offline_doc").value("docurl")).query(), "role=student");
+    EXPECT_TRUE(QUrl(withOpt("open_offline_doc").value("docurl")).isLocalFile());
+    EXPECT_EQ(withOpt("open_doc").value("docurl"), url + "?role=student");
+    EXPECT_EQ(withOpt("open_doc").value("docid"), "doc-1");
+    const qortest::Beacon result = withOpt("open_doc_ret");
+    EXPECT_EQ(result.value("status"), "0");
+    // The local page's path is not the address's: the result names another source.
+    EXPECT_EQ(result.value("extra"), "backup," + adapter->subType());
     adapter->refresh();
     ASSERT_TRUE(qortest::waitUntil([&] { return loads.size() >= 2; }, 15000));
     shown = QUrl(adapter->view()->url());

@@ -5,7 +5,11 @@
 #include "modules/cef-web-view/CefWebViewOsr.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -162,6 +166,44 @@ TEST_F(CefWebViewTest, AnOriginTheSettingAllowsIsServedAfterANavigation)
     EXPECT_EQ(report.queryItemValue("bridged", QUrl::FullyDecoded), "plain \"text\"");
     // A request of the page's own, without the browser's token, is still refused.
     EXPECT_EQ(report.queryItemValue("sync"), "error");
+}
+
+TEST_F(CefWebViewTest, ALocalPageIsServedInsideTheFolderTheClientLoadedItFromOnly)
+{
+    // Each page puts what it found of the bridge into its title.
+    const QByteArray page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>-</title></head><body><script>"
+                            "document.title = (typeof window.testAdapter) + ':'"
+                            " + (window.testAdapter ? window.testAdapter.syncText() : 'none');"
+                            "</script></body></html>";
+    QTemporaryDir root;
+    for (const char *path : {"package/index.html", "package/pages/two.html", "other/index.html"}) {
+        const QString file = root.filePath(QString::fromLatin1(path));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(page);
+    }
+    QSignalSpy titles(view, &CefWebView::titleChanged);
+    const auto titleAfter = [&](const QString &url, bool navigateFromPage) {
+        titles.clear();
+        if (navigateFromPage)
+            view->executeJavaScript(QStringLiteral("location.href = '%1';").arg(url));
+        else
+            view->load(url);
+        const bool reported = qortest::waitUntil([&] {
+            return !titles.isEmpty() && titles.last().at(0).toString() != QLatin1String("-")
+                   && titles.last().at(0).toString().contains(QLatin1Char(':'));
+        }, 15000);
+        return reported ? titles.last().at(0).toString() : QStringLiteral("no report");
+    };
+    const QString served = QStringLiteral("object:plain \"text\"");
+    const QString package = QUrl::fromLocalFile(root.filePath("package/index.html")).toString();
+    EXPECT_EQ(titleAfter(package + QStringLiteral("?role=student"), false), served);
+    EXPECT_EQ(titleAfter(QUrl::fromLocalFile(root.filePath("package/pages/two.html")).toString(), true), served);
+    // The page leaves the folder, also by "..": another folder's file finds no bridge.
+    EXPECT_EQ(titleAfter(QUrl::fromLocalFile(root.filePath("package/pages/../../other/index.html")).toString(), true),
+              QStringLiteral("undefined:none"));
+    EXPECT_FALSE(view->eval(QStringLiteral("1")).isValid());
 }
 
 TEST_F(CefWebViewTest, ASchemeRequestWithAWrongTokenGetsNoAnswer)

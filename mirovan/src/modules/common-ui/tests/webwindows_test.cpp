@@ -3,6 +3,9 @@
 #include "adapter/business/HostUrlCenter.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/ClassEntry.h"
+#include "model/User.h"
+#include "model/UserManager.h"
+#include "plugins/GroupManager.h"
 #include "modules/cef-web-adapter/CefClientWebAdapter.h"
 #include "modules/cef-web-view/tests/BrowserFixture.h"
 #include "modules/common-ui/CefWebUIDialog.h"
@@ -12,6 +15,7 @@
 #include "view/common/CefWebViewFrame.h"
 #include "view/headview/DragBar.h"
 
+#include <QSignalSpy>
 #include <QToolButton>
 
 using namespace browsertest;
@@ -95,6 +99,34 @@ TEST_F(WebWindowTest, TheInjectedTitleBarClosesTheDialog)
     dialog->webView()->executeJavaScript(
         QStringLiteral("document.querySelector('#nimbara-title-bar div').click();"));
     ASSERT_TRUE(qortest::waitUntil([&] { return dialog.isNull(); }, 15000));
+}
+
+TEST_F(WebWindowTest, TheClassroomSlotsAnswerWhenInvokedAndChangeNothingOnAStudentsClient)
+{
+    signIn(QStringLiteral("student"), QStringLiteral("s2"));
+    enterClass({{"id", "c1"}, {"institutionId", 7}, {"category", "1vsN"}, {"teacher_id", "t1"}});
+    User *member = UserManager::instance()->addUser(contexttest::userJson(QStringLiteral("s1"), QStringLiteral("student")));
+    GroupManager::instance()->addUser(QStringLiteral("c1_7_g1"), QStringLiteral("Team1"), member);
+    CefWebUIDialog dialog(nullptr, false, false, true);
+    qortest::LogCapture log;
+    int count = -1;
+    QString members;
+    bool answer = false;
+    ASSERT_TRUE(QMetaObject::invokeMethod(&dialog, "emGroupList", Q_RETURN_ARG(int, count), Q_ARG(QString, "g1")));
+    EXPECT_EQ(count, 1);
+    ASSERT_TRUE(QMetaObject::invokeMethod(&dialog, "emMemberList", Q_RETURN_ARG(QString, members), Q_ARG(QString, "g1")));
+    EXPECT_EQ(members, QStringLiteral("s1"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(&dialog, "isAudioMuted", Q_RETURN_ARG(bool, answer), Q_ARG(QString, "s1")));
+    EXPECT_FALSE(answer); // nothing reported: a normal microphone
+    QSignalSpy seat(GroupManager::instance(), &GroupManager::signal_updateSeat);
+    ASSERT_TRUE(QMetaObject::invokeMethod(&dialog, "updateSeat", Q_RETURN_ARG(bool, answer), Q_ARG(QString, "g1"),
+                                          Q_ARG(bool, true)));
+    EXPECT_TRUE(answer);
+    EXPECT_EQ(seat.count(), 0);
+    ASSERT_TRUE(QMetaObject::invokeMethod(&dialog, "toggle"));
+    EXPECT_TRUE(log.contains(QStringLiteral("WebUIDialog::webAdapter:")));
+    EXPECT_TRUE(log.contains(QStringLiteral("CefWebUIDialog: refused on this client: updateSeat")));
+    GroupManager::instance()->reset();
 }
 
 TEST_F(WebWindowTest, RetriesMoveTheDialogToTheNextLineOfItsHostKey)

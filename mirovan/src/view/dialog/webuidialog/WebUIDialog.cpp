@@ -1,27 +1,22 @@
 #include "view/dialog/webuidialog/WebUIDialog.h"
 
 #include "ClientContext.h"
-#include "adapter/business/BusinessService.h"
 #include "adapter/business/HostUrlCenter.h"
 #include "adapter/channelmanager/MsgChannelManager.h"
 #include "adapter/webadapter/JSInjectObject.h"
 #include "adapter/webadapter/PageBridgeCommon.h"
 #include "adapter/webadapter/WebAdapter.h"
 #include "adapter/webadapter/WebOrigin.h"
-#include "controller/classcontroller/ClassController.h"
-#include "controller/devicecontroller/DeviceController.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/UserManager.h"
-#include "plugins/GroupManager.h"
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ViewUtility.h"
 #include "view/ClassRoomPage.h"
 #include "view/MainWindow.h"
-#include "view/chatviews/ChatWebView.h"
-#include "view/chatviews/ChatwebChannel.h"
 #include "view/chatviews/OnlineListCommunicator.h"
 #include "view/classboard/ClassBoard.h"
+#include "view/dialog/webuidialog/GroupPageActions.h"
 #include "view/dialog/webuidialog/WebUIDialogPage.h"
 
 #include <QDebug>
@@ -32,38 +27,6 @@
 #include <QWebFrame>
 #include <QWebSettings>
 #include <QWebView>
-
-namespace {
-
-DeviceController *deviceController()
-{
-    ClientContext *context = ClientContext::instance();
-    ClassController *controller = context ? context->getClassController() : nullptr;
-    return controller ? controller->getDeviceController() : nullptr;
-}
-
-// Devices, rewards, seats and chat mutes of others are the teacher's and the assistants' to change.
-bool mayControlClass(const char *what)
-{
-    ClientContext *context = ClientContext::instance();
-    User *user = context ? context->getCurrentUser() : nullptr;
-    if (user && (user->isTeacher() || user->isAssistant()))
-        return true;
-    qWarning().noquote() << "WebUIDialog: refused on this client:" << what;
-    return false;
-}
-
-// A group's full id: the class's unique id, "_" and the page's group id.
-QString fullGroupId(const QString &groupId)
-{
-    ClientContext *context = ClientContext::instance();
-    ClassEntry *entry = context ? context->getCurrentClass() : nullptr;
-    if (!entry)
-        return QString();
-    return entry->getClassUniqueId() + QLatin1Char('_') + groupId;
-}
-
-} // namespace
 
 WebUIDialog::WebUIDialog(QWidget *parent, bool modal) : QDialog(parent), m_modal(modal)
 {
@@ -293,100 +256,52 @@ void WebUIDialog::closeDialog()
 
 bool WebUIDialog::mic(QString userId, bool flag)
 {
-    DeviceController *devices = deviceController();
-    if (!devices || !mayControlClass("mic"))
-        return true;
-    const bool open = !devices->isAudioMuted(userId);
-    if (flag && !open) {
-        qDebug().noquote() << "toggle open mic from webpage,userId=" + userId;
-        devices->muteAudio(false, userId, false, false);
-    } else if (!flag && open) {
-        qDebug().noquote() << "toggle close mic from webpage,userId=" + userId;
-        devices->muteAudio(true, userId, false, false);
-    }
-    return true;
+    return grouppage::mic("WebUIDialog", userId, flag);
 }
 
 bool WebUIDialog::camera(QString userId, bool flag)
 {
-    DeviceController *devices = deviceController();
-    if (!devices || !mayControlClass("camera"))
-        return true;
-    const bool open = !devices->isVideoMuted(userId);
-    if (flag && !open) {
-        qDebug().noquote() << "toggle open Camera from webpage,userId=" + userId;
-        devices->muteVideo(false, userId, false);
-    } else if (!flag && open) {
-        qDebug().noquote() << "toggle close Camera from webpage,userId=" + userId;
-        devices->muteVideo(true, userId, false);
-    }
-    return true;
+    return grouppage::camera("WebUIDialog", userId, flag);
 }
 
 bool WebUIDialog::reward(QString userId, int point, bool rewardAll)
 {
-    qDebug().noquote() << "reward,userId=" + userId;
-    if (!mayControlClass("reward"))
-        return true;
-    ClientContext *context = ClientContext::instance();
-    ClassEntry *entry = context ? context->getCurrentClass() : nullptr;
-    User *user = context ? context->getCurrentUser() : nullptr;
-    BusinessService *service = context ? context->getBusinessService() : nullptr;
-    if (entry && user && service)
-        service->sendClassReward(entry->getClassUniqueId(), user->getToken(), userId.split(QLatin1Char(','), Qt::SkipEmptyParts),
-                                 point, rewardAll);
-    return true;
+    return grouppage::reward("WebUIDialog", userId, point, rewardAll);
 }
 
 int WebUIDialog::emGroupList(QString groupId)
 {
-    qDebug().noquote() << "emGroupList,data=" + groupId;
-    return GroupManager::instance()->getStudents(fullGroupId(groupId)).size();
+    return grouppage::emGroupList(groupId);
 }
 
 QString WebUIDialog::emMemberList(QString data)
 {
-    QStringList ids;
-    for (User *user : GroupManager::instance()->getStudents(fullGroupId(data)))
-        ids << user->getId();
-    return ids.join(QLatin1Char(','));
+    return grouppage::emMemberList(data);
 }
 
 bool WebUIDialog::updateSeat(QString groupId, bool up)
 {
-    if (mayControlClass("updateSeat"))
-        emit GroupManager::instance()->signal_updateSeat(fullGroupId(groupId), up);
-    return true;
+    return grouppage::updateSeat("WebUIDialog", groupId, up);
 }
 
 bool WebUIDialog::unspeakOperate(QString targetid, QString unspeak)
 {
-    ClientContext *context = ClientContext::instance();
-    ChatWebView *chat = context ? context->chatWebView() : nullptr;
-    if (!chat || !mayControlClass("unspeakOperate"))
-        return true;
-    qDebug().noquote() << "unspeakOperate,targetid=" + targetid << unspeak;
-    if (QSharedPointer<ChatwebChannel> channel = chat->channel())
-        channel->unspeakOperate(targetid, unspeak);
-    return true;
+    return grouppage::unspeakOperate("WebUIDialog", targetid, unspeak);
 }
 
 bool WebUIDialog::isAudioMuted(QString userId)
 {
-    DeviceController *devices = deviceController();
-    return !devices || devices->isAudioMuted(userId);
+    return grouppage::isAudioMuted(userId);
 }
 
 bool WebUIDialog::isVideoMuted(QString userId)
 {
-    DeviceController *devices = deviceController();
-    return !devices || devices->isVideoMuted(userId);
+    return grouppage::isVideoMuted(userId);
 }
 
 bool WebUIDialog::isSeatByGroupId(QString groupId)
 {
-    const LargeGroup *group = GroupManager::instance()->findGroup(fullGroupId(groupId));
-    return group && group->onSeat;
+    return grouppage::isSeatByGroupId(groupId);
 }
 
 QString WebUIDialog::getMembers()

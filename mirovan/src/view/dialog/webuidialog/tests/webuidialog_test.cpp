@@ -10,6 +10,8 @@
 #include "controller/devicecontroller/DeviceController.h"
 #include "model/User.h"
 #include "model/UserManager.h"
+#include "model/UserState.h"
+#include "adapter/streamcontext/StreamTypes.h"
 #include "plugins/GroupManager.h"
 #include "tests/ContextFixture.h"
 #include "utils/uisettings/UISettings.h"
@@ -95,9 +97,12 @@ TEST_F(WebUIDialogTest, ThePageSeesTheDialogTheBridgeAndTheAddedObjectsAndItsBox
 TEST_F(WebUIDialogTest, DeviceAndRewardActionsWorkOnlyOnTheTeachersClient)
 {
     join(QStringLiteral("teacher"), QStringLiteral("t1"));
+    UserManager::instance()->addUser(contexttest::userJson(QStringLiteral("s1"), QStringLiteral("student")));
+    UserManager::instance()->getOrCreateUserState(QStringLiteral("s1"))->setOnline(true);
     open();
     devices()->updateAudioMuteState(QStringLiteral("s1"), false);
     devices()->muteVideo(true, QStringLiteral("s1"), false);
+    devices()->setRemoteDeviceStatus(QStringLiteral("s1"), StreamTypeVideo, StreamDeviceStatusMuted);
     EXPECT_EQ(js(QStringLiteral("groupWebAdapter.mic('s1', true)")), QStringLiteral("true")); // already open
     EXPECT_FALSE(devices()->isAudioMuted(QStringLiteral("s1")));
     EXPECT_EQ(js(QStringLiteral("groupWebAdapter.mic('s1', false)")), QStringLiteral("true"));
