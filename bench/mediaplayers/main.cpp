@@ -136,8 +136,9 @@ void stallToPlaying(benchmark::State &state, bool vlc, const QByteArray &clip, d
 }
 
 void BM_VlcStallToPlaying(benchmark::State &state) { stallToPlaying(state, true, s_clip, 1.0 / 3); }
-// GStreamer's buffering holds the Qt engine paused until seconds of the clip have arrived: a
-// long clip stalled past its middle lets it play first.
+// GStreamer's buffering holds the Qt engine paused while its buffer fills: on the short clip
+// stalled at a third it starts playing only many seconds later, on the long clip stalled past
+// its middle at once.
 void BM_QtStallToPlaying(benchmark::State &state) { stallToPlaying(state, false, s_longClip, 0.6); }
 
 void BM_QtOpenToFirstPosition(benchmark::State &state) { openToFirstPosition(state, false); }
