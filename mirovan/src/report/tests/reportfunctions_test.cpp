@@ -293,15 +293,17 @@ TEST_F(ReportFunctionsTest, TheMediaDeviceReportNamesTheClassesCurrentDevices)
 {
     NamedDevices engine;
     engine.makeCurrent();
+    // The camera, microphone and speaker names of a new report.
+    const auto reported = [this] {
+        reportMediaDeviceInfo();
+        EXPECT_EQ(last().channel, "mediaDevice.gif");
+        return QStringList {last().value("cam"), last().value("mic"), last().value("sk")};
+    };
     // Outside a class the names stored last go out.
     SystemInfoManager::instance()->setCameraName("Old camera");
     SystemInfoManager::instance()->setMicrophoneName("Old microphone");
     SystemInfoManager::instance()->setSpeakerName("Old speaker");
-    reportMediaDeviceInfo();
-    ASSERT_EQ(last().channel, "mediaDevice.gif");
-    EXPECT_EQ(last().value("cam"), "Old camera");
-    EXPECT_EQ(last().value("mic"), "Old microphone");
-    EXPECT_EQ(last().value("sk"), "Old speaker");
+    EXPECT_EQ(reported(), QStringList({"Old camera", "Old microphone", "Old speaker"}));
 
     inClass();
     ASSERT_NE(context()->getClassController(), nullptr);
@@ -311,26 +313,19 @@ TEST_F(ReportFunctionsTest, TheMediaDeviceReportNamesTheClassesCurrentDevices)
     devices->setCurrentCameraId("@device:pnp:cam-b");
     devices->setCurrentMicrophoneId("mic-2");
     devices->setCurrentSpeakerId("spk-1");
-    reportMediaDeviceInfo();
-    EXPECT_EQ(last().value("cam"), "Camera B");
-    EXPECT_EQ(last().value("mic"), "Microphone 2");
-    EXPECT_EQ(last().value("sk"), "Speaker 1");
+    EXPECT_EQ(reported(), QStringList({"Camera B", "Microphone 2", "Speaker 1"}));
     EXPECT_EQ(last().value("sdk_type"), "zego");
 
     // A change of device is named by the next report and stays stored for later ones.
     devices->setCurrentMicrophoneId("mic-1");
     devices->setCurrentSpeakerId("spk-2");
-    reportMediaDeviceInfo();
-    EXPECT_EQ(last().value("cam"), "Camera B");
-    EXPECT_EQ(last().value("mic"), "Microphone 1");
-    EXPECT_EQ(last().value("sk"), "Speaker 2");
+    EXPECT_EQ(reported(), QStringList({"Camera B", "Microphone 1", "Speaker 2"}));
     EXPECT_EQ(SystemInfoManager::instance()->getSpeakerName(), "Speaker 2");
 
     // A device the engine no longer lists has no name: the report says so rather than
     // repeating the last one.
     devices->setCurrentCameraId("@device:pnp:gone");
-    reportMediaDeviceInfo();
-    EXPECT_EQ(last().value("cam"), "");
+    EXPECT_EQ(reported(), QStringList({"", "Microphone 1", "Speaker 2"}));
 }
 
 TEST_F(ReportFunctionsTest, ACallFromAnotherThreadIsReportedFromTheMainThread)
