@@ -2,6 +2,7 @@
 // beside a bare QWebChannel call, 2,000 native evaluations (asynchronous and waiting) beside a
 // bare runJavaScript, and the off-screen view's frames per second and CPU per frame for a
 // 1280 x 720 animation beside the animation frames the page gets in a windowed view.
+#include "../common/BrowserBench.h"
 #include "ClientContext.h"
 #include "modules/cef-web-view/CefApiAdapter.h"
 #include "modules/cef-web-view/CefManager.h"
@@ -136,14 +137,9 @@ int main(int argc, char **argv)
 {
     QTemporaryDir data;
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --disable-gpu --no-zygote");
-    CefPrepareApplication();
-    QApplication app(argc, argv);
-    CefWebView::initialize();
-    if (!CefManager::instance()->isAvailable()) {
-        std::fprintf(stderr, "bench_cefbridge: the browser did not start (run it under testing/xvfb/qor-xvfb)\n");
+    const std::unique_ptr<QApplication> app = qorbench::startBrowserApplication(argc, argv, "bench_cefbridge");
+    if (!app)
         return 1;
-    }
     qortest::PageServer pages;
     pages.start();
     const QString page = pages.url(QStringLiteral("/bridge/index.html"));

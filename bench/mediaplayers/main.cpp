@@ -1,7 +1,7 @@
 // Measures the media players: the time from opening the colour clip on the loopback media server
 // to the first position report, and from a seek to playback at the target, for the Qt and VLC
 // engines, beside opening the same address with libavformat and decoding its first picture;
-// VLC's recovery from a stall mid-stream to playing again; and one 1080p BGRA frame handed to the snapshot provider (a locked copy) beside memcpy.
+// each engine's recovery from a stall mid-stream to playing again; and one 1080p BGRA frame handed to the snapshot provider (a locked copy) beside memcpy.
 #include "../common/RatioReporter.h"
 #include "MediaServer.h"
 #include "adapter/mediaplayer/QtMediaPlayer.h"
@@ -30,6 +30,7 @@ namespace {
 mediatest::MediaServer *s_server = nullptr;
 QString s_url;
 QByteArray s_clip;
+QByteArray s_longClip;
 
 bool runUntil(const std::function<bool()> &done, int timeoutMs = 20000)
 {
@@ -93,21 +94,19 @@ void seekToTarget(benchmark::State &state, bool vlc)
     }
 }
 
-// A stall mid-stream: the clip's answer stops after a third of its bytes; once the engine's
-// position has stood still for 500 ms the answer goes on, and the time to the next position
-// report is the recovery. VLC only: the clip's index is at its end, which the Qt engine reads
-// before it plays, so a stalled answer never lets it start.
-void BM_VlcStallToPlaying(benchmark::State &state)
+// A stall mid-stream: the clip's answer stops after the given share of its bytes; once the
+// engine's position has stood still for 500 ms the answer goes on, and the time to the next
+// position report is the recovery.
+void stallToPlaying(benchmark::State &state, bool vlc, const QByteArray &clip, double share)
 {
-    const QByteArray &clip = s_clip;
-    int round = 0;
+    static int round = 0;
     for (auto _ : state) {
         const QString path = QStringLiteral("/stall-%1.mp4").arg(++round);
         s_server->addClip(path, clip, "video/mp4");
         mediatest::ClipBehaviour stall;
-        stall.stallAfterBytes = clip.size() / 3;
+        stall.stallAfterBytes = qint64(clip.size() * share);
         s_server->setBehaviour(path, stall);
-        auto player = engine(true);
+        auto player = engine(vlc);
         qint64 reported = 0;
         QElapsedTimer still;
         still.start();
@@ -118,7 +117,7 @@ void BM_VlcStallToPlaying(benchmark::State &state)
         });
         player->addToPlaylist({s_server->url(path)});
         player->play();
-        if (!runUntil([&] { return s_server->stallCount(path) >= 1 && reported > 0 && still.elapsed() >= 500; })) {
+        if (!runUntil([&] { return s_server->stallCount(path) >= 1 && reported > 0 && still.elapsed() >= 500; }, 60000)) {
             state.SkipWithError("no stall");
             s_server->release();
             return;
@@ -135,6 +134,12 @@ void BM_VlcStallToPlaying(benchmark::State &state)
         state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
     }
 }
+
+void BM_VlcStallToPlaying(benchmark::State &state) { stallToPlaying(state, true, s_clip, 1.0 / 3); }
+// GStreamer's buffering holds the Qt engine paused while its buffer fills: on the short clip
+// stalled at a third it starts playing only many seconds later, on the long clip stalled past
+// its middle at once.
+void BM_QtStallToPlaying(benchmark::State &state) { stallToPlaying(state, false, s_longClip, 0.6); }
 
 void BM_QtOpenToFirstPosition(benchmark::State &state) { openToFirstPosition(state, false); }
 void BM_VlcOpenToFirstPosition(benchmark::State &state) { openToFirstPosition(state, true); }
@@ -205,6 +210,7 @@ BENCHMARK(BM_BareDecodeFirstFrame)->Iterations(5)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_QtSeek)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VlcSeek)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VlcStallToPlaying)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QtStallToPlaying)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProviderFrameCopy1080p)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Memcpy1080p)->Unit(benchmark::kMicrosecond);
 
@@ -217,7 +223,9 @@ int main(int argc, char **argv)
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
     QTemporaryDir folder;
     const QByteArray clip = mediatest::makeColourClip(folder.path(), 8);
-    if (clip.isEmpty()) {
+    QTemporaryDir longFolder;
+    const QByteArray longClip = mediatest::makeColourClip(longFolder.path(), 30);
+    if (clip.isEmpty() || longClip.isEmpty()) {
         std::fprintf(stderr, "ffmpeg could not make the clip\n");
         return 1;
     }
@@ -227,6 +235,7 @@ int main(int argc, char **argv)
     s_server = &server;
     s_url = server.url(QStringLiteral("/colour.mp4"));
     s_clip = clip;
+    s_longClip = longClip;
 
     benchmark::Initialize(&argc, argv);
     qorbench::RatioReporter reporter({
@@ -239,6 +248,8 @@ int main(int argc, char **argv)
         {"BM_VlcSeek/iterations:6/manual_time", "BM_BareDecodeFirstFrame/iterations:5", "",
          "seek to playing at the target beside a bare decode"},
         {"BM_VlcStallToPlaying/iterations:3/manual_time", "BM_BareDecodeFirstFrame/iterations:5", "",
+         "stall to playing beside a bare decode"},
+        {"BM_QtStallToPlaying/iterations:3/manual_time", "BM_BareDecodeFirstFrame/iterations:5", "",
          "stall to playing beside a bare decode"},
         {"BM_ProviderFrameCopy1080p", "BM_Memcpy1080p", "", "1080p BGRA into the provider beside memcpy"},
     });

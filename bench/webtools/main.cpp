@@ -1,14 +1,19 @@
 // The web-page tools' costs under a real display: the roll-call page asks "getClassInfo" of a
 // class with 1,000 online students while it waits (the page's own timing), beside the native
 // call alone and as a fraction of a 16 ms frame; and a dice number received by the dice
-// manager until the dice page's random(value) runs, beside a bare script run into the same page.
+// manager until the dice page's random(value) runs, beside a bare script run into the same page;
+// and a teacher's click on the die until the student's page (another process on the loopback
+// signalling server) runs random(value), beside the classroom message round trip of bench_imchannel.
+#include "../common/BrowserBench.h"
+#include "BusinessServer.h"
 #include "ClientContext.h"
+#include "SignallingServer.h"
+#include "classroom-peer/PeerProcess.h"
 #include "adapter/business/DefaultBusinessService.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
-#include "modules/cef-web-view/CefManager.h"
 #include "modules/cef-web-view/CefWebView.h"
 #include "modules/randomrollcall/RandomRollCallImSession.h"
 #include "modules/randomrollcall/RandomRollCallView.h"
@@ -22,6 +27,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -101,6 +108,91 @@ std::vector<double> numbers(const QString &json)
     return values;
 }
 
+// A teacher's and a student's process on the loopback signalling and business servers: the
+// teacher clicks the resting die (its page notes the wall clock) until the student's page runs
+// random(value) (noted the same way); the median over the rolls, 0 on failure.
+double clickToStudent()
+{
+    QString why;
+    if (!qortest::SignallingServer::available(&why)) {
+        std::fprintf(stderr, "bench_webtools: %s\n", qPrintable(why));
+        return 0;
+    }
+    qortest::SignallingServer signalling;
+    qortest::BusinessServer business;
+    QTemporaryDir folder;
+    if (!signalling.start() || !business.start()) {
+        std::fprintf(stderr, "bench_webtools: the loopback servers did not start\n");
+        return 0;
+    }
+    qortest::PeerProcess teacher, student;
+    const auto start = [&](qortest::PeerProcess &peer, const QString &role, const QString &id) {
+        return peer.start({"--role", role, "--id", id, "--token", "tok-" + id, "--category", "1vsN", "--signalling",
+                           signalling.address(), "--business", business.url(QString()), "--folder", folder.filePath(id)}) &&
+               peer.waitFor(QStringLiteral("event stream-login"), 30000) && peer.command(QStringLiteral("tools")).isEmpty();
+    };
+    const auto die = [](qortest::PeerProcess &peer) {
+        return QJsonDocument::fromJson(peer.command(QStringLiteral("dice")).toUtf8()).object();
+    };
+    if (!start(teacher, QStringLiteral("teacher"), QStringLiteral("t1")) ||
+        !start(student, QStringLiteral("student"), QStringLiteral("s1")) || !teacher.command(QStringLiteral("dice-click")).isEmpty() ||
+        !waitFor([&] { return die(student).contains(QStringLiteral("landed")) && die(teacher).contains(QStringLiteral("landed")); })) {
+        std::fprintf(stderr, "bench_webtools: the two clients' dice did not open\n");
+        return 0;
+    }
+    student.command(QStringLiteral("tool-page dice window.__hits = []; var __random = window.random; window.random = "
+                                   "function (v) { window.__hits.push(performance.timeOrigin + performance.now()); __random(v); }; 1"));
+    const QString clickScript = QStringLiteral(
+        "tool-page dice (function () { var t = performance.timeOrigin + performance.now();"
+        " document.getElementById('cube').click(); return String(t); })()");
+    std::vector<double> clicks;
+    const int rolls = 12;
+    for (int i = 0; i < rolls; ++i) {
+        // A die still rolling takes no click: each roll starts from rest on both clients.
+        if (!waitFor([&] {
+                return !die(teacher).value(QStringLiteral("running")).toBool() &&
+                       !die(student).value(QStringLiteral("running")).toBool();
+            })) {
+            std::fprintf(stderr, "bench_webtools: the die did not come to rest\n");
+            return 0;
+        }
+        clicks.push_back(teacher.command(clickScript).toDouble());
+        if (!waitFor([&] { return student.command(QStringLiteral("tool-page dice String(window.__hits.length)")).toInt() > i; },
+                     20000)) {
+            std::fprintf(stderr, "bench_webtools: roll %d did not reach the student\n", i + 1);
+            return 0;
+        }
+    }
+    const std::vector<double> hits =
+        numbers(student.command(QStringLiteral("tool-page dice JSON.stringify(window.__hits)")));
+    std::vector<double> delays;
+    for (size_t i = 0; i < clicks.size() && i < hits.size(); ++i)
+        delays.push_back(hits[i] - clicks[i]);
+    return median(delays);
+}
+
+// The classroom message round trip of bench_imchannel in this run (its median in ms), 0 on failure.
+double imchannelRoundTrip()
+{
+    QProcess bench;
+    bench.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    bench.start(QStringLiteral(QOR_BENCH_IMCHANNEL),
+                {QStringLiteral("--benchmark_filter=BM_PageCarrierRoundTrip"), QStringLiteral("--benchmark_format=json"),
+                 QStringLiteral("--benchmark_repetitions=1")});
+    if (!bench.waitForFinished(180000) || bench.exitCode() != 0) {
+        std::fprintf(stderr, "bench_webtools: bench_imchannel did not run\n");
+        return 0;
+    }
+    for (const QJsonValue &run : QJsonDocument::fromJson(bench.readAllStandardOutput()).object().value("benchmarks").toArray()) {
+        const QJsonObject figures = run.toObject();
+        const double time = figures.value(QStringLiteral("real_time")).toDouble();
+        const QString unit = figures.value(QStringLiteral("time_unit")).toString();
+        if (time > 0)
+            return unit == QLatin1String("us") ? time / 1000 : unit == QLatin1String("ns") ? time / 1e6 : time;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -114,14 +206,9 @@ int main(int argc, char **argv)
     if (!ini.open(QIODevice::WriteOnly) || ini.write("{\"appId\":\"bench\"}") < 0)
         return 1;
     ini.close();
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") + " --disable-gpu --no-zygote");
-    CefPrepareApplication();
-    QApplication app(argc, argv);
-    CefWebView::initialize();
-    if (!CefManager::instance()->isAvailable()) {
-        std::fprintf(stderr, "bench_webtools: the browser did not start (run it under testing/xvfb/qor-xvfb)\n");
+    const std::unique_ptr<QApplication> app = qorbench::startBrowserApplication(argc, argv, "bench_webtools");
+    if (!app)
         return 1;
-    }
     ClientContext::initialize();
     ClientContext *context = ClientContext::instance();
     context->replaceBusinessService(std::make_unique<LocalService>());
@@ -215,5 +302,13 @@ int main(int argc, char **argv)
     const double script = median(scripts);
     std::printf("dice number to random(value)               p50 %8.3f ms   baseline bare script run p50 %8.3f ms   ratio %.2f\n",
                 roll, script, script > 0 ? roll / script : 0.0);
+
+    const double click = clickToStudent();
+    const double roundTrip = imchannelRoundTrip();
+    if (click <= 0 || roundTrip <= 0)
+        return 1;
+    std::printf("teacher's click to student's random(value) p50 %8.3f ms   baseline classroom message round trip %8.3f ms   "
+                "ratio %.2f\n",
+                click, roundTrip, click / roundTrip);
     return 0;
 }

@@ -44,6 +44,10 @@ public:
     void startVantor();
     // The configuration JSON (also the command line's, with apostrophes for double quotes).
     QString getVantorConfig();
+    // Runs when the application object goes: ends the worker thread within the exit wait and
+    // deletes the proxy; a thread still in a send is left to finish (and the proxy with it)
+    // rather than destroyed while it runs. The next instance() makes a new proxy.
+    static void shutdown();
 
 public slots:
     // Delivers a command on the calling thread, starting the gateway when it has no window.
@@ -64,10 +68,6 @@ private:
     bool rawSend(HWND window, int command, const QByteArray &data, int starts, int rounds);
     bool launch();
     void reportStartResult(bool success, const QString &detail);
-    // Ends the worker thread with the application object; a thread still in a send is left to
-    // finish (and the proxy with it) rather than destroyed while it runs.
-    static void shutdown();
-
     std::unique_ptr<QThread> m_thread;
     QMutex m_reportMutex;
     bool m_reported = false;

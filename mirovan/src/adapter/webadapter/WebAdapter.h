@@ -42,6 +42,12 @@ public:
     void setLoadTimeout(int seconds) { m_loadTimeoutSeconds = seconds; }
     bool displaysCloseButton() const { return m_displayCloseButton; }
     bool displaysRetryButton() const { return m_displayRetryButton; }
+    // Flags a host sets on its bridge (the QR-code dialog: not active, busy); the base changes
+    // nothing by them, a host or derived bridge reads them.
+    void setActive(bool active) { m_active = active; }
+    void setBusy(bool busy) { m_busy = busy; }
+    bool isActive() const { return m_active; }
+    bool isBusy() const { return m_busy; }
 
     QString viewUrl() const;
     QWebView *webView() const { return m_view; }
@@ -149,6 +155,8 @@ private:
     int m_loadCount = 0;
     bool m_displayCloseButton = true;
     bool m_displayRetryButton = false;
+    bool m_active = true;
+    bool m_busy = false;
     QString m_name;
     bool m_mainResourceOk = true;
     bool m_serverResponded = false;

@@ -10,7 +10,9 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QThread>
 
 namespace {
 
@@ -179,6 +181,50 @@ TEST_F(VantorProxyTest, ConfigurationValuesInTheTemplatesOrder)
         EXPECT_GT(next, at) << key.toStdString();
         at = next;
     }
+}
+
+// Last in this file: the blocked case leaves its proxy behind until its send has returned.
+TEST_F(VantorProxyTest, AtExitTheWorkerThreadIsEndedOrLeftToFinishItsSend)
+{
+    VantorProxy::timings().exitWaitMs = 300;
+    struct Case
+    {
+        const char *blockMs; // the gateway's time in each command; empty: no command in progress
+        bool leftRunning;
+    };
+    for (const Case &c : {Case {"", false}, Case {"8000", true}}) {
+        SCOPED_TRACE(c.blockMs);
+        qunsetenv("QOR_VANTORPEER_DELAY_MS");
+        qputenv("QOR_VANTORPEER_BLOCK_MS", c.blockMs);
+        QPointer<VantorProxy> old = proxy();
+        QThread *worker = old->thread();
+        ASSERT_NE(worker, QThread::currentThread());
+        if (c.leftRunning) {
+            ASSERT_TRUE(win32::startDetached(appFile("vantor"), {"lmv"}));
+            ASSERT_TRUE(waitFor("window"));
+            old->asyncSendCommand(5, "slow");
+            // The gateway journals the command before it sleeps: the worker is in the send.
+            ASSERT_TRUE(waitFor("command 5 nul slow"));
+        }
+        LogCapture log;
+        VantorProxy::shutdown();
+        if (!c.leftRunning) {
+            EXPECT_TRUE(old.isNull()) << "an idle worker ends and the proxy goes";
+            EXPECT_FALSE(log.contains("left to finish"));
+            continue;
+        }
+        ASSERT_TRUE(log.contains("left to finish"));
+        ASSERT_FALSE(old.isNull());
+        EXPECT_TRUE(worker->isRunning());
+        EXPECT_NE(proxy(), old.data()) << "a later instance is a new proxy";
+        // Once the send has returned the worker's loop, already told to quit, ends.
+        ASSERT_TRUE(qortest::waitUntil([&] { return worker->isFinished(); }, 30000));
+        EXPECT_EQ(count("command 5 nul slow"), 1);
+        delete old.data();
+        delete worker;
+    }
+    qunsetenv("QOR_VANTORPEER_BLOCK_MS");
+    VantorProxy::timings().exitWaitMs = 2000;
 }
 
 } // namespace

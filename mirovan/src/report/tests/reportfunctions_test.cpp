@@ -2,8 +2,13 @@
 // class and whiteboard rules, and calls from other threads.
 #include "ReportFixture.h"
 
+#include "controller/classcontroller/ClassController.h"
+#include "controller/devicecontroller/DeviceController.h"
 #include "report/ReportContext.h"
 #include "report/ReportFunctions.h"
+#include "utils/sysinfo/SystemInfoManager.h"
+
+#include "mirovan/StubStreamContext.h"
 
 #include "TestSupport.h"
 
@@ -270,6 +275,57 @@ TEST_F(ReportFunctionsTest, DeviceInfoNeedsAUser)
     ReportNimbara::reportNimbaraStart();
     EXPECT_EQ(last().value("action"), "start");
     EXPECT_EQ(last().value("utype"), "1");
+}
+
+// A media engine with two of each device kind.
+class NamedDevices : public StubStreamContext
+{
+protected:
+    QHash<QString, QString> _getCameraDevices() override
+    {
+        return {{"@device:pnp:cam-a", "Camera A"}, {"@device:pnp:cam-b", "Camera B"}};
+    }
+    QHash<QString, QString> _getMicDevices() override { return {{"mic-1", "Microphone 1"}, {"mic-2", "Microphone 2"}}; }
+    QHash<QString, QString> _getAudioPlayerDevices() override { return {{"spk-1", "Speaker 1"}, {"spk-2", "Speaker 2"}}; }
+};
+
+TEST_F(ReportFunctionsTest, TheMediaDeviceReportNamesTheClassesCurrentDevices)
+{
+    NamedDevices engine;
+    engine.makeCurrent();
+    // The camera, microphone and speaker names of a new report.
+    const auto reported = [this] {
+        reportMediaDeviceInfo();
+        EXPECT_EQ(last().channel, "mediaDevice.gif");
+        return QStringList {last().value("cam"), last().value("mic"), last().value("sk")};
+    };
+    // Outside a class the names stored last go out.
+    SystemInfoManager::instance()->setCameraName("Old camera");
+    SystemInfoManager::instance()->setMicrophoneName("Old microphone");
+    SystemInfoManager::instance()->setSpeakerName("Old speaker");
+    EXPECT_EQ(reported(), QStringList({"Old camera", "Old microphone", "Old speaker"}));
+
+    inClass();
+    ASSERT_NE(context()->getClassController(), nullptr);
+    DeviceController *devices = context()->getClassController()->getDeviceController();
+    ASSERT_NE(devices, nullptr);
+    devices->refreshDevices();
+    devices->setCurrentCameraId("@device:pnp:cam-b");
+    devices->setCurrentMicrophoneId("mic-2");
+    devices->setCurrentSpeakerId("spk-1");
+    EXPECT_EQ(reported(), QStringList({"Camera B", "Microphone 2", "Speaker 1"}));
+    EXPECT_EQ(last().value("sdk_type"), "zego");
+
+    // A change of device is named by the next report and stays stored for later ones.
+    devices->setCurrentMicrophoneId("mic-1");
+    devices->setCurrentSpeakerId("spk-2");
+    EXPECT_EQ(reported(), QStringList({"Camera B", "Microphone 1", "Speaker 2"}));
+    EXPECT_EQ(SystemInfoManager::instance()->getSpeakerName(), "Speaker 2");
+
+    // A device the engine no longer lists has no name: the report says so rather than
+    // repeating the last one.
+    devices->setCurrentCameraId("@device:pnp:gone");
+    EXPECT_EQ(reported(), QStringList({"", "Microphone 1", "Speaker 2"}));
 }
 
 TEST_F(ReportFunctionsTest, ACallFromAnotherThreadIsReportedFromTheMainThread)

@@ -72,6 +72,8 @@ void QRCodeDisplayDialog::initViewResetWebadapter()
     auto adapter = std::make_shared<QRCodeWebadapter>(m_webView, QStringLiteral("webAdapter"));
     adapter->setProvider(m_provider);
     m_adapter = adapter;
+    m_adapter->setActive(false);
+    m_adapter->setBusy(true);
     m_adapter->setLoadTimeout(5);
     connect(m_adapter.get(), &WebAdapter::signal_retry, this, &QRCodeDisplayDialog::reload);
     connect(m_adapter.get(), &WebAdapter::signal_closeWindow, this, &QRCodeDisplayDialog::slot_onWindowCloseRequested);

@@ -12,6 +12,7 @@
 #include "modules/red_packet/RedPacketImSession.h"
 #include "modules/watermark/WatermarkFrame.h"
 #include "report/SensorsReportManager.h"
+#include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ViewUtility.h"
 #include "view/MainWindow.h"
 #include "view/diceview/DiceDialogManager.h"
@@ -19,6 +20,8 @@
 #include "view/signin/SignInView.h"
 
 #include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace {
 bool inRoom()
@@ -47,6 +50,7 @@ ClassWebTools::ClassWebTools(QWidget *board, QWidget *content)
         session->registerToolSession(m_redPacketSession.get());
         m_registered = true;
         connect(session, &ImSession::signal_onRecievedDiceCmd, this, &ClassWebTools::onRecievedDiceCmd);
+        connect(session, &ImSession::signal_onRecievedUnKnownCmd, this, &ClassWebTools::slot_onRecievedUnKnownCmd);
     }
     connect(m_rollCallSession.get(), &RandomRollCallImSession::signal_randomRollCallStart, this,
             &ClassWebTools::slot_randomRollCallStart);
@@ -114,6 +118,29 @@ DiceDialogManager *ClassWebTools::dice()
 void ClassWebTools::onRecievedDiceCmd(const QString &command, const QString &)
 {
     dice()->reciveDiceMessage(command);
+}
+
+void ClassWebTools::slot_onRecievedUnKnownCmd(const QString &, const QString &message)
+{
+    User *user = toolpage::currentUser();
+    if (!m_registered || !user || !user->isStudent())
+        return;
+    const QJsonValue command = QJsonDocument::fromJson(message.toUtf8()).object().value(QStringLiteral("command"));
+    const QString text = command.isObject()
+                             ? QString::fromUtf8(QJsonDocument(command.toObject()).toJson(QJsonDocument::Compact))
+                             : command.toString();
+    if (text.isEmpty())
+        return;
+    const QString language = ClientContext::instance()->getLanguage() == QLatin1String("ch") ? QStringLiteral("ch")
+                                                                                             : QStringLiteral("en");
+    const QString name = QJsonDocument::fromJson(text.toUtf8())
+                             .object()
+                             .value(language == QLatin1String("ch") ? QStringLiteral("CHName") : QStringLiteral("ENName"))
+                             .toString();
+    if (name.isEmpty())
+        return;
+    showToast(AutoCloseToast, UISettings::instance()->getString(QStringLiteral("toast_unknowunmsg"), language).arg(name),
+              3000);
 }
 
 void ClassWebTools::onClickDice()

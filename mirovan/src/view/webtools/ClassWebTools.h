@@ -62,6 +62,8 @@ signals:
 
 private slots:
     void onRecievedDiceCmd(const QString &command, const QString &version);
+    // A student's client told of a tool it has no session for names the tool in a toast.
+    void slot_onRecievedUnKnownCmd(const QString &api, const QString &message);
     void slot_randomRollCallStart(QString rollcallid, QString studentlist);
     void slot_randomRollCallClose();
     void slot_redPacketStart(QString msg);

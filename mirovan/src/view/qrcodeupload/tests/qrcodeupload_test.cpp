@@ -52,6 +52,9 @@ TEST_F(QRCodeUploadTest, ThePageGetsTheCodeAndOnlyItsProvidersUploadClosesIt)
     dialog->loadPage("dablo");
     EXPECT_TRUE(dialog->pageUrl().endsWith("/tools/qrcode.html?lang=zh"));
     EXPECT_EQ(dialog->size(), QSize(230, 298));
+    ASSERT_NE(dialog->webAdapter(), nullptr);
+    EXPECT_FALSE(dialog->webAdapter()->isActive());
+    EXPECT_TRUE(dialog->webAdapter()->isBusy());
     const QJsonObject info = sessiontest::object(pageValue("window.codeInfo"));
     EXPECT_EQ(info.value("instid"), 7);
     EXPECT_EQ(info.value("userid"), "s1");

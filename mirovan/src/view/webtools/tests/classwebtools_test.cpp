@@ -5,6 +5,8 @@
 #include "model/RunTimeState.h"
 #include "modules/randomrollcall/RandomRollCallImSession.h"
 #include "report/SensorsReportManager.h"
+#include "utils/uisettings/UISettings.h"
+#include "view/common/ToastTipManager.h"
 #include "view/webtools/ClassWebTools.h"
 #include "view/webtools/tests/ToolPageFixture.h"
 
@@ -119,6 +121,97 @@ TEST_F(ClassWebToolsTest, ALeftBoardsSessionsGetNoMoreMessages)
     ASSERT_EQ(unknown.size(), 1);
     EXPECT_EQ(unknown.first().first(), "randomrollcall");
     EXPECT_EQ(closes.size(), 1);
+}
+
+// Messages of an api without a session, each followed by a marker whose name every client shows,
+// so that when the marker's turn has come the message's own toast is shown or never will be.
+class UnknownToolTest : public ClassWebToolsTest
+{
+protected:
+    void SetUp() override
+    {
+        ClassWebToolsTest::SetUp();
+        UISettings::instance()->loadStrings(":/json/scripts/string-en.json", "en");
+        UISettings::instance()->loadStrings(":/json/scripts/string-ch.json", "ch");
+        ToastTipManager::instance()->attach(board.get(), 0, 0);
+        ToastTipManager::instance()->setReady();
+    }
+    void TearDown() override
+    {
+        ToastTipManager::instance()->reset();
+        ClassWebToolsTest::TearDown();
+    }
+
+    // The toasts made for the message (the marker's left out).
+    QStringList toastsFor(const QJsonValue &command)
+    {
+        ToastTipManager::instance()->clearTips();
+        QSignalSpy unknown(session, &ImSession::signal_onRecievedUnKnownCmd);
+        qortest::LogCapture log;
+        QJsonObject message {{"api", "quizrace"}};
+        if (!command.isUndefined())
+            message.insert("command", command);
+        receive(contexttest::jsonText(message), "t1");
+        receive(contexttest::jsonText({{"api", "marker"}, {"command", QJsonObject {{"ENName", "MARK"}, {"CHName", "MARK"}}}}),
+                "t1");
+        EXPECT_TRUE(qortest::waitUntil([&] { return unknown.size() == 2; }));
+        QStringList made = log.messages().filter("ToastTipManager::makeToast");
+        made.erase(std::remove_if(made.begin(), made.end(), [](const QString &line) { return line.contains("MARK"); }),
+                   made.end());
+        return made;
+    }
+};
+
+TEST_F(UnknownToolTest, AStudentIsToldTheNameOfAToolItCannotShow)
+{
+    joinClass("student", "s1");
+    auto *tools = new ClassWebTools(board.get());
+    const QJsonObject names {{"ENName", "Quiz race"}, {"CHName", "\u6296\u9898"}};
+    const QString english = "The current version does not support displaying Quiz race, update after class";
+    const QString chinese = QString::fromUtf8("\u5f53\u524d\u7248\u672c\u4e0d\u652f\u6301\u5c55\u793a\u6296\u9898\uff0c"
+                                              "\u4e0b\u8bfe\u540e\u8d76\u5feb\u66f4\u65b0\u5ba2\u6237\u7aef\u5427");
+    struct Case
+    {
+        const char *language;
+        QJsonValue command;
+        QString toast; // empty: none
+    };
+    const QList<Case> cases {
+        {"en", names, english},
+        {"ch", names, chinese},
+        // The command may also come as JSON text.
+        {"en", QString::fromUtf8(QJsonDocument(names).toJson(QJsonDocument::Compact)), english},
+        // No name in the client's language, no command, or a command that is no object: nothing.
+        {"ch", QJsonObject {{"ENName", "Quiz race"}}, QString()},
+        {"en", QJsonValue(QJsonValue::Undefined), QString()},
+        {"en", QString("not json"), QString()},
+    };
+    for (int i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(context()->setLanguage(cases[i].language));
+        const QStringList made = toastsFor(cases[i].command);
+        if (cases[i].toast.isEmpty()) {
+            EXPECT_TRUE(made.isEmpty()) << made.join('\n').toStdString();
+        } else {
+            // An automatically closing toast (kind 0) with the named text.
+            ASSERT_EQ(made.size(), 1);
+            EXPECT_TRUE(made.first().endsWith(",0," + cases[i].toast)) << made.first().toStdString();
+        }
+    }
+    delete tools;
+}
+
+TEST_F(UnknownToolTest, TheTeacherGetsNoToast)
+{
+    joinClass("teacher", "t1");
+    auto *tools = new ClassWebTools(board.get());
+    ToastTipManager::instance()->clearTips();
+    QSignalSpy unknown(session, &ImSession::signal_onRecievedUnKnownCmd);
+    qortest::LogCapture log;
+    receive(contexttest::jsonText({{"api", "quizrace"}, {"command", QJsonObject {{"ENName", "Quiz race"}}}}), "s1");
+    ASSERT_TRUE(qortest::waitUntil([&] { return unknown.size() == 1; }));
+    EXPECT_TRUE(log.messages().filter("ToastTipManager::makeToast").isEmpty());
+    delete tools;
 }
 
 TEST_F(ClassWebToolsTest, TheWatermarkFollowsTheClassSetting)

@@ -1,0 +1,147 @@
+// The audio player bar: its buttons by role and class mode, the rate menu (a choice while
+// playing goes out once, while paused with the next report), and the slider's time tip.
+#include "ViewFixture.h"
+#include "view/avplayer/PlaybackRateMenu.h"
+
+#include <QApplication>
+#include <QHoverEvent>
+#include <QSignalSpy>
+#include <QSlider>
+#include <QWheelEvent>
+
+using namespace playertest;
+
+namespace {
+
+class AudioView : public ViewFixture
+{
+protected:
+    static QPushButton *button(QWidget *view, const char *name) { return view->findChild<QPushButton *>(name); }
+    static QSlider *slider(QWidget *view) { return view->findChild<QSlider *>("audioPlayerSlider"); }
+    // The label whose text is the time, among the view's labels (the tip is the slider's child).
+    static bool labelShows(QWidget *parent, const QString &text)
+    {
+        for (QLabel *label : parent->findChildren<QLabel *>()) {
+            if (label->text() == text && label->isVisible())
+                return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(AudioView, TheBarFollowsTheRoleAndTheClassMode)
+{
+    scripted();
+    struct Case
+    {
+        const char *category;
+        const char *backupMixStream;
+        bool controllable;
+        bool window;       // a top-level window rather than a child of its parent
+        bool engineChange; // the change-engine button
+        bool rate;         // the rate button
+    };
+    const QList<Case> cases {
+        {"1vsN", "", true, true, true, true},
+        {"1vsN", "", false, true, true, false},
+        {"largeClass", "", true, false, false, false},
+        {"largeClass", "true", true, true, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.category) + " " + c.backupMixStream + (c.controllable ? " master" : " follower"));
+        ClientContext::instance()->setClassMode(c.category);
+        context()->setConfigValue("backupMixStream", c.backupMixStream);
+        QWidget parent;
+        auto view = std::make_unique<AudioPlayerView>(&parent, c.controllable);
+        view->setupUi();
+        EXPECT_EQ(view->isWindow(), c.window);
+        EXPECT_EQ(button(view.get(), "changeCorePlayerButton") != nullptr, c.engineChange);
+        EXPECT_EQ(button(view.get(), "rateButton") != nullptr, c.rate);
+        EXPECT_EQ(button(view.get(), "closeVideoButton") != nullptr, c.controllable);
+        EXPECT_EQ(button(view.get(), "refreshAudioButton") != nullptr, !c.controllable);
+        EXPECT_EQ(button(view.get(), "ryTogglePlayButton")->isEnabled(), c.controllable);
+        EXPECT_EQ(slider(view.get())->isEnabled(), c.controllable);
+        EXPECT_EQ(view->size(), QSize(400, 80));
+    }
+}
+
+TEST_F(AudioView, ARateChosenWhilePlayingGoesOutOnceAndWhilePausedWaitsForTheNextReport)
+{
+    scripted();
+    ClientContext::instance()->setClassMode("1vsN");
+    auto view = audioView(true);
+    openLoaded(*view, "http://a/m.mp3");
+    view->show();
+    view->play();
+    engine()->reportPosition(42000);
+    QPushButton *rate = button(view.get(), "rateButton");
+    ASSERT_NE(rate, nullptr);
+    PlaybackRateMenu *menu = view->rateMenu();
+    ASSERT_NE(menu, nullptr);
+
+    // The button opens and closes the menu; it opens under the button.
+    rate->click();
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->geometry().top(), rate->mapToGlobal(QPoint(0, rate->height())).y());
+    rate->click();
+    EXPECT_FALSE(menu->isVisible());
+
+    QSignalSpy control(view.get(), &AVPlayerBaseView::signal_controlUpdated);
+    engine()->rates.clear();
+    rate->click();
+    ASSERT_NE(menu->findChild<QPushButton *>("1.25"), nullptr);
+    menu->findChild<QPushButton *>("1.25")->click();
+    EXPECT_FALSE(menu->isVisible()) << "a choice closes the menu";
+    EXPECT_EQ(menu->currentRate(), "1.25");
+    EXPECT_EQ(rate->text(), "1.25X");
+    EXPECT_EQ(engine()->rates, (QVector<double> {1.0, 1.25}));
+    ASSERT_EQ(control.size(), 1);
+    EXPECT_EQ(control.first(), (QVariantList {int(QMediaPlayer::PlayingState), 42}));
+
+    button(view.get(), "ryTogglePlayButton")->click();
+    ASSERT_EQ(engine()->state(), QMediaPlayer::PausedState);
+    control.clear();
+    rate->click();
+    menu->findChild<QPushButton *>("2.0")->click();
+    EXPECT_EQ(rate->text(), "2.0X");
+    EXPECT_FLOAT_EQ(view->playbackRate(), 2.0f);
+    EXPECT_TRUE(control.isEmpty()) << "paused: the rate travels with the next state report";
+}
+
+TEST_F(AudioView, TheSliderTipShowsTheHoveredTimeAndTheWheelDoesNotMoveIt)
+{
+    scripted();
+    ClientContext::instance()->setClassMode("1vsN");
+    auto view = audioView(true);
+    openLoaded(*view, "http://a/m.mp3", 300000);
+    view->show();
+    QApplication::processEvents();
+    QSlider *bar = slider(view.get());
+    ASSERT_EQ(bar->maximum(), 300);
+    const int x = bar->width() / 2;
+    const int seconds = int(double(x) / bar->width() * 300);
+    ASSERT_NEAR(seconds, 150, 1);
+    const QString text = QString("%1:%2").arg(seconds / 60, 2, 10, QChar('0')).arg(seconds % 60, 2, 10, QChar('0'));
+
+    QHoverEvent hover(QEvent::HoverMove, QPointF(x, 5), QPointF(x - 1, 5));
+    QApplication::sendEvent(bar, &hover);
+    EXPECT_TRUE(labelShows(bar, text)) << "the time tip over the slider";
+    QHoverEvent leave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(x, 5));
+    QApplication::sendEvent(bar, &leave);
+    EXPECT_FALSE(labelShows(bar, text));
+
+    // Held down, the slider shows the hovered time in the elapsed label instead.
+    bar->setSliderDown(true);
+    QApplication::sendEvent(bar, &hover);
+    EXPECT_FALSE(labelShows(bar, text));
+    EXPECT_TRUE(labelShows(view.get(), text));
+    bar->setSliderDown(false);
+
+    const int before = bar->value();
+    QWheelEvent wheel(QPointF(x, 5), bar->mapToGlobal(QPoint(x, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(bar, &wheel);
+    EXPECT_EQ(bar->value(), before);
+}
+
+} // namespace
