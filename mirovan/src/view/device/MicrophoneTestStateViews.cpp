@@ -1,0 +1,192 @@
+#include "view/device/MicrophoneTestStateViews.h"
+
+#include "ClientContext.h"
+#include "adapter/captureadapter/CaptureAdapter.h"
+#include "adapter/imsession/streamsession/StreamSession.h"
+#include "adapter/streamcontext/StreamContext.h"
+#include "controller/devicecontroller/DeviceController.h"
+#include "model/ClassEntry.h"
+#include "setup/RemoteDeviceCheckSession.h"
+#include "setup/RemoteDeviceController.h"
+#include "view/device/StepDeviceTestDialog.h"
+#include "view/device/VolumeIndication.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTimerEvent>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kNoMicrophone = QStringLiteral("microphoneId_none");
+constexpr int kLevelPeriodMs = 500;
+
+bool checkedByAssistant()
+{
+    RemoteDeviceCheckSession *session = RemoteDeviceCheckSession::instance();
+    return session && session->assistantController();
+}
+
+bool inExperienceLesson()
+{
+    const ClassEntry *entry = ClientContext::instance() ? ClientContext::instance()->getCurrentClass() : nullptr;
+    return entry && entry->isExperienceLesson();
+}
+
+} // namespace
+
+MicrophoneTestNormalStateView::MicrophoneTestNormalStateView(StepDeviceTestDialog *owner)
+    : DeviceTestNormalStateView(owner)
+{
+    m_deviceType = 2;
+}
+
+MicrophoneTestNormalStateView::~MicrophoneTestNormalStateView()
+{
+    if (timerId >= 0)
+        killTimer(timerId);
+    if (inExperienceLesson())
+        enableSendStreamForAgora(false);
+    StreamContext::testInputDevices(QString(), QString(), nullptr);
+}
+
+void MicrophoneTestNormalStateView::setupCoreView()
+{
+    DeviceTestNormalStateView::setupCoreView();
+    titleLabel->setText(text("currentMicrophone"));
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    coreLayout->addLayout(row);
+    coreLayout->addStretch();
+    auto *icon = new QLabel(this);
+    icon->setFixedSize(80, 80);
+    icon->setStyleSheet(QStringLiteral("image: url(':/icon/images/icon_microphone_large_hint')"));
+    row->addWidget(icon, 0, Qt::AlignVCenter);
+    row->addSpacing(25);
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    row->addLayout(column);
+    auto *question = new QLabel(text("microphoneStateQuestion"), this);
+    question->setObjectName(QStringLiteral("deviceStateQuestionLabel"));
+    question->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    question->setAlignment(Qt::AlignCenter);
+    question->setWordWrap(true);
+    column->addWidget(question);
+    auto *levelRow = new QWidget(this);
+    levelRow->setFixedHeight(20);
+    levelRow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto *levelLine = new QHBoxLayout(levelRow);
+    levelLine->setContentsMargins(0, 0, 0, 0);
+    levelLine->setSpacing(0);
+    auto *levelIcon = new QLabel(levelRow);
+    levelIcon->setObjectName(QStringLiteral("volumeIndicationIcon"));
+    levelIcon->setFixedSize(14, 14);
+    volumeIndication = new VolumeIndication(levelRow);
+    volumeIndication->setObjectName(QStringLiteral("volumeIndication"));
+    volumeIndication->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    volumeIndication->setFixedHeight(20);
+    volumeIndication->setLevel(0);
+    levelLine->addWidget(levelIcon, 0, Qt::AlignVCenter);
+    levelLine->addSpacing(10);
+    levelLine->addWidget(volumeIndication);
+    column->addWidget(levelRow);
+    reloadOptions();
+    connect(this, &DeviceTestNormalStateView::signal_optionChanged, this,
+            &MicrophoneTestNormalStateView::onMicrophoneChanged);
+    DeviceController *devices = controller();
+    connect(devices, &DeviceController::signal_deviceStateChanged, this,
+            &MicrophoneTestNormalStateView::onDeviceStateChanged);
+    if (owner->isRemoteMode()) {
+        if (auto *remote = qobject_cast<RemoteDeviceController *>(devices))
+            connect(remote, &RemoteDeviceController::signal_remoteVolumeChanged, this,
+                    &MicrophoneTestNormalStateView::onRemoteMicVolumeChanged);
+    } else {
+        StreamContext::testInputDevices(devices->currentMicrophoneId(), QString(), nullptr);
+        qDebug().noquote() << "micsound:setcurrent mic id:" + devices->currentMicrophoneId()
+                                  + ",and start update volume timer";
+        timerId = startTimer(kLevelPeriodMs, Qt::CoarseTimer);
+    }
+    if (checkedByAssistant())
+        disableDeviceChoice();
+    if (inExperienceLesson())
+        enableSendStreamForAgora(true);
+}
+
+void MicrophoneTestNormalStateView::enableSendStreamForAgora(bool enable)
+{
+    CaptureAdapter *capture = StreamContext::createCameraCaptureAdapter();
+    if (capture && QLatin1String(capture->metaObject()->className()) == QLatin1String("AgoraCameraCaptureAdapter")) {
+        if (StreamSession *session = StreamSession::instance())
+            emit session->signal_enableSendStream(enable);
+    }
+}
+
+void MicrophoneTestNormalStateView::reloadOptions()
+{
+    DeviceController *devices = controller();
+    const QStringList ids = devices->microphoneIds();
+    loadOptions(ids, devices->microphoneNames(ids), kNoMicrophone, "noaudiodevice", devices->currentMicrophoneId());
+}
+
+bool MicrophoneTestNormalStateView::offerOtherDevice()
+{
+    const bool offered = DeviceTestNormalStateView::offerOtherDevice();
+    if (offered)
+        showDeviceChangePopup(QStringLiteral("microphone"));
+    return offered;
+}
+
+void MicrophoneTestNormalStateView::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != timerId) {
+        DeviceTestNormalStateView::timerEvent(event);
+        return;
+    }
+    if (owner->isRemoteMode())
+        return;
+    DeviceController *devices = controller();
+    volumeIndication->setLevel(devices->isMicrophoneOn() ? StreamContext::getCaptureSoundLevel() : 0);
+}
+
+void MicrophoneTestNormalStateView::onMicrophoneChanged(QString micId)
+{
+    qDebug().noquote() << "micsound:MicrophoneTestNormalStateView::onMicrophoneChanged:" + micId;
+    DeviceController *devices = controller();
+    if (micId == devices->currentMicrophoneId())
+        return;
+    devices->setCurrentMicrophone(micId);
+    devices->unmuteCurrentMicrophone();
+    if (!owner->isRemoteMode())
+        StreamContext::testInputDevices(micId, QString(), nullptr);
+}
+
+void MicrophoneTestNormalStateView::onDeviceStateChanged(StreamDeviceType type, QString deviceId,
+                                                         StreamDeviceWorkingState state)
+{
+    qDebug().noquote() << "micsound:MicrophoneTestNormalStateView::onDeviceStateChanged:deviceType:"
+                              + QString::number(type) + ",deviceId:" + deviceId + ",state:" + QString::number(state);
+    if (!(int(type) == 2 || (int(type) == 0 && int(state) == 5)))
+        return;
+    QString current;
+    if (!followDeviceChange(state, kNoMicrophone, &current))
+        return;
+    if (!owner->isRemoteMode())
+        StreamContext::testInputDevices(current, QString(), nullptr);
+    emit signal_optionChanged(current);
+}
+
+void MicrophoneTestNormalStateView::onRemoteMicVolumeChanged(int level)
+{
+    if (volumeIndication)
+        volumeIndication->setLevel(level);
+}
+
+void MicrophoneTestExceptionStateView::setupCoreView()
+{
+    DeviceTestExceptionStateView::setupCoreView();
+    setupKind(2, "image:url(':/icon/images/icon_mic_exception_large_hint');", "micExceptionNegativeEffectHint",
+              "micNotFoundNegativeEffectHint", QStringLiteral("mic"));
+}
