@@ -565,19 +565,22 @@ void DeviceTestDialog::onMicrophoneEnabled(bool enabled)
 
 void DeviceTestDialog::onMicrophoneMuteChanged(bool muted)
 {
-    if (muted)
+    // Only while the test is up.
+    if (muted && isVisible())
         StreamContext::setMicrophoneMute(false);
 }
 
 void DeviceTestDialog::onSpeakerMuteChanged(bool muted)
 {
-    if (muted)
+    // Only while the test is up.
+    if (muted && isVisible())
         StreamContext::setSpeakerMute(false);
 }
 
 void DeviceTestDialog::onApplicationMuteChanged(bool muted)
 {
-    if (muted)
+    // Only while the test is up.
+    if (muted && isVisible())
         StreamContext::setApplicationMute(false);
 }
 

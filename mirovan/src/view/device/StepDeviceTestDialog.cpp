@@ -966,22 +966,29 @@ void StepDeviceTestDialog::unmuteCurrentDeviceToTest()
     updateActionButtons();
 }
 
+bool StepDeviceTestDialog::liftsSystemMutes() const
+{
+    // The local devices are under test only while the dialog is up, and never in remote mode,
+    // where the devices tested are another user's.
+    return isVisible() && !remoteMode;
+}
+
 void StepDeviceTestDialog::onMicrophoneMuteChanged(bool muted)
 {
     qDebug().noquote() << "StepDeviceTestDialog::onMicrophoneMuteChanged:muted:" + QString::number(muted);
-    if (muted)
+    if (muted && liftsSystemMutes())
         StreamContext::setMicrophoneMute(false);
 }
 
 void StepDeviceTestDialog::onSpeakerMuteChanged(bool muted)
 {
-    if (muted)
+    if (muted && liftsSystemMutes())
         StreamContext::setSpeakerMute(false);
 }
 
 void StepDeviceTestDialog::onApplicationMuteChanged(bool muted)
 {
-    if (muted)
+    if (muted && liftsSystemMutes())
         StreamContext::setApplicationMute(false);
 }
 

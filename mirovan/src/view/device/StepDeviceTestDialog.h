@@ -120,6 +120,7 @@ private:
     QString &idOf(int type);
     bool isCurrentFailing(int type) const;
     bool isKindMuted(int type) const;
+    bool liftsSystemMutes() const;
     void report(int type, const QString &id, int testResult, int sdkResult);
     void changeRetestedKind();
     void selectOnPage(int type, const QString &deviceId);

@@ -392,6 +392,12 @@ TEST_F(DeviceTestPagesTest, InRemoteModeThePagesMirrorTheCheckedUserAndItsAnswer
     emit remote->signal_testResult(StreamDeviceType(3), "rs", 2);
     EXPECT_EQ(dialog->currentState(), 1);
 
+    // The assistant's own system mutes are not the test's business.
+    devices.calls.clear();
+    emit StreamContextSignal::instance()->signal_microphoneMuteChanged(true);
+    emit StreamContextSignal::instance()->signal_speakerMuteChanged(true);
+    EXPECT_TRUE(devices.calls.filter("Mute").isEmpty());
+
     // The check's close closes the dialog.
     emit check->signal_deviceCheckClosed("s1");
     EXPECT_FALSE(dialog->isVisible());

@@ -158,6 +158,11 @@ TEST_F(StepDeviceTestDialogTest, AMuteDuringTheStepShowsTheMutedPageUntilTheUnmu
 TEST_F(StepDeviceTestDialogTest, SystemMutesAreLiftedWhileItIsOpen)
 {
     joinAs("student");
+    dialog = std::make_unique<StepDeviceTestDialog>(local(), true, &anchor);
+    dialog->initialize();
+    devices.calls.clear();
+    emit StreamContextSignal::instance()->signal_microphoneMuteChanged(true);
+    EXPECT_TRUE(devices.calls.filter("Mute").isEmpty()) << "not before it is shown";
     open(true);
     devices.calls.clear();
     emit StreamContextSignal::instance()->signal_microphoneMuteChanged(true);
