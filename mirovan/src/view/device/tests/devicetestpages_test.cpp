@@ -402,3 +402,52 @@ TEST_F(DeviceTestPagesTest, InRemoteModeThePagesMirrorTheCheckedUserAndItsAnswer
     emit check->signal_deviceCheckClosed("s1");
     EXPECT_FALSE(dialog->isVisible());
 }
+
+TEST_F(DeviceTestPagesTest, ThePagesShowTheirKindsPicturesByState)
+{
+    joinAs("teacher");
+    const QColor green(0x56, 0xc8, 0xb4), red(0xf8, 0x5c, 0x5c), grey(0xa0, 0xa8, 0xb4);
+    struct Case
+    {
+        const char *name;
+        int type;
+        const char *answer;  // the button pressed on the normal page, if any
+        bool mute;
+        QColor colour;
+    };
+    const QList<Case> cases = {{"speaker-ok", 3, "deviceIsOk", false, green},
+                               {"microphone-exception", 2, "deviceIsException", false, red},
+                               {"camera-muted", 1, nullptr, true, grey}};
+    for (const Case &c : cases) {
+        build()->testDevice(c.type);
+        if (c.answer)
+            press(c.answer);
+        if (c.mute)
+            local()->muteVideo(true, "", false);
+        DeviceTestStateView *shown = dialog->currentStateView();
+        ASSERT_NE(shown, nullptr) << c.name;
+        shown->resize(580, 305);
+        shown->show();
+        QCoreApplication::processEvents();
+        // The first fixed-size picture label of the page; its left edge is inside the disc and
+        // outside the glyph.
+        QLabel *icon = nullptr;
+        for (QLabel *label : shown->findChildren<QLabel *>()) {
+            if (label->minimumSize() == label->maximumSize() && label->width() >= 80 && label->text().isEmpty()) {
+                icon = label;
+                break;
+            }
+        }
+        ASSERT_NE(icon, nullptr) << c.name;
+        const QImage picture = shown->grab().toImage();
+        qortest::saveArtefact(picture, QString("device-test-page-%1").arg(c.name));
+        const QPoint probe = icon->geometry().topLeft() + QPoint(icon->width() / 8, icon->height() / 2);
+        const QColor seen(picture.pixel(probe));
+        EXPECT_LE(qAbs(seen.red() - c.colour.red()) + qAbs(seen.green() - c.colour.green())
+                      + qAbs(seen.blue() - c.colour.blue()),
+                  30)
+            << c.name << " " << seen.name().toStdString();
+        local()->muteVideo(false, "", false);
+        dialog.reset();
+    }
+}
