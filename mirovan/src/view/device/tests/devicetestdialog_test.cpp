@@ -10,6 +10,8 @@
 #include "view/device/VolumeIndication.h"
 
 #include <QComboBox>
+#include <QFile>
+#include <QtEndian>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTimer>
@@ -178,4 +180,27 @@ TEST_F(DeviceTestDialogTest, ItRunsOnlyWithoutAnotherModalDialogAndItsCloseMarks
     EXPECT_TRUE(local()->isDevicesChecked());
     EXPECT_TRUE(window.hasNoModalDialog());
     EXPECT_EQ(SystemInfoManager::instance()->getSpeakerName(), local()->speakerName(local()->currentSpeakerId()));
+}
+
+TEST(SpeakerTestSound, TheSoundBesideTheProgramIsPlayablePcm)
+{
+    QFile file(QString(QOR_TEST_BIN_DIR) + "/speaker_test.wav");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_GE(bytes.size(), 44);
+    auto u32 = [&](int at) { return qFromLittleEndian<quint32>(bytes.constData() + at); };
+    auto u16 = [&](int at) { return qFromLittleEndian<quint16>(bytes.constData() + at); };
+    EXPECT_EQ(bytes.left(4), "RIFF");
+    EXPECT_EQ(bytes.mid(8, 8), "WAVEfmt ");
+    EXPECT_EQ(u16(20), 1) << "PCM";
+    EXPECT_EQ(u16(34), 16);
+    EXPECT_EQ(bytes.mid(36, 4), "data");
+    EXPECT_EQ(u32(40), quint32(bytes.size() - 44));
+    EXPECT_EQ(u32(4), quint32(bytes.size() - 8));
+    // Long enough to be heard, and not silent.
+    EXPECT_GE(u32(40) / (u32(24) * 2), 1u);
+    qint16 loudest = 0;
+    for (int at = 44; at + 1 < bytes.size(); at += 2)
+        loudest = qMax<qint16>(loudest, qAbs(qFromLittleEndian<qint16>(bytes.constData() + at)));
+    EXPECT_GT(loudest, 8000);
 }
