@@ -4,6 +4,7 @@
 // of a remote check.
 #include "StepDialogFixture.h"
 
+#include "adapter/captureadapter/PlayerAdapter.h"
 #include "setup/AssistantDeviceCheckController.h"
 #include "setup/RemoteDeviceCheckSession.h"
 #include "setup/RemoteDeviceController.h"
@@ -27,6 +28,21 @@ using namespace steptest;
 using devicetest::FakeDevices;
 
 namespace {
+
+// A player that only keeps its render target.
+class FramePlayer : public PlayerAdapter
+{
+public:
+    void setStream(const QString &, int) override {}
+    void setVideoFrame(QFrame *frame) override { m_videoFrame = frame; }
+    void play() override {}
+    void stop() override {}
+    void pause(bool) override {}
+    bool isPlaying() override { return true; }
+    bool isPaused() override { return false; }
+    int getExtraStatus() override { return 0; }
+    void updateRenderWindow() override {}
+};
 
 class DeviceTestPagesTest : public StepDialogFixture
 {
@@ -391,6 +407,24 @@ TEST_F(DeviceTestPagesTest, InRemoteModeThePagesMirrorTheCheckedUserAndItsAnswer
     EXPECT_EQ(remote->testResult("rs"), 1);
     emit remote->signal_testResult(StreamDeviceType(3), "rs", 2);
     EXPECT_EQ(dialog->currentState(), 1);
+
+    // The camera page shows the checked user's stream and gives the player its target back;
+    // the microphone page shows the level the check reports.
+    FramePlayer player;
+    QFrame seat;
+    player.setVideoFrame(&seat);
+    remote->setStreamPlayer(&player);
+    dialog->tab(1)->click();
+    auto *camera = page<CameraTestNormalStateView>();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(player.videoFrame(), camera->preview());
+    dialog->tab(2)->click();
+    EXPECT_EQ(player.videoFrame(), &seat);
+    auto *microphone = page<MicrophoneTestNormalStateView>();
+    ASSERT_NE(microphone, nullptr);
+    emit remote->signal_remoteVolumeChanged(64);
+    EXPECT_EQ(microphone->levelBar()->level(), 64);
+    remote->setStreamPlayer(nullptr);
 
     // The assistant's own system mutes are not the test's business.
     devices.calls.clear();
