@@ -9,13 +9,14 @@
 #include "utils/utility/Utility.h"
 #include "view/MainWindow.h"
 #include "view/device/DeviceSelectWidget.h"
+#include "view/device/DeviceTestRows.h"
 #include "view/device/VolumeIndication.h"
 #include "view/dialog/background/BackgroundDialog.h"
+#include "view/headview/DragBase.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QMovie>
 #include <QPushButton>
 #include <QSlider>
@@ -72,6 +73,7 @@ DeviceTestDialog::DeviceTestDialog(DeviceController *controller, QWidget *parent
     setStyleSheet(readTextFile(QStringLiteral(":/qss/scripts/device_test_dialog.qss")));
     background = new BackgroundDialog(this);
     updateBackgroundGeometry();
+    new DragBase(this);
     connect(controller, &DeviceController::signal_audioMuted, this, &DeviceTestDialog::onAudioMutedChanged);
     connect(controller, &DeviceController::signal_videoMuted, this, &DeviceTestDialog::onVideoMutedChanged);
     connect(controller, &DeviceController::signal_deviceStateChanged, this, &DeviceTestDialog::onDeviceStateChanged);
@@ -141,22 +143,7 @@ void DeviceTestDialog::initDeviceViews(const QStringList &deviceKinds)
         microphoneSelect = new DeviceSelectWidget(this, QStringLiteral("microphone"));
         column->addWidget(microphoneSelect);
         column->addSpacing(20);
-        auto *levelRow = new QWidget(this);
-        levelRow->setFixedHeight(20);
-        levelRow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        QHBoxLayout *line = flatRow(levelRow);
-        auto *icon = new QLabel(levelRow);
-        icon->setObjectName(QStringLiteral("volumeIndicationIcon"));
-        icon->setFixedSize(14, 14);
-        volumeIndication = new VolumeIndication(levelRow);
-        volumeIndication->setObjectName(QStringLiteral("volumeIndication"));
-        volumeIndication->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        volumeIndication->setFixedHeight(20);
-        volumeIndication->setLevel(0);
-        line->addWidget(icon, 0, Qt::AlignVCenter);
-        line->addSpacing(10);
-        line->addWidget(volumeIndication);
-        column->addWidget(levelRow);
+        volumeIndication = devicetestrows::addLevelRow(column, this);
     }
     if (section("speaker")) {
         speakerSelect = new DeviceSelectWidget(this, QStringLiteral("speaker"));
@@ -189,26 +176,7 @@ void DeviceTestDialog::initDeviceViews(const QStringList &deviceKinds)
             listenIcon->setMovie(speakerMovie);
         }
         column->addSpacing(20);
-        auto *sliderRow = new QWidget(this);
-        sliderRow->setFixedHeight(26);
-        QHBoxLayout *line = flatRow(sliderRow);
-        auto *left = new QLabel(sliderRow);
-        left->setObjectName(QStringLiteral("speakerAdjustLeftIcon"));
-        left->setFixedSize(26, 26);
-        volumeSlider = new QSlider(Qt::Horizontal, sliderRow);
-        volumeSlider->setObjectName(QStringLiteral("volumeSlider"));
-        volumeSlider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        volumeSlider->setFixedHeight(20);
-        volumeSlider->setRange(0, 100);
-        auto *right = new QLabel(sliderRow);
-        right->setObjectName(QStringLiteral("speakerAdjustRightIcon"));
-        right->setFixedSize(26, 26);
-        line->addWidget(left, 0, Qt::AlignVCenter);
-        line->addSpacing(5);
-        line->addWidget(volumeSlider, 0, Qt::AlignVCenter);
-        line->addSpacing(5);
-        line->addWidget(right, 0, Qt::AlignVCenter);
-        column->addWidget(sliderRow);
+        volumeSlider = devicetestrows::addVolumeRow(column, this, "speaker");
     }
 }
 
@@ -242,30 +210,10 @@ void DeviceTestDialog::updateBackgroundGeometry()
         background->show();
 }
 
-void DeviceTestDialog::mousePressEvent(QMouseEvent *event)
+void DeviceTestDialog::moveEvent(QMoveEvent *event)
 {
-    if (event->button() != Qt::LeftButton)
-        return;
-    dragging = true;
-    dragOffset = event->pos();
-    event->accept();
-}
-
-void DeviceTestDialog::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!dragging)
-        return;
-    move(event->globalPos() - dragOffset);
+    QDialog::moveEvent(event);
     updateBackgroundGeometry();
-    event->accept();
-}
-
-void DeviceTestDialog::mouseReleaseEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton) {
-        dragging = false;
-        event->accept();
-    }
 }
 
 void DeviceTestDialog::resizeEvent(QResizeEvent *event)

@@ -40,9 +40,7 @@ public:
 
 protected:
     void timerEvent(QTimerEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
@@ -83,8 +81,6 @@ private:
     QString usedCamera() const;
 
     BackgroundDialog *background = nullptr;
-    bool dragging = false;
-    QPoint dragOffset;
     QVBoxLayout *contentLayout = nullptr;
     QWidget *devicesWidget = nullptr;
     DeviceSelectWidget *cameraSelect = nullptr;

@@ -8,6 +8,7 @@
 #include "model/ClassEntry.h"
 #include "setup/RemoteDeviceCheckSession.h"
 #include "setup/RemoteDeviceController.h"
+#include "view/device/DeviceTestRows.h"
 #include "view/device/StepDeviceTestDialog.h"
 #include "view/device/VolumeIndication.h"
 
@@ -75,24 +76,7 @@ void MicrophoneTestNormalStateView::setupCoreView()
     question->setAlignment(Qt::AlignCenter);
     question->setWordWrap(true);
     column->addWidget(question);
-    auto *levelRow = new QWidget(this);
-    levelRow->setFixedHeight(20);
-    levelRow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto *levelLine = new QHBoxLayout(levelRow);
-    levelLine->setContentsMargins(0, 0, 0, 0);
-    levelLine->setSpacing(0);
-    auto *levelIcon = new QLabel(levelRow);
-    levelIcon->setObjectName(QStringLiteral("volumeIndicationIcon"));
-    levelIcon->setFixedSize(14, 14);
-    volumeIndication = new VolumeIndication(levelRow);
-    volumeIndication->setObjectName(QStringLiteral("volumeIndication"));
-    volumeIndication->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    volumeIndication->setFixedHeight(20);
-    volumeIndication->setLevel(0);
-    levelLine->addWidget(levelIcon, 0, Qt::AlignVCenter);
-    levelLine->addSpacing(10);
-    levelLine->addWidget(volumeIndication);
-    column->addWidget(levelRow);
+    volumeIndication = devicetestrows::addLevelRow(column, this);
     reloadOptions();
     connect(this, &DeviceTestNormalStateView::signal_optionChanged, this,
             &MicrophoneTestNormalStateView::onMicrophoneChanged);

@@ -6,6 +6,7 @@
 #include "setup/AssistantDeviceCheckController.h"
 #include "setup/RemoteDeviceCheckSession.h"
 #include "setup/RemoteDeviceController.h"
+#include "view/device/DeviceTestRows.h"
 #include "view/device/StepDeviceTestDialog.h"
 
 #include <QComboBox>
@@ -116,29 +117,7 @@ void SpeakerTestNormalStateView::setupCoreView()
     question->setAlignment(Qt::AlignCenter);
     question->setWordWrap(true);
     column->addWidget(question);
-    auto *volumeRow = new QWidget(this);
-    volumeRow->setFixedHeight(26);
-    volumeRow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    auto *volumeLine = new QHBoxLayout(volumeRow);
-    volumeLine->setContentsMargins(0, 0, 0, 0);
-    volumeLine->setSpacing(0);
-    auto *left = new QLabel(volumeRow);
-    left->setObjectName(QStringLiteral("speakerAdjustLeftIcon"));
-    left->setFixedSize(26, 26);
-    volumeSlider = new QSlider(Qt::Horizontal, volumeRow);
-    volumeSlider->setObjectName(QStringLiteral("volumeSlider"));
-    volumeSlider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    volumeSlider->setFixedHeight(20);
-    volumeSlider->setRange(0, 100);
-    auto *right = new QLabel(volumeRow);
-    right->setObjectName(QStringLiteral("speakerAdjustRightIcon"));
-    right->setFixedSize(26, 26);
-    volumeLine->addWidget(left, 0, Qt::AlignVCenter);
-    volumeLine->addSpacing(5);
-    volumeLine->addWidget(volumeSlider, 0, Qt::AlignVCenter);
-    volumeLine->addSpacing(5);
-    volumeLine->addWidget(right, 0, Qt::AlignVCenter);
-    column->addWidget(volumeRow);
+    volumeSlider = devicetestrows::addVolumeRow(column, this, "speaker");
 
     DeviceController *devices = controller();
     const bool remoteMode = owner->isRemoteMode();

@@ -19,12 +19,12 @@
 #include "view/device/MicrophoneTestStateViews.h"
 #include "view/device/SpeakerTestStateViews.h"
 #include "view/dialog/background/BackgroundDialog.h"
+#include "view/headview/DragBase.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -75,6 +75,8 @@ StepDeviceTestDialog::StepDeviceTestDialog(DeviceController *controller, bool in
     setStyleSheet(readTextFile(QStringLiteral(":/qss/scripts/step_device_test_dialog.qss")));
     background = new BackgroundDialog(this);
     updateBackground(true);
+    // Dragged with the left button anywhere on it; the move takes the background along.
+    new DragBase(this);
     remoteMode = session() && session()->remoteController();
 
     connect(controller, &DeviceController::signal_audioMuted, this, &StepDeviceTestDialog::onAudioMutedChanged);
@@ -1120,29 +1122,6 @@ bool StepDeviceTestDialog::event(QEvent *event)
     if (event->type() == QEvent::LayoutRequest)
         activateWindow();
     return QDialog::event(event);
-}
-
-void StepDeviceTestDialog::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() != Qt::LeftButton)
-        return;
-    dragging = true;
-    dragOffset = event->pos();
-    event->accept();
-}
-
-void StepDeviceTestDialog::mouseMoveEvent(QMouseEvent *event)
-{
-    if (!dragging)
-        return;
-    move(event->globalPos() - dragOffset);
-    updateBackground(true);
-    event->accept();
-}
-
-void StepDeviceTestDialog::mouseReleaseEvent(QMouseEvent *)
-{
-    dragging = false;
 }
 
 void StepDeviceTestDialog::keyPressEvent(QKeyEvent *event)

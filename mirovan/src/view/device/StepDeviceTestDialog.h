@@ -93,9 +93,6 @@ protected slots:
 
 protected:
     bool event(QEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -153,8 +150,6 @@ private:
     int microphoneResult = 0;
     int speakerResult = 0;
     bool finished = false;
-    bool dragging = false;
-    QPoint dragOffset;
 
     BackgroundDialog *background = nullptr;
     QPushButton *closeButton = nullptr;

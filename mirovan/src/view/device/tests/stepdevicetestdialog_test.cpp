@@ -6,6 +6,7 @@
 #include "StepDialogFixture.h"
 #include "utils/utility/Utility.h"
 #include "view/MainWindow.h"
+#include "view/dialog/background/BackgroundDialog.h"
 #include "view/device/CameraTestStateViews.h"
 #include "view/device/DeviceStateView.h"
 #include "view/device/MicrophoneTestStateViews.h"
@@ -13,6 +14,7 @@
 
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -233,6 +235,23 @@ TEST_F(StepDeviceTestDialogTest, WindowRules)
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(dialog.get(), &escape);
     EXPECT_TRUE(dialog->isVisible());
+
+    // A left-button drag moves it with its background frame 7 px around it.
+    const QPoint start = dialog->pos();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(50, 50), dialog->mapToGlobal(QPoint(50, 50)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(90, 70), dialog->mapToGlobal(QPoint(90, 70)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(90, 70), dialog->mapToGlobal(QPoint(90, 70)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(dialog.get(), &press);
+    QCoreApplication::sendEvent(dialog.get(), &drag);
+    QCoreApplication::sendEvent(dialog.get(), &release);
+    EXPECT_EQ(dialog->pos(), start + QPoint(40, 20));
+    BackgroundDialog *frame = dialog->findChild<BackgroundDialog *>();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(qortest::waitUntil([&] { return frame->geometry() == dialog->geometry().adjusted(-7, -7, 7, 7); }))
+        << frame->geometry().x() << "," << frame->geometry().y();
 
     // Refused while the main window holds another modal dialog; nothing is stopped.
     MainWindow window;

@@ -1,0 +1,67 @@
+#include "view/device/DeviceTestRows.h"
+
+#include "view/device/VolumeIndication.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSlider>
+
+namespace devicetestrows {
+
+namespace {
+
+QHBoxLayout *rowOf(QWidget *row, int height)
+{
+    row->setFixedHeight(height);
+    row->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(0);
+    return line;
+}
+
+QLabel *icon(const QString &name, int side, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(name);
+    label->setFixedSize(side, side);
+    return label;
+}
+
+} // namespace
+
+VolumeIndication *addLevelRow(QBoxLayout *layout, QWidget *parent)
+{
+    auto *row = new QWidget(parent);
+    QHBoxLayout *line = rowOf(row, 20);
+    auto *bar = new VolumeIndication(row);
+    bar->setObjectName(QStringLiteral("volumeIndication"));
+    bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    bar->setFixedHeight(20);
+    bar->setLevel(0);
+    line->addWidget(icon(QStringLiteral("volumeIndicationIcon"), 14, row), 0, Qt::AlignVCenter);
+    line->addSpacing(10);
+    line->addWidget(bar);
+    layout->addWidget(row);
+    return bar;
+}
+
+QSlider *addVolumeRow(QBoxLayout *layout, QWidget *parent, const char *kind)
+{
+    auto *row = new QWidget(parent);
+    QHBoxLayout *line = rowOf(row, 26);
+    auto *slider = new QSlider(Qt::Horizontal, row);
+    slider->setObjectName(QStringLiteral("volumeSlider"));
+    slider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    slider->setFixedHeight(20);
+    slider->setRange(0, 100);
+    line->addWidget(icon(QLatin1String(kind) + QStringLiteral("AdjustLeftIcon"), 26, row), 0, Qt::AlignVCenter);
+    line->addSpacing(5);
+    line->addWidget(slider, 0, Qt::AlignVCenter);
+    line->addSpacing(5);
+    line->addWidget(icon(QLatin1String(kind) + QStringLiteral("AdjustRightIcon"), 26, row), 0, Qt::AlignVCenter);
+    layout->addWidget(row);
+    return slider;
+}
+
+} // namespace devicetestrows
