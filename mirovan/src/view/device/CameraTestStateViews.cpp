@@ -42,11 +42,7 @@ void CameraTestNormalStateView::setupCoreView()
 {
     DeviceTestNormalStateView::setupCoreView();
     titleLabel->setText(text("currentCamera"));
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    coreLayout->addLayout(row);
-    coreLayout->addStretch();
+    QHBoxLayout *row = addTestRow();
     previewFrame = new QFrame(this);
     previewFrame->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     const bool km = ClientContext::instance() && ClientContext::instance()->getStreamService() == QLatin1String("km");
@@ -54,12 +50,7 @@ void CameraTestNormalStateView::setupCoreView()
     previewFrame->setStyleSheet(QStringLiteral("background: black;"));
     row->addWidget(previewFrame);
     row->addSpacing(25);
-    auto *question = new QLabel(text("cameraStateQuestion"), this);
-    question->setObjectName(QStringLiteral("deviceStateQuestionLabel"));
-    question->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    question->setAlignment(Qt::AlignCenter);
-    question->setWordWrap(true);
-    row->addWidget(question, 0, Qt::AlignVCenter);
+    addQuestion(row, "cameraStateQuestion", QSizePolicy::Preferred, Qt::AlignVCenter);
     reloadOptions();
     connect(this, &DeviceTestNormalStateView::signal_optionChanged, this, &CameraTestNormalStateView::onCameraChanged);
     DeviceController *devices = controller();

@@ -9,7 +9,7 @@
 #include "utils/utility/Utility.h"
 #include "view/MainWindow.h"
 #include "view/device/DeviceSelectWidget.h"
-#include "view/device/DeviceTestRows.h"
+#include "view/device/DeviceTestPieces.h"
 #include "view/device/VolumeIndication.h"
 #include "view/dialog/background/BackgroundDialog.h"
 #include "view/headview/DragBase.h"
@@ -143,7 +143,7 @@ void DeviceTestDialog::initDeviceViews(const QStringList &deviceKinds)
         microphoneSelect = new DeviceSelectWidget(this, QStringLiteral("microphone"));
         column->addWidget(microphoneSelect);
         column->addSpacing(20);
-        volumeIndication = devicetestrows::addLevelRow(column, this);
+        volumeIndication = devicetestpieces::addLevelRow(column, this);
     }
     if (section("speaker")) {
         speakerSelect = new DeviceSelectWidget(this, QStringLiteral("speaker"));
@@ -176,7 +176,7 @@ void DeviceTestDialog::initDeviceViews(const QStringList &deviceKinds)
             listenIcon->setMovie(speakerMovie);
         }
         column->addSpacing(20);
-        volumeSlider = devicetestrows::addVolumeRow(column, this, "speaker");
+        volumeSlider = devicetestpieces::addVolumeRow(column, this, "speaker");
     }
 }
 
@@ -513,23 +513,17 @@ void DeviceTestDialog::onMicrophoneEnabled(bool enabled)
 
 void DeviceTestDialog::onMicrophoneMuteChanged(bool muted)
 {
-    // Only while the test is up.
-    if (muted && isVisible())
-        StreamContext::setMicrophoneMute(false);
+    devicetestpieces::liftSystemMute(devicetestpieces::SystemMute::Microphone, muted, isVisible());
 }
 
 void DeviceTestDialog::onSpeakerMuteChanged(bool muted)
 {
-    // Only while the test is up.
-    if (muted && isVisible())
-        StreamContext::setSpeakerMute(false);
+    devicetestpieces::liftSystemMute(devicetestpieces::SystemMute::Speaker, muted, isVisible());
 }
 
 void DeviceTestDialog::onApplicationMuteChanged(bool muted)
 {
-    // Only while the test is up.
-    if (muted && isVisible())
-        StreamContext::setApplicationMute(false);
+    devicetestpieces::liftSystemMute(devicetestpieces::SystemMute::Application, muted, isVisible());
 }
 
 void DeviceTestDialog::onStreamDeviceError(int errorCode, QString errorString)

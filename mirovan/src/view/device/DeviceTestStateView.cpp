@@ -227,6 +227,44 @@ bool DeviceTestNormalStateView::followDeviceChange(StreamDeviceWorkingState stat
     return true;
 }
 
+QHBoxLayout *DeviceTestNormalStateView::addTestRow()
+{
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    coreLayout->addLayout(row);
+    coreLayout->addStretch(1);
+    return row;
+}
+
+QVBoxLayout *DeviceTestNormalStateView::addPictureAndColumn(QHBoxLayout *row, const QString &style)
+{
+    if (!style.isEmpty()) {
+        auto *picture = new QLabel(this);
+        picture->setFixedSize(80, 80);
+        picture->setStyleSheet(style);
+        row->addWidget(picture, 0, Qt::AlignVCenter);
+    }
+    row->addSpacing(25);
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    row->addLayout(column);
+    return column;
+}
+
+QLabel *DeviceTestNormalStateView::addQuestion(QBoxLayout *layout, const char *key, QSizePolicy::Policy vertical,
+                                               Qt::Alignment alignment)
+{
+    auto *question = new QLabel(text(key), this);
+    question->setObjectName(QStringLiteral("deviceStateQuestionLabel"));
+    question->setSizePolicy(QSizePolicy::Expanding, vertical);
+    question->setAlignment(Qt::AlignCenter);
+    question->setWordWrap(true);
+    layout->addWidget(question, 0, alignment);
+    return question;
+}
+
 // --- exception ---
 
 void DeviceTestExceptionStateView::setupCoreView()

@@ -6,8 +6,10 @@
 #include "adapter/streamcontext/StreamTypes.h"
 
 #include <QFrame>
+#include <QSizePolicy>
 
 class DeviceController;
+class QBoxLayout;
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
@@ -77,6 +79,13 @@ protected:
     // After a device event of the kind: reloads for states 1, 2 and 5 and answers the newly
     // selected id (placeholder as empty) in *current; false when the selection stayed.
     bool followDeviceChange(StreamDeviceWorkingState state, const QString &placeholderId, QString *current);
+    // The row of the live test below the choice, followed by a stretch.
+    QHBoxLayout *addTestRow();
+    // An 80 x 80 picture of the style in the row, then 25 px and a column for the question.
+    QVBoxLayout *addPictureAndColumn(QHBoxLayout *row, const QString &style);
+    // The question "deviceStateQuestionLabel", centred and wrapped.
+    QLabel *addQuestion(QBoxLayout *layout, const char *key, QSizePolicy::Policy vertical,
+                        Qt::Alignment alignment = Qt::Alignment());
 
     QVBoxLayout *coreLayout = nullptr;
     QLabel *titleLabel = nullptr;

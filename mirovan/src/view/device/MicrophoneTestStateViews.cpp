@@ -8,7 +8,7 @@
 #include "model/ClassEntry.h"
 #include "setup/RemoteDeviceCheckSession.h"
 #include "setup/RemoteDeviceController.h"
-#include "view/device/DeviceTestRows.h"
+#include "view/device/DeviceTestPieces.h"
 #include "view/device/StepDeviceTestDialog.h"
 #include "view/device/VolumeIndication.h"
 
@@ -56,27 +56,10 @@ void MicrophoneTestNormalStateView::setupCoreView()
 {
     DeviceTestNormalStateView::setupCoreView();
     titleLabel->setText(text("currentMicrophone"));
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    coreLayout->addLayout(row);
-    coreLayout->addStretch();
-    auto *icon = new QLabel(this);
-    icon->setFixedSize(80, 80);
-    icon->setStyleSheet(QStringLiteral("image: url(':/icon/images/icon_microphone_large_hint')"));
-    row->addWidget(icon, 0, Qt::AlignVCenter);
-    row->addSpacing(25);
-    auto *column = new QVBoxLayout;
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    row->addLayout(column);
-    auto *question = new QLabel(text("microphoneStateQuestion"), this);
-    question->setObjectName(QStringLiteral("deviceStateQuestionLabel"));
-    question->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    question->setAlignment(Qt::AlignCenter);
-    question->setWordWrap(true);
-    column->addWidget(question);
-    volumeIndication = devicetestrows::addLevelRow(column, this);
+    QVBoxLayout *column =
+        addPictureAndColumn(addTestRow(), QStringLiteral("image: url(':/icon/images/icon_microphone_large_hint')"));
+    addQuestion(column, "microphoneStateQuestion", QSizePolicy::Preferred);
+    volumeIndication = devicetestpieces::addLevelRow(column, this);
     reloadOptions();
     connect(this, &DeviceTestNormalStateView::signal_optionChanged, this,
             &MicrophoneTestNormalStateView::onMicrophoneChanged);

@@ -6,7 +6,7 @@
 #include "setup/AssistantDeviceCheckController.h"
 #include "setup/RemoteDeviceCheckSession.h"
 #include "setup/RemoteDeviceController.h"
-#include "view/device/DeviceTestRows.h"
+#include "view/device/DeviceTestPieces.h"
 #include "view/device/StepDeviceTestDialog.h"
 
 #include <QComboBox>
@@ -90,34 +90,19 @@ void SpeakerTestNormalStateView::setupCoreView()
 {
     DeviceTestNormalStateView::setupCoreView();
     titleLabel->setText(text("currentSpeaker"));
-    auto *row = new QHBoxLayout;
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    coreLayout->addLayout(row);
-    coreLayout->addStretch(1);
+    QHBoxLayout *row = addTestRow();
+    QString picture;
     if (StreamContext::canTestSpeaker()) {
         playButton = new SpeakerPlayButton;
         playButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         playButton->setFixedSize(80, 80);
         row->addWidget(playButton, 0, Qt::AlignVCenter);
     } else {
-        auto *icon = new QLabel(this);
-        icon->setFixedSize(80, 80);
-        icon->setStyleSheet(QStringLiteral("image: url(':/icon/images/icon_speaker_large_hint')"));
-        row->addWidget(icon, 0, Qt::AlignVCenter);
+        picture = QStringLiteral("image: url(':/icon/images/icon_speaker_large_hint')");
     }
-    row->addSpacing(25);
-    auto *column = new QVBoxLayout;
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    row->addLayout(column);
-    auto *question = new QLabel(text(playButton ? "speakerStateQuestion" : "speakerStateQuestion2"), this);
-    question->setObjectName(QStringLiteral("deviceStateQuestionLabel"));
-    question->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    question->setAlignment(Qt::AlignCenter);
-    question->setWordWrap(true);
-    column->addWidget(question);
-    volumeSlider = devicetestrows::addVolumeRow(column, this, "speaker");
+    QVBoxLayout *column = addPictureAndColumn(row, picture);
+    addQuestion(column, playButton ? "speakerStateQuestion" : "speakerStateQuestion2", QSizePolicy::Fixed);
+    volumeSlider = devicetestpieces::addVolumeRow(column, this, "speaker");
 
     DeviceController *devices = controller();
     const bool remoteMode = owner->isRemoteMode();

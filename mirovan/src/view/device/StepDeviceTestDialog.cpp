@@ -16,6 +16,7 @@
 #include "view/MainWindow.h"
 #include "view/device/CameraTestStateViews.h"
 #include "view/device/DeviceStateView.h"
+#include "view/device/DeviceTestPieces.h"
 #include "view/device/MicrophoneTestStateViews.h"
 #include "view/device/SpeakerTestStateViews.h"
 #include "view/dialog/background/BackgroundDialog.h"
@@ -978,20 +979,17 @@ bool StepDeviceTestDialog::liftsSystemMutes() const
 void StepDeviceTestDialog::onMicrophoneMuteChanged(bool muted)
 {
     qDebug().noquote() << "StepDeviceTestDialog::onMicrophoneMuteChanged:muted:" + QString::number(muted);
-    if (muted && liftsSystemMutes())
-        StreamContext::setMicrophoneMute(false);
+    devicetestpieces::liftSystemMute(devicetestpieces::SystemMute::Microphone, muted, liftsSystemMutes());
 }
 
 void StepDeviceTestDialog::onSpeakerMuteChanged(bool muted)
 {
-    if (muted && liftsSystemMutes())
-        StreamContext::setSpeakerMute(false);
+    devicetestpieces::liftSystemMute(devicetestpieces::SystemMute::Speaker, muted, liftsSystemMutes());
 }
 
 void StepDeviceTestDialog::onApplicationMuteChanged(bool muted)
 {
-    if (muted && liftsSystemMutes())
-        StreamContext::setApplicationMute(false);
+    devicetestpieces::liftSystemMute(devicetestpieces::SystemMute::Application, muted, liftsSystemMutes());
 }
 
 void StepDeviceTestDialog::onDeviceStateChanged(StreamDeviceType type, QString deviceId,

@@ -1,12 +1,13 @@
-#include "view/device/DeviceTestRows.h"
+#include "view/device/DeviceTestPieces.h"
 
+#include "adapter/streamcontext/StreamContext.h"
 #include "view/device/VolumeIndication.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSlider>
 
-namespace devicetestrows {
+namespace devicetestpieces {
 
 namespace {
 
@@ -64,4 +65,21 @@ QSlider *addVolumeRow(QBoxLayout *layout, QWidget *parent, const char *kind)
     return slider;
 }
 
-} // namespace devicetestrows
+void liftSystemMute(SystemMute which, bool muted, bool active)
+{
+    if (!muted || !active)
+        return;
+    switch (which) {
+    case SystemMute::Microphone:
+        StreamContext::setMicrophoneMute(false);
+        break;
+    case SystemMute::Speaker:
+        StreamContext::setSpeakerMute(false);
+        break;
+    case SystemMute::Application:
+        StreamContext::setApplicationMute(false);
+        break;
+    }
+}
+
+} // namespace devicetestpieces

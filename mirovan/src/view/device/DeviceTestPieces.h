@@ -1,0 +1,21 @@
+#pragma once
+// What the device tests share: the microphone level row (icon and bar), the volume slider row
+// between its two icons, and the lifting of a system mute while a test is up.
+class QBoxLayout;
+class QSlider;
+class QWidget;
+class VolumeIndication;
+
+namespace devicetestpieces {
+
+// A 20 px row: "volumeIndicationIcon", 10 px, the bar "volumeIndication" at level 0.
+VolumeIndication *addLevelRow(QBoxLayout *layout, QWidget *parent);
+// A 26 px row: "<kind>AdjustLeftIcon", 5 px, the slider "volumeSlider" (0 to 100), 5 px,
+// "<kind>AdjustRightIcon".
+QSlider *addVolumeRow(QBoxLayout *layout, QWidget *parent, const char *kind);
+
+enum class SystemMute { Microphone, Speaker, Application };
+// Takes a system mute off again when it was put on (muted) while the test is active.
+void liftSystemMute(SystemMute which, bool muted, bool active);
+
+} // namespace devicetestpieces
