@@ -61,15 +61,7 @@ DeviceTestDialog::DeviceTestDialog(DeviceController *controller, QWidget *parent
 {
     setObjectName(QStringLiteral("deviceTestDialog"));
     resize(400, 200);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto *inner = new QWidget(this);
-    inner->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    outer->addWidget(inner);
-    contentLayout = new QVBoxLayout(inner);
-    contentLayout->setContentsMargins(0, 0, 0, 0);
-    contentLayout->setSpacing(0);
+    contentLayout = devicetestpieces::innerColumn(this);
     setStyleSheet(readTextFile(QStringLiteral(":/qss/scripts/device_test_dialog.qss")));
     background = new BackgroundDialog(this);
     updateBackgroundGeometry();

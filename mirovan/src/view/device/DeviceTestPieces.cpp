@@ -31,6 +31,20 @@ QLabel *icon(const QString &name, int side, QWidget *parent)
 
 } // namespace
 
+QVBoxLayout *innerColumn(QWidget *dialog)
+{
+    auto *outer = new QVBoxLayout(dialog);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *inner = new QWidget(dialog);
+    inner->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    outer->addWidget(inner);
+    auto *column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return column;
+}
+
 VolumeIndication *addLevelRow(QBoxLayout *layout, QWidget *parent)
 {
     auto *row = new QWidget(parent);

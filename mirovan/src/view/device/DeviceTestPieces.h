@@ -2,12 +2,16 @@
 // What the device tests share: the microphone level row (icon and bar), the volume slider row
 // between its two icons, and the lifting of a system mute while a test is up.
 class QBoxLayout;
+class QVBoxLayout;
 class QSlider;
 class QWidget;
 class VolumeIndication;
 
 namespace devicetestpieces {
 
+// The dialog's column without margins holding one widget that expands both ways; answers that
+// widget's own column, also without margins.
+QVBoxLayout *innerColumn(QWidget *dialog);
 // A 20 px row: "volumeIndicationIcon", 10 px, the bar "volumeIndication" at level 0.
 VolumeIndication *addLevelRow(QBoxLayout *layout, QWidget *parent);
 // A 26 px row: "<kind>AdjustLeftIcon", 5 px, the slider "volumeSlider" (0 to 100), 5 px,

@@ -64,15 +64,7 @@ StepDeviceTestDialog::StepDeviceTestDialog(DeviceController *controller, bool in
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     const bool english = ClientContext::instance() && ClientContext::instance()->getLanguage() == QLatin1String("en");
     setFixedSize(english ? 620 : 580, 530);
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    auto *inner = new QWidget(this);
-    inner->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    outer->addWidget(inner);
-    mainLayout = new QVBoxLayout(inner);
-    mainLayout->setContentsMargins(0, 0, 0, 0);
-    mainLayout->setSpacing(0);
+    mainLayout = devicetestpieces::innerColumn(this);
     setStyleSheet(readTextFile(QStringLiteral(":/qss/scripts/step_device_test_dialog.qss")));
     background = new BackgroundDialog(this);
     updateBackground(true);
