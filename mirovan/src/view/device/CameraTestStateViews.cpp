@@ -74,6 +74,8 @@ void CameraTestNormalStateView::setupCoreView()
 void CameraTestNormalStateView::reloadOptions()
 {
     DeviceController *devices = controller();
+    if (!devices)
+        return;
     const QStringList ids = devices->cameraIds();
     loadOptions(ids, devices->cameraNames(ids), kNoCamera, "novideodevice", devices->currentCameraId());
 }
@@ -89,6 +91,8 @@ bool CameraTestNormalStateView::offerOtherDevice()
 void CameraTestNormalStateView::onCameraChanged(QString cameraId)
 {
     DeviceController *devices = controller();
+    if (!devices)
+        return;
     if (cameraId == devices->currentCameraId())
         return;
     devices->setCurrentCamera(cameraId);

@@ -94,6 +94,8 @@ void MicrophoneTestNormalStateView::enableSendStreamForAgora(bool enable)
 void MicrophoneTestNormalStateView::reloadOptions()
 {
     DeviceController *devices = controller();
+    if (!devices)
+        return;
     const QStringList ids = devices->microphoneIds();
     loadOptions(ids, devices->microphoneNames(ids), kNoMicrophone, "noaudiodevice", devices->currentMicrophoneId());
 }
@@ -115,6 +117,8 @@ void MicrophoneTestNormalStateView::timerEvent(QTimerEvent *event)
     if (owner->isRemoteMode())
         return;
     DeviceController *devices = controller();
+    if (!devices)
+        return;
     volumeIndication->setLevel(devices->isMicrophoneOn() ? StreamContext::getCaptureSoundLevel() : 0);
 }
 
@@ -122,6 +126,8 @@ void MicrophoneTestNormalStateView::onMicrophoneChanged(QString micId)
 {
     qDebug().noquote() << "micsound:MicrophoneTestNormalStateView::onMicrophoneChanged:" + micId;
     DeviceController *devices = controller();
+    if (!devices)
+        return;
     if (micId == devices->currentMicrophoneId())
         return;
     devices->setCurrentMicrophone(micId);

@@ -135,6 +135,8 @@ void SpeakerTestNormalStateView::setupCoreView()
 void SpeakerTestNormalStateView::reloadOptions()
 {
     DeviceController *devices = controller();
+    if (!devices)
+        return;
     const QStringList ids = devices->speakerIds();
     loadOptions(ids, devices->speakerNames(ids), kNoSpeaker, "nospeaker", devices->currentSpeakerId());
 }
@@ -170,6 +172,8 @@ void SpeakerTestNormalStateView::followSound(const QString &speakerId)
 void SpeakerTestNormalStateView::onSpeakerChanged(QString speakerId)
 {
     DeviceController *devices = controller();
+    if (!devices)
+        return;
     if (speakerId == devices->currentSpeakerId())
         return;
     devices->setCurrentSpeaker(speakerId);
@@ -219,7 +223,7 @@ void SpeakerTestNormalStateView::onDeviceStateChanged(StreamDeviceType type, QSt
 
 void SpeakerTestNormalStateView::onVolumeChangedByRemote(QString speakerId, int volume)
 {
-    if (speakerId != controller()->currentSpeakerId())
+    if (!controller() || speakerId != controller()->currentSpeakerId())
         return;
     StreamContext::setSystemVolume(volume);
     setRuntimeVolume(volume);
@@ -228,7 +232,7 @@ void SpeakerTestNormalStateView::onVolumeChangedByRemote(QString speakerId, int 
 
 void SpeakerTestNormalStateView::onTestSpeaker()
 {
-    if (playButton->isPlaying())
+    if (playButton->isPlaying() || !controller())
         return;
     const QString speaker = controller()->currentSpeakerId();
     StreamContext::setCurrentSpeaker(speaker);

@@ -462,6 +462,9 @@ void StepDeviceTestDialog::setTabResult(int type, int result)
 
 void StepDeviceTestDialog::updateStateView()
 {
+    // The pages read the controller; once it is gone (a finished remote check) nothing changes.
+    if (!controller)
+        return;
     if (stateView) {
         coreView->layout()->removeWidget(stateView);
         delete stateView;

@@ -432,9 +432,20 @@ TEST_F(DeviceTestPagesTest, InRemoteModeThePagesMirrorTheCheckedUserAndItsAnswer
     emit StreamContextSignal::instance()->signal_speakerMuteChanged(true);
     EXPECT_TRUE(devices.calls.filter("Mute").isEmpty());
 
-    // The check's close closes the dialog.
-    emit check->signal_deviceCheckClosed("s1");
+    // The checked user's close closes the dialog; the mirror is gone and nothing uses it.
+    dialog->tab(3)->click();
+    auto *speakerPage = page<SpeakerTestNormalStateView>();
+    ASSERT_NE(speakerPage, nullptr);
+    session->processReceivedMessage(
+        R"({"api":"checkDevices","command":{"cmd":"closeCheckDevices"},"actorId":"s1","actorType":"student","version":"1.0"})",
+        "s1");
+    QCoreApplication::sendPostedEvents(check, RemoteDeviceCheckSession::kCommandArrivedEvent);
     EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->deviceController(), nullptr);
+    speakerPage->slider()->setValue(10);
+    emit speakerPage->signal_optionChanged("rs");
+    dialog->tab(1)->click();
+    EXPECT_EQ(dialog->currentStateView(), speakerPage);
 }
 
 TEST_F(DeviceTestPagesTest, ThePagesShowTheirKindsPicturesByState)
