@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QMovie>
 #include <QtEndian>
 #include <QSignalSpy>
 #include <QSlider>
@@ -86,6 +87,10 @@ TEST_F(DeviceTestDialogTest, TheListenButtonPlaysAndStopsAndAChangedSpeakerRepla
     listen->click();
     EXPECT_TRUE(single->isListening());
     EXPECT_EQ(listenText()->text(), "点击停止试听");
+    QLabel *icon = single->findChild<QLabel *>("listenIcon");
+    ASSERT_NE(icon->movie(), nullptr);
+    EXPECT_EQ(icon->movie()->state(), QMovie::Running);
+    EXPECT_GT(icon->movie()->frameCount(), 1);
     EXPECT_EQ(devices.calls.filter("speakerTest"), QStringList({"speakerTest " + local()->currentSpeakerId() + "|speaker_test.wav"}));
     QComboBox *speakers = single->speakerChoice()->comboBox();
     const QString other = local()->currentSpeakerId() == "spk-1" ? "spk-2" : "spk-1";
@@ -102,6 +107,8 @@ TEST_F(DeviceTestDialogTest, TheListenButtonPlaysAndStopsAndAChangedSpeakerRepla
     EXPECT_FALSE(single->isListening());
     EXPECT_EQ(listenText()->text(), "点击开始试听");
     EXPECT_EQ(devices.calls.filter("speakerTest"), QStringList({"speakerTest |"}));
+    EXPECT_EQ(icon->movie(), nullptr) << "the still icon again";
+    EXPECT_TRUE(icon->styleSheet().contains("icon_listen"));
 }
 
 TEST_F(DeviceTestDialogTest, APulledMicrophoneShowsItsRemovalAndThePlaceholder)
