@@ -6,6 +6,7 @@
 #include "StepDialogFixture.h"
 #include "utils/utility/Utility.h"
 #include "view/MainWindow.h"
+#include "TestHttpServer.h"
 #include "view/dialog/background/BackgroundDialog.h"
 #include "view/device/CameraTestStateViews.h"
 #include "view/device/DeviceStateView.h"
@@ -17,9 +18,12 @@
 #include <QMouseEvent>
 #include <QListWidget>
 #include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
 
 using namespace steptest;
+using qortest::TestHttpServer;
 
 namespace {
 
@@ -269,4 +273,37 @@ TEST_F(StepDeviceTestDialogTest, WindowRules)
     EXPECT_TRUE(devices.calls.contains("stop"));
     EXPECT_TRUE(local()->isDevicesChecked());
     EXPECT_TRUE(window.hasNoModalDialog());
+}
+
+TEST_F(StepDeviceTestDialogTest, EachAnswerAndEachMissingDeviceIsReported)
+{
+    TestHttpServer reports;
+    reports.route("/report/critical.gif", TestHttpServer::Response::ok("", "image/gif"));
+    ASSERT_TRUE(reports.start());
+    joinAs("teacher");
+    context()->setConfigValue("reportServerUrl", reports.url("/report"));
+    devices.cameras.clear();
+    local()->refreshDevices();
+    open(false);
+    press("deviceIsOk");        // the speaker works
+    press("deviceIsException"); // the only microphone does not: no other to offer
+    ASSERT_EQ(dialog->currentState(), 1);
+    press("checkNextDevice");   // no camera at all
+    ASSERT_EQ(dialog->currentDeviceType(), 1);
+
+    // type, test result, media result, in class; in the order they happened.
+    const QStringList expected = {"3 1 1 false", "2 2 1 false", "1 4 4 false"};
+    QStringList seen;
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        seen.clear();
+        for (const TestHttpServer::Request &one : reports.requests()) {
+            const QUrlQuery query(QUrl::fromEncoded(one.target).query());
+            if (query.queryItemValue("subopt") == "device_test")
+                seen << QStringList({query.queryItemValue("device_type"), query.queryItemValue("test_result"),
+                                     query.queryItemValue("sdk_result"), query.queryItemValue("in_classroom")})
+                            .join(' ');
+        }
+        return seen.size() >= expected.size();
+    }, 20000)) << seen.join(",").toStdString();
+    EXPECT_EQ(seen, expected);
 }
