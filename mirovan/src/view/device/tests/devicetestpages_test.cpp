@@ -322,7 +322,7 @@ TEST_F(DeviceTestPagesTest, TheSpeakerPagePlaysOnItsButtonOrAtOnceAndFollowsTheC
     devices.makeCurrent();
 }
 
-TEST_F(DeviceTestPagesTest, AnAssistantDrivenSpeakerPageTakesOnlyTheAssistantsVolumeForTheCurrentSpeaker)
+TEST_F(DeviceTestPagesTest, AnAssistantDrivenTestFollowsTheAssistantAndReportsBack)
 {
     joinAs("student");
     startCheck();
@@ -341,6 +341,23 @@ TEST_F(DeviceTestPagesTest, AnAssistantDrivenSpeakerPageTakesOnlyTheAssistantsVo
     emit check->assistantController()->signal_speakerVolumeChanged(local()->currentSpeakerId(), 15);
     EXPECT_EQ(devices.systemVolume, 15);
     EXPECT_EQ(speaker->slider()->value(), 15);
+
+    // The checked user's answers and retests go to the assistant.
+    signalling->sent.clear();
+    press("deviceIsOk");
+    ASSERT_EQ(dialog->currentState(), 2);
+    emit check->assistantController()->signal_checkTypeChanged(StreamDeviceType(2));
+    press("deviceIsException");
+    ASSERT_EQ(dialog->currentState(), 1) << "no other microphone is offered: the assistant decides";
+    press("recheckDevices");
+    QStringList sent;
+    for (const streamtest::SentMessage &one : signalling->sent) {
+        const QJsonObject command = streamtest::object(one.message).value("command").toObject();
+        if (one.target == "a1" && (command.value("cmd") == "testResult" || command.value("cmd") == "retest"))
+            sent << QString("%1 %2 %3").arg(command.value("cmd").toString()).arg(command.value("type").toInt())
+                        .arg(command.value("result").toInt());
+    }
+    EXPECT_EQ(sent, QStringList({"testResult 3 1", "testResult 2 2", "retest 2 0"}));
 
     // The assistant's kind change opens that kind's normal page, also when nothing was found.
     devices.cameras.clear();
