@@ -129,8 +129,7 @@ DeviceStateView *StepDeviceTestDialog::tab(int type) const
 
 QString &StepDeviceTestDialog::idOf(int type)
 {
-    static QString none;
-    none.clear();
+    noId.clear();
     switch (type) {
     case 1:
         return cameraId;
@@ -139,7 +138,7 @@ QString &StepDeviceTestDialog::idOf(int type)
     case 3:
         return speakerId;
     default:
-        return none;
+        return noId;
     }
 }
 

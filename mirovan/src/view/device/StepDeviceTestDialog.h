@@ -146,6 +146,7 @@ private:
     QString cameraId;
     QString microphoneId;
     QString speakerId;
+    QString noId; // what idOf answers for no kind
     int cameraResult = 0;
     int microphoneResult = 0;
     int speakerResult = 0;
