@@ -123,6 +123,26 @@ TEST_F(DeviceTestDialogTest, APulledMicrophoneShowsItsRemovalAndThePlaceholder)
     EXPECT_TRUE(single->microphoneChoice()->isHintShown());
 }
 
+TEST_F(DeviceTestDialogTest, StreamErrorsShowUnderTheCameraChoice)
+{
+    joinAs("teacher");
+    openSingle();
+    struct Case
+    {
+        int code;
+        const char *text;
+    };
+    for (const Case &c : {Case{1, "视频渲染失败，可能由于显卡不支持或显卡驱动没有安装好."},
+                          Case{2, "摄像头打开失败，可能被其它软件占用或存在异常"}}) {
+        single->cameraChoice()->showError(QString());
+        emit StreamContextSignal::instance()->signal_deviceError(c.code, "from the engine");
+        EXPECT_EQ(single->cameraChoice()->hintText(), c.text) << c.code;
+    }
+    single->cameraChoice()->showError(QString());
+    emit StreamContextSignal::instance()->signal_deviceError(3, "microphone");
+    EXPECT_EQ(single->cameraChoice()->hintText(), "") << "another code changes nothing";
+}
+
 TEST_F(DeviceTestDialogTest, OutsideMutesAreLiftedAndOutsideVolumeMovesTheSliderWithoutAWrite)
 {
     joinAs("teacher");
