@@ -15,8 +15,6 @@
 
 namespace {
 
-const QString kNoCamera = QStringLiteral("cameraId_none");
-
 bool checkedByAssistant()
 {
     RemoteDeviceCheckSession *session = RemoteDeviceCheckSession::instance();
@@ -71,15 +69,6 @@ void CameraTestNormalStateView::setupCoreView()
         disableDeviceChoice();
 }
 
-void CameraTestNormalStateView::reloadOptions()
-{
-    DeviceController *devices = controller();
-    if (!devices)
-        return;
-    const QStringList ids = devices->cameraIds();
-    loadOptions(ids, devices->cameraNames(ids), kNoCamera, "novideodevice", devices->currentCameraId());
-}
-
 bool CameraTestNormalStateView::offerOtherDevice()
 {
     const bool offered = DeviceTestNormalStateView::offerOtherDevice();
@@ -105,7 +94,7 @@ void CameraTestNormalStateView::onDeviceStateChanged(StreamDeviceType type, QStr
     if (!(int(type) == 1 || (int(type) == 0 && int(state) == 5)))
         return;
     QString current;
-    if (!followDeviceChange(state, kNoCamera, &current))
+    if (!followDeviceChange(state, &current))
         return;
     if (!owner->isRemoteMode())
         StreamContext::testInputDevices(QString(), current, previewFrame);

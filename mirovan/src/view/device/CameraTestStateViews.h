@@ -16,7 +16,6 @@ public:
     ~CameraTestNormalStateView() override;
 
     void setupCoreView() override;
-    void reloadOptions() override;
     bool offerOtherDevice() override;
     QFrame *preview() const { return previewFrame; }
 

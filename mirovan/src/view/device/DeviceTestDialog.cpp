@@ -42,18 +42,6 @@ QHBoxLayout *flatRow(QWidget *owner)
     return row;
 }
 
-// The kind's list, or its placeholder entry when empty.
-void fill(DeviceSelectWidget *choice, QStringList ids, QStringList names, const char *placeholderId,
-          const char *placeholderKey, const QString &current)
-{
-    if (ids.isEmpty()) {
-        ids = QStringList{QLatin1String(placeholderId)};
-        names = QStringList{text(placeholderKey)};
-    }
-    choice->setOptions(ids, names);
-    choice->setCurrentOption(current);
-}
-
 } // namespace
 
 DeviceTestDialog::DeviceTestDialog(DeviceController *controller, QWidget *parent)
@@ -259,31 +247,29 @@ void DeviceTestDialog::startDeviceTest()
         timerId = startTimer(kLevelPeriodMs, Qt::CoarseTimer);
 }
 
+void DeviceTestDialog::loadOptions(DeviceSelectWidget *choice, int type, void (DeviceTestDialog::*chosen)(QString))
+{
+    // Filling the list is never a choice of the user's.
+    disconnect(choice, &DeviceSelectWidget::signal_optionChanged, this, chosen);
+    const devicetestpieces::DeviceOptions options = devicetestpieces::deviceOptions(deviceController, type);
+    choice->setOptions(options.ids, options.names);
+    choice->setCurrentOption(options.current);
+    connect(choice, &DeviceSelectWidget::signal_optionChanged, this, chosen);
+}
+
 void DeviceTestDialog::loadCameraOptions()
 {
-    disconnect(cameraSelect, &DeviceSelectWidget::signal_optionChanged, this, &DeviceTestDialog::onCameraChanged);
-    const QStringList ids = deviceController->cameraIds();
-    fill(cameraSelect, ids, deviceController->cameraNames(ids), "cameraId_none", "novideodevice",
-         deviceController->currentCameraId());
-    connect(cameraSelect, &DeviceSelectWidget::signal_optionChanged, this, &DeviceTestDialog::onCameraChanged);
+    loadOptions(cameraSelect, 1, &DeviceTestDialog::onCameraChanged);
 }
 
 void DeviceTestDialog::loadMicrophoneOptions()
 {
-    disconnect(microphoneSelect, &DeviceSelectWidget::signal_optionChanged, this, &DeviceTestDialog::onMicrophoneChanged);
-    const QStringList ids = deviceController->microphoneIds();
-    fill(microphoneSelect, ids, deviceController->microphoneNames(ids), "microphoneId_none", "noaudiodevice",
-         deviceController->currentMicrophoneId());
-    connect(microphoneSelect, &DeviceSelectWidget::signal_optionChanged, this, &DeviceTestDialog::onMicrophoneChanged);
+    loadOptions(microphoneSelect, 2, &DeviceTestDialog::onMicrophoneChanged);
 }
 
 void DeviceTestDialog::loadSpeakerOptions()
 {
-    disconnect(speakerSelect, &DeviceSelectWidget::signal_optionChanged, this, &DeviceTestDialog::onSpeakerChanged);
-    const QStringList ids = deviceController->speakerIds();
-    fill(speakerSelect, ids, deviceController->speakerNames(ids), "speakerId_none", "nospeaker",
-         deviceController->currentSpeakerId());
-    connect(speakerSelect, &DeviceSelectWidget::signal_optionChanged, this, &DeviceTestDialog::onSpeakerChanged);
+    loadOptions(speakerSelect, 3, &DeviceTestDialog::onSpeakerChanged);
 }
 
 void DeviceTestDialog::showVolume(int volume)

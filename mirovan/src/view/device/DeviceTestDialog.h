@@ -67,6 +67,7 @@ private:
     void updateBackgroundGeometry();
     void startDeviceTest();
     void updateDeviceViews();
+    void loadOptions(DeviceSelectWidget *choice, int type, void (DeviceTestDialog::*chosen)(QString));
     void loadCameraOptions();
     void loadMicrophoneOptions();
     void loadSpeakerOptions();

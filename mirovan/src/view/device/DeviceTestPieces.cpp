@@ -1,6 +1,8 @@
 #include "view/device/DeviceTestPieces.h"
 
 #include "adapter/streamcontext/StreamContext.h"
+#include "controller/devicecontroller/DeviceController.h"
+#include "utils/uisettings/UISettings.h"
 #include "view/device/VolumeIndication.h"
 
 #include <QHBoxLayout>
@@ -30,6 +32,38 @@ QLabel *icon(const QString &name, int side, QWidget *parent)
 }
 
 } // namespace
+
+QString placeholderId(int type)
+{
+    static const char *const ids[] = {"cameraId_none", "microphoneId_none", "speakerId_none"};
+    return type >= 1 && type <= 3 ? QLatin1String(ids[type - 1]) : QString();
+}
+
+DeviceOptions deviceOptions(DeviceController *devices, int type)
+{
+    DeviceOptions options;
+    if (!devices || type < 1 || type > 3)
+        return options;
+    if (type == 1) {
+        options.ids = devices->cameraIds();
+        options.names = devices->cameraNames(options.ids);
+        options.current = devices->currentCameraId();
+    } else if (type == 2) {
+        options.ids = devices->microphoneIds();
+        options.names = devices->microphoneNames(options.ids);
+        options.current = devices->currentMicrophoneId();
+    } else {
+        options.ids = devices->speakerIds();
+        options.names = devices->speakerNames(options.ids);
+        options.current = devices->currentSpeakerId();
+    }
+    if (options.ids.isEmpty()) {
+        static const char *const texts[] = {"novideodevice", "noaudiodevice", "nospeaker"};
+        options.ids = QStringList{placeholderId(type)};
+        options.names = QStringList{UISettings::instance()->getString(QLatin1String(texts[type - 1]))};
+    }
+    return options;
+}
 
 QVBoxLayout *innerColumn(QWidget *dialog)
 {

@@ -6,6 +6,7 @@
 #include "utils/uisettings/UISettings.h"
 #include "utils/utility/Utility.h"
 #include "view/device/DeviceChangePopupView.h"
+#include "view/device/DeviceTestPieces.h"
 #include "view/device/StepDeviceTestDialog.h"
 
 #include <QComboBox>
@@ -194,25 +195,21 @@ void DeviceTestNormalStateView::showDeviceChangePopup(const QString &deviceKind)
     popup->showBelow(deviceComboBox);
 }
 
-void DeviceTestNormalStateView::loadOptions(QStringList ids, QStringList names, const QString &placeholderId,
-                                            const char *placeholderKey, const QString &currentId)
+void DeviceTestNormalStateView::reloadOptions()
 {
-    if (!deviceComboBox)
+    DeviceController *devices = controller();
+    if (!deviceComboBox || !devices)
         return;
     disconnect(deviceComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                &DeviceTestNormalStateView::onOptionChanged);
-    if (ids.isEmpty()) {
-        ids = QStringList{placeholderId};
-        names = QStringList{text(placeholderKey)};
-    }
-    setOptions(ids, names);
-    setCurrentOption(currentId);
+    const devicetestpieces::DeviceOptions options = devicetestpieces::deviceOptions(devices, m_deviceType);
+    setOptions(options.ids, options.names);
+    setCurrentOption(options.current);
     connect(deviceComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &DeviceTestNormalStateView::onOptionChanged);
 }
 
-bool DeviceTestNormalStateView::followDeviceChange(StreamDeviceWorkingState state, const QString &placeholderId,
-                                                   QString *current)
+bool DeviceTestNormalStateView::followDeviceChange(StreamDeviceWorkingState state, QString *current)
 {
     const QString previous = currentOption();
     if (state == StreamDeviceWorkingState(1) || state == StreamDeviceWorkingState(2)
@@ -221,7 +218,7 @@ bool DeviceTestNormalStateView::followDeviceChange(StreamDeviceWorkingState stat
     QString now = currentOption();
     if (now == previous)
         return false;
-    if (now == placeholderId)
+    if (now == devicetestpieces::placeholderId(m_deviceType))
         now.clear();
     *current = now;
     return true;

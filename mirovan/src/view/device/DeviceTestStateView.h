@@ -55,8 +55,9 @@ public:
 
     void setupCoreView() override;
     void disableDeviceChoice() override;
-    // Refills the combo box from the controller without counting as a choice.
-    virtual void reloadOptions() = 0;
+    // Refills the combo box with the kind's devices from the controller, without counting as a
+    // choice.
+    virtual void reloadOptions();
     // True once, when another device of the kind exists to try.
     virtual bool offerOtherDevice();
 
@@ -73,12 +74,9 @@ protected slots:
     void onOptionChanged(int index);
 
 protected:
-    // The kind's list with its placeholder entry when empty, the current id selected.
-    void loadOptions(QStringList ids, QStringList names, const QString &placeholderId,
-                     const char *placeholderKey, const QString &currentId);
     // After a device event of the kind: reloads for states 1, 2 and 5 and answers the newly
     // selected id (placeholder as empty) in *current; false when the selection stayed.
-    bool followDeviceChange(StreamDeviceWorkingState state, const QString &placeholderId, QString *current);
+    bool followDeviceChange(StreamDeviceWorkingState state, QString *current);
     // The row of the live test below the choice, followed by a stretch.
     QHBoxLayout *addTestRow();
     // An 80 x 80 picture of the style in the row, then 25 px and a column for the question.

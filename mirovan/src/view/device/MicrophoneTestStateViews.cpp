@@ -20,7 +20,6 @@
 
 namespace {
 
-const QString kNoMicrophone = QStringLiteral("microphoneId_none");
 constexpr int kLevelPeriodMs = 500;
 
 bool checkedByAssistant()
@@ -91,15 +90,6 @@ void MicrophoneTestNormalStateView::enableSendStreamForAgora(bool enable)
     }
 }
 
-void MicrophoneTestNormalStateView::reloadOptions()
-{
-    DeviceController *devices = controller();
-    if (!devices)
-        return;
-    const QStringList ids = devices->microphoneIds();
-    loadOptions(ids, devices->microphoneNames(ids), kNoMicrophone, "noaudiodevice", devices->currentMicrophoneId());
-}
-
 bool MicrophoneTestNormalStateView::offerOtherDevice()
 {
     const bool offered = DeviceTestNormalStateView::offerOtherDevice();
@@ -144,7 +134,7 @@ void MicrophoneTestNormalStateView::onDeviceStateChanged(StreamDeviceType type, 
     if (!(int(type) == 2 || (int(type) == 0 && int(state) == 5)))
         return;
     QString current;
-    if (!followDeviceChange(state, kNoMicrophone, &current))
+    if (!followDeviceChange(state, &current))
         return;
     if (!owner->isRemoteMode())
         StreamContext::testInputDevices(current, QString(), nullptr);

@@ -15,7 +15,6 @@ public:
     ~MicrophoneTestNormalStateView() override;
 
     void setupCoreView() override;
-    void reloadOptions() override;
     bool offerOtherDevice() override;
     VolumeIndication *levelBar() const { return volumeIndication; }
 

@@ -19,7 +19,6 @@
 
 namespace {
 
-const QString kNoSpeaker = QStringLiteral("speakerId_none");
 constexpr int kVolumePeriodMs = 500;
 constexpr int kFrameMs = 200;
 
@@ -132,15 +131,6 @@ void SpeakerTestNormalStateView::setupCoreView()
     volumeTimerId = startTimer(kVolumePeriodMs, Qt::CoarseTimer);
 }
 
-void SpeakerTestNormalStateView::reloadOptions()
-{
-    DeviceController *devices = controller();
-    if (!devices)
-        return;
-    const QStringList ids = devices->speakerIds();
-    loadOptions(ids, devices->speakerNames(ids), kNoSpeaker, "nospeaker", devices->currentSpeakerId());
-}
-
 void SpeakerTestNormalStateView::disableDeviceChoice()
 {
     DeviceTestNormalStateView::disableDeviceChoice();
@@ -215,7 +205,7 @@ void SpeakerTestNormalStateView::onDeviceStateChanged(StreamDeviceType type, QSt
     if (!(int(type) == 3 || (int(type) == 0 && int(state) == 5)))
         return;
     QString current;
-    if (!followDeviceChange(state, kNoSpeaker, &current))
+    if (!followDeviceChange(state, &current))
         return;
     followSound(current);
     emit signal_optionChanged(current);

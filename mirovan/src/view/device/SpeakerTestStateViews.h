@@ -47,7 +47,6 @@ public:
 
     void setupCoreView() override;
     void disableDeviceChoice() override;
-    void reloadOptions() override;
     bool offerOtherDevice() override;
     QSlider *slider() const { return volumeSlider; }
     SpeakerPlayButton *button() const { return playButton; }
