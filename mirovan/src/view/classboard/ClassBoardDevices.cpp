@@ -19,6 +19,7 @@
 #include "view/MainWindow.h"
 #include "view/common/ToastTipManager.h"
 #include "view/common/toasttip/ManualToastAction.h"
+#include "view/device/StepDeviceTestDialog.h"
 #include "view/devicetest/DeviceTestManager.h"
 #include "view/devicetest/DeviceTestView.h"
 #include "view/dialog/ConfirmDialog.h"
@@ -345,6 +346,12 @@ void ClassBoard::onRemoteDeviceCheckRequest(QString userId, QString userType)
     if (deviceSettingsDialog_) {
         qDebug() << "--accept, the user is tesing device";
         remote->acceptCheck(userId, userType);
+        // The step test the user runs hands its controls to the assistant.
+        auto *stepTest = qobject_cast<StepDeviceTestDialog *>(deviceSettingsDialog_.data());
+        if (stepTest && !stepTest->isControlledByAssistant()) {
+            autoToast("deviceCheckByRemoteAssistant");
+            stepTest->attachRemoteAssistant();
+        }
         return;
     }
     if (remoteCheckPrompt_)
