@@ -739,14 +739,19 @@ void Decoder::prune(int binLimit)
             break;
         }
     }
+    // Where the counts reach maxActive, measured in twentieths of the beam below this frame's
+    // best: the cut of the global prune.
+    auto beamStep = [&](int j) {
+        return int(std::max<int64_t>(INT32_MIN, int64_t(m_best) - int64_t(m_beam) * (j + 1) / BinCount));
+    };
     m_binCut = BinCount - 1;
     for (int j = 0; j < BinCount; ++j)
-        if (int64_t(m_binThreshold[reached]) >= int64_t(m_best) - int64_t(m_beam) * (j + 1) / BinCount) {
+        if (m_binThreshold[reached] >= beamStep(j)) {
             m_binCut = j;
             break;
         }
-    // Global prune: tokens below the floor or the cut bin go; while far too many instances are
-    // left, the threshold rises two bins at a time.
+    // Global prune: tokens below the floor or the cut go; while far too many instances are left,
+    // the cut rises two steps at a time.
     auto cutTokens = [&](int threshold) {
         int alive = 0;
         for (Instance *inst : m_active) {
@@ -764,18 +769,21 @@ void Decoder::prune(int binLimit)
         }
         return alive;
     };
-    // The bins lie below the previous frame's best: after a steep drop they may lie above this
-    // frame's, and the best token always stays.
+    // A negative beam would put the cut above the best: the best token always stays.
     auto atMost = [&](int t) { return std::min(t, m_best); };
-    int threshold = atMost(std::max(m_best - GlobalFloor, m_binThreshold[m_binCut]));
+    int threshold = atMost(std::max(m_best - GlobalFloor, beamStep(m_binCut)));
     int alive = cutTokens(threshold);
     if (alive > m_maxActive && int(m_active.size()) >= 2 * m_maxActive) {
         for (int k = m_binCut - 2; k >= 0 && alive > m_maxActive * 2 / 3; k -= 2) {
-            threshold = atMost(std::max(threshold, m_binThreshold[k]));
+            threshold = atMost(std::max(threshold, beamStep(k)));
             alive = cutTokens(threshold);
         }
     }
-    m_cutMargin = int(std::min<int64_t>(InstanceBeam, std::max<int64_t>(0, int64_t(m_best) - threshold)));
+    // Children of the next frame whose entry lies where this frame's bins were closed, or below
+    // the global prune, would be pruned at once: they are not made.
+    const int closedAt = closedBin == BinCount ? NoScore : m_binThreshold[std::max(0, closedBin - 1)];
+    m_cutMargin = int(std::min<int64_t>(
+        InstanceBeam, std::max<int64_t>(0, int64_t(m_best) - std::max(threshold, closedAt))));
     for (auto it = m_active.begin(); it != m_active.end();) {
         Instance *inst = *it++;
         if (!inst->hasTokens())
