@@ -769,8 +769,12 @@ void Decoder::prune(int binLimit)
         }
         return alive;
     };
-    // A negative beam would put the cut above the best: the best token always stays.
-    auto atMost = [&](int t) { return std::min(t, m_best); };
+    // The frame's best may have gone to a closed bin, and a negative beam would put the cut
+    // above the best: the best instance left always keeps its best token.
+    int bestLeft = NoScore;
+    for (const Instance *inst : m_active)
+        bestLeft = std::max(bestLeft, inst->best);
+    auto atMost = [&](int t) { return std::min(t, bestLeft); };
     int threshold = atMost(std::max(m_best - GlobalFloor, beamStep(m_binCut)));
     int alive = cutTokens(threshold);
     if (alive > m_maxActive && int(m_active.size()) >= 2 * m_maxActive) {
