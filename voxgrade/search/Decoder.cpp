@@ -1,5 +1,6 @@
 #include "Decoder.h"
 
+#include "MemPool.h"
 #include "TextUtil.h"
 
 #include <algorithm>
@@ -115,6 +116,10 @@ struct Decoder::Positions {
 };
 
 struct Decoder::Instance {
+    // Instances are counted allocations of the engine; a failed one gives null, and the search
+    // goes on without that instance.
+    static void *operator new(size_t bytes) noexcept { return countedAlloc(bytes); }
+    static void operator delete(void *block) noexcept { countedFree(block); }
     Instance *parent = nullptr;
     std::vector<Instance *> kids; // in no order; firstChild is the one next to it in the list
     Instance *firstChild = nullptr;
@@ -398,6 +403,8 @@ Decoder::Instance *Decoder::makeInstance(Instance *parent, const GramNode *gram,
             return nullptr;
     }
     inst = new Instance(std::move(made));
+    if (!inst)
+        return nullptr;
     // New instances go next to their parent: after its first child, or at the head.
     if (parent && parent->firstChild) {
         auto at = parent->firstChild->self;

@@ -421,3 +421,18 @@ TEST_F(Search, PruningBinsBoundTheInstancesEachFrame)
     // The grammar makes more than the small limits let live.
     EXPECT_GT(most[3000], 2 * 10);
 }
+
+// Instances are counted allocations: decoding makes them, and a reset gives every one back.
+TEST_F(Search, InstancesAreCountedAndAllReleased)
+{
+    speak({"alpha", "bravo"});
+    decoder.addStartTree(1, false);
+    const long long allocated = allocStats.blocksAllocated, outstanding = allocated - allocStats.blocksFreed;
+    int count = -1;
+    decoder.decodeChunk(scores, 0, int(scores.script.size()) / 2, false, &count);
+    EXPECT_GT(decoder.activeCount(), 0);
+    EXPECT_GE(allocStats.blocksAllocated - allocStats.blocksFreed - outstanding, decoder.activeCount());
+    decoder.reset();
+    EXPECT_GT(allocStats.blocksAllocated, allocated + 10);
+    EXPECT_EQ(allocStats.blocksAllocated - allocStats.blocksFreed, outstanding);
+}
