@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace voxgrade {
 
@@ -164,6 +165,12 @@ float amTanh(float x)
     return float(v);
 }
 
+AmState::~AmState()
+{
+    if (feedForward)
+        std::printf("bpWDeleted\n");
+}
+
 std::unique_ptr<AmState> newAmState(const AcousticNet &model)
 {
     auto s = std::make_unique<AmState>();
@@ -186,6 +193,9 @@ std::unique_ptr<AmState> newAmState(const AcousticNet &model)
     s->scratch.assign(widest, 0.0f);
     s->hidden.assign(widest, 0.0f);
     s->projected.assign(widest, 0.0f);
+    s->feedForward = !model.recurrent();
+    if (s->feedForward)
+        std::printf("bpNetInitd\n");
     return s;
 }
 
