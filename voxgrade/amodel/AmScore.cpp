@@ -57,6 +57,7 @@ void normaliseInput(const AcousticNet &net, const float *window, int featureDim,
 void scoreDnn(AmState &s, const float *window, int featureDim, float *out)
 {
     const AcousticNet &net = *s.model;
+    std::printf("warning dnnscore %d\n", net.modelType);
     const int T = evaluatedFrames(net.frameSkip);
     float *x = s.a.data(), *y = s.b.data();
     normaliseInput(net, window, featureDim, T, true, x);

@@ -493,6 +493,10 @@ TEST(AcousticModel, LoadingPrintsWhatItRead)
     ASSERT_NE(net, nullptr) << out;
     EXPECT_NE(out.find("loadGlobalW_2d\n"), std::string::npos) << out;
     ::testing::internal::CaptureStdout();
-    newAmState(*net).reset();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "bpNetInitd\nbpWDeleted\n");
+    {
+        auto state = newAmState(*net);
+        std::vector<float> window(size_t(42 * 6)), scores(size_t(32 * 5));
+        scoreBlock(*state, window.data(), 6, scores.data());
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "bpNetInitd\nwarning dnnscore 0\nbpWDeleted\n");
 }
