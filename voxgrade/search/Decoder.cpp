@@ -737,7 +737,6 @@ void Decoder::prune(int binLimit)
             closedBin = j;
         }
     }
-    // The cut for the next frame: where the counts reach maxActive, measured in beam steps.
     int reached = BinCount - 1, sum = 0;
     for (int k = 0; k < BinCount; ++k) {
         sum += counts[k];
@@ -747,7 +746,7 @@ void Decoder::prune(int binLimit)
         }
     }
     // Where the counts reach maxActive, measured in twentieths of the beam below this frame's
-    // best: the cut of the global prune.
+    // best: the cut of the global prune, kept for the next frame.
     auto beamStep = [&](int j) {
         return int(std::max<int64_t>(INT32_MIN, int64_t(m_best) - int64_t(m_beam) * (j + 1) / BinCount));
     };
