@@ -240,7 +240,6 @@ void Decoder::reset()
     m_frame = -1;
     m_cutMargin = InstanceBeam;
     std::fill(std::begin(m_binThreshold), std::end(m_binThreshold), NoScore);
-    m_binCut = -1;
     m_params[LookaheadMargin] = 500;
     m_params[LookaheadMarginWide] = 650;
     m_params[PhonePenalty] = 0;
@@ -746,14 +745,14 @@ void Decoder::prune(int binLimit)
         }
     }
     // Where the counts reach maxActive, measured in twentieths of the beam below this frame's
-    // best: the cut of the global prune, kept for the next frame.
+    // best: the cut of the global prune.
     auto beamStep = [&](int j) {
         return int(std::max<int64_t>(INT32_MIN, int64_t(m_best) - int64_t(m_beam) * (j + 1) / BinCount));
     };
-    m_binCut = BinCount - 1;
+    int binCut = BinCount - 1;
     for (int j = 0; j < BinCount; ++j)
         if (m_binThreshold[reached] >= beamStep(j)) {
-            m_binCut = j;
+            binCut = j;
             break;
         }
     // Global prune: tokens below the floor or the cut go; while far too many instances are left,
@@ -781,10 +780,10 @@ void Decoder::prune(int binLimit)
     for (const Instance *inst : m_active)
         bestLeft = std::max(bestLeft, inst->best);
     auto atMost = [&](int t) { return std::min(t, bestLeft); };
-    int threshold = atMost(std::max(m_best - GlobalFloor, beamStep(m_binCut)));
+    int threshold = atMost(std::max(m_best - GlobalFloor, beamStep(binCut)));
     int alive = cutTokens(threshold);
     if (alive > m_maxActive && int(m_active.size()) >= 2 * m_maxActive) {
-        for (int k = m_binCut - 2; k >= 0 && alive > m_maxActive * 2 / 3; k -= 2) {
+        for (int k = binCut - 2; k >= 0 && alive > m_maxActive * 2 / 3; k -= 2) {
             threshold = atMost(std::max(threshold, beamStep(k)));
             alive = cutTokens(threshold);
         }

@@ -147,7 +147,6 @@ private:
     int m_frame = -1;
     int m_cutMargin = 9000; // how far below the best the last frame's global prune cut
     int m_binThreshold[20] = {};
-    int m_binCut = -1;
     std::unique_ptr<Positions> m_positions;
     ScoreTable *m_table = nullptr; // set while a frame's expansions step their children at once
 };
