@@ -220,6 +220,7 @@ void benchModel(const char *name, const voxpack::AcousticSpec &spec, double audi
     report("", scoring * 1000, "ms", "bare Eigen matrix-vector per frame", matvec * 1000);
     quiet([&] {
         state.reset();
+        net.reset();
         return 0;
     });
 }

@@ -267,6 +267,12 @@ std::vector<int> headNumbers(const uint8_t *header)
 
 } // namespace
 
+AcousticNet::~AcousticNet()
+{
+    if (!recurrent() && layerCount > 0)
+        std::printf("bpWDeleted\n");
+}
+
 int AcousticNet::outputs() const
 {
     if (layerCount <= 0)

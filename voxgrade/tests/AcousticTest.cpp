@@ -499,4 +499,7 @@ TEST(AcousticModel, LoadingPrintsWhatItRead)
         scoreBlock(*state, window.data(), 6, scores.data());
     }
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "bpNetInitd\nwarning dnnscore 0\nbpWDeleted\n");
+    ::testing::internal::CaptureStdout();
+    net.reset();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "bpWDeleted\n");
 }
