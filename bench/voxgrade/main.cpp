@@ -151,6 +151,22 @@ std::vector<std::pair<int, int>> shapes(const AcousticNet &net)
     return out;
 }
 
+// Runs call with standard output sent to /dev/null.
+template <typename F>
+auto quiet(F call)
+{
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, STDOUT_FILENO);
+    auto r = call();
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(null);
+    close(saved);
+    return r;
+}
+
 void benchModel(const char *name, const voxpack::AcousticSpec &spec, double audioSeconds)
 {
     double loadS = 0, readS = 0;
@@ -165,14 +181,18 @@ void benchModel(const char *name, const voxpack::AcousticSpec &spec, double audi
     report(figure, loadS * 1000, "ms", "plain read of the same bytes", readS * 1000);
 
     const int dim = spec.word0;
-    auto state = newAmState(*net);
+    auto state = quiet([&] { return newAmState(*net); });
     std::mt19937 gen(5);
     const std::vector<float> window = randoms(size_t(dim) * 48, gen, 1.0f);
     std::vector<float> out(size_t(BlockFrames) * size_t(net->outputs()));
     const int blocks = int(std::ceil(audioSeconds * 100 / BlockFrames));
+    // A feed-forward block says so on the output: that goes to /dev/null and is timed too.
     auto t = Clock::now();
-    for (int b = 0; b < blocks; ++b)
-        scoreBlock(*state, window.data(), dim, out.data());
+    quiet([&] {
+        for (int b = 0; b < blocks; ++b)
+            scoreBlock(*state, window.data(), dim, out.data());
+        return 0;
+    });
     const double scoring = seconds(t) / audioSeconds;
 
     using RowMatrix = Eigen::Matrix<float, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>;
@@ -198,22 +218,11 @@ void benchModel(const char *name, const voxpack::AcousticSpec &spec, double audi
     std::snprintf(figure, sizeof figure, "%s scoreBlock per audio second", name);
     report(figure, scoring * 1000, "ms", "bare Eigen 32-frame products", product * 1000);
     report("", scoring * 1000, "ms", "bare Eigen matrix-vector per frame", matvec * 1000);
-}
-
-// Runs call with standard output sent to /dev/null.
-template <typename F>
-auto quiet(F call)
-{
-    std::fflush(stdout);
-    const int saved = dup(STDOUT_FILENO);
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, STDOUT_FILENO);
-    auto r = call();
-    std::fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(null);
-    close(saved);
-    return r;
+    quiet([&] {
+        state.reset();
+        net.reset();
+        return 0;
+    });
 }
 
 struct Recogniser {

@@ -1,6 +1,7 @@
 #include "AcousticNet.h"
 
 #include "Log.h"
+#include "MemPool.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -226,6 +227,12 @@ bool readRecurrentLayers(Cursor &in, AcousticNet &net, bool fixed, int zeroMode,
                 || !readRecurrentMatrix(in, layer.gifoM, gates, p, fixed, zeroMode) || !in.floats(layer.bias, gates)
                 || !in.floats(layer.peep, 3LL * c) || !readRecurrentMatrix(in, layer.rM, p, c, fixed, zeroMode))
                 return false;
+            layer.cellClip = 50.0f;
+            std::printf("cell_clip %f\n", double(layer.cellClip));
+            std::printf("gifo_x %f\ngifo_m %f\nbias %f\n", double(layer.weight[0]), double(layer.gifoM[0]),
+                        double(layer.bias[0]));
+            std::printf("i_c %f\nf_c %f\no_c %f\nr_m %f\n", double(layer.peep[0]), double(layer.peep[size_t(c)]),
+                        double(layer.peep[2 * size_t(c)]), double(layer.rM[0]));
             lastLstmOutput = p;
         }
     }
@@ -259,6 +266,12 @@ std::vector<int> headNumbers(const uint8_t *header)
 }
 
 } // namespace
+
+AcousticNet::~AcousticNet()
+{
+    if (!recurrent() && layerCount > 0)
+        std::printf("bpWDeleted\n");
+}
 
 int AcousticNet::outputs() const
 {
@@ -309,6 +322,12 @@ std::unique_ptr<AcousticNet> loadAcousticNet(FILE *file, long offset, long lengt
         info->statenum = 1;
         info->ctc = 1;
         const std::vector<int> head = headNumbers(bytes.data());
+        std::printf("%.*s\n", int(strnlen(reinterpret_cast<const char *>(bytes.data()), HeaderBytes)),
+                    reinterpret_cast<const char *>(bytes.data()));
+        if (head.empty())
+            std::printf("SplitStringToInts failure\n");
+        else
+            std::printf("head_params size: %d", int(head.size()));
         if (head.size() < 2) {
             refuse("head parameters need statenum and ctc");
             return nullptr;
@@ -335,7 +354,8 @@ std::unique_ptr<AcousticNet> loadAcousticNet(FILE *file, long offset, long lengt
 
     if (!in.i32(&net->meanSize))
         return nullptr;
-    std::printf("meanSize:%d\n", net->meanSize);
+    if (!recurrent)
+        std::printf("meanSize:%d\n", net->meanSize);
     const int32_t inputWidth = recurrent ? net->layers[0].cols : net->layers[0].cols - 1;
     if (info->word0 <= 0 || net->meanSize <= 0 || net->meanSize % info->word0 != 0
         || net->meanSize / info->word0 > MaxSpliceFrames) {
@@ -351,7 +371,8 @@ std::unique_ptr<AcousticNet> loadAcousticNet(FILE *file, long offset, long lengt
     int32_t priorSize;
     if (!in.i32(&priorSize))
         return nullptr;
-    std::printf("priorSize %d\n", priorSize);
+    if (!recurrent)
+        std::printf("priorSize %d\n", priorSize);
     if (priorSize != net->outputs()) {
         refuse("prior count differs from the outputs");
         return nullptr;
@@ -372,6 +393,16 @@ std::unique_ptr<AcousticNet> loadAcousticNet(FILE *file, long offset, long lengt
     }
     for (float &c : net->logPrior)
         c = std::log(c / sum);
+    if (recurrent) {
+        std::printf("mean %d %d\nmeanSize:%d\n", net->meanSize, inputWidth, net->meanSize);
+        std::printf("mean %f\nstdvar %f\npriorSize %d\n", double(net->mean[0]), double(net->stdvar[0]), priorSize);
+        if (priorSize > 4151)
+            std::printf("prior %.6f %.6f \n", double(net->logPrior[0]), double(net->logPrior[4151]));
+        else
+            std::printf("prior %.6f \n", double(net->logPrior[0]));
+    } else {
+        printAllocStats();
+    }
     std::fflush(stdout);
     return net;
 }

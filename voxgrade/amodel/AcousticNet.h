@@ -35,6 +35,10 @@ struct AmLayer {
 };
 
 struct AcousticNet {
+    AcousticNet() = default;
+    AcousticNet(const AcousticNet &) = delete;
+    AcousticNet &operator=(const AcousticNet &) = delete;
+    ~AcousticNet(); // a feed-forward model says when it is released
     int32_t meanSize = 0;
     CountedVector<float> mean, stdvar, logPrior;
     int32_t layerCount = 0;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace voxgrade {
 
@@ -56,6 +57,7 @@ void normaliseInput(const AcousticNet &net, const float *window, int featureDim,
 void scoreDnn(AmState &s, const float *window, int featureDim, float *out)
 {
     const AcousticNet &net = *s.model;
+    std::printf("warning dnnscore %d\n", net.modelType);
     const int T = evaluatedFrames(net.frameSkip);
     float *x = s.a.data(), *y = s.b.data();
     normaliseInput(net, window, featureDim, T, true, x);
@@ -164,6 +166,12 @@ float amTanh(float x)
     return float(v);
 }
 
+AmState::~AmState()
+{
+    if (feedForward)
+        std::printf("bpWDeleted\n");
+}
+
 std::unique_ptr<AmState> newAmState(const AcousticNet &model)
 {
     auto s = std::make_unique<AmState>();
@@ -186,6 +194,9 @@ std::unique_ptr<AmState> newAmState(const AcousticNet &model)
     s->scratch.assign(widest, 0.0f);
     s->hidden.assign(widest, 0.0f);
     s->projected.assign(widest, 0.0f);
+    s->feedForward = !model.recurrent();
+    if (s->feedForward)
+        std::printf("bpNetInitd\n");
     return s;
 }
 

@@ -11,7 +11,12 @@
 namespace voxgrade {
 
 struct AmState {
+    AmState() = default;
+    AmState(const AmState &) = delete;
+    AmState &operator=(const AmState &) = delete;
+    ~AmState();
     const AcousticNet *model = nullptr;
+    bool feedForward = false; // said when released, without looking at a model that may be gone
     std::vector<CountedVector<float>> cell, output; // per LSTM layer: c (C) and r (P)
     CountedVector<float> a, b, gates, scratch, hidden, projected;
 };

@@ -735,9 +735,28 @@ bool NET::buildLink(SlotLink &link)
             return a.tail != b.tail ? std::less<const HmmDef *>()(a.tail, b.tail)
                                     : std::less<const HmmDef *>()(a.head, b.head);
         });
-        link.ends.push_back(std::move(pairs));
+        link.ends.push_back(groupPairs(link, std::move(pairs)));
     }
     return true;
+}
+
+ConnectionRecord NET::groupPairs(const SlotLink &link, std::vector<LinkPair> pairs)
+{
+    ConnectionRecord r;
+    r.pairs = std::move(pairs);
+    TreeNode *const *heads = link.to ? link.to->tree.heads() : nullptr;
+    const bool lm = link.to && link.to->lm;
+    for (size_t i = 0; i < r.pairs.size(); ++i) {
+        const LinkPair &p = r.pairs[i];
+        const bool newTail = i == 0 || p.tail != r.pairs[i - 1].tail;
+        if (newTail)
+            r.tails.push_back({m_nodeCounter++, 255, p.tail, int16_t(r.heads.size())});
+        if (newTail || p.head != r.pairs[i - 1].head)
+            r.heads.push_back({m_nodeCounter++, 255, p.head, int16_t(i)});
+        if (lm && heads && p.branch >= 0 && p.branch < link.to->tree.nHead)
+            r.heads.back().lookahead = std::min(r.heads.back().lookahead, heads[p.branch]->score);
+    }
+    return r;
 }
 
 void NET::rebuildLinksOf(NetSlot *slot)

@@ -55,12 +55,28 @@ struct LinkPair {
     int16_t branch = -1; // head array index of the target slot's branch; -1 at the grammar's end
 };
 
+// A run of pairs sharing one HMM: the tail HMM of a tail group, the head HMM of a head group.
+struct LinkGroup {
+    int node = 0;            // its grammar position, from the network's node counter
+    int16_t lookahead = 255; // head groups into a language-model slot: the best of their branches
+    const HmmDef *hmm = nullptr;
+    int16_t first = 0; // a tail group's first head group; a head group's first pair
+};
+
+// The pairs of one word end, ordered by tail HMM and then head HMM, with their groups: each
+// tail group owns the head groups up to the next one's first, each head group the pairs.
+struct ConnectionRecord {
+    std::vector<LinkPair> pairs;
+    std::vector<LinkGroup> tails, heads;
+    int headEnd(size_t tail) const { return tail + 1 < tails.size() ? tails[tail + 1].first : int(heads.size()); }
+    int pairEnd(size_t head) const { return head + 1 < heads.size() ? heads[head + 1].first : int(pairs.size()); }
+};
+
 struct SlotLink {
     NetSlot *from = nullptr; // none: the start of the grammar
     NetSlot *to = nullptr;   // none: the end of the grammar
-    // One record per word end (exit index) of from, one when from is none; pairs grouped by
-    // tail HMM and then head HMM.
-    std::vector<std::vector<LinkPair>> ends;
+    // One record per word end (exit index) of from, one when from is none.
+    std::vector<ConnectionRecord> ends;
 };
 
 struct GramToken {
@@ -134,6 +150,7 @@ private:
     bool addGram(int tree, int gramId, const std::vector<std::string> &tokens);
     SlotLink *findOrMakeSlotLink(NetSlot *from, NetSlot *to);
     bool buildLink(SlotLink &link);
+    ConnectionRecord groupPairs(const SlotLink &link, std::vector<LinkPair> pairs);
     void rebuildLinksOf(NetSlot *slot);
     void freeTrie(GramNode *node);
     const NetPortion *findPortion(const std::vector<NetPortion> &list, const std::string &name) const;

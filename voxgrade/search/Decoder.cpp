@@ -1,11 +1,13 @@
 #include "Decoder.h"
 
+#include "MemPool.h"
 #include "TextUtil.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -18,6 +20,7 @@ namespace {
 constexpr int InstanceBeam = 9000;
 constexpr int GlobalFloor = 12000;
 constexpr int NodeListSize = 5;
+constexpr int BinCount = 20;
 constexpr int SilenceWindow = 2500;
 constexpr int NodeEntryMargin = 4000;
 constexpr int NodeKeepMargin = 6000;
@@ -113,6 +116,10 @@ struct Decoder::Positions {
 };
 
 struct Decoder::Instance {
+    // Instances are counted allocations of the engine; a failed one gives null, and the search
+    // goes on without that instance.
+    static void *operator new(size_t bytes) noexcept { return countedAlloc(bytes); }
+    static void operator delete(void *block) noexcept { countedFree(block); }
     Instance *parent = nullptr;
     std::vector<Instance *> kids; // in no order; firstChild is the one next to it in the list
     Instance *firstChild = nullptr;
@@ -141,6 +148,8 @@ struct Decoder::Instance {
     int entryBonus = 0;
     int best = NoScore;
     unsigned long long serial = 0;
+    int8_t bin = -1;                        // pruning bin of this frame, -1 none
+    Positions::TopList *topList = nullptr; // its grammar position's top list this frame
 
     bool hasTokens() const
     {
@@ -230,6 +239,7 @@ void Decoder::reset()
     m_acousticThreshold = NoScore;
     m_frame = -1;
     m_cutMargin = InstanceBeam;
+    std::fill(std::begin(m_binThreshold), std::end(m_binThreshold), NoScore);
     m_params[LookaheadMargin] = 500;
     m_params[LookaheadMarginWide] = 650;
     m_params[PhonePenalty] = 0;
@@ -286,9 +296,9 @@ std::vector<const HmmDef *> Decoder::tailDefs(const GramNode *gram, int exitInde
     auto collect = [&](const SlotLink *link) {
         if (!link || exitIndex < 0 || size_t(exitIndex) >= link->ends.size())
             return;
-        for (const LinkPair &p : link->ends[size_t(exitIndex)])
-            if (p.tail && std::find(defs.begin(), defs.end(), p.tail) == defs.end())
-                defs.push_back(p.tail);
+        for (const LinkGroup &g : link->ends[size_t(exitIndex)].tails)
+            if (g.hmm && std::find(defs.begin(), defs.end(), g.hmm) == defs.end())
+                defs.push_back(g.hmm);
     };
     for (const GramNode *c = gram->child; c; c = c->next)
         collect(c->link);
@@ -303,8 +313,8 @@ bool Decoder::canEnd(const Instance *inst) const
     const SlotLink *end = inst->gram->token.endLink;
     if (inst->exitIndex < 0 || !end || size_t(inst->exitIndex) >= end->ends.size())
         return false;
-    for (const LinkPair &p : end->ends[size_t(inst->exitIndex)])
-        if (p.tail == (inst->phonelessEnd ? nullptr : inst->def))
+    for (const LinkGroup &g : end->ends[size_t(inst->exitIndex)].tails)
+        if (g.hmm == (inst->phonelessEnd ? nullptr : inst->def))
             return true;
     return false;
 }
@@ -392,6 +402,8 @@ Decoder::Instance *Decoder::makeInstance(Instance *parent, const GramNode *gram,
             return nullptr;
     }
     inst = new Instance(std::move(made));
+    if (!inst)
+        return nullptr;
     // New instances go next to their parent: after its first child, or at the head.
     if (parent && parent->firstChild) {
         auto at = parent->firstChild->self;
@@ -474,16 +486,19 @@ void Decoder::enterBranch(Instance *parent, const GramNode *gram, int branch, co
     if (!slot || branch < 0 || branch >= slot->tree.nHead || !slot->tree.heads())
         return;
     TreeNode *b = slot->tree.heads()[branch];
-    // A quick look before the instance is put together: even the largest entry bonus and
-    // penalty could not lift this head's entry above the beam of the frame.
-    if (parent && head && m_table) {
-        const int bonus = std::max({0, 2000, m_params[EntryScore] + std::max(0, m_params[WeightSlotBonus])});
-        const int penalty = std::max({0, m_params[WordPenalty], m_params[PhonePenalty]});
-        const int64_t best = int64_t(parent->prevExit.score) + bonus + penalty + table.score(head->pdf[0], frame);
-        if (best < int64_t(m_best) - std::min(InstanceBeam, m_cutMargin))
-            return;
-    }
     addSuccessorsAt(parent, gram, b, false, nullptr, head, table, frame, 0);
+}
+
+bool Decoder::headReachable(const Instance *parent, const HmmDef *head, ScoreTable &table, int frame) const
+{
+    // A quick look before any instance is put together: even the largest entry bonus and
+    // penalty could not lift this head's entry above the beam of the frame.
+    if (!head || !m_table)
+        return true;
+    const int bonus = std::max({0, 2000, m_params[EntryScore] + std::max(0, m_params[WeightSlotBonus])});
+    const int penalty = std::max({0, m_params[WordPenalty], m_params[PhonePenalty]});
+    const int64_t best = int64_t(parent->prevExit.score) + bonus + penalty + table.score(head->pdf[0], frame);
+    return best >= int64_t(m_best) - std::min(InstanceBeam, m_cutMargin);
 }
 
 void Decoder::startInstances(ScoreTable &table, int frame)
@@ -493,7 +508,7 @@ void Decoder::startInstances(ScoreTable &table, int frame)
         for (const GramNode *g = root->child; g; g = g->next) {
             if (!g->link || g->link->ends.empty())
                 continue;
-            for (const LinkPair &p : g->link->ends[0])
+            for (const LinkPair &p : g->link->ends[0].pairs)
                 enterBranch(nullptr, g, p.branch, p.head, table, frame);
         }
     for (Instance *inst : m_active) {
@@ -524,12 +539,22 @@ void Decoder::expand(ScoreTable &table, Instance *inst, int frame)
         && int64_t(inst->prevBeforeExit) - inst->prevExit.score > m_params[ExitDropLimit])
         return;
     const HmmDef *tailNeeded = inst->phonelessEnd ? nullptr : inst->def;
+    // Only the tail group of this instance's own HMM leads on; a head group whose entry cannot
+    // reach the beam is passed over with all its branches.
     auto across = [&](const SlotLink *link, const GramNode *to) {
         if (!link || size_t(inst->exitIndex) >= link->ends.size())
             return;
-        for (const LinkPair &p : link->ends[size_t(inst->exitIndex)])
-            if (p.tail == tailNeeded)
-                enterBranch(inst, to, p.branch, p.head, table, frame);
+        const ConnectionRecord &r = link->ends[size_t(inst->exitIndex)];
+        for (size_t t = 0; t < r.tails.size(); ++t) {
+            if (r.tails[t].hmm != tailNeeded)
+                continue;
+            for (int h = r.tails[t].first; h < r.headEnd(size_t(t)); ++h) {
+                if (!headReachable(inst, r.heads[size_t(h)].hmm, table, frame))
+                    continue;
+                for (int i = r.heads[size_t(h)].first; i < r.pairEnd(size_t(h)); ++i)
+                    enterBranch(inst, to, r.pairs[size_t(i)].branch, r.pairs[size_t(i)].head, table, frame);
+            }
+        }
     };
     for (const GramNode *c = inst->gram->child; c; c = c->next)
         across(c->link, c);
@@ -618,36 +643,56 @@ void Decoder::removeInstance(Instance *inst)
     delete inst;
 }
 
-void Decoder::prune(int frame)
+void Decoder::prune(int binLimit)
 {
-    (void)frame;
-    const int floor = m_best - GlobalFloor;
     const int instanceFloor = m_best - InstanceBeam;
-    auto drop = [](Instance *inst) {
+    // Bin counts survive the bin cut's own prunes, so the bin where the cut fell stays closed.
+    int counts[BinCount] = {};
+    std::vector<Instance *> listed[BinCount];
+    int closedBin = BinCount;
+    auto drop = [&](Instance *inst, bool uncount) {
         for (Token &t : inst->tok)
             t = Token{};
         inst->best = NoScore;
+        if (inst->bin >= 0 && uncount)
+            --counts[inst->bin];
+        inst->bin = -1;
+        if (Positions::TopList *list = inst->topList) {
+            const auto end = list->e + list->n;
+            const auto at = std::find(list->e, end, inst);
+            if (at != end) {
+                std::copy(at + 1, end, at);
+                --list->n;
+            }
+            inst->topList = nullptr;
+        }
+    };
+    auto binOf = [&](int best) {
+        int j = 0;
+        while (j < BinCount - 1 && best < m_binThreshold[j])
+            ++j;
+        return j;
     };
     // Top lists: at most five instances per grammar position, best first.
     if (!m_positions)
         m_positions = std::make_unique<Positions>();
     auto &positions = m_positions->lists;
     positions.clear();
-    std::vector<int> bests;
-    bests.reserve(m_active.size());
     for (Instance *inst : m_active) {
+        inst->bin = -1;
+        inst->topList = nullptr;
         if (inst->best < instanceFloor) {
-            drop(inst);
+            drop(inst, true);
             continue;
         }
         auto &list = positions.try_emplace(ChildKey{inst->gram, inst->node, nullptr, 0}, Positions::TopList{{}, 0}).first->second;
         if (list.n && list.e[0]->best - inst->best > NodeEntryMargin) {
-            drop(inst);
+            drop(inst, true);
             continue;
         }
         if (!list.n || inst->best > list.e[list.n - 1]->best) {
             if (list.n == NodeListSize)
-                drop(list.e[--list.n]);
+                drop(list.e[list.n - 1], true);
             int at = 0;
             while (at < list.n && list.e[at]->best >= inst->best)
                 ++at;
@@ -655,32 +700,99 @@ void Decoder::prune(int frame)
                 list.e[k] = list.e[k - 1];
             list.e[at] = inst;
             ++list.n;
+            inst->topList = &list;
             while (list.n > 1 && list.e[0]->best - list.e[list.n - 1]->best > NodeKeepMargin)
-                drop(list.e[--list.n]);
+                drop(list.e[list.n - 1], true);
+            if (inst->best == NoScore)
+                continue;
         } else if (list.n < NodeListSize) {
             list.e[list.n++] = inst;
+            inst->topList = &list;
         } else {
-            drop(inst);
+            drop(inst, true);
+            continue;
+        }
+        // Pruning bins: once the instances counted down to a bin reach the limit, that bin and
+        // every one below it are closed.
+        const int j = binOf(inst->best);
+        if (j >= closedBin) {
+            drop(inst, false);
+            continue;
+        }
+        inst->bin = int8_t(j);
+        ++counts[j];
+        if (j > 0)
+            listed[j].push_back(inst);
+        // The limit itself is kept: pruning at it would leave a limit of one with nothing.
+        int sum = 0;
+        for (int k = 0; k <= j; ++k)
+            sum += counts[k];
+        if (sum > binLimit) {
+            drop(inst, false);
+            for (Instance *other : listed[j])
+                if (other->bin == j)
+                    drop(other, false);
+            listed[j].clear();
+            closedBin = j;
         }
     }
-    for (Instance *inst : m_active) {
-        if (inst->best == NoScore)
-            continue;
-        for (int i = 0; i < inst->states; ++i)
-            if (inst->tok[i].valid() && inst->tok[i].score < floor)
-                inst->tok[i] = Token{};
-        bests.push_back(inst->best);
+    int reached = BinCount - 1, sum = 0;
+    for (int k = 0; k < BinCount; ++k) {
+        sum += counts[k];
+        if (sum >= binLimit) {
+            reached = k;
+            break;
+        }
     }
-    if (int(bests.size()) > m_maxActive) {
-        std::nth_element(bests.begin(), bests.begin() + (m_maxActive - 1), bests.end(), std::greater<int>());
-        const int cut = bests[size_t(m_maxActive - 1)];
-        for (Instance *inst : m_active)
-            if (inst->best < cut)
-                drop(inst);
-        m_cutMargin = m_best - cut;
-    } else {
-        m_cutMargin = InstanceBeam;
+    // Where the counts reach maxActive, measured in twentieths of the beam below this frame's
+    // best: the cut of the global prune.
+    auto beamStep = [&](int j) {
+        return int(std::max<int64_t>(INT32_MIN, int64_t(m_best) - int64_t(m_beam) * (j + 1) / BinCount));
+    };
+    int binCut = BinCount - 1;
+    for (int j = 0; j < BinCount; ++j)
+        if (m_binThreshold[reached] >= beamStep(j)) {
+            binCut = j;
+            break;
+        }
+    // Global prune: tokens below the floor or the cut go; while far too many instances are left,
+    // the cut rises two steps at a time.
+    auto cutTokens = [&](int threshold) {
+        int alive = 0;
+        for (Instance *inst : m_active) {
+            if (inst->best == NoScore)
+                continue;
+            bool any = false;
+            for (int i = 0; i < inst->states; ++i) {
+                if (inst->tok[i].valid() && inst->tok[i].score < threshold)
+                    inst->tok[i] = Token{};
+                any = any || inst->tok[i].valid();
+            }
+            if (!any)
+                inst->best = NoScore;
+            alive += any ? 1 : 0;
+        }
+        return alive;
+    };
+    // The frame's best may have gone to a closed bin, and a negative beam would put the cut
+    // above the best: the best instance left always keeps its best token.
+    int bestLeft = NoScore;
+    for (const Instance *inst : m_active)
+        bestLeft = std::max(bestLeft, inst->best);
+    auto atMost = [&](int t) { return std::min(t, bestLeft); };
+    int threshold = atMost(std::max(m_best - GlobalFloor, beamStep(binCut)));
+    int alive = cutTokens(threshold);
+    if (alive > m_maxActive && int(m_active.size()) >= 2 * m_maxActive) {
+        for (int k = binCut - 2; k >= 0 && alive > m_maxActive * 2 / 3; k -= 2) {
+            threshold = atMost(std::max(threshold, beamStep(k)));
+            alive = cutTokens(threshold);
+        }
     }
+    // Children of the next frame whose entry lies where this frame's bins were closed, or below
+    // the global prune, would be pruned at once: they are not made.
+    const int closedAt = closedBin == BinCount ? NoScore : m_binThreshold[std::max(0, closedBin - 1)];
+    m_cutMargin = int(std::min<int64_t>(
+        InstanceBeam, std::max<int64_t>(0, int64_t(m_best) - std::max(threshold, closedAt))));
     for (auto it = m_active.begin(); it != m_active.end();) {
         Instance *inst = *it++;
         if (!inst->hasTokens())
@@ -866,6 +978,14 @@ bool Decoder::step(ScoreTable &table, int frame)
         inst->prevBeforeExit = inst->states > 1 ? inst->tok[inst->states - 2].score : NoScore;
     }
     const int previousBest = m_best;
+    // Pruning bins below the previous frame's best, spread over the beam and binSpread.
+    const int64_t span = int64_t(m_params[BinSpread]) + m_beam;
+    for (int k = 1; k <= BinCount; ++k) {
+        const int64_t t = int64_t(previousBest) - m_params[BinOffset] - int64_t(k) * span / BinCount;
+        m_binThreshold[k - 1] = int(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, t)));
+    }
+    // This frame's bins count against the limit as it stood before the silence run below.
+    const int binLimit = m_maxActive;
     // The instances there are take their step; children made below take theirs when made.
     m_best = NoScore;
     for (Instance *inst : m_active) {
@@ -935,7 +1055,7 @@ bool Decoder::step(ScoreTable &table, int frame)
         m_lastSilence = b;
     }
     m_table = nullptr;
-    prune(frame);
+    prune(binLimit);
     m_acousticThreshold = m_multiplier < 1 ? NoScore : m_multiplier * table.frameBest;
     table.frameBest = table.frameBestSpeech = NoScore;
 

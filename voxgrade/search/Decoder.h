@@ -111,9 +111,10 @@ private:
                          const HmmDef *def, ScoreTable &table, int frame, int depth);
     void enterBranch(Instance *parent, const GramNode *gram, int branch, const HmmDef *head, ScoreTable &table,
                      int frame);
+    bool headReachable(const Instance *parent, const HmmDef *head, ScoreTable &table, int frame) const;
     void hmmStep(ScoreTable &table, Instance *inst, int frame);
     void removeInstance(Instance *inst);
-    void prune(int frame);
+    void prune(int binLimit);
     bool canEnd(const Instance *inst) const;
     std::vector<const HmmDef *> tailDefs(const GramNode *gram, int exitIndex) const;
     int entryPenalty(const Instance *inst, const Instance *parent) const;
@@ -144,7 +145,8 @@ private:
     bool m_started = false;
     unsigned long long m_serial = 0;
     int m_frame = -1;
-    int m_cutMargin = 9000; // how far below the best maxActive cut the last frame
+    int m_cutMargin = 9000; // how far below the best the last frame's global prune cut
+    int m_binThreshold[20] = {};
     std::unique_ptr<Positions> m_positions;
     ScoreTable *m_table = nullptr; // set while a frame's expansions step their children at once
 };

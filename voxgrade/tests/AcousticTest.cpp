@@ -454,3 +454,52 @@ TEST(AcousticModel, BadModelsAreRefused)
             ASSERT_EQ(load(Bytes(whole.begin(), whole.begin() + long(n)), 0), nullptr) << n;
     }
 }
+
+// The loader's lines: the head text and its numbers, each recurrent layer's clip and first
+// values, the normalisation vectors and priors; a feed-forward state says when it is made and
+// released.
+TEST(AcousticModel, LoadingPrintsWhatItRead)
+{
+    auto printed = [](const Bytes &section, std::unique_ptr<AcousticNet> *net) {
+        FILE *f = std::tmpfile();
+        std::fwrite(section.data(), 1, section.size(), f);
+        ModelInfo info;
+        ::testing::internal::CaptureStdout();
+        *net = loadAcousticNet(f, 0, long(section.size()), 0, &info);
+        std::fclose(f);
+        return ::testing::internal::GetCapturedStdout();
+    };
+    std::unique_ptr<AcousticNet> net;
+    AcousticSpec lstm = lstmSpec(2, "3:0:1", 4, 2, 1, 3, 2, 4);
+    lstm.lstm[0].peep = {0.25f, 0, 0, 0.5f, 0, 0, 0.75f, 0, 0};
+    lstm.mean[0] = 0.125f;
+    std::string out = printed(voxpack::acousticSection(lstm), &net);
+    ASSERT_NE(net, nullptr) << out;
+    char first[200];
+    std::snprintf(first, sizeof first, "gifo_x %f\ngifo_m %f\nbias %f\n", double(lstm.lstm[0].gifoX[0]),
+                  double(lstm.lstm[0].gifoM[0]), double(lstm.lstm[0].bias[0]));
+    for (const std::string &line :
+         {std::string("float lstm model\n3:0:1\nhead_params size: 3statenum: 3 ctc: 0 zeropoint: 1\n"),
+          std::string("layer:0, InputDim:8, OutputDim:2 CellDim:3\ncell_clip 50.000000\n"),
+          std::string(first), std::string("i_c 0.250000\nf_c 0.500000\no_c 0.750000\nr_m "),
+          std::string("mean 8 8\nmeanSize:8\nmean 0.125000\nstdvar "), std::string("priorSize 4\nprior ")})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\nin\n" << out;
+    lstm.head = "";
+    out = printed(voxpack::acousticSection(lstm), &net);
+    EXPECT_EQ(net, nullptr);
+    EXPECT_NE(out.find("float lstm model\n\nSplitStringToInts failure\n"), std::string::npos) << out;
+
+    out = printed(voxpack::acousticSection(dnnSpec(0, 6, 3, {8}, 5)), &net);
+    ASSERT_NE(net, nullptr) << out;
+    EXPECT_NE(out.find("loadGlobalW_2d\n"), std::string::npos) << out;
+    ::testing::internal::CaptureStdout();
+    {
+        auto state = newAmState(*net);
+        std::vector<float> window(size_t(42 * 6)), scores(size_t(32 * 5));
+        scoreBlock(*state, window.data(), 6, scores.data());
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "bpNetInitd\nwarning dnnscore 0\nbpWDeleted\n");
+    ::testing::internal::CaptureStdout();
+    net.reset();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "bpWDeleted\n");
+}

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 
 using namespace voxgrade;
@@ -384,4 +385,54 @@ TEST_F(Search, AdvanceSegmentStepsOverSilenceWords)
     EXPECT_EQ(decoder.advanceSegment(10, &position, isSilence), 0);
     EXPECT_EQ(position, 30);
     EXPECT_EQ(decoder.advanceSegment(0, &position, isSilence), 0);
+}
+
+// The pruning bins hold each frame near maxActive instances; a limit of one still keeps one.
+TEST_F(Search, PruningBinsBoundTheInstancesEachFrame)
+{
+    speak({"alpha", "bravo"});
+    struct Row {
+        int limit;
+        bool words; // enough room for the spoken words to win
+    };
+    std::map<int, int> most;
+    for (const Row &row : {Row{1, false}, Row{5, false}, Row{10, false}, Row{40, true}, Row{3000, true}}) {
+        SCOPED_TRACE(row.limit);
+        decoder.create(&net, row.limit, 30000, false);
+        decoder.addStartTree(1, false);
+        int count = -1, fewest = 1 << 30;
+        const Result *r = nullptr;
+        for (int f = 0; f < int(scores.script.size()) && count < 0; ++f) {
+            r = decoder.decodeChunk(scores, f, 1, f + 1 == int(scores.script.size()), &count);
+            if (count < 0) {
+                most[row.limit] = std::max(most[row.limit], decoder.activeCount());
+                fewest = std::min(fewest, decoder.activeCount());
+            }
+        }
+        EXPECT_GE(count, 0); // closed by the last chunk at the latest
+        EXPECT_GE(fewest, 1);
+        if (row.limit < 3000)
+            EXPECT_LE(most[row.limit], 2 * row.limit);
+        if (row.words) {
+            ASSERT_GE(count, 1);
+            EXPECT_NE(r[0].text.find("] sil alpha bravo sil "), std::string::npos) << r[0].text;
+        }
+    }
+    // The grammar makes more than the small limits let live.
+    EXPECT_GT(most[3000], 2 * 10);
+}
+
+// Instances are counted allocations: decoding makes them, and a reset gives every one back.
+TEST_F(Search, InstancesAreCountedAndAllReleased)
+{
+    speak({"alpha", "bravo"});
+    decoder.addStartTree(1, false);
+    const long long allocated = allocStats.blocksAllocated, outstanding = allocated - allocStats.blocksFreed;
+    int count = -1;
+    decoder.decodeChunk(scores, 0, int(scores.script.size()) / 2, false, &count);
+    EXPECT_GT(decoder.activeCount(), 0);
+    EXPECT_GE(allocStats.blocksAllocated - allocStats.blocksFreed - outstanding, decoder.activeCount());
+    decoder.reset();
+    EXPECT_GT(allocStats.blocksAllocated, allocated + 10);
+    EXPECT_EQ(allocStats.blocksAllocated - allocStats.blocksFreed, outstanding);
 }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 
 using namespace voxgrade;
 using namespace voxtest;
@@ -178,14 +179,14 @@ TEST_F(Net, CrossWordLinksPairEveryWordEndWithEveryBranch)
     // Start of the grammar: one record with a head HMM per branch of $s (the empty unit: none).
     ASSERT_NE(first->link, nullptr);
     ASSERT_EQ(first->link->ends.size(), 1u);
-    EXPECT_EQ(first->link->ends[0].size(), 1u);
+    EXPECT_EQ(first->link->ends[0].pairs.size(), 1u);
     const SlotLink *sw = first->child->link;
     ASSERT_NE(sw, nullptr);
     EXPECT_EQ(sw->from, s);
     EXPECT_EQ(sw->to, w);
     ASSERT_EQ(sw->ends.size(), 1u);
-    ASSERT_EQ(sw->ends[0].size(), 3u);
-    for (const LinkPair &p : sw->ends[0]) {
+    ASSERT_EQ(sw->ends[0].pairs.size(), 3u);
+    for (const LinkPair &p : sw->ends[0].pairs) {
         EXPECT_EQ(p.tail, nullptr);
         ASSERT_NE(p.head, nullptr);
         EXPECT_EQ(p.head->left, net.silencePhone());
@@ -194,6 +195,70 @@ TEST_F(Net, CrossWordLinksPairEveryWordEndWithEveryBranch)
     ASSERT_NE(ws, nullptr);
     EXPECT_EQ(int(ws->ends.size()), w->tree.nTail);
     EXPECT_EQ(net.linkCount(), 4); // start, $s-$w, $w-$s, $s-end
+}
+
+// Every group's pairs share its HMM, the groups cover the pairs in order, each group has its own
+// grammar position, and head groups into a language-model slot carry their branches' best
+// look-ahead.
+static void expectGrouped(const ConnectionRecord &r, const NetSlot *to, std::set<int> *positions)
+{
+    ASSERT_FALSE(r.tails.empty());
+    EXPECT_EQ(r.tails.front().first, 0);
+    EXPECT_EQ(r.heads.front().first, 0);
+    for (size_t t = 0; t < r.tails.size(); ++t) {
+        EXPECT_TRUE(positions->insert(r.tails[t].node).second);
+        EXPECT_EQ(r.tails[t].lookahead, 255);
+        ASSERT_LT(r.tails[t].first, r.headEnd(t));
+        for (int h = r.tails[t].first; h < r.headEnd(t); ++h) {
+            const LinkGroup &g = r.heads[size_t(h)];
+            EXPECT_TRUE(positions->insert(g.node).second);
+            ASSERT_LT(g.first, r.pairEnd(size_t(h)));
+            int16_t best = 255;
+            for (int i = g.first; i < r.pairEnd(size_t(h)); ++i) {
+                const LinkPair &p = r.pairs[size_t(i)];
+                EXPECT_EQ(p.tail, r.tails[t].hmm);
+                EXPECT_EQ(p.head, g.hmm);
+                if (to && to->lm && p.branch >= 0)
+                    best = std::min(best, to->tree.heads()[p.branch]->score);
+            }
+            EXPECT_EQ(g.lookahead, best);
+        }
+    }
+    EXPECT_EQ(r.pairEnd(r.heads.size() - 1), int(r.pairs.size()));
+}
+
+TEST_F(Net, ConnectionRecordsGroupPairsByTailAndHeadHmm)
+{
+    // alef begins with alpha's phone before another one: two branches of one head HMM.
+    const ToneOracle oracle;
+    const std::string user = "alef\t" + oracle.phones[size_t(ToneOracle::FirstTone)] + " "
+        + oracle.phones[size_t(ToneOracle::FirstTone + 2)] + "\n";
+    pack = writeOraclePack(dir, "", {}, "user.pack", user);
+    ASSERT_TRUE(models.load(pack));
+    net.bind(&models.hmm, &models.dict, &models.user);
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(net.ReadLM((pack + ":lm").c_str(), "$ngram_LM_LOOP_CORE"), 0);
+    ASSERT_TRUE(net.buildLmSlot(0));
+    ::testing::internal::GetCapturedStdout();
+    parse("$s = sil;\n$w = alpha | alef | bravo;\n#\nNET_TREE_ID 0\n( $s $w $s $ngram_LM_CORE $s )\n");
+    const GramNode *s = net.treeRoot(0)->child, *w = s->child;
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(net.findSlot("$w")->tree.nHead, 3);
+    const ConnectionRecord &into = w->link->ends.at(0);
+    ASSERT_EQ(into.pairs.size(), 3u);
+    ASSERT_EQ(into.tails.size(), 1u);
+    ASSERT_EQ(into.heads.size(), 2u); // alpha and alef share theirs
+    EXPECT_EQ(into.pairEnd(0) - into.heads[0].first + into.pairEnd(1) - into.heads[1].first, 3);
+    std::set<int> positions;
+    const GramNode *lmNode = w->child->child;
+    ASSERT_NE(lmNode, nullptr);
+    ASSERT_NE(lmNode->slot->lm, nullptr);
+    for (const SlotLink *link : {s->link, w->link, w->child->link, lmNode->link, lmNode->child->link})
+        for (const ConnectionRecord &r : link->ends)
+            expectGrouped(r, link->to, &positions);
+    for (int n : positions)
+        EXPECT_LT(n, net.nodeCount());
+    EXPECT_NE(lmNode->link->ends.at(0).heads.at(0).lookahead, 255);
 }
 
 TEST_F(Net, LanguageModelSlots)

@@ -65,9 +65,11 @@ struct OracleWords {
     }
 };
 
-// Writes the pack; the grammar text goes in scrambled. Sections in leaveOut are left out.
+// Writes the pack; the grammar text goes in scrambled. Sections in leaveOut are left out; the user
+// dictionary holds userDict's lines.
 inline std::string writeOraclePack(const QTemporaryDir &dir, const std::string &grammar,
-                                   const std::set<std::string> &leaveOut = {}, const std::string &name = "oracle.pack")
+                                   const std::set<std::string> &leaveOut = {}, const std::string &name = "oracle.pack",
+                                   const std::string &userDict = "")
 {
     ToneOracle oracle;
     OracleWords words;
@@ -81,7 +83,7 @@ inline std::string writeOraclePack(const QTemporaryDir &dir, const std::string &
     dict.name = "prondict";
     voxpack::prondictPayload(words.lexicon(oracle), oracle.phones, &dict.payload, &error);
     add(dict);
-    add({"userdict", voxpack::Bytes(), false});
+    add({"userdict", voxpack::Bytes(userDict.begin(), userDict.end()), false});
     add({"am", voxpack::acousticSection(oracle.model()), false});
     const int16_t silence[3] = {0, 1, 2};
     add({"tree", voxpack::kaldiTreeSection(*voxpack::monophoneTree(oracle.monophonePdfs()), 1, 0, 0, silence), false});
