@@ -4,6 +4,9 @@
 #include "Profile.h"
 #include "adapter/captureadapter/CaptureAdapter.h"
 #include "adapter/captureadapter/PlayerAdapter.h"
+#include "controller/classcontroller/ClassController.h"
+#include "controller/devicecontroller/DeviceController.h"
+#include "model/SmallClassGroupManager.h"
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
@@ -203,6 +206,9 @@ FloatPreviewFrame *Actors1vsNPreviewFrame::changePreviewToFloat(const QString &a
     FloatPreviewFrame *window = ActorsPreviewFrame::changePreviewToFloat(actorId, streamType);
     if (!window)
         return nullptr;
+    // A floating seat has the normal bar, whatever the strip's seats use.
+    if (window->seatWidget())
+        window->seatWidget()->setEnlarged(false);
     if (Profile::getValue(QStringLiteral("ui.preview.aspectRatio"), QStringLiteral("4:3")) == "16:9")
         window->setAspectRatio(16, 9);
     else
@@ -373,6 +379,8 @@ FloatPreviewFrame *Actors1vsNPreviewFrame::changePreviewToGather(const QString &
     MainWindow *mainWindow = MainWindow::instance();
     FloatPreviewFrame *window = createFloatPreviewFrame(mainWindow, {});
     window->setGatherMode();
+    if (window->seatWidget())
+        window->seatWidget()->setEnlarged(false);
     window->setAspectRatio(16, 9);
     UserManager::instance()->getOrCreateUserState(actorId)->setHandUp(false);
     connect(window, &FloatPreviewFrame::signal_enter, this, &Actors1vsNPreviewFrame::onEnterFloatPreviewFrame);
@@ -484,6 +492,15 @@ void Actors1vsNPreviewFrame::showPlaceholder(PreviewFrame *frame, const QString 
         return;
     frame->setSeatIcon(picture);
     frame->setSeatText(text, 14);
+}
+
+void Actors1vsNPreviewFrame::updateGroupDevice(const QString &actorId)
+{
+    const ClientContext *context = ClientContext::instance();
+    ClassController *controller = context ? context->getClassController() : nullptr;
+    const DeviceController *devices = controller ? controller->getDeviceController() : nullptr;
+    SmallClassGroupManager::instance()->updateStudentDevice(actorId, StreamTypeAudio,
+                                                            devices && devices->isAudioMuted(actorId) ? 0 : 1);
 }
 
 void Actors1vsNPreviewFrame::pullForShown(PreviewVideoHolder *holder, bool shown)

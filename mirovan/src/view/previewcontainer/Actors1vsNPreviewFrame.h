@@ -82,6 +82,8 @@ protected:
     static void showPlaceholder(PreviewFrame *frame, const QString &picture, const QString &text);
     // A shown seat pulls the player's whole stream, a hidden one only its sound.
     static void pullForShown(PreviewVideoHolder *holder, bool shown);
+    // The student's group follows his microphone after a seat change.
+    static void updateGroupDevice(const QString &actorId);
 
     QWidget *seatRow = nullptr;
 

@@ -168,6 +168,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::createTeacherSeat()
     teacherSeat_ = createPreviewFrame();
     teacherSeat_->setFixedSize(layoutType == 1 ? seatSize6 : teacherSize16);
     teacherSeat_->showSeat();
+    teacherSeat_->setSeatPending(true);
     placeTeacherSeat(teacherSeat_);
 }
 
@@ -179,6 +180,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::createStudentSeats()
         seat->frame = createPreviewFrame();
         seat->frame->setFixedSize(size);
         seat->frame->showSeat();
+        seat->frame->setSeatPending(true);
         seat->frame->setParent(frame16);
         studentSeats_.append(seat);
         placeStudentSeat(seat->frame, i);
@@ -189,6 +191,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::createStudentSeats()
         blank->frame = createPreviewFrame();
         blank->frame->setFixedSize(size);
         blank->frame->showSeat();
+        blank->frame->setSeatPending(true);
         blank->frame->setSeatIcon(blankSeatPicture);
         blank->frame->setStyleSheet(QStringLiteral("background:transparent;"));
         blank->frame->hide();
@@ -398,6 +401,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::removeActorPreview(const QString &a
     if (!shown_ && removedFrame)
         removedFrame->hide();
     noteSeatsOnPlatformChanged();
+    updateGroupDevice(actorId);
 }
 
 void ActorsSmall32ClassPreviewFrameFlexible::removeActorPreviewByHolder(const PreviewVideoHolder *holder)
@@ -825,6 +829,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::seatStudentUp(PreviewVideoHolder *h
         return;
     setSeatMicMutedBefore(holder, controller->isAudioMuted(holder->actorId()));
     controller->muteAudio(false, holder->actorId(), true, false);
+    updateGroupDevice(holder->actorId());
 }
 
 void ActorsSmall32ClassPreviewFrameFlexible::restoreStudentMic(const QString &actorId)
@@ -833,6 +838,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::restoreStudentMic(const QString &ac
     PreviewVideoHolder *holder = getActorPreviewById(actorId);
     if (controller && holder && !controller->isAudioMuted(actorId))
         controller->muteAudio(seatMicMutedBefore(holder), actorId, true, false);
+    updateGroupDevice(actorId);
 }
 
 FloatPreviewFrame *ActorsSmall32ClassPreviewFrameFlexible::changePreviewToFloat(const QString &actorId,
