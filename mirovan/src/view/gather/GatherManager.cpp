@@ -62,6 +62,10 @@ GatherManager::GatherManager(GatherHost *host, QObject *parent)
 GatherManager::~GatherManager()
 {
     qDebug() << "Gather::~GatherManager()";
+    // The classroom session must not keep handing messages to a deleted session.
+    DefaultImSession *im = DefaultImSession::instance();
+    if (registered_ && im)
+        im->unregisterToolSession(session_);
     if (mGatherView)
         mGatherView->deleteLater();
     delete session_.data();
@@ -112,8 +116,10 @@ void GatherManager::enter()
         return;
     }
     closing_ = false;
-    if (DefaultImSession *im = DefaultImSession::instance())
+    if (DefaultImSession *im = DefaultImSession::instance()) {
         im->registerToolSession(session_);
+        registered_ = true;
+    }
 }
 
 void GatherManager::leave()
@@ -125,6 +131,7 @@ void GatherManager::leave()
     }
     if (DefaultImSession *im = DefaultImSession::instance())
         im->unregisterToolSession(session_);
+    registered_ = false;
     disconnectSignals();
     slot_gatherStop();
     if (cloudParam_)

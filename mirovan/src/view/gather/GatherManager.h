@@ -115,5 +115,7 @@ private:
     int savedCaptureFps_ = 0;
     QSize savedEncodedResolution_{0, 0};
     bool closing_ = false;
+    // Between enter() and leave().
+    bool registered_ = false;
     QList<QMetaObject::Connection> viewConnections_;
 };

@@ -9,6 +9,11 @@
 #include "controller/classcontroller/ClassController.h"
 #include "controller/classcontroller/TeacherClassController.h"
 #include "tests/FakeMediaPlayer.h"
+#include "view/ClassRoomPage.h"
+#include "view/classboard/ClassBoard.h"
+#include "view/exploreframe/FloatExploreFrame.h"
+#include "view/headview/RyClassBoardHeaderBar.h"
+#include "view/MainViewsCenter.h"
 #include "view/gather/GatherHost.h"
 #include "view/gather/GatherImSession.h"
 #include "view/gather/GatherManager.h"
@@ -347,6 +352,45 @@ TEST_F(GatherManagerTest, AnAssistantNeverGathers)
     EXPECT_EQ(manager->gatherView(), nullptr);
     EXPECT_FALSE(manager->isOpen());
     session->unregisterToolSession(&probe);
+}
+
+TEST_F(GatherManagerTest, AManagerDeletedWithoutLeavingTakesNoFurtherMessage)
+{
+    classWith("student", "s2", {});
+    manager.reset();
+    receive(gatherText("start"), "t1"); // reaches no session
+    GatherImSession probe;
+    QSignalSpy probeClosed(&probe, &GatherImSession::signal_recvGatherClose);
+    session->registerToolSession(&probe);
+    receive(gatherText("end"), "t1");
+    ASSERT_TRUE(qortest::waitUntil([&] { return probeClosed.count() == 1; }, 20000));
+    session->unregisterToolSession(&probe);
+}
+
+TEST_F(GatherManagerTest, TheClassRoomHostGivesTheViewsOfTheShownPage)
+{
+    joinAs("teacher", "t1", QStringLiteral("smallClass"));
+    MainViewsCenter::create();
+    mainWindow->setupClassRoomPage();
+    ClassRoomPage *page = mainWindow->classRoomPage();
+    ASSERT_NE(page, nullptr);
+    QList<bool> content;
+    ClassRoomGatherHost classRoom([&content](bool hidden) { content << hidden; });
+    EXPECT_EQ(classRoom.mainWindow(), mainWindow.get());
+    EXPECT_EQ(classRoom.classBoard(), page->classBoard());
+    EXPECT_EQ(classRoom.headerBar(), page->headerBar());
+    EXPECT_EQ(classRoom.seatContainer(), page->actorsPreviewFrame());
+    EXPECT_EQ(classRoom.floatExploreFrame(), page->floatExploreFrame());
+    EXPECT_EQ(classRoom.transparentLayer(), mainWindow->hostWidget());
+    classRoom.hideBoardContent();
+    classRoom.recoverBoardContent();
+    EXPECT_EQ(content, QList<bool>({true, false}));
+
+    mainWindow->destroyClassRoomPage();
+    MainViewsCenter::instance()->detachViews();
+    EXPECT_EQ(classRoom.classBoard(), nullptr);
+    EXPECT_EQ(classRoom.seatContainer(), nullptr);
+    MainViewsCenter::destroy();
 }
 
 } // namespace
