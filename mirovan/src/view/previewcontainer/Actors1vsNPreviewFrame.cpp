@@ -494,13 +494,37 @@ void Actors1vsNPreviewFrame::showPlaceholder(PreviewFrame *frame, const QString 
     frame->setSeatText(text, 14);
 }
 
-void Actors1vsNPreviewFrame::updateGroupDevice(const QString &actorId)
+namespace {
+DeviceController *classDevices()
 {
     const ClientContext *context = ClientContext::instance();
     ClassController *controller = context ? context->getClassController() : nullptr;
-    const DeviceController *devices = controller ? controller->getDeviceController() : nullptr;
+    return controller ? controller->getDeviceController() : nullptr;
+}
+} // namespace
+
+void Actors1vsNPreviewFrame::updateGroupDevice(const QString &actorId)
+{
+    const DeviceController *devices = classDevices();
     SmallClassGroupManager::instance()->updateStudentDevice(actorId, StreamTypeAudio,
                                                             devices && devices->isAudioMuted(actorId) ? 0 : 1);
+}
+
+void Actors1vsNPreviewFrame::unmuteForPlatform(const QString &actorId, bool &mutedBefore)
+{
+    if (DeviceController *devices = classDevices()) {
+        mutedBefore = devices->isAudioMuted(actorId);
+        devices->muteAudio(false, actorId, true, false);
+    }
+    updateGroupDevice(actorId);
+}
+
+void Actors1vsNPreviewFrame::restoreMicFromPlatform(const QString &actorId, bool mutedBefore)
+{
+    DeviceController *devices = classDevices();
+    if (devices && !devices->isAudioMuted(actorId))
+        devices->muteAudio(mutedBefore, actorId, true, false);
+    updateGroupDevice(actorId);
 }
 
 void Actors1vsNPreviewFrame::pullForShown(PreviewVideoHolder *holder, bool shown)

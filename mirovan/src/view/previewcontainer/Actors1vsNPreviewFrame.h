@@ -84,6 +84,10 @@ protected:
     static void pullForShown(PreviewVideoHolder *holder, bool shown);
     // The student's group follows his microphone after a seat change.
     static void updateGroupDevice(const QString &actorId);
+    // A student going up the platform is unmuted; mutedBefore keeps his state before.
+    static void unmuteForPlatform(const QString &actorId, bool &mutedBefore);
+    // Back on his seat he gets that state again, unless he was muted meanwhile.
+    static void restoreMicFromPlatform(const QString &actorId, bool mutedBefore);
 
     QWidget *seatRow = nullptr;
 

@@ -19,6 +19,7 @@
 #include "view/previewcontainer/ActorsSmall32ClassTeacherBtnFrame.h"
 #include "view/previewcontainer/LayoutTypeOperation.h"
 #include "view/previewcontainer/SeatBoard.h"
+#include "view/previewcontainer/SmallClassSeats.h"
 #include "view/previewframe/FloatPreviewFrame.h"
 #include "view/previewframe/PreviewPageWidget.h"
 #include "view/previewframe/RyPreviewControlFrame.h"
@@ -35,41 +36,21 @@
 
 namespace {
 
-ClientContext *context()
-{
-    return ClientContext::instance();
-}
-
-const User *me()
-{
-    return context() ? context()->getCurrentUser() : nullptr;
-}
-
-DeviceController *devices()
-{
-    ClassController *controller = context() ? context()->getClassController() : nullptr;
-    return controller ? controller->getDeviceController() : nullptr;
-}
+using smallclassseats::context;
+using smallclassseats::devices;
+using smallclassseats::maxStudents;
+using smallclassseats::me;
+using smallclassseats::text;
 
 int classMode()
 {
     return context() ? context()->getClassMode() : 0;
 }
 
-int maxStudents()
-{
-    return context() ? context()->getSmallClassMaxStudent() : 32;
-}
-
 void noteSeatsOnPlatformChanged()
 {
     if (SeatBoard *board = SeatBoard::current())
         board->seatupStatusChanged();
-}
-
-QString text(const QString &key)
-{
-    return UISettings::instance()->getString(key);
 }
 
 } // namespace
@@ -824,21 +805,14 @@ bool ActorsSmall32ClassPreviewFrameFlexible::showSeatAfterGather(QString actorId
 
 void ActorsSmall32ClassPreviewFrameFlexible::seatStudentUp(PreviewVideoHolder *holder)
 {
-    DeviceController *controller = devices();
-    if (!controller)
-        return;
-    setSeatMicMutedBefore(holder, controller->isAudioMuted(holder->actorId()));
-    controller->muteAudio(false, holder->actorId(), true, false);
-    updateGroupDevice(holder->actorId());
+    if (SeatRecord *seat = recordOf(holder))
+        unmuteForPlatform(holder->actorId(), seat->micMutedBefore);
 }
 
 void ActorsSmall32ClassPreviewFrameFlexible::restoreStudentMic(const QString &actorId)
 {
-    DeviceController *controller = devices();
-    PreviewVideoHolder *holder = getActorPreviewById(actorId);
-    if (controller && holder && !controller->isAudioMuted(actorId))
-        controller->muteAudio(seatMicMutedBefore(holder), actorId, true, false);
-    updateGroupDevice(actorId);
+    if (SeatRecord *seat = recordOf(getActorPreviewById(actorId)))
+        restoreMicFromPlatform(actorId, seat->micMutedBefore);
 }
 
 FloatPreviewFrame *ActorsSmall32ClassPreviewFrameFlexible::changePreviewToFloat(const QString &actorId,

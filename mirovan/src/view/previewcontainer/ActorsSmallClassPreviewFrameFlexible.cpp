@@ -1,20 +1,17 @@
 #include "view/previewcontainer/ActorsSmallClassPreviewFrameFlexible.h"
 
-#include "ClientContext.h"
 #include "adapter/captureadapter/PlayerAdapter.h"
 #include "adapter/imsession/NotificationCenter.h"
-#include "controller/classcontroller/ClassController.h"
-#include "controller/devicecontroller/DeviceController.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "report/ReportFunctions.h"
 #include "report/SensorsReportManager.h"
-#include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ViewUtility.h"
 #include "view/MainViewsCenter.h"
 #include "view/MainWindow.h"
 #include "view/classboard/ClassBoard.h"
+#include "view/previewcontainer/SmallClassSeats.h"
 #include "view/previewframe/FloatPreviewFrame.h"
 #include "view/previewframe/PreviewPageWidget.h"
 #include "view/previewframe/RyPreviewControlFrame.h"
@@ -27,31 +24,10 @@
 
 namespace {
 
-ClientContext *context()
-{
-    return ClientContext::instance();
-}
-
-const User *me()
-{
-    return context() ? context()->getCurrentUser() : nullptr;
-}
-
-DeviceController *devices()
-{
-    ClassController *controller = context() ? context()->getClassController() : nullptr;
-    return controller ? controller->getDeviceController() : nullptr;
-}
-
-int maxStudents()
-{
-    return context() ? context()->getSmallClassMaxStudent() : 32;
-}
-
-QString text(const QString &key)
-{
-    return UISettings::instance()->getString(key);
-}
+using smallclassseats::context;
+using smallclassseats::maxStudents;
+using smallclassseats::me;
+using smallclassseats::text;
 
 QHBoxLayout *box(int spacing)
 {
@@ -823,22 +799,14 @@ void ActorsSmallClassPreviewFrameFlexible::onFloatPreviewRemoved()
 
 void ActorsSmallClassPreviewFrameFlexible::seatStudentUp(const PreviewVideoHolder *holder)
 {
-    DeviceController *controller = devices();
-    SeatInfo *seat = recordOf(holder);
-    if (controller && seat) {
-        seat->mutedBeforeUp = controller->isAudioMuted(holder->actorId());
-        controller->muteAudio(false, holder->actorId(), true, false);
-    }
-    updateGroupDevice(holder->actorId());
+    if (SeatInfo *seat = recordOf(holder))
+        unmuteForPlatform(holder->actorId(), seat->mutedBeforeUp);
 }
 
 void ActorsSmallClassPreviewFrameFlexible::restoreStudentMic(const QString &actorId)
 {
-    DeviceController *controller = devices();
-    SeatInfo *seat = recordOf(getActorPreviewById(actorId));
-    if (controller && seat && !controller->isAudioMuted(actorId))
-        controller->muteAudio(seat->mutedBeforeUp, actorId, true, false);
-    updateGroupDevice(actorId);
+    if (SeatInfo *seat = recordOf(getActorPreviewById(actorId)))
+        restoreMicFromPlatform(actorId, seat->mutedBeforeUp);
 }
 
 void ActorsSmallClassPreviewFrameFlexible::showTeacherUp()
