@@ -486,6 +486,16 @@ PreviewVideoHolder *Actors1vsNPreviewFrame::seatTeacher(PreviewVideoHolder *&hol
     return holder;
 }
 
+PreviewVideoHolder *Actors1vsNPreviewFrame::bindFixedSeat(const User *user, PreviewFrame *frame)
+{
+    auto *holder = new PreviewVideoHolder(user, VideoSourceType(0), nullptr, frame, StreamTypeNone, true);
+    holder->setPreviewFrame(frame);
+    setupPreviewFrame(frame, holder);
+    holder->render();
+    previews.append(holder);
+    return holder;
+}
+
 void Actors1vsNPreviewFrame::showPlaceholder(PreviewFrame *frame, const QString &picture, const QString &text)
 {
     if (!frame)

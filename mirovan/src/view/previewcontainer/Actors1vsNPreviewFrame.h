@@ -78,6 +78,8 @@ protected:
     void destroyGatherPreviewFrame(FloatPreviewFrame *window);
     // The small classes' teacher seat: one fixed holder made on first use and bound to the seat.
     PreviewVideoHolder *seatTeacher(PreviewVideoHolder *&holder, PreviewFrame *seat, const User *user);
+    // A fixed-seat holder of the user, bound to the seat widget and added to the seats.
+    PreviewVideoHolder *bindFixedSeat(const User *user, PreviewFrame *frame);
     // The seat placeholder with a picture of the preview folder and a 14-pixel text.
     static void showPlaceholder(PreviewFrame *frame, const QString &picture, const QString &text);
     // A shown seat pulls the player's whole stream, a hidden one only its sound.

@@ -256,15 +256,11 @@ void ActorsSmall32ClassPreviewFrameFlexible::setStudents(const QList<User *> &st
     for (int i = 0; i < studentCount && i < studentSeats_.size(); ++i) {
         User *user = seated.at(i);
         SeatRecord *seat = studentSeats_.at(i);
-        auto *holder = new PreviewVideoHolder(user, VideoSourceType(0), nullptr, seat->frame, StreamTypeNone, true);
-        holder->setPreviewFrame(seat->frame);
-        setupPreviewFrame(seat->frame, holder);
-        holder->render();
+        bindFixedSeat(user, seat->frame);
         seat->userId = user->getId();
         seat->orderId = user->getOrder();
         seat->order = orders.value(user->getId(), 0xffffffffu);
         seat->bound = true;
-        previews.append(holder);
     }
     operation->sortStudentSeats();
 }
@@ -309,12 +305,7 @@ PreviewVideoHolder *ActorsSmall32ClassPreviewFrameFlexible::addActorPreview(cons
             }
             if (!UserManager::instance()->getStudent(user->getId()))
                 UserManager::instance()->addStudent(user->getId(), user->getName(), QString(), QString());
-            holder = new PreviewVideoHolder(user, VideoSourceType(0), nullptr, frame, StreamTypeNone, true);
-            holder->setPreviewFrame(frame);
-            frame->hideSeat();
-            setupPreviewFrame(frame, holder);
-            holder->render();
-            previews.append(holder);
+            holder = bindFixedSeat(user, frame);
             ++studentCount;
             addedStudents.append(user->getId());
         } else if (holder->isAuthorizable()) {

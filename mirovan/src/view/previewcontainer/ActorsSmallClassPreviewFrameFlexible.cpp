@@ -214,13 +214,9 @@ void ActorsSmallClassPreviewFrameFlexible::setStudents(const QList<User *> &stud
     for (int i = 0; i < studentCount_ && i < studentSeats_.size(); ++i) {
         User *user = students.at(i);
         SeatInfo *seat = studentSeats_.at(i);
-        auto *holder = new PreviewVideoHolder(user, VideoSourceType(0), nullptr, seat->widget, StreamTypeNone, true);
-        holder->setPreviewFrame(seat->widget);
-        setupPreviewFrame(seat->widget, holder);
-        holder->render();
+        bindFixedSeat(user, seat->widget);
         seat->actorId = user ? user->getId() : QString();
         seat->occupied = true;
-        previews.append(holder);
     }
 }
 
@@ -259,11 +255,7 @@ PreviewVideoHolder *ActorsSmallClassPreviewFrameFlexible::addActorPreview(const 
             }
             if (!UserManager::instance()->getStudent(user->getId()))
                 UserManager::instance()->addStudent(user->getId(), user->getName(), QString(), QString());
-            holder = new PreviewVideoHolder(user, VideoSourceType(0), nullptr, frame, StreamTypeNone, true);
-            holder->setPreviewFrame(frame);
-            setupPreviewFrame(frame, holder);
-            holder->render();
-            previews.append(holder);
+            holder = bindFixedSeat(user, frame);
             ++studentCount_;
             joinedStudentIds_.append(user->getId());
         } else {
