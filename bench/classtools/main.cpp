@@ -6,10 +6,10 @@
 // class are moved into the gather view, each as the gather chain moves one seat (the container
 // hands out its floating seat, the view lays it on a grid place), and given back at closing; the
 // baseline is the 1.5 s that the chain's 50 ms steps take for thirty seats.
+#include "common/QuietPlayer.h"
 #include "common/RatioReporter.h"
 
 #include "ClientContext.h"
-#include "adapter/captureadapter/PlayerAdapter.h"
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "view/common/widgets/PngaFile.h"
@@ -85,19 +85,7 @@ void bareSave(benchmark::State &state)
         picture.save(path, "JPG", 100);
 }
 
-class QuietPlayer : public PlayerAdapter
-{
-public:
-    void setStream(const QString &, int) override {}
-    void setVideoFrame(QFrame *) override {}
-    void play() override {}
-    void stop() override {}
-    void pause(bool) override {}
-    bool isPlaying() override { return true; }
-    bool isPaused() override { return false; }
-    int getExtraStatus() override { return 0; }
-    void updateRenderWindow() override {}
-};
+using qorbench::QuietPlayer;
 
 constexpr int kGatherSeats = 30;
 
