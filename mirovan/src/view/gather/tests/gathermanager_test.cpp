@@ -112,6 +112,7 @@ protected:
         host.window = mainWindow.get();
         host.board = new Board(mainWindow.get());
         host.board->setGeometry(0, 48, 1086, 543);
+        host.board->show();
         host.header = new QWidget(mainWindow.get());
         host.header->setGeometry(0, 0, 1280, 48);
         host.explore = new QWidget(mainWindow.get(), Qt::Tool);
@@ -240,6 +241,12 @@ TEST_F(GatherManagerTest, TheTeachersOpeningGathersEverySeatAndClosingRestoresIt
     EXPECT_EQ(sentCommands().mid(0, 2), QStringList({"start@", "openmp3@"}));
     EXPECT_EQ(commands("gatherMode").at(1).value("url").toString(), GatherManager::defaultMusicUrl());
     EXPECT_EQ(commands("gatherMode").at(1).value("ispause").toInt(), 1);
+
+    // The view follows the board; its scale stays.
+    host.board->resize(1000, 500);
+    ASSERT_TRUE(qortest::waitUntil([&] { return view->size() == QSize(1000, 500); }, 20000));
+    EXPECT_EQ(view->pos(), QPoint(0, 48));
+    EXPECT_FLOAT_EQ(view->scaleFactor(), 0.75f);
 
     manager->slot_gatherOpen();
     EXPECT_EQ(manager->gatherView(), view) << "a second opening changes nothing";

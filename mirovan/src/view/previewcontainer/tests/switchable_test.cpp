@@ -129,6 +129,9 @@ TEST_F(SwitchableTest, UpPlatformStudentsKeepTheirPlaceholderInTheRow)
         strip->seatDownFromPlatform(container->getActorPreviewById("1"));
         settle();
         EXPECT_EQ(shownInState(3), c.placeholders - 1) << c.up;
+        for (int id = 2; id <= c.up; ++id)
+            strip->seatDownFromPlatform(container->getActorPreviewById(QString::number(id)));
+        EXPECT_TRUE(strip->isLayoutSwitchShown()) << "the switch comes back with the last one down";
         container.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
