@@ -20,6 +20,7 @@
 #include "view/gather/GatherMusicPlayer.h"
 #include "view/gather/GatherSeatView.h"
 #include "view/gather/GatherView.h"
+#include "view/previewcontainer/Actors1vs1PreviewFrame.h"
 #include "view/previewcontainer/ActorsSmall32ClassPreviewFrameFlexible.h"
 #include "view/previewcontainer/tests/SeatContainerFixture.h"
 #include "view/previewframe/FloatPreviewFrame.h"
@@ -372,6 +373,32 @@ TEST_F(GatherManagerTest, AManagerDeletedWithoutLeavingTakesNoFurtherMessage)
     receive(gatherText("end"), "t1");
     ASSERT_TRUE(qortest::waitUntil([&] { return probeClosed.count() == 1; }, 20000));
     session->unregisterToolSession(&probe);
+}
+
+TEST_F(GatherManagerTest, AContainerWithoutGatherSeatsStillNamesTheStudentsWithoutStream)
+{
+    classWith("teacher", "t1", {});
+    Actors1vs1PreviewFrame pair;
+    pair.initLayout();
+    pair.show();
+    host.container = &pair;
+    seattest::ScriptedPlayer player;
+    ASSERT_NE(pair.addActorPreview(UserManager::instance()->getUserById("t1"), &camera, VideoSourceLocalCamera,
+                                   StreamTypeVideoAudio),
+              nullptr);
+    ASSERT_NE(pair.addActorPreview(UserManager::instance()->getUserById("s1"), &player, VideoSourceRemotePlayer,
+                                   StreamTypeNone),
+              nullptr);
+    manager->open();
+    GatherView *view = manager->gatherView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(qortest::waitUntil([&] { return view->studentSeat(0, 0)->name() == "Sam Student"; }, 20000));
+    EXPECT_EQ(view->teacherFrame(), nullptr);
+    EXPECT_TRUE(view->placedStudents().isEmpty());
+    EXPECT_EQ(camera.bitrate(), 80000) << "the own camera gathers all the same";
+    manager->slot_gatherStop();
+    EXPECT_EQ(camera.bitrate(), 500000) << "and gets its parameters back";
+    host.container = container.get();
 }
 
 TEST_F(GatherManagerTest, TheClassRoomHostGivesTheViewsOfTheShownPage)
