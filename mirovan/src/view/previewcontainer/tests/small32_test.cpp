@@ -215,14 +215,7 @@ TEST_F(Small32Test, LayoutSwitchRefusesBackToSixWithFiveOnThePlatform)
     for (const char *id : {"1", "2", "3", "4", "5"})
         ASSERT_NE(strip->changePreviewToFloat(QString::fromLatin1(id), StreamTypeVideoAudio), nullptr) << id;
     EXPECT_EQ(strip->platformSeatCount(true), 5);
-    bool tipShown = false;
-    answering(
-        [&tipShown](ConfirmDialog *dialog) {
-            tipShown = true;
-            dialog->reject();
-        },
-        [] { emit NotificationCenter::instance()->signal_switchLayout(); });
-    EXPECT_TRUE(tipShown);
+    EXPECT_TRUE(switchShowsADialog()) << "the tip refuses the single row";
     EXPECT_FALSE(strip->isSixSeatLayout());
 
     // One back on its seat: the switch goes ahead.

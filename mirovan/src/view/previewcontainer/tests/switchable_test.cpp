@@ -179,14 +179,7 @@ TEST_F(SwitchableTest, TheGridOrdersByIdTextAndTheSwitchBackNeedsFewerThanFiveUp
     for (const char *id : {"9", "10", "2", "30", "31"})
         ASSERT_NE(strip->changePreviewToFloat(QString::fromLatin1(id), StreamTypeVideoAudio), nullptr) << id;
     EXPECT_EQ(strip->platformSeatCount(true), 5);
-    bool tipShown = false;
-    answering(
-        [&tipShown](ConfirmDialog *dialog) {
-            tipShown = true;
-            dialog->reject();
-        },
-        [] { emit NotificationCenter::instance()->signal_switchLayout(); });
-    EXPECT_TRUE(tipShown);
+    EXPECT_TRUE(switchShowsADialog()) << "the tip refuses the single row";
     EXPECT_FALSE(strip->isSixSeatLayout());
 
     strip->changeFloatToPreview(QStringLiteral("31"), StreamTypeVideoAudio);
