@@ -2,16 +2,30 @@
 // animation) is decoded as the player does on each tick; its baseline is the 40 ms frame interval,
 // printed as the fraction of it used. A snapshot selection of the whole screen is written as the
 // tool writes it (copy out of the frozen screen, JPEG quality 100) at 1920 x 1080 and 3840 x 2160;
-// the baseline is a bare QImage::save of the same picture.
+// the baseline is a bare QImage::save of the same picture. Thirty publishing students of a small
+// class are moved into the gather view, each as the gather chain moves one seat (the container
+// hands out its floating seat, the view lays it on a grid place), and given back at closing; the
+// baseline is the 1.5 s that the chain's 50 ms steps take for thirty seats.
+#include "common/QuietPlayer.h"
 #include "common/RatioReporter.h"
 
+#include "ClientContext.h"
+#include "model/User.h"
+#include "model/UserManager.h"
 #include "view/common/widgets/PngaFile.h"
+#include "view/gather/GatherMusicPlayer.h"
+#include "view/gather/GatherView.h"
+#include "view/previewcontainer/ActorsSmall32ClassPreviewFrameFlexible.h"
+#include "view/previewframe/FloatPreviewFrame.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
 #include <QPixmap>
 #include <QTemporaryDir>
+#include <memory>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -71,12 +85,70 @@ void bareSave(benchmark::State &state)
         picture.save(path, "JPG", 100);
 }
 
+using qorbench::QuietPlayer;
+
+constexpr int kGatherSeats = 30;
+
+void gatherSeats(benchmark::State &state)
+{
+    ActorsSmall32ClassPreviewFrameFlexible strip;
+    strip.initLayout();
+    strip.resize(1600, 200);
+    strip.show();
+    QList<User *> students;
+    std::vector<std::unique_ptr<QuietPlayer>> players;
+    for (int id = 1; id <= kGatherSeats; ++id)
+        students << UserManager::instance()->addOrUpdateUser(QString::number(id), QStringLiteral("S"),
+                                                             QStringLiteral("student"), QString(), QString());
+    strip.setStudents(students);
+    for (User *student : qAsConst(students)) {
+        players.push_back(std::make_unique<QuietPlayer>());
+        strip.addActorPreview(student, players.back().get(), VideoSourceRemotePlayer, StreamTypeVideoAudio);
+    }
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        state.PauseTiming();
+        GatherView view(nullptr);
+        view.setScaleFactor(1.0f);
+        view.setupUi(nullptr, {});
+        view.setGeometry(0, 0, 1280, 724);
+        view.show();
+        state.ResumeTiming();
+        for (int n = 0; n < kGatherSeats; ++n) {
+            const QString id = QString::number(n + 1);
+            FloatPreviewFrame *frame = strip.changePreviewToGather(id, StreamTypeVideoAudio);
+            view.addStudentPreview(n / 6, n % 6, frame);
+            if (frame)
+                frame->setVisible(true);
+        }
+        view.refreshView();
+        for (FloatPreviewFrame *frame : view.stopGatherPreview())
+            strip.changeGatherToPreview(frame);
+        strip.changeGaherToPreviewEnd();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.ResumeTiming();
+    }
+}
+
+// The time the chain's steps take for thirty seats.
+void gatherChain(benchmark::State &state)
+{
+    for (auto _ : state)
+        state.SetIterationTime(kGatherSeats * 0.050);
+}
+
+void dropMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
+
 } // namespace
 
 BENCHMARK(rewardFrameDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(frameInterval)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(snapshotSave)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 BENCHMARK(bareSave)->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
+BENCHMARK(gatherSeats)->Unit(benchmark::kMillisecond);
+BENCHMARK(gatherChain)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -86,6 +158,16 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    QTemporaryDir dir;
+    qputenv("QOR_APP_DIR", dir.path().toUtf8());
+    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
+    QFile ini(dir.filePath(QStringLiteral("app.ini")));
+    if (!ini.open(QIODevice::WriteOnly) || ini.write(R"({"appId":"app1"})") < 0)
+        return 1;
+    ini.close();
+    qInstallMessageHandler(dropMessages);
+    if (!ClientContext::initialize())
+        return 1;
     PngaFile pnga;
     if (!pnga.read(QStringLiteral(":/gif/images/class_reward.pnga")) || pnga.frames.isEmpty())
         return 1;
@@ -94,8 +176,11 @@ int main(int argc, char **argv)
         {"rewardFrameDecode", "frameInterval/manual_time", "", "share of the 40 ms frame interval"},
         {"snapshotSave/1920/1080", "bareSave/1920/1080", "", "snapshot write vs QImage::save, 1080p"},
         {"snapshotSave/3840/2160", "bareSave/3840/2160", "", "snapshot write vs QImage::save, 4K"},
+        {"gatherSeats", "gatherChain/manual_time", "", "30 seats in and out vs the 1.5 s chain"},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    ClientContext::uninitialize();
+    qInstallMessageHandler(nullptr);
     benchmark::Shutdown();
     return 0;
 }

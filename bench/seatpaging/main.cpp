@@ -1,10 +1,10 @@
 // A 32-seat small class, every student present with a player: turning a page of the six-seat
 // layout, switching between the six- and sixteen-seat layouts, and handing the class list in
 // again. Baselines from the same run: one 16 ms frame and the 100 ms a click may take to page.
+#include "common/QuietPlayer.h"
 #include "common/RatioReporter.h"
 
 #include "ClientContext.h"
-#include "adapter/captureadapter/PlayerAdapter.h"
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "view/previewcontainer/ActorsSmall32ClassPreviewFrameFlexible.h"
@@ -19,19 +19,7 @@
 
 namespace {
 
-class QuietPlayer : public PlayerAdapter
-{
-public:
-    void setStream(const QString &, int) override {}
-    void setVideoFrame(QFrame *) override {}
-    void play() override {}
-    void stop() override {}
-    void pause(bool) override {}
-    bool isPlaying() override { return true; }
-    bool isPaused() override { return false; }
-    int getExtraStatus() override { return 0; }
-    void updateRenderWindow() override {}
-};
+using qorbench::QuietPlayer;
 
 struct Class32
 {

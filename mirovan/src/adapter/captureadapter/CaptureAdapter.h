@@ -40,6 +40,11 @@ public:
     // Clears the settings, only while stopped.
     virtual void reset();
     virtual int getFps();
+    // The encoder settings last given, and whether the capture runs.
+    int bitrate() const { return m_bitrate; }
+    int fps() const { return m_fps; }
+    QSize encodedResolution() const { return m_encodedResolution; }
+    bool isStarted() { return !isStopped(); }
 
 signals:
     void exception(int errorCode, QString message);

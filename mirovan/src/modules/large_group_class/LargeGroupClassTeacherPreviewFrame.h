@@ -1,19 +1,19 @@
 #pragma once
-// The large group teacher's seats: the small class's seat strip, always in its single row of six
-// with fillers on the last page.
-#include "view/previewcontainer/ActorsSmall32ClassPreviewFrameFlexible.h"
+// The large group teacher's seats: the switchable small-class container, always in its single
+// row of six with fillers on the last page.
+#include "view/previewcontainer/ActorsSmallClassPreviewFrameFlexible.h"
 
-class LargeGroupClassTeacherPreviewFrame : public ActorsSmall32ClassPreviewFrameFlexible
+class LargeGroupClassTeacherPreviewFrame : public ActorsSmallClassPreviewFrameFlexible
 {
     Q_OBJECT
 public:
     explicit LargeGroupClassTeacherPreviewFrame(QWidget *parent = nullptr)
-        : ActorsSmall32ClassPreviewFrameFlexible(parent)
+        : ActorsSmallClassPreviewFrameFlexible(parent)
     {
     }
     void initLayout() override
     {
-        ActorsSmall32ClassPreviewFrameFlexible::initLayout();
-        forceSixSeatLayout();
+        ActorsSmallClassPreviewFrameFlexible::initLayout();
+        forceSingleRow();
     }
 };

@@ -1,13 +1,21 @@
 #include "view/gather/GatherImSession.h"
 
 #include "adapter/imsession/ChannelWithBypassAgent.h"
+#include "model/User.h"
+#include "model/UserManager.h"
 #include "view/gather/GatherMessage.h"
 
 #include <QDebug>
 #include <QUrl>
 
-void GatherImSession::dealRecvMessage(const QString &message, const QString &)
+void GatherImSession::dealRecvMessage(const QString &message, const QString &senderId)
 {
+    // Only the class's teacher drives gather mode; an assistant's client never sends it.
+    const User *sender = UserManager::instance()->getUserById(senderId);
+    if (!sender || !sender->isTeacher()) {
+        qWarning().noquote() << "GatherImSession::dealRecvMessage: not from the teacher, dropped: sender=" + senderId;
+        return;
+    }
     GatherMessage parsed;
     parsed.parse(message);
     const ImMessageCmdBase *command = parsed.getCommand();

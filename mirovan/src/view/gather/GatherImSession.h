@@ -1,8 +1,8 @@
 #pragma once
 // The signalling of gather mode: "gatherMode" messages with the group key "gather" over both
 // carriers. Owned by the gather manager and registered with the classroom session while the
-// board is in the class; the classroom session only hands it messages from the teacher or an
-// assistant. Main thread only.
+// board is in the class; of the messages the classroom session hands it (the teacher's and the
+// assistants') it takes the teacher's only. Main thread only.
 #include "adapter/imsession/ImSessionToolBase.h"
 
 class ImMessageCmdBase;

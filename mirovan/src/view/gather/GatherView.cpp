@@ -47,6 +47,13 @@ GatherView::GatherView(QWidget *parent)
     setAttribute(Qt::WA_NativeWindow);
 }
 
+GatherView::~GatherView() = default;
+
+GatherMusicPlayView *GatherView::musicPlayView() const
+{
+    return musicPlayView_;
+}
+
 QString GatherView::seatKey(int row, int column)
 {
     return QStringLiteral("%1_%2").arg(row).arg(column);

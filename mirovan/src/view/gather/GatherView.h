@@ -37,6 +37,7 @@ public:
     static constexpr int kColumns = 6;
 
     explicit GatherView(QWidget *parent);
+    ~GatherView() override;
 
     static QString seatKey(int row, int column);
     // The songs offered when the settings give none.
@@ -61,7 +62,7 @@ public:
     GatherSeatView *studentSeat(int row, int column) const { return studentSeats_.value(seatKey(row, column)); }
     FloatPreviewFrame *teacherFrame() const { return teacherFrame_; }
     QHash<QString, GatherSeatInfo> placedStudents() const { return placedStudents_; }
-    GatherMusicPlayView *musicPlayView() const { return musicPlayView_; }
+    GatherMusicPlayView *musicPlayView() const;
     QPushButton *muteAllButton() const { return muteAllButton_; }
     QPushButton *closeButton() const { return closeButton_; }
     QFrame *buttonFrame() const { return buttonFrame_; }

@@ -45,10 +45,12 @@ void Actors1vs1PreviewFrame::initLayout()
     teacherFrame = createPreviewFrame();
     innerLayout->addWidget(teacherFrame);
     teacherFrame->showSeat();
+    teacherFrame->setSeatPending(true);
     studentHolder = createFixedSeatHolder();
     studentFrame = createPreviewFrame();
     innerLayout->addWidget(studentFrame);
     studentFrame->showSeat();
+    studentFrame->setSeatPending(true);
     seatLayout->addWidget(inner);
     setLayout(seatLayout);
 }

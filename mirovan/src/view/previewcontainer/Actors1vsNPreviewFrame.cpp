@@ -4,6 +4,9 @@
 #include "Profile.h"
 #include "adapter/captureadapter/CaptureAdapter.h"
 #include "adapter/captureadapter/PlayerAdapter.h"
+#include "controller/classcontroller/ClassController.h"
+#include "controller/devicecontroller/DeviceController.h"
+#include "model/SmallClassGroupManager.h"
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
@@ -203,6 +206,9 @@ FloatPreviewFrame *Actors1vsNPreviewFrame::changePreviewToFloat(const QString &a
     FloatPreviewFrame *window = ActorsPreviewFrame::changePreviewToFloat(actorId, streamType);
     if (!window)
         return nullptr;
+    // A floating seat has the normal bar, whatever the strip's seats use.
+    if (window->seatWidget())
+        window->seatWidget()->setEnlarged(false);
     if (Profile::getValue(QStringLiteral("ui.preview.aspectRatio"), QStringLiteral("4:3")) == "16:9")
         window->setAspectRatio(16, 9);
     else
@@ -373,6 +379,8 @@ FloatPreviewFrame *Actors1vsNPreviewFrame::changePreviewToGather(const QString &
     MainWindow *mainWindow = MainWindow::instance();
     FloatPreviewFrame *window = createFloatPreviewFrame(mainWindow, {});
     window->setGatherMode();
+    if (window->seatWidget())
+        window->seatWidget()->setEnlarged(false);
     window->setAspectRatio(16, 9);
     UserManager::instance()->getOrCreateUserState(actorId)->setHandUp(false);
     connect(window, &FloatPreviewFrame::signal_enter, this, &Actors1vsNPreviewFrame::onEnterFloatPreviewFrame);
@@ -478,12 +486,55 @@ PreviewVideoHolder *Actors1vsNPreviewFrame::seatTeacher(PreviewVideoHolder *&hol
     return holder;
 }
 
+PreviewVideoHolder *Actors1vsNPreviewFrame::bindFixedSeat(const User *user, PreviewFrame *frame)
+{
+    auto *holder = new PreviewVideoHolder(user, VideoSourceType(0), nullptr, frame, StreamTypeNone, true);
+    holder->setPreviewFrame(frame);
+    setupPreviewFrame(frame, holder);
+    holder->render();
+    previews.append(holder);
+    return holder;
+}
+
 void Actors1vsNPreviewFrame::showPlaceholder(PreviewFrame *frame, const QString &picture, const QString &text)
 {
     if (!frame)
         return;
     frame->setSeatIcon(picture);
     frame->setSeatText(text, 14);
+}
+
+namespace {
+DeviceController *classDevices()
+{
+    const ClientContext *context = ClientContext::instance();
+    ClassController *controller = context ? context->getClassController() : nullptr;
+    return controller ? controller->getDeviceController() : nullptr;
+}
+} // namespace
+
+void Actors1vsNPreviewFrame::updateGroupDevice(const QString &actorId)
+{
+    const DeviceController *devices = classDevices();
+    SmallClassGroupManager::instance()->updateStudentDevice(actorId, StreamTypeAudio,
+                                                            devices && devices->isAudioMuted(actorId) ? 0 : 1);
+}
+
+void Actors1vsNPreviewFrame::unmuteForPlatform(const QString &actorId, bool &mutedBefore)
+{
+    if (DeviceController *devices = classDevices()) {
+        mutedBefore = devices->isAudioMuted(actorId);
+        devices->muteAudio(false, actorId, true, false);
+    }
+    updateGroupDevice(actorId);
+}
+
+void Actors1vsNPreviewFrame::restoreMicFromPlatform(const QString &actorId, bool mutedBefore)
+{
+    DeviceController *devices = classDevices();
+    if (devices && !devices->isAudioMuted(actorId))
+        devices->muteAudio(mutedBefore, actorId, true, false);
+    updateGroupDevice(actorId);
 }
 
 void Actors1vsNPreviewFrame::pullForShown(PreviewVideoHolder *holder, bool shown)

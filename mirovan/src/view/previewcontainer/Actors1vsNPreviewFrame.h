@@ -78,10 +78,18 @@ protected:
     void destroyGatherPreviewFrame(FloatPreviewFrame *window);
     // The small classes' teacher seat: one fixed holder made on first use and bound to the seat.
     PreviewVideoHolder *seatTeacher(PreviewVideoHolder *&holder, PreviewFrame *seat, const User *user);
+    // A fixed-seat holder of the user, bound to the seat widget and added to the seats.
+    PreviewVideoHolder *bindFixedSeat(const User *user, PreviewFrame *frame);
     // The seat placeholder with a picture of the preview folder and a 14-pixel text.
     static void showPlaceholder(PreviewFrame *frame, const QString &picture, const QString &text);
     // A shown seat pulls the player's whole stream, a hidden one only its sound.
     static void pullForShown(PreviewVideoHolder *holder, bool shown);
+    // The student's group follows his microphone after a seat change.
+    static void updateGroupDevice(const QString &actorId);
+    // A student going up the platform is unmuted; mutedBefore keeps his state before.
+    static void unmuteForPlatform(const QString &actorId, bool &mutedBefore);
+    // Back on his seat he gets that state again, unless he was muted meanwhile.
+    static void restoreMicFromPlatform(const QString &actorId, bool mutedBefore);
 
     QWidget *seatRow = nullptr;
 

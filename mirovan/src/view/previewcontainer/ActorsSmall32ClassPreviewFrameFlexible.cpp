@@ -19,6 +19,7 @@
 #include "view/previewcontainer/ActorsSmall32ClassTeacherBtnFrame.h"
 #include "view/previewcontainer/LayoutTypeOperation.h"
 #include "view/previewcontainer/SeatBoard.h"
+#include "view/previewcontainer/SmallClassSeats.h"
 #include "view/previewframe/FloatPreviewFrame.h"
 #include "view/previewframe/PreviewPageWidget.h"
 #include "view/previewframe/RyPreviewControlFrame.h"
@@ -35,41 +36,21 @@
 
 namespace {
 
-ClientContext *context()
-{
-    return ClientContext::instance();
-}
-
-const User *me()
-{
-    return context() ? context()->getCurrentUser() : nullptr;
-}
-
-DeviceController *devices()
-{
-    ClassController *controller = context() ? context()->getClassController() : nullptr;
-    return controller ? controller->getDeviceController() : nullptr;
-}
+using smallclassseats::context;
+using smallclassseats::devices;
+using smallclassseats::maxStudents;
+using smallclassseats::me;
+using smallclassseats::text;
 
 int classMode()
 {
     return context() ? context()->getClassMode() : 0;
 }
 
-int maxStudents()
-{
-    return context() ? context()->getSmallClassMaxStudent() : 32;
-}
-
 void noteSeatsOnPlatformChanged()
 {
     if (SeatBoard *board = SeatBoard::current())
         board->seatupStatusChanged();
-}
-
-QString text(const QString &key)
-{
-    return UISettings::instance()->getString(key);
 }
 
 } // namespace
@@ -168,6 +149,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::createTeacherSeat()
     teacherSeat_ = createPreviewFrame();
     teacherSeat_->setFixedSize(layoutType == 1 ? seatSize6 : teacherSize16);
     teacherSeat_->showSeat();
+    teacherSeat_->setSeatPending(true);
     placeTeacherSeat(teacherSeat_);
 }
 
@@ -179,6 +161,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::createStudentSeats()
         seat->frame = createPreviewFrame();
         seat->frame->setFixedSize(size);
         seat->frame->showSeat();
+        seat->frame->setSeatPending(true);
         seat->frame->setParent(frame16);
         studentSeats_.append(seat);
         placeStudentSeat(seat->frame, i);
@@ -189,6 +172,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::createStudentSeats()
         blank->frame = createPreviewFrame();
         blank->frame->setFixedSize(size);
         blank->frame->showSeat();
+        blank->frame->setSeatPending(true);
         blank->frame->setSeatIcon(blankSeatPicture);
         blank->frame->setStyleSheet(QStringLiteral("background:transparent;"));
         blank->frame->hide();
@@ -272,15 +256,11 @@ void ActorsSmall32ClassPreviewFrameFlexible::setStudents(const QList<User *> &st
     for (int i = 0; i < studentCount && i < studentSeats_.size(); ++i) {
         User *user = seated.at(i);
         SeatRecord *seat = studentSeats_.at(i);
-        auto *holder = new PreviewVideoHolder(user, VideoSourceType(0), nullptr, seat->frame, StreamTypeNone, true);
-        holder->setPreviewFrame(seat->frame);
-        setupPreviewFrame(seat->frame, holder);
-        holder->render();
+        bindFixedSeat(user, seat->frame);
         seat->userId = user->getId();
         seat->orderId = user->getOrder();
         seat->order = orders.value(user->getId(), 0xffffffffu);
         seat->bound = true;
-        previews.append(holder);
     }
     operation->sortStudentSeats();
 }
@@ -325,12 +305,7 @@ PreviewVideoHolder *ActorsSmall32ClassPreviewFrameFlexible::addActorPreview(cons
             }
             if (!UserManager::instance()->getStudent(user->getId()))
                 UserManager::instance()->addStudent(user->getId(), user->getName(), QString(), QString());
-            holder = new PreviewVideoHolder(user, VideoSourceType(0), nullptr, frame, StreamTypeNone, true);
-            holder->setPreviewFrame(frame);
-            frame->hideSeat();
-            setupPreviewFrame(frame, holder);
-            holder->render();
-            previews.append(holder);
+            holder = bindFixedSeat(user, frame);
             ++studentCount;
             addedStudents.append(user->getId());
         } else if (holder->isAuthorizable()) {
@@ -398,6 +373,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::removeActorPreview(const QString &a
     if (!shown_ && removedFrame)
         removedFrame->hide();
     noteSeatsOnPlatformChanged();
+    updateGroupDevice(actorId);
 }
 
 void ActorsSmall32ClassPreviewFrameFlexible::removeActorPreviewByHolder(const PreviewVideoHolder *holder)
@@ -820,19 +796,14 @@ bool ActorsSmall32ClassPreviewFrameFlexible::showSeatAfterGather(QString actorId
 
 void ActorsSmall32ClassPreviewFrameFlexible::seatStudentUp(PreviewVideoHolder *holder)
 {
-    DeviceController *controller = devices();
-    if (!controller)
-        return;
-    setSeatMicMutedBefore(holder, controller->isAudioMuted(holder->actorId()));
-    controller->muteAudio(false, holder->actorId(), true, false);
+    if (SeatRecord *seat = recordOf(holder))
+        unmuteForPlatform(holder->actorId(), seat->micMutedBefore);
 }
 
 void ActorsSmall32ClassPreviewFrameFlexible::restoreStudentMic(const QString &actorId)
 {
-    DeviceController *controller = devices();
-    PreviewVideoHolder *holder = getActorPreviewById(actorId);
-    if (controller && holder && !controller->isAudioMuted(actorId))
-        controller->muteAudio(seatMicMutedBefore(holder), actorId, true, false);
+    if (SeatRecord *seat = recordOf(getActorPreviewById(actorId)))
+        restoreMicFromPlatform(actorId, seat->micMutedBefore);
 }
 
 FloatPreviewFrame *ActorsSmall32ClassPreviewFrameFlexible::changePreviewToFloat(const QString &actorId,

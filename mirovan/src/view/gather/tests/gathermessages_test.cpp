@@ -99,8 +99,10 @@ TEST_F(GatherMessagesTest, AStudentsForgedStartChangesNothing)
     session->registerToolSession(&gather);
     QSignalSpy open(&gather, &GatherImSession::signal_recvGaterhOpen);
     QSignalSpy close(&gather, &GatherImSession::signal_recvGatherClose);
+    UserManager::instance()->addOrUpdateUser("a1", "Ann Assistant", "assistant", QString(), QString());
     receive(gatherText(R"({"cmd":"start","needAck":0})"), "s2");
     receive(gatherText(R"({"cmd":"start","needAck":0})"), "");
+    receive(gatherText(R"({"cmd":"start","needAck":0})"), "a1");
     receive(gatherText(R"({"cmd":"end","needAck":0})"), "t1"); // the marker
     ASSERT_TRUE(qortest::waitUntil([&] { return close.count() == 1; }));
     EXPECT_EQ(open.count(), 0);

@@ -3,6 +3,8 @@
 // each seat sits and whom it shows.
 #include "view/previewframe/tests/SeatFixture.h"
 
+#include "adapter/imsession/NotificationCenter.h"
+#include "view/dialog/ConfirmDialog.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
 #include "view/previewframe/VideoHolder.h"
 
@@ -82,6 +84,18 @@ protected:
             QCoreApplication::sendPostedEvents();
             QApplication::processEvents();
         }
+    }
+    // Asks for a layout switch as the tool bar does; true when a dialog showed (it is declined).
+    bool switchShowsADialog()
+    {
+        bool shown = false;
+        answering(
+            [&shown](ConfirmDialog *dialog) {
+                shown = true;
+                dialog->reject();
+            },
+            [] { emit NotificationCenter::instance()->signal_switchLayout(); });
+        return shown;
     }
     // The user a seat frame shows, by the holder bound to it.
     QString userIn(const PreviewFrame *frame) const

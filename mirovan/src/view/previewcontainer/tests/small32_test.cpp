@@ -3,8 +3,8 @@
 #include "view/previewcontainer/tests/SeatContainerFixture.h"
 
 #include "adapter/imsession/NotificationCenter.h"
-#include "modules/large_group_class/LargeGroupClassTeacherPreviewFrame.h"
 #include "model/ClassEntry.h"
+#include "model/SmallClassGroupManager.h"
 #include "model/serialization/StateLocalSaver.h"
 #include "view/dialog/ConfirmDialog.h"
 #include "view/previewcontainer/ActorsSmall32ClassPreviewFrameFlexible.h"
@@ -13,6 +13,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSignalSpy>
 #include <QToolButton>
 
 using namespace seatcontainertest;
@@ -214,14 +215,7 @@ TEST_F(Small32Test, LayoutSwitchRefusesBackToSixWithFiveOnThePlatform)
     for (const char *id : {"1", "2", "3", "4", "5"})
         ASSERT_NE(strip->changePreviewToFloat(QString::fromLatin1(id), StreamTypeVideoAudio), nullptr) << id;
     EXPECT_EQ(strip->platformSeatCount(true), 5);
-    bool tipShown = false;
-    answering(
-        [&tipShown](ConfirmDialog *dialog) {
-            tipShown = true;
-            dialog->reject();
-        },
-        [] { emit NotificationCenter::instance()->signal_switchLayout(); });
-    EXPECT_TRUE(tipShown);
+    EXPECT_TRUE(switchShowsADialog()) << "the tip refuses the single row";
     EXPECT_FALSE(strip->isSixSeatLayout());
 
     // One back on its seat: the switch goes ahead.
@@ -238,27 +232,6 @@ TEST_F(Small32Test, AssistantButtonRowHoldsOnlyTheLayoutSwitch)
     EXPECT_NE(row->button("5And16Exchange"), nullptr);
     EXPECT_EQ(row->button("muteAllAudioButton"), nullptr);
     EXPECT_EQ(row->button("rewardAllButton"), nullptr);
-}
-
-TEST_F(Small32Test, LargeGroupTeacherSeesARowOfSixWithFillersAndCanTakeTheGrid)
-{
-    enterAs("teacher", "largeGroupClass");
-    startLocalStore();
-    context()->setRuntimeValue(QStringLiteral("smallClassLayout"), QStringLiteral("0"));
-    person("5000", "teacher");
-    strip = make<LargeGroupClassTeacherPreviewFrame>();
-    EXPECT_TRUE(strip->isSixSeatLayout());
-    seatStudents(8, 8);
-    EXPECT_EQ(visibleStudents().size(), 6);
-    strip->slot_nextPreviewPageClick();
-    settle();
-    EXPECT_EQ(visibleStudents(), QStringList({"7", "8"}));
-    EXPECT_EQ(visibleBlanks(), 4);
-    strip->forceSixteenSeatLayout();
-    settle();
-    EXPECT_FALSE(strip->isSixSeatLayout());
-    EXPECT_EQ(visibleStudents().size(), 16);
-    EXPECT_EQ(visibleBlanks(), 0);
 }
 
 TEST_F(Small32Test, TheLayoutSwitchGoesAtClassEndAndAuthoriseAllNeedsItsButton)
@@ -288,6 +261,47 @@ TEST_F(Small32Test, AStudentsFirstArrivalIsSavedForTheSeatOrder)
         QJsonDocument::fromJson(StateLocalSaver::getDataBindCourse(QStringLiteral("studentseatorder")).toUtf8()).object();
     EXPECT_EQ(saved.keys(), QStringList({"2"}));
     EXPECT_GT(saved.value("2").toString().toULongLong(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Small32Test, SeatChangesUpdateTheStudentsGroupAndSeatsWaitForTheirFirstShow)
+{
+    enterAs("teacher", "smallClass");
+    startLocalStore();
+    // Seats made while the strip is hidden show their placeholder when they are first shown.
+    container = std::make_unique<ActorsSmall32ClassPreviewFrameFlexible>();
+    strip = static_cast<ActorsSmall32ClassPreviewFrameFlexible *>(container.get());
+    strip->initLayout();
+    seatStudents(8, 0);
+    PreviewFrame *first = strip->studentSeats().first()->frame;
+    EXPECT_TRUE(first->isSeatPending());
+    EXPECT_TRUE(strip->teacherSeat()->isSeatPending());
+    strip->resize(1280, 300);
+    strip->show();
+    settle();
+    ASSERT_TRUE(qortest::waitUntil([&] { return strip->teacherSeat()->isVisible(); }, 20000));
+    settle();
+    EXPECT_FALSE(strip->teacherSeat()->isSeatPending());
+    for (const char *id : {"1", "2"})
+        ASSERT_NE(seat(QString::fromLatin1(id)), nullptr);
+
+    QSignalSpy device(SmallClassGroupManager::instance(), &SmallClassGroupManager::signal_studentDeviceStatusChanged);
+    ASSERT_NE(strip->changePreviewToFloat(QStringLiteral("1"), StreamTypeVideoAudio), nullptr);
+    ASSERT_EQ(device.count(), 1);
+    EXPECT_EQ(device.takeFirst().first().toString(), "1");
+    strip->changeFloatToPreview(QStringLiteral("1"), StreamTypeVideoAudio);
+    ASSERT_EQ(device.count(), 1);
+    EXPECT_EQ(device.takeFirst().first().toString(), "1");
+    strip->seatUpToPlatform(strip->getActorPreviewById("2"));
+    strip->seatDownFromPlatform(strip->getActorPreviewById("2"));
+    strip->removeActorPreview(QStringLiteral("2"), StreamTypeVideoAudio);
+    QStringList updated;
+    for (const QList<QVariant> &call : device)
+        updated << call.first().toString();
+    EXPECT_EQ(updated, QStringList({"2", "2", "2"}));
 }
 
 } // namespace

@@ -1,0 +1,208 @@
+// The switchable small-class container (the large group teacher's seats): the single row with
+// its pages, fillers and up-platform placeholders, the grid ordered by id text, the switch between
+// them, and the large group's forced single row.
+#include "view/previewcontainer/tests/SeatContainerFixture.h"
+
+#include "adapter/imsession/NotificationCenter.h"
+#include "modules/large_group_class/LargeGroupClassTeacherPreviewFrame.h"
+#include "view/dialog/ConfirmDialog.h"
+#include "view/previewcontainer/ActorsSmallClassPreviewFrameFlexible.h"
+#include "view/previewframe/PreviewPageWidget.h"
+
+using namespace seatcontainertest;
+
+namespace {
+
+class SwitchableTest : public SeatContainerFixture
+{
+protected:
+    ActorsSmallClassPreviewFrameFlexible *strip = nullptr;
+
+    template <class Container = ActorsSmallClassPreviewFrameFlexible>
+    void open(const QString &layout = QString(), const QString &category = QStringLiteral("smallClass"))
+    {
+        enterAs("teacher", category);
+        startLocalStore();
+        if (!layout.isNull())
+            context()->setRuntimeValue(QStringLiteral("smallClassLayout"), layout);
+        person("5000", "teacher");
+        strip = make<Container>();
+    }
+    void seatStudents(const QStringList &ids, int present)
+    {
+        QList<User *> list;
+        for (const QString &id : ids)
+            list << person(id);
+        strip->setStudents(list);
+        for (int i = 0; i < present; ++i)
+            ASSERT_NE(seat(ids.at(i)), nullptr) << ids.at(i).toStdString();
+        settle();
+    }
+    static QStringList numbers(int count)
+    {
+        QStringList ids;
+        for (int id = 1; id <= count; ++id)
+            ids << QString::number(id);
+        return ids;
+    }
+    // Users of the shown seats of students on their seat, in seat order.
+    QStringList seatedShown() const
+    {
+        QStringList ids;
+        for (SeatInfo *seat : strip->studentSeats())
+            if (seat->state == 2 && seat->widget->isVisibleTo(strip))
+                ids << seat->actorId;
+        return ids;
+    }
+    int shownInState(int state) const
+    {
+        int count = 0;
+        for (SeatInfo *seat : strip->studentSeats())
+            count += seat->state == state && seat->widget->isVisibleTo(strip);
+        return count;
+    }
+    int fillersShown() const
+    {
+        int count = 0;
+        for (SeatInfo *filler : strip->fillerSeats())
+            count += filler->widget->isVisibleTo(strip);
+        return count;
+    }
+};
+
+TEST_F(SwitchableTest, TheSingleRowPagesSeatedStudentsAndKeepsTheLastPageWide)
+{
+    open();
+    EXPECT_TRUE(strip->isSixSeatLayout());
+    seatStudents(numbers(8), 8);
+    EXPECT_EQ(strip->teacherSeat()->size(), QSize(208, 117));
+    EXPECT_EQ(seatedShown(), QStringList({"1", "2", "3", "4", "5", "6"}));
+    EXPECT_EQ(fillersShown(), 0);
+    EXPECT_TRUE(strip->nextArrow()->isVisible());
+    EXPECT_FALSE(strip->previousArrow()->isVisible());
+    // A seat off the row is heard, not watched.
+    EXPECT_EQ(playerOf("7")->requested, int(StreamTypeAudio));
+    EXPECT_EQ(playerOf("1")->requested, int(StreamTypeVideoAudio));
+
+    strip->onNextPreviewPageClick();
+    settle();
+    EXPECT_EQ(seatedShown(), QStringList({"7", "8"}));
+    EXPECT_EQ(fillersShown(), 4);
+    EXPECT_FALSE(strip->nextArrow()->isVisible());
+    EXPECT_TRUE(strip->previousArrow()->isVisible());
+    EXPECT_EQ(playerOf("7")->requested, int(StreamTypeVideoAudio));
+    EXPECT_EQ(playerOf("1")->requested, int(StreamTypeAudio));
+
+    // No further page: the next click changes nothing.
+    const int start = strip->pageStart();
+    strip->onNextPreviewPageClick();
+    settle();
+    EXPECT_EQ(strip->pageStart(), start);
+    EXPECT_EQ(seatedShown(), QStringList({"7", "8"}));
+
+    strip->onPrePreviewPageClick();
+    settle();
+    EXPECT_EQ(seatedShown(), QStringList({"1", "2", "3", "4", "5", "6"}));
+}
+
+TEST_F(SwitchableTest, UpPlatformStudentsKeepTheirPlaceholderInTheRow)
+{
+    struct Case
+    {
+        int up;
+        int placeholders;
+        int seated;
+        int fillers;
+    };
+    const Case cases[] = {{3, 3, 3, 0}, {6, 6, 0, 0}, {7, 7, 0, 0}};
+    for (const Case &c : cases) {
+        open();
+        seatStudents(numbers(10), 10);
+        for (int id = 1; id <= c.up; ++id)
+            strip->seatUpToPlatform(container->getActorPreviewById(QString::number(id)));
+        settle();
+        EXPECT_EQ(shownInState(3), c.placeholders) << c.up;
+        EXPECT_EQ(seatedShown().size(), c.seated) << c.up;
+        EXPECT_EQ(fillersShown(), c.fillers) << c.up;
+        EXPECT_FALSE(strip->isLayoutSwitchShown()) << "no switch while anybody is up";
+
+        strip->seatDownFromPlatform(container->getActorPreviewById("1"));
+        settle();
+        EXPECT_EQ(shownInState(3), c.placeholders - 1) << c.up;
+        for (int id = 2; id <= c.up; ++id)
+            strip->seatDownFromPlatform(container->getActorPreviewById(QString::number(id)));
+        EXPECT_TRUE(strip->isLayoutSwitchShown()) << "the switch comes back with the last one down";
+        container.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+TEST_F(SwitchableTest, RemovingAStudentKeepsThePageAndTheSeat)
+{
+    open();
+    seatStudents(numbers(9), 9);
+    strip->onNextPreviewPageClick();
+    settle();
+    EXPECT_EQ(seatedShown(), QStringList({"7", "8", "9"}));
+    // A student before the page leaves: the page still starts at the same student.
+    container->removeActorPreview("2", StreamTypeVideoAudio);
+    settle();
+    EXPECT_EQ(seatedShown().first(), "7");
+    EXPECT_GE(strip->pageStart(), 0);
+    // He comes back into the seat he had.
+    PreviewFrame *before = nullptr;
+    for (SeatInfo *info : strip->studentSeats())
+        if (info->actorId == "2")
+            before = info->widget;
+    ASSERT_NE(before, nullptr);
+    PreviewVideoHolder *again = seat("2");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->previewFrame(), before);
+}
+
+TEST_F(SwitchableTest, TheGridOrdersByIdTextAndTheSwitchBackNeedsFewerThanFiveUp)
+{
+    open();
+    seatStudents({"9", "10", "2", "30", "31", "32"}, 6);
+    strip->changeSeatlayout(true);
+    settle();
+    EXPECT_FALSE(strip->isSixSeatLayout());
+    EXPECT_EQ(context()->getRuntimeValue(QStringLiteral("smallClassLayout")), "0");
+    QStringList order;
+    for (SeatInfo *info : strip->studentSeats())
+        if (!info->actorId.isEmpty())
+            order << info->actorId;
+    EXPECT_EQ(order, QStringList({"10", "2", "30", "31", "32", "9"}));
+    EXPECT_EQ(shownInState(1) + shownInState(2), strip->studentSeats().size()) << "the grid shows every seat";
+    EXPECT_FALSE(strip->previousArrow()->isVisible());
+
+    for (const char *id : {"9", "10", "2", "30", "31"})
+        ASSERT_NE(strip->changePreviewToFloat(QString::fromLatin1(id), StreamTypeVideoAudio), nullptr) << id;
+    EXPECT_EQ(strip->platformSeatCount(true), 5);
+    EXPECT_TRUE(switchShowsADialog()) << "the tip refuses the single row";
+    EXPECT_FALSE(strip->isSixSeatLayout());
+
+    strip->changeFloatToPreview(QStringLiteral("31"), StreamTypeVideoAudio);
+    emit NotificationCenter::instance()->signal_switchLayout();
+    EXPECT_TRUE(strip->isSixSeatLayout());
+    EXPECT_EQ(context()->getRuntimeValue(QStringLiteral("smallClassLayout")), "1");
+}
+
+TEST_F(SwitchableTest, LargeGroupTeacherSeesARowOfSixWithFillersAndCanTakeTheGrid)
+{
+    open<LargeGroupClassTeacherPreviewFrame>(QStringLiteral("0"), QStringLiteral("largeGroupClass"));
+    EXPECT_TRUE(strip->isSixSeatLayout()) << "the stored grid does not apply";
+    seatStudents(numbers(8), 8);
+    EXPECT_EQ(seatedShown().size(), 6);
+    strip->onNextPreviewPageClick();
+    settle();
+    EXPECT_EQ(seatedShown(), QStringList({"7", "8"}));
+    EXPECT_EQ(fillersShown(), 4);
+    strip->changeSeatlayout(true);
+    settle();
+    EXPECT_FALSE(strip->isSixSeatLayout());
+    EXPECT_EQ(seatedShown().size(), 8);
+    EXPECT_EQ(fillersShown(), 0);
+}
+
+} // namespace
