@@ -473,6 +473,8 @@ private:
     int awardNumber_ = 0;
     QPointer<TakeSnapshootView> snapshotTool_; // a child of the board
     void connectPeopleSignals();
+    // The ranking panel's list, from every user the class knows.
+    void refreshStudentRankList();
     // Children of the board; registered with the classroom session while a class is held.
     AuthorizeImSession *authorizeSession_ = nullptr;
     CourswareJsPenetrateImSession *jsPenetrateSession_ = nullptr;

@@ -128,6 +128,7 @@ void ClassBoard::connectRecordSignals()
         }
     }
     unmaskContentFrame();
+    refreshStudentRankList();
     emit signal_unfinishedClassJoin(currentClass_);
 }
 

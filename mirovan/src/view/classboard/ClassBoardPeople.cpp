@@ -20,6 +20,7 @@
 #include "view/classreward/ClassRewardPlayer.h"
 #include "view/classreward/ClassRewardPlayers.h"
 #include "view/common/ToastTipManager.h"
+#include "view/memberlist/StudentRankWebView.h"
 #include "view/snapshootview/TakeSnapshootView.h"
 #include "view/virovovuviews/WhiteBoardPanel.h"
 #include "virovovu/VirovovuRoom.h"
@@ -161,6 +162,18 @@ void ClassBoard::reportStudentRewardNum()
                         {{QStringLiteral("student_id"), user->getId()},
                          {QStringLiteral("diamonds_num"), QString::number(awardNumber_)}},
                         QStringLiteral("student_reward_changed"), 0, QString());
+}
+
+void ClassBoard::refreshStudentRankList()
+{
+    StudentRankDatas::instance()->start();
+    UserManager *users = UserManager::instance();
+    const QList<User *> roster = users->getUsers();
+    for (const User *user : roster) {
+        const UserState *state = users->getOrCreateUserState(user->getId());
+        emit NotificationCenter::instance()->signal_studentRankUpdatedUser(user->getId(), user->getAvatar(),
+                                                                           user->getName(), state->getStarCount());
+    }
 }
 
 void ClassBoard::slot_takeSnapShoot(QString provider)

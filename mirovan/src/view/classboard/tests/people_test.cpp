@@ -11,9 +11,11 @@
 #include "view/classreward/ClassRewardPlayer.h"
 #include "view/classreward/ClassRewardPlayers.h"
 #include "view/common/ToastTipManager.h"
+#include "view/memberlist/StudentRankWebView.h"
 #include "view/snapshootview/TakeSnapshootView.h"
 
 #include <QJsonArray>
+#include <QSignalSpy>
 #include <QJsonDocument>
 #include <gtest/gtest.h>
 
@@ -142,4 +144,20 @@ TEST_F(PeopleTest, TheBoardsCoursewareSessionHearsTheTeachersHandOver)
     UserState *own = UserManager::instance()->getCurrentUserState();
     ASSERT_NE(own, nullptr);
     EXPECT_TRUE(qortest::waitUntil([&] { return own->isCoursewareAuthorized(); }));
+}
+
+TEST_F(PeopleTest, JoiningARunningClassFillsTheRankingWithEveryKnownUser)
+{
+    startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", "student");
+    enterClass(classJson("c1", 2));
+    join->joinReply.students = {QVariantMap {{"id", "s7"}, {"name", "Seven"}}};
+    QSignalSpy ranks(NotificationCenter::instance(), &NotificationCenter::signal_studentRankUpdatedUser);
+    ASSERT_TRUE(joinAndWait());
+    ASSERT_TRUE(qortest::waitUntil([&] { return !ranks.isEmpty(); }, 20000));
+    QMap<QString, QVariantList> byUser;
+    for (const QList<QVariant> &rank : ranks)
+        byUser.insert(rank.at(0).toString(), rank);
+    ASSERT_TRUE(byUser.contains("s7"));
+    EXPECT_EQ(byUser["s7"].at(2).toString(), "Seven");
+    EXPECT_TRUE(StudentRankDatas::instance()->isStarted());
 }
