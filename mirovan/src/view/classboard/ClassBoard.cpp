@@ -1,6 +1,3 @@
-#include "view/classreward/ClassRewardPlayer.h"
-#include "view/classreward/ClassRewardPlayers.h"
-#include "view/replayer/Replayer.h"
 #include "view/classboard/ClassBoard.h"
 #include "record/RecordManager.h"
 
@@ -21,6 +18,11 @@
 #include "model/UserManager.h"
 #include "model/UserState.h"
 #include "utils/uisettings/UISettings.h"
+#include "view/classreward/ClassRewardPlayer.h"
+#include "view/classreward/ClassRewardPlayers.h"
+#include "view/gather/GatherHost.h"
+#include "view/gather/GatherManager.h"
+#include "view/replayer/Replayer.h"
 #include "view/MainWindow.h"
 #include "view/MainWindowPreviewFrame.h"
 #include "Profile.h"
@@ -72,6 +74,10 @@ ClassBoard::~ClassBoard()
     destroying_ = true;
     // The classroom session must not hand messages to the sessions that go with the board.
     unregisterFeatureImSessions();
+    if (gatherManager_) {
+        gatherManager_->leave();
+        delete gatherManager_.data();
+    }
     qDebug() << "life-cycle:ClassBoard::~ClassBoard";
     clearPlayerEntries();
     delete mainPlayer_.data();
@@ -118,6 +124,7 @@ void ClassBoard::setup()
     connectPeopleSignals();
     createFeatureImSessions();
     registerFeatureImSessions();
+    createGatherManager();
 
     createContentFrame();
     const int mode = classMode();

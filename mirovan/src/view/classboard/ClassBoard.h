@@ -30,6 +30,8 @@
 #include <QSharedPointer>
 #include <QUrl>
 
+#include <memory>
+
 class CaptureAdapter;
 class ClassBoardActionFrame;
 class ClassBoardContentLayoutPolicy;
@@ -50,6 +52,8 @@ class VideoHolder;
 class VirovovuRoom;
 class ActorsPreviewFrame;
 class AuthorizeImSession;
+class ClassRoomGatherHost;
+class GatherManager;
 class ClassRewardPlayers;
 class CourswareJsPenetrateImSession;
 class TakeSnapshootView;
@@ -190,6 +194,7 @@ public:
     // The status of the board's class, 0 without one.
     int getCurrentClassStatus() const;
     ClassRewardPlayers *rewardPlayers() const;
+    GatherManager *gatherManager() const;
     AuthorizeImSession *authorizeSession() const { return authorizeSession_; }
     CourswareJsPenetrateImSession *jsPenetrateSession() const { return jsPenetrateSession_; }
     TakeSnapshootView *snapshotTool() const;
@@ -331,6 +336,9 @@ protected slots:
     void switchVirovovuMode(bool on);
     // The role boards hand the command to the open document; nothing here.
     virtual void slot_receivejspenetratecmd(QString, int, int, QString) {}
+    // Gather mode opened or closed; the teacher board reacts.
+    virtual void slot_gatherOpen() {}
+    virtual void slot_gatherClose() {}
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -349,6 +357,10 @@ protected:
     void createFeatureImSessions();
     void registerFeatureImSessions();
     void unregisterFeatureImSessions();
+    void createGatherManager();
+    // The board's own content while the gather view covers it; the role boards hide and restore.
+    virtual void tempHideContentOnGatherOpen() {}
+    virtual void recoverDisplayContentOnGatherStop() {}
     virtual QWidget *getDocumentHost() { return nullptr; }
     virtual void onShareScreen() {}
     virtual void unshareScreen() {}
@@ -478,6 +490,9 @@ private:
     // Children of the board; registered with the classroom session while a class is held.
     AuthorizeImSession *authorizeSession_ = nullptr;
     CourswareJsPenetrateImSession *jsPenetrateSession_ = nullptr;
+    // Made at set-up, without parent; it leaves before the board and goes with it.
+    QPointer<GatherManager> gatherManager_;
+    std::unique_ptr<ClassRoomGatherHost> gatherHost_;
     QString replayClassId_;
     QStringList replayUrls_;
     bool replayPostponed_ = false;

@@ -7,6 +7,8 @@
 #include "adapter/imsession/DefaultImSession.h"
 #include "modules/authorize/AuthorizeImSession.h"
 #include "modules/courswarejspenetrate/CourswareJsPenetrateImSession.h"
+#include "view/gather/GatherHost.h"
+#include "view/gather/GatherManager.h"
 
 void ClassBoard::createFeatureImSessions()
 {
@@ -43,8 +45,33 @@ void ClassBoard::unregisterFeatureImSessions()
     }
 }
 
+void ClassBoard::createGatherManager()
+{
+    if (gatherManager_)
+        return;
+    if (!gatherHost_) {
+        gatherHost_ = std::make_unique<ClassRoomGatherHost>([this](bool hidden) {
+            if (hidden)
+                tempHideContentOnGatherOpen();
+            else
+                recoverDisplayContentOnGatherStop();
+        });
+    }
+    gatherManager_ = new GatherManager(gatherHost_.get());
+    gatherManager_->init();
+    connect(gatherManager_, &GatherManager::signal_gatherOpen, this, &ClassBoard::slot_gatherOpen);
+    connect(gatherManager_, &GatherManager::signal_gatherClose, this, &ClassBoard::slot_gatherClose);
+}
+
+GatherManager *ClassBoard::gatherManager() const
+{
+    return gatherManager_;
+}
+
 void ClassBoard::enterFeatureSessions()
 {
+    if (gatherManager_)
+        gatherManager_->enter();
     registerFeatureImSessions();
     ChannelWithBypassAgent::instance()->attach();
 }

@@ -5,6 +5,7 @@
 
 #include "ClientContext.h"
 #include "adapter/business/BusinessService.h"
+#include "view/gather/GatherManager.h"
 #include "view/replayer/Replayer.h"
 #include "adapter/captureadapter/CaptureAdapter.h"
 #include "adapter/imsession/ChannelWithBypassAgent.h"
@@ -241,6 +242,8 @@ void ClassBoard::preExitReset()
     qDebug() << "ClassBoard::preExitReset";
     secondJoined_ = false;
     SmallClassGroupManager::instance()->clear();
+    if (gatherManager_)
+        gatherManager_->leave();
     unregisterFeatureImSessions();
     ChannelWithBypassAgent::instance()->detach();
 }

@@ -59,6 +59,21 @@ GatherManager::GatherManager(GatherHost *host, QObject *parent)
 {
 }
 
+GatherImSession *GatherManager::session() const
+{
+    return session_;
+}
+
+GatherView *GatherManager::gatherView() const
+{
+    return mGatherView;
+}
+
+GatherMusicPlayer *GatherManager::musicPlayer() const
+{
+    return musicPlayer_;
+}
+
 GatherManager::~GatherManager()
 {
     qDebug() << "Gather::~GatherManager()";

@@ -56,9 +56,9 @@ public:
 
     bool isInitialised() const { return initialised_; }
     bool isOpen() const { return mGatherOpend; }
-    GatherImSession *session() const { return session_; }
-    GatherView *gatherView() const { return mGatherView; }
-    GatherMusicPlayer *musicPlayer() const { return musicPlayer_; }
+    GatherImSession *session() const;
+    GatherView *gatherView() const;
+    GatherMusicPlayer *musicPlayer() const;
     // The grid place kept for a student during this gathering; false when none.
     bool studentPos(const QString &userId, int &row, int &column) const;
     // Where the music starts when the settings give no list ("gatherDefaultMusicUrl").

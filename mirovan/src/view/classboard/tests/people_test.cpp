@@ -12,6 +12,7 @@
 #include "view/classreward/ClassRewardPlayers.h"
 #include "view/common/ToastTipManager.h"
 #include "view/memberlist/StudentRankWebView.h"
+#include "view/gather/GatherManager.h"
 #include "view/snapshootview/TakeSnapshootView.h"
 
 #include <QJsonArray>
@@ -160,4 +161,19 @@ TEST_F(PeopleTest, JoiningARunningClassFillsTheRankingWithEveryKnownUser)
     ASSERT_TRUE(byUser.contains("s7"));
     EXPECT_EQ(byUser["s7"].at(2).toString(), "Seven");
     EXPECT_TRUE(StudentRankDatas::instance()->isStarted());
+}
+
+TEST_F(PeopleTest, EveryBoardHasAGatherManagerThatOnlyTeachersAndStudentsStart)
+{
+    for (const char *type : {"teacher", "student", "assistant"}) {
+        SCOPED_TRACE(type);
+        ClassBoard *board = joinedBoard(type);
+        ASSERT_NE(board, nullptr);
+        ASSERT_NE(board->gatherManager(), nullptr);
+        EXPECT_EQ(board->gatherManager()->isInitialised(), QLatin1String(type) != QLatin1String("assistant"));
+        QPointer<GatherManager> manager = board->gatherManager();
+        stopClient();
+        EXPECT_TRUE(manager.isNull()) << "the manager goes with its board";
+        fresh();
+    }
 }
