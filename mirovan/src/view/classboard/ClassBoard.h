@@ -35,6 +35,9 @@ class ClassBoardActionFrame;
 class ClassBoardContentLayoutPolicy;
 class ClassBoardHeaderBar;
 class ClassController;
+class ClassRewardPlayers;
+class NoteBoardPanel;
+class ClassWebTools;
 class ExploreFrame;
 class FloatExploreFrame;
 class PlayerAdapter;
@@ -47,7 +50,9 @@ class ShadowMask;
 class User;
 class UserState;
 class VideoHolder;
+class VirovovuFrame;
 class VirovovuRoom;
+class WebOnlineTest;
 class ActorsPreviewFrame;
 
 using StreamPlayMode = int;
@@ -94,8 +99,17 @@ public:
     PreviewVideoHolder *selfPreviewHolder() const { return selfPreviewHolder_; }
     QSharedPointer<VirovovuRoom> virovovuRoom() const { return virovovuRoom_; }
     QWidget *getWhiteBoardPanel() const { return whiteboardPanel_; }
-    // The whiteboard tool bar; none is built yet.
-    QWidget *virovovuFrame() const { return nullptr; }
+    // The whiteboard tool bar, null in classes without a whiteboard.
+    QWidget *virovovuFrame() const;
+    VirovovuFrame *virovovuToolBar() const;
+    // The web-page tools (dice, sign-in, roll call, red packet, QR-code upload, watermark).
+    ClassWebTools *webTools() const;
+    // The class's online test; the session's test and red-packet commands reach it.
+    WebOnlineTest *webOnlineTest() const { return onlineTest_; }
+    // The note board beside the course area, null until the class first asks for it.
+    NoteBoardPanel *noteBoardPanel() const;
+    // The full-screen reward animations.
+    ClassRewardPlayers *rewardPlayers() const { return rewardPlayers_; }
     QWidget *contentMask() const { return contentMask_; }
     // The text the content mask shows; empty while no mask is shown.
     QString maskTitle() const;
@@ -265,6 +279,9 @@ protected slots:
     virtual void resizeMaskFrame();
     virtual void resizeSlideFrame();
     virtual void resizeCoreVideoFrame();
+    // The whiteboard panel over the document area and the tool bar beside the content.
+    virtual void resizeWhiteboard();
+    virtual void resizeVirovovuFrame();
     virtual void adjustCurrentDocSizePos() {}
     virtual void doubleClickedPreview(const PreviewFrame *) {}
     virtual void addScreenSharePlayer(PlayerEntry *entry);
@@ -329,6 +346,9 @@ protected:
     virtual void hideClassToolPopups() {}
     virtual void notifyWebPageShow() {}
     virtual void enterVirovovuRoom();
+    // Takes the role's note board (a plain one when null) once, hands it the whiteboard room and
+    // puts it, hidden, into the content row after a 15-pixel spacing.
+    virtual NoteBoardPanel *createNoteBoardPanel(NoteBoardPanel *panel = nullptr);
 
     void setupSeatCameraCapture();
     void showClassEndTips();
@@ -368,6 +388,9 @@ protected:
 
 private:
     void connectDeviceSignals();
+    void createWhiteboardToolBar();
+    // Hands the tool bar and the note board the current whiteboard room (a new one after each reset).
+    void bindWhiteboardRoom();
     // Shows the keyed mute toast with its unmute button, or withdraws it.
     void setMuteToastShown(const QString &actionKey, const QString &textKey, bool shown, const char *unmuteSlot);
     QPointer<QDialog> deviceSettingsDialog_;
@@ -391,6 +414,11 @@ private:
     QPointer<PreviewFrame> corePreviewFrame_;
     QFrame *sliderFrame_ = nullptr;
     QPointer<QWidget> whiteboardPanel_;
+    QPointer<VirovovuFrame> virovovuFrame_;
+    QPointer<ClassWebTools> webTools_;
+    QPointer<NoteBoardPanel> noteBoard_;
+    WebOnlineTest *onlineTest_ = nullptr;          // a child of the board
+    ClassRewardPlayers *rewardPlayers_ = nullptr;  // a child of the board
     QPointer<ActorsPreviewFrame> actorsPreviewFrame_;
     QPointer<ExploreFrame> exploreFrame_;
     QPointer<FloatExploreFrame> floatExploreFrame_;

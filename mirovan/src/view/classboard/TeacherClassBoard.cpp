@@ -26,6 +26,16 @@
 #include "view/headview/ClassBoardHeaderBar.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
 #include "view/startclass/StartClassCenterView.h"
+#include "docmanager/MutiDocManager.h"
+#include "model/SmallClassGroupManager.h"
+#include "modules/note_board/NoteBoardPanel.h"
+#include "modules/reward/ClassReward.h"
+#include "plugins/PluginContext.h"
+#include "record/RecordManager.h"
+#include "view/classreward/ClassRewardPlayer.h"
+#include "view/classreward/ClassRewardPlayers.h"
+#include "view/previewcontainer/SeatBoard.h"
+#include "view/webtools/ClassWebTools.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -54,15 +64,45 @@ QString currentStreamServiceName()
     return StreamContextManager::instance()->getStreamService();
 }
 
+PluginContext *pluginContext()
+{
+    return context() ? context()->getPluginContext() : nullptr;
+}
+
+// The seat containers' questions, answered by the teacher's board.
+class TeacherSeatBoard : public SeatBoard
+{
+public:
+    explicit TeacherSeatBoard(TeacherClassBoard *board)
+        : board_(board)
+    {
+    }
+    bool isUserOnStage(const QString &userId) const override { return board_->isUserOnStage(userId); }
+    void seatUp(const QString &userId, bool up) override { board_->seatUp(userId, up); }
+    void showSeatLimitTip(int limit) override { board_->showAuthorizedStreamLimitTip(limit); }
+    void seatupStatusChanged() override { board_->slot_seatupStatusChanged(); }
+
+private:
+    TeacherClassBoard *board_;
+};
+
 } // namespace
 
 TeacherClassBoard::TeacherClassBoard(QWidget *parent)
     : ClassBoard(parent)
+    , seatBoard_(std::make_unique<TeacherSeatBoard>(this))
 {
+    SeatBoard::setCurrent(seatBoard_.get());
+    SmallClassGroupManager::instance()->setStageQuery(
+        this, [this](const QString &userId) { return isUserOnStage(userId); });
 }
 
 TeacherClassBoard::~TeacherClassBoard()
 {
+    if (SeatBoard::current() == seatBoard_.get())
+        SeatBoard::setCurrent(nullptr);
+    SmallClassGroupManager::instance()->setStageQuery(nullptr, {});
+    resetDocuments();
     delete talkerMonitor_;
 }
 
@@ -93,6 +133,17 @@ void TeacherClassBoard::setup()
     connect(hub, &NotificationCenter::signal_enableStreamTalk, this, &TeacherClassBoard::onEnableStreamTalk);
     connect(hub, &NotificationCenter::signal_networkReconnected, this, &TeacherClassBoard::onNetSessionResumed);
     connect(hub, &NotificationCenter::signal_controlUserStream, this, &TeacherClassBoard::controlUserStream);
+    connect(hub, &NotificationCenter::signal_diceClicked, this, &TeacherClassBoard::slot_onClickDice,
+            Qt::QueuedConnection);
+    connect(hub, &NotificationCenter::signal_openOnlineDoc, this,
+            [this](QString fileName, QString docName, QStringList backups) { openDoc(fileName, docName, backups); });
+    connect(hub, &NotificationCenter::signal_openOnlineNewDoc, this,
+            [this](QString fileName, QString docName, QString data) { openNewDoc(fileName, docName, data); });
+    connect(MutiDocManager::instance(), &MutiDocManager::signal_notifyOpenDocType, this,
+            &TeacherClassBoard::slot_notifyOpenDocType, Qt::UniqueConnection);
+    if (isStandardGroupClass())
+        connect(hub, &NotificationCenter::signal_changeNoteBoardMode, this, &TeacherClassBoard::slot_changeNoteBoardMode,
+                Qt::UniqueConnection);
     if (BusinessService *business = context() ? context()->getBusinessService() : nullptr) {
         // The screen stays masked only while the change of media service is asked for.
         connect(business, &BusinessService::signal_changeStreamServiceSuccessed, this, [this](QString) {
@@ -156,9 +207,47 @@ void TeacherClassBoard::initContentMode()
     setWhiteboardRoomKind(1);
 }
 
+void TeacherClassBoard::attacheExploreFrame(ExploreFrame *exploreFrame, FloatExploreFrame *floatExploreFrame)
+{
+    ClassBoard::attacheExploreFrame(exploreFrame, floatExploreFrame);
+    if (!floatExploreFrame)
+        return;
+    // The bar's share button starts a share; the board tells the bar when none runs and when
+    // every authorisation is withdrawn.
+    connect(floatExploreFrame, &FloatExploreFrame::signal_shareScreen, this, &TeacherClassBoard::onShareScreen,
+            Qt::UniqueConnection);
+    connect(this, &TeacherClassBoard::signal_unShareScreen, floatExploreFrame, &FloatExploreFrame::onUnShareScreen,
+            Qt::UniqueConnection);
+    connect(this, &TeacherClassBoard::signal_revokeAuthorizeAllUsers, floatExploreFrame,
+            &FloatExploreFrame::onRevokeAuthorizeAllUsers, Qt::UniqueConnection);
+}
+
+void TeacherClassBoard::setCurrentClass(const ClassEntry *classEntry)
+{
+    ClassBoard::setCurrentClass(classEntry);
+    ClassReward *reward = currentClass() && context() ? context()->getClassReward() : nullptr;
+    if (!reward || reward == classReward_)
+        return;
+    if (auto *old = qobject_cast<ClassReward *>(classReward_.data()))
+        disconnect(old, &ClassReward::onRewardFired, this, nullptr);
+    classReward_ = reward;
+    connect(reward, &ClassReward::onRewardFired, this, [this](QList<QString> ids, int count, QString animationId) {
+        if (rewardPlayers())
+            rewardPlayers()->play(ids, count, animationId, false);
+    });
+}
+
+void TeacherClassBoard::slot_onClickDice()
+{
+    if (webTools())
+        webTools()->onClickDice();
+}
+
 void TeacherClassBoard::joinClassRoom(QString roomId)
 {
     ClassBoard::joinClassRoom(roomId);
+    if (PluginContext *plugin = pluginContext())
+        plugin->onJoinClassRoom(const_cast<ClassEntry *>(currentClass()));
     emit signal_revokeAuthorizeAllUsers();
     const ClassEntry *entry = currentClass();
     if (classMode() == 3 && statusOf(entry) == 3 && entry->getRecordMode() == 4 && exploreFrame())
@@ -190,12 +279,18 @@ void TeacherClassBoard::enteredStreamRoom(QString roomId)
     }
     if (status == 1 || status == 2)
         startToStartHintTimer();
+    if (classMode() == 4 && webTools())
+        webTools()->restoreRedPacket();
 }
 
 void TeacherClassBoard::classStatusUpdated(const ClassEntry *classEntry)
 {
     qDebug() << "TeacherClassBoard::classStatusUpdated";
     ClassBoard::classStatusUpdated(classEntry);
+    if (classEntry && classEntry == currentClass()) {
+        if (PluginContext *plugin = pluginContext())
+            plugin->onClassStatusUpdated(const_cast<ClassEntry *>(classEntry));
+    }
 }
 
 void TeacherClassBoard::contentFrameResized()
@@ -203,6 +298,9 @@ void TeacherClassBoard::contentFrameResized()
     ClassBoard::contentFrameResized();
     adjustCenterStartclassBtnSizePos();
     adjustallStepDownButtonSizePos();
+    // The recorded area may have moved or changed its size.
+    if (RecordManager *recorder = RecordManager::instance())
+        recorder->updateRecord();
 }
 
 void TeacherClassBoard::adjustCenterStartclassBtnSizePos()
@@ -415,6 +513,10 @@ void TeacherClassBoard::classStarted(const ClassEntry *classEntry)
     closeToStartHint();
     ClassBoard::classStarted(classEntry);
     postClassStarted(classEntry);
+    if (classEntry && classEntry == currentClass()) {
+        if (PluginContext *plugin = pluginContext())
+            plugin->onClassStarted(const_cast<ClassEntry *>(classEntry));
+    }
     if (pendingLightStart_ && pendingLightStart_ == classEntry) {
         // The later answer of a light-weight start.
         pendingLightStart_ = nullptr;
@@ -458,6 +560,10 @@ void TeacherClassBoard::classEnd(const ClassEntry *classEntry)
         return;
     ClassBoard::classEnd(classEntry);
     postClassEnd(classEntry);
+    if (PluginContext *plugin = pluginContext())
+        plugin->onClassEnd(const_cast<ClassEntry *>(classEntry));
+    if (classEntry && classEntry->getStatus() >= 3)
+        resetDocuments();
     if (classMode() == 3 && classController() && classController()->isStreamTalkEnabled()) {
         withdrawAllAuthorizedStreams();
         classController()->setStreamTalkEnabled(false);
@@ -554,8 +660,11 @@ void TeacherClassBoard::prevExitClassRoom()
 {
     ClassBoard::prevExitClassRoom();
     const ClassEntry *entry = currentClass();
-    if (statusOf(entry) == 1 || statusOf(entry) == 2)
+    if (statusOf(entry) == 1 || statusOf(entry) == 2) {
+        if (noteBoardPanel())
+            noteBoardPanel()->saveCurrentPage();
         unshareScreen();
+    }
     const int mode = classMode();
     StreamSession *session = StreamSession::instance();
     if (statusOf(entry) == 2) {
@@ -598,6 +707,8 @@ void TeacherClassBoard::onCoreVideoCleared()
 void TeacherClassBoard::reset()
 {
     ClassBoard::reset();
+    resetDocuments();
+    resetScreenShare();
     emit NotificationCenter::instance()->signal_CloseLargeClassSignInView();
     stopStreamTalkerMonitor();
     streamTalkStreamNames.clear();

@@ -12,7 +12,14 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <memory>
+
 class ClassEntry;
+class DocItem;
+class MutiDocManager;
+class ScreenshareManager;
+class SeatBoard;
+class SlideAdapter;
 class StreamTalkerMonitor;
 class QPushButton;
 struct OnlineMemberItem;
@@ -40,6 +47,7 @@ public:
 
     void setup() override;
     void setHeaderBar(QWidget *headerBar) override;
+    void attacheExploreFrame(ExploreFrame *exploreFrame, FloatExploreFrame *floatExploreFrame) override;
     void reset() override;
 
     // A class of mode 2, or of mode 4 that is neither a "partial"/"super" small class nor a
@@ -84,6 +92,14 @@ public:
     StartClassCenterView *startClassCenterView() const { return startClassCenterView_; }
     QString recordServerUrl() const { return recordServerUrl_; }
 
+    // What the seat containers ask of this board; registered as the current one while it lives.
+    SeatBoard *seatBoard() const { return seatBoard_.get(); }
+    // The document manager while the board is in its class, else null.
+    MutiDocManager *docManager() const { return docManager_; }
+    // The screen share in progress (null when none runs).
+    ScreenshareManager *screenshareManager() const;
+    bool isScreenSharing() const { return screenSharing_; }
+
 signals:
     void signal_unShareScreen();
     void signal_revokeAuthorizeAllUsers();
@@ -91,6 +107,17 @@ signals:
 
 public slots:
     virtual void startClass();
+    // Documents: every opening goes through the document manager.
+    void openDoc(QString fileName, QString docName = QString(), QStringList backupList = QStringList());
+    void openNewDoc(QString fileName, QString docName = QString(), QString data = QString());
+    void slot_notifyOpenDocType(int type);
+    void onDocOpened(DocItem *item);
+    void newWhiteBoard();
+    void newDefaultWhiteBoard();
+    void recoverOpenDefaultDoc();
+    void slot_onClickDice();
+    void onSharedScreenCancelled();
+    void slot_changeNoteBoardMode(bool open);
     void onStartClassFailed(const ClassEntry *entry, QString hintMsg = QString());
     void onEndClassFailed(const ClassEntry *entry, QString hintMsg = QString());
     void postClassStarted(const ClassEntry *entry);
@@ -137,8 +164,12 @@ protected:
     void timerEvent(QTimerEvent *event) override;
     void initContentMode() override;
     void onCoreVideoCleared() override;
-    QObject *currentDocAdapter() override { return nullptr; }
+    QObject *currentDocAdapter() override;
     QFrame *createContentFrame() override;
+    void connectRecordSignals() override;
+    void setCurrentClass(const ClassEntry *classEntry) override;
+    void onShareScreen() override;
+    void unshareScreen() override;
 
     // Asks the teacher to confirm the start or the end; false when he did not.
     virtual bool confirmToggleClass(bool start);
@@ -162,6 +193,16 @@ protected:
 private:
     void adjustCenterStartclassBtnSizePos();
     void adjustallStepDownButtonSizePos();
+    void resetDocuments();
+    void resetScreenShare();
+
+    std::unique_ptr<SeatBoard> seatBoard_;
+    MutiDocManager *docManager_ = nullptr;
+    int whiteboardCounter_ = 0;
+    bool onlyOneStudentNoticePending_ = true;
+    QPointer<ScreenshareManager> screenshare_;
+    bool screenSharing_ = false;
+    QPointer<QObject> classReward_;
 
     bool teacherSetupDone_ = false;
     int toStartTimerId_ = 0;

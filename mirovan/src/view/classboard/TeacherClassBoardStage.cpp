@@ -2,6 +2,8 @@
 // offline, the media service a joining student needs, seats on stage and stream talk.
 #include "view/classboard/TeacherClassBoard.h"
 
+#include "plugins/PluginContext.h"
+
 #include "ClientContext.h"
 #include "adapter/business/BusinessService.h"
 #include "adapter/imsession/DefaultImSession.h"
@@ -189,6 +191,8 @@ User *TeacherClassBoard::userJoined(QString info)
         state->setOnline(true);
     }
     revokeUserAuthorization(uid);
+    if (PluginContext *plugin = context() ? context()->getPluginContext() : nullptr)
+        plugin->onUserJoined(user);
     return user;
 }
 

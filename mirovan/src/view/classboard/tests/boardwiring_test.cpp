@@ -1,0 +1,328 @@
+// The pieces the role boards bring into a class: the seat board the seat containers ask, the web
+// tools, the document manager, the whiteboard panel and tool bar, the screen share, the
+// recording's refresh, the plug-in context's class events, the reward animations and the
+// online test.
+#include "view/tests/MainWindowFixture.h"
+
+#include "RoleBoardSupport.h"
+
+#include "adapter/imsession/NotificationCenter.h"
+#include "adapter/webonlinetest/WebOnlineTest.h"
+#include "docmanager/DocContainer.h"
+#include "docmanager/DocItem.h"
+#include "docmanager/MutiDocManager.h"
+#include "model/RunTimeState.h"
+#include "modules/reward/ClassReward.h"
+#include "modules/screenshare/ScreenshareDialog.h"
+#include "modules/screenshare/ScreenshareManager.h"
+#include "modules/screenshare/ScreenshareTool.h"
+#include "modules/screenshare/ScreenshareVirovovu.h"
+#include "plugins/PluginContext.h"
+#include "tests/LogCapture.h"
+#include "view/classboard/StudentClassBoard.h"
+#include "view/classboard/TeacherClassBoard.h"
+#include "view/classreward/ClassRewardPlayer.h"
+#include "view/classreward/ClassRewardPlayers.h"
+#include "view/common/ToastTipManager.h"
+#include "view/diceview/DiceDialogManager.h"
+#include "view/previewcontainer/SeatBoard.h"
+#include "view/virovovuviews/VirovovuFrame.h"
+#include "view/virovovuviews/WhiteBoardPanel.h"
+#include "view/webtools/ClassWebTools.h"
+#include "virovovu/VirovovuRoom.h"
+
+#include <QSignalSpy>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace mainwindowtest;
+using namespace roleboardtest;
+
+namespace {
+
+// Records the class events the board hands its plug-in context.
+class RecordingPluginContext : public PluginContext
+{
+public:
+    QStringList *events;
+    explicit RecordingPluginContext(QStringList *log)
+        : events(log)
+    {
+    }
+    void onJoinClassRoom(ClassEntry *entry) override { *events << "joined:" + (entry ? entry->getClassUniqueId() : ""); }
+    void onUserJoined(User *user) override { *events << "user:" + (user ? user->getId() : QString()); }
+    void onClassStarted(ClassEntry *) override { *events << "started"; }
+    void onClassEnd(ClassEntry *) override { *events << "ended"; }
+    void onClassStatusUpdated(ClassEntry *entry) override { *events << "status:" + QString::number(entry->getStatus()); }
+};
+
+class BoardWiringTest : public MainWindowFixture
+{
+protected:
+    QStringList pluginEvents;
+    QObject startPage_;
+
+    template <class Board = ClassBoard>
+    Board *board() const
+    {
+        ClassRoomPage *page = window() ? window()->classRoomPage() : nullptr;
+        return page ? qobject_cast<Board *>(page->classBoard()) : nullptr;
+    }
+
+    TeacherClassBoard *teacher() const { return board<TeacherClassBoard>(); }
+
+    void enableWhiteboard()
+    {
+        writeAppFile(QStringLiteral("profile.ini"), R"({"default": {"control": {"virovovu": "enabled"}}})");
+    }
+
+    void joinClass(const QString &userType, int status = 2, bool recordPlugin = false)
+    {
+        // The start page answers a light-weight class's start request with the class's status.
+        QObject::connect(NotificationCenter::instance(), &NotificationCenter::signal_startClassReq, &startPage_,
+                         [](const ClassEntry *entry) { emit NotificationCenter::instance()->signal_classStatusUpdated(entry); });
+        startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", userType);
+        join->joinReply.status = status;
+        join->joinReply.category = QStringLiteral("1vsN");
+        QJsonObject entry = classJson(QStringLiteral("c1"), status);
+        entry.insert("category", "1vsN");
+        entry.insert("teacherId", "t1");
+        enterClass(entry);
+        if (recordPlugin)
+            context()->replacePluginContext(std::make_unique<RecordingPluginContext>(&pluginEvents));
+        ASSERT_TRUE(joinAndWait());
+        ASSERT_NE(board(), nullptr);
+        // The class's teacher, as the join reply leaves him out.
+        context()->getCurrentClass()->setTeacherId(QStringLiteral("t1"));
+    }
+
+    void setInRoom(bool inRoom) { context()->getRunTimeState()->setInRoom(inRoom); }
+
+    static QString frontDocument()
+    {
+        DocContainer *front = MutiDocManager::instance()->currentContainer();
+        return front && front->item() ? front->item()->docName() : QString();
+    }
+};
+
+} // namespace
+
+TEST_F(BoardWiringTest, OnlyTheTeacherBoardAnswersTheSeatContainersAndOnlyWhileItLives)
+{
+    joinClass(QStringLiteral("teacher"));
+    SeatBoard *seats = SeatBoard::current();
+    ASSERT_NE(seats, nullptr);
+    EXPECT_EQ(seats, teacher()->seatBoard());
+    // The limit tip is the teacher board's own, with the container's number in it.
+    seats->showSeatLimitTip(6);
+    ASSERT_FALSE(answerer->texts.isEmpty());
+    EXPECT_TRUE(answerer->texts.last().contains(QLatin1String("6"))) << answerer->texts.last().toStdString();
+    EXPECT_FALSE(seats->isUserOnStage(QStringLiteral("s1")));
+    stopClient();
+    EXPECT_EQ(SeatBoard::current(), nullptr);
+
+    fresh();
+    joinClass(QStringLiteral("student"));
+    ASSERT_NE(board<StudentClassBoard>(), nullptr);
+    EXPECT_EQ(SeatBoard::current(), nullptr);
+}
+
+TEST_F(BoardWiringTest, TheBoardsCarryTheWebToolsAndTheTeachersDiceClickThrowsTheDice)
+{
+    joinClass(QStringLiteral("teacher"));
+    ClassWebTools *tools = teacher()->webTools();
+    ASSERT_NE(tools, nullptr);
+    EXPECT_EQ(tools->parent(), teacher());
+    setInRoom(true);
+    emit NotificationCenter::instance()->signal_diceClicked();
+    EXPECT_EQ(tools->diceManager(), nullptr); // the click is handled once its emitter returned
+    ASSERT_TRUE(qortest::waitUntil([&] { return tools->diceManager() != nullptr; }, 20000));
+
+    // The roll call is the tools' too: nobody to call in an empty class.
+    emit NotificationCenter::instance()->signal_randomRollCall();
+    EXPECT_TRUE(ToastTipManager::instance()->isToastShown(QStringLiteral("randomRollCallwith0student")) ||
+                ToastTipManager::instance()->isToastShown(
+                    UISettings::instance()->getString(QStringLiteral("randomRollCallwith0student"))));
+    stopClient();
+
+    fresh();
+    joinClass(QStringLiteral("student"));
+    ASSERT_NE(board<StudentClassBoard>(), nullptr);
+    ASSERT_NE(board()->webTools(), nullptr);
+    EXPECT_EQ(board()->webTools()->parent(), board());
+}
+
+TEST_F(BoardWiringTest, TheTeacherBoardOpensDocumentsThroughTheDocumentManagerUntilItGoes)
+{
+    joinClass(QStringLiteral("teacher"));
+    MutiDocManager *manager = MutiDocManager::instance();
+    ASSERT_EQ(teacher()->docManager(), manager);
+    // Entering the class opens the default whiteboard page.
+    ASSERT_TRUE(qortest::waitUntil([] { return frontDocument() == QLatin1String("0.blank"); }, 20000));
+
+    emit NotificationCenter::instance()->signal_openOnlineDoc(QStringLiteral("5.blank"), QString(), {});
+    ASSERT_TRUE(qortest::waitUntil([] { return frontDocument() == QLatin1String("5.blank"); }, 20000));
+    EXPECT_EQ(manager->docList().size(), 2);
+    // The board's whiteboard panel shows the front document's page.
+    auto *panel = qobject_cast<WhiteBoardPanel *>(teacher()->getWhiteBoardPanel());
+    ASSERT_NE(panel, nullptr);
+    const QString front = manager->currentContainer()->docId();
+    EXPECT_TRUE(panel->currentDocId() == front || panel->pendingDocId() == front);
+
+    stopClient();
+    EXPECT_TRUE(manager->docList().isEmpty());
+    EXPECT_EQ(manager->currentContainer(), nullptr);
+}
+
+TEST_F(BoardWiringTest, EachRoleHasItsWhiteboardPanelAndTheToolBarFollowsTheBoardsRoom)
+{
+    struct Case
+    {
+        const char *userType;
+        bool whiteboard;
+        bool slavePanel;
+    };
+    for (const Case &c : {Case{"teacher", false, false}, Case{"teacher", true, false}, Case{"student", true, true}}) {
+        SCOPED_TRACE(std::string(c.userType) + (c.whiteboard ? " with" : " without") + " whiteboard");
+        if (c.whiteboard)
+            enableWhiteboard();
+        joinClass(QString::fromLatin1(c.userType));
+        ClassBoard *b = board();
+        auto *panel = qobject_cast<WhiteBoardPanel *>(b->getWhiteBoardPanel());
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(qobject_cast<SlaveWhiteboardPanel *>(panel) != nullptr, c.slavePanel);
+        EXPECT_EQ(panel->parentWidget(), b);
+        VirovovuFrame *bar = b->virovovuToolBar();
+        if (!c.whiteboard) {
+            EXPECT_EQ(bar, nullptr);
+            EXPECT_EQ(b->virovovuFrame(), nullptr);
+        } else {
+            ASSERT_NE(bar, nullptr);
+            EXPECT_EQ(b->virovovuFrame(), bar);
+            EXPECT_EQ(bar->virovovuRoom(), b->virovovuRoom().data());
+            EXPECT_EQ(b->virovovuRoom()->virovovuFrame(), bar);
+            // A reset gives the board a new room; the bar works on that one.
+            b->reset();
+            EXPECT_EQ(bar->virovovuRoom(), b->virovovuRoom().data());
+            EXPECT_EQ(b->virovovuRoom()->virovovuFrame(), bar);
+        }
+        stopClient();
+        fresh();
+    }
+}
+
+TEST_F(BoardWiringTest, TheWhiteboardPanelLiesOverTheDocumentArea)
+{
+    joinClass(QStringLiteral("teacher"));
+    ClassBoard *b = board();
+    QWidget *panel = b->getWhiteBoardPanel();
+    ASSERT_NE(panel, nullptr);
+    b->resize(1280, 720);
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        const QWidget *area = b->sliderFrame()->isVisible() ? static_cast<QWidget *>(b->sliderFrame())
+                                                            : static_cast<QWidget *>(b->coreVideoFrame());
+        return !area->size().isEmpty() && panel->geometry() == QRect(area->mapTo(b, QPoint(0, 0)), area->size());
+    }, 20000));
+}
+
+TEST_F(BoardWiringTest, AScreenShareRunsOneManagerAndTellsTheRecordingAndTheBar)
+{
+    joinClass(QStringLiteral("teacher"));
+    TeacherClassBoard *b = teacher();
+    setInRoom(true);
+    ASSERT_NE(b->floatExploreFrame(), nullptr);
+    QSignalSpy recordType(b, &TeacherClassBoard::signal_updateRecordType);
+    QSignalSpy unshared(b, &TeacherClassBoard::signal_unShareScreen);
+
+    // The teacher closes the source dialog: nothing is shared and the bar hears so.
+    answerer->custom = [](QWidget *dialog) {
+        auto *source = qobject_cast<ScreenshareDialog *>(dialog);
+        if (source)
+            QMetaObject::invokeMethod(source->closeButton(), "click", Qt::QueuedConnection);
+        return source != nullptr;
+    };
+    emit b->floatExploreFrame()->signal_shareScreen();
+    EXPECT_FALSE(b->isScreenSharing());
+    EXPECT_EQ(unshared.count(), 1);
+    EXPECT_TRUE(recordType.isEmpty());
+
+    answerer->custom = [](QWidget *dialog) {
+        auto *source = qobject_cast<ScreenshareDialog *>(dialog);
+        if (source)
+            QMetaObject::invokeMethod(source->startButton(), "click", Qt::QueuedConnection);
+        return source != nullptr;
+    };
+    emit b->floatExploreFrame()->signal_shareScreen();
+    ASSERT_TRUE(b->isScreenSharing());
+    QPointer<ScreenshareManager> manager = b->screenshareManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_NE(manager->layer(), nullptr); // the share's layer over the screen
+    EXPECT_EQ(recordType.count(), 1);
+    EXPECT_EQ(recordType.last().at(0).toInt(), 0);
+    // A second press while sharing changes nothing.
+    emit b->floatExploreFrame()->signal_shareScreen();
+    EXPECT_EQ(b->screenshareManager(), manager.data());
+    EXPECT_EQ(recordType.count(), 1);
+
+    // The teacher ends the share from its tool bar.
+    emit manager->signal_onStopScreenshare();
+    EXPECT_FALSE(b->isScreenSharing());
+    EXPECT_EQ(b->screenshareManager(), nullptr);
+    ASSERT_EQ(recordType.count(), 2);
+    EXPECT_EQ(recordType.last().at(0).toInt(), 1);
+    EXPECT_EQ(unshared.count(), 2);
+    // The manager of that share goes with it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(manager.isNull());
+}
+
+TEST_F(BoardWiringTest, TheTeacherBoardRefreshesTheRecordingWhenItsContentIsLaidOutAgain)
+{
+    joinClass(QStringLiteral("teacher"));
+    LogCapture log;
+    board()->resize(board()->width() + 40, board()->height() + 20);
+    ASSERT_TRUE(qortest::waitUntil([&] { return log.contains(QStringLiteral("RecordManager::updateRecord")); }, 20000));
+}
+
+TEST_F(BoardWiringTest, ThePluginContextHearsTheTeacherBoardsClassEvents)
+{
+    joinClass(QStringLiteral("teacher"), 1, true);
+    EXPECT_TRUE(pluginEvents.contains(QStringLiteral("joined:c1"))) << pluginEvents.join(',').toStdString();
+    EXPECT_TRUE(pluginEvents.contains(QStringLiteral("status:1"))) << pluginEvents.join(',').toStdString();
+    ASSERT_TRUE(deliverJoin(teacher(), "userJoined", memberMessage("join", QStringLiteral("s1"), QStringLiteral("student"))));
+    EXPECT_TRUE(pluginEvents.contains(QStringLiteral("user:s1"))) << pluginEvents.join(',').toStdString();
+    setInRoom(true);
+    teacher()->startClass();
+    ASSERT_TRUE(qortest::waitUntil([&] { return pluginEvents.contains(QStringLiteral("started")); }, 20000))
+        << pluginEvents.join(',').toStdString();
+}
+
+TEST_F(BoardWiringTest, TheClassRewardPlaysOnTheTeacherBoard)
+{
+    joinClass(QStringLiteral("teacher"));
+    ClassRewardPlayers *players = board()->rewardPlayers();
+    ASSERT_NE(players, nullptr);
+    EXPECT_FALSE(players->isMade());
+    ClassReward *reward = context()->getClassReward();
+    ASSERT_NE(reward, nullptr);
+    emit reward->onRewardFired({QStringLiteral("s1")}, 1, QStringLiteral("1"));
+    EXPECT_TRUE(players->isMade());
+}
+
+TEST_F(BoardWiringTest, TheStudentsOnlineTestStartsOnlyOnTheTeachersCommand)
+{
+    joinClass(QStringLiteral("student"));
+    ASSERT_TRUE(deliverJoin(board(), "userJoined", memberMessage("join", QStringLiteral("t1"), QStringLiteral("teacher"))));
+    ASSERT_TRUE(deliverJoin(board(), "userJoined", memberMessage("join", QStringLiteral("s2"), QStringLiteral("student"))));
+    WebOnlineTest *test = board()->webOnlineTest();
+    ASSERT_NE(test, nullptr);
+    QSignalSpy started(test, &WebOnlineTest::signal_startTest);
+    const auto command = [](int id) {
+        return QStringLiteral(R"({"cmd":"start","id":%1,"url":"https://quiz.example/q","args":{"tid":"7"}})").arg(id);
+    };
+    DefaultImSession *session = DefaultImSession::instance();
+    emit session->signal_onRecivedOnlineTestCmd(command(4), QStringLiteral("1.0"), QStringLiteral("s2"));
+    emit session->signal_onRecivedOnlineTestCmd(command(5), QStringLiteral("1.0"), QStringLiteral("t1"));
+    ASSERT_EQ(started.count(), 1);
+    EXPECT_EQ(started.first().at(0).toInt(), 5);
+}
