@@ -19,6 +19,8 @@
 #include "view/MainWindow.h"
 #include "view/classboard/BoardContext.h"
 #include "view/classboard/ClassBoardContentLayoutPolicy.h"
+#include "view/classreward/ClassRewardPlayer.h"
+#include "view/classreward/ClassRewardPlayers.h"
 #include "view/common/widgets/AnimationButton.h"
 
 #include <QCoreApplication>
@@ -68,6 +70,14 @@ StudentClassBoard::StudentClassBoard(QWidget *parent)
         connect(session, &ImSession::signal_onRecievedOnlineReadCmd, this, forward("onlineRead"));
         connect(session, &ImSession::signal_onRecivedOnlineTestCmd, this, forward("onlineTest"));
         connect(session, &ImSession::signal_onRecievedRedPacketCmd, this, forward("redPacket"));
+        connect(session, &ImSession::signal_onRecivedOnlineDocCmd, this, &StudentClassBoard::onRecivedOnlineDocCmd);
+        // The students' reward animation: full screen for the rewarded ones.
+        connect(session, &ImSession::signal_classRewardCountChanged, this,
+                [this](const QHash<QString, int> &, const QList<QString> &ids, int count, const QString &animationId) {
+                    const User *user = currentUser();
+                    if (rewardPlayers())
+                        rewardPlayers()->play(ids, count, animationId, user && ids.contains(user->getId()));
+                });
     }
     connect(NotificationCenter::instance(), &NotificationCenter::signal_controlUserStream, this,
             &StudentClassBoard::onControlUserStream);
@@ -311,8 +321,16 @@ void StudentClassBoard::exitClassRoom(eLeaveFrom leaveMode)
     ClassBoard::exitClassRoom(leaveMode);
 }
 
+void StudentClassBoard::classEnd(const ClassEntry *classEntry)
+{
+    if (classEntry && classEntry == currentClass())
+        clearDocuments();
+    ClassBoard::classEnd(classEntry);
+}
+
 void StudentClassBoard::reset()
 {
+    clearDocuments();
     if (handsUpHandler_) {
         if (ownHandRaised())
             handsUpHandler_->setHandsUp(false);

@@ -11,6 +11,9 @@
 #include "docmanager/DocContainer.h"
 #include "docmanager/DocItem.h"
 #include "docmanager/MutiDocManager.h"
+#include "docmanager/SlideAdapter.h"
+#include "model/UserManager.h"
+#include "model/UserState.h"
 #include "model/RunTimeState.h"
 #include "modules/reward/ClassReward.h"
 #include "modules/screenshare/ScreenshareDialog.h"
@@ -31,6 +34,7 @@
 #include "view/webtools/ClassWebTools.h"
 #include "virovovu/VirovovuRoom.h"
 
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -325,4 +329,151 @@ TEST_F(BoardWiringTest, TheStudentsOnlineTestStartsOnlyOnTheTeachersCommand)
     emit session->signal_onRecivedOnlineTestCmd(command(5), QStringLiteral("1.0"), QStringLiteral("t1"));
     ASSERT_EQ(started.count(), 1);
     EXPECT_EQ(started.first().at(0).toInt(), 5);
+}
+
+namespace {
+
+// A student in a started class whose session sends, with the teacher t1 and a student s2 known.
+class StudentDocumentsTest : public BoardWiringTest
+{
+protected:
+    QList<QPair<QString, QString>> sent;
+
+    StudentClassBoard *student() const { return board<StudentClassBoard>(); }
+
+    void SetUp() override
+    {
+        BoardWiringTest::SetUp();
+        joinClass(QStringLiteral("student"));
+        ASSERT_NE(student(), nullptr);
+        DefaultImSession *session = DefaultImSession::instance();
+        session->setSendObserver(
+            [this](const QString &message, const QString &receiver) { sent.append({message, receiver}); });
+        if (!session->isJoined())
+            ASSERT_TRUE(session->join("u1", "u1", "student", "app1", "r1"));
+        session->classStarted(true);
+        session->startSession();
+        ASSERT_TRUE(deliverJoin(student(), "userJoined", memberMessage("join", QStringLiteral("t1"), QStringLiteral("teacher"))));
+        ASSERT_TRUE(deliverJoin(student(), "userJoined", memberMessage("join", QStringLiteral("s2"), QStringLiteral("student"))));
+    }
+
+    void TearDown() override
+    {
+        // The session outlives this test: it may not call into it afterwards.
+        if (DefaultImSession *session = DefaultImSession::instance())
+            session->setSendObserver({});
+        BoardWiringTest::TearDown();
+    }
+
+    static void receive(const QJsonObject &command, const QString &sender = QStringLiteral("t1"),
+                        const QString &version = QStringLiteral("1.0"))
+    {
+        const QString text = QString::fromUtf8(QJsonDocument(command).toJson(QJsonDocument::Compact));
+        emit DefaultImSession::instance()->signal_onRecivedOnlineDocCmd(text, version, sender);
+    }
+
+    static QJsonObject openDoc(const QString &id, int type, const QString &url)
+    {
+        return {{"cmd", "openDoc"}, {"docID", id}, {"docType", type}, {"docUrl", url}, {"docName", "Page"}};
+    }
+
+    int sentCommands(const QString &cmd) const
+    {
+        int count = 0;
+        for (const auto &message : sent)
+            count += message.first.contains(QStringLiteral("\"cmd\":\"%1\"").arg(cmd)) ? 1 : 0;
+        return count;
+    }
+};
+
+} // namespace
+
+TEST_F(StudentDocumentsTest, TheStudentFollowsOnlyTheTeachersDocumentCommands)
+{
+    // Commands of another student, for another student, or of another version change nothing.
+    receive(openDoc("d0", 4, "0.blank"), QStringLiteral("s2"));
+    QJsonObject forOther = openDoc("d0", 4, "0.blank");
+    forOther.insert("targetUser", "s2");
+    receive(forOther);
+    receive(openDoc("d0", 4, "0.blank"), QStringLiteral("t1"), QStringLiteral("2.0"));
+    EXPECT_TRUE(student()->openDocumentIds().isEmpty());
+
+    receive(openDoc("d1", 4, "1.blank"));
+    ASSERT_EQ(student()->openDocumentIds(), QStringList{"d1"});
+    SlideAdapter *first = student()->currentDocument();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->docId(), "d1");
+    ASSERT_NE(first->widget(), nullptr);
+    EXPECT_EQ(first->widget()->parentWidget(), student()->sliderFrame());
+    EXPECT_EQ(sentCommands("requestDocSync"), 1);
+    auto *panel = qobject_cast<SlaveWhiteboardPanel *>(student()->getWhiteBoardPanel());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->currentDocId() == "d1" || panel->pendingDocId() == "d1");
+
+    // Opened again: the same page, asked for once more.
+    receive(openDoc("d1", 4, "1.blank"));
+    EXPECT_EQ(student()->currentDocument(), first);
+    EXPECT_EQ(sentCommands("requestDocSync"), 2);
+
+    // Decks and pictures reach students as page commands only.
+    receive(openDoc("d3", 3, "a.png"));
+    EXPECT_EQ(student()->openDocumentIds(), QStringList{"d1"});
+    EXPECT_EQ(student()->currentDocument(), first);
+
+    receive({{"cmd", "gotoDocPage"}, {"docID", "d1"}, {"pageIndex", 2}, {"stepIndex", 1}});
+    EXPECT_EQ(student()->lastDocPage(), 2);
+    EXPECT_EQ(student()->lastDocStep(), 1);
+    EXPECT_EQ(panel->lastShownDoc(), "d1");
+    EXPECT_EQ(panel->lastShownPage(), 2);
+    receive({{"cmd", "gotoDocPage"}, {"docID", "unknown"}, {"pageIndex", 5}, {"stepIndex", 0}});
+    EXPECT_EQ(student()->lastDocPage(), 2);
+    EXPECT_EQ(panel->lastShownPage(), 2);
+
+    receive({{"cmd", "removeDoc"}, {"docID", "d1"}});
+    EXPECT_TRUE(student()->openDocumentIds().isEmpty());
+    EXPECT_EQ(student()->currentDocument(), nullptr);
+    EXPECT_EQ(student()->lastDocPage(), -1);
+}
+
+TEST_F(StudentDocumentsTest, OnlyACoursewareAuthorisedStudentsOwnClickGoesToTheClass)
+{
+    receive(openDoc("d1", 4, "1.blank"));
+    SlideAdapter *page = student()->currentDocument();
+    ASSERT_NE(page, nullptr);
+    UserState *own = UserManager::instance()->getCurrentUserState();
+    ASSERT_NE(own, nullptr);
+    own->setCoursewareAuthorized(false);
+    emit page->signal_mouseClickedEvent(1, QPoint(3, 4), QSize(100, 50));
+    own->setCoursewareAuthorized(true);
+    emit page->signal_mouseClickedEvent(1, QPoint(7, 8), QSize(100, 50));
+    ASSERT_EQ(sentCommands("mouseEvent"), 1);
+    QString click;
+    for (const auto &message : sent) {
+        if (message.first.contains(QLatin1String("mouseEvent")))
+            click = message.first;
+    }
+    EXPECT_TRUE(click.contains(QLatin1String("\"x\":7,\"y\":8,\"w\":100,\"h\":50"))) << click.toStdString();
+}
+
+TEST(StudentWatermark, TheMarkIsAddedAsQueryItemsThatCannotChangeTheAddress)
+{
+    struct Case
+    {
+        const char *address;
+        const char *watermark;
+        int number;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"https://h.example/p?a=1", "wm", 7, "https://h.example/p?a=1&watermark=wm&randomTime=7"},
+        {"https://h.example/p", "wm", 7, "https://h.example/p?watermark=wm&randomTime=7"},
+        {"https://h.example/p", "a&b=c#x", 1, "https://h.example/p?watermark=a%26b%3Dc%23x&randomTime=1"},
+        {"https://h.example/p", "", 7, "https://h.example/p"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.address + std::string(" ") + c.watermark);
+        EXPECT_EQ(StudentClassBoard::watermarkedAddress(QString::fromLatin1(c.address), QString::fromLatin1(c.watermark),
+                                                        c.number),
+                  QString::fromLatin1(c.expected));
+    }
 }
