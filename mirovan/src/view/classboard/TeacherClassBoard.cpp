@@ -139,6 +139,9 @@ void TeacherClassBoard::setup()
             [this](QString fileName, QString docName, QStringList backups) { openDoc(fileName, docName, backups); });
     connect(hub, &NotificationCenter::signal_openOnlineNewDoc, this,
             [this](QString fileName, QString docName, QString data) { openNewDoc(fileName, docName, data); });
+    if (DefaultImSession *session = DefaultImSession::instance())
+        connect(session, &ImSession::signal_onRecivedOnlineDocCmd, this, &TeacherClassBoard::onRecivedOnlineDocCmd,
+                Qt::UniqueConnection);
     connect(MutiDocManager::instance(), &MutiDocManager::signal_notifyOpenDocType, this,
             &TeacherClassBoard::slot_notifyOpenDocType, Qt::UniqueConnection);
     if (isStandardGroupClass())

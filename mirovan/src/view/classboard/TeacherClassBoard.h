@@ -117,6 +117,13 @@ public slots:
     void recoverOpenDefaultDoc();
     void slot_onClickDice();
     void onSharedScreenCancelled();
+    // The front document's page, scroll and click reports, sent to the class.
+    void slidePageFlipped(QString docID, int pageindex, int stepIndex);
+    void slidePageScrolled(QString docID, int pageindex, double rate);
+    void onSlideMouseMove(int type, QPoint point, QSize rect);
+    // The students' document commands, with the sender the server names.
+    void onRecivedOnlineDocCmd(const QString &msg, const QString &version, const QString &senderId);
+    bool onGotoDocPage(QString docID, int pageIndex, int stepIndex);
     void slot_changeNoteBoardMode(bool open);
     void onStartClassFailed(const ClassEntry *entry, QString hintMsg = QString());
     void onEndClassFailed(const ClassEntry *entry, QString hintMsg = QString());
@@ -199,6 +206,9 @@ private:
     std::unique_ptr<SeatBoard> seatBoard_;
     MutiDocManager *docManager_ = nullptr;
     int whiteboardCounter_ = 0;
+    // A student's page turn is being applied: the flip it causes is not sent back.
+    bool pageChangeFromStudent_ = false;
+    bool replayingMouseEvent_ = false;
     bool onlyOneStudentNoticePending_ = true;
     QPointer<ScreenshareManager> screenshare_;
     bool screenSharing_ = false;

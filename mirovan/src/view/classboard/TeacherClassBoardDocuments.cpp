@@ -4,6 +4,12 @@
 
 #include "ClientContext.h"
 #include "adapter/imsession/DefaultImSession.h"
+#include "adapter/imsession/DefaultOnlineDocSession.h"
+#include "adapter/imsession/JsonObjectWriter.h"
+#include "controller/classcontroller/ClassController.h"
+#include "model/UserManager.h"
+#include "model/UserState.h"
+#include "plugins/PluginContext.h"
 #include "docmanager/DocContainer.h"
 #include "docmanager/DocItem.h"
 #include "utils/utility/Utility.h"
@@ -19,6 +25,8 @@
 #include "view/virovovuviews/WhiteBoardPanel.h"
 
 #include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 using boardcontext::classMode;
 using boardcontext::context;
@@ -165,4 +173,136 @@ void TeacherClassBoard::slot_changeNoteBoardMode(bool open)
         panel->hide();
     }
     ajustClassBoradContentSizeAndPos();
+}
+
+namespace {
+
+// The class shows documents to everybody: not a large class.
+bool syncsDocuments(const ClassController *controller)
+{
+    return controller && controller->canSyncDocs() && classMode() != 3;
+}
+
+const UserState *stateOf(const QString &userId)
+{
+    return userId.isEmpty() ? nullptr : UserManager::instance()->findUserState(userId);
+}
+
+} // namespace
+
+void TeacherClassBoard::slidePageFlipped(QString docID, int pageindex, int stepIndex)
+{
+    if (auto *panel = qobject_cast<WhiteBoardPanel *>(getWhiteBoardPanel()))
+        panel->showPage(docID, pageindex);
+    if (!pageChangeFromStudent_ && syncsDocuments(classController()) && pageindex >= 0 && stepIndex >= 0) {
+        if (DefaultOnlineDocSession *docs = DefaultOnlineDocSession::instance())
+            docs->gotoDocPage(docID, pageindex, stepIndex, QString());
+    }
+    pageChangeFromStudent_ = false;
+}
+
+void TeacherClassBoard::slidePageScrolled(QString docID, int pageindex, double rate)
+{
+    if (!syncsDocuments(classController()) || pageindex < 0)
+        return;
+    if (DefaultOnlineDocSession *docs = DefaultOnlineDocSession::instance())
+        docs->scrollPage(docID, pageindex, rate, QString());
+}
+
+void TeacherClassBoard::onSlideMouseMove(int type, QPoint point, QSize rect)
+{
+    const User *user = currentUser();
+    DefaultOnlineDocSession *docs = DefaultOnlineDocSession::instance();
+    DefaultImSession *session = DefaultImSession::instance();
+    if (replayingMouseEvent_ || !syncsDocuments(classController()) || !user || !docs || !session)
+        return;
+    JsonObjectWriter writer;
+    writer.add(QStringLiteral("requestID"), docs->nextRequestId())
+        .add(QStringLiteral("needAck"), 0)
+        .add(QStringLiteral("cmd"), QStringLiteral("mouseEvent"))
+        .add(QStringLiteral("type"), type)
+        .add(QStringLiteral("x"), point.x())
+        .add(QStringLiteral("y"), point.y())
+        .add(QStringLiteral("w"), rect.width())
+        .add(QStringLiteral("h"), rect.height())
+        .add(QStringLiteral("name"), user->getName())
+        .add(QStringLiteral("uid"), user->getId());
+    session->sendOnlineDocCmd(writer.toString(), QString(), true);
+}
+
+void TeacherClassBoard::onRecivedOnlineDocCmd(const QString &msg, const QString &version, const QString &senderId)
+{
+    if (version != QLatin1String("1.0")) {
+        qDebug() << "online document command protocal version not match";
+        return;
+    }
+    const QJsonObject command = QJsonDocument::fromJson(msg.toUtf8()).object();
+    qDebug().noquote() << "on recived online document command, msg=" + msg;
+    const QString cmd = command.value(QStringLiteral("cmd")).toString();
+    const QString docId = command.value(QStringLiteral("docID")).toString();
+    const auto number = [&command](const char *key) { return command.value(QLatin1String(key)).toVariant().toInt(); };
+    const UserState *sender = stateOf(senderId);
+    // Page turns and clicks come only from the student the courseware is authorised to; the
+    // other requests only from students in the class.
+    const bool authorised = sender && sender->isCoursewareAuthorized();
+    const bool present = sender && sender->isOnline();
+    if (cmd == QLatin1String("mouseEvent")) {
+        SlideAdapter *adapter = docManager_ ? docManager_->currentAdapter() : nullptr;
+        if (!authorised) {
+            qWarning().noquote() << "TeacherClassBoard::onRecivedOnlineDocCmd: click of an unauthorised sender dropped: " +
+                                        senderId;
+        } else if (adapter) {
+            replayingMouseEvent_ = true;
+            adapter->simulatedMouseEvent(command.value(QStringLiteral("uid")).toString(),
+                                         command.value(QStringLiteral("name")).toString(), number("type"), number("x"),
+                                         number("y"), number("w"), number("h"), false);
+            replayingMouseEvent_ = false;
+        }
+    } else if (cmd == QLatin1String("gotoDocPage")) {
+        if (!authorised)
+            qWarning().noquote() << "TeacherClassBoard::onRecivedOnlineDocCmd: page turn of an unauthorised sender dropped: " +
+                                        senderId;
+        else
+            onGotoDocPage(docId, number("pageIndex"), number("stepIndex"));
+    } else if (cmd == QLatin1String("authorizeDocOperationAck")) {
+        if (present)
+            emit signal_authorizeDocOperationResult(command.value(QStringLiteral("uid")).toString(), 0,
+                                                    number("result") != 0);
+    } else if (cmd == QLatin1String("requestDocSync")) {
+        const QString from = command.value(QStringLiteral("from")).toString();
+        DocContainer *container = docManager_ ? docManager_->findDoc(docId) : nullptr;
+        if (!container || !container->item()) {
+            qDebug() << " -- doc has removed";
+        } else if (!present || from != senderId) {
+            qWarning().noquote() << "TeacherClassBoard::onRecivedOnlineDocCmd: sync request not from a present student: " +
+                                        senderId;
+        } else {
+            const QString aspects = command.value(QStringLiteral("aspects")).toString();
+            qDebug().noquote() << " -- synchronize " + aspects + " to: " + from;
+            container->item()->synchronize(aspects, from);
+        }
+    }
+    if (PluginContext *plugin = context() ? context()->getPluginContext() : nullptr)
+        plugin->onOnlineDocCmd(msg, version);
+}
+
+bool TeacherClassBoard::onGotoDocPage(QString docID, int pageIndex, int stepIndex)
+{
+    qDebug() << "TeacherClassBoard::onGotoDocPage" << docID << pageIndex << stepIndex;
+    auto *panel = qobject_cast<WhiteBoardPanel *>(getWhiteBoardPanel());
+    if (!panel)
+        return true;
+    SlideAdapter *adapter = docManager_ ? docManager_->currentAdapter() : nullptr;
+    // A turn of another document than the one in front would turn the wrong one.
+    if (!adapter || adapter->docId() != docID) {
+        qWarning().noquote() << "TeacherClassBoard::onGotoDocPage: not the front document, dropped: " + docID;
+        return false;
+    }
+    // A turn to where the page already is reports nothing, so the mark would stay.
+    const bool turns = adapter->getCurrentPageIndex() != pageIndex || adapter->getCurrentStepIndex() != stepIndex;
+    pageChangeFromStudent_ = turns;
+    if (!adapter->toPage(pageIndex, stepIndex))
+        pageChangeFromStudent_ = false;
+    panel->showPage(docID, pageIndex);
+    return true;
 }

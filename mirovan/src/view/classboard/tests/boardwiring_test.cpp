@@ -477,3 +477,99 @@ TEST(StudentWatermark, TheMarkIsAddedAsQueryItemsThatCannotChangeTheAddress)
                   QString::fromLatin1(c.expected));
     }
 }
+
+namespace {
+
+// A teacher in a running class with the front whiteboard page, the courseware authorised to s1
+// and not to s2, and a session that sends.
+class TeacherDocumentCommandsTest : public BoardWiringTest
+{
+protected:
+    QList<QPair<QString, QString>> sent;
+    QString front;
+
+    void SetUp() override
+    {
+        BoardWiringTest::SetUp();
+        joinClass(QStringLiteral("teacher"));
+        DefaultImSession *session = DefaultImSession::instance();
+        session->setSendObserver(
+            [this](const QString &message, const QString &receiver) { sent.append({message, receiver}); });
+        if (!session->isJoined())
+            ASSERT_TRUE(session->join("u1", "u1", "teacher", "app1", "r1"));
+        session->classStarted(true);
+        session->startSession();
+        for (const char *id : {"s1", "s2"})
+            ASSERT_TRUE(deliverJoin(teacher(), "userJoined", memberMessage("join", QString::fromLatin1(id), "student")));
+        UserManager::instance()->findUserState(QStringLiteral("s1"))->setCoursewareAuthorized(true);
+        ASSERT_TRUE(qortest::waitUntil([] { return frontDocument() == QLatin1String("0.blank"); }, 20000));
+        front = MutiDocManager::instance()->currentContainer()->docId();
+        sent.clear();
+    }
+
+    void TearDown() override
+    {
+        if (DefaultImSession *session = DefaultImSession::instance())
+            session->setSendObserver({});
+        BoardWiringTest::TearDown();
+    }
+
+    static void receive(const QJsonObject &command, const QString &sender)
+    {
+        const QString text = QString::fromUtf8(QJsonDocument(command).toJson(QJsonDocument::Compact));
+        emit DefaultImSession::instance()->signal_onRecivedOnlineDocCmd(text, QStringLiteral("1.0"), sender);
+    }
+
+    QStringList sentTo(const QString &cmd) const
+    {
+        QStringList receivers;
+        for (const auto &message : sent) {
+            if (message.first.contains(QStringLiteral("\"cmd\":\"%1\"").arg(cmd)))
+                receivers << message.second;
+        }
+        return receivers;
+    }
+};
+
+} // namespace
+
+TEST_F(TeacherDocumentCommandsTest, PageTurnsComeOnlyFromTheAuthorisedStudentAndOnlyForTheFrontDocument)
+{
+    struct Case
+    {
+        const char *sender;
+        bool frontDocument;
+        const char *logLine;
+    };
+    const Case cases[] = {
+        {"s2", true, "page turn of an unauthorised sender dropped: s2"},
+        {"s1", false, "not the front document, dropped: other"},
+        {"s1", true, "TeacherClassBoard::onGotoDocPage"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.logLine);
+        LogCapture log;
+        receive({{"cmd", "gotoDocPage"}, {"docID", c.frontDocument ? front : QStringLiteral("other")}, {"pageIndex", 1},
+                 {"stepIndex", 0}},
+                QString::fromLatin1(c.sender));
+        EXPECT_TRUE(log.contains(QString::fromLatin1(c.logLine)));
+        const bool turned = log.contains(QStringLiteral("WhiteBoardPanel::showPage [%1,1]").arg(front));
+        EXPECT_EQ(turned, c.frontDocument && QByteArray(c.sender) == "s1");
+    }
+}
+
+TEST_F(TeacherDocumentCommandsTest, ADocumentsStateGoesOnlyToThePresentStudentWhoAsked)
+{
+    // A request naming another student as the asker is not answered.
+    receive({{"cmd", "requestDocSync"}, {"docID", front}, {"aspects", "control"}, {"from", "s1"}}, QStringLiteral("s2"));
+    receive({{"cmd", "requestDocSync"}, {"docID", front}, {"aspects", "control"}, {"from", "s2"}}, QStringLiteral("s2"));
+    EXPECT_EQ(sentTo(QStringLiteral("gotoDocPage")), QStringList{"s2"});
+}
+
+TEST_F(TeacherDocumentCommandsTest, TheTeachersOwnTurnsAndClicksGoToEverybody)
+{
+    teacher()->slidePageFlipped(front, 2, 0);
+    teacher()->onSlideMouseMove(1, QPoint(5, 6), QSize(640, 480));
+    EXPECT_EQ(sentTo(QStringLiteral("gotoDocPage")), QStringList{QString()});
+    ASSERT_EQ(sentTo(QStringLiteral("mouseEvent")), QStringList{QString()});
+}
