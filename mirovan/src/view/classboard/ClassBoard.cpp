@@ -266,7 +266,7 @@ NoteBoardPanel *ClassBoard::createNoteBoardPanel(NoteBoardPanel *panel)
     }
     noteBoard_ = panel ? panel : new NoteBoardPanel(this);
     noteBoard_->setParent(this);
-    noteBoard_->setObjectName(QStringLiteral("noteBoardPanel"));
+    noteBoard_->initUI();
     noteBoard_->setVirovovuRoom(virovovuRoom_);
     noteBoard_->hide();
     if (contentRowLayout_) {

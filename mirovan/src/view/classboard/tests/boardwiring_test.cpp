@@ -5,6 +5,7 @@
 #include "view/tests/MainWindowFixture.h"
 
 #include "RoleBoardSupport.h"
+#include "WhiteboardServer.h"
 
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/webonlinetest/WebOnlineTest.h"
@@ -15,6 +16,8 @@
 #include "model/UserManager.h"
 #include "model/UserState.h"
 #include "model/RunTimeState.h"
+#include "model/SmallClassGroupManager.h"
+#include "modules/note_board/TeacherNoteBoardPanel.h"
 #include "modules/reward/ClassReward.h"
 #include "modules/screenshare/ScreenshareDialog.h"
 #include "modules/screenshare/ScreenshareManager.h"
@@ -131,6 +134,47 @@ TEST_F(BoardWiringTest, OnlyTheTeacherBoardAnswersTheSeatContainersAndOnlyWhileI
     EXPECT_EQ(SeatBoard::current(), nullptr);
 }
 
+TEST_F(BoardWiringTest, TheSmallClassGroupsAskTheTeacherBoardWhoIsOnStageWhileItLives)
+{
+    joinClass(QStringLiteral("teacher"));
+    SmallClassGroupManager *groups = SmallClassGroupManager::instance();
+    groups->addUser(QStringLiteral("g1"), QStringLiteral("Group"), QStringLiteral("0"), QStringLiteral("s1"));
+    SmallClassGroup *group = groups->group(QStringLiteral("g1"));
+    ASSERT_NE(group, nullptr);
+    group->seatUp = true;
+    // Nobody is on the teacher's stage: the group comes down.
+    groups->updateStudentSeatUp(QStringLiteral("s1"));
+    EXPECT_FALSE(group->seatUp);
+    stopClient();
+
+    // Without the teacher's board there is no stage to follow.
+    groups->addUser(QStringLiteral("g1"), QStringLiteral("Group"), QStringLiteral("0"), QStringLiteral("s1"));
+    group = groups->group(QStringLiteral("g1"));
+    ASSERT_NE(group, nullptr);
+    group->seatUp = true;
+    groups->updateStudentSeatUp(QStringLiteral("s1"));
+    EXPECT_TRUE(group->seatUp);
+    groups->clear();
+}
+
+TEST_F(BoardWiringTest, TheTeachersNoteBoardSitsBesideTheCourseAreaOnTheBoardsRoom)
+{
+    joinClass(QStringLiteral("teacher"));
+    ASSERT_TRUE(TeacherClassBoard::isStandardGroupClass());
+    auto *note = qobject_cast<TeacherNoteBoardPanel *>(teacher()->noteBoardPanel());
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->parentWidget(), teacher());
+    EXPECT_TRUE(note->isHidden());
+
+    emit NotificationCenter::instance()->signal_changeNoteBoardMode(true);
+    EXPECT_TRUE(note->isVisibleTo(teacher()));
+    const QString noteId = TeacherNoteBoardPanel::noteDocId(teacher()->currentClass()->getClassUniqueId(),
+                                                            context()->getCurrentUser()->getId());
+    EXPECT_TRUE(note->getCurrentDocId() == noteId || note->getPendingDocId() == noteId);
+    emit NotificationCenter::instance()->signal_changeNoteBoardMode(false);
+    EXPECT_TRUE(note->isHidden());
+}
+
 TEST_F(BoardWiringTest, TheBoardsCarryTheWebToolsAndTheTeachersDiceClickThrowsTheDice)
 {
     joinClass(QStringLiteral("teacher"));
@@ -213,6 +257,26 @@ TEST_F(BoardWiringTest, EachRoleHasItsWhiteboardPanelAndTheToolBarFollowsTheBoar
         stopClient();
         fresh();
     }
+}
+
+TEST_F(BoardWiringTest, TheTeachersToolBarShowsOnceHisWhiteboardRoomIsEntered)
+{
+    qortest::WhiteboardServer server;
+    ASSERT_TRUE(server.start());
+    enableWhiteboard();
+    startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", QStringLiteral("teacher"));
+    context()->setConfigValue("virovovuServerUrl", "127.0.0.1");
+    context()->setConfigValue("virovovuport", QString::number(server.port()));
+    join->joinReply.status = 2;
+    join->joinReply.category = QStringLiteral("1vsN");
+    QJsonObject entry = classJson(QStringLiteral("c1"), 2);
+    entry.insert("category", "1vsN");
+    enterClass(entry);
+    ASSERT_TRUE(joinAndWait());
+    VirovovuFrame *bar = board()->virovovuToolBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(qortest::waitUntil([&] { return board()->virovovuRoom()->isEntered(); }, 20000));
+    EXPECT_TRUE(bar->isVisible());
 }
 
 TEST_F(BoardWiringTest, TheWhiteboardPanelLiesOverTheDocumentArea)
