@@ -129,6 +129,9 @@ private:
     void detachAdapterFromSlide(SlideAdapter *adapter);
     // Class end and reset: every document goes.
     void clearDocuments();
+    // The teacher's note board: its mode and size, and its scroll position.
+    void handleSyncNoteModeCommand(const QString &text);
+    void handleSyncNotePosCommand(const QString &text);
 
     void noteTeacher(const QString &info, bool present);
 

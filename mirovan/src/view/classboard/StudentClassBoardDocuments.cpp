@@ -12,9 +12,11 @@
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
+#include "modules/note_board/StudentNoteBoardPanel.h"
 #include "report/ReportFunctions.h"
 #include "view/classboard/BoardContext.h"
 #include "view/virovovuviews/WhiteBoardPanel.h"
+#include "virovovu/VirovovuRoom.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -106,6 +108,10 @@ void StudentClassBoard::onRecivedOnlineDocCmd(const QString &msg, const QString 
         onGotoDocPage(docId, number("pageIndex"), number("stepIndex"));
     } else if (cmd == QLatin1String("scrollPage")) {
         onScrollPage(docId, number("pageIndex"), command.value(QStringLiteral("rate")).toVariant().toDouble());
+    } else if (cmd == QLatin1String("syncNoteMode")) {
+        handleSyncNoteModeCommand(msg);
+    } else if (cmd == QLatin1String("syncNotePos")) {
+        handleSyncNotePosCommand(msg);
     } else if (cmd == QLatin1String("mouseEvent")) {
         onLineDocumentMouseEvent(number("type"), number("x"), number("y"), number("w"), number("h"),
                                  command.value(QStringLiteral("uid")).toString(),
@@ -292,4 +298,47 @@ void StudentClassBoard::clearDocuments()
     lastPage_ = -1;
     lastStep_ = -1;
     lastScrollRate_ = 0;
+}
+
+void StudentClassBoard::handleSyncNoteModeCommand(const QString &text)
+{
+    NoteBoardPanel *panel = createNoteBoardPanel(noteBoardPanel() ? nullptr : new StudentNoteBoardPanel(this));
+    qDebug().noquote() << "note mode msg " + text;
+    const QJsonObject command = QJsonDocument::fromJson(text.toUtf8()).object();
+    const auto number = [&command](const char *key) { return command.value(QLatin1String(key)).toVariant().toInt(); };
+    const int mode = number("mode");
+    const QString docId = command.value(QStringLiteral("docID")).toString();
+    const int pw = number("pw");
+    const int ph = number("ph");
+    // The teacher's panel must have a drawing area below its 45-pixel header.
+    if (pw < 1 || ph < 46) {
+        qWarning().noquote() << QStringLiteral("StudentClassBoard::handleSyncNoteModeCommand: unusable note size %1x%2, ignored")
+                                    .arg(pw)
+                                    .arg(ph);
+        return;
+    }
+    auto *studentPanel = qobject_cast<StudentNoteBoardPanel *>(panel);
+    if (studentPanel && virovovuRoom() && !docId.isEmpty()) {
+        virovovuRoom()->closeContextByDocId(docId);
+        studentPanel->setCurrentDoc(docId, 1);
+        studentPanel->followTeacherSize(sliderFrame()->height(), pw, ph, number("pch"));
+    }
+    if (mode == 1 && panel)
+        panel->hide();
+    else if (mode == 2 && panel)
+        panel->show();
+    if (mode == 1 || mode == 2)
+        ajustClassBoradContentSizeAndPos();
+}
+
+void StudentClassBoard::handleSyncNotePosCommand(const QString &text)
+{
+    NoteBoardPanel *panel = noteBoardPanel();
+    if (!panel) {
+        qWarning() << "no note board panel";
+        return;
+    }
+    const QJsonObject command = QJsonDocument::fromJson(text.toUtf8()).object();
+    panel->setScrollPosition(command.value(QStringLiteral("scroll_x_offset")).toVariant().toInt(),
+                             command.value(QStringLiteral("scroll_y_offset")).toVariant().toInt());
 }

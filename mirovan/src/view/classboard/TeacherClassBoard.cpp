@@ -40,6 +40,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QPushButton>
+#include <QTimer>
 #include <QTimerEvent>
 
 using boardcontext::classMode;
@@ -134,6 +135,8 @@ void TeacherClassBoard::setup()
     connect(hub, &NotificationCenter::signal_networkReconnected, this, &TeacherClassBoard::onNetSessionResumed);
     connect(hub, &NotificationCenter::signal_controlUserStream, this, &TeacherClassBoard::controlUserStream);
     connect(hub, &NotificationCenter::signal_diceClicked, this, &TeacherClassBoard::slot_onClickDice,
+            Qt::QueuedConnection);
+    connect(hub, &NotificationCenter::signal_timerClicked, this, &TeacherClassBoard::slot_onClickTimer,
             Qt::QueuedConnection);
     connect(hub, &NotificationCenter::signal_openOnlineDoc, this,
             [this](QString fileName, QString docName, QStringList backups) { openDoc(fileName, docName, backups); });
@@ -280,8 +283,10 @@ void TeacherClassBoard::enteredStreamRoom(QString roomId)
         }
         startClassCenterView_->showStartClassBtn();
     }
-    if (status == 1 || status == 2)
+    if (status == 1 || status == 2) {
         startToStartHintTimer();
+        QTimer::singleShot(1, this, &TeacherClassBoard::restoreTimer);
+    }
     if (classMode() == 4 && webTools())
         webTools()->restoreRedPacket();
 }

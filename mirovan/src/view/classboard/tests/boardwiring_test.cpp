@@ -17,6 +17,7 @@
 #include "model/UserState.h"
 #include "model/RunTimeState.h"
 #include "model/SmallClassGroupManager.h"
+#include "modules/note_board/StudentNoteBoardPanel.h"
 #include "modules/note_board/TeacherNoteBoardPanel.h"
 #include "modules/reward/ClassReward.h"
 #include "modules/screenshare/ScreenshareDialog.h"
@@ -32,11 +33,13 @@
 #include "view/common/ToastTipManager.h"
 #include "view/diceview/DiceDialogManager.h"
 #include "view/previewcontainer/SeatBoard.h"
+#include "view/timer/TeacherTimerDialog.h"
 #include "view/virovovuviews/VirovovuFrame.h"
 #include "view/virovovuviews/WhiteBoardPanel.h"
 #include "view/webtools/ClassWebTools.h"
 #include "virovovu/VirovovuRoom.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QToolButton>
@@ -83,7 +86,8 @@ protected:
         writeAppFile(QStringLiteral("profile.ini"), R"({"default": {"control": {"virovovu": "enabled"}}})");
     }
 
-    void joinClass(const QString &userType, int status = 2, bool recordPlugin = false)
+    void joinClass(const QString &userType, int status = 2, bool recordPlugin = false,
+                   const std::function<void()> &beforeJoin = {})
     {
         // The start page answers a light-weight class's start request with the class's status.
         QObject::connect(NotificationCenter::instance(), &NotificationCenter::signal_startClassReq, &startPage_,
@@ -97,6 +101,8 @@ protected:
         enterClass(entry);
         if (recordPlugin)
             context()->replacePluginContext(std::make_unique<RecordingPluginContext>(&pluginEvents));
+        if (beforeJoin)
+            beforeJoin();
         ASSERT_TRUE(joinAndWait());
         ASSERT_NE(board(), nullptr);
         // The class's teacher, as the join reply leaves him out.
@@ -636,4 +642,86 @@ TEST_F(TeacherDocumentCommandsTest, TheTeachersOwnTurnsAndClicksGoToEverybody)
     teacher()->onSlideMouseMove(1, QPoint(5, 6), QSize(640, 480));
     EXPECT_EQ(sentTo(QStringLiteral("gotoDocPage")), QStringList{QString()});
     ASSERT_EQ(sentTo(QStringLiteral("mouseEvent")), QStringList{QString()});
+}
+
+TEST_F(StudentDocumentsTest, TheStudentsNoteBoardFollowsTheTeachersModeAndRefusesAnUnusableSize)
+{
+    {
+        LogCapture log;
+        receive({{"cmd", "syncNotePos"}, {"scroll_x_offset", 0}, {"scroll_y_offset", 30}});
+        EXPECT_TRUE(log.contains(QStringLiteral("no note board panel")));
+        EXPECT_EQ(student()->noteBoardPanel(), nullptr);
+    }
+    const auto noteMode = [](int mode, int ph) {
+        return QJsonObject{{"cmd", "syncNoteMode"}, {"mode", mode}, {"docID", "note1"}, {"pw", 400},
+                           {"ph", ph},            {"pcw", 394},  {"pch", 6000}};
+    };
+    {
+        LogCapture log;
+        receive(noteMode(2, 45));
+        EXPECT_TRUE(log.contains(QStringLiteral("unusable note size 400x45, ignored")));
+    }
+    auto *note = qobject_cast<StudentNoteBoardPanel *>(student()->noteBoardPanel());
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isHidden());
+    EXPECT_TRUE(note->getCurrentDocId().isEmpty() && note->getPendingDocId().isEmpty());
+
+    receive(noteMode(2, 545));
+    EXPECT_TRUE(note->isVisibleTo(student()));
+    EXPECT_TRUE(note->getCurrentDocId() == "note1" || note->getPendingDocId() == "note1");
+    receive(noteMode(1, 545));
+    EXPECT_TRUE(note->isHidden());
+}
+
+TEST_F(BoardWiringTest, ARunningTimerComesBackUnderItsIndexAndARunOutOneIsClosed)
+{
+    struct Case
+    {
+        qint64 secondsAgo;
+        bool restored;
+    };
+    for (const Case &c : {Case{10, true}, Case{400, false}}) {
+        SCOPED_TRACE(c.secondsAgo);
+        QList<QPair<QString, QString>> sent;
+        joinClass(QStringLiteral("teacher"), 2, false, [&] {
+            DefaultImSession::instance()->setSendObserver(
+                [&sent](const QString &message, const QString &receiver) { sent.append({message, receiver}); });
+            const qint64 start = QDateTime::currentMSecsSinceEpoch() - c.secondsAgo * 1000;
+            context()->setRuntimeValue(TeacherTimerDialog::stateKey(),
+                                       QStringLiteral("{\"index\":\"7\",\"seconds\":300,\"starttime\":%1,\"state\":1}")
+                                           .arg(start));
+        });
+        DefaultImSession *session = DefaultImSession::instance();
+        if (!session->isJoined())
+            ASSERT_TRUE(session->join("u1", "u1", "teacher", "app1", "r1"));
+        session->classStarted(true);
+        session->startSession();
+        const QString state = c.restored ? QStringLiteral("start") : QStringLiteral("close");
+        const auto syncs = [&sent, &state] {
+            int count = 0;
+            for (const auto &message : sent)
+                count += message.first.contains(QLatin1String("\"sync\"")) && message.first.contains(QLatin1String("\"7\"")) &&
+                                 message.first.contains(state)
+                             ? 1
+                             : 0;
+            return count;
+        };
+        ASSERT_TRUE(qortest::waitUntil([&] { return syncs() >= 1; }, 20000));
+        if (c.restored) {
+            TeacherTimerDialog *timer = teacher()->timerDialog();
+            ASSERT_NE(timer, nullptr);
+            EXPECT_EQ(timer->index(), 7);
+            EXPECT_EQ(timer->state(), 1);
+            EXPECT_GT(timer->totalSeconds(), 0);
+            EXPECT_LE(timer->totalSeconds(), 290);
+            // The periodic sync names the same timer.
+            teacher()->slot_timeToSyncTimerState();
+            EXPECT_EQ(syncs(), 2);
+        } else {
+            EXPECT_EQ(teacher()->timerDialog(), nullptr);
+        }
+        session->setSendObserver({});
+        stopClient();
+        fresh();
+    }
 }
