@@ -3,9 +3,6 @@
 #include "view/classboard/StudentClassBoard.h"
 
 #include "ClientContext.h"
-#include "adapter/imsession/DefaultImSession.h"
-#include "adapter/imsession/DefaultOnlineDocSession.h"
-#include "adapter/imsession/JsonObjectWriter.h"
 #include "controller/classcontroller/ClassController.h"
 #include "docmanager/SlideAdapter.h"
 #include "docmanager/StudentDocFactory.h"
@@ -15,6 +12,7 @@
 #include "modules/note_board/StudentNoteBoardPanel.h"
 #include "report/ReportFunctions.h"
 #include "view/classboard/BoardContext.h"
+#include "view/classboard/OnlineDocMouseEvent.h"
 #include "view/virovovuviews/WhiteBoardPanel.h"
 #include "virovovu/VirovovuRoom.h"
 
@@ -265,27 +263,10 @@ void StudentClassBoard::onLineDocumentMouseEvent(int type, int x, int y, int wid
 void StudentClassBoard::onSlideMouseMove(int type, QPoint point, QSize rect)
 {
     const UserState *state = UserManager::instance()->getCurrentUserState();
-    const User *user = currentUser();
     ClassController *controller = classController();
-    if (replayingMouseEvent_ || !state || !state->isCoursewareAuthorized() || !user || !controller ||
-        !controller->canSyncDocs())
+    if (replayingMouseEvent_ || !state || !state->isCoursewareAuthorized() || !controller || !controller->canSyncDocs())
         return;
-    DefaultOnlineDocSession *docs = DefaultOnlineDocSession::instance();
-    DefaultImSession *session = DefaultImSession::instance();
-    if (!docs || !session)
-        return;
-    JsonObjectWriter writer;
-    writer.add(QStringLiteral("requestID"), docs->nextRequestId())
-        .add(QStringLiteral("needAck"), 0)
-        .add(QStringLiteral("cmd"), QStringLiteral("mouseEvent"))
-        .add(QStringLiteral("type"), type)
-        .add(QStringLiteral("x"), point.x())
-        .add(QStringLiteral("y"), point.y())
-        .add(QStringLiteral("w"), rect.width())
-        .add(QStringLiteral("h"), rect.height())
-        .add(QStringLiteral("name"), user->getName())
-        .add(QStringLiteral("uid"), user->getId());
-    session->sendOnlineDocCmd(writer.toString(), QString(), true);
+    onlinedoc::sendMouseEvent(type, point, rect);
 }
 
 void StudentClassBoard::clearDocuments()

@@ -35,6 +35,8 @@
 #include "view/classreward/ClassRewardPlayer.h"
 #include "view/classreward/ClassRewardPlayers.h"
 #include "view/previewcontainer/SeatBoard.h"
+#include "view/timer/TeacherTimerController.h"
+#include "view/timer/TeacherTimerDialog.h"
 #include "view/webtools/ClassWebTools.h"
 
 #include <QDateTime>
@@ -94,6 +96,7 @@ TeacherClassBoard::TeacherClassBoard(QWidget *parent)
     , seatBoard_(std::make_unique<TeacherSeatBoard>(this))
 {
     SeatBoard::setCurrent(seatBoard_.get());
+    timer_ = new TeacherTimerController(this);
     SmallClassGroupManager::instance()->setStageQuery(
         this, [this](const QString &userId) { return isUserOnStage(userId); });
 }
@@ -126,6 +129,7 @@ void TeacherClassBoard::setup()
         return;
     teacherSetupDone_ = true;
     ClassBoard::setup();
+    timer_->setHost(MainWindow::instance() ? MainWindow::instance()->hostWidget() : nullptr, sliderFrame());
     NotificationCenter *hub = NotificationCenter::instance();
     connect(hub, &NotificationCenter::signal_startClassFailed, this, &TeacherClassBoard::onStartClassFailed);
     connect(hub, &NotificationCenter::signal_endClassFailed, this, &TeacherClassBoard::onEndClassFailed);
@@ -249,6 +253,16 @@ void TeacherClassBoard::slot_onClickDice()
         webTools()->onClickDice();
 }
 
+void TeacherClassBoard::slot_onClickTimer()
+{
+    RunTimeState *runTime = context() ? context()->getRunTimeState() : nullptr;
+    if (!runTime || !runTime->isInRoom()) {
+        showToast(AutoCloseToast, QStringLiteral("memberlistoffline"), 5000);
+        return;
+    }
+    timer_->open();
+}
+
 void TeacherClassBoard::joinClassRoom(QString roomId)
 {
     ClassBoard::joinClassRoom(roomId);
@@ -285,7 +299,8 @@ void TeacherClassBoard::enteredStreamRoom(QString roomId)
     }
     if (status == 1 || status == 2) {
         startToStartHintTimer();
-        QTimer::singleShot(1, this, &TeacherClassBoard::restoreTimer);
+        // A timer that ran when the class was last left comes back as it was.
+        QTimer::singleShot(1, timer_, &TeacherTimerController::restore);
     }
     if (classMode() == 4 && webTools())
         webTools()->restoreRedPacket();
@@ -570,6 +585,7 @@ void TeacherClassBoard::classEnd(const ClassEntry *classEntry)
     postClassEnd(classEntry);
     if (PluginContext *plugin = pluginContext())
         plugin->onClassEnd(const_cast<ClassEntry *>(classEntry));
+    timer_->closeTimer();
     if (classEntry && classEntry->getStatus() >= 3)
         resetDocuments();
     if (classMode() == 3 && classController() && classController()->isStreamTalkEnabled()) {

@@ -21,7 +21,7 @@ class ScreenshareManager;
 class SeatBoard;
 class SlideAdapter;
 class StreamTalkerMonitor;
-class TeacherTimerDialog;
+class TeacherTimerController;
 class QPushButton;
 struct OnlineMemberItem;
 
@@ -100,8 +100,8 @@ public:
     // The screen share in progress (null when none runs).
     ScreenshareManager *screenshareManager() const;
     bool isScreenSharing() const { return screenSharing_; }
-    // The countdown timer, made at the first click or when a running one is restored.
-    TeacherTimerDialog *timerDialog() const;
+    // The countdown timer: its dialog is made at the first click or when a running one is restored.
+    TeacherTimerController *timerController() const { return timer_; }
 
 signals:
     void signal_unShareScreen();
@@ -120,10 +120,6 @@ public slots:
     void recoverOpenDefaultDoc();
     void slot_onClickDice();
     void slot_onClickTimer();
-    // A timer that ran when the board was last left comes back as it was.
-    void restoreTimer();
-    void slot_timeToSyncTimerState();
-    void syncTimerState(const QString &targetId);
     void onSharedScreenCancelled();
     // The front document's page, scroll and click reports, sent to the class.
     void slidePageFlipped(QString docID, int pageindex, int stepIndex);
@@ -218,9 +214,7 @@ private:
     bool pageChangeFromStudent_ = false;
     bool replayingMouseEvent_ = false;
     bool onlyOneStudentNoticePending_ = true;
-    TeacherTimerDialog *newTimerDialog(QWidget *parent, int index);
-
-    QPointer<TeacherTimerDialog> timerDialog_;
+    TeacherTimerController *timer_ = nullptr; // a child of the board
     QPointer<ScreenshareManager> screenshare_;
     bool screenSharing_ = false;
     QPointer<QObject> classReward_;

@@ -5,7 +5,6 @@
 #include "ClientContext.h"
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/DefaultOnlineDocSession.h"
-#include "adapter/imsession/JsonObjectWriter.h"
 #include "controller/classcontroller/ClassController.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
@@ -22,6 +21,7 @@
 #include "utils/viewutility/ViewUtility.h"
 #include "view/MainWindow.h"
 #include "view/classboard/BoardContext.h"
+#include "view/classboard/OnlineDocMouseEvent.h"
 #include "view/virovovuviews/WhiteBoardPanel.h"
 
 #include <QDebug>
@@ -211,23 +211,9 @@ void TeacherClassBoard::slidePageScrolled(QString docID, int pageindex, double r
 
 void TeacherClassBoard::onSlideMouseMove(int type, QPoint point, QSize rect)
 {
-    const User *user = currentUser();
-    DefaultOnlineDocSession *docs = DefaultOnlineDocSession::instance();
-    DefaultImSession *session = DefaultImSession::instance();
-    if (replayingMouseEvent_ || !syncsDocuments(classController()) || !user || !docs || !session)
-        return;
-    JsonObjectWriter writer;
-    writer.add(QStringLiteral("requestID"), docs->nextRequestId())
-        .add(QStringLiteral("needAck"), 0)
-        .add(QStringLiteral("cmd"), QStringLiteral("mouseEvent"))
-        .add(QStringLiteral("type"), type)
-        .add(QStringLiteral("x"), point.x())
-        .add(QStringLiteral("y"), point.y())
-        .add(QStringLiteral("w"), rect.width())
-        .add(QStringLiteral("h"), rect.height())
-        .add(QStringLiteral("name"), user->getName())
-        .add(QStringLiteral("uid"), user->getId());
-    session->sendOnlineDocCmd(writer.toString(), QString(), true);
+    // The teacher's clicks need no authorisation; a replayed student click is not sent back.
+    if (!replayingMouseEvent_ && syncsDocuments(classController()))
+        onlinedoc::sendMouseEvent(type, point, rect);
 }
 
 void TeacherClassBoard::onRecivedOnlineDocCmd(const QString &msg, const QString &version, const QString &senderId)

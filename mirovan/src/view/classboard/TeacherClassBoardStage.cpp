@@ -3,6 +3,8 @@
 #include "view/classboard/TeacherClassBoard.h"
 
 #include "plugins/PluginContext.h"
+#include "view/timer/TeacherTimerController.h"
+#include "view/timer/TeacherTimerDialog.h"
 
 #include "ClientContext.h"
 #include "adapter/business/BusinessService.h"
@@ -193,6 +195,9 @@ User *TeacherClassBoard::userJoined(QString info)
     revokeUserAuthorization(uid);
     if (PluginContext *plugin = context() ? context()->getPluginContext() : nullptr)
         plugin->onUserJoined(user);
+    // The newcomer sees the running countdown.
+    if (timerController())
+        timerController()->onUserJoined(uid);
     return user;
 }
 

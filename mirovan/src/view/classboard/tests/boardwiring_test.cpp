@@ -33,6 +33,7 @@
 #include "view/common/ToastTipManager.h"
 #include "view/diceview/DiceDialogManager.h"
 #include "view/previewcontainer/SeatBoard.h"
+#include "view/timer/TeacherTimerController.h"
 #include "view/timer/TeacherTimerDialog.h"
 #include "view/virovovuviews/VirovovuFrame.h"
 #include "view/virovovuviews/WhiteBoardPanel.h"
@@ -708,17 +709,17 @@ TEST_F(BoardWiringTest, ARunningTimerComesBackUnderItsIndexAndARunOutOneIsClosed
         };
         ASSERT_TRUE(qortest::waitUntil([&] { return syncs() >= 1; }, 20000));
         if (c.restored) {
-            TeacherTimerDialog *timer = teacher()->timerDialog();
+            TeacherTimerDialog *timer = teacher()->timerController()->dialog();
             ASSERT_NE(timer, nullptr);
             EXPECT_EQ(timer->index(), 7);
             EXPECT_EQ(timer->state(), 1);
             EXPECT_GT(timer->totalSeconds(), 0);
             EXPECT_LE(timer->totalSeconds(), 290);
             // The periodic sync names the same timer.
-            teacher()->slot_timeToSyncTimerState();
+            teacher()->timerController()->syncToAll();
             EXPECT_EQ(syncs(), 2);
         } else {
-            EXPECT_EQ(teacher()->timerDialog(), nullptr);
+            EXPECT_EQ(teacher()->timerController()->dialog(), nullptr);
         }
         session->setSendObserver({});
         stopClient();
