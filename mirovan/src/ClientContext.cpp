@@ -920,6 +920,11 @@ void ClientContext::replaceBusinessService(std::unique_ptr<BusinessService> serv
     m_businessService = std::move(service);
 }
 
+void ClientContext::replacePluginContext(std::unique_ptr<PluginContext> plugin)
+{
+    m_pluginContext = std::move(plugin);
+}
+
 void ClientContext::setTeacherOnlineState(bool online, const QString &reason)
 {
     if (m_runTimeState)

@@ -95,6 +95,8 @@ public:
     BusinessService *getBusinessService() const { return m_businessService.get(); }
     // Tests put a scripted service in place of the default one.
     void replaceBusinessService(std::unique_ptr<BusinessService> service);
+    // The current class's plug-in context in place of the one its kind made (tests).
+    void replacePluginContext(std::unique_ptr<PluginContext> plugin);
     RunTimeState *getRunTimeState() const { return m_runTimeState.get(); }
     void setTeacherOnlineState(bool online, const QString &reason);
     bool isTeacherOnline() const;

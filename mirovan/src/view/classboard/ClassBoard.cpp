@@ -36,6 +36,13 @@
 #include "view/headview/ClassBoardHeaderBar.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
 #include "view/previewframe/VideoHolder.h"
+#include "view/virovovuviews/VirovovuFrame.h"
+#include "view/virovovuviews/WhiteBoardPanel.h"
+#include "view/webtools/ClassWebTools.h"
+#include "adapter/webonlinetest/WebOnlineTest.h"
+#include "view/classreward/ClassRewardPlayer.h"
+#include "view/classreward/ClassRewardPlayers.h"
+#include "modules/note_board/NoteBoardPanel.h"
 #include "virovovu/VirovovuRoom.h"
 
 #include <QDebug>
@@ -58,6 +65,8 @@ ClassBoard::ClassBoard(QWidget *parent)
     coreVideoHolder_ = new VideoHolder();
     coreVideoHolder_->setParent(this);
     virovovuRoom_ = QSharedPointer<VirovovuRoom>::create();
+    onlineTest_ = new WebOnlineTest(this);
+    rewardPlayers_ = new ClassRewardPlayers(this);
     if (MainWindow *window = MainWindow::instance()) {
         connect(window, &MainWindow::signal_windowMoved, this, &ClassBoard::windowMoved);
         connect(window, &MainWindow::signal_windowStateChanged, this, &ClassBoard::windowStateChanged);
@@ -127,6 +136,8 @@ void ClassBoard::setup()
     createGatherManager();
 
     createContentFrame();
+    webTools_ = new ClassWebTools(this, contentWidget());
+    onlineTest_->connectSession(DefaultImSession::instance());
     const int mode = classMode();
     ClassBoardContentLayoutPolicy *policy = nullptr;
     if (mode == 3 || mode == 1)
@@ -145,6 +156,7 @@ void ClassBoard::setup()
     if (StreamContext::isInitialized())
         streamContextInitialized();
     maskContentFrame(QStringLiteral("welcomeToClassRoom"), true);
+    createWhiteboardToolBar();
     ajustClassBoradContentSizeAndPos();
     setupDone_ = true;
     if (mainStreamEnabled_)
@@ -181,6 +193,14 @@ QFrame *ClassBoard::createContentFrame()
     mainLayout_->addStretch(1);
     qDebug() << "coreVideoFrame is native:" << coreVideoFrame_->testAttribute(Qt::WA_NativeWindow);
     contentMode_ = 1;
+    if (!whiteboardPanel_) {
+        // The teacher's panel leads the documents; everybody else's follows them.
+        const User *user = currentUser();
+        WhiteBoardPanel *panel = user && user->isTeacher() ? new WhiteBoardPanel(this) : new SlaveWhiteboardPanel(this);
+        panel->setObjectName(QStringLiteral("whiteBoardPanel"));
+        panel->hide();
+        whiteboardPanel_ = panel;
+    }
     if (!shadowMask_ && MainWindow::instance()) {
         shadowMask_ = new ShadowMask(MainWindow::instance());
         shadowMask_->hide();
@@ -232,9 +252,110 @@ void ClassBoard::clearCoreVideoFrame()
     corePreviewFrame_ = nullptr;
 }
 
+QWidget *ClassBoard::virovovuFrame() const
+{
+    return virovovuFrame_;
+}
+
+VirovovuFrame *ClassBoard::virovovuToolBar() const
+{
+    return virovovuFrame_;
+}
+
+ClassWebTools *ClassBoard::webTools() const
+{
+    return webTools_;
+}
+
+NoteBoardPanel *ClassBoard::noteBoardPanel() const
+{
+    return noteBoard_;
+}
+
+NoteBoardPanel *ClassBoard::createNoteBoardPanel(NoteBoardPanel *panel)
+{
+    if (noteBoard_) {
+        if (panel && panel != noteBoard_)
+            panel->deleteLater();
+        return noteBoard_;
+    }
+    noteBoard_ = panel ? panel : new NoteBoardPanel(this);
+    noteBoard_->setParent(this);
+    noteBoard_->initUI();
+    noteBoard_->setVirovovuRoom(virovovuRoom_);
+    noteBoard_->hide();
+    if (contentRowLayout_) {
+        const int last = contentRowLayout_->count() - 1;
+        contentRowLayout_->insertSpacing(last, 15);
+        contentRowLayout_->insertWidget(last + 1, noteBoard_);
+    }
+    return noteBoard_;
+}
+
+void ClassBoard::createWhiteboardToolBar()
+{
+    if (virovovuFrame_ || !classController_ || !classController_->isVirovovuEnabled())
+        return;
+    // A large group class gives its students no whiteboard tools.
+    const User *user = currentUser();
+    if (classMode() == 4 && context() && context()->getSmallClassMode() == QLatin1String("largeGroupClass") && user &&
+        user->isStudent())
+        return;
+    virovovuFrame_ = new VirovovuFrame(this);
+    virovovuFrame_->setObjectName(QStringLiteral("virovovuFrame"));
+    bindWhiteboardRoom();
+    virovovuFrame_->initLayout();
+    virovovuFrame_->hide();
+    if (auto *panel = qobject_cast<WhiteBoardPanel *>(whiteboardPanel_.data()))
+        connect(panel, &WhiteBoardPanel::onVirovovuCurrentDocIdChanged, virovovuFrame_.data(),
+                &VirovovuFrame::virovovuContextIdChanged);
+}
+
+void ClassBoard::bindWhiteboardRoom()
+{
+    if (noteBoard_)
+        noteBoard_->setVirovovuRoom(virovovuRoom_);
+    if (!virovovuFrame_)
+        return;
+    virovovuFrame_->setVirovovuRoom(virovovuRoom_.data());
+    virovovuRoom_->setVirovovuFrame(virovovuFrame_);
+}
+
+void ClassBoard::resizeWhiteboard()
+{
+    auto *panel = qobject_cast<WhiteBoardPanel *>(whiteboardPanel_.data());
+    if (!panel)
+        return;
+    // The panel lies over the document area, else over the core video.
+    const QWidget *area = sliderFrame_ && sliderFrame_->isVisible() ? static_cast<QWidget *>(sliderFrame_)
+                                                                     : static_cast<QWidget *>(coreVideoFrame_);
+    if (!area)
+        return;
+    panel->setGeometry(QRect(area->mapTo(this, QPoint(0, 0)), area->size()));
+    panel->resize(area->width(), area->height(), QRect(QPoint(0, 0), area->size()));
+}
+
+void ClassBoard::resizeVirovovuFrame()
+{
+    if (!virovovuFrame_)
+        return;
+    const QPoint origin = mapToGlobal(QPoint(0, 0));
+    const int top = seatStripLayout_ && actorsPreviewFrame_ ? actorsPreviewFrame_->height() + 12 : 0;
+    QWidget *bar = virovovuFrame_;
+    if (Profile::getValue(QStringLiteral("ui.virovovu.layout"), QStringLiteral("vertical")) == QLatin1String("vertical"))
+        bar->move(origin.x(), origin.y() + top + (height() - top - bar->height()) / 2);
+    else if (Profile::getValue(QStringLiteral("ui.virovovu.alignment"), QStringLiteral("right")) == QLatin1String("right"))
+        bar->move(origin.x() + width() - bar->width() - 80, origin.y() + top + 10);
+    else
+        bar->move(origin.x() + 5, origin.y() + top + (seatStripLayout_ ? 10 : 20));
+}
+
 void ClassBoard::setActorsPreviewFrame(ActorsPreviewFrame *container, bool place)
 {
     actorsPreviewFrame_ = container;
+    if (container && webTools_)
+        connect(webTools_.data(), &ClassWebTools::signal_showRandomRollCallStudent, container,
+                &ActorsPreviewFrame::slot_showRandomRollCallStudent, Qt::UniqueConnection);
     if (!place || !container || !mainLayout_)
         return;
     container->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -297,6 +418,8 @@ void ClassBoard::contentFrameResized()
     resizeCoreVideoFrame();
     resizeMaskFrame();
     resizeReplayFrame();
+    resizeWhiteboard();
+    resizeVirovovuFrame();
     adjustCurrentDocSizePos();
 }
 
@@ -556,6 +679,13 @@ void ClassBoard::reset()
     contentMode_ = 0;
     virovovuRoom_->uninitialize();
     virovovuRoom_ = QSharedPointer<VirovovuRoom>::create();
+    if (virovovuFrame_) {
+        virovovuFrame_->reset();
+        virovovuFrame_->hide();
+    }
+    bindWhiteboardRoom();
+    if (webTools_)
+        webTools_->reset();
     if (classEndTips_)
         classEndTips_->stopClasstimer();
     if (replayer_) {

@@ -37,6 +37,9 @@ class ClassBoardActionFrame;
 class ClassBoardContentLayoutPolicy;
 class ClassBoardHeaderBar;
 class ClassController;
+class ClassRewardPlayers;
+class NoteBoardPanel;
+class ClassWebTools;
 class ExploreFrame;
 class FloatExploreFrame;
 class PlayerAdapter;
@@ -49,12 +52,13 @@ class ShadowMask;
 class User;
 class UserState;
 class VideoHolder;
+class VirovovuFrame;
 class VirovovuRoom;
+class WebOnlineTest;
 class ActorsPreviewFrame;
 class AuthorizeImSession;
 class ClassRoomGatherHost;
 class GatherManager;
-class ClassRewardPlayers;
 class CourswareJsPenetrateImSession;
 class TakeSnapshootView;
 namespace ReplayerSpace {
@@ -105,8 +109,17 @@ public:
     PreviewVideoHolder *selfPreviewHolder() const { return selfPreviewHolder_; }
     QSharedPointer<VirovovuRoom> virovovuRoom() const { return virovovuRoom_; }
     QWidget *getWhiteBoardPanel() const { return whiteboardPanel_; }
-    // The whiteboard tool bar; none is built yet.
-    QWidget *virovovuFrame() const { return nullptr; }
+    // The whiteboard tool bar, null in classes without a whiteboard.
+    QWidget *virovovuFrame() const;
+    VirovovuFrame *virovovuToolBar() const;
+    // The web-page tools (dice, sign-in, roll call, red packet, QR-code upload, watermark).
+    ClassWebTools *webTools() const;
+    // The class's online test; the session's test and red-packet commands reach it.
+    WebOnlineTest *webOnlineTest() const { return onlineTest_; }
+    // The note board beside the course area, null until the class first asks for it.
+    NoteBoardPanel *noteBoardPanel() const;
+    // The full-screen reward animations.
+    ClassRewardPlayers *rewardPlayers() const { return rewardPlayers_; }
     QWidget *contentMask() const { return contentMask_; }
     // The text the content mask shows; empty while no mask is shown.
     QString maskTitle() const;
@@ -193,7 +206,6 @@ public:
     bool isReplayPostponed() const { return replayPostponed_; }
     // The status of the board's class, 0 without one.
     int getCurrentClassStatus() const;
-    ClassRewardPlayers *rewardPlayers() const;
     GatherManager *gatherManager() const;
     AuthorizeImSession *authorizeSession() const { return authorizeSession_; }
     CourswareJsPenetrateImSession *jsPenetrateSession() const { return jsPenetrateSession_; }
@@ -295,6 +307,9 @@ protected slots:
     virtual void resizeMaskFrame();
     virtual void resizeSlideFrame();
     virtual void resizeCoreVideoFrame();
+    // The whiteboard panel over the document area and the tool bar beside the content.
+    virtual void resizeWhiteboard();
+    virtual void resizeVirovovuFrame();
     virtual void adjustCurrentDocSizePos() {}
     virtual void doubleClickedPreview(const PreviewFrame *) {}
     virtual void addScreenSharePlayer(PlayerEntry *entry);
@@ -388,6 +403,9 @@ protected:
     virtual void hideClassToolPopups() {}
     virtual void notifyWebPageShow() {}
     virtual void enterVirovovuRoom();
+    // Takes the role's note board (a plain one when null) once, hands it the whiteboard room and
+    // puts it, hidden, into the content row after a 15-pixel spacing.
+    virtual NoteBoardPanel *createNoteBoardPanel(NoteBoardPanel *panel = nullptr);
 
     void setupSeatCameraCapture();
     void showClassEndTips();
@@ -426,6 +444,9 @@ protected:
 
 private:
     void connectDeviceSignals();
+    void createWhiteboardToolBar();
+    // Hands the tool bar and the note board the current whiteboard room (a new one after each reset).
+    void bindWhiteboardRoom();
     // Shows the keyed mute toast with its unmute button, or withdraws it.
     void setMuteToastShown(const QString &actionKey, const QString &textKey, bool shown, const char *unmuteSlot);
     QPointer<QDialog> deviceSettingsDialog_;
@@ -449,6 +470,11 @@ private:
     QPointer<PreviewFrame> corePreviewFrame_;
     QFrame *sliderFrame_ = nullptr;
     QPointer<QWidget> whiteboardPanel_;
+    QPointer<VirovovuFrame> virovovuFrame_;
+    QPointer<ClassWebTools> webTools_;
+    QPointer<NoteBoardPanel> noteBoard_;
+    WebOnlineTest *onlineTest_ = nullptr;          // a child of the board
+    ClassRewardPlayers *rewardPlayers_ = nullptr;  // a child of the board
     QPointer<ActorsPreviewFrame> actorsPreviewFrame_;
     QPointer<ExploreFrame> exploreFrame_;
     QPointer<FloatExploreFrame> floatExploreFrame_;
@@ -480,7 +506,6 @@ private:
     bool waitsForStreamContext_ = false;
     QString lastPlaybackChannel_;
     QPointer<ReplayerSpace::Replayer> replayer_; // a child of the board
-    QPointer<ClassRewardPlayers> rewardPlayers_; // a child of the board, made on the first reward
     QList<QString> rewardedUserIds_;
     int awardNumber_ = 0;
     QPointer<TakeSnapshootView> snapshotTool_; // a child of the board

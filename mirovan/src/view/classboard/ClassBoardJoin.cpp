@@ -25,6 +25,7 @@
 #include "view/headview/ClassBoardActionFrame.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
 #include "view/previewframe/VideoHolder.h"
+#include "view/virovovuviews/VirovovuFrame.h"
 #include "view/virovovuviews/WhiteBoardPanel.h"
 #include "virovovu/VirovovuRoom.h"
 
@@ -166,8 +167,14 @@ void ClassBoard::enterVirovovuRoom()
 void ClassBoard::onVirovovuEnterRoom(int result)
 {
     qDebug() << "ClassBoard::onVirovovuEnterRoom:" << result;
-    if (result == 0)
-        virovovuRoom_->enableDraw(virovovuRoom_->isTeacher());
+    if (result != 0)
+        return;
+    virovovuRoom_->enableDraw(virovovuRoom_->isTeacher());
+    // The owner draws at once: his tool bar comes with the room.
+    if (virovovuRoomKind_ == 1 && virovovuFrame_) {
+        virovovuFrame_->show();
+        resizeVirovovuFrame();
+    }
 }
 
 void ClassBoard::ready()

@@ -38,11 +38,6 @@ int ClassBoard::getCurrentClassStatus() const
     return currentClass_ ? currentClass_->getStatus() : 0;
 }
 
-ClassRewardPlayers *ClassBoard::rewardPlayers() const
-{
-    return rewardPlayers_;
-}
-
 TakeSnapshootView *ClassBoard::snapshotTool() const
 {
     return snapshotTool_;
@@ -125,10 +120,8 @@ void ClassBoard::playClassRewards(QHash<QString, int> userIds_rcnt, QList<QStrin
     if (user->isStudent() || user->isAssistant()) {
         awardNumber_ = award_number;
         rewardedUserIds_ = userIds;
-        if (!rewardPlayers_) {
-            rewardPlayers_ = new ClassRewardPlayers(this);
-            rewardPlayers_->setHost(MainWindow::instance());
-        }
+        // The animations cover the main window.
+        rewardPlayers_->setHost(MainWindow::instance());
         if (SmallClassGroupManager *groups = SmallClassGroupManager::instance();
             groups && groups->groupOfUser(user->getId()))
             emit groups->signal_updateGroup();

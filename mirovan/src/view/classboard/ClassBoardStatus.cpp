@@ -26,6 +26,9 @@
 #include "view/headview/ClassBoardHeaderBar.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
 #include "view/previewframe/VideoHolder.h"
+#include "view/classreward/ClassRewardPlayer.h"
+#include "view/classreward/ClassRewardPlayers.h"
+#include "view/webtools/ClassWebTools.h"
 #include "virovovu/VirovovuRoom.h"
 
 #include <QDebug>
@@ -157,6 +160,8 @@ void ClassBoard::classEnd(const ClassEntry *classEntry)
     selfPreviewHolder_ = nullptr;
     if (whiteboardPanel_)
         whiteboardPanel_->hide();
+    if (webTools_)
+        webTools_->reset();
     coreVideoHolder_->reset();
     clearCoreVideoFrame();
     flipContentToVideo();
@@ -245,6 +250,10 @@ void ClassBoard::preExitReset()
     if (gatherManager_)
         gatherManager_->leave();
     unregisterFeatureImSessions();
+    if (webTools_)
+        webTools_->leave();
+    if (rewardPlayers_)
+        rewardPlayers_->disableAll();
     ChannelWithBypassAgent::instance()->detach();
 }
 

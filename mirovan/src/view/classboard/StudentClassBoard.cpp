@@ -19,6 +19,8 @@
 #include "view/MainWindow.h"
 #include "view/classboard/BoardContext.h"
 #include "view/classboard/ClassBoardContentLayoutPolicy.h"
+#include "view/classreward/ClassRewardPlayer.h"
+#include "view/classreward/ClassRewardPlayers.h"
 #include "view/common/widgets/AnimationButton.h"
 
 #include <QCoreApplication>
@@ -68,6 +70,7 @@ StudentClassBoard::StudentClassBoard(QWidget *parent)
         connect(session, &ImSession::signal_onRecievedOnlineReadCmd, this, forward("onlineRead"));
         connect(session, &ImSession::signal_onRecivedOnlineTestCmd, this, forward("onlineTest"));
         connect(session, &ImSession::signal_onRecievedRedPacketCmd, this, forward("redPacket"));
+        connect(session, &ImSession::signal_onRecivedOnlineDocCmd, this, &StudentClassBoard::onRecivedOnlineDocCmd);
     }
     connect(NotificationCenter::instance(), &NotificationCenter::signal_controlUserStream, this,
             &StudentClassBoard::onControlUserStream);
@@ -311,8 +314,16 @@ void StudentClassBoard::exitClassRoom(eLeaveFrom leaveMode)
     ClassBoard::exitClassRoom(leaveMode);
 }
 
+void StudentClassBoard::classEnd(const ClassEntry *classEntry)
+{
+    if (classEntry && classEntry == currentClass())
+        clearDocuments();
+    ClassBoard::classEnd(classEntry);
+}
+
 void StudentClassBoard::reset()
 {
+    clearDocuments();
     if (handsUpHandler_) {
         if (ownHandRaised())
             handsUpHandler_->setHandsUp(false);

@@ -9,11 +9,14 @@
 #include "view/dialog/ConfirmDialog.h"
 
 #include <QLabel>
+#include <QMap>
 #include <QPointer>
+#include <QSharedPointer>
 
 #include <memory>
 
 class HandsUpHandler;
+class SlideAdapter;
 class QTimer;
 
 class StudentClassBoard : public ClassBoard
@@ -54,8 +57,19 @@ public:
     UpplatformListManager *upplatformListManager() const { return upplatform_.get(); }
     const QList<UpplatformStreamHolder> &streamHolders() const { return streamHolders_; }
 
+    // The documents the teacher opened, by document id, and the one shown in the slider frame.
+    QStringList openDocumentIds() const { return documents_.keys(); }
+    SlideAdapter *currentDocument() const;
+    // The teacher's last page, step and scroll rate (-1, -1 and 0 before any).
+    int lastDocPage() const { return lastPage_; }
+    int lastDocStep() const { return lastStep_; }
+    double lastDocScrollRate() const { return lastScrollRate_; }
+    // The address a student's H5 page opens: the class watermark and its number in the query.
+    static QString watermarkedAddress(const QString &address, const QString &watermark, int number);
+
 public slots:
     void exitClassRoom(eLeaveFrom leaveMode = eLeaveFrom(0)) override;
+    void classEnd(const ClassEntry *classEntry) override;
     void updateWorkingspace(int width, int height);
     void handsUpBtnPress();
     void handsUpBtnRelease();
@@ -67,6 +81,16 @@ public slots:
     void onUserStreamAuthorizedFromStreamSession(QString userId, StreamType streamType, bool prompt);
     void onControlUserStream(QString userId, StreamType streamType);
     void userAuthorizedStream(QString userId, StreamType streamType, bool prompt);
+    // The teacher's document commands, taken only from the teacher or an assistant.
+    void onRecivedOnlineDocCmd(const QString &msg, const QString &version, const QString &senderId);
+    bool onOpenDoc(QString docID, uint type, QString url, QString name = QString(),
+                   QStringList backupUrls = QStringList());
+    bool onRemoveDoc(QString docID);
+    bool onGotoDocPage(QString docID, int pageIndex, int stepIndex);
+    bool onScrollPage(QString docID, int pageIndex, double rate);
+    void onLineDocumentMouseEvent(int type, int x, int y, int width, int height, QString uid, QString name,
+                                  bool isself);
+    void onSlideMouseMove(int type, QPoint point, QSize rect);
 
 signals:
     // A tool command of the teacher or an assistant that passed the sender check; the tools take it.
@@ -87,7 +111,7 @@ protected slots:
 protected:
     void initContentMode() override;
     void onCoreVideoCleared() override;
-    QObject *currentDocAdapter() override { return nullptr; }
+    QObject *currentDocAdapter() override;
     QFrame *createContentFrame() override;
     void updateHandsUpButton();
     void placeHandsUpButton();
@@ -99,6 +123,15 @@ protected:
 
 private:
     QString promptCancelText() const;
+    SlideAdapter *createDoc(const QString &docID, uint type, const QString &url, const QString &name,
+                            const QStringList &backupUrls);
+    void attachAdatperToSlide(SlideAdapter *adapter);
+    void detachAdapterFromSlide(SlideAdapter *adapter);
+    // Class end and reset: every document goes.
+    void clearDocuments();
+    // The teacher's note board: its mode and size, and its scroll position.
+    void handleSyncNoteModeCommand(const QString &text);
+    void handleSyncNotePosCommand(const QString &text);
 
     void noteTeacher(const QString &info, bool present);
 
@@ -113,6 +146,12 @@ private:
     int promptTimerId_ = 0;
     int promptCountdown_ = 0;
     QList<UpplatformStreamHolder> streamHolders_;
+    QMap<QString, QSharedPointer<SlideAdapter>> documents_;
+    QPointer<SlideAdapter> currentDoc_;
+    int lastPage_ = -1;
+    int lastStep_ = -1;
+    double lastScrollRate_ = 0;
+    bool replayingMouseEvent_ = false;
     // Borrows streamHolders_, so it goes first.
     std::unique_ptr<UpplatformListManager> upplatform_;
 };

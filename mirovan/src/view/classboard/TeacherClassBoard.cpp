@@ -26,10 +26,23 @@
 #include "view/headview/ClassBoardHeaderBar.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
 #include "view/startclass/StartClassCenterView.h"
+#include "docmanager/MutiDocManager.h"
+#include "model/SmallClassGroupManager.h"
+#include "modules/note_board/NoteBoardPanel.h"
+#include "modules/reward/ClassReward.h"
+#include "plugins/PluginContext.h"
+#include "record/RecordManager.h"
+#include "view/classreward/ClassRewardPlayer.h"
+#include "view/classreward/ClassRewardPlayers.h"
+#include "view/previewcontainer/SeatBoard.h"
+#include "view/timer/TeacherTimerController.h"
+#include "view/timer/TeacherTimerDialog.h"
+#include "view/webtools/ClassWebTools.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QPushButton>
+#include <QTimer>
 #include <QTimerEvent>
 
 using boardcontext::classMode;
@@ -54,15 +67,46 @@ QString currentStreamServiceName()
     return StreamContextManager::instance()->getStreamService();
 }
 
+PluginContext *pluginContext()
+{
+    return context() ? context()->getPluginContext() : nullptr;
+}
+
+// The seat containers' questions, answered by the teacher's board.
+class TeacherSeatBoard : public SeatBoard
+{
+public:
+    explicit TeacherSeatBoard(TeacherClassBoard *board)
+        : board_(board)
+    {
+    }
+    bool isUserOnStage(const QString &userId) const override { return board_->isUserOnStage(userId); }
+    void seatUp(const QString &userId, bool up) override { board_->seatUp(userId, up); }
+    void showSeatLimitTip(int limit) override { board_->showAuthorizedStreamLimitTip(limit); }
+    void seatupStatusChanged() override { board_->slot_seatupStatusChanged(); }
+
+private:
+    TeacherClassBoard *board_;
+};
+
 } // namespace
 
 TeacherClassBoard::TeacherClassBoard(QWidget *parent)
     : ClassBoard(parent)
+    , seatBoard_(std::make_unique<TeacherSeatBoard>(this))
 {
+    SeatBoard::setCurrent(seatBoard_.get());
+    timer_ = new TeacherTimerController(this);
+    SmallClassGroupManager::instance()->setStageQuery(
+        this, [this](const QString &userId) { return isUserOnStage(userId); });
 }
 
 TeacherClassBoard::~TeacherClassBoard()
 {
+    if (SeatBoard::current() == seatBoard_.get())
+        SeatBoard::setCurrent(nullptr);
+    SmallClassGroupManager::instance()->setStageQuery(nullptr, {});
+    resetDocuments();
     delete talkerMonitor_;
 }
 
@@ -85,6 +129,7 @@ void TeacherClassBoard::setup()
         return;
     teacherSetupDone_ = true;
     ClassBoard::setup();
+    timer_->setHost(MainWindow::instance() ? MainWindow::instance()->hostWidget() : nullptr, sliderFrame());
     NotificationCenter *hub = NotificationCenter::instance();
     connect(hub, &NotificationCenter::signal_startClassFailed, this, &TeacherClassBoard::onStartClassFailed);
     connect(hub, &NotificationCenter::signal_endClassFailed, this, &TeacherClassBoard::onEndClassFailed);
@@ -93,6 +138,22 @@ void TeacherClassBoard::setup()
     connect(hub, &NotificationCenter::signal_enableStreamTalk, this, &TeacherClassBoard::onEnableStreamTalk);
     connect(hub, &NotificationCenter::signal_networkReconnected, this, &TeacherClassBoard::onNetSessionResumed);
     connect(hub, &NotificationCenter::signal_controlUserStream, this, &TeacherClassBoard::controlUserStream);
+    connect(hub, &NotificationCenter::signal_diceClicked, this, &TeacherClassBoard::slot_onClickDice,
+            Qt::QueuedConnection);
+    connect(hub, &NotificationCenter::signal_timerClicked, this, &TeacherClassBoard::slot_onClickTimer,
+            Qt::QueuedConnection);
+    connect(hub, &NotificationCenter::signal_openOnlineDoc, this,
+            [this](QString fileName, QString docName, QStringList backups) { openDoc(fileName, docName, backups); });
+    connect(hub, &NotificationCenter::signal_openOnlineNewDoc, this,
+            [this](QString fileName, QString docName, QString data) { openNewDoc(fileName, docName, data); });
+    if (DefaultImSession *session = DefaultImSession::instance())
+        connect(session, &ImSession::signal_onRecivedOnlineDocCmd, this, &TeacherClassBoard::onRecivedOnlineDocCmd,
+                Qt::UniqueConnection);
+    connect(MutiDocManager::instance(), &MutiDocManager::signal_notifyOpenDocType, this,
+            &TeacherClassBoard::slot_notifyOpenDocType, Qt::UniqueConnection);
+    if (isStandardGroupClass())
+        connect(hub, &NotificationCenter::signal_changeNoteBoardMode, this, &TeacherClassBoard::slot_changeNoteBoardMode,
+                Qt::UniqueConnection);
     if (BusinessService *business = context() ? context()->getBusinessService() : nullptr) {
         // The screen stays masked only while the change of media service is asked for.
         connect(business, &BusinessService::signal_changeStreamServiceSuccessed, this, [this](QString) {
@@ -156,9 +217,57 @@ void TeacherClassBoard::initContentMode()
     setWhiteboardRoomKind(1);
 }
 
+void TeacherClassBoard::attacheExploreFrame(ExploreFrame *exploreFrame, FloatExploreFrame *floatExploreFrame)
+{
+    ClassBoard::attacheExploreFrame(exploreFrame, floatExploreFrame);
+    if (!floatExploreFrame)
+        return;
+    // The bar's share button starts a share; the board tells the bar when none runs and when
+    // every authorisation is withdrawn.
+    connect(floatExploreFrame, &FloatExploreFrame::signal_shareScreen, this, &TeacherClassBoard::onShareScreen,
+            Qt::UniqueConnection);
+    connect(this, &TeacherClassBoard::signal_unShareScreen, floatExploreFrame, &FloatExploreFrame::onUnShareScreen,
+            Qt::UniqueConnection);
+    connect(this, &TeacherClassBoard::signal_revokeAuthorizeAllUsers, floatExploreFrame,
+            &FloatExploreFrame::onRevokeAuthorizeAllUsers, Qt::UniqueConnection);
+}
+
+void TeacherClassBoard::setCurrentClass(const ClassEntry *classEntry)
+{
+    ClassBoard::setCurrentClass(classEntry);
+    ClassReward *reward = currentClass() && context() ? context()->getClassReward() : nullptr;
+    if (!reward || reward == classReward_)
+        return;
+    if (auto *old = qobject_cast<ClassReward *>(classReward_.data()))
+        disconnect(old, &ClassReward::onRewardFired, this, nullptr);
+    classReward_ = reward;
+    connect(reward, &ClassReward::onRewardFired, this, [this](QList<QString> ids, int count, QString animationId) {
+        if (rewardPlayers())
+            rewardPlayers()->play(ids, count, animationId, false);
+    });
+}
+
+void TeacherClassBoard::slot_onClickDice()
+{
+    if (webTools())
+        webTools()->onClickDice();
+}
+
+void TeacherClassBoard::slot_onClickTimer()
+{
+    RunTimeState *runTime = context() ? context()->getRunTimeState() : nullptr;
+    if (!runTime || !runTime->isInRoom()) {
+        showToast(AutoCloseToast, QStringLiteral("memberlistoffline"), 5000);
+        return;
+    }
+    timer_->open();
+}
+
 void TeacherClassBoard::joinClassRoom(QString roomId)
 {
     ClassBoard::joinClassRoom(roomId);
+    if (PluginContext *plugin = pluginContext())
+        plugin->onJoinClassRoom(const_cast<ClassEntry *>(currentClass()));
     emit signal_revokeAuthorizeAllUsers();
     const ClassEntry *entry = currentClass();
     if (classMode() == 3 && statusOf(entry) == 3 && entry->getRecordMode() == 4 && exploreFrame())
@@ -188,14 +297,23 @@ void TeacherClassBoard::enteredStreamRoom(QString roomId)
         }
         startClassCenterView_->showStartClassBtn();
     }
-    if (status == 1 || status == 2)
+    if (status == 1 || status == 2) {
         startToStartHintTimer();
+        // A timer that ran when the class was last left comes back as it was.
+        QTimer::singleShot(1, timer_, &TeacherTimerController::restore);
+    }
+    if (classMode() == 4 && webTools())
+        webTools()->restoreRedPacket();
 }
 
 void TeacherClassBoard::classStatusUpdated(const ClassEntry *classEntry)
 {
     qDebug() << "TeacherClassBoard::classStatusUpdated";
     ClassBoard::classStatusUpdated(classEntry);
+    if (classEntry && classEntry == currentClass()) {
+        if (PluginContext *plugin = pluginContext())
+            plugin->onClassStatusUpdated(const_cast<ClassEntry *>(classEntry));
+    }
 }
 
 void TeacherClassBoard::contentFrameResized()
@@ -203,6 +321,9 @@ void TeacherClassBoard::contentFrameResized()
     ClassBoard::contentFrameResized();
     adjustCenterStartclassBtnSizePos();
     adjustallStepDownButtonSizePos();
+    // The recorded area may have moved or changed its size.
+    if (RecordManager *recorder = RecordManager::instance())
+        recorder->updateRecord();
 }
 
 void TeacherClassBoard::adjustCenterStartclassBtnSizePos()
@@ -415,6 +536,10 @@ void TeacherClassBoard::classStarted(const ClassEntry *classEntry)
     closeToStartHint();
     ClassBoard::classStarted(classEntry);
     postClassStarted(classEntry);
+    if (classEntry && classEntry == currentClass()) {
+        if (PluginContext *plugin = pluginContext())
+            plugin->onClassStarted(const_cast<ClassEntry *>(classEntry));
+    }
     if (pendingLightStart_ && pendingLightStart_ == classEntry) {
         // The later answer of a light-weight start.
         pendingLightStart_ = nullptr;
@@ -458,6 +583,11 @@ void TeacherClassBoard::classEnd(const ClassEntry *classEntry)
         return;
     ClassBoard::classEnd(classEntry);
     postClassEnd(classEntry);
+    if (PluginContext *plugin = pluginContext())
+        plugin->onClassEnd(const_cast<ClassEntry *>(classEntry));
+    timer_->closeTimer();
+    if (classEntry && classEntry->getStatus() >= 3)
+        resetDocuments();
     if (classMode() == 3 && classController() && classController()->isStreamTalkEnabled()) {
         withdrawAllAuthorizedStreams();
         classController()->setStreamTalkEnabled(false);
@@ -554,8 +684,11 @@ void TeacherClassBoard::prevExitClassRoom()
 {
     ClassBoard::prevExitClassRoom();
     const ClassEntry *entry = currentClass();
-    if (statusOf(entry) == 1 || statusOf(entry) == 2)
+    if (statusOf(entry) == 1 || statusOf(entry) == 2) {
+        if (noteBoardPanel())
+            noteBoardPanel()->saveCurrentPage();
         unshareScreen();
+    }
     const int mode = classMode();
     StreamSession *session = StreamSession::instance();
     if (statusOf(entry) == 2) {
@@ -598,6 +731,8 @@ void TeacherClassBoard::onCoreVideoCleared()
 void TeacherClassBoard::reset()
 {
     ClassBoard::reset();
+    resetDocuments();
+    resetScreenShare();
     emit NotificationCenter::instance()->signal_CloseLargeClassSignInView();
     stopStreamTalkerMonitor();
     streamTalkStreamNames.clear();

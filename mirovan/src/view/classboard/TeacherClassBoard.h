@@ -12,8 +12,16 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <memory>
+
 class ClassEntry;
+class DocItem;
+class MutiDocManager;
+class ScreenshareManager;
+class SeatBoard;
+class SlideAdapter;
 class StreamTalkerMonitor;
+class TeacherTimerController;
 class QPushButton;
 struct OnlineMemberItem;
 
@@ -40,6 +48,7 @@ public:
 
     void setup() override;
     void setHeaderBar(QWidget *headerBar) override;
+    void attacheExploreFrame(ExploreFrame *exploreFrame, FloatExploreFrame *floatExploreFrame) override;
     void reset() override;
 
     // A class of mode 2, or of mode 4 that is neither a "partial"/"super" small class nor a
@@ -84,6 +93,16 @@ public:
     StartClassCenterView *startClassCenterView() const { return startClassCenterView_; }
     QString recordServerUrl() const { return recordServerUrl_; }
 
+    // What the seat containers ask of this board; registered as the current one while it lives.
+    SeatBoard *seatBoard() const { return seatBoard_.get(); }
+    // The document manager while the board is in its class, else null.
+    MutiDocManager *docManager() const { return docManager_; }
+    // The screen share in progress (null when none runs).
+    ScreenshareManager *screenshareManager() const;
+    bool isScreenSharing() const { return screenSharing_; }
+    // The countdown timer: its dialog is made at the first click or when a running one is restored.
+    TeacherTimerController *timerController() const { return timer_; }
+
 signals:
     void signal_unShareScreen();
     void signal_revokeAuthorizeAllUsers();
@@ -91,6 +110,25 @@ signals:
 
 public slots:
     virtual void startClass();
+    // Documents: every opening goes through the document manager.
+    void openDoc(QString fileName, QString docName = QString(), QStringList backupList = QStringList());
+    void openNewDoc(QString fileName, QString docName = QString(), QString data = QString());
+    void slot_notifyOpenDocType(int type);
+    void onDocOpened(DocItem *item);
+    void newWhiteBoard();
+    void newDefaultWhiteBoard();
+    void recoverOpenDefaultDoc();
+    void slot_onClickDice();
+    void slot_onClickTimer();
+    void onSharedScreenCancelled();
+    // The front document's page, scroll and click reports, sent to the class.
+    void slidePageFlipped(QString docID, int pageindex, int stepIndex);
+    void slidePageScrolled(QString docID, int pageindex, double rate);
+    void onSlideMouseMove(int type, QPoint point, QSize rect);
+    // The students' document commands, with the sender the server names.
+    void onRecivedOnlineDocCmd(const QString &msg, const QString &version, const QString &senderId);
+    bool onGotoDocPage(QString docID, int pageIndex, int stepIndex);
+    void slot_changeNoteBoardMode(bool open);
     void onStartClassFailed(const ClassEntry *entry, QString hintMsg = QString());
     void onEndClassFailed(const ClassEntry *entry, QString hintMsg = QString());
     void postClassStarted(const ClassEntry *entry);
@@ -137,8 +175,12 @@ protected:
     void timerEvent(QTimerEvent *event) override;
     void initContentMode() override;
     void onCoreVideoCleared() override;
-    QObject *currentDocAdapter() override { return nullptr; }
+    QObject *currentDocAdapter() override;
     QFrame *createContentFrame() override;
+    void connectRecordSignals() override;
+    void setCurrentClass(const ClassEntry *classEntry) override;
+    void onShareScreen() override;
+    void unshareScreen() override;
 
     // Asks the teacher to confirm the start or the end; false when he did not.
     virtual bool confirmToggleClass(bool start);
@@ -162,6 +204,20 @@ protected:
 private:
     void adjustCenterStartclassBtnSizePos();
     void adjustallStepDownButtonSizePos();
+    void resetDocuments();
+    void resetScreenShare();
+
+    std::unique_ptr<SeatBoard> seatBoard_;
+    MutiDocManager *docManager_ = nullptr;
+    int whiteboardCounter_ = 0;
+    // A student's page turn is being applied: the flip it causes is not sent back.
+    bool pageChangeFromStudent_ = false;
+    bool replayingMouseEvent_ = false;
+    bool onlyOneStudentNoticePending_ = true;
+    TeacherTimerController *timer_ = nullptr; // a child of the board
+    QPointer<ScreenshareManager> screenshare_;
+    bool screenSharing_ = false;
+    QPointer<QObject> classReward_;
 
     bool teacherSetupDone_ = false;
     int toStartTimerId_ = 0;

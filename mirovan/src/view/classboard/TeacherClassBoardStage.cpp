@@ -2,6 +2,10 @@
 // offline, the media service a joining student needs, seats on stage and stream talk.
 #include "view/classboard/TeacherClassBoard.h"
 
+#include "plugins/PluginContext.h"
+#include "view/timer/TeacherTimerController.h"
+#include "view/timer/TeacherTimerDialog.h"
+
 #include "ClientContext.h"
 #include "adapter/business/BusinessService.h"
 #include "adapter/imsession/DefaultImSession.h"
@@ -189,6 +193,11 @@ User *TeacherClassBoard::userJoined(QString info)
         state->setOnline(true);
     }
     revokeUserAuthorization(uid);
+    if (PluginContext *plugin = context() ? context()->getPluginContext() : nullptr)
+        plugin->onUserJoined(user);
+    // The newcomer sees the running countdown.
+    if (timerController())
+        timerController()->onUserJoined(uid);
     return user;
 }
 

@@ -33,13 +33,16 @@ void TeacherTimerController::setHost(QWidget *host, QWidget *anchor)
     anchor_ = anchor;
 }
 
-TeacherTimerDialog *TeacherTimerController::createDialog()
+TeacherTimerDialog *TeacherTimerController::createDialog(int index)
 {
     QWidget *host = host_;
     if (!host && MainWindow::instance())
         host = MainWindow::instance()->hostWidget();
     auto *dialog = new TeacherTimerDialog(host);
-    if (TimerSession *session = timerSession())
+    TimerSession *session = timerSession();
+    if (index > 0)
+        dialog->setIndex(index);
+    else if (session)
         dialog->setIndex(session->nextTimerIndex());
     dialog->setAnchorWidget(anchor_);
     dialog->initFrame();
@@ -129,13 +132,14 @@ void TeacherTimerController::restore()
                 session->sendTimerSync(index, 0, QStringLiteral("close"), QString());
             return;
         }
-        TeacherTimerDialog *dialog = dialog_ ? dialog_.data() : createDialog();
+        // A restored timer goes on under the index the class knows it by.
+        TeacherTimerDialog *dialog = dialog_ ? dialog_.data() : createDialog(index);
         dialog->showSeconds(seconds - int(elapsed));
         dialog->start();
         if (session)
             session->sendTimerSync(index, seconds - int(elapsed), QStringLiteral("start"), QString());
     } else if (state == TimerDialog::Paused) {
-        TeacherTimerDialog *dialog = dialog_ ? dialog_.data() : createDialog();
+        TeacherTimerDialog *dialog = dialog_ ? dialog_.data() : createDialog(index);
         dialog->showSeconds(seconds);
         dialog->pause();
         if (session)

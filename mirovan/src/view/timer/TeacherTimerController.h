@@ -40,7 +40,8 @@ private slots:
     void onPeriodicSync();
 
 private:
-    TeacherTimerDialog *createDialog();
+    // A new dialog under that index, or the session's next one when it is 0.
+    TeacherTimerDialog *createDialog(int index = 0);
 
     QPointer<TeacherTimerDialog> dialog_;
     QPointer<QWidget> host_;

@@ -86,9 +86,9 @@ TEST_F(PeopleTest, AStudentPlaysTheAnimationOfTheRewardsKindAndEmptyOrNegativeRe
     ASSERT_NE(board, nullptr);
     rewards({}, {"u1"}, 2, "2");
     rewards({{"u1", 3}}, {"u1"}, -1, "2");
-    EXPECT_EQ(board->rewardPlayers(), nullptr);
-    rewards({{"u1", 3}}, {"u1"}, 2, "2");
     ASSERT_NE(board->rewardPlayers(), nullptr);
+    EXPECT_FALSE(board->rewardPlayers()->isMade());
+    rewards({{"u1", 3}}, {"u1"}, 2, "2");
     ASSERT_TRUE(board->rewardPlayers()->isMade());
     EXPECT_TRUE(board->rewardPlayers()->playerFor("2")->isPlayEnabled());
     EXPECT_FALSE(board->rewardPlayers()->playerFor("7")->isPlayEnabled());

@@ -183,6 +183,8 @@ TEST_F(TimerTest, ARestartedTeacherResumesWithTheTimeLeftOrClosesAnExpiredTimer)
     ASSERT_NE(controller.dialog(), nullptr);
     EXPECT_EQ(controller.dialog()->state(), TimerDialog::Running);
     EXPECT_EQ(controller.dialog()->totalSeconds(), 60);
+    // Its later syncs name the timer the class knows.
+    EXPECT_EQ(controller.dialog()->index(), 3);
     ASSERT_EQ(commands("timer").size(), 1);
     EXPECT_EQ(commands("timer").first().value("state").toString(), "start");
     EXPECT_EQ(commands("timer").first().value("seconds").toInt(), 60);

@@ -1,0 +1,325 @@
+// The student board follows the teacher's documents: the adapters students open, the one shown
+// in the slider frame, its page, scroll position and replayed clicks.
+#include "view/classboard/StudentClassBoard.h"
+
+#include "ClientContext.h"
+#include "controller/classcontroller/ClassController.h"
+#include "docmanager/SlideAdapter.h"
+#include "docmanager/StudentDocFactory.h"
+#include "model/User.h"
+#include "model/UserManager.h"
+#include "model/UserState.h"
+#include "modules/note_board/StudentNoteBoardPanel.h"
+#include "report/ReportFunctions.h"
+#include "view/classboard/BoardContext.h"
+#include "view/classboard/OnlineDocMouseEvent.h"
+#include "view/virovovuviews/WhiteBoardPanel.h"
+#include "virovovu/VirovovuRoom.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+#include <QUrlQuery>
+
+using boardcontext::context;
+using boardcontext::currentUser;
+
+namespace {
+
+bool isH5Type(uint type)
+{
+    return type == 5 || type == 13;
+}
+
+QStringList textsOf(const QJsonValue &value)
+{
+    QStringList texts;
+    for (const QJsonValue &item : value.toArray()) {
+        if (item.isString())
+            texts << item.toString();
+    }
+    return texts;
+}
+
+} // namespace
+
+SlideAdapter *StudentClassBoard::currentDocument() const
+{
+    return currentDoc_;
+}
+
+QObject *StudentClassBoard::currentDocAdapter()
+{
+    return currentDoc_;
+}
+
+QString StudentClassBoard::watermarkedAddress(const QString &address, const QString &watermark, int number)
+{
+    if (watermark.isEmpty())
+        return address;
+    // The mark travels as query items, so its text cannot change the rest of the address.
+    QUrl url(address);
+    QUrlQuery query(url);
+    query.addQueryItem(QStringLiteral("watermark"), watermark);
+    query.addQueryItem(QStringLiteral("randomTime"), QString::number(number));
+    url.setQuery(query);
+    return url.toString(QUrl::FullyEncoded);
+}
+
+void StudentClassBoard::onRecivedOnlineDocCmd(const QString &msg, const QString &version, const QString &senderId)
+{
+    qDebug().noquote() << "StudentClassBoard::onRecivedOnlineDocCmd:" + msg;
+    if (version != QLatin1String("1.0")) {
+        qDebug() << "--online document command protocal version not match";
+        return;
+    }
+    if (!isClassCommandSender(senderId)) {
+        qWarning().noquote() << "StudentClassBoard::onRecivedOnlineDocCmd: not from the teacher, dropped: sender=" +
+                                    senderId;
+        return;
+    }
+    const QJsonObject command = QJsonDocument::fromJson(msg.toUtf8()).object();
+    const QString target = command.value(QStringLiteral("targetUser")).toString();
+    const User *user = currentUser();
+    if (!target.isEmpty() && (!user || target != user->getId()))
+        return;
+    const QString cmd = command.value(QStringLiteral("cmd")).toString();
+    const QString docId = command.value(QStringLiteral("docID")).toString();
+    const auto number = [&command](const char *key) { return command.value(QLatin1String(key)).toVariant().toInt(); };
+    if (cmd == QLatin1String("openDoc")) {
+        const uint type = uint(number("docType"));
+        onOpenDoc(docId, type, command.value(QStringLiteral("docUrl")).toString(),
+                  command.value(QStringLiteral("docName")).toString(), textsOf(command.value(QStringLiteral("backupUrls"))));
+        SlideAdapter *adapter = documents_.value(docId).data();
+        if (adapter && !adapter->isMediaDoc()) {
+            if (auto *panel = qobject_cast<WhiteBoardPanel *>(getWhiteBoardPanel()))
+                panel->setCurrentDocOnRecvMsg(docId, -1);
+        }
+        reportChannelRecvKey(QStringLiteral("opendoc"), docId,
+                             QStringLiteral("docid-%1,%2").arg(docId).arg(type));
+    } else if (cmd == QLatin1String("removeDoc")) {
+        onRemoveDoc(docId);
+    } else if (cmd == QLatin1String("gotoDocPage")) {
+        onGotoDocPage(docId, number("pageIndex"), number("stepIndex"));
+    } else if (cmd == QLatin1String("scrollPage")) {
+        onScrollPage(docId, number("pageIndex"), command.value(QStringLiteral("rate")).toVariant().toDouble());
+    } else if (cmd == QLatin1String("syncNoteMode")) {
+        handleSyncNoteModeCommand(msg);
+    } else if (cmd == QLatin1String("syncNotePos")) {
+        handleSyncNotePosCommand(msg);
+    } else if (cmd == QLatin1String("mouseEvent")) {
+        onLineDocumentMouseEvent(number("type"), number("x"), number("y"), number("w"), number("h"),
+                                 command.value(QStringLiteral("uid")).toString(),
+                                 command.value(QStringLiteral("name")).toString(), false);
+    }
+}
+
+bool StudentClassBoard::onOpenDoc(QString docID, uint type, QString url, QString name, QStringList backupUrls)
+{
+    qDebug().noquote() << QStringLiteral("DocProcessTag:StudentClassBoard::onOpenDoc(docID:%1,type:%2,url:%3, name:%4);")
+                              .arg(docID)
+                              .arg(type)
+                              .arg(url, name);
+    SlideAdapter *adapter = documents_.value(docID).data();
+    if (!adapter)
+        adapter = createDoc(docID, type, url, name, backupUrls);
+    if (!adapter) {
+        qCritical() << "DocProcessTag:opendoc-create-doc-failed";
+        return false;
+    }
+    if (!adapter->isMediaDoc()) {
+        if (currentDoc_ && currentDoc_ != adapter)
+            detachAdapterFromSlide(currentDoc_);
+        currentDoc_ = adapter;
+        attachAdatperToSlide(adapter);
+        unmaskContentFrame();
+    }
+    adapter->show();
+    if (type != 10)
+        adapter->requestSync(QString());
+    if (type != 1 && type != 5 && type != 7 && type != 8)
+        hideClassToolPopups();
+    return true;
+}
+
+SlideAdapter *StudentClassBoard::createDoc(const QString &docID, uint type, const QString &url, const QString &name,
+                                           const QStringList &backupUrls)
+{
+    qDebug().noquote() << QStringLiteral("StudentClassBoard::createDoc(docID:%1,type:%2,url:%3, name:%4);")
+                              .arg(docID)
+                              .arg(type)
+                              .arg(url, name);
+    SlideAdapter *adapter = StudentDocFactory::create(docID, int(type), sliderFrame());
+    if (!adapter)
+        return nullptr;
+    QString address = url;
+    if (isH5Type(type)) {
+        QString watermark;
+        int number = 0;
+        if (context())
+            context()->getWatermarkInfo(watermark, number);
+        address = watermarkedAddress(url, watermark, number);
+    }
+    adapter->openPresentationWithBackups(address, backupUrls);
+    adapter->setDocName(name);
+    documents_.insert(docID, QSharedPointer<SlideAdapter>(adapter, &QObject::deleteLater));
+    return adapter;
+}
+
+void StudentClassBoard::attachAdatperToSlide(SlideAdapter *adapter)
+{
+    qDebug().noquote() << "StudentClassBoard::attachAdatperToSlide::adapterID=" + adapter->docId();
+    if (adapter->isMediaDoc()) {
+        qDebug() << "attachAdatperToSlide-isolated-return";
+        return;
+    }
+    connect(adapter, &SlideAdapter::signal_mouseClickedEvent, this, &StudentClassBoard::onSlideMouseMove,
+            Qt::UniqueConnection);
+    if (QWidget *view = adapter->widget()) {
+        delete sliderFrame()->layout();
+        auto *layout = new QHBoxLayout(sliderFrame());
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(view);
+        view->show();
+    }
+}
+
+void StudentClassBoard::detachAdapterFromSlide(SlideAdapter *adapter)
+{
+    if (!adapter)
+        return;
+    qDebug().noquote() << "StudentClassBoard::detachAdapterFromSlide:adapterID=" + adapter->docId();
+    if (adapter->isMediaDoc())
+        return;
+    disconnect(adapter, &SlideAdapter::signal_mouseClickedEvent, this, &StudentClassBoard::onSlideMouseMove);
+    adapter->hide();
+    if (QLayout *layout = sliderFrame()->layout()) {
+        if (QWidget *view = adapter->widget()) {
+            layout->removeWidget(view);
+            view->hide();
+        }
+        delete layout;
+    }
+}
+
+bool StudentClassBoard::onRemoveDoc(QString docID)
+{
+    QSharedPointer<SlideAdapter> adapter = documents_.value(docID);
+    if (!adapter)
+        return false;
+    if (currentDoc_ == adapter.data())
+        currentDoc_ = nullptr;
+    if (!adapter->isMediaDoc()) {
+        detachAdapterFromSlide(adapter.data());
+        if (auto *panel = qobject_cast<WhiteBoardPanel *>(getWhiteBoardPanel()))
+            panel->removeVirovovuWithDocId(docID);
+    }
+    adapter->close();
+    documents_.remove(docID);
+    lastPage_ = -1;
+    lastStep_ = -1;
+    lastScrollRate_ = 0;
+    hideClassToolPopups();
+    return true;
+}
+
+bool StudentClassBoard::onGotoDocPage(QString docID, int pageIndex, int stepIndex)
+{
+    SlideAdapter *adapter = documents_.value(docID).data();
+    if (!adapter)
+        return false;
+    if (auto *panel = qobject_cast<WhiteBoardPanel *>(getWhiteBoardPanel()))
+        panel->showPage(docID, pageIndex);
+    lastPage_ = pageIndex;
+    lastStep_ = stepIndex;
+    return adapter->toPage(pageIndex, stepIndex);
+}
+
+bool StudentClassBoard::onScrollPage(QString docID, int pageIndex, double rate)
+{
+    SlideAdapter *adapter = documents_.value(docID).data();
+    if (!adapter)
+        return false;
+    lastScrollRate_ = rate;
+    lastPage_ = pageIndex;
+    return adapter->scrollByRate(rate, pageIndex);
+}
+
+void StudentClassBoard::onLineDocumentMouseEvent(int type, int x, int y, int width, int height, QString uid,
+                                                 QString name, bool isself)
+{
+    if (!currentDoc_)
+        return;
+    // The click the replay causes is the teacher's, not ours: it is not sent back.
+    replayingMouseEvent_ = true;
+    currentDoc_->simulatedMouseEvent(uid, name, type, x, y, width, height, isself);
+    replayingMouseEvent_ = false;
+}
+
+void StudentClassBoard::onSlideMouseMove(int type, QPoint point, QSize rect)
+{
+    const UserState *state = UserManager::instance()->getCurrentUserState();
+    ClassController *controller = classController();
+    if (replayingMouseEvent_ || !state || !state->isCoursewareAuthorized() || !controller || !controller->canSyncDocs())
+        return;
+    onlinedoc::sendMouseEvent(type, point, rect);
+}
+
+void StudentClassBoard::clearDocuments()
+{
+    detachAdapterFromSlide(currentDoc_);
+    currentDoc_ = nullptr;
+    for (const QSharedPointer<SlideAdapter> &adapter : qAsConst(documents_))
+        adapter->close();
+    documents_.clear();
+    lastPage_ = -1;
+    lastStep_ = -1;
+    lastScrollRate_ = 0;
+}
+
+void StudentClassBoard::handleSyncNoteModeCommand(const QString &text)
+{
+    NoteBoardPanel *panel = createNoteBoardPanel(noteBoardPanel() ? nullptr : new StudentNoteBoardPanel(this));
+    qDebug().noquote() << "note mode msg " + text;
+    const QJsonObject command = QJsonDocument::fromJson(text.toUtf8()).object();
+    const auto number = [&command](const char *key) { return command.value(QLatin1String(key)).toVariant().toInt(); };
+    const int mode = number("mode");
+    const QString docId = command.value(QStringLiteral("docID")).toString();
+    const int pw = number("pw");
+    const int ph = number("ph");
+    // The teacher's panel must have a drawing area below its 45-pixel header.
+    if (pw < 1 || ph < 46) {
+        qWarning().noquote() << QStringLiteral("StudentClassBoard::handleSyncNoteModeCommand: unusable note size %1x%2, ignored")
+                                    .arg(pw)
+                                    .arg(ph);
+        return;
+    }
+    auto *studentPanel = qobject_cast<StudentNoteBoardPanel *>(panel);
+    if (studentPanel && virovovuRoom() && !docId.isEmpty()) {
+        virovovuRoom()->closeContextByDocId(docId);
+        studentPanel->setCurrentDoc(docId, 1);
+        studentPanel->followTeacherSize(sliderFrame()->height(), pw, ph, number("pch"));
+    }
+    if (mode == 1 && panel)
+        panel->hide();
+    else if (mode == 2 && panel)
+        panel->show();
+    if (mode == 1 || mode == 2)
+        ajustClassBoradContentSizeAndPos();
+}
+
+void StudentClassBoard::handleSyncNotePosCommand(const QString &text)
+{
+    NoteBoardPanel *panel = noteBoardPanel();
+    if (!panel) {
+        qWarning() << "no note board panel";
+        return;
+    }
+    const QJsonObject command = QJsonDocument::fromJson(text.toUtf8()).object();
+    panel->setScrollPosition(command.value(QStringLiteral("scroll_x_offset")).toVariant().toInt(),
+                             command.value(QStringLiteral("scroll_y_offset")).toVariant().toInt());
+}

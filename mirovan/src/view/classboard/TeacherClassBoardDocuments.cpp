@@ -1,0 +1,294 @@
+// The teacher board's documents, whiteboard pages and note board: every opening goes through the
+// document manager, which the board binds to its document area once it has entered the class.
+#include "view/classboard/TeacherClassBoard.h"
+
+#include "ClientContext.h"
+#include "adapter/imsession/DefaultImSession.h"
+#include "adapter/imsession/DefaultOnlineDocSession.h"
+#include "controller/classcontroller/ClassController.h"
+#include "model/UserManager.h"
+#include "model/UserState.h"
+#include "plugins/PluginContext.h"
+#include "docmanager/DocContainer.h"
+#include "docmanager/DocItem.h"
+#include "utils/utility/Utility.h"
+#include "docmanager/MutiDocManager.h"
+#include "docmanager/SlideAdapter.h"
+#include "model/User.h"
+#include "modules/note_board/TeacherNoteBoardPanel.h"
+#include "report/SensorsReportManager.h"
+#include "utils/uisettings/UISettings.h"
+#include "utils/viewutility/ViewUtility.h"
+#include "view/MainWindow.h"
+#include "view/classboard/BoardContext.h"
+#include "view/classboard/OnlineDocMouseEvent.h"
+#include "view/virovovuviews/WhiteBoardPanel.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using boardcontext::classMode;
+using boardcontext::context;
+using boardcontext::currentUser;
+
+namespace {
+
+bool isAudioOrVideo(const QString &fileName)
+{
+    const int type = DocType::fromFileName(fileName);
+    return type == 7 || type == 8;
+}
+
+} // namespace
+
+void TeacherClassBoard::connectRecordSignals()
+{
+    ClassBoard::connectRecordSignals();
+    closeToStartHint();
+    flipContentToSlide();
+    unmaskContentFrame();
+    if (!docManager_) {
+        MutiDocManager::Hosts hosts;
+        hosts.board = this;
+        hosts.whiteBoardPanel = qobject_cast<WhiteBoardPanel *>(getWhiteBoardPanel());
+        hosts.docArea = sliderFrame();
+        QWidget *host = MainWindow::instance() ? MainWindow::instance()->hostWidget() : nullptr;
+        hosts.controlBarHost = host ? host : this;
+        hosts.topControlBarHost = host ? host : this;
+        hosts.scrollBarHost = host ? host : this;
+        docManager_ = MutiDocManager::instance();
+        docManager_->init(hosts);
+    }
+    if (DefaultImSession *session = DefaultImSession::instance())
+        session->sendWorkingspace(sliderFrame()->width(), sliderFrame()->height());
+    newDefaultWhiteBoard();
+    recoverOpenDefaultDoc();
+    if (isStandardGroupClass())
+        createNoteBoardPanel(new TeacherNoteBoardPanel(this));
+}
+
+void TeacherClassBoard::resetDocuments()
+{
+    if (!docManager_)
+        return;
+    docManager_->reset();
+    docManager_ = nullptr;
+}
+
+QObject *TeacherClassBoard::currentDocAdapter()
+{
+    return docManager_ ? docManager_->currentAdapter() : nullptr;
+}
+
+void TeacherClassBoard::openDoc(QString fileName, QString docName, QStringList backupList)
+{
+    if (!docManager_)
+        return;
+    if (contentMode() == 1 && isAudioOrVideo(fileName)) {
+        popTipDialogWithKey(QStringLiteral("videoModeCannotOpenAV"), true, nullptr);
+        return;
+    }
+    const bool ret = docManager_->openDoc(fileName, docName, backupList);
+    qDebug().noquote() << "TeacherClassboard::openDoc:" + fileName + ",ret:" + (ret ? "1" : "0");
+}
+
+void TeacherClassBoard::openNewDoc(QString fileName, QString docName, QString data)
+{
+    if (!docManager_)
+        return;
+    if (contentMode() == 1 && isAudioOrVideo(fileName)) {
+        popTipDialogWithKey(QStringLiteral("videoModeCannotOpenAV"), true, nullptr);
+        return;
+    }
+    const bool ret = docManager_->openNewDoc(fileName, docName, data);
+    qDebug().noquote() << "TeacherClassboard::openNewDoc:" + fileName + " data:" + data + ",ret:" + (ret ? "1" : "0");
+}
+
+void TeacherClassBoard::slot_notifyOpenDocType(int type)
+{
+    if (type != 14 || !onlyOneStudentNoticePending_ || !isStandardGroupClass())
+        return;
+    onlyOneStudentNoticePending_ = false;
+    showToast(AutoCloseToast, QStringLiteral("supportOnlyOneStudent"), 5000);
+}
+
+void TeacherClassBoard::onDocOpened(DocItem *item)
+{
+    if (!item)
+        return;
+    qDebug().noquote() << "TeacherClassBoard:onDocOpened:" + item->docId();
+    if (item->docType() == 10 || item->isMediaDoc())
+        return;
+    if (!sliderFrame()->isVisible())
+        flipContentToSlide();
+}
+
+void TeacherClassBoard::newWhiteBoard()
+{
+    if (isMainStreamShown()) {
+        popTipDialog(UISettings::instance()->getString(QStringLiteral("openstreamTip")), true, this);
+        return;
+    }
+    const QString name = QStringLiteral("%1.blank").arg(++whiteboardCounter_);
+    openDoc(name);
+    QString displayName;
+    if (docManager_) {
+        for (DocContainer *container : docManager_->docList()) {
+            if (container->item() && container->item()->docName() == name) {
+                displayName = container->item()->title();
+                break;
+            }
+        }
+    }
+    SensorsReportManager::instance()->trackWithProperties(QStringLiteral("PC_Addwhiteboard_Click"),
+                                                          {{QStringLiteral("docid"), displayName}});
+}
+
+void TeacherClassBoard::newDefaultWhiteBoard()
+{
+    openDoc(QStringLiteral("0.blank"));
+}
+
+void TeacherClassBoard::recoverOpenDefaultDoc()
+{
+    // The class's own courseware comes back with the class; other open documents come back
+    // through the document manager's saved list.
+    const ClassEntry *entry = currentClass();
+    if (entry && !entry->getLessonSlideUrl().isEmpty())
+        openDoc(entry->getLessonSlideUrl(), QString(), entry->getBackupSlideUrls());
+}
+
+void TeacherClassBoard::slot_changeNoteBoardMode(bool open)
+{
+    NoteBoardPanel *panel = noteBoardPanel();
+    if (!panel)
+        return;
+    if (open) {
+        const User *user = currentUser();
+        if (currentClass() && user)
+            panel->setCurrentDoc(TeacherNoteBoardPanel::noteDocId(currentClass()->getClassUniqueId(), user->getId()), 0);
+        panel->show();
+    } else {
+        panel->hide();
+    }
+    ajustClassBoradContentSizeAndPos();
+}
+
+namespace {
+
+// The class shows documents to everybody: not a large class.
+bool syncsDocuments(const ClassController *controller)
+{
+    return controller && controller->canSyncDocs() && classMode() != 3;
+}
+
+const UserState *stateOf(const QString &userId)
+{
+    return userId.isEmpty() ? nullptr : UserManager::instance()->findUserState(userId);
+}
+
+} // namespace
+
+void TeacherClassBoard::slidePageFlipped(QString docID, int pageindex, int stepIndex)
+{
+    if (auto *panel = qobject_cast<WhiteBoardPanel *>(getWhiteBoardPanel()))
+        panel->showPage(docID, pageindex);
+    if (!pageChangeFromStudent_ && syncsDocuments(classController()) && pageindex >= 0 && stepIndex >= 0) {
+        if (DefaultOnlineDocSession *docs = DefaultOnlineDocSession::instance())
+            docs->gotoDocPage(docID, pageindex, stepIndex, QString());
+    }
+    pageChangeFromStudent_ = false;
+}
+
+void TeacherClassBoard::slidePageScrolled(QString docID, int pageindex, double rate)
+{
+    if (!syncsDocuments(classController()) || pageindex < 0)
+        return;
+    if (DefaultOnlineDocSession *docs = DefaultOnlineDocSession::instance())
+        docs->scrollPage(docID, pageindex, rate, QString());
+}
+
+void TeacherClassBoard::onSlideMouseMove(int type, QPoint point, QSize rect)
+{
+    // The teacher's clicks need no authorisation; a replayed student click is not sent back.
+    if (!replayingMouseEvent_ && syncsDocuments(classController()))
+        onlinedoc::sendMouseEvent(type, point, rect);
+}
+
+void TeacherClassBoard::onRecivedOnlineDocCmd(const QString &msg, const QString &version, const QString &senderId)
+{
+    if (version != QLatin1String("1.0")) {
+        qDebug() << "online document command protocal version not match";
+        return;
+    }
+    const QJsonObject command = QJsonDocument::fromJson(msg.toUtf8()).object();
+    qDebug().noquote() << "on recived online document command, msg=" + msg;
+    const QString cmd = command.value(QStringLiteral("cmd")).toString();
+    const QString docId = command.value(QStringLiteral("docID")).toString();
+    const auto number = [&command](const char *key) { return command.value(QLatin1String(key)).toVariant().toInt(); };
+    const UserState *sender = stateOf(senderId);
+    // Page turns and clicks come only from the student the courseware is authorised to; the
+    // other requests only from students in the class.
+    const bool authorised = sender && sender->isCoursewareAuthorized();
+    const bool present = sender && sender->isOnline();
+    if (cmd == QLatin1String("mouseEvent")) {
+        SlideAdapter *adapter = docManager_ ? docManager_->currentAdapter() : nullptr;
+        if (!authorised) {
+            qWarning().noquote() << "TeacherClassBoard::onRecivedOnlineDocCmd: click of an unauthorised sender dropped: " +
+                                        senderId;
+        } else if (adapter) {
+            replayingMouseEvent_ = true;
+            adapter->simulatedMouseEvent(command.value(QStringLiteral("uid")).toString(),
+                                         command.value(QStringLiteral("name")).toString(), number("type"), number("x"),
+                                         number("y"), number("w"), number("h"), false);
+            replayingMouseEvent_ = false;
+        }
+    } else if (cmd == QLatin1String("gotoDocPage")) {
+        if (!authorised)
+            qWarning().noquote() << "TeacherClassBoard::onRecivedOnlineDocCmd: page turn of an unauthorised sender dropped: " +
+                                        senderId;
+        else
+            onGotoDocPage(docId, number("pageIndex"), number("stepIndex"));
+    } else if (cmd == QLatin1String("authorizeDocOperationAck")) {
+        if (present)
+            emit signal_authorizeDocOperationResult(command.value(QStringLiteral("uid")).toString(), 0,
+                                                    number("result") != 0);
+    } else if (cmd == QLatin1String("requestDocSync")) {
+        const QString from = command.value(QStringLiteral("from")).toString();
+        DocContainer *container = docManager_ ? docManager_->findDoc(docId) : nullptr;
+        if (!container || !container->item()) {
+            qDebug() << " -- doc has removed";
+        } else if (!present || from != senderId) {
+            qWarning().noquote() << "TeacherClassBoard::onRecivedOnlineDocCmd: sync request not from a present student: " +
+                                        senderId;
+        } else {
+            const QString aspects = command.value(QStringLiteral("aspects")).toString();
+            qDebug().noquote() << " -- synchronize " + aspects + " to: " + from;
+            container->item()->synchronize(aspects, from);
+        }
+    }
+    if (PluginContext *plugin = context() ? context()->getPluginContext() : nullptr)
+        plugin->onOnlineDocCmd(msg, version);
+}
+
+bool TeacherClassBoard::onGotoDocPage(QString docID, int pageIndex, int stepIndex)
+{
+    qDebug() << "TeacherClassBoard::onGotoDocPage" << docID << pageIndex << stepIndex;
+    auto *panel = qobject_cast<WhiteBoardPanel *>(getWhiteBoardPanel());
+    if (!panel)
+        return true;
+    SlideAdapter *adapter = docManager_ ? docManager_->currentAdapter() : nullptr;
+    // A turn of another document than the one in front would turn the wrong one.
+    if (!adapter || adapter->docId() != docID) {
+        qWarning().noquote() << "TeacherClassBoard::onGotoDocPage: not the front document, dropped: " + docID;
+        return false;
+    }
+    // A turn to where the page already is reports nothing, so the mark would stay.
+    const bool turns = adapter->getCurrentPageIndex() != pageIndex || adapter->getCurrentStepIndex() != stepIndex;
+    pageChangeFromStudent_ = turns;
+    if (!adapter->toPage(pageIndex, stepIndex))
+        pageChangeFromStudent_ = false;
+    panel->showPage(docID, pageIndex);
+    return true;
+}

@@ -1,0 +1,728 @@
+// The pieces the role boards bring into a class: the seat board the seat containers ask, the web
+// tools, the document manager, the whiteboard panel and tool bar, the screen share, the
+// recording's refresh, the plug-in context's class events, the reward animations and the
+// online test.
+#include "view/tests/MainWindowFixture.h"
+
+#include "RoleBoardSupport.h"
+#include "WhiteboardServer.h"
+
+#include "adapter/imsession/NotificationCenter.h"
+#include "adapter/webonlinetest/WebOnlineTest.h"
+#include "docmanager/DocContainer.h"
+#include "docmanager/DocItem.h"
+#include "docmanager/MutiDocManager.h"
+#include "docmanager/SlideAdapter.h"
+#include "model/UserManager.h"
+#include "model/UserState.h"
+#include "model/RunTimeState.h"
+#include "model/SmallClassGroupManager.h"
+#include "modules/note_board/StudentNoteBoardPanel.h"
+#include "modules/note_board/TeacherNoteBoardPanel.h"
+#include "modules/reward/ClassReward.h"
+#include "modules/screenshare/ScreenshareDialog.h"
+#include "modules/screenshare/ScreenshareManager.h"
+#include "modules/screenshare/ScreenshareTool.h"
+#include "modules/screenshare/ScreenshareVirovovu.h"
+#include "plugins/PluginContext.h"
+#include "tests/LogCapture.h"
+#include "view/classboard/StudentClassBoard.h"
+#include "view/classboard/TeacherClassBoard.h"
+#include "view/classreward/ClassRewardPlayer.h"
+#include "view/classreward/ClassRewardPlayers.h"
+#include "view/common/ToastTipManager.h"
+#include "view/diceview/DiceDialogManager.h"
+#include "view/previewcontainer/SeatBoard.h"
+#include "view/timer/TeacherTimerController.h"
+#include "view/timer/TeacherTimerDialog.h"
+#include "view/virovovuviews/VirovovuFrame.h"
+#include "view/virovovuviews/WhiteBoardPanel.h"
+#include "view/webtools/ClassWebTools.h"
+#include "virovovu/VirovovuRoom.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace mainwindowtest;
+using namespace roleboardtest;
+
+namespace {
+
+// Records the class events the board hands its plug-in context.
+class RecordingPluginContext : public PluginContext
+{
+public:
+    QStringList *events;
+    explicit RecordingPluginContext(QStringList *log)
+        : events(log)
+    {
+    }
+    void onJoinClassRoom(ClassEntry *entry) override { *events << "joined:" + (entry ? entry->getClassUniqueId() : ""); }
+    void onUserJoined(User *user) override { *events << "user:" + (user ? user->getId() : QString()); }
+    void onClassStarted(ClassEntry *) override { *events << "started"; }
+    void onClassEnd(ClassEntry *) override { *events << "ended"; }
+    void onClassStatusUpdated(ClassEntry *entry) override { *events << "status:" + QString::number(entry->getStatus()); }
+};
+
+class BoardWiringTest : public MainWindowFixture
+{
+protected:
+    QStringList pluginEvents;
+    QObject startPage_;
+
+    template <class Board = ClassBoard>
+    Board *board() const
+    {
+        ClassRoomPage *page = window() ? window()->classRoomPage() : nullptr;
+        return page ? qobject_cast<Board *>(page->classBoard()) : nullptr;
+    }
+
+    TeacherClassBoard *teacher() const { return board<TeacherClassBoard>(); }
+
+    void enableWhiteboard()
+    {
+        writeAppFile(QStringLiteral("profile.ini"), R"({"default": {"control": {"virovovu": "enabled"}}})");
+    }
+
+    void joinClass(const QString &userType, int status = 2, bool recordPlugin = false,
+                   const std::function<void()> &beforeJoin = {})
+    {
+        // The start page answers a light-weight class's start request with the class's status.
+        QObject::connect(NotificationCenter::instance(), &NotificationCenter::signal_startClassReq, &startPage_,
+                         [](const ClassEntry *entry) { emit NotificationCenter::instance()->signal_classStatusUpdated(entry); });
+        startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", userType);
+        join->joinReply.status = status;
+        join->joinReply.category = QStringLiteral("1vsN");
+        QJsonObject entry = classJson(QStringLiteral("c1"), status);
+        entry.insert("category", "1vsN");
+        entry.insert("teacherId", "t1");
+        enterClass(entry);
+        if (recordPlugin)
+            context()->replacePluginContext(std::make_unique<RecordingPluginContext>(&pluginEvents));
+        if (beforeJoin)
+            beforeJoin();
+        ASSERT_TRUE(joinAndWait());
+        ASSERT_NE(board(), nullptr);
+        // The class's teacher, as the join reply leaves him out.
+        context()->getCurrentClass()->setTeacherId(QStringLiteral("t1"));
+    }
+
+    void setInRoom(bool inRoom) { context()->getRunTimeState()->setInRoom(inRoom); }
+
+    static QString frontDocument()
+    {
+        DocContainer *front = MutiDocManager::instance()->currentContainer();
+        return front && front->item() ? front->item()->docName() : QString();
+    }
+};
+
+} // namespace
+
+TEST_F(BoardWiringTest, OnlyTheTeacherBoardAnswersTheSeatContainersAndOnlyWhileItLives)
+{
+    joinClass(QStringLiteral("teacher"));
+    SeatBoard *seats = SeatBoard::current();
+    ASSERT_NE(seats, nullptr);
+    EXPECT_EQ(seats, teacher()->seatBoard());
+    // The limit tip is the teacher board's own, with the container's number in it.
+    seats->showSeatLimitTip(6);
+    ASSERT_FALSE(answerer->texts.isEmpty());
+    EXPECT_TRUE(answerer->texts.last().contains(QLatin1String("6"))) << answerer->texts.last().toStdString();
+    EXPECT_FALSE(seats->isUserOnStage(QStringLiteral("s1")));
+    stopClient();
+    EXPECT_EQ(SeatBoard::current(), nullptr);
+
+    fresh();
+    joinClass(QStringLiteral("student"));
+    ASSERT_NE(board<StudentClassBoard>(), nullptr);
+    EXPECT_EQ(SeatBoard::current(), nullptr);
+}
+
+TEST_F(BoardWiringTest, TheSmallClassGroupsAskTheTeacherBoardWhoIsOnStageWhileItLives)
+{
+    joinClass(QStringLiteral("teacher"));
+    SmallClassGroupManager *groups = SmallClassGroupManager::instance();
+    groups->addUser(QStringLiteral("g1"), QStringLiteral("Group"), QStringLiteral("0"), QStringLiteral("s1"));
+    SmallClassGroup *group = groups->group(QStringLiteral("g1"));
+    ASSERT_NE(group, nullptr);
+    group->seatUp = true;
+    // Nobody is on the teacher's stage: the group comes down.
+    groups->updateStudentSeatUp(QStringLiteral("s1"));
+    EXPECT_FALSE(group->seatUp);
+    stopClient();
+
+    // Without the teacher's board there is no stage to follow.
+    groups->addUser(QStringLiteral("g1"), QStringLiteral("Group"), QStringLiteral("0"), QStringLiteral("s1"));
+    group = groups->group(QStringLiteral("g1"));
+    ASSERT_NE(group, nullptr);
+    group->seatUp = true;
+    groups->updateStudentSeatUp(QStringLiteral("s1"));
+    EXPECT_TRUE(group->seatUp);
+    groups->clear();
+}
+
+TEST_F(BoardWiringTest, TheTeachersNoteBoardSitsBesideTheCourseAreaOnTheBoardsRoom)
+{
+    joinClass(QStringLiteral("teacher"));
+    ASSERT_TRUE(TeacherClassBoard::isStandardGroupClass());
+    auto *note = qobject_cast<TeacherNoteBoardPanel *>(teacher()->noteBoardPanel());
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->parentWidget(), teacher());
+    EXPECT_TRUE(note->isHidden());
+
+    emit NotificationCenter::instance()->signal_changeNoteBoardMode(true);
+    EXPECT_TRUE(note->isVisibleTo(teacher()));
+    const QString noteId = TeacherNoteBoardPanel::noteDocId(teacher()->currentClass()->getClassUniqueId(),
+                                                            context()->getCurrentUser()->getId());
+    EXPECT_TRUE(note->getCurrentDocId() == noteId || note->getPendingDocId() == noteId);
+    emit NotificationCenter::instance()->signal_changeNoteBoardMode(false);
+    EXPECT_TRUE(note->isHidden());
+}
+
+TEST_F(BoardWiringTest, TheBoardsCarryTheWebToolsAndTheTeachersDiceClickThrowsTheDice)
+{
+    joinClass(QStringLiteral("teacher"));
+    ClassWebTools *tools = teacher()->webTools();
+    ASSERT_NE(tools, nullptr);
+    EXPECT_EQ(tools->parent(), teacher());
+    setInRoom(true);
+    emit NotificationCenter::instance()->signal_diceClicked();
+    EXPECT_EQ(tools->diceManager(), nullptr); // the click is handled once its emitter returned
+    ASSERT_TRUE(qortest::waitUntil([&] { return tools->diceManager() != nullptr; }, 20000));
+
+    // The roll call is the tools' too: nobody to call in an empty class.
+    emit NotificationCenter::instance()->signal_randomRollCall();
+    EXPECT_TRUE(ToastTipManager::instance()->isToastShown(QStringLiteral("randomRollCallwith0student")) ||
+                ToastTipManager::instance()->isToastShown(
+                    UISettings::instance()->getString(QStringLiteral("randomRollCallwith0student"))));
+    stopClient();
+
+    fresh();
+    joinClass(QStringLiteral("student"));
+    ASSERT_NE(board<StudentClassBoard>(), nullptr);
+    ASSERT_NE(board()->webTools(), nullptr);
+    EXPECT_EQ(board()->webTools()->parent(), board());
+}
+
+TEST_F(BoardWiringTest, TheTeacherBoardOpensDocumentsThroughTheDocumentManagerUntilItGoes)
+{
+    joinClass(QStringLiteral("teacher"));
+    MutiDocManager *manager = MutiDocManager::instance();
+    ASSERT_EQ(teacher()->docManager(), manager);
+    // Entering the class opens the default whiteboard page.
+    ASSERT_TRUE(qortest::waitUntil([] { return frontDocument() == QLatin1String("0.blank"); }, 20000));
+
+    emit NotificationCenter::instance()->signal_openOnlineDoc(QStringLiteral("5.blank"), QString(), {});
+    ASSERT_TRUE(qortest::waitUntil([] { return frontDocument() == QLatin1String("5.blank"); }, 20000));
+    EXPECT_EQ(manager->docList().size(), 2);
+    // The board's whiteboard panel shows the front document's page.
+    auto *panel = qobject_cast<WhiteBoardPanel *>(teacher()->getWhiteBoardPanel());
+    ASSERT_NE(panel, nullptr);
+    const QString front = manager->currentContainer()->docId();
+    EXPECT_TRUE(panel->currentDocId() == front || panel->pendingDocId() == front);
+
+    stopClient();
+    EXPECT_TRUE(manager->docList().isEmpty());
+    EXPECT_EQ(manager->currentContainer(), nullptr);
+}
+
+TEST_F(BoardWiringTest, EachRoleHasItsWhiteboardPanelAndTheToolBarFollowsTheBoardsRoom)
+{
+    struct Case
+    {
+        const char *userType;
+        bool whiteboard;
+        bool slavePanel;
+    };
+    for (const Case &c : {Case{"teacher", false, false}, Case{"teacher", true, false}, Case{"student", true, true}}) {
+        SCOPED_TRACE(std::string(c.userType) + (c.whiteboard ? " with" : " without") + " whiteboard");
+        if (c.whiteboard)
+            enableWhiteboard();
+        joinClass(QString::fromLatin1(c.userType));
+        ClassBoard *b = board();
+        auto *panel = qobject_cast<WhiteBoardPanel *>(b->getWhiteBoardPanel());
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(qobject_cast<SlaveWhiteboardPanel *>(panel) != nullptr, c.slavePanel);
+        EXPECT_EQ(panel->parentWidget(), b);
+        VirovovuFrame *bar = b->virovovuToolBar();
+        if (!c.whiteboard) {
+            EXPECT_EQ(bar, nullptr);
+            EXPECT_EQ(b->virovovuFrame(), nullptr);
+        } else {
+            ASSERT_NE(bar, nullptr);
+            EXPECT_EQ(b->virovovuFrame(), bar);
+            EXPECT_EQ(bar->virovovuRoom(), b->virovovuRoom().data());
+            EXPECT_EQ(b->virovovuRoom()->virovovuFrame(), bar);
+            // A reset gives the board a new room; the bar works on that one.
+            b->reset();
+            EXPECT_EQ(bar->virovovuRoom(), b->virovovuRoom().data());
+            EXPECT_EQ(b->virovovuRoom()->virovovuFrame(), bar);
+        }
+        stopClient();
+        fresh();
+    }
+}
+
+TEST_F(BoardWiringTest, TheTeachersToolBarShowsOnceHisWhiteboardRoomIsEntered)
+{
+    qortest::WhiteboardServer server;
+    ASSERT_TRUE(server.start());
+    enableWhiteboard();
+    startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", QStringLiteral("teacher"));
+    context()->setConfigValue("virovovuServerUrl", "127.0.0.1");
+    context()->setConfigValue("virovovuport", QString::number(server.port()));
+    join->joinReply.status = 2;
+    join->joinReply.category = QStringLiteral("1vsN");
+    QJsonObject entry = classJson(QStringLiteral("c1"), 2);
+    entry.insert("category", "1vsN");
+    enterClass(entry);
+    ASSERT_TRUE(joinAndWait());
+    VirovovuFrame *bar = board()->virovovuToolBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(qortest::waitUntil([&] { return board()->virovovuRoom()->isEntered(); }, 20000));
+    EXPECT_TRUE(bar->isVisible());
+}
+
+TEST_F(BoardWiringTest, TheWhiteboardPanelLiesOverTheDocumentArea)
+{
+    joinClass(QStringLiteral("teacher"));
+    ClassBoard *b = board();
+    QWidget *panel = b->getWhiteBoardPanel();
+    ASSERT_NE(panel, nullptr);
+    b->resize(1280, 720);
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        const QWidget *area = b->sliderFrame()->isVisible() ? static_cast<QWidget *>(b->sliderFrame())
+                                                            : static_cast<QWidget *>(b->coreVideoFrame());
+        return !area->size().isEmpty() && panel->geometry() == QRect(area->mapTo(b, QPoint(0, 0)), area->size());
+    }, 20000));
+}
+
+TEST_F(BoardWiringTest, AScreenShareRunsOneManagerAndTellsTheRecordingAndTheBar)
+{
+    joinClass(QStringLiteral("teacher"));
+    TeacherClassBoard *b = teacher();
+    setInRoom(true);
+    ASSERT_NE(b->floatExploreFrame(), nullptr);
+    QSignalSpy recordType(b, &TeacherClassBoard::signal_updateRecordType);
+    QSignalSpy unshared(b, &TeacherClassBoard::signal_unShareScreen);
+
+    // The teacher closes the source dialog: nothing is shared and the bar hears so.
+    answerer->custom = [](QWidget *dialog) {
+        auto *source = qobject_cast<ScreenshareDialog *>(dialog);
+        if (source)
+            QMetaObject::invokeMethod(source->closeButton(), "click", Qt::QueuedConnection);
+        return source != nullptr;
+    };
+    emit b->floatExploreFrame()->signal_shareScreen();
+    EXPECT_FALSE(b->isScreenSharing());
+    EXPECT_EQ(unshared.count(), 1);
+    EXPECT_TRUE(recordType.isEmpty());
+
+    answerer->custom = [](QWidget *dialog) {
+        auto *source = qobject_cast<ScreenshareDialog *>(dialog);
+        if (source)
+            QMetaObject::invokeMethod(source->startButton(), "click", Qt::QueuedConnection);
+        return source != nullptr;
+    };
+    emit b->floatExploreFrame()->signal_shareScreen();
+    ASSERT_TRUE(b->isScreenSharing());
+    QPointer<ScreenshareManager> manager = b->screenshareManager();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_NE(manager->layer(), nullptr); // the share's layer over the screen
+    EXPECT_EQ(recordType.count(), 1);
+    EXPECT_EQ(recordType.last().at(0).toInt(), 0);
+    // A second press while sharing changes nothing.
+    emit b->floatExploreFrame()->signal_shareScreen();
+    EXPECT_EQ(b->screenshareManager(), manager.data());
+    EXPECT_EQ(recordType.count(), 1);
+
+    // The teacher ends the share from its tool bar.
+    emit manager->signal_onStopScreenshare();
+    EXPECT_FALSE(b->isScreenSharing());
+    EXPECT_EQ(b->screenshareManager(), nullptr);
+    ASSERT_EQ(recordType.count(), 2);
+    EXPECT_EQ(recordType.last().at(0).toInt(), 1);
+    EXPECT_EQ(unshared.count(), 2);
+    // The manager of that share goes with it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(manager.isNull());
+}
+
+TEST_F(BoardWiringTest, TheTeacherBoardRefreshesTheRecordingWhenItsContentIsLaidOutAgain)
+{
+    joinClass(QStringLiteral("teacher"));
+    LogCapture log;
+    board()->resize(board()->width() + 40, board()->height() + 20);
+    ASSERT_TRUE(qortest::waitUntil([&] { return log.contains(QStringLiteral("RecordManager::updateRecord")); }, 20000));
+}
+
+TEST_F(BoardWiringTest, ThePluginContextHearsTheTeacherBoardsClassEvents)
+{
+    joinClass(QStringLiteral("teacher"), 1, true);
+    EXPECT_TRUE(pluginEvents.contains(QStringLiteral("joined:c1"))) << pluginEvents.join(',').toStdString();
+    EXPECT_TRUE(pluginEvents.contains(QStringLiteral("status:1"))) << pluginEvents.join(',').toStdString();
+    ASSERT_TRUE(deliverJoin(teacher(), "userJoined", memberMessage("join", QStringLiteral("s1"), QStringLiteral("student"))));
+    EXPECT_TRUE(pluginEvents.contains(QStringLiteral("user:s1"))) << pluginEvents.join(',').toStdString();
+    setInRoom(true);
+    teacher()->startClass();
+    ASSERT_TRUE(qortest::waitUntil([&] { return pluginEvents.contains(QStringLiteral("started")); }, 20000))
+        << pluginEvents.join(',').toStdString();
+}
+
+TEST_F(BoardWiringTest, TheClassRewardPlaysOnTheTeacherBoard)
+{
+    joinClass(QStringLiteral("teacher"));
+    ClassRewardPlayers *players = board()->rewardPlayers();
+    ASSERT_NE(players, nullptr);
+    EXPECT_FALSE(players->isMade());
+    ClassReward *reward = context()->getClassReward();
+    ASSERT_NE(reward, nullptr);
+    emit reward->onRewardFired({QStringLiteral("s1")}, 1, QStringLiteral("1"));
+    EXPECT_TRUE(players->isMade());
+}
+
+TEST_F(BoardWiringTest, TheStudentsOnlineTestStartsOnlyOnTheTeachersCommand)
+{
+    joinClass(QStringLiteral("student"));
+    ASSERT_TRUE(deliverJoin(board(), "userJoined", memberMessage("join", QStringLiteral("t1"), QStringLiteral("teacher"))));
+    ASSERT_TRUE(deliverJoin(board(), "userJoined", memberMessage("join", QStringLiteral("s2"), QStringLiteral("student"))));
+    WebOnlineTest *test = board()->webOnlineTest();
+    ASSERT_NE(test, nullptr);
+    QSignalSpy started(test, &WebOnlineTest::signal_startTest);
+    const auto command = [](int id) {
+        return QStringLiteral(R"({"cmd":"start","id":%1,"url":"https://quiz.example/q","args":{"tid":"7"}})").arg(id);
+    };
+    DefaultImSession *session = DefaultImSession::instance();
+    emit session->signal_onRecivedOnlineTestCmd(command(4), QStringLiteral("1.0"), QStringLiteral("s2"));
+    emit session->signal_onRecivedOnlineTestCmd(command(5), QStringLiteral("1.0"), QStringLiteral("t1"));
+    ASSERT_EQ(started.count(), 1);
+    EXPECT_EQ(started.first().at(0).toInt(), 5);
+}
+
+namespace {
+
+// A student in a started class whose session sends, with the teacher t1 and a student s2 known.
+class StudentDocumentsTest : public BoardWiringTest
+{
+protected:
+    QList<QPair<QString, QString>> sent;
+
+    StudentClassBoard *student() const { return board<StudentClassBoard>(); }
+
+    void SetUp() override
+    {
+        BoardWiringTest::SetUp();
+        joinClass(QStringLiteral("student"));
+        ASSERT_NE(student(), nullptr);
+        DefaultImSession *session = DefaultImSession::instance();
+        session->setSendObserver(
+            [this](const QString &message, const QString &receiver) { sent.append({message, receiver}); });
+        if (!session->isJoined())
+            ASSERT_TRUE(session->join("u1", "u1", "student", "app1", "r1"));
+        session->classStarted(true);
+        session->startSession();
+        ASSERT_TRUE(deliverJoin(student(), "userJoined", memberMessage("join", QStringLiteral("t1"), QStringLiteral("teacher"))));
+        ASSERT_TRUE(deliverJoin(student(), "userJoined", memberMessage("join", QStringLiteral("s2"), QStringLiteral("student"))));
+    }
+
+    void TearDown() override
+    {
+        // The session outlives this test: it may not call into it afterwards.
+        if (DefaultImSession *session = DefaultImSession::instance())
+            session->setSendObserver({});
+        BoardWiringTest::TearDown();
+    }
+
+    static void receive(const QJsonObject &command, const QString &sender = QStringLiteral("t1"),
+                        const QString &version = QStringLiteral("1.0"))
+    {
+        const QString text = QString::fromUtf8(QJsonDocument(command).toJson(QJsonDocument::Compact));
+        emit DefaultImSession::instance()->signal_onRecivedOnlineDocCmd(text, version, sender);
+    }
+
+    static QJsonObject openDoc(const QString &id, int type, const QString &url)
+    {
+        return {{"cmd", "openDoc"}, {"docID", id}, {"docType", type}, {"docUrl", url}, {"docName", "Page"}};
+    }
+
+    int sentCommands(const QString &cmd) const
+    {
+        int count = 0;
+        for (const auto &message : sent)
+            count += message.first.contains(QStringLiteral("\"cmd\":\"%1\"").arg(cmd)) ? 1 : 0;
+        return count;
+    }
+};
+
+} // namespace
+
+TEST_F(StudentDocumentsTest, TheStudentFollowsOnlyTheTeachersDocumentCommands)
+{
+    // Commands of another student, for another student, or of another version change nothing.
+    receive(openDoc("d0", 4, "0.blank"), QStringLiteral("s2"));
+    QJsonObject forOther = openDoc("d0", 4, "0.blank");
+    forOther.insert("targetUser", "s2");
+    receive(forOther);
+    receive(openDoc("d0", 4, "0.blank"), QStringLiteral("t1"), QStringLiteral("2.0"));
+    EXPECT_TRUE(student()->openDocumentIds().isEmpty());
+
+    receive(openDoc("d1", 4, "1.blank"));
+    ASSERT_EQ(student()->openDocumentIds(), QStringList{"d1"});
+    SlideAdapter *first = student()->currentDocument();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->docId(), "d1");
+    ASSERT_NE(first->widget(), nullptr);
+    EXPECT_EQ(first->widget()->parentWidget(), student()->sliderFrame());
+    EXPECT_EQ(sentCommands("requestDocSync"), 1);
+    auto *panel = qobject_cast<SlaveWhiteboardPanel *>(student()->getWhiteBoardPanel());
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->currentDocId() == "d1" || panel->pendingDocId() == "d1");
+
+    // Opened again: the same page, asked for once more.
+    receive(openDoc("d1", 4, "1.blank"));
+    EXPECT_EQ(student()->currentDocument(), first);
+    EXPECT_EQ(sentCommands("requestDocSync"), 2);
+
+    // Decks and pictures reach students as page commands only.
+    receive(openDoc("d3", 3, "a.png"));
+    EXPECT_EQ(student()->openDocumentIds(), QStringList{"d1"});
+    EXPECT_EQ(student()->currentDocument(), first);
+
+    receive({{"cmd", "gotoDocPage"}, {"docID", "d1"}, {"pageIndex", 2}, {"stepIndex", 1}});
+    EXPECT_EQ(student()->lastDocPage(), 2);
+    EXPECT_EQ(student()->lastDocStep(), 1);
+    EXPECT_EQ(panel->lastShownDoc(), "d1");
+    EXPECT_EQ(panel->lastShownPage(), 2);
+    receive({{"cmd", "gotoDocPage"}, {"docID", "unknown"}, {"pageIndex", 5}, {"stepIndex", 0}});
+    EXPECT_EQ(student()->lastDocPage(), 2);
+    EXPECT_EQ(panel->lastShownPage(), 2);
+
+    receive({{"cmd", "removeDoc"}, {"docID", "d1"}});
+    EXPECT_TRUE(student()->openDocumentIds().isEmpty());
+    EXPECT_EQ(student()->currentDocument(), nullptr);
+    EXPECT_EQ(student()->lastDocPage(), -1);
+}
+
+TEST_F(StudentDocumentsTest, OnlyACoursewareAuthorisedStudentsOwnClickGoesToTheClass)
+{
+    receive(openDoc("d1", 4, "1.blank"));
+    SlideAdapter *page = student()->currentDocument();
+    ASSERT_NE(page, nullptr);
+    UserState *own = UserManager::instance()->getCurrentUserState();
+    ASSERT_NE(own, nullptr);
+    own->setCoursewareAuthorized(false);
+    emit page->signal_mouseClickedEvent(1, QPoint(3, 4), QSize(100, 50));
+    own->setCoursewareAuthorized(true);
+    emit page->signal_mouseClickedEvent(1, QPoint(7, 8), QSize(100, 50));
+    ASSERT_EQ(sentCommands("mouseEvent"), 1);
+    QString click;
+    for (const auto &message : sent) {
+        if (message.first.contains(QLatin1String("mouseEvent")))
+            click = message.first;
+    }
+    EXPECT_TRUE(click.contains(QLatin1String("\"x\":7,\"y\":8,\"w\":100,\"h\":50"))) << click.toStdString();
+}
+
+TEST(StudentWatermark, TheMarkIsAddedAsQueryItemsThatCannotChangeTheAddress)
+{
+    struct Case
+    {
+        const char *address;
+        const char *watermark;
+        int number;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"https://h.example/p?a=1", "wm", 7, "https://h.example/p?a=1&watermark=wm&randomTime=7"},
+        {"https://h.example/p", "wm", 7, "https://h.example/p?watermark=wm&randomTime=7"},
+        {"https://h.example/p", "a&b=c#x", 1, "https://h.example/p?watermark=a%26b%3Dc%23x&randomTime=1"},
+        {"https://h.example/p", "", 7, "https://h.example/p"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.address + std::string(" ") + c.watermark);
+        EXPECT_EQ(StudentClassBoard::watermarkedAddress(QString::fromLatin1(c.address), QString::fromLatin1(c.watermark),
+                                                        c.number),
+                  QString::fromLatin1(c.expected));
+    }
+}
+
+namespace {
+
+// A teacher in a running class with the front whiteboard page, the courseware authorised to s1
+// and not to s2, and a session that sends.
+class TeacherDocumentCommandsTest : public BoardWiringTest
+{
+protected:
+    QList<QPair<QString, QString>> sent;
+    QString front;
+
+    void SetUp() override
+    {
+        BoardWiringTest::SetUp();
+        joinClass(QStringLiteral("teacher"));
+        DefaultImSession *session = DefaultImSession::instance();
+        session->setSendObserver(
+            [this](const QString &message, const QString &receiver) { sent.append({message, receiver}); });
+        if (!session->isJoined())
+            ASSERT_TRUE(session->join("u1", "u1", "teacher", "app1", "r1"));
+        session->classStarted(true);
+        session->startSession();
+        for (const char *id : {"s1", "s2"})
+            ASSERT_TRUE(deliverJoin(teacher(), "userJoined", memberMessage("join", QString::fromLatin1(id), "student")));
+        UserManager::instance()->findUserState(QStringLiteral("s1"))->setCoursewareAuthorized(true);
+        ASSERT_TRUE(qortest::waitUntil([] { return frontDocument() == QLatin1String("0.blank"); }, 20000));
+        front = MutiDocManager::instance()->currentContainer()->docId();
+        sent.clear();
+    }
+
+    void TearDown() override
+    {
+        if (DefaultImSession *session = DefaultImSession::instance())
+            session->setSendObserver({});
+        BoardWiringTest::TearDown();
+    }
+
+    static void receive(const QJsonObject &command, const QString &sender)
+    {
+        const QString text = QString::fromUtf8(QJsonDocument(command).toJson(QJsonDocument::Compact));
+        emit DefaultImSession::instance()->signal_onRecivedOnlineDocCmd(text, QStringLiteral("1.0"), sender);
+    }
+
+    QStringList sentTo(const QString &cmd) const
+    {
+        QStringList receivers;
+        for (const auto &message : sent) {
+            if (message.first.contains(QStringLiteral("\"cmd\":\"%1\"").arg(cmd)))
+                receivers << message.second;
+        }
+        return receivers;
+    }
+};
+
+} // namespace
+
+TEST_F(TeacherDocumentCommandsTest, PageTurnsComeOnlyFromTheAuthorisedStudentAndOnlyForTheFrontDocument)
+{
+    struct Case
+    {
+        const char *sender;
+        bool frontDocument;
+        const char *logLine;
+    };
+    const Case cases[] = {
+        {"s2", true, "page turn of an unauthorised sender dropped: s2"},
+        {"s1", false, "not the front document, dropped: other"},
+        {"s1", true, "TeacherClassBoard::onGotoDocPage"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.logLine);
+        LogCapture log;
+        receive({{"cmd", "gotoDocPage"}, {"docID", c.frontDocument ? front : QStringLiteral("other")}, {"pageIndex", 1},
+                 {"stepIndex", 0}},
+                QString::fromLatin1(c.sender));
+        EXPECT_TRUE(log.contains(QString::fromLatin1(c.logLine)));
+        const bool turned = log.contains(QStringLiteral("WhiteBoardPanel::showPage [%1,1]").arg(front));
+        EXPECT_EQ(turned, c.frontDocument && QByteArray(c.sender) == "s1");
+    }
+}
+
+TEST_F(TeacherDocumentCommandsTest, ADocumentsStateGoesOnlyToThePresentStudentWhoAsked)
+{
+    // A request naming another student as the asker is not answered.
+    receive({{"cmd", "requestDocSync"}, {"docID", front}, {"aspects", "control"}, {"from", "s1"}}, QStringLiteral("s2"));
+    receive({{"cmd", "requestDocSync"}, {"docID", front}, {"aspects", "control"}, {"from", "s2"}}, QStringLiteral("s2"));
+    EXPECT_EQ(sentTo(QStringLiteral("gotoDocPage")), QStringList{"s2"});
+}
+
+TEST_F(TeacherDocumentCommandsTest, TheTeachersOwnTurnsAndClicksGoToEverybody)
+{
+    teacher()->slidePageFlipped(front, 2, 0);
+    teacher()->onSlideMouseMove(1, QPoint(5, 6), QSize(640, 480));
+    EXPECT_EQ(sentTo(QStringLiteral("gotoDocPage")), QStringList{QString()});
+    ASSERT_EQ(sentTo(QStringLiteral("mouseEvent")), QStringList{QString()});
+}
+
+TEST_F(StudentDocumentsTest, TheStudentsNoteBoardFollowsTheTeachersModeAndRefusesAnUnusableSize)
+{
+    {
+        LogCapture log;
+        receive({{"cmd", "syncNotePos"}, {"scroll_x_offset", 0}, {"scroll_y_offset", 30}});
+        EXPECT_TRUE(log.contains(QStringLiteral("no note board panel")));
+        EXPECT_EQ(student()->noteBoardPanel(), nullptr);
+    }
+    const auto noteMode = [](int mode, int ph) {
+        return QJsonObject{{"cmd", "syncNoteMode"}, {"mode", mode}, {"docID", "note1"}, {"pw", 400},
+                           {"ph", ph},            {"pcw", 394},  {"pch", 6000}};
+    };
+    {
+        LogCapture log;
+        receive(noteMode(2, 45));
+        EXPECT_TRUE(log.contains(QStringLiteral("unusable note size 400x45, ignored")));
+    }
+    auto *note = qobject_cast<StudentNoteBoardPanel *>(student()->noteBoardPanel());
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isHidden());
+    EXPECT_TRUE(note->getCurrentDocId().isEmpty() && note->getPendingDocId().isEmpty());
+
+    receive(noteMode(2, 545));
+    EXPECT_TRUE(note->isVisibleTo(student()));
+    EXPECT_TRUE(note->getCurrentDocId() == "note1" || note->getPendingDocId() == "note1");
+    receive(noteMode(1, 545));
+    EXPECT_TRUE(note->isHidden());
+}
+
+TEST_F(BoardWiringTest, ARunningTimerComesBackUnderItsIndexAndARunOutOneIsClosed)
+{
+    struct Case
+    {
+        qint64 secondsAgo;
+        bool restored;
+    };
+    for (const Case &c : {Case{10, true}, Case{400, false}}) {
+        SCOPED_TRACE(c.secondsAgo);
+        QList<QPair<QString, QString>> sent;
+        joinClass(QStringLiteral("teacher"), 2, false, [&] {
+            DefaultImSession::instance()->setSendObserver(
+                [&sent](const QString &message, const QString &receiver) { sent.append({message, receiver}); });
+            const qint64 start = QDateTime::currentMSecsSinceEpoch() - c.secondsAgo * 1000;
+            context()->setRuntimeValue(TeacherTimerDialog::stateKey(),
+                                       QStringLiteral("{\"index\":\"7\",\"seconds\":300,\"starttime\":%1,\"state\":1}")
+                                           .arg(start));
+        });
+        DefaultImSession *session = DefaultImSession::instance();
+        if (!session->isJoined())
+            ASSERT_TRUE(session->join("u1", "u1", "teacher", "app1", "r1"));
+        session->classStarted(true);
+        session->startSession();
+        const QString state = c.restored ? QStringLiteral("start") : QStringLiteral("close");
+        const auto syncs = [&sent, &state] {
+            int count = 0;
+            for (const auto &message : sent)
+                count += message.first.contains(QLatin1String("\"sync\"")) && message.first.contains(QLatin1String("\"7\"")) &&
+                                 message.first.contains(state)
+                             ? 1
+                             : 0;
+            return count;
+        };
+        ASSERT_TRUE(qortest::waitUntil([&] { return syncs() >= 1; }, 20000));
+        if (c.restored) {
+            TeacherTimerDialog *timer = teacher()->timerController()->dialog();
+            ASSERT_NE(timer, nullptr);
+            EXPECT_EQ(timer->index(), 7);
+            EXPECT_EQ(timer->state(), 1);
+            EXPECT_GT(timer->totalSeconds(), 0);
+            EXPECT_LE(timer->totalSeconds(), 290);
+            // The periodic sync names the same timer.
+            teacher()->timerController()->syncToAll();
+            EXPECT_EQ(syncs(), 2);
+        } else {
+            EXPECT_EQ(teacher()->timerController()->dialog(), nullptr);
+        }
+        session->setSendObserver({});
+        stopClient();
+        fresh();
+    }
+}
