@@ -7,7 +7,8 @@
 //   share->start(board->screenCapture());
 //   ... at the end: disconnect both, share->stop(), share->deleteLater().
 // The share covers the primary screen with a transparent whiteboard layer carrying the share
-// frame, the whiteboard tool bar and (in most class modes) a chat button, hides the class windows,
+// frame, the whiteboard tool bar, the seat strip and (in most class modes) a chat button, hides
+// the class windows (main window, explore frames, the seat container's floating seats),
 // feeds the screen capture with the shared rectangle and the windows to leave out, and undoes
 // all of it in stop(). Main thread only.
 #include <QObject>
@@ -21,6 +22,7 @@ class QFrame;
 class QLabel;
 class ScreenshareDialog;
 class ScreenshareTool;
+class ScreenshareVideoView;
 class ScreenshareVirovovu;
 class VirovovuFrame;
 
@@ -34,6 +36,8 @@ public:
     bool selectDialog();
     void start(QPointer<CaptureAdapter> capture);
     void stop();
+    // The board calls it when a class reward is played: the strip's seats show it too.
+    void playRewardAnimation(const QStringList &userIds, int count);
 
     bool isStarted() const { return mStartScreenshare; }
     bool isFullScreen() const { return mFullScreen; }
@@ -42,6 +46,7 @@ public:
     ScreenshareTool *shareTool() const { return shareTool_; }
     VirovovuFrame *toolBar() const { return toolBar_; }
     QFrame *chatFrame() const { return chatFrame_; }
+    ScreenshareVideoView *seatStrip() const;
     QLabel *unreadBadge() const { return unreadBadge_; }
     ScreenshareDialog *sourceDialog() const { return dialog_; }
 
@@ -71,6 +76,7 @@ private:
     void reportShareClick() const;
 
     ScreenshareDialog *dialog_ = nullptr;
+    QPointer<ScreenshareVideoView> seatStrip_;
     QPointer<ScreenshareTool> shareTool_;
     QPointer<ScreenshareVirovovu> layer_;
     QPointer<VirovovuFrame> toolBar_;

@@ -8,6 +8,8 @@
 #include "modules/screenshare/ScreenshareDialog.h"
 #include "modules/screenshare/ScreenshareManager.h"
 #include "modules/screenshare/ScreenshareTool.h"
+#include "modules/screenshare/ScreenshareVideoView.h"
+#include "modules/screenshare/SeatRenderFrame.h"
 #include "modules/screenshare/ScreenshareVirovovu.h"
 #include "streamcontextmanager/StreamContextManager.h"
 #include "utils/uisettings/UISettings.h"
@@ -310,9 +312,42 @@ TEST_F(ScreenshareManagerTest, OnTrtcTheShareWindowsAreLeftOutOfTheStream)
     StreamContextManager::instance()->setEngineInitializer("trtc", [](const QString &) {});
     StreamContextManager::instance()->initializeStreamContext("trtc");
     ASSERT_EQ(StreamContextManager::instance()->getStreamService(), "trtc");
+    context()->setSdkScreenShare(true);
     share("1vsN");
     ASSERT_EQ(capture->excludedLists.size(), 1);
-    const QList<quintptr> expected{quintptr(manager->shareTool()->winId()), quintptr(manager->toolBar()->winId()),
-                                   quintptr(manager->chatFrame()->winId())};
+    // The seat strip and its five seat overlays first, then the share frame, bar and chat button.
+    ScreenshareVideoView *strip = manager->seatStrip();
+    ASSERT_NE(strip, nullptr);
+    QList<quintptr> expected{quintptr(strip->winId()), quintptr(strip->teacherSeat()->overlay()->winId())};
+    for (SeatRenderFrame *seat : strip->studentSeats())
+        expected << quintptr(seat->overlay()->winId());
+    expected << quintptr(manager->shareTool()->winId()) << quintptr(manager->toolBar()->winId())
+             << quintptr(manager->chatFrame()->winId());
     EXPECT_EQ(capture->excludedLists[0], expected);
+    EXPECT_EQ(strip->parentWidget(), manager->layer());
+    EXPECT_EQ(strip->pos(), QPoint(screen().width() - 254, 50));
+    EXPECT_EQ(strip->videoWindowsMode(), 3);
+    EXPECT_NE(strip->findChild<QToolButton *>(QStringLiteral("muteAllButton")), nullptr);
+    EXPECT_NE(strip->findChild<QToolButton *>(QStringLiteral("rewardAllButton")), nullptr);
+
+    QPointer<ScreenshareVideoView> guard = strip;
+    manager->stop();
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_EQ(manager->seatStrip(), nullptr);
+}
+
+TEST_F(ScreenshareManagerTest, TheLargeClassStripShowsOnlyTheTeacherSeatWithoutClassWideButtons)
+{
+    context()->setSdkScreenShare(true);
+    service->largeClassLines = QStringLiteral("{\"classKey\":\"1\"}");
+    enterClass({{"id", "c1"}, {"category", "largeClass"}, {"teacher_id", "t1"}, {"status", 2}});
+    manager = std::make_unique<ScreenshareManager>(nullptr);
+    manager->start(capture);
+    ScreenshareVideoView *strip = manager->seatStrip();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->videoWindowsMode(), 2);
+    EXPECT_EQ(strip->modeButton(3), nullptr);
+    EXPECT_EQ(strip->findChild<QToolButton *>(QStringLiteral("muteAllButton")), nullptr);
+    EXPECT_EQ(strip->findChild<QToolButton *>(QStringLiteral("rewardAllButton")), nullptr);
+    EXPECT_EQ(strip->height(), 143);
 }
