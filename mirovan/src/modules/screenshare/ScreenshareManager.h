@@ -5,7 +5,11 @@
 //   connect(share, &ScreenshareManager::signal_onStopScreenshare, board, <its end of sharing>);
 //   connect(share, &ScreenshareManager::signal_largeClassUpdateMixStreams, board, <mixed streams>);
 //   share->start(board->screenCapture());
+//   ... while it runs, for each reward the board plays (ClassReward::onRewardFired and the
+//   session's classRewardCountChanged): share->playRewardAnimation(ids, count);
 //   ... at the end: disconnect both, share->stop(), share->deleteLater().
+// The seat strip borrows the holders of the page's seat container (MainViewsCenter's
+// previewContainer), so the board starts the share after its seats exist.
 // The share covers the primary screen with a transparent whiteboard layer carrying the share
 // frame, the whiteboard tool bar, the seat strip and (in most class modes) a chat button, hides
 // the class windows (main window, explore frames, the seat container's floating seats),

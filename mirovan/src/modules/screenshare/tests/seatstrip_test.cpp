@@ -11,9 +11,11 @@
 #include "modules/screenshare/ScreenshareVideoView.h"
 #include "modules/screenshare/SeatRenderFrame.h"
 #include "view/previewcontainer/Actors1vsNPreviewFrame.h"
+#include "view/classreward/PreviewRewardPlayer.h"
 #include "view/previewframe/FlickerManager.h"
 
 #include <QGuiApplication>
+#include <QCursor>
 #include <QLabel>
 #include <QScreen>
 #include <QTest>
@@ -383,4 +385,79 @@ TEST(SeatRenderFrameTest, VolumeCameraAndPresenceStates)
     teacherSeat.initOverlay();
     EXPECT_EQ(teacherSeat.rewardButton(), nullptr);
     EXPECT_NE(seat.rewardButton(), nullptr);
+}
+
+TEST_F(SeatStripTest, ASeatsButtonsSwitchTheStudentsDevicesAndTheSeatFollows)
+{
+    ASSERT_NO_FATAL_FAILURE(seatStudents(1));
+    devices()->updateAudioMuteState(QStringLiteral("1"), false);
+    devices()->muteVideo(false, QStringLiteral("1"), false);
+    makeStrip();
+    SeatRenderFrame *seat = strip->seatForUser(QStringLiteral("1"));
+    ASSERT_NE(seat, nullptr);
+    qortest::LogCapture log;
+    seat->micButton()->click();
+    EXPECT_TRUE(devices()->isAudioMuted(QStringLiteral("1")));
+    EXPECT_TRUE(log.contains("--mute audio: id=1, name=User 1,muted= true"));
+    seat->cameraButton()->click();
+    EXPECT_TRUE(devices()->isVideoMuted(QStringLiteral("1")));
+    // The student's client answers with its devices' states.
+    const struct
+    {
+        StreamType type;
+        StreamDeviceStatus status;
+        bool micOpen;
+        bool cameraOpen;
+    } answers[] = {{StreamTypeAudio, StreamDeviceStatusMuted, false, true},
+                   {StreamTypeVideo, StreamDeviceStatusMuted, false, false},
+                   {StreamTypeAudio, StreamDeviceStatusNormal, true, false},
+                   {StreamTypeVideo, StreamDeviceStatusNormal, true, true},
+                   {StreamTypeVideo, StreamDeviceStatusNoDevice, true, false}};
+    for (const auto &a : answers) {
+        emit devices()->signal_streamDeviceStatusUpdated(QStringLiteral("1"), a.type, a.status);
+        EXPECT_EQ(seat->isMicOpen(), a.micOpen) << a.type << " " << a.status;
+        EXPECT_EQ(seat->isCameraOpen(), a.cameraOpen) << a.type << " " << a.status;
+        // A click checks its button at once; the answer for that device sets it for good.
+        if (a.type == StreamTypeAudio)
+            EXPECT_EQ(seat->micButton()->isChecked(), !a.micOpen);
+        else
+            EXPECT_EQ(seat->cameraButton()->isChecked(), !a.cameraOpen);
+    }
+    seat->micButton()->click();
+    EXPECT_FALSE(devices()->isAudioMuted(QStringLiteral("1")));
+}
+
+TEST_F(SeatStripTest, RewardAnimationsPlayOnTheRewardedStudentsSeatOnly)
+{
+    ASSERT_NO_FATAL_FAILURE(seatStudents(2));
+    makeStrip();
+    SeatRenderFrame *first = strip->seatForUser(QStringLiteral("1"));
+    SeatRenderFrame *second = strip->seatForUser(QStringLiteral("2"));
+    ASSERT_TRUE(first && second);
+    strip->playRewardAnimation({QStringLiteral("2"), QStringLiteral("nobody")}, 1);
+    EXPECT_EQ(first->overlay()->findChildren<PreviewRewardPlayer *>().size(), 0);
+    EXPECT_EQ(second->overlay()->findChildren<PreviewRewardPlayer *>().size(), 1);
+}
+
+TEST(SeatRenderFrameTest, TheHoverBarStaysWhileThePointerIsStillOverTheSeat)
+{
+    SeatRenderFrame seat(nullptr);
+    seat.initOverlay();
+    seat.setFixedSize(200, 113);
+    seat.move(300, 300);
+    seat.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&seat));
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(&seat, &enter);
+    EXPECT_TRUE(seat.controlBar()->isVisible());
+    // Leaving the seat for its bar, which lies in the overlay window over the seat.
+    QCursor::setPos(seat.mapToGlobal(QPoint(100, 100)));
+    ASSERT_TRUE(qortest::waitUntil([&] { return QCursor::pos() == seat.mapToGlobal(QPoint(100, 100)); }));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&seat, &leave);
+    EXPECT_TRUE(seat.controlBar()->isVisible());
+    QCursor::setPos(seat.mapToGlobal(QPoint(260, 100)));
+    ASSERT_TRUE(qortest::waitUntil([&] { return QCursor::pos() == seat.mapToGlobal(QPoint(260, 100)); }));
+    QCoreApplication::sendEvent(seat.controlBar(), &leave);
+    EXPECT_FALSE(seat.controlBar()->isVisible());
 }
