@@ -166,7 +166,6 @@ TEST_F(SeatStripTest, FiveStudentsArePagedByFourAndTheLastPageShowsTheLastFour)
 
     // The last student leaves while the last page shows: one page of the four others.
     row->removeActorPreview(entries.last(), StreamTypeVideoAudio);
-    emit row->signal_previewRemoved(entries.last(), QString());
     ASSERT_TRUE(qortest::waitUntil([&] { return strip->entryIds().size() == 4; }));
     EXPECT_EQ(strip->shownIds(), entries.mid(0, 4));
     EXPECT_FALSE(strip->upPageButton()->isVisibleTo(strip.get()));
@@ -217,9 +216,7 @@ TEST_F(SeatStripTest, AddedStudentsAndAReturningTeacherTakeTheirOwnPlaces)
     makeStrip();
     rosterStudent(QStringLiteral("3"));
     UserManager::instance()->getOrCreateUserState(QStringLiteral("3"))->setOnline(true);
-    PreviewVideoHolder *added = seat(QStringLiteral("3"));
-    ASSERT_NE(added, nullptr);
-    emit row->signal_previewAdded(added);
+    ASSERT_NE(seat(QStringLiteral("3")), nullptr);
     ASSERT_TRUE(qortest::waitUntil([&] { return strip->entryIds().contains(QStringLiteral("3")); }));
     EXPECT_EQ(strip->shownIds().size(), 3);
     expectStreamsFollowThePage();
@@ -277,7 +274,9 @@ TEST_F(SeatStripTest, RestoringGivesEveryStreamBackToItsClassSeat)
         EXPECT_GT(player->plays, playsBefore[holder->actorId()]);
     }
     // Later seats of the container no longer reach the strip.
-    emit row->signal_previewAdded(row->getActorPreviewById(QStringLiteral("1")));
+    rosterStudent(QStringLiteral("6"));
+    UserManager::instance()->getOrCreateUserState(QStringLiteral("6"))->setOnline(true);
+    ASSERT_NE(seat(QStringLiteral("6")), nullptr);
     settle();
     EXPECT_TRUE(strip->entryIds().isEmpty());
 }
