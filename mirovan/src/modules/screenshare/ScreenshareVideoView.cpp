@@ -497,17 +497,24 @@ bool ScreenshareVideoView::isNewHolder(PreviewVideoHolder *holder) const
     return true;
 }
 
+const ScreenshareVideoView::SeatEntry *
+ScreenshareVideoView::lastEntry(const std::function<bool(const SeatEntry &)> &matches) const
+{
+    const SeatEntry *found = nullptr;
+    for (const SeatEntry &entry : entries_)
+        if (matches(entry))
+            found = &entry;
+    return found;
+}
+
 PreviewVideoHolder *ScreenshareVideoView::holderForSeat(SeatRenderFrame *seat) const
 {
     if (!seat)
         return nullptr;
     if (seat == teacherSeat_)
         return teacherHolder_;
-    PreviewVideoHolder *found = nullptr;
-    for (const SeatEntry &entry : entries_)
-        if (entry.seat == seat && entry.holder)
-            found = entry.holder;
-    return found;
+    const SeatEntry *entry = lastEntry([seat](const SeatEntry &e) { return e.seat == seat && e.holder; });
+    return entry ? entry->holder.data() : nullptr;
 }
 
 SeatRenderFrame *ScreenshareVideoView::seatForHolder(PreviewVideoHolder *holder) const
@@ -516,11 +523,8 @@ SeatRenderFrame *ScreenshareVideoView::seatForHolder(PreviewVideoHolder *holder)
         return nullptr;
     if (holder == teacherHolder_)
         return teacherSeat_;
-    SeatRenderFrame *found = nullptr;
-    for (const SeatEntry &entry : entries_)
-        if (entry.holder == holder)
-            found = entry.seat;
-    return found;
+    const SeatEntry *entry = lastEntry([holder](const SeatEntry &e) { return e.holder == holder; });
+    return entry ? entry->seat : nullptr;
 }
 
 SeatRenderFrame *ScreenshareVideoView::seatForUser(const QString &id) const
@@ -528,15 +532,8 @@ SeatRenderFrame *ScreenshareVideoView::seatForUser(const QString &id) const
     // Students are found whether or not a teacher seat is filled.
     if (teacherHolder_ && teacherHolder_->actorId() == id)
         return teacherSeat_;
-    SeatRenderFrame *found = nullptr;
-    bool matched = false;
-    for (const SeatEntry &entry : entries_) {
-        if (entry.holder && entry.holder->actorId() == id) {
-            found = entry.seat;
-            matched = true;
-        }
-    }
-    return matched ? found : nullptr;
+    const SeatEntry *entry = lastEntry([&id](const SeatEntry &e) { return e.holder && e.holder->actorId() == id; });
+    return entry ? entry->seat : nullptr;
 }
 
 QStringList ScreenshareVideoView::entryIds() const

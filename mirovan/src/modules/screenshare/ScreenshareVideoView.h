@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <functional>
 
 class ActorsPreviewFrame;
 class PlayerAdapter;
@@ -125,6 +126,8 @@ private:
     void scheduleAdjust();
     static void pullAudioOnly(PreviewVideoHolder *holder);
     SeatEntry makeEntry(PreviewVideoHolder *holder) const;
+    // The last entry that matches, null when none.
+    const SeatEntry *lastEntry(const std::function<bool(const SeatEntry &)> &matches) const;
 
     QPointer<ActorsPreviewFrame> container_;
     bool showSeats_ = true;
