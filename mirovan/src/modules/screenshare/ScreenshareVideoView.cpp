@@ -701,45 +701,42 @@ void ScreenshareVideoView::slot_onRewardBtnClicked()
 
 void ScreenshareVideoView::slot_onCameraBtnClicked()
 {
-    auto *seat = qobject_cast<SeatRenderFrame *>(sender());
-    PreviewVideoHolder *holder = holderForSeat(seat);
-    DeviceController *devices = deviceController();
-    if (!holder || !devices)
-        return;
-    const QString id = holder->actorId();
-    const bool mute = !devices->isVideoMuted(id);
-    if (!devices->muteVideo(mute, id, true)) {
-        seat->setCameraOpen(mute);
-        return;
-    }
-    const QString name = holder->user() ? holder->user()->getName() : QString();
-    qInfo().noquote() << "--mute video: id=" + id + ", name=" + name + ",muted=" << mute;
-    if (holder->user() && holder->user()->isTeacher())
-        emit NotificationCenter::instance()->signal_teacherToggleCamera(!mute);
-    SensorsReportManager::instance()->trackWithProperties(
-        QStringLiteral("PC_Mute_Video_Click"),
-        {{QStringLiteral("mute_video"), mute ? QStringLiteral("mute") : QStringLiteral("unmute")},
-         {QStringLiteral("id"), id}});
+    toggleSeatDevice(StreamTypeVideo);
 }
 
 void ScreenshareVideoView::slot_onMicBtnClicked()
+{
+    toggleSeatDevice(StreamTypeAudio);
+}
+
+void ScreenshareVideoView::toggleSeatDevice(StreamType type)
 {
     auto *seat = qobject_cast<SeatRenderFrame *>(sender());
     PreviewVideoHolder *holder = holderForSeat(seat);
     DeviceController *devices = deviceController();
     if (!holder || !devices)
         return;
+    const bool video = type == StreamTypeVideo;
     const QString id = holder->actorId();
-    const bool mute = !devices->isAudioMuted(id);
-    if (!devices->muteAudio(mute, id, true, false)) {
-        seat->setMicOpen(mute);
+    const bool mute = video ? !devices->isVideoMuted(id) : !devices->isAudioMuted(id);
+    const bool done = video ? devices->muteVideo(mute, id, true) : devices->muteAudio(mute, id, true, false);
+    if (!done) {
+        // Refused: the seat shows the device as it was before the click.
+        if (video)
+            seat->setCameraOpen(mute);
+        else
+            seat->setMicOpen(mute);
         return;
     }
     const QString name = holder->user() ? holder->user()->getName() : QString();
-    qInfo().noquote() << "--mute audio: id=" + id + ", name=" + name + ",muted=" << mute;
+    qInfo().noquote() << (video ? "--mute video: id=" : "--mute audio: id=") + id + ", name=" + name + ",muted="
+                      << mute;
+    if (video && holder->user() && holder->user()->isTeacher())
+        emit NotificationCenter::instance()->signal_teacherToggleCamera(!mute);
     SensorsReportManager::instance()->trackWithProperties(
-        QStringLiteral("PC_Mute_Audio_Click"),
-        {{QStringLiteral("mute_auido"), mute ? QStringLiteral("mute") : QStringLiteral("unmute")},
+        video ? QStringLiteral("PC_Mute_Video_Click") : QStringLiteral("PC_Mute_Audio_Click"),
+        {{video ? QStringLiteral("mute_video") : QStringLiteral("mute_auido"),
+          mute ? QStringLiteral("mute") : QStringLiteral("unmute")},
          {QStringLiteral("id"), id}});
 }
 

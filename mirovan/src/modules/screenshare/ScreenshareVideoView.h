@@ -124,6 +124,8 @@ private:
     QToolButton *createPageButton(const QString &name, const QString &icon, const QString &disabledIcon);
     SeatRenderFrame *createSeat(int width, int height, bool showReward);
     void scheduleAdjust();
+    // A seat button's click: switches that seat user's camera or microphone.
+    void toggleSeatDevice(StreamType type);
     static void pullAudioOnly(PreviewVideoHolder *holder);
     SeatEntry makeEntry(PreviewVideoHolder *holder) const;
     // The last entry that matches, null when none.
