@@ -7,6 +7,9 @@
 
 #include "TestSupport.h"
 #include "adapter/imsession/DefaultImSession.h"
+#include "adapter/imsession/NotificationCenter.h"
+#include "controller/classcontroller/ClassController.h"
+#include "modules/reward/RewardPopViewRight.h"
 #include "model/UserState.h"
 #include "modules/screenshare/ScreenshareVideoView.h"
 #include "modules/screenshare/SeatRenderFrame.h"
@@ -17,7 +20,9 @@
 #include <QGuiApplication>
 #include <QCursor>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -459,4 +464,58 @@ TEST(SeatRenderFrameTest, TheHoverBarStaysWhileThePointerIsStillOverTheSeat)
     ASSERT_TRUE(qortest::waitUntil([&] { return QCursor::pos() == seat.mapToGlobal(QPoint(260, 100)); }));
     QCoreApplication::sendEvent(seat.controlBar(), &leave);
     EXPECT_FALSE(seat.controlBar()->isVisible());
+}
+
+TEST_F(SeatStripTest, MuteAllFollowsTheClassAndRewardAllOpensItsPopupBelowTheButton)
+{
+    ASSERT_NO_FATAL_FAILURE(seatStudents(1));
+    makeStrip();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(strip.get()));
+    QToolButton *muteAll = strip->muteAllButton();
+    ASSERT_NE(muteAll, nullptr);
+    EXPECT_EQ(muteAll->toolTip(), UISettings::instance()->getString("muteAllAudio"));
+    muteAll->click();
+    EXPECT_TRUE(context()->getClassController()->isMuteAll());
+    EXPECT_EQ(muteAll->toolTip(), UISettings::instance()->getString("unmuteAllAudio"));
+    EXPECT_TRUE(muteAll->styleSheet().contains("bar_mic_close2.png"));
+    muteAll->click();
+    EXPECT_FALSE(context()->getClassController()->isMuteAll());
+    EXPECT_TRUE(muteAll->styleSheet().contains("bar_mic_open2.png"));
+
+    QSignalSpy announced(NotificationCenter::instance(), &NotificationCenter::signal_showPopWindow);
+    auto *rewardAll = strip->findChild<QToolButton *>(QStringLiteral("rewardAllButton"));
+    ASSERT_NE(rewardAll, nullptr);
+    rewardAll->click();
+    RewardPopViewRight *popup = strip->rewardPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    const QPoint anchor = rewardAll->mapToGlobal(QPoint(0, 0));
+    EXPECT_EQ(popup->pos(), QPoint(anchor.x() + (rewardAll->width() - popup->width()) / 2,
+                                   anchor.y() + rewardAll->height()));
+    ASSERT_EQ(announced.count(), 1);
+    EXPECT_EQ(announced.at(0).at(0).value<QWidget *>(), popup);
+    EXPECT_TRUE(announced.at(0).at(1).toBool());
+    rewardAll->click();
+    EXPECT_EQ(strip->rewardPopup(), popup); // made once
+}
+
+TEST_F(SeatStripTest, DraggingTheStripMovesItWithItsSeatOverlays)
+{
+    ASSERT_NO_FATAL_FAILURE(seatStudents(1));
+    makeStrip();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(strip.get()));
+    const QPoint start = strip->pos();
+    QTest::mousePress(strip.get(), Qt::LeftButton, Qt::NoModifier, QPoint(100, 10));
+    QMouseEvent move(QEvent::MouseMove, QPoint(60, 40), strip->mapToGlobal(QPoint(60, 40)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(strip.get(), &move);
+    EXPECT_EQ(strip->pos(), start + QPoint(-40, 30));
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        SeatRenderFrame *seat = strip->studentSeats().first();
+        return seat->overlay()->pos() == seat->mapToGlobal(QPoint(0, 0));
+    }));
+    QTest::mouseRelease(strip.get(), Qt::LeftButton, Qt::NoModifier, QPoint(60, 40));
+    // After the release a move does not drag.
+    QCoreApplication::sendEvent(strip.get(), &move);
+    EXPECT_EQ(strip->pos(), start + QPoint(-40, 30));
 }
