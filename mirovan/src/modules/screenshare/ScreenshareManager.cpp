@@ -61,9 +61,34 @@ ScreenshareManager::~ScreenshareManager()
     delete layer_;
 }
 
+ScreenshareVirovovu *ScreenshareManager::layer() const
+{
+    return layer_;
+}
+
+ScreenshareTool *ScreenshareManager::shareTool() const
+{
+    return shareTool_;
+}
+
+VirovovuFrame *ScreenshareManager::toolBar() const
+{
+    return toolBar_;
+}
+
+QFrame *ScreenshareManager::chatFrame() const
+{
+    return chatFrame_;
+}
+
 ScreenshareVideoView *ScreenshareManager::seatStrip() const
 {
     return seatStrip_;
+}
+
+QLabel *ScreenshareManager::unreadBadge() const
+{
+    return unreadBadge_;
 }
 
 IScreenCapture *ScreenshareManager::screenCapture() const

@@ -46,12 +46,13 @@ public:
     bool isStarted() const { return mStartScreenshare; }
     bool isFullScreen() const { return mFullScreen; }
     bool isComputerSoundChosen() const { return mPCVoice; }
-    ScreenshareVirovovu *layer() const { return layer_; }
-    ScreenshareTool *shareTool() const { return shareTool_; }
-    VirovovuFrame *toolBar() const { return toolBar_; }
-    QFrame *chatFrame() const { return chatFrame_; }
+    // Out of line: the header stays usable without the views' headers.
+    ScreenshareVirovovu *layer() const;
+    ScreenshareTool *shareTool() const;
+    VirovovuFrame *toolBar() const;
+    QFrame *chatFrame() const;
     ScreenshareVideoView *seatStrip() const;
-    QLabel *unreadBadge() const { return unreadBadge_; }
+    QLabel *unreadBadge() const;
     ScreenshareDialog *sourceDialog() const { return dialog_; }
 
 signals:

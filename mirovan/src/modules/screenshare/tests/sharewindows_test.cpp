@@ -1,0 +1,89 @@
+// What a share hides of a joined class page and brings back at its end: the main window, the
+// explore column, the floating tool bar (kept on top while a full-screen share hides the class)
+// and, in the small class, the flexible seat container's floating seats.
+#include "view/tests/MainWindowFixture.h"
+
+#include "adapter/captureadapter/CaptureAdapter.h"
+#include "modules/screenshare/ScreenshareManager.h"
+#include "view/exploreframe/ExploreFrame.h"
+#include "view/exploreframe/FloatExploreFrame.h"
+#include "view/previewcontainer/ActorsSmall32ClassPreviewFrameFlexible.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class IdleScreenCapture : public CaptureAdapter, public IScreenCapture
+{
+public:
+    bool addPublishStream(const QString &) override { return true; }
+    void removePublishStream(const QString &) override {}
+    void clearPublishStreams() override {}
+    void enableSendStream(bool) override {}
+    bool isPublishingStream(const QString &) override { return false; }
+    void start() override { m_stopped = false; }
+    void stop() override { m_stopped = true; }
+    bool isStopped() override { return m_stopped; }
+    void release() override {}
+    void updateCaptureScreen(const QPoint &, const QSize &) override {}
+};
+
+class ShareWindowsTest : public mainwindowtest::MainWindowFixture
+{
+protected:
+    void openPage(const char *category)
+    {
+        startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", QStringLiteral("teacher"));
+        QJsonObject entry = classJson();
+        entry.insert("category", category);
+        enterClass(entry);
+        window()->setupClassRoomPage();
+        window()->show();
+        classPage = window()->classRoomPage();
+        ASSERT_NE(classPage, nullptr);
+        classPage->floatExploreFrame()->show();
+    }
+    void TearDown() override
+    {
+        manager.reset();
+        MainWindowFixture::TearDown();
+    }
+
+    ClassRoomPage *classPage = nullptr;
+    IdleScreenCapture capture;
+    std::unique_ptr<ScreenshareManager> manager;
+};
+
+} // namespace
+
+TEST_F(ShareWindowsTest, AFullScreenShareHidesTheClassWindowsAndTheEndBringsThemBack)
+{
+    ASSERT_NO_FATAL_FAILURE(openPage("1vs1"));
+    ASSERT_NE(classPage->exploreFrame(), nullptr);
+    FloatExploreFrame *toolBar = classPage->floatExploreFrame();
+    manager = std::make_unique<ScreenshareManager>(nullptr);
+    manager->start(&capture);
+    EXPECT_FALSE(window()->isVisible());
+    EXPECT_TRUE(classPage->exploreFrame()->isHidden());
+    EXPECT_TRUE(toolBar->isHidden());
+    EXPECT_TRUE(toolBar->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+    manager->stop();
+    EXPECT_TRUE(window()->isVisible());
+    EXPECT_TRUE(window()->isFullScreen());
+    EXPECT_FALSE(classPage->exploreFrame()->isHidden());
+    EXPECT_FALSE(toolBar->isHidden());
+    EXPECT_FALSE(toolBar->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
+TEST_F(ShareWindowsTest, InTheSmallClassTheFlexibleSeatsKeepMovedOutSeatsHiddenUntilTheEnd)
+{
+    ASSERT_NO_FATAL_FAILURE(openPage("smallClass"));
+    auto *seats = qobject_cast<ActorsSmall32ClassPreviewFrameFlexible *>(classPage->actorsPreviewFrame());
+    ASSERT_NE(seats, nullptr);
+    manager = std::make_unique<ScreenshareManager>(nullptr);
+    manager->start(&capture);
+    EXPECT_FALSE(seats->previewsVisible());
+    manager->stop();
+    EXPECT_TRUE(seats->previewsVisible());
+}
