@@ -58,6 +58,9 @@ ScreenshareManager::ScreenshareManager(QObject *parent)
 
 ScreenshareManager::~ScreenshareManager()
 {
+    // Deleted without stop(): the students' streams still go back to the class seats.
+    if (seatStrip_)
+        seatStrip_->restorePreviews();
     delete layer_;
 }
 

@@ -4,7 +4,14 @@
 #include "view/tests/MainWindowFixture.h"
 
 #include "adapter/captureadapter/CaptureAdapter.h"
+#include "adapter/captureadapter/PlayerAdapter.h"
+#include "model/UserManager.h"
+#include "model/UserState.h"
 #include "modules/screenshare/ScreenshareManager.h"
+#include "modules/screenshare/ScreenshareVideoView.h"
+#include "view/previewcontainer/ActorsPreviewFrame.h"
+#include "view/previewframe/PreviewFrame.h"
+#include "view/previewframe/VideoHolder.h"
 #include "view/exploreframe/ExploreFrame.h"
 #include "view/exploreframe/FloatExploreFrame.h"
 #include "view/previewcontainer/ActorsSmall32ClassPreviewFrameFlexible.h"
@@ -26,6 +33,20 @@ public:
     bool isStopped() override { return m_stopped; }
     void release() override {}
     void updateCaptureScreen(const QPoint &, const QSize &) override {}
+};
+
+class FramePlayer : public PlayerAdapter
+{
+public:
+    void setStream(const QString &, int) override {}
+    void setVideoFrame(QFrame *frame) override { m_videoFrame = frame; }
+    void play() override {}
+    void stop() override {}
+    void pause(bool) override {}
+    bool isPlaying() override { return true; }
+    bool isPaused() override { return false; }
+    int getExtraStatus() override { return 0; }
+    void updateRenderWindow() override {}
 };
 
 class ShareWindowsTest : public mainwindowtest::MainWindowFixture
@@ -86,4 +107,25 @@ TEST_F(ShareWindowsTest, InTheSmallClassTheFlexibleSeatsKeepMovedOutSeatsHiddenU
     EXPECT_FALSE(seats->previewsVisible());
     manager->stop();
     EXPECT_TRUE(seats->previewsVisible());
+}
+
+TEST_F(ShareWindowsTest, AShareDeletedWithoutItsEndStillGivesTheStudentsStreamBack)
+{
+    ASSERT_NO_FATAL_FAILURE(openPage("1vs1"));
+    context()->setSdkScreenShare(true);
+    User *student = UserManager::instance()->addOrUpdateUser(QStringLiteral("s1"), QStringLiteral("Sam"),
+                                                             QStringLiteral("student"), QString(), QString());
+    UserManager::instance()->getOrCreateUserState(QStringLiteral("s1"))->setOnline(true);
+    FramePlayer player;
+    PreviewVideoHolder *holder =
+        classPage->actorsPreviewFrame()->addActorPreview(student, &player, VideoSourceRemotePlayer, StreamTypeVideoAudio);
+    ASSERT_NE(holder, nullptr);
+    ASSERT_NE(holder->previewFrame(), nullptr);
+    manager = std::make_unique<ScreenshareManager>(nullptr);
+    manager->start(&capture);
+    ASSERT_NE(manager->seatStrip(), nullptr);
+    ASSERT_EQ(manager->seatStrip()->entryIds(), QStringList{"s1"});
+    EXPECT_NE(player.videoFrame(), holder->previewFrame()->renderWindow());
+    manager.reset();
+    EXPECT_EQ(player.videoFrame(), holder->previewFrame()->renderWindow());
 }
