@@ -3,7 +3,7 @@
 // on the layer, and that the layer lets the mouse through until drawing is switched on.
 #include "tests/ContextFixture.h"
 #include "TestSupport.h"
-#include "adapter/captureadapter/CaptureAdapter.h"
+#include "ShareCaptures.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "modules/screenshare/ScreenshareDialog.h"
 #include "modules/screenshare/ScreenshareManager.h"
@@ -31,53 +31,8 @@
 
 namespace {
 
-// A capture that publishes nothing and counts its starts and stops.
-class CountingCapture : public CaptureAdapter
-{
-public:
-    bool addPublishStream(const QString &) override { return true; }
-    void removePublishStream(const QString &) override {}
-    void clearPublishStreams() override {}
-    void enableSendStream(bool) override {}
-    bool isPublishingStream(const QString &) override { return false; }
-    void start() override
-    {
-        ++starts;
-        m_stopped = false;
-    }
-    void stop() override
-    {
-        ++stops;
-        m_stopped = true;
-    }
-    bool isStopped() override { return m_stopped; }
-    void release() override {}
-
-    int starts = 0;
-    int stops = 0;
-};
-
-// A screen capture that records what it is told.
-class RecordingScreenCapture : public CountingCapture, public IScreenCapture
-{
-public:
-    bool setCaptureContent(const _CaptureContent &content) override
-    {
-        contents << content;
-        return false;
-    }
-    void updateCaptureScreen(const QPoint &position, const QSize &size) override { updates << QRect(position, size); }
-    void enableSystemAudioMix(bool enable, int) override { mixes << enable; }
-    void addExcludedWindows(const QList<quintptr> &windows) override { excludedLists << windows; }
-    void addExcludedWindow(quintptr window) override { excluded << window; }
-    void removeExcludedWindow(quintptr window) override { excluded.removeAll(window); }
-
-    QList<_CaptureContent> contents;
-    QList<QRect> updates;
-    QList<bool> mixes;
-    QList<QList<quintptr>> excludedLists;
-    QList<quintptr> excluded;
-};
+using sharetest::CountingCapture;
+using sharetest::RecordingScreenCapture;
 
 // Real pointer input through the XTest extension of the test display.
 bool clickAt(const QPoint &point)

@@ -3,51 +3,22 @@
 // and, in the small class, the flexible seat container's floating seats.
 #include "view/tests/MainWindowFixture.h"
 
-#include "adapter/captureadapter/CaptureAdapter.h"
-#include "adapter/captureadapter/PlayerAdapter.h"
+#include "ShareCaptures.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
 #include "modules/screenshare/ScreenshareManager.h"
 #include "modules/screenshare/ScreenshareVideoView.h"
-#include "view/previewcontainer/ActorsPreviewFrame.h"
-#include "view/previewframe/PreviewFrame.h"
-#include "view/previewframe/VideoHolder.h"
 #include "view/exploreframe/ExploreFrame.h"
 #include "view/exploreframe/FloatExploreFrame.h"
+#include "view/previewcontainer/ActorsPreviewFrame.h"
 #include "view/previewcontainer/ActorsSmall32ClassPreviewFrameFlexible.h"
+#include "view/previewframe/PreviewFrame.h"
+#include "view/previewframe/VideoHolder.h"
+#include "view/previewframe/tests/SeatFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-class IdleScreenCapture : public CaptureAdapter, public IScreenCapture
-{
-public:
-    bool addPublishStream(const QString &) override { return true; }
-    void removePublishStream(const QString &) override {}
-    void clearPublishStreams() override {}
-    void enableSendStream(bool) override {}
-    bool isPublishingStream(const QString &) override { return false; }
-    void start() override { m_stopped = false; }
-    void stop() override { m_stopped = true; }
-    bool isStopped() override { return m_stopped; }
-    void release() override {}
-    void updateCaptureScreen(const QPoint &, const QSize &) override {}
-};
-
-class FramePlayer : public PlayerAdapter
-{
-public:
-    void setStream(const QString &, int) override {}
-    void setVideoFrame(QFrame *frame) override { m_videoFrame = frame; }
-    void play() override {}
-    void stop() override {}
-    void pause(bool) override {}
-    bool isPlaying() override { return true; }
-    bool isPaused() override { return false; }
-    int getExtraStatus() override { return 0; }
-    void updateRenderWindow() override {}
-};
 
 class ShareWindowsTest : public mainwindowtest::MainWindowFixture
 {
@@ -71,7 +42,7 @@ protected:
     }
 
     ClassRoomPage *classPage = nullptr;
-    IdleScreenCapture capture;
+    sharetest::RecordingScreenCapture capture;
     std::unique_ptr<ScreenshareManager> manager;
 };
 
@@ -116,7 +87,7 @@ TEST_F(ShareWindowsTest, AShareDeletedWithoutItsEndStillGivesTheStudentsStreamBa
     User *student = UserManager::instance()->addOrUpdateUser(QStringLiteral("s1"), QStringLiteral("Sam"),
                                                              QStringLiteral("student"), QString(), QString());
     UserManager::instance()->getOrCreateUserState(QStringLiteral("s1"))->setOnline(true);
-    FramePlayer player;
+    seattest::ScriptedPlayer player;
     PreviewVideoHolder *holder =
         classPage->actorsPreviewFrame()->addActorPreview(student, &player, VideoSourceRemotePlayer, StreamTypeVideoAudio);
     ASSERT_NE(holder, nullptr);
