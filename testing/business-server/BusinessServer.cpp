@@ -466,7 +466,10 @@ Response answer(State &state, const Request &request)
             for (const QString &target : field("target_id").split(QLatin1Char(','), Qt::SkipEmptyParts)) {
                 const QString key = room + QLatin1Char('/') + target;
                 state.rewards.insert(key, state.rewards.value(key) + field("award_num").toInt());
-                list.append(QJsonObject{{"targetid", target}, {"currentcnt", state.rewards.value(key)}});
+                // The award message the clients pass on reads the user's class count as "rcnt"
+                // and all of the user's stars as "allrcnt": one class here, so both are the same.
+                const int count = state.rewards.value(key);
+                list.append(QJsonObject{{"targetid", target}, {"currentcnt", count}, {"rcnt", count}, {"allrcnt", count}});
             }
             return jsonReply({{"status", 1}, {"data", QJsonObject{{"data", list}}}});
         }

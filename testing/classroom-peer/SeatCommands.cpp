@@ -1,8 +1,10 @@
-// The peer's seat commands: another member's seat as the class page builds it (holder, full
-// control bar, status bar), its bar's buttons clicked and what it shows read back.
+// The peer's seat commands: a member's seat as the class page builds it (holder, full control
+// bar, status bar, the reduced bar with the reward count), its bar's buttons clicked and what it
+// shows read back.
 //   seat USER               a seat of USER (again: a new seat, which asks for the reward count)
 //   seat-click USER NAME    clicks the seat bar's button NAME
-//   seat-state USER         {"user":ID,"mic":"open"|"closed","authorized":bool,"stars":N}
+//   seat-state USER         {"user":ID,"mic":"open"|"closed","authorized":bool,"stars":N,
+//                            "count":TEXT} (stars of the user's state, count shown on the seat)
 //   own-state               {"authorized":bool,"stars":N} of this client's own user
 // Events: own-authorized 1|0 (a whiteboard grant of this client's user as received).
 #include "ClassroomPeer.h"
@@ -12,6 +14,7 @@
 #include "view/MainWindowPreviewFrame.h"
 #include "view/previewframe/PreviewStatusBar.h"
 #include "view/previewframe/RyPreviewControlBar.h"
+#include "view/previewframe/SimplePreviewControlBar.h"
 #include "view/previewframe/VideoForegroundFrame.h"
 #include "view/previewframe/VideoHolder.h"
 
@@ -20,6 +23,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPushButton>
 #include <memory>
 
@@ -30,6 +34,7 @@ struct Seat
     std::unique_ptr<MainWindowPreviewFrame> widget;
     std::unique_ptr<PreviewVideoHolder> holder;
     RyPreviewControlBar *bar = nullptr; // child of the seat's overlay
+    SimplePreviewControlBar *nameBar = nullptr; // likewise
 };
 
 QString json(const QJsonObject &object)
@@ -53,6 +58,8 @@ void ClassroomPeer::addSeatCommands()
                                                             StreamTypeVideoAudio, true);
         seat->bar = new RyPreviewControlBar(seat->widget->foregroundFrame(), seat->holder.get());
         seat->bar->setupUi();
+        seat->nameBar = new SimplePreviewControlBar(seat->widget->foregroundFrame(), seat->holder.get());
+        seat->nameBar->setupUi();
         auto *status = new RyPreviewStatusBar(seat->widget->foregroundFrame(), seat->holder.get());
         status->setup();
         // As the seat containers do: the bar follows the member's grant as acknowledged.
@@ -84,7 +91,8 @@ void ClassroomPeer::addSeatCommands()
         ok(json({{"user", seat->holder->actorId()},
                  {"mic", micOpen ? "open" : "closed"},
                  {"authorized", seat->bar->isAuthorizedFlag()},
-                 {"stars", state ? state->getStarCount() : 0}}));
+                 {"stars", state ? state->getStarCount() : 0},
+                 {"count", seat->nameBar->findChild<QLabel *>(QStringLiteral("rewardedCountLabel"))->text()}}));
     });
     addCommand(QStringLiteral("own-state"), [this](const QString &) {
         const User *self = ClientContext::instance()->getCurrentUser();

@@ -7,6 +7,7 @@
 #include "model/ClassEntry.h"
 #include "modules/screenshare/ScreenshareDialog.h"
 #include "modules/screenshare/ScreenshareTool.h"
+#include "modules/screenshare/ScreenshareVideoView.h"
 #include "modules/screenshare/ScreenshareVirovovu.h"
 #include "report/SensorsReportManager.h"
 #include "streamcontextmanager/StreamContextManager.h"
@@ -16,6 +17,8 @@
 #include "view/classboard/ClassBoard.h"
 #include "view/exploreframe/ExploreFrame.h"
 #include "view/exploreframe/FloatExploreFrame.h"
+#include "view/previewcontainer/ActorsPreviewFrame.h"
+#include "view/previewcontainer/ActorsSmall32ClassPreviewFrameFlexible.h"
 #include "view/virovovuviews/VirovovuFrame.h"
 #include "view/virovovuviews/WhiteBoardPanel.h"
 #include "virovovu/VirovovuRoom.h"
@@ -55,7 +58,40 @@ ScreenshareManager::ScreenshareManager(QObject *parent)
 
 ScreenshareManager::~ScreenshareManager()
 {
+    // Deleted without stop(): the students' streams still go back to the class seats.
+    if (seatStrip_)
+        seatStrip_->restorePreviews();
     delete layer_;
+}
+
+ScreenshareVirovovu *ScreenshareManager::layer() const
+{
+    return layer_;
+}
+
+ScreenshareTool *ScreenshareManager::shareTool() const
+{
+    return shareTool_;
+}
+
+VirovovuFrame *ScreenshareManager::toolBar() const
+{
+    return toolBar_;
+}
+
+QFrame *ScreenshareManager::chatFrame() const
+{
+    return chatFrame_;
+}
+
+ScreenshareVideoView *ScreenshareManager::seatStrip() const
+{
+    return seatStrip_;
+}
+
+QLabel *ScreenshareManager::unreadBadge() const
+{
+    return unreadBadge_;
 }
 
 IScreenCapture *ScreenshareManager::screenCapture() const
@@ -153,6 +189,15 @@ void ScreenshareManager::buildViews()
     toolBar_->move(0, (h - toolBar_->height()) / 2);
     connect(toolBar_, &VirovovuFrame::signal_switchVirovovuMode, this, &ScreenshareManager::slot_virovovuMode);
 
+    seatStrip_ = new ScreenshareVideoView(layer_);
+    seatStrip_->setShowSeats(showSeats_);
+    seatStrip_->setMultiVideoEnabled(multiVideo_);
+    seatStrip_->setShowMuteAll(showMuteAll_);
+    seatStrip_->setShowRewardAll(showRewardAll_);
+    seatStrip_->setup(w - 254, 50);
+    seatStrip_->setVideoWindowsMode(stripVideoMode_);
+    seatStrip_->show();
+
     if (showChatButton_) {
         chatFrame_ = createChatFrame(layer_);
         chatFrame_->move(w - 60, h - 100);
@@ -227,6 +272,12 @@ void ScreenshareManager::startScreenshare()
     const QString service = StreamContextManager::instance()->getStreamService();
     if (service == QLatin1String("trtc") || service == QLatin1String("zego")) {
         QList<quintptr> excluded;
+        if (seatStrip_) {
+            QList<WId> strip{seatStrip_->winId()};
+            seatStrip_->collectWindowIds(strip);
+            for (WId id : qAsConst(strip))
+                excluded << quintptr(id);
+        }
         if (shareTool_)
             excluded << quintptr(shareTool_->winId());
         if (toolBar_)
@@ -266,6 +317,11 @@ void ScreenshareManager::stop()
         shareTool_->close();
         shareTool_ = nullptr;
     }
+    if (seatStrip_) {
+        seatStrip_->restorePreviews();
+        seatStrip_->close();
+        seatStrip_ = nullptr;
+    }
     if (layer_) {
         layer_->hide();
         delete layer_;
@@ -289,8 +345,24 @@ void ScreenshareManager::showFloatFrames(bool bShow)
     }
     if (ExploreFrame *explore = views->exploreFrame())
         explore->setVisible(bShow);
-    if (FloatExploreFrame *floatExplore = views->floatExploreFrame())
+    if (FloatExploreFrame *floatExplore = views->floatExploreFrame()) {
         floatExplore->setVisible(bShow);
+        if (mFullScreen)
+            floatExplore->setFloatFrameOnTop(!bShow);
+    }
+    if (ActorsPreviewFrame *seats = views->previewContainer()) {
+        if (ClientContext::instance()->getClassMode() == 4) {
+            if (auto *flexible = qobject_cast<ActorsSmall32ClassPreviewFrameFlexible *>(seats))
+                flexible->setPreviewsVisible(bShow);
+        }
+        seats->setFloatPreviewsVisible(bShow);
+    }
+}
+
+void ScreenshareManager::playRewardAnimation(const QStringList &userIds, int count)
+{
+    if (seatStrip_)
+        seatStrip_->playRewardAnimation(userIds, count);
 }
 
 void ScreenshareManager::slot_computerSound(bool bMixSpeaker)

@@ -5,9 +5,14 @@
 //   connect(share, &ScreenshareManager::signal_onStopScreenshare, board, <its end of sharing>);
 //   connect(share, &ScreenshareManager::signal_largeClassUpdateMixStreams, board, <mixed streams>);
 //   share->start(board->screenCapture());
+//   ... while it runs, for each reward the board plays (ClassReward::onRewardFired and the
+//   session's classRewardCountChanged): share->playRewardAnimation(ids, count);
 //   ... at the end: disconnect both, share->stop(), share->deleteLater().
+// The seat strip borrows the holders of the page's seat container (MainViewsCenter's
+// previewContainer), so the board starts the share after its seats exist.
 // The share covers the primary screen with a transparent whiteboard layer carrying the share
-// frame, the whiteboard tool bar and (in most class modes) a chat button, hides the class windows,
+// frame, the whiteboard tool bar, the seat strip and (in most class modes) a chat button, hides
+// the class windows (main window, explore frames, the seat container's floating seats),
 // feeds the screen capture with the shared rectangle and the windows to leave out, and undoes
 // all of it in stop(). Main thread only.
 #include <QObject>
@@ -21,6 +26,7 @@ class QFrame;
 class QLabel;
 class ScreenshareDialog;
 class ScreenshareTool;
+class ScreenshareVideoView;
 class ScreenshareVirovovu;
 class VirovovuFrame;
 
@@ -34,15 +40,19 @@ public:
     bool selectDialog();
     void start(QPointer<CaptureAdapter> capture);
     void stop();
+    // The board calls it when a class reward is played: the strip's seats show it too.
+    void playRewardAnimation(const QStringList &userIds, int count);
 
     bool isStarted() const { return mStartScreenshare; }
     bool isFullScreen() const { return mFullScreen; }
     bool isComputerSoundChosen() const { return mPCVoice; }
-    ScreenshareVirovovu *layer() const { return layer_; }
-    ScreenshareTool *shareTool() const { return shareTool_; }
-    VirovovuFrame *toolBar() const { return toolBar_; }
-    QFrame *chatFrame() const { return chatFrame_; }
-    QLabel *unreadBadge() const { return unreadBadge_; }
+    // Out of line: the header stays usable without the views' headers.
+    ScreenshareVirovovu *layer() const;
+    ScreenshareTool *shareTool() const;
+    VirovovuFrame *toolBar() const;
+    QFrame *chatFrame() const;
+    ScreenshareVideoView *seatStrip() const;
+    QLabel *unreadBadge() const;
     ScreenshareDialog *sourceDialog() const { return dialog_; }
 
 signals:
@@ -71,6 +81,7 @@ private:
     void reportShareClick() const;
 
     ScreenshareDialog *dialog_ = nullptr;
+    QPointer<ScreenshareVideoView> seatStrip_;
     QPointer<ScreenshareTool> shareTool_;
     QPointer<ScreenshareVirovovu> layer_;
     QPointer<VirovovuFrame> toolBar_;

@@ -368,6 +368,15 @@ void FloatExploreFrame::setChatWindowOnTop(bool onTop)
         m_chatWindow->setTopLevelWindow(true, onTop);
 }
 
+void FloatExploreFrame::setFloatFrameOnTop(bool onTop)
+{
+    // New window flags re-create the native window hidden.
+    const bool shown = isVisible();
+    setTopLevelWindow(true, onTop);
+    if (shown)
+        show();
+}
+
 bool FloatExploreFrame::hasChatButton() const
 {
     return buttonList().contains(QStringLiteral("message"));

@@ -53,6 +53,9 @@ public:
     void setLayoutSwitchVisible(bool visible);
     void setLayoutSwitchText(bool sixSeats);
     void setChatWindowOnTop(bool onTop);
+    // Keeps the tool bar above other windows (while a full-screen share hides the class) or not;
+    // a shown bar stays shown.
+    void setFloatFrameOnTop(bool onTop);
     void updateMuteAllButton();
     bool hasChatButton() const;
     bool isStudentRankEnabled() const;

@@ -91,10 +91,14 @@ PreviewVideoHolder *Actors1vsNPreviewFrame::addActorPreview(const User *user, QO
 {
     if (!user || !source)
         return nullptr;
+    const int before = previews.size();
     PreviewVideoHolder *holder = ActorsPreviewFrame::addActorPreview(user, source, sourceType, streamType);
     if (holder) {
         emit signal_previewNumChanged(previews.size());
         adjustPreviewFrameSize();
+        // A new seat is announced (the share's seat strip borrows it); the same stream again is not.
+        if (previews.size() != before)
+            emit signal_previewAdded(holder);
     }
     return holder;
 }
@@ -106,6 +110,7 @@ void Actors1vsNPreviewFrame::removeActorPreview(const QString &actorId, StreamTy
     if (previews.size() != before) {
         emit signal_previewNumChanged(previews.size());
         adjustPreviewFrameSize();
+        emit signal_previewRemoved(actorId, QString());
     }
 }
 

@@ -60,6 +60,8 @@ public:
     virtual void tempHideSeatsOnGatherOpen() {}
     virtual void recoverSeatsOnGatherStop() {}
     virtual void setSeatsVisible(bool) {}
+    // Shows or hides the floating seat windows, as while a screen share covers the class.
+    virtual void setFloatPreviewsVisible(bool) {}
 
     // Lookups.
     PreviewVideoHolder *getSeatForUser(const User *user, StreamType streamType) const;

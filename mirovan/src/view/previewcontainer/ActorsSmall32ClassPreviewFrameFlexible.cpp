@@ -834,7 +834,19 @@ FloatPreviewFrame *ActorsSmall32ClassPreviewFrameFlexible::changePreviewToFloat(
     }
     setLayoutSwitchVisible(false);
     noteSeatsOnPlatformChanged();
+    if (!previewsVisible_)
+        window->hide();
     return window;
+}
+
+void ActorsSmall32ClassPreviewFrameFlexible::setFloatPreviewsVisible(bool visible)
+{
+    for (FloatPreviewFrame *window : floatWindows())
+        window->setVisible(visible);
+    for (FloatPreviewFrame *window : gatherWindows())
+        window->setVisible(visible);
+    if (visible)
+        refreshSeats();
 }
 
 void ActorsSmall32ClassPreviewFrameFlexible::changeFloatToPreview(const QString &actorId, StreamType streamType)

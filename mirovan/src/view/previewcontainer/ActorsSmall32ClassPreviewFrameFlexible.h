@@ -62,6 +62,10 @@ public:
     void tempHideSeatsOnGatherOpen() override;
     void recoverSeatsOnGatherStop() override;
     void setSeatsVisible(bool visible) override;
+    void setFloatPreviewsVisible(bool visible) override;
+    // While cleared (a screen share covers the class) a seat moved out floats hidden.
+    void setPreviewsVisible(bool visible) { previewsVisible_ = visible; }
+    bool previewsVisible() const { return previewsVisible_; }
     int seatSpacing() const override { return layoutType == 1 ? 4 : 2; }
     int extraStripWidth() const override;
     void setSeatHeight(int width, int height) override;
@@ -162,6 +166,7 @@ private:
     bool teacherUp = false;
     QLabel *separator = nullptr;
     bool shown_ = true;
+    bool previewsVisible_ = true;
     LayoutTypeOperation *operation = nullptr;
     LayoutType5Operation *operation6 = nullptr;
     LayoutType16Operation *operation16 = nullptr;

@@ -256,6 +256,8 @@ PreviewVideoHolder *ActorsSmallClassMultiPagePreviewFrame::addActorPreview(const
         pullForShown(holder, false);
     }
     updatePageButtons();
+    // Announced (the share's seat strip borrows it); a holder kept for a student counts again.
+    emit signal_previewAdded(holder);
     return holder;
 }
 
@@ -297,14 +299,19 @@ void ActorsSmallClassMultiPagePreviewFrame::removeJoinedStudent(const QString &a
 
 void ActorsSmallClassMultiPagePreviewFrame::removeActorPreview(const QString &actorId, StreamType streamType)
 {
-    if (PreviewVideoHolder *holder = getActorPreviewById(actorId)) {
+    PreviewVideoHolder *holder = getActorPreviewById(actorId);
+    if (holder) {
         setSeatState(holder, 1);
         removeJoinedStudent(actorId);
     }
     const User *user = UserManager::instance()->getUserById(actorId);
     if (user && user->isTeacher())
         m_bTeacherUpPlatform = false;
+    const int before = previews.size();
     Actors1vsNPreviewFrame::removeActorPreview(actorId, streamType);
+    // A student's holder stays for the place; the base announces only a holder that went.
+    if (holder && previews.size() == before)
+        emit signal_previewRemoved(actorId, QString());
     const User *me = context() ? context()->getCurrentUser() : nullptr;
     if (me && me->isAssistant() && user && user->isTeacher() && m_teacherPreviewFrame) {
         m_teacherPreviewFrame->hideShareScreen();

@@ -3,11 +3,13 @@
 // on the layer, and that the layer lets the mouse through until drawing is switched on.
 #include "tests/ContextFixture.h"
 #include "TestSupport.h"
-#include "adapter/captureadapter/CaptureAdapter.h"
+#include "ShareCaptures.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "modules/screenshare/ScreenshareDialog.h"
 #include "modules/screenshare/ScreenshareManager.h"
 #include "modules/screenshare/ScreenshareTool.h"
+#include "modules/screenshare/ScreenshareVideoView.h"
+#include "modules/screenshare/SeatRenderFrame.h"
 #include "modules/screenshare/ScreenshareVirovovu.h"
 #include "streamcontextmanager/StreamContextManager.h"
 #include "utils/uisettings/UISettings.h"
@@ -29,53 +31,8 @@
 
 namespace {
 
-// A capture that publishes nothing and counts its starts and stops.
-class CountingCapture : public CaptureAdapter
-{
-public:
-    bool addPublishStream(const QString &) override { return true; }
-    void removePublishStream(const QString &) override {}
-    void clearPublishStreams() override {}
-    void enableSendStream(bool) override {}
-    bool isPublishingStream(const QString &) override { return false; }
-    void start() override
-    {
-        ++starts;
-        m_stopped = false;
-    }
-    void stop() override
-    {
-        ++stops;
-        m_stopped = true;
-    }
-    bool isStopped() override { return m_stopped; }
-    void release() override {}
-
-    int starts = 0;
-    int stops = 0;
-};
-
-// A screen capture that records what it is told.
-class RecordingScreenCapture : public CountingCapture, public IScreenCapture
-{
-public:
-    bool setCaptureContent(const _CaptureContent &content) override
-    {
-        contents << content;
-        return false;
-    }
-    void updateCaptureScreen(const QPoint &position, const QSize &size) override { updates << QRect(position, size); }
-    void enableSystemAudioMix(bool enable, int) override { mixes << enable; }
-    void addExcludedWindows(const QList<quintptr> &windows) override { excludedLists << windows; }
-    void addExcludedWindow(quintptr window) override { excluded << window; }
-    void removeExcludedWindow(quintptr window) override { excluded.removeAll(window); }
-
-    QList<_CaptureContent> contents;
-    QList<QRect> updates;
-    QList<bool> mixes;
-    QList<QList<quintptr>> excludedLists;
-    QList<quintptr> excluded;
-};
+using sharetest::CountingCapture;
+using sharetest::RecordingScreenCapture;
 
 // Real pointer input through the XTest extension of the test display.
 bool clickAt(const QPoint &point)
@@ -310,9 +267,42 @@ TEST_F(ScreenshareManagerTest, OnTrtcTheShareWindowsAreLeftOutOfTheStream)
     StreamContextManager::instance()->setEngineInitializer("trtc", [](const QString &) {});
     StreamContextManager::instance()->initializeStreamContext("trtc");
     ASSERT_EQ(StreamContextManager::instance()->getStreamService(), "trtc");
+    context()->setSdkScreenShare(true);
     share("1vsN");
     ASSERT_EQ(capture->excludedLists.size(), 1);
-    const QList<quintptr> expected{quintptr(manager->shareTool()->winId()), quintptr(manager->toolBar()->winId()),
-                                   quintptr(manager->chatFrame()->winId())};
+    // The seat strip and its five seat overlays first, then the share frame, bar and chat button.
+    ScreenshareVideoView *strip = manager->seatStrip();
+    ASSERT_NE(strip, nullptr);
+    QList<quintptr> expected{quintptr(strip->winId()), quintptr(strip->teacherSeat()->overlay()->winId())};
+    for (SeatRenderFrame *seat : strip->studentSeats())
+        expected << quintptr(seat->overlay()->winId());
+    expected << quintptr(manager->shareTool()->winId()) << quintptr(manager->toolBar()->winId())
+             << quintptr(manager->chatFrame()->winId());
     EXPECT_EQ(capture->excludedLists[0], expected);
+    EXPECT_EQ(strip->parentWidget(), manager->layer());
+    EXPECT_EQ(strip->pos(), QPoint(screen().width() - 254, 50));
+    EXPECT_EQ(strip->videoWindowsMode(), 3);
+    EXPECT_NE(strip->findChild<QToolButton *>(QStringLiteral("muteAllButton")), nullptr);
+    EXPECT_NE(strip->findChild<QToolButton *>(QStringLiteral("rewardAllButton")), nullptr);
+
+    QPointer<ScreenshareVideoView> guard = strip;
+    manager->stop();
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_EQ(manager->seatStrip(), nullptr);
+}
+
+TEST_F(ScreenshareManagerTest, TheLargeClassStripShowsOnlyTheTeacherSeatWithoutClassWideButtons)
+{
+    context()->setSdkScreenShare(true);
+    service->largeClassLines = QStringLiteral("{\"classKey\":\"1\"}");
+    enterClass({{"id", "c1"}, {"category", "largeClass"}, {"teacher_id", "t1"}, {"status", 2}});
+    manager = std::make_unique<ScreenshareManager>(nullptr);
+    manager->start(capture);
+    ScreenshareVideoView *strip = manager->seatStrip();
+    ASSERT_NE(strip, nullptr);
+    EXPECT_EQ(strip->videoWindowsMode(), 2);
+    EXPECT_EQ(strip->modeButton(3), nullptr);
+    EXPECT_EQ(strip->findChild<QToolButton *>(QStringLiteral("muteAllButton")), nullptr);
+    EXPECT_EQ(strip->findChild<QToolButton *>(QStringLiteral("rewardAllButton")), nullptr);
+    EXPECT_EQ(strip->height(), 143);
 }

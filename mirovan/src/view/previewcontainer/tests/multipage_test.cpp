@@ -4,6 +4,8 @@
 #include "view/previewcontainer/ActorsSmallClassMultiPagePreviewFrame.h"
 #include "view/previewframe/PreviewPageWidget.h"
 
+#include <QSignalSpy>
+
 using namespace seatcontainertest;
 
 namespace {
@@ -133,6 +135,22 @@ TEST_F(MultiPageTest, TheStudentPastTheMaximumIsRefused)
     grid->setStudents(students(1, 40));
     EXPECT_EQ(grid->placeOf("32"), 31);
     EXPECT_EQ(grid->placeOf("33"), -1);
+}
+
+TEST_F(MultiPageTest, SeatsAddedAndRemovedAreAnnounced)
+{
+    open();
+    grid->setStudents(students(1, 3));
+    laidOut();
+    QSignalSpy added(grid, &ActorsPreviewFrame::signal_previewAdded);
+    QSignalSpy removed(grid, &ActorsPreviewFrame::signal_previewRemoved);
+    PreviewVideoHolder *holder = seat(QStringLiteral("2"));
+    ASSERT_NE(holder, nullptr);
+    ASSERT_EQ(added.count(), 1);
+    EXPECT_EQ(added.at(0).at(0).value<PreviewVideoHolder *>(), holder);
+    grid->removeActorPreview(QStringLiteral("2"), StreamTypeVideoAudio);
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.at(0).at(0).toString(), "2");
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "view/dialog/ConfirmDialog.h"
 #include "view/previewcontainer/ActorsSmall32ClassPreviewFrameFlexible.h"
 #include "view/previewcontainer/ActorsSmall32ClassTeacherBtnFrame.h"
+#include "view/previewframe/FloatPreviewFrame.h"
 #include "view/previewframe/PreviewPageWidget.h"
 
 #include <QJsonDocument>
@@ -305,3 +306,26 @@ TEST_F(Small32Test, SeatChangesUpdateTheStudentsGroupAndSeatsWaitForTheirFirstSh
 }
 
 } // namespace
+TEST_F(Small32Test, AShareHidesTheFloatingSeatsAndSeatsMovedOutMeanwhileUntilItEnds)
+{
+    open(QStringLiteral("0"));
+    seatStudents(3, 3);
+    FloatPreviewFrame *before = strip->changePreviewToFloat(QStringLiteral("1"), StreamTypeVideoAudio);
+    ASSERT_NE(before, nullptr);
+    settle();
+    ASSERT_TRUE(before->isVisible());
+
+    strip->setPreviewsVisible(false);
+    strip->setFloatPreviewsVisible(false);
+    EXPECT_FALSE(before->isVisible());
+    FloatPreviewFrame *during = strip->changePreviewToFloat(QStringLiteral("2"), StreamTypeVideoAudio);
+    ASSERT_NE(during, nullptr);
+    settle();
+    EXPECT_FALSE(during->isVisible());
+
+    strip->setPreviewsVisible(true);
+    strip->setFloatPreviewsVisible(true);
+    settle();
+    EXPECT_TRUE(before->isVisible());
+    EXPECT_TRUE(during->isVisible());
+}

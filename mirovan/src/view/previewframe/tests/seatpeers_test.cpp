@@ -38,17 +38,26 @@ TEST_F(SeatPeers, TheTeachersSeatBarActsOnTheStudentsClientAndFollowsIt)
     EXPECT_TRUE(state(student, "own-state").value("authorized").toBool());
     EXPECT_TRUE(qortest::waitUntil([&] { return state(teacher, "seat-state s1").value("authorized").toBool(); }, 10000));
 
-    // The reward reaches the business service; a seat made afterwards asks for the count.
-    ASSERT_EQ(teacher.command("seat-click s1 rewardButton"), "");
-    const auto rewarded = [&] {
+    // The reward reaches the business service, and its award message the room: the teacher's
+    // seat and the student's own count follow at once, without asking the service again.
+    const auto requests = [&](const char *ending) {
+        int count = 0;
         for (const qortest::BusinessServer::Request &request : business.requests())
-            if (request.path.endsWith("/new/award"))
-                return true;
-        return false;
+            count += request.path.endsWith(ending);
+        return count;
     };
-    EXPECT_TRUE(qortest::waitUntil(rewarded, 10000));
-    ASSERT_EQ(teacher.command("seat s1"), "");
-    EXPECT_TRUE(qortest::waitUntil([&] { return state(teacher, "seat-state s1").value("stars").toInt() == 1; }, 10000));
+    // Each client asks for the class's counts when it joins and each seat once for its user's:
+    // all four answers are in before the click.
+    ASSERT_EQ(student.command("seat s1"), "");
+    ASSERT_TRUE(qortest::waitUntil([&] { return requests("/award") == 4; }, 10000));
+    ASSERT_EQ(teacher.command("seat-click s1 rewardButton"), "");
+    EXPECT_TRUE(qortest::waitUntil([&] { return requests("/new/award") == 1; }, 10000));
+    const int reads = requests("/award");
+    for (PeerProcess *peer : {&teacher, &student}) {
+        EXPECT_TRUE(qortest::waitUntil([&] { return state(*peer, "seat-state s1").value("stars").toInt() == 1; }, 10000));
+        EXPECT_EQ(state(*peer, "seat-state s1").value("count").toString(), "1");
+    }
+    EXPECT_EQ(requests("/award"), reads);
 }
 
 } // namespace

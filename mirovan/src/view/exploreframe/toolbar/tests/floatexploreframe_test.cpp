@@ -508,3 +508,18 @@ TEST_F(FloatExploreFrameTest, ClassEndCollapsesAndHidesTheCloudBox)
 }
 
 } // namespace
+
+TEST_F(FloatExploreFrameTest, OnTopWhileAShareHidesTheClassAndAShownBarStaysShown)
+{
+    make("teacher", "1vsN", 2);
+    bar->show();
+    bar->setFloatFrameOnTop(true);
+    EXPECT_TRUE(bar->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(bar->isVisible());
+    bar->setFloatFrameOnTop(false);
+    EXPECT_FALSE(bar->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(bar->isVisible());
+    bar->hide();
+    bar->setFloatFrameOnTop(true);
+    EXPECT_FALSE(bar->isVisible());
+}
