@@ -11,6 +11,9 @@
 #include "model/User.h"
 #include "modules/large_group_class/LargeGroupClassGroupNameButton.h"
 #include "modules/large_group_class/LargeGroupClassStudentClassBoard.h"
+#include "modules/large_group_class/LargeGroupClassNextGroupButton.h"
+#include "modules/large_group_class/LargeGroupClassTeacherFloatExploreFrame.h"
+#include "modules/large_group_class/LargeGroupClassTeacherPreviewFrame.h"
 #include "modules/large_group_class/LargeGroupClassTeacherClassBoard.h"
 #include "modules/same_city_class/SameCityClassTeacherBoard.h"
 #include "adapter/imsession/DefaultImSession.h"
@@ -23,6 +26,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -440,6 +444,67 @@ TEST_F(SameCityBoardTest, TheEndIsRefusedBeforeTheEndTime)
     ASSERT_EQ(results.count(), 1);
     EXPECT_EQ(results.at(0).at(1).toInt(), SameCityClassTeacherBoard::ToggleBeforeEnd);
     EXPECT_EQ(cityBoard()->currentClass()->getStatus(), 2);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LargeGroupTeacherBoardTest, TheTeachersStripEndsWithTheNextGroupButton)
+{
+    joinClass(2);
+    auto *strip = qobject_cast<LargeGroupClassTeacherPreviewFrame *>(window()->classRoomPage()->actorsPreviewFrame());
+    ASSERT_NE(strip, nullptr);
+    LargeGroupClassNextGroupButton *next = strip->nextGroupButton();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->size(), QSize(40, 112));
+    EXPECT_TRUE(strip->isAncestorOf(next));
+    strip->resize(500, 112);
+    strip->adjustPreviewFrameSize();
+    EXPECT_EQ(next->mapTo(strip, QPoint(0, 0)).x() + next->width(), 500) << "at the strip's end";
+    EXPECT_EQ(strip->seatSpacing(), 10);
+    EXPECT_EQ(strip->extraStripWidth(), 40);
+    EXPECT_EQ(strip->changePreviewToFloat("s1", StreamType(3)), nullptr);
+    // Two groups show it; a reset hides it again.
+    joinStudent("s1", "g1");
+    EXPECT_FALSE(next->isVisibleTo(strip));
+    joinStudent("s2", "g2");
+    EXPECT_TRUE(next->isVisibleTo(strip));
+    strip->reset();
+    EXPECT_FALSE(next->isVisibleTo(strip));
+}
+
+TEST_F(LargeGroupTeacherBoardTest, TheToolBarHoldsTheGroupButtonsAndOpensTheGroupPage)
+{
+    joinClass(2);
+    auto *bar = qobject_cast<LargeGroupClassTeacherFloatExploreFrame *>(window()->classRoomPage()->floatExploreFrame());
+    ASSERT_NE(bar, nullptr);
+    for (const char *name : {"groupSignInButton", "toolcase", "groupManagerButton"})
+        EXPECT_NE(bar->findChild<QToolButton *>(name), nullptr) << name;
+    QToolButton *group = bar->findChild<QToolButton *>("groupManagerButton");
+    ASSERT_NE(group, nullptr);
+    // Shown only while the class runs.
+    QMetaObject::invokeMethod(bar, "classStatusUpdated", Qt::DirectConnection,
+                              Q_ARG(const ClassEntry *, context()->getCurrentClass()));
+    EXPECT_TRUE(group->isVisibleTo(bar));
+    context()->getCurrentClass()->setStatus(3);
+    QMetaObject::invokeMethod(bar, "classStatusUpdated", Qt::DirectConnection,
+                              Q_ARG(const ClassEntry *, context()->getCurrentClass()));
+    EXPECT_FALSE(group->isVisibleTo(bar));
+    EXPECT_FALSE(bar->findChild<QToolButton *>("groupSignInButton")->isVisibleTo(bar));
+    context()->getCurrentClass()->setStatus(2);
+
+    context()->getCurrentUser()->setToken(QStringLiteral("t#1"));
+    EXPECT_TRUE(LargeGroupClassTeacherFloatExploreFrame::groupPageUrl().endsWith("embedded/group?lessonId=c1&token=t%231"));
+    EXPECT_TRUE(LargeGroupClassTeacherFloatExploreFrame::handsUpPageUrl().endsWith("embedded/handupArea?lessonId=c1"));
+    context()->setConfigValue("enableWebDebug", "true");
+    LogCapture log;
+    // The bar is disabled while the page is not in front here: the button's signal stands for the click.
+    QMetaObject::invokeMethod(group, "clicked", Qt::DirectConnection, Q_ARG(bool, false));
+    ASSERT_NE(bar->webPage(), nullptr);
+    EXPECT_EQ(bar->webPage()->geometry(), QRect(777, 203, 600, 590));
+    EXPECT_TRUE(bar->webPage()->url().contains("embedded/group?lessonId=c1"));
+    EXPECT_FALSE(log.contains("t%231")) << "the token stays out of the log";
 }
 
 } // namespace
