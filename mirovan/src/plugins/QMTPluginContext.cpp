@@ -3,7 +3,6 @@
 #include "adapter/channelmanager/MsgChannelManager.h"
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/NotificationCenter.h"
-#include "adapter/imsession/streamsession/StreamSession.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "plugins/QMT/QMTTeacherClassBoard.h"
@@ -61,10 +60,13 @@ void QMTPluginContext::setClassBoard(ClassBoard *board)
 void QMTPluginContext::attachStreamSession(StreamSession *session)
 {
     PluginContext::attachStreamSession(session);
+    // The classroom session hands out every received message with the sender the carrier names;
+    // the stream session sees the same messages but not as one signal.
     disconnect(m_sessionConnection);
-    if (session)
+    DefaultImSession *classroom = DefaultImSession::instance();
+    if (session && classroom)
         m_sessionConnection =
-            connect(session, &StreamSession::signal_messageReceived, this, &QMTPluginContext::onMessageReceived);
+            connect(classroom, &ImSession::signal_messageReceived, this, &QMTPluginContext::onMessageReceived);
 }
 
 void QMTPluginContext::onDocPrivateMessage(QString msg, QString body)

@@ -197,7 +197,6 @@ void StreamSession::processReceivedMessage(const QString &message, const QString
 {
     if (!mReceiveEnabled)
         return;
-    emit signal_messageReceived(message, senderId);
     Json json(message);
     const QString api = json.getString(QStringLiteral("api"));
     const auto found = receivedApis().constFind(api);

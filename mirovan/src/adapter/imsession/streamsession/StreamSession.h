@@ -113,9 +113,6 @@ signals:
     // senderId is the member who sent it, as the channel names it.
     void signal_floatstream(QString message, QString senderId = QString());
     void signal_mirrorCommand(bool bmirror);
-    // Every classroom message text the session takes in, with its sender as the carrier names
-    // it (the interactive-lesson commands of students arrive here).
-    void signal_messageReceived(QString message, QString senderId);
 
 protected slots:
     virtual void onEnteredStreamRoom(QString roomId);
