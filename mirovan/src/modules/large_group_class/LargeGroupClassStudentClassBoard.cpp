@@ -4,6 +4,7 @@
 #include "adapter/business/HostUrlCenter.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
+#include "utils/utility/Utility.h"
 #include "modules/large_group_class/LargeGroupClassGroupNameButton.h"
 #include "plugins/GroupManager.h"
 #include "view/MainWindow.h"
@@ -12,7 +13,6 @@
 
 #include <QDebug>
 #include <QPushButton>
-#include <QUrl>
 
 namespace {
 
@@ -22,11 +22,6 @@ QString boardButtonStyle(const QString &name, const QString &picture)
                           "background-position: center;}#%1:hover{border-image:url(:/icon/images/%2_hover.png);}"
                           "#%1:pressed{border-image:url(:/icon/images/%2_normal.png);}")
         .arg(name, picture);
-}
-
-QString encoded(const QString &text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
 } // namespace
@@ -170,8 +165,8 @@ QString LargeGroupClassStudentClassBoard::groupRankUrl()
     // The ids go into the query percent-encoded: a "&" or "#" in them must not make new parts.
     return HostUrlCenter::instance()->getUrl(QStringLiteral("startPageUrl")) + language +
            QStringLiteral("embedded/grouprank?deviceName=pc&lessonId=") +
-           encoded(entry ? entry->getClassUniqueId() : QString()) + QStringLiteral("&token=") +
-           encoded(user ? user->getToken() : QString());
+           percentEncodeText(entry ? entry->getClassUniqueId() : QString()) + QStringLiteral("&token=") +
+           percentEncodeText(user ? user->getToken() : QString());
 }
 
 void LargeGroupClassStudentClassBoard::onStudentRankButtonClicked()

@@ -6,6 +6,7 @@
 #include "controller/classcontroller/TeacherClassController.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
+#include "utils/utility/Utility.h"
 #include "view/MainWindow.h"
 #include "view/dialog/webuidialog/WebUIDialog.h"
 
@@ -13,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace {
@@ -22,11 +22,6 @@ TeacherClassController *teacherController()
 {
     const ClientContext *context = ClientContext::instance();
     return context ? dynamic_cast<TeacherClassController *>(context->getClassController()) : nullptr;
-}
-
-QString encoded(const QString &text)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
 
 QString lessonId()
@@ -158,14 +153,14 @@ QString LargeGroupClassTeacherFloatExploreFrame::groupPageUrl()
     const User *user = context ? context->getCurrentUser() : nullptr;
     // The ids go into the query percent-encoded: a "&" or "#" in them must not make new parts.
     return HostUrlCenter::instance()->getUrl(QStringLiteral("startPageUrl")) +
-           QStringLiteral("embedded/group?lessonId=") + encoded(lessonId()) + QStringLiteral("&token=") +
-           encoded(user ? user->getToken() : QString());
+           QStringLiteral("embedded/group?lessonId=") + percentEncodeText(lessonId()) + QStringLiteral("&token=") +
+           percentEncodeText(user ? user->getToken() : QString());
 }
 
 QString LargeGroupClassTeacherFloatExploreFrame::handsUpPageUrl()
 {
     return HostUrlCenter::instance()->getUrl(QStringLiteral("startPageUrl")) +
-           QStringLiteral("embedded/handupArea?lessonId=") + encoded(lessonId());
+           QStringLiteral("embedded/handupArea?lessonId=") + percentEncodeText(lessonId());
 }
 
 void LargeGroupClassTeacherFloatExploreFrame::openPage(const QString &url, const QRect &geometry)

@@ -65,6 +65,17 @@ QList<QSharedPointer<T>> firstOf(const QList<QSharedPointer<T>> &list, int count
     return list.mid(0, count);
 }
 
+// Ranks 1, 2, ... by the quiz's score, highest first; equal scores keep their order.
+template <typename T>
+void rankByQuizScore(QList<QSharedPointer<T>> items, int tid)
+{
+    std::stable_sort(items.begin(), items.end(), [tid](const QSharedPointer<T> &a, const QSharedPointer<T> &b) {
+        return a->scores().value(tid) > b->scores().value(tid);
+    });
+    for (int i = 0; i < items.size(); ++i)
+        items.at(i)->setRank(tid, i + 1);
+}
+
 QString commandName(const QJsonObject &command)
 {
     return command.value(QStringLiteral("cmd")).toString();
@@ -375,28 +386,14 @@ void QMTTeacherClassBoard::onTestStopped(int tid)
 
 void QMTTeacherClassBoard::rankStudents(int tid)
 {
-    if (!m_classInfo)
-        return;
-    QList<QSharedPointer<StudentInfo>> students = m_classInfo->students();
-    std::stable_sort(students.begin(), students.end(),
-                     [tid](const QSharedPointer<StudentInfo> &a, const QSharedPointer<StudentInfo> &b) {
-                         return a->scores().value(tid) > b->scores().value(tid);
-                     });
-    for (int i = 0; i < students.size(); ++i)
-        students.at(i)->setRank(tid, i + 1);
+    if (m_classInfo)
+        rankByQuizScore(m_classInfo->students(), tid);
 }
 
 void QMTTeacherClassBoard::rankGroups(int tid)
 {
-    if (!m_classInfo)
-        return;
-    QList<QSharedPointer<GroupInfo>> groups = m_classInfo->groups();
-    std::stable_sort(groups.begin(), groups.end(),
-                     [tid](const QSharedPointer<GroupInfo> &a, const QSharedPointer<GroupInfo> &b) {
-                         return a->scores().value(tid) > b->scores().value(tid);
-                     });
-    for (int i = 0; i < groups.size(); ++i)
-        groups.at(i)->setRank(tid, i + 1);
+    if (m_classInfo)
+        rankByQuizScore(m_classInfo->groups(), tid);
 }
 
 void QMTTeacherClassBoard::sendGroupRanks(int tid)

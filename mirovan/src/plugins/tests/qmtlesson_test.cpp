@@ -239,6 +239,28 @@ TEST_F(QMTLessonTest, GroupsAtTheStartAndLatecomers)
     }
 }
 
+// Groups restored with the saved class keep their students; the new groups are numbered after
+// them, so no group id is used twice.
+TEST_F(QMTLessonTest, RestoredGroupsKeepTheirStudentsAndNewGroupsFollowThem)
+{
+    teach(1, "2");
+    logic->onRecivedMemberList(members(5));
+    ClassBoardInfo *info = logic->classInfo();
+    const auto saved = QSharedPointer<GroupInfo>::create("1", "Team1", 2);
+    saved->addStudent(info->student("s3"));
+    ASSERT_TRUE(info->addGroup(saved));
+    startClass();
+    const auto groups = info->groups();
+    ASSERT_EQ(groups.size(), 3);
+    EXPECT_EQ(groups[0]->students().size(), 1);
+    EXPECT_EQ(groups[1]->id(), "2");
+    EXPECT_EQ(groups[2]->id(), "3");
+    EXPECT_EQ(groups[2]->students().size(), 2);
+    EXPECT_EQ(info->student("s3")->group().toStrongRef(), saved);
+    for (const auto &told : commands("groupMsg"))
+        EXPECT_NE(told.target, "s3");
+}
+
 TEST_F(QMTLessonTest, AClassRunningAtTheJoinKeepsItsStudentsUngroupedUntilTheyCome)
 {
     teach(2);

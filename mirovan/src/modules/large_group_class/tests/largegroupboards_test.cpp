@@ -52,9 +52,10 @@ protected:
         MainWindowFixture::TearDown();
     }
 
-    void joinClass(int status, const QJsonObject &extra = {})
+    // The user in a large group class (same-city when asked) whose page is ready.
+    void enterLargeGroupClass(const QString &role, int status, const QJsonObject &extra = {}, bool sameCity = false)
     {
-        startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", QStringLiteral("teacher"));
+        startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", role);
         context()->setConfigValue("smallClassMode", "largeGroupClass");
         join->joinReply.status = status;
         join->joinReply.category = QStringLiteral("largeGroupClass");
@@ -64,9 +65,15 @@ protected:
             entry.insert(it.key(), it.value());
         enterClass(entry);
         context()->updateSmallClassMode();
+        context()->getCurrentClass()->setSameCityClass(sameCity);
         ASSERT_TRUE(joinAndWait());
-        ASSERT_NE(board(), nullptr);
         GroupManager::instance()->reset();
+    }
+
+    void joinClass(int status, const QJsonObject &extra = {})
+    {
+        enterLargeGroupClass(QStringLiteral("teacher"), status, extra);
+        ASSERT_NE(board(), nullptr);
     }
 
     void joinStudent(const QString &id, const QString &groupId, const char *slot = "userJoined")
@@ -231,15 +238,7 @@ protected:
 
     void joinAsStudent(int status)
     {
-        startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", QStringLiteral("student"));
-        context()->setConfigValue("smallClassMode", "largeGroupClass");
-        join->joinReply.status = status;
-        join->joinReply.category = QStringLiteral("largeGroupClass");
-        QJsonObject entry = classJson(QStringLiteral("c1"), status);
-        entry.insert("category", "largeGroupClass");
-        enterClass(entry);
-        context()->updateSmallClassMode();
-        ASSERT_TRUE(joinAndWait());
+        enterLargeGroupClass(QStringLiteral("student"), status);
         ASSERT_NE(studentBoard(), nullptr);
     }
 };
@@ -321,18 +320,7 @@ protected:
 
     void joinCity(int status, const QJsonObject &extra = {})
     {
-        startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", QStringLiteral("teacher"));
-        context()->setConfigValue("smallClassMode", "largeGroupClass");
-        join->joinReply.status = status;
-        join->joinReply.category = QStringLiteral("largeGroupClass");
-        QJsonObject entry = classJson(QStringLiteral("c1"), status);
-        entry.insert("category", "largeGroupClass");
-        for (auto it = extra.begin(); it != extra.end(); ++it)
-            entry.insert(it.key(), it.value());
-        enterClass(entry);
-        context()->updateSmallClassMode();
-        context()->getCurrentClass()->setSameCityClass(true);
-        ASSERT_TRUE(joinAndWait());
+        enterLargeGroupClass(QStringLiteral("teacher"), status, extra, true);
         ASSERT_NE(cityBoard(), nullptr);
         DefaultImSession *session = DefaultImSession::instance();
         ASSERT_NE(session, nullptr);
