@@ -12,6 +12,7 @@
 #include "modules/studentgroup/StudentGroupDialog.h"
 #include "tests/LogCapture.h"
 #include "utils/uisettings/UISettings.h"
+#include "view/common/ToastTipManager.h"
 
 #include <QJsonArray>
 #include <gtest/gtest.h>
@@ -116,6 +117,37 @@ TEST_F(StudentGroupDialogTest, ThePageReachesEveryMethodAndTheGroupRewardCoolsDo
     // An unknown group still starts the cooldown.
     EXPECT_TRUE(call("rewardToGroup", Q_ARG(QString, "99"), Q_ARG(int, 1)));
     EXPECT_TRUE(dialog->isRewardCoolingDown());
+}
+
+// Eight authorised students in the room are the most without the setting; withdrawing is never
+// refused; a student client of version 3 or older gets no courseware authorisation either way.
+TEST_F(StudentGroupDialogTest, AuthorisationKeepsToItsLimits)
+{
+    teach();
+    UserManager *users = UserManager::instance();
+    for (int i = 0; i < 8; ++i) {
+        const QString id = QString::number(100 + i);
+        users->addOrUpdateUser(id, id, "student", QString(), QString());
+        UserState *state = users->getOrCreateUserState(id);
+        state->setJoined(true);
+        state->setAuthorized(true, true, false);
+    }
+    users->addOrUpdateUser("12", "Name 12", "student", QString(), QString());
+    answerer->texts.clear();
+    EXPECT_TRUE(call("authorize", Q_ARG(QString, "12"), Q_ARG(bool, true)));
+    ASSERT_TRUE(qortest::waitUntil([&] { return !answerer->texts.isEmpty(); }, 20000));
+    EXPECT_TRUE(answerer->texts.last().contains("8")) << answerer->texts.last().toStdString();
+    EXPECT_FALSE(users->getOrCreateUserState("12")->isAuthorized());
+    EXPECT_TRUE(call("authorize", Q_ARG(QString, "100"), Q_ARG(bool, false)));
+    EXPECT_EQ(answerer->texts.size(), 1);
+
+    users->getUserById("12")->setVersion(3);
+    const QString lowVersion = UISettings::instance()->getString("authorizeCourswareStudentVersionlower");
+    for (bool flag : {true, false}) {
+        EXPECT_TRUE(call("authorizeCoursware", Q_ARG(QString, "12"), Q_ARG(bool, flag)));
+        EXPECT_TRUE(ToastTipManager::instance()->isToastShown(lowVersion));
+    }
+    EXPECT_FALSE(users->getOrCreateUserState("12")->isCoursewareAuthorized());
 }
 
 TEST_F(StudentGroupDialogTest, ASavedGroupingReplacesTheGroupsAndGoesToTheRoom)
