@@ -48,8 +48,10 @@ public:
     virtual QObject *createWebExtension(QObject *webAdapter, const QString &joinValue);
 
 signals:
-    // An interactive-lesson command arrived (only the interactive-lesson context emits it).
-    void signal_onRecivedInteractiveCmd(const QString &msg, const QString &version);
+    // An interactive-lesson command arrived (only the interactive-lesson context emits it);
+    // senderId is the member who sent it, as the carrier names it.
+    void signal_onRecivedInteractiveCmd(const QString &msg, const QString &version,
+                                        const QString &senderId = QString());
     void signal_streamSessionAttached(StreamSession *session);
 
 private:

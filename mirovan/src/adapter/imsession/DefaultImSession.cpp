@@ -21,6 +21,7 @@
 #include <QEventLoop>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTimer>
 
@@ -289,7 +290,7 @@ void DefaultImSession::onMessageReceived(const QString &message, const QString &
         return;
     if (mStarted) {
         processReceivedMessage(message, senderId);
-        emit signal_messageReceived(message);
+        emit signal_messageReceived(message, senderId);
         return;
     }
     Json json(message);
@@ -314,6 +315,9 @@ void DefaultImSession::processReceivedMessage(const QString &message, const QStr
 {
     if (mReceiveStopped || !mStarted || isCurrentExperienceLesson())
         return;
+    // Handed out synchronously below; the previous value comes back for a nested hand-out.
+    const QString outerSender = std::exchange(mDispatchingSender, senderId);
+    const auto restoreSender = qScopeGuard([this, outerSender] { mDispatchingSender = outerSender; });
     Json json(message);
     const QString api = json.getString(QStringLiteral("api"));
     if (!isFrequentApi(api) || mDebugLog)

@@ -77,6 +77,13 @@ public:
     void sendLargeClassSignIn(const QString &teacherId, const QString &signInId, int duration) override;
     void sendLargeClassSignOut(const QString &teacherId, const QString &signInId, int duration) override;
     void sendSmallClassGroupInfo(bool first) override;
+    // A ready message text to the target (empty: the whole room): sent when joined, else kept
+    // until the session starts.
+    void sendRawMessage(const QString &message, const QString &targetUserId);
+    // The member who sent the received message being handed out now, as the carrier names it;
+    // empty outside that hand-out. Receivers called through a chain without the sender (the
+    // board's document commands) check it here.
+    QString senderOfCurrentMessage() const { return mDispatchingSender; }
 
     bool canSendClassMessage() const override { return mClassStarted && mStarted; }
     bool isSessionStarted() const override { return mStarted; }
@@ -142,5 +149,6 @@ private:
     QPointer<ByPassChannelManager> mBypassManager;
     int mRequestId = 0;
     SendObserver mSendObserver;
+    QString mDispatchingSender;
     QList<QMetaObject::Connection> mConnections;
 };

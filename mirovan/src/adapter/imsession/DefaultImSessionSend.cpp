@@ -117,6 +117,16 @@ void DefaultImSession::sendOrQueueStreamMessage(const QString &message, const QS
         enqueue(mPendingStreamMsgs, message, targetUserId);
 }
 
+void DefaultImSession::sendRawMessage(const QString &message, const QString &targetUserId)
+{
+    if (!isOpen() || isCurrentExperienceLesson() || message.isEmpty())
+        return;
+    if (isJoined())
+        send(message, targetUserId, false);
+    else
+        enqueue(mPendingStreamMsgs, message, targetUserId);
+}
+
 void DefaultImSession::sendStreamMessageBoth(const QString &message, const QString &targetUserId)
 {
     if (isJoined() && mStarted && !isCurrentExperienceLesson())

@@ -94,7 +94,8 @@ signals:
     // A received "userState": its "actorId" and "states". senderId is the member who sent it,
     // as the channel names it; empty for a state the client emits locally.
     void signal_onReceivedUserState(const QString &userId, const QString &states, const QString &senderId = QString());
-    void signal_messageReceived(const QString &message);
+    // senderId is the member who sent it, as the carrier names it.
+    void signal_messageReceived(const QString &message, const QString &senderId = QString());
     void signal_sessionStarted();
     void signal_streamServiceSync(const QString &teacherId, const QString &service);
     void signal_largeClassSignIn(const QString &command, const QString &version);

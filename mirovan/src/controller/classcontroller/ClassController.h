@@ -4,6 +4,7 @@
 // it to each new class; the controller owns the class's device and command controllers.
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <memory>
@@ -106,6 +107,15 @@ public:
     // The class's main stream as the student board learns it; empty for the teacher.
     QString getMainStreamName() const { return m_mainStreamName; }
     void setMainStreamName(const QString &name) { m_mainStreamName = name; }
+    // The classes (by id) whose mixed main stream is live; false for a class not listed.
+    bool isMainStreamLiving(const QString &classId) const { return m_livingMainStreams.contains(classId); }
+    void setMainStreamLiving(const QString &classId, bool living)
+    {
+        if (living)
+            m_livingMainStreams.insert(classId);
+        else
+            m_livingMainStreams.remove(classId);
+    }
     // A media-service change this user asked for waits for the business service's answer.
     bool isChangingStreamService() const { return m_changingStreamService; }
     void setChangingStreamService(bool changing) { m_changingStreamService = changing; }
@@ -144,6 +154,7 @@ private:
     bool m_gatherOpen = false;
     bool m_autoRewardOn = false;
     QString m_mainStreamName;
+    QSet<QString> m_livingMainStreams;
     bool m_changingStreamService = false;
     bool m_usesSecondStream = false;
     bool m_downQualityOnly = false;

@@ -1,19 +1,37 @@
 #pragma once
-// The large group teacher's seats: the switchable small-class container, always in its single
-// row of six with fillers on the last page.
-#include "view/previewcontainer/ActorsSmallClassPreviewFrameFlexible.h"
+// The large group teacher's seats: the small class's seat strip in its single row of six, with
+// the next-group button (">>") at its end. Seats never float and double-clicks do nothing; the
+// layout is not recomputed on resize.
+#include "view/previewcontainer/ActorsSmall32ClassPreviewFrameFlexible.h"
 
-class LargeGroupClassTeacherPreviewFrame : public ActorsSmallClassPreviewFrameFlexible
+#include <QPointer>
+
+class LargeGroupClassNextGroupButton;
+
+class LargeGroupClassTeacherPreviewFrame : public ActorsSmall32ClassPreviewFrameFlexible
 {
     Q_OBJECT
 public:
-    explicit LargeGroupClassTeacherPreviewFrame(QWidget *parent = nullptr)
-        : ActorsSmallClassPreviewFrameFlexible(parent)
-    {
-    }
-    void initLayout() override
-    {
-        ActorsSmallClassPreviewFrameFlexible::initLayout();
-        forceSingleRow();
-    }
+    explicit LargeGroupClassTeacherPreviewFrame(QWidget *parent = nullptr);
+
+    LargeGroupClassNextGroupButton *nextGroupButton() const;
+
+    void initLayout() override;
+    void reset() override;
+    FloatPreviewFrame *changePreviewToFloat(const QString &actorId, StreamType streamType) override;
+    void changeFloatToPreview(const QString &actorId, StreamType streamType) override;
+    int seatSpacing() const override { return 10; }
+    int extraStripWidth() const override;
+    void adjustPreviewFrameSize() override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+protected slots:
+    void doubleClickedPreview(const PreviewFrame *frame) override;
+
+private:
+    void placeNextGroupButton();
+
+    QPointer<LargeGroupClassNextGroupButton> m_nextGroupButton;
 };

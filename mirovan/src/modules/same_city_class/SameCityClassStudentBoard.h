@@ -1,13 +1,19 @@
 #pragma once
-// The student's board of a same-city class. Only its place in the page so far.
-#include "view/classboard/StudentClassBoard.h"
+// The student's board of a same-city class: shows the class's main stream in the core video or
+// the slides, as the teacher's "streamctrl" and "streamsync" messages say. Main thread only.
+#include "modules/large_group_class/LargeGroupClassStudentClassBoard.h"
 
-class SameCityClassStudentBoard : public StudentClassBoard
+class SameCityClassStudentBoard : public LargeGroupClassStudentClassBoard
 {
     Q_OBJECT
 public:
-    explicit SameCityClassStudentBoard(QWidget *parent)
-        : StudentClassBoard(parent)
-    {
-    }
+    explicit SameCityClassStudentBoard(QWidget *parent);
+
+    void setup() override;
+
+public slots:
+    void onMainStreamChange(bool status);
+
+protected:
+    void switchMainstreamToCoreVideo(bool open) override;
 };

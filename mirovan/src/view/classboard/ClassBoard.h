@@ -172,6 +172,7 @@ public:
     bool isMainStreamShown() const { return mainStreamShown_; }
     PlayerAdapter *mainStreamPlayer() const { return mainPlayer_; }
     QWidget *mainStreamBackground() const { return mainBackground_; }
+    QWidget *mainStreamCanvas() const { return mainCanvas_; }
     QString liveStreamUrl() const { return liveStreamUrl_; }
     // The last address the live-stream service gave, asking it again in the background.
     QString onGetLiveStreamUrl();

@@ -153,6 +153,8 @@ protected:
                            int offsetY);
     // Students and trial lessons save at once; a teacher asks for the save popup.
     void requestSaveBoard();
+    // The message button's unread badge of a bar a class kind builds itself.
+    void setUnreadLabel(QLabel *label) { m_unreadLabel = label; }
 
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -1,5 +1,6 @@
 // The 32-seat small-class container: the six- and sixteen-seat layouts, paging, returning
 // students, roll call, the saved seat order and the layout switch.
+#include "modules/large_group_class/LargeGroupClassTeacherPreviewFrame.h"
 #include "view/previewcontainer/tests/SeatContainerFixture.h"
 
 #include "adapter/imsession/NotificationCenter.h"
@@ -233,6 +234,27 @@ TEST_F(Small32Test, AssistantButtonRowHoldsOnlyTheLayoutSwitch)
     EXPECT_NE(row->button("5And16Exchange"), nullptr);
     EXPECT_EQ(row->button("muteAllAudioButton"), nullptr);
     EXPECT_EQ(row->button("rewardAllButton"), nullptr);
+}
+
+TEST_F(Small32Test, LargeGroupTeacherSeesARowOfSixWithFillersAndCanTakeTheGrid)
+{
+    enterAs("teacher", "largeGroupClass");
+    startLocalStore();
+    context()->setRuntimeValue(QStringLiteral("smallClassLayout"), QStringLiteral("0"));
+    person("5000", "teacher");
+    strip = make<LargeGroupClassTeacherPreviewFrame>();
+    EXPECT_TRUE(strip->isSixSeatLayout());
+    seatStudents(8, 8);
+    EXPECT_EQ(visibleStudents().size(), 6);
+    strip->slot_nextPreviewPageClick();
+    settle();
+    EXPECT_EQ(visibleStudents(), QStringList({"7", "8"}));
+    EXPECT_EQ(visibleBlanks(), 4);
+    strip->forceSixteenSeatLayout();
+    settle();
+    EXPECT_FALSE(strip->isSixSeatLayout());
+    EXPECT_EQ(visibleStudents().size(), 16);
+    EXPECT_EQ(visibleBlanks(), 0);
 }
 
 TEST_F(Small32Test, TheLayoutSwitchGoesAtClassEndAndAuthoriseAllNeedsItsButton)

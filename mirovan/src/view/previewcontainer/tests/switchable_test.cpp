@@ -4,7 +4,6 @@
 #include "view/previewcontainer/tests/SeatContainerFixture.h"
 
 #include "adapter/imsession/NotificationCenter.h"
-#include "modules/large_group_class/LargeGroupClassTeacherPreviewFrame.h"
 #include "view/dialog/ConfirmDialog.h"
 #include "view/previewcontainer/ActorsSmallClassPreviewFrameFlexible.h"
 #include "view/previewframe/PreviewPageWidget.h"
@@ -186,23 +185,6 @@ TEST_F(SwitchableTest, TheGridOrdersByIdTextAndTheSwitchBackNeedsFewerThanFiveUp
     emit NotificationCenter::instance()->signal_switchLayout();
     EXPECT_TRUE(strip->isSixSeatLayout());
     EXPECT_EQ(context()->getRuntimeValue(QStringLiteral("smallClassLayout")), "1");
-}
-
-TEST_F(SwitchableTest, LargeGroupTeacherSeesARowOfSixWithFillersAndCanTakeTheGrid)
-{
-    open<LargeGroupClassTeacherPreviewFrame>(QStringLiteral("0"), QStringLiteral("largeGroupClass"));
-    EXPECT_TRUE(strip->isSixSeatLayout()) << "the stored grid does not apply";
-    seatStudents(numbers(8), 8);
-    EXPECT_EQ(seatedShown().size(), 6);
-    strip->onNextPreviewPageClick();
-    settle();
-    EXPECT_EQ(seatedShown(), QStringList({"7", "8"}));
-    EXPECT_EQ(fillersShown(), 4);
-    strip->changeSeatlayout(true);
-    settle();
-    EXPECT_FALSE(strip->isSixSeatLayout());
-    EXPECT_EQ(seatedShown().size(), 8);
-    EXPECT_EQ(fillersShown(), 0);
 }
 
 } // namespace
