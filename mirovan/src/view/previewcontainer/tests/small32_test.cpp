@@ -1,10 +1,10 @@
 // The 32-seat small-class container: the six- and sixteen-seat layouts, paging, returning
 // students, roll call, the saved seat order and the layout switch.
-#include "modules/large_group_class/LargeGroupClassTeacherPreviewFrame.h"
 #include "view/previewcontainer/tests/SeatContainerFixture.h"
 
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/ClassEntry.h"
+#include "modules/large_group_class/LargeGroupClassTeacherPreviewFrame.h"
 #include "model/SmallClassGroupManager.h"
 #include "model/serialization/StateLocalSaver.h"
 #include "view/dialog/ConfirmDialog.h"
