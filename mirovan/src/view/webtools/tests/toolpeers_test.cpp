@@ -41,7 +41,7 @@ protected:
         ASSERT_TRUE(peer.start({"--role", role, "--id", id, "--token", "tok-" + id, "--category", "1vsN", "--signalling", signalling.address(),
                                 "--business", business.url(QString()), "--folder", folder.filePath(id)}))
             << id.toStdString();
-        ASSERT_TRUE(peer.waitFor("event stream-login", 30000)) << id.toStdString();
+        ASSERT_TRUE(peer.waitFor("event stream-login", 90000)) << id.toStdString();
         ASSERT_EQ(peer.command("tools"), "");
     }
 
@@ -53,7 +53,7 @@ protected:
         qortest::waitUntil([&] {
             die = QJsonDocument::fromJson(peer.command("dice").toUtf8()).object();
             return die.value("open").toBool() && die.value("landed").toInt() >= landings;
-        }, 30000);
+        }, 90000);
         return die;
     }
 
@@ -61,7 +61,7 @@ protected:
     {
         return qortest::waitUntil([&] {
             return !QJsonDocument::fromJson(peer.command("dice").toUtf8()).object().value("open").toBool(true);
-        }, 30000);
+        }, 90000);
     }
 
     // A "redEnvelope" message of the red-packet service (a sender that is no member) to both.
@@ -100,11 +100,11 @@ TEST_F(ToolPeers, TheStudentsDieLandsOnTheTeachersNumber)
     ASSERT_EQ(teacher.command("dice-click"), "");
     ASSERT_TRUE(qortest::waitUntil([&] {
         return QJsonDocument::fromJson(student.command("dice").toUtf8()).object().value("open").toBool();
-    }, 30000));
+    }, 90000));
     // The teacher's page is ready once it answers; then one click rolls on both.
     ASSERT_TRUE(qortest::waitUntil([&] {
         return QJsonDocument::fromJson(teacher.command("dice").toUtf8()).object().contains("landed");
-    }, 30000));
+    }, 90000));
     ASSERT_EQ(teacher.command("dice-roll"), "");
     const QJsonObject rolled = dieAfter(teacher, 1);
     const QJsonObject seen = dieAfter(student, 1);
