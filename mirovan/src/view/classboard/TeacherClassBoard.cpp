@@ -18,6 +18,7 @@
 #include "streamcontextmanager/StreamContextManager.h"
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ViewUtility.h"
+#include "view/gather/GatherManager.h"
 #include "view/MainWindow.h"
 #include "view/chatviews/OnlineListCommunicator.h"
 #include "controller/devicecontroller/DeviceController.h"
@@ -131,6 +132,11 @@ void TeacherClassBoard::setup()
     ClassBoard::setup();
     timer_->setHost(MainWindow::instance() ? MainWindow::instance()->hostWidget() : nullptr, sliderFrame());
     NotificationCenter *hub = NotificationCenter::instance();
+    if (isStandardGroupClass()) {
+        disconnect(hub, &NotificationCenter::signal_massClicked, this, &TeacherClassBoard::slot_openGatherMode);
+        connect(hub, &NotificationCenter::signal_massClicked, this, &TeacherClassBoard::slot_openGatherMode,
+                Qt::QueuedConnection);
+    }
     connect(hub, &NotificationCenter::signal_startClassFailed, this, &TeacherClassBoard::onStartClassFailed);
     connect(hub, &NotificationCenter::signal_endClassFailed, this, &TeacherClassBoard::onEndClassFailed);
     connect(hub, &NotificationCenter::signal_teacherToggleCamera, this, &TeacherClassBoard::slot_TeacherCammeraToggle);
@@ -251,6 +257,44 @@ void TeacherClassBoard::slot_onClickDice()
 {
     if (webTools())
         webTools()->onClickDice();
+}
+
+void TeacherClassBoard::slot_openGatherMode()
+{
+    RunTimeState *runTime = context() ? context()->getRunTimeState() : nullptr;
+    if (!runTime || !runTime->isInRoom()) {
+        showToast(AutoCloseToast, QStringLiteral("netdisconnectcannotgather"), 5000);
+        return;
+    }
+    if (contentMode() == 1 && !screenshareManager()) {
+        showToast(AutoCloseToast, QStringLiteral("muststepdownfirst"), 5000);
+        return;
+    }
+    resetToNormalState();
+    if (!gatherManager())
+        createGatherManager();
+    QTimer::singleShot(1, this, [this] {
+        if (GatherManager *gather = gatherManager())
+            gather->open();
+    });
+}
+
+void TeacherClassBoard::tempHideContentOnGatherOpen()
+{
+    ClassBoard::tempHideContentOnGatherOpen();
+    if (startClassCenterView_) {
+        startClassCenterView_->tempHideBtn();
+        qInfo() << "temphide:hide startClassCenterView";
+    }
+}
+
+void TeacherClassBoard::recoverDisplayContentOnGatherStop()
+{
+    ClassBoard::recoverDisplayContentOnGatherStop();
+    if (startClassCenterView_) {
+        startClassCenterView_->recoverBtnFromTempHide();
+        qInfo() << "temphide:recoverDisplay startClassCenterView";
+    }
 }
 
 void TeacherClassBoard::slot_onClickTimer()

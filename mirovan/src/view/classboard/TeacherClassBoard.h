@@ -155,6 +155,9 @@ public slots:
     // A StreamType of 0 withdraws.
     void controlUserStream(QString userId, StreamType streamType);
 
+    // The teacher's gather button.
+    void slot_openGatherMode();
+
 protected slots:
     void onEnableStreamTalk(bool enable) override;
     void pendingStreamTalkTimeout(QString userId) override;
@@ -181,6 +184,9 @@ protected:
     void setCurrentClass(const ClassEntry *classEntry) override;
     void onShareScreen() override;
     void unshareScreen() override;
+    // The start button stays in place but see-through while the gather view covers the board.
+    void tempHideContentOnGatherOpen() override;
+    void recoverDisplayContentOnGatherStop() override;
 
     // Asks the teacher to confirm the start or the end; false when he did not.
     virtual bool confirmToggleClass(bool start);

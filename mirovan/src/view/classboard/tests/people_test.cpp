@@ -5,6 +5,7 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "controller/classcontroller/ClassController.h"
 #include "controller/devicecontroller/DeviceController.h"
+#include "model/RunTimeState.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
 #include "view/classboard/ClassBoard.h"
@@ -176,4 +177,23 @@ TEST_F(PeopleTest, EveryBoardHasAGatherManagerThatOnlyTeachersAndStudentsStart)
         EXPECT_TRUE(manager.isNull()) << "the manager goes with its board";
         fresh();
     }
+}
+
+TEST_F(PeopleTest, TheTeachersGatherButtonOpensGatherModeOnlyInTheRoom)
+{
+    startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", "teacher");
+    join->joinReply.category = QStringLiteral("1vsN");
+    QJsonObject entry = classJson("c1", 2);
+    entry.insert("category", "1vsN");
+    enterClass(entry);
+    ASSERT_TRUE(joinAndWait());
+    ClassBoard *board = window()->classRoomPage()->classBoard();
+    ASSERT_NE(board->gatherManager(), nullptr);
+    context()->getRunTimeState()->setInRoom(false);
+    emit NotificationCenter::instance()->signal_massClicked();
+    ASSERT_TRUE(qortest::waitUntil([] { return ToastTipManager::instance()->isToastShown("netdisconnectcannotgather"); }));
+    EXPECT_FALSE(board->gatherManager()->isOpen());
+    context()->getRunTimeState()->setInRoom(true);
+    emit NotificationCenter::instance()->signal_massClicked();
+    EXPECT_TRUE(qortest::waitUntil([&] { return board->gatherManager()->isOpen(); }, 20000));
 }
