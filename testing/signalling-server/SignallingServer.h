@@ -30,8 +30,9 @@ public:
     static bool available(QString *why = nullptr);
     static QString folder();
 
-    // Starts the peer and waits until it listens; false with error() set.
-    bool start(int timeoutMs = 20000);
+    // Starts the peer and waits until it listens; false with error() set. The wait is long: Node
+    // starts slowly while a whole test run loads the machine.
+    bool start(int timeoutMs = 60000);
     QString error() const { return error_; }
     int port() const { return port_; }
     int controlPort() const { return controlPort_; }
