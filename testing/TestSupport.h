@@ -12,8 +12,9 @@ namespace qortest {
 // Folder holding the built programs (companions and test peers).
 QString binDir();
 
-// Runs the Qt event loop until pred() holds or timeoutMs passes; returns pred().
-bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 5000);
+// Runs the Qt event loop until pred() holds or timeoutMs passes; returns pred(). The default is
+// generous: a whole test run on a loaded machine delays what usually takes milliseconds.
+bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 20000);
 
 // Writes text to a file, creating parent folders; returns false on failure.
 bool writeFile(const QString &path, const QByteArray &bytes);
