@@ -598,6 +598,7 @@ void ActorsSmallClassPreviewFrameFlexible::switchToSingleRow()
     gridFrame_->hide();
     stripFrame_->show();
     updateStudentSeatsShow5(0);
+    updateChangeLayoutButtonText();
     for (SeatInfo *seat : qAsConst(studentSeats_))
         updateSeatVideo(seat, seat->shown);
 }
@@ -618,6 +619,7 @@ void ActorsSmallClassPreviewFrameFlexible::switchToGrid()
             return !a->actorId.isEmpty() && b->actorId.isEmpty();
         return a->actorId < b->actorId;
     });
+    updateChangeLayoutButtonText();
     teacherColumn_->addWidget(teacherSeat_);
     for (int i = 0; i < studentSeats_.size(); ++i) {
         addStudentSeatToLayout(studentSeats_.at(i)->widget, i);
@@ -765,10 +767,29 @@ void ActorsSmallClassPreviewFrameFlexible::reset()
     initialised_ = false;
 }
 
+FloatExploreFrame *ActorsSmallClassPreviewFrameFlexible::toolBar()
+{
+    MainViewsCenter *views = MainViewsCenter::instance();
+    ClassBoard *board = views ? views->classBoard() : nullptr;
+    return board ? board->floatExploreFrame() : nullptr;
+}
+
 void ActorsSmallClassPreviewFrameFlexible::setChangeLayoutButtonVisible(bool visible)
 {
-    if (context() && context()->getClassMode() == 4 && me() && me()->isTeacher())
-        layoutSwitchShown_ = visible;
+    if (!context() || context()->getClassMode() != 4 || !me() || !me()->isTeacher())
+        return;
+    layoutSwitchShown_ = visible;
+    if (FloatExploreFrame *bar = toolBar())
+        bar->setLayoutSwitchVisible(visible);
+}
+
+void ActorsSmallClassPreviewFrameFlexible::updateChangeLayoutButtonText()
+{
+    if (!context() || context()->getClassMode() != 4 || !me() || !(me()->isTeacher() || me()->isAssistant()))
+        return;
+    // The button names the layout a click switches to.
+    if (FloatExploreFrame *bar = toolBar())
+        bar->setLayoutSwitchText(layoutType_ == 1);
 }
 
 void ActorsSmallClassPreviewFrameFlexible::mayShowLayoutSwitch(bool needInClass)

@@ -7,6 +7,7 @@
 #include "view/previewcontainer/Actors1vsNPreviewFrame.h"
 #include "view/previewcontainer/SeatInfo.h"
 
+class FloatExploreFrame;
 class PreviewPageWidget;
 class QVBoxLayout;
 
@@ -54,7 +55,7 @@ public:
     int pageStart() const { return pageStart_; }
     PreviewPageWidget *previousArrow() const { return prevArrow_; }
     PreviewPageWidget *nextArrow() const { return nextArrow_; }
-    // Whether the floating tool bar should offer the layout switch now.
+    // Whether the floating tool bar is told to offer the layout switch now.
     bool isLayoutSwitchShown() const { return layoutSwitchShown_; }
 
 public slots:
@@ -90,7 +91,9 @@ private:
     void applySeatSizes();
     void switchToSingleRow();
     void switchToGrid();
+    static FloatExploreFrame *toolBar();
     void setChangeLayoutButtonVisible(bool visible);
+    void updateChangeLayoutButtonText();
     void mayShowLayoutSwitch(bool needInClass);
     SeatInfo *recordOf(const PreviewVideoHolder *holder) const;
     int countState(int state) const;
