@@ -7,6 +7,7 @@
 // hands out its floating seat, the view lays it on a grid place), and given back at closing; the
 // baseline is the 1.5 s that the chain's 50 ms steps take for thirty seats.
 #include "common/QuietPlayer.h"
+#include "common/ClientBench.h"
 #include "common/RatioReporter.h"
 
 #include "ClientContext.h"
@@ -139,8 +140,6 @@ void gatherChain(benchmark::State &state)
         state.SetIterationTime(kGatherSeats * 0.050);
 }
 
-void dropMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 } // namespace
 
 BENCHMARK(rewardFrameDecode)->Unit(benchmark::kMillisecond);
@@ -159,14 +158,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    qputenv("QOR_APP_DIR", dir.path().toUtf8());
-    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
-    QFile ini(dir.filePath(QStringLiteral("app.ini")));
-    if (!ini.open(QIODevice::WriteOnly) || ini.write(R"({"appId":"app1"})") < 0)
-        return 1;
-    ini.close();
-    qInstallMessageHandler(dropMessages);
-    if (!ClientContext::initialize())
+    if (!qorbench::startBenchClient(dir))
         return 1;
     PngaFile pnga;
     if (!pnga.read(QStringLiteral(":/gif/images/class_reward.pnga")) || pnga.frames.isEmpty())

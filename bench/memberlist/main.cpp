@@ -2,6 +2,8 @@
 // a member range reply, the member list's change check with the page push, and the member data
 // text, each with the ratio to a bare QJsonDocument parse of the same reply ("x_bare_parse"),
 // measured in the same run. Log output is dropped.
+#include "../common/ClientBench.h"
+
 #include "ClientContext.h"
 #include "plugins/LargeClassStudentInfo.h"
 #include "view/chatviews/OnlineListCommunicator.h"
@@ -113,8 +115,6 @@ BENCHMARK(membersChangedAndPush)->Arg(50)->Arg(500)->Arg(5000);
 BENCHMARK(memberDataJs)->Arg(50)->Arg(500)->Arg(5000);
 BENCHMARK(bareParse)->Arg(50)->Arg(500)->Arg(5000);
 
-void dropMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -126,14 +126,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    qputenv("QOR_APP_DIR", dir.path().toUtf8());
-    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
-    QFile ini(dir.filePath(QStringLiteral("app.ini")));
-    if (!ini.open(QIODevice::WriteOnly) || ini.write(R"({"appId":"app1"})") < 0)
-        return 1;
-    ini.close();
-    qInstallMessageHandler(dropMessages);
-    if (!ClientContext::initialize())
+    if (!qorbench::startBenchClient(dir))
         return 1;
     {
         MemberListWebView list;

@@ -2,6 +2,7 @@
 // layout, switching between the six- and sixteen-seat layouts, and handing the class list in
 // again. Baselines from the same run: one 16 ms frame and the 100 ms a click may take to page.
 #include "common/QuietPlayer.h"
+#include "common/ClientBench.h"
 #include "common/RatioReporter.h"
 
 #include "ClientContext.h"
@@ -95,8 +96,6 @@ BENCHMARK(layoutSwitch)->Unit(benchmark::kMillisecond);
 BENCHMARK(setStudents)->Unit(benchmark::kMillisecond);
 BENCHMARK(budget)->Arg(16)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void dropMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -108,14 +107,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    qputenv("QOR_APP_DIR", dir.path().toUtf8());
-    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
-    QFile ini(dir.filePath(QStringLiteral("app.ini")));
-    if (!ini.open(QIODevice::WriteOnly) || ini.write(R"({"appId":"app1"})") < 0)
-        return 1;
-    ini.close();
-    qInstallMessageHandler(dropMessages);
-    if (!ClientContext::initialize())
+    if (!qorbench::startBenchClient(dir))
         return 1;
     qorbench::RatioReporter reporter({
         {"pageTurn", "budget/16/manual_time", "", "a page turn within one frame"},

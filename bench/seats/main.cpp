@@ -5,6 +5,7 @@
 // also counts the native windows it made (X windows under Xvfb). Then 17 streams of 640x360 at
 // 15 fps painted into 17 seats: delivered frames per second per seat and the CPU share, beside
 // the same pictures on plain labels.
+#include "common/ClientBench.h"
 #include "common/RatioReporter.h"
 
 #include "ClientContext.h"
@@ -246,8 +247,6 @@ BENCHMARK(bareBuild)->Arg(1)->Arg(7)->Arg(17)->Arg(33)->Unit(benchmark::kMillise
 BENCHMARK(overlayFollow)->Arg(1)->Arg(7)->Arg(17)->Arg(33)->Unit(benchmark::kMicrosecond);
 BENCHMARK(bareMove)->Arg(1)->Arg(7)->Arg(17)->Arg(33)->Unit(benchmark::kMicrosecond);
 
-void dropMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -259,14 +258,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    qputenv("QOR_APP_DIR", dir.path().toUtf8());
-    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
-    QFile ini(dir.filePath(QStringLiteral("app.ini")));
-    if (!ini.open(QIODevice::WriteOnly) || ini.write(R"({"appId":"app1"})") < 0)
-        return 1;
-    ini.close();
-    qInstallMessageHandler(dropMessages);
-    if (!ClientContext::initialize())
+    if (!qorbench::startBenchClient(dir))
         return 1;
     std::vector<qorbench::RatioReporter::Pair> pairs;
     for (const char *n : {"1", "7", "17", "33"}) {
