@@ -166,6 +166,20 @@ unsigned char *poolNewBlock(PoolKind &k)
     return block;
 }
 
+int poolBlocks(const PoolKind &k)
+{
+    int n = 0;
+    for (const PoolBlockNode *b = k.first; b; b = b->next)
+        ++n;
+    return n;
+}
+
+int poolInUse(const PoolKind &k)
+{
+    const int onStack = k.stack ? k.batch - k.take : 0;
+    return poolBlocks(k) * k.batch - k.freeInBlocks - onStack;
+}
+
 bool poolRefill(PoolKind &k)
 {
     if (!k.stack)

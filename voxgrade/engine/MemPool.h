@@ -61,6 +61,9 @@ int poolFree(PoolKind &kind, void *element);
 bool poolRefill(PoolKind &kind);
 unsigned char *poolNewBlock(PoolKind &kind);
 bool poolReleaseAll(MemPool &pool);
+// Blocks of a pooled kind, and its elements handed out and not yet freed.
+int poolBlocks(const PoolKind &kind);
+int poolInUse(const PoolKind &kind);
 
 // rows pointers into one zeroed block of rows x cols x size bytes; null on bad sizes.
 void **allocMatrix(int rows, int cols, int size);

@@ -7,9 +7,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cctype>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -21,6 +23,7 @@ constexpr int InstanceBeam = 9000;
 constexpr int GlobalFloor = 12000;
 constexpr int NodeListSize = 5;
 constexpr int BinCount = 20;
+constexpr int LinkBatch = 4096, InstanceBatch = 1024; // elements per block of the decoder's pool
 constexpr int SilenceWindow = 2500;
 constexpr int NodeEntryMargin = 4000;
 constexpr int NodeKeepMargin = 6000;
@@ -62,32 +65,63 @@ bool isSilenceWord(const std::string &label)
 
 } // namespace
 
-struct Decoder::Trace {
-    Trace() = default;
-    Trace(const Trace &) = default;
-    // A long path is released link by link, not by recursion.
-    ~Trace()
-    {
-        std::shared_ptr<Trace> p = std::move(prev);
-        while (p && p.use_count() == 1) {
-            std::shared_ptr<Trace> next = std::move(p->prev);
-            p = std::move(next);
-        }
-    }
-    std::shared_ptr<Trace> prev;
-    const char *label = nullptr;
-    bool core = false, garbage = false;
-    int tree = 0;
-    int score = 0, endFrame = 0, lmScore = 0;
-    int phone = 0;
-    bool wordStart = false;
+// One link of a path's back-pointer chain, made where the path entered an instance from its
+// parent and describing the parent's part of the path; shared by the tokens and links that descend
+// from it through a reference count, and returned to the decoder's pool when the last goes.
+struct Decoder::Link {
+    Link *prev;       // the path before the parent
+    int32_t refCount; // its low half reads -100 in a free element of the pool
+    bool core, garbage, wordStart;
+    const char *label;
+    PoolKind *owner;
+    int tree, score, endFrame, lmScore, phone;
 };
 
+namespace {
+
+template <typename L>
+void holdLink(L *link)
+{
+    if (link)
+        ++link->refCount;
+}
+
+// Freeing walks back along the chain while no one else holds the links.
+template <typename L>
+void dropLink(L *link)
+{
+    while (link && --link->refCount == 0) {
+        L *prev = link->prev;
+        poolFree(*link->owner, link);
+        link = prev;
+    }
+}
+
+} // namespace
+
 struct Decoder::Token {
+    Token() = default;
+    Token(const Token &o) : score(o.score), silenceFlag(o.silenceFlag), entry(o.entry), trace(o.trace)
+    {
+        holdLink(trace);
+    }
+    Token(Token &&o) noexcept : score(o.score), silenceFlag(o.silenceFlag), entry(o.entry), trace(o.trace)
+    {
+        o.trace = nullptr;
+    }
+    Token &operator=(Token o) noexcept
+    {
+        score = o.score;
+        silenceFlag = o.silenceFlag;
+        entry = o.entry;
+        std::swap(trace, o.trace);
+        return *this;
+    }
+    ~Token() { dropLink(trace); }
     int score = NoScore;
-    std::shared_ptr<Trace> trace;
     int8_t silenceFlag = -1;
     bool entry = false;
+    Link *trace = nullptr;
     bool valid() const { return score > NoScore; }
 };
 
@@ -106,6 +140,9 @@ struct ChildKeyHash {
         return h * 1000003u ^ std::hash<uintptr_t>()(k.word);
     }
 };
+// The children of an instance with many, for the check that a child exists already.
+using ChildKeySet = std::unordered_set<ChildKey, ChildKeyHash, std::equal_to<ChildKey>, CountedAllocator<ChildKey>>;
+constexpr int ChildKeySetFrom = 8; // fewer children are compared one by one
 
 struct Decoder::Positions {
     struct TopList {
@@ -115,25 +152,24 @@ struct Decoder::Positions {
     std::unordered_map<ChildKey, TopList, ChildKeyHash> lists; // kept from frame to frame
 };
 
+// An element of the decoder's pool: the first fields keep their places, states at byte 28 being
+// 0 only in a free element.
 struct Decoder::Instance {
-    // Instances are counted allocations of the engine; a failed one gives null, and the search
-    // goes on without that instance.
-    static void *operator new(size_t bytes) noexcept { return countedAlloc(bytes); }
-    static void operator delete(void *block) noexcept { countedFree(block); }
     Instance *parent = nullptr;
-    std::vector<Instance *> kids; // in no order; firstChild is the one next to it in the list
-    Instance *firstChild = nullptr;
-    bool wordStart = false; // the first phone of a word: made at the grammar start or after a word end
-    size_t kidIndex = 0;
-    std::unique_ptr<std::unordered_set<ChildKey, ChildKeyHash>> kidKeys; // made with the first child
-    ChildKey key{};
-    std::list<Instance *>::iterator self;
     const HmmDef *def = nullptr;
-    int states = 0;
+    const GramNode *gram = nullptr;
+    int32_t best = NoScore;
+    int32_t states = 0;
+    Instance *prev = nullptr, *next = nullptr; // the active list
+    // Children are siblings of one list; firstChild is the one next to its parent in the active list.
+    Instance *firstChild = nullptr, *kidsHead = nullptr, *prevKid = nullptr, *nextKid = nullptr;
+    int32_t children = 0;
+    ChildKeySet *kidKeys = nullptr; // made once children reach ChildKeySetFrom
+    bool wordStart = false; // the first phone of a word: made at the grammar start or after a word end
+    ChildKey key{};
     Token tok[5];
     Token prevExit;
     int prevBeforeExit = NoScore; // the state before the exit, at the previous frame
-    const GramNode *gram = nullptr;
     TreeNode *node = nullptr;
     bool tail = false;
     int exitIndex = -1;        // the word-end record when this instance ends a word
@@ -146,7 +182,6 @@ struct Decoder::Instance {
     LmState lm;
     const LM *lmModel = nullptr; // the model lm belongs to
     int entryBonus = 0;
-    int best = NoScore;
     unsigned long long serial = 0;
     int8_t bin = -1;                        // pruning bin of this frame, -1 none
     Positions::TopList *topList = nullptr; // its grammar position's top list this frame
@@ -197,6 +232,9 @@ void Result::computeConfidence(int low, int high, float floor, float ceiling)
 
 Decoder::Decoder()
 {
+    // The free markers of the pool's kinds 0 and 1 fall on these fields.
+    static_assert(offsetof(Link, refCount) == 8, "a link's count is where kind 0 marks free elements");
+    static_assert(offsetof(Instance, states) == 28, "an instance's state count is where kind 1 marks free elements");
     std::copy(std::begin(Defaults[0]), std::end(Defaults[0]), m_params);
 }
 
@@ -208,6 +246,8 @@ Decoder::~Decoder()
 void Decoder::create(NET *net, int maxActive, int beam, bool ctc)
 {
     clearInstances();
+    if (m_pool.kinds[LinkKind].batch == 0)
+        setPoolBatches(LinkBatch, InstanceBatch);
     m_net = net;
     m_ctc = ctc;
     m_maxActive = m_configuredMaxActive = std::max(1, maxActive);
@@ -280,9 +320,46 @@ void Decoder::setSpeech(int start, int end)
 
 void Decoder::clearInstances()
 {
-    for (Instance *i : m_active)
-        delete i;
-    m_active.clear();
+    for (auto it = m_active.begin(); it != m_active.end();)
+        freeInstance(*it++);
+    m_active = {};
+}
+
+bool Decoder::setPoolBatches(int links, int instances)
+{
+    PoolKind &l = m_pool.kinds[LinkKind], &i = m_pool.kinds[InstanceKind];
+    if (links <= 0 || instances <= 0 || l.first || l.stack || i.first || i.stack)
+        return false;
+    l.elementSize = int32_t(sizeof(Link));
+    i.elementSize = int32_t(sizeof(Instance));
+    return m_pool.setBatch(LinkKind, links) && m_pool.setBatch(InstanceKind, instances);
+}
+
+Decoder::Instance *Decoder::newInstance(Instance &&made)
+{
+    void *element = poolAlloc(m_pool, InstanceKind);
+    return element ? new (element) Instance(std::move(made)) : nullptr;
+}
+
+void Decoder::freeInstance(Instance *inst)
+{
+    if (inst->kidKeys) {
+        inst->kidKeys->~ChildKeySet();
+        countedFree(inst->kidKeys);
+    }
+    inst->~Instance();
+    poolFree(m_pool.kinds[InstanceKind], inst);
+}
+
+Decoder::Link *Decoder::newLink()
+{
+    auto *link = static_cast<Link *>(poolAlloc(m_pool, LinkKind));
+    if (!link)
+        return nullptr;
+    *link = Link{};
+    link->refCount = 1;
+    link->owner = &m_pool.kinds[LinkKind];
+    return link;
 }
 
 int Decoder::lookaheadOf(const TreeNode *node) const
@@ -328,7 +405,7 @@ Decoder::Instance *Decoder::makeInstance(Instance *parent, const GramNode *gram,
     const LM *lm = slot ? slot->lm : nullptr;
     const uintptr_t word = wordNode ? wordNode->word : (parent && !crossWord ? parent->word : 0);
     const ChildKey key{gram, node, def, word};
-    if (parent && parent->kidKeys && parent->kidKeys->count(key))
+    if (parent && hasChild(parent, key))
         return nullptr;
     Instance made;
     Instance *inst = &made;
@@ -401,30 +478,20 @@ Decoder::Instance *Decoder::makeInstance(Instance *parent, const GramNode *gram,
         if (entry < m_best - std::min(InstanceBeam, m_cutMargin))
             return nullptr;
     }
-    inst = new Instance(std::move(made));
+    inst = newInstance(std::move(made));
     if (!inst)
         return nullptr;
     // New instances go next to their parent: after its first child, or at the head.
-    if (parent && parent->firstChild) {
-        auto at = parent->firstChild->self;
-        inst->self = m_active.insert(std::next(at), inst);
-    } else {
-        m_active.push_front(inst);
-        inst->self = m_active.begin();
-    }
+    if (parent && parent->firstChild)
+        m_active.insertAfter(parent->firstChild, inst);
+    else
+        m_active.pushFront(inst);
     if (m_table) {
         hmmStep(*m_table, inst, m_frame);
         m_best = std::max(m_best, inst->best);
     }
-    if (parent) {
-        inst->kidIndex = parent->kids.size();
-        parent->kids.push_back(inst);
-        if (!parent->kidKeys)
-            parent->kidKeys = std::make_unique<std::unordered_set<ChildKey, ChildKeyHash>>();
-        parent->kidKeys->insert(key);
-        if (!parent->firstChild)
-            parent->firstChild = inst;
-    }
+    if (parent)
+        addChild(parent, inst);
     return inst;
 }
 
@@ -594,6 +661,7 @@ void Decoder::hmmStep(ScoreTable &table, Instance *inst, int frame)
             continue;
         next[i].silenceFlag = pred->silenceFlag;
         next[i].score = pred->score + acoustic(inst->def->pdf[i], next[i].silenceFlag);
+        holdLink(pred->trace);
         next[i].trace = pred->trace;
     }
     Instance *parent = inst->parent;
@@ -602,21 +670,26 @@ void Decoder::hmmStep(ScoreTable &table, Instance *inst, int frame)
         const int penalty = entryPenalty(inst, parent);
         const int candidate = parent->prevExit.score + inst->entryBonus + penalty + acoustic(inst->def->pdf[0], flag);
         if (!next[0].valid() || candidate > next[0].score) {
-            auto trace = std::make_shared<Trace>();
-            trace->prev = parent->prevExit.trace;
-            trace->label = parent->label;
-            trace->core = parent->gram->slot && parent->gram->slot->core();
-            trace->garbage = parent->gram->slot && parent->gram->slot->garbage();
-            trace->tree = parent->gram->tree;
-            trace->score = parent->prevExit.score;
-            trace->endFrame = frame - 1;
-            trace->lmScore = parent->entryBonus;
-            trace->phone = parent->def ? parent->def->centre : 0;
-            trace->wordStart = parent->wordStart;
-            next[0].score = candidate;
-            next[0].trace = std::move(trace);
-            next[0].silenceFlag = flag;
-            next[0].entry = true;
+            // Without a link for the entry the path does not enter this frame.
+            if (Link *link = newLink()) {
+                link->prev = parent->prevExit.trace;
+                holdLink(link->prev);
+                link->label = parent->label;
+                link->core = parent->gram->slot && parent->gram->slot->core();
+                link->garbage = parent->gram->slot && parent->gram->slot->garbage();
+                link->tree = parent->gram->tree;
+                link->score = parent->prevExit.score;
+                link->endFrame = frame - 1;
+                link->lmScore = parent->entryBonus;
+                link->phone = parent->def ? parent->def->centre : 0;
+                link->wordStart = parent->wordStart;
+                Token entered;
+                entered.score = candidate;
+                entered.trace = link;
+                entered.silenceFlag = flag;
+                entered.entry = true;
+                next[0] = std::move(entered);
+            }
         }
     }
     inst->best = NoScore;
@@ -626,21 +699,65 @@ void Decoder::hmmStep(ScoreTable &table, Instance *inst, int frame)
     }
 }
 
+bool Decoder::hasChild(const Instance *parent, const ChildKey &key) const
+{
+    if (parent->kidKeys)
+        return parent->kidKeys->count(key) > 0;
+    for (const Instance *k = parent->kidsHead; k; k = k->nextKid)
+        if (k->key == key)
+            return true;
+    return false;
+}
+
+void Decoder::addChild(Instance *parent, Instance *inst)
+{
+    inst->nextKid = parent->kidsHead;
+    if (parent->kidsHead)
+        parent->kidsHead->prevKid = inst;
+    parent->kidsHead = inst;
+    ++parent->children;
+    if (!parent->firstChild)
+        parent->firstChild = inst;
+    // A parent with many children finds them by key; without room for the set it compares them
+    // one by one.
+    try {
+        if (parent->kidKeys) {
+            parent->kidKeys->insert(inst->key);
+        } else if (parent->children >= ChildKeySetFrom) {
+            if (void *at = countedAlloc(sizeof(ChildKeySet))) {
+                parent->kidKeys = new (at) ChildKeySet();
+                for (const Instance *k = parent->kidsHead; k; k = k->nextKid)
+                    parent->kidKeys->insert(k->key);
+            }
+        }
+    } catch (const std::bad_alloc &) {
+        if (parent->kidKeys) {
+            parent->kidKeys->~ChildKeySet();
+            countedFree(parent->kidKeys);
+            parent->kidKeys = nullptr;
+        }
+    }
+}
+
 void Decoder::removeInstance(Instance *inst)
 {
-    for (Instance *k : inst->kids)
-        k->parent = nullptr;
-    if (Instance *p = inst->parent) {
-        auto &kids = p->kids;
-        kids[inst->kidIndex] = kids.back();
-        kids[inst->kidIndex]->kidIndex = inst->kidIndex;
-        kids.pop_back();
-        p->kidKeys->erase(inst->key);
-        if (p->firstChild == inst)
-            p->firstChild = kids.empty() ? nullptr : kids.front();
+    for (Instance *k = inst->kidsHead; k;) {
+        Instance *next = k->nextKid;
+        k->parent = k->prevKid = k->nextKid = nullptr;
+        k = next;
     }
-    m_active.erase(inst->self);
-    delete inst;
+    if (Instance *p = inst->parent) {
+        (inst->prevKid ? inst->prevKid->nextKid : p->kidsHead) = inst->nextKid;
+        if (inst->nextKid)
+            inst->nextKid->prevKid = inst->prevKid;
+        --p->children;
+        if (p->kidKeys)
+            p->kidKeys->erase(inst->key);
+        if (p->firstChild == inst)
+            p->firstChild = p->kidsHead;
+    }
+    m_active.erase(inst);
+    freeInstance(inst);
 }
 
 void Decoder::prune(int binLimit)
@@ -782,7 +899,7 @@ void Decoder::prune(int binLimit)
     auto atMost = [&](int t) { return std::min(t, bestLeft); };
     int threshold = atMost(std::max(m_best - GlobalFloor, beamStep(binCut)));
     int alive = cutTokens(threshold);
-    if (alive > m_maxActive && int(m_active.size()) >= 2 * m_maxActive) {
+    if (alive > m_maxActive && m_active.size() >= 2 * m_maxActive) {
         for (int k = binCut - 2; k >= 0 && alive > m_maxActive * 2 / 3; k -= 2) {
             threshold = atMost(std::max(threshold, beamStep(k)));
             alive = cutTokens(threshold);
@@ -807,7 +924,7 @@ bool Decoder::backTrace(const Instance *inst, int type, Result *out) const
     const Token &exit = inst->exit();
     if (!exit.valid())
         return false;
-    Trace last;
+    Link last{};
     last.prev = exit.trace;
     last.label = inst->label;
     last.core = inst->gram->slot && inst->gram->slot->core();
@@ -818,15 +935,15 @@ bool Decoder::backTrace(const Instance *inst, int type, Result *out) const
     last.lmScore = inst->entryBonus;
     last.phone = inst->def ? inst->def->centre : 0;
     last.wordStart = inst->wordStart;
-    std::vector<const Trace *> chain;
-    for (const Trace *t = &last; t; t = t->prev.get())
+    std::vector<const Link *> chain;
+    for (const Link *t = &last; t; t = t->prev)
         chain.push_back(t);
     std::reverse(chain.begin(), chain.end());
     Result r;
     r.score = exit.score;
     std::string core;
     int previousTree = chain.front()->tree, previousEnd = -1, previousScore = 0;
-    for (const Trace *t : chain) {
+    for (const Link *t : chain) {
         ResultWord w;
         w.label = t->label ? t->label : "";
         w.lmScore = t->lmScore;
@@ -1016,7 +1133,7 @@ bool Decoder::step(ScoreTable &table, int frame)
         const Token &e = inst->prevExit;
         if (!e.valid() || e.entry)
             continue;
-        const int which = (inst->exitIndex >= 0 ? 0 : 1) + (inst->kids.empty() ? 0 : 2);
+        const int which = (inst->exitIndex >= 0 ? 0 : 1) + (inst->children == 0 ? 0 : 2);
         auto &list = lists[which];
         const int cap = capacity[which];
         if (cap <= 0 || previousBest - inst->best > 8000 || previousBest - e.score > 10000)

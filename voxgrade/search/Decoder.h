@@ -3,10 +3,10 @@
 // slot tree. Scores are 32-bit integers in one log unit, larger is better.
 #pragma once
 
+#include "MemPool.h"
 #include "NET.h"
 
 #include <algorithm>
-#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,8 +46,67 @@ struct Result {
     void computeConfidence(int low, int high, float floor, float ceiling);
 };
 
+// A doubly linked list through the nodes' own prev and next links, so that joining and leaving
+// it allocates nothing.
+template <typename Node>
+struct IntrusiveList {
+    struct iterator {
+        Node *n;
+        Node *operator*() const { return n; }
+        iterator &operator++()
+        {
+            n = n->next;
+            return *this;
+        }
+        iterator operator++(int)
+        {
+            iterator was = *this;
+            n = n->next;
+            return was;
+        }
+        bool operator!=(const iterator &o) const { return n != o.n; }
+        bool operator==(const iterator &o) const { return n == o.n; }
+    };
+    iterator begin() const { return {head}; }
+    iterator end() const { return {nullptr}; }
+    int size() const { return count; }
+    bool empty() const { return !head; }
+    void pushFront(Node *x)
+    {
+        x->prev = nullptr;
+        x->next = head;
+        if (head)
+            head->prev = x;
+        head = x;
+        ++count;
+    }
+    void insertAfter(Node *at, Node *x)
+    {
+        x->prev = at;
+        x->next = at->next;
+        if (at->next)
+            at->next->prev = x;
+        at->next = x;
+        ++count;
+    }
+    void erase(Node *x)
+    {
+        (x->prev ? x->prev->next : head) = x->next;
+        if (x->next)
+            x->next->prev = x->prev;
+        x->prev = x->next = nullptr;
+        --count;
+    }
+    Node *head = nullptr;
+    int count = 0;
+};
+
+struct ChildKey;
+
 class Decoder {
 public:
+    // Kinds of the decoder's own pool: links of the paths' back-pointer chains and instances.
+    static constexpr int LinkKind = 0, InstanceKind = 1;
     static constexpr int ParamCount = 20;
     Decoder();
     ~Decoder();
@@ -66,7 +125,11 @@ public:
     const Result *decodeChunk(ScoreTable &table, int firstFrame, int frameCount, bool isLast, int *outCount);
     const std::string &partialText() const { return m_partialText; }
     const std::vector<Result> &nbest() const { return m_nbest; }
-    int activeCount() const { return int(m_active.size()); }
+    int activeCount() const { return m_active.size(); }
+    // The decoder's pool of links and instances, for its accounting; the elements per block can
+    // be chosen until the pool's first use.
+    const MemPool &pool() const { return m_pool; }
+    bool setPoolBatches(int links, int instances);
     // Frames at the end of the best word end's path that belong to silence words; 0 when no
     // instance has an exit token.
     int trailingSilence() const;
@@ -97,7 +160,7 @@ public:
     int maxActive() const { return m_maxActive; }
 
 private:
-    struct Trace;
+    struct Link;
     struct Token;
     struct Instance;
     struct Positions;
@@ -124,8 +187,15 @@ private:
     void clearInstances();
     int lookaheadOf(const TreeNode *node) const;
 
+    Instance *newInstance(Instance &&made);
+    bool hasChild(const Instance *parent, const ChildKey &key) const;
+    void addChild(Instance *parent, Instance *inst);
+    void freeInstance(Instance *inst);
+    Link *newLink();
+
+    MemPool m_pool;
     NET *m_net = nullptr;
-    std::list<Instance *> m_active;
+    IntrusiveList<Instance> m_active;
     std::vector<const GramNode *> m_startTrees;
     int m_params[ParamCount] = {};
     int m_mode = 0;

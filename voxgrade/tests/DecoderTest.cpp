@@ -422,17 +422,70 @@ TEST_F(Search, PruningBinsBoundTheInstancesEachFrame)
     EXPECT_GT(most[3000], 2 * 10);
 }
 
-// Instances are counted allocations: decoding makes them, and a reset gives every one back.
-TEST_F(Search, InstancesAreCountedAndAllReleased)
+// Links and instances come from the decoder's own pool: a reset gives every element back, the
+// next utterance reuses the blocks, and the decoder's end returns every counted allocation.
+TEST_F(Search, PoolElementsAreReusedAndReturned)
 {
     speak({"alpha", "bravo"});
-    decoder.addStartTree(1, false);
-    const long long allocated = allocStats.blocksAllocated, outstanding = allocated - allocStats.blocksFreed;
-    int count = -1;
-    decoder.decodeChunk(scores, 0, int(scores.script.size()) / 2, false, &count);
-    EXPECT_GT(decoder.activeCount(), 0);
-    EXPECT_GE(allocStats.blocksAllocated - allocStats.blocksFreed - outstanding, decoder.activeCount());
-    decoder.reset();
-    EXPECT_GT(allocStats.blocksAllocated, allocated + 10);
+    const long long outstanding = allocStats.blocksAllocated - allocStats.blocksFreed;
+    std::string first;
+    int blocks[2] = {};
+    {
+        Decoder d;
+        d.create(&net, 3000, 30000, false);
+        d.addStartTree(1, false);
+        const PoolKind &links = d.pool().kinds[Decoder::LinkKind], &instances = d.pool().kinds[Decoder::InstanceKind];
+        for (int round = 0; round < 2; ++round) {
+            SCOPED_TRACE(round);
+            int count = -1;
+            const int half = int(scores.script.size()) / 2;
+            d.decodeChunk(scores, 0, half, false, &count);
+            EXPECT_GT(d.activeCount(), 0);
+            EXPECT_EQ(poolInUse(instances), d.activeCount());
+            EXPECT_GT(poolInUse(links), 0);
+            const Result *r = d.decodeChunk(scores, half, int(scores.script.size()) - half, true, &count);
+            ASSERT_GE(count, 1);
+            EXPECT_EQ(poolInUse(instances), 0); // closing the utterance frees its instances
+            if (round == 0) {
+                first = r[0].text;
+                blocks[0] = poolBlocks(links);
+                blocks[1] = poolBlocks(instances);
+                EXPECT_GE(blocks[0], 1);
+                EXPECT_GE(blocks[1], 1);
+            } else {
+                EXPECT_EQ(r[0].text, first);
+                EXPECT_EQ(poolBlocks(links), blocks[0]);
+                EXPECT_EQ(poolBlocks(instances), blocks[1]);
+            }
+            d.reset();
+            EXPECT_EQ(poolInUse(links), 0);
+            EXPECT_EQ(poolInUse(instances), 0);
+        }
+    }
+    EXPECT_NE(first.find("] sil alpha bravo sil "), std::string::npos) << first;
     EXPECT_EQ(allocStats.blocksAllocated - allocStats.blocksFreed, outstanding);
+}
+
+// Tiny blocks make every refill scan the blocks for freed elements by their markers: a live
+// element taken for a free one would corrupt the paths, so the results must not change.
+TEST_F(Search, SmallPoolBlocksGiveTheSameResults)
+{
+    speak({"alpha", "delta", "bravo"});
+    auto decode = [&](Decoder &d) {
+        d.create(&net, 3000, 30000, false);
+        d.addStartTree(1, false);
+        int count = -1;
+        const Result *r = d.decodeChunk(scores, 0, int(scores.script.size()), true, &count);
+        std::vector<std::pair<std::string, int>> texts;
+        for (int i = 0; i < count; ++i)
+            texts.emplace_back(r[i].text, r[i].score);
+        return texts;
+    };
+    Decoder wide, tiny;
+    ASSERT_TRUE(tiny.setPoolBatches(3, 2));
+    const auto expected = decode(wide);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(decode(tiny), expected);
+    EXPECT_GT(poolBlocks(tiny.pool().kinds[Decoder::InstanceKind]), 10);
+    EXPECT_FALSE(tiny.setPoolBatches(8, 8)); // the pool is in use
 }
