@@ -191,13 +191,22 @@ bool poolRefill(PoolKind &k)
         for (int i = 0; i < k.batch; ++i)
             k.stack[i] = block + size_t(i) * size_t(k.elementSize);
     } else {
+        // The scan goes once round the blocks from where the last one stopped, so that the live
+        // elements at the front are not passed again on every refill.
         int filled = 0;
-        for (PoolBlockNode *n = k.first; n && filled < k.batch; n = n->next)
-            for (int i = 0; i < k.batch && filled < k.batch; ++i) {
-                unsigned char *e = n->block + size_t(i) * size_t(k.elementSize);
-                if (takeFreeMarker(k, e))
-                    k.stack[filled++] = e;
+        PoolBlockNode *n = k.scanBlock ? k.scanBlock : k.first;
+        int i = k.scanBlock ? k.scanIndex : 0;
+        for (long long left = (long long)poolBlocks(k) * k.batch; n && left > 0 && filled < k.batch; --left) {
+            unsigned char *e = n->block + size_t(i) * size_t(k.elementSize);
+            if (takeFreeMarker(k, e))
+                k.stack[filled++] = e;
+            if (++i == k.batch) {
+                i = 0;
+                n = n->next ? n->next : k.first;
             }
+        }
+        k.scanBlock = n;
+        k.scanIndex = i;
         // Markers can be forged by live data of kinds that test plain zeros; a short scan takes
         // a fresh block instead of handing out fewer elements than the stack expects.
         if (filled < k.batch) {
@@ -228,6 +237,8 @@ bool poolReleaseAll(MemPool &pool)
         }
         countedFree(k.stack);
         k.first = k.last = nullptr;
+        k.scanBlock = nullptr;
+        k.scanIndex = 0;
         k.stack = nullptr;
         k.take = k.batch;
         k.freeInBlocks = 0;

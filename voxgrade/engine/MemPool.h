@@ -37,6 +37,9 @@ struct PoolKind {
     int32_t batch = 0;
     int32_t kind = 0;
     int32_t elementSize = 0;
+    // Where the last scan for freed elements stopped; the next goes on from there.
+    PoolBlockNode *scanBlock = nullptr;
+    int32_t scanIndex = 0;
 };
 
 constexpr int PoolKindCount = 12;

@@ -142,14 +142,16 @@ struct ChildKeyHash {
 };
 // The children of an instance with many, for the check that a child exists already.
 using ChildKeySet = std::unordered_set<ChildKey, ChildKeyHash, std::equal_to<ChildKey>, CountedAllocator<ChildKey>>;
-constexpr int ChildKeySetFrom = 8; // fewer children are compared one by one
+constexpr int ChildKeySetFrom = 32; // fewer children are compared one by one
 
 struct Decoder::Positions {
     struct TopList {
         Instance *e[NodeListSize];
         int n;
+        int frame; // the frame whose prune filled it; older entries mean nothing
     };
-    std::unordered_map<ChildKey, TopList, ChildKeyHash> lists; // kept from frame to frame
+    // Kept for the utterance: a position's list is emptied when a later frame first meets it.
+    std::unordered_map<ChildKey, TopList, ChildKeyHash> lists;
 };
 
 // An element of the decoder's pool: the first fields keep their places, states at byte 28 being
@@ -184,7 +186,8 @@ struct Decoder::Instance {
     int entryBonus = 0;
     unsigned long long serial = 0;
     int8_t bin = -1;                        // pruning bin of this frame, -1 none
-    Positions::TopList *topList = nullptr; // its grammar position's top list this frame
+    Positions::TopList *topList = nullptr;  // its grammar position's top list while listed there this frame
+    Positions::TopList *position = nullptr; // that list, once looked up
 
     bool hasTokens() const
     {
@@ -264,6 +267,8 @@ void Decoder::create(NET *net, int maxActive, int beam, bool ctc)
 void Decoder::reset()
 {
     clearInstances();
+    if (m_positions)
+        m_positions->lists.clear();
     m_nbest.clear();
     m_closed = false;
     m_started = false;
@@ -532,18 +537,17 @@ void Decoder::addSuccessorsAt(Instance *parent, const GramNode *gram, TreeNode *
     }
     if (!tail && y->word != 0)
         wordNode = y;
-    std::vector<const HmmDef *> defs;
+    auto make = [&](const HmmDef *d) {
+        if (!parent || passesLookahead(table, parent, d, frame))
+            makeInstance(parent, gram, y, tail, d, wordNode, crossWord);
+    };
+    if (!def)
+        def = keyDef(y->key);
     if (def)
-        defs.push_back(def);
-    else if (const HmmDef *d = keyDef(y->key))
-        defs.push_back(d);
+        make(def);
     else if (tail && isExitNode(y->child))
-        defs = tailDefs(gram, int(y->child->key));
-    for (const HmmDef *d : defs) {
-        if (parent && !passesLookahead(table, parent, d, frame))
-            continue;
-        makeInstance(parent, gram, y, tail, d, wordNode, crossWord);
-    }
+        for (const HmmDef *d : tailDefs(gram, int(y->child->key)))
+            make(d);
 }
 
 void Decoder::enterBranch(Instance *parent, const GramNode *gram, int branch, const HmmDef *head, ScoreTable &table,
@@ -794,7 +798,6 @@ void Decoder::prune(int binLimit)
     if (!m_positions)
         m_positions = std::make_unique<Positions>();
     auto &positions = m_positions->lists;
-    positions.clear();
     for (Instance *inst : m_active) {
         inst->bin = -1;
         inst->topList = nullptr;
@@ -802,7 +805,16 @@ void Decoder::prune(int binLimit)
             drop(inst, true);
             continue;
         }
-        auto &list = positions.try_emplace(ChildKey{inst->gram, inst->node, nullptr, 0}, Positions::TopList{{}, 0}).first->second;
+        // An instance keeps its position, so its list is looked up once.
+        if (!inst->position)
+            inst->position = &positions.try_emplace(ChildKey{inst->gram, inst->node, nullptr, 0},
+                                                    Positions::TopList{{}, 0, m_frame})
+                                  .first->second;
+        auto &list = *inst->position;
+        if (list.frame != m_frame) {
+            list.n = 0;
+            list.frame = m_frame;
+        }
         if (list.n && list.e[0]->best - inst->best > NodeEntryMargin) {
             drop(inst, true);
             continue;

@@ -66,6 +66,35 @@ TEST_F(MemPoolTest, ElementsFreedPastTheStackAreFoundByTheNextScan)
     EXPECT_TRUE((again1 == c && again2 == d) || (again1 == d && again2 == c));
 }
 
+// A scan goes on from where the last one stopped and comes round to the first block.
+TEST_F(MemPoolTest, ScansGoOnWhereTheLastStopped)
+{
+    MemPool pool;
+    ASSERT_TRUE(pool.setBatch(0, 2));
+    PoolKind &k = pool.kinds[0];
+    void *e[6];
+    for (void *&x : e)
+        x = poolAlloc(pool, 0); // three blocks
+    poolFree(k, e[0]);
+    poolFree(k, e[1]); // the stack is full again
+    poolFree(k, e[2]);
+    poolFree(k, e[3]); // marked in their block
+    EXPECT_EQ(poolAlloc(pool, 0), e[1]);
+    EXPECT_EQ(poolAlloc(pool, 0), e[0]);
+    EXPECT_EQ(poolAlloc(pool, 0), e[2]); // the first scan stops after e[3]
+    poolFree(k, e[0]);                   // back on the stack
+    poolFree(k, e[1]);
+    poolFree(k, e[4]); // both marked: e[1] before where the scan stopped, e[4] after
+    EXPECT_EQ(poolAlloc(pool, 0), e[0]);
+    EXPECT_EQ(poolAlloc(pool, 0), e[3]);
+    const long long blocks = allocStats.blocksAllocated;
+    EXPECT_EQ(poolAlloc(pool, 0), e[4]);
+    EXPECT_EQ(poolAlloc(pool, 0), e[1]);
+    EXPECT_EQ(allocStats.blocksAllocated, blocks);
+    EXPECT_EQ(poolBlocks(k), 3);
+    EXPECT_EQ(poolInUse(k), 6);
+}
+
 TEST_F(MemPoolTest, PooledKindWithoutBatchFails)
 {
     MemPool pool;
