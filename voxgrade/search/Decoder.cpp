@@ -276,6 +276,7 @@ void Decoder::reset()
     m_previousPartial.clear();
     m_partialSerial = 0;
     m_history.clear();
+    m_lastWordEnd = nullptr;
     m_best = NoScore;
     m_speechStart = m_speechEnd = -1;
     m_stableFrames = m_finalFrames = 0;
@@ -388,6 +389,12 @@ std::vector<const HmmDef *> Decoder::tailDefs(const GramNode *gram, int exitInde
         collect(l);
     collect(gram->token.endLink);
     return defs;
+}
+
+bool Decoder::loopsBack(const Instance *inst) const
+{
+    const auto &jumps = inst->gram->jumpNodes;
+    return inst->exitIndex >= 0 && std::find(jumps.begin(), jumps.end(), inst->gram) != jumps.end();
 }
 
 bool Decoder::canEnd(const Instance *inst) const
@@ -1089,6 +1096,7 @@ void Decoder::close()
     m_nbest = std::move(results);
     clearInstances();
     m_history.clear();
+    m_lastWordEnd = nullptr;
     m_closed = true;
 }
 
@@ -1188,15 +1196,19 @@ bool Decoder::step(ScoreTable &table, int frame)
     m_acousticThreshold = m_multiplier < 1 ? NoScore : m_multiplier * table.frameBest;
     table.frameBest = table.frameBestSpeech = NoScore;
 
-    // The best word end of the frame, for partial results.
+    // The best word end of the frame, for partial results; within five frames of the speech end
+    // only one that ends the grammar or whose exit leads back into its own position.
+    const bool nearEnd = m_speechEnd > 0 && m_speechEnd - frame <= 5;
     const Instance *bestExit = nullptr, *bestAll = nullptr;
     for (const Instance *inst : m_active) {
         if (!bestAll || inst->best > bestAll->best)
             bestAll = inst;
-        if (inst->exit().valid() && inst->word && (!bestExit || inst->best > bestExit->best))
+        if (!inst->exit().valid() || !inst->word || (bestExit && inst->best <= bestExit->best))
+            continue;
+        if (!nearEnd || canEnd(inst) || loopsBack(inst))
             bestExit = inst;
     }
-    const bool nearEnd = m_speechEnd > 0 && m_speechEnd - frame <= 5;
+    m_lastWordEnd = bestExit ? bestExit->label : nullptr;
     if (bestExit)
         m_history.insert(m_history.begin(), bestExit->serial);
     if (m_history.empty())
@@ -1226,6 +1238,8 @@ bool Decoder::step(ScoreTable &table, int frame)
         m_finalFrames = 0;
         return m_stableFrames >= m_params[StableLimit];
     }
+    if (m_stopFlag && *m_stopFlag)
+        return true;
     if (bestAll && bestAll->exit().valid() && canEnd(bestAll))
         ++m_finalFrames;
     else

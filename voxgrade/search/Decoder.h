@@ -121,9 +121,14 @@ public:
     int mode() const { return m_mode; }
     int addStartTree(int treeIndex, bool keep);
     void setSpeech(int start, int end);
+    // The owning session's stop flag: set, it ends the utterance within five frames of the
+    // speech end.
+    void setStopFlag(const bool *flag) { m_stopFlag = flag; }
     // The n-best array once the utterance is closed (count in outCount), else null.
     const Result *decodeChunk(ScoreTable &table, int firstFrame, int frameCount, bool isLast, int *outCount);
     const std::string &partialText() const { return m_partialText; }
+    // The word label of the last frame's best word end, null when the frame had none.
+    const char *lastWordEnd() const { return m_lastWordEnd; }
     const std::vector<Result> &nbest() const { return m_nbest; }
     int activeCount() const { return m_active.size(); }
     // The decoder's pool of links and instances, for its accounting; the elements per block can
@@ -179,6 +184,7 @@ private:
     void removeInstance(Instance *inst);
     void prune(int binLimit);
     bool canEnd(const Instance *inst) const;
+    bool loopsBack(const Instance *inst) const;
     std::vector<const HmmDef *> tailDefs(const GramNode *gram, int exitIndex) const;
     int entryPenalty(const Instance *inst, const Instance *parent) const;
     bool passesLookahead(ScoreTable &table, const Instance *from, const HmmDef *to, int frame) const;
@@ -209,6 +215,7 @@ private:
     int m_silenceRun = 0, m_lastSilence = 0, m_silenceCount = 0;
     std::vector<unsigned long long> m_history; // best word-end instance of each frame, newest first
     unsigned long long m_partialSerial = 0;
+    const char *m_lastWordEnd = nullptr;
     std::string m_partialText, m_previousPartial;
     std::vector<Result> m_nbest;
     bool m_closed = false;
@@ -218,7 +225,8 @@ private:
     int m_cutMargin = 9000; // how far below the best the last frame's global prune cut
     int m_binThreshold[20] = {};
     std::unique_ptr<Positions> m_positions;
-    ScoreTable *m_table = nullptr; // set while a frame's expansions step their children at once
+    ScoreTable *m_table = nullptr;
+    const bool *m_stopFlag = nullptr; // set while a frame's expansions step their children at once
 };
 
 } // namespace voxgrade

@@ -10,6 +10,7 @@ namespace voxgrade {
 int RecogSession::bindTo(Detector *d, const AcousticNet &model, int featureDim, int blankIndex)
 {
     detector = d;
+    decoder.setStopFlag(&finished);
     return bind(model, featureDim, blankIndex);
 }
 
@@ -162,6 +163,7 @@ int MultiSession::bind(Detector *d, const AcousticNet &model, int featureDim, in
     m_list.clear();
     for (int i = 0; i < count; ++i) {
         m_decoders.push_back(std::make_unique<Decoder>());
+        m_decoders.back()->setStopFlag(&finished);
         m_list.push_back(m_decoders.back().get());
     }
     return 0;

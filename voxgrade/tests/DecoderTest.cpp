@@ -296,6 +296,69 @@ TEST_F(Search, BestPathQueriesCountSilenceAndSpeechFrames)
     EXPECT_LE(speech, 22);
 }
 
+// Within five frames of the speech end the history takes only word ends that end the grammar or
+// lead back into their own position (the silence loops), never a word in the middle.
+TEST_F(Search, NearTheSpeechEndOnlyEndsOfTheGrammarAreBestWordEnds)
+{
+    speak({"alpha", "bravo"});
+    const int end = 20 + 10 * int(vocabulary.words.at("alpha").size()) + 15; // inside "bravo"
+    auto run = [&](bool speechEnd) {
+        Decoder d;
+        d.create(&net, 3000, 30000, false);
+        d.addStartTree(1, false);
+        if (speechEnd)
+            d.setSpeech(0, end);
+        std::map<int, std::string> ends;
+        int count = -1;
+        for (int f = 0; f < int(scores.script.size()) && count < 0; ++f) {
+            d.decodeChunk(scores, f, 1, false, &count);
+            if (count < 0 && d.lastWordEnd())
+                ends[f] = d.lastWordEnd();
+        }
+        return ends;
+    };
+    auto middle = [](const std::string &label) { return label == "alpha" || label == "bravo"; };
+    const auto far = run(false), near = run(true);
+    bool farMiddle = false;
+    for (const auto &e : far)
+        farMiddle = farMiddle || (e.first >= end - 5 && middle(e.second));
+    ASSERT_TRUE(farMiddle) << "without a speech end a word in the middle is a best word end";
+    int nearFrames = 0;
+    for (const auto &e : near) {
+        if (e.first < end - 5)
+            continue;
+        ++nearFrames;
+        EXPECT_EQ(e.second, "sil") << e.first;
+    }
+    EXPECT_GT(nearFrames, 0);
+}
+
+// The session's stop flag ends the utterance as soon as the search is within five frames of the
+// speech end; without it the search goes on while the best path is inside a word.
+TEST_F(Search, StopFlagEndsTheUtteranceNearTheSpeechEnd)
+{
+    speak({"alpha", "bravo"});
+    const int end = 20 + 10 * int(vocabulary.words.at("alpha").size()) + 15; // inside "bravo"
+    auto closedAt = [&](bool stop) {
+        bool flag = stop;
+        Decoder d;
+        d.setStopFlag(&flag);
+        d.create(&net, 3000, 30000, false);
+        d.addStartTree(1, false);
+        d.setSpeech(0, end);
+        int count = -1;
+        for (int f = 0; f < int(scores.script.size()); ++f) {
+            d.decodeChunk(scores, f, 1, false, &count);
+            if (count >= 0)
+                return f;
+        }
+        return -1;
+    };
+    EXPECT_EQ(closedAt(true), end - 5);
+    const int without = closedAt(false);
+    EXPECT_TRUE(without == -1 || without > end - 5) << without;
+}
+
 // Grammars put together at random from the text's pieces (fixed seed): every one parses, and a
 // search over it steps and closes without fault.
 TEST_F(Search, RandomGrammarsParseAndDecode)
