@@ -753,8 +753,12 @@ ConnectionRecord NET::groupPairs(const SlotLink &link, std::vector<LinkPair> pai
             r.tails.push_back({m_nodeCounter++, 255, p.tail, int16_t(r.heads.size())});
         if (newTail || p.head != r.pairs[i - 1].head)
             r.heads.push_back({m_nodeCounter++, 255, p.head, int16_t(i)});
-        if (lm && heads && p.branch >= 0 && p.branch < link.to->tree.nHead)
-            r.heads.back().lookahead = std::min(r.heads.back().lookahead, heads[p.branch]->score);
+        if (lm && heads && p.branch >= 0 && p.branch < link.to->tree.nHead) {
+            const TreeNode *b = heads[p.branch];
+            r.heads.back().lookahead = std::min(r.heads.back().lookahead, b->score);
+            if (b->word != 0 || b->key == 0)
+                r.heads.back().wordHeads = true;
+        }
     }
     return r;
 }

@@ -61,6 +61,9 @@ struct LinkGroup {
     int16_t lookahead = 255; // head groups into a language-model slot: the best of their branches
     const HmmDef *hmm = nullptr;
     int16_t first = 0; // a tail group's first head group; a head group's first pair
+    // A head group into a language-model slot with a branch whose first node carries a word or
+    // has no phone: its look-ahead does not bound that branch's language-model score.
+    bool wordHeads = false;
 };
 
 // The pairs of one word end, ordered by tail HMM and then head HMM, with their groups: each

@@ -36,7 +36,7 @@ const char *const FullWidthComma = "\xA3\xAC";
 enum Param {
     WordPenalty = 0, PhonePenalty = 1, MaxWordEndNew = 2, MaxWordEndOld = 3, MaxPhoneEndNew = 4, MaxPhoneEndOld = 5,
     EntryScore = 12, WeightSlotBonus = 13, LookaheadMargin = 14, LookaheadMarginWide = 15, ExitDropLimit = 16,
-    BinOffset = 17, BinSpread = 18, StableLimit = 19
+    LookaheadGroupsOff = 10, BinOffset = 17, BinSpread = 18, StableLimit = 19
 };
 
 // Defaults by index for a model without and with the ctc flag.
@@ -267,6 +267,7 @@ void Decoder::create(NET *net, int maxActive, int beam, bool ctc)
 void Decoder::reset()
 {
     clearInstances();
+    m_lookaheadSkips = m_entryChecks = 0;
     if (m_positions)
         m_positions->lists.clear();
     m_nbest.clear();
@@ -486,6 +487,7 @@ Decoder::Instance *Decoder::makeInstance(Instance *parent, const GramNode *gram,
     // where maxActive cut the previous frame, is not made.
     if (parent && m_table) {
         const int penalty = entryPenalty(inst, parent);
+        ++m_entryChecks;
         const int entry = parent->prevExit.score + inst->entryBonus + penalty + m_table->score(def->pdf[0], m_frame);
         if (entry < m_best - std::min(InstanceBeam, m_cutMargin))
             return nullptr;
@@ -579,6 +581,16 @@ bool Decoder::headReachable(const Instance *parent, const HmmDef *head, ScoreTab
     return best >= int64_t(m_best) - std::min(InstanceBeam, m_cutMargin);
 }
 
+bool Decoder::lookaheadReachable(const Instance *parent, const HmmDef *head, int lookahead, ScoreTable &table,
+                                 int frame) const
+{
+    // The entry of a wordless first node of a language-model slot across a word end: the parent's
+    // exit, the look-ahead bonus, the phone penalty and the head's first output.
+    const int64_t entry = int64_t(parent->prevExit.score) + int(std::trunc(lookahead * LmWeight))
+                          + m_params[PhonePenalty] + table.score(head->pdf[0], frame);
+    return entry >= int64_t(m_best) - std::min(InstanceBeam, m_cutMargin);
+}
+
 void Decoder::startInstances(ScoreTable &table, int frame)
 {
     m_best = NoScore;
@@ -618,19 +630,36 @@ void Decoder::expand(ScoreTable &table, Instance *inst, int frame)
         return;
     const HmmDef *tailNeeded = inst->phonelessEnd ? nullptr : inst->def;
     // Only the tail group of this instance's own HMM leads on; a head group whose entry cannot
-    // reach the beam is passed over with all its branches.
+    // reach the beam is passed over with all its branches. Into a language-model slot a branch
+    // whose first node carries no word enters with exactly its look-ahead as bonus, so the head
+    // group's look-ahead bounds its branches, and each branch's own value decides it.
+    const bool readLookahead = m_params[LookaheadGroupsOff] == 0;
     auto across = [&](const SlotLink *link, const GramNode *to) {
         if (!link || size_t(inst->exitIndex) >= link->ends.size())
             return;
         const ConnectionRecord &r = link->ends[size_t(inst->exitIndex)];
+        const NetSlot *slot = to->slot;
+        TreeNode *const *branches = slot && slot->lm && readLookahead ? slot->tree.heads() : nullptr;
         for (size_t t = 0; t < r.tails.size(); ++t) {
             if (r.tails[t].hmm != tailNeeded)
                 continue;
             for (int h = r.tails[t].first; h < r.headEnd(size_t(t)); ++h) {
-                if (!headReachable(inst, r.heads[size_t(h)].hmm, table, frame))
+                const LinkGroup &g = r.heads[size_t(h)];
+                const bool bounded = branches && g.hmm && !g.wordHeads;
+                if (bounded ? !lookaheadReachable(inst, g.hmm, g.lookahead, table, frame)
+                            : !headReachable(inst, g.hmm, table, frame)) {
+                    m_lookaheadSkips += bounded ? r.pairEnd(size_t(h)) - g.first : 0;
                     continue;
-                for (int i = r.heads[size_t(h)].first; i < r.pairEnd(size_t(h)); ++i)
-                    enterBranch(inst, to, r.pairs[size_t(i)].branch, r.pairs[size_t(i)].head, table, frame);
+                }
+                for (int i = g.first; i < r.pairEnd(size_t(h)); ++i) {
+                    const LinkPair &p = r.pairs[size_t(i)];
+                    if (bounded && p.branch >= 0 && p.branch < slot->tree.nHead
+                        && !lookaheadReachable(inst, g.hmm, branches[p.branch]->score, table, frame)) {
+                        ++m_lookaheadSkips;
+                        continue;
+                    }
+                    enterBranch(inst, to, p.branch, p.head, table, frame);
+                }
             }
         }
     };

@@ -163,6 +163,11 @@ public:
     // Frames of a result's words that are not silence words.
     static int speechFrames(const Result &result);
     int maxActive() const { return m_maxActive; }
+    // Since the last reset: branches into language-model slots passed over by their look-ahead,
+    // and instances put together for the entry check. Parameter 10 set to non-zero stops the
+    // search reading the look-ahead of head groups.
+    long long lookaheadSkips() const { return m_lookaheadSkips; }
+    long long entryChecks() const { return m_entryChecks; }
 
 private:
     struct Link;
@@ -180,6 +185,8 @@ private:
     void enterBranch(Instance *parent, const GramNode *gram, int branch, const HmmDef *head, ScoreTable &table,
                      int frame);
     bool headReachable(const Instance *parent, const HmmDef *head, ScoreTable &table, int frame) const;
+    bool lookaheadReachable(const Instance *parent, const HmmDef *head, int lookahead, ScoreTable &table,
+                            int frame) const;
     void hmmStep(ScoreTable &table, Instance *inst, int frame);
     void removeInstance(Instance *inst);
     void prune(int binLimit);
@@ -226,7 +233,8 @@ private:
     int m_binThreshold[20] = {};
     std::unique_ptr<Positions> m_positions;
     ScoreTable *m_table = nullptr;
-    const bool *m_stopFlag = nullptr; // set while a frame's expansions step their children at once
+    const bool *m_stopFlag = nullptr;
+    long long m_lookaheadSkips = 0, m_entryChecks = 0; // set while a frame's expansions step their children at once
 };
 
 } // namespace voxgrade

@@ -296,6 +296,64 @@ TEST_F(Search, BestPathQueriesCountSilenceAndSpeechFrames)
     EXPECT_LE(speech, 22);
 }
 
+// Words sharing their first phone enter a language-model slot through a first node without a
+// word, whose look-ahead bounds their entry: the search passes over branches by it and puts
+// fewer instances together, with the same instances living and the same results.
+TEST_F(Search, LookaheadOfHeadGroupsPassesOverBranchesAndChangesNoResult)
+{
+    OracleWords shared;
+    shared.words = {{"alpha", {0, 1}}, {"alps", {0, 2, 3}}, {"altar", {0, 4, 5}}, {"amber", {0, 6}},
+                    {"bravo", {2, 3, 4}}, {"brick", {2, 7}}, {"echo", {1, 5, 2}}, {"delta", {9, 0}}};
+    const std::string pack = writeOraclePack(dir, "", {}, "shared.pack", "", shared);
+    OracleModels sharedModels;
+    ASSERT_TRUE(sharedModels.load(pack));
+    NET lmNet;
+    lmNet.bind(&sharedModels.hmm, &sharedModels.dict, &sharedModels.user);
+    ::testing::internal::CaptureStdout();
+    const int slot = lmNet.ReadLM((pack + ":lm").c_str(), "$ngram_LM_LOOP_CORE");
+    ASSERT_GE(slot, 0);
+    ASSERT_TRUE(lmNet.buildLmSlot(slot));
+    ASSERT_EQ(lmNet.parseGrammar(-1, "$SIL = sil;\n#\nNET_TREE_ID 0\n( $SIL_LOOP $ngram_LM_LOOP_CORE $SIL_LOOP )\n"), 1);
+    ::testing::internal::GetCapturedStdout();
+    ScriptedScores script;
+    script.add(-1, 20);
+    for (const char *w : {"alps", "echo", "amber", "brick"})
+        for (int k : shared.words.at(w))
+            script.add(k, 10);
+    script.add(-1, 20);
+    struct Run {
+        std::vector<int> active;
+        std::vector<std::pair<std::string, int>> results;
+        long long skips = 0, checks = 0;
+    };
+    auto run = [&](bool readLookahead) {
+        Decoder d;
+        d.create(&lmNet, 3000, 30000, false);
+        if (!readLookahead)
+            d.setParam(10, 1.0f);
+        Run out;
+        int count = -1;
+        const Result *r = nullptr;
+        for (int f = 0; f < int(script.script.size()) && count < 0; ++f) {
+            r = d.decodeChunk(script, f, 1, f + 1 == int(script.script.size()), &count);
+            out.active.push_back(d.activeCount());
+        }
+        for (int i = 0; i < count; ++i)
+            out.results.emplace_back(r[i].text, r[i].score);
+        out.skips = d.lookaheadSkips();
+        out.checks = d.entryChecks();
+        return out;
+    };
+    const Run on = run(true), off = run(false);
+    ASSERT_FALSE(on.results.empty());
+    EXPECT_NE(on.results[0].first.find(" alps echo amber brick sil "), std::string::npos) << on.results[0].first;
+    EXPECT_EQ(on.results, off.results);
+    EXPECT_EQ(on.active, off.active);
+    EXPECT_GT(on.skips, 0);
+    EXPECT_EQ(off.skips, 0);
+    EXPECT_LT(on.checks, off.checks);
+}
+
 // Within five frames of the speech end the history takes only word ends that end the grammar or
 // lead back into their own position (the silence loops), never a word in the middle.
 TEST_F(Search, NearTheSpeechEndOnlyEndsOfTheGrammarAreBestWordEnds)

@@ -66,13 +66,12 @@ struct OracleWords {
 };
 
 // Writes the pack; the grammar text goes in scrambled. Sections in leaveOut are left out; the user
-// dictionary holds userDict's lines.
+// dictionary holds userDict's lines; the dictionary and the language model hold words.
 inline std::string writeOraclePack(const QTemporaryDir &dir, const std::string &grammar,
                                    const std::set<std::string> &leaveOut = {}, const std::string &name = "oracle.pack",
-                                   const std::string &userDict = "")
+                                   const std::string &userDict = "", const OracleWords &words = OracleWords())
 {
     ToneOracle oracle;
-    OracleWords words;
     voxpack::PackWriter w;
     std::string error;
     auto add = [&](voxpack::Section s) {
