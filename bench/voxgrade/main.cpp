@@ -20,6 +20,7 @@
 #include "DictWriter.h"
 #include "LmWriter.h"
 #include "PackWriter.h"
+#include "RecogEngine.h"
 #include "ToneOracle.h"
 #include "TreeWriter.h"
 #include "voxgrade.h"
@@ -234,7 +235,9 @@ struct Recogniser {
 };
 
 // Writes the pack, loads it with RecogInitial and streams pcm through RecogDecode in 0.1 s chunks.
-void benchDecode(const char *name, const Recogniser &r, const std::vector<int16_t> &pcm)
+// With lookaheadBaseline the stream runs again with the search not reading the look-ahead of the
+// language-model slot's head groups, as that figure's baseline.
+void benchDecode(const char *name, const Recogniser &r, const std::vector<int16_t> &pcm, bool lookaheadBaseline)
 {
     voxpack::PackWriter w;
     std::string error;
@@ -271,23 +274,35 @@ void benchDecode(const char *name, const Recogniser &r, const std::vector<int16_
     }
     char out[6200];
     double lastWait = 0;
-    t = Clock::now();
-    int status = -3;
-    quiet([&] {
-        for (size_t at = 0; at < pcm.size() && (status == -3 || status == 2); at += 1600) {
-            const int n = int(std::min(pcm.size() - at, size_t(1600)));
-            const bool last = at + size_t(n) == pcm.size();
-            const auto c = Clock::now();
-            status = RecogDecode(const_cast<short *>(pcm.data() + at), n, last, out);
-            if (last)
-                lastWait = seconds(c);
-        }
-        return 0;
-    });
-    const double decodeSeconds = seconds(t), audio = double(pcm.size()) / 16000.0;
+    auto decodeAll = [&] {
+        const auto start = Clock::now();
+        int status = -3;
+        quiet([&] {
+            for (size_t at = 0; at < pcm.size() && (status == -3 || status == 2); at += 1600) {
+                const int n = int(std::min(pcm.size() - at, size_t(1600)));
+                const bool last = at + size_t(n) == pcm.size();
+                const auto c = Clock::now();
+                status = RecogDecode(const_cast<short *>(pcm.data() + at), n, last, out);
+                if (last)
+                    lastWait = seconds(c);
+            }
+            return 0;
+        });
+        return seconds(start);
+    };
+    const double decodeSeconds = decodeAll(), audio = double(pcm.size()) / 16000.0;
+    const double wait = lastWait;
     char figure[120];
     std::snprintf(figure, sizeof figure, "%s RecogDecode per audio second", name);
     report(figure, decodeSeconds / audio, "s", "the audio's own second", 1.0);
+    voxgrade::RecogSession *session = voxgrade::sessionAt(0);
+    if (lookaheadBaseline && session && RecogReset() == 0) {
+        session->decoder.setParam(10, 1.0f);
+        const double without = decodeAll();
+        std::snprintf(figure, sizeof figure, "%s RecogDecode reading look-ahead", name);
+        report(figure, decodeSeconds / audio, "s", "without head groups' look-ahead", without / audio);
+    }
+    lastWait = wait;
     std::snprintf(figure, sizeof figure, "%s wait after the last chunk", name);
     report(figure, lastWait * 1000, "ms", "one 0.1 s chunk of audio", 100.0);
     std::snprintf(figure, sizeof figure, "%s pack load (RecogInitial)", name);
@@ -319,7 +334,7 @@ void benchOracle(double audioSeconds)
     std::vector<voxtest::ToneOracle::Tone> tones;
     while (int(sentence.size()) * 7 < int(audioSeconds * 10))
         sentence.push_back(words[sentence.size() % words.size()].second);
-    benchDecode("oracle grammar", r, oracle.audio(sentence, &tones));
+    benchDecode("oracle grammar", r, oracle.audio(sentence, &tones), false);
 }
 
 void benchRandom(int in, int hidden, int layers, int outputs, int wordCount, const std::vector<int16_t> &pcm)
@@ -352,7 +367,7 @@ void benchRandom(int in, int hidden, int layers, int outputs, int wordCount, con
     r.grammar = "$SIL = sil;\n#\nNET_TREE_ID 0\n( $SIL_LOOP $ngram_LM_LOOP_CORE $SIL_LOOP )\n";
     char name[80];
     std::snprintf(name, sizeof name, "random %d-word slot", wordCount);
-    benchDecode(name, r, pcm);
+    benchDecode(name, r, pcm, true);
 }
 
 // Streams pcm in 0.1 s chunks through decode(chunk, samples, last) while going(status) holds.
