@@ -296,11 +296,18 @@ void benchDecode(const char *name, const Recogniser &r, const std::vector<int16_
     std::snprintf(figure, sizeof figure, "%s RecogDecode per audio second", name);
     report(figure, decodeSeconds / audio, "s", "the audio's own second", 1.0);
     voxgrade::RecogSession *session = voxgrade::sessionAt(0);
+    // Both after the first run, so that neither pays for the pools' first blocks.
     if (lookaheadBaseline && session && RecogReset() == 0) {
         session->decoder.setParam(10, 1.0f);
         const double without = decodeAll();
+        const double checksWithout = double(session->decoder.entryChecks());
+        session->decoder.setParam(10, 0.0f);
+        const double with = RecogReset() == 0 ? decodeAll() : 0;
+        const double checksWith = double(session->decoder.entryChecks());
         std::snprintf(figure, sizeof figure, "%s RecogDecode reading look-ahead", name);
-        report(figure, decodeSeconds / audio, "s", "without head groups' look-ahead", without / audio);
+        report(figure, with / audio, "s", "without head groups' look-ahead", without / audio);
+        std::snprintf(figure, sizeof figure, "%s entry checks per audio second", name);
+        report(figure, checksWith / audio, "", "without head groups' look-ahead", checksWithout / audio);
     }
     lastWait = wait;
     std::snprintf(figure, sizeof figure, "%s wait after the last chunk", name);
