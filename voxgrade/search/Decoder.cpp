@@ -581,14 +581,12 @@ bool Decoder::headReachable(const Instance *parent, const HmmDef *head, ScoreTab
     return best >= int64_t(m_best) - std::min(InstanceBeam, m_cutMargin);
 }
 
-bool Decoder::lookaheadReachable(const Instance *parent, const HmmDef *head, int lookahead, ScoreTable &table,
-                                 int frame) const
+int64_t Decoder::lookaheadNeeded(const Instance *parent, const HmmDef *head, ScoreTable &table, int frame) const
 {
-    // The entry of a wordless first node of a language-model slot across a word end: the parent's
-    // exit, the look-ahead bonus, the phone penalty and the head's first output.
-    const int64_t entry = int64_t(parent->prevExit.score) + int(std::trunc(lookahead * LmWeight))
-                          + m_params[PhonePenalty] + table.score(head->pdf[0], frame);
-    return entry >= int64_t(m_best) - std::min(InstanceBeam, m_cutMargin);
+    // The entry of a wordless first node of a language-model slot across a word end is the
+    // parent's exit, the look-ahead bonus, the phone penalty and the head's first output.
+    return int64_t(m_best) - std::min(InstanceBeam, m_cutMargin) - parent->prevExit.score - m_params[PhonePenalty]
+           - table.score(head->pdf[0], frame);
 }
 
 void Decoder::startInstances(ScoreTable &table, int frame)
@@ -646,15 +644,15 @@ void Decoder::expand(ScoreTable &table, Instance *inst, int frame)
             for (int h = r.tails[t].first; h < r.headEnd(size_t(t)); ++h) {
                 const LinkGroup &g = r.heads[size_t(h)];
                 const bool bounded = branches && g.hmm && !g.wordHeads;
-                if (bounded ? !lookaheadReachable(inst, g.hmm, g.lookahead, table, frame)
-                            : !headReachable(inst, g.hmm, table, frame)) {
+                const int64_t needed = bounded ? lookaheadNeeded(inst, g.hmm, table, frame) : 0;
+                auto reaches = [&](int lookahead) { return int(std::trunc(lookahead * LmWeight)) >= needed; };
+                if (bounded ? !reaches(g.lookahead) : !headReachable(inst, g.hmm, table, frame)) {
                     m_lookaheadSkips += bounded ? r.pairEnd(size_t(h)) - g.first : 0;
                     continue;
                 }
                 for (int i = g.first; i < r.pairEnd(size_t(h)); ++i) {
                     const LinkPair &p = r.pairs[size_t(i)];
-                    if (bounded && p.branch >= 0 && p.branch < slot->tree.nHead
-                        && !lookaheadReachable(inst, g.hmm, branches[p.branch]->score, table, frame)) {
+                    if (bounded && p.branch >= 0 && p.branch < slot->tree.nHead && !reaches(branches[p.branch]->score)) {
                         ++m_lookaheadSkips;
                         continue;
                     }

@@ -185,8 +185,8 @@ private:
     void enterBranch(Instance *parent, const GramNode *gram, int branch, const HmmDef *head, ScoreTable &table,
                      int frame);
     bool headReachable(const Instance *parent, const HmmDef *head, ScoreTable &table, int frame) const;
-    bool lookaheadReachable(const Instance *parent, const HmmDef *head, int lookahead, ScoreTable &table,
-                            int frame) const;
+    // What a wordless first node's look-ahead bonus must reach for its entry to stay in the beam.
+    int64_t lookaheadNeeded(const Instance *parent, const HmmDef *head, ScoreTable &table, int frame) const;
     void hmmStep(ScoreTable &table, Instance *inst, int frame);
     void removeInstance(Instance *inst);
     void prune(int binLimit);
