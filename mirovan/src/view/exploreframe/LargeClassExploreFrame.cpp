@@ -463,21 +463,15 @@ void LargeClassExploreFrame::onLargeClassMaskChanged(QString maskKey)
 
 void LargeClassExploreFrame::showMessageFrame()
 {
-    if (!chatTab_ || !memberTab_)
-        return;
-    messageFrame_->show();
-    memberListView_->hide();
-    chatTab_->setStyleSheet(QLatin1String(kTabUnselectedStyle));
-    memberTab_->setSelected(false);
-    chatBlock_->show();
-    memberBlock_->hide();
+    if (chatTab_ && memberTab_)
+        showChatSide(kTabUnselectedStyle);
 }
 
-void LargeClassExploreFrame::showChatTab()
+void LargeClassExploreFrame::showChatSide(const char *chatTabStyle)
 {
     messageFrame_->show();
     memberListView_->hide();
-    chatTab_->setStyleSheet(QLatin1String(kTabClickedStyle));
+    chatTab_->setStyleSheet(QLatin1String(chatTabStyle));
     memberTab_->setSelected(false);
     chatBlock_->show();
     memberBlock_->hide();
@@ -501,7 +495,7 @@ void LargeClassExploreFrame::slotTabTitleClicked(bool)
         return;
     if (sender() == chatTab_) {
         qDebug() << "slotTabTitleClicked chatbutton selected";
-        showChatTab();
+        showChatSide(kTabClickedStyle);
         reportUnread(true);
         slotImUnreadMsgChanged(0);
     } else if (sender() == memberTab_) {
@@ -515,13 +509,8 @@ void LargeClassExploreFrame::selectChatTab()
 {
     if (!chatTab_ || !memberTab_)
         return;
-    messageFrame_->show();
-    memberListView_->hide();
-    chatTab_->setStyleSheet(QLatin1String(kTabSelectedStyle));
-    memberTab_->setSelected(false);
+    showChatSide(kTabSelectedStyle);
     memberTab_->setText(text("memberListTitleTab").arg(0));
-    chatBlock_->show();
-    memberBlock_->hide();
 }
 
 void LargeClassExploreFrame::setShowMemberCount()

@@ -81,7 +81,8 @@ private:
     void createSeatContainer();
     void connectChannels();
     void selectChatTab();
-    void showChatTab();
+    // The message frame instead of the member list, the chat tab in the given look.
+    void showChatSide(const char *chatTabStyle);
     void showMemberTab();
     void setShowMemberCount();
     void clearBadge();
