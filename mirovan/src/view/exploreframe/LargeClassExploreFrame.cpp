@@ -365,6 +365,9 @@ void LargeClassExploreFrame::clearBadge()
 
 void LargeClassExploreFrame::onPageSetupFinished()
 {
+    // A student's column keeps its chat where its own set-up put it.
+    if (!isSetup_)
+        return;
     createChatWindow();
     if (ImFrame *im = imFrame(); im && chatWindow_ && chatWindow_->contentWidget() != im) {
         if (messageFrame_ && messageFrame_->layout())
@@ -390,6 +393,8 @@ void LargeClassExploreFrame::takeImFrameBack()
 
 void LargeClassExploreFrame::onPageReset()
 {
+    if (!isSetup_)
+        return;
     takeImFrameBack();
     if (chatWindow_)
         chatWindow_->hide();
