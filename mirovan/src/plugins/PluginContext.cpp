@@ -1,6 +1,7 @@
 #include "plugins/PluginContext.h"
 
 #include "adapter/imsession/streamsession/StreamSession.h"
+#include "adapter/webadapter/KVRDocJSSDK.h"
 #include "view/classboard/ClassBoard.h"
 
 PluginContext::PluginContext(QObject *parent) : QObject(parent)
@@ -64,9 +65,9 @@ void PluginContext::onOnlineDocCmd(QString, QString)
 {
 }
 
-KVRDocJSSDK *PluginContext::createDocJSSDK(QWebView *, SlideAdapter *)
+KVRDocJSSDK *PluginContext::createDocJSSDK(QWebView *view, SlideAdapter *adapter)
 {
-    return nullptr;
+    return new KVRDocJSSDK(this, view, adapter);
 }
 
 QObject *PluginContext::createWebExtension(QObject *, const QString &)

@@ -41,8 +41,7 @@ public:
     virtual void onSpeakingTime(int seconds);
     // The JSON text of every received online-document command.
     virtual void onOnlineDocCmd(QString cmd, QString version);
-    // The document bridge of a QtWebKit courseware page; the caller keeps it. This build has no
-    // QtWebKit courseware bridge, so every context answers null.
+    // A new native object for a QtWebKit courseware page; the caller keeps it.
     virtual KVRDocJSSDK *createDocJSSDK(QWebView *view, SlideAdapter *adapter);
     // An extension object of the client page bridge; the caller deletes the one it held before.
     virtual QObject *createWebExtension(QObject *webAdapter, const QString &joinValue);

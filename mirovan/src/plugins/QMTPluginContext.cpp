@@ -1,5 +1,7 @@
 #include "plugins/QMTPluginContext.h"
 
+#include "plugins/QMT/QMTKVRDocJSSDK.h"
+
 #include "adapter/channelmanager/MsgChannelManager.h"
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/NotificationCenter.h"
@@ -180,4 +182,9 @@ void QMTPluginContext::onMemberOffline(QString uid, bool isLogout)
 {
     if (m_teacherLogic)
         m_teacherLogic->onMemberOffline(uid, isLogout);
+}
+
+KVRDocJSSDK *QMTPluginContext::createDocJSSDK(QWebView *view, SlideAdapter *adapter)
+{
+    return new QMTKVRDocJSSDK(this, view, adapter);
 }

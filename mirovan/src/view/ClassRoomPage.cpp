@@ -140,6 +140,8 @@ void ClassRoomPage::setup()
     connect(hub, &NotificationCenter::signal_userDeleted, this, &ClassRoomPage::userDeleted);
     if (MainWindow *mainWindow = MainWindow::instance())
         connect(mainWindow, &MainWindow::signal_windowMoved, this, &ClassRoomPage::onWindowMoved);
+    if (exploreFrame_)
+        exploreFrame_->onPageSetupFinished();
     qDebug() << "ClassRoomPage is native after setup:" << testAttribute(Qt::WA_NativeWindow);
 }
 
@@ -353,6 +355,7 @@ void ClassRoomPage::reset()
         classBoard_->reset();
     if (exploreFrame_) {
         exploreFrame_->reset();
+        exploreFrame_->onPageReset();
         if (classMode_ == 1)
             exploreFrame_->hide();
     }

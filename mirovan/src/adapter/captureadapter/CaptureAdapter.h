@@ -124,6 +124,8 @@ public:
     virtual void addExcludedWindows(const QList<quintptr> &windows);
     virtual void removeExcludedWindow(quintptr window);
     virtual void clearExcludedWindows();
+    // The region last given to the capture.
+    const _CaptureContent &captureContent() const { return m_captureContent; }
 
 protected:
     _CaptureContent m_captureContent;

@@ -3,6 +3,7 @@
 #include "ClientContext.h"
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/JsonObjectWriter.h"
+#include "adapter/webadapter/KVRDocJSSDK.h"
 #include "modules/cef-web-adapter/CefWebPPTAdapter.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
@@ -15,20 +16,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-namespace {
-// A page's value as JSON text: parsed and written again when it is JSON, so it can add no
-// members around itself; any other text becomes a JSON string.
-QString jsonValueText(const QString &text)
-{
-    QJsonParseError error {};
-    const QJsonDocument doc = QJsonDocument::fromJson(QByteArrayLiteral("[") + text.toUtf8() + "]", &error);
-    QJsonValue value = QJsonValue(text);
-    if (error.error == QJsonParseError::NoError && doc.array().size() == 1)
-        value = doc.array().first();
-    const QByteArray array = QJsonDocument(QJsonArray {value}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(array.mid(1, array.size() - 2));
-}
-} // namespace
 
 CefKVRDocJSSDK::CefKVRDocJSSDK(CefWebView *view, CefWebPPTAdapter *coursewareAdapter)
     : CefWebAdapter(view, QStringLiteral("webAdapter")), m_coursewareAdapter(coursewareAdapter)
@@ -55,13 +42,7 @@ CefKVRDocJSSDK::CefKVRDocJSSDK(CefWebView *view, CefWebPPTAdapter *coursewareAda
 
 void CefKVRDocJSSDK::send(const QString &msg, const QString &body, const QString &target)
 {
-    JsonObjectWriter content;
-    content.add(QStringLiteral("msg"), msg).addRaw(QStringLiteral("body"), jsonValueText(body));
-    const QString command = JsonObjectWriter()
-                                .add(QStringLiteral("cmd"), QStringLiteral("docSendMessage"))
-                                .add(QStringLiteral("docID"), getDocId())
-                                .addRaw(QStringLiteral("content"), content.toString())
-                                .toString();
+    const QString command = KVRDocJSSDK::docSendMessageCommand(getDocId(), msg, body);
     if (DefaultImSession *session = DefaultImSession::instance())
         session->sendOnlineDocCmd(command, target, false);
     qDebug().noquote() << "KVRDocJSSDK::KVRDoc send Msg,msg:" << body;
@@ -206,7 +187,7 @@ void CefKVRDocJSSDK::onDocSendMessage(QString msg, QString content)
         return;
     const QString argument = JsonObjectWriter()
                                  .add(QStringLiteral("msg"), msg)
-                                 .addRaw(QStringLiteral("body"), jsonValueText(content))
+                                 .addRaw(QStringLiteral("body"), KVRDocJSSDK::jsonValueText(content))
                                  .toString();
     runJavaScript(QStringLiteral("%1(%2)").arg(m_msgCallback, argument));
 }

@@ -457,13 +457,15 @@ void StudentGroupDialog::authorizeCoursware(QString targetId, bool flag)
             }
         }
     }
-    if (!teacherBoard())
+    TeacherClassBoard *board = teacherBoard();
+    if (!board)
         return;
     UserState *state = users->getOrCreateUserState(targetId);
     if (state->isCoursewareAuthorized() != flag) {
         state->setCoursewareAuthorized(flag);
         state->notifyCoursewareAuthorized();
     }
+    board->setAuthorizeCoursware(targetId, flag);
     emit signal_notifyUpdateUI(state);
 }
 

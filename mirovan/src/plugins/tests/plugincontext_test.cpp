@@ -4,6 +4,7 @@
 #include "tests/LogCapture.h"
 
 #include "adapter/imsession/NotificationCenter.h"
+#include "adapter/webadapter/KVRDocJSSDK.h"
 #include "model/ClassEntry.h"
 #include "plugins/LightWeightPluginContext.h"
 #include "plugins/PluginContext.h"
@@ -17,7 +18,7 @@ class PluginContextTest : public contexttest::ContextFixture
 {
 };
 
-TEST_F(PluginContextTest, DefaultContextStoresTheSessionAndAnswersNull)
+TEST_F(PluginContextTest, DefaultContextStoresTheSessionAndIgnoresEveryEvent)
 {
     PluginContext plugin;
     QSignalSpy attached(&plugin, &PluginContext::signal_streamSessionAttached);
@@ -25,7 +26,12 @@ TEST_F(PluginContextTest, DefaultContextStoresTheSessionAndAnswersNull)
     EXPECT_EQ(attached.count(), 1);
     EXPECT_EQ(plugin.streamSession(), nullptr);
     EXPECT_EQ(plugin.classBoard(), nullptr);
-    EXPECT_EQ(plugin.createDocJSSDK(nullptr, nullptr), nullptr);
+    // A courseware page gets the plain object, bound to this context and no view yet.
+    const std::unique_ptr<KVRDocJSSDK> doc(plugin.createDocJSSDK(nullptr, nullptr));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->context(), &plugin);
+    EXPECT_EQ(doc->webView(), nullptr);
+    EXPECT_EQ(doc->getDocId(), "");
     QObject adapter;
     EXPECT_EQ(plugin.createWebExtension(&adapter, QStringLiteral("x")), nullptr);
     // The events of the default context change nothing and take null arguments.

@@ -9,6 +9,8 @@
 #include "model/ClassEntry.h"
 #include "plugins/QMT/QMTTeacherClassBoard.h"
 #include "plugins/QMTPluginContext.h"
+#include "plugins/QMT/QMTKVRDocJSSDK.h"
+#include "pages/PageServer.h"
 #include "view/chatviews/OnlineListCommunicator.h"
 #include "view/classboard/ClassBoardInfo.h"
 #include "view/classboard/StudentClassBoard.h"
@@ -19,6 +21,9 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QWebFrame>
+#include <QWebPage>
+#include <QWebView>
 
 using namespace sessiontest;
 
@@ -522,6 +527,91 @@ TEST_F(QMTLessonTest, AStudentsClientNeverHasTheLogic)
     plugin->onClassStarted(entry());
     EXPECT_TRUE(commands().isEmpty());
     plugin->setClassBoard(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+class QMTCoursewareTest : public QMTLessonTest
+{
+protected:
+    qortest::PageServer pages;
+    QWebView view;
+    std::unique_ptr<KVRDocJSSDK> bridge;
+
+    void openPage()
+    {
+        ASSERT_TRUE(pages.start());
+        bridge.reset(context()->getPluginContext()->createDocJSSDK(&view, nullptr));
+        ASSERT_NE(qobject_cast<QMTKVRDocJSSDK *>(bridge.get()), nullptr);
+        QSignalSpy loaded(&view, &QWebView::loadFinished);
+        view.load(QUrl(pages.url("/webkit/qmtlesson.html")));
+        ASSERT_TRUE(qortest::waitUntil([&] { return !loaded.isEmpty(); }));
+        ASSERT_TRUE(run("hasBridge()").toBool());
+    }
+
+    QVariant run(const QString &script) { return view.page()->mainFrame()->evaluateJavaScript(script); }
+};
+
+TEST_F(QMTCoursewareTest, TheCoursewarePageRunsQuizzesAndGetsTheFinalScoresThroughItsCallback)
+{
+    teach();
+    logic->onRecivedMemberList(members(2));
+    startClass();
+    openPage();
+    sent.clear();
+    run("quiz('start.test', 3)");
+    EXPECT_TRUE(logic->isQuizRunning());
+    // The page's message goes to the class too, as the courseware's own command.
+    ASSERT_EQ(commands("docSendMessage").size(), 1);
+    const QJsonObject content = commands("docSendMessage").first().command.value("content").toObject();
+    EXPECT_EQ(content.value("msg").toString(), "start.test");
+    EXPECT_EQ(content.value("body").toObject().value("tid").toInt(), 3);
+    run("quiz('stop.test', 3)");
+    EXPECT_FALSE(logic->isQuizRunning());
+
+    sent.clear();
+    run("askFinal('onFinal')");
+    EXPECT_EQ(qobject_cast<QMTKVRDocJSSDK *>(bridge.get())->finalScoreCallback(), "onFinal");
+    const QVariantList finals = run("finals").toList();
+    ASSERT_EQ(finals.size(), 1);
+    const QVariantMap data = finals.first().toMap();
+    EXPECT_EQ(data.value("cmd").toString(), "syncOrderGroupList");
+    EXPECT_EQ(data.value("students").toList().size(), 2);
+    EXPECT_TRUE(waitForCommands("syncOrderGroupList", 2));
+
+    // A callback that is not a function name runs nothing.
+    qortest::LogCapture log;
+    run("askFinal('onFinal(1);window.finals.push')");
+    EXPECT_EQ(run("finals").toList().size(), 1);
+    EXPECT_TRUE(log.contains("not a function name"));
+
+    sent.clear();
+    const QString clock = run("latency()").toString();
+    EXPECT_FALSE(clock.isEmpty());
+    EXPECT_TRUE(QRegularExpression("^[0-9]+$").match(clock).hasMatch()) << clock.toStdString();
+    EXPECT_EQ(commands("latencyTest").size(), 1);
+}
+
+TEST_F(QMTCoursewareTest, AStudentsCoursewarePageAsksForNothingAndOtherKindsGetThePlainObject)
+{
+    joinClass(QStringLiteral("student"), QStringLiteral("s1"), QStringLiteral("QMT"));
+    session->classStarted(true);
+    openPage();
+    sent.clear();
+    run("askFinal('onFinal')");
+    run("latency()");
+    EXPECT_TRUE(run("finals").toList().isEmpty());
+    EXPECT_TRUE(commands("latencyTest").isEmpty());
+    run("quiz('start.test', 1)");
+    EXPECT_EQ(commands("docSendMessage").size(), 1);
+
+    PluginContext plain;
+    std::unique_ptr<KVRDocJSSDK> other(plain.createDocJSSDK(&view, nullptr));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(qobject_cast<QMTKVRDocJSSDK *>(other.get()), nullptr);
+    EXPECT_EQ(other->jsObjectName(), "KVRDocJSSDK");
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "view/chatviews/CSnapshotButton.h"
 #include "view/chatviews/MyChatEdit.h"
 #include "view/chatviews/OnlineListCommunicator.h"
+#include "view/snapshootview/SnappopupMenu.h"
 
 #include <QBoxLayout>
 #include <QDebug>
@@ -179,6 +180,11 @@ void ChatInputFrame::slot_loadImageClicked()
     emit NotificationCenter::instance()->signal_scanuploadshot(QStringLiteral("im"));
 }
 
+SnappopupMenu *ChatInputFrame::snapPopupMenu() const
+{
+    return m_snapPopupMenu;
+}
+
 void ChatInputFrame::slot_onclickSnapshot()
 {
     ClientContext *context = ClientContext::instance();
@@ -193,8 +199,17 @@ void ChatInputFrame::slot_onclickSnapshot()
         emit NotificationCenter::instance()->signal_takeSnapshot(QStringLiteral("im"));
         return;
     }
-    // The one-to-one snapshot menu comes with the snapshot tools.
-    qInfo().noquote() << "ChatInputFrame::slot_onclickSnapshot: snapshot menu";
+    if (!m_snapPopupMenu) {
+        m_snapPopupMenu = new SnappopupMenu(MainWindow::instance());
+        m_snapPopupMenu->setPopupWidth(138);
+        m_snapPopupMenu->setPopupHeight(84);
+        m_snapPopupMenu->initPopupStyle();
+    }
+    if (m_snapPopupMenu->isVisible()) {
+        m_snapPopupMenu->close();
+        return;
+    }
+    m_snapPopupMenu->showPopUp(findChild<QPushButton *>(QStringLiteral("snapShotButton")), PopUpTop, 0, -5);
 }
 
 void ChatInputFrame::slot_forbidden()

@@ -7,6 +7,7 @@
 
 class MyChatEdit;
 class QPushButton;
+class SnappopupMenu;
 
 class ChatInputFrame : public QFrame
 {
@@ -22,6 +23,8 @@ public:
     MyChatEdit *chatEdit() const { return m_chatEdit; }
     bool isForbiddenAll() const { return m_forbiddenAll; }
     QPushButton *forbiddenButton() const { return m_forbiddenButton; }
+    // The one-to-one snapshot menu while it is open; it deletes itself when it closes.
+    SnappopupMenu *snapPopupMenu() const;
     // The own user's mute: the picture tools of a student go off while muted.
     void setSelfUnspeak(bool prohibit);
     void updateForbiddenButton(bool forbiddenAll);
@@ -42,6 +45,7 @@ protected:
     bool m_toolsVisible = true;
     QPushButton *m_forbiddenButton = nullptr;
     bool m_forbiddenAll = false;
+    QPointer<SnappopupMenu> m_snapPopupMenu;
 };
 
 // Another edition's look: a smaller frame with its own editor style sheets.

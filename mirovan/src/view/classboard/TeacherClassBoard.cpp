@@ -8,6 +8,7 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/imsession/streamsession/StreamSession.h"
 #include "adapter/imsession/streamsession/StreamTalkerMonitor.h"
+#include "adapter/streamcontext/StreamContextSignal.h"
 #include "model/ClassEntry.h"
 #include "model/RunTimeState.h"
 #include "model/User.h"
@@ -157,6 +158,8 @@ void TeacherClassBoard::setup()
                 Qt::UniqueConnection);
     connect(MutiDocManager::instance(), &MutiDocManager::signal_notifyOpenDocType, this,
             &TeacherClassBoard::slot_notifyOpenDocType, Qt::UniqueConnection);
+    connect(StreamContextSignal::instance(), &StreamContextSignal::signal_mixStreamResult, this,
+            &TeacherClassBoard::onMixStreamResult, Qt::UniqueConnection);
     if (isStandardGroupClass())
         connect(hub, &NotificationCenter::signal_changeNoteBoardMode, this, &TeacherClassBoard::slot_changeNoteBoardMode,
                 Qt::UniqueConnection);
@@ -401,6 +404,12 @@ void TeacherClassBoard::closeToStartHint()
 void TeacherClassBoard::timerEvent(QTimerEvent *event)
 {
     ClassBoard::timerEvent(event);
+    if (mixTimerId_ > 0 && event->timerId() == mixTimerId_) {
+        // Outside the class the timer keeps ticking: the first tick in class mixes.
+        if (getCurrentClassStatus() == 2)
+            doUpdateMixStreams();
+        return;
+    }
     if (event->timerId() != toStartTimerId_ || toStartTimerId_ == 0)
         return;
     const ClassEntry *entry = currentClass();
@@ -580,6 +589,8 @@ void TeacherClassBoard::classStarted(const ClassEntry *classEntry)
     closeToStartHint();
     ClassBoard::classStarted(classEntry);
     postClassStarted(classEntry);
+    if (classEntry && classEntry == currentClass())
+        startMixStreams();
     if (classEntry && classEntry == currentClass()) {
         if (PluginContext *plugin = pluginContext())
             plugin->onClassStarted(const_cast<ClassEntry *>(classEntry));
@@ -626,6 +637,8 @@ void TeacherClassBoard::classEnd(const ClassEntry *classEntry)
     if (leaveReason() != kNoLeave || !context() || !context()->getCurrentClass() || !currentClass())
         return;
     ClassBoard::classEnd(classEntry);
+    // Whatever the class kind, nothing is pushed for an ended class.
+    stopMixStreams();
     postClassEnd(classEntry);
     if (PluginContext *plugin = pluginContext())
         plugin->onClassEnd(const_cast<ClassEntry *>(classEntry));
@@ -712,6 +725,7 @@ void TeacherClassBoard::onRecordServerChanged(QString url)
 void TeacherClassBoard::onTeacherKickOff(QString userId)
 {
     qDebug().noquote() << "TeacherClassBoard::onTeacherKickOff:" + userId;
+    updateMixStreams();
 }
 
 void TeacherClassBoard::onNetworkStateChanged(bool connected)
@@ -727,6 +741,7 @@ void TeacherClassBoard::onNetworkStateChanged(bool connected)
 void TeacherClassBoard::prevExitClassRoom()
 {
     ClassBoard::prevExitClassRoom();
+    stopMixStreams();
     const ClassEntry *entry = currentClass();
     if (statusOf(entry) == 1 || statusOf(entry) == 2) {
         if (noteBoardPanel())
@@ -799,4 +814,5 @@ void TeacherClassBoard::reset()
         allStepDownButton_->hide();
     cameraOffCount_ = 0;
     teacherOnStage_ = false;
+    killMixTimer();
 }

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class ClassEntry;
@@ -23,6 +24,9 @@ class SlideAdapter;
 class StreamTalkerMonitor;
 class TeacherTimerController;
 class QPushButton;
+class FloatPreviewFrame;
+struct MixStreamConfig;
+struct MixStreamFacts;
 struct OnlineMemberItem;
 
 class TeacherClassBoard : public ClassBoard
@@ -103,6 +107,22 @@ public:
     // The countdown timer: its dialog is made at the first click or when a running one is restored.
     TeacherTimerController *timerController() const { return timer_; }
 
+    // Mixed streams: the teacher's pictures composed on the media service while the class runs.
+    static bool isMixStreamEnabled();
+    void startMixStreams();
+    // Coalesces the triggers of one moment into one new layout 100 ms later, in class only.
+    void updateMixStreams();
+    void doUpdateMixStreams();
+    void mixStreams(const QString &primaryStream, const QString &teacherStream, const QStringList &studentStreams,
+                    float primaryStreamAspectRatio);
+    void mixStreamsForH5(const QString &primaryStream, const QString &teacherStream,
+                         const QStringList &studentStreams, float primaryStreamAspectRatio);
+    void stopMixStreams();
+    bool isMixUpdatePending() const { return mixTimerId_ > 0; }
+    // Where the mix requests go: the media layer's mixer unless replaced.
+    using MixStreamSink = std::function<bool(const MixStreamConfig &)>;
+    void setMixStreamSink(MixStreamSink sink);
+
 signals:
     void signal_unShareScreen();
     void signal_revokeAuthorizeAllUsers();
@@ -154,9 +174,14 @@ public slots:
     void onTeacherKickOff(QString userId);
     // A StreamType of 0 withdraws.
     void controlUserStream(QString userId, StreamType streamType);
+    // Hands the courseware to that student, or (flag false) to nobody, whatever the id.
+    void setAuthorizeCoursware(QString targetId, bool flag);
 
     // The teacher's gather button.
     void slot_openGatherMode();
+
+    void onMixStreamResult(int code, QStringList errorStreams);
+    void slot_largeClassUpdateMixStreams();
 
 protected slots:
     void onEnableStreamTalk(bool enable) override;
@@ -173,10 +198,13 @@ protected slots:
     void postStreamAdded(PlayerEntry *entry) override;
     void postStreamRemoved(PlayerEntry *entry) override;
     void prevExitClassRoom() override;
+    // A camera or microphone turned on or off changes the mixed picture.
+    void onStreamDeviceStatusChanged(QString userId, StreamType type, StreamDeviceStatus status) override;
 
 protected:
     void timerEvent(QTimerEvent *event) override;
     void initContentMode() override;
+    void adjustCapture() override;
     void onCoreVideoCleared() override;
     QObject *currentDocAdapter() override;
     QFrame *createContentFrame() override;
@@ -212,6 +240,11 @@ private:
     void adjustallStepDownButtonSizePos();
     void resetDocuments();
     void resetScreenShare();
+    void killMixTimer();
+    void sendMix(const MixStreamConfig &config);
+    MixStreamFacts mixFacts(const QString &primaryStream, const QString &teacherStream,
+                            const QStringList &studentStreams, float ratio, bool h5) const;
+    FloatPreviewFrame *streamTalkPreviewFrame() const;
 
     std::unique_ptr<SeatBoard> seatBoard_;
     MutiDocManager *docManager_ = nullptr;
@@ -239,4 +272,6 @@ private:
     QString recordServerUrl_;
     int cameraOffCount_ = 0;
     bool teacherOnStage_ = false;
+    int mixTimerId_ = 0;
+    MixStreamSink mixSink_;
 };

@@ -6,6 +6,7 @@
 #include "adapter/imsession/streamsession/StreamSession.h"
 #include "controller/classcontroller/ClassController.h"
 #include "model/User.h"
+#include "modules/authorize/AuthorizeImSession.h"
 #include "modules/red_packet/RedPacketDialog.h"
 #include "modules/screenshare/ScreenshareManager.h"
 #include "modules/screenshare/ScreenshareTool.h"
@@ -49,6 +50,9 @@ void TeacherClassBoard::onShareScreen()
         showToast(AutoCloseToast, QStringLiteral("forbitShareScreenOnLianMai"), 3000);
         return;
     }
+    // The students lose the courseware while the screen covers it.
+    if (revokeCoursewareAuthorization() && authorizeSession())
+        authorizeSession()->sendAuthorize(QString());
     if (!screenshare_)
         screenshare_ = new ScreenshareManager(nullptr);
     if (!screenshare_->selectDialog()) {
@@ -70,6 +74,8 @@ void TeacherClassBoard::onShareScreen()
         session->addStream(classController()->getScreenStreamId(), StreamType(StreamTypeImage | StreamTypeAudio), 1);
     connect(screenshare_.data(), &ScreenshareManager::signal_onStopScreenshare, this,
             &TeacherClassBoard::onSharedScreenCancelled, Qt::UniqueConnection);
+    connect(screenshare_.data(), &ScreenshareManager::signal_largeClassUpdateMixStreams, this,
+            &TeacherClassBoard::slot_largeClassUpdateMixStreams, Qt::UniqueConnection);
     screenshare_->start(screenCapture());
     reportKeyTipParams(QStringLiteral("common"), QStringLiteral("52"), QStringLiteral("screen_share"),
                        {{QStringLiteral("btn_name"), QStringLiteral("startshare")}}, 0,
@@ -99,6 +105,7 @@ void TeacherClassBoard::unshareScreen()
     }
     if (leaveReason() != kNoLeave)
         return;
+    updateMixStreams();
     StreamSession *session = StreamSession::instance();
     if (screenCapture() && classMode() != 3 && session && classController()) {
         session->removeStream(classController()->getScreenStreamId());

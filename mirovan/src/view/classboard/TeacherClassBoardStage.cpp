@@ -16,6 +16,8 @@
 #include "controller/classcontroller/TeacherClassController.h"
 #include "controller/devicecontroller/DeviceController.h"
 #include "model/ClassEntry.h"
+#include "modules/authorize/AuthorizeImSession.h"
+#include "modules/reward/ClassReward.h"
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
@@ -139,7 +141,15 @@ void TeacherClassBoard::revokeUserAuthorization(const QString &userId)
     if (state->isCoursewareAuthorized()) {
         state->setCoursewareAuthorized(false);
         state->notifyCoursewareAuthorized();
+        setAuthorizeCoursware(userId, false);
     }
+}
+
+void TeacherClassBoard::setAuthorizeCoursware(QString targetId, bool flag)
+{
+    qDebug() << "TeacherClassBoard::setAuthorizeCoursware" << "targetId" << targetId << "flag" << flag;
+    if (AuthorizeImSession *session = authorizeSession())
+        session->sendAuthorize(flag ? targetId : QString());
 }
 
 void TeacherClassBoard::lowerHand(const QString &userId)
@@ -268,6 +278,14 @@ void TeacherClassBoard::slotMemberOffline(QString uid, bool isLogout)
 void TeacherClassBoard::onNetSessionResumed()
 {
     qDebug() << "TeacherClassBoard::onNetSessionResumed";
+    if (ClassReward *reward = context() ? context()->getClassReward() : nullptr)
+        reward->getRewardFromServer();
+    if (classMode() == 3 && getCurrentClassStatus() == 2)
+        updateMixStreams();
+    // Whoever held the courseware may have missed the hand-overs while the session was down.
+    if (AuthorizeImSession *session = authorizeSession())
+        session->sendAuthorize(QString());
+    timer_->syncToAll();
 }
 
 void TeacherClassBoard::slot_TeacherCammeraToggle(bool bisOpen)
@@ -418,6 +436,7 @@ void TeacherClassBoard::postStreamAdded(PlayerEntry *entry)
     if (entry->playMode == 0 || !entry->user)
         return;
     qDebug().noquote() << "TeacherClassBoard::postStreamAdded:" + entry->streamUrl;
+    updateMixStreams();
     const QString uid = entry->user->getId();
     const bool partial = classMode() == 4 && config("smallClassMode") == QLatin1String("partial");
     StreamSession *session = StreamSession::instance();
@@ -652,6 +671,7 @@ void TeacherClassBoard::stopCurrentStreamTalkToUser(QString userId)
     streamTalkStreamNames.clear();
     removeUserPlayer(userId);
     stopStreamTalkerMonitor();
+    updateMixStreams();
 }
 
 void TeacherClassBoard::removeUserPlayer(const QString &userId)

@@ -53,6 +53,7 @@ ImFrame *ExploreFrame::createImFrame()
 {
     auto *frame = new ImFrame(this);
     frame->setup();
+    imFrame_ = frame;
     chatWebView_ = frame->chatView();
     if (ClientContext *context = ClientContext::instance())
         context->setChatWebView(chatWebView_);

@@ -21,6 +21,9 @@ public:
     virtual void setActorsPreviewFrame(QWidget *container);
     virtual void showFullScreen();
     virtual void showNormal();
+    // The class page has finished its set-up, and is being reset (after reset()).
+    virtual void onPageSetupFinished() {}
+    virtual void onPageReset() {}
     virtual void undockImFrame() {}
     virtual void dockImFrame() {}
     virtual void cancelHandsUp() {}

@@ -15,6 +15,9 @@
 #include "view/common/ToastTipManager.h"
 
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace mainwindowtest;
@@ -148,6 +151,45 @@ TEST_F(StudentGroupDialogTest, AuthorisationKeepsToItsLimits)
         EXPECT_TRUE(ToastTipManager::instance()->isToastShown(lowVersion));
     }
     EXPECT_FALSE(users->getOrCreateUserState("12")->isCoursewareAuthorized());
+}
+
+// The courseware goes to one student at a time through the teacher's board: the hand-over and
+// its withdrawal reach the class, the page hears of the student, a second holder is refused.
+TEST_F(StudentGroupDialogTest, TheCoursewareGoesToOneStudentThroughTheTeachersBoard)
+{
+    teach();
+    QList<QJsonObject> handOvers;
+    DefaultImSession *session = DefaultImSession::instance();
+    ASSERT_NE(session, nullptr);
+    session->classStarted(true);
+    session->startSession();
+    session->setSendObserver([&](const QString &message, const QString &) {
+        const QJsonObject json = QJsonDocument::fromJson(message.toUtf8()).object();
+        if (json.value("api").toString() == QLatin1String("authorizeCoursware"))
+            handOvers << json.value("command").toObject();
+    });
+    UserManager *users = UserManager::instance();
+    for (const char *id : {"11", "12"})
+        users->addOrUpdateUser(id, QString("Name %1").arg(id), "student", QString(), QString())->setVersion(5);
+    QSignalSpy updated(dialog.data(), &StudentGroupDialog::signal_notifyUpdateUI);
+
+    EXPECT_TRUE(call("authorizeCoursware", Q_ARG(QString, "11"), Q_ARG(bool, true)));
+    EXPECT_TRUE(users->getOrCreateUserState("11")->isCoursewareAuthorized());
+    ASSERT_EQ(handOvers.size(), 1);
+    EXPECT_EQ(handOvers.last().value("studentidlist").toArray(), QJsonArray{"11"});
+    EXPECT_EQ(updated.count(), 1);
+
+    const QString maxOne = UISettings::instance()->getString("authorizeCourswareMaxNum").arg(1);
+    EXPECT_TRUE(call("authorizeCoursware", Q_ARG(QString, "12"), Q_ARG(bool, true)));
+    EXPECT_TRUE(ToastTipManager::instance()->isToastShown(maxOne));
+    EXPECT_FALSE(users->getOrCreateUserState("12")->isCoursewareAuthorized());
+    EXPECT_EQ(handOvers.size(), 1);
+
+    EXPECT_TRUE(call("authorizeCoursware", Q_ARG(QString, "11"), Q_ARG(bool, false)));
+    session->setSendObserver({});
+    EXPECT_FALSE(users->getOrCreateUserState("11")->isCoursewareAuthorized());
+    ASSERT_EQ(handOvers.size(), 2);
+    EXPECT_EQ(handOvers.last().value("studentidlist").toArray(), QJsonArray{""}); // nobody holds it
 }
 
 TEST_F(StudentGroupDialogTest, ASavedGroupingReplacesTheGroupsAndGoesToTheRoom)

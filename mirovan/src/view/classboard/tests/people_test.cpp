@@ -15,6 +15,13 @@
 #include "view/memberlist/StudentRankWebView.h"
 #include "view/gather/GatherManager.h"
 #include "view/snapshootview/TakeSnapshootView.h"
+#include "view/snapshootview/SnappopupMenu.h"
+#include "view/ClassRoomPage.h"
+#include "view/chatviews/ChatInputFrame.h"
+#include "view/exploreframe/ExploreFrame.h"
+#include "view/exploreframe/ImFrame.h"
+
+#include <QPushButton>
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -196,4 +203,52 @@ TEST_F(PeopleTest, TheTeachersGatherButtonOpensGatherModeOnlyInTheRoom)
     context()->getRunTimeState()->setInRoom(true);
     emit NotificationCenter::instance()->signal_massClicked();
     EXPECT_TRUE(qortest::waitUntil([&] { return board->gatherManager()->isOpen(); }, 20000));
+}
+
+// A closed popup deletes itself later, from the event loop's deferred deletions.
+bool deleted(const QPointer<SnappopupMenu> &menu)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return menu.isNull();
+}
+
+TEST_F(PeopleTest, TheOneToOneChatsSnapshotMenuOpensClosesAndHandsTheSnapshotToTheBoard)
+{
+    startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", "student");
+    QJsonObject json = classJson("c1", 2);
+    json.insert("category", "1vs1");
+    enterClass(json);
+    context()->setClassMode(QStringLiteral("1vs1"));
+    ASSERT_EQ(context()->getClassMode(), 1);
+    ASSERT_TRUE(joinAndWait());
+    ClassRoomPage *page = window()->classRoomPage();
+    ASSERT_NE(page->exploreFrame(), nullptr);
+    ChatInputFrame *input = page->exploreFrame()->imFrame()->inputFrame();
+    ASSERT_NE(input, nullptr);
+    page->exploreFrame()->show();
+    auto *button = input->findChild<QPushButton *>(QStringLiteral("snapShotButton"));
+    ASSERT_NE(button, nullptr);
+
+    button->click();
+    QPointer<SnappopupMenu> menu = input->snapPopupMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(menu->parentWidget(), window());
+    EXPECT_EQ(menu->size(), QSize(138, 84));
+    // Above the button, 5 pixels higher.
+    EXPECT_EQ(menu->geometry().bottom() + 1, button->mapToGlobal(QPoint(0, 0)).y() - 5);
+    button->click(); // a second click closes it
+    EXPECT_FALSE(menu->isVisible());
+    ASSERT_TRUE(qortest::waitUntil([&] { return deleted(menu); }));
+
+    button->click();
+    menu = input->snapPopupMenu();
+    ASSERT_NE(menu, nullptr);
+    auto *normal = menu->findChild<QPushButton *>(QStringLiteral("normalSnapButton"));
+    ASSERT_NE(normal, nullptr);
+    normal->click();
+    ClassBoard *board = page->classBoard();
+    ASSERT_TRUE(qortest::waitUntil([&] { return board->snapshotTool() != nullptr; }));
+    EXPECT_EQ(board->snapshotTool()->provider(), "im");
+    ASSERT_TRUE(qortest::waitUntil([&] { return deleted(menu); }));
 }

@@ -2,6 +2,7 @@
 
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/UserState.h"
+#include "view/exploreframe/ImFrame.h"
 #include "view/exploreframe/StudentLargeClassExploreFrame.h"
 
 #include <QPushButton>
@@ -58,6 +59,17 @@ TEST_F(StudentLargeClassTest, TheHandStaysUpWithItsCountdownAndLinkUpsEndLowerIt
     EXPECT_TRUE(column->handsUpButton()->isHidden());
     EXPECT_FALSE(UserManager::instance()->getCurrentUserState()->isHandUp());
     EXPECT_TRUE(column->countdownLabel()->isHidden());
+}
+
+TEST_F(StudentLargeClassTest, TheStudentsChatStaysInItsColumnAcrossPageSetUpAndReset)
+{
+    QWidget *chatHolder = column->imFrame()->parentWidget();
+    column->onPageSetupFinished();
+    EXPECT_EQ(column->chatWindow(), nullptr);
+    EXPECT_EQ(column->imFrame()->parentWidget(), chatHolder);
+    column->reset();
+    column->onPageReset();
+    EXPECT_EQ(column->imFrame()->parentWidget(), chatHolder);
 }
 
 } // namespace
