@@ -5,13 +5,16 @@
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "controller/classcontroller/ClassController.h"
+#include "docmanager/AudioArrivedUsers.h"
 #include "mirovan/ReportBeacons.h"
 #include "view/MainWindowPreviewFrame.h"
 #include "view/classboard/ClassBoard.h"
+#include "view/memberlist/StudentRankWebView.h"
 #include "view/previewframe/VideoCanvas.h"
 #include "win32/msg/Messages.h"
 
 #include <QSignalSpy>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace mainwindowtest;
@@ -139,6 +142,24 @@ TEST_F(MainWindowTest, BusinessJoinBuildsThePageJoinsTheRoomAndGetsReady)
     EXPECT_TRUE(window()->isFullScreen());
     EXPECT_EQ(context()->getConfigValue("imserverUrl"), "http://127.0.0.1:1/im/");
     EXPECT_TRUE(log.contains("MainWindow::onClassRoomReady"));
+    // The class's reward total is asked for once the join is accepted.
+    EXPECT_EQ(join->rewardRequests, (QList<QStringList>{{entry->getClassUniqueId(), QString()}}));
+}
+
+TEST_F(MainWindowTest, LocalDataNotReadInTimeIsReportedAndTheJoinGoesOn)
+{
+    startClient();
+    enterClass(classJson());
+    // Without a local store nothing answers the read: only the time-out continues.
+    SafeSingletonEx<StateLocalSaver>::destroyInstance();
+    ReportBeacons beacons;
+    ASSERT_TRUE(joinAndWait());
+    EXPECT_TRUE(qortest::waitUntil([&] {
+        for (const qortest::Beacon &beacon : beacons.with("itype", "error"))
+            if (QUrl::fromPercentEncoding(beacon.value("extra").toUtf8()) == "load-ClassLocalData-TimeOut")
+                return true;
+        return false;
+    }));
 }
 
 TEST_F(MainWindowTest, ASecondJoinWhileTheLocalDataLoadsIsIgnored)
@@ -280,6 +301,19 @@ TEST_F(MainWindowTest, LeaveReasonsExitRejoinOrReturnToTheStartPage)
         stopClient();
         fresh();
     }
+}
+
+TEST_F(MainWindowTest, LeavingStopsTheRankingAndForgetsTheClassesArrivedAudio)
+{
+    startClient();
+    enterClass(classJson());
+    ASSERT_TRUE(joinAndWait());
+    StudentRankDatas::instance()->start();
+    markUserAudioArrived(audioArrivedUsers(), "s7");
+    emit NotificationCenter::instance()->signal_leaveRoom(context()->getCurrentClass(), LeaveFromNormal);
+    ASSERT_TRUE(qortest::waitUntil([&] { return page->isVisible() && !window()->classRoomPage(); }, 10000));
+    EXPECT_FALSE(StudentRankDatas::instance()->isStarted());
+    EXPECT_TRUE(audioArrivedUsers().isEmpty());
 }
 
 TEST_F(MainWindowTest, ForcedLogoutShowsItsTipAndLeavesAsTheUsersExit)

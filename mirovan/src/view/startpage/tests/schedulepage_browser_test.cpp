@@ -1,5 +1,6 @@
 // The start page and its web windows on the real browser: the two-phase close, clicks of the
 // header strip reaching the page, scripts the page is sent, and titles the pages give.
+#include "adapter/imsession/NotificationCenter.h"
 #include "modules/cef-web-view/tests/BrowserFixture.h"
 #include "view/showcefview/KivraWorkbench.h"
 #include "view/showcefview/ShowCefView.h"
@@ -44,6 +45,29 @@ TEST_F(SchedulePageBrowserTest, CloseAsksTheBrowserFirstAndClosesOnItsConsent)
     EXPECT_EQ(gone.count(), 0);
     // The browser agrees from the event loop; the page closes and is deleted.
     EXPECT_TRUE(qortest::waitUntil([&] { return page.isNull(); }, 15000));
+}
+
+TEST_F(SchedulePageBrowserTest, LoopbackPagesJoinEntersTheClassAndTheUsersExitReturnsToThePage)
+{
+    ASSERT_TRUE(startOnThePage());
+    // The page joins as its bridge lets it: the class as JSON, with the page's callback.
+    const QString script = QStringLiteral("join(%1); 1").arg(contexttest::jsonText(classJson()));
+    ASSERT_EQ(evalValue(page->webView(), script), QVariant(1));
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        return window() && window()->classRoomPage() && window()->classRoomPage()->isReady();
+    }, 20000));
+    ASSERT_EQ(join->joins.size(), 1);
+    EXPECT_EQ(join->joins[0].classEntryId, "c1");
+    EXPECT_EQ(join->joins[0].roomName, "Lesson");
+    EXPECT_TRUE(window()->isInClassRoom());
+    EXPECT_FALSE(page->isVisible());
+
+    // The user's exit of a class the page joined goes back to the page, not out of the program.
+    emit NotificationCenter::instance()->signal_leaveRoom(context()->getCurrentClass(), LeaveFromNormal);
+    ASSERT_TRUE(qortest::waitUntil([&] { return page->isVisible() && !window()->classRoomPage(); }, 20000));
+    EXPECT_EQ(context()->getCurrentClass(), nullptr);
+    EXPECT_FALSE(window()->isInClassRoom());
+    EXPECT_NE(MainWindow::instance(), nullptr);
 }
 
 TEST_F(SchedulePageBrowserTest, HeaderStripClicksThePageWhereItIsPressed)
