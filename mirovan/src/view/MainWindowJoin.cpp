@@ -486,7 +486,7 @@ void MainWindow::leaveClassRoom(eLeaveFrom reason)
         if (finalReason == LeaveFromDisplayChanged) {
             setFixedSize(1080, 650);
             const QRect screen = ScreenMetrics::screenGeometry(this);
-            move(screen.center() - QPoint(540, 325));
+            move(screen.x() + (screen.width() - 1080) / 2, screen.y() + (screen.height() - 650) / 2);
         }
     }
     if (isRejoinReason(finalReason))
