@@ -70,6 +70,35 @@ TEST_F(SchedulePageBrowserTest, LoopbackPagesJoinEntersTheClassAndTheUsersExitRe
     EXPECT_NE(MainWindow::instance(), nullptr);
 }
 
+TEST_F(SchedulePageBrowserTest, PageIsToldWhenAnInstitutionsClassItJoinedIsLeft)
+{
+    ASSERT_TRUE(startOnThePage());
+    QJsonObject entry = classJson();
+    entry.insert("institutionId", 7);
+    ASSERT_EQ(evalValue(page->webView(), QStringLiteral("join(%1); 1").arg(contexttest::jsonText(entry))), QVariant(1));
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        return window() && window()->classRoomPage() && window()->classRoomPage()->isReady();
+    }, 20000));
+    // The institution's class goes the light way: no business join.
+    EXPECT_TRUE(join->joins.isEmpty());
+    emit NotificationCenter::instance()->signal_leaveRoom(context()->getCurrentClass(), LeaveFromNormal);
+    ASSERT_TRUE(qortest::waitUntil([&] { return page->isVisible() && !window()->classRoomPage(); }, 20000));
+    // The page's callback hears of the leave with the class and the user.
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        for (const QJsonValue &notice : pageLog(page->webView()))
+            if (notice.toObject().value("notify") == "leaveClassRoom")
+                return true;
+        return false;
+    }, 20000)) << QJsonDocument(pageLog(page->webView())).toJson().toStdString();
+    for (const QJsonValue &notice : pageLog(page->webView())) {
+        if (notice.toObject().value("notify") != "leaveClassRoom")
+            continue;
+        const QJsonObject body = notice.toObject().value("body").toObject();
+        EXPECT_EQ(body.value("room_id").toVariant().toString(), "c1");
+        EXPECT_EQ(body.value("userid").toVariant().toString(), "u1");
+    }
+}
+
 TEST_F(SchedulePageBrowserTest, HeaderStripClicksThePageWhereItIsPressed)
 {
     ASSERT_TRUE(startOnThePage());
