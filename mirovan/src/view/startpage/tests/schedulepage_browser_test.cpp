@@ -1,6 +1,7 @@
 // The start page and its web windows on the real browser: the two-phase close, clicks of the
 // header strip reaching the page, scripts the page is sent, and titles the pages give.
 #include "adapter/imsession/NotificationCenter.h"
+#include "model/User.h"
 #include "modules/cef-web-view/tests/BrowserFixture.h"
 #include "view/showcefview/KivraWorkbench.h"
 #include "view/showcefview/ShowCefView.h"
@@ -45,6 +46,21 @@ TEST_F(SchedulePageBrowserTest, CloseAsksTheBrowserFirstAndClosesOnItsConsent)
     EXPECT_EQ(gone.count(), 0);
     // The browser agrees from the event loop; the page closes and is deleted.
     EXPECT_TRUE(qortest::waitUntil([&] { return page.isNull(); }, 15000));
+}
+
+TEST_F(SchedulePageBrowserTest, LoadedStartPageGetsTheUsersQueryButTheLogNeverShowsIt)
+{
+    qortest::LogCapture log;
+    ASSERT_TRUE(startOnThePage());
+    const User *user = context()->getCurrentUser();
+    ASSERT_FALSE(pages->queries("/start/index.html").isEmpty());
+    EXPECT_TRUE(pages->queries("/start/index.html").last().contains("mobile=13812345678"));
+    // The page has reported its title, while loading its address.
+    ASSERT_TRUE(qortest::waitUntil([&] { return log.contains("BrowserHandler::OnTitleChange"); }, 15000));
+    for (const QString &line : log.messages()) {
+        EXPECT_FALSE(line.contains("token=" + user->getToken())) << line.toStdString();
+        EXPECT_FALSE(line.contains("13812345678")) << line.toStdString();
+    }
 }
 
 TEST_F(SchedulePageBrowserTest, LoopbackPagesJoinEntersTheClassAndTheUsersExitReturnsToThePage)
