@@ -2,16 +2,13 @@
 // signalling servers, in this process on the private display: a student in a running class sees
 // the class's title and id in the header and its clock running; the refresh question masks the
 // window and refreshes the class only when confirmed; the exit question leaves only when confirmed.
-#include "BusinessServer.h"
+#include "ClassPeers.h"
 #include "CommandLineParser.h"
-#include "SignallingServer.h"
-#include "TestSupport.h"
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "modules/screenshare/ScreenMask.h"
 #include "streamcontextmanager/StreamContextManager.h"
 #include "tests/ContextFixture.h"
-#include "tests/StartupFixture.h"
 #include "utils/uisettings/UISettings.h"
 #include "view/ClassRoomPage.h"
 #include "view/MainViewsCenter.h"
@@ -41,28 +38,19 @@ protected:
         QString why;
         if (!qortest::SignallingServer::available(&why))
             GTEST_SKIP() << why.toStdString();
-        ASSERT_TRUE(signalling.start()) << signalling.error().toStdString();
-        // The canned class c1 running for a minute, with the signalling peer as its server.
-        QFile file(qortest::BusinessServer::defaultDataFile());
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        QJsonObject data = QJsonDocument::fromJson(file.readAll()).object();
-        QJsonObject classConfig = data.value("classConfig").toObject();
-        classConfig.insert("imserverUrl", signalling.address() + "/");
-        data.insert("classConfig", classConfig);
-        QJsonArray classes = data.value("classes").toArray();
-        QJsonObject c1 = classes.at(0).toObject();
-        c1.insert("status", 1); // the server's "in class"
-        c1.insert("actual_start_time",
-                  QDateTime::currentDateTime().addSecs(-65).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-        classes.replace(0, c1);
-        data.insert("classes", classes);
-        const QString dataFile = temp->filePath("business-data.json");
-        ASSERT_TRUE(qortest::writeFile(dataFile, QJsonDocument(data).toJson()));
-        business = std::make_unique<qortest::BusinessServer>(dataFile);
-        ASSERT_TRUE(business->start());
-        writeAppFile("app.ini", R"({"appId":"demo","startMode":"web","language":"en","evniornment":"test",)"
-                                R"("filelevel":"1","imSdkType":"1","streamService":"km","configServerUrl":")" +
-                                    business->url("/").toUtf8() + "\"," + kLocalDnsCheck + "}");
+        // The canned class c1 running for a minute.
+        peers.start(temp->path(), [](QJsonObject &data) {
+            QJsonArray classes = data.value("classes").toArray();
+            QJsonObject c1 = classes.at(0).toObject();
+            c1.insert("status", 1); // the server's "in class"
+            c1.insert("actual_start_time",
+                      QDateTime::currentDateTime().addSecs(-65).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+            classes.replace(0, c1);
+            data.insert("classes", classes);
+        });
+        if (HasFatalFailure())
+            return;
+        writeAppFile("app.ini", peers.appIni());
         static QTemporaryDir runtime;
         qputenv("QOR_RUNTIME_DIR", QFile::encodeName(runtime.path()));
         answerer = std::make_unique<mainwindowtest::DialogAnswerer>();
@@ -113,18 +101,12 @@ protected:
         return page && page != other && page->isReady() ? page : nullptr;
     }
 
-    bool signallingRoomHas(const QString &text)
-    {
-        return QJsonDocument(signalling.state()).toJson(QJsonDocument::Compact).contains(text.toUtf8());
-    }
-
     static QToolButton *button(ClassRoomPage *page, const char *name)
     {
         return page->headerBar()->findChild<QToolButton *>(QLatin1String(name));
     }
 
-    qortest::SignallingServer signalling;
-    std::unique_ptr<qortest::BusinessServer> business;
+    ClassPeers peers;
     std::unique_ptr<mainwindowtest::DialogAnswerer> answerer;
     QPointer<SchedulePage> startPage;
 };
@@ -137,8 +119,8 @@ TEST_F(ClassroomBarsEndToEnd, RunningClassShowsTitleAndClockAndRefreshAndExitAsk
     ClassRoomPage *page = readyPage();
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(context()->getCurrentClass()->getStatus(), 2);
-    EXPECT_EQ(business->requestCount("/brisova/class/join"), 1);
-    ASSERT_TRUE(qortest::waitUntil([&] { return signallingRoomHas("c1"); }, 30000));
+    EXPECT_EQ(peers.business->requestCount("/brisova/class/join"), 1);
+    ASSERT_TRUE(qortest::waitUntil([&] { return peers.roomStateHas("c1"); }, 30000));
 
     // The header: the title with the id, and the clock of a class running for over a minute.
     const auto *title = page->headerBar()->findChild<QLabel *>(QStringLiteral("classNameLabel"));
@@ -178,7 +160,7 @@ TEST_F(ClassroomBarsEndToEnd, RunningClassShowsTitleAndClockAndRefreshAndExitAsk
     page = readyPage(refreshedPage.data());
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(log.contains("MainWindow::leaveClassRoom: 10"));
-    EXPECT_EQ(business->requestCount("/brisova/class/join"), 2);
+    EXPECT_EQ(peers.business->requestCount("/brisova/class/join"), 2);
     EXPECT_FALSE(MainWindow::instance()->screenMask()->isVisible());
 
     // Exit: refused, the student stays; confirmed, the class is left and, joined from the launch
