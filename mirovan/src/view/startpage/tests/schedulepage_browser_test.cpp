@@ -157,6 +157,19 @@ TEST_F(SchedulePageBrowserTest, WebWindowLoadsTheAddressWithItsQuery)
     EXPECT_TRUE(qortest::waitUntil([&] { return window->webView()->url().endsWith("?x=1&lang=en"); }, 15000));
 }
 
+TEST_F(SchedulePageBrowserTest, WebWindowClosedByItsPageIsForgottenByTheStartPage)
+{
+    startClient();
+    page->slot_showCefView(request(pages->url("/bridge/index.html"), "Title"));
+    QPointer<ShowCefView> window = qobject_cast<ShowCefView *>(page->cefViews().last());
+    ASSERT_FALSE(window.isNull());
+    ASSERT_EQ(evalValue(window->webView(), QStringLiteral("1")), QVariant(1));
+    // The page asks the browser to close its window; the window closes without waiting.
+    window->webView()->executeJavaScript(QStringLiteral("window.close();"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return window.isNull(); }, 20000));
+    EXPECT_TRUE(page->cefViews().isEmpty());
+}
+
 TEST_F(SchedulePageBrowserTest, WebWindowTitleIsSetOnce)
 {
     startClient();
