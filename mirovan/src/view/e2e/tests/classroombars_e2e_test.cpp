@@ -20,6 +20,7 @@
 #include "view/tests/MainWindowFixture.h"
 
 #include <QDateTime>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -74,7 +75,10 @@ protected:
     {
         startLocalStore();
         ASSERT_TRUE(ClientContext::initialize());
+        // The interface tables as the start-up loads them.
         UISettings *ui = UISettings::instance();
+        ui->loadBackgrounds(QStringLiteral(":/json/scripts/background.json"));
+        ui->loadDimensions(QStringLiteral(":/json/scripts/dimen.json"));
         ui->setLanguage(QStringLiteral("en"));
         ui->loadStrings(QStringLiteral(":/json/scripts/string-en.json"), QStringLiteral("en"));
         const QString user = R"({"id":"s1","name":"Student One","type":"student","token":"tok-s1"})";
@@ -135,6 +139,18 @@ TEST_F(ClassroomBarsEndToEnd, RunningClassShowsTitleAndClockAndRefreshAndExitAsk
         << clock->clockText().toStdString();
     const QString first = clock->clockText();
     EXPECT_TRUE(qortest::waitUntil([&] { return clock->clockText() != first; }, 20000));
+    // As painted: the header's colour, and the title's light text on it. (The class's see-through
+    // overlay covers the display's picture without a compositor.)
+    const QImage shot = page->headerBar()->grab().toImage();
+    qortest::saveArtefact(shot, QStringLiteral("classroom-student-header"));
+    ASSERT_EQ(shot.size(), page->headerBar()->size());
+    EXPECT_EQ(QColor(shot.pixel(2, 2)), QColor(69, 73, 97));
+    const QRect titleArea(title->mapTo(page->headerBar(), QPoint(0, 0)), title->size());
+    int lightPixels = 0;
+    for (int y = titleArea.top(); y <= titleArea.bottom(); ++y)
+        for (int x = titleArea.left(); x <= titleArea.right(); ++x)
+            lightPixels += qGray(shot.pixel(x, y)) > 140 ? 1 : 0;
+    EXPECT_GT(lightPixels, 20);
 
     // Refresh: refused, nothing happens; confirmed, the window is masked and the class refreshed.
     QToolButton *refresh = button(page, "refreshClassroomButton");
