@@ -1,9 +1,12 @@
-// Start-up time of the client: from the process start to the first paint of its start page,
-// beside a bare Qt widgets program that shows one widget and reports its first paint, measured
-// alternately in one run on a private Xvfb display (the program starts one itself when there is
-// no display). Prints the median and the 90th percentile of both and their ratio.
+// Start-up time of the client: from the process start to the first paint of its start page, and
+// to its loopback start page loaded in the browser, beside a bare Qt widgets program that shows
+// one widget and reports its first paint, measured alternately in one run on a private Xvfb
+// display (the program starts one itself when there is no display). Prints the median and the
+// 90th percentile of each and their ratios to the bare program.
 //   bench_startup [runs]        (default 15)
 //   bench_startup --bare        the baseline program itself
+#include "pages/PageServer.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -96,11 +99,19 @@ int main(int argc, char **argv)
     const QString client = root.filePath("app/mirovanbench");
     QFile::copy(QStringLiteral(QOR_BIN_DIR) + "/mirovan", client);
     QFile::setPermissions(client, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    QFile ini(root.filePath("app/app.ini"));
-    ini.open(QIODevice::WriteOnly);
-    ini.write(R"({"appId":"demo","startMode":"web","evniornment":"test","filelevel":"1","imSdkType":"1",)"
-              R"("streamService":"km","dnsCheckOwnHosts":"localhost","dnsCheckProbeHosts":"localhost"})");
-    ini.close();
+    // The loopback start page for the second figure.
+    qortest::PageServer pages;
+    if (!pages.start()) {
+        std::fprintf(stderr, "page server did not start\n");
+        return 1;
+    }
+    const auto writeIni = [&](const QByteArray &startPage) {
+        QFile ini(root.filePath("app/app.ini"));
+        ini.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        ini.write(R"({"appId":"demo","startMode":"web","evniornment":"test","filelevel":"1","imSdkType":"1",)"
+                  R"("streamService":"km","dnsCheckOwnHosts":"localhost","dnsCheckProbeHosts":"localhost")" +
+                  (startPage.isEmpty() ? QByteArray() : ",\"startPageUrl\":\"" + startPage + "\"") + "}");
+    };
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("QOR_APP_DIR", root.filePath("app"));
@@ -111,13 +122,15 @@ int main(int argc, char **argv)
     env.insert("HOME", root.path());
     const QString logs = root.filePath("data/mirovanbench/logs");
 
-    const auto clientPainted = [&](QProcess &) {
-        for (const QString &name : QDir(logs).entryList({"nbc_*.txt"}, QDir::Files)) {
-            QFile log(QDir(logs).filePath(name));
-            if (log.open(QIODevice::ReadOnly) && log.readAll().contains("SchedulePage::paintEvent: first paint"))
-                return true;
-        }
-        return false;
+    const auto clientLogged = [&](const char *line) {
+        return [&logs, line](QProcess &) {
+            for (const QString &name : QDir(logs).entryList({"nbc_*.txt"}, QDir::Files)) {
+                QFile log(QDir(logs).filePath(name));
+                if (log.open(QIODevice::ReadOnly) && log.readAll().contains(line))
+                    return true;
+            }
+            return false;
+        };
     };
     QByteArray bareOutput;
     const auto barePainted = [&](QProcess &p) {
@@ -126,24 +139,36 @@ int main(int argc, char **argv)
     };
 
     std::vector<double> clientTimes;
+    std::vector<double> loadedTimes;
     std::vector<double> bareTimes;
+    const QByteArray startPage = pages.url(QStringLiteral("/start/index.html")).toUtf8();
     for (int i = 0; i < runs; ++i) {
         bareOutput.clear();
         const double bare = timeTo(QString::fromLocal8Bit(argv[0]), {"--bare"}, env, barePainted);
         QDir(logs).removeRecursively();
-        const double full = timeTo(client, {}, env, clientPainted);
-        if (bare < 0 || full < 0) {
-            std::fprintf(stderr, "run %d: no first paint (bare %.1f ms, client %.1f ms)\n", i, bare, full);
+        writeIni(QByteArray());
+        const double full = timeTo(client, {}, env, clientLogged("SchedulePage::paintEvent: first paint"));
+        QDir(logs).removeRecursively();
+        writeIni(startPage);
+        const double loaded = timeTo(client, {}, env, clientLogged("SchedulePage::webViewLoadFinished"));
+        if (bare < 0 || full < 0 || loaded < 0) {
+            std::fprintf(stderr, "run %d: not there (bare %.1f ms, client %.1f ms, page loaded %.1f ms)\n", i, bare,
+                         full, loaded);
             return 1;
         }
         bareTimes.push_back(bare);
         clientTimes.push_back(full);
+        loadedTimes.push_back(loaded);
     }
     const double clientMedian = percentile(clientTimes, 0.5);
+    const double loadedMedian = percentile(loadedTimes, 0.5);
     const double bareMedian = percentile(bareTimes, 0.5);
     std::printf("start page first paint: median %.1f ms, p90 %.1f ms (%d runs)\n", clientMedian,
                 percentile(clientTimes, 0.9), runs);
+    std::printf("loopback start page loaded: median %.1f ms, p90 %.1f ms\n", loadedMedian,
+                percentile(loadedTimes, 0.9));
     std::printf("bare widget first paint: median %.1f ms, p90 %.1f ms\n", bareMedian, percentile(bareTimes, 0.9));
-    std::printf("ratio (median): %.2f\n", clientMedian / bareMedian);
+    std::printf("ratio (median), first paint: %.2f, page loaded: %.2f\n", clientMedian / bareMedian,
+                loadedMedian / bareMedian);
     return 0;
 }

@@ -21,6 +21,8 @@
 #include "utils/viewutility/ViewUtility.h"
 #include "view/MainViewsCenter.h"
 #include "view/MainWindow.h"
+#include "view/chatviews/ChannelConfig.h"
+#include "view/chatviews/ChatWebView.h"
 #include "view/classboard/AssistantClassBoard.h"
 #include "view/exploreframe/QMTExploreFrame.h"
 #include "view/exploreframe/SmallClassDockExploreFrame.h"
@@ -53,6 +55,21 @@ const ClassEntry *currentClass()
 {
     return context() ? context()->getCurrentClass() : nullptr;
 }
+
+// The teacher's tool requests on the hub, each queued to the teacher board's slot of that
+// signature, so that the tool case's popup has closed before a tool opens.
+struct ToolRelay
+{
+    const char *signal;
+    const char *slot;
+};
+const ToolRelay kTeacherToolRelays[] = {
+    {SIGNAL(signal_addWhiteBoard()), SLOT(newWhiteBoard())},
+    {SIGNAL(signal_onlineTest()), SLOT(openOnlineTest())},
+    {SIGNAL(signal_startTestFromApp(QString, QString)), SLOT(onOnlineTestStartFromApp(QString, QString))},
+    {SIGNAL(signal_OpenNormalRedPacket(int)), SLOT(OpenNormalRedPacket(int))},
+    {SIGNAL(signal_randomRollCall()), SLOT(slot_randomRollCall())},
+};
 
 } // namespace
 
@@ -127,6 +144,10 @@ void ClassRoomPage::setup()
             &FloatExploreFrame::slot_UnfinishedClassJoin);
     connect(classBoard_, &ClassBoard::signal_leave, floatExploreFrame_, &FloatExploreFrame::slot_ClassLeave);
     connect(classBoard_, &ClassBoard::signal_ready, floatExploreFrame_, &FloatExploreFrame::slot_ClassboardReady);
+    // The share-screen button and the board's share state are wired by the teacher board's
+    // attacheExploreFrame below.
+    if (currentUser() && currentUser()->isTeacher())
+        connectTeacherTools();
 
     auto *column = new QVBoxLayout(this);
     column->setSpacing(0);
@@ -230,14 +251,34 @@ ActorsPreviewFrame *ClassRoomPage::createActorsPreviewFrame(bool largeGroup)
     return new ActorsSmall32ClassPreviewFrameFlexible;
 }
 
+void ClassRoomPage::connectTeacherTools()
+{
+    NotificationCenter *hub = NotificationCenter::instance();
+    const QMetaObject *board = classBoard_->metaObject();
+    for (const ToolRelay &relay : kTeacherToolRelays) {
+        // SLOT() prefixes the signature with its method code.
+        const QByteArray slot = QMetaObject::normalizedSignature(relay.slot + 1);
+        if (board->indexOfSlot(slot.constData()) < 0) {
+            qWarning().noquote() << "ClassRoomPage::setup: the board has no slot" << slot << "for"
+                                 << QByteArray(relay.signal + 1);
+            continue;
+        }
+        connect(hub, relay.signal, classBoard_, relay.slot, Qt::QueuedConnection);
+    }
+}
+
 void ClassRoomPage::classBoardReady()
 {
     qDebug() << "ClassRoomPage::classBoardReady";
     setEnabled(true);
-    // The chat view comes with the explore frames; its page is loaded into it once it exists.
-    if (exploreFrame_ && !exploreFrame_->imController())
+    // The chat view comes with the explore frames; its page is loaded now that the class is on.
+    ChatWebView *chat = exploreFrame_ ? exploreFrame_->imController()
+                                      : floatExploreFrame_ ? floatExploreFrame_->imController() : nullptr;
+    if (chat)
+        chat->initPage(getImPageUrl());
+    else if (exploreFrame_)
         qCritical() << "exploreFrame-is-not-null-but-imController-is-null";
-    else if (!exploreFrame_ && floatExploreFrame_ && !floatExploreFrame_->imController())
+    else
         qCritical() << "floatexploreFrame-is-not-null-but-imController-is-null";
     if (exploreFrame_)
         exploreFrame_->classBoardReady();

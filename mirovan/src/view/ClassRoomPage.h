@@ -62,6 +62,7 @@ private:
     ClassBoard *createClassBoard(bool largeGroup, bool sameCity);
     void createExploreFrames(bool largeGroup, QWidget *content);
     ActorsPreviewFrame *createActorsPreviewFrame(bool largeGroup);
+    void connectTeacherTools();
 
     ExploreFrame *exploreFrame_ = nullptr;
     FloatExploreFrame *floatExploreFrame_ = nullptr;

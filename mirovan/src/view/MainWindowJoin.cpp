@@ -7,16 +7,19 @@
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/streamcontext/StreamContext.h"
+#include "adapter/webadapter/WebAdapter.h"
 #include "controller/classcontroller/ClassController.h"
 #include "controller/connectstatehandler/ConnectStateHandler.h"
 #include "controller/devicecontroller/DeviceController.h"
 #include "controller/joinstatehandler/JoinStateHandler.h"
+#include "docmanager/AudioArrivedUsers.h"
 #include "model/ClassEntry.h"
 #include "model/RunTimeState.h"
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "model/serialization/StateLocalSaver.h"
 #include "modules/large_group_class/LargeGroupClassService.h"
+#include "modules/reward/ClassReward.h"
 #include "modules/screenshare/ScreenMask.h"
 #include "plugins/GroupManager.h"
 #include "plugins/SmallClassGroupService.h"
@@ -34,6 +37,7 @@
 #include "view/devicetest/DeviceTestManager.h"
 #include "view/dialog/ConfirmDialog.h"
 #include "view/dialog/DialogEnterClassRoom.h"
+#include "view/memberlist/StudentRankWebView.h"
 #include "win32/msg/Messages.h"
 
 #include <QCoreApplication>
@@ -99,7 +103,7 @@ void MainWindow::joinClassRoom(const ClassEntry *classEntry, bool rejoin)
 void MainWindow::slot_loadClassLocalDataTimeOut(QString data)
 {
     qDebug().noquote() << "MainWindow::slot_loadClassLocalDataTimeOut" << data;
-    qDebug() << "report:commonTip:error,load-ClassLocalData-TimeOut";
+    reportCommonTip(QStringLiteral("error"), QStringLiteral("load-ClassLocalData-TimeOut"));
     slot_loadClassLocalDataFinished();
 }
 
@@ -252,6 +256,8 @@ void MainWindow::joinClassRoomForNormal(const ClassEntry *classEntry, const User
         qDebug().noquote() << "--API: joinClassRoom: category=" + entry->getCategory() << "status"
                            << entry->getStatus() << "record mode" << entry->getRecordMode() << "students"
                            << result.students.size() << "elapsed" << entry->getElapsedSeconds();
+        if (ClassReward *reward = ctx->getClassReward())
+            reward->getRewardFromServer();
         setupPageAndJoin();
         return;
     }
@@ -440,6 +446,8 @@ void MainWindow::leaveClassRoom(eLeaveFrom reason)
     qDebug() << "MainWindow::leaveClassRoom:" << int(reason);
     // A leave without a page never came through classRoomLeft.
     releasePowerHold();
+    StudentRankDatas::instance()->stop();
+    WebAdapter::restoreNetworkAccessibility();
     if (isSharingScreen_)
         unshareScreen();
     setJoinState(0);
@@ -452,6 +460,7 @@ void MainWindow::leaveClassRoom(eLeaveFrom reason)
     isInClassRoom_ = false;
     AVQualityReporter::instance()->onLeaveClassRoom();
     ReportContext::instance()->clearClassState();
+    audioArrivedUsers().clear();
 
     ClientContext *ctx = context();
     int finalReason = reason;
@@ -477,7 +486,7 @@ void MainWindow::leaveClassRoom(eLeaveFrom reason)
         if (finalReason == LeaveFromDisplayChanged) {
             setFixedSize(1080, 650);
             const QRect screen = ScreenMetrics::screenGeometry(this);
-            move(screen.center() - QPoint(540, 325));
+            move(screen.x() + (screen.width() - 1080) / 2, screen.y() + (screen.height() - 650) / 2);
         }
     }
     if (isRejoinReason(finalReason))

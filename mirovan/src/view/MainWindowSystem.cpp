@@ -333,7 +333,7 @@ void MainWindow::checkDiskSpace()
     if (freeMb >= limit)
         return;
     qDebug() << "MainWindow::checkDiskSpace: disk free space not enough";
-    qDebug() << "report:commonTip:MainWindow,disk space not enough";
+    reportCommonTip(QStringLiteral("MainWindow"), QStringLiteral("disk space not enough"));
     UISettings *ui = UISettings::instance();
     auto *dialog = new ConfirmDialog(this, ConfirmDialog::InquiryKind, true);
     dialog->setText(ui->getString(QStringLiteral("diskSpaceNotEnoughToRecord")));
@@ -411,5 +411,5 @@ void MainWindow::onMonitorDPIChange(int dpi)
 
 void MainWindow::slot_reportAbnormalLog(QString log)
 {
-    qDebug().noquote() << "report:commonTip:abnormal," + log;
+    reportCommonTip(QStringLiteral("abnormal"), log);
 }

@@ -10,6 +10,7 @@
 #include "model/User.h"
 #include "modules/cef-web-adapter/CefClientWebAdapter.h"
 #include "modules/cef-web-view/CefWebView.h"
+#include "report/ReportFunctions.h"
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ScreenMetrics.h"
 #include "utils/viewutility/ViewUtility.h"
@@ -331,7 +332,7 @@ void SchedulePage::refreshPage()
     currentStartUrl_ = makeStartPageUrl();
     const QString text =
         QStringLiteral("refresh-page-change-line-%1").arg(hosts->getUrl(QStringLiteral("startPageUrl")));
-    qDebug().noquote() << "report:commonTip:page," + text;
+    reportCommonTip(QStringLiteral("page"), text);
     qDebug().noquote() << text;
     load(currentStartUrl_);
 }

@@ -74,7 +74,8 @@ void BrowserHandler::OnAddressChange(CefRefPtr<CefBrowser>, CefRefPtr<CefFrame>,
 
 void BrowserHandler::OnTitleChange(CefRefPtr<CefBrowser>, const CefString &title)
 {
-    qDebug().noquote() << "BrowserHandler::OnTitleChange" << QString::fromStdString(title);
+    // While a page loads its title is its address, query and token included.
+    qDebug().noquote() << "BrowserHandler::OnTitleChange" << loggable(title);
     if (web_view_)
         emit web_view_->titleChanged(QString::fromStdString(title));
 }

@@ -76,6 +76,14 @@ public:
         return endReply;
     }
 
+    // Reward counts asked for: room, then target (empty for the class's own total).
+    QList<QStringList> rewardRequests;
+    bool getClassReward(const QString &roomId, const QString &, const QString &targetId) override
+    {
+        rewardRequests.append({roomId, targetId});
+        return true;
+    }
+
     // Replay address requests, each as its arguments; the test answers through the signals.
     QList<QStringList> replayRequests;
     void getServerReplayVideoStatus(const QString &lessonId, const QString &token) override

@@ -1,6 +1,8 @@
 #include "MainWindowFixture.h"
 
 #include "adapter/imsession/NotificationCenter.h"
+#include "view/chatviews/ChannelConfig.h"
+#include "view/chatviews/ChatWebView.h"
 #include "view/classboard/ClassBoard.h"
 #include "view/exploreframe/ExploreFrame.h"
 #include "view/exploreframe/FloatExploreFrame.h"
@@ -137,6 +139,65 @@ TEST_F(ClassRoomPageTest, FloatBarDocksAgainstTheRightEdgeOrLeftOfTheExploreColu
             x -= classPage->exploreFrame()->width() + 1;
         EXPECT_EQ(floatFrame->pos(), content->mapToGlobal(QPoint(x, 0)));
         EXPECT_EQ(floatFrame->height(), content->height());
+        stopClient();
+        fresh();
+    }
+}
+
+TEST_F(ClassRoomPageTest, TeachersToolRequestsOnTheHubAreRelayedToTheTeacherBoardOnly)
+{
+    // Each hub signal with the board slot it reaches when the board has one.
+    const struct {
+        const char *signal;
+        const char *slot;
+    } relays[] = {
+        {"signal_addWhiteBoard()", "newWhiteBoard()"},
+        {"signal_onlineTest()", "openOnlineTest()"},
+        {"signal_startTestFromApp(QString,QString)", "onOnlineTestStartFromApp(QString,QString)"},
+        {"signal_OpenNormalRedPacket(int)", "OpenNormalRedPacket(int)"},
+        {"signal_randomRollCall()", "slot_randomRollCall()"},
+    };
+    for (const char *role : {"teacher", "student", "assistant"}) {
+        SCOPED_TRACE(role);
+        const bool teacher = QLatin1String(role) == QLatin1String("teacher");
+        startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", role);
+        enterClass(classJson());
+        qortest::LogCapture log;
+        window()->setupClassRoomPage();
+        ClassBoard *board = window()->classRoomPage()->classBoard();
+        EXPECT_EQ(board->metaObject()->indexOfSlot("newWhiteBoard()") >= 0, teacher);
+        for (const auto &relay : relays) {
+            SCOPED_TRACE(relay.slot);
+            const bool boardHasSlot = board->metaObject()->indexOfSlot(relay.slot) >= 0;
+            // A disconnect succeeds only where the page made the connection.
+            const QByteArray signal = QByteArray("2") + relay.signal;
+            const QByteArray slot = QByteArray("1") + relay.slot;
+            EXPECT_EQ(boardHasSlot && QObject::disconnect(NotificationCenter::instance(), signal.constData(), board,
+                                                          slot.constData()),
+                      teacher && boardHasSlot);
+            EXPECT_EQ(log.contains(QStringLiteral("the board has no slot %1").arg(relay.slot)), teacher && !boardHasSlot);
+        }
+        stopClient();
+        fresh();
+    }
+}
+
+TEST_F(ClassRoomPageTest, ReadyBoardLoadsTheChatPageIntoTheExploreColumnOrTheFloatingBar)
+{
+    for (const char *category : {"1vs1", "smallClass"}) {
+        SCOPED_TRACE(category);
+        startClient();
+        QJsonObject entry = classJson();
+        entry.insert("category", category);
+        enterClass(entry);
+        join->joinReply.category = category; // the business join's answer sets the class mode
+        ASSERT_TRUE(joinAndWait());
+        ClassRoomPage *classPage = window()->classRoomPage();
+        ChatWebView *chat = classPage->exploreFrame() ? classPage->exploreFrame()->imController()
+                                                      : classPage->floatExploreFrame()->imController();
+        EXPECT_EQ(classPage->exploreFrame() != nullptr, QLatin1String(category) == QLatin1String("1vs1"));
+        ASSERT_NE(chat, nullptr);
+        EXPECT_EQ(chat->pageUrl(), getImPageUrl());
         stopClient();
         fresh();
     }

@@ -2,6 +2,7 @@
 
 #include "SingleApplication.h"
 #include "adapter/imsession/NotificationCenter.h"
+#include "mirovan/ReportBeacons.h"
 #include "view/devicetest/DeviceTestView.h"
 #include "win32/msg/Messages.h"
 
@@ -13,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTextEdit>
 #include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace mainwindowtest;
@@ -205,8 +207,16 @@ TEST_F(MainWindowSystemTest, DiskLimitSettingDecidesTheRecordingWarning)
         enterClass(classJson());
         answerer->confirm = true;
         qortest::LogCapture log;
+        ReportBeacons beacons;
         ASSERT_TRUE(joinAndWait());
         EXPECT_EQ(log.contains("MainWindow::checkDiskSpace: disk free space not enough"), c.warns);
+        if (c.warns)
+            EXPECT_TRUE(qortest::waitUntil([&] {
+                for (const qortest::Beacon &beacon : beacons.with("itype", "MainWindow"))
+                    if (QUrl::fromPercentEncoding(beacon.value("extra").toUtf8()) == "disk space not enough")
+                        return true;
+                return false;
+            }));
         EXPECT_EQ(answerer->texts.contains(
                       "The computer memory is not enough to record class. Do you want to continue taking class?"),
                   c.warns);

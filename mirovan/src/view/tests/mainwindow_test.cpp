@@ -5,13 +5,16 @@
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "controller/classcontroller/ClassController.h"
+#include "docmanager/AudioArrivedUsers.h"
 #include "mirovan/ReportBeacons.h"
 #include "view/MainWindowPreviewFrame.h"
 #include "view/classboard/ClassBoard.h"
+#include "view/memberlist/StudentRankWebView.h"
 #include "view/previewframe/VideoCanvas.h"
 #include "win32/msg/Messages.h"
 
 #include <QSignalSpy>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace mainwindowtest;
@@ -19,6 +22,22 @@ using namespace mainwindowtest;
 namespace {
 
 using MainWindowTest = MainWindowFixture;
+
+// The sizes and places a widget takes, in order.
+class GeometryLog : public QObject
+{
+public:
+    explicit GeometryLog(QWidget *widget) { widget->installEventFilter(this); }
+    QList<QRect> geometries;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
+            geometries.append(static_cast<QWidget *>(watched)->geometry());
+        return false;
+    }
+};
 
 } // namespace
 
@@ -139,6 +158,24 @@ TEST_F(MainWindowTest, BusinessJoinBuildsThePageJoinsTheRoomAndGetsReady)
     EXPECT_TRUE(window()->isFullScreen());
     EXPECT_EQ(context()->getConfigValue("imserverUrl"), "http://127.0.0.1:1/im/");
     EXPECT_TRUE(log.contains("MainWindow::onClassRoomReady"));
+    // The class's reward total is asked for once the join is accepted.
+    EXPECT_EQ(join->rewardRequests, (QList<QStringList>{{entry->getClassUniqueId(), QString()}}));
+}
+
+TEST_F(MainWindowTest, LocalDataNotReadInTimeIsReportedAndTheJoinGoesOn)
+{
+    startClient();
+    enterClass(classJson());
+    // Without a local store nothing answers the read: only the time-out continues.
+    SafeSingletonEx<StateLocalSaver>::destroyInstance();
+    ReportBeacons beacons;
+    ASSERT_TRUE(joinAndWait());
+    EXPECT_TRUE(qortest::waitUntil([&] {
+        for (const qortest::Beacon &beacon : beacons.with("itype", "error"))
+            if (QUrl::fromPercentEncoding(beacon.value("extra").toUtf8()) == "load-ClassLocalData-TimeOut")
+                return true;
+        return false;
+    }));
 }
 
 TEST_F(MainWindowTest, ASecondJoinWhileTheLocalDataLoadsIsIgnored)
@@ -158,6 +195,7 @@ TEST_F(MainWindowTest, JoinFailuresStopWithTheirTipAndReport)
     struct Case {
         const char *name;
         bool withClass;
+        bool withUser;
         QSize screen;
         bool mediaFails;
         int joinCode;
@@ -166,15 +204,17 @@ TEST_F(MainWindowTest, JoinFailuresStopWithTheirTipAndReport)
         bool exits;
     };
     const Case cases[] = {
-        {"no class", false, {1920, 1080}, false, 1, "Audio-visual initialization failed, please reenter!",
+        {"no class", false, true, {1920, 1080}, false, 1, "Audio-visual initialization failed, please reenter!",
          "2,classempty", false},
-        {"display 1279 wide", true, {1279, 1080}, false, 1, "The current display resolution is not enough.", "",
+        {"no user", true, false, {1920, 1080}, false, 1, "sorry,enter classroom failed,you can try again",
+         "3,userempty", false},
+        {"display 1279 wide", true, true, {1279, 1080}, false, 1, "The current display resolution is not enough.", "",
          false},
-        {"display 640 high passes the height", true, {1280, 640}, false, 1, "", "", false},
-        {"media context", true, {1920, 1080}, true, 1, "", "", false},
-        {"business time-out", true, {1920, 1080}, false, ResultNoReply,
+        {"display 640 high passes the height", true, true, {1280, 640}, false, 1, "", "", false},
+        {"media context", true, true, {1920, 1080}, true, 1, "", "", false},
+        {"business time-out", true, true, {1920, 1080}, false, ResultNoReply,
          "network connection is timeout, please check your network", "1,APItimeout", false},
-        {"business error", true, {1920, 1080}, false, ResultRefused,
+        {"business error", true, true, {1920, 1080}, false, ResultRefused,
          "sorry,enter classroom failed,you can restart the client and try enter again",
          "1,APIerror", true},
     };
@@ -189,6 +229,11 @@ TEST_F(MainWindowTest, JoinFailuresStopWithTheirTipAndReport)
         const ClassEntry *entry = context()->getCurrentClass();
         if (!c.withClass)
             context()->clearCurentClass();
+        if (!c.withUser) {
+            UserManager::instance()->clear();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_EQ(context()->getCurrentUser(), nullptr);
+        }
         answerer->texts.clear();
         qortest::LogCapture log;
         ReportBeacons beacons;
@@ -252,6 +297,7 @@ TEST_F(MainWindowTest, LeaveReasonsExitRejoinOrReturnToTheStartPage)
         QPointer<ClassRoomPage> first = window()->classRoomPage();
         const int joinsBefore = join->joins.size();
         qortest::LogCapture log;
+        GeometryLog geometry(window());
         emit NotificationCenter::instance()->signal_leaveRoom(context()->getCurrentClass(), eLeaveFrom(c.reason));
         switch (c.outcome) {
         case Exited:
@@ -264,8 +310,16 @@ TEST_F(MainWindowTest, LeaveReasonsExitRejoinOrReturnToTheStartPage)
             }, 10000));
             EXPECT_NE(context()->getCurrentClass(), nullptr);
             EXPECT_EQ(join->joins.size(), joinsBefore + (c.experience ? 0 : 1));
-            if (c.fixedSize.isValid())
+            if (c.fixedSize.isValid()) {
                 EXPECT_TRUE(log.contains("MainWindow::leaveClassRoom: 12"));
+                // Between the pages the window is 1080 x 650, centred on its 1920 x 1080 screen.
+                const QRect centred(QPoint((1920 - 1080) / 2, (1080 - 650) / 2), c.fixedSize);
+                EXPECT_TRUE(geometry.geometries.contains(centred)) << [&] {
+                    QString text;
+                    QDebug(&text) << geometry.geometries;
+                    return text.toStdString();
+                }();
+            }
             break;
         case StartPageBack:
             ASSERT_TRUE(qortest::waitUntil([&] { return page->isVisible() && !window()->classRoomPage(); }, 10000));
@@ -280,6 +334,19 @@ TEST_F(MainWindowTest, LeaveReasonsExitRejoinOrReturnToTheStartPage)
         stopClient();
         fresh();
     }
+}
+
+TEST_F(MainWindowTest, LeavingStopsTheRankingAndForgetsTheClassesArrivedAudio)
+{
+    startClient();
+    enterClass(classJson());
+    ASSERT_TRUE(joinAndWait());
+    StudentRankDatas::instance()->start();
+    markUserAudioArrived(audioArrivedUsers(), "s7");
+    emit NotificationCenter::instance()->signal_leaveRoom(context()->getCurrentClass(), LeaveFromNormal);
+    ASSERT_TRUE(qortest::waitUntil([&] { return page->isVisible() && !window()->classRoomPage(); }, 10000));
+    EXPECT_FALSE(StudentRankDatas::instance()->isStarted());
+    EXPECT_TRUE(audioArrivedUsers().isEmpty());
 }
 
 TEST_F(MainWindowTest, ForcedLogoutShowsItsTipAndLeavesAsTheUsersExit)

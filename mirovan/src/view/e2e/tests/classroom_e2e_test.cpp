@@ -1,10 +1,6 @@
 // The built client under Xvfb: a launch address joins a class on the loopback business and
 // signalling servers, and the stand-in updater's notice brings the update prompt.
-#include "tests/StartupFixture.h"
-
-#include "BusinessServer.h"
-#include "SignallingServer.h"
-#include "TestSupport.h"
+#include "ClassPeers.h"
 #include "win32/msg/Messages.h"
 
 #include <QDirIterator>
@@ -28,21 +24,10 @@ protected:
         QString why;
         if (!qortest::SignallingServer::available(&why))
             GTEST_SKIP() << why.toStdString();
-        ASSERT_TRUE(signalling.start()) << signalling.error().toStdString();
-        // The canned data with the signalling peer as the class's signalling server.
-        QFile file(qortest::BusinessServer::defaultDataFile());
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        QJsonObject data = QJsonDocument::fromJson(file.readAll()).object();
-        QJsonObject classConfig = data.value("classConfig").toObject();
-        classConfig.insert("imserverUrl", signalling.address() + "/");
-        data.insert("classConfig", classConfig);
-        const QString dataFile = root.filePath("business-data.json");
-        ASSERT_TRUE(qortest::writeFile(dataFile, QJsonDocument(data).toJson()));
-        business = std::make_unique<qortest::BusinessServer>(dataFile);
-        ASSERT_TRUE(business->start());
-        writeAppIni(R"({"appId":"demo","startMode":"web","language":"en","evniornment":"test","filelevel":"1",)"
-                    R"("imSdkType":"1","streamService":"km","configServerUrl":")" +
-                    business->url("/").toUtf8() + "\"," + kLocalDnsCheck + "}");
+        peers.start(root.path());
+        if (HasFatalFailure())
+            return;
+        writeAppIni(peers.appIni());
         const QString updater = QDir(appDir()).filePath("tovrin");
         ASSERT_TRUE(QFile::copy(QStringLiteral(QOR_TEST_BIN_DIR) + "/tovrin_stub", updater));
         QFile::setPermissions(updater, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -72,12 +57,6 @@ protected:
         return p;
     }
 
-    bool signallingRoomHas(const QString &room)
-    {
-        const QJsonObject state = signalling.state();
-        return QJsonDocument(state).toJson(QJsonDocument::Compact).contains(room.toUtf8());
-    }
-
     HWND clientWindow() { return win32::FindWindow("LMVWindow", "LMVWindow"); }
 
     // A visible top-level window of that size on the display, as "x y".
@@ -91,8 +70,7 @@ protected:
         return match.hasMatch() ? QPoint(match.captured(1).toInt(), match.captured(2).toInt()) : QPoint(-1, -1);
     }
 
-    qortest::SignallingServer signalling;
-    std::unique_ptr<qortest::BusinessServer> business;
+    ClassPeers peers;
 };
 
 } // namespace
@@ -104,10 +82,10 @@ TEST_F(ClassroomEndToEnd, LaunchAddressJoinsAndTheUpdatersNoticeUpgradesAndExits
         return logText().contains("MainWindow::onClassRoomReady") || client->state() == QProcess::NotRunning;
     }, 60000));
     ASSERT_EQ(client->state(), QProcess::Running) << logText().right(4000).toStdString();
-    EXPECT_EQ(business->requestCount("/brisova/class/join"), 1);
-    EXPECT_TRUE(qortest::waitUntil([&] { return signallingRoomHas("c1"); }, 30000))
+    EXPECT_EQ(peers.business->requestCount("/brisova/class/join"), 1);
+    EXPECT_TRUE(qortest::waitUntil([&] { return peers.roomStateHas("c1"); }, 30000))
         << logText().split('\n').filter("channel").join('\n').right(3000).toStdString()
-        << QJsonDocument(signalling.state()).toJson().left(2000).toStdString();
+        << QJsonDocument(peers.signalling.state()).toJson().left(2000).toStdString();
     const qint64 clientPid = client->processId();
     const HWND window = clientWindow();
     ASSERT_NE(window, HWND(0));
@@ -153,9 +131,9 @@ TEST_F(ClassroomEndToEnd, RoomClosedByTheServerEndsALaunchAddressJoin)
         return logText().contains("MainWindow::onClassRoomReady") || client->state() == QProcess::NotRunning;
     }, 60000));
     ASSERT_EQ(client->state(), QProcess::Running) << logText().right(4000).toStdString();
-    ASSERT_TRUE(qortest::waitUntil([&] { return signallingRoomHas("c1"); }, 30000));
+    ASSERT_TRUE(qortest::waitUntil([&] { return peers.roomStateHas("c1"); }, 30000));
     // The user's exit after a join the launch address made ends the program.
-    const QJsonObject answer = signalling.control({{"action", "push"}, {"event", "room_expired"}, {"room", "c1"}, {"data", QJsonObject{{"roomid", "c1"}}}});
+    const QJsonObject answer = peers.signalling.control({{"action", "push"}, {"event", "room_expired"}, {"room", "c1"}, {"data", QJsonObject{{"roomid", "c1"}}}});
     ASSERT_TRUE(answer.value("ok").toBool()) << QJsonDocument(answer).toJson().toStdString();
     ASSERT_TRUE(client->waitForFinished(30000));
     EXPECT_EQ(client->exitCode(), 0);

@@ -1,5 +1,7 @@
 // The start page and its web windows on the real browser: the two-phase close, clicks of the
 // header strip reaching the page, scripts the page is sent, and titles the pages give.
+#include "adapter/imsession/NotificationCenter.h"
+#include "model/User.h"
 #include "modules/cef-web-view/tests/BrowserFixture.h"
 #include "view/showcefview/KivraWorkbench.h"
 #include "view/showcefview/ShowCefView.h"
@@ -46,6 +48,73 @@ TEST_F(SchedulePageBrowserTest, CloseAsksTheBrowserFirstAndClosesOnItsConsent)
     EXPECT_TRUE(qortest::waitUntil([&] { return page.isNull(); }, 15000));
 }
 
+TEST_F(SchedulePageBrowserTest, LoadedStartPageGetsTheUsersQueryButTheLogNeverShowsIt)
+{
+    qortest::LogCapture log;
+    ASSERT_TRUE(startOnThePage());
+    const User *user = context()->getCurrentUser();
+    ASSERT_FALSE(pages->queries("/start/index.html").isEmpty());
+    EXPECT_TRUE(pages->queries("/start/index.html").last().contains("mobile=13812345678"));
+    // The page has reported its title, while loading its address.
+    ASSERT_TRUE(qortest::waitUntil([&] { return log.contains("BrowserHandler::OnTitleChange"); }, 15000));
+    for (const QString &line : log.messages()) {
+        EXPECT_FALSE(line.contains("token=" + user->getToken())) << line.toStdString();
+        EXPECT_FALSE(line.contains("13812345678")) << line.toStdString();
+    }
+}
+
+TEST_F(SchedulePageBrowserTest, LoopbackPagesJoinEntersTheClassAndTheUsersExitReturnsToThePage)
+{
+    ASSERT_TRUE(startOnThePage());
+    // The page joins as its bridge lets it: the class as JSON, with the page's callback.
+    const QString script = QStringLiteral("join(%1); 1").arg(contexttest::jsonText(classJson()));
+    ASSERT_EQ(evalValue(page->webView(), script), QVariant(1));
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        return window() && window()->classRoomPage() && window()->classRoomPage()->isReady();
+    }, 20000));
+    ASSERT_EQ(join->joins.size(), 1);
+    EXPECT_EQ(join->joins[0].classEntryId, "c1");
+    EXPECT_EQ(join->joins[0].roomName, "Lesson");
+    EXPECT_TRUE(window()->isInClassRoom());
+    EXPECT_FALSE(page->isVisible());
+
+    // The user's exit of a class the page joined goes back to the page, not out of the program.
+    emit NotificationCenter::instance()->signal_leaveRoom(context()->getCurrentClass(), LeaveFromNormal);
+    ASSERT_TRUE(qortest::waitUntil([&] { return page->isVisible() && !window()->classRoomPage(); }, 20000));
+    EXPECT_EQ(context()->getCurrentClass(), nullptr);
+    EXPECT_FALSE(window()->isInClassRoom());
+    EXPECT_NE(MainWindow::instance(), nullptr);
+}
+
+TEST_F(SchedulePageBrowserTest, PageIsToldWhenAnInstitutionsClassItJoinedIsLeft)
+{
+    ASSERT_TRUE(startOnThePage());
+    QJsonObject entry = classJson();
+    entry.insert("institutionId", 7);
+    ASSERT_EQ(evalValue(page->webView(), QStringLiteral("join(%1); 1").arg(contexttest::jsonText(entry))), QVariant(1));
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        return window() && window()->classRoomPage() && window()->classRoomPage()->isReady();
+    }, 20000));
+    // The institution's class goes the light way: no business join.
+    EXPECT_TRUE(join->joins.isEmpty());
+    emit NotificationCenter::instance()->signal_leaveRoom(context()->getCurrentClass(), LeaveFromNormal);
+    ASSERT_TRUE(qortest::waitUntil([&] { return page->isVisible() && !window()->classRoomPage(); }, 20000));
+    // The page's callback hears of the leave with the class and the user.
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        for (const QJsonValue &notice : pageLog(page->webView()))
+            if (notice.toObject().value("notify") == "leaveClassRoom")
+                return true;
+        return false;
+    }, 20000)) << QJsonDocument(pageLog(page->webView())).toJson().toStdString();
+    for (const QJsonValue &notice : pageLog(page->webView())) {
+        if (notice.toObject().value("notify") != "leaveClassRoom")
+            continue;
+        const QJsonObject body = notice.toObject().value("body").toObject();
+        EXPECT_EQ(body.value("room_id").toVariant().toString(), "c1");
+        EXPECT_EQ(body.value("userid").toVariant().toString(), "u1");
+    }
+}
+
 TEST_F(SchedulePageBrowserTest, HeaderStripClicksThePageWhereItIsPressed)
 {
     ASSERT_TRUE(startOnThePage());
@@ -86,6 +155,19 @@ TEST_F(SchedulePageBrowserTest, WebWindowLoadsTheAddressWithItsQuery)
     ASSERT_TRUE(qortest::waitUntil([&] { return !pages->queries("/bridge/index.html").isEmpty(); }, 15000));
     EXPECT_EQ(pages->queries("/bridge/index.html").last(), "x=1&lang=en");
     EXPECT_TRUE(qortest::waitUntil([&] { return window->webView()->url().endsWith("?x=1&lang=en"); }, 15000));
+}
+
+TEST_F(SchedulePageBrowserTest, WebWindowClosedByItsPageIsForgottenByTheStartPage)
+{
+    startClient();
+    page->slot_showCefView(request(pages->url("/bridge/index.html"), "Title"));
+    QPointer<ShowCefView> window = qobject_cast<ShowCefView *>(page->cefViews().last());
+    ASSERT_FALSE(window.isNull());
+    ASSERT_EQ(evalValue(window->webView(), QStringLiteral("1")), QVariant(1));
+    // The page asks the browser to close its window; the window closes without waiting.
+    window->webView()->executeJavaScript(QStringLiteral("window.close();"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return window.isNull(); }, 20000));
+    EXPECT_TRUE(page->cefViews().isEmpty());
 }
 
 TEST_F(SchedulePageBrowserTest, WebWindowTitleIsSetOnce)
