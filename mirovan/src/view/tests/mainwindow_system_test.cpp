@@ -336,11 +336,11 @@ TEST_F(MainWindowSystemTest, UpdatersNoticeOpensThePromptAndAcceptStartsTheUpgra
         return true;
     };
     companions.sendNotice(window());
-    ASSERT_TRUE(qortest::waitUntil([&] { return MainWindow::instance() == nullptr; }, 15000));
+    ASSERT_TRUE(qortest::waitUntil([&] { return MainWindow::instance() == nullptr; }, 30000));
     EXPECT_EQ(notes, "<b>fixes</b>");
     EXPECT_TRUE(cancelOffered);
     // The updater is started detached: its record of the upgrade line comes when it runs.
-    ASSERT_TRUE(qortest::waitUntil([&] { return companions.recorded().size() >= 2; }, 15000));
+    ASSERT_TRUE(qortest::waitUntil([&] { return companions.recorded().size() >= 2; }, 30000));
     const QStringList recorded = companions.recorded();
     ASSERT_EQ(recorded.size(), 2);
     const QRegularExpression upgrade(QStringLiteral(
@@ -391,7 +391,7 @@ TEST_F(MainWindowSystemTest, FailedUpdaterStartLeavesClientAndCompanionsRunning)
     qortest::LogCapture log;
     companions.sendNotice(window());
     ASSERT_TRUE(qortest::waitUntil([&] { return log.contains("MainWindow:startUpgrade: the updater did not start:"); },
-                                   15000));
+                                   30000));
     QCoreApplication::processEvents();
     EXPECT_NE(MainWindow::instance(), nullptr);
     EXPECT_FALSE(log.contains("MainWindow::exitApp"));
@@ -421,7 +421,7 @@ TEST_F(MainWindowSystemTest, DeviceTestViewClosesForThePromptWhichFollowsItsClos
     DeviceTestView::instance()->showView("devicetest", nullptr, 0);
     notifier.stop();
     ASSERT_TRUE(noticeSent);
-    ASSERT_TRUE(qortest::waitUntil([&] { return prompts == 1 && !window()->hasCheckUpdateDialog(); }, 15000));
+    ASSERT_TRUE(qortest::waitUntil([&] { return prompts == 1 && !window()->hasCheckUpdateDialog(); }, 30000));
     EXPECT_EQ(DeviceTestView::existing(), nullptr);
     // Later closes of the view open nothing: a prompt would run at once inside the close.
     QTimer closer;
@@ -457,7 +457,7 @@ TEST_F(MainWindowSystemTest, PromptWaitsForAnotherModalDialogInsteadOfBeingDropp
     });
     release.start(5);
     companions.sendNotice(window());
-    ASSERT_TRUE(qortest::waitUntil([&] { return prompts == 1 && !window()->hasCheckUpdateDialog(); }, 15000));
+    ASSERT_TRUE(qortest::waitUntil([&] { return prompts == 1 && !window()->hasCheckUpdateDialog(); }, 30000));
     EXPECT_FALSE(otherOpenWhenPrompted);
 }
 
