@@ -74,6 +74,7 @@ void ClassBoard::saveBlackboard(bool save)
     const int type =
         noteBoard_ && noteBoard_->isVisible() && noteBoard_->currentContext() ? kZipOfPictures : kSinglePicture;
     const QString path = chooseCoursePicturePath(type);
+    qDebug().noquote() << "ClassBoard::saveBlackboard: type" << type << "to" << path;
     if (path.isEmpty())
         return;
     if (isReadOnlyTarget(path)) {
@@ -87,8 +88,10 @@ void ClassBoard::saveBlackboard(bool save)
     }
     auto strokes = QSharedPointer<QPixmap>::create();
     if (VirovovuContext *strokesArea = virovovuRoom_->contextByDocId(documentIdOf(adapter))) {
-        if (!strokesArea->capture(strokes.data()))
+        if (!strokesArea->capture(strokes.data())) {
+            qDebug() << "ClassBoard::saveBlackboard: the strokes could not be captured";
             return;
+        }
     }
     const auto *document = qobject_cast<SlideAdapter *>(adapter);
     if (document && document->getDocType() == kH5DocumentType) {

@@ -8,8 +8,10 @@
 
 #include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace browsertest;
 using namespace mainwindowtest;
@@ -69,8 +71,13 @@ protected:
             auto *files = qobject_cast<QFileDialog *>(dialog);
             if (!files)
                 return false;
-            files->selectFile(path);
-            QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+            // The folder gone to and the name typed: selectFile leaves a focused name field as it is.
+            QTimer::singleShot(0, files, [files, path] {
+                files->setDirectory(QFileInfo(path).absolutePath());
+                if (auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                    name->setText(QFileInfo(path).fileName());
+                QMetaObject::invokeMethod(files, "accept", Qt::DirectConnection);
+            });
             return true;
         };
     }

@@ -21,7 +21,9 @@
 
 #include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace mainwindowtest;
@@ -68,8 +70,13 @@ protected:
             if (!files)
                 return false;
             *filter = files->nameFilters().join(QStringLiteral(";;"));
-            files->selectFile(path);
-            QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+            // The folder gone to and the name typed: selectFile leaves a focused name field as it is.
+            QTimer::singleShot(0, files, [files, path] {
+                files->setDirectory(QFileInfo(path).absolutePath());
+                if (auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                    name->setText(QFileInfo(path).fileName());
+                QMetaObject::invokeMethod(files, "accept", Qt::DirectConnection);
+            });
             return true;
         };
     }
