@@ -6,12 +6,9 @@
 #include "modules/cef-web-view/tests/BrowserFixture.h"
 #include "view/classboard/ClassBoard.h"
 
-#include <QFileDialog>
 #include <QImage>
-#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTimer>
 
 using namespace browsertest;
 using namespace mainwindowtest;
@@ -63,24 +60,6 @@ protected:
         adapter.reset();
         MainWindowFixture::TearDown();
     }
-
-    // The save dialog is answered with this file.
-    void saveAs(const QString &path)
-    {
-        answerer->custom = [path](QWidget *dialog) {
-            auto *files = qobject_cast<QFileDialog *>(dialog);
-            if (!files)
-                return false;
-            // The folder gone to and the name typed: selectFile leaves a focused name field as it is.
-            QTimer::singleShot(0, files, [files, path] {
-                files->setDirectory(QFileInfo(path).absolutePath());
-                if (auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-                    name->setText(QFileInfo(path).fileName());
-                QMetaObject::invokeMethod(files, "accept", Qt::DirectConnection);
-            });
-            return true;
-        };
-    }
 };
 
 } // namespace
@@ -88,7 +67,7 @@ protected:
 TEST_F(H5BlackboardTest, ThePrintedPageIsSavedAsThePicture)
 {
     const QString path = folder.filePath(QStringLiteral("page.png"));
-    saveAs(path);
+    answerer->custom = fileDialogAnswer(path);
     board->saveBlackboard(true);
     ASSERT_TRUE(qortest::waitUntil([&] { return QFileInfo::exists(path); }, 30000));
     const QImage saved(path);
@@ -100,7 +79,7 @@ TEST_F(H5BlackboardTest, ThePrintedPageIsSavedAsThePicture)
 TEST_F(H5BlackboardTest, ABoardGoneBeforeThePrintAnswersWritesNothing)
 {
     const QString path = folder.filePath(QStringLiteral("late.png"));
-    saveAs(path);
+    answerer->custom = fileDialogAnswer(path);
     QSignalSpy printed(adapter->view(), &CefWebView::pdfPrintFinished);
     board->saveBlackboard(true);
     board.reset();

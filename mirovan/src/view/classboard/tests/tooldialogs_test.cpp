@@ -19,11 +19,8 @@
 
 #include <JlCompress.h>
 
-#include <QFileDialog>
 #include <QImage>
-#include <QLineEdit>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace mainwindowtest;
@@ -60,25 +57,6 @@ protected:
         enterClass(entry);
         ASSERT_TRUE(joinAndWait());
         ASSERT_NE(teacher(), nullptr);
-    }
-
-    // The save dialog gets this file name and is accepted; the filter it offered is kept.
-    void answerSaveDialogWith(const QString &path, QString *filter)
-    {
-        answerer->custom = [path, filter](QWidget *dialog) {
-            auto *files = qobject_cast<QFileDialog *>(dialog);
-            if (!files)
-                return false;
-            *filter = files->nameFilters().join(QStringLiteral(";;"));
-            // The folder gone to and the name typed: selectFile leaves a focused name field as it is.
-            QTimer::singleShot(0, files, [files, path] {
-                files->setDirectory(QFileInfo(path).absolutePath());
-                if (auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-                    name->setText(QFileInfo(path).fileName());
-                QMetaObject::invokeMethod(files, "accept", Qt::DirectConnection);
-            });
-            return true;
-        };
     }
 
     // Closed windows go later: deferred deletes are run while waiting.
@@ -176,7 +154,7 @@ TEST_F(ToolDialogsTest, ASaveWritesTheCourseAloneOrZipsItWithTheOpenNoteBoard)
 
     QString filter;
     const QString picture = folder.filePath(QStringLiteral("course.jpg"));
-    answerSaveDialogWith(picture, &filter);
+    answerer->custom = fileDialogAnswer(picture, &filter);
     board->saveBlackboard(true);
     EXPECT_EQ(filter, "Images (*.jpg);;Images (*.png);;Images (*.bmp)");
     const QImage saved(picture);
@@ -189,7 +167,7 @@ TEST_F(ToolDialogsTest, ASaveWritesTheCourseAloneOrZipsItWithTheOpenNoteBoard)
     ASSERT_NE(note, nullptr);
     ASSERT_TRUE(qortest::waitUntil([&] { return note->isVisible() && note->currentContext(); }, 20000));
     const QString zip = folder.filePath(QStringLiteral("lesson.final.zip"));
-    answerSaveDialogWith(zip, &filter);
+    answerer->custom = fileDialogAnswer(zip, &filter);
     board->saveBlackboard(true);
     EXPECT_EQ(filter, "zip (*.zip)");
     QStringList members = JlCompress::getFileList(zip);
