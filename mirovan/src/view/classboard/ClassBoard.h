@@ -138,6 +138,10 @@ public:
     // Closes the tool dialogs (the web tools' QR-code dialog among them) and hides the note
     // board and the auxiliary widget.
     virtual void closeClassToolDialogs();
+    // The note board opened beside the course with the whiteboard tools on its page; closed
+    // again, the tools back on the course's page.
+    virtual void showCourseAreaAndNoteArea();
+    virtual void showCourseArea();
     QWidget *contentMask() const { return contentMask_; }
     // The text the content mask shows; empty while no mask is shown.
     QString maskTitle() const;

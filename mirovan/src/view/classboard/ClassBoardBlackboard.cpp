@@ -1,5 +1,5 @@
 // The class board's blackboard saving: the page with its strokes as one picture, or with the note
-// board as a zip of two pictures.
+// board as a zip of two pictures; and the note board opened beside the course and closed.
 #include "view/classboard/ClassBoard.h"
 
 #include "view/classboard/BoardContext.h"
@@ -8,6 +8,7 @@
 #include "utils/uisettings/UISettings.h"
 #include "view/MainWindow.h"
 #include "view/common/ToastTipManager.h"
+#include "view/virovovuviews/WhiteBoardPanel.h"
 #include "docmanager/SlideAdapter.h"
 #include "modules/cef-web-adapter/CefWebPPTAdapterAsync.h"
 #include "modules/note_board/NoteBoardPanel.h"
@@ -200,4 +201,24 @@ void ClassBoard::saveBlackboardHelper(const QString &path, int type, QPixmap &pa
     const bool zipped = !files.isEmpty() && JlCompress::compressFiles(path, files);
     if (!zipped || !QFileInfo::exists(path))
         toast("failedToSaveBlackboard");
+}
+
+void ClassBoard::showCourseAreaAndNoteArea()
+{
+    qDebug() << "ClassBoard::showCourseAreaAndNoteArea:open noteboard";
+    if (!noteBoard_)
+        return;
+    noteBoard_->show();
+    ajustClassBoradContentSizeAndPos();
+    noteBoard_->activateContext();
+}
+
+void ClassBoard::showCourseArea()
+{
+    qDebug() << "ClassBoard::showCourseArea:close noteboard";
+    if (noteBoard_)
+        noteBoard_->hide();
+    ajustClassBoradContentSizeAndPos();
+    if (auto *panel = qobject_cast<WhiteBoardPanel *>(whiteboardPanel_.data()))
+        panel->notifyCurrentDocId();
 }

@@ -15,6 +15,9 @@
 #include "view/dialog/webonlinetestdialog/WebOnlineTestDialog.h"
 #include "view/headview/OnlineTestDialogDragBar.h"
 #include "view/popup/webonlinetestpopup/WebOnlineTestPopup.h"
+#include "view/virovovuviews/VirovovuFrame.h"
+#include "view/virovovuviews/WhiteBoardPanel.h"
+#include "virovovu/VirovovuContext.h"
 #include "virovovu/VirovovuRoom.h"
 
 #include <JlCompress.h>
@@ -176,4 +179,27 @@ TEST_F(ToolDialogsTest, ASaveWritesTheCourseAloneOrZipsItWithTheOpenNoteBoard)
     // The pictures were made apart from the target's folder and are gone.
     EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("lesson_noteboard.jpg"))));
     EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("lesson_virovovu.jpg"))));
+}
+
+TEST_F(ToolDialogsTest, TheNoteBoardBesideTheCourseTakesTheToolsAndClosedGivesThemBack)
+{
+    joinAsTeacher(true);
+    TeacherClassBoard *board = teacher();
+    ASSERT_TRUE(qortest::waitUntil([&] { return board->virovovuRoom()->isEntered(); }, 20000));
+    auto *course = qobject_cast<WhiteBoardPanel *>(board->getWhiteBoardPanel());
+    VirovovuFrame *tools = board->virovovuToolBar();
+    ASSERT_NE(tools, nullptr);
+    ASSERT_TRUE(qortest::waitUntil([&] { return !course->currentDocId().isEmpty() && tools->currentContext(); }, 20000));
+    NoteBoardPanel *note = board->noteBoardPanel();
+    ASSERT_NE(note, nullptr);
+    note->setCurrentDoc(QStringLiteral("note-1"), 0);
+    ASSERT_TRUE(qortest::waitUntil([&] { return note->currentContext() != nullptr; }, 20000));
+
+    ASSERT_NE(tools->currentContext(), note->currentContext());
+    board->showCourseAreaAndNoteArea();
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_EQ(tools->currentContext(), note->currentContext());
+    board->showCourseArea();
+    EXPECT_TRUE(note->isHidden());
+    EXPECT_EQ(tools->currentContext(), board->virovovuRoom()->contextByDocId(course->currentDocId()));
 }
