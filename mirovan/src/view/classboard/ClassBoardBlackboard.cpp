@@ -5,6 +5,7 @@
 #include "view/classboard/BoardContext.h"
 
 #include "ClientContext.h"
+#include "utils/standardpath/StandardPath.h"
 #include "utils/uisettings/UISettings.h"
 #include "view/MainWindow.h"
 #include "view/common/ToastTipManager.h"
@@ -23,7 +24,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 using boardcontext::classMode;
@@ -131,7 +131,7 @@ QString ClassBoard::chooseCoursePicturePath(int type)
         return QString();
     QString folder = context()->getRuntimeValue(QStringLiteral("CoursePicPath"));
     if (folder.isEmpty())
-        folder = QProcessEnvironment::systemEnvironment().value(QStringLiteral("USERPROFILE")) + QStringLiteral("\\Desktop");
+        folder = StandardPath::getDesktopPath(); // the user's desktop folder
     QString filter, extension;
     if (type == kSinglePicture) {
         filter = QStringLiteral("Images (*.jpg);;Images (*.png);;Images (*.bmp)");
