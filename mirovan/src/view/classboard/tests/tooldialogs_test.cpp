@@ -23,6 +23,8 @@
 #include <JlCompress.h>
 
 #include <QImage>
+#include <QMouseEvent>
+#include <QTest>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -154,6 +156,24 @@ TEST_F(ToolDialogsTest, ASaveWritesTheCourseAloneOrZipsItWithTheOpenNoteBoard)
     }, 20000));
     board->getWhiteBoardPanel()->show();
     board->resize(1280, 720);
+    // A blue stroke on the page: the saved picture carries it over the course.
+    QSharedPointer<VirovovuRoom> room = board->virovovuRoom();
+    VirovovuContext *page = room->contextByDocId(MutiDocManager::instance()->currentContainer()->docId());
+    QWidget *surface = page && page->hostFrame() ? page->hostFrame()->findChild<QWidget *>() : nullptr;
+    ASSERT_NE(surface, nullptr);
+    room->enableDraw(true);
+    room->setPenType(Virovovu::PenTypePen);
+    room->setPenWidth(12);
+    room->setPenColor(QColor(0, 0, 255));
+    QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+    for (int i = 1; i <= 10; ++i) {
+        QMouseEvent move(QEvent::MouseMove, QPoint(40 + 20 * i, 40 + 10 * i), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(surface, &move);
+        QTest::qWait(10);
+    }
+    QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, QPoint(240, 140));
+    ASSERT_TRUE(qortest::waitUntil([&] { return page->haveStoke(); }, 20000));
 
     QString filter;
     const QString picture = folder.filePath(QStringLiteral("course.jpg"));
@@ -163,6 +183,13 @@ TEST_F(ToolDialogsTest, ASaveWritesTheCourseAloneOrZipsItWithTheOpenNoteBoard)
     const QImage saved(picture);
     ASSERT_FALSE(saved.isNull());
     EXPECT_EQ(saved.size(), board->sliderFrame()->size());
+    bool blue = false;
+    for (int y = 0; y < saved.height() && !blue; y += 2)
+        for (int x = 0; x < saved.width() && !blue; x += 2) {
+            const QColor c = saved.pixelColor(x, y);
+            blue = c.blue() > 200 && c.red() < 60 && c.green() < 60;
+        }
+    EXPECT_TRUE(blue) << "the stroke over the page";
     EXPECT_EQ(context()->getRuntimeValue(QStringLiteral("CoursePicPath")), folder.path());
 
     emit NotificationCenter::instance()->signal_changeNoteBoardMode(true);
