@@ -5,14 +5,14 @@
 #include "view/classboard/BoardContext.h"
 
 #include "ClientContext.h"
+#include "docmanager/SlideAdapter.h"
+#include "modules/cef-web-adapter/CefWebPPTAdapterAsync.h"
+#include "modules/note_board/NoteBoardPanel.h"
 #include "utils/standardpath/StandardPath.h"
 #include "utils/uisettings/UISettings.h"
 #include "view/MainWindow.h"
 #include "view/common/ToastTipManager.h"
 #include "view/virovovuviews/WhiteBoardPanel.h"
-#include "docmanager/SlideAdapter.h"
-#include "modules/cef-web-adapter/CefWebPPTAdapterAsync.h"
-#include "modules/note_board/NoteBoardPanel.h"
 #include "virovovu/VirovovuContext.h"
 #include "virovovu/VirovovuRoom.h"
 
