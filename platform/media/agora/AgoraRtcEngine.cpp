@@ -662,6 +662,14 @@ public:
             });
         });
     }
+    void onDeviceError(const mediaengine::Device &device, int code) override
+    {
+        const std::string message = "device error: " + device.id;
+        post([this, code, message] {
+            const CallbackText m(message);
+            notify([&](IRtcEngineEventHandler *h) { h->onError(code, m.get()); });
+        });
+    }
     void onAudioStateChanged(mediaengine::AudioSession session, int volume, bool muted) override
     {
         const MEDIA_DEVICE_TYPE type = session == mediaengine::AudioSession::Microphone ? AUDIO_RECORDING_DEVICE

@@ -90,6 +90,7 @@ public:
     std::vector<Device> devices = defaultDevices();
     std::string selectedSpeaker = "speaker-0";
     std::map<AudioSession, AudioLevel> audio;
+    std::map<AudioSession, int> audioWrites;
     DeviceListener *deviceListener = nullptr;
     std::vector<DeviceListener *> moreDeviceListeners; // under deviceListenerMutex
     std::mutex deviceListenerMutex;
@@ -135,6 +136,15 @@ public:
             deviceListener->onDeviceChanged(device, added);
         for (DeviceListener *listener : moreDeviceListeners)
             listener->onDeviceChanged(device, added);
+    }
+
+    void notifyDeviceError(const Device &device, int code)
+    {
+        std::lock_guard<std::mutex> lock(deviceListenerMutex);
+        if (deviceListener)
+            deviceListener->onDeviceError(device, code);
+        for (DeviceListener *listener : moreDeviceListeners)
+            listener->onDeviceError(device, code);
     }
 
     void notifyAudio(AudioSession session, int volume, bool muted)
@@ -273,6 +283,7 @@ public:
     bool micMuted = false;
     int micVolume = 80;
     int overlayId = 0;
+    std::string overlayPath;
     std::int64_t overlayDueAt = 0;
     FramePtr pushed;
 
@@ -387,11 +398,12 @@ public:
             micVolume = std::clamp(volume, 0, 100);
         });
     }
-    int addOverlay(const std::string &) override
+    int addOverlay(const std::string &path) override
     {
         int id = 0;
         locked([&] {
             overlayId = ++s_overlayIds;
+            overlayPath = path;
             id = overlayId;
             if (previewing || publishing)
                 overlayDueAt = nowMs() + kOverlayPlayMs;
@@ -1034,6 +1046,7 @@ void Engine::setAudioState(AudioSession session, bool muted, int volume)
     {
         std::lock_guard<std::mutex> lock(core.mutex);
         core.audio[session] = {muted, std::clamp(volume, 0, 100)};
+        ++core.audioWrites[session];
     }
     // The notice comes from the engine's side, as a system mixer would send it.
     std::thread([&core, session, muted, volume] { core.notifyAudio(session, std::clamp(volume, 0, 100), muted); })
@@ -1183,10 +1196,70 @@ std::shared_ptr<Publisher> Control::publishUserStream(const std::string &userId,
     return publisher;
 }
 
+void Control::raiseDeviceError(DeviceKind kind, const std::string &deviceId, int code)
+{
+    EngineCore &core = EngineCore::get();
+    Device device{deviceId, std::string(), kind, false};
+    {
+        std::lock_guard<std::mutex> lock(core.mutex);
+        for (const Device &known : core.devices)
+            if (known.kind == kind && known.id == deviceId)
+                device = known;
+        for (const auto &p : core.publishers) {
+            if (kind == DeviceKind::Camera && (deviceId.empty() || p->cameraId == deviceId))
+                p->pending.push_back(CaptureEvent::CameraOpenFailed);
+            else if (kind == DeviceKind::Microphone && (deviceId.empty() || p->microphoneId == deviceId))
+                p->pending.push_back(CaptureEvent::MicrophoneOpenFailed);
+        }
+    }
+    // From the engine's side, as a system would send it.
+    std::thread([&core, device, code] { core.notifyDeviceError(device, code); }).join();
+}
+
+void Control::changeAudioFromOutside(AudioSession session, bool muted, int volume)
+{
+    EngineCore &core = EngineCore::get();
+    volume = std::clamp(volume, 0, 100);
+    {
+        std::lock_guard<std::mutex> lock(core.mutex);
+        core.audio[session] = {muted, volume};
+    }
+    std::thread([&core, session, muted, volume] { core.notifyAudio(session, volume, muted); }).join();
+}
+
+int Control::audioStateWrites(AudioSession session)
+{
+    EngineCore &core = EngineCore::get();
+    std::lock_guard<std::mutex> lock(core.mutex);
+    const auto it = core.audioWrites.find(session);
+    return it == core.audioWrites.end() ? 0 : it->second;
+}
+
+std::vector<Control::OverlayPlayback> Control::overlaysPlaying()
+{
+    EngineCore &core = EngineCore::get();
+    std::lock_guard<std::mutex> lock(core.mutex);
+    std::vector<OverlayPlayback> playing;
+    for (const auto &p : core.publishers)
+        if (p->overlayId > 0 && p->overlayDueAt > 0)
+            playing.push_back({p->overlayPath, core.selectedSpeaker});
+    return playing;
+}
+
+void Control::finishOverlays()
+{
+    EngineCore &core = EngineCore::get();
+    std::lock_guard<std::mutex> lock(core.mutex);
+    for (const auto &p : core.publishers)
+        if (p->overlayDueAt > 0)
+            p->overlayDueAt = 1; // due: the next tick reports the end
+}
+
 void Control::reset()
 {
     EngineCore &core = EngineCore::get();
     std::lock_guard<std::mutex> lock(core.mutex);
+    core.audioWrites.clear();
     core.devices = defaultDevices();
     core.selectedSpeaker = "speaker-0";
     core.loss.clear();

@@ -37,6 +37,8 @@ public:
     virtual ~DeviceListener() = default;
     virtual void onDeviceChanged(const Device &device, bool added) = 0;
     virtual void onAudioStateChanged(AudioSession session, int volume, bool muted) = 0;
+    // A device failed (Control::raiseDeviceError) with the vendor's own error code.
+    virtual void onDeviceError(const Device &, int) {}
 };
 
 enum class CaptureEvent {
@@ -265,6 +267,24 @@ public:
     // A camera stream of another client: the user's pattern at the size under "<user>_1",
     // published until the returned publisher is released.
     static std::shared_ptr<Publisher> publishUserStream(const std::string &userId, int width, int height);
+    // A device fault as the system reports it: captures using the camera or microphone (every
+    // capture for an empty id) report CameraOpenFailed or MicrophoneOpenFailed, and the device
+    // listeners hear onDeviceError with the code, which each facade gives its SDK's error.
+    static void raiseDeviceError(DeviceKind kind, const std::string &deviceId, int code);
+    // A volume or mute change made outside the client (the system mixer, another program): the
+    // state changes and the device listeners hear it, but it is no write of the client.
+    static void changeAudioFromOutside(AudioSession session, bool muted, int volume);
+    // How often the client set the session's state (Engine::setAudioState) since the last reset.
+    static int audioStateWrites(AudioSession session);
+    // The sounds captures play now (the speaker test's overlay): the file and the speaker.
+    struct OverlayPlayback
+    {
+        std::string path;
+        std::string speaker;
+    };
+    static std::vector<OverlayPlayback> overlaysPlaying();
+    // Every playing sound ends now: its capture reports OverlayFinished.
+    static void finishOverlays();
     // Back to the state at load: default devices, no faults.
     static void reset();
 };

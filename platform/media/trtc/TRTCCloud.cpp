@@ -568,6 +568,14 @@ public:
             });
         });
     }
+    void onDeviceError(const mediaengine::Device &device, int code) override
+    {
+        const std::string message = "device error: " + device.id;
+        post([this, code, message] {
+            const CallbackText m(message);
+            each([&](trtc::ITRTCCloudCallback *cb) { cb->onError(TXLiteAVError(code), m.get(), nullptr); });
+        });
+    }
     void onAudioStateChanged(mediaengine::AudioSession session, int volume, bool muted) override
     {
         post([this, session, volume, muted] {

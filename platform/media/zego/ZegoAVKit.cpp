@@ -466,6 +466,13 @@ public:
                                               info, change);
         });
     }
+    void onDeviceError(const mediaengine::Device &device, int code) override
+    {
+        const char *name = device.kind == mediaengine::DeviceKind::Camera       ? "camera"
+                           : device.kind == mediaengine::DeviceKind::Microphone ? "microphone"
+                                                                                : "speaker";
+        callbacks().device.call([&](AV::IZegoDeviceStateCallback *cb) { cb->OnDeviceError(name, code); });
+    }
     void onAudioStateChanged(mediaengine::AudioSession session, int volume, bool muted) override
     {
         std::string id;

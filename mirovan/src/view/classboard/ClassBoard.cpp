@@ -94,6 +94,8 @@ ClassBoard::~ClassBoard()
         whiteboardPanel_->deleteLater();
     if (shadowMask_)
         shadowMask_->deleteLater();
+    if (auxiliaryWidget_)
+        auxiliaryWidget_->deleteLater();
 }
 
 void ClassBoard::setHeaderBar(QWidget *headerBar)
@@ -686,6 +688,10 @@ void ClassBoard::reset()
     bindWhiteboardRoom();
     if (webTools_)
         webTools_->reset();
+    onlineTest_->reset();
+    // The class is left already: nobody is told of these closes.
+    closeOnlineTestPopup();
+    closeOnlineTestDialog(true);
     if (classEndTips_)
         classEndTips_->stopClasstimer();
     if (replayer_) {
@@ -707,6 +713,7 @@ void ClassBoard::reset()
     classEndedInRoom_ = false;
     disconnect(NotificationCenter::instance(), &NotificationCenter::signal_classStatusUpdated, this,
                &ClassBoard::classStatusUpdated);
+    closeClassToolDialogs();
 }
 
 void ClassBoard::showFullScreen()

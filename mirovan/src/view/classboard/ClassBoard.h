@@ -55,6 +55,8 @@ class VideoHolder;
 class VirovovuFrame;
 class VirovovuRoom;
 class WebOnlineTest;
+class WebOnlineTestDialog;
+class WebOnlineTestPopup;
 class ActorsPreviewFrame;
 class AuthorizeImSession;
 class ClassRoomGatherHost;
@@ -120,6 +122,26 @@ public:
     NoteBoardPanel *noteBoardPanel() const;
     // The full-screen reward animations.
     ClassRewardPlayers *rewardPlayers() const { return rewardPlayers_; }
+    // The online test's strip and window the role boards open; the board closes them.
+    void setOnlineTestPopup(WebOnlineTestPopup *popup);
+    void setOnlineTestDialog(WebOnlineTestDialog *dialog);
+    WebOnlineTestPopup *onlineTestPopup() const;
+    WebOnlineTestDialog *onlineTestDialog() const;
+    void closeOnlineTestPopup();
+    // silent: the class is not told that the window closed.
+    void closeOnlineTestDialog(bool silent);
+    // A tool dialog of the role board, closed when the class ends and at a reset.
+    void addClassToolDialog(QWidget *dialog);
+    // A widget the role board adds to the content; hidden when the class ends, deleted with the board.
+    void setAuxiliaryWidget(QWidget *widget);
+    QWidget *auxiliaryWidget() const;
+    // Closes the tool dialogs (the web tools' QR-code dialog among them) and hides the note
+    // board and the auxiliary widget.
+    virtual void closeClassToolDialogs();
+    // The note board opened beside the course with the whiteboard tools on its page; closed
+    // again, the tools back on the course's page.
+    virtual void showCourseAreaAndNoteArea();
+    virtual void showCourseArea();
     QWidget *contentMask() const { return contentMask_; }
     // The text the content mask shows; empty while no mask is shown.
     QString maskTitle() const;
@@ -510,6 +532,12 @@ private:
     QList<QString> rewardedUserIds_;
     int awardNumber_ = 0;
     QPointer<TakeSnapshootView> snapshotTool_; // a child of the board
+    QPointer<WebOnlineTestPopup> onlineTestPopup_;
+    QPointer<WebOnlineTestDialog> onlineTestDialog_;
+    QList<QPointer<QWidget>> toolDialogs_;
+    QPointer<QWidget> auxiliaryWidget_;
+    // The H5 page's picture of a save; the page prints later, when the board may be gone.
+    void printPageForSave(QObject *adapter, const QString &path, int type, const QSharedPointer<QPixmap> &strokes);
     void connectPeopleSignals();
     // The ranking panel's list, from every user the class knows.
     void refreshStudentRankList();

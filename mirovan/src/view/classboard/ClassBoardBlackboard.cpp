@@ -1,13 +1,19 @@
 // The class board's blackboard saving: the page with its strokes as one picture, or with the note
-// board as a zip of two pictures.
+// board as a zip of two pictures; and the note board opened beside the course and closed.
 #include "view/classboard/ClassBoard.h"
 
 #include "view/classboard/BoardContext.h"
 
 #include "ClientContext.h"
+#include "docmanager/SlideAdapter.h"
+#include "modules/cef-web-adapter/CefWebPPTAdapterAsync.h"
+#include "modules/note_board/NoteBoardPanel.h"
+#include "utils/standardpath/StandardPath.h"
 #include "utils/uisettings/UISettings.h"
 #include "view/MainWindow.h"
 #include "view/common/ToastTipManager.h"
+#include "view/virovovuviews/WhiteBoardPanel.h"
+#include "virovovu/VirovovuContext.h"
 #include "virovovu/VirovovuRoom.h"
 
 #include <JlCompress.h>
@@ -16,8 +22,8 @@
 #include <QDebug>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
 #include <QPainter>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 using boardcontext::classMode;
@@ -26,6 +32,19 @@ using boardcontext::context;
 using boardcontext::currentUser;
 
 namespace {
+
+// The document kind of an H5 courseware page.
+constexpr int kH5DocumentType = 5;
+
+// The id under which the whiteboard room keeps the document's strokes.
+QString documentIdOf(QObject *adapter)
+{
+    if (auto *web = qobject_cast<CefWebPPTAdapter *>(adapter))
+        return web->getDocId();
+    if (auto *document = qobject_cast<SlideAdapter *>(adapter))
+        return document->docId();
+    return QString();
+}
 
 void toast(const char *key)
 {
@@ -52,21 +71,57 @@ void ClassBoard::saveBlackboard(bool save)
         toast("coursewareNotVisible");
         return;
     }
-    const int type = kSinglePicture;
+    // With the note board open beside the course both boards are saved, as a zip.
+    const int type =
+        noteBoard_ && noteBoard_->isVisible() && noteBoard_->currentContext() ? kZipOfPictures : kSinglePicture;
     const QString path = chooseCoursePicturePath(type);
+    qDebug().noquote() << "ClassBoard::saveBlackboard: type" << type << "to" << path;
     if (path.isEmpty())
         return;
     if (isReadOnlyTarget(path)) {
         toast("filereadonly");
         return;
     }
-    if (!currentDocAdapter() || whiteboardPanel_->isHidden()) {
+    QObject *adapter = currentDocAdapter();
+    if (!adapter || whiteboardPanel_->isHidden()) {
         toast("coursewareNotVisible");
         return;
     }
     auto strokes = QSharedPointer<QPixmap>::create();
+    if (VirovovuContext *strokesArea = virovovuRoom_->contextByDocId(documentIdOf(adapter))) {
+        if (!strokesArea->capture(strokes.data())) {
+            qDebug() << "ClassBoard::saveBlackboard: the strokes could not be captured";
+            return;
+        }
+    }
+    const auto *document = qobject_cast<SlideAdapter *>(adapter);
+    if (document && document->getDocType() == kH5DocumentType) {
+        printPageForSave(adapter, path, type, strokes);
+        return;
+    }
     QPixmap page = sliderFrame()->grab();
     saveBlackboardHelper(path, type, page, strokes);
+}
+
+void ClassBoard::printPageForSave(QObject *adapter, const QString &path, int type,
+                                  const QSharedPointer<QPixmap> &strokes)
+{
+    auto *web = qobject_cast<CefWebPPTAdapterAsync *>(adapter);
+    if (!web) {
+        qDebug() << "ClassBoard::saveBlackboard: the H5 page has no printable adapter";
+        return;
+    }
+    QPointer<ClassBoard> self(this);
+    web->printPageToPdf(
+        [self, path, type, strokes](const QImage &image, bool ok, QPointer<QObject>) {
+            if (!ok || !self) {
+                qDebug() << "ClassBoard::saveBlackboard: the H5 page was not printed" << ok;
+                return;
+            }
+            QPixmap page = QPixmap::fromImage(image);
+            self->saveBlackboardHelper(path, type, page, strokes);
+        },
+        QPointer<QObject>(this));
 }
 
 QString ClassBoard::chooseCoursePicturePath(int type)
@@ -76,7 +131,7 @@ QString ClassBoard::chooseCoursePicturePath(int type)
         return QString();
     QString folder = context()->getRuntimeValue(QStringLiteral("CoursePicPath"));
     if (folder.isEmpty())
-        folder = QProcessEnvironment::systemEnvironment().value(QStringLiteral("USERPROFILE")) + QStringLiteral("\\Desktop");
+        folder = StandardPath::getDesktopPath(); // the user's desktop folder
     QString filter, extension;
     if (type == kSinglePicture) {
         filter = QStringLiteral("Images (*.jpg);;Images (*.png);;Images (*.bmp)");
@@ -134,10 +189,36 @@ void ClassBoard::saveBlackboardHelper(const QString &path, int type, QPixmap &pa
     const QString base = QFileInfo(path).fileName().section(QLatin1Char('.'), 0, 0);
     QTemporaryDir members;
     QStringList files;
+    if (VirovovuContext *note = noteBoard_ ? noteBoard_->currentContext() : nullptr) {
+        QPixmap noteBoard;
+        const QString notePath = members.filePath(base + QStringLiteral("_noteboard.jpg"));
+        if (members.isValid() && note->capture(&noteBoard) && noteBoard.save(notePath))
+            files << notePath;
+    }
     const QString course = members.filePath(base + QStringLiteral("_virovovu.jpg"));
     if (members.isValid() && page.save(course))
         files << course;
     const bool zipped = !files.isEmpty() && JlCompress::compressFiles(path, files);
     if (!zipped || !QFileInfo::exists(path))
         toast("failedToSaveBlackboard");
+}
+
+void ClassBoard::showCourseAreaAndNoteArea()
+{
+    qDebug() << "ClassBoard::showCourseAreaAndNoteArea:open noteboard";
+    if (!noteBoard_)
+        return;
+    noteBoard_->show();
+    ajustClassBoradContentSizeAndPos();
+    noteBoard_->activateContext();
+}
+
+void ClassBoard::showCourseArea()
+{
+    qDebug() << "ClassBoard::showCourseArea:close noteboard";
+    if (noteBoard_)
+        noteBoard_->hide();
+    ajustClassBoradContentSizeAndPos();
+    if (auto *panel = qobject_cast<WhiteBoardPanel *>(whiteboardPanel_.data()))
+        panel->notifyCurrentDocId();
 }

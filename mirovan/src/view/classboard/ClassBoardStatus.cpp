@@ -170,6 +170,7 @@ void ClassBoard::classEnd(const ClassEntry *classEntry)
     classEndedInRoom_ = true;
     if (classEndTips_)
         classEndTips_->stopClasstimer();
+    closeClassToolDialogs();
     if (context() && context()->getConfigValue(QStringLiteral("isEvaluate")) == QLatin1String("true"))
         QTimer::singleShot(1, this, &ClassBoard::popAssessmentDialog);
     else

@@ -23,7 +23,10 @@
 #include "view/dialog/ConfirmDialog.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -138,6 +141,27 @@ private:
     QTimer timer_;
     QPointer<QWidget> lastCustom_;
 };
+
+// A DialogAnswerer::custom that answers a file dialog with the path: goes to its folder, types
+// its name (selectFile leaves a focused name field as it is) and accepts; the filters offered are
+// kept in filter when given.
+inline std::function<bool(QWidget *)> fileDialogAnswer(const QString &path, QString *filter = nullptr)
+{
+    return [path, filter](QWidget *dialog) {
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        if (!files)
+            return false;
+        if (filter)
+            *filter = files->nameFilters().join(QStringLiteral(";;"));
+        QTimer::singleShot(0, files, [files, path] {
+            files->setDirectory(QFileInfo(path).absolutePath());
+            if (auto *name = files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                name->setText(QFileInfo(path).fileName());
+            QMetaObject::invokeMethod(files, "accept", Qt::DirectConnection);
+        });
+        return true;
+    };
+}
 
 class MainWindowFixture : public contexttest::ContextFixture
 {

@@ -203,6 +203,12 @@ TEST_F(AgoraEngineTest, TheLocalSwitchesAreTheMembersStreams)
     EXPECT_TRUE(qortest::waitUntil([&] { return handler.has("left"); }));
 }
 
+TEST_F(AgoraEngineTest, AnEngineDeviceFailureIsTheSdksErrorWithItsCode)
+{
+    mediaengine::Control::raiseDeviceError(mediaengine::DeviceKind::Microphone, "microphone-0", 1012);
+    EXPECT_TRUE(qortest::waitUntil([&] { return handler.has("error 1012 device error: microphone-0"); }));
+}
+
 TEST_F(AgoraEngineTest, DeviceManagersAndTheSdkLogKeepNoSecret)
 {
     QTemporaryDir folder;

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <tuple>
 #include <thread>
 #include <vector>
 
@@ -262,6 +263,108 @@ TEST_F(EngineTest, HotPlugReachesTheDeviceListener)
     std::lock_guard<std::mutex> lock(listener.mutex);
     const std::vector<std::pair<std::string, bool>> expected{{"mic-usb", true}, {"mic-usb", false}};
     EXPECT_EQ(listener.changes, expected);
+}
+
+TEST_F(EngineTest, DeviceErrorsReachTheCapturesOfTheDeviceAndTheDeviceListeners)
+{
+    struct Listener : DeviceListener
+    {
+        void onDeviceChanged(const Device &, bool) override {}
+        void onAudioStateChanged(AudioSession, int, bool) override {}
+        void onDeviceError(const Device &device, int code) override
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            errors.emplace_back(device.name, code);
+        }
+        std::mutex mutex;
+        std::vector<std::pair<std::string, int>> errors;
+    } listener;
+    Engine::instance().addDeviceListener(&listener);
+    RecordingPublisherListener onCamera, onOther;
+    auto camera = Engine::instance().createPublisher();
+    camera->setListener(&onCamera);
+    camera->setCamera("camera-0");
+    camera->setMicrophone("microphone-0");
+    camera->startPreview();
+    auto other = Engine::instance().createPublisher();
+    other->setListener(&onOther);
+    other->setCamera("camera-9");
+    other->startPreview();
+    ASSERT_TRUE(qortest::waitUntil([&] { return onCamera.has(CaptureEvent::CameraOpened); }, 10000));
+
+    Control::raiseDeviceError(DeviceKind::Camera, "camera-0", -1);
+    Control::raiseDeviceError(DeviceKind::Microphone, "microphone-0", 1011);
+    Control::raiseDeviceError(DeviceKind::Speaker, "speaker-0", 1008);
+    ASSERT_TRUE(qortest::waitUntil([&] { return onCamera.has(CaptureEvent::MicrophoneOpenFailed); }, 10000));
+    EXPECT_TRUE(onCamera.has(CaptureEvent::CameraOpenFailed));
+    // The next tick's event marks that the other capture had its chance.
+    Control::injectCaptureEvent("", CaptureEvent::NetworkResumed);
+    ASSERT_TRUE(qortest::waitUntil([&] { return onOther.has(CaptureEvent::NetworkResumed); }, 10000));
+    EXPECT_FALSE(onOther.has(CaptureEvent::MicrophoneOpenFailed));
+    {
+        std::lock_guard<std::mutex> lock(onOther.mutex);
+        EXPECT_EQ(std::count(onOther.events.begin(), onOther.events.end(), CaptureEvent::CameraOpenFailed), 1)
+            << "only its own missing camera";
+    }
+    Engine::instance().removeDeviceListener(&listener);
+    camera->release();
+    other->release();
+    std::lock_guard<std::mutex> lock(listener.mutex);
+    const std::vector<std::pair<std::string, int>> expected{
+        {"Synthetic Camera", -1}, {"Synthetic Microphone", 1011}, {"Synthetic Speaker", 1008}};
+    EXPECT_EQ(listener.errors, expected);
+}
+
+TEST_F(EngineTest, OutsideAudioChangesAreHeardButAreNoWritesOfTheClient)
+{
+    struct Listener : DeviceListener
+    {
+        void onDeviceChanged(const Device &, bool) override {}
+        void onAudioStateChanged(AudioSession session, int volume, bool muted) override
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            changes.push_back({int(session), volume, muted});
+        }
+        std::mutex mutex;
+        std::vector<std::tuple<int, int, bool>> changes;
+    } listener;
+    Engine::instance().addDeviceListener(&listener);
+    Control::changeAudioFromOutside(AudioSession::Speaker, true, 130);
+    bool muted = false;
+    int volume = 0;
+    Engine::instance().audioState(AudioSession::Speaker, muted, volume);
+    EXPECT_TRUE(muted);
+    EXPECT_EQ(volume, 100);
+    EXPECT_EQ(Control::audioStateWrites(AudioSession::Speaker), 0);
+    Engine::instance().setAudioState(AudioSession::Speaker, false, 40);
+    EXPECT_EQ(Control::audioStateWrites(AudioSession::Speaker), 1);
+    EXPECT_EQ(Control::audioStateWrites(AudioSession::Application), 0);
+    Engine::instance().removeDeviceListener(&listener);
+    std::lock_guard<std::mutex> lock(listener.mutex);
+    const std::vector<std::tuple<int, int, bool>> expected{{int(AudioSession::Speaker), 100, true},
+                                                           {int(AudioSession::Speaker), 40, false}};
+    EXPECT_EQ(listener.changes, expected);
+}
+
+TEST_F(EngineTest, APlayingSoundIsListedWithItsSpeakerUntilItEnds)
+{
+    RecordingPublisherListener events;
+    auto test = Engine::instance().createPublisher();
+    test->setListener(&events);
+    const int id = test->addOverlay("/sounds/speaker_test.wav");
+    EXPECT_TRUE(Control::overlaysPlaying().empty()) << "nothing plays before the capture runs";
+    Control::addDevice(DeviceKind::Speaker, "speaker-usb", "USB Speaker");
+    ASSERT_TRUE(Engine::instance().selectSpeaker("speaker-usb"));
+    test->startPreview();
+    const std::vector<Control::OverlayPlayback> playing = Control::overlaysPlaying();
+    ASSERT_EQ(playing.size(), 1u);
+    EXPECT_EQ(playing[0].path, "/sounds/speaker_test.wav");
+    EXPECT_EQ(playing[0].speaker, "speaker-usb");
+    Control::finishOverlays();
+    ASSERT_TRUE(qortest::waitUntil([&] { return events.has(CaptureEvent::OverlayFinished); }, 10000));
+    EXPECT_TRUE(Control::overlaysPlaying().empty());
+    test->removeOverlay(id);
+    test->release();
 }
 
 TEST(EngineStart, ControlCanMakeStartFail)

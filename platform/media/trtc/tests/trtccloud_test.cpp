@@ -196,6 +196,14 @@ TEST_F(TrtcCloudTest, ExitCanBeHeldAndFaultsAreRaised)
     EXPECT_TRUE(qortest::waitUntil([&] { return callback.has("enter -100"); }));
 }
 
+TEST_F(TrtcCloudTest, AnEngineDeviceFailureIsTheSdksErrorWithItsCode)
+{
+    enter(R"({"strGroupId": "r3"})");
+    ASSERT_TRUE(qortest::waitUntil([&] { return callback.has("enter 1"); }));
+    mediaengine::Control::raiseDeviceError(mediaengine::DeviceKind::Speaker, "speaker-0", -1321);
+    EXPECT_TRUE(qortest::waitUntil([&] { return callback.has("error -1321 device error: speaker-0"); }));
+}
+
 TEST_F(TrtcCloudTest, MicrophoneTestSendsLevels)
 {
     cloud->startMicDeviceTest(50);

@@ -435,6 +435,23 @@ TEST_F(ZegoContextTest, VolumeLevelsAndDeviceErrors)
     }
 }
 
+TEST_F(ZegoContextTest, EngineDeviceFailuresOfEachKindBecomeTheirDeviceErrors)
+{
+    enterRoom();
+    QSignalSpy errors(StreamContextSignal::instance(), &StreamContextSignal::signal_deviceError);
+    using mediaengine::DeviceKind;
+    for (DeviceKind kind : {DeviceKind::Camera, DeviceKind::Microphone, DeviceKind::Speaker})
+        mediaengine::Control::raiseDeviceError(kind, "", -3);
+    ASSERT_TRUE(qortest::waitUntil([&] { return errors.count() >= 3; }, 20000));
+    QStringList texts;
+    for (const QList<QVariant> &error : errors)
+        texts << QString::number(error.at(0).toInt()) + " " + error.at(1).toString();
+    // The SDK names each failed device with the engine's code.
+    for (const char *text : {"2 device:camera, raw error code:-3", "3 device:microphone, raw error code:-3",
+                             "4 device:speaker, raw error code:-3"})
+        EXPECT_TRUE(texts.contains(text)) << text << " in " << texts.join("; ").toStdString();
+}
+
 TEST_F(ZegoContextTest, SpeakerTestPlaysTheFileOnTheLastIndexInAJoinedChannel)
 {
     StreamContext::testSpeaker(QString(), "/tmp/ring.wav");

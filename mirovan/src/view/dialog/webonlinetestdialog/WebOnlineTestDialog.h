@@ -33,6 +33,7 @@ public:
     void showNativeCloseBtn(bool show);
     // The board closes the dialog itself: no "closedialog" goes out.
     void setSilentClose(bool silent) { m_silentClose = silent; }
+    bool isSilentClose() const { return m_silentClose; }
 
     CefWebView *webView() const { return m_view; }
     CefWebOnlineTestAdapter *bridge() const { return m_bridge; }
