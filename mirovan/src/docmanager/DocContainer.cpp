@@ -3,6 +3,7 @@
 #include "docmanager/DocItem.h"
 #include "docmanager/WebPPTDocItem.h"
 #include "docmanager/image/ImageDocItem.h"
+#include "docmanager/media/AVDocItem.h"
 #include "docmanager/ppt/PPTDocItem.h"
 #include "docmanager/whiteboard/WhiteBoardDocItem.h"
 #include "model/serialization/serializationCenter.h"
@@ -40,6 +41,10 @@ DocContainer::DocContainer(const QString &docId, QWidget *container, QWidget *co
         item_ = std::make_unique<ImageDocItem>(docId, container, docName);
     } else if (type == DocType::Whiteboard) {
         item_ = std::make_unique<WhiteBoardDocItem>(docId, container, docName);
+    } else if (type == DocType::Video) {
+        item_ = std::make_unique<VideoDocItem>(docId, container, docName);
+    } else if (type == DocType::Audio) {
+        item_ = std::make_unique<AudioDocItem>(docId, container, docName);
     }
     if (!item_)
         return;

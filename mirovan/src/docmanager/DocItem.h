@@ -47,12 +47,17 @@ public:
     void notifyOpened(const QString &receiverId);
     // aspects: "control", "geometry" or both ("control|geometry" when empty).
     void synchronize(const QString &aspects, const QString &receiverId);
-    void synchronizeControl(const QString &receiverId);
+    virtual void synchronizeControl(const QString &receiverId);
     void synchronizeGeometry(const QString &receiverId);
 
 signals:
     void signal_fileNameChanged(QString title);
     void signal_openedFinished(bool success);
+
+protected slots:
+    // A media item's player moved or changed its full-screen state: everyone is told, unless the
+    // rectangle does not fit the container.
+    void onGeometryUpdated(bool fullScreen, QRect geometry);
 
 protected:
     // Takes ownership of the kind's adapter.

@@ -61,6 +61,9 @@ public:
     // An AI teaching video with its data text.
     bool openNewDoc(const QString &address, const QString &title, const QString &data);
     void closeDoc(const QString &address);
+    // A media item's player was closed: it leaves the open media and closes; an AI video's
+    // departure brings the foreground document back.
+    void removeDocItem(DocItem *item);
     DocContainer *findDoc(const QString &docId) const;
     QList<DocContainer *> docList() const { return allDocs_; }
     // The foreground document followed by the open media documents.
@@ -110,6 +113,8 @@ private:
     void connectBoard(DocContainer *container, bool on);
     void restore();
     void watchSilentOpening(DocContainer *container);
+    // The media document of a kind takes its place, hiding the one it replaces.
+    void registerMedia(DocContainer *container);
 
     Hosts hosts_;
     QPointer<DocContainer> foreground_;

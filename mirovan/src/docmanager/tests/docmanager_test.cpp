@@ -348,7 +348,8 @@ namespace {
 TEST(StudentDocuments, StudentsOpenWhiteboardsAndPagesButNoDecksOrPictures)
 {
     QWidget container;
-    for (int type : {0, 1, 3, 7, 8, 9, 10, 15, 16}) {
+    // Media kinds get follower players (the media documents' tests).
+    for (int type : {0, 1, 3, 10, 15, 16}) {
         std::unique_ptr<SlideAdapter> adapter(StudentDocFactory::create(QStringLiteral("d"), type, &container));
         EXPECT_EQ(adapter, nullptr) << type;
     }
