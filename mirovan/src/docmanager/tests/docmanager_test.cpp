@@ -4,12 +4,14 @@
 // what the document interface answers for a kind that overrides nothing.
 #include "TestBoard.h"
 #include "adapter/imsession/tests/SessionFixture.h"
+#include "docmanager/AudioArrivedUsers.h"
 #include "docmanager/DocContainer.h"
 #include "docmanager/MutiDocManager.h"
 #include "docmanager/StudentDocFactory.h"
 #include "docmanager/image/ImageAdapter.h"
 #include "docmanager/whiteboard/WhiteBoardAdapter.h"
 #include "model/serialization/serializationCenter.h"
+#include "report/reportmanager/ReportManager.h"
 #include "utils/utility/Utility.h"
 
 #include <QCryptographicHash>
@@ -360,6 +362,33 @@ TEST(StudentDocuments, StudentsOpenWhiteboardsAndPagesButNoDecksOrPictures)
     // Without the setting "whiteboardBackground" the page is white.
     EXPECT_EQ(board->widget()->styleSheet(), QStringLiteral("background:white;"));
     EXPECT_TRUE(board->openPresentation(QStringLiteral("default.blank")));
+}
+
+TEST_F(DocManagerTest, EachUsersFirstAudioIsReportedOncePerClass)
+{
+    QStringList reports;
+    QObject receiver;
+    QObject::connect(ReportManager::instance(), &ReportManager::signal_ReportMessage, &receiver,
+                     // The event text is encoded once more inside the address.
+                     [&reports](const QString &url, bool) {
+                         reports << QUrl::fromPercentEncoding(QUrl::fromPercentEncoding(url.toUtf8()).toUtf8());
+                     },
+                     Qt::DirectConnection);
+    audioArrivedUsers().clear();
+    markUserAudioArrived(audioArrivedUsers(), QStringLiteral("42"));
+    markUserAudioArrived(audioArrivedUsers(), QStringLiteral("42"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return !reports.filter(QStringLiteral("user-audio-come:42")).isEmpty(); }));
+    // A later report of another user marks the end of what the two calls sent.
+    markUserAudioArrived(audioArrivedUsers(), QStringLiteral("43"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return !reports.filter(QStringLiteral("user-audio-come:43")).isEmpty(); }));
+    const QStringList first = reports.filter(QStringLiteral("user-audio-come:42"));
+    EXPECT_EQ(first.size(), 1);
+    EXPECT_TRUE(first.first().contains(QStringLiteral("1007"))) << qPrintable(first.first());
+    // A new class starts with an empty record.
+    audioArrivedUsers().clear();
+    EXPECT_FALSE(audioArrivedUsers().contains(QStringLiteral("42")));
+    markUserAudioArrived(audioArrivedUsers(), QStringLiteral("42"));
+    EXPECT_TRUE(audioArrivedUsers().contains(QStringLiteral("42")));
 }
 
 } // namespace
