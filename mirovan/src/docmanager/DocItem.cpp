@@ -17,6 +17,11 @@ DocItem::~DocItem()
     delete adapter_;
 }
 
+QString DocItem::displayName() const
+{
+    return displayName_.isEmpty() ? QFileInfo(title()).fileName() : displayName_;
+}
+
 void DocItem::setTitle(const QString &title)
 {
     customTitle_ = title;

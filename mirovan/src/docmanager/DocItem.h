@@ -39,6 +39,9 @@ public:
     QString docName() const { return docName_; }
     QString fileName() const { return fileName_; }
     QString title() const { return customTitle_.isEmpty() ? fileName_ : customTitle_; }
+    // The name lists show: the display name a kind set, else the last path element of the title.
+    QString displayName() const;
+    void setDisplayName(const QString &name) { displayName_ = name; }
     QStringList backupUrls() const { return backupUrls_; }
     QWidget *container() const { return container_; }
 
@@ -70,6 +73,7 @@ private:
     QString docId_;
     QString docName_;
     QString customTitle_;
+    QString displayName_;
     QStringList backupUrls_;
     QPointer<QWidget> container_;
     SlideAdapter *adapter_ = nullptr;

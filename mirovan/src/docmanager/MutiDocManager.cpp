@@ -7,6 +7,7 @@
 #include "docmanager/DocContainer.h"
 #include "docmanager/DocItem.h"
 #include "docmanager/POpDocNavList.h"
+#include "docmanager/VerticalDocNavListFrame.h"
 #include "model/ClassEntry.h"
 #include "model/serialization/serializationCenter.h"
 #include "modules/cef-web-adapter/CefWebPPTAdapter.h"
@@ -67,14 +68,17 @@ void MutiDocManager::setOpenTimeLimit(int ms)
 
 POpDocNavList *MutiDocManager::docNavList()
 {
-    if (!docNavList_)
-        docNavList_ = new POpDocNavList;
+    if (!docNavList_) {
+        docNavList_ = new VerticalDocNavListFrame;
+        docNavList_->initUI();
+    }
     return docNavList_;
 }
 
 void MutiDocManager::init(const Hosts &hosts)
 {
     hosts_ = hosts;
+    docNavList();
     connect(this, &MutiDocManager::signal_openForeDoc, this, &MutiDocManager::slot_openForeDoc,
             Qt::UniqueConnection);
     restore();

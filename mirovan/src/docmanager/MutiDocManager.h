@@ -83,11 +83,9 @@ public:
     // Time an H5 page may stay silent before the queue moves on (tests shorten it).
     static void setOpenTimeLimit(int ms);
 
-    // The navigation list of the open documents, made on first use; the tool bar's side panel
-    // adopts it.
+    // The navigation list of the open documents (made by init, else on first use); the tool
+    // bar's side panel adopts it.
     POpDocNavList *docNavList();
-    QStringList openDocumentNames() const { return openDocumentNames_; }
-    void setOpenDocumentNames(const QStringList &names) { openDocumentNames_ = names; }
 
 signals:
     void signal_pendingOpenProcessNext();
@@ -127,5 +125,4 @@ private:
     // H5 adapters whose opening the time limit ended; their late end is not a second advance.
     QList<QPointer<SlideAdapter>> lateOpenings_;
     QPointer<POpDocNavList> docNavList_;
-    QStringList openDocumentNames_;
 };
