@@ -8,6 +8,7 @@
 #include "docmanager/DocItem.h"
 #include "docmanager/POpDocNavList.h"
 #include "docmanager/VerticalDocNavListFrame.h"
+#include "docmanager/media/AiDocItem.h"
 #include "model/ClassEntry.h"
 #include "model/serialization/serializationCenter.h"
 #include "modules/cef-web-adapter/CefWebPPTAdapter.h"
@@ -520,6 +521,10 @@ void MutiDocManager::getDocList(QVector<DocNodeInfo> &out) const
         node.type = container->type() == DocType::H5Courseware && item->adapter()
                         ? unsigned(item->adapter()->getSyncDocType())
                         : unsigned(item->docType());
+        if (auto *ai = qobject_cast<AiDocItem *>(item)) {
+            node.data = ai->data();
+            qInfo().noquote() << "AiDocItem data:" + node.data;
+        }
         out.append(node);
     }
 }

@@ -56,6 +56,8 @@ AVPlayerBaseView *AVDocItem::view() const
 
 QString AVDocItem::kindName() const
 {
+    if (docType_ == DocType::AiVideo)
+        return QStringLiteral("AiDocItem");
     return docType_ == DocType::Audio ? QStringLiteral("AudioDocItem") : QStringLiteral("VideoDocItem");
 }
 

@@ -8,6 +8,9 @@
 #include "docmanager/StudentDocFactory.h"
 #include "docmanager/media/AVDocAdapter.h"
 #include "docmanager/media/AVDocItem.h"
+#include "docmanager/media/AiDocItem.h"
+#include "aimanager/aiManager.h"
+#include "TestHttpServer.h"
 #include "model/serialization/serializationCenter.h"
 #include "tests/FakeMediaPlayer.h"
 #include "view/avplayer/AVPlayerBaseView.h"
@@ -175,6 +178,37 @@ TEST_P(PlayerHidden, ClosingThePlayerClosesTheDocumentOrRemovesItFromTheOthers)
 INSTANTIATE_TEST_SUITE_P(Modes, PlayerHidden,
                          ::testing::Values(HiddenCase{"1vsN", "", true}, HiddenCase{"smallClass", "super", false},
                                            HiddenCase{"smallClass", "partial", false}));
+
+TEST_F(MediaDocs, AnAiVideoReadsItsMomentsHidesAnOpenVideoAndKeepsItsDataInTheSavedList)
+{
+    teacherIn(QStringLiteral("1vsN"));
+    qortest::TestHttpServer peer;
+    ASSERT_TRUE(peer.start());
+    peer.route(QStringLiteral("/addins"),
+               qortest::TestHttpServer::Response::ok(R"({"c1":{"radioTimes":["00:00:01:000","00:00:02:000"],"words":[{"word":"hi"}]}})"));
+    peer.route(QStringLiteral("/components"), qortest::TestHttpServer::Response::ok(R"([{"cid":"c1"}])"));
+    const QString video = QStringLiteral("http://127.0.0.1:9/plain.mp4");
+    ASSERT_TRUE(MutiDocManager::instance()->openDoc(video));
+    QPointer<AVDocItem> plain(itemOf(video));
+    ASSERT_FALSE(plain.isNull());
+
+    const QString data = QStringLiteral("{\"addins_url\":\"%1\",\"component_url\":\"%2\"}")
+                             .arg(peer.url("/addins"), peer.url("/components"));
+    const QString address = QStringLiteral("http://127.0.0.1:9/ai.mp4");
+    ASSERT_TRUE(MutiDocManager::instance()->openNewDoc(address, QStringLiteral("AI lesson"), data));
+    auto *ai = qobject_cast<AiDocItem *>(itemOf(address));
+    ASSERT_NE(ai, nullptr);
+    EXPECT_EQ(ai->docType(), 9);
+    ASSERT_NE(ai->manager(), nullptr);
+    ASSERT_EQ(ai->manager()->records().size(), 1);
+    EXPECT_EQ(ai->manager()->records().first().word, QStringLiteral("hi"));
+    EXPECT_TRUE(plain.isNull()) << "an AI video takes the place of an open video";
+    QVector<DocNodeInfo> saved;
+    MutiDocManager::instance()->getDocList(saved);
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved.first().type, 9u);
+    EXPECT_EQ(saved.first().data, data);
+}
 
 TEST_F(MediaDocs, AStudentFollowsTheTeachersCommandsAndAsksForTheStateWhenLost)
 {
