@@ -3,6 +3,7 @@
 #include "docmanager/DocItem.h"
 #include "docmanager/WebPPTDocItem.h"
 #include "docmanager/image/ImageDocItem.h"
+#include "docmanager/image/WebImageDocItem.h"
 #include "docmanager/media/AVDocItem.h"
 #include "docmanager/media/AiDocItem.h"
 #include "docmanager/ppt/PPTDocItem.h"
@@ -41,6 +42,8 @@ DocContainer::DocContainer(const QString &docId, QWidget *container, QWidget *co
         item_ = std::make_unique<ImageDocItem>(docId, container, docName);
     } else if (type == DocType::Whiteboard) {
         item_ = std::make_unique<WhiteBoardDocItem>(docId, container, docName);
+    } else if (type == DocType::WebImage) {
+        item_ = std::make_unique<WebImageDocItem>(docId, container, docName);
     } else if (type == DocType::Video) {
         item_ = std::make_unique<VideoDocItem>(docId, container, docName);
     } else if (type == DocType::Audio) {

@@ -1,6 +1,7 @@
 #include "docmanager/StudentDocFactory.h"
 
 #include "adapter/docadapter/StudentWebPPTAdapter.h"
+#include "docmanager/image/WebImageAdapter.h"
 #include "docmanager/media/AVDocAdapter.h"
 #include "docmanager/whiteboard/WhiteBoardAdapter.h"
 #include "modules/cef-web-adapter/CefWebPPTAdapterAsync.h"
@@ -15,6 +16,8 @@ SlideAdapter *StudentDocFactory::create(const QString &docId, int docType, QWidg
     case DocType::H5CoursewareSecond:
         // Both H5 variants open as courseware, with the student's own page bar.
         return new StudentWebPPTAdapter(docId, container, DocType::H5Courseware);
+    case DocType::WebImage:
+        return new WebImageAdapter(docId, container);
     case DocType::Video:
         return new VideoDocAdapter(docId, container);
     case DocType::Audio:

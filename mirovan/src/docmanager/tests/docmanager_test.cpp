@@ -16,6 +16,9 @@
 #include "report/reportmanager/ReportManager.h"
 #include "utils/utility/Utility.h"
 
+#include "TestHttpServer.h"
+
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QImage>
 #include <QImageWriter>
@@ -459,6 +462,34 @@ TEST_F(DocManagerTest, TheNavigationListNumbersItsRowsOpensOnClickAndClosesAllBu
     ASSERT_TRUE(settled());
     EXPECT_EQ(foregroundName(), first);
     EXPECT_FALSE(list->isVisible());
+}
+
+TEST_F(DocManagerTest, AWebPictureLoadsOverHttpOnlyAndStudentsOpenItToo)
+{
+    qortest::TestHttpServer host;
+    ASSERT_TRUE(host.start());
+    QImage image(QSize(20, 10), QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    host.route(QStringLiteral("/pic.png"), qortest::TestHttpServer::Response::ok(png, "image/png"));
+    DocContainer *container = manager()->getOrCreateDocContainer(host.url("/pic.png"), DocType::WebImage, QString());
+    ASSERT_NE(container, nullptr);
+    ASSERT_NE(container->item(), nullptr);
+    EXPECT_EQ(container->item()->docType(), 3) << "recorded as a picture";
+    ASSERT_TRUE(manager()->openDoc(host.url("/pic.png")));
+    EXPECT_EQ(container->adapter()->getDocType(), 6);
+    EXPECT_TRUE(qortest::waitUntil([&] { return host.requestCount("/pic.png") == 1; }, 20000));
+
+    QWidget frame;
+    std::unique_ptr<SlideAdapter> student(StudentDocFactory::create(QStringLiteral("w"), 6, &frame));
+    ASSERT_NE(student, nullptr);
+    EXPECT_NE(student->widget(), nullptr);
+    EXPECT_FALSE(student->openPresentation(QStringLiteral("file:///etc/passwd")));
+    EXPECT_FALSE(student->openPresentation(QStringLiteral("javascript:alert(1)")));
+    EXPECT_TRUE(student->openPresentation(host.url("/pic.png")));
 }
 
 TEST_F(DocManagerTest, TheListSaysItHidItselfOnlyWhenItWasShown)
