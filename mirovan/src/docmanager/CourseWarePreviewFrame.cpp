@@ -3,6 +3,7 @@
 #include "docmanager/CourseWareItemView.h"
 #include "docmanager/DocContainer.h"
 #include "docmanager/MutiDocManager.h"
+#include "docmanager/POpDocNavList.h"
 #include "docmanager/SlideAdapter.h"
 #include "utils/utility/Utility.h"
 #include "view/pagecontrol/RyPageControlBar.h"
@@ -41,13 +42,7 @@ void CourseWarePreviewFrame::initUI()
     row->setContentsMargins(0, 20, 0, 20);
     row->setSpacing(0);
     list_ = new QListWidget(contentFrame_);
-    list_->setAttribute(Qt::WA_TranslucentBackground);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setSpacing(5);
-    list_->setFlow(QListView::LeftToRight);
-    list_->setMouseTracking(true);
-    list_->setFocusPolicy(Qt::NoFocus);
+    POpDocNavList::setupRows(list_);
     list_->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
     row->addWidget(list_);
     connect(list_, &QListWidget::itemClicked, this, &CourseWarePreviewFrame::setCurrentItem);

@@ -63,13 +63,7 @@ void POpDocNavList::initUI()
     nextBtn_->setObjectName(QStringLiteral("nextBtn"));
     nextBtn_->setFlat(true);
 
-    list_->setAttribute(Qt::WA_TranslucentBackground);
-    list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    list_->setSpacing(5);
-    list_->setFlow(QListView::LeftToRight);
-    list_->setMouseTracking(true);
-    list_->setFocusPolicy(Qt::NoFocus);
+    setupRows(list_);
     layout_->addWidget(centerFrame_);
     applyStyle();
 
@@ -77,6 +71,17 @@ void POpDocNavList::initUI()
     connect(previousBtn_, &QPushButton::clicked, this, [this] { scroll(-1); });
     connect(nextBtn_, &QPushButton::clicked, this, [this] { scroll(1); });
     connect(this, &POpDocNavList::sig_showORHidden, this, &POpDocNavList::sl_showORHidden);
+}
+
+void POpDocNavList::setupRows(QListWidget *list)
+{
+    list->setAttribute(Qt::WA_TranslucentBackground);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setSpacing(5);
+    list->setFlow(QListView::LeftToRight);
+    list->setMouseTracking(true);
+    list->setFocusPolicy(Qt::NoFocus);
 }
 
 void POpDocNavList::hide()

@@ -28,6 +28,11 @@ public:
     void refresh();
     QListWidget *rows() const { return list_; }
     int currentRow() const { return currentRow_; }
+    // The manager's document at a row opens: H5 pages with their title.
+    static void openRow(int row);
+    // A strip of picture rows: translucent, no scroll bars, 5 pixels apart, left to right,
+    // following the mouse, never taking the focus.
+    static void setupRows(QListWidget *list);
 
 signals:
     void sig_showORHidden();
@@ -44,8 +49,6 @@ public slots:
 
 protected:
     void hideEvent(QHideEvent *event) override;
-    // The manager's document at a row opens: H5 pages with their title.
-    static void openRow(int row);
 
     QVBoxLayout *layout_ = nullptr;
     QListWidget *list_ = nullptr;

@@ -176,14 +176,7 @@ void ThumbnailView::onCloseBtnClick()
         navList->sl_showORHidden();
     const int current = list_->currentRow();
     delete taken; // this view goes with its row
-    const QList<DocContainer *> docs = manager->docList();
-    if (current >= 0 && current < docs.size() && docs.at(current)->item()) {
-        DocItem *next = docs.at(current)->item();
-        if (docs.at(current)->type() == DocType::H5Courseware)
-            manager->openDoc(next->docName(), next->title());
-        else
-            manager->openDoc(next->docName());
-    }
+    POpDocNavList::openRow(current);
 }
 
 bool ThumbnailView::eventFilter(QObject *watched, QEvent *event)
