@@ -1,11 +1,14 @@
 // The teacher's H5 openings in the open-document set: a page that never finishes loading holds
-// the queue no longer than the time limit; a page that loads releases the queue itself.
+// the queue no longer than the time limit; a page that loads releases the queue itself; PDF and
+// image-host pages are announced and saved by their kind and scroll.
 #include "adapter/imsession/tests/SessionFixture.h"
 #include "docmanager/DocContainer.h"
 #include "docmanager/DocItem.h"
 #include "docmanager/MutiDocManager.h"
 #include "model/serialization/serializationCenter.h"
 #include "modules/cef-web-view/tests/BrowserFixture.h"
+#include "view/common/frames/ScrollBarFrame.h"
+#include "view/pagecontrol/PagesScrollBar.h"
 
 #include <QImage>
 #include <QSignalSpy>
@@ -60,7 +63,8 @@ protected:
 
     QTemporaryDir dir;
     QObject board;
-    QWidget area, barHost, scrollHost;
+    QWidget area, barHost;
+    ScrollBarFrame scrollHost;
 };
 
 TEST_F(H5Openings, ASilentPageHoldsTheQueueOnlyUntilTheTimeLimit)
@@ -90,6 +94,43 @@ TEST_F(H5Openings, APageThatLoadsReleasesTheQueueItself)
     ASSERT_TRUE(qortest::waitUntil([&] { return front() == after; }, 20000));
     ASSERT_TRUE(qortest::waitUntil([&] { return manager->pendingOpens().isEmpty(); }, 20000));
     EXPECT_GE(next.count(), 1);
+}
+
+TEST_F(H5Openings, PdfAndImageHostPagesGetTheScrollBarAndTellAJoiningStudentTheirScroll)
+{
+    const struct
+    {
+        const char *slideType;
+        unsigned kind;
+    } cases[] = {{"pdf", 2}, {"docqs", 14}};
+    MutiDocManager *manager = MutiDocManager::instance();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.slideType);
+        const QString page = pages->url(QStringLiteral("/h5/slideapi.html?slideType=%1").arg(QLatin1String(c.slideType)));
+        ASSERT_TRUE(manager->openDoc(page, QStringLiteral("Pages")));
+        ASSERT_TRUE(qortest::waitUntil([&] { return manager->pendingOpens().isEmpty(); }, 20000));
+        DocContainer *container = manager->currentContainer();
+        ASSERT_NE(container, nullptr);
+        ASSERT_TRUE(qortest::waitUntil([&] { return container->adapter()->getSyncDocType() == int(c.kind); }, 20000));
+        EXPECT_EQ(container->type(), 5);
+        ASSERT_TRUE(qortest::waitUntil([&] { return container->scrollBar() && !container->scrollBar()->isHidden(); }, 20000))
+            << "a scrollable page shows its scroll bar";
+        QVector<DocNodeInfo> saved;
+        manager->getDocList(saved);
+        EXPECT_EQ(saved.last().type, c.kind);
+
+        sent.clear();
+        container->item()->synchronize(QStringLiteral("control"), QStringLiteral("s9"));
+        QStringList commands;
+        for (const sessiontest::Sent &item : sent) {
+            EXPECT_EQ(item.target, QStringLiteral("s9"));
+            commands << (item.message.contains(QStringLiteral("scrollPage")) ? QStringLiteral("scrollPage")
+                         : item.message.contains(QStringLiteral("gotoDocPage")) ? QStringLiteral("gotoDocPage")
+                                                                                 : QString());
+        }
+        EXPECT_TRUE(commands.contains(QStringLiteral("gotoDocPage")));
+        EXPECT_TRUE(commands.contains(QStringLiteral("scrollPage")));
+    }
 }
 
 } // namespace
