@@ -13,5 +13,5 @@ void markUserAudioArrived(QSet<QString> &set, const QString &userId)
     if (set.contains(userId))
         return;
     set.insert(userId);
-    reportKeyTip(QStringLiteral("media"), QStringLiteral("1004"), QStringLiteral("user-audio-come:%1").arg(userId));
+    reportKeyTip(QStringLiteral("media"), QStringLiteral("1007"), QStringLiteral("user-audio-come:%1").arg(userId));
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The users whose first audio reached this client during the process: the first arrival of each
-// is reported once, later ones only confirm membership. Main thread only.
+// The users whose first audio reached this client in the current class: the first arrival of
+// each is reported once, later ones only confirm membership. Joining and leaving a class empty
+// the set. Main thread only.
 #include <QSet>
 #include <QString>
 

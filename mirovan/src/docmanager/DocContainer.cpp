@@ -3,6 +3,9 @@
 #include "docmanager/DocItem.h"
 #include "docmanager/WebPPTDocItem.h"
 #include "docmanager/image/ImageDocItem.h"
+#include "docmanager/image/WebImageDocItem.h"
+#include "docmanager/media/AVDocItem.h"
+#include "docmanager/media/AiDocItem.h"
 #include "docmanager/ppt/PPTDocItem.h"
 #include "docmanager/whiteboard/WhiteBoardDocItem.h"
 #include "model/serialization/serializationCenter.h"
@@ -30,7 +33,6 @@ DocContainer::DocContainer(const QString &docId, QWidget *container, QWidget *co
                            const QString &docName, int type, const QString &data)
     : docId_(docId), container_(container), controlBarHost_(controlBarHost), scrollBarHost_(scrollBarHost), type_(type)
 {
-    Q_UNUSED(data)
     if (DocType::isH5Page(type)) {
         type_ = DocType::H5Courseware;
         item_ = std::make_unique<WebPPTDocItem>(docId, container, docName, type);
@@ -40,6 +42,14 @@ DocContainer::DocContainer(const QString &docId, QWidget *container, QWidget *co
         item_ = std::make_unique<ImageDocItem>(docId, container, docName);
     } else if (type == DocType::Whiteboard) {
         item_ = std::make_unique<WhiteBoardDocItem>(docId, container, docName);
+    } else if (type == DocType::WebImage) {
+        item_ = std::make_unique<WebImageDocItem>(docId, container, docName);
+    } else if (type == DocType::Video) {
+        item_ = std::make_unique<VideoDocItem>(docId, container, docName);
+    } else if (type == DocType::Audio) {
+        item_ = std::make_unique<AudioDocItem>(docId, container, docName);
+    } else if (type == DocType::AiVideo) {
+        item_ = std::make_unique<AiDocItem>(docId, container, docName, data);
     }
     if (!item_)
         return;

@@ -17,6 +17,11 @@ DocItem::~DocItem()
     delete adapter_;
 }
 
+QString DocItem::displayName() const
+{
+    return displayName_.isEmpty() ? QFileInfo(title()).fileName() : displayName_;
+}
+
 void DocItem::setTitle(const QString &title)
 {
     customTitle_ = title;
@@ -89,4 +94,22 @@ void DocItem::synchronizeGeometry(const QString &receiverId)
     if (!isFullScreen())
         rect.translate(-container_->mapToGlobal(QPoint(0, 0)));
     session->updateDocGeometry(docId_, isFullScreen(), isFixed(), rect, container_->width(), receiverId);
+}
+
+void DocItem::onGeometryUpdated(bool fullScreen, QRect geometry)
+{
+    const int width = container_ ? container_->width() : 0;
+    const int height = container_ ? container_->height() : 0;
+    qDebug().noquote() << "DocItem::onGeometryUpdated: fullScreen=" << fullScreen << geometry << width;
+    if (geometry.width() > width + 1 || geometry.height() > height + 1) {
+        qWarning() << "error:DocItem::onGeometryUpdated:geometry excced scale";
+        return;
+    }
+    DefaultOnlineDocSession *session = DefaultOnlineDocSession::instance();
+    if (!session || !container_)
+        return;
+    QRect rect = geometry;
+    if (!fullScreen)
+        rect.translate(-container_->mapToGlobal(QPoint(0, 0)));
+    session->updateDocGeometry(docId_, fullScreen, isFixed(), rect, width, QString());
 }

@@ -39,6 +39,9 @@ public:
     QString docName() const { return docName_; }
     QString fileName() const { return fileName_; }
     QString title() const { return customTitle_.isEmpty() ? fileName_ : customTitle_; }
+    // The name lists show: the display name a kind set, else the last path element of the title.
+    QString displayName() const;
+    void setDisplayName(const QString &name) { displayName_ = name; }
     QStringList backupUrls() const { return backupUrls_; }
     QWidget *container() const { return container_; }
 
@@ -47,12 +50,17 @@ public:
     void notifyOpened(const QString &receiverId);
     // aspects: "control", "geometry" or both ("control|geometry" when empty).
     void synchronize(const QString &aspects, const QString &receiverId);
-    void synchronizeControl(const QString &receiverId);
+    virtual void synchronizeControl(const QString &receiverId);
     void synchronizeGeometry(const QString &receiverId);
 
 signals:
     void signal_fileNameChanged(QString title);
     void signal_openedFinished(bool success);
+
+protected slots:
+    // A media item's player moved or changed its full-screen state: everyone is told, unless the
+    // rectangle does not fit the container.
+    void onGeometryUpdated(bool fullScreen, QRect geometry);
 
 protected:
     // Takes ownership of the kind's adapter.
@@ -65,6 +73,7 @@ private:
     QString docId_;
     QString docName_;
     QString customTitle_;
+    QString displayName_;
     QStringList backupUrls_;
     QPointer<QWidget> container_;
     SlideAdapter *adapter_ = nullptr;

@@ -7,6 +7,8 @@
 #include "docmanager/DocContainer.h"
 #include "docmanager/DocItem.h"
 #include "docmanager/POpDocNavList.h"
+#include "docmanager/VerticalDocNavListFrame.h"
+#include "docmanager/media/AiDocItem.h"
 #include "model/ClassEntry.h"
 #include "model/serialization/serializationCenter.h"
 #include "modules/cef-web-adapter/CefWebPPTAdapter.h"
@@ -67,14 +69,17 @@ void MutiDocManager::setOpenTimeLimit(int ms)
 
 POpDocNavList *MutiDocManager::docNavList()
 {
-    if (!docNavList_)
-        docNavList_ = new POpDocNavList;
+    if (!docNavList_) {
+        docNavList_ = new VerticalDocNavListFrame;
+        docNavList_->initUI();
+    }
     return docNavList_;
 }
 
 void MutiDocManager::init(const Hosts &hosts)
 {
     hosts_ = hosts;
+    docNavList();
     connect(this, &MutiDocManager::signal_openForeDoc, this, &MutiDocManager::slot_openForeDoc,
             Qt::UniqueConnection);
     restore();
@@ -209,7 +214,19 @@ bool MutiDocManager::openHead(const PendingDocOpen &entry)
     if (docNavList_)
         docNavList_->hide();
 
+    // A media document already playing only comes to the front.
+    if (item->isMediaDoc() && media_.values().contains(container)) {
+        if (QWidget *window = item->playerWindow()) {
+            window->show();
+            window->raise();
+            window->activateWindow();
+        }
+        pendingOpenProcessNext();
+        return true;
+    }
     const bool wasOpened = item->isOpened();
+    if (item->isMediaDoc())
+        registerMedia(container);
     if (!item->open()) {
         qWarning().noquote() << "MutiDocManager: opening failed" << entry.address;
         removeFromLists(entry.address);
@@ -219,12 +236,21 @@ bool MutiDocManager::openHead(const PendingDocOpen &entry)
     }
     if (!entry.title.isEmpty())
         item->setTitle(entry.title);
+    if (item->isMediaDoc())
+        container->updateThumbnail();
     if (canSyncDocs())
         item->notifyOpened(QString());
     if (!item->isMediaDoc()) {
         if (foreground_ && foreground_ != container)
             detach(foreground_);
         attach(container);
+        // A page document in front is not hidden behind a full-screen player.
+        for (DocContainer *media : qAsConst(media_)) {
+            if (media->item() && media->item()->isFullScreen() && media->item()->playerWindow()) {
+                media->item()->hide();
+                break;
+            }
+        }
     }
     if (hosts_.board && hosts_.board->metaObject()->indexOfMethod("onDocOpened(DocItem*)") >= 0)
         QMetaObject::invokeMethod(hosts_.board, "onDocOpened", Q_ARG(DocItem *, item));
@@ -415,6 +441,48 @@ void MutiDocManager::closeDoc(const QString &address)
     slot_serializeDocList();
 }
 
+void MutiDocManager::registerMedia(DocContainer *container)
+{
+    const int kind = container->type();
+    ClientContext *context = ClientContext::instance();
+    const bool largeClass = context && context->getClassMode() == 3;
+    const auto hideFirst = [this, container](const QList<int> &kinds) {
+        for (auto it = media_.begin(); it != media_.end(); ++it) {
+            if (it.value() != container && kinds.contains(it.key()) && it.value()->item()) {
+                it.value()->item()->hide();
+                return;
+            }
+        }
+    };
+    const bool audioOrVideo = kind == DocType::Video || kind == DocType::Audio;
+    if (largeClass && audioOrVideo) {
+        hideFirst({DocType::Video, DocType::Audio});
+    } else {
+        QList<int> replaced{kind};
+        if (kind == DocType::Video)
+            replaced << DocType::AiVideo;
+        else if (kind == DocType::AiVideo)
+            replaced << DocType::Video;
+        hideFirst(replaced);
+    }
+    media_.insert(kind, container);
+}
+
+void MutiDocManager::removeDocItem(DocItem *item)
+{
+    if (!item)
+        return;
+    for (auto it = media_.begin(); it != media_.end(); ++it) {
+        if (it.value()->item() == item) {
+            media_.erase(it);
+            break;
+        }
+    }
+    item->close();
+    if (item->docType() == DocType::AiVideo)
+        emit signal_openForeDoc();
+}
+
 void MutiDocManager::removeFromLists(const QString &address)
 {
     QSharedPointer<DocContainer> container = containers_.value(address);
@@ -453,6 +521,10 @@ void MutiDocManager::getDocList(QVector<DocNodeInfo> &out) const
         node.type = container->type() == DocType::H5Courseware && item->adapter()
                         ? unsigned(item->adapter()->getSyncDocType())
                         : unsigned(item->docType());
+        if (auto *ai = qobject_cast<AiDocItem *>(item)) {
+            node.data = ai->data();
+            qInfo().noquote() << "AiDocItem data:" + node.data;
+        }
         out.append(node);
     }
 }

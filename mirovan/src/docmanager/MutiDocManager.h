@@ -61,6 +61,9 @@ public:
     // An AI teaching video with its data text.
     bool openNewDoc(const QString &address, const QString &title, const QString &data);
     void closeDoc(const QString &address);
+    // A media item's player was closed: it leaves the open media and closes; an AI video's
+    // departure brings the foreground document back.
+    void removeDocItem(DocItem *item);
     DocContainer *findDoc(const QString &docId) const;
     QList<DocContainer *> docList() const { return allDocs_; }
     // The foreground document followed by the open media documents.
@@ -80,11 +83,9 @@ public:
     // Time an H5 page may stay silent before the queue moves on (tests shorten it).
     static void setOpenTimeLimit(int ms);
 
-    // The navigation list of the open documents, made on first use; the tool bar's side panel
-    // adopts it.
+    // The navigation list of the open documents (made by init, else on first use); the tool
+    // bar's side panel adopts it.
     POpDocNavList *docNavList();
-    QStringList openDocumentNames() const { return openDocumentNames_; }
-    void setOpenDocumentNames(const QStringList &names) { openDocumentNames_ = names; }
 
 signals:
     void signal_pendingOpenProcessNext();
@@ -110,6 +111,8 @@ private:
     void connectBoard(DocContainer *container, bool on);
     void restore();
     void watchSilentOpening(DocContainer *container);
+    // The media document of a kind takes its place, hiding the one it replaces.
+    void registerMedia(DocContainer *container);
 
     Hosts hosts_;
     QPointer<DocContainer> foreground_;
@@ -122,5 +125,4 @@ private:
     // H5 adapters whose opening the time limit ended; their late end is not a second advance.
     QList<QPointer<SlideAdapter>> lateOpenings_;
     QPointer<POpDocNavList> docNavList_;
-    QStringList openDocumentNames_;
 };

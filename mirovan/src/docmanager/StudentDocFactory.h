@@ -1,7 +1,8 @@
 #pragma once
 // The adapters a student's board makes for the documents the teacher announces ("openDoc"):
-// H5 pages of every kind, whiteboard pages. Decks (1) and local pictures (3) reach students
-// as page commands only, and media kinds have their own players: no adapter for them.
+// H5 pages of every kind (courseware with the student's page bar), whiteboard pages, web
+// pictures, and audio, video and AI teaching videos in follower players. Decks (1) and local
+// pictures (3) reach students as page commands only: no adapter for them.
 #include <QString>
 
 class SlideAdapter;

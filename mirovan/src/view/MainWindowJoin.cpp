@@ -1,5 +1,6 @@
 // MainWindow: the join and leave flow of a class.
 #include "view/MainWindow.h"
+#include "docmanager/AudioArrivedUsers.h"
 
 #include "ClientContext.h"
 #include "SingleApplication.h"
@@ -444,6 +445,7 @@ void MainWindow::classRoomLeft(eLeaveFrom leaveReason)
 void MainWindow::leaveClassRoom(eLeaveFrom reason)
 {
     qDebug() << "MainWindow::leaveClassRoom:" << int(reason);
+    audioArrivedUsers().clear();
     // A leave without a page never came through classRoomLeft.
     releasePowerHold();
     StudentRankDatas::instance()->stop();

@@ -1,10 +1,13 @@
 #include "adapter/docadapter/WebPPTCacheManager.h"
 
+#include "adapter/docadapter/WebPPTCacheTask.h"
+
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QUrl>
 
 namespace {
 
@@ -42,6 +45,8 @@ WebPPTCacheManager::WebPPTCacheManager()
     if (!locations.isEmpty())
         m_rootPath = locations.first() + QStringLiteral("/pptcache");
 }
+
+WebPPTCacheManager::~WebPPTCacheManager() = default;
 
 void WebPPTCacheManager::setRootPath(const QString &path)
 {
@@ -92,4 +97,51 @@ QString WebPPTCacheManager::getCachedUrl(const QString &url)
     const QString folder = m_index.value(cacheKey(url));
     return QStringLiteral("file://") + (folder.startsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/"))
            + folder + pageFile;
+}
+
+bool WebPPTCacheManager::startCache(const QString &url, int &cacheTaskID)
+{
+    if (isCached(url))
+        return false;
+    const QString key = cacheKey(url);
+    const QString localRootPath = QStringLiteral("%1/%2").arg(m_rootPath, key);
+    for (const QSharedPointer<WebPPTCacheTask> &task : qAsConst(m_tasks)) {
+        if (task->localRootPath() == localRootPath) {
+            qWarning().noquote() << "WebPPTCacheManager: already caching" << key;
+            return false;
+        }
+    }
+    // Only web pages are fetched: a file or other address never reaches the transfers.
+    const QString scheme = QUrl(url).scheme().toLower();
+    const int last = url.lastIndexOf(QLatin1Char('/'));
+    if (m_rootPath.isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        || last <= url.indexOf(QStringLiteral("://")) + 2) {
+        qWarning().noquote() << "WebPPTCacheManager: cannot cache" << url;
+        return false;
+    }
+    // A task ends from inside its own slot: it is deleted once that call has returned.
+    QSharedPointer<WebPPTCacheTask> task(new WebPPTCacheTask(++m_lastTaskId, url.left(last), localRootPath),
+                                         &QObject::deleteLater);
+    m_tasks.insert(task->cacheTaskID(), task);
+    cacheTaskID = task->cacheTaskID();
+    task->start();
+    return true;
+}
+
+void WebPPTCacheManager::onCacheTaskDone(int cacheTaskID, eWebPPTCacheError error)
+{
+    QSharedPointer<WebPPTCacheTask> task = m_tasks.take(cacheTaskID);
+    if (!task)
+        return;
+    qInfo().noquote() << QStringLiteral("onCacheTaskDone[%1] error: %2").arg(cacheTaskID).arg(int(error));
+    const QString folder = task->localRootPath();
+    if (error == WebPPTCacheNoError)
+        m_index.insert(QFileInfo(folder).fileName(), QFileInfo(folder).absoluteFilePath());
+    emit signal_OnCacheDone(cacheTaskID, error);
+}
+
+void WebPPTCacheManager::onCacheTaskProgress(int cacheTaskID, int progress)
+{
+    qInfo().noquote() << QStringLiteral("onCacheTaskProgress[%1] progress: %2").arg(cacheTaskID).arg(progress);
+    emit signal_OnCacheProgress(cacheTaskID, progress);
 }

@@ -350,7 +350,7 @@ void DefaultImSession::processReceivedMessage(const QString &message, const QStr
         QStringLiteral("streamctrl"),       QStringLiteral("streamsync"),      QStringLiteral("signIn"),
         QStringLiteral("signOut"),          QStringLiteral("timer"),           QStringLiteral("gatherMode"),
         QStringLiteral("dice"),             QStringLiteral("randomrollcall"),
-        QStringLiteral("group"),
+        QStringLiteral("group"),            QStringLiteral("onlineRead"),
     };
     if (teacherOnlyApis.contains(api) && !UserManager::instance()->isTeacherOrAssistant(senderId)) {
         qWarning().noquote() << "DefaultImSession::processReceivedMessage: not from the teacher, dropped: sender=" +

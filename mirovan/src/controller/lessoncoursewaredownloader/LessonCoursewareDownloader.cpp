@@ -1,6 +1,10 @@
 #include "controller/lessoncoursewaredownloader/LessonCoursewareDownloader.h"
 
+#include "ClientContext.h"
+#include "adapter/business/BusinessService.h"
 #include "adapter/mediaplayer/KmOverlayMediaPlayer.h"
+#include "model/ClassEntry.h"
+#include "model/User.h"
 #include "utils/download/BigFileDownloader.h"
 #include "utils/utility/Utility.h"
 
@@ -23,6 +27,39 @@ LessonCoursewareDownloader *LessonCoursewareDownloader::instance()
 QString LessonCoursewareDownloader::currentUrl() const
 {
     return m_index >= 0 && m_index < m_urls.size() ? m_urls.at(m_index) : QString();
+}
+
+void LessonCoursewareDownloader::start()
+{
+    if (m_running)
+        return;
+    qInfo() << "LessonCoursewareDownloader::start";
+    m_running = true;
+    getLessonCourseware();
+}
+
+void LessonCoursewareDownloader::getLessonCourseware()
+{
+    qInfo() << "LessonCoursewareDownloader::getLessonCourseware";
+    ClientContext *context = ClientContext::instance();
+    BusinessService *service = context ? context->getBusinessService() : nullptr;
+    ClassEntry *entry = context ? context->getCurrentClass() : nullptr;
+    User *user = context ? context->getCurrentUser() : nullptr;
+    if (!service || !entry) {
+        qWarning() << "LessonCoursewareDownloader::getLessonCourseware: no class";
+        return;
+    }
+    // The service of the current context (a new sign-in makes a new one).
+    connect(service, &BusinessService::signal_getLessonCoursewareSuccess, this,
+            &LessonCoursewareDownloader::onGetLessonCoursewareSuccess, Qt::UniqueConnection);
+    connect(service, &BusinessService::signal_getLessonCoursewareFailed, this,
+            &LessonCoursewareDownloader::onGetLessonCoursewareFailed, Qt::UniqueConnection);
+    service->getLessonCourseware(entry->getClassUniqueId(), user ? user->getToken() : QString());
+}
+
+void LessonCoursewareDownloader::onGetLessonCoursewareFailed(const QString &errorMsg)
+{
+    qWarning().noquote() << "LessonCoursewareDownloader::onGetLessonCoursewareFailed: " + errorMsg;
 }
 
 void LessonCoursewareDownloader::onGetLessonCoursewareSuccess(const QStringList &urlList)
@@ -58,6 +95,7 @@ void LessonCoursewareDownloader::downloadCourseware()
     releaseDownloader();
     m_urls.clear();
     m_index = -1;
+    m_running = false;
 }
 
 void LessonCoursewareDownloader::releaseDownloader()
@@ -134,4 +172,5 @@ void LessonCoursewareDownloader::stop(bool clearAll)
     } else if (!m_urls.isEmpty() && m_index >= 0 && m_index < m_urls.size() - 1) {
         m_urls = m_urls.mid(0, m_index + 1);
     }
+    m_running = false;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The lesson's audio and video files fetched one after the other into the media folder, under the
 // names the overlay player looks for, so the player plays them from disk or takes a running
-// download over. One per process. Here the list arrives through onGetLessonCoursewareSuccess;
-// fetching it from the business service at a class join is not here yet.
+// download over. One per process. A run asks the business service for the lesson's list and
+// ends when the list is done or on stop.
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -15,15 +15,20 @@ class LessonCoursewareDownloader : public QObject
 public:
     static LessonCoursewareDownloader *instance();
 
+    // Asks for the lesson's courseware list; nothing while a run is on.
+    void start();
     // With true the current download is dropped at once; with false it finishes and the rest go.
     void stop(bool clearAll);
+    bool isRunning() const { return m_running; }
     // The URL being fetched; empty when idle.
     QString currentUrl() const;
     // The running download, owned here; null when none.
     BigFileDownloader *downloader() const { return m_downloader; }
 
 public slots:
+    void getLessonCourseware();
     void onGetLessonCoursewareSuccess(const QStringList &urlList);
+    void onGetLessonCoursewareFailed(const QString &errorMsg);
     void downloadLessonCoursewares();
     void downloadCourseware();
     void downloadFile();
@@ -37,4 +42,5 @@ private:
     QPointer<BigFileDownloader> m_downloader;
     QStringList m_urls;
     int m_index = -1;
+    bool m_running = false;
 };

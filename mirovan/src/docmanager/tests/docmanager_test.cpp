@@ -4,18 +4,28 @@
 // what the document interface answers for a kind that overrides nothing.
 #include "TestBoard.h"
 #include "adapter/imsession/tests/SessionFixture.h"
+#include "docmanager/AudioArrivedUsers.h"
 #include "docmanager/DocContainer.h"
 #include "docmanager/MutiDocManager.h"
+#include "docmanager/POpDocNavList.h"
 #include "docmanager/StudentDocFactory.h"
+#include "docmanager/ThumbnailView.h"
 #include "docmanager/image/ImageAdapter.h"
 #include "docmanager/whiteboard/WhiteBoardAdapter.h"
 #include "model/serialization/serializationCenter.h"
+#include "report/reportmanager/ReportManager.h"
 #include "utils/utility/Utility.h"
 
+#include "TestHttpServer.h"
+
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QImage>
 #include <QImageWriter>
 #include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
 #include <QLayout>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -348,7 +358,8 @@ namespace {
 TEST(StudentDocuments, StudentsOpenWhiteboardsAndPagesButNoDecksOrPictures)
 {
     QWidget container;
-    for (int type : {0, 1, 3, 7, 8, 9, 10, 15, 16}) {
+    // Media kinds get follower players (the media documents' tests).
+    for (int type : {0, 1, 3, 10, 15, 16}) {
         std::unique_ptr<SlideAdapter> adapter(StudentDocFactory::create(QStringLiteral("d"), type, &container));
         EXPECT_EQ(adapter, nullptr) << type;
     }
@@ -359,6 +370,164 @@ TEST(StudentDocuments, StudentsOpenWhiteboardsAndPagesButNoDecksOrPictures)
     // Without the setting "whiteboardBackground" the page is white.
     EXPECT_EQ(board->widget()->styleSheet(), QStringLiteral("background:white;"));
     EXPECT_TRUE(board->openPresentation(QStringLiteral("default.blank")));
+}
+
+TEST_F(DocManagerTest, EachUsersFirstAudioIsReportedOncePerClass)
+{
+    QStringList reports;
+    QObject receiver;
+    QObject::connect(ReportManager::instance(), &ReportManager::signal_ReportMessage, &receiver,
+                     // The event text is encoded once more inside the address.
+                     [&reports](const QString &url, bool) {
+                         reports << QUrl::fromPercentEncoding(QUrl::fromPercentEncoding(url.toUtf8()).toUtf8());
+                     },
+                     Qt::DirectConnection);
+    audioArrivedUsers().clear();
+    markUserAudioArrived(audioArrivedUsers(), QStringLiteral("42"));
+    markUserAudioArrived(audioArrivedUsers(), QStringLiteral("42"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return !reports.filter(QStringLiteral("user-audio-come:42")).isEmpty(); }));
+    // A later report of another user marks the end of what the two calls sent.
+    markUserAudioArrived(audioArrivedUsers(), QStringLiteral("43"));
+    ASSERT_TRUE(qortest::waitUntil([&] { return !reports.filter(QStringLiteral("user-audio-come:43")).isEmpty(); }));
+    const QStringList first = reports.filter(QStringLiteral("user-audio-come:42"));
+    EXPECT_EQ(first.size(), 1);
+    EXPECT_TRUE(first.first().contains(QStringLiteral("1007"))) << qPrintable(first.first());
+    // A new class starts with an empty record.
+    audioArrivedUsers().clear();
+    EXPECT_FALSE(audioArrivedUsers().contains(QStringLiteral("42")));
+    markUserAudioArrived(audioArrivedUsers(), QStringLiteral("42"));
+    EXPECT_TRUE(audioArrivedUsers().contains(QStringLiteral("42")));
+}
+
+TEST_F(DocManagerTest, TheNavigationListShowsTheDocumentsOnlyWhileOneIsInFront)
+{
+    POpDocNavList *list = manager()->docNavList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->objectName(), QStringLiteral("docNavList"));
+    // A restored list has documents but none in front: no rows.
+    DocNodeInfo saved;
+    saved.url = picture(QStringLiteral("a.png"), Qt::red);
+    saved.name = QStringLiteral("A");
+    saved.type = 3;
+    serializationCenter::instance()->setDocsList({saved});
+    manager()->reset();
+    manager()->init(hosts);
+    ASSERT_EQ(manager()->docList().size(), 1);
+    list = manager()->docNavList();
+    list->refresh();
+    EXPECT_EQ(list->rows()->count(), 0);
+}
+
+TEST_F(DocManagerTest, TheNavigationListNumbersItsRowsOpensOnClickAndClosesAllButTheFirst)
+{
+    const QString first = picture(QStringLiteral("first.png"), Qt::red);
+    const QString second = picture(QStringLiteral("second.png"), Qt::green);
+    const QString third = picture(QStringLiteral("third.png"), Qt::blue);
+    for (const QString &path : {first, second, third})
+        ASSERT_TRUE(manager()->openDoc(path));
+    ASSERT_TRUE(settled());
+    POpDocNavList *list = manager()->docNavList();
+    list->resize(200, 600);
+    list->show();
+    list->refresh();
+    QListWidget *rows = list->rows();
+    ASSERT_EQ(rows->count(), 3);
+    EXPECT_EQ(rows->currentRow(), 2);
+    const auto view = [rows](int row) { return qobject_cast<ThumbnailView *>(rows->itemWidget(rows->item(row))); };
+    EXPECT_EQ(view(0)->nameLabel()->text(), QStringLiteral("1.first.png"));
+    EXPECT_EQ(view(1)->nameLabel()->text(), QStringLiteral("2.second.png"));
+    EXPECT_EQ(view(2)->nameLabel()->text(), QStringLiteral("3.third.png"));
+    for (int row = 0; row < 3; ++row) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view(row)->picture(), &move);
+        EXPECT_EQ(!view(row)->closeButton()->isHidden(), row != 0) << row;
+    }
+    // A renamed document's row shows the new name without its number.
+    manager()->docList().at(1)->item()->setTitle(QStringLiteral("Renamed"));
+    EXPECT_EQ(view(1)->nameLabel()->text(), QStringLiteral("Renamed"));
+
+    // Closing the second row while the third is in front keeps the third in front.
+    list->rows()->setCurrentRow(2);
+    rows->scrollToItem(rows->item(1));
+    QCursor::setPos(rows->viewport()->mapToGlobal(rows->visualItemRect(rows->item(1)).center()));
+    view(1)->closeButton()->click();
+    ASSERT_TRUE(settled());
+    ASSERT_EQ(manager()->docList().size(), 2);
+    EXPECT_EQ(foregroundName(), third);
+    EXPECT_EQ(rows->count(), 2);
+
+    // A click brings the first document to the front and hides the list.
+    rows->setCurrentRow(0);
+    emit rows->itemClicked(rows->item(0));
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(foregroundName(), first);
+    EXPECT_FALSE(list->isVisible());
+}
+
+TEST_F(DocManagerTest, AWebPictureLoadsOverHttpOnlyAndStudentsOpenItToo)
+{
+    qortest::TestHttpServer host;
+    ASSERT_TRUE(host.start());
+    QImage image(QSize(20, 10), QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    host.route(QStringLiteral("/pic.png"), qortest::TestHttpServer::Response::ok(png, "image/png"));
+    DocContainer *container = manager()->getOrCreateDocContainer(host.url("/pic.png"), DocType::WebImage, QString());
+    ASSERT_NE(container, nullptr);
+    ASSERT_NE(container->item(), nullptr);
+    EXPECT_EQ(container->item()->docType(), 3) << "recorded as a picture";
+    ASSERT_TRUE(manager()->openDoc(host.url("/pic.png")));
+    EXPECT_EQ(container->adapter()->getDocType(), 6);
+    EXPECT_TRUE(qortest::waitUntil([&] { return host.requestCount("/pic.png") == 1; }, 20000));
+
+    QWidget frame;
+    std::unique_ptr<SlideAdapter> student(StudentDocFactory::create(QStringLiteral("w"), 6, &frame));
+    ASSERT_NE(student, nullptr);
+    EXPECT_NE(student->widget(), nullptr);
+    EXPECT_FALSE(student->openPresentation(QStringLiteral("file:///etc/passwd")));
+    EXPECT_FALSE(student->openPresentation(QStringLiteral("javascript:alert(1)")));
+    EXPECT_TRUE(student->openPresentation(host.url("/pic.png")));
+}
+
+TEST_F(DocManagerTest, TheListSaysItHidItselfOnlyWhenItWasShown)
+{
+    POpDocNavList *list = manager()->docNavList();
+    QSignalSpy didHide(list, &POpDocNavList::signal_didHide);
+    list->hide();
+    EXPECT_EQ(didHide.count(), 0);
+    list->show();
+    list->hide();
+    EXPECT_EQ(didHide.count(), 1);
+    // Opening a document hides a shown list.
+    list->show();
+    ASSERT_TRUE(manager()->openDoc(picture(QStringLiteral("one.png"), Qt::red)));
+    EXPECT_EQ(didHide.count(), 2);
+}
+
+TEST(DocumentKindIcons, ByTypeAndForDecksAndPagesBySyncType)
+{
+    struct Case
+    {
+        int type, sync;
+        bool english;
+        const char *icon;
+    };
+    const Case cases[] = {
+        {1, 0, false, "doc_item_ppt"},  {5, 2, false, "doc_item_pdf"},        {5, 12, false, "doc_item_word"},
+        {5, 11, false, "doc_item_icourse"}, {5, 14, true, "doc_item_icourse"}, {5, 5, false, "doc_item_ppt"},
+        {3, 0, true, "doc_item_img"},   {4, 0, false, "doc_item_board"},      {4, 0, true, "doc_item_board_en"},
+        {7, 0, true, "doc_item_video_en"}, {8, 0, false, "doc_item_audio"},   {10, 0, true, "doc_item_rtmp_en"},
+    };
+    for (const Case &c : cases) {
+        const QString icon = ThumbnailView::kindIcon(c.type, c.sync, c.english);
+        EXPECT_EQ(icon, QStringLiteral(":/icon/images/%1.png").arg(QLatin1String(c.icon))) << c.type << " " << c.sync;
+        EXPECT_FALSE(QPixmap(icon).isNull()) << qPrintable(icon);
+    }
+    EXPECT_TRUE(ThumbnailView::kindIcon(6, 0, false).isEmpty());
+    EXPECT_FALSE(QPixmap(QStringLiteral(":/icon/images/class_mangaer_video_playing.png")).isNull());
 }
 
 } // namespace

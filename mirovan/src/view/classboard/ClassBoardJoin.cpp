@@ -1,6 +1,7 @@
 // The class board's join: the signalling room, the class status check, the media room and the
 // local publishers.
 #include "view/classboard/ClassBoard.h"
+#include "docmanager/AudioArrivedUsers.h"
 
 #include "plugins/PluginContext.h"
 #include "view/classboard/BoardContext.h"
@@ -50,6 +51,7 @@ const char kDefaultCameraEffect[] = R"({"whiteFaceParam":0.8,"smoothFaceParam":8
 void ClassBoard::joinClassRoom(QString roomId)
 {
     qDebug().noquote() << "ClassBoard::joinClassRoom:" + roomId;
+    audioArrivedUsers().clear(); // each class reports every user's first audio again
     if (context() && !context()->getRuntimeValue(QStringLiteral("networkOfflineTime")).isEmpty()) {
         qDebug().noquote() << "ClassBoard::joinClassRoom: offline_time:" +
                                   context()->getRuntimeValue(QStringLiteral("networkOfflineTime"));

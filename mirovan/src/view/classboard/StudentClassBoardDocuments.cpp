@@ -6,6 +6,7 @@
 #include "controller/classcontroller/ClassController.h"
 #include "docmanager/SlideAdapter.h"
 #include "docmanager/StudentDocFactory.h"
+#include "docmanager/media/AVDocAdapter.h"
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
@@ -110,6 +111,10 @@ void StudentClassBoard::onRecivedOnlineDocCmd(const QString &msg, const QString 
         handleSyncNoteModeCommand(msg);
     } else if (cmd == QLatin1String("syncNotePos")) {
         handleSyncNotePosCommand(msg);
+    } else if (cmd == QLatin1String("updateAVDocControl") || cmd == QLatin1String("requestAVDocProgress")
+               || cmd == QLatin1String("activateDoc")) {
+        if (auto *media = qobject_cast<AVDocAdapter *>(documents_.value(docId).data()))
+            media->applyCommand(cmd, command);
     } else if (cmd == QLatin1String("mouseEvent")) {
         onLineDocumentMouseEvent(number("type"), number("x"), number("y"), number("w"), number("h"),
                                  command.value(QStringLiteral("uid")).toString(),

@@ -236,6 +236,8 @@ TEST_F(DefaultImSessionTest, ClassWideCommandsFromOthersThanTheTeacherAreDropped
         {R"({"api":"signOut","command":{"cmd":"finish"},"version":"1.0"})",
          "signal_largeClassSignOut(QString,QString)"},
         {R"({"api":"timer","command":{"cmd":"start"},"version":"1.0"})", "signal_onRecievedTimerCmd(QString,QString)"},
+        {R"({"api":"onlineRead","command":{"cmd":"start"},"version":"1.0"})",
+         "signal_onRecievedOnlineReadCmd(QString,QString,QString)"},
     };
     for (const TeacherOnlyCase &c : cases) {
         SCOPED_TRACE(c.message);

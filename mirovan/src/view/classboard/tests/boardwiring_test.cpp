@@ -25,9 +25,11 @@
 #include "modules/screenshare/ScreenshareTool.h"
 #include "modules/screenshare/ScreenshareVirovovu.h"
 #include "plugins/PluginContext.h"
+#include "tests/FakeMediaPlayer.h"
 #include "tests/LogCapture.h"
 #include "view/classboard/StudentClassBoard.h"
 #include "view/classboard/TeacherClassBoard.h"
+#include "view/avplayer/AVPlayerBaseView.h"
 #include "view/classreward/ClassRewardPlayer.h"
 #include "view/classreward/ClassRewardPlayers.h"
 #include "view/common/ToastTipManager.h"
@@ -504,6 +506,33 @@ TEST_F(StudentDocumentsTest, TheStudentFollowsOnlyTheTeachersDocumentCommands)
     EXPECT_TRUE(student()->openDocumentIds().isEmpty());
     EXPECT_EQ(student()->currentDocument(), nullptr);
     EXPECT_EQ(student()->lastDocPage(), -1);
+}
+
+TEST_F(StudentDocumentsTest, AStudentsVideoFollowsOnlyTheTeachersPlaybackAndAnswersProgressToTheAsker)
+{
+    playertest::ScopedEngines engines({"VLC", "Qt"});
+    receive(openDoc("v1", 7, "http://127.0.0.1:9/lesson.mp4"));
+    ASSERT_TRUE(student()->openDocumentIds().contains("v1"));
+    EXPECT_EQ(student()->currentDocument(), nullptr) << "a player floats: nothing comes into the slide";
+    AVPlayerBaseView *view = nullptr;
+    for (QWidget *widget : QApplication::allWidgets())
+        if (auto *candidate = qobject_cast<AVPlayerBaseView *>(widget); candidate && !candidate->isControllable())
+            view = candidate;
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(engines.current(), nullptr);
+    engines.current()->reportDuration(300000);
+    emit engines.current()->signal_loaded();
+
+    receive({{"cmd", "updateAVDocControl"}, {"docID", "v1"}, {"playState", 1}, {"position", 30}, {"playbackRate", 1.5}},
+            QStringLiteral("s2"));
+    EXPECT_EQ(view->playbackRate(), 1.0f) << "another student's control changes nothing";
+    receive({{"cmd", "updateAVDocControl"}, {"docID", "v1"}, {"playState", 1}, {"position", 30}, {"playbackRate", 1.5}});
+    EXPECT_EQ(view->playbackRate(), 1.5f);
+
+    sent.clear();
+    receive({{"cmd", "requestAVDocProgress"}, {"docID", "v1"}, {"from", "t1"}});
+    ASSERT_EQ(sentCommands("feedbackAVDocProgress"), 1);
+    EXPECT_EQ(sent.last().second, QStringLiteral("t1"));
 }
 
 TEST_F(StudentDocumentsTest, OnlyACoursewareAuthorisedStudentsOwnClickGoesToTheClass)

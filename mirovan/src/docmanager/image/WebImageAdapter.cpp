@@ -1,0 +1,39 @@
+#include "docmanager/image/WebImageAdapter.h"
+
+#include <QDebug>
+#include <QUrl>
+#include <QWebView>
+
+WebImageAdapter::WebImageAdapter(const QString &docId, QWidget *container)
+    : SlideAdapter(docId, container), view_(std::make_unique<QWebView>())
+{
+}
+
+WebImageAdapter::~WebImageAdapter() = default;
+
+bool WebImageAdapter::openPresentation(const QString &path)
+{
+    const QUrl url = QUrl::fromUserInput(path);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        qWarning().noquote() << "WebImageAdapter::openPresentation: not a web address:" << path;
+        return false;
+    }
+    view_->load(url);
+    return true;
+}
+
+QWidget *WebImageAdapter::widget()
+{
+    return view_.get();
+}
+
+void WebImageAdapter::show()
+{
+    view_->show();
+}
+
+void WebImageAdapter::hide()
+{
+    view_->hide();
+}

@@ -1,0 +1,75 @@
+#pragma once
+// A student's side of an audio, video or AI teaching video: a follower player view that plays
+// the teacher's media, asks the teacher for the state when it cannot follow, and answers a
+// teacher's request for its position. The three kinds differ only in their view and number.
+#include "docmanager/SlideAdapter.h"
+
+#include <QJsonObject>
+#include <QPointer>
+
+class AVPlayerBaseView;
+
+class AVDocAdapter : public SlideAdapter
+{
+    Q_OBJECT
+public:
+    ~AVDocAdapter() override;
+
+    bool openPresentation(const QString &path) override;
+    // The view tries the address, then each backup, in order.
+    bool openPresentationWithBackups(const QString &path, const QStringList &backupUrls) override;
+    QWidget *widget() override;
+    void refresh() override {}
+    void updateLayout(bool) override {}
+    void show() override;
+    void hide() override;
+    void close() override;
+    bool isMediaDoc() override { return true; }
+    void setDocName(const QString &name) override;
+
+    AVPlayerBaseView *view() const;
+    QString url() const { return url_; }
+    // The teacher asked where we are: our position goes to the requester only.
+    void feedbackPlayProgress(const QString &requesterId);
+    // The teacher's "updateAVDocControl": a stopped state is not followed, a rate of 0 is none.
+    void applyControl(int playState, int position, float playbackRate);
+    // A media command of the teacher for this document: "updateAVDocControl",
+    // "requestAVDocProgress" (answered when it names a requester) or "activateDoc".
+    void applyCommand(const QString &cmd, const QJsonObject &command);
+
+public slots:
+    void onRequestSyncControl();
+
+protected:
+    // Takes the view (made by the kind) and wires it to the container.
+    AVDocAdapter(const QString &docId, QWidget *container, AVPlayerBaseView *view);
+
+private:
+    // Ours, though parented to the main window, which may go first.
+    QPointer<AVPlayerBaseView> view_;
+    QString url_;
+};
+
+class AudioDocAdapter : public AVDocAdapter
+{
+    Q_OBJECT
+public:
+    AudioDocAdapter(const QString &docId, QWidget *container);
+    int getDocType() const override;
+};
+
+class VideoDocAdapter : public AVDocAdapter
+{
+    Q_OBJECT
+public:
+    VideoDocAdapter(const QString &docId, QWidget *container);
+    int getDocType() const override;
+};
+
+class AiDocAdapter : public AVDocAdapter
+{
+    Q_OBJECT
+public:
+    AiDocAdapter(const QString &docId, QWidget *container);
+    int getDocType() const override;
+};

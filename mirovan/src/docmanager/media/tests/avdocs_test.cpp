@@ -1,0 +1,274 @@
+// Audio and video documents over scripted engines: the teacher's controlling player announces
+// play, pause, seek and rate, keeps its position across close and open and gives way to the
+// next one of its kind; a student's follower applies the teacher's commands, asks for the state
+// and answers a progress request to the requester only.
+#include "adapter/imsession/tests/SessionFixture.h"
+#include "docmanager/DocContainer.h"
+#include "docmanager/MutiDocManager.h"
+#include "docmanager/StudentDocFactory.h"
+#include "docmanager/media/AVDocAdapter.h"
+#include "docmanager/media/AVDocItem.h"
+#include "docmanager/media/AiDocItem.h"
+#include "aimanager/aiManager.h"
+#include "TestHttpServer.h"
+#include "model/serialization/serializationCenter.h"
+#include "tests/FakeMediaPlayer.h"
+#include "view/avplayer/AVPlayerBaseView.h"
+
+#include <QPointer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using sessiontest::object;
+
+class MediaDocs : public sessiontest::SessionFixture
+{
+protected:
+    void SetUp() override
+    {
+        SessionFixture::SetUp();
+        engines = std::make_unique<playertest::ScopedEngines>(QStringList{"VLC", "Qt"});
+    }
+    void TearDown() override
+    {
+        MutiDocManager::instance()->reset();
+        engines.reset();
+        SessionFixture::TearDown();
+    }
+    void teacherIn(const QString &category)
+    {
+        joinClass(QStringLiteral("teacher"), QStringLiteral("t1"), category);
+        session->classStarted(true);
+        context()->setConfigValue(QStringLiteral("newVirovovu"), QStringLiteral("true"));
+        serializationCenter *store = serializationCenter::instance();
+        store->setCurrentUserIsTeacher(true);
+        store->setClassIdentity(QStringLiteral("7"), QStringLiteral("c1"));
+        store->setDocsList({});
+        area.resize(640, 360);
+        MutiDocManager::Hosts hosts;
+        hosts.board = &board;
+        hosts.docArea = &area;
+        hosts.controlBarHost = &barHost;
+        hosts.scrollBarHost = &scrollHost;
+        MutiDocManager::instance()->init(hosts);
+        sent.clear();
+    }
+    int count(const QString &cmd) const
+    {
+        int n = 0;
+        for (const sessiontest::Sent &item : sent)
+            n += item.message.contains(cmd) ? 1 : 0;
+        return n;
+    }
+    QString lastWith(const QString &cmd) const
+    {
+        for (int i = sent.size() - 1; i >= 0; --i)
+            if (sent.at(i).message.contains(cmd))
+                return sent.at(i).message;
+        return QString();
+    }
+    AVDocItem *itemOf(const QString &address) const
+    {
+        for (DocContainer *container : MutiDocManager::instance()->docList())
+            if (container->item() && container->item()->docName() == address)
+                return qobject_cast<AVDocItem *>(container->item());
+        return nullptr;
+    }
+
+    std::unique_ptr<playertest::ScopedEngines> engines;
+    QObject board; // a board without the slots the manager reaches by name
+    QWidget area, barHost, scrollHost;
+};
+
+TEST_F(MediaDocs, TheTeachersVideoIsAnnouncedAndItsControlReachesEveryone)
+{
+    teacherIn(QStringLiteral("1vsN"));
+    const QString address = QStringLiteral("http://127.0.0.1:9/lesson.mp4;http://127.0.0.1:9/backup.mp4");
+    ASSERT_TRUE(MutiDocManager::instance()->openDoc(address, QStringLiteral("Lesson video")));
+    AVDocItem *item = itemOf(address);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->docType(), 7);
+    EXPECT_TRUE(item->isOpened());
+    EXPECT_TRUE(item->isMediaDoc());
+    EXPECT_FALSE(item->isPageSyncable());
+    ASSERT_NE(item->view(), nullptr);
+    EXPECT_TRUE(item->view()->isVisible());
+    EXPECT_EQ(MutiDocManager::instance()->currentContainer(), nullptr) << "media never comes to the front";
+
+    const QString open = lastWith(QStringLiteral("openDoc"));
+    EXPECT_TRUE(open.contains(QStringLiteral("lesson.mp4"))) << qPrintable(open);
+    EXPECT_TRUE(open.contains(QStringLiteral("backup.mp4"))) << "the second address travels as a backup";
+
+    emit item->view()->signal_controlUpdated(1, 12);
+    const QString control = lastWith(QStringLiteral("updateAVDocControl"));
+    ASSERT_FALSE(control.isEmpty());
+    // The command travels as escaped JSON inside the session message: compare without the escapes.
+    const QString plain = QString(control).remove(QLatin1Char('\\'));
+    EXPECT_TRUE(plain.contains(QStringLiteral("\"playState\":1"))) << qPrintable(control);
+    EXPECT_TRUE(plain.contains(QStringLiteral("\"position\":12"))) << qPrintable(control);
+}
+
+TEST_F(MediaDocs, AClosedVideoStartsAgainWhereItWasAndASecondVideoHidesTheFirst)
+{
+    teacherIn(QStringLiteral("1vsN"));
+    const QString first = QStringLiteral("http://127.0.0.1:9/first.mp4");
+    const QString second = QStringLiteral("http://127.0.0.1:9/second.mp4");
+    ASSERT_TRUE(MutiDocManager::instance()->openDoc(first));
+    AVDocItem *item = itemOf(first);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->geometry().isEmpty(), false);
+    engines->current()->reportDuration(300000);
+    emit engines->current()->signal_loaded();
+    engines->current()->reportPosition(95000);
+    item->close();
+    EXPECT_EQ(item->view(), nullptr);
+    EXPECT_FALSE(item->isOpened());
+    EXPECT_EQ(item->savedPosition(), 95);
+    EXPECT_EQ(item->geometry(), QRect(0, 0, 1, 1)) << "without a view";
+
+    ASSERT_TRUE(item->open());
+    ASSERT_NE(item->view(), nullptr);
+    EXPECT_EQ(engines->current()->startPosition, 95000);
+
+    // Hiding a player is closing it: in a one-to-many class the first video leaves for good.
+    QPointer<AVDocItem> watched(item);
+    const QString firstId = item->docId();
+    sent.clear();
+    ASSERT_TRUE(MutiDocManager::instance()->openDoc(second));
+    EXPECT_TRUE(watched.isNull()) << "one video window at a time";
+    EXPECT_EQ(itemOf(first), nullptr);
+    EXPECT_TRUE(lastWith(QStringLiteral("removeDoc")).contains(firstId));
+    ASSERT_NE(itemOf(second), nullptr);
+    EXPECT_TRUE(itemOf(second)->view()->isVisible());
+}
+
+struct HiddenCase
+{
+    const char *category;
+    const char *smallClassMode;
+    bool closedForGood;
+};
+
+class PlayerHidden : public MediaDocs, public ::testing::WithParamInterface<HiddenCase>
+{
+};
+
+TEST_P(PlayerHidden, ClosingThePlayerClosesTheDocumentOrRemovesItFromTheOthers)
+{
+    teacherIn(QString::fromLatin1(GetParam().category));
+    context()->setConfigValue(QStringLiteral("smallClassMode"), QString::fromLatin1(GetParam().smallClassMode));
+    const QString address = QStringLiteral("http://127.0.0.1:9/song.mp3");
+    ASSERT_TRUE(MutiDocManager::instance()->openDoc(address));
+    AVDocItem *item = itemOf(address);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->docType(), 8);
+    EXPECT_TRUE(item->isFixed());
+    sent.clear();
+    emit item->view()->signal_hidden();
+    EXPECT_EQ(count(QStringLiteral("removeDoc")), 1);
+    if (GetParam().closedForGood) {
+        EXPECT_EQ(itemOf(address), nullptr);
+    } else {
+        ASSERT_EQ(itemOf(address), item) << "the document stays in the teacher's list";
+        EXPECT_FALSE(item->isOpened());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PlayerHidden,
+                         ::testing::Values(HiddenCase{"1vsN", "", true}, HiddenCase{"smallClass", "super", false},
+                                           HiddenCase{"smallClass", "partial", false}));
+
+TEST_F(MediaDocs, AnAiVideoReadsItsMomentsHidesAnOpenVideoAndKeepsItsDataInTheSavedList)
+{
+    teacherIn(QStringLiteral("1vsN"));
+    qortest::TestHttpServer peer;
+    ASSERT_TRUE(peer.start());
+    peer.route(QStringLiteral("/addins"),
+               qortest::TestHttpServer::Response::ok(R"({"c1":{"radioTimes":["00:00:01:000","00:00:02:000"],"words":[{"word":"hi"}]}})"));
+    peer.route(QStringLiteral("/components"), qortest::TestHttpServer::Response::ok(R"([{"cid":"c1"}])"));
+    const QString video = QStringLiteral("http://127.0.0.1:9/plain.mp4");
+    ASSERT_TRUE(MutiDocManager::instance()->openDoc(video));
+    QPointer<AVDocItem> plain(itemOf(video));
+    ASSERT_FALSE(plain.isNull());
+
+    const QString data = QStringLiteral("{\"addins_url\":\"%1\",\"component_url\":\"%2\"}")
+                             .arg(peer.url("/addins"), peer.url("/components"));
+    const QString address = QStringLiteral("http://127.0.0.1:9/ai.mp4");
+    ASSERT_TRUE(MutiDocManager::instance()->openNewDoc(address, QStringLiteral("AI lesson"), data));
+    auto *ai = qobject_cast<AiDocItem *>(itemOf(address));
+    ASSERT_NE(ai, nullptr);
+    EXPECT_EQ(ai->docType(), 9);
+    ASSERT_NE(ai->manager(), nullptr);
+    ASSERT_EQ(ai->manager()->records().size(), 1);
+    EXPECT_EQ(ai->manager()->records().first().word, QStringLiteral("hi"));
+    EXPECT_TRUE(plain.isNull()) << "an AI video takes the place of an open video";
+    QVector<DocNodeInfo> saved;
+    MutiDocManager::instance()->getDocList(saved);
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(saved.first().type, 9u);
+    EXPECT_EQ(saved.first().data, data);
+}
+
+TEST_F(MediaDocs, AStudentFollowsTheTeachersCommandsAndAsksForTheStateWhenLost)
+{
+    joinClass(QStringLiteral("student"), QStringLiteral("s1"));
+    session->classStarted(true);
+    QWidget frame;
+    std::unique_ptr<SlideAdapter> adapter(StudentDocFactory::create(QStringLiteral("d7"), 7, &frame));
+    auto *media = qobject_cast<AVDocAdapter *>(adapter.get());
+    ASSERT_NE(media, nullptr);
+    EXPECT_EQ(media->getDocType(), 7);
+    EXPECT_TRUE(media->isMediaDoc());
+    EXPECT_FALSE(media->view()->isControllable());
+    EXPECT_FALSE(media->openPresentation(QString()));
+
+    ASSERT_TRUE(media->openPresentationWithBackups(QStringLiteral("http://127.0.0.1:9/a.mp4"),
+                                                   {QStringLiteral("http://127.0.0.1:9/b.mp4"),
+                                                    QStringLiteral("http://127.0.0.1:9/c.mp4")}));
+    EXPECT_EQ(media->url(), QStringLiteral("http://127.0.0.1:9/a.mp4;http://127.0.0.1:9/b.mp4;http://127.0.0.1:9/c.mp4"));
+    const int made = engines->made.size();
+    ASSERT_TRUE(media->openPresentationWithBackups(QStringLiteral("http://127.0.0.1:9/a.mp4"),
+                                                   {QStringLiteral("http://127.0.0.1:9/b.mp4"),
+                                                    QStringLiteral("http://127.0.0.1:9/c.mp4")}));
+    EXPECT_EQ(engines->made.size(), made) << "the same media is loaded once";
+    media->setDocName(QStringLiteral("Lesson"));
+
+    playertest::FakeMediaPlayer *engine = engines->current();
+    engine->reportDuration(300000);
+    emit engine->signal_loaded();
+    media->applyCommand(QStringLiteral("updateAVDocControl"),
+                        object(QStringLiteral("{\"playState\":1,\"position\":30,\"playbackRate\":1.5}")));
+    EXPECT_EQ(media->view()->playbackRate(), 1.5f);
+    EXPECT_TRUE(engine->calls.contains(QStringLiteral("play"))) << qPrintable(engine->calls.join(','));
+
+    sent.clear();
+    engine->reportPosition(42000);
+    media->applyCommand(QStringLiteral("requestAVDocProgress"), object(QStringLiteral("{\"from\":\"t1\"}")));
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_TRUE(sent.first().message.contains(QStringLiteral("feedbackAVDocProgress")));
+    EXPECT_EQ(sent.first().target, QStringLiteral("t1")) << "the answer goes to the requester only";
+    media->applyCommand(QStringLiteral("requestAVDocProgress"), object(QStringLiteral("{}")));
+    EXPECT_EQ(sent.size(), 1) << "nobody to answer";
+
+    emit media->view()->signal_requestSynch();
+    ASSERT_EQ(sent.size(), 2);
+    EXPECT_TRUE(sent.last().message.contains(QStringLiteral("requestDocSync")));
+    EXPECT_TRUE(sent.last().message.contains(QStringLiteral("control")));
+}
+
+TEST_F(MediaDocs, StudentsGetAPlayerForEachMediaKindAndTheCoursewareBridgeForBothH5Variants)
+{
+    joinClass(QStringLiteral("student"), QStringLiteral("s1"));
+    QWidget frame;
+    for (int type : {7, 8, 9}) {
+        std::unique_ptr<SlideAdapter> adapter(StudentDocFactory::create(QStringLiteral("d"), type, &frame));
+        ASSERT_NE(adapter, nullptr) << type;
+        EXPECT_EQ(adapter->getDocType(), type);
+        EXPECT_NE(adapter->widget(), nullptr);
+    }
+    for (int type : {1, 3})
+        EXPECT_EQ(StudentDocFactory::create(QStringLiteral("d"), type, &frame), nullptr) << type;
+}
+
+} // namespace

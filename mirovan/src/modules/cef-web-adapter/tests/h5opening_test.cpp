@@ -1,0 +1,136 @@
+// The teacher's H5 openings in the open-document set: a page that never finishes loading holds
+// the queue no longer than the time limit; a page that loads releases the queue itself; PDF and
+// image-host pages are announced and saved by their kind and scroll.
+#include "adapter/imsession/tests/SessionFixture.h"
+#include "docmanager/DocContainer.h"
+#include "docmanager/DocItem.h"
+#include "docmanager/MutiDocManager.h"
+#include "model/serialization/serializationCenter.h"
+#include "modules/cef-web-view/tests/BrowserFixture.h"
+#include "view/common/frames/ScrollBarFrame.h"
+#include "view/pagecontrol/PagesScrollBar.h"
+
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+using namespace browsertest;
+
+namespace {
+
+class H5Openings : public WithPages<sessiontest::SessionFixture, false>
+{
+protected:
+    void SetUp() override
+    {
+        SessionFixture::SetUp();
+        joinClass(QStringLiteral("teacher"), QStringLiteral("t1"));
+        session->classStarted(true);
+        context()->setConfigValue(QStringLiteral("newVirovovu"), QStringLiteral("true"));
+        serializationCenter *store = serializationCenter::instance();
+        store->setCurrentUserIsTeacher(true);
+        store->setClassIdentity(QStringLiteral("7"), QStringLiteral("c1"));
+        store->setDocsList({});
+        area.resize(640, 360);
+        area.show();
+        MutiDocManager::Hosts hosts;
+        hosts.board = &board;
+        hosts.docArea = &area;
+        hosts.controlBarHost = &barHost;
+        hosts.scrollBarHost = &scrollHost;
+        MutiDocManager::instance()->init(hosts);
+    }
+    void TearDown() override
+    {
+        MutiDocManager::instance()->reset();
+        MutiDocManager::setOpenTimeLimit(20000);
+        serializationCenter::instance()->setCurrentUserIsTeacher(false);
+        SessionFixture::TearDown();
+    }
+    QString picture()
+    {
+        QImage image(QSize(20, 10), QImage::Format_RGB32);
+        image.fill(Qt::red);
+        const QString path = dir.filePath(QStringLiteral("after.png"));
+        image.save(path);
+        return path;
+    }
+    QString front() const
+    {
+        DocContainer *container = MutiDocManager::instance()->currentContainer();
+        return container && container->item() ? container->item()->docName() : QString();
+    }
+
+    QTemporaryDir dir;
+    QObject board;
+    QWidget area, barHost;
+    ScrollBarFrame scrollHost;
+};
+
+TEST_F(H5Openings, ASilentPageHoldsTheQueueOnlyUntilTheTimeLimit)
+{
+    MutiDocManager *manager = MutiDocManager::instance();
+    MutiDocManager::setOpenTimeLimit(1500);
+    ASSERT_TRUE(manager->openDoc(pages->url(QStringLiteral("/hang")), QStringLiteral("Silent")));
+    const QString after = picture();
+    ASSERT_TRUE(manager->openDoc(after));
+    EXPECT_EQ(manager->pendingOpens().size(), 2) << "queued behind the page";
+    ASSERT_TRUE(qortest::waitUntil([&] { return front() == after; }, 20000)) << "the limit moved the queue on";
+    EXPECT_TRUE(manager->pendingOpens().isEmpty());
+    // Reopening the picture brings it to the front again at once: the queue is not held.
+    ASSERT_TRUE(manager->openDoc(after));
+    EXPECT_TRUE(manager->pendingOpens().isEmpty());
+    EXPECT_EQ(front(), after);
+}
+
+TEST_F(H5Openings, APageThatLoadsReleasesTheQueueItself)
+{
+    MutiDocManager *manager = MutiDocManager::instance();
+    QSignalSpy next(manager, &MutiDocManager::signal_pendingOpenProcessNext);
+    const QString page = pages->url(QStringLiteral("/h5/slideapi.html"));
+    ASSERT_TRUE(manager->openDoc(page, QStringLiteral("Deck")));
+    const QString after = picture();
+    ASSERT_TRUE(manager->openDoc(after));
+    ASSERT_TRUE(qortest::waitUntil([&] { return front() == after; }, 20000));
+    ASSERT_TRUE(qortest::waitUntil([&] { return manager->pendingOpens().isEmpty(); }, 20000));
+    EXPECT_GE(next.count(), 1);
+}
+
+TEST_F(H5Openings, PdfAndImageHostPagesGetTheScrollBarAndTellAJoiningStudentTheirScroll)
+{
+    const struct
+    {
+        const char *slideType;
+        unsigned kind;
+    } cases[] = {{"pdf", 2}, {"docqs", 14}};
+    MutiDocManager *manager = MutiDocManager::instance();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.slideType);
+        const QString page = pages->url(QStringLiteral("/h5/slideapi.html?slideType=%1").arg(QLatin1String(c.slideType)));
+        ASSERT_TRUE(manager->openDoc(page, QStringLiteral("Pages")));
+        ASSERT_TRUE(qortest::waitUntil([&] { return manager->pendingOpens().isEmpty(); }, 20000));
+        DocContainer *container = manager->currentContainer();
+        ASSERT_NE(container, nullptr);
+        ASSERT_TRUE(qortest::waitUntil([&] { return container->adapter()->getSyncDocType() == int(c.kind); }, 20000));
+        EXPECT_EQ(container->type(), 5);
+        ASSERT_TRUE(qortest::waitUntil([&] { return container->scrollBar() && !container->scrollBar()->isHidden(); }, 20000))
+            << "a scrollable page shows its scroll bar";
+        QVector<DocNodeInfo> saved;
+        manager->getDocList(saved);
+        EXPECT_EQ(saved.last().type, c.kind);
+
+        sent.clear();
+        container->item()->synchronize(QStringLiteral("control"), QStringLiteral("s9"));
+        QStringList commands;
+        for (const sessiontest::Sent &item : sent) {
+            EXPECT_EQ(item.target, QStringLiteral("s9"));
+            commands << (item.message.contains(QStringLiteral("scrollPage")) ? QStringLiteral("scrollPage")
+                         : item.message.contains(QStringLiteral("gotoDocPage")) ? QStringLiteral("gotoDocPage")
+                                                                                 : QString());
+        }
+        EXPECT_TRUE(commands.contains(QStringLiteral("gotoDocPage")));
+        EXPECT_TRUE(commands.contains(QStringLiteral("scrollPage")));
+    }
+}
+
+} // namespace

@@ -1,0 +1,86 @@
+#include "modules/mupdf/PDFImageWriter.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+
+PDFImageWriter::PDFImageWriter(QObject *parent) : QObject(parent) {}
+
+PDFImageWriter::~PDFImageWriter()
+{
+    close();
+}
+
+bool PDFImageWriter::open(const QString &path)
+{
+    if (writer_)
+        return true;
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::WriteOnly)) {
+        qWarning().noquote() << "PDFImageWriter::open: cannot write" << path;
+        return false;
+    }
+    file_ = std::move(file);
+    writer_ = std::make_unique<QPdfWriter>(file_.get());
+    writer_->setTitle(QStringLiteral("PDF"));
+    writer_->setPageSize(QPageSize(QPageSize::A4));
+    painter_ = std::make_unique<QPainter>(writer_.get());
+    return true;
+}
+
+qreal PDFImageWriter::fitFactor(const QSize &page, const QSize &picture)
+{
+    if (page.isEmpty() || picture.isEmpty())
+        return 0;
+    return qMin(qreal(page.width()) / picture.width(), qreal(page.height()) / picture.height());
+}
+
+void PDFImageWriter::addImage(const QImage &image)
+{
+    if (!painter_ || !writer_ || image.isNull())
+        return;
+    if (pageCount_ > 0)
+        writer_->newPage();
+    if (!scaled_) {
+        // A real factor: a whole-number division gives 0 for a picture wider than the page.
+        const qreal factor = fitFactor(painter_->viewport().size(), image.size());
+        painter_->scale(factor, factor);
+        scaled_ = true;
+    }
+    painter_->drawImage(QPointF(0, 0), image);
+    ++pageCount_;
+}
+
+void PDFImageWriter::addImageFile(const QString &path)
+{
+    const QImage image(path);
+    if (image.isNull()) {
+        qWarning().noquote() << "PDFImageWriter::addImageFile: no picture" << path;
+        return;
+    }
+    addImage(image);
+}
+
+void PDFImageWriter::addImages(const QList<QImage> &images)
+{
+    for (const QImage &image : images)
+        addImage(image);
+}
+
+void PDFImageWriter::addImageFiles(const QStringList &paths)
+{
+    for (const QString &path : paths)
+        addImageFile(path);
+}
+
+void PDFImageWriter::close()
+{
+    painter_.reset();
+    writer_.reset();
+    if (file_)
+        file_->close();
+    file_.reset();
+    scaled_ = false;
+}
