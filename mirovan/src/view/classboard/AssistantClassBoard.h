@@ -31,6 +31,7 @@ private slots:
     void onRemoteCheckDevices(QString userId);
     void onRemoteDeviceCheckAccept(QString userId);
     void onRemoteDeviceCheckRejected(QString userId);
+    void showRemoteDeviceTest();
 
 protected slots:
     void onEnableStreamTalk(bool enable) override;
@@ -39,10 +40,15 @@ protected slots:
     QString userLeft(QString info) override;
     void streamContextInitialized() override;
     bool changeCaptureByStream(QString streamUrl, StreamPlayMode playMode) override;
+    void streamAdded(QString info) override;
+    void postStreamAdded(PlayerEntry *entry) override;
+    void postStreamRemoved(PlayerEntry *entry) override;
 
 protected:
     void timerEvent(QTimerEvent *event) override;
     void onCoreVideoCleared() override;
+    // Every seat asks the teacher where it goes, on stage or not.
+    bool followsSeatGeometry(const QString &) const override { return true; }
 
 private:
     void resetStreamServiceRequest();

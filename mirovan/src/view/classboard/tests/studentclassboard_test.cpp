@@ -14,6 +14,10 @@
 #include "view/classboard/StudentClassBoard.h"
 #include "controller/classcontroller/ClassController.h"
 #include "controller/devicecontroller/DeviceController.h"
+#include "utils/uisettings/UISettings.h"
+
+#include <QLabel>
+#include <QPushButton>
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -356,4 +360,154 @@ TEST_F(StudentClassBoardTest, TheOnStageListReadsTheBoardsRemoteStreams)
     ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamRemoved", Qt::DirectConnection,
                                           Q_ARG(QString, stream("removeStream", "s2"))));
     EXPECT_TRUE(b->streamHolders().isEmpty());
+}
+
+TEST_F(StudentClassBoardTest, TheTeacherLeavingTheRunningClassMasksItAndLowersTheHandAndHisReturnUnmasksIt)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
+    EXPECT_EQ(b->currentMaskKey(), "onGoing_teacherJoined");
+    EXPECT_TRUE(b->maskTitle().isEmpty());
+    b->handsUpBtnPress();
+    ASSERT_TRUE(ownHandUp());
+    memberSignal("userLeft", memberMessage("leave", "t1", "teacher"));
+    EXPECT_EQ(b->currentMaskKey(), "teacherOutofClassRoom");
+    EXPECT_EQ(b->maskTitle(), UISettings::instance()->getString("teacherOutofClassRoom"));
+    EXPECT_FALSE(ownHandUp());
+    EXPECT_FALSE(b->handsUpButton()->isVisible());
+    EXPECT_EQ(sentHandStates(), (QList<int>{1, 0}));
+    memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
+    EXPECT_EQ(b->currentMaskKey(), "onGoing_teacherJoined");
+    EXPECT_TRUE(b->maskTitle().isEmpty());
+    EXPECT_TRUE(b->handsUpButton()->isVisible());
+}
+
+TEST_F(StudentClassBoardTest, TheUnreadCountShowsUpToNinetyNineAndAPlus)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    ASSERT_NE(b->chatButton(), nullptr);
+    ASSERT_NE(b->unreadLabel(), nullptr);
+    EXPECT_EQ(b->chatButton()->objectName(), "studentChatButton");
+    struct Case {
+        int count;
+        const char *text;
+        bool shown;
+    } cases[] = {{0, "", false}, {1, "1", true}, {99, "99", true}, {100, "99+", true}, {-5, "", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.count);
+        b->slot_unreadMsgChanged(c.count);
+        EXPECT_EQ(b->unreadLabel()->text(), QLatin1String(c.text));
+        EXPECT_EQ(!b->unreadLabel()->isHidden(), c.shown);
+    }
+}
+
+TEST(StudentFloatingSeats, TheTeachersSeatIsScaledToTheReferenceAndAZeroReferenceIsRefused)
+{
+    const QSize slider(800, 600);
+    EXPECT_EQ(StudentClassBoard::floatSeatRect(slider, 1000, 500, 100, 50, 200, false), QRect(80, 60, 160, 120));
+    EXPECT_EQ(StudentClassBoard::floatSeatRect(slider, 1000, 500, 100, 50, 200, true), QRect(80, 60, 160, 90));
+    EXPECT_TRUE(StudentClassBoard::floatSeatRect(slider, 0, 500, 100, 50, 200, false).isNull());
+    EXPECT_TRUE(StudentClassBoard::floatSeatRect(slider, 1000, -1, 100, 50, 200, false).isNull());
+}
+
+TEST_F(StudentClassBoardTest, AFloatingSeatCommandWithoutAReferenceSizeIsLoggedAndIgnored)
+{
+    joinClass(QStringLiteral("student"));
+    memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
+    const auto command = [](int cw) {
+        return QString::fromUtf8(QJsonDocument(QJsonObject{{"cmd", "floatPreviewGeometryChanged"},
+                                                           {"actor", "s2"},
+                                                           {"st", 3},
+                                                           {"cw", cw},
+                                                           {"ch", 500},
+                                                           {"x", 10},
+                                                           {"y", 10},
+                                                           {"w", 100}})
+                                     .toJson(QJsonDocument::Compact));
+    };
+    LogCapture log;
+    emit DefaultImSession::instance()->signal_onRecivedOnlineDocCmd(command(1000), "1.0", "t1");
+    EXPECT_FALSE(log.contains("unusable reference size"));
+    emit DefaultImSession::instance()->signal_onRecivedOnlineDocCmd(command(0), "1.0", "t1");
+    EXPECT_TRUE(log.contains("unusable reference size 0x500"));
+}
+
+TEST_F(StudentClassBoardTest, WhiteboardPermissionsChangeOnlyWhatTheyChange)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
+    {
+        LogCapture log;
+        b->setVirovovuStatus(StudentClassBoard::DrawGranted);
+        EXPECT_EQ(b->virovovuStatus(), 2);
+        EXPECT_FALSE(log.contains("virovovustatus no change"));
+        b->setVirovovuStatus(StudentClassBoard::DrawGranted);
+        EXPECT_TRUE(log.contains("virovovustatus no change"));
+    }
+    b->setVirovovuStatus(StudentClassBoard::DocGranted);
+    EXPECT_EQ(b->virovovuStatus(), 3);
+    b->setVirovovuStatus(StudentClassBoard::DrawWithdrawn);
+    EXPECT_EQ(b->virovovuStatus(), 1);
+    // Another student's courseware permission is not ours.
+    b->slot_authorizedCourswareChanged(QStringLiteral("s2"), false);
+    EXPECT_EQ(b->virovovuStatus(), 1);
+    b->slot_authorizedCourswareChanged(QStringLiteral("u1"), false);
+    EXPECT_EQ(b->virovovuStatus(), 0);
+    EXPECT_FALSE(UserManager::instance()->getCurrentUserState()->isCoursewareAuthorized());
+}
+
+TEST(StudentLargeClassLayout, TheAreaIsTheLargestSixteenByNineWithAHeightOfNines)
+{
+    struct Case {
+        QSize board;
+        QRect area;
+    } cases[] = {{{1000, 600}, {4, 21, 992, 558}}, {{1200, 500}, {160, 2, 880, 495}}, {{320, 600}, {0, 210, 320, 180}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.board.width());
+        EXPECT_EQ(StudentClassBoard::largeClassArea(c.board), c.area);
+    }
+}
+
+TEST_F(StudentClassBoardTest, TheLargeClassKeepsTheTeachersFirstStreamAndForgetsItWhenItGoes)
+{
+    joinClass(QStringLiteral("student"), 2, "largeClass");
+    if (context()->getClassMode() != 3)
+        GTEST_SKIP() << "not a large class here";
+    StudentClassBoard *b = board();
+    memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
+    const auto stream = [](const char *api, const char *url) {
+        return QString::fromUtf8(QJsonDocument(QJsonObject{{"api", api},
+                                                           {"roomId", "c1"},
+                                                           {"actorId", "t1"},
+                                                           {"actorName", "t1"},
+                                                           {"actorType", "teacher"},
+                                                           {"streamUrl", url},
+                                                           {"streamType", 3},
+                                                           {"playMode", 1},
+                                                           {"teacherStreamUrl", "app1_c1_t1_1"},
+                                                           {"streamService", "rtc"}})
+                                     .toJson(QJsonDocument::Compact));
+    };
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamAdded", Qt::DirectConnection,
+                                          Q_ARG(QString, stream("addStream", "http://cdn.example/live/t1"))));
+    EXPECT_FALSE(b->largeClassStreamRecord().isEmpty());
+    EXPECT_EQ(b->teacherStreamUrl(), "app1_c1_t1_1");
+    EXPECT_EQ(b->currentMaskKey(), "largeClassStreamAdded");
+    const int players = b->players().size();
+    // A later message of the teacher while watching only moves the main stream.
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamAdded", Qt::DirectConnection,
+                                          Q_ARG(QString, stream("addStream", "http://cdn.example/live/t1b"))));
+    EXPECT_EQ(b->players().size(), players);
+    EXPECT_EQ(context()->getClassController()->getMainStreamName(), "http://cdn.example/live/t1b");
+    // Another stream's removal keeps the record; the recorded one's ends it.
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamRemoved", Qt::DirectConnection,
+                                          Q_ARG(QString, stream("removeStream", "http://cdn.example/live/other"))));
+    EXPECT_FALSE(b->largeClassStreamRecord().isEmpty());
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamRemoved", Qt::DirectConnection,
+                                          Q_ARG(QString, stream("removeStream", "http://cdn.example/live/t1b"))));
+    EXPECT_TRUE(b->largeClassStreamRecord().isEmpty());
+    EXPECT_TRUE(b->teacherStreamUrl().isEmpty());
 }
