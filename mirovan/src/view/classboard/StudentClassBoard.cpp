@@ -39,6 +39,8 @@
 #include "view/headview/OnlineTestDialogDragBar.h"
 #include "view/responder/StudentResponderView.h"
 #include "view/responder/StudentResponderController.h"
+#include "view/timer/StudentTimerController.h"
+#include "view/timer/StudentTimerDialog.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -135,7 +137,12 @@ void StudentClassBoard::setup()
         updateWatermark();
     }
     speakingTime_ = new SpeakingTimeHandler(this);
+    timer_ = new StudentTimerController(this);
+    timer_->setHost(MainWindow::instance() ? MainWindow::instance()->hostWidget() : this, sliderFrame());
     if (DefaultImSession *session = DefaultImSession::instance()) {
+        connect(session, &ImSession::signal_onRecievedTimerCmd, timer_, &StudentTimerController::processTimerCmd);
+        connect(session, &ImSession::signal_largeClassSignIn, this, &StudentClassBoard::onLargeClassSignIn);
+        connect(session, &ImSession::signal_largeClassSignOut, this, &StudentClassBoard::onLargeClassSignOut);
         connect(session, &ImSession::signal_onSetVirovovuColor, this, &StudentClassBoard::onSetVirovovuColor);
         connect(session, &ImSession::signal_onSetSlideVisible, this, &StudentClassBoard::onSetSlideVisible);
     }
@@ -527,8 +534,11 @@ void StudentClassBoard::onNetSessionResumed()
     ClassEntry *entry = context() ? context()->getCurrentClass() : nullptr;
     if (!entry || entry != currentClass() || entry->getTeacherId().isEmpty())
         return;
-    if (classMode() != 3)
+    if (classMode() != 3) {
+        if (timer_ && entry->getStatus() < 3)
+            timer_->requestSync();
         return;
+    }
     if (entry->getStatus() == 1) {
         qDebug() << "--current class is waiting, get class status";
         BusinessService *business = context()->getBusinessService();
@@ -554,6 +564,8 @@ void StudentClassBoard::windowStateChanged(Qt::WindowStates states)
     ClassBoard::windowStateChanged(states);
     if (!(states & Qt::WindowMaximized))
         return;
+    if (timer_ && timer_->dialog())
+        timer_->dialog()->show();
     if (getCurrentClassStatus() == 2)
         updateVirovovuFrameVisible();
 }
@@ -598,7 +610,8 @@ void StudentClassBoard::postExitClassRoom()
 {
     if (responder_)
         responder_->closeView();
-    if (handsUpHandler_)
+    // A hand the leave already lowered is not announced again.
+    if (handsUpHandler_ && ownHandRaised())
         handsUpHandler_->reset();
     ClassBoard::postExitClassRoom();
 }
@@ -629,6 +642,12 @@ void StudentClassBoard::reset()
     if (teacherAbsentTimerId_ != 0) {
         killTimer(teacherAbsentTimerId_);
         teacherAbsentTimerId_ = 0;
+    }
+    if (timer_)
+        timer_->closeDialog();
+    if (signInDialog_) {
+        signInDialog_->clickCancel();
+        signInDialog_ = nullptr;
     }
     if (classMode() == 3 && needsLinkUpLayout())
         changeToNormalLargeClassView();
@@ -788,4 +807,77 @@ void StudentClassBoard::onDocAreaRecordFailed(int code, QString message)
 {
     ClassBoard::onDocAreaRecordFailed(code, message);
     popTipDialog(message, true);
+}
+
+// ---- the large class's roll call ----
+
+void StudentClassBoard::onLargeClassSignIn(const QString &cmd, const QString &)
+{
+    qDebug().noquote() << "StudentClassBoard::onLargeClassSignIn cmdinfo = " + cmd;
+    if (!currentUserIsStudent()) {
+        qDebug() << "StudentClassBoard::onLargeClassSignIn is teacher";
+        return;
+    }
+    signInCommand_ = cmd;
+    // A newer roll call replaces the open one, which then ends without an answer.
+    if (ConfirmDialog *open = signInDialog_) {
+        signInDialog_ = nullptr;
+        open->clickCancel();
+    }
+    QTimer::singleShot(0, this, &StudentClassBoard::runSignInPrompt);
+    qDebug() << "StudentClassBoard::onLargeClassSignIn finish";
+}
+
+void StudentClassBoard::runSignInPrompt()
+{
+    Json command(signInCommand_);
+    if (command.getString(QStringLiteral("cmd")) != QLatin1String("start"))
+        return;
+    const int seconds = command.getInt(QStringLiteral("duration"));
+    ConfirmDialog *dialog = ConfirmDialog::create(this, ConfirmDialog::TipKind, true);
+    signInDialog_ = dialog;
+    dialog->setText(uiText("largeclassStudentSignInDlg").arg(seconds));
+    dialog->setOkButtonText(uiText("largeclassStudentSignInDlgBtnOK"));
+    dialog->startAutoExit(seconds);
+    dialog->exec();
+    const bool answered = dialog->isOk();
+    if (!signInDialog_) {
+        // A sign-out or a newer roll call took it away meanwhile.
+        qDebug() << "StudentClassBoard::onLargeClassSignIn m_largeclassSignInDlg null";
+        delete dialog;
+        return;
+    }
+    signInDialog_ = nullptr;
+    delete dialog;
+    const User *user = currentUser();
+    const ClassEntry *entry = currentClass();
+    BusinessService *business = context() ? context()->getBusinessService() : nullptr;
+    if (!user || !entry || !business) {
+        qDebug() << "StudentClassBoard::onLargeClassSignIn CurrentUser = " << (user != nullptr)
+                 << "CurrentClass = " << (entry != nullptr);
+        return;
+    }
+    const int institution = context()->getInstitutionId();
+    const QString institutionId = institution ? QString::number(institution) : QStringLiteral("0");
+    const QString key = command.getString(QStringLiteral("id"));
+    if (answered) {
+        const bool ok = business->largeClassUserSignIn(user->getId(), entry->getTeacherId(), entry->getClassUniqueId(),
+                                                       institutionId, key, user->getToken());
+        boardcontext::autoToast(ok ? "largeclassStudentSignInSuccess" : "largeclassStudentAnswerError");
+        qDebug() << "StudentClassBoard::onLargeClassSignIn clicked button";
+    } else {
+        const bool ok = business->largeClassUserSignInTimeout(user->getId(), entry->getTeacherId(),
+                                                              entry->getClassUniqueId(), institutionId, key,
+                                                              user->getToken());
+        qDebug() << "StudentClassBoard::onLargeClassSignIn not clicked button:" << ok;
+    }
+}
+
+void StudentClassBoard::onLargeClassSignOut(const QString &cmd, const QString &)
+{
+    qDebug().noquote() << "StudentClassBoard::onLargeClassSignOut cmdinfo = " + cmd;
+    if (ConfirmDialog *open = signInDialog_) {
+        signInDialog_ = nullptr;
+        open->clickCancel();
+    }
 }

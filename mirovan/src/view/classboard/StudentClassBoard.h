@@ -22,6 +22,7 @@ class SlideAdapter;
 class SpeakingTimeHandler;
 class StreamTalkerPingAcker;
 class QJsonObject;
+class StudentTimerController;
 class StudentResponderController;
 class WebOnlineTestDialog;
 class QPushButton;
@@ -115,6 +116,8 @@ public:
     int interactionMode() const { return interactionMode_; }
     int interactionId() const { return interactionId_; }
     StudentResponderController *responderController() const;
+    StudentTimerController *timerController() const { return timer_; }
+    ConfirmDialog *signInDialog() const { return signInDialog_; }
 
 public slots:
     void exitClassRoom(eLeaveFrom leaveMode = eLeaveFrom(0)) override;
@@ -183,6 +186,10 @@ public slots:
     void onRedReadyHandle();
     void onForciblyStopRPInteraction();
 
+    // The large class's roll call: the student answers within the teacher's seconds.
+    void onLargeClassSignIn(const QString &cmd, const QString &ver);
+    void onLargeClassSignOut(const QString &cmd, const QString &ver);
+
 signals:
     // A tool command of the teacher or an assistant that passed the sender check; the tools take it.
     void signal_toolCommand(QString api, QString command, QString version);
@@ -220,6 +227,8 @@ protected:
     void maskContentFrame(const QString &textKey, bool flag) override;
     void unmaskContentFrame() override;
     void hideClassToolPopups() override;
+    // The large class places the explore frame in its own layout: it is not docked.
+    void dockFixedExploreFrame(QWidget *exploreFrame) override;
     void adjustFloatPreviewFramePos() override;
     virtual void showWelcomeMask();
     void tempHideContentOnGatherOpen() override;
@@ -285,6 +294,7 @@ private:
     bool needsLinkUpLayout() const;
     QPoint controlFramePos() const;
     void sendInteractionCommand(const QString &command);
+    void runSignInPrompt();
     void handleFloatCommand(const QJsonObject &command, const QString &cmd);
     void handleDocGeometryCommand(const QJsonObject &command, const QString &cmd);
 
@@ -322,6 +332,9 @@ private:
     int interactionId_ = 0;
     QPointer<StudentResponderController> responder_;
     int teacherAbsentTimerId_ = 0;
+    StudentTimerController *timer_ = nullptr; // a child of the board
+    QString signInCommand_;
+    QPointer<ConfirmDialog> signInDialog_;
     QMap<QString, QSharedPointer<SlideAdapter>> documents_;
     QPointer<SlideAdapter> currentDoc_;
     int lastPage_ = -1;

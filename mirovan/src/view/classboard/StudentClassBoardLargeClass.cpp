@@ -116,6 +116,12 @@ void StudentClassBoard::resizeLargeClassLayout()
     resizeMaskFrame();
 }
 
+void StudentClassBoard::dockFixedExploreFrame(QWidget *exploreFrame)
+{
+    if (classMode() != 3)
+        ClassBoard::dockFixedExploreFrame(exploreFrame);
+}
+
 void StudentClassBoard::changeToLianMaiLargeClassView()
 {
     QFrame *core = coreVideoFrame();

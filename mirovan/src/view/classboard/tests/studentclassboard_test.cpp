@@ -15,6 +15,8 @@
 #include "controller/classcontroller/ClassController.h"
 #include "controller/devicecontroller/DeviceController.h"
 #include "utils/uisettings/UISettings.h"
+#include "setup/RemoteDeviceCheckSession.h"
+#include "TestSupport.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -510,4 +512,51 @@ TEST_F(StudentClassBoardTest, TheLargeClassKeepsTheTeachersFirstStreamAndForgets
                                           Q_ARG(QString, stream("removeStream", "http://cdn.example/live/t1b"))));
     EXPECT_TRUE(b->largeClassStreamRecord().isEmpty());
     EXPECT_TRUE(b->teacherStreamUrl().isEmpty());
+}
+
+TEST_F(StudentClassBoardTest, ARollCallTakenBackWhileTheStudentIsAskedEndsWithoutAnAnswer)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    answerer->custom = [b](QWidget *dialog) {
+        if (dialog != b->signInDialog())
+            return false;
+        QTimer::singleShot(0, b, [b] { b->onLargeClassSignOut(R"({"cmd":"stop"})", "1.0"); });
+        return true;
+    };
+    LogCapture log;
+    b->onLargeClassSignIn(R"({"cmd":"start","duration":30,"id":"k1"})", "1.0");
+    EXPECT_TRUE(qortest::waitUntil([&] { return log.contains("m_largeclassSignInDlg null"); }, 20000));
+    EXPECT_EQ(b->signInDialog(), nullptr);
+    EXPECT_FALSE(log.contains("clicked button"));
+    answerer->custom = nullptr;
+}
+
+TEST_F(StudentClassBoardTest, TheAssistantTestsTheStudentsDevicesOnceHeAcceptsTheCheck)
+{
+    // The program makes the session at start-up.
+    RemoteDeviceCheckSession::createInstance();
+    joinClass(QStringLiteral("assistant"));
+    auto *b = board<AssistantClassBoard>();
+    ASSERT_NE(b, nullptr);
+    RemoteDeviceCheckSession *checks = RemoteDeviceCheckSession::instance();
+    checks->start();
+    memberSignal("userJoined", memberMessage("join", "s2", "student"));
+    bool asked = false;
+    answerer->custom = [&](QWidget *dialog) {
+        if (dialog != b->remoteCheckDialog())
+            return false;
+        asked = true;
+        // The student accepts while the assistant waits.
+        QMetaObject::invokeMethod(checks, "onDeviceCheckCommand", Qt::QueuedConnection,
+                                  Q_ARG(QString, R"({"cmd":"checkDevicesAck","result":1,"devices":[]})"),
+                                  Q_ARG(QString, "s2"), Q_ARG(QString, "student"));
+        return true;
+    };
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "onRemoteCheckDevices", Qt::DirectConnection, Q_ARG(QString, "s2")));
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(qortest::waitUntil([&] { return answerer->texts.contains("StepDeviceTestDialog"); }, 20000));
+    EXPECT_TRUE(qortest::waitUntil([&] { return b->deviceSettingsDialog() == nullptr; }, 20000));
+    answerer->custom = nullptr;
+    checks->stop();
 }
