@@ -40,6 +40,10 @@
 #include "view/responder/StudentResponderView.h"
 #include "view/responder/StudentResponderController.h"
 #include "view/timer/StudentTimerController.h"
+#include "adapter/business/HostUrlCenter.h"
+#include "model/SmallClassGroupManager.h"
+#include "plugins/SmallClassGroupWidget.h"
+#include "view/dialog/webuidialog/WebUIDialog.h"
 #include "view/timer/StudentTimerDialog.h"
 
 #include <QCoreApplication>
@@ -49,6 +53,8 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTimerEvent>
+#include <QUrl>
+#include <QUrlQuery>
 
 using boardcontext::classMode;
 using boardcontext::config;
@@ -151,6 +157,9 @@ void StudentClassBoard::setup()
     NotificationCenter *hub = NotificationCenter::instance();
     if (mode == 3)
         connect(hub, &NotificationCenter::signal_changeStreamService, this, &StudentClassBoard::onChangeStreamCDN);
+    if (mode == 4)
+        connect(SmallClassGroupManager::instance(), &SmallClassGroupManager::signal_showGroupToast, this,
+                &StudentClassBoard::slot_showGroupToast);
     connect(hub, &NotificationCenter::signal_TeacherOffLine, this, &StudentClassBoard::onTeacherOffline);
     connect(hub, &NotificationCenter::signal_TeacherJoin, this, &StudentClassBoard::onTeacherOnline);
     connect(hub, &NotificationCenter::signal_unreadMsgChanged, this, &StudentClassBoard::slot_unreadMsgChanged);
@@ -249,6 +258,23 @@ void StudentClassBoard::createStudentButtons(QFrame *content)
             "QLabel{background-color:rgba(0,0,0,153);color:#ffffff;font-size:14px;border-radius:6px;}"));
         handsUpTip_->hide();
     }
+    if (mode == 4 && student) {
+        rankButton_ = new QPushButton(content);
+        rankButton_->setObjectName(QStringLiteral("student_rank_button"));
+        rankButton_->setFlat(true);
+        rankButton_->setFocusPolicy(Qt::NoFocus);
+        rankButton_->setFixedSize(55, 55);
+        rankButton_->setToolTip(uiText("smallClassLeaderboard"));
+        rankButton_->setStyleSheet(QStringLiteral(
+            "QPushButton{border:none;border-image:url(':/icon/images/student_ranking_list_btn_normal.png');}"
+            "QPushButton:hover{border-image:url(':/icon/images/student_ranking_list_btn_hover.png');}"));
+        rankButton_->hide();
+        connect(rankButton_.data(), &QPushButton::clicked, this, &StudentClassBoard::slot_studentRankButtonClicked);
+        connect(SmallClassGroupManager::instance(), &SmallClassGroupManager::signal_updateGroup, this,
+                &StudentClassBoard::slot_updateGroupInfo);
+        groupWidget_ = new SmallClassGroupWidget(content);
+        groupWidget_->hide();
+    }
     if ((mode == 2 || mode == 4) && user && (user->isStudent() || user->isAssistant())) {
         chatButton_ = new QPushButton(this);
         chatButton_->setObjectName(QStringLiteral("studentChatButton"));
@@ -332,6 +358,77 @@ void StudentClassBoard::adjustBtnsSizePos()
         chatButton_->move(cw - chatButton_->width() - 40, ch - chatButton_->height() - 90);
     if (saveBlackboardButton_)
         saveBlackboardButton_->move(cw - saveBlackboardButton_->width() - 40, ch - saveBlackboardButton_->height() - 155);
+    if (rankButton_)
+        rankButton_->move(cw - rankButton_->width() - 40, ch - rankButton_->height() - 225);
+    if (groupWidget_)
+        groupWidget_->move(cw - groupWidget_->width() - 10, 170);
+}
+
+QWidget *StudentClassBoard::groupWidget() const
+{
+    return groupWidget_;
+}
+
+void StudentClassBoard::updateGroupButtons()
+{
+    const bool shown = getCurrentClassStatus() == 2 && SmallClassGroupManager::instance()->hasGroups();
+    if (rankButton_) {
+        rankButton_->setVisible(shown);
+        if (shown)
+            rankButton_->raise();
+    }
+    if (groupWidget_)
+        groupWidget_->setVisible(shown);
+}
+
+void StudentClassBoard::slot_updateGroupInfo()
+{
+    const User *user = currentUser();
+    const SmallClassGroup *group = user ? SmallClassGroupManager::instance()->groupOfUser(user->getId()) : nullptr;
+    if (!groupWidget_)
+        return;
+    groupWidget_->setVisible(group && getCurrentClassStatus() == 2);
+    if (group)
+        groupWidget_->slot_updateGroupInfo();
+    if (rankButton_)
+        rankButton_->setVisible(group && getCurrentClassStatus() == 2);
+}
+
+void StudentClassBoard::slot_showGroupToast()
+{
+    const User *user = currentUser();
+    const SmallClassGroup *group = user ? SmallClassGroupManager::instance()->groupOfUser(user->getId()) : nullptr;
+    if (group)
+        showToast(AutoCloseToast, uiText("joinGroup").arg(group->groupName), 3000);
+}
+
+QUrl StudentClassBoard::rankPageAddress() const
+{
+    QString base = HostUrlCenter::instance()->getUrl(QStringLiteral("startPageUrl"));
+    if (context() && context()->getLanguage().compare(QLatin1String("en"), Qt::CaseInsensitive) == 0)
+        base += QStringLiteral("en/");
+    QUrl address(base + QStringLiteral("embedded/grouprank"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("deviceName"), QStringLiteral("pc"));
+    query.addQueryItem(QStringLiteral("lessonId"), currentClass() ? currentClass()->getClassUniqueId() : QString());
+    const User *user = currentUser();
+    query.addQueryItem(QStringLiteral("token"), user ? user->getToken() : QString());
+    address.setQuery(query);
+    return address;
+}
+
+void StudentClassBoard::slot_studentRankButtonClicked()
+{
+    MainWindow *window = MainWindow::instance();
+    if (window && window->isMinimized())
+        window->showNormal();
+    QWidget *host = window ? window->hostWidget() : this;
+    auto *dialog = new WebUIDialog(this, true);
+    dialog->setObjectName(QStringLiteral("studentRankDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setGeometry(host->width() - 520, host->height() - 550, 420, 590);
+    dialog->loadPage(rankPageAddress().toString(QUrl::FullyEncoded), QStringLiteral("groupUrl"));
+    dialog->show();
 }
 
 void StudentClassBoard::resizeEvent(QResizeEvent *event)
@@ -369,6 +466,20 @@ void StudentClassBoard::contentFrameResized()
         QFrame *view = sliderFrame()->isVisible() ? sliderFrame() : coreVideoFrame()->isVisible() ? coreVideoFrame() : nullptr;
         if (view)
             dialog->setGeometry(QRect(view->mapToGlobal(QPoint(0, 0)), view->size()));
+    }
+}
+
+void StudentClassBoard::resizeWhiteboard()
+{
+    ClassBoard::resizeWhiteboard();
+    if (!slideRefreshFrame_)
+        return;
+    // The refresh button sits at the corner of the visible content; the frame covers only the
+    // button so that the courseware under it keeps its clicks.
+    QFrame *view = sliderFrame()->isVisible() ? sliderFrame() : coreVideoFrame();
+    if (view) {
+        slideRefreshFrame_->adjustSize();
+        slideRefreshFrame_->move(view->mapToGlobal(QPoint(0, 0)));
     }
 }
 
@@ -464,6 +575,7 @@ void StudentClassBoard::classStatusUpdated(const ClassEntry *classEntry)
             chatButton_->raise();
     }
     setSaveBlackboardButtonVisible(status == 1 || status == 2);
+    updateGroupButtons();
     updateHandsUpButton();
     ajustClassBoradContentSizeAndPos();
 }
@@ -504,6 +616,10 @@ void StudentClassBoard::classEnd(const ClassEntry *classEntry)
         change->hide();
     if (chatButton_)
         chatButton_->hide();
+    if (rankButton_)
+        rankButton_->hide();
+    if (groupWidget_)
+        groupWidget_->hide();
     if (classEntry && classEntry == currentClass())
         clearDocuments();
     else
@@ -639,6 +755,8 @@ void StudentClassBoard::reset()
     }
     if (handsUpTip_)
         handsUpTip_->hide();
+    if (rankButton_)
+        rankButton_->hide();
     if (teacherAbsentTimerId_ != 0) {
         killTimer(teacherAbsentTimerId_);
         teacherAbsentTimerId_ = 0;

@@ -14,6 +14,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QSharedPointer>
+#include <QUrl>
 
 #include <memory>
 
@@ -22,6 +23,7 @@ class SlideAdapter;
 class SpeakingTimeHandler;
 class StreamTalkerPingAcker;
 class QJsonObject;
+class SmallClassGroupWidget;
 class StudentTimerController;
 class StudentResponderController;
 class WebOnlineTestDialog;
@@ -84,6 +86,10 @@ public:
     QPushButton *chatButton() const { return chatButton_; }
     QLabel *unreadLabel() const { return unreadLabel_; }
     QPushButton *saveBlackboardButton() const { return saveBlackboardButton_; }
+    QPushButton *rankButton() const { return rankButton_; }
+    QWidget *groupWidget() const;
+    // The group ranking page of a small class; the token travels as a query item.
+    QUrl rankPageAddress() const;
     FrameBase *slideRefreshFrame() const { return slideRefreshFrame_; }
     // The mask the board shows, by its UI text key.
     QString currentMaskKey() const { return maskKey(); }
@@ -156,6 +162,9 @@ public slots:
     void slot_studentChatBtnPressed();
     void slot_unreadMsgChanged(int count);
     void slot_studentSaveBlackboardBtnPressed();
+    void slot_updateGroupInfo();
+    void slot_showGroupToast();
+    void slot_studentRankButtonClicked();
     void slot_saveBlackBoard() override;
     void setSaveBlackboardButtonVisible(bool visible);
     void adjustBtnsSizePos();
@@ -201,6 +210,7 @@ protected slots:
     void windowStateChanged(Qt::WindowStates states) override;
     void contentFrameResized() override;
     void resizeMaskFrame() override;
+    void resizeWhiteboard() override;
     void resizeReplayFrame() override;
     void adjustCurrentDocSizePos() override;
     void restoreChildWindow() override;
@@ -283,6 +293,7 @@ private:
     // A joining teacher other than the class's counts once the class information names him.
     bool acceptTeacher(const QString &teacherId);
     void createStudentButtons(QFrame *content);
+    void updateGroupButtons();
     // The whiteboard permissions' effects on the tool bar, panel and room.
     void setVirovovuDoc();
     void setVirovovuUnDoc();
@@ -312,6 +323,8 @@ private:
     QPointer<QPushButton> chatButton_;
     QPointer<QLabel> unreadLabel_;
     QPointer<QPushButton> saveBlackboardButton_;
+    QPointer<QPushButton> rankButton_;
+    QPointer<SmallClassGroupWidget> groupWidget_;
     QPointer<FrameBase> slideRefreshFrame_;
     SpeakingTimeHandler *speakingTime_ = nullptr; // a child of the board
     bool studentSetupDone_ = false;

@@ -20,6 +20,7 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QUrlQuery>
 
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -559,4 +560,18 @@ TEST_F(StudentClassBoardTest, TheAssistantTestsTheStudentsDevicesOnceHeAcceptsTh
     EXPECT_TRUE(qortest::waitUntil([&] { return b->deviceSettingsDialog() == nullptr; }, 20000));
     answerer->custom = nullptr;
     checks->stop();
+}
+
+TEST_F(StudentClassBoardTest, TheRankingPageCarriesTheTokenAsOneQueryItem)
+{
+    joinClass(QStringLiteral("student"), 2, "smallClass");
+    StudentClassBoard *b = board();
+    if (context()->getClassMode() == 4)
+        EXPECT_NE(b->rankButton(), nullptr);
+    context()->getCurrentUser()->setToken(QStringLiteral("a&lessonId=x#y"));
+    const QUrlQuery query(b->rankPageAddress());
+    EXPECT_EQ(query.queryItems().size(), 3);
+    EXPECT_EQ(query.queryItemValue("token", QUrl::FullyDecoded), "a&lessonId=x#y");
+    EXPECT_EQ(query.queryItemValue("lessonId"), context()->getCurrentClass()->getClassUniqueId());
+    EXPECT_TRUE(b->rankPageAddress().path().endsWith("embedded/grouprank"));
 }
