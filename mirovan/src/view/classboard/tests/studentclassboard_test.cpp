@@ -575,3 +575,24 @@ TEST_F(StudentClassBoardTest, TheRankingPageCarriesTheTokenAsOneQueryItem)
     EXPECT_EQ(query.queryItemValue("lessonId"), context()->getCurrentClass()->getClassUniqueId());
     EXPECT_TRUE(b->rankPageAddress().path().endsWith("embedded/grouprank"));
 }
+
+TEST_F(StudentClassBoardTest, ANewTeacherCountsOnceTheClassInformationNamesHim)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    // The class information still names t1: the joiner is not the teacher.
+    join->infoReply.teacherId = QStringLiteral("t1");
+    memberSignal("userJoined", memberMessage("join", "t2", "teacher"));
+    EXPECT_TRUE(b->teacherId().isEmpty());
+    EXPECT_EQ(join->infoRequests.size(), 1);
+    EXPECT_EQ(context()->getCurrentClass()->getTeacherId(), "t1");
+    // Once it names him, he is.
+    join->infoReply.teacherId = QStringLiteral("t2");
+    memberSignal("userJoined", memberMessage("join", "t2", "teacher"));
+    EXPECT_EQ(b->teacherId(), "t2");
+    EXPECT_EQ(context()->getCurrentClass()->getTeacherId(), "t2");
+    // The class's own teacher needs no question.
+    const int asked = join->infoRequests.size();
+    memberSignal("userJoinedAck", memberMessage("joinAck", "t2", "teacher"));
+    EXPECT_EQ(join->infoRequests.size(), asked);
+}
