@@ -41,7 +41,8 @@ protected:
         return page ? qobject_cast<Board *>(page->classBoard()) : nullptr;
     }
 
-    void joinClass(const QString &userType, int status = 2, const char *category = "1vsN")
+    void joinClass(const QString &userType, int status = 2, const char *category = "1vsN",
+                   const QJsonObject &extra = {})
     {
         startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", userType);
         join->joinReply.status = status;
@@ -49,6 +50,8 @@ protected:
         QJsonObject entry = classJson(QStringLiteral("c1"), status);
         entry.insert("category", category);
         entry.insert("teacherId", "t1");
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            entry.insert(it.key(), it.value());
         enterClass(entry);
         ASSERT_TRUE(joinAndWait());
         ASSERT_NE(board(), nullptr);
@@ -595,4 +598,60 @@ TEST_F(StudentClassBoardTest, ANewTeacherCountsOnceTheClassInformationNamesHim)
     const int asked = join->infoRequests.size();
     memberSignal("userJoinedAck", memberMessage("joinAck", "t2", "teacher"));
     EXPECT_EQ(join->infoRequests.size(), asked);
+}
+
+TEST_F(StudentClassBoardTest, ALargeClassLinkUpPublishesTheOwnStreamAndItsEndGoesBackToTheLine)
+{
+    joinClass(QStringLiteral("student"), 2, "largeClass", {{"needLianMai", 1}});
+    if (context()->getClassMode() != 3 || !context()->getCurrentClass()->needLianMai())
+        GTEST_SKIP() << "not a link-up large class here";
+    StudentClassBoard *b = board();
+    ASSERT_NE(b->cameraCapture(), nullptr);
+    memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
+    const QString teacherStream = QString::fromUtf8(
+        QJsonDocument(QJsonObject{{"api", "addStream"},      {"roomId", "c1"},        {"actorId", "t1"},
+                                  {"actorName", "t1"},       {"actorType", "teacher"}, {"streamUrl", "http://cdn.example/live/t1"},
+                                  {"streamType", 3},         {"playMode", 1},          {"teacherStreamUrl", "app1_c1_t1_1"},
+                                  {"streamService", "rtc"}})
+            .toJson(QJsonDocument::Compact));
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamAdded", Qt::DirectConnection, Q_ARG(QString, teacherStream)));
+    ClassController *controller = context()->getClassController();
+    const QString own = controller->getCameraStreamId();
+    const auto sentStreamApis = [&](const char *api) {
+        int count = 0;
+        for (const auto &message : sent) {
+            const QJsonObject object = QJsonDocument::fromJson(message.first.toUtf8()).object();
+            count += object.value("api").toString() == QLatin1String(api) &&
+                     object.value("streamUrl").toString() == own;
+        }
+        return count;
+    };
+    // Another student's authorisation is not ours.
+    b->userAuthorizedStream(QStringLiteral("s2"), StreamTypeVideoAudio, false);
+    EXPECT_FALSE(b->isLinkedUp());
+    DeviceController *devices = controller->getDeviceController();
+    devices->refreshDevices();
+    ASSERT_FALSE(devices->microphoneIds().isEmpty());
+    devices->setCurrentMicrophone(devices->microphoneIds().first());
+    ASSERT_EQ(devices->microphoneStatus(), StreamDeviceStatusNormal);
+    b->userAuthorizedStream(QStringLiteral("u1"), StreamTypeVideoAudio, false);
+    EXPECT_TRUE(b->isLinkedUp());
+    EXPECT_NE(b->streamTalkerPingAcker(), nullptr);
+    EXPECT_EQ(b->currentMaskKey(), "waitingForLianMai");
+    EXPECT_EQ(sentStreamApis("addStream"), 1);
+    EXPECT_NE(b->findPlayerEntry("app1_c1_t1_1"), nullptr);
+    EXPECT_EQ(b->findPlayerEntry("http://cdn.example/live/t1"), nullptr);
+    // The same authorisation again changes nothing.
+    b->userAuthorizedStream(QStringLiteral("u1"), StreamTypeVideoAudio, false);
+    EXPECT_EQ(sentStreamApis("addStream"), 1);
+    EXPECT_EQ(sentStreamApis("changeStream"), 0);
+    // The teacher stays silent: the link ends and the line plays again.
+    b->onStreamTalkerPingTimeout(QStringLiteral("u1"));
+    EXPECT_TRUE(qortest::waitUntil([&] { return !b->isLinkedUp(); }, 20000));
+    EXPECT_EQ(b->authorizedStreamType(), StreamTypeNone);
+    EXPECT_EQ(b->streamTalkerPingAcker(), nullptr);
+    EXPECT_EQ(sentStreamApis("removeStream"), 1);
+    EXPECT_EQ(b->findPlayerEntry("app1_c1_t1_1"), nullptr);
+    EXPECT_NE(b->findPlayerEntry("http://cdn.example/live/t1"), nullptr);
+    EXPECT_EQ(controller->getMainStreamName(), "http://cdn.example/live/t1");
 }
