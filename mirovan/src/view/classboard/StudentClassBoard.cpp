@@ -554,21 +554,29 @@ void StudentClassBoard::onCoreVideoCleared()
 
 // ---- class status ----
 
-void StudentClassBoard::classStatusUpdated(const ClassEntry *classEntry)
+bool StudentClassBoard::followRunningClass()
 {
-    ClassBoard::classStatusUpdated(classEntry);
     const int status = getCurrentClassStatus();
-    if (status == 2 && !teacherId_.isEmpty()) {
-        setMaskKey(QStringLiteral("onGoing_teacherJoined"));
-        unmaskContentFrame();
-        updateVirovovuFrameVisible();
-    }
+    // The speaking time counts only while the class runs.
     if (speakingTime_) {
         if (status == 2)
             speakingTime_->start();
         else
             speakingTime_->stop();
     }
+    if (status != 2 || teacherId_.isEmpty())
+        return false;
+    setMaskKey(QStringLiteral("onGoing_teacherJoined"));
+    unmaskContentFrame();
+    updateVirovovuFrameVisible();
+    return true;
+}
+
+void StudentClassBoard::classStatusUpdated(const ClassEntry *classEntry)
+{
+    ClassBoard::classStatusUpdated(classEntry);
+    const int status = getCurrentClassStatus();
+    followRunningClass();
     if (chatButton_) {
         chatButton_->setVisible(status == 1 || status == 2);
         if (chatButton_->isVisible())
@@ -583,22 +591,10 @@ void StudentClassBoard::classStatusUpdated(const ClassEntry *classEntry)
 void StudentClassBoard::classStarted(const ClassEntry *classEntry)
 {
     ClassBoard::classStarted(classEntry);
-    const int status = getCurrentClassStatus();
-    if (status == 2 && !teacherId_.isEmpty()) {
-        setMaskKey(QStringLiteral("onGoing_teacherJoined"));
-        unmaskContentFrame();
-        updateVirovovuFrameVisible();
-        if (virovovuRoom()) {
-            virovovuRoom()->enableDraw(false);
-            if (auto *panel = qobject_cast<WhiteBoardPanel *>(getWhiteBoardPanel()))
-                panel->setVirovovuStatus(false);
-        }
-    }
-    if (speakingTime_) {
-        if (status == 2)
-            speakingTime_->start();
-        else
-            speakingTime_->stop();
+    if (followRunningClass() && virovovuRoom()) {
+        virovovuRoom()->enableDraw(false);
+        if (auto *panel = qobject_cast<WhiteBoardPanel *>(getWhiteBoardPanel()))
+            panel->setVirovovuStatus(false);
     }
     updateHandsUpButton();
     ajustClassBoradContentSizeAndPos();
@@ -620,7 +616,7 @@ void StudentClassBoard::classEnd(const ClassEntry *classEntry)
         rankButton_->hide();
     if (groupWidget_)
         groupWidget_->hide();
-    if (classEntry && classEntry == currentClass())
+    if (classEntry && classEntry->getStatus() == 3)
         clearDocuments();
     else
         detachAdapterFromSlide(currentDoc_);

@@ -153,6 +153,9 @@ public slots:
     void slot_btnRefresh();
     void slot_jspenetratecmd(QString docid, int ipageid, int istepid, QString strcmd, QString strstudenid);
     void slot_receivejspenetratecmd(QString strdocid, int ipageid, int istepid, QString strcmd) override;
+    // Gather mode covers the courseware page: the page hears that it is hidden, then shown again.
+    void slot_gatherOpen() override;
+    void slot_gatherClose() override;
 
     // The teacher's floating seats, mirrored.
     void onReceivedChangePreviewToFloat(QString userId, StreamType streamType);
@@ -218,6 +221,8 @@ protected slots:
     void onDesktopRecordFailed(int code, QString message) override;
     void onDocAreaRecordFailed(int code, QString message) override;
     void postExitClassRoom() override;
+    void doReplay(QStringList urls) override;
+    void onStreamDeviceStatusChanged(QString userId, StreamType type, StreamDeviceStatus status) override;
     void onEnableStreamTalk(bool enable) override;
     void pendingStreamTalkTimeout(QString userId) override;
     User *userJoined(QString info) override;
@@ -294,6 +299,8 @@ private:
     bool acceptTeacher(const QString &teacherId);
     void createStudentButtons(QFrame *content);
     void updateGroupButtons();
+    // The class runs with its teacher: the mask goes; false otherwise.
+    bool followRunningClass();
     // The whiteboard permissions' effects on the tool bar, panel and room.
     void setVirovovuDoc();
     void setVirovovuUnDoc();

@@ -26,8 +26,10 @@
 #include "view/previewframe/FloatPreviewFrame.h"
 #include "view/virovovuviews/WhiteBoardPanel.h"
 #include "view/webtools/ClassWebTools.h"
+#include "view/replayer/Replayer.h"
 
 #include <QDebug>
+#include <QPushButton>
 #include <algorithm>
 
 using boardcontext::classMode;
@@ -442,4 +444,32 @@ void StudentClassBoard::unshareScreen()
 {
     if (auto *page = qobject_cast<CefWebPPTAdapter *>(currentDoc_.data()))
         page->notifyWebPageShow(true);
+}
+
+void StudentClassBoard::slot_gatherOpen()
+{
+    if (auto *page = qobject_cast<CefWebPPTAdapter *>(currentDoc_.data()))
+        page->notifyWebPageShow(false);
+}
+
+void StudentClassBoard::slot_gatherClose()
+{
+    if (auto *page = qobject_cast<CefWebPPTAdapter *>(currentDoc_.data()))
+        page->notifyWebPageShow(true);
+}
+
+void StudentClassBoard::doReplay(QStringList urls)
+{
+    ClassBoard::doReplay(urls);
+    if (replayer() && chatButton_ && chatButton_->isVisible())
+        chatButton_->raise();
+}
+
+void StudentClassBoard::onStreamDeviceStatusChanged(QString userId, StreamType type, StreamDeviceStatus status)
+{
+    qDebug().noquote() << QStringLiteral("StudentClassBoard::onStreamDeviceStatusChanged:userId:%1,streamType:%2,status:%3")
+                              .arg(userId)
+                              .arg(type)
+                              .arg(status);
+    ClassBoard::onStreamDeviceStatusChanged(userId, type, status);
 }

@@ -16,6 +16,7 @@
 #include "controller/devicecontroller/DeviceController.h"
 #include "utils/uisettings/UISettings.h"
 #include "setup/RemoteDeviceCheckSession.h"
+#include "view/common/ToastTipManager.h"
 #include "TestSupport.h"
 
 #include <QLabel>
@@ -654,4 +655,28 @@ TEST_F(StudentClassBoardTest, ALargeClassLinkUpPublishesTheOwnStreamAndItsEndGoe
     EXPECT_EQ(b->findPlayerEntry("app1_c1_t1_1"), nullptr);
     EXPECT_NE(b->findPlayerEntry("http://cdn.example/live/t1"), nullptr);
     EXPECT_EQ(controller->getMainStreamName(), "http://cdn.example/live/t1");
+}
+
+TEST_F(StudentClassBoardTest, TheLinesStatesAndErrorsShowTheirToastsUntilTheyAreOver)
+{
+    joinClass(QStringLiteral("student"), 2, "largeClass");
+    StudentClassBoard *b = board();
+    ToastTipManager *toasts = ToastTipManager::instance();
+    b->onLargeClassPlayStatus(1, 0);
+    EXPECT_TRUE(b->isChangingLine());
+    EXPECT_TRUE(toasts->isToastShown("autoChangeLineStart"));
+    b->onLargeClassPlayStatus(8, 0);
+    EXPECT_FALSE(b->isChangingLine());
+    EXPECT_FALSE(toasts->isToastShown("autoChangeLineStart"));
+    b->onLargeClassPlayStatus(3, 0);
+    EXPECT_TRUE(toasts->isToastShown("changeLineOverTimes"));
+    b->onLargeClassPlayStatus(7, 0);
+    EXPECT_FALSE(toasts->isToastShown("changeLineOverTimes"));
+    b->onLargeClassPlayError(1);
+    b->onLargeClassPlayError(2);
+    EXPECT_TRUE(toasts->isToastShown("largeClassPlayError_Network"));
+    EXPECT_TRUE(toasts->isToastShown("largeClassPlayError_NoStream"));
+    b->onLargeClassPlayError(0);
+    EXPECT_FALSE(toasts->isToastShown("largeClassPlayError_Network"));
+    EXPECT_FALSE(toasts->isToastShown("largeClassPlayError_NoStream"));
 }
