@@ -109,19 +109,6 @@ StudentClassBoard::StudentClassBoard(QWidget *parent)
         connect(session, &ImSession::signal_onRecievedRedPacketCmd, this, forward("redPacket"));
         connect(session, &ImSession::signal_onRecivedOnlineDocCmd, this, &StudentClassBoard::onRecivedOnlineDocCmd);
     }
-    connect(this, &StudentClassBoard::signal_toolCommand, this,
-            [this](const QString &api, const QString &command, const QString &version) {
-                if (api == QLatin1String("redPacket"))
-                    onReceivedRedPacketCmd(command, version);
-                else if (api == QLatin1String("responder") && version == QLatin1String("1.0")) {
-                    if (!responder_) {
-                        responder_ = new StudentResponderController(this);
-                        if (MainWindow *window = MainWindow::instance())
-                            responder_->setParentWidget(window->hostWidget());
-                    }
-                    responder_->processResponderCmd(command, teacherId_);
-                }
-            });
     connect(NotificationCenter::instance(), &NotificationCenter::signal_controlUserStream, this,
             &StudentClassBoard::onControlUserStream);
     if (WebOnlineTest *test = webOnlineTest())
@@ -206,6 +193,21 @@ void StudentClassBoard::onReceivedToolCommand(const QString &api, const QString 
         return;
     }
     emit signal_toolCommand(api, command, version);
+    if (api == QLatin1String("redPacket")) {
+        onReceivedRedPacketCmd(command, version);
+    } else if (api == QLatin1String("responder")) {
+        qDebug().noquote() << "StudentClassBoard::onRecievedResponderCmd:" + command;
+        if (version != QLatin1String("1.0")) {
+            qDebug() << "--responder command protocal version not match";
+            return;
+        }
+        if (!responder_) {
+            responder_ = new StudentResponderController(this);
+            if (MainWindow *window = MainWindow::instance())
+                responder_->setParentWidget(window->hostWidget());
+        }
+        responder_->processResponderCmd(command, senderId);
+    }
 }
 
 // ---- content frame and buttons ----

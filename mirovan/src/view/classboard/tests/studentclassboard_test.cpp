@@ -680,3 +680,17 @@ TEST_F(StudentClassBoardTest, TheLinesStatesAndErrorsShowTheirToastsUntilTheyAre
     EXPECT_FALSE(toasts->isToastShown("largeClassPlayError_Network"));
     EXPECT_FALSE(toasts->isToastShown("largeClassPlayError_NoStream"));
 }
+
+TEST_F(StudentClassBoardTest, TheResponderRunsOnlyOnTheTeachersCommand)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    DefaultImSession *session = DefaultImSession::instance();
+    const QString command = R"({"cmd":"start","id":"r1"})";
+    emit session->signal_onRecievedResponderCmd(command, "1.0", "s2");
+    EXPECT_EQ(b->responderController(), nullptr);
+    emit session->signal_onRecievedResponderCmd(command, "2.0", "t1");
+    EXPECT_EQ(b->responderController(), nullptr);
+    emit session->signal_onRecievedResponderCmd(command, "1.0", "t1");
+    EXPECT_NE(b->responderController(), nullptr);
+}
