@@ -694,3 +694,24 @@ TEST_F(StudentClassBoardTest, TheResponderRunsOnlyOnTheTeachersCommand)
     emit session->signal_onRecievedResponderCmd(command, "1.0", "t1");
     EXPECT_NE(b->responderController(), nullptr);
 }
+
+TEST_F(StudentClassBoardTest, ARunningClassWithoutItsTeacherSaysSoAfterTenSeconds)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    EXPECT_EQ(b->currentMaskKey(), "welcomeToClassRoom");
+    EXPECT_TRUE(qortest::waitUntil([b] { return b->currentMaskKey() == QLatin1String("teacherOutofClassRoom"); }, 20000));
+    EXPECT_EQ(b->maskTitle(), UISettings::instance()->getString("teacherOutofClassRoom"));
+}
+
+TEST_F(StudentClassBoardTest, LosingTheNetworkWithdrawsTheCoursewarePermissionOnce)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
+    b->slot_authorizedCourswareChanged(QStringLiteral("u1"), true);
+    ASSERT_EQ(b->virovovuStatus(), 1);
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "onNetworkStateChanged", Qt::DirectConnection, Q_ARG(bool, false)));
+    EXPECT_EQ(b->virovovuStatus(), 0);
+    EXPECT_FALSE(UserManager::instance()->getCurrentUserState()->isCoursewareAuthorized());
+}
