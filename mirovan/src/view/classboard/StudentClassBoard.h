@@ -121,6 +121,10 @@ public:
     WebOnlineTestDialog *interactionDialog() const;
     int interactionMode() const { return interactionMode_; }
     int interactionId() const { return interactionId_; }
+    // The page commands a "startRP" gives this student: a stop and a start for each entry of the
+    // diamond list that names him; none for another packet kind.
+    static QStringList redPacketStartCommands(const QJsonObject &command, const QString &userId,
+                                              const QString &userName, const QString &avatar);
     StudentResponderController *responderController() const;
     StudentTimerController *timerController() const { return timer_; }
     ConfirmDialog *signInDialog() const { return signInDialog_; }

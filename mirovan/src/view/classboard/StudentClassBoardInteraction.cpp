@@ -83,6 +83,37 @@ void StudentClassBoard::sendInteractionCommand(const QString &command)
         interactionDialog_->bridge()->setRedPacketParam(command);
 }
 
+QStringList StudentClassBoard::redPacketStartCommands(const QJsonObject &command, const QString &userId,
+                                                     const QString &userName, const QString &avatar)
+{
+    const QJsonObject args = command.value(QStringLiteral("args")).toObject();
+    const QString type = args.value(QStringLiteral("type")).toVariant().toString();
+    if (type != QLatin1String("avg") && type != QLatin1String("random"))
+        return {};
+    const int interactionId = args.value(QStringLiteral("interactionId")).toVariant().toInt();
+    const QString toast = args.value(QStringLiteral("toast")).toVariant().toString();
+    QStringList commands;
+    for (const QJsonValue &item : args.value(QStringLiteral("studentDiamondList")).toArray()) {
+        const QJsonObject student = item.toObject();
+        if (student.value(QStringLiteral("studentId")).toVariant().toString() != userId)
+            continue;
+        const int diamonds =
+            student.contains(QStringLiteral("diamond")) ? student.value(QStringLiteral("diamond")).toVariant().toInt() : 1;
+        // The page gets the texts as JSON strings, whatever they hold.
+        commands << stopInteraction()
+                 << compact({{"cmd", "startInteraction"},
+                             {"data", QJsonObject{{"interactionName", "redPacket"},
+                                                  {"interactionId", interactionId},
+                                                  {"specialTitle", toast},
+                                                  {"studentName", userName},
+                                                  {"studentAvatarUrl", avatar},
+                                                  {"diamondNum", diamonds},
+                                                  {"type", type},
+                                                  {"mode", interactionId > 0 ? 1 : 2}}}});
+    }
+    return commands;
+}
+
 void StudentClassBoard::onReceivedRedPacketCmd(QString strCommand, QString strVersion)
 {
     const User *user = currentUser();
@@ -98,28 +129,12 @@ void StudentClassBoard::onReceivedRedPacketCmd(QString strCommand, QString strVe
     interactionMode_ = args.value(QStringLiteral("mode")).toVariant().toInt();
     const int pageMode = interactionId_ > 0 ? 1 : 2;
     if (cmd == QLatin1String("startRP")) {
-        const QString type = args.value(QStringLiteral("type")).toVariant().toString();
-        if (type != QLatin1String("avg") && type != QLatin1String("random"))
+        if (!ready)
             return;
-        const QString toast = args.value(QStringLiteral("toast")).toVariant().toString();
-        for (const QJsonValue &item : command.value(QStringLiteral("studentDiamondList")).toArray()) {
-            const QJsonObject student = item.toObject();
-            if (student.value(QStringLiteral("studentId")).toVariant().toString() != user->getId() || !ready)
-                continue;
-            const int diamonds = student.contains(QStringLiteral("diamond"))
-                                     ? student.value(QStringLiteral("diamond")).toVariant().toInt()
-                                     : 1;
-            sendInteractionCommand(stopInteraction());
-            // The page gets the texts as JSON strings, whatever they hold.
-            sendInteractionCommand(compact({{"cmd", "startInteraction"},
-                                            {"data", QJsonObject{{"interactionName", "redPacket"},
-                                                                 {"interactionId", interactionId_},
-                                                                 {"specialTitle", toast},
-                                                                 {"studentName", user->getName()},
-                                                                 {"studentAvatarUrl", user->getAvatar()},
-                                                                 {"diamondNum", diamonds},
-                                                                 {"type", type},
-                                                                 {"mode", pageMode}}}}));
+        const QStringList commands = redPacketStartCommands(command, user->getId(), user->getName(), user->getAvatar());
+        for (int i = 0; i + 1 < commands.size(); i += 2) {
+            sendInteractionCommand(commands.at(i));
+            sendInteractionCommand(commands.at(i + 1));
             fitInteractionDialog();
             interactionDialog_->raise();
             interactionDialog_->show();

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QUrlQuery>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -714,4 +715,44 @@ TEST_F(StudentClassBoardTest, LosingTheNetworkWithdrawsTheCoursewarePermissionOn
     ASSERT_TRUE(QMetaObject::invokeMethod(b, "onNetworkStateChanged", Qt::DirectConnection, Q_ARG(bool, false)));
     EXPECT_EQ(b->virovovuStatus(), 0);
     EXPECT_FALSE(UserManager::instance()->getCurrentUserState()->isCoursewareAuthorized());
+}
+
+TEST(StudentRedPacket, OnlyTheEntriesNamingTheStudentOpenThePage)
+{
+    const auto startCommand = [](int interactionId, const char *type, const QJsonArray &list) {
+        return QJsonObject{{"cmd", "startRP"},
+                           {"args", QJsonObject{{"interactionId", interactionId},
+                                                {"type", type},
+                                                {"toast", "bg\"1"},
+                                                {"studentDiamondList", list}}}};
+    };
+    const QJsonObject own{{"studentId", "u1"}, {"diamond", 3}};
+    const QJsonObject other{{"studentId", "s2"}, {"diamond", 5}};
+    struct Case {
+        const char *name;
+        QJsonObject command;
+        int starts;
+        int mode;
+    } cases[] = {
+        {"another student", startCommand(5, "avg", {other}), 0, 0},
+        {"an unknown kind", startCommand(5, "gift", {own}), 0, 0},
+        {"named once, with an id", startCommand(5, "avg", {other, own}), 1, 1},
+        {"named twice, without an id", startCommand(0, "random", {own, own}), 2, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList commands = StudentClassBoard::redPacketStartCommands(c.command, "u1", "Ann \"A\"", "http://a/x.png");
+        ASSERT_EQ(commands.size(), 2 * c.starts);
+        for (int i = 0; i < commands.size(); i += 2) {
+            EXPECT_EQ(QJsonDocument::fromJson(commands.at(i).toUtf8()).object().value("cmd").toString(), "stopInteraction");
+            const QJsonObject start = QJsonDocument::fromJson(commands.at(i + 1).toUtf8()).object();
+            ASSERT_EQ(start.value("cmd").toString(), "startInteraction");
+            const QJsonObject data = start.value("data").toObject();
+            EXPECT_EQ(data.value("mode").toInt(), c.mode);
+            EXPECT_EQ(data.value("diamondNum").toInt(), 3);
+            // Quotes in the texts stay inside their strings.
+            EXPECT_EQ(data.value("studentName").toString(), "Ann \"A\"");
+            EXPECT_EQ(data.value("specialTitle").toString(), "bg\"1");
+        }
+    }
 }
