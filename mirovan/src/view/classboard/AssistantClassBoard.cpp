@@ -10,7 +10,7 @@
 #include "utils/viewutility/ViewUtility.h"
 #include "view/classboard/BoardContext.h"
 #include "view/dialog/ConfirmDialog.h"
-#include "controller/classcontroller/ClassController.h"
+#include "controller/classcontroller/AssistantClassController.h"
 #include "setup/RemoteDeviceController.h"
 #include "view/MainWindow.h"
 #include "view/device/StepDeviceTestDialog.h"
@@ -152,11 +152,11 @@ void AssistantClassBoard::requestChangeStreamSdk(const QString &serviceName, boo
         toast("teacherClientCannotSupportChangeStreamSdkByAssistant");
         return;
     }
-    if (requestedService_ == serviceName) {
+    if (requestedStreamService() == serviceName) {
         toast("sendChangeStreamService");
         return;
     }
-    requestedService_ = serviceName;
+    setRequestedStreamService(serviceName);
     if (StreamSession *session = StreamSession::instance())
         session->notifyChangeStreamService(serviceName, teacherId());
     toast("sendChangeStreamService");
@@ -165,19 +165,32 @@ void AssistantClassBoard::requestChangeStreamSdk(const QString &serviceName, boo
     serviceTimerId_ = startTimer(kServiceRequestMs, Qt::CoarseTimer);
 }
 
+QString AssistantClassBoard::requestedStreamService() const
+{
+    const auto *controller = qobject_cast<const AssistantClassController *>(classController());
+    return controller ? controller->getRequestedStreamService() : QString();
+}
+
+void AssistantClassBoard::setRequestedStreamService(const QString &service)
+{
+    if (auto *controller = qobject_cast<AssistantClassController *>(classController()))
+        controller->setRequestedStreamService(service);
+}
+
 void AssistantClassBoard::resetStreamServiceRequest()
 {
     if (serviceTimerId_ != 0) {
         killTimer(serviceTimerId_);
         serviceTimerId_ = 0;
     }
-    requestedService_.clear();
+    setRequestedStreamService(QString());
 }
 
 void AssistantClassBoard::onNotifyChangeStreamServiceAck(QString serviceName, QString fromActorId)
 {
     qDebug().noquote() << "AssistantClassBoard::onNotifyChangeStreamServiceAck:" + serviceName + ", from=" + fromActorId;
-    if (!requestedService_.isEmpty() && requestedService_ == serviceName && fromActorId == teacherId())
+    const QString requested = requestedStreamService();
+    if (!requested.isEmpty() && requested == serviceName && fromActorId == teacherId())
         toast("teacherIsChangingStreamService");
 }
 

@@ -21,8 +21,9 @@ public:
 
     // Asks the teacher's client to move the class to the service; the force flag is the teacher's.
     void requestChangeStreamSdk(const QString &serviceName, bool force = false);
-    // The service asked for while a request is pending, else empty.
-    QString requestedStreamService() const { return requestedService_; }
+    // The service asked for while a request is pending, else empty; the assistant's class
+    // controller holds it.
+    QString requestedStreamService() const;
     int remoteCheckCountdown() const { return requestCountdown_; }
     ConfirmDialog *remoteCheckDialog() const { return requestDialog_; }
 
@@ -57,7 +58,7 @@ private:
 
     bool assistantSetupDone_ = false;
     QString teacherStreamService_;
-    QString requestedService_;
+    void setRequestedStreamService(const QString &service);
     int serviceTimerId_ = 0;
     int requestTimerId_ = 0;
     int requestCountdown_ = 0;
