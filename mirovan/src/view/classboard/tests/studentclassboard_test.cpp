@@ -756,3 +756,22 @@ TEST(StudentRedPacket, OnlyTheEntriesNamingTheStudentOpenThePage)
         }
     }
 }
+
+TEST_F(StudentClassBoardTest, TheLargeClassAreaHoldsTheVideoTheExploreColumnAndTheTeachersName)
+{
+    joinClass(QStringLiteral("student"), 2, "largeClass");
+    if (context()->getClassMode() != 3)
+        GTEST_SKIP() << "not a large class here";
+    StudentClassBoard *b = board();
+    b->setFixedSize(1000, 600);
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "contentFrameResized", Qt::DirectConnection));
+    EXPECT_EQ(b->coreVideoFrame()->geometry(), QRect(4, 21, 992, 558));
+    ASSERT_NE(b->largeClassControlFrame(), nullptr);
+    EXPECT_EQ(b->largeClassControlFrame()->size(), QSize(992, 558));
+    ASSERT_NE(b->teacherNameLabel(), nullptr);
+    EXPECT_EQ(b->teacherNameLabel()->geometry(), QRect(750, 164, 228, 20));
+    if (ExploreFrame *explore = b->exploreFrame()) {
+        EXPECT_EQ(explore->parentWidget(), b->largeClassControlFrame());
+        EXPECT_EQ(explore->geometry(), QRect(744, 0, 248, 558));
+    }
+}
