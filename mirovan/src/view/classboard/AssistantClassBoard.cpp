@@ -10,8 +10,15 @@
 #include "utils/viewutility/ViewUtility.h"
 #include "view/classboard/BoardContext.h"
 #include "view/dialog/ConfirmDialog.h"
+#include "controller/classcontroller/AssistantClassController.h"
+#include "setup/RemoteDeviceController.h"
+#include "view/MainWindow.h"
+#include "view/device/StepDeviceTestDialog.h"
 
 #include <QDebug>
+#include <QTimer>
+
+#include <memory>
 #include <QTimerEvent>
 
 namespace {
@@ -78,7 +85,37 @@ User *AssistantClassBoard::userJoined(QString info)
             servicePrompt_->clickCancel();
         resetStreamServiceRequest();
     }
+    // The checked student came back: the test of his devices ends with the check.
+    auto *test = qobject_cast<StepDeviceTestDialog *>(deviceSettingsDialog());
+    auto *remote = test && test->isRemoteMode() ? qobject_cast<RemoteDeviceController *>(test->deviceController()) : nullptr;
+    if (user && remote && remote->remoteUserId() == user->getId()) {
+        test->close();
+        if (RemoteDeviceCheckSession *checks = RemoteDeviceCheckSession::instance())
+            checks->closeCheck();
+    }
     return user;
+}
+
+void AssistantClassBoard::streamAdded(QString info)
+{
+    if (MainWindow::instance())
+        StudentClassBoard::streamAdded(info);
+}
+
+void AssistantClassBoard::postStreamAdded(PlayerEntry *entry)
+{
+    StudentClassBoard::postStreamAdded(entry);
+    if (entry && boardcontext::classMode() != 3 && entry->playMode == 1 && (entry->streamType & StreamTypeImage) &&
+        classController())
+        classController()->setScreenSharing(true);
+}
+
+void AssistantClassBoard::postStreamRemoved(PlayerEntry *entry)
+{
+    const bool screen = entry && (entry->streamType & StreamTypeImage);
+    StudentClassBoard::postStreamRemoved(entry);
+    if (screen && boardcontext::classMode() != 3 && classController())
+        classController()->setScreenSharing(false);
 }
 
 QString AssistantClassBoard::userLeft(QString info)
@@ -115,11 +152,11 @@ void AssistantClassBoard::requestChangeStreamSdk(const QString &serviceName, boo
         toast("teacherClientCannotSupportChangeStreamSdkByAssistant");
         return;
     }
-    if (requestedService_ == serviceName) {
+    if (requestedStreamService() == serviceName) {
         toast("sendChangeStreamService");
         return;
     }
-    requestedService_ = serviceName;
+    setRequestedStreamService(serviceName);
     if (StreamSession *session = StreamSession::instance())
         session->notifyChangeStreamService(serviceName, teacherId());
     toast("sendChangeStreamService");
@@ -128,19 +165,32 @@ void AssistantClassBoard::requestChangeStreamSdk(const QString &serviceName, boo
     serviceTimerId_ = startTimer(kServiceRequestMs, Qt::CoarseTimer);
 }
 
+QString AssistantClassBoard::requestedStreamService() const
+{
+    const auto *controller = qobject_cast<const AssistantClassController *>(classController());
+    return controller ? controller->getRequestedStreamService() : QString();
+}
+
+void AssistantClassBoard::setRequestedStreamService(const QString &service)
+{
+    if (auto *controller = qobject_cast<AssistantClassController *>(classController()))
+        controller->setRequestedStreamService(service);
+}
+
 void AssistantClassBoard::resetStreamServiceRequest()
 {
     if (serviceTimerId_ != 0) {
         killTimer(serviceTimerId_);
         serviceTimerId_ = 0;
     }
-    requestedService_.clear();
+    setRequestedStreamService(QString());
 }
 
 void AssistantClassBoard::onNotifyChangeStreamServiceAck(QString serviceName, QString fromActorId)
 {
     qDebug().noquote() << "AssistantClassBoard::onNotifyChangeStreamServiceAck:" + serviceName + ", from=" + fromActorId;
-    if (!requestedService_.isEmpty() && requestedService_ == serviceName && fromActorId == teacherId())
+    const QString requested = requestedStreamService();
+    if (!requested.isEmpty() && requested == serviceName && fromActorId == teacherId())
         toast("teacherIsChangingStreamService");
 }
 
@@ -188,6 +238,35 @@ void AssistantClassBoard::onRemoteDeviceCheckAccept(QString userId)
 {
     qDebug().noquote() << "AssistantClassBoard::onRemoteDeviceCheckAccept:" + userId;
     stopRemoteCheckRequest();
+    // The test runs modally: never inside the session's signal, and after any other modal dialog.
+    QTimer::singleShot(0, this, [this] {
+        MainWindow *window = MainWindow::instance();
+        if (window && !window->hasNoModalDialog()) {
+            auto once = std::make_shared<QMetaObject::Connection>();
+            *once = connect(window->modalDialogSignal(), &ModalDialogSignal::signal_modalClosed, this, [this, once] {
+                disconnect(*once);
+                showRemoteDeviceTest();
+            });
+            return;
+        }
+        showRemoteDeviceTest();
+    });
+}
+
+void AssistantClassBoard::showRemoteDeviceTest()
+{
+    RemoteDeviceCheckSession *checks = RemoteDeviceCheckSession::instance();
+    RemoteDeviceController *remote = checks ? checks->remoteController() : nullptr;
+    if (!remote || deviceSettingsDialog())
+        return;
+    qDebug().noquote() << "AssistantClassBoard::showRemoteDeviceTest:" + remote->remoteUserId();
+    QWidget *anchor = coreVideoFrame();
+    auto *test = new StepDeviceTestDialog(remote, true, anchor);
+    setDeviceSettingsDialog(test);
+    test->initialize();
+    test->exec();
+    delete test;
+    setDeviceSettingsDialog(nullptr);
 }
 
 void AssistantClassBoard::onRemoteDeviceCheckRejected(QString userId)

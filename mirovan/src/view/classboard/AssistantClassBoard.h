@@ -21,8 +21,9 @@ public:
 
     // Asks the teacher's client to move the class to the service; the force flag is the teacher's.
     void requestChangeStreamSdk(const QString &serviceName, bool force = false);
-    // The service asked for while a request is pending, else empty.
-    QString requestedStreamService() const { return requestedService_; }
+    // The service asked for while a request is pending, else empty; the assistant's class
+    // controller holds it.
+    QString requestedStreamService() const;
     int remoteCheckCountdown() const { return requestCountdown_; }
     ConfirmDialog *remoteCheckDialog() const { return requestDialog_; }
 
@@ -31,6 +32,7 @@ private slots:
     void onRemoteCheckDevices(QString userId);
     void onRemoteDeviceCheckAccept(QString userId);
     void onRemoteDeviceCheckRejected(QString userId);
+    void showRemoteDeviceTest();
 
 protected slots:
     void onEnableStreamTalk(bool enable) override;
@@ -39,10 +41,15 @@ protected slots:
     QString userLeft(QString info) override;
     void streamContextInitialized() override;
     bool changeCaptureByStream(QString streamUrl, StreamPlayMode playMode) override;
+    void streamAdded(QString info) override;
+    void postStreamAdded(PlayerEntry *entry) override;
+    void postStreamRemoved(PlayerEntry *entry) override;
 
 protected:
     void timerEvent(QTimerEvent *event) override;
     void onCoreVideoCleared() override;
+    // Every seat asks the teacher where it goes, on stage or not.
+    bool followsSeatGeometry(const QString &) const override { return true; }
 
 private:
     void resetStreamServiceRequest();
@@ -51,7 +58,7 @@ private:
 
     bool assistantSetupDone_ = false;
     QString teacherStreamService_;
-    QString requestedService_;
+    void setRequestedStreamService(const QString &service);
     int serviceTimerId_ = 0;
     int requestTimerId_ = 0;
     int requestCountdown_ = 0;

@@ -450,6 +450,9 @@ protected:
     ClassController *classController() const { return classController_; }
     // Shows or withdraws the toast keyed by a UI text key.
     void setToastShown(const QString &key, bool shown);
+    // The UI text key of the content mask; the role boards keep it in step with their masks.
+    QString maskKey() const { return maskKey_; }
+    void setMaskKey(const QString &key) { maskKey_ = key; }
 
     // The one pending stream-talk invitation of a user: its time-out reaches
     // pendingStreamTalkTimeout. Starting one drops the previous one.

@@ -1,14 +1,25 @@
-// The student board: the teacher's presence, the hands-up button and the teacher's commands.
+// The student board's life: set-up, its buttons, masks, class status, reconnection, reset and the
+// hands-up button.
 #include "view/classboard/StudentClassBoard.h"
 
 #include "ClientContext.h"
+#include "adapter/business/BusinessService.h"
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/imsession/streamsession/StreamSession.h"
+#include "adapter/imsession/streamsession/StreamTalkerPingAcker.h"
+#include "adapter/largeclasslinemanager/LargeClassLineManager.h"
+#include "adapter/streamcontext/StreamContextSignal.h"
 #include "controller/classcontroller/ClassController.h"
-#include "controller/devicecontroller/DeviceController.h"
 #include "controller/speakingtimehandler/HandsUpHandler.h"
+#include "controller/speakingtimehandler/SpeakingTimeHandler.h"
+#include "docmanager/SlideAdapter.h"
 #include "model/ClassEntry.h"
+#include "modules/reward/ClassReward.h"
+#include "adapter/webonlinetest/WebOnlineTest.h"
+#include "view/virovovuviews/WhiteBoardPanel.h"
+#include "view/webtools/ClassWebTools.h"
+#include "virovovu/VirovovuRoom.h"
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
@@ -19,17 +30,31 @@
 #include "view/MainWindow.h"
 #include "view/classboard/BoardContext.h"
 #include "view/classboard/ClassBoardContentLayoutPolicy.h"
-#include "view/classreward/ClassRewardPlayer.h"
-#include "view/classreward/ClassRewardPlayers.h"
+#include "view/common/FrameBase.h"
+#include "view/common/ShadowMask.h"
+#include "view/common/ToastTipManager.h"
 #include "view/common/widgets/AnimationButton.h"
+#include "view/dialog/webonlinetestdialog/WebOnlineTestDialog.h"
+#include "modules/cef-web-adapter/CefWebOnlineTestAdapter.h"
+#include "view/headview/OnlineTestDialogDragBar.h"
+#include "view/responder/StudentResponderView.h"
+#include "view/responder/StudentResponderController.h"
+#include "view/timer/StudentTimerController.h"
+#include "adapter/business/HostUrlCenter.h"
+#include "model/SmallClassGroupManager.h"
+#include "plugins/SmallClassGroupWidget.h"
+#include "view/dialog/webuidialog/WebUIDialog.h"
+#include "view/timer/StudentTimerDialog.h"
 
 #include <QCoreApplication>
-#include <algorithm>
 #include <QDebug>
-#include <QElapsedTimer>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 #include <QTimerEvent>
+#include <QUrl>
+#include <QUrlQuery>
 
 using boardcontext::classMode;
 using boardcontext::config;
@@ -40,9 +65,14 @@ namespace {
 
 const char kHandsUpAnimation[] = ":/gif/images/handsup_animation.pnga";
 
+QString uiText(const char *key)
+{
+    return UISettings::instance()->getString(QLatin1String(key));
+}
+
 QString handsUpText()
 {
-    return UISettings::instance()->getString(QStringLiteral("handsUpTip"));
+    return uiText("handsUpTip");
 }
 
 bool ownHandRaised()
@@ -51,12 +81,19 @@ bool ownHandRaised()
     return state && state->isHandUp();
 }
 
+bool currentUserIsStudent()
+{
+    const User *user = currentUser();
+    return user && user->isStudent();
+}
+
 } // namespace
 
 StudentClassBoard::StudentClassBoard(QWidget *parent)
     : ClassBoard(parent)
     , upplatform_(std::make_unique<UpplatformListManager>(streamHolders_))
 {
+    setAttribute(Qt::WA_ShowWithoutActivating);
     if (DefaultImSession *session = DefaultImSession::instance()) {
         connect(session, &ImSession::signal_workingSpace, this, &StudentClassBoard::updateWorkingspace);
         // The class-wide tools: each command is checked against the sender the server names.
@@ -74,6 +111,56 @@ StudentClassBoard::StudentClassBoard(QWidget *parent)
     }
     connect(NotificationCenter::instance(), &NotificationCenter::signal_controlUserStream, this,
             &StudentClassBoard::onControlUserStream);
+    if (WebOnlineTest *test = webOnlineTest())
+        connect(test, &WebOnlineTest::signal_ForciblyStopRPInteraction, this,
+                &StudentClassBoard::onForciblyStopRPInteraction);
+}
+
+void StudentClassBoard::setup()
+{
+    if (studentSetupDone_)
+        return;
+    studentSetupDone_ = true;
+    ClassBoard::setup();
+    const int mode = classMode();
+    if (mode == 3) {
+        largeClassControlFrame_ = new FrameBase(this);
+        largeClassControlFrame_->setObjectName(QStringLiteral("largeClassControlFrame"));
+        largeClassControlFrame_->setAttribute(Qt::WA_TranslucentBackground);
+        updateWatermark();
+    }
+    speakingTime_ = new SpeakingTimeHandler(this);
+    timer_ = new StudentTimerController(this);
+    timer_->setHost(MainWindow::instance() ? MainWindow::instance()->hostWidget() : this, sliderFrame());
+    if (DefaultImSession *session = DefaultImSession::instance()) {
+        connect(session, &ImSession::signal_onRecievedTimerCmd, timer_, &StudentTimerController::processTimerCmd);
+        connect(session, &ImSession::signal_largeClassSignIn, this, &StudentClassBoard::onLargeClassSignIn);
+        connect(session, &ImSession::signal_largeClassSignOut, this, &StudentClassBoard::onLargeClassSignOut);
+        connect(session, &ImSession::signal_onSetVirovovuColor, this, &StudentClassBoard::onSetVirovovuColor);
+        connect(session, &ImSession::signal_onSetSlideVisible, this, &StudentClassBoard::onSetSlideVisible);
+    }
+    if (WebOnlineTest *test = webOnlineTest())
+        connect(test, &WebOnlineTest::signal_ReadyNty, this, &StudentClassBoard::onRedReadyHandle);
+    NotificationCenter *hub = NotificationCenter::instance();
+    if (mode == 3)
+        connect(hub, &NotificationCenter::signal_changeStreamService, this, &StudentClassBoard::onChangeStreamCDN);
+    if (mode == 4)
+        connect(SmallClassGroupManager::instance(), &SmallClassGroupManager::signal_showGroupToast, this,
+                &StudentClassBoard::slot_showGroupToast);
+    connect(hub, &NotificationCenter::signal_TeacherOffLine, this, &StudentClassBoard::onTeacherOffline);
+    connect(hub, &NotificationCenter::signal_TeacherJoin, this, &StudentClassBoard::onTeacherOnline);
+    connect(hub, &NotificationCenter::signal_unreadMsgChanged, this, &StudentClassBoard::slot_unreadMsgChanged);
+    connect(StreamContextSignal::instance(), &StreamContextSignal::signal_playErrorOfLargeClass, this,
+            &StudentClassBoard::onLargeClassPlayError);
+    if (LargeClassLineManager *lines = LargeClassLineManager::instance())
+        connect(lines, &LargeClassLineManager::signal_playStatus, this, &StudentClassBoard::onLargeClassPlayStatus);
+    if (context() && context()->getCurrentClass() && context()->getCurrentClass()->isSameCityClass())
+        redPacketDialogSetup();
+    if (const User *user = currentUser()) {
+        if (UserState *state = UserManager::instance()->getOrCreateUserState(user->getId()))
+            connect(state, &UserState::signal_userAuthorizedCoursware, this,
+                    &StudentClassBoard::slot_authorizedCourswareChanged, Qt::UniqueConnection);
+    }
 }
 
 void StudentClassBoard::streamContextInitialized()
@@ -85,7 +172,11 @@ void StudentClassBoard::streamContextInitialized()
                 &StudentClassBoard::onUserStreamAuthorizedFromStreamSession, Qt::UniqueConnection);
         connect(session, &StreamSession::signal_enableTalk, this, &StudentClassBoard::onEnableStreamTalk,
                 Qt::UniqueConnection);
+        connect(session, &StreamSession::signal_streamRepushed, this, &StudentClassBoard::onLargeClassStreamRepushed,
+                Qt::UniqueConnection);
     }
+    connect(StreamContextSignal::instance(), &StreamContextSignal::signal_firstVideoFrameDecoded, this,
+            &StudentClassBoard::onFirstVideoFrameDecoded, Qt::UniqueConnection);
 }
 
 bool StudentClassBoard::isClassCommandSender(const QString &senderId)
@@ -102,25 +193,63 @@ void StudentClassBoard::onReceivedToolCommand(const QString &api, const QString 
         return;
     }
     emit signal_toolCommand(api, command, version);
+    if (api == QLatin1String("redPacket")) {
+        onReceivedRedPacketCmd(command, version);
+    } else if (api == QLatin1String("responder")) {
+        qDebug().noquote() << "StudentClassBoard::onRecievedResponderCmd:" + command;
+        if (version != QLatin1String("1.0")) {
+            qDebug() << "--responder command protocal version not match";
+            return;
+        }
+        if (!responder_) {
+            responder_ = new StudentResponderController(this);
+            if (MainWindow *window = MainWindow::instance())
+                responder_->setParentWidget(window->hostWidget());
+        }
+        responder_->processResponderCmd(command, senderId);
+    }
 }
 
-void StudentClassBoard::initContentMode()
-{
-    ClassBoard::initContentMode();
-    setWhiteboardRoomKind(2);
-}
+// ---- content frame and buttons ----
 
 QFrame *StudentClassBoard::createContentFrame()
 {
     QFrame *content = ClassBoard::createContentFrame();
+    createStudentButtons(content);
+    slideRefreshFrame_ = new FrameBase(MainWindow::instance() ? MainWindow::instance()->hostWidget() : nullptr);
+    slideRefreshFrame_->setObjectName(QStringLiteral("slideRefreshFrame"));
+    slideRefreshFrame_->setAttribute(Qt::WA_TranslucentBackground);
+    slideRefreshFrame_->setWindowFlags(slideRefreshFrame_->windowFlags() | Qt::Tool | Qt::FramelessWindowHint);
+    hideClassToolPopups();
+    QPushButton *refresh = createIconButton(QStringLiteral("refreshSlide"), QSize(20, 20),
+                                            QStringLiteral("sliderefresh"), QStringLiteral("sliderefresh"),
+                                            uiText("refreshSlide"));
+    refresh->setParent(slideRefreshFrame_);
+    connect(refresh, &QPushButton::clicked, this, &StudentClassBoard::slot_btnRefresh);
+    auto *row = new QHBoxLayout(slideRefreshFrame_);
+    row->setContentsMargins(5, 5, 5, 5);
+    row->setSpacing(0);
+    row->addWidget(refresh);
+    row->addStretch(1);
+    // The refresh frame is a window of its own: it goes with the board.
+    connect(this, &QObject::destroyed, slideRefreshFrame_.data(), &QObject::deleteLater);
+    return content;
+}
+
+void StudentClassBoard::createStudentButtons(QFrame *content)
+{
     const int mode = classMode();
     const bool groupClass =
         mode == 2 || (mode == 4 && context() && context()->getSmallClassMode() != QLatin1String("largeGroupClass"));
     const User *user = currentUser();
-    if (groupClass && user && user->isStudent()) {
+    const bool student = user && user->isStudent();
+    if (groupClass && student) {
         handsUpButton_ = new AnimationButton(content);
         handsUpButton_->setObjectName(QStringLiteral("HandsUpButton"));
-        handsUpButton_->setFixedSize(60, 60);
+        handsUpButton_->setFixedSize(50, 50);
+        handsUpButton_->setToolTip(uiText("studenthand"));
+        handsUpButton_->setStyleSheet(QStringLiteral("QPushButton{image: url(':/icon/images/icon_handsup_normal.png'); "
+                                                     "border:none;} QToolTip{background-color:white;color:black;}"));
         handsUpButton_->hide();
         connect(handsUpButton_.data(), &QPushButton::pressed, this, &StudentClassBoard::handsUpBtnPress);
         connect(handsUpButton_.data(), &QPushButton::released, this, &StudentClassBoard::handsUpBtnRelease);
@@ -131,30 +260,196 @@ QFrame *StudentClassBoard::createContentFrame()
             "QLabel{background-color:rgba(0,0,0,153);color:#ffffff;font-size:14px;border-radius:6px;}"));
         handsUpTip_->hide();
     }
-    return content;
+    if (mode == 4 && student) {
+        rankButton_ = new QPushButton(content);
+        rankButton_->setObjectName(QStringLiteral("student_rank_button"));
+        rankButton_->setFlat(true);
+        rankButton_->setFocusPolicy(Qt::NoFocus);
+        rankButton_->setFixedSize(55, 55);
+        rankButton_->setToolTip(uiText("smallClassLeaderboard"));
+        rankButton_->setStyleSheet(QStringLiteral(
+            "QPushButton{border:none;border-image:url(':/icon/images/student_ranking_list_btn_normal.png');}"
+            "QPushButton:hover{border-image:url(':/icon/images/student_ranking_list_btn_hover.png');}"));
+        rankButton_->hide();
+        connect(rankButton_.data(), &QPushButton::clicked, this, &StudentClassBoard::slot_studentRankButtonClicked);
+        connect(SmallClassGroupManager::instance(), &SmallClassGroupManager::signal_updateGroup, this,
+                &StudentClassBoard::slot_updateGroupInfo);
+        groupWidget_ = new SmallClassGroupWidget(content);
+        groupWidget_->hide();
+    }
+    if ((mode == 2 || mode == 4) && user && (user->isStudent() || user->isAssistant())) {
+        chatButton_ = new QPushButton(this);
+        chatButton_->setObjectName(QStringLiteral("studentChatButton"));
+        chatButton_->setFlat(true);
+        chatButton_->setFixedSize(55, 55);
+        chatButton_->setToolTip(uiText("studentChat"));
+        chatButton_->setStyleSheet(QStringLiteral(
+            "QPushButton{border:none;background-image:url(':/icon/images/student_chat_btn_nomarl.png');}"
+            "QPushButton:hover{background-image:url(':/icon/images/student_chat_btn_hover.png');}"
+            "QPushButton:pressed{background-image:url(':/icon/images/student_chat_btn_nomarl.png');}"));
+        auto *corner = new QHBoxLayout(chatButton_);
+        corner->setContentsMargins(0, 0, 0, 0);
+        corner->setSpacing(0);
+        corner->setAlignment(Qt::AlignTop | Qt::AlignRight);
+        unreadLabel_ = new QLabel(chatButton_);
+        unreadLabel_->setObjectName(QStringLiteral("unreadChatMsgLabel"));
+        unreadLabel_->setFixedHeight(16);
+        unreadLabel_->setMinimumWidth(16);
+        unreadLabel_->setAlignment(Qt::AlignCenter);
+        unreadLabel_->setStyleSheet(QStringLiteral(
+            "#unreadChatMsgLabel { border:none; border-radius:8px; background-color: #ff4d44; color:white;"
+            "font-size:10px;padding-left:2px;padding-right:2px;}"));
+        unreadLabel_->hide();
+        corner->addWidget(unreadLabel_);
+        chatButton_->hide();
+        connect(chatButton_.data(), &QPushButton::clicked, this, &StudentClassBoard::slot_studentChatBtnPressed);
+    }
+    if ((mode == 2 || mode == 4) && student) {
+        saveBlackboardButton_ = new QPushButton(content);
+        saveBlackboardButton_->setObjectName(QStringLiteral("studentSaveBlackBoardButton"));
+        saveBlackboardButton_->setFlat(true);
+        saveBlackboardButton_->setFixedSize(55, 55);
+        saveBlackboardButton_->setToolTip(uiText("studentSaveBlackBoard"));
+        saveBlackboardButton_->setStyleSheet(QStringLiteral(
+            "QPushButton{border:none;background-image:url(':/icon/images/student_save_blackborad_btn_normal.png');}"
+            "QPushButton:hover{background-image:url(':/icon/images/student_save_blackborad_btn_hover.png');}"));
+        saveBlackboardButton_->hide();
+        connect(saveBlackboardButton_.data(), &QPushButton::clicked, this,
+                &StudentClassBoard::slot_studentSaveBlackboardBtnPressed);
+    }
+}
+
+QPushButton *StudentClassBoard::createIconButton(const QString &name, QSize size, const QString &icon,
+                                                 const QString &hoverIcon, const QString &toolTip)
+{
+    auto *button = new QPushButton(this);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setObjectName(name);
+    button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    button->setFixedSize(size);
+    button->setToolTip(toolTip);
+    button->setStyleSheet(QStringLiteral("QPushButton {background-color: transparent; border: none; image: "
+                                         "url(':/icon/ry_images/%1');} QPushButton:hover{image: "
+                                         "url(':/icon/ry_images/%2')} QToolTip{background-color:white;color:black;}")
+                              .arg(icon, hoverIcon));
+    return button;
+}
+
+void StudentClassBoard::hideClassToolPopups()
+{
+    if (!slideRefreshFrame_)
+        return;
+    slideRefreshFrame_->hide();
+    if (ShadowMask *mask = findChild<ShadowMask *>())
+        mask->hideMask();
+}
+
+void StudentClassBoard::adjustBtnsSizePos()
+{
+    const int cw = width();
+    const int ch = height();
+    if (handsUpButton_) {
+        const int w = handsUpButton_->width();
+        const int h = handsUpButton_->height();
+        handsUpButton_->move(cw - w - 40, ch - h - 30);
+        if (handsUpTip_)
+            handsUpTip_->move(cw - w - 40 - handsUpTip_->width() - 4,
+                              ch - h + (h - handsUpTip_->height()) / 2 - 30);
+    }
+    if (chatButton_)
+        chatButton_->move(cw - chatButton_->width() - 40, ch - chatButton_->height() - 90);
+    if (saveBlackboardButton_)
+        saveBlackboardButton_->move(cw - saveBlackboardButton_->width() - 40, ch - saveBlackboardButton_->height() - 155);
+    if (rankButton_)
+        rankButton_->move(cw - rankButton_->width() - 40, ch - rankButton_->height() - 225);
+    if (groupWidget_)
+        groupWidget_->move(cw - groupWidget_->width() - 10, 170);
+}
+
+QWidget *StudentClassBoard::groupWidget() const
+{
+    return groupWidget_;
+}
+
+void StudentClassBoard::updateGroupButtons()
+{
+    const bool shown = getCurrentClassStatus() == 2 && SmallClassGroupManager::instance()->hasGroups();
+    if (rankButton_) {
+        rankButton_->setVisible(shown);
+        if (shown)
+            rankButton_->raise();
+    }
+    if (groupWidget_)
+        groupWidget_->setVisible(shown);
+}
+
+void StudentClassBoard::slot_updateGroupInfo()
+{
+    const User *user = currentUser();
+    const SmallClassGroup *group = user ? SmallClassGroupManager::instance()->groupOfUser(user->getId()) : nullptr;
+    if (!groupWidget_)
+        return;
+    groupWidget_->setVisible(group && getCurrentClassStatus() == 2);
+    if (group)
+        groupWidget_->slot_updateGroupInfo();
+    if (rankButton_)
+        rankButton_->setVisible(group && getCurrentClassStatus() == 2);
+}
+
+void StudentClassBoard::slot_showGroupToast()
+{
+    const User *user = currentUser();
+    const SmallClassGroup *group = user ? SmallClassGroupManager::instance()->groupOfUser(user->getId()) : nullptr;
+    if (group)
+        showToast(AutoCloseToast, uiText("joinGroup").arg(group->groupName), 3000);
+}
+
+QUrl StudentClassBoard::rankPageAddress() const
+{
+    QString base = HostUrlCenter::instance()->getUrl(QStringLiteral("startPageUrl"));
+    if (context() && context()->getLanguage().compare(QLatin1String("en"), Qt::CaseInsensitive) == 0)
+        base += QStringLiteral("en/");
+    QUrl address(base + QStringLiteral("embedded/grouprank"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("deviceName"), QStringLiteral("pc"));
+    query.addQueryItem(QStringLiteral("lessonId"), currentClass() ? currentClass()->getClassUniqueId() : QString());
+    const User *user = currentUser();
+    query.addQueryItem(QStringLiteral("token"), user ? user->getToken() : QString());
+    address.setQuery(query);
+    return address;
+}
+
+void StudentClassBoard::slot_studentRankButtonClicked()
+{
+    MainWindow *window = MainWindow::instance();
+    if (window && window->isMinimized())
+        window->showNormal();
+    QWidget *host = window ? window->hostWidget() : this;
+    auto *dialog = new WebUIDialog(this, true);
+    dialog->setObjectName(QStringLiteral("studentRankDialog"));
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setGeometry(host->width() - 520, host->height() - 550, 420, 590);
+    dialog->loadPage(rankPageAddress().toString(QUrl::FullyEncoded), QStringLiteral("groupUrl"));
+    dialog->show();
 }
 
 void StudentClassBoard::resizeEvent(QResizeEvent *event)
 {
+    qDebug() << "resize-hint:StudentClassBoard::resizeEvent";
     ClassBoard::resizeEvent(event);
     placeHandsUpButton();
 }
 
 void StudentClassBoard::placeHandsUpButton()
 {
-    if (!handsUpButton_)
-        return;
-    handsUpButton_->move(width() - handsUpButton_->width() - 10, height() - handsUpButton_->height() - 10);
-    if (handsUpTip_)
-        handsUpTip_->move(handsUpButton_->x() - handsUpTip_->width() - 8,
-                          handsUpButton_->y() + (handsUpButton_->height() - handsUpTip_->height()) / 2);
+    adjustBtnsSizePos();
 }
 
 void StudentClassBoard::updateHandsUpButton()
 {
     if (!handsUpButton_)
         return;
-    const bool shown = currentClass() && currentClass()->getStatus() == 2 && !teacherId_.isEmpty();
+    const bool shown = getCurrentClassStatus() == 2 && !teacherId_.isEmpty();
     handsUpButton_->setVisible(shown);
     if (shown) {
         placeHandsUpButton();
@@ -162,8 +457,37 @@ void StudentClassBoard::updateHandsUpButton()
     }
 }
 
+void StudentClassBoard::contentFrameResized()
+{
+    qDebug() << "resize-hint:StudentClassBoard::contentFrameResized";
+    ClassBoard::contentFrameResized();
+    adjustBtnsSizePos();
+    if (classMode() == 3)
+        resizeLargeClassLayout();
+    if (RedPacketDialog *dialog = webTools() ? webTools()->redPacketDialog() : nullptr) {
+        QFrame *view = sliderFrame()->isVisible() ? sliderFrame() : coreVideoFrame()->isVisible() ? coreVideoFrame() : nullptr;
+        if (view)
+            dialog->setGeometry(QRect(view->mapToGlobal(QPoint(0, 0)), view->size()));
+    }
+}
+
+void StudentClassBoard::resizeWhiteboard()
+{
+    ClassBoard::resizeWhiteboard();
+    if (!slideRefreshFrame_)
+        return;
+    // The refresh button sits at the corner of the visible content; the frame covers only the
+    // button so that the courseware under it keeps its clicks.
+    QFrame *view = sliderFrame()->isVisible() ? sliderFrame() : coreVideoFrame();
+    if (view) {
+        slideRefreshFrame_->adjustSize();
+        slideRefreshFrame_->move(view->mapToGlobal(QPoint(0, 0)));
+    }
+}
+
 void StudentClassBoard::updateWorkingspace(int width, int height)
 {
+    qDebug().noquote() << QStringLiteral("StudentClassBoard::updateWorkingsapce: width=%1,height=%2").arg(width).arg(height);
     if (width == workingspaceWidth && height == workingspaceHeight)
         return;
     workingspaceWidth = width;
@@ -172,6 +496,301 @@ void StudentClassBoard::updateWorkingspace(int width, int height)
         policy->updateWorkingspace(width, height);
     ajustClassBoradContentSizeAndPos();
 }
+
+// ---- masks ----
+
+void StudentClassBoard::maskContentFrame(const QString &textKey, bool flag)
+{
+    setMaskKey(textKey);
+    if (classMode() == 3)
+        createMaskFrame(textKey, flag);
+    else
+        ClassBoard::maskContentFrame(textKey, flag);
+    hideClassToolPopups();
+    if (handsUpButton_) {
+        if (getCurrentClassStatus() == 2)
+            handsUpButton_->raise();
+        else
+            handsUpButton_->hide();
+    }
+    for (QWidget *button : {static_cast<QWidget *>(chatButton_.data()), static_cast<QWidget *>(saveBlackboardButton_.data())})
+        if (button)
+            button->raise();
+    ToastTipManager::instance()->raiseTips();
+}
+
+void StudentClassBoard::unmaskContentFrame()
+{
+    const QString key = maskKey();
+    if (classMode() == 3 && key != QLatin1String("firstVideoFrameDecoded") && key != QLatin1String("loadingReplayVideo")) {
+        // The large class keeps its mask until the teacher's picture shows.
+        if (key.isEmpty())
+            setMaskKey(QStringLiteral("waitingForLargeClass"));
+        createMaskFrame(maskKey(), false);
+        return;
+    }
+    if (classMode() == 3)
+        emit NotificationCenter::instance()->signal_largeClassMask(QString());
+    ClassBoard::unmaskContentFrame();
+    if (handsUpButton_ && getCurrentClassStatus() == 2 && !teacherId_.isEmpty())
+        handsUpButton_->show();
+}
+
+void StudentClassBoard::showTeacherOutofClassRoomMask()
+{
+    if (getCurrentClassStatus() != 2 || !teacherId_.isEmpty())
+        return;
+    maskContentFrame(QStringLiteral("teacherOutofClassRoom"), false);
+}
+
+void StudentClassBoard::showWelcomeMask()
+{
+    if (getCurrentClassStatus() != 3)
+        maskContentFrame(QStringLiteral("welcomeToClassRoom"), true);
+}
+
+void StudentClassBoard::onCoreVideoCleared()
+{
+    showWelcomeMask();
+}
+
+// ---- class status ----
+
+bool StudentClassBoard::followRunningClass()
+{
+    const int status = getCurrentClassStatus();
+    // The speaking time counts only while the class runs.
+    if (speakingTime_) {
+        if (status == 2)
+            speakingTime_->start();
+        else
+            speakingTime_->stop();
+    }
+    if (status != 2 || teacherId_.isEmpty())
+        return false;
+    setMaskKey(QStringLiteral("onGoing_teacherJoined"));
+    unmaskContentFrame();
+    updateVirovovuFrameVisible();
+    return true;
+}
+
+void StudentClassBoard::classStatusUpdated(const ClassEntry *classEntry)
+{
+    ClassBoard::classStatusUpdated(classEntry);
+    const int status = getCurrentClassStatus();
+    followRunningClass();
+    if (chatButton_) {
+        chatButton_->setVisible(status == 1 || status == 2);
+        if (chatButton_->isVisible())
+            chatButton_->raise();
+    }
+    setSaveBlackboardButtonVisible(status == 1 || status == 2);
+    updateGroupButtons();
+    updateHandsUpButton();
+    ajustClassBoradContentSizeAndPos();
+}
+
+void StudentClassBoard::classStarted(const ClassEntry *classEntry)
+{
+    ClassBoard::classStarted(classEntry);
+    if (followRunningClass() && virovovuRoom()) {
+        virovovuRoom()->enableDraw(false);
+        if (auto *panel = qobject_cast<WhiteBoardPanel *>(getWhiteBoardPanel()))
+            panel->setVirovovuStatus(false);
+    }
+    updateHandsUpButton();
+    ajustClassBoradContentSizeAndPos();
+}
+
+void StudentClassBoard::classEnd(const ClassEntry *classEntry)
+{
+    ClassBoard::classEnd(classEntry);
+    if (interactionDialog_)
+        interactionDialog_->hide();
+    if (MainWindow *window = MainWindow::instance())
+        window->closeModalDialog();
+    ToastTipManager::instance()->clearTips();
+    if (QWidget *change = findChild<QWidget *>(QStringLiteral("changeChannelButton")))
+        change->hide();
+    if (chatButton_)
+        chatButton_->hide();
+    if (rankButton_)
+        rankButton_->hide();
+    if (groupWidget_)
+        groupWidget_->hide();
+    if (classEntry && classEntry->getStatus() == 3)
+        clearDocuments();
+    else
+        detachAdapterFromSlide(currentDoc_);
+    currentDoc_ = nullptr;
+    authorizedStreamType_ = StreamTypeNone;
+    setSaveBlackboardButtonVisible(false);
+    if (needsLinkUpLayout() && isLinkedUp())
+        stopLianMai(screenStreamUrl_, teacherStreamUrl_);
+    updateHandsUpButton();
+    contentFrameResized();
+}
+
+void StudentClassBoard::slot_onTeacherOffline()
+{
+    qDebug() << "StudentClassBoard::slot_onTeacherOffline";
+    cleanupAfterTeacherLeft();
+}
+
+void StudentClassBoard::onNetSessionResumed()
+{
+    qDebug() << "StudentClassBoard::onNetSessionResumed";
+    if (ClassReward *reward = context() ? context()->getClassReward() : nullptr)
+        reward->getRewardFromServer();
+    // Back online: the class hears the raised hand again.
+    if (handsUpHandler_ && ownHandRaised())
+        handsUpHandler_->setHandsUp(true);
+    ClassEntry *entry = context() ? context()->getCurrentClass() : nullptr;
+    if (!entry || entry != currentClass() || entry->getTeacherId().isEmpty())
+        return;
+    if (classMode() != 3) {
+        if (timer_ && entry->getStatus() < 3)
+            timer_->requestSync();
+        return;
+    }
+    if (entry->getStatus() == 1) {
+        qDebug() << "--current class is waiting, get class status";
+        BusinessService *business = context()->getBusinessService();
+        const User *user = currentUser();
+        if (!business)
+            return;
+        const ClassStatusResult result = business->getClassStatus(context()->getAppId(), entry->getClassUniqueId(),
+                                                                  user ? user->getToken() : QString());
+        if (currentClass() && result.status == 2) {
+            qDebug() << "--current class is ongoing, emit class started";
+            entry->setStatus(2);
+            emit NotificationCenter::instance()->signal_classStarted(entry);
+        }
+    } else if (entry->getStatus() == 2) {
+        qDebug() << "--current class is ongoing, rejoin im channel";
+        if (DefaultImSession *session = DefaultImSession::instance())
+            session->rejoin(entry->getTeacherId());
+    }
+}
+
+void StudentClassBoard::windowStateChanged(Qt::WindowStates states)
+{
+    ClassBoard::windowStateChanged(states);
+    if (!(states & Qt::WindowMaximized))
+        return;
+    if (timer_ && timer_->dialog())
+        timer_->dialog()->show();
+    if (getCurrentClassStatus() == 2)
+        updateVirovovuFrameVisible();
+}
+
+void StudentClassBoard::timerEvent(QTimerEvent *event)
+{
+    ClassBoard::timerEvent(event);
+    if (event->timerId() == teacherAbsentTimerId_ && teacherAbsentTimerId_ != 0) {
+        killTimer(teacherAbsentTimerId_);
+        teacherAbsentTimerId_ = 0;
+        showTeacherOutofClassRoomMask();
+        return;
+    }
+    if (event->timerId() != promptTimerId_ || promptTimerId_ == 0)
+        return;
+    --promptCountdown_;
+    if (promptCountdown_ < 1) {
+        if (streamTalkPrompt_)
+            streamTalkPrompt_->clickCancel();
+        killTimer(promptTimerId_);
+        promptTimerId_ = 0;
+    } else if (streamTalkPrompt_) {
+        streamTalkPrompt_->setCancelButtonText(promptCancelText());
+    }
+}
+
+// ---- leave and reset ----
+
+void StudentClassBoard::exitClassRoom(eLeaveFrom leaveMode)
+{
+    // A student who leaves puts his hand down while the class can still hear it.
+    if (ownHandRaised()) {
+        if (handsUpHandler_)
+            handsUpHandler_->setHandsUp(false);
+        else if (UserState *state = UserManager::instance()->getCurrentUserState())
+            state->setHandUp(false);
+    }
+    ClassBoard::exitClassRoom(leaveMode);
+}
+
+void StudentClassBoard::postExitClassRoom()
+{
+    if (responder_)
+        responder_->closeView();
+    // A hand the leave already lowered is not announced again.
+    if (handsUpHandler_ && ownHandRaised())
+        handsUpHandler_->reset();
+    ClassBoard::postExitClassRoom();
+}
+
+void StudentClassBoard::reset()
+{
+    upplatform_->stop();
+    lastPage_ = -1;
+    lastStep_ = -1;
+    lastScrollRate_ = 0;
+    hideClassToolPopups();
+    if (interactionDialog_)
+        interactionDialog_->hide();
+    // The hand goes down before the class is left, and is not raised again.
+    if (handsUpHandler_) {
+        if (ownHandRaised())
+            handsUpHandler_->setHandsUp(false);
+        handsUpHandler_->reset();
+    }
+    if (handsUpReleaseTimer_)
+        handsUpReleaseTimer_->stop();
+    if (handsUpButton_) {
+        handsUpButton_->stopPnga();
+        handsUpButton_->hide();
+    }
+    if (handsUpTip_)
+        handsUpTip_->hide();
+    if (rankButton_)
+        rankButton_->hide();
+    if (teacherAbsentTimerId_ != 0) {
+        killTimer(teacherAbsentTimerId_);
+        teacherAbsentTimerId_ = 0;
+    }
+    if (timer_)
+        timer_->closeDialog();
+    if (signInDialog_) {
+        signInDialog_->clickCancel();
+        signInDialog_ = nullptr;
+    }
+    if (classMode() == 3 && needsLinkUpLayout())
+        changeToNormalLargeClassView();
+    ClassBoard::reset();
+    closeStreamTalkPrompt();
+    stopStreamTalkerPingAcker();
+    clearDocuments();
+    streamHolders_.clear();
+    authorizedStreamType_ = StreamTypeNone;
+    teacherId_.clear();
+    replayingMouseEvent_ = false;
+    workingspaceWidth = 0;
+    workingspaceHeight = 0;
+    if (UserState *state = UserManager::instance()->getCurrentUserState())
+        state->reset();
+    if (speakingTime_)
+        speakingTime_->reset();
+    largeClassStreamRecord_.clear();
+    screenStreamUrl_.clear();
+    teacherStreamUrl_.clear();
+    linkUpSeat_ = nullptr;
+    if (classMode() == 3)
+        resetLargeClassLineState();
+    virovovuStatus_ = 0;
+}
+
+// ---- hands up ----
 
 void StudentClassBoard::handsUpBtnPress()
 {
@@ -234,6 +853,7 @@ void StudentClassBoard::onHandsUpUpdated(bool raised)
     qDebug() << "StudentClassBoard::onHandsUpUpdated:" << raised;
     if (!handsUpButton_ || !handsUpButton_->isVisible())
         return;
+    updateUserState(UserManager::instance()->getCurrentUserState());
     if (raised) {
         reportUserOpt(QStringLiteral("common"), QStringLiteral("55"), QStringLiteral("student_handup"), {},
                       QStringLiteral("handup"));
@@ -244,292 +864,136 @@ void StudentClassBoard::onHandsUpUpdated(bool raised)
     }
 }
 
-void StudentClassBoard::noteTeacher(const QString &info, bool present)
+// ---- the student's own buttons ----
+
+void StudentClassBoard::slot_studentChatBtnPressed()
 {
-    Json json(info);
-    if (json.getString(QStringLiteral("actorType")) != QLatin1String("teacher"))
+    emit NotificationCenter::instance()->signal_ChatBtnClicked();
+}
+
+void StudentClassBoard::slot_unreadMsgChanged(int count)
+{
+    if (!unreadLabel_)
         return;
-    const QString id = json.getString(QStringLiteral("actorId"));
-    if (present) {
-        // Anybody may call himself a teacher in his join: only the class's teacher counts.
-        const QString classTeacher = currentClass() ? currentClass()->getTeacherId() : QString();
-        if (!classTeacher.isEmpty() && id != classTeacher) {
-            qWarning().noquote() << "StudentClassBoard::userJoined: " + id + " is not the class's teacher " +
-                                        classTeacher + ", not taken as the teacher";
-            return;
-        }
-        teacherId_ = id;
-    } else if (id == teacherId_) {
-        teacherId_.clear();
-    }
-    updateHandsUpButton();
-}
-
-User *StudentClassBoard::userJoined(QString info)
-{
-    User *user = ClassBoard::userJoined(info);
-    noteTeacher(info, true);
-    return user;
-}
-
-User *StudentClassBoard::userJoinedAck(QString info)
-{
-    User *user = ClassBoard::userJoinedAck(info);
-    noteTeacher(info, true);
-    return user;
-}
-
-QString StudentClassBoard::userLeft(QString info)
-{
-    const QString userId = Json(info).getString(QStringLiteral("actorId"));
-    qDebug().noquote() << "StudentClassBoard::userLeft:" + userId;
-    removeUserStreams(userId);
-    noteTeacher(info, false);
-    return userId;
-}
-
-void StudentClassBoard::classStatusUpdated(const ClassEntry *classEntry)
-{
-    ClassBoard::classStatusUpdated(classEntry);
-    updateHandsUpButton();
-}
-
-void StudentClassBoard::onNetworkStateChanged(bool connected)
-{
-    ClassBoard::onNetworkStateChanged(connected);
-    // Back online: the class hears the raised hand again.
-    if (connected && handsUpHandler_ && ownHandRaised())
-        handsUpHandler_->setHandsUp(true);
-}
-
-void StudentClassBoard::exitClassRoom(eLeaveFrom leaveMode)
-{
-    // A student who leaves puts his hand down while the class can still hear it.
-    if (ownHandRaised()) {
-        if (handsUpHandler_)
-            handsUpHandler_->setHandsUp(false);
-        else if (UserState *state = UserManager::instance()->getCurrentUserState())
-            state->setHandUp(false);
-    }
-    ClassBoard::exitClassRoom(leaveMode);
-}
-
-void StudentClassBoard::classEnd(const ClassEntry *classEntry)
-{
-    if (classEntry && classEntry == currentClass())
-        clearDocuments();
-    ClassBoard::classEnd(classEntry);
-}
-
-void StudentClassBoard::reset()
-{
-    clearDocuments();
-    if (handsUpHandler_) {
-        if (ownHandRaised())
-            handsUpHandler_->setHandsUp(false);
-        handsUpHandler_->reset();
-    }
-    if (handsUpReleaseTimer_)
-        handsUpReleaseTimer_->stop();
-    if (handsUpButton_) {
-        handsUpButton_->stopPnga();
-        handsUpButton_->hide();
-    }
-    if (handsUpTip_)
-        handsUpTip_->hide();
-    closeStreamTalkPrompt();
-    upplatform_->stop();
-    streamHolders_.clear();
-    authorizedStreamType_ = StreamTypeNone;
-    teacherId_.clear();
-    ClassBoard::reset();
-}
-
-void StudentClassBoard::postStreamAdded(PlayerEntry *entry)
-{
-    ClassBoard::postStreamAdded(entry);
-    if (!entry || entry->playMode == 0)
+    count = std::max(count, 0);
+    if (count == 0) {
+        unreadLabel_->setText(QString());
+        unreadLabel_->hide();
         return;
-    streamHolders_.append({entry->user, entry->streamUrl, entry->streamType, VideoSourceRemotePlayer});
-    // A seat of a student the teacher has on stage takes the place the teacher gives it.
-    const QString userId = entry->user ? entry->user->getId() : QString();
-    if (entry->playMode == 2 && classMode() != 3 && !teacherId_.isEmpty() && !userId.isEmpty() &&
-        upplatform_->isUpPlatform(userId)) {
-        if (StreamSession *session = StreamSession::instance())
-            session->requestStreamGeometry(userId, entry->streamType, entry->streamUrl, teacherId_);
+    }
+    unreadLabel_->setText(count < 100 ? QString::number(count) : QStringLiteral("%1+").arg(99));
+    unreadLabel_->show();
+}
+
+void StudentClassBoard::setSaveBlackboardButtonVisible(bool visible)
+{
+    if (!saveBlackboardButton_ || !currentUserIsStudent())
+        return;
+    saveBlackboardButton_->setVisible(visible);
+    if (visible) {
+        adjustBtnsSizePos();
+        saveBlackboardButton_->raise();
     }
 }
 
-void StudentClassBoard::postStreamRemoved(PlayerEntry *entry)
+void StudentClassBoard::slot_saveBlackBoard()
 {
-    if (entry) {
-        const QString url = entry->streamUrl;
-        streamHolders_.erase(std::remove_if(streamHolders_.begin(), streamHolders_.end(),
-                                            [&url](const UpplatformStreamHolder &holder) { return holder.streamUrl == url; }),
-                             streamHolders_.end());
+    if (!currentDoc_) {
+        boardcontext::autoToast("coursewareNotVisible");
+        return;
     }
-    ClassBoard::postStreamRemoved(entry);
+    saveBlackboard(true);
 }
 
-void StudentClassBoard::onEnableStreamTalk(bool enable)
+void StudentClassBoard::slot_studentSaveBlackboardBtnPressed()
 {
-    qDebug() << "StudentClassBoard::onEnableStreamTalk:" << enable;
-    if (ClassController *controller = classController(); controller && controller->isStreamTalkEnabled() != enable)
-        controller->setStreamTalkEnabled(enable);
-    emit NotificationCenter::instance()->signal_enableStreamTalk(enable);
+    slot_saveBlackBoard();
+    for (int i = 0; i < 2; ++i)
+        reportUserOpt(QStringLiteral("common"), QStringLiteral("81"), QStringLiteral("Save_single_board"), {},
+                      QStringLiteral("Save_single_board"));
 }
 
-void StudentClassBoard::onUserStreamAuthorizedFromStreamSession(QString userId, StreamType streamType, bool prompt)
+void StudentClassBoard::onDesktopRecordFailed(int code, QString message)
 {
-    // The prompt is modal: it never runs inside the stream session's signal.
-    QTimer::singleShot(1, this, [this, userId, streamType, prompt] { userAuthorizedStream(userId, streamType, prompt); });
+    ClassBoard::onDesktopRecordFailed(code, message);
+    popTipDialog(message, true);
 }
 
-void StudentClassBoard::onControlUserStream(QString userId, StreamType streamType)
+void StudentClassBoard::onDocAreaRecordFailed(int code, QString message)
 {
-    qDebug().noquote() << "StudentClassBoard::onControlUserStream:" + userId;
-    userAuthorizedStream(userId, streamType, false);
+    ClassBoard::onDocAreaRecordFailed(code, message);
+    popTipDialog(message, true);
 }
 
-void StudentClassBoard::userAuthorizedStream(QString userId, StreamType streamType, bool prompt)
+// ---- the large class's roll call ----
+
+void StudentClassBoard::onLargeClassSignIn(const QString &cmd, const QString &)
 {
-    qDebug().noquote() << "StudentClassBoard::userAuthorizedStream:userId=" + userId +
-                              ",streamType=" + QString::number(streamType) + ",prompt=" + QString::number(prompt);
+    qDebug().noquote() << "StudentClassBoard::onLargeClassSignIn cmdinfo = " + cmd;
+    if (!currentUserIsStudent()) {
+        qDebug() << "StudentClassBoard::onLargeClassSignIn is teacher";
+        return;
+    }
+    signInCommand_ = cmd;
+    // A newer roll call replaces the open one, which then ends without an answer.
+    if (ConfirmDialog *open = signInDialog_) {
+        signInDialog_ = nullptr;
+        open->clickCancel();
+    }
+    QTimer::singleShot(0, this, &StudentClassBoard::runSignInPrompt);
+    qDebug() << "StudentClassBoard::onLargeClassSignIn finish";
+}
+
+void StudentClassBoard::runSignInPrompt()
+{
+    Json command(signInCommand_);
+    if (command.getString(QStringLiteral("cmd")) != QLatin1String("start"))
+        return;
+    const int seconds = command.getInt(QStringLiteral("duration"));
+    ConfirmDialog *dialog = ConfirmDialog::create(this, ConfirmDialog::TipKind, true);
+    signInDialog_ = dialog;
+    dialog->setText(uiText("largeclassStudentSignInDlg").arg(seconds));
+    dialog->setOkButtonText(uiText("largeclassStudentSignInDlgBtnOK"));
+    dialog->startAutoExit(seconds);
+    dialog->exec();
+    const bool answered = dialog->isOk();
+    if (!signInDialog_) {
+        // A sign-out or a newer roll call took it away meanwhile.
+        qDebug() << "StudentClassBoard::onLargeClassSignIn m_largeclassSignInDlg null";
+        delete dialog;
+        return;
+    }
+    signInDialog_ = nullptr;
+    delete dialog;
     const User *user = currentUser();
-    if (!user || user->getId() != userId)
-        return;
-    const int mode = classMode();
-    if (mode == 4 && config("smallClassMode") == QLatin1String("partial"))
-        authorizeOwnStreamInPartialClass(userId, streamType);
-    else if (mode == 3 && context() && context()->getCurrentClass())
-        userAuthorizedStreamForLargeClass(userId, streamType, prompt);
-}
-
-void StudentClassBoard::authorizeOwnStreamInPartialClass(const QString &userId, StreamType streamType)
-{
-    DeviceController *devices = classController() ? classController()->getDeviceController() : nullptr;
-    if (devices) {
-        devices->enableMicrophone(streamType != StreamTypeNone);
-        if (cameraCapture())
-            cameraCapture()->enableAudio(devices->isMicrophoneOn());
-    }
-    if (PreviewVideoHolder *own = selfPreviewHolder())
-        own->onStreamAuthorizationAccept(userId, streamType);
-    if (streamType != StreamTypeNone)
-        showToast(AutoCloseToast, QStringLiteral("selfStreamAuthorizeToast"), 3000);
-    authorizedStreamType_ = streamType;
-}
-
-void StudentClassBoard::userAuthorizedStreamForLargeClass(const QString &, StreamType streamType, bool)
-{
-    if (!cameraCapture()) {
-        qDebug() << "-- no capturer or cannot capture";
+    const ClassEntry *entry = currentClass();
+    BusinessService *business = context() ? context()->getBusinessService() : nullptr;
+    if (!user || !entry || !business) {
+        qDebug() << "StudentClassBoard::onLargeClassSignIn CurrentUser = " << (user != nullptr)
+                 << "CurrentClass = " << (entry != nullptr);
         return;
     }
-    if (streamType == StreamTypeNone && streamTalkPrompt_) {
-        // The teacher withdrew the invitation while the student is asked.
-        streamTalkPrompt_->setProperty("cancelled", true);
-        closeStreamTalkPrompt();
-        return;
-    }
-    if (streamType == authorizedStreamType_)
-        return;
-    // The teacher's CDN stream record and the link-up layout come with the large-class playback.
-    qDebug() << "-- no lianmai stream message";
-}
-
-int StudentClassBoard::streamTalkPromptSeconds()
-{
-    bool ok = false;
-    const int seconds = config("lianMaiPromptTime").toInt(&ok);
-    return ok && seconds > 0 ? seconds : 10;
-}
-
-QString StudentClassBoard::promptCancelText() const
-{
-    return QStringLiteral("%1(%2s)")
-        .arg(UISettings::instance()->getString(QStringLiteral("reject")))
-        .arg(promptCountdown_);
-}
-
-int StudentClassBoard::waitStreamTalkPrompt()
-{
-    StreamSession *session = StreamSession::instance();
-    if (streamTalkPrompt_) {
-        qDebug() << "StudentClassBoard::waitStreamTalkPrompt: waiting to previous stream talk prompt ";
-        return PromptNotShown;
-    }
-    if (MainWindow *window = MainWindow::instance(); window && !window->hasNoModalDialog()) {
-        qDebug() << "--in modal dialog";
-        if (session)
-            session->rejectTalk(QStringLiteral("busy"));
-        return PromptNotShown;
-    }
-    promptCountdown_ = streamTalkPromptSeconds();
-    if (promptTimerId_ != 0)
-        killTimer(promptTimerId_);
-    promptTimerId_ = startTimer(1000);
-    ConfirmDialog *prompt = ConfirmDialog::create(this, ConfirmDialog::InquiryKind, true);
-    streamTalkPrompt_ = prompt;
-    prompt->setText(UISettings::instance()->getString(QStringLiteral("streamTalkInvitePrompt")));
-    prompt->setOkButtonText(UISettings::instance()->getString(QStringLiteral("agree")));
-    prompt->setCancelButtonText(promptCancelText());
-    if (DeviceController *devices = classController() ? classController()->getDeviceController() : nullptr)
-        devices->playNormalAudio(QCoreApplication::applicationDirPath() + QStringLiteral("/require_connect_tip.wav"));
-    prompt->exec();
-    int result = prompt->isOk() ? PromptAgreed : PromptRefused;
-    const bool cancelled = prompt->property("cancelled").toBool();
-    delete prompt;
-    qDebug() << "StudentClassBoard::waitStreamTalkPrompt: ret = " << result;
-    if (!cancelled && result == PromptRefused) {
-        if (promptCountdown_ < 1) {
-            result = PromptTimedOut;
-            qDebug() << "--reason: timeout";
-            if (session)
-                session->rejectTalk(QStringLiteral("timeout"));
-        } else {
-            qDebug() << "--reason: manual";
-            if (session)
-                session->rejectTalk(QStringLiteral("manual"));
-        }
-    }
-    closeStreamTalkPrompt();
-    return result;
-}
-
-void StudentClassBoard::closeStreamTalkPrompt()
-{
-    if (promptTimerId_ != 0) {
-        killTimer(promptTimerId_);
-        promptTimerId_ = 0;
-    }
-    if (streamTalkPrompt_)
-        streamTalkPrompt_->clickCancel();
-}
-
-void StudentClassBoard::timerEvent(QTimerEvent *event)
-{
-    ClassBoard::timerEvent(event);
-    if (event->timerId() != promptTimerId_ || promptTimerId_ == 0)
-        return;
-    --promptCountdown_;
-    if (promptCountdown_ < 1) {
-        if (streamTalkPrompt_)
-            streamTalkPrompt_->clickCancel();
-        killTimer(promptTimerId_);
-        promptTimerId_ = 0;
-    } else if (streamTalkPrompt_) {
-        streamTalkPrompt_->setCancelButtonText(promptCancelText());
+    const int institution = context()->getInstitutionId();
+    const QString institutionId = institution ? QString::number(institution) : QStringLiteral("0");
+    const QString key = command.getString(QStringLiteral("id"));
+    if (answered) {
+        const bool ok = business->largeClassUserSignIn(user->getId(), entry->getTeacherId(), entry->getClassUniqueId(),
+                                                       institutionId, key, user->getToken());
+        boardcontext::autoToast(ok ? "largeclassStudentSignInSuccess" : "largeclassStudentAnswerError");
+        qDebug() << "StudentClassBoard::onLargeClassSignIn clicked button";
+    } else {
+        const bool ok = business->largeClassUserSignInTimeout(user->getId(), entry->getTeacherId(),
+                                                              entry->getClassUniqueId(), institutionId, key,
+                                                              user->getToken());
+        qDebug() << "StudentClassBoard::onLargeClassSignIn not clicked button:" << ok;
     }
 }
 
-void StudentClassBoard::pendingStreamTalkTimeout(QString userId)
+void StudentClassBoard::onLargeClassSignOut(const QString &cmd, const QString &)
 {
-    qDebug().noquote() << "StudentClassBoard::pendingStreamTalkTimeout:" + userId;
-}
-
-void StudentClassBoard::onCoreVideoCleared()
-{
-    if (!currentClass() || currentClass()->getStatus() != 3)
-        maskContentFrame(QStringLiteral("welcomeToClassRoom"), true);
+    qDebug().noquote() << "StudentClassBoard::onLargeClassSignOut cmdinfo = " + cmd;
+    if (ConfirmDialog *open = signInDialog_) {
+        signInDialog_ = nullptr;
+        open->clickCancel();
+    }
 }

@@ -7,16 +7,27 @@
 #include "view/classboard/ClassBoard.h"
 #include "view/common/widgets/AnimationButton.h"
 #include "view/dialog/ConfirmDialog.h"
+#include "modules/watermark/WatermarkFrame.h"
+#include "view/common/FrameBase.h"
 
 #include <QLabel>
 #include <QMap>
 #include <QPointer>
 #include <QSharedPointer>
+#include <QUrl>
 
 #include <memory>
 
 class HandsUpHandler;
 class SlideAdapter;
+class SpeakingTimeHandler;
+class StreamTalkerPingAcker;
+class QJsonObject;
+class SmallClassGroupWidget;
+class StudentTimerController;
+class StudentResponderController;
+class WebOnlineTestDialog;
+class QPushButton;
 class QTimer;
 
 class StudentClassBoard : public ClassBoard
@@ -26,9 +37,13 @@ public:
     // After the button is let go the hand stays up for this many release ticks.
     static constexpr int kHandsUpReleaseTicks = 3;
     static constexpr int kHandsUpReleaseTickMs = 1000;
+    // Entering a running class without its teacher shows that he is away this much later.
+    static constexpr int kTeacherAbsentMaskMs = 10000;
 
     explicit StudentClassBoard(QWidget *parent);
+    ~StudentClassBoard() override;
 
+    void setup() override;
     void reset() override;
 
     // The teacher's slide size, 0 until the teacher announced one.
@@ -67,8 +82,56 @@ public:
     // The address a student's H5 page opens: the class watermark and its number in the query.
     static QString watermarkedAddress(const QString &address, const QString &watermark, int number);
 
+    // The student's buttons beside the content: chat (with its unread count), save blackboard.
+    QPushButton *chatButton() const { return chatButton_; }
+    QLabel *unreadLabel() const { return unreadLabel_; }
+    QPushButton *saveBlackboardButton() const { return saveBlackboardButton_; }
+    QPushButton *rankButton() const { return rankButton_; }
+    QWidget *groupWidget() const;
+    // The group ranking page of a small class; the token travels as a query item.
+    QUrl rankPageAddress() const;
+    FrameBase *slideRefreshFrame() const { return slideRefreshFrame_; }
+    // The mask the board shows, by its UI text key.
+    QString currentMaskKey() const { return maskKey(); }
+
+    // The large class: the teacher's last "addStream" and the two addresses taken from it.
+    QString largeClassStreamRecord() const { return largeClassStreamRecord_; }
+    QString screenStreamUrl() const { return screenStreamUrl_; }
+    QString teacherStreamUrl() const { return teacherStreamUrl_; }
+    bool isLinkedUp() const;
+    StreamTalkerPingAcker *streamTalkerPingAcker() const { return pingAcker_; }
+    PreviewVideoHolder *linkUpSeat() const { return linkUpSeat_; }
+    // The 16:9 area of the large class, its explore column and the teacher's name under his seat.
+    FrameBase *largeClassControlFrame() const { return largeClassControlFrame_; }
+    QLabel *teacherNameLabel() const { return teacherNameLabel_; }
+    WatermarkFrame *watermarkFrame() const { return watermarkFrame_; }
+    bool isChangingLine() const { return lineChanging_; }
+    // A teacher's floating seat (x, y, w of his cw x ch reference) on this reference size; a null
+    // rectangle when his reference size is below 1.
+    static QRect floatSeatRect(const QSize &reference, int cw, int ch, int x, int y, int w, bool wide);
+    // The largest 16:9 rectangle with a height that is a multiple of 9, centred in the size.
+    static QRect largeClassArea(const QSize &board);
+
+    // The whiteboard permissions: bit 1 courseware, bit 2 drawing.
+    enum VirovovuStatus { DocGranted = 1, DrawGranted = 2, BothGranted = 3, DocWithdrawn = -2, DrawWithdrawn = -3 };
+    int virovovuStatus() const { return virovovuStatus_; }
+    void setVirovovuStatus(int status);
+
+    // The red-packet interaction page, preloaded hidden in a same-city class.
+    WebOnlineTestDialog *interactionDialog() const;
+    int interactionMode() const { return interactionMode_; }
+    int interactionId() const { return interactionId_; }
+    // The page commands a "startRP" gives this student: a stop and a start for each entry of the
+    // diamond list that names him; none for another packet kind.
+    static QStringList redPacketStartCommands(const QJsonObject &command, const QString &userId,
+                                              const QString &userName, const QString &avatar);
+    StudentResponderController *responderController() const;
+    StudentTimerController *timerController() const { return timer_; }
+    ConfirmDialog *signInDialog() const { return signInDialog_; }
+
 public slots:
     void exitClassRoom(eLeaveFrom leaveMode = eLeaveFrom(0)) override;
+    void classStarted(const ClassEntry *classEntry) override;
     void classEnd(const ClassEntry *classEntry) override;
     void updateWorkingspace(int width, int height);
     void handsUpBtnPress();
@@ -91,12 +154,79 @@ public slots:
     void onLineDocumentMouseEvent(int type, int x, int y, int width, int height, QString uid, QString name,
                                   bool isself);
     void onSlideMouseMove(int type, QPoint point, QSize rect);
+    void slot_btnRefresh();
+    void slot_jspenetratecmd(QString docid, int ipageid, int istepid, QString strcmd, QString strstudenid);
+    void slot_receivejspenetratecmd(QString strdocid, int ipageid, int istepid, QString strcmd) override;
+    // Gather mode covers the courseware page: the page hears that it is hidden, then shown again.
+    void slot_gatherOpen() override;
+    void slot_gatherClose() override;
+
+    // The teacher's floating seats, mirrored.
+    void onReceivedChangePreviewToFloat(QString userId, StreamType streamType);
+    void onReceivedFloatPreviewGeometryChanged(QString userId, StreamType streamType, QRect rect);
+    void onReceivedChangeFloatToPreview(QString userId, StreamType streamType);
+
+    void slot_studentChatBtnPressed();
+    void slot_unreadMsgChanged(int count);
+    void slot_studentSaveBlackboardBtnPressed();
+    void slot_updateGroupInfo();
+    void slot_showGroupToast();
+    void slot_studentRankButtonClicked();
+    void slot_saveBlackBoard() override;
+    void setSaveBlackboardButtonVisible(bool visible);
+    void adjustBtnsSizePos();
+
+    void showTeacherOutofClassRoomMask();
+    void onNetSessionResumed();
+    void slot_onTeacherOffline();
+
+    // Whiteboard permissions and the teacher's remote view commands.
+    void onSetVirovovuColor(QRgb color);
+    void onSetSlideVisible(bool visible);
+    void slot_authorizedCourswareChanged(QString studentid, bool bauthorize);
+    void showAuthorizeCoursware(bool) {}
+
+    // The large-class link-up and playback.
+    void onStreamTalkerPingTimeout(QString userId);
+    void onChangeStreamCDN(QString foreCdnUrl, QString cdnUrl);
+    void onLargeClassPlayError(int errorCode);
+    void onLargeClassPlayStatus(int statusCode, int currentLineIndex);
+    void onFirstVideoFrameDecoded(QString streamUrl);
+    void onLargeClassStreamRepushed(QString streamUrl);
+    void onTeacherOffline();
+    void onTeacherOnline();
+    void onTeacherIdChanged();
+
+    // Red packets: the red-envelope tool and the interaction page.
+    void onReceivedRedPacketCmd(QString strCommand, QString strVersion);
+    void onRedReadyHandle();
+    void onForciblyStopRPInteraction();
+
+    // The large class's roll call: the student answers within the teacher's seconds.
+    void onLargeClassSignIn(const QString &cmd, const QString &ver);
+    void onLargeClassSignOut(const QString &cmd, const QString &ver);
 
 signals:
     // A tool command of the teacher or an assistant that passed the sender check; the tools take it.
     void signal_toolCommand(QString api, QString command, QString version);
 
 protected slots:
+    void streamAdded(QString info) override;
+    void streamRemoved(QString info) override;
+    void updateUserState(const UserState *state) override;
+    void windowStateChanged(Qt::WindowStates states) override;
+    void contentFrameResized() override;
+    void resizeMaskFrame() override;
+    void resizeWhiteboard() override;
+    void resizeReplayFrame() override;
+    void adjustCurrentDocSizePos() override;
+    void restoreChildWindow() override;
+    void changePreviewToCoreVideo(const PreviewVideoHolder *holder) override;
+    void onDesktopRecordFailed(int code, QString message) override;
+    void onDocAreaRecordFailed(int code, QString message) override;
+    void postExitClassRoom() override;
+    void doReplay(QStringList urls) override;
+    void onStreamDeviceStatusChanged(QString userId, StreamType type, StreamDeviceStatus status) override;
     void onEnableStreamTalk(bool enable) override;
     void pendingStreamTalkTimeout(QString userId) override;
     User *userJoined(QString info) override;
@@ -110,6 +240,22 @@ protected slots:
 
 protected:
     void initContentMode() override;
+    void connectRecordSignals() override;
+    void flipContentToSlide() override;
+    void flipContentToVideo() override;
+    void maskContentFrame(const QString &textKey, bool flag) override;
+    void unmaskContentFrame() override;
+    void hideClassToolPopups() override;
+    // The large class places the explore frame in its own layout: it is not docked.
+    void dockFixedExploreFrame(QWidget *exploreFrame) override;
+    void adjustFloatPreviewFramePos() override;
+    virtual void showWelcomeMask();
+    void tempHideContentOnGatherOpen() override;
+    void recoverDisplayContentOnGatherStop() override;
+    void onShareScreen() override;
+    void unshareScreen() override;
+    virtual QPushButton *createIconButton(const QString &name, QSize size, const QString &icon,
+                                          const QString &hoverIcon, const QString &toolTip);
     void onCoreVideoCleared() override;
     QObject *currentDocAdapter() override;
     QFrame *createContentFrame() override;
@@ -118,8 +264,27 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     void authorizeOwnStreamInPartialClass(const QString &userId, StreamType streamType);
-    // Until the large-class link-up is built the authorisation only gets as far as its checks.
     void userAuthorizedStreamForLargeClass(const QString &userId, StreamType streamType, bool prompt);
+    // Whether a seat of the user asks the teacher where it goes: the on-stage students here.
+    virtual bool followsSeatGeometry(const QString &userId) const;
+    void stopLianMai(const QString &screenStreamUrl, const QString &teacherStreamUrl);
+    void startStreamTalkerPingAcker(const QString &userId);
+    void stopStreamTalkerPingAcker();
+    // The teacher came or went: the student's own state starts again.
+    void prepareForTeacherJoin();
+    void cleanupAfterTeacherLeft();
+    void resetOwnClassroomState();
+    void clearIsolatedWindowDocs();
+    void removeStudentStreams();
+    // The large-class layout: the 16:9 area, and the core video beside or over the explore column.
+    void resizeLargeClassLayout();
+    void changeToLianMaiLargeClassView();
+    void changeToNormalLargeClassView();
+    void resetLargeClassLineState();
+    void updateWatermark();
+    void updateVirovovuFrameVisible();
+    void redPacketDialogSetup();
+    void fitInteractionDialog();
 
 private:
     QString promptCancelText() const;
@@ -133,7 +298,27 @@ private:
     void handleSyncNoteModeCommand(const QString &text);
     void handleSyncNotePosCommand(const QString &text);
 
-    void noteTeacher(const QString &info, bool present);
+    void noteTeacherLeft(const QString &userId);
+    // A joining teacher other than the class's counts once the class information names him.
+    bool acceptTeacher(const QString &teacherId);
+    void createStudentButtons(QFrame *content);
+    void updateGroupButtons();
+    // The class runs with its teacher: the mask goes; false otherwise.
+    bool followRunningClass();
+    // The whiteboard permissions' effects on the tool bar, panel and room.
+    void setVirovovuDoc();
+    void setVirovovuUnDoc();
+    void setVirovovuDraw();
+    void setVirovovuUnDraw();
+    void resetVirovovuStatus();
+    void exitVirovovuMode();
+    bool virovovuIsDocMode() const;
+    bool needsLinkUpLayout() const;
+    QPoint controlFramePos() const;
+    void sendInteractionCommand(const QString &command);
+    void runSignInPrompt();
+    void handleFloatCommand(const QJsonObject &command, const QString &cmd);
+    void handleDocGeometryCommand(const QJsonObject &command, const QString &cmd);
 
     QString teacherId_;
     QPointer<AnimationButton> handsUpButton_;
@@ -146,6 +331,34 @@ private:
     int promptTimerId_ = 0;
     int promptCountdown_ = 0;
     QList<UpplatformStreamHolder> streamHolders_;
+    QPointer<QPushButton> chatButton_;
+    QPointer<QLabel> unreadLabel_;
+    QPointer<QPushButton> saveBlackboardButton_;
+    QPointer<QPushButton> rankButton_;
+    QPointer<SmallClassGroupWidget> groupWidget_;
+    QPointer<FrameBase> slideRefreshFrame_;
+    SpeakingTimeHandler *speakingTime_ = nullptr; // a child of the board
+    bool studentSetupDone_ = false;
+    QString largeClassStreamRecord_;
+    QString screenStreamUrl_;
+    QString teacherStreamUrl_;
+    StreamTalkerPingAcker *pingAcker_ = nullptr; // a child of the board
+    QPointer<PreviewVideoHolder> linkUpSeat_;
+    QPointer<FrameBase> largeClassControlFrame_;
+    QPointer<QLabel> teacherNameLabel_;
+    QPointer<WatermarkFrame> watermarkFrame_;
+    bool lineChanging_ = false;
+    int lineToastId_ = 0;
+    int loadingToastId_ = 0;
+    int virovovuStatus_ = 0;
+    QPointer<WebOnlineTestDialog> interactionDialog_;
+    int interactionMode_ = 2;
+    int interactionId_ = 0;
+    QPointer<StudentResponderController> responder_;
+    int teacherAbsentTimerId_ = 0;
+    StudentTimerController *timer_ = nullptr; // a child of the board
+    QString signInCommand_;
+    QPointer<ConfirmDialog> signInDialog_;
     QMap<QString, QSharedPointer<SlideAdapter>> documents_;
     QPointer<SlideAdapter> currentDoc_;
     int lastPage_ = -1;

@@ -7,6 +7,12 @@
 #include "docmanager/SlideAdapter.h"
 #include "docmanager/StudentDocFactory.h"
 #include "docmanager/media/AVDocAdapter.h"
+#include "Profile.h"
+#include "controller/devicecontroller/DeviceController.h"
+#include "modules/cef-web-adapter/CefWebPPTAdapter.h"
+#include "modules/courswarejspenetrate/CourswareJsPenetrateImSession.h"
+#include "view/MainWindow.h"
+#include "view/previewframe/FloatPreviewAutoAdjustMgr.h"
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
@@ -25,6 +31,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+using boardcontext::classMode;
 using boardcontext::context;
 using boardcontext::currentUser;
 
@@ -119,7 +126,190 @@ void StudentClassBoard::onRecivedOnlineDocCmd(const QString &msg, const QString 
         onLineDocumentMouseEvent(number("type"), number("x"), number("y"), number("w"), number("h"),
                                  command.value(QStringLiteral("uid")).toString(),
                                  command.value(QStringLiteral("name")).toString(), false);
+    } else if (cmd == QLatin1String("changePreviewToFloat") || cmd == QLatin1String("changeFloatToPreview") ||
+               cmd == QLatin1String("floatPreviewGeometryChanged") || cmd == QLatin1String("floatPreviewLayoutMode")) {
+        handleFloatCommand(command, cmd);
+    } else if (cmd == QLatin1String("updateDocGeometry") || cmd == QLatin1String("activateDoc") ||
+               cmd == QLatin1String("docSendMessage")) {
+        handleDocGeometryCommand(command, cmd);
     }
+}
+
+void StudentClassBoard::handleFloatCommand(const QJsonObject &command, const QString &cmd)
+{
+    const QString actor = command.value(QStringLiteral("actor")).toVariant().toString();
+    const StreamType streamType = StreamType(command.value(QStringLiteral("st")).toVariant().toInt());
+    const auto number = [&command](const char *key) { return command.value(QLatin1String(key)).toVariant().toInt(); };
+    if (cmd == QLatin1String("floatPreviewLayoutMode")) {
+        const bool automatic = number("mode") == 1;
+        FloatPreviewAutoAdjustMgr::instance()->setModeFlag(automatic);
+        if (automatic)
+            FloatPreviewAutoAdjustMgr::instance()->resetFloatSeatsInfo(
+                command.value(QStringLiteral("seats")).toVariant().toString(), true);
+        return;
+    }
+    if (cmd == QLatin1String("floatPreviewGeometryChanged")) {
+        QSize reference = sliderFrame()->size();
+        if (classMode() == 3 && coreVideoFrame())
+            reference = QSize(int(coreVideoFrame()->width() * 0.75), coreVideoFrame()->height());
+        const bool wide = Profile::getValue(QStringLiteral("ui.preview.aspectRatio"), QStringLiteral("4:3")) ==
+                          QLatin1String("16:9");
+        const QRect rect = floatSeatRect(reference, number("cw"), number("ch"), number("x"), number("y"), number("w"), wide);
+        if (rect.isNull()) {
+            qWarning().noquote() << QStringLiteral("StudentClassBoard::onRecivedOnlineDocCmd: unusable reference size "
+                                                   "%1x%2 of floatPreviewGeometryChanged, ignored")
+                                        .arg(number("cw"))
+                                        .arg(number("ch"));
+            return;
+        }
+        if (FloatPreviewAutoAdjustMgr::instance()->isAutoAdjustOn())
+            return;
+        onReceivedFloatPreviewGeometryChanged(actor, streamType, rect);
+        return;
+    }
+    const bool toFloat = cmd == QLatin1String("changePreviewToFloat");
+    upplatform_->changUpPlatform(actor, toFloat);
+    if (toFloat)
+        onReceivedChangePreviewToFloat(actor, streamType);
+    else
+        onReceivedChangeFloatToPreview(actor, streamType);
+    const QString mute = command.value(QStringLiteral("muteAudio")).toVariant().toString();
+    if (mute != QLatin1String("true") && mute != QLatin1String("false"))
+        return;
+    const bool muted = mute == QLatin1String("true");
+    DeviceController *devices = classController() ? classController()->getDeviceController() : nullptr;
+    if (!devices)
+        return;
+    const User *user = currentUser();
+    if (user && actor == user->getId())
+        devices->muteAudio(muted, actor, true, false);
+    else
+        devices->updateAudioMuteState(actor, muted);
+}
+
+QRect StudentClassBoard::floatSeatRect(const QSize &reference, int cw, int ch, int x, int y, int w, bool wide)
+{
+    // The teacher's reference size divides: below 1 it cannot place anything.
+    if (cw < 1 || ch < 1)
+        return QRect();
+    const int width = reference.width() * w / cw;
+    return QRect(reference.width() * x / cw, reference.height() * y / ch, width,
+                 wide ? width * 9 / 16 : int(width * 0.75));
+}
+
+void StudentClassBoard::handleDocGeometryCommand(const QJsonObject &command, const QString &cmd)
+{
+    const QString docId = command.value(QStringLiteral("docID")).toString();
+    if (cmd == QLatin1String("docSendMessage")) {
+        qDebug().noquote() << "StudentClassBoard::handleDocSendMessageCommand:" +
+                                  QString::fromUtf8(QJsonDocument(command).toJson(QJsonDocument::Compact));
+        const QJsonValue contentValue = command.value(QStringLiteral("content"));
+        const QJsonObject content = contentValue.isObject()
+                                        ? contentValue.toObject()
+                                        : QJsonDocument::fromJson(contentValue.toString().toUtf8()).object();
+        if (docId.isEmpty() || !content.contains(QStringLiteral("msg")) || !content.contains(QStringLiteral("body")))
+            return;
+        const QJsonValue body = content.value(QStringLiteral("body"));
+        const QString bodyText = body.isObject() ? QString::fromUtf8(QJsonDocument(body.toObject()).toJson(QJsonDocument::Compact))
+                                                 : body.toVariant().toString();
+        auto *page = qobject_cast<CefWebPPTAdapter *>(currentDoc_.data());
+        if (page && page->docId() == docId)
+            page->onDocSendMessage(content.value(QStringLiteral("msg")).toVariant().toString(), bodyText);
+        return;
+    }
+    SlideAdapter *adapter = documents_.value(docId).data();
+    if (!adapter)
+        return;
+    QWidget *view = adapter->widget();
+    if (cmd == QLatin1String("activateDoc")) {
+        const MainWindow *window = MainWindow::instance();
+        if (window && window->isMinimized())
+            return;
+        if (adapter->isMediaDoc() && view)
+            view->window()->activateWindow();
+        return;
+    }
+    // "updateDocGeometry" places an isolated document's window.
+    const int cw = command.value(QStringLiteral("cw")).toVariant().toInt();
+    if (!view || !adapter->isMediaDoc())
+        return;
+    if (cw < 1) {
+        qWarning().noquote() << QStringLiteral("StudentClassBoard::onRecivedOnlineDocCmd: unusable reference width %1 of "
+                                               "updateDocGeometry, ignored")
+                                    .arg(cw);
+        return;
+    }
+    const auto number = [&command](const char *key) { return command.value(QLatin1String(key)).toVariant().toInt(); };
+    const double scale = double(sliderFrame()->width()) / cw;
+    QPoint origin(int(number("x") * scale), int(number("y") * scale));
+    if (QWidget *parent = view->parentWidget())
+        origin += parent->mapToGlobal(QPoint(0, 0));
+    int w = number("w");
+    int h = number("h");
+    if (number("fixed") != 1) {
+        w = int(w * scale);
+        h = int(h * scale);
+    }
+    view->setGeometry(origin.x(), origin.y(), w, h);
+}
+
+void StudentClassBoard::slot_btnRefresh()
+{
+    if (!currentDoc_)
+        return;
+    showShadowMask(true);
+    SlideAdapter *adapter = documents_.value(currentDoc_->docId()).data();
+    if (!adapter)
+        return;
+    adapter->refresh();
+    adapter->toPage(lastPage_, lastStep_);
+    if (lastPage_ >= 0)
+        adapter->scrollByRate(lastScrollRate_, lastPage_);
+}
+
+void StudentClassBoard::slot_jspenetratecmd(QString docid, int ipageid, int istepid, QString strcmd, QString strstudenid)
+{
+    qDebug().noquote() << QStringLiteral("StudentClassBoard::slot_jspenetratecmd:%1,%2,%3,%4,%5")
+                              .arg(docid)
+                              .arg(ipageid)
+                              .arg(istepid)
+                              .arg(strcmd, strstudenid);
+    const UserState *state = UserManager::instance()->getCurrentUserState();
+    if (!state || !state->isCoursewareAuthorized() || !jsPenetrateSession())
+        return;
+    jsPenetrateSession()->sendJsPenetrateCmd(docid, ipageid, istepid, strcmd, strstudenid);
+}
+
+void StudentClassBoard::slot_receivejspenetratecmd(QString strdocid, int ipageid, int istepid, QString strcmd)
+{
+    qDebug().noquote() << QStringLiteral("StudentClassBoard::slot_receivejspenetratecmd:%1,%2,%3,%4")
+                              .arg(strdocid)
+                              .arg(ipageid)
+                              .arg(istepid)
+                              .arg(strcmd);
+    SlideAdapter *adapter = documents_.value(strdocid).data();
+    if (!adapter)
+        return;
+    adapter->syncJsStatus(strcmd);
+    if (auto *panel = qobject_cast<WhiteBoardPanel *>(getWhiteBoardPanel()))
+        panel->showPage(strdocid, ipageid);
+    lastPage_ = ipageid;
+    lastStep_ = istepid;
+}
+
+void StudentClassBoard::clearIsolatedWindowDocs()
+{
+    qDebug() << "StudentClassBoard::clearIsolatedWindowDocs";
+    QStringList isolated;
+    for (auto it = documents_.cbegin(); it != documents_.cend(); ++it) {
+        if (it.value()->isMediaDoc()) {
+            isolated << it.key();
+            if (currentDoc_ == it.value().data())
+                currentDoc_ = nullptr;
+        }
+    }
+    for (const QString &id : qAsConst(isolated))
+        documents_.take(id)->close();
 }
 
 bool StudentClassBoard::onOpenDoc(QString docID, uint type, QString url, QString name, QStringList backupUrls)
@@ -145,7 +335,9 @@ bool StudentClassBoard::onOpenDoc(QString docID, uint type, QString url, QString
     adapter->show();
     if (type != 10)
         adapter->requestSync(QString());
-    if (type != 1 && type != 5 && type != 7 && type != 8)
+    if ((type == 1 || type == 5) && slideRefreshFrame_)
+        slideRefreshFrame_->show();
+    else if (type != 7 && type != 8)
         hideClassToolPopups();
     return true;
 }
@@ -167,6 +359,15 @@ SlideAdapter *StudentClassBoard::createDoc(const QString &docID, uint type, cons
         if (context())
             context()->getWatermarkInfo(watermark, number);
         address = watermarkedAddress(url, watermark, number);
+    }
+    connect(adapter, &SlideAdapter::signal_jsPenetrateCmd, this, &StudentClassBoard::slot_jspenetratecmd);
+    if (auto *page = qobject_cast<CefWebPPTAdapter *>(adapter)) {
+        if (auto *panel = qobject_cast<WhiteBoardPanel *>(getWhiteBoardPanel())) {
+            connect(page, &CefWebPPTAdapter::signal_updateVirovovuScrollOffset4Student, panel,
+                    &WhiteBoardPanel::updateVirovovuScrollOffset);
+            connect(page, &CefWebPPTAdapter::signal_updateVirovovuCanvasArea4Student, panel,
+                    &WhiteBoardPanel::updateVirovovuCanvasArea);
+        }
     }
     adapter->openPresentationWithBackups(address, backupUrls);
     adapter->setDocName(name);

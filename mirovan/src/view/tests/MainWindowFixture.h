@@ -87,6 +87,15 @@ public:
         return true;
     }
 
+    // The class information the service answers (status, teacher); the rooms asked for, in order.
+    ClassStatusResult infoReply;
+    QStringList infoRequests;
+    ClassStatusResult getClassStatus(const QString &, const QString &roomId, const QString &) override
+    {
+        infoRequests.append(roomId);
+        return infoReply;
+    }
+
     // Replay address requests, each as its arguments; the test answers through the signals.
     QList<QStringList> replayRequests;
     void getServerReplayVideoStatus(const QString &lessonId, const QString &token) override

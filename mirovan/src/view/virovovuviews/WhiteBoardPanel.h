@@ -71,6 +71,9 @@ public:
     void stopScreenshare(const QString &buttonName);
     bool isSharing() const { return sharing_; }
     bool isClassStarted() const;
+    // The two switches of drawing over the document; both off is the document mode.
+    bool isVirovovuStatusOn() const { return virovovuStatus_; }
+    bool isVirovovuModeOn() const { return virovovuMode_; }
     void setPenColor(const QColor &color);
     WhiteBoardOverlayFrame *overlay() const { return overlay_; }
 

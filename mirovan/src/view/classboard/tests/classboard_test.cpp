@@ -222,7 +222,11 @@ TEST_F(ClassBoardTest, StatusAtTheJoinDecidesMaskAndMediaRoom)
         int status;
         const char *mask; // visible mask key, or null when the mask is gone
         bool mediaRoom;
-    } cases[] = {{1, nullptr, true}, {2, nullptr, true}, {3, "classOver", false}, {4, "classexpirehint", false}};
+    } cases[] = {// The student waits behind the welcome until the teacher or his picture comes.
+                 {1, "welcomeToClassRoom", true},
+                 {2, "welcomeToClassRoom", true},
+                 {3, "classOver", false},
+                 {4, "classexpirehint", false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.status);
         joinClass(QStringLiteral("student"), "1vsN", c.status);

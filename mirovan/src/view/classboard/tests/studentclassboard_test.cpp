@@ -14,7 +14,16 @@
 #include "view/classboard/StudentClassBoard.h"
 #include "controller/classcontroller/ClassController.h"
 #include "controller/devicecontroller/DeviceController.h"
+#include "utils/uisettings/UISettings.h"
+#include "setup/RemoteDeviceCheckSession.h"
+#include "view/common/ToastTipManager.h"
+#include "TestSupport.h"
 
+#include <QLabel>
+#include <QPushButton>
+#include <QUrlQuery>
+
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
@@ -34,7 +43,8 @@ protected:
         return page ? qobject_cast<Board *>(page->classBoard()) : nullptr;
     }
 
-    void joinClass(const QString &userType, int status = 2, const char *category = "1vsN")
+    void joinClass(const QString &userType, int status = 2, const char *category = "1vsN",
+                   const QJsonObject &extra = {})
     {
         startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", userType);
         join->joinReply.status = status;
@@ -42,6 +52,8 @@ protected:
         QJsonObject entry = classJson(QStringLiteral("c1"), status);
         entry.insert("category", category);
         entry.insert("teacherId", "t1");
+        for (auto it = extra.begin(); it != extra.end(); ++it)
+            entry.insert(it.key(), it.value());
         enterClass(entry);
         ASSERT_TRUE(joinAndWait());
         ASSERT_NE(board(), nullptr);
@@ -356,4 +368,410 @@ TEST_F(StudentClassBoardTest, TheOnStageListReadsTheBoardsRemoteStreams)
     ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamRemoved", Qt::DirectConnection,
                                           Q_ARG(QString, stream("removeStream", "s2"))));
     EXPECT_TRUE(b->streamHolders().isEmpty());
+}
+
+TEST_F(StudentClassBoardTest, TheTeacherLeavingTheRunningClassMasksItAndLowersTheHandAndHisReturnUnmasksIt)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
+    EXPECT_EQ(b->currentMaskKey(), "onGoing_teacherJoined");
+    EXPECT_TRUE(b->maskTitle().isEmpty());
+    b->handsUpBtnPress();
+    ASSERT_TRUE(ownHandUp());
+    memberSignal("userLeft", memberMessage("leave", "t1", "teacher"));
+    EXPECT_EQ(b->currentMaskKey(), "teacherOutofClassRoom");
+    EXPECT_EQ(b->maskTitle(), UISettings::instance()->getString("teacherOutofClassRoom"));
+    EXPECT_FALSE(ownHandUp());
+    EXPECT_FALSE(b->handsUpButton()->isVisible());
+    EXPECT_EQ(sentHandStates(), (QList<int>{1, 0}));
+    memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
+    EXPECT_EQ(b->currentMaskKey(), "onGoing_teacherJoined");
+    EXPECT_TRUE(b->maskTitle().isEmpty());
+    EXPECT_TRUE(b->handsUpButton()->isVisible());
+}
+
+TEST_F(StudentClassBoardTest, TheUnreadCountShowsUpToNinetyNineAndAPlus)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    ASSERT_NE(b->chatButton(), nullptr);
+    ASSERT_NE(b->unreadLabel(), nullptr);
+    EXPECT_EQ(b->chatButton()->objectName(), "studentChatButton");
+    struct Case {
+        int count;
+        const char *text;
+        bool shown;
+    } cases[] = {{0, "", false}, {1, "1", true}, {99, "99", true}, {100, "99+", true}, {-5, "", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.count);
+        b->slot_unreadMsgChanged(c.count);
+        EXPECT_EQ(b->unreadLabel()->text(), QLatin1String(c.text));
+        EXPECT_EQ(!b->unreadLabel()->isHidden(), c.shown);
+    }
+}
+
+TEST(StudentFloatingSeats, TheTeachersSeatIsScaledToTheReferenceAndAZeroReferenceIsRefused)
+{
+    const QSize slider(800, 600);
+    EXPECT_EQ(StudentClassBoard::floatSeatRect(slider, 1000, 500, 100, 50, 200, false), QRect(80, 60, 160, 120));
+    EXPECT_EQ(StudentClassBoard::floatSeatRect(slider, 1000, 500, 100, 50, 200, true), QRect(80, 60, 160, 90));
+    EXPECT_TRUE(StudentClassBoard::floatSeatRect(slider, 0, 500, 100, 50, 200, false).isNull());
+    EXPECT_TRUE(StudentClassBoard::floatSeatRect(slider, 1000, -1, 100, 50, 200, false).isNull());
+}
+
+TEST_F(StudentClassBoardTest, AFloatingSeatCommandWithoutAReferenceSizeIsLoggedAndIgnored)
+{
+    joinClass(QStringLiteral("student"));
+    memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
+    const auto command = [](int cw) {
+        return QString::fromUtf8(QJsonDocument(QJsonObject{{"cmd", "floatPreviewGeometryChanged"},
+                                                           {"actor", "s2"},
+                                                           {"st", 3},
+                                                           {"cw", cw},
+                                                           {"ch", 500},
+                                                           {"x", 10},
+                                                           {"y", 10},
+                                                           {"w", 100}})
+                                     .toJson(QJsonDocument::Compact));
+    };
+    LogCapture log;
+    emit DefaultImSession::instance()->signal_onRecivedOnlineDocCmd(command(1000), "1.0", "t1");
+    EXPECT_FALSE(log.contains("unusable reference size"));
+    emit DefaultImSession::instance()->signal_onRecivedOnlineDocCmd(command(0), "1.0", "t1");
+    EXPECT_TRUE(log.contains("unusable reference size 0x500"));
+}
+
+TEST_F(StudentClassBoardTest, WhiteboardPermissionsChangeOnlyWhatTheyChange)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
+    {
+        LogCapture log;
+        b->setVirovovuStatus(StudentClassBoard::DrawGranted);
+        EXPECT_EQ(b->virovovuStatus(), 2);
+        EXPECT_FALSE(log.contains("virovovustatus no change"));
+        b->setVirovovuStatus(StudentClassBoard::DrawGranted);
+        EXPECT_TRUE(log.contains("virovovustatus no change"));
+    }
+    b->setVirovovuStatus(StudentClassBoard::DocGranted);
+    EXPECT_EQ(b->virovovuStatus(), 3);
+    b->setVirovovuStatus(StudentClassBoard::DrawWithdrawn);
+    EXPECT_EQ(b->virovovuStatus(), 1);
+    // Another student's courseware permission is not ours.
+    b->slot_authorizedCourswareChanged(QStringLiteral("s2"), false);
+    EXPECT_EQ(b->virovovuStatus(), 1);
+    b->slot_authorizedCourswareChanged(QStringLiteral("u1"), false);
+    EXPECT_EQ(b->virovovuStatus(), 0);
+    EXPECT_FALSE(UserManager::instance()->getCurrentUserState()->isCoursewareAuthorized());
+}
+
+TEST(StudentLargeClassLayout, TheAreaIsTheLargestSixteenByNineWithAHeightOfNines)
+{
+    struct Case {
+        QSize board;
+        QRect area;
+    } cases[] = {{{1000, 600}, {4, 21, 992, 558}}, {{1200, 500}, {160, 2, 880, 495}}, {{320, 600}, {0, 210, 320, 180}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.board.width());
+        EXPECT_EQ(StudentClassBoard::largeClassArea(c.board), c.area);
+    }
+}
+
+TEST_F(StudentClassBoardTest, TheLargeClassKeepsTheTeachersFirstStreamAndForgetsItWhenItGoes)
+{
+    joinClass(QStringLiteral("student"), 2, "largeClass");
+    if (context()->getClassMode() != 3)
+        GTEST_SKIP() << "not a large class here";
+    StudentClassBoard *b = board();
+    memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
+    const auto stream = [](const char *api, const char *url) {
+        return QString::fromUtf8(QJsonDocument(QJsonObject{{"api", api},
+                                                           {"roomId", "c1"},
+                                                           {"actorId", "t1"},
+                                                           {"actorName", "t1"},
+                                                           {"actorType", "teacher"},
+                                                           {"streamUrl", url},
+                                                           {"streamType", 3},
+                                                           {"playMode", 1},
+                                                           {"teacherStreamUrl", "app1_c1_t1_1"},
+                                                           {"streamService", "rtc"}})
+                                     .toJson(QJsonDocument::Compact));
+    };
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamAdded", Qt::DirectConnection,
+                                          Q_ARG(QString, stream("addStream", "http://cdn.example/live/t1"))));
+    EXPECT_FALSE(b->largeClassStreamRecord().isEmpty());
+    EXPECT_EQ(b->teacherStreamUrl(), "app1_c1_t1_1");
+    EXPECT_EQ(b->currentMaskKey(), "largeClassStreamAdded");
+    const int players = b->players().size();
+    // A later message of the teacher while watching only moves the main stream.
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamAdded", Qt::DirectConnection,
+                                          Q_ARG(QString, stream("addStream", "http://cdn.example/live/t1b"))));
+    EXPECT_EQ(b->players().size(), players);
+    EXPECT_EQ(context()->getClassController()->getMainStreamName(), "http://cdn.example/live/t1b");
+    // Another stream's removal keeps the record; the recorded one's ends it.
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamRemoved", Qt::DirectConnection,
+                                          Q_ARG(QString, stream("removeStream", "http://cdn.example/live/other"))));
+    EXPECT_FALSE(b->largeClassStreamRecord().isEmpty());
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamRemoved", Qt::DirectConnection,
+                                          Q_ARG(QString, stream("removeStream", "http://cdn.example/live/t1b"))));
+    EXPECT_TRUE(b->largeClassStreamRecord().isEmpty());
+    EXPECT_TRUE(b->teacherStreamUrl().isEmpty());
+}
+
+TEST_F(StudentClassBoardTest, ARollCallTakenBackWhileTheStudentIsAskedEndsWithoutAnAnswer)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    answerer->custom = [b](QWidget *dialog) {
+        if (dialog != b->signInDialog())
+            return false;
+        QTimer::singleShot(0, b, [b] { b->onLargeClassSignOut(R"({"cmd":"stop"})", "1.0"); });
+        return true;
+    };
+    LogCapture log;
+    b->onLargeClassSignIn(R"({"cmd":"start","duration":30,"id":"k1"})", "1.0");
+    EXPECT_TRUE(qortest::waitUntil([&] { return log.contains("m_largeclassSignInDlg null"); }, 20000));
+    EXPECT_EQ(b->signInDialog(), nullptr);
+    EXPECT_FALSE(log.contains("clicked button"));
+    answerer->custom = nullptr;
+}
+
+TEST_F(StudentClassBoardTest, TheAssistantTestsTheStudentsDevicesOnceHeAcceptsTheCheck)
+{
+    // The program makes the session at start-up.
+    RemoteDeviceCheckSession::createInstance();
+    joinClass(QStringLiteral("assistant"));
+    auto *b = board<AssistantClassBoard>();
+    ASSERT_NE(b, nullptr);
+    RemoteDeviceCheckSession *checks = RemoteDeviceCheckSession::instance();
+    checks->start();
+    memberSignal("userJoined", memberMessage("join", "s2", "student"));
+    bool asked = false;
+    answerer->custom = [&](QWidget *dialog) {
+        if (dialog != b->remoteCheckDialog())
+            return false;
+        asked = true;
+        // The student accepts while the assistant waits.
+        QMetaObject::invokeMethod(checks, "onDeviceCheckCommand", Qt::QueuedConnection,
+                                  Q_ARG(QString, R"({"cmd":"checkDevicesAck","result":1,"devices":[]})"),
+                                  Q_ARG(QString, "s2"), Q_ARG(QString, "student"));
+        return true;
+    };
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "onRemoteCheckDevices", Qt::DirectConnection, Q_ARG(QString, "s2")));
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(qortest::waitUntil([&] { return answerer->texts.contains("StepDeviceTestDialog"); }, 20000));
+    EXPECT_TRUE(qortest::waitUntil([&] { return b->deviceSettingsDialog() == nullptr; }, 20000));
+    answerer->custom = nullptr;
+    checks->stop();
+}
+
+TEST_F(StudentClassBoardTest, TheRankingPageCarriesTheTokenAsOneQueryItem)
+{
+    joinClass(QStringLiteral("student"), 2, "smallClass");
+    StudentClassBoard *b = board();
+    if (context()->getClassMode() == 4)
+        EXPECT_NE(b->rankButton(), nullptr);
+    context()->getCurrentUser()->setToken(QStringLiteral("a&lessonId=x#y"));
+    const QUrlQuery query(b->rankPageAddress());
+    EXPECT_EQ(query.queryItems().size(), 3);
+    EXPECT_EQ(query.queryItemValue("token", QUrl::FullyDecoded), "a&lessonId=x#y");
+    EXPECT_EQ(query.queryItemValue("lessonId"), context()->getCurrentClass()->getClassUniqueId());
+    EXPECT_TRUE(b->rankPageAddress().path().endsWith("embedded/grouprank"));
+}
+
+TEST_F(StudentClassBoardTest, ANewTeacherCountsOnceTheClassInformationNamesHim)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    // The class information still names t1: the joiner is not the teacher.
+    join->infoReply.teacherId = QStringLiteral("t1");
+    memberSignal("userJoined", memberMessage("join", "t2", "teacher"));
+    EXPECT_TRUE(b->teacherId().isEmpty());
+    EXPECT_EQ(join->infoRequests.size(), 1);
+    EXPECT_EQ(context()->getCurrentClass()->getTeacherId(), "t1");
+    // Once it names him, he is.
+    join->infoReply.teacherId = QStringLiteral("t2");
+    memberSignal("userJoined", memberMessage("join", "t2", "teacher"));
+    EXPECT_EQ(b->teacherId(), "t2");
+    EXPECT_EQ(context()->getCurrentClass()->getTeacherId(), "t2");
+    // The class's own teacher needs no question.
+    const int asked = join->infoRequests.size();
+    memberSignal("userJoinedAck", memberMessage("joinAck", "t2", "teacher"));
+    EXPECT_EQ(join->infoRequests.size(), asked);
+}
+
+TEST_F(StudentClassBoardTest, ALargeClassLinkUpPublishesTheOwnStreamAndItsEndGoesBackToTheLine)
+{
+    joinClass(QStringLiteral("student"), 2, "largeClass", {{"needLianMai", 1}});
+    if (context()->getClassMode() != 3 || !context()->getCurrentClass()->needLianMai())
+        GTEST_SKIP() << "not a link-up large class here";
+    StudentClassBoard *b = board();
+    ASSERT_NE(b->cameraCapture(), nullptr);
+    memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
+    const QString teacherStream = QString::fromUtf8(
+        QJsonDocument(QJsonObject{{"api", "addStream"},      {"roomId", "c1"},        {"actorId", "t1"},
+                                  {"actorName", "t1"},       {"actorType", "teacher"}, {"streamUrl", "http://cdn.example/live/t1"},
+                                  {"streamType", 3},         {"playMode", 1},          {"teacherStreamUrl", "app1_c1_t1_1"},
+                                  {"streamService", "rtc"}})
+            .toJson(QJsonDocument::Compact));
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamAdded", Qt::DirectConnection, Q_ARG(QString, teacherStream)));
+    ClassController *controller = context()->getClassController();
+    const QString own = controller->getCameraStreamId();
+    const auto sentStreamApis = [&](const char *api) {
+        int count = 0;
+        for (const auto &message : sent) {
+            const QJsonObject object = QJsonDocument::fromJson(message.first.toUtf8()).object();
+            count += object.value("api").toString() == QLatin1String(api) &&
+                     object.value("streamUrl").toString() == own;
+        }
+        return count;
+    };
+    // Another student's authorisation is not ours.
+    b->userAuthorizedStream(QStringLiteral("s2"), StreamTypeVideoAudio, false);
+    EXPECT_FALSE(b->isLinkedUp());
+    DeviceController *devices = controller->getDeviceController();
+    devices->refreshDevices();
+    ASSERT_FALSE(devices->microphoneIds().isEmpty());
+    devices->setCurrentMicrophone(devices->microphoneIds().first());
+    ASSERT_EQ(devices->microphoneStatus(), StreamDeviceStatusNormal);
+    b->userAuthorizedStream(QStringLiteral("u1"), StreamTypeVideoAudio, false);
+    EXPECT_TRUE(b->isLinkedUp());
+    EXPECT_NE(b->streamTalkerPingAcker(), nullptr);
+    EXPECT_EQ(b->currentMaskKey(), "waitingForLianMai");
+    EXPECT_EQ(sentStreamApis("addStream"), 1);
+    EXPECT_NE(b->findPlayerEntry("app1_c1_t1_1"), nullptr);
+    EXPECT_EQ(b->findPlayerEntry("http://cdn.example/live/t1"), nullptr);
+    // The same authorisation again changes nothing.
+    b->userAuthorizedStream(QStringLiteral("u1"), StreamTypeVideoAudio, false);
+    EXPECT_EQ(sentStreamApis("addStream"), 1);
+    EXPECT_EQ(sentStreamApis("changeStream"), 0);
+    // The teacher stays silent: the link ends and the line plays again.
+    b->onStreamTalkerPingTimeout(QStringLiteral("u1"));
+    EXPECT_TRUE(qortest::waitUntil([&] { return !b->isLinkedUp(); }, 20000));
+    EXPECT_EQ(b->authorizedStreamType(), StreamTypeNone);
+    EXPECT_EQ(b->streamTalkerPingAcker(), nullptr);
+    EXPECT_EQ(sentStreamApis("removeStream"), 1);
+    EXPECT_EQ(b->findPlayerEntry("app1_c1_t1_1"), nullptr);
+    EXPECT_NE(b->findPlayerEntry("http://cdn.example/live/t1"), nullptr);
+    EXPECT_EQ(controller->getMainStreamName(), "http://cdn.example/live/t1");
+}
+
+TEST_F(StudentClassBoardTest, TheLinesStatesAndErrorsShowTheirToastsUntilTheyAreOver)
+{
+    joinClass(QStringLiteral("student"), 2, "largeClass");
+    StudentClassBoard *b = board();
+    ToastTipManager *toasts = ToastTipManager::instance();
+    b->onLargeClassPlayStatus(1, 0);
+    EXPECT_TRUE(b->isChangingLine());
+    EXPECT_TRUE(toasts->isToastShown("autoChangeLineStart"));
+    b->onLargeClassPlayStatus(8, 0);
+    EXPECT_FALSE(b->isChangingLine());
+    EXPECT_FALSE(toasts->isToastShown("autoChangeLineStart"));
+    b->onLargeClassPlayStatus(3, 0);
+    EXPECT_TRUE(toasts->isToastShown("changeLineOverTimes"));
+    b->onLargeClassPlayStatus(7, 0);
+    EXPECT_FALSE(toasts->isToastShown("changeLineOverTimes"));
+    b->onLargeClassPlayError(1);
+    b->onLargeClassPlayError(2);
+    EXPECT_TRUE(toasts->isToastShown("largeClassPlayError_Network"));
+    EXPECT_TRUE(toasts->isToastShown("largeClassPlayError_NoStream"));
+    b->onLargeClassPlayError(0);
+    EXPECT_FALSE(toasts->isToastShown("largeClassPlayError_Network"));
+    EXPECT_FALSE(toasts->isToastShown("largeClassPlayError_NoStream"));
+}
+
+TEST_F(StudentClassBoardTest, TheResponderRunsOnlyOnTheTeachersCommand)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    DefaultImSession *session = DefaultImSession::instance();
+    const QString command = R"({"cmd":"start","id":"r1"})";
+    emit session->signal_onRecievedResponderCmd(command, "1.0", "s2");
+    EXPECT_EQ(b->responderController(), nullptr);
+    emit session->signal_onRecievedResponderCmd(command, "2.0", "t1");
+    EXPECT_EQ(b->responderController(), nullptr);
+    emit session->signal_onRecievedResponderCmd(command, "1.0", "t1");
+    EXPECT_NE(b->responderController(), nullptr);
+}
+
+TEST_F(StudentClassBoardTest, ARunningClassWithoutItsTeacherSaysSoAfterTenSeconds)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    EXPECT_EQ(b->currentMaskKey(), "welcomeToClassRoom");
+    EXPECT_TRUE(qortest::waitUntil([b] { return b->currentMaskKey() == QLatin1String("teacherOutofClassRoom"); }, 20000));
+    EXPECT_EQ(b->maskTitle(), UISettings::instance()->getString("teacherOutofClassRoom"));
+}
+
+TEST_F(StudentClassBoardTest, LosingTheNetworkWithdrawsTheCoursewarePermissionOnce)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
+    b->slot_authorizedCourswareChanged(QStringLiteral("u1"), true);
+    ASSERT_EQ(b->virovovuStatus(), 1);
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "onNetworkStateChanged", Qt::DirectConnection, Q_ARG(bool, false)));
+    EXPECT_EQ(b->virovovuStatus(), 0);
+    EXPECT_FALSE(UserManager::instance()->getCurrentUserState()->isCoursewareAuthorized());
+}
+
+TEST(StudentRedPacket, OnlyTheEntriesNamingTheStudentOpenThePage)
+{
+    const auto startCommand = [](int interactionId, const char *type, const QJsonArray &list) {
+        return QJsonObject{{"cmd", "startRP"},
+                           {"args", QJsonObject{{"interactionId", interactionId},
+                                                {"type", type},
+                                                {"toast", "bg\"1"},
+                                                {"studentDiamondList", list}}}};
+    };
+    const QJsonObject own{{"studentId", "u1"}, {"diamond", 3}};
+    const QJsonObject other{{"studentId", "s2"}, {"diamond", 5}};
+    struct Case {
+        const char *name;
+        QJsonObject command;
+        int starts;
+        int mode;
+    } cases[] = {
+        {"another student", startCommand(5, "avg", {other}), 0, 0},
+        {"an unknown kind", startCommand(5, "gift", {own}), 0, 0},
+        {"named once, with an id", startCommand(5, "avg", {other, own}), 1, 1},
+        {"named twice, without an id", startCommand(0, "random", {own, own}), 2, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList commands = StudentClassBoard::redPacketStartCommands(c.command, "u1", "Ann \"A\"", "http://a/x.png");
+        ASSERT_EQ(commands.size(), 2 * c.starts);
+        for (int i = 0; i < commands.size(); i += 2) {
+            EXPECT_EQ(QJsonDocument::fromJson(commands.at(i).toUtf8()).object().value("cmd").toString(), "stopInteraction");
+            const QJsonObject start = QJsonDocument::fromJson(commands.at(i + 1).toUtf8()).object();
+            ASSERT_EQ(start.value("cmd").toString(), "startInteraction");
+            const QJsonObject data = start.value("data").toObject();
+            EXPECT_EQ(data.value("mode").toInt(), c.mode);
+            EXPECT_EQ(data.value("diamondNum").toInt(), 3);
+            // Quotes in the texts stay inside their strings.
+            EXPECT_EQ(data.value("studentName").toString(), "Ann \"A\"");
+            EXPECT_EQ(data.value("specialTitle").toString(), "bg\"1");
+        }
+    }
+}
+
+TEST_F(StudentClassBoardTest, TheLargeClassAreaHoldsTheVideoTheExploreColumnAndTheTeachersName)
+{
+    joinClass(QStringLiteral("student"), 2, "largeClass");
+    if (context()->getClassMode() != 3)
+        GTEST_SKIP() << "not a large class here";
+    StudentClassBoard *b = board();
+    b->setFixedSize(1000, 600);
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "contentFrameResized", Qt::DirectConnection));
+    EXPECT_EQ(b->coreVideoFrame()->geometry(), QRect(4, 21, 992, 558));
+    ASSERT_NE(b->largeClassControlFrame(), nullptr);
+    EXPECT_EQ(b->largeClassControlFrame()->size(), QSize(992, 558));
+    ASSERT_NE(b->teacherNameLabel(), nullptr);
+    EXPECT_EQ(b->teacherNameLabel()->geometry(), QRect(750, 164, 228, 20));
+    if (ExploreFrame *explore = b->exploreFrame()) {
+        EXPECT_EQ(explore->parentWidget(), b->largeClassControlFrame());
+        EXPECT_EQ(explore->geometry(), QRect(744, 0, 248, 558));
+    }
 }
