@@ -11,7 +11,6 @@
 #include "controller/devicecontroller/DeviceController.h"
 #include "modules/cef-web-adapter/CefWebPPTAdapter.h"
 #include "modules/courswarejspenetrate/CourswareJsPenetrateImSession.h"
-#include "view/MainWindow.h"
 #include "view/previewframe/FloatPreviewAutoAdjustMgr.h"
 #include "model/User.h"
 #include "model/UserManager.h"
@@ -129,8 +128,7 @@ void StudentClassBoard::onRecivedOnlineDocCmd(const QString &msg, const QString 
     } else if (cmd == QLatin1String("changePreviewToFloat") || cmd == QLatin1String("changeFloatToPreview") ||
                cmd == QLatin1String("floatPreviewGeometryChanged") || cmd == QLatin1String("floatPreviewLayoutMode")) {
         handleFloatCommand(command, cmd);
-    } else if (cmd == QLatin1String("updateDocGeometry") || cmd == QLatin1String("activateDoc") ||
-               cmd == QLatin1String("docSendMessage")) {
+    } else if (cmd == QLatin1String("updateDocGeometry") || cmd == QLatin1String("docSendMessage")) {
         handleDocGeometryCommand(command, cmd);
     }
 }
@@ -221,14 +219,6 @@ void StudentClassBoard::handleDocGeometryCommand(const QJsonObject &command, con
     if (!adapter)
         return;
     QWidget *view = adapter->widget();
-    if (cmd == QLatin1String("activateDoc")) {
-        const MainWindow *window = MainWindow::instance();
-        if (window && window->isMinimized())
-            return;
-        if (adapter->isMediaDoc() && view)
-            view->window()->activateWindow();
-        return;
-    }
     // "updateDocGeometry" places an isolated document's window.
     const int cw = command.value(QStringLiteral("cw")).toVariant().toInt();
     if (!view || !adapter->isMediaDoc())
