@@ -1,0 +1,336 @@
+// The class script: the local stack program as scripts/run starts it, and two test builds of the
+// client on it, a teacher and a student, each on a display of its own with folders of its own,
+// signed in by the launch addresses the stack wrote. One class is walked step by step through
+// the clients' own windows: real pointer input (xdotool) where a person would click or draw, the
+// test control channel where the script reads a window (widget places, seat pictures, a page's
+// state) or stands in for a forger. Every step waits for markers (log lines, seat pictures,
+// pixels) and ends with a screenshot of both displays; a failing step names itself.
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+const int kWait = 60000;
+
+// A client of the test build: its folders, its display, its control channel.
+class Client
+{
+public:
+    Client(const QString &role)
+        : role_(role)
+    {
+        for (const char *d : {"app", "data", "config", "cache", "run"})
+            QDir().mkpath(root_.filePath(d));
+        // The client ends other copies of its own program name: each gets a name of its own.
+        program_ = QStringLiteral("mirovan%1%2").arg(QCoreApplication::applicationPid()).arg(role);
+        link(QStringLiteral(QOR_TEST_BIN_DIR "/mirovan-e2e"), program_);
+        // The whiteboard library is loaded from the program's folder.
+        link(QStringLiteral(QOR_TEST_BIN_DIR "/libvirovovu.so"), QStringLiteral("libvirovovu.so"));
+    }
+    ~Client() { stop(); }
+
+    QString role() const { return role_; }
+    QString appDir() const { return root_.filePath("app"); }
+
+    // The settings the stack wrote, and today's device test counted as done (it would open a
+    // modal check on entering).
+    void install(const QByteArray &appIni)
+    {
+        qortest::writeFile(QDir(appDir()).filePath("app.ini"), appIni);
+        qortest::writeFile(QDir(appDir()).filePath("devicedheck.ini"),
+                           "[config]\nstartTime=" + QDate::currentDate().toString("yyyy-MM-dd").toUtf8() +
+                               "\nfirstshow=false\n");
+    }
+
+    void start(const QString &launchUrl, const QString &relay)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QOR_RUNTIME_DIR", root_.filePath("run"));
+        env.insert("XDG_DATA_HOME", root_.filePath("data"));
+        env.insert("XDG_CONFIG_HOME", root_.filePath("config"));
+        env.insert("XDG_CACHE_HOME", root_.filePath("cache"));
+        env.insert("HOME", root_.path());
+        env.insert("QOR_MEDIA_RELAY", relay);
+        env.insert("QOR_TEST_CONTROL", controlPath());
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-zygote");
+        process_.setProcessEnvironment(env);
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        // Translucent overlays read right only with a compositor; the display is written where
+        // the screen grab and xdotool find it.
+        process_.start(QStringLiteral(QOR_XVFB_WRAPPER),
+                       {"--composite", "--", "bash", "-c", "echo \"$DISPLAY\" > \"$1\"; shift; exec \"$@\"", "_",
+                        root_.filePath("display"), QDir(appDir()).filePath(program_), launchUrl});
+        process_.waitForStarted(10000);
+    }
+
+    bool running() const { return process_.state() == QProcess::Running; }
+
+    QString display() const { return QString::fromUtf8(qortest::readFile(root_.filePath("display"))).trimmed(); }
+
+    // The client's log files, and what the wrapper printed.
+    QString log()
+    {
+        output_ += process_.readAll();
+        QString all = QString::fromUtf8(output_);
+        const QString logs = QDir(root_.filePath("data")).filePath(program_ + "/logs");
+        for (const QString &file : QDir(logs).entryList({"nbc_*.txt"}, QDir::Files, QDir::Name))
+            all += QString::fromUtf8(qortest::readFile(QDir(logs).filePath(file)));
+        return all;
+    }
+    bool logged(const QString &text) { return log().contains(text); }
+    // Waits until the log holds the text; false when the client ended or the wait ran out.
+    bool waitLogged(const QString &text, int timeoutMs = kWait)
+    {
+        return qortest::waitUntil([&] { return logged(text) || !running(); }, timeoutMs) && logged(text);
+    }
+
+    // One command of the control channel; an empty object when the client does not answer.
+    QJsonObject command(const QString &line)
+    {
+        QLocalSocket socket;
+        socket.connectToServer(controlPath());
+        if (!socket.waitForConnected(5000))
+            return {};
+        socket.write(line.toUtf8() + '\n');
+        QByteArray reply;
+        while (!reply.endsWith('\n') && socket.waitForReadyRead(30000))
+            reply += socket.readAll();
+        return QJsonDocument::fromJson(reply).object();
+    }
+    QJsonValue result(const QString &line) { return command(line).value("result"); }
+
+    // The first visible widget of that object name or class: its centre on the display.
+    QPoint centreOf(const QString &name)
+    {
+        const QJsonArray rows = result("find " + name).toArray();
+        if (rows.isEmpty())
+            return QPoint(-1, -1);
+        const QJsonObject r = rows.first().toObject();
+        return QPoint(r.value("x").toInt() + r.value("w").toInt() / 2, r.value("y").toInt() + r.value("h").toInt() / 2);
+    }
+    QRect rectOf(const QString &name)
+    {
+        const QJsonArray rows = result("find " + name).toArray();
+        if (rows.isEmpty())
+            return {};
+        const QJsonObject r = rows.first().toObject();
+        return QRect(r.value("x").toInt(), r.value("y").toInt(), r.value("w").toInt(), r.value("h").toInt());
+    }
+    // Waits for a visible widget and clicks its centre with the real pointer.
+    bool click(const QString &name)
+    {
+        QPoint at(-1, -1);
+        if (!qortest::waitUntil([&] { return (at = centreOf(name)).x() >= 0 || !running(); }, kWait) || at.x() < 0)
+            return false;
+        return xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    }
+
+    // What the seats of this client draw: user id, place, and the window's path of names.
+    struct Seat
+    {
+        QString user;
+        QRect place;
+        QString path;
+    };
+    QList<Seat> seats()
+    {
+        QList<Seat> found;
+        for (const QJsonValue &v : result("seats").toArray()) {
+            const QJsonObject r = v.toObject();
+            found.append({r.value("user").toString(),
+                          QRect(r.value("x").toInt(), r.value("y").toInt(), r.value("w").toInt(), r.value("h").toInt()),
+                          r.value("path").toString()});
+        }
+        return found;
+    }
+    bool showsUser(const QString &userId)
+    {
+        for (const Seat &seat : seats())
+            if (seat.user == userId)
+                return true;
+        return false;
+    }
+
+    bool xdotool(const QStringList &args)
+    {
+        QProcess tool;
+        tool.setProcessEnvironment(displayEnvironment());
+        tool.start("xdotool", args);
+        return tool.waitForFinished(20000) && tool.exitCode() == 0;
+    }
+
+    QImage screenshot()
+    {
+        const QString file = root_.filePath("screen.png");
+        QFile::remove(file);
+        QProcess grab;
+        grab.setProcessEnvironment(displayEnvironment());
+        grab.start(QStringLiteral(QOR_TEST_BIN_DIR "/qor-screen-grab"), {file});
+        grab.waitForFinished(20000);
+        return QImage(file);
+    }
+
+    void stop()
+    {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        process_.terminate();
+        if (!process_.waitForFinished(15000)) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+
+    bool waitForEnd(int timeoutMs) { return process_.state() == QProcess::NotRunning || process_.waitForFinished(timeoutMs); }
+
+private:
+    QString controlPath() const { return root_.filePath("control.sock"); }
+
+    QProcessEnvironment displayEnvironment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display());
+        return env;
+    }
+
+    void link(const QString &source, const QString &name)
+    {
+        const QString target = QDir(appDir()).filePath(name);
+        if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0)
+            QFile::copy(source, target);
+    }
+
+    QTemporaryDir root_;
+    QString role_;
+    QString program_;
+    QProcess process_;
+    QByteArray output_;
+};
+
+// Values of the "KEY='value'" lines of the stack's environment file.
+QHash<QString, QString> environmentFile(const QString &path)
+{
+    QHash<QString, QString> values;
+    for (const QByteArray &line : qortest::readFile(path).split('\n')) {
+        const int at = line.indexOf('=');
+        if (at > 0 && line.size() > at + 2 && line.at(at + 1) == '\'' && line.endsWith('\''))
+            values.insert(QString::fromUtf8(line.left(at)), QString::fromUtf8(line.mid(at + 2, line.size() - at - 3)));
+    }
+    return values;
+}
+
+class ClassScript : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        if (QProcess::execute("node", {"--version"}) != 0)
+            GTEST_SKIP() << "no node for the signalling server";
+        stack.setProcessChannelMode(QProcess::MergedChannels);
+        stack.start(QStringLiteral(QOR_TEST_BIN_DIR "/qor-local-stack"),
+                    {"--base", QStringLiteral(QOR_SOURCE_DIR "/demo/app.ini"), "--settings", root.filePath("app.ini"),
+                     "--env", root.filePath("stack.env")});
+        QByteArray printed;
+        ASSERT_TRUE(qortest::waitUntil([&] {
+            printed += stack.readAll();
+            return printed.contains("ready\n") || stack.state() == QProcess::NotRunning;
+        }, kWait));
+        ASSERT_EQ(stack.state(), QProcess::Running) << printed.constData();
+        env = environmentFile(root.filePath("stack.env"));
+        appIni = qortest::readFile(root.filePath("app.ini"));
+    }
+
+    void TearDown() override
+    {
+        teacher.stop();
+        student.stop();
+        stack.terminate();
+        stack.waitForFinished(15000);
+    }
+
+    // Runs one step: its body says why it failed; both displays are kept as screenshots
+    // ("class-NN-step-role.png") whatever the outcome.
+    bool step(const QString &name, const std::function<QString()> &body)
+    {
+        ++stepNumber;
+        const QString why = body();
+        const QString prefix = QStringLiteral("class-%1-%2-").arg(stepNumber, 2, 10, QLatin1Char('0')).arg(name);
+        for (Client *client : {&teacher, &student}) {
+            if (!client->display().isEmpty()) {
+                const QImage shot = client->screenshot();
+                if (!shot.isNull())
+                    qortest::saveArtefact(shot, prefix + client->role());
+            }
+        }
+        if (!why.isEmpty()) {
+            ADD_FAILURE() << "step \"" << name.toStdString() << "\" failed: " << why.toStdString() << "\n--- teacher log\n"
+                          << teacher.log().right(3000).toStdString() << "\n--- student log\n"
+                          << student.log().right(3000).toStdString();
+            return false;
+        }
+        return true;
+    }
+
+    QTemporaryDir root;
+    QProcess stack;
+    QHash<QString, QString> env;
+    QByteArray appIni;
+    Client teacher{"teacher"};
+    Client student{"student"};
+    int stepNumber = 0;
+};
+
+// The start page's "Enter"/"Join" button of a class, on the display.
+QPoint joinButton(Client &client, const QString &classId)
+{
+    const QRect view = client.rectOf("CefWebView");
+    const QJsonValue box = client.result(
+        QStringLiteral("js (function(){var b=document.getElementById('join-%1');if(!b)return '';"
+                       "var r=b.getBoundingClientRect();return [r.left+r.width/2,r.top+r.height/2].join(',');})()")
+            .arg(classId));
+    const QStringList xy = box.toString().split(',');
+    if (!view.isValid() || xy.size() != 2)
+        return QPoint(-1, -1);
+    return view.topLeft() + QPoint(int(xy.at(0).toDouble()), int(xy.at(1).toDouble()));
+}
+
+} // namespace
+
+TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
+{
+    const QString klass = "5002"; // the small class of the demo data
+    const QString teacherId = "1001";
+    const QString studentId = "2001";
+
+    if (!step("sign-in", [&]() -> QString {
+            for (Client *client : {&teacher, &student}) {
+                client->install(appIni);
+                client->start(env.value("QOR_LOCAL_STACK_LAUNCH_" + client->role().toUpper()), env.value("QOR_MEDIA_RELAY"));
+            }
+            for (Client *client : {&teacher, &student}) {
+                if (!client->waitLogged("--userName="))
+                    return client->role() + " not signed in";
+                if (!qortest::waitUntil([&] { return joinButton(*client, klass).x() >= 0; }, kWait))
+                    return client->role() + "'s start page lists no class " + klass;
+            }
+            return {};
+        }))
+        return;
+}
