@@ -9,6 +9,8 @@
 //   call NAME METHOD ARG…  invokes a slot or invokable of the first visible widget NAME
 //   js SCRIPT              runs SCRIPT in the first visible embedded browser and returns its value
 //   raise                  raises and activates the top-level windows
+//   stage USER             puts the user on stage through the teacher board, as its stage
+//                          button does; answers whether he is on stage then
 //   send TYPE MESSAGE      sends MESSAGE (text to the line's end) to the class room under the
 //                          carrier type TYPE, as any code of the client could
 // Nothing else of the client changes: the normal program has no such channel.
@@ -16,6 +18,7 @@
 #include "media/engine/FramePattern.h"
 #include "media/engine/MediaEngine.h"
 #include "modules/cef-web-view/CefWebView.h"
+#include "view/previewcontainer/SeatBoard.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -160,6 +163,13 @@ QJsonObject run(const QString &line)
         return js(line.mid(line.indexOf(QLatin1String("js")) + 3));
     if (command == QLatin1String("raise"))
         return raise();
+    if (command == QLatin1String("stage") && words.size() == 2) {
+        SeatBoard *board = SeatBoard::current();
+        if (!board)
+            return answer(false, QStringLiteral("no teacher board"));
+        board->seatUp(words.at(1), true);
+        return answer(board->isUserOnStage(words.at(1)), QJsonValue());
+    }
     if (command == QLatin1String("send") && words.size() >= 3) {
         const QString message = line.mid(line.indexOf(words.at(2), line.indexOf(words.at(1)) + words.at(1).size()));
         MsgChannelManager::instance()->sendByChannel(words.at(1), message, QString(), QStringLiteral("0"), false);

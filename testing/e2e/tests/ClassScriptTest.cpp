@@ -47,11 +47,12 @@ public:
     QString role() const { return role_; }
     QString appDir() const { return root_.filePath("app"); }
 
-    // The settings the stack wrote, and today's device test counted as done (it would open a
+    // The settings the stack wrote, the demo profile, and today's device test counted as done (it would open a
     // modal check on entering).
-    void install(const QByteArray &appIni)
+    void install(const QByteArray &appIni, const QByteArray &profile)
     {
         qortest::writeFile(QDir(appDir()).filePath("app.ini"), appIni);
+        qortest::writeFile(QDir(appDir()).filePath("profile.ini"), profile);
         qortest::writeFile(QDir(appDir()).filePath("devicedheck.ini"),
                            "[config]\nstartTime=" + QDate::currentDate().toString("yyyy-MM-dd").toUtf8() +
                                "\nfirstshow=false\n");
@@ -159,12 +160,15 @@ public:
         }
         return found;
     }
-    bool showsUser(const QString &userId)
+    // A free-hand stroke with the real pointer through the points, pressed from first to last.
+    bool drag(const QList<QPoint> &points)
     {
-        for (const Seat &seat : seats())
-            if (seat.user == userId)
-                return true;
-        return false;
+        QStringList args{"mousemove", QString::number(points.first().x()), QString::number(points.first().y()),
+                         "mousedown", "1"};
+        for (const QPoint &p : points.mid(1))
+            args << "sleep" << "0.05" << "mousemove" << QString::number(p.x()) << QString::number(p.y());
+        args << "sleep" << "0.05" << "mouseup" << "1";
+        return xdotool(args);
     }
 
     bool xdotool(const QStringList &args)
@@ -297,6 +301,32 @@ protected:
     int stepNumber = 0;
 };
 
+// Whether a seat picture shows the user: the pattern carries the user's stream name
+// ("<app>_<class>_<user>_<kind>") or the user id itself.
+bool showsUser(const QList<Client::Seat> &seats, const QString &userId, const QString &pathPart = QString())
+{
+    for (const Client::Seat &seat : seats) {
+        if ((seat.user == userId || seat.user.contains('_' + userId + '_')) && seat.path.contains(pathPart))
+            return true;
+    }
+    return false;
+}
+
+// Pixels of the pen's red (the whiteboard's default colour) inside the area of a screenshot.
+int redPixels(const QImage &shot, const QRect &area)
+{
+    int count = 0;
+    const QRect inside = area.intersected(shot.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb c = shot.pixel(x, y);
+            if (qRed(c) > 160 && qGreen(c) < 60 && qBlue(c) < 60)
+                ++count;
+        }
+    }
+    return count;
+}
+
 // The start page's "Enter"/"Join" button of a class, on the display.
 QPoint joinButton(Client &client, const QString &classId)
 {
@@ -316,12 +346,12 @@ QPoint joinButton(Client &client, const QString &classId)
 TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
 {
     const QString klass = "5002"; // the small class of the demo data
-    const QString teacherId = "1001";
     const QString studentId = "2001";
+    const QString teacherId = "1001";
 
     if (!step("sign-in", [&]() -> QString {
             for (Client *client : {&teacher, &student}) {
-                client->install(appIni);
+                client->install(appIni, qortest::readFile(QOR_SOURCE_DIR "/demo/profile.ini"));
                 client->start(env.value("QOR_LOCAL_STACK_LAUNCH_" + client->role().toUpper()), env.value("QOR_MEDIA_RELAY"));
             }
             for (Client *client : {&teacher, &student}) {
@@ -333,4 +363,145 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
             return {};
         }))
         return;
+
+    // Enters from the start page with a real click; the class's rooms are entered.
+    const auto enter = [&](Client &client) -> QString {
+        const QPoint button = joinButton(client, klass);
+        if (!client.xdotool({"mousemove", QString::number(button.x()), QString::number(button.y()), "click", "1"}))
+            return "no click";
+        // In the room of the signalling server too: only then may the class start.
+        for (const char *marker : {"MainWindow::onClassRoomReady", "ClassBoard::enteredStreamRoom:5002",
+                                   "VirovovuRoom::onEnterSuccess", "channellog:control loginResponse"}) {
+            if (!client.waitLogged(marker))
+                return client.role() + " did not log " + marker;
+        }
+        return {};
+    };
+
+    if (!step("teacher-enters-and-starts", [&]() -> QString {
+            if (const QString why = enter(teacher); !why.isEmpty())
+                return why;
+            // The teacher's documents are back (his tools work from then on).
+            if (!teacher.waitLogged("JoinStateHandler::recoverDocFinished: true"))
+                return "the teacher's documents did not come back";
+            if (!teacher.click("startButton"))
+                return "no start button";
+            // The start is confirmed in a dialog.
+            if (!qortest::waitUntil([&] { return teacher.centreOf("ConfirmDialog").x() >= 0; }, kWait) ||
+                !teacher.click("okButton"))
+                return "no confirmation dialog";
+            if (!teacher.waitLogged("TeacherClassBoard::toggleClassResult: 1"))
+                return "the class did not start";
+            return {};
+        }))
+        return;
+
+    if (!step("student-joins", [&]() -> QString { return enter(student); }))
+        return;
+
+    if (!step("seats-show-each-other", [&]() -> QString {
+            if (!qortest::waitUntil([&] { return showsUser(teacher.seats(), studentId); }, kWait))
+                return "the teacher's seats do not show the student";
+            if (!qortest::waitUntil([&] { return showsUser(student.seats(), teacherId); }, kWait))
+                return "the student's seats do not show the teacher";
+            return {};
+        }))
+        return;
+
+    if (!step("teacher-draws-student-sees", [&]() -> QString {
+            const QRect page = student.rectOf("whiteBoardPanel");
+            if (!page.isValid())
+                return "the student shows no whiteboard page";
+            const int before = redPixels(student.screenshot(), page);
+            if (!qortest::waitUntil([&] { return teacher.result("find penButton").toArray().first().toObject().value("enabled").toBool(); }, kWait))
+                return "the teacher's pen stays disabled";
+            if (!teacher.click("penButton"))
+                return "no pen button";
+            const QRect board = teacher.rectOf("whiteBoardPanel");
+            if (!board.isValid())
+                return "the teacher shows no whiteboard page";
+            const QPoint c = board.center();
+            QList<QPoint> stroke;
+            for (int i = 0; i <= 12; ++i)
+                stroke.append(c + QPoint(-300 + 50 * i, (i % 2) ? 60 : -60));
+            if (!teacher.drag(stroke))
+                return "no stroke";
+            int after = 0;
+            if (!qortest::waitUntil([&] { return (after = redPixels(student.screenshot(), page)) > before + 200; }, kWait))
+                return QStringLiteral("the student's page shows no stroke (red pixels %1, before %2)").arg(after).arg(before);
+            return {};
+        }))
+        return;
+
+    if (!step("hand-up-and-on-stage", [&]() -> QString {
+            if (!student.click("HandsUpButton"))
+                return "no hands-up button";
+            if (!student.waitLogged("StudentClassBoard::onHandsUpUpdated: true"))
+                return "the student's hand did not go up";
+            if (!teacher.waitLogged("\"actorId\": \"2001\",  \"states\": {\"cmd\": \"handup\",\"result\": 1"))
+                return "the teacher did not get the raised hand";
+            teacher.command("stage " + studentId);
+            if (!qortest::waitUntil([&] { return showsUser(teacher.seats(), studentId, "coreVideoFrame"); }, kWait))
+                return "the teacher's primary view does not show the student";
+            return {};
+        }))
+        return;
+
+    if (!step("forged-teacher-commands-refused", [&]() -> QString {
+            // The student's client sends what only the teacher may: the class's end, and a page
+            // turn of the teacher's document.
+            const QJsonObject end = student.command(
+                R"(send class {"appid":"demo","roomId":"5002","userId":"2001","cmdtype":"end"})");
+            if (!end.value("ok").toBool())
+                return "the student could not send";
+            student.command(R"(send stream {"api":"onlineDoc","command":{"cmd":"gotoDocPage","docID":"x","pageIndex":3,"stepIndex":0},"version":"1.0"})");
+            if (!teacher.waitLogged("channellog::class notice not from the teacher, dropped:2001"))
+                return "the teacher did not refuse the student's class end";
+            if (!teacher.waitLogged("TeacherClassBoard::onRecivedOnlineDocCmd: page turn of an unauthorised sender dropped: 2001"))
+                return "the teacher did not refuse the student's page turn";
+            if (teacher.logged("ClassBoard::classEnd") || teacher.logged("toggleClassResult: 2"))
+                return "the forged end ended the class";
+            return {};
+        }))
+        return;
+
+    if (!step("teacher-ends-both-leave", [&]() -> QString {
+            if (!teacher.click("startButton"))
+                return "no end button";
+            if (!qortest::waitUntil([&] { return teacher.centreOf("ConfirmDialog").x() >= 0; }, kWait) ||
+                !teacher.click("okButton"))
+                return "no confirmation dialog";
+            if (!teacher.waitLogged("TeacherClassBoard::toggleClassResult: 2"))
+                return "the class did not end";
+            if (!student.waitLogged("MsgChannelManager::onClassEnd"))
+                return "the student did not hear the end";
+            // Each leaves the ended class by the header's exit button, back to the start page.
+            for (Client *client : {&teacher, &student}) {
+                if (!client->click("exitClassRoomButton"))
+                    return client->role() + " has no exit button";
+                if (!client->waitLogged("MainWindow::leaveClassRoom"))
+                    return client->role() + " did not leave";
+                if (!qortest::waitUntil([&] { return joinButton(*client, klass).x() >= 0; }, kWait))
+                    return client->role() + " is not back on the start page";
+            }
+            return {};
+        }))
+        return;
+
+    step("logs-hold-no-secrets", [&]() -> QString {
+        const QStringList secrets{"demo-teacher-token", "demo-student-one-token", "T8rW2qL5mN9xK3vB7cJ1pZ4hG6yF0dSa"};
+        const QRegularExpression signature(QStringLiteral("[?&]sign=[0-9A-Fa-f]{6,}"));
+        for (Client *client : {&teacher, &student}) {
+            const QString log = client->log();
+            for (const QString &secret : secrets) {
+                const int at = log.indexOf(secret);
+                if (at >= 0)
+                    return client->role() + "'s log holds a secret: " + log.mid(qMax(0, at - 200), 260);
+            }
+            const QRegularExpressionMatch found = signature.match(log);
+            if (found.hasMatch())
+                return client->role() + "'s log holds a signature: " + log.mid(qMax(0, found.capturedStart() - 200), 260);
+        }
+        return {};
+    });
 }

@@ -144,7 +144,12 @@ void StudentClassBoard::placeHandsUpButton()
 {
     if (!handsUpButton_)
         return;
-    handsUpButton_->move(width() - handsUpButton_->width() - 10, height() - handsUpButton_->height() - 10);
+    // A tool column docked at the right edge takes the mouse over its whole height: the button
+    // goes left of it.
+    int right = width();
+    if (const QWidget *dock = floatExploreFrame(); dock && dock->isVisible() && dock->geometry().right() >= width() - 1)
+        right = dock->x();
+    handsUpButton_->move(right - handsUpButton_->width() - 10, height() - handsUpButton_->height() - 10);
     if (handsUpTip_)
         handsUpTip_->move(handsUpButton_->x() - handsUpTip_->width() - 8,
                           handsUpButton_->y() + (handsUpButton_->height() - handsUpTip_->height()) / 2);
