@@ -447,6 +447,21 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
         }))
         return;
 
+    if (!step("reward-to-all", [&]() -> QString {
+            // The teacher's reward tool: one star to every student, through the business server
+            // and its "award" notice to the room.
+            if (!teacher.click("rewardAllButton"))
+                return "no reward button";
+            if (!teacher.click("rewardCount1"))
+                return "no reward amount";
+            if (!teacher.waitLogged("DefaultBusinessService::sendClassReward:sendClassRewardFinished succeed"))
+                return "the business server did not take the reward";
+            if (!student.waitLogged("DefaultImSession::Reward,targetid=2001"))
+                return "the student did not get the reward";
+            return {};
+        }))
+        return;
+
     if (!step("forged-teacher-commands-refused", [&]() -> QString {
             // The student's client sends what only the teacher may: the class's end, and a page
             // turn of the teacher's document.
