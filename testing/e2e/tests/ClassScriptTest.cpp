@@ -239,6 +239,20 @@ QHash<QString, QString> environmentFile(const QString &path)
     return values;
 }
 
+// The start page's "Enter"/"Join" button of a class, on the display.
+QPoint joinButton(Client &client, const QString &classId)
+{
+    const QRect view = client.rectOf("CefWebView");
+    const QJsonValue box = client.result(
+        QStringLiteral("js (function(){var b=document.getElementById('join-%1');if(!b)return '';"
+                       "var r=b.getBoundingClientRect();return [r.left+r.width/2,r.top+r.height/2].join(',');})()")
+            .arg(classId));
+    const QStringList xy = box.toString().split(',');
+    if (!view.isValid() || xy.size() != 2)
+        return QPoint(-1, -1);
+    return view.topLeft() + QPoint(int(xy.at(0).toDouble()), int(xy.at(1).toDouble()));
+}
+
 class ClassScript : public ::testing::Test
 {
 protected:
@@ -259,24 +273,26 @@ protected:
         ASSERT_EQ(stack.state(), QProcess::Running) << printed.constData();
         env = environmentFile(root.filePath("stack.env"));
         appIni = qortest::readFile(root.filePath("app.ini"));
+        launchUrls = {{"teacher", env.value("QOR_LOCAL_STACK_LAUNCH_TEACHER")},
+                      {"student", env.value("QOR_LOCAL_STACK_LAUNCH_STUDENT")}};
     }
 
     void TearDown() override
     {
-        teacher.stop();
-        student.stop();
+        for (Client *client : clients)
+            client->stop();
         stack.terminate();
         stack.waitForFinished(15000);
     }
 
-    // Runs one step: its body says why it failed; both displays are kept as screenshots
-    // ("class-NN-step-role.png") whatever the outcome.
+    // Runs one step: its body says why it failed; every client's display is kept as a
+    // screenshot ("<prefix>-NN-step-role.png") whatever the outcome.
     bool step(const QString &name, const std::function<QString()> &body)
     {
         ++stepNumber;
         const QString why = body();
-        const QString prefix = QStringLiteral("class-%1-%2-").arg(stepNumber, 2, 10, QLatin1Char('0')).arg(name);
-        for (Client *client : {&teacher, &student}) {
+        const QString prefix = QStringLiteral("%1-%2-%3-").arg(artefactPrefix).arg(stepNumber, 2, 10, QLatin1Char('0')).arg(name);
+        for (Client *client : clients) {
             if (!client->display().isEmpty()) {
                 const QImage shot = client->screenshot();
                 if (!shot.isNull())
@@ -284,12 +300,63 @@ protected:
             }
         }
         if (!why.isEmpty()) {
-            ADD_FAILURE() << "step \"" << name.toStdString() << "\" failed: " << why.toStdString() << "\n--- teacher log\n"
-                          << teacher.log().right(3000).toStdString() << "\n--- student log\n"
-                          << student.log().right(3000).toStdString();
+            std::string logs;
+            for (Client *client : clients)
+                logs += "\n--- " + client->role().toStdString() + " log\n" + client->log().right(3000).toStdString();
+            ADD_FAILURE() << "step \"" << name.toStdString() << "\" failed: " << why.toStdString() << logs;
             return false;
         }
         return true;
+    }
+
+    // Starts the clients signed in by their launch addresses; each start page lists the class.
+    QString signIn(const QString &klass)
+    {
+        for (Client *client : clients) {
+            client->install(appIni, qortest::readFile(QOR_SOURCE_DIR "/demo/profile.ini"));
+            client->start(launchUrls.value(client->role()), env.value("QOR_MEDIA_RELAY"));
+        }
+        for (Client *client : clients) {
+            if (!client->waitLogged("--userName="))
+                return client->role() + " not signed in";
+            if (!qortest::waitUntil([&] { return joinButton(*client, klass).x() >= 0; }, kWait))
+                return client->role() + "'s start page lists no class " + klass;
+        }
+        return {};
+    }
+
+    // Enters from the start page with a real click; the class's rooms are entered, that of the
+    // signalling server too (only then may the class start).
+    static QString enter(Client &client, const QString &klass)
+    {
+        const QPoint button = joinButton(client, klass);
+        if (!client.xdotool({"mousemove", QString::number(button.x()), QString::number(button.y()), "click", "1"}))
+            return "no click";
+        for (const QString &marker : {QStringLiteral("MainWindow::onClassRoomReady"), "ClassBoard::enteredStreamRoom:" + klass,
+                                      QStringLiteral("VirovovuRoom::onEnterSuccess"),
+                                      QStringLiteral("channellog:control loginResponse")}) {
+            if (!client.waitLogged(marker))
+                return client.role() + " did not log " + marker;
+        }
+        return {};
+    }
+
+    // The teacher enters and starts the class, confirming in the dialog.
+    QString enterAndStart(const QString &klass)
+    {
+        if (const QString why = enter(teacher, klass); !why.isEmpty())
+            return why;
+        // The teacher's documents are back (his tools work from then on).
+        if (!teacher.waitLogged("JoinStateHandler::recoverDocFinished: true"))
+            return "the teacher's documents did not come back";
+        if (!teacher.click("startButton"))
+            return "no start button";
+        if (!qortest::waitUntil([&] { return teacher.centreOf("ConfirmDialog").x() >= 0; }, kWait) ||
+            !teacher.click("okButton"))
+            return "no confirmation dialog";
+        if (!teacher.waitLogged("TeacherClassBoard::toggleClassResult: 1"))
+            return "the class did not start";
+        return {};
     }
 
     QTemporaryDir root;
@@ -298,6 +365,10 @@ protected:
     QByteArray appIni;
     Client teacher{"teacher"};
     Client student{"student"};
+    // The clients of the test, by role: their launch addresses, screenshots and logs.
+    QList<Client *> clients{&teacher, &student};
+    QHash<QString, QString> launchUrls;
+    QString artefactPrefix = QStringLiteral("class");
     int stepNumber = 0;
 };
 
@@ -327,20 +398,6 @@ int redPixels(const QImage &shot, const QRect &area)
     return count;
 }
 
-// The start page's "Enter"/"Join" button of a class, on the display.
-QPoint joinButton(Client &client, const QString &classId)
-{
-    const QRect view = client.rectOf("CefWebView");
-    const QJsonValue box = client.result(
-        QStringLiteral("js (function(){var b=document.getElementById('join-%1');if(!b)return '';"
-                       "var r=b.getBoundingClientRect();return [r.left+r.width/2,r.top+r.height/2].join(',');})()")
-            .arg(classId));
-    const QStringList xy = box.toString().split(',');
-    if (!view.isValid() || xy.size() != 2)
-        return QPoint(-1, -1);
-    return view.topLeft() + QPoint(int(xy.at(0).toDouble()), int(xy.at(1).toDouble()));
-}
-
 } // namespace
 
 TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
@@ -349,54 +406,11 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
     const QString studentId = "2001";
     const QString teacherId = "1001";
 
-    if (!step("sign-in", [&]() -> QString {
-            for (Client *client : {&teacher, &student}) {
-                client->install(appIni, qortest::readFile(QOR_SOURCE_DIR "/demo/profile.ini"));
-                client->start(env.value("QOR_LOCAL_STACK_LAUNCH_" + client->role().toUpper()), env.value("QOR_MEDIA_RELAY"));
-            }
-            for (Client *client : {&teacher, &student}) {
-                if (!client->waitLogged("--userName="))
-                    return client->role() + " not signed in";
-                if (!qortest::waitUntil([&] { return joinButton(*client, klass).x() >= 0; }, kWait))
-                    return client->role() + "'s start page lists no class " + klass;
-            }
-            return {};
-        }))
+    if (!step("sign-in", [&] { return signIn(klass); }))
         return;
-
-    // Enters from the start page with a real click; the class's rooms are entered.
-    const auto enter = [&](Client &client) -> QString {
-        const QPoint button = joinButton(client, klass);
-        if (!client.xdotool({"mousemove", QString::number(button.x()), QString::number(button.y()), "click", "1"}))
-            return "no click";
-        // In the room of the signalling server too: only then may the class start.
-        for (const char *marker : {"MainWindow::onClassRoomReady", "ClassBoard::enteredStreamRoom:5002",
-                                   "VirovovuRoom::onEnterSuccess", "channellog:control loginResponse"}) {
-            if (!client.waitLogged(marker))
-                return client.role() + " did not log " + marker;
-        }
-        return {};
-    };
-
-    if (!step("teacher-enters-and-starts", [&]() -> QString {
-            if (const QString why = enter(teacher); !why.isEmpty())
-                return why;
-            // The teacher's documents are back (his tools work from then on).
-            if (!teacher.waitLogged("JoinStateHandler::recoverDocFinished: true"))
-                return "the teacher's documents did not come back";
-            if (!teacher.click("startButton"))
-                return "no start button";
-            // The start is confirmed in a dialog.
-            if (!qortest::waitUntil([&] { return teacher.centreOf("ConfirmDialog").x() >= 0; }, kWait) ||
-                !teacher.click("okButton"))
-                return "no confirmation dialog";
-            if (!teacher.waitLogged("TeacherClassBoard::toggleClassResult: 1"))
-                return "the class did not start";
-            return {};
-        }))
+    if (!step("teacher-enters-and-starts", [&] { return enterAndStart(klass); }))
         return;
-
-    if (!step("student-joins", [&]() -> QString { return enter(student); }))
+    if (!step("student-joins", [&] { return enter(student, klass); }))
         return;
 
     if (!step("seats-show-each-other", [&]() -> QString {
@@ -517,6 +531,76 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
             if (found.hasMatch())
                 return client->role() + "'s log holds a signature: " + log.mid(qMax(0, found.capturedStart() - 200), 260);
         }
+        return {};
+    });
+}
+
+// A second student sends what only the teacher may send to the class: the first student's
+// client drops each, and still follows the teacher afterwards.
+TEST_F(ClassScript, AnotherStudentsForgedTeacherCommandsAreIgnored)
+{
+    const QString klass = "5002";
+    Client forger("forger");
+    clients.append(&forger);
+    artefactPrefix = QStringLiteral("forged");
+    // The demo's second student, signed in as a web launcher would.
+    launchUrls.insert("forger", QStringLiteral("nbcr://mirovan/?app=demo&user={\"id\":\"2002\",\"mobile\":\"13800002002\","
+                                               "\"name\":\"Demo%20Student%20Two\",\"token\":\"demo-student-two-token\","
+                                               "\"type\":\"student\"}"));
+
+    if (!step("sign-in", [&] { return signIn(klass); }))
+        return;
+    if (!step("teacher-enters-and-starts", [&] { return enterAndStart(klass); }))
+        return;
+    if (!step("students-join", [&]() -> QString {
+            for (Client *client : {&student, &forger}) {
+                if (const QString why = enter(*client, klass); !why.isEmpty())
+                    return why;
+            }
+            return {};
+        }))
+        return;
+
+    if (!step("forged-commands-dropped", [&]() -> QString {
+            const QStringList forged{
+                // A document, a floating seat, a buzzer quiz, a stream grant and a teacher's join.
+                R"(send stream {"api":"onlineDoc","command":{"requestID":9,"needAck":0,"cmd":"openDoc","docID":"forgeddoc","docType":4,"docUrl":"9.blank","docName":"forged","backupUrls":[]},"version":"1.0"})",
+                R"(send stream {"api":"onlineDoc","command":{"requestID":10,"needAck":0,"cmd":"floatPreviewLayoutMode","mode":1,"seats":"2001"},"version":"1.0"})",
+                R"(send stream {"api":"responder","command":{"cmd":"start","responderId":"9","userid":"1001"},"version":"1.0"})",
+                R"(send stream {"api":"authorizeStream","actorId":"2001","streamType":3,"authorize":1,"version":"1.0"})",
+                R"(send stream {"api":"join","actorId":"2002","actorName":"Demo Student Two","actorType":"teacher","appId":"demo","roomId":"5002","streamService":"zego","version":"1.0"})",
+            };
+            for (const QString &line : forged) {
+                if (!forger.command(line).value("ok").toBool())
+                    return "the forger could not send: " + line;
+            }
+            const QStringList drops{
+                "DefaultImSession::processReceivedMessage: onlineDoc not from the teacher, dropped: sender=2002",
+                "StudentClassBoard::onReceivedToolCommand: \"responder\" not from the teacher, dropped: sender=2002",
+                "StreamSession::processReceivedMessage: \"authorizeStream\" from \"2002\" dropped: not the teacher or an assistant",
+                "StudentClassBoard::userJoined: 2002 is not the class's teacher",
+            };
+            for (const QString &drop : drops) {
+                if (!student.waitLogged(drop))
+                    return "the student did not drop: " + drop;
+            }
+            // Both document commands were dropped.
+            if (!qortest::waitUntil([&] { return student.log().count(drops.first()) >= 2; }, kWait))
+                return "the student did not drop the floating-seat command";
+            return {};
+        }))
+        return;
+
+    step("teacher-still-followed", [&]() -> QString {
+        // The teacher's reward comes after the forged commands: the student takes it, and took
+        // none of the forged ones.
+        if (!teacher.click("rewardAllButton") || !teacher.click("rewardCount1"))
+            return "no reward tool";
+        if (!student.waitLogged("DefaultImSession::Reward,targetid=2001"))
+            return "the student did not get the teacher's reward";
+        const QString log = student.log();
+        if (log.contains("setCurrentDoc: docId=forgeddoc"))
+            return "the student opened the forged document";
         return {};
     });
 }
