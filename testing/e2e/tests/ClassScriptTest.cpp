@@ -5,6 +5,7 @@
 // test control channel where the script reads a window (widget places, seat pictures, a page's
 // state) or stands in for a forger. Every step waits for markers (log lines, seat pictures,
 // pixels) and ends with a screenshot of both displays; a failing step names itself.
+#include "LocalStack.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
@@ -227,18 +228,6 @@ private:
     QByteArray output_;
 };
 
-// Values of the "KEY='value'" lines of the stack's environment file.
-QHash<QString, QString> environmentFile(const QString &path)
-{
-    QHash<QString, QString> values;
-    for (const QByteArray &line : qortest::readFile(path).split('\n')) {
-        const int at = line.indexOf('=');
-        if (at > 0 && line.size() > at + 2 && line.at(at + 1) == '\'' && line.endsWith('\''))
-            values.insert(QString::fromUtf8(line.left(at)), QString::fromUtf8(line.mid(at + 2, line.size() - at - 3)));
-    }
-    return values;
-}
-
 // The start page's "Enter"/"Join" button of a class, on the display.
 QPoint joinButton(Client &client, const QString &classId)
 {
@@ -271,7 +260,7 @@ protected:
             return printed.contains("ready\n") || stack.state() == QProcess::NotRunning;
         }, kWait));
         ASSERT_EQ(stack.state(), QProcess::Running) << printed.constData();
-        env = environmentFile(root.filePath("stack.env"));
+        env = qortest::LocalStack::readEnvironmentFile(root.filePath("stack.env"));
         appIni = qortest::readFile(root.filePath("app.ini"));
         launchUrls = {{"teacher", env.value("QOR_LOCAL_STACK_LAUNCH_TEACHER")},
                       {"student", env.value("QOR_LOCAL_STACK_LAUNCH_STUDENT")}};
@@ -356,6 +345,21 @@ protected:
             return "no confirmation dialog";
         if (!teacher.waitLogged("TeacherClassBoard::toggleClassResult: 1"))
             return "the class did not start";
+        return {};
+    }
+
+    // The teacher's reward tool: one star to every student, through the business server and its
+    // "award" notice to the room; the first student gets it.
+    QString rewardAll()
+    {
+        if (!teacher.click("rewardAllButton"))
+            return "no reward button";
+        if (!teacher.click("rewardCount1"))
+            return "no reward amount";
+        if (!teacher.waitLogged("DefaultBusinessService::sendClassReward:sendClassRewardFinished succeed"))
+            return "the business server did not take the reward";
+        if (!student.waitLogged("DefaultImSession::Reward,targetid=2001"))
+            return "the student did not get the reward";
         return {};
     }
 
@@ -462,17 +466,7 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
         return;
 
     if (!step("reward-to-all", [&]() -> QString {
-            // The teacher's reward tool: one star to every student, through the business server
-            // and its "award" notice to the room.
-            if (!teacher.click("rewardAllButton"))
-                return "no reward button";
-            if (!teacher.click("rewardCount1"))
-                return "no reward amount";
-            if (!teacher.waitLogged("DefaultBusinessService::sendClassReward:sendClassRewardFinished succeed"))
-                return "the business server did not take the reward";
-            if (!student.waitLogged("DefaultImSession::Reward,targetid=2001"))
-                return "the student did not get the reward";
-            return {};
+            return rewardAll();
         }))
         return;
 
@@ -594,10 +588,8 @@ TEST_F(ClassScript, AnotherStudentsForgedTeacherCommandsAreIgnored)
     step("teacher-still-followed", [&]() -> QString {
         // The teacher's reward comes after the forged commands: the student takes it, and took
         // none of the forged ones.
-        if (!teacher.click("rewardAllButton") || !teacher.click("rewardCount1"))
-            return "no reward tool";
-        if (!student.waitLogged("DefaultImSession::Reward,targetid=2001"))
-            return "the student did not get the teacher's reward";
+        if (const QString why = rewardAll(); !why.isEmpty())
+            return why;
         const QString log = student.log();
         if (log.contains("setCurrentDoc: docId=forgeddoc"))
             return "the student opened the forged document";
