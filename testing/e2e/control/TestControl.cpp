@@ -5,12 +5,9 @@
 //                          coordinates (the test delivers real input there)
 //   seats                  user ids read back from the pictures drawn into visible native
 //                          windows, with the windows' places
-//   at X Y                 the path of names of the widget at that display point
-//   call NAME METHOD ARG…  invokes a slot or invokable of the first visible widget NAME
 //   js SCRIPT              runs SCRIPT in the first visible embedded browser and returns its value
-//   raise                  raises and activates the top-level windows
-//   stage USER             puts the user on stage through the teacher board, as its stage
-//                          button does; answers whether he is on stage then
+//   stage USER             puts the user on stage through the teacher board's stage operation;
+//                          answers whether he is on stage then
 //   send TYPE MESSAGE      sends MESSAGE (text to the line's end) to the class room under the
 //                          carrier type TYPE, as any code of the client could
 // Nothing else of the client changes: the normal program has no such channel.
@@ -26,7 +23,6 @@
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QMetaMethod>
 #include <QWidget>
 
 namespace {
@@ -98,53 +94,12 @@ QJsonObject seats()
     return answer(true, rows);
 }
 
-// The method's arguments are given as text and converted to its parameter types.
-QJsonObject call(const QStringList &words)
-{
-    if (words.size() < 3)
-        return answer(false, QStringLiteral("call NAME METHOD [ARG...]"));
-    const QList<QWidget *> widgets = visibleWidgets(words.at(1));
-    if (widgets.isEmpty())
-        return answer(false, QStringLiteral("no visible ") + words.at(1));
-    QObject *target = widgets.first();
-    const QStringList args = words.mid(3);
-    const QMetaObject *meta = target->metaObject();
-    for (int i = 0; i < meta->methodCount(); ++i) {
-        const QMetaMethod method = meta->method(i);
-        if (method.name() != words.at(2).toLatin1() || method.parameterCount() != args.size())
-            continue;
-        QVariant values[10];
-        QGenericArgument generic[10];
-        for (int a = 0; a < args.size() && a < 10; ++a) {
-            values[a] = args.at(a);
-            if (!values[a].convert(method.parameterType(a)))
-                return answer(false, QStringLiteral("argument %1 does not convert").arg(a + 1));
-            generic[a] = QGenericArgument(method.parameterTypes().at(a).constData(), values[a].constData());
-        }
-        const bool ok = method.invoke(target, Qt::DirectConnection, generic[0], generic[1], generic[2], generic[3],
-                                      generic[4], generic[5], generic[6], generic[7], generic[8], generic[9]);
-        return answer(ok, QString::fromLatin1(method.methodSignature()));
-    }
-    return answer(false, QStringLiteral("no method ") + words.at(2) + QStringLiteral(" taking %1").arg(args.size()));
-}
-
 QJsonObject js(const QString &script)
 {
     const QList<QWidget *> views = visibleWidgets(QStringLiteral("CefWebView"));
     if (views.isEmpty())
         return answer(false, QStringLiteral("no visible browser"));
     return answer(true, QJsonValue::fromVariant(static_cast<CefWebView *>(views.first())->eval(script)));
-}
-
-QJsonObject raise()
-{
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (window->isVisible()) {
-            window->raise();
-            window->activateWindow();
-        }
-    }
-    return answer(true, QJsonValue());
 }
 
 QJsonObject run(const QString &line)
@@ -155,14 +110,8 @@ QJsonObject run(const QString &line)
         return find(words.at(1));
     if (command == QLatin1String("seats"))
         return seats();
-    if (command == QLatin1String("at") && words.size() == 3)
-        return answer(true, pathOf(QApplication::widgetAt(words.at(1).toInt(), words.at(2).toInt())));
-    if (command == QLatin1String("call"))
-        return call(words);
     if (command == QLatin1String("js"))
         return js(line.mid(line.indexOf(QLatin1String("js")) + 3));
-    if (command == QLatin1String("raise"))
-        return raise();
     if (command == QLatin1String("stage") && words.size() == 2) {
         SeatBoard *board = SeatBoard::current();
         if (!board)
