@@ -5,11 +5,11 @@
 // test control channel where the script reads a window (widget places, seat pictures, a page's
 // state) or stands in for a forger. Every step waits for markers (log lines, seat pictures,
 // pixels) and ends with a screenshot of both displays; a failing step names itself.
+#include "ClientProcess.h"
 #include "LocalStack.h"
 #include "TestSupport.h"
 
 #include <QCoreApplication>
-#include <QDate>
 #include <QDir>
 #include <QImage>
 #include <QJsonArray>
@@ -22,84 +22,25 @@
 
 #include <functional>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 namespace {
 
 const int kWait = 60000;
 
-// A client of the test build: its folders, its display, its control channel.
-class Client
+// A client of the test build with its control channel.
+class Client : public qortest::ClientProcess
 {
 public:
-    Client(const QString &role)
-        : role_(role)
+    explicit Client(const QString &role)
+        : ClientProcess(QStringLiteral("mirovan-e2e"), role)
     {
-        for (const char *d : {"app", "data", "config", "cache", "run"})
-            QDir().mkpath(root_.filePath(d));
-        // The client ends other copies of its own program name: each gets a name of its own.
-        program_ = QStringLiteral("mirovan%1%2").arg(QCoreApplication::applicationPid()).arg(role);
-        link(QStringLiteral(QOR_TEST_BIN_DIR "/mirovan-e2e"), program_);
-        // The whiteboard library is loaded from the program's folder.
-        link(QStringLiteral(QOR_TEST_BIN_DIR "/libvirovovu.so"), QStringLiteral("libvirovovu.so"));
-    }
-    ~Client() { stop(); }
-
-    QString role() const { return role_; }
-    QString appDir() const { return root_.filePath("app"); }
-
-    // The settings the stack wrote, the demo profile, and today's device test counted as done (it would open a
-    // modal check on entering).
-    void install(const QByteArray &appIni, const QByteArray &profile)
-    {
-        qortest::writeFile(QDir(appDir()).filePath("app.ini"), appIni);
-        qortest::writeFile(QDir(appDir()).filePath("profile.ini"), profile);
-        qortest::writeFile(QDir(appDir()).filePath("devicedheck.ini"),
-                           "[config]\nstartTime=" + QDate::currentDate().toString("yyyy-MM-dd").toUtf8() +
-                               "\nfirstshow=false\n");
     }
 
     void start(const QString &launchUrl, const QString &relay)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QOR_RUNTIME_DIR", root_.filePath("run"));
-        env.insert("XDG_DATA_HOME", root_.filePath("data"));
-        env.insert("XDG_CONFIG_HOME", root_.filePath("config"));
-        env.insert("XDG_CACHE_HOME", root_.filePath("cache"));
-        env.insert("HOME", root_.path());
-        env.insert("QOR_MEDIA_RELAY", relay);
-        env.insert("QOR_TEST_CONTROL", controlPath());
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-zygote");
-        process_.setProcessEnvironment(env);
-        process_.setProcessChannelMode(QProcess::MergedChannels);
-        // Translucent overlays read right only with a compositor; the display is written where
-        // the screen grab and xdotool find it.
-        process_.start(QStringLiteral(QOR_XVFB_WRAPPER),
-                       {"--composite", "--", "bash", "-c", "echo \"$DISPLAY\" > \"$1\"; shift; exec \"$@\"", "_",
-                        root_.filePath("display"), QDir(appDir()).filePath(program_), launchUrl});
-        process_.waitForStarted(10000);
-    }
-
-    bool running() const { return process_.state() == QProcess::Running; }
-
-    QString display() const { return QString::fromUtf8(qortest::readFile(root_.filePath("display"))).trimmed(); }
-
-    // The client's log files, and what the wrapper printed.
-    QString log()
-    {
-        output_ += process_.readAll();
-        QString all = QString::fromUtf8(output_);
-        const QString logs = QDir(root_.filePath("data")).filePath(program_ + "/logs");
-        for (const QString &file : QDir(logs).entryList({"nbc_*.txt"}, QDir::Files, QDir::Name))
-            all += QString::fromUtf8(qortest::readFile(QDir(logs).filePath(file)));
-        return all;
-    }
-    bool logged(const QString &text) { return log().contains(text); }
-    // Waits until the log holds the text; false when the client ended or the wait ran out.
-    bool waitLogged(const QString &text, int timeoutMs = kWait)
-    {
-        return qortest::waitUntil([&] { return logged(text) || !running(); }, timeoutMs) && logged(text);
+        QProcessEnvironment control;
+        control.insert("QOR_TEST_CONTROL", controlPath());
+        ClientProcess::start(launchUrl, relay, control);
     }
 
     // One command of the control channel; an empty object when the client does not answer.
@@ -172,60 +113,8 @@ public:
         return xdotool(args);
     }
 
-    bool xdotool(const QStringList &args)
-    {
-        QProcess tool;
-        tool.setProcessEnvironment(displayEnvironment());
-        tool.start("xdotool", args);
-        return tool.waitForFinished(20000) && tool.exitCode() == 0;
-    }
-
-    QImage screenshot()
-    {
-        const QString file = root_.filePath("screen.png");
-        QFile::remove(file);
-        QProcess grab;
-        grab.setProcessEnvironment(displayEnvironment());
-        grab.start(QStringLiteral(QOR_TEST_BIN_DIR "/qor-screen-grab"), {file});
-        grab.waitForFinished(20000);
-        return QImage(file);
-    }
-
-    void stop()
-    {
-        if (process_.state() == QProcess::NotRunning)
-            return;
-        process_.terminate();
-        if (!process_.waitForFinished(15000)) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-
-    bool waitForEnd(int timeoutMs) { return process_.state() == QProcess::NotRunning || process_.waitForFinished(timeoutMs); }
-
 private:
-    QString controlPath() const { return root_.filePath("control.sock"); }
-
-    QProcessEnvironment displayEnvironment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display());
-        return env;
-    }
-
-    void link(const QString &source, const QString &name)
-    {
-        const QString target = QDir(appDir()).filePath(name);
-        if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0)
-            QFile::copy(source, target);
-    }
-
-    QTemporaryDir root_;
-    QString role_;
-    QString program_;
-    QProcess process_;
-    QByteArray output_;
+    QString controlPath() const { return path("control.sock"); }
 };
 
 // The start page's "Enter"/"Join" button of a class, on the display.
@@ -369,6 +258,8 @@ protected:
     QByteArray appIni;
     Client teacher{"teacher"};
     Client student{"student"};
+    // A second student, in the tests that add him to the clients.
+    Client forger{"forger"};
     // The clients of the test, by role: their launch addresses, screenshots and logs.
     QList<Client *> clients{&teacher, &student};
     QHash<QString, QString> launchUrls;
@@ -500,10 +391,18 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
                 return "the student did not hear the end";
             // Each leaves the ended class by the header's exit button, back to the start page.
             for (Client *client : {&teacher, &student}) {
-                if (!client->click("exitClassRoomButton"))
-                    return client->role() + " has no exit button";
-                if (!client->waitLogged("MainWindow::leaveClassRoom"))
-                    return client->role() + " did not leave";
+                // A click while the window still lays out the ended class may miss: a person
+                // clicks again.
+                bool left = false;
+                for (int attempt = 0; attempt < 3 && !left; ++attempt) {
+                    if (!client->click("exitClassRoomButton"))
+                        return client->role() + " has no exit button";
+                    left = client->waitLogged("MainWindow::leaveClassRoom", 20000);
+                }
+                if (!left)
+                    return client->role() + " did not leave" +
+                           (client->logged("RyClassBoardHeaderBar::exitClassRoom") ? " (its exit was clicked)"
+                                                                                  : " (no exit click arrived)");
                 if (!qortest::waitUntil([&] { return joinButton(*client, klass).x() >= 0; }, kWait))
                     return client->role() + " is not back on the start page";
             }
@@ -534,7 +433,6 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
 TEST_F(ClassScript, AnotherStudentsForgedTeacherCommandsAreIgnored)
 {
     const QString klass = "5002";
-    Client forger("forger");
     clients.append(&forger);
     artefactPrefix = QStringLiteral("forged");
     // The demo's second student, signed in as a web launcher would.
