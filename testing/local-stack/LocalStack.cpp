@@ -171,6 +171,17 @@ QString LocalStack::firstUserOfType(const QString &type) const
     return QString();
 }
 
+QHash<QString, QString> LocalStack::readEnvironmentFile(const QString &path)
+{
+    QHash<QString, QString> values;
+    for (const QByteArray &line : readAll(path).split('\n')) {
+        const int at = line.indexOf('=');
+        if (at > 0 && line.size() > at + 2 && line.at(at + 1) == '\'' && line.endsWith('\''))
+            values.insert(QString::fromUtf8(line.left(at)), QString::fromUtf8(line.mid(at + 2, line.size() - at - 3)));
+    }
+    return values;
+}
+
 QString LocalStack::launchUrl(const QString &userId) const
 {
     const QJsonObject found = user(userId);

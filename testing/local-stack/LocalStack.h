@@ -8,6 +8,7 @@
 #include "SignallingServer.h"
 #include "WhiteboardServer.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QString>
 #include <QTemporaryDir>
@@ -48,6 +49,8 @@ public:
     QJsonObject user(const QString &id) const;
     // The id of the first user of that type ("teacher", "student", "assistant"); empty when none.
     QString firstUserOfType(const QString &type) const;
+    // The values of an environment file the program wrote ("KEY='value'" lines).
+    static QHash<QString, QString> readEnvironmentFile(const QString &path);
     // The launch address that starts a client signed in as the user, as a web launcher writes it
     // (the user's JSON as it stands, only its blanks encoded).
     QString launchUrl(const QString &userId) const;

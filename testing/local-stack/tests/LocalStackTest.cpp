@@ -1,6 +1,7 @@
 // The local stack program: its servers answer on the addresses it wrote, its start page signs a
 // user in and lists that user's classes, and it ends on SIGTERM and with its parent.
 #include "SignallingServer.h"
+#include "LocalStack.h"
 #include "TestSupport.h"
 
 #include <QDate>
@@ -64,18 +65,6 @@ bool upgradesToWebSocket(quint16 port)
     return answer.startsWith("HTTP/1.1 101");
 }
 
-// Values of the "KEY=value" lines of the environment file.
-QHash<QString, QString> environmentFile(const QString &path)
-{
-    QHash<QString, QString> values;
-    for (const QByteArray &line : qortest::readFile(path).split('\n')) {
-        const int at = line.indexOf('=');
-        if (at > 0 && line.size() > at + 2 && line.at(at + 1) == '\'' && line.endsWith('\''))
-            values.insert(QString::fromUtf8(line.left(at)), QString::fromUtf8(line.mid(at + 2, line.size() - at - 3)));
-    }
-    return values;
-}
-
 class LocalStackProgram : public ::testing::Test
 {
 protected:
@@ -128,7 +117,7 @@ TEST_F(LocalStackProgram, ServesWhatItWroteAndEndsOnSigterm)
     const QString business = written.value("configServerUrl").toString();
     ASSERT_TRUE(business.startsWith("http://127.0.0.1:")) << business.toStdString();
     EXPECT_EQ(written.value("startPageUrl").toString(), business + "start/");
-    const QHash<QString, QString> env = environmentFile(envPath());
+    const QHash<QString, QString> env = qortest::LocalStack::readEnvironmentFile(envPath());
     EXPECT_EQ(env.value("QOR_LOCAL_STACK_PID").toLongLong(), stack.processId());
     const QString relay = env.value("QOR_MEDIA_RELAY");
     ASSERT_TRUE(relay.startsWith("127.0.0.1:")) << relay.toStdString();
@@ -205,7 +194,7 @@ TEST_F(LocalStackProgram, EndsWithItsParent)
     shell.start("/bin/sh", QStringList{"-c", "\"$0\" \"$@\" >/dev/null & read line", program()} + arguments());
     ASSERT_TRUE(shell.waitForStarted());
     ASSERT_TRUE(qortest::waitUntil([&] { return QFile::exists(envPath()); }, 60000));
-    const qint64 pid = environmentFile(envPath()).value("QOR_LOCAL_STACK_PID").toLongLong();
+    const qint64 pid = qortest::LocalStack::readEnvironmentFile(envPath()).value("QOR_LOCAL_STACK_PID").toLongLong();
     ASSERT_GT(pid, 0);
     shell.closeWriteChannel();
     ASSERT_TRUE(shell.waitForFinished(10000));

@@ -311,6 +311,8 @@ void ClassBoard::createWhiteboardToolBar()
     if (auto *panel = qobject_cast<WhiteBoardPanel *>(whiteboardPanel_.data()))
         connect(panel, &WhiteBoardPanel::onVirovovuCurrentDocIdChanged, virovovuFrame_.data(),
                 &VirovovuFrame::virovovuContextIdChanged);
+    // A drawing tool takes the mouse onto the page; the document tool gives it back.
+    connect(virovovuFrame_.data(), &VirovovuFrame::signal_switchVirovovuMode, this, &ClassBoard::switchVirovovuMode);
 }
 
 void ClassBoard::bindWhiteboardRoom()

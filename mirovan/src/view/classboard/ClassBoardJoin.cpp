@@ -172,6 +172,9 @@ void ClassBoard::onVirovovuEnterRoom(int result)
     if (result != 0)
         return;
     virovovuRoom_->enableDraw(virovovuRoom_->isTeacher());
+    // The current document's page lies over the document area for everybody from now on.
+    if (auto *panel = qobject_cast<WhiteBoardPanel *>(whiteboardPanel_.data()))
+        panel->showWhiteBoard();
     // The owner draws at once: his tool bar comes with the room.
     if (virovovuRoomKind_ == 1 && virovovuFrame_) {
         virovovuFrame_->show();

@@ -346,7 +346,11 @@ void StudentClassBoard::hideClassToolPopups()
 
 void StudentClassBoard::adjustBtnsSizePos()
 {
-    const int cw = width();
+    // A tool column docked at the right edge takes the mouse over its whole height: the buttons
+    // go left of it.
+    int cw = width();
+    if (const QWidget *dock = floatExploreFrame(); dock && dock->isVisible() && dock->geometry().right() >= width() - 1)
+        cw = dock->x();
     const int ch = height();
     if (handsUpButton_) {
         const int w = handsUpButton_->width();

@@ -6,6 +6,8 @@
 #include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/DefaultOnlineDocSession.h"
 #include "controller/classcontroller/ClassController.h"
+#include "controller/joinstatehandler/JoinStateHandler.h"
+#include "model/serialization/serializationCenter.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
 #include "plugins/PluginContext.h"
@@ -27,6 +29,7 @@
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 
 using boardcontext::classMode;
 using boardcontext::context;
@@ -157,6 +160,10 @@ void TeacherClassBoard::recoverOpenDefaultDoc()
     const ClassEntry *entry = currentClass();
     if (entry && !entry->getLessonSlideUrl().isEmpty())
         openDoc(entry->getLessonSlideUrl(), QString(), entry->getBackupSlideUrls());
+    // The documents are back: the teacher may operate (the whiteboard tool bar and the page bars
+    // follow), and the join counts the recovery as done a little later.
+    serializationCenter::instance()->setUserOperateEnabled(true);
+    QTimer::singleShot(1200, this, [] { JoinStateHandler::instance()->recoverDocFinished(true); });
 }
 
 void TeacherClassBoard::slot_changeNoteBoardMode(bool open)

@@ -15,6 +15,9 @@
 #include "adapter/imsession/streamsession/StreamTalkerMonitor.h"
 #include "controller/classcontroller/TeacherClassController.h"
 #include "controller/devicecontroller/DeviceController.h"
+#include "docmanager/DocContainer.h"
+#include "docmanager/DocItem.h"
+#include "docmanager/MutiDocManager.h"
 #include "model/ClassEntry.h"
 #include "modules/authorize/AuthorizeImSession.h"
 #include "modules/reward/ClassReward.h"
@@ -172,6 +175,13 @@ User *TeacherClassBoard::userJoined(QString info)
         return user;
     const QString uid = user->getId();
     ClassController *controller = classController();
+    // The newcomer opens what the class has open.
+    if (classMode() != 3 && docManager_) {
+        for (DocContainer *container : docManager_->docList()) {
+            if (container->item())
+                container->item()->notifyOpened(uid);
+        }
+    }
     const bool whiteboardSync = classMode() != 3 && classMode() != 1000;
     if (whiteboardSync && currentClass()->getStatus() == 2) {
         UserManager *users = UserManager::instance();

@@ -6,9 +6,7 @@ endif()
 # Two built clients on displays of their own against every loopback peer of a class.
 if(TARGET test_mirovan_src_view_classboard_e2e)
   target_link_libraries(test_mirovan_src_view_classboard_e2e PRIVATE qor_business_server qor_signalling_server
-                        qor_whiteboard_server qor_media_relay qor_media_engine)
-  target_compile_definitions(test_mirovan_src_view_classboard_e2e PRIVATE
-                             QOR_XVFB_WRAPPER="${CMAKE_SOURCE_DIR}/testing/xvfb/qor-xvfb")
+                        qor_whiteboard_server qor_media_relay qor_media_engine qor_e2e_client)
   add_dependencies(test_mirovan_src_view_classboard_e2e mirovan virovovu qor-screen-grab)
 endif()
 # Blackboard saves zip their pictures with QuaZip.

@@ -286,6 +286,14 @@ TEST_F(BoardWiringTest, TheTeachersToolBarShowsOnceHisWhiteboardRoomIsEntered)
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(qortest::waitUntil([&] { return board()->virovovuRoom()->isEntered(); }, 20000));
     EXPECT_TRUE(bar->isVisible());
+    // The page shows with the room; once the documents are back the tools work, and the pen takes
+    // the mouse onto the page.
+    QWidget *page = board()->getWhiteBoardPanel();
+    ASSERT_TRUE(qortest::waitUntil([&] { return page->isVisible(); }, 20000));
+    ASSERT_TRUE(qortest::waitUntil([&] { return bar->isEnabled(); }, 20000));
+    EXPECT_TRUE(page->testAttribute(Qt::WA_TransparentForMouseEvents));
+    bar->clickButtonByName(QStringLiteral("penButton"));
+    EXPECT_FALSE(page->testAttribute(Qt::WA_TransparentForMouseEvents));
 }
 
 TEST_F(BoardWiringTest, TheWhiteboardPanelLiesOverTheDocumentArea)
@@ -664,6 +672,12 @@ TEST_F(TeacherDocumentCommandsTest, ADocumentsStateGoesOnlyToThePresentStudentWh
     receive({{"cmd", "requestDocSync"}, {"docID", front}, {"aspects", "control"}, {"from", "s1"}}, QStringLiteral("s2"));
     receive({{"cmd", "requestDocSync"}, {"docID", front}, {"aspects", "control"}, {"from", "s2"}}, QStringLiteral("s2"));
     EXPECT_EQ(sentTo(QStringLiteral("gotoDocPage")), QStringList{"s2"});
+}
+
+TEST_F(TeacherDocumentCommandsTest, AJoiningStudentIsSentTheOpenDocuments)
+{
+    ASSERT_TRUE(deliverJoin(teacher(), "userJoined", memberMessage("join", QStringLiteral("s3"), "student")));
+    EXPECT_EQ(sentTo(QStringLiteral("openDoc")), QStringList{"s3"});
 }
 
 TEST_F(TeacherDocumentCommandsTest, TheTeachersOwnTurnsAndClicksGoToEverybody)

@@ -6,13 +6,13 @@
 #include "tests/StartupFixture.h"
 
 #include "BusinessServer.h"
+#include "ClientProcess.h"
 #include "MediaRelay.h"
 #include "SignallingServer.h"
 #include "TestSupport.h"
 #include "WhiteboardServer.h"
 #include "media/engine/FramePattern.h"
 
-#include <QDate>
 #include <QImage>
 #include <QVector>
 #include <QJsonArray>
@@ -21,7 +21,6 @@
 #include <QSet>
 
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -82,116 +81,24 @@ QSet<QString> usersOnScreen(const QImage &screenshot)
     return found;
 }
 
-// One client: its folders, its display and its process (run by the display wrapper).
-class Client
+// One client: the built program on a display of its own, with the whiteboard turned on.
+class Client : public qortest::ClientProcess
 {
 public:
-    Client(const QString &name, const QString &user)
-        : name_(name)
-        , user_(user)
+    explicit Client(const QString &name)
+        : ClientProcess(QStringLiteral("mirovan"), name)
     {
-        for (const char *d : {"app", "data", "config", "cache", "run"})
-            QDir().mkpath(root_.filePath(d));
-        clientName_ = QStringLiteral("mirovan%1%2").arg(QCoreApplication::applicationPid()).arg(name);
-        link(QStringLiteral(QOR_TEST_BIN_DIR "/mirovan"), clientName_);
-        // The whiteboard library is loaded from the program's folder.
-        link(QStringLiteral(QOR_TEST_BIN_DIR "/libvirovovu.so"), QStringLiteral("libvirovovu.so"));
     }
-
-    ~Client() { stop(); }
-
-    QString appDir() const { return root_.filePath("app"); }
 
     void writeSettings(const QByteArray &appIni)
     {
-        qortest::writeFile(QDir(appDir()).filePath("app.ini"), appIni);
-        // Today's device test counts as done, so joining the class opens no modal device test.
-        qortest::writeFile(QDir(appDir()).filePath("devicedheck.ini"),
-                           "[config]\nstartTime=" + QDate::currentDate().toString("yyyy-MM-dd").toUtf8() +
-                               "\nfirstshow=false\n");
-        qortest::writeFile(QDir(appDir()).filePath("profile.ini"), R"({"default":{"control":{"virovovu":"enabled"}}})");
+        install(appIni, R"({"default":{"control":{"virovovu":"enabled"}}})");
     }
 
     void start(const QString &launchUrl, quint16 relayPort)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QOR_RUNTIME_DIR", root_.filePath("run"));
-        env.insert("XDG_DATA_HOME", root_.filePath("data"));
-        env.insert("XDG_CONFIG_HOME", root_.filePath("config"));
-        env.insert("XDG_CACHE_HOME", root_.filePath("cache"));
-        env.insert("HOME", root_.path());
-        env.insert("QOR_MEDIA_RELAY", QStringLiteral("127.0.0.1:%1").arg(relayPort));
-        process_.setProcessEnvironment(env);
-        process_.setProcessChannelMode(QProcess::MergedChannels);
-        // The wrapper's display is written where the screen grab finds it.
-        process_.start(QStringLiteral(QOR_XVFB_WRAPPER),
-                       {"--composite", "--", "bash", "-c", "echo \"$DISPLAY\" > \"$1\"; shift; exec \"$@\"", "_",
-                        root_.filePath("display"), QDir(appDir()).filePath(clientName_), launchUrl});
-        process_.waitForStarted(10000);
+        ClientProcess::start(launchUrl, QStringLiteral("127.0.0.1:%1").arg(relayPort));
     }
-
-    bool running() const { return process_.state() == QProcess::Running; }
-    QProcess &process() { return process_; }
-
-    QString display() const
-    {
-        QFile file(root_.filePath("display"));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : QString();
-    }
-
-    // The log files, and the wrapper's own output when the client has ended.
-    QString log()
-    {
-        QString all = QString::fromUtf8(output_ += process_.readAll());
-        const QString logs = QDir(root_.filePath("data")).filePath(clientName_ + "/logs");
-        for (const QString &file : QDir(logs).entryList({"nbc_*.txt"}, QDir::Files, QDir::Name)) {
-            QFile f(QDir(logs).filePath(file));
-            if (f.open(QIODevice::ReadOnly))
-                all += QString::fromUtf8(f.readAll());
-        }
-        return all;
-    }
-
-    bool logged(const QString &text) { return log().contains(text); }
-
-    QImage screenshot()
-    {
-        const QString file = root_.filePath("screen.png");
-        QFile::remove(file);
-        QProcess grab;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", display());
-        grab.setProcessEnvironment(env);
-        grab.start(QStringLiteral(QOR_TEST_BIN_DIR "/qor-screen-grab"), {file});
-        grab.waitForFinished(10000);
-        return QImage(file);
-    }
-
-    void stop()
-    {
-        if (process_.state() == QProcess::NotRunning)
-            return;
-        process_.terminate();
-        if (!process_.waitForFinished(10000)) {
-            process_.kill();
-            process_.waitForFinished(5000);
-        }
-    }
-
-private:
-    void link(const QString &source, const QString &name)
-    {
-        const QString target = QDir(appDir()).filePath(name);
-        if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0)
-            QFile::copy(source, target);
-    }
-
-    QTemporaryDir root_;
-    QString name_;
-    QString user_;
-    QString clientName_;
-    QProcess process_;
-    QByteArray output_;
 };
 
 class TwoClientsEndToEnd : public ::testing::Test
@@ -290,8 +197,8 @@ protected:
 
 TEST_F(TwoClientsEndToEnd, TeacherAndStudentJoinSeeEachOtherAndTheLeavingStudentsSeatGoes)
 {
-    Client teacher("teacher", "1001");
-    Client student("student", "2001");
+    Client teacher("teacher");
+    Client student("student");
     teacher.writeSettings(appIni());
     student.writeSettings(appIni());
     teacher.start(launchUrl("1001", "Teacher T", "teacher"), relay.port());

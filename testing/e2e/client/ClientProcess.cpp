@@ -1,0 +1,135 @@
+#include "ClientProcess.h"
+
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <unistd.h>
+
+namespace qortest {
+
+namespace {
+
+void linkInto(const QString &source, const QString &target)
+{
+    if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0)
+        QFile::copy(source, target);
+}
+
+} // namespace
+
+ClientProcess::ClientProcess(const QString &program, const QString &role)
+    : role_(role)
+{
+    for (const char *d : {"app", "data", "config", "cache", "run"})
+        QDir().mkpath(root_.filePath(QLatin1String(d)));
+    programName_ = QStringLiteral("mirovan%1%2").arg(QCoreApplication::applicationPid()).arg(role);
+    linkInto(binDir() + QLatin1Char('/') + program, QDir(appDir()).filePath(programName_));
+    // The whiteboard library is loaded from the program's folder.
+    linkInto(binDir() + QStringLiteral("/libvirovovu.so"), QDir(appDir()).filePath(QStringLiteral("libvirovovu.so")));
+}
+
+ClientProcess::~ClientProcess()
+{
+    stop();
+}
+
+void ClientProcess::install(const QByteArray &appIni, const QByteArray &profile)
+{
+    writeFile(QDir(appDir()).filePath(QStringLiteral("app.ini")), appIni);
+    // The profile goes under the name the settings give it, as the build puts the demo one.
+    QString profileName = QJsonDocument::fromJson(appIni).object().value(QStringLiteral("profile")).toString();
+    if (profileName.isEmpty())
+        profileName = QStringLiteral("profile.ini");
+    writeFile(QDir(appDir()).filePath(profileName), profile);
+    writeFile(QDir(appDir()).filePath(QStringLiteral("devicedheck.ini")),
+              "[config]\nstartTime=" + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8() +
+                  "\nfirstshow=false\n");
+}
+
+void ClientProcess::start(const QString &launchUrl, const QString &relay, const QProcessEnvironment &extra)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QOR_RUNTIME_DIR"), root_.filePath(QStringLiteral("run")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), root_.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root_.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), root_.filePath(QStringLiteral("cache")));
+    env.insert(QStringLiteral("HOME"), root_.path());
+    env.insert(QStringLiteral("QOR_MEDIA_RELAY"), relay);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--disable-gpu --no-zygote"));
+    env.insert(extra);
+    process_.setProcessEnvironment(env);
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    // Translucent overlays read right only with a compositor; the display is written where the
+    // screen grab and xdotool find it.
+    process_.start(QStringLiteral(QOR_SOURCE_DIR "/testing/xvfb/qor-xvfb"),
+                   {QStringLiteral("--composite"), QStringLiteral("--"), QStringLiteral("bash"), QStringLiteral("-c"),
+                    QStringLiteral("echo \"$DISPLAY\" > \"$1\"; shift; exec \"$@\""), QStringLiteral("_"),
+                    root_.filePath(QStringLiteral("display")), QDir(appDir()).filePath(programName_), launchUrl});
+    process_.waitForStarted(10000);
+}
+
+void ClientProcess::stop()
+{
+    if (process_.state() == QProcess::NotRunning)
+        return;
+    process_.terminate();
+    if (!process_.waitForFinished(15000)) {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+}
+
+QString ClientProcess::display() const
+{
+    return QString::fromUtf8(readFile(root_.filePath(QStringLiteral("display")))).trimmed();
+}
+
+QString ClientProcess::log()
+{
+    output_ += process_.readAll();
+    QString all = QString::fromUtf8(output_);
+    const QString logs = QDir(root_.filePath(QStringLiteral("data"))).filePath(programName_ + QStringLiteral("/logs"));
+    for (const QString &file : QDir(logs).entryList({QStringLiteral("nbc_*.txt")}, QDir::Files, QDir::Name))
+        all += QString::fromUtf8(readFile(QDir(logs).filePath(file)));
+    return all;
+}
+
+bool ClientProcess::waitLogged(const QString &text, int timeoutMs)
+{
+    return waitUntil([&] { return logged(text) || !running(); }, timeoutMs) && logged(text);
+}
+
+QImage ClientProcess::screenshot()
+{
+    const QString file = root_.filePath(QStringLiteral("screen.png"));
+    QFile::remove(file);
+    QProcess grab;
+    grab.setProcessEnvironment(displayEnvironment());
+    grab.start(binDir() + QStringLiteral("/qor-screen-grab"), {file});
+    grab.waitForFinished(20000);
+    return QImage(file);
+}
+
+bool ClientProcess::xdotool(const QStringList &args)
+{
+    QProcess tool;
+    tool.setProcessEnvironment(displayEnvironment());
+    tool.start(QStringLiteral("xdotool"), args);
+    return tool.waitForFinished(20000) && tool.exitCode() == 0;
+}
+
+QProcessEnvironment ClientProcess::displayEnvironment() const
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display());
+    return env;
+}
+
+} // namespace qortest

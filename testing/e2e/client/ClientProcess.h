@@ -1,0 +1,62 @@
+#pragma once
+// A built client run by an end-to-end test: its own application, data, configuration, cache and
+// runtime folders, its own display (a private Xvfb with a compositor, started through
+// testing/xvfb/qor-xvfb) and a program name of its own, since a client ends other copies of its
+// name. The test reads its log files, screenshots its display and gives it real pointer input.
+#include <QByteArray>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace qortest {
+
+class ClientProcess
+{
+public:
+    // program: the built client in the programs' folder ("mirovan", "mirovan-e2e"); role names
+    // this copy.
+    ClientProcess(const QString &program, const QString &role);
+    virtual ~ClientProcess();
+    ClientProcess(const ClientProcess &) = delete;
+    ClientProcess &operator=(const ClientProcess &) = delete;
+
+    QString role() const { return role_; }
+    QString appDir() const { return root_.filePath(QStringLiteral("app")); }
+    QString path(const QString &name) const { return root_.filePath(name); }
+
+    // The settings and the profile beside the program, and today's device test counted as done
+    // (it would open a modal check on entering a class).
+    void install(const QByteArray &appIni, const QByteArray &profile);
+    // Starts the client on its display with the launch address, its media on the relay
+    // ("host:port"); extra entries go into its environment.
+    void start(const QString &launchUrl, const QString &relay, const QProcessEnvironment &extra = QProcessEnvironment());
+    bool running() const { return process_.state() == QProcess::Running; }
+    void stop();
+
+    // The display the client runs on (":N"), empty until its wrapper wrote it.
+    QString display() const;
+    // The client's log files, and what the wrapper printed.
+    QString log();
+    bool logged(const QString &text) { return log().contains(text); }
+    // Waits until the log holds the text; false when the client ended or the wait ran out.
+    bool waitLogged(const QString &text, int timeoutMs = 60000);
+
+    // The whole display; null when it cannot be read.
+    QImage screenshot();
+    // xdotool on the client's display; true when it succeeded.
+    bool xdotool(const QStringList &args);
+
+private:
+    QProcessEnvironment displayEnvironment() const;
+
+    QTemporaryDir root_;
+    QString role_;
+    QString programName_;
+    QProcess process_;
+    QByteArray output_;
+};
+
+} // namespace qortest

@@ -1,0 +1,157 @@
+// The class script's control channel, linked into the test build of the client only
+// (mirovan-e2e). With QOR_TEST_CONTROL naming a local socket path the client listens there for
+// one command a line and answers each with one line of JSON ({"ok":bool,"result":...}):
+//   find NAME              visible widgets whose object name or class is NAME, in display
+//                          coordinates (the test delivers real input there)
+//   seats                  user ids read back from the pictures drawn into visible native
+//                          windows, with the windows' places
+//   js SCRIPT              runs SCRIPT in the first visible embedded browser and returns its value
+//   stage USER             puts the user on stage through the teacher board's stage operation;
+//                          answers whether he is on stage then
+//   send TYPE MESSAGE      sends MESSAGE (text to the line's end) to the class room under the
+//                          carrier type TYPE, as any code of the client could
+// Nothing else of the client changes: the normal program has no such channel.
+#include "adapter/channelmanager/MsgChannelManager.h"
+#include "media/engine/FramePattern.h"
+#include "media/engine/MediaEngine.h"
+#include "modules/cef-web-view/CefWebView.h"
+#include "view/previewcontainer/SeatBoard.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QWidget>
+
+namespace {
+
+QJsonObject answer(bool ok, const QJsonValue &result)
+{
+    return QJsonObject{{"ok", ok}, {"result", result}};
+}
+
+bool matches(const QWidget *widget, const QString &name)
+{
+    return widget->objectName() == name || widget->inherits(name.toLatin1().constData());
+}
+
+QList<QWidget *> visibleWidgets(const QString &name)
+{
+    QList<QWidget *> found;
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (widget->isVisible() && matches(widget, name))
+            found.append(widget);
+    }
+    return found;
+}
+
+QJsonObject find(const QString &name)
+{
+    QJsonArray rows;
+    for (QWidget *widget : visibleWidgets(name)) {
+        const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
+        rows.append(QJsonObject{{"x", origin.x()},
+                                {"y", origin.y()},
+                                {"w", widget->width()},
+                                {"h", widget->height()},
+                                {"class", widget->metaObject()->className()},
+                                {"name", widget->objectName()},
+                                {"enabled", widget->isEnabled()}});
+    }
+    return answer(true, rows);
+}
+
+QString pathOf(const QWidget *widget)
+{
+    QStringList path;
+    for (const QWidget *w = widget; w; w = w->parentWidget())
+        path.append(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName());
+    return path.join(QLatin1Char('/'));
+}
+
+// Each picture's user id, the window's place and the object names (else classes) of the window
+// and its parents, innermost first.
+QJsonObject seats()
+{
+    QJsonArray rows;
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (!widget->isVisible() || widget->internalWinId() == 0)
+            continue;
+        const mediaengine::PatternInfo info = mediaengine::decodePattern(
+            mediaengine::Engine::instance().renderedFrame(mediaengine::WindowId(widget->internalWinId())));
+        if (!info.valid)
+            continue;
+        const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
+        rows.append(QJsonObject{{"user", QString::fromStdString(info.userId)},
+                                {"x", origin.x()},
+                                {"y", origin.y()},
+                                {"w", widget->width()},
+                                {"h", widget->height()},
+                                {"path", pathOf(widget)}});
+    }
+    return answer(true, rows);
+}
+
+QJsonObject js(const QString &script)
+{
+    const QList<QWidget *> views = visibleWidgets(QStringLiteral("CefWebView"));
+    if (views.isEmpty())
+        return answer(false, QStringLiteral("no visible browser"));
+    return answer(true, QJsonValue::fromVariant(static_cast<CefWebView *>(views.first())->eval(script)));
+}
+
+QJsonObject run(const QString &line)
+{
+    const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString command = words.value(0);
+    if (command == QLatin1String("find") && words.size() == 2)
+        return find(words.at(1));
+    if (command == QLatin1String("seats"))
+        return seats();
+    if (command == QLatin1String("js"))
+        return js(line.mid(line.indexOf(QLatin1String("js")) + 3));
+    if (command == QLatin1String("stage") && words.size() == 2) {
+        SeatBoard *board = SeatBoard::current();
+        if (!board)
+            return answer(false, QStringLiteral("no teacher board"));
+        board->seatUp(words.at(1), true);
+        return answer(board->isUserOnStage(words.at(1)), QJsonValue());
+    }
+    if (command == QLatin1String("send") && words.size() >= 3) {
+        const QString message = line.mid(line.indexOf(words.at(2), line.indexOf(words.at(1)) + words.at(1).size()));
+        MsgChannelManager::instance()->sendByChannel(words.at(1), message, QString(), QStringLiteral("0"), false);
+        return answer(MsgChannelManager::instance()->isLogin(), QJsonValue());
+    }
+    return answer(false, QStringLiteral("unknown command: ") + line.left(80));
+}
+
+void startControl()
+{
+    const QString path = qEnvironmentVariable("QOR_TEST_CONTROL");
+    if (path.isEmpty())
+        return;
+    auto *server = new QLocalServer(QCoreApplication::instance());
+    QLocalServer::removeServer(path);
+    if (!server->listen(path)) {
+        qWarning() << "TestControl: cannot listen at" << path << server->errorString();
+        return;
+    }
+    QObject::connect(server, &QLocalServer::newConnection, server, [server] {
+        while (QLocalSocket *socket = server->nextPendingConnection()) {
+            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket] {
+                while (socket->canReadLine()) {
+                    const QString line = QString::fromUtf8(socket->readLine()).trimmed();
+                    socket->write(QJsonDocument(run(line)).toJson(QJsonDocument::Compact) + '\n');
+                }
+            });
+        }
+    });
+}
+
+} // namespace
+
+// Runs when the client's application object is made, before main() goes on.
+Q_COREAPP_STARTUP_FUNCTION(startControl)

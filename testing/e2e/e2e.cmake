@@ -1,0 +1,14 @@
+# The class script: the test build of the client (the client with the test control channel) and
+# two or three of it holding one class on the local stack.
+add_executable(mirovan-e2e ${CMAKE_SOURCE_DIR}/mirovan/src/main.cpp ${CMAKE_CURRENT_LIST_DIR}/control/TestControl.cpp)
+target_link_libraries(mirovan-e2e PRIVATE mirovan_lib qor_media_engine)
+
+# A built client on a display of its own, as end-to-end tests run it.
+add_library(qor_e2e_client STATIC ${CMAKE_CURRENT_LIST_DIR}/client/ClientProcess.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/client/ClientProcess.h)
+target_include_directories(qor_e2e_client PUBLIC ${CMAKE_CURRENT_LIST_DIR}/client)
+target_compile_definitions(qor_e2e_client PRIVATE QOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+target_link_libraries(qor_e2e_client PUBLIC qor_gtest_main Qt5::Gui)
+
+qor_add_test_folder(${CMAKE_CURRENT_LIST_DIR}/tests LIBS qor_local_stack qor_e2e_client)
+add_dependencies(test_testing_e2e mirovan-e2e virovovu qor-local-stack qor-screen-grab)

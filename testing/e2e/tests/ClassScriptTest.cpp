@@ -1,0 +1,496 @@
+// The class script: the local stack program as scripts/run starts it, and two test builds of the
+// client on it, a teacher and a student, each on a display of its own with folders of its own,
+// signed in by the launch addresses the stack wrote. One class is walked step by step through
+// the clients' own windows: real pointer input (xdotool) where a person would click or draw, the
+// test control channel where the script reads a window (widget places, seat pictures, a page's
+// state) or stands in for a forger. Every step waits for markers (log lines, seat pictures,
+// pixels) and ends with a screenshot of both displays; a failing step names itself.
+#include "ClientProcess.h"
+#include "LocalStack.h"
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+const int kWait = 60000;
+
+// A client of the test build with its control channel.
+class Client : public qortest::ClientProcess
+{
+public:
+    explicit Client(const QString &role)
+        : ClientProcess(QStringLiteral("mirovan-e2e"), role)
+    {
+    }
+
+    void start(const QString &launchUrl, const QString &relay)
+    {
+        QProcessEnvironment control;
+        control.insert("QOR_TEST_CONTROL", controlPath());
+        ClientProcess::start(launchUrl, relay, control);
+    }
+
+    // One command of the control channel; an empty object when the client does not answer.
+    QJsonObject command(const QString &line)
+    {
+        QLocalSocket socket;
+        socket.connectToServer(controlPath());
+        if (!socket.waitForConnected(5000))
+            return {};
+        socket.write(line.toUtf8() + '\n');
+        QByteArray reply;
+        while (!reply.endsWith('\n') && socket.waitForReadyRead(30000))
+            reply += socket.readAll();
+        return QJsonDocument::fromJson(reply).object();
+    }
+    QJsonValue result(const QString &line) { return command(line).value("result"); }
+
+    // The first visible widget of that object name or class: its centre on the display.
+    QPoint centreOf(const QString &name)
+    {
+        const QJsonArray rows = result("find " + name).toArray();
+        if (rows.isEmpty())
+            return QPoint(-1, -1);
+        const QJsonObject r = rows.first().toObject();
+        return QPoint(r.value("x").toInt() + r.value("w").toInt() / 2, r.value("y").toInt() + r.value("h").toInt() / 2);
+    }
+    QRect rectOf(const QString &name)
+    {
+        const QJsonArray rows = result("find " + name).toArray();
+        if (rows.isEmpty())
+            return {};
+        const QJsonObject r = rows.first().toObject();
+        return QRect(r.value("x").toInt(), r.value("y").toInt(), r.value("w").toInt(), r.value("h").toInt());
+    }
+    // Waits for a visible widget and clicks its centre with the real pointer.
+    bool click(const QString &name)
+    {
+        QPoint at(-1, -1);
+        if (!qortest::waitUntil([&] { return (at = centreOf(name)).x() >= 0 || !running(); }, kWait) || at.x() < 0)
+            return false;
+        return xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    }
+
+    // What the seats of this client draw: user id, place, and the window's path of names.
+    struct Seat
+    {
+        QString user;
+        QRect place;
+        QString path;
+    };
+    QList<Seat> seats()
+    {
+        QList<Seat> found;
+        for (const QJsonValue &v : result("seats").toArray()) {
+            const QJsonObject r = v.toObject();
+            found.append({r.value("user").toString(),
+                          QRect(r.value("x").toInt(), r.value("y").toInt(), r.value("w").toInt(), r.value("h").toInt()),
+                          r.value("path").toString()});
+        }
+        return found;
+    }
+    // A free-hand stroke with the real pointer through the points, pressed from first to last.
+    bool drag(const QList<QPoint> &points)
+    {
+        QStringList args{"mousemove", QString::number(points.first().x()), QString::number(points.first().y()),
+                         "mousedown", "1"};
+        for (const QPoint &p : points.mid(1))
+            args << "sleep" << "0.05" << "mousemove" << QString::number(p.x()) << QString::number(p.y());
+        args << "sleep" << "0.05" << "mouseup" << "1";
+        return xdotool(args);
+    }
+
+private:
+    QString controlPath() const { return path("control.sock"); }
+};
+
+// The start page's "Enter"/"Join" button of a class, on the display.
+QPoint joinButton(Client &client, const QString &classId)
+{
+    const QRect view = client.rectOf("CefWebView");
+    const QJsonValue box = client.result(
+        QStringLiteral("js (function(){var b=document.getElementById('join-%1');if(!b)return '';"
+                       "var r=b.getBoundingClientRect();return [r.left+r.width/2,r.top+r.height/2].join(',');})()")
+            .arg(classId));
+    const QStringList xy = box.toString().split(',');
+    if (!view.isValid() || xy.size() != 2)
+        return QPoint(-1, -1);
+    return view.topLeft() + QPoint(int(xy.at(0).toDouble()), int(xy.at(1).toDouble()));
+}
+
+class ClassScript : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        if (QProcess::execute("node", {"--version"}) != 0)
+            GTEST_SKIP() << "no node for the signalling server";
+        stack.setProcessChannelMode(QProcess::MergedChannels);
+        stack.start(QStringLiteral(QOR_TEST_BIN_DIR "/qor-local-stack"),
+                    {"--base", QStringLiteral(QOR_SOURCE_DIR "/demo/app.ini"), "--settings", root.filePath("app.ini"),
+                     "--env", root.filePath("stack.env")});
+        QByteArray printed;
+        ASSERT_TRUE(qortest::waitUntil([&] {
+            printed += stack.readAll();
+            return printed.contains("ready\n") || stack.state() == QProcess::NotRunning;
+        }, kWait));
+        ASSERT_EQ(stack.state(), QProcess::Running) << printed.constData();
+        env = qortest::LocalStack::readEnvironmentFile(root.filePath("stack.env"));
+        appIni = qortest::readFile(root.filePath("app.ini"));
+        launchUrls = {{"teacher", env.value("QOR_LOCAL_STACK_LAUNCH_TEACHER")},
+                      {"student", env.value("QOR_LOCAL_STACK_LAUNCH_STUDENT")}};
+    }
+
+    void TearDown() override
+    {
+        for (Client *client : clients)
+            client->stop();
+        stack.terminate();
+        stack.waitForFinished(15000);
+    }
+
+    // Runs one step: its body says why it failed; every client's display is kept as a
+    // screenshot ("<prefix>-NN-step-role.png") whatever the outcome.
+    bool step(const QString &name, const std::function<QString()> &body)
+    {
+        ++stepNumber;
+        const QString why = body();
+        const QString prefix = QStringLiteral("%1-%2-%3-").arg(artefactPrefix).arg(stepNumber, 2, 10, QLatin1Char('0')).arg(name);
+        for (Client *client : clients) {
+            if (!client->display().isEmpty()) {
+                const QImage shot = client->screenshot();
+                if (!shot.isNull())
+                    qortest::saveArtefact(shot, prefix + client->role());
+            }
+        }
+        if (!why.isEmpty()) {
+            std::string logs;
+            for (Client *client : clients)
+                logs += "\n--- " + client->role().toStdString() + " log\n" + client->log().right(3000).toStdString();
+            ADD_FAILURE() << "step \"" << name.toStdString() << "\" failed: " << why.toStdString() << logs;
+            return false;
+        }
+        return true;
+    }
+
+    // Starts the clients signed in by their launch addresses; each start page lists the class.
+    QString signIn(const QString &klass)
+    {
+        for (Client *client : clients) {
+            client->install(appIni, qortest::readFile(QOR_SOURCE_DIR "/demo/profile.ini"));
+            client->start(launchUrls.value(client->role()), env.value("QOR_MEDIA_RELAY"));
+        }
+        for (Client *client : clients) {
+            if (!client->waitLogged("--userName="))
+                return client->role() + " not signed in";
+            if (!qortest::waitUntil([&] { return joinButton(*client, klass).x() >= 0; }, kWait))
+                return client->role() + "'s start page lists no class " + klass;
+        }
+        return {};
+    }
+
+    // Enters from the start page with a real click; the class's rooms are entered, that of the
+    // signalling server too (only then may the class start).
+    static QString enter(Client &client, const QString &klass)
+    {
+        const QPoint button = joinButton(client, klass);
+        if (!client.xdotool({"mousemove", QString::number(button.x()), QString::number(button.y()), "click", "1"}))
+            return "no click";
+        for (const QString &marker : {QStringLiteral("MainWindow::onClassRoomReady"), "ClassBoard::enteredStreamRoom:" + klass,
+                                      QStringLiteral("VirovovuRoom::onEnterSuccess"),
+                                      QStringLiteral("channellog:control loginResponse")}) {
+            if (!client.waitLogged(marker))
+                return client.role() + " did not log " + marker;
+        }
+        return {};
+    }
+
+    // The teacher enters and starts the class, confirming in the dialog.
+    QString enterAndStart(const QString &klass)
+    {
+        if (const QString why = enter(teacher, klass); !why.isEmpty())
+            return why;
+        // The teacher's documents are back (his tools work from then on).
+        if (!teacher.waitLogged("JoinStateHandler::recoverDocFinished: true"))
+            return "the teacher's documents did not come back";
+        if (!teacher.click("startButton"))
+            return "no start button";
+        if (!qortest::waitUntil([&] { return teacher.centreOf("ConfirmDialog").x() >= 0; }, kWait) ||
+            !teacher.click("okButton"))
+            return "no confirmation dialog";
+        if (!teacher.waitLogged("TeacherClassBoard::toggleClassResult: 1"))
+            return "the class did not start";
+        return {};
+    }
+
+    // The teacher's reward tool: one star to every student, through the business server and its
+    // "award" notice to the room; the first student gets it.
+    QString rewardAll()
+    {
+        if (!teacher.click("rewardAllButton"))
+            return "no reward button";
+        if (!teacher.click("rewardCount1"))
+            return "no reward amount";
+        if (!teacher.waitLogged("DefaultBusinessService::sendClassReward:sendClassRewardFinished succeed"))
+            return "the business server did not take the reward";
+        if (!student.waitLogged("DefaultImSession::Reward,targetid=2001"))
+            return "the student did not get the reward";
+        return {};
+    }
+
+    QTemporaryDir root;
+    QProcess stack;
+    QHash<QString, QString> env;
+    QByteArray appIni;
+    Client teacher{"teacher"};
+    Client student{"student"};
+    // A second student, in the tests that add him to the clients.
+    Client forger{"forger"};
+    // The clients of the test, by role: their launch addresses, screenshots and logs.
+    QList<Client *> clients{&teacher, &student};
+    QHash<QString, QString> launchUrls;
+    QString artefactPrefix = QStringLiteral("class");
+    int stepNumber = 0;
+};
+
+// Whether a seat picture shows the user: the pattern carries the user's stream name
+// ("<app>_<class>_<user>_<kind>") or the user id itself.
+bool showsUser(const QList<Client::Seat> &seats, const QString &userId, const QString &pathPart = QString())
+{
+    for (const Client::Seat &seat : seats) {
+        if ((seat.user == userId || seat.user.contains('_' + userId + '_')) && seat.path.contains(pathPart))
+            return true;
+    }
+    return false;
+}
+
+// Pixels of the pen's red (the whiteboard's default colour) inside the area of a screenshot.
+int redPixels(const QImage &shot, const QRect &area)
+{
+    int count = 0;
+    const QRect inside = area.intersected(shot.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb c = shot.pixel(x, y);
+            if (qRed(c) > 160 && qGreen(c) < 60 && qBlue(c) < 60)
+                ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
+{
+    const QString klass = "5002"; // the small class of the demo data
+    const QString studentId = "2001";
+    const QString teacherId = "1001";
+
+    if (!step("sign-in", [&] { return signIn(klass); }))
+        return;
+    if (!step("teacher-enters-and-starts", [&] { return enterAndStart(klass); }))
+        return;
+    if (!step("student-joins", [&] { return enter(student, klass); }))
+        return;
+
+    if (!step("seats-show-each-other", [&]() -> QString {
+            if (!qortest::waitUntil([&] { return showsUser(teacher.seats(), studentId); }, kWait))
+                return "the teacher's seats do not show the student";
+            if (!qortest::waitUntil([&] { return showsUser(student.seats(), teacherId); }, kWait))
+                return "the student's seats do not show the teacher";
+            return {};
+        }))
+        return;
+
+    if (!step("teacher-draws-student-sees", [&]() -> QString {
+            const QRect page = student.rectOf("whiteBoardPanel");
+            if (!page.isValid())
+                return "the student shows no whiteboard page";
+            const int before = redPixels(student.screenshot(), page);
+            if (!qortest::waitUntil([&] { return teacher.result("find penButton").toArray().first().toObject().value("enabled").toBool(); }, kWait))
+                return "the teacher's pen stays disabled";
+            if (!teacher.click("penButton"))
+                return "no pen button";
+            const QRect board = teacher.rectOf("whiteBoardPanel");
+            if (!board.isValid())
+                return "the teacher shows no whiteboard page";
+            const QPoint c = board.center();
+            QList<QPoint> stroke;
+            for (int i = 0; i <= 12; ++i)
+                stroke.append(c + QPoint(-300 + 50 * i, (i % 2) ? 60 : -60));
+            if (!teacher.drag(stroke))
+                return "no stroke";
+            int after = 0;
+            if (!qortest::waitUntil([&] { return (after = redPixels(student.screenshot(), page)) > before + 200; }, kWait))
+                return QStringLiteral("the student's page shows no stroke (red pixels %1, before %2)").arg(after).arg(before);
+            return {};
+        }))
+        return;
+
+    if (!step("hand-up-and-on-stage", [&]() -> QString {
+            if (!student.click("HandsUpButton"))
+                return "no hands-up button";
+            if (!student.waitLogged("StudentClassBoard::onHandsUpUpdated: true"))
+                return "the student's hand did not go up";
+            if (!teacher.waitLogged("\"actorId\": \"2001\",  \"states\": {\"cmd\": \"handup\",\"result\": 1"))
+                return "the teacher did not get the raised hand";
+            teacher.command("stage " + studentId);
+            if (!qortest::waitUntil([&] { return showsUser(teacher.seats(), studentId, "coreVideoFrame"); }, kWait))
+                return "the teacher's primary view does not show the student";
+            return {};
+        }))
+        return;
+
+    if (!step("reward-to-all", [&]() -> QString {
+            return rewardAll();
+        }))
+        return;
+
+    if (!step("forged-teacher-commands-refused", [&]() -> QString {
+            // The student's client sends what only the teacher may: the class's end, and a page
+            // turn of the teacher's document.
+            const QJsonObject end = student.command(
+                R"(send class {"appid":"demo","roomId":"5002","userId":"2001","cmdtype":"end"})");
+            if (!end.value("ok").toBool())
+                return "the student could not send";
+            student.command(R"(send stream {"api":"onlineDoc","command":{"cmd":"gotoDocPage","docID":"x","pageIndex":3,"stepIndex":0},"version":"1.0"})");
+            if (!teacher.waitLogged("channellog::class notice not from the teacher, dropped:2001"))
+                return "the teacher did not refuse the student's class end";
+            if (!teacher.waitLogged("TeacherClassBoard::onRecivedOnlineDocCmd: page turn of an unauthorised sender dropped: 2001"))
+                return "the teacher did not refuse the student's page turn";
+            if (teacher.logged("ClassBoard::classEnd") || teacher.logged("toggleClassResult: 2"))
+                return "the forged end ended the class";
+            return {};
+        }))
+        return;
+
+    if (!step("teacher-ends-both-leave", [&]() -> QString {
+            if (!teacher.click("startButton"))
+                return "no end button";
+            if (!qortest::waitUntil([&] { return teacher.centreOf("ConfirmDialog").x() >= 0; }, kWait) ||
+                !teacher.click("okButton"))
+                return "no confirmation dialog";
+            if (!teacher.waitLogged("TeacherClassBoard::toggleClassResult: 2"))
+                return "the class did not end";
+            if (!student.waitLogged("MsgChannelManager::onClassEnd"))
+                return "the student did not hear the end";
+            // Each leaves the ended class by the header's exit button, back to the start page.
+            for (Client *client : {&teacher, &student}) {
+                // A click while the window still lays out the ended class may miss: a person
+                // clicks again.
+                bool left = false;
+                for (int attempt = 0; attempt < 3 && !left; ++attempt) {
+                    if (!client->click("exitClassRoomButton"))
+                        return client->role() + " has no exit button";
+                    left = client->waitLogged("MainWindow::leaveClassRoom", 20000);
+                }
+                if (!left)
+                    return client->role() + " did not leave" +
+                           (client->logged("RyClassBoardHeaderBar::exitClassRoom") ? " (its exit was clicked)"
+                                                                                  : " (no exit click arrived)");
+                if (!qortest::waitUntil([&] { return joinButton(*client, klass).x() >= 0; }, kWait))
+                    return client->role() + " is not back on the start page";
+            }
+            return {};
+        }))
+        return;
+
+    step("logs-hold-no-secrets", [&]() -> QString {
+        const QStringList secrets{"demo-teacher-token", "demo-student-one-token", "T8rW2qL5mN9xK3vB7cJ1pZ4hG6yF0dSa"};
+        const QRegularExpression signature(QStringLiteral("[?&]sign=[0-9A-Fa-f]{6,}"));
+        for (Client *client : {&teacher, &student}) {
+            const QString log = client->log();
+            for (const QString &secret : secrets) {
+                const int at = log.indexOf(secret);
+                if (at >= 0)
+                    return client->role() + "'s log holds a secret: " + log.mid(qMax(0, at - 200), 260);
+            }
+            const QRegularExpressionMatch found = signature.match(log);
+            if (found.hasMatch())
+                return client->role() + "'s log holds a signature: " + log.mid(qMax(0, found.capturedStart() - 200), 260);
+        }
+        return {};
+    });
+}
+
+// A second student sends what only the teacher may send to the class: the first student's
+// client drops each, and still follows the teacher afterwards.
+TEST_F(ClassScript, AnotherStudentsForgedTeacherCommandsAreIgnored)
+{
+    const QString klass = "5002";
+    clients.append(&forger);
+    artefactPrefix = QStringLiteral("forged");
+    // The demo's second student, signed in as a web launcher would.
+    launchUrls.insert("forger", QStringLiteral("nbcr://mirovan/?app=demo&user={\"id\":\"2002\",\"mobile\":\"13800002002\","
+                                               "\"name\":\"Demo%20Student%20Two\",\"token\":\"demo-student-two-token\","
+                                               "\"type\":\"student\"}"));
+
+    if (!step("sign-in", [&] { return signIn(klass); }))
+        return;
+    if (!step("teacher-enters-and-starts", [&] { return enterAndStart(klass); }))
+        return;
+    if (!step("students-join", [&]() -> QString {
+            for (Client *client : {&student, &forger}) {
+                if (const QString why = enter(*client, klass); !why.isEmpty())
+                    return why;
+            }
+            return {};
+        }))
+        return;
+
+    if (!step("forged-commands-dropped", [&]() -> QString {
+            const QStringList forged{
+                // A document, a floating seat, a buzzer quiz, a stream grant and a teacher's join.
+                R"(send stream {"api":"onlineDoc","command":{"requestID":9,"needAck":0,"cmd":"openDoc","docID":"forgeddoc","docType":4,"docUrl":"9.blank","docName":"forged","backupUrls":[]},"version":"1.0"})",
+                R"(send stream {"api":"onlineDoc","command":{"requestID":10,"needAck":0,"cmd":"floatPreviewLayoutMode","mode":1,"seats":"2001"},"version":"1.0"})",
+                R"(send stream {"api":"responder","command":{"cmd":"start","responderId":"9","userid":"1001"},"version":"1.0"})",
+                R"(send stream {"api":"authorizeStream","actorId":"2001","streamType":3,"authorize":1,"version":"1.0"})",
+                R"(send stream {"api":"join","actorId":"2002","actorName":"Demo Student Two","actorType":"teacher","appId":"demo","roomId":"5002","streamService":"zego","version":"1.0"})",
+            };
+            for (const QString &line : forged) {
+                if (!forger.command(line).value("ok").toBool())
+                    return "the forger could not send: " + line;
+            }
+            const QStringList drops{
+                "DefaultImSession::processReceivedMessage: onlineDoc not from the teacher, dropped: sender=2002",
+                "StudentClassBoard::onReceivedToolCommand: \"responder\" not from the teacher, dropped: sender=2002",
+                "StreamSession::processReceivedMessage: \"authorizeStream\" from \"2002\" dropped: not the teacher or an assistant",
+                "StudentClassBoard::userJoined: 2002 is not the class's teacher",
+            };
+            for (const QString &drop : drops) {
+                if (!student.waitLogged(drop))
+                    return "the student did not drop: " + drop;
+            }
+            // Both document commands were dropped.
+            if (!qortest::waitUntil([&] { return student.log().count(drops.first()) >= 2; }, kWait))
+                return "the student did not drop the floating-seat command";
+            return {};
+        }))
+        return;
+
+    step("teacher-still-followed", [&]() -> QString {
+        // The teacher's reward comes after the forged commands: the student takes it, and took
+        // none of the forged ones.
+        if (const QString why = rewardAll(); !why.isEmpty())
+            return why;
+        const QString log = student.log();
+        if (log.contains("setCurrentDoc: docId=forgeddoc"))
+            return "the student opened the forged document";
+        return {};
+    });
+}
