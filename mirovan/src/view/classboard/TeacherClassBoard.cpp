@@ -28,6 +28,7 @@
 #include "view/headview/ClassBoardHeaderBar.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
 #include "view/startclass/StartClassCenterView.h"
+#include "view/common/autolayout/AutoLayoutView.h"
 #include "docmanager/MutiDocManager.h"
 #include "model/SmallClassGroupManager.h"
 #include "modules/note_board/NoteBoardPanel.h"
@@ -110,6 +111,7 @@ TeacherClassBoard::~TeacherClassBoard()
     SmallClassGroupManager::instance()->setStageQuery(nullptr, {});
     resetDocuments();
     delete talkerMonitor_;
+    delete autoLayoutView_.data();
 }
 
 bool TeacherClassBoard::isStandardGroupClass()
@@ -144,6 +146,8 @@ void TeacherClassBoard::setup()
     connect(hub, &NotificationCenter::signal_kickOtherOff, this, &TeacherClassBoard::onTeacherKickOff);
     connect(hub, &NotificationCenter::signal_enableStreamTalk, this, &TeacherClassBoard::onEnableStreamTalk);
     connect(hub, &NotificationCenter::signal_networkReconnected, this, &TeacherClassBoard::onNetSessionResumed);
+    connect(hub, &NotificationCenter::signal_AutoAdjustLayoutStatuChange, this,
+            &TeacherClassBoard::slot_AutoAdjustLayoutStatuChange);
     connect(hub, &NotificationCenter::signal_controlUserStream, this, &TeacherClassBoard::controlUserStream);
     connect(hub, &NotificationCenter::signal_diceClicked, this, &TeacherClassBoard::slot_onClickDice,
             Qt::QueuedConnection);
@@ -329,6 +333,8 @@ void TeacherClassBoard::streamContextInitialized()
                 Qt::UniqueConnection);
         connect(session, &StreamSession::signal_notifyChangeStreamService, this,
                 &TeacherClassBoard::onStreamServiceChangeNotify, Qt::UniqueConnection);
+        connect(session, &StreamSession::signal_requestStreamGeometry, this, &TeacherClassBoard::requestStreamGeometry,
+                Qt::UniqueConnection);
     }
 }
 
@@ -815,4 +821,10 @@ void TeacherClassBoard::reset()
     cameraOffCount_ = 0;
     teacherOnStage_ = false;
     killMixTimer();
+    floatPreviewRecords.clear();
+    changingToPrimary_ = false;
+    if (autoLayoutView_) {
+        autoLayoutView_->hide();
+        autoLayoutView_->deleteLater();
+    }
 }

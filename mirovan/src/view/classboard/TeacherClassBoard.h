@@ -29,6 +29,19 @@ struct MixStreamConfig;
 struct MixStreamFacts;
 struct OnlineMemberItem;
 
+class AutoLayoutView;
+
+// One seat floating over the content area, as the students are to show it.
+struct FloatPreviewRecord
+{
+    QString actorId;
+    StreamType streamType = StreamTypeNone;
+    // In the drop area's coordinates, null until the first report.
+    QRect geometry;
+    // The slider frame's size at that report.
+    QSize contentSize{-1, -1};
+};
+
 class TeacherClassBoard : public ClassBoard
 {
     Q_OBJECT
@@ -51,6 +64,7 @@ public:
     ~TeacherClassBoard() override;
 
     void setup() override;
+    void setActorsPreviewFrame(ActorsPreviewFrame *container, bool place) override;
     void setHeaderBar(QWidget *headerBar) override;
     void attacheExploreFrame(ExploreFrame *exploreFrame, FloatExploreFrame *floatExploreFrame) override;
     void reset() override;
@@ -106,6 +120,27 @@ public:
     bool isScreenSharing() const { return screenSharing_; }
     // The countdown timer: its dialog is made at the first click or when a running one is restored.
     TeacherTimerController *timerController() const { return timer_; }
+
+    // Floating seats, in the order they were floated; one record per user and stream type.
+    QList<FloatPreviewRecord> floatPreviewRecords;
+    FloatPreviewRecord *findFloatPreviewRecord(const QString &userId, StreamType streamType);
+    void removeFloatPreviewRecord(const QString &userId, StreamType streamType);
+    // 1 arranges the floating seats automatically, 0 leaves them where dropped.
+    int floatPreviewLayoutMode() const { return floatLayoutMode_; }
+    void sendFloatPreviewLayoutModeMessage(int mode, const QString &targetId);
+    void sendFloatPreviewList(const QString &toUserId);
+    void sendChangePreviewToFloat(const QString &userId, StreamType streamType, const QString &target);
+    void sendChangeFloatToPreview(const QString &userId, StreamType streamType, const QString &target);
+    void sendFloatPreviewGeometry(const QString &userId, StreamType streamType, const QRect &geometry,
+                                  const QSize &contentSize, const QString &target, int floatCount);
+    void showAutoLayoutView();
+    AutoLayoutView *autoLayoutView() const;
+    // Whether floating or flipping the user's seat also authorises his stream.
+    bool canAuthorizeUserStream(const QString &userId) const;
+    void reportStageChange(const QString &userId, bool onStage);
+    bool isTeacherOnStage() const { return teacherOnStage_; }
+    // Tells a web courseware page whether it is hidden.
+    void notifyWebPageShow(bool flag);
 
     // Mixed streams: the teacher's pictures composed on the media service while the class runs.
     static bool isMixStreamEnabled();
@@ -180,6 +215,14 @@ public slots:
     // The teacher's gather button.
     void slot_openGatherMode();
 
+    // The primary view and the floating seats.
+    void flipPreviewToPrimary(const PreviewVideoHolder *preview);
+    void slot_changePreviewToFloat(const PreviewVideoHolder *holder, QString userId, StreamType streamType);
+    void slot_changeFloatToPreview(QString userId, StreamType streamType);
+    void slot_floatPreviewGeometryChanged(QString userId, StreamType streamType, QRect geometry);
+    void requestStreamGeometry(QString userId, StreamType streamType, QString streamUrl, QString from);
+    void slot_AutoAdjustLayoutStatuChange(bool bisAutoAdjust);
+
     void onMixStreamResult(int code, QStringList errorStreams);
     void slot_largeClassUpdateMixStreams();
 
@@ -200,6 +243,9 @@ protected slots:
     void prevExitClassRoom() override;
     // A camera or microphone turned on or off changes the mixed picture.
     void onStreamDeviceStatusChanged(QString userId, StreamType type, StreamDeviceStatus status) override;
+    void changeCoreVideoToPreview(PreviewVideoHolder *holder = nullptr) override;
+    void doubleClickedPreview(const PreviewFrame *frame) override;
+    void streamRemoved(QString streamInfo) override;
 
 protected:
     void timerEvent(QTimerEvent *event) override;
@@ -273,5 +319,8 @@ private:
     int cameraOffCount_ = 0;
     bool teacherOnStage_ = false;
     int mixTimerId_ = 0;
+    int floatLayoutMode_ = 0;
+    bool changingToPrimary_ = false;
+    QPointer<AutoLayoutView> autoLayoutView_; // top level, deletes itself on close
     MixStreamSink mixSink_;
 };

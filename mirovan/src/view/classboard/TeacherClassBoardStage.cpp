@@ -15,7 +15,11 @@
 #include "adapter/imsession/streamsession/StreamTalkerMonitor.h"
 #include "controller/classcontroller/TeacherClassController.h"
 #include "controller/devicecontroller/DeviceController.h"
+#include "docmanager/DocContainer.h"
+#include "docmanager/DocItem.h"
+#include "docmanager/MutiDocManager.h"
 #include "model/ClassEntry.h"
+#include "virovovu/VirovovuRoom.h"
 #include "modules/authorize/AuthorizeImSession.h"
 #include "modules/reward/ClassReward.h"
 #include "model/User.h"
@@ -173,7 +177,18 @@ User *TeacherClassBoard::userJoined(QString info)
     const QString uid = user->getId();
     ClassController *controller = classController();
     const bool whiteboardSync = classMode() != 3 && classMode() != 1000;
+    if (classMode() != 3 && docManager()) {
+        // The newcomer opens what is open here; each document then asks for its state.
+        for (DocContainer *doc : docManager()->docList()) {
+            if (doc && doc->item())
+                doc->item()->notifyOpened(uid);
+        }
+    }
+    if (whiteboardSync && virovovuRoom())
+        virovovuRoom()->sendUserColor(uid);
     if (whiteboardSync && currentClass()->getStatus() == 2) {
+        if (ClassReward *reward = context() ? context()->getClassReward() : nullptr)
+            reward->requestUserReward(uid);
         UserManager *users = UserManager::instance();
         for (const QString &id : users->getUserIds()) {
             if (id == uid) {
@@ -183,6 +198,7 @@ User *TeacherClassBoard::userJoined(QString info)
                 state->sendSyncState(uid);
             }
         }
+        sendFloatPreviewLayoutModeMessage(floatPreviewLayoutMode(), uid);
     }
     if (classMode() == 4 && config("smallClassMode") == QLatin1String("partial") && authorizedStreams.contains(uid)) {
         // A re-joined student gets his authorisation back once his stream plays here.
@@ -208,6 +224,8 @@ User *TeacherClassBoard::userJoined(QString info)
     // The newcomer sees the running countdown.
     if (timerController())
         timerController()->onUserJoined(uid);
+    if (isStandardGroupClass())
+        sendFloatPreviewList(uid);
     return user;
 }
 
@@ -455,11 +473,18 @@ void TeacherClassBoard::postStreamAdded(PlayerEntry *entry)
         // The invitation is answered.
         stopStreamTalkTracker(uid);
         emit hub->signal_userStreamAuthorizationAccept(uid, entry->streamType);
-        return;
+    } else {
+        if (partial && session)
+            session->removeStream(entry->streamUrl);
+        emit hub->signal_userStreamAuthorizationAccept(uid, StreamTypeNone);
     }
-    if (partial && session)
-        session->removeStream(entry->streamUrl);
-    emit hub->signal_userStreamAuthorizationAccept(uid, StreamTypeNone);
+    // A seat that floated before its stream came back floats again on the student's side.
+    if (const FloatPreviewRecord *record = findFloatPreviewRecord(uid, entry->streamType)) {
+        const FloatPreviewRecord copy = *record;
+        sendFloatPreviewLayoutModeMessage(floatPreviewLayoutMode(), uid);
+        sendChangePreviewToFloat(uid, copy.streamType, uid);
+        sendFloatPreviewGeometry(uid, copy.streamType, copy.geometry, copy.contentSize, uid, 0);
+    }
 }
 
 void TeacherClassBoard::postStreamRemoved(PlayerEntry *entry)
