@@ -29,6 +29,9 @@
 #include "view/previewcontainer/ActorsPreviewFrame.h"
 #include "view/startclass/StartClassCenterView.h"
 #include "view/common/autolayout/AutoLayoutView.h"
+#include "view/common/FrameBase.h"
+#include "docmanager/DocContainer.h"
+#include "docmanager/DocItem.h"
 #include "docmanager/MutiDocManager.h"
 #include "model/SmallClassGroupManager.h"
 #include "modules/note_board/NoteBoardPanel.h"
@@ -112,6 +115,7 @@ TeacherClassBoard::~TeacherClassBoard()
     resetDocuments();
     delete talkerMonitor_;
     delete autoLayoutView_.data();
+    delete slideControlBarContainer_.data();
 }
 
 bool TeacherClassBoard::isStandardGroupClass()
@@ -201,6 +205,15 @@ void TeacherClassBoard::setup()
 QFrame *TeacherClassBoard::createContentFrame()
 {
     QFrame *content = ClassBoard::createContentFrame();
+    if (!slideControlBarContainer_) {
+        QWidget *host = MainWindow::instance() ? MainWindow::instance()->hostWidget() : nullptr;
+        auto *bars = new FrameBase(host ? host : this);
+        bars->setObjectName(QStringLiteral("slideControlBarContainerFrame"));
+        bars->setAttribute(Qt::WA_TranslucentBackground);
+        bars->setTopLevelWindow(true, false);
+        bars->hide();
+        slideControlBarContainer_ = bars;
+    }
     if (isStandardGroupClass()) {
         allStepDownButton_ = new QPushButton(content);
         allStepDownButton_->setObjectName(QStringLiteral("allStepDownButton"));
@@ -293,6 +306,12 @@ void TeacherClassBoard::tempHideContentOnGatherOpen()
         startClassCenterView_->tempHideBtn();
         qInfo() << "temphide:hide startClassCenterView";
     }
+    // The bar window stays shown, as hiding it would lose the document's bar; it only lets the
+    // gather view through.
+    if (slideControlBarContainer_ && slideControlBarContainer_->isVisible()) {
+        slideControlBarContainer_->setWindowOpacity(0.01);
+        qInfo() << "temphide:hide slideControlBarContainerFrame";
+    }
 }
 
 void TeacherClassBoard::recoverDisplayContentOnGatherStop()
@@ -302,6 +321,58 @@ void TeacherClassBoard::recoverDisplayContentOnGatherStop()
         startClassCenterView_->recoverBtnFromTempHide();
         qInfo() << "temphide:recoverDisplay startClassCenterView";
     }
+    if (slideControlBarContainer_) {
+        slideControlBarContainer_->setWindowOpacity(1);
+        qInfo() << "temphide:recoverDisplay slideControlBarContainerFrame";
+    }
+}
+
+QWidget *TeacherClassBoard::slideControlBarContainer() const
+{
+    return slideControlBarContainer_;
+}
+
+void TeacherClassBoard::setSlideControlBarShown(bool shown)
+{
+    if (slideControlBarContainer_)
+        slideControlBarContainer_->setVisible(shown);
+    if (shown)
+        adjustSlidePageControlBarPos();
+}
+
+void TeacherClassBoard::adjustSlidePageControlBarPos()
+{
+    if (!slideControlBarContainer_)
+        return;
+    constexpr int kBarWidth = 220;
+    constexpr int kBarHeight = 30;
+    const int mode = classMode();
+    int x = width();
+    if (mode != 2 && mode != 4)
+        x -= 321;
+    QPoint origin = mapToGlobal(QPoint((x - kBarWidth) / 2, height() - 35));
+    NoteBoardPanel *notes = noteBoardPanel();
+    if (isStandardGroupClass() && notes) {
+        // Beside an open note board the bar stays under the course area.
+        QWidget *course = sliderFrame();
+        const int courseWidth = notes->isVisible() && course ? course->width() : width();
+        origin.setX(mapToGlobal(QPoint((courseWidth - kBarWidth) / 2, 0)).x());
+    }
+    slideControlBarContainer_->setGeometry(origin.x(), origin.y(), kBarWidth, kBarHeight);
+}
+
+void TeacherClassBoard::flipContentToVideo()
+{
+    setSlideControlBarShown(false);
+    ClassBoard::flipContentToVideo();
+}
+
+void TeacherClassBoard::flipContentToSlide()
+{
+    const DocContainer *container = docManager() ? docManager()->currentContainer() : nullptr;
+    const DocItem *front = container ? container->item() : nullptr;
+    setSlideControlBarShown(front && (front->docType() == 1 || front->docType() == 5));
+    ClassBoard::flipContentToSlide();
 }
 
 void TeacherClassBoard::slot_onClickTimer()
@@ -372,6 +443,7 @@ void TeacherClassBoard::classStatusUpdated(const ClassEntry *classEntry)
 void TeacherClassBoard::contentFrameResized()
 {
     ClassBoard::contentFrameResized();
+    adjustSlidePageControlBarPos();
     adjustCenterStartclassBtnSizePos();
     adjustallStepDownButtonSizePos();
     // The recorded area may have moved or changed its size.
@@ -818,6 +890,8 @@ void TeacherClassBoard::reset()
     }
     if (allStepDownButton_)
         allStepDownButton_->hide();
+    if (slideControlBarContainer_)
+        slideControlBarContainer_->hide();
     cameraOffCount_ = 0;
     teacherOnStage_ = false;
     killMixTimer();

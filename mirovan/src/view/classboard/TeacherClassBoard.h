@@ -120,6 +120,10 @@ public:
     bool isScreenSharing() const { return screenSharing_; }
     // The countdown timer: its dialog is made at the first click or when a running one is restored.
     TeacherTimerController *timerController() const { return timer_; }
+    // The window that carries the page control bar of PowerPoint and H5 courseware, over the
+    // bottom of the document area; see-through while the gather view is open.
+    QWidget *slideControlBarContainer() const;
+    void adjustSlidePageControlBarPos();
 
     // Floating seats, in the order they were floated; one record per user and stream type.
     QList<FloatPreviewRecord> floatPreviewRecords;
@@ -250,6 +254,8 @@ protected slots:
 protected:
     void timerEvent(QTimerEvent *event) override;
     void initContentMode() override;
+    void flipContentToVideo() override;
+    void flipContentToSlide() override;
     void adjustCapture() override;
     void onCoreVideoCleared() override;
     QObject *currentDocAdapter() override;
@@ -322,5 +328,7 @@ private:
     int floatLayoutMode_ = 0;
     bool changingToPrimary_ = false;
     QPointer<AutoLayoutView> autoLayoutView_; // top level, deletes itself on close
+    QPointer<QWidget> slideControlBarContainer_; // a child of the main window's host widget
+    void setSlideControlBarShown(bool shown);
     MixStreamSink mixSink_;
 };

@@ -54,7 +54,7 @@ void TeacherClassBoard::connectRecordSignals()
         hosts.whiteBoardPanel = qobject_cast<WhiteBoardPanel *>(getWhiteBoardPanel());
         hosts.docArea = sliderFrame();
         QWidget *host = MainWindow::instance() ? MainWindow::instance()->hostWidget() : nullptr;
-        hosts.controlBarHost = host ? host : this;
+        hosts.controlBarHost = slideControlBarContainer() ? slideControlBarContainer() : (host ? host : this);
         hosts.topControlBarHost = host ? host : this;
         hosts.scrollBarHost = host ? host : this;
         docManager_ = MutiDocManager::instance();
@@ -122,6 +122,7 @@ void TeacherClassBoard::onDocOpened(DocItem *item)
         return;
     if (!sliderFrame()->isVisible())
         flipContentToSlide();
+    setSlideControlBarShown(item->docType() == 1 || item->docType() == 5);
 }
 
 void TeacherClassBoard::newWhiteBoard()
