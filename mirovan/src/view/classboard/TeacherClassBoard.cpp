@@ -205,6 +205,9 @@ void TeacherClassBoard::setup()
 QFrame *TeacherClassBoard::createContentFrame()
 {
     QFrame *content = ClassBoard::createContentFrame();
+    // The courseware mask follows the document area while the screen is shared.
+    if (sliderFrame())
+        sliderFrame()->installEventFilter(this);
     if (!slideControlBarContainer_) {
         QWidget *host = MainWindow::instance() ? MainWindow::instance()->hostWidget() : nullptr;
         auto *bars = new FrameBase(host ? host : this);
@@ -394,6 +397,23 @@ void TeacherClassBoard::joinClassRoom(QString roomId)
     const ClassEntry *entry = currentClass();
     if (classMode() == 3 && statusOf(entry) == 3 && entry->getRecordMode() == 4 && exploreFrame())
         exploreFrame()->hide();
+    applyScreenShareOptions();
+}
+
+void TeacherClassBoard::applyScreenShareOptions()
+{
+    ClientContext *client = context();
+    if (!client)
+        return;
+    const ClassEntry *entry = currentClass();
+    // A large group class keeps the older share frame.
+    bool newShare = !(classMode() == 4 && entry && entry->getClassType() == 9);
+    const QString service = currentStreamServiceName();
+    bool sdkShare = service == QLatin1String("zego") || service == QLatin1String("trtc");
+    if (config("newScreenshare") == QLatin1String("0"))
+        newShare = sdkShare = false;
+    client->setNewScreenShare(newShare);
+    client->setSdkScreenShare(sdkShare);
 }
 
 void TeacherClassBoard::streamContextInitialized()

@@ -19,6 +19,7 @@ class ClassEntry;
 class DocItem;
 class MutiDocManager;
 class ScreenshareManager;
+class ShareScreenWidget;
 class SeatBoard;
 class SlideAdapter;
 class StreamTalkerMonitor;
@@ -180,6 +181,14 @@ public slots:
     void slot_onClickDice();
     void slot_onClickTimer();
     void onSharedScreenCancelled();
+    // The older share front end: the area its frame marks, and the computer's sound.
+    void onSharedScreenUpdated(int x, int y, int width, int height);
+    void onSetAudioSpeakerCapture(bool capture, bool tootip = false);
+    void captureSharedScreen();
+    QRect shareArea() const { return shareArea_; }
+    // The picture over the courseware while the screen is shared.
+    void showShareScreenOnCourseware();
+    void hideShareScreenOnCourseware();
     // The front document's page, scroll and click reports, sent to the class.
     void slidePageFlipped(QString docID, int pageindex, int stepIndex);
     void slidePageScrolled(QString docID, int pageindex, double rate);
@@ -264,6 +273,9 @@ protected:
     void setCurrentClass(const ClassEntry *classEntry) override;
     void onShareScreen() override;
     void unshareScreen() override;
+    void adjustScreenCapture() override;
+    void onScreenCaptureError(int errorCode, QString message) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // The start button stays in place but see-through while the gather view covers the board.
     void tempHideContentOnGatherOpen() override;
     void recoverDisplayContentOnGatherStop() override;
@@ -290,6 +302,8 @@ protected:
 private:
     void adjustCenterStartclassBtnSizePos();
     void adjustallStepDownButtonSizePos();
+    // Which share front end the class uses, set when the board joins.
+    void applyScreenShareOptions();
     void resetDocuments();
     void resetScreenShare();
     void killMixTimer();
@@ -307,6 +321,8 @@ private:
     bool onlyOneStudentNoticePending_ = true;
     TeacherTimerController *timer_ = nullptr; // a child of the board
     QPointer<ScreenshareManager> screenshare_;
+    QPointer<ShareScreenWidget> shareWidget_;
+    QRect shareArea_;
     bool screenSharing_ = false;
     QPointer<QObject> classReward_;
 
