@@ -186,6 +186,8 @@ public slots:
     void onSetAudioSpeakerCapture(bool capture, bool tootip = false);
     void captureSharedScreen();
     QRect shareArea() const { return shareArea_; }
+    // Which share front end the class uses, set when the board joins.
+    void applyScreenShareOptions();
     // The picture over the courseware while the screen is shared.
     void showShareScreenOnCourseware();
     void hideShareScreenOnCourseware();
@@ -302,8 +304,6 @@ protected:
 private:
     void adjustCenterStartclassBtnSizePos();
     void adjustallStepDownButtonSizePos();
-    // Which share front end the class uses, set when the board joins.
-    void applyScreenShareOptions();
     void resetDocuments();
     void resetScreenShare();
     void killMixTimer();
