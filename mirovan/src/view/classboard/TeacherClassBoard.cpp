@@ -157,6 +157,9 @@ void TeacherClassBoard::setup()
             Qt::QueuedConnection);
     connect(hub, &NotificationCenter::signal_timerClicked, this, &TeacherClassBoard::slot_onClickTimer,
             Qt::QueuedConnection);
+    connect(hub, &NotificationCenter::signal_responderClicked, this, &TeacherClassBoard::slot_onClickResponder,
+            Qt::QueuedConnection);
+    connectToolRequests();
     connect(hub, &NotificationCenter::signal_openOnlineDoc, this,
             [this](QString fileName, QString docName, QStringList backups) { openDoc(fileName, docName, backups); });
     connect(hub, &NotificationCenter::signal_openOnlineNewDoc, this,
@@ -840,6 +843,7 @@ void TeacherClassBoard::prevExitClassRoom()
 {
     ClassBoard::prevExitClassRoom();
     stopMixStreams();
+    closeResponder();
     const ClassEntry *entry = currentClass();
     if (statusOf(entry) == 1 || statusOf(entry) == 2) {
         if (noteBoardPanel())
@@ -915,6 +919,7 @@ void TeacherClassBoard::reset()
     cameraOffCount_ = 0;
     teacherOnStage_ = false;
     killMixTimer();
+    closeResponder();
     floatPreviewRecords.clear();
     changingToPrimary_ = false;
     if (autoLayoutView_) {

@@ -21,6 +21,7 @@ class MutiDocManager;
 class ScreenshareManager;
 class ShareScreenWidget;
 class SeatBoard;
+class ResponderController;
 class SlideAdapter;
 class StreamTalkerMonitor;
 class TeacherTimerController;
@@ -121,6 +122,7 @@ public:
     bool isScreenSharing() const { return screenSharing_; }
     // The countdown timer: its dialog is made at the first click or when a running one is restored.
     TeacherTimerController *timerController() const { return timer_; }
+    ResponderController *responderController() const;
     // The window that carries the page control bar of PowerPoint and H5 courseware, over the
     // bottom of the document area; see-through while the gather view is open.
     QWidget *slideControlBarContainer() const;
@@ -238,6 +240,14 @@ public slots:
     void requestStreamGeometry(QString userId, StreamType streamType, QString streamUrl, QString from);
     void slot_AutoAdjustLayoutStatuChange(bool bisAutoAdjust);
 
+    // A student's request for the tools' state; answered to the sender the server names.
+    void onRecievedSyncStateRequest(const QString &msg, const QString &version, const QString &senderId);
+    void handleSyncStateCommand(const QString &msg, const QString &senderId);
+    void onRecievedResponderCmd(const QString &msg, const QString &version, const QString &senderId);
+    void slot_onClickResponder();
+    // The front courseware page's command, to one student or everybody.
+    void slot_jspenetratecmd(QString docid, int ipageid, int istepid, QString strcmd, QString strstudenid);
+
     void onMixStreamResult(int code, QStringList errorStreams);
     void slot_largeClassUpdateMixStreams();
 
@@ -307,6 +317,8 @@ private:
     void resetDocuments();
     void resetScreenShare();
     void killMixTimer();
+    void connectToolRequests();
+    void closeResponder();
     void sendMix(const MixStreamConfig &config);
     MixStreamFacts mixFacts(const QString &primaryStream, const QString &teacherStream,
                             const QStringList &studentStreams, float ratio, bool h5) const;
@@ -341,6 +353,7 @@ private:
     int cameraOffCount_ = 0;
     bool teacherOnStage_ = false;
     int mixTimerId_ = 0;
+    QPointer<ResponderController> responder_; // a child of the board
     int floatLayoutMode_ = 0;
     bool changingToPrimary_ = false;
     QPointer<AutoLayoutView> autoLayoutView_; // top level, deletes itself on close

@@ -1,0 +1,69 @@
+// The teacher's answers to the students' tool requests and the courseware page commands.
+#include "TeacherBoardFixture.h"
+
+#include "adapter/imsession/NotificationCenter.h"
+#include "view/common/ToastTipManager.h"
+#include "view/responder/ResponderController.h"
+#include "view/responder/ResponderView.h"
+#include "view/timer/TeacherTimerController.h"
+#include "view/timer/TeacherTimerDialog.h"
+
+#include <gtest/gtest.h>
+
+using namespace teacherboardtest;
+
+namespace {
+
+class TeacherToolsTest : public TeacherBoardFixture
+{
+protected:
+    static void requestState(const QString &version, const QJsonObject &command, const QString &sender)
+    {
+        emit DefaultImSession::instance()->signal_onRecievedSyncStateRequest(
+            QString::fromUtf8(QJsonDocument(command).toJson(QJsonDocument::Compact)), version, sender);
+    }
+};
+
+} // namespace
+
+TEST_F(TeacherToolsTest, AStateRequestWithoutATimerIsAnsweredWithTheCloseToItsSender)
+{
+    joinRunningClass({"s1", "s2"});
+    ASSERT_EQ(board()->timerController()->dialog(), nullptr);
+    // Another version is not handled; a request naming somebody else goes to its sender.
+    requestState(QStringLiteral("2.0"), {{"cmd", "sync"}, {"from", "s1"}}, QStringLiteral("s1"));
+    requestState(QStringLiteral("1.0"), {{"cmd", "sync"}, {"from", "s1"}}, QStringLiteral("s2"));
+    const auto closes = commands("timer", QStringLiteral("close"));
+    ASSERT_EQ(closes.size(), 1);
+    EXPECT_EQ(closes[0].second, "s2");
+    EXPECT_EQ(closes[0].first.value("index").toInt(), 0);
+}
+
+TEST_F(TeacherToolsTest, ThePageCommandOfTheFrontCoursewareGoesToItsStudent)
+{
+    joinRunningClass({"s1"});
+    board()->slot_jspenetratecmd(QStringLiteral("doc1"), 2, 1, QStringLiteral("{\"a\":1}"), QStringLiteral("s1"));
+    bool found = false;
+    for (const auto &message : sent) {
+        const QJsonObject json = QJsonDocument::fromJson(message.first.toUtf8()).object();
+        found = found || (json.value("api") == "jspenetrate" && message.second == "s1");
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(TeacherToolsTest, TheResponderButtonMakesOneControllerOnlyInTheRoom)
+{
+    joinRunningClass({"s1"});
+    context()->getRunTimeState()->setInRoom(false);
+    emit NotificationCenter::instance()->signal_responderClicked();
+    ASSERT_TRUE(qortest::waitUntil(
+        [] { return ToastTipManager::instance()->isToastShown(QStringLiteral("memberlistoffline")); }, 20000));
+    EXPECT_EQ(board()->responderController(), nullptr);
+    context()->getRunTimeState()->setInRoom(true);
+    emit NotificationCenter::instance()->signal_responderClicked();
+    ASSERT_TRUE(qortest::waitUntil([&] { return board()->responderController() != nullptr; }, 20000));
+    ResponderController *first = board()->responderController();
+    emit NotificationCenter::instance()->signal_responderClicked();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(board()->responderController(), first);
+}
