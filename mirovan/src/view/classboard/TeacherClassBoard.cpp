@@ -690,8 +690,10 @@ void TeacherClassBoard::classStarted(const ClassEntry *classEntry)
     closeToStartHint();
     ClassBoard::classStarted(classEntry);
     postClassStarted(classEntry);
-    if (classEntry && classEntry == currentClass())
+    if (classEntry && classEntry == currentClass()) {
         startMixStreams();
+        slot_syncNote(QString());
+    }
     if (classEntry && classEntry == currentClass()) {
         if (PluginContext *plugin = pluginContext())
             plugin->onClassStarted(const_cast<ClassEntry *>(classEntry));

@@ -245,6 +245,11 @@ public slots:
     void handleSyncStateCommand(const QString &msg, const QString &senderId);
     void onRecievedResponderCmd(const QString &msg, const QString &version, const QString &senderId);
     void slot_onClickResponder();
+    // The students show the teacher's note board in the same mode, size and place; an empty
+    // target is everybody. Only in class, with the note board made.
+    void slot_syncNoteBoardMode(QString targetID = QString());
+    void slot_syncNoteBoardPanel(QString targetID = QString());
+    void slot_syncNote(QString targetID = QString());
     // The front courseware page's command, to one student or everybody.
     void slot_jspenetratecmd(QString docid, int ipageid, int istepid, QString strcmd, QString strstudenid);
 
@@ -319,6 +324,7 @@ private:
     void killMixTimer();
     void connectToolRequests();
     void closeResponder();
+    bool canSyncNote() const;
     void sendMix(const MixStreamConfig &config);
     MixStreamFacts mixFacts(const QString &primaryStream, const QString &teacherStream,
                             const QStringList &studentStreams, float ratio, bool h5) const;

@@ -64,8 +64,11 @@ void TeacherClassBoard::connectRecordSignals()
         session->sendWorkingspace(sliderFrame()->width(), sliderFrame()->height());
     newDefaultWhiteBoard();
     recoverOpenDefaultDoc();
-    if (isStandardGroupClass())
-        createNoteBoardPanel(new TeacherNoteBoardPanel(this));
+    if (isStandardGroupClass()) {
+        NoteBoardPanel *notes = createNoteBoardPanel(new TeacherNoteBoardPanel(this));
+        connect(notes, &NoteBoardPanel::signal_syncNoteBordPos, this, &TeacherClassBoard::slot_syncNoteBoardPanel,
+                Qt::UniqueConnection);
+    }
 }
 
 void TeacherClassBoard::resetDocuments()
@@ -174,6 +177,7 @@ void TeacherClassBoard::slot_changeNoteBoardMode(bool open)
         panel->hide();
     }
     ajustClassBoradContentSizeAndPos();
+    slot_syncNote(QString());
 }
 
 namespace {

@@ -21,6 +21,7 @@
 #include "model/ClassEntry.h"
 #include "virovovu/VirovovuRoom.h"
 #include "modules/authorize/AuthorizeImSession.h"
+#include "modules/note_board/NoteBoardPanel.h"
 #include "modules/reward/ClassReward.h"
 #include "model/User.h"
 #include "model/UserManager.h"
@@ -226,6 +227,8 @@ User *TeacherClassBoard::userJoined(QString info)
         timerController()->onUserJoined(uid);
     if (isStandardGroupClass())
         sendFloatPreviewList(uid);
+    if (noteBoardPanel() && !noteBoardPanel()->isHidden())
+        slot_syncNote(uid);
     return user;
 }
 
@@ -304,6 +307,8 @@ void TeacherClassBoard::onNetSessionResumed()
     if (AuthorizeImSession *session = authorizeSession())
         session->sendAuthorize(QString());
     timer_->syncToAll();
+    if (isStandardGroupClass() && getCurrentClassStatus() == 2 && noteBoardPanel() && !noteBoardPanel()->isHidden())
+        slot_syncNote(QString());
 }
 
 void TeacherClassBoard::slot_TeacherCammeraToggle(bool bisOpen)

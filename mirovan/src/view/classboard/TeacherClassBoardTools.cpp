@@ -6,6 +6,9 @@
 #include "adapter/imsession/DefaultImSession.h"
 #include "controller/classcontroller/ClassController.h"
 #include "model/RunTimeState.h"
+#include "model/User.h"
+#include "adapter/imsession/DefaultOnlineDocSession.h"
+#include "modules/note_board/NoteBoardPanel.h"
 #include "utils/viewutility/ViewUtility.h"
 #include "modules/courswarejspenetrate/CourswareJsPenetrateImSession.h"
 #include "view/MainWindow.h"
@@ -20,6 +23,7 @@
 #include <QJsonObject>
 
 using boardcontext::context;
+using boardcontext::currentUser;
 
 void TeacherClassBoard::connectToolRequests()
 {
@@ -119,4 +123,51 @@ void TeacherClassBoard::slot_jspenetratecmd(QString docid, int ipageid, int iste
 ResponderController *TeacherClassBoard::responderController() const
 {
     return responder_;
+}
+
+bool TeacherClassBoard::canSyncNote() const
+{
+    return getCurrentClassStatus() == 2 && noteBoardPanel() && currentUser();
+}
+
+void TeacherClassBoard::slot_syncNoteBoardMode(QString targetID)
+{
+    NoteBoardPanel *panel = noteBoardPanel();
+    DefaultOnlineDocSession *docs = DefaultOnlineDocSession::instance();
+    const User *me = currentUser();
+    if (!canSyncNote() || !docs)
+        return;
+    const QWidget *window = MainWindow::instance();
+    const QSize main = window ? window->size() : QSize();
+    const QSize slider = sliderFrame() ? sliderFrame()->size() : QSize();
+    // Mode 2: the note area beside the course area.
+    docs->syncNoteMode(panel->getCurrentDocId(), me->getId(), me->getType(), panel->isHidden() ? 1 : 2, panel->width(),
+                       panel->height(), panel->canvasWidth(), panel->drawBoardHeight(), main.width(), main.height(),
+                       panel->width() + slider.width(), panel->height(), slider.width(), slider.height(), targetID);
+}
+
+void TeacherClassBoard::slot_syncNoteBoardPanel(QString targetID)
+{
+    NoteBoardPanel *panel = noteBoardPanel();
+    DefaultOnlineDocSession *docs = DefaultOnlineDocSession::instance();
+    const User *me = currentUser();
+    if (!canSyncNote() || !docs)
+        return;
+    const QWidget *window = MainWindow::instance();
+    const QSize main = window ? window->size() : QSize();
+    const QSize slider = sliderFrame() ? sliderFrame()->size() : QSize();
+    const QRect relative = panel->relativeRect();
+    docs->syncNotePos(panel->getCurrentDocId(), me->getId(), me->getType(), panel->geometry(),
+                      panel->horizontalScrollPosition(), panel->verticalScrollPosition(), relative.x(), relative.y(),
+                      panel->width() + slider.width(), panel->height(), slider.width(), slider.height(), main.width(),
+                      main.height(), targetID);
+}
+
+void TeacherClassBoard::slot_syncNote(QString targetID)
+{
+    if (!canSyncNote())
+        return;
+    // The student sizes the note area first, then places the panel in it.
+    slot_syncNoteBoardMode(targetID);
+    slot_syncNoteBoardPanel(targetID);
 }

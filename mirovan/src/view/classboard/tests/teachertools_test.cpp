@@ -2,6 +2,7 @@
 #include "TeacherBoardFixture.h"
 
 #include "adapter/imsession/NotificationCenter.h"
+#include "modules/note_board/NoteBoardPanel.h"
 #include "view/common/ToastTipManager.h"
 #include "view/responder/ResponderController.h"
 #include "view/responder/ResponderView.h"
@@ -66,4 +67,36 @@ TEST_F(TeacherToolsTest, TheResponderButtonMakesOneControllerOnlyInTheRoom)
     emit NotificationCenter::instance()->signal_responderClicked();
     QCoreApplication::processEvents();
     EXPECT_EQ(board()->responderController(), first);
+}
+
+TEST_F(TeacherToolsTest, TheNoteBoardsModeThenPlaceGoToTheClassAndToAJoiningStudent)
+{
+    joinRunningClass({"s1"});
+    ASSERT_NE(board()->noteBoardPanel(), nullptr);
+    emit NotificationCenter::instance()->signal_changeNoteBoardMode(true);
+    const auto modes = commands("onlineDoc", QStringLiteral("syncNoteMode"));
+    ASSERT_EQ(modes.size(), 1);
+    EXPECT_TRUE(modes[0].second.isEmpty());
+    EXPECT_EQ(modes[0].first.value("mode").toString(), "2");
+    EXPECT_EQ(modes[0].first.value("pw").toString(), QString::number(board()->noteBoardPanel()->width()));
+    EXPECT_EQ(modes[0].first.value("sdw").toString(), QString::number(board()->sliderFrame()->width()));
+    const auto places = commands("onlineDoc", QStringLiteral("syncNotePos"));
+    ASSERT_EQ(places.size(), 1);
+    // The mode goes first, so the student sizes the area before placing the panel.
+    int modeAt = -1;
+    int placeAt = -1;
+    for (int i = 0; i < sent.size(); ++i) {
+        if (sent[i].first.contains("syncNoteMode") && modeAt < 0)
+            modeAt = i;
+        if (sent[i].first.contains("syncNotePos") && placeAt < 0)
+            placeAt = i;
+    }
+    EXPECT_LT(modeAt, placeAt);
+
+    sent.clear();
+    ASSERT_TRUE(roleboardtest::deliverJoin(board(), "userJoined", roleboardtest::memberMessage("join", "s2", "student")));
+    const auto toJoiner = commands("onlineDoc", QStringLiteral("syncNoteMode"));
+    ASSERT_EQ(toJoiner.size(), 1);
+    EXPECT_EQ(toJoiner[0].second, "s2");
+    EXPECT_EQ(commands("onlineDoc", QStringLiteral("syncNotePos")).size(), 1);
 }
