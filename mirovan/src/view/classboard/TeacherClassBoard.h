@@ -270,6 +270,7 @@ protected slots:
     void streamAdded(QString streamInfo) override;
     void postStreamAdded(PlayerEntry *entry) override;
     void postStreamRemoved(PlayerEntry *entry) override;
+    void postStreamChanged(PlayerEntry *entry) override;
     void prevExitClassRoom() override;
     // A camera or microphone turned on or off changes the mixed picture.
     void onStreamDeviceStatusChanged(QString userId, StreamType type, StreamDeviceStatus status) override;
@@ -314,6 +315,9 @@ protected:
     void startToStartHintTimer();
     void closeToStartHint();
     void removeUserPlayer(const QString &userId);
+    // The teacher's camera and microphone states to the class (the microphone on the screen
+    // stream while sharing).
+    void announceOwnDeviceStates();
     void lowerHand(const QString &userId);
 
 private:
@@ -323,6 +327,9 @@ private:
     void resetScreenShare();
     void killMixTimer();
     void connectToolRequests();
+    void showWelcomeMask();
+    // A large class in progress whose media room is entered: what the mix triggers need.
+    bool mixesInMediaRoom() const;
     void closeResponder();
     bool canSyncNote() const;
     void sendMix(const MixStreamConfig &config);

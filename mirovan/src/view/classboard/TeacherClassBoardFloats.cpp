@@ -192,13 +192,18 @@ void TeacherClassBoard::changeCoreVideoToPreview(PreviewVideoHolder *holder)
     ClassBoard::changeCoreVideoToPreview(holder);
 }
 
+void TeacherClassBoard::showWelcomeMask()
+{
+    // The seat goes back and the document comes to the front again.
+    changeCoreVideoToPreview(nullptr);
+    flipContentToSlide();
+}
+
 void TeacherClassBoard::doubleClickedPreview(const PreviewFrame *)
 {
     if (isScreenSharing())
         return;
-    // The seat goes back and the document comes to the front again.
-    changeCoreVideoToPreview(nullptr);
-    flipContentToSlide();
+    showWelcomeMask();
     SensorsReportManager::instance()->trackWithProperties(
         QStringLiteral("PC_Offstage_Click"), {{QStringLiteral("offstage_type"), QStringLiteral("offstage_double_click")}});
 }

@@ -213,8 +213,19 @@ User *TeacherClassBoard::userJoined(QString info)
             }
         }
     }
+    // The newcomer hears the teacher's microphone on the shared screen's stream.
+    if (isScreenSharing() && controller && controller->getDeviceController()) {
+        if (StreamSession *session = StreamSession::instance())
+            session->updatePlayerStreamDeviceStatus(
+                currentUser() ? currentUser()->getId() : QString(), controller->getScreenStreamId(), StreamTypeAudio,
+                StreamDeviceStatus(controller->getDeviceController()->microphoneStatus(QString())));
+    }
     if (classMode() != 3 && controller)
         controller->onUserJoin(user->getType(), uid, user->getName());
+    // A "super" small class starts every student muted.
+    if (classMode() == 4 && config("smallClassMode") == QLatin1String("super") && controller &&
+        controller->getDeviceController())
+        controller->getDeviceController()->muteAudio(true, uid, false, false);
     if (UserState *state = UserManager::instance()->getOrCreateUserState(uid)) {
         state->setJoined(true);
         state->setOnline(true);
@@ -280,9 +291,34 @@ void TeacherClassBoard::slotMemberEnterRoom(OnlineMemberItem member)
     const int mode = classMode();
     if ((mode == 2 || mode == 4) && user->isStudent() && state && state->isJoined()) {
         qDebug().noquote() << "TeacherClassBoard::slotMemberEnterRoom online " + member.userId;
-        if (currentClass() && currentClass()->getStatus() == 2)
+        if (currentClass() && currentClass()->getStatus() == 2) {
             state->sendSyncState(QString());
+            // The student back online learns the teacher's device states and his own video mute.
+            announceOwnDeviceStates();
+            DeviceController *devices = classController() ? classController()->getDeviceController() : nullptr;
+            if (StreamSession *session = StreamSession::instance(); session && devices)
+                session->muteRemoteVideo(member.userId, devices->isVideoMuted(member.userId));
+        }
     }
+}
+
+void TeacherClassBoard::announceOwnDeviceStates()
+{
+    StreamSession *session = StreamSession::instance();
+    ClassController *controller = classController();
+    DeviceController *devices = controller ? controller->getDeviceController() : nullptr;
+    const User *me = currentUser();
+    if (!session || !devices || !me)
+        return;
+    const auto microphone = StreamDeviceStatus(devices->microphoneStatus(QString()));
+    if (isScreenSharing()) {
+        session->updatePlayerStreamDeviceStatus(me->getId(), controller->getScreenStreamId(), StreamTypeAudio,
+                                                microphone);
+        return;
+    }
+    const QString camera = controller->getCameraStreamId();
+    session->updateStreamDeviceStatus(camera, StreamTypeVideo, StreamDeviceStatus(devices->cameraStatus(QString())));
+    session->updateStreamDeviceStatus(camera, StreamTypeAudio, microphone);
 }
 
 void TeacherClassBoard::slotMemberOffline(QString uid, bool isLogout)
@@ -490,6 +526,21 @@ void TeacherClassBoard::postStreamAdded(PlayerEntry *entry)
         sendChangePreviewToFloat(uid, copy.streamType, uid);
         sendFloatPreviewGeometry(uid, copy.streamType, copy.geometry, copy.contentSize, uid, 0);
     }
+}
+
+void TeacherClassBoard::postStreamChanged(PlayerEntry *entry)
+{
+    if (!entry)
+        return;
+    ClassBoard::postStreamChanged(entry);
+    qDebug().noquote() << "TeacherClassBoard::postStreamChanged:" + entry->streamUrl;
+    // A "partial" small class relays the authorised students' streams: their changes too.
+    const bool partial = classMode() == 4 && config("smallClassMode") == QLatin1String("partial");
+    if (!partial || !entry->user || !authorizedStreams.contains(entry->user->getId()))
+        return;
+    if (StreamSession *session = StreamSession::instance())
+        session->changePlayerStream(entry->streamUrl, entry->streamType, entry->playMode, entry->user->getId(),
+                                    entry->user->getName(), entry->user->getType(), true);
 }
 
 void TeacherClassBoard::postStreamRemoved(PlayerEntry *entry)
