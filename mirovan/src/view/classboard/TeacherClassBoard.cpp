@@ -273,10 +273,51 @@ void TeacherClassBoard::setCurrentClass(const ClassEntry *classEntry)
     if (auto *old = qobject_cast<ClassReward *>(classReward_.data()))
         disconnect(old, &ClassReward::onRewardFired, this, nullptr);
     classReward_ = reward;
-    connect(reward, &ClassReward::onRewardFired, this, [this](QList<QString> ids, int count, QString animationId) {
-        if (rewardPlayers())
-            rewardPlayers()->play(ids, count, animationId, false);
-    });
+    connect(reward, &ClassReward::onRewardFired, this, &TeacherClassBoard::playClassReward);
+    connect(reward, &ClassReward::onSendRewardFailed, this, &TeacherClassBoard::onSendClassRewardFailed);
+}
+
+void TeacherClassBoard::playClassReward(QList<QString> target_userIds, int count, QString animationId)
+{
+    // The players are full-screen windows of their own: they play over a screen share too.
+    if (!isScreenSharing())
+        hideAutoLayoutView();
+    if (rewardPlayers())
+        rewardPlayers()->play(target_userIds, count, animationId, false);
+}
+
+QString TeacherClassBoard::rewardFailureText(int code)
+{
+    switch (code) {
+    case ClassReward::RewardTooFrequent:
+        return uiText("classreward_too_frequency");
+    case ClassReward::RewardMaxReached:
+        return uiText("classreward_max_reward");
+    case ClassReward::RewardNotSupported:
+        return uiText("classreward_not_supported");
+    case ClassReward::RewardNetError:
+        return uiText("classreward_neterror");
+    default:
+        return QString();
+    }
+}
+
+void TeacherClassBoard::onSendClassRewardFailed(ClassReward::ClassRewardErrorCode code)
+{
+    const QString text = rewardFailureText(code);
+    const ClassEntry *entry = currentClass();
+    if (entry && !entry->hasInstitution() && code != ClassReward::RewardTooFrequent)
+        qCritical().noquote() << "onSendClassRewardFailed: code=" + QString::number(code) + ", msg=" + text;
+    if (text.isEmpty())
+        return;
+    ConfirmDialog *dialog = ConfirmDialog::create(this, ConfirmDialog::TipKind, true);
+    centerWidgetOnParent(dialog, this);
+    dialog->setText(text);
+    NotificationCenter *hub = NotificationCenter::instance();
+    emit hub->signal_showPopWindow(dialog, true);
+    dialog->exec();
+    emit hub->signal_showPopWindow(dialog, false);
+    dialog->deleteLater();
 }
 
 void TeacherClassBoard::slot_onClickDice()
@@ -303,6 +344,17 @@ void TeacherClassBoard::slot_openGatherMode()
         if (GatherManager *gather = gatherManager())
             gather->open();
     });
+    notifyWebPageShow(true);
+}
+
+void TeacherClassBoard::slot_gatherClose()
+{
+    notifyWebPageShow(false);
+}
+
+void TeacherClassBoard::hideClassToolPopups()
+{
+    showShadowMask(false);
 }
 
 void TeacherClassBoard::tempHideContentOnGatherOpen()

@@ -5,6 +5,7 @@
 // student of a large class to talk (stream talk), watching the link with pings. Joins the
 // whiteboard as its owner (seat role 1). Main thread only.
 #include "controller/classcontroller/ClassController.h"
+#include "modules/reward/ClassReward.h"
 #include "view/classboard/ClassBoard.h"
 #include "view/startclass/StartClassCenterView.h"
 
@@ -141,6 +142,9 @@ public:
     void sendFloatPreviewGeometry(const QString &userId, StreamType streamType, const QRect &geometry,
                                   const QSize &contentSize, const QString &target, int floatCount);
     void showAutoLayoutView();
+    void hideAutoLayoutView();
+    // The text of a reward refusal, empty for the codes that show nothing.
+    static QString rewardFailureText(int code);
     AutoLayoutView *autoLayoutView() const;
     // Whether floating or flipping the user's seat also authorises his stream.
     bool canAuthorizeUserStream(const QString &userId) const;
@@ -253,6 +257,11 @@ public slots:
     // The front courseware page's command, to one student or everybody.
     void slot_jspenetratecmd(QString docid, int ipageid, int istepid, QString strcmd, QString strstudenid);
 
+    // The class reward fired by the reward controller, and its refusals.
+    void playClassReward(QList<QString> target_userIds, int count, QString animationId);
+    void onSendClassRewardFailed(ClassReward::ClassRewardErrorCode code);
+    void slot_gatherClose() override;
+
     void onMixStreamResult(int code, QStringList errorStreams);
     void slot_largeClassUpdateMixStreams();
 
@@ -292,6 +301,7 @@ protected:
     void onShareScreen() override;
     void unshareScreen() override;
     void adjustScreenCapture() override;
+    void hideClassToolPopups() override;
     void onScreenCaptureError(int errorCode, QString message) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     // The start button stays in place but see-through while the gather view covers the board.

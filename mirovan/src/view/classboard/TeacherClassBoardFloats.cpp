@@ -240,8 +240,7 @@ void TeacherClassBoard::slot_changeFloatToPreview(QString userId, StreamType str
     if (authorizedStreams.contains(userId))
         controlUserStream(userId, StreamTypeNone);
     if (floatPreviewRecords.isEmpty()) {
-        if (autoLayoutView_)
-            autoLayoutView_->hide();
+        hideAutoLayoutView();
     } else {
         showAutoLayoutView();
     }
@@ -362,6 +361,12 @@ void TeacherClassBoard::slot_AutoAdjustLayoutStatuChange(bool bisAutoAdjust)
     sendFloatPreviewLayoutModeMessage(floatLayoutMode_, QString());
 }
 
+void TeacherClassBoard::hideAutoLayoutView()
+{
+    if (autoLayoutView_)
+        autoLayoutView_->hide();
+}
+
 AutoLayoutView *TeacherClassBoard::autoLayoutView() const
 {
     return autoLayoutView_;
@@ -404,8 +409,7 @@ void TeacherClassBoard::streamRemoved(QString streamInfo)
     }
     ClassBoard::streamRemoved(streamInfo);
     if (floatPreviewRecords.isEmpty()) {
-        if (autoLayoutView_)
-            autoLayoutView_->hide();
+        hideAutoLayoutView();
     } else {
         showAutoLayoutView();
     }

@@ -3,6 +3,8 @@
 
 #include "adapter/imsession/NotificationCenter.h"
 #include "modules/note_board/NoteBoardPanel.h"
+#include "modules/reward/ClassReward.h"
+#include "utils/uisettings/UISettings.h"
 #include "view/common/ToastTipManager.h"
 #include "view/responder/ResponderController.h"
 #include "view/responder/ResponderView.h"
@@ -99,4 +101,15 @@ TEST_F(TeacherToolsTest, TheNoteBoardsModeThenPlaceGoToTheClassAndToAJoiningStud
     ASSERT_EQ(toJoiner.size(), 1);
     EXPECT_EQ(toJoiner[0].second, "s2");
     EXPECT_EQ(commands("onlineDoc", QStringLiteral("syncNotePos")).size(), 1);
+}
+
+TEST_F(TeacherToolsTest, ARefusedRewardTellsTheTeacherWhyAndUnknownRefusalsShowNothing)
+{
+    joinRunningClass({"s1"});
+    ClassReward *reward = context()->getClassReward();
+    ASSERT_NE(reward, nullptr);
+    answerer->texts.clear();
+    emit reward->onSendRewardFailed(ClassReward::RewardUnknownUser);
+    emit reward->onSendRewardFailed(ClassReward::RewardMaxReached);
+    EXPECT_EQ(answerer->texts, QStringList{UISettings::instance()->getString(QStringLiteral("classreward_max_reward"))});
 }
