@@ -160,6 +160,14 @@ void TeacherClassBoard::setup()
     connect(hub, &NotificationCenter::signal_responderClicked, this, &TeacherClassBoard::slot_onClickResponder,
             Qt::QueuedConnection);
     connectToolRequests();
+    connect(hub, &NotificationCenter::signal_docManagerOpenNewDoc, this, &TeacherClassBoard::slot_docManagerOpenNewDoc,
+            Qt::UniqueConnection);
+    connect(hub, &NotificationCenter::signal_beforeChangeDocPage, this, &TeacherClassBoard::slot_beforeChangeDocPage,
+            Qt::DirectConnection);
+    connect(hub, &NotificationCenter::signal_saveAllBlackBoard, this, &TeacherClassBoard::slot_saveAllBlackBoard,
+            Qt::DirectConnection);
+    connect(hub, &NotificationCenter::signal_saveBlackBoard, this, &TeacherClassBoard::slot_saveBlackBoard,
+            Qt::UniqueConnection);
     connect(hub, &NotificationCenter::signal_openOnlineDoc, this,
             [this](QString fileName, QString docName, QStringList backups) { openDoc(fileName, docName, backups); });
     connect(hub, &NotificationCenter::signal_openOnlineNewDoc, this,

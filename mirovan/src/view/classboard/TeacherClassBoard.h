@@ -143,6 +143,14 @@ public:
                                   const QSize &contentSize, const QString &target, int floatCount);
     void showAutoLayoutView();
     void hideAutoLayoutView();
+    // The blackboard writing's files: one sanitised path part per id, title or name.
+    static QString blackboardPathPart(const QString &text);
+    static QString blackboardDocName(const DocItem *item);
+    QString blackboardDocFolder(const QString &docId, bool images) const;
+    QString blackboardPdfFileName(const QString &folder, const DocItem *item, bool withTime) const;
+    static QList<int> readBlackboardIndex(const QString &path);
+    static bool writeBlackboardIndex(const QString &path, const QList<int> &pages);
+    QString blackboardFilesCacheDir() const { return blackboardFilesCacheDir_; }
     // The text of a reward refusal, empty for the codes that show nothing.
     static QString rewardFailureText(int code);
     AutoLayoutView *autoLayoutView() const;
@@ -257,6 +265,13 @@ public slots:
     // The front courseware page's command, to one student or everybody.
     void slot_jspenetratecmd(QString docid, int ipageid, int istepid, QString strcmd, QString strstudenid);
 
+    // Blackboard writing: a page is cached before it is left; save-all makes the document's PDF.
+    void slot_docManagerOpenNewDoc();
+    void slot_beforeChangeDocPage();
+    void slot_saveAllBlackBoard();
+    void slot_saveBlackBoard() override;
+    void slot_BlackboardwritingCommandDone(QByteArray bytes, bool ok);
+
     // The class reward fired by the reward controller, and its refusals.
     void playClassReward(QList<QString> target_userIds, int count, QString animationId);
     void onSendClassRewardFailed(ClassReward::ClassRewardErrorCode code);
@@ -336,6 +351,15 @@ private:
     void resetDocuments();
     void resetScreenShare();
     void killMixTimer();
+    void saveBlackBoardToCache(bool saveAll);
+    void composeBlackboardPage(const QString &fileName, int page, QPixmap &picture,
+                               const QSharedPointer<QPixmap> &strokes);
+    bool isCurrentPageHaveStroke() const;
+    // The folder for the document's PDFs, asked once per document; false when not to save.
+    QString chooseSaveFolder(const QString &docId, bool *ok);
+    void saveAllBlackBoardHelper();
+    void writeBlackboardPdf();
+    void showSaveBlackBoardWritingRetryDlg();
     void connectToolRequests();
     void showWelcomeMask();
     // A large class in progress whose media room is entered: what the mix triggers need.
@@ -376,6 +400,12 @@ private:
     int cameraOffCount_ = 0;
     bool teacherOnStage_ = false;
     int mixTimerId_ = 0;
+    QString blackboardFilesCacheDir_;
+    int savingToastId_ = -1;
+    QString chosenFolder_;
+    QString savingDocId_;
+    QMap<QString, QString> saveFolders_;
+    bool alreadySaved_ = false;
     QPointer<ResponderController> responder_; // a child of the board
     int floatLayoutMode_ = 0;
     bool changingToPrimary_ = false;
