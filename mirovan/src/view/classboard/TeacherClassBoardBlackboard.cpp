@@ -255,14 +255,17 @@ QString TeacherClassBoard::chooseSaveFolder(const QString &docId, bool *ok)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     window->setModalDialog(&dialog);
-    const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    const bool accepted = dialog.exec() == QDialog::Accepted;
     window->setModalDialog(nullptr);
     if (!accepted) {
         chosenFolder_.clear();
         *ok = false;
         return QString();
     }
-    chosenFolder_ = dialog.selectedFiles().first();
+    // A typed name that is no folder means the folder shown.
+    const QStringList selected = dialog.selectedFiles();
+    chosenFolder_ = !selected.isEmpty() && QFileInfo(selected.first()).isDir() ? selected.first()
+                                                                                : dialog.directory().absolutePath();
     if (context())
         context()->setRuntimeValue(QStringLiteral("CourseALLPicPath"), dialog.directory().absolutePath());
     return chosenFolder_ + QLatin1Char('/');

@@ -63,17 +63,18 @@ protected:
         image.save(path);
         return path;
     }
-    // The folder dialog picks the test's folder.
+    // The folder dialog picks the test's folder; a retry offer is declined.
     void answerFolder()
     {
+        answerer->confirm = false;
         answerer->custom = [this](QWidget *dialog) {
             auto *files = qobject_cast<QFileDialog *>(dialog);
             if (!files)
                 return false;
             ++dialogs;
+            // Accepting the shown folder itself, as the folder mode does without a selection.
             files->setDirectory(folder.path());
-            files->selectFile(folder.path());
-            QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
+            QMetaObject::invokeMethod(files, "done", Qt::QueuedConnection, Q_ARG(int, QDialog::Accepted));
             return true;
         };
     }
@@ -151,6 +152,24 @@ TEST_F(TeacherBlackboardTest, AFolderThatCannotBeAskedOrIsCancelledSavesNothing)
     emit NotificationCenter::instance()->signal_saveAllBlackBoard();
     EXPECT_EQ(dialogs, 1);
     EXPECT_TRUE(pdfs().isEmpty());
+    EXPECT_FALSE(ToastTipManager::instance()->isToastShown("saveingBlackBoardWringAlll") ||
+                 ToastTipManager::instance()->isToastShown(UISettings::instance()->getString("saveingBlackBoardWringAlll")));
+}
+
+TEST_F(TeacherBlackboardTest, AFailedSaveOffersARetryOnceAndDecliningEndsIt)
+{
+    joinRunningClass({});
+    openPicture();
+    board()->getWhiteBoardPanel()->show();
+    answerFolder();
+    emit NotificationCenter::instance()->signal_saveAllBlackBoard();
+    ASSERT_EQ(pdfs().size(), 1);
+    // The chosen folder went away: the copy for the teacher fails.
+    ASSERT_TRUE(QDir(folder.path()).removeRecursively());
+    answerer->texts.clear();
+    emit NotificationCenter::instance()->signal_saveAllBlackBoard();
+    EXPECT_EQ(answerer->texts,
+              QStringList{UISettings::instance()->getString(QStringLiteral("saveBlackBoardWringAlllRetryDlgText"))});
     EXPECT_FALSE(ToastTipManager::instance()->isToastShown("saveingBlackBoardWringAlll") ||
                  ToastTipManager::instance()->isToastShown(UISettings::instance()->getString("saveingBlackBoardWringAlll")));
 }
