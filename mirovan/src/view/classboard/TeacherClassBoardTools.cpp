@@ -130,37 +130,51 @@ bool TeacherClassBoard::canSyncNote() const
     return getCurrentClassStatus() == 2 && noteBoardPanel() && currentUser();
 }
 
+namespace {
+
+// What both note board commands measure: the main window and the document area.
+struct NoteSizes
+{
+    QSize main;
+    QSize slider;
+};
+
+NoteSizes noteSizes(const TeacherClassBoard *board)
+{
+    return {MainWindow::instance() ? MainWindow::instance()->size() : QSize(),
+            board->sliderFrame() ? board->sliderFrame()->size() : QSize()};
+}
+
+} // namespace
+
 void TeacherClassBoard::slot_syncNoteBoardMode(QString targetID)
 {
-    NoteBoardPanel *panel = noteBoardPanel();
     DefaultOnlineDocSession *docs = DefaultOnlineDocSession::instance();
-    const User *me = currentUser();
     if (!canSyncNote() || !docs)
         return;
-    const QWidget *window = MainWindow::instance();
-    const QSize main = window ? window->size() : QSize();
-    const QSize slider = sliderFrame() ? sliderFrame()->size() : QSize();
+    NoteBoardPanel *panel = noteBoardPanel();
+    const User *me = currentUser();
+    const NoteSizes sizes = noteSizes(this);
     // Mode 2: the note area beside the course area.
     docs->syncNoteMode(panel->getCurrentDocId(), me->getId(), me->getType(), panel->isHidden() ? 1 : 2, panel->width(),
-                       panel->height(), panel->canvasWidth(), panel->drawBoardHeight(), main.width(), main.height(),
-                       panel->width() + slider.width(), panel->height(), slider.width(), slider.height(), targetID);
+                       panel->height(), panel->canvasWidth(), panel->drawBoardHeight(), sizes.main.width(),
+                       sizes.main.height(), panel->width() + sizes.slider.width(), panel->height(),
+                       sizes.slider.width(), sizes.slider.height(), targetID);
 }
 
 void TeacherClassBoard::slot_syncNoteBoardPanel(QString targetID)
 {
-    NoteBoardPanel *panel = noteBoardPanel();
     DefaultOnlineDocSession *docs = DefaultOnlineDocSession::instance();
-    const User *me = currentUser();
     if (!canSyncNote() || !docs)
         return;
-    const QWidget *window = MainWindow::instance();
-    const QSize main = window ? window->size() : QSize();
-    const QSize slider = sliderFrame() ? sliderFrame()->size() : QSize();
+    NoteBoardPanel *panel = noteBoardPanel();
+    const User *me = currentUser();
+    const NoteSizes sizes = noteSizes(this);
     const QRect relative = panel->relativeRect();
     docs->syncNotePos(panel->getCurrentDocId(), me->getId(), me->getType(), panel->geometry(),
                       panel->horizontalScrollPosition(), panel->verticalScrollPosition(), relative.x(), relative.y(),
-                      panel->width() + slider.width(), panel->height(), slider.width(), slider.height(), main.width(),
-                      main.height(), targetID);
+                      panel->width() + sizes.slider.width(), panel->height(), sizes.slider.width(),
+                      sizes.slider.height(), sizes.main.width(), sizes.main.height(), targetID);
 }
 
 void TeacherClassBoard::slot_syncNote(QString targetID)

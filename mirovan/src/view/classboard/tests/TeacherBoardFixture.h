@@ -7,6 +7,7 @@
 
 #include "adapter/imsession/DefaultImSession.h"
 #include "model/RunTimeState.h"
+#include "modules/screenshare/ScreenshareDialog.h"
 #include "view/classboard/TeacherClassBoard.h"
 
 #include <QJsonDocument>
@@ -23,10 +24,16 @@ protected:
 
     void joinRunningClass(const QStringList &students, const char *category = "1vsN", const QJsonObject &extra = {})
     {
+        joinClassOfStatus(2, students, category, extra);
+    }
+
+    void joinClassOfStatus(int status, const QStringList &students, const char *category = "1vsN",
+                           const QJsonObject &extra = {})
+    {
         startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", QStringLiteral("teacher"));
-        join->joinReply.status = 2;
+        join->joinReply.status = status;
         join->joinReply.category = QString::fromLatin1(category);
-        QJsonObject entry = classJson(QStringLiteral("c1"), 2);
+        QJsonObject entry = classJson(QStringLiteral("c1"), status);
         entry.insert("category", category);
         for (auto it = extra.begin(); it != extra.end(); ++it)
             entry.insert(it.key(), it.value());
@@ -52,6 +59,17 @@ protected:
         if (DefaultImSession *session = DefaultImSession::instance())
             session->setSendObserver({});
         MainWindowFixture::TearDown();
+    }
+
+    // The share's source dialog answers with its start button.
+    void answerShareDialogWithStart()
+    {
+        answerer->custom = [](QWidget *dialog) {
+            auto *source = qobject_cast<ScreenshareDialog *>(dialog);
+            if (source)
+                QMetaObject::invokeMethod(source->startButton(), "click", Qt::QueuedConnection);
+            return source != nullptr;
+        };
     }
 
     TeacherClassBoard *board() const

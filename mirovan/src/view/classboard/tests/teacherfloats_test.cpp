@@ -189,12 +189,7 @@ TEST_F(TeacherFloatsTest, ASeatGoesToThePrimaryViewButNotWhileTheScreenIsShared)
     EXPECT_FALSE(board()->coreVideoShowsUser("s1"));
 
     // While the screen is shared the seat stays where it is, with a tip.
-    answerer->custom = [](QWidget *dialog) {
-        auto *source = qobject_cast<ScreenshareDialog *>(dialog);
-        if (source)
-            QMetaObject::invokeMethod(source->startButton(), "click", Qt::QueuedConnection);
-        return source != nullptr;
-    };
+    answerShareDialogWithStart();
     emit board()->floatExploreFrame()->signal_shareScreen();
     ASSERT_TRUE(board()->isScreenSharing());
     answerer->texts.clear();

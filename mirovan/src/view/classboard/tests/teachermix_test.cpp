@@ -1,6 +1,6 @@
 // The teacher board's mix requests: started with the class, rebuilt after changes at most once
 // per burst, stopped when the class ends whatever its kind, and the mixer's answers.
-#include "view/tests/MainWindowFixture.h"
+#include "TeacherBoardFixture.h"
 
 #include "adapter/captureadapter/CaptureAdapter.h"
 #include "adapter/imsession/NotificationCenter.h"
@@ -14,42 +14,23 @@
 
 #include <gtest/gtest.h>
 
-using namespace mainwindowtest;
+using namespace teacherboardtest;
 
 namespace {
 
-class TeacherMixTest : public MainWindowFixture
+class TeacherMixTest : public TeacherBoardFixture
 {
 protected:
     QList<MixStreamConfig> mixes;
-    QObject startPage_;
-
-    TeacherClassBoard *board() const
-    {
-        ClassRoomPage *page = window() ? window()->classRoomPage() : nullptr;
-        return page ? qobject_cast<TeacherClassBoard *>(page->classBoard()) : nullptr;
-    }
 
     void joinClass(int status, const char *category = "1vsN", const QJsonObject &extra = {})
     {
-        QObject::connect(NotificationCenter::instance(), &NotificationCenter::signal_startClassReq, &startPage_,
-                         [](const ClassEntry *entry) { emit NotificationCenter::instance()->signal_classStatusUpdated(entry); });
-        startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", QStringLiteral("teacher"));
+        joinClassOfStatus(status, {}, category, extra);
         context()->setConfigValue(QStringLiteral("streamServerUrl"), QStringLiteral("rtmp://push.example/live"));
-        join->joinReply.status = status;
-        join->joinReply.category = QString::fromLatin1(category);
-        QJsonObject entry = classJson(QStringLiteral("c1"), status);
-        entry.insert("category", category);
-        for (auto it = extra.begin(); it != extra.end(); ++it)
-            entry.insert(it.key(), it.value());
-        enterClass(entry);
-        ASSERT_TRUE(joinAndWait());
-        ASSERT_NE(board(), nullptr);
         board()->setMixStreamSink([this](const MixStreamConfig &config) {
             mixes.append(config);
             return true;
         });
-        context()->getRunTimeState()->setInRoom(true);
     }
 
     static bool isStop(const MixStreamConfig &config) { return config.inputs.isEmpty(); }

@@ -72,12 +72,7 @@ TEST_F(TeacherShareTest, TheCoursewareIsMaskedWhileSharedAndACaptureErrorEndsThe
 {
     joinRunningClass({"s1"});
     ASSERT_TRUE(context()->isNewScreenShare());
-    answerer->custom = [](QWidget *dialog) {
-        auto *source = qobject_cast<ScreenshareDialog *>(dialog);
-        if (source)
-            QMetaObject::invokeMethod(source->startButton(), "click", Qt::QueuedConnection);
-        return source != nullptr;
-    };
+    answerShareDialogWithStart();
     emit board()->floatExploreFrame()->signal_shareScreen();
     ASSERT_TRUE(board()->isScreenSharing());
     ASSERT_NE(mask(), nullptr);
