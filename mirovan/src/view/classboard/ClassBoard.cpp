@@ -233,6 +233,7 @@ PreviewFrame *ClassBoard::createCoreVideoPreviewFrame()
     if (!corePreviewFrame_) {
         corePreviewFrame_ = new MainWindowPreviewFrame(coreVideoFrame_, true, false);
         corePreviewFrame_->setObjectName(QStringLiteral("coreVideoPreviewFrame"));
+        connect(corePreviewFrame_.data(), &PreviewFrame::signal_doubleClicked, this, &ClassBoard::doubleClickedPreview);
     }
     placeCoreVideoPreviewFrame();
     corePreviewFrame_->show();

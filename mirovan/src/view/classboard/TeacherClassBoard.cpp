@@ -28,6 +28,10 @@
 #include "view/headview/ClassBoardHeaderBar.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
 #include "view/startclass/StartClassCenterView.h"
+#include "view/common/autolayout/AutoLayoutView.h"
+#include "view/common/FrameBase.h"
+#include "docmanager/DocContainer.h"
+#include "docmanager/DocItem.h"
 #include "docmanager/MutiDocManager.h"
 #include "model/SmallClassGroupManager.h"
 #include "modules/note_board/NoteBoardPanel.h"
@@ -110,6 +114,8 @@ TeacherClassBoard::~TeacherClassBoard()
     SmallClassGroupManager::instance()->setStageQuery(nullptr, {});
     resetDocuments();
     delete talkerMonitor_;
+    delete autoLayoutView_.data();
+    delete slideControlBarContainer_.data();
 }
 
 bool TeacherClassBoard::isStandardGroupClass()
@@ -144,11 +150,24 @@ void TeacherClassBoard::setup()
     connect(hub, &NotificationCenter::signal_kickOtherOff, this, &TeacherClassBoard::onTeacherKickOff);
     connect(hub, &NotificationCenter::signal_enableStreamTalk, this, &TeacherClassBoard::onEnableStreamTalk);
     connect(hub, &NotificationCenter::signal_networkReconnected, this, &TeacherClassBoard::onNetSessionResumed);
+    connect(hub, &NotificationCenter::signal_AutoAdjustLayoutStatuChange, this,
+            &TeacherClassBoard::slot_AutoAdjustLayoutStatuChange);
     connect(hub, &NotificationCenter::signal_controlUserStream, this, &TeacherClassBoard::controlUserStream);
     connect(hub, &NotificationCenter::signal_diceClicked, this, &TeacherClassBoard::slot_onClickDice,
             Qt::QueuedConnection);
     connect(hub, &NotificationCenter::signal_timerClicked, this, &TeacherClassBoard::slot_onClickTimer,
             Qt::QueuedConnection);
+    connect(hub, &NotificationCenter::signal_responderClicked, this, &TeacherClassBoard::slot_onClickResponder,
+            Qt::QueuedConnection);
+    connectToolRequests();
+    connect(hub, &NotificationCenter::signal_docManagerOpenNewDoc, this, &TeacherClassBoard::slot_docManagerOpenNewDoc,
+            Qt::UniqueConnection);
+    connect(hub, &NotificationCenter::signal_beforeChangeDocPage, this, &TeacherClassBoard::slot_beforeChangeDocPage,
+            Qt::DirectConnection);
+    connect(hub, &NotificationCenter::signal_saveAllBlackBoard, this, &TeacherClassBoard::slot_saveAllBlackBoard,
+            Qt::DirectConnection);
+    connect(hub, &NotificationCenter::signal_saveBlackBoard, this, &TeacherClassBoard::slot_saveBlackBoard,
+            Qt::UniqueConnection);
     connect(hub, &NotificationCenter::signal_openOnlineDoc, this,
             [this](QString fileName, QString docName, QStringList backups) { openDoc(fileName, docName, backups); });
     connect(hub, &NotificationCenter::signal_openOnlineNewDoc, this,
@@ -197,6 +216,18 @@ void TeacherClassBoard::setup()
 QFrame *TeacherClassBoard::createContentFrame()
 {
     QFrame *content = ClassBoard::createContentFrame();
+    // The courseware mask follows the document area while the screen is shared.
+    if (sliderFrame())
+        sliderFrame()->installEventFilter(this);
+    if (!slideControlBarContainer_) {
+        QWidget *host = MainWindow::instance() ? MainWindow::instance()->hostWidget() : nullptr;
+        auto *bars = new FrameBase(host ? host : this);
+        bars->setObjectName(QStringLiteral("slideControlBarContainerFrame"));
+        bars->setAttribute(Qt::WA_TranslucentBackground);
+        bars->setTopLevelWindow(true, false);
+        bars->hide();
+        slideControlBarContainer_ = bars;
+    }
     if (isStandardGroupClass()) {
         allStepDownButton_ = new QPushButton(content);
         allStepDownButton_->setObjectName(QStringLiteral("allStepDownButton"));
@@ -250,10 +281,51 @@ void TeacherClassBoard::setCurrentClass(const ClassEntry *classEntry)
     if (auto *old = qobject_cast<ClassReward *>(classReward_.data()))
         disconnect(old, &ClassReward::onRewardFired, this, nullptr);
     classReward_ = reward;
-    connect(reward, &ClassReward::onRewardFired, this, [this](QList<QString> ids, int count, QString animationId) {
-        if (rewardPlayers())
-            rewardPlayers()->play(ids, count, animationId, false);
-    });
+    connect(reward, &ClassReward::onRewardFired, this, &TeacherClassBoard::playClassReward);
+    connect(reward, &ClassReward::onSendRewardFailed, this, &TeacherClassBoard::onSendClassRewardFailed);
+}
+
+void TeacherClassBoard::playClassReward(QList<QString> target_userIds, int count, QString animationId)
+{
+    // The players are full-screen windows of their own: they play over a screen share too.
+    if (!isScreenSharing())
+        hideAutoLayoutView();
+    if (rewardPlayers())
+        rewardPlayers()->play(target_userIds, count, animationId, false);
+}
+
+QString TeacherClassBoard::rewardFailureText(int code)
+{
+    switch (code) {
+    case ClassReward::RewardTooFrequent:
+        return uiText("classreward_too_frequency");
+    case ClassReward::RewardMaxReached:
+        return uiText("classreward_max_reward");
+    case ClassReward::RewardNotSupported:
+        return uiText("classreward_not_supported");
+    case ClassReward::RewardNetError:
+        return uiText("classreward_neterror");
+    default:
+        return QString();
+    }
+}
+
+void TeacherClassBoard::onSendClassRewardFailed(ClassReward::ClassRewardErrorCode code)
+{
+    const QString text = rewardFailureText(code);
+    const ClassEntry *entry = currentClass();
+    if (entry && !entry->hasInstitution() && code != ClassReward::RewardTooFrequent)
+        qCritical().noquote() << "onSendClassRewardFailed: code=" + QString::number(code) + ", msg=" + text;
+    if (text.isEmpty())
+        return;
+    ConfirmDialog *dialog = ConfirmDialog::create(this, ConfirmDialog::TipKind, true);
+    centerWidgetOnParent(dialog, this);
+    dialog->setText(text);
+    NotificationCenter *hub = NotificationCenter::instance();
+    emit hub->signal_showPopWindow(dialog, true);
+    dialog->exec();
+    emit hub->signal_showPopWindow(dialog, false);
+    dialog->deleteLater();
 }
 
 void TeacherClassBoard::slot_onClickDice()
@@ -280,6 +352,17 @@ void TeacherClassBoard::slot_openGatherMode()
         if (GatherManager *gather = gatherManager())
             gather->open();
     });
+    notifyWebPageShow(true);
+}
+
+void TeacherClassBoard::slot_gatherClose()
+{
+    notifyWebPageShow(false);
+}
+
+void TeacherClassBoard::hideClassToolPopups()
+{
+    showShadowMask(false);
 }
 
 void TeacherClassBoard::tempHideContentOnGatherOpen()
@@ -288,6 +371,12 @@ void TeacherClassBoard::tempHideContentOnGatherOpen()
     if (startClassCenterView_) {
         startClassCenterView_->tempHideBtn();
         qInfo() << "temphide:hide startClassCenterView";
+    }
+    // The bar window stays shown, as hiding it would lose the document's bar; it only lets the
+    // gather view through.
+    if (slideControlBarContainer_ && slideControlBarContainer_->isVisible()) {
+        slideControlBarContainer_->setWindowOpacity(0.01);
+        qInfo() << "temphide:hide slideControlBarContainerFrame";
     }
 }
 
@@ -298,6 +387,58 @@ void TeacherClassBoard::recoverDisplayContentOnGatherStop()
         startClassCenterView_->recoverBtnFromTempHide();
         qInfo() << "temphide:recoverDisplay startClassCenterView";
     }
+    if (slideControlBarContainer_) {
+        slideControlBarContainer_->setWindowOpacity(1);
+        qInfo() << "temphide:recoverDisplay slideControlBarContainerFrame";
+    }
+}
+
+QWidget *TeacherClassBoard::slideControlBarContainer() const
+{
+    return slideControlBarContainer_;
+}
+
+void TeacherClassBoard::setSlideControlBarShown(bool shown)
+{
+    if (slideControlBarContainer_)
+        slideControlBarContainer_->setVisible(shown);
+    if (shown)
+        adjustSlidePageControlBarPos();
+}
+
+void TeacherClassBoard::adjustSlidePageControlBarPos()
+{
+    if (!slideControlBarContainer_)
+        return;
+    constexpr int kBarWidth = 220;
+    constexpr int kBarHeight = 30;
+    const int mode = classMode();
+    int x = width();
+    if (mode != 2 && mode != 4)
+        x -= 321;
+    QPoint origin = mapToGlobal(QPoint((x - kBarWidth) / 2, height() - 35));
+    NoteBoardPanel *notes = noteBoardPanel();
+    if (isStandardGroupClass() && notes) {
+        // Beside an open note board the bar stays under the course area.
+        QWidget *course = sliderFrame();
+        const int courseWidth = notes->isVisible() && course ? course->width() : width();
+        origin.setX(mapToGlobal(QPoint((courseWidth - kBarWidth) / 2, 0)).x());
+    }
+    slideControlBarContainer_->setGeometry(origin.x(), origin.y(), kBarWidth, kBarHeight);
+}
+
+void TeacherClassBoard::flipContentToVideo()
+{
+    setSlideControlBarShown(false);
+    ClassBoard::flipContentToVideo();
+}
+
+void TeacherClassBoard::flipContentToSlide()
+{
+    const DocContainer *container = docManager() ? docManager()->currentContainer() : nullptr;
+    const DocItem *front = container ? container->item() : nullptr;
+    setSlideControlBarShown(front && (front->docType() == 1 || front->docType() == 5));
+    ClassBoard::flipContentToSlide();
 }
 
 void TeacherClassBoard::slot_onClickTimer()
@@ -319,6 +460,23 @@ void TeacherClassBoard::joinClassRoom(QString roomId)
     const ClassEntry *entry = currentClass();
     if (classMode() == 3 && statusOf(entry) == 3 && entry->getRecordMode() == 4 && exploreFrame())
         exploreFrame()->hide();
+    applyScreenShareOptions();
+}
+
+void TeacherClassBoard::applyScreenShareOptions()
+{
+    ClientContext *client = context();
+    if (!client)
+        return;
+    const ClassEntry *entry = currentClass();
+    // A large group class keeps the older share frame.
+    bool newShare = !(classMode() == 4 && entry && entry->getClassType() == 9);
+    const QString service = currentStreamServiceName();
+    bool sdkShare = service == QLatin1String("zego") || service == QLatin1String("trtc");
+    if (config("newScreenshare") == QLatin1String("0"))
+        newShare = sdkShare = false;
+    client->setNewScreenShare(newShare);
+    client->setSdkScreenShare(sdkShare);
 }
 
 void TeacherClassBoard::streamContextInitialized()
@@ -329,6 +487,8 @@ void TeacherClassBoard::streamContextInitialized()
                 Qt::UniqueConnection);
         connect(session, &StreamSession::signal_notifyChangeStreamService, this,
                 &TeacherClassBoard::onStreamServiceChangeNotify, Qt::UniqueConnection);
+        connect(session, &StreamSession::signal_requestStreamGeometry, this, &TeacherClassBoard::requestStreamGeometry,
+                Qt::UniqueConnection);
     }
 }
 
@@ -366,6 +526,7 @@ void TeacherClassBoard::classStatusUpdated(const ClassEntry *classEntry)
 void TeacherClassBoard::contentFrameResized()
 {
     ClassBoard::contentFrameResized();
+    adjustSlidePageControlBarPos();
     adjustCenterStartclassBtnSizePos();
     adjustallStepDownButtonSizePos();
     // The recorded area may have moved or changed its size.
@@ -589,8 +750,10 @@ void TeacherClassBoard::classStarted(const ClassEntry *classEntry)
     closeToStartHint();
     ClassBoard::classStarted(classEntry);
     postClassStarted(classEntry);
-    if (classEntry && classEntry == currentClass())
+    if (classEntry && classEntry == currentClass()) {
         startMixStreams();
+        slot_syncNote(QString());
+    }
     if (classEntry && classEntry == currentClass()) {
         if (PluginContext *plugin = pluginContext())
             plugin->onClassStarted(const_cast<ClassEntry *>(classEntry));
@@ -742,6 +905,7 @@ void TeacherClassBoard::prevExitClassRoom()
 {
     ClassBoard::prevExitClassRoom();
     stopMixStreams();
+    closeResponder();
     const ClassEntry *entry = currentClass();
     if (statusOf(entry) == 1 || statusOf(entry) == 2) {
         if (noteBoardPanel())
@@ -812,7 +976,16 @@ void TeacherClassBoard::reset()
     }
     if (allStepDownButton_)
         allStepDownButton_->hide();
+    if (slideControlBarContainer_)
+        slideControlBarContainer_->hide();
     cameraOffCount_ = 0;
     teacherOnStage_ = false;
     killMixTimer();
+    closeResponder();
+    floatPreviewRecords.clear();
+    changingToPrimary_ = false;
+    if (autoLayoutView_) {
+        autoLayoutView_->hide();
+        autoLayoutView_->deleteLater();
+    }
 }

@@ -5,6 +5,7 @@
 // student of a large class to talk (stream talk), watching the link with pings. Joins the
 // whiteboard as its owner (seat role 1). Main thread only.
 #include "controller/classcontroller/ClassController.h"
+#include "modules/reward/ClassReward.h"
 #include "view/classboard/ClassBoard.h"
 #include "view/startclass/StartClassCenterView.h"
 
@@ -19,7 +20,9 @@ class ClassEntry;
 class DocItem;
 class MutiDocManager;
 class ScreenshareManager;
+class ShareScreenWidget;
 class SeatBoard;
+class ResponderController;
 class SlideAdapter;
 class StreamTalkerMonitor;
 class TeacherTimerController;
@@ -28,6 +31,19 @@ class FloatPreviewFrame;
 struct MixStreamConfig;
 struct MixStreamFacts;
 struct OnlineMemberItem;
+
+class AutoLayoutView;
+
+// One seat floating over the content area, as the students are to show it.
+struct FloatPreviewRecord
+{
+    QString actorId;
+    StreamType streamType = StreamTypeNone;
+    // In the drop area's coordinates, null until the first report.
+    QRect geometry;
+    // The slider frame's size at that report.
+    QSize contentSize{-1, -1};
+};
 
 class TeacherClassBoard : public ClassBoard
 {
@@ -51,6 +67,7 @@ public:
     ~TeacherClassBoard() override;
 
     void setup() override;
+    void setActorsPreviewFrame(ActorsPreviewFrame *container, bool place) override;
     void setHeaderBar(QWidget *headerBar) override;
     void attacheExploreFrame(ExploreFrame *exploreFrame, FloatExploreFrame *floatExploreFrame) override;
     void reset() override;
@@ -106,6 +123,43 @@ public:
     bool isScreenSharing() const { return screenSharing_; }
     // The countdown timer: its dialog is made at the first click or when a running one is restored.
     TeacherTimerController *timerController() const { return timer_; }
+    ResponderController *responderController() const;
+    // The window that carries the page control bar of PowerPoint and H5 courseware, over the
+    // bottom of the document area; see-through while the gather view is open.
+    QWidget *slideControlBarContainer() const;
+    void adjustSlidePageControlBarPos();
+
+    // Floating seats, in the order they were floated; one record per user and stream type.
+    QList<FloatPreviewRecord> floatPreviewRecords;
+    FloatPreviewRecord *findFloatPreviewRecord(const QString &userId, StreamType streamType);
+    void removeFloatPreviewRecord(const QString &userId, StreamType streamType);
+    // 1 arranges the floating seats automatically, 0 leaves them where dropped.
+    int floatPreviewLayoutMode() const { return floatLayoutMode_; }
+    void sendFloatPreviewLayoutModeMessage(int mode, const QString &targetId);
+    void sendFloatPreviewList(const QString &toUserId);
+    void sendChangePreviewToFloat(const QString &userId, StreamType streamType, const QString &target);
+    void sendChangeFloatToPreview(const QString &userId, StreamType streamType, const QString &target);
+    void sendFloatPreviewGeometry(const QString &userId, StreamType streamType, const QRect &geometry,
+                                  const QSize &contentSize, const QString &target, int floatCount);
+    void showAutoLayoutView();
+    void hideAutoLayoutView();
+    // The blackboard writing's files: one sanitised path part per id, title or name.
+    static QString blackboardPathPart(const QString &text);
+    static QString blackboardDocName(const DocItem *item);
+    QString blackboardDocFolder(const QString &docId, bool images) const;
+    QString blackboardPdfFileName(const QString &folder, const DocItem *item, bool withTime) const;
+    static QList<int> readBlackboardIndex(const QString &path);
+    static bool writeBlackboardIndex(const QString &path, const QList<int> &pages);
+    QString blackboardFilesCacheDir() const { return blackboardFilesCacheDir_; }
+    // The text of a reward refusal, empty for the codes that show nothing.
+    static QString rewardFailureText(int code);
+    AutoLayoutView *autoLayoutView() const;
+    // Whether floating or flipping the user's seat also authorises his stream.
+    bool canAuthorizeUserStream(const QString &userId) const;
+    void reportStageChange(const QString &userId, bool onStage);
+    bool isTeacherOnStage() const { return teacherOnStage_; }
+    // Tells a web courseware page whether it is hidden.
+    void notifyWebPageShow(bool flag);
 
     // Mixed streams: the teacher's pictures composed on the media service while the class runs.
     static bool isMixStreamEnabled();
@@ -141,6 +195,16 @@ public slots:
     void slot_onClickDice();
     void slot_onClickTimer();
     void onSharedScreenCancelled();
+    // The older share front end: the area its frame marks, and the computer's sound.
+    void onSharedScreenUpdated(int x, int y, int width, int height);
+    void onSetAudioSpeakerCapture(bool capture, bool tootip = false);
+    void captureSharedScreen();
+    QRect shareArea() const { return shareArea_; }
+    // Which share front end the class uses, set when the board joins.
+    void applyScreenShareOptions();
+    // The picture over the courseware while the screen is shared.
+    void showShareScreenOnCourseware();
+    void hideShareScreenOnCourseware();
     // The front document's page, scroll and click reports, sent to the class.
     void slidePageFlipped(QString docID, int pageindex, int stepIndex);
     void slidePageScrolled(QString docID, int pageindex, double rate);
@@ -180,6 +244,39 @@ public slots:
     // The teacher's gather button.
     void slot_openGatherMode();
 
+    // The primary view and the floating seats.
+    void flipPreviewToPrimary(const PreviewVideoHolder *preview);
+    void slot_changePreviewToFloat(const PreviewVideoHolder *holder, QString userId, StreamType streamType);
+    void slot_changeFloatToPreview(QString userId, StreamType streamType);
+    void slot_floatPreviewGeometryChanged(QString userId, StreamType streamType, QRect geometry);
+    void requestStreamGeometry(QString userId, StreamType streamType, QString streamUrl, QString from);
+    void slot_AutoAdjustLayoutStatuChange(bool bisAutoAdjust);
+
+    // A student's request for the tools' state; answered to the sender the server names.
+    void onRecievedSyncStateRequest(const QString &msg, const QString &version, const QString &senderId);
+    void handleSyncStateCommand(const QString &msg, const QString &senderId);
+    void onRecievedResponderCmd(const QString &msg, const QString &version, const QString &senderId);
+    void slot_onClickResponder();
+    // The students show the teacher's note board in the same mode, size and place; an empty
+    // target is everybody. Only in class, with the note board made.
+    void slot_syncNoteBoardMode(QString targetID = QString());
+    void slot_syncNoteBoardPanel(QString targetID = QString());
+    void slot_syncNote(QString targetID = QString());
+    // The front courseware page's command, to one student or everybody.
+    void slot_jspenetratecmd(QString docid, int ipageid, int istepid, QString strcmd, QString strstudenid);
+
+    // Blackboard writing: a page is cached before it is left; save-all makes the document's PDF.
+    void slot_docManagerOpenNewDoc();
+    void slot_beforeChangeDocPage();
+    void slot_saveAllBlackBoard();
+    void slot_saveBlackBoard() override;
+    void slot_BlackboardwritingCommandDone(QByteArray bytes, bool ok);
+
+    // The class reward fired by the reward controller, and its refusals.
+    void playClassReward(QList<QString> target_userIds, int count, QString animationId);
+    void onSendClassRewardFailed(ClassReward::ClassRewardErrorCode code);
+    void slot_gatherClose() override;
+
     void onMixStreamResult(int code, QStringList errorStreams);
     void slot_largeClassUpdateMixStreams();
 
@@ -197,13 +294,19 @@ protected slots:
     void streamAdded(QString streamInfo) override;
     void postStreamAdded(PlayerEntry *entry) override;
     void postStreamRemoved(PlayerEntry *entry) override;
+    void postStreamChanged(PlayerEntry *entry) override;
     void prevExitClassRoom() override;
     // A camera or microphone turned on or off changes the mixed picture.
     void onStreamDeviceStatusChanged(QString userId, StreamType type, StreamDeviceStatus status) override;
+    void changeCoreVideoToPreview(PreviewVideoHolder *holder = nullptr) override;
+    void doubleClickedPreview(const PreviewFrame *frame) override;
+    void streamRemoved(QString streamInfo) override;
 
 protected:
     void timerEvent(QTimerEvent *event) override;
     void initContentMode() override;
+    void flipContentToVideo() override;
+    void flipContentToSlide() override;
     void adjustCapture() override;
     void onCoreVideoCleared() override;
     QObject *currentDocAdapter() override;
@@ -212,6 +315,10 @@ protected:
     void setCurrentClass(const ClassEntry *classEntry) override;
     void onShareScreen() override;
     void unshareScreen() override;
+    void adjustScreenCapture() override;
+    void hideClassToolPopups() override;
+    void onScreenCaptureError(int errorCode, QString message) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // The start button stays in place but see-through while the gather view covers the board.
     void tempHideContentOnGatherOpen() override;
     void recoverDisplayContentOnGatherStop() override;
@@ -233,6 +340,9 @@ protected:
     void startToStartHintTimer();
     void closeToStartHint();
     void removeUserPlayer(const QString &userId);
+    // The teacher's camera and microphone states to the class (the microphone on the screen
+    // stream while sharing).
+    void announceOwnDeviceStates();
     void lowerHand(const QString &userId);
 
 private:
@@ -241,6 +351,21 @@ private:
     void resetDocuments();
     void resetScreenShare();
     void killMixTimer();
+    void saveBlackBoardToCache(bool saveAll);
+    void composeBlackboardPage(const QString &fileName, int page, QPixmap &picture,
+                               const QSharedPointer<QPixmap> &strokes);
+    bool isCurrentPageHaveStroke() const;
+    // The folder for the document's PDFs, asked once per document; false when not to save.
+    QString chooseSaveFolder(const QString &docId, bool *ok);
+    void saveAllBlackBoardHelper();
+    void writeBlackboardPdf();
+    void showSaveBlackBoardWritingRetryDlg();
+    void connectToolRequests();
+    void showWelcomeMask();
+    // A large class in progress whose media room is entered: what the mix triggers need.
+    bool mixesInMediaRoom() const;
+    void closeResponder();
+    bool canSyncNote() const;
     void sendMix(const MixStreamConfig &config);
     MixStreamFacts mixFacts(const QString &primaryStream, const QString &teacherStream,
                             const QStringList &studentStreams, float ratio, bool h5) const;
@@ -255,6 +380,8 @@ private:
     bool onlyOneStudentNoticePending_ = true;
     TeacherTimerController *timer_ = nullptr; // a child of the board
     QPointer<ScreenshareManager> screenshare_;
+    QPointer<ShareScreenWidget> shareWidget_;
+    QRect shareArea_;
     bool screenSharing_ = false;
     QPointer<QObject> classReward_;
 
@@ -273,5 +400,17 @@ private:
     int cameraOffCount_ = 0;
     bool teacherOnStage_ = false;
     int mixTimerId_ = 0;
+    QString blackboardFilesCacheDir_;
+    int savingToastId_ = -1;
+    QString chosenFolder_;
+    QString savingDocId_;
+    QMap<QString, QString> saveFolders_;
+    bool alreadySaved_ = false;
+    QPointer<ResponderController> responder_; // a child of the board
+    int floatLayoutMode_ = 0;
+    bool changingToPrimary_ = false;
+    QPointer<AutoLayoutView> autoLayoutView_; // top level, deletes itself on close
+    QPointer<QWidget> slideControlBarContainer_; // a child of the main window's host widget
+    void setSlideControlBarShown(bool shown);
     MixStreamSink mixSink_;
 };

@@ -57,7 +57,7 @@ void TeacherClassBoard::connectRecordSignals()
         hosts.whiteBoardPanel = qobject_cast<WhiteBoardPanel *>(getWhiteBoardPanel());
         hosts.docArea = sliderFrame();
         QWidget *host = MainWindow::instance() ? MainWindow::instance()->hostWidget() : nullptr;
-        hosts.controlBarHost = host ? host : this;
+        hosts.controlBarHost = slideControlBarContainer() ? slideControlBarContainer() : (host ? host : this);
         hosts.topControlBarHost = host ? host : this;
         hosts.scrollBarHost = host ? host : this;
         docManager_ = MutiDocManager::instance();
@@ -67,8 +67,11 @@ void TeacherClassBoard::connectRecordSignals()
         session->sendWorkingspace(sliderFrame()->width(), sliderFrame()->height());
     newDefaultWhiteBoard();
     recoverOpenDefaultDoc();
-    if (isStandardGroupClass())
-        createNoteBoardPanel(new TeacherNoteBoardPanel(this));
+    if (isStandardGroupClass()) {
+        NoteBoardPanel *notes = createNoteBoardPanel(new TeacherNoteBoardPanel(this));
+        connect(notes, &NoteBoardPanel::signal_syncNoteBordPos, this, &TeacherClassBoard::slot_syncNoteBoardPanel,
+                Qt::UniqueConnection);
+    }
 }
 
 void TeacherClassBoard::resetDocuments()
@@ -125,6 +128,7 @@ void TeacherClassBoard::onDocOpened(DocItem *item)
         return;
     if (!sliderFrame()->isVisible())
         flipContentToSlide();
+    setSlideControlBarShown(item->docType() == 1 || item->docType() == 5);
 }
 
 void TeacherClassBoard::newWhiteBoard()
@@ -180,6 +184,7 @@ void TeacherClassBoard::slot_changeNoteBoardMode(bool open)
         panel->hide();
     }
     ajustClassBoradContentSizeAndPos();
+    slot_syncNote(QString());
 }
 
 namespace {

@@ -277,14 +277,27 @@ void TeacherClassBoard::slot_largeClassUpdateMixStreams()
     updateMixStreams();
 }
 
+bool TeacherClassBoard::mixesInMediaRoom() const
+{
+    const DeviceController *devices = classController() ? classController()->getDeviceController() : nullptr;
+    return classMode() == 3 && getCurrentClassStatus() == 2 && devices && devices->isClassRoomEntered();
+}
+
 void TeacherClassBoard::onStreamDeviceStatusChanged(QString userId, StreamType type, StreamDeviceStatus status)
 {
     ClassBoard::onStreamDeviceStatusChanged(userId, type, status);
-    updateMixStreams();
+    // A student on the primary view whose camera went off gives the place back to the document.
+    const VideoHolder *core = coreVideoHolder();
+    if (core && core->videoSource() && core->streamTypes() == StreamTypeVideoAudio && coreVideoShowsUser(userId) &&
+        (type & StreamTypeVideo) && status != StreamDeviceStatusNormal)
+        showWelcomeMask();
+    if (type == StreamTypeVideo && mixesInMediaRoom())
+        updateMixStreams();
 }
 
 void TeacherClassBoard::adjustCapture()
 {
     ClassBoard::adjustCapture();
-    updateMixStreams();
+    if (mixesInMediaRoom())
+        updateMixStreams();
 }

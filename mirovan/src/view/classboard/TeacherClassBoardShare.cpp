@@ -19,11 +19,19 @@
 #include "view/common/ToastTipManager.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
 #include "view/webtools/ClassWebTools.h"
+#include "view/sharescreenview/ShareScreenWidget.h"
+#include "utils/uisettings/UISettings.h"
+#include "adapter/captureadapter/CaptureAdapter.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPainter>
 
 #include <QDebug>
 
 using boardcontext::classMode;
 using boardcontext::config;
+using boardcontext::context;
 using boardcontext::currentUser;
 
 ScreenshareManager *TeacherClassBoard::screenshareManager() const
@@ -53,30 +61,82 @@ void TeacherClassBoard::onShareScreen()
     // The students lose the courseware while the screen covers it.
     if (revokeCoursewareAuthorization() && authorizeSession())
         authorizeSession()->sendAuthorize(QString());
-    if (!screenshare_)
-        screenshare_ = new ScreenshareManager(nullptr);
-    if (!screenshare_->selectDialog()) {
-        screenshare_->deleteLater();
-        screenshare_ = nullptr;
-        emit signal_unShareScreen();
-        return;
+    const bool newFrontEnd = context() && context()->isNewScreenShare();
+    if (newFrontEnd) {
+        if (!screenshare_)
+            screenshare_ = new ScreenshareManager(nullptr);
+        if (!screenshare_->selectDialog()) {
+            screenshare_->deleteLater();
+            screenshare_ = nullptr;
+            emit signal_unShareScreen();
+            return;
+        }
     }
     screenSharing_ = true;
     if (classController())
         classController()->setScreenSharing(true);
     emit signal_updateRecordType(0);
+    showShareScreenOnCourseware();
     emit signal_revokeAuthorizeAllUsers();
     changeCoreVideoToPreview(nullptr);
+    if (classMode() == 3) {
+        if (QWidget *bars = slideControlBarContainer())
+            bars->hide();
+        adjustCameraCaptureResolution();
+    } else {
+        flipContentToVideo();
+    }
     if (ActorsPreviewFrame *seats = actorsPreviewFrame())
         seats->returnAllFloatPreviews();
+    if (MainWindow *window = MainWindow::instance())
+        window->shareScreen();
+
     StreamSession *session = StreamSession::instance();
-    if (entry && entry->getStatus() == 2 && classMode() != 3 && session && classController())
-        session->addStream(classController()->getScreenStreamId(), StreamType(StreamTypeImage | StreamTypeAudio), 1);
-    connect(screenshare_.data(), &ScreenshareManager::signal_onStopScreenshare, this,
-            &TeacherClassBoard::onSharedScreenCancelled, Qt::UniqueConnection);
-    connect(screenshare_.data(), &ScreenshareManager::signal_largeClassUpdateMixStreams, this,
-            &TeacherClassBoard::slot_largeClassUpdateMixStreams, Qt::UniqueConnection);
-    screenshare_->start(screenCapture());
+    ClassController *controller = classController();
+    const bool agora = context() && context()->getStreamService() == QLatin1String("agora");
+    const bool announce = entry && entry->getStatus() == 2 && classMode() != 3 && session && controller;
+    if (newFrontEnd) {
+        if (announce) {
+            if (agora && cameraCapture()) {
+                cameraCapture()->stop();
+                session->removeStream(controller->getCameraStreamId());
+            }
+            session->addStream(controller->getScreenStreamId(), StreamType(StreamTypeImage | StreamTypeAudio), 1);
+        }
+        if (agora && actorsPreviewFrame() && entry)
+            actorsPreviewFrame()->showTeacherShareScreen(entry->getTeacherName());
+        connect(screenshare_.data(), &ScreenshareManager::signal_onStopScreenshare, this,
+                &TeacherClassBoard::onSharedScreenCancelled, Qt::UniqueConnection);
+        connect(screenshare_.data(), &ScreenshareManager::signal_largeClassUpdateMixStreams, this,
+                &TeacherClassBoard::slot_largeClassUpdateMixStreams, Qt::UniqueConnection);
+        screenshare_->start(screenCapture());
+    } else {
+        if (announce) {
+            if (cameraCapture()) {
+                session->removeStream(controller->getCameraStreamId());
+                cameraCapture()->stop();
+            }
+            session->addStream(controller->getScreenStreamId(), StreamType(StreamTypeImage | StreamTypeAudio), 1);
+        }
+        if (actorsPreviewFrame() && entry)
+            actorsPreviewFrame()->showTeacherShareScreen(entry->getTeacherName());
+        if (!shareWidget_) {
+            shareWidget_ = new ShareScreenWidget(nullptr);
+            connect(shareWidget_.data(), &ShareScreenWidget::signal_ShareAreaChanged, this,
+                    &TeacherClassBoard::onSharedScreenUpdated);
+            connect(shareWidget_.data(), &ShareScreenWidget::signal_ShareAreaCancelled, this,
+                    &TeacherClassBoard::onSharedScreenCancelled);
+            connect(shareWidget_.data(), &ShareScreenWidget::signal_SetAudioSpeakerCapture, this,
+                    [this](bool capture) { onSetAudioSpeakerCapture(capture); });
+            centerWidgetOnParent(shareWidget_, MainWindow::instance());
+            shareWidget_->show();
+        }
+        shareArea_ = shareWidget_->shareRect();
+        captureSharedScreen();
+        onSetAudioSpeakerCapture(shareWidget_->isComputerSoundOn(), false);
+    }
+    if (classMode() != 3 && getWhiteBoardPanel())
+        getWhiteBoardPanel()->hide();
     reportKeyTipParams(QStringLiteral("common"), QStringLiteral("52"), QStringLiteral("screen_share"),
                        {{QStringLiteral("btn_name"), QStringLiteral("startshare")}}, 0,
                        QStringLiteral("screen_share_btn_click"));
@@ -88,6 +148,126 @@ void TeacherClassBoard::onSharedScreenCancelled()
     unshareScreen();
 }
 
+void TeacherClassBoard::onSharedScreenUpdated(int x, int y, int width, int height)
+{
+    qDebug().noquote() << QStringLiteral("TeacherClassBoard::onSharedScreenUpdated: x=%1,y=%2,width=%3,height=%4")
+                              .arg(x)
+                              .arg(y)
+                              .arg(width)
+                              .arg(height);
+    shareArea_ = QRect(x, y, width, height);
+    captureSharedScreen();
+    if (classMode() == 3)
+        updateMixStreams();
+}
+
+void TeacherClassBoard::captureSharedScreen()
+{
+    if (shareArea_.width() < 1 || shareArea_.height() < 1)
+        return;
+    qDebug() << "TeacherClassBoard::captureSharedScreen";
+    CaptureAdapter *capture = screenCapture();
+    auto *screen = dynamic_cast<IScreenCapture *>(capture);
+    if (!screen)
+        return;
+    if (classMode() == 3)
+        screen->setExternalScreenProvider(nullptr);
+    if (capture->isStopped()) {
+        _CaptureContent content;
+        content.screenPosition = shareArea_.topLeft();
+        content.screenSize = shareArea_.size();
+        screen->setCaptureContent(content);
+        capture->start();
+    } else {
+        screen->updateCaptureScreen(shareArea_.topLeft(), shareArea_.size());
+    }
+    if (classMode() == 3)
+        updateMixStreams();
+}
+
+void TeacherClassBoard::onSetAudioSpeakerCapture(bool capture, bool)
+{
+    auto *screen = dynamic_cast<IScreenCapture *>(screenCapture());
+    if (!screen)
+        return;
+    screen->enableSystemAudioMix(capture, 0);
+    if (classController())
+        classController()->setMixSpeaker(capture);
+}
+
+void TeacherClassBoard::adjustScreenCapture()
+{
+    if (screenSharing_)
+        captureSharedScreen();
+    else
+        ClassBoard::adjustScreenCapture();
+}
+
+void TeacherClassBoard::onScreenCaptureError(int errorCode, QString message)
+{
+    qDebug() << "ClassBoard::exceptToCapture:";
+    qDebug() << ",code=" << errorCode;
+    qDebug().noquote() << ",message=" + message;
+    unshareScreen();
+}
+
+void TeacherClassBoard::showShareScreenOnCourseware()
+{
+    if (classMode() == 3)
+        return;
+    auto *mask = findChild<QLabel *>(QStringLiteral("ShareScreenOnCourseware"), Qt::FindDirectChildrenOnly);
+    if (!mask) {
+        mask = new QLabel(this);
+        mask->setObjectName(QStringLiteral("ShareScreenOnCourseware"));
+        mask->setAttribute(Qt::WA_TranslucentBackground);
+        mask->setAlignment(Qt::AlignCenter);
+    }
+    const ActorsPreviewFrame *seats = actorsPreviewFrame();
+    const int seatHeight = seats ? seats->height() : 0;
+    if (classMode() == 4)
+        mask->setGeometry(0, seatHeight, width(), height() - seatHeight);
+    else
+        mask->setGeometry(0, 0, width() - (exploreFrame() ? exploreFrame()->width() : 0), height());
+    QPixmap picture = QPixmap(QStringLiteral(":/bkg/images/classboard_background"))
+                          .scaled(mask->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (picture.isNull()) {
+        picture = QPixmap(mask->size());
+        picture.fill(Qt::black);
+    }
+    QPainter painter(&picture);
+    painter.setPen(QColor(QStringLiteral("#FFFFFF")));
+    painter.drawText(picture.rect(), Qt::AlignCenter,
+                     UISettings::instance()->getString(QStringLiteral("ShareScreenOnCoursewareText")));
+    painter.end();
+    mask->setPixmap(picture);
+    mask->show();
+    mask->raise();
+}
+
+void TeacherClassBoard::hideShareScreenOnCourseware()
+{
+    if (classMode() == 3)
+        return;
+    if (auto *mask = findChild<QLabel *>(QStringLiteral("ShareScreenOnCourseware"), Qt::FindDirectChildrenOnly)) {
+        mask->close();
+        mask->setObjectName(QString());
+        mask->deleteLater();
+    }
+}
+
+bool TeacherClassBoard::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool handled = ClassBoard::eventFilter(watched, event);
+    // The courseware mask follows the document area and the seats while the screen is shared.
+    if (classController() && classController()->isScreenSharing()) {
+        const QEvent::Type type = event->type();
+        if (((watched == sliderFrame()) && (type == QEvent::Resize || type == QEvent::Move)) ||
+            (watched == actorsPreviewFrame() && type == QEvent::Resize))
+            showShareScreenOnCourseware();
+    }
+    return handled;
+}
+
 void TeacherClassBoard::unshareScreen()
 {
     qDebug() << "TeacherClassBoard::unshareScreen";
@@ -97,22 +277,60 @@ void TeacherClassBoard::unshareScreen()
     if (classController())
         classController()->setScreenSharing(false);
     emit signal_updateRecordType(1);
+    notifyWebPageShow(false);
+    const bool newFrontEnd = context() && context()->isNewScreenShare();
     if (screenshare_) {
         disconnect(screenshare_.data(), nullptr, this, nullptr);
         screenshare_->stop();
         screenshare_->deleteLater();
         screenshare_ = nullptr;
     }
+    if (shareWidget_) {
+        disconnect(shareWidget_.data(), nullptr, this, nullptr);
+        shareWidget_->close();
+        shareWidget_->deleteLater();
+        shareWidget_ = nullptr;
+    }
+    hideShareScreenOnCourseware();
+    if (MainWindow *window = MainWindow::instance())
+        window->unshareScreen();
     if (leaveReason() != kNoLeave)
         return;
-    updateMixStreams();
     StreamSession *session = StreamSession::instance();
-    if (screenCapture() && classMode() != 3 && session && classController()) {
-        session->removeStream(classController()->getScreenStreamId());
+    ClassController *controller = classController();
+    if (screenCapture() && classMode() != 3 && session && controller) {
+        session->removeStream(controller->getScreenStreamId());
         screenCapture()->stop();
     }
     emit signal_unShareScreen();
+    const bool agora = context() && context()->getStreamService() == QLatin1String("agora");
+    if (actorsPreviewFrame() && (!newFrontEnd || agora))
+        actorsPreviewFrame()->hideTeacherShareScreen();
+    shareArea_ = QRect();
+    if (screenCapture() && classMode() == 3) {
+        if (auto *screen = dynamic_cast<IScreenCapture *>(screenCapture()))
+            screen->enableSystemAudioMix(false, 0);
+    }
+    if (cameraCapture() && getCurrentClassStatus() == 2 && classMode() != 3 && session && controller) {
+        const QString service = context() ? context()->getStreamService() : QString();
+        if (!newFrontEnd) {
+            cameraCapture()->start();
+            publishLocalStream(2);
+        } else if (service == QLatin1String("agora") || service == QLatin1String("zego")) {
+            cameraCapture()->stop();
+            cameraCapture()->start();
+            session->removeStreamSessionMemoment(controller->getCameraStreamId());
+            publishLocalStream(2);
+        }
+    }
     flipContentToSlide();
+    if (getWhiteBoardPanel())
+        getWhiteBoardPanel()->show();
+    adjustScreenCapture();
+    if (classMode() == 3)
+        updateMixStreams();
+    if (FloatExploreFrame *bar = floatExploreFrame())
+        bar->hidePopups();
 }
 
 void TeacherClassBoard::resetScreenShare()
@@ -123,5 +341,13 @@ void TeacherClassBoard::resetScreenShare()
         screenshare_->deleteLater();
         screenshare_ = nullptr;
     }
+    if (shareWidget_) {
+        disconnect(shareWidget_.data(), nullptr, this, nullptr);
+        shareWidget_->close();
+        shareWidget_->deleteLater();
+        shareWidget_ = nullptr;
+    }
+    shareArea_ = QRect();
+    hideShareScreenOnCourseware();
     screenSharing_ = false;
 }

@@ -19,7 +19,9 @@
 #include "docmanager/DocItem.h"
 #include "docmanager/MutiDocManager.h"
 #include "model/ClassEntry.h"
+#include "virovovu/VirovovuRoom.h"
 #include "modules/authorize/AuthorizeImSession.h"
+#include "modules/note_board/NoteBoardPanel.h"
 #include "modules/reward/ClassReward.h"
 #include "model/User.h"
 #include "model/UserManager.h"
@@ -183,7 +185,18 @@ User *TeacherClassBoard::userJoined(QString info)
         }
     }
     const bool whiteboardSync = classMode() != 3 && classMode() != 1000;
+    if (classMode() != 3 && docManager()) {
+        // The newcomer opens what is open here; each document then asks for its state.
+        for (DocContainer *doc : docManager()->docList()) {
+            if (doc && doc->item())
+                doc->item()->notifyOpened(uid);
+        }
+    }
+    if (whiteboardSync && virovovuRoom())
+        virovovuRoom()->sendUserColor(uid);
     if (whiteboardSync && currentClass()->getStatus() == 2) {
+        if (ClassReward *reward = context() ? context()->getClassReward() : nullptr)
+            reward->requestUserReward(uid);
         UserManager *users = UserManager::instance();
         for (const QString &id : users->getUserIds()) {
             if (id == uid) {
@@ -193,6 +206,7 @@ User *TeacherClassBoard::userJoined(QString info)
                 state->sendSyncState(uid);
             }
         }
+        sendFloatPreviewLayoutModeMessage(floatPreviewLayoutMode(), uid);
     }
     if (classMode() == 4 && config("smallClassMode") == QLatin1String("partial") && authorizedStreams.contains(uid)) {
         // A re-joined student gets his authorisation back once his stream plays here.
@@ -206,8 +220,19 @@ User *TeacherClassBoard::userJoined(QString info)
             }
         }
     }
+    // The newcomer hears the teacher's microphone on the shared screen's stream.
+    if (isScreenSharing() && controller && controller->getDeviceController()) {
+        if (StreamSession *session = StreamSession::instance())
+            session->updatePlayerStreamDeviceStatus(
+                currentUser() ? currentUser()->getId() : QString(), controller->getScreenStreamId(), StreamTypeAudio,
+                StreamDeviceStatus(controller->getDeviceController()->microphoneStatus(QString())));
+    }
     if (classMode() != 3 && controller)
         controller->onUserJoin(user->getType(), uid, user->getName());
+    // A "super" small class starts every student muted.
+    if (classMode() == 4 && config("smallClassMode") == QLatin1String("super") && controller &&
+        controller->getDeviceController())
+        controller->getDeviceController()->muteAudio(true, uid, false, false);
     if (UserState *state = UserManager::instance()->getOrCreateUserState(uid)) {
         state->setJoined(true);
         state->setOnline(true);
@@ -218,6 +243,10 @@ User *TeacherClassBoard::userJoined(QString info)
     // The newcomer sees the running countdown.
     if (timerController())
         timerController()->onUserJoined(uid);
+    if (isStandardGroupClass())
+        sendFloatPreviewList(uid);
+    if (noteBoardPanel() && !noteBoardPanel()->isHidden())
+        slot_syncNote(uid);
     return user;
 }
 
@@ -269,9 +298,34 @@ void TeacherClassBoard::slotMemberEnterRoom(OnlineMemberItem member)
     const int mode = classMode();
     if ((mode == 2 || mode == 4) && user->isStudent() && state && state->isJoined()) {
         qDebug().noquote() << "TeacherClassBoard::slotMemberEnterRoom online " + member.userId;
-        if (currentClass() && currentClass()->getStatus() == 2)
+        if (currentClass() && currentClass()->getStatus() == 2) {
             state->sendSyncState(QString());
+            // The student back online learns the teacher's device states and his own video mute.
+            announceOwnDeviceStates();
+            DeviceController *devices = classController() ? classController()->getDeviceController() : nullptr;
+            if (StreamSession *session = StreamSession::instance(); session && devices)
+                session->muteRemoteVideo(member.userId, devices->isVideoMuted(member.userId));
+        }
     }
+}
+
+void TeacherClassBoard::announceOwnDeviceStates()
+{
+    StreamSession *session = StreamSession::instance();
+    ClassController *controller = classController();
+    DeviceController *devices = controller ? controller->getDeviceController() : nullptr;
+    const User *me = currentUser();
+    if (!session || !devices || !me)
+        return;
+    const auto microphone = StreamDeviceStatus(devices->microphoneStatus(QString()));
+    if (isScreenSharing()) {
+        session->updatePlayerStreamDeviceStatus(me->getId(), controller->getScreenStreamId(), StreamTypeAudio,
+                                                microphone);
+        return;
+    }
+    const QString camera = controller->getCameraStreamId();
+    session->updateStreamDeviceStatus(camera, StreamTypeVideo, StreamDeviceStatus(devices->cameraStatus(QString())));
+    session->updateStreamDeviceStatus(camera, StreamTypeAudio, microphone);
 }
 
 void TeacherClassBoard::slotMemberOffline(QString uid, bool isLogout)
@@ -296,6 +350,8 @@ void TeacherClassBoard::onNetSessionResumed()
     if (AuthorizeImSession *session = authorizeSession())
         session->sendAuthorize(QString());
     timer_->syncToAll();
+    if (isStandardGroupClass() && getCurrentClassStatus() == 2 && noteBoardPanel() && !noteBoardPanel()->isHidden())
+        slot_syncNote(QString());
 }
 
 void TeacherClassBoard::slot_TeacherCammeraToggle(bool bisOpen)
@@ -465,11 +521,33 @@ void TeacherClassBoard::postStreamAdded(PlayerEntry *entry)
         // The invitation is answered.
         stopStreamTalkTracker(uid);
         emit hub->signal_userStreamAuthorizationAccept(uid, entry->streamType);
-        return;
+    } else {
+        if (partial && session)
+            session->removeStream(entry->streamUrl);
+        emit hub->signal_userStreamAuthorizationAccept(uid, StreamTypeNone);
     }
-    if (partial && session)
-        session->removeStream(entry->streamUrl);
-    emit hub->signal_userStreamAuthorizationAccept(uid, StreamTypeNone);
+    // A seat that floated before its stream came back floats again on the student's side.
+    if (const FloatPreviewRecord *record = findFloatPreviewRecord(uid, entry->streamType)) {
+        const FloatPreviewRecord copy = *record;
+        sendFloatPreviewLayoutModeMessage(floatPreviewLayoutMode(), uid);
+        sendChangePreviewToFloat(uid, copy.streamType, uid);
+        sendFloatPreviewGeometry(uid, copy.streamType, copy.geometry, copy.contentSize, uid, 0);
+    }
+}
+
+void TeacherClassBoard::postStreamChanged(PlayerEntry *entry)
+{
+    if (!entry)
+        return;
+    ClassBoard::postStreamChanged(entry);
+    qDebug().noquote() << "TeacherClassBoard::postStreamChanged:" + entry->streamUrl;
+    // A "partial" small class relays the authorised students' streams: their changes too.
+    const bool partial = classMode() == 4 && config("smallClassMode") == QLatin1String("partial");
+    if (!partial || !entry->user || !authorizedStreams.contains(entry->user->getId()))
+        return;
+    if (StreamSession *session = StreamSession::instance())
+        session->changePlayerStream(entry->streamUrl, entry->streamType, entry->playMode, entry->user->getId(),
+                                    entry->user->getName(), entry->user->getType(), true);
 }
 
 void TeacherClassBoard::postStreamRemoved(PlayerEntry *entry)

@@ -1,83 +1,38 @@
 // The teacher's hand-over of the courseware: granted to one student, withdrawn from everybody,
 // and withdrawn again whenever a holder comes or goes, the session resumes or a share starts.
-#include "view/tests/MainWindowFixture.h"
+#include "TeacherBoardFixture.h"
 
-#include "RoleBoardSupport.h"
-
-#include "adapter/imsession/DefaultImSession.h"
 #include "adapter/imsession/NotificationCenter.h"
-#include "model/RunTimeState.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
 #include "modules/screenshare/ScreenshareDialog.h"
 #include "tests/LogCapture.h"
-#include "view/classboard/TeacherClassBoard.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <gtest/gtest.h>
 
-using namespace mainwindowtest;
 using namespace roleboardtest;
+using namespace teacherboardtest;
 
 namespace {
 
-class TeacherAuthorizeTest : public MainWindowFixture
+class TeacherAuthorizeTest : public TeacherBoardFixture
 {
 protected:
-    QList<QPair<QString, QString>> sent;
-
     void SetUp() override
     {
-        MainWindowFixture::SetUp();
-        startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", QStringLiteral("teacher"));
-        join->joinReply.status = 2;
-        join->joinReply.category = QStringLiteral("1vsN");
-        QJsonObject entry = classJson(QStringLiteral("c1"), 2);
-        entry.insert("category", "1vsN");
-        enterClass(entry);
-        ASSERT_TRUE(joinAndWait());
-        ASSERT_NE(board(), nullptr);
-        DefaultImSession *session = DefaultImSession::instance();
-        session->setSendObserver(
-            [this](const QString &message, const QString &receiver) { sent.append({message, receiver}); });
-        if (!session->isJoined())
-            ASSERT_TRUE(session->join("u1", "u1", "teacher", "app1", "r1"));
-        session->classStarted(true);
-        session->startSession();
-        for (const char *id : {"s1", "s2"})
-            ASSERT_TRUE(deliverJoin(board(), "userJoined", memberMessage("join", QString::fromLatin1(id), "student")));
-        sent.clear();
-    }
-
-    void TearDown() override
-    {
-        if (DefaultImSession *session = DefaultImSession::instance())
-            session->setSendObserver({});
-        MainWindowFixture::TearDown();
-    }
-
-    TeacherClassBoard *board() const
-    {
-        ClassRoomPage *page = window() ? window()->classRoomPage() : nullptr;
-        return page ? qobject_cast<TeacherClassBoard *>(page->classBoard()) : nullptr;
+        TeacherBoardFixture::SetUp();
+        joinRunningClass({"s1", "s2"});
     }
 
     // The "studentidlist" of each courseware hand-over sent, in order; every one goes to everybody.
     QList<QStringList> handOvers() const
     {
         QList<QStringList> lists;
-        for (const auto &message : sent) {
-            const QJsonObject json = QJsonDocument::fromJson(message.first.toUtf8()).object();
-            if (json.value("api").toString() != QLatin1String("authorizeCoursware"))
-                continue;
-            const QJsonObject command = json.value("command").toObject();
-            if (command.value("cmd").toString() != QLatin1String("change"))
-                continue;
-            EXPECT_TRUE(message.second.isEmpty());
+        for (const auto &change : commands("authorizeCoursware", QStringLiteral("change"))) {
+            EXPECT_TRUE(change.second.isEmpty());
             QStringList ids;
-            for (const QJsonValue &id : command.value("studentidlist").toArray())
+            for (const QJsonValue &id : change.first.value("studentidlist").toArray())
                 ids << id.toString();
             lists << ids;
         }
@@ -122,8 +77,7 @@ TEST_F(TeacherAuthorizeTest, AResumedSessionWithdrawsTheCoursewareFromEverybody)
 
 TEST_F(TeacherAuthorizeTest, AShareStartTakesTheCoursewareBackOnlyFromAHolder)
 {
-    context()->getRunTimeState()->setInRoom(true);
-    ASSERT_NE(board()->floatExploreFrame(), nullptr);
+        ASSERT_NE(board()->floatExploreFrame(), nullptr);
     // The teacher closes the source dialog each time: the withdrawal comes before the choice.
     answerer->custom = [](QWidget *dialog) {
         auto *source = qobject_cast<ScreenshareDialog *>(dialog);

@@ -1,0 +1,403 @@
+// The teacher's blackboard writing: each page of a document as shown, with the drawing over it,
+// cached before it is left, and on request the cached pages of the document as one PDF in a
+// folder the teacher chooses once per document.
+#include "view/classboard/TeacherClassBoard.h"
+
+#include "ClientContext.h"
+#include "adapter/imsession/NotificationCenter.h"
+#include "docmanager/DocContainer.h"
+#include "docmanager/DocItem.h"
+#include "docmanager/MutiDocManager.h"
+#include "docmanager/SlideAdapter.h"
+#include "model/ClassEntry.h"
+#include "modules/cef-web-adapter/CefWebPPTAdapterAsync.h"
+#include "utils/uisettings/UISettings.h"
+#include "utils/viewutility/ViewUtility.h"
+#include "view/MainWindow.h"
+#include "view/classboard/BoardContext.h"
+#include "view/dialog/ConfirmDialog.h"
+#include "virovovu/VirovovuContext.h"
+#include "virovovu/VirovovuRoom.h"
+
+#include <QDataStream>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <algorithm>
+
+using boardcontext::context;
+
+namespace {
+
+// A folder under the data location, made with its parents; empty when it cannot be made.
+QString appDataSubDir(const QString &relative)
+{
+    const QString path = QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(relative);
+    return QDir().mkpath(path) ? QDir::cleanPath(path) : QString();
+}
+
+const DocItem *frontItem(MutiDocManager *docs)
+{
+    const DocContainer *container = docs ? docs->currentContainer() : nullptr;
+    return container ? container->item() : nullptr;
+}
+
+} // namespace
+
+QString TeacherClassBoard::blackboardPathPart(const QString &text)
+{
+    // Ids, titles and document names come from the server and the teacher: one path part each.
+    QString part;
+    for (const QChar c : text) {
+        static const QString forbidden = QStringLiteral("/\\:*?\"<>|");
+        part += (c.unicode() < 0x20 || forbidden.contains(c)) ? QLatin1Char('_') : c;
+    }
+    part = part.trimmed();
+    while (part.startsWith(QLatin1Char('.')))
+        part.remove(0, 1);
+    return part.isEmpty() ? QStringLiteral("_") : part;
+}
+
+QString TeacherClassBoard::blackboardDocName(const DocItem *item)
+{
+    if (!item)
+        return QString();
+    const QString file = QFileInfo(item->docName()).fileName();
+    const QString title = item->title();
+    if (!title.isEmpty() && title != file)
+        return title;
+    const int dot = file.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? file.left(dot) : file;
+}
+
+QString TeacherClassBoard::blackboardDocFolder(const QString &docId, bool images) const
+{
+    const ClassEntry *entry = currentClass();
+    if (!entry)
+        return QString();
+    const QString relative = QStringLiteral("blackboard_writing/%1/%2")
+                                 .arg(blackboardPathPart(entry->getClassUniqueId()), blackboardPathPart(docId));
+    return appDataSubDir(images ? relative + QStringLiteral("/images") : relative);
+}
+
+QString TeacherClassBoard::blackboardPdfFileName(const QString &folder, const DocItem *item, bool withTime) const
+{
+    const ClassEntry *entry = currentClass();
+    const QString last = withTime ? QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_hhmmss"))
+                                  : blackboardPathPart(item ? item->docId() : QString());
+    const QString name = blackboardPathPart(entry ? entry->getTitle() : QString()) + QLatin1Char('-') +
+                         blackboardPathPart(blackboardDocName(item)) + QLatin1Char('-') + last;
+    return folder + QLatin1Char('/') + name + QStringLiteral(".pdf");
+}
+
+QList<int> TeacherClassBoard::readBlackboardIndex(const QString &path)
+{
+    QList<int> pages;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qDebug() << "TeacherClassBoard::readBlackboardWritingIndexToFile-- open failed";
+        return pages;
+    }
+    QDataStream in(&file);
+    in >> pages;
+    return pages;
+}
+
+bool TeacherClassBoard::writeBlackboardIndex(const QString &path, const QList<int> &pages)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qDebug() << "TeacherClassBoard::saveBlackboardWringIndexToFile-- open failed";
+        return false;
+    }
+    QDataStream out(&file);
+    out << pages;
+    return true;
+}
+
+bool TeacherClassBoard::isCurrentPageHaveStroke() const
+{
+    qDebug() << "TeacherClassBoard::isCurrentPageHaveStroke";
+    SlideAdapter *adapter = docManager() ? docManager()->currentAdapter() : nullptr;
+    VirovovuContext *drawing = adapter && virovovuRoom() ? virovovuRoom()->contextByDocId(adapter->docId()) : nullptr;
+    return drawing && drawing->haveStoke();
+}
+
+void TeacherClassBoard::slot_docManagerOpenNewDoc()
+{
+    saveBlackBoardToCache(false);
+}
+
+void TeacherClassBoard::slot_beforeChangeDocPage()
+{
+    saveBlackBoardToCache(false);
+}
+
+void TeacherClassBoard::slot_saveAllBlackBoard()
+{
+    saveAllBlackBoardHelper();
+}
+
+void TeacherClassBoard::saveBlackBoardToCache(bool saveAll)
+{
+    qDebug() << "TeacherClassBoard::saveBlackBoardToCache.";
+    const DocItem *item = frontItem(docManager());
+    if (!item) {
+        qDebug() << "TeacherClassBoard::saveBlackBoardToCache doc is null.";
+        return;
+    }
+    if (item->docType() == 4) {
+        qDebug() << "TeacherClassBoard::saveBlackBoardToCache doc type is whitle board.";
+        return;
+    }
+    SlideAdapter *adapter = docManager()->currentAdapter();
+    if (!adapter) {
+        qDebug() << "TeacherClassBoard::saveBlackBoardToCache slideAdapter is null.";
+        return;
+    }
+    if (!getWhiteBoardPanel() || getWhiteBoardPanel()->isHidden()) {
+        qDebug() << "TeacherClassBoard::saveBlackBoardToCache coursewareNotVisible.";
+        return;
+    }
+    const QString folder = blackboardDocFolder(item->docId(), true);
+    if (folder.isEmpty()) {
+        qDebug() << "TeacherClassBoard::saveBlackBoardToCache create dir failed,  dir is " << item->docId();
+        return;
+    }
+    blackboardFilesCacheDir_ = folder;
+    qDebug().noquote() << "TeacherClassBoard::saveBlackBoardToCache m_blackboardFilesCacheDir = " + folder;
+    const int page = adapter->getCurrentPageIndex();
+    const QString fileName = folder + QStringLiteral("/%1.png").arg(page);
+    qDebug().noquote() << "TeacherClassBoard::saveBlackBoardToCache filename = " + fileName;
+    if (QFileInfo::exists(fileName) && !isCurrentPageHaveStroke()) {
+        // The cached picture stands; a save-all still makes the PDF of what is cached.
+        if (saveAll)
+            writeBlackboardPdf();
+        return;
+    }
+    auto strokes = QSharedPointer<QPixmap>::create();
+    if (VirovovuContext *drawing = virovovuRoom() ? virovovuRoom()->contextByDocId(adapter->docId()) : nullptr) {
+        if (!drawing->capture(strokes.data()))
+            return;
+    }
+    if (auto *page5 = qobject_cast<CefWebPPTAdapterAsync *>(adapter); page5 && adapter->getDocType() == 5) {
+        QPointer<TeacherClassBoard> self(this);
+        page5->printPageToPdf(
+            [self, fileName, page, strokes, saveAll](const QImage &image, bool ok, QPointer<QObject>) {
+                if (!ok || !self)
+                    return;
+                QPixmap picture = QPixmap::fromImage(image);
+                self->composeBlackboardPage(fileName, page, picture, strokes);
+                if (saveAll)
+                    self->writeBlackboardPdf();
+            },
+            this);
+        return;
+    }
+    QPixmap picture = sliderFrame()->grab(sliderFrame()->rect());
+    composeBlackboardPage(fileName, page, picture, strokes);
+    if (saveAll)
+        writeBlackboardPdf();
+}
+
+void TeacherClassBoard::composeBlackboardPage(const QString &fileName, int page, QPixmap &picture,
+                                              const QSharedPointer<QPixmap> &strokes)
+{
+    if (!strokes) {
+        qDebug() << "TeacherClassBoard::saveBlackBoardToCacheHelper VirovovuBitmap == nullptr";
+        return;
+    }
+    if (!strokes->isNull()) {
+        QPainter painter(&picture);
+        painter.drawPixmap(QRect(QPoint(0, 0), strokes->size()), *strokes);
+    }
+    picture.save(fileName);
+    const QString index = QFileInfo(fileName).absolutePath() + QStringLiteral("/data.txt");
+    QList<int> pages = readBlackboardIndex(index);
+    if (!pages.contains(page))
+        pages.append(page);
+    writeBlackboardIndex(index, pages);
+}
+
+QString TeacherClassBoard::chooseSaveFolder(const QString &docId, bool *ok)
+{
+    *ok = true;
+    MainWindow *window = MainWindow::instance();
+    // Another modal dialog is open: the folder cannot be asked, so nothing is saved.
+    if (!window || !window->hasNoModalDialog()) {
+        *ok = false;
+        return QString();
+    }
+    if (saveFolders_.contains(docId))
+        return saveFolders_.value(docId) + QLatin1Char('/');
+    chosenFolder_ = QProcessEnvironment::systemEnvironment().value(QStringLiteral("USERPROFILE")) +
+                    QStringLiteral("\\Desktop");
+    UISettings *ui = UISettings::instance();
+    QFileDialog dialog(nullptr, ui->getString(QStringLiteral("saveCourseware")), chosenFolder_);
+    if (context() && context()->getLanguage() == QLatin1String("ch")) {
+        dialog.setLabelText(QFileDialog::LookIn, ui->getString(QStringLiteral("lookIn")));
+        dialog.setLabelText(QFileDialog::FileName, ui->getString(QStringLiteral("fileName")));
+        dialog.setLabelText(QFileDialog::FileType, ui->getString(QStringLiteral("fileType")));
+        dialog.setLabelText(QFileDialog::Accept, ui->getString(QStringLiteral("save")));
+        dialog.setLabelText(QFileDialog::Reject, ui->getString(QStringLiteral("cancel")));
+    }
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    window->setModalDialog(&dialog);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    window->setModalDialog(nullptr);
+    if (!accepted) {
+        chosenFolder_.clear();
+        *ok = false;
+        return QString();
+    }
+    // A typed name that is no folder means the folder shown.
+    const QStringList selected = dialog.selectedFiles();
+    chosenFolder_ = !selected.isEmpty() && QFileInfo(selected.first()).isDir() ? selected.first()
+                                                                                : dialog.directory().absolutePath();
+    if (context())
+        context()->setRuntimeValue(QStringLiteral("CourseALLPicPath"), dialog.directory().absolutePath());
+    return chosenFolder_ + QLatin1Char('/');
+}
+
+void TeacherClassBoard::saveAllBlackBoardHelper()
+{
+    if (savingToastId_ > 0)
+        closeToast(savingToastId_);
+    savingToastId_ = -1;
+    const DocItem *item = frontItem(docManager());
+    if (!item) {
+        qDebug() << "TeacherClassBoard::slot_saveAllBlackBoard doc is null.";
+        return;
+    }
+    if (item->docType() == 4) {
+        slot_saveBlackBoard();
+        return;
+    }
+    bool ok = true;
+    const QString folder = chooseSaveFolder(item->docId(), &ok);
+    if (!ok)
+        return;
+    savingDocId_ = item->docId();
+    alreadySaved_ = saveFolders_.contains(savingDocId_);
+    if (!alreadySaved_)
+        saveFolders_.insert(savingDocId_, QDir::cleanPath(folder));
+    savingToastId_ = showToast(ManualToast, QStringLiteral("saveingBlackBoardWringAlll"), 0);
+    // The page on screen joins the cache first; the PDF is written from the cache then.
+    saveBlackBoardToCache(true);
+}
+
+void TeacherClassBoard::writeBlackboardPdf()
+{
+    const DocItem *item = frontItem(docManager());
+    if (!item || item->docId() != savingDocId_ || !saveFolders_.contains(savingDocId_))
+        return;
+    const auto fail = [this](const char *line) {
+        if (savingToastId_ > 0)
+            closeToast(savingToastId_);
+        savingToastId_ = -1;
+        showSaveBlackBoardWritingRetryDlg();
+        qDebug() << line;
+    };
+    const QString folder = blackboardDocFolder(savingDocId_, false);
+    if (folder.isEmpty())
+        return fail("TeacherClassBoard::slot_saveAllBlackBoard getAppDataSubDir return false.");
+    blackboardFilesCacheDir_ = folder;
+    const QString indexPath = folder + QStringLiteral("/images/data.txt");
+    if (!QFileInfo::exists(indexPath))
+        return fail("TeacherClassBoard::slot_saveAllBlackBoard readBlackboardWritingIndexToFile return false.");
+    QList<int> pages = readBlackboardIndex(indexPath);
+    std::sort(pages.begin(), pages.end());
+    const QString cachePdf = blackboardPdfFileName(folder, item, false);
+    {
+        QPdfWriter pdf(cachePdf);
+        QPainter painter;
+        bool first = true;
+        for (const int page : pages) {
+            const QImage image(folder + QStringLiteral("/images/%1.png").arg(page));
+            if (image.isNull())
+                continue;
+            pdf.setPageSize(QPageSize(image.size(), QPageSize::Point));
+            pdf.setResolution(72);
+            if (first) {
+                if (!painter.begin(&pdf))
+                    break;
+                first = false;
+            } else {
+                pdf.newPage();
+            }
+            painter.drawImage(QPoint(0, 0), image);
+        }
+        if (painter.isActive())
+            painter.end();
+    }
+    const auto copyOver = [](const QString &from, const QString &to) {
+        QFile::remove(to);
+        return QFile::copy(from, to);
+    };
+    if (!copyOver(cachePdf, blackboardPdfFileName(saveFolders_.value(savingDocId_), item, true)))
+        return fail("TeacherClassBoard::slot_saveAllBlackBoard copyDirectoryFiles return false.");
+    const QString appId = context() && !context()->getAppId().isEmpty() ? context()->getAppId() : QStringLiteral("0");
+    const QString staging = appDataSubDir(
+        QStringLiteral("blackboard_writing/uploadtemp/%1_t_%2_t_%3")
+            .arg(blackboardPathPart(appId), blackboardPathPart(currentClass() ? currentClass()->getClassUniqueId() : QString()),
+                 blackboardPathPart(savingDocId_)));
+    if (staging.isEmpty())
+        return fail("TeacherClassBoard::slot_saveAllBlackBoard getAppDataSubDir2 return false.");
+    if (!copyOver(cachePdf, blackboardPdfFileName(staging, item, false)))
+        return fail("TeacherClassBoard::slot_saveAllBlackBoard copyDirectoryFiles2 return false.");
+    slot_BlackboardwritingCommandDone(QByteArray(), true);
+}
+
+void TeacherClassBoard::showSaveBlackBoardWritingRetryDlg()
+{
+    qDebug() << "TeacherClassBoard::showSaveBlackBoardWritingRetryDlg";
+    ConfirmDialog *dialog = ConfirmDialog::create(this, ConfirmDialog::InquiryKind, true);
+    UISettings *ui = UISettings::instance();
+    dialog->setText(ui->getString(QStringLiteral("saveBlackBoardWringAlllRetryDlgText")));
+    dialog->setOkButtonText(ui->getString(QStringLiteral("saveBlackBoardWringAlllRetryDlgBtnRetry")));
+    dialog->setCancelButtonText(ui->getString(QStringLiteral("saveBlackBoardWringAlllRetryDlgBtnCancel")));
+    const bool retry = dialog->execWaiting() && dialog->isOk();
+    delete dialog;
+    if (!retry)
+        return;
+    qDebug() << "TeacherClassBoard::showSaveBlackBoardWritingRetryDlg select retry.";
+    // After this dialog has gone: a retry that fails again asks again, it does not nest.
+    QTimer::singleShot(0, this, [] { emit NotificationCenter::instance()->signal_saveAllBlackBoard(); });
+}
+
+void TeacherClassBoard::slot_BlackboardwritingCommandDone(QByteArray, bool ok)
+{
+    if (savingToastId_ > 0)
+        closeToast(savingToastId_);
+    savingToastId_ = -1;
+    if (!ok) {
+        showToast(AutoCloseToast, QStringLiteral("saveBlackBoardWringAlllRetry"), 3000);
+        return;
+    }
+    showToast(AutoCloseToast,
+              alreadySaved_ ? QStringLiteral("saveingBlackSaveAlllUpdate") : QStringLiteral("saveBlackBoardWringAlllOK"),
+              3000);
+}
+
+void TeacherClassBoard::slot_saveBlackBoard()
+{
+    if (!docManager())
+        return;
+    if (!frontItem(docManager())) {
+        showToast(AutoCloseToast, QStringLiteral("coursewareNotVisible"), 3000);
+        return;
+    }
+    saveBlackboard(true);
+}

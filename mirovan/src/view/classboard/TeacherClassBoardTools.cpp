@@ -1,0 +1,187 @@
+// The teacher board's answers to the students' tool requests: the state of the class tools for
+// a student who (re)joined, the responder's answers, and the courseware page commands it sends.
+#include "view/classboard/TeacherClassBoard.h"
+
+#include "ClientContext.h"
+#include "adapter/imsession/DefaultImSession.h"
+#include "controller/classcontroller/ClassController.h"
+#include "model/RunTimeState.h"
+#include "model/User.h"
+#include "adapter/imsession/DefaultOnlineDocSession.h"
+#include "modules/note_board/NoteBoardPanel.h"
+#include "utils/viewutility/ViewUtility.h"
+#include "modules/courswarejspenetrate/CourswareJsPenetrateImSession.h"
+#include "view/MainWindow.h"
+#include "view/classboard/BoardContext.h"
+#include "view/responder/ResponderController.h"
+#include "view/responder/ResponderView.h"
+#include "view/timer/TeacherTimerController.h"
+#include "view/timer/TeacherTimerDialog.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using boardcontext::context;
+using boardcontext::currentUser;
+
+void TeacherClassBoard::connectToolRequests()
+{
+    DefaultImSession *session = DefaultImSession::instance();
+    if (!session)
+        return;
+    connect(session, &ImSession::signal_onRecievedSyncStateRequest, this, &TeacherClassBoard::onRecievedSyncStateRequest,
+            Qt::UniqueConnection);
+    connect(session, &ImSession::signal_onRecievedResponderCmd, this, &TeacherClassBoard::onRecievedResponderCmd,
+            Qt::UniqueConnection);
+}
+
+void TeacherClassBoard::onRecievedSyncStateRequest(const QString &msg, const QString &version, const QString &senderId)
+{
+    if (version != QLatin1String("1.0")) {
+        qDebug() << "timer command protocal version not match";
+        return;
+    }
+    const QJsonObject command = QJsonDocument::fromJson(msg.toUtf8()).object();
+    qDebug().noquote() << "on recived sync state request, msg=" + msg;
+    if (command.value(QStringLiteral("cmd")).toString() == QLatin1String("sync"))
+        handleSyncStateCommand(msg, senderId);
+}
+
+void TeacherClassBoard::handleSyncStateCommand(const QString &msg, const QString &senderId)
+{
+    qDebug().noquote() << "TeacherClassBoard::handleSyncStateCommand: " + msg;
+    const QJsonObject command = QJsonDocument::fromJson(msg.toUtf8()).object();
+    QString requester = command.value(QStringLiteral("from")).toString();
+    if (requester.isEmpty())
+        requester = command.value(QStringLiteral("userid")).toString();
+    // The answer goes to whom the server names as the sender, whatever the request claims.
+    if (!senderId.isEmpty() && requester != senderId) {
+        if (!requester.isEmpty())
+            qWarning().noquote() << "TeacherClassBoard::handleSyncStateCommand: asks for " + requester +
+                                        ", answered to its sender " + senderId;
+        requester = senderId;
+    }
+    if (!timer_->dialog()) {
+        timer_->syncTo(requester);
+        qDebug() << "TeacherClassBoard::handleSyncStateCommand: no timer is running!";
+        return;
+    }
+    if (requester.isEmpty())
+        return;
+    timer_->syncTo(requester);
+    if (classController())
+        classController()->onSyncState(requester);
+}
+
+void TeacherClassBoard::onRecievedResponderCmd(const QString &msg, const QString &version, const QString &senderId)
+{
+    qDebug().noquote() << "TeacherClassBoard::onRecievedResponderCmd:" + msg;
+    if (version != QLatin1String("1.0")) {
+        qDebug() << "--responder command protocal version not match";
+        return;
+    }
+    if (responder_)
+        responder_->processMessage(msg, senderId);
+}
+
+void TeacherClassBoard::slot_onClickResponder()
+{
+    qDebug() << "TeacherClassBoard::slot_onClickResponder";
+    RunTimeState *runTime = context() ? context()->getRunTimeState() : nullptr;
+    if (!runTime || !runTime->isInRoom()) {
+        showToast(AutoCloseToast, QStringLiteral("memberlistoffline"), 5000);
+        return;
+    }
+    if (!responder_) {
+        responder_ = new ResponderController(this);
+        responder_->setHost(MainWindow::instance() ? MainWindow::instance()->hostWidget() : nullptr, sliderFrame());
+    }
+    responder_->init();
+}
+
+void TeacherClassBoard::closeResponder()
+{
+    if (responder_)
+        responder_->close();
+}
+
+void TeacherClassBoard::slot_jspenetratecmd(QString docid, int ipageid, int istepid, QString strcmd,
+                                            QString strstudenid)
+{
+    qDebug().noquote() << QStringLiteral("%1 TeacherClassBoard::slot_jspenetratecmd %2 %3 %4 %5 %6")
+                              .arg(QStringLiteral(__FILE__))
+                              .arg(__LINE__)
+                              .arg(docid)
+                              .arg(ipageid)
+                              .arg(istepid)
+                              .arg(strcmd);
+    if (CourswareJsPenetrateImSession *session = jsPenetrateSession())
+        session->sendJsPenetrateCmd(docid, ipageid, istepid, strcmd, strstudenid);
+}
+
+ResponderController *TeacherClassBoard::responderController() const
+{
+    return responder_;
+}
+
+bool TeacherClassBoard::canSyncNote() const
+{
+    return getCurrentClassStatus() == 2 && noteBoardPanel() && currentUser();
+}
+
+namespace {
+
+// What both note board commands measure: the main window and the document area.
+struct NoteSizes
+{
+    QSize main;
+    QSize slider;
+};
+
+NoteSizes noteSizes(const TeacherClassBoard *board)
+{
+    return {MainWindow::instance() ? MainWindow::instance()->size() : QSize(),
+            board->sliderFrame() ? board->sliderFrame()->size() : QSize()};
+}
+
+} // namespace
+
+void TeacherClassBoard::slot_syncNoteBoardMode(QString targetID)
+{
+    DefaultOnlineDocSession *docs = DefaultOnlineDocSession::instance();
+    if (!canSyncNote() || !docs)
+        return;
+    NoteBoardPanel *panel = noteBoardPanel();
+    const User *me = currentUser();
+    const NoteSizes sizes = noteSizes(this);
+    // Mode 2: the note area beside the course area.
+    docs->syncNoteMode(panel->getCurrentDocId(), me->getId(), me->getType(), panel->isHidden() ? 1 : 2, panel->width(),
+                       panel->height(), panel->canvasWidth(), panel->drawBoardHeight(), sizes.main.width(),
+                       sizes.main.height(), panel->width() + sizes.slider.width(), panel->height(),
+                       sizes.slider.width(), sizes.slider.height(), targetID);
+}
+
+void TeacherClassBoard::slot_syncNoteBoardPanel(QString targetID)
+{
+    DefaultOnlineDocSession *docs = DefaultOnlineDocSession::instance();
+    if (!canSyncNote() || !docs)
+        return;
+    NoteBoardPanel *panel = noteBoardPanel();
+    const User *me = currentUser();
+    const NoteSizes sizes = noteSizes(this);
+    const QRect relative = panel->relativeRect();
+    docs->syncNotePos(panel->getCurrentDocId(), me->getId(), me->getType(), panel->geometry(),
+                      panel->horizontalScrollPosition(), panel->verticalScrollPosition(), relative.x(), relative.y(),
+                      panel->width() + sizes.slider.width(), panel->height(), sizes.slider.width(),
+                      sizes.slider.height(), sizes.main.width(), sizes.main.height(), targetID);
+}
+
+void TeacherClassBoard::slot_syncNote(QString targetID)
+{
+    if (!canSyncNote())
+        return;
+    // The student sizes the note area first, then places the panel in it.
+    slot_syncNoteBoardMode(targetID);
+    slot_syncNoteBoardPanel(targetID);
+}

@@ -1,0 +1,95 @@
+// The teacher's screen share: the front end the class uses, the older share frame's area and
+// sound, the picture over the courseware, and the end of a share by a capture error.
+#include "TeacherBoardFixture.h"
+
+#include "adapter/captureadapter/CaptureAdapter.h"
+#include "controller/classcontroller/ClassController.h"
+#include "modules/screenshare/ScreenshareDialog.h"
+#include "modules/screenshare/ScreenshareManager.h"
+#include "view/sharescreenview/ShareScreenWidget.h"
+
+#include <QApplication>
+
+#include <QLabel>
+#include <QResizeEvent>
+#include <gtest/gtest.h>
+
+using namespace teacherboardtest;
+
+namespace {
+
+class TeacherShareTest : public TeacherBoardFixture
+{
+protected:
+    QLabel *mask() const { return board()->findChild<QLabel *>(QStringLiteral("ShareScreenOnCourseware")); }
+    ShareScreenWidget *shareFrame() const
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *frame = qobject_cast<ShareScreenWidget *>(widget); frame && frame->isVisible())
+                return frame;
+        }
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(TeacherShareTest, TheOlderFrontEndSharesTheAreaItsFrameMarks)
+{
+    // A large class: the teacher's board has its screen capture from the start.
+    joinRunningClass({"s1"}, "largeClass");
+    // The setting switches the newer share control off.
+    context()->setConfigValue(QStringLiteral("newScreenshare"), QStringLiteral("0"));
+    board()->applyScreenShareOptions();
+    ASSERT_FALSE(context()->isNewScreenShare());
+
+    emit board()->floatExploreFrame()->signal_shareScreen();
+    ASSERT_TRUE(board()->isScreenSharing());
+    EXPECT_EQ(board()->screenshareManager(), nullptr);
+    ShareScreenWidget *frame = shareFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(board()->shareArea(), frame->shareRect());
+    EXPECT_TRUE(context()->getClassController()->isMixSpeaker() == frame->isComputerSoundOn());
+
+    emit frame->signal_ShareAreaChanged(100, 50, 640, 360);
+    EXPECT_EQ(board()->shareArea(), QRect(100, 50, 640, 360));
+    auto *screen = dynamic_cast<IScreenCapture *>(board()->screenCapture());
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->captureContent().screenPosition, QPoint(100, 50));
+    EXPECT_EQ(screen->captureContent().screenSize, QSize(640, 360));
+    // An empty area is not applied.
+    emit frame->signal_ShareAreaChanged(0, 0, 0, 10);
+    EXPECT_EQ(screen->captureContent().screenSize, QSize(640, 360));
+
+    emit frame->signal_ShareAreaCancelled();
+    EXPECT_FALSE(board()->isScreenSharing());
+    EXPECT_TRUE(board()->shareArea().isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(shareFrame(), nullptr);
+}
+
+TEST_F(TeacherShareTest, TheCoursewareIsMaskedWhileSharedAndACaptureErrorEndsTheShare)
+{
+    joinRunningClass({"s1"});
+    ASSERT_TRUE(context()->isNewScreenShare());
+    answerShareDialogWithStart();
+    emit board()->floatExploreFrame()->signal_shareScreen();
+    ASSERT_TRUE(board()->isScreenSharing());
+    ASSERT_NE(mask(), nullptr);
+    EXPECT_FALSE(mask()->isHidden());
+    const int explore = board()->exploreFrame() ? board()->exploreFrame()->width() : 0;
+    EXPECT_EQ(mask()->geometry(), QRect(0, 0, board()->width() - explore, board()->height()));
+    EXPECT_FALSE(mask()->pixmap(Qt::ReturnByValue).isNull());
+    // The mask follows the board's document area.
+    board()->resize(board()->width() - 30, board()->height());
+    QResizeEvent resized(board()->sliderFrame()->size(), board()->sliderFrame()->size());
+    QCoreApplication::sendEvent(board()->sliderFrame(), &resized);
+    ASSERT_NE(mask(), nullptr);
+    EXPECT_EQ(mask()->width(), board()->width() - explore);
+
+    QMetaObject::invokeMethod(board(), "onScreenCaptureError", Qt::DirectConnection, Q_ARG(int, 3),
+                              Q_ARG(QString, QStringLiteral("lost")));
+    EXPECT_FALSE(board()->isScreenSharing());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(mask(), nullptr);
+}

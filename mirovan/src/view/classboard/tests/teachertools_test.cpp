@@ -1,0 +1,115 @@
+// The teacher's answers to the students' tool requests and the courseware page commands.
+#include "TeacherBoardFixture.h"
+
+#include "adapter/imsession/NotificationCenter.h"
+#include "modules/note_board/NoteBoardPanel.h"
+#include "modules/reward/ClassReward.h"
+#include "utils/uisettings/UISettings.h"
+#include "view/common/ToastTipManager.h"
+#include "view/responder/ResponderController.h"
+#include "view/responder/ResponderView.h"
+#include "view/timer/TeacherTimerController.h"
+#include "view/timer/TeacherTimerDialog.h"
+
+#include <gtest/gtest.h>
+
+using namespace teacherboardtest;
+
+namespace {
+
+class TeacherToolsTest : public TeacherBoardFixture
+{
+protected:
+    static void requestState(const QString &version, const QJsonObject &command, const QString &sender)
+    {
+        emit DefaultImSession::instance()->signal_onRecievedSyncStateRequest(
+            QString::fromUtf8(QJsonDocument(command).toJson(QJsonDocument::Compact)), version, sender);
+    }
+};
+
+} // namespace
+
+TEST_F(TeacherToolsTest, AStateRequestWithoutATimerIsAnsweredWithTheCloseToItsSender)
+{
+    joinRunningClass({"s1", "s2"});
+    ASSERT_EQ(board()->timerController()->dialog(), nullptr);
+    // Another version is not handled; a request naming somebody else goes to its sender.
+    requestState(QStringLiteral("2.0"), {{"cmd", "sync"}, {"from", "s1"}}, QStringLiteral("s1"));
+    requestState(QStringLiteral("1.0"), {{"cmd", "sync"}, {"from", "s1"}}, QStringLiteral("s2"));
+    const auto closes = commands("timer", QStringLiteral("close"));
+    ASSERT_EQ(closes.size(), 1);
+    EXPECT_EQ(closes[0].second, "s2");
+    EXPECT_EQ(closes[0].first.value("index").toInt(), 0);
+}
+
+TEST_F(TeacherToolsTest, ThePageCommandOfTheFrontCoursewareGoesToItsStudent)
+{
+    joinRunningClass({"s1"});
+    board()->slot_jspenetratecmd(QStringLiteral("doc1"), 2, 1, QStringLiteral("{\"a\":1}"), QStringLiteral("s1"));
+    bool found = false;
+    for (const auto &message : sent) {
+        const QJsonObject json = QJsonDocument::fromJson(message.first.toUtf8()).object();
+        found = found || (json.value("api") == "jspenetrate" && message.second == "s1");
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(TeacherToolsTest, TheResponderButtonMakesOneControllerOnlyInTheRoom)
+{
+    joinRunningClass({"s1"});
+    context()->getRunTimeState()->setInRoom(false);
+    emit NotificationCenter::instance()->signal_responderClicked();
+    ASSERT_TRUE(qortest::waitUntil(
+        [] { return ToastTipManager::instance()->isToastShown(QStringLiteral("memberlistoffline")); }, 20000));
+    EXPECT_EQ(board()->responderController(), nullptr);
+    context()->getRunTimeState()->setInRoom(true);
+    emit NotificationCenter::instance()->signal_responderClicked();
+    ASSERT_TRUE(qortest::waitUntil([&] { return board()->responderController() != nullptr; }, 20000));
+    ResponderController *first = board()->responderController();
+    emit NotificationCenter::instance()->signal_responderClicked();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(board()->responderController(), first);
+}
+
+TEST_F(TeacherToolsTest, TheNoteBoardsModeThenPlaceGoToTheClassAndToAJoiningStudent)
+{
+    joinRunningClass({"s1"});
+    ASSERT_NE(board()->noteBoardPanel(), nullptr);
+    emit NotificationCenter::instance()->signal_changeNoteBoardMode(true);
+    const auto modes = commands("onlineDoc", QStringLiteral("syncNoteMode"));
+    ASSERT_EQ(modes.size(), 1);
+    EXPECT_TRUE(modes[0].second.isEmpty());
+    EXPECT_EQ(modes[0].first.value("mode").toString(), "2");
+    EXPECT_EQ(modes[0].first.value("pw").toString(), QString::number(board()->noteBoardPanel()->width()));
+    EXPECT_EQ(modes[0].first.value("sdw").toString(), QString::number(board()->sliderFrame()->width()));
+    const auto places = commands("onlineDoc", QStringLiteral("syncNotePos"));
+    ASSERT_EQ(places.size(), 1);
+    // The mode goes first, so the student sizes the area before placing the panel.
+    int modeAt = -1;
+    int placeAt = -1;
+    for (int i = 0; i < sent.size(); ++i) {
+        if (sent[i].first.contains("syncNoteMode") && modeAt < 0)
+            modeAt = i;
+        if (sent[i].first.contains("syncNotePos") && placeAt < 0)
+            placeAt = i;
+    }
+    EXPECT_LT(modeAt, placeAt);
+
+    sent.clear();
+    ASSERT_TRUE(roleboardtest::deliverJoin(board(), "userJoined", roleboardtest::memberMessage("join", "s2", "student")));
+    const auto toJoiner = commands("onlineDoc", QStringLiteral("syncNoteMode"));
+    ASSERT_EQ(toJoiner.size(), 1);
+    EXPECT_EQ(toJoiner[0].second, "s2");
+    EXPECT_EQ(commands("onlineDoc", QStringLiteral("syncNotePos")).size(), 1);
+}
+
+TEST_F(TeacherToolsTest, ARefusedRewardTellsTheTeacherWhyAndUnknownRefusalsShowNothing)
+{
+    joinRunningClass({"s1"});
+    ClassReward *reward = context()->getClassReward();
+    ASSERT_NE(reward, nullptr);
+    answerer->texts.clear();
+    emit reward->onSendRewardFailed(ClassReward::RewardUnknownUser);
+    emit reward->onSendRewardFailed(ClassReward::RewardMaxReached);
+    EXPECT_EQ(answerer->texts, QStringList{UISettings::instance()->getString(QStringLiteral("classreward_max_reward"))});
+}
