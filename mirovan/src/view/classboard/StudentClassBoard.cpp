@@ -111,9 +111,14 @@ StudentClassBoard::StudentClassBoard(QWidget *parent)
     }
     connect(NotificationCenter::instance(), &NotificationCenter::signal_controlUserStream, this,
             &StudentClassBoard::onControlUserStream);
-    if (WebOnlineTest *test = webOnlineTest())
+    if (WebOnlineTest *test = webOnlineTest()) {
         connect(test, &WebOnlineTest::signal_ForciblyStopRPInteraction, this,
                 &StudentClassBoard::onForciblyStopRPInteraction);
+        connect(test, &WebOnlineTest::signal_startTest, this, &StudentClassBoard::onOnlineTestStarted);
+        connect(test, &WebOnlineTest::signal_stopTest, this, &StudentClassBoard::onOnlineTestStoped);
+        connect(test, &WebOnlineTest::signal_closeDialog, this, &StudentClassBoard::onOnlineTestCloseDialog);
+        connect(test, &WebOnlineTest::signal_delayCloseDialog, this, &StudentClassBoard::onOnlineTestDelayCloseDialog);
+    }
 }
 
 void StudentClassBoard::setup()
@@ -629,9 +634,22 @@ void StudentClassBoard::classEnd(const ClassEntry *classEntry)
     currentDoc_ = nullptr;
     authorizedStreamType_ = StreamTypeNone;
     setSaveBlackboardButtonVisible(false);
+    closeOnlineTestPopup();
     if (needsLinkUpLayout() && isLinkedUp())
         stopLianMai(screenStreamUrl_, teacherStreamUrl_);
-    updateHandsUpButton();
+    // The ended entry may not be the one the board reads its status from yet.
+    if (!classEntry || classEntry->getStatus() != 2) {
+        if (handsUpReleaseTimer_)
+            handsUpReleaseTimer_->stop();
+        if (handsUpButton_) {
+            handsUpButton_->stopPnga();
+            handsUpButton_->hide();
+        }
+        if (handsUpTip_)
+            handsUpTip_->hide();
+    } else {
+        updateHandsUpButton();
+    }
     contentFrameResized();
 }
 
@@ -759,6 +777,7 @@ void StudentClassBoard::reset()
         handsUpTip_->hide();
     if (rankButton_)
         rankButton_->hide();
+    currentTestId_ = -1;
     if (teacherAbsentTimerId_ != 0) {
         killTimer(teacherAbsentTimerId_);
         teacherAbsentTimerId_ = 0;
