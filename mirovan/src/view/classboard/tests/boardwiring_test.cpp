@@ -612,6 +612,32 @@ TEST_F(StudentDocumentsTest, AStudentsVideoFollowsOnlyTheTeachersPlaybackAndAnsw
     EXPECT_EQ(sent.last().second, QStringLiteral("t1"));
 }
 
+TEST_F(StudentDocumentsTest, AStudentsVideoWindowFollowsTheTeachersFullScreenAndOnlyThenHisPlace)
+{
+    playertest::ScopedEngines engines({"VLC", "Qt"});
+    receive(openDoc("v1", 7, "http://127.0.0.1:9/lesson.mp4"));
+    AVPlayerBaseView *view = nullptr;
+    for (QWidget *widget : QApplication::allWidgets())
+        if (auto *candidate = qobject_cast<AVPlayerBaseView *>(widget); candidate && !candidate->isControllable())
+            view = candidate;
+    ASSERT_NE(view, nullptr);
+    const int cw = student()->sliderFrame()->width();
+    ASSERT_GT(cw, 0);
+    const QJsonObject place{{"cmd", "updateDocGeometry"}, {"docID", "v1"}, {"fullScreen", 0}, {"x", 10},
+                            {"y", 20},                    {"w", 640},     {"h", 360},         {"cw", cw}};
+    receive(place);
+    EXPECT_FALSE(view->isFullScreen());
+    EXPECT_EQ(view->size(), QSize(640, 360));
+    QJsonObject full = place;
+    full.insert("fullScreen", 1);
+    full.insert("w", 100);
+    receive(full);
+    EXPECT_TRUE(view->isFullScreen());
+    EXPECT_NE(view->width(), 100) << "a full-screen window keeps no teacher place";
+    receive(place);
+    EXPECT_FALSE(view->isFullScreen());
+}
+
 TEST_F(StudentDocumentsTest, OnlyACoursewareAuthorisedStudentsOwnClickGoesToTheClass)
 {
     receive(openDoc("d1", 4, "1.blank"));
