@@ -449,6 +449,18 @@ void StudentClassBoard::resizeEvent(QResizeEvent *event)
     placeHandsUpButton();
 }
 
+void StudentClassBoard::hideHandsUpButton()
+{
+    if (handsUpReleaseTimer_)
+        handsUpReleaseTimer_->stop();
+    if (handsUpButton_) {
+        handsUpButton_->stopPnga();
+        handsUpButton_->hide();
+    }
+    if (handsUpTip_)
+        handsUpTip_->hide();
+}
+
 void StudentClassBoard::placeHandsUpButton()
 {
     adjustBtnsSizePos();
@@ -639,14 +651,7 @@ void StudentClassBoard::classEnd(const ClassEntry *classEntry)
         stopLianMai(screenStreamUrl_, teacherStreamUrl_);
     // The ended entry may not be the one the board reads its status from yet.
     if (!classEntry || classEntry->getStatus() != 2) {
-        if (handsUpReleaseTimer_)
-            handsUpReleaseTimer_->stop();
-        if (handsUpButton_) {
-            handsUpButton_->stopPnga();
-            handsUpButton_->hide();
-        }
-        if (handsUpTip_)
-            handsUpTip_->hide();
+        hideHandsUpButton();
     } else {
         updateHandsUpButton();
     }
@@ -767,14 +772,7 @@ void StudentClassBoard::reset()
             handsUpHandler_->setHandsUp(false);
         handsUpHandler_->reset();
     }
-    if (handsUpReleaseTimer_)
-        handsUpReleaseTimer_->stop();
-    if (handsUpButton_) {
-        handsUpButton_->stopPnga();
-        handsUpButton_->hide();
-    }
-    if (handsUpTip_)
-        handsUpTip_->hide();
+    hideHandsUpButton();
     if (rankButton_)
         rankButton_->hide();
     currentTestId_ = -1;

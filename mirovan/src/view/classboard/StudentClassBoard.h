@@ -272,6 +272,8 @@ protected:
     QFrame *createContentFrame() override;
     void updateHandsUpButton();
     void placeHandsUpButton();
+    // Stops the hands-up animation and hides the button and its tip.
+    void hideHandsUpButton();
     void resizeEvent(QResizeEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     void authorizeOwnStreamInPartialClass(const QString &userId, StreamType streamType);
