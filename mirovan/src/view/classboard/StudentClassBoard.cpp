@@ -111,9 +111,14 @@ StudentClassBoard::StudentClassBoard(QWidget *parent)
     }
     connect(NotificationCenter::instance(), &NotificationCenter::signal_controlUserStream, this,
             &StudentClassBoard::onControlUserStream);
-    if (WebOnlineTest *test = webOnlineTest())
+    if (WebOnlineTest *test = webOnlineTest()) {
         connect(test, &WebOnlineTest::signal_ForciblyStopRPInteraction, this,
                 &StudentClassBoard::onForciblyStopRPInteraction);
+        connect(test, &WebOnlineTest::signal_startTest, this, &StudentClassBoard::onOnlineTestStarted);
+        connect(test, &WebOnlineTest::signal_stopTest, this, &StudentClassBoard::onOnlineTestStoped);
+        connect(test, &WebOnlineTest::signal_closeDialog, this, &StudentClassBoard::onOnlineTestCloseDialog);
+        connect(test, &WebOnlineTest::signal_delayCloseDialog, this, &StudentClassBoard::onOnlineTestDelayCloseDialog);
+    }
 }
 
 void StudentClassBoard::setup()
@@ -444,6 +449,18 @@ void StudentClassBoard::resizeEvent(QResizeEvent *event)
     placeHandsUpButton();
 }
 
+void StudentClassBoard::hideHandsUpButton()
+{
+    if (handsUpReleaseTimer_)
+        handsUpReleaseTimer_->stop();
+    if (handsUpButton_) {
+        handsUpButton_->stopPnga();
+        handsUpButton_->hide();
+    }
+    if (handsUpTip_)
+        handsUpTip_->hide();
+}
+
 void StudentClassBoard::placeHandsUpButton()
 {
     adjustBtnsSizePos();
@@ -629,9 +646,15 @@ void StudentClassBoard::classEnd(const ClassEntry *classEntry)
     currentDoc_ = nullptr;
     authorizedStreamType_ = StreamTypeNone;
     setSaveBlackboardButtonVisible(false);
+    closeOnlineTestPopup();
     if (needsLinkUpLayout() && isLinkedUp())
         stopLianMai(screenStreamUrl_, teacherStreamUrl_);
-    updateHandsUpButton();
+    // The ended entry may not be the one the board reads its status from yet.
+    if (!classEntry || classEntry->getStatus() != 2) {
+        hideHandsUpButton();
+    } else {
+        updateHandsUpButton();
+    }
     contentFrameResized();
 }
 
@@ -749,16 +772,10 @@ void StudentClassBoard::reset()
             handsUpHandler_->setHandsUp(false);
         handsUpHandler_->reset();
     }
-    if (handsUpReleaseTimer_)
-        handsUpReleaseTimer_->stop();
-    if (handsUpButton_) {
-        handsUpButton_->stopPnga();
-        handsUpButton_->hide();
-    }
-    if (handsUpTip_)
-        handsUpTip_->hide();
+    hideHandsUpButton();
     if (rankButton_)
         rankButton_->hide();
+    currentTestId_ = -1;
     if (teacherAbsentTimerId_ != 0) {
         killTimer(teacherAbsentTimerId_);
         teacherAbsentTimerId_ = 0;

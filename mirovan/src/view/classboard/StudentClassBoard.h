@@ -128,6 +128,10 @@ public:
     StudentResponderController *responderController() const;
     StudentTimerController *timerController() const { return timer_; }
     ConfirmDialog *signInDialog() const { return signInDialog_; }
+    // The running online test shown in the quiz window; -1 when none.
+    int currentTestId() const { return currentTestId_; }
+    // A student's quiz strip address in a large class, the question type percent-encoded.
+    static QString largeClassTestUrl(const QString &base, const QString &questionType);
 
 public slots:
     void exitClassRoom(eLeaveFrom leaveMode = eLeaveFrom(0)) override;
@@ -138,6 +142,13 @@ public slots:
     void handsUpBtnRelease();
     void onHandsUpReleaseTimeout();
     void onHandsUpUpdated(bool raised);
+    void onOnlineTestStarted(int testId, QString url, QString args);
+    void onOnlineTestStoped(int testId, QString args);
+    void onOnlineTestCloseDialog(int testId, QString args);
+    void onOnlineTestDelayCloseDialog(int testId, QString args);
+    void openOnlineTestFor1vN(int testId, QString url, QString args);
+    void openOnlineTestForLargeClass(int testId, QString url, QString args);
+    void onOnlineTestStopedForLargeClass(int testId);
     // The class-wide tool commands as the session delivers them, with their sender.
     void onReceivedToolCommand(const QString &api, const QString &command, const QString &version,
                                const QString &senderId);
@@ -261,6 +272,8 @@ protected:
     QFrame *createContentFrame() override;
     void updateHandsUpButton();
     void placeHandsUpButton();
+    // Stops the hands-up animation and hides the button and its tip.
+    void hideHandsUpButton();
     void resizeEvent(QResizeEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     void authorizeOwnStreamInPartialClass(const QString &userId, StreamType streamType);
@@ -354,6 +367,7 @@ private:
     QPointer<WebOnlineTestDialog> interactionDialog_;
     int interactionMode_ = 2;
     int interactionId_ = 0;
+    int currentTestId_ = -1;
     QPointer<StudentResponderController> responder_;
     int teacherAbsentTimerId_ = 0;
     StudentTimerController *timer_ = nullptr; // a child of the board

@@ -6,6 +6,7 @@
 #include "controller/classcontroller/ClassController.h"
 #include "docmanager/SlideAdapter.h"
 #include "docmanager/StudentDocFactory.h"
+#include "view/avplayer/AVPlayerBaseView.h"
 #include "docmanager/media/AVDocAdapter.h"
 #include "Profile.h"
 #include "controller/devicecontroller/DeviceController.h"
@@ -222,6 +223,12 @@ void StudentClassBoard::handleDocGeometryCommand(const QJsonObject &command, con
     // "updateDocGeometry" places an isolated document's window.
     const int cw = command.value(QStringLiteral("cw")).toVariant().toInt();
     if (!view || !adapter->isMediaDoc())
+        return;
+    // Only the video player toggles; the teacher's full-screen window keeps its own place.
+    const bool fullScreen = command.value(QStringLiteral("fullScreen")).toVariant().toInt() == 1;
+    if (auto *player = qobject_cast<AVPlayerBaseView *>(view))
+        player->setFullScreen(fullScreen);
+    if (fullScreen)
         return;
     if (cw < 1) {
         qWarning().noquote() << QStringLiteral("StudentClassBoard::onRecivedOnlineDocCmd: unusable reference width %1 of "

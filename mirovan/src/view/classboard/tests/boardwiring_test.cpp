@@ -34,8 +34,13 @@
 #include "view/classreward/ClassRewardPlayers.h"
 #include "view/common/ToastTipManager.h"
 #include "view/diceview/DiceDialogManager.h"
+#include "modules/cef-web-adapter/CefWebOnlineTestAdapter.h"
+#include "view/dialog/webonlinetestdialog/WebOnlineTestDialog.h"
+#include "view/headview/OnlineTestDialogDragBar.h"
 #include "view/previewcontainer/SeatBoard.h"
 #include "view/timer/TeacherTimerController.h"
+#include "view/timer/StudentTimerController.h"
+#include "view/timer/StudentTimerDialog.h"
 #include "view/timer/TeacherTimerDialog.h"
 #include "view/virovovuviews/VirovovuFrame.h"
 #include "view/virovovuviews/WhiteBoardPanel.h"
@@ -44,7 +49,9 @@
 
 #include <QDateTime>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -412,6 +419,68 @@ TEST_F(BoardWiringTest, TheStudentsOnlineTestStartsOnlyOnTheTeachersCommand)
     EXPECT_EQ(started.first().at(0).toInt(), 5);
 }
 
+TEST_F(BoardWiringTest, TheStudentsQuizWindowOpensOnTheTeachersStartAndClosesOnHisClose)
+{
+    joinClass(QStringLiteral("student"));
+    ASSERT_TRUE(deliverJoin(board(), "userJoined", memberMessage("join", QStringLiteral("t1"), QStringLiteral("teacher"))));
+    auto *student = board<StudentClassBoard>();
+    ASSERT_NE(student, nullptr);
+    DefaultImSession *session = DefaultImSession::instance();
+    const auto send = [session](const QString &command) {
+        emit session->signal_onRecivedOnlineTestCmd(command, QStringLiteral("1.0"), QStringLiteral("t1"));
+    };
+    const auto start = [](int id) {
+        return QStringLiteral(R"({"cmd":"start","id":%1,"url":"https://quiz.example/q","args":{"tid":"7","type":"a&b"}})")
+            .arg(id);
+    };
+    // Two starts before the window opens: only the newer one gets a window.
+    send(start(4));
+    send(start(5));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return student->currentTestId() == 5; }, 20000));
+    QPointer<WebOnlineTestDialog> first = student->onlineTestDialog();
+    ASSERT_FALSE(first.isNull());
+    EXPECT_TRUE(first->url().startsWith(QStringLiteral("https://quiz.example/q?questiontype=a%26b&deviceName=pc")));
+    EXPECT_TRUE(first->url().contains(QStringLiteral("&userRole=student&language=")));
+
+    // A stop for another reason leaves the window; the teacher's stop ends the test in it.
+    emit board()->webOnlineTest()->signal_stopTest(5, QStringLiteral(R"({"reason":"timeout"})"));
+    EXPECT_EQ(student->currentTestId(), 5);
+    send(QStringLiteral(R"({"cmd":"stop","id":5,"args":{"reason":"stop_by_teacher"}})"));
+    EXPECT_EQ(student->currentTestId(), -1);
+    EXPECT_EQ(student->onlineTestDialog(), first.data());
+
+    // The next start replaces the window; the teacher's close hides it, then closes it.
+    send(start(6));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return student->currentTestId() == 6; }, 20000));
+    QPointer<WebOnlineTestDialog> second = student->onlineTestDialog();
+    ASSERT_FALSE(second.isNull());
+    EXPECT_NE(second.data(), first.data());
+    send(QStringLiteral(R"({"cmd":"closedialog","id":6,"args":{}})"));
+    EXPECT_FALSE(second->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return student->onlineTestDialog() == nullptr; }, 20000));
+    EXPECT_EQ(student->currentTestId(), -1);
+}
+
+TEST(StudentQuizStrip, TheQuestionTypeCannotAddQueryItems)
+{
+    EXPECT_EQ(StudentClassBoard::largeClassTestUrl(QStringLiteral("https://q.example/s"), QStringLiteral("1&clienttype=x")),
+              QStringLiteral("https://q.example/s?questiontype=1%26clienttype%3Dx&clienttype=client"));
+}
+
+TEST_F(BoardWiringTest, TheTeachersTimerStartShowsTheStudentsCountdown)
+{
+    joinClass(QStringLiteral("student"));
+    auto *student = board<StudentClassBoard>();
+    ASSERT_NE(student, nullptr);
+    ASSERT_NE(student->timerController(), nullptr);
+    emit DefaultImSession::instance()->signal_onRecievedTimerCmd(
+        QStringLiteral(R"({"cmd":"start","index":"2","seconds":90})"), QStringLiteral("1.0"));
+    StudentTimerDialog *dialog = student->timerController()->dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->state(), TimerDialog::Running);
+}
+
 namespace {
 
 // A student in a started class whose session sends, with the teacher t1 and a student s2 known.
@@ -541,6 +610,32 @@ TEST_F(StudentDocumentsTest, AStudentsVideoFollowsOnlyTheTeachersPlaybackAndAnsw
     receive({{"cmd", "requestAVDocProgress"}, {"docID", "v1"}, {"from", "t1"}});
     ASSERT_EQ(sentCommands("feedbackAVDocProgress"), 1);
     EXPECT_EQ(sent.last().second, QStringLiteral("t1"));
+}
+
+TEST_F(StudentDocumentsTest, AStudentsVideoWindowFollowsTheTeachersFullScreenAndOnlyThenHisPlace)
+{
+    playertest::ScopedEngines engines({"VLC", "Qt"});
+    receive(openDoc("v1", 7, "http://127.0.0.1:9/lesson.mp4"));
+    AVPlayerBaseView *view = nullptr;
+    for (QWidget *widget : QApplication::allWidgets())
+        if (auto *candidate = qobject_cast<AVPlayerBaseView *>(widget); candidate && !candidate->isControllable())
+            view = candidate;
+    ASSERT_NE(view, nullptr);
+    const int cw = student()->sliderFrame()->width();
+    ASSERT_GT(cw, 0);
+    const QJsonObject place{{"cmd", "updateDocGeometry"}, {"docID", "v1"}, {"fullScreen", 0}, {"x", 10},
+                            {"y", 20},                    {"w", 640},     {"h", 360},         {"cw", cw}};
+    receive(place);
+    EXPECT_FALSE(view->isFullScreen());
+    EXPECT_EQ(view->size(), QSize(640, 360));
+    QJsonObject full = place;
+    full.insert("fullScreen", 1);
+    full.insert("w", 100);
+    receive(full);
+    EXPECT_TRUE(view->isFullScreen());
+    EXPECT_NE(view->width(), 100) << "a full-screen window keeps no teacher place";
+    receive(place);
+    EXPECT_FALSE(view->isFullScreen());
 }
 
 TEST_F(StudentDocumentsTest, OnlyACoursewareAuthorisedStudentsOwnClickGoesToTheClass)

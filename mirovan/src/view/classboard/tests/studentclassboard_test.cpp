@@ -7,6 +7,7 @@
 
 #include "adapter/imsession/ChannelWithBypassAgent.h"
 #include "adapter/imsession/NotificationCenter.h"
+#include "model/ClassEntry.h"
 #include "model/UserManager.h"
 #include "tests/LogCapture.h"
 #include "model/UserState.h"
@@ -19,7 +20,9 @@
 #include "view/common/ToastTipManager.h"
 #include "TestSupport.h"
 
+#include <QFile>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QUrlQuery>
 
@@ -126,6 +129,34 @@ TEST_F(StudentClassBoardTest, TheHandsUpButtonShowsWhileTheTeacherIsInTheRunning
     memberSignal("userLeft", memberMessage("leave", "t1", "teacher"));
     EXPECT_TRUE(b->teacherId().isEmpty());
     EXPECT_FALSE(b->handsUpButton()->isVisible());
+}
+
+TEST_F(StudentClassBoardTest, TheStudentsButtonImagesLoad)
+{
+    for (const char *path : {":/icon/images/icon_handsup_normal.png", ":/icon/images/student_chat_btn_nomarl.png",
+                             ":/icon/images/student_chat_btn_hover.png",
+                             ":/icon/images/student_save_blackborad_btn_normal.png",
+                             ":/icon/images/student_save_blackborad_btn_hover.png",
+                             ":/icon/images/student_ranking_list_btn_normal.png",
+                             ":/icon/images/student_ranking_list_btn_hover.png"})
+        EXPECT_FALSE(QPixmap(QString::fromLatin1(path)).isNull()) << path;
+    EXPECT_TRUE(QFile::exists(QStringLiteral(":/gif/images/handsup_animation.pnga")));
+}
+
+TEST_F(StudentClassBoardTest, TheHandsUpButtonGoesAtClassEndEvenBeforeTheBoardsEntryIsUpdated)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
+    ASSERT_TRUE(b->handsUpButton()->isVisible());
+    b->handsUpBtnPress();
+    EXPECT_TRUE(b->handsUpTip()->isVisible());
+    // The ended class as the server names it; the board's own entry still reads "running".
+    ClassEntry ended(QStringLiteral(R"({"id":"c1","status":3})"));
+    ended.setStatus(3);
+    b->classEnd(&ended);
+    EXPECT_FALSE(b->handsUpButton()->isVisible());
+    EXPECT_FALSE(b->handsUpTip()->isVisible());
 }
 
 TEST_F(StudentClassBoardTest, AJoinerCallingHimselfTeacherIsNotTakenForTheClasssTeacher)
