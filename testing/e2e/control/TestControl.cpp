@@ -6,12 +6,14 @@
 //   seats                  user ids read back from the pictures drawn into visible native
 //                          windows, with the windows' places
 //   js SCRIPT              runs SCRIPT in the first visible embedded browser and returns its value
+//   newwhiteboard          opens a new whiteboard at the teacher, as the document list's button does
 //   stage USER             puts the user on stage through the teacher board's stage operation;
 //                          answers whether he is on stage then
 //   send TYPE MESSAGE      sends MESSAGE (text to the line's end) to the class room under the
 //                          carrier type TYPE, as any code of the client could
 // Nothing else of the client changes: the normal program has no such channel.
 #include "adapter/channelmanager/MsgChannelManager.h"
+#include "adapter/imsession/NotificationCenter.h"
 #include "media/engine/FramePattern.h"
 #include "media/engine/MediaEngine.h"
 #include "modules/cef-web-view/CefWebView.h"
@@ -112,6 +114,10 @@ QJsonObject run(const QString &line)
         return seats();
     if (command == QLatin1String("js"))
         return js(line.mid(line.indexOf(QLatin1String("js")) + 3));
+    if (command == QLatin1String("newwhiteboard")) {
+        emit NotificationCenter::instance()->signal_addWhiteBoard();
+        return answer(true, QJsonValue());
+    }
     if (command == QLatin1String("stage") && words.size() == 2) {
         SeatBoard *board = SeatBoard::current();
         if (!board)
