@@ -376,12 +376,21 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
         }))
         return;
 
-    // The chat page loads in both and signs in to the class chat; the small class shows no button
-    // that opens its chat box, so no message is typed here.
-    if (!step("chat-signs-in", [&]() -> QString {
+    // The small class shows no button that opens its chat box: the control channel sends from the
+    // box and reads the other's chat page.
+    if (!step("chat-each-way", [&]() -> QString {
             for (Client *client : {&teacher, &student}) {
                 if (!client->waitLogged("chat:chatloginResponse: 1"))
                     return client->role() + "'s chat did not sign in";
+            }
+            const QList<std::pair<Client *, Client *>> ways{{&teacher, &student}, {&student, &teacher}};
+            for (const auto &[from, to] : ways) {
+                const QString text = "hello from the " + from->role();
+                if (!from->command("chat " + text).value("ok").toBool())
+                    return from->role() + "'s chat box did not send";
+                if (!qortest::waitUntil([&] { return to->result("chatjs PAGE.texts()").toString().contains(text); }, kWait))
+                    return to->role() + "'s chat page does not show \"" + text + "\": " +
+                           to->result("chatjs PAGE.texts()").toString();
             }
             return {};
         }))
