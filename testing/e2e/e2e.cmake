@@ -10,5 +10,8 @@ target_include_directories(qor_e2e_client PUBLIC ${CMAKE_CURRENT_LIST_DIR}/clien
 target_compile_definitions(qor_e2e_client PRIVATE QOR_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 target_link_libraries(qor_e2e_client PUBLIC qor_gtest_main Qt5::Gui)
 
+# The teacher's recorder in the class script.
+include(${CMAKE_SOURCE_DIR}/testing/recorder-peer/recorder-peer.cmake)
+
 qor_add_test_folder(${CMAKE_CURRENT_LIST_DIR}/tests LIBS qor_local_stack qor_e2e_client)
-add_dependencies(test_testing_e2e mirovan-e2e virovovu qor-local-stack qor-screen-grab)
+add_dependencies(test_testing_e2e mirovan-e2e virovovu qor-local-stack qor-screen-grab recorder-peer)

@@ -104,6 +104,10 @@ bool LocalStack::start(const QString &dataFile)
         m_error = QStringLiteral("media relay: cannot listen");
         return false;
     }
+    if (!m_chatPage.start()) {
+        m_error = QStringLiteral("chat page: cannot serve it");
+        return false;
+    }
 
     // Classes start at this minute; the class configuration names the servers just started.
     const QDateTime now = QDateTime::currentDateTime();
@@ -119,6 +123,7 @@ bool LocalStack::start(const QString &dataFile)
     m_data.insert(QStringLiteral("classes"), classes);
     QJsonObject classConfig = m_data.value(QStringLiteral("classConfig")).toObject();
     classConfig.insert(QStringLiteral("imserverUrl"), m_signalling.address() + QLatin1Char('/'));
+    classConfig.insert(QStringLiteral("imPageUrl"), m_chatPage.url(QStringLiteral("127.0.0.1")));
     classConfig.insert(QStringLiteral("virovovuServerUrl"), QStringLiteral("127.0.0.1"));
     classConfig.insert(QStringLiteral("virovovuport"), QString::number(m_whiteboard.port()));
     m_data.insert(QStringLiteral("classConfig"), classConfig);

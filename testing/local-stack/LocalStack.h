@@ -1,9 +1,10 @@
 #pragma once
 // The servers a class talks to, on 127.0.0.1 with ports picked at run time: the business server
 // with demo users and classes starting now, the signalling server, the whiteboard server and the
-// media relay. The business server also serves the start page that signs a client in as the
+// media relay, and the class chat page. The business server also serves the start page that signs a client in as the
 // user of its address and lists that user's classes.
 #include "BusinessServer.h"
+#include "ChatPageServer.h"
 #include "MediaRelay.h"
 #include "SignallingServer.h"
 #include "WhiteboardServer.h"
@@ -63,6 +64,7 @@ private:
     SignallingServer m_signalling;
     WhiteboardServer m_whiteboard;
     MediaRelay m_relay;
+    ChatPageServer m_chatPage;
     std::unique_ptr<BusinessServer> m_business;
     QJsonObject m_data;
     QString m_error;

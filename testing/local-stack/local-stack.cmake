@@ -2,7 +2,7 @@ include_guard(GLOBAL)
 # The local stack: the loopback business, signalling and whiteboard servers and the media relay
 # in one program, for a class held on one machine (scripts/run) and the tests that hold one.
 foreach(_peer business-server:qor_business_server signalling-server:qor_signalling_server
-               whiteboard-server:qor_whiteboard_server media-relay:qor_media_relay)
+               whiteboard-server:qor_whiteboard_server media-relay:qor_media_relay chat-page:qor_chat_page)
   string(REPLACE ":" ";" _peer "${_peer}")
   list(GET _peer 0 _folder)
   list(GET _peer 1 _target)
@@ -17,7 +17,7 @@ add_library(qor_local_stack STATIC
 set_target_properties(qor_local_stack PROPERTIES AUTORCC ON)
 target_include_directories(qor_local_stack PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(qor_local_stack PUBLIC qor_business_server qor_signalling_server qor_whiteboard_server
-  qor_media_relay Qt5::Core Qt5::Network)
+  qor_media_relay qor_chat_page Qt5::Core Qt5::Network)
 
 add_executable(qor-local-stack ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(qor-local-stack PRIVATE qor_local_stack)

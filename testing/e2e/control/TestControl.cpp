@@ -6,15 +6,21 @@
 //   seats                  user ids read back from the pictures drawn into visible native
 //                          windows, with the windows' places
 //   js SCRIPT              runs SCRIPT in the first visible embedded browser and returns its value
+//   chat TEXT              sends TEXT from the class's chat box (shown or not), as its send button does
+//   chatjs SCRIPT          runs SCRIPT in the class's chat page (shown or not) and returns its value
+//   newwhiteboard          opens a new whiteboard at the teacher, as the document list's button does
 //   stage USER             puts the user on stage through the teacher board's stage operation;
 //                          answers whether he is on stage then
 //   send TYPE MESSAGE      sends MESSAGE (text to the line's end) to the class room under the
 //                          carrier type TYPE, as any code of the client could
 // Nothing else of the client changes: the normal program has no such channel.
 #include "adapter/channelmanager/MsgChannelManager.h"
+#include "adapter/imsession/NotificationCenter.h"
 #include "media/engine/FramePattern.h"
 #include "media/engine/MediaEngine.h"
 #include "modules/cef-web-view/CefWebView.h"
+#include "view/chatviews/ChatWebView.h"
+#include "view/chatviews/MyChatEdit.h"
 #include "view/previewcontainer/SeatBoard.h"
 
 #include <QApplication>
@@ -23,6 +29,7 @@
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QWebFrame>
 #include <QWidget>
 
 namespace {
@@ -102,6 +109,36 @@ QJsonObject js(const QString &script)
     return answer(true, QJsonValue::fromVariant(static_cast<CefWebView *>(views.first())->eval(script)));
 }
 
+// The class's chat page and chat box: the first of each, shown or not (a class may keep its chat
+// box folded away).
+template <typename T>
+T *firstOf()
+{
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (T *found = qobject_cast<T *>(widget))
+            return found;
+    }
+    return nullptr;
+}
+
+QJsonObject chat(const QString &text)
+{
+    MyChatEdit *edit = firstOf<MyChatEdit>();
+    if (!edit)
+        return answer(false, QStringLiteral("no chat box"));
+    edit->setPlainText(text);
+    edit->slot_sendChatMsg();
+    return answer(edit->toPlainText().isEmpty(), QJsonValue());
+}
+
+QJsonObject chatJs(const QString &script)
+{
+    ChatWebView *view = firstOf<ChatWebView>();
+    if (!view)
+        return answer(false, QStringLiteral("no chat page"));
+    return answer(true, QJsonValue::fromVariant(view->page()->mainFrame()->evaluateJavaScript(script)));
+}
+
 QJsonObject run(const QString &line)
 {
     const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -112,6 +149,14 @@ QJsonObject run(const QString &line)
         return seats();
     if (command == QLatin1String("js"))
         return js(line.mid(line.indexOf(QLatin1String("js")) + 3));
+    if (command == QLatin1String("chat") && words.size() >= 2)
+        return chat(line.mid(line.indexOf(QLatin1String("chat")) + 5));
+    if (command == QLatin1String("chatjs"))
+        return chatJs(line.mid(line.indexOf(QLatin1String("chatjs")) + 7));
+    if (command == QLatin1String("newwhiteboard")) {
+        emit NotificationCenter::instance()->signal_addWhiteBoard();
+        return answer(true, QJsonValue());
+    }
     if (command == QLatin1String("stage") && words.size() == 2) {
         SeatBoard *board = SeatBoard::current();
         if (!board)

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -36,11 +37,10 @@ public:
     {
     }
 
-    void start(const QString &launchUrl, const QString &relay)
+    void start(const QString &launchUrl, const QString &relay, QProcessEnvironment extra = QProcessEnvironment())
     {
-        QProcessEnvironment control;
-        control.insert("QOR_TEST_CONTROL", controlPath());
-        ClientProcess::start(launchUrl, relay, control);
+        extra.insert("QOR_TEST_CONTROL", controlPath());
+        ClientProcess::start(launchUrl, relay, extra);
     }
 
     // One command of the control channel; an empty object when the client does not answer.
@@ -191,8 +191,23 @@ protected:
     QString signIn(const QString &klass)
     {
         for (Client *client : clients) {
-            client->install(appIni, qortest::readFile(QOR_SOURCE_DIR "/demo/profile.ini"));
-            client->start(launchUrls.value(client->role()), env.value("QOR_MEDIA_RELAY"));
+            QByteArray settings = appIni;
+            QProcessEnvironment extra;
+            if (client == &teacher && recordAtTeacher) {
+                // The teacher records on his machine, by the recorder stand-in in the place of the
+                // program, which keeps a journal of what it is told.
+                QJsonObject object = QJsonDocument::fromJson(appIni).object();
+                object.insert("enableClientRecord", "true");
+                settings = QJsonDocument(object).toJson();
+                QDir(client->appDir()).mkpath("obs");
+                QFile::remove(client->appDir() + "/obs/lmvobs");
+                if (!QFile::copy(QOR_TEST_BIN_DIR "/recorder-peer", client->appDir() + "/obs/lmvobs") ||
+                    !QFile::setPermissions(client->appDir() + "/obs/lmvobs", QFile::ReadOwner | QFile::ExeOwner))
+                    return "no recorder stand-in";
+                extra.insert("QOR_RECPEER_JOURNAL", recorderJournal());
+            }
+            client->install(settings, qortest::readFile(QOR_SOURCE_DIR "/demo/profile.ini"));
+            client->start(launchUrls.value(client->role()), env.value("QOR_MEDIA_RELAY"), extra);
         }
         for (Client *client : clients) {
             if (!client->waitLogged("--userName="))
@@ -252,6 +267,13 @@ protected:
         return {};
     }
 
+    // What the teacher's recorder stand-in was told, a line each.
+    QString recorderJournal() const { return root.filePath("recorder-journal.txt"); }
+    QStringList recorderLines() const
+    {
+        return QString::fromUtf8(qortest::readFile(recorderJournal())).split('\n', Qt::SkipEmptyParts);
+    }
+
     QTemporaryDir root;
     QProcess stack;
     QHash<QString, QString> env;
@@ -263,6 +285,8 @@ protected:
     // The clients of the test, by role: their launch addresses, screenshots and logs.
     QList<Client *> clients{&teacher, &student};
     QHash<QString, QString> launchUrls;
+    // The teacher records the class locally (the first test).
+    bool recordAtTeacher = false;
     QString artefactPrefix = QStringLiteral("class");
     int stepNumber = 0;
 };
@@ -300,12 +324,22 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
     const QString klass = "5002"; // the small class of the demo data
     const QString studentId = "2001";
     const QString teacherId = "1001";
+    recordAtTeacher = true;
 
     if (!step("sign-in", [&] { return signIn(klass); }))
         return;
     if (!step("teacher-enters-and-starts", [&] { return enterAndStart(klass); }))
         return;
     if (!step("student-joins", [&] { return enter(student, klass); }))
+        return;
+
+    if (!step("recorder-started", [&]() -> QString {
+            if (!teacher.waitLogged("RecordManager::startRecord"))
+                return "the teacher's recording did not start";
+            if (!qortest::waitUntil([&] { return recorderLines().join('\n').contains("copydata 1036"); }, kWait))
+                return "the recorder was not told to record: " + recorderLines().join(" / ");
+            return {};
+        }))
         return;
 
     if (!step("seats-show-each-other", [&]() -> QString {
@@ -342,6 +376,26 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
         }))
         return;
 
+    // The small class shows no button that opens its chat box: the control channel sends from the
+    // box and reads the other's chat page.
+    if (!step("chat-each-way", [&]() -> QString {
+            for (Client *client : {&teacher, &student}) {
+                if (!client->waitLogged("chat:chatloginResponse: 1"))
+                    return client->role() + "'s chat did not sign in";
+            }
+            const QList<std::pair<Client *, Client *>> ways{{&teacher, &student}, {&student, &teacher}};
+            for (const auto &[from, to] : ways) {
+                const QString text = "hello from the " + from->role();
+                if (!from->command("chat " + text).value("ok").toBool())
+                    return from->role() + "'s chat box did not send";
+                if (!qortest::waitUntil([&] { return to->result("chatjs PAGE.texts()").toString().contains(text); }, kWait))
+                    return to->role() + "'s chat page does not show \"" + text + "\": " +
+                           to->result("chatjs PAGE.texts()").toString();
+            }
+            return {};
+        }))
+        return;
+
     if (!step("hand-up-and-on-stage", [&]() -> QString {
             if (!student.click("HandsUpButton"))
                 return "no hands-up button";
@@ -358,6 +412,26 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
 
     if (!step("reward-to-all", [&]() -> QString {
             return rewardAll();
+        }))
+        return;
+
+    if (!step("teacher-opens-whiteboard-student-follows", [&]() -> QString {
+            // A new whiteboard, as the document list's button opens one (the small class's dock
+            // has no button for that list).
+            const int from = teacher.log().size();
+            if (!teacher.command("newwhiteboard").value("ok").toBool())
+                return "the teacher's client did not take the command";
+            const QRegularExpression opened(QStringLiteral("TeacherClassBoard:onDocOpened:(\\S+)"));
+            QString doc;
+            if (!qortest::waitUntil([&] {
+                    const QRegularExpressionMatch found = opened.match(teacher.log().mid(from));
+                    doc = found.captured(1);
+                    return found.hasMatch() || !teacher.running();
+                }, kWait) || doc.isEmpty())
+                return "the teacher opened no whiteboard";
+            if (!student.waitLogged("WhiteBoardPanel::setCurrentDoc: docId=" + doc))
+                return "the student does not show the whiteboard " + doc;
+            return {};
         }))
         return;
 
@@ -406,6 +480,18 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
                 if (!qortest::waitUntil([&] { return joinButton(*client, klass).x() >= 0; }, kWait))
                     return client->role() + " is not back on the start page";
             }
+            return {};
+        }))
+        return;
+
+    if (!step("recorder-stopped", [&]() -> QString {
+            if (!teacher.waitLogged("RecordManager::stopRecord"))
+                return "the teacher's recording did not stop";
+            if (!qortest::waitUntil([&] {
+                    const QString lines = recorderLines().join('\n');
+                    return lines.contains("copydata 1037") || lines.contains("post 1040") || lines.contains("exit ");
+                }, kWait))
+                return "the recorder was not told to stop: " + recorderLines().join(" / ");
             return {};
         }))
         return;
