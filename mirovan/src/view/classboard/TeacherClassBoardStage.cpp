@@ -177,13 +177,6 @@ User *TeacherClassBoard::userJoined(QString info)
         return user;
     const QString uid = user->getId();
     ClassController *controller = classController();
-    // The newcomer opens what the class has open.
-    if (classMode() != 3 && docManager_) {
-        for (DocContainer *container : docManager_->docList()) {
-            if (container->item())
-                container->item()->notifyOpened(uid);
-        }
-    }
     const bool whiteboardSync = classMode() != 3 && classMode() != 1000;
     if (classMode() != 3 && docManager()) {
         // The newcomer opens what is open here; each document then asks for its state.
