@@ -138,7 +138,7 @@ TEST_F(RealClientCrash, DumpAndLogsOfACrashedClientAreStoredAndRegistered)
     ASSERT_TRUE(qortest::waitUntil([&] { return ::waitpid(pid_t(uploader), &status, WNOHANG) == pid_t(uploader); },
                                    60000))
         << uploaderLog().toStdString();
-    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << uploaderLog().toStdString();
     EXPECT_EQ(WEXITSTATUS(status), 0);
     const QString log = uploaderLog();
     // It was kept alive by the pings, not ended for silence before the crash.
