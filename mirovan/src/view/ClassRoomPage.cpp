@@ -68,7 +68,7 @@ const ToolRelay kTeacherToolRelays[] = {
     {SIGNAL(signal_onlineTest()), SLOT(openOnlineTest())},
     {SIGNAL(signal_startTestFromApp(QString, QString)), SLOT(onOnlineTestStartFromApp(QString, QString))},
     {SIGNAL(signal_OpenNormalRedPacket(int)), SLOT(OpenNormalRedPacket(int))},
-    {SIGNAL(signal_randomRollCall()), SLOT(slot_randomRollCall())},
+    // The roll call is the class web tools' own: they follow the hub's request themselves.
 };
 
 } // namespace

@@ -194,6 +194,11 @@ public slots:
     void recoverOpenDefaultDoc();
     void slot_onClickDice();
     void slot_onClickTimer();
+    // The tool case's quiz and red-envelope pages, and a quiz started from the teacher's app.
+    void openOnlineTest();
+    void onOnlineTestStartFromApp(QString strTestType, QString strRightAnswer);
+    void onOnlineTestCloseDialogFromApp(int testId, QString args);
+    void OpenNormalRedPacket(int redType);
     void onSharedScreenCancelled();
     // The older share front end: the area its frame marks, and the computer's sound.
     void onSharedScreenUpdated(int x, int y, int width, int height);
@@ -346,6 +351,10 @@ protected:
     void lowerHand(const QString &userId);
 
 private:
+    void openSmallClassOnlineTest();
+    // A quiz window over the class, a strip along the board's bottom edge until the page sizes it.
+    WebOnlineTestDialog *createQuizDialog();
+    QString quizPageUrl(const QString &base) const;
     void adjustCenterStartclassBtnSizePos();
     void adjustallStepDownButtonSizePos();
     void resetDocuments();
@@ -383,6 +392,7 @@ private:
     QPointer<ShareScreenWidget> shareWidget_;
     QRect shareArea_;
     bool screenSharing_ = false;
+    bool quizOpening_ = false; // a quiz from the app is being opened; a second one waits
     QPointer<QObject> classReward_;
 
     bool teacherSetupDone_ = false;

@@ -155,7 +155,6 @@ TEST_F(ClassRoomPageTest, TeachersToolRequestsOnTheHubAreRelayedToTheTeacherBoar
         {"signal_onlineTest()", "openOnlineTest()"},
         {"signal_startTestFromApp(QString,QString)", "onOnlineTestStartFromApp(QString,QString)"},
         {"signal_OpenNormalRedPacket(int)", "OpenNormalRedPacket(int)"},
-        {"signal_randomRollCall()", "slot_randomRollCall()"},
     };
     for (const char *role : {"teacher", "student", "assistant"}) {
         SCOPED_TRACE(role);

@@ -3,13 +3,21 @@
 
 #include "adapter/imsession/NotificationCenter.h"
 #include "modules/note_board/NoteBoardPanel.h"
+#include "model/UserManager.h"
 #include "modules/reward/ClassReward.h"
 #include "utils/uisettings/UISettings.h"
 #include "view/common/ToastTipManager.h"
+#include "modules/cef-web-adapter/CefWebOnlineTestAdapter.h"
+#include "modules/cef-web-view/CefWebView.h"
+#include "view/dialog/webonlinetestdialog/WebOnlineTestDialog.h"
+#include "view/headview/OnlineTestDialogDragBar.h"
 #include "view/responder/ResponderController.h"
 #include "view/responder/ResponderView.h"
 #include "view/timer/TeacherTimerController.h"
 #include "view/timer/TeacherTimerDialog.h"
+
+#include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -112,4 +120,48 @@ TEST_F(TeacherToolsTest, ARefusedRewardTellsTheTeacherWhyAndUnknownRefusalsShowN
     emit reward->onSendRewardFailed(ClassReward::RewardUnknownUser);
     emit reward->onSendRewardFailed(ClassReward::RewardMaxReached);
     EXPECT_EQ(answerer->texts, QStringList{UISettings::instance()->getString(QStringLiteral("classreward_max_reward"))});
+}
+
+// The tool case's quiz and red-envelope buttons and a quiz started from the teacher's app open the
+// teacher's page in the quiz window; values cannot add query items.
+TEST_F(TeacherToolsTest, TheQuizAndRedEnvelopeButtonsOpenTheTeachersPageInTheQuizWindow)
+{
+    joinRunningClass({"s1", "s2"}, "smallClass");
+    ASSERT_EQ(context()->getClassMode(), 4);
+    NotificationCenter *hub = NotificationCenter::instance();
+    QSignalSpy groupDialogClosed(hub, &NotificationCenter::signal_closeGroupManagerDiaglog);
+
+    // Without a quiz address nothing opens.
+    board()->openOnlineTest();
+    EXPECT_EQ(board()->onlineTestDialog(), nullptr);
+
+    context()->setConfigValue("onlinetestUrl", "https://quiz.example/t");
+    context()->setConfigValue("interactionHtmlUrl", "https://rp.example");
+    emit hub->signal_onlineTest(); // queued to the board by the classroom page
+    ASSERT_TRUE(QTest::qWaitFor([&] { return board()->onlineTestDialog() != nullptr; }, 20000));
+    QPointer<WebOnlineTestDialog> quiz = board()->onlineTestDialog();
+    EXPECT_TRUE(quiz->url().startsWith("https://quiz.example/t?deviceName=pc&classType="));
+    EXPECT_TRUE(quiz->url().contains("&userRole=teacher&"));
+    EXPECT_TRUE(quiz->url().endsWith(QStringLiteral("&onlinecnt=%1&from=new&source=1")
+                                         .arg(UserManager::instance()->getUserIds().size())));
+
+    // A quiz from the app: its answer is one query value; a second start while it opens is dropped.
+    board()->closeOnlineTestDialog(true);
+    board()->onOnlineTestStartFromApp("1", "A&rightAnswer=B");
+    QPointer<WebOnlineTestDialog> fromApp = board()->onlineTestDialog();
+    ASSERT_FALSE(fromApp.isNull());
+    EXPECT_TRUE(fromApp->url().endsWith("&source=2&questionType=1&rightAnswer=A%26rightAnswer%3DB"));
+    board()->onOnlineTestStartFromApp("2", "C");
+    EXPECT_EQ(board()->onlineTestDialog(), fromApp.data());
+    board()->onOnlineTestCloseDialogFromApp(3, QString());
+    EXPECT_EQ(board()->onlineTestDialog(), nullptr);
+    EXPECT_TRUE(fromApp->isSilentClose());
+
+    // The red envelope replaces the open quiz window.
+    board()->OpenNormalRedPacket(1);
+    QPointer<WebOnlineTestDialog> redPacket = board()->onlineTestDialog();
+    ASSERT_FALSE(redPacket.isNull());
+    EXPECT_EQ(redPacket->url(), QStringLiteral("https://rp.example/view/redPacket.html?studentNum=%1&from=1&packetType=1")
+                                    .arg(UserManager::instance()->getUserIds().size()));
+    EXPECT_GE(groupDialogClosed.count(), 2);
 }
