@@ -3,7 +3,7 @@
 // the others receive, closing, the whiteboard index and the list kept across a restart; and
 // what the document interface answers for a kind that overrides nothing.
 #include "TestBoard.h"
-#include "adapter/imsession/tests/SessionFixture.h"
+#include "DocumentsFixture.h"
 #include "docmanager/AudioArrivedUsers.h"
 #include "docmanager/DocContainer.h"
 #include "docmanager/MutiDocManager.h"
@@ -80,33 +80,14 @@ TEST(DocumentKinds, TheSetAcceptsOneToFifteen)
     EXPECT_EQ(DocType::fromFileName(QStringLiteral("notes.xyz")), DocType::None);
 }
 
-class DocManagerTest : public sessiontest::SessionFixture
+class DocManagerTest : public doctest::DocumentsFixture<TestBoard>
 {
 protected:
     void SetUp() override
     {
-        SessionFixture::SetUp();
-        joinClass(QStringLiteral("teacher"), QStringLiteral("t1"));
-        session->classStarted(true);
-        context()->setConfigValue(QStringLiteral("newVirovovu"), QStringLiteral("true"));
-        serializationCenter *store = serializationCenter::instance();
-        store->setCurrentUserIsTeacher(true);
-        store->setClassIdentity(QStringLiteral("7"), QStringLiteral("c1"));
-        store->setDocsList({}); // the store outlives each test in this process
-        area.resize(640, 360);
-        area.show();
-        hosts.board = &board;
-        hosts.docArea = &area;
-        hosts.controlBarHost = &barHost;
-        hosts.scrollBarHost = &scrollHost;
-        manager()->init(hosts);
+        DocumentsFixture::SetUp();
+        teacherWithDocuments();
         sent.clear();
-    }
-
-    void TearDown() override
-    {
-        manager()->reset();
-        SessionFixture::TearDown();
     }
 
     static MutiDocManager *manager() { return MutiDocManager::instance(); }
@@ -155,11 +136,6 @@ protected:
     }
 
     QTemporaryDir dir;
-    TestBoard board;
-    QWidget area;
-    QWidget barHost;
-    QWidget scrollHost;
-    MutiDocManager::Hosts hosts;
 };
 
 TEST_F(DocManagerTest, TheKeyIsTheHashOfAddressAndClass)

@@ -354,7 +354,6 @@ private:
     void openSmallClassOnlineTest();
     // A quiz window over the class, a strip along the board's bottom edge until the page sizes it.
     WebOnlineTestDialog *createQuizDialog();
-    QString quizPageUrl(const QString &base) const;
     void adjustCenterStartclassBtnSizePos();
     void adjustallStepDownButtonSizePos();
     void resetDocuments();

@@ -15,7 +15,6 @@
 #include "view/popup/webonlinetestpopup/WebOnlineTestPopup.h"
 
 #include <QDebug>
-#include <QUrlQuery>
 
 using boardcontext::classMode;
 using boardcontext::config;
@@ -42,24 +41,6 @@ WebOnlineTestDialog *TeacherClassBoard::createQuizDialog()
     dialog->setFixedSize(width, 1);
     dialog->setGeometry(at.x(), at.y(), width, 1);
     return dialog;
-}
-
-// The teacher's quiz page: every value percent-encoded, so no class or user value can add or
-// change query items.
-QString TeacherClassBoard::quizPageUrl(const QString &base) const
-{
-    const ClassEntry *entry = currentClass();
-    QUrlQuery query;
-    query.addQueryItem(QStringLiteral("deviceName"), QStringLiteral("pc"));
-    query.addQueryItem(QStringLiteral("classType"), QString::number(entry ? entry->getClassType() : 0));
-    query.addQueryItem(QStringLiteral("userRole"), QStringLiteral("teacher"));
-    query.addQueryItem(QStringLiteral("language"), context() ? context()->getLanguage() : QString());
-    query.addQueryItem(QStringLiteral("cid"), entry ? entry->getClassUniqueId() : QString());
-    query.addQueryItem(QStringLiteral("tid"), entry ? entry->getTeacherId() : QString());
-    query.addQueryItem(QStringLiteral("onlinecnt"), QString::number(onlineCount()));
-    query.addQueryItem(QStringLiteral("from"), QStringLiteral("new"));
-    query.addQueryItem(QStringLiteral("source"), QStringLiteral("1"));
-    return base + QLatin1Char('?') + query.toString(QUrl::FullyEncoded);
 }
 
 void TeacherClassBoard::openOnlineTest()
@@ -96,7 +77,10 @@ void TeacherClassBoard::openSmallClassOnlineTest()
     if (base.isEmpty())
         return;
     WebOnlineTestDialog *dialog = createQuizDialog();
-    const QString url = quizPageUrl(base);
+    const ClassEntry *entry = currentClass();
+    const QString url = WebOnlineTestDialog::teacherTestUrl(
+        base, entry ? entry->getClassType() : 0, context() ? context()->getLanguage() : QString(),
+        entry ? entry->getClassUniqueId() : QString(), entry ? entry->getTeacherId() : QString(), onlineCount());
     dialog->loadUrl(url);
     reportInteractionKey(2, QStringLiteral("xz_interaction"), QStringLiteral("open_page"), QStringLiteral("0"), url,
                          QStringLiteral("success"));

@@ -56,7 +56,7 @@ void noteSeatsOnPlatformChanged()
 } // namespace
 
 ActorsSmall32ClassPreviewFrameFlexible::ActorsSmall32ClassPreviewFrameFlexible(QWidget *parent)
-    : Actors1vsNPreviewFrame(parent)
+    : ActorsSmallClassSeatsFrame(0, parent)
 {
     separator = new QLabel(this);
     separator->setFixedHeight(1);
@@ -104,7 +104,7 @@ ActorsSmall32ClassPreviewFrameFlexible::~ActorsSmall32ClassPreviewFrameFlexible(
 
 void ActorsSmall32ClassPreviewFrameFlexible::selectOperation()
 {
-    operation = layoutType == 1 ? static_cast<LayoutTypeOperation *>(operation6) : operation16;
+    operation = layoutType_ == 1 ? static_cast<LayoutTypeOperation *>(operation6) : operation16;
 }
 
 QWidget *ActorsSmall32ClassPreviewFrameFlexible::currentButtonRow() const
@@ -116,9 +116,9 @@ void ActorsSmall32ClassPreviewFrameFlexible::initLayout()
 {
     if (initialised)
         return;
-    layoutType = 1;
+    layoutType_ = 1;
     if (context() && context()->getRuntimeValue(QStringLiteral("smallClassLayout")) == QLatin1String("0"))
-        layoutType = 0;
+        layoutType_ = 0;
     selectOperation();
     // Connected once for the container's life: initLayout runs again after each reset.
     if (!switchConnected) {
@@ -147,7 +147,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::initSeats()
 void ActorsSmall32ClassPreviewFrameFlexible::createTeacherSeat()
 {
     teacherSeat_ = createPreviewFrame();
-    teacherSeat_->setFixedSize(layoutType == 1 ? seatSize6 : teacherSize16);
+    teacherSeat_->setFixedSize(layoutType_ == 1 ? seatSize6 : teacherSize16);
     teacherSeat_->showSeat();
     teacherSeat_->setSeatPending(true);
     placeTeacherSeat(teacherSeat_);
@@ -155,7 +155,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::createTeacherSeat()
 
 void ActorsSmall32ClassPreviewFrameFlexible::createStudentSeats()
 {
-    const QSize size = layoutType == 1 ? seatSize6 : studentSize16;
+    const QSize size = layoutType_ == 1 ? seatSize6 : studentSize16;
     for (int i = 0; i < maxStudents(); ++i) {
         auto *seat = new SeatRecord;
         seat->frame = createPreviewFrame();
@@ -184,7 +184,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::createStudentSeats()
 
 void ActorsSmall32ClassPreviewFrameFlexible::placeTeacherSeat(PreviewFrame *frame)
 {
-    if (layoutType == 1)
+    if (layoutType_ == 1)
         operation6->teacherSlotLayout()->addWidget(frame);
     else
         operation16->teacherSlotColumn()->addWidget(frame);
@@ -192,9 +192,9 @@ void ActorsSmall32ClassPreviewFrameFlexible::placeTeacherSeat(PreviewFrame *fram
 
 void ActorsSmall32ClassPreviewFrameFlexible::placeStudentSeat(PreviewFrame *frame, int index)
 {
-    if (layoutType == 0 && index < 16)
+    if (layoutType_ == 0 && index < 16)
         (index % 2 == 0 ? upperRow16 : lowerRow16)->addWidget(frame);
-    else if (layoutType == 1)
+    else if (layoutType_ == 1)
         operation6->absentRow->addWidget(frame);
     frame->installEventFilter(this);
 }
@@ -237,7 +237,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::saveSeatOrder() const
 
 void ActorsSmall32ClassPreviewFrameFlexible::setStudents(const QList<User *> &students)
 {
-    if (studentCount > 0) {
+    if (studentCount_ > 0) {
         reset();
         setLayoutSwitchVisible(false);
     }
@@ -246,14 +246,14 @@ void ActorsSmall32ClassPreviewFrameFlexible::setStudents(const QList<User *> &st
     for (User *user : students)
         if (user && !user->isTeacher())
             seated.append(user);
-    studentCount = seated.size();
-    qDebug() << "ActorsSmall32ClassPreviewFrameFlexible::setStudents:" << studentCount;
-    if (maxStudents() < studentCount) {
+    studentCount_ = seated.size();
+    qDebug() << "ActorsSmall32ClassPreviewFrameFlexible::setStudents:" << studentCount_;
+    if (maxStudents() < studentCount_) {
         qDebug() << "-- exceed out the max number:" << maxStudents();
-        studentCount = maxStudents();
+        studentCount_ = maxStudents();
     }
     const QMap<QString, quint32> orders = loadSeatOrder();
-    for (int i = 0; i < studentCount && i < studentSeats_.size(); ++i) {
+    for (int i = 0; i < studentCount_ && i < studentSeats_.size(); ++i) {
         User *user = seated.at(i);
         SeatRecord *seat = studentSeats_.at(i);
         bindFixedSeat(user, seat->frame);
@@ -294,20 +294,11 @@ PreviewVideoHolder *ActorsSmall32ClassPreviewFrameFlexible::addActorPreview(cons
         holder = seatTeacher(teacherHolder_, teacherSeat_, user);
     } else {
         if (!holder) {
-            if (studentCount >= maxStudents()) {
-                qDebug() << "upplatform:ActorsSmall32ClassPreviewFrameFlexible::addActorPreview:excced student number";
+            holder = bindNewStudent(user,
+                                    "upplatform:ActorsSmall32ClassPreviewFrameFlexible::addActorPreview:excced student number",
+                                    "upplatform:ActorsSmall32ClassPreviewFrameFlexible::can not alloc student seat");
+            if (!holder)
                 return nullptr;
-            }
-            PreviewFrame *frame = allocStudentPreviewFrame(user->getId());
-            if (!frame) {
-                qDebug() << "upplatform:ActorsSmall32ClassPreviewFrameFlexible::can not alloc student seat";
-                return nullptr;
-            }
-            if (!UserManager::instance()->getStudent(user->getId()))
-                UserManager::instance()->addStudent(user->getId(), user->getName(), QString(), QString());
-            holder = bindFixedSeat(user, frame);
-            ++studentCount;
-            addedStudents.append(user->getId());
         } else if (holder->isAuthorizable()) {
             holder->setAuthorized(false);
         }
@@ -333,19 +324,11 @@ PreviewVideoHolder *ActorsSmall32ClassPreviewFrameFlexible::addActorPreview(cons
     return holder;
 }
 
-void ActorsSmall32ClassPreviewFrameFlexible::removeAddedStudent(const QString &userId)
-{
-    if (!addedStudents.contains(userId))
-        return;
-    --studentCount;
-    addedStudents.removeAll(userId);
-}
-
 void ActorsSmall32ClassPreviewFrameFlexible::removeActorPreview(const QString &actorId, StreamType streamType)
 {
     PreviewFrame *removedFrame = nullptr;
     if (PreviewVideoHolder *holder = getActorPreviewById(actorId)) {
-        removeAddedStudent(actorId);
+        removeJoinedStudent(actorId);
         int index = -1;
         for (int i = 0; i < studentSeats_.size(); ++i) {
             if (studentSeats_.at(i)->frame == holder->previewFrame()) {
@@ -354,19 +337,12 @@ void ActorsSmall32ClassPreviewFrameFlexible::removeActorPreview(const QString &a
             }
         }
         removedFrame = holder->previewFrame();
-        setSeatState(holder, 1, layoutType == 0);
+        setSeatState(holder, 1, layoutType_ == 0);
         operation->sortStudentSeats();
-        if (layoutType == 1 && index >= 0 && pageStart_ >= index)
+        if (layoutType_ == 1 && index >= 0 && pageStart_ >= index)
             pageStart_ = qMax(0, pageStart_ - 1);
     }
-    const User *user = UserManager::instance()->getUserById(actorId);
-    if (user && user->isTeacher())
-        teacherUp = false;
-    Actors1vsNPreviewFrame::removeActorPreview(actorId, streamType);
-    if (me() && me()->isAssistant() && user && user->isTeacher() && teacherSeat_) {
-        teacherSeat_->hideShareScreen();
-        teacherSeat_->showSeat();
-    }
+    const User *user = removeSeatedPreview(actorId, streamType);
     updateStudentSeatsShow(0);
     mayShowLayoutSwitch(true);
     emit signal_previewRemoved(actorId, user ? user->getType() : QString());
@@ -379,7 +355,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::removeActorPreview(const QString &a
 void ActorsSmall32ClassPreviewFrameFlexible::removeActorPreviewByHolder(const PreviewVideoHolder *holder)
 {
     if (holder)
-        removeAddedStudent(holder->actorId());
+        removeJoinedStudent(holder->actorId());
     ActorsPreviewFrame::removeActorPreviewInternal(holder, true);
     updateStudentSeatsShow(0);
 }
@@ -403,7 +379,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::reset()
     separator->hide();
     operation6->buttonRow()->hide();
     operation16->buttonRow()->hide();
-    teacherUp = false;
+    teacherUpPlatform_ = false;
     teacherSeat_ = nullptr;
     teacherHolder_ = nullptr;
     for (SeatRecord *seat : qAsConst(studentSeats_)) {
@@ -426,8 +402,8 @@ void ActorsSmall32ClassPreviewFrameFlexible::reset()
     }
     blankSeats_.clear();
     operation6->blankRow->setContentsMargins(0, 0, 0, 0);
-    studentCount = 0;
-    addedStudents.clear();
+    studentCount_ = 0;
+    joinedStudentIds_.clear();
     prevArrow_->hide();
     nextArrow_->hide();
     // The seat frames go with deleteLater; the base must not delete the fixed seats' frames now.
@@ -459,21 +435,13 @@ void ActorsSmall32ClassPreviewFrameFlexible::setSeatState(const PreviewVideoHold
     }
     if (state == 1 || state == 3) {
         seat->frame->showSeat();
-        if (layoutType == 1 && studentSeats_.indexOf(seat) == pageStart_) {
-            int next = 0;
-            for (int i = pageStart_ + 1; i < studentSeats_.size(); ++i) {
-                if (studentSeats_.at(i)->state == 2) {
-                    next = i;
-                    break;
-                }
-            }
-            pageStart_ = next;
-        }
+        if (layoutType_ == 1 && studentSeats_.indexOf(seat) == pageStart_)
+            pageStart_ = nextPresentSeat(pageStart_);
     } else if (state == 2) {
         seat->frame->hideSeat();
     }
     const int index = studentSeats_.indexOf(seat);
-    if (layoutType == 0 && (index < pageStart_ || index >= pageStart_ + 16))
+    if (layoutType_ == 0 && (index < pageStart_ || index >= pageStart_ + 16))
         visible = false;
     seat->frame->setVisible(visible);
     seat->visible = visible;
@@ -492,30 +460,10 @@ PreviewFrame *ActorsSmall32ClassPreviewFrameFlexible::seatFrameAt(int index) con
     return index >= 0 && index < studentSeats_.size() ? studentSeats_.at(index)->frame : nullptr;
 }
 
-bool ActorsSmall32ClassPreviewFrameFlexible::hasPlatformSeat() const
-{
-    for (SeatRecord *seat : studentSeats_)
-        if (seat->state == 3)
-            return true;
-    return false;
-}
-
 void ActorsSmall32ClassPreviewFrameFlexible::setLayoutSwitchVisible(bool visible)
 {
     if (classMode() == 4 && me() && me()->isTeacher())
         operation->setLayoutSwitchVisible(visible);
-}
-
-void ActorsSmall32ClassPreviewFrameFlexible::mayShowLayoutSwitch(bool needInClass)
-{
-    if (hasPlatformSeat() || teacherUp || hasFloatPreview() || focusing)
-        return;
-    if (needInClass) {
-        ClassEntry *entry = context() ? context()->getCurrentClass() : nullptr;
-        if (!entry || entry->getStatus() != 2)
-            return;
-    }
-    setLayoutSwitchVisible(true);
 }
 
 void ActorsSmall32ClassPreviewFrameFlexible::updateSeatStreams(SeatRecord *seat, bool visible)
@@ -540,30 +488,17 @@ void ActorsSmall32ClassPreviewFrameFlexible::updateStudentSeatsShow(int directio
 
 void ActorsSmall32ClassPreviewFrameFlexible::changeSeatlayout(bool toggle)
 {
-    if (toggle) {
-        layoutType = layoutType == 1 ? 0 : 1;
-        qDebug() << "ActorsSmallClassPreviewFrameFlexible::changeSeatlayout  change to" << layoutType;
-        if (context()) {
-            context()->setRuntimeValue(QStringLiteral("smallClassLayout"), QString::number(layoutType));
-            context()->saveLocalData();
-        }
-    }
+    if (toggle)
+        toggleLayoutType();
     selectOperation();
     seatsPerPage_ = seatsPerPage();
-    MainViewsCenter *views = MainViewsCenter::instance();
-    if (ClassBoard *board = views ? views->classBoard() : nullptr)
-        board->ajustClassBoradContentSizeAndPos();
-    if (layoutType == 0)
+    adjustBoardContent();
+    if (layoutType_ == 0)
         switchToSixteenSeats();
     else
         switchToSixSeats();
     operation->updatePageButtons();
-    const bool six = layoutType == 1;
-    reportKeyTipParams(QStringLiteral("common"), QStringLiteral("54"), QStringLiteral("layout_change"),
-                       {{QStringLiteral("tolayout"), six ? QStringLiteral("5") : QStringLiteral("16")}}, 0,
-                       QStringLiteral("teacher_layout_change_16_5"));
-    SensorsReportManager::instance()->trackWithProperties(
-        QStringLiteral("PC_Layout_Click"), {{QStringLiteral("layout"), six ? QStringLiteral("layout_6") : QStringLiteral("layout_16")}});
+    reportLayoutChange();
 }
 
 void ActorsSmall32ClassPreviewFrameFlexible::clearSixteenSeatRows()
@@ -634,14 +569,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::switchToSixteenSeats()
 
 void ActorsSmall32ClassPreviewFrameFlexible::slot_changeLayoutClick()
 {
-    if (layoutType == 1 && !popInquiryDlg(text(QStringLiteral("changelayouttip")), QString(), MainWindow::instance()))
-        return;
-    if (layoutType == 1 || platformSeatCount(true) < 5) {
-        changeSeatlayout(true);
-        applySeatSizes();
-        return;
-    }
-    popTipDialogWithKey(QStringLiteral("cannotChangeTo6SeatsLayout"), true, MainWindow::instance());
+    askToChangeLayout();
 }
 
 void ActorsSmall32ClassPreviewFrameFlexible::slot_prePreviewPageClick()
@@ -678,8 +606,8 @@ void ActorsSmall32ClassPreviewFrameFlexible::applySeatSizes()
 {
     if (!teacherSeat_)
         return;
-    const QSize teacher = layoutType == 1 ? seatSize6 : teacherSize16;
-    const QSize student = layoutType == 1 ? seatSize6 : studentSize16;
+    const QSize teacher = layoutType_ == 1 ? seatSize6 : teacherSize16;
+    const QSize student = layoutType_ == 1 ? seatSize6 : studentSize16;
     teacherSeat_->setFixedSize(teacher);
     teacherSeat_->layoutSeat();
     for (const QList<SeatRecord *> *list : {&studentSeats_, &blankSeats_})
@@ -691,7 +619,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::applySeatSizes()
 
 void ActorsSmall32ClassPreviewFrameFlexible::setSeatHeight(int, int height)
 {
-    if (layoutType == 1) {
+    if (layoutType_ == 1) {
         seatSize6 = QSize(height * 16 / 9, height);
     } else {
         teacherSize16 = QSize(height * 16 / 9, height);
@@ -709,7 +637,7 @@ int ActorsSmall32ClassPreviewFrameFlexible::extraStripWidth() const
 
 void ActorsSmall32ClassPreviewFrameFlexible::forceSixteenSeatLayout()
 {
-    if (layoutType != 1)
+    if (layoutType_ != 1)
         return;
     changeSeatlayout(true);
     applySeatSizes();
@@ -717,10 +645,10 @@ void ActorsSmall32ClassPreviewFrameFlexible::forceSixteenSeatLayout()
 
 void ActorsSmall32ClassPreviewFrameFlexible::forceSixSeatLayout()
 {
-    if (layoutType == 1)
+    if (layoutType_ == 1)
         return;
     if (!teacherSeat_) {
-        layoutType = 1;
+        layoutType_ = 1;
         selectOperation();
         seatsPerPage_ = seatsPerPage();
         return;
@@ -731,7 +659,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::forceSixSeatLayout()
 
 void ActorsSmall32ClassPreviewFrameFlexible::refreshSeats()
 {
-    if (layoutType == 1) {
+    if (layoutType_ == 1) {
         updateStudentSeatsShow(0);
     } else {
         QTimer::singleShot(1, this, [this] {
@@ -794,18 +722,6 @@ bool ActorsSmall32ClassPreviewFrameFlexible::showSeatAfterGather(QString actorId
     return false;
 }
 
-void ActorsSmall32ClassPreviewFrameFlexible::seatStudentUp(PreviewVideoHolder *holder)
-{
-    if (SeatRecord *seat = recordOf(holder))
-        unmuteForPlatform(holder->actorId(), seat->micMutedBefore);
-}
-
-void ActorsSmall32ClassPreviewFrameFlexible::restoreStudentMic(const QString &actorId)
-{
-    if (SeatRecord *seat = recordOf(getActorPreviewById(actorId)))
-        restoreMicFromPlatform(actorId, seat->micMutedBefore);
-}
-
 FloatPreviewFrame *ActorsSmall32ClassPreviewFrameFlexible::changePreviewToFloat(const QString &actorId,
                                                                                StreamType streamType)
 {
@@ -858,7 +774,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::changeFloatToPreview(const QString 
     if (me() && me()->getId() == actorId)
         return;
     if (PreviewVideoHolder *holder = getActorPreviewByType(actorId, streamType)) {
-        if (layoutType == 1)
+        if (layoutType_ == 1)
             if (SeatRecord *seat = recordOf(holder))
                 pageStart_ = studentSeats_.indexOf(seat);
         restoreStudentMic(actorId);
@@ -875,7 +791,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::seatUpToPlatform(PreviewVideoHolder
     updateStudentSeatsShow(0);
     if (holder == teacherHolder_) {
         showPlaceholder(teacherSeat_, platformSeatPicture, text(QStringLiteral("seatUpPlatformTeacherText")));
-        teacherUp = true;
+        teacherUpPlatform_ = true;
         setLayoutSwitchVisible(false);
     } else {
         setLayoutSwitchVisible(false);
@@ -892,29 +808,11 @@ void ActorsSmall32ClassPreviewFrameFlexible::seatDownFromPlatform(PreviewVideoHo
     updateStudentSeatsShow(0);
     seatHoverBar()->setAttachEnabled(true);
     if (holder && holder == teacherHolder_)
-        teacherUp = false;
+        teacherUpPlatform_ = false;
     mayShowLayoutSwitch(false);
     if (holder && holder != teacherHolder_)
         restoreStudentMic(holder->actorId());
     Actors1vsNPreviewFrame::seatDownFromPlatform(holder);
-}
-
-void ActorsSmall32ClassPreviewFrameFlexible::showTeacherShareScreen(const QString &name)
-{
-    if (teacherSeat_)
-        teacherSeat_->showShareScreen(name);
-}
-
-void ActorsSmall32ClassPreviewFrameFlexible::hideTeacherShareScreen()
-{
-    if (teacherSeat_)
-        teacherSeat_->hideShareScreen();
-}
-
-void ActorsSmall32ClassPreviewFrameFlexible::hidePageButtonsForGather()
-{
-    prevArrow_->setWindowOpacity(0);
-    nextArrow_->setWindowOpacity(0);
 }
 
 FloatPreviewFrame *ActorsSmall32ClassPreviewFrameFlexible::changePreviewToGather(const QString &actorId,
@@ -956,8 +854,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::changeGaherToPreviewEnd()
     if (operation)
         updateStudentSeatsShow(0);
     Actors1vsNPreviewFrame::changeGaherToPreviewEnd();
-    prevArrow_->setWindowOpacity(1);
-    nextArrow_->setWindowOpacity(1);
+    setPageArrowsOpacity(1);
 }
 
 void ActorsSmall32ClassPreviewFrameFlexible::setOverlaysOpacity(qreal opacity)
@@ -987,20 +884,6 @@ void ActorsSmall32ClassPreviewFrameFlexible::recoverSeatsOnGatherStop()
     setOverlaysOpacity(1);
 }
 
-void ActorsSmall32ClassPreviewFrameFlexible::onFloatPreviewRemoved()
-{
-    if (!hasFloatPreview() && !focusing && !teacherUp)
-        setLayoutSwitchVisible(true);
-}
-
-QWidget *ActorsSmall32ClassPreviewFrameFlexible::createControlBar(PreviewVideoHolder *holder)
-{
-    QWidget *bar = Actors1vsNPreviewFrame::createControlBar(holder);
-    if (bar)
-        bar->setFixedHeight(24);
-    return bar;
-}
-
 void ActorsSmall32ClassPreviewFrameFlexible::onDoubleClickFloatPreviewFrame(const FloatPreviewFrame *frame)
 {
     qDebug() << "upplatform:ActorsSmall32ClassPreviewFrameFlexible::onDoubleClickFloatPreviewFrame:" << frame;
@@ -1011,15 +894,19 @@ void ActorsSmall32ClassPreviewFrameFlexible::onDoubleClickFloatPreviewFrame(cons
 
 bool ActorsSmall32ClassPreviewFrameFlexible::eventFilter(QObject *watched, QEvent *event)
 {
-    if (layoutType == 1 && event->type() == QEvent::Move) {
-        for (PreviewVideoHolder *holder : qAsConst(previews)) {
-            if (holder->previewFrame() == watched && holder->videoSource() &&
-                seatHoverBar()->attachedHolder() == holder) {
-                qDebug().noquote() << "ActorsSmallClassPreviewFrameFlexible::eventFilter: seat_position changed:" +
-                                          holder->actorId();
-                seatHoverBar()->attach(holder);
-            }
-        }
-    }
+    if (layoutType_ == 1)
+        if (PreviewVideoHolder *holder = movedHoveredSeat(watched, event))
+            seatHoverBar()->attach(holder);
     return Actors1vsNPreviewFrame::eventFilter(watched, event);
+}
+
+bool *ActorsSmall32ClassPreviewFrameFlexible::mutedBeforeUpOf(const PreviewVideoHolder *holder) const
+{
+    SeatRecord *seat = recordOf(holder);
+    return seat ? &seat->micMutedBefore : nullptr;
+}
+
+QWidget *ActorsSmall32ClassPreviewFrameFlexible::pageArrow(bool next) const
+{
+    return next ? nextArrow_ : prevArrow_;
 }

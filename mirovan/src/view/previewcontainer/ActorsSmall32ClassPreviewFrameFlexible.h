@@ -4,7 +4,7 @@
 // the teacher: six seats in a row (type 1) or sixteen half-height seats in two rows (type 0),
 // each paged by arrows. Seats keep their student across a leave and return; the first-seen
 // times that order the sixteen-seat layout survive restarts; hidden seats pull sound only.
-#include "view/previewcontainer/Actors1vsNPreviewFrame.h"
+#include "view/previewcontainer/ActorsSmallClassSeatsFrame.h"
 
 #include <memory>
 
@@ -29,7 +29,7 @@ struct SeatRecord
     bool bound = false;
 };
 
-class ActorsSmall32ClassPreviewFrameFlexible : public Actors1vsNPreviewFrame
+class ActorsSmall32ClassPreviewFrameFlexible : public ActorsSmallClassSeatsFrame
 {
     Q_OBJECT
     friend class LayoutTypeOperation;
@@ -51,11 +51,8 @@ public:
     void reset() override;
     FloatPreviewFrame *changePreviewToFloat(const QString &actorId, StreamType streamType) override;
     void changeFloatToPreview(const QString &actorId, StreamType streamType) override;
-    void showTeacherShareScreen(const QString &name) override;
-    void hideTeacherShareScreen() override;
     void seatUpToPlatform(PreviewVideoHolder *holder) override;
     void seatDownFromPlatform(PreviewVideoHolder *holder) override;
-    void hidePageButtonsForGather() override;
     FloatPreviewFrame *changePreviewToGather(const QString &actorId, StreamType streamType) override;
     void changeGatherToPreview(FloatPreviewFrame *window) override;
     void changeGaherToPreviewEnd() override;
@@ -66,11 +63,11 @@ public:
     // While cleared (a screen share covers the class) a seat moved out floats hidden.
     void setPreviewsVisible(bool visible) { previewsVisible_ = visible; }
     bool previewsVisible() const { return previewsVisible_; }
-    int seatSpacing() const override { return layoutType == 1 ? 4 : 2; }
+    int seatSpacing() const override { return layoutType_ == 1 ? 4 : 2; }
     int extraStripWidth() const override;
     void setSeatHeight(int width, int height) override;
-    bool isSixSeatLayout() const override { return layoutType == 1; }
-    int seatsPerPage() const override { return layoutType == 1 ? 6 : 16; }
+    bool isSixSeatLayout() const override { return layoutType_ == 1; }
+    int seatsPerPage() const override { return layoutType_ == 1 ? 6 : 16; }
     void adjustPreviewFrameSize() override {}
 
     void setSeatStripShown(bool shown);
@@ -78,13 +75,9 @@ public:
     // The single row whatever was stored: for containers that offer no switch.
     void forceSixSeatLayout();
     void refreshSeats();
-    bool hasPlatformSeat() const;
     PreviewFrame *seatFrameAt(int index) const;
-    PreviewFrame *teacherSeat() const { return teacherSeat_; }
     QList<SeatRecord *> studentSeats() const { return studentSeats_; }
     QList<SeatRecord *> blankSeats() const { return blankSeats_; }
-    int layoutTypeValue() const { return layoutType; }
-    int pageStart() const { return pageStart_; }
     PreviewPageWidget32 *previousArrow() const { return prevArrow_; }
     PreviewPageWidget32 *nextArrow() const { return nextArrow_; }
     // The button row of the layout shown now.
@@ -100,10 +93,13 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    QWidget *createControlBar(PreviewVideoHolder *holder) override;
     void removeActorPreviewInternal(const PreviewVideoHolder *holder, bool destroyPreview) override;
     void arrangeSeats(PreviewVideoHolder *) override {}
-    void onFloatPreviewRemoved() override;
+    int seatCount() const override { return studentSeats_.size(); }
+    int seatState(int index) const override { return studentSeats_.at(index)->state; }
+    bool *mutedBeforeUpOf(const PreviewVideoHolder *holder) const override;
+    void showLayoutSwitch(bool visible) override { setLayoutSwitchVisible(visible); }
+    QWidget *pageArrow(bool next) const override;
     int maxAuthorizedStreams() const override { return 8; }
     bool showSeatAfterGather(QString actorId) override;
 
@@ -117,8 +113,7 @@ private:
     void createStudentSeats();
     void placeTeacherSeat(PreviewFrame *frame);
     void placeStudentSeat(PreviewFrame *frame, int index);
-    PreviewFrame *allocStudentPreviewFrame(const QString &userId);
-    void removeAddedStudent(const QString &userId);
+    PreviewFrame *allocStudentPreviewFrame(const QString &userId) override;
     void setSeatState(const PreviewVideoHolder *holder, int state, bool visible);
     SeatRecord *recordOf(const PreviewVideoHolder *holder) const;
     void saveSeatOrder() const;
@@ -126,28 +121,19 @@ private:
     void setLayoutSwitchVisible(bool visible);
     void updateSeatStreams(SeatRecord *seat, bool visible);
     void setControlBarModeForAll(int mode);
-    void changeSeatlayout(bool toggle);
+    void changeSeatlayout(bool toggle) override;
     void switchToSixSeats();
     void switchToSixteenSeats();
-    void applySeatSizes();
+    void applySeatSizes() override;
     void clearSixteenSeatRows();
     void selectOperation();
-    void mayShowLayoutSwitch(bool needInClass);
     void setOverlaysOpacity(qreal opacity);
     void updateStudentSeatsShow(int direction);
-    void seatStudentUp(PreviewVideoHolder *holder);
-    void restoreStudentMic(const QString &actorId);
 
-    int studentCount = 0;
-    QStringList addedStudents;
-    PreviewFrame *teacherSeat_ = nullptr;
-    PreviewVideoHolder *teacherHolder_ = nullptr;
     QList<SeatRecord *> studentSeats_;
     QList<SeatRecord *> blankSeats_;
     QHBoxLayout *upperRow16 = nullptr;
     QHBoxLayout *lowerRow16 = nullptr;
-    int layoutType = 0;
-    int pageStart_ = 0;
     PreviewPageWidget32 *prevArrow_ = nullptr;
     PreviewPageWidget32 *nextArrow_ = nullptr;
     QFrame *frame16 = nullptr;
@@ -163,7 +149,6 @@ private:
     QString absentSeatPicture = QStringLiteral("bg_large_class_seat.png");
     QString platformText;
     int seatsPerPage_ = 16;
-    bool teacherUp = false;
     QLabel *separator = nullptr;
     bool shown_ = true;
     bool previewsVisible_ = true;

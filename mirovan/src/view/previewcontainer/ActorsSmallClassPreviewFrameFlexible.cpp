@@ -48,7 +48,7 @@ QVBoxLayout *column()
 } // namespace
 
 ActorsSmallClassPreviewFrameFlexible::ActorsSmallClassPreviewFrameFlexible(QWidget *parent)
-    : Actors1vsNPreviewFrame(parent)
+    : ActorsSmallClassSeatsFrame(1, parent)
 {
     auto *own = new QHBoxLayout(this);
     own->setSpacing(4);
@@ -244,20 +244,10 @@ PreviewVideoHolder *ActorsSmallClassPreviewFrameFlexible::addActorPreview(const 
         holder = seatTeacher(teacherHolder_, teacherSeat_, user);
     } else {
         if (!holder) {
-            if (studentCount_ >= maxStudents()) {
-                qDebug() << "ActorsSmallClassPreviewFrameFlexible::addActorPreview:excced student number";
+            holder = bindNewStudent(user, "ActorsSmallClassPreviewFrameFlexible::addActorPreview:excced student number",
+                                    "ActorsSmallClassPreviewFrameFlexible::addActorPreview:can not alloc student seat");
+            if (!holder)
                 return nullptr;
-            }
-            PreviewFrame *frame = allocStudentPreviewFrame(user->getId());
-            if (!frame) {
-                qDebug() << "ActorsSmallClassPreviewFrameFlexible::addActorPreview:can not alloc student seat";
-                return nullptr;
-            }
-            if (!UserManager::instance()->getStudent(user->getId()))
-                UserManager::instance()->addStudent(user->getId(), user->getName(), QString(), QString());
-            holder = bindFixedSeat(user, frame);
-            ++studentCount_;
-            joinedStudentIds_.append(user->getId());
         } else {
             holder->setAuthorized(false);
         }
@@ -315,14 +305,6 @@ SeatInfo *ActorsSmallClassPreviewFrameFlexible::recordOf(const PreviewVideoHolde
     return nullptr;
 }
 
-int ActorsSmallClassPreviewFrameFlexible::countState(int state) const
-{
-    int count = 0;
-    for (const SeatInfo *seat : studentSeats_)
-        count += seat->state == state;
-    return count;
-}
-
 void ActorsSmallClassPreviewFrameFlexible::setSeatState(const PreviewVideoHolder *holder, int state, bool visible)
 {
     SeatInfo *seat = recordOf(holder);
@@ -331,16 +313,8 @@ void ActorsSmallClassPreviewFrameFlexible::setSeatState(const PreviewVideoHolder
     seat->state = state;
     if (state == 3 || state == 1) {
         seat->widget->showSeat();
-        if (studentSeats_.indexOf(seat) == pageStart_) {
-            int next = 0;
-            for (int i = pageStart_ + 1; i < studentSeats_.size(); ++i) {
-                if (studentSeats_.at(i)->state == 2) {
-                    next = i;
-                    break;
-                }
-            }
-            pageStart_ = next;
-        }
+        if (studentSeats_.indexOf(seat) == pageStart_)
+            pageStart_ = nextPresentSeat(pageStart_);
     } else if (state == 2) {
         seat->widget->hideSeat();
     }
@@ -550,29 +524,15 @@ void ActorsSmallClassPreviewFrameFlexible::updateSeatVideo(SeatInfo *seat, bool 
 
 void ActorsSmallClassPreviewFrameFlexible::changeSeatlayout(bool toggle)
 {
-    if (toggle) {
-        layoutType_ = 1 - layoutType_;
-        qDebug() << "ActorsSmallClassPreviewFrameFlexible::changeSeatlayout  change to" << layoutType_;
-        if (context()) {
-            context()->setRuntimeValue(QStringLiteral("smallClassLayout"), QString::number(layoutType_));
-            context()->saveLocalData();
-        }
-    }
-    MainViewsCenter *views = MainViewsCenter::instance();
-    if (ClassBoard *board = views ? views->classBoard() : nullptr)
-        board->ajustClassBoradContentSizeAndPos();
+    if (toggle)
+        toggleLayoutType();
+    adjustBoardContent();
     if (layoutType_ == 1)
         switchToSingleRow();
     else
         switchToGrid();
     updatePageButtonPos();
-    const bool row = layoutType_ == 1;
-    reportKeyTipParams(QStringLiteral("common"), QStringLiteral("54"), QStringLiteral("layout_change"),
-                       {{QStringLiteral("tolayout"), row ? QStringLiteral("5") : QStringLiteral("16")}}, 0,
-                       QStringLiteral("teacher_layout_change_16_5"));
-    SensorsReportManager::instance()->trackWithProperties(
-        QStringLiteral("PC_Layout_Click"),
-        {{QStringLiteral("layout"), row ? QStringLiteral("layout_6") : QStringLiteral("layout_16")}});
+    reportLayoutChange();
 }
 
 void ActorsSmallClassPreviewFrameFlexible::switchToSingleRow()
@@ -635,14 +595,7 @@ void ActorsSmallClassPreviewFrameFlexible::switchToGrid()
 
 void ActorsSmallClassPreviewFrameFlexible::onChangeLayoutClick()
 {
-    if (layoutType_ == 1 && !popInquiryDlg(text(QStringLiteral("changelayouttip")), QString(), MainWindow::instance()))
-        return;
-    if (layoutType_ == 1 || platformSeatCount(true) < 5) {
-        changeSeatlayout(true);
-        applySeatSizes();
-        return;
-    }
-    popTipDialogWithKey(QStringLiteral("cannotChangeTo6SeatsLayout"), true, MainWindow::instance());
+    askToChangeLayout();
 }
 
 void ActorsSmallClassPreviewFrameFlexible::setSeatHeight(int, int height)
@@ -686,14 +639,6 @@ void ActorsSmallClassPreviewFrameFlexible::onNextPreviewPageClick()
         updateStudentSeatsShow5(1);
 }
 
-void ActorsSmallClassPreviewFrameFlexible::removeJoinedStudent(const QString &userId)
-{
-    if (!joinedStudentIds_.contains(userId))
-        return;
-    joinedStudentIds_.removeAll(userId);
-    --studentCount_;
-}
-
 void ActorsSmallClassPreviewFrameFlexible::removeActorPreview(const QString &actorId, StreamType streamType)
 {
     if (PreviewVideoHolder *holder = getActorPreviewById(actorId)) {
@@ -707,14 +652,7 @@ void ActorsSmallClassPreviewFrameFlexible::removeActorPreview(const QString &act
         if (index >= 0 && index <= pageStart_)
             pageStart_ = qMax(0, pageStart_ - 1);
     }
-    const User *user = UserManager::instance()->getUserById(actorId);
-    if (user && user->isTeacher())
-        teacherUpPlatform_ = false;
-    Actors1vsNPreviewFrame::removeActorPreview(actorId, streamType);
-    if (me() && me()->isAssistant() && user && user->isTeacher() && teacherSeat_) {
-        teacherSeat_->hideShareScreen();
-        teacherSeat_->showSeat();
-    }
+    const User *user = removeSeatedPreview(actorId, streamType);
     updateStudentSeatsShow5(0);
     mayShowLayoutSwitch(true);
     emit signal_previewRemoved(actorId, user ? user->getType() : QString());
@@ -790,36 +728,6 @@ void ActorsSmallClassPreviewFrameFlexible::updateChangeLayoutButtonText()
     // The button names the layout a click switches to.
     if (FloatExploreFrame *bar = toolBar())
         bar->setLayoutSwitchText(layoutType_ == 1);
-}
-
-void ActorsSmallClassPreviewFrameFlexible::mayShowLayoutSwitch(bool needInClass)
-{
-    if (countState(3) > 0 || teacherUpPlatform_ || hasFloatPreview() || focusing)
-        return;
-    if (needInClass) {
-        ClassEntry *entry = context() ? context()->getCurrentClass() : nullptr;
-        if (!entry || entry->getStatus() != 2)
-            return;
-    }
-    setChangeLayoutButtonVisible(true);
-}
-
-void ActorsSmallClassPreviewFrameFlexible::onFloatPreviewRemoved()
-{
-    if (!hasFloatPreview() && !focusing && !teacherUpPlatform_)
-        setChangeLayoutButtonVisible(true);
-}
-
-void ActorsSmallClassPreviewFrameFlexible::seatStudentUp(const PreviewVideoHolder *holder)
-{
-    if (SeatInfo *seat = recordOf(holder))
-        unmuteForPlatform(holder->actorId(), seat->mutedBeforeUp);
-}
-
-void ActorsSmallClassPreviewFrameFlexible::restoreStudentMic(const QString &actorId)
-{
-    if (SeatInfo *seat = recordOf(getActorPreviewById(actorId)))
-        restoreMicFromPlatform(actorId, seat->mutedBeforeUp);
 }
 
 void ActorsSmallClassPreviewFrameFlexible::showTeacherUp()
@@ -912,30 +820,11 @@ void ActorsSmallClassPreviewFrameFlexible::seatDownFromPlatform(PreviewVideoHold
     Actors1vsNPreviewFrame::seatDownFromPlatform(holder);
 }
 
-void ActorsSmallClassPreviewFrameFlexible::showTeacherShareScreen(const QString &name)
-{
-    if (teacherSeat_)
-        teacherSeat_->showShareScreen(name);
-}
-
-void ActorsSmallClassPreviewFrameFlexible::hideTeacherShareScreen()
-{
-    if (teacherSeat_)
-        teacherSeat_->hideShareScreen();
-}
-
-void ActorsSmallClassPreviewFrameFlexible::hidePageButtonsForGather()
-{
-    prevArrow_->setWindowOpacity(0);
-    nextArrow_->setWindowOpacity(0);
-}
-
 void ActorsSmallClassPreviewFrameFlexible::changeGaherToPreviewEnd()
 {
     updateStudentSeatsShow5(0);
     Actors1vsNPreviewFrame::changeGaherToPreviewEnd();
-    prevArrow_->setWindowOpacity(1);
-    nextArrow_->setWindowOpacity(1);
+    setPageArrowsOpacity(1);
 }
 
 void ActorsSmallClassPreviewFrameFlexible::refreshSeats()
@@ -957,14 +846,6 @@ void ActorsSmallClassPreviewFrameFlexible::refreshSeats()
         updatePageButtonPos();
 }
 
-QWidget *ActorsSmallClassPreviewFrameFlexible::createControlBar(PreviewVideoHolder *holder)
-{
-    QWidget *bar = Actors1vsNPreviewFrame::createControlBar(holder);
-    if (bar)
-        bar->setFixedHeight(24);
-    return bar;
-}
-
 void ActorsSmallClassPreviewFrameFlexible::onDoubleClickFloatPreviewFrame(const FloatPreviewFrame *frame)
 {
     if (frame && frame->previewHolder())
@@ -974,15 +855,19 @@ void ActorsSmallClassPreviewFrameFlexible::onDoubleClickFloatPreviewFrame(const 
 
 bool ActorsSmallClassPreviewFrameFlexible::eventFilter(QObject *watched, QEvent *event)
 {
-    if (layoutType_ == 1 && event->type() == QEvent::Move) {
-        for (PreviewVideoHolder *holder : qAsConst(previews)) {
-            if (holder->previewFrame() == watched && holder->videoSource() &&
-                seatHoverBar()->attachedHolder() == holder) {
-                qDebug().noquote() << "ActorsSmallClassPreviewFrameFlexible::eventFilter: seat_position changed:" +
-                                          holder->actorId();
-                seatHoverBar()->detach(holder);
-            }
-        }
-    }
+    if (layoutType_ == 1)
+        if (PreviewVideoHolder *holder = movedHoveredSeat(watched, event))
+            seatHoverBar()->detach(holder);
     return Actors1vsNPreviewFrame::eventFilter(watched, event);
+}
+
+bool *ActorsSmallClassPreviewFrameFlexible::mutedBeforeUpOf(const PreviewVideoHolder *holder) const
+{
+    SeatInfo *seat = recordOf(holder);
+    return seat ? &seat->mutedBeforeUp : nullptr;
+}
+
+QWidget *ActorsSmallClassPreviewFrameFlexible::pageArrow(bool next) const
+{
+    return next ? nextArrow_ : prevArrow_;
 }

@@ -4,14 +4,14 @@
 // fillers) and a grid (type 0: the teacher in the middle, one seat per possible student in four
 // rows around it, no paging). Students up on the platform keep a placeholder in the row; seats
 // scrolled off the row pull sound only. A seat keeps its student across a leave and return.
-#include "view/previewcontainer/Actors1vsNPreviewFrame.h"
+#include "view/previewcontainer/ActorsSmallClassSeatsFrame.h"
 #include "view/previewcontainer/SeatInfo.h"
 
 class FloatExploreFrame;
 class PreviewPageWidget;
 class QVBoxLayout;
 
-class ActorsSmallClassPreviewFrameFlexible : public Actors1vsNPreviewFrame
+class ActorsSmallClassPreviewFrameFlexible : public ActorsSmallClassSeatsFrame
 {
     Q_OBJECT
 public:
@@ -29,11 +29,8 @@ public:
     void reset() override;
     FloatPreviewFrame *changePreviewToFloat(const QString &actorId, StreamType streamType) override;
     void changeFloatToPreview(const QString &actorId, StreamType streamType) override;
-    void showTeacherShareScreen(const QString &name) override;
-    void hideTeacherShareScreen() override;
     void seatUpToPlatform(PreviewVideoHolder *holder) override;
     void seatDownFromPlatform(PreviewVideoHolder *holder) override;
-    void hidePageButtonsForGather() override;
     void changeGaherToPreviewEnd() override;
     int seatSpacing() const override { return layoutType_ == 1 ? 10 : 4; }
     // The seat sizes follow the height; the width is not used.
@@ -43,16 +40,13 @@ public:
 
     // toggle: switch to the other layout and remember it on this computer; otherwise lay the
     // current one out again.
-    void changeSeatlayout(bool toggle);
+    void changeSeatlayout(bool toggle) override;
     // The single row whatever was stored: for containers that offer no switch.
     void forceSingleRow();
     void refreshSeats();
 
-    PreviewFrame *teacherSeat() const { return teacherSeat_; }
     QList<SeatInfo *> studentSeats() const { return studentSeats_; }
     QList<SeatInfo *> fillerSeats() const { return fillerSeats_; }
-    int layoutTypeValue() const { return layoutType_; }
-    int pageStart() const { return pageStart_; }
     PreviewPageWidget *previousArrow() const { return prevArrow_; }
     PreviewPageWidget *nextArrow() const { return nextArrow_; }
     // Whether the floating tool bar is told to offer the layout switch now.
@@ -66,9 +60,12 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    QWidget *createControlBar(PreviewVideoHolder *holder) override;
     void arrangeSeats(PreviewVideoHolder *) override {}
-    void onFloatPreviewRemoved() override;
+    int seatCount() const override { return studentSeats_.size(); }
+    int seatState(int index) const override { return studentSeats_.at(index)->state; }
+    bool *mutedBeforeUpOf(const PreviewVideoHolder *holder) const override;
+    void showLayoutSwitch(bool visible) override { setChangeLayoutButtonVisible(visible); }
+    QWidget *pageArrow(bool next) const override;
 
 protected slots:
     void onDoubleClickFloatPreviewFrame(const FloatPreviewFrame *frame) override;
@@ -76,8 +73,7 @@ protected slots:
 private:
     void initSeats();
     void addStudentSeatToLayout(PreviewFrame *widget, int index);
-    PreviewFrame *allocStudentPreviewFrame(const QString &userId);
-    void removeJoinedStudent(const QString &userId);
+    PreviewFrame *allocStudentPreviewFrame(const QString &userId) override;
     void moveToFirstFreeSeat(const PreviewVideoHolder *holder);
     void compactSeats();
     void setSeatState(const PreviewVideoHolder *holder, int state, bool visible);
@@ -88,37 +84,27 @@ private:
     void updatePageButtonPos();
     void updateStudentSeatsShow16();
     void updateSeatVideo(SeatInfo *seat, bool shown);
-    void applySeatSizes();
+    void applySeatSizes() override;
     void switchToSingleRow();
     void switchToGrid();
     static FloatExploreFrame *toolBar();
     void setChangeLayoutButtonVisible(bool visible);
     void updateChangeLayoutButtonText();
-    void mayShowLayoutSwitch(bool needInClass);
     SeatInfo *recordOf(const PreviewVideoHolder *holder) const;
-    int countState(int state) const;
-    void seatStudentUp(const PreviewVideoHolder *holder);
-    void restoreStudentMic(const QString &actorId);
     void showTeacherUp();
 
-    int studentCount_ = 0;
-    QStringList joinedStudentIds_;
-    PreviewFrame *teacherSeat_ = nullptr;
-    PreviewVideoHolder *teacherHolder_ = nullptr;
     QList<SeatInfo *> studentSeats_;
     QList<SeatInfo *> fillerSeats_;
     QHBoxLayout *gridRows_[4] = {nullptr, nullptr, nullptr, nullptr};
     QVBoxLayout *leftColumn_ = nullptr;
     QVBoxLayout *rightColumn_ = nullptr;
     QVBoxLayout *teacherColumn_ = nullptr;
-    int layoutType_ = 1;
     QHBoxLayout *stripRow_ = nullptr;
     QHBoxLayout *teacherBox_ = nullptr;
     QHBoxLayout *upPlatformBox_ = nullptr;
     QHBoxLayout *seatedBox_ = nullptr;
     QHBoxLayout *emptyBox_ = nullptr;
     QHBoxLayout *fillerBox_ = nullptr;
-    int pageStart_ = 0;
     PreviewPageWidget *prevArrow_ = nullptr;
     PreviewPageWidget *nextArrow_ = nullptr;
     QFrame *gridFrame_ = nullptr;
@@ -134,6 +120,5 @@ private:
     QString emptySeatPicture_ = QStringLiteral("bg_large_class_seat.png");
     QString upPlatformText_;
     int stripCapacity_ = 6;
-    bool teacherUpPlatform_ = false;
     bool layoutSwitchShown_ = false;
 };

@@ -2,7 +2,7 @@
 // play, pause, seek and rate, keeps its position across close and open and gives way to the
 // next one of its kind; a student's follower applies the teacher's commands, asks for the state
 // and answers a progress request to the requester only.
-#include "adapter/imsession/tests/SessionFixture.h"
+#include "docmanager/tests/DocumentsFixture.h"
 #include "docmanager/DocContainer.h"
 #include "docmanager/MutiDocManager.h"
 #include "docmanager/StudentDocFactory.h"
@@ -22,36 +22,25 @@ namespace {
 
 using sessiontest::object;
 
-class MediaDocs : public sessiontest::SessionFixture
+// Its board has none of the slots the manager reaches by name.
+class MediaDocs : public doctest::DocumentsFixture<>
 {
 protected:
     void SetUp() override
     {
-        SessionFixture::SetUp();
+        DocumentsFixture::SetUp();
         engines = std::make_unique<playertest::ScopedEngines>(QStringList{"VLC", "Qt"});
     }
     void TearDown() override
     {
+        // The documents go before the engines of their players.
         MutiDocManager::instance()->reset();
         engines.reset();
-        SessionFixture::TearDown();
+        DocumentsFixture::TearDown();
     }
     void teacherIn(const QString &category)
     {
-        joinClass(QStringLiteral("teacher"), QStringLiteral("t1"), category);
-        session->classStarted(true);
-        context()->setConfigValue(QStringLiteral("newVirovovu"), QStringLiteral("true"));
-        serializationCenter *store = serializationCenter::instance();
-        store->setCurrentUserIsTeacher(true);
-        store->setClassIdentity(QStringLiteral("7"), QStringLiteral("c1"));
-        store->setDocsList({});
-        area.resize(640, 360);
-        MutiDocManager::Hosts hosts;
-        hosts.board = &board;
-        hosts.docArea = &area;
-        hosts.controlBarHost = &barHost;
-        hosts.scrollBarHost = &scrollHost;
-        MutiDocManager::instance()->init(hosts);
+        teacherWithDocuments(category, false);
         sent.clear();
     }
     int count(const QString &cmd) const
@@ -77,8 +66,6 @@ protected:
     }
 
     std::unique_ptr<playertest::ScopedEngines> engines;
-    QObject board; // a board without the slots the manager reaches by name
-    QWidget area, barHost, scrollHost;
 };
 
 TEST_F(MediaDocs, TheTeachersVideoIsAnnouncedAndItsControlReachesEveryone)

@@ -1,7 +1,7 @@
 // The teacher's H5 openings in the open-document set: a page that never finishes loading holds
 // the queue no longer than the time limit; a page that loads releases the queue itself; PDF and
 // image-host pages are announced and saved by their kind and scroll.
-#include "adapter/imsession/tests/SessionFixture.h"
+#include "docmanager/tests/DocumentsFixture.h"
 #include "docmanager/DocContainer.h"
 #include "docmanager/DocItem.h"
 #include "docmanager/MutiDocManager.h"
@@ -18,34 +18,22 @@ using namespace browsertest;
 
 namespace {
 
-class H5Openings : public WithPages<sessiontest::SessionFixture, false>
+using Documents = doctest::DocumentsFixture<QObject, ScrollBarFrame>;
+
+class H5Openings : public WithPages<Documents, false>
 {
 protected:
     void SetUp() override
     {
-        SessionFixture::SetUp();
-        joinClass(QStringLiteral("teacher"), QStringLiteral("t1"));
-        session->classStarted(true);
-        context()->setConfigValue(QStringLiteral("newVirovovu"), QStringLiteral("true"));
-        serializationCenter *store = serializationCenter::instance();
-        store->setCurrentUserIsTeacher(true);
-        store->setClassIdentity(QStringLiteral("7"), QStringLiteral("c1"));
-        store->setDocsList({});
-        area.resize(640, 360);
-        area.show();
-        MutiDocManager::Hosts hosts;
-        hosts.board = &board;
-        hosts.docArea = &area;
-        hosts.controlBarHost = &barHost;
-        hosts.scrollBarHost = &scrollHost;
-        MutiDocManager::instance()->init(hosts);
+        Documents::SetUp();
+        teacherWithDocuments();
     }
     void TearDown() override
     {
         MutiDocManager::instance()->reset();
         MutiDocManager::setOpenTimeLimit(20000);
         serializationCenter::instance()->setCurrentUserIsTeacher(false);
-        SessionFixture::TearDown();
+        Documents::TearDown();
     }
     QString picture()
     {
@@ -62,9 +50,6 @@ protected:
     }
 
     QTemporaryDir dir;
-    QObject board;
-    QWidget area, barHost;
-    ScrollBarFrame scrollHost;
 };
 
 TEST_F(H5Openings, ASilentPageHoldsTheQueueOnlyUntilTheTimeLimit)

@@ -1,9 +1,8 @@
 // The teacher's saved whiteboard strokes of an H5 courseware page drawn back into the class
 // board's whiteboard room: a joined class with its board, the local store holding the strokes of
 // the page from an earlier run, and a real whiteboard room on the whiteboard test server.
-#include "view/tests/MainWindowFixture.h"
+#include "view/classboard/tests/ClassBoardFixture.h"
 
-#include "WhiteboardServer.h"
 #include "model/serialization/serializationCenter.h"
 #include "modules/cef-web-adapter/CefWebPPTAdapterAsync.h"
 #include "modules/cef-web-view/tests/BrowserFixture.h"
@@ -17,6 +16,7 @@
 #include <QSignalSpy>
 
 using namespace browsertest;
+using namespace classboardtest;
 using namespace mainwindowtest;
 
 namespace {
@@ -52,7 +52,7 @@ int strokesOf(VirovovuContext *context, int page)
     return count;
 }
 
-class H5StrokesTest : public WithPages<MainWindowFixture, false>
+class H5StrokesTest : public WithPages<ClassBoardFixture, false>
 {
 protected:
     qortest::WhiteboardServer server;
@@ -62,16 +62,11 @@ protected:
 
     void SetUp() override
     {
-        MainWindowFixture::SetUp();
+        ClassBoardFixture::SetUp();
         ASSERT_TRUE(server.start());
-        startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", QStringLiteral("teacher"));
-        context()->setConfigValue("virovovuServerUrl", "127.0.0.1");
-        context()->setConfigValue("virovovuport", QString::number(server.port()));
-        join->joinReply.category = QStringLiteral("1vsN");
-        QJsonObject entry = classJson(QStringLiteral("c1"), 2);
-        entry.insert("category", "1vsN");
-        enterClass(entry);
-        ASSERT_TRUE(joinAndWait());
+        startClassClient(QStringLiteral("teacher"));
+        useWhiteboardServer(server);
+        ASSERT_NO_FATAL_FAILURE(enterAndJoin(2));
         ASSERT_NE(board(), nullptr);
         url = pages->url("/h5/slideapi.html?slideType=web");
     }
@@ -84,7 +79,7 @@ protected:
         stopStore();
         store->resetDocInfo();
         store->setClassIdentity(QString(), QString());
-        MainWindowFixture::TearDown();
+        ClassBoardFixture::TearDown();
     }
 
     static ClassBoard *board() { return MainViewsCenter::instance() ? MainViewsCenter::instance()->classBoard() : nullptr; }

@@ -1,12 +1,8 @@
 #pragma once
 // A teacher in a running class whose signalling session hands every message it sends to the
 // test, with the students known as joined.
-#include "view/tests/MainWindowFixture.h"
+#include "ClassBoardFixture.h"
 
-#include "RoleBoardSupport.h"
-
-#include "adapter/imsession/DefaultImSession.h"
-#include "model/RunTimeState.h"
 #include "modules/screenshare/ScreenshareDialog.h"
 #include "view/classboard/TeacherClassBoard.h"
 
@@ -16,12 +12,9 @@
 
 namespace teacherboardtest {
 
-class TeacherBoardFixture : public mainwindowtest::MainWindowFixture
+class TeacherBoardFixture : public classboardtest::ClassBoardFixture
 {
 protected:
-    // Each message sent, with its receiver (empty: everybody).
-    QList<QPair<QString, QString>> sent;
-
     void joinRunningClass(const QStringList &students, const char *category = "1vsN", const QJsonObject &extra = {})
     {
         joinClassOfStatus(2, students, category, extra);
@@ -30,35 +23,12 @@ protected:
     void joinClassOfStatus(int status, const QStringList &students, const char *category = "1vsN",
                            const QJsonObject &extra = {})
     {
-        startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", QStringLiteral("teacher"));
-        join->joinReply.status = status;
-        join->joinReply.category = QString::fromLatin1(category);
-        QJsonObject entry = classJson(QStringLiteral("c1"), status);
-        entry.insert("category", category);
-        for (auto it = extra.begin(); it != extra.end(); ++it)
-            entry.insert(it.key(), it.value());
-        enterClass(entry);
-        ASSERT_TRUE(joinAndWait());
+        ASSERT_NO_FATAL_FAILURE(joinClassAs(QStringLiteral("teacher"), status, category, extra));
         ASSERT_NE(board(), nullptr);
-        context()->getRunTimeState()->setInRoom(true);
-        DefaultImSession *session = DefaultImSession::instance();
-        session->setSendObserver(
-            [this](const QString &message, const QString &receiver) { sent.append({message, receiver}); });
-        if (!session->isJoined())
-            ASSERT_TRUE(session->join("u1", "u1", "teacher", "app1", "r1"));
-        session->classStarted(true);
-        session->startSession();
-        for (const QString &id : students)
-            ASSERT_TRUE(roleboardtest::deliverJoin(board(), "userJoined",
-                                                   roleboardtest::memberMessage("join", id, "student")));
+        setInRoom(true);
+        ASSERT_NO_FATAL_FAILURE(startSession("teacher"));
+        ASSERT_NO_FATAL_FAILURE(deliverJoins(students));
         sent.clear();
-    }
-
-    void TearDown() override
-    {
-        if (DefaultImSession *session = DefaultImSession::instance())
-            session->setSendObserver({});
-        MainWindowFixture::TearDown();
     }
 
     // The share's source dialog answers with its start button.
@@ -72,11 +42,7 @@ protected:
         };
     }
 
-    TeacherClassBoard *board() const
-    {
-        ClassRoomPage *page = window() ? window()->classRoomPage() : nullptr;
-        return page ? qobject_cast<TeacherClassBoard *>(page->classBoard()) : nullptr;
-    }
+    TeacherClassBoard *board() const { return qobject_cast<TeacherClassBoard *>(classBoard()); }
 
     // The commands sent in "api" messages of that name (the "command" object), with receivers.
     QList<QPair<QJsonObject, QString>> commands(const char *api, const QString &cmd) const

@@ -2,10 +2,7 @@
 // tools, the document manager, the whiteboard panel and tool bar, the screen share, the
 // recording's refresh, the plug-in context's class events, the reward animations and the
 // online test.
-#include "view/tests/MainWindowFixture.h"
-
-#include "RoleBoardSupport.h"
-#include "WhiteboardServer.h"
+#include "ClassBoardFixture.h"
 
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/webonlinetest/WebOnlineTest.h"
@@ -55,6 +52,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+using namespace classboardtest;
 using namespace mainwindowtest;
 using namespace roleboardtest;
 
@@ -76,50 +74,32 @@ public:
     void onClassStatusUpdated(ClassEntry *entry) override { *events << "status:" + QString::number(entry->getStatus()); }
 };
 
-class BoardWiringTest : public MainWindowFixture
+class BoardWiringTest : public ClassBoardFixture
 {
 protected:
     QStringList pluginEvents;
-    QObject startPage_;
 
     template <class Board = ClassBoard>
     Board *board() const
     {
-        ClassRoomPage *page = window() ? window()->classRoomPage() : nullptr;
-        return page ? qobject_cast<Board *>(page->classBoard()) : nullptr;
+        return qobject_cast<Board *>(classBoard());
     }
 
     TeacherClassBoard *teacher() const { return board<TeacherClassBoard>(); }
 
-    void enableWhiteboard()
-    {
-        writeAppFile(QStringLiteral("profile.ini"), R"({"default": {"control": {"virovovu": "enabled"}}})");
-    }
-
     void joinClass(const QString &userType, int status = 2, bool recordPlugin = false,
                    const std::function<void()> &beforeJoin = {})
     {
-        // The start page answers a light-weight class's start request with the class's status.
-        QObject::connect(NotificationCenter::instance(), &NotificationCenter::signal_startClassReq, &startPage_,
-                         [](const ClassEntry *entry) { emit NotificationCenter::instance()->signal_classStatusUpdated(entry); });
-        startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", userType);
-        join->joinReply.status = status;
-        join->joinReply.category = QStringLiteral("1vsN");
-        QJsonObject entry = classJson(QStringLiteral("c1"), status);
-        entry.insert("category", "1vsN");
-        entry.insert("teacherId", "t1");
-        enterClass(entry);
-        if (recordPlugin)
-            context()->replacePluginContext(std::make_unique<RecordingPluginContext>(&pluginEvents));
-        if (beforeJoin)
-            beforeJoin();
-        ASSERT_TRUE(joinAndWait());
-        ASSERT_NE(board(), nullptr);
+        answerLightWeightStarts();
+        ASSERT_NO_FATAL_FAILURE(joinClassAs(userType, status, "1vsN", {{"teacherId", "t1"}}, [&] {
+            if (recordPlugin)
+                context()->replacePluginContext(std::make_unique<RecordingPluginContext>(&pluginEvents));
+            if (beforeJoin)
+                beforeJoin();
+        }));
         // The class's teacher, as the join reply leaves him out.
         context()->getCurrentClass()->setTeacherId(QStringLiteral("t1"));
     }
-
-    void setInRoom(bool inRoom) { context()->getRunTimeState()->setInRoom(inRoom); }
 
     static QString frontDocument()
     {
@@ -280,15 +260,9 @@ TEST_F(BoardWiringTest, TheTeachersToolBarShowsOnceHisWhiteboardRoomIsEntered)
     qortest::WhiteboardServer server;
     ASSERT_TRUE(server.start());
     enableWhiteboard();
-    startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", QStringLiteral("teacher"));
-    context()->setConfigValue("virovovuServerUrl", "127.0.0.1");
-    context()->setConfigValue("virovovuport", QString::number(server.port()));
-    join->joinReply.status = 2;
-    join->joinReply.category = QStringLiteral("1vsN");
-    QJsonObject entry = classJson(QStringLiteral("c1"), 2);
-    entry.insert("category", "1vsN");
-    enterClass(entry);
-    ASSERT_TRUE(joinAndWait());
+    startClassClient(QStringLiteral("teacher"));
+    useWhiteboardServer(server);
+    ASSERT_NO_FATAL_FAILURE(enterAndJoin(2));
     VirovovuFrame *bar = board()->virovovuToolBar();
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(qortest::waitUntil([&] { return board()->virovovuRoom()->isEntered(); }, 20000));
@@ -487,8 +461,6 @@ namespace {
 class StudentDocumentsTest : public BoardWiringTest
 {
 protected:
-    QList<QPair<QString, QString>> sent;
-
     StudentClassBoard *student() const { return board<StudentClassBoard>(); }
 
     void SetUp() override
@@ -496,23 +468,9 @@ protected:
         BoardWiringTest::SetUp();
         joinClass(QStringLiteral("student"));
         ASSERT_NE(student(), nullptr);
-        DefaultImSession *session = DefaultImSession::instance();
-        session->setSendObserver(
-            [this](const QString &message, const QString &receiver) { sent.append({message, receiver}); });
-        if (!session->isJoined())
-            ASSERT_TRUE(session->join("u1", "u1", "student", "app1", "r1"));
-        session->classStarted(true);
-        session->startSession();
-        ASSERT_TRUE(deliverJoin(student(), "userJoined", memberMessage("join", QStringLiteral("t1"), QStringLiteral("teacher"))));
-        ASSERT_TRUE(deliverJoin(student(), "userJoined", memberMessage("join", QStringLiteral("s2"), QStringLiteral("student"))));
-    }
-
-    void TearDown() override
-    {
-        // The session outlives this test: it may not call into it afterwards.
-        if (DefaultImSession *session = DefaultImSession::instance())
-            session->setSendObserver({});
-        BoardWiringTest::TearDown();
+        ASSERT_NO_FATAL_FAILURE(startSession("student"));
+        ASSERT_NO_FATAL_FAILURE(deliverJoins({QStringLiteral("t1")}, "teacher"));
+        ASSERT_NO_FATAL_FAILURE(deliverJoins({QStringLiteral("s2")}));
     }
 
     static void receive(const QJsonObject &command, const QString &sender = QStringLiteral("t1"),
@@ -688,33 +646,18 @@ namespace {
 class TeacherDocumentCommandsTest : public BoardWiringTest
 {
 protected:
-    QList<QPair<QString, QString>> sent;
     QString front;
 
     void SetUp() override
     {
         BoardWiringTest::SetUp();
         joinClass(QStringLiteral("teacher"));
-        DefaultImSession *session = DefaultImSession::instance();
-        session->setSendObserver(
-            [this](const QString &message, const QString &receiver) { sent.append({message, receiver}); });
-        if (!session->isJoined())
-            ASSERT_TRUE(session->join("u1", "u1", "teacher", "app1", "r1"));
-        session->classStarted(true);
-        session->startSession();
-        for (const char *id : {"s1", "s2"})
-            ASSERT_TRUE(deliverJoin(teacher(), "userJoined", memberMessage("join", QString::fromLatin1(id), "student")));
+        ASSERT_NO_FATAL_FAILURE(startSession("teacher"));
+        ASSERT_NO_FATAL_FAILURE(deliverJoins({QStringLiteral("s1"), QStringLiteral("s2")}));
         UserManager::instance()->findUserState(QStringLiteral("s1"))->setCoursewareAuthorized(true);
         ASSERT_TRUE(qortest::waitUntil([] { return frontDocument() == QLatin1String("0.blank"); }, 20000));
         front = MutiDocManager::instance()->currentContainer()->docId();
         sent.clear();
-    }
-
-    void TearDown() override
-    {
-        if (DefaultImSession *session = DefaultImSession::instance())
-            session->setSendObserver({});
-        BoardWiringTest::TearDown();
     }
 
     static void receive(const QJsonObject &command, const QString &sender)
@@ -821,22 +764,17 @@ TEST_F(BoardWiringTest, ARunningTimerComesBackUnderItsIndexAndARunOutOneIsClosed
     };
     for (const Case &c : {Case{10, true}, Case{400, false}}) {
         SCOPED_TRACE(c.secondsAgo);
-        QList<QPair<QString, QString>> sent;
+        sent.clear();
         joinClass(QStringLiteral("teacher"), 2, false, [&] {
-            DefaultImSession::instance()->setSendObserver(
-                [&sent](const QString &message, const QString &receiver) { sent.append({message, receiver}); });
+            recordSent();
             const qint64 start = QDateTime::currentMSecsSinceEpoch() - c.secondsAgo * 1000;
             context()->setRuntimeValue(TeacherTimerDialog::stateKey(),
                                        QStringLiteral("{\"index\":\"7\",\"seconds\":300,\"starttime\":%1,\"state\":1}")
                                            .arg(start));
         });
-        DefaultImSession *session = DefaultImSession::instance();
-        if (!session->isJoined())
-            ASSERT_TRUE(session->join("u1", "u1", "teacher", "app1", "r1"));
-        session->classStarted(true);
-        session->startSession();
+        ASSERT_NO_FATAL_FAILURE(startSession("teacher"));
         const QString state = c.restored ? QStringLiteral("start") : QStringLiteral("close");
-        const auto syncs = [&sent, &state] {
+        const auto syncs = [this, &state] {
             int count = 0;
             for (const auto &message : sent)
                 count += message.first.contains(QLatin1String("\"sync\"")) && message.first.contains(QLatin1String("\"7\"")) &&
@@ -859,7 +797,7 @@ TEST_F(BoardWiringTest, ARunningTimerComesBackUnderItsIndexAndARunOutOneIsClosed
         } else {
             EXPECT_EQ(teacher()->timerController()->dialog(), nullptr);
         }
-        session->setSendObserver({});
+        DefaultImSession::instance()->setSendObserver({});
         stopClient();
         fresh();
     }

@@ -1,9 +1,7 @@
 // The teacher's board inside a started client: the start/end toggle and its results, the
 // to-start reminder, the users it follows, the media service a joining student needs, the stage
 // and the stream-talk invitation of a large class.
-#include "view/tests/MainWindowFixture.h"
-
-#include "RoleBoardSupport.h"
+#include "TeacherBoardFixture.h"
 
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/imsession/streamsession/StreamTalkerMonitor.h"
@@ -21,36 +19,18 @@
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
-using namespace mainwindowtest;
 using namespace roleboardtest;
+using namespace teacherboardtest;
 
 namespace {
 
-class TeacherClassBoardTest : public MainWindowFixture
+class TeacherClassBoardTest : public TeacherBoardFixture
 {
 protected:
-    QObject startPage_;
-
-    TeacherClassBoard *board() const
-    {
-        ClassRoomPage *page = window() ? window()->classRoomPage() : nullptr;
-        return page ? qobject_cast<TeacherClassBoard *>(page->classBoard()) : nullptr;
-    }
-
     void joinClass(int status, const QJsonObject &extra = {}, const char *category = "1vsN")
     {
-        // The start page answers a light-weight class's start request with the class's status.
-        QObject::connect(NotificationCenter::instance(), &NotificationCenter::signal_startClassReq, &startPage_,
-                         [](const ClassEntry *entry) { emit NotificationCenter::instance()->signal_classStatusUpdated(entry); });
-        startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", QStringLiteral("teacher"));
-        join->joinReply.status = status;
-        join->joinReply.category = QString::fromLatin1(category);
-        QJsonObject entry = classJson(QStringLiteral("c1"), status);
-        entry.insert("category", category);
-        for (auto it = extra.begin(); it != extra.end(); ++it)
-            entry.insert(it.key(), it.value());
-        enterClass(entry);
-        ASSERT_TRUE(joinAndWait());
+        answerLightWeightStarts();
+        ASSERT_NO_FATAL_FAILURE(joinClassAs(QStringLiteral("teacher"), status, category, extra));
         ASSERT_NE(board(), nullptr);
     }
 
@@ -59,15 +39,10 @@ protected:
                                         const char *category = "1vsN")
     {
         joinClass(2, extra, category);
-        TeacherClassBoard *b = board();
-        for (const QString &id : students) {
-            if (!b || !deliverJoin(b, "userJoined", memberMessage("join", id, "student")))
-                return nullptr;
-        }
-        return b;
+        if (!HasFatalFailure())
+            deliverJoins(students);
+        return HasFatalFailure() ? nullptr : board();
     }
-
-    void setInRoom(bool inRoom) { context()->getRunTimeState()->setInRoom(inRoom); }
 
     // A light-weight class (of an institution) in that status, toggled once: its answer comes later.
     std::unique_ptr<QSignalSpy> toggleLightWeight(int status)

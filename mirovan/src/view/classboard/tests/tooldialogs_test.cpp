@@ -1,9 +1,8 @@
 // The windows of the class tools the board closes (online test strip and window, tool dialogs,
 // note board, auxiliary widget), and a whole blackboard save in a joined class on the whiteboard
 // test server: one picture of the course, or a zip with the note board beside it.
-#include "view/tests/MainWindowFixture.h"
+#include "ClassBoardFixture.h"
 
-#include "WhiteboardServer.h"
 
 #include "adapter/webonlinetest/WebOnlineTest.h"
 #include "docmanager/DocContainer.h"
@@ -28,39 +27,30 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+using namespace classboardtest;
 using namespace mainwindowtest;
 
 namespace {
 
-class ToolDialogsTest : public MainWindowFixture
+class ToolDialogsTest : public ClassBoardFixture
 {
 protected:
     QTemporaryDir folder;
     qortest::WhiteboardServer server;
 
-    TeacherClassBoard *teacher() const
-    {
-        ClassRoomPage *page = window() ? window()->classRoomPage() : nullptr;
-        return page ? qobject_cast<TeacherClassBoard *>(page->classBoard()) : nullptr;
-    }
+    TeacherClassBoard *teacher() const { return qobject_cast<TeacherClassBoard *>(classBoard()); }
 
     // A teacher in a started class; with the whiteboard, in its room on the whiteboard server.
     void joinAsTeacher(bool whiteboard)
     {
         if (whiteboard) {
             ASSERT_TRUE(server.start());
-            writeAppFile(QStringLiteral("profile.ini"), R"({"default": {"control": {"virovovu": "enabled"}}})");
+            enableWhiteboard();
         }
-        startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", QStringLiteral("teacher"));
-        if (whiteboard) {
-            context()->setConfigValue("virovovuServerUrl", "127.0.0.1");
-            context()->setConfigValue("virovovuport", QString::number(server.port()));
-        }
-        join->joinReply.category = QStringLiteral("1vsN");
-        QJsonObject entry = classJson(QStringLiteral("c1"), 2);
-        entry.insert("category", "1vsN");
-        enterClass(entry);
-        ASSERT_TRUE(joinAndWait());
+        startClassClient(QStringLiteral("teacher"));
+        if (whiteboard)
+            useWhiteboardServer(server);
+        ASSERT_NO_FATAL_FAILURE(enterAndJoin(2));
         ASSERT_NE(teacher(), nullptr);
     }
 

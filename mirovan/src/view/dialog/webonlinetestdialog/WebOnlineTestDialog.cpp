@@ -25,6 +25,7 @@
 #include <QTimerEvent>
 #include <QToolButton>
 #include <QUrl>
+#include <QUrlQuery>
 #include <QVBoxLayout>
 
 namespace {
@@ -79,6 +80,22 @@ QString encoded(const QString &value)
     return QString::fromUtf8(QUrl::toPercentEncoding(value));
 }
 } // namespace
+
+QString WebOnlineTestDialog::teacherTestUrl(const QString &base, int classType, const QString &language,
+                                           const QString &classUniqueId, const QString &teacherId, int onlineCount)
+{
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("deviceName"), QStringLiteral("pc"));
+    query.addQueryItem(QStringLiteral("classType"), QString::number(classType));
+    query.addQueryItem(QStringLiteral("userRole"), QStringLiteral("teacher"));
+    query.addQueryItem(QStringLiteral("language"), language);
+    query.addQueryItem(QStringLiteral("cid"), classUniqueId);
+    query.addQueryItem(QStringLiteral("tid"), teacherId);
+    query.addQueryItem(QStringLiteral("onlinecnt"), QString::number(onlineCount));
+    query.addQueryItem(QStringLiteral("from"), QStringLiteral("new"));
+    query.addQueryItem(QStringLiteral("source"), QStringLiteral("1"));
+    return base + QLatin1Char('?') + query.toString(QUrl::FullyEncoded);
+}
 
 QString WebOnlineTestDialog::teacherTestFromAppUrl(const QString &base, int classType, const QString &language,
                                                   const QString &classUniqueId, const QString &teacherId,

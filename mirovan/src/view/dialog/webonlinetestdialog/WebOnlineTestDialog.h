@@ -45,6 +45,10 @@ public:
     bool isClosingDialog() const { return m_closing; }
     OnlineTestDialogDragBar *dragBar() const { return m_dragBar; }
 
+    // The teacher's quiz page of the tool case; every value percent-encoded, so no class or user
+    // value can add or change query items.
+    static QString teacherTestUrl(const QString &base, int classType, const QString &language,
+                                  const QString &classUniqueId, const QString &teacherId, int onlineCount);
     // The teacher's test page for a test started on another teacher client; every value
     // percent-encoded, so a right answer cannot add or change query items.
     static QString teacherTestFromAppUrl(const QString &base, int classType, const QString &language,

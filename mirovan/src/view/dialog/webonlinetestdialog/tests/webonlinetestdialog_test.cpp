@@ -146,4 +146,19 @@ TEST(OnlineTestPageAddress, ValuesFromOtherClientsCannotAddQueryItems)
     EXPECT_FALSE(QUrlQuery(QUrl(student)).hasQueryItem(QStringLiteral("x")));
 }
 
+TEST(OnlineTestPageAddress, TheToolCasesPageHoldsEachClassValueAsOneQueryItem)
+{
+    const QString teacher = WebOnlineTestDialog::teacherTestUrl(QStringLiteral("https://quiz.example.test/t"), 7,
+                                                                QStringLiteral("en"), QStringLiteral("c1&userRole=student"),
+                                                                QStringLiteral("t 1#x"), 3);
+    EXPECT_TRUE(teacher.startsWith(
+        QStringLiteral("https://quiz.example.test/t?deviceName=pc&classType=7&userRole=teacher&language=en&cid=")))
+        << teacher.toStdString();
+    EXPECT_TRUE(teacher.endsWith(QStringLiteral("&onlinecnt=3&from=new&source=1"))) << teacher.toStdString();
+    const QUrlQuery query{QUrl(teacher)};
+    EXPECT_EQ(query.allQueryItemValues(QStringLiteral("userRole")), QStringList{QStringLiteral("teacher")});
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("cid"), QUrl::FullyDecoded), QStringLiteral("c1&userRole=student"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("tid"), QUrl::FullyDecoded), QStringLiteral("t 1#x"));
+}
+
 } // namespace
