@@ -1,7 +1,6 @@
 #include "view/previewcontainer/ActorsSmall32ClassPreviewFrameFlexible.h"
 
 #include "ClientContext.h"
-#include "adapter/captureadapter/PlayerAdapter.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "controller/classcontroller/ClassController.h"
 #include "controller/devicecontroller/DeviceController.h"
@@ -288,20 +287,15 @@ PreviewVideoHolder *ActorsSmall32ClassPreviewFrameFlexible::addActorPreview(cons
                  << ",videoSource:" << source;
         return nullptr;
     }
-    initSeats();
-    PreviewVideoHolder *holder = getActorPreviewById(user->getId());
-    if (user->isTeacher()) {
-        holder = seatTeacher(teacherHolder_, teacherSeat_, user);
-    } else {
-        if (!holder) {
-            holder = bindNewStudent(user,
-                                    "upplatform:ActorsSmall32ClassPreviewFrameFlexible::addActorPreview:excced student number",
-                                    "upplatform:ActorsSmall32ClassPreviewFrameFlexible::can not alloc student seat");
-            if (!holder)
-                return nullptr;
-        } else if (holder->isAuthorizable()) {
+    bool known = false;
+    PreviewVideoHolder *holder =
+        seatArrival(user, "upplatform:ActorsSmall32ClassPreviewFrameFlexible::addActorPreview:excced student number",
+                    "upplatform:ActorsSmall32ClassPreviewFrameFlexible::can not alloc student seat", known);
+    if (!holder)
+        return nullptr;
+    if (!user->isTeacher()) {
+        if (known && holder->isAuthorizable())
             holder->setAuthorized(false);
-        }
         holder->setUser(user);
         if (PreviewFrame *frame = holder->previewFrame()) {
             frame->hideSeat();
@@ -402,12 +396,7 @@ void ActorsSmall32ClassPreviewFrameFlexible::reset()
     }
     blankSeats_.clear();
     operation6->blankRow->setContentsMargins(0, 0, 0, 0);
-    studentCount_ = 0;
-    joinedStudentIds_.clear();
-    prevArrow_->hide();
-    nextArrow_->hide();
-    // The seat frames go with deleteLater; the base must not delete the fixed seats' frames now.
-    Actors1vsNPreviewFrame::reset();
+    resetStudentSeats();
     qDeleteAll(studentSeats_);
     studentSeats_.clear();
     initialised = false;
@@ -725,11 +714,9 @@ bool ActorsSmall32ClassPreviewFrameFlexible::showSeatAfterGather(QString actorId
 FloatPreviewFrame *ActorsSmall32ClassPreviewFrameFlexible::changePreviewToFloat(const QString &actorId,
                                                                                StreamType streamType)
 {
-    PreviewVideoHolder *holder = getActorPreviewByType(actorId, streamType);
-    if (!holder)
-        return nullptr;
-    PreviewFrame *seatFrame = holder->previewFrame();
-    FloatPreviewFrame *window = Actors1vsNPreviewFrame::changePreviewToFloat(actorId, streamType);
+    PreviewVideoHolder *holder = nullptr;
+    PreviewFrame *seatFrame = nullptr;
+    FloatPreviewFrame *window = floatFromSeat(actorId, streamType, holder, seatFrame);
     if (!window)
         return nullptr;
     if (holder == teacherHolder_) {
@@ -738,15 +725,8 @@ FloatPreviewFrame *ActorsSmall32ClassPreviewFrameFlexible::changePreviewToFloat(
             showPlaceholder(teacherSeat_, platformSeatPicture, text(QStringLiteral("seatUpPlatformTeacherText")));
         }
     } else {
-        // The fixed holder keeps its seat frame; the window plays the stream.
-        if (!holder->previewFrame() && seatFrame)
-            holder->setPreviewFrame(seatFrame);
-        setSeatState(holder, 3, true);
-        updateStudentSeatsShow(0);
-        seatStudentUp(holder);
-        if (auto *player = qobject_cast<PlayerAdapter *>(window->previewHolder() ? window->previewHolder()->videoSource()
-                                                                                 : nullptr))
-            player->controlPlay(window->previewHolder()->streamTypes());
+        keepSeatUpOnPlatform(holder, seatFrame);
+        playWindowStream(window);
     }
     setLayoutSwitchVisible(false);
     noteSeatsOnPlatformChanged();
@@ -833,9 +813,7 @@ FloatPreviewFrame *ActorsSmall32ClassPreviewFrameFlexible::changePreviewToGather
             controls->muteAudio(false, actorId, true, false);
         controls->muteVideo(false, actorId, false);
     }
-    PreviewVideoHolder *own = window->previewHolder();
-    if (auto *player = qobject_cast<PlayerAdapter *>(own ? own->videoSource() : nullptr))
-        player->controlPlay(own->streamTypes());
+    playWindowStream(window);
     return window;
 }
 

@@ -108,13 +108,13 @@ protected slots:
     void onUpdatePreviewShow();
 
 private:
-    void initSeats();
+    void initSeats() override;
     void createTeacherSeat();
     void createStudentSeats();
     void placeTeacherSeat(PreviewFrame *frame);
     void placeStudentSeat(PreviewFrame *frame, int index);
     PreviewFrame *allocStudentPreviewFrame(const QString &userId) override;
-    void setSeatState(const PreviewVideoHolder *holder, int state, bool visible);
+    void setSeatState(const PreviewVideoHolder *holder, int state, bool visible) override;
     SeatRecord *recordOf(const PreviewVideoHolder *holder) const;
     void saveSeatOrder() const;
     QMap<QString, quint32> loadSeatOrder() const;
@@ -128,7 +128,7 @@ private:
     void clearSixteenSeatRows();
     void selectOperation();
     void setOverlaysOpacity(qreal opacity);
-    void updateStudentSeatsShow(int direction);
+    void updateStudentSeatsShow(int direction) override;
 
     QList<SeatRecord *> studentSeats_;
     QList<SeatRecord *> blankSeats_;

@@ -1,6 +1,5 @@
 #include "view/previewcontainer/ActorsSmallClassPreviewFrameFlexible.h"
 
-#include "adapter/captureadapter/PlayerAdapter.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
@@ -238,19 +237,15 @@ PreviewVideoHolder *ActorsSmallClassPreviewFrameFlexible::addActorPreview(const 
 {
     if (!user || !source)
         return nullptr;
-    initSeats();
-    PreviewVideoHolder *holder = getActorPreviewById(user->getId());
-    if (user->isTeacher()) {
-        holder = seatTeacher(teacherHolder_, teacherSeat_, user);
-    } else {
-        if (!holder) {
-            holder = bindNewStudent(user, "ActorsSmallClassPreviewFrameFlexible::addActorPreview:excced student number",
-                                    "ActorsSmallClassPreviewFrameFlexible::addActorPreview:can not alloc student seat");
-            if (!holder)
-                return nullptr;
-        } else {
+    bool known = false;
+    PreviewVideoHolder *holder =
+        seatArrival(user, "ActorsSmallClassPreviewFrameFlexible::addActorPreview:excced student number",
+                    "ActorsSmallClassPreviewFrameFlexible::addActorPreview:can not alloc student seat", known);
+    if (!holder)
+        return nullptr;
+    if (!user->isTeacher()) {
+        if (known)
             holder->setAuthorized(false);
-        }
         holder->setUser(user);
         if (PreviewFrame *frame = holder->previewFrame()) {
             if (layoutType_ == 0)
@@ -692,12 +687,7 @@ void ActorsSmallClassPreviewFrameFlexible::reset()
         filler->widget->hide();
         filler->widget->deleteLater();
     }
-    studentCount_ = 0;
-    joinedStudentIds_.clear();
-    prevArrow_->hide();
-    nextArrow_->hide();
-    // The fixed seats' widgets go with deleteLater; the base deletes only the holders now.
-    Actors1vsNPreviewFrame::reset();
+    resetStudentSeats();
     qDeleteAll(studentSeats_);
     studentSeats_.clear();
     qDeleteAll(fillerSeats_);
@@ -741,25 +731,18 @@ void ActorsSmallClassPreviewFrameFlexible::showTeacherUp()
 FloatPreviewFrame *ActorsSmallClassPreviewFrameFlexible::changePreviewToFloat(const QString &actorId,
                                                                              StreamType streamType)
 {
-    PreviewVideoHolder *holder = getActorPreviewByType(actorId, streamType);
+    PreviewVideoHolder *holder = nullptr;
+    PreviewFrame *seatFrame = nullptr;
+    FloatPreviewFrame *window = floatFromSeat(actorId, streamType, holder, seatFrame);
     if (!holder)
         return nullptr;
-    PreviewFrame *seatFrame = holder->previewFrame();
-    FloatPreviewFrame *window = Actors1vsNPreviewFrame::changePreviewToFloat(actorId, streamType);
     if (window) {
         if (holder == teacherHolder_) {
             showTeacherUp();
         } else {
-            // The fixed holder keeps its seat widget; the window plays the stream.
-            if (!holder->previewFrame() && seatFrame)
-                holder->setPreviewFrame(seatFrame);
-            setSeatState(holder, 3, true);
-            updateStudentSeatsShow5(0);
-            seatStudentUp(holder);
-            PreviewVideoHolder *own = window->previewHolder();
+            keepSeatUpOnPlatform(holder, seatFrame);
             if (me() && me()->isAssistant())
-                if (auto *player = qobject_cast<PlayerAdapter *>(own ? own->videoSource() : nullptr))
-                    player->controlPlay(own->streamTypes());
+                playWindowStream(window);
         }
     }
     setChangeLayoutButtonVisible(false);

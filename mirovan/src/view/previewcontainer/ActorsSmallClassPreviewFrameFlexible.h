@@ -71,12 +71,13 @@ protected slots:
     void onDoubleClickFloatPreviewFrame(const FloatPreviewFrame *frame) override;
 
 private:
-    void initSeats();
+    void initSeats() override;
     void addStudentSeatToLayout(PreviewFrame *widget, int index);
     PreviewFrame *allocStudentPreviewFrame(const QString &userId) override;
     void moveToFirstFreeSeat(const PreviewVideoHolder *holder);
     void compactSeats();
-    void setSeatState(const PreviewVideoHolder *holder, int state, bool visible);
+    void setSeatState(const PreviewVideoHolder *holder, int state, bool visible) override;
+    void updateStudentSeatsShow(int direction) override { updateStudentSeatsShow5(direction); }
     void arrangeStripSeats();
     void updateStudentSeatsShow5(int direction);
     int nextStartIndex(int start, int free, int direction) const;

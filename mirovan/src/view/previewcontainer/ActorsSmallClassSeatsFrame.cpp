@@ -1,5 +1,6 @@
 #include "view/previewcontainer/ActorsSmallClassSeatsFrame.h"
 
+#include "adapter/captureadapter/PlayerAdapter.h"
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/UserManager.h"
@@ -10,6 +11,7 @@
 #include "view/MainWindow.h"
 #include "view/classboard/ClassBoard.h"
 #include "view/previewcontainer/SmallClassSeats.h"
+#include "view/previewframe/FloatPreviewFrame.h"
 #include "view/previewframe/RyPreviewControlFrame.h"
 #include "view/previewframe/VideoHolder.h"
 
@@ -79,9 +81,16 @@ int ActorsSmallClassSeatsFrame::nextPresentSeat(int start) const
     return 0;
 }
 
-PreviewVideoHolder *ActorsSmallClassSeatsFrame::bindNewStudent(const User *user, const char *tooManyLine,
-                                                              const char *noSeatLine)
+PreviewVideoHolder *ActorsSmallClassSeatsFrame::seatArrival(const User *user, const char *tooManyLine,
+                                                           const char *noSeatLine, bool &known)
 {
+    initSeats();
+    PreviewVideoHolder *holder = getActorPreviewById(user->getId());
+    known = holder != nullptr;
+    if (user->isTeacher())
+        return seatTeacher(teacherHolder_, teacherSeat_, user);
+    if (holder)
+        return holder;
     if (studentCount_ >= maxStudents()) {
         qDebug() << tooManyLine;
         return nullptr;
@@ -93,7 +102,7 @@ PreviewVideoHolder *ActorsSmallClassSeatsFrame::bindNewStudent(const User *user,
     }
     if (!UserManager::instance()->getStudent(user->getId()))
         UserManager::instance()->addStudent(user->getId(), user->getName(), QString(), QString());
-    PreviewVideoHolder *holder = bindFixedSeat(user, frame);
+    holder = bindFixedSeat(user, frame);
     ++studentCount_;
     joinedStudentIds_.append(user->getId());
     return holder;
@@ -105,6 +114,15 @@ void ActorsSmallClassSeatsFrame::removeJoinedStudent(const QString &userId)
         return;
     joinedStudentIds_.removeAll(userId);
     --studentCount_;
+}
+
+void ActorsSmallClassSeatsFrame::resetStudentSeats()
+{
+    studentCount_ = 0;
+    joinedStudentIds_.clear();
+    pageArrow(false)->hide();
+    pageArrow(true)->hide();
+    Actors1vsNPreviewFrame::reset();
 }
 
 const User *ActorsSmallClassSeatsFrame::removeSeatedPreview(const QString &actorId, StreamType streamType)
@@ -188,6 +206,32 @@ void ActorsSmallClassSeatsFrame::adjustBoardContent()
     MainViewsCenter *views = MainViewsCenter::instance();
     if (ClassBoard *board = views ? views->classBoard() : nullptr)
         board->ajustClassBoradContentSizeAndPos();
+}
+
+FloatPreviewFrame *ActorsSmallClassSeatsFrame::floatFromSeat(const QString &actorId, StreamType streamType,
+                                                             PreviewVideoHolder *&holder, PreviewFrame *&seatFrame)
+{
+    holder = getActorPreviewByType(actorId, streamType);
+    if (!holder)
+        return nullptr;
+    seatFrame = holder->previewFrame();
+    return Actors1vsNPreviewFrame::changePreviewToFloat(actorId, streamType);
+}
+
+void ActorsSmallClassSeatsFrame::keepSeatUpOnPlatform(PreviewVideoHolder *holder, PreviewFrame *seatFrame)
+{
+    if (!holder->previewFrame() && seatFrame)
+        holder->setPreviewFrame(seatFrame);
+    setSeatState(holder, 3, true);
+    updateStudentSeatsShow(0);
+    seatStudentUp(holder);
+}
+
+void ActorsSmallClassSeatsFrame::playWindowStream(const FloatPreviewFrame *window)
+{
+    PreviewVideoHolder *own = window->previewHolder();
+    if (auto *player = qobject_cast<PlayerAdapter *>(own ? own->videoSource() : nullptr))
+        player->controlPlay(own->streamTypes());
 }
 
 PreviewVideoHolder *ActorsSmallClassSeatsFrame::movedHoveredSeat(QObject *watched, QEvent *event) const

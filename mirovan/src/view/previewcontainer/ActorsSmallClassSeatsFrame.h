@@ -34,18 +34,28 @@ protected:
     // The flag of the holder's seat that keeps whether the microphone was muted before going up;
     // null without a seat.
     virtual bool *mutedBeforeUpOf(const PreviewVideoHolder *holder) const = 0;
+    // The teacher seat and the student seats, made once.
+    virtual void initSeats() = 0;
     virtual PreviewFrame *allocStudentPreviewFrame(const QString &userId) = 0;
     virtual void showLayoutSwitch(bool visible) = 0;
     virtual void changeSeatlayout(bool toggle) = 0;
     virtual void applySeatSizes() = 0;
     virtual QWidget *pageArrow(bool next) const = 0;
+    virtual void setSeatState(const PreviewVideoHolder *holder, int state, bool visible) = 0;
+    // The seats shown again, the page moved by direction (-1, 0 or 1).
+    virtual void updateStudentSeatsShow(int direction) = 0;
 
     int countState(int state) const;
     // The first present student's seat after start; 0 when none.
     int nextPresentSeat(int start) const;
-    // A student not yet seated takes a free seat; the lines are logged when there is none.
-    PreviewVideoHolder *bindNewStudent(const User *user, const char *tooManyLine, const char *noSeatLine);
+    // The user's holder once the seats exist: the teacher's seat, a student's own seat, or a free
+    // one for a student not seen before (null when none is left, the line logged); known: the
+    // student had a seat already.
+    PreviewVideoHolder *seatArrival(const User *user, const char *tooManyLine, const char *noSeatLine, bool &known);
     void removeJoinedStudent(const QString &userId);
+    // The students forgotten, the page arrows hidden and the base's holders gone; the fixed seats'
+    // frames go with deleteLater, so the base must not delete them now.
+    void resetStudentSeats();
     // The base's removal with the teacher's platform state and, for assistants, his seat; the
     // user removed when known.
     const User *removeSeatedPreview(const QString &actorId, StreamType streamType);
@@ -62,6 +72,14 @@ protected:
     // The holder whose seat the hover bar is attached to, when that seat moved.
     PreviewVideoHolder *movedHoveredSeat(QObject *watched, QEvent *event) const;
     void setPageArrowsOpacity(qreal opacity);
+    // The base's float window of the stream; holder: the stream's holder (null: none, and no
+    // window), seatFrame: the seat frame it had.
+    FloatPreviewFrame *floatFromSeat(const QString &actorId, StreamType streamType, PreviewVideoHolder *&holder,
+                                     PreviewFrame *&seatFrame);
+    // A student whose window plays his stream now keeps his seat frame, shown up on the platform.
+    void keepSeatUpOnPlatform(PreviewVideoHolder *holder, PreviewFrame *seatFrame);
+    // The window's player plays its holder's stream types.
+    static void playWindowStream(const FloatPreviewFrame *window);
 
     PreviewFrame *teacherSeat_ = nullptr;
     PreviewVideoHolder *teacherHolder_ = nullptr;
