@@ -66,6 +66,18 @@ protected:
         return codes;
     }
 
+    // The student's state with his hand raised; null, and a failure, when he is not known.
+    static UserState *raiseHand(const QString &id)
+    {
+        UserState *state = UserManager::instance()->findUserState(id);
+        if (!state) {
+            ADD_FAILURE() << "no state of " << id.toStdString();
+            return nullptr;
+        }
+        state->applyStates(R"({"cmd":"handup","result":1})", id);
+        return state;
+    }
+
     static bool toastShown(const QString &key, const QString &text)
     {
         ToastTipManager *toasts = ToastTipManager::instance();
@@ -259,9 +271,8 @@ TEST_F(TeacherClassBoardTest, AStudentGoingOfflineHasHisHandLowered)
 {
     TeacherClassBoard *b = runningClassWith({"s1"});
     ASSERT_NE(b, nullptr);
-    UserState *state = UserManager::instance()->findUserState("s1");
+    UserState *state = raiseHand("s1");
     ASSERT_NE(state, nullptr);
-    state->applyStates(R"({"cmd":"handup","result":1})", "s1");
     ASSERT_TRUE(state->isHandUp());
     QSignalSpy lowered(DefaultImSession::instance(), &ImSession::signal_onReceivedUserState);
     b->slotMemberOffline("s1", false);
@@ -402,7 +413,7 @@ TEST_F(TeacherClassBoardTest, ARaisedHandIsInvitedWithoutAPrompt)
 {
     TeacherClassBoard *b = runningClassWith({"s1"});
     ASSERT_NE(b, nullptr);
-    UserManager::instance()->findUserState("s1")->applyStates(R"({"cmd":"handup","result":1})", "s1");
+    ASSERT_NE(raiseHand("s1"), nullptr);
     context()->getClassController()->setStreamTalkEnabled(true);
     b->controlUserStream("s1", StreamTypeVideoAudio);
     EXPECT_TRUE(toastShown("connectingStreamTalk", "Creating video-chat"));
@@ -423,9 +434,8 @@ TEST_F(TeacherClassBoardTest, LeavingARunningClassEndsTheStudentsRights)
 {
     TeacherClassBoard *b = runningClassWith({"s1"});
     ASSERT_NE(b, nullptr);
-    UserState *state = UserManager::instance()->findUserState("s1");
+    UserState *state = raiseHand("s1");
     ASSERT_NE(state, nullptr);
-    state->applyStates(R"({"cmd":"handup","result":1})", "s1");
     ASSERT_TRUE(state->isHandUp());
     b->exitClassRoom(eLeaveFrom(0));
     EXPECT_FALSE(state->isHandUp());
@@ -437,8 +447,8 @@ TEST_F(TeacherClassBoardTest, LosingTheNetworkLowersEveryRaisedHand)
     TeacherClassBoard *b = runningClassWith({"s1", "s2"});
     ASSERT_NE(b, nullptr);
     UserManager *users = UserManager::instance();
-    users->findUserState("s1")->applyStates(R"({"cmd":"handup","result":1})", "s1");
-    users->findUserState("s2")->applyStates(R"({"cmd":"handup","result":1})", "s2");
+    ASSERT_NE(raiseHand("s1"), nullptr);
+    ASSERT_NE(raiseHand("s2"), nullptr);
     QMetaObject::invokeMethod(b, "onNetworkStateChanged", Qt::DirectConnection, Q_ARG(bool, false));
     EXPECT_FALSE(users->findUserState("s1")->isHandUp());
     EXPECT_FALSE(users->findUserState("s2")->isHandUp());
