@@ -53,6 +53,8 @@ void TeacherClassBoard::openOnlineTest()
     } else if (classMode() == 3) {
         const QString url = config("onlinetestUrl");
         if (!url.isEmpty()) {
+            // One strip at a time: a second open replaces the first instead of leaving it behind.
+            closeOnlineTestPopup();
             auto *popup = new WebOnlineTestPopup(webOnlineTest(), this);
             QWidget *anchor = sliderFrame() && sliderFrame()->isVisible() ? static_cast<QWidget *>(sliderFrame())
                                                                             : coreVideoFrame();

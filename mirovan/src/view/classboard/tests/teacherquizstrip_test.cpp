@@ -60,6 +60,8 @@ TEST_F(TeacherQuizStripTest, TheStripOpensOverTheSlidesOrElseTheVideoWithTheAddr
         QPointer<WebOnlineTestPopup> strip = board()->onlineTestPopup();
         ASSERT_FALSE(strip.isNull());
         EXPECT_NE(strip.data(), previous.data()) << "each open makes a strip of its own";
+        if (previous)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return previous.isNull(); }, 20000)) << "the earlier strip is closed";
         EXPECT_TRUE(strip->isWindow());
         EXPECT_EQ(strip->url(), address);
         EXPECT_EQ(strip->geometry(), stripOver(anchor));
