@@ -22,6 +22,7 @@
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ViewUtility.h"
 #include "view/MainWindow.h"
+#include "view/pagecontrol/RyPageControlBar.h"
 #include "view/classboard/BoardContext.h"
 #include "view/classboard/OnlineDocMouseEvent.h"
 #include "view/virovovuviews/WhiteBoardPanel.h"
@@ -71,6 +72,7 @@ void TeacherClassBoard::connectRecordSignals()
         NoteBoardPanel *notes = createNoteBoardPanel(new TeacherNoteBoardPanel(this));
         connect(notes, &NoteBoardPanel::signal_syncNoteBordPos, this, &TeacherClassBoard::slot_syncNoteBoardPanel,
                 Qt::UniqueConnection);
+        attachNoteBoardSession();
     }
 }
 
@@ -249,6 +251,8 @@ void TeacherClassBoard::onRecivedOnlineDocCmd(const QString &msg, const QString 
         if (!authorised) {
             qWarning().noquote() << "TeacherClassBoard::onRecivedOnlineDocCmd: click of an unauthorised sender dropped: " +
                                         senderId;
+        } else if (command.contains(QStringLiteral("docID")) && (!adapter || adapter->docId() != docId)) {
+            qWarning().noquote() << "TeacherClassBoard::onRecivedOnlineDocCmd: click for another document dropped: " + docId;
         } else if (adapter) {
             replayingMouseEvent_ = true;
             adapter->simulatedMouseEvent(command.value(QStringLiteral("uid")).toString(),
@@ -266,6 +270,10 @@ void TeacherClassBoard::onRecivedOnlineDocCmd(const QString &msg, const QString 
         if (present)
             emit signal_authorizeDocOperationResult(command.value(QStringLiteral("uid")).toString(), 0,
                                                     number("result") != 0);
+    } else if (cmd == QLatin1String("feedbackAVDocProgress")) {
+        handleAVDocProgressFeedbackCommand(msg, senderId);
+    } else if (cmd == QLatin1String("docSendMessage")) {
+        handleDocSendMessageCommand(msg, senderId);
     } else if (cmd == QLatin1String("requestDocSync")) {
         const QString from = command.value(QStringLiteral("from")).toString();
         DocContainer *container = docManager_ ? docManager_->findDoc(docId) : nullptr;
@@ -298,9 +306,13 @@ bool TeacherClassBoard::onGotoDocPage(QString docID, int pageIndex, int stepInde
     }
     // A turn to where the page already is reports nothing, so the mark would stay.
     const bool turns = adapter->getCurrentPageIndex() != pageIndex || adapter->getCurrentStepIndex() != stepIndex;
-    pageChangeFromStudent_ = turns;
-    if (!adapter->toPage(pageIndex, stepIndex))
-        pageChangeFromStudent_ = false;
+    const bool turned = adapter->toPage(pageIndex, stepIndex) && turns;
     panel->showPage(docID, pageIndex);
+    // The page bar shows the turn without telling the class, and then drops the document's report
+    // of that page: only a report the bar did not take (none without a bar) is held back.
+    RyPageControlBar *bar = docManager_->currentContainer() ? docManager_->currentContainer()->pageControlBar() : nullptr;
+    if (bar)
+        static_cast<SlideControlBar *>(bar)->updateSlidePageIndex(pageIndex, stepIndex, false);
+    pageChangeFromStudent_ = turned && bar && (bar->currentPage() != pageIndex || bar->currentStep() != stepIndex);
     return true;
 }
