@@ -440,4 +440,12 @@ private:
     QPointer<ImSessionNoteBoard> noteBoardSession_; // a child of the board
     QPointer<ConfirmDialog> avProgressDialog_; // the open progress tip, deleted when closed
     QMap<QString, QString> avProgressLines_; // by student, while that tip is open
+    // The authorised student's last page turn, whose report is not sent back.
+    struct StudentTurn
+    {
+        QString docId;
+        int page = -1;
+        int step = -1;
+    };
+    StudentTurn studentTurn_;
 };

@@ -208,7 +208,10 @@ void TeacherClassBoard::slidePageFlipped(QString docID, int pageindex, int stepI
 {
     if (auto *panel = qobject_cast<WhiteBoardPanel *>(getWhiteBoardPanel()))
         panel->showPage(docID, pageindex);
-    if (!pageChangeFromStudent_ && syncsDocuments(classController()) && pageindex >= 0 && stepIndex >= 0) {
+    // Only the report of the student's own turn is his echo; any other report is the teacher's.
+    const bool echo = pageChangeFromStudent_ && docID == studentTurn_.docId && pageindex == studentTurn_.page &&
+                      stepIndex == studentTurn_.step;
+    if (!echo && syncsDocuments(classController()) && pageindex >= 0 && stepIndex >= 0) {
         if (DefaultOnlineDocSession *docs = DefaultOnlineDocSession::instance())
             docs->gotoDocPage(docID, pageindex, stepIndex, QString());
     }
@@ -304,15 +307,15 @@ bool TeacherClassBoard::onGotoDocPage(QString docID, int pageIndex, int stepInde
         qWarning().noquote() << "TeacherClassBoard::onGotoDocPage: not the front document, dropped: " + docID;
         return false;
     }
-    // A turn to where the page already is reports nothing, so the mark would stay.
-    const bool turns = adapter->getCurrentPageIndex() != pageIndex || adapter->getCurrentStepIndex() != stepIndex;
-    const bool turned = adapter->toPage(pageIndex, stepIndex) && turns;
+    // A turn may report nothing (already there, or a kind without reports): the mark holds back
+    // only a report of this very page, so the teacher's own next turn still goes out.
+    pageChangeFromStudent_ = true;
+    studentTurn_ = {docID, pageIndex, stepIndex};
+    if (!adapter->toPage(pageIndex, stepIndex))
+        pageChangeFromStudent_ = false;
     panel->showPage(docID, pageIndex);
-    // The page bar shows the turn without telling the class, and then drops the document's report
-    // of that page: only a report the bar did not take (none without a bar) is held back.
-    RyPageControlBar *bar = docManager_->currentContainer() ? docManager_->currentContainer()->pageControlBar() : nullptr;
-    if (bar)
+    // The page bar shows the turn without telling the class.
+    if (RyPageControlBar *bar = docManager_->currentContainer() ? docManager_->currentContainer()->pageControlBar() : nullptr)
         static_cast<SlideControlBar *>(bar)->updateSlidePageIndex(pageIndex, stepIndex, false);
-    pageChangeFromStudent_ = turned && bar && (bar->currentPage() != pageIndex || bar->currentStep() != stepIndex);
     return true;
 }
