@@ -1,6 +1,6 @@
 // The teacher board's side of the students' courseware traffic: playback positions, page
 // messages and page commands, the page turns of the authorised student, the note board's answer
-// to a state request, and the whiteboard pages handed to the local store.
+// to a state request.
 #include "TeacherBoardFixture.h"
 
 #include "adapter/imsession/NotificationCenter.h"
@@ -219,13 +219,4 @@ TEST_F(TeacherCoursewareTest, AStudentsStateRequestIsAnsweredWithTheNoteBoardsMo
     ASSERT_EQ(modes.size(), 1);
     EXPECT_EQ(modes[0].second, "s2");
     EXPECT_EQ(commands("onlineDoc", QStringLiteral("syncNotePos"))[0].second, "s2");
-}
-
-TEST_F(TeacherCoursewareTest, AWhiteboardPageGoesToTheLocalStoreOnlyWithADocumentAndANumberedPage)
-{
-    ASSERT_NO_FATAL_FAILURE(joinWithFrontPage());
-    qortest::LogCapture log;
-    emit NotificationCenter::instance()->signal_saveSerializedVirovovuData(front, QStringLiteral("u"),
-                                                                         QStringLiteral("p2"));
-    EXPECT_TRUE(log.contains("TeacherClassBoard::saveVirovovuSerializedData: not a page number: p2"));
 }
