@@ -4,9 +4,6 @@
 #include "TeacherBoardFixture.h"
 
 #include "adapter/imsession/NotificationCenter.h"
-#include "docmanager/DocContainer.h"
-#include "docmanager/DocItem.h"
-#include "docmanager/MutiDocManager.h"
 #include "utils/uisettings/UISettings.h"
 #include "view/common/ToastTipManager.h"
 #include "view/dialog/ConfirmDialog.h"
@@ -14,6 +11,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QImage>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -41,19 +39,13 @@ protected:
     void joinWithPicture()
     {
         joinRunningClass({});
-        MutiDocManager *docs = board()->docManager();
-        ASSERT_NE(docs, nullptr);
-        const auto frontName = [docs] {
-            DocContainer *front = docs->currentContainer();
-            return front && front->item() ? front->item()->docName() : QString();
-        };
-        ASSERT_TRUE(qortest::waitUntil([&] { return frontName() == "0.blank"; }, 20000));
+        ASSERT_TRUE(waitForFrontDocument(QStringLiteral("0.blank")));
         QImage image(40, 30, QImage::Format_RGB32);
         image.fill(Qt::blue);
         const QString path = chosen.filePath("board.png");
         ASSERT_TRUE(image.save(path));
         board()->openDoc(path);
-        ASSERT_TRUE(qortest::waitUntil([&] { return frontName() == path; }, 20000));
+        ASSERT_TRUE(waitForFrontDocument(path));
         const QString retryText = UISettings::instance()->getString(QStringLiteral("saveBlackBoardWringAlllRetryDlgText"));
         answerer->custom = [this, retryText](QWidget *dialog) {
             if (auto *files = qobject_cast<QFileDialog *>(dialog)) {

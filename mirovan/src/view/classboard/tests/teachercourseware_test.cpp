@@ -3,11 +3,7 @@
 // to a state request.
 #include "TeacherBoardFixture.h"
 
-#include "adapter/imsession/NotificationCenter.h"
 #include "adapter/imsession/ChannelWithBypassAgent.h"
-#include "docmanager/DocContainer.h"
-#include "docmanager/DocItem.h"
-#include "docmanager/MutiDocManager.h"
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
@@ -18,7 +14,6 @@
 #include "view/previewframe/tests/SeatFixture.h"
 
 #include <QLabel>
-#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -38,12 +33,7 @@ protected:
     {
         joinRunningClass({"s1", "s2"}, category);
         UserManager::instance()->findUserState(QStringLiteral("s1"))->setCoursewareAuthorized(true);
-        ASSERT_TRUE(qortest::waitUntil(
-            [] {
-                DocContainer *container = MutiDocManager::instance()->currentContainer();
-                return container && container->item() && container->item()->docName() == QLatin1String("0.blank");
-            },
-            20000));
+        ASSERT_TRUE(waitForFrontDocument(QStringLiteral("0.blank")));
         front = MutiDocManager::instance()->currentContainer()->docId();
         sent.clear();
     }
