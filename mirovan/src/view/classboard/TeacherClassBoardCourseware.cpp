@@ -43,16 +43,31 @@ QString progressText(int seconds)
     return QString::asprintf("%02d : %02d", seconds / 60, seconds % 60);
 }
 
-// Leaves the classroom session's tools as it goes, so the session never holds a tool that is gone.
+// The classroom session removes a tool by its api, whichever tool it holds: this one leaves only
+// while it is the one registered, and as it goes, so the session never holds a tool that is gone.
 class BoardNoteSession : public ImSessionNoteBoard
 {
 public:
     using ImSessionNoteBoard::ImSessionNoteBoard;
-    ~BoardNoteSession() override
+    ~BoardNoteSession() override { leave(); }
+
+    void enter()
     {
-        if (DefaultImSession *session = DefaultImSession::instance())
-            session->unregisterToolSession(this);
+        if (DefaultImSession *session = DefaultImSession::instance()) {
+            session->registerToolSession(this);
+            registered_ = true;
+        }
     }
+    void leave()
+    {
+        DefaultImSession *session = DefaultImSession::instance();
+        if (registered_ && session)
+            session->unregisterToolSession(this);
+        registered_ = false;
+    }
+
+private:
+    bool registered_ = false;
 };
 
 } // namespace
@@ -151,18 +166,13 @@ void TeacherClassBoard::slot_receivejspenetratecmd(QString strdocid, int ipageid
 
 void TeacherClassBoard::attachNoteBoardSession()
 {
-    DefaultImSession *session = DefaultImSession::instance();
-    if (!session)
-        return;
     if (!noteBoardSession_) {
-        noteBoardSession_ = new BoardNoteSession(this);
-        connect(noteBoardSession_, &ImSessionNoteBoard::signal_syncNoteState, this, &TeacherClassBoard::slot_syncNote);
-        // Out of the session's tools when the board leaves its class.
-        connect(NotificationCenter::instance(), &NotificationCenter::signal_aboutToleaveRoom, noteBoardSession_,
-                [session = QPointer<DefaultImSession>(session), tool = noteBoardSession_.data()] {
-                    if (session)
-                        session->unregisterToolSession(tool);
-                });
+        auto *session = new BoardNoteSession(this);
+        noteBoardSession_ = session;
+        connect(session, &ImSessionNoteBoard::signal_syncNoteState, this, &TeacherClassBoard::slot_syncNote);
+        // Out of the classroom session's tools when the board leaves its class.
+        connect(NotificationCenter::instance(), &NotificationCenter::signal_aboutToleaveRoom, session,
+                [session] { session->leave(); });
     }
-    session->registerToolSession(noteBoardSession_);
+    static_cast<BoardNoteSession *>(noteBoardSession_.data())->enter();
 }
