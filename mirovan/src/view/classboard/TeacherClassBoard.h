@@ -17,7 +17,9 @@
 #include <memory>
 
 class ClassEntry;
+class ConfirmDialog;
 class DocItem;
+class ImSessionNoteBoard;
 class MutiDocManager;
 class ScreenshareManager;
 class ShareScreenWidget;
@@ -285,6 +287,15 @@ public slots:
     void onMixStreamResult(int code, QStringList errorStreams);
     void slot_largeClassUpdateMixStreams();
 
+    // A courseware page command of the authorised student, for the front document's page.
+    void slot_receivejspenetratecmd(QString strdocid, int ipageid, int istepid, QString strcmd) override;
+    // A student's playback position, answering the teacher's progress request: one tip lists them.
+    void handleAVDocProgressFeedbackCommand(const QString &msg, const QString &senderId);
+    // A student's H5 courseware message for the teacher's copy of that page.
+    void handleDocSendMessageCommand(const QString &msg, const QString &senderId);
+    // The drawing of one whiteboard page, kept by the local persistence.
+    void saveVirovovuSerializedData(QString docId, QString docUrl, QString pageId);
+
 protected slots:
     void onEnableStreamTalk(bool enable) override;
     void pendingStreamTalkTimeout(QString userId) override;
@@ -422,4 +433,18 @@ private:
     QPointer<QWidget> slideControlBarContainer_; // a child of the main window's host widget
     void setSlideControlBarShown(bool shown);
     MixStreamSink mixSink_;
+    // The note board's tool session: a student's state request is answered with the panel's
+    // mode and place. Registered while the class is entered.
+    void attachNoteBoardSession();
+    QPointer<ImSessionNoteBoard> noteBoardSession_; // a child of the board
+    QPointer<ConfirmDialog> avProgressDialog_; // the open progress tip, deleted when closed
+    QMap<QString, QString> avProgressLines_; // by student, while that tip is open
+    // The authorised student's last page turn, whose report is not sent back.
+    struct StudentTurn
+    {
+        QString docId;
+        int page = -1;
+        int step = -1;
+    };
+    StudentTurn studentTurn_;
 };

@@ -10,6 +10,7 @@
 #include "docmanager/MutiDocManager.h"
 #include "docmanager/SlideAdapter.h"
 #include "model/ClassEntry.h"
+#include "model/serialization/serializationCenter.h"
 #include "modules/cef-web-adapter/CefWebPPTAdapterAsync.h"
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ViewUtility.h"
@@ -150,53 +151,61 @@ void TeacherClassBoard::slot_saveAllBlackBoard()
 void TeacherClassBoard::saveBlackBoardToCache(bool saveAll)
 {
     qDebug() << "TeacherClassBoard::saveBlackBoardToCache.";
+    // A save-all goes on from what is cached when this page cannot be taken, so that it always
+    // ends with its result or the retry offer and its lasting toast is closed.
+    const auto finish = [this, saveAll] {
+        if (saveAll)
+            writeBlackboardPdf();
+    };
     const DocItem *item = frontItem(docManager());
     if (!item) {
         qDebug() << "TeacherClassBoard::saveBlackBoardToCache doc is null.";
-        return;
+        return finish();
     }
     if (item->docType() == 4) {
         qDebug() << "TeacherClassBoard::saveBlackBoardToCache doc type is whitle board.";
-        return;
+        return finish();
     }
     SlideAdapter *adapter = docManager()->currentAdapter();
     if (!adapter) {
         qDebug() << "TeacherClassBoard::saveBlackBoardToCache slideAdapter is null.";
-        return;
+        return finish();
     }
     if (!getWhiteBoardPanel() || getWhiteBoardPanel()->isHidden()) {
         qDebug() << "TeacherClassBoard::saveBlackBoardToCache coursewareNotVisible.";
-        return;
+        return finish();
     }
     const QString folder = blackboardDocFolder(item->docId(), true);
     if (folder.isEmpty()) {
         qDebug() << "TeacherClassBoard::saveBlackBoardToCache create dir failed,  dir is " << item->docId();
-        return;
+        return finish();
     }
     blackboardFilesCacheDir_ = folder;
     qDebug().noquote() << "TeacherClassBoard::saveBlackBoardToCache m_blackboardFilesCacheDir = " + folder;
     const int page = adapter->getCurrentPageIndex();
     const QString fileName = folder + QStringLiteral("/%1.png").arg(page);
     qDebug().noquote() << "TeacherClassBoard::saveBlackBoardToCache filename = " + fileName;
-    if (QFileInfo::exists(fileName) && !isCurrentPageHaveStroke()) {
-        // The cached picture stands; a save-all still makes the PDF of what is cached.
-        if (saveAll)
-            writeBlackboardPdf();
-        return;
-    }
+    // The cached picture stands.
+    if (QFileInfo::exists(fileName) && !isCurrentPageHaveStroke())
+        return finish();
     auto strokes = QSharedPointer<QPixmap>::create();
     if (VirovovuContext *drawing = virovovuRoom() ? virovovuRoom()->contextByDocId(adapter->docId()) : nullptr) {
         if (!drawing->capture(strokes.data()))
-            return;
+            return finish();
     }
-    if (auto *page5 = qobject_cast<CefWebPPTAdapterAsync *>(adapter); page5 && adapter->getDocType() == 5) {
+    if (adapter->getDocType() == 5) {
+        auto *page5 = qobject_cast<CefWebPPTAdapterAsync *>(adapter);
+        if (!page5)
+            return finish();
         QPointer<TeacherClassBoard> self(this);
         page5->printPageToPdf(
             [self, fileName, page, strokes, saveAll](const QImage &image, bool ok, QPointer<QObject>) {
-                if (!ok || !self)
+                if (!self)
                     return;
-                QPixmap picture = QPixmap::fromImage(image);
-                self->composeBlackboardPage(fileName, page, picture, strokes);
+                if (ok) {
+                    QPixmap picture = QPixmap::fromImage(image);
+                    self->composeBlackboardPage(fileName, page, picture, strokes);
+                }
                 if (saveAll)
                     self->writeBlackboardPdf();
             },
@@ -205,8 +214,7 @@ void TeacherClassBoard::saveBlackBoardToCache(bool saveAll)
     }
     QPixmap picture = sliderFrame()->grab(sliderFrame()->rect());
     composeBlackboardPage(fileName, page, picture, strokes);
-    if (saveAll)
-        writeBlackboardPdf();
+    finish();
 }
 
 void TeacherClassBoard::composeBlackboardPage(const QString &fileName, int page, QPixmap &picture,
@@ -300,8 +308,7 @@ void TeacherClassBoard::saveAllBlackBoardHelper()
 
 void TeacherClassBoard::writeBlackboardPdf()
 {
-    const DocItem *item = frontItem(docManager());
-    if (!item || item->docId() != savingDocId_ || !saveFolders_.contains(savingDocId_))
+    if (!saveFolders_.contains(savingDocId_))
         return;
     const auto fail = [this](const char *line) {
         if (savingToastId_ > 0)
@@ -310,6 +317,11 @@ void TeacherClassBoard::writeBlackboardPdf()
         showSaveBlackBoardWritingRetryDlg();
         qDebug() << line;
     };
+    // The document saved, also when another came to the front while its page was printed.
+    const DocContainer *container = docManager() ? docManager()->findDoc(savingDocId_) : nullptr;
+    const DocItem *item = container ? container->item() : nullptr;
+    if (!item)
+        return fail("TeacherClassBoard::slot_saveAllBlackBoard doc is null.");
     const QString folder = blackboardDocFolder(savingDocId_, false);
     if (folder.isEmpty())
         return fail("TeacherClassBoard::slot_saveAllBlackBoard getAppDataSubDir return false.");
@@ -400,4 +412,22 @@ void TeacherClassBoard::slot_saveBlackBoard()
         return;
     }
     saveBlackboard(true);
+}
+
+void TeacherClassBoard::saveVirovovuSerializedData(QString docId, QString docUrl, QString pageId)
+{
+    if (docId.isEmpty() || pageId.isEmpty())
+        return;
+    bool isNumber = false;
+    const int page = pageId.toInt(&isNumber);
+    if (!isNumber) {
+        qWarning().noquote() << "TeacherClassBoard::saveVirovovuSerializedData: not a page number: " + pageId;
+        return;
+    }
+    QByteArray bytes;
+    QDataStream stream(&bytes, QIODevice::WriteOnly);
+    VirovovuContext *drawing = virovovuRoom() ? virovovuRoom()->contextByDocId(docId) : nullptr;
+    if (drawing && drawing->area())
+        drawing->area()->serializePage(&stream, page);
+    serializationCenter::instance()->saveVirovovuData(bytes, pageId, docUrl);
 }

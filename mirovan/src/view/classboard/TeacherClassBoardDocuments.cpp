@@ -22,6 +22,7 @@
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ViewUtility.h"
 #include "view/MainWindow.h"
+#include "view/pagecontrol/RyPageControlBar.h"
 #include "view/classboard/BoardContext.h"
 #include "view/classboard/OnlineDocMouseEvent.h"
 #include "view/virovovuviews/WhiteBoardPanel.h"
@@ -71,6 +72,7 @@ void TeacherClassBoard::connectRecordSignals()
         NoteBoardPanel *notes = createNoteBoardPanel(new TeacherNoteBoardPanel(this));
         connect(notes, &NoteBoardPanel::signal_syncNoteBordPos, this, &TeacherClassBoard::slot_syncNoteBoardPanel,
                 Qt::UniqueConnection);
+        attachNoteBoardSession();
     }
 }
 
@@ -206,7 +208,10 @@ void TeacherClassBoard::slidePageFlipped(QString docID, int pageindex, int stepI
 {
     if (auto *panel = qobject_cast<WhiteBoardPanel *>(getWhiteBoardPanel()))
         panel->showPage(docID, pageindex);
-    if (!pageChangeFromStudent_ && syncsDocuments(classController()) && pageindex >= 0 && stepIndex >= 0) {
+    // Only the report of the student's own turn is his echo; any other report is the teacher's.
+    const bool echo = pageChangeFromStudent_ && docID == studentTurn_.docId && pageindex == studentTurn_.page &&
+                      stepIndex == studentTurn_.step;
+    if (!echo && syncsDocuments(classController()) && pageindex >= 0 && stepIndex >= 0) {
         if (DefaultOnlineDocSession *docs = DefaultOnlineDocSession::instance())
             docs->gotoDocPage(docID, pageindex, stepIndex, QString());
     }
@@ -249,6 +254,8 @@ void TeacherClassBoard::onRecivedOnlineDocCmd(const QString &msg, const QString 
         if (!authorised) {
             qWarning().noquote() << "TeacherClassBoard::onRecivedOnlineDocCmd: click of an unauthorised sender dropped: " +
                                         senderId;
+        } else if (command.contains(QStringLiteral("docID")) && (!adapter || adapter->docId() != docId)) {
+            qWarning().noquote() << "TeacherClassBoard::onRecivedOnlineDocCmd: click for another document dropped: " + docId;
         } else if (adapter) {
             replayingMouseEvent_ = true;
             adapter->simulatedMouseEvent(command.value(QStringLiteral("uid")).toString(),
@@ -266,6 +273,10 @@ void TeacherClassBoard::onRecivedOnlineDocCmd(const QString &msg, const QString 
         if (present)
             emit signal_authorizeDocOperationResult(command.value(QStringLiteral("uid")).toString(), 0,
                                                     number("result") != 0);
+    } else if (cmd == QLatin1String("feedbackAVDocProgress")) {
+        handleAVDocProgressFeedbackCommand(msg, senderId);
+    } else if (cmd == QLatin1String("docSendMessage")) {
+        handleDocSendMessageCommand(msg, senderId);
     } else if (cmd == QLatin1String("requestDocSync")) {
         const QString from = command.value(QStringLiteral("from")).toString();
         DocContainer *container = docManager_ ? docManager_->findDoc(docId) : nullptr;
@@ -296,11 +307,15 @@ bool TeacherClassBoard::onGotoDocPage(QString docID, int pageIndex, int stepInde
         qWarning().noquote() << "TeacherClassBoard::onGotoDocPage: not the front document, dropped: " + docID;
         return false;
     }
-    // A turn to where the page already is reports nothing, so the mark would stay.
-    const bool turns = adapter->getCurrentPageIndex() != pageIndex || adapter->getCurrentStepIndex() != stepIndex;
-    pageChangeFromStudent_ = turns;
+    // A turn may report nothing (already there, or a kind without reports): the mark holds back
+    // only a report of this very page, so the teacher's own next turn still goes out.
+    pageChangeFromStudent_ = true;
+    studentTurn_ = {docID, pageIndex, stepIndex};
     if (!adapter->toPage(pageIndex, stepIndex))
         pageChangeFromStudent_ = false;
     panel->showPage(docID, pageIndex);
+    // The page bar shows the turn without telling the class.
+    if (RyPageControlBar *bar = docManager_->currentContainer() ? docManager_->currentContainer()->pageControlBar() : nullptr)
+        static_cast<SlideControlBar *>(bar)->updateSlidePageIndex(pageIndex, stepIndex, false);
     return true;
 }

@@ -478,3 +478,22 @@ TEST_F(H5AdapterTest, ACachedPackageOpensLocallyAndRefreshKeepsTheRoleParameter)
 }
 
 } // namespace
+
+TEST_F(H5AdapterTest, AnotherParticipantsPageCommandAndMessageReachThePageAsTheyWereSent)
+{
+    signIn("teacher", "t1");
+    open(QStringLiteral("/h5/playback.html"));
+    ASSERT_TRUE(waitCompleted());
+    // Quotes, a backslash and a line end arrive as text, not as script.
+    const QString command = QStringLiteral("{\"a\":\"it's\\\\\"}\n');log('injected");
+    EXPECT_TRUE(adapter->pageStepChanged(command));
+    ASSERT_TRUE(waitLogged(QStringLiteral("pageStepChanged ") + command));
+    // A message for this document goes to the page's callback; one for another does not.
+    adapter->onOnlineDocCommand(QStringLiteral(
+        R"({"cmd":"docSendMessage","docID":"other","content":{"msg":"skip","body":1}})"));
+    adapter->onOnlineDocCommand(QStringLiteral(
+        R"({"cmd":"docSendMessage","docID":"doc-1","content":{"msg":"answer","body":{"choice":"B"}}})"));
+    ASSERT_TRUE(waitLogged(QStringLiteral(R"(message {"msg":"answer","body":{"choice":"B"}})")));
+    EXPECT_FALSE(logged().contains(QStringLiteral("injected")));
+    EXPECT_TRUE(logged().filter(QStringLiteral("skip")).isEmpty());
+}

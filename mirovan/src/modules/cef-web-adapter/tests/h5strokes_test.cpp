@@ -3,6 +3,8 @@
 // the page from an earlier run, and a real whiteboard room on the whiteboard test server.
 #include "view/classboard/tests/ClassBoardFixture.h"
 
+#include "WhiteboardServer.h"
+#include "adapter/imsession/NotificationCenter.h"
 #include "model/serialization/serializationCenter.h"
 #include "modules/cef-web-adapter/CefWebPPTAdapterAsync.h"
 #include "modules/cef-web-view/tests/BrowserFixture.h"
@@ -184,6 +186,40 @@ TEST_F(H5StrokesTest, StrokesOfThePageAreDrawnBackOnceTheAreaExistsOnlyWhileTheC
         stopStore();
         store->resetDocInfo();
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(H5StrokesTest, TheTeacherBoardKeepsTheStrokesOfAPageItLeavesInTheLocalStore)
+{
+    enterWhiteboardRoom();
+    loadStore();
+    store->saveCurrentDocInfo(url, QStringLiteral("doc"), QStringLiteral("k"), QString());
+    store->savePageId(url, QStringLiteral("1"));
+    VirovovuContext *area = makeArea();
+    ASSERT_NE(area, nullptr);
+    {
+        QDataStream in(linePage());
+        area->area()->unSerializePage(&in, 1, false);
+    }
+    ASSERT_EQ(strokesOf(area, 1), 1);
+    // A page that is no number is not taken; the page of the document is.
+    emit NotificationCenter::instance()->signal_saveSerializedVirovovuData(QStringLiteral("doc-1"), url,
+                                                                         QStringLiteral("x"));
+    emit NotificationCenter::instance()->signal_saveSerializedVirovovuData(QStringLiteral("doc-1"), url,
+                                                                         QStringLiteral("1"));
+    // As the next run of the class reads it.
+    stopStore();
+    store->resetDocInfo();
+    loadStore();
+    ASSERT_FALSE(store->getVirovovuData(QStringLiteral("1"), url).isEmpty());
+    EXPECT_TRUE(store->getVirovovuData(QStringLiteral("x"), url).isEmpty());
+    // What was kept draws the same stroke back.
+    QDataStream kept(store->getVirovovuData(QStringLiteral("1"), url));
+    area->area()->unSerializePage(&kept, 2, false);
+    EXPECT_EQ(strokesOf(area, 2), 1);
 }
 
 } // namespace

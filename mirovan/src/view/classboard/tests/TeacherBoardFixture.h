@@ -3,6 +3,13 @@
 // test, with the students known as joined.
 #include "ClassBoardFixture.h"
 
+#include "RoleBoardSupport.h"
+
+#include "adapter/imsession/DefaultImSession.h"
+#include "docmanager/DocContainer.h"
+#include "docmanager/DocItem.h"
+#include "docmanager/MutiDocManager.h"
+#include "model/RunTimeState.h"
 #include "modules/screenshare/ScreenshareDialog.h"
 #include "view/classboard/TeacherClassBoard.h"
 
@@ -57,6 +64,17 @@ protected:
                 found.append({command, message.second});
         }
         return found;
+    }
+
+    // Waits until the document of that file name is the front one.
+    static bool waitForFrontDocument(const QString &docName)
+    {
+        return qortest::waitUntil(
+            [&docName] {
+                const DocContainer *front = MutiDocManager::instance()->currentContainer();
+                return front && front->item() && front->item()->docName() == docName;
+            },
+            20000);
     }
 };
 
