@@ -1,0 +1,225 @@
+// Class scripts of the large class and of the class start: a teacher takes a watching student of
+// a large class into the real-time stream (video chat) and loses him when his client dies; a
+// teacher's starts that the business server refuses, fails or leaves unanswered. The local stack
+// takes the business server's replacements on its standard input, so the script makes one start
+// fail at a time in the stack's own process.
+#include "ClassScriptFixture.h"
+
+#include <QJsonValue>
+
+namespace {
+
+using classscript::ClassScript;
+using classscript::Client;
+using classscript::kWait;
+using classscript::showsUser;
+
+// The English text of a key of the client's string tables (a later duplicate wins, as in the
+// client).
+QString uiText(const QString &key)
+{
+    const QJsonObject table =
+        QJsonDocument::fromJson(qortest::readFile(QOR_SOURCE_DIR "/mirovan/resources/scripts/string-en.json")).object();
+    return table.value(key).toString();
+}
+
+class LargeClassScript : public ClassScript
+{
+protected:
+    LargeClassScript()
+    {
+        stackArguments << "--commands";
+        artefactPrefix = QStringLiteral("large");
+    }
+
+    // One replacement of the business server (BusinessServer::applyCommand); empty when the
+    // stack took it, else why not.
+    QString stackCommand(const QString &line)
+    {
+        const auto answers = [this] { return stackOutput.count("command "); };
+        stackOutput += stack.readAll();
+        const int before = answers();
+        stack.write(line.toUtf8() + '\n');
+        if (!qortest::waitUntil([&] {
+                stackOutput += stack.readAll();
+                return answers() > before || stack.state() != QProcess::Running;
+            }, kWait))
+            return "the stack did not answer " + line;
+        const QString last = QString::fromUtf8(stackOutput.mid(stackOutput.lastIndexOf("command ")))
+                                 .section('\n', 0, 0);
+        return last == QLatin1String("command ok") ? QString() : last;
+    }
+
+    // The texts shown in the first visible widget of that name, joined by " | ".
+    static QString textsOf(Client &client, const QString &name)
+    {
+        const QJsonArray rows = client.result("texts " + name).toArray();
+        QStringList texts;
+        for (const QJsonValue &v : rows.first().toArray())
+            texts.append(v.toString());
+        return texts.join(" | ");
+    }
+
+    // Waits for a line in what the client logs from `from` on; true when it came.
+    static bool loggedSince(Client &client, int from, const QString &text)
+    {
+        return qortest::waitUntil([&] { return client.log().indexOf(text, from) >= 0 || !client.running(); }, kWait) &&
+               client.log().indexOf(text, from) >= 0;
+    }
+
+    QByteArray stackOutput;
+};
+
+} // namespace
+
+// The large class with video chat: the teacher switches the chat on and invites the watching
+// student from the member list, the student agrees in his prompt with a real click and
+// publishes; each reads the other's id in his seats. Then the student's client dies without a
+// word: the teacher's pings go unanswered and he ends the chat himself.
+TEST_F(LargeClassScript, StudentTalksThenDiesAndThePingsEndTheChat)
+{
+    const QString klass = "5004"; // the large class with video chat of the demo data
+    const QString studentId = "2001";
+    const QString teacherId = "1001";
+
+    if (!step("sign-in", [&] { return signIn(klass); }))
+        return;
+    if (!step("teacher-enters-and-starts", [&] { return enterAndStart(klass); }))
+        return;
+    if (!step("student-joins-and-watches", [&]() -> QString {
+            if (const QString why = enter(student, klass); !why.isEmpty())
+                return why;
+            if (!qortest::waitUntil([&] { return showsUser(student.seats(), teacherId); }, kWait))
+                return "the student's seats do not show the teacher's stream";
+            return {};
+        }))
+        return;
+
+    if (!step("teacher-invites-student-prompted", [&]() -> QString {
+            const int from = teacher.log().size();
+            if (!teacher.command("talkswitch 1").value("ok").toBool())
+                return "the teacher's member list did not take the switch";
+            if (!student.waitLogged("StudentClassBoard::onEnableStreamTalk: true"))
+                return "the student did not hear that video chat is on";
+            if (!teacher.command(R"(talk {"uid":"2001","type":"1"})").value("ok").toBool())
+                return "the teacher's member list did not take the invitation";
+            if (!loggedSince(teacher, from, "ToastTipManager::makeToast") ||
+                !loggedSince(teacher, from, ",waitAcceptStreamTalkInvite"))
+                return "the teacher shows no waiting toast";
+            if (!qortest::waitUntil([&] { return textsOf(student, "ConfirmDialog").contains(uiText("streamTalkInvitePrompt")); },
+                                    kWait))
+                return "the student shows no invitation prompt: " + textsOf(student, "ConfirmDialog");
+            return {};
+        }))
+        return;
+
+    if (!step("student-agrees-and-publishes", [&]() -> QString {
+            if (!student.click("okButton"))
+                return "no agree button";
+            if (!student.waitLogged("StudentClassBoard::waitStreamTalkPrompt: ret = 0"))
+                return "the prompt did not take the agreement";
+            if (!student.waitLogged("-- add stream"))
+                return "the student did not publish";
+            if (!qortest::waitUntil([&] { return showsUser(teacher.seats(), studentId); }, kWait))
+                return "the teacher's seats do not show the student";
+            if (!qortest::waitUntil([&] { return showsUser(student.seats(), teacherId) && showsUser(student.seats(), studentId); },
+                                    kWait))
+                return "the student's seats do not show the teacher and himself";
+            return {};
+        }))
+        return;
+
+    if (!step("student-dies-pings-end-the-chat", [&]() -> QString {
+            const int from = teacher.log().size();
+            if (!student.killAtOnce())
+                return "the student's client did not end";
+            if (!loggedSince(teacher, from, "TeacherClassBoard::onPingStreamTalkerTimeout:" + studentId))
+                return "the teacher's pings did not time out";
+            if (!loggedSince(teacher, from, ",lianMaiPingStudentTimeout"))
+                return "the teacher shows no time-out toast";
+            if (!loggedSince(teacher, from, "TeacherClassBoard::stopCurrentStreamTalkToUser:" + studentId))
+                return "the teacher did not end the chat";
+            if (!qortest::waitUntil([&] { return !showsUser(teacher.seats(), studentId); }, kWait))
+                return "the teacher's seats still show the student";
+            return {};
+        }))
+        return;
+}
+
+// Starts the business server refuses as too early, refuses otherwise, fails with 500 or leaves
+// unanswered: each shows its tip and gives its result, the class stays unstarted, and the next
+// start succeeds.
+TEST_F(LargeClassScript, RefusedStartsGiveTheirTipsAndResults)
+{
+    const QString klass = "5003"; // the large class of the demo data
+    clients = {&teacher};
+    artefactPrefix = QStringLiteral("refused-start");
+
+    if (!step("sign-in", [&] { return signIn(klass); }))
+        return;
+    if (!step("teacher-enters", [&]() -> QString {
+            if (const QString why = enter(teacher, klass); !why.isEmpty())
+                return why;
+            if (!teacher.waitLogged("JoinStateHandler::recoverDocFinished: true"))
+                return "the teacher's documents did not come back";
+            return {};
+        }))
+        return;
+
+    struct Case
+    {
+        const char *name;
+        QString command;
+        const char *tipKey;
+        int result;
+    };
+    const Case cases[] = {
+        {"too-early", R"(reply /brisova/class/start 1 {"status":"error","message":"lesson date > today"})",
+         "coursestilearly", 6},
+        {"refused", R"(reply /brisova/class/start 1 {"status":"error","message":"teacher not allowed"})",
+         "startclassfailed", 5},
+        {"server-fails", "fault /brisova/class/start error500 1", "startclassfailed", 5},
+        {"times-out", "fault /brisova/class/start hang 1", "startclassfailed", 5},
+    };
+    for (const Case &c : cases) {
+        if (!step(c.name, [&]() -> QString {
+                if (const QString why = stackCommand(c.command); !why.isEmpty())
+                    return why;
+                const int from = teacher.log().size();
+                if (!teacher.click("startButton"))
+                    return "no start button";
+                if (!qortest::waitUntil([&] { return teacher.centreOf("ConfirmDialog").x() >= 0; }, kWait) ||
+                    !teacher.click("okButton"))
+                    return "no confirmation dialog";
+                const QString tip = uiText(c.tipKey);
+                if (!loggedSince(teacher, from, "TeacherClassBoard::popTipBox:" + tip))
+                    return "the teacher's board did not give the tip " + tip;
+                if (!qortest::waitUntil([&] { return textsOf(teacher, "ConfirmDialog").contains(tip); }, kWait))
+                    return "the tip shown is not " + tip + ": " + textsOf(teacher, "ConfirmDialog");
+                if (teacher.log().indexOf("TeacherClassBoard::toggleClassResult:", from) >= 0)
+                    return "a result came before the tip was closed";
+                if (!teacher.click("okButton"))
+                    return "the tip has no button";
+                if (!loggedSince(teacher, from, QStringLiteral("TeacherClassBoard::toggleClassResult: %1").arg(c.result)))
+                    return QStringLiteral("the toggle did not give result %1").arg(c.result);
+                if (teacher.log().indexOf("ClassBoard::classStarted", from) >= 0)
+                    return "the class started all the same";
+                return {};
+            }))
+            return;
+    }
+
+    step("then-starts", [&]() -> QString {
+        const int from = teacher.log().size();
+        if (!teacher.click("startButton"))
+            return "no start button after the refused starts";
+        if (!qortest::waitUntil([&] { return teacher.centreOf("ConfirmDialog").x() >= 0; }, kWait) ||
+            !teacher.click("okButton"))
+            return "no confirmation dialog";
+        if (!loggedSince(teacher, from, "TeacherClassBoard::toggleClassResult: 1"))
+            return "the class did not start";
+        if (!loggedSince(teacher, from, ",classStartedTip"))
+            return "the teacher shows no started toast";
+        return {};
+    });
+}
