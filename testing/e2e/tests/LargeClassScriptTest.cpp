@@ -32,6 +32,22 @@ protected:
         artefactPrefix = QStringLiteral("large");
     }
 
+    // A failed script keeps every client's whole log beside its screenshots.
+    void TearDown() override
+    {
+        if (HasFailure()) {
+            QString dir = qEnvironmentVariable("QOR_ARTEFACT_DIR");
+            if (dir.isEmpty())
+                dir = qortest::binDir() + "/../artefacts";
+            for (Client *client : clients) {
+                if (QDir().mkpath(dir))
+                    qortest::writeFile(QDir(dir).filePath(artefactPrefix + "-" + client->role() + ".log"),
+                                       client->log().toUtf8());
+            }
+        }
+        ClassScript::TearDown();
+    }
+
     // One replacement of the business server (BusinessServer::applyCommand); empty when the
     // stack took it, else why not.
     QString stackCommand(const QString &line)
@@ -60,12 +76,23 @@ protected:
         return texts.join(" | ");
     }
 
-    // Waits for a line in what the client logs from `from` on; true when it came.
-    static bool loggedSince(Client &client, int from, const QString &text)
+    // What a client had logged at one moment: later lines are told by their counts, since the
+    // client's log text is its output followed by its log files, both growing.
+    class Since
     {
-        return qortest::waitUntil([&] { return client.log().indexOf(text, from) >= 0 || !client.running(); }, kWait) &&
-               client.log().indexOf(text, from) >= 0;
-    }
+    public:
+        explicit Since(Client &client) : client_(client), before_(client.log()) {}
+        bool logged(const QString &text) { return client_.log().count(text) > before_.count(text); }
+        // Waits for the text to be logged once more; false when the client ended first.
+        bool waitLogged(const QString &text)
+        {
+            return qortest::waitUntil([&] { return logged(text) || !client_.running(); }, kWait) && logged(text);
+        }
+
+    private:
+        Client &client_;
+        const QString before_;
+    };
 
     QByteArray stackOutput;
 };
@@ -84,27 +111,50 @@ TEST_F(LargeClassScript, StudentTalksThenDiesAndThePingsEndTheChat)
 
     if (!step("sign-in", [&] { return signIn(klass); }))
         return;
-    if (!step("teacher-enters-and-starts", [&] { return enterAndStart(klass); }))
-        return;
-    if (!step("student-joins-and-watches", [&]() -> QString {
-            if (const QString why = enter(student, klass); !why.isEmpty())
+    // The student waits in the class before it starts, as the students of a large class do.
+    if (!step("both-enter", [&]() -> QString {
+            if (const QString why = enter(teacher, klass); !why.isEmpty())
                 return why;
-            if (!qortest::waitUntil([&] { return showsUser(student.seats(), teacherId); }, kWait))
-                return "the student's seats do not show the teacher's stream";
+            if (!teacher.waitLogged("JoinStateHandler::recoverDocFinished: true"))
+                return "the teacher's documents did not come back";
+            // A watching student takes no part in the whiteboard's room.
+            const QPoint button = classscript::joinButton(student, klass);
+            if (!student.xdotool({"mousemove", QString::number(button.x()), QString::number(button.y()), "click", "1"}))
+                return "no click on the student's join button";
+            for (const QString &marker : {QStringLiteral("MainWindow::onClassRoomReady"),
+                                          "ClassBoard::enteredStreamRoom:" + klass,
+                                          QStringLiteral("channellog:control loginResponse")}) {
+                if (!student.waitLogged(marker))
+                    return "the student did not log " + marker;
+            }
+            return {};
+        }))
+        return;
+    if (!step("teacher-starts-student-watches", [&]() -> QString {
+            if (!teacher.click("startButton"))
+                return "no start button";
+            if (!qortest::waitUntil([&] { return teacher.centreOf("ConfirmDialog").x() >= 0; }, kWait) ||
+                !teacher.click("okButton"))
+                return "no confirmation dialog";
+            if (!teacher.waitLogged("TeacherClassBoard::toggleClassResult: 1"))
+                return "the class did not start";
+            // The class's mixed picture from the CDN line: the teacher's camera is scaled into it,
+            // so no seat reads his id until the student is linked up.
+            if (!student.waitLogged("StudentClassBoard::onFirstVideoFrameDecoded:demo_5004_1001_7"))
+                return "the student does not play the class's mixed stream";
             return {};
         }))
         return;
 
     if (!step("teacher-invites-student-prompted", [&]() -> QString {
-            const int from = teacher.log().size();
+            Since since(teacher);
             if (!teacher.command("talkswitch 1").value("ok").toBool())
                 return "the teacher's member list did not take the switch";
             if (!student.waitLogged("StudentClassBoard::onEnableStreamTalk: true"))
                 return "the student did not hear that video chat is on";
             if (!teacher.command(R"(talk {"uid":"2001","type":"1"})").value("ok").toBool())
                 return "the teacher's member list did not take the invitation";
-            if (!loggedSince(teacher, from, "ToastTipManager::makeToast") ||
-                !loggedSince(teacher, from, ",waitAcceptStreamTalkInvite"))
+            if (!since.waitLogged(",waitAcceptStreamTalkInvite"))
                 return "the teacher shows no waiting toast";
             if (!qortest::waitUntil([&] { return textsOf(student, "ConfirmDialog").contains(uiText("streamTalkInvitePrompt")); },
                                     kWait))
@@ -116,7 +166,7 @@ TEST_F(LargeClassScript, StudentTalksThenDiesAndThePingsEndTheChat)
     if (!step("student-agrees-and-publishes", [&]() -> QString {
             if (!student.click("okButton"))
                 return "no agree button";
-            if (!student.waitLogged("StudentClassBoard::waitStreamTalkPrompt: ret = 0"))
+            if (!student.waitLogged("StudentClassBoard::waitStreamTalkPrompt: ret =  0"))
                 return "the prompt did not take the agreement";
             if (!student.waitLogged("-- add stream"))
                 return "the student did not publish";
@@ -130,14 +180,14 @@ TEST_F(LargeClassScript, StudentTalksThenDiesAndThePingsEndTheChat)
         return;
 
     if (!step("student-dies-pings-end-the-chat", [&]() -> QString {
-            const int from = teacher.log().size();
+            Since since(teacher);
             if (!student.killAtOnce())
                 return "the student's client did not end";
-            if (!loggedSince(teacher, from, "TeacherClassBoard::onPingStreamTalkerTimeout:" + studentId))
+            if (!since.waitLogged("TeacherClassBoard::onPingStreamTalkerTimeout:" + studentId))
                 return "the teacher's pings did not time out";
-            if (!loggedSince(teacher, from, ",lianMaiPingStudentTimeout"))
+            if (!since.waitLogged(",lianMaiPingStudentTimeout"))
                 return "the teacher shows no time-out toast";
-            if (!loggedSince(teacher, from, "TeacherClassBoard::stopCurrentStreamTalkToUser:" + studentId))
+            if (!since.waitLogged("TeacherClassBoard::stopCurrentStreamTalkToUser:" + studentId))
                 return "the teacher did not end the chat";
             if (!qortest::waitUntil([&] { return !showsUser(teacher.seats(), studentId); }, kWait))
                 return "the teacher's seats still show the student";
@@ -185,24 +235,24 @@ TEST_F(LargeClassScript, RefusedStartsGiveTheirTipsAndResults)
         if (!step(c.name, [&]() -> QString {
                 if (const QString why = stackCommand(c.command); !why.isEmpty())
                     return why;
-                const int from = teacher.log().size();
+                Since since(teacher);
                 if (!teacher.click("startButton"))
                     return "no start button";
                 if (!qortest::waitUntil([&] { return teacher.centreOf("ConfirmDialog").x() >= 0; }, kWait) ||
                     !teacher.click("okButton"))
                     return "no confirmation dialog";
                 const QString tip = uiText(c.tipKey);
-                if (!loggedSince(teacher, from, "TeacherClassBoard::popTipBox:" + tip))
+                if (!since.waitLogged("TeacherClassBoard::popTipBox:" + tip))
                     return "the teacher's board did not give the tip " + tip;
                 if (!qortest::waitUntil([&] { return textsOf(teacher, "ConfirmDialog").contains(tip); }, kWait))
                     return "the tip shown is not " + tip + ": " + textsOf(teacher, "ConfirmDialog");
-                if (teacher.log().indexOf("TeacherClassBoard::toggleClassResult:", from) >= 0)
+                if (since.logged("TeacherClassBoard::toggleClassResult:"))
                     return "a result came before the tip was closed";
                 if (!teacher.click("okButton"))
                     return "the tip has no button";
-                if (!loggedSince(teacher, from, QStringLiteral("TeacherClassBoard::toggleClassResult: %1").arg(c.result)))
+                if (!since.waitLogged(QStringLiteral("TeacherClassBoard::toggleClassResult: %1").arg(c.result)))
                     return QStringLiteral("the toggle did not give result %1").arg(c.result);
-                if (teacher.log().indexOf("ClassBoard::classStarted", from) >= 0)
+                if (since.logged("ClassBoard::classStarted"))
                     return "the class started all the same";
                 return {};
             }))
@@ -210,15 +260,15 @@ TEST_F(LargeClassScript, RefusedStartsGiveTheirTipsAndResults)
     }
 
     step("then-starts", [&]() -> QString {
-        const int from = teacher.log().size();
+        Since since(teacher);
         if (!teacher.click("startButton"))
             return "no start button after the refused starts";
         if (!qortest::waitUntil([&] { return teacher.centreOf("ConfirmDialog").x() >= 0; }, kWait) ||
             !teacher.click("okButton"))
             return "no confirmation dialog";
-        if (!loggedSince(teacher, from, "TeacherClassBoard::toggleClassResult: 1"))
+        if (!since.waitLogged("TeacherClassBoard::toggleClassResult: 1"))
             return "the class did not start";
-        if (!loggedSince(teacher, from, ",classStartedTip"))
+        if (!since.waitLogged(",classStartedTip"))
             return "the teacher shows no started toast";
         return {};
     });

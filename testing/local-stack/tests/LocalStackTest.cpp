@@ -176,6 +176,9 @@ TEST_F(LocalStackProgram, ServesWhatItWroteAndEndsOnSigterm)
             EXPECT_TRUE(c.toObject().value("startTime").toString().startsWith(today));
         }
         EXPECT_EQ(rooms, row.rooms) << row.uid;
+        // Only the large class with video chat says it has one.
+        for (const QJsonValue &c : data.value("classes").toArray())
+            EXPECT_EQ(c.toObject().value("needLianMai").toInt(), c.toObject().value("roomid") == "5004" ? 1 : 0);
         EXPECT_EQ(data.value("user").toObject().value("type").toString(), row.type);
     }
 
