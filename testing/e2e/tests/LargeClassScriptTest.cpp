@@ -6,6 +6,7 @@
 #include "ClassScriptFixture.h"
 
 #include <QJsonValue>
+#include <QSet>
 
 namespace {
 
@@ -74,6 +75,19 @@ protected:
         for (const QJsonValue &v : rows.first().toArray())
             texts.append(v.toString());
         return texts.join(" | ");
+    }
+
+    // The log lines holding the text, each once: the client's output repeats its log files'
+    // lines behind a "[KVAPP]" mark.
+    static int linesWith(Client &client, const QString &text)
+    {
+        const QString mark = QStringLiteral("[KVAPP]");
+        QSet<QString> lines;
+        for (const QString &line : client.log().split('\n')) {
+            if (line.contains(text))
+                lines.insert(line.startsWith(mark) ? line.mid(mark.size()) : line);
+        }
+        return lines.size();
     }
 
     // What a client had logged at one moment: later lines are told by their counts, since the
@@ -175,6 +189,20 @@ TEST_F(LargeClassScript, StudentTalksThenDiesAndThePingsEndTheChat)
             if (!qortest::waitUntil([&] { return showsUser(student.seats(), teacherId) && showsUser(student.seats(), studentId); },
                                     kWait))
                 return "the student's seats do not show the teacher and himself";
+            return {};
+        }))
+        return;
+
+    // The teacher pings again only after an answer he took: more pings than the first prove
+    // that the student's answers count, and the chat outlives the first allowance.
+    if (!step("pings-answered", [&]() -> QString {
+            const auto pings = [&] { return linesWith(teacher, "DefaultStreamSession::pingStreamTalker:"); };
+            if (!qortest::waitUntil([&] { return pings() >= 3 || !teacher.running(); }, kWait) || pings() < 3)
+                return QStringLiteral("the teacher sent %1 pings: the student's answers did not count").arg(pings());
+            if (teacher.logged("TeacherClassBoard::onPingStreamTalkerTimeout:"))
+                return "the pings timed out while the student answered";
+            if (!showsUser(teacher.seats(), studentId))
+                return "the teacher's seats no longer show the student";
             return {};
         }))
         return;
