@@ -234,18 +234,33 @@ protected:
     // The teacher enters and starts the class, confirming in the dialog.
     QString enterAndStart(const QString &klass)
     {
+        if (const QString why = enterAsTeacher(klass); !why.isEmpty())
+            return why;
+        if (const QString why = pressStartAndConfirm(); !why.isEmpty())
+            return why;
+        if (!teacher.waitLogged("TeacherClassBoard::toggleClassResult: 1"))
+            return "the class did not start";
+        return {};
+    }
+
+    // The teacher enters; his documents are back (his tools work from then on).
+    QString enterAsTeacher(const QString &klass)
+    {
         if (const QString why = enter(teacher, klass); !why.isEmpty())
             return why;
-        // The teacher's documents are back (his tools work from then on).
         if (!teacher.waitLogged("JoinStateHandler::recoverDocFinished: true"))
             return "the teacher's documents did not come back";
+        return {};
+    }
+
+    // The teacher's class button and its confirmation, with real clicks.
+    QString pressStartAndConfirm()
+    {
         if (!teacher.click("startButton"))
             return "no start button";
         if (!qortest::waitUntil([&] { return teacher.centreOf("ConfirmDialog").x() >= 0; }, kWait) ||
             !teacher.click("okButton"))
             return "no confirmation dialog";
-        if (!teacher.waitLogged("TeacherClassBoard::toggleClassResult: 1"))
-            return "the class did not start";
         return {};
     }
 

@@ -71,6 +71,8 @@ protected:
     static QString textsOf(Client &client, const QString &name)
     {
         const QJsonArray rows = client.result("texts " + name).toArray();
+        if (rows.isEmpty())
+            return {};
         QStringList texts;
         for (const QJsonValue &v : rows.first().toArray())
             texts.append(v.toString());
@@ -127,10 +129,8 @@ TEST_F(LargeClassScript, StudentTalksThenDiesAndThePingsEndTheChat)
         return;
     // The student waits in the class before it starts, as the students of a large class do.
     if (!step("both-enter", [&]() -> QString {
-            if (const QString why = enter(teacher, klass); !why.isEmpty())
+            if (const QString why = enterAsTeacher(klass); !why.isEmpty())
                 return why;
-            if (!teacher.waitLogged("JoinStateHandler::recoverDocFinished: true"))
-                return "the teacher's documents did not come back";
             // A watching student takes no part in the whiteboard's room.
             const QPoint button = classscript::joinButton(student, klass);
             if (!student.xdotool({"mousemove", QString::number(button.x()), QString::number(button.y()), "click", "1"}))
@@ -145,11 +145,8 @@ TEST_F(LargeClassScript, StudentTalksThenDiesAndThePingsEndTheChat)
         }))
         return;
     if (!step("teacher-starts-student-watches", [&]() -> QString {
-            if (!teacher.click("startButton"))
-                return "no start button";
-            if (!qortest::waitUntil([&] { return teacher.centreOf("ConfirmDialog").x() >= 0; }, kWait) ||
-                !teacher.click("okButton"))
-                return "no confirmation dialog";
+            if (const QString why = pressStartAndConfirm(); !why.isEmpty())
+                return why;
             if (!teacher.waitLogged("TeacherClassBoard::toggleClassResult: 1"))
                 return "the class did not start";
             // The class's mixed picture from the CDN line: the teacher's camera is scaled into it,
@@ -217,6 +214,8 @@ TEST_F(LargeClassScript, StudentTalksThenDiesAndThePingsEndTheChat)
                 return "the teacher shows no time-out toast";
             if (!since.waitLogged("TeacherClassBoard::stopCurrentStreamTalkToUser:" + studentId))
                 return "the teacher did not end the chat";
+            if (!since.waitLogged(R"(DefaultStreamSession::authorizeStream:{"actorId":"2001","api":"authorizeStream","prompt":0,"streamType":0)"))
+                return "the teacher did not withdraw the student's stream from the class";
             if (!qortest::waitUntil([&] { return !showsUser(teacher.seats(), studentId); }, kWait))
                 return "the teacher's seats still show the student";
             return {};
@@ -235,40 +234,36 @@ TEST_F(LargeClassScript, RefusedStartsGiveTheirTipsAndResults)
 
     if (!step("sign-in", [&] { return signIn(klass); }))
         return;
-    if (!step("teacher-enters", [&]() -> QString {
-            if (const QString why = enter(teacher, klass); !why.isEmpty())
-                return why;
-            if (!teacher.waitLogged("JoinStateHandler::recoverDocFinished: true"))
-                return "the teacher's documents did not come back";
-            return {};
-        }))
+    if (!step("teacher-enters", [&] { return enterAsTeacher(klass); }))
         return;
 
     struct Case
     {
         const char *name;
         QString command;
+        // How the client read the answer, as it logs it.
+        const char *reading;
         const char *tipKey;
         int result;
     };
     const Case cases[] = {
         {"too-early", R"(reply /brisova/class/start 1 {"status":"error","message":"lesson date > today"})",
-         "coursestilearly", 6},
+         "API:startClass:lesson date > today", "coursestilearly", 6},
         {"refused", R"(reply /brisova/class/start 1 {"status":"error","message":"teacher not allowed"})",
+         "API:startClass:teacher not allowed", "startclassfailed", 5},
+        {"server-fails", "fault /brisova/class/start error500 1", "start class API : BSRC_NETWORK_ERROR",
          "startclassfailed", 5},
-        {"server-fails", "fault /brisova/class/start error500 1", "startclassfailed", 5},
-        {"times-out", "fault /brisova/class/start hang 1", "startclassfailed", 5},
+        {"times-out", "fault /brisova/class/start hang 1", "start class API : timeout", "startclassfailed", 5},
     };
     for (const Case &c : cases) {
         if (!step(c.name, [&]() -> QString {
                 if (const QString why = stackCommand(c.command); !why.isEmpty())
                     return why;
                 Since since(teacher);
-                if (!teacher.click("startButton"))
-                    return "no start button";
-                if (!qortest::waitUntil([&] { return teacher.centreOf("ConfirmDialog").x() >= 0; }, kWait) ||
-                    !teacher.click("okButton"))
-                    return "no confirmation dialog";
+                if (const QString why = pressStartAndConfirm(); !why.isEmpty())
+                    return why;
+                if (!since.waitLogged(QString::fromLatin1(c.reading)))
+                    return QStringLiteral("the client did not read the answer as \"%1\"").arg(c.reading);
                 const QString tip = uiText(c.tipKey);
                 if (!since.waitLogged("TeacherClassBoard::popTipBox:" + tip))
                     return "the teacher's board did not give the tip " + tip;
@@ -289,11 +284,8 @@ TEST_F(LargeClassScript, RefusedStartsGiveTheirTipsAndResults)
 
     step("then-starts", [&]() -> QString {
         Since since(teacher);
-        if (!teacher.click("startButton"))
-            return "no start button after the refused starts";
-        if (!qortest::waitUntil([&] { return teacher.centreOf("ConfirmDialog").x() >= 0; }, kWait) ||
-            !teacher.click("okButton"))
-            return "no confirmation dialog";
+        if (const QString why = pressStartAndConfirm(); !why.isEmpty())
+            return why + " after the refused starts";
         if (!since.waitLogged("TeacherClassBoard::toggleClassResult: 1"))
             return "the class did not start";
         if (!since.waitLogged(",classStartedTip"))

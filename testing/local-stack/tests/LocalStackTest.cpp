@@ -217,4 +217,97 @@ TEST_F(LocalStackProgram, UnreadableBaseSettingsAreRefused)
     EXPECT_FALSE(QFile::exists(envPath()));
 }
 
+// The business server's replacements as lines of text: what each line makes the server answer,
+// which lines are refused, and the stack program taking them on its standard input.
+// What the server said of the line: "ok" or why not.
+std::string applied(qortest::BusinessServer &server, const char *line)
+{
+    const QString why = server.applyCommand(QString::fromUtf8(line));
+    return why.isEmpty() ? "ok" : why.toStdString();
+}
+
+TEST(BusinessServerCommands, EachLineReplacesTheAnswersItNames)
+{
+    qortest::BusinessServer server;
+    ASSERT_TRUE(server.start());
+    const QString time = server.url("/time");
+
+    EXPECT_EQ(applied(server, R"(reply /time 1 {"status":"error","message":"lesson date > today"})"), "ok");
+    Reply r = get(time);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, R"({"status":"error","message":"lesson date > today"})");
+    // The count ran out: the built-in answer again.
+    EXPECT_EQ(get(time).body, "<html>time</html>");
+
+    EXPECT_EQ(applied(server, "fault /time error500 2"), "ok");
+    EXPECT_EQ(get(time).status, 500);
+    EXPECT_EQ(get(time).status, 500);
+    EXPECT_EQ(get(time).status, 200);
+
+    EXPECT_EQ(applied(server, "fault /time nonjson"), "ok");
+    EXPECT_EQ(get(time).body, "<html><body>Bad Gateway</body></html>");
+    EXPECT_EQ(get(time).body, "<html><body>Bad Gateway</body></html>");
+    EXPECT_EQ(applied(server, "clear"), "ok");
+    EXPECT_EQ(get(time).body, "<html>time</html>");
+
+    EXPECT_EQ(applied(server, "fault /time delay 1 50"), "ok");
+    EXPECT_EQ(get(time).body, "<html>time</html>");
+}
+
+TEST(BusinessServerCommands, MalformedLinesAreRefusedAndChangeNothing)
+{
+    qortest::BusinessServer server;
+    ASSERT_TRUE(server.start());
+    const char *const lines[] = {
+        "",
+        "clear now",
+        "fault",
+        "fault /time",
+        "fault time error500",
+        "fault /time boom",
+        "fault /time error500 x",
+        "fault /time error500 -2",
+        "fault /time delay 1 -5",
+        "fault /time delay 1 5 6",
+        "reply /time 1",
+        "reply /time 1 {not json",
+        "reply /time all {}",
+        "restart /time error500",
+    };
+    for (const char *line : lines)
+        EXPECT_FALSE(server.applyCommand(QString::fromUtf8(line)).isEmpty()) << line;
+    const Reply r = get(server.url("/time"));
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, "<html>time</html>");
+}
+
+TEST_F(LocalStackProgram, TakesBusinessServerReplacementsOnItsInput)
+{
+    QProcess stack;
+    stack.start(program(), arguments() << "--commands");
+    QByteArray printed;
+    const auto waitFor = [&](const QByteArray &text) {
+        return qortest::waitUntil(
+            [&] {
+                printed += stack.readAllStandardOutput();
+                return printed.contains(text) || stack.state() == QProcess::NotRunning;
+            },
+            60000) &&
+               printed.contains(text);
+    };
+    ASSERT_TRUE(waitFor("ready\n")) << stack.readAllStandardError().constData();
+    const QString business = settings().value("configServerUrl").toString();
+    ASSERT_TRUE(business.startsWith("http://127.0.0.1:")) << business.toStdString();
+
+    // Two lines in one write, the second split over two.
+    stack.write("fault /time error500 1\nfault /ti");
+    stack.write("me boom\n");
+    ASSERT_TRUE(waitFor("command ok\ncommand error: unknown fault: boom\n")) << printed.constData();
+    EXPECT_EQ(get(business + "time").status, 500);
+    EXPECT_EQ(get(business + "time").status, 200);
+
+    stack.terminate();
+    EXPECT_TRUE(stack.waitForFinished(30000));
+}
+
 } // namespace
