@@ -342,7 +342,7 @@ QJsonObject classData(const State &state, const QJsonObject &entry, const QStrin
     QJsonObject data;
     for (const char *key : {"id", "app_id", "room_id", "type", "category", "teacher_name", "teacher_id", "start_time",
                             "end_time", "actual_start_time", "actual_end_time", "sdktype", "institution_id",
-                            "record_mode", "command", "title"}) {
+                            "record_mode", "command", "title", "needLianMai"}) {
         if (entry.contains(QLatin1String(key)))
             data.insert(QLatin1String(key), entry.value(QLatin1String(key)));
     }
@@ -862,6 +862,57 @@ void BusinessServer::clearOverrides()
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
     m_state->overrides.clear();
+}
+
+QString BusinessServer::applyCommand(const QString &line)
+{
+    const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString command = words.value(0);
+    if (command == QLatin1String("clear") && words.size() == 1) {
+        clearOverrides();
+        return {};
+    }
+    if (words.size() < 3 || !words.at(1).startsWith(QLatin1Char('/')))
+        return QStringLiteral("expected: fault|reply PATH ..., or clear");
+    const QString path = words.at(1);
+    const auto countOf = [](const QString &word, int &count) {
+        bool ok = true;
+        count = word.isEmpty() ? -1 : word.toInt(&ok);
+        return ok && count >= -1;
+    };
+    int count = -1;
+    if (command == QLatin1String("reply")) {
+        if (words.size() < 4 || !countOf(words.at(2), count))
+            return QStringLiteral("expected: reply PATH COUNT JSON");
+        // The body is the rest of the line after the count, as it stands.
+        const int at = line.indexOf(words.at(2), line.indexOf(path) + path.size()) + words.at(2).size();
+        const QByteArray body = line.mid(at).trimmed().toUtf8();
+        QJsonParseError parsed;
+        QJsonDocument::fromJson(body, &parsed);
+        if (parsed.error != QJsonParseError::NoError)
+            return QStringLiteral("the reply body is no JSON: ") + parsed.errorString();
+        setReply(path, body, count);
+        return {};
+    }
+    if (command != QLatin1String("fault"))
+        return QStringLiteral("unknown command: ") + command;
+    if (words.size() > 5)
+        return QStringLiteral("too many words for a fault");
+    static const QHash<QString, Fault> faults = {{"none", Fault::None},       {"delay", Fault::Delay},
+                                                 {"hang", Fault::Hang},       {"error500", Fault::Error500},
+                                                 {"reset", Fault::Reset},     {"nonjson", Fault::NonJson},
+                                                 {"empty", Fault::Empty}};
+    const auto fault = faults.constFind(words.at(2));
+    if (fault == faults.constEnd())
+        return QStringLiteral("unknown fault: ") + words.at(2);
+    if (!countOf(words.value(3), count))
+        return QStringLiteral("bad count: ") + words.value(3);
+    bool delayOk = true;
+    const int delayMs = words.size() > 4 ? words.at(4).toInt(&delayOk) : 0;
+    if (!delayOk || delayMs < 0)
+        return QStringLiteral("bad delay: ") + words.value(4);
+    setFault(path, fault.value(), count, delayMs);
+    return {};
 }
 
 QList<BusinessServer::Request> BusinessServer::requests() const

@@ -95,6 +95,14 @@ public:
     void setHandler(const QString &path, Handler handler, int count = -1);
     void setFault(const QString &path, Fault fault, int count = -1, int delayMs = 0);
     void clearOverrides();
+    // The same replacements as one line of text, for a test in another process (the local stack
+    // reads them on its standard input):
+    //   fault PATH none|delay|hang|error500|reset|nonjson|empty [COUNT [DELAY_MS]]
+    //   reply PATH COUNT JSON       (JSON: the rest of the line, the body of a 200 answer)
+    //   clear
+    // COUNT -1 (the default) applies to every request. Returns an empty text when applied, else
+    // what is wrong with the line.
+    QString applyCommand(const QString &line);
 
     // The upload programs' temporary object-storage credentials, answered on
     // "tool/sts/gettoken/pc" (the uploader's, whose key travels in "AccessToken") and

@@ -44,17 +44,21 @@ bool listsMember(const QJsonArray &members, const QString &id)
 QJsonObject classForJoin(const QJsonObject &entry)
 {
     const auto text = [&](const char *key) { return entry.value(QLatin1String(key)).toString(); };
-    return QJsonObject{{"id", text("id")},
-                       {"roomid", text("room_id")},
-                       {"title", text("title")},
-                       {"type", text("type")},
-                       {"category", text("category")},
-                       {"teacher_id", text("teacher_id")},
-                       {"teacher_name", text("teacher_name")},
-                       {"status", entry.value(QStringLiteral("status")).toInt()},
-                       {"institutionId", entry.value(QStringLiteral("institution_id")).toInt()},
-                       {"startTime", text("start_time")},
-                       {"endTime", text("end_time")}};
+    QJsonObject join{{"id", text("id")},
+                     {"roomid", text("room_id")},
+                     {"title", text("title")},
+                     {"type", text("type")},
+                     {"category", text("category")},
+                     {"teacher_id", text("teacher_id")},
+                     {"teacher_name", text("teacher_name")},
+                     {"status", entry.value(QStringLiteral("status")).toInt()},
+                     {"institutionId", entry.value(QStringLiteral("institution_id")).toInt()},
+                     {"startTime", text("start_time")},
+                     {"endTime", text("end_time")}};
+    // A large class with video chat says so.
+    if (entry.contains(QStringLiteral("needLianMai")))
+        join.insert(QStringLiteral("needLianMai"), entry.value(QStringLiteral("needLianMai")).toInt());
+    return join;
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 // The local stack as a program:
-//   qor-local-stack [--data FILE] [--base APP_INI] [--settings FILE] [--env FILE]
+//   qor-local-stack [--data FILE] [--base APP_INI] [--settings FILE] [--env FILE] [--commands]
 // starts the servers on 127.0.0.1, writes the client's settings (the base settings with the
 // stack's addresses) and an environment file for a shell (the media relay, this program's pid and
 // a launch address for the first teacher, student and assistant of the data), prints
 // the addresses and "ready", and serves until it gets SIGINT or SIGTERM or its parent ends. The
-// environment file, which tells that a stack is running, goes when it ends.
+// environment file, which tells that a stack is running, goes when it ends. With --commands it
+// takes the business server's replacements (BusinessServer::applyCommand) a line each on its
+// standard input and answers each with "command ok" or "command error: ..." on its output.
 #include "LocalStack.h"
 
 #include <QCommandLineParser>
@@ -17,6 +19,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <memory>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -55,7 +58,9 @@ int main(int argc, char *argv[])
                                             QStringLiteral("file"));
     const QCommandLineOption envOption(QStringLiteral("env"), QStringLiteral("Where the environment file goes."),
                                        QStringLiteral("file"));
-    parser.addOptions({dataOption, baseOption, settingsOption, envOption});
+    const QCommandLineOption commandsOption(QStringLiteral("commands"),
+                                            QStringLiteral("Read business server replacements on standard input."));
+    parser.addOptions({dataOption, baseOption, settingsOption, envOption, commandsOption});
     parser.process(app);
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -117,6 +122,33 @@ int main(int argc, char *argv[])
         stack.whiteboard().clearReceived();
     });
     forget.start(60000);
+
+    // A test in another process makes the business server fail or stall a path.
+    QByteArray pendingInput;
+    std::unique_ptr<QSocketNotifier> input;
+    if (parser.isSet(commandsOption)) {
+        input = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
+        QObject::connect(input.get(), &QSocketNotifier::activated, [&] {
+            char buffer[4096];
+            const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+            if (n <= 0) {
+                // The writer went: nothing more will come.
+                input->setEnabled(false);
+                return;
+            }
+            pendingInput.append(buffer, int(n));
+            int end;
+            while ((end = pendingInput.indexOf('\n')) >= 0) {
+                const QString line = QString::fromUtf8(pendingInput.left(end)).trimmed();
+                pendingInput.remove(0, end + 1);
+                if (line.isEmpty())
+                    continue;
+                const QString why = stack.business().applyCommand(line);
+                out << (why.isEmpty() ? QStringLiteral("command ok") : QStringLiteral("command error: ") + why)
+                    << Qt::endl;
+            }
+        });
+    }
 
     out << "business server  " << stack.businessUrl(QStringLiteral("/")) << '\n'
         << "start page       " << stack.startPageUrl() << '\n'

@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <csignal>
 #include <unistd.h>
 
 namespace qortest {
@@ -70,8 +71,8 @@ void ClientProcess::start(const QString &launchUrl, const QString &relay, const 
     // screen grab and xdotool find it.
     process_.start(QStringLiteral(QOR_SOURCE_DIR "/testing/xvfb/qor-xvfb"),
                    {QStringLiteral("--composite"), QStringLiteral("--"), QStringLiteral("bash"), QStringLiteral("-c"),
-                    QStringLiteral("echo \"$DISPLAY\" > \"$1\"; shift; exec \"$@\""), QStringLiteral("_"),
-                    root_.filePath(QStringLiteral("display")), QDir(appDir()).filePath(programName_), launchUrl});
+                    QStringLiteral("echo \"$DISPLAY\" > \"$1\"; echo $$ > \"$2\"; shift 2; exec \"$@\""),
+                    QStringLiteral("_"), root_.filePath(QStringLiteral("display")), root_.filePath(QStringLiteral("pid")), QDir(appDir()).filePath(programName_), launchUrl});
     process_.waitForStarted(10000);
 }
 
@@ -130,6 +131,15 @@ QProcessEnvironment ClientProcess::displayEnvironment() const
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display());
     return env;
+}
+
+bool ClientProcess::killAtOnce()
+{
+    const qint64 pid = QString::fromUtf8(readFile(root_.filePath(QStringLiteral("pid")))).trimmed().toLongLong();
+    if (pid <= 0 || !running() || ::kill(pid_t(pid), SIGKILL) != 0)
+        return false;
+    // The wrapper ends with its command and takes the display down.
+    return process_.waitForFinished(20000);
 }
 
 } // namespace qortest

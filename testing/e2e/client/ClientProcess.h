@@ -49,6 +49,10 @@ public:
     // xdotool on the client's display; true when it succeeded.
     bool xdotool(const QStringList &args);
 
+    // Ends the client program at once (SIGKILL), as a crash or a pulled plug would: it tells
+    // nobody; its display goes with it. True when it has ended.
+    bool killAtOnce();
+
 private:
     QProcessEnvironment displayEnvironment() const;
 

@@ -13,6 +13,11 @@
 //                          answers whether he is on stage then
 //   send TYPE MESSAGE      sends MESSAGE (text to the line's end) to the class room under the
 //                          carrier type TYPE, as any code of the client could
+//   texts NAME             the texts of the labels and buttons shown inside each visible widget
+//                          of that object name or class (a tip dialog, a toast)
+//   talkswitch 1|0         the member list page's stream-talk switch, through the page's adapter
+//   talk JSON              the member list page's talk button ({"uid":..,"type":"1"|"0"}), through
+//                          the page's adapter
 // Nothing else of the client changes: the normal program has no such channel.
 #include "adapter/channelmanager/MsgChannelManager.h"
 #include "adapter/imsession/NotificationCenter.h"
@@ -21,12 +26,15 @@
 #include "modules/cef-web-view/CefWebView.h"
 #include "view/chatviews/ChatWebView.h"
 #include "view/chatviews/MyChatEdit.h"
+#include "view/memberlist/MemberListWebView.h"
 #include "view/previewcontainer/SeatBoard.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QWebFrame>
@@ -139,6 +147,34 @@ QJsonObject chatJs(const QString &script)
     return answer(true, QJsonValue::fromVariant(view->page()->mainFrame()->evaluateJavaScript(script)));
 }
 
+// The shown texts inside each visible widget of that name, outermost first.
+QJsonObject texts(const QString &name)
+{
+    QJsonArray rows;
+    for (QWidget *widget : visibleWidgets(name)) {
+        QStringList shown;
+        QList<QWidget *> inside{widget};
+        inside += widget->findChildren<QWidget *>();
+        for (QWidget *w : qAsConst(inside)) {
+            if (!w->isVisible())
+                continue;
+            if (auto *label = qobject_cast<QLabel *>(w); label && !label->text().isEmpty())
+                shown.append(label->text());
+            else if (auto *button = qobject_cast<QAbstractButton *>(w); button && !button->text().isEmpty())
+                shown.append(button->text());
+        }
+        rows.append(QJsonArray::fromStringList(shown));
+    }
+    return answer(true, rows);
+}
+
+// The member list page's adapter: the page's calls reach the client through it.
+MemberListWebAdapter *memberListAdapter()
+{
+    MemberListWebView *view = firstOf<MemberListWebView>();
+    return view ? view->webAdapter() : nullptr;
+}
+
 QJsonObject run(const QString &line)
 {
     const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -168,6 +204,19 @@ QJsonObject run(const QString &line)
         const QString message = line.mid(line.indexOf(words.at(2), line.indexOf(words.at(1)) + words.at(1).size()));
         MsgChannelManager::instance()->sendByChannel(words.at(1), message, QString(), QStringLiteral("0"), false);
         return answer(MsgChannelManager::instance()->isLogin(), QJsonValue());
+    }
+    if (command == QLatin1String("texts") && words.size() == 2)
+        return texts(words.at(1));
+    if ((command == QLatin1String("talkswitch") && words.size() == 2) ||
+        (command == QLatin1String("talk") && words.size() >= 2)) {
+        MemberListWebAdapter *adapter = memberListAdapter();
+        if (!adapter)
+            return answer(false, QStringLiteral("no member list page"));
+        if (command == QLatin1String("talkswitch"))
+            adapter->enableStreamTalk(words.at(1) == QLatin1String("1"));
+        else
+            adapter->setAudioAndVideoAuth(line.mid(line.indexOf(words.at(1))));
+        return answer(true, QJsonValue());
     }
     return answer(false, QStringLiteral("unknown command: ") + line.left(80));
 }

@@ -159,9 +159,9 @@ TEST_F(LocalStackProgram, ServesWhatItWroteAndEndsOnSigterm)
         const char *type;
     };
     const Row rows[] = {
-        {"1001", "demo-teacher-token", 200, {"5001", "5002", "5003"}, "teacher"},
-        {"2002", "demo-student-two-token", 200, {"5002", "5003"}, "student"},
-        {"3001", "demo-assistant-token", 200, {"5001", "5002", "5003"}, "assistant"},
+        {"1001", "demo-teacher-token", 200, {"5001", "5002", "5003", "5004"}, "teacher"},
+        {"2002", "demo-student-two-token", 200, {"5002", "5003", "5004"}, "student"},
+        {"3001", "demo-assistant-token", 200, {"5001", "5002", "5003", "5004"}, "assistant"},
         {"1001", "demo-student-two-token", 401, {}, ""},
         {"1001", "", 401, {}, ""},
         {"9999", "x", 401, {}, ""},
@@ -176,6 +176,9 @@ TEST_F(LocalStackProgram, ServesWhatItWroteAndEndsOnSigterm)
             EXPECT_TRUE(c.toObject().value("startTime").toString().startsWith(today));
         }
         EXPECT_EQ(rooms, row.rooms) << row.uid;
+        // Only the large class with video chat says it has one.
+        for (const QJsonValue &c : data.value("classes").toArray())
+            EXPECT_EQ(c.toObject().value("needLianMai").toInt(), c.toObject().value("roomid") == "5004" ? 1 : 0);
         EXPECT_EQ(data.value("user").toObject().value("type").toString(), row.type);
     }
 
@@ -212,6 +215,99 @@ TEST_F(LocalStackProgram, UnreadableBaseSettingsAreRefused)
     EXPECT_EQ(stack.exitCode(), 2);
     EXPECT_TRUE(stack.readAllStandardError().contains("cannot read the base settings"));
     EXPECT_FALSE(QFile::exists(envPath()));
+}
+
+// The business server's replacements as lines of text: what each line makes the server answer,
+// which lines are refused, and the stack program taking them on its standard input.
+// What the server said of the line: "ok" or why not.
+std::string applied(qortest::BusinessServer &server, const char *line)
+{
+    const QString why = server.applyCommand(QString::fromUtf8(line));
+    return why.isEmpty() ? "ok" : why.toStdString();
+}
+
+TEST(BusinessServerCommands, EachLineReplacesTheAnswersItNames)
+{
+    qortest::BusinessServer server;
+    ASSERT_TRUE(server.start());
+    const QString time = server.url("/time");
+
+    EXPECT_EQ(applied(server, R"(reply /time 1 {"status":"error","message":"lesson date > today"})"), "ok");
+    Reply r = get(time);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, R"({"status":"error","message":"lesson date > today"})");
+    // The count ran out: the built-in answer again.
+    EXPECT_EQ(get(time).body, "<html>time</html>");
+
+    EXPECT_EQ(applied(server, "fault /time error500 2"), "ok");
+    EXPECT_EQ(get(time).status, 500);
+    EXPECT_EQ(get(time).status, 500);
+    EXPECT_EQ(get(time).status, 200);
+
+    EXPECT_EQ(applied(server, "fault /time nonjson"), "ok");
+    EXPECT_EQ(get(time).body, "<html><body>Bad Gateway</body></html>");
+    EXPECT_EQ(get(time).body, "<html><body>Bad Gateway</body></html>");
+    EXPECT_EQ(applied(server, "clear"), "ok");
+    EXPECT_EQ(get(time).body, "<html>time</html>");
+
+    EXPECT_EQ(applied(server, "fault /time delay 1 50"), "ok");
+    EXPECT_EQ(get(time).body, "<html>time</html>");
+}
+
+TEST(BusinessServerCommands, MalformedLinesAreRefusedAndChangeNothing)
+{
+    qortest::BusinessServer server;
+    ASSERT_TRUE(server.start());
+    const char *const lines[] = {
+        "",
+        "clear now",
+        "fault",
+        "fault /time",
+        "fault time error500",
+        "fault /time boom",
+        "fault /time error500 x",
+        "fault /time error500 -2",
+        "fault /time delay 1 -5",
+        "fault /time delay 1 5 6",
+        "reply /time 1",
+        "reply /time 1 {not json",
+        "reply /time all {}",
+        "restart /time error500",
+    };
+    for (const char *line : lines)
+        EXPECT_FALSE(server.applyCommand(QString::fromUtf8(line)).isEmpty()) << line;
+    const Reply r = get(server.url("/time"));
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, "<html>time</html>");
+}
+
+TEST_F(LocalStackProgram, TakesBusinessServerReplacementsOnItsInput)
+{
+    QProcess stack;
+    stack.start(program(), arguments() << "--commands");
+    QByteArray printed;
+    const auto waitFor = [&](const QByteArray &text) {
+        return qortest::waitUntil(
+            [&] {
+                printed += stack.readAllStandardOutput();
+                return printed.contains(text) || stack.state() == QProcess::NotRunning;
+            },
+            60000) &&
+               printed.contains(text);
+    };
+    ASSERT_TRUE(waitFor("ready\n")) << stack.readAllStandardError().constData();
+    const QString business = settings().value("configServerUrl").toString();
+    ASSERT_TRUE(business.startsWith("http://127.0.0.1:")) << business.toStdString();
+
+    // Two lines in one write, the second split over two.
+    stack.write("fault /time error500 1\nfault /ti");
+    stack.write("me boom\n");
+    ASSERT_TRUE(waitFor("command ok\ncommand error: unknown fault: boom\n")) << printed.constData();
+    EXPECT_EQ(get(business + "time").status, 500);
+    EXPECT_EQ(get(business + "time").status, 200);
+
+    stack.terminate();
+    EXPECT_TRUE(stack.waitForFinished(30000));
 }
 
 } // namespace

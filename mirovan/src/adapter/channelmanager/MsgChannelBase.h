@@ -35,7 +35,7 @@ signals:
     // none; the body's own claims are never used in its place.
     void signal_onReciveStream(QString type, QString message, QString senderId);
     void signal_onMemberChanged(int num);
-    void signal_onReciveLowQualityMsg(QString type, QString message);
+    void signal_onReciveLowQualityMsg(QString type, QString message, QString senderId);
     void signal_onServerPushMessage(QString type, QString message);
     void signal_onRecordLog(QString level, QString msg);
     void signal_onPong(QString time);

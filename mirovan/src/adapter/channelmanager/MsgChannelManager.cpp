@@ -435,14 +435,15 @@ void MsgChannelManager::slot_onMemberChanged(int num)
     defer([num] { emit NotificationCenter::instance()->signal_memberCountChanged(num); });
 }
 
-void MsgChannelManager::slot_onReciveLowQualityMsg(QString type, QString message)
+void MsgChannelManager::slot_onReciveLowQualityMsg(QString type, QString message, QString senderId)
 {
     if (mIsLogout)
         return;
-    // Network-state messages come without a sender.
-    defer([this, type, message] {
+    // With the sender the service names, where the carrier has one: a student's answer to the
+    // teacher's pings counts only from that student.
+    defer([this, type, message, senderId] {
         if (type == QLatin1String("netquality") || type == QLatin1String("streamtalker"))
-            emit mChannelSignals->streamComming(message, QString());
+            emit mChannelSignals->streamComming(message, senderId);
     });
 }
 

@@ -70,7 +70,7 @@ private slots:
     void slot_onLoginFailed(QString logmsg);
     void slot_onReciveStream(QString type, QString message, QString senderId);
     void slot_onMemberChanged(int num);
-    void slot_onReciveLowQualityMsg(QString type, QString message);
+    void slot_onReciveLowQualityMsg(QString type, QString message, QString senderId);
     void slot_onServerPushMessage(QString type, QString message);
     void slot_onRecordLog(QString level, QString msg);
     void slot_onPong(QString time);

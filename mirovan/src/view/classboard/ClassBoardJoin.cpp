@@ -491,7 +491,15 @@ void ClassBoard::publishLocalStream(StreamPlayMode playMode)
     if (!session || !classController_)
         return;
     const QString name = classController_->getCameraStreamId();
-    session->addStream(name, StreamTypeVideoAudio, playMode);
+    if (classMode() == 3) {
+        // The students watch the mixed stream from a CDN line; the camera stream is what a
+        // student linked up to the teacher plays.
+        session->addLargeClassStream(classController_->getStreamId7(), QString(), name,
+                                     classController_->getH5MixStreamId());
+        classController_->setLargeClassStreamId(name);
+    } else {
+        session->addStream(name, StreamTypeVideoAudio, playMode);
+    }
     session->updateStreamDeviceStatus(name, StreamTypeVideo, StreamDeviceStatusNormal);
     session->updateStreamDeviceStatus(name, StreamTypeAudio, StreamDeviceStatusNormal);
 }

@@ -497,9 +497,9 @@ void MsgChannelByJs::onMemberChanged(int num)
     emit signal_onMemberChanged(num);
 }
 
-void MsgChannelByJs::onReciveLowQualityMsg(QString type, QString message)
+void MsgChannelByJs::onReciveLowQualityMsg(QString type, QString message, QString senderId)
 {
-    emit signal_onReciveLowQualityMsg(type, message);
+    emit signal_onReciveLowQualityMsg(type, message, senderId);
 }
 
 void MsgChannelByJs::onServerPushMessage(QString type, QString message)

@@ -57,7 +57,7 @@ public slots:
     // senderId: the "userid" of the service's record; a page without it calls with two.
     void onReciveStream(QString type, QString message, QString senderId = QString());
     void onMemberChanged(int num);
-    void onReciveLowQualityMsg(QString type, QString message);
+    void onReciveLowQualityMsg(QString type, QString message, QString senderId = QString());
     void onServerPushMessage(QString type, QString message);
     void onSupervisorState(QString json);
     void onRecordJsLog(QString level, QString text);

@@ -58,8 +58,9 @@ void MsgChannelNofify::onReciveLowQualityMsg(const char *mtype, const char *mess
     const QString type = fromUtf8Text(mtype);
     const QString text = fromUtf8Text(message);
     qInfo().noquote() << "channellog::MsgChannelNofify::onReciveLowQualityMsg:type:" + type + ",messageStr:" + text;
+    // The library names no sender on this path.
     if (mChannel)
-        emit mChannel->signal_onReciveLowQualityMsg(type, text);
+        emit mChannel->signal_onReciveLowQualityMsg(type, text, QString());
 }
 
 void MsgChannelNofify::onServerPushMessage(const char *type, const char *message)

@@ -587,4 +587,42 @@ TEST_F(PageCarrierTest, WithoutAViewSendsFailAndResetOnlyLogs)
     carrier.releaseView();
 }
 
+// The low-priority path (the students' answers to the teacher's pings) carries the sender the
+// service names: the classroom session takes an answer only from the student it is about.
+TEST_F(PageCarrierTest, ALowPriorityMessageComesWithItsSender)
+{
+    joinClass("teacher", "t1", 1);
+    User *user = context()->getCurrentUser();
+    PageClient other(nullptr);
+    ASSERT_TRUE(other.loadLocalPage());
+    QSignalSpy otherLogin(other.carrier, &MsgChannelBase::signal_loginResponse);
+    other.carrier->enterRoom();
+    ASSERT_TRUE(waitUntil([&] { return otherLogin.count() == 1; }, 30000));
+
+    user->setId("s1");
+    user->setType("student");
+    PageClient own(manager()->getJsChannel());
+    ASSERT_TRUE(own.loadLocalPage());
+    ChannelSignals *channelSignals = manager()->getChannelSignals();
+    QSignalSpy login(channelSignals, &ChannelSignals::streamLogInSuccess);
+    QSignalSpy comming(channelSignals, &ChannelSignals::streamComming);
+    manager()->enterRoom();
+    ASSERT_TRUE(waitUntil([&] { return login.count() == 1; }, 30000));
+
+    const QString ack = "{\"api\":\"streamTalkerAck\",\"actorId\":\"t1\",\"talking\":1,\"version\":\"1.0\"}";
+    other.carrier->sendLowQualityMsg("streamtalker", ack, "");
+    ASSERT_TRUE(waitUntil([&] { return comming.count() == 1; }, 10000));
+    EXPECT_EQ(comming.at(0).at(0).toString(), ack);
+    EXPECT_EQ(comming.at(0).at(1).toString(), "t1");
+    // Other kinds on that path are not classroom messages: the next to arrive is the marker.
+    other.carrier->sendLowQualityMsg("other", "{\"api\":\"x\"}", "");
+    other.carrier->sendLowQualityMsg("netquality", "{\"api\":\"marker\"}", "");
+    ASSERT_TRUE(waitUntil([&] { return comming.count() >= 2; }, 10000));
+    EXPECT_EQ(comming.at(1).at(0).toString(), "{\"api\":\"marker\"}");
+    EXPECT_EQ(comming.at(1).at(1).toString(), "t1");
+
+    manager()->leaveRoom();
+    other.carrier->reset();
+}
+
 } // namespace

@@ -508,7 +508,8 @@ var CONTROL = (function () {
     on('stream', onStream);
     on('netstate', function (data) {
       var item = parse(data) || {};
-      control('onReciveLowQualityMsg', [String(item.mtype || ''), String(item.message || '')]);
+      // With the sender the service names, as for stream messages.
+      control('onReciveLowQualityMsg', [String(item.mtype || ''), String(item.message || ''), String(item.userid || '')]);
     });
     on('award', function (data) {
       var item = parse(data) || {};

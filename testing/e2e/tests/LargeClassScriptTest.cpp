@@ -1,0 +1,295 @@
+// Class scripts of the large class and of the class start: a teacher takes a watching student of
+// a large class into the real-time stream (video chat) and loses him when his client dies; a
+// teacher's starts that the business server refuses, fails or leaves unanswered. The local stack
+// takes the business server's replacements on its standard input, so the script makes one start
+// fail at a time in the stack's own process.
+#include "ClassScriptFixture.h"
+
+#include <QJsonValue>
+#include <QSet>
+
+namespace {
+
+using classscript::ClassScript;
+using classscript::Client;
+using classscript::kWait;
+using classscript::showsUser;
+
+// The English text of a key of the client's string tables (a later duplicate wins, as in the
+// client).
+QString uiText(const QString &key)
+{
+    const QJsonObject table =
+        QJsonDocument::fromJson(qortest::readFile(QOR_SOURCE_DIR "/mirovan/resources/scripts/string-en.json")).object();
+    return table.value(key).toString();
+}
+
+class LargeClassScript : public ClassScript
+{
+protected:
+    LargeClassScript()
+    {
+        stackArguments << "--commands";
+        artefactPrefix = QStringLiteral("large");
+    }
+
+    // A failed script keeps every client's whole log beside its screenshots.
+    void TearDown() override
+    {
+        if (HasFailure()) {
+            QString dir = qEnvironmentVariable("QOR_ARTEFACT_DIR");
+            if (dir.isEmpty())
+                dir = qortest::binDir() + "/../artefacts";
+            for (Client *client : clients) {
+                if (QDir().mkpath(dir))
+                    qortest::writeFile(QDir(dir).filePath(artefactPrefix + "-" + client->role() + ".log"),
+                                       client->log().toUtf8());
+            }
+        }
+        ClassScript::TearDown();
+    }
+
+    // One replacement of the business server (BusinessServer::applyCommand); empty when the
+    // stack took it, else why not.
+    QString stackCommand(const QString &line)
+    {
+        const auto answers = [this] { return stackOutput.count("command "); };
+        stackOutput += stack.readAll();
+        const int before = answers();
+        stack.write(line.toUtf8() + '\n');
+        if (!qortest::waitUntil([&] {
+                stackOutput += stack.readAll();
+                return answers() > before || stack.state() != QProcess::Running;
+            }, kWait))
+            return "the stack did not answer " + line;
+        const QString last = QString::fromUtf8(stackOutput.mid(stackOutput.lastIndexOf("command ")))
+                                 .section('\n', 0, 0);
+        return last == QLatin1String("command ok") ? QString() : last;
+    }
+
+    // The texts shown in the first visible widget of that name, joined by " | ".
+    static QString textsOf(Client &client, const QString &name)
+    {
+        const QJsonArray rows = client.result("texts " + name).toArray();
+        if (rows.isEmpty())
+            return {};
+        QStringList texts;
+        for (const QJsonValue &v : rows.first().toArray())
+            texts.append(v.toString());
+        return texts.join(" | ");
+    }
+
+    // The log lines holding the text, each once: the client's output repeats its log files'
+    // lines behind a "[KVAPP]" mark.
+    static int linesWith(Client &client, const QString &text)
+    {
+        const QString mark = QStringLiteral("[KVAPP]");
+        QSet<QString> lines;
+        for (const QString &line : client.log().split('\n')) {
+            if (line.contains(text))
+                lines.insert(line.startsWith(mark) ? line.mid(mark.size()) : line);
+        }
+        return lines.size();
+    }
+
+    // What a client had logged at one moment: later lines are told by their counts, since the
+    // client's log text is its output followed by its log files, both growing.
+    class Since
+    {
+    public:
+        explicit Since(Client &client) : client_(client), before_(client.log()) {}
+        bool logged(const QString &text) { return client_.log().count(text) > before_.count(text); }
+        // Waits for the text to be logged once more; false when the client ended first.
+        bool waitLogged(const QString &text)
+        {
+            return qortest::waitUntil([&] { return logged(text) || !client_.running(); }, kWait) && logged(text);
+        }
+
+    private:
+        Client &client_;
+        const QString before_;
+    };
+
+    QByteArray stackOutput;
+};
+
+} // namespace
+
+// The large class with video chat: the teacher switches the chat on and invites the watching
+// student from the member list, the student agrees in his prompt with a real click and
+// publishes; each reads the other's id in his seats. Then the student's client dies without a
+// word: the teacher's pings go unanswered and he ends the chat himself.
+TEST_F(LargeClassScript, StudentTalksThenDiesAndThePingsEndTheChat)
+{
+    const QString klass = "5004"; // the large class with video chat of the demo data
+    const QString studentId = "2001";
+    const QString teacherId = "1001";
+
+    if (!step("sign-in", [&] { return signIn(klass); }))
+        return;
+    // The student waits in the class before it starts, as the students of a large class do.
+    if (!step("both-enter", [&]() -> QString {
+            if (const QString why = enterAsTeacher(klass); !why.isEmpty())
+                return why;
+            // A watching student takes no part in the whiteboard's room.
+            const QPoint button = classscript::joinButton(student, klass);
+            if (!student.xdotool({"mousemove", QString::number(button.x()), QString::number(button.y()), "click", "1"}))
+                return "no click on the student's join button";
+            for (const QString &marker : {QStringLiteral("MainWindow::onClassRoomReady"),
+                                          "ClassBoard::enteredStreamRoom:" + klass,
+                                          QStringLiteral("channellog:control loginResponse")}) {
+                if (!student.waitLogged(marker))
+                    return "the student did not log " + marker;
+            }
+            return {};
+        }))
+        return;
+    if (!step("teacher-starts-student-watches", [&]() -> QString {
+            if (const QString why = pressStartAndConfirm(); !why.isEmpty())
+                return why;
+            if (!teacher.waitLogged("TeacherClassBoard::toggleClassResult: 1"))
+                return "the class did not start";
+            // The class's mixed picture from the CDN line: the teacher's camera is scaled into it,
+            // so no seat reads his id until the student is linked up.
+            if (!student.waitLogged("StudentClassBoard::onFirstVideoFrameDecoded:demo_5004_1001_7"))
+                return "the student does not play the class's mixed stream";
+            return {};
+        }))
+        return;
+
+    if (!step("teacher-invites-student-prompted", [&]() -> QString {
+            Since since(teacher);
+            if (!teacher.command("talkswitch 1").value("ok").toBool())
+                return "the teacher's member list did not take the switch";
+            if (!student.waitLogged("StudentClassBoard::onEnableStreamTalk: true"))
+                return "the student did not hear that video chat is on";
+            if (!teacher.command(R"(talk {"uid":"2001","type":"1"})").value("ok").toBool())
+                return "the teacher's member list did not take the invitation";
+            if (!since.waitLogged(",waitAcceptStreamTalkInvite"))
+                return "the teacher shows no waiting toast";
+            if (!qortest::waitUntil([&] { return textsOf(student, "ConfirmDialog").contains(uiText("streamTalkInvitePrompt")); },
+                                    kWait))
+                return "the student shows no invitation prompt: " + textsOf(student, "ConfirmDialog");
+            return {};
+        }))
+        return;
+
+    if (!step("student-agrees-and-publishes", [&]() -> QString {
+            if (!student.click("okButton"))
+                return "no agree button";
+            if (!student.waitLogged("StudentClassBoard::waitStreamTalkPrompt: ret =  0"))
+                return "the prompt did not take the agreement";
+            if (!student.waitLogged("-- add stream"))
+                return "the student did not publish";
+            if (!qortest::waitUntil([&] { return showsUser(teacher.seats(), studentId); }, kWait))
+                return "the teacher's seats do not show the student";
+            if (!qortest::waitUntil([&] { return showsUser(student.seats(), teacherId) && showsUser(student.seats(), studentId); },
+                                    kWait))
+                return "the student's seats do not show the teacher and himself";
+            return {};
+        }))
+        return;
+
+    // The teacher pings again only after an answer he took: more pings than the first prove
+    // that the student's answers count, and the chat outlives the first allowance.
+    if (!step("pings-answered", [&]() -> QString {
+            const auto pings = [&] { return linesWith(teacher, "DefaultStreamSession::pingStreamTalker:"); };
+            if (!qortest::waitUntil([&] { return pings() >= 3 || !teacher.running(); }, kWait) || pings() < 3)
+                return QStringLiteral("the teacher sent %1 pings: the student's answers did not count").arg(pings());
+            if (teacher.logged("TeacherClassBoard::onPingStreamTalkerTimeout:"))
+                return "the pings timed out while the student answered";
+            if (!showsUser(teacher.seats(), studentId))
+                return "the teacher's seats no longer show the student";
+            return {};
+        }))
+        return;
+
+    if (!step("student-dies-pings-end-the-chat", [&]() -> QString {
+            Since since(teacher);
+            if (!student.killAtOnce())
+                return "the student's client did not end";
+            if (!since.waitLogged("TeacherClassBoard::onPingStreamTalkerTimeout:" + studentId))
+                return "the teacher's pings did not time out";
+            if (!since.waitLogged(",lianMaiPingStudentTimeout"))
+                return "the teacher shows no time-out toast";
+            if (!since.waitLogged("TeacherClassBoard::stopCurrentStreamTalkToUser:" + studentId))
+                return "the teacher did not end the chat";
+            if (!since.waitLogged(R"(DefaultStreamSession::authorizeStream:{"actorId":"2001","api":"authorizeStream","prompt":0,"streamType":0)"))
+                return "the teacher did not withdraw the student's stream from the class";
+            if (!qortest::waitUntil([&] { return !showsUser(teacher.seats(), studentId); }, kWait))
+                return "the teacher's seats still show the student";
+            return {};
+        }))
+        return;
+}
+
+// Starts the business server refuses as too early, refuses otherwise, fails with 500 or leaves
+// unanswered: each shows its tip and gives its result, the class stays unstarted, and the next
+// start succeeds.
+TEST_F(LargeClassScript, RefusedStartsGiveTheirTipsAndResults)
+{
+    const QString klass = "5003"; // the large class of the demo data
+    clients = {&teacher};
+    artefactPrefix = QStringLiteral("refused-start");
+
+    if (!step("sign-in", [&] { return signIn(klass); }))
+        return;
+    if (!step("teacher-enters", [&] { return enterAsTeacher(klass); }))
+        return;
+
+    struct Case
+    {
+        const char *name;
+        QString command;
+        // How the client read the answer, as it logs it.
+        const char *reading;
+        const char *tipKey;
+        int result;
+    };
+    const Case cases[] = {
+        {"too-early", R"(reply /brisova/class/start 1 {"status":"error","message":"lesson date > today"})",
+         "API:startClass:lesson date > today", "coursestilearly", 6},
+        {"refused", R"(reply /brisova/class/start 1 {"status":"error","message":"teacher not allowed"})",
+         "API:startClass:teacher not allowed", "startclassfailed", 5},
+        {"server-fails", "fault /brisova/class/start error500 1", "start class API : BSRC_NETWORK_ERROR",
+         "startclassfailed", 5},
+        {"times-out", "fault /brisova/class/start hang 1", "start class API : timeout", "startclassfailed", 5},
+    };
+    for (const Case &c : cases) {
+        if (!step(c.name, [&]() -> QString {
+                if (const QString why = stackCommand(c.command); !why.isEmpty())
+                    return why;
+                Since since(teacher);
+                if (const QString why = pressStartAndConfirm(); !why.isEmpty())
+                    return why;
+                if (!since.waitLogged(QString::fromLatin1(c.reading)))
+                    return QStringLiteral("the client did not read the answer as \"%1\"").arg(c.reading);
+                const QString tip = uiText(c.tipKey);
+                if (!since.waitLogged("TeacherClassBoard::popTipBox:" + tip))
+                    return "the teacher's board did not give the tip " + tip;
+                if (!qortest::waitUntil([&] { return textsOf(teacher, "ConfirmDialog").contains(tip); }, kWait))
+                    return "the tip shown is not " + tip + ": " + textsOf(teacher, "ConfirmDialog");
+                if (since.logged("TeacherClassBoard::toggleClassResult:"))
+                    return "a result came before the tip was closed";
+                if (!teacher.click("okButton"))
+                    return "the tip has no button";
+                if (!since.waitLogged(QStringLiteral("TeacherClassBoard::toggleClassResult: %1").arg(c.result)))
+                    return QStringLiteral("the toggle did not give result %1").arg(c.result);
+                if (since.logged("ClassBoard::classStarted"))
+                    return "the class started all the same";
+                return {};
+            }))
+            return;
+    }
+
+    step("then-starts", [&]() -> QString {
+        Since since(teacher);
+        if (const QString why = pressStartAndConfirm(); !why.isEmpty())
+            return why + " after the refused starts";
+        if (!since.waitLogged("TeacherClassBoard::toggleClassResult: 1"))
+            return "the class did not start";
+        if (!since.waitLogged(",classStartedTip"))
+            return "the teacher shows no started toast";
+        return {};
+    });
+}
