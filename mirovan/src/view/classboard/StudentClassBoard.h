@@ -298,6 +298,8 @@ protected:
     void updateVirovovuFrameVisible();
     void redPacketDialogSetup();
     void fitInteractionDialog();
+    // The student's own tool views close with the class's tool dialogs.
+    void closeClassToolDialogs() override;
 
 private:
     QString promptCancelText() const;
@@ -332,6 +334,8 @@ private:
     void runSignInPrompt();
     void handleFloatCommand(const QJsonObject &command, const QString &cmd);
     void handleDocGeometryCommand(const QJsonObject &command, const QString &cmd);
+    // Leaving the class takes the primary view's user and the student's own seat off the stage.
+    void reportOffStageAtReset();
 
     QString teacherId_;
     QPointer<AnimationButton> handsUpButton_;

@@ -22,6 +22,8 @@
 #include "view/classboard/OnlineDocMouseEvent.h"
 #include "view/virovovuviews/WhiteBoardPanel.h"
 #include "virovovu/VirovovuRoom.h"
+#include "utils/viewutility/ViewUtility.h"
+#include "view/MainWindow.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -328,10 +330,28 @@ bool StudentClassBoard::onOpenDoc(QString docID, uint type, QString url, QString
         currentDoc_ = adapter;
         attachAdatperToSlide(adapter);
         unmaskContentFrame();
+    } else {
+        // One player window of a kind at a time: the first other one of this kind goes.
+        for (auto it = documents_.cbegin(); it != documents_.cend(); ++it) {
+            if (it.key() != docID && it.value()->getDocType() == int(type)) {
+                it.value()->hide();
+                break;
+            }
+        }
     }
     adapter->show();
+    if (adapter->isMediaDoc()) {
+        MainWindow *window = MainWindow::instance();
+        if (QWidget *view = adapter->widget())
+            centerWidgetOnParent(view, window ? window->hostWidget() : this);
+    }
     if (type != 10)
         adapter->requestSync(QString());
+    // A minimised student gets the player windows back when the window is restored.
+    const User *user = currentUser();
+    if (MainWindow::instance() && MainWindow::instance()->isMinimized() && !(user && user->isTeacher()) &&
+        (type == 7 || type == 8))
+        adapter->hide();
     if ((type == 1 || type == 5) && slideRefreshFrame_)
         slideRefreshFrame_->show();
     else if (type != 7 && type != 8)

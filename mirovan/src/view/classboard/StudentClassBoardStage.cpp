@@ -15,6 +15,7 @@
 #include "model/UserState.h"
 #include "modules/cef-web-adapter/CefWebPPTAdapter.h"
 #include "utils/json/Json.h"
+#include "report/ReportFunctions.h"
 #include "view/classboard/BoardContext.h"
 #include "view/dialog/webonlinetestdialog/WebOnlineTestDialog.h"
 #include "modules/cef-web-adapter/CefWebOnlineTestAdapter.h"
@@ -106,6 +107,15 @@ void StudentClassBoard::prepareForTeacherJoin()
         switchVirovovuMode(true);
 }
 
+void StudentClassBoard::closeClassToolDialogs()
+{
+    ClassBoard::closeClassToolDialogs();
+    if (responder_)
+        responder_->closeView();
+    if (webTools() && webTools()->diceManager())
+        webTools()->diceManager()->reset();
+}
+
 void StudentClassBoard::cleanupAfterTeacherLeft()
 {
     if (responder_)
@@ -130,6 +140,17 @@ User *StudentClassBoard::userJoined(QString info)
     screenStreamUrl_.clear();
     teacherStreamUrl_.clear();
     largeClassStreamRecord_.clear();
+    // The class runs on the teacher's media service: on another one the board leaves and
+    // joins again on his.
+    const int status = getCurrentClassStatus();
+    const QString service = Json(info).getString(QStringLiteral("streamService"));
+    if (classMode() != 3 && (status == 1 || status == 2) && !service.isEmpty() && context() &&
+        service != context()->getStreamService()) {
+        reportLineSwitch(context()->getStreamService(), service);
+        qDebug().noquote() << "StudentClassBoard::userJoined: change stream service to:" + service;
+        onStreamServiceSync(id, service);
+        return nullptr;
+    }
     if (ActorsPreviewFrame *seats = actorsPreviewFrame())
         seats->returnAllFloatPreviews();
     if (coreVideoHolder() && coreVideoHolder()->sourceType() == VideoSourceLocalCamera &&

@@ -261,6 +261,14 @@ void StudentClassBoard::updateVirovovuFrameVisible()
 
 void StudentClassBoard::restoreChildWindow()
 {
+    const User *user = currentUser();
+    if (!(user && user->isTeacher())) {
+        for (const QSharedPointer<SlideAdapter> &adapter : qAsConst(documents_)) {
+            const int type = adapter->getDocType();
+            if (type == 7 || type == 8)
+                adapter->show();
+        }
+    }
     if (VirovovuFrame *bar = virovovuToolBar()) {
         const UserState *state = ownState();
         if (getCurrentClassStatus() == 1)
