@@ -75,6 +75,8 @@ public:
     // The documents the teacher opened, by document id, and the one shown in the slider frame.
     QStringList openDocumentIds() const { return documents_.keys(); }
     SlideAdapter *currentDocument() const;
+    // An open document by its id; null when the teacher opened none of that id.
+    SlideAdapter *document(const QString &docId) const { return documents_.value(docId).data(); }
     // The teacher's last page, step and scroll rate (-1, -1 and 0 before any).
     int lastDocPage() const { return lastPage_; }
     int lastDocStep() const { return lastStep_; }

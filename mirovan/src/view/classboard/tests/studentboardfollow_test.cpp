@@ -1,0 +1,123 @@
+// The student following the teacher: his media service, one player window of a kind, and the
+// assistant asking the teacher's client for another service from his line menu.
+#include "StudentBoardFixture.h"
+
+#include "TestSupport.h"
+#include "adapter/imsession/NotificationCenter.h"
+#include "docmanager/SlideAdapter.h"
+#include "tests/LogCapture.h"
+#include "view/classboard/AssistantClassBoard.h"
+
+#include <gtest/gtest.h>
+
+using studentboardtest::StudentClassBoardTest;
+using namespace roleboardtest;
+
+namespace {
+
+QString streamMessage(const char *api, const QString &id, const char *type, int playMode)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{"api", api},
+                                                       {"roomId", "c1"},
+                                                       {"actorId", id},
+                                                       {"actorName", id},
+                                                       {"actorType", type},
+                                                       {"streamUrl", QStringLiteral("app1_c1_%1_1").arg(id)},
+                                                       {"streamType", 3},
+                                                       {"playMode", playMode},
+                                                       {"streamService", "rtc"}})
+                                 .toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+TEST_F(StudentClassBoardTest, TheTeachersJoinOnAnotherMediaServiceMakesTheStudentRejoinOnIt)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    const QString current = context()->getStreamService();
+    ASSERT_NE(current, "zego");
+    qortest::LogCapture log;
+    // Somebody calling himself the teacher does not move the class.
+    join->infoReply.teacherId = QStringLiteral("t1");
+    memberSignal("userJoined", memberMessage("join", "t2", "teacher", {{"streamService", "trtc"}}));
+    // The teacher on the service in use changes nothing.
+    User *teacher = nullptr;
+    ASSERT_TRUE(deliverJoin(b, "userJoined", memberMessage("join", "t1", "teacher", {{"streamService", current}}),
+                            &teacher));
+    EXPECT_NE(teacher, nullptr);
+    EXPECT_EQ(b->teacherId(), "t1");
+    ASSERT_TRUE(deliverJoin(b, "userJoined", memberMessage("join", "t1", "teacher", {{"streamService", "zego"}}),
+                            &teacher));
+    EXPECT_EQ(teacher, nullptr);
+    EXPECT_TRUE(qortest::waitUntil([&] { return log.contains("ClassBoard::exitClassRoom: 9"); }, 20000));
+    EXPECT_TRUE(log.contains("StudentClassBoard::userJoined: change stream service to:zego"));
+    EXPECT_FALSE(log.contains("change stream service to:trtc"));
+    EXPECT_FALSE(log.contains("change stream service to:" + current));
+}
+
+TEST_F(StudentClassBoardTest, OnePlayerWindowOfAKindShowsAtATime)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    ASSERT_TRUE(b->onOpenDoc("v1", 7, "http://127.0.0.1:9/a.mp4"));
+    ASSERT_TRUE(b->onOpenDoc("a1", 8, "http://127.0.0.1:9/a.mp3"));
+    SlideAdapter *first = b->document("v1");
+    SlideAdapter *song = b->document("a1");
+    ASSERT_TRUE(first && first->widget() && song && song->widget());
+    EXPECT_TRUE(first->widget()->isVisible());
+    ASSERT_TRUE(b->onOpenDoc("v2", 7, "http://127.0.0.1:9/b.mp4"));
+    SlideAdapter *second = b->document("v2");
+    ASSERT_TRUE(second && second->widget());
+    // The other video goes; the audio player and the new video stay, and none is the slide's.
+    EXPECT_FALSE(first->widget()->isVisible());
+    EXPECT_TRUE(second->widget()->isVisible());
+    EXPECT_TRUE(song->widget()->isVisible());
+    EXPECT_EQ(b->currentDocument(), nullptr);
+    // A whiteboard page opened afterwards leaves the player windows alone.
+    ASSERT_TRUE(b->onOpenDoc("w1", 4, "1.blank"));
+    EXPECT_TRUE(second->widget()->isVisible());
+    EXPECT_TRUE(song->widget()->isVisible());
+    EXPECT_EQ(b->currentDocument(), b->document("w1"));
+}
+
+TEST_F(StudentClassBoardTest, TheAssistantsLineMenuAsksTheTeachersClientForTheService)
+{
+    joinClass(QStringLiteral("assistant"));
+    auto *b = board<AssistantClassBoard>();
+    ASSERT_NE(b, nullptr);
+    memberSignal("userJoined", memberMessage("join", "t1", "teacher", {{"streamService", "rtc"}}));
+    sent.clear();
+    emit NotificationCenter::instance()->signal_changeStreamService(context()->getStreamService(), "zego");
+    EXPECT_EQ(b->requestedStreamService(), "zego");
+    bool asked = false;
+    for (const auto &message : sent) {
+        const QJsonObject object = QJsonDocument::fromJson(message.first.toUtf8()).object();
+        if (object.value("api").toString() == "notifyChangeStreamService" && message.second == "t1")
+            asked = object.value("serviceName").toString() == "zego";
+    }
+    EXPECT_TRUE(asked);
+    // The assistant's own service does not change by it.
+    EXPECT_EQ(b->leaveReason(), ClassBoard::kNoLeave);
+}
+
+TEST_F(StudentClassBoardTest, TheAssistantsPrimaryViewGoingToSoundOnlyShowsTheWelcome)
+{
+    joinClass(QStringLiteral("assistant"));
+    auto *b = board<AssistantClassBoard>();
+    ASSERT_NE(b, nullptr);
+    memberSignal("userJoined", memberMessage("join", "s2", "student"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamAdded", Qt::DirectConnection,
+                                          Q_ARG(QString, streamMessage("addStream", "s2", "student", 1))));
+    ASSERT_TRUE(b->coreVideoShowsUser("s2"));
+    const auto masked = [b] {
+        const QFrame *mask = b->findChild<QFrame *>(QStringLiteral("classRoomMaskFrame"));
+        return mask && !mask->isHidden();
+    };
+    ASSERT_FALSE(masked());
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamChanged", Qt::DirectConnection,
+                                          Q_ARG(QString, streamMessage("changeStream", "s2", "student", 3))));
+    EXPECT_FALSE(b->coreVideoHasSource());
+    EXPECT_TRUE(masked());
+    EXPECT_EQ(b->currentMaskKey(), "welcomeToClassRoom");
+}
