@@ -832,6 +832,8 @@ void StudentClassBoard::reset()
     if (classMode() == 3)
         resetLargeClassLineState();
     virovovuStatus_ = 0;
+    noteCanvasWidth_ = 0;
+    noteCanvasHeight_ = 0;
 }
 
 // ---- hands up ----

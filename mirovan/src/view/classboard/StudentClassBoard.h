@@ -134,6 +134,17 @@ public:
     int currentTestId() const { return currentTestId_; }
     // A student's quiz strip address in a large class, the question type percent-encoded.
     static QString largeClassTestUrl(const QString &base, const QString &questionType);
+    // The student's note board of a width x height place for the teacher's pw x ph panel: the
+    // drawing areas below the 45-pixel headers share the teacher's aspect.
+    static QSize noteBoardFit(int width, int height, int pw, int ph);
+    // The teacher's note canvas the note board was laid out for, 0 x 0 before any.
+    QSize noteCanvasSize() const { return QSize(noteCanvasWidth_, noteCanvasHeight_); }
+    // The student's own tool views close with the class's tool dialogs.
+    void closeClassToolDialogs() override;
+    // The course area with or without the note board: the core video's window and the
+    // whiteboard follow the new layout.
+    void showCourseArea() override;
+    void showCourseAreaAndNoteArea() override;
 
 public slots:
     void exitClassRoom(eLeaveFrom leaveMode = eLeaveFrom(0)) override;
@@ -300,8 +311,6 @@ protected:
     void updateVirovovuFrameVisible();
     void redPacketDialogSetup();
     void fitInteractionDialog();
-    // The student's own tool views close with the class's tool dialogs.
-    void closeClassToolDialogs() override;
 
 private:
     QString promptCancelText() const;
@@ -385,6 +394,8 @@ private:
     int lastStep_ = -1;
     double lastScrollRate_ = 0;
     bool replayingMouseEvent_ = false;
+    int noteCanvasWidth_ = 0;
+    int noteCanvasHeight_ = 0;
     // Borrows streamHolders_, so it goes first.
     std::unique_ptr<UpplatformListManager> upplatform_;
 };
