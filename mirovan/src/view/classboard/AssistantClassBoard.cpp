@@ -46,9 +46,11 @@ void AssistantClassBoard::setup()
         return;
     assistantSetupDone_ = true;
     StudentClassBoard::setup();
-    // The assistant's line menu asks the teacher's client for another media service.
-    connect(NotificationCenter::instance(), &NotificationCenter::signal_changeStreamService, this,
-            &AssistantClassBoard::onChangeStreamSdk);
+    // The assistant's line menu asks the teacher's client for another media service; in a large
+    // class its lines are the CDN lines the student board plays.
+    if (boardcontext::classMode() != 3)
+        connect(NotificationCenter::instance(), &NotificationCenter::signal_changeStreamService, this,
+                &AssistantClassBoard::onChangeStreamSdk);
     connect(NotificationCenter::instance(), &NotificationCenter::signal_remoteCheckDevices, this,
             &AssistantClassBoard::onRemoteCheckDevices);
     if (RemoteDeviceCheckSession *checks = RemoteDeviceCheckSession::instance()) {

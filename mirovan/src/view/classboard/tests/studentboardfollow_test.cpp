@@ -121,3 +121,19 @@ TEST_F(StudentClassBoardTest, TheAssistantsPrimaryViewGoingToSoundOnlyShowsTheWe
     EXPECT_TRUE(masked());
     EXPECT_EQ(b->currentMaskKey(), "welcomeToClassRoom");
 }
+
+TEST_F(StudentClassBoardTest, TheAssistantsLargeClassLineMenuChangesTheLineOnly)
+{
+    joinClass(QStringLiteral("assistant"), 2, "largeClass");
+    if (context()->getClassMode() != 3)
+        GTEST_SKIP() << "not a large class here";
+    auto *b = board<AssistantClassBoard>();
+    ASSERT_NE(b, nullptr);
+    memberSignal("userJoined", memberMessage("join", "t1", "teacher", {{"streamService", "rtc"}}));
+    qortest::LogCapture log;
+    emit NotificationCenter::instance()->signal_changeStreamService("http://127.0.0.1:9/live/a.flv",
+                                                                    "http://127.0.0.1:9/live/b.flv");
+    EXPECT_TRUE(log.contains("StudentClassBoard::onChangeStreamCDN:http://127.0.0.1:9/live/b.flv"));
+    EXPECT_TRUE(b->requestedStreamService().isEmpty());
+    EXPECT_FALSE(log.contains("ClassBoard::onChangeStreamSdk"));
+}
