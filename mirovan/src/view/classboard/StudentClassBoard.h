@@ -347,6 +347,8 @@ private:
     void handleDocGeometryCommand(const QJsonObject &command, const QString &cmd);
     // Leaving the class takes the primary view's user and the student's own seat off the stage.
     void reportOffStageAtReset();
+    // The teacher came or went: the header's buttons follow, and an open note board closes.
+    void followTeacherPresence(bool joined);
 
     QString teacherId_;
     QPointer<AnimationButton> handsUpButton_;

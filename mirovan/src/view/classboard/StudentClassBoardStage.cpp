@@ -17,6 +17,9 @@
 #include "utils/json/Json.h"
 #include "report/ReportFunctions.h"
 #include "view/classboard/BoardContext.h"
+#include "view/headview/ClassBoardActionFrame.h"
+#include "view/headview/ClassBoardHeaderBar.h"
+#include "modules/note_board/NoteBoardPanel.h"
 #include "view/dialog/webonlinetestdialog/WebOnlineTestDialog.h"
 #include "modules/cef-web-adapter/CefWebOnlineTestAdapter.h"
 #include "view/headview/OnlineTestDialogDragBar.h"
@@ -107,6 +110,20 @@ void StudentClassBoard::prepareForTeacherJoin()
         switchVirovovuMode(true);
 }
 
+void StudentClassBoard::followTeacherPresence(bool joined)
+{
+    if (auto *bar = qobject_cast<ClassBoardHeaderBar *>(headerBar())) {
+        if (ClassBoardActionFrame *actions = bar->actionFrame()) {
+            if (joined)
+                actions->teacherJoined();
+            else
+                actions->teacherLeft();
+        }
+    }
+    if (NoteBoardPanel *notes = noteBoardPanel(); notes && notes->isVisible())
+        showCourseArea();
+}
+
 void StudentClassBoard::closeClassToolDialogs()
 {
     ClassBoard::closeClassToolDialogs();
@@ -166,6 +183,7 @@ User *StudentClassBoard::userJoined(QString info)
         detachAdapterFromSlide(currentDoc_);
         currentDoc_ = nullptr;
     }
+    followTeacherPresence(true);
     updateHandsUpButton();
     return user;
 }
@@ -183,6 +201,7 @@ User *StudentClassBoard::userJoinedAck(QString info)
         }
         switchVirovovuMode(true);
     }
+    followTeacherPresence(true);
     updateHandsUpButton();
     return user;
 }
@@ -232,6 +251,7 @@ void StudentClassBoard::noteTeacherLeft(const QString &)
         onReceivedChangeFloatToPreview(own->actorId(), own->streamTypes());
     if (ActorsPreviewFrame *seats = actorsPreviewFrame())
         seats->returnAllFloatPreviews();
+    followTeacherPresence(false);
 }
 
 void StudentClassBoard::resetOwnClassroomState()

@@ -137,3 +137,23 @@ TEST_F(StudentClassBoardTest, TheAssistantsLargeClassLineMenuChangesTheLineOnly)
     EXPECT_TRUE(b->requestedStreamService().isEmpty());
     EXPECT_FALSE(log.contains("ClassBoard::onChangeStreamSdk"));
 }
+
+TEST_F(StudentClassBoardTest, TheLargeClassHeaderShowsTheStreamButtonsOnlyWhileTheTeacherIsIn)
+{
+    joinClass(QStringLiteral("student"), 2, "largeClass");
+    if (context()->getClassMode() != 3)
+        GTEST_SKIP() << "not a large class here";
+    StudentClassBoard *b = board();
+    QWidget *header = b->headerBar();
+    ASSERT_NE(header, nullptr);
+    QWidget *network = header->findChild<QWidget *>(QStringLiteral("networkStatusButton"));
+    ASSERT_NE(network, nullptr);
+    memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
+    ASSERT_EQ(b->teacherId(), "t1");
+    EXPECT_FALSE(network->isHidden());
+    memberSignal("userLeft", memberMessage("leave", "t1", "teacher"));
+    EXPECT_TRUE(b->teacherId().isEmpty());
+    EXPECT_TRUE(network->isHidden());
+    memberSignal("userJoinedAck", memberMessage("joinAck", "t1", "teacher"));
+    EXPECT_FALSE(network->isHidden());
+}
