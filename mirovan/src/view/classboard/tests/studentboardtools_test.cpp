@@ -6,6 +6,7 @@
 #include "modules/note_board/NoteBoardPanel.h"
 #include "view/responder/StudentResponderController.h"
 #include "view/responder/StudentResponderView.h"
+#include "view/popup/webonlinetestpopup/WebOnlineTestPopup.h"
 
 #include <gtest/gtest.h>
 
@@ -73,4 +74,20 @@ TEST_F(StudentClassBoardTest, TheStudentsResponderClosesWithTheClasssToolDialogs
     ASSERT_FALSE(responder->view()->isHidden());
     b->closeClassToolDialogs();
     EXPECT_TRUE(!responder->view() || responder->view()->isHidden());
+}
+
+TEST_F(StudentClassBoardTest, MaximisingTheWindowShowsTheLargeClassQuizStripAgain)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    auto *popup = new WebOnlineTestPopup(b->webOnlineTest(), b);
+    b->setOnlineTestPopup(popup);
+    popup->hide();
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "windowStateChanged", Qt::DirectConnection,
+                                          Q_ARG(Qt::WindowStates, Qt::WindowNoState)));
+    EXPECT_TRUE(popup->isHidden());
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "windowStateChanged", Qt::DirectConnection,
+                                          Q_ARG(Qt::WindowStates, Qt::WindowMaximized)));
+    EXPECT_FALSE(popup->isHidden());
+    b->closeOnlineTestPopup();
 }
