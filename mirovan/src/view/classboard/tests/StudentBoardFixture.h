@@ -9,6 +9,8 @@
 #include "model/ClassEntry.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
+#include "setup/RemoteDeviceCheckSession.h"
+#include "view/classboard/AssistantClassBoard.h"
 #include "view/classboard/StudentClassBoard.h"
 
 #include <QJsonDocument>
@@ -18,6 +20,21 @@ namespace studentboardtest {
 
 using namespace mainwindowtest;
 using namespace roleboardtest;
+
+// A stream session's stream message of the user's camera seat ("addStream", "changeStream", ...).
+inline QString streamMessage(const char *api, const QString &id, const char *type, int playMode)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{"api", api},
+                                                       {"roomId", "c1"},
+                                                       {"actorId", id},
+                                                       {"actorName", id},
+                                                       {"actorType", type},
+                                                       {"streamUrl", QStringLiteral("app1_c1_%1_1").arg(id)},
+                                                       {"streamType", 3},
+                                                       {"playMode", playMode},
+                                                       {"streamService", "rtc"}})
+                                 .toJson(QJsonDocument::Compact));
+}
 
 class StudentClassBoardTest : public MainWindowFixture
 {
@@ -54,6 +71,17 @@ protected:
         session->classStarted(true);
         session->startSession();
         ASSERT_TRUE(session->canSendStreamMessage());
+    }
+
+    // An assistant in the class with student s2, the device check session running as the program
+    // starts it; null when the board is not the assistant's.
+    AssistantClassBoard *joinAsAssistantBesideStudent()
+    {
+        RemoteDeviceCheckSession::createInstance();
+        joinClass(QStringLiteral("assistant"));
+        RemoteDeviceCheckSession::instance()->start();
+        memberSignal("userJoined", roleboardtest::memberMessage("join", "s2", "student"));
+        return board<AssistantClassBoard>();
     }
 
     void memberSignal(const char *slot, const QString &message)

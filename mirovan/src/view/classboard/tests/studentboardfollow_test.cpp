@@ -11,25 +11,8 @@
 #include <gtest/gtest.h>
 
 using studentboardtest::StudentClassBoardTest;
+using studentboardtest::streamMessage;
 using namespace roleboardtest;
-
-namespace {
-
-QString streamMessage(const char *api, const QString &id, const char *type, int playMode)
-{
-    return QString::fromUtf8(QJsonDocument(QJsonObject{{"api", api},
-                                                       {"roomId", "c1"},
-                                                       {"actorId", id},
-                                                       {"actorName", id},
-                                                       {"actorType", type},
-                                                       {"streamUrl", QStringLiteral("app1_c1_%1_1").arg(id)},
-                                                       {"streamType", 3},
-                                                       {"playMode", playMode},
-                                                       {"streamService", "rtc"}})
-                                 .toJson(QJsonDocument::Compact));
-}
-
-} // namespace
 
 TEST_F(StudentClassBoardTest, TheTeachersJoinOnAnotherMediaServiceMakesTheStudentRejoinOnIt)
 {

@@ -16,23 +16,10 @@
 #include <gtest/gtest.h>
 
 using studentboardtest::StudentClassBoardTest;
+using studentboardtest::streamMessage;
 using namespace roleboardtest;
 
 namespace {
-
-QString streamMessage(const char *api, const QString &id, const char *type, int playMode)
-{
-    return QString::fromUtf8(QJsonDocument(QJsonObject{{"api", api},
-                                                       {"roomId", "c1"},
-                                                       {"actorId", id},
-                                                       {"actorName", id},
-                                                       {"actorType", type},
-                                                       {"streamUrl", QStringLiteral("app1_c1_%1_1").arg(id)},
-                                                       {"streamType", 3},
-                                                       {"playMode", playMode},
-                                                       {"streamService", "rtc"}})
-                                 .toJson(QJsonDocument::Compact));
-}
 
 // The "offstage" stage reports, by the user they name.
 QStringList offstageReports(const ReportBeacons &beacons)
@@ -47,50 +34,49 @@ QStringList offstageReports(const ReportBeacons &beacons)
 
 } // namespace
 
-TEST_F(StudentClassBoardTest, TheResetTakesTheStudentInThePrimaryViewOffTheStage)
+class StudentStageReportTest : public StudentClassBoardTest
 {
-    joinClass(QStringLiteral("student"), 2, "1vsN");
-    StudentClassBoard *b = board();
-    memberSignal("userJoined", memberMessage("join", "s2", "student"));
-    ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamAdded", Qt::DirectConnection,
-                                          Q_ARG(QString, streamMessage("addStream", "s2", "student", 1))));
-    ASSERT_TRUE(b->coreVideoShowsUser(QStringLiteral("s2")));
-    const bool ownSeat = [&] {
+protected:
+    // Resets the student's board of a one-to-many class whose primary view shows the user; the
+    // users reported "offstage", and whether the student had a seat of his own.
+    QStringList offstageAtResetWith(const char *id, const char *type, bool *ownSeat)
+    {
+        joinClass(QStringLiteral("student"), 2, "1vsN");
+        StudentClassBoard *b = board();
+        memberSignal("userJoined", memberMessage("join", id, type));
+        EXPECT_TRUE(QMetaObject::invokeMethod(b, "streamAdded", Qt::DirectConnection,
+                                              Q_ARG(QString, streamMessage("addStream", id, type, 1))));
+        EXPECT_TRUE(b->coreVideoShowsUser(QLatin1String(id)));
+        *ownSeat = false;
         for (const PreviewVideoHolder *holder : b->actorsPreviewFrame()->holders())
-            if (holder->actorId() == "u1")
-                return true;
-        return false;
-    }();
-    ReportBeacons beacons;
-    b->reset();
+            *ownSeat = *ownSeat || holder->actorId() == "u1";
+        ReportBeacons beacons;
+        b->reset();
+        return offstageReports(beacons);
+    }
+};
+
+TEST_F(StudentStageReportTest, TheResetTakesTheStudentInThePrimaryViewOffTheStage)
+{
+    bool ownSeat = false;
+    const QStringList reported = offstageAtResetWith("s2", "student", &ownSeat);
     QStringList expected{QStringLiteral("s2")};
     if (ownSeat)
         expected << QStringLiteral("u1");
-    EXPECT_EQ(offstageReports(beacons), expected);
+    EXPECT_EQ(reported, expected);
 }
 
-TEST_F(StudentClassBoardTest, TheResetReportsNoTeacherInThePrimaryView)
+TEST_F(StudentStageReportTest, TheResetReportsNoTeacherInThePrimaryView)
 {
-    joinClass(QStringLiteral("student"), 2, "1vsN");
-    StudentClassBoard *b = board();
-    memberSignal("userJoined", memberMessage("join", "t1", "teacher"));
-    ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamAdded", Qt::DirectConnection,
-                                          Q_ARG(QString, streamMessage("addStream", "t1", "teacher", 1))));
-    ASSERT_TRUE(b->coreVideoShowsUser(QStringLiteral("t1")));
-    ReportBeacons beacons;
-    b->reset();
-    EXPECT_FALSE(offstageReports(beacons).contains("t1"));
+    bool ownSeat = false;
+    EXPECT_FALSE(offstageAtResetWith("t1", "teacher", &ownSeat).contains("t1"));
 }
 
 TEST_F(StudentClassBoardTest, TheAssistantsStepTestShowsTheCheckedStudentsPicture)
 {
-    RemoteDeviceCheckSession::createInstance();
-    joinClass(QStringLiteral("assistant"));
-    auto *b = board<AssistantClassBoard>();
+    AssistantClassBoard *b = joinAsAssistantBesideStudent();
     ASSERT_NE(b, nullptr);
     RemoteDeviceCheckSession *checks = RemoteDeviceCheckSession::instance();
-    checks->start();
-    memberSignal("userJoined", memberMessage("join", "s2", "student"));
     ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamAdded", Qt::DirectConnection,
                                           Q_ARG(QString, streamMessage("addStream", "s2", "student", 2))));
     PlayerAdapter *studentPlayer = nullptr;

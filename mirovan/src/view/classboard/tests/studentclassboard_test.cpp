@@ -489,14 +489,9 @@ TEST_F(StudentClassBoardTest, ARollCallTakenBackWhileTheStudentIsAskedEndsWithou
 
 TEST_F(StudentClassBoardTest, TheAssistantTestsTheStudentsDevicesOnceHeAcceptsTheCheck)
 {
-    // The program makes the session at start-up.
-    RemoteDeviceCheckSession::createInstance();
-    joinClass(QStringLiteral("assistant"));
-    auto *b = board<AssistantClassBoard>();
+    AssistantClassBoard *b = joinAsAssistantBesideStudent();
     ASSERT_NE(b, nullptr);
     RemoteDeviceCheckSession *checks = RemoteDeviceCheckSession::instance();
-    checks->start();
-    memberSignal("userJoined", memberMessage("join", "s2", "student"));
     bool asked = false;
     answerer->custom = [&](QWidget *dialog) {
         if (dialog != b->remoteCheckDialog())
