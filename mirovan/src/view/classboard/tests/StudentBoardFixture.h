@@ -52,6 +52,8 @@ protected:
         startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", userType);
         join->joinReply.status = status;
         join->joinReply.category = QString::fromLatin1(category);
+        // The join's answer names the class's teacher as the entry does.
+        join->joinReply.teacherName = extra.value("teacher_name").toString();
         QJsonObject entry = classJson(QStringLiteral("c1"), status);
         entry.insert("category", category);
         entry.insert("teacherId", "t1");

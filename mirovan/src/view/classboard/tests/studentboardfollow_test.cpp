@@ -140,3 +140,13 @@ TEST_F(StudentClassBoardTest, TheLargeClassHeaderShowsTheStreamButtonsOnlyWhileT
     memberSignal("userJoinedAck", memberMessage("joinAck", "t1", "teacher"));
     EXPECT_FALSE(network->isHidden());
 }
+
+TEST_F(StudentClassBoardTest, TheLargeClassNamesItsTeacherUnderHisSeatOnceEntered)
+{
+    joinClass(QStringLiteral("student"), 2, "largeClass", {{"teacher_name", "Ms Tan"}});
+    if (context()->getClassMode() != 3)
+        GTEST_SKIP() << "not a large class here";
+    StudentClassBoard *b = board();
+    ASSERT_NE(b->teacherNameLabel(), nullptr);
+    EXPECT_EQ(b->teacherNameLabel()->text(), "Ms Tan");
+}
