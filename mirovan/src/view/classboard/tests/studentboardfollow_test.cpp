@@ -150,3 +150,26 @@ TEST_F(StudentClassBoardTest, TheLargeClassNamesItsTeacherUnderHisSeatOnceEntere
     ASSERT_NE(b->teacherNameLabel(), nullptr);
     EXPECT_EQ(b->teacherNameLabel()->text(), "Ms Tan");
 }
+
+TEST_F(StudentClassBoardTest, APlayerWindowPlaceWithoutAReferenceWidthIsLoggedAndIgnored)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    ASSERT_TRUE(b->onOpenDoc("v1", 7, "http://127.0.0.1:9/a.mp4"));
+    QWidget *view = b->document("v1") ? b->document("v1")->widget() : nullptr;
+    ASSERT_NE(view, nullptr);
+    const QRect before = view->geometry();
+    const auto place = [](int cw) {
+        return QString::fromUtf8(QJsonDocument(QJsonObject{{"cmd", "updateDocGeometry"}, {"docID", "v1"},
+                                                           {"fullScreen", 0},           {"x", 10},
+                                                           {"y", 20},                   {"w", 64},
+                                                           {"h", 36},                   {"cw", cw}})
+                                     .toJson(QJsonDocument::Compact));
+    };
+    qortest::LogCapture log;
+    for (int cw : {0, -5})
+        b->onRecivedOnlineDocCmd(place(cw), "1.0", "t1");
+    EXPECT_TRUE(log.contains("unusable reference width 0 of updateDocGeometry, ignored"));
+    EXPECT_TRUE(log.contains("unusable reference width -5 of updateDocGeometry, ignored"));
+    EXPECT_EQ(view->geometry(), before);
+}
