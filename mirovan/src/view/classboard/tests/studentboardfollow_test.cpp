@@ -173,3 +173,28 @@ TEST_F(StudentClassBoardTest, APlayerWindowPlaceWithoutAReferenceWidthIsLoggedAn
     EXPECT_TRUE(log.contains("unusable reference width -5 of updateDocGeometry, ignored"));
     EXPECT_EQ(view->geometry(), before);
 }
+
+TEST_F(StudentClassBoardTest, RestoringTheWindowBringsThePlayerWindowsBack)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    ASSERT_TRUE(b->onOpenDoc("v1", 7, "http://127.0.0.1:9/a.mp4"));
+    ASSERT_TRUE(b->onOpenDoc("w1", 4, "1.blank"));
+    QWidget *view = b->document("v1") ? b->document("v1")->widget() : nullptr;
+    ASSERT_NE(view, nullptr);
+    // A player the teacher opens while the window is minimised waits for the restore.
+    window()->showMinimized();
+    if (window()->isMinimized()) {
+        ASSERT_TRUE(b->onOpenDoc("a1", 8, "http://127.0.0.1:9/a.mp3"));
+        QWidget *song = b->document("a1") ? b->document("a1")->widget() : nullptr;
+        ASSERT_NE(song, nullptr);
+        EXPECT_TRUE(song->isHidden());
+        window()->setWindowState(window()->windowState() & ~Qt::WindowMinimized);
+        ASSERT_FALSE(window()->isMinimized());
+    }
+    view->hide();
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "restoreChildWindow", Qt::DirectConnection));
+    EXPECT_FALSE(view->isHidden());
+    if (QWidget *song = b->document("a1") ? b->document("a1")->widget() : nullptr)
+        EXPECT_FALSE(song->isHidden());
+}
