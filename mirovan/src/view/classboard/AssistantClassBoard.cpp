@@ -46,6 +46,11 @@ void AssistantClassBoard::setup()
         return;
     assistantSetupDone_ = true;
     StudentClassBoard::setup();
+    // The assistant's line menu asks the teacher's client for another media service; in a large
+    // class its lines are the CDN lines the student board plays.
+    if (boardcontext::classMode() != 3)
+        connect(NotificationCenter::instance(), &NotificationCenter::signal_changeStreamService, this,
+                &AssistantClassBoard::onChangeStreamSdk);
     connect(NotificationCenter::instance(), &NotificationCenter::signal_remoteCheckDevices, this,
             &AssistantClassBoard::onRemoteCheckDevices);
     if (RemoteDeviceCheckSession *checks = RemoteDeviceCheckSession::instance()) {
@@ -104,6 +109,10 @@ void AssistantClassBoard::streamAdded(QString info)
 
 void AssistantClassBoard::postStreamAdded(PlayerEntry *entry)
 {
+    // The teacher's camera in his seat means he no longer shares the screen there.
+    if (entry && boardcontext::classMode() != 3 && entry->playMode == 2 && entry->user && entry->user->isTeacher() &&
+        actorsPreviewFrame())
+        actorsPreviewFrame()->hideTeacherShareScreen();
     StudentClassBoard::postStreamAdded(entry);
     if (entry && boardcontext::classMode() != 3 && entry->playMode == 1 && (entry->streamType & StreamTypeImage) &&
         classController())
@@ -116,6 +125,18 @@ void AssistantClassBoard::postStreamRemoved(PlayerEntry *entry)
     StudentClassBoard::postStreamRemoved(entry);
     if (screen && boardcontext::classMode() != 3 && classController())
         classController()->setScreenSharing(false);
+}
+
+void AssistantClassBoard::postStreamChanged(PlayerEntry *entry)
+{
+    if (!entry)
+        return;
+    const bool clearsCore = boardcontext::classMode() != 3 && entry->playMode == 3 && entry->player &&
+                            coreVideoHolder()->videoSource() == entry->player;
+    StudentClassBoard::postStreamChanged(entry);
+    // A stream the primary view showed goes to sound only: the view is empty again.
+    if (clearsCore)
+        showWelcomeMask();
 }
 
 QString AssistantClassBoard::userLeft(QString info)
@@ -260,6 +281,13 @@ void AssistantClassBoard::showRemoteDeviceTest()
     if (!remote || deviceSettingsDialog())
         return;
     qDebug().noquote() << "AssistantClassBoard::showRemoteDeviceTest:" + remote->remoteUserId();
+    // The camera page shows the checked student's picture from the stream the board plays of him.
+    for (const PlayerEntry *entry : players()) {
+        if (entry && entry->user && entry->user->getId() == remote->remoteUserId() && entry->player) {
+            remote->setStreamPlayer(entry->player);
+            break;
+        }
+    }
     QWidget *anchor = coreVideoFrame();
     auto *test = new StepDeviceTestDialog(remote, true, anchor);
     setDeviceSettingsDialog(test);

@@ -44,6 +44,7 @@ protected slots:
     void streamAdded(QString info) override;
     void postStreamAdded(PlayerEntry *entry) override;
     void postStreamRemoved(PlayerEntry *entry) override;
+    void postStreamChanged(PlayerEntry *entry) override;
 
 protected:
     void timerEvent(QTimerEvent *event) override;

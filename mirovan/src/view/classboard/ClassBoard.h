@@ -188,6 +188,8 @@ public:
     QSize seatCaptureSize(const QSize &viewSize) const;
     bool hasNoClass() const;
     void stopCaptures();
+    // Reports a student going on or off the stage ("student_stage_info"); other users are not reported.
+    void reportStudentStageInfo(const QString &userId, bool onStage);
 
     // The same-city main stream: the teacher's class as a live stream over the core video.
     bool isMainStreamEnabled() const { return mainStreamEnabled_; }

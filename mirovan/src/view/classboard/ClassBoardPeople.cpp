@@ -157,6 +157,17 @@ void ClassBoard::reportStudentRewardNum()
                         QStringLiteral("student_reward_changed"), 0, QString());
 }
 
+void ClassBoard::reportStudentStageInfo(const QString &userId, bool onStage)
+{
+    const User *user = UserManager::instance()->getUserById(userId);
+    if (!user || !user->isStudent())
+        return;
+    reportKeyTipParams(QStringLiteral("common"), QStringLiteral("60"), QStringLiteral("student_stage_info"),
+                       {{QStringLiteral("guestid"), userId},
+                        {QStringLiteral("stageinfo"), onStage ? QStringLiteral("onstage") : QStringLiteral("offstage")}},
+                       0, QStringLiteral("student_stage_info"));
+}
+
 void ClassBoard::refreshStudentRankList()
 {
     StudentRankDatas::instance()->start();

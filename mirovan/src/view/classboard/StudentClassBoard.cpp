@@ -24,6 +24,7 @@
 #include "model/UserManager.h"
 #include "model/UserState.h"
 #include "report/ReportFunctions.h"
+#include "report/SensorsReportManager.h"
 #include "utils/json/Json.h"
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ViewUtility.h"
@@ -45,6 +46,7 @@
 #include "plugins/SmallClassGroupWidget.h"
 #include "view/dialog/webuidialog/WebUIDialog.h"
 #include "view/timer/StudentTimerDialog.h"
+#include "view/popup/webonlinetestpopup/WebOnlineTestPopup.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -534,7 +536,8 @@ void StudentClassBoard::maskContentFrame(const QString &textKey, bool flag)
         else
             handsUpButton_->hide();
     }
-    for (QWidget *button : {static_cast<QWidget *>(chatButton_.data()), static_cast<QWidget *>(saveBlackboardButton_.data())})
+    for (QWidget *button : {static_cast<QWidget *>(chatButton_.data()), static_cast<QWidget *>(saveBlackboardButton_.data()),
+                            static_cast<QWidget *>(rankButton_.data())})
         if (button)
             button->raise();
     ToastTipManager::instance()->raiseTips();
@@ -707,8 +710,11 @@ void StudentClassBoard::windowStateChanged(Qt::WindowStates states)
         return;
     if (timer_ && timer_->dialog())
         timer_->dialog()->show();
-    if (getCurrentClassStatus() == 2)
+    if (getCurrentClassStatus() == 2) {
         updateVirovovuFrameVisible();
+        if (WebOnlineTestPopup *popup = onlineTestPopup())
+            popup->show();
+    }
 }
 
 void StudentClassBoard::timerEvent(QTimerEvent *event)
@@ -757,8 +763,25 @@ void StudentClassBoard::postExitClassRoom()
     ClassBoard::postExitClassRoom();
 }
 
+void StudentClassBoard::reportOffStageAtReset()
+{
+    if (coreVideoHolder() && coreVideoHolder()->videoSource())
+        reportStudentStageInfo(coreVideoHolder()->actorId(), false);
+    const User *user = currentUser();
+    ActorsPreviewFrame *container = actorsPreviewFrame();
+    if (!user || !container)
+        return;
+    for (const PreviewVideoHolder *holder : container->holders()) {
+        if (holder && holder->actorId() == user->getId()) {
+            reportStudentStageInfo(user->getId(), false);
+            return;
+        }
+    }
+}
+
 void StudentClassBoard::reset()
 {
+    reportOffStageAtReset();
     upplatform_->stop();
     lastPage_ = -1;
     lastStep_ = -1;
@@ -809,6 +832,8 @@ void StudentClassBoard::reset()
     if (classMode() == 3)
         resetLargeClassLineState();
     virovovuStatus_ = 0;
+    noteCanvasWidth_ = 0;
+    noteCanvasHeight_ = 0;
 }
 
 // ---- hands up ----
@@ -932,6 +957,8 @@ void StudentClassBoard::slot_studentSaveBlackboardBtnPressed()
     for (int i = 0; i < 2; ++i)
         reportUserOpt(QStringLiteral("common"), QStringLiteral("81"), QStringLiteral("Save_single_board"), {},
                       QStringLiteral("Save_single_board"));
+    SensorsReportManager::instance()->trackWithProperties(QStringLiteral("PC_Save_Single_Click"),
+                                                          {{QStringLiteral("save_type"), QStringLiteral("save_type_single")}});
 }
 
 void StudentClassBoard::onDesktopRecordFailed(int code, QString message)

@@ -75,6 +75,8 @@ public:
     // The documents the teacher opened, by document id, and the one shown in the slider frame.
     QStringList openDocumentIds() const { return documents_.keys(); }
     SlideAdapter *currentDocument() const;
+    // An open document by its id; null when the teacher opened none of that id.
+    SlideAdapter *document(const QString &docId) const { return documents_.value(docId).data(); }
     // The teacher's last page, step and scroll rate (-1, -1 and 0 before any).
     int lastDocPage() const { return lastPage_; }
     int lastDocStep() const { return lastStep_; }
@@ -132,6 +134,17 @@ public:
     int currentTestId() const { return currentTestId_; }
     // A student's quiz strip address in a large class, the question type percent-encoded.
     static QString largeClassTestUrl(const QString &base, const QString &questionType);
+    // The student's note board of a width x height place for the teacher's pw x ph panel: the
+    // drawing areas below the 45-pixel headers share the teacher's aspect.
+    static QSize noteBoardFit(int width, int height, int pw, int ph);
+    // The teacher's note canvas the note board was laid out for, 0 x 0 before any.
+    QSize noteCanvasSize() const { return QSize(noteCanvasWidth_, noteCanvasHeight_); }
+    // The student's own tool views close with the class's tool dialogs.
+    void closeClassToolDialogs() override;
+    // The course area with or without the note board: the core video's window and the
+    // whiteboard follow the new layout.
+    void showCourseArea() override;
+    void showCourseAreaAndNoteArea() override;
 
 public slots:
     void exitClassRoom(eLeaveFrom leaveMode = eLeaveFrom(0)) override;
@@ -332,6 +345,10 @@ private:
     void runSignInPrompt();
     void handleFloatCommand(const QJsonObject &command, const QString &cmd);
     void handleDocGeometryCommand(const QJsonObject &command, const QString &cmd);
+    // Leaving the class takes the primary view's user and the student's own seat off the stage.
+    void reportOffStageAtReset();
+    // The teacher came or went: the header's buttons follow, and an open note board closes.
+    void followTeacherPresence(bool joined);
 
     QString teacherId_;
     QPointer<AnimationButton> handsUpButton_;
@@ -379,6 +396,8 @@ private:
     int lastStep_ = -1;
     double lastScrollRate_ = 0;
     bool replayingMouseEvent_ = false;
+    int noteCanvasWidth_ = 0;
+    int noteCanvasHeight_ = 0;
     // Borrows streamHolders_, so it goes first.
     std::unique_ptr<UpplatformListManager> upplatform_;
 };

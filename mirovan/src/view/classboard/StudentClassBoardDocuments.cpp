@@ -22,6 +22,9 @@
 #include "view/classboard/OnlineDocMouseEvent.h"
 #include "view/virovovuviews/WhiteBoardPanel.h"
 #include "virovovu/VirovovuRoom.h"
+#include "utils/viewutility/ViewUtility.h"
+#include "view/MainWindow.h"
+#include "view/previewframe/CoreVideoFrame.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -328,10 +331,28 @@ bool StudentClassBoard::onOpenDoc(QString docID, uint type, QString url, QString
         currentDoc_ = adapter;
         attachAdatperToSlide(adapter);
         unmaskContentFrame();
+    } else {
+        // One player window of a kind at a time: the first other one of this kind goes.
+        for (auto it = documents_.cbegin(); it != documents_.cend(); ++it) {
+            if (it.key() != docID && it.value()->getDocType() == int(type)) {
+                it.value()->hide();
+                break;
+            }
+        }
     }
     adapter->show();
+    if (adapter->isMediaDoc()) {
+        MainWindow *window = MainWindow::instance();
+        if (QWidget *view = adapter->widget())
+            centerWidgetOnParent(view, window ? window->hostWidget() : this);
+    }
     if (type != 10)
         adapter->requestSync(QString());
+    // A minimised student gets the player windows back when the window is restored.
+    const User *user = currentUser();
+    if (MainWindow::instance() && MainWindow::instance()->isMinimized() && !(user && user->isTeacher()) &&
+        (type == 7 || type == 8))
+        adapter->hide();
     if ((type == 1 || type == 5) && slideRefreshFrame_)
         slideRefreshFrame_->show();
     else if (type != 7 && type != 8)
@@ -484,9 +505,21 @@ void StudentClassBoard::clearDocuments()
     lastScrollRate_ = 0;
 }
 
+QSize StudentClassBoard::noteBoardFit(int width, int height, int pw, int ph)
+{
+    // Both panels keep a 45-pixel header; the drawing areas share the teacher's aspect.
+    if (height <= 45 || ph <= 45 || pw < 1)
+        return QSize(width, height);
+    const float teacher = float(pw) / float(ph - 45);
+    const float own = float(width) / float(height - 45);
+    if (own <= teacher)
+        return QSize(width, int(width / teacher + 45));
+    return QSize(int((height - 45) * teacher), height);
+}
+
 void StudentClassBoard::handleSyncNoteModeCommand(const QString &text)
 {
-    NoteBoardPanel *panel = createNoteBoardPanel(noteBoardPanel() ? nullptr : new StudentNoteBoardPanel(this));
+    NoteBoardPanel *panel = noteBoardPanel() ? noteBoardPanel() : createNoteBoardPanel(new StudentNoteBoardPanel(this));
     qDebug().noquote() << "note mode msg " + text;
     const QJsonObject command = QJsonDocument::fromJson(text.toUtf8()).object();
     const auto number = [&command](const char *key) { return command.value(QLatin1String(key)).toVariant().toInt(); };
@@ -494,6 +527,8 @@ void StudentClassBoard::handleSyncNoteModeCommand(const QString &text)
     const QString docId = command.value(QStringLiteral("docID")).toString();
     const int pw = number("pw");
     const int ph = number("ph");
+    const int pcw = number("pcw");
+    const int pch = number("pch");
     // The teacher's panel must have a drawing area below its 45-pixel header.
     if (pw < 1 || ph < 46) {
         qWarning().noquote() << QStringLiteral("StudentClassBoard::handleSyncNoteModeCommand: unusable note size %1x%2, ignored")
@@ -502,17 +537,45 @@ void StudentClassBoard::handleSyncNoteModeCommand(const QString &text)
         return;
     }
     auto *studentPanel = qobject_cast<StudentNoteBoardPanel *>(panel);
-    if (studentPanel && virovovuRoom() && !docId.isEmpty()) {
+    int w = panel ? panel->width() : 0;
+    int h = panel ? panel->height() : 0;
+    // The panel is laid out again only for another canvas of the teacher's.
+    if (pcw != noteCanvasWidth_ && pch != noteCanvasHeight_) {
+        noteCanvasWidth_ = pcw;
+        noteCanvasHeight_ = pch;
+        const QWidget *tools = virovovuFrame();
+        const int avail = width() - 2 * (tools ? tools->width() : 0) - 20 - (chatButton_ ? chatButton_->width() : 0) - 40;
+        const QSize fit = noteBoardFit(avail / 3, sliderFrame()->height(), pw, ph);
+        w = fit.width();
+        h = fit.height();
+    }
+    if (studentPanel && virovovuRoom() && h > 45) {
         virovovuRoom()->closeContextByDocId(docId);
         studentPanel->setCurrentDoc(docId, 1);
-        studentPanel->followTeacherSize(sliderFrame()->height(), pw, ph, number("pch"));
+        const float scale = float(h - 45) / float(ph - 45);
+        studentPanel->setScrollScale(scale);
+        studentPanel->setPanelSize(h, w, w, int(pch * scale));
     }
-    if (mode == 1 && panel)
-        panel->hide();
-    else if (mode == 2 && panel)
-        panel->show();
-    if (mode == 1 || mode == 2)
-        ajustClassBoradContentSizeAndPos();
+    if (mode == 1)
+        showCourseArea();
+    else if (mode == 2)
+        showCourseAreaAndNoteArea();
+}
+
+void StudentClassBoard::showCourseArea()
+{
+    ClassBoard::showCourseArea();
+    if (auto *core = qobject_cast<CoreVideoFrame *>(coreVideoFrame()))
+        core->updateWindowGeometry();
+    resizeWhiteboard();
+}
+
+void StudentClassBoard::showCourseAreaAndNoteArea()
+{
+    ClassBoard::showCourseAreaAndNoteArea();
+    if (auto *core = qobject_cast<CoreVideoFrame *>(coreVideoFrame()))
+        core->updateWindowGeometry();
+    resizeWhiteboard();
 }
 
 void StudentClassBoard::handleSyncNotePosCommand(const QString &text)

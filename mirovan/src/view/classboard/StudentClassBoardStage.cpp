@@ -15,7 +15,11 @@
 #include "model/UserState.h"
 #include "modules/cef-web-adapter/CefWebPPTAdapter.h"
 #include "utils/json/Json.h"
+#include "report/ReportFunctions.h"
 #include "view/classboard/BoardContext.h"
+#include "view/headview/ClassBoardActionFrame.h"
+#include "view/headview/ClassBoardHeaderBar.h"
+#include "modules/note_board/NoteBoardPanel.h"
 #include "view/dialog/webonlinetestdialog/WebOnlineTestDialog.h"
 #include "modules/cef-web-adapter/CefWebOnlineTestAdapter.h"
 #include "view/headview/OnlineTestDialogDragBar.h"
@@ -106,6 +110,29 @@ void StudentClassBoard::prepareForTeacherJoin()
         switchVirovovuMode(true);
 }
 
+void StudentClassBoard::followTeacherPresence(bool joined)
+{
+    if (auto *bar = qobject_cast<ClassBoardHeaderBar *>(headerBar())) {
+        if (ClassBoardActionFrame *actions = bar->actionFrame()) {
+            if (joined)
+                actions->teacherJoined();
+            else
+                actions->teacherLeft();
+        }
+    }
+    if (NoteBoardPanel *notes = noteBoardPanel(); notes && notes->isVisible())
+        showCourseArea();
+}
+
+void StudentClassBoard::closeClassToolDialogs()
+{
+    ClassBoard::closeClassToolDialogs();
+    if (responder_)
+        responder_->closeView();
+    if (webTools() && webTools()->diceManager())
+        webTools()->diceManager()->reset();
+}
+
 void StudentClassBoard::cleanupAfterTeacherLeft()
 {
     if (responder_)
@@ -130,6 +157,17 @@ User *StudentClassBoard::userJoined(QString info)
     screenStreamUrl_.clear();
     teacherStreamUrl_.clear();
     largeClassStreamRecord_.clear();
+    // The class runs on the teacher's media service: on another one the board leaves and
+    // joins again on his.
+    const int status = getCurrentClassStatus();
+    const QString service = Json(info).getString(QStringLiteral("streamService"));
+    if (classMode() != 3 && (status == 1 || status == 2) && !service.isEmpty() && context() &&
+        service != context()->getStreamService()) {
+        reportLineSwitch(context()->getStreamService(), service);
+        qDebug().noquote() << "StudentClassBoard::userJoined: change stream service to:" + service;
+        onStreamServiceSync(id, service);
+        return nullptr;
+    }
     if (ActorsPreviewFrame *seats = actorsPreviewFrame())
         seats->returnAllFloatPreviews();
     if (coreVideoHolder() && coreVideoHolder()->sourceType() == VideoSourceLocalCamera &&
@@ -145,6 +183,7 @@ User *StudentClassBoard::userJoined(QString info)
         detachAdapterFromSlide(currentDoc_);
         currentDoc_ = nullptr;
     }
+    followTeacherPresence(true);
     updateHandsUpButton();
     return user;
 }
@@ -162,6 +201,7 @@ User *StudentClassBoard::userJoinedAck(QString info)
         }
         switchVirovovuMode(true);
     }
+    followTeacherPresence(true);
     updateHandsUpButton();
     return user;
 }
@@ -211,6 +251,7 @@ void StudentClassBoard::noteTeacherLeft(const QString &)
         onReceivedChangeFloatToPreview(own->actorId(), own->streamTypes());
     if (ActorsPreviewFrame *seats = actorsPreviewFrame())
         seats->returnAllFloatPreviews();
+    followTeacherPresence(false);
 }
 
 void StudentClassBoard::resetOwnClassroomState()

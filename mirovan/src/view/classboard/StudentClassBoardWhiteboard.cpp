@@ -15,6 +15,8 @@
 #include "model/UserState.h"
 #include "utils/utility/Utility.h"
 #include "view/classboard/BoardContext.h"
+#include "view/headview/ClassBoardActionFrame.h"
+#include "view/headview/ClassBoardHeaderBar.h"
 #include "view/common/FrameBase.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
 #include "view/previewframe/CoreVideoFrame.h"
@@ -261,6 +263,14 @@ void StudentClassBoard::updateVirovovuFrameVisible()
 
 void StudentClassBoard::restoreChildWindow()
 {
+    const User *user = currentUser();
+    if (!(user && user->isTeacher())) {
+        for (const QSharedPointer<SlideAdapter> &adapter : qAsConst(documents_)) {
+            const int type = adapter->getDocType();
+            if (type == 7 || type == 8)
+                adapter->show();
+        }
+    }
     if (VirovovuFrame *bar = virovovuToolBar()) {
         const UserState *state = ownState();
         if (getCurrentClassStatus() == 1)
@@ -310,11 +320,17 @@ void StudentClassBoard::connectRecordSignals()
     else
         flipContentToVideo();
     showWelcomeMask();
+    if (auto *bar = qobject_cast<ClassBoardHeaderBar *>(headerBar())) {
+        if (ClassBoardActionFrame *actions = bar->actionFrame())
+            actions->activateClassButtons();
+    }
     if (status == 2) {
         if (teacherAbsentTimerId_ != 0)
             killTimer(teacherAbsentTimerId_);
         teacherAbsentTimerId_ = startTimer(kTeacherAbsentMaskMs);
     }
+    if (teacherNameLabel_ && currentClass())
+        teacherNameLabel_->setText(currentClass()->getTeacherName());
 }
 
 void StudentClassBoard::onNetworkStateChanged(bool connected)

@@ -1,9 +1,7 @@
 // The student's and the assistant's boards inside a started client: the hands-up button and its
 // countdown, the hand put down when the student leaves, the teacher's presence, the tool commands
 // taken only from the teacher or an assistant, and the assistant's media-service request.
-#include "view/tests/MainWindowFixture.h"
-
-#include "RoleBoardSupport.h"
+#include "StudentBoardFixture.h"
 
 #include "adapter/imsession/ChannelWithBypassAgent.h"
 #include "adapter/imsession/NotificationCenter.h"
@@ -34,87 +32,7 @@
 using namespace mainwindowtest;
 using namespace roleboardtest;
 
-namespace {
-
-class StudentClassBoardTest : public MainWindowFixture
-{
-protected:
-    template <class Board = StudentClassBoard>
-    Board *board() const
-    {
-        ClassRoomPage *page = window() ? window()->classRoomPage() : nullptr;
-        return page ? qobject_cast<Board *>(page->classBoard()) : nullptr;
-    }
-
-    void joinClass(const QString &userType, int status = 2, const char *category = "1vsN",
-                   const QJsonObject &extra = {})
-    {
-        startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated"})", userType);
-        join->joinReply.status = status;
-        join->joinReply.category = QString::fromLatin1(category);
-        QJsonObject entry = classJson(QStringLiteral("c1"), status);
-        entry.insert("category", category);
-        entry.insert("teacherId", "t1");
-        for (auto it = extra.begin(); it != extra.end(); ++it)
-            entry.insert(it.key(), it.value());
-        enterClass(entry);
-        ASSERT_TRUE(joinAndWait());
-        ASSERT_NE(board(), nullptr);
-        // The class's teacher, as the join reply leaves him out.
-        context()->getCurrentClass()->setTeacherId(QStringLiteral("t1"));
-        // The session of a started class, so the board's messages go out.
-        DefaultImSession *session = DefaultImSession::instance();
-        session->setSendObserver(
-            [this](const QString &message, const QString &receiver) { sent.append({message, receiver}); });
-        if (!session->isJoined())
-            ASSERT_TRUE(session->join("u1", "u1", userType, "app1", "r1"));
-        session->classStarted(true);
-        session->startSession();
-        ASSERT_TRUE(session->canSendStreamMessage());
-    }
-
-    void memberSignal(const char *slot, const QString &message)
-    {
-        if (QByteArray(slot) == "userLeft")
-            ASSERT_TRUE(deliverLeave(board(), message));
-        else
-            ASSERT_TRUE(deliverJoin(board(), slot, message));
-    }
-
-    bool ownHandUp() const
-    {
-        const UserState *state = UserManager::instance()->getCurrentUserState();
-        return state && state->isHandUp();
-    }
-
-    // The hand-up states the client sent, in order.
-    QList<int> sentHandStates() const
-    {
-        QList<int> states;
-        for (const auto &message : sent) {
-            const QJsonObject object = QJsonDocument::fromJson(message.first.toUtf8()).object();
-            if (object.value("api").toString() != "userState")
-                continue;
-            QJsonObject inner = object.value("states").toObject();
-            if (inner.isEmpty())
-                inner = QJsonDocument::fromJson(object.value("states").toString().toUtf8()).object();
-            if (inner.value("cmd").toString() == "handup")
-                states << inner.value("result").toVariant().toInt();
-        }
-        return states;
-    }
-
-    void TearDown() override
-    {
-        if (DefaultImSession *session = DefaultImSession::instance())
-            session->setSendObserver(nullptr);
-        MainWindowFixture::TearDown();
-    }
-
-    QList<QPair<QString, QString>> sent;
-};
-
-} // namespace
+using studentboardtest::StudentClassBoardTest;
 
 TEST_F(StudentClassBoardTest, TheHandsUpButtonShowsWhileTheTeacherIsInTheRunningClass)
 {
@@ -571,14 +489,9 @@ TEST_F(StudentClassBoardTest, ARollCallTakenBackWhileTheStudentIsAskedEndsWithou
 
 TEST_F(StudentClassBoardTest, TheAssistantTestsTheStudentsDevicesOnceHeAcceptsTheCheck)
 {
-    // The program makes the session at start-up.
-    RemoteDeviceCheckSession::createInstance();
-    joinClass(QStringLiteral("assistant"));
-    auto *b = board<AssistantClassBoard>();
+    AssistantClassBoard *b = joinAsAssistantBesideStudent();
     ASSERT_NE(b, nullptr);
     RemoteDeviceCheckSession *checks = RemoteDeviceCheckSession::instance();
-    checks->start();
-    memberSignal("userJoined", memberMessage("join", "s2", "student"));
     bool asked = false;
     answerer->custom = [&](QWidget *dialog) {
         if (dialog != b->remoteCheckDialog())

@@ -1,0 +1,93 @@
+// The student's note board following the teacher's, and the student's tool views closing with
+// the class's tool dialogs.
+#include "StudentBoardFixture.h"
+
+#include "TestSupport.h"
+#include "modules/note_board/NoteBoardPanel.h"
+#include "view/responder/StudentResponderController.h"
+#include "view/responder/StudentResponderView.h"
+#include "view/popup/webonlinetestpopup/WebOnlineTestPopup.h"
+
+#include <gtest/gtest.h>
+
+using studentboardtest::StudentClassBoardTest;
+
+TEST(StudentNoteBoard, TheDrawingAreaTakesTheTeachersAspect)
+{
+    const struct
+    {
+        int width, height, pw, ph;
+        QSize fit;
+    } cases[] = {
+        // Narrower than the teacher's: the height follows the width.
+        {400, 345, 800, 445, QSize(400, 245)},
+        // Wider: the width follows the height.
+        {400, 145, 800, 445, QSize(200, 145)},
+        // The same aspect keeps both.
+        {400, 245, 800, 445, QSize(400, 245)},
+        // No drawing area below the header: nothing to fit.
+        {400, 45, 800, 445, QSize(400, 45)},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(StudentClassBoard::noteBoardFit(c.width, c.height, c.pw, c.ph), c.fit) << c.width << "x" << c.height;
+}
+
+TEST_F(StudentClassBoardTest, TheNoteBoardIsLaidOutAgainOnlyForAnotherTeacherCanvas)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    const auto noteMode = [](int mode, int pcw, int pch) {
+        return QString::fromUtf8(QJsonDocument(QJsonObject{{"cmd", "syncNoteMode"},
+                                                           {"mode", mode},
+                                                           {"docID", "n1"},
+                                                           {"pw", 800},
+                                                           {"ph", 445},
+                                                           {"pcw", pcw},
+                                                           {"pch", pch}})
+                                     .toJson(QJsonDocument::Compact));
+    };
+    b->onRecivedOnlineDocCmd(noteMode(2, 760, 1200), "1.0", "t1");
+    ASSERT_NE(b->noteBoardPanel(), nullptr);
+    EXPECT_EQ(b->noteCanvasSize(), QSize(760, 1200));
+    EXPECT_FALSE(b->noteBoardPanel()->isHidden());
+    // Only the canvas height differs: the layout stays.
+    b->onRecivedOnlineDocCmd(noteMode(2, 760, 1500), "1.0", "t1");
+    EXPECT_EQ(b->noteCanvasSize(), QSize(760, 1200));
+    b->onRecivedOnlineDocCmd(noteMode(2, 900, 1500), "1.0", "t1");
+    EXPECT_EQ(b->noteCanvasSize(), QSize(900, 1500));
+    // Mode 1 shows the course alone.
+    b->onRecivedOnlineDocCmd(noteMode(1, 900, 1500), "1.0", "t1");
+    EXPECT_TRUE(b->noteBoardPanel()->isHidden());
+    b->reset();
+    EXPECT_EQ(b->noteCanvasSize(), QSize(0, 0));
+}
+
+TEST_F(StudentClassBoardTest, TheStudentsResponderClosesWithTheClasssToolDialogs)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    b->onReceivedToolCommand("responder", R"({"cmd":"start","id":"7","timeout":10})", "1.0", "t1");
+    StudentResponderController *responder = b->responderController();
+    ASSERT_NE(responder, nullptr);
+    if (!responder->view())
+        GTEST_SKIP() << "the responder shows no view for this command here";
+    ASSERT_FALSE(responder->view()->isHidden());
+    b->closeClassToolDialogs();
+    EXPECT_TRUE(!responder->view() || responder->view()->isHidden());
+}
+
+TEST_F(StudentClassBoardTest, MaximisingTheWindowShowsTheLargeClassQuizStripAgain)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    auto *popup = new WebOnlineTestPopup(b->webOnlineTest(), b);
+    b->setOnlineTestPopup(popup);
+    popup->hide();
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "windowStateChanged", Qt::DirectConnection,
+                                          Q_ARG(Qt::WindowStates, Qt::WindowNoState)));
+    EXPECT_TRUE(popup->isHidden());
+    ASSERT_TRUE(QMetaObject::invokeMethod(b, "windowStateChanged", Qt::DirectConnection,
+                                          Q_ARG(Qt::WindowStates, Qt::WindowMaximized)));
+    EXPECT_FALSE(popup->isHidden());
+    b->closeOnlineTestPopup();
+}
