@@ -33,6 +33,9 @@ struct MixStreamFacts;
 struct OnlineMemberItem;
 
 class AutoLayoutView;
+class CourseWarePreviewFrame;
+class TabBarWidget;
+class QLabel;
 
 // One seat floating over the content area, as the students are to show it.
 struct FloatPreviewRecord
@@ -177,6 +180,23 @@ public:
     using MixStreamSink = std::function<bool(const MixStreamConfig &)>;
     void setMixStreamSink(MixStreamSink sink);
 
+    // The page pictures of the H5 courseware in front, over the bottom of the class page, and the
+    // button that brings the strip back while it is hidden but holds pictures.
+    CourseWarePreviewFrame *coursewarePreviewFrame() const;
+    QPushButton *coursewarePreviewButton() const;
+    // The window with the front document's refresh button, at the corner of the visible content.
+    QWidget *slideRefreshFrame() const;
+    // The chat entry of a standard group class, with its unread count in the corner.
+    QPushButton *chatButton() const;
+    QLabel *unreadLabel() const;
+    // The document tabs of a standard group class, one per open page document, keyed by address.
+    TabBarWidget *tabBar() const;
+    // The unread count as the badge shows it: empty for none, "99+" from 100 on.
+    static QString unreadCountText(int count);
+    // Tells the students whether the content area shows the documents (not in a large class) and
+    // shows the tab bar with them.
+    void setSlideVisible(bool visible);
+
 signals:
     void signal_unShareScreen();
     void signal_revokeAuthorizeAllUsers();
@@ -285,6 +305,15 @@ public slots:
     void onMixStreamResult(int code, QStringList errorStreams);
     void slot_largeClassUpdateMixStreams();
 
+    void onCoursewarePreviewsLoaded();
+    void slot_setCurrentTab(QString filePath);
+    void slot_tabClose(QString filePath);
+    void slot_unreadMsgChanged(int num);
+    // Hides the audio and video players and tells the students to close theirs; the documents stay open.
+    void closeIsolatedDocs();
+    void webpptOpenedResult(bool result);
+    void adjustChatBtnPos();
+
 protected slots:
     void onEnableStreamTalk(bool enable) override;
     void pendingStreamTalkTimeout(QString userId) override;
@@ -306,6 +335,9 @@ protected slots:
     void changeCoreVideoToPreview(PreviewVideoHolder *holder = nullptr) override;
     void doubleClickedPreview(const PreviewFrame *frame) override;
     void streamRemoved(QString streamInfo) override;
+    void resetToNormalState() override;
+    void restoreChildWindow() override;
+    void resizeWhiteboard() override;
 
 protected:
     void timerEvent(QTimerEvent *event) override;
@@ -423,4 +455,21 @@ private:
     QPointer<QWidget> slideControlBarContainer_; // a child of the main window's host widget
     void setSlideControlBarShown(bool shown);
     MixStreamSink mixSink_;
+
+    void createCoursewarePreview();
+    void resetCoursewarePreview();
+    void createSlideRefreshFrame();
+    QPushButton *createChatButton();
+    void createTabBar();
+    void rebuildTabs();
+    void setRefreshFrameShown(bool shown);
+    // The lesson's media files are fetched ahead in a large class that has not ended.
+    void startCoursewareDownload();
+    QPointer<CourseWarePreviewFrame> coursewarePreview_; // a window on the main window's host widget
+    QPointer<QPushButton> previewButton_;
+    QPointer<QObject> previewWatcher_;
+    QPointer<QWidget> slideRefreshFrame_;
+    QPointer<QPushButton> chatButton_;
+    QPointer<QLabel> unreadLabel_;
+    QPointer<TabBarWidget> tabBar_;
 };
