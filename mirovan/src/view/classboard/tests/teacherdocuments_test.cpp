@@ -374,3 +374,40 @@ TEST_F(TeacherDocumentsTest, FlippingToVideoHidesTheFloatingPlayers)
     flip(true);
     EXPECT_TRUE(watched.isNull() || watched->isHidden());
 }
+
+TEST_F(TeacherDocumentsTest, AnEmptiedPrimaryViewBringsTheFrontDocumentBack)
+{
+    joinRunningClass({});
+    waitForFront("0.blank");
+    struct Access : TeacherClassBoard
+    {
+        using TeacherClassBoard::onCoreVideoCleared;
+    };
+    QSignalSpy asked(MutiDocManager::instance(), &MutiDocManager::signal_notifyOpenDocType);
+    (board()->*(&Access::onCoreVideoCleared))();
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_EQ(asked.first().first().toInt(), 4);
+    EXPECT_EQ(frontName(), "0.blank");
+}
+
+TEST_F(TeacherDocumentsTest, TheGatherViewClosesTheFloatingPlayersForTheStudents)
+{
+    playertest::ScopedEngines engines({"VLC", "Qt"});
+    joinRunningClass({"s1"});
+    waitForFront("0.blank");
+    const QString video = QStringLiteral("http://127.0.0.1:9/gathered.mp4");
+    board()->openDoc(video);
+    QPointer<QWidget> player;
+    ASSERT_TRUE(qortest::waitUntil(
+        [&] {
+            for (DocContainer *container : board()->docManager()->docList())
+                if (container->item() && container->item()->docName() == video)
+                    player = container->item()->playerWindow();
+            return !player.isNull();
+        },
+        20000));
+    sent.clear();
+    emit NotificationCenter::instance()->signal_massClicked();
+    ASSERT_TRUE(qortest::waitUntil([&] { return !commands("onlineDoc", "removeDoc").isEmpty(); }, 20000));
+    EXPECT_TRUE(player.isNull() || player->isHidden());
+}
