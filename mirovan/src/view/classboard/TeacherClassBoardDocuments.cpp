@@ -69,6 +69,8 @@ void TeacherClassBoard::connectRecordSignals()
         docManager_ = MutiDocManager::instance();
         docManager_->init(hosts);
     }
+    // Whiteboard page names used earlier in the class are not used again.
+    whiteboardCounter_ = qMax(whiteboardCounter_, serializationCenter::instance()->whiteboardStartIndex());
     if (DefaultImSession *session = DefaultImSession::instance())
         session->sendWorkingspace(sliderFrame()->width(), sliderFrame()->height());
     newDefaultWhiteBoard();
@@ -308,11 +310,20 @@ void TeacherClassBoard::newDefaultWhiteBoard()
 
 void TeacherClassBoard::recoverOpenDefaultDoc()
 {
-    // The class's own courseware comes back with the class; other open documents come back
-    // through the document manager's saved list.
-    const ClassEntry *entry = currentClass();
-    if (entry && !entry->getLessonSlideUrl().isEmpty())
-        openDoc(entry->getLessonSlideUrl(), QString(), entry->getBackupSlideUrls());
+    // The document that was in front when the class was last left comes back, else the class's
+    // own courseware; the other open documents come back through the document manager's list.
+    QString address;
+    QString name;
+    QString pageId;
+    QString backups;
+    serializationCenter::instance()->recoverOpenDefaultDoc(address, name, pageId, backups);
+    if (address.isEmpty() && name.isEmpty()) {
+        const ClassEntry *entry = currentClass();
+        if (entry && !entry->getLessonSlideUrl().isEmpty())
+            openDoc(entry->getLessonSlideUrl(), QString(), entry->getBackupSlideUrls());
+    } else {
+        openDoc(address, name, backups.split(QStringLiteral(";;"), Qt::SkipEmptyParts));
+    }
     // The documents are back: the teacher may operate (the whiteboard tool bar and the page bars
     // follow), and the join counts the recovery as done a little later.
     serializationCenter::instance()->setUserOperateEnabled(true);

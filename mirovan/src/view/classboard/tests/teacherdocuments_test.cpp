@@ -411,3 +411,29 @@ TEST_F(TeacherDocumentsTest, TheGatherViewClosesTheFloatingPlayersForTheStudents
     ASSERT_TRUE(qortest::waitUntil([&] { return !commands("onlineDoc", "removeDoc").isEmpty(); }, 20000));
     EXPECT_TRUE(player.isNull() || player->isHidden());
 }
+
+TEST_F(TeacherDocumentsTest, AFreshClassOpensItsCoursewareWithItsBackups)
+{
+    const QString lesson = picture("lesson.png");
+    joinRunningClass({}, "1vsN",
+                     QJsonObject{{"lesson_slide_url", lesson},
+                                 {"lesson_slide_backup_url", QJsonArray{"http://127.0.0.1:9/b1.png", "http://127.0.0.1:9/b2.png"}}});
+    waitForFront(lesson);
+    DocContainer *front = board()->docManager()->currentContainer();
+    EXPECT_EQ(front->item()->backupUrls(), QStringList({"http://127.0.0.1:9/b1.png", "http://127.0.0.1:9/b2.png"}));
+    // The blank page came first and keeps its tab.
+    EXPECT_TRUE(board()->tabBar()->contains("0.blank"));
+    EXPECT_TRUE(board()->tabBar()->contains(lesson));
+}
+
+TEST_F(TeacherDocumentsTest, NewWhiteboardPagesFollowTheNamesUsedBefore)
+{
+    joinRunningClass({});
+    waitForFront("0.blank");
+    board()->newWhiteBoard();
+    waitForFront("1.blank");
+    board()->newWhiteBoard();
+    waitForFront("2.blank");
+    EXPECT_TRUE(board()->tabBar()->contains("1.blank"));
+    EXPECT_EQ(board()->tabBar()->currentTab(), "2.blank");
+}
