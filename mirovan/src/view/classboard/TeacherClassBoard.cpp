@@ -968,6 +968,16 @@ void TeacherClassBoard::onNetworkStateChanged(bool connected)
         // The students cannot lower their hands while we are away: lower them here.
         for (const QString &id : knownStudentIds())
             lowerHand(id);
+        // Nobody keeps the courseware while the teacher cannot follow it.
+        UserManager *users = UserManager::instance();
+        for (const QString &id : users->getUserIds()) {
+            UserState *state = users->findUserState(id);
+            if (state && state->isCoursewareAuthorized()) {
+                state->setCoursewareAuthorized(false);
+                state->notifyCoursewareAuthorized();
+                break;
+            }
+        }
     }
     ClassBoard::onNetworkStateChanged(connected);
 }
