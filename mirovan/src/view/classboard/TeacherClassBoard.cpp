@@ -114,6 +114,8 @@ TeacherClassBoard::TeacherClassBoard(QWidget *parent)
 
 TeacherClassBoard::~TeacherClassBoard()
 {
+    // The strip outlives the board a moment: its watcher goes first.
+    delete previewWatcher_.data();
     if (SeatBoard::current() == seatBoard_.get())
         SeatBoard::setCurrent(nullptr);
     SmallClassGroupManager::instance()->setStageQuery(nullptr, {});

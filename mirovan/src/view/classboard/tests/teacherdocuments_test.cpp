@@ -102,6 +102,20 @@ protected:
         };
         (board()->*(toSlides ? &Access::flipContentToSlide : &Access::flipContentToVideo))();
     }
+    // The media document opened with that address once its player window is there.
+    DocItem *waitForPlayer(const QString &address) const
+    {
+        DocItem *found = nullptr;
+        qortest::waitUntil(
+            [&] {
+                for (DocContainer *container : board()->docManager()->docList())
+                    if (container->item() && container->item()->docName() == address && container->item()->playerWindow())
+                        found = container->item();
+                return found != nullptr;
+            },
+            20000);
+        return found;
+    }
     void waitForFront(const QString &name) const
     {
         ASSERT_TRUE(qortest::waitUntil([&] { return frontName() == name; }, 20000)) << frontName().toStdString();
@@ -318,15 +332,8 @@ TEST_F(TeacherDocumentsTest, IsolatedDocumentsCloseForTheStudentsButStayOpen)
 
     const QString audio = QStringLiteral("http://127.0.0.1:9/lesson.mp3");
     board()->openDoc(audio);
-    DocItem *item = nullptr;
-    ASSERT_TRUE(qortest::waitUntil(
-        [&] {
-            for (DocContainer *container : board()->docManager()->docList())
-                if (container->item() && container->item()->docName() == audio && container->item()->playerWindow())
-                    item = container->item();
-            return item != nullptr;
-        },
-        20000));
+    DocItem *item = waitForPlayer(audio);
+    ASSERT_NE(item, nullptr);
     QWidget *player = item->playerWindow();
     // Placed once in the middle; moved by the teacher, it keeps its place when opened again.
     EXPECT_TRUE(player->property("hasPosition").toBool());
@@ -357,15 +364,9 @@ TEST_F(TeacherDocumentsTest, FlippingToVideoHidesTheFloatingPlayers)
     waitForFront("0.blank");
     const QString video = QStringLiteral("http://127.0.0.1:9/lesson.mp4");
     board()->openDoc(video);
-    QWidget *player = nullptr;
-    ASSERT_TRUE(qortest::waitUntil(
-        [&] {
-            for (DocContainer *container : board()->docManager()->docList())
-                if (container->item() && container->item()->docName() == video)
-                    player = container->item()->playerWindow();
-            return player != nullptr;
-        },
-        20000));
+    DocItem *item = waitForPlayer(video);
+    ASSERT_NE(item, nullptr);
+    QWidget *player = item->playerWindow();
     ASSERT_FALSE(player->isHidden());
     QPointer<QWidget> watched(player);
     flip(false);
@@ -397,15 +398,9 @@ TEST_F(TeacherDocumentsTest, TheGatherViewClosesTheFloatingPlayersForTheStudents
     waitForFront("0.blank");
     const QString video = QStringLiteral("http://127.0.0.1:9/gathered.mp4");
     board()->openDoc(video);
-    QPointer<QWidget> player;
-    ASSERT_TRUE(qortest::waitUntil(
-        [&] {
-            for (DocContainer *container : board()->docManager()->docList())
-                if (container->item() && container->item()->docName() == video)
-                    player = container->item()->playerWindow();
-            return !player.isNull();
-        },
-        20000));
+    DocItem *item = waitForPlayer(video);
+    ASSERT_NE(item, nullptr);
+    QPointer<QWidget> player(item->playerWindow());
     sent.clear();
     emit NotificationCenter::instance()->signal_massClicked();
     ASSERT_TRUE(qortest::waitUntil([&] { return !commands("onlineDoc", "removeDoc").isEmpty(); }, 20000));
