@@ -7,6 +7,7 @@
 #include "docmanager/DocItem.h"
 #include "docmanager/MutiDocManager.h"
 #include "modules/mupdf/MuPdfRender.h"
+#include "utils/uisettings/UISettings.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,6 +25,33 @@ class TeacherBlackboardPdfTest : public TeacherBoardFixture
 protected:
     QTemporaryDir folder;
 
+    // The folder dialog accepts the test's folder; a retry is declined.
+    void answerFolder()
+    {
+        answerer->confirm = false;
+        answerer->custom = [this](QWidget *dialog) {
+            auto *files = qobject_cast<QFileDialog *>(dialog);
+            if (!files)
+                return false;
+            files->setDirectory(folder.path());
+            QMetaObject::invokeMethod(files, "done", Qt::QueuedConnection, Q_ARG(int, QDialog::Accepted));
+            return true;
+        };
+    }
+    void openRedPicture()
+    {
+        ASSERT_TRUE(qortest::waitUntil([&] { return frontName() == "0.blank"; }, 20000));
+        // A small red picture: on a page of its own size it would fill the page.
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        const QString path = folder.filePath("board.png");
+        ASSERT_TRUE(image.save(path));
+        board()->openDoc(path);
+        ASSERT_TRUE(qortest::waitUntil([&] { return frontName() == path; }, 20000));
+        ASSERT_NE(board()->getWhiteBoardPanel(), nullptr);
+        board()->getWhiteBoardPanel()->show();
+    }
+
     QString frontName() const
     {
         DocContainer *front = board()->docManager() ? board()->docManager()->currentContainer() : nullptr;
@@ -36,26 +64,8 @@ protected:
 TEST_F(TeacherBlackboardPdfTest, SaveAllWritesTheCachedPageOntoAnA4Page)
 {
     joinRunningClass({});
-    ASSERT_TRUE(qortest::waitUntil([&] { return frontName() == "0.blank"; }, 20000));
-    // A small red picture: on a page of its own size it would fill the page.
-    QImage image(64, 48, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    const QString path = folder.filePath("board.png");
-    ASSERT_TRUE(image.save(path));
-    board()->openDoc(path);
-    ASSERT_TRUE(qortest::waitUntil([&] { return frontName() == path; }, 20000));
-    ASSERT_NE(board()->getWhiteBoardPanel(), nullptr);
-    board()->getWhiteBoardPanel()->show();
-
-    answerer->confirm = false;
-    answerer->custom = [this](QWidget *dialog) {
-        auto *files = qobject_cast<QFileDialog *>(dialog);
-        if (!files)
-            return false;
-        files->setDirectory(folder.path());
-        QMetaObject::invokeMethod(files, "done", Qt::QueuedConnection, Q_ARG(int, QDialog::Accepted));
-        return true;
-    };
+    openRedPicture();
+    answerFolder();
     emit NotificationCenter::instance()->signal_saveAllBlackBoard();
     const QStringList pdfs = QDir(folder.path()).entryList({"*.pdf"}, QDir::Files);
     ASSERT_EQ(pdfs.size(), 1);
@@ -91,4 +101,21 @@ TEST_F(TeacherBlackboardPdfTest, SaveAllWritesTheCachedPageOntoAnA4Page)
     const QColor bottom = page.pixelColor(page.width() / 2, page.height() - 5);
     EXPECT_GT(bottom.green(), 200);
     EXPECT_GT(bottom.red(), 200);
+}
+
+TEST_F(TeacherBlackboardPdfTest, ACachePdfThatCannotBeWrittenOffersARetryAndSavesNothing)
+{
+    joinRunningClass({});
+    openRedPicture();
+    const DocItem *item = board()->docManager()->currentContainer()->item();
+    // A folder where the document's cache PDF goes: the file cannot be opened for writing.
+    const QString cacheFolder = board()->blackboardDocFolder(item->docId(), false);
+    ASSERT_FALSE(cacheFolder.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(board()->blackboardPdfFileName(cacheFolder, item, false)));
+    answerFolder();
+    answerer->texts.clear();
+    emit NotificationCenter::instance()->signal_saveAllBlackBoard();
+    EXPECT_EQ(answerer->texts,
+              QStringList{UISettings::instance()->getString(QStringLiteral("saveBlackBoardWringAlllRetryDlgText"))});
+    EXPECT_TRUE(QDir(folder.path()).entryList({"*.pdf"}, QDir::Files).isEmpty());
 }
