@@ -196,6 +196,8 @@ public:
     // Tells the students whether the content area shows the documents (not in a large class) and
     // shows the tab bar with them.
     void setSlideVisible(bool visible);
+    // A recorded large class replays 16:9 centred on the board, the height a multiple of 9.
+    static QRect largeClassReplayGeometry(const QSize &board);
 
 signals:
     void signal_unShareScreen();
@@ -338,6 +340,7 @@ protected slots:
     void resetToNormalState() override;
     void restoreChildWindow() override;
     void resizeWhiteboard() override;
+    void resizeReplayFrame() override;
 
 protected:
     void timerEvent(QTimerEvent *event) override;

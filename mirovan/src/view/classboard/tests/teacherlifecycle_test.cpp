@@ -6,7 +6,11 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
+#include "model/ClassEntry.h"
+#include "view/exploreframe/ExploreFrame.h"
+#include "view/replayer/Replayer.h"
 
+#include <QLabel>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -47,4 +51,52 @@ TEST_F(TeacherLifeCycleTest, ARestoredWindowShowsTheLargeClassesPageBarAgain)
     ASSERT_TRUE(QMetaObject::invokeMethod(board(), "restoreChildWindow", Qt::DirectConnection));
     EXPECT_FALSE(bars->isHidden());
     EXPECT_FALSE(refresh->isHidden());
+}
+
+TEST(TeacherReplayGeometry, ARecordedLargeClassReplaysSixteenByNineCentred)
+{
+    struct Case
+    {
+        QSize board;
+        QRect frame;
+    };
+    const Case cases[] = {
+        {{1000, 700}, {4, 71, 992, 558}},
+        {{1920, 1080}, {0, 0, 1920, 1080}},
+        {{1600, 1200}, {0, 150, 1600, 900}},
+        {{0, 0}, {0, 0, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(c.board.width()).arg(c.board.height()).toStdString());
+        EXPECT_EQ(TeacherClassBoard::largeClassReplayGeometry(c.board), c.frame);
+    }
+}
+
+TEST_F(TeacherLifeCycleTest, AnEndedRecordedLargeClassReplaysBesideTheTeachersColumn)
+{
+    joinClassOfStatus(3, {}, "largeClass");
+    // Recorded as one picture.
+    const_cast<ClassEntry *>(board()->currentClass())->setRecordMode(4);
+    if (!board()->replayer())
+        board()->createReplayer();
+    QWidget *replay = board()->replayer();
+    ASSERT_NE(replay, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "resizeReplayFrame", Qt::DirectConnection));
+    EXPECT_EQ(replay->geometry(), TeacherClassBoard::largeClassReplayGeometry(board()->size()));
+    ASSERT_NE(board()->exploreFrame(), nullptr);
+    QWidget *inner = board()->replayer()->maskFrame() ? board()->replayer()->maskFrame() : replay;
+    EXPECT_EQ(board()->exploreFrame()->parentWidget(), inner);
+    EXPECT_EQ(board()->exploreFrame()->x(), int(replay->width() * 0.75));
+    auto *name = replay->findChild<QLabel *>("largeClassTeacherNameLabel");
+    ASSERT_NE(name, nullptr);
+    EXPECT_FALSE(name->text().isEmpty());
+    EXPECT_TRUE(board()->coreVideoFrame()->isHidden());
+
+    // The replay goes at the reset; the page's explore frame does not go with it.
+    QPointer<ExploreFrame> explore(board()->exploreFrame());
+    QPointer<QWidget> watchedReplay(replay);
+    board()->reset();
+    EXPECT_TRUE(watchedReplay.isNull());
+    ASSERT_FALSE(explore.isNull());
+    EXPECT_NE(explore->parentWidget(), nullptr);
 }
