@@ -23,6 +23,10 @@
 #include "view/MainWindow.h"
 #include "view/chatviews/OnlineListCommunicator.h"
 #include "controller/devicecontroller/DeviceController.h"
+#include "controller/lessoncoursewaredownloader/LessonCoursewareDownloader.h"
+#include "modules/tab-bar/TabBarWidget.h"
+#include "utils/windows/hook/OpenFileDialogHookManager.h"
+#include "view/sharescreenview/ShareScreenWidget.h"
 #include "view/classboard/BoardContext.h"
 #include "view/dialog/ConfirmDialog.h"
 #include "view/headview/ClassBoardHeaderBar.h"
@@ -30,6 +34,7 @@
 #include "view/startclass/StartClassCenterView.h"
 #include "view/common/autolayout/AutoLayoutView.h"
 #include "view/common/FrameBase.h"
+#include "docmanager/CourseWarePreviewFrame.h"
 #include "docmanager/DocContainer.h"
 #include "docmanager/DocItem.h"
 #include "docmanager/MutiDocManager.h"
@@ -109,6 +114,8 @@ TeacherClassBoard::TeacherClassBoard(QWidget *parent)
 
 TeacherClassBoard::~TeacherClassBoard()
 {
+    // The strip outlives the board a moment: its watcher goes first.
+    delete previewWatcher_.data();
     if (SeatBoard::current() == seatBoard_.get())
         SeatBoard::setCurrent(nullptr);
     SmallClassGroupManager::instance()->setStageQuery(nullptr, {});
@@ -137,6 +144,7 @@ void TeacherClassBoard::setup()
         return;
     teacherSetupDone_ = true;
     ClassBoard::setup();
+    createCoursewarePreview();
     timer_->setHost(MainWindow::instance() ? MainWindow::instance()->hostWidget() : nullptr, sliderFrame());
     NotificationCenter *hub = NotificationCenter::instance();
     if (isStandardGroupClass()) {
@@ -181,9 +189,12 @@ void TeacherClassBoard::setup()
             &TeacherClassBoard::slot_notifyOpenDocType, Qt::UniqueConnection);
     connect(StreamContextSignal::instance(), &StreamContextSignal::signal_mixStreamResult, this,
             &TeacherClassBoard::onMixStreamResult, Qt::UniqueConnection);
-    if (isStandardGroupClass())
+    if (isStandardGroupClass()) {
         connect(hub, &NotificationCenter::signal_changeNoteBoardMode, this, &TeacherClassBoard::slot_changeNoteBoardMode,
                 Qt::UniqueConnection);
+        connect(hub, &NotificationCenter::signal_unreadMsgChanged, this, &TeacherClassBoard::slot_unreadMsgChanged,
+                Qt::UniqueConnection);
+    }
     if (BusinessService *business = context() ? context()->getBusinessService() : nullptr) {
         // The screen stays masked only while the change of media service is asked for.
         connect(business, &BusinessService::signal_changeStreamServiceSuccessed, this, [this](QString) {
@@ -230,7 +241,11 @@ QFrame *TeacherClassBoard::createContentFrame()
         bars->hide();
         slideControlBarContainer_ = bars;
     }
+    createSlideRefreshFrame();
+    hideClassToolPopups();
     if (isStandardGroupClass()) {
+        chatButton_ = createChatButton();
+        chatButton_->hide();
         allStepDownButton_ = new QPushButton(content);
         allStepDownButton_->setObjectName(QStringLiteral("allStepDownButton"));
         allStepDownButton_->setStyleSheet(QStringLiteral(
@@ -241,6 +256,9 @@ QFrame *TeacherClassBoard::createContentFrame()
         allStepDownButton_->setFixedSize(100, 32);
         allStepDownButton_->setText(uiText("allStepDown"));
         allStepDownButton_->hide();
+        const User *user = currentUser();
+        if (user && user->isTeacher())
+            createTabBar();
     }
     return content;
 }
@@ -364,6 +382,8 @@ void TeacherClassBoard::slot_gatherClose()
 
 void TeacherClassBoard::hideClassToolPopups()
 {
+    if (slideRefreshFrame_)
+        slideRefreshFrame_->hide();
     showShadowMask(false);
 }
 
@@ -374,8 +394,12 @@ void TeacherClassBoard::tempHideContentOnGatherOpen()
         startClassCenterView_->tempHideBtn();
         qInfo() << "temphide:hide startClassCenterView";
     }
-    // The bar window stays shown, as hiding it would lose the document's bar; it only lets the
-    // gather view through.
+    // The bar windows stay shown, as hiding them would lose the document's bars; they only let
+    // the gather view through.
+    if (slideRefreshFrame_ && slideRefreshFrame_->isVisible()) {
+        slideRefreshFrame_->setWindowOpacity(0.01);
+        qInfo() << "temphide:hide slideRefreshFrame";
+    }
     if (slideControlBarContainer_ && slideControlBarContainer_->isVisible()) {
         slideControlBarContainer_->setWindowOpacity(0.01);
         qInfo() << "temphide:hide slideControlBarContainerFrame";
@@ -388,6 +412,10 @@ void TeacherClassBoard::recoverDisplayContentOnGatherStop()
     if (startClassCenterView_) {
         startClassCenterView_->recoverBtnFromTempHide();
         qInfo() << "temphide:recoverDisplay startClassCenterView";
+    }
+    if (slideRefreshFrame_) {
+        slideRefreshFrame_->setWindowOpacity(1);
+        qInfo() << "temphide:recoverDisplay slideRefreshFrame";
     }
     if (slideControlBarContainer_) {
         slideControlBarContainer_->setWindowOpacity(1);
@@ -406,6 +434,11 @@ void TeacherClassBoard::setSlideControlBarShown(bool shown)
         slideControlBarContainer_->setVisible(shown);
     if (shown)
         adjustSlidePageControlBarPos();
+    // The refresh button goes with the page bar: both serve decks and H5 courseware.
+    if (shown)
+        setRefreshFrameShown(true);
+    else
+        hideClassToolPopups();
 }
 
 void TeacherClassBoard::adjustSlidePageControlBarPos()
@@ -431,15 +464,39 @@ void TeacherClassBoard::adjustSlidePageControlBarPos()
 
 void TeacherClassBoard::flipContentToVideo()
 {
+    const bool slidesShown = contentMode() != 1;
     setSlideControlBarShown(false);
+    if (docManager()) {
+        if (slidesShown)
+            docManager()->snapshotForeground();
+        // The players float over the content: they go with the documents. Hiding one may close
+        // its document, so each is looked up afresh.
+        QStringList media;
+        for (DocContainer *container : docManager()->docList()) {
+            if (container->item() && container->item()->isMediaDoc())
+                media << container->item()->docId();
+        }
+        for (const QString &docId : qAsConst(media)) {
+            DocContainer *container = docManager() ? docManager()->findDoc(docId) : nullptr;
+            if (container && container->item())
+                container->item()->hide();
+        }
+    }
+    if (coursewarePreview_)
+        coursewarePreview_->hide();
+    if (slidesShown)
+        setSlideVisible(false);
     ClassBoard::flipContentToVideo();
 }
 
 void TeacherClassBoard::flipContentToSlide()
 {
+    const bool videoShown = contentMode() != 2;
     const DocContainer *container = docManager() ? docManager()->currentContainer() : nullptr;
     const DocItem *front = container ? container->item() : nullptr;
     setSlideControlBarShown(front && (front->docType() == 1 || front->docType() == 5));
+    if (videoShown)
+        setSlideVisible(true);
     ClassBoard::flipContentToSlide();
 }
 
@@ -462,6 +519,8 @@ void TeacherClassBoard::joinClassRoom(QString roomId)
     const ClassEntry *entry = currentClass();
     if (classMode() == 3 && statusOf(entry) == 3 && entry->getRecordMode() == 4 && exploreFrame())
         exploreFrame()->hide();
+    if (classMode() == 3)
+        startCoursewareDownload();
     applyScreenShareOptions();
 }
 
@@ -522,6 +581,14 @@ void TeacherClassBoard::classStatusUpdated(const ClassEntry *classEntry)
     if (classEntry && classEntry == currentClass()) {
         if (PluginContext *plugin = pluginContext())
             plugin->onClassStatusUpdated(const_cast<ClassEntry *>(classEntry));
+        if (chatButton_) {
+            const int status = statusOf(classEntry);
+            chatButton_->setVisible(status == 1 || status == 2);
+            if (chatButton_->isVisible()) {
+                adjustChatBtnPos();
+                chatButton_->raise();
+            }
+        }
     }
 }
 
@@ -531,6 +598,7 @@ void TeacherClassBoard::contentFrameResized()
     adjustSlidePageControlBarPos();
     adjustCenterStartclassBtnSizePos();
     adjustallStepDownButtonSizePos();
+    adjustChatBtnPos();
     // The recorded area may have moved or changed its size.
     if (RecordManager *recorder = RecordManager::instance())
         recorder->updateRecord();
@@ -798,6 +866,8 @@ void TeacherClassBoard::postClassStarted(const ClassEntry *entry)
 void TeacherClassBoard::classEnd(const ClassEntry *classEntry)
 {
     qDebug() << "TeacherClassBoard::classEnd";
+    if (chatButton_)
+        chatButton_->hide();
     emit NotificationCenter::instance()->signal_CloseLargeClassSignInView();
     if (leaveReason() != kNoLeave || !context() || !context()->getCurrentClass() || !currentClass())
         return;
@@ -816,6 +886,9 @@ void TeacherClassBoard::classEnd(const ClassEntry *classEntry)
         if (StreamSession *session = StreamSession::instance())
             session->enableTalk(false, QString());
     }
+    // Nothing more of the lesson is fetched for an ended class.
+    if (classMode() == 3)
+        LessonCoursewareDownloader::instance()->stop(true);
     if (pendingLightEnd_ && pendingLightEnd_ == classEntry) {
         pendingLightEnd_ = nullptr;
         sendToggleResult(classEntry, ToggleEnded);
@@ -899,6 +972,16 @@ void TeacherClassBoard::onNetworkStateChanged(bool connected)
         // The students cannot lower their hands while we are away: lower them here.
         for (const QString &id : knownStudentIds())
             lowerHand(id);
+        // Nobody keeps the courseware while the teacher cannot follow it.
+        UserManager *users = UserManager::instance();
+        for (const QString &id : users->getUserIds()) {
+            UserState *state = users->findUserState(id);
+            if (state && state->isCoursewareAuthorized()) {
+                state->setCoursewareAuthorized(false);
+                state->notifyCoursewareAuthorized();
+                break;
+            }
+        }
     }
     ClassBoard::onNetworkStateChanged(connected);
 }
@@ -943,6 +1026,9 @@ void TeacherClassBoard::prevExitClassRoom()
                 bar->setRecording(false);
         }
     }
+    // The file being fetched finishes; the rest wait for the next join.
+    if (mode == 3)
+        LessonCoursewareDownloader::instance()->stop(false);
     if (mode == 4 && config("smallClassMode") == QLatin1String("super") && classController() &&
         classController()->getDeviceController())
         classController()->getDeviceController()->muteAllAudio(true);
@@ -951,10 +1037,47 @@ void TeacherClassBoard::prevExitClassRoom()
 void TeacherClassBoard::onCoreVideoCleared()
 {
     qDebug() << "TeacherClassBoard::onCoreVideoCleared";
+    // The primary view is empty again: the document in front comes back.
+    if (docManager_)
+        docManager_->reopenForeground();
+}
+
+void TeacherClassBoard::startCoursewareDownload()
+{
+    // Uploads from the open-file dialog leave links to local media the overlay player plays.
+    OpenFileDialogHookManager::instance();
+    const int status = statusOf(currentClass());
+    if (status == 1 || status == 2)
+        LessonCoursewareDownloader::instance()->start();
+}
+
+void TeacherClassBoard::resetToNormalState()
+{
+    if (isScreenSharing())
+        unshareScreen();
+    if (ActorsPreviewFrame *seats = actorsPreviewFrame())
+        seats->returnAllFloatPreviews();
+    if (classMode() != 3)
+        closeIsolatedDocs();
+    closeOnlineTestPopup();
+    closeOnlineTestDialog(false);
+}
+
+void TeacherClassBoard::restoreChildWindow()
+{
+    if (!(context() && context()->isNewScreenShare()) && isScreenSharing() && shareWidget_ &&
+        !shareWidget_->isVisible())
+        shareWidget_->showNormal();
+    if (classMode() == 3 && contentMode() == 2) {
+        if (slideControlBarContainer_)
+            slideControlBarContainer_->show();
+        setRefreshFrameShown(true);
+    }
 }
 
 void TeacherClassBoard::reset()
 {
+    resetCoursewarePreview();
     ClassBoard::reset();
     resetDocuments();
     resetScreenShare();
@@ -980,6 +1103,9 @@ void TeacherClassBoard::reset()
         allStepDownButton_->hide();
     if (slideControlBarContainer_)
         slideControlBarContainer_->hide();
+    hideClassToolPopups();
+    if (tabBar_ && tabBar_->isVisible())
+        tabBar_->hide();
     cameraOffCount_ = 0;
     teacherOnStage_ = false;
     killMixTimer();

@@ -35,6 +35,9 @@ struct MixStreamFacts;
 struct OnlineMemberItem;
 
 class AutoLayoutView;
+class CourseWarePreviewFrame;
+class TabBarWidget;
+class QLabel;
 
 // One seat floating over the content area, as the students are to show it.
 struct FloatPreviewRecord
@@ -179,6 +182,25 @@ public:
     using MixStreamSink = std::function<bool(const MixStreamConfig &)>;
     void setMixStreamSink(MixStreamSink sink);
 
+    // The page pictures of the H5 courseware in front, over the bottom of the class page, and the
+    // button that brings the strip back while it is hidden but holds pictures.
+    CourseWarePreviewFrame *coursewarePreviewFrame() const;
+    QPushButton *coursewarePreviewButton() const;
+    // The window with the front document's refresh button, at the corner of the visible content.
+    QWidget *slideRefreshFrame() const;
+    // The chat entry of a standard group class, with its unread count in the corner.
+    QPushButton *chatButton() const;
+    QLabel *unreadLabel() const;
+    // The document tabs of a standard group class, one per open page document, keyed by address.
+    TabBarWidget *tabBar() const;
+    // The unread count as the badge shows it: empty for none, "99+" from 100 on.
+    static QString unreadCountText(int count);
+    // Tells the students whether the content area shows the documents (not in a large class) and
+    // shows the tab bar with them.
+    void setSlideVisible(bool visible);
+    // A recorded large class replays 16:9 centred on the board, the height a multiple of 9.
+    static QRect largeClassReplayGeometry(const QSize &board);
+
 signals:
     void signal_unShareScreen();
     void signal_revokeAuthorizeAllUsers();
@@ -295,6 +317,14 @@ public slots:
     void handleDocSendMessageCommand(const QString &msg, const QString &senderId);
     // The drawing of one whiteboard page, kept by the local persistence.
     void saveVirovovuSerializedData(QString docId, QString docUrl, QString pageId);
+    void onCoursewarePreviewsLoaded();
+    void slot_setCurrentTab(QString filePath);
+    void slot_tabClose(QString filePath);
+    void slot_unreadMsgChanged(int num);
+    // Hides the audio and video players and tells the students to close theirs; the documents stay open.
+    void closeIsolatedDocs();
+    void webpptOpenedResult(bool result);
+    void adjustChatBtnPos();
 
 protected slots:
     void onEnableStreamTalk(bool enable) override;
@@ -317,6 +347,10 @@ protected slots:
     void changeCoreVideoToPreview(PreviewVideoHolder *holder = nullptr) override;
     void doubleClickedPreview(const PreviewFrame *frame) override;
     void streamRemoved(QString streamInfo) override;
+    void resetToNormalState() override;
+    void restoreChildWindow() override;
+    void resizeWhiteboard() override;
+    void resizeReplayFrame() override;
 
 protected:
     void timerEvent(QTimerEvent *event) override;
@@ -447,4 +481,21 @@ private:
         int step = -1;
     };
     StudentTurn studentTurn_;
+
+    void createCoursewarePreview();
+    void resetCoursewarePreview();
+    void createSlideRefreshFrame();
+    QPushButton *createChatButton();
+    void createTabBar();
+    void rebuildTabs();
+    void setRefreshFrameShown(bool shown);
+    // The lesson's media files are fetched ahead in a large class that has not ended.
+    void startCoursewareDownload();
+    QPointer<CourseWarePreviewFrame> coursewarePreview_; // a window on the main window's host widget
+    QPointer<QPushButton> previewButton_;
+    QPointer<QObject> previewWatcher_;
+    QPointer<QWidget> slideRefreshFrame_;
+    QPointer<QPushButton> chatButton_;
+    QPointer<QLabel> unreadLabel_;
+    QPointer<TabBarWidget> tabBar_;
 };

@@ -3,6 +3,8 @@
 // folder the teacher chooses once per document.
 #include "view/classboard/TeacherClassBoard.h"
 
+#include "modules/mupdf/PDFImageWriter.h"
+
 #include "ClientContext.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "docmanager/DocContainer.h"
@@ -28,7 +30,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTimer>
@@ -333,26 +334,13 @@ void TeacherClassBoard::writeBlackboardPdf()
     std::sort(pages.begin(), pages.end());
     const QString cachePdf = blackboardPdfFileName(folder, item, false);
     {
-        QPdfWriter pdf(cachePdf);
-        QPainter painter;
-        bool first = true;
-        for (const int page : pages) {
-            const QImage image(folder + QStringLiteral("/images/%1.png").arg(page));
-            if (image.isNull())
-                continue;
-            pdf.setPageSize(QPageSize(image.size(), QPageSize::Point));
-            pdf.setResolution(72);
-            if (first) {
-                if (!painter.begin(&pdf))
-                    break;
-                first = false;
-            } else {
-                pdf.newPage();
-            }
-            painter.drawImage(QPoint(0, 0), image);
-        }
-        if (painter.isActive())
-            painter.end();
+        // One A4 page a cached picture; a picture that cannot be read is left out.
+        PDFImageWriter pdf;
+        if (!pdf.open(cachePdf))
+            return fail("TeacherClassBoard::slot_saveAllBlackBoard PDFImageWriter open return false.");
+        for (const int page : pages)
+            pdf.addImageFile(folder + QStringLiteral("/images/%1.png").arg(page));
+        pdf.close();
     }
     const auto copyOver = [](const QString &from, const QString &to) {
         QFile::remove(to);

@@ -15,7 +15,11 @@
 #include "docmanager/DocItem.h"
 #include "utils/utility/Utility.h"
 #include "docmanager/MutiDocManager.h"
+#include "docmanager/CourseWarePreviewFrame.h"
 #include "docmanager/SlideAdapter.h"
+#include "modules/tab-bar/TabBarWidget.h"
+#include "adapter/imsession/NotificationCenter.h"
+#include "virovovu/VirovovuRoom.h"
 #include "model/User.h"
 #include "modules/note_board/TeacherNoteBoardPanel.h"
 #include "report/SensorsReportManager.h"
@@ -28,6 +32,8 @@
 #include "view/virovovuviews/WhiteBoardPanel.h"
 
 #include <QDebug>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
@@ -64,6 +70,8 @@ void TeacherClassBoard::connectRecordSignals()
         docManager_ = MutiDocManager::instance();
         docManager_->init(hosts);
     }
+    // Whiteboard page names used earlier in the class are not used again.
+    whiteboardCounter_ = qMax(whiteboardCounter_, serializationCenter::instance()->whiteboardStartIndex());
     if (DefaultImSession *session = DefaultImSession::instance())
         session->sendWorkingspace(sliderFrame()->width(), sliderFrame()->height());
     newDefaultWhiteBoard();
@@ -74,6 +82,7 @@ void TeacherClassBoard::connectRecordSignals()
                 Qt::UniqueConnection);
         attachNoteBoardSession();
     }
+    rebuildTabs();
 }
 
 void TeacherClassBoard::resetDocuments()
@@ -95,6 +104,11 @@ void TeacherClassBoard::openDoc(QString fileName, QString docName, QStringList b
         return;
     if (contentMode() == 1 && isAudioOrVideo(fileName)) {
         popTipDialogWithKey(QStringLiteral("videoModeCannotOpenAV"), true, nullptr);
+        return;
+    }
+    // Audio and video have no tab: they are neither counted nor refused.
+    if (tabBar_ && !isAudioOrVideo(fileName) && tabBar_->count() >= TabBarWidget::kMaxTabs) {
+        showToast(AutoCloseToast, QStringLiteral("mustnotexceed50"), 5000);
         return;
     }
     const bool ret = docManager_->openDoc(fileName, docName, backupList);
@@ -126,11 +140,148 @@ void TeacherClassBoard::onDocOpened(DocItem *item)
     if (!item)
         return;
     qDebug().noquote() << "TeacherClassBoard:onDocOpened:" + item->docId();
-    if (item->docType() == 10 || item->isMediaDoc())
+    if (item->isMediaDoc() && !item->isFullScreen()) {
+        // A player in its own window is centred once; moved by the teacher, it stays there.
+        QWidget *view = item->playerWindow();
+        if (view && !view->property("hasPosition").toBool()) {
+            QWidget *host = MainWindow::instance() ? MainWindow::instance()->hostWidget() : nullptr;
+            centerWidgetOnParent(view, host ? host : this);
+            view->setProperty("hasPosition", true);
+        }
+        return;
+    }
+    if (previewButton_)
+        previewButton_->hide();
+    if (item->docType() == 10)
         return;
     if (!sliderFrame()->isVisible())
         flipContentToSlide();
     setSlideControlBarShown(item->docType() == 1 || item->docType() == 5);
+    if (coursewarePreview_) {
+        if (item->docType() == 5 && item->adapter())
+            coursewarePreview_->setSlideAdapter(item->adapter());
+        else
+            coursewarePreview_->hide();
+    }
+    if (tabBar_) {
+        tabBar_->addTab(item->docName(), item->displayName(), false);
+        tabBar_->setCurrentTab(item->docName());
+    }
+}
+
+void TeacherClassBoard::createTabBar()
+{
+    if (tabBar_)
+        return;
+    tabBar_ = new TabBarWidget(this);
+    tabBar_->hide();
+    // Right after the document area in the content row.
+    for (int i = 0; layout() && i < layout()->count(); ++i) {
+        auto *row = qobject_cast<QHBoxLayout *>(layout()->itemAt(i)->layout());
+        const int at = row ? row->indexOf(sliderFrame()) : -1;
+        if (at >= 0) {
+            row->insertWidget(at + 1, tabBar_);
+            break;
+        }
+    }
+    connect(tabBar_.data(), &TabBarWidget::signal_newWhiteBoard, NotificationCenter::instance(),
+            &NotificationCenter::signal_addWhiteBoard);
+    connect(tabBar_.data(), &TabBarWidget::signal_currentChanged, this, &TeacherClassBoard::slot_setCurrentTab);
+    connect(tabBar_.data(), &TabBarWidget::signal_tabClose, this, &TeacherClassBoard::slot_tabClose);
+}
+
+TabBarWidget *TeacherClassBoard::tabBar() const
+{
+    return tabBar_;
+}
+
+void TeacherClassBoard::rebuildTabs()
+{
+    if (!tabBar_ || !docManager_)
+        return;
+    if (!tabBar_->isVisible())
+        tabBar_->show();
+    tabBar_->clear();
+    for (DocContainer *container : docManager_->docList()) {
+        const DocItem *item = container->item();
+        if (item && item->docType() != 7 && item->docType() != 8)
+            tabBar_->addTab(item->docName(), item->displayName(), false);
+    }
+}
+
+void TeacherClassBoard::setSlideVisible(bool visible)
+{
+    if (classMode() != 3) {
+        if (DefaultImSession *session = DefaultImSession::instance())
+            session->sendSlideVisible(visible);
+    }
+    if (tabBar_)
+        tabBar_->setVisible(visible);
+}
+
+void TeacherClassBoard::slot_setCurrentTab(QString filePath)
+{
+    if (!tabBar_ || !docManager_)
+        return;
+    const DocContainer *front = docManager_->currentContainer();
+    if (front && front->item() && front->item()->docName() == filePath)
+        return;
+    for (DocContainer *container : docManager_->docList()) {
+        const DocItem *item = container->item();
+        if (!item || item->docName() != filePath)
+            continue;
+        // The manager brings an open document to the front; an H5 page keeps its name.
+        docManager_->openDoc(filePath, item->docType() == 5 ? item->displayName() : QString(), QStringList());
+        return;
+    }
+}
+
+void TeacherClassBoard::slot_tabClose(QString filePath)
+{
+    qDebug() << "TeacherClassBoard" << "TeacherClassBoard::slot_tabClose";
+    if (!tabBar_ || !docManager_)
+        return;
+    QString displayName;
+    for (DocContainer *container : docManager_->docList()) {
+        if (container->item() && container->item()->docName() == filePath) {
+            displayName = container->item()->displayName();
+            break;
+        }
+    }
+    docManager_->closeDoc(filePath);
+    SensorsReportManager::instance()->trackWithProperties(
+        DocType::fromFileName(filePath) == 4 ? QStringLiteral("PC_Delwhiteboard_Click") : QStringLiteral("PC_Doc_Del_Click"),
+        {{QStringLiteral("docid"), displayName}});
+}
+
+void TeacherClassBoard::closeIsolatedDocs()
+{
+    if (!docManager_)
+        return;
+    QStringList docIds;
+    for (DocContainer *container : docManager_->docList()) {
+        if (container->item() && container->item()->isMediaDoc())
+            docIds << container->item()->docId();
+    }
+    // Hiding a player may close its document: each is looked up afresh.
+    for (const QString &docId : qAsConst(docIds)) {
+        DocContainer *container = docManager_ ? docManager_->findDoc(docId) : nullptr;
+        DocItem *item = container ? container->item() : nullptr;
+        if (!item)
+            continue;
+        // A player that hides tells the class itself; without one the students are told here.
+        const bool playerTells = item->playerWindow() != nullptr;
+        item->hide();
+        if (!playerTells)
+            if (DefaultOnlineDocSession *docs = DefaultOnlineDocSession::instance())
+                docs->removeDoc(docId, QString());
+    }
+}
+
+void TeacherClassBoard::webpptOpenedResult(bool)
+{
+    if (QSharedPointer<VirovovuRoom> room = virovovuRoom())
+        room->enableDraw(true);
 }
 
 void TeacherClassBoard::newWhiteBoard()
@@ -161,11 +312,20 @@ void TeacherClassBoard::newDefaultWhiteBoard()
 
 void TeacherClassBoard::recoverOpenDefaultDoc()
 {
-    // The class's own courseware comes back with the class; other open documents come back
-    // through the document manager's saved list.
-    const ClassEntry *entry = currentClass();
-    if (entry && !entry->getLessonSlideUrl().isEmpty())
-        openDoc(entry->getLessonSlideUrl(), QString(), entry->getBackupSlideUrls());
+    // The document that was in front when the class was last left comes back, else the class's
+    // own courseware; the other open documents come back through the document manager's list.
+    QString address;
+    QString name;
+    QString pageId;
+    QString backups;
+    serializationCenter::instance()->recoverOpenDefaultDoc(address, name, pageId, backups);
+    if (address.isEmpty() && name.isEmpty()) {
+        const ClassEntry *entry = currentClass();
+        if (entry && !entry->getLessonSlideUrl().isEmpty())
+            openDoc(entry->getLessonSlideUrl(), QString(), entry->getBackupSlideUrls());
+    } else {
+        openDoc(address, name, backups.split(QStringLiteral(";;"), Qt::SkipEmptyParts));
+    }
     // The documents are back: the teacher may operate (the whiteboard tool bar and the page bars
     // follow), and the join counts the recovery as done a little later.
     serializationCenter::instance()->setUserOperateEnabled(true);

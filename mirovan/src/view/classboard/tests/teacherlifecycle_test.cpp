@@ -1,0 +1,102 @@
+// Life-cycle steps of the teacher's board around its documents: the network lost withdraws the
+// courseware from the student who held it, and a restored window brings a large class's page bar
+// and refresh button back.
+#include "TeacherBoardFixture.h"
+
+#include "adapter/imsession/NotificationCenter.h"
+#include "model/UserManager.h"
+#include "model/UserState.h"
+#include "model/ClassEntry.h"
+#include "view/exploreframe/ExploreFrame.h"
+#include "view/replayer/Replayer.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace teacherboardtest;
+
+namespace {
+
+class TeacherLifeCycleTest : public TeacherBoardFixture
+{
+};
+
+} // namespace
+
+TEST_F(TeacherLifeCycleTest, LosingTheNetworkTakesTheCoursewareBack)
+{
+    joinRunningClass({"s1", "s2"});
+    UserState *state = UserManager::instance()->findUserState("s2");
+    ASSERT_NE(state, nullptr);
+    state->setCoursewareAuthorized(true);
+    QSignalSpy told(state, &UserState::signal_userAuthorizedCoursware);
+    emit NotificationCenter::instance()->signal_networkStateChanged(false);
+    EXPECT_FALSE(state->isCoursewareAuthorized());
+    ASSERT_EQ(told.count(), 1);
+    EXPECT_EQ(told.first().at(0).toString(), "s2");
+    EXPECT_FALSE(told.first().at(1).toBool());
+}
+
+TEST_F(TeacherLifeCycleTest, ARestoredWindowShowsTheLargeClassesPageBarAgain)
+{
+    joinRunningClass({}, "largeClass");
+    QWidget *bars = board()->slideControlBarContainer();
+    QWidget *refresh = board()->slideRefreshFrame();
+    ASSERT_NE(bars, nullptr);
+    ASSERT_NE(refresh, nullptr);
+    ASSERT_EQ(board()->contentMode(), 2);
+    bars->hide();
+    refresh->hide();
+    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "restoreChildWindow", Qt::DirectConnection));
+    EXPECT_FALSE(bars->isHidden());
+    EXPECT_FALSE(refresh->isHidden());
+}
+
+TEST(TeacherReplayGeometry, ARecordedLargeClassReplaysSixteenByNineCentred)
+{
+    struct Case
+    {
+        QSize board;
+        QRect frame;
+    };
+    const Case cases[] = {
+        {{1000, 700}, {4, 71, 992, 558}},
+        {{1920, 1080}, {0, 0, 1920, 1080}},
+        {{1600, 1200}, {0, 150, 1600, 900}},
+        {{0, 0}, {0, 0, 0, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(c.board.width()).arg(c.board.height()).toStdString());
+        EXPECT_EQ(TeacherClassBoard::largeClassReplayGeometry(c.board), c.frame);
+    }
+}
+
+TEST_F(TeacherLifeCycleTest, AnEndedRecordedLargeClassReplaysBesideTheTeachersColumn)
+{
+    joinClassOfStatus(3, {}, "largeClass");
+    // Recorded as one picture.
+    const_cast<ClassEntry *>(board()->currentClass())->setRecordMode(4);
+    if (!board()->replayer())
+        board()->createReplayer();
+    QWidget *replay = board()->replayer();
+    ASSERT_NE(replay, nullptr);
+    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "resizeReplayFrame", Qt::DirectConnection));
+    EXPECT_EQ(replay->geometry(), TeacherClassBoard::largeClassReplayGeometry(board()->size()));
+    ASSERT_NE(board()->exploreFrame(), nullptr);
+    QWidget *inner = board()->replayer()->maskFrame() ? board()->replayer()->maskFrame() : replay;
+    EXPECT_EQ(board()->exploreFrame()->parentWidget(), inner);
+    EXPECT_EQ(board()->exploreFrame()->x(), int(replay->width() * 0.75));
+    auto *name = replay->findChild<QLabel *>("largeClassTeacherNameLabel");
+    ASSERT_NE(name, nullptr);
+    EXPECT_FALSE(name->text().isEmpty());
+    EXPECT_TRUE(board()->coreVideoFrame()->isHidden());
+
+    // The replay goes at the reset; the page's explore frame does not go with it.
+    QPointer<ExploreFrame> explore(board()->exploreFrame());
+    QPointer<QWidget> watchedReplay(replay);
+    board()->reset();
+    EXPECT_TRUE(watchedReplay.isNull());
+    ASSERT_FALSE(explore.isNull());
+    EXPECT_NE(explore->parentWidget(), nullptr);
+}
