@@ -75,18 +75,38 @@ QString pageValue(Client &client, const QString &urlPart, const QString &script)
     return answer.value("ok").toBool() ? answer.value("result").toVariant().toString() : QString();
 }
 
+// The client's log lines holding the text.
+QString linesWith(Client &client, const QString &text)
+{
+    QStringList found;
+    for (const QString &line : client.log().split('\n')) {
+        if (line.contains(text))
+            found.append(line.right(300));
+    }
+    return found.join(" | ");
+}
+
 // Opens the cloud box's entry with a real click: the teacher's box shows, the page lists the
 // stack's documents; the teacher then opens a document of that address and logs its id.
 QString openFromCloudbox(Client &teacher, int entry, const QString &urlPart, QString &docId)
 {
-    if (browserAt(teacher, "/cloudbox/").url.isEmpty() && !teacher.click("cloudboxButton"))
-        return "no cloud box button";
+    // The dock may still slide in under the first click: a person clicks again.
+    for (int attempt = 0; attempt < 3 && browserAt(teacher, "/cloudbox/").url.isEmpty(); ++attempt) {
+        const int before = teacher.log().count("FloatExploreFrame::Cloudbox:");
+        if (!teacher.click("cloudboxButton"))
+            return "no cloud box button";
+        qortest::waitUntil([&] { return teacher.log().count("FloatExploreFrame::Cloudbox:") > before; }, 10000);
+        qortest::waitUntil([&] { return !browserAt(teacher, "/cloudbox/").url.isEmpty(); }, 10000);
+    }
     Browser box;
     if (!qortest::waitUntil([&] {
             box = browserAt(teacher, "/cloudbox/");
             return box.place.isValid() && pageValue(teacher, "/cloudbox/", "document.querySelectorAll('button').length") == "3";
         }, kWait))
-        return "the cloud box lists no documents: " + pageValue(teacher, "/cloudbox/", "document.body.innerText");
+        return "the cloud box lists no documents: " + pageValue(teacher, "/cloudbox/", "document.body.innerText") +
+               " (browsers: " + QJsonDocument(teacher.result("browsers").toArray()).toJson(QJsonDocument::Compact) +
+               "; buttons: " + QJsonDocument(teacher.result("find cloudboxButton").toArray()).toJson(QJsonDocument::Compact) +
+               "; log: " + linesWith(teacher, "FloatExploreFrame::Cloudbox") + ")";
     const QStringList xy = pageValue(teacher, "/cloudbox/",
                                      QStringLiteral("(function(){var r=document.getElementById('doc-%1').getBoundingClientRect();"
                                                     "return [r.left+r.width/2,r.top+r.height/2].join(',');})()")
@@ -134,7 +154,9 @@ QString studentShows(Client &student, const QString &docId, const QString &urlPa
 QString turnNext(Client &teacher, const QString &urlPart, int slide)
 {
     if (!teacher.click("toNextPage"))
-        return "no next-page button";
+        return "no next-page button (bars: " +
+               QJsonDocument(teacher.result("find PagesControlBar").toArray()).toJson(QJsonDocument::Compact) + "; log: " +
+               linesWith(teacher, "ControlBar") + ")";
     QString at;
     if (!qortest::waitUntil([&] {
             at = pageValue(teacher, urlPart, "window.slideAPI.currentSlideIndex()");
