@@ -143,7 +143,10 @@ QString studentShows(Client &student, const QString &docId, const QString &urlPa
             at = pageValue(student, urlPart, "window.slideAPI.currentSlideIndex()");
             return at == QString::number(slide - 1);
         }, kWait))
-        return QStringLiteral("the student's page is at slide %1, not %2").arg(at).arg(slide - 1);
+        return QStringLiteral("the student's page is at slide %1, not %2 (student: %3)")
+            .arg(at)
+            .arg(slide - 1)
+            .arg(linesWith(student, "gotoDocPage"));
     int shown = 0;
     if (!qortest::waitUntil([&] { return (shown = pixelsOf(student.screenshot(), page.place, colour)) > page.place.width() / 4; }, kWait))
         return QStringLiteral("the student's display does not show page %1's colour (%2 pixels)").arg(slide).arg(shown);
@@ -192,7 +195,8 @@ TEST_F(DocumentScript, TheStudentFollowsTheTeachersDocuments)
                 if (const QString why = turnNext(teacher, pdfPage, slide); !why.isEmpty())
                     return why;
                 if (const QString why = studentShows(student, pdfDoc, pdfPage, slide, pdf.at(slide - 1)); !why.isEmpty())
-                    return why;
+                    return why + " (teacher: " + linesWith(teacher, "gotoDocPage") + " / " +
+                           linesWith(teacher, "PagesControlBar::") + " / " + linesWith(teacher, "slot_pageChanged") + ")";
             }
             if (pageValue(student, pdfPage, "window.slideAPI.slideType") != "pdf")
                 return "the student's page is no PDF page set";
