@@ -120,15 +120,21 @@ QString openFromCloudbox(Client &teacher, int entry, const QString &urlPart, QSt
         return "no click";
     if (!teacher.waitLogged("CefCloudboxWebAdapter::open:docPath:"))
         return "the cloud box did not hand the document over";
+    // The document opened since the click whose page shows that address (an earlier document
+    // may announce itself again meanwhile).
     const QRegularExpression opened(QStringLiteral("TeacherClassBoard:onDocOpened:(\\S+)"));
     if (!qortest::waitUntil([&] {
-            const QRegularExpressionMatch found = opened.match(teacher.log().mid(from));
-            docId = found.captured(1);
-            return found.hasMatch() || !teacher.running();
+            const QString shown = browserAt(teacher, urlPart).doc;
+            QRegularExpressionMatchIterator found = opened.globalMatch(teacher.log().mid(from));
+            while (found.hasNext()) {
+                if (found.next().captured(1) == shown && !shown.isEmpty()) {
+                    docId = shown;
+                    return true;
+                }
+            }
+            return !teacher.running();
         }, kWait) || docId.isEmpty())
-        return "the teacher opened no document from the cloud box";
-    if (!qortest::waitUntil([&] { return browserAt(teacher, urlPart).doc == docId; }, kWait))
-        return "the teacher's page of " + docId + " does not show " + urlPart;
+        return "the teacher opened no document of " + urlPart + " from the cloud box";
     return {};
 }
 
@@ -215,9 +221,12 @@ TEST_F(DocumentScript, TheStudentFollowsTheTeachersDocuments)
             if (!browserAt(student, picturesPage).url.contains(DocumentHost::imageHostName()) &&
                 !qortest::waitUntil([&] { return browserAt(student, picturesPage).url.contains(DocumentHost::imageHostName()); }, kWait))
                 return "the student's pictures do not come from the image host";
-            if (!student.waitLogged(QStringLiteral("StudentClassBoard::createDoc(docID:%1,type:14,").arg(picturesDoc)))
-                return "the student did not open the pictures as an image host page";
-            return studentShows(student, picturesDoc, picturesPage, 1, pictures.at(0));
+            if (const QString why = studentShows(student, picturesDoc, picturesPage, 1, pictures.at(0)); !why.isEmpty())
+                return why;
+            // The page names its kind: the client announces and saves it as an image host page.
+            if (pageValue(student, picturesPage, "window.slideAPI.slideType") != "docqs")
+                return "the student's pictures are no image host page set";
+            return {};
         }))
         return;
     if (!step("image-host-pictures-turn", [&]() -> QString {
