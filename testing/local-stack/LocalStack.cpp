@@ -112,6 +112,11 @@ bool LocalStack::start(const QString &dataFile)
         m_error = QStringLiteral("chat page: cannot serve it");
         return false;
     }
+    if (!m_documents.start()) {
+        m_error = QStringLiteral("document host: cannot serve the documents");
+        return false;
+    }
+    serveCloudbox();
 
     // Classes start at this minute; the class configuration names the servers just started.
     const QDateTime now = QDateTime::currentDateTime();
@@ -154,7 +159,23 @@ QJsonObject LocalStack::clientSettings(const QJsonObject &base) const
     QJsonObject settings = base;
     settings.insert(QStringLiteral("configServerUrl"), businessUrl(QStringLiteral("/")));
     settings.insert(QStringLiteral("startPageUrl"), startPageUrl());
+    settings.insert(QStringLiteral("cloudboxUrl"), cloudboxUrl());
     return settings;
+}
+
+void LocalStack::serveCloudbox()
+{
+    // The PDF's pages on this machine's address, the pictures under the image host's name (the
+    // client shows those as image host pages), the H5 package the client caches.
+    const QJsonArray entries{
+        QJsonObject{{"name", "Pages.pdf"}, {"url", m_documents.picturesUrl(DocumentHost::Pictures::Pdf)}},
+        QJsonObject{{"name", "Pictures"},
+                    {"url", m_documents.picturesUrl(DocumentHost::Pictures::Docqs, DocumentHost::imageHostName())}},
+        QJsonObject{{"name", "H5 lesson"}, {"url", m_documents.pageUrl(DocumentHost::Package::Good)}}};
+    m_documents.pages().http().route(
+        QStringLiteral("/cloudbox/documents.js"),
+        TestHttpServer::Response::ok("window.DOCUMENTS = " + QJsonDocument(entries).toJson(QJsonDocument::Compact) + ";",
+                                     "application/javascript"));
 }
 
 QString LocalStack::mediaRelayAddress() const

@@ -2,9 +2,11 @@
 // The servers a class talks to, on 127.0.0.1 with ports picked at run time: the business server
 // with demo users and classes starting now, the signalling server, the whiteboard server and the
 // media relay, and the class chat page. The business server also serves the start page that signs a client in as the
-// user of its address and lists that user's classes.
+// user of its address and lists that user's classes. The document host serves the teacher's
+// cloud box page, which lists its picture sets and H5 package, and those documents.
 #include "BusinessServer.h"
 #include "ChatPageServer.h"
+#include "pages/DocumentHost.h"
 #include "MediaRelay.h"
 #include "SignallingServer.h"
 #include "WhiteboardServer.h"
@@ -44,6 +46,9 @@ public:
     BusinessServer &business() { return *m_business; }
     SignallingServer &signalling() { return m_signalling; }
     WhiteboardServer &whiteboard() { return m_whiteboard; }
+    DocumentHost &documents() { return m_documents; }
+    // The cloud box page of the teacher's course files.
+    QString cloudboxUrl() const { return m_documents.pages().url(QStringLiteral("/cloudbox/index.html")); }
     // The business data as served (classes with their times).
     QJsonObject data() const { return m_data; }
     // A user of the data by id; empty when none.
@@ -57,6 +62,7 @@ public:
     QString launchUrl(const QString &userId) const;
 
 private:
+    void serveCloudbox();
     BusinessServer::Response startPage(const BusinessServer::Request &request) const;
     BusinessServer::Response userClasses(const BusinessServer::Request &request) const;
 
@@ -65,6 +71,7 @@ private:
     WhiteboardServer m_whiteboard;
     MediaRelay m_relay;
     ChatPageServer m_chatPage;
+    DocumentHost m_documents;
     std::unique_ptr<BusinessServer> m_business;
     QJsonObject m_data;
     QString m_error;

@@ -17,7 +17,7 @@ add_library(qor_local_stack STATIC
 set_target_properties(qor_local_stack PROPERTIES AUTORCC ON)
 target_include_directories(qor_local_stack PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(qor_local_stack PUBLIC qor_business_server qor_signalling_server qor_whiteboard_server
-  qor_media_relay qor_chat_page Qt5::Core Qt5::Network)
+  qor_media_relay qor_chat_page qor_document_host Qt5::Core Qt5::Network)
 
 add_executable(qor-local-stack ${CMAKE_CURRENT_LIST_DIR}/main.cpp)
 target_link_libraries(qor-local-stack PRIVATE qor_local_stack)

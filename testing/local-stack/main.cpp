@@ -154,7 +154,8 @@ int main(int argc, char *argv[])
         << "start page       " << stack.startPageUrl() << '\n'
         << "signalling       " << stack.signallingUrl() << '\n'
         << "whiteboard       127.0.0.1:" << stack.whiteboardPort() << '\n'
-        << "media relay      " << stack.mediaRelayAddress() << '\n';
+        << "media relay      " << stack.mediaRelayAddress() << '\n'
+        << "cloud box        " << stack.cloudboxUrl() << '\n';
     if (!settingsPath.isEmpty())
         out << "client settings  " << settingsPath << '\n';
     out << "ready" << Qt::endl;

@@ -1,10 +1,17 @@
 #include "pages/DocumentHost.h"
 
+#include "modules/mupdf/MuPdfRender.h"
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QImage>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <quazip.h>
 #include <quazipfile.h>
 #include <quazipnewinfo.h>
@@ -22,6 +29,37 @@ QByteArray pageFile(const QString &path)
 QByteArray md5Hex(const QByteArray &bytes)
 {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex();
+}
+
+const int kPages = 3;
+
+// A page's colour with its number as white squares in the top left corner (no text: the
+// stack program draws without a font database).
+void paintPage(QPainter &painter, const QRect &area, const QColor &colour, int page)
+{
+    painter.fillRect(area, colour);
+    const int side = qMax(8, area.width() / 16);
+    for (int i = 0; i < page; ++i)
+        painter.fillRect(QRect(area.left() + side * (1 + 2 * i), area.top() + side, side, side), Qt::white);
+}
+
+// The pages as a PDF of A5 landscape pages; false when it cannot be written.
+bool writePdf(const QString &path, const QList<QColor> &colours)
+{
+    QPdfWriter writer(path);
+    writer.setPageSize(QPageSize(QPageSize::A5));
+    writer.setPageOrientation(QPageLayout::Landscape);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setResolution(72);
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    for (int page = 1; page <= colours.size(); ++page) {
+        if (page > 1 && !writer.newPage())
+            return false;
+        paintPage(painter, QRect(QPoint(0, 0), QSize(writer.width(), writer.height())), colours.at(page - 1), page);
+    }
+    return painter.end();
 }
 
 } // namespace
@@ -56,6 +94,74 @@ bool DocumentHost::start()
         return false;
     for (int i = 0; i <= int(Package::NoDocHtml); ++i)
         addPackage(Package(i));
+    return work_.isValid() && addPictures(Pictures::Pdf) && addPictures(Pictures::Docqs);
+}
+
+QString DocumentHost::setName(Pictures set)
+{
+    return set == Pictures::Pdf ? QStringLiteral("pdf") : QStringLiteral("docqs");
+}
+
+// The image host's last picture is a JPEG, as its pictures come in both.
+QString DocumentHost::pictureName(Pictures set, int page)
+{
+    return QStringLiteral("page%1.%2").arg(page).arg(set == Pictures::Docqs && page == kPages ? "jpg" : "png");
+}
+
+QList<QColor> DocumentHost::pageColours(Pictures set)
+{
+    if (set == Pictures::Pdf)
+        return {QColor(220, 60, 60), QColor(60, 170, 60), QColor(60, 60, 220)};
+    return {QColor(230, 200, 40), QColor(200, 60, 200), QColor(40, 190, 200)};
+}
+
+QString DocumentHost::picturesUrl(Pictures set, const QString &host) const
+{
+    return pages_.hostUrl(host, QStringLiteral("/documents/%1/doc.html").arg(setName(set)));
+}
+
+int DocumentHost::pictureRequests(Pictures set, int page) const
+{
+    return const_cast<PageServer &>(pages_).http().requestCount(
+        QStringLiteral("/documents/%1/%2").arg(setName(set), pictureName(set, page)));
+}
+
+bool DocumentHost::addPictures(Pictures set)
+{
+    const QList<QColor> colours = pageColours(set);
+    const QString base = QStringLiteral("/documents/") + setName(set);
+    const QString pdf = work_.filePath(QStringLiteral("pages.pdf"));
+    if (set == Pictures::Pdf && !writePdf(pdf, colours))
+        return false;
+    TestHttpServer &http = pages_.http();
+    QJsonArray names;
+    for (int page = 1; page <= colours.size(); ++page) {
+        const QString name = pictureName(set, page);
+        const QString file = work_.filePath(setName(set) + QLatin1Char('-') + name);
+        if (set == Pictures::Pdf) {
+            if (pdfRenderToJPG(QFile::encodeName(pdf).constData(), QFile::encodeName(file).constData(), page, 100, 0) != 0)
+                return false;
+        } else {
+            QImage picture(QSize(800, 500), QImage::Format_RGB32);
+            QPainter painter(&picture);
+            paintPage(painter, picture.rect(), colours.at(page - 1), page);
+            painter.end();
+            if (!picture.save(file, name.endsWith(QLatin1String(".jpg")) ? "JPG" : "PNG", 95))
+                return false;
+        }
+        QFile read(file);
+        if (!read.open(QIODevice::ReadOnly))
+            return false;
+        http.route(base + QLatin1Char('/') + name,
+                   TestHttpServer::Response::ok(read.readAll(), name.endsWith(QLatin1String(".jpg")) ? "image/jpeg" : "image/png"));
+        names.append(name);
+    }
+    const QJsonObject described{{QStringLiteral("slideType"), setName(set)}, {QStringLiteral("pages"), names}};
+    http.route(base + QStringLiteral("/pages.js"),
+               TestHttpServer::Response::ok("window.PICTURES = " + QJsonDocument(described).toJson(QJsonDocument::Compact) + ";",
+                                            "application/javascript"));
+    http.route(base + QStringLiteral("/doc.html"),
+               TestHttpServer::Response::ok(pageFile(QStringLiteral("/documents/pictures.html")), "text/html; charset=utf-8"));
     return true;
 }
 

@@ -55,11 +55,14 @@ DocContainer::DocContainer(const QString &docId, QWidget *container, QWidget *co
         return;
     if (type_ == DocType::PowerPoint || type_ == DocType::H5Courseware) {
         pageControlBar_ = std::make_unique<RyPageControlBar>(docId);
+        // Its buttons and page field are made here: without them the teacher sees an empty bar.
+        pageControlBar_->setup();
         pageControlBar_->hide();
         pageControlBar_->setSlideAdapter(item_->adapter());
     }
     if (type_ == DocType::H5Courseware) {
         scrollBar_ = std::make_unique<PagesScrollBar>(docId);
+        scrollBar_->setup();
         scrollBar_->hide();
         scrollBar_->setScrollBarFrame(qobject_cast<ScrollBarFrame *>(scrollBarHost));
         scrollBar_->setSlideAdapter(item_->adapter());

@@ -18,10 +18,15 @@
 //   talkswitch 1|0         the member list page's stream-talk switch, through the page's adapter
 //   talk JSON              the member list page's talk button ({"uid":..,"type":"1"|"0"}), through
 //                          the page's adapter
+//   browsers               the visible embedded browsers: page address, place, and the
+//                          document id of those showing a document page (else empty)
+//   jsurl PART SCRIPT      runs SCRIPT in the first visible embedded browser whose page address
+//                          holds PART and returns its value
 // Nothing else of the client changes: the normal program has no such channel.
 #include "adapter/channelmanager/MsgChannelManager.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "media/engine/FramePattern.h"
+#include "modules/cef-web-adapter/CefKVRDocJSSDK.h"
 #include "media/engine/MediaEngine.h"
 #include "modules/cef-web-view/CefWebView.h"
 #include "view/chatviews/ChatWebView.h"
@@ -174,6 +179,8 @@ MemberListWebAdapter *memberListAdapter()
     MemberListWebView *view = firstOf<MemberListWebView>();
     return view ? view->webAdapter() : nullptr;
 }
+QJsonObject browsers();
+QJsonObject jsIn(const QString &part, const QString &script);
 
 QJsonObject run(const QString &line)
 {
@@ -218,6 +225,12 @@ QJsonObject run(const QString &line)
             adapter->setAudioAndVideoAuth(line.mid(line.indexOf(words.at(1))));
         return answer(true, QJsonValue());
     }
+    if (command == QLatin1String("browsers"))
+        return browsers();
+    if (command == QLatin1String("jsurl") && words.size() >= 3) {
+        const int from = line.indexOf(words.at(1), line.indexOf(QLatin1String("jsurl")) + 5) + words.at(1).size() + 1;
+        return jsIn(words.at(1), line.mid(from));
+    }
     return answer(false, QStringLiteral("unknown command: ") + line.left(80));
 }
 
@@ -243,6 +256,34 @@ void startControl()
             });
         }
     });
+}
+
+// Views of document pages carry the document's page bridge, which knows the document id.
+QJsonObject browsers()
+{
+    QJsonArray rows;
+    for (QWidget *widget : visibleWidgets(QStringLiteral("CefWebView"))) {
+        auto *view = static_cast<CefWebView *>(widget);
+        auto *bridge = qobject_cast<CefKVRDocJSSDK *>(view->apiAdapter());
+        const QPoint origin = view->mapToGlobal(QPoint(0, 0));
+        rows.append(QJsonObject{{"doc", bridge ? bridge->getDocId() : QString()},
+                                {"url", view->url()},
+                                {"x", origin.x()},
+                                {"y", origin.y()},
+                                {"w", view->width()},
+                                {"h", view->height()}});
+    }
+    return answer(true, rows);
+}
+
+QJsonObject jsIn(const QString &part, const QString &script)
+{
+    for (QWidget *widget : visibleWidgets(QStringLiteral("CefWebView"))) {
+        auto *view = static_cast<CefWebView *>(widget);
+        if (view->url().contains(part))
+            return answer(true, QJsonValue::fromVariant(view->eval(script)));
+    }
+    return answer(false, QStringLiteral("no visible browser at ") + part);
 }
 
 } // namespace

@@ -182,6 +182,22 @@ TEST_F(LocalStackProgram, ServesWhatItWroteAndEndsOnSigterm)
         EXPECT_EQ(data.value("user").toObject().value("type").toString(), row.type);
     }
 
+    // The teacher's cloud box lists the document host's documents, each of which it serves (the
+    // image host's name reaches the same port).
+    const QString cloudbox = written.value("cloudboxUrl").toString();
+    EXPECT_EQ(addresses.value("cloud box"), cloudbox);
+    EXPECT_EQ(get(cloudbox).status, 200);
+    const QByteArray listing = get(QUrl(cloudbox).resolved(QUrl("documents.js")).toString()).body;
+    ASSERT_TRUE(listing.startsWith("window.DOCUMENTS = ")) << listing.constData();
+    const QJsonArray documents = QJsonDocument::fromJson(listing.mid(19).chopped(1)).array();
+    ASSERT_EQ(documents.size(), 3) << listing.constData();
+    for (const QJsonValue &entry : documents) {
+        QUrl url(entry.toObject().value("url").toString());
+        url.setHost("127.0.0.1");
+        EXPECT_EQ(get(url.toString()).status, 200) << entry.toObject().value("name").toString().toStdString();
+    }
+    EXPECT_TRUE(documents.at(1).toObject().value("url").toString().contains("img.lumivo.example"));
+
     ::kill(pid_t(stack.processId()), SIGTERM);
     ASSERT_TRUE(stack.waitForFinished(30000));
     EXPECT_EQ(stack.exitStatus(), QProcess::NormalExit);

@@ -121,8 +121,10 @@ void PagesControlBar::setSlideAdapter(SlideAdapter *adapter)
     if (adapter == adapter_)
         return;
     SlideControlBar::setSlideAdapter(adapter);
+    // By name: the asynchronous H5 adapter declares its own signal of that name, which a
+    // connection to the interface's signal would never hear.
     if (adapter)
-        connect(adapter, &SlideAdapter::signal_updateCurrentPage, this, &PagesControlBar::slot_updateCurrentPage,
+        connect(adapter, SIGNAL(signal_updateCurrentPage(int, int)), this, SLOT(slot_updateCurrentPage(int, int)),
                 Qt::QueuedConnection);
 }
 

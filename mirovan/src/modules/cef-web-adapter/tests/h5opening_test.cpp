@@ -1,11 +1,13 @@
 // The teacher's H5 openings in the open-document set: a page that never finishes loading holds
 // the queue no longer than the time limit; a page that loads releases the queue itself; PDF and
-// image-host pages are announced and saved by their kind and scroll.
+// image-host pages are announced and saved by their kind and scroll; the document host's picture
+// sets open as their kind and turn.
 #include "docmanager/tests/DocumentsFixture.h"
 #include "docmanager/DocContainer.h"
 #include "docmanager/DocItem.h"
 #include "docmanager/MutiDocManager.h"
 #include "model/serialization/serializationCenter.h"
+#include "modules/cef-web-adapter/tests/PictureSets.h"
 #include "modules/cef-web-view/tests/BrowserFixture.h"
 #include "view/common/frames/ScrollBarFrame.h"
 #include "view/pagecontrol/PagesScrollBar.h"
@@ -115,6 +117,56 @@ TEST_F(H5Openings, PdfAndImageHostPagesGetTheScrollBarAndTellAJoiningStudentThei
         }
         EXPECT_TRUE(commands.contains(QStringLiteral("gotoDocPage")));
         EXPECT_TRUE(commands.contains(QStringLiteral("scrollPage")));
+    }
+}
+
+TEST_F(H5Openings, TheDocumentHostsPictureSetsOpenAsTheirKindAndTurn)
+{
+    using namespace picturesets;
+    // The PDF's pages (PNGs the client's own renderer made) open as a PDF page set, the image
+    // host's pictures as an image host page set; the page's top and the display show the page
+    // turned to.
+    DocumentHost hosted;
+    ASSERT_TRUE(hosted.start());
+    DocumentHost *host = &hosted;
+    MutiDocManager *manager = MutiDocManager::instance();
+    for (const SetCase &c : kSets) {
+        SCOPED_TRACE(c.name);
+        const QString url = urlOf(*host, c);
+        EXPECT_EQ(DocType::fromFileName(url), c.onImageHost ? DocType::ImageHostPage : DocType::H5Courseware);
+        ASSERT_TRUE(manager->openDoc(url, QStringLiteral("Pictures")));
+        ASSERT_TRUE(qortest::waitUntil([&] { return manager->pendingOpens().isEmpty(); }, 30000));
+        DocContainer *container = manager->currentContainer();
+        ASSERT_NE(container, nullptr);
+        SlideAdapter *adapter = container->adapter();
+        ASSERT_NE(adapter, nullptr);
+        ASSERT_TRUE(qortest::waitUntil([&] { return adapter->getSyncDocType() == c.syncType; }, 20000))
+            << "the page's slide type names the kind";
+        ASSERT_TRUE(qortest::waitUntil([&] { return adapter->getPageCount() == 3; }, 20000));
+        for (int page = 1; page <= 3; ++page)
+            EXPECT_GE(host->pictureRequests(c.set, page), 1) << "picture " << page << " was fetched";
+        QVector<DocNodeInfo> saved;
+        manager->getDocList(saved);
+        ASSERT_FALSE(saved.isEmpty());
+        EXPECT_EQ(int(saved.last().type), c.syncType);
+
+        CefWebView *view = viewIn(&area);
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(qortest::waitUntil([&] { return topPicture(view) == 1; }, 20000));
+        ASSERT_TRUE(adapter->toNextPage());
+        ASSERT_TRUE(qortest::waitUntil([&] { return adapter->getCurrentPageIndex() == 2; }, 20000));
+        EXPECT_EQ(topPicture(view), 2);
+        ASSERT_TRUE(adapter->toLastPage());
+        ASSERT_TRUE(qortest::waitUntil([&] { return adapter->getCurrentPageIndex() == 3; }, 20000));
+        EXPECT_EQ(topPicture(view), 3);
+        const QColor last = DocumentHost::pageColours(c.set).last();
+        QRgb shown = 0;
+        EXPECT_TRUE(qortest::waitUntil([&] { return near(shown = shownAt(view), last); }, 20000))
+            << "the display shows " << qPrintable(QColor(shown).name()) << ", not " << qPrintable(last.name());
+        qortest::saveArtefact(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
+                              QStringLiteral("picturesets-teacher-%1").arg(QLatin1String(c.name)));
+        ASSERT_TRUE(adapter->toPreviousPage());
+        ASSERT_TRUE(qortest::waitUntil([&] { return adapter->getCurrentPageIndex() == 2; }, 20000));
     }
 }
 

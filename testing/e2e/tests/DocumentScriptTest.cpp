@@ -1,0 +1,256 @@
+// The document script: the teacher opens documents from his cloud box page (served by the local
+// stack's document host) with real clicks, one after another: a PDF's pages, the image host's
+// pictures and an H5 package; he turns their pages with his page bar. The student's client
+// follows each: the control channel reads which document its page shows (document id, address)
+// and the page's slide, and the student's display shows the turned picture's colour.
+#include "ClassScriptFixture.h"
+
+#include "pages/DocumentHost.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+
+namespace {
+
+using namespace classscript;
+using qortest::DocumentHost;
+
+class DocumentScript : public ClassScript
+{
+protected:
+    void SetUp() override
+    {
+        artefactPrefix = QStringLiteral("documents");
+        ClassScript::SetUp();
+    }
+};
+
+// A visible browser of the client: its page address, place, and document id when it shows one.
+struct Browser
+{
+    QString doc;
+    QString url;
+    QRect place;
+};
+
+QList<Browser> browsers(Client &client)
+{
+    QList<Browser> found;
+    for (const QJsonValue &v : client.result("browsers").toArray()) {
+        const QJsonObject r = v.toObject();
+        found.append({r.value("doc").toString(), r.value("url").toString(),
+                      QRect(r.value("x").toInt(), r.value("y").toInt(), r.value("w").toInt(), r.value("h").toInt())});
+    }
+    return found;
+}
+
+Browser browserAt(Client &client, const QString &urlPart)
+{
+    for (const Browser &b : browsers(client)) {
+        if (b.url.contains(urlPart))
+            return b;
+    }
+    return {};
+}
+
+bool near(QRgb c, const QColor &expected)
+{
+    return qAbs(qRed(c) - expected.red()) < 40 && qAbs(qGreen(c) - expected.green()) < 40 &&
+           qAbs(qBlue(c) - expected.blue()) < 40;
+}
+
+// Pixels of the colour in a band across the middle of the area of a screenshot.
+int pixelsOf(const QImage &shot, const QRect &area, const QColor &colour)
+{
+    int count = 0;
+    const QRect band = QRect(area.left(), area.center().y() - 20, area.width(), 40).intersected(shot.rect());
+    for (int y = band.top(); y <= band.bottom(); y += 2) {
+        for (int x = band.left(); x <= band.right(); x += 2)
+            count += near(shot.pixel(x, y), colour) ? 1 : 0;
+    }
+    return count;
+}
+
+// The page's value of a script in the client's browser at that address, as text.
+QString pageValue(Client &client, const QString &urlPart, const QString &script)
+{
+    const QJsonObject answer = client.command("jsurl " + urlPart + " " + script);
+    return answer.value("ok").toBool() ? answer.value("result").toVariant().toString() : QString();
+}
+
+// The client's log lines holding the text.
+QString linesWith(Client &client, const QString &text)
+{
+    QStringList found;
+    for (const QString &line : client.log().split('\n')) {
+        if (line.contains(text))
+            found.append(line.right(300));
+    }
+    return found.join(" | ");
+}
+
+// Opens the cloud box's entry with a real click: the teacher's box shows, the page lists the
+// stack's documents; the teacher then opens a document of that address and logs its id.
+QString openFromCloudbox(Client &teacher, int entry, const QString &urlPart, QString &docId)
+{
+    // The dock may still slide in under the first click: a person clicks again.
+    for (int attempt = 0; attempt < 3 && browserAt(teacher, "/cloudbox/").url.isEmpty(); ++attempt) {
+        const int before = teacher.log().count("FloatExploreFrame::Cloudbox:");
+        if (!teacher.click("cloudboxButton"))
+            return "no cloud box button";
+        qortest::waitUntil([&] { return teacher.log().count("FloatExploreFrame::Cloudbox:") > before; }, 10000);
+        qortest::waitUntil([&] { return !browserAt(teacher, "/cloudbox/").url.isEmpty(); }, 10000);
+    }
+    Browser box;
+    if (!qortest::waitUntil([&] {
+            box = browserAt(teacher, "/cloudbox/");
+            return box.place.isValid() && pageValue(teacher, "/cloudbox/", "document.querySelectorAll('button').length") == "3";
+        }, kWait))
+        return "the cloud box lists no documents: " + pageValue(teacher, "/cloudbox/", "document.body.innerText") +
+               " (browsers: " + QJsonDocument(teacher.result("browsers").toArray()).toJson(QJsonDocument::Compact) +
+               "; buttons: " + QJsonDocument(teacher.result("find cloudboxButton").toArray()).toJson(QJsonDocument::Compact) +
+               "; log: " + linesWith(teacher, "FloatExploreFrame::Cloudbox") + ")";
+    const QStringList xy = pageValue(teacher, "/cloudbox/",
+                                     QStringLiteral("(function(){var r=document.getElementById('doc-%1').getBoundingClientRect();"
+                                                    "return [r.left+r.width/2,r.top+r.height/2].join(',');})()")
+                                         .arg(entry))
+                               .split(',');
+    if (xy.size() != 2)
+        return "no entry " + QString::number(entry) + " in the cloud box";
+    const QPoint at = box.place.topLeft() + QPoint(int(xy.at(0).toDouble()), int(xy.at(1).toDouble()));
+    const int from = teacher.log().size();
+    if (!teacher.xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"}))
+        return "no click";
+    if (!teacher.waitLogged("CefCloudboxWebAdapter::open:docPath:"))
+        return "the cloud box did not hand the document over";
+    // The document opened since the click whose page shows that address (an earlier document
+    // may announce itself again meanwhile).
+    const QRegularExpression opened(QStringLiteral("TeacherClassBoard:onDocOpened:(\\S+)"));
+    if (!qortest::waitUntil([&] {
+            const QString shown = browserAt(teacher, urlPart).doc;
+            QRegularExpressionMatchIterator found = opened.globalMatch(teacher.log().mid(from));
+            while (found.hasNext()) {
+                if (found.next().captured(1) == shown && !shown.isEmpty()) {
+                    docId = shown;
+                    return true;
+                }
+            }
+            return !teacher.running();
+        }, kWait) || docId.isEmpty())
+        return "the teacher opened no document of " + urlPart + " from the cloud box";
+    return {};
+}
+
+// The student shows the document's page at that slide (1-based), its picture on the display.
+QString studentShows(Client &student, const QString &docId, const QString &urlPart, int slide, const QColor &colour)
+{
+    Browser page;
+    if (!qortest::waitUntil([&] { return (page = browserAt(student, urlPart)).doc == docId; }, kWait))
+        return "the student does not show the document " + docId + " (" + urlPart + ")";
+    QString at;
+    if (!qortest::waitUntil([&] {
+            at = pageValue(student, urlPart, "window.slideAPI.currentSlideIndex()");
+            return at == QString::number(slide - 1);
+        }, kWait))
+        return QStringLiteral("the student's page is at slide %1, not %2 (student: %3)")
+            .arg(at)
+            .arg(slide - 1)
+            .arg(linesWith(student, "gotoDocPage"));
+    int shown = 0;
+    if (!qortest::waitUntil([&] { return (shown = pixelsOf(student.screenshot(), page.place, colour)) > page.place.width() / 4; }, kWait))
+        return QStringLiteral("the student's display does not show page %1's colour (%2 pixels)").arg(slide).arg(shown);
+    return {};
+}
+
+// The teacher's page bar turns to the next page; his own page follows first.
+QString turnNext(Client &teacher, const QString &urlPart, int slide)
+{
+    if (!teacher.click("toNextPage"))
+        return "no next-page button (bars: " +
+               QJsonDocument(teacher.result("find PagesControlBar").toArray()).toJson(QJsonDocument::Compact) + "; log: " +
+               linesWith(teacher, "ControlBar") + ")";
+    QString at;
+    if (!qortest::waitUntil([&] {
+            at = pageValue(teacher, urlPart, "window.slideAPI.currentSlideIndex()");
+            return at == QString::number(slide - 1);
+        }, kWait))
+        return QStringLiteral("the teacher's page is at slide %1, not %2").arg(at).arg(slide - 1);
+    return {};
+}
+
+} // namespace
+
+TEST_F(DocumentScript, TheStudentFollowsTheTeachersDocuments)
+{
+    const QString klass = "5002"; // the small class of the demo data
+    if (!step("sign-in", [&] { return signIn(klass); }))
+        return;
+    if (!step("teacher-enters-and-starts", [&] { return enterAndStart(klass); }))
+        return;
+    if (!step("student-joins", [&] { return enter(student, klass); }))
+        return;
+
+    const QList<QColor> pdf = DocumentHost::pageColours(DocumentHost::Pictures::Pdf);
+    const QString pdfPage = "/documents/pdf/";
+    QString pdfDoc;
+    if (!step("teacher-opens-pdf-pages", [&]() -> QString {
+            if (const QString why = openFromCloudbox(teacher, 0, pdfPage, pdfDoc); !why.isEmpty())
+                return why;
+            return studentShows(student, pdfDoc, pdfPage, 1, pdf.at(0));
+        }))
+        return;
+    if (!step("pdf-pages-turn", [&]() -> QString {
+            for (int slide = 2; slide <= 3; ++slide) {
+                if (const QString why = turnNext(teacher, pdfPage, slide); !why.isEmpty())
+                    return why;
+                if (const QString why = studentShows(student, pdfDoc, pdfPage, slide, pdf.at(slide - 1)); !why.isEmpty())
+                    return why + " (teacher: " + linesWith(teacher, "gotoDocPage") + " / " +
+                           linesWith(teacher, "PagesControlBar::") + " / " + linesWith(teacher, "slot_pageChanged") + ")";
+            }
+            if (pageValue(student, pdfPage, "window.slideAPI.slideType") != "pdf")
+                return "the student's page is no PDF page set";
+            return {};
+        }))
+        return;
+
+    const QList<QColor> pictures = DocumentHost::pageColours(DocumentHost::Pictures::Docqs);
+    const QString picturesPage = "/documents/docqs/";
+    QString picturesDoc;
+    if (!step("teacher-opens-image-host-pictures", [&]() -> QString {
+            if (const QString why = openFromCloudbox(teacher, 1, picturesPage, picturesDoc); !why.isEmpty())
+                return why;
+            if (picturesDoc == pdfDoc)
+                return "the pictures opened as the PDF's document";
+            if (!browserAt(student, picturesPage).url.contains(DocumentHost::imageHostName()) &&
+                !qortest::waitUntil([&] { return browserAt(student, picturesPage).url.contains(DocumentHost::imageHostName()); }, kWait))
+                return "the student's pictures do not come from the image host";
+            if (const QString why = studentShows(student, picturesDoc, picturesPage, 1, pictures.at(0)); !why.isEmpty())
+                return why;
+            // The page names its kind: the client announces and saves it as an image host page.
+            if (pageValue(student, picturesPage, "window.slideAPI.slideType") != "docqs")
+                return "the student's pictures are no image host page set";
+            return {};
+        }))
+        return;
+    if (!step("image-host-pictures-turn", [&]() -> QString {
+            if (const QString why = turnNext(teacher, picturesPage, 2); !why.isEmpty())
+                return why;
+            return studentShows(student, picturesDoc, picturesPage, 2, pictures.at(1));
+        }))
+        return;
+
+    const QString packagePage = "/documents/h5/good/";
+    QString packageDoc;
+    step("teacher-opens-h5-package-student-follows-its-steps", [&]() -> QString {
+        if (const QString why = openFromCloudbox(teacher, 2, packagePage, packageDoc); !why.isEmpty())
+            return why;
+        if (!qortest::waitUntil([&] { return browserAt(student, packagePage).doc == packageDoc; }, kWait))
+            return "the student does not show the H5 package " + packageDoc;
+        if (!teacher.click("toNextPage"))
+            return "no next-page button";
+        QString at;
+        if (!qortest::waitUntil([&] { return (at = pageValue(student, packagePage, "show.slide+'_'+show.step")) == "0_1"; }, kWait))
+            return "the student's courseware is at " + at + ", not slide 0 step 1";
+        return {};
+    });
+}
