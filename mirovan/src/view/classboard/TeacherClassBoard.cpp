@@ -239,6 +239,7 @@ QFrame *TeacherClassBoard::createContentFrame()
         allStepDownButton_->setFixedSize(100, 32);
         allStepDownButton_->setText(uiText("allStepDown"));
         allStepDownButton_->hide();
+        connect(allStepDownButton_.data(), &QPushButton::clicked, this, &TeacherClassBoard::slot_allStepDown);
     }
     return content;
 }
@@ -490,6 +491,7 @@ void TeacherClassBoard::streamContextInitialized()
         connect(session, &StreamSession::signal_requestStreamGeometry, this, &TeacherClassBoard::requestStreamGeometry,
                 Qt::UniqueConnection);
     }
+    connectStreamEvents();
 }
 
 void TeacherClassBoard::enteredStreamRoom(QString roomId)

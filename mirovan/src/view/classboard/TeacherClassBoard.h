@@ -33,6 +33,7 @@ struct MixStreamFacts;
 struct OnlineMemberItem;
 
 class AutoLayoutView;
+class MicMutePopupView;
 
 // One seat floating over the content area, as the students are to show it.
 struct FloatPreviewRecord
@@ -177,6 +178,12 @@ public:
     using MixStreamSink = std::function<bool(const MixStreamConfig &)>;
     void setMixStreamSink(MixStreamSink sink);
 
+    // A re-joined student of a "partial" small class is authorised again once his stream plays.
+    void reauthorizeUserStreamForSmallClass(const QString &userId, StreamType streamType);
+    QPushButton *allStepDownButton() const;
+    // The base's tool dialogs, then the responder.
+    void closeClassToolDialogs() override;
+
 signals:
     void signal_unShareScreen();
     void signal_revokeAuthorizeAllUsers();
@@ -285,6 +292,16 @@ public slots:
     void onMixStreamResult(int code, QStringList errorStreams);
     void slot_largeClassUpdateMixStreams();
 
+    // Every floating seat back to the strip; the all-step-down button shows while any floats.
+    void slot_allStepDown();
+    void slot_seatupStatusChanged() override;
+    void slot_micmuted(bool ismute, QString ID, QWidget *controlWidget);
+    // A "partial" small class relays the authorised students' device states, from their owner.
+    void streamDeviceStatusUpdated(QString streamInfo, QString senderId = QString());
+    void onKmCaptureAdapterNetworkError();
+    void onKmCaptureAdapterNetworkResume();
+    void slot_changeLocalVideoRenderMode();
+
 protected slots:
     void onEnableStreamTalk(bool enable) override;
     void pendingStreamTalkTimeout(QString userId) override;
@@ -327,6 +344,10 @@ protected:
     // The start button stays in place but see-through while the gather view covers the board.
     void tempHideContentOnGatherOpen() override;
     void recoverDisplayContentOnGatherStop() override;
+    // Asks the business server to move the class to that media service, masking the window.
+    void requestChangeStreamSdk(const QString &serviceName, bool force) override;
+    // The stream session's, the media layer's and the set-up's signals this board follows.
+    void connectStreamEvents();
 
     // Asks the teacher to confirm the start or the end; false when he did not.
     virtual bool confirmToggleClass(bool start);
@@ -423,4 +444,13 @@ private:
     QPointer<QWidget> slideControlBarContainer_; // a child of the main window's host widget
     void setSlideControlBarShown(bool shown);
     MixStreamSink mixSink_;
+
+    bool seatUpToPlatform(const QString &userId);
+    bool seatDownFromPlatform(const QString &userId);
+    void muteInSuperSmallClass(const QString &userId);
+    // At a share's start: the large class's live picture and a student's primary view go back.
+    void announceShareContentStreams();
+    void updateRollCallStudent(const QString &userId, bool joined);
+    QPointer<MicMutePopupView> micMutePopup_; // a child of the main window
+    bool rtmpNetworkError_ = false;
 };

@@ -228,6 +228,7 @@ void TeacherClassBoard::slot_changePreviewToFloat(const PreviewVideoHolder *, QS
     }
     sendChangePreviewToFloat(userId, streamType, QString());
     reportStageChange(userId, true);
+    slot_seatupStatusChanged();
 }
 
 void TeacherClassBoard::slot_changeFloatToPreview(QString userId, StreamType streamType)
@@ -245,6 +246,7 @@ void TeacherClassBoard::slot_changeFloatToPreview(QString userId, StreamType str
         showAutoLayoutView();
     }
     reportStageChange(userId, false);
+    slot_seatupStatusChanged();
 }
 
 void TeacherClassBoard::slot_floatPreviewGeometryChanged(QString userId, StreamType streamType, QRect geometry)

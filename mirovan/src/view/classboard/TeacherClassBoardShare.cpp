@@ -5,6 +5,10 @@
 #include "ClientContext.h"
 #include "adapter/imsession/streamsession/StreamSession.h"
 #include "controller/classcontroller/ClassController.h"
+#include "docmanager/DocContainer.h"
+#include "docmanager/DocItem.h"
+#include "docmanager/MutiDocManager.h"
+#include "view/previewframe/VideoHolder.h"
 #include "model/User.h"
 #include "modules/authorize/AuthorizeImSession.h"
 #include "modules/red_packet/RedPacketDialog.h"
@@ -78,6 +82,7 @@ void TeacherClassBoard::onShareScreen()
     emit signal_updateRecordType(0);
     showShareScreenOnCourseware();
     emit signal_revokeAuthorizeAllUsers();
+    announceShareContentStreams();
     changeCoreVideoToPreview(nullptr);
     if (classMode() == 3) {
         if (QWidget *bars = slideControlBarContainer())
@@ -331,6 +336,36 @@ void TeacherClassBoard::unshareScreen()
         updateMixStreams();
     if (FloatExploreFrame *bar = floatExploreFrame())
         bar->hidePopups();
+    // A large class showing a document gets its page controls back.
+    if (classMode() == 3 && sliderFrame() && sliderFrame()->isVisible() && slideControlBarContainer()) {
+        const DocContainer *container = docManager() ? docManager()->currentContainer() : nullptr;
+        const DocItem *front = container ? container->item() : nullptr;
+        setSlideControlBarShown(front && (front->docType() == 1 || front->docType() == 5));
+    }
+}
+
+void TeacherClassBoard::announceShareContentStreams()
+{
+    StreamSession *session = StreamSession::instance();
+    ClassController *controller = classController();
+    const VideoHolder *core = coreVideoHolder();
+    if (!session || !controller || !core)
+        return;
+    if (classMode() == 3) {
+        // The class's live picture becomes the shared screen while the teacher's camera led it.
+        if (core->videoSource() && core->videoSource() == cameraCapture()) {
+            session->addLargeClassStream(controller->getStreamId7(), controller->getScreenStreamId(),
+                                         controller->getCameraStreamId(), controller->getH5MixStreamId());
+            controller->setLargeClassStreamId(controller->getScreenStreamId());
+        }
+    }
+    // A student's video on the primary view goes back to his seat on every client.
+    if (core->sourceType() == VideoSourceRemotePlayer) {
+        const PlayerEntry *entry = findPlayerEntryByPlayer(core->videoSource());
+        if (entry && entry->user)
+            session->changePlayerStream(entry->streamUrl, entry->streamType, 2, entry->user->getId(),
+                                        entry->user->getName(), entry->user->getType(), false);
+    }
 }
 
 void TeacherClassBoard::resetScreenShare()

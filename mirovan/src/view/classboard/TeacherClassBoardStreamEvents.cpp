@@ -1,0 +1,86 @@
+// The teacher board's reactions to the media layer beyond the streams it plays: the device states
+// of the students it relays in a "partial" small class, the RTMP capture losing and finding its
+// server, the local render mode, and the tools closed with the class's tool dialogs.
+#include "view/classboard/TeacherClassBoard.h"
+
+#include "adapter/imsession/streamsession/StreamSession.h"
+#include "adapter/streamcontext/StreamContextSignal.h"
+#include "setup/SetupManager.h"
+#include "utils/json/Json.h"
+#include "utils/viewutility/ViewUtility.h"
+#include "view/classboard/BoardContext.h"
+#include "view/headview/ClassBoardHeaderBar.h"
+
+#include <QDebug>
+
+using boardcontext::classMode;
+using boardcontext::config;
+
+void TeacherClassBoard::connectStreamEvents()
+{
+    if (StreamSession *session = StreamSession::instance())
+        connect(session, &StreamSession::signal_streamDeviceStatusUpdated, this,
+                &TeacherClassBoard::streamDeviceStatusUpdated, Qt::UniqueConnection);
+    StreamContextSignal *media = StreamContextSignal::instance();
+    connect(media, &StreamContextSignal::signal_kmCaptureAdapterNetworkError, this,
+            &TeacherClassBoard::onKmCaptureAdapterNetworkError, Qt::UniqueConnection);
+    connect(media, &StreamContextSignal::signal_kmCaptureAdapterNetworkResume, this,
+            &TeacherClassBoard::onKmCaptureAdapterNetworkResume, Qt::UniqueConnection);
+    if (SetupManager *setup = SetupManager::instance())
+        connect(setup, &SetupManager::signals_updateRenderMode, this,
+                &TeacherClassBoard::slot_changeLocalVideoRenderMode, Qt::UniqueConnection);
+}
+
+void TeacherClassBoard::streamDeviceStatusUpdated(QString streamInfo, QString senderId)
+{
+    if (classMode() != 4 || config("smallClassMode") != QLatin1String("partial"))
+        return;
+    Json json(streamInfo);
+    const QString actorId = json.getString(QStringLiteral("actorId"));
+    if (!authorizedStreams.contains(actorId))
+        return;
+    // Only the stream's owner speaks for his devices; the class hears it through the teacher.
+    if (!senderId.isEmpty() && senderId != actorId) {
+        qWarning().noquote() << "TeacherClassBoard::streamDeviceStatusUpdated: not the stream's owner, dropped:" +
+                                    senderId;
+        return;
+    }
+    if (StreamSession *session = StreamSession::instance())
+        session->updatePlayerStreamDeviceStatus(actorId, json.getString(QStringLiteral("streamUrl")),
+                                                StreamType(json.getInt(QStringLiteral("streamType"))),
+                                                StreamDeviceStatus(json.getInt(QStringLiteral("status"))));
+}
+
+void TeacherClassBoard::onKmCaptureAdapterNetworkError()
+{
+    qDebug() << "TeacherClassBoard::onKmCaptureAdapterNetworkError";
+    rtmpNetworkError_ = true;
+    showToast(AutoCloseToast, QStringLiteral("obs_failedToConnectRTMPServer"), 5000);
+    if (getCurrentClassStatus() == 2) {
+        if (auto *bar = qobject_cast<ClassBoardHeaderBar *>(headerBar()))
+            bar->setRecording(false);
+    }
+}
+
+void TeacherClassBoard::onKmCaptureAdapterNetworkResume()
+{
+    qDebug() << "TeacherClassBoard::onKmCaptureAdapterNetworkResume";
+    rtmpNetworkError_ = false;
+    if (getCurrentClassStatus() == 2) {
+        if (auto *bar = qobject_cast<ClassBoardHeaderBar *>(headerBar()))
+            bar->setRecording(true);
+    }
+}
+
+void TeacherClassBoard::slot_changeLocalVideoRenderMode()
+{
+    if (classMode() == 3)
+        doUpdateMixStreams();
+}
+
+void TeacherClassBoard::closeClassToolDialogs()
+{
+    ClassBoard::closeClassToolDialogs();
+    // The dice went with the web tools' reset, which runs before at every caller.
+    closeResponder();
+}
