@@ -511,8 +511,9 @@ bool TeacherClassBoard::seatUpStudents(const QStringList &userIds, bool up)
     UserManager *users = UserManager::instance();
     bool any = false;
     for (const QString &id : userIds) {
-        // The students before the one who reaches the limit stay on stage.
-        if (up && seats && !seats->canSeatUpToPlatform(users->getUserById(id), false))
+        // The students before the one who reaches the limit stay on stage; only the small
+        // class's containers have a limit.
+        if (up && seats && classMode() == 4 && !seats->canSeatUpToPlatform(users->getUserById(id), false))
             break;
         any = seatUp(id, up) || any;
     }

@@ -1,0 +1,199 @@
+// The teacher's stage: students put on and taken off it through floating seats, who counts as on
+// stage, the all-step-down button, and what the board does for users acknowledging, leaving and
+// relaying their devices.
+#include "TeacherBoardFixture.h"
+
+#include "adapter/imsession/streamsession/StreamSession.h"
+#include "model/UserManager.h"
+#include "model/UserState.h"
+#include "view/previewcontainer/ActorsPreviewFrame.h"
+#include "view/previewframe/FloatPreviewFrame.h"
+#include "view/previewframe/VideoHolder.h"
+
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace teacherboardtest;
+
+namespace {
+
+class TeacherStageTest : public TeacherBoardFixture
+{
+protected:
+    void addStudentStream(const QString &id, int streamType = 3)
+    {
+        const QJsonObject stream{{"api", "addStream"},   {"roomId", "c1"},          {"actorId", id},
+                                 {"actorName", id},      {"actorType", "student"},  {"streamUrl", "app1_c1_" + id + "_1"},
+                                 {"streamType", streamType}, {"playMode", 2},       {"streamService", "rtc"}};
+        ASSERT_TRUE(QMetaObject::invokeMethod(board(), "streamAdded", Qt::DirectConnection,
+                                              Q_ARG(QString, QString::fromUtf8(QJsonDocument(stream).toJson()))));
+    }
+
+    QList<QPair<QJsonObject, QString>> floats(const char *cmd) const
+    {
+        return commands("onlineDoc", QString::fromLatin1(cmd));
+    }
+
+    // The stream messages of that "api" sent so far.
+    QList<QJsonObject> streamMessages(const char *api) const
+    {
+        QList<QJsonObject> found;
+        for (const auto &message : sent) {
+            const QJsonObject json = QJsonDocument::fromJson(message.first.toUtf8()).object();
+            if (json.value("api").toString() == QLatin1String(api))
+                found.append(json);
+        }
+        return found;
+    }
+
+    FloatPreviewFrame *floatingWindowOf(const char *id) const
+    {
+        return board()->actorsPreviewFrame()->getFloatPreviewFrameByID(QString::fromLatin1(id));
+    }
+};
+
+} // namespace
+
+TEST_F(TeacherStageTest, AStudentGoesOnStageIntoAFloatingSeatAndComesBackByItsDoubleClick)
+{
+    joinRunningClass({"s1", "s2"});
+    addStudentStream("s1");
+    ASSERT_NE(board()->actorsPreviewFrame()->getActorPreviewById("s1"), nullptr);
+    QPushButton *stepDown = board()->allStepDownButton();
+    ASSERT_NE(stepDown, nullptr);
+    EXPECT_TRUE(stepDown->isHidden());
+    sent.clear();
+
+    EXPECT_TRUE(board()->seatUp("s1", true));
+    ASSERT_NE(floatingWindowOf("s1"), nullptr);
+    EXPECT_TRUE(board()->isUserOnStage("s1"));
+    EXPECT_FALSE(board()->isUserOnStage("s2"));
+    ASSERT_EQ(board()->floatPreviewRecords.size(), 1);
+    EXPECT_EQ(board()->floatPreviewRecords.first().actorId, "s1");
+    ASSERT_EQ(floats("changePreviewToFloat").size(), 1);
+    EXPECT_EQ(floats("changePreviewToFloat").first().first.value("actor").toString(), "s1");
+    EXPECT_FALSE(stepDown->isHidden());
+    // Asking again changes nothing.
+    EXPECT_TRUE(board()->seatUp("s1", true));
+    EXPECT_EQ(floats("changePreviewToFloat").size(), 1);
+
+    sent.clear();
+    EXPECT_TRUE(board()->seatUp("s1", false));
+    EXPECT_EQ(floatingWindowOf("s1"), nullptr);
+    EXPECT_FALSE(board()->isUserOnStage("s1"));
+    EXPECT_TRUE(board()->floatPreviewRecords.isEmpty());
+    ASSERT_EQ(floats("changeFloatToPreview").size(), 1);
+    EXPECT_EQ(floats("changeFloatToPreview").first().first.value("actor").toString(), "s1");
+    EXPECT_NE(board()->actorsPreviewFrame()->getActorPreviewById("s1"), nullptr) << "back in the strip";
+    EXPECT_TRUE(stepDown->isHidden());
+    // Off stage already: nothing more is sent.
+    EXPECT_TRUE(board()->seatUp("s1", false));
+    EXPECT_EQ(floats("changeFloatToPreview").size(), 1);
+}
+
+TEST_F(TeacherStageTest, TheAllStepDownButtonReturnsEveryFloatingSeat)
+{
+    joinRunningClass({"s1", "s2"});
+    addStudentStream("s1");
+    addStudentStream("s2");
+    EXPECT_TRUE(board()->seatUpStudents({"s1", "s2"}, true));
+    EXPECT_TRUE(board()->isUserOnStage("s1"));
+    EXPECT_TRUE(board()->isUserOnStage("s2"));
+    ASSERT_EQ(board()->floatPreviewRecords.size(), 2);
+    QPushButton *stepDown = board()->allStepDownButton();
+    ASSERT_NE(stepDown, nullptr);
+    ASSERT_FALSE(stepDown->isHidden());
+    sent.clear();
+    stepDown->click();
+    EXPECT_FALSE(board()->isUserOnStage("s1"));
+    EXPECT_FALSE(board()->isUserOnStage("s2"));
+    EXPECT_TRUE(board()->floatPreviewRecords.isEmpty());
+    EXPECT_EQ(floats("changeFloatToPreview").size(), 2);
+    EXPECT_TRUE(stepDown->isHidden());
+}
+
+TEST_F(TeacherStageTest, OnlyTheStudentThePrimaryViewShowsIsOnStageThere)
+{
+    joinRunningClass({"s1", "s2"});
+    addStudentStream("s1");
+    addStudentStream("s2");
+    PreviewVideoHolder *seat = board()->actorsPreviewFrame()->getActorPreviewById("s1");
+    ASSERT_NE(seat, nullptr);
+    emit board()->actorsPreviewFrame()->signal_focusPreview(seat);
+    ASSERT_TRUE(board()->coreVideoShowsUser("s1"));
+    EXPECT_TRUE(board()->isUserOnStage("s1"));
+    EXPECT_FALSE(board()->isUserOnStage("s2"));
+    // Putting the other one up does not count him as up already.
+    EXPECT_TRUE(board()->seatUp("s2", true));
+    EXPECT_NE(floatingWindowOf("s2"), nullptr);
+    // Taking the shown one down returns the primary view to the document.
+    EXPECT_TRUE(board()->seatUp("s1", false));
+    EXPECT_FALSE(board()->coreVideoShowsUser("s1"));
+}
+
+TEST_F(TeacherStageTest, AGroupIsNotPutOnStageWhileTheScreenIsShared)
+{
+    joinRunningClass({"s1"});
+    addStudentStream("s1");
+    answerShareDialogWithStart();
+    emit board()->floatExploreFrame()->signal_shareScreen();
+    ASSERT_TRUE(board()->isScreenSharing());
+    answerer->texts.clear();
+    EXPECT_FALSE(board()->seatUpStudents({"s1"}, true));
+    EXPECT_FALSE(board()->isUserOnStage("s1"));
+    EXPECT_EQ(answerer->texts.size(), 1);
+}
+
+TEST_F(TeacherStageTest, AnAcknowledgingStudentInClassIsToldHisAuthorisationAndColour)
+{
+    joinRunningClass({"s1"});
+    ASSERT_TRUE(roleboardtest::deliverJoin(board(), "userJoinedAck", roleboardtest::memberMessage("joinAck", "s3", "student")));
+    bool authorizeSync = false;
+    for (const auto &message : sent)
+        authorizeSync = authorizeSync || (message.second == "s3" && message.first.contains("authorize"));
+    EXPECT_TRUE(authorizeSync);
+    const UserState *state = UserManager::instance()->findUserState("s3");
+    ASSERT_NE(state, nullptr);
+    EXPECT_TRUE(state->isOnline());
+    EXPECT_TRUE(state->isJoined());
+}
+
+TEST_F(TeacherStageTest, APartialSmallClassWithdrawsAFloatingStudentBackToTheStrip)
+{
+    joinRunningClass({"s1"}, "smallClass");
+    context()->setConfigValue("smallClassMode", "partial");
+    addStudentStream("s1");
+    // Floating the seat authorises the student's stream.
+    emit board()->actorsPreviewFrame()->signal_changePreviewToFloat(nullptr, "s1", StreamTypeVideoAudio);
+    ASSERT_TRUE(board()->authorizedStreams.contains("s1"));
+    ASSERT_NE(board()->findFloatPreviewRecord("s1", StreamTypeVideoAudio), nullptr);
+    sent.clear();
+    board()->controlUserStream("s1", StreamTypeNone);
+    EXPECT_FALSE(board()->authorizedStreams.contains("s1"));
+    EXPECT_EQ(board()->findFloatPreviewRecord("s1", StreamTypeVideoAudio), nullptr);
+    EXPECT_EQ(floats("changeFloatToPreview").size(), 1);
+    EXPECT_FALSE(streamMessages("removeStream").isEmpty());
+}
+
+TEST_F(TeacherStageTest, APartialSmallClassRelaysOnlyTheOwnersDeviceStatesOfAuthorisedStreams)
+{
+    joinRunningClass({"s1", "s2"}, "smallClass");
+    context()->setConfigValue("smallClassMode", "partial");
+    addStudentStream("s1");
+    board()->controlUserStream("s1", StreamTypeVideoAudio);
+    ASSERT_TRUE(board()->authorizedStreams.contains("s1"));
+    sent.clear();
+    const auto state = [](const char *actor) {
+        return QString::fromUtf8(QJsonDocument(QJsonObject{{"actorId", actor},
+                                                           {"streamUrl", QStringLiteral("app1_c1_%1_1").arg(actor)},
+                                                           {"streamType", 1},
+                                                           {"status", 2}})
+                                     .toJson());
+    };
+    board()->streamDeviceStatusUpdated(state("s1"), "s2"); // forged by another student
+    board()->streamDeviceStatusUpdated(state("s2"), "s2"); // not authorised
+    board()->streamDeviceStatusUpdated(state("s1"), "s1");
+    const QList<QJsonObject> relayed = streamMessages("updateStreamDeviceStatus");
+    ASSERT_EQ(relayed.size(), 1);
+    EXPECT_EQ(relayed.first().value("actorId").toString(), "s1");
+}
