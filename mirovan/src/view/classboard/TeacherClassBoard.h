@@ -301,6 +301,8 @@ public slots:
     void onKmCaptureAdapterNetworkError();
     void onKmCaptureAdapterNetworkResume();
     void slot_changeLocalVideoRenderMode();
+    // A red-envelope command that passed the web quiz object's sender checks.
+    void onReceivedRedPacketCmd(const QString &msg, const QString &version);
 
 protected slots:
     void onEnableStreamTalk(bool enable) override;
@@ -348,6 +350,7 @@ protected:
     void requestChangeStreamSdk(const QString &serviceName, bool force) override;
     // The stream session's, the media layer's and the set-up's signals this board follows.
     void connectStreamEvents();
+    void connectRedPacketCommands();
 
     // Asks the teacher to confirm the start or the end; false when he did not.
     virtual bool confirmToggleClass(bool start);

@@ -29,6 +29,7 @@ void TeacherClassBoard::connectStreamEvents()
     if (SetupManager *setup = SetupManager::instance())
         connect(setup, &SetupManager::signals_updateRenderMode, this,
                 &TeacherClassBoard::slot_changeLocalVideoRenderMode, Qt::UniqueConnection);
+    connectRedPacketCommands();
 }
 
 void TeacherClassBoard::streamDeviceStatusUpdated(QString streamInfo, QString senderId)

@@ -4,6 +4,7 @@
 #include "TeacherBoardFixture.h"
 
 #include "adapter/imsession/streamsession/StreamSession.h"
+#include "adapter/webonlinetest/WebOnlineTest.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
@@ -11,6 +12,7 @@
 #include "view/previewframe/VideoHolder.h"
 
 #include <QPushButton>
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace teacherboardtest;
@@ -196,4 +198,24 @@ TEST_F(TeacherStageTest, APartialSmallClassRelaysOnlyTheOwnersDeviceStatesOfAuth
     const QList<QJsonObject> relayed = streamMessages("updateStreamDeviceStatus");
     ASSERT_EQ(relayed.size(), 1);
     EXPECT_EQ(relayed.first().value("actorId").toString(), "s1");
+}
+
+TEST_F(TeacherStageTest, AStudentsRedEnvelopeScoreReachesTheTeachersPageAndACloseEndsIt)
+{
+    joinRunningClass({"s1"});
+    WebOnlineTest *quiz = board()->webOnlineTest();
+    ASSERT_NE(quiz, nullptr);
+    quiz->RegisterRPReportCallback("onReport");
+    quiz->RegisterRpStopCallback("onStop");
+    QSignalSpy page(quiz, &WebOnlineTest::signal_ReportRedPacketCallback);
+    emit quiz->signal_onRecievedRedPacketCmdPro(
+        R"({"cmd":"reportRP","args":{"userName":"Ann","score":15,"studentId":"s1","interactionId":0}})", "1.0");
+    emit quiz->signal_onRecievedRedPacketCmdPro(R"({"cmd":"closeRP","args":{}})", "1.0");
+    emit quiz->signal_onRecievedRedPacketCmdPro(R"({"cmd":"other"})", "1.0");
+    emit quiz->signal_onRecievedRedPacketCmdPro("not json", "1.0");
+    ASSERT_EQ(page.count(), 2);
+    EXPECT_EQ(page.at(0).at(0).toString(), "onReport");
+    EXPECT_EQ(page.at(0).at(1).toString(), R"({"score":"15","userName":"Ann"})");
+    EXPECT_EQ(page.at(1).at(0).toString(), "onStop");
+    EXPECT_EQ(page.at(1).at(1).toString(), "");
 }
