@@ -303,6 +303,8 @@ public slots:
     void slot_changeLocalVideoRenderMode();
     // A red-envelope command that passed the web quiz object's sender checks.
     void onReceivedRedPacketCmd(const QString &msg, const QString &version);
+    // The link-up window's place, to the linked student alone, and the mix after it.
+    void onLianPreviewGeometryChanged(const FloatPreviewFrame *frame, QRect geometry);
 
 protected slots:
     void onEnableStreamTalk(bool enable) override;
@@ -351,6 +353,8 @@ protected:
     // The stream session's, the media layer's and the set-up's signals this board follows.
     void connectStreamEvents();
     void connectRedPacketCommands();
+    // The link-up window sits on the document area's top-left corner, a quarter of its width.
+    void adjustFloatPreviewFramePos() override;
 
     // Asks the teacher to confirm the start or the end; false when he did not.
     virtual bool confirmToggleClass(bool start);
@@ -453,6 +457,10 @@ private:
     void muteInSuperSmallClass(const QString &userId);
     // At a share's start: the large class's live picture and a student's primary view go back.
     void announceShareContentStreams();
+    // The linked student's seat floats in the link-up window while he talks.
+    void showStreamTalkPlayer(const PlayerEntry *entry);
+    void hideStreamTalkPlayer(const QString &userId);
+    bool isStreamTalkWindow(const QString &userId) const;
     void updateRollCallStudent(const QString &userId, bool joined);
     QPointer<MicMutePopupView> micMutePopup_; // a child of the main window
     bool rtmpNetworkError_ = false;

@@ -251,6 +251,9 @@ void TeacherClassBoard::slot_changeFloatToPreview(QString userId, StreamType str
 
 void TeacherClassBoard::slot_floatPreviewGeometryChanged(QString userId, StreamType streamType, QRect geometry)
 {
+    // The link-up window's place goes to its student alone.
+    if (isStreamTalkWindow(userId))
+        return;
     const QSize content = sliderFrame() ? sliderFrame()->size() : QSize(-1, -1);
     if (FloatPreviewRecord *record = findFloatPreviewRecord(userId, streamType)) {
         record->geometry = geometry;

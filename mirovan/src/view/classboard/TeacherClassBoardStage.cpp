@@ -647,6 +647,7 @@ void TeacherClassBoard::postStreamAdded(PlayerEntry *entry)
             if (classController())
                 classController()->setStreamTalking(true);
             startStreamTalkerMonitor(uid);
+            showStreamTalkPlayer(entry);
         }
         // The invitation is answered.
         stopStreamTalkTracker(uid);
@@ -892,6 +893,7 @@ void TeacherClassBoard::stopCurrentStreamTalkToUser(QString userId)
     }
     stopStreamTalkTracker(userId);
     streamTalkStreamNames.clear();
+    hideStreamTalkPlayer(userId);
     removeUserPlayer(userId);
     stopStreamTalkerMonitor();
     updateMixStreams();

@@ -5,6 +5,7 @@
 
 #include "adapter/imsession/streamsession/StreamSession.h"
 #include "adapter/webonlinetest/WebOnlineTest.h"
+#include "controller/classcontroller/ClassController.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
@@ -218,4 +219,37 @@ TEST_F(TeacherStageTest, AStudentsRedEnvelopeScoreReachesTheTeachersPageAndAClos
     EXPECT_EQ(page.at(0).at(1).toString(), R"({"score":"15","userName":"Ann"})");
     EXPECT_EQ(page.at(1).at(0).toString(), "onStop");
     EXPECT_EQ(page.at(1).at(1).toString(), "");
+}
+
+TEST_F(TeacherStageTest, TheLinkedStudentFloatsInTheLinkUpWindowWhosePlaceGoesToHimAlone)
+{
+    joinRunningClass({"s1", "s2"}, "largeClass", {{"needLianMai", 1}});
+    ASSERT_TRUE(TeacherClassBoard::isMixedLinkUpMode());
+    context()->getClassController()->setStreamTalkEnabled(true);
+    board()->controlUserStream("s1", StreamTypeVideoAudio);
+    ASSERT_TRUE(board()->authorizedStreams.contains("s1"));
+    sent.clear();
+    addStudentStream("s1");
+    FloatPreviewFrame *window = floatingWindowOf("s1");
+    ASSERT_NE(window, nullptr);
+    QFrame *slider = board()->sliderFrame();
+    ASSERT_NE(slider, nullptr);
+    const int width = slider->width() / 4 / 4 * 4;
+    EXPECT_EQ(window->size(), QSize(width, int(width * 0.75)));
+    EXPECT_EQ(window->pos(), slider->mapToGlobal(QPoint(0, 0)));
+    // Its place reaches the linked student only, in the document area's coordinates.
+    const auto geometry = floats("floatPreviewGeometryChanged");
+    ASSERT_FALSE(geometry.isEmpty());
+    for (const auto &command : geometry) {
+        EXPECT_EQ(command.second, "s1");
+        EXPECT_EQ(command.first.value("actor").toString(), "s1");
+        EXPECT_EQ(command.first.value("cw").toInt(), slider->width());
+    }
+    EXPECT_EQ(geometry.last().first.value("x").toInt(), 0);
+    EXPECT_EQ(geometry.last().first.value("y").toInt(), 0);
+
+    // The teacher ends the talk: the window goes with it.
+    board()->controlUserStream("s1", StreamTypeVideoAudio);
+    EXPECT_FALSE(board()->authorizedStreams.contains("s1"));
+    EXPECT_EQ(floatingWindowOf("s1"), nullptr);
 }
