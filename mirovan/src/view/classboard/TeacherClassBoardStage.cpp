@@ -416,7 +416,8 @@ void TeacherClassBoard::onStreamServiceChangeNotify(QString serviceName, QString
     }
     if (StreamSession *session = StreamSession::instance())
         session->notifyChangeStreamServiceAck(serviceName, fromActorId);
-    emit NotificationCenter::instance()->signal_changeStreamService(current, serviceName);
+    // The class moves too: asked of the business server, which the base follows on its answer.
+    onChangeStreamSdk(current, serviceName);
 }
 
 bool TeacherClassBoard::isUserOnStage(const QString &userId) const
@@ -553,8 +554,8 @@ void TeacherClassBoard::slot_micmuted(bool ismute, QString ID, QWidget *controlW
         micMutePopup_->hide();
         return;
     }
+    micMutePopup_->show();
     micMutePopup_->showFor(controlWidget, ID);
-    micMutePopup_->raise();
 }
 
 void TeacherClassBoard::showAuthorizedStreamLimitTip(int max)

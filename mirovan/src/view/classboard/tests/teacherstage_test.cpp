@@ -7,7 +7,9 @@
 #include "adapter/webonlinetest/WebOnlineTest.h"
 #include "controller/classcontroller/ClassController.h"
 #include "model/UserManager.h"
+#include "modules/screenshare/ScreenMask.h"
 #include "model/UserState.h"
+#include "view/micmutepopupview/MicMutePopupView.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
 #include "view/previewframe/FloatPreviewFrame.h"
 #include "view/previewframe/VideoHolder.h"
@@ -252,4 +254,35 @@ TEST_F(TeacherStageTest, TheLinkedStudentFloatsInTheLinkUpWindowWhosePlaceGoesTo
     board()->controlUserStream("s1", StreamTypeVideoAudio);
     EXPECT_FALSE(board()->authorizedStreams.contains("s1"));
     EXPECT_EQ(floatingWindowOf("s1"), nullptr);
+}
+
+TEST_F(TeacherStageTest, APeersServiceChangeIsAcknowledgedAndAskedForUnlessTheClassIsOnItAlready)
+{
+    joinRunningClass({"s1"});
+    board()->onStreamServiceChangeNotify("rtc", "a1");
+    EXPECT_TRUE(streamMessages("notifyChangeStreamServiceAck").isEmpty());
+    EXPECT_TRUE(!window()->screenMask() || !window()->screenMask()->isVisible());
+    board()->onStreamServiceChangeNotify("zego", "a1");
+    const QList<QJsonObject> acks = streamMessages("notifyChangeStreamServiceAck");
+    ASSERT_EQ(acks.size(), 1);
+    EXPECT_EQ(acks.first().value("serviceName").toString(), "zego");
+    // The change is asked for with the window masked until the answer.
+    ASSERT_NE(window()->screenMask(), nullptr);
+}
+
+TEST_F(TeacherStageTest, TheMicrophoneMutedPopupShowsOverItsButtonAndHidesAgain)
+{
+    joinRunningClass({"s1"});
+    QWidget anchor(window());
+    anchor.setGeometry(400, 400, 40, 40);
+    anchor.show();
+    board()->slot_micmuted(true, "s1", &anchor);
+    MicMutePopupView *popup = window()->findChild<MicMutePopupView *>();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->userId(), "s1");
+    board()->slot_micmuted(false, "s1", &anchor);
+    EXPECT_FALSE(popup->isVisible());
+    board()->slot_micmuted(true, "s1", &anchor);
+    EXPECT_EQ(window()->findChildren<MicMutePopupView *>().size(), 1) << "made once";
 }
