@@ -6,7 +6,10 @@
 #include "adapter/imsession/streamsession/StreamSession.h"
 #include "adapter/webonlinetest/WebOnlineTest.h"
 #include "controller/classcontroller/ClassController.h"
+#include "adapter/streamcontext/StreamContextSignal.h"
 #include "model/UserManager.h"
+#include "utils/uisettings/UISettings.h"
+#include "view/common/ToastTipManager.h"
 #include "modules/screenshare/ScreenMask.h"
 #include "model/UserState.h"
 #include "view/micmutepopupview/MicMutePopupView.h"
@@ -285,4 +288,14 @@ TEST_F(TeacherStageTest, TheMicrophoneMutedPopupShowsOverItsButtonAndHidesAgain)
     EXPECT_FALSE(popup->isVisible());
     board()->slot_micmuted(true, "s1", &anchor);
     EXPECT_EQ(window()->findChildren<MicMutePopupView *>().size(), 1) << "made once";
+}
+
+TEST_F(TeacherStageTest, TheRecordingServerOutOfReachIsToldToTheTeacher)
+{
+    joinRunningClass({"s1"});
+    emit StreamContextSignal::instance()->signal_kmCaptureAdapterNetworkError();
+    EXPECT_TRUE(ToastTipManager::instance()->isToastShown(QStringLiteral("obs_failedToConnectRTMPServer")) ||
+                ToastTipManager::instance()->isToastShown(
+                    UISettings::instance()->getString("obs_failedToConnectRTMPServer")));
+    emit StreamContextSignal::instance()->signal_kmCaptureAdapterNetworkResume();
 }
