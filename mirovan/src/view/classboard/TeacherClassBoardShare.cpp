@@ -26,6 +26,7 @@
 #include "view/sharescreenview/ShareScreenWidget.h"
 #include "utils/uisettings/UISettings.h"
 #include "adapter/captureadapter/CaptureAdapter.h"
+#include "adapter/windowsnapshotprovider/WindowSnapShotProvider.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -175,8 +176,12 @@ void TeacherClassBoard::captureSharedScreen()
     auto *screen = dynamic_cast<IScreenCapture *>(capture);
     if (!screen)
         return;
-    if (classMode() == 3)
+    if (classMode() == 3) {
+        // The shared area replaces the document area's copy.
+        if (WindowSnapShotProvider *backup = backupSnapshotProvider())
+            backup->stop();
         screen->setExternalScreenProvider(nullptr);
+    }
     if (capture->isStopped()) {
         _CaptureContent content;
         content.screenPosition = shareArea_.topLeft();

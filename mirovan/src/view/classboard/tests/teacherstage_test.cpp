@@ -5,6 +5,8 @@
 
 #include "adapter/imsession/streamsession/StreamSession.h"
 #include "adapter/webonlinetest/WebOnlineTest.h"
+#include "adapter/windowsnapshotprovider/WindowSnapShotProvider.h"
+#include "adapter/captureadapter/CaptureAdapter.h"
 #include "controller/classcontroller/ClassController.h"
 #include "adapter/streamcontext/StreamContextSignal.h"
 #include "model/UserManager.h"
@@ -16,6 +18,8 @@
 #include "view/previewcontainer/ActorsPreviewFrame.h"
 #include "view/previewframe/FloatPreviewFrame.h"
 #include "view/previewframe/VideoHolder.h"
+
+#include "TestSupport.h"
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -298,4 +302,20 @@ TEST_F(TeacherStageTest, TheRecordingServerOutOfReachIsToldToTheTeacher)
                 ToastTipManager::instance()->isToastShown(
                     UISettings::instance()->getString("obs_failedToConnectRTMPServer")));
     emit StreamContextSignal::instance()->signal_kmCaptureAdapterNetworkResume();
+}
+
+TEST_F(TeacherStageTest, ALargeClassCapturesTheDocumentAreaUntilTheScreenIsShared)
+{
+    joinRunningClass({"s1"}, "largeClass");
+    auto *screen = dynamic_cast<IScreenCapture *>(board()->screenCapture());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(qortest::waitUntil([&] { return board()->backupSnapshotProvider() != nullptr; }));
+    WindowSnapShotProvider *backup = board()->backupSnapshotProvider();
+    EXPECT_EQ(backup->attachedWidget(), board()->sliderFrame());
+
+    answerShareDialogWithStart();
+    emit board()->floatExploreFrame()->signal_shareScreen();
+    ASSERT_TRUE(board()->isScreenSharing());
+    board()->onSharedScreenUpdated(0, 0, 640, 480);
+    EXPECT_FALSE(backup->isStarted());
 }
