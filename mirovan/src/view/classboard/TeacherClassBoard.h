@@ -353,6 +353,11 @@ protected:
     // The stream session's, the media layer's and the set-up's signals this board follows.
     void connectStreamEvents();
     void connectRedPacketCommands();
+    void connectToolReports();
+    void reportTimerClick();
+    void reportDiceClick();
+    void reportRandomRollCall();
+    static bool isInClassRoom();
     // The link-up window sits on the document area's top-left corner, a quarter of its width.
     void adjustFloatPreviewFramePos() override;
 

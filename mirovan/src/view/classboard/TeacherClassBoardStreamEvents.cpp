@@ -1,9 +1,18 @@
 // The teacher board's reactions to the media layer beyond the streams it plays: the device states
 // of the students it relays in a "partial" small class, the RTMP capture losing and finding its
-// server, the local render mode, and the tools closed with the class's tool dialogs.
+// server, the local render mode, the tools closed with the class's tool dialogs, and the reports
+// of the tool clicks.
 #include "view/classboard/TeacherClassBoard.h"
 
+#include "ClientContext.h"
+#include "adapter/imsession/NotificationCenter.h"
 #include "adapter/imsession/streamsession/StreamSession.h"
+#include "model/RunTimeState.h"
+#include "report/ReportFunctions.h"
+#include "report/SensorsReportManager.h"
+#include "view/timer/TeacherTimerController.h"
+#include "view/timer/TeacherTimerDialog.h"
+#include "view/webtools/ClassWebTools.h"
 #include "adapter/streamcontext/StreamContextSignal.h"
 #include "setup/SetupManager.h"
 #include "utils/json/Json.h"
@@ -30,6 +39,56 @@ void TeacherClassBoard::connectStreamEvents()
         connect(setup, &SetupManager::signals_updateRenderMode, this,
                 &TeacherClassBoard::slot_changeLocalVideoRenderMode, Qt::UniqueConnection);
     connectRedPacketCommands();
+    connectToolReports();
+}
+
+void TeacherClassBoard::connectToolReports()
+{
+    // Direct, so each runs at the click, before the queued opening of the tool.
+    NotificationCenter *hub = NotificationCenter::instance();
+    connect(hub, &NotificationCenter::signal_timerClicked, this, &TeacherClassBoard::reportTimerClick,
+            Qt::UniqueConnection);
+    connect(hub, &NotificationCenter::signal_diceClicked, this, &TeacherClassBoard::reportDiceClick,
+            Qt::UniqueConnection);
+    connect(hub, &NotificationCenter::signal_randomRollCall, this, &TeacherClassBoard::reportRandomRollCall,
+            Qt::UniqueConnection);
+}
+
+bool TeacherClassBoard::isInClassRoom()
+{
+    const RunTimeState *runTime = boardcontext::context() ? boardcontext::context()->getRunTimeState() : nullptr;
+    return runTime && runTime->isInRoom();
+}
+
+void TeacherClassBoard::reportTimerClick()
+{
+    // Only the click that opens the timer counts.
+    if (!isInClassRoom() || timer_->dialog())
+        return;
+    reportKeyTipParams(QStringLiteral("common"), QStringLiteral("79"), QStringLiteral("Timer_Click"), {}, 0,
+                       QStringLiteral("Timer_Click"));
+    SensorsReportManager::instance()->track(QStringLiteral("PC_Timer_Click"));
+}
+
+void TeacherClassBoard::reportDiceClick()
+{
+    if (!isInClassRoom()) {
+        showToast(AutoCloseToast, QStringLiteral("memberlistoffline"), 5000);
+        return;
+    }
+    reportKeyTipParams(QStringLiteral("common"), QStringLiteral("74"), QStringLiteral("Dice_Click"), {}, 0,
+                       QStringLiteral("Dice_Click"));
+    SensorsReportManager::instance()->track(QStringLiteral("PC_Dice_Click"));
+}
+
+void TeacherClassBoard::reportRandomRollCall()
+{
+    // The web tools opened the roll call just before, unless the class has too few students.
+    if (!webTools() || !webTools()->rollCallView())
+        return;
+    reportKeyTipParams(QStringLiteral("common"), QStringLiteral("77"), QStringLiteral("PCRandomRollCallClick"), {}, 0,
+                       QStringLiteral("PCRandomRollCallClick"));
+    SensorsReportManager::instance()->track(QStringLiteral("PC_Redenvelope_Click"));
 }
 
 void TeacherClassBoard::streamDeviceStatusUpdated(QString streamInfo, QString senderId)

@@ -9,6 +9,8 @@
 #include "adapter/captureadapter/CaptureAdapter.h"
 #include "controller/classcontroller/ClassController.h"
 #include "adapter/streamcontext/StreamContextSignal.h"
+#include "adapter/imsession/NotificationCenter.h"
+#include "model/RunTimeState.h"
 #include "model/UserManager.h"
 #include "utils/uisettings/UISettings.h"
 #include "view/common/ToastTipManager.h"
@@ -318,4 +320,13 @@ TEST_F(TeacherStageTest, ALargeClassCapturesTheDocumentAreaUntilTheScreenIsShare
     ASSERT_TRUE(board()->isScreenSharing());
     board()->onSharedScreenUpdated(0, 0, 640, 480);
     EXPECT_FALSE(backup->isStarted());
+}
+
+TEST_F(TeacherStageTest, TheDiceOutsideTheRoomOnlyTellsTheTeacherTheNetworkIsDown)
+{
+    joinRunningClass({"s1", "s2"});
+    context()->getRunTimeState()->setInRoom(false);
+    emit NotificationCenter::instance()->signal_diceClicked();
+    EXPECT_TRUE(ToastTipManager::instance()->isToastShown(QStringLiteral("memberlistoffline")) ||
+                ToastTipManager::instance()->isToastShown(UISettings::instance()->getString("memberlistoffline")));
 }
