@@ -18,6 +18,7 @@
 #include "model/UserState.h"
 #include "view/micmutepopupview/MicMutePopupView.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
+#include "view/previewcontainer/ActorsSmall32ClassPreviewFrameFlexible.h"
 #include "view/previewframe/FloatPreviewFrame.h"
 #include "view/previewframe/VideoHolder.h"
 
@@ -329,4 +330,31 @@ TEST_F(TeacherStageTest, TheDiceOutsideTheRoomOnlyTellsTheTeacherTheNetworkIsDow
     emit NotificationCenter::instance()->signal_diceClicked();
     EXPECT_TRUE(ToastTipManager::instance()->isToastShown(QStringLiteral("memberlistoffline")) ||
                 ToastTipManager::instance()->isToastShown(UISettings::instance()->getString("memberlistoffline")));
+}
+
+TEST_F(TeacherStageTest, ASmallClassGroupStopsAtTheSeatLimitAndTheSixSeatLayoutMakesRoom)
+{
+    QStringList students;
+    for (int i = 1; i <= 9; ++i)
+        students << QStringLiteral("10%1").arg(i);
+    joinRunningClass(students, "smallClass");
+    for (const QString &id : students)
+        addStudentStream(id);
+    auto *seats = qobject_cast<ActorsSmall32ClassPreviewFrameFlexible *>(board()->actorsPreviewFrame());
+    ASSERT_NE(seats, nullptr);
+    seats->forceSixSeatLayout();
+    ASSERT_TRUE(seats->isSixSeatLayout());
+    answerer->texts.clear();
+    EXPECT_TRUE(board()->seatUpStudents(students, true));
+    int up = 0;
+    for (const QString &id : students)
+        up += board()->isUserOnStage(id) ? 1 : 0;
+    // The eight before the limit stay up; the ninth gets the limit tip instead.
+    EXPECT_EQ(up, TeacherClassBoard::maxAuthorizedStreams());
+    EXPECT_FALSE(board()->isUserOnStage(students.last()));
+    EXPECT_TRUE(answerer->texts.contains("Out of max student num(8)")) << answerer->texts.join('|').toStdString();
+    // The six-seat layout gave way to the sixteen seats once six were up.
+    EXPECT_TRUE(answerer->texts.contains(UISettings::instance()->getString("changeTo16SeatsLayout")))
+        << answerer->texts.join('|').toStdString();
+    EXPECT_FALSE(seats->isSixSeatLayout());
 }
