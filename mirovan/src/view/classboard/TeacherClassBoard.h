@@ -358,6 +358,7 @@ protected:
     void reportDiceClick();
     void reportRandomRollCall();
     static bool isInClassRoom();
+    void setRecordingMarkInClass(bool recording);
     // The link-up window sits on the document area's top-left corner, a quarter of its width.
     void adjustFloatPreviewFramePos() override;
 
@@ -468,5 +469,4 @@ private:
     bool isStreamTalkWindow(const QString &userId) const;
     void updateRollCallStudent(const QString &userId, bool joined);
     QPointer<MicMutePopupView> micMutePopup_; // a child of the main window
-    bool rtmpNetworkError_ = false;
 };

@@ -114,22 +114,22 @@ void TeacherClassBoard::streamDeviceStatusUpdated(QString streamInfo, QString se
 void TeacherClassBoard::onKmCaptureAdapterNetworkError()
 {
     qDebug() << "TeacherClassBoard::onKmCaptureAdapterNetworkError";
-    rtmpNetworkError_ = true;
     showToast(AutoCloseToast, QStringLiteral("obs_failedToConnectRTMPServer"), 5000);
-    if (getCurrentClassStatus() == 2) {
-        if (auto *bar = qobject_cast<ClassBoardHeaderBar *>(headerBar()))
-            bar->setRecording(false);
-    }
+    setRecordingMarkInClass(false);
+}
+
+void TeacherClassBoard::setRecordingMarkInClass(bool recording)
+{
+    if (getCurrentClassStatus() != 2)
+        return;
+    if (auto *bar = qobject_cast<ClassBoardHeaderBar *>(headerBar()))
+        bar->setRecording(recording);
 }
 
 void TeacherClassBoard::onKmCaptureAdapterNetworkResume()
 {
     qDebug() << "TeacherClassBoard::onKmCaptureAdapterNetworkResume";
-    rtmpNetworkError_ = false;
-    if (getCurrentClassStatus() == 2) {
-        if (auto *bar = qobject_cast<ClassBoardHeaderBar *>(headerBar()))
-            bar->setRecording(true);
-    }
+    setRecordingMarkInClass(true);
 }
 
 void TeacherClassBoard::slot_changeLocalVideoRenderMode()
