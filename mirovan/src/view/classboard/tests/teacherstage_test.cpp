@@ -358,3 +358,22 @@ TEST_F(TeacherStageTest, ASmallClassGroupStopsAtTheSeatLimitAndTheSixSeatLayoutM
         << answerer->texts.join('|').toStdString();
     EXPECT_FALSE(seats->isSixSeatLayout());
 }
+
+TEST_F(TeacherStageTest, AShareSendsTheStudentOnThePrimaryViewBackToHisSeatEverywhere)
+{
+    joinRunningClass({"s1"});
+    addStudentStream("s1");
+    PreviewVideoHolder *seat = board()->actorsPreviewFrame()->getActorPreviewById("s1");
+    ASSERT_NE(seat, nullptr);
+    emit board()->actorsPreviewFrame()->signal_focusPreview(seat);
+    ASSERT_TRUE(board()->coreVideoShowsUser("s1"));
+    sent.clear();
+    answerShareDialogWithStart();
+    emit board()->floatExploreFrame()->signal_shareScreen();
+    ASSERT_TRUE(board()->isScreenSharing());
+    bool backToSeat = false;
+    for (const QJsonObject &change : streamMessages("changeStream"))
+        backToSeat = backToSeat || (change.value("streamUrl") == "app1_c1_s1_1" && change.value("playMode") == "2");
+    EXPECT_TRUE(backToSeat);
+    EXPECT_FALSE(board()->coreVideoShowsUser("s1"));
+}
