@@ -118,9 +118,11 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
                 return "the student's hand did not go up";
             if (!teacher.waitLogged("\"actorId\": \"2001\",  \"states\": {\"cmd\": \"handup\",\"result\": 1"))
                 return "the teacher did not get the raised hand";
-            teacher.command("stage " + studentId);
-            if (!qortest::waitUntil([&] { return showsUser(teacher.seats(), studentId, "coreVideoFrame"); }, kWait))
-                return "the teacher's primary view does not show the student";
+            // On stage is a floating seat over the course.
+            if (!teacher.command("stage " + studentId).value("ok").toBool())
+                return "the teacher did not put the student on stage";
+            if (!qortest::waitUntil([&] { return showsUser(teacher.seats(), studentId, "FloatWindowPreviewFrame"); }, kWait))
+                return "the teacher's floating seat does not show the student";
             return {};
         }))
         return;

@@ -33,6 +33,7 @@
 #include <memory>
 
 class CaptureAdapter;
+class WindowSnapShotProvider;
 class ClassBoardActionFrame;
 class ClassBoardContentLayoutPolicy;
 class ClassBoardHeaderBar;
@@ -166,6 +167,9 @@ public:
 
     bool isReady() const { return ready_; }
     bool isCaptureStarted() const { return captureStarted_; }
+    // A large class's screen capture copies the document area from this source while no screen
+    // is shared; made by the first adjustment that needs it, kept with the board.
+    WindowSnapShotProvider *backupSnapshotProvider() const;
     // The reason of the leave in progress, kNoLeave while none is.
     int leaveReason() const { return pendingLeaveReason_; }
     int virovovuRoomKind() const { return virovovuRoomKind_; }
@@ -414,6 +418,8 @@ protected:
     virtual void adjustCapture();
     virtual void adjustCameraCaptureResolution();
     virtual void adjustScreenCapture();
+    // The backup line's source: the document area mixed at 960x720.
+    WindowSnapShotProvider *setupBackupMixStreamForLargeClass();
     virtual bool isLargeClassScreenCaptureActive() const;
     virtual bool needScreenCapture() const;
     virtual void flipContentToVideo();
@@ -508,6 +514,7 @@ private:
     QPointer<FloatExploreFrame> floatExploreFrame_;
     QPointer<CaptureAdapter> cameraCapture_;
     QPointer<CaptureAdapter> screenCapture_;
+    QPointer<WindowSnapShotProvider> backupSnapshot_; // a child of the board
     QPointer<ShadowMask> shadowMask_;
     VideoHolder *coreVideoHolder_ = nullptr;
     QPointer<PreviewVideoHolder> selfPreviewHolder_;

@@ -8,6 +8,8 @@
 #include "Profile.h"
 #include "adapter/captureadapter/CaptureAdapter.h"
 #include "adapter/captureadapter/PlayerAdapter.h"
+#include "adapter/kmmixstreamprovider/KmMixStreamProvider.h"
+#include "adapter/windowsnapshotprovider/WindowSnapShotProvider.h"
 #include "adapter/streamcontext/StreamContext.h"
 #include "controller/classcontroller/ClassController.h"
 #include "controller/devicecontroller/DeviceController.h"
@@ -558,6 +560,13 @@ void ClassBoard::adjustScreenCapture()
         screenCapture_->stop();
         return;
     }
+    if (classMode() == 3) {
+        if (!backupSnapshot_)
+            backupSnapshot_ = config("backupMixStream") == QLatin1String("true") ? setupBackupMixStreamForLargeClass()
+                                                                                 : new WindowSnapShotProvider(this);
+        backupSnapshot_->attachWidget(sliderFrame());
+        screen->setExternalScreenProvider(backupSnapshot_);
+    }
     const QPoint origin = sliderFrame()->mapToGlobal(QPoint(0, 0));
     if (screenCapture_->isStopped()) {
         _CaptureContent content;
@@ -568,6 +577,19 @@ void ClassBoard::adjustScreenCapture()
     } else {
         screen->updateCaptureScreen(origin, sliderFrame()->size());
     }
+}
+
+WindowSnapShotProvider *ClassBoard::backupSnapshotProvider() const
+{
+    return backupSnapshot_;
+}
+
+WindowSnapShotProvider *ClassBoard::setupBackupMixStreamForLargeClass()
+{
+    qDebug() << "ClassBoard::setupBackupMixStreamForLargeClass";
+    auto *provider = new KmMixStreamProvider(this);
+    provider->setLayout(QSize(960, 720), QRect(0, 0, 960, 720), QRect(0, 0, 0, 0));
+    return provider;
 }
 
 void ClassBoard::onInputDeviceChanged()

@@ -259,6 +259,7 @@ QFrame *TeacherClassBoard::createContentFrame()
         const User *user = currentUser();
         if (user && user->isTeacher())
             createTabBar();
+        connect(allStepDownButton_.data(), &QPushButton::clicked, this, &TeacherClassBoard::slot_allStepDown);
     }
     return content;
 }
@@ -551,6 +552,7 @@ void TeacherClassBoard::streamContextInitialized()
         connect(session, &StreamSession::signal_requestStreamGeometry, this, &TeacherClassBoard::requestStreamGeometry,
                 Qt::UniqueConnection);
     }
+    connectStreamEvents();
 }
 
 void TeacherClassBoard::enteredStreamRoom(QString roomId)

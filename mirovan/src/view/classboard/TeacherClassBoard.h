@@ -38,6 +38,7 @@ class AutoLayoutView;
 class CourseWarePreviewFrame;
 class TabBarWidget;
 class QLabel;
+class MicMutePopupView;
 
 // One seat floating over the content area, as the students are to show it.
 struct FloatPreviewRecord
@@ -200,6 +201,11 @@ public:
     void setSlideVisible(bool visible);
     // A recorded large class replays 16:9 centred on the board, the height a multiple of 9.
     static QRect largeClassReplayGeometry(const QSize &board);
+    // A re-joined student of a "partial" small class is authorised again once his stream plays.
+    void reauthorizeUserStreamForSmallClass(const QString &userId, StreamType streamType);
+    QPushButton *allStepDownButton() const;
+    // The base's tool dialogs, then the responder.
+    void closeClassToolDialogs() override;
 
 signals:
     void signal_unShareScreen();
@@ -325,6 +331,19 @@ public slots:
     void closeIsolatedDocs();
     void webpptOpenedResult(bool result);
     void adjustChatBtnPos();
+    // Every floating seat back to the strip; the all-step-down button shows while any floats.
+    void slot_allStepDown();
+    void slot_seatupStatusChanged() override;
+    void slot_micmuted(bool ismute, QString ID, QWidget *controlWidget);
+    // A "partial" small class relays the authorised students' device states, from their owner.
+    void streamDeviceStatusUpdated(QString streamInfo, QString senderId = QString());
+    void onKmCaptureAdapterNetworkError();
+    void onKmCaptureAdapterNetworkResume();
+    void slot_changeLocalVideoRenderMode();
+    // A red-envelope command that passed the web quiz object's sender checks.
+    void onReceivedRedPacketCmd(const QString &msg, const QString &version);
+    // The link-up window's place, to the linked student alone, and the mix after it.
+    void onLianPreviewGeometryChanged(const FloatPreviewFrame *frame, QRect geometry);
 
 protected slots:
     void onEnableStreamTalk(bool enable) override;
@@ -372,6 +391,19 @@ protected:
     // The start button stays in place but see-through while the gather view covers the board.
     void tempHideContentOnGatherOpen() override;
     void recoverDisplayContentOnGatherStop() override;
+    // Asks the business server to move the class to that media service, masking the window.
+    void requestChangeStreamSdk(const QString &serviceName, bool force) override;
+    // The stream session's, the media layer's and the set-up's signals this board follows.
+    void connectStreamEvents();
+    void connectRedPacketCommands();
+    void connectToolReports();
+    void reportTimerClick();
+    void reportDiceClick();
+    void reportRandomRollCall();
+    static bool isInClassRoom();
+    void setRecordingMarkInClass(bool recording);
+    // The link-up window sits on the document area's top-left corner, a quarter of its width.
+    void adjustFloatPreviewFramePos() override;
 
     // Asks the teacher to confirm the start or the end; false when he did not.
     virtual bool confirmToggleClass(bool start);
@@ -498,4 +530,16 @@ private:
     QPointer<QPushButton> chatButton_;
     QPointer<QLabel> unreadLabel_;
     QPointer<TabBarWidget> tabBar_;
+
+    bool seatUpToPlatform(const QString &userId);
+    bool seatDownFromPlatform(const QString &userId);
+    void muteInSuperSmallClass(const QString &userId);
+    // At a share's start: the large class's live picture and a student's primary view go back.
+    void announceShareContentStreams();
+    // The linked student's seat floats in the link-up window while he talks.
+    void showStreamTalkPlayer(const PlayerEntry *entry);
+    void hideStreamTalkPlayer(const QString &userId);
+    bool isStreamTalkWindow(const QString &userId) const;
+    void updateRollCallStudent(const QString &userId, bool joined);
+    QPointer<MicMutePopupView> micMutePopup_; // a child of the main window
 };

@@ -228,6 +228,7 @@ void TeacherClassBoard::slot_changePreviewToFloat(const PreviewVideoHolder *, QS
     }
     sendChangePreviewToFloat(userId, streamType, QString());
     reportStageChange(userId, true);
+    slot_seatupStatusChanged();
 }
 
 void TeacherClassBoard::slot_changeFloatToPreview(QString userId, StreamType streamType)
@@ -245,10 +246,14 @@ void TeacherClassBoard::slot_changeFloatToPreview(QString userId, StreamType str
         showAutoLayoutView();
     }
     reportStageChange(userId, false);
+    slot_seatupStatusChanged();
 }
 
 void TeacherClassBoard::slot_floatPreviewGeometryChanged(QString userId, StreamType streamType, QRect geometry)
 {
+    // The link-up window's place goes to its student alone.
+    if (isStreamTalkWindow(userId))
+        return;
     const QSize content = sliderFrame() ? sliderFrame()->size() : QSize(-1, -1);
     if (FloatPreviewRecord *record = findFloatPreviewRecord(userId, streamType)) {
         record->geometry = geometry;

@@ -6,6 +6,7 @@
 #include "adapter/captureadapter/CaptureAdapter.h"
 #include "adapter/streamcontext/StreamContext.h"
 #include "adapter/streamcontext/StreamContextSignal.h"
+#include "adapter/windowsnapshotprovider/WindowSnapShotProvider.h"
 #include "controller/classcontroller/ClassController.h"
 #include "controller/devicecontroller/DeviceController.h"
 #include "model/ClassEntry.h"
@@ -272,8 +273,11 @@ void TeacherClassBoard::slot_largeClassUpdateMixStreams()
         qWarning() << "ScreenshareManager::startScreenshare() iScreenCapture is null";
         return;
     }
-    if (classMode() == 3)
+    if (classMode() == 3) {
+        if (WindowSnapShotProvider *backup = backupSnapshotProvider())
+            backup->stop();
         region->setExternalScreenProvider(nullptr);
+    }
     updateMixStreams();
 }
 

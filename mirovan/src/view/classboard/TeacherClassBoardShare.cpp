@@ -5,6 +5,10 @@
 #include "ClientContext.h"
 #include "adapter/imsession/streamsession/StreamSession.h"
 #include "controller/classcontroller/ClassController.h"
+#include "docmanager/DocContainer.h"
+#include "docmanager/DocItem.h"
+#include "docmanager/MutiDocManager.h"
+#include "view/previewframe/VideoHolder.h"
 #include "model/User.h"
 #include "modules/authorize/AuthorizeImSession.h"
 #include "modules/red_packet/RedPacketDialog.h"
@@ -22,6 +26,7 @@
 #include "view/sharescreenview/ShareScreenWidget.h"
 #include "utils/uisettings/UISettings.h"
 #include "adapter/captureadapter/CaptureAdapter.h"
+#include "adapter/windowsnapshotprovider/WindowSnapShotProvider.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -78,6 +83,7 @@ void TeacherClassBoard::onShareScreen()
     emit signal_updateRecordType(0);
     showShareScreenOnCourseware();
     emit signal_revokeAuthorizeAllUsers();
+    announceShareContentStreams();
     changeCoreVideoToPreview(nullptr);
     if (classMode() == 3) {
         if (QWidget *bars = slideControlBarContainer())
@@ -170,8 +176,12 @@ void TeacherClassBoard::captureSharedScreen()
     auto *screen = dynamic_cast<IScreenCapture *>(capture);
     if (!screen)
         return;
-    if (classMode() == 3)
+    if (classMode() == 3) {
+        // The shared area replaces the document area's copy.
+        if (WindowSnapShotProvider *backup = backupSnapshotProvider())
+            backup->stop();
         screen->setExternalScreenProvider(nullptr);
+    }
     if (capture->isStopped()) {
         _CaptureContent content;
         content.screenPosition = shareArea_.topLeft();
@@ -331,6 +341,36 @@ void TeacherClassBoard::unshareScreen()
         updateMixStreams();
     if (FloatExploreFrame *bar = floatExploreFrame())
         bar->hidePopups();
+    // A large class showing a document gets its page controls back.
+    if (classMode() == 3 && sliderFrame() && sliderFrame()->isVisible() && slideControlBarContainer()) {
+        const DocContainer *container = docManager() ? docManager()->currentContainer() : nullptr;
+        const DocItem *front = container ? container->item() : nullptr;
+        setSlideControlBarShown(front && (front->docType() == 1 || front->docType() == 5));
+    }
+}
+
+void TeacherClassBoard::announceShareContentStreams()
+{
+    StreamSession *session = StreamSession::instance();
+    ClassController *controller = classController();
+    const VideoHolder *core = coreVideoHolder();
+    if (!session || !controller || !core)
+        return;
+    if (classMode() == 3) {
+        // The class's live picture becomes the shared screen while the teacher's camera led it.
+        if (core->videoSource() && core->videoSource() == cameraCapture()) {
+            session->addLargeClassStream(controller->getStreamId7(), controller->getScreenStreamId(),
+                                         controller->getCameraStreamId(), controller->getH5MixStreamId());
+            controller->setLargeClassStreamId(controller->getScreenStreamId());
+        }
+    }
+    // A student's video on the primary view goes back to his seat on every client.
+    if (core->sourceType() == VideoSourceRemotePlayer) {
+        const PlayerEntry *entry = findPlayerEntryByPlayer(core->videoSource());
+        if (entry && entry->user)
+            session->changePlayerStream(entry->streamUrl, entry->streamType, 2, entry->user->getId(),
+                                        entry->user->getName(), entry->user->getType(), false);
+    }
 }
 
 void TeacherClassBoard::resetScreenShare()

@@ -19,6 +19,8 @@
 #include "docmanager/DocItem.h"
 #include "docmanager/MutiDocManager.h"
 #include "model/ClassEntry.h"
+#include "model/SmallClassGroupManager.h"
+#include "modules/randomrollcall/RandomRollCallView.h"
 #include "virovovu/VirovovuRoom.h"
 #include "modules/authorize/AuthorizeImSession.h"
 #include "modules/note_board/NoteBoardPanel.h"
@@ -34,10 +36,17 @@
 #include "view/MainWindow.h"
 #include "view/chatviews/OnlineListCommunicator.h"
 #include "view/classboard/BoardContext.h"
+#include "view/common/autolayout/AutoLayoutView.h"
+#include "view/micmutepopupview/MicMutePopupView.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
+#include "view/previewcontainer/ActorsSmall32ClassPreviewFrameFlexible.h"
+#include "view/previewframe/FloatPreviewFrame.h"
 #include "view/previewframe/PreviewFrame.h"
+#include "view/previewframe/VideoHolder.h"
+#include "view/webtools/ClassWebTools.h"
 
 #include <QDebug>
+#include <QPushButton>
 #include <QTimer>
 
 using boardcontext::classMode;
@@ -122,18 +131,23 @@ bool TeacherClassBoard::checkJoinedUserStreamService(const QString &message)
     if (choice.compare(current, Qt::CaseInsensitive) == 0)
         return true;
     qDebug().noquote() << "TeacherClassBoard::checkJoinedUserStreamService: moving the class to " + choice;
+    requestChangeStreamSdk(choice, true);
+    return false;
+}
+
+void TeacherClassBoard::requestChangeStreamSdk(const QString &serviceName, bool force)
+{
     const ClassEntry *entry = currentClass();
     const User *user = currentUser();
-    BusinessService *service = context()->getBusinessService();
-    if (entry && user && service && pendingStreamService_.isEmpty()) {
-        pendingStreamService_ = choice;
-        if (MainWindow *window = MainWindow::instance())
-            window->maskScreen(true, UISettings::instance()->getString(QStringLiteral("chaningStreamServiceHint")));
-        // The answer may come at once (no business server): the mask is up before it.
-        service->changeStreamService(context()->getAppId(), user->getId(), entry->getId(),
-                                     QString::number(entry->getClassType()), choice, true, user->getToken());
-    }
-    return false;
+    BusinessService *service = context() ? context()->getBusinessService() : nullptr;
+    if (!entry || !user || !service || !pendingStreamService_.isEmpty())
+        return;
+    pendingStreamService_ = serviceName;
+    if (MainWindow *window = MainWindow::instance())
+        window->maskScreen(true, UISettings::instance()->getString(QStringLiteral("chaningStreamServiceHint")));
+    // The answer may come at once (no business server): the mask is up before it.
+    service->changeStreamService(context()->getAppId(), user->getId(), entry->getId(),
+                                 QString::number(entry->getClassType()), serviceName, force, user->getToken());
 }
 
 void TeacherClassBoard::revokeUserAuthorization(const QString &userId)
@@ -175,6 +189,8 @@ User *TeacherClassBoard::userJoined(QString info)
         return user;
     if (user->isStudent() && !checkJoinedUserStreamService(info))
         return user;
+    if (classMode() == 4)
+        SmallClassGroupManager::instance()->sendGroupInfo(false);
     const QString uid = user->getId();
     ClassController *controller = classController();
     const bool whiteboardSync = classMode() != 3 && classMode() != 1000;
@@ -201,18 +217,8 @@ User *TeacherClassBoard::userJoined(QString info)
         }
         sendFloatPreviewLayoutModeMessage(floatPreviewLayoutMode(), uid);
     }
-    if (classMode() == 4 && config("smallClassMode") == QLatin1String("partial") && authorizedStreams.contains(uid)) {
-        // A re-joined student gets his authorisation back once his stream plays here.
-        const StreamType type = authorizedStreams.value(uid);
-        for (const PlayerEntry *entry : players()) {
-            if (entry->user && entry->user->getId() == uid) {
-                if (StreamSession *session = StreamSession::instance())
-                    session->authorizeStream(uid, type, false, QString());
-                emit NotificationCenter::instance()->signal_userStreamAuthorizationAccept(uid, type);
-                break;
-            }
-        }
-    }
+    if (classMode() == 4 && config("smallClassMode") == QLatin1String("partial") && authorizedStreams.contains(uid))
+        reauthorizeUserStreamForSmallClass(uid, authorizedStreams.value(uid));
     // The newcomer hears the teacher's microphone on the shared screen's stream.
     if (isScreenSharing() && controller && controller->getDeviceController()) {
         if (StreamSession *session = StreamSession::instance())
@@ -222,10 +228,7 @@ User *TeacherClassBoard::userJoined(QString info)
     }
     if (classMode() != 3 && controller)
         controller->onUserJoin(user->getType(), uid, user->getName());
-    // A "super" small class starts every student muted.
-    if (classMode() == 4 && config("smallClassMode") == QLatin1String("super") && controller &&
-        controller->getDeviceController())
-        controller->getDeviceController()->muteAudio(true, uid, false, false);
+    muteInSuperSmallClass(uid);
     if (UserState *state = UserManager::instance()->getOrCreateUserState(uid)) {
         state->setJoined(true);
         state->setOnline(true);
@@ -238,9 +241,39 @@ User *TeacherClassBoard::userJoined(QString info)
         timerController()->onUserJoined(uid);
     if (isStandardGroupClass())
         sendFloatPreviewList(uid);
+    updateRollCallStudent(uid, true);
     if (noteBoardPanel() && !noteBoardPanel()->isHidden())
         slot_syncNote(uid);
     return user;
+}
+
+void TeacherClassBoard::reauthorizeUserStreamForSmallClass(const QString &userId, StreamType streamType)
+{
+    qDebug().noquote() << "TeacherClassBoard::reauthorizeUserStreamForSmallClass:userId=" + userId +
+                              ", streamType=" + QString::number(streamType);
+    // A re-joined student gets his authorisation back once his stream plays here.
+    for (const PlayerEntry *entry : players()) {
+        if (entry->user && entry->user->getId() == userId) {
+            if (StreamSession *session = StreamSession::instance())
+                session->authorizeStream(userId, streamType, false, QString());
+            emit NotificationCenter::instance()->signal_userStreamAuthorizationAccept(userId, streamType);
+            return;
+        }
+    }
+}
+
+void TeacherClassBoard::muteInSuperSmallClass(const QString &userId)
+{
+    // A "super" small class keeps every student muted until he is put on stage.
+    ClassController *controller = classController();
+    if (isSuperSmallClass() && controller && controller->getDeviceController())
+        controller->getDeviceController()->muteAudio(true, userId, false, false);
+}
+
+void TeacherClassBoard::updateRollCallStudent(const QString &userId, bool joined)
+{
+    if (RandomRollCallView *rollCall = webTools() ? webTools()->rollCallView() : nullptr)
+        rollCall->updateStudentStatus(userId, joined);
 }
 
 User *TeacherClassBoard::userJoinedAck(QString info)
@@ -252,13 +285,29 @@ User *TeacherClassBoard::userJoinedAck(QString info)
     if (user->isStudent() && classInProgressOrWaiting(currentClass()) && !checkJoinedUserStreamService(info))
         return user;
     const QString uid = user->getId();
+    const bool whiteboardSync = classMode() != 3 && classMode() != 1000;
+    if (whiteboardSync && virovovuRoom())
+        virovovuRoom()->sendUserColor(uid);
+    if (whiteboardSync && currentClass() && currentClass()->getStatus() == 2) {
+        if (ClassReward *reward = context() ? context()->getClassReward() : nullptr)
+            reward->requestUserReward(uid);
+        if (UserState *state = UserManager::instance()->getOrCreateUserState(uid)) {
+            auto *controller = qobject_cast<TeacherClassController *>(classController());
+            if (controller && controller->isAllAuthorized())
+                state->setAuthorized(true, true, true);
+            else
+                state->sendAuthorizeSync(uid);
+        }
+    }
     if (user->isStudent() && classController())
         classController()->onUserJoinAck(user->getType(), uid, user->getName());
+    muteInSuperSmallClass(uid);
     if (UserState *state = UserManager::instance()->getOrCreateUserState(uid)) {
         state->setOnline(true);
         state->setJoined(true);
     }
     revokeUserAuthorization(uid);
+    updateRollCallStudent(uid, true);
     return user;
 }
 
@@ -270,11 +319,13 @@ QString TeacherClassBoard::userLeft(QString info)
     if (authorizedStreams.contains(uid))
         controlUserStream(uid, StreamTypeNone);
     removeUserStreams(uid);
+    muteInSuperSmallClass(uid);
     if (UserState *state = UserManager::instance()->findUserState(uid)) {
         state->setJoined(false);
         state->setOnline(false);
     }
     revokeUserAuthorization(uid);
+    updateRollCallStudent(uid, false);
     return uid;
 }
 
@@ -298,6 +349,8 @@ void TeacherClassBoard::slotMemberEnterRoom(OnlineMemberItem member)
             DeviceController *devices = classController() ? classController()->getDeviceController() : nullptr;
             if (StreamSession *session = StreamSession::instance(); session && devices)
                 session->muteRemoteVideo(member.userId, devices->isVideoMuted(member.userId));
+            // The stored authorisation again, acknowledged, so the student's client is in step.
+            state->setAuthorized(state->isRequestedAuthorized(), true, true);
         }
     }
 }
@@ -363,61 +416,146 @@ void TeacherClassBoard::onStreamServiceChangeNotify(QString serviceName, QString
     }
     if (StreamSession *session = StreamSession::instance())
         session->notifyChangeStreamServiceAck(serviceName, fromActorId);
-    emit NotificationCenter::instance()->signal_changeStreamService(current, serviceName);
+    // The class moves too: asked of the business server, which the base follows on its answer.
+    onChangeStreamSdk(current, serviceName);
 }
 
 bool TeacherClassBoard::isUserOnStage(const QString &userId) const
 {
-    // On stage is who the primary view shows with video and audio; the floating seats are the
-    // seat container's.
+    // On stage: a floating seat of the user, or the primary view showing him with video and audio.
+    if (const ActorsPreviewFrame *seats = actorsPreviewFrame();
+        seats && seats->findActorPreview(userId, StreamTypeVideoAudio))
+        return true;
     const VideoHolder *core = coreVideoHolder();
     return core && core->streamTypes() == StreamTypeVideoAudio && coreVideoShowsUser(userId);
 }
 
 bool TeacherClassBoard::seatUp(const QString &userId, bool up)
 {
+    return up ? seatUpToPlatform(userId) : seatDownFromPlatform(userId);
+}
+
+bool TeacherClassBoard::seatUpToPlatform(const QString &userId)
+{
     UserManager *users = UserManager::instance();
-    if (up) {
-        const User *user = users->getUserById(userId);
-        const UserState *state = users->findUserState(userId);
-        if (user && user->isStudent() && (!state || !state->isOnline())) {
-            // An offline student has no seat to take on stage.
-            qDebug().noquote() << "upplatform:TeacherClassBoard::seatUp: offline " + userId;
-            return false;
-        }
-        if (isUserOnStage(userId))
-            return true;
-        ActorsPreviewFrame *seats = actorsPreviewFrame();
-        PreviewVideoHolder *holder =
-            seats ? seats->getActorPreviewById(userId) : nullptr;
-        if (!holder)
-            return false;
-        changePreviewToCoreVideo(holder);
-        reportKeyTipParams(QStringLiteral("common"), QStringLiteral("4"), QStringLiteral("toggle_mic_student"),
-                           {{QStringLiteral("studentid"), userId}}, 0, QStringLiteral("toggle_mic_student"));
-        SensorsReportManager::instance()->trackWithProperties(
-            QStringLiteral("PC_Onstage_Click"), {{QStringLiteral("onstage_type"), QStringLiteral("onstage_student_list")}});
-        return coreVideoShowsUser(userId);
+    const User *user = users->getUserById(userId);
+    const UserState *state = users->findUserState(userId);
+    if (user && user->isStudent() && (!state || !state->isOnline())) {
+        // An offline student has no seat to take on stage.
+        qDebug().noquote() << "upplatform:TeacherClassBoard::seatUp: offline " + userId;
+        return false;
     }
-    if (!coreVideoShowsUser(userId))
+    if (isUserOnStage(userId))
         return true;
-    qDebug() << "upplatform:TeacherClassBoard::seatUp:coreview signal_doubleClicked";
-    changeCoreVideoToPreview();
+    ActorsPreviewFrame *seats = actorsPreviewFrame();
+    PreviewVideoHolder *holder = seats ? seats->getActorPreview(seats->getPreviewFrameById(userId)) : nullptr;
+    if (!holder)
+        return false;
+    // The container shows the limit tip itself.
+    if (classMode() == 4 && !seats->canSeatUpToPlatform(holder->user(), false))
+        return false;
+    auto *seats32 = qobject_cast<ActorsSmall32ClassPreviewFrameFlexible *>(seats);
+    if (seats32 && seats->platformSeatCount(true) >= 6 && seats32->isSixSeatLayout()) {
+        popTipDialogWithKey(QStringLiteral("changeTo16SeatsLayout"), true, MainWindow::instance());
+        seats32->forceSixteenSeatLayout();
+    }
+    if (autoLayoutView_)
+        autoLayoutView_->slot_AutoLayoutClick();
+    bool floated = false;
+    if (FloatPreviewFrame *window = seats->changePreviewToFloat(userId, StreamTypeVideoAudio)) {
+        // Dropped at once on the content area: the container then tells the board it floats.
+        window->dropOnStage();
+        floated = true;
+        if (window->isMouseGrabbed())
+            window->setMouseGrabbed(false);
+    }
+    reportKeyTipParams(QStringLiteral("common"), QStringLiteral("4"), QStringLiteral("toggle_mic_student"),
+                       {{QStringLiteral("studentid"), userId}}, 0, QStringLiteral("toggle_mic_student"));
     SensorsReportManager::instance()->trackWithProperties(
-        QStringLiteral("PC_Offstage_Click"), {{QStringLiteral("offstage_type"), QStringLiteral("offstage_student_list")}});
-    return true;
+        QStringLiteral("PC_Onstage_Click"), {{QStringLiteral("onstage_type"), QStringLiteral("onstage_student_list")}});
+    return floated;
+}
+
+bool TeacherClassBoard::seatDownFromPlatform(const QString &userId)
+{
+    if (!isUserOnStage(userId))
+        return true;
+    ActorsPreviewFrame *seats = actorsPreviewFrame();
+    const PreviewVideoHolder *floating = seats ? seats->findActorPreview(userId, StreamTypeVideoAudio) : nullptr;
+    if (floating && floating->previewFrame()) {
+        // The floating seat's own double click takes it back to the strip.
+        qDebug() << "upplatform:TeacherClassBoard::seatUp:preview signal_doubleClicked";
+        PreviewFrame *frame = floating->previewFrame();
+        emit frame->signal_doubleClicked(frame);
+        SensorsReportManager::instance()->trackWithProperties(
+            QStringLiteral("PC_Offstage_Click"),
+            {{QStringLiteral("offstage_type"), QStringLiteral("offstage_student_list")}});
+        return true;
+    }
+    const VideoHolder *core = coreVideoHolder();
+    if (core && core->actorId() == userId) {
+        qDebug() << "upplatform:TeacherClassBoard::seatUp:coreview signal_doubleClicked";
+        if (PreviewFrame *frame = core->previewFrame())
+            emit frame->signal_doubleClicked(frame);
+        return true;
+    }
+    return false;
 }
 
 bool TeacherClassBoard::seatUpStudents(const QStringList &userIds, bool up)
 {
-    if (up && classController() && classController()->isScreenSharing()) {
+    if (up && isScreenSharing()) {
         popTipDialogWithKey(QStringLiteral("ShareScreenOnPlatformTipsText"), true, MainWindow::instance());
         return false;
     }
+    ActorsPreviewFrame *seats = actorsPreviewFrame();
+    UserManager *users = UserManager::instance();
     bool any = false;
-    for (const QString &id : userIds)
+    for (const QString &id : userIds) {
+        // The students before the one who reaches the limit stay on stage; only the small
+        // class's containers have a limit.
+        if (up && seats && classMode() == 4 && !seats->canSeatUpToPlatform(users->getUserById(id), false))
+            break;
         any = seatUp(id, up) || any;
+    }
     return any;
+}
+
+void TeacherClassBoard::slot_allStepDown()
+{
+    qDebug() << "TeacherClassBoard::slot_allStepDown click";
+    ActorsPreviewFrame *seats = actorsPreviewFrame();
+    if (!seats)
+        return;
+    seats->returnAllFloatPreviews();
+    reportKeyTipParams(QStringLiteral("common"), QStringLiteral("71"), QStringLiteral("offstage_all_info"), {}, 0,
+                       QStringLiteral("offstage_all_info"));
+    SensorsReportManager::instance()->track(QStringLiteral("PC_Offstage_All_Click"));
+}
+
+QPushButton *TeacherClassBoard::allStepDownButton() const
+{
+    return allStepDownButton_;
+}
+
+void TeacherClassBoard::slot_seatupStatusChanged()
+{
+    if (allStepDownButton_ && actorsPreviewFrame())
+        allStepDownButton_->setVisible(actorsPreviewFrame()->hasFloatPreview());
+}
+
+void TeacherClassBoard::slot_micmuted(bool ismute, QString ID, QWidget *controlWidget)
+{
+    if (!micMutePopup_) {
+        micMutePopup_ = new MicMutePopupView(MainWindow::instance());
+        micMutePopup_->initView();
+    }
+    if (!ismute) {
+        micMutePopup_->hide();
+        return;
+    }
+    micMutePopup_->show();
+    micMutePopup_->showFor(controlWidget, ID);
 }
 
 void TeacherClassBoard::showAuthorizedStreamLimitTip(int max)
@@ -510,6 +648,7 @@ void TeacherClassBoard::postStreamAdded(PlayerEntry *entry)
             if (classController())
                 classController()->setStreamTalking(true);
             startStreamTalkerMonitor(uid);
+            showStreamTalkPlayer(entry);
         }
         // The invitation is answered.
         stopStreamTalkTracker(uid);
@@ -656,6 +795,11 @@ void TeacherClassBoard::controlUserStreamForSmallClass(const QString &userId, St
         }
         authorizedStreams.remove(userId);
         emit hub->signal_userStreamAuthorizationAccept(userId, StreamTypeNone);
+        // A floating seat of a student who may no longer publish goes back to the strip.
+        if (actorsPreviewFrame() && findFloatPreviewRecord(userId, StreamTypeVideoAudio)) {
+            actorsPreviewFrame()->changeFloatToPreview(userId, StreamTypeVideoAudio);
+            slot_changeFloatToPreview(userId, StreamTypeVideoAudio);
+        }
         return;
     }
     if (held == authorizedStreams.constEnd() && authorizedStreams.size() >= maxAuthorizedStreams() &&
@@ -750,6 +894,7 @@ void TeacherClassBoard::stopCurrentStreamTalkToUser(QString userId)
     }
     stopStreamTalkTracker(userId);
     streamTalkStreamNames.clear();
+    hideStreamTalkPlayer(userId);
     removeUserPlayer(userId);
     stopStreamTalkerMonitor();
     updateMixStreams();

@@ -132,14 +132,19 @@ void TeacherTimerController::restore()
                 session->sendTimerSync(index, 0, QStringLiteral("close"), QString());
             return;
         }
+        // A timer opened meanwhile is the class's timer now: the saved one is not brought back.
+        if (dialog_)
+            return;
         // A restored timer goes on under the index the class knows it by.
-        TeacherTimerDialog *dialog = dialog_ ? dialog_.data() : createDialog(index);
+        TeacherTimerDialog *dialog = createDialog(index);
         dialog->showSeconds(seconds - int(elapsed));
         dialog->start();
         if (session)
             session->sendTimerSync(index, seconds - int(elapsed), QStringLiteral("start"), QString());
     } else if (state == TimerDialog::Paused) {
-        TeacherTimerDialog *dialog = dialog_ ? dialog_.data() : createDialog(index);
+        if (dialog_)
+            return;
+        TeacherTimerDialog *dialog = createDialog(index);
         dialog->showSeconds(seconds);
         dialog->pause();
         if (session)

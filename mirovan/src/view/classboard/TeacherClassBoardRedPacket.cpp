@@ -1,0 +1,51 @@
+// The red-envelope commands the teacher's board receives: a student's score goes to the teacher's
+// red-envelope page, a start from the teacher's app opens the page, a close ends it there.
+#include "view/classboard/TeacherClassBoard.h"
+
+#include "adapter/webonlinetest/WebOnlineTest.h"
+#include "report/ReportFunctions.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+void TeacherClassBoard::connectRedPacketCommands()
+{
+    // The web quiz object lets through only the commands their senders may send.
+    if (WebOnlineTest *quiz = webOnlineTest())
+        connect(quiz, &WebOnlineTest::signal_onRecievedRedPacketCmdPro, this, &TeacherClassBoard::onReceivedRedPacketCmd,
+                Qt::UniqueConnection);
+}
+
+void TeacherClassBoard::onReceivedRedPacketCmd(const QString &msg, const QString &version)
+{
+    qDebug().noquote() << " FUN:" << "TeacherClassBoard::onReceivedRedPacketCmd" << " LINE:" << __LINE__
+                       << " msg:[" + msg + "] version=" + version;
+    const QJsonObject command = QJsonDocument::fromJson(msg.toUtf8()).object();
+    const QString cmd = command.value(QStringLiteral("cmd")).toString();
+    const QJsonObject args = command.value(QStringLiteral("args")).toObject();
+    const int interactionId = args.value(QStringLiteral("interactionId")).toInt();
+    const int mode = interactionId > 0 ? 1 : 2;
+    WebOnlineTest *quiz = webOnlineTest();
+    QString event;
+    if (cmd == QLatin1String("reportRP")) {
+        event = QStringLiteral("recv_report");
+        const QJsonObject report{{QStringLiteral("userName"), args.value(QStringLiteral("userName")).toString()},
+                                 {QStringLiteral("score"), QString::number(args.value(QStringLiteral("score")).toInt())}};
+        if (quiz)
+            quiz->onReceivedRedReport(quiz->redPacketReportCallback(),
+                                      QString::fromUtf8(QJsonDocument(report).toJson(QJsonDocument::Compact)));
+    } else if (cmd == QLatin1String("startRP")) {
+        event = QStringLiteral("open_page");
+        OpenNormalRedPacket(2);
+    } else if (cmd == QLatin1String("closeRP")) {
+        event = QStringLiteral("recv_close");
+        if (quiz) {
+            qDebug().noquote() << " getStopCallback: " + quiz->redPacketStopCallback();
+            quiz->onReceivedRedReport(quiz->redPacketStopCallback(), QString());
+        }
+    }
+    if (!event.isEmpty())
+        reportInteractionKey(mode, QStringLiteral("redpk_interaction"), event, QString::number(interactionId), msg,
+                             QStringLiteral("success"));
+}

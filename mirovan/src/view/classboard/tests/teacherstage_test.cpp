@@ -1,0 +1,379 @@
+// The teacher's stage: students put on and taken off it through floating seats, who counts as on
+// stage, the all-step-down button, and what the board does for users acknowledging, leaving and
+// relaying their devices.
+#include "TeacherBoardFixture.h"
+
+#include "adapter/imsession/streamsession/StreamSession.h"
+#include "adapter/webonlinetest/WebOnlineTest.h"
+#include "adapter/windowsnapshotprovider/WindowSnapShotProvider.h"
+#include "adapter/captureadapter/CaptureAdapter.h"
+#include "controller/classcontroller/ClassController.h"
+#include "adapter/streamcontext/StreamContextSignal.h"
+#include "adapter/imsession/NotificationCenter.h"
+#include "model/RunTimeState.h"
+#include "model/UserManager.h"
+#include "utils/uisettings/UISettings.h"
+#include "view/common/ToastTipManager.h"
+#include "modules/screenshare/ScreenMask.h"
+#include "model/UserState.h"
+#include "view/micmutepopupview/MicMutePopupView.h"
+#include "view/previewcontainer/ActorsPreviewFrame.h"
+#include "view/previewcontainer/ActorsSmall32ClassPreviewFrameFlexible.h"
+#include "view/previewframe/FloatPreviewFrame.h"
+#include "view/previewframe/VideoHolder.h"
+
+#include "TestSupport.h"
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace teacherboardtest;
+
+namespace {
+
+class TeacherStageTest : public TeacherBoardFixture
+{
+protected:
+    void addStudentStream(const QString &id, int streamType = 3)
+    {
+        const QJsonObject stream{{"api", "addStream"},   {"roomId", "c1"},          {"actorId", id},
+                                 {"actorName", id},      {"actorType", "student"},  {"streamUrl", "app1_c1_" + id + "_1"},
+                                 {"streamType", streamType}, {"playMode", 2},       {"streamService", "rtc"}};
+        ASSERT_TRUE(QMetaObject::invokeMethod(board(), "streamAdded", Qt::DirectConnection,
+                                              Q_ARG(QString, QString::fromUtf8(QJsonDocument(stream).toJson()))));
+    }
+
+    QList<QPair<QJsonObject, QString>> floats(const char *cmd) const
+    {
+        return commands("onlineDoc", QString::fromLatin1(cmd));
+    }
+
+    // The stream messages of that "api" sent so far.
+    QList<QJsonObject> streamMessages(const char *api) const
+    {
+        QList<QJsonObject> found;
+        for (const auto &message : sent) {
+            const QJsonObject json = QJsonDocument::fromJson(message.first.toUtf8()).object();
+            if (json.value("api").toString() == QLatin1String(api))
+                found.append(json);
+        }
+        return found;
+    }
+
+    FloatPreviewFrame *floatingWindowOf(const char *id) const
+    {
+        return board()->actorsPreviewFrame()->getFloatPreviewFrameByID(QString::fromLatin1(id));
+    }
+};
+
+} // namespace
+
+TEST_F(TeacherStageTest, AStudentGoesOnStageIntoAFloatingSeatAndComesBackByItsDoubleClick)
+{
+    joinRunningClass({"s1", "s2"});
+    addStudentStream("s1");
+    ASSERT_NE(board()->actorsPreviewFrame()->getActorPreviewById("s1"), nullptr);
+    QPushButton *stepDown = board()->allStepDownButton();
+    ASSERT_NE(stepDown, nullptr);
+    EXPECT_TRUE(stepDown->isHidden());
+    sent.clear();
+
+    EXPECT_TRUE(board()->seatUp("s1", true));
+    ASSERT_NE(floatingWindowOf("s1"), nullptr);
+    EXPECT_TRUE(board()->isUserOnStage("s1"));
+    EXPECT_FALSE(board()->isUserOnStage("s2"));
+    ASSERT_EQ(board()->floatPreviewRecords.size(), 1);
+    EXPECT_EQ(board()->floatPreviewRecords.first().actorId, "s1");
+    ASSERT_EQ(floats("changePreviewToFloat").size(), 1);
+    EXPECT_EQ(floats("changePreviewToFloat").first().first.value("actor").toString(), "s1");
+    EXPECT_FALSE(stepDown->isHidden());
+    // Asking again changes nothing.
+    EXPECT_TRUE(board()->seatUp("s1", true));
+    EXPECT_EQ(floats("changePreviewToFloat").size(), 1);
+
+    sent.clear();
+    EXPECT_TRUE(board()->seatUp("s1", false));
+    EXPECT_EQ(floatingWindowOf("s1"), nullptr);
+    EXPECT_FALSE(board()->isUserOnStage("s1"));
+    EXPECT_TRUE(board()->floatPreviewRecords.isEmpty());
+    ASSERT_EQ(floats("changeFloatToPreview").size(), 1);
+    EXPECT_EQ(floats("changeFloatToPreview").first().first.value("actor").toString(), "s1");
+    EXPECT_NE(board()->actorsPreviewFrame()->getActorPreviewById("s1"), nullptr) << "back in the strip";
+    EXPECT_TRUE(stepDown->isHidden());
+    // Off stage already: nothing more is sent.
+    EXPECT_TRUE(board()->seatUp("s1", false));
+    EXPECT_EQ(floats("changeFloatToPreview").size(), 1);
+}
+
+TEST_F(TeacherStageTest, TheAllStepDownButtonReturnsEveryFloatingSeat)
+{
+    joinRunningClass({"s1", "s2"});
+    addStudentStream("s1");
+    addStudentStream("s2");
+    EXPECT_TRUE(board()->seatUpStudents({"s1", "s2"}, true));
+    EXPECT_TRUE(board()->isUserOnStage("s1"));
+    EXPECT_TRUE(board()->isUserOnStage("s2"));
+    ASSERT_EQ(board()->floatPreviewRecords.size(), 2);
+    QPushButton *stepDown = board()->allStepDownButton();
+    ASSERT_NE(stepDown, nullptr);
+    ASSERT_FALSE(stepDown->isHidden());
+    sent.clear();
+    stepDown->click();
+    EXPECT_FALSE(board()->isUserOnStage("s1"));
+    EXPECT_FALSE(board()->isUserOnStage("s2"));
+    EXPECT_TRUE(board()->floatPreviewRecords.isEmpty());
+    EXPECT_EQ(floats("changeFloatToPreview").size(), 2);
+    EXPECT_TRUE(stepDown->isHidden());
+}
+
+TEST_F(TeacherStageTest, OnlyTheStudentThePrimaryViewShowsIsOnStageThere)
+{
+    joinRunningClass({"s1", "s2"});
+    addStudentStream("s1");
+    addStudentStream("s2");
+    PreviewVideoHolder *seat = board()->actorsPreviewFrame()->getActorPreviewById("s1");
+    ASSERT_NE(seat, nullptr);
+    emit board()->actorsPreviewFrame()->signal_focusPreview(seat);
+    ASSERT_TRUE(board()->coreVideoShowsUser("s1"));
+    EXPECT_TRUE(board()->isUserOnStage("s1"));
+    EXPECT_FALSE(board()->isUserOnStage("s2"));
+    // Putting the other one up does not count him as up already.
+    EXPECT_TRUE(board()->seatUp("s2", true));
+    EXPECT_NE(floatingWindowOf("s2"), nullptr);
+    // Taking the shown one down returns the primary view to the document.
+    EXPECT_TRUE(board()->seatUp("s1", false));
+    EXPECT_FALSE(board()->coreVideoShowsUser("s1"));
+}
+
+TEST_F(TeacherStageTest, AGroupIsNotPutOnStageWhileTheScreenIsShared)
+{
+    joinRunningClass({"s1"});
+    addStudentStream("s1");
+    answerShareDialogWithStart();
+    emit board()->floatExploreFrame()->signal_shareScreen();
+    ASSERT_TRUE(board()->isScreenSharing());
+    answerer->texts.clear();
+    EXPECT_FALSE(board()->seatUpStudents({"s1"}, true));
+    EXPECT_FALSE(board()->isUserOnStage("s1"));
+    EXPECT_EQ(answerer->texts.size(), 1);
+}
+
+TEST_F(TeacherStageTest, AnAcknowledgingStudentInClassIsToldHisAuthorisationAndColour)
+{
+    joinRunningClass({"s1"});
+    ASSERT_TRUE(roleboardtest::deliverJoin(board(), "userJoinedAck", roleboardtest::memberMessage("joinAck", "s3", "student")));
+    bool authorizeSync = false;
+    for (const auto &message : sent)
+        authorizeSync = authorizeSync || (message.second == "s3" && message.first.contains("authorize"));
+    EXPECT_TRUE(authorizeSync);
+    const UserState *state = UserManager::instance()->findUserState("s3");
+    ASSERT_NE(state, nullptr);
+    EXPECT_TRUE(state->isOnline());
+    EXPECT_TRUE(state->isJoined());
+}
+
+TEST_F(TeacherStageTest, APartialSmallClassWithdrawsAFloatingStudentBackToTheStrip)
+{
+    joinRunningClass({"s1"}, "smallClass");
+    context()->setConfigValue("smallClassMode", "partial");
+    addStudentStream("s1");
+    // Floating the seat authorises the student's stream.
+    emit board()->actorsPreviewFrame()->signal_changePreviewToFloat(nullptr, "s1", StreamTypeVideoAudio);
+    ASSERT_TRUE(board()->authorizedStreams.contains("s1"));
+    ASSERT_NE(board()->findFloatPreviewRecord("s1", StreamTypeVideoAudio), nullptr);
+    sent.clear();
+    board()->controlUserStream("s1", StreamTypeNone);
+    EXPECT_FALSE(board()->authorizedStreams.contains("s1"));
+    EXPECT_EQ(board()->findFloatPreviewRecord("s1", StreamTypeVideoAudio), nullptr);
+    EXPECT_EQ(floats("changeFloatToPreview").size(), 1);
+    EXPECT_FALSE(streamMessages("removeStream").isEmpty());
+}
+
+TEST_F(TeacherStageTest, APartialSmallClassRelaysOnlyTheOwnersDeviceStatesOfAuthorisedStreams)
+{
+    joinRunningClass({"s1", "s2"}, "smallClass");
+    context()->setConfigValue("smallClassMode", "partial");
+    addStudentStream("s1");
+    board()->controlUserStream("s1", StreamTypeVideoAudio);
+    ASSERT_TRUE(board()->authorizedStreams.contains("s1"));
+    sent.clear();
+    const auto state = [](const char *actor) {
+        return QString::fromUtf8(QJsonDocument(QJsonObject{{"actorId", actor},
+                                                           {"streamUrl", QStringLiteral("app1_c1_%1_1").arg(actor)},
+                                                           {"streamType", 1},
+                                                           {"status", 2}})
+                                     .toJson());
+    };
+    board()->streamDeviceStatusUpdated(state("s1"), "s2"); // forged by another student
+    board()->streamDeviceStatusUpdated(state("s2"), "s2"); // not authorised
+    board()->streamDeviceStatusUpdated(state("s1"), "s1");
+    const QList<QJsonObject> relayed = streamMessages("updateStreamDeviceStatus");
+    ASSERT_EQ(relayed.size(), 1);
+    EXPECT_EQ(relayed.first().value("actorId").toString(), "s1");
+}
+
+TEST_F(TeacherStageTest, AStudentsRedEnvelopeScoreReachesTheTeachersPageAndACloseEndsIt)
+{
+    joinRunningClass({"s1"});
+    WebOnlineTest *quiz = board()->webOnlineTest();
+    ASSERT_NE(quiz, nullptr);
+    quiz->RegisterRPReportCallback("onReport");
+    quiz->RegisterRpStopCallback("onStop");
+    QSignalSpy page(quiz, &WebOnlineTest::signal_ReportRedPacketCallback);
+    emit quiz->signal_onRecievedRedPacketCmdPro(
+        R"({"cmd":"reportRP","args":{"userName":"Ann","score":15,"studentId":"s1","interactionId":0}})", "1.0");
+    emit quiz->signal_onRecievedRedPacketCmdPro(R"({"cmd":"closeRP","args":{}})", "1.0");
+    emit quiz->signal_onRecievedRedPacketCmdPro(R"({"cmd":"other"})", "1.0");
+    emit quiz->signal_onRecievedRedPacketCmdPro("not json", "1.0");
+    ASSERT_EQ(page.count(), 2);
+    EXPECT_EQ(page.at(0).at(0).toString(), "onReport");
+    EXPECT_EQ(page.at(0).at(1).toString(), R"({"score":"15","userName":"Ann"})");
+    EXPECT_EQ(page.at(1).at(0).toString(), "onStop");
+    EXPECT_EQ(page.at(1).at(1).toString(), "");
+}
+
+TEST_F(TeacherStageTest, TheLinkedStudentFloatsInTheLinkUpWindowWhosePlaceGoesToHimAlone)
+{
+    joinRunningClass({"s1", "s2"}, "largeClass", {{"needLianMai", 1}});
+    ASSERT_TRUE(TeacherClassBoard::isMixedLinkUpMode());
+    context()->getClassController()->setStreamTalkEnabled(true);
+    board()->controlUserStream("s1", StreamTypeVideoAudio);
+    ASSERT_TRUE(board()->authorizedStreams.contains("s1"));
+    sent.clear();
+    addStudentStream("s1");
+    FloatPreviewFrame *window = floatingWindowOf("s1");
+    ASSERT_NE(window, nullptr);
+    QFrame *slider = board()->sliderFrame();
+    ASSERT_NE(slider, nullptr);
+    const int width = slider->width() / 4 / 4 * 4;
+    EXPECT_EQ(window->size(), QSize(width, int(width * 0.75)));
+    EXPECT_EQ(window->pos(), slider->mapToGlobal(QPoint(0, 0)));
+    // Its place reaches the linked student only, in the document area's coordinates.
+    const auto geometry = floats("floatPreviewGeometryChanged");
+    ASSERT_FALSE(geometry.isEmpty());
+    for (const auto &command : geometry) {
+        EXPECT_EQ(command.second, "s1");
+        EXPECT_EQ(command.first.value("actor").toString(), "s1");
+        EXPECT_EQ(command.first.value("cw").toInt(), slider->width());
+    }
+    EXPECT_EQ(geometry.last().first.value("x").toInt(), 0);
+    EXPECT_EQ(geometry.last().first.value("y").toInt(), 0);
+
+    // The teacher ends the talk: the window goes with it.
+    board()->controlUserStream("s1", StreamTypeVideoAudio);
+    EXPECT_FALSE(board()->authorizedStreams.contains("s1"));
+    EXPECT_EQ(floatingWindowOf("s1"), nullptr);
+}
+
+TEST_F(TeacherStageTest, APeersServiceChangeIsAcknowledgedAndAskedForUnlessTheClassIsOnItAlready)
+{
+    joinRunningClass({"s1"});
+    board()->onStreamServiceChangeNotify("rtc", "a1");
+    EXPECT_TRUE(streamMessages("notifyChangeStreamServiceAck").isEmpty());
+    EXPECT_TRUE(!window()->screenMask() || !window()->screenMask()->isVisible());
+    board()->onStreamServiceChangeNotify("zego", "a1");
+    const QList<QJsonObject> acks = streamMessages("notifyChangeStreamServiceAck");
+    ASSERT_EQ(acks.size(), 1);
+    EXPECT_EQ(acks.first().value("serviceName").toString(), "zego");
+    // The change is asked for with the window masked until the answer.
+    ASSERT_NE(window()->screenMask(), nullptr);
+}
+
+TEST_F(TeacherStageTest, TheMicrophoneMutedPopupShowsOverItsButtonAndHidesAgain)
+{
+    joinRunningClass({"s1"});
+    QWidget anchor(window());
+    anchor.setGeometry(400, 400, 40, 40);
+    anchor.show();
+    board()->slot_micmuted(true, "s1", &anchor);
+    MicMutePopupView *popup = window()->findChild<MicMutePopupView *>();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->userId(), "s1");
+    board()->slot_micmuted(false, "s1", &anchor);
+    EXPECT_FALSE(popup->isVisible());
+    board()->slot_micmuted(true, "s1", &anchor);
+    EXPECT_EQ(window()->findChildren<MicMutePopupView *>().size(), 1) << "made once";
+}
+
+TEST_F(TeacherStageTest, TheRecordingServerOutOfReachIsToldToTheTeacher)
+{
+    joinRunningClass({"s1"});
+    emit StreamContextSignal::instance()->signal_kmCaptureAdapterNetworkError();
+    EXPECT_TRUE(ToastTipManager::instance()->isToastShown(QStringLiteral("obs_failedToConnectRTMPServer")) ||
+                ToastTipManager::instance()->isToastShown(
+                    UISettings::instance()->getString("obs_failedToConnectRTMPServer")));
+    emit StreamContextSignal::instance()->signal_kmCaptureAdapterNetworkResume();
+}
+
+TEST_F(TeacherStageTest, ALargeClassCapturesTheDocumentAreaUntilTheScreenIsShared)
+{
+    joinRunningClass({"s1"}, "largeClass");
+    auto *screen = dynamic_cast<IScreenCapture *>(board()->screenCapture());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_TRUE(qortest::waitUntil([&] { return board()->backupSnapshotProvider() != nullptr; }));
+    WindowSnapShotProvider *backup = board()->backupSnapshotProvider();
+    EXPECT_EQ(backup->attachedWidget(), board()->sliderFrame());
+
+    answerShareDialogWithStart();
+    emit board()->floatExploreFrame()->signal_shareScreen();
+    ASSERT_TRUE(board()->isScreenSharing());
+    board()->onSharedScreenUpdated(0, 0, 640, 480);
+    EXPECT_FALSE(backup->isStarted());
+}
+
+TEST_F(TeacherStageTest, TheDiceOutsideTheRoomOnlyTellsTheTeacherTheNetworkIsDown)
+{
+    joinRunningClass({"s1", "s2"});
+    context()->getRunTimeState()->setInRoom(false);
+    emit NotificationCenter::instance()->signal_diceClicked();
+    EXPECT_TRUE(ToastTipManager::instance()->isToastShown(QStringLiteral("memberlistoffline")) ||
+                ToastTipManager::instance()->isToastShown(UISettings::instance()->getString("memberlistoffline")));
+}
+
+TEST_F(TeacherStageTest, ASmallClassGroupStopsAtTheSeatLimitAndTheSixSeatLayoutMakesRoom)
+{
+    QStringList students;
+    for (int i = 1; i <= 9; ++i)
+        students << QStringLiteral("10%1").arg(i);
+    joinRunningClass(students, "smallClass");
+    for (const QString &id : students)
+        addStudentStream(id);
+    auto *seats = qobject_cast<ActorsSmall32ClassPreviewFrameFlexible *>(board()->actorsPreviewFrame());
+    ASSERT_NE(seats, nullptr);
+    seats->forceSixSeatLayout();
+    ASSERT_TRUE(seats->isSixSeatLayout());
+    answerer->texts.clear();
+    EXPECT_TRUE(board()->seatUpStudents(students, true));
+    int up = 0;
+    for (const QString &id : students)
+        up += board()->isUserOnStage(id) ? 1 : 0;
+    // The eight before the limit stay up; the ninth gets the limit tip instead.
+    EXPECT_EQ(up, TeacherClassBoard::maxAuthorizedStreams());
+    EXPECT_FALSE(board()->isUserOnStage(students.last()));
+    EXPECT_TRUE(answerer->texts.contains("Out of max student num(8)")) << answerer->texts.join('|').toStdString();
+    // The six-seat layout gave way to the sixteen seats once six were up.
+    EXPECT_TRUE(answerer->texts.contains(UISettings::instance()->getString("changeTo16SeatsLayout")))
+        << answerer->texts.join('|').toStdString();
+    EXPECT_FALSE(seats->isSixSeatLayout());
+}
+
+TEST_F(TeacherStageTest, AShareSendsTheStudentOnThePrimaryViewBackToHisSeatEverywhere)
+{
+    joinRunningClass({"s1"});
+    addStudentStream("s1");
+    PreviewVideoHolder *seat = board()->actorsPreviewFrame()->getActorPreviewById("s1");
+    ASSERT_NE(seat, nullptr);
+    emit board()->actorsPreviewFrame()->signal_focusPreview(seat);
+    ASSERT_TRUE(board()->coreVideoShowsUser("s1"));
+    sent.clear();
+    answerShareDialogWithStart();
+    emit board()->floatExploreFrame()->signal_shareScreen();
+    ASSERT_TRUE(board()->isScreenSharing());
+    bool backToSeat = false;
+    for (const QJsonObject &change : streamMessages("changeStream"))
+        backToSeat = backToSeat || (change.value("streamUrl") == "app1_c1_s1_1" && change.value("playMode") == "2");
+    EXPECT_TRUE(backToSeat);
+    EXPECT_FALSE(board()->coreVideoShowsUser("s1"));
+}

@@ -1,0 +1,50 @@
+// A saved timer is brought back only while the teacher has no timer open.
+#include "ClassToolFixture.h"
+
+#include "view/timer/TeacherTimerController.h"
+#include "view/timer/TeacherTimerDialog.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+using namespace tooltest;
+
+namespace {
+
+class TimerRestoreTest : public ClassToolFixture
+{
+protected:
+    void TearDown() override
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (qobject_cast<TimerDialog *>(widget))
+                delete widget;
+        }
+        ClassToolFixture::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(TimerRestoreTest, ARunningOrPausedSavedTimerLeavesAnOpenTimerAloneAndSendsNothing)
+{
+    joinAs("teacher", "t1");
+    const QString key = TeacherTimerDialog::stateKey();
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    for (int state : {1, 2}) {
+        TeacherTimerController controller;
+        TeacherTimerDialog *open = controller.open();
+        ASSERT_NE(open, nullptr);
+        const int index = open->index();
+        context()->setRuntimeValue(key, QStringLiteral("{\"index\":\"%1\",\"seconds\":100,\"starttime\":%2,\"state\":%3}")
+                                            .arg(index + 7)
+                                            .arg(now - 1000)
+                                            .arg(state));
+        sent.clear();
+        controller.restore();
+        EXPECT_EQ(controller.dialog(), open) << state;
+        EXPECT_EQ(open->index(), index) << state;
+        EXPECT_TRUE(commands("timer").isEmpty()) << state;
+    }
+}
