@@ -13,6 +13,9 @@
 //                          answers whether he is on stage then
 //   send TYPE MESSAGE      sends MESSAGE (text to the line's end) to the class room under the
 //                          carrier type TYPE, as any code of the client could
+//   timers                 every timer dialog of the client, shown or not: its class, whether it
+//                          is visible, the digits it shows ("05:00") and its state (0 stopped,
+//                          1 running, 2 paused)
 // Nothing else of the client changes: the normal program has no such channel.
 #include "adapter/channelmanager/MsgChannelManager.h"
 #include "adapter/imsession/NotificationCenter.h"
@@ -22,6 +25,7 @@
 #include "view/chatviews/ChatWebView.h"
 #include "view/chatviews/MyChatEdit.h"
 #include "view/previewcontainer/SeatBoard.h"
+#include "view/timer/TimerDialog.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -139,6 +143,25 @@ QJsonObject chatJs(const QString &script)
     return answer(true, QJsonValue::fromVariant(view->page()->mainFrame()->evaluateJavaScript(script)));
 }
 
+QJsonObject timers()
+{
+    QJsonArray rows;
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (auto *dialog = qobject_cast<TimerDialog *>(widget)) {
+            const QPoint origin = dialog->mapToGlobal(QPoint(0, 0));
+            rows.append(QJsonObject{{"class", dialog->metaObject()->className()},
+                                    {"visible", dialog->isVisible()},
+                                    {"text", dialog->shownText()},
+                                    {"state", dialog->state()},
+                                    {"x", origin.x()},
+                                    {"y", origin.y()},
+                                    {"w", dialog->width()},
+                                    {"h", dialog->height()}});
+        }
+    }
+    return answer(true, rows);
+}
+
 QJsonObject run(const QString &line)
 {
     const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -169,6 +192,8 @@ QJsonObject run(const QString &line)
         MsgChannelManager::instance()->sendByChannel(words.at(1), message, QString(), QStringLiteral("0"), false);
         return answer(MsgChannelManager::instance()->isLogin(), QJsonValue());
     }
+    if (command == QLatin1String("timers"))
+        return timers();
     return answer(false, QStringLiteral("unknown command: ") + line.left(80));
 }
 

@@ -1,0 +1,336 @@
+#pragma once
+// The shared set-up of the class scripts: the local stack program as scripts/run starts it, and
+// test builds of the client on it (a teacher, a student and a second student), each on a display
+// of its own with folders of its own, signed in by the launch addresses the stack wrote; steps
+// that screenshot every display and name themselves when they fail.
+#include "ClientProcess.h"
+#include "LocalStack.h"
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+const int kWait = 60000;
+
+// A client of the test build with its control channel.
+class Client : public qortest::ClientProcess
+{
+public:
+    explicit Client(const QString &role)
+        : ClientProcess(QStringLiteral("mirovan-e2e"), role)
+    {
+    }
+
+    void start(const QString &launchUrl, const QString &relay, QProcessEnvironment extra = QProcessEnvironment())
+    {
+        extra.insert("QOR_TEST_CONTROL", controlPath());
+        ClientProcess::start(launchUrl, relay, extra);
+    }
+
+    // One command of the control channel; an empty object when the client does not answer.
+    QJsonObject command(const QString &line)
+    {
+        QLocalSocket socket;
+        socket.connectToServer(controlPath());
+        if (!socket.waitForConnected(5000))
+            return {};
+        socket.write(line.toUtf8() + '\n');
+        QByteArray reply;
+        while (!reply.endsWith('\n') && socket.waitForReadyRead(30000))
+            reply += socket.readAll();
+        return QJsonDocument::fromJson(reply).object();
+    }
+    QJsonValue result(const QString &line) { return command(line).value("result"); }
+
+    // The first visible widget of that object name or class: its centre on the display.
+    QPoint centreOf(const QString &name)
+    {
+        const QJsonArray rows = result("find " + name).toArray();
+        if (rows.isEmpty())
+            return QPoint(-1, -1);
+        const QJsonObject r = rows.first().toObject();
+        return QPoint(r.value("x").toInt() + r.value("w").toInt() / 2, r.value("y").toInt() + r.value("h").toInt() / 2);
+    }
+    QRect rectOf(const QString &name)
+    {
+        const QJsonArray rows = result("find " + name).toArray();
+        if (rows.isEmpty())
+            return {};
+        const QJsonObject r = rows.first().toObject();
+        return QRect(r.value("x").toInt(), r.value("y").toInt(), r.value("w").toInt(), r.value("h").toInt());
+    }
+    // Waits for a visible widget and clicks its centre with the real pointer.
+    bool click(const QString &name)
+    {
+        QPoint at(-1, -1);
+        if (!qortest::waitUntil([&] { return (at = centreOf(name)).x() >= 0 || !running(); }, kWait) || at.x() < 0)
+            return false;
+        return xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    }
+
+    // What the seats of this client draw: user id, place, and the window's path of names.
+    struct Seat
+    {
+        QString user;
+        QRect place;
+        QString path;
+    };
+    QList<Seat> seats()
+    {
+        QList<Seat> found;
+        for (const QJsonValue &v : result("seats").toArray()) {
+            const QJsonObject r = v.toObject();
+            found.append({r.value("user").toString(),
+                          QRect(r.value("x").toInt(), r.value("y").toInt(), r.value("w").toInt(), r.value("h").toInt()),
+                          r.value("path").toString()});
+        }
+        return found;
+    }
+    // A free-hand stroke with the real pointer through the points, pressed from first to last.
+    bool drag(const QList<QPoint> &points)
+    {
+        QStringList args{"mousemove", QString::number(points.first().x()), QString::number(points.first().y()),
+                         "mousedown", "1"};
+        for (const QPoint &p : points.mid(1))
+            args << "sleep" << "0.05" << "mousemove" << QString::number(p.x()) << QString::number(p.y());
+        args << "sleep" << "0.05" << "mouseup" << "1";
+        return xdotool(args);
+    }
+
+private:
+    QString controlPath() const { return path("control.sock"); }
+};
+
+// The start page's "Enter"/"Join" button of a class, on the display.
+QPoint joinButton(Client &client, const QString &classId)
+{
+    const QRect view = client.rectOf("CefWebView");
+    const QJsonValue box = client.result(
+        QStringLiteral("js (function(){var b=document.getElementById('join-%1');if(!b)return '';"
+                       "var r=b.getBoundingClientRect();return [r.left+r.width/2,r.top+r.height/2].join(',');})()")
+            .arg(classId));
+    const QStringList xy = box.toString().split(',');
+    if (!view.isValid() || xy.size() != 2)
+        return QPoint(-1, -1);
+    return view.topLeft() + QPoint(int(xy.at(0).toDouble()), int(xy.at(1).toDouble()));
+}
+
+class ClassScript : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        if (QProcess::execute("node", {"--version"}) != 0)
+            GTEST_SKIP() << "no node for the signalling server";
+        stack.setProcessChannelMode(QProcess::MergedChannels);
+        stack.start(QStringLiteral(QOR_TEST_BIN_DIR "/qor-local-stack"),
+                    {"--base", QStringLiteral(QOR_SOURCE_DIR "/demo/app.ini"), "--settings", root.filePath("app.ini"),
+                     "--env", root.filePath("stack.env")});
+        QByteArray printed;
+        ASSERT_TRUE(qortest::waitUntil([&] {
+            printed += stack.readAll();
+            return printed.contains("ready\n") || stack.state() == QProcess::NotRunning;
+        }, kWait));
+        ASSERT_EQ(stack.state(), QProcess::Running) << printed.constData();
+        env = qortest::LocalStack::readEnvironmentFile(root.filePath("stack.env"));
+        appIni = qortest::readFile(root.filePath("app.ini"));
+        launchUrls = {{"teacher", env.value("QOR_LOCAL_STACK_LAUNCH_TEACHER")},
+                      {"student", env.value("QOR_LOCAL_STACK_LAUNCH_STUDENT")}};
+    }
+
+    void TearDown() override
+    {
+        for (Client *client : clients) {
+            client->stop();
+            // The whole log beside the screenshots: a failure prints only its end.
+            if (!client->display().isEmpty()) {
+                QString dir = qEnvironmentVariable("QOR_ARTEFACT_DIR");
+                if (dir.isEmpty())
+                    dir = qortest::binDir() + QStringLiteral("/../artefacts");
+                QDir().mkpath(dir);
+                qortest::writeFile(QDir(dir).filePath(artefactPrefix + "-" + client->role() + ".log"), client->log().toUtf8());
+            }
+        }
+        stack.terminate();
+        stack.waitForFinished(15000);
+    }
+
+    // Runs one step: its body says why it failed; every client's display is kept as a
+    // screenshot ("<prefix>-NN-step-role.png") whatever the outcome.
+    bool step(const QString &name, const std::function<QString()> &body)
+    {
+        ++stepNumber;
+        const QString why = body();
+        const QString prefix = QStringLiteral("%1-%2-%3-").arg(artefactPrefix).arg(stepNumber, 2, 10, QLatin1Char('0')).arg(name);
+        for (Client *client : clients) {
+            if (!client->display().isEmpty()) {
+                const QImage shot = client->screenshot();
+                if (!shot.isNull())
+                    qortest::saveArtefact(shot, prefix + client->role());
+            }
+        }
+        if (!why.isEmpty()) {
+            std::string logs;
+            for (Client *client : clients)
+                logs += "\n--- " + client->role().toStdString() + " log\n" + client->log().right(3000).toStdString();
+            ADD_FAILURE() << "step \"" << name.toStdString() << "\" failed: " << why.toStdString() << logs;
+            return false;
+        }
+        return true;
+    }
+
+    // Starts the clients signed in by their launch addresses; each start page lists the class.
+    QString signIn(const QString &klass)
+    {
+        for (Client *client : clients) {
+            QByteArray settings = appIni;
+            QProcessEnvironment extra;
+            if (client == &teacher && recordAtTeacher) {
+                // The teacher records on his machine, by the recorder stand-in in the place of the
+                // program, which keeps a journal of what it is told.
+                QJsonObject object = QJsonDocument::fromJson(appIni).object();
+                object.insert("enableClientRecord", "true");
+                settings = QJsonDocument(object).toJson();
+                QDir(client->appDir()).mkpath("obs");
+                QFile::remove(client->appDir() + "/obs/lmvobs");
+                if (!QFile::copy(QOR_TEST_BIN_DIR "/recorder-peer", client->appDir() + "/obs/lmvobs") ||
+                    !QFile::setPermissions(client->appDir() + "/obs/lmvobs", QFile::ReadOwner | QFile::ExeOwner))
+                    return "no recorder stand-in";
+                extra.insert("QOR_RECPEER_JOURNAL", recorderJournal());
+            }
+            if (settingsFor.contains(client->role())) {
+                QJsonObject object = QJsonDocument::fromJson(settings).object();
+                const QJsonObject more = settingsFor.value(client->role());
+                for (auto it = more.begin(); it != more.end(); ++it)
+                    object.insert(it.key(), it.value());
+                settings = QJsonDocument(object).toJson();
+            }
+            client->install(settings, qortest::readFile(QOR_SOURCE_DIR "/demo/profile.ini"));
+            client->start(launchUrls.value(client->role()), env.value("QOR_MEDIA_RELAY"), extra);
+        }
+        for (Client *client : clients) {
+            if (!client->waitLogged("--userName="))
+                return client->role() + " not signed in";
+            if (!qortest::waitUntil([&] { return joinButton(*client, klass).x() >= 0; }, kWait))
+                return client->role() + "'s start page lists no class " + klass;
+        }
+        return {};
+    }
+
+    // Enters from the start page with a real click; the class's rooms are entered, that of the
+    // signalling server too (only then may the class start).
+    static QString enter(Client &client, const QString &klass)
+    {
+        const QPoint button = joinButton(client, klass);
+        if (!client.xdotool({"mousemove", QString::number(button.x()), QString::number(button.y()), "click", "1"}))
+            return "no click";
+        for (const QString &marker : {QStringLiteral("MainWindow::onClassRoomReady"), "ClassBoard::enteredStreamRoom:" + klass,
+                                      QStringLiteral("VirovovuRoom::onEnterSuccess"),
+                                      QStringLiteral("channellog:control loginResponse")}) {
+            if (!client.waitLogged(marker))
+                return client.role() + " did not log " + marker;
+        }
+        return {};
+    }
+
+    // The teacher enters and starts the class, confirming in the dialog.
+    QString enterAndStart(const QString &klass)
+    {
+        if (const QString why = enter(teacher, klass); !why.isEmpty())
+            return why;
+        // The teacher's documents are back (his tools work from then on).
+        if (!teacher.waitLogged("JoinStateHandler::recoverDocFinished: true"))
+            return "the teacher's documents did not come back";
+        if (!teacher.click("startButton"))
+            return "no start button";
+        if (!qortest::waitUntil([&] { return teacher.centreOf("ConfirmDialog").x() >= 0; }, kWait) ||
+            !teacher.click("okButton"))
+            return "no confirmation dialog";
+        if (!teacher.waitLogged("TeacherClassBoard::toggleClassResult: 1"))
+            return "the class did not start";
+        return {};
+    }
+
+    // The teacher's reward tool: one star to every student, through the business server and its
+    // "award" notice to the room; the first student gets it.
+    QString rewardAll()
+    {
+        if (!teacher.click("rewardAllButton"))
+            return "no reward button";
+        if (!teacher.click("rewardCount1"))
+            return "no reward amount";
+        if (!teacher.waitLogged("DefaultBusinessService::sendClassReward:sendClassRewardFinished succeed"))
+            return "the business server did not take the reward";
+        if (!student.waitLogged("DefaultImSession::Reward,targetid=2001"))
+            return "the student did not get the reward";
+        return {};
+    }
+
+    // What the teacher's recorder stand-in was told, a line each.
+    QString recorderJournal() const { return root.filePath("recorder-journal.txt"); }
+    QStringList recorderLines() const
+    {
+        return QString::fromUtf8(qortest::readFile(recorderJournal())).split('\n', Qt::SkipEmptyParts);
+    }
+
+    QTemporaryDir root;
+    QProcess stack;
+    QHash<QString, QString> env;
+    QByteArray appIni;
+    Client teacher{"teacher"};
+    Client student{"student"};
+    // A second student, in the tests that add him to the clients.
+    Client forger{"forger"};
+    // The clients of the test, by role: their launch addresses, screenshots and logs.
+    QList<Client *> clients{&teacher, &student};
+    QHash<QString, QString> launchUrls;
+    // The teacher records the class locally (the first test).
+    bool recordAtTeacher = false;
+    // Settings a client of that role gets on top of the stack's.
+    QHash<QString, QJsonObject> settingsFor;
+    QString artefactPrefix = QStringLiteral("class");
+    int stepNumber = 0;
+};
+
+// Whether a seat picture shows the user: the pattern carries the user's stream name
+// ("<app>_<class>_<user>_<kind>") or the user id itself.
+bool showsUser(const QList<Client::Seat> &seats, const QString &userId, const QString &pathPart = QString())
+{
+    for (const Client::Seat &seat : seats) {
+        if ((seat.user == userId || seat.user.contains('_' + userId + '_')) && seat.path.contains(pathPart))
+            return true;
+    }
+    return false;
+}
+
+// Pixels of the pen's red (the whiteboard's default colour) inside the area of a screenshot.
+int redPixels(const QImage &shot, const QRect &area)
+{
+    int count = 0;
+    const QRect inside = area.intersected(shot.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb c = shot.pixel(x, y);
+            if (qRed(c) > 160 && qGreen(c) < 60 && qBlue(c) < 60)
+                ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
