@@ -325,8 +325,16 @@ TEST_F(ToolsScript, TimerGatherAndResponderReachTheStudents)
         return;
 
     if (!step("gather-closes-and-restores", [&]() -> QString {
-            if (!teacher.click("mCloseBtn"))
-                return "no gather close button";
+            // The song list's popup may take the first click away (it closes on it): a person
+            // clicks again.
+            bool closed = false;
+            for (int attempt = 0; attempt < 3 && !closed; ++attempt) {
+                if (!teacher.click("mCloseBtn"))
+                    return "no gather close button";
+                closed = teacher.waitLogged("Gather::GatherView::slot_closeBtnClicked", 10000);
+            }
+            if (!closed)
+                return "the gather close button took no click";
             if (!student.waitLogged("Gather::slot_gatherStop"))
                 return "the student's gather mode did not close";
             if (!student.waitLogged("gather::adjustCaptureParamBack:bitrate:"))
