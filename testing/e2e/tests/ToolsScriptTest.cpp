@@ -399,13 +399,20 @@ TEST_F(ToolsScript, TimerGatherAndResponderReachTheStudents)
             if (!student.waitLogged("StudentClassBoard::onReceivedToolCommand: \"responder\" not from the teacher, dropped: sender=2002"))
                 return "the student did not drop the forged result";
             // Both answer, one right after the other.
+            // The button takes answers once the countdown before it ran out.
             QPoint first(-1, -1), second(-1, -1);
+            const auto answerable = [](Client &client) {
+                const QJsonObject r = client.result("find responderAnswerButton").toArray().first().toObject();
+                return r.value("enabled").toBool() ? QPoint(r.value("x").toInt() + r.value("w").toInt() / 2,
+                                                            r.value("y").toInt() + r.value("h").toInt() / 2)
+                                                   : QPoint(-1, -1);
+            };
             if (!qortest::waitUntil([&] {
-                    first = student.centreOf("responderAnswerButton");
-                    second = forger.centreOf("responderAnswerButton");
+                    first = answerable(student);
+                    second = answerable(forger);
                     return (first.x() >= 0 && second.x() >= 0) || !student.running() || !forger.running();
                 }, kWait) || first.x() < 0 || second.x() < 0)
-                return "the students show no answer button";
+                return "the students show no answer button to press";
             if (!clickAt(student, first) || !clickAt(forger, second))
                 return "no click on an answer button";
             const QRegularExpression result(
