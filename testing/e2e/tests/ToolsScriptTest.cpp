@@ -136,7 +136,8 @@ protected:
 // teacher (loaded paused, play, pause, another song), a late joiner gets "start" and the song,
 // closing gives the student's camera back its parameters. A forged gather "start" and responder
 // "result" from the second student change nothing on the first; malformed tool bodies from the
-// teacher are logged and dropped. Of two responder answers the first wins.
+// teacher are logged and dropped. Of two responder answers the first wins. The note board the
+// teacher opens opens on both students.
 TEST_F(ToolsScript, TimerGatherAndResponderReachTheStudents)
 {
     clients.append(&forger);
@@ -452,4 +453,17 @@ TEST_F(ToolsScript, TimerGatherAndResponderReachTheStudents)
             return {};
         }))
         return;
+
+    // The note board the teacher opens from his dock opens on the students too.
+    step("note-board-reaches-students", [&]() -> QString {
+        if (const QString why = clickDock("noteBoardButton"); !why.isEmpty())
+            return why;
+        for (Client *client : {&student, &forger}) {
+            if (!client->waitLogged("note mode msg"))
+                return client->role() + " got no note board";
+            if (!qortest::waitUntil([&] { return client->rectOf("StudentNoteBoardPanel").isValid(); }, kWait))
+                return client->role() + " shows no note board";
+        }
+        return {};
+    });
 }
