@@ -178,9 +178,15 @@ TEST_F(ToolsScript, TimerGatherAndResponderReachTheStudents)
                 return "the teacher sent no timer start";
             if (!qortest::waitUntil([&] { return timerShown(student, "StudentTimerDialog", 1); }, kWait))
                 return "the student shows no running timer: " + describe(timerOf(student, "StudentTimerDialog"));
-            const QString shown = timerOf(student, "StudentTimerDialog").value("text").toString();
+            const QJsonObject timer = timerOf(student, "StudentTimerDialog");
+            const QString shown = timer.value("text").toString();
             if (!shown.startsWith("04:") && shown != "05:00")
                 return "the student's timer shows " + shown;
+            // Seen on the display, not only shown: its white face lies above the classroom.
+            const QRect face(timer.value("x").toInt(), timer.value("y").toInt(), timer.value("w").toInt(), timer.value("h").toInt());
+            int bright = 0;
+            if (!qortest::waitUntil([&] { return (bright = brightPixels(student.screenshot(), face)) > face.width() * face.height() / 3; }, kWait))
+                return QStringLiteral("the student's timer is not seen (%1 bright pixels of %2)").arg(bright).arg(face.width() * face.height());
             return {};
         }))
         return;
