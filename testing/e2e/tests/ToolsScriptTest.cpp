@@ -460,6 +460,29 @@ TEST_F(ToolsScript, TimerGatherAndResponderReachTheStudents)
         }))
         return;
 
+    // The header's screenshot button saves the whole screen to the student's desktop.
+    step("screenshot-saved-to-desktop", [&]() -> QString {
+        const QDir desktop(student.path("Desktop"));
+        QDir().mkpath(desktop.path());
+        if (!student.click("screenshot"))
+            return "no screenshot button";
+        QStringList files;
+        if (!qortest::waitUntil([&] {
+                files = desktop.entryList({"*.png"}, QDir::Files);
+                return !files.isEmpty() || !student.running();
+            }, kWait) || files.isEmpty())
+            return "nothing was saved to the desktop";
+        QImage saved;
+        if (!qortest::waitUntil([&] { return !(saved = QImage(desktop.filePath(files.first()))).isNull(); }, kWait))
+            return "the saved screenshot does not load: " + files.first();
+        if (saved.size() != QSize(1920, 1080))
+            return QStringLiteral("the screenshot is %1x%2, not the whole screen").arg(saved.width()).arg(saved.height());
+        // The whiteboard page shows in it: a large white area.
+        if (brightPixels(saved, saved.rect()) < 1920 * 1080 / 4)
+            return "the screenshot shows no class";
+        return {};
+    });
+
     // The note board the teacher opens from his dock opens on the students too.
     step("note-board-reaches-students", [&]() -> QString {
         if (const QString why = clickDock("noteBoardButton"); !why.isEmpty())
