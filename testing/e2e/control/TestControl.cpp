@@ -22,6 +22,9 @@
 //                          document id of those showing a document page (else empty)
 //   jsurl PART SCRIPT      runs SCRIPT in the first visible embedded browser whose page address
 //                          holds PART and returns its value
+//   timers                 every timer dialog of the client, shown or not: its class, whether it
+//                          is visible, the digits it shows ("05:00") and its state (0 stopped,
+//                          1 running, 2 paused)
 // Nothing else of the client changes: the normal program has no such channel.
 #include "adapter/channelmanager/MsgChannelManager.h"
 #include "adapter/imsession/NotificationCenter.h"
@@ -33,6 +36,7 @@
 #include "view/chatviews/MyChatEdit.h"
 #include "view/memberlist/MemberListWebView.h"
 #include "view/previewcontainer/SeatBoard.h"
+#include "view/timer/TimerDialog.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -173,6 +177,25 @@ QJsonObject texts(const QString &name)
     return answer(true, rows);
 }
 
+QJsonObject timers()
+{
+    QJsonArray rows;
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (auto *dialog = qobject_cast<TimerDialog *>(widget)) {
+            const QPoint origin = dialog->mapToGlobal(QPoint(0, 0));
+            rows.append(QJsonObject{{"class", dialog->metaObject()->className()},
+                                    {"visible", dialog->isVisible()},
+                                    {"text", dialog->shownText()},
+                                    {"state", dialog->state()},
+                                    {"x", origin.x()},
+                                    {"y", origin.y()},
+                                    {"w", dialog->width()},
+                                    {"h", dialog->height()}});
+        }
+    }
+    return answer(true, rows);
+}
+
 // The member list page's adapter: the page's calls reach the client through it.
 MemberListWebAdapter *memberListAdapter()
 {
@@ -231,6 +254,8 @@ QJsonObject run(const QString &line)
         const int from = line.indexOf(words.at(1), line.indexOf(QLatin1String("jsurl")) + 5) + words.at(1).size() + 1;
         return jsIn(words.at(1), line.mid(from));
     }
+    if (command == QLatin1String("timers"))
+        return timers();
     return answer(false, QStringLiteral("unknown command: ") + line.left(80));
 }
 

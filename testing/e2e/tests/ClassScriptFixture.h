@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -154,8 +155,17 @@ protected:
 
     void TearDown() override
     {
-        for (Client *client : clients)
+        for (Client *client : clients) {
             client->stop();
+            // The whole log beside the screenshots: a failure prints only its end.
+            if (!client->display().isEmpty()) {
+                QString dir = qEnvironmentVariable("QOR_ARTEFACT_DIR");
+                if (dir.isEmpty())
+                    dir = qortest::binDir() + QStringLiteral("/../artefacts");
+                QDir().mkpath(dir);
+                qortest::writeFile(QDir(dir).filePath(artefactPrefix + "-" + client->role() + ".log"), client->log().toUtf8());
+            }
+        }
         stack.terminate();
         stack.waitForFinished(15000);
     }
@@ -202,6 +212,13 @@ protected:
                     !QFile::setPermissions(client->appDir() + "/obs/lmvobs", QFile::ReadOwner | QFile::ExeOwner))
                     return "no recorder stand-in";
                 extra.insert("QOR_RECPEER_JOURNAL", recorderJournal());
+            }
+            if (settingsFor.contains(client->role())) {
+                QJsonObject object = QJsonDocument::fromJson(settings).object();
+                const QJsonObject more = settingsFor.value(client->role());
+                for (auto it = more.begin(); it != more.end(); ++it)
+                    object.insert(it.key(), it.value());
+                settings = QJsonDocument(object).toJson();
             }
             client->install(settings, qortest::readFile(QOR_SOURCE_DIR "/demo/profile.ini"));
             client->start(launchUrls.value(client->role()), env.value("QOR_MEDIA_RELAY"), extra);
@@ -290,6 +307,8 @@ protected:
     QProcess stack;
     // Further options of the stack program, set before SetUp.
     QStringList stackArguments;
+    // Settings a client of that role gets on top of the stack's.
+    QHash<QString, QJsonObject> settingsFor;
     QHash<QString, QString> env;
     QByteArray appIni;
     Client teacher{"teacher"};
@@ -314,6 +333,21 @@ inline bool showsUser(const QList<Client::Seat> &seats, const QString &userId, c
             return true;
     }
     return false;
+}
+
+// Pixels of the pen's red (the whiteboard's default colour) inside the area of a screenshot.
+inline int redPixels(const QImage &shot, const QRect &area)
+{
+    int count = 0;
+    const QRect inside = area.intersected(shot.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb c = shot.pixel(x, y);
+            if (qRed(c) > 160 && qGreen(c) < 60 && qBlue(c) < 60)
+                ++count;
+        }
+    }
+    return count;
 }
 
 } // namespace classscript

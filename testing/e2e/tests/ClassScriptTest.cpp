@@ -9,30 +9,12 @@
 
 #include <QRegularExpression>
 
-namespace {
-
 using classscript::ClassScript;
 using classscript::Client;
 using classscript::joinButton;
 using classscript::kWait;
+using classscript::redPixels;
 using classscript::showsUser;
-
-// Pixels of the pen's red (the whiteboard's default colour) inside the area of a screenshot.
-int redPixels(const QImage &shot, const QRect &area)
-{
-    int count = 0;
-    const QRect inside = area.intersected(shot.rect());
-    for (int y = inside.top(); y <= inside.bottom(); ++y) {
-        for (int x = inside.left(); x <= inside.right(); ++x) {
-            const QRgb c = shot.pixel(x, y);
-            if (qRed(c) > 160 && qGreen(c) < 60 && qBlue(c) < 60)
-                ++count;
-        }
-    }
-    return count;
-}
-
-} // namespace
 
 TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
 {

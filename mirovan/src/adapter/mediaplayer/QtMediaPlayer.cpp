@@ -1,5 +1,7 @@
 #include "adapter/mediaplayer/QtMediaPlayer.h"
 
+#include "adapter/mediaplayer/GstSourceRanks.h"
+
 #include <QDebug>
 #include <QEvent>
 #include <QFileInfo>
@@ -105,6 +107,8 @@ void QtMediaPlayer::addToPlaylist(const QStringList &fileNames)
         const QUrl url = QUrl::fromUserInput(entry);
         if (!url.isValid())
             continue;
+        // WebKit may have registered its source since the last network entry.
+        gstsources::rankOutWebKitSource();
         playlist_->addMedia(url);
         errorReported_ = false;
         ended_ = false;

@@ -20,6 +20,7 @@
 
 #include <QDebug>
 #include <QTimer>
+#include <QWindow>
 #include <QWidget>
 
 namespace {
@@ -264,10 +265,23 @@ void GatherManager::disconnectSignals()
     viewConnections_.clear();
 }
 
+namespace {
+
+// The floating tool bar stays a window while gathered, unseen: it must not take the clicks meant
+// for the gather view below it (its close and mute buttons lie under the bar's right edge).
+void setSeenAndTouchable(QWidget *explore, bool on)
+{
+    explore->setWindowOpacity(on ? 1 : 0);
+    if (QWindow *window = explore->windowHandle())
+        window->setFlag(Qt::WindowTransparentForInput, !on);
+}
+
+} // namespace
+
 void GatherManager::hideClassViews()
 {
     if (QWidget *explore = host_->floatExploreFrame())
-        explore->setWindowOpacity(0);
+        setSeenAndTouchable(explore, false);
     if (ActorsPreviewFrame *container = host_->seatContainer())
         container->tempHideSeatsOnGatherOpen();
     if (QWidget *layer = host_->transparentLayer())
@@ -280,7 +294,7 @@ void GatherManager::restoreClassViews()
     if (!host_)
         return;
     if (QWidget *explore = host_->floatExploreFrame())
-        explore->setWindowOpacity(1);
+        setSeenAndTouchable(explore, true);
     if (ActorsPreviewFrame *container = host_->seatContainer())
         container->recoverSeatsOnGatherStop();
     if (QWidget *layer = host_->transparentLayer())

@@ -16,7 +16,9 @@ StudentResponderView::StudentResponderView(QWidget *parent) : QWidget(parent)
 
 void StudentResponderView::initUi()
 {
-    setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
+    // A window of its own over the classroom window: as a child widget it lay below the native
+    // whiteboard and seat windows, unseen and out of the pointer's reach.
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_TranslucentBackground);
     if (QWidget *parent = parentWidget())
@@ -52,7 +54,7 @@ void StudentResponderView::startCountdown()
         killTimer(countdownTimerId_);
     countdownTimerId_ = startTimer(1000, Qt::CoarseTimer);
     show();
-    move(0, 0);
+    move(parentWidget() ? parentWidget()->mapToGlobal(QPoint(0, 0)) : QPoint(0, 0));
 }
 
 void StudentResponderView::startAnswerTimer(int seconds)

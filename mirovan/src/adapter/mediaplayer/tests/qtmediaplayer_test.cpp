@@ -1,5 +1,6 @@
 // The Qt Multimedia engine against the loopback media server.
 #include "MediaClips.h"
+#include "adapter/mediaplayer/GstSourceRanks.h"
 #include "adapter/mediaplayer/QtMediaPlayer.h"
 #include "tests/LogCapture.h"
 
@@ -9,6 +10,8 @@
 #include <QMediaPlaylist>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QWebFrame>
+#include <QWebPage>
 #include <QWidget>
 #include <memory>
 
@@ -142,3 +145,23 @@ TEST_F(QtEngine, AnM3uFileInAnyCaseIsLoadedAsAPlaylist)
 }
 
 } // namespace
+
+// QtWebKit in the process (the chat page) registers its own http source above GStreamer's
+// network source; a page with an audio element makes it do so. The Qt player's network media
+// still play, through GStreamer's own source.
+TEST_F(QtEngine, NetworkMediaPlayAfterAWebPageRegisteredItsSource)
+{
+    const QString tone = MediaClips::instance()->toneUrl();
+    QWebPage page;
+    page.mainFrame()->setHtml("<audio preload='auto' src='" + tone + "'></audio>");
+    if (!qortest::waitUntil([] { return gstsources::featureRank("webkitwebsrc") >= 0; }, 20000))
+        GTEST_SKIP() << "this QtWebKit registers no GStreamer source";
+    EXPECT_GT(gstsources::featureRank("webkitwebsrc"), gstsources::featureRank("souphttpsrc"))
+        << "WebKit's source outranks the network source";
+    player->addToPlaylist({tone});
+    EXPECT_EQ(gstsources::featureRank("webkitwebsrc"), 0);
+    player->play();
+    ASSERT_TRUE(qortest::waitUntil([&] { return ended.count() > 0 || errors.count() > 0; }, 30000));
+    ASSERT_EQ(errors.count(), 0) << errors.at(0).at(1).toString().toStdString();
+    EXPECT_EQ(loaded.count(), 1);
+}

@@ -27,6 +27,7 @@
 
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace tooltest;
@@ -274,6 +275,25 @@ TEST_F(GatherManagerTest, TheTeachersOpeningGathersEverySeatAndClosingRestoresIt
     EXPECT_TRUE(host.layer->isVisible());
     EXPECT_EQ(host.contentRecovered, 1);
     EXPECT_TRUE(qortest::waitUntil([&] { return gone.isNull(); }));
+}
+
+// The unseen tool bar lets the clicks through to the gather view while gathered, and takes
+// them again afterwards.
+TEST_F(GatherManagerTest, TheUnseenToolBarTakesNoClicksWhileGathered)
+{
+    classWith("teacher", "t1", {"s1"});
+    host.explore->show();
+    ASSERT_NE(host.explore->windowHandle(), nullptr);
+    manager->open();
+    ASSERT_NE(manager->gatherView(), nullptr);
+    EXPECT_EQ(host.explore->windowOpacity(), 0.0);
+    EXPECT_TRUE(host.explore->windowHandle()->flags() & Qt::WindowTransparentForInput);
+    EXPECT_TRUE(host.explore->isVisible());
+    QSignalSpy closed(manager.get(), &GatherManager::signal_gatherClose);
+    manager->gatherView()->closeButton()->click();
+    ASSERT_TRUE(qortest::waitUntil([&] { return closed.count() == 1; }, 20000));
+    EXPECT_EQ(host.explore->windowOpacity(), 1.0);
+    EXPECT_FALSE(host.explore->windowHandle()->flags() & Qt::WindowTransparentForInput);
 }
 
 TEST_F(GatherManagerTest, LateJoinersAreBroughtInAndKeepTheirSeat)

@@ -157,6 +157,21 @@ TEST_F(ResponderTest, TheStudentCountsDownAnswersTheTeacherAndSeesTheResult)
     EXPECT_TRUE(log.contains("Congratulations on your success"));
 }
 
+// The overlay is a window of its own lying over the classroom window (native whiteboard and seat
+// windows would cover a child widget).
+TEST_F(ResponderTest, TheStudentsOverlayIsAWindowOverTheClassroomWindow)
+{
+    QWidget classroom;
+    classroom.setGeometry(120, 80, 800, 500);
+    classroom.show();
+    auto *view = new StudentResponderView(&classroom);
+    view->initUi();
+    view->startCountdown();
+    EXPECT_TRUE(view->isWindow());
+    EXPECT_EQ(view->parentWidget(), &classroom) << "it stays above its classroom window and closes with it";
+    EXPECT_EQ(view->geometry(), QRect(classroom.mapToGlobal(QPoint(0, 0)), QSize(800, 500)));
+}
+
 TEST_F(ResponderTest, AnAssistantIgnoresResponderCommands)
 {
     joinAs("assistant", "a1");

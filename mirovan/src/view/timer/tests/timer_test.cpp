@@ -243,6 +243,28 @@ TEST_F(TimerTest, TheStudentFollowsTheTeachersCommands)
     EXPECT_EQ(controller.dialog(), nullptr) << "closed and deleted";
 }
 
+// The student's dialog is a window of its own inside the board's corner: a child widget would lie
+// under the native whiteboard and seat windows, unseen on a real display.
+TEST_F(TimerTest, TheStudentsTimerIsAWindowInsideTheBoard)
+{
+    joinAs("student", "s1");
+    QWidget classroom;
+    classroom.setGeometry(100, 60, 1200, 700);
+    auto *board = new QWidget(&classroom);
+    board->setGeometry(40, 50, 1000, 600);
+    classroom.show();
+    StudentTimerController controller;
+    controller.setHost(&classroom, board);
+    controller.processTimerCmd(body({{"cmd", "start"}, {"index", "3"}, {"seconds", 60}}), "1.0");
+    StudentTimerDialog *dialog = controller.dialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isWindow());
+    EXPECT_TRUE(dialog->isVisible());
+    const QRect onScreen(dialog->mapToGlobal(QPoint(0, 0)), dialog->size());
+    EXPECT_TRUE(QRect(board->mapToGlobal(QPoint(0, 0)), board->size()).contains(onScreen))
+        << onScreen.x() << "," << onScreen.y();
+}
+
 TEST_F(TimerTest, AStudentAsksThePresentTeacherForTheTimer)
 {
     joinAs("student", "s1");
