@@ -1,12 +1,12 @@
 // The teacher's board in a running one-to-many class with three documents open (the class's
 // blank whiteboard and two new whiteboard pages) hears 32 and 200 students join, one after the
-// other: the messages it sends per join and its main-thread time per join (the board's join slot
-// and the events it posts; later timers are not counted). Baselines from the same run: the
-// joiner's side, a student's board applying what the teacher sent the last joiner until it holds
-// the teacher's documents; the bare join handling (the message parsed, its member registered);
-// and for the messages, those of the first join, when only the documents are there, so their
-// ratio shows how a join's messages grow with the class. The classes come from the board tests'
-// fixtures: scripted services, offscreen.
+// other: the messages it sends per join and its main-thread time per join (the session's join
+// handling, the board's join slot and the events they post; later timers are not counted).
+// Baselines from the same run: the joiner's side, a student's board applying what the teacher
+// sent the last joiner until it holds the teacher's documents; the bare join handling (the
+// message parsed, its member registered); and for the messages, those of the first join, when
+// only the documents are there, so their ratio shows how a join's messages grow with the class.
+// The classes come from the board tests' fixtures: scripted services, offscreen.
 #include "common/RatioReporter.h"
 
 #include "TeacherBoardFixture.h"
@@ -48,6 +48,13 @@ QString rewrite(QString message, const QString &joiner)
     return message;
 }
 
+// A message as the session receives it from that sender.
+void receive(const QString &message, const QString &senderId)
+{
+    QMetaObject::invokeMethod(DefaultImSession::instance(), "onMessageReceived", Qt::DirectConnection,
+                              Q_ARG(QString, message), Q_ARG(QString, senderId));
+}
+
 class TeacherJoins : public teacherboardtest::TeacherBoardFixture
 {
 public:
@@ -70,13 +77,15 @@ public:
         return board()->docManager()->docList().size() == 3;
     }
 
-    // Delivers one join; the main-thread time it took and the messages it sent.
+    // Delivers one join as the session receives it (its acknowledgement and state sync, then the
+    // board); the main-thread time it took and the messages it sent.
     qint64 deliver(const QString &id, int *messages, QList<QPair<QString, QString>> *out)
     {
         const int before = sent.size();
+        const QString join = roleboardtest::memberMessage("join", id, "student");
         QElapsedTimer clock;
         clock.start();
-        roleboardtest::deliverJoin(board(), "userJoined", roleboardtest::memberMessage("join", id, "student"));
+        receive(join, id);
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         const qint64 ns = clock.nsecsElapsed();
@@ -179,12 +188,10 @@ void joinerSeatAndDocuments(benchmark::State &state)
             student.TearDown();
             return;
         }
-        DefaultImSession *session = DefaultImSession::instance();
         QElapsedTimer clock;
         clock.start();
         for (const QString &message : it->second.messages)
-            QMetaObject::invokeMethod(session, "onMessageReceived", Qt::DirectConnection, Q_ARG(QString, message),
-                                      Q_ARG(QString, QString::fromLatin1(kTeacherId)));
+            receive(message, QString::fromLatin1(kTeacherId));
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
         const bool documents = qortest::waitUntil([&] { return student.hasDocuments(it->second.documents); }, 20000);
