@@ -193,11 +193,18 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
         return;
 
     if (!step("teacher-ends-both-leave", [&]() -> QString {
-            // What each logs from the end on.
-            const QHash<Client *, int> from{{&teacher, teacher.log().size()}, {&student, student.log().size()}};
-            const auto loggedSince = [&](Client *client, const QString &text) {
-                return qortest::waitUntil([&] { return client->log().mid(from.value(client)).contains(text) || !client->running(); },
-                                          kWait) && client->running();
+            // A line logged from the end on: one more of it than before (the log joins the
+            // client's console and its log file, which grow apart).
+            const QStringList lines{"]ClassBoard::classEnd\n", "]ClassBoard::reset\n"};
+            QHash<QString, int> before;
+            for (Client *client : {&teacher, &student}) {
+                for (const QString &line : lines)
+                    before.insert(client->role() + line, client->log().count(line));
+            }
+            const auto loggedSince = [&](Client *client, const QString &line) {
+                const int was = before.value(client->role() + line);
+                return qortest::waitUntil([&] { return client->log().count(line) > was || !client->running(); }, kWait) &&
+                       client->running();
             };
             if (!teacher.click("startButton"))
                 return "no end button";
@@ -216,7 +223,8 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
                     }, kWait) || !client->running())
                     return client->role() + "'s class is not ended (status 3): " +
                            QJsonDocument(client->command("status")).toJson(QJsonDocument::Compact);
-                if (!loggedSince(client, "ClassBoard::classEnd"))
+                // The base board's own line, not the role board's "TeacherClassBoard::classEnd".
+                if (!loggedSince(client, lines.at(0)))
                     return client->role() + "'s board did not end the class";
             }
             // Each leaves the ended class by the header's exit button, back to the start page.
@@ -233,7 +241,7 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
                     return client->role() + " did not leave" +
                            (client->logged("RyClassBoardHeaderBar::exitClassRoom") ? " (its exit was clicked)"
                                                                                   : " (no exit click arrived)");
-                if (!loggedSince(client, "ClassBoard::reset"))
+                if (!loggedSince(client, lines.at(1)))
                     return client->role() + "'s board was not reset";
                 if (!qortest::waitUntil([&] { return joinButton(*client, klass).x() >= 0; }, kWait))
                     return client->role() + " is not back on the start page";
@@ -322,10 +330,18 @@ TEST_F(ClassScript, AnotherStudentsForgedTeacherCommandsAreIgnored)
                 if (!student.waitLogged(drop))
                     return "the student did not drop: " + drop;
             }
-            // The document command and the three floating-seat ones were dropped.
-            if (!qortest::waitUntil([&] { return student.log().count(drops.first()) >= 4; }, kWait))
-                return QStringLiteral("the student dropped %1 of the 4 document and floating-seat commands")
-                    .arg(student.log().count(drops.first()));
+            // The document command and the three floating-seat ones were dropped, each on a line
+            // of its own. The client's log holds each line twice (its console, marked "[KVAPP]",
+            // and its log file): the console's lines are counted.
+            const QRegularExpression docDrop("\\[KVAPP\\][^\\n]*" + QRegularExpression::escape(drops.first()));
+            const auto docDrops = [&] {
+                int count = 0;
+                for (auto it = docDrop.globalMatch(student.log()); it.hasNext(); it.next())
+                    ++count;
+                return count;
+            };
+            if (!qortest::waitUntil([&] { return docDrops() >= 4; }, kWait))
+                return QStringLiteral("the student dropped %1 of the 4 document and floating-seat commands").arg(docDrops());
             return {};
         }))
         return;
