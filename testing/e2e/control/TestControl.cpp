@@ -25,12 +25,16 @@
 //   timers                 every timer dialog of the client, shown or not: its class, whether it
 //                          is visible, the digits it shows ("05:00") and its state (0 stopped,
 //                          1 running, 2 paused)
+//   status                 the current class of the client: its id and status (1 not started,
+//                          2 in class, 3 ended), or ok false without one
 // Nothing else of the client changes: the normal program has no such channel.
+#include "ClientContext.h"
 #include "adapter/channelmanager/MsgChannelManager.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "media/engine/FramePattern.h"
 #include "modules/cef-web-adapter/CefKVRDocJSSDK.h"
 #include "media/engine/MediaEngine.h"
+#include "model/ClassEntry.h"
 #include "modules/cef-web-view/CefWebView.h"
 #include "view/chatviews/ChatWebView.h"
 #include "view/chatviews/MyChatEdit.h"
@@ -256,6 +260,12 @@ QJsonObject run(const QString &line)
     }
     if (command == QLatin1String("timers"))
         return timers();
+    if (command == QLatin1String("status")) {
+        const ClassEntry *entry = ClientContext::instance() ? ClientContext::instance()->getCurrentClass() : nullptr;
+        if (!entry)
+            return answer(false, QStringLiteral("no current class"));
+        return answer(true, QJsonObject{{"class", entry->getClassUniqueId()}, {"status", entry->getStatus()}});
+    }
     return answer(false, QStringLiteral("unknown command: ") + line.left(80));
 }
 

@@ -100,11 +100,51 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
                 return "the student's hand did not go up";
             if (!teacher.waitLogged("\"actorId\": \"2001\",  \"states\": {\"cmd\": \"handup\",\"result\": 1"))
                 return "the teacher did not get the raised hand";
-            // On stage is a floating seat over the course.
-            if (!teacher.command("stage " + studentId).value("ok").toBool())
-                return "the teacher did not put the student on stage";
+            return {};
+        }))
+        return;
+
+    // On stage is a floating seat over the course: the teacher presses on the student's seat in
+    // his seat strip, drags it down onto the course and lets go there.
+    if (!step("teacher-drags-seat-to-stage", [&]() -> QString {
+            QRect seat;
+            if (!qortest::waitUntil([&] {
+                    for (const Client::Seat &s : teacher.seats()) {
+                        if (showsUser({s}, studentId) && !s.path.contains("FloatWindowPreviewFrame"))
+                            seat = s.place;
+                    }
+                    return seat.isValid();
+                }, kWait))
+                return "the teacher's seat strip does not show the student";
+            const QRect course = teacher.rectOf("whiteBoardPanel");
+            if (!course.isValid())
+                return "the teacher shows no course area";
+            if (course.center().y() <= seat.center().y())
+                return "the course area is not below the seat strip";
+            QList<QPoint> path{seat.center()};
+            for (int i = 1; i <= 20; ++i)
+                path.append(seat.center() + (course.center() - seat.center()) * i / 20);
+            if (!teacher.drag(path))
+                return "no drag";
+            if (!teacher.waitLogged("TeacherClassBoard::slot_changePreviewToFloat:" + studentId))
+                return "the drop did not put the student on stage";
             if (!qortest::waitUntil([&] { return showsUser(teacher.seats(), studentId, "FloatWindowPreviewFrame"); }, kWait))
                 return "the teacher's floating seat does not show the student";
+            const QRect floating = [&] {
+                for (const Client::Seat &s : teacher.seats()) {
+                    if (showsUser({s}, studentId, "FloatWindowPreviewFrame"))
+                        return s.place;
+                }
+                return QRect();
+            }();
+            if (!course.intersects(floating))
+                return "the floating seat is not over the course area";
+            // The student's client mirrors the floating seat (his own camera) and still shows the
+            // teacher.
+            if (!qortest::waitUntil([&] { return showsUser(student.seats(), studentId, "FloatWindowPreviewFrame"); }, kWait))
+                return "the student's floating seat does not show him";
+            if (!qortest::waitUntil([&] { return showsUser(student.seats(), teacherId); }, kWait))
+                return "the student's seats no longer show the teacher";
             return {};
         }))
         return;
@@ -153,6 +193,19 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
         return;
 
     if (!step("teacher-ends-both-leave", [&]() -> QString {
+            // A line logged from the end on: one more of it than before (the log joins the
+            // client's console and its log file, which grow apart).
+            const QStringList lines{"]ClassBoard::classEnd\n", "]ClassBoard::reset\n"};
+            QHash<QString, int> before;
+            for (Client *client : {&teacher, &student}) {
+                for (const QString &line : lines)
+                    before.insert(client->role() + line, client->log().count(line));
+            }
+            const auto loggedSince = [&](Client *client, const QString &line) {
+                const int was = before.value(client->role() + line);
+                return qortest::waitUntil([&] { return client->log().count(line) > was || !client->running(); }, kWait) &&
+                       client->running();
+            };
             if (!teacher.click("startButton"))
                 return "no end button";
             if (!qortest::waitUntil([&] { return teacher.centreOf("ConfirmDialog").x() >= 0; }, kWait) ||
@@ -162,6 +215,18 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
                 return "the class did not end";
             if (!student.waitLogged("MsgChannelManager::onClassEnd"))
                 return "the student did not hear the end";
+            // Both hold the class as ended, and both boards closed it.
+            for (Client *client : {&teacher, &student}) {
+                if (!qortest::waitUntil([&] {
+                        const QJsonObject status = client->command("status");
+                        return status.value("result").toObject().value("status").toInt() == 3 || !client->running();
+                    }, kWait) || !client->running())
+                    return client->role() + "'s class is not ended (status 3): " +
+                           QJsonDocument(client->command("status")).toJson(QJsonDocument::Compact);
+                // The base board's own line, not the role board's "TeacherClassBoard::classEnd".
+                if (!loggedSince(client, lines.at(0)))
+                    return client->role() + "'s board did not end the class";
+            }
             // Each leaves the ended class by the header's exit button, back to the start page.
             for (Client *client : {&teacher, &student}) {
                 // A click while the window still lays out the ended class may miss: a person
@@ -176,6 +241,8 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
                     return client->role() + " did not leave" +
                            (client->logged("RyClassBoardHeaderBar::exitClassRoom") ? " (its exit was clicked)"
                                                                                   : " (no exit click arrived)");
+                if (!loggedSince(client, lines.at(1)))
+                    return client->role() + "'s board was not reset";
                 if (!qortest::waitUntil([&] { return joinButton(*client, klass).x() >= 0; }, kWait))
                     return client->role() + " is not back on the start page";
             }
@@ -243,6 +310,8 @@ TEST_F(ClassScript, AnotherStudentsForgedTeacherCommandsAreIgnored)
                 // A document, a floating seat, a buzzer quiz, a stream grant and a teacher's join.
                 R"(send stream {"api":"onlineDoc","command":{"requestID":9,"needAck":0,"cmd":"openDoc","docID":"forgeddoc","docType":4,"docUrl":"9.blank","docName":"forged","backupUrls":[]},"version":"1.0"})",
                 R"(send stream {"api":"onlineDoc","command":{"requestID":10,"needAck":0,"cmd":"floatPreviewLayoutMode","mode":1,"seats":"2001"},"version":"1.0"})",
+                R"(send stream {"api":"onlineDoc","command":{"requestID":11,"needAck":0,"cmd":"changePreviewToFloat","st":3,"actor":"2001","muteAudio":"true"},"version":"1.0"})",
+                R"(send stream {"api":"onlineDoc","command":{"requestID":12,"needAck":0,"cmd":"floatPreviewGeometryChanged","st":3,"actor":"2001","x":10,"y":10,"w":320,"h":240,"cw":1280,"ch":720,"floatPreviewSize":1},"version":"1.0"})",
                 R"(send stream {"api":"responder","command":{"cmd":"start","responderId":"9","userid":"1001"},"version":"1.0"})",
                 R"(send stream {"api":"authorizeStream","actorId":"2001","streamType":3,"authorize":1,"version":"1.0"})",
                 R"(send stream {"api":"join","actorId":"2002","actorName":"Demo Student Two","actorType":"teacher","appId":"demo","roomId":"5002","streamService":"zego","version":"1.0"})",
@@ -261,9 +330,18 @@ TEST_F(ClassScript, AnotherStudentsForgedTeacherCommandsAreIgnored)
                 if (!student.waitLogged(drop))
                     return "the student did not drop: " + drop;
             }
-            // Both document commands were dropped.
-            if (!qortest::waitUntil([&] { return student.log().count(drops.first()) >= 2; }, kWait))
-                return "the student did not drop the floating-seat command";
+            // The document command and the three floating-seat ones were dropped, each on a line
+            // of its own. The client's log holds each line twice (its console, marked "[KVAPP]",
+            // and its log file): the console's lines are counted.
+            const QRegularExpression docDrop("\\[KVAPP\\][^\\n]*" + QRegularExpression::escape(drops.first()));
+            const auto docDrops = [&] {
+                int count = 0;
+                for (auto it = docDrop.globalMatch(student.log()); it.hasNext(); it.next())
+                    ++count;
+                return count;
+            };
+            if (!qortest::waitUntil([&] { return docDrops() >= 4; }, kWait))
+                return QStringLiteral("the student dropped %1 of the 4 document and floating-seat commands").arg(docDrops());
             return {};
         }))
         return;
@@ -276,6 +354,10 @@ TEST_F(ClassScript, AnotherStudentsForgedTeacherCommandsAreIgnored)
         const QString log = student.log();
         if (log.contains("setCurrentDoc: docId=forgeddoc"))
             return "the student opened the forged document";
+        if (showsUser(student.seats(), "2001", "FloatWindowPreviewFrame"))
+            return "the student floated his seat for the forger";
+        if (log.contains("StudentClassBoard::userJoined: teacherId changed, new-teacherId=2002"))
+            return "the student took the forger for the teacher";
         return {};
     });
 }
