@@ -1,5 +1,5 @@
 // On a composited X display the student's large-class control frame lets the teacher's video,
-// a native window under it, show through, while its explore column stays drawn.
+// a native window under it, show through, while its explore column stays drawn over it.
 #include "view/classboard/tests/StudentBoardFixture.h"
 
 #include "TestSupport.h"
@@ -14,11 +14,11 @@ using studentboardtest::StudentClassBoardTest;
 
 namespace {
 
-// Stands in for the player's native video window in the core video's place.
+// Stands in for the core seat's window with the teacher's picture.
 class RedVideoWindow : public QWidget
 {
 public:
-    explicit RedVideoWindow(QWidget *parent) : QWidget(parent) { setAttribute(Qt::WA_NativeWindow); }
+    explicit RedVideoWindow(QWidget *parent) : QWidget(parent) {}
 
 protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Qt::red); }
@@ -50,15 +50,29 @@ TEST_F(StudentClassBoardTest, TheVideoUnderTheControlFrameShowsThrough)
     window()->showNormal();
     window()->raise();
     ASSERT_TRUE(qortest::waitUntil([&] { return core->isVisible() && core->width() > 100; }, 20000));
-    auto *video = new RedVideoWindow(core);
-    video->setGeometry(core->rect());
+    // The core seat is a window of its own kept over the core video's place.
+    auto *video = new RedVideoWindow(window());
+    video->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    video->setGeometry(QRect(core->mapToGlobal(QPoint(0, 0)), core->size()));
     video->show();
+    // Left in the video, clear of the class page's chat window.
+    const QPoint videoPoint = video->geometry().topLeft() + QPoint(video->width() / 8, video->height() / 2);
+    ASSERT_TRUE(qortest::waitUntil([&] { return reddish(pixelAt(videoPoint)); }, 20000))
+        << pixelAt(videoPoint).name().toStdString();
+    // The board lays its large class out again as the main window moves.
+    ASSERT_TRUE(QMetaObject::invokeMethod(window(), "signal_windowMoved", Qt::DirectConnection));
     ASSERT_TRUE(qortest::waitUntil([&] { return frame->isVisible(); }, 20000));
     // In the video part, left of the explore column and above the teacher's name.
     const int videoWidth = frame->width() - (b->exploreFrame() ? b->exploreFrame()->width() : 0);
-    const QPoint inVideo = frame->mapToGlobal(QPoint(videoWidth / 2, frame->height() / 2));
+    const QPoint inVideo = frame->mapToGlobal(QPoint(videoWidth / 8, frame->height() / 2));
     const bool shown = qortest::waitUntil([&] { return reddish(pixelAt(inVideo)); }, 20000);
     qortest::saveArtefact(QGuiApplication::primaryScreen()->grabWindow(0).toImage(),
-                          QStringLiteral("student-large-class-control-frame.png"));
+                          QStringLiteral("student-large-class-control-frame"));
     EXPECT_TRUE(shown) << pixelAt(inVideo).name().toStdString();
+    // The explore column is drawn over the video, not hidden under it.
+    ASSERT_NE(b->exploreFrame(), nullptr);
+    const QPoint inColumn = b->exploreFrame()->mapToGlobal(
+        QPoint(b->exploreFrame()->width() / 2, b->exploreFrame()->height() * 9 / 10));
+    EXPECT_TRUE(QRect(frame->mapToGlobal(QPoint(0, 0)), frame->size()).contains(inColumn));
+    EXPECT_FALSE(reddish(pixelAt(inColumn))) << pixelAt(inColumn).name().toStdString();
 }
