@@ -21,19 +21,26 @@ public:
 
 class TeacherShareExploreTest : public TeacherBoardFixture
 {
+protected:
+    // A class of the category whose board has a counting column, its share started.
+    CountingExploreFrame *shareWithCountingColumn(const char *category)
+    {
+        joinRunningClass({"s1"}, category);
+        EXPECT_TRUE(context()->isNewScreenShare());
+        auto *column = new CountingExploreFrame(board());
+        board()->attacheExploreFrame(column, board()->floatExploreFrame());
+        answerShareDialogWithStart();
+        emit board()->floatExploreFrame()->signal_shareScreen();
+        EXPECT_TRUE(board()->isScreenSharing());
+        return column;
+    }
 };
 
 } // namespace
 
 TEST_F(TeacherShareExploreTest, TheLargeClassColumnHearsTheShareStartAndEndOnce)
 {
-    joinRunningClass({"s1"}, "largeClass");
-    ASSERT_TRUE(context()->isNewScreenShare());
-    auto *column = new CountingExploreFrame(board());
-    board()->attacheExploreFrame(column, board()->floatExploreFrame());
-    answerShareDialogWithStart();
-    emit board()->floatExploreFrame()->signal_shareScreen();
-    ASSERT_TRUE(board()->isScreenSharing());
+    CountingExploreFrame *column = shareWithCountingColumn("largeClass");
     EXPECT_EQ(column->started, 1);
     EXPECT_EQ(column->stopped, 0);
     ASSERT_TRUE(QMetaObject::invokeMethod(board(), "onSharedScreenCancelled", Qt::DirectConnection));
@@ -46,13 +53,7 @@ TEST_F(TeacherShareExploreTest, TheLargeClassColumnHearsTheShareStartAndEndOnce)
 
 TEST_F(TeacherShareExploreTest, OutsideTheLargeClassTheColumnIsNotTold)
 {
-    joinRunningClass({"s1"});
-    ASSERT_TRUE(context()->isNewScreenShare());
-    auto *column = new CountingExploreFrame(board());
-    board()->attacheExploreFrame(column, board()->floatExploreFrame());
-    answerShareDialogWithStart();
-    emit board()->floatExploreFrame()->signal_shareScreen();
-    ASSERT_TRUE(board()->isScreenSharing());
+    CountingExploreFrame *column = shareWithCountingColumn("1vsN");
     ASSERT_TRUE(QMetaObject::invokeMethod(board(), "onSharedScreenCancelled", Qt::DirectConnection));
     EXPECT_FALSE(board()->isScreenSharing());
     EXPECT_EQ(column->started, 0);
