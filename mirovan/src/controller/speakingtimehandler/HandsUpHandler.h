@@ -15,6 +15,8 @@ public:
     // Nothing while the hold time runs.
     void release();
     void setHandsUp(bool up);
+    // Whether the hand is held up through this handler (pressed or set).
+    bool isRaised() const { return m_pressed; }
     // Lowers the hand without a signal.
     void reset();
 

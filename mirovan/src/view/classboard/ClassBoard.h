@@ -198,6 +198,9 @@ public:
     // The same-city main stream: the teacher's class as a live stream over the core video.
     bool isMainStreamEnabled() const { return mainStreamEnabled_; }
     bool isMainStreamShown() const { return mainStreamShown_; }
+    // Whether a participant's shared screen is shown; the student clears it when the teacher comes or goes.
+    bool isRemoteScreenShareShown() const { return remoteScreenShareShown_; }
+    void setRemoteScreenShareShown(bool shown) { remoteScreenShareShown_ = shown; }
     PlayerAdapter *mainStreamPlayer() const { return mainPlayer_; }
     QWidget *mainStreamBackground() const { return mainBackground_; }
     QWidget *mainStreamCanvas() const { return mainCanvas_; }
@@ -377,7 +380,8 @@ protected slots:
     virtual void playClassRewards(QHash<QString, int> userIds_rcnt, QList<QString> userIds, int award_number,
                                   QString animationId);
     void streamQualityChanged(StreamQuality quality);
-    void switchVirovovuMode(bool on);
+    // The student resizes his whiteboard tool bar after the switch.
+    virtual void switchVirovovuMode(bool on);
     // The role boards hand the command to the open document; nothing here.
     virtual void slot_receivejspenetratecmd(QString, int, int, QString) {}
     // Gather mode opened or closed; the teacher board reacts.

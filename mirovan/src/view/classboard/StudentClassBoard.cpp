@@ -133,7 +133,11 @@ void StudentClassBoard::setup()
     if (mode == 3) {
         largeClassControlFrame_ = new FrameBase(this);
         largeClassControlFrame_->setObjectName(QStringLiteral("largeClassControlFrame"));
+        // A see-through window of its own over the video: as a child widget it covered the
+        // teacher's native video window with the board's background.
+        largeClassControlFrame_->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
         largeClassControlFrame_->setAttribute(Qt::WA_TranslucentBackground);
+        largeClassControlFrame_->setAttribute(Qt::WA_ShowWithoutActivating);
         updateWatermark();
     }
     speakingTime_ = new SpeakingTimeHandler(this);
@@ -444,6 +448,35 @@ void StudentClassBoard::slot_studentRankButtonClicked()
     dialog->show();
 }
 
+void StudentClassBoard::switchVirovovuMode(bool on)
+{
+    ClassBoard::switchVirovovuMode(on);
+    resizeVirovovuFrame();
+}
+
+void StudentClassBoard::windowMoved()
+{
+    ClassBoard::windowMoved();
+    // The control frame is a window of its own: it follows the video when the main window moves.
+    if (classMode() == 3 && largeClassControlFrame_ && isVisible())
+        resizeLargeClassLayout();
+}
+
+void StudentClassBoard::showEvent(QShowEvent *event)
+{
+    ClassBoard::showEvent(event);
+    if (classMode() == 3 && largeClassControlFrame_)
+        resizeLargeClassLayout();
+}
+
+void StudentClassBoard::hideEvent(QHideEvent *event)
+{
+    ClassBoard::hideEvent(event);
+    // A window of its own does not hide with the board.
+    if (largeClassControlFrame_)
+        largeClassControlFrame_->hide();
+}
+
 void StudentClassBoard::resizeEvent(QResizeEvent *event)
 {
     qDebug() << "resize-hint:StudentClassBoard::resizeEvent";
@@ -673,7 +706,7 @@ void StudentClassBoard::onNetSessionResumed()
     if (ClassReward *reward = context() ? context()->getClassReward() : nullptr)
         reward->getRewardFromServer();
     // Back online: the class hears the raised hand again.
-    if (handsUpHandler_ && ownHandRaised())
+    if (handsUpHandler_ && handsUpHandler_->isRaised() && ownHandRaised())
         handsUpHandler_->setHandsUp(true);
     ClassEntry *entry = context() ? context()->getCurrentClass() : nullptr;
     if (!entry || entry != currentClass() || entry->getTeacherId().isEmpty())

@@ -261,6 +261,9 @@ protected slots:
     void streamContextInitialized() override;
     void postStreamAdded(PlayerEntry *entry) override;
     void postStreamRemoved(PlayerEntry *entry) override;
+    void windowMoved() override;
+    // The whiteboard tool bar takes the size of the new mode.
+    void switchVirovovuMode(bool on) override;
 
 protected:
     void initContentMode() override;
@@ -288,6 +291,9 @@ protected:
     // Stops the hands-up animation and hides the button and its tip.
     void hideHandsUpButton();
     void resizeEvent(QResizeEvent *event) override;
+    // The large-class control frame, a window of its own, shows and hides with the board.
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
     void authorizeOwnStreamInPartialClass(const QString &userId, StreamType streamType);
     void userAuthorizedStreamForLargeClass(const QString &userId, StreamType streamType, bool prompt);

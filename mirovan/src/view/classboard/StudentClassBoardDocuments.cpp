@@ -290,7 +290,8 @@ void StudentClassBoard::slot_receivejspenetratecmd(QString strdocid, int ipageid
     SlideAdapter *adapter = documents_.value(strdocid).data();
     if (!adapter)
         return;
-    adapter->syncJsStatus(strcmd);
+    // The teacher's page command is applied to the page, as the teacher's board applies a student's.
+    adapter->pageStepChanged(strcmd);
     if (auto *panel = qobject_cast<WhiteBoardPanel *>(getWhiteBoardPanel()))
         panel->showPage(strdocid, ipageid);
     lastPage_ = ipageid;

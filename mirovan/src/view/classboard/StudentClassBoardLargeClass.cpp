@@ -87,6 +87,9 @@ void StudentClassBoard::resizeLargeClassLayout()
         largeClassControlFrame_->setFixedSize(w, h);
         largeClassControlFrame_->move(pos);
         largeClassControlFrame_->show();
+        // Over the core seat's own window as well.
+        if (largeClassControlFrame_->isWindow())
+            largeClassControlFrame_->raise();
     }
     const int videoWidth = int(w * 0.75);
     const int columnWidth = int(w - w * 0.75);

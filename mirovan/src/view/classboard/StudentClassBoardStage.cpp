@@ -27,6 +27,7 @@
 #include "view/responder/StudentResponderController.h"
 #include "view/common/FrameBase.h"
 #include "view/diceview/DiceDialogManager.h"
+#include "view/previewframe/CoreVideoFrame.h"
 #include "view/previewframe/FloatPreviewFrame.h"
 #include "view/virovovuviews/WhiteBoardPanel.h"
 #include "view/webtools/ClassWebTools.h"
@@ -108,6 +109,7 @@ void StudentClassBoard::prepareForTeacherJoin()
         webTools()->diceManager()->reset();
     if (getCurrentClassStatus() == 2)
         switchVirovovuMode(true);
+    setRemoteScreenShareShown(false);
 }
 
 void StudentClassBoard::followTeacherPresence(bool joined)
@@ -140,6 +142,7 @@ void StudentClassBoard::cleanupAfterTeacherLeft()
     if (webTools() && webTools()->diceManager())
         webTools()->diceManager()->reset();
     revokeCoursewareAuthorization();
+    setRemoteScreenShareShown(false);
 }
 
 User *StudentClassBoard::userJoined(QString info)
@@ -235,6 +238,8 @@ void StudentClassBoard::noteTeacherLeft(const QString &)
         currentDoc_ = nullptr;
         flipContentToSlide();
         maskContentFrame(QStringLiteral("teacherOutofClassRoom"), false);
+        if (CoreVideoFrame *core = qobject_cast<CoreVideoFrame *>(coreVideoFrame()))
+            core->setOverlayVisible(false);
     }
     DeviceController *devices = classController() ? classController()->getDeviceController() : nullptr;
     if (partialSmallClass()) {

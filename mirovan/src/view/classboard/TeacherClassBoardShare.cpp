@@ -8,6 +8,7 @@
 #include "docmanager/DocContainer.h"
 #include "docmanager/DocItem.h"
 #include "docmanager/MutiDocManager.h"
+#include "view/previewframe/CoreVideoFrame.h"
 #include "view/previewframe/VideoHolder.h"
 #include "model/User.h"
 #include "modules/authorize/AuthorizeImSession.h"
@@ -92,6 +93,9 @@ void TeacherClassBoard::onShareScreen()
     } else {
         flipContentToVideo();
     }
+    auto *core = qobject_cast<CoreVideoFrame *>(coreVideoFrame());
+    if (QWidget *bar = core ? core->controlWidget() : nullptr)
+        bar->hide();
     if (ActorsPreviewFrame *seats = actorsPreviewFrame())
         seats->returnAllFloatPreviews();
     if (MainWindow *window = MainWindow::instance())
@@ -116,6 +120,8 @@ void TeacherClassBoard::onShareScreen()
         connect(screenshare_.data(), &ScreenshareManager::signal_largeClassUpdateMixStreams, this,
                 &TeacherClassBoard::slot_largeClassUpdateMixStreams, Qt::UniqueConnection);
         screenshare_->start(screenCapture());
+        if (classMode() == 3 && exploreFrame())
+            exploreFrame()->onShareScreenStarted();
     } else {
         if (announce) {
             if (cameraCapture()) {
@@ -143,6 +149,8 @@ void TeacherClassBoard::onShareScreen()
     }
     if (classMode() != 3 && getWhiteBoardPanel())
         getWhiteBoardPanel()->hide();
+    if (core)
+        core->setOverlayVisible(false);
     reportKeyTipParams(QStringLiteral("common"), QStringLiteral("52"), QStringLiteral("screen_share"),
                        {{QStringLiteral("btn_name"), QStringLiteral("startshare")}}, 0,
                        QStringLiteral("screen_share_btn_click"));
@@ -294,6 +302,8 @@ void TeacherClassBoard::unshareScreen()
         screenshare_->stop();
         screenshare_->deleteLater();
         screenshare_ = nullptr;
+        if (classMode() == 3 && exploreFrame())
+            exploreFrame()->onShareScreenStopped();
     }
     if (shareWidget_) {
         disconnect(shareWidget_.data(), nullptr, this, nullptr);

@@ -33,6 +33,9 @@ public:
     // for it, the containers of other columns may.
     virtual void showTeacherShareScreen(const QString &) {}
     virtual void hideTeacherShareScreen() {}
+    // The teacher's own screen share of a large class starts and ends; nothing in the base.
+    virtual void onShareScreenStarted() {}
+    virtual void onShareScreenStopped() {}
 
     ImFrame *createImFrame();
     ImFrame *imFrame() const { return imFrame_; }

@@ -108,7 +108,7 @@ void CoreVideoFrame::createPreviewFrame(VideoHolder *holder)
         window_->setVisible(isVisible());
         seat->setParent(window_);
     }
-    seat->setLayersVisible(canvasVisible_, foregroundVisible_);
+    seat->setLayersVisible(canvasVisible_, foregroundVisible_ && overlayVisible_);
     seat->setVisible(isVisible());
     auto *layout = new QVBoxLayout(seat->foregroundFrame());
     layout->setContentsMargins(10, 0, 0, 0);
@@ -157,7 +157,7 @@ void CoreVideoFrame::setLayersVisible(bool canvasVisible, bool foregroundVisible
     canvasVisible_ = canvasVisible;
     foregroundVisible_ = foregroundVisible;
     if (previewFrame_)
-        previewFrame_->setLayersVisible(canvasVisible, foregroundVisible);
+        previewFrame_->setLayersVisible(canvasVisible, foregroundVisible && overlayVisible_);
 }
 
 void CoreVideoFrame::setPrimaryBarVisible(bool visible)
@@ -170,6 +170,18 @@ void CoreVideoFrame::setStatusBarVisible(bool visible)
 {
     if (statusBar_)
         statusBar_->setVisible(visible);
+}
+
+void CoreVideoFrame::setOverlayVisible(bool visible)
+{
+    overlayVisible_ = visible;
+    if (previewFrame_)
+        previewFrame_->setLayersVisible(canvasVisible_, foregroundVisible_ && visible);
+}
+
+QWidget *CoreVideoFrame::controlWidget() const
+{
+    return primaryBar_;
 }
 
 void CoreVideoFrame::updateUserState(UserState *state)

@@ -51,6 +51,11 @@ public:
     void setLayersVisible(bool canvasVisible, bool foregroundVisible);
     void setPrimaryBarVisible(bool visible);
     void setStatusBarVisible(bool visible);
+    // Shows or hides the seat's overlay (placeholder, bars); a seat made later takes the choice.
+    void setOverlayVisible(bool visible);
+    bool isOverlayVisible() const { return overlayVisible_; }
+    // The seat's control bar (name and hands-up), null without a seat.
+    QWidget *controlWidget() const;
     void updateUserState(UserState *state);
     void hideSeat();
     void resetPreview();
@@ -77,4 +82,5 @@ private:
     RyPreviewStatusBar *statusBar_ = nullptr;
     bool canvasVisible_ = true;
     bool foregroundVisible_ = true;
+    bool overlayVisible_ = true;
 };
