@@ -36,8 +36,6 @@ void reportError(const QString &text)
 void StateLocalSaver::init()
 {
     userDataReady = false;
-    if (const User *user = currentUser())
-        slot_onUserLogIn(user->getId());
     uninit();
     serializationCenter *center = serializationCenter::instance();
     m_connections = {
@@ -52,6 +50,9 @@ void StateLocalSaver::init()
         connect(center, &serializationCenter::signal_docinfo_read_finished, this,
                 &StateLocalSaver::slot_onClassDocData_read_finished, Qt::QueuedConnection),
     };
+    // Only once connected: the store's reading thread may finish before this returns.
+    if (const User *user = currentUser())
+        slot_onUserLogIn(user->getId());
 }
 
 void StateLocalSaver::uninit()
