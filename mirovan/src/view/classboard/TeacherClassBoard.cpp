@@ -37,7 +37,6 @@
 #include "view/common/FrameBase.h"
 #include "view/exploreframe/FloatExploreFrame.h"
 #include "view/micmutepopupview/MicMutePopupView.h"
-#include "view/virovovuviews/WhiteBoardPanel.h"
 #include "setup/SetupManager.h"
 #include "docmanager/CourseWarePreviewFrame.h"
 #include "docmanager/DocContainer.h"
@@ -150,10 +149,6 @@ void TeacherClassBoard::setup()
     teacherSetupDone_ = true;
     ClassBoard::setup();
     createCoursewarePreview();
-    // The whiteboard draws over the documents when both are on.
-    auto *panel = qobject_cast<WhiteBoardPanel *>(getWhiteBoardPanel());
-    if (panel && classController() && classController()->isVirovovuEnabled())
-        panel->setVirovovuMode(true);
     registerHandsUpBlink();
     // Entering a large class in progress with a backup mix starts the check of its recording line.
     connect(this, &ClassBoard::signal_ready, this, &TeacherClassBoard::startBackupMixCheckOnEntering,
