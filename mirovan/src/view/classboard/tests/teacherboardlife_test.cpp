@@ -280,3 +280,23 @@ TEST_F(TeacherBoardLifeTest, ARestoredWindowShowsTheSeatBarOnlyWithAnEmptyPrimar
     ASSERT_TRUE(QMetaObject::invokeMethod(board(), "restoreChildWindow", Qt::DirectConnection));
     EXPECT_TRUE(bar->isHidden());
 }
+
+TEST_F(TeacherBoardLifeTest, EnteringTheMediaRoomOfALinkUpLargeClassTurnsTheTalkOffUnlessTheBackupMixRuns)
+{
+    joinRunningClass({"s1"}, "largeClass", {{"needLianMai", 1}});
+    const auto talkOffSent = [this] {
+        for (const auto &message : sent) {
+            const QJsonObject json = QJsonDocument::fromJson(message.first.toUtf8()).object();
+            if (json.value("api") == "enableTalk" && json.value("enabled").toInt() == 0 && message.second.isEmpty())
+                return true;
+        }
+        return false;
+    };
+    sent.clear();
+    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "enteredStreamRoom", Qt::DirectConnection, Q_ARG(QString, "c1")));
+    EXPECT_TRUE(talkOffSent());
+    context()->setConfigValue(QStringLiteral("backupMixStream"), QStringLiteral("true"));
+    sent.clear();
+    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "enteredStreamRoom", Qt::DirectConnection, Q_ARG(QString, "c1")));
+    EXPECT_FALSE(talkOffSent());
+}
