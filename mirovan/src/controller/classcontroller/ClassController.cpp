@@ -321,6 +321,7 @@ void ClassController::reset()
     m_localStreamAdded = false;
     m_gatherOpen = false;
     m_streamTalkEnabled = false;
+    m_teacherJoined = false;
 }
 
 void ClassController::setGatherOpen(bool open)

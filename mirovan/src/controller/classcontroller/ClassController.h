@@ -124,6 +124,10 @@ public:
     void setUsesSecondStream(bool uses) { m_usesSecondStream = uses; }
     bool downQualityOnly() const { return m_downQualityOnly; }
     void setDownQualityOnly(bool only) { m_downQualityOnly = only; }
+    // Whether the class's teacher is in the room: the teacher's board sets it on joining, a
+    // student's board may read it.
+    bool isTeacherJoined() const { return m_teacherJoined; }
+    void setTeacherJoined(bool joined) { m_teacherJoined = joined; }
     CommandController *getCommandController() const { return m_commandController.get(); }
     DeviceController *getDeviceController() const { return m_deviceController.get(); }
     ClassEntry *classEntry() const;
@@ -158,4 +162,5 @@ private:
     bool m_changingStreamService = false;
     bool m_usesSecondStream = false;
     bool m_downQualityOnly = false;
+    bool m_teacherJoined = false;
 };

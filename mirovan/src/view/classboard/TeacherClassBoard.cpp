@@ -8,6 +8,7 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/imsession/streamsession/StreamSession.h"
 #include "adapter/imsession/streamsession/StreamTalkerMonitor.h"
+#include "adapter/streamcontext/StreamContext.h"
 #include "adapter/streamcontext/StreamContextSignal.h"
 #include "model/ClassEntry.h"
 #include "model/RunTimeState.h"
@@ -34,6 +35,9 @@
 #include "view/startclass/StartClassCenterView.h"
 #include "view/common/autolayout/AutoLayoutView.h"
 #include "view/common/FrameBase.h"
+#include "view/exploreframe/FloatExploreFrame.h"
+#include "view/micmutepopupview/MicMutePopupView.h"
+#include "setup/SetupManager.h"
 #include "docmanager/CourseWarePreviewFrame.h"
 #include "docmanager/DocContainer.h"
 #include "docmanager/DocItem.h"
@@ -145,6 +149,10 @@ void TeacherClassBoard::setup()
     teacherSetupDone_ = true;
     ClassBoard::setup();
     createCoursewarePreview();
+    registerHandsUpBlink();
+    // Entering a large class in progress with a backup mix starts the check of its recording line.
+    connect(this, &ClassBoard::signal_ready, this, &TeacherClassBoard::startBackupMixCheckOnEntering,
+            Qt::UniqueConnection);
     timer_->setHost(MainWindow::instance() ? MainWindow::instance()->hostWidget() : nullptr, sliderFrame());
     NotificationCenter *hub = NotificationCenter::instance();
     if (isStandardGroupClass()) {
@@ -189,6 +197,7 @@ void TeacherClassBoard::setup()
             &TeacherClassBoard::slot_notifyOpenDocType, Qt::UniqueConnection);
     connect(StreamContextSignal::instance(), &StreamContextSignal::signal_mixStreamResult, this,
             &TeacherClassBoard::onMixStreamResult, Qt::UniqueConnection);
+    connectCaptureEvents();
     if (isStandardGroupClass()) {
         connect(hub, &NotificationCenter::signal_changeNoteBoardMode, this, &TeacherClassBoard::slot_changeNoteBoardMode,
                 Qt::UniqueConnection);
@@ -513,7 +522,11 @@ void TeacherClassBoard::slot_onClickTimer()
 
 void TeacherClassBoard::joinClassRoom(QString roomId)
 {
+    if (classController())
+        classController()->setTeacherJoined(true);
     ClassBoard::joinClassRoom(roomId);
+    if (floatExploreFrame())
+        floatExploreFrame()->updateMuteAllButton();
     if (PluginContext *plugin = pluginContext())
         plugin->onJoinClassRoom(const_cast<ClassEntry *>(currentClass()));
     emit signal_revokeAuthorizeAllUsers();
@@ -523,6 +536,9 @@ void TeacherClassBoard::joinClassRoom(QString roomId)
     if (classMode() == 3)
         startCoursewareDownload();
     applyScreenShareOptions();
+    // A large class shows the teacher's own picture as the set-up chose.
+    if (classMode() == 3 && SetupManager::instance())
+        StreamContext::setPreviewViewMode(SetupManager::instance()->localRenderMode());
 }
 
 void TeacherClassBoard::applyScreenShareOptions()
@@ -567,13 +583,23 @@ void TeacherClassBoard::enteredStreamRoom(QString roomId)
         }
         startClassCenterView_->showStartClassBtn();
     }
+    const ClassEntry *entry = currentClass();
+    if (status == 2 && classMode() == 3 && entry && entry->needLianMai()) {
+        const User *user = currentUser();
+        StreamSession *session = StreamSession::instance();
+        if (session && (config("backupMixStream") != QLatin1String("true") || (user && user->isStudent())))
+            session->enableTalk(false, QString());
+    }
     if (status == 1 || status == 2) {
         startToStartHintTimer();
         // A timer that ran when the class was last left comes back as it was.
         QTimer::singleShot(1, timer_, &TeacherTimerController::restore);
     }
-    if (classMode() == 4 && webTools())
-        webTools()->restoreRedPacket();
+    if (classMode() == 4) {
+        SmallClassGroupManager::instance()->sendGroupInfo(false);
+        if (webTools())
+            webTools()->restoreRedPacket();
+    }
 }
 
 void TeacherClassBoard::classStatusUpdated(const ClassEntry *classEntry)
@@ -637,6 +663,8 @@ void TeacherClassBoard::closeToStartHint()
 void TeacherClassBoard::timerEvent(QTimerEvent *event)
 {
     ClassBoard::timerEvent(event);
+    if (handleBackupMixTimer(event))
+        return;
     if (mixTimerId_ > 0 && event->timerId() == mixTimerId_) {
         // Outside the class the timer keeps ticking: the first tick in class mixes.
         if (getCurrentClassStatus() == 2)
@@ -871,8 +899,10 @@ void TeacherClassBoard::classEnd(const ClassEntry *classEntry)
     if (chatButton_)
         chatButton_->hide();
     emit NotificationCenter::instance()->signal_CloseLargeClassSignInView();
+    reportAllOffStage();
     if (leaveReason() != kNoLeave || !context() || !context()->getCurrentClass() || !currentClass())
         return;
+    unshareScreen();
     ClassBoard::classEnd(classEntry);
     // Whatever the class kind, nothing is pushed for an ended class.
     stopMixStreams();
@@ -882,6 +912,7 @@ void TeacherClassBoard::classEnd(const ClassEntry *classEntry)
     timer_->closeTimer();
     if (classEntry && classEntry->getStatus() >= 3)
         resetDocuments();
+    closeOnlineTestPopup();
     if (classMode() == 3 && classController() && classController()->isStreamTalkEnabled()) {
         withdrawAllAuthorizedStreams();
         classController()->setStreamTalkEnabled(false);
@@ -965,7 +996,14 @@ void TeacherClassBoard::onRecordServerChanged(QString url)
 void TeacherClassBoard::onTeacherKickOff(QString userId)
 {
     qDebug().noquote() << "TeacherClassBoard::onTeacherKickOff:" + userId;
-    updateMixStreams();
+    const User *own = currentUser();
+    if (!own || userId != own->getId())
+        return;
+    // Our other login was put out of the class: the class's mixed stream is ours to announce again.
+    if (classMode() == 3 && getCurrentClassStatus() == 2) {
+        updateMixStreams();
+        announceMixedStreamAgain();
+    }
 }
 
 void TeacherClassBoard::onNetworkStateChanged(bool connected)
@@ -995,6 +1033,7 @@ void TeacherClassBoard::prevExitClassRoom()
     closeResponder();
     const ClassEntry *entry = currentClass();
     if (statusOf(entry) == 1 || statusOf(entry) == 2) {
+        saveWhiteboardBeforeLeaving();
         if (noteBoardPanel())
             noteBoardPanel()->saveCurrentPage();
         unshareScreen();
@@ -1002,6 +1041,8 @@ void TeacherClassBoard::prevExitClassRoom()
     const int mode = classMode();
     StreamSession *session = StreamSession::instance();
     if (statusOf(entry) == 2) {
+        reannouncePrimaryPlayerOnLeaving();
+        removeMediaDocsOnLeaving();
         if (mode == 3) {
             const User *user = currentUser();
             if (entry->needLianMai() &&
@@ -1065,8 +1106,23 @@ void TeacherClassBoard::resetToNormalState()
     closeOnlineTestDialog(false);
 }
 
+bool TeacherClassBoard::floatExploreFrameWanted() const
+{
+    const int mode = classMode();
+    const int status = getCurrentClassStatus();
+    if ((isScreenSharing() && mode != 3) || (status != 1 && status != 2))
+        return false;
+    const VideoHolder *core = coreVideoHolder();
+    if (!core || !core->videoSource())
+        return true;
+    // In a large class only the teacher's own camera in the primary view keeps the bar away.
+    return mode == 3 && core->videoSource() != cameraCapture();
+}
+
 void TeacherClassBoard::restoreChildWindow()
 {
+    if (FloatExploreFrame *bar = floatExploreFrame())
+        bar->setVisible(floatExploreFrameWanted());
     if (!(context() && context()->isNewScreenShare()) && isScreenSharing() && shareWidget_ &&
         !shareWidget_->isVisible())
         shareWidget_->showNormal();
@@ -1080,10 +1136,13 @@ void TeacherClassBoard::restoreChildWindow()
 void TeacherClassBoard::reset()
 {
     resetCoursewarePreview();
+    reportAllOffStage();
     ClassBoard::reset();
     resetDocuments();
     resetScreenShare();
     emit NotificationCenter::instance()->signal_CloseLargeClassSignInView();
+    stopHandsUpBlink();
+    stopBackupMixTimer();
     stopStreamTalkerMonitor();
     streamTalkStreamNames.clear();
     authorizedStreams.clear();
@@ -1094,8 +1153,14 @@ void TeacherClassBoard::reset()
         toStartTimerId_ = 0;
     }
     closeToStartHint();
-    if (classController())
+    if (classController()) {
         classController()->setScreenSharing(false);
+        classController()->setMixSpeaker(true);
+    }
+    delete micMutePopup_.data();
+    if (isStandardGroupClass())
+        disconnect(NotificationCenter::instance(), &NotificationCenter::signal_massClicked, this,
+                   &TeacherClassBoard::slot_openGatherMode);
     if (startClassCenterView_) {
         startClassCenterView_->reset();
         startClassCenterView_->deleteLater();

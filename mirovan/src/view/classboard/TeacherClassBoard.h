@@ -207,6 +207,21 @@ public:
     // The base's tool dialogs, then the responder.
     void closeClassToolDialogs() override;
 
+    // Life cycle: everybody on the stage reported leaving it (the primary view and the floating
+    // seats), at the class's end and at reset.
+    void reportAllOffStage();
+    // While the large class's backup mix gets its time to take over, a lost recording server is
+    // only noted; the check's end toasts it when it is still lost. One check at a time.
+    static constexpr int kBackupMixCheckMs = 30000;
+    static constexpr int kHandsUpBlinkMs = 300;
+    void startBackupMixTimer();
+    void stopBackupMixTimer();
+    bool isBackupMixTimerRunning() const { return backupMixTimerId_ != -1; }
+    int backupMixTimerId() const { return backupMixTimerId_; }
+    bool hasPendingRtmpFailure() const { return pendingRtmpFailure_; }
+    // The slider frame's size as made: the "coreSlideFrameWidth" dimension, 4:3.
+    QSize slideFrameSize() const { return QSize(slideWidth_, slideHeight_); }
+
 signals:
     void signal_unShareScreen();
     void signal_revokeAuthorizeAllUsers();
@@ -395,6 +410,8 @@ protected:
     void requestChangeStreamSdk(const QString &serviceName, bool force) override;
     // The stream session's, the media layer's and the set-up's signals this board follows.
     void connectStreamEvents();
+    // The recording capture's server lost and found, and the set-up's render mode.
+    void connectCaptureEvents();
     void connectRedPacketCommands();
     void connectToolReports();
     void reportTimerClick();
@@ -542,4 +559,23 @@ private:
     bool isStreamTalkWindow(const QString &userId) const;
     void updateRollCallStudent(const QString &userId, bool joined);
     QPointer<MicMutePopupView> micMutePopup_; // a child of the main window
+
+    void startBackupMixCheckOnEntering();
+    bool handleBackupMixTimer(QTimerEvent *event);
+    void registerHandsUpBlink();
+    void stopHandsUpBlink();
+    void saveWhiteboardBeforeLeaving();
+    void reannouncePrimaryPlayerOnLeaving();
+    void removeMediaDocsOnLeaving();
+    void announceMixedStreamAgain();
+    // Whether the floating seat window may show over a restored main window.
+    bool floatExploreFrameWanted() const;
+    int backupMixTimerId_ = -1;
+    bool pendingRtmpFailure_ = false;
+    int slideWidth_ = 0;
+    int slideHeight_ = 0;
+
+protected:
+    void enterFeatureSessions() override;
+    QFrame *createSliderFrame() override;
 };

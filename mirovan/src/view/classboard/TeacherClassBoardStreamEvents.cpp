@@ -30,6 +30,13 @@ void TeacherClassBoard::connectStreamEvents()
     if (StreamSession *session = StreamSession::instance())
         connect(session, &StreamSession::signal_streamDeviceStatusUpdated, this,
                 &TeacherClassBoard::streamDeviceStatusUpdated, Qt::UniqueConnection);
+    connectCaptureEvents();
+    connectRedPacketCommands();
+    connectToolReports();
+}
+
+void TeacherClassBoard::connectCaptureEvents()
+{
     StreamContextSignal *media = StreamContextSignal::instance();
     connect(media, &StreamContextSignal::signal_kmCaptureAdapterNetworkError, this,
             &TeacherClassBoard::onKmCaptureAdapterNetworkError, Qt::UniqueConnection);
@@ -38,8 +45,6 @@ void TeacherClassBoard::connectStreamEvents()
     if (SetupManager *setup = SetupManager::instance())
         connect(setup, &SetupManager::signals_updateRenderMode, this,
                 &TeacherClassBoard::slot_changeLocalVideoRenderMode, Qt::UniqueConnection);
-    connectRedPacketCommands();
-    connectToolReports();
 }
 
 void TeacherClassBoard::connectToolReports()
@@ -114,7 +119,11 @@ void TeacherClassBoard::streamDeviceStatusUpdated(QString streamInfo, QString se
 void TeacherClassBoard::onKmCaptureAdapterNetworkError()
 {
     qDebug() << "TeacherClassBoard::onKmCaptureAdapterNetworkError";
-    showToast(AutoCloseToast, QStringLiteral("obs_failedToConnectRTMPServer"), 5000);
+    // While the backup mix may still take over, the check's end decides whether to tell.
+    if (isBackupMixTimerRunning())
+        pendingRtmpFailure_ = true;
+    else
+        showToast(AutoCloseToast, QStringLiteral("obs_failedToConnectRTMPServer"), 5000);
     setRecordingMarkInClass(false);
 }
 
@@ -129,6 +138,7 @@ void TeacherClassBoard::setRecordingMarkInClass(bool recording)
 void TeacherClassBoard::onKmCaptureAdapterNetworkResume()
 {
     qDebug() << "TeacherClassBoard::onKmCaptureAdapterNetworkResume";
+    pendingRtmpFailure_ = false;
     setRecordingMarkInClass(true);
 }
 

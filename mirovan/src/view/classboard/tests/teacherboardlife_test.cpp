@@ -1,0 +1,302 @@
+// The teacher board's life cycle around the class's end and the leave: who is reported off the
+// stage, what the students are told when the teacher leaves, the backup mix's check of the
+// recording line, and what joining and the reset set and clear.
+#include "TeacherBoardFixture.h"
+
+#include "mirovan/ReportBeacons.h"
+#include "TestSupport.h"
+#include "adapter/imsession/NotificationCenter.h"
+#include "adapter/streamcontext/StreamContextSignal.h"
+#include "adapter/webonlinetest/WebOnlineTest.h"
+#include "controller/classcontroller/ClassController.h"
+#include "model/ClassEntry.h"
+#include "model/User.h"
+#include "tests/FakeMediaPlayer.h"
+#include "view/common/ToastTipManager.h"
+#include "modules/cef-web-view/CefWebView.h"
+#include "view/popup/webonlinetestpopup/WebOnlineTestPopup.h"
+#include "view/previewframe/FlickerManager.h"
+#include "view/previewframe/VideoHolder.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTimerEvent>
+#include <gtest/gtest.h>
+
+using namespace teacherboardtest;
+
+namespace {
+
+class TeacherBoardLifeTest : public TeacherBoardFixture
+{
+protected:
+    void SetUp() override
+    {
+        TeacherBoardFixture::SetUp();
+        ToastTipManager::instance()->attach(window(), 20, 0);
+        ToastTipManager::instance()->setReady();
+    }
+
+    void addStudentStream(const char *id)
+    {
+        const QString url = QStringLiteral("app1_c1_%1_1").arg(QLatin1String(id));
+        const QJsonObject stream{{"api", "addStream"}, {"roomId", "c1"}, {"actorId", id}, {"actorName", id},
+                                 {"actorType", "student"}, {"streamUrl", url}, {"streamType", 3},
+                                 {"playMode", 2}, {"streamService", "rtc"}};
+        ASSERT_TRUE(QMetaObject::invokeMethod(board(), "streamAdded", Qt::DirectConnection,
+                                              Q_ARG(QString, QString::fromUtf8(QJsonDocument(stream).toJson()))));
+    }
+
+    // s1 on the primary view, s2 floating.
+    void putStudentsOnStage()
+    {
+        ASSERT_NO_FATAL_FAILURE(addStudentStream("s1"));
+        ASSERT_NO_FATAL_FAILURE(addStudentStream("s2"));
+        PreviewVideoHolder *seat = board()->actorsPreviewFrame()->getActorPreviewById("s1");
+        ASSERT_NE(seat, nullptr);
+        emit board()->actorsPreviewFrame()->signal_focusPreview(seat);
+        ASSERT_TRUE(board()->coreVideoShowsUser("s1"));
+        ASSERT_NE(board()->actorsPreviewFrame()->changePreviewToFloat("s2", StreamTypeVideoAudio), nullptr);
+    }
+
+    static QStringList offstageReports(const ReportBeacons &beacons)
+    {
+        QStringList ids;
+        for (const qortest::Beacon &beacon : beacons.with(QStringLiteral("subopt"), QStringLiteral("student_stage_info")))
+            if (beacon.value("stageinfo") == "offstage")
+                ids << beacon.value("guestid");
+        ids.sort();
+        return ids;
+    }
+
+    void endClass()
+    {
+        auto *entry = const_cast<ClassEntry *>(board()->currentClass());
+        entry->setStatus(3);
+        emit NotificationCenter::instance()->signal_classEnd(entry);
+    }
+
+    // A large class in progress, its backup mix on.
+    void joinLargeClassWithBackupMix()
+    {
+        ASSERT_NO_FATAL_FAILURE(joinClassAs(QStringLiteral("teacher"), 2, "largeClass", {}, [this] {
+            context()->setConfigValue(QStringLiteral("backupMixStream"), QStringLiteral("true"));
+        }));
+        setInRoom(true);
+        ASSERT_NO_FATAL_FAILURE(startSession("teacher"));
+    }
+
+    void fireBackupMixTimer()
+    {
+        QTimerEvent tick(board()->backupMixTimerId());
+        QCoreApplication::sendEvent(board(), &tick);
+    }
+};
+
+} // namespace
+
+TEST_F(TeacherBoardLifeTest, TheClassEndTakesThePrimaryViewAndTheFloatingSeatsOffTheStage)
+{
+    joinRunningClass({"s1", "s2", "s3"});
+    ASSERT_NO_FATAL_FAILURE(putStudentsOnStage());
+    ReportBeacons beacons;
+    endClass();
+    EXPECT_EQ(offstageReports(beacons), QStringList({"s1", "s2"}));
+}
+
+TEST_F(TeacherBoardLifeTest, TheClassEndStopsTheShareAndClosesTheQuizPopup)
+{
+    joinRunningClass({"s1"});
+    answerShareDialogWithStart();
+    emit board()->floatExploreFrame()->signal_shareScreen();
+    ASSERT_TRUE(board()->isScreenSharing());
+    QSignalSpy unshared(board(), &TeacherClassBoard::signal_unShareScreen);
+    auto *popup = new WebOnlineTestPopup(board()->webOnlineTest(), nullptr);
+    board()->setOnlineTestPopup(popup);
+    QPointer<WebOnlineTestPopup> watched(popup);
+    endClass();
+    EXPECT_FALSE(board()->isScreenSharing());
+    EXPECT_FALSE(context()->getClassController()->isScreenSharing());
+    EXPECT_EQ(board()->onlineTestPopup(), nullptr);
+    EXPECT_TRUE(qortest::waitUntil([&] { return watched.isNull() || watched->isHidden(); }, 20000));
+}
+
+TEST_F(TeacherBoardLifeTest, TheResetTakesEveryoneOffTheStage)
+{
+    joinRunningClass({"s1", "s2"});
+    ASSERT_NO_FATAL_FAILURE(putStudentsOnStage());
+    ReportBeacons beacons;
+    board()->reset();
+    EXPECT_EQ(offstageReports(beacons), QStringList({"s1", "s2"}));
+}
+
+TEST_F(TeacherBoardLifeTest, LeavingTellsTheClassThePrimaryStudentGoesBackAndSavesThePage)
+{
+    joinRunningClass({"s1", "s2"});
+    ASSERT_NO_FATAL_FAILURE(addStudentStream("s1"));
+    PreviewVideoHolder *seat = board()->actorsPreviewFrame()->getActorPreviewById("s1");
+    ASSERT_NE(seat, nullptr);
+    emit board()->actorsPreviewFrame()->signal_focusPreview(seat);
+    ASSERT_TRUE(board()->coreVideoShowsUser("s1"));
+    QSignalSpy saved(NotificationCenter::instance(), &NotificationCenter::signal_saveSerializedVirovovuData);
+    sent.clear();
+    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "prevExitClassRoom", Qt::DirectConnection));
+    EXPECT_EQ(saved.count(), 1);
+    bool announced = false;
+    for (const auto &message : sent) {
+        const QJsonObject json = QJsonDocument::fromJson(message.first.toUtf8()).object();
+        announced = announced || (json.value("api") == "changeStream" && json.value("streamUrl") == "app1_c1_s1_1" &&
+                                  json.value("playMode") == "2" && message.second.isEmpty());
+    }
+    EXPECT_TRUE(announced);
+}
+
+TEST_F(TeacherBoardLifeTest, LeavingANotStartedClassSavesThePageButAnnouncesNoStream)
+{
+    joinClassOfStatus(1, {"s1"});
+    QSignalSpy saved(NotificationCenter::instance(), &NotificationCenter::signal_saveSerializedVirovovuData);
+    sent.clear();
+    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "prevExitClassRoom", Qt::DirectConnection));
+    EXPECT_EQ(saved.count(), 1);
+    for (const auto &message : sent)
+        EXPECT_NE(QJsonDocument::fromJson(message.first.toUtf8()).object().value("api"), "changeStream");
+}
+
+TEST_F(TeacherBoardLifeTest, LeavingClosesTheOpenMediaForTheStudents)
+{
+    playertest::ScopedEngines engines({"VLC", "Qt"});
+    joinRunningClass({"s1"});
+    const QString audio = QStringLiteral("http://127.0.0.1:9/lesson.mp3");
+    board()->openDoc(audio);
+    QString docId;
+    ASSERT_TRUE(qortest::waitUntil(
+        [&] {
+            for (DocContainer *container : board()->docManager()->docList())
+                if (container->item() && container->item()->docName() == audio)
+                    docId = container->item()->docId();
+            return !docId.isEmpty();
+        },
+        20000));
+    sent.clear();
+    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "prevExitClassRoom", Qt::DirectConnection));
+    const auto removed = commands("onlineDoc", "removeDoc");
+    ASSERT_EQ(removed.size(), 1);
+    EXPECT_EQ(removed.first().first.value("docID").toString(), docId);
+    EXPECT_TRUE(removed.first().second.isEmpty());
+}
+
+TEST_F(TeacherBoardLifeTest, ALostRecordingServerToastsOnlyWhenTheBackupMixCheckEnds)
+{
+    ASSERT_NO_FATAL_FAILURE(joinLargeClassWithBackupMix());
+    ASSERT_TRUE(board()->isBackupMixTimerRunning());
+    const int id = board()->backupMixTimerId();
+    // A second start keeps the running check.
+    board()->startBackupMixTimer();
+    EXPECT_EQ(board()->backupMixTimerId(), id);
+    emit StreamContextSignal::instance()->signal_kmCaptureAdapterNetworkError();
+    EXPECT_TRUE(board()->hasPendingRtmpFailure());
+    EXPECT_FALSE(ToastTipManager::instance()->isToastShown("obs_failedToConnectRTMPServer"));
+    fireBackupMixTimer();
+    EXPECT_TRUE(ToastTipManager::instance()->isToastShown("obs_failedToConnectRTMPServer"));
+    EXPECT_FALSE(board()->isBackupMixTimerRunning());
+    EXPECT_FALSE(board()->hasPendingRtmpFailure());
+}
+
+TEST_F(TeacherBoardLifeTest, AServerFoundAgainDuringTheCheckIsNotToasted)
+{
+    ASSERT_NO_FATAL_FAILURE(joinLargeClassWithBackupMix());
+    ASSERT_TRUE(board()->isBackupMixTimerRunning());
+    emit StreamContextSignal::instance()->signal_kmCaptureAdapterNetworkError();
+    emit StreamContextSignal::instance()->signal_kmCaptureAdapterNetworkResume();
+    fireBackupMixTimer();
+    EXPECT_FALSE(board()->isBackupMixTimerRunning());
+    EXPECT_FALSE(ToastTipManager::instance()->isToastShown("obs_failedToConnectRTMPServer"));
+    // Without a check running, a lost server is told at once.
+    emit StreamContextSignal::instance()->signal_kmCaptureAdapterNetworkError();
+    EXPECT_TRUE(ToastTipManager::instance()->isToastShown("obs_failedToConnectRTMPServer"));
+}
+
+TEST_F(TeacherBoardLifeTest, OnlyALargeClassInProgressWithABackupMixRunsTheCheck)
+{
+    joinRunningClass({}, "largeClass");
+    EXPECT_FALSE(board()->isBackupMixTimerRunning());
+}
+
+TEST_F(TeacherBoardLifeTest, JoiningMarksTheTeacherPresentAndTheResetClearsTheCheckAndTheBlink)
+{
+    joinRunningClass({"s1"});
+    ASSERT_NE(context()->getClassController(), nullptr);
+    EXPECT_TRUE(context()->getClassController()->isTeacherJoined());
+    FlickerWork *blink = FlickerManager::instance()->work(QStringLiteral("flickHandsUp"));
+    EXPECT_EQ(blink->interval(), TeacherClassBoard::kHandsUpBlinkMs);
+    QWidget icon;
+    blink->addWidget(&icon);
+    ASSERT_TRUE(blink->isRunning());
+    board()->startBackupMixTimer();
+    context()->getClassController()->setMixSpeaker(false);
+    board()->reset();
+    EXPECT_FALSE(blink->isRunning());
+    EXPECT_EQ(blink->widgetCount(), 0);
+    EXPECT_FALSE(board()->isBackupMixTimerRunning());
+    ASSERT_NE(context()->getClassController(), nullptr);
+    EXPECT_TRUE(context()->getClassController()->isMixSpeaker());
+}
+
+TEST_F(TeacherBoardLifeTest, TheSliderFrameIsMadeFourByThree)
+{
+    joinRunningClass({});
+    EXPECT_EQ(board()->slideFrameSize(), QSize(640, 480));
+}
+
+TEST_F(TeacherBoardLifeTest, AKickedOffOtherLoginReannouncesTheLargeClassesMixedStream)
+{
+    joinRunningClass({}, "largeClass");
+    sent.clear();
+    // Another user's kick-off is not ours.
+    emit NotificationCenter::instance()->signal_kickOtherOff(QStringLiteral("s9"));
+    EXPECT_FALSE(board()->isMixUpdatePending());
+    emit NotificationCenter::instance()->signal_kickOtherOff(context()->getCurrentUser()->getId());
+    EXPECT_TRUE(board()->isMixUpdatePending());
+    bool announced = false;
+    for (const auto &message : sent) {
+        const QJsonObject json = QJsonDocument::fromJson(message.first.toUtf8()).object();
+        announced = announced || json.value("streamUrl").toString() == context()->getClassController()->getStreamId7();
+    }
+    EXPECT_TRUE(announced);
+}
+
+TEST_F(TeacherBoardLifeTest, ARestoredWindowShowsTheSeatBarOnlyWithAnEmptyPrimaryView)
+{
+    joinRunningClass({"s1"});
+    FloatExploreFrame *bar = board()->floatExploreFrame();
+    ASSERT_NE(bar, nullptr);
+    bar->hide();
+    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "restoreChildWindow", Qt::DirectConnection));
+    EXPECT_FALSE(bar->isHidden());
+    ASSERT_NO_FATAL_FAILURE(addStudentStream("s1"));
+    emit board()->actorsPreviewFrame()->signal_focusPreview(board()->actorsPreviewFrame()->getActorPreviewById("s1"));
+    ASSERT_TRUE(board()->coreVideoShowsUser("s1"));
+    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "restoreChildWindow", Qt::DirectConnection));
+    EXPECT_TRUE(bar->isHidden());
+}
+
+TEST_F(TeacherBoardLifeTest, EnteringTheMediaRoomOfALinkUpLargeClassTurnsTheTalkOffUnlessTheBackupMixRuns)
+{
+    joinRunningClass({"s1"}, "largeClass", {{"needLianMai", 1}});
+    const auto talkOffSent = [this] {
+        for (const auto &message : sent) {
+            const QJsonObject json = QJsonDocument::fromJson(message.first.toUtf8()).object();
+            if (json.value("api") == "enableTalk" && json.value("enabled").toInt() == 0 && message.second.isEmpty())
+                return true;
+        }
+        return false;
+    };
+    sent.clear();
+    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "enteredStreamRoom", Qt::DirectConnection, Q_ARG(QString, "c1")));
+    EXPECT_TRUE(talkOffSent());
+    context()->setConfigValue(QStringLiteral("backupMixStream"), QStringLiteral("true"));
+    sent.clear();
+    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "enteredStreamRoom", Qt::DirectConnection, Q_ARG(QString, "c1")));
+    EXPECT_FALSE(talkOffSent());
+}
