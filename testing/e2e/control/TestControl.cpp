@@ -25,6 +25,8 @@
 //   timers                 every timer dialog of the client, shown or not: its class, whether it
 //                          is visible, the digits it shows ("05:00") and its state (0 stopped,
 //                          1 running, 2 paused)
+//   scrollbars NAME        the vertical scroll bars inside each visible widget of that object name
+//                          or class, shown or not: value and maximum
 // Nothing else of the client changes: the normal program has no such channel.
 #include "adapter/channelmanager/MsgChannelManager.h"
 #include "adapter/imsession/NotificationCenter.h"
@@ -46,6 +48,7 @@
 #include <QLabel>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QScrollBar>
 #include <QWebFrame>
 #include <QWidget>
 
@@ -203,6 +206,7 @@ MemberListWebAdapter *memberListAdapter()
     return view ? view->webAdapter() : nullptr;
 }
 QJsonObject browsers();
+QJsonObject scrollBars(const QString &name);
 QJsonObject jsIn(const QString &part, const QString &script);
 
 QJsonObject run(const QString &line)
@@ -256,6 +260,8 @@ QJsonObject run(const QString &line)
     }
     if (command == QLatin1String("timers"))
         return timers();
+    if (command == QLatin1String("scrollbars") && words.size() == 2)
+        return scrollBars(words.at(1));
     return answer(false, QStringLiteral("unknown command: ") + line.left(80));
 }
 
@@ -309,6 +315,19 @@ QJsonObject jsIn(const QString &part, const QString &script)
             return answer(true, QJsonValue::fromVariant(view->eval(script)));
     }
     return answer(false, QStringLiteral("no visible browser at ") + part);
+}
+
+// Shown or not (a student's note board keeps its bar hidden): value and maximum of each.
+QJsonObject scrollBars(const QString &name)
+{
+    QJsonArray rows;
+    for (QWidget *widget : visibleWidgets(name)) {
+        for (const QScrollBar *bar : widget->findChildren<QScrollBar *>()) {
+            if (bar->orientation() == Qt::Vertical)
+                rows.append(QJsonObject{{"value", bar->value()}, {"maximum", bar->maximum()}});
+        }
+    }
+    return answer(true, rows);
 }
 
 } // namespace

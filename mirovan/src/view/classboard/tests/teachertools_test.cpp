@@ -111,6 +111,28 @@ TEST_F(TeacherToolsTest, TheNoteBoardsModeThenPlaceGoToTheClassAndToAJoiningStud
     EXPECT_EQ(commands("onlineDoc", QStringLiteral("syncNotePos")).size(), 1);
 }
 
+// Opened, the teacher's note board has a size of its own: a drawing area as wide as the panel,
+// twenty panel heights tall, on the page the students show (1). Unsized, the drawing area was
+// refused and a pen stroke drew nothing.
+TEST_F(TeacherToolsTest, TheOpenedNoteBoardIsSizedBeforeItsDocumentIsShown)
+{
+    joinRunningClass({"s1"});
+    NoteBoardPanel *panel = board()->noteBoardPanel();
+    ASSERT_NE(panel, nullptr);
+    emit NotificationCenter::instance()->signal_changeNoteBoardMode(true);
+    EXPECT_GT(panel->canvasWidth(), 0);
+    EXPECT_GT(panel->height(), NoteBoardPanel::kHeaderHeight);
+    EXPECT_EQ(panel->drawBoardFrame()->width(), panel->width());
+    EXPECT_EQ(panel->drawBoardHeight(), panel->height() * 20);
+    EXPECT_LE(panel->width() * 3, board()->width());
+    const QString doc = panel->getCurrentDocId().isEmpty() ? panel->getPendingDocId() : panel->getCurrentDocId();
+    EXPECT_TRUE(doc.startsWith("note_")) << doc.toStdString();
+    const auto modes = commands("onlineDoc", QStringLiteral("syncNoteMode"));
+    ASSERT_EQ(modes.size(), 1);
+    EXPECT_EQ(modes[0].first.value("ph").toString(), QString::number(panel->height()));
+    EXPECT_EQ(modes[0].first.value("pch").toString(), QString::number(panel->drawBoardHeight()));
+}
+
 TEST_F(TeacherToolsTest, ARefusedRewardTellsTheTeacherWhyAndUnknownRefusalsShowNothing)
 {
     joinRunningClass({"s1"});
