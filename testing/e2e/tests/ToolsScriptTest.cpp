@@ -573,7 +573,6 @@ TEST_F(ToolsScript, NoteBoardAndSeatRewardReachTheStudent)
     });
 
     step("seat-reward-reaches-student", [&]() -> QString {
-        const int teacherMark = teacher.log().size();
         const int studentMark = student.log().size();
         QRect seat;
         if (!qortest::waitUntil([&] {
@@ -598,21 +597,21 @@ TEST_F(ToolsScript, NoteBoardAndSeatRewardReachTheStudent)
             return "the student's seat bar shows no reward button under the pointer";
         if (!clickAt(teacher, button))
             return "no click on the reward button";
-        if (!teacher.waitLogged("DefaultBusinessService::sendClassRewardFinished succeed"))
-            return "the business server did not take the reward";
         // The award the teacher sends on ("award_new") carries the animation he picked.
-        if (!qortest::waitUntil([&] { return logSince(teacher, teacherMark).contains("\"animation_id\"") || !teacher.running(); }, kWait))
-            return "the teacher sent no award with an animation";
         const QRegularExpression award(QStringLiteral("onControlMessageReceived:[^\\n]*\"animation_id\""));
         if (!qortest::waitUntil([&] {
                 const QString log = logSince(student, studentMark);
                 return (log.contains(award) && log.contains("DefaultImSession::Reward,targetid=" + kStudentId)) || !student.running();
             }, kWait))
             return "the student did not get the award";
-        for (Client *client : {&teacher, &student}) {
-            if (!qortest::waitUntil([&] { return client->rectOf("ClassRewardPlayer").isValid() || !client->running(); }, kWait) ||
-                !client->rectOf("ClassRewardPlayer").isValid())
-                return client->role() + " shows no reward animation";
+        if (!teacher.waitLogged("DefaultBusinessService::sendClassReward:sendClassRewardFinished succeed"))
+            return "the business server did not take the reward";
+        // The teacher sees "+1" over the seat, the rewarded student the whole-window animation.
+        const QList<QPair<Client *, QString>> animations{{&teacher, "PreviewRewardPlayer"}, {&student, "ClassRewardPlayer"}};
+        for (const auto &[client, animation] : animations) {
+            if (!qortest::waitUntil([&] { return client->rectOf(animation).isValid() || !client->running(); }, kWait) ||
+                !client->running())
+                return client->role() + " shows no reward animation " + animation;
         }
         // The same student again at once: too frequent, said in a tip.
         if (!clickAt(teacher, button))
