@@ -15,6 +15,11 @@
 #include "view/responder/ResponderView.h"
 #include "view/timer/TeacherTimerController.h"
 #include "view/timer/TeacherTimerDialog.h"
+#include "model/User.h"
+#include "view/classreward/PreviewRewardPlayer.h"
+#include "view/previewcontainer/ActorsPreviewFrame.h"
+#include "view/previewframe/PreviewFrame.h"
+#include "view/previewframe/tests/SeatFixture.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -131,6 +136,21 @@ TEST_F(TeacherToolsTest, TheOpenedNoteBoardIsSizedBeforeItsDocumentIsShown)
     ASSERT_EQ(modes.size(), 1);
     EXPECT_EQ(modes[0].first.value("ph").toString(), QString::number(panel->height()));
     EXPECT_EQ(modes[0].first.value("pch").toString(), QString::number(panel->drawBoardHeight()));
+}
+
+// The teacher's "+1" plays over the rewarded student's camera seat, one that carries his sound too.
+TEST_F(TeacherToolsTest, TheRewardCountPlaysOverACameraSeatWithSound)
+{
+    joinRunningClass({"s1"}, "smallClass");
+    User *user = UserManager::instance()->getUserById(QStringLiteral("s1"));
+    ASSERT_NE(user, nullptr);
+    seattest::ScriptedPlayer player(QStringLiteral("stream-s1"));
+    PreviewVideoHolder *seat =
+        board()->actorsPreviewFrame()->addActorPreview(user, &player, VideoSourceRemotePlayer, StreamTypeVideoAudio);
+    ASSERT_NE(seat, nullptr);
+    ASSERT_NE(seat->previewFrame(), nullptr);
+    emit context()->getClassReward()->onRewardFired({QStringLiteral("s1")}, 1, QStringLiteral("1"));
+    EXPECT_NE(seat->previewFrame()->foregroundFrame()->findChild<PreviewRewardPlayer *>(), nullptr);
 }
 
 TEST_F(TeacherToolsTest, ARefusedRewardTellsTheTeacherWhyAndUnknownRefusalsShowNothing)
