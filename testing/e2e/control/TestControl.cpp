@@ -27,6 +27,8 @@
 //                          1 running, 2 paused)
 //   status                 the current class of the client: its id and status (1 not started,
 //                          2 in class, 3 ended), or ok false without one
+//   scrollbars NAME        the vertical scroll bars inside each visible widget of that object name
+//                          or class, shown or not: value and maximum
 // Nothing else of the client changes: the normal program has no such channel.
 #include "ClientContext.h"
 #include "adapter/channelmanager/MsgChannelManager.h"
@@ -50,6 +52,7 @@
 #include <QLabel>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QScrollBar>
 #include <QWebFrame>
 #include <QWidget>
 
@@ -207,6 +210,7 @@ MemberListWebAdapter *memberListAdapter()
     return view ? view->webAdapter() : nullptr;
 }
 QJsonObject browsers();
+QJsonObject scrollBars(const QString &name);
 QJsonObject jsIn(const QString &part, const QString &script);
 
 QJsonObject run(const QString &line)
@@ -266,6 +270,8 @@ QJsonObject run(const QString &line)
             return answer(false, QStringLiteral("no current class"));
         return answer(true, QJsonObject{{"class", entry->getClassUniqueId()}, {"status", entry->getStatus()}});
     }
+    if (command == QLatin1String("scrollbars") && words.size() == 2)
+        return scrollBars(words.at(1));
     return answer(false, QStringLiteral("unknown command: ") + line.left(80));
 }
 
@@ -319,6 +325,19 @@ QJsonObject jsIn(const QString &part, const QString &script)
             return answer(true, QJsonValue::fromVariant(view->eval(script)));
     }
     return answer(false, QStringLiteral("no visible browser at ") + part);
+}
+
+// Shown or not (a student's note board keeps its bar hidden): value and maximum of each.
+QJsonObject scrollBars(const QString &name)
+{
+    QJsonArray rows;
+    for (QWidget *widget : visibleWidgets(name)) {
+        for (const QScrollBar *bar : widget->findChildren<QScrollBar *>()) {
+            if (bar->orientation() == Qt::Vertical)
+                rows.append(QJsonObject{{"value", bar->value()}, {"maximum", bar->maximum()}});
+        }
+    }
+    return answer(true, rows);
 }
 
 } // namespace

@@ -498,3 +498,132 @@ TEST_F(ToolsScript, TimerGatherAndResponderReachTheStudents)
         return {};
     });
 }
+
+// The note board and the seat reward in a class of their own: the teacher's pen stroke in his note
+// board column shows on his screen and on the student's, and the student's board scrolls with the
+// teacher's; the reward button of the student's seat bar (shown under the pointer) rewards him
+// through the business server and "award_new", animated on both sides, and a second click within
+// two seconds is refused as too frequent.
+TEST_F(ToolsScript, NoteBoardAndSeatRewardReachTheStudent)
+{
+    if (!step("sign-in", [&] { return signIn(kClass); }))
+        return;
+    if (!step("teacher-enters-and-starts", [&] { return enterAndStart(kClass); }))
+        return;
+    if (!step("student-joins", [&] { return enter(student, kClass); }))
+        return;
+    QRect teacherBoard;
+    QRect studentBoard;
+    if (!step("note-board-opens", [&]() -> QString {
+            if (const QString why = clickDock("noteBoardButton"); !why.isEmpty())
+                return why;
+            if (!student.waitLogged("note mode msg"))
+                return "the student got no note board";
+            if (!qortest::waitUntil([&] {
+                    teacherBoard = teacher.rectOf("TeacherNoteBoardPanel");
+                    studentBoard = student.rectOf("StudentNoteBoardPanel");
+                    return teacherBoard.width() > 100 && studentBoard.width() > 100;
+                }, kWait))
+                return QStringLiteral("no note board to write on: the teacher's %1x%2, the student's %3x%4")
+                    .arg(teacherBoard.width()).arg(teacherBoard.height()).arg(studentBoard.width()).arg(studentBoard.height());
+            return {};
+        }))
+        return;
+
+    step("note-board-stroke", [&]() -> QString {
+            // Below the panel's header, inside its drawing area.
+            const QRect area = teacherBoard.adjusted(10, 45 + 10, -10, -10);
+            const int teacherBefore = redPixels(teacher.screenshot(), area);
+            const int studentBefore = redPixels(student.screenshot(), studentBoard);
+            if (!qortest::waitUntil([&] { return teacher.result("find penButton").toArray().first().toObject().value("enabled").toBool(); }, kWait))
+                return "the teacher's pen stays disabled";
+            if (!teacher.click("penButton"))
+                return "no pen button";
+            QList<QPoint> stroke;
+            const QPoint c = area.center();
+            const int half = area.width() / 2 - 10;
+            for (int i = 0; i <= 10; ++i)
+                stroke.append(c + QPoint(-half + 2 * half * i / 10, (i % 2) ? 60 : -60));
+            if (!teacher.drag(stroke))
+                return "no stroke";
+            int teacherAfter = 0;
+            if (!qortest::waitUntil([&] { return (teacherAfter = redPixels(teacher.screenshot(), area)) > teacherBefore + 200; }, kWait))
+                return QStringLiteral("the teacher's note board shows no stroke (red pixels %1, before %2)").arg(teacherAfter).arg(teacherBefore);
+            int studentAfter = 0;
+            if (!qortest::waitUntil([&] { return (studentAfter = redPixels(student.screenshot(), studentBoard)) > studentBefore + 100; }, kWait))
+                return QStringLiteral("the student's note board shows no stroke (red pixels %1, before %2)").arg(studentAfter).arg(studentBefore);
+            return {};
+        });
+
+    step("note-board-scroll", [&]() -> QString {
+        const auto scrolled = [](Client &client, const QString &name) {
+            return client.result("scrollbars " + name).toArray().first().toObject().value("value").toInt();
+        };
+        const QPoint over = teacherBoard.center();
+        if (!teacher.xdotool({"mousemove", QString::number(over.x()), QString::number(over.y()), "click", "--repeat", "5",
+                              "--delay", "100", "5"}))
+            return "no wheel";
+        int mine = 0;
+        if (!qortest::waitUntil([&] { return (mine = scrolled(teacher, "TeacherNoteBoardPanel")) > 0; }, kWait))
+            return "the teacher's note board did not scroll";
+        int theirs = 0;
+        if (!qortest::waitUntil([&] { return (theirs = scrolled(student, "StudentNoteBoardPanel")) > 0; }, kWait))
+            return QStringLiteral("the student's note board did not scroll (the teacher's is at %1)").arg(mine);
+        return {};
+    });
+
+    step("seat-reward-reaches-student", [&]() -> QString {
+        const int studentMark = student.log().size();
+        QRect seat;
+        if (!qortest::waitUntil([&] {
+                for (const Client::Seat &s : teacher.seats()) {
+                    if (s.user == kStudentId || s.user.contains('_' + kStudentId + '_'))
+                        seat = s.place;
+                }
+                return seat.isValid();
+            }, kWait))
+            return "the teacher shows no seat of the student";
+        // The seat's control bar follows the pointer onto the seat.
+        if (!teacher.xdotool({"mousemove", QString::number(seat.center().x()), QString::number(seat.center().y())}))
+            return "no pointer move";
+        QPoint button(-1, -1);
+        if (!qortest::waitUntil([&] {
+                const QJsonObject r = teacher.result("find rewardButton").toArray().first().toObject();
+                button = r.value("enabled").toBool() ? QPoint(r.value("x").toInt() + r.value("w").toInt() / 2,
+                                                              r.value("y").toInt() + r.value("h").toInt() / 2)
+                                                     : QPoint(-1, -1);
+                return button.x() >= 0;
+            }, kWait))
+            return "the student's seat bar shows no reward button under the pointer";
+        if (!clickAt(teacher, button))
+            return "no click on the reward button";
+        // The award the teacher sends on ("award_new") carries the animation he picked.
+        const QRegularExpression award(QStringLiteral("onControlMessageReceived:[^\\n]*\"animation_id\""));
+        if (!qortest::waitUntil([&] {
+                const QString log = logSince(student, studentMark);
+                return (log.contains(award) && log.contains("DefaultImSession::Reward,targetid=" + kStudentId)) || !student.running();
+            }, kWait))
+            return "the student did not get the award";
+        if (!teacher.waitLogged("DefaultBusinessService::sendClassReward:sendClassRewardFinished succeed"))
+            return "the business server did not take the reward";
+        // The teacher sees "+1" over the seat, the rewarded student the whole-window animation.
+        const QList<QPair<Client *, QString>> animations{{&teacher, "PreviewRewardPlayer"}, {&student, "ClassRewardPlayer"}};
+        for (const auto &[client, animation] : animations) {
+            if (!qortest::waitUntil([&] { return client->rectOf(animation).isValid() || !client->running(); }, kWait) ||
+                !client->running())
+                return client->role() + " shows no reward animation " + animation;
+        }
+        // The same student again at once: too frequent, said in a tip.
+        if (!clickAt(teacher, button))
+            return "no second click on the reward button";
+        QString tip;
+        if (!qortest::waitUntil([&] {
+                tip = QString::fromUtf8(QJsonDocument(teacher.result("texts ConfirmDialog").toArray()).toJson(QJsonDocument::Compact));
+                return tip.contains("\"") && tip.size() > 8;
+            }, kWait))
+            return "the second reward showed no tip";
+        if (!teacher.click("okButton"))
+            return "the tip has no button: " + tip;
+        return {};
+    });
+}

@@ -559,6 +559,8 @@ private:
     bool isStreamTalkWindow(const QString &userId) const;
     void updateRollCallStudent(const QString &userId, bool joined);
     QPointer<MicMutePopupView> micMutePopup_; // a child of the main window
+    // Gives the note board its size and area beside the course area; false when there is no room.
+    bool sizeNoteBoardPanel();
 
     void startBackupMixCheckOnEntering();
     bool handleBackupMixTimer(QTimerEvent *event);

@@ -339,8 +339,11 @@ void TeacherClassBoard::slot_changeNoteBoardMode(bool open)
         return;
     if (open) {
         const User *user = currentUser();
+        // Sized before the document: its drawing area takes the panel's width; the students show
+        // page 1 of the note document.
+        sizeNoteBoardPanel();
         if (currentClass() && user)
-            panel->setCurrentDoc(TeacherNoteBoardPanel::noteDocId(currentClass()->getClassUniqueId(), user->getId()), 0);
+            panel->setCurrentDoc(TeacherNoteBoardPanel::noteDocId(currentClass()->getClassUniqueId(), user->getId()), 1);
         panel->show();
     } else {
         panel->hide();

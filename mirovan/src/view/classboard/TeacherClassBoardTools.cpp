@@ -9,6 +9,7 @@
 #include "model/User.h"
 #include "adapter/imsession/DefaultOnlineDocSession.h"
 #include "modules/note_board/NoteBoardPanel.h"
+#include "modules/tab-bar/TabBarWidget.h"
 #include "utils/viewutility/ViewUtility.h"
 #include "modules/courswarejspenetrate/CourswareJsPenetrateImSession.h"
 #include "view/MainWindow.h"
@@ -146,6 +147,35 @@ NoteSizes noteSizes(const TeacherClassBoard *board)
 }
 
 } // namespace
+
+bool TeacherClassBoard::sizeNoteBoardPanel()
+{
+    NoteBoardPanel *panel = noteBoardPanel();
+    if (!panel || !sliderFrame())
+        return false;
+    // A third of the width the tool strip, the floating seats and a side tab strip leave.
+    const QWidget *tools = virovovuFrame();
+    const int toolsWidth = tools ? tools->width() : 0;
+    const QWidget *floating = floatExploreFrame();
+    const QWidget *tabs = tabBar();
+    const bool sideTabs = tabs && tabs->isVisible() && tabs->width() < tabs->height();
+    const int spare = width() - toolsWidth - (floating && floating->isVisible() ? floating->width() : 0) -
+                     (sideTabs ? tabs->width() : 0) - 25;
+    const int boardHeight = sliderFrame()->height();
+    // Without a drawing area below the header the area could not be drawn on nor scaled.
+    if (spare / 3 < 1 || boardHeight <= NoteBoardPanel::kHeaderHeight) {
+        qWarning().noquote() << QStringLiteral("TeacherClassBoard::sizeNoteBoardPanel: no room for the note board (%1x%2)")
+                                    .arg(spare / 3)
+                                    .arg(boardHeight);
+        return false;
+    }
+    panel->setPanelSize(boardHeight, spare / 3, 0, 0);
+    const QWidget *seats = exploreFrame();
+    const int top = seats && seats->isVisible() ? seats->geometry().bottom() + 5 : 0;
+    const QWidget *main = window();
+    panel->setContainerRect(toolsWidth, top, main->width() - 2 * toolsWidth, main->height() - top);
+    return true;
+}
 
 void TeacherClassBoard::slot_syncNoteBoardMode(QString targetID)
 {

@@ -158,7 +158,10 @@ PreviewFrame *ClassRewardPlayer::findSeatOfCurrentBoard(const QString &userId)
     if (board->coreVideoShowsUser(userId) && board->coreVideoHolder() && board->coreVideoHolder()->previewFrame())
         return board->coreVideoHolder()->previewFrame();
     ActorsPreviewFrame *seats = board->actorsPreviewFrame();
-    PreviewVideoHolder *holder = seats ? seats->getActorPreviewByType(userId, StreamTypeVideo) : nullptr;
+    // A camera seat holds the video alone or with the sound.
+    PreviewVideoHolder *holder = seats ? seats->getActorPreviewByType(userId, StreamTypeVideoAudio) : nullptr;
+    if (!holder && seats)
+        holder = seats->getActorPreviewByType(userId, StreamTypeVideo);
     return holder ? holder->previewFrame() : nullptr;
 }
 

@@ -15,6 +15,11 @@
 #include "view/responder/ResponderView.h"
 #include "view/timer/TeacherTimerController.h"
 #include "view/timer/TeacherTimerDialog.h"
+#include "model/User.h"
+#include "view/classreward/PreviewRewardPlayer.h"
+#include "view/previewcontainer/ActorsPreviewFrame.h"
+#include "view/previewframe/PreviewFrame.h"
+#include "view/previewframe/tests/SeatFixture.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -109,6 +114,43 @@ TEST_F(TeacherToolsTest, TheNoteBoardsModeThenPlaceGoToTheClassAndToAJoiningStud
     ASSERT_EQ(toJoiner.size(), 1);
     EXPECT_EQ(toJoiner[0].second, "s2");
     EXPECT_EQ(commands("onlineDoc", QStringLiteral("syncNotePos")).size(), 1);
+}
+
+// Opened, the teacher's note board has a size of its own: a drawing area as wide as the panel,
+// twenty panel heights tall, on the page the students show (1). Unsized, the drawing area was
+// refused and a pen stroke drew nothing.
+TEST_F(TeacherToolsTest, TheOpenedNoteBoardIsSizedBeforeItsDocumentIsShown)
+{
+    joinRunningClass({"s1"});
+    NoteBoardPanel *panel = board()->noteBoardPanel();
+    ASSERT_NE(panel, nullptr);
+    emit NotificationCenter::instance()->signal_changeNoteBoardMode(true);
+    EXPECT_GT(panel->canvasWidth(), 0);
+    EXPECT_GT(panel->height(), NoteBoardPanel::kHeaderHeight);
+    EXPECT_EQ(panel->drawBoardFrame()->width(), panel->width());
+    EXPECT_EQ(panel->drawBoardHeight(), panel->height() * 20);
+    EXPECT_LE(panel->width() * 3, board()->width());
+    const QString doc = panel->getCurrentDocId().isEmpty() ? panel->getPendingDocId() : panel->getCurrentDocId();
+    EXPECT_TRUE(doc.startsWith("note_")) << doc.toStdString();
+    const auto modes = commands("onlineDoc", QStringLiteral("syncNoteMode"));
+    ASSERT_EQ(modes.size(), 1);
+    EXPECT_EQ(modes[0].first.value("ph").toString(), QString::number(panel->height()));
+    EXPECT_EQ(modes[0].first.value("pch").toString(), QString::number(panel->drawBoardHeight()));
+}
+
+// The teacher's "+1" plays over the rewarded student's camera seat, one that carries his sound too.
+TEST_F(TeacherToolsTest, TheRewardCountPlaysOverACameraSeatWithSound)
+{
+    joinRunningClass({"s1"}, "smallClass");
+    User *user = UserManager::instance()->getUserById(QStringLiteral("s1"));
+    ASSERT_NE(user, nullptr);
+    seattest::ScriptedPlayer player(QStringLiteral("stream-s1"));
+    PreviewVideoHolder *seat =
+        board()->actorsPreviewFrame()->addActorPreview(user, &player, VideoSourceRemotePlayer, StreamTypeVideoAudio);
+    ASSERT_NE(seat, nullptr);
+    ASSERT_NE(seat->previewFrame(), nullptr);
+    emit context()->getClassReward()->onRewardFired({QStringLiteral("s1")}, 1, QStringLiteral("1"));
+    EXPECT_NE(seat->previewFrame()->foregroundFrame()->findChild<PreviewRewardPlayer *>(), nullptr);
 }
 
 TEST_F(TeacherToolsTest, ARefusedRewardTellsTheTeacherWhyAndUnknownRefusalsShowNothing)
