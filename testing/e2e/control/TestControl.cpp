@@ -9,8 +9,6 @@
 //   chat TEXT              sends TEXT from the class's chat box (shown or not), as its send button does
 //   chatjs SCRIPT          runs SCRIPT in the class's chat page (shown or not) and returns its value
 //   newwhiteboard          opens a new whiteboard at the teacher, as the document list's button does
-//   stage USER             puts the user on stage through the teacher board's stage operation;
-//                          answers whether he is on stage then
 //   send TYPE MESSAGE      sends MESSAGE (text to the line's end) to the class room under the
 //                          carrier type TYPE, as any code of the client could
 //   texts NAME             the texts of the labels and buttons shown inside each visible widget
@@ -41,7 +39,6 @@
 #include "view/chatviews/ChatWebView.h"
 #include "view/chatviews/MyChatEdit.h"
 #include "view/memberlist/MemberListWebView.h"
-#include "view/previewcontainer/SeatBoard.h"
 #include "view/timer/TimerDialog.h"
 
 #include <QAbstractButton>
@@ -230,13 +227,6 @@ QJsonObject run(const QString &line)
     if (command == QLatin1String("newwhiteboard")) {
         emit NotificationCenter::instance()->signal_addWhiteBoard();
         return answer(true, QJsonValue());
-    }
-    if (command == QLatin1String("stage") && words.size() == 2) {
-        SeatBoard *board = SeatBoard::current();
-        if (!board)
-            return answer(false, QStringLiteral("no teacher board"));
-        board->seatUp(words.at(1), true);
-        return answer(board->isUserOnStage(words.at(1)), QJsonValue());
     }
     if (command == QLatin1String("send") && words.size() >= 3) {
         const QString message = line.mid(line.indexOf(words.at(2), line.indexOf(words.at(1)) + words.at(1).size()));
