@@ -243,6 +243,7 @@ QFrame *TeacherClassBoard::createContentFrame()
     }
     createSlideRefreshFrame();
     hideClassToolPopups();
+    createScrollBarFrame();
     if (isStandardGroupClass()) {
         chatButton_ = createChatButton();
         chatButton_->hide();
@@ -488,6 +489,7 @@ void TeacherClassBoard::flipContentToVideo()
     if (slidesShown)
         setSlideVisible(false);
     ClassBoard::flipContentToVideo();
+    followContentView(false);
 }
 
 void TeacherClassBoard::flipContentToSlide()
@@ -499,6 +501,7 @@ void TeacherClassBoard::flipContentToSlide()
     if (videoShown)
         setSlideVisible(true);
     ClassBoard::flipContentToSlide();
+    followContentView(true);
 }
 
 void TeacherClassBoard::slot_onClickTimer()

@@ -344,6 +344,8 @@ public slots:
     void onReceivedRedPacketCmd(const QString &msg, const QString &version);
     // The link-up window's place, to the linked student alone, and the mix after it.
     void onLianPreviewGeometryChanged(const FloatPreviewFrame *frame, QRect geometry);
+    // The whiteboard panel's drawing switched on or off: the teacher's content stays as it is.
+    void onVirovovuStatusChanged(bool enabled);
 
 protected slots:
     void onEnableStreamTalk(bool enable) override;
@@ -542,4 +544,11 @@ private:
     bool isStreamTalkWindow(const QString &userId) const;
     void updateRollCallStudent(const QString &userId, bool joined);
     QPointer<MicMutePopupView> micMutePopup_; // a child of the main window
+    // The page scroll bar's frame along the document area's right edge, handed to the whiteboard panel.
+    void createScrollBarFrame();
+    void placeScrollBarFrame();
+    // Shown for the front document's scrollable pages (PDF, Word, question pages), else hidden.
+    void updateScrollBarFrame(SlideAdapter *adapter);
+    // After a flip between the video and the slide view: the page scroll bar follows the view.
+    void followContentView(bool slides);
 };
