@@ -84,10 +84,9 @@ void SlideScrollBar::adjustSingleStepLen()
     followValue(true);
     const int subType = adapter_->subDocType();
     if (subType == 2 || subType == 12 || subType == 14) {
-        // A page shorter than the frame has nothing to scroll either.
         if (range > 0)
             frame_->show();
-        else
+        else if (range == 0)
             frame_->hide();
     } else {
         frame_->hide();

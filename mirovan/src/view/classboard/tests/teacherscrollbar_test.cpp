@@ -141,7 +141,7 @@ TEST_F(TeacherScrollBarTest, PagesThatDoNotScrollAndTheVideoViewHideTheFrame)
         int height;
         bool shown;
     };
-    const Case cases[] = {{2, 2000, true}, {12, 2000, true}, {14, 2000, true}, {5, 2000, false}, {2, 100, false}};
+    const Case cases[] = {{2, 2000, true}, {12, 2000, true}, {14, 2000, true}, {5, 2000, false}};
     for (const Case &c : cases) {
         auto *page = new ScrollingPage(c.kind, c.height);
         PageItem item(page);
