@@ -498,8 +498,10 @@ void TeacherClassBoard::flipContentToSlide()
     const DocContainer *container = docManager() ? docManager()->currentContainer() : nullptr;
     const DocItem *front = container ? container->item() : nullptr;
     setSlideControlBarShown(front && (front->docType() == 1 || front->docType() == 5));
-    if (videoShown)
+    if (videoShown) {
         setSlideVisible(true);
+        returnPrimaryViewToContent();
+    }
     ClassBoard::flipContentToSlide();
     followContentView(true);
 }

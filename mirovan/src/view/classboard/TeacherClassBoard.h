@@ -346,6 +346,9 @@ public slots:
     void onLianPreviewGeometryChanged(const FloatPreviewFrame *frame, QRect geometry);
     // The whiteboard panel's drawing switched on or off: the teacher's content stays as it is.
     void onVirovovuStatusChanged(bool enabled);
+    // The stream that carries the content after a flip to the documents, announced to the class;
+    // its stream type bits (none when no stream carries it).
+    StreamType announceContentStreams();
 
 protected slots:
     void onEnableStreamTalk(bool enable) override;
@@ -551,4 +554,6 @@ private:
     void updateScrollBarFrame(SlideAdapter *adapter);
     // After a flip between the video and the slide view: the page scroll bar follows the view.
     void followContentView(bool slides);
+    // The flip to the documents sends the primary view's video back and announces the content.
+    void returnPrimaryViewToContent();
 };
