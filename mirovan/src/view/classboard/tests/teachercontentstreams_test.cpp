@@ -15,16 +15,6 @@ namespace {
 class TeacherContentStreamsTest : public TeacherBoardFixture
 {
 protected:
-    QList<QJsonObject> messages(const char *api) const
-    {
-        QList<QJsonObject> found;
-        for (const auto &message : sent) {
-            const QJsonObject json = QJsonDocument::fromJson(message.first.toUtf8()).object();
-            if (json.value("api").toString() == QLatin1String(api))
-                found.append(json);
-        }
-        return found;
-    }
     // The teacher's own camera on the primary view.
     void cameraOnPrimaryView()
     {
@@ -41,8 +31,8 @@ TEST_F(TeacherContentStreamsTest, ALargeClassAnnouncesItsClassStreamsWithTheImag
     ASSERT_NO_FATAL_FAILURE(cameraOnPrimaryView());
     sent.clear();
     EXPECT_EQ(board()->announceContentStreams(), StreamType(StreamTypeAudio | StreamTypeImage));
-    EXPECT_FALSE(messages("addStream").isEmpty() && messages("addLargeClassStream").isEmpty() &&
-                 messages("changeStream").isEmpty())
+    EXPECT_FALSE(apiMessages("addStream").isEmpty() && apiMessages("addLargeClassStream").isEmpty() &&
+                 apiMessages("changeStream").isEmpty())
         << "nothing announced";
 }
 
@@ -53,7 +43,7 @@ TEST_F(TeacherContentStreamsTest, OtherClassesPutTheCameraBackInItsSeatWithoutAS
     sent.clear();
     EXPECT_EQ(board()->announceContentStreams(), StreamTypeNone);
     // The camera stream is announced again in its seat's play mode, and no screen stream joins it.
-    const QList<QJsonObject> streams = messages("addStream");
+    const QList<QJsonObject> streams = apiMessages("addStream");
     ASSERT_EQ(streams.size(), 1);
     EXPECT_EQ(streams.first().value("streamUrl").toString(), context()->getClassController()->getCameraStreamId());
     EXPECT_EQ(streams.first().value("playMode").toString(), "2");
