@@ -12,6 +12,7 @@
 #include "model/ClassEntry.h"
 #include "view/LeaveFrom.h"
 #include "view/classboard/ClassEndTips.h"
+#include "view/common/frames/ScrollBarFrame.h"
 #include "adapter/captureadapter/CaptureAdapter.h"
 #include "adapter/captureadapter/PlayerAdapter.h"
 #include "view/exploreframe/ExploreFrame.h"
@@ -35,6 +36,7 @@
 class CaptureAdapter;
 class WindowSnapShotProvider;
 class ClassBoardActionFrame;
+class ScrollBarFrame;
 class ClassBoardContentLayoutPolicy;
 class ClassBoardHeaderBar;
 class ClassController;
@@ -253,6 +255,9 @@ public:
     int fullScreenVideoHeight = 0;
     int fullScreenSlideWidth = 0;
     int fullScreenSlideHeight = 0;
+
+    // The frame carrying the front document's page scroll bar; null on boards without one.
+    ScrollBarFrame *scrollBarFrame() const { return scrollBarFrame_; }
 
 public slots:
     virtual void joinClassRoom(QString roomId);
@@ -479,6 +484,7 @@ protected:
     void clearCoreVideoFrame();
 
     bool destroying_ = false;
+    void setScrollBarFrame(ScrollBarFrame *frame) { scrollBarFrame_ = frame; }
 
 private:
     void connectDeviceSignals();
@@ -586,4 +592,5 @@ private:
     QList<int> toastIds_;
     class StreamTalkTracker *streamTalkTracker_ = nullptr; // a child of the board
     QString streamTalkTrackerUser_;
+    QPointer<ScrollBarFrame> scrollBarFrame_; // a child of the board
 };

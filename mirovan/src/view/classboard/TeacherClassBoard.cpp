@@ -252,6 +252,7 @@ QFrame *TeacherClassBoard::createContentFrame()
     }
     createSlideRefreshFrame();
     hideClassToolPopups();
+    createScrollBarFrame();
     if (isStandardGroupClass()) {
         chatButton_ = createChatButton();
         chatButton_->hide();
@@ -497,6 +498,7 @@ void TeacherClassBoard::flipContentToVideo()
     if (slidesShown)
         setSlideVisible(false);
     ClassBoard::flipContentToVideo();
+    followContentView(false);
 }
 
 void TeacherClassBoard::flipContentToSlide()
@@ -505,9 +507,12 @@ void TeacherClassBoard::flipContentToSlide()
     const DocContainer *container = docManager() ? docManager()->currentContainer() : nullptr;
     const DocItem *front = container ? container->item() : nullptr;
     setSlideControlBarShown(front && (front->docType() == 1 || front->docType() == 5));
-    if (videoShown)
+    if (videoShown) {
         setSlideVisible(true);
+        returnPrimaryViewToContent();
+    }
     ClassBoard::flipContentToSlide();
+    followContentView(true);
 }
 
 void TeacherClassBoard::slot_onClickTimer()

@@ -359,6 +359,11 @@ public slots:
     void onReceivedRedPacketCmd(const QString &msg, const QString &version);
     // The link-up window's place, to the linked student alone, and the mix after it.
     void onLianPreviewGeometryChanged(const FloatPreviewFrame *frame, QRect geometry);
+    // The whiteboard panel's drawing switched on or off: the teacher's content stays as it is.
+    void onVirovovuStatusChanged(bool enabled);
+    // The stream that carries the content after a flip to the documents, announced to the class;
+    // its stream type bits (none when no stream carries it).
+    StreamType announceContentStreams();
 
 protected slots:
     void onEnableStreamTalk(bool enable) override;
@@ -576,6 +581,16 @@ private:
     bool pendingRtmpFailure_ = false;
     int slideWidth_ = 0;
     int slideHeight_ = 0;
+
+    // The page scroll bar's frame along the document area's right edge, handed to the whiteboard panel.
+    void createScrollBarFrame();
+    void placeScrollBarFrame();
+    // Shown for the front document's scrollable pages (PDF, Word, question pages), else hidden.
+    void updateScrollBarFrame(SlideAdapter *adapter);
+    // After a flip between the video and the slide view: the page scroll bar follows the view.
+    void followContentView(bool slides);
+    // The flip to the documents sends the primary view's video back and announces the content.
+    void returnPrimaryViewToContent();
 
 protected:
     void enterFeatureSessions() override;

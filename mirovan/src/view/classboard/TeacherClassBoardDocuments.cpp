@@ -66,7 +66,8 @@ void TeacherClassBoard::connectRecordSignals()
         QWidget *host = MainWindow::instance() ? MainWindow::instance()->hostWidget() : nullptr;
         hosts.controlBarHost = slideControlBarContainer() ? slideControlBarContainer() : (host ? host : this);
         hosts.topControlBarHost = host ? host : this;
-        hosts.scrollBarHost = host ? host : this;
+        // The page scroll bar goes into its frame beside the document, never over the whole window.
+        hosts.scrollBarHost = scrollBarFrame() ? static_cast<QWidget *>(scrollBarFrame()) : this;
         docManager_ = MutiDocManager::instance();
         docManager_->init(hosts);
     }
@@ -157,6 +158,7 @@ void TeacherClassBoard::onDocOpened(DocItem *item)
     if (!sliderFrame()->isVisible())
         flipContentToSlide();
     setSlideControlBarShown(item->docType() == 1 || item->docType() == 5);
+    updateScrollBarFrame(item->docType() == 5 ? item->adapter() : nullptr);
     if (coursewarePreview_) {
         if (item->docType() == 5 && item->adapter())
             coursewarePreview_->setSlideAdapter(item->adapter());

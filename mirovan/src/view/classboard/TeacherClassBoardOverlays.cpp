@@ -183,6 +183,7 @@ void TeacherClassBoard::resizeWhiteboard()
 {
     ClassBoard::resizeWhiteboard();
     fitShadowMask();
+    placeScrollBarFrame();
     if (!slideRefreshFrame_)
         return;
     QFrame *view = sliderFrame() && sliderFrame()->isVisible() ? sliderFrame() : coreVideoFrame();

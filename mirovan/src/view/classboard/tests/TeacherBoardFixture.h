@@ -66,6 +66,18 @@ protected:
         return found;
     }
 
+    // The messages of that "api" sent so far.
+    QList<QJsonObject> apiMessages(const char *api) const
+    {
+        QList<QJsonObject> found;
+        for (const auto &message : sent) {
+            const QJsonObject json = QJsonDocument::fromJson(message.first.toUtf8()).object();
+            if (json.value("api").toString() == QLatin1String(api))
+                found.append(json);
+        }
+        return found;
+    }
+
     // Waits until the document of that file name is the front one.
     static bool waitForFrontDocument(const QString &docName)
     {

@@ -50,16 +50,7 @@ protected:
     }
 
     // The stream messages of that "api" sent so far.
-    QList<QJsonObject> streamMessages(const char *api) const
-    {
-        QList<QJsonObject> found;
-        for (const auto &message : sent) {
-            const QJsonObject json = QJsonDocument::fromJson(message.first.toUtf8()).object();
-            if (json.value("api").toString() == QLatin1String(api))
-                found.append(json);
-        }
-        return found;
-    }
+    QList<QJsonObject> streamMessages(const char *api) const { return apiMessages(api); }
 
     FloatPreviewFrame *floatingWindowOf(const char *id) const
     {

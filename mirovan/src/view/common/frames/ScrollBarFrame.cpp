@@ -15,6 +15,11 @@ void ScrollBarFrame::attachScrollBar(const QPointer<SlideScrollBar> &scrollBar)
     adjustAttached();
 }
 
+SlideScrollBar *ScrollBarFrame::attachedScrollBar() const
+{
+    return scrollBar_;
+}
+
 void ScrollBarFrame::detachScrollBar()
 {
     scrollBar_.clear();

@@ -16,7 +16,7 @@ public:
     // A different bar becomes the attached one and recomputes its step.
     void attachScrollBar(const QPointer<SlideScrollBar> &scrollBar);
     void detachScrollBar();
-    SlideScrollBar *attachedScrollBar() const { return scrollBar_; }
+    SlideScrollBar *attachedScrollBar() const;
     void adjustAttached();
     // Wheel deltas, +1 for the up key and -1 for the down key.
     void scrollStep(int step);
