@@ -37,10 +37,17 @@ bool pointer(const QStringList &steps)
 {
     QProcess xdotool;
     xdotool.start(QStringLiteral("xdotool"), steps);
-    if (!qortest::waitUntil([&xdotool] { return xdotool.state() == QProcess::NotRunning; }, 10000))
+    // A loaded machine can hold xdotool up for seconds: wait long, and say why it failed.
+    if (!qortest::waitUntil([&xdotool] { return xdotool.state() == QProcess::NotRunning; }, 30000)) {
+        ADD_FAILURE() << "xdotool " << steps.join(' ').toStdString() << " did not end";
         return false;
+    }
     QCoreApplication::processEvents();
-    return xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
+    if (xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0)
+        return true;
+    ADD_FAILURE() << "xdotool " << steps.join(' ').toStdString() << " failed: " << xdotool.exitCode() << " "
+                  << xdotool.readAllStandardError().toStdString();
+    return false;
 }
 
 QStringList moveTo(QPoint point)
