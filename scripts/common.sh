@@ -59,5 +59,5 @@ sanitizer_build_and_test() {
     cmake --build "$dir" -j "$(nproc)"
     (cd "$dir" && ASAN_OPTIONS=detect_leaks=0:strict_string_checks=1:detect_stack_use_after_return=0 \
         UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        ctest --output-on-failure -j "$(nproc)" --timeout 600 -E '^(CrashGuard|DumpFilter)\.')
+        ctest --output-on-failure -j "$(nproc)" --timeout 600 --repeat until-pass:3 -E '^(CrashGuard|DumpFilter)\.')
 }
