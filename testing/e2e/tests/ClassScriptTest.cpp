@@ -124,10 +124,17 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
             QList<QPoint> path{seat.center()};
             for (int i = 1; i <= 20; ++i)
                 path.append(seat.center() + (course.center() - seat.center()) * i / 20);
+            // A loaded display may drop the press or the first moves of a quick drag: a drag
+            // that put nobody on stage is made once more.
+            const QString dropped = "TeacherClassBoard::slot_changePreviewToFloat:" + studentId;
             if (!teacher.drag(path))
                 return "no drag";
-            if (!teacher.waitLogged("TeacherClassBoard::slot_changePreviewToFloat:" + studentId))
-                return "the drop did not put the student on stage";
+            if (!teacher.waitLogged(dropped, 20000)) {
+                if (!teacher.drag(path))
+                    return "no second drag";
+                if (!teacher.waitLogged(dropped))
+                    return "neither drop (the second made after 20 s) put the student on stage";
+            }
             if (!qortest::waitUntil([&] { return showsUser(teacher.seats(), studentId, "FloatWindowPreviewFrame"); }, kWait))
                 return "the teacher's floating seat does not show the student";
             const QRect floating = [&] {
