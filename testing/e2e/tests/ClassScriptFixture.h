@@ -128,6 +128,18 @@ inline QPoint joinButton(Client &client, const QString &classId)
     return view.topLeft() + QPoint(int(xy.at(0).toDouble()), int(xy.at(1).toDouble()));
 }
 
+// Waits until what `read` returns satisfies `done`, reading it again each time. Empty when it
+// does; else `failure` with the last reading (compact JSON), so the step says what it saw.
+inline QString waitForState(const std::function<QJsonObject()> &read,
+                            const std::function<bool(const QJsonObject &)> &done, const QString &failure,
+                            int limit = kWait)
+{
+    QJsonObject last;
+    if (qortest::waitUntil([&] { return done(last = read()); }, limit))
+        return {};
+    return failure + ": " + QString::fromUtf8(QJsonDocument(last).toJson(QJsonDocument::Compact));
+}
+
 class ClassScript : public ::testing::Test
 {
 protected:
