@@ -120,16 +120,7 @@ protected:
     // Near-white pixels (the seat pictures' pattern) inside the area of a screenshot.
     static int brightPixels(const QImage &shot, const QRect &area)
     {
-        int count = 0;
-        const QRect inside = area.intersected(shot.rect());
-        for (int y = inside.top(); y <= inside.bottom(); ++y) {
-            for (int x = inside.left(); x <= inside.right(); ++x) {
-                const QRgb c = shot.pixel(x, y);
-                if (qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200)
-                    ++count;
-            }
-        }
-        return count;
+        return pixelsWhere(shot, area, [](QRgb c) { return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200; });
     }
 
     // The log from a mark on (a length of the log taken before).
@@ -168,11 +159,7 @@ TEST_F(ToolsScript, TimerGatherAndResponderReachTheStudents)
         QJsonDocument(QJsonObject{{"origiCloudParamStr", QString::fromUtf8(QJsonDocument(cloud).toJson(QJsonDocument::Compact))}})
             .toJson()));
 
-    if (!step("sign-in", [&] { return signIn(kClass); }))
-        return;
-    if (!step("teacher-enters-and-starts", [&] { return enterAndStart(kClass); }))
-        return;
-    if (!step("student-joins", [&] { return enter(student, kClass); }))
+    if (!openClassWithStudent(kClass))
         return;
 
     if (!step("timer-starts-on-student", [&]() -> QString {
@@ -524,11 +511,7 @@ TEST_F(ToolsScript, TimerGatherAndResponderReachTheStudents)
 // two seconds is refused as too frequent.
 TEST_F(ToolsScript, NoteBoardAndSeatRewardReachTheStudent)
 {
-    if (!step("sign-in", [&] { return signIn(kClass); }))
-        return;
-    if (!step("teacher-enters-and-starts", [&] { return enterAndStart(kClass); }))
-        return;
-    if (!step("student-joins", [&] { return enter(student, kClass); }))
+    if (!openClassWithStudent(kClass))
         return;
     QRect teacherBoard;
     QRect studentBoard;
