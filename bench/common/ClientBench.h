@@ -39,6 +39,17 @@ inline bool prepareBenchFolders(const QTemporaryDir &dir, std::initializer_list<
     return true;
 }
 
+// The folders of the isolated start, which reads the user's and the class's settings from the
+// program folder ("app" below `dir`).
+inline bool prepareIsolatedBenchFolders(const QTemporaryDir &dir)
+{
+    return prepareBenchFolders(dir,
+                               {{"app.ini", R"({"appId":"app1","startMode":"testisolated"})"},
+                                {"user_config.ini", R"({"businessServerUrl":"http://127.0.0.1:9/"})"},
+                                {"class_config.ini", R"({"classKey":"1"})"}},
+                               QStringLiteral("app"));
+}
+
 // Only the figures and what went wrong: the client's own log lines would drown them.
 inline void keepCriticalLinesOnly()
 {

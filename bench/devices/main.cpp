@@ -90,11 +90,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const bool quick = app.arguments().contains(QStringLiteral("--quick"));
     QTemporaryDir dir;
-    if (!qorbench::prepareBenchFolders(dir,
-                                       {{"app.ini", R"({"appId":"app1","startMode":"testisolated"})"},
-                                        {"user_config.ini", R"({"businessServerUrl":"http://127.0.0.1:9/"})"},
-                                        {"class_config.ini", R"({"classKey":"1"})"}},
-                                       QStringLiteral("app"))) {
+    if (!qorbench::prepareIsolatedBenchFolders(dir)) {
         std::fprintf(stderr, "bench_devices: the program folder was not written\n");
         return 1;
     }
