@@ -7,6 +7,7 @@
 // message parsed, its member registered); and for the messages, those of the first join, when
 // only the documents are there, so their ratio shows how a join's messages grow with the class.
 // The classes come from the board tests' fixtures: scripted services, offscreen.
+#include "common/BenchMain.h"
 #include "common/RatioReporter.h"
 
 #include "TeacherBoardFixture.h"
@@ -239,11 +240,8 @@ BENCHMARK(bareJoinHandling)->Arg(32)->Arg(200)->Iterations(5)->UseManualTime()->
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!qorbench::startBenchmarks(argc, argv))
         return 1;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest();
     QApplication app(argc, argv);
     // The client's log lines stay out of the figures.

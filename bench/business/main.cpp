@@ -2,6 +2,8 @@
 // (base address from the address table, bearer header, seven form parts, the signature over the
 // sorted and percent-encoded query text), the signature alone, and a bare MD5 of the same query
 // text for scale. Log output is dropped: the figures are the frame's own cost.
+#include "../common/BenchMain.h"
+#include "../common/ClientBench.h"
 #include "ClientContext.h"
 #include "adapter/business/DefaultBusinessService.h"
 
@@ -53,39 +55,21 @@ BENCHMARK(signedRequest);
 BENCHMARK(signatureOnly);
 BENCHMARK(bareMd5);
 
-void dropMessages(QtMsgType, const QMessageLogContext &, const QString &)
-{
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!qorbench::startBenchmarks(argc, argv))
         return 1;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    qputenv("QOR_APP_DIR", dir.path().toUtf8());
-    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
-    QFile ini(dir.filePath(QStringLiteral("app.ini")));
-    if (!ini.open(QIODevice::WriteOnly) ||
-        ini.write(R"({"appId":"app1","evniornment":"test","businessServerUrl":"http://127.0.0.1:9/"})") < 0)
-        return 1;
-    ini.close();
-
-    qInstallMessageHandler(dropMessages);
-    if (!ClientContext::initialize())
+    if (!qorbench::startBenchClient(dir, R"({"appId":"app1","evniornment":"test","businessServerUrl":"http://127.0.0.1:9/"})"))
         return 1;
     DefaultBusinessService service;
     g_service = &service;
     benchmark::RunSpecifiedBenchmarks();
     g_service = nullptr;
-    ClientContext::uninitialize();
-    qInstallMessageHandler(nullptr);
+    qorbench::stopBenchClient();
     benchmark::Shutdown();
     return 0;
 }

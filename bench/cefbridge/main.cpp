@@ -52,21 +52,8 @@ public slots:
     int ping(int n) { return n; }
 };
 
-void wait(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool waitFor(const std::function<bool()> &done, int ms = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        wait(5);
-    return done();
-}
+using qorbench::runEventsFor;
+using qorbench::waitFor;
 
 struct Figures
 {
@@ -250,13 +237,13 @@ int main(int argc, char **argv)
     int paints = 0;
     QObject::connect(osr, &CefWebView::loadStarted, [] {});
     osr->load(animation);
-    wait(1000);
+    runEventsFor(1000);
     QPixmap last;
     const double cpuBefore = cpuMs();
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 3000) {
-        wait(2);
+        runEventsFor(2);
         const QPixmap frame = osr->frame();
         if (frame.cacheKey() != last.cacheKey()) {
             last = frame;
@@ -268,9 +255,9 @@ int main(int argc, char **argv)
     view->resize(1280, 720);
     window.resize(1280, 720);
     view->load(animation);
-    wait(1000);
+    runEventsFor(1000);
     const int framesBefore = view->eval(QStringLiteral("window.__frames")).toInt();
-    wait(3000);
+    runEventsFor(3000);
     const int framesAfter = view->eval(QStringLiteral("window.__frames")).toInt();
     const double windowedFps = (framesAfter - framesBefore) / 3.0;
     std::printf("%-28s %8.1f frames/s  %8.2f ms CPU/frame   baseline windowed %8.1f frames/s   ratio %.2f\n",

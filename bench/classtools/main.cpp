@@ -6,8 +6,9 @@
 // class are moved into the gather view, each as the gather chain moves one seat (the container
 // hands out its floating seat, the view lays it on a grid place), and given back at closing; the
 // baseline is the 1.5 s that the chain's 50 ms steps take for thirty seats.
-#include "common/QuietPlayer.h"
+#include "common/BenchMain.h"
 #include "common/ClientBench.h"
+#include "common/QuietPlayer.h"
 #include "common/RatioReporter.h"
 
 #include "ClientContext.h"
@@ -151,11 +152,8 @@ BENCHMARK(gatherChain)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!qorbench::startBenchmarks(argc, argv))
         return 1;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
     if (!qorbench::startBenchClient(dir))
@@ -171,8 +169,7 @@ int main(int argc, char **argv)
         {"gatherSeats", "gatherChain/manual_time", "", "30 seats in and out vs the 1.5 s chain"},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    ClientContext::uninitialize();
-    qInstallMessageHandler(nullptr);
+    qorbench::stopBenchClient();
     benchmark::Shutdown();
     return 0;
 }

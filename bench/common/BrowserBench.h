@@ -5,8 +5,12 @@
 #include "modules/cef-web-view/CefWebView.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace qorbench {
@@ -23,6 +27,24 @@ inline std::unique_ptr<QApplication> startBrowserApplication(int &argc, char **a
         return nullptr;
     }
     return app;
+}
+
+// The page's and the browser's events handled for that long.
+inline void runEventsFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Handles events until `done` holds or the limit ran out; whether it holds.
+inline bool waitFor(const std::function<bool()> &done, int ms = 60000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        runEventsFor(5);
+    return done();
 }
 
 } // namespace qorbench

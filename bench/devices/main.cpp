@@ -1,6 +1,7 @@
 // Measures a teacher's mute of the whole class: `muteAllAudio` with 500 and 2,000 joined
 // students, where every student's mute saves the whole map of remote states, beside one save of
 // the same map in the same run. "--quick" runs 50 students.
+#include "../common/ClientBench.h"
 #include "ClientContext.h"
 #include "controller/devicecontroller/DeviceController.h"
 #include "controller/devicecontroller/UserDevice.h"
@@ -89,27 +90,11 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const bool quick = app.arguments().contains(QStringLiteral("--quick"));
     QTemporaryDir dir;
-    const QString appDir = dir.filePath(QStringLiteral("app"));
-    QDir().mkpath(appDir);
-    const struct
-    {
-        const char *name;
-        const char *text;
-    } files[] = {{"app.ini", R"({"appId":"app1","startMode":"testisolated"})"},
-                 {"user_config.ini", R"({"businessServerUrl":"http://127.0.0.1:9/"})"},
-                 {"class_config.ini", R"({"classKey":"1"})"}};
-    for (const auto &file : files) {
-        QFile out(appDir + QLatin1Char('/') + QLatin1String(file.name));
-        out.open(QIODevice::WriteOnly);
-        out.write(file.text);
+    if (!qorbench::prepareIsolatedBenchFolders(dir)) {
+        std::fprintf(stderr, "bench_devices: the program folder was not written\n");
+        return 1;
     }
-    qputenv("QOR_APP_DIR", appDir.toUtf8());
-    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("xdg")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
-        if (type >= QtCriticalMsg)
-            std::fprintf(stderr, "%s\n", qPrintable(text));
-    });
+    qorbench::keepCriticalLinesOnly();
     if (!enterClass()) {
         std::fprintf(stderr, "bench_devices: the class did not load\n");
         return 1;

@@ -2,6 +2,8 @@
 // delivers it, passed to the started classroom session, parsed and announced as its signal
 // (a plain "onlineDoc" message and one stamped for both carriers), beside a bare
 // QJsonDocument parse of the same text. Sizes: about 0.3 KB and 64 KB. Log output is dropped.
+#include "../common/BenchMain.h"
+#include "../common/ClientBench.h"
 #include "ClientContext.h"
 #include "adapter/imsession/ChannelWithBypassAgent.h"
 #include "adapter/imsession/DefaultImSession.h"
@@ -75,36 +77,19 @@ BENCHMARK(dispatchPlain)->Arg(300)->Arg(64 * 1024);
 BENCHMARK(dispatchStamped)->Arg(300)->Arg(64 * 1024);
 BENCHMARK(bareParse)->Arg(300)->Arg(64 * 1024);
 
-void dropMessages(QtMsgType, const QMessageLogContext &, const QString &) { }
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!qorbench::startBenchmarks(argc, argv))
         return 1;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    qputenv("QOR_APP_DIR", dir.path().toUtf8());
-    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
     // The isolated start mode reads the user and class configuration from the app folder.
-    const QPair<const char *, const char *> files[] = {
-        {"app.ini", R"({"appId":"app1","startMode":"testisolated","streamSessionEnabledAfterJoinClass":"true"})"},
-        {"user_config.ini", R"({"businessServerUrl":"http://127.0.0.1:9/"})"},
-        {"class_config.ini", R"({"classKey":"1"})"},
-    };
-    for (const auto &file : files) {
-        QFile ini(dir.filePath(QString::fromLatin1(file.first)));
-        if (!ini.open(QIODevice::WriteOnly) || ini.write(file.second) < 0)
-            return 1;
-    }
-
-    qInstallMessageHandler(dropMessages);
-    if (!ClientContext::initialize())
+    if (!qorbench::startBenchClient(
+            dir, {{"app.ini", R"({"appId":"app1","startMode":"testisolated","streamSessionEnabledAfterJoinClass":"true"})"},
+                  {"user_config.ini", R"({"businessServerUrl":"http://127.0.0.1:9/"})"},
+                  {"class_config.ini", R"({"classKey":"1"})"}}))
         return 1;
     ClientContext *context = ClientContext::instance();
     context->setCurrentUser(R"({"id":"s1","name":"S","type":"student","token":"t"})");
@@ -129,8 +114,7 @@ int main(int argc, char **argv)
     session->setSendObserver({});
     session->classStarted(false);
     session->close();
-    ClientContext::uninitialize();
-    qInstallMessageHandler(nullptr);
+    qorbench::stopBenchClient();
     benchmark::Shutdown();
     return 0;
 }

@@ -2,6 +2,7 @@
 // a member range reply, the member list's change check with the page push, and the member data
 // text, each with the ratio to a bare QJsonDocument parse of the same reply ("x_bare_parse"),
 // measured in the same run. Log output is dropped.
+#include "../common/BenchMain.h"
 #include "../common/ClientBench.h"
 
 #include "ClientContext.h"
@@ -119,11 +120,8 @@ BENCHMARK(bareParse)->Arg(50)->Arg(500)->Arg(5000);
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!qorbench::startBenchmarks(argc, argv))
         return 1;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
     if (!qorbench::startBenchClient(dir))
@@ -137,8 +135,7 @@ int main(int argc, char **argv)
         g_list = nullptr;
     }
     LargeClassStudentInfo::instance()->clear();
-    ClientContext::uninitialize();
-    qInstallMessageHandler(nullptr);
+    qorbench::stopBenchClient();
     benchmark::Shutdown();
     return 0;
 }

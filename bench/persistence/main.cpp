@@ -3,6 +3,7 @@
 // writes) and loads; and how many queued writes the exit's 6 s window carries out. Beside each,
 // the bare SQLite C API on the same bytes in the same run: a prepared statement per row without
 // a transaction, and the same rows in one transaction. "--quick" runs small counts.
+#include "../common/ClientBench.h"
 #include "ClientContext.h"
 #include "model/serialization/StateLocalSaver.h"
 #include "model/serialization/serializationCenter.h"
@@ -233,28 +234,11 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const bool quick = app.arguments().contains(QStringLiteral("--quick"));
     QTemporaryDir dir;
-    const QString appDir = dir.filePath(QStringLiteral("app"));
-    QDir().mkpath(appDir);
-    const struct
-    {
-        const char *name;
-        const char *text;
-    } files[] = {{"app.ini", R"({"appId":"app1","startMode":"testisolated"})"},
-                 {"user_config.ini", R"({"businessServerUrl":"http://127.0.0.1:9/"})"},
-                 {"class_config.ini", R"({"classKey":"1"})"}};
-    for (const auto &file : files) {
-        QFile out(appDir + QLatin1Char('/') + QLatin1String(file.name));
-        out.open(QIODevice::WriteOnly);
-        out.write(file.text);
+    if (!qorbench::prepareIsolatedBenchFolders(dir)) {
+        std::fprintf(stderr, "bench_persistence: the program folder was not written\n");
+        return 1;
     }
-    qputenv("QOR_APP_DIR", appDir.toUtf8());
-    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("xdg")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
-    // Only the figures: the client's own log lines would drown them.
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
-        if (type >= QtCriticalMsg)
-            std::fprintf(stderr, "%s\n", qPrintable(text));
-    });
+    qorbench::keepCriticalLinesOnly();
     if (!enterClass()) {
         std::fprintf(stderr, "bench_persistence: the class did not load\n");
         return 1;

@@ -22,6 +22,8 @@
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
+#include "../common/BenchMain.h"
+#include "../common/ClientBench.h"
 #include "../common/RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -31,8 +33,6 @@ namespace {
 constexpr int kBeacons = 10000;
 constexpr double kFrameNs = 16e6; // frame_share: time per call over the 16 ms frame
 qortest::ReportSink *g_sink = nullptr;
-
-void dropMessages(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 void useLines()
 {
@@ -177,23 +177,11 @@ BENCHMARK(BM_HandBuiltUrl)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!qorbench::startBenchmarks(argc, argv))
         return 1;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    qputenv("QOR_APP_DIR", dir.path().toUtf8());
-    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
-    QFile ini(dir.filePath(QStringLiteral("app.ini")));
-    if (!ini.open(QIODevice::WriteOnly) || ini.write(R"({"appId":"app1","evniornment":"test"})") < 0)
-        return 1;
-    ini.close();
-
-    qInstallMessageHandler(dropMessages);
-    if (!ClientContext::initialize())
+    if (!qorbench::startBenchClient(dir, R"({"appId":"app1","evniornment":"test"})"))
         return 1;
     qortest::ReportSink sink;
     if (!sink.start())
@@ -209,8 +197,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     ReportManager::instance()->uninit();
     g_sink = nullptr;
-    ClientContext::uninitialize();
-    qInstallMessageHandler(nullptr);
+    qorbench::stopBenchClient();
     benchmark::Shutdown();
     return 0;
 }

@@ -1,8 +1,9 @@
 // A 32-seat small class, every student present with a player: turning a page of the six-seat
 // layout, switching between the six- and sixteen-seat layouts, and handing the class list in
 // again. Baselines from the same run: one 16 ms frame and the 100 ms a click may take to page.
-#include "common/QuietPlayer.h"
+#include "common/BenchMain.h"
 #include "common/ClientBench.h"
+#include "common/QuietPlayer.h"
 #include "common/RatioReporter.h"
 
 #include "ClientContext.h"
@@ -100,11 +101,8 @@ BENCHMARK(budget)->Arg(16)->Arg(100)->UseManualTime()->Unit(benchmark::kMillisec
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!qorbench::startBenchmarks(argc, argv))
         return 1;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
     if (!qorbench::startBenchClient(dir))
@@ -116,8 +114,7 @@ int main(int argc, char **argv)
         {"setStudents", "budget/100/manual_time", "", "class list handed in again"},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    ClientContext::uninitialize();
-    qInstallMessageHandler(nullptr);
+    qorbench::stopBenchClient();
     benchmark::Shutdown();
     return 0;
 }

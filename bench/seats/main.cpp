@@ -5,6 +5,7 @@
 // also counts the native windows it made (X windows under Xvfb). Then 17 streams of 640x360 at
 // 15 fps painted into 17 seats: delivered frames per second per seat and the CPU share, beside
 // the same pictures on plain labels.
+#include "common/BenchMain.h"
 #include "common/ClientBench.h"
 #include "common/RatioReporter.h"
 
@@ -251,11 +252,8 @@ BENCHMARK(bareMove)->Arg(1)->Arg(7)->Arg(17)->Arg(33)->Unit(benchmark::kMicrosec
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    if (!qorbench::startBenchmarks(argc, argv))
         return 1;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
     if (!qorbench::startBenchClient(dir))
@@ -270,8 +268,7 @@ int main(int argc, char **argv)
     pairs.push_back({"seatStreams/iterations:1", "labelStreams/iterations:1", "cpu_%", "CPU of 17 streams"});
     qorbench::RatioReporter reporter(pairs);
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    ClientContext::uninitialize();
-    qInstallMessageHandler(nullptr);
+    qorbench::stopBenchClient();
     benchmark::Shutdown();
     return 0;
 }

@@ -59,21 +59,7 @@ public:
     }
 };
 
-void wait(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool waitFor(const std::function<bool()> &done, int ms = 60000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms)
-        wait(5);
-    return done();
-}
+using qorbench::waitFor;
 
 // The wall clock in milliseconds with microseconds, as the page's timeOrigin + now() counts.
 double nowMs()

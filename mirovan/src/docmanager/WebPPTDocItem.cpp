@@ -3,7 +3,7 @@
 #include "modules/cef-web-adapter/CefWebPPTAdapterAsync.h"
 
 WebPPTDocItem::WebPPTDocItem(const QString &docId, QWidget *container, const QString &docName, int subType)
-    : DocItem(docId, container, docName)
+    : OpenOnceDocItem(docId, container, docName)
 {
     docType_ = 5;
     auto *adapter = new CefWebPPTAdapterAsync(docId, container, subType);
@@ -11,10 +11,7 @@ WebPPTDocItem::WebPPTDocItem(const QString &docId, QWidget *container, const QSt
     setAdapter(adapter);
 }
 
-bool WebPPTDocItem::open()
+bool WebPPTDocItem::openDocument()
 {
-    if (opened_)
-        return true;
-    opened_ = true;
     return adapter()->openPresentationWithBackups(docName(), backupUrls());
 }

@@ -128,6 +128,18 @@ inline QPoint joinButton(Client &client, const QString &classId)
     return view.topLeft() + QPoint(int(xy.at(0).toDouble()), int(xy.at(1).toDouble()));
 }
 
+// Waits until what `read` returns satisfies `done`, reading it again each time. Empty when it
+// does; else `failure` with the last reading (compact JSON), so the step says what it saw.
+inline QString waitForState(const std::function<QJsonObject()> &read,
+                            const std::function<bool(const QJsonObject &)> &done, const QString &failure,
+                            int limit = kWait)
+{
+    QJsonObject last;
+    if (qortest::waitUntil([&] { return done(last = read()); }, limit))
+        return {};
+    return failure + ": " + QString::fromUtf8(QJsonDocument(last).toJson(QJsonDocument::Compact));
+}
+
 class ClassScript : public ::testing::Test
 {
 protected:
@@ -260,6 +272,15 @@ protected:
         return {};
     }
 
+    // The usual opening, a step each: both sign in, the teacher enters and starts the class, the
+    // student joins it. False when a step failed (it has said why).
+    bool openClassWithStudent(const QString &klass)
+    {
+        return step("sign-in", [&] { return signIn(klass); }) &&
+               step("teacher-enters-and-starts", [&] { return enterAndStart(klass); }) &&
+               step("student-joins", [&] { return enter(student, klass); });
+    }
+
     // The teacher enters; his documents are back (his tools work from then on).
     QString enterAsTeacher(const QString &klass)
     {
@@ -335,19 +356,25 @@ inline bool showsUser(const QList<Client::Seat> &seats, const QString &userId, c
     return false;
 }
 
-// Pixels of the pen's red (the whiteboard's default colour) inside the area of a screenshot.
-inline int redPixels(const QImage &shot, const QRect &area)
+// Pixels inside the area of a screenshot whose colour passes the test.
+template <class Test>
+int pixelsWhere(const QImage &shot, const QRect &area, Test test)
 {
     int count = 0;
     const QRect inside = area.intersected(shot.rect());
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
         for (int x = inside.left(); x <= inside.right(); ++x) {
-            const QRgb c = shot.pixel(x, y);
-            if (qRed(c) > 160 && qGreen(c) < 60 && qBlue(c) < 60)
+            if (test(shot.pixel(x, y)))
                 ++count;
         }
     }
     return count;
+}
+
+// Pixels of the pen's red (the whiteboard's default colour) inside the area of a screenshot.
+inline int redPixels(const QImage &shot, const QRect &area)
+{
+    return pixelsWhere(shot, area, [](QRgb c) { return qRed(c) > 160 && qGreen(c) < 60 && qBlue(c) < 60; });
 }
 
 } // namespace classscript

@@ -23,11 +23,7 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
     const QString teacherId = "1001";
     recordAtTeacher = true;
 
-    if (!step("sign-in", [&] { return signIn(klass); }))
-        return;
-    if (!step("teacher-enters-and-starts", [&] { return enterAndStart(klass); }))
-        return;
-    if (!step("student-joins", [&] { return enter(student, klass); }))
+    if (!openClassWithStudent(klass))
         return;
 
     if (!step("recorder-started", [&]() -> QString {

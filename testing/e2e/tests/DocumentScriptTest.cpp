@@ -183,11 +183,7 @@ QString turnNext(Client &teacher, const QString &urlPart, int slide)
 TEST_F(DocumentScript, TheStudentFollowsTheTeachersDocuments)
 {
     const QString klass = "5002"; // the small class of the demo data
-    if (!step("sign-in", [&] { return signIn(klass); }))
-        return;
-    if (!step("teacher-enters-and-starts", [&] { return enterAndStart(klass); }))
-        return;
-    if (!step("student-joins", [&] { return enter(student, klass); }))
+    if (!openClassWithStudent(klass))
         return;
 
     const QList<QColor> pdf = DocumentHost::pageColours(DocumentHost::Pictures::Pdf);

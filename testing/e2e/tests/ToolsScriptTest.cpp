@@ -42,14 +42,20 @@ protected:
         }
         return {};
     }
-    static bool timerShown(Client &client, const QString &className, int state)
+    // A shown timer dialog in that state (0 set, 1 running, 2 paused), or a hidden one.
+    static std::function<bool(const QJsonObject &)> shownIn(int state)
     {
-        const QJsonObject timer = timerOf(client, className);
-        return timer.value("visible").toBool() && timer.value("state").toInt() == state;
+        return [state](const QJsonObject &timer) {
+            return timer.value("visible").toBool() && timer.value("state").toInt() == state;
+        };
     }
-    static QString describe(const QJsonObject &timer)
+    static bool hidden(const QJsonObject &timer) { return !timer.value("visible").toBool(); }
+    // Waits for the client's timer dialog of that class to satisfy `done`; a failure names the
+    // dialog's last state.
+    static QString waitTimer(Client &client, const QString &className,
+                             const std::function<bool(const QJsonObject &)> &done, const QString &failure)
     {
-        return QString::fromUtf8(QJsonDocument(timer).toJson(QJsonDocument::Compact));
+        return waitForState([&] { return timerOf(client, className); }, done, failure);
     }
 
     // The visible widgets of that name, left to right (top to bottom where they share a column).
@@ -114,16 +120,7 @@ protected:
     // Near-white pixels (the seat pictures' pattern) inside the area of a screenshot.
     static int brightPixels(const QImage &shot, const QRect &area)
     {
-        int count = 0;
-        const QRect inside = area.intersected(shot.rect());
-        for (int y = inside.top(); y <= inside.bottom(); ++y) {
-            for (int x = inside.left(); x <= inside.right(); ++x) {
-                const QRgb c = shot.pixel(x, y);
-                if (qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200)
-                    ++count;
-            }
-        }
-        return count;
+        return pixelsWhere(shot, area, [](QRgb c) { return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200; });
     }
 
     // The log from a mark on (a length of the log taken before).
@@ -162,24 +159,22 @@ TEST_F(ToolsScript, TimerGatherAndResponderReachTheStudents)
         QJsonDocument(QJsonObject{{"origiCloudParamStr", QString::fromUtf8(QJsonDocument(cloud).toJson(QJsonDocument::Compact))}})
             .toJson()));
 
-    if (!step("sign-in", [&] { return signIn(kClass); }))
-        return;
-    if (!step("teacher-enters-and-starts", [&] { return enterAndStart(kClass); }))
-        return;
-    if (!step("student-joins", [&] { return enter(student, kClass); }))
+    if (!openClassWithStudent(kClass))
         return;
 
     if (!step("timer-starts-on-student", [&]() -> QString {
             if (const QString why = openTool("timerCaption"); !why.isEmpty())
                 return why;
-            if (!qortest::waitUntil([&] { return timerShown(teacher, "TeacherTimerDialog", 0); }, kWait))
-                return "the teacher's timer did not open: " + describe(timerOf(teacher, "TeacherTimerDialog"));
+            if (const QString why = waitTimer(teacher, "TeacherTimerDialog", shownIn(0), "the teacher's timer did not open");
+                !why.isEmpty())
+                return why;
             if (!teacher.click("timerStartButton"))
                 return "no timer start button";
             if (!teacher.waitLogged("DefaultImSession::sendTimerCmd: cmd={\"cmd\":\"start\""))
                 return "the teacher sent no timer start";
-            if (!qortest::waitUntil([&] { return timerShown(student, "StudentTimerDialog", 1); }, kWait))
-                return "the student shows no running timer: " + describe(timerOf(student, "StudentTimerDialog"));
+            if (const QString why = waitTimer(student, "StudentTimerDialog", shownIn(1), "the student shows no running timer");
+                !why.isEmpty())
+                return why;
             const QJsonObject timer = timerOf(student, "StudentTimerDialog");
             const QString shown = timer.value("text").toString();
             if (!shown.startsWith("04:") && shown != "05:00")
@@ -196,12 +191,14 @@ TEST_F(ToolsScript, TimerGatherAndResponderReachTheStudents)
     if (!step("timer-pause-and-continue", [&]() -> QString {
             if (!teacher.click("timerPauseButton"))
                 return "no pause button";
-            if (!qortest::waitUntil([&] { return timerShown(student, "StudentTimerDialog", 2); }, kWait))
-                return "the student's timer did not pause: " + describe(timerOf(student, "StudentTimerDialog"));
+            if (const QString why = waitTimer(student, "StudentTimerDialog", shownIn(2), "the student's timer did not pause");
+                !why.isEmpty())
+                return why;
             if (!teacher.click("timerPauseButton"))
                 return "no continue button";
-            if (!qortest::waitUntil([&] { return timerShown(student, "StudentTimerDialog", 1); }, kWait))
-                return "the student's timer did not go on: " + describe(timerOf(student, "StudentTimerDialog"));
+            if (const QString why = waitTimer(student, "StudentTimerDialog", shownIn(1), "the student's timer did not go on");
+                !why.isEmpty())
+                return why;
             return {};
         }))
         return;
@@ -209,8 +206,9 @@ TEST_F(ToolsScript, TimerGatherAndResponderReachTheStudents)
     if (!step("timer-reset-closes-student", [&]() -> QString {
             if (!teacher.click("timerResetButton"))
                 return "no reset button";
-            if (!qortest::waitUntil([&] { return !timerOf(student, "StudentTimerDialog").value("visible").toBool(); }, kWait))
-                return "the student's timer stays: " + describe(timerOf(student, "StudentTimerDialog"));
+            if (const QString why = waitTimer(student, "StudentTimerDialog", hidden, "the student's timer stays");
+                !why.isEmpty())
+                return why;
             return {};
         }))
         return;
@@ -228,25 +226,31 @@ TEST_F(ToolsScript, TimerGatherAndResponderReachTheStudents)
                 if (!clickAt(teacher, placesOf(teacher, "timerUp").value(3).center()))
                     return "no click on an arrow";
             }
-            if (!qortest::waitUntil([&] { return timerOf(teacher, "TeacherTimerDialog").value("text") == "00:03"; }, kWait))
-                return "the teacher's timer was not set: " + describe(timerOf(teacher, "TeacherTimerDialog"));
+            if (const QString why = waitTimer(
+                    teacher, "TeacherTimerDialog", [](const QJsonObject &timer) { return timer.value("text") == "00:03"; },
+                    "the teacher's timer was not set");
+                !why.isEmpty())
+                return why;
             if (!teacher.click("timerStartButton"))
                 return "no timer start button";
-            if (!qortest::waitUntil([&] {
-                    const QJsonObject timer = timerOf(student, "StudentTimerDialog");
-                    return timer.value("visible").toBool() && timer.value("text") == "00:00" && timer.value("state") == 0;
-                }, kWait))
-                return "the student's timer did not run out: " + describe(timerOf(student, "StudentTimerDialog"));
+            if (const QString why = waitTimer(
+                    student, "StudentTimerDialog",
+                    [](const QJsonObject &timer) { return shownIn(0)(timer) && timer.value("text") == "00:00"; },
+                    "the student's timer did not run out");
+                !why.isEmpty())
+                return why;
             if (!teacher.click("timerRestartButton"))
                 return "the teacher's timer shows no restart button";
             if (!teacher.waitLogged("\"cause\":\"restart\""))
                 return "the teacher sent no restart";
-            if (!qortest::waitUntil([&] { return !timerOf(student, "StudentTimerDialog").value("visible").toBool(); }, kWait))
-                return "the student's timer stays after the restart: " + describe(timerOf(student, "StudentTimerDialog"));
+            if (const QString why = waitTimer(student, "StudentTimerDialog", hidden, "the student's timer stays after the restart");
+                !why.isEmpty())
+                return why;
             if (!teacher.click("timerStartButton"))
                 return "no timer start button after the restart";
-            if (!qortest::waitUntil([&] { return timerShown(student, "StudentTimerDialog", 1); }, kWait))
-                return "the student shows no timer after the restart: " + describe(timerOf(student, "StudentTimerDialog"));
+            if (const QString why = waitTimer(student, "StudentTimerDialog", shownIn(1), "the student shows no timer after the restart");
+                !why.isEmpty())
+                return why;
             return {};
         }))
         return;
@@ -327,8 +331,9 @@ TEST_F(ToolsScript, TimerGatherAndResponderReachTheStudents)
             if (!qortest::waitUntil([&] { return forger.centreOf("gatherFrame").x() >= 0; }, kWait))
                 return "the late joiner shows no gather view";
             // The running timer reaches him as well.
-            if (!qortest::waitUntil([&] { return timerShown(forger, "StudentTimerDialog", 1); }, kWait))
-                return "the late joiner shows no running timer: " + describe(timerOf(forger, "StudentTimerDialog"));
+            if (const QString why = waitTimer(forger, "StudentTimerDialog", shownIn(1), "the late joiner shows no running timer");
+                !why.isEmpty())
+                return why;
             return {};
         }))
         return;
@@ -506,11 +511,7 @@ TEST_F(ToolsScript, TimerGatherAndResponderReachTheStudents)
 // two seconds is refused as too frequent.
 TEST_F(ToolsScript, NoteBoardAndSeatRewardReachTheStudent)
 {
-    if (!step("sign-in", [&] { return signIn(kClass); }))
-        return;
-    if (!step("teacher-enters-and-starts", [&] { return enterAndStart(kClass); }))
-        return;
-    if (!step("student-joins", [&] { return enter(student, kClass); }))
+    if (!openClassWithStudent(kClass))
         return;
     QRect teacherBoard;
     QRect studentBoard;

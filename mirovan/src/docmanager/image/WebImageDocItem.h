@@ -1,16 +1,10 @@
 #pragma once
 // The item of a web picture: one opening attempt; recorded as a picture (kind 3).
-#include "docmanager/DocItem.h"
+#include "docmanager/OpenOnceDocItem.h"
 
-class WebImageDocItem : public DocItem
+class WebImageDocItem : public OpenOnceDocItem
 {
     Q_OBJECT
 public:
     WebImageDocItem(const QString &docId, QWidget *container, const QString &docName);
-
-    bool open() override;
-    bool isOpened() override { return opened_; }
-
-private:
-    bool opened_ = false;
 };

@@ -80,7 +80,7 @@ QSize ClassBoardContentLayoutPolicy::fitWorkingspace(int width, int height, int 
     return QSize(width, slideHeight);
 }
 
-void FixedApsect4x3ClassBoardContentLayoutPolicy::setupLayout(bool fullScreen)
+void FixedAspectClassBoardContentLayoutPolicy::setupLayout(bool fullScreen)
 {
     if (fullScreen)
         setupFullScreenLayout();
@@ -106,14 +106,6 @@ void FixedApsect4x3ClassBoardContentLayoutPolicy::setupFullScreenLayout()
         u -= 2;
     const QSize size(4 * qMax(u, 0), 3 * qMax(u, 0));
     apply(size, size, "");
-}
-
-void FixedApsect16x9ClassBoardContentLayoutPolicy::setupLayout(bool fullScreen)
-{
-    if (fullScreen)
-        setupFullScreenLayout();
-    else
-        setupNormalLayout();
 }
 
 void FixedApsect16x9ClassBoardContentLayoutPolicy::setupFullScreenLayout()

@@ -30,8 +30,8 @@ protected:
     ClassBoard *board_;
 };
 
-// Largest 4:3 video beside the reserved columns, at most 1600 x 1200.
-class FixedApsect4x3ClassBoardContentLayoutPolicy : public ClassBoardContentLayoutPolicy
+// A video of a fixed aspect, sized in full screen; the teacher's working space changes nothing.
+class FixedAspectClassBoardContentLayoutPolicy : public ClassBoardContentLayoutPolicy
 {
     Q_OBJECT
 public:
@@ -41,24 +41,31 @@ public:
     void updateWorkingspace(int, int) override {}
 
 protected:
-    virtual void setupFullScreenLayout();
+    virtual void setupFullScreenLayout() = 0;
     virtual void setupNormalLayout() {}
+};
+
+// Largest 4:3 video beside the reserved columns, at most 1600 x 1200.
+class FixedApsect4x3ClassBoardContentLayoutPolicy : public FixedAspectClassBoardContentLayoutPolicy
+{
+    Q_OBJECT
+public:
+    using FixedAspectClassBoardContentLayoutPolicy::FixedAspectClassBoardContentLayoutPolicy;
+
+protected:
+    void setupFullScreenLayout() override;
 };
 
 // Largest 16:9 video, at most 1600 x 1200, with a column kept for a teacher. No class mode
 // chooses it today.
-class FixedApsect16x9ClassBoardContentLayoutPolicy : public ClassBoardContentLayoutPolicy
+class FixedApsect16x9ClassBoardContentLayoutPolicy : public FixedAspectClassBoardContentLayoutPolicy
 {
     Q_OBJECT
 public:
-    using ClassBoardContentLayoutPolicy::ClassBoardContentLayoutPolicy;
-
-    void setupLayout(bool fullScreen) override;
-    void updateWorkingspace(int, int) override {}
+    using FixedAspectClassBoardContentLayoutPolicy::FixedAspectClassBoardContentLayoutPolicy;
 
 protected:
-    virtual void setupFullScreenLayout();
-    virtual void setupNormalLayout() {}
+    void setupFullScreenLayout() override;
 };
 
 // A 16:9 slide below the seat strip of the one-to-many and small classes.

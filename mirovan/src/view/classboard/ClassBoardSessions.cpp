@@ -10,6 +10,8 @@
 #include "view/gather/GatherHost.h"
 #include "view/gather/GatherManager.h"
 
+#include <initializer_list>
+
 void ClassBoard::createFeatureImSessions()
 {
     if (!authorizeSession_)
@@ -21,26 +23,33 @@ void ClassBoard::createFeatureImSessions()
     }
 }
 
+namespace {
+
+// The tool sessions made of those given.
+QList<ImSessionToolBase *> madeTools(std::initializer_list<ImSessionToolBase *> tools)
+{
+    QList<ImSessionToolBase *> made;
+    for (ImSessionToolBase *tool : tools) {
+        if (tool)
+            made.append(tool);
+    }
+    return made;
+}
+
+} // namespace
+
 void ClassBoard::registerFeatureImSessions()
 {
-    DefaultImSession *session = DefaultImSession::instance();
-    if (!session)
-        return;
-    for (ImSessionToolBase *tool : {static_cast<ImSessionToolBase *>(authorizeSession_),
-                                    static_cast<ImSessionToolBase *>(jsPenetrateSession_)}) {
-        if (tool)
+    if (DefaultImSession *session = DefaultImSession::instance()) {
+        for (ImSessionToolBase *tool : madeTools({authorizeSession_, jsPenetrateSession_}))
             session->registerToolSession(tool);
     }
 }
 
 void ClassBoard::unregisterFeatureImSessions()
 {
-    DefaultImSession *session = DefaultImSession::instance();
-    if (!session)
-        return;
-    for (ImSessionToolBase *tool : {static_cast<ImSessionToolBase *>(authorizeSession_),
-                                    static_cast<ImSessionToolBase *>(jsPenetrateSession_)}) {
-        if (tool)
+    if (DefaultImSession *session = DefaultImSession::instance()) {
+        for (ImSessionToolBase *tool : madeTools({authorizeSession_, jsPenetrateSession_}))
             session->unregisterToolSession(tool);
     }
 }

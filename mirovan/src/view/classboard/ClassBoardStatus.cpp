@@ -318,33 +318,14 @@ void ClassBoard::reportExperienceLessonDuration()
 
 // ---- members ----
 
-User *ClassBoard::userJoined(QString info)
-{
-    qDebug().noquote() << "ClassBoard::userJoined:" + info;
-    Json json(info);
-    const QString id = json.getString(QStringLiteral("actorId"));
-    const QString name = json.getString(QStringLiteral("actorName"));
-    const QString type = json.getString(QStringLiteral("actorType"));
-    UserManager *users = UserManager::instance();
-    if (id.isEmpty() || !users)
-        return nullptr;
-    User *user = users->addOrUpdateUser(id, name, type, QString(), QString());
-    if (user) {
-        user->setClientType(json.getString(QStringLiteral("clientType")));
-        user->setVersion(json.getInt(QStringLiteral("version")));
-    }
-    return user;
-}
+namespace {
 
-User *ClassBoard::userJoinedAck(QString info)
+// The member a join message of that type names, added or updated with its client type; null
+// without an id. The message's getters take what they read: the caller has read the type.
+User *addMember(Json &json, const QString &type)
 {
-    qDebug().noquote() << "ClassBoard::userJoinedAck:" + info;
-    Json json(info);
     const QString id = json.getString(QStringLiteral("actorId"));
     const QString name = json.getString(QStringLiteral("actorName"));
-    const QString type = json.getString(QStringLiteral("actorType"));
-    if (type == QLatin1String("teacher") && context())
-        context()->setTeacherOnlineState(true, QString());
     UserManager *users = UserManager::instance();
     if (id.isEmpty() || !users)
         return nullptr;
@@ -352,6 +333,28 @@ User *ClassBoard::userJoinedAck(QString info)
     if (user)
         user->setClientType(json.getString(QStringLiteral("clientType")));
     return user;
+}
+
+} // namespace
+
+User *ClassBoard::userJoined(QString info)
+{
+    qDebug().noquote() << "ClassBoard::userJoined:" + info;
+    Json json(info);
+    User *user = addMember(json, json.getString(QStringLiteral("actorType")));
+    if (user)
+        user->setVersion(json.getInt(QStringLiteral("version")));
+    return user;
+}
+
+User *ClassBoard::userJoinedAck(QString info)
+{
+    qDebug().noquote() << "ClassBoard::userJoinedAck:" + info;
+    Json json(info);
+    const QString type = json.getString(QStringLiteral("actorType"));
+    if (type == QLatin1String("teacher") && context())
+        context()->setTeacherOnlineState(true, QString());
+    return addMember(json, type);
 }
 
 QString ClassBoard::userLeft(QString)

@@ -23,6 +23,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <optional>
+
 using boardcontext::context;
 using boardcontext::currentUser;
 
@@ -133,17 +135,25 @@ bool TeacherClassBoard::canSyncNote() const
 
 namespace {
 
-// What both note board commands measure: the main window and the document area.
-struct NoteSizes
+// What both note board commands need: the document session, the panel, the sender and the sizes
+// of the main window and the document area. Empty when the note cannot be synchronised.
+struct NoteSync
 {
+    DefaultOnlineDocSession *docs;
+    NoteBoardPanel *panel;
+    const User *me;
     QSize main;
     QSize slider;
 };
 
-NoteSizes noteSizes(const TeacherClassBoard *board)
+std::optional<NoteSync> noteSync(const TeacherClassBoard *board, bool canSync)
 {
-    return {MainWindow::instance() ? MainWindow::instance()->size() : QSize(),
-            board->sliderFrame() ? board->sliderFrame()->size() : QSize()};
+    DefaultOnlineDocSession *docs = DefaultOnlineDocSession::instance();
+    if (!canSync || !docs)
+        return std::nullopt;
+    return NoteSync{docs, board->noteBoardPanel(), currentUser(),
+                    MainWindow::instance() ? MainWindow::instance()->size() : QSize(),
+                    board->sliderFrame() ? board->sliderFrame()->size() : QSize()};
 }
 
 } // namespace
@@ -179,32 +189,30 @@ bool TeacherClassBoard::sizeNoteBoardPanel()
 
 void TeacherClassBoard::slot_syncNoteBoardMode(QString targetID)
 {
-    DefaultOnlineDocSession *docs = DefaultOnlineDocSession::instance();
-    if (!canSyncNote() || !docs)
+    const std::optional<NoteSync> sync = noteSync(this, canSyncNote());
+    if (!sync)
         return;
-    NoteBoardPanel *panel = noteBoardPanel();
-    const User *me = currentUser();
-    const NoteSizes sizes = noteSizes(this);
+    NoteBoardPanel *panel = sync->panel;
     // Mode 2: the note area beside the course area.
-    docs->syncNoteMode(panel->getCurrentDocId(), me->getId(), me->getType(), panel->isHidden() ? 1 : 2, panel->width(),
-                       panel->height(), panel->canvasWidth(), panel->drawBoardHeight(), sizes.main.width(),
-                       sizes.main.height(), panel->width() + sizes.slider.width(), panel->height(),
-                       sizes.slider.width(), sizes.slider.height(), targetID);
+    sync->docs->syncNoteMode(panel->getCurrentDocId(), sync->me->getId(), sync->me->getType(),
+                             panel->isHidden() ? 1 : 2, panel->width(), panel->height(), panel->canvasWidth(),
+                             panel->drawBoardHeight(), sync->main.width(), sync->main.height(),
+                             panel->width() + sync->slider.width(), panel->height(), sync->slider.width(),
+                             sync->slider.height(), targetID);
 }
 
 void TeacherClassBoard::slot_syncNoteBoardPanel(QString targetID)
 {
-    DefaultOnlineDocSession *docs = DefaultOnlineDocSession::instance();
-    if (!canSyncNote() || !docs)
+    const std::optional<NoteSync> sync = noteSync(this, canSyncNote());
+    if (!sync)
         return;
-    NoteBoardPanel *panel = noteBoardPanel();
-    const User *me = currentUser();
-    const NoteSizes sizes = noteSizes(this);
+    NoteBoardPanel *panel = sync->panel;
     const QRect relative = panel->relativeRect();
-    docs->syncNotePos(panel->getCurrentDocId(), me->getId(), me->getType(), panel->geometry(),
-                      panel->horizontalScrollPosition(), panel->verticalScrollPosition(), relative.x(), relative.y(),
-                      panel->width() + sizes.slider.width(), panel->height(), sizes.slider.width(),
-                      sizes.slider.height(), sizes.main.width(), sizes.main.height(), targetID);
+    sync->docs->syncNotePos(panel->getCurrentDocId(), sync->me->getId(), sync->me->getType(), panel->geometry(),
+                            panel->horizontalScrollPosition(), panel->verticalScrollPosition(), relative.x(),
+                            relative.y(), panel->width() + sync->slider.width(), panel->height(),
+                            sync->slider.width(), sync->slider.height(), sync->main.width(), sync->main.height(),
+                            targetID);
 }
 
 void TeacherClassBoard::slot_syncNote(QString targetID)

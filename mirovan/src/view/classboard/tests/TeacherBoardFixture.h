@@ -11,13 +11,23 @@
 #include "docmanager/MutiDocManager.h"
 #include "model/RunTimeState.h"
 #include "modules/screenshare/ScreenshareDialog.h"
+#include "utils/uisettings/UISettings.h"
 #include "view/classboard/TeacherClassBoard.h"
+#include "view/common/ToastTipManager.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QStringList>
 
 namespace teacherboardtest {
+
+// Whether the toast of that string key shows, by its key or by its text.
+inline bool toastShown(const char *key)
+{
+    ToastTipManager *toasts = ToastTipManager::instance();
+    return toasts->isToastShown(QString::fromLatin1(key)) ||
+           toasts->isToastShown(UISettings::instance()->getString(QString::fromLatin1(key)));
+}
 
 class TeacherBoardFixture : public classboardtest::ClassBoardFixture
 {

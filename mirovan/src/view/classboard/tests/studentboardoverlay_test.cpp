@@ -1,7 +1,7 @@
 // The student's large-class control frame as a see-through window over the video, the
 // teacher's page commands applied to the student's page, the shown screen share cleared when
 // the teacher comes or goes, and the raised hand announced again after a reconnect.
-#include "StudentBoardFixture.h"
+#include "LargeClassControlFrameFixture.h"
 
 #include "TestSupport.h"
 #include "adapter/imsession/NotificationCenter.h"
@@ -14,19 +14,13 @@
 
 #include <gtest/gtest.h>
 
+using studentboardtest::LargeClassControlFrameTest;
 using studentboardtest::StudentClassBoardTest;
 using namespace roleboardtest;
 
-TEST_F(StudentClassBoardTest, TheLargeClassControlFrameIsASeeThroughWindowOverTheVideoThatFollowsTheBoard)
+TEST_F(LargeClassControlFrameTest, TheLargeClassControlFrameIsASeeThroughWindowOverTheVideoThatFollowsTheBoard)
 {
-    joinClass(QStringLiteral("student"), 2, "largeClass");
-    if (context()->getClassMode() != 3)
-        GTEST_SKIP() << "not a large class here";
     StudentClassBoard *b = board();
-    FrameBase *frame = b->largeClassControlFrame();
-    ASSERT_NE(frame, nullptr);
-    QFrame *core = b->coreVideoFrame();
-    ASSERT_NE(core, nullptr);
     EXPECT_TRUE(frame->isWindow());
     EXPECT_TRUE(frame->windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(frame->windowType(), Qt::Tool);

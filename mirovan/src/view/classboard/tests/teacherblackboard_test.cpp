@@ -8,7 +8,6 @@
 #include "docmanager/MutiDocManager.h"
 #include "modules/mupdf/MuPdfRender.h"
 #include "utils/uisettings/UISettings.h"
-#include "view/common/ToastTipManager.h"
 
 #include <QDialog>
 #include <QDir>
@@ -120,15 +119,13 @@ TEST_F(TeacherBlackboardTest, ThePageOnScreenIsCachedAndSaveAllAsksTheFolderOnce
     EXPECT_EQ(dialogs, 1);
     ASSERT_EQ(pdfs().size(), 1);
     EXPECT_TRUE(pdfs().first().startsWith("Lesson-Lesson 1.final-"));
-    EXPECT_TRUE(ToastTipManager::instance()->isToastShown("saveBlackBoardWringAlllOK") ||
-                ToastTipManager::instance()->isToastShown(UISettings::instance()->getString("saveBlackBoardWringAlllOK")));
+    EXPECT_TRUE(toastShown("saveBlackBoardWringAlllOK"));
 
     // The cached page stands; the second save-all asks no folder and says the file is updated.
     emit NotificationCenter::instance()->signal_saveAllBlackBoard();
     EXPECT_EQ(dialogs, 1);
     EXPECT_FALSE(pdfs().isEmpty());
-    EXPECT_TRUE(ToastTipManager::instance()->isToastShown("saveingBlackSaveAlllUpdate") ||
-                ToastTipManager::instance()->isToastShown(UISettings::instance()->getString("saveingBlackSaveAlllUpdate")));
+    EXPECT_TRUE(toastShown("saveingBlackSaveAlllUpdate"));
 }
 
 TEST_F(TeacherBlackboardTest, AFolderThatCannotBeAskedOrIsCancelledSavesNothing)
@@ -154,8 +151,7 @@ TEST_F(TeacherBlackboardTest, AFolderThatCannotBeAskedOrIsCancelledSavesNothing)
     emit NotificationCenter::instance()->signal_saveAllBlackBoard();
     EXPECT_EQ(dialogs, 1);
     EXPECT_TRUE(pdfs().isEmpty());
-    EXPECT_FALSE(ToastTipManager::instance()->isToastShown("saveingBlackBoardWringAlll") ||
-                 ToastTipManager::instance()->isToastShown(UISettings::instance()->getString("saveingBlackBoardWringAlll")));
+    EXPECT_FALSE(toastShown("saveingBlackBoardWringAlll"));
 }
 
 TEST_F(TeacherBlackboardTest, AFailedSaveOffersARetryOnceAndDecliningEndsIt)
@@ -172,8 +168,7 @@ TEST_F(TeacherBlackboardTest, AFailedSaveOffersARetryOnceAndDecliningEndsIt)
     emit NotificationCenter::instance()->signal_saveAllBlackBoard();
     EXPECT_EQ(answerer->texts,
               QStringList{UISettings::instance()->getString(QStringLiteral("saveBlackBoardWringAlllRetryDlgText"))});
-    EXPECT_FALSE(ToastTipManager::instance()->isToastShown("saveingBlackBoardWringAlll") ||
-                 ToastTipManager::instance()->isToastShown(UISettings::instance()->getString("saveingBlackBoardWringAlll")));
+    EXPECT_FALSE(toastShown("saveingBlackBoardWringAlll"));
 }
 
 // The save-all makes an A4 document: one page a cached picture, fitted to the page, not a page

@@ -5,7 +5,6 @@
 
 #include "adapter/imsession/NotificationCenter.h"
 #include "utils/uisettings/UISettings.h"
-#include "view/common/ToastTipManager.h"
 #include "view/dialog/ConfirmDialog.h"
 
 #include <QDir>
@@ -20,13 +19,6 @@
 using namespace teacherboardtest;
 
 namespace {
-
-bool toastShown(const char *key)
-{
-    ToastTipManager *toasts = ToastTipManager::instance();
-    return toasts->isToastShown(QString::fromLatin1(key)) ||
-           toasts->isToastShown(UISettings::instance()->getString(QString::fromLatin1(key)));
-}
 
 class TeacherSaveAllEndTest : public TeacherBoardFixture
 {

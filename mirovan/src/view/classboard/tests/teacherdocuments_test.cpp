@@ -10,8 +10,6 @@
 #include "docmanager/MutiDocManager.h"
 #include "docmanager/SlideAdapter.h"
 #include "modules/tab-bar/TabBarWidget.h"
-#include "view/common/ToastTipManager.h"
-#include "utils/uisettings/UISettings.h"
 #include "tests/FakeMediaPlayer.h"
 #include "report/SensorsReportManager.h"
 
@@ -64,13 +62,6 @@ QString pagesWithPictures(int count)
     for (int i = 0; i < count; ++i)
         pages.append(QJsonObject{{"thum", thum}});
     return QString::fromUtf8(QJsonDocument(pages).toJson(QJsonDocument::Compact));
-}
-
-bool toastShown(const char *key)
-{
-    ToastTipManager *toasts = ToastTipManager::instance();
-    return toasts->isToastShown(QString::fromLatin1(key)) ||
-           toasts->isToastShown(UISettings::instance()->getString(QString::fromLatin1(key)));
 }
 
 class TeacherDocumentsTest : public TeacherBoardFixture

@@ -9,8 +9,6 @@
 #include "model/RunTimeState.h"
 #include "tests/LogCapture.h"
 #include "view/classboard/TeacherClassBoard.h"
-#include "utils/uisettings/UISettings.h"
-#include "view/common/ToastTipManager.h"
 
 #include <gtest/gtest.h>
 
@@ -136,7 +134,6 @@ TEST_F(TeacherMixTest, OtherMixerFailuresOnlyTellTheTeacher)
 {
     joinClass(2);
     emit StreamContextSignal::instance()->signal_mixStreamResult(3, {});
-    EXPECT_TRUE(ToastTipManager::instance()->isToastShown(QStringLiteral("mixStreamError")) ||
-                ToastTipManager::instance()->isToastShown(UISettings::instance()->getString("mixStreamError")));
+    EXPECT_TRUE(toastShown("mixStreamError"));
     EXPECT_TRUE(mixes.isEmpty());
 }

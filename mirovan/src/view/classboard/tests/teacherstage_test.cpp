@@ -13,7 +13,6 @@
 #include "model/RunTimeState.h"
 #include "model/UserManager.h"
 #include "utils/uisettings/UISettings.h"
-#include "view/common/ToastTipManager.h"
 #include "modules/screenshare/ScreenMask.h"
 #include "model/UserState.h"
 #include "view/micmutepopupview/MicMutePopupView.h"
@@ -292,9 +291,7 @@ TEST_F(TeacherStageTest, TheRecordingServerOutOfReachIsToldToTheTeacher)
 {
     joinRunningClass({"s1"});
     emit StreamContextSignal::instance()->signal_kmCaptureAdapterNetworkError();
-    EXPECT_TRUE(ToastTipManager::instance()->isToastShown(QStringLiteral("obs_failedToConnectRTMPServer")) ||
-                ToastTipManager::instance()->isToastShown(
-                    UISettings::instance()->getString("obs_failedToConnectRTMPServer")));
+    EXPECT_TRUE(toastShown("obs_failedToConnectRTMPServer"));
     emit StreamContextSignal::instance()->signal_kmCaptureAdapterNetworkResume();
 }
 
@@ -319,8 +316,7 @@ TEST_F(TeacherStageTest, TheDiceOutsideTheRoomOnlyTellsTheTeacherTheNetworkIsDow
     joinRunningClass({"s1", "s2"});
     context()->getRunTimeState()->setInRoom(false);
     emit NotificationCenter::instance()->signal_diceClicked();
-    EXPECT_TRUE(ToastTipManager::instance()->isToastShown(QStringLiteral("memberlistoffline")) ||
-                ToastTipManager::instance()->isToastShown(UISettings::instance()->getString("memberlistoffline")));
+    EXPECT_TRUE(toastShown("memberlistoffline"));
 }
 
 TEST_F(TeacherStageTest, ASmallClassGroupStopsAtTheSeatLimitAndTheSixSeatLayoutMakesRoom)

@@ -1,16 +1,15 @@
 // On a composited X display the student's large-class control frame lets the teacher's video,
 // a native window under it, show through, while its explore column stays drawn over it.
-#include "view/classboard/tests/StudentBoardFixture.h"
+#include "view/classboard/tests/LargeClassControlFrameFixture.h"
 
 #include "TestSupport.h"
-#include "view/common/FrameBase.h"
 
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 #include <gtest/gtest.h>
 
-using studentboardtest::StudentClassBoardTest;
+using studentboardtest::LargeClassControlFrameTest;
 
 namespace {
 
@@ -37,16 +36,9 @@ bool reddish(const QColor &colour)
 
 } // namespace
 
-TEST_F(StudentClassBoardTest, TheVideoUnderTheControlFrameShowsThrough)
+TEST_F(LargeClassControlFrameTest, TheVideoUnderTheControlFrameShowsThrough)
 {
-    joinClass(QStringLiteral("student"), 2, "largeClass");
-    if (context()->getClassMode() != 3)
-        GTEST_SKIP() << "not a large class here";
     StudentClassBoard *b = board();
-    FrameBase *frame = b->largeClassControlFrame();
-    ASSERT_NE(frame, nullptr);
-    QFrame *core = b->coreVideoFrame();
-    ASSERT_NE(core, nullptr);
     window()->showNormal();
     window()->raise();
     ASSERT_TRUE(qortest::waitUntil([&] { return core->isVisible() && core->width() > 100; }, 20000));

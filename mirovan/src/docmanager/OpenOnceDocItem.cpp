@@ -1,0 +1,16 @@
+#include "docmanager/OpenOnceDocItem.h"
+
+#include "docmanager/SlideAdapter.h"
+
+bool OpenOnceDocItem::open()
+{
+    if (opened_)
+        return true;
+    opened_ = true;
+    return openDocument();
+}
+
+bool OpenOnceDocItem::openDocument()
+{
+    return adapter()->openPresentation(docName());
+}
