@@ -21,6 +21,20 @@ class OneToManyScript : public ClassScript
 protected:
     OneToManyScript() { artefactPrefix = QStringLiteral("onetomany"); }
 
+    // Pixels brighter than the dock's dark bar inside the area of a screenshot.
+    static int lightPixels(const QImage &shot, const QRect &area)
+    {
+        int count = 0;
+        const QRect inside = area.intersected(shot.rect());
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                const QRgb c = shot.pixel(x, y);
+                if (qRed(c) > 180 && qGreen(c) > 180 && qBlue(c) > 180)
+                    ++count;
+            }
+        }
+        return count;
+    }
     // Whether the client holds the one-to-many class in class, by its control channel.
     static bool inClass(Client &client)
     {
@@ -48,6 +62,27 @@ TEST_F(OneToManyScript, StudentRaisesHandAndTeacherDragsHimOnStage)
                 return why;
             if (!qortest::waitUntil([&] { return inClass(teacher); }, kWait))
                 return "the teacher does not hold the class as started";
+            return {};
+        }))
+        return;
+    // The teacher's dock on the right shows its buttons' icons: light pixels in the icon place of
+    // each (the icon sits 10 pixels into the button, 24 pixels square).
+    if (!step("teacher-dock-shows-icons", [&]() -> QString {
+            for (const QString &name : {QStringLiteral("cloudboxButton"), QStringLiteral("noteBoardButton"),
+                                        QStringLiteral("shareScreenButton"), QStringLiteral("saveblackboard")}) {
+                QRect icon;
+                int light = 0;
+                if (!qortest::waitUntil([&] {
+                        const QRect button = teacher.rectOf(name);
+                        if (!button.isValid())
+                            return false;
+                        icon = QRect(button.x() + 10, button.center().y() - 12, 24, 24);
+                        light = lightPixels(teacher.screenshot(), icon);
+                        return light > 20;
+                    }, kWait))
+                    return QStringLiteral("the dock's %1 shows no icon (%2 light pixels at %3,%4)")
+                        .arg(name).arg(light).arg(icon.x()).arg(icon.y());
+            }
             return {};
         }))
         return;
