@@ -299,6 +299,18 @@ protected:
         return {};
     }
 
+    // The student raises his hand with a real click; the teacher gets it.
+    QString raiseHand()
+    {
+        if (!student.click("HandsUpButton"))
+            return "no hands-up button";
+        if (!student.waitLogged("StudentClassBoard::onHandsUpUpdated: true"))
+            return "the student's hand did not go up";
+        if (!teacher.waitLogged("\"actorId\": \"2001\",  \"states\": {\"cmd\": \"handup\",\"result\": 1"))
+            return "the teacher did not get the raised hand";
+        return {};
+    }
+
     // The student's seat in the teacher's seat strip (not a floating one), or an empty place.
     QRect stripSeatOf(const QString &studentId)
     {
@@ -399,6 +411,21 @@ inline bool showsUser(const QList<Client::Seat> &seats, const QString &userId, c
             return true;
     }
     return false;
+}
+
+// Near-white pixels (the seat pictures' pattern, light icons) inside the area of a screenshot.
+inline int brightPixels(const QImage &shot, const QRect &area)
+{
+    int count = 0;
+    const QRect inside = area.intersected(shot.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb c = shot.pixel(x, y);
+            if (qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200)
+                ++count;
+        }
+    }
+    return count;
 }
 
 // Pixels of the pen's red (the whiteboard's default colour) inside the area of a screenshot.

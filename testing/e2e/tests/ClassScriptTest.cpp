@@ -93,15 +93,7 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
         }))
         return;
 
-    if (!step("hand-up-and-on-stage", [&]() -> QString {
-            if (!student.click("HandsUpButton"))
-                return "no hands-up button";
-            if (!student.waitLogged("StudentClassBoard::onHandsUpUpdated: true"))
-                return "the student's hand did not go up";
-            if (!teacher.waitLogged("\"actorId\": \"2001\",  \"states\": {\"cmd\": \"handup\",\"result\": 1"))
-                return "the teacher did not get the raised hand";
-            return {};
-        }))
+    if (!step("hand-up-and-on-stage", [&] { return raiseHand(); }))
         return;
 
     // On stage is a floating seat over the course: the teacher drags the student's seat from his

@@ -7,6 +7,7 @@
 
 namespace {
 
+using classscript::brightPixels;
 using classscript::ClassScript;
 using classscript::Client;
 using classscript::kWait;
@@ -21,20 +22,6 @@ class OneToManyScript : public ClassScript
 protected:
     OneToManyScript() { artefactPrefix = QStringLiteral("onetomany"); }
 
-    // Pixels brighter than the dock's dark bar inside the area of a screenshot.
-    static int lightPixels(const QImage &shot, const QRect &area)
-    {
-        int count = 0;
-        const QRect inside = area.intersected(shot.rect());
-        for (int y = inside.top(); y <= inside.bottom(); ++y) {
-            for (int x = inside.left(); x <= inside.right(); ++x) {
-                const QRgb c = shot.pixel(x, y);
-                if (qRed(c) > 180 && qGreen(c) > 180 && qBlue(c) > 180)
-                    ++count;
-            }
-        }
-        return count;
-    }
     // Whether the client holds the one-to-many class in class, by its control channel.
     static bool inClass(Client &client)
     {
@@ -77,7 +64,7 @@ TEST_F(OneToManyScript, StudentRaisesHandAndTeacherDragsHimOnStage)
                         if (!button.isValid())
                             return false;
                         icon = QRect(button.x() + 10, button.center().y() - 12, 24, 24);
-                        light = lightPixels(teacher.screenshot(), icon);
+                        light = brightPixels(teacher.screenshot(), icon);
                         return light > 20;
                     }, kWait))
                     return QStringLiteral("the dock's %1 shows no icon (%2 light pixels at %3,%4)")
@@ -108,15 +95,7 @@ TEST_F(OneToManyScript, StudentRaisesHandAndTeacherDragsHimOnStage)
         }))
         return;
 
-    if (!step("student-raises-hand", [&]() -> QString {
-            if (!student.click("HandsUpButton"))
-                return "no hands-up button";
-            if (!student.waitLogged("StudentClassBoard::onHandsUpUpdated: true"))
-                return "the student's hand did not go up";
-            if (!teacher.waitLogged("\"actorId\": \"2001\",  \"states\": {\"cmd\": \"handup\",\"result\": 1"))
-                return "the teacher did not get the raised hand";
-            return {};
-        }))
+    if (!step("student-raises-hand", [&] { return raiseHand(); }))
         return;
 
     bool retried = false;

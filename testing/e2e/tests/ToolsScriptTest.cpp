@@ -111,21 +111,6 @@ protected:
         return {};
     }
 
-    // Near-white pixels (the seat pictures' pattern) inside the area of a screenshot.
-    static int brightPixels(const QImage &shot, const QRect &area)
-    {
-        int count = 0;
-        const QRect inside = area.intersected(shot.rect());
-        for (int y = inside.top(); y <= inside.bottom(); ++y) {
-            for (int x = inside.left(); x <= inside.right(); ++x) {
-                const QRgb c = shot.pixel(x, y);
-                if (qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200)
-                    ++count;
-            }
-        }
-        return count;
-    }
-
     // The log from a mark on (a length of the log taken before).
     static QString logSince(Client &client, int mark) { return client.log().mid(mark); }
 };
