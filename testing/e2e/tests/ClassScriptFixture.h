@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <iostream>
 #include <gtest/gtest.h>
 
 namespace classscript {
@@ -139,6 +140,7 @@ inline QString waitForState(const std::function<QJsonObject()> &read,
         return {};
     return failure + ": " + QString::fromUtf8(QJsonDocument(last).toJson(QJsonDocument::Compact));
 }
+inline bool showsUser(const QList<Client::Seat> &seats, const QString &userId, const QString &pathPart = QString());
 
 class ClassScript : public ::testing::Test
 {
@@ -317,6 +319,81 @@ protected:
         return {};
     }
 
+    // The student raises his hand with a real click; the teacher gets it.
+    QString raiseHand()
+    {
+        if (!student.click("HandsUpButton"))
+            return "no hands-up button";
+        if (!student.waitLogged("StudentClassBoard::onHandsUpUpdated: true"))
+            return "the student's hand did not go up";
+        if (!teacher.waitLogged("\"actorId\": \"2001\",  \"states\": {\"cmd\": \"handup\",\"result\": 1"))
+            return "the teacher did not get the raised hand";
+        return {};
+    }
+
+    // The student's seat in the teacher's seat strip (not a floating one), or an empty place.
+    QRect stripSeatOf(const QString &studentId)
+    {
+        QRect seat;
+        for (const Client::Seat &s : teacher.seats()) {
+            if (showsUser({s}, studentId) && !s.path.contains("FloatWindowPreviewFrame"))
+                seat = s.place;
+        }
+        return seat;
+    }
+    // The teacher's floating seat of the student, or an empty place.
+    QRect floatingSeatOf(const QString &studentId)
+    {
+        for (const Client::Seat &s : teacher.seats()) {
+            if (showsUser({s}, studentId, "FloatWindowPreviewFrame"))
+                return s.place;
+        }
+        return {};
+    }
+
+    // On stage is a floating seat over the course: the teacher presses on the student's seat in
+    // his seat strip, drags it onto the course and lets go there, with the real pointer. A drag
+    // whose drop does not arrive (a loaded machine may lose pointer motion) is made once more from
+    // where the seat is then; retried tells whether that happened.
+    QString dragSeatToStage(const QString &studentId, bool *retried = nullptr)
+    {
+        if (retried)
+            *retried = false;
+        const QString dropped = "TeacherClassBoard::slot_changePreviewToFloat:" + studentId;
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            const bool last = attempt == 1;
+            const QString again = attempt ? QStringLiteral(" (after one retried drag)") : QString();
+            QRect seat;
+            // A late drop of the first drag ends the wait too.
+            if (!qortest::waitUntil([&] { return (seat = stripSeatOf(studentId)).isValid() || teacher.logged(dropped); }, kWait))
+                return "the teacher's seat strip does not show the student" + again;
+            if (teacher.logged(dropped))
+                break;
+            const QRect course = teacher.rectOf("whiteBoardPanel");
+            if (!course.isValid())
+                return "the teacher shows no course area" + again;
+            if (course.contains(seat.center()))
+                return "the student's seat lies over the course area" + again;
+            QList<QPoint> path{seat.center()};
+            for (int i = 1; i <= 20; ++i)
+                path.append(seat.center() + (course.center() - seat.center()) * i / 20);
+            if (!teacher.drag(path))
+                return "no drag" + again;
+            if (teacher.waitLogged(dropped, last ? kWait : 20000))
+                break;
+            if (last)
+                return "the drop did not put the student on stage" + again;
+            if (retried)
+                *retried = true;
+            std::cout << "[ note     ] the seat drag brought no drop; the teacher drags once more" << std::endl;
+        }
+        if (!qortest::waitUntil([&] { return floatingSeatOf(studentId).isValid(); }, kWait))
+            return "the teacher's floating seat does not show the student";
+        if (!teacher.rectOf("whiteBoardPanel").intersects(floatingSeatOf(studentId)))
+            return "the floating seat is not over the course area";
+        return {};
+    }
+
     // What the teacher's recorder stand-in was told, a line each.
     QString recorderJournal() const { return root.filePath("recorder-journal.txt"); }
     QStringList recorderLines() const
@@ -347,7 +424,7 @@ protected:
 
 // Whether a seat picture shows the user: the pattern carries the user's stream name
 // ("<app>_<class>_<user>_<kind>") or the user id itself.
-inline bool showsUser(const QList<Client::Seat> &seats, const QString &userId, const QString &pathPart = QString())
+inline bool showsUser(const QList<Client::Seat> &seats, const QString &userId, const QString &pathPart)
 {
     for (const Client::Seat &seat : seats) {
         if ((seat.user == userId || seat.user.contains('_' + userId + '_')) && seat.path.contains(pathPart))
@@ -375,6 +452,12 @@ int pixelsWhere(const QImage &shot, const QRect &area, Test test)
 inline int redPixels(const QImage &shot, const QRect &area)
 {
     return pixelsWhere(shot, area, [](QRgb c) { return qRed(c) > 160 && qGreen(c) < 60 && qBlue(c) < 60; });
+}
+
+// Near-white pixels (the seat pictures' pattern, light icons) inside the area of a screenshot.
+inline int brightPixels(const QImage &shot, const QRect &area)
+{
+    return pixelsWhere(shot, area, [](QRgb c) { return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200; });
 }
 
 } // namespace classscript

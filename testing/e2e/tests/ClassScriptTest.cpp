@@ -89,65 +89,22 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
         }))
         return;
 
-    if (!step("hand-up-and-on-stage", [&]() -> QString {
-            if (!student.click("HandsUpButton"))
-                return "no hands-up button";
-            if (!student.waitLogged("StudentClassBoard::onHandsUpUpdated: true"))
-                return "the student's hand did not go up";
-            if (!teacher.waitLogged("\"actorId\": \"2001\",  \"states\": {\"cmd\": \"handup\",\"result\": 1"))
-                return "the teacher did not get the raised hand";
-            return {};
-        }))
+    if (!step("hand-up-and-on-stage", [&] { return raiseHand(); }))
         return;
 
-    // On stage is a floating seat over the course: the teacher presses on the student's seat in
-    // his seat strip, drags it down onto the course and lets go there.
+    // On stage is a floating seat over the course: the teacher drags the student's seat from his
+    // seat strip onto the course.
     if (!step("teacher-drags-seat-to-stage", [&]() -> QString {
-            QRect seat;
-            if (!qortest::waitUntil([&] {
-                    for (const Client::Seat &s : teacher.seats()) {
-                        if (showsUser({s}, studentId) && !s.path.contains("FloatWindowPreviewFrame"))
-                            seat = s.place;
-                    }
-                    return seat.isValid();
-                }, kWait))
-                return "the teacher's seat strip does not show the student";
-            const QRect course = teacher.rectOf("whiteBoardPanel");
-            if (!course.isValid())
-                return "the teacher shows no course area";
-            if (course.center().y() <= seat.center().y())
-                return "the course area is not below the seat strip";
-            QList<QPoint> path{seat.center()};
-            for (int i = 1; i <= 20; ++i)
-                path.append(seat.center() + (course.center() - seat.center()) * i / 20);
-            // A loaded display may drop the press or the first moves of a quick drag: a drag
-            // that put nobody on stage is made once more.
-            const QString dropped = "TeacherClassBoard::slot_changePreviewToFloat:" + studentId;
-            if (!teacher.drag(path))
-                return "no drag";
-            if (!teacher.waitLogged(dropped, 20000)) {
-                if (!teacher.drag(path))
-                    return "no second drag";
-                if (!teacher.waitLogged(dropped))
-                    return "neither drop (the second made after 20 s) put the student on stage";
-            }
-            if (!qortest::waitUntil([&] { return showsUser(teacher.seats(), studentId, "FloatWindowPreviewFrame"); }, kWait))
-                return "the teacher's floating seat does not show the student";
-            const QRect floating = [&] {
-                for (const Client::Seat &s : teacher.seats()) {
-                    if (showsUser({s}, studentId, "FloatWindowPreviewFrame"))
-                        return s.place;
-                }
-                return QRect();
-            }();
-            if (!course.intersects(floating))
-                return "the floating seat is not over the course area";
+            bool retried = false;
+            if (const QString why = dragSeatToStage(studentId, &retried); !why.isEmpty())
+                return why;
+            const QString again = retried ? QStringLiteral(" (after one retried drag)") : QString();
             // The student's client mirrors the floating seat (his own camera) and still shows the
             // teacher.
             if (!qortest::waitUntil([&] { return showsUser(student.seats(), studentId, "FloatWindowPreviewFrame"); }, kWait))
-                return "the student's floating seat does not show him";
+                return "the student's floating seat does not show him" + again;
             if (!qortest::waitUntil([&] { return showsUser(student.seats(), teacherId); }, kWait))
-                return "the student's seats no longer show the teacher";
+                return "the student's seats no longer show the teacher" + again;
             return {};
         }))
         return;

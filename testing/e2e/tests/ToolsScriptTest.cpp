@@ -117,12 +117,6 @@ protected:
         return {};
     }
 
-    // Near-white pixels (the seat pictures' pattern) inside the area of a screenshot.
-    static int brightPixels(const QImage &shot, const QRect &area)
-    {
-        return pixelsWhere(shot, area, [](QRgb c) { return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200; });
-    }
-
     // The log from a mark on (a length of the log taken before).
     static QString logSince(Client &client, int mark) { return client.log().mid(mark); }
 };

@@ -159,9 +159,9 @@ TEST_F(LocalStackProgram, ServesWhatItWroteAndEndsOnSigterm)
         const char *type;
     };
     const Row rows[] = {
-        {"1001", "demo-teacher-token", 200, {"5001", "5002", "5003", "5004"}, "teacher"},
-        {"2002", "demo-student-two-token", 200, {"5002", "5003", "5004"}, "student"},
-        {"3001", "demo-assistant-token", 200, {"5001", "5002", "5003", "5004"}, "assistant"},
+        {"1001", "demo-teacher-token", 200, {"5001", "5002", "5003", "5004", "5005"}, "teacher"},
+        {"2002", "demo-student-two-token", 200, {"5002", "5003", "5004", "5005"}, "student"},
+        {"3001", "demo-assistant-token", 200, {"5001", "5002", "5003", "5004", "5005"}, "assistant"},
         {"1001", "demo-student-two-token", 401, {}, ""},
         {"1001", "", 401, {}, ""},
         {"9999", "x", 401, {}, ""},

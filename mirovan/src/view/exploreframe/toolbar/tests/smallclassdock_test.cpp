@@ -24,11 +24,12 @@ class SmallClassDockTest : public ToolBarFixture
 protected:
     std::unique_ptr<SmallClassDockExploreFrame> dock;
 
-    SmallClassDockExploreFrame *make(const QString &role, int status, const QString &language = QStringLiteral("ch"))
+    SmallClassDockExploreFrame *make(const QString &role, int status, const QString &language = QStringLiteral("ch"),
+                                     const QString &category = QStringLiteral("smallClass"))
     {
         dock.reset();
         setLanguage(language);
-        enter(role, QStringLiteral("smallClass"), status);
+        enter(role, category, status);
         serializationCenter::instance()->setUserOperateEnabled(true);
         dock = std::make_unique<SmallClassDockExploreFrame>(mainWindow.get());
         dock->resize(44, 600);
@@ -210,6 +211,33 @@ TEST_F(SmallClassDockTest, TheNoteBoardButtonOpensTheNoteBoard)
     button("noteBoardButton")->click();
     ASSERT_EQ(noteBoard.count(), 1);
     EXPECT_TRUE(noteBoard.at(0).at(0).toBool());
+}
+
+// The dock's icons are resource pictures: a missing one leaves an empty bar. Each button of the
+// teacher's dock (one-to-many and small class) shows its icon and, hovered, its hover icon; the
+// plain bar's style sheets name pictures of the same folder.
+TEST_F(SmallClassDockTest, EveryButtonShowsItsIconAndItsHoverIcon)
+{
+    for (const char *category : {"1vsN", "smallClass"}) {
+        make("teacher", 2, QStringLiteral("en"), QString::fromLatin1(category));
+        const QList<SmallClassDockExploreFrameButton *> buttons = bar()->findChildren<SmallClassDockExploreFrameButton *>();
+        ASSERT_EQ(buttons.size(), 6) << category;
+        for (SmallClassDockExploreFrameButton *b : buttons) {
+            const QPixmap normal = b->iconLabel()->pixmap(Qt::ReturnByValue);
+            ASSERT_FALSE(normal.isNull()) << category << " " << b->objectName().toStdString();
+            EXPECT_EQ(normal.size(), QSize(24, 24));
+            QHoverEvent enter(QEvent::HoverEnter, QPointF(5, 5), QPointF(-1, -1));
+            QCoreApplication::sendEvent(b, &enter);
+            const QPixmap hover = b->iconLabel()->pixmap(Qt::ReturnByValue);
+            ASSERT_FALSE(hover.isNull()) << b->objectName().toStdString();
+            EXPECT_NE(hover.toImage(), normal.toImage()) << b->objectName().toStdString();
+            QHoverEvent leave(QEvent::HoverLeave, QPointF(-1, -1), QPointF(5, 5));
+            QCoreApplication::sendEvent(b, &leave);
+        }
+    }
+    for (const char *name : {"icon_ry_user_mgr", "icon_ry_coursewaremgr", "icon_ry_student_rank", "icon_ry_student_signIn",
+                             "icon_ry_chat", "icon_ry_all_audio_muted_new", "icon_ry_all_audio_unmuted_new"})
+        EXPECT_FALSE(QPixmap(QString(":/icon/images/%1.png").arg(name)).isNull()) << name;
 }
 
 } // namespace
