@@ -96,8 +96,12 @@ void TeacherClassBoard::onShareScreen()
     auto *core = qobject_cast<CoreVideoFrame *>(coreVideoFrame());
     if (QWidget *bar = core ? core->controlWidget() : nullptr)
         bar->hide();
-    if (ActorsPreviewFrame *seats = actorsPreviewFrame())
+    if (ActorsPreviewFrame *seats = actorsPreviewFrame()) {
         seats->returnAllFloatPreviews();
+        // The newer front end shows the seats in its own strip over the shared screen.
+        if (newFrontEnd)
+            seats->setSeatsVisible(false);
+    }
     if (MainWindow *window = MainWindow::instance())
         window->shareScreen();
 
@@ -304,6 +308,9 @@ void TeacherClassBoard::unshareScreen()
         screenshare_ = nullptr;
         if (classMode() == 3 && exploreFrame())
             exploreFrame()->onShareScreenStopped();
+        // The seats hidden for the share's own strip come back, also when the class is left.
+        if (ActorsPreviewFrame *seats = actorsPreviewFrame())
+            seats->setSeatsVisible(true);
     }
     if (shareWidget_) {
         disconnect(shareWidget_.data(), nullptr, this, nullptr);
