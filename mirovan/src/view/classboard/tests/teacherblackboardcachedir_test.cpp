@@ -5,6 +5,7 @@
 #include "model/ClassEntry.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -16,10 +17,12 @@ namespace {
 class TeacherBlackboardCacheDirTest : public TeacherBoardFixture
 {
 protected:
-    QString cacheRoot() const
+    // The cache folder of the board's class.
+    QString classFolder() const
     {
         return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
-            .filePath(QStringLiteral("blackboard_writing"));
+            .filePath(QStringLiteral("blackboard_writing/") +
+                      TeacherClassBoard::blackboardPathPart(board()->currentClass()->getClassUniqueId()));
     }
 };
 
@@ -29,8 +32,7 @@ TEST_F(TeacherBlackboardCacheDirTest, EachNameGetsAFolderInsideTheClasssCache)
 {
     joinRunningClass({});
     ASSERT_NE(board()->currentClass(), nullptr);
-    const QString classFolder =
-        QDir(cacheRoot()).filePath(TeacherClassBoard::blackboardPathPart(board()->currentClass()->getClassUniqueId()));
+    const QString classFolder = this->classFolder();
     struct Case
     {
         const char *docName;
@@ -59,10 +61,8 @@ TEST_F(TeacherBlackboardCacheDirTest, AFolderThatCannotBeMadeLeavesNoCacheFolder
     ASSERT_NE(board()->currentClass(), nullptr);
     board()->createBlackboardWritingCacheDir(QString(), QStringLiteral("first"));
     ASSERT_FALSE(board()->blackboardFilesCacheDir().isEmpty());
-    // A file where the class's folder should be: the folder cannot be made.
-    const QString classFolder =
-        QDir(cacheRoot()).filePath(TeacherClassBoard::blackboardPathPart(board()->currentClass()->getClassUniqueId()));
-    const QString blocker = QDir(classFolder).filePath(QStringLiteral("blocked"));
+    // A file where the document's folder should be: the folder cannot be made.
+    const QString blocker = QDir(classFolder()).filePath(QStringLiteral("blocked"));
     QFile file(blocker);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
