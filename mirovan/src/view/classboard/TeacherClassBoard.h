@@ -563,6 +563,7 @@ private:
     void muteInSuperSmallClass(const QString &userId);
     // At a share's start: the large class's live picture and a student's primary view go back.
     void announceShareContentStreams();
+    void closeToolViewsForShare();
     // The linked student's seat floats in the link-up window while he talks.
     void showStreamTalkPlayer(const PlayerEntry *entry);
     void hideStreamTalkPlayer(const QString &userId);
