@@ -95,6 +95,7 @@ void UserState::setAuthorized(bool authorized, bool docMode, bool needAck)
         m_docMode = docMode;
     }
     m_requestedAuthorized = authorized;
+    m_lastAuthorized = authorized;
     if (isOwnState())
         return;
     send(kAuthorizeFormat.arg(QStringLiteral("authorize"), flag(authorized), flag(docMode), flag(needAck)), m_id);

@@ -26,6 +26,9 @@ public:
     StreamVolumeLevel getVolumeLevel() const { return m_volumeLevel; }
     // The authorisation last asked for, also while its acknowledgement is awaited.
     bool isRequestedAuthorized() const { return m_requestedAuthorized; }
+    // The authorisation last given by setAuthorized; a reset leaves it, so a user back online
+    // can be given it again.
+    bool lastAuthorized() const { return m_lastAuthorized; }
     bool isCoursewareAuthorized() const { return m_coursewareAuthorized; }
 
     void setOnline(bool online) { m_online = online; }
@@ -87,6 +90,7 @@ private:
     bool m_joined = false;
     StreamVolumeLevel m_volumeLevel = StreamVolumeLevel0;
     bool m_requestedAuthorized = false;
+    bool m_lastAuthorized = false;
     bool m_coursewareAuthorized = false;
     bool m_retired = false;
 };

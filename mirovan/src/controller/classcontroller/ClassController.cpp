@@ -139,6 +139,11 @@ bool ClassController::isVirovovuEnabled() const
            QLatin1String("enabled");
 }
 
+bool ClassController::hasDocumentArea() const
+{
+    return true;
+}
+
 bool ClassController::needJoinVirovovu() const
 {
     return isVirovovuEnabled();

@@ -84,6 +84,8 @@ public:
     virtual void setAutoRewardOn(bool on);
     virtual bool isAutoRewardOn() const;
     virtual int getCameraRotation() const;
+    // Whether the class shows documents beside the video: the board's whiteboard mode follows it.
+    virtual bool hasDocumentArea() const;
 
     // Capture and recording parameters from the settings, with their defaults and bounds.
     int getRecordVideoBitrate() const;

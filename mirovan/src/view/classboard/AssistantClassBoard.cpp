@@ -137,6 +137,10 @@ void AssistantClassBoard::postStreamChanged(PlayerEntry *entry)
     // A stream the primary view showed goes to sound only: the view is empty again.
     if (clearsCore)
         showWelcomeMask();
+    // A share moved onto the primary view runs as one added there, until its stream goes.
+    if (boardcontext::classMode() != 3 && entry->playMode == 1 && (entry->streamType & StreamTypeImage) &&
+        classController())
+        classController()->setScreenSharing(true);
 }
 
 QString AssistantClassBoard::userLeft(QString info)

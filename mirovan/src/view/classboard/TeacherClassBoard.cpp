@@ -149,6 +149,7 @@ void TeacherClassBoard::setup()
     teacherSetupDone_ = true;
     ClassBoard::setup();
     createCoursewarePreview();
+    applySetupVirovovuMode();
     registerHandsUpBlink();
     // Entering a large class in progress with a backup mix starts the check of its recording line.
     connect(this, &ClassBoard::signal_ready, this, &TeacherClassBoard::startBackupMixCheckOnEntering,

@@ -281,6 +281,8 @@ public slots:
     void slotMemberOffline(QString uid, bool isLogout);
     void onNetSessionResumed();
     void slot_TeacherCammeraToggle(bool bisOpen);
+    // A display change leaves the class as on every board; the teacher adds nothing to it.
+    void onDisplayChanged(int width, int height) override;
     void onStreamServiceChangeNotify(QString serviceName, QString fromActorId);
     void onRejectStreamTalk(QString actorId, QString actorName, QString reason);
     void stopCurrentStreamTalkToUser(QString userId);
@@ -321,6 +323,9 @@ public slots:
     void slot_saveAllBlackBoard();
     void slot_saveBlackBoard() override;
     void slot_BlackboardwritingCommandDone(QByteArray bytes, bool ok);
+    // The blackboard cache folder of the class for a document name (the file name is not used);
+    // it becomes the board's cache folder, empty when it cannot be made.
+    void createBlackboardWritingCacheDir(QString fileName, QString docName);
 
     // The class reward fired by the reward controller, and its refusals.
     void playClassReward(QList<QString> target_userIds, int count, QString animationId);
@@ -558,6 +563,7 @@ private:
     void muteInSuperSmallClass(const QString &userId);
     // At a share's start: the large class's live picture and a student's primary view go back.
     void announceShareContentStreams();
+    void closeToolViewsForShare();
     // The linked student's seat floats in the link-up window while he talks.
     void showStreamTalkPlayer(const PlayerEntry *entry);
     void hideStreamTalkPlayer(const QString &userId);
@@ -568,6 +574,9 @@ private:
     bool sizeNoteBoardPanel();
 
     void startBackupMixCheckOnEntering();
+    // The whiteboard's drawing mode before the class is entered, and the one the class opens on.
+    void applySetupVirovovuMode();
+    void applyEnteringVirovovuMode();
     bool handleBackupMixTimer(QTimerEvent *event);
     void registerHandsUpBlink();
     void stopHandsUpBlink();

@@ -402,6 +402,21 @@ void TeacherClassBoard::slot_saveBlackBoard()
     saveBlackboard(true);
 }
 
+void TeacherClassBoard::createBlackboardWritingCacheDir(QString, QString docName)
+{
+    const ClassEntry *entry = currentClass();
+    // The class's id and the name are single path parts: a name cannot climb out of the cache.
+    const QString relative = QStringLiteral("blackboard_writing/%1/%2")
+                                 .arg(blackboardPathPart(entry ? entry->getClassUniqueId() : QString()),
+                                      blackboardPathPart(docName));
+    blackboardFilesCacheDir_ = entry ? appDataSubDir(relative) : QString();
+    if (blackboardFilesCacheDir_.isEmpty())
+        qDebug().noquote() << "TeacherClassBoard::createBlackboardWritingCacheDir Create dir failed dir = " + relative;
+    else
+        qDebug().noquote() << "TeacherClassBoard::createBlackboardWritingCacheDir Create dir = " +
+                                  blackboardFilesCacheDir_;
+}
+
 void TeacherClassBoard::saveVirovovuSerializedData(QString docId, QString docUrl, QString pageId)
 {
     if (docId.isEmpty() || pageId.isEmpty())

@@ -75,6 +75,7 @@ void TeacherClassBoard::connectRecordSignals()
     whiteboardCounter_ = qMax(whiteboardCounter_, serializationCenter::instance()->whiteboardStartIndex());
     if (DefaultImSession *session = DefaultImSession::instance())
         session->sendWorkingspace(sliderFrame()->width(), sliderFrame()->height());
+    applyEnteringVirovovuMode();
     newDefaultWhiteBoard();
     recoverOpenDefaultDoc();
     if (isStandardGroupClass()) {

@@ -4,6 +4,7 @@
 #include "view/classboard/TeacherClassBoard.h"
 
 #include "ClientContext.h"
+#include "Profile.h"
 #include "adapter/imsession/DefaultOnlineDocSession.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/imsession/streamsession/StreamSession.h"
@@ -19,6 +20,7 @@
 #include "view/previewcontainer/ActorsPreviewFrame.h"
 #include "view/previewframe/FlickerManager.h"
 #include "view/previewframe/VideoHolder.h"
+#include "view/virovovuviews/WhiteBoardPanel.h"
 
 #include <QDebug>
 #include <QTimerEvent>
@@ -59,6 +61,27 @@ void TeacherClassBoard::startBackupMixCheckOnEntering()
 {
     if (classMode() == 3 && config("backupMixStream") == QLatin1String("true") && getCurrentClassStatus() == 2)
         startBackupMixTimer();
+}
+
+void TeacherClassBoard::applySetupVirovovuMode()
+{
+    auto *panel = qobject_cast<WhiteBoardPanel *>(getWhiteBoardPanel());
+    const ClassController *controller = classController();
+    if (panel && controller && controller->isVirovovuEnabled() && controller->hasDocumentArea())
+        panel->setVirovovuMode(true);
+}
+
+void TeacherClassBoard::applyEnteringVirovovuMode()
+{
+    auto *panel = qobject_cast<WhiteBoardPanel *>(getWhiteBoardPanel());
+    const ClassController *controller = classController();
+    if (!panel || !controller)
+        return;
+    // On the documents the whiteboard lets the mouse through to them; a class without documents
+    // or one that opens on the whiteboard draws at once.
+    const QString mode = Profile::getValue(QStringLiteral("ui.virovovu.defaultMode"), QStringLiteral("document"));
+    panel->setVirovovuMode(mode == QLatin1String("document") ? !controller->hasDocumentArea()
+                                                             : controller->isVirovovuEnabled());
 }
 
 bool TeacherClassBoard::handleBackupMixTimer(QTimerEvent *event)

@@ -23,6 +23,8 @@
 #include "view/classboard/BoardContext.h"
 #include "view/common/ToastTipManager.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
+#include "view/timer/TeacherTimerController.h"
+#include "view/timer/TeacherTimerDialog.h"
 #include "view/webtools/ClassWebTools.h"
 #include "view/sharescreenview/ShareScreenWidget.h"
 #include "utils/uisettings/UISettings.h"
@@ -83,12 +85,16 @@ void TeacherClassBoard::onShareScreen()
         classController()->setScreenSharing(true);
     emit signal_updateRecordType(0);
     showShareScreenOnCourseware();
+    if (newFrontEnd || classMode() != 3)
+        closeIsolatedDocs();
+    closeToolViewsForShare();
     emit signal_revokeAuthorizeAllUsers();
     announceShareContentStreams();
     changeCoreVideoToPreview(nullptr);
     if (classMode() == 3) {
         if (QWidget *bars = slideControlBarContainer())
             bars->hide();
+        setRefreshFrameShown(false);
         adjustCameraCaptureResolution();
     } else {
         flipContentToVideo();
@@ -96,8 +102,12 @@ void TeacherClassBoard::onShareScreen()
     auto *core = qobject_cast<CoreVideoFrame *>(coreVideoFrame());
     if (QWidget *bar = core ? core->controlWidget() : nullptr)
         bar->hide();
-    if (ActorsPreviewFrame *seats = actorsPreviewFrame())
+    if (ActorsPreviewFrame *seats = actorsPreviewFrame()) {
         seats->returnAllFloatPreviews();
+        // The newer front end shows the seats in its own strip over the shared screen.
+        if (newFrontEnd)
+            seats->setSeatsVisible(false);
+    }
     if (MainWindow *window = MainWindow::instance())
         window->shareScreen();
 
@@ -154,6 +164,19 @@ void TeacherClassBoard::onShareScreen()
     reportKeyTipParams(QStringLiteral("common"), QStringLiteral("52"), QStringLiteral("screen_share"),
                        {{QStringLiteral("btn_name"), QStringLiteral("startshare")}}, 0,
                        QStringLiteral("screen_share_btn_click"));
+}
+
+void TeacherClassBoard::closeToolViewsForShare()
+{
+    // The shared screen covers the class: its web page hears it is hidden, its tools close.
+    notifyWebPageShow(true);
+    if (DiceDialogManager *dice = webTools() ? webTools()->diceManager() : nullptr)
+        dice->reset();
+    closeResponder();
+    if (timer_)
+        timer_->closeTimer();
+    if (QWidget *upload = webTools() ? webTools()->qrCodeDialog() : nullptr)
+        upload->close();
 }
 
 void TeacherClassBoard::onSharedScreenCancelled()
@@ -304,6 +327,9 @@ void TeacherClassBoard::unshareScreen()
         screenshare_ = nullptr;
         if (classMode() == 3 && exploreFrame())
             exploreFrame()->onShareScreenStopped();
+        // The seats hidden for the share's own strip come back, also when the class is left.
+        if (ActorsPreviewFrame *seats = actorsPreviewFrame())
+            seats->setSeatsVisible(true);
     }
     if (shareWidget_) {
         disconnect(shareWidget_.data(), nullptr, this, nullptr);
@@ -357,6 +383,8 @@ void TeacherClassBoard::unshareScreen()
         const DocItem *front = container ? container->item() : nullptr;
         setSlideControlBarShown(front && (front->docType() == 1 || front->docType() == 5));
     }
+    if (classMode() == 3 && contentMode() == 2)
+        setRefreshFrameShown(true);
 }
 
 void TeacherClassBoard::announceShareContentStreams()

@@ -350,7 +350,7 @@ void TeacherClassBoard::slotMemberEnterRoom(OnlineMemberItem member)
             if (StreamSession *session = StreamSession::instance(); session && devices)
                 session->muteRemoteVideo(member.userId, devices->isVideoMuted(member.userId));
             // The stored authorisation again, acknowledged, so the student's client is in step.
-            state->setAuthorized(state->isRequestedAuthorized(), true, true);
+            state->setAuthorized(state->lastAuthorized(), true, true);
         }
     }
 }
@@ -383,6 +383,11 @@ void TeacherClassBoard::slotMemberOffline(QString uid, bool isLogout)
     if (const User *user = users->getUserById(uid); user && user->isStudent())
         lowerHand(uid);
     qDebug().noquote() << "TeacherClassBoard::slotMemberOffline offline " + uid << isLogout;
+}
+
+void TeacherClassBoard::onDisplayChanged(int width, int height)
+{
+    ClassBoard::onDisplayChanged(width, height);
 }
 
 void TeacherClassBoard::onNetSessionResumed()

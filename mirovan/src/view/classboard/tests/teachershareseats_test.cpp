@@ -1,0 +1,123 @@
+// What the teacher's screen share covers: the newer share front end shows the seats in its own
+// strip, so the class's seats are hidden for the share and shown again when it ends; the class's
+// tools close when the share starts.
+#include "TeacherBoardFixture.h"
+
+#include "view/previewcontainer/ActorsPreviewFrame.h"
+#include "view/previewframe/PreviewFrame.h"
+#include "view/timer/TeacherTimerController.h"
+#include "view/timer/TeacherTimerDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace teacherboardtest;
+
+namespace {
+
+class TeacherShareSeatsTest : public TeacherBoardFixture
+{
+protected:
+    // The seat widgets of the container that are not hidden.
+    QList<PreviewFrame *> shownSeats() const
+    {
+        QList<PreviewFrame *> shown;
+        ActorsPreviewFrame *seats = board()->actorsPreviewFrame();
+        if (!seats)
+            return shown;
+        for (PreviewFrame *frame : seats->findChildren<PreviewFrame *>())
+            if (!frame->isHidden())
+                shown.append(frame);
+        return shown;
+    }
+};
+
+} // namespace
+
+TEST_F(TeacherShareSeatsTest, TheNewerFrontEndHidesTheSeatsForTheShareAndTheEndShowsThemAgain)
+{
+    for (const char *category : {"1vs1", "smallClass"}) {
+        SCOPED_TRACE(category);
+        ASSERT_NO_FATAL_FAILURE(joinRunningClass({"s1"}, category));
+        ASSERT_TRUE(context()->isNewScreenShare());
+        const QList<PreviewFrame *> before = shownSeats();
+        ASSERT_FALSE(before.isEmpty());
+
+        answerShareDialogWithStart();
+        emit board()->floatExploreFrame()->signal_shareScreen();
+        ASSERT_TRUE(board()->isScreenSharing());
+        EXPECT_TRUE(shownSeats().isEmpty());
+
+        ASSERT_TRUE(QMetaObject::invokeMethod(board(), "resetToNormalState", Qt::DirectConnection));
+        ASSERT_FALSE(board()->isScreenSharing());
+        for (PreviewFrame *frame : before)
+            EXPECT_FALSE(frame->isHidden());
+        stopClient();
+        fresh();
+    }
+}
+
+TEST_F(TeacherShareSeatsTest, TheOlderFrontEndLeavesTheSeatsShown)
+{
+    ASSERT_NO_FATAL_FAILURE(joinRunningClass({"s1"}, "1vs1"));
+    context()->setConfigValue(QStringLiteral("newScreenshare"), QStringLiteral("0"));
+    board()->applyScreenShareOptions();
+    ASSERT_FALSE(context()->isNewScreenShare());
+    const QList<PreviewFrame *> before = shownSeats();
+    ASSERT_FALSE(before.isEmpty());
+
+    emit board()->floatExploreFrame()->signal_shareScreen();
+    ASSERT_TRUE(board()->isScreenSharing());
+    for (PreviewFrame *frame : before)
+        EXPECT_FALSE(frame->isHidden());
+    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "resetToNormalState", Qt::DirectConnection));
+    EXPECT_FALSE(board()->isScreenSharing());
+}
+
+TEST_F(TeacherShareSeatsTest, StartingAShareClosesTheClasssTimer)
+{
+    for (const bool newFrontEnd : {true, false}) {
+        SCOPED_TRACE(newFrontEnd ? "newer front end" : "older front end");
+        ASSERT_NO_FATAL_FAILURE(joinRunningClass({"s1"}));
+        if (!newFrontEnd) {
+            context()->setConfigValue(QStringLiteral("newScreenshare"), QStringLiteral("0"));
+            board()->applyScreenShareOptions();
+        }
+        ASSERT_EQ(context()->isNewScreenShare(), newFrontEnd);
+        TeacherTimerDialog *timer = board()->timerController()->open();
+        ASSERT_NE(timer, nullptr);
+        ASSERT_TRUE(timer->isVisible());
+        sent.clear();
+
+        if (newFrontEnd)
+            answerShareDialogWithStart();
+        emit board()->floatExploreFrame()->signal_shareScreen();
+        ASSERT_TRUE(board()->isScreenSharing());
+        EXPECT_TRUE(!board()->timerController()->dialog() || !board()->timerController()->dialog()->isVisible());
+        // The students' timers close with it.
+        EXPECT_FALSE(commands("timer", QStringLiteral("close")).isEmpty());
+        ASSERT_TRUE(QMetaObject::invokeMethod(board(), "resetToNormalState", Qt::DirectConnection));
+        stopClient();
+        fresh();
+    }
+}
+
+TEST_F(TeacherShareSeatsTest, TheLargeClassDocumentsRefreshButtonGoesForTheShareAndComesBack)
+{
+    ASSERT_NO_FATAL_FAILURE(joinRunningClass({}, "largeClass"));
+    QWidget *refresh = board()->slideRefreshFrame();
+    ASSERT_NE(refresh, nullptr);
+    // The class shows its documents: their refresh button is up, as after a restored window.
+    ASSERT_EQ(board()->contentMode(), 2);
+    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "restoreChildWindow", Qt::DirectConnection));
+    ASSERT_FALSE(refresh->isHidden());
+
+    answerShareDialogWithStart();
+    emit board()->floatExploreFrame()->signal_shareScreen();
+    ASSERT_TRUE(board()->isScreenSharing());
+    EXPECT_TRUE(refresh->isHidden());
+    ASSERT_TRUE(QMetaObject::invokeMethod(board(), "onSharedScreenCancelled", Qt::DirectConnection));
+    ASSERT_FALSE(board()->isScreenSharing());
+    EXPECT_FALSE(refresh->isHidden());
+}
