@@ -15,6 +15,7 @@
 #include "tests/FakeMediaPlayer.h"
 #include "view/avplayer/AVPlayerBaseView.h"
 #include "view/common/autolayout/AutoLayoutView.h"
+#include "view/exploreframe/FloatExploreFrame.h"
 #include "view/previewframe/VideoHolder.h"
 #include "view/virovovuviews/WhiteBoardPanel.h"
 
@@ -81,6 +82,8 @@ TEST_F(TeacherRecoverTest, TheStoreIsKeyedByTheClassAndLockedUntilItsDocumentsAr
     // The join counts the recovery as done a little later, which gives the operation back.
     ASSERT_TRUE(qortest::waitUntil([&] { return operate.size() >= 2; }, 20000));
     EXPECT_TRUE(operate.last());
+    ASSERT_NE(board()->floatExploreFrame(), nullptr);
+    EXPECT_TRUE(board()->floatExploreFrame()->isEnabled());
 }
 
 TEST_F(TeacherRecoverTest, TheStoreKeepsThePagesOfOneClassOnly)
