@@ -57,6 +57,21 @@ protected:
         useWhiteboardServer(whiteboards);
         ASSERT_NO_FATAL_FAILURE(enterAndJoin(2, category));
     }
+    // The video document opened with that address once its player view is there, else null.
+    AVPlayerBaseView *openVideo(const QString &address) const
+    {
+        board()->openDoc(address);
+        AVPlayerBaseView *view = nullptr;
+        qortest::waitUntil(
+            [&] {
+                for (DocContainer *container : board()->docManager()->docList())
+                    if (container->item() && container->item()->docName() == address)
+                        view = qobject_cast<AVPlayerBaseView *>(container->item()->playerWindow());
+                return view != nullptr;
+            },
+            20000);
+        return view;
+    }
     qortest::WhiteboardServer whiteboards;
 };
 
@@ -162,17 +177,8 @@ TEST_F(TeacherRecoverTest, ALargeClassesVideoDocumentEntersTheContentPicture)
     playertest::ScopedEngines engines({"VLC", "Qt"});
     joinRunningClass({"s1"}, "largeClass");
     ASSERT_TRUE(qortest::waitUntil([&] { return board()->backupSnapshotProvider() != nullptr; }, 20000));
-    const QString video = QStringLiteral("http://127.0.0.1:9/lesson.mp4");
-    board()->openDoc(video);
-    AVPlayerBaseView *view = nullptr;
-    ASSERT_TRUE(qortest::waitUntil(
-        [&] {
-            for (DocContainer *container : board()->docManager()->docList())
-                if (container->item() && container->item()->docName() == video)
-                    view = qobject_cast<AVPlayerBaseView *>(container->item()->playerWindow());
-            return view != nullptr;
-        },
-        20000));
+    AVPlayerBaseView *view = openVideo(QStringLiteral("http://127.0.0.1:9/lesson.mp4"));
+    ASSERT_NE(view, nullptr);
     EXPECT_EQ(snapshotOf(view), board()->backupSnapshotProvider());
     // The documents keep the layout's size.
     EXPECT_EQ(board()->sliderFrame()->size(), board()->documentAreaSize());
@@ -183,17 +189,8 @@ TEST_F(TeacherRecoverTest, OtherClassesKeepTheirVideoOutOfAnyPicture)
     playertest::ScopedEngines engines({"VLC", "Qt"});
     joinRunningClass({"s1"});
     ASSERT_EQ(board()->backupSnapshotProvider(), nullptr);
-    const QString video = QStringLiteral("http://127.0.0.1:9/lesson.mp4");
-    board()->openDoc(video);
-    AVPlayerBaseView *view = nullptr;
-    ASSERT_TRUE(qortest::waitUntil(
-        [&] {
-            for (DocContainer *container : board()->docManager()->docList())
-                if (container->item() && container->item()->docName() == video)
-                    view = qobject_cast<AVPlayerBaseView *>(container->item()->playerWindow());
-            return view != nullptr;
-        },
-        20000));
+    AVPlayerBaseView *view = openVideo(QStringLiteral("http://127.0.0.1:9/lesson.mp4"));
+    ASSERT_NE(view, nullptr);
     EXPECT_EQ(snapshotOf(view), nullptr);
 }
 
@@ -263,17 +260,8 @@ TEST_F(TeacherRecoverTest, ReLayingTheNotesCentresTheFloatingVideoOnTheDocuments
 {
     playertest::ScopedEngines engines({"VLC", "Qt"});
     joinRunningClass({"s1"});
-    const QString video = QStringLiteral("http://127.0.0.1:9/lesson.mp4");
-    board()->openDoc(video);
-    QWidget *player = nullptr;
-    ASSERT_TRUE(qortest::waitUntil(
-        [&] {
-            for (DocContainer *container : board()->docManager()->docList())
-                if (container->item() && container->item()->docName() == video)
-                    player = container->item()->playerWindow();
-            return player != nullptr;
-        },
-        20000));
+    AVPlayerBaseView *player = openVideo(QStringLiteral("http://127.0.0.1:9/lesson.mp4"));
+    ASSERT_NE(player, nullptr);
     player->move(player->pos() + QPoint(40, 30));
     const QPoint moved = player->pos();
     emit NotificationCenter::instance()->signal_changeNoteBoardMode(true);
