@@ -16,6 +16,7 @@
 #include "view/avplayer/AVPlayerBaseView.h"
 #include "view/common/autolayout/AutoLayoutView.h"
 #include "view/exploreframe/FloatExploreFrame.h"
+#include "view/previewcontainer/ActorsPreviewFrame.h"
 #include "view/previewframe/VideoHolder.h"
 #include "view/virovovuviews/WhiteBoardPanel.h"
 
@@ -243,6 +244,12 @@ TEST_F(TeacherRecoverTest, TheNoteAreaOpensOnceAndClosesWithTheClassTold)
     EXPECT_TRUE(board()->isNoteAreaShown());
     EXPECT_FALSE(board()->noteBoardPanel()->isHidden());
     ASSERT_EQ(commands("onlineDoc", QStringLiteral("syncNoteMode")).size(), 1);
+    // The panel is placed in the area below the seat strip.
+    const auto places = commands("onlineDoc", QStringLiteral("syncNotePos"));
+    ASSERT_EQ(places.size(), 1);
+    const QWidget *seats = board()->actorsPreviewFrame();
+    const int top = seats && seats->isVisible() ? seats->geometry().bottom() + 5 : 0;
+    EXPECT_EQ(places[0].first.value("p_y").toVariant().toInt(), board()->noteBoardPanel()->y() - top);
     // Shown already: nothing again.
     sent.clear();
     emit NotificationCenter::instance()->signal_changeNoteBoardMode(true);
