@@ -151,9 +151,6 @@ void TeacherClassBoard::setup()
     createCoursewarePreview();
     applySetupVirovovuMode();
     registerHandsUpBlink();
-    // Entering a large class in progress with a backup mix starts the check of its recording line.
-    connect(this, &ClassBoard::signal_ready, this, &TeacherClassBoard::startBackupMixCheckOnEntering,
-            Qt::UniqueConnection);
     timer_->setHost(MainWindow::instance() ? MainWindow::instance()->hostWidget() : nullptr, sliderFrame());
     NotificationCenter *hub = NotificationCenter::instance();
     if (isStandardGroupClass()) {
@@ -185,8 +182,6 @@ void TeacherClassBoard::setup()
             Qt::DirectConnection);
     connect(hub, &NotificationCenter::signal_saveBlackBoard, this, &TeacherClassBoard::slot_saveBlackBoard,
             Qt::UniqueConnection);
-    connect(hub, &NotificationCenter::signal_saveSerializedVirovovuData, this,
-            &TeacherClassBoard::saveVirovovuSerializedData, Qt::UniqueConnection);
     connect(hub, &NotificationCenter::signal_openOnlineDoc, this,
             [this](QString fileName, QString docName, QStringList backups) { openDoc(fileName, docName, backups); });
     connect(hub, &NotificationCenter::signal_openOnlineNewDoc, this,
@@ -513,6 +508,8 @@ void TeacherClassBoard::flipContentToSlide()
         returnPrimaryViewToContent();
     }
     ClassBoard::flipContentToSlide();
+    if (videoShown)
+        fitContentAfterFlip();
     followContentView(true);
 }
 
@@ -597,7 +594,6 @@ void TeacherClassBoard::enteredStreamRoom(QString roomId)
             session->enableTalk(false, QString());
     }
     if (status == 1 || status == 2) {
-        startToStartHintTimer();
         // A timer that ran when the class was last left comes back as it was.
         QTimer::singleShot(1, timer_, &TeacherTimerController::restore);
     }

@@ -576,7 +576,6 @@ private:
     void startBackupMixCheckOnEntering();
     // The whiteboard's drawing mode before the class is entered, and the one the class opens on.
     void applySetupVirovovuMode();
-    void applyEnteringVirovovuMode();
     bool handleBackupMixTimer(QTimerEvent *event);
     void registerHandsUpBlink();
     void stopHandsUpBlink();
@@ -604,4 +603,27 @@ private:
 protected:
     void enterFeatureSessions() override;
     QFrame *createSliderFrame() override;
+
+public:
+    // The documents' size as the layout gives it, announced as the teacher's working space.
+    QSize documentAreaSize() const;
+    // The whiteboard mode the teacher enters the class with ("ui.virovovu.defaultMode").
+    bool enteringWhiteboardMode() const;
+    bool isNoteAreaShown() const { return noteAreaShown_; }
+    // The teacher's note area beside the course area, told to the class; the content re-laid.
+    void showCourseAreaAndNoteArea() override;
+    void showCourseArea() override;
+
+private:
+    // The join waits for the class's documents: the store is keyed by the class and locked for
+    // the teacher until they are back (recoverOpenDefaultDoc).
+    void startDocumentRecovery();
+    void applyEnteringWhiteboardMode();
+    void createAutoLayoutViewOnce();
+    void showContentCaptureOnCoreVideo(StreamType bits);
+    // After the flip to the documents: the capture rectangle, the document's fit, the captures.
+    void fitContentAfterFlip();
+    NoteBoardPanel *ensureTeacherNoteBoardPanel();
+    void relayContentBesideNotes();
+    bool noteAreaShown_ = false;
 };

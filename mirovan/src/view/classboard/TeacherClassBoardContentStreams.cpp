@@ -1,14 +1,19 @@
 // Which stream carries the teacher's content once the content area shows the documents again:
 // a large class goes on with its class streams, any other class takes the primary view's video
-// back to its seat and, while the board captures the screen, adds the screen stream.
+// back to its seat and, while the board captures the screen, adds the screen stream, which the
+// primary view then shows.
 #include "view/classboard/TeacherClassBoard.h"
 
+#include "adapter/captureadapter/CaptureAdapter.h"
 #include "adapter/imsession/streamsession/StreamSession.h"
+#include "docmanager/MutiDocManager.h"
+#include "docmanager/SlideAdapter.h"
 #include "controller/classcontroller/ClassController.h"
 #include "view/classboard/BoardContext.h"
 #include "view/previewframe/VideoHolder.h"
 
 using boardcontext::classMode;
+using boardcontext::currentUser;
 
 StreamType TeacherClassBoard::announceContentStreams()
 {
@@ -39,10 +44,42 @@ void TeacherClassBoard::returnPrimaryViewToContent()
     // A large class keeps a student's primary view: only the teacher's own camera gives way.
     if (classMode() == 3 && !(core->videoSource() && core->videoSource() == cameraCapture()))
         return;
-    announceContentStreams();
-    if (!core->videoSource())
-        return;
-    changeCoreVideoToPreview(nullptr);
+    const StreamType bits = announceContentStreams();
+    // A seat's video goes back to the strip; the content capture shown before only goes away.
+    if (core->videoSource() && !(core->streamTypes() & StreamTypeImage))
+        changeCoreVideoToPreview(nullptr);
     if (VideoHolder *left = coreVideoHolder())
         left->reset();
+    clearCoreVideoFrame();
+    if (bits & StreamTypeImage)
+        showContentCaptureOnCoreVideo(bits);
+}
+
+void TeacherClassBoard::showContentCaptureOnCoreVideo(StreamType bits)
+{
+    VideoHolder *core = coreVideoHolder();
+    CaptureAdapter *screen = screenCapture();
+    if (!core || !screen)
+        return;
+    // The primary view carries what the class sees of the content: the screen capture.
+    PreviewFrame *frame = createCoreVideoPreviewFrame();
+    core->setUser(currentUser());
+    core->setStreamTypes(bits);
+    core->setVideoSource(VideoSourceLocalCamera, screen);
+    core->setPreviewFrame(frame);
+    core->render();
+}
+
+void TeacherClassBoard::fitContentAfterFlip()
+{
+    // The large-class capture follows the documents, unless the screen is shared.
+    if (isLargeClassScreenCaptureActive() && !isScreenSharing()) {
+        auto *screen = dynamic_cast<IScreenCapture *>(screenCapture());
+        if (screen && !screenCapture()->isStopped())
+            screen->updateCaptureScreen(sliderFrame()->mapToGlobal(QPoint(0, 0)), sliderFrame()->size());
+    }
+    // The front document fits itself to the frame it is shown in again.
+    if (SlideAdapter *adapter = docManager() ? docManager()->currentAdapter() : nullptr)
+        adapter->updateLayout(false);
+    adjustCapture();
 }

@@ -10,6 +10,8 @@
 #include "model/serialization/serializationCenter.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
+#include "model/ClassEntry.h"
+#include "Profile.h"
 #include "plugins/PluginContext.h"
 #include "docmanager/DocContainer.h"
 #include "docmanager/DocItem.h"
@@ -26,10 +28,15 @@
 #include "utils/uisettings/UISettings.h"
 #include "utils/viewutility/ViewUtility.h"
 #include "view/MainWindow.h"
+#include "view/avplayer/AVPlayerBaseView.h"
 #include "view/pagecontrol/RyPageControlBar.h"
 #include "view/classboard/BoardContext.h"
 #include "view/classboard/OnlineDocMouseEvent.h"
+#include "view/common/autolayout/AutoLayoutView.h"
 #include "view/virovovuviews/WhiteBoardPanel.h"
+#include "view/previewcontainer/ActorsPreviewFrame.h"
+#include "view/previewframe/CoreVideoFrame.h"
+#include "view/previewframe/FloatPreviewAutoAdjustMgr.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -54,6 +61,8 @@ bool isAudioOrVideo(const QString &fileName)
 
 void TeacherClassBoard::connectRecordSignals()
 {
+    startDocumentRecovery();
+    startBackupMixCheckOnEntering();
     ClassBoard::connectRecordSignals();
     closeToStartHint();
     flipContentToSlide();
@@ -71,20 +80,78 @@ void TeacherClassBoard::connectRecordSignals()
         docManager_ = MutiDocManager::instance();
         docManager_->init(hosts);
     }
-    // Whiteboard page names used earlier in the class are not used again.
-    whiteboardCounter_ = qMax(whiteboardCounter_, serializationCenter::instance()->whiteboardStartIndex());
-    if (DefaultImSession *session = DefaultImSession::instance())
-        session->sendWorkingspace(sliderFrame()->width(), sliderFrame()->height());
-    applyEnteringVirovovuMode();
+    if (DefaultImSession *session = DefaultImSession::instance()) {
+        const QSize area = documentAreaSize();
+        session->sendWorkingspace(area.width(), area.height());
+    }
+    applyEnteringWhiteboardMode();
     newDefaultWhiteBoard();
     recoverOpenDefaultDoc();
-    if (isStandardGroupClass()) {
-        NoteBoardPanel *notes = createNoteBoardPanel(new TeacherNoteBoardPanel(this));
-        connect(notes, &NoteBoardPanel::signal_syncNoteBordPos, this, &TeacherClassBoard::slot_syncNoteBoardPanel,
-                Qt::UniqueConnection);
-        attachNoteBoardSession();
-    }
+    startToStartHintTimer();
+    NotificationCenter *hub = NotificationCenter::instance();
+    disconnect(hub, &NotificationCenter::signal_saveSerializedVirovovuData, this,
+               &TeacherClassBoard::saveVirovovuSerializedData);
+    connect(hub, &NotificationCenter::signal_saveSerializedVirovovuData, this,
+            &TeacherClassBoard::saveVirovovuSerializedData);
+    createAutoLayoutViewOnce();
+    if (isStandardGroupClass())
+        ensureTeacherNoteBoardPanel();
     rebuildTabs();
+}
+
+void TeacherClassBoard::startDocumentRecovery()
+{
+    JoinStateHandler::instance()->startRecoverDoc();
+    const ClassEntry *entry = currentClass();
+    const int status = entry ? entry->getStatus() : 0;
+    if (status != 1 && status != 2) {
+        JoinStateHandler::instance()->recoverDocFinished(true);
+        return;
+    }
+    // Page bars and whiteboard frames stay disabled until the class's documents are back; the
+    // store keys what it keeps by the class, so that page names used earlier are not reused.
+    serializationCenter *persistence = serializationCenter::instance();
+    persistence->setUserOperateEnabled(false);
+    persistence->setClassIdentity(QString::number(entry->getInstitutionId()), entry->getId());
+    whiteboardCounter_ = qMax(whiteboardCounter_, persistence->whiteboardStartIndex());
+}
+
+QSize TeacherClassBoard::documentAreaSize() const
+{
+    // The layout's size of the documents; the slider frame's own before the first layout.
+    if (fullScreenSlideWidth > 0 && fullScreenSlideHeight > 0)
+        return QSize(fullScreenSlideWidth, fullScreenSlideHeight);
+    return sliderFrame() ? sliderFrame()->size() : QSize();
+}
+
+bool TeacherClassBoard::enteringWhiteboardMode() const
+{
+    const ClassController *controller = classController();
+    if (!controller)
+        return false;
+    // The teacher's board always has a document area: "document" leaves the drawing off.
+    if (Profile::getValue(QStringLiteral("ui.virovovu.defaultMode"), QStringLiteral("document")) ==
+        QLatin1String("document"))
+        return !controller->hasDocumentArea();
+    return controller->isVirovovuEnabled();
+}
+
+void TeacherClassBoard::applyEnteringWhiteboardMode()
+{
+    if (auto *panel = qobject_cast<WhiteBoardPanel *>(getWhiteBoardPanel()))
+        panel->setVirovovuMode(enteringWhiteboardMode());
+}
+
+void TeacherClassBoard::createAutoLayoutViewOnce()
+{
+    if (autoLayoutView_)
+        return;
+    QWidget *owner = MainWindow::instance();
+    autoLayoutView_ = new AutoLayoutView(owner);
+    autoLayoutView_->initView();
+    autoLayoutView_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // The seats are arranged as the class's stored choice says.
+    floatLayoutMode_ = autoLayoutView_->isAutoAdjust() ? 1 : 0;
 }
 
 void TeacherClassBoard::resetDocuments()
@@ -142,6 +209,15 @@ void TeacherClassBoard::onDocOpened(DocItem *item)
     if (!item)
         return;
     qDebug().noquote() << "TeacherClassBoard:onDocOpened:" + item->docId();
+    // A large class's content picture carries the played video too.
+    if ((item->docType() == 7 || item->docType() == 9) && backupSnapshotProvider()) {
+        if (auto *view = qobject_cast<AVPlayerBaseView *>(item->playerWindow()))
+            view->setSnapshotProvider(backupSnapshotProvider());
+    }
+    // H5 courseware, loaded or not, lets the teacher draw over it.
+    if (item->docType() == 5)
+        connect(item, &DocItem::signal_openedFinished, this, &TeacherClassBoard::webpptOpenedResult,
+                Qt::UniqueConnection);
     if (item->isMediaDoc() && !item->isFullScreen()) {
         // A player in its own window is centred once; moved by the teacher, it stays there.
         QWidget *view = item->playerWindow();
@@ -159,6 +235,9 @@ void TeacherClassBoard::onDocOpened(DocItem *item)
     if (!sliderFrame()->isVisible())
         flipContentToSlide();
     setSlideControlBarShown(item->docType() == 1 || item->docType() == 5);
+    const QSize area = documentAreaSize();
+    if (!area.isEmpty())
+        sliderFrame()->setFixedSize(area);
     updateScrollBarFrame(item->docType() == 5 ? item->adapter() : nullptr);
     if (coursewarePreview_) {
         if (item->docType() == 5 && item->adapter())
@@ -337,22 +416,88 @@ void TeacherClassBoard::recoverOpenDefaultDoc()
 
 void TeacherClassBoard::slot_changeNoteBoardMode(bool open)
 {
-    NoteBoardPanel *panel = noteBoardPanel();
-    if (!panel)
+    if (open)
+        showCourseAreaAndNoteArea();
+    else
+        showCourseArea();
+}
+
+NoteBoardPanel *TeacherClassBoard::ensureTeacherNoteBoardPanel()
+{
+    if (NoteBoardPanel *panel = noteBoardPanel())
+        return panel;
+    NoteBoardPanel *notes = createNoteBoardPanel(new TeacherNoteBoardPanel(this));
+    connect(notes, &NoteBoardPanel::signal_syncNoteBordPos, this, &TeacherClassBoard::slot_syncNoteBoardPanel,
+            Qt::UniqueConnection);
+    attachNoteBoardSession();
+    return notes;
+}
+
+void TeacherClassBoard::showCourseAreaAndNoteArea()
+{
+    NoteBoardPanel *panel = ensureTeacherNoteBoardPanel();
+    if (noteAreaShown_)
         return;
-    if (open) {
-        const User *user = currentUser();
-        // Sized before the document: its drawing area takes the panel's width; the students show
-        // page 1 of the note document.
-        sizeNoteBoardPanel();
-        if (currentClass() && user)
-            panel->setCurrentDoc(TeacherNoteBoardPanel::noteDocId(currentClass()->getClassUniqueId(), user->getId()), 1);
-        panel->show();
-    } else {
-        panel->hide();
-    }
-    ajustClassBoradContentSizeAndPos();
+    // Sized before the document: its drawing area takes the panel's width; the students show
+    // page 1 of the teacher's note document.
+    sizeNoteBoardPanel();
+    const User *user = currentUser();
+    if (currentClass() && user)
+        panel->setCurrentDoc(TeacherNoteBoardPanel::noteDocId(currentClass()->getClassUniqueId(), user->getId()), 1);
+    ClassBoard::showCourseAreaAndNoteArea();
+    noteAreaShown_ = true;
     slot_syncNote(QString());
+    relayContentBesideNotes();
+}
+
+void TeacherClassBoard::showCourseArea()
+{
+    if (!noteBoardPanel())
+        return;
+    noteAreaShown_ = false;
+    ClassBoard::showCourseArea();
+    slot_syncNote(QString());
+    relayContentBesideNotes();
+}
+
+void TeacherClassBoard::relayContentBesideNotes()
+{
+    resizeWhiteboard();
+    if (auto *core = qobject_cast<CoreVideoFrame *>(coreVideoFrame()); core && core->isVisible())
+        core->updateWindowGeometry();
+    // After the layout has moved the course area.
+    QTimer::singleShot(10, this, [this] {
+        if (!docManager_)
+            return;
+        for (DocContainer *container : docManager_->docList()) {
+            DocItem *item = container->item();
+            if (!item || (item->docType() != 7 && item->docType() != 8))
+                continue;
+            if (auto *view = qobject_cast<AVPlayerBaseView *>(item->playerWindow())) {
+                centerWidgetOnParent(view, sliderFrame());
+                view->notifyGeometryChanged();
+            }
+        }
+    });
+    QTimer::singleShot(10, this, [this] {
+        if (!autoLayoutView_)
+            return;
+        QFrame *slider = sliderFrame();
+        const QPoint local((slider->width() - autoLayoutView_->width()) / 2,
+                           slider->height() - autoLayoutView_->height() - 40);
+        autoLayoutView_->move(slider->mapToGlobal(local));
+        ActorsPreviewFrame *seats = actorsPreviewFrame();
+        if (!seats || !seats->hasFloatPreview())
+            return;
+        FloatPreviewAutoAdjustMgr *floats = FloatPreviewAutoAdjustMgr::instance();
+        floats->refreshLayouts();
+        if (floats->isAutoAdjustOn())
+            floats->setIsAutoAdjustOn(true);
+        else
+            floats->adjustFloatSetPosForFreeMode(FloatPreviewFrame::PosTypeCenterFix);
+        floats->emitAllGeometries();
+        sendFloatPreviewLayoutModeMessage(floatLayoutMode_, QString());
+    });
 }
 
 namespace {

@@ -385,11 +385,7 @@ void TeacherClassBoard::showAutoLayoutView()
     QFrame *slider = sliderFrame();
     if (!slider)
         return;
-    if (!autoLayoutView_) {
-        autoLayoutView_ = new AutoLayoutView(nullptr);
-        autoLayoutView_->initView();
-        autoLayoutView_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    }
+    createAutoLayoutViewOnce();
     const QPoint local((slider->width() - autoLayoutView_->width()) / 2,
                        slider->height() - autoLayoutView_->height() - 40);
     autoLayoutView_->move(slider->mapToGlobal(local));

@@ -71,19 +71,6 @@ void TeacherClassBoard::applySetupVirovovuMode()
         panel->setVirovovuMode(true);
 }
 
-void TeacherClassBoard::applyEnteringVirovovuMode()
-{
-    auto *panel = qobject_cast<WhiteBoardPanel *>(getWhiteBoardPanel());
-    const ClassController *controller = classController();
-    if (!panel || !controller)
-        return;
-    // On the documents the whiteboard lets the mouse through to them; a class without documents
-    // or one that opens on the whiteboard draws at once.
-    const QString mode = Profile::getValue(QStringLiteral("ui.virovovu.defaultMode"), QStringLiteral("document"));
-    panel->setVirovovuMode(mode == QLatin1String("document") ? !controller->hasDocumentArea()
-                                                             : controller->isVirovovuEnabled());
-}
-
 bool TeacherClassBoard::handleBackupMixTimer(QTimerEvent *event)
 {
     if (backupMixTimerId_ == -1 || event->timerId() != backupMixTimerId_)

@@ -180,10 +180,12 @@ bool TeacherClassBoard::sizeNoteBoardPanel()
         return false;
     }
     panel->setPanelSize(boardHeight, spare / 3, 0, 0);
-    const QWidget *seats = exploreFrame();
+    // The area below the seat strip and the header bar, between the tool strips on both sides.
+    const QWidget *seats = actorsPreviewFrame();
     const int top = seats && seats->isVisible() ? seats->geometry().bottom() + 5 : 0;
     const QWidget *main = window();
-    panel->setContainerRect(toolsWidth, top, main->width() - 2 * toolsWidth, main->height() - top);
+    const int headerHeight = headerBar() ? headerBar()->height() : 0;
+    panel->setContainerRect(toolsWidth, top, main->width() - 2 * toolsWidth, main->height() - headerHeight - top);
     return true;
 }
 

@@ -252,6 +252,8 @@ TEST_F(TeacherBoardLifeTest, TheSliderFrameIsMadeFourByThree)
 TEST_F(TeacherBoardLifeTest, AKickedOffOtherLoginReannouncesTheLargeClassesMixedStream)
 {
     joinRunningClass({}, "largeClass");
+    // The flip to the documents on entering lays the mix out once.
+    ASSERT_TRUE(qortest::waitUntil([&] { return !board()->isMixUpdatePending(); }, 20000));
     sent.clear();
     // Another user's kick-off is not ours.
     emit NotificationCenter::instance()->signal_kickOtherOff(QStringLiteral("s9"));
