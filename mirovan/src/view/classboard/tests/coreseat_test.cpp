@@ -325,3 +325,22 @@ TEST_F(StudentCoreSeatTest, TheCoreSeatsWindowHidesWithTheBoardAndFollowsTheMain
     EXPECT_TRUE(qortest::waitUntil(overTheFrame, 20000));
     EXPECT_NE(window->pos(), before);
 }
+
+TEST_F(StudentCoreSeatTest, TheLargeClassCoreSeatStaysAChildUnderTheControlFrame)
+{
+    joinClass(QStringLiteral("student"), 2, "largeClass");
+    StudentClassBoard *b = board();
+    ASSERT_NE(b, nullptr);
+    if (context()->getClassMode() != 3)
+        GTEST_SKIP() << "not a large class here";
+    CoreVideoFrame *core = b->coreVideoFrame();
+    ASSERT_TRUE(qortest::waitUntil([&] { return b->largeClassControlFrame() && b->largeClassControlFrame()->isVisible(); }, 20000));
+    VideoHolder holder;
+    core->createPreviewFrame(&holder);
+    ASSERT_NE(core->previewFrame(), nullptr);
+    // The control frame carries the bars: no window of the seat's own, no overlay over it.
+    EXPECT_EQ(core->window(), nullptr);
+    EXPECT_EQ(core->previewFrame()->parentWidget(), core);
+    EXPECT_FALSE(core->previewFrame()->foregroundFrame()->isVisible());
+    core->clear();
+}
