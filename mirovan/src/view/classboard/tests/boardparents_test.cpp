@@ -12,7 +12,6 @@
 #include "view/device/StepDeviceTestDialog.h"
 #include "view/pagecontrol/RyPageControlBar.h"
 
-#include <QJsonArray>
 #include <gtest/gtest.h>
 
 using studentboardtest::StudentClassBoardTest;
@@ -53,14 +52,6 @@ TEST_F(StudentClassBoardTest, TheAssistantsStepTestSitsOverTheSlideWhenItShowsEl
     RemoteDeviceCheckSession *checks = RemoteDeviceCheckSession::instance();
     ASSERT_TRUE(QMetaObject::invokeMethod(b, "streamAdded", Qt::DirectConnection,
                                           Q_ARG(QString, streamMessage("addStream", "s2", "student", 2))));
-    const QString ack = QString::fromUtf8(
-        QJsonDocument(QJsonObject{{"cmd", "checkDevicesAck"},
-                                  {"result", 1},
-                                  {"devices", QJsonArray{QJsonObject{{"type", 1},
-                                                                     {"ids", QString::fromLatin1(QByteArray("cam1").toBase64())},
-                                                                     {"names", QString::fromLatin1(QByteArray("Cam").toBase64())},
-                                                                     {"current", QString::fromLatin1(QByteArray("cam1").toBase64())}}}}})
-            .toJson(QJsonDocument::Compact));
     // The dialog centres itself on the widget it was given.
     struct Case {
         bool slide;
@@ -79,12 +70,7 @@ TEST_F(StudentClassBoardTest, TheAssistantsStepTestSitsOverTheSlideWhenItShowsEl
         QPoint placed;
         QSize size;
         bool seen = false;
-        answerer->custom = [&](QWidget *dialog) {
-            if (dialog == b->remoteCheckDialog()) {
-                QMetaObject::invokeMethod(checks, "onDeviceCheckCommand", Qt::QueuedConnection, Q_ARG(QString, ack),
-                                          Q_ARG(QString, "s2"), Q_ARG(QString, "student"));
-                return true;
-            }
+        answerDeviceCheckOfS2(b, [&](QWidget *dialog) {
             auto *test = qobject_cast<StepDeviceTestDialog *>(dialog);
             if (!test)
                 return false;
@@ -93,7 +79,7 @@ TEST_F(StudentClassBoardTest, TheAssistantsStepTestSitsOverTheSlideWhenItShowsEl
             seen = true;
             QMetaObject::invokeMethod(test, "reject", Qt::QueuedConnection);
             return true;
-        };
+        });
         ASSERT_TRUE(QMetaObject::invokeMethod(b, "onRemoteCheckDevices", Qt::DirectConnection, Q_ARG(QString, "s2")));
         EXPECT_TRUE(qortest::waitUntil([&] { return seen && b->deviceSettingsDialog() == nullptr; }, 20000));
         const QPoint origin = c.anchor->mapToGlobal(QPoint(0, 0));

@@ -100,6 +100,19 @@ protected:
             EXPECT_TRUE(qortest::waitUntil([&] { return b->isCaptureStarted(); }, 20000));
         return b;
     }
+
+    // The teacher's board with student s2's camera moved into the core video.
+    ClassBoard *studentInCoreVideo()
+    {
+        ClassBoard *b = teacherBoard();
+        if (!b)
+            return nullptr;
+        studentCamera = publishCamera(QStringLiteral("s2"));
+        EXPECT_TRUE(send(b, "streamAdded", streamJson("addStream", "s2", "student", 1)));
+        return b->coreVideoFrame()->previewFrame() ? b : nullptr;
+    }
+
+    std::shared_ptr<mediaengine::Publisher> studentCamera;
 };
 
 } // namespace
@@ -141,11 +154,9 @@ TEST_F(CoreSeatTest, AStreamInTheCoreVideoPlaysInTheFramesOwnSeatWindowWithTheNa
 
 TEST_F(CoreSeatTest, ADoubleClickOnTheCoreSeatSendsTheStudentBackToHisSeat)
 {
-    ClassBoard *b = teacherBoard();
+    ClassBoard *b = studentInCoreVideo();
     ASSERT_NE(b, nullptr);
     CoreVideoFrame *core = b->coreVideoFrame();
-    auto camera = publishCamera(QStringLiteral("s2"));
-    ASSERT_TRUE(send(b, "streamAdded", streamJson("addStream", "s2", "student", 1)));
     ASSERT_NE(core->previewFrame(), nullptr);
     QSignalSpy clicked(core, &CoreVideoFrame::signal_doubleClicked);
     QTest::mouseDClick(core->previewFrame()->foregroundFrame(), Qt::LeftButton);
@@ -195,11 +206,9 @@ TEST_F(CoreSeatTest, ASeatChangedIntoTheCoreVideoAndOutAgainKeepsPlaying)
 
 TEST_F(CoreSeatTest, TheCoreSeatShowsTheRaisedHandOfTheUserItPlays)
 {
-    ClassBoard *b = teacherBoard();
+    ClassBoard *b = studentInCoreVideo();
     ASSERT_NE(b, nullptr);
     CoreVideoFrame *core = b->coreVideoFrame();
-    auto camera = publishCamera(QStringLiteral("s2"));
-    ASSERT_TRUE(send(b, "streamAdded", streamJson("addStream", "s2", "student", 1)));
     ASSERT_NE(core->primaryBar(), nullptr);
     QLabel *hand = core->primaryBar()->handsUpIcon();
     ASSERT_TRUE(qortest::waitUntil([&] { return core->controlWidget()->isVisible(); }, 20000));

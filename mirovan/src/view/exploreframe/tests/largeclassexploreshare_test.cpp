@@ -1,39 +1,22 @@
 // The large-class column during the teacher's own screen share: the chat goes into the floating
 // chat window at the start and, only when the start moved it, back into the message frame at the end.
-#include "view/previewframe/tests/SeatFixture.h"
+#include "LargeClassColumnFixture.h"
 
-#include "plugins/LargeClassStudentInfo.h"
 #include "view/chatviews/ChatView.h"
 #include "view/exploreframe/ImFrame.h"
-#include "view/exploreframe/LargeClassExploreFrame.h"
 
 #include <QLayout>
 #include <QPointer>
 
-using namespace seattest;
-
 namespace {
 
-class LargeClassExploreShareTest : public SeatFixture
+class LargeClassExploreShareTest : public largeclasscolumntest::LargeClassColumnFixture
 {
 protected:
-    std::unique_ptr<LargeClassExploreFrame> column;
-
     void SetUp() override
     {
-        SeatFixture::SetUp();
-        enter(QStringLiteral("teacher"), QStringLiteral("largeClass"), 2, {});
-        column = std::make_unique<LargeClassExploreFrame>(mainWindow.get());
-        column->setup();
-        column->resize(240, 700);
-        column->show();
-    }
-
-    void TearDown() override
-    {
-        column.reset();
-        LargeClassStudentInfo::instance()->clear();
-        SeatFixture::TearDown();
+        LargeClassColumnFixture::SetUp();
+        open();
     }
 
     bool chatInMessageFrame() const
