@@ -292,7 +292,8 @@ void AssistantClassBoard::showRemoteDeviceTest()
             break;
         }
     }
-    QWidget *anchor = coreVideoFrame();
+    // Over the slide when it shows, else over the core video.
+    QWidget *anchor = sliderFrame()->isVisible() ? static_cast<QWidget *>(sliderFrame()) : coreVideoFrame();
     auto *test = new StepDeviceTestDialog(remote, true, anchor);
     setDeviceSettingsDialog(test);
     test->initialize();

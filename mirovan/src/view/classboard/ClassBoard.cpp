@@ -210,9 +210,10 @@ QFrame *ClassBoard::createContentFrame()
     return this;
 }
 
-QFrame *ClassBoard::createCoreVideoFrame()
+CoreVideoFrame *ClassBoard::createCoreVideoFrame()
 {
-    coreVideoFrame_ = new QFrame(this);
+    coreVideoFrame_ = new CoreVideoFrame(this);
+    connect(coreVideoFrame_, &CoreVideoFrame::signal_doubleClicked, this, &ClassBoard::doubleClickedPreview);
     coreVideoFrame_->setObjectName(QStringLiteral("coreVideoFrame"));
     coreVideoFrame_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return coreVideoFrame_;
@@ -230,29 +231,13 @@ QFrame *ClassBoard::createSliderFrame()
 
 PreviewFrame *ClassBoard::createCoreVideoPreviewFrame()
 {
-    if (!corePreviewFrame_) {
-        corePreviewFrame_ = new MainWindowPreviewFrame(coreVideoFrame_, true, false);
-        corePreviewFrame_->setObjectName(QStringLiteral("coreVideoPreviewFrame"));
-        connect(corePreviewFrame_.data(), &PreviewFrame::signal_doubleClicked, this, &ClassBoard::doubleClickedPreview);
-    }
-    placeCoreVideoPreviewFrame();
-    corePreviewFrame_->show();
-    return corePreviewFrame_;
-}
-
-void ClassBoard::placeCoreVideoPreviewFrame()
-{
-    if (corePreviewFrame_)
-        corePreviewFrame_->setGeometry(coreVideoFrame_->rect());
+    coreVideoFrame_->createPreviewFrame(coreVideoHolder_);
+    return coreVideoFrame_->previewFrame();
 }
 
 void ClassBoard::clearCoreVideoFrame()
 {
-    if (!corePreviewFrame_)
-        return;
-    corePreviewFrame_->hide();
-    corePreviewFrame_->deleteLater();
-    corePreviewFrame_ = nullptr;
+    coreVideoFrame_->clear();
 }
 
 QWidget *ClassBoard::virovovuFrame() const
@@ -443,7 +428,7 @@ void ClassBoard::resizeCoreVideoFrame()
 {
     if (!ready_ || coreVideoFrame_->isHidden())
         return;
-    placeCoreVideoPreviewFrame();
+    coreVideoFrame_->updateWindowGeometry();
     if (coreVideoHolder_->sourceType() == VideoSourceRemotePlayer) {
         if (auto *player = qobject_cast<PlayerAdapter *>(coreVideoHolder_->videoSource()))
             player->updateRenderWindow();
@@ -467,6 +452,9 @@ void ClassBoard::windowMoved()
         if (auto *screen = dynamic_cast<IScreenCapture *>(screenCapture_.data()))
             screen->updateCaptureScreen(sliderFrame_->mapToGlobal(QPoint(0, 0)), sliderFrame_->size());
     }
+    // The core seat's own window does not move with the main window by itself.
+    if (coreVideoFrame_ && coreVideoFrame_->isVisible())
+        coreVideoFrame_->updateWindowGeometry();
 }
 
 // ---- masks and flips ----
@@ -609,6 +597,9 @@ void ClassBoard::flipContentToVideo()
     contentMode_ = 1;
     sliderFrame_->hide();
     coreVideoFrame_->show();
+    // The large class keeps the name out of its video column.
+    coreVideoFrame_->setPrimaryBarVisible(classMode() != 3);
+    coreVideoFrame_->setOverlayVisible(true);
     qDebug() << "ClassBoard.flipContentToVideo";
     ajustClassBoradContentSizeAndPos();
 }
@@ -618,6 +609,8 @@ void ClassBoard::flipContentToSlide()
     if (contentMode_ == 2)
         return;
     contentMode_ = 2;
+    coreVideoFrame_->setPrimaryBarVisible(false);
+    coreVideoFrame_->setOverlayVisible(false);
     coreVideoFrame_->hide();
     sliderFrame_->show();
     qDebug() << "ClassBoard.flipContentToSlide";

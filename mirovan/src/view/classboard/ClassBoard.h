@@ -18,6 +18,7 @@
 #include "view/exploreframe/ExploreFrame.h"
 #include "view/exploreframe/FloatExploreFrame.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
+#include "view/previewframe/CoreVideoFrame.h"
 #include "view/previewframe/VideoHolder.h"
 #include "view/previewframe/PreviewFrame.h"
 
@@ -109,7 +110,7 @@ public:
     QWidget *contentWidget() const { return const_cast<ClassBoard *>(this); }
     int contentMode() const { return contentMode_; }
     QFrame *sliderFrame() const { return sliderFrame_; }
-    QFrame *coreVideoFrame() const { return coreVideoFrame_; }
+    CoreVideoFrame *coreVideoFrame() const { return coreVideoFrame_; }
     VideoHolder *coreVideoHolder() const { return coreVideoHolder_; }
     PreviewVideoHolder *selfPreviewHolder() const { return selfPreviewHolder_; }
     QSharedPointer<VirovovuRoom> virovovuRoom() const { return virovovuRoom_; }
@@ -420,7 +421,7 @@ protected:
     virtual void afterClassStarted() {}
     virtual void initContentMode();
     virtual QFrame *createContentFrame();
-    virtual QFrame *createCoreVideoFrame();
+    virtual CoreVideoFrame *createCoreVideoFrame();
     virtual QFrame *createSliderFrame();
     virtual void dockFixedExploreFrame(QWidget *exploreFrame);
     virtual void adjustFloatPreviewFramePos() {}
@@ -479,7 +480,7 @@ protected:
     bool hasStreamTalkTracker(const QString &userId) const;
 
     // The core video's seat frame and its life.
-    PreviewFrame *coreVideoPreviewFrame() const { return corePreviewFrame_; }
+    PreviewFrame *coreVideoPreviewFrame() const { return coreVideoFrame_ ? coreVideoFrame_->previewFrame() : nullptr; }
     PreviewFrame *createCoreVideoPreviewFrame();
     void clearCoreVideoFrame();
 
@@ -499,7 +500,6 @@ private:
     QPointer<QDialog> remoteCheckPrompt_;
     void onLiveStreamUrlFetched(const QString &address);
     void connectStreamSession();
-    void placeCoreVideoPreviewFrame();
     // The device controller's current choice, else the engine's first device of that kind.
     QString chosenCameraId() const;
     QString chosenMicrophoneId() const;
@@ -510,8 +510,7 @@ private:
     ClassController *classController_ = nullptr;
     QVBoxLayout *mainLayout_ = nullptr;
     QHBoxLayout *contentRowLayout_ = nullptr;
-    QFrame *coreVideoFrame_ = nullptr;
-    QPointer<PreviewFrame> corePreviewFrame_;
+    CoreVideoFrame *coreVideoFrame_ = nullptr;
     QFrame *sliderFrame_ = nullptr;
     QPointer<QWidget> whiteboardPanel_;
     QPointer<VirovovuFrame> virovovuFrame_;

@@ -59,6 +59,7 @@ void ClassBoard::updateUserState(const UserState *state)
 {
     if (getCurrentClassStatus() != 2)
         return;
+    coreVideoFrame_->updateUserState(state);
     if (actorsPreviewFrame_)
         actorsPreviewFrame_->updateUserState(state);
     const User *user = currentUser();
@@ -78,6 +79,9 @@ bool ClassBoard::eventFilter(QObject *watched, QEvent *event)
         qDebug() << "resize-hint:ClassBoard eventFilter: actorsPreviewFrame resize";
         ajustClassBoradContentSizeAndPos();
     }
+    // A release over the strip may land on the core seat's overlay button.
+    if (actorsPreviewFrame_ && watched == actorsPreviewFrame_ && event->type() == QEvent::MouseButtonRelease)
+        coreVideoFrame_->forwardMouseRelease(event);
     return QFrame::eventFilter(watched, event);
 }
 

@@ -166,6 +166,8 @@ void ClassBoard::classEnd(const ClassEntry *classEntry)
     clearCoreVideoFrame();
     flipContentToVideo();
     coreVideoFrame()->hide();
+    coreVideoFrame()->setPrimaryBarVisible(false);
+    coreVideoFrame()->setOverlayVisible(false);
     maskContentFrame(QStringLiteral("classOver"), false);
     classEndedInRoom_ = true;
     if (classEndTips_)
@@ -270,8 +272,7 @@ void ClassBoard::postExitClassRoom()
         context()->setJoinState(0);
     if (classEndTips_)
         classEndTips_->stopClasstimer();
-    if (corePreviewFrame_)
-        corePreviewFrame_->hide();
+    coreVideoFrame_->hideSeat();
     virovovuRoom_->LeaveRoom();
 }
 

@@ -230,6 +230,8 @@ void ClassBoard::addScreenSharePlayer(PlayerEntry *entry)
         entry->player->setFillMode(1);
     coreVideoHolder_->reset();
     PreviewFrame *frame = createCoreVideoPreviewFrame();
+    // A shared screen carries no name bar; the bar is the new seat's, so it is hidden after it.
+    coreVideoFrame_->setPrimaryBarVisible(false);
     coreVideoHolder_->setUser(entry->user);
     coreVideoHolder_->setPreviewFrame(frame);
     coreVideoHolder_->setVideoSource(VideoSourceRemotePlayer, entry->player);

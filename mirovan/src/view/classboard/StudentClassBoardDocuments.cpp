@@ -378,6 +378,9 @@ SlideAdapter *StudentClassBoard::createDoc(const QString &docID, uint type, cons
         if (context())
             context()->getWatermarkInfo(watermark, number);
         address = watermarkedAddress(url, watermark, number);
+        // The courseware's own page bar rides on the refresh frame, a window over the slide.
+        if (slideRefreshFrame_)
+            adapter->setControlBarParent(slideRefreshFrame_);
     }
     connect(adapter, &SlideAdapter::signal_jsPenetrateCmd, this, &StudentClassBoard::slot_jspenetratecmd);
     if (auto *page = qobject_cast<CefWebPPTAdapter *>(adapter)) {

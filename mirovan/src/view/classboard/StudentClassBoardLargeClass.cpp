@@ -76,6 +76,8 @@ void StudentClassBoard::resizeLargeClassLayout()
             layout()->removeWidget(core);
         core->move(area.topLeft());
         core->setFixedSize(w, h);
+        // The control frame above carries the large class's bars: the seat stays a plain child.
+        coreVideoFrame()->setLayersVisible(true, false);
         qDebug().noquote() << QStringLiteral("resize-hint:resizeLargeClassLayout:coreVideoFrame size:w:%1,h:%2,x:%3,y:%4")
                                   .arg(w)
                                   .arg(h)

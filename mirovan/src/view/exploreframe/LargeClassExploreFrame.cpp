@@ -311,6 +311,7 @@ void LargeClassExploreFrame::reset()
     // The chat frame goes back before its window goes, so the chat keeps working and the next
     // page set-up gives it a new window.
     takeImFrameBack();
+    chatMovedForShare_ = false;
     if (chatWindow_) {
         chatWindow_->removeEventFilter(this);
         chatWindow_->deleteLater();
@@ -369,13 +370,35 @@ void LargeClassExploreFrame::onPageSetupFinished()
     if (!isSetup_)
         return;
     createChatWindow();
-    if (ImFrame *im = imFrame(); im && chatWindow_ && chatWindow_->contentWidget() != im) {
-        if (messageFrame_ && messageFrame_->layout())
-            messageFrame_->layout()->removeWidget(im);
-        chatWindow_->setContentWidget(im);
-    }
+    moveImFrameToChatWindow();
     emit NotificationCenter::instance()->signal_unreadMsgChanged(unreadBadge_ ? unreadBadge_->text().toInt() : 0);
     reportUnread(false);
+}
+
+bool LargeClassExploreFrame::moveImFrameToChatWindow()
+{
+    ImFrame *im = imFrame();
+    if (!im || !chatWindow_ || chatWindow_->contentWidget() == im)
+        return false;
+    if (messageFrame_ && messageFrame_->layout())
+        messageFrame_->layout()->removeWidget(im);
+    chatWindow_->setContentWidget(im);
+    return true;
+}
+
+void LargeClassExploreFrame::onShareScreenStarted()
+{
+    // While the class page is away the chat is reached through its floating window only.
+    if (moveImFrameToChatWindow())
+        chatMovedForShare_ = true;
+}
+
+void LargeClassExploreFrame::onShareScreenStopped()
+{
+    // Only what the share start moved goes back.
+    if (chatMovedForShare_)
+        takeImFrameBack();
+    chatMovedForShare_ = false;
 }
 
 void LargeClassExploreFrame::takeImFrameBack()

@@ -34,6 +34,10 @@ public:
     void onPageSetupFinished() override;
     void onPageReset() override;
     void applyUserRole() override;
+    // The teacher's own screen share: the chat goes into its floating window and, when the
+    // share start put it there, comes back at the end.
+    void onShareScreenStarted() override;
+    void onShareScreenStopped() override;
     QWidget *createTitleBar() override;
 
     // The invitation page of the current class and the dialog size it is shown in; an empty
@@ -88,6 +92,8 @@ private:
     void clearBadge();
     // The chat frame back from the floating window into the message frame.
     void takeImFrameBack();
+    // The chat frame out of the message frame into the floating window; false when it was there.
+    bool moveImFrameToChatWindow();
     void createChatWindow();
     int unreadCount() const;
     void reportUnread(bool shown);
@@ -107,6 +113,7 @@ private:
     QLabel *unreadBadge_ = nullptr;
     QPointer<ChatView> chatWindow_;
     bool seatsShown_ = false;
+    bool chatMovedForShare_ = false;
     QPushButton *inviteButton_ = nullptr;
     QPushButton *chatTab_ = nullptr;
     TabBtnMemberListView *memberTab_ = nullptr;

@@ -54,7 +54,7 @@ void PrimaryViewControlBar::setVisible(bool visible)
     QFrame::setVisible(visible);
 }
 
-void PrimaryViewControlBar::updateHandsUp(UserState *state)
+void PrimaryViewControlBar::updateHandsUp(const UserState *state)
 {
     if (!state || !holder_ || !handsUpIcon_ || state->getId() != holder_->actorId())
         return;
@@ -90,8 +90,9 @@ CoreVideoFrame::CoreVideoFrame(QWidget *parent)
 void CoreVideoFrame::setVisible(bool visible)
 {
     QFrame::setVisible(visible);
+    // Shown inside a hidden board the frame stays unseen, and so does its window.
     if (window_)
-        window_->setVisible(visible);
+        window_->setVisible(isVisible());
     if (previewFrame_)
         previewFrame_->setVisible(visible);
 }
@@ -184,7 +185,7 @@ QWidget *CoreVideoFrame::controlWidget() const
     return primaryBar_;
 }
 
-void CoreVideoFrame::updateUserState(UserState *state)
+void CoreVideoFrame::updateUserState(const UserState *state)
 {
     if (primaryBar_)
         primaryBar_->updateHandsUp(state);
@@ -228,4 +229,20 @@ void CoreVideoFrame::moveEvent(QMoveEvent *event)
     QFrame::moveEvent(event);
     if (window_)
         window_->move(mapToGlobal(QPoint(0, 0)));
+}
+
+void CoreVideoFrame::showEvent(QShowEvent *event)
+{
+    QFrame::showEvent(event);
+    if (window_) {
+        window_->show();
+        updateWindowGeometry();
+    }
+}
+
+void CoreVideoFrame::hideEvent(QHideEvent *event)
+{
+    QFrame::hideEvent(event);
+    if (window_)
+        window_->hide();
 }

@@ -20,7 +20,7 @@ public:
 
     virtual void setupUi();
     void setVisible(bool visible) override;
-    void updateHandsUp(UserState *state);
+    void updateHandsUp(const UserState *state);
     QLabel *nameLabel() const { return nameLabel_; }
     QLabel *handsUpIcon() const { return handsUpIcon_; }
 
@@ -56,7 +56,7 @@ public:
     bool isOverlayVisible() const { return overlayVisible_; }
     // The seat's control bar (name and hands-up), null without a seat.
     QWidget *controlWidget() const;
-    void updateUserState(UserState *state);
+    void updateUserState(const UserState *state);
     void hideSeat();
     void resetPreview();
     QFrame *renderWindow() const;
@@ -74,6 +74,10 @@ signals:
 
 protected:
     void moveEvent(QMoveEvent *event) override;
+    // The seat's window is no child widget: it comes and goes with this frame, also when a parent
+    // (the board, the main window) is hidden or shown.
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     FrameBase *window_ = nullptr;

@@ -13,8 +13,11 @@
 #include "view/classboard/AssistantClassBoard.h"
 #include "view/classboard/StudentClassBoard.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#include <functional>
 
 namespace studentboardtest {
 
@@ -84,6 +87,32 @@ protected:
         RemoteDeviceCheckSession::instance()->start();
         memberSignal("userJoined", roleboardtest::memberMessage("join", "s2", "student"));
         return board<AssistantClassBoard>();
+    }
+
+    // The checked student's answer to a device check: a camera only.
+    static QString cameraOnlyCheckAck()
+    {
+        const auto base64 = [](const char *text) { return QString::fromLatin1(QByteArray(text).toBase64()); };
+        const QJsonObject camera{{"type", 1}, {"ids", base64("cam1")}, {"names", base64("Cam")}, {"current", base64("cam1")}};
+        return QString::fromUtf8(
+            QJsonDocument(QJsonObject{{"cmd", "checkDevicesAck"}, {"result", 1}, {"devices", QJsonArray{camera}}})
+                .toJson(QJsonDocument::Compact));
+    }
+
+    // The assistant's check request to student s2 is answered with the camera-only answer; every
+    // other dialog goes to onDialog.
+    void answerDeviceCheckOfS2(AssistantClassBoard *board, const std::function<bool(QWidget *)> &onDialog)
+    {
+        const QString ack = cameraOnlyCheckAck();
+        answerer->custom = [board, ack, onDialog](QWidget *dialog) {
+            if (dialog == board->remoteCheckDialog()) {
+                QMetaObject::invokeMethod(RemoteDeviceCheckSession::instance(), "onDeviceCheckCommand",
+                                          Qt::QueuedConnection, Q_ARG(QString, ack), Q_ARG(QString, "s2"),
+                                          Q_ARG(QString, "student"));
+                return true;
+            }
+            return onDialog(dialog);
+        };
     }
 
     void memberSignal(const char *slot, const QString &message)

@@ -87,26 +87,13 @@ TEST_F(StudentClassBoardTest, TheAssistantsStepTestShowsTheCheckedStudentsPictur
     QFrame *seatFrame = studentPlayer->videoFrame();
 
     // The student accepts with a camera only, so the test opens on the camera page.
-    const QString ack = QString::fromUtf8(
-        QJsonDocument(QJsonObject{{"cmd", "checkDevicesAck"},
-                                  {"result", 1},
-                                  {"devices", QJsonArray{QJsonObject{{"type", 1},
-                                                                     {"ids", QString::fromLatin1(QByteArray("cam1").toBase64())},
-                                                                     {"names", QString::fromLatin1(QByteArray("Cam").toBase64())},
-                                                                     {"current", QString::fromLatin1(QByteArray("cam1").toBase64())}}}}})
-            .toJson(QJsonDocument::Compact));
     // The test runs modally: it is read from a timer inside its own loop, once the camera page is up.
     QObject *attached = nullptr;
     bool previewShowsStudent = false;
     bool seen = false;
     QTimer poll;
     poll.setInterval(10);
-    answerer->custom = [&](QWidget *dialog) {
-        if (dialog == b->remoteCheckDialog()) {
-            QMetaObject::invokeMethod(checks, "onDeviceCheckCommand", Qt::QueuedConnection, Q_ARG(QString, ack),
-                                      Q_ARG(QString, "s2"), Q_ARG(QString, "student"));
-            return true;
-        }
+    answerDeviceCheckOfS2(b, [&](QWidget *dialog) {
         auto *test = qobject_cast<StepDeviceTestDialog *>(dialog);
         if (!test)
             return false;
@@ -123,7 +110,7 @@ TEST_F(StudentClassBoardTest, TheAssistantsStepTestShowsTheCheckedStudentsPictur
         });
         poll.start();
         return true;
-    };
+    });
     ASSERT_TRUE(QMetaObject::invokeMethod(b, "onRemoteCheckDevices", Qt::DirectConnection, Q_ARG(QString, "s2")));
     EXPECT_TRUE(qortest::waitUntil([&] { return seen && b->deviceSettingsDialog() == nullptr; }, 20000));
     EXPECT_EQ(attached, studentPlayer);

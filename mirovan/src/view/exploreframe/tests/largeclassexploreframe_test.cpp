@@ -2,7 +2,7 @@
 // tabs with the unread badge and the hands-up mark, the member count title, the seat placeholder
 // and its hints, the chat moving into the floating window and back across page resets, the
 // class-status looks, the member list address and the invitation address.
-#include "view/previewframe/tests/SeatFixture.h"
+#include "LargeClassColumnFixture.h"
 
 #include "adapter/imsession/NotificationCenter.h"
 #include "model/UserState.h"
@@ -24,27 +24,9 @@ using namespace seattest;
 
 namespace {
 
-class LargeClassExploreFrameTest : public SeatFixture
+class LargeClassExploreFrameTest : public largeclasscolumntest::LargeClassColumnFixture
 {
 protected:
-    std::unique_ptr<LargeClassExploreFrame> column;
-
-    void open(const QString &role = QStringLiteral("teacher"), int status = 2, const QJsonObject &extra = {})
-    {
-        enter(role, QStringLiteral("largeClass"), status, extra);
-        column = std::make_unique<LargeClassExploreFrame>(mainWindow.get());
-        column->setup();
-        column->resize(240, 700);
-        column->show();
-    }
-
-    void TearDown() override
-    {
-        column.reset();
-        LargeClassStudentInfo::instance()->clear();
-        SeatFixture::TearDown();
-    }
-
     ChatwebChannel *channel() const { return column->chatWebView()->channel().data(); }
     void unread(int count) { emit channel()->sigImUnreadMsgNumChanged(count); }
     void seats(int count) { QMetaObject::invokeMethod(column.get(), "onPreviewNumChanged", Q_ARG(int, count)); }
