@@ -166,12 +166,14 @@ QJsonObject LocalStack::clientSettings(const QJsonObject &base) const
 void LocalStack::serveCloudbox()
 {
     // The PDF's pages on this machine's address, the pictures under the image host's name (the
-    // client shows those as image host pages), the H5 package the client caches.
+    // client shows those as image host pages), the H5 package the client caches, a PDF page
+    // taller than any view.
     const QJsonArray entries{
         QJsonObject{{"name", "Pages.pdf"}, {"url", m_documents.picturesUrl(DocumentHost::Pictures::Pdf)}},
         QJsonObject{{"name", "Pictures"},
                     {"url", m_documents.picturesUrl(DocumentHost::Pictures::Docqs, DocumentHost::imageHostName())}},
-        QJsonObject{{"name", "H5 lesson"}, {"url", m_documents.pageUrl(DocumentHost::Package::Good)}}};
+        QJsonObject{{"name", "H5 lesson"}, {"url", m_documents.pageUrl(DocumentHost::Package::Good)}},
+        QJsonObject{{"name", "Tall.pdf"}, {"url", m_documents.picturesUrl(DocumentHost::Pictures::Tall)}}};
     m_documents.pages().http().route(
         QStringLiteral("/cloudbox/documents.js"),
         TestHttpServer::Response::ok("window.DOCUMENTS = " + QJsonDocument(entries).toJson(QJsonDocument::Compact) + ";",

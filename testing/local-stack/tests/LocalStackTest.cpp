@@ -190,7 +190,7 @@ TEST_F(LocalStackProgram, ServesWhatItWroteAndEndsOnSigterm)
     const QByteArray listing = get(QUrl(cloudbox).resolved(QUrl("documents.js")).toString()).body;
     ASSERT_TRUE(listing.startsWith("window.DOCUMENTS = ")) << listing.constData();
     const QJsonArray documents = QJsonDocument::fromJson(listing.mid(19).chopped(1)).array();
-    ASSERT_EQ(documents.size(), 3) << listing.constData();
+    ASSERT_EQ(documents.size(), 4) << listing.constData();
     for (const QJsonValue &entry : documents) {
         QUrl url(entry.toObject().value("url").toString());
         url.setHost("127.0.0.1");
