@@ -2,7 +2,7 @@
 // presentation written as .pptx by LibreOffice at test time) from his cloud box; the deck shows
 // in his document area through LibreOffice and the page renderer, his page bar turns it with real
 // clicks, and each turn reaches the student as the class's page command (students open no view
-// of a deck of their own).
+// of a deck of their own); a step past the last slide announces the end and sends nothing.
 #include "ClassScriptFixture.h"
 
 #include <QFileInfo>
@@ -69,13 +69,14 @@ QString showsColour(Client &teacher, const QColor &colour)
     return {};
 }
 
-// The student received the page command of the deck for that page (1-based).
-QString studentGotPage(Client &student, const QString &docId, int page)
+// The student received the page command of the deck for that page (1-based), since that place
+// in his log.
+QString studentGotPage(Client &student, const QString &docId, int page, int from = 0)
 {
     const QRegularExpression command(QStringLiteral("\"cmd\":\"gotoDocPage\",\"docID\":\"%1\",\"pageIndex\":%2\\b")
                                          .arg(QRegularExpression::escape(docId))
                                          .arg(page));
-    if (!qortest::waitUntil([&] { return command.match(student.log()).hasMatch(); }, kWait))
+    if (!qortest::waitUntil([&] { return command.match(student.log().mid(from)).hasMatch(); }, kWait))
         return QStringLiteral("the student got no page %1 of the deck %2 (%3)")
             .arg(page)
             .arg(docId, linesWith(student, "gotoDocPage").right(600));
@@ -132,6 +133,30 @@ TEST_F(PresentationScript, TheTeachersDeckShowsTurnsAndItsPagesReachTheStudent)
             if (const QString why = studentGotPage(student, docId, page); !why.isEmpty())
                 return why;
         }
+        // A step past the last slide announces the deck's end and turns nothing.
+        const int ends = teacher.log().count("PagesControlBar::slideWillEnd:");
+        const auto ended = [&] { return teacher.log().count("PagesControlBar::slideWillEnd:") > ends; };
+        // A click that did not take is made once more.
+        for (int attempt = 0; attempt < 2 && !ended(); ++attempt) {
+            if (!teacher.click("toNextPage"))
+                return "no next-page button";
+            qortest::waitUntil(ended, 20000);
+        }
+        if (!ended())
+            return "the teacher's deck did not announce its end (" + linesWith(teacher, "slideWillEnd").right(400) + ")";
+        if (const QString why = showsColour(teacher, Qt::blue); !why.isEmpty())
+            return why;
+        // The turn back reaches the student; no page past the end came before it.
+        const int from = student.log().size();
+        if (!teacher.click("toPreviousPage"))
+            return "no previous-page button";
+        if (const QString why = studentGotPage(student, docId, 2, from); !why.isEmpty())
+            return why;
+        if (QRegularExpression(QStringLiteral("\"cmd\":\"gotoDocPage\",\"docID\":\"%1\",\"pageIndex\":4\\b")
+                                   .arg(QRegularExpression::escape(docId)))
+                .match(student.log())
+                .hasMatch())
+            return "the student got a page past the deck's end";
         return {};
     });
 }
