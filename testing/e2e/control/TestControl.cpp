@@ -30,6 +30,8 @@
 //   players                every media player window of the client, shown or not: its class,
 //                          whether it is visible, its state (0 stopped, 1 playing, 2 paused),
 //                          position in seconds, playback rate and whether it has loaded
+//   opennewdoc URL NAME DATA   opens a document with its data (JSON, to the line's end) at the
+//                          teacher, as the cloud box's opening with data does
 // Nothing else of the client changes: the normal program has no such channel.
 #include "ClientContext.h"
 #include "adapter/channelmanager/MsgChannelManager.h"
@@ -269,6 +271,12 @@ QJsonObject run(const QString &line)
         return scrollBars(words.at(1));
     if (command == QLatin1String("players"))
         return players();
+    if (command == QLatin1String("opennewdoc") && words.size() >= 4) {
+        const int from = line.indexOf(words.at(3), line.indexOf(words.at(2), line.indexOf(words.at(1)) + words.at(1).size()) +
+                                                       words.at(2).size());
+        emit NotificationCenter::instance()->signal_openOnlineNewDoc(words.at(1), words.at(2), line.mid(from));
+        return answer(true, QJsonValue());
+    }
     return answer(false, QStringLiteral("unknown command: ") + line.left(80));
 }
 

@@ -1,10 +1,14 @@
 // The media document script: the teacher opens a video and an audio clip from his cloud box
 // (clips made with ffmpeg at test time, served by the player tests' media server) and plays,
 // pauses, seeks and changes the rate with real clicks in his player windows; the student's
-// players follow each, as the control channel reads them back.
+// players follow each, as the control channel reads them back. A second run plays an AI teaching
+// video whose read-along moment opens and closes an interaction on a loopback interaction peer
+// and reaches the student's read-along page.
 #include "ClassScriptFixture.h"
 
 #include "MediaServer.h"
+#include "TestHttpServer.h"
+
 
 namespace {
 
@@ -38,6 +42,35 @@ protected:
 
     QTemporaryDir clips;
     mediatest::MediaServer media;
+};
+
+using Response = qortest::TestHttpServer::Response;
+
+// One read-along moment from 2 s to 4 s of the clip.
+const char kAddins[] = R"({"m1": {"radioTimes": ["00:00:02:000", "00:00:04:000"], "words": [{"word": "apple"}]}})";
+
+class ReadAlongScript : public MediaDocumentScript
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(peer.start());
+        peer.route(QStringLiteral("/addins"), Response::ok(kAddins, "application/json"));
+        peer.route(QStringLiteral("/components"), Response::ok(R"([{"cid": "m1"}])", "application/json"));
+        peer.route(QStringLiteral("/api/interaction/start"), Response::ok(R"({"data": {"interaction_id": 41}})", "application/json"));
+        peer.route(QStringLiteral("/api/interaction/stop"), Response::ok("{}", "application/json"));
+        peer.route(QStringLiteral("/api/interaction/process"),
+                   Response::ok(R"({"data": {"info": [{"student_id": 2001, "point": 2}]}})", "application/json"));
+        peer.route(QStringLiteral("/api/interaction/record"), Response::ok("{}", "application/json"));
+        for (const QString role : {"teacher", "student"})
+            settingsFor[role].insert("interactionServerUrl", peer.url(QString()));
+        MediaDocumentScript::SetUp();
+        artefactPrefix = QStringLiteral("readalong");
+    }
+
+    int requests(const char *path) const { return peer.requestCount(QString::fromLatin1(path)); }
+
+    qortest::TestHttpServer peer;
 };
 
 // A media player window of a client as the control channel reads it.
@@ -148,6 +181,17 @@ QString bothOpen(Client &teacher, Client &student, int entry, const QString &cla
     return {};
 }
 
+// Whether the client received the read-along command with that word.
+bool readAlongLine(Client &client, const char *cmd, const char *word)
+{
+    for (const QString &line : client.log().split('\n')) {
+        if (line.contains("channellog:i:recv") && line.contains("\"api\":\"onlineRead\"") &&
+            line.contains(QStringLiteral("\"cmd\":\"%1\"").arg(QLatin1String(cmd))) && line.contains(QLatin1String(word)))
+            return true;
+    }
+    return false;
+}
+
 // Positions of two players of one clip, each read a moment apart.
 bool near(int a, int b)
 {
@@ -207,5 +251,69 @@ TEST_F(MediaDocumentScript, TheStudentsPlayersFollowTheTeachersPlayPauseSeekAndR
             return "no rate menu: " + why;
         return clickUntil(teacher, student, audio, "1.5", centreOf, [](const Player &p) { return qAbs(p.rate - 1.5) < 0.01; },
                           [](const Player &, const Player &s) { return qAbs(s.rate - 1.5) < 0.01; }, true);
+    });
+}
+
+TEST_F(ReadAlongScript, TheTeachersAiVideoRunsItsMomentOnTheInteractionPeerAndTheStudentReadsAlong)
+{
+    const QString klass = "5002"; // the small class of the demo data
+    if (!step("sign-in", [&] { return signIn(klass); }))
+        return;
+    if (!step("teacher-enters-and-starts", [&] { return enterAndStart(klass); }))
+        return;
+    if (!step("student-joins", [&] { return enter(student, klass); }))
+        return;
+
+    const QString video = QStringLiteral("AiVideoPlayerView");
+    if (!step("teacher-opens-ai-video", [&]() -> QString {
+            const QString data = QStringLiteral(R"({"addins_url":"%1","component_url":"%2"})")
+                                     .arg(peer.url("/addins"), peer.url("/components"));
+            if (!teacher.command("opennewdoc " + media.url(QStringLiteral("/clip.mp4")) + " Lesson.mp4 " + data)
+                     .value("ok")
+                     .toBool())
+                return "the teacher's control channel did not open the video";
+            Player mine;
+            if (!qortest::waitUntil([&] { return (mine = playerOf(teacher, video)).visible && mine.loaded; }, kWait))
+                return "the teacher's AI video did not load: " + describe(mine);
+            Player theirs;
+            if (!qortest::waitUntil([&] { return (theirs = playerOf(student, video)).visible; }, kWait))
+                return "the student shows no AI video: " + describe(theirs);
+            return {};
+        }))
+        return;
+    step("moment-runs-on-the-peer-and-reaches-the-student", [&]() -> QString {
+        if (const QString why = clickUntil(teacher, student, video, "ryTogglePlayButton", centreOf,
+                                           [](const Player &p) { return p.state == 1; },
+                                           [](const Player &, const Player &s) { return s.state == 1; });
+            !why.isEmpty())
+            return why;
+        // The moment opens on the service with the teacher's token, the students are told to read
+        // the word; it closes at its end and its scores are fetched.
+        if (!qortest::waitUntil([&] { return requests("/api/interaction/start") > 0; }, kWait))
+            return "the teacher opened no interaction (" + linesWith(teacher, "aiManager").right(600) + ")";
+        if (!qortest::waitUntil([&] { return readAlongLine(student, "start", "apple"); }, kWait))
+            return "the student was not told to read along (" + linesWith(student, "onlineRead").right(600) + ")";
+        if (!qortest::waitUntil([&] { return requests("/api/interaction/stop") > 0 && requests("/api/interaction/process") > 0; }, kWait))
+            return "the teacher's interaction did not close with its scores";
+        if (!qortest::waitUntil([&] { return readAlongLine(student, "end", "apple"); }, kWait))
+            return "the student was not told the read-along ended";
+        // The student's reading is scored and recorded under the moment's interaction.
+        QJsonObject record;
+        if (!qortest::waitUntil([&] {
+                for (const qortest::TestHttpServer::Request &request : peer.requests()) {
+                    if (request.path == "/api/interaction/record")
+                        record = QJsonDocument::fromJson(request.body).object();
+                }
+                return !record.isEmpty();
+            }, kWait))
+            return "the student recorded no score";
+        if (record.value("interaction_id").toInt() != 41 || record.value("student_id").toString() != "2001" ||
+            record.value("score").toInt() <= 0)
+            return "the student's record is " + QJsonDocument(record).toJson(QJsonDocument::Compact);
+        for (const qortest::TestHttpServer::Request &request : peer.requests()) {
+            if (request.path == "/api/interaction/start" && request.header("Authorization").isEmpty())
+                return "the interaction opened without the teacher's token";
+        }
+        return {};
     });
 }
