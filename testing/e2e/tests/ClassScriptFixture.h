@@ -333,6 +333,15 @@ protected:
         return {};
     }
 
+    // The first steps of a class script: both clients sign in, the teacher enters and starts the
+    // class, the student joins.
+    bool startWithStudent(const QString &klass)
+    {
+        return step("sign-in", [&] { return signIn(klass); }) &&
+               step("teacher-enters-and-starts", [&] { return enterAndStart(klass); }) &&
+               step("student-joins", [&] { return enter(student, klass); });
+    }
+
     // The teacher enters and starts the class, confirming in the dialog.
     QString enterAndStart(const QString &klass)
     {

@@ -129,11 +129,7 @@ Bar teacherBar(Client &teacher)
 TEST_F(DocumentScript, TheStudentFollowsTheTeachersDocuments)
 {
     const QString klass = "5002"; // the small class of the demo data
-    if (!step("sign-in", [&] { return signIn(klass); }))
-        return;
-    if (!step("teacher-enters-and-starts", [&] { return enterAndStart(klass); }))
-        return;
-    if (!step("student-joins", [&] { return enter(student, klass); }))
+    if (!startWithStudent(klass))
         return;
 
     const QList<QColor> pdf = DocumentHost::pageColours(DocumentHost::Pictures::Pdf);

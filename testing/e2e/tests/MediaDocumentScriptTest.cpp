@@ -203,11 +203,7 @@ bool near(int a, int b)
 TEST_F(MediaDocumentScript, TheStudentsPlayersFollowTheTeachersPlayPauseSeekAndRate)
 {
     const QString klass = "5002"; // the small class of the demo data
-    if (!step("sign-in", [&] { return signIn(klass); }))
-        return;
-    if (!step("teacher-enters-and-starts", [&] { return enterAndStart(klass); }))
-        return;
-    if (!step("student-joins", [&] { return enter(student, klass); }))
+    if (!startWithStudent(klass))
         return;
 
     const QString video = QStringLiteral("VideoPlayerView");
@@ -257,11 +253,7 @@ TEST_F(MediaDocumentScript, TheStudentsPlayersFollowTheTeachersPlayPauseSeekAndR
 TEST_F(ReadAlongScript, TheTeachersAiVideoRunsItsMomentOnTheInteractionPeerAndTheStudentReadsAlong)
 {
     const QString klass = "5002"; // the small class of the demo data
-    if (!step("sign-in", [&] { return signIn(klass); }))
-        return;
-    if (!step("teacher-enters-and-starts", [&] { return enterAndStart(klass); }))
-        return;
-    if (!step("student-joins", [&] { return enter(student, klass); }))
+    if (!startWithStudent(klass))
         return;
 
     const QString video = QStringLiteral("AiVideoPlayerView");

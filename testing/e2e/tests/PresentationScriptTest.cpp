@@ -88,11 +88,7 @@ QString studentGotPage(Client &student, const QString &docId, int page, int from
 TEST_F(PresentationScript, TheTeachersDeckShowsTurnsAndItsPagesReachTheStudent)
 {
     const QString klass = "5002"; // the small class of the demo data
-    if (!step("sign-in", [&] { return signIn(klass); }))
-        return;
-    if (!step("teacher-enters-and-starts", [&] { return enterAndStart(klass); }))
-        return;
-    if (!step("student-joins", [&] { return enter(student, klass); }))
+    if (!startWithStudent(klass))
         return;
 
     QString docId;
