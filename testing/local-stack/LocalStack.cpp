@@ -166,16 +166,26 @@ QJsonObject LocalStack::clientSettings(const QJsonObject &base) const
 void LocalStack::serveCloudbox()
 {
     // The PDF's pages on this machine's address, the pictures under the image host's name (the
-    // client shows those as image host pages), the H5 package the client caches.
-    const QJsonArray entries{
+    // client shows those as image host pages), the H5 package the client caches, a PDF page
+    // taller than any view.
+    QJsonArray entries{
         QJsonObject{{"name", "Pages.pdf"}, {"url", m_documents.picturesUrl(DocumentHost::Pictures::Pdf)}},
         QJsonObject{{"name", "Pictures"},
                     {"url", m_documents.picturesUrl(DocumentHost::Pictures::Docqs, DocumentHost::imageHostName())}},
-        QJsonObject{{"name", "H5 lesson"}, {"url", m_documents.pageUrl(DocumentHost::Package::Good)}}};
+        QJsonObject{{"name", "H5 lesson"}, {"url", m_documents.pageUrl(DocumentHost::Package::Good)}},
+        QJsonObject{{"name", "Tall.pdf"}, {"url", m_documents.picturesUrl(DocumentHost::Pictures::Tall)}}};
+    for (const QJsonValue &entry : m_moreDocuments)
+        entries.append(entry);
     m_documents.pages().http().route(
         QStringLiteral("/cloudbox/documents.js"),
         TestHttpServer::Response::ok("window.DOCUMENTS = " + QJsonDocument(entries).toJson(QJsonDocument::Compact) + ";",
                                      "application/javascript"));
+}
+
+void LocalStack::addCloudboxDocument(const QString &name, const QString &address)
+{
+    m_moreDocuments.append(QJsonObject{{"name", name}, {"url", address}});
+    serveCloudbox();
 }
 
 QString LocalStack::mediaRelayAddress() const

@@ -12,6 +12,7 @@
 #include "WhiteboardServer.h"
 
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
 #include <QTemporaryDir>
@@ -49,6 +50,9 @@ public:
     DocumentHost &documents() { return m_documents; }
     // The cloud box page of the teacher's course files.
     QString cloudboxUrl() const { return m_documents.pages().url(QStringLiteral("/cloudbox/index.html")); }
+    // Lists one more document in the cloud box, after the document host's: an address or a path
+    // on this machine the client opens as it stands.
+    void addCloudboxDocument(const QString &name, const QString &address);
     // The business data as served (classes with their times).
     QJsonObject data() const { return m_data; }
     // A user of the data by id; empty when none.
@@ -72,6 +76,7 @@ private:
     MediaRelay m_relay;
     ChatPageServer m_chatPage;
     DocumentHost m_documents;
+    QJsonArray m_moreDocuments;
     std::unique_ptr<BusinessServer> m_business;
     QJsonObject m_data;
     QString m_error;

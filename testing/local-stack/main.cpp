@@ -60,7 +60,9 @@ int main(int argc, char *argv[])
                                        QStringLiteral("file"));
     const QCommandLineOption commandsOption(QStringLiteral("commands"),
                                             QStringLiteral("Read business server replacements on standard input."));
-    parser.addOptions({dataOption, baseOption, settingsOption, envOption, commandsOption});
+    const QCommandLineOption documentOption(
+        QStringLiteral("document"), QStringLiteral("One more cloud box document (repeatable)."), QStringLiteral("name=address"));
+    parser.addOptions({dataOption, baseOption, settingsOption, envOption, commandsOption, documentOption});
     parser.process(app);
     QTextStream out(stdout);
     QTextStream err(stderr);
@@ -75,6 +77,16 @@ int main(int argc, char *argv[])
             err << "qor-local-stack: cannot read the base settings " << parser.value(baseOption) << Qt::endl;
             return 2;
         }
+    }
+
+    QList<QPair<QString, QString>> documents;
+    for (const QString &document : parser.values(documentOption)) {
+        const int split = document.indexOf(QLatin1Char('='));
+        if (split <= 0 || split == document.size() - 1) {
+            err << "qor-local-stack: a document is name=address, not " << document << Qt::endl;
+            return 2;
+        }
+        documents.append({document.left(split), document.mid(split + 1)});
     }
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
@@ -92,6 +104,8 @@ int main(int argc, char *argv[])
         err << "qor-local-stack: " << stack.error() << Qt::endl;
         return 1;
     }
+    for (const auto &document : documents)
+        stack.addCloudboxDocument(document.first, document.second);
     const QString settingsPath = parser.value(settingsOption);
     const QString envPath = parser.value(envOption);
     if (!settingsPath.isEmpty() &&

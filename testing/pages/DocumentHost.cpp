@@ -43,12 +43,17 @@ void paintPage(QPainter &painter, const QRect &area, const QColor &colour, int p
         painter.fillRect(QRect(area.left() + side * (1 + 2 * i), area.top() + side, side, side), Qt::white);
 }
 
-// The pages as a PDF of A5 landscape pages; false when it cannot be written.
-bool writePdf(const QString &path, const QList<QColor> &colours)
+// The pages as a PDF of A5 landscape pages, or of one page four times as tall as wide whose
+// lower three quarters have the foot colour; false when it cannot be written.
+bool writePdf(const QString &path, const QList<QColor> &colours, bool tall)
 {
     QPdfWriter writer(path);
-    writer.setPageSize(QPageSize(QPageSize::A5));
-    writer.setPageOrientation(QPageLayout::Landscape);
+    if (tall) {
+        writer.setPageSize(QPageSize(QSizeF(300, 1200), QPageSize::Point));
+    } else {
+        writer.setPageSize(QPageSize(QPageSize::A5));
+        writer.setPageOrientation(QPageLayout::Landscape);
+    }
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     writer.setResolution(72);
     QPainter painter;
@@ -58,6 +63,9 @@ bool writePdf(const QString &path, const QList<QColor> &colours)
         if (page > 1 && !writer.newPage())
             return false;
         paintPage(painter, QRect(QPoint(0, 0), QSize(writer.width(), writer.height())), colours.at(page - 1), page);
+        if (tall)
+            painter.fillRect(QRect(0, writer.height() / 4, writer.width(), writer.height() - writer.height() / 4),
+                             DocumentHost::footColour());
     }
     return painter.end();
 }
@@ -94,12 +102,13 @@ bool DocumentHost::start()
         return false;
     for (int i = 0; i <= int(Package::NoDocHtml); ++i)
         addPackage(Package(i));
-    return work_.isValid() && addPictures(Pictures::Pdf) && addPictures(Pictures::Docqs);
+    return work_.isValid() && addPictures(Pictures::Pdf) && addPictures(Pictures::Docqs) && addPictures(Pictures::Tall);
 }
 
 QString DocumentHost::setName(Pictures set)
 {
-    return set == Pictures::Pdf ? QStringLiteral("pdf") : QStringLiteral("docqs");
+    static const char *const names[] = {"pdf", "docqs", "tall"};
+    return QString::fromLatin1(names[int(set)]);
 }
 
 // The image host's last picture is a JPEG, as its pictures come in both.
@@ -112,6 +121,8 @@ QList<QColor> DocumentHost::pageColours(Pictures set)
 {
     if (set == Pictures::Pdf)
         return {QColor(220, 60, 60), QColor(60, 170, 60), QColor(60, 60, 220)};
+    if (set == Pictures::Tall)
+        return {QColor(40, 120, 200)};
     return {QColor(230, 200, 40), QColor(200, 60, 200), QColor(40, 190, 200)};
 }
 
@@ -130,15 +141,16 @@ bool DocumentHost::addPictures(Pictures set)
 {
     const QList<QColor> colours = pageColours(set);
     const QString base = QStringLiteral("/documents/") + setName(set);
-    const QString pdf = work_.filePath(QStringLiteral("pages.pdf"));
-    if (set == Pictures::Pdf && !writePdf(pdf, colours))
+    const bool fromPdf = set != Pictures::Docqs;
+    const QString pdf = work_.filePath(setName(set) + QStringLiteral(".pdf"));
+    if (fromPdf && !writePdf(pdf, colours, set == Pictures::Tall))
         return false;
     TestHttpServer &http = pages_.http();
     QJsonArray names;
     for (int page = 1; page <= colours.size(); ++page) {
         const QString name = pictureName(set, page);
         const QString file = work_.filePath(setName(set) + QLatin1Char('-') + name);
-        if (set == Pictures::Pdf) {
+        if (fromPdf) {
             if (pdfRenderToJPG(QFile::encodeName(pdf).constData(), QFile::encodeName(file).constData(), page, 100, 0) != 0)
                 return false;
         } else {
@@ -156,7 +168,8 @@ bool DocumentHost::addPictures(Pictures set)
                    TestHttpServer::Response::ok(read.readAll(), name.endsWith(QLatin1String(".jpg")) ? "image/jpeg" : "image/png"));
         names.append(name);
     }
-    const QJsonObject described{{QStringLiteral("slideType"), setName(set)}, {QStringLiteral("pages"), names}};
+    const QJsonObject described{{QStringLiteral("slideType"), fromPdf ? QStringLiteral("pdf") : setName(set)},
+                                {QStringLiteral("pages"), names}};
     http.route(base + QStringLiteral("/pages.js"),
                TestHttpServer::Response::ok("window.PICTURES = " + QJsonDocument(described).toJson(QJsonDocument::Compact) + ";",
                                             "application/javascript"));

@@ -8,7 +8,9 @@
 // "/documents/pdf/" the pages of a PDF made at start by QPdfWriter and turned into PNGs by the
 // client's own page renderer, and "/documents/docqs/" pictures of the image host (PNG and JPEG).
 // Each picture is filled with its page's colour and carries its page number as that many white
-// squares in its top left corner.
+// squares in its top left corner. A third set, "/documents/tall/", is one PDF page four times as
+// tall as wide, so that it scrolls in any view: its upper quarter has the page's colour, the rest
+// the foot colour.
 #include "pages/PageServer.h"
 
 #include <QByteArray>
@@ -36,6 +38,7 @@ public:
     enum class Pictures {
         Pdf,   // slideType "pdf": the PDF's pages
         Docqs, // slideType "docqs": the image host's pictures
+        Tall,  // slideType "pdf": one tall PDF page of two colours
     };
 
     bool start();
@@ -54,6 +57,8 @@ public:
     QString picturesUrl(Pictures set, const QString &host = QStringLiteral("127.0.0.1")) const;
     // The fill colour of each page of the set, page 1 first.
     static QList<QColor> pageColours(Pictures set);
+    // The colour of the tall set's page below its upper quarter.
+    static QColor footColour() { return QColor(240, 140, 30); }
     // The client's image host below ".localhost", which the browser takes to this machine.
     static QString imageHostName() { return QStringLiteral("img.lumivo.example.localhost"); }
     // Requests for a set's picture (1-based page) so far.

@@ -132,7 +132,7 @@ void eval_stop(std::string &url, std::string &, std::string &)
     const bool spoken = s.speechSamples > 0;
     const int score = spoken ? voiceeval::Control::scoreFor(s.refText) : 0;
     std::string text = "{\"RefText\":\"" + jsonEscaped(s.refText) + "\",\"EvalType\":" + std::to_string(s.evalType) +
-                       ",\"Speech\":" + (spoken ? "true" : "false") + ",\"Score\":" + std::to_string(score) + "}";
+                       ",\"Speech\":" + (spoken ? "true" : "false") + ",\"total_score\":" + std::to_string(score) + "}";
     ResultCallback result = s.result;
     ResultCallback second = s.second;
     lock.unlock();

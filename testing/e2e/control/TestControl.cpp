@@ -27,6 +27,11 @@
 //                          2 in class, 3 ended), or ok false without one
 //   scrollbars NAME        the vertical scroll bars inside each visible widget of that object name
 //                          or class, shown or not: value and maximum
+//   players                every media player window of the client, shown or not: its class,
+//                          whether it is visible, its state (0 stopped, 1 playing, 2 paused),
+//                          position in seconds, playback rate and whether it has loaded
+//   opennewdoc URL NAME DATA   opens a document with its data (JSON, to the line's end) at the
+//                          teacher, as the cloud box's opening with data does
 // Nothing else of the client changes: the normal program has no such channel.
 #include "ClientContext.h"
 #include "adapter/channelmanager/MsgChannelManager.h"
@@ -39,6 +44,7 @@
 #include "view/chatviews/ChatWebView.h"
 #include "view/chatviews/MyChatEdit.h"
 #include "view/memberlist/MemberListWebView.h"
+#include "view/avplayer/AVPlayerBaseView.h"
 #include "view/timer/TimerDialog.h"
 
 #include <QAbstractButton>
@@ -208,6 +214,7 @@ MemberListWebAdapter *memberListAdapter()
 }
 QJsonObject browsers();
 QJsonObject scrollBars(const QString &name);
+QJsonObject players();
 QJsonObject jsIn(const QString &part, const QString &script);
 
 QJsonObject run(const QString &line)
@@ -262,6 +269,14 @@ QJsonObject run(const QString &line)
     }
     if (command == QLatin1String("scrollbars") && words.size() == 2)
         return scrollBars(words.at(1));
+    if (command == QLatin1String("players"))
+        return players();
+    if (command == QLatin1String("opennewdoc") && words.size() >= 4) {
+        const int from = line.indexOf(words.at(3), line.indexOf(words.at(2), line.indexOf(words.at(1)) + words.at(1).size()) +
+                                                       words.at(2).size());
+        emit NotificationCenter::instance()->signal_openOnlineNewDoc(words.at(1), words.at(2), line.mid(from));
+        return answer(true, QJsonValue());
+    }
     return answer(false, QStringLiteral("unknown command: ") + line.left(80));
 }
 
@@ -326,6 +341,23 @@ QJsonObject scrollBars(const QString &name)
             if (bar->orientation() == Qt::Vertical)
                 rows.append(QJsonObject{{"value", bar->value()}, {"maximum", bar->maximum()}});
         }
+    }
+    return answer(true, rows);
+}
+
+QJsonObject players()
+{
+    QJsonArray rows;
+    for (QWidget *widget : QApplication::allWidgets()) {
+        auto *player = qobject_cast<AVPlayerBaseView *>(widget);
+        if (!player)
+            continue;
+        rows.append(QJsonObject{{"class", player->metaObject()->className()},
+                                {"visible", player->isVisible()},
+                                {"state", player->playerState()},
+                                {"position", player->positionSeconds()},
+                                {"rate", double(player->playbackRate())},
+                                {"loaded", player->isLoaded()}});
     }
     return answer(true, rows);
 }

@@ -141,6 +141,90 @@ inline QString waitForState(const std::function<QJsonObject()> &read,
     return failure + ": " + QString::fromUtf8(QJsonDocument(last).toJson(QJsonDocument::Compact));
 }
 inline bool showsUser(const QList<Client::Seat> &seats, const QString &userId, const QString &pathPart = QString());
+// A visible browser of the client: its page address, place, and document id when it shows one.
+struct Browser
+{
+    QString doc;
+    QString url;
+    QRect place;
+};
+
+inline QList<Browser> browsers(Client &client)
+{
+    QList<Browser> found;
+    for (const QJsonValue &v : client.result("browsers").toArray()) {
+        const QJsonObject r = v.toObject();
+        found.append({r.value("doc").toString(), r.value("url").toString(),
+                      QRect(r.value("x").toInt(), r.value("y").toInt(), r.value("w").toInt(), r.value("h").toInt())});
+    }
+    return found;
+}
+
+inline Browser browserAt(Client &client, const QString &urlPart)
+{
+    for (const Browser &b : browsers(client)) {
+        if (b.url.contains(urlPart))
+            return b;
+    }
+    return {};
+}
+
+// The page's value of a script in the client's browser at that address, as text.
+inline QString pageValue(Client &client, const QString &urlPart, const QString &script)
+{
+    const QJsonObject answer = client.command("jsurl " + urlPart + " " + script);
+    return answer.value("ok").toBool() ? answer.value("result").toVariant().toString() : QString();
+}
+
+// The client's log lines holding the text.
+inline QString linesWith(Client &client, const QString &text)
+{
+    QStringList found;
+    for (const QString &line : client.log().split('\n')) {
+        if (line.contains(text))
+            found.append(line.right(300));
+    }
+    return found.join(" | ");
+}
+
+// Clicks the cloud box's entry with the real pointer: the teacher's box shows and its page lists
+// that many documents; the box hands the document over.
+inline QString clickCloudboxEntry(Client &teacher, int entry, int entries)
+{
+    // The dock may still slide in under the first click: a person clicks again.
+    for (int attempt = 0; attempt < 3 && browserAt(teacher, "/cloudbox/").url.isEmpty(); ++attempt) {
+        const int before = teacher.log().count("FloatExploreFrame::Cloudbox:");
+        if (!teacher.click("cloudboxButton"))
+            return "no cloud box button";
+        qortest::waitUntil([&] { return teacher.log().count("FloatExploreFrame::Cloudbox:") > before; }, 10000);
+        qortest::waitUntil([&] { return !browserAt(teacher, "/cloudbox/").url.isEmpty(); }, 10000);
+    }
+    Browser box;
+    if (!qortest::waitUntil([&] {
+            box = browserAt(teacher, "/cloudbox/");
+            return box.place.isValid() &&
+                   pageValue(teacher, "/cloudbox/", "document.querySelectorAll('button').length") == QString::number(entries);
+        }, kWait))
+        return "the cloud box lists no documents: " + pageValue(teacher, "/cloudbox/", "document.body.innerText") +
+               " (browsers: " + QJsonDocument(teacher.result("browsers").toArray()).toJson(QJsonDocument::Compact) +
+               "; buttons: " + QJsonDocument(teacher.result("find cloudboxButton").toArray()).toJson(QJsonDocument::Compact) +
+               "; log: " + linesWith(teacher, "FloatExploreFrame::Cloudbox") + ")";
+    // The list may be rebuilt while the page settles: the entry's place is read until it is there.
+    QStringList xy;
+    const QString place = QStringLiteral("(function(){var e=document.getElementById('doc-%1');if(!e)return '';"
+                                         "var r=e.getBoundingClientRect();return [r.left+r.width/2,r.top+r.height/2].join(',');})()")
+                              .arg(entry);
+    if (!qortest::waitUntil([&] { return (xy = pageValue(teacher, "/cloudbox/", place).split(',')).size() == 2; }, kWait))
+        return "no entry " + QString::number(entry) + " in the cloud box";
+    const QPoint at = box.place.topLeft() + QPoint(int(xy.at(0).toDouble()), int(xy.at(1).toDouble()));
+    const int handed = teacher.log().count("CefCloudboxWebAdapter::open:docPath:");
+    if (!teacher.xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"}))
+        return "no click";
+    if (!qortest::waitUntil([&] { return teacher.log().count("CefCloudboxWebAdapter::open:docPath:") > handed || !teacher.running(); }, kWait) ||
+        !teacher.running())
+        return "the cloud box did not hand the document over";
+    return {};
+}
 
 class ClassScript : public ::testing::Test
 {

@@ -1,7 +1,7 @@
 // The document script: the teacher opens documents from his cloud box page (served by the local
 // stack's document host) with real clicks, one after another: a PDF's pages, the image host's
-// pictures and an H5 package; he turns their pages with his page bar. The student's client
-// follows each: the control channel reads which document its page shows (document id, address)
+// pictures, an H5 package and a PDF page taller than his view; he turns their pages with his page
+// bar and scrolls the tall page with the wheel. The student's client follows each: the control channel reads which document its page shows (document id, address)
 // and the page's slide, and the student's display shows the turned picture's colour.
 #include "ClassScriptFixture.h"
 
@@ -15,6 +15,9 @@ namespace {
 using namespace classscript;
 using qortest::DocumentHost;
 
+// The entries of the stack's cloud box.
+constexpr int kCloudboxEntries = 4;
+
 class DocumentScript : public ClassScript
 {
 protected:
@@ -24,34 +27,6 @@ protected:
         ClassScript::SetUp();
     }
 };
-
-// A visible browser of the client: its page address, place, and document id when it shows one.
-struct Browser
-{
-    QString doc;
-    QString url;
-    QRect place;
-};
-
-QList<Browser> browsers(Client &client)
-{
-    QList<Browser> found;
-    for (const QJsonValue &v : client.result("browsers").toArray()) {
-        const QJsonObject r = v.toObject();
-        found.append({r.value("doc").toString(), r.value("url").toString(),
-                      QRect(r.value("x").toInt(), r.value("y").toInt(), r.value("w").toInt(), r.value("h").toInt())});
-    }
-    return found;
-}
-
-Browser browserAt(Client &client, const QString &urlPart)
-{
-    for (const Browser &b : browsers(client)) {
-        if (b.url.contains(urlPart))
-            return b;
-    }
-    return {};
-}
 
 bool near(QRgb c, const QColor &expected)
 {
@@ -71,58 +46,13 @@ int pixelsOf(const QImage &shot, const QRect &area, const QColor &colour)
     return count;
 }
 
-// The page's value of a script in the client's browser at that address, as text.
-QString pageValue(Client &client, const QString &urlPart, const QString &script)
-{
-    const QJsonObject answer = client.command("jsurl " + urlPart + " " + script);
-    return answer.value("ok").toBool() ? answer.value("result").toVariant().toString() : QString();
-}
-
-// The client's log lines holding the text.
-QString linesWith(Client &client, const QString &text)
-{
-    QStringList found;
-    for (const QString &line : client.log().split('\n')) {
-        if (line.contains(text))
-            found.append(line.right(300));
-    }
-    return found.join(" | ");
-}
-
-// Opens the cloud box's entry with a real click: the teacher's box shows, the page lists the
-// stack's documents; the teacher then opens a document of that address and logs its id.
+// Opens the cloud box's entry with a real click; the teacher then opens a document of that
+// address and logs its id.
 QString openFromCloudbox(Client &teacher, int entry, const QString &urlPart, QString &docId)
 {
-    // The dock may still slide in under the first click: a person clicks again.
-    for (int attempt = 0; attempt < 3 && browserAt(teacher, "/cloudbox/").url.isEmpty(); ++attempt) {
-        const int before = teacher.log().count("FloatExploreFrame::Cloudbox:");
-        if (!teacher.click("cloudboxButton"))
-            return "no cloud box button";
-        qortest::waitUntil([&] { return teacher.log().count("FloatExploreFrame::Cloudbox:") > before; }, 10000);
-        qortest::waitUntil([&] { return !browserAt(teacher, "/cloudbox/").url.isEmpty(); }, 10000);
-    }
-    Browser box;
-    if (!qortest::waitUntil([&] {
-            box = browserAt(teacher, "/cloudbox/");
-            return box.place.isValid() && pageValue(teacher, "/cloudbox/", "document.querySelectorAll('button').length") == "3";
-        }, kWait))
-        return "the cloud box lists no documents: " + pageValue(teacher, "/cloudbox/", "document.body.innerText") +
-               " (browsers: " + QJsonDocument(teacher.result("browsers").toArray()).toJson(QJsonDocument::Compact) +
-               "; buttons: " + QJsonDocument(teacher.result("find cloudboxButton").toArray()).toJson(QJsonDocument::Compact) +
-               "; log: " + linesWith(teacher, "FloatExploreFrame::Cloudbox") + ")";
-    const QStringList xy = pageValue(teacher, "/cloudbox/",
-                                     QStringLiteral("(function(){var r=document.getElementById('doc-%1').getBoundingClientRect();"
-                                                    "return [r.left+r.width/2,r.top+r.height/2].join(',');})()")
-                                         .arg(entry))
-                               .split(',');
-    if (xy.size() != 2)
-        return "no entry " + QString::number(entry) + " in the cloud box";
-    const QPoint at = box.place.topLeft() + QPoint(int(xy.at(0).toDouble()), int(xy.at(1).toDouble()));
     const int from = teacher.log().size();
-    if (!teacher.xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"}))
-        return "no click";
-    if (!teacher.waitLogged("CefCloudboxWebAdapter::open:docPath:"))
-        return "the cloud box did not hand the document over";
+    if (const QString why = clickCloudboxEntry(teacher, entry, kCloudboxEntries); !why.isEmpty())
+        return why;
     // The document opened since the click whose page shows that address (an earlier document
     // may announce itself again meanwhile).
     const QRegularExpression opened(QStringLiteral("TeacherClassBoard:onDocOpened:(\\S+)"));
@@ -176,6 +106,22 @@ QString turnNext(Client &teacher, const QString &urlPart, int slide)
         }, kWait))
         return QStringLiteral("the teacher's page is at slide %1, not %2").arg(at).arg(slide - 1);
     return {};
+}
+
+// The teacher's document scroll bar: its value and maximum (0, 0 while it shows none).
+struct Bar
+{
+    int value = 0;
+    int maximum = 0;
+};
+
+Bar teacherBar(Client &teacher)
+{
+    const QJsonArray bars = teacher.result("scrollbars ScrollBarFrame").toArray();
+    if (bars.isEmpty())
+        return {};
+    const QJsonObject bar = bars.first().toObject();
+    return {bar.value("value").toInt(), bar.value("maximum").toInt()};
 }
 
 } // namespace
@@ -237,7 +183,7 @@ TEST_F(DocumentScript, TheStudentFollowsTheTeachersDocuments)
 
     const QString packagePage = "/documents/h5/good/";
     QString packageDoc;
-    step("teacher-opens-h5-package-student-follows-its-steps", [&]() -> QString {
+    if (!step("teacher-opens-h5-package-student-follows-its-steps", [&]() -> QString {
         if (const QString why = openFromCloudbox(teacher, 2, packagePage, packageDoc); !why.isEmpty())
             return why;
         if (!qortest::waitUntil([&] { return browserAt(student, packagePage).doc == packageDoc; }, kWait))
@@ -247,6 +193,62 @@ TEST_F(DocumentScript, TheStudentFollowsTheTeachersDocuments)
         QString at;
         if (!qortest::waitUntil([&] { return (at = pageValue(student, packagePage, "show.slide+'_'+show.step")) == "0_1"; }, kWait))
             return "the student's courseware is at " + at + ", not slide 0 step 1";
+        return {};
+        }))
+        return;
+
+    const QString tallPage = "/documents/tall/";
+    const QColor head = DocumentHost::pageColours(DocumentHost::Pictures::Tall).at(0);
+    QString tallDoc;
+    if (!step("teacher-opens-tall-pdf-page", [&]() -> QString {
+            if (const QString why = openFromCloudbox(teacher, 3, tallPage, tallDoc); !why.isEmpty())
+                return why;
+            if (const QString why = studentShows(student, tallDoc, tallPage, 1, head); !why.isEmpty())
+                return why;
+            // The page is taller than the teacher's document area: his scroll bar shows a range.
+            Bar bar;
+            if (!qortest::waitUntil([&] { return (bar = teacherBar(teacher)).maximum > 0; }, kWait))
+                return "the teacher's document shows no scroll bar (" +
+                       QJsonDocument(teacher.result("scrollbars ScrollBarFrame").toArray()).toJson(QJsonDocument::Compact) + ")";
+            return {};
+        }))
+        return;
+    step("teacher-scrolls-student-follows", [&]() -> QString {
+        // The teacher turns the wheel over his document, a burst at a time, until he is past its
+        // upper quarter; his scroll bar follows his page.
+        const QRect place = browserAt(teacher, tallPage).place;
+        if (!place.isValid())
+            return "the teacher shows no tall page";
+        const QString rateScript = QStringLiteral("(window.scrollY/document.documentElement.scrollHeight).toFixed(3)");
+        double teacherRate = 0;
+        for (int burst = 0; burst < 6 && teacherRate < 0.4; ++burst) {
+            const int before = teacherBar(teacher).value;
+            if (!teacher.xdotool({"mousemove", QString::number(place.center().x()), QString::number(place.center().y()),
+                                  "click", "--repeat", "40", "--delay", "30", "5"}))
+                return "no wheel";
+            // The bar moves with the page; a burst that moved nothing is turned again.
+            qortest::waitUntil([&] { return teacherBar(teacher).value > before; }, 20000);
+            teacherRate = pageValue(teacher, tallPage, rateScript).toDouble();
+        }
+        const Bar bar = teacherBar(teacher);
+        if (teacherRate < 0.4 || bar.value <= 0)
+            return QStringLiteral("the teacher's page is at %1 of its height after turning the wheel (bar %2 of %3)")
+                .arg(teacherRate)
+                .arg(bar.value)
+                .arg(bar.maximum);
+        // Once the teacher's page is still, the student's page scrolls to the same rate of its
+        // height: its view shows the page below its upper quarter.
+        QString studentRate;
+        if (!qortest::waitUntil([&] {
+                teacherRate = pageValue(teacher, tallPage, rateScript).toDouble();
+                studentRate = pageValue(student, tallPage, rateScript);
+                return !studentRate.isEmpty() && qAbs(studentRate.toDouble() - teacherRate) < 0.05;
+            }, kWait))
+            return QStringLiteral("the student's page is at %1 of its height, the teacher's at %2").arg(studentRate).arg(teacherRate);
+        const Browser page = browserAt(student, tallPage);
+        int shown = 0;
+        if (!qortest::waitUntil([&] { return (shown = pixelsOf(student.screenshot(), page.place, DocumentHost::footColour())) > page.place.width() / 4; }, kWait))
+            return QStringLiteral("the student's display does not show the page below its head (%1 pixels)").arg(shown);
         return {};
     });
 }

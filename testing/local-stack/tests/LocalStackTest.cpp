@@ -190,7 +190,7 @@ TEST_F(LocalStackProgram, ServesWhatItWroteAndEndsOnSigterm)
     const QByteArray listing = get(QUrl(cloudbox).resolved(QUrl("documents.js")).toString()).body;
     ASSERT_TRUE(listing.startsWith("window.DOCUMENTS = ")) << listing.constData();
     const QJsonArray documents = QJsonDocument::fromJson(listing.mid(19).chopped(1)).array();
-    ASSERT_EQ(documents.size(), 3) << listing.constData();
+    ASSERT_EQ(documents.size(), 4) << listing.constData();
     for (const QJsonValue &entry : documents) {
         QUrl url(entry.toObject().value("url").toString());
         url.setHost("127.0.0.1");
@@ -231,6 +231,36 @@ TEST_F(LocalStackProgram, UnreadableBaseSettingsAreRefused)
     EXPECT_EQ(stack.exitCode(), 2);
     EXPECT_TRUE(stack.readAllStandardError().contains("cannot read the base settings"));
     EXPECT_FALSE(QFile::exists(envPath()));
+}
+
+TEST_F(LocalStackProgram, ListsFurtherDocumentsInTheCloudBoxAndRefusesMalformedOnes)
+{
+    // A test's own media and files join the cloud box after the document host's, as given.
+    QProcess stack;
+    stack.start(program(), arguments() << "--document" << "Clip.mp4=http://127.0.0.1:9/clip.mp4" << "--document"
+                                       << "Deck.pptx=/tmp/a b/deck.pptx");
+    QByteArray printed;
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        printed += stack.readAllStandardOutput();
+        return printed.contains("ready\n") || stack.state() == QProcess::NotRunning;
+    }, 60000));
+    ASSERT_EQ(stack.state(), QProcess::Running) << stack.readAllStandardError().constData();
+    const QString cloudbox = settings().value("cloudboxUrl").toString();
+    const QByteArray listing = get(QUrl(cloudbox).resolved(QUrl("documents.js")).toString()).body;
+    const QJsonArray documents = QJsonDocument::fromJson(listing.mid(19).chopped(1)).array();
+    ASSERT_EQ(documents.size(), 6) << listing.constData();
+    EXPECT_EQ(documents.at(4).toObject(), (QJsonObject{{"name", "Clip.mp4"}, {"url", "http://127.0.0.1:9/clip.mp4"}}));
+    EXPECT_EQ(documents.at(5).toObject(), (QJsonObject{{"name", "Deck.pptx"}, {"url", "/tmp/a b/deck.pptx"}}));
+    stack.terminate();
+    ASSERT_TRUE(stack.waitForFinished(30000));
+
+    for (const char *bad : {"no-address", "=http://127.0.0.1:9/x", "Name="}) {
+        QProcess refused;
+        refused.start(program(), arguments() << "--document" << bad);
+        ASSERT_TRUE(refused.waitForFinished(60000));
+        EXPECT_EQ(refused.exitCode(), 2) << bad;
+        EXPECT_TRUE(refused.readAllStandardError().contains("a document is name=address")) << bad;
+    }
 }
 
 // The business server's replacements as lines of text: what each line makes the server answer,

@@ -65,7 +65,7 @@ TEST_F(VoiceEval, AReadingHeardByTheMicrophoneGetsTheTextsScore)
     CQorEvalInterface::eval_stop(url, appId, appKey);
     const std::string result = waitResult();
     const int score = voiceeval::Control::scoreFor("Good \"morning\"");
-    EXPECT_EQ(result, "{\"RefText\":\"Good \\\"morning\\\"\",\"EvalType\":1,\"Speech\":true,\"Score\":" +
+    EXPECT_EQ(result, "{\"RefText\":\"Good \\\"morning\\\"\",\"EvalType\":1,\"Speech\":true,\"total_score\":" +
                           std::to_string(score) + "}");
     EXPECT_NE(resultThread, std::this_thread::get_id());
     EXPECT_GE(score, 60);
@@ -81,7 +81,7 @@ TEST_F(VoiceEval, WithoutAMicrophoneTheReadingScoresNothing)
     CQorEvalInterface::eval_start();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     CQorEvalInterface::eval_stop(url, appId, appKey);
-    EXPECT_EQ(waitResult(), "{\"RefText\":\"hello\",\"EvalType\":1,\"Speech\":false,\"Score\":0}");
+    EXPECT_EQ(waitResult(), "{\"RefText\":\"hello\",\"EvalType\":1,\"Speech\":false,\"total_score\":0}");
     mediaengine::Control::addDevice(mediaengine::DeviceKind::Microphone, "microphone-0", "Microphone");
     (void)engine;
 }

@@ -55,7 +55,7 @@ TEST_F(EvalSpeechTest, AReadingReturnsAScoreAndTheServiceKeysAreNeverLogged)
     EXPECT_TRUE(evaluator.stop(QString()));
     ASSERT_TRUE(results.wait(5000));
     const QJsonObject result = objectOf(results.first().first().toString());
-    EXPECT_EQ(result.value("Score").toInt(), voiceeval::Control::scoreFor("Good morning"));
+    EXPECT_EQ(result.value("total_score").toInt(), voiceeval::Control::scoreFor("Good morning"));
     EXPECT_EQ(result.value("RefText").toString(), "Good morning");
     EXPECT_EQ(evaluator.lastResult(), results.first().first().toString());
     EXPECT_EQ(voiceeval::Control::lastServiceUrl(), "http://eval.example/aidatawork");

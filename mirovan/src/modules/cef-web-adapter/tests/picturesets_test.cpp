@@ -55,6 +55,21 @@ TEST(PictureSetHost, MakesThreePicturesOfTheirPageColoursAndMarks)
     }
 }
 
+TEST(PictureSetHost, MakesATallPdfPageOfTwoColours)
+{
+    // The tall set: one PDF page rendered four times as tall as wide, its page colour in the upper
+    // quarter, the foot colour below, announced as PDF pages.
+    DocumentHost host;
+    ASSERT_TRUE(host.start());
+    const QImage picture = QImage::fromData(get(host.pages().url(QStringLiteral("/documents/tall/page1.png"))));
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_GE(picture.height(), 3 * picture.width());
+    EXPECT_TRUE(near(picture.pixel(picture.width() / 2, picture.height() / 8), DocumentHost::pageColours(DocumentHost::Pictures::Tall).at(0)));
+    EXPECT_TRUE(near(picture.pixel(picture.width() / 2, picture.height() * 3 / 4), DocumentHost::footColour()));
+    EXPECT_TRUE(get(host.pages().url(QStringLiteral("/documents/tall/pages.js"))).contains("\"slideType\":\"pdf\""));
+    EXPECT_TRUE(QImage::fromData(get(host.pages().url(QStringLiteral("/documents/tall/page2.png")))).isNull());
+}
+
 TEST_F(PictureSets, AStudentsPageOfTheAnnouncedKindTurnsWhereTheTeacherSays)
 {
     signIn("student", "s1");
