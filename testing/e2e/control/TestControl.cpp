@@ -27,6 +27,8 @@
 //                          2 in class, 3 ended), or ok false without one
 //   scrollbars NAME        the vertical scroll bars inside each visible widget of that object name
 //                          or class, shown or not: value and maximum
+//   plaintexts NAME        the plain texts of each visible text edit of that object name or class
+//                          (a notice, a chat box), shown or not inside it
 // Nothing else of the client changes: the normal program has no such channel.
 #include "ClientContext.h"
 #include "adapter/channelmanager/MsgChannelManager.h"
@@ -49,7 +51,9 @@
 #include <QLabel>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextEdit>
 #include <QWebFrame>
 #include <QWidget>
 
@@ -209,6 +213,7 @@ MemberListWebAdapter *memberListAdapter()
 QJsonObject browsers();
 QJsonObject scrollBars(const QString &name);
 QJsonObject jsIn(const QString &part, const QString &script);
+QJsonObject plainTexts(const QString &name);
 
 QJsonObject run(const QString &line)
 {
@@ -262,6 +267,8 @@ QJsonObject run(const QString &line)
     }
     if (command == QLatin1String("scrollbars") && words.size() == 2)
         return scrollBars(words.at(1));
+    if (command == QLatin1String("plaintexts") && words.size() == 2)
+        return plainTexts(words.at(1));
     return answer(false, QStringLiteral("unknown command: ") + line.left(80));
 }
 
@@ -326,6 +333,18 @@ QJsonObject scrollBars(const QString &name)
             if (bar->orientation() == Qt::Vertical)
                 rows.append(QJsonObject{{"value", bar->value()}, {"maximum", bar->maximum()}});
         }
+    }
+    return answer(true, rows);
+}
+
+QJsonObject plainTexts(const QString &name)
+{
+    QJsonArray rows;
+    for (QWidget *widget : visibleWidgets(name)) {
+        if (auto *edit = qobject_cast<QTextEdit *>(widget))
+            rows.append(edit->toPlainText());
+        else if (auto *plain = qobject_cast<QPlainTextEdit *>(widget))
+            rows.append(plain->toPlainText());
     }
     return answer(true, rows);
 }

@@ -13,16 +13,10 @@ namespace {
 using classscript::ClassScript;
 using classscript::Client;
 using classscript::kWait;
+using classscript::Since;
 using classscript::showsUser;
-
-// The English text of a key of the client's string tables (a later duplicate wins, as in the
-// client).
-QString uiText(const QString &key)
-{
-    const QJsonObject table =
-        QJsonDocument::fromJson(qortest::readFile(QOR_SOURCE_DIR "/mirovan/resources/scripts/string-en.json")).object();
-    return table.value(key).toString();
-}
+using classscript::textsOf;
+using classscript::uiText;
 
 class LargeClassScript : public ClassScript
 {
@@ -49,36 +43,6 @@ protected:
         ClassScript::TearDown();
     }
 
-    // One replacement of the business server (BusinessServer::applyCommand); empty when the
-    // stack took it, else why not.
-    QString stackCommand(const QString &line)
-    {
-        const auto answers = [this] { return stackOutput.count("command "); };
-        stackOutput += stack.readAll();
-        const int before = answers();
-        stack.write(line.toUtf8() + '\n');
-        if (!qortest::waitUntil([&] {
-                stackOutput += stack.readAll();
-                return answers() > before || stack.state() != QProcess::Running;
-            }, kWait))
-            return "the stack did not answer " + line;
-        const QString last = QString::fromUtf8(stackOutput.mid(stackOutput.lastIndexOf("command ")))
-                                 .section('\n', 0, 0);
-        return last == QLatin1String("command ok") ? QString() : last;
-    }
-
-    // The texts shown in the first visible widget of that name, joined by " | ".
-    static QString textsOf(Client &client, const QString &name)
-    {
-        const QJsonArray rows = client.result("texts " + name).toArray();
-        if (rows.isEmpty())
-            return {};
-        QStringList texts;
-        for (const QJsonValue &v : rows.first().toArray())
-            texts.append(v.toString());
-        return texts.join(" | ");
-    }
-
     // The log lines holding the text, each once: the client's output repeats its log files'
     // lines behind a "[KVAPP]" mark.
     static int linesWith(Client &client, const QString &text)
@@ -91,26 +55,6 @@ protected:
         }
         return lines.size();
     }
-
-    // What a client had logged at one moment: later lines are told by their counts, since the
-    // client's log text is its output followed by its log files, both growing.
-    class Since
-    {
-    public:
-        explicit Since(Client &client) : client_(client), before_(client.log()) {}
-        bool logged(const QString &text) { return client_.log().count(text) > before_.count(text); }
-        // Waits for the text to be logged once more; false when the client ended first.
-        bool waitLogged(const QString &text)
-        {
-            return qortest::waitUntil([&] { return logged(text) || !client_.running(); }, kWait) && logged(text);
-        }
-
-    private:
-        Client &client_;
-        const QString before_;
-    };
-
-    QByteArray stackOutput;
 };
 
 } // namespace
@@ -131,17 +75,7 @@ TEST_F(LargeClassScript, StudentTalksThenDiesAndThePingsEndTheChat)
     if (!step("both-enter", [&]() -> QString {
             if (const QString why = enterAsTeacher(klass); !why.isEmpty())
                 return why;
-            // A watching student takes no part in the whiteboard's room.
-            const QPoint button = classscript::joinButton(student, klass);
-            if (!student.xdotool({"mousemove", QString::number(button.x()), QString::number(button.y()), "click", "1"}))
-                return "no click on the student's join button";
-            for (const QString &marker : {QStringLiteral("MainWindow::onClassRoomReady"),
-                                          "ClassBoard::enteredStreamRoom:" + klass,
-                                          QStringLiteral("channellog:control loginResponse")}) {
-                if (!student.waitLogged(marker))
-                    return "the student did not log " + marker;
-            }
-            return {};
+            return enterWatching(student, klass);
         }))
         return;
     if (!step("teacher-starts-student-watches", [&]() -> QString {
