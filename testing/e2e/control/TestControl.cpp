@@ -27,6 +27,8 @@
 //                          2 in class, 3 ended), or ok false without one
 //   scrollbars NAME        the vertical scroll bars inside each visible widget of that object name
 //                          or class, shown or not: value and maximum
+//   chatbutton             opens the class's chat window, as the chat button of a large class's
+//                          screen share does
 //   plaintexts NAME        the plain texts of each visible text edit of that object name or class
 //                          (a notice, a chat box), shown or not inside it
 // Nothing else of the client changes: the normal program has no such channel.
@@ -269,6 +271,10 @@ QJsonObject run(const QString &line)
         return scrollBars(words.at(1));
     if (command == QLatin1String("plaintexts") && words.size() == 2)
         return plainTexts(words.at(1));
+    if (command == QLatin1String("chatbutton")) {
+        emit NotificationCenter::instance()->signal_ChatBtnClicked();
+        return answer(true, QJsonValue());
+    }
     return answer(false, QStringLiteral("unknown command: ") + line.left(80));
 }
 

@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -151,6 +152,19 @@ inline QString textsOf(Client &client, const QString &name)
     for (const QJsonValue &v : rows.first().toArray())
         texts.append(v.toString());
     return texts.join(" | ");
+}
+
+// The log lines holding the text, each once: the client's output repeats its log files' lines
+// behind a "[KVAPP]" mark (the files end their lines with "\r\n").
+inline int logLinesWith(Client &client, const QString &text)
+{
+    const QString mark = QStringLiteral("[KVAPP]");
+    QSet<QString> lines;
+    for (const QString &line : client.log().split('\n')) {
+        if (line.contains(text))
+            lines.insert((line.startsWith(mark) ? line.mid(mark.size()) : line).trimmed());
+    }
+    return lines.size();
 }
 
 // The start page's "Enter"/"Join" button of a class, on the display.

@@ -13,6 +13,7 @@ namespace {
 using classscript::ClassScript;
 using classscript::Client;
 using classscript::kWait;
+using classscript::logLinesWith;
 using classscript::Since;
 using classscript::showsUser;
 using classscript::textsOf;
@@ -41,19 +42,6 @@ protected:
             }
         }
         ClassScript::TearDown();
-    }
-
-    // The log lines holding the text, each once: the client's output repeats its log files'
-    // lines behind a "[KVAPP]" mark.
-    static int linesWith(Client &client, const QString &text)
-    {
-        const QString mark = QStringLiteral("[KVAPP]");
-        QSet<QString> lines;
-        for (const QString &line : client.log().split('\n')) {
-            if (line.contains(text))
-                lines.insert(line.startsWith(mark) ? line.mid(mark.size()) : line);
-        }
-        return lines.size();
     }
 };
 
@@ -127,7 +115,7 @@ TEST_F(LargeClassScript, StudentTalksThenDiesAndThePingsEndTheChat)
     // The teacher pings again only after an answer he took: more pings than the first prove
     // that the student's answers count, and the chat outlives the first allowance.
     if (!step("pings-answered", [&]() -> QString {
-            const auto pings = [&] { return linesWith(teacher, "DefaultStreamSession::pingStreamTalker:"); };
+            const auto pings = [&] { return logLinesWith(teacher, "DefaultStreamSession::pingStreamTalker:"); };
             if (!qortest::waitUntil([&] { return pings() >= 3 || !teacher.running(); }, kWait) || pings() < 3)
                 return QStringLiteral("the teacher sent %1 pings: the student's answers did not count").arg(pings());
             if (teacher.logged("TeacherClassBoard::onPingStreamTalkerTimeout:"))

@@ -5,6 +5,9 @@
 // server's actions on its standard input.
 #include "ClassScriptFixture.h"
 
+#include <QElapsedTimer>
+#include <QThread>
+
 namespace {
 
 using namespace classscript;
@@ -22,13 +25,37 @@ protected:
         artefactPrefix = QStringLiteral("reward");
     }
 
-    // The teacher's reward-all, one star, with real clicks.
+    // The teacher's reward-all, one star, with real clicks. The amounts' pop-up is asked for a
+    // second time when it does not come after the first click.
     QString clickRewardAll()
     {
-        if (!teacher.click("rewardAllButton"))
-            return "no reward button";
+        // The amounts' pop-up refuses a second reward-all within two seconds as too frequent: the
+        // script keeps to the client's own rule, it waits for no event.
+        if (lastReward_.isValid() && lastReward_.elapsed() < kRepeatGuardMs)
+            QThread::msleep(kRepeatGuardMs - lastReward_.elapsed());
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            if (!teacher.click("rewardAllButton"))
+                return "no reward button";
+            if (qortest::waitUntil([&] { return teacher.centreOf("rewardCount1").x() >= 0 || !teacher.running(); }, kWait / 3))
+                break;
+            if (attempt == 2)
+                return "no reward amount, after a second click on the reward button";
+        }
         if (!teacher.click("rewardCount1"))
             return "no reward amount";
+        lastReward_.start();
+        return {};
+    }
+
+    // The teacher's tip closed with its button; gone from the display before anything else is
+    // clicked (a modal tip takes the clicks while it closes).
+    QString closeTip()
+    {
+        if (!teacher.click("okButton"))
+            return "the tip has no button";
+        if (!qortest::waitUntil([&] { return teacher.centreOf("ConfirmDialog").x() < 0 || !teacher.running(); }, kWait) ||
+            !teacher.running())
+            return "the tip stays";
         return {};
     }
 
@@ -45,6 +72,10 @@ protected:
             return "the student did not get the reward";
         return {};
     }
+
+private:
+    static constexpr qint64 kRepeatGuardMs = 2500;
+    QElapsedTimer lastReward_;
 };
 
 } // namespace
@@ -75,8 +106,8 @@ TEST_F(RewardScript, FailedAndChannelDownRewardsGiveTheirResults)
             // The failure came with the server's answer: no award was sent on to the room.
             if (teacherSince.logged(kRewardTaken) || studentSince.logged(kStudentReward))
                 return "the failed reward was passed on as taken";
-            if (!teacher.click("okButton"))
-                return "the tip has no button";
+            if (const QString why = closeTip(); !why.isEmpty())
+                return why;
             if (const QString why = rewardPasses(); !why.isEmpty())
                 return why + " after the failed one";
             return {};
@@ -87,6 +118,8 @@ TEST_F(RewardScript, FailedAndChannelDownRewardsGiveTheirResults)
     // asked to wait) without a business call; once the channel is back the next one passes.
     step("channel-down-asks-to-wait", [&]() -> QString {
         Since teacherSince(teacher);
+        const QString businessCall = QStringLiteral("DefaultBusinessService::sendClassReward:roomId");
+        const int callsBefore = logLinesWith(teacher, businessCall);
         const QString restart = R"(signalling {"action":"restart","downMs":25000})";
         const int answers = postStackCommand(restart);
         if (!teacherSince.waitLogged("channellog:slot_onDisconnect"))
@@ -99,7 +132,7 @@ TEST_F(RewardScript, FailedAndChannelDownRewardsGiveTheirResults)
             return why;
         if (!teacherSince.waitLogged("channellog:control loginResponse"))
             return "the teacher's channel did not come back";
-        if (teacherSince.logged("sendClassReward"))
+        if (logLinesWith(teacher, businessCall) != callsBefore)
             return "the refused reward reached the business service";
         if (const QString why = rewardPasses(); !why.isEmpty())
             return why + " after the channel came back";

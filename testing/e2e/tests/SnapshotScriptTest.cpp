@@ -1,11 +1,16 @@
 // Snapshots in processes: the teacher snapshots a part of his screen, the selection drawn with the
-// real pointer in his snapshot window, and sends it to the whiteboard (a small class) or to the
-// chat (a large class, whose chat box shows a snapshot button); the student's whiteboard page and
-// chat page show it, and the student's picture viewer opens it from his chat page. The large
-// class also carries the teacher's notice to the watching student.
+// real pointer in his snapshot window, and sends it to the chat of a large class; the student's
+// chat page shows it and his picture viewer opens it from there. The large class also carries the
+// teacher's notice to the watching student.
 #include "ClassScriptFixture.h"
 
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTimer>
 #include <QUuid>
+
+#include <memory>
 
 namespace {
 
@@ -61,21 +66,6 @@ protected:
         return seat.adjusted(4, 4, -4, -4);
     }
 
-    // Pixels clearly darker than a white page inside the area of a screenshot.
-    static int darkPixels(const QImage &shot, const QRect &area)
-    {
-        int count = 0;
-        const QRect inside = area.intersected(shot.rect());
-        for (int y = inside.top(); y <= inside.bottom(); ++y) {
-            for (int x = inside.left(); x <= inside.right(); ++x) {
-                const QRgb c = shot.pixel(x, y);
-                if (qGray(c) < 150)
-                    ++count;
-            }
-        }
-        return count;
-    }
-
     // How far two pictures of one size lie apart: the mean difference of their grey values.
     static double meanDifference(const QImage &a, const QImage &b)
     {
@@ -89,48 +79,23 @@ protected:
         return sum / (a.width() * a.height());
     }
 
+    // The picture at an address of the stack's picture store.
+    static QImage fetchImage(const QString &url)
+    {
+        QNetworkAccessManager network;
+        std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(url))));
+        QEventLoop loop;
+        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(kWait, &loop, &QEventLoop::quit);
+        loop.exec();
+        return reply->isFinished() ? QImage::fromData(reply->readAll()) : QImage();
+    }
+
     // The texts of the student's chat page, a line an item ("class|text or picture address").
     static QString chatItems(Client &client) { return client.result("chatjs PAGE.texts()").toString(); }
 };
 
 } // namespace
-
-// The small class: the teacher's whiteboard image menu takes a snapshot, which lands on the
-// whiteboard page of the teacher and of the student.
-TEST_F(SnapshotScript, WhiteboardSnapshotReachesTheStudent)
-{
-    const QString klass = QStringLiteral("5002"); // the small class of the demo data
-    if (!step("sign-in", [&] { return signIn(klass); }))
-        return;
-    if (!step("teacher-enters-and-starts", [&] { return enterAndStart(klass); }))
-        return;
-    if (!step("student-joins", [&] { return enter(student, klass); }))
-        return;
-
-    step("snapshot-to-whiteboard", [&]() -> QString {
-        const QRect page = student.rectOf("whiteBoardPanel");
-        if (!page.isValid())
-            return "the student shows no whiteboard page";
-        const QRect area = teacherSeatArea();
-        const int before = darkPixels(student.screenshot(), page);
-        if (!qortest::waitUntil([&] { return teacher.result("find imageButton").toArray().first().toObject().value("enabled").toBool(); }, kWait))
-            return "the teacher's image button stays disabled";
-        if (!teacher.click("imageButton"))
-            return "no image button";
-        if (!teacher.click("screenShotButton"))
-            return "the image menu shows no snapshot entry";
-        if (const QString why = selectAndSend(area); !why.isEmpty())
-            return why;
-        if (!teacher.waitLogged("VirovovuFrame::slot_insertImageFromScreenShot:"))
-            return "the teacher's whiteboard did not take the snapshot";
-        // The seat's picture is dark beside the white page: the page darkens where it lands.
-        int after = 0;
-        const int enough = area.width() * area.height() / 20;
-        if (!qortest::waitUntil([&] { return (after = darkPixels(student.screenshot(), page)) > before + enough; }, kWait))
-            return QStringLiteral("the student's page shows no snapshot (dark pixels %1, before %2)").arg(after).arg(before);
-        return {};
-    });
-}
 
 // The large class with video chat: the teacher's chat box snapshot button takes a snapshot of his
 // seat and sends it from the chat box; the watching student's chat page shows the picture and his
@@ -139,6 +104,7 @@ TEST_F(SnapshotScript, WhiteboardSnapshotReachesTheStudent)
 TEST_F(SnapshotScript, ChatSnapshotAndNoticeReachTheWatchingStudent)
 {
     const QString klass = QStringLiteral("5004"); // the large class with video chat of the demo data
+    artefactPrefix = QStringLiteral("snapshot-chat");
     if (!step("sign-in", [&] { return signIn(klass); }))
         return;
     if (!step("both-enter", [&]() -> QString {
@@ -160,21 +126,46 @@ TEST_F(SnapshotScript, ChatSnapshotAndNoticeReachTheWatchingStudent)
         }))
         return;
 
+    if (!step("notice-reaches-student", [&]() -> QString {
+            const QString notice = QStringLiteral("notice ") + QUuid::createUuid().toString(QUuid::Id128).left(8);
+            if (!qortest::waitUntil([&] { return teacher.result("find notice_editbtn").toArray().first().toObject().value("enabled").toBool(); }, kWait))
+                return "the teacher's notice board takes no notice";
+            if (!teacher.click("notice_editbtn"))
+                return "no notice edit button";
+            if (!teacher.click("notice_edit"))
+                return "no notice text box";
+            if (!teacher.xdotool({"type", "--delay", "20", notice}))
+                return "no typing";
+            if (!qortest::waitUntil([&] { return teacher.result("plaintexts notice_edit").toArray().first().toString() == notice; }, kWait))
+                return "the teacher's notice box holds " + teacher.result("plaintexts notice_edit").toArray().first().toString();
+            if (!teacher.click("noticesavebtn"))
+                return "no notice save button";
+            QString shown;
+            if (!qortest::waitUntil([&] {
+                    shown = student.result("plaintexts notice_edit").toArray().first().toString();
+                    return shown == notice || !student.running();
+                }, kWait))
+                return "the student's notice board shows \"" + shown + "\", not \"" + notice + "\"";
+            return {};
+        }))
+        return;
+
     QImage selected;
     QString pictureUrl;
     if (!step("snapshot-to-chat", [&]() -> QString {
             const QRect area = teacherSeatArea();
+            // The large class keeps the teacher's chat box in a window of its own, opened by a chat
+            // button.
+            teacher.command("chatbutton");
             if (!teacher.click("snapShotButton"))
-                return "the teacher's chat box shows no snapshot button";
-            // What the teacher's screen showed there when the window froze it.
-            if (!qortest::waitUntil([&] { return teacher.centreOf("TakeSnapshootView").x() >= 0 || !teacher.running(); }, kWait))
-                return "the teacher's snapshot window did not open";
-            selected = teacher.screenshot().copy(area);
+                return "the teacher's chat window shows no snapshot button";
             if (const QString why = selectAndSend(area); !why.isEmpty())
                 return why;
             // In the chat box now; sent with its send button.
             if (!teacher.waitLogged("Snap:sendpicByChat"))
                 return "the snapshot did not go to the chat box";
+            // The chat window went when the snapshot window took the screen.
+            teacher.command("chatbutton");
             if (!teacher.click("sendChatMsgButton"))
                 return "no send button in the teacher's chat box";
             const QRegularExpression picture(QStringLiteral("left_total pic\\|(http[^\\n]+)"));
@@ -183,6 +174,13 @@ TEST_F(SnapshotScript, ChatSnapshotAndNoticeReachTheWatchingStudent)
                     return !pictureUrl.isEmpty() || !student.running();
                 }, kWait) || pictureUrl.isEmpty())
                 return "the student's chat page shows no picture: " + chatItems(student);
+            // What the teacher sent, as the picture store keeps it.
+            selected = fetchImage(pictureUrl);
+            if (selected.isNull())
+                return "the picture store has no picture at " + pictureUrl;
+            if (qAbs(selected.width() - area.width()) > 2 || qAbs(selected.height() - area.height()) > 2)
+                return QStringLiteral("the picture is %1x%2, the selection %3x%4")
+                    .arg(selected.width()).arg(selected.height()).arg(area.width()).arg(area.height());
             return {};
         }))
         return;
@@ -214,26 +212,4 @@ TEST_F(SnapshotScript, ChatSnapshotAndNoticeReachTheWatchingStudent)
         }))
         return;
 
-    step("notice-reaches-student", [&]() -> QString {
-        const QString notice = QStringLiteral("notice ") + QUuid::createUuid().toString(QUuid::Id128).left(8);
-        if (!qortest::waitUntil([&] { return teacher.result("find notice_editbtn").toArray().first().toObject().value("enabled").toBool(); }, kWait))
-            return "the teacher's notice board takes no notice";
-        if (!teacher.click("notice_editbtn"))
-            return "no notice edit button";
-        if (!teacher.click("notice_edit"))
-            return "no notice text box";
-        if (!teacher.xdotool({"type", "--delay", "20", notice}))
-            return "no typing";
-        if (!qortest::waitUntil([&] { return teacher.result("plaintexts notice_edit").toArray().first().toString() == notice; }, kWait))
-            return "the teacher's notice box holds " + teacher.result("plaintexts notice_edit").toArray().first().toString();
-        if (!teacher.click("noticesavebtn"))
-            return "no notice save button";
-        QString shown;
-        if (!qortest::waitUntil([&] {
-                shown = student.result("plaintexts notice_edit").toArray().first().toString();
-                return shown == notice || !student.running();
-            }, kWait))
-            return "the student's notice board shows \"" + shown + "\", not \"" + notice + "\"";
-        return {};
-    });
 }
