@@ -316,6 +316,14 @@ protected:
         return {};
     }
 
+    // The teacher enters a large class and the student after him, watching.
+    QString enterWithWatcher(const QString &klass)
+    {
+        if (const QString why = enterAsTeacher(klass); !why.isEmpty())
+            return why;
+        return enterWatching(student, klass);
+    }
+
     // The teacher enters and starts the class, confirming in the dialog.
     QString enterAndStart(const QString &klass)
     {

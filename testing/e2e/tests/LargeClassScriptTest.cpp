@@ -60,11 +60,7 @@ TEST_F(LargeClassScript, StudentTalksThenDiesAndThePingsEndTheChat)
     if (!step("sign-in", [&] { return signIn(klass); }))
         return;
     // The student waits in the class before it starts, as the students of a large class do.
-    if (!step("both-enter", [&]() -> QString {
-            if (const QString why = enterAsTeacher(klass); !why.isEmpty())
-                return why;
-            return enterWatching(student, klass);
-        }))
+    if (!step("both-enter", [&] { return enterWithWatcher(klass); }))
         return;
     if (!step("teacher-starts-student-watches", [&]() -> QString {
             if (const QString why = pressStartAndConfirm(); !why.isEmpty())

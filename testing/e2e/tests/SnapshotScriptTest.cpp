@@ -1,7 +1,7 @@
 // Snapshots in processes: the teacher snapshots a part of his screen, the selection drawn with the
 // real pointer in his snapshot window, and sends it to the chat of a large class; the student's
-// chat page shows it and his picture viewer opens it from there. The large class also carries the
-// teacher's notice to the watching student.
+// chat page shows it and his picture viewer opens it from there. The notice the teacher writes in
+// his notice board reaches the watching student's client and chat page.
 #include "ClassScriptFixture.h"
 
 #include <QEventLoop>
@@ -100,18 +100,14 @@ protected:
 // The large class with video chat: the teacher's chat box snapshot button takes a snapshot of his
 // seat and sends it from the chat box; the watching student's chat page shows the picture and his
 // viewer opens it, showing what the teacher selected. The notice the teacher writes in his notice
-// board shows in the student's.
+// board reaches the student's client and chat page.
 TEST_F(SnapshotScript, ChatSnapshotAndNoticeReachTheWatchingStudent)
 {
     const QString klass = QStringLiteral("5004"); // the large class with video chat of the demo data
     artefactPrefix = QStringLiteral("snapshot-chat");
     if (!step("sign-in", [&] { return signIn(klass); }))
         return;
-    if (!step("both-enter", [&]() -> QString {
-            if (const QString why = enterAsTeacher(klass); !why.isEmpty())
-                return why;
-            return enterWatching(student, klass);
-        }))
+    if (!step("both-enter", [&] { return enterWithWatcher(klass); }))
         return;
     if (!step("teacher-starts", [&]() -> QString {
             if (const QString why = pressStartAndConfirm(); !why.isEmpty())
@@ -140,12 +136,13 @@ TEST_F(SnapshotScript, ChatSnapshotAndNoticeReachTheWatchingStudent)
                 return "the teacher's notice box holds " + teacher.result("plaintexts notice_edit").toArray().first().toString();
             if (!teacher.click("noticesavebtn"))
                 return "no notice save button";
-            QString shown;
-            if (!qortest::waitUntil([&] {
-                    shown = student.result("plaintexts notice_edit").toArray().first().toString();
-                    return shown == notice || !student.running();
-                }, kWait))
-                return "the student's notice board shows \"" + shown + "\", not \"" + notice + "\"";
+            // The watching student's column has no notice board: the notice reaches his client
+            // through the class chat, which shows it as the notice item of his chat page.
+            const QString sent = QString::fromLatin1(QUrl::toPercentEncoding(notice));
+            if (!student.waitLogged("chat:receive notice message from js:" + sent))
+                return "the student's client got no notice";
+            if (!qortest::waitUntil([&] { return chatItems(student).contains("notice|" + sent) || !student.running(); }, kWait))
+                return "the student's chat page shows no notice: " + chatItems(student);
             return {};
         }))
         return;

@@ -89,6 +89,19 @@ protected:
 
     QJsonObject settings() const { return QJsonDocument::fromJson(qortest::readFile(settingsPath())).object(); }
 
+    // Reads the program's output into printed until it holds the text; false when the program
+    // ended first.
+    static bool readUntil(QProcess &stack, QByteArray &printed, const QByteArray &text)
+    {
+        return qortest::waitUntil(
+                   [&] {
+                       printed += stack.readAllStandardOutput();
+                       return printed.contains(text) || stack.state() == QProcess::NotRunning;
+                   },
+                   60000) &&
+               printed.contains(text);
+    }
+
     QTemporaryDir root;
 };
 
@@ -303,15 +316,7 @@ TEST_F(LocalStackProgram, TakesBusinessServerReplacementsOnItsInput)
     QProcess stack;
     stack.start(program(), arguments() << "--commands");
     QByteArray printed;
-    const auto waitFor = [&](const QByteArray &text) {
-        return qortest::waitUntil(
-            [&] {
-                printed += stack.readAllStandardOutput();
-                return printed.contains(text) || stack.state() == QProcess::NotRunning;
-            },
-            60000) &&
-               printed.contains(text);
-    };
+    const auto waitFor = [&](const QByteArray &text) { return readUntil(stack, printed, text); };
     ASSERT_TRUE(waitFor("ready\n")) << stack.readAllStandardError().constData();
     const QString business = settings().value("configServerUrl").toString();
     ASSERT_TRUE(business.startsWith("http://127.0.0.1:")) << business.toStdString();
@@ -334,15 +339,7 @@ TEST_F(LocalStackProgram, TakesSignallingActionsOnItsInput)
     QProcess stack;
     stack.start(program(), arguments() << "--commands");
     QByteArray printed;
-    const auto waitFor = [&](const QByteArray &text) {
-        return qortest::waitUntil(
-                   [&] {
-                       printed += stack.readAllStandardOutput();
-                       return printed.contains(text) || stack.state() == QProcess::NotRunning;
-                   },
-                   60000) &&
-               printed.contains(text);
-    };
+    const auto waitFor = [&](const QByteArray &text) { return readUntil(stack, printed, text); };
     ASSERT_TRUE(waitFor("ready\n")) << stack.readAllStandardError().constData();
     const QRegularExpressionMatch signalling = QRegularExpression("signalling +http://127.0.0.1:(\\d+)").match(printed);
     ASSERT_TRUE(signalling.hasMatch()) << printed.constData();
