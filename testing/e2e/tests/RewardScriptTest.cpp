@@ -118,9 +118,10 @@ TEST_F(RewardScript, FailedAndChannelDownRewardsGiveTheirResults)
     // asked to wait) without a business call; once the channel is back the next one passes.
     step("channel-down-asks-to-wait", [&]() -> QString {
         Since teacherSince(teacher);
+        Since studentSince(student);
         const QString businessCall = QStringLiteral("DefaultBusinessService::sendClassReward:roomId");
         const int callsBefore = logLinesWith(teacher, businessCall);
-        const QString restart = R"(signalling {"action":"restart","downMs":25000})";
+        const QString restart = R"(signalling {"action":"restart","downMs":15000})";
         const int answers = postStackCommand(restart);
         if (!teacherSince.waitLogged("channellog:slot_onDisconnect"))
             return "the teacher's channel did not go down";
@@ -130,8 +131,11 @@ TEST_F(RewardScript, FailedAndChannelDownRewardsGiveTheirResults)
             return "the reward was not refused for the channel";
         if (const QString why = stackAnswer(answers, restart); !why.isEmpty())
             return why;
+        // Both back in the room, or the award would pass the student by.
         if (!teacherSince.waitLogged("channellog:control loginResponse"))
             return "the teacher's channel did not come back";
+        if (!studentSince.waitLogged("channellog:control loginResponse"))
+            return "the student's channel did not come back";
         if (logLinesWith(teacher, businessCall) != callsBefore)
             return "the refused reward reached the business service";
         if (const QString why = rewardPasses(); !why.isEmpty())
