@@ -6,7 +6,9 @@
 // the addresses and "ready", and serves until it gets SIGINT or SIGTERM or its parent ends. The
 // environment file, which tells that a stack is running, goes when it ends. With --commands it
 // takes the business server's replacements (BusinessServer::applyCommand) a line each on its
-// standard input and answers each with "command ok" or "command error: ..." on its output.
+// standard input and answers each with "command ok" or "command error: ..." on its output; a line
+// "signalling JSON" posts the JSON object as an action to the signalling server's control instead
+// (e.g. {"action":"restart","downMs":30000}), answered when the server answers.
 #include "LocalStack.h"
 
 #include <QCommandLineParser>
@@ -16,9 +18,11 @@
 #include <QSaveFile>
 #include <QSocketNotifier>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -38,6 +42,29 @@ bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+}
+
+// An action for the signalling server's control, answered with done (empty when it took it, else
+// why not) on the main thread. The server answers some actions late (a restart once it is over):
+// the stack goes on serving meanwhile.
+void signallingCommand(qortest::LocalStack &stack, const QString &json, const std::function<void(QString)> &done)
+{
+    QJsonParseError parsed;
+    const QJsonDocument action = QJsonDocument::fromJson(json.toUtf8(), &parsed);
+    if (parsed.error != QJsonParseError::NoError || !action.isObject()) {
+        done(QStringLiteral("the action is no JSON object: ") + parsed.errorString());
+        return;
+    }
+    QThread *worker = QThread::create([&stack, object = action.object(), done] {
+        const QJsonObject answer = stack.signalling().control(object, 300000);
+        const QString why = answer.value(QStringLiteral("ok")).toBool()
+                                ? QString()
+                                : QStringLiteral("the signalling server refused: ") +
+                                      QString::fromUtf8(QJsonDocument(answer).toJson(QJsonDocument::Compact));
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [done, why] { done(why); }, Qt::QueuedConnection);
+    });
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    worker->start();
 }
 
 } // namespace
@@ -157,9 +184,14 @@ int main(int argc, char *argv[])
                 pendingInput.remove(0, end + 1);
                 if (line.isEmpty())
                     continue;
-                const QString why = stack.business().applyCommand(line);
-                out << (why.isEmpty() ? QStringLiteral("command ok") : QStringLiteral("command error: ") + why)
-                    << Qt::endl;
+                const auto answer = [&out](const QString &why) {
+                    out << (why.isEmpty() ? QStringLiteral("command ok") : QStringLiteral("command error: ") + why)
+                        << Qt::endl;
+                };
+                if (line.startsWith(QLatin1String("signalling ")))
+                    signallingCommand(stack, line.mid(11), answer);
+                else
+                    answer(stack.business().applyCommand(line));
             }
         });
     }

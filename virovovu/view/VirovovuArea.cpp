@@ -569,6 +569,7 @@ void VirovovuArea::imageUploadOss(QString fileName)
 
 void VirovovuArea::onImageUploaded(bool ok, int pictureId, const QString &url)
 {
+    VLOG("image %d uploaded: %d %s", pictureId, int(ok), qUtf8Printable(url));
     if (PageManager *pages = pageManager())
         pages->updateImageUrl(pictureId, url, ok);
 }

@@ -98,6 +98,7 @@ void VirovovuRoomDelegate::uploadFinished(const QString &senderTag, const QStrin
     if (!pending_.contains(fileName) || senderTag != kSenderTag)
         return;
     Virovovu::IRoomUploadImageCallback *callback = pending_.take(fileName);
+    qDebug().noquote() << "VirovovuRoomDelegate::uploadFinished:" + fileName + (url.isEmpty() ? " failed" : " done");
     if (!callback)
         return;
     callback->done(!url.isEmpty(), QString(), url);

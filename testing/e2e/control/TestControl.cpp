@@ -32,6 +32,10 @@
 //                          position in seconds, playback rate and whether it has loaded
 //   opennewdoc URL NAME DATA   opens a document with its data (JSON, to the line's end) at the
 //                          teacher, as the cloud box's opening with data does
+//   chatbutton             opens the class's chat window, as the chat button of a large class's
+//                          screen share does
+//   plaintexts NAME        the plain texts of each visible text edit of that object name or class
+//                          (a notice, a chat box), shown or not inside it
 // Nothing else of the client changes: the normal program has no such channel.
 #include "ClientContext.h"
 #include "adapter/channelmanager/MsgChannelManager.h"
@@ -55,7 +59,9 @@
 #include <QLabel>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextEdit>
 #include <QWebFrame>
 #include <QWidget>
 
@@ -216,6 +222,7 @@ QJsonObject browsers();
 QJsonObject scrollBars(const QString &name);
 QJsonObject players();
 QJsonObject jsIn(const QString &part, const QString &script);
+QJsonObject plainTexts(const QString &name);
 
 QJsonObject run(const QString &line)
 {
@@ -275,6 +282,12 @@ QJsonObject run(const QString &line)
         const int from = line.indexOf(words.at(3), line.indexOf(words.at(2), line.indexOf(words.at(1)) + words.at(1).size()) +
                                                        words.at(2).size());
         emit NotificationCenter::instance()->signal_openOnlineNewDoc(words.at(1), words.at(2), line.mid(from));
+        return answer(true, QJsonValue());
+    }
+    if (command == QLatin1String("plaintexts") && words.size() == 2)
+        return plainTexts(words.at(1));
+    if (command == QLatin1String("chatbutton")) {
+        emit NotificationCenter::instance()->signal_ChatBtnClicked();
         return answer(true, QJsonValue());
     }
     return answer(false, QStringLiteral("unknown command: ") + line.left(80));
@@ -358,6 +371,18 @@ QJsonObject players()
                                 {"position", player->positionSeconds()},
                                 {"rate", double(player->playbackRate())},
                                 {"loaded", player->isLoaded()}});
+    }
+    return answer(true, rows);
+}
+
+QJsonObject plainTexts(const QString &name)
+{
+    QJsonArray rows;
+    for (QWidget *widget : visibleWidgets(name)) {
+        if (auto *edit = qobject_cast<QTextEdit *>(widget))
+            rows.append(edit->toPlainText());
+        else if (auto *plain = qobject_cast<QPlainTextEdit *>(widget))
+            rows.append(plain->toPlainText());
     }
     return answer(true, rows);
 }

@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -114,6 +115,58 @@ public:
 private:
     QString controlPath() const { return path("control.sock"); }
 };
+
+// What a client had logged at one moment: later lines are told by their counts, since the
+// client's log text is its output followed by its log files, both growing.
+class Since
+{
+public:
+    explicit Since(Client &client) : client_(client), before_(client.log()) {}
+    bool logged(const QString &text) { return client_.log().count(text) > before_.count(text); }
+    // Waits for the text to be logged once more; false when the client ended first.
+    bool waitLogged(const QString &text)
+    {
+        return qortest::waitUntil([&] { return logged(text) || !client_.running(); }, kWait) && logged(text);
+    }
+
+private:
+    Client &client_;
+    const QString before_;
+};
+
+// The English text of a key of the client's string tables (a later duplicate wins, as in the
+// client).
+inline QString uiText(const QString &key)
+{
+    const QJsonObject table =
+        QJsonDocument::fromJson(qortest::readFile(QOR_SOURCE_DIR "/mirovan/resources/scripts/string-en.json")).object();
+    return table.value(key).toString();
+}
+
+// The texts shown in the first visible widget of that name, joined by " | ".
+inline QString textsOf(Client &client, const QString &name)
+{
+    const QJsonArray rows = client.result("texts " + name).toArray();
+    if (rows.isEmpty())
+        return {};
+    QStringList texts;
+    for (const QJsonValue &v : rows.first().toArray())
+        texts.append(v.toString());
+    return texts.join(" | ");
+}
+
+// The log lines holding the text, each once: the client's output repeats its log files' lines
+// behind a "[KVAPP]" mark (the files end their lines with "\r\n").
+inline int logLinesWith(Client &client, const QString &text)
+{
+    const QString mark = QStringLiteral("[KVAPP]");
+    QSet<QString> lines;
+    for (const QString &line : client.log().split('\n')) {
+        if (line.contains(text))
+            lines.insert((line.startsWith(mark) ? line.mid(mark.size()) : line).trimmed());
+    }
+    return lines.size();
+}
 
 // The start page's "Enter"/"Join" button of a class, on the display.
 inline QPoint joinButton(Client &client, const QString &classId)
@@ -346,6 +399,29 @@ protected:
         return {};
     }
 
+    // A watching student of a large class enters from the start page with a real click: he takes
+    // no part in the whiteboard's room.
+    static QString enterWatching(Client &client, const QString &klass)
+    {
+        const QPoint button = joinButton(client, klass);
+        if (!client.xdotool({"mousemove", QString::number(button.x()), QString::number(button.y()), "click", "1"}))
+            return "no click on the " + client.role() + "'s join button";
+        for (const QString &marker : {QStringLiteral("MainWindow::onClassRoomReady"), "ClassBoard::enteredStreamRoom:" + klass,
+                                      QStringLiteral("channellog:control loginResponse")}) {
+            if (!client.waitLogged(marker))
+                return client.role() + " did not log " + marker;
+        }
+        return {};
+    }
+
+    // The teacher enters a large class and the student after him, watching.
+    QString enterWithWatcher(const QString &klass)
+    {
+        if (const QString why = enterAsTeacher(klass); !why.isEmpty())
+            return why;
+        return enterWatching(student, klass);
+    }
+
     // The teacher enters and starts the class, confirming in the dialog.
     QString enterAndStart(const QString &klass)
     {
@@ -478,6 +554,31 @@ protected:
         return {};
     }
 
+    // One command of the stack program (started with "--commands"): a replacement of the business
+    // server (BusinessServer::applyCommand) or an action of the signalling server ("signalling
+    // JSON"); empty when the stack took it, else why not.
+    QString stackCommand(const QString &line) { return stackAnswer(postStackCommand(line), line); }
+    // The command written, not waited for: the number of answers before it, for stackAnswer.
+    int postStackCommand(const QString &line)
+    {
+        stackOutput += stack.readAll();
+        const int before = stackOutput.count("command ");
+        stack.write(line.toUtf8() + '\n');
+        return before;
+    }
+    // The stack's answer to the command posted after that many answers.
+    QString stackAnswer(int before, const QString &line)
+    {
+        if (!qortest::waitUntil([&] {
+                stackOutput += stack.readAll();
+                return stackOutput.count("command ") > before || stack.state() != QProcess::Running;
+            }, kWait))
+            return "the stack did not answer " + line;
+        const QString last = QString::fromUtf8(stackOutput.mid(stackOutput.lastIndexOf("command ")))
+                                 .section('\n', 0, 0);
+        return last == QLatin1String("command ok") ? QString() : last;
+    }
+
     // What the teacher's recorder stand-in was told, a line each.
     QString recorderJournal() const { return root.filePath("recorder-journal.txt"); }
     QStringList recorderLines() const
@@ -493,6 +594,8 @@ protected:
     QHash<QString, QJsonObject> settingsFor;
     QHash<QString, QString> env;
     QByteArray appIni;
+    // What the stack program printed to the commands so far.
+    QByteArray stackOutput;
     Client teacher{"teacher"};
     Client student{"student"};
     // A second student, in the tests that add him to the clients.

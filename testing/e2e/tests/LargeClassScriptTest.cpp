@@ -13,16 +13,11 @@ namespace {
 using classscript::ClassScript;
 using classscript::Client;
 using classscript::kWait;
+using classscript::logLinesWith;
+using classscript::Since;
 using classscript::showsUser;
-
-// The English text of a key of the client's string tables (a later duplicate wins, as in the
-// client).
-QString uiText(const QString &key)
-{
-    const QJsonObject table =
-        QJsonDocument::fromJson(qortest::readFile(QOR_SOURCE_DIR "/mirovan/resources/scripts/string-en.json")).object();
-    return table.value(key).toString();
-}
+using classscript::textsOf;
+using classscript::uiText;
 
 class LargeClassScript : public ClassScript
 {
@@ -48,69 +43,6 @@ protected:
         }
         ClassScript::TearDown();
     }
-
-    // One replacement of the business server (BusinessServer::applyCommand); empty when the
-    // stack took it, else why not.
-    QString stackCommand(const QString &line)
-    {
-        const auto answers = [this] { return stackOutput.count("command "); };
-        stackOutput += stack.readAll();
-        const int before = answers();
-        stack.write(line.toUtf8() + '\n');
-        if (!qortest::waitUntil([&] {
-                stackOutput += stack.readAll();
-                return answers() > before || stack.state() != QProcess::Running;
-            }, kWait))
-            return "the stack did not answer " + line;
-        const QString last = QString::fromUtf8(stackOutput.mid(stackOutput.lastIndexOf("command ")))
-                                 .section('\n', 0, 0);
-        return last == QLatin1String("command ok") ? QString() : last;
-    }
-
-    // The texts shown in the first visible widget of that name, joined by " | ".
-    static QString textsOf(Client &client, const QString &name)
-    {
-        const QJsonArray rows = client.result("texts " + name).toArray();
-        if (rows.isEmpty())
-            return {};
-        QStringList texts;
-        for (const QJsonValue &v : rows.first().toArray())
-            texts.append(v.toString());
-        return texts.join(" | ");
-    }
-
-    // The log lines holding the text, each once: the client's output repeats its log files'
-    // lines behind a "[KVAPP]" mark.
-    static int linesWith(Client &client, const QString &text)
-    {
-        const QString mark = QStringLiteral("[KVAPP]");
-        QSet<QString> lines;
-        for (const QString &line : client.log().split('\n')) {
-            if (line.contains(text))
-                lines.insert(line.startsWith(mark) ? line.mid(mark.size()) : line);
-        }
-        return lines.size();
-    }
-
-    // What a client had logged at one moment: later lines are told by their counts, since the
-    // client's log text is its output followed by its log files, both growing.
-    class Since
-    {
-    public:
-        explicit Since(Client &client) : client_(client), before_(client.log()) {}
-        bool logged(const QString &text) { return client_.log().count(text) > before_.count(text); }
-        // Waits for the text to be logged once more; false when the client ended first.
-        bool waitLogged(const QString &text)
-        {
-            return qortest::waitUntil([&] { return logged(text) || !client_.running(); }, kWait) && logged(text);
-        }
-
-    private:
-        Client &client_;
-        const QString before_;
-    };
-
-    QByteArray stackOutput;
 };
 
 } // namespace
@@ -128,21 +60,7 @@ TEST_F(LargeClassScript, StudentTalksThenDiesAndThePingsEndTheChat)
     if (!step("sign-in", [&] { return signIn(klass); }))
         return;
     // The student waits in the class before it starts, as the students of a large class do.
-    if (!step("both-enter", [&]() -> QString {
-            if (const QString why = enterAsTeacher(klass); !why.isEmpty())
-                return why;
-            // A watching student takes no part in the whiteboard's room.
-            const QPoint button = classscript::joinButton(student, klass);
-            if (!student.xdotool({"mousemove", QString::number(button.x()), QString::number(button.y()), "click", "1"}))
-                return "no click on the student's join button";
-            for (const QString &marker : {QStringLiteral("MainWindow::onClassRoomReady"),
-                                          "ClassBoard::enteredStreamRoom:" + klass,
-                                          QStringLiteral("channellog:control loginResponse")}) {
-                if (!student.waitLogged(marker))
-                    return "the student did not log " + marker;
-            }
-            return {};
-        }))
+    if (!step("both-enter", [&] { return enterWithWatcher(klass); }))
         return;
     if (!step("teacher-starts-student-watches", [&]() -> QString {
             if (const QString why = pressStartAndConfirm(); !why.isEmpty())
@@ -193,7 +111,7 @@ TEST_F(LargeClassScript, StudentTalksThenDiesAndThePingsEndTheChat)
     // The teacher pings again only after an answer he took: more pings than the first prove
     // that the student's answers count, and the chat outlives the first allowance.
     if (!step("pings-answered", [&]() -> QString {
-            const auto pings = [&] { return linesWith(teacher, "DefaultStreamSession::pingStreamTalker:"); };
+            const auto pings = [&] { return logLinesWith(teacher, "DefaultStreamSession::pingStreamTalker:"); };
             if (!qortest::waitUntil([&] { return pings() >= 3 || !teacher.running(); }, kWait) || pings() < 3)
                 return QStringLiteral("the teacher sent %1 pings: the student's answers did not count").arg(pings());
             if (teacher.logged("TeacherClassBoard::onPingStreamTalkerTimeout:"))

@@ -12,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -87,6 +88,19 @@ protected:
     }
 
     QJsonObject settings() const { return QJsonDocument::fromJson(qortest::readFile(settingsPath())).object(); }
+
+    // Reads the program's output into printed until it holds the text; false when the program
+    // ended first.
+    static bool readUntil(QProcess &stack, QByteArray &printed, const QByteArray &text)
+    {
+        return qortest::waitUntil(
+                   [&] {
+                       printed += stack.readAllStandardOutput();
+                       return printed.contains(text) || stack.state() == QProcess::NotRunning;
+                   },
+                   60000) &&
+               printed.contains(text);
+    }
 
     QTemporaryDir root;
 };
@@ -332,15 +346,7 @@ TEST_F(LocalStackProgram, TakesBusinessServerReplacementsOnItsInput)
     QProcess stack;
     stack.start(program(), arguments() << "--commands");
     QByteArray printed;
-    const auto waitFor = [&](const QByteArray &text) {
-        return qortest::waitUntil(
-            [&] {
-                printed += stack.readAllStandardOutput();
-                return printed.contains(text) || stack.state() == QProcess::NotRunning;
-            },
-            60000) &&
-               printed.contains(text);
-    };
+    const auto waitFor = [&](const QByteArray &text) { return readUntil(stack, printed, text); };
     ASSERT_TRUE(waitFor("ready\n")) << stack.readAllStandardError().constData();
     const QString business = settings().value("configServerUrl").toString();
     ASSERT_TRUE(business.startsWith("http://127.0.0.1:")) << business.toStdString();
@@ -351,6 +357,34 @@ TEST_F(LocalStackProgram, TakesBusinessServerReplacementsOnItsInput)
     ASSERT_TRUE(waitFor("command ok\ncommand error: unknown fault: boom\n")) << printed.constData();
     EXPECT_EQ(get(business + "time").status, 500);
     EXPECT_EQ(get(business + "time").status, 200);
+
+    stack.terminate();
+    EXPECT_TRUE(stack.waitForFinished(30000));
+}
+
+// Actions for the signalling server: a restart answered once it is over, a bad line and an action
+// the server does not know refused; the server serves again after the restart.
+TEST_F(LocalStackProgram, TakesSignallingActionsOnItsInput)
+{
+    QProcess stack;
+    stack.start(program(), arguments() << "--commands");
+    QByteArray printed;
+    const auto waitFor = [&](const QByteArray &text) { return readUntil(stack, printed, text); };
+    ASSERT_TRUE(waitFor("ready\n")) << stack.readAllStandardError().constData();
+    const QRegularExpressionMatch signalling = QRegularExpression("signalling +http://127.0.0.1:(\\d+)").match(printed);
+    ASSERT_TRUE(signalling.hasMatch()) << printed.constData();
+    const quint16 port = quint16(signalling.captured(1).toUInt());
+
+    // The restart's answer comes after the other two, which the stack answers meanwhile.
+    stack.write("signalling {\"action\":\"restart\",\"downMs\":1500}\nsignalling {\"action\"\n"
+                "signalling {\"action\":\"boom\"}\n");
+    ASSERT_TRUE(waitFor("command ok\n")) << printed.constData();
+    const QString answers = QString::fromUtf8(printed.mid(printed.indexOf("ready\n")));
+    EXPECT_TRUE(answers.contains(QRegularExpression("command error: the action is no JSON object[^\n]*\n"
+                                                    "command error: the signalling server refused[^\n]*unknown action boom"
+                                                    "[^\n]*\n[^c]*command ok\n")))
+        << answers.toStdString();
+    EXPECT_TRUE(upgradesToWebSocket(port));
 
     stack.terminate();
     EXPECT_TRUE(stack.waitForFinished(30000));

@@ -345,14 +345,18 @@ void TeacherClassBoard::onSendClassRewardFailed(ClassReward::ClassRewardErrorCod
         qCritical().noquote() << "onSendClassRewardFailed: code=" + QString::number(code) + ", msg=" + text;
     if (text.isEmpty())
         return;
-    ConfirmDialog *dialog = ConfirmDialog::create(this, ConfirmDialog::TipKind, true);
-    centerWidgetOnParent(dialog, this);
-    dialog->setText(text);
-    NotificationCenter *hub = NotificationCenter::instance();
-    emit hub->signal_showPopWindow(dialog, true);
-    dialog->exec();
-    emit hub->signal_showPopWindow(dialog, false);
-    dialog->deleteLater();
+    // The refusal may come from inside a network reply's signal: the modal tip waits for a turn of
+    // the event loop of its own, so that the reply is done with before the tip's loop runs.
+    QTimer::singleShot(0, this, [this, text] {
+        ConfirmDialog *dialog = ConfirmDialog::create(this, ConfirmDialog::TipKind, true);
+        centerWidgetOnParent(dialog, this);
+        dialog->setText(text);
+        NotificationCenter *hub = NotificationCenter::instance();
+        emit hub->signal_showPopWindow(dialog, true);
+        dialog->exec();
+        emit hub->signal_showPopWindow(dialog, false);
+        dialog->deleteLater();
+    });
 }
 
 void TeacherClassBoard::slot_onClickDice()

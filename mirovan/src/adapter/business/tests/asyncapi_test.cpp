@@ -4,6 +4,11 @@
 
 #include "utils/json/Json.h"
 
+#include <QEventLoop>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
 using namespace businesstest;
@@ -372,3 +377,35 @@ TEST_F(AsyncApi, TeacherSettingsNameTheirOwnSetting)
 }
 
 } // namespace
+
+// A failed award is reported once, also to a listener that waits in an event loop of its own (the
+// teacher's modal tip), and the reply goes only once that listener is done.
+TEST_F(AsyncApi, AFailedRewardIsReportedOnceToAListenerThatWaitsInItsOwnLoop)
+{
+    begin();
+    QSignalSpy failed(business, &BusinessService::signal_sendClassRewardFailed);
+    bool waited = false;
+    int goneWhileWaiting = 0;
+    QObject::connect(business, &BusinessService::signal_sendClassRewardFailed, business, [&] {
+        QList<QPointer<QNetworkReply>> replies;
+        for (QNetworkReply *reply : business->findChildren<QNetworkReply *>())
+            replies.append(reply);
+        QEventLoop modal;
+        QTimer::singleShot(500, &modal, &QEventLoop::quit);
+        modal.exec();
+        for (const QPointer<QNetworkReply> &reply : qAsConst(replies))
+            goneWhileWaiting += reply.isNull() ? 1 : 0;
+        waited = true;
+    });
+    for (const Variant &variant : kFailures) {
+        failed.clear();
+        waited = false;
+        apply(server, "/kelvo/lesson/c1/new/award", variant);
+        ASSERT_TRUE(business->sendClassReward("c1", token(), {"s1"}, 1, false)) << variant.name;
+        ASSERT_TRUE(qortest::waitUntil([&] { return waited; })) << variant.name;
+        settle(300);
+        server.clearOverrides();
+        EXPECT_EQ(failed.count(), 1) << variant.name;
+        EXPECT_EQ(goneWhileWaiting, 0) << variant.name;
+    }
+}

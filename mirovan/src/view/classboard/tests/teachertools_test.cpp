@@ -161,7 +161,31 @@ TEST_F(TeacherToolsTest, ARefusedRewardTellsTheTeacherWhyAndUnknownRefusalsShowN
     answerer->texts.clear();
     emit reward->onSendRewardFailed(ClassReward::RewardUnknownUser);
     emit reward->onSendRewardFailed(ClassReward::RewardMaxReached);
-    EXPECT_EQ(answerer->texts, QStringList{UISettings::instance()->getString(QStringLiteral("classreward_max_reward"))});
+    // The tip opens on a later turn of the event loop, not inside the caller.
+    EXPECT_TRUE(answerer->texts.isEmpty());
+    const QStringList expected{UISettings::instance()->getString(QStringLiteral("classreward_max_reward"))};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return answerer->texts == expected; }, 20000))
+        << answerer->texts.join(" | ").toStdString();
+}
+
+// A refusal the business service reports from inside a network reply's signal returns to it at
+// once: the modal tip's own event loop must not run while the reply is still being handled (the
+// reply, finished and deleted meanwhile, would be used after it is gone).
+TEST_F(TeacherToolsTest, ANetErrorTipDoesNotHoldUpTheReplyThatReportedIt)
+{
+    joinRunningClass({"s1"});
+    ClassReward *reward = context()->getClassReward();
+    ASSERT_NE(reward, nullptr);
+    answerer->texts.clear();
+    QSignalSpy popped(NotificationCenter::instance(), &NotificationCenter::signal_showPopWindow);
+    emit reward->onSendRewardFailed(ClassReward::RewardNetError);
+    EXPECT_EQ(popped.count(), 0);
+    EXPECT_TRUE(answerer->texts.isEmpty());
+    const QStringList expected{UISettings::instance()->getString(QStringLiteral("classreward_neterror"))};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answerer->texts == expected && popped.count() == 2; }, 20000))
+        << answerer->texts.join(" | ").toStdString();
+    EXPECT_TRUE(popped.at(0).at(1).toBool());
+    EXPECT_FALSE(popped.at(1).at(1).toBool());
 }
 
 // The tool case's quiz and red-envelope buttons and a quiz started from the teacher's app open the
