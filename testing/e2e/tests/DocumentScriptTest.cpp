@@ -220,15 +220,22 @@ TEST_F(DocumentScript, TheStudentFollowsTheTeachersDocuments)
         if (!place.isValid())
             return "the teacher shows no tall page";
         const QString rateScript = QStringLiteral("(window.scrollY/document.documentElement.scrollHeight).toFixed(3)");
+        // The page's rate, read again while a loaded page leaves the script unanswered.
+        const auto readRate = [&](Client &client) {
+            QString rate;
+            qortest::waitUntil([&] { return !(rate = pageValue(client, tallPage, rateScript)).isEmpty(); }, 20000);
+            return rate;
+        };
         double teacherRate = 0;
-        for (int burst = 0; burst < 6 && teacherRate < 0.4; ++burst) {
+        // A loaded display may drop wheel clicks: bursts go on until the page is past the mark.
+        for (int burst = 0; burst < 12 && teacherRate < 0.4; ++burst) {
             const int before = teacherBar(teacher).value;
             if (!teacher.xdotool({"mousemove", QString::number(place.center().x()), QString::number(place.center().y()),
                                   "click", "--repeat", "40", "--delay", "30", "5"}))
                 return "no wheel";
             // The bar moves with the page; a burst that moved nothing is turned again.
             qortest::waitUntil([&] { return teacherBar(teacher).value > before; }, 20000);
-            teacherRate = pageValue(teacher, tallPage, rateScript).toDouble();
+            teacherRate = readRate(teacher).toDouble();
         }
         const Bar bar = teacherBar(teacher);
         if (teacherRate < 0.4 || bar.value <= 0)
