@@ -225,6 +225,7 @@ void VirovovuArea::drawImage(const QRect &target, const QImage &image, int layer
     QPainter *painter = layerPainter(layers, "drawImage");
     if (!painter)
         return;
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter->drawImage(target, image);
@@ -236,6 +237,7 @@ void VirovovuArea::drawImage(QImage *image, int layers)
     QPainter *painter = layerPainter(layers, "drawImage");
     if (!painter || !image)
         return;
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter->drawImage(0, 0, *image);
 }
 
@@ -262,6 +264,7 @@ void VirovovuArea::drawDashRect(QRect &rect, int layers)
     QPainter *painter = layerPainter(layers, "drawDashRect");
     if (!painter)
         return;
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setPen(selectionPen(Qt::DashLine));
     painter->drawRect(rect);
@@ -273,6 +276,7 @@ void VirovovuArea::drawAnchorRect(QRect &rect, int layers)
     QPainter *painter = layerPainter(layers, "drawAnchorRect");
     if (!painter)
         return;
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter->setRenderHint(QPainter::Antialiasing, false);
     painter->setPen(selectionPen(Qt::SolidLine));
     painter->drawEllipse(rect);
@@ -286,7 +290,8 @@ void VirovovuArea::clear(QRect *rect, int place)
         return;
     }
     const QRect area = rect ? *rect : QRect(0, 0, width(), effectiveCanvasHeight());
-    // The painters stay in clear mode; the next drawing call sets its own mode.
+    // The painters stay in clear mode; every drawing call sets its own mode, pictures and frames
+    // included.
     if ((place & BaseLayer) && m_basePainter.isActive()) {
         m_basePainter.setCompositionMode(QPainter::CompositionMode_Clear);
         m_basePainter.fillRect(area, Qt::transparent);

@@ -210,3 +210,68 @@ TEST_F(SnapshotScript, ChatSnapshotAndNoticeReachTheWatchingStudent)
         return;
 
 }
+
+namespace {
+
+// Pixels of the area where two screenshots differ plainly.
+int changedPixels(const QImage &before, const QImage &after, const QRect &area)
+{
+    int n = 0;
+    const QRect inside = area.intersected(before.rect()).intersected(after.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y) {
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            n += qAbs(qGray(before.pixel(x, y)) - qGray(after.pixel(x, y))) > 40 ? 1 : 0;
+    }
+    return n;
+}
+
+} // namespace
+
+// The small class: the teacher's whiteboard bar snapshots his seat into the whiteboard; the
+// picture is uploaded, and the student's whiteboard page shows it.
+TEST_F(SnapshotScript, WhiteboardSnapshotShowsOnTheStudentsPage)
+{
+    artefactPrefix = QStringLiteral("snapshot-whiteboard");
+    if (!openClassWithStudent(QStringLiteral("5002")))
+        return;
+
+    if (!step("snapshot-into-whiteboard", [&]() -> QString {
+            const QRect page = student.rectOf("whiteBoardPanel");
+            if (!page.isValid())
+                return "the student shows no whiteboard page";
+            const QImage before = student.screenshot();
+            if (!qortest::waitUntil([&] { return teacher.result("find imageButton").toArray().first().toObject().value("enabled").toBool(); }, kWait))
+                return "the teacher's picture button stays disabled";
+            const QRect area = teacherSeatArea();
+            // The picture button's panel holds the snapshot entry; clicked again when the panel
+            // does not come.
+            bool panel = false;
+            for (int attempt = 1; attempt <= 2 && !panel; ++attempt) {
+                if (!teacher.click("imageButton"))
+                    return "no picture button";
+                panel = qortest::waitUntil([&] { return teacher.centreOf("screenShotButton").x() >= 0 || !teacher.running(); }, kWait / 2);
+            }
+            if (!panel || !teacher.click("screenShotButton"))
+                return "the picture panel shows no snapshot entry, after a second click";
+            if (const QString why = selectAndSend(area); !why.isEmpty())
+                return why;
+            const QRegularExpression uploaded(QStringLiteral("VirovovuRoomDelegate::uploadFinished:\\S+ (done|failed)"));
+            QString result;
+            if (!qortest::waitUntil([&] {
+                    result = uploaded.match(teacher.log()).captured(1);
+                    return !result.isEmpty() || !teacher.running();
+                }, kWait) || result != QLatin1String("done"))
+                return "the teacher's snapshot was not uploaded: " + (result.isEmpty() ? QStringLiteral("no answer") : result);
+            // The picture takes at least a quarter of the selection on the student's page.
+            const int wanted = area.width() * area.height() / 4;
+            int changed = 0;
+            if (!qortest::waitUntil([&] {
+                    changed = changedPixels(before, student.screenshot(), page);
+                    return changed > wanted || !student.running();
+                }, kWait) || changed <= wanted)
+                return QStringLiteral("the student's whiteboard page does not show the snapshot (%1 pixels changed, %2 wanted)")
+                    .arg(changed).arg(wanted);
+            return {};
+        }))
+        return;
+}

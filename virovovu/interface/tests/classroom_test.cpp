@@ -1,5 +1,6 @@
 #include "HostFakes.h"
 
+#include "TestHttpServer.h"
 #include "TestSupport.h"
 #include "WhiteboardServer.h"
 #include "control/PageManager.h"
@@ -16,6 +17,7 @@
 #include "view/UserCursor.h"
 #include "view/VirovovuArea.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFrame>
@@ -23,6 +25,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -269,4 +272,94 @@ TEST_F(ClassroomTest, ASmartPenWritesOnTheTeachersPageForEveryone)
 TEST_F(ClassroomTest, ASmartPenKeepsEveryPointOfABurst)
 {
     writeWithSmartPen(true);
+}
+
+namespace {
+
+// The host's upload: answers the library later, with the address the picture store gives.
+class UploadingDelegate : public Virovovu::IRoomDelegate
+{
+public:
+    explicit UploadingDelegate(QString url) : m_url(std::move(url)) {}
+    bool QueryInterface(int, void **) override { return false; }
+    long AddRef() override { return 1; }
+    long Release() override { return 2; }
+    void uploadImage(const QString &localFile, Virovovu::IRoomUploadImageCallback *callback) override
+    {
+        uploaded.append(localFile);
+        callback->AddRef();
+        QTimer::singleShot(20, [this, callback] {
+            callback->done(true, QString(), m_url);
+            callback->Release();
+        });
+    }
+
+    QStringList uploaded;
+
+private:
+    QString m_url;
+};
+
+QByteArray redPng(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Pixels of the widget's picture that are plainly red.
+int redPixels(VirovovuArea *widget)
+{
+    QPixmap capture;
+    widget->renderTo(&capture);
+    const QImage shown = capture.toImage();
+    int n = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb c = shown.pixel(x, y);
+            n += qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60 ? 1 : 0;
+        }
+    }
+    return n;
+}
+
+} // namespace
+
+// A teacher's snapshot goes into the whiteboard as an uploaded picture: once the store gives its
+// address, the picture shows on the teacher's page and on the student's.
+TEST_F(ClassroomTest, AnUploadedPictureShowsOnTheTeachersAndTheStudentsPage)
+{
+    qortest::TestHttpServer store;
+    ASSERT_TRUE(store.start());
+    store.route(QStringLiteral("/bucket/snap.png"), qortest::TestHttpServer::Response::ok(redPng(120, 80), "image/png"));
+    Seat &teacher = join(Virovovu::RoleTeacher, 1);
+    Seat &student = join(Virovovu::RoleStudent, 2);
+    UploadingDelegate delegate(store.url(QStringLiteral("/bucket/snap.png")));
+    teacher.room->setDelegate(&delegate);
+
+    QTemporaryDir files;
+    ASSERT_TRUE(files.isValid());
+    const QString local = files.filePath(QStringLiteral("snap.png"));
+    QFile file(local);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(redPng(120, 80));
+    file.close();
+
+    teacher.area->insertImage(local, true);
+    EXPECT_EQ(delegate.uploaded, QStringList{local});
+    for (Seat *seat : {&teacher, &student}) {
+        EXPECT_TRUE(waitUntil([&] {
+            const QList<BrushDataPtr> records = seat->records();
+            return records.size() == 1 && records.first()->imageUrl() == store.url(QStringLiteral("/bucket/snap.png"));
+        })) << (seat == &teacher ? "teacher" : "student");
+        int red = 0;
+        // Drawn over the layers the page cleared first, not cleared with them.
+        EXPECT_TRUE(waitUntil([&] { return (red = redPixels(seat->widget())) > 120 * 80 / 2; }))
+            << (seat == &teacher ? "teacher" : "student") << " shows " << red << " red pixels";
+    }
+    teacher.room->setDelegate(nullptr);
 }
