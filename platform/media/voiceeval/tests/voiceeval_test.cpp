@@ -86,22 +86,19 @@ TEST_F(VoiceEval, AReadingHeardByTheMicrophoneGetsTheTextsScore)
 
 TEST_F(VoiceEval, AReadingIsAnsweredOnceThroughTheResultCallback)
 {
-    ASSERT_EQ(CQorEvalInterface::eval_init(record("once"), onResult, onSecond), 0);
-    CQorEvalInterface::eval_start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    CQorEvalInterface::eval_stop(url, appId, appKey);
-    ASSERT_FALSE(waitResult().empty());
-    // The next evaluation begins only when the last reading's answer is over: its result comes
-    // after everything the first reading answered.
-    {
-        std::lock_guard<std::mutex> lock(resultMutex);
-        lastResult.clear();
+    // The next evaluation begins only when the last reading's answer is over: the second
+    // reading's result comes after everything the first one answered.
+    for (const char *text : {"once", "again"}) {
+        {
+            std::lock_guard<std::mutex> lock(resultMutex);
+            lastResult.clear();
+        }
+        ASSERT_EQ(CQorEvalInterface::eval_init(record(text), onResult, onSecond), 0);
+        CQorEvalInterface::eval_start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        CQorEvalInterface::eval_stop(url, appId, appKey);
+        ASSERT_FALSE(waitResult().empty()) << text;
     }
-    ASSERT_EQ(CQorEvalInterface::eval_init(record("again"), onResult, onSecond), 0);
-    CQorEvalInterface::eval_start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    CQorEvalInterface::eval_stop(url, appId, appKey);
-    ASSERT_FALSE(waitResult().empty());
     std::lock_guard<std::mutex> lock(resultMutex);
     EXPECT_EQ(results, 2);
     EXPECT_EQ(secondResults, 0);
