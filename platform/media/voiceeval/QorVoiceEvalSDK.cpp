@@ -20,7 +20,6 @@ struct Evaluation
     int injectedInitError = 0;
     bool initialised = false;
     CQorEvalInterface::ResultCallback result = nullptr;
-    CQorEvalInterface::ResultCallback second = nullptr;
     std::string refText;
     std::string modelFolder;
     std::string logFolder;
@@ -28,9 +27,22 @@ struct Evaluation
     int evalType = -1;
     int stops = 0;
     std::thread listener;
+    // The thread that answers the last reading; joined before the next one is set up, so a
+    // reading's callbacks are over once the next evaluation begins.
+    std::thread answer;
     std::atomic<bool> listening{false};
     std::atomic<int> speechSamples{0};
     std::shared_ptr<mediaengine::Publisher> microphone;
+
+    void endAnswer()
+    {
+        if (!answer.joinable())
+            return;
+        if (answer.get_id() == std::this_thread::get_id())
+            answer.detach(); // called from the answer itself
+        else
+            answer.join();
+    }
 
     void endListener()
     {
@@ -74,10 +86,13 @@ std::string jsonEscaped(const std::string &text)
 
 namespace CQorEvalInterface {
 
-int eval_init(_SDKNEWPARA para, ResultCallback result, ResultCallback second)
+// A reading is answered through the result callback alone: the second callback is the cloud
+// service's, which this SDK does not reach.
+int eval_init(_SDKNEWPARA para, ResultCallback result, ResultCallback)
 {
     Evaluation &s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
+    s.endAnswer();
     if (s.injectedInitError != 0)
         return s.injectedInitError;
     if (!para.refText || !para.modelFolder || !result)
@@ -87,7 +102,6 @@ int eval_init(_SDKNEWPARA para, ResultCallback result, ResultCallback second)
     s.logFolder = para.logFolder ? para.logFolder : "";
     s.evalType = para.evalType;
     s.result = result;
-    s.second = second;
     s.initialised = true;
     return Ok;
 }
@@ -134,17 +148,14 @@ void eval_stop(std::string &url, std::string &, std::string &)
     std::string text = "{\"RefText\":\"" + jsonEscaped(s.refText) + "\",\"EvalType\":" + std::to_string(s.evalType) +
                        ",\"Speech\":" + (spoken ? "true" : "false") + ",\"total_score\":" + std::to_string(score) + "}";
     ResultCallback result = s.result;
-    ResultCallback second = s.second;
-    lock.unlock();
+    s.endAnswer();
     // The SDK's own thread answers, as the real service's reply would.
-    std::thread([text, result, second]() mutable {
+    s.answer = std::thread([text, result]() mutable {
         std::vector<char> buffer(text.begin(), text.end());
         buffer.push_back('\0');
         if (result)
             result(nullptr, buffer.data(), 0, "result");
-        if (second)
-            second(nullptr, buffer.data(), 0, "result");
-    }).detach();
+    });
 }
 
 void get_error_str(char *buffer, int code)

@@ -2,8 +2,9 @@
 // The maker's speech-evaluation SDK ("QorVoiceEvalSDK.dll"), written for this system: the calls
 // of CQorEvalInterface over the stand-in media engine. eval_start listens to the engine's
 // synthetic microphone on the SDK's own thread; eval_stop scores the reading deterministically
-// (by the reference text, and 0 without any speech) and calls the result callbacks on that
-// thread. Tests inject failures through voiceeval::Control.
+// (by the reference text, and 0 without any speech) and answers through the result callback on a
+// thread of its own; the second callback is never called. Tests inject failures through
+// voiceeval::Control.
 #include <cstdint>
 #include <string>
 
@@ -43,7 +44,7 @@ enum ErrorCode { Ok = 0, ErrorParameter = 1, ErrorModel = 2, ErrorDevice = 3, Er
 // 0 on success; an error code when the record is unusable or a failure was injected.
 __attribute__((visibility("default"))) int eval_init(_SDKNEWPARA para, ResultCallback result, ResultCallback second);
 __attribute__((visibility("default"))) void eval_start();
-// Ends the evaluation: the score reaches the callbacks on the SDK's thread.
+// Ends the evaluation: the score reaches the result callback on the SDK's thread.
 __attribute__((visibility("default"))) void eval_stop(std::string &url, std::string &appId, std::string &appKey);
 // The text of an error code into a buffer of 256 bytes.
 __attribute__((visibility("default"))) void get_error_str(char *buffer, int code);

@@ -302,6 +302,11 @@ TEST_F(ReadAlongScript, TheTeachersAiVideoRunsItsMomentOnTheInteractionPeerAndTh
         if (record.value("interaction_id").toInt() != 41 || record.value("student_id").toString() != "2001" ||
             record.value("score").toInt() <= 0)
             return "the student's record is " + QJsonDocument(record).toJson(QJsonDocument::Compact);
+        // One reading, one score: a round trip through the student's control channel comes after
+        // any second result his evaluator had queued.
+        student.result("seats");
+        if (const int records = requests("/api/interaction/record"); records != 1)
+            return QStringLiteral("the student recorded %1 scores for one reading").arg(records);
         for (const qortest::TestHttpServer::Request &request : peer.requests()) {
             if (request.path == "/api/interaction/start" && request.header("Authorization").isEmpty())
                 return "the interaction opened without the teacher's token";

@@ -173,7 +173,7 @@ TEST_F(LocalStackProgram, ServesWhatItWroteAndEndsOnSigterm)
         const char *type;
     };
     const Row rows[] = {
-        {"1001", "demo-teacher-token", 200, {"5001", "5002", "5003", "5004", "5005"}, "teacher"},
+        {"1001", "demo-teacher-token", 200, {"5001", "5002", "5003", "5004", "5005", "5006"}, "teacher"},
         {"2002", "demo-student-two-token", 200, {"5002", "5003", "5004", "5005"}, "student"},
         {"3001", "demo-assistant-token", 200, {"5001", "5002", "5003", "5004", "5005"}, "assistant"},
         {"1001", "demo-student-two-token", 401, {}, ""},

@@ -17,13 +17,22 @@ std::mutex resultMutex;
 std::condition_variable resultReady;
 std::string lastResult;
 std::thread::id resultThread;
+int results = 0;
+int secondResults = 0;
 
 void onResult(void *, char *text, int, const char *)
 {
     std::lock_guard<std::mutex> lock(resultMutex);
     lastResult = text;
+    ++results;
     resultThread = std::this_thread::get_id();
     resultReady.notify_all();
+}
+
+void onSecond(void *, char *, int, const char *)
+{
+    std::lock_guard<std::mutex> lock(resultMutex);
+    ++secondResults;
 }
 
 std::string waitResult()
@@ -52,6 +61,8 @@ protected:
     {
         std::lock_guard<std::mutex> lock(resultMutex);
         lastResult.clear();
+        results = 0;
+        secondResults = 0;
         voiceeval::Control::setInitError(0);
     }
     std::string url = "http://eval.example/aidatawork", appId = "1234567890123456", appKey = "k";
@@ -71,6 +82,26 @@ TEST_F(VoiceEval, AReadingHeardByTheMicrophoneGetsTheTextsScore)
     EXPECT_GE(score, 60);
     EXPECT_LE(score, 100);
     EXPECT_EQ(voiceeval::Control::lastServiceUrl(), url);
+}
+
+TEST_F(VoiceEval, AReadingIsAnsweredOnceThroughTheResultCallback)
+{
+    // The next evaluation begins only when the last reading's answer is over: the second
+    // reading's result comes after everything the first one answered.
+    for (const char *text : {"once", "again"}) {
+        {
+            std::lock_guard<std::mutex> lock(resultMutex);
+            lastResult.clear();
+        }
+        ASSERT_EQ(CQorEvalInterface::eval_init(record(text), onResult, onSecond), 0);
+        CQorEvalInterface::eval_start();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        CQorEvalInterface::eval_stop(url, appId, appKey);
+        ASSERT_FALSE(waitResult().empty()) << text;
+    }
+    std::lock_guard<std::mutex> lock(resultMutex);
+    EXPECT_EQ(results, 2);
+    EXPECT_EQ(secondResults, 0);
 }
 
 TEST_F(VoiceEval, WithoutAMicrophoneTheReadingScoresNothing)

@@ -103,6 +103,27 @@ TEST_F(EvalSpeechTest, ATextEvalTypeIsAcceptedAndASecondStartWaitsForAStop)
     EXPECT_TRUE(log.contains("WorkerEval::startEval: already running, ignored"));
 }
 
+TEST_F(EvalSpeechTest, EachReadingReachesThePageOnce)
+{
+    EvalSpeechQor evaluator;
+    QSignalSpy results(&evaluator, &EvalSpeech::signal_evelResult);
+    const auto read = [&](const QString &text) {
+        evaluator.start(parameter(text));
+        QTest::qWait(100);
+        evaluator.stop(QString());
+    };
+    const auto refTextAt = [&](int index) {
+        return objectOf(results.at(index).first().toString()).value("RefText").toString();
+    };
+    read("one");
+    ASSERT_TRUE(qortest::waitUntil([&] { return !results.isEmpty(); }));
+    // The second reading begins after the first one's answer is over, so its result marks the end.
+    read("two");
+    ASSERT_TRUE(qortest::waitUntil([&] { return results.count() > 1 && refTextAt(results.count() - 1) == "two"; }));
+    ASSERT_EQ(refTextAt(0), "one");
+    EXPECT_EQ(refTextAt(1), "two");
+}
+
 TEST_F(EvalSpeechTest, DestroyingARunningEvaluatorStopsItOnTheWorkerThread)
 {
     const int stops = voiceeval::Control::stopCount();
