@@ -54,25 +54,39 @@ DocContainer::DocContainer(const QString &docId, QWidget *container, QWidget *co
     if (!item_)
         return;
     if (type_ == DocType::PowerPoint || type_ == DocType::H5Courseware) {
-        pageControlBar_ = std::make_unique<RyPageControlBar>(docId);
+        pageControlBar_ = new RyPageControlBar(docId);
         // Its buttons and page field are made here: without them the teacher sees an empty bar.
         pageControlBar_->setup();
         pageControlBar_->hide();
         pageControlBar_->setSlideAdapter(item_->adapter());
     }
     if (type_ == DocType::H5Courseware) {
-        scrollBar_ = std::make_unique<PagesScrollBar>(docId);
+        scrollBar_ = new PagesScrollBar(docId);
         scrollBar_->setup();
         scrollBar_->hide();
         scrollBar_->setScrollBarFrame(qobject_cast<ScrollBarFrame *>(scrollBarHost));
         scrollBar_->setSlideAdapter(item_->adapter());
-        connect(pageControlBar_.get(), &PagesControlBar::signal_slidePageChange, scrollBar_.get(),
+        connect(pageControlBar_.data(), &PagesControlBar::signal_slidePageChange, scrollBar_.data(),
                 &SlideScrollBar::scrollToTop);
         connect(item_->adapter(), &SlideAdapter::signal_subTypeUpdate, this, &DocContainer::docSubtypeUpdate);
     }
 }
 
-DocContainer::~DocContainer() = default;
+DocContainer::~DocContainer()
+{
+    delete pageControlBar_.data();
+    delete scrollBar_.data();
+}
+
+RyPageControlBar *DocContainer::pageControlBar() const
+{
+    return pageControlBar_.data();
+}
+
+PagesScrollBar *DocContainer::scrollBar() const
+{
+    return scrollBar_.data();
+}
 
 SlideAdapter *DocContainer::adapter() const
 {
@@ -106,14 +120,14 @@ void DocContainer::attachToContainer()
     if (!slide)
         return;
     if (pageControlBar_ && controlBarHost_) {
-        putAlone(controlBarHost_, pageControlBar_.get());
+        putAlone(controlBarHost_, pageControlBar_.data());
         qInfo() << "DocContainer::attachToContainer, attach controlbar";
         pageControlBar_->showBar();
     }
     if (scrollBar_ && scrollBarHost_) {
-        putAlone(scrollBarHost_, scrollBar_.get());
+        putAlone(scrollBarHost_, scrollBar_.data());
         if (auto *frame = qobject_cast<ScrollBarFrame *>(scrollBarHost_.data()))
-            frame->attachScrollBar(scrollBar_.get());
+            frame->attachScrollBar(scrollBar_.data());
         scrollBar_->showBar();
     }
     if (slide->widget())
@@ -136,7 +150,7 @@ void DocContainer::detachToContainer()
         qInfo() << "DocContainer::attachToContainer, detach controlbar";
         if (controlBarHost_ && controlBarHost_->layout()) {
             qInfo() << "DocContainer::attachToContainer, remove controlbar";
-            takeOut(controlBarHost_, pageControlBar_.get());
+            takeOut(controlBarHost_, pageControlBar_.data());
         }
         // The bar leaves the host's child list too, so a later host layout does not show it.
         pageControlBar_->setParent(nullptr);
@@ -145,7 +159,7 @@ void DocContainer::detachToContainer()
         scrollBar_->hideBar();
         if (auto *frame = qobject_cast<ScrollBarFrame *>(scrollBarHost_.data()))
             frame->detachScrollBar();
-        takeOut(scrollBarHost_, scrollBar_.get());
+        takeOut(scrollBarHost_, scrollBar_.data());
         scrollBar_->setParent(nullptr);
     }
     takeOut(container_, slide->widget());
@@ -188,7 +202,7 @@ void DocContainer::docSubtypeUpdate()
     if (isScrollablePage(slide->getSyncDocType())) {
         scrollBarHost_->show();
         if (frame)
-            frame->attachScrollBar(scrollBar_.get());
+            frame->attachScrollBar(scrollBar_.data());
         if (scrollBar_->isHidden())
             scrollBar_->showBar();
         scrollBar_->adjustSingleStepLen();

@@ -28,8 +28,8 @@ public:
     int type() const { return type_; }
     QString docId() const { return docId_; }
     QWidget *container() const { return container_; }
-    RyPageControlBar *pageControlBar() const { return pageControlBar_.get(); }
-    PagesScrollBar *scrollBar() const { return scrollBar_.get(); }
+    RyPageControlBar *pageControlBar() const;
+    PagesScrollBar *scrollBar() const;
 
     QPixmap thumbnail(bool first = true) const { return first ? thumbnail_ : secondThumbnail_; }
     void setThumbnail(const QPixmap &pixmap) { thumbnail_ = pixmap; }
@@ -48,8 +48,10 @@ private:
     static void takeOut(QWidget *host, QWidget *child);
 
     std::unique_ptr<DocItem> item_;
-    std::unique_ptr<RyPageControlBar> pageControlBar_;
-    std::unique_ptr<PagesScrollBar> scrollBar_;
+    // Laid into the board's hosts while in front, the bars may go with a host that closes
+    // first: guarded, and deleted here only when still there.
+    QPointer<RyPageControlBar> pageControlBar_;
+    QPointer<PagesScrollBar> scrollBar_;
     QString docId_;
     QPointer<QWidget> container_;
     QPointer<QWidget> controlBarHost_;

@@ -190,6 +190,8 @@ public:
     PlayerEntry *findPlayerEntryByPlayer(const QObject *player) const;
     bool coreVideoHasSource() const;
     bool coreVideoShowsUser(const QString &userId) const;
+    // The primary view when it shows that user in a seat, else null.
+    CoreVideoFrame *findCoreVideoHolder(const QString &userId) const;
     QSize screenCaptureSize() const;
     QSize cameraCaptureSize() const;
     QSize seatCaptureSize(const QSize &viewSize) const;

@@ -69,6 +69,13 @@ bool ClassBoard::coreVideoShowsUser(const QString &userId) const
     return coreVideoHasSource() && coreVideoHolder_->actorId() == userId;
 }
 
+CoreVideoFrame *ClassBoard::findCoreVideoHolder(const QString &userId) const
+{
+    if (!coreVideoFrame_ || !coreVideoFrame_->previewFrame() || !coreVideoShowsUser(userId))
+        return nullptr;
+    return coreVideoFrame_;
+}
+
 void ClassBoard::streamAdded(QString streamInfo)
 {
     qDebug().noquote() << "ClassBoard::streamAdded: " + streamInfo;

@@ -506,7 +506,14 @@ void TeacherClassBoard::flipContentToSlide()
     const bool videoShown = contentMode() != 2;
     const DocContainer *container = docManager() ? docManager()->currentContainer() : nullptr;
     const DocItem *front = container ? container->item() : nullptr;
-    setSlideControlBarShown(front && (front->docType() == 1 || front->docType() == 5));
+    const bool courseware = front && (front->docType() == 1 || front->docType() == 5);
+    // A minimised large class keeps its page bar windows away; the restore brings them back.
+    const MainWindow *window = MainWindow::instance();
+    const bool minimisedLargeClass = classMode() == 3 && window && window->isMinimized();
+    if (courseware && minimisedLargeClass)
+        qDebug() << "TeacherClassBoard::flipContentToSlide: main window minimised, page bars wait for the restore";
+    else
+        setSlideControlBarShown(courseware);
     if (videoShown) {
         setSlideVisible(true);
         returnPrimaryViewToContent();

@@ -500,8 +500,9 @@ bool TeacherClassBoard::seatDownFromPlatform(const QString &userId)
     const VideoHolder *core = coreVideoHolder();
     if (core && core->actorId() == userId) {
         qDebug() << "upplatform:TeacherClassBoard::seatUp:coreview signal_doubleClicked";
-        if (PreviewFrame *frame = core->previewFrame())
-            emit frame->signal_doubleClicked(frame);
+        // The primary view's double click, as if the teacher double-clicked it.
+        if (CoreVideoFrame *frame = coreVideoFrame(); frame && frame->previewFrame())
+            emit frame->signal_doubleClicked(frame->previewFrame());
         return true;
     }
     return false;

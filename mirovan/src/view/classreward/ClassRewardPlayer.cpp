@@ -7,6 +7,7 @@
 #include "view/common/widgets/PngaFile.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
 #include "view/previewframe/PreviewFrame.h"
+#include "view/previewframe/FloatPreviewFrame.h"
 #include "view/previewframe/VideoForegroundFrame.h"
 #include "view/previewframe/VideoHolder.h"
 
@@ -155,9 +156,13 @@ PreviewFrame *ClassRewardPlayer::findSeatOfCurrentBoard(const QString &userId)
     ClassBoard *board = page ? page->classBoard() : nullptr;
     if (!board)
         return nullptr;
-    if (board->coreVideoShowsUser(userId) && board->coreVideoHolder() && board->coreVideoHolder()->previewFrame())
-        return board->coreVideoHolder()->previewFrame();
+    // The floating seat first, then the primary view, then the strip.
     ActorsPreviewFrame *seats = board->actorsPreviewFrame();
+    if (FloatPreviewFrame *floating = seats ? seats->getFloatPreviewFrameByID(userId) : nullptr;
+        floating && floating->seatWidget())
+        return floating->seatWidget();
+    if (CoreVideoFrame *core = board->findCoreVideoHolder(userId))
+        return core->previewFrame();
     // A camera seat holds the video alone or with the sound.
     PreviewVideoHolder *holder = seats ? seats->getActorPreviewByType(userId, StreamTypeVideoAudio) : nullptr;
     if (!holder && seats)

@@ -16,6 +16,7 @@
 #include "modules/screenshare/ScreenMask.h"
 #include "model/UserState.h"
 #include "view/micmutepopupview/MicMutePopupView.h"
+#include "view/classreward/ClassRewardPlayer.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
 #include "view/previewcontainer/ActorsSmall32ClassPreviewFrameFlexible.h"
 #include "view/previewframe/FloatPreviewFrame.h"
@@ -131,9 +132,17 @@ TEST_F(TeacherStageTest, OnlyTheStudentThePrimaryViewShowsIsOnStageThere)
     // Putting the other one up does not count him as up already.
     EXPECT_TRUE(board()->seatUp("s2", true));
     EXPECT_NE(floatingWindowOf("s2"), nullptr);
-    // Taking the shown one down returns the primary view to the document.
+    // Taking the shown one down returns the primary view to the document, through the primary
+    // view's double click with its seat.
+    CoreVideoFrame *core = board()->coreVideoFrame();
+    ASSERT_NE(core, nullptr);
+    const PreviewFrame *shown = core->previewFrame();
+    ASSERT_NE(shown, nullptr);
+    QSignalSpy doubleClicked(core, &CoreVideoFrame::signal_doubleClicked);
     EXPECT_TRUE(board()->seatUp("s1", false));
     EXPECT_FALSE(board()->coreVideoShowsUser("s1"));
+    ASSERT_EQ(doubleClicked.count(), 1);
+    EXPECT_EQ(doubleClicked.first().at(0).value<const PreviewFrame *>(), shown);
 }
 
 TEST_F(TeacherStageTest, AGroupIsNotPutOnStageWhileTheScreenIsShared)
@@ -363,4 +372,31 @@ TEST_F(TeacherStageTest, AShareSendsTheStudentOnThePrimaryViewBackToHisSeatEvery
         backToSeat = backToSeat || (change.value("streamUrl") == "app1_c1_s1_1" && change.value("playMode") == "2");
     EXPECT_TRUE(backToSeat);
     EXPECT_FALSE(board()->coreVideoShowsUser("s1"));
+}
+
+TEST_F(TeacherStageTest, ARewardFindsTheFloatingSeatThenThePrimaryViewThenTheStrip)
+{
+    joinRunningClass({"s1", "s2"});
+    addStudentStream("s1");
+    addStudentStream("s2");
+    ActorsPreviewFrame *seats = board()->actorsPreviewFrame();
+    PreviewVideoHolder *inStrip = seats->getActorPreviewById("s2");
+    ASSERT_NE(inStrip, nullptr);
+    EXPECT_EQ(ClassRewardPlayer::findSeatOfCurrentBoard("s2"), inStrip->previewFrame());
+    EXPECT_EQ(board()->findCoreVideoHolder("s2"), nullptr);
+
+    EXPECT_TRUE(board()->seatUp("s2", true));
+    FloatPreviewFrame *floating = floatingWindowOf("s2");
+    ASSERT_NE(floating, nullptr);
+    ASSERT_NE(floating->seatWidget(), nullptr);
+    EXPECT_EQ(ClassRewardPlayer::findSeatOfCurrentBoard("s2"), floating->seatWidget());
+
+    emit seats->signal_focusPreview(seats->getActorPreviewById("s1"));
+    ASSERT_TRUE(board()->coreVideoShowsUser("s1"));
+    CoreVideoFrame *core = board()->findCoreVideoHolder("s1");
+    ASSERT_EQ(core, board()->coreVideoFrame());
+    ASSERT_NE(core->previewFrame(), nullptr);
+    EXPECT_EQ(ClassRewardPlayer::findSeatOfCurrentBoard("s1"), core->previewFrame());
+    EXPECT_EQ(board()->findCoreVideoHolder("s2"), nullptr);
+    EXPECT_EQ(ClassRewardPlayer::findSeatOfCurrentBoard("nobody"), nullptr);
 }
