@@ -73,9 +73,11 @@ public:
         joinRunningClass({});
         if (!board() || !waitForFrontDocument(QStringLiteral("0.blank")))
             return false;
-        for (const char *name : {"1.blank", "2.blank"}) {
+        // A class run earlier in the process comes back with the pages it had, so pages are added
+        // only up to three documents.
+        for (int count = int(board()->docManager()->docList().size()); count < 3; ++count) {
             board()->newWhiteBoard();
-            if (!waitForFrontDocument(QString::fromLatin1(name)))
+            if (!qortest::waitUntil([this, count] { return board()->docManager()->docList().size() == count + 1; }, 20000))
                 return false;
         }
         sent.clear();
