@@ -3,7 +3,10 @@
 // other: the messages it sends per join and its main-thread time per join (the session's join
 // handling, the board's join slot and the events they post; later timers are not counted).
 // Baselines from the same run: the joiner's side, a student's board applying what the teacher
-// sent the last joiner until it holds the teacher's documents; the bare join handling (the
+// sent the last joiner until it seats the teacher and until it holds the teacher's documents;
+// the teacher's seat only comes with his stream's announcement, so the replay ends with it (the
+// joiner's own seat is made by his board's own join, before the teacher hears of him); the
+// bare join handling (the
 // message parsed, its member registered); and for the messages, those of the first join, when
 // only the documents are there, so their ratio shows how a join's messages grow with the class.
 // The classes come from the board tests' fixtures: scripted services, offscreen.
@@ -15,6 +18,7 @@
 
 #include "model/UserManager.h"
 #include "utils/json/Json.h"
+#include "view/previewcontainer/ActorsPreviewFrame.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -69,9 +73,11 @@ public:
         joinRunningClass({});
         if (!board() || !waitForFrontDocument(QStringLiteral("0.blank")))
             return false;
-        for (const char *name : {"1.blank", "2.blank"}) {
+        // A class run earlier in the process comes back with the pages it had, so pages are added
+        // only up to three documents.
+        for (int count = int(board()->docManager()->docList().size()); count < 3; ++count) {
             board()->newWhiteBoard();
-            if (!waitForFrontDocument(QString::fromLatin1(name)))
+            if (!qortest::waitUntil([this, count] { return board()->docManager()->docList().size() == count + 1; }, 20000))
                 return false;
         }
         sent.clear();
@@ -123,6 +129,31 @@ public:
         return true;
     }
 
+    // The stream session's announcement of the teacher's camera, playing in the primary view.
+    bool announceTeacherStream() const
+    {
+        const QString stream =
+            studentboardtest::streamMessage("addStream", QString::fromLatin1(kTeacherId), "teacher", 1);
+        return board() && QMetaObject::invokeMethod(board(), "streamAdded", Qt::DirectConnection, Q_ARG(QString, stream));
+    }
+
+    // The teacher's seat: in the primary view, or among the seats.
+    bool seatsTeacher() const
+    {
+        StudentClassBoard *b = board();
+        if (!b)
+            return false;
+        if (b->coreVideoShowsUser(QString::fromLatin1(kTeacherId)))
+            return true;
+        return b->actorsPreviewFrame() && b->actorsPreviewFrame()->getActorPreviewById(QString::fromLatin1(kTeacherId));
+    }
+
+    bool seatsSelf() const
+    {
+        StudentClassBoard *b = board();
+        return b && b->actorsPreviewFrame() && b->actorsPreviewFrame()->getActorPreviewById(QStringLiteral("u1"));
+    }
+
     bool hasDocuments(const QStringList &ids) const
     {
         for (const QString &id : ids)
@@ -172,8 +203,11 @@ void teacherJoins(benchmark::State &state)
     }
 }
 
-// The joiner applies what the teacher sent him until he has the teacher's documents open.
-void joinerSeatAndDocuments(benchmark::State &state)
+// The joiner applies what the teacher sent him, then the announcement of the teacher's stream,
+// until he has the teacher seated (seat) or the teacher's documents open (documents).
+enum class JoinerMarker { Seat, Documents };
+
+void joinerReplay(benchmark::State &state, JoinerMarker marker)
 {
     const int students = int(state.range(0));
     const auto it = replays.find(students);
@@ -189,23 +223,41 @@ void joinerSeatAndDocuments(benchmark::State &state)
             student.TearDown();
             return;
         }
+        const bool ownSeat = student.seatsSelf();
         QElapsedTimer clock;
         clock.start();
         for (const QString &message : it->second.messages)
             receive(message, QString::fromLatin1(kTeacherId));
+        student.announceTeacherStream();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
-        const bool documents = qortest::waitUntil([&] { return student.hasDocuments(it->second.documents); }, 20000);
+        const bool reached = qortest::waitUntil(
+            [&] {
+                return marker == JoinerMarker::Seat ? student.seatsTeacher() : student.hasDocuments(it->second.documents);
+            },
+            20000);
         const qint64 ns = clock.nsecsElapsed();
         student.TearDown();
-        if (!documents) {
-            state.SkipWithError("the joiner did not open the teacher's documents");
+        if (!reached) {
+            state.SkipWithError(marker == JoinerMarker::Seat ? "the joiner did not seat the teacher"
+                                                             : "the joiner did not open the teacher's documents");
             return;
         }
         state.SetIterationTime(double(ns) / 1e9);
-        state.counters["messages"] = double(it->second.messages.size());
+        state.counters["messages"] = double(it->second.messages.size()) + 1;
+        state.counters["own_seat_before_replay"] = ownSeat ? 1 : 0;
         state.counters["ms_per_join"] = double(ns) / 1e6;
     }
+}
+
+void joinerSeat(benchmark::State &state)
+{
+    joinerReplay(state, JoinerMarker::Seat);
+}
+
+void joinerDocuments(benchmark::State &state)
+{
+    joinerReplay(state, JoinerMarker::Documents);
 }
 
 // The join message parsed and its member registered, as every board does first.
@@ -233,7 +285,8 @@ void bareJoinHandling(benchmark::State &state)
 }
 
 BENCHMARK(teacherJoins)->Arg(32)->Arg(200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(joinerSeatAndDocuments)->Arg(32)->Arg(200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(joinerSeat)->Arg(32)->Arg(200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(joinerDocuments)->Arg(32)->Arg(200)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(bareJoinHandling)->Arg(32)->Arg(200)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
@@ -249,9 +302,11 @@ int main(int argc, char **argv)
     std::vector<qorbench::RatioReporter::Pair> pairs;
     for (const char *n : {"32", "200"}) {
         const std::string teacher = std::string("teacherJoins/") + n + "/iterations:1/manual_time";
-        const std::string joiner = std::string("joinerSeatAndDocuments/") + n + "/iterations:1/manual_time";
+        const std::string seat = std::string("joinerSeat/") + n + "/iterations:1/manual_time";
+        const std::string documents = std::string("joinerDocuments/") + n + "/iterations:1/manual_time";
         const std::string bare = std::string("bareJoinHandling/") + n + "/iterations:5/manual_time";
-        pairs.push_back({teacher, joiner, "ms_per_join", "teacher per join vs the joiner's seat and documents"});
+        pairs.push_back({teacher, seat, "ms_per_join", "teacher per join vs the joiner's time to seat"});
+        pairs.push_back({teacher, documents, "ms_per_join", "teacher per join vs the joiner's documents"});
         pairs.push_back({teacher, bare, "ms_per_join", "teacher per join vs bare join handling"});
     }
     qorbench::RatioReporter reporter(pairs);
