@@ -139,11 +139,6 @@ bool ClassController::isVirovovuEnabled() const
            QLatin1String("enabled");
 }
 
-bool ClassController::hasDocumentArea() const
-{
-    return true;
-}
-
 bool ClassController::needJoinVirovovu() const
 {
     return isVirovovuEnabled();

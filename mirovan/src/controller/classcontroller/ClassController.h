@@ -84,8 +84,9 @@ public:
     virtual void setAutoRewardOn(bool on);
     virtual bool isAutoRewardOn() const;
     virtual int getCameraRotation() const;
-    // Whether the class shows documents beside the video: the board's whiteboard mode follows it.
-    virtual bool hasDocumentArea() const;
+    // Whether the class shows documents beside the video (the board's whiteboard mode follows
+    // it): exactly the clients that send document commands; a large class's student has none.
+    bool hasDocumentArea() const { return canSyncDocs(); }
 
     // Capture and recording parameters from the settings, with their defaults and bounds.
     int getRecordVideoBitrate() const;

@@ -41,11 +41,6 @@ bool StudentClassController::needJoinVirovovu() const
     return !(classMode() == 4 && largeGroup);
 }
 
-bool StudentClassController::hasDocumentArea() const
-{
-    return classMode() != 3;
-}
-
 bool StudentClassController::isDeviceStatusVisible() const
 {
     return classMode() != 3 || isLocalStreamAdded();

@@ -12,8 +12,6 @@ public:
     bool isLinkUpPublisher() const override;
     bool isVirovovuEnabled() const override;
     bool needJoinVirovovu() const override;
-    // A large class's student watches the class's picture: he has no document area of his own.
-    bool hasDocumentArea() const override;
     bool isDeviceStatusVisible() const override;
     bool isClientRecordEnabled() const override;
     int getRecordMode() const override;
