@@ -7,6 +7,8 @@
 // arrives on an SDK thread, and the texts and arrays it passes live only until it returns.
 #include <cstdint>
 
+#include "win32/Win32Types.h" // RECT
+
 #define LITEAV_API __attribute__((visibility("default")))
 
 // Native window handle (an X11 window id carried in the pointer).
@@ -118,14 +120,6 @@ struct TRTCScreenCaptureSourceInfo
     std::intptr_t sourceId = 0;
     const char *sourceName = nullptr;
     std::uint32_t reserved[4] = {};
-};
-
-struct RECT
-{
-    long left = 0;
-    long top = 0;
-    long right = 0;
-    long bottom = 0;
 };
 
 struct TRTCScreenCaptureProperty

@@ -1,5 +1,6 @@
 #include "win32/msg/Dispatch.h"
 
+#include "win32/msg/Timers.h"
 #include "win32/msg/WindowTable.h"
 #include "win32/sync/Event.h"
 
@@ -102,11 +103,6 @@ std::shared_ptr<Event> wakeEventOf(QThread *thread)
 
 thread_local qint64 t_senderPid = 0;
 
-DWORD tickCount()
-{
-    return DWORD(QDeadlineTimer::current().deadline());
-}
-
 } // namespace
 
 qint64 currentSenderPid()
@@ -126,7 +122,7 @@ DWORD deliverNow(const Delivery &d, LRESULT *result)
     // The receiver gets its own copy of the bytes, as a window of another process would.
     QByteArray bytes = d.bytes;
     COPYDATASTRUCT data{d.dwData, DWORD(bytes.size()), bytes.isEmpty() ? nullptr : bytes.data()};
-    MSG msg{d.hwnd, d.message, d.wParam, d.copyData ? reinterpret_cast<LPARAM>(&data) : d.lParam, tickCount(), {0, 0}};
+    MSG msg{d.hwnd, d.message, d.wParam, d.copyData ? reinterpret_cast<LPARAM>(&data) : d.lParam, GetTickCount(), {0, 0}};
     LRESULT value = 0;
     const qint64 outer = t_senderPid;
     t_senderPid = d.senderPid > 0 ? d.senderPid : qint64(::getpid());

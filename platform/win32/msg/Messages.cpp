@@ -2,6 +2,7 @@
 
 #include "win32/msg/Dispatch.h"
 #include "win32/msg/MessageWindow.h"
+#include "win32/msg/WindowRequests.h"
 #include "win32/msg/WindowTable.h"
 #include "win32/msg/Wire.h"
 #include "win32/sync/Event.h"
@@ -57,6 +58,8 @@ public:
 
     bool windowProc(MSG *msg, LRESULT *result) override
     {
+        if (answerWindowRequest(static_cast<QWidget *>(parent()), msg, result))
+            return true;
         long value = 0;
         const bool handled = NativeEventAccess::call(static_cast<QWidget *>(parent()), msg, &value);
         *result = LRESULT(value);
@@ -68,6 +71,8 @@ protected:
     {
         if (watched == parent() && event->type() == QEvent::WindowTitleChange)
             WindowTable::instance().update(m_hwnd, QString(), static_cast<QWidget *>(parent())->windowTitle());
+        if (watched == parent() && event->type() == QEvent::WindowActivate)
+            noteForeground(m_hwnd);
         return false;
     }
 
@@ -84,7 +89,13 @@ public:
         , m_proc(std::move(proc))
     {
     }
-    bool windowProc(MSG *msg, LRESULT *result) override { return m_proc && m_proc(msg, result); }
+    // The layer's widget requests are not the procedure's to answer.
+    bool windowProc(MSG *msg, LRESULT *result) override
+    {
+        if (msg->message >= kRequestFirst && msg->message <= kRequestLast)
+            return false;
+        return m_proc && m_proc(msg, result);
+    }
 
 private:
     MessageWindow::WindowProc m_proc;
@@ -331,6 +342,16 @@ HWND hwndOf(QWidget *widget)
     return target ? target->hwnd() : registerWindow(widget);
 }
 
+QWidget *widgetOf(HWND hwnd)
+{
+    QWidget *widget = nullptr;
+    WindowTable::instance().withTarget(hwnd, [&widget](WindowTarget *target) {
+        if (dynamic_cast<WidgetTarget *>(target))
+            widget = static_cast<QWidget *>(target->parent());
+    });
+    return widget;
+}
+
 bool IsWindow(HWND hwnd)
 {
     WindowRecord record;
@@ -412,6 +433,11 @@ MessageWindow::MessageWindow(const QString &className, const QString &windowName
 }
 
 MessageWindow::~MessageWindow()
+{
+    WindowTable::instance().remove(m_hwnd);
+}
+
+void MessageWindow::destroyWindow()
 {
     WindowTable::instance().remove(m_hwnd);
 }

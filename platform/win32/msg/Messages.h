@@ -21,6 +21,10 @@ HWND registerWindow(QWidget *widget, const QString &className = QString());
 // The widget's handle, registering it on first use (class name "Qt5QWindowIcon").
 HWND hwndOf(QWidget *widget);
 
+// The widget of a window of this process, null for another process's window, a message window
+// or no window. Use it only on the widget's thread.
+QWidget *widgetOf(HWND hwnd);
+
 bool IsWindow(HWND hwnd);
 
 // The newest live window whose class name and title equal the given ones without regard to
