@@ -1,0 +1,38 @@
+#pragma once
+// The network layer's settings, with the protocol's values as defaults. Keys are settings, never
+// built in, and appear in no log line or error text.
+#include <array>
+#include <mutex>
+#include <string>
+
+namespace parlo {
+
+class ParloSettings
+{
+public:
+    static ParloSettings &instance();
+
+    // The 32-byte key of cipher modes 1 to 3 (32 zero bytes unless set).
+    std::array<unsigned char, 32> key() const;
+    void setKey(const std::array<unsigned char, 32> &key);
+    // The key of cipher mode 4: 32 letters and digits used as raw bytes; none is shipped, so
+    // mode 4 fails until one is set.
+    std::string mode4Key() const;
+    void setMode4Key(const std::string &key);
+
+    int connectCheckIntervalMs() const;
+    int connectChecks() const;
+    int heartbeatIntervalMs() const;
+    void setConnectCheck(int intervalMs, int checks);
+    void setHeartbeatIntervalMs(int intervalMs);
+
+private:
+    mutable std::mutex m_mutex;
+    std::array<unsigned char, 32> m_key{};
+    std::string m_mode4Key;
+    int m_connectCheckIntervalMs = 2000;
+    int m_connectChecks = 16;
+    int m_heartbeatIntervalMs = 60000;
+};
+
+} // namespace parlo

@@ -1,0 +1,65 @@
+#include "parloHeader.h"
+
+namespace parlo {
+
+namespace {
+
+template <typename T>
+unsigned char *put(unsigned char *p, T value)
+{
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        p[i] = std::uint8_t(std::uint64_t(value) >> (8 * (sizeof(T) - 1 - i)));
+    return p + sizeof(T);
+}
+
+template <typename T>
+const unsigned char *get(const unsigned char *p, T &value)
+{
+    std::uint64_t v = 0;
+    for (std::size_t i = 0; i < sizeof(T); ++i)
+        v = v << 8 | p[i];
+    value = T(v);
+    return p + sizeof(T);
+}
+
+} // namespace
+
+void parloHeader::write(const parloHeader &h, unsigned char *out)
+{
+    unsigned char *p = put(out, Magic);
+    p = put(p, h.total_length);
+    p = put(p, h.seq);
+    p = put(p, h.cmd_id);
+    p = put(p, h.unused14);
+    p = put(p, h.const1);
+    p = put(p, h.unused17);
+    p = put(p, h.const2);
+    p = put(p, h.unused19);
+    p = put(p, std::uint8_t(h.cipher_mode));
+    p = put(p, h.uid);
+    p = put(p, h.tag);
+    p = put(p, h.unused37);
+    put(p, h.unused39);
+}
+
+void parloHeader::read(const unsigned char *in, parloHeader &h)
+{
+    const unsigned char *p = get(in, h.magic);
+    p = get(p, h.total_length);
+    p = get(p, h.seq);
+    p = get(p, h.cmd_id);
+    p = get(p, h.unused14);
+    p = get(p, h.const1);
+    p = get(p, h.unused17);
+    p = get(p, h.const2);
+    p = get(p, h.unused19);
+    std::uint8_t mode = 0;
+    p = get(p, mode);
+    h.cipher_mode = std::int8_t(mode);
+    p = get(p, h.uid);
+    p = get(p, h.tag);
+    p = get(p, h.unused37);
+    get(p, h.unused39);
+}
+
+} // namespace parlo
