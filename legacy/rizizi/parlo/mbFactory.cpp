@@ -151,6 +151,15 @@ int mbFactory::WithdrawAll()
     return 0;
 }
 
+int mbFactory::ClearAll()
+{
+    for (BlockList &list : m_lists) {
+        while (ACE_Message_Block *block = list.pop())
+            block->release();
+    }
+    return 0;
+}
+
 std::size_t mbFactory::idleCount(int list) const
 {
     return m_lists[list].count();

@@ -50,6 +50,8 @@ public:
 
     int withdraw_idle_block(int list, std::size_t highWater, std::size_t lowWater, int mbSize);
     int WithdrawAll();
+    // Deletes the idle blocks of every list (when the network threads stop).
+    int ClearAll();
 
     std::size_t idleCount(int list) const;
 

@@ -1,0 +1,81 @@
+#include "TMainApp.h"
+
+#include "CITalkSvc.h"
+#include "mbFactory.h"
+
+#include <algorithm>
+
+namespace parlo {
+
+TMainApp &TMainApp::instance()
+{
+    static TMainApp app;
+    return app;
+}
+
+TMainApp::~TMainApp()
+{
+    for (CITalkSvc *service : m_services)
+        delete service;
+    m_services.clear();
+    stop();
+}
+
+int TMainApp::start()
+{
+    if (m_started)
+        return 0;
+    m_started = true;
+    mbFactory::Instance();
+    openLog("italk_svc");
+    m_input.start();
+    m_parse.start();
+    return 0;
+}
+
+int TMainApp::stop()
+{
+    if (!m_started)
+        return 0;
+    m_started = false;
+    m_input.stop();
+    m_parse.stop();
+    mbFactory::Instance().ClearAll();
+    closeLog();
+    return 0;
+}
+
+ITalkSvcApi::IITalkSvc *TMainApp::create()
+{
+    auto *service = new CITalkSvc;
+    const bool first = m_services.empty();
+    m_services.push_back(service);
+    if (first)
+        start();
+    return service;
+}
+
+int TMainApp::destroy(ITalkSvcApi::IITalkSvc *service)
+{
+    const auto it = std::find(m_services.begin(), m_services.end(), service);
+    if (it == m_services.end())
+        return 0;
+    CITalkSvc *ours = *it;
+    m_services.erase(it);
+    delete ours;
+    if (m_services.empty())
+        stop();
+    return 1;
+}
+
+ITalkSvcApi::IITalkSvc *createTalkSvc()
+{
+    return TMainApp::instance().create();
+}
+
+int destroyTalkSvc(ITalkSvcApi::IITalkSvc *service)
+{
+    return TMainApp::instance().destroy(service);
+}
+
+} // namespace parlo

@@ -1,0 +1,407 @@
+// The network service against the legacy whiteboard test server on 127.0.0.1: connect states,
+// close, heartbeats, frames in every shape the stream can bring, and the limits on bad ones.
+#include "LegacyWhiteboardServer.h"
+#include "parlo/CITalkSvc.h"
+#include "parlo/ITalkSvc.h"
+#include "parlo/ParloSettings.h"
+#include "parlo/RspCode.h"
+#include "parlo/SPacketBodyBase.h"
+#include "parlo/TMainApp.h"
+#include "parlo/TPacketRecord.h"
+#include "parlo/TPeerSvc.h"
+#include "parlo/TTaskLog.h"
+#include "parlo/mbFactory.h"
+#include "parlo/packetParser.h"
+
+#include <QFile>
+#include <QStandardPaths>
+
+#include <ace/Message_Block.h>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace parlo;
+using qortest::LegacyWhiteboardServer;
+
+namespace {
+
+constexpr std::uint32_t Loopback = 0x7F000001;
+
+struct Events
+{
+    struct Packet
+    {
+        parloHeader header;
+        int decrypted = -99;
+        std::string body;
+        std::thread::id thread;
+    };
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<int> states;
+    std::vector<Packet> packets;
+
+    static int callback(ITalkSvcApi::IITalkSvc *, int type, void *data, int size, void *context)
+    {
+        auto *self = static_cast<Events *>(context);
+        EXPECT_EQ(size, 4);
+        std::lock_guard<std::mutex> lock(self->mutex);
+        if (type == ITalkSvcApi::EventState) {
+            self->states.push_back(*static_cast<int *>(data));
+        } else if (type == ITalkSvcApi::EventPacket) {
+            auto *record = static_cast<TPacketRecord *>(data);
+            Packet packet;
+            packet.header = record->header;
+            SPacketBodyBase body;
+            record->body = &body;
+            packet.decrypted = packetParser::instance().decrypt(*record);
+            record->body = nullptr;
+            packet.body.assign(body.data() ? body.data() : "", body.size());
+            packet.thread = std::this_thread::get_id();
+            self->packets.push_back(packet);
+        }
+        self->changed.notify_all();
+        return 0;
+    }
+
+    bool waitState(int state, int ms)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::milliseconds(ms), [&] {
+            return std::find(states.begin(), states.end(), state) != states.end();
+        });
+    }
+
+    bool waitPackets(std::size_t count, int ms)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return packets.size() >= count; });
+    }
+
+    std::vector<int> stateList()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return states;
+    }
+
+    std::vector<Packet> packetList()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return packets;
+    }
+};
+
+std::uint16_t unusedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address));
+    ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class TalkSvc : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        ParloSettings::instance().setConnectCheck(50, 16);
+        ParloSettings::instance().setHeartbeatIntervalMs(60000);
+        ParloSettings::instance().setKey({});
+        ASSERT_TRUE(server.start());
+        service = createTalkSvc();
+        service->init(&Events::callback, &events);
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(destroyTalkSvc(service), 1);
+        ParloSettings::instance().setConnectCheck(2000, 16);
+        ParloSettings::instance().setHeartbeatIntervalMs(60000);
+    }
+
+    void connectToServer()
+    {
+        ASSERT_EQ(service->connect(server.port(), Loopback, 1), 0);
+        ASSERT_TRUE(events.waitState(ITalkSvcApi::StateConnected, 5000));
+        ASSERT_TRUE(server.waitForConnections(1, 5000));
+    }
+
+    // The parse thread's log, as far as it was written.
+    std::string parseLog() const { return readFile(TTaskLog::pathFor("parse_task")); }
+
+    LegacyWhiteboardServer server;
+    Events events;
+    ITalkSvcApi::IITalkSvc *service = nullptr;
+};
+
+} // namespace
+
+TEST_F(TalkSvc, ConnectsToTheServer)
+{
+    connectToServer();
+    EXPECT_EQ(events.stateList(), std::vector<int>({ITalkSvcApi::StateConnected}));
+    EXPECT_EQ(static_cast<CITalkSvc *>(service)->state(), 2u);
+}
+
+TEST_F(TalkSvc, RefusedPortGivesStateOne)
+{
+    service->connect(unusedPort(), Loopback, 1);
+    EXPECT_TRUE(events.waitState(ITalkSvcApi::StateFailed, 5000));
+    const std::vector<int> states = events.stateList();
+    EXPECT_EQ(std::count(states.begin(), states.end(), int(ITalkSvcApi::StateConnected)), 0);
+}
+
+TEST_F(TalkSvc, NeverCompletingConnectFailsOnTheLastCheck)
+{
+    qortest::NeverAcceptingListener listener;
+    ASSERT_TRUE(listener.start());
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(service->connect(listener.port(), Loopback, 1), 0);
+    ASSERT_TRUE(events.waitState(ITalkSvcApi::StateFailed, 5000));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    // 16 checks of 50 ms.
+    EXPECT_GE(elapsed, std::chrono::milliseconds(700));
+    EXPECT_EQ(events.stateList(), std::vector<int>({ITalkSvcApi::StateFailed}));
+}
+
+TEST_F(TalkSvc, CloseRaisesStateFourAndNothingLater)
+{
+    EXPECT_EQ(service->close(), 0); // no connection: no event
+    EXPECT_TRUE(events.stateList().empty());
+    connectToServer();
+    EXPECT_EQ(service->close(), 0);
+    EXPECT_EQ(events.stateList(), std::vector<int>({2, 4}));
+    EXPECT_TRUE(server.waitForConnections(0, 5000));
+    server.sendFrame(0x80002, 1, "late");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(events.stateList(), std::vector<int>({2, 4}));
+    EXPECT_TRUE(events.packetList().empty());
+    TPacketRecord record;
+    EXPECT_EQ(service->send(&record), -1);
+}
+
+TEST_F(TalkSvc, LostConnectionGivesStateThreeAndSendFails)
+{
+    TPacketRecord record;
+    EXPECT_EQ(service->send(&record), -1); // before connecting
+    connectToServer();
+    server.closeConnections();
+    ASSERT_TRUE(events.waitState(ITalkSvcApi::StateLost, 5000));
+    EXPECT_EQ(service->send(&record), -1);
+}
+
+TEST_F(TalkSvc, HeartbeatAfterThePeriod)
+{
+    ParloSettings::instance().setHeartbeatIntervalMs(150);
+    connectToServer();
+    ASSERT_TRUE(server.waitForFrames(1, 5000));
+    const auto frame = server.received().first();
+    EXPECT_EQ(frame.cmdId, 0x60010u);
+    EXPECT_EQ(frame.seq, 0u);
+    EXPECT_EQ(frame.totalLength, 48u);
+    EXPECT_EQ(frame.byte16, 0);
+    EXPECT_EQ(frame.byte18, 0);
+    EXPECT_EQ(frame.uid, 0u);
+    EXPECT_TRUE(frame.body.isEmpty());
+    ASSERT_TRUE(server.waitForFrames(2, 5000)); // and again every period
+}
+
+TEST_F(TalkSvc, SentRecordsReachTheServer)
+{
+    connectToServer();
+    TPacketBody<0x80001> body;
+    ACE_Message_Block *block = nullptr;
+    mbFactory::Instance().NewBlock(block, 64);
+    block->copy("stroke", 6);
+    body.set(block);
+    TPacketRecord record;
+    record.body = &body;
+    record.header.seq = 77;
+    ASSERT_EQ(service->send(&record), 0);
+    ASSERT_TRUE(server.waitForFrames(1, 5000));
+    const auto frame = server.received().first();
+    EXPECT_EQ(frame.cmdId, 0x80001u);
+    EXPECT_EQ(frame.seq, 77u);
+    EXPECT_EQ(frame.body, QByteArray("stroke"));
+
+    // A mode the cipher has no form for is never sent.
+    record.header.cipher_mode = 5;
+    EXPECT_EQ(service->send(&record), -1);
+    record.header.cipher_mode = -1;
+    EXPECT_EQ(service->send(&record), -1);
+}
+
+TEST_F(TalkSvc, FramesArriveInOrderOnTheParseThreadInEveryShape)
+{
+    connectToServer();
+    const QByteArray a = LegacyWhiteboardServer::frame(0x80002, 1, "first");
+    const QByteArray b = LegacyWhiteboardServer::frame(0x80005, 2, QByteArray());
+    const QByteArray c = LegacyWhiteboardServer::frame(0x80007, 3, QByteArray(3000, 'c'));
+    server.sendRaw(a + b);           // two frames in one write
+    server.sendRaw(c, 1);            // split at every byte
+    server.sendRaw(a + c, 2);        // two bytes to a write
+    ASSERT_TRUE(events.waitPackets(5, 10000));
+    const auto packets = events.packetList();
+    ASSERT_EQ(packets.size(), 5u);
+    const std::uint32_t ids[] = {0x80002, 0x80005, 0x80007, 0x80002, 0x80007};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(packets[i].header.cmd_id, ids[i]) << i;
+        EXPECT_EQ(packets[i].decrypted, 0) << i;
+        EXPECT_NE(packets[i].thread, std::this_thread::get_id());
+    }
+    EXPECT_EQ(packets[0].body, "first");
+    EXPECT_EQ(packets[0].header.seq, 1u);
+    EXPECT_EQ(packets[1].header.total_length, 48u);
+    EXPECT_EQ(packets[2].body, std::string(3000, 'c'));
+    EXPECT_EQ(events.stateList(), std::vector<int>({2}));
+}
+
+TEST_F(TalkSvc, LargestFrameArrives)
+{
+    connectToServer();
+    const QByteArray body(16777216 - 48, 'z');
+    server.sendRaw(LegacyWhiteboardServer::frame(0x80003, 9, body));
+    ASSERT_TRUE(events.waitPackets(1, 30000));
+    const auto packet = events.packetList().front();
+    EXPECT_EQ(packet.header.total_length, 16777216u);
+    EXPECT_EQ(packet.body.size(), body.size());
+    EXPECT_EQ(events.stateList(), std::vector<int>({2}));
+}
+
+TEST_F(TalkSvc, BadMagicAndLengthsCloseTheConnection)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *line;
+    } cases[] = {
+        {"magic in the wrong byte order", LegacyWhiteboardServer::badMagicFrame(), "error input packet, size = 48"},
+        {"47 bytes", LegacyWhiteboardServer::headerWithLength(47) + QByteArray(1, char(0xDE)),
+         "error input packet, size = 47"},
+        {"2^24 + 1 bytes", LegacyWhiteboardServer::headerWithLength(16777217), "error input packet, size = 16777217"},
+    };
+    for (const auto &c : cases) {
+        {
+            std::lock_guard<std::mutex> lock(events.mutex);
+            events.states.clear();
+        }
+        connectToServer();
+        server.sendRaw(c.bytes);
+        EXPECT_TRUE(events.waitState(ITalkSvcApi::StateLost, 5000)) << c.name;
+        EXPECT_TRUE(server.waitForConnections(0, 5000)) << c.name;
+        EXPECT_TRUE(events.packetList().empty()) << c.name;
+        EXPECT_NE(parseLog().find(c.line), std::string::npos) << c.name;
+    }
+}
+
+TEST_F(TalkSvc, CipheredBodiesWrongKeyAndUnknownModesKeepTheConnection)
+{
+    std::array<unsigned char, 32> key{};
+    for (std::size_t i = 0; i < key.size(); ++i)
+        key[i] = static_cast<unsigned char>('a' + i % 26);
+    ParloSettings::instance().setKey(key);
+    const QByteArray rightKey(reinterpret_cast<const char *>(key.data()), 32);
+    const QByteArray wrongKey(32, 'w');
+    connectToServer();
+    const QByteArray plain("enciphered body");
+    server.sendRaw(LegacyWhiteboardServer::frame(0x80002, 1, plain, 1, rightKey));
+    server.sendRaw(LegacyWhiteboardServer::frame(0x80002, 2, plain, 2, rightKey));
+    server.sendRaw(LegacyWhiteboardServer::frame(0x80002, 3, plain, 2, wrongKey));
+    server.sendRaw(LegacyWhiteboardServer::frame(0x80002, 4, plain, 5));
+    server.sendRaw(LegacyWhiteboardServer::frame(0x80002, 5, plain, -1));
+    ASSERT_TRUE(events.waitPackets(5, 5000));
+    const auto packets = events.packetList();
+    EXPECT_EQ(packets[0].decrypted, 0);
+    EXPECT_EQ(packets[0].body, "enciphered body");
+    EXPECT_EQ(packets[1].decrypted, 0);
+    EXPECT_EQ(packets[1].body, "enciphered body");
+    for (int i = 2; i < 5; ++i)
+        EXPECT_EQ(packets[i].decrypted, RspCode::DecryptPacket) << i;
+    EXPECT_EQ(events.stateList(), std::vector<int>({2}));
+    const std::string log = parseLog();
+    EXPECT_NE(log.find("RspCode::DecryptPacket, cmd_id = 80002"), std::string::npos);
+    EXPECT_EQ(log.find(std::string(reinterpret_cast<const char *>(key.data()), 32)), std::string::npos);
+    ParloSettings::instance().setKey({});
+}
+
+TEST_F(TalkSvc, TwoServicesShareTheThreadsUntilTheLastGoes)
+{
+    ITalkSvcApi::IITalkSvc *second = createTalkSvc();
+    EXPECT_TRUE(TMainApp::instance().started());
+    EXPECT_EQ(destroyTalkSvc(second), 1);
+    EXPECT_TRUE(TMainApp::instance().started());
+    EXPECT_EQ(destroyTalkSvc(reinterpret_cast<ITalkSvcApi::IITalkSvc *>(&events)), 0);
+    connectToServer(); // still working
+}
+
+TEST(TalkSvcQueue, TheParseQueueCountsTheReceivedBytes)
+{
+    ITalkSvcApi::IITalkSvc *service = createTalkSvc();
+    TParseTask idle; // never started: what is put stays queued
+    auto *peer = new TPeerSvc(nullptr, &TMainApp::instance().input(), &idle);
+    for (int i = 0; i < 3; ++i) {
+        ACE_Message_Block *block = mbFactory::Instance().GetInputBlock();
+        block->wr_ptr(100);
+        ASSERT_EQ(idle.putData(peer, block), 0);
+    }
+    EXPECT_EQ(idle.msg_queue()->message_count(), 3u);
+    EXPECT_GE(idle.msg_queue()->message_bytes(), 3u * 2048u);
+    EXPECT_EQ(idle.msg_queue()->high_water_mark(), 16777216u);
+    idle.stop();
+    EXPECT_EQ(peer->count(), 1);
+    peer->release();
+    destroyTalkSvc(service);
+}
+
+TEST(TaskLog, RollsToTheNextFileAtFiftyMebibytes)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    const std::string name = "roll_test";
+    const std::string first = TTaskLog::pathFor(name);
+    ASSERT_NE(first.find("/qor/logs/roll_test_"), std::string::npos);
+    const std::string zero = TTaskLog::folder() + "/roll_test_0.log";
+    const std::string one = TTaskLog::folder() + "/roll_test_1.log";
+    QFile::remove(QString::fromStdString(zero));
+    QFile::remove(QString::fromStdString(one));
+    EXPECT_EQ(TTaskLog::pathFor(name), zero);
+    {
+        QFile file(QString::fromStdString(zero));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(TTaskLog::RollBytes - 1)); // sparse
+    }
+    EXPECT_EQ(TTaskLog::pathFor(name), zero);
+    {
+        QFile file(QString::fromStdString(zero));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.resize(TTaskLog::RollBytes));
+    }
+    EXPECT_EQ(TTaskLog::pathFor(name), one);
+    QFile::remove(QString::fromStdString(zero));
+}
