@@ -1,0 +1,50 @@
+#pragma once
+// The base of every protocol manager: its transaction manager, its sink list (places never
+// shrink: a removed sink leaves an empty place the next one takes), sending a body and taking a
+// received body out of its frame.
+#include <cstdint>
+#include <vector>
+
+namespace parlo {
+
+class CTransactMgr;
+struct CSvcDataBase;
+struct SPacketBodyBase;
+struct TPacketRecord;
+
+class CTransactBase
+{
+public:
+    CTransactBase();
+    virtual ~CTransactBase() = default;
+
+    int SetTransactMgr(CTransactMgr *mgr);
+    CTransactMgr *transactMgr() const { return m_mgr; }
+
+    // Registers the manager's commands (when the transaction manager creates it).
+    virtual int RegisterHandlers() { return 0; }
+    virtual int ReleaseHandlers() { return 0; }
+
+    // Frames `body` with the request's seq and the logged-in uid and hands it to the service.
+    // Always 0: a send that cannot go out is dropped by the service.
+    int SendBody(SPacketBodyBase *body, std::uint32_t seq, std::uint32_t tagLow, std::uint32_t tagHigh);
+    // Attaches `body` to the received record and deciphers it into the body. 0, or the frame
+    // layer's code (logged).
+    int UnpackBody(TPacketRecord *record, SPacketBodyBase *body, void *bodyHolder);
+
+    // The sink list, for the managers' AddSink and RemoveSink and their UI stages' walks.
+    int addSinkPlace(void *sink);
+    int removeSinkPlace(void *sink);
+    const std::vector<void *> &sinkPlaces() const { return m_sinks; }
+
+private:
+    CTransactMgr *m_mgr = nullptr;
+    std::vector<void *> m_sinks;
+};
+
+// A first stage runs on the parsing thread and may hand out one heap record; the UI stage runs
+// on the transaction manager's thread with that record, which is deleted right after.
+using FirstStage = int (CTransactBase::*)(TPacketRecord *record, CSvcDataBase **out);
+using UiStage = int (CTransactBase::*)(CSvcDataBase *record);
+
+} // namespace parlo

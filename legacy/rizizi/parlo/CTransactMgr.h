@@ -1,0 +1,136 @@
+#pragma once
+// Joins the network service to the protocol managers: routes every received frame by command id
+// to its manager's first stage (on the parsing thread) and, by private message 3038 to a hidden
+// window, to its UI stage on the thread that created this object; runs the login timers there.
+// A 3038 record is taken only from this process (the window layer's rule for private messages).
+#include "CTransactBase.h"
+#include "ITalkSvc.h"
+
+#include "atl/AtlWin.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <unordered_set>
+#include <vector>
+
+namespace parlo {
+
+class CNetUtilMgr;
+class CSvcHostMgr;
+class INetUtilMgr;
+class ISvcHostMgr;
+class IConnectMgr;
+class IClassMgr;
+class IVirovovuMgr;
+class IRoutineTask;
+
+class ITansactMgr
+{
+public:
+    virtual ~ITansactMgr() = default;
+    virtual INetUtilMgr *GetNetUtilMgr() = 0;
+    virtual ISvcHostMgr *GetSvcHostMgr() = 0;
+    virtual IConnectMgr *GetConnectMgr() = 0;
+    virtual IClassMgr *GetClassMgr() = 0;
+    virtual IVirovovuMgr *GetVirovovuMgr() = 0;
+};
+
+class CTransactMgr : public CWindowImpl<CTransactMgr>, public ITansactMgr
+{
+public:
+    static constexpr UINT WM_NOTIFY_RESULT = 3038;
+    static constexpr UINT_PTR LoginTimer = 1006;
+    static constexpr UINT_PTR ReloginTimer = 1007;
+    static constexpr UINT LoginTimeoutMs = 120000;
+    static constexpr UINT ReloginDelayMs = 60000;
+
+    CTransactMgr();
+    ~CTransactMgr() override;
+
+    // On the thread that is to receive results. -1 when the hidden window cannot be made: then
+    // no manager, no service, no event.
+    int Init();
+    int Uninit();
+
+    INetUtilMgr *GetNetUtilMgr() override;
+    ISvcHostMgr *GetSvcHostMgr() override;
+    IConnectMgr *GetConnectMgr() override { return nullptr; }
+    IClassMgr *GetClassMgr() override { return nullptr; }
+    IVirovovuMgr *GetVirovovuMgr() override { return nullptr; }
+
+    int RegisterCmd(std::uint32_t cmdId, CTransactBase *owner, FirstStage firstStage, UiStage uiStage);
+    // Posts 3038 with the record (which may be null) to the window. A record whose post fails is
+    // deleted (-1).
+    int PostNotify(std::uint32_t cmdId, CSvcDataBase *record);
+    int StartLoginTimer();
+    int StopLoginTimer();
+    int StartReloginTimer();
+    int StopReloginTimer();
+
+    // The header words of every outgoing frame, then the service's send.
+    int SendPacket(TPacketRecord &record, std::uint32_t seq, std::uint32_t tagLow, std::uint32_t tagHigh);
+
+    ITalkSvcApi::IITalkSvc *svc() const { return m_svc; }
+    // The logged-in user's id, written into every frame; used on the UI thread.
+    std::atomic<std::uint64_t> uid{0};
+    const std::vector<IRoutineTask *> &routineTasks() const { return m_routineTasks; }
+    bool probeMode() const { return m_probeMode.load(); }
+    void setProbeMode(bool on) { m_probeMode = on; }
+
+    // The connection manager's handlers of socket states and of the two timers.
+    std::function<int(ITalkSvcApi::IITalkSvc *, int state)> onSocketEvent;
+    std::function<int()> onLoginTimer;
+    std::function<int()> onAutoReloginTimer;
+
+    // Service thread: a received frame through its first stage. -1 for an orphan.
+    int OnPacket(TPacketRecord *record);
+
+    struct CmdEntry
+    {
+        CTransactBase *transact = nullptr;
+        FirstStage firstStage = nullptr;
+        UiStage uiStage = nullptr;
+    };
+    const CmdEntry *FindCmd(std::uint32_t cmdId) const;
+    std::size_t groupCount() const { return m_groups.size(); }
+    std::size_t groupCapacity(std::uint32_t group) const;
+
+    BEGIN_MSG_MAP(CTransactMgr)
+        MESSAGE_HANDLER(WM_NOTIFY_RESULT, OnNotify)
+        MESSAGE_HANDLER(WM_TIMER, OnTimer)
+    END_MSG_MAP()
+
+private:
+    static int OnSvcEvent(ITalkSvcApi::IITalkSvc *service, int type, void *data, int size, void *context);
+    LRESULT OnNotify(UINT, WPARAM wParam, LPARAM lParam, BOOL &handled);
+    LRESULT OnTimer(UINT, WPARAM wParam, LPARAM, BOOL &handled);
+    std::vector<CmdEntry> &GetCmdGroup(std::uint32_t cmdId);
+    template <typename T>
+    void CreateTransact(std::unique_ptr<T> &place);
+    template <typename T>
+    void DestroyTransact(std::unique_ptr<T> &place);
+    bool takePosted(CSvcDataBase *record);
+
+    std::atomic<bool> m_probeMode{false};
+    ITalkSvcApi::IITalkSvc *m_svc = nullptr;
+    std::vector<std::unique_ptr<std::vector<CmdEntry>>> m_groups;
+    std::vector<CTransactBase *> m_transacts;
+    std::vector<IRoutineTask *> m_routineTasks;
+    std::unique_ptr<CNetUtilMgr> m_netUtil;
+    std::unique_ptr<CSvcHostMgr> m_svcHost;
+
+    // Records posted and not yet delivered: deleted if the window goes first.
+    std::mutex m_postedMutex;
+    std::unordered_set<CSvcDataBase *> m_posted;
+};
+
+// The one transaction manager of the process.
+int InitTransactMgr();
+int ReleaseTransactMgr();
+ITansactMgr *TransactMgr();
+INetUtilMgr *TransactNetUtilMgr();
+ISvcHostMgr *TransactSvcHostMgr();
+
+} // namespace parlo
