@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -262,6 +263,24 @@ TEST_F(TransactMgrTest, LoginTimerStartedTwiceFiresOnce)
     mgr.StopReloginTimer();
     clock.advance(120000);
     EXPECT_EQ(relogin, 1);
+}
+
+TEST_F(TransactMgrTest, AnotherProcessesResultMessageIsRefused)
+{
+    // A number that is no record of ours: taken, it would be dereferenced.
+    QProcess peer;
+    peer.start(QStringLiteral(QOR_TEST_BIN_DIR "/parlopeer"),
+               {QString::number(mgr.m_hWnd), QString::number(0x12345678)});
+    ASSERT_TRUE(peer.waitForFinished(10000));
+    EXPECT_EQ(peer.exitCode(), 0); // the message layer took the post
+    processUntil([] { return false; }, 300);
+    // Our own post still arrives.
+    mgr.PostNotify(0x80002, nullptr);
+    ASSERT_TRUE(processUntil([&] {
+        std::lock_guard<std::mutex> lock(test.mutex);
+        return !test.delivered.empty();
+    }, 2000));
+    EXPECT_EQ(test.delivered, std::vector<std::string>{"(null)"});
 }
 
 TEST(TransactMgrGlobal, OneManagerPerProcess)
