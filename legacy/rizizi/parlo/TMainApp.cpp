@@ -1,7 +1,9 @@
 #include "TMainApp.h"
 
 #include "CITalkSvc.h"
+#include "ParloSettings.h"
 #include "mbFactory.h"
+#include "packetParser.h"
 
 #include <algorithm>
 
@@ -11,6 +13,14 @@ TMainApp &TMainApp::instance()
 {
     static TMainApp app;
     return app;
+}
+
+// The singletons the threads use are made first, so they outlive this object at exit.
+TMainApp::TMainApp()
+{
+    mbFactory::Instance();
+    packetParser::instance();
+    ParloSettings::instance();
 }
 
 TMainApp::~TMainApp()
@@ -26,7 +36,6 @@ int TMainApp::start()
     if (m_started)
         return 0;
     m_started = true;
-    mbFactory::Instance();
     openLog("italk_svc");
     m_input.start();
     m_parse.start();

@@ -30,7 +30,7 @@ public:
     TParseTask &parse() { return m_parse; }
 
 private:
-    TMainApp() = default;
+    TMainApp();
 
     bool m_started = false;
     TInputTask m_input;
