@@ -44,22 +44,25 @@ void parloHeader::write(const parloHeader &h, unsigned char *out)
 
 void parloHeader::read(const unsigned char *in, parloHeader &h)
 {
-    const unsigned char *p = get(in, h.magic);
-    p = get(p, h.total_length);
-    p = get(p, h.seq);
-    p = get(p, h.cmd_id);
-    p = get(p, h.unused14);
-    p = get(p, h.const1);
-    p = get(p, h.unused17);
-    p = get(p, h.const2);
-    p = get(p, h.unused19);
-    std::uint8_t mode = 0;
-    p = get(p, mode);
-    h.cipher_mode = std::int8_t(mode);
-    p = get(p, h.uid);
-    p = get(p, h.tag);
-    p = get(p, h.unused37);
-    get(p, h.unused39);
+    const unsigned char *p = in;
+    auto next = [&p](auto value) {
+        p = get(p, value);
+        return value;
+    };
+    h.magic = next(std::uint16_t());
+    h.total_length = next(std::uint32_t());
+    h.seq = next(std::uint32_t());
+    h.cmd_id = next(std::uint32_t());
+    h.unused14 = next(std::uint16_t());
+    h.const1 = next(std::uint8_t());
+    h.unused17 = next(std::uint8_t());
+    h.const2 = next(std::uint8_t());
+    h.unused19 = next(std::uint8_t());
+    h.cipher_mode = std::int8_t(next(std::uint8_t()));
+    h.uid = next(std::uint64_t());
+    h.tag = next(std::uint64_t());
+    h.unused37 = next(std::uint16_t());
+    h.unused39 = next(std::uint64_t());
 }
 
 } // namespace parlo

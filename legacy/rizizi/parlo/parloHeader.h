@@ -1,13 +1,13 @@
 #pragma once
 // The 47-byte frame header. In memory the fields keep the wire's order and widths in host byte
-// order; on the wire every multi-byte field is big-endian with no alignment gaps. The header is
-// written and read here, byte by byte: ACE's CDR streams align their fields.
+// order (naturally aligned, so they can be used freely); on the wire every multi-byte field is
+// big-endian with no alignment gaps. The header is written and read here, byte by byte: ACE's
+// CDR streams align their fields.
 #include <cstddef>
 #include <cstdint>
 
 namespace parlo {
 
-#pragma pack(push, 1)
 struct parloHeader
 {
     static constexpr std::uint16_t Magic = 985; // bytes 0x03 0xD9
@@ -35,8 +35,13 @@ struct parloHeader
     static void write(const parloHeader &header, unsigned char *out);
     static void read(const unsigned char *in, parloHeader &header);
 };
-#pragma pack(pop)
-static_assert(sizeof(parloHeader) == parloHeader::Size, "the frame header is 47 bytes");
+static_assert(sizeof(parloHeader::magic) + sizeof(parloHeader::total_length) + sizeof(parloHeader::seq)
+                      + sizeof(parloHeader::cmd_id) + sizeof(parloHeader::unused14) + sizeof(parloHeader::const1)
+                      + sizeof(parloHeader::unused17) + sizeof(parloHeader::const2) + sizeof(parloHeader::unused19)
+                      + sizeof(parloHeader::cipher_mode) + sizeof(parloHeader::uid) + sizeof(parloHeader::tag)
+                      + sizeof(parloHeader::unused37) + sizeof(parloHeader::unused39)
+                  == parloHeader::Size,
+              "the frame header is 47 bytes on the wire");
 
 // Big-endian readers for the frame assembler and the test peer.
 inline std::uint32_t readBigEndian32(const unsigned char *p)
