@@ -4,6 +4,7 @@
 //   frame <cmd id hex> <seq> <body hex or -> [cipher mode]   send a frame to every connection
 //   raw <hex> [piece]                                        send bytes, optionally in pieces
 //   received                                                 one line per recorded frame
+//   connections                                              the number of open connections
 //   close                                                    close every connection
 #include "LegacyWhiteboardServer.h"
 
@@ -38,6 +39,8 @@ void command(qortest::LegacyWhiteboardServer &server, const QString &line)
             std::printf("frame %x %u %u %d %s\n", frame.cmdId, frame.seq, frame.totalLength, int(frame.cipherMode),
                         frame.body.isEmpty() ? "-" : frame.body.toHex().constData());
         std::printf("end\n");
+    } else if (verb == QLatin1String("connections")) {
+        std::printf("connections %d\n", server.connectionCount());
     } else if (verb == QLatin1String("close")) {
         server.closeConnections();
     } else {

@@ -14,6 +14,7 @@
 #include "parlo/packetParser.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QStandardPaths>
 
 #include <ace/Message_Block.h>
@@ -359,6 +360,51 @@ TEST_F(TalkSvc, TwoServicesShareTheThreadsUntilTheLastGoes)
     EXPECT_TRUE(TMainApp::instance().started());
     EXPECT_EQ(destroyTalkSvc(reinterpret_cast<ITalkSvcApi::IITalkSvc *>(&events)), 0);
     connectToServer(); // still working
+}
+
+TEST_F(TalkSvc, TheServerProgramServesFramesAsAProcess)
+{
+    QProcess program;
+    program.start(QStringLiteral(QOR_TEST_BIN_DIR "/qor-legacy-whiteboard-server"), QStringList());
+    ASSERT_TRUE(program.waitForReadyRead(10000));
+    const quint16 port = quint16(program.readLine().trimmed().toUInt());
+    ASSERT_NE(port, 0);
+    ASSERT_EQ(service->connect(port, Loopback, 1), 0);
+    ASSERT_TRUE(events.waitState(ITalkSvcApi::StateConnected, 5000));
+    QByteArray answer;
+    for (int i = 0; i < 100 && !answer.contains("connections 1"); ++i) {
+        program.write("connections\n");
+        program.waitForBytesWritten(1000);
+        program.waitForReadyRead(1000);
+        answer += program.readAll();
+    }
+    ASSERT_TRUE(answer.contains("connections 1"));
+    program.write("frame 80002 7 616263\n");
+    program.waitForBytesWritten(5000); // no event loop runs here to flush it
+    ASSERT_TRUE(events.waitPackets(1, 5000));
+    EXPECT_EQ(events.packetList().front().body, "abc");
+    EXPECT_EQ(events.packetList().front().header.seq, 7u);
+
+    TPacketBody<0x80004> body;
+    ACE_Message_Block *block = nullptr;
+    mbFactory::Instance().NewBlock(block, 16);
+    block->copy("\x01\x02", 2);
+    body.set(block);
+    TPacketRecord record;
+    record.body = &body;
+    record.header.seq = 9;
+    ASSERT_EQ(service->send(&record), 0);
+    QByteArray listing;
+    for (int i = 0; i < 50 && !listing.contains("frame 80004"); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        program.write("received\n");
+        program.waitForBytesWritten(1000);
+        program.waitForReadyRead(1000);
+        listing += program.readAll();
+    }
+    EXPECT_TRUE(listing.contains("frame 80004 9 50 0 0102")) << listing.constData();
+    program.closeWriteChannel(); // standard input closed: the program ends
+    EXPECT_TRUE(program.waitForFinished(10000));
 }
 
 TEST(TalkSvcQueue, TheParseQueueCountsTheReceivedBytes)
