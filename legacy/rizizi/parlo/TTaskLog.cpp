@@ -5,6 +5,10 @@
 #include <QStandardPaths>
 
 #include <ace/Log_Msg.h>
+#include <ace/Log_Record.h>
+
+#include <cstdio>
+#include <ctime>
 
 namespace parlo {
 
@@ -40,18 +44,36 @@ bool TTaskLog::openLog(const std::string &logName)
     if (!*stream)
         return false;
     m_stream = std::move(stream);
-    ACE_LOG_MSG->msg_ostream(m_stream.get(), false);
-    ACE_LOG_MSG->set_flags(ACE_Log_Msg::OSTREAM | ACE_Log_Msg::VERBOSE_LITE);
+    m_sink.stream = m_stream.get();
+    ACE_LOG_MSG->msg_callback(&m_sink);
+    ACE_LOG_MSG->set_flags(ACE_Log_Msg::MSG_CALLBACK);
     ACE_LOG_MSG->clr_flags(ACE_Log_Msg::STDERR);
     return true;
+}
+
+void TTaskLog::Sink::log(ACE_Log_Record &record)
+{
+    if (!stream)
+        return;
+    const ACE_Time_Value when = record.time_stamp();
+    const std::time_t seconds = when.sec();
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    char stamp[64];
+    std::snprintf(stamp, sizeof(stamp), "%4.4d-%2.2d-%2.2d %2.2d:%2.2d:%2.2d.%06ld", local.tm_year + 1900,
+                  local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, long(when.usec()));
+    *stream << stamp << '@' << ACE_Log_Record::priority_name(ACE_Log_Priority(record.type())) << '@'
+            << record.msg_data();
+    stream->flush();
 }
 
 void TTaskLog::closeLog()
 {
     if (!m_stream)
         return;
-    if (ACE_LOG_MSG->msg_ostream() == m_stream.get())
-        ACE_LOG_MSG->msg_ostream(nullptr, false);
+    if (ACE_LOG_MSG->msg_callback() == &m_sink)
+        ACE_LOG_MSG->msg_callback(nullptr);
+    m_sink.stream = nullptr;
     m_stream->flush();
     m_stream.reset();
 }

@@ -1,8 +1,11 @@
 #pragma once
 // One network log file per thread: "<name>_<n>.log" in the writable data location + "/qor/logs",
 // n the first number whose file is missing or below 50 MiB, appended to, through ACE's log
-// facility with its lite verbose prefix. Closing drops only the calling thread's stream: ACE's
-// output flags are process-wide and the other threads keep writing.
+// facility: each line is the local time to the microsecond, the priority name and the text,
+// joined by "@". Closing drops only the calling thread's sink: ACE's output flags are
+// process-wide and the other threads keep writing.
+#include <ace/Log_Msg_Callback.h>
+
 #include <fstream>
 #include <memory>
 #include <string>
@@ -27,7 +30,14 @@ public:
     std::string path;
 
 private:
+    struct Sink : ACE_Log_Msg_Callback
+    {
+        void log(ACE_Log_Record &record) override;
+        std::ofstream *stream = nullptr;
+    };
+
     std::unique_ptr<std::ofstream> m_stream;
+    Sink m_sink;
 };
 
 } // namespace parlo

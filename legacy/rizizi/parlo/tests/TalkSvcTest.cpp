@@ -14,9 +14,11 @@
 #include "parlo/packetParser.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <ace/Log_Msg.h>
 #include <ace/Message_Block.h>
 
 #include <gtest/gtest.h>
@@ -450,4 +452,52 @@ TEST(TaskLog, RollsToTheNextFileAtFiftyMebibytes)
     }
     EXPECT_EQ(TTaskLog::pathFor(name), one);
     QFile::remove(QString::fromStdString(zero));
+}
+
+TEST(TaskLog, LinesCarryTimePriorityAndTextAndCloseLeavesOtherThreadsWriting)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    const std::string mainPath = TTaskLog::folder() + "/line_test_0.log";
+    const std::string otherPath = TTaskLog::folder() + "/line_other_0.log";
+    QFile::remove(QString::fromStdString(mainPath));
+    QFile::remove(QString::fromStdString(otherPath));
+    TTaskLog other;
+    std::mutex mutex;
+    std::condition_variable changed;
+    int step = 0;
+    std::thread writer([&] {
+        other.openLog("line_other");
+        std::unique_lock<std::mutex> lock(mutex);
+        step = 1;
+        changed.notify_all();
+        changed.wait(lock, [&] { return step == 2; });
+        ACE_ERROR((LM_ERROR, "still here %d\n", 7));
+        other.closeLog();
+        step = 3;
+        changed.notify_all();
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return step == 1; });
+    }
+    TTaskLog log;
+    ASSERT_TRUE(log.openLog("line_test"));
+    EXPECT_EQ(log.path, mainPath);
+    ACE_DEBUG((LM_DEBUG, "send cmd_id = %x\n", 0x60010));
+    log.closeLog();
+    ACE_DEBUG((LM_DEBUG, "after close\n"));
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        step = 2;
+        changed.notify_all();
+        changed.wait(lock, [&] { return step == 3; });
+    }
+    writer.join();
+    const QString mainText = QString::fromStdString(readFile(mainPath));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral(
+                    "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{6}@LM_DEBUG@send cmd_id = 60010\\n$"))
+                    .match(mainText)
+                    .hasMatch())
+        << mainText.toStdString();
+    EXPECT_NE(readFile(otherPath).find("@LM_ERROR@still here 7\n"), std::string::npos);
 }
