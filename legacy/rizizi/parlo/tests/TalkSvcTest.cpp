@@ -32,6 +32,7 @@
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -500,4 +501,45 @@ TEST(TaskLog, LinesCarryTimePriorityAndTextAndCloseLeavesOtherThreadsWriting)
                     .hasMatch())
         << mainText.toStdString();
     EXPECT_NE(readFile(otherPath).find("@LM_ERROR@still here 7\n"), std::string::npos);
+}
+
+TEST(FrameAssembler, AStreamInRandomChunksGivesEveryFrameInOrder)
+{
+    ITalkSvcApi::IITalkSvc *service = createTalkSvc();
+    Events events;
+    service->init(&Events::callback, &events);
+    auto *owner = static_cast<CITalkSvc *>(service);
+    auto *peer = new TPeerSvc(owner, &TMainApp::instance().input(), &TMainApp::instance().parse());
+
+    QByteArray stream;
+    std::vector<std::string> bodies;
+    std::mt19937 random(1234);
+    for (int i = 0; i < 300; ++i) {
+        // Empty bodies (48-byte frames), small ones, and some past one 2048-byte block.
+        const int size = i % 10 == 0 ? 0 : int(random() % (i % 7 == 0 ? 6000 : 200));
+        std::string body(std::size_t(size), char('a' + i % 26));
+        bodies.push_back(body);
+        stream += LegacyWhiteboardServer::frame(0x80002, quint32(i), QByteArray::fromStdString(body));
+    }
+    // Chunks of 1 to 3000 bytes, so the six-byte prefix and the header are split every way.
+    int from = 0;
+    while (from < stream.size()) {
+        const int size = std::min(int(1 + random() % (random() % 4 == 0 ? 3000 : 7)), stream.size() - from);
+        ACE_Message_Block *block = mbFactory::Instance().GetInputBlock();
+        if (block->space() < std::size_t(size))
+            block->size(std::size_t(size));
+        block->copy(stream.constData() + from, std::size_t(size));
+        ASSERT_EQ(peer->onData(block), 0);
+        from += size;
+    }
+    const auto packets = events.packetList();
+    ASSERT_EQ(packets.size(), bodies.size());
+    for (std::size_t i = 0; i < packets.size(); ++i) {
+        EXPECT_EQ(packets[i].header.seq, i);
+        EXPECT_EQ(packets[i].decrypted, 0);
+        EXPECT_EQ(packets[i].body, bodies[i]) << i;
+    }
+    peer->clearOwner();
+    peer->release();
+    destroyTalkSvc(service);
 }
