@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -59,6 +60,10 @@ public:
     bool dead = false; // after WM_NCDESTROY
     bool trackLeave = false;
     QPainter *paintPainter = nullptr;
+    // Layering.
+    bool colorKeyed = false;
+    QRgb colorKey = 0;
+    QImage layeredPicture; // set by UpdateLayeredWindow: painted instead of WM_PAINT
 
     LRESULT call(UINT msg, WPARAM wParam, LPARAM lParam)
     {
@@ -81,10 +86,37 @@ protected:
 
     void paintEvent(QPaintEvent *) override
     {
+        if (!layeredPicture.isNull()) {
+            QPainter painter(this);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(0, 0, layeredPicture);
+            return;
+        }
+        if (!colorKeyed) {
+            QPainter painter(this);
+            paintPainter = &painter;
+            send(WM_PAINT, 0, 0);
+            paintPainter = nullptr;
+            return;
+        }
+        // The window paints into a picture whose key-coloured pixels are then cleared.
+        QImage picture(size(), QImage::Format_ARGB32);
+        picture.fill(Qt::transparent);
+        {
+            QPainter painter(&picture);
+            paintPainter = &painter;
+            send(WM_PAINT, 0, 0);
+            paintPainter = nullptr;
+        }
+        for (int y = 0; y < picture.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(picture.scanLine(y));
+            for (int x = 0; x < picture.width(); ++x)
+                if ((line[x] & 0xFFFFFFu) == colorKey)
+                    line[x] = 0;
+        }
         QPainter painter(this);
-        paintPainter = &painter;
-        send(WM_PAINT, 0, 0);
-        paintPainter = nullptr;
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, picture);
     }
     void resizeEvent(QResizeEvent *) override
     {
@@ -648,7 +680,81 @@ BOOL EndPaint(HWND, const PAINTSTRUCT *paint)
     return TRUE;
 }
 
+BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF colorKey, BYTE alpha, DWORD flags)
+{
+    HostWidget *host = hostOf(hwnd);
+    if (!host || !(win32::GetWindowLongW(hwnd, win32::GWL_EXSTYLE) & win32::WS_EX_LAYERED))
+        return FALSE;
+    host->colorKeyed = (flags & LWA_COLORKEY) != 0;
+    // COLORREF is BGR.
+    host->colorKey = qRgb(GetRValue(colorKey), GetGValue(colorKey), GetBValue(colorKey)) & 0xFFFFFFu;
+    if (host->isWindow())
+        host->setWindowOpacity((flags & LWA_ALPHA) ? alpha / 255.0 : 1.0);
+    host->update();
+    return TRUE;
+}
+
+BOOL UpdateLayeredWindow(HWND hwnd, HDC, const POINT *pptDst, const SIZE *psize, HDC hdcSrc, const POINT *pptSrc,
+                         COLORREF, const BLENDFUNCTION *blend, DWORD)
+{
+    HostWidget *host = hostOf(hwnd);
+    QPainter *source = painterOfDC(hdcSrc);
+    auto *image = source ? dynamic_cast<QImage *>(source->device()) : nullptr;
+    if (!host || !image || !(win32::GetWindowLongW(hwnd, win32::GWL_EXSTYLE) & win32::WS_EX_LAYERED))
+        return FALSE;
+    if (pptDst)
+        host->move(pptDst->x, pptDst->y);
+    const QSize size = psize ? QSize(psize->cx, psize->cy) : host->size();
+    host->resize(size);
+    const QPoint from = pptSrc ? QPoint(pptSrc->x, pptSrc->y) : QPoint();
+    host->layeredPicture = image->copy(QRect(from, size)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (blend && blend->SourceConstantAlpha != 255 && host->isWindow())
+        host->setWindowOpacity(blend->SourceConstantAlpha / 255.0);
+    host->update();
+    return TRUE;
+}
+
+namespace {
+QorInstanceTag *const kUser32 = reinterpret_cast<QorInstanceTag *>(std::uintptr_t(0x7E000000));
+QHash<QByteArray, bool> &missingProcs()
+{
+    static QHash<QByteArray, bool> missing;
+    return missing;
+}
+} // namespace
+
+HMODULE GetModuleHandleW(LPCWSTR moduleName)
+{
+    const QString name = moduleName ? QString::fromWCharArray(moduleName) : QString();
+    return name.compare(QLatin1String("User32.dll"), Qt::CaseInsensitive) == 0
+                   || name.compare(QLatin1String("User32"), Qt::CaseInsensitive) == 0
+               ? kUser32
+               : nullptr;
+}
+
+HMODULE LoadLibraryW(LPCWSTR moduleName)
+{
+    return GetModuleHandleW(moduleName);
+}
+
+FARPROC GetProcAddress(HMODULE module, LPCSTR procName)
+{
+    if (module != kUser32 || !procName || missingProcs().value(QByteArray(procName)))
+        return nullptr;
+    // The layer's table of what programs look up at run time.
+    if (std::strcmp(procName, "SetLayeredWindowAttributes") == 0)
+        return reinterpret_cast<FARPROC>(&SetLayeredWindowAttributes);
+    if (std::strcmp(procName, "UpdateLayeredWindow") == 0)
+        return reinterpret_cast<FARPROC>(&UpdateLayeredWindow);
+    return nullptr;
+}
+
 namespace legacy {
+void setUser32ProcAvailable(const char *procName, bool available)
+{
+    missingProcs().insert(QByteArray(procName), !available);
+}
+
 QWidget *hostWidget(HWND hwnd)
 {
     HostWidget *host = hostOf(hwnd);

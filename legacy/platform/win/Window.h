@@ -172,7 +172,36 @@ int GetWindowTextW(HWND hwnd, LPWSTR buffer, int size);
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT *paint);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT *paint);
 
+// Layered windows (WS_EX_LAYERED): a colour key (its pixels turn transparent) and a constant
+// alpha, or a whole picture with per-pixel alpha from UpdateLayeredWindow.
+constexpr DWORD LWA_COLORKEY = 0x00000001;
+constexpr DWORD LWA_ALPHA = 0x00000002;
+constexpr DWORD ULW_COLORKEY = 0x00000001;
+constexpr DWORD ULW_ALPHA = 0x00000002;
+constexpr BYTE AC_SRC_OVER = 0x00;
+constexpr BYTE AC_SRC_ALPHA = 0x01;
+struct BLENDFUNCTION
+{
+    BYTE BlendOp = AC_SRC_OVER;
+    BYTE BlendFlags = 0;
+    BYTE SourceConstantAlpha = 255;
+    BYTE AlphaFormat = AC_SRC_ALPHA;
+};
+BOOL SetLayeredWindowAttributes(HWND hwnd, COLORREF colorKey, BYTE alpha, DWORD flags);
+// The source is a device context over a painter on a QImage (premultiplied or not); pptSrc picks
+// the top left inside it, psize the window's new size, pptDst its new position.
+BOOL UpdateLayeredWindow(HWND hwnd, HDC hdcDst, const POINT *pptDst, const SIZE *psize, HDC hdcSrc, const POINT *pptSrc,
+                         COLORREF colorKey, const BLENDFUNCTION *blend, DWORD flags);
+
+// Run-time lookup of the layering calls, as programs do on "User32.dll".
+using FARPROC = void (*)();
+HMODULE GetModuleHandleW(LPCWSTR moduleName);
+HMODULE LoadLibraryW(LPCWSTR moduleName);
+FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
+
 namespace legacy {
 // The host widget of a window of this thread (null for none).
 QWidget *hostWidget(HWND hwnd);
+// For tests: whether GetProcAddress finds the named call of "User32.dll" (as on a system without it).
+void setUser32ProcAvailable(const char *procName, bool available);
 } // namespace legacy

@@ -1,6 +1,7 @@
 #include "win/Window.h"
 
 #include <QCoreApplication>
+#include <QPainter>
 #include <QTest>
 #include <QWidget>
 
@@ -126,6 +127,63 @@ TEST_F(WindowTest, FocusMovesWithKillFocusNamingTheNewWindowAndCloseDestroys)
     EXPECT_TRUE(DestroyWindow(b));
     EXPECT_EQ(GetFocus(), 0u);
     EXPECT_EQ(CreateWindowExW(0, L"NoSuchClass", nullptr, 0, 0, 0, 1, 1, 0, nullptr, nullptr, nullptr), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WindowTest, ColourKeyAndPerPixelAlphaMakeTheWindowTranslucent)
+{
+    using SetLayeredFn = BOOL (*)(HWND, COLORREF, BYTE, DWORD);
+    auto setLayered = reinterpret_cast<SetLayeredFn>(GetProcAddress(GetModuleHandleW(L"User32.dll"), "SetLayeredWindowAttributes"));
+    ASSERT_NE(setLayered, nullptr);
+    static QColor fill;
+    WNDCLASSEXW wc;
+    wc.lpfnWndProc = [](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (msg == WM_PAINT) {
+            PAINTSTRUCT ps;
+            HDC dc = BeginPaint(hwnd, &ps);
+            QPainter *p = painterOfDC(dc);
+            p->fillRect(0, 0, 20, 10, QColor(255, 0, 255)); // the key
+            p->fillRect(0, 10, 20, 10, fill);
+            EndPaint(hwnd, &ps);
+            return 0;
+        }
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    };
+    wc.lpszClassName = L"QorLayered";
+    RegisterClassExW(&wc);
+    fill = QColor(10, 200, 30);
+    const HWND hwnd = CreateWindowExW(DWORD(win32::WS_EX_LAYERED), L"QorLayered", L"tip", WS_POPUP | WS_VISIBLE, 0, 0, 20, 20, 0,
+                                      nullptr, nullptr, nullptr);
+    EXPECT_TRUE(setLayered(hwnd, RGB(255, 0, 255), 160, LWA_COLORKEY | LWA_ALPHA));
+    QWidget *host = legacy::hostWidget(hwnd);
+    EXPECT_NEAR(host->windowOpacity(), 160 / 255.0, 0.01);
+    const QImage shot = host->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(qAlpha(shot.pixel(5, 5)), 0);
+    EXPECT_EQ(shot.pixel(5, 15), qRgb(10, 200, 30));
+
+    // Per-pixel alpha from a picture.
+    QImage picture(20, 20, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(qRgba(0, 0, 128, 128));
+    QPainter painter(&picture);
+    HDC source = createPainterDC(&painter);
+    const SIZE size{20, 20};
+    const POINT origin{0, 0};
+    BLENDFUNCTION blend;
+    EXPECT_TRUE(UpdateLayeredWindow(hwnd, nullptr, nullptr, &size, source, &origin, 0, &blend, ULW_ALPHA));
+    deletePainterDC(source);
+    painter.end();
+    const QImage second = host->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(qAlpha(second.pixel(3, 3)), 128);
+
+    // Without the call the program keeps an opaque window.
+    legacy::setUser32ProcAvailable("SetLayeredWindowAttributes", false);
+    EXPECT_EQ(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetLayeredWindowAttributes"), nullptr);
+    legacy::setUser32ProcAvailable("SetLayeredWindowAttributes", true);
+    EXPECT_EQ(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetLayeredWindowAttributes"), nullptr);
+    DestroyWindow(hwnd);
 }
 
 } // namespace
