@@ -2,6 +2,8 @@
 
 #include "duilib/UICommonControls.h"
 #include "duilib/UIContainer.h"
+#include "duilib/UICombo.h"
+#include "duilib/UIEdit.h"
 #include "duilib/UIManager.h"
 
 #include <QDebug>
@@ -95,6 +97,12 @@ CControlUI *CDialogBuilder::CreateStandardControl(const QString &tag)
         return new CCheckBoxUI;
     if (t == QLatin1String("progress"))
         return new CProgressUI;
+    if (t == QLatin1String("edit"))
+        return new CEditUI;
+    if (t == QLatin1String("combo"))
+        return new CComboUI;
+    if (t == QLatin1String("listlabelelement"))
+        return new CListLabelElementUI;
     return nullptr;
 }
 
