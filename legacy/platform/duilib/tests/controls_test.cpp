@@ -1,5 +1,6 @@
 #include "duilib/UICombo.h"
 #include "duilib/UIEdit.h"
+#include "duilib/UISlider.h"
 #include "duilib/WinImplBase.h"
 #include "duilib/testing/SkinHarness.h"
 
@@ -26,6 +27,7 @@ public:
     <ListLabelElement text="One"/><ListLabelElement text="Two"/><ListLabelElement text="Three"/>
   </Combo>
   <Button name="other" height="30" text="other"/>
+  <Slider name="volume" height="20" width="110" min="0" max="100" value="0" thumbsize="10,10" thumbcolor="#FF000000"/>
   <Control/>
 </VerticalLayout></Window>)");
     }
@@ -99,6 +101,24 @@ TEST_F(ControlsTest, TheComboDropDownSelectsAnItemAndClosesOnFocusLoss)
     EXPECT_FALSE(::IsWindow(again));
     EXPECT_EQ(combo->dropDown(), nullptr);
     EXPECT_EQ(combo->GetCurSel(), 1);
+}
+
+TEST_F(ControlsTest, TheSliderFollowsTheMouseAndReportsOnRelease)
+{
+    CPaintManagerUI &pm = wnd.paintManager();
+    auto *slider = static_cast<CSliderUI *>(pm.FindControl(L"volume"));
+    duitest::NotificationRecorder recorder(pm);
+    const RECT r = slider->GetPos();
+    const int y = (r.top + r.bottom) / 2;
+    ::SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.left + 5 + 50, y));
+    EXPECT_EQ(slider->GetValue(), 50);
+    ::SendMessageW(wnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(r.right + 40, y)); // past the end
+    EXPECT_EQ(slider->GetValue(), 100);
+    EXPECT_FALSE(recorder.summary().contains("valuechanged:volume"));
+    ::SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(r.left, y));
+    EXPECT_EQ(slider->GetValue(), 0);
+    EXPECT_EQ(recorder.summary().count("valuechanged:volume"), 1);
+    EXPECT_EQ(slider->GetThumbRect().left, r.left);
 }
 
 } // namespace
