@@ -1,5 +1,7 @@
 #include "win/Window.h"
 
+#include "win/DeviceContext.h"
+
 #include <QCloseEvent>
 #include <QDebug>
 #include <QHash>
@@ -16,10 +18,6 @@
 #include <map>
 #include <string>
 
-struct QorDeviceContext
-{
-    QPainter *painter = nullptr;
-};
 
 namespace {
 
