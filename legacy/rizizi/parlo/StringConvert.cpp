@@ -33,17 +33,27 @@ std::size_t byteCount(const char *text)
     return n;
 }
 
-// Encodes n units of UTF-16 as UTF-8 into out (nullptr: only counts). An unpaired surrogate
+// Encodes n units of UTF-16 as UTF-8 into out (Write false: only counts). An unpaired surrogate
 // becomes U+FFFD, as Windows' converter does with flags 0. Returns the byte count.
-std::size_t encodeUtf8(const char16_t *in, std::size_t n, char *out)
+template <bool Write>
+std::size_t encode(const char16_t *in, std::size_t n, char *out)
 {
     std::size_t written = 0;
     auto put = [&](unsigned char byte) {
-        if (out)
+        if (Write)
             out[written] = char(byte);
         ++written;
     };
     for (std::size_t i = 0; i < n; ++i) {
+        // Runs of ASCII, the common case, go straight through.
+        while (i < n && in[i] < 0x80) {
+            if (Write)
+                out[written] = char(in[i]);
+            ++written;
+            ++i;
+        }
+        if (i == n)
+            break;
         std::uint32_t cp = in[i];
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && in[i + 1] >= 0xDC00 && in[i + 1] <= 0xDFFF) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (in[i + 1] - 0xDC00);
@@ -70,13 +80,14 @@ std::size_t encodeUtf8(const char16_t *in, std::size_t n, char *out)
     return written;
 }
 
-// Decodes n bytes of UTF-8 into out (nullptr: only counts). Each maximal ill-formed subpart
+// Decodes n bytes of UTF-8 into out (Write false: only counts). Each maximal ill-formed subpart
 // becomes one U+FFFD (the Unicode practice); a 4-byte sequence gives a surrogate pair.
-std::size_t decodeUtf8(const unsigned char *in, std::size_t n, char16_t *out)
+template <bool Write>
+std::size_t decode(const unsigned char *in, std::size_t n, char16_t *out)
 {
     std::size_t written = 0;
     auto put = [&](char16_t unit) {
-        if (out)
+        if (Write)
             out[written] = unit;
         ++written;
     };
@@ -140,6 +151,16 @@ std::size_t decodeUtf8(const unsigned char *in, std::size_t n, char16_t *out)
         i = j;
     }
     return written;
+}
+
+std::size_t encodeUtf8(const char16_t *in, std::size_t n, char *out)
+{
+    return out ? encode<true>(in, n, out) : encode<false>(in, n, nullptr);
+}
+
+std::size_t decodeUtf8(const unsigned char *in, std::size_t n, char16_t *out)
+{
+    return out ? decode<true>(in, n, out) : decode<false>(in, n, nullptr);
 }
 
 } // namespace
