@@ -84,8 +84,12 @@ int CITalkSvc::connectHost(std::uint16_t port, const char *host, int encode)
     (void)encode;
     ACE_INET_Addr remote;
     if (!host || remote.set(port, host, 1, AF_INET) != 0) {
+        // As a connect that fails at once: the old connection goes first.
         m_state = 0;
+        if (m_peer)
+            close();
         onState(ITalkSvcApi::StateFailed);
+        ACE_ERROR((LM_ERROR, "connect error : errno = %d, ip = %u, %p\n", errno, 0u, "errmsg"));
         return -1;
     }
     return connect(port, remote.get_ip_address(), 1);

@@ -365,6 +365,37 @@ TEST_F(TalkSvc, TwoServicesShareTheThreadsUntilTheLastGoes)
     connectToServer(); // still working
 }
 
+TEST_F(TalkSvc, ConnectHostResolvesTheName)
+{
+    ASSERT_EQ(service->connectHost(server.port(), "localhost", 1), 0);
+    ASSERT_TRUE(events.waitState(ITalkSvcApi::StateConnected, 5000));
+    EXPECT_EQ(service->connectHost(server.port(), "no-such-host.invalid", 1), -1);
+    EXPECT_EQ(events.stateList(), std::vector<int>({2, 4, 1})); // the old connection closed first
+}
+
+TEST_F(TalkSvc, AFrameAboveTheSendQueueLimitIsDroppedAndLogged)
+{
+    connectToServer();
+    auto sendBody = [&](std::size_t size) {
+        TPacketBody<0x80001> body;
+        ACE_Message_Block *block = nullptr;
+        mbFactory::Instance().NewBlock(block, size);
+        block->wr_ptr(size);
+        body.set(block);
+        TPacketRecord record;
+        record.body = &body;
+        return service->send(&record);
+    };
+    EXPECT_EQ(sendBody(8388608), 0); // packed and handed over; the input thread drops it
+    EXPECT_EQ(sendBody(10), 0);
+    ASSERT_TRUE(server.waitForFrames(1, 5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(server.received().size(), 1);
+    EXPECT_EQ(server.received().first().totalLength, 58u);
+    EXPECT_NE(readFile(TTaskLog::pathFor("input_task")).find("out mb enqueue failed & overflow"), std::string::npos);
+    EXPECT_EQ(events.stateList(), std::vector<int>({2}));
+}
+
 TEST_F(TalkSvc, TheServerProgramServesFramesAsAProcess)
 {
     QProcess program;
