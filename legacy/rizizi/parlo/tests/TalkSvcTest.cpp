@@ -369,7 +369,8 @@ TEST_F(TalkSvc, ConnectHostResolvesTheName)
 {
     ASSERT_EQ(service->connectHost(server.port(), "localhost", 1), 0);
     ASSERT_TRUE(events.waitState(ITalkSvcApi::StateConnected, 5000));
-    EXPECT_EQ(service->connectHost(server.port(), "no-such-host.invalid", 1), -1);
+    // No name at all: fails before any lookup (a made-up name could send a query off this machine).
+    EXPECT_EQ(service->connectHost(server.port(), nullptr, 1), -1);
     EXPECT_EQ(events.stateList(), std::vector<int>({2, 4, 1})); // the old connection closed first
 }
 
