@@ -9,6 +9,8 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace voxtest;
 
 namespace {
@@ -114,6 +116,35 @@ TEST_F(Spotting, ThePlayedOptionAloneIsSelected)
         EXPECT_EQ(o["score_list"].toArray().size(), 5);
         EXPECT_GE(o["best_score"].toInt(), 60) << out;
     }
+}
+
+// Equal scores are settled by the network's own order, never by where the allocator put things:
+// a reload over a heap laid out otherwise gives the same results, logs included.
+TEST_F(Spotting, TiesDoNotDependOnTheHeapLayout)
+{
+    const std::vector<std::vector<std::string>> inputs = {{"APPLE", "PIE"}, {"APPLE"}, {"BANANA"}, {"CHERRY"}};
+    auto results = [&] {
+        std::vector<std::string> outs;
+        for (const auto &words : inputs) {
+            EXPECT_EQ(build(FourOptions), 0) << log;
+            std::string out;
+            decode(speech(words), &out);
+            outs.push_back(out);
+        }
+        return outs;
+    };
+    const std::vector<std::string> first = results();
+    KWSFree();
+    // Blocks of many sizes held across the reload move the models elsewhere in the heap.
+    std::vector<std::unique_ptr<char[]>> held;
+    for (size_t i = 1; i < 4000; ++i)
+        held.emplace_back(new char[(i * 7919) % 3000 + 16]);
+    for (size_t i = 0; i < held.size(); i += 2)
+        held[i].reset();
+    init();
+    const std::vector<std::string> second = results();
+    for (size_t i = 0; i < inputs.size(); ++i)
+        EXPECT_EQ(second[i], first[i]) << inputs[i][0];
 }
 
 TEST_F(Spotting, SpokenDCountsForB)
