@@ -197,7 +197,7 @@ void handleCrash(const CrashRecords &records, const crash::RemoteProcess &proces
             trailer.dumpError = crash::writeMinidump(dump.fd(), content);
         }
         text += QStringLiteral("Crash Signature: ") +
-                crashSignature(reporterVersion, addressInModule(modules, ip), records.exceptionCode(),
+                crashSignature(reporterVersion, ip, records.exceptionCode(),
                                report.callStack.pieces) +
                 reportTrailer(trailer);
         PendingFile reportFile(stem + QStringLiteral(".txt"));
