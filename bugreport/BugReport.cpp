@@ -185,6 +185,7 @@ void handleCrash(const CrashRecords &records, const crash::RemoteProcess &proces
             content.hasFloatingPoint = records.hasContext;
             content.stackStart = walk.stackStart;
             content.stack = walk.stack;
+            content.otherThreads = otherThreadStacks(process, pid_t(records.info.threadId));
             content.signal = records.hasSignalInfo ? records.signalInfo.si_signo : 0;
             content.signalCode = records.hasSignalInfo ? records.signalInfo.si_code : 0;
             content.faultAddress =
@@ -241,6 +242,39 @@ void copyThreadStack(const crash::RemoteProcess &process, std::uint64_t sp, std:
     limit = std::min(limit, sp + kMaxStackCopy);
     bytes->resize(int(limit > sp ? limit - sp : 0));
     bytes->resize(int(process.read(sp, bytes->data(), std::size_t(bytes->size()))));
+}
+
+QVector<crash::ThreadStack> otherThreadStacks(const crash::RemoteProcess &process, pid_t crashedThread)
+{
+    QVector<crash::ThreadStack> threads;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(process.pid());
+    for (const QString &name : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        bool ok = false;
+        const pid_t tid = pid_t(name.toInt(&ok));
+        if (!ok || tid == crashedThread)
+            continue;
+        crash::ThreadStack thread;
+        thread.threadId = std::uint32_t(tid);
+        // "<nr> <six arguments> <sp> <pc>", or "-1 <sp> <pc>" outside a call, or "running".
+        QFile file(tasks + QLatin1Char('/') + name + QStringLiteral("/syscall"));
+        const QList<QByteArray> fields =
+            file.open(QIODevice::ReadOnly) ? file.readAll().simplified().split(' ') : QList<QByteArray>();
+        if (fields.size() >= 3) {
+            bool spOk = false, pcOk = false;
+            const std::uint64_t sp = fields.at(fields.size() - 2).toULongLong(&spOk, 0);
+            const std::uint64_t pc = fields.last().toULongLong(&pcOk, 0);
+            if (spOk && pcOk && sp != 0) {
+#if defined(__x86_64__)
+                thread.context.uc_mcontext.gregs[REG_RSP] = greg_t(sp);
+                thread.context.uc_mcontext.gregs[REG_RIP] = greg_t(pc);
+#endif
+                std::uint64_t end = 0;
+                copyThreadStack(process, sp, 0, &thread.stackStart, &end, &thread.stack);
+            }
+        }
+        threads.append(thread);
+    }
+    return threads;
 }
 
 bool isEventDescriptor(int fd)

@@ -180,7 +180,7 @@ TEST(BugReportCrash, CodeOutsideEveryModuleIsNamedUnknownAndItsCallerFoundByScan
     EXPECT_TRUE(lines.at(1).startsWith(QLatin1String("0X")));
 }
 
-TEST(BugReportCrash, ThreadStackInTheDumpEndsBelowTheThreadsControlBlock)
+TEST(BugReportCrash, DumpHoldsEveryThreadAndTheCrashingStackEndsBelowItsControlBlock)
 {
     for (const char *kind : {"thread", "segv-a"}) {
         SCOPED_TRACE(kind);
@@ -204,7 +204,17 @@ TEST(BugReportCrash, ThreadStackInTheDumpEndsBelowTheThreadsControlBlock)
                 threads = u32(u32(12) + 12 * i + 8);
         }
         ASSERT_NE(threads, 0u);
-        ASSERT_EQ(u32(threads), 1u);
+        // Every thread of the process: the crashing one first, then the others, each with its
+        // stack and its stack and program counters.
+        ASSERT_EQ(u32(threads), std::strcmp(kind, "thread") == 0 ? 2u : 1u);
+        for (std::uint32_t i = 1; i < u32(threads); ++i) {
+            const std::uint32_t record = threads + 4 + 48 * i;
+            EXPECT_NE(u32(record), u32(threads + 4));
+            EXPECT_GT(u32(record + 32), 0u) << "stack bytes of thread " << i;
+            const std::uint32_t context = u32(record + 44);
+            EXPECT_EQ(u64(context + 0x98), u64(record + 24)) << "the stack starts at its stack pointer";
+            EXPECT_NE(u64(context + 0xF8), 0u) << "program counter of thread " << i;
+        }
         const std::uint64_t threadPointer = u64(threads + 4 + 16);
         const std::uint64_t stackStart = u64(threads + 4 + 24);
         const std::uint64_t stackSize = u32(threads + 4 + 32);
