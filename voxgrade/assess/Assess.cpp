@@ -511,7 +511,7 @@ int build(int index, const char *text, bool resetReading)
     if (!g.missingPronPath.empty())
         engine().models.user.WriteWdNonPron(g.missingPronPath.c_str());
     const float speech = grammar.words > 2 || grammar.multi ? p.maxSpeechLong : p.maxSpeechShort;
-    s->detector.setDurations(speech, speech, p.endSilence);
+    s->detector.setDetectorDurations(speech, speech, p.endSilence);
     const float boost =
         grammar.multi ? 0.0f : (p.continuousReading ? 1.5f : (grammar.words == 1 ? 1.0f : -1.0f));
     for (int k = 0; k < 3; ++k)
