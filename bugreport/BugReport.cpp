@@ -19,6 +19,7 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -132,6 +133,97 @@ void signalEvent(int event)
         qWarning() << "bugreport: the event could not be set" << std::strerror(errno);
 }
 
+// The crash's files share one name stem: <stem><extension>.
+QString reportFilePath(const QString &stem, const QString &extension)
+{
+    return stem + extension;
+}
+
+// The minidump of the crashed process into `dump`, created and not yet published; 0 or the errno.
+int writeMiniDump(PendingFile &dump, const CrashRecords &records, const crash::RemoteProcess &process,
+                  const StackWalkInput &walk, std::uint64_t ip)
+{
+    crash::MinidumpContent content;
+    content.processId = records.extra().processId;
+    content.threadId = records.info.threadId;
+    content.threadPointer = records.threadPointer;
+    content.context = records.context;
+    content.hasFloatingPoint = records.hasContext;
+    content.stackStart = walk.stackStart;
+    content.stack = walk.stack;
+    content.otherThreads = otherThreadStacks(process, pid_t(records.info.threadId));
+    content.signal = records.hasSignalInfo ? records.signalInfo.si_signo : 0;
+    content.signalCode = records.hasSignalInfo ? records.signalInfo.si_code : 0;
+    content.faultAddress = records.hasSignalInfo && (content.signal == SIGSEGV || content.signal == SIGBUS)
+                               ? std::uint64_t(reinterpret_cast<std::uintptr_t>(records.signalInfo.si_addr))
+                               : ip;
+    content.modules = walk.modules;
+    content.linuxMaps = process.mapsText();
+    content.timeStamp = std::uint32_t(std::time(nullptr));
+    return crash::writeMinidump(dump.fd(), content);
+}
+
+// The report file (byte order mark and UTF-8 text), published at once; its path, empty when it
+// could not be created.
+QString writeReportFile(const QString &text, const QString &stem)
+{
+    PendingFile reportFile(reportFilePath(stem, QStringLiteral(".txt")));
+    if (!reportFile.create())
+        return QString();
+    reportFile.write(reportFileBytes(text));
+    return reportFile.publish() ? reportFile.path() : QString();
+}
+
+struct ReportAndDump
+{
+    QString text; // without the signature and the trailer
+    CallStack callStack;
+    std::uint64_t ip = 0; // the crashing program counter
+    std::unique_ptr<PendingFile> dump; // written, published only after the report
+    int dumpError = 0;
+};
+
+// The report text and the minidump of one crash; the dump is made only with a name stem.
+ReportAndDump generateReportAndDump(const CrashRecords &records, const crash::RemoteProcess &process,
+                                    const QVector<crash::Module> &modules, const QString &reporterVersion,
+                                    const QString &stem)
+{
+    ReportAndDump out;
+    StackWalkInput walk;
+    walk.process = &process;
+    walk.threadId = pid_t(records.info.threadId);
+    walk.context = records.context;
+    walk.modules = modules;
+    std::uint64_t sp = records.info.context.esp;
+    out.ip = records.info.context.eip;
+#if defined(__x86_64__)
+    if (records.hasContext) {
+        sp = std::uint64_t(records.context.uc_mcontext.gregs[REG_RSP]);
+        out.ip = std::uint64_t(records.context.uc_mcontext.gregs[REG_RIP]);
+    }
+#endif
+    copyThreadStack(process, sp, records.threadPointer, &walk.stackStart, &walk.stackEnd, &walk.stack);
+
+    ReportInput report;
+    report.records = &records;
+    report.process = &process;
+    report.modules = modules;
+    report.reporterVersion = reporterVersion;
+    if (records.hasContext)
+        report.callStack = walkCallStack(walk);
+    out.text = generateCrashReport(report);
+    out.callStack = report.callStack;
+
+    if (!stem.isEmpty()) {
+        auto dump = std::make_unique<PendingFile>(reportFilePath(stem, QStringLiteral(".dmp")));
+        if (dump->create()) {
+            out.dumpError = writeMiniDump(*dump, records, process, walk, out.ip);
+            out.dump = std::move(dump);
+        }
+    }
+    return out;
+}
+
 void handleCrash(const CrashRecords &records, const crash::RemoteProcess &process, const BugInfoArguments &args,
                  int argc, char **argv)
 {
@@ -144,69 +236,22 @@ void handleCrash(const CrashRecords &records, const crash::RemoteProcess &proces
     for (crash::Module &m : modules)
         m.version = win32::fileVersion(m.path);
 
-    StackWalkInput walk;
-    walk.process = &process;
-    walk.threadId = pid_t(records.info.threadId);
-    walk.context = records.context;
-    walk.modules = modules;
-    std::uint64_t sp = records.info.context.esp;
-    std::uint64_t ip = records.info.context.eip;
-#if defined(__x86_64__)
-    if (records.hasContext) {
-        sp = std::uint64_t(records.context.uc_mcontext.gregs[REG_RSP]);
-        ip = std::uint64_t(records.context.uc_mcontext.gregs[REG_RIP]);
-    }
-#endif
-    copyThreadStack(process, sp, records.threadPointer, &walk.stackStart, &walk.stackEnd, &walk.stack);
-
-    ReportInput report;
-    report.records = &records;
-    report.process = &process;
-    report.modules = modules;
-    report.reporterVersion = reporterVersion;
-    if (records.hasContext)
-        report.callStack = walkCallStack(walk);
-    QString text = generateCrashReport(report);
-
     const QString stem = reportFileStem(records.text(ExecutablePath));
-    TrailerValues trailer;
-    trailer.processId = records.extra().processId;
-    trailer.processType = records.extra().firstArgument;
-    trailer.guid = machineGuidText();
-    trailer.version = reporterVersion;
+    ReportAndDump made = generateReportAndDump(records, process, modules, reporterVersion, stem);
     if (!stem.isEmpty()) {
-        PendingFile dump(stem + QStringLiteral(".dmp"));
-        if (dump.create()) {
-            crash::MinidumpContent content;
-            content.processId = records.extra().processId;
-            content.threadId = records.info.threadId;
-            content.threadPointer = records.threadPointer;
-            content.context = records.context;
-            content.hasFloatingPoint = records.hasContext;
-            content.stackStart = walk.stackStart;
-            content.stack = walk.stack;
-            content.signal = records.hasSignalInfo ? records.signalInfo.si_signo : 0;
-            content.signalCode = records.hasSignalInfo ? records.signalInfo.si_code : 0;
-            content.faultAddress =
-                records.hasSignalInfo && (content.signal == SIGSEGV || content.signal == SIGBUS)
-                    ? std::uint64_t(reinterpret_cast<std::uintptr_t>(records.signalInfo.si_addr))
-                    : ip;
-            content.modules = modules;
-            content.linuxMaps = process.mapsText();
-            content.timeStamp = std::uint32_t(std::time(nullptr));
-            trailer.dumpError = crash::writeMinidump(dump.fd(), content);
-        }
-        text += QStringLiteral("Crash Signature: ") +
-                crashSignature(reporterVersion, addressInModule(modules, ip), records.exceptionCode(),
-                               report.callStack.pieces) +
-                reportTrailer(trailer);
-        PendingFile reportFile(stem + QStringLiteral(".txt"));
-        if (reportFile.create()) {
-            reportFile.write(reportFileBytes(text));
-            reportFile.publish();
-        }
+        TrailerValues trailer;
+        trailer.processId = records.extra().processId;
+        trailer.processType = records.extra().firstArgument;
+        trailer.guid = machineGuidText();
+        trailer.version = reporterVersion;
+        trailer.dumpError = made.dumpError;
+        const QString text = made.text + QStringLiteral("Crash Signature: ") +
+                             crashSignature(reporterVersion, made.ip, records.exceptionCode(), made.callStack.pieces) +
+                             reportTrailer(trailer);
+        writeReportFile(text, stem);
         // The report first, so no dump is ever seen without it.
-        dump.publish();
+        if (made.dump)
+            made.dump->publish();
     }
 
     const bool mayAsk = records.extra().installFlag != 0 && !args.silent;
@@ -241,6 +286,39 @@ void copyThreadStack(const crash::RemoteProcess &process, std::uint64_t sp, std:
     limit = std::min(limit, sp + kMaxStackCopy);
     bytes->resize(int(limit > sp ? limit - sp : 0));
     bytes->resize(int(process.read(sp, bytes->data(), std::size_t(bytes->size()))));
+}
+
+QVector<crash::ThreadStack> otherThreadStacks(const crash::RemoteProcess &process, pid_t crashedThread)
+{
+    QVector<crash::ThreadStack> threads;
+    const QString tasks = QStringLiteral("/proc/%1/task").arg(process.pid());
+    for (const QString &name : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        bool ok = false;
+        const pid_t tid = pid_t(name.toInt(&ok));
+        if (!ok || tid == crashedThread)
+            continue;
+        crash::ThreadStack thread;
+        thread.threadId = std::uint32_t(tid);
+        // "<nr> <six arguments> <sp> <pc>", or "-1 <sp> <pc>" outside a call, or "running".
+        QFile file(tasks + QLatin1Char('/') + name + QStringLiteral("/syscall"));
+        const QList<QByteArray> fields =
+            file.open(QIODevice::ReadOnly) ? file.readAll().simplified().split(' ') : QList<QByteArray>();
+        if (fields.size() >= 3) {
+            bool spOk = false, pcOk = false;
+            const std::uint64_t sp = fields.at(fields.size() - 2).toULongLong(&spOk, 0);
+            const std::uint64_t pc = fields.last().toULongLong(&pcOk, 0);
+            if (spOk && pcOk && sp != 0) {
+#if defined(__x86_64__)
+                thread.context.uc_mcontext.gregs[REG_RSP] = greg_t(sp);
+                thread.context.uc_mcontext.gregs[REG_RIP] = greg_t(pc);
+#endif
+                std::uint64_t end = 0;
+                copyThreadStack(process, sp, 0, &thread.stackStart, &end, &thread.stack);
+            }
+        }
+        threads.append(thread);
+    }
+    return threads;
 }
 
 bool isEventDescriptor(int fd)

@@ -3,6 +3,7 @@
 // records, writes the minidump and the report into the dump folder, shows the error dialog when
 // it may, releases the crashed process through its event and restarts the program on request.
 #include "CrashReader.h"
+#include "crash/MinidumpWriter.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,11 @@ int runBugReport(int argc, char **argv);
 // thread's first frame nor a thread's control block above its stack.
 void copyThreadStack(const crash::RemoteProcess &process, std::uint64_t sp, std::uint64_t threadPointer,
                      std::uint64_t *start, std::uint64_t *end, QByteArray *bytes);
+
+// The crashed process's threads other than `crashedThread` (each /proc/PID/task entry): the
+// stack and program counters of a blocked thread (from its "syscall" file) and the copy of its
+// stack as for the crashing one; a thread that is running gives its id alone.
+QVector<crash::ThreadStack> otherThreadStacks(const crash::RemoteProcess &process, pid_t crashedThread);
 
 // Registers the dialog's pictures (resources of a static library are registered by hand).
 void initBugReportResources();

@@ -301,23 +301,17 @@ std::uint64_t packedVersion(const QString &version)
            (std::uint64_t(v[2].toUShort()) << 32) + std::uint64_t(v[3].toUInt());
 }
 
-QString crashSignature(const QString &version, std::uint64_t eipInModule, std::uint32_t code,
+QString crashSignature(const QString &version, std::uint64_t eip, std::uint32_t code,
                        const QByteArray &pieces)
 {
     QByteArray text = "AppVer=" + QByteArray::number(qulonglong(packedVersion(version))) + "&eip=" +
-                      QByteArray::number(unsigned(eipInModule & 0xFFFF), 16) + "&code=" +
+                      QByteArray::number(unsigned(eip & 0xFFFF), 16) + "&code=" +
                       QByteArray::number(code, 16) + '&' + pieces;
     text = text.toLower();
     QString digits;
     if (!bufferMd5Text(text.constData(), text.size(), digits))
         digits = QString(32, QLatin1Char('0'));
     return digits;
-}
-
-std::uint64_t addressInModule(const QVector<crash::Module> &modules, std::uint64_t address)
-{
-    const crash::Module *m = crash::moduleAt(modules, address);
-    return m ? address - m->base : address;
 }
 
 QString generateCrashReport(const ReportInput &input, ReportValues *valuesOut)

@@ -35,9 +35,9 @@ QString win32kInfoText(pid_t pid);
 // The program's file name without folder and extension ("mirovan" for ".../mirovan").
 QString programBaseName(const QString &path);
 
-// "AppVer=<version packed>&eip=<low 16 bits of the crash address in its module>&code=<code>&"
+// "AppVer=<version packed>&eip=<low 16 bits of the crash record's EIP>&code=<code>&"
 // and the pieces, lower-cased, digested by MD5.
-QString crashSignature(const QString &version, std::uint64_t eipInModule, std::uint32_t code,
+QString crashSignature(const QString &version, std::uint64_t eip, std::uint32_t code,
                        const QByteArray &pieces);
 // a.b.c.d as a·2^56 + b·2^48 + c·2^32 + d.
 std::uint64_t packedVersion(const QString &version);
@@ -54,9 +54,6 @@ struct ReportInput
 
 // The report without the signature and the trailer.
 QString generateCrashReport(const ReportInput &input, ReportValues *values = nullptr);
-
-// The crash address less the base of the module that holds it (the address itself outside any).
-std::uint64_t addressInModule(const QVector<crash::Module> &modules, std::uint64_t address);
 
 struct TrailerValues
 {

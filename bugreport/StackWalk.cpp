@@ -113,6 +113,73 @@ QByteArray reduceSignaturePiece(const QByteArray &piece)
     return name + ';';
 }
 
+namespace {
+
+// The next frame where frame information has ended: the first return address found by scanning
+// the stack upwards from `from`, as a scanned frame; false when none is left.
+bool nextStackFrame(const StackWalkInput &input, const WordReader &words, const CodeReader &code, std::uint64_t from,
+                    StackFrame *frame)
+{
+    const std::uint64_t slot = scanForReturnAddress(from, input.stackEnd, words, code);
+    if (slot == 0)
+        return false;
+    std::uint64_t pc = 0;
+    readWord(input, slot, &pc);
+    *frame = StackFrame{pc, slot + 8, true};
+    return true;
+}
+
+struct FrameText
+{
+    QByteArray line;  // the call-stack line, CR LF included
+    QByteArray piece; // "module::offset;" for the signature, empty outside every module
+    QString function; // empty without a symbol
+};
+
+// Frame i of the walk as its call-stack line: module and offset, the symbol with its offset and
+// the four stack words above the return address, the source line when known.
+FrameText formatStackFrame(const StackWalkInput &input, const crash::SymbolEngine &symbols,
+                           const QVector<StackFrame> &frames, int i)
+{
+    const StackFrame &frame = frames.at(i);
+    FrameText out;
+    // A caller's address is a return address: the call itself lies one byte before.
+    const std::uint64_t lookup = i == 0 ? frame.pc : frame.pc - 1;
+    if (const crash::Module *module = crash::moduleAt(input.modules, lookup)) {
+        const QByteArray name = module->fileName().toLocal8Bit();
+        out.line = format("0x%08llX[%llX] %s: ", (unsigned long long)module->base,
+                          (unsigned long long)(frame.pc - module->base), name.constData());
+        out.piece = format("%s::%08llx;", name.constData(), (unsigned long long)(frame.pc - module->base));
+    } else {
+        out.line = format("0x%08llX<unknown module>: ", (unsigned long long)frame.pc);
+    }
+    // The four stack words above the return address, where arguments beyond the registers lie.
+    std::uint64_t args[4] = {};
+    const std::uint64_t argumentsAt = i + 1 < frames.size() ? frames.at(i + 1).sp : 0;
+    for (int w = 0; w < 4 && argumentsAt; ++w)
+        readWord(input, argumentsAt + 8 * std::uint64_t(w), &args[w]);
+
+    const crash::SymbolEngine::Symbol symbol = symbols.symbolAt(lookup);
+    if (symbol.found) {
+        const QByteArray shown = symbol.name.toLocal8Bit().left(4000);
+        out.line += format("%s[+%llX](0x%llx,0x%llx,0x%llx,0x%llx)", shown.constData(),
+                           (unsigned long long)(frame.pc - symbol.address), (unsigned long long)args[0],
+                           (unsigned long long)args[1], (unsigned long long)args[2], (unsigned long long)args[3]);
+        if (!symbol.file.isEmpty())
+            out.line += format(" : %s(%d)", symbol.file.toLocal8Bit().constData(), symbol.line);
+        out.line += "\r\n";
+    } else {
+        out.line += format("(%lld,%lld,%lld,%lld)\r\n", (long long)args[0], (long long)args[1], (long long)args[2],
+                           (long long)args[3]);
+    }
+    if (frame.scanned && out.line.size() > 2)
+        out.line[1] = 'X';
+    out.function = symbol.name;
+    return out;
+}
+
+} // namespace
+
 CallStack walkCallStack(const StackWalkInput &input)
 {
     CallStack result;
@@ -140,61 +207,21 @@ CallStack walkCallStack(const StackWalkInput &input)
 
     // Where the frame information ends before the stack does, the scan goes on.
     if (!complete && frames.last().sp != 0) {
-        std::uint64_t from = frames.last().sp;
-        while (frames.size() < kMaxStackFrames) {
-            const std::uint64_t slot = scanForReturnAddress(from, input.stackEnd, words, code);
-            if (slot == 0)
-                break;
-            std::uint64_t pc = 0;
-            readWord(input, slot, &pc);
-            frames.append(StackFrame{pc, slot + 8, true});
-            from = slot + 8;
-        }
+        StackFrame next;
+        while (frames.size() < kMaxStackFrames && nextStackFrame(input, words, code, frames.last().sp, &next))
+            frames.append(next);
     }
 
     int reported = 0;
     for (int i = 0; i < frames.size(); ++i) {
-        const StackFrame &frame = frames.at(i);
-        if (frame.pc == 0)
+        if (frames.at(i).pc == 0)
             continue;
-        // A caller's address is a return address: the call itself lies one byte before.
-        const std::uint64_t lookup = i == 0 ? frame.pc : frame.pc - 1;
-        QByteArray line;
-        QByteArray piece;
-        if (const crash::Module *module = crash::moduleAt(input.modules, lookup)) {
-            const QByteArray name = module->fileName().toLocal8Bit();
-            line = format("0x%08llX[%llX] %s: ", (unsigned long long)module->base,
-                          (unsigned long long)(frame.pc - module->base), name.constData());
-            piece = format("%s::%08llx;", name.constData(), (unsigned long long)(frame.pc - module->base));
-        } else {
-            line = format("0x%08llX<unknown module>: ", (unsigned long long)frame.pc);
-        }
-        // The four stack words above the return address, where arguments beyond the registers lie.
-        std::uint64_t args[4] = {};
-        const std::uint64_t argumentsAt = i + 1 < frames.size() ? frames.at(i + 1).sp : 0;
-        for (int w = 0; w < 4 && argumentsAt; ++w)
-            readWord(input, argumentsAt + 8 * std::uint64_t(w), &args[w]);
-
-        const crash::SymbolEngine::Symbol symbol = symbols.symbolAt(lookup);
-        if (symbol.found) {
-            const QByteArray shown = symbol.name.toLocal8Bit().left(4000);
-            line += format("%s[+%llX](0x%llx,0x%llx,0x%llx,0x%llx)", shown.constData(),
-                           (unsigned long long)(frame.pc - symbol.address), (unsigned long long)args[0],
-                           (unsigned long long)args[1], (unsigned long long)args[2], (unsigned long long)args[3]);
-            if (!symbol.file.isEmpty())
-                line += format(" : %s(%d)", symbol.file.toLocal8Bit().constData(), symbol.line);
-            line += "\r\n";
-        } else {
-            line += format("(%lld,%lld,%lld,%lld)\r\n", (long long)args[0], (long long)args[1], (long long)args[2],
-                           (long long)args[3]);
-        }
-        if (frame.scanned && line.size() > 2)
-            line[1] = 'X';
-        result.text += line;
+        const FrameText text = formatStackFrame(input, symbols, frames, i);
+        result.text += text.line;
         if (reported < kSignatureFrames)
-            result.pieces += reduceSignaturePiece(piece.toLower());
-        result.frames.append(frame);
-        result.functions.append(symbol.name);
+            result.pieces += reduceSignaturePiece(text.piece.toLower());
+        result.frames.append(frames.at(i));
+        result.functions.append(text.function);
         ++reported;
     }
     return result;

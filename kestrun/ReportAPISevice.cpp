@@ -6,17 +6,17 @@
 #include "utils/json/Json.h"
 #include "win32/FileTimes.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDebug>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QHttpMultiPart>
 #include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 #include <QUuid>
@@ -47,10 +47,10 @@ void waitMs(int ms)
 {
     if (ms <= 0)
         return;
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, int(qMax<qint64>(1, ms - clock.elapsed())));
+    // The nested loop sleeps until an event or the timer comes, instead of polling.
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 ReportAPISevice::ReportAPISevice()
@@ -79,13 +79,17 @@ void ReportAPISevice::addFormField(QHttpMultiPart *multipart, const QString &nam
 
 bool ReportAPISevice::waitReply(QNetworkReply *reply, int ms)
 {
-    QElapsedTimer clock;
-    clock.start();
-    do {
-        if (reply->isFinished())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    } while (clock.elapsed() < ms);
+    if (!reply->isFinished()) {
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        timer.start(qMax(0, ms));
+        loop.exec();
+    }
+    if (reply->isFinished())
+        return false;
     // The old manager takes its unfinished replies with it.
     m_manager->deleteLater();
     m_manager = new QNetworkAccessManager;

@@ -53,7 +53,7 @@ private:
     std::unique_ptr<OssHelper> m_oss;
 };
 
-// Processes pending events for ms milliseconds (nothing for 0 or less).
+// Processes pending events for ms milliseconds (nothing for 0 or less), asleep between them.
 void waitMs(int ms);
 
 } // namespace kestrun

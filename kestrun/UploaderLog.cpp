@@ -33,10 +33,13 @@ void FileWriter::write(const QString &line)
 {
     if (!m_open || !m_file)
         return;
+    QString text = line;
+    if (!text.endsWith(QLatin1Char('\n')))
+        text += QLatin1Char('\n');
+    // A text-mode file on the system these logs come from: every line end is CR LF.
+    text.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     QTextStream stream(m_file.get());
-    stream << line;
-    if (!line.endsWith(QLatin1Char('\n')))
-        stream << '\n';
+    stream << text;
     stream.flush();
     m_file->flush();
 }

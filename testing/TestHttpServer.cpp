@@ -145,6 +145,8 @@ private:
     void finish()
     {
         finished_ = true;
+        if (response_.stallAtCut && response_.cutAfterBytes >= 0)
+            return;
         socket_->disconnectFromHost(); // after what is queued has gone out
     }
 
@@ -250,6 +252,13 @@ TestHttpServer::Response TestHttpServer::Response::cut(const QByteArray &body, q
 {
     Response r = ok(body);
     r.cutAfterBytes = afterBytes;
+    return r;
+}
+
+TestHttpServer::Response TestHttpServer::Response::stalled(const QByteArray &body, qint64 afterBytes)
+{
+    Response r = cut(body, afterBytes);
+    r.stallAtCut = true;
     return r;
 }
 

@@ -46,6 +46,8 @@ public:
         // When 0 or more: the head announces the whole body, then only that many bytes go out
         // and the connection closes.
         qint64 cutAfterBytes = -1;
+        // With cutAfterBytes: the connection then stays open and silent until the server stops.
+        bool stallAtCut = false;
         // Nothing is sent and the connection stays open until the server stops.
         bool hang = false;
         // No Content-Length: the body ends where the connection closes.
@@ -57,6 +59,7 @@ public:
         static Response slow(const QByteArray &body, int chunkBytes, int chunkDelayMs);
         static Response large(qint64 bytes);
         static Response cut(const QByteArray &body, qint64 afterBytes);
+        static Response stalled(const QByteArray &body, qint64 afterBytes);
         static Response hanging();
     };
     using Handler = std::function<Response(const Request &)>;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSysInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -43,22 +44,28 @@ public:
         return env;
     }
 
-    // crash_peer guard <QorBugReport> <kind> <options...>, started; the caller waits.
-    std::unique_ptr<QProcess> start(const QString &kind, const QStringList &options = {})
+    // crash_peer guard <QorBugReport> <kind> <options...>, started; the caller waits. With
+    // fixedLayout every run loads its modules at the same addresses (no address randomisation).
+    std::unique_ptr<QProcess> start(const QString &kind, const QStringList &options = {}, bool fixedLayout = false)
     {
         auto peer = std::make_unique<QProcess>();
         peer->setProcessEnvironment(environment());
         peer->setStandardOutputFile(QProcess::nullDevice());
         peer->setStandardErrorFile(logPath());
-        peer->start(binPath("crash_peer"), QStringList{QStringLiteral("guard"), binPath("QorBugReport"), kind} + options);
+        const QStringList arguments = QStringList{QStringLiteral("guard"), binPath("QorBugReport"), kind} + options;
+        if (fixedLayout)
+            peer->start(QStringLiteral("setarch"),
+                        QStringList{QSysInfo::currentCpuArchitecture(), QStringLiteral("-R"), binPath("crash_peer")} + arguments);
+        else
+            peer->start(binPath("crash_peer"), arguments);
         peer->waitForStarted(10000);
         return peer;
     }
 
     // Runs a silent crash to its end.
-    bool crash(const QString &kind)
+    bool crash(const QString &kind, bool fixedLayout = false)
     {
-        auto peer = start(kind, {QStringLiteral("--silent")});
+        auto peer = start(kind, {QStringLiteral("--silent")}, fixedLayout);
         const bool ended = peer->waitForFinished(60000) && peer->exitStatus() == QProcess::NormalExit &&
                            peer->exitCode() == 0;
         return ended && waitForReporterEnd();

@@ -117,16 +117,18 @@ TEST(BugReportCrash, ReportNamesTheCrashingLineTheFaultAndTheMachine)
     EXPECT_TRUE(report.contains(QStringLiteral("\r\nguid:  %1\r\n").arg(QLatin1String(guid))));
 }
 
-TEST(BugReportCrash, SignatureFollowsTheCrashingCodeNotTheCallSiteOrTheLoadAddress)
+// The signature takes the crashing address as it is (its low 16 bits), so runs group where the
+// modules lie at the same addresses.
+TEST(BugReportCrash, SignatureFollowsTheCrashingCodeNotTheCallSite)
 {
     QStringList signatures;
     for (const char *kind : {"segv-a", "segv-b", "segv-a", "segv-other"}) {
         ReporterRun run;
-        ASSERT_TRUE(run.crash(QString::fromLatin1(kind))) << run.log().toStdString();
+        ASSERT_TRUE(run.crash(QString::fromLatin1(kind), true)) << run.log().toStdString();
         signatures << run.signature();
     }
     EXPECT_EQ(signatures.at(0), signatures.at(1)); // another call site of the same function
-    EXPECT_EQ(signatures.at(0), signatures.at(2)); // another run, other load addresses
+    EXPECT_EQ(signatures.at(0), signatures.at(2)); // another run
     EXPECT_NE(signatures.at(0), signatures.at(3)); // another function
 }
 
@@ -143,7 +145,10 @@ TEST(BugReportCrash, SignatureIsMadeOfTheFirstThirteenFramesModules)
         ASSERT_TRUE(m.hasMatch()) << line.toStdString();
         pieces += m.captured(2).toLower().toUtf8() + ';';
     }
-    const unsigned eip = frame.match(lines.at(0)).captured(1).toUInt(nullptr, 16) & 0xFFFF;
+    // The low 16 bits of the crash record's EIP, as the report's registers show it.
+    const QRegularExpressionMatch regs = QRegularExpression(QStringLiteral("EIP=([0-9A-Fa-f]+)")).match(run.report());
+    ASSERT_TRUE(regs.hasMatch());
+    const unsigned eip = unsigned(regs.captured(1).toULongLong(nullptr, 16) & 0xFFFF);
     const QByteArray text = "appver=" + QByteArray::number(qulonglong(packedVersion(win32::fileVersion(binPath("QorBugReport"))))) +
                             "&eip=" + QByteArray::number(eip, 16) + "&code=c0000005&" + pieces;
     EXPECT_EQ(run.signature(), QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Md5).toHex()));
@@ -175,7 +180,7 @@ TEST(BugReportCrash, CodeOutsideEveryModuleIsNamedUnknownAndItsCallerFoundByScan
     EXPECT_TRUE(lines.at(1).startsWith(QLatin1String("0X")));
 }
 
-TEST(BugReportCrash, ThreadStackInTheDumpEndsBelowTheThreadsControlBlock)
+TEST(BugReportCrash, DumpHoldsEveryThreadAndTheCrashingStackEndsBelowItsControlBlock)
 {
     for (const char *kind : {"thread", "segv-a"}) {
         SCOPED_TRACE(kind);
@@ -199,7 +204,17 @@ TEST(BugReportCrash, ThreadStackInTheDumpEndsBelowTheThreadsControlBlock)
                 threads = u32(u32(12) + 12 * i + 8);
         }
         ASSERT_NE(threads, 0u);
-        ASSERT_EQ(u32(threads), 1u);
+        // Every thread of the process: the crashing one first, then the others, each with its
+        // stack and its stack and program counters.
+        ASSERT_EQ(u32(threads), std::strcmp(kind, "thread") == 0 ? 2u : 1u);
+        for (std::uint32_t i = 1; i < u32(threads); ++i) {
+            const std::uint32_t record = threads + 4 + 48 * i;
+            EXPECT_NE(u32(record), u32(threads + 4));
+            EXPECT_GT(u32(record + 32), 0u) << "stack bytes of thread " << i;
+            const std::uint32_t context = u32(record + 44);
+            EXPECT_EQ(u64(context + 0x98), u64(record + 24)) << "the stack starts at its stack pointer";
+            EXPECT_NE(u64(context + 0xF8), 0u) << "program counter of thread " << i;
+        }
         const std::uint64_t threadPointer = u64(threads + 4 + 16);
         const std::uint64_t stackStart = u64(threads + 4 + 24);
         const std::uint64_t stackSize = u32(threads + 4 + 32);

@@ -1,4 +1,5 @@
 #include "LogCollector.h"
+#include "ReportAPISevice.h"
 #include "ReportFilePara.h"
 #include "UploaderLog.h"
 
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTimer>
 
 using namespace kestrun;
 
@@ -200,18 +202,38 @@ TEST_F(LogWriter, AppendsFormattedLinesAndDropsWhenClosed)
     ASSERT_TRUE(sink.open(path));
     sink.write("INFO", "UploadManger::run: free now");
     sink.write("WARNING", "ends with newline\n");
+    sink.write("INFO", "two\nlines");
     sink.close();
     sink.write("INFO", "after close");
-    const QStringList lines = QString::fromUtf8(qortest::readFile(path)).split('\n');
-    ASSERT_EQ(lines.size(), 4);
-    EXPECT_EQ(lines[0], "[DEBUG]earlier instance");
+    const QString text = QString::fromUtf8(qortest::readFile(path));
+    // Every line end the writer makes is CR LF; the earlier instance's bytes stay as they were.
+    ASSERT_TRUE(text.startsWith("[DEBUG]earlier instance\n["));
+    const QStringList lines = text.mid(text.indexOf('\n') + 1).split("\r\n");
+    ASSERT_EQ(lines.size(), 5) << text.toStdString();
+    EXPECT_FALSE(lines.join("").contains('\n')) << text.toStdString();
     EXPECT_TRUE(QRegularExpression("^\\[INFO\\]\\[\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\]\\[\\d+\\]UploadManger::run: free now$")
-                    .match(lines[1]).hasMatch()) << lines[1].toStdString();
-    EXPECT_TRUE(lines[2].endsWith("]ends with newline"));
-    EXPECT_EQ(lines[3], "");
+                    .match(lines[0]).hasMatch()) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith("]ends with newline"));
+    EXPECT_TRUE(lines[2].endsWith("]two"));
+    EXPECT_EQ(lines[3], "lines");
+    EXPECT_EQ(lines[4], "");
 
     LogFileSink missing;
     EXPECT_FALSE(missing.open(root.filePath("no/such/folder/k.txt")));
+}
+
+// The pause between two upload attempts is spent in the event loop: what is due meanwhile runs.
+TEST(UploadPause, EventsDueDuringThePauseRunAndTheNextOneWaitsForIt)
+{
+    QStringList fired;
+    QTimer::singleShot(20, [&] { fired << "during"; });
+    QTimer::singleShot(400, [&] { fired << "after"; });
+    waitMs(150);
+    EXPECT_EQ(fired, QStringList{"during"});
+    waitMs(0);
+    EXPECT_EQ(fired, QStringList{"during"});
+    waitMs(400);
+    EXPECT_EQ(fired, (QStringList{"during", "after"}));
 }
 
 } // namespace

@@ -197,11 +197,11 @@ private:
     QByteArray m_bytes;
 };
 
-ContextAmd64 amd64Context(const MinidumpContent &c)
+ContextAmd64 amd64Context(const ucontext_t &context, bool hasFloatingPoint)
 {
     ContextAmd64 out{};
 #if defined(__x86_64__)
-    const greg_t *r = c.context.uc_mcontext.gregs;
+    const greg_t *r = context.uc_mcontext.gregs;
     out.contextFlags = kContextControl | kContextInteger | kContextSegments;
     out.rax = std::uint64_t(r[REG_RAX]);
     out.rcx = std::uint64_t(r[REG_RCX]);
@@ -226,14 +226,15 @@ ContextAmd64 amd64Context(const MinidumpContent &c)
     out.segGs = std::uint16_t((segments >> 16) & 0xFFFF);
     out.segFs = std::uint16_t((segments >> 32) & 0xFFFF);
     out.segSs = std::uint16_t((segments >> 48) & 0xFFFF);
-    if (c.hasFloatingPoint) {
-        static_assert(sizeof(c.context.__fpregs_mem) == sizeof(out.fltSave), "the FXSAVE image is 512 bytes");
-        std::memcpy(out.fltSave, &c.context.__fpregs_mem, sizeof out.fltSave);
-        out.mxCsr = c.context.__fpregs_mem.mxcsr;
+    if (hasFloatingPoint) {
+        static_assert(sizeof(context.__fpregs_mem) == sizeof(out.fltSave), "the FXSAVE image is 512 bytes");
+        std::memcpy(out.fltSave, &context.__fpregs_mem, sizeof out.fltSave);
+        out.mxCsr = context.__fpregs_mem.mxcsr;
         out.contextFlags |= kContextFloatingPoint;
     }
 #else
-    (void)c;
+    (void)context;
+    (void)hasFloatingPoint;
 #endif
     return out;
 }
@@ -308,25 +309,38 @@ QByteArray buildMinidump(const MinidumpContent &content)
         *dump.at<ModuleRecord>(moduleListRva + 4 + std::uint32_t(i) * sizeof(ModuleRecord)) = record;
     }
 
-    // The crashing thread: its context and its stack, which the memory list names again.
-    const ContextAmd64 context = amd64Context(content);
+    // Every thread with its context and its stack, which the memory list names again; the
+    // crashing thread comes first.
+    const ContextAmd64 context = amd64Context(content.context, content.hasFloatingPoint);
     const LocationDescriptor contextLocation{sizeof context, dump.append(context)};
-    const LocationDescriptor stackLocation{
-        std::uint32_t(content.stack.size()),
-        dump.appendBytes(content.stack.constData(), std::size_t(content.stack.size()))};
-    const MemoryDescriptor stack{content.stackStart, stackLocation};
-    ThreadRecord thread{};
-    thread.threadId = content.threadId;
-    thread.teb = content.threadPointer;
-    thread.stack = stack;
-    thread.threadContext = contextLocation;
-    const std::uint32_t threadListRva = dump.append(std::uint32_t(1));
-    dump.append(thread);
-    addStream(kThreadListStream, threadListRva, 4 + sizeof thread);
+    auto stackOf = [&dump](std::uint64_t start, const QByteArray &bytes) {
+        return MemoryDescriptor{start, LocationDescriptor{std::uint32_t(bytes.size()),
+                                                          dump.appendBytes(bytes.constData(), std::size_t(bytes.size()))}};
+    };
+    QVector<ThreadRecord> threads;
+    ThreadRecord crashed{};
+    crashed.threadId = content.threadId;
+    crashed.teb = content.threadPointer;
+    crashed.stack = stackOf(content.stackStart, content.stack);
+    crashed.threadContext = contextLocation;
+    threads.append(crashed);
+    for (const ThreadStack &other : content.otherThreads) {
+        ThreadRecord thread{};
+        thread.threadId = other.threadId;
+        const ContextAmd64 registers = amd64Context(other.context, false);
+        thread.threadContext = LocationDescriptor{sizeof registers, dump.append(registers)};
+        thread.stack = stackOf(other.stackStart, other.stack);
+        threads.append(thread);
+    }
+    const std::uint32_t threadListRva = dump.append(std::uint32_t(threads.size()));
+    for (const ThreadRecord &thread : threads)
+        dump.append(thread);
+    addStream(kThreadListStream, threadListRva, 4 + std::uint32_t(threads.size()) * sizeof(ThreadRecord));
 
-    const std::uint32_t memoryListRva = dump.append(std::uint32_t(1));
-    dump.append(stack);
-    addStream(kMemoryListStream, memoryListRva, 4 + sizeof stack);
+    const std::uint32_t memoryListRva = dump.append(std::uint32_t(threads.size()));
+    for (const ThreadRecord &thread : threads)
+        dump.append(thread.stack);
+    addStream(kMemoryListStream, memoryListRva, 4 + std::uint32_t(threads.size()) * sizeof(MemoryDescriptor));
 
     ExceptionRecord exception{};
     exception.threadId = content.threadId;

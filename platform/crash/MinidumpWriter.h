@@ -1,7 +1,8 @@
 #pragma once
-// Our own minidump writer (MiniDumpWriteDump, MiniDumpNormal): the crashing thread with its
-// AMD64 context and stack, the module list with each file's build id, the exception, the
-// process id and the process's memory map, in the file format debuggers read (lldb among them).
+// Our own minidump writer (MiniDumpWriteDump, MiniDumpNormal): every thread with its AMD64
+// context and stack (the crashing one first), the module list with each file's build id, the
+// exception, the process id and the process's memory map, in the file format debuggers read
+// (lldb among them).
 // Nothing else of the process: no command line, environment or auxiliary vector.
 #include "crash/ModuleList.h"
 
@@ -12,6 +13,16 @@
 #include <ucontext.h>
 
 namespace crash {
+
+// A thread beside the crashing one: the registers that could be read of it (at least its stack
+// and program counters) and the copy of its stack.
+struct ThreadStack
+{
+    std::uint32_t threadId = 0;
+    ucontext_t context{};
+    std::uint64_t stackStart = 0;
+    QByteArray stack;
+};
 
 struct MinidumpContent
 {
@@ -25,6 +36,7 @@ struct MinidumpContent
     int signal = 0;   // the exception stream carries the signal and its si_code
     int signalCode = 0;
     std::uint64_t faultAddress = 0;
+    QVector<ThreadStack> otherThreads;
     QVector<Module> modules;
     QByteArray linuxMaps; // /proc/PID/maps
     std::uint32_t timeStamp = 0;

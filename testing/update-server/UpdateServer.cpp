@@ -61,6 +61,9 @@ void UpdateServer::addPackage(const QString &name, const QByteArray &bytes, Deli
     case Delivery::Hang:
         r = TestHttpServer::Response::hanging();
         break;
+    case Delivery::Stall:
+        r = TestHttpServer::Response::stalled(bytes, bytes.size() / 2);
+        break;
     }
     http_.route(QStringLiteral("/packages/") + name, r);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The update service as the updater meets it, on 127.0.0.1: the check POST ("/update/check")
 // answers with a description, a bare "" (nothing to offer), 404, 500 or a redirect; packages
-// under "/packages/" arrive whole, cut short, corrupted, throttled or never; "/common.gif" takes
+// under "/packages/" arrive whole, cut short, corrupted, throttled, never, or stall halfway; "/common.gif" takes
 // report beacons and "/tool/clientdebugfile" the multipart log upload. Everything received is kept.
 #include "TestHttpServer.h"
 
@@ -14,7 +14,7 @@ class UpdateServer
 {
 public:
     enum class CheckReply { Description, EmptyString, NotFound, ServerError, Redirect, Hang };
-    enum class Delivery { Whole, Cut, Corrupt, Throttled, Hang };
+    enum class Delivery { Whole, Cut, Corrupt, Throttled, Hang, Stall };
 
     struct Upload
     {

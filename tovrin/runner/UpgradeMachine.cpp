@@ -407,6 +407,10 @@ int UpgradeMachine::runState(int state, int r)
 bool UpgradeMachine::startRequest(const QUrl &url, const QString &path)
 {
     log(QStringLiteral("start request, url:%1, path%2").arg(url.toString(), path));
+    // The next download usually starts from the previous one's finish: that downloader and its
+    // reply are still on the stack, so the event loop deletes it once its call has returned.
+    if (downloader)
+        downloader.release()->deleteLater();
     downloader = downloader::createDownloader(1);
     const std::shared_ptr<downloader::Downloader::Delegate> self =
         std::static_pointer_cast<UpgradeMachine>(shared_from_this());

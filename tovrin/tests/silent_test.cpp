@@ -331,6 +331,37 @@ TEST_F(SilentTest, StartsDuringTheUpgradeShowTheWindowOnce)
     EXPECT_TRUE(rig->records().isEmpty());
 }
 
+// Each download of a run has the same stall bound: an upgrade package that stalls halfway gives
+// way to the full package, which stalls too; the run then ends with the network error and the
+// product back in its place.
+TEST_F(SilentTest, AStalledUpgradePackageThenAStalledFullPackageEndTheRunWithTheProductRestored)
+{
+    rig->setSetting("TransferTimeout", "2");
+    QJsonArray replaceAll;
+    for (const QJsonValue &v : UpdateFixture::fileGroup(tree)) {
+        QJsonObject item = v.toObject();
+        item.insert("operation", "replace");
+        item.insert("base", QString());
+        replaceAll.append(item);
+    }
+    rig->server().addPackage(QStringLiteral("upgrade.zip"), full, Delivery::Stall);
+    offer(silently(UpdateFixture::description(
+              kV2, fullPackage(),
+              UpdateFixture::package(rig->server().packageUrl(QStringLiteral("upgrade.zip")),
+                                     UpdateFixture::md5OfBytes(full), replaceAll, kV1))),
+          Delivery::Stall);
+    const RunResult run = runSilent();
+    EXPECT_FALSE(run.crashed);
+    const QString log = silentRunLog();
+    EXPECT_EQ(resultOf(run), QStringLiteral("10")) << run.log.right(3000).toStdString();
+    EXPECT_EQ(log.count("package downloader finished, errorcode:5"), 2);
+    EXPECT_LT(log.indexOf("silent runner try full package"), log.lastIndexOf("package downloader finished"));
+    EXPECT_LT(log.indexOf("silent delete all protect file success."), log.indexOf("silent runner doloop complete"));
+    EXPECT_EQ(beacons(), QStringList{"2:10:network error"});
+    EXPECT_EQ(rig->server().packageRequests(QStringLiteral("full.zip")), 1);
+    expectV1Intact();
+}
+
 TEST_F(SilentTest, AStartDuringTheCheckChangesNothing)
 {
     rig->server().setCheckReply(CheckReply::Hang);

@@ -3,6 +3,7 @@
 #include "EngineModels.h"
 
 #include "Log.h"
+#include "RecogEngine.h"
 #include "TextUtil.h"
 
 #include <algorithm>
@@ -56,7 +57,7 @@ AssessEngine &engine()
     return e;
 }
 
-AssessSession *sessionAt(int index)
+AssessSession *assessSessionAt(int index)
 {
     AssessEngine &e = engine();
     if (!e.initialised || index < 0 || index >= int(e.sessions.size()))
@@ -351,9 +352,11 @@ int assessSetParam(int session, int id, const char *value)
         }
         return 0;
     }
-    const int count = engine().initialised ? int(engine().sessions.size()) : g.sessionCount;
-    if (session < 0 || session >= count)
+    // Every record exists from load, whatever the session count; outside them there is none to set.
+    if (session < 0 || session >= MaxAssessSessions) {
+        logMessage("Assess::SetParam: no parameter record for the session", Serious);
         return -1;
+    }
     AssessParams &p = g.params[size_t(session)];
     double v = 0;
     const bool seconds = id == 3 || id == 4 || id == 8 || id == 11 || id == 13;
@@ -412,6 +415,7 @@ const AssessParams *assessParamsOf(int session)
 int assessInitial(const char *pronDictPath, const char *userDictPath, const char *acousticModelPath,
                   const char *treePath)
 {
+    say("%s\n", joinBlank("assessment engine version", numberText(engineVersionNumber())).c_str());
     AssessGlobals &g = globals();
     AssessEngine &e = engine();
     auto fail = [&] {
@@ -447,7 +451,7 @@ namespace {
 
 int build(int index, const char *text, bool resetReading)
 {
-    AssessSession *s = sessionAt(index);
+    AssessSession *s = assessSessionAt(index);
     AssessGlobals &g = globals();
     if (!s)
         return -1;
@@ -507,7 +511,7 @@ int build(int index, const char *text, bool resetReading)
     if (!g.missingPronPath.empty())
         engine().models.user.WriteWdNonPron(g.missingPronPath.c_str());
     const float speech = grammar.words > 2 || grammar.multi ? p.maxSpeechLong : p.maxSpeechShort;
-    s->detector.setDurations(speech, speech, p.endSilence);
+    s->detector.setDetectorDurations(speech, speech, p.endSilence);
     const float boost =
         grammar.multi ? 0.0f : (p.continuousReading ? 1.5f : (grammar.words == 1 ? 1.0f : -1.0f));
     for (int k = 0; k < 3; ++k)
@@ -651,7 +655,7 @@ bool isSilenceText(const std::string &label)
 
 int assessDecode(int index, const int16_t *pcm, int samples, bool last, char *out)
 {
-    AssessSession *s = sessionAt(index);
+    AssessSession *s = assessSessionAt(index);
     if (!s || !out || samples < 0 || (samples > 0 && !pcm))
         return -1;
     AssessParams &p = globals().params[size_t(index)];
@@ -910,10 +914,8 @@ int assessDecode(int index, const int16_t *pcm, int samples, bool last, char *ou
                           scored ? sc.pron : 0, scored ? sc.cont : 0, shownTotal, scored ? sc.integrity : 0,
                           double(level), silTips, speechFrames / 100.0, speechFramesNoSil / 100.0, newSentence);
         if (!p.logInfo.empty() && status != -30) {
-            std::string log = pr.log;
-            while (!log.empty() && (log.back() == ',' || log.back() == '\t'))
-                log.pop_back();
-            text += ",\"log\":{\"info\":" + p.logInfo + ",\"decodeLog\":{" + log + "}}";
+            // The session's log as it stands, its last member's comma included: hosts read it so.
+            text += ",\"log\":{\"info\":" + p.logInfo + ",\"decodeLog\":{" + pr.log + "}}";
         }
     }
     copyUtf8Bounded(out, AssessOutBytes, text.c_str());

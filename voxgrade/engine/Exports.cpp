@@ -143,7 +143,7 @@ VOXGRADE_EXPORT int InitialVAD(int vadId, float totalLimit, float speechLimit, f
             return -1;
         if (!recog.detectors)
             recog.detectors = std::make_unique<std::array<Detector, DetectorCount>>();
-        detectorAt(vadId)->setDurations(totalLimit, speechLimit, endSilence);
+        detectorAt(vadId)->setDetectorDurations(totalLimit, speechLimit, endSilence);
         return 0;
     });
 }

@@ -60,7 +60,7 @@ int initRecogEngine(const char *pronDictPath, const char *userDictPath, const ch
                     const char *treePath)
 {
     logProgress(joinBlank("recognition engine version", numberText(engineVersionNumber()),
-                          "data date:", numberText(sectionDataDate(pronDictPath))));
+                          " data date:", numberText(sectionDataDate(pronDictPath))));
     if (recog.initialised) {
         logProgress("already initialed");
         return -1;

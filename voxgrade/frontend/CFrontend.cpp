@@ -36,9 +36,19 @@ int CFrontend::init(int featureDim)
     }
     m_featureDim = featureDim;
     m_channels = featureDim / 3;
-    const int n = m_channels;
+    InitFBank();
+    GenHamWindow();
+    m_twiddles.resize(FftSize / 2);
+    for (int i = 0; i < FftSize / 2; ++i)
+        m_twiddles[size_t(i)] = std::polar(1.0, -2 * M_PI * i / FftSize);
+    return 0;
+}
 
-    // Channel centres evenly on the mel scale between 0 and the mel of the Nyquist bin.
+// The filter bank: channel centres evenly on the mel scale, and for every bin its lower channel
+// and that channel's weight.
+void CFrontend::InitFBank()
+{
+    const int n = m_channels;
     const double mLow = 0.0, mHigh = melOfBin(Half + 1);
     m_centre.assign(size_t(n) + 2, 0.0f);
     for (int c = 1; c <= n + 1; ++c)
@@ -61,13 +71,13 @@ int CFrontend::init(int featureDim)
         else
             m_weight[size_t(k)] = float((m_centre[1] - mel) / (m_centre[1] - mLow));
     }
+}
+
+void CFrontend::GenHamWindow()
+{
     m_hamming.resize(FrameSize);
     for (int i = 0; i < FrameSize; ++i)
         m_hamming[size_t(i)] = float(0.54 - 0.46 * std::cos(2 * M_PI * i / (FrameSize - 1)));
-    m_twiddles.resize(FftSize / 2);
-    for (int i = 0; i < FftSize / 2; ++i)
-        m_twiddles[size_t(i)] = std::polar(1.0, -2 * M_PI * i / FftSize);
-    return 0;
 }
 
 void CFrontend::reset()
@@ -108,6 +118,11 @@ void CFrontend::staticFrame(const int16_t *samples, float *out) const
                 x[i + k + len / 2] = x[i + k] - t;
                 x[i + k] += t;
             }
+    Wave2FBank(x, out);
+}
+
+void CFrontend::Wave2FBank(const std::complex<double> *x, float *out) const
+{
     std::vector<double> chan(size_t(m_channels) + 2, 0.0);
     for (int k = KLow; k <= KHigh; ++k) {
         const double e = std::norm(x[k - 1]);
@@ -124,7 +139,7 @@ void CFrontend::staticFrame(const int16_t *samples, float *out) const
 
 // Regression over +-2 frames of block srcBlock into block srcBlock + 1 for frames [from, to).
 // Reads before frame 0 take frame 0; reads past the last frame take the last one when clampEnd.
-void CFrontend::deltas(int from, int to, int srcBlock, bool clampEnd)
+void CFrontend::Regress(int from, int to, int srcBlock, bool clampEnd)
 {
     const int n = m_channels;
     const int last = m_framesTotal - 1;
@@ -158,10 +173,10 @@ bool CFrontend::extract(bool last)
     // Derivatives are final W frames (second ones 2W frames) before the newest frame until the
     // last chunk, when the last frame stands in for the frames after it.
     const int deltaTo = last ? m_framesTotal : std::max(m_deltaDone, m_framesTotal - DeltaWin);
-    deltas(m_deltaDone, deltaTo, 0, last);
+    Regress(m_deltaDone, deltaTo, 0, last);
     m_deltaDone = deltaTo;
     const int accTo = last ? m_framesTotal : std::max(m_accDone, m_framesTotal - 2 * DeltaWin);
-    deltas(m_accDone, accTo, 1, last);
+    Regress(m_accDone, accTo, 1, last);
     m_accDone = accTo;
     m_complete = m_accDone;
     return true;

@@ -45,8 +45,12 @@ public:
     void staticFrame(const int16_t *samples, float *out) const;
 
 private:
+    void InitFBank();
+    void GenHamWindow();
+    // Channel energies of one spectrum (bins 1-based as in the channel tables), their logs in out.
+    void Wave2FBank(const std::complex<double> *x, float *out) const;
     bool extract(bool last);
-    void deltas(int from, int to, int srcBlock, bool clampEnd);
+    void Regress(int from, int to, int srcBlock, bool clampEnd);
     float *frame(int i) { return rows() + size_t(i) * size_t(m_featureDim); }
 
     int m_featureDim = 0;

@@ -327,7 +327,7 @@ int kwsBuild(int index, const char *requestText)
         d.addStartTree(k == 0 ? 0 : k - 1, false);
     }
     s.session.reset();
-    s.detector.setDurations(g.maxSpeech, g.maxSpeech, g.endSilence);
+    s.detector.setDetectorDurations(g.maxSpeech, g.maxSpeech, g.endSilence);
     s.detector.setParam(3, 300);
     s.detector.reset();
     s.detector.resetTracked();

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <unordered_map>
 
 namespace voxgrade {
 
@@ -731,10 +732,21 @@ bool NET::buildLink(SlotLink &link)
             if (pairs.size() > size_t(MaxPairsPerWordEnd))
                 return failed();
         }
-        std::stable_sort(pairs.begin(), pairs.end(), [](const LinkPair &a, const LinkPair &b) {
-            return a.tail != b.tail ? std::less<const HmmDef *>()(a.tail, b.tail)
-                                    : std::less<const HmmDef *>()(a.head, b.head);
-        });
+        // Equal tails, and within them equal heads, are brought together in the order they first
+        // appear: the groups' order decides the search's ties, so it must not follow addresses.
+        std::unordered_map<const HmmDef *, size_t> tailSeen, headSeen;
+        std::vector<std::pair<size_t, size_t>> rank(pairs.size());
+        for (size_t i = 0; i < pairs.size(); ++i)
+            rank[i] = {tailSeen.emplace(pairs[i].tail, i).first->second, headSeen.emplace(pairs[i].head, i).first->second};
+        std::vector<size_t> order(pairs.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return rank[a] < rank[b]; });
+        std::vector<LinkPair> grouped;
+        grouped.reserve(pairs.size());
+        for (size_t i : order)
+            grouped.push_back(pairs[i]);
+        pairs = std::move(grouped);
         link.ends.push_back(groupPairs(link, std::move(pairs)));
     }
     return true;

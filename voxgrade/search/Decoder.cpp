@@ -146,7 +146,7 @@ constexpr int ChildKeySetFrom = 32; // fewer children are compared one by one
 
 struct Decoder::Positions {
     struct TopList {
-        Instance *e[NodeListSize];
+        HmmInstance *e[NodeListSize];
         int n;
         int frame; // the frame whose prune filled it; older entries mean nothing
     };
@@ -156,15 +156,15 @@ struct Decoder::Positions {
 
 // An element of the decoder's pool: the first fields keep their places, states at byte 28 being
 // 0 only in a free element.
-struct Decoder::Instance {
-    Instance *parent = nullptr;
+struct Decoder::HmmInstance {
+    HmmInstance *parent = nullptr;
     const HmmDef *def = nullptr;
     const GramNode *gram = nullptr;
     int32_t best = NoScore;
     int32_t states = 0;
-    Instance *prev = nullptr, *next = nullptr; // the active list
+    HmmInstance *prev = nullptr, *next = nullptr; // the active list
     // Children are siblings of one list; firstChild is the one next to its parent in the active list.
-    Instance *firstChild = nullptr, *kidsHead = nullptr, *prevKid = nullptr, *nextKid = nullptr;
+    HmmInstance *firstChild = nullptr, *kidsHead = nullptr, *prevKid = nullptr, *nextKid = nullptr;
     int32_t children = 0;
     ChildKeySet *kidKeys = nullptr; // made once children reach ChildKeySetFrom
     bool wordStart = false; // the first phone of a word: made at the grammar start or after a word end
@@ -237,7 +237,7 @@ Decoder::Decoder()
 {
     // The free markers of the pool's kinds 0 and 1 fall on these fields.
     static_assert(offsetof(Link, refCount) == 8, "a link's count is where kind 0 marks free elements");
-    static_assert(offsetof(Instance, states) == 28, "an instance's state count is where kind 1 marks free elements");
+    static_assert(offsetof(HmmInstance, states) == 28, "an instance's state count is where kind 1 marks free elements");
     std::copy(std::begin(Defaults[0]), std::end(Defaults[0]), m_params);
 }
 
@@ -338,23 +338,23 @@ bool Decoder::setPoolBatches(int links, int instances)
     if (links <= 0 || instances <= 0 || l.first || l.stack || i.first || i.stack)
         return false;
     l.elementSize = int32_t(sizeof(Link));
-    i.elementSize = int32_t(sizeof(Instance));
+    i.elementSize = int32_t(sizeof(HmmInstance));
     return m_pool.setBatch(LinkKind, links) && m_pool.setBatch(InstanceKind, instances);
 }
 
-Decoder::Instance *Decoder::newInstance(Instance &&made)
+Decoder::HmmInstance *Decoder::newInstance(HmmInstance &&made)
 {
     void *element = poolAlloc(m_pool, InstanceKind);
-    return element ? new (element) Instance(std::move(made)) : nullptr;
+    return element ? new (element) HmmInstance(std::move(made)) : nullptr;
 }
 
-void Decoder::freeInstance(Instance *inst)
+void Decoder::freeInstance(HmmInstance *inst)
 {
     if (inst->kidKeys) {
         inst->kidKeys->~ChildKeySet();
         countedFree(inst->kidKeys);
     }
-    inst->~Instance();
+    inst->~HmmInstance();
     poolFree(m_pool.kinds[InstanceKind], inst);
 }
 
@@ -392,13 +392,13 @@ std::vector<const HmmDef *> Decoder::tailDefs(const GramNode *gram, int exitInde
     return defs;
 }
 
-bool Decoder::loopsBack(const Instance *inst) const
+bool Decoder::loopsBack(const HmmInstance *inst) const
 {
     const auto &jumps = inst->gram->jumpNodes;
     return inst->exitIndex >= 0 && std::find(jumps.begin(), jumps.end(), inst->gram) != jumps.end();
 }
 
-bool Decoder::canEnd(const Instance *inst) const
+bool Decoder::canEnd(const HmmInstance *inst) const
 {
     const SlotLink *end = inst->gram->token.endLink;
     if (inst->exitIndex < 0 || !end || size_t(inst->exitIndex) >= end->ends.size())
@@ -409,7 +409,7 @@ bool Decoder::canEnd(const Instance *inst) const
     return false;
 }
 
-Decoder::Instance *Decoder::makeInstance(Instance *parent, const GramNode *gram, TreeNode *node, bool tail,
+Decoder::HmmInstance *Decoder::makeInstance(HmmInstance *parent, const GramNode *gram, TreeNode *node, bool tail,
                                          const HmmDef *def, TreeNode *wordNode, bool crossWord)
 {
     if (!def || def->lastState > 3)
@@ -420,8 +420,8 @@ Decoder::Instance *Decoder::makeInstance(Instance *parent, const GramNode *gram,
     const ChildKey key{gram, node, def, word};
     if (parent && hasChild(parent, key))
         return nullptr;
-    Instance made;
-    Instance *inst = &made;
+    HmmInstance made;
+    HmmInstance *inst = &made;
     inst->key = key;
     inst->parent = parent;
     inst->wordStart = !parent || crossWord;
@@ -509,14 +509,14 @@ Decoder::Instance *Decoder::makeInstance(Instance *parent, const GramNode *gram,
     return inst;
 }
 
-int Decoder::entryPenalty(const Instance *inst, const Instance *parent) const
+int Decoder::entryPenalty(const HmmInstance *inst, const HmmInstance *parent) const
 {
     const bool wordStart =
         inst->label && (!parent->label || (m_mode == 4 && std::strncmp(inst->label, "sil", 3) == 0));
     return (wordStart ? m_params[WordPenalty] : m_params[PhonePenalty]) + inst->penaltyAdjust;
 }
 
-bool Decoder::passesLookahead(ScoreTable &table, const Instance *from, const HmmDef *to, int frame) const
+bool Decoder::passesLookahead(ScoreTable &table, const HmmInstance *from, const HmmDef *to, int frame) const
 {
     const int d = table.score(from->def->pdf[from->states - 1], frame);
     const int e = table.score(to->pdf[0], frame);
@@ -526,7 +526,7 @@ bool Decoder::passesLookahead(ScoreTable &table, const Instance *from, const Hmm
 }
 
 // Instances for unit node y and, through units without a phone, the nodes after it.
-void Decoder::addSuccessorsAt(Instance *parent, const GramNode *gram, TreeNode *y, bool tail, TreeNode *wordNode,
+void Decoder::addSuccessorsAt(HmmInstance *parent, const GramNode *gram, TreeNode *y, bool tail, TreeNode *wordNode,
                               const HmmDef *def, ScoreTable &table, int frame, int depth)
 {
     if (!y || depth > 4)
@@ -559,7 +559,7 @@ void Decoder::addSuccessorsAt(Instance *parent, const GramNode *gram, TreeNode *
             make(d);
 }
 
-void Decoder::enterBranch(Instance *parent, const GramNode *gram, int branch, const HmmDef *head, ScoreTable &table,
+void Decoder::enterBranch(HmmInstance *parent, const GramNode *gram, int branch, const HmmDef *head, ScoreTable &table,
                           int frame)
 {
     const NetSlot *slot = gram->slot;
@@ -569,7 +569,7 @@ void Decoder::enterBranch(Instance *parent, const GramNode *gram, int branch, co
     addSuccessorsAt(parent, gram, b, false, nullptr, head, table, frame, 0);
 }
 
-bool Decoder::headReachable(const Instance *parent, const HmmDef *head, ScoreTable &table, int frame) const
+bool Decoder::headReachable(const HmmInstance *parent, const HmmDef *head, ScoreTable &table, int frame) const
 {
     // A quick look before any instance is put together: even the largest entry bonus and
     // penalty could not lift this head's entry above the beam of the frame.
@@ -581,7 +581,7 @@ bool Decoder::headReachable(const Instance *parent, const HmmDef *head, ScoreTab
     return best >= int64_t(m_best) - std::min(InstanceBeam, m_cutMargin);
 }
 
-int64_t Decoder::lookaheadNeeded(const Instance *parent, const HmmDef *head, ScoreTable &table, int frame) const
+int64_t Decoder::lookaheadNeeded(const HmmInstance *parent, const HmmDef *head, ScoreTable &table, int frame) const
 {
     // The entry of a wordless first node of a language-model slot across a word end is the
     // parent's exit, the look-ahead bonus, the phone penalty and the head's first output.
@@ -599,7 +599,7 @@ void Decoder::startInstances(ScoreTable &table, int frame)
             for (const LinkPair &p : g->link->ends[0].pairs)
                 enterBranch(nullptr, g, p.branch, p.head, table, frame);
         }
-    for (Instance *inst : m_active) {
+    for (HmmInstance *inst : m_active) {
         Token &t = inst->tok[0];
         t.score = table.score(inst->def->pdf[0], frame) + inst->entryBonus;
         t.silenceFlag = 0;
@@ -608,7 +608,7 @@ void Decoder::startInstances(ScoreTable &table, int frame)
     }
 }
 
-void Decoder::expand(ScoreTable &table, Instance *inst, int frame)
+void Decoder::expand(ScoreTable &table, HmmInstance *inst, int frame)
 {
     if (inst->exitIndex < 0) {
         TreeNode *x = inst->node;
@@ -667,7 +667,7 @@ void Decoder::expand(ScoreTable &table, Instance *inst, int frame)
         across(inst->gram->jumpLinks[j], inst->gram->jumpNodes[j]);
 }
 
-void Decoder::hmmStep(ScoreTable &table, Instance *inst, int frame)
+void Decoder::hmmStep(ScoreTable &table, HmmInstance *inst, int frame)
 {
     const int sil = table.silencePdf();
     auto acoustic = [&](int pdf, int8_t &flag) {
@@ -702,7 +702,7 @@ void Decoder::hmmStep(ScoreTable &table, Instance *inst, int frame)
         holdLink(pred->trace);
         next[i].trace = pred->trace;
     }
-    Instance *parent = inst->parent;
+    HmmInstance *parent = inst->parent;
     if (parent && parent->prevExit.valid()) {
         int8_t flag = 0;
         const int penalty = entryPenalty(inst, parent);
@@ -737,17 +737,17 @@ void Decoder::hmmStep(ScoreTable &table, Instance *inst, int frame)
     }
 }
 
-bool Decoder::hasChild(const Instance *parent, const ChildKey &key) const
+bool Decoder::hasChild(const HmmInstance *parent, const ChildKey &key) const
 {
     if (parent->kidKeys)
         return parent->kidKeys->count(key) > 0;
-    for (const Instance *k = parent->kidsHead; k; k = k->nextKid)
+    for (const HmmInstance *k = parent->kidsHead; k; k = k->nextKid)
         if (k->key == key)
             return true;
     return false;
 }
 
-void Decoder::addChild(Instance *parent, Instance *inst)
+void Decoder::addChild(HmmInstance *parent, HmmInstance *inst)
 {
     inst->nextKid = parent->kidsHead;
     if (parent->kidsHead)
@@ -764,7 +764,7 @@ void Decoder::addChild(Instance *parent, Instance *inst)
         } else if (parent->children >= ChildKeySetFrom) {
             if (void *at = countedAlloc(sizeof(ChildKeySet))) {
                 parent->kidKeys = new (at) ChildKeySet();
-                for (const Instance *k = parent->kidsHead; k; k = k->nextKid)
+                for (const HmmInstance *k = parent->kidsHead; k; k = k->nextKid)
                     parent->kidKeys->insert(k->key);
             }
         }
@@ -777,14 +777,14 @@ void Decoder::addChild(Instance *parent, Instance *inst)
     }
 }
 
-void Decoder::removeInstance(Instance *inst)
+void Decoder::removeInstance(HmmInstance *inst)
 {
-    for (Instance *k = inst->kidsHead; k;) {
-        Instance *next = k->nextKid;
+    for (HmmInstance *k = inst->kidsHead; k;) {
+        HmmInstance *next = k->nextKid;
         k->parent = k->prevKid = k->nextKid = nullptr;
         k = next;
     }
-    if (Instance *p = inst->parent) {
+    if (HmmInstance *p = inst->parent) {
         (inst->prevKid ? inst->prevKid->nextKid : p->kidsHead) = inst->nextKid;
         if (inst->nextKid)
             inst->nextKid->prevKid = inst->prevKid;
@@ -803,9 +803,9 @@ void Decoder::prune(int binLimit)
     const int instanceFloor = m_best - InstanceBeam;
     // Bin counts survive the bin cut's own prunes, so the bin where the cut fell stays closed.
     int counts[BinCount] = {};
-    std::vector<Instance *> listed[BinCount];
+    std::vector<HmmInstance *> listed[BinCount];
     int closedBin = BinCount;
-    auto drop = [&](Instance *inst, bool uncount) {
+    auto drop = [&](HmmInstance *inst, bool uncount) {
         for (Token &t : inst->tok)
             t = Token{};
         inst->best = NoScore;
@@ -832,7 +832,7 @@ void Decoder::prune(int binLimit)
     if (!m_positions)
         m_positions = std::make_unique<Positions>();
     auto &positions = m_positions->lists;
-    for (Instance *inst : m_active) {
+    for (HmmInstance *inst : m_active) {
         inst->bin = -1;
         inst->topList = nullptr;
         if (inst->best < instanceFloor) {
@@ -892,7 +892,7 @@ void Decoder::prune(int binLimit)
             sum += counts[k];
         if (sum > binLimit) {
             drop(inst, false);
-            for (Instance *other : listed[j])
+            for (HmmInstance *other : listed[j])
                 if (other->bin == j)
                     drop(other, false);
             listed[j].clear();
@@ -922,7 +922,7 @@ void Decoder::prune(int binLimit)
     // the cut rises two steps at a time.
     auto cutTokens = [&](int threshold) {
         int alive = 0;
-        for (Instance *inst : m_active) {
+        for (HmmInstance *inst : m_active) {
             if (inst->best == NoScore)
                 continue;
             bool any = false;
@@ -940,7 +940,7 @@ void Decoder::prune(int binLimit)
     // The frame's best may have gone to a closed bin, and a negative beam would put the cut
     // above the best: the best instance left always keeps its best token.
     int bestLeft = NoScore;
-    for (const Instance *inst : m_active)
+    for (const HmmInstance *inst : m_active)
         bestLeft = std::max(bestLeft, inst->best);
     auto atMost = [&](int t) { return std::min(t, bestLeft); };
     int threshold = atMost(std::max(m_best - GlobalFloor, beamStep(binCut)));
@@ -957,13 +957,13 @@ void Decoder::prune(int binLimit)
     m_cutMargin = int(std::min<int64_t>(
         InstanceBeam, std::max<int64_t>(0, int64_t(m_best) - std::max(threshold, closedAt))));
     for (auto it = m_active.begin(); it != m_active.end();) {
-        Instance *inst = *it++;
+        HmmInstance *inst = *it++;
         if (!inst->hasTokens())
             removeInstance(inst);
     }
 }
 
-bool Decoder::backTrace(const Instance *inst, int type, Result *out) const
+bool Decoder::backTrace(const HmmInstance *inst, int type, Result *out) const
 {
     if (type == 0 && !inst->word)
         return false;
@@ -1042,8 +1042,8 @@ bool Decoder::backTrace(const Instance *inst, int type, Result *out) const
 int Decoder::trailingSilence() const
 {
     // The best word end of the frame: the best instance whose exit token exists.
-    const Instance *best = nullptr;
-    for (const Instance *inst : m_active)
+    const HmmInstance *best = nullptr;
+    for (const HmmInstance *inst : m_active)
         if (inst->exit().valid() && (!best || inst->best > best->best))
             best = inst;
     Result r;
@@ -1071,8 +1071,8 @@ bool Decoder::bestResult(Result *out) const
         *out = m_nbest.front();
         return true;
     }
-    const Instance *best = nullptr;
-    for (const Instance *inst : m_active)
+    const HmmInstance *best = nullptr;
+    for (const HmmInstance *inst : m_active)
         if (inst->exit().valid() && (!best || inst->best > best->best))
             best = inst;
     return best && backTrace(best, 2, out);
@@ -1090,7 +1090,7 @@ int Decoder::speechFrames(const Result &result)
 void Decoder::close()
 {
     std::vector<Result> results;
-    for (Instance *inst : m_active) {
+    for (HmmInstance *inst : m_active) {
         if (!canEnd(inst) || !inst->exit().valid())
             continue;
         Result r;
@@ -1137,7 +1137,7 @@ bool Decoder::step(ScoreTable &table, int frame)
         table.frameBest = table.frameBestSpeech = NoScore;
         return false;
     }
-    for (Instance *inst : m_active) {
+    for (HmmInstance *inst : m_active) {
         inst->prevExit = inst->exit();
         inst->prevBeforeExit = inst->states > 1 ? inst->tok[inst->states - 2].score : NoScore;
     }
@@ -1152,7 +1152,7 @@ bool Decoder::step(ScoreTable &table, int frame)
     const int binLimit = m_maxActive;
     // The instances there are take their step; children made below take theirs when made.
     m_best = NoScore;
-    for (Instance *inst : m_active) {
+    for (HmmInstance *inst : m_active) {
         hmmStep(table, inst, frame);
         m_best = std::max(m_best, inst->best);
     }
@@ -1170,13 +1170,13 @@ bool Decoder::step(ScoreTable &table, int frame)
     }
     // Candidates: word ends and phone ends, without and with children, best exits first.
     struct Candidate {
-        Instance *inst;
+        HmmInstance *inst;
         int exit;
     };
     std::vector<Candidate> lists[4];
     const int capacity[4] = {widen ? m_params[MaxWordEndNew] * widen : 2, widen ? m_params[MaxPhoneEndNew] * widen : 2,
                              widen ? m_params[MaxWordEndOld] * widen : 2, widen ? m_params[MaxPhoneEndOld] * widen : 2};
-    for (Instance *inst : m_active) {
+    for (HmmInstance *inst : m_active) {
         const Token &e = inst->prevExit;
         if (!e.valid() || e.entry)
             continue;
@@ -1207,7 +1207,7 @@ bool Decoder::step(ScoreTable &table, int frame)
         if (table.frameBestSpeech < b) {
             if (++m_silenceRun == 1) {
                 m_silenceCount = 0;
-                for (const Instance *inst : m_active)
+                for (const HmmInstance *inst : m_active)
                     m_silenceCount += inst->best >= m_best - SilenceWindow ? 1 : 0;
             } else {
                 m_maxActive = std::min(m_configuredMaxActive, std::max(1, m_silenceCount));
@@ -1226,8 +1226,8 @@ bool Decoder::step(ScoreTable &table, int frame)
     // The best word end of the frame, for partial results; within five frames of the speech end
     // only one that ends the grammar or whose exit leads back into its own position.
     const bool nearEnd = m_speechEnd > 0 && m_speechEnd - frame <= 5;
-    const Instance *bestExit = nullptr, *bestAll = nullptr;
-    for (const Instance *inst : m_active) {
+    const HmmInstance *bestExit = nullptr, *bestAll = nullptr;
+    for (const HmmInstance *inst : m_active) {
         if (!bestAll || inst->best > bestAll->best)
             bestAll = inst;
         if (!inst->exit().valid() || !inst->word || (bestExit && inst->best <= bestExit->best))

@@ -172,43 +172,43 @@ public:
 private:
     struct Link;
     struct Token;
-    struct Instance;
+    struct HmmInstance;
     struct Positions;
 
     bool step(ScoreTable &table, int frame);
     void startInstances(ScoreTable &table, int frame);
-    void expand(ScoreTable &table, Instance *inst, int frame);
-    Instance *makeInstance(Instance *parent, const GramNode *gram, TreeNode *node, bool tail, const HmmDef *def,
+    void expand(ScoreTable &table, HmmInstance *inst, int frame);
+    HmmInstance *makeInstance(HmmInstance *parent, const GramNode *gram, TreeNode *node, bool tail, const HmmDef *def,
                            TreeNode *wordNode, bool crossWord);
-    void addSuccessorsAt(Instance *parent, const GramNode *gram, TreeNode *node, bool tail, TreeNode *wordNode,
+    void addSuccessorsAt(HmmInstance *parent, const GramNode *gram, TreeNode *node, bool tail, TreeNode *wordNode,
                          const HmmDef *def, ScoreTable &table, int frame, int depth);
-    void enterBranch(Instance *parent, const GramNode *gram, int branch, const HmmDef *head, ScoreTable &table,
+    void enterBranch(HmmInstance *parent, const GramNode *gram, int branch, const HmmDef *head, ScoreTable &table,
                      int frame);
-    bool headReachable(const Instance *parent, const HmmDef *head, ScoreTable &table, int frame) const;
+    bool headReachable(const HmmInstance *parent, const HmmDef *head, ScoreTable &table, int frame) const;
     // What a wordless first node's look-ahead bonus must reach for its entry to stay in the beam.
-    int64_t lookaheadNeeded(const Instance *parent, const HmmDef *head, ScoreTable &table, int frame) const;
-    void hmmStep(ScoreTable &table, Instance *inst, int frame);
-    void removeInstance(Instance *inst);
+    int64_t lookaheadNeeded(const HmmInstance *parent, const HmmDef *head, ScoreTable &table, int frame) const;
+    void hmmStep(ScoreTable &table, HmmInstance *inst, int frame);
+    void removeInstance(HmmInstance *inst);
     void prune(int binLimit);
-    bool canEnd(const Instance *inst) const;
-    bool loopsBack(const Instance *inst) const;
+    bool canEnd(const HmmInstance *inst) const;
+    bool loopsBack(const HmmInstance *inst) const;
     std::vector<const HmmDef *> tailDefs(const GramNode *gram, int exitIndex) const;
-    int entryPenalty(const Instance *inst, const Instance *parent) const;
-    bool passesLookahead(ScoreTable &table, const Instance *from, const HmmDef *to, int frame) const;
-    bool backTrace(const Instance *inst, int type, Result *out) const;
+    int entryPenalty(const HmmInstance *inst, const HmmInstance *parent) const;
+    bool passesLookahead(ScoreTable &table, const HmmInstance *from, const HmmDef *to, int frame) const;
+    bool backTrace(const HmmInstance *inst, int type, Result *out) const;
     void close();
     void clearInstances();
     int lookaheadOf(const TreeNode *node) const;
 
-    Instance *newInstance(Instance &&made);
-    bool hasChild(const Instance *parent, const ChildKey &key) const;
-    void addChild(Instance *parent, Instance *inst);
-    void freeInstance(Instance *inst);
+    HmmInstance *newInstance(HmmInstance &&made);
+    bool hasChild(const HmmInstance *parent, const ChildKey &key) const;
+    void addChild(HmmInstance *parent, HmmInstance *inst);
+    void freeInstance(HmmInstance *inst);
     Link *newLink();
 
     MemPool m_pool;
     NET *m_net = nullptr;
-    IntrusiveList<Instance> m_active;
+    IntrusiveList<HmmInstance> m_active;
     std::vector<const GramNode *> m_startTrees;
     int m_params[ParamCount] = {};
     int m_mode = 0;

@@ -26,7 +26,7 @@ void DecodingSession::release()
     m_amState.reset();
     m_outputRing.clear();
     m_rowTable.clear();
-    m_ring.clear();
+    m_sampleRing.clear();
     m_scoreCache.clear();
     m_model = nullptr;
     m_outputs = 0;
@@ -42,7 +42,7 @@ void DecodingSession::reset()
         return;
     if (m_outputRing.empty()) {
         m_outputRing.assign(size_t(OutputRingRows) * size_t(m_outputs), 0.0f);
-        m_ring.assign(RingSamples, 0);
+        m_sampleRing.assign(RingSamples, 0);
     }
     m_rowTable.assign(RowTableFrames, -1);
     m_networkFrames = 0;
@@ -97,14 +97,14 @@ const float *DecodingSession::outputRow(int frame) const
 
 void DecodingSession::feedSamples(const int16_t *pcm, int n, bool last, int speechStart)
 {
-    if (!m_model || m_ring.empty() || !pcm || n < 0)
+    if (!m_model || m_sampleRing.empty() || !pcm || n < 0)
         return;
     std::vector<int16_t> replay;
     const int16_t *input = pcm;
     int count = n;
     if (m_ringFill >= 0) {
         for (int i = 0; i < n; ++i)
-            m_ring[size_t((int64_t(m_ringFill) + i) % RingSamples)] = pcm[i];
+            m_sampleRing[size_t((int64_t(m_ringFill) + i) % RingSamples)] = pcm[i];
         m_ringFill += n;
         if (speechStart < 0 || int64_t(m_ringFill) < int64_t(speechStart) * 160) {
             m_lastChunk = last;
@@ -115,7 +115,7 @@ void DecodingSession::feedSamples(const int16_t *pcm, int n, bool last, int spee
         const int oldest = std::max(0, m_ringFill - RingSamples);
         m_startFrame = std::max(m_startFrame, (oldest + 159) / 160);
         for (int64_t s = int64_t(m_startFrame) * 160; s < m_ringFill; ++s)
-            replay.push_back(m_ring[size_t(s % RingSamples)]);
+            replay.push_back(m_sampleRing[size_t(s % RingSamples)]);
         input = replay.data();
         count = int(replay.size());
         m_ringFill = -1;

@@ -58,7 +58,7 @@ private:
     int m_blank = -1;
     std::vector<float> m_outputRing;
     std::vector<int> m_rowTable; // ring row of each frame, -1 when not computed
-    std::vector<int16_t> m_ring;
+    std::vector<int16_t> m_sampleRing;
     int m_ringFill = 0;
     int m_startFrame = 0;
     int m_framesProduced = 0;

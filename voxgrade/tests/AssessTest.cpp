@@ -210,6 +210,24 @@ TEST_F(Assessment, SilenceGivesNoSpeechWithTheTextWritten)
     EXPECT_EQ(o["new_sen_idx"].toInt(), -1);
 }
 
+TEST_F(Assessment, InitialPrintsItsVersionWhateverTheLogLevel)
+{
+    for (int level : {0, 1}) {
+        SCOPED_TRACE(level);
+        ::testing::internal::CaptureStdout();
+        AssessFree();
+        ::testing::internal::GetCapturedStdout();
+        SetLogLevel(level);
+        ::testing::internal::CaptureStdout();
+        const int r = AssessInitial((pack + ":prondict").c_str(), (pack + ":userdict").c_str(),
+                                    (pack + ":am").c_str(), (pack + ":tree").c_str());
+        SetLogLevel(0);
+        const std::string printed = ::testing::internal::GetCapturedStdout();
+        ASSERT_EQ(r, 0) << printed;
+        EXPECT_EQ(printed.rfind("assessment engine version 31400\n", 0), 0u) << printed;
+    }
+}
+
 TEST_F(Assessment, LogInfoGoesIntoTheResultAsJson)
 {
     set(21, "{\"user\":\"q\\\"x\"}");
@@ -222,6 +240,8 @@ TEST_F(Assessment, LogInfoGoesIntoTheResultAsJson)
     const QJsonObject d = l["decodeLog"].toObject();
     EXPECT_EQ(d["input-2"].toString(), "ALPHA BRAVO CHARLIE DELTA") << out;
     EXPECT_TRUE(d["ret_status"].toString().startsWith("ret=4,")) << out;
+    // The decode log goes out as it stands, the comma after its last member included.
+    EXPECT_EQ(out.substr(out.size() - 4), "\",}}") << out;
 }
 
 TEST_F(Assessment, TheSessionLogStopsAtAMemberBoundary)
@@ -473,7 +493,11 @@ TEST(AssessParams, SettingRules)
     EXPECT_EQ(set(0, 7, ""), -1);
     EXPECT_EQ(set(0, 22, "1"), -1);
     EXPECT_EQ(set(0, -1, "1"), -1);
-    EXPECT_EQ(set(2, 7, "1"), -1); // two sessions by default
+    // 1024 records exist from load, whatever the session count.
+    EXPECT_EQ(set(5, 3, "10"), 0);
+    EXPECT_EQ(set(1023, 14, "1"), 0);
+    EXPECT_EQ(set(1024, 14, "1"), -1);
+    EXPECT_EQ(set(-1, 14, "1"), -1);
     EXPECT_EQ(set(0, 0, "0"), -1);
     EXPECT_EQ(set(0, 0, "1025"), -1);
     EXPECT_EQ(set(0, 0, "1024"), 0);

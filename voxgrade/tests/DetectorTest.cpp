@@ -235,9 +235,9 @@ TEST(Detector, ParametersRejectNaNAndClampSeconds)
     EXPECT_TRUE(d.setParam(5, 10.0f));
     EXPECT_EQ(d.totalLimit, 625);
     EXPECT_EQ(d.speechLimit, 625);
-    EXPECT_FALSE(d.setDurations(1.0f, std::nanf(""), 1.0f));
+    EXPECT_FALSE(d.setDetectorDurations(1.0f, std::nanf(""), 1.0f));
     EXPECT_EQ(d.totalLimit, 625);
-    EXPECT_TRUE(d.setDurations(60.0f, 60.0f, 5.0f));
+    EXPECT_TRUE(d.setDetectorDurations(60.0f, 60.0f, 5.0f));
     EXPECT_EQ(d.totalLimit, 3750);
     EXPECT_EQ(d.endSilence, 312);
 }

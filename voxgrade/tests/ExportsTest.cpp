@@ -205,7 +205,8 @@ TEST_F(Exports, InitialLoadsThePackOnceAndReportsItsDate)
                        (pack + ":tree").c_str());
     };
     std::string log = captured([&] { EXPECT_EQ(initial(), 0); });
-    EXPECT_NE(log.find(" 31400 data date: 20240611"), std::string::npos) << log;
+    // The parts are joined by blanks and the date's part begins with one.
+    EXPECT_NE(log.find(" 31400  data date: 20240611"), std::string::npos) << log;
     EXPECT_NE(log.find("VAZI: initial success"), std::string::npos) << log;
     log = captured([&] { EXPECT_EQ(initial(), -1); });
     EXPECT_NE(log.find("VAZI: already initialed"), std::string::npos) << log;

@@ -4,10 +4,16 @@
 #include "Fragment.h"
 #include "voxgrade.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using namespace voxtest;
 
@@ -114,6 +120,68 @@ TEST_F(Spotting, ThePlayedOptionAloneIsSelected)
         EXPECT_EQ(o["score_list"].toArray().size(), 5);
         EXPECT_GE(o["best_score"].toInt(), 60) << out;
     }
+}
+
+// Equal scores are settled by the network's own order, never by where the allocator put things:
+// a reload over a heap laid out otherwise gives the same results, logs included.
+TEST_F(Spotting, TiesDoNotDependOnTheHeapLayout)
+{
+    const std::vector<std::vector<std::string>> inputs = {{"APPLE", "PIE"}, {"APPLE"}, {"BANANA"}, {"CHERRY"}};
+    auto results = [&] {
+        std::vector<std::string> outs;
+        for (const auto &words : inputs) {
+            EXPECT_EQ(build(FourOptions), 0) << log;
+            std::string out;
+            decode(speech(words), &out);
+            outs.push_back(out);
+        }
+        return outs;
+    };
+    const std::vector<std::string> first = results();
+    KWSFree();
+    // Blocks of many sizes held across the reload move the models elsewhere in the heap.
+    std::vector<std::unique_ptr<char[]>> held;
+    for (size_t i = 1; i < 4000; ++i)
+        held.emplace_back(new char[(i * 7919) % 3000 + 16]);
+    for (size_t i = 0; i < held.size(); i += 2)
+        held[i].reset();
+    init();
+    const std::vector<std::string> second = results();
+    for (size_t i = 0; i < inputs.size(); ++i)
+        EXPECT_EQ(second[i], first[i]) << inputs[i][0];
+}
+
+// The same input gives the same result in a process whose allocator lays the heap out otherwise:
+// the test runs itself once more with another allocator setting and compares what it wrote.
+TEST_F(Spotting, TiesAreTheSameUnderAnotherAllocatorSetting)
+{
+    std::string results;
+    for (const auto &words : std::vector<std::vector<std::string>>{{"APPLE", "PIE"}, {"APPLE"}}) {
+        ASSERT_EQ(build(FourOptions), 0) << log;
+        std::string out;
+        decode(speech(words), &out);
+        results += out + "\n";
+    }
+    const QString written = qEnvironmentVariable("QOR_KWS_RESULTS");
+    if (!written.isEmpty()) {
+        QFile file(written);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(results));
+        return;
+    }
+    const QString path = QDir(dir.path()).filePath("other-allocator.txt");
+    QProcess other;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QOR_KWS_RESULTS", path);
+    env.insert("GLIBC_TUNABLES", "glibc.malloc.mmap_threshold=4096");
+    other.setProcessEnvironment(env);
+    other.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_filter=Spotting.TiesAreTheSameUnderAnotherAllocatorSetting"});
+    ASSERT_TRUE(other.waitForFinished(120000));
+    ASSERT_EQ(other.exitCode(), 0) << other.readAll().toStdString();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), results);
 }
 
 TEST_F(Spotting, SpokenDCountsForB)

@@ -205,7 +205,7 @@ bool Detector::setParam(int type, float value)
     return true;
 }
 
-bool Detector::setDurations(float totalSeconds, float speechSeconds, float endSilenceSeconds)
+bool Detector::setDetectorDurations(float totalSeconds, float speechSeconds, float endSilenceSeconds)
 {
     if (std::isnan(totalSeconds) || std::isnan(speechSeconds) || std::isnan(endSilenceSeconds))
         return false;

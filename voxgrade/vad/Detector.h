@@ -26,7 +26,7 @@ public:
     // Types 0..3 take plain values, 4..6 seconds; other types are ignored. False for NaN.
     bool setParam(int type, float value);
     // The three durations of a session, in seconds; false (nothing set) when one is NaN.
-    bool setDurations(float totalSeconds, float speechSeconds, float endSilenceSeconds);
+    bool setDetectorDurations(float totalSeconds, float speechSeconds, float endSilenceSeconds);
 
     struct Outcome {
         int outcome;

@@ -726,6 +726,8 @@ bool unitTexts(const TaskRecord &task, QString *timer, QString *service, HRESULT
             timerLines.append(QStringLiteral("OnCalendar=*-*-* ") + at);
         // Local time's day number, so that the interval counts from the start's own day.
         const qint64 offset = start.offsetFromUtc();
+        // No run before the start boundary: it delays the first run, as the Task Scheduler does.
+        conditions.append(QStringLiteral("test $$now -ge %1").arg(start.toSecsSinceEpoch()));
         if (end.isValid())
             conditions.append(QStringLiteral("test $$now -lt %1").arg(end.toSecsSinceEpoch()));
         if (t.daysInterval > 1)

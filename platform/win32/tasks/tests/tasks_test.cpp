@@ -186,28 +186,33 @@ TEST_F(Tasks, UnitNamesFollowSystemdEscaping)
     }
 }
 
-TEST_F(Tasks, EndBoundaryAndDaysIntervalGateEachRun)
+TEST_F(Tasks, StartAndEndBoundariesAndDaysIntervalGateEachRun)
 {
     struct Case
     {
         const char *name;
+        QString start;
         QString end;
         short days;
         bool runsToday;
     };
-    const QString today = QDateTime::currentDateTime().toString("yyyy-MM-ddT00:00:05");
-    const QString yesterday = QDateTime::currentDateTime().addDays(-1).toString("yyyy-MM-ddT00:00:05");
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString today = now.toString("yyyy-MM-ddT00:00:05");
+    const QString yesterday = now.addDays(-1).toString("yyyy-MM-ddT00:00:05");
     const Case cases[] = {
-        {"ended", "2001-01-01T00:00:00", 1, false},
-        {"every third day from today", "2099-01-01T00:00:00", 3, true},
-        {"every third day from yesterday", "2099-01-01T00:00:00", 3, false},
+        {"ended", today, "2001-01-01T00:00:00", 1, false},
+        {"every third day from today", today, "2099-01-01T00:00:00", 3, true},
+        {"every third day from yesterday", yesterday, "2099-01-01T00:00:00", 3, false},
+        {"daily from tomorrow", now.addDays(1).toString("yyyy-MM-ddT00:00:05"), "2099-01-01T00:00:00", 1, false},
+        {"daily from an hour ahead", now.addSecs(3600).toString("yyyy-MM-ddThh:mm:ss"), "2099-01-01T00:00:00", 1, false},
+        {"daily from yesterday", yesterday, "2099-01-01T00:00:00", 1, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Schedule s;
         s.end = c.end;
         s.days = c.days;
-        s.start = QString::fromLatin1(c.name).endsWith("yesterday") ? yesterday : today;
+        s.start = c.start;
         ASSERT_EQ(registerTask("gate", s), S_OK);
         const QString service = QString::fromUtf8(qortest::readFile(unit("gate", ".service")));
         const QRegularExpressionMatch m = QRegularExpression("ExecCondition=/bin/sh -c \"(.*)\"\n").match(service);
@@ -216,7 +221,7 @@ TEST_F(Tasks, EndBoundaryAndDaysIntervalGateEachRun)
         QString test = m.captured(1);
         test.replace("$$", "$").replace("%%", "%");
         QString words = test;
-        words.remove(QRegularExpression("\\b(now|date|test|lt|eq|s)\\b"));
+        words.remove(QRegularExpression("\\b(now|date|test|lt|ge|eq|s)\\b"));
         EXPECT_FALSE(words.contains(QRegularExpression("[A-Za-z]"))) << test.toStdString();
         EXPECT_EQ(run("/bin/sh", {"-c", test}) == 0, c.runsToday) << test.toStdString();
         EXPECT_EQ(run("systemd-analyze", {"verify", unit("gate", ".service")}), 0);
