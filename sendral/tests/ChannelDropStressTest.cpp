@@ -103,20 +103,17 @@ public:
             out += "  " + line.substr(0, 300) + "\n";
         return out;
     }
+    // Waits in short slices: a change that comes between the test and the wait costs a slice.
     bool waitFor(const std::function<bool()> &pred, std::chrono::milliseconds timeout) const
     {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
-        std::unique_lock<std::mutex> lock(mutex_);
-        while (true) {
-            lock.unlock();
-            if (pred())
-                return true;
-            lock.lock();
-            if (changed_.wait_until(lock, deadline) == std::cv_status::timeout) {
-                lock.unlock();
-                return pred();
-            }
+        while (!pred()) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::unique_lock<std::mutex> lock(mutex_);
+            changed_.wait_for(lock, std::chrono::milliseconds(5));
         }
+        return true;
     }
 
 private:
@@ -282,9 +279,9 @@ TEST_P(SendralDropStress, EveryMessageArrivesOnceAndInOrder)
     for (int r = 0; r < runs; ++r) {
         Member &student = *all[r].student;
         Member &teacher = *all[r].teacher;
+        const auto left = std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration());
         student.host.waitFor([&] { return student.host.receivedCount() >= expected.size(); },
-                             std::chrono::duration_cast<std::chrono::milliseconds>(
-                                 std::max(deadline - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration())));
+                             std::chrono::duration_cast<std::chrono::milliseconds>(left));
         // A late duplicate would come right behind the last message.
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         const std::vector<std::string> received = student.host.received();
@@ -322,7 +319,8 @@ const StressCase kCases[] = {
     {"ReceiverEarly", {{"student", "relayed", 5, "close"}}},
     {"SenderLate", {{"teacher", "sent", 560, "close"}}},
     {"ReceiverLate", {{"student", "relayed", 560, "close"}}},
-    {"SenderTwice", {{"teacher", "sent", 100, "close"}, {"teacher", "sent", 300, "close"}}},
+    // The second close falls among the messages resent after the first.
+    {"SenderTwice", {{"teacher", "sent", 100, "close"}, {"teacher", "sent", 250, "close"}}},
     // The second close comes once the student is back: the stream outlasts the reconnection.
     {"ReceiverTwice", {{"student", "relayed", 60, "close"}, {"student", "relayed", 130, "close"}}, 15},
     {"ReceiverDuringTheReplay", {{"student", "relayed", 150, "close"}, {"student", "replayed", 30, "close"}}},
