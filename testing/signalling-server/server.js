@@ -343,7 +343,8 @@ function onControlConnection(socket) {
       });
     }
     const { data: out, times } = streamData(entry, 0);
-    const peers = socketsOf(entry.targetid).filter((s) => s.id !== socket.id && s.data.joined && s.data.room === socket.data.room);
+    const peers = socketsOf(entry.targetid)
+      .filter((s) => s.id !== socket.id && s.data.joined && s.data.room === socket.data.room);
     for (let i = 0; i < times; i++) {
       for (const s of peers) emitStream(s, out, 'relayed');
     }

@@ -13,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSignalSpy>
 
 #include <atomic>
 #include <memory>
@@ -29,6 +28,8 @@ using qortest::waitUntil;
 constexpr int kMessages = 400;
 constexpr int kWindow = 20;
 constexpr int kWindowWaitMs = 25;
+// How long after the last send every run has to deliver it all.
+constexpr int kDeliveryTimeoutMs = 30000;
 
 int runsPerCase()
 {
@@ -155,10 +156,11 @@ protected:
         MsgChannelNative *carrier = run.carrier.get();
         QObject::connect(carrier, &MsgChannelBase::signal_onReciveStream, carrier,
                          [&run](const QString &, const QString &message) { run.carrierReceived << message; });
-        QObject::connect(carrier, &MsgChannelBase::signal_onRecordLog, carrier, [&run](const QString &, const QString &text) {
-            if (text.startsWith(QLatin1String("cpp-recv send ack :")))
-                ++run.carrierAcks;
-        });
+        QObject::connect(carrier, &MsgChannelBase::signal_onRecordLog, carrier,
+                         [&run](const QString &, const QString &text) {
+                             if (text.startsWith(QLatin1String("cpp-recv send ack :")))
+                                 ++run.carrierAcks;
+                         });
         QObject::connect(carrier, &MsgChannelBase::signal_loginResponse, carrier, [&run] { ++run.carrierLogins; });
         QObject::connect(carrier, &MsgChannelBase::signal_disconnect, carrier, [&run] { ++run.carrierDisconnects; });
         carrier->enterRoom();
@@ -223,10 +225,13 @@ TEST_P(MsgChannelNativeDropStress, EveryMessageArrivesOnceAndInOrder)
     for (const Close &close : c.closes)
         ++(close.carrier ? carrierCloses : peerCloses);
     int delivered = 0;
+    QElapsedTimer sinceLastSend;
+    sinceLastSend.start();
     for (size_t r = 0; r < runs.size(); ++r) {
         CarrierRun &run = runs[r];
         auto received = [&] { return c.carrierSends ? run.host.texts() : run.carrierReceived; };
-        waitUntil([&] { return received().size() >= expected.size(); }, 60000);
+        const int left = int(qMax<qint64>(0, kDeliveryTimeoutMs - sinceLastSend.elapsed()));
+        waitUntil([&] { return received().size() >= expected.size(); }, left);
         QCoreApplication::processEvents();
         const QStringList got = received();
         if (got == expected)
@@ -236,6 +241,7 @@ TEST_P(MsgChannelNativeDropStress, EveryMessageArrivesOnceAndInOrder)
         EXPECT_EQ(run.carrierDisconnects, carrierCloses) << "run " << r;
         EXPECT_EQ(run.host.disconnects, peerCloses) << "run " << r;
         EXPECT_EQ(run.carrierLogins, 1 + carrierCloses) << "run " << r;
+        EXPECT_EQ(run.host.logins, 1 + peerCloses) << "run " << r;
     }
     std::cout << c.name << ": " << delivered << " of " << runs.size()
               << " runs delivered every message once, in order" << std::endl;
