@@ -143,13 +143,17 @@ protected:
         ChannelFixture::TearDown();
     }
 
-    // The carrier (user u1) and a peer (p1) in the class's room on a server of the run's own.
-    void startRun(CarrierRun &run)
+    void startServer(CarrierRun &run)
     {
         qortest::SignallingServer::Options options;
         options.quiet = true;
         run.server = std::make_unique<qortest::SignallingServer>(options);
         ASSERT_TRUE(run.server->start()) << run.server->error().toStdString();
+    }
+
+    // The carrier (user u1) and a peer (p1) in the class's room on the run's own server.
+    void enterRun(CarrierRun &run)
+    {
         context()->setConfigValue("imserverUrl", run.server->address());
         context()->setConfigValue("imserverUrlbackup", "");
         run.carrier = std::make_unique<MsgChannelNative>(nullptr);
@@ -183,8 +187,12 @@ TEST_P(MsgChannelNativeDropStress, EveryMessageArrivesOnceAndInOrder)
 {
     const DropCase &c = GetParam();
     runs = std::vector<CarrierRun>(runsPerCase());
+    // Every server before any channel: a process forked while the channels' network threads
+    // run can hang before it starts.
     for (CarrierRun &run : runs)
-        ASSERT_NO_FATAL_FAILURE(startRun(run));
+        ASSERT_NO_FATAL_FAILURE(startServer(run));
+    for (CarrierRun &run : runs)
+        enterRun(run);
     for (CarrierRun &run : runs) {
         ASSERT_TRUE(waitUntil([&] { return run.carrierLogins == 1 && run.host.logins == 1; }, 30000));
         for (const Close &close : c.closes) {
