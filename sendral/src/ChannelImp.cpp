@@ -402,16 +402,18 @@ void ChannelImp::onJoinRoomAck(SioMessageListItem *args)
     }
     bool rejoin = false;
     {
+        // One step under the lock: a message the host sends between the two would go out
+        // ahead of the older ones still waiting, and then once more with them.
         Lock lock(mutex_);
         isJoined_ = true;
         rejoin = hasJoined_;
+        if (rejoin)
+            resendPending();
     }
-    if (rejoin) {
-        resendPending();
+    if (rejoin)
         requestCacheMessage();
-    } else {
+    else
         requestHistory();
-    }
     Lock lock(mutex_);
     hasJoined_ = true;
     isJoined_ = true;

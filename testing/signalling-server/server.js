@@ -21,6 +21,12 @@
 //   drop {userid?}                      the sockets (of the user) cut without a close frame
 //   disconnect {userid?}                the "/control" namespace closed by the server
 //   mute {userid?}                      the server stops pinging those connections
+//   closeAt {userid, after, count, how} the user's transport closed once, at the count-th "stream"
+//                                       from now on: after "sent" (received from the user, once
+//                                       acknowledged and relayed), "relayed" (live to the user) or
+//                                       "replayed" (a cache replay to the user); how "close" (a
+//                                       close frame, the default) or "cut" (no close frame).
+//                                       Several may wait at once; reset drops them
 //   restart {downMs}                    every connection cut and new ones refused for downMs,
 //                                       answered when it is over; state is kept
 //   push {event, room?, userid?, data?} a server event; without "data" it carries no argument;
@@ -82,7 +88,7 @@ let faults = freshFaults();
 function freshFaults() {
   return {
     refuseAuth: false, withhold: {}, ackError: {}, delay: {}, duplicate: 0, streamAsObject: false,
-    chatRefuseLogin: false, chatToken: '', chatFailMute: 0,
+    chatRefuseLogin: false, chatToken: '', chatFailMute: 0, closeAt: [],
   };
 }
 
@@ -185,6 +191,29 @@ function streamData(entry, cache) {
   const data = faults.streamAsObject ? body : JSON.stringify(body);
   const times = !cache && takeCounted(faults, 'duplicate') ? 2 : 1;
   return { data, times };
+}
+
+function closeTransport(s, how) {
+  const ws = s.conn && s.conn.transport && s.conn.transport.socket;
+  if (how === 'cut' && ws && typeof ws.terminate === 'function') ws.terminate();
+  else s.conn.close();
+}
+
+// Counts one "stream" of the kind for the socket's user; a scheduled close that comes due fires.
+function countForClose(s, kind) {
+  const due = [];
+  faults.closeAt = faults.closeAt.filter((c) => {
+    if (c.after !== kind || (c.userid && c.userid !== s.data.userid)) return true;
+    if (++c.seen < c.count) return true;
+    due.push(c);
+    return false;
+  });
+  for (const c of due) closeTransport(s, c.how);
+}
+
+function emitStream(s, data, kind) {
+  s.emit('stream', data);
+  countForClose(s, kind);
 }
 
 function onControlConnection(socket) {
@@ -314,15 +343,12 @@ function onControlConnection(socket) {
       });
     }
     const { data: out, times } = streamData(entry, 0);
+    const peers = socketsOf(entry.targetid)
+      .filter((s) => s.id !== socket.id && s.data.joined && s.data.room === socket.data.room);
     for (let i = 0; i < times; i++) {
-      if (entry.targetid) {
-        for (const s of socketsOf(entry.targetid)) {
-          if (s.id !== socket.id && s.data.joined && s.data.room === socket.data.room) s.emit('stream', out);
-        }
-      } else {
-        socket.to(socket.data.room).emit('stream', out);
-      }
+      for (const s of peers) emitStream(s, out, 'relayed');
     }
+    countForClose(socket, 'sent');
   });
 
   socket.on('cache_message', (data, ack) => {
@@ -345,7 +371,7 @@ function onControlConnection(socket) {
         const e = r.log[i];
         if (e.from === socket.data.userid) continue;
         if (e.targetid && e.targetid !== socket.data.userid) continue;
-        socket.emit('stream', streamData(e, 1).data);
+        emitStream(socket, streamData(e, 1).data, 'replayed');
       }
     }
     if (error) {
@@ -664,6 +690,12 @@ function handleControl(body, reply) {
     }
     case 'mute':
       return reply({ ok: true, muted: mute(body.userid) });
+    case 'closeAt':
+      faults.closeAt.push({
+        userid: textOf(body.userid), after: textOf(body.after) || 'sent', count: Math.max(1, Number(body.count) || 1),
+        how: textOf(body.how) || 'close', seen: 0,
+      });
+      return reply({ ok: true });
     case 'restart':
       return restart(body.downMs, () => reply({ ok: true }));
     case 'push':

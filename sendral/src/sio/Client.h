@@ -78,7 +78,7 @@ class Client
 public:
     // Reasons of the close listener.
     enum CloseReason {
-        CloseNormal = 0,  // close code 1000, or the client itself was closing
+        CloseNormal = 0,  // the server closed with code 1000, or the client itself was closing
         CloseDrop = 1,    // after CloseAbnormal, when no reconnection attempt is left
         CloseAbnormal = 2 // any other close; reported before the reconnection decision
     };

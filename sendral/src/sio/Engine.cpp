@@ -431,7 +431,10 @@ void Engine::openOn(Endpoint &endpoint, const std::string &url)
         std::string message = c->get_remote_close_reason();
         if (message.empty() && c->get_ec())
             message = c->get_ec().message();
-        onClose(gen, c->get_local_close_code(), message);
+        // The server's code, not the one our acknowledgement echoed: a close frame without a
+        // code (1005) is answered with 1000, yet the server ended a session nobody asked to end.
+        // Without a close frame it is 1006.
+        onClose(gen, c->get_remote_close_code(), message);
     });
     con->set_message_handler([this, gen](websocketpp::connection_hdl, typename Endpoint::message_ptr msg) {
         onFrame(gen, msg->get_opcode() == websocketpp::frame::opcode::text, std::move(msg->get_raw_payload()));
