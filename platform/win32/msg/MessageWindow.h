@@ -24,6 +24,10 @@ public:
     HWND hwnd() const { return m_hwnd; }
     void setWindowName(const QString &windowName);
 
+    // Takes the handle away at once: IsWindow turns false, queued and later messages are dropped,
+    // timers stop. The object itself may go later (deleteLater from inside its own procedure).
+    void destroyWindow();
+
 private:
     HWND m_hwnd = 0;
 };

@@ -437,6 +437,11 @@ MessageWindow::~MessageWindow()
     WindowTable::instance().remove(m_hwnd);
 }
 
+void MessageWindow::destroyWindow()
+{
+    WindowTable::instance().remove(m_hwnd);
+}
+
 void MessageWindow::setWindowName(const QString &windowName)
 {
     WindowTable::instance().update(m_hwnd, QString(), windowName);

@@ -123,6 +123,8 @@ public:
                 return; // killed since
             proc = it->second.proc;
         }
+        if (!WindowTable::instance().threadOf(m_hwnd))
+            return; // the window was destroyed before its object went
         if (proc) {
             proc(m_hwnd, WM_TIMER, id, GetTickCount());
             return;

@@ -199,4 +199,87 @@ bool startDetached(const QString &absolutePath, const QStringList &arguments, co
     return true;
 }
 
+QString joinCommandLine(const QStringList &arguments)
+{
+    QStringList parts;
+    for (const QString &arg : arguments) {
+        const bool quote = arg.isEmpty() || arg.contains(QLatin1Char(' ')) || arg.contains(QLatin1Char('\t'))
+                           || arg.contains(QLatin1Char('"'));
+        if (!quote) {
+            parts.append(arg);
+            continue;
+        }
+        QString out(QLatin1Char('"'));
+        int backslashes = 0;
+        for (const QChar c : arg) {
+            if (c == QLatin1Char('\\')) {
+                ++backslashes;
+                continue;
+            }
+            if (c == QLatin1Char('"'))
+                out += QString(backslashes * 2 + 1, QLatin1Char('\\')) + c;
+            else
+                out += QString(backslashes, QLatin1Char('\\')) + c;
+            backslashes = 0;
+        }
+        out += QString(backslashes * 2, QLatin1Char('\\')) + QLatin1Char('"');
+        parts.append(out);
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+QStringList splitCommandLine(const QString &commandLine)
+{
+    QStringList args;
+    QString current;
+    bool inArgument = false;
+    bool quoted = false;
+    const int n = commandLine.size();
+    for (int i = 0; i < n;) {
+        const QChar c = commandLine.at(i);
+        if (!quoted && (c == QLatin1Char(' ') || c == QLatin1Char('\t'))) {
+            if (inArgument)
+                args.append(current);
+            current.clear();
+            inArgument = false;
+            ++i;
+            continue;
+        }
+        inArgument = true;
+        if (c == QLatin1Char('\\')) {
+            int count = 0;
+            while (i < n && commandLine.at(i) == QLatin1Char('\\')) {
+                ++count;
+                ++i;
+            }
+            if (i < n && commandLine.at(i) == QLatin1Char('"')) {
+                current += QString(count / 2, QLatin1Char('\\'));
+                if (count % 2) {
+                    current += QLatin1Char('"');
+                    ++i;
+                }
+            } else {
+                current += QString(count, QLatin1Char('\\'));
+            }
+            continue;
+        }
+        if (c == QLatin1Char('"')) {
+            // Inside quotes, a doubled quote is a literal quote.
+            if (quoted && i + 1 < n && commandLine.at(i + 1) == QLatin1Char('"')) {
+                current += QLatin1Char('"');
+                i += 2;
+                continue;
+            }
+            quoted = !quoted;
+            ++i;
+            continue;
+        }
+        current += c;
+        ++i;
+    }
+    if (inArgument)
+        args.append(current);
+    return args;
+}
+
 } // namespace win32

@@ -48,4 +48,11 @@ int terminateProcessesByName(const QString &name);
 bool startDetached(const QString &absolutePath, const QStringList &arguments = QStringList(),
                    const QString &workingDirectory = QString(), qint64 *pid = nullptr);
 
+// A command line from arguments by the Windows rules (CommandLineToArgvW reads it back): an
+// argument with a space, a tab, a quote or nothing in it is quoted; backslashes are doubled only
+// before a quote.
+QString joinCommandLine(const QStringList &arguments);
+// The arguments of a command line by the same rules (the first one read as any other).
+QStringList splitCommandLine(const QString &commandLine);
+
 } // namespace win32

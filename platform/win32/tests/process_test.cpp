@@ -100,3 +100,30 @@ TEST(Processes, StartDetachedOnlyByAbsolutePath)
     EXPECT_EQ(win32::terminateProcess(pid), ERROR_SUCCESS);
     EXPECT_TRUE(qortest::waitUntil([&] { return win32::isProcessRunning(QFileInfo(program).fileName()) == 0; }));
 }
+
+namespace {
+
+TEST(CommandLine, JoinAndSplitFollowTheWindowsQuotingRules)
+{
+    struct Case
+    {
+        QStringList args;
+        QString line;
+    };
+    const QList<Case> cases = {
+        {{"a", "b"}, "a b"},
+        {{"with space", ""}, "\"with space\" \"\""},
+        {{"say \"hi\""}, "\"say \\\"hi\\\"\""},
+        {{"C:\\dir\\", "x y\\"}, "C:\\dir\\ \"x y\\\\\""},
+        {{"Rodaduri://a?b=1&c=2"}, "Rodaduri://a?b=1&c=2"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(win32::joinCommandLine(c.args), c.line);
+        EXPECT_EQ(win32::splitCommandLine(c.line), c.args) << qPrintable(c.line);
+    }
+    EXPECT_EQ(win32::splitCommandLine("  a\t\"b c\"d  \"\"\"x\" "), (QStringList{"a", "b cd", "\"x"}));
+    EXPECT_EQ(win32::splitCommandLine("\"unterminated arg"), QStringList{"unterminated arg"});
+    EXPECT_TRUE(win32::splitCommandLine("   ").isEmpty());
+}
+
+} // namespace
