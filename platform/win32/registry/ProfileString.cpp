@@ -89,6 +89,23 @@ DWORD GetPrivateProfileStringW(const char16_t *section, const char16_t *key, con
 {
     if (!buffer || size == 0)
         return 0;
+    if (!key) {
+        // The section's key names, each ended by a zero, the list by a second zero.
+        QString names;
+        bool inSection = false;
+        for (const QString &line : readLines(text(fileName))) {
+            if (isSection(line))
+                inSection = sectionName(line).compare(text(section), Qt::CaseInsensitive) == 0;
+            else if (inSection && !keyOf(line).isEmpty())
+                names += keyOf(line) + QChar(0);
+        }
+        const DWORD count = size >= 2 ? std::min<DWORD>(DWORD(names.size()), size - 2) : 0;
+        std::memcpy(buffer, names.utf16(), count * sizeof(char16_t));
+        buffer[count] = 0;
+        if (count + 1 < size)
+            buffer[count + 1] = 0;
+        return count;
+    }
     QString value = lookup(readLines(text(fileName)), text(section), text(key));
     if (value.isNull())
         value = text(defaultValue).trimmed();

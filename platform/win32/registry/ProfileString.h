@@ -8,7 +8,8 @@
 namespace win32 {
 
 // Copies the value (or the default when the key is absent) into the buffer, cut to size - 1
-// characters and zero-terminated; returns the number of characters copied.
+// characters and zero-terminated; returns the number of characters copied. A null key lists the
+// section's key names instead, each ended by a zero (0 for an absent or empty section).
 DWORD GetPrivateProfileStringW(const char16_t *section, const char16_t *key, const char16_t *defaultValue,
                                char16_t *buffer, DWORD size, const char16_t *fileName);
 // The value's leading decimal number (0 when it starts with none); the default when absent.

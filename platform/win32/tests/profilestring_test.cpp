@@ -42,6 +42,8 @@ TEST(ProfileString, ReadsCaseInsensitivelyTrimmedAndUnquoted)
     EXPECT_EQ(int(GetPrivateProfileIntW(u"host", u"neg", 1, f.c_str())), -5);
     EXPECT_EQ(GetPrivateProfileIntW(u"host", u"absent", 7, f.c_str()), 7u);
     EXPECT_EQ(read(u"host", u"x", u"/nonexistent/file.ini"), u"dflt");
+    EXPECT_EQ(read(u"other", nullptr, f), std::u16string(u"host\0", 5));
+    EXPECT_EQ(read(u"none", nullptr, f), u"");
 }
 
 TEST(ProfileString, WritesReplaceInPlaceOrAddTheSectionAtTheEnd)
