@@ -5,9 +5,7 @@
 #include "common/CLogger.h"
 
 #include "LegacyWebServer.h"
-#include "TestSupport.h"
-
-#include "win32/msg/MessageWindow.h"
+#include "PostedMessages.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -22,6 +20,8 @@
 using namespace tessaly;
 using qortest::LegacyWebServer;
 using qortest::TestHttpServer;
+using tessalytest::Recorder;
+using tessalytest::waitFor;
 
 namespace {
 
@@ -40,16 +40,6 @@ protected:
     }
     void TearDown() override { win32::setWinHttpTransport(win32::WinHttpTransport{}); }
 
-    // Runs the event loop until `done` or the time-out.
-    static bool waitFor(const std::function<bool()> &done, int ms = 10000)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < ms)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
-    }
-
     static QString logText()
     {
         QFile file(QString::fromStdWString(CLogger::instance().logPath()));
@@ -58,23 +48,6 @@ protected:
 
     QTemporaryDir data_;
     LegacyWebServer web_;
-};
-
-// A window that keeps every message it is posted.
-struct Recorder
-{
-    std::vector<MSG> messages;
-    win32::MessageWindow window{"TestRecorder", "", [this](MSG *msg, LRESULT *) {
-                                    messages.push_back(*msg);
-                                    return true;
-                                }};
-    int count(UINT message) const
-    {
-        int n = 0;
-        for (const MSG &m : messages)
-            n += m.message == message;
-        return n;
-    }
 };
 
 } // namespace
