@@ -5,7 +5,7 @@
 // private message (WM_USER and up) reaches the map only from this process: another process's is
 // refused, since such messages carry pointers. DestroyWindow sends WM_DESTROY and WM_NCDESTROY,
 // takes the handle away and then calls OnFinalMessage, which may delete the object.
-#include "win/WinUser.h"
+#include "win/Window.h"
 
 #include <memory>
 
@@ -53,27 +53,6 @@ public:                                                                         
 #define DECLARE_WND_CLASS(name)                                                                                  \
 public:                                                                                                          \
     static LPCWSTR GetWndClassName() { return name; }
-
-struct CREATESTRUCTW
-{
-    LPVOID lpCreateParams = nullptr;
-    HINSTANCE hInstance = nullptr;
-    HMENU hMenu = nullptr;
-    HWND hwndParent = 0;
-    int cy = 0;
-    int cx = 0;
-    int y = 0;
-    int x = 0;
-    LONG style = 0;
-    LPCWSTR lpszName = nullptr;
-    LPCWSTR lpszClass = nullptr;
-    DWORD dwExStyle = 0;
-};
-
-constexpr DWORD WS_OVERLAPPEDWINDOW = 0x00CF0000;
-constexpr DWORD WS_VISIBLE = 0x10000000;
-constexpr DWORD WS_CHILD = 0x40000000;
-constexpr DWORD WS_POPUP = 0x80000000;
 
 // A handle with the calls made on it.
 class CWindow

@@ -336,6 +336,12 @@ HWND registerWindow(QWidget *widget, const QString &className)
     return target->hwnd();
 }
 
+void unregisterWindow(QWidget *widget)
+{
+    if (WidgetTarget *target = widgetTarget(widget))
+        WindowTable::instance().remove(target->hwnd());
+}
+
 HWND hwndOf(QWidget *widget)
 {
     const WidgetTarget *target = widgetTarget(widget);

@@ -18,6 +18,10 @@ namespace win32 {
 // handle (and takes a new class name when one is given). The record goes with the widget.
 HWND registerWindow(QWidget *widget, const QString &className = QString());
 
+// Takes the widget's handle away at once (IsWindow turns false, later messages are dropped);
+// the widget itself stays. Used when a window is destroyed from inside its own message.
+void unregisterWindow(QWidget *widget);
+
 // The widget's handle, registering it on first use (class name "Qt5QWindowIcon").
 HWND hwndOf(QWidget *widget);
 

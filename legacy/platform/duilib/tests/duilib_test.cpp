@@ -1,0 +1,410 @@
+#include "duilib/UICommonControls.h"
+#include "duilib/UIContainer.h"
+#include "duilib/UIRender.h"
+#include "duilib/WinImplBase.h"
+#include "duilib/testing/SkinHarness.h"
+
+#include "TestSupport.h"
+#include "Win32TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace DuiLib;
+
+namespace {
+
+const char kMainSkin[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<Window size="400,300" caption="0,0,0,30" sizebox="4,4,4,4">
+  <Font name="DejaVu Sans" size="14" bold="false" default="true"/>
+  <Default name="Button" value="textcolor=&quot;#FF000000&quot;"/>
+  <VerticalLayout name="root" bkcolor="#FFFFFFFF">
+    <HorizontalLayout name="titlebar" height="30" bkcolor="#FF2040A0">
+      <Label name="title" text="Class" textcolor="#FFFFFFFF"/>
+      <Button name="minbtn" width="30" text="_"/>
+      <Button name="closebtn" width="30" text="x" bkcolor="#FFFF0000"/>
+    </HorizontalLayout>
+    <HorizontalLayout height="40">
+      <Option name="tabDoc" group="tabs" selected="true" text="Doc" width="80"/>
+      <Option name="tabBoard" group="tabs" text="Board" width="80"/>
+      <CheckBox name="mute" text="Mute" width="80"/>
+      <Button name="picture" width="40" normalimage="file='sprite.png' source='0,0,10,10'" hotimage="file='sprite.png' source='10,0,20,10'"/>
+    </HorizontalLayout>
+    <TabLayout name="pages">
+      <VerticalLayout name="docPage" bkcolor="#FF00FF00"/>
+      <VerticalLayout name="boardPage" bkcolor="#FF0000FF"/>
+    </TabLayout>
+    <Progress name="progress" height="10" min="0" max="100" value="50" forecolor="#FFFF8000"/>
+    <Text name="linkText" height="30" text="see {a https://example.test/help}help{/a} now"/>
+  </VerticalLayout>
+</Window>
+)";
+
+class SkinDir
+{
+public:
+    SkinDir()
+    {
+        QDir(m_dir.path()).mkpath("Skin");
+        QImage sprite(20, 10, QImage::Format_ARGB32);
+        sprite.fill(0xFF00FF00);
+        for (int y = 0; y < 10; ++y)
+            for (int x = 10; x < 20; ++x)
+                sprite.setPixel(x, y, 0xFFFF00FF);
+        sprite.save(m_dir.filePath("Skin/sprite.png"));
+        write("Skin/Main.xml", kMainSkin);
+        CPaintManagerUI::SetResourcePath(m_dir.path().toStdWString().c_str());
+    }
+    void write(const QString &name, const QByteArray &bytes)
+    {
+        QFile f(m_dir.filePath(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+    }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+class MainWnd : public WindowImplBase
+{
+public:
+    explicit MainWnd(QString skin = QStringLiteral("Main.xml"))
+        : m_skin(std::move(skin))
+    {
+    }
+    CDuiString GetSkinFolder() override { return CDuiString(L"skin\\"); } // "Skin" on disk: one folder
+    CDuiString GetSkinFile() override { return CDuiString(m_skin); }
+    LPCTSTR GetWindowClassName() const override { return L"__qorTestMainWnd__"; }
+    void InitWindow() override { initialised = m_PaintManager.FindControl(L"closebtn") != nullptr; }
+    void Notify(TNotifyUI &msg) override
+    {
+        seen.append(msg.sType.toQString() + ":" + (msg.pSender ? msg.pSender->GetName().toQString() : QString()));
+        if (msg.sType == L"click" && msg.pSender->GetName() == L"tabBoard")
+            static_cast<CTabLayoutUI *>(m_PaintManager.FindControl(L"pages"))->SelectItem(1);
+        if (msg.sType == L"click" && !removeOnClick.isEmpty() && msg.pSender->GetName().toQString() == removeOnClick) {
+            auto *parent = static_cast<CContainerUI *>(msg.pSender->GetParent()->GetInterface(L"IContainer"));
+            parent->Remove(msg.pSender);
+            // The sender is still whole for the rest of this message.
+            seen.append("after-remove:" + msg.pSender->GetName().toQString());
+        }
+        WindowImplBase::Notify(msg);
+    }
+    LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM, BOOL &bHandled) override
+    {
+        if (uMsg >= WM_USER) {
+            privateMessages.append(int(uMsg - WM_USER));
+            bHandled = TRUE;
+            return LRESULT(wParam) + 1;
+        }
+        bHandled = FALSE;
+        return 0;
+    }
+    void OnFinalMessage(HWND hWnd) override
+    {
+        WindowImplBase::OnFinalMessage(hWnd);
+        ++finals;
+        if (deleteOnFinal)
+            delete this;
+    }
+
+    bool initialised = false;
+    bool deleteOnFinal = false;
+    QString removeOnClick;
+    QStringList seen;
+    QList<int> privateMessages;
+    int finals = 0;
+
+private:
+    QString m_skin;
+};
+
+class DuiLibTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { win32test::useTestRuntimeDir(); }
+    SkinDir skin;
+};
+
+QRgb pixelOf(const QImage &image, POINT pt)
+{
+    return image.pixel(pt.x, pt.y) | 0xFF000000u;
+}
+
+TEST_F(DuiLibTest, TheSkinBuildsLaysOutAndPaints)
+{
+    MainWnd wnd;
+    ASSERT_NE(wnd.Create(0, L"Main", UI_WNDSTYLE_FRAME, 0), 0u);
+    EXPECT_TRUE(wnd.initialised);
+    duitest::layout(wnd);
+    RECT client;
+    ::GetClientRect(wnd, &client);
+    EXPECT_EQ(client.right, 400);
+    EXPECT_EQ(client.bottom, 300);
+    EXPECT_TRUE(wnd.seen.contains("windowinit:root"));
+
+    CPaintManagerUI &pm = wnd.paintManager();
+    const RECT close = pm.FindControl(L"closebtn")->GetPos();
+    EXPECT_EQ(close.right, 400);
+    EXPECT_EQ(close.left, 370);
+    EXPECT_EQ(close.bottom, 30);
+    const QImage image = duitest::grab(wnd);
+    EXPECT_EQ(pixelOf(image, POINT{close.left + 2, close.top + 2}), 0xFFFF0000u);
+    EXPECT_EQ(pixelOf(image, POINT{5, 2}), 0xFF2040A0u);
+    EXPECT_EQ(pixelOf(image, duitest::centreOf(pm, "docPage")), 0xFF00FF00u);
+    // The sprite's first cell; the progress bar's filled half.
+    EXPECT_EQ(pixelOf(image, duitest::centreOf(pm, "picture")), 0xFF00FF00u);
+    const RECT bar = pm.FindControl(L"progress")->GetPos();
+    EXPECT_EQ(pixelOf(image, POINT{bar.left + 10, bar.top + 5}), 0xFFFF8000u);
+    EXPECT_EQ(pixelOf(image, POINT{bar.right - 10, bar.top + 5}), 0xFFFFFFFFu);
+    wnd.Close();
+    duitest::settle();
+    EXPECT_EQ(wnd.finals, 1);
+}
+
+TEST_F(DuiLibTest, ClicksByMessageNotifyAndOptionGroupsSelectOne)
+{
+    MainWnd wnd;
+    ASSERT_NE(wnd.Create(0, L"Main", UI_WNDSTYLE_FRAME, 0), 0u);
+    duitest::layout(wnd);
+    CPaintManagerUI &pm = wnd.paintManager();
+    duitest::NotificationRecorder recorder(pm);
+    ASSERT_TRUE(duitest::click(wnd, pm, "tabBoard"));
+    duitest::settle();
+    auto *doc = static_cast<COptionUI *>(pm.FindControl(L"tabDoc"));
+    auto *board = static_cast<COptionUI *>(pm.FindControl(L"tabBoard"));
+    EXPECT_FALSE(doc->IsSelected());
+    EXPECT_TRUE(board->IsSelected());
+    EXPECT_TRUE(recorder.summary().contains("selectchanged:tabBoard"));
+    EXPECT_TRUE(recorder.summary().contains("click:tabBoard"));
+    EXPECT_EQ(static_cast<CTabLayoutUI *>(pm.FindControl(L"pages"))->GetCurSel(), 1);
+    EXPECT_EQ(pixelOf(duitest::grab(wnd), duitest::centreOf(pm, "boardPage")), 0xFF0000FFu);
+
+    duitest::click(wnd, pm, "mute");
+    EXPECT_TRUE(static_cast<CCheckBoxUI *>(pm.FindControl(L"mute"))->GetCheck());
+    duitest::click(wnd, pm, "mute");
+    EXPECT_FALSE(static_cast<CCheckBoxUI *>(pm.FindControl(L"mute"))->GetCheck());
+
+    // A press that leaves the button before the release is no click.
+    recorder.entries.clear();
+    const POINT minbtn = duitest::centreOf(pm, "minbtn");
+    ::SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(minbtn.x, minbtn.y));
+    ::SendMessageW(wnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5, 200));
+    ::SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(5, 200));
+    EXPECT_FALSE(recorder.summary().contains("click:minbtn"));
+    ::DestroyWindow(wnd);
+}
+
+TEST_F(DuiLibTest, TheCaptionMovesTheWindowButItsButtonsStayClickable)
+{
+    MainWnd wnd;
+    ASSERT_NE(wnd.Create(0, L"Main", UI_WNDSTYLE_FRAME, 0), 0u);
+    duitest::layout(wnd);
+    CPaintManagerUI &pm = wnd.paintManager();
+    auto hit = [&](POINT client) {
+        POINT screen = client;
+        ::ClientToScreen(wnd, &screen);
+        return ::SendMessageW(wnd, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y));
+    };
+    EXPECT_EQ(hit(POINT{100, 15}), HTCAPTION);
+    EXPECT_EQ(hit(duitest::centreOf(pm, "closebtn")), HTCLIENT);
+    EXPECT_EQ(hit(POINT{1, 150}), HTLEFT);
+    EXPECT_EQ(hit(POINT{399, 299}), HTBOTTOMRIGHT);
+    EXPECT_EQ(hit(POINT{200, 150}), HTCLIENT);
+    ::DestroyWindow(wnd);
+}
+
+TEST_F(DuiLibTest, AControlRemovedInsideItsOwnClickIsFreedAfterTheMessage)
+{
+    MainWnd wnd;
+    wnd.removeOnClick = QStringLiteral("minbtn");
+    ASSERT_NE(wnd.Create(0, L"Main", UI_WNDSTYLE_FRAME, 0), 0u);
+    duitest::layout(wnd);
+    CPaintManagerUI &pm = wnd.paintManager();
+    const POINT pt = duitest::centreOf(pm, "minbtn");
+    pm.SetTimer(pm.FindControl(L"minbtn"), 7, 100);
+    ASSERT_TRUE(duitest::click(wnd, pm, "minbtn"));
+    EXPECT_TRUE(wnd.seen.contains("after-remove:minbtn"));
+    EXPECT_EQ(pm.FindControl(L"minbtn"), nullptr);
+    // The manager holds nothing of it: moving, clicking and timers go on.
+    duitest::clickAt(wnd, pt);
+    ::SendMessageW(wnd, WM_MOUSELEAVE, 0, 0);
+    duitest::layout(wnd);
+    EXPECT_TRUE(::IsWindow(wnd));
+    ::DestroyWindow(wnd);
+}
+
+TEST_F(DuiLibTest, CloseBtnClosesAndShowModalReturnsTheCloseResult)
+{
+    MainWnd owner;
+    ASSERT_NE(owner.Create(0, L"Owner", UI_WNDSTYLE_FRAME, 0), 0u);
+    auto *dialog = new MainWnd;
+    dialog->deleteOnFinal = true;
+    ASSERT_NE(dialog->Create(owner, L"Dialog", UI_WNDSTYLE_DIALOG, 0), 0u);
+    bool ownerDisabled = false;
+    duitest::answerNextModal([&](CWindowWnd *w) {
+        ownerDisabled = !::IsWindowEnabled(owner);
+        auto *modal = static_cast<MainWnd *>(w);
+        duitest::layout(*modal);
+        duitest::click(*modal, modal->paintManager(), "closebtn");
+    });
+    EXPECT_EQ(dialog->ShowModal(), UINT(IDOK));
+    EXPECT_TRUE(ownerDisabled);
+    EXPECT_TRUE(::IsWindowEnabled(owner));
+
+    auto *second = new MainWnd;
+    second->deleteOnFinal = true;
+    second->Create(owner, L"Dialog2", UI_WNDSTYLE_DIALOG, 0);
+    duitest::answerNextModal([](CWindowWnd *w) { w->Close(42); });
+    EXPECT_EQ(second->ShowModal(), 42u);
+    ::DestroyWindow(owner);
+}
+
+TEST_F(DuiLibTest, PrivateMessagesComeOnlyFromThisProcess)
+{
+    MainWnd wnd;
+    ASSERT_NE(wnd.Create(0, L"Main", UI_WNDSTYLE_FRAME, 0), 0u);
+    EXPECT_EQ(wnd.SendMessage(WM_USER + 1000, 4), 5);
+    const QString cls = win32test::uniqueName("duipeer");
+    QByteArray ready;
+    const auto peer = win32test::startPeer(qortest::binDir() + "/win32peer", {"window", cls, "Peer"}, &ready);
+    ASSERT_TRUE(ready.startsWith("ready "));
+    const HWND peerHwnd = win32::FindWindow(cls, QString());
+    // The peer sends WM_USER + 10 to our window and answers with our reply plus one: refused, 0.
+    DWORD_PTR reply = 0;
+    ASSERT_EQ(win32::SendMessageTimeout(peerHwnd, win32test::kCallBack, WPARAM(wnd.GetHWND()), 0, SMTO_NORMAL, 5000, &reply),
+              ERROR_SUCCESS);
+    EXPECT_EQ(reply, 1u);
+    EXPECT_EQ(wnd.privateMessages, QList<int>{1000});
+    // A message allowed for other processes reaches the window.
+    CWindowWnd::AllowMessageFromOtherProcesses(WM_USER + 10);
+    ASSERT_EQ(win32::SendMessageTimeout(peerHwnd, win32test::kCallBack, WPARAM(wnd.GetHWND()), 0, SMTO_NORMAL, 5000, &reply),
+              ERROR_SUCCESS);
+    EXPECT_EQ(reply, 2u);
+    win32::PostMessage(peerHwnd, win32test::kQuit, 0, 0);
+    peer->waitForFinished(10000);
+    ::DestroyWindow(wnd);
+}
+
+TEST_F(DuiLibTest, ControlTimersFollowTheManualClock)
+{
+    win32::ManualTickClock clock;
+    MainWnd wnd;
+    ASSERT_NE(wnd.Create(0, L"Main", UI_WNDSTYLE_FRAME, 0), 0u);
+    CPaintManagerUI &pm = wnd.paintManager();
+    duitest::NotificationRecorder recorder(pm);
+    CControlUI *title = pm.FindControl(L"title");
+    ASSERT_TRUE(pm.SetTimer(title, 3, 500));
+    clock.advance(1600);
+    EXPECT_EQ(recorder.summary().count("timer:title"), 3);
+    EXPECT_TRUE(pm.KillTimer(title, 3));
+    clock.advance(1000);
+    EXPECT_EQ(recorder.summary().count("timer:title"), 3);
+    ::DestroyWindow(wnd);
+}
+
+TEST_F(DuiLibTest, LinksInMarkedUpTextNotifyWithTheirIndex)
+{
+    MainWnd wnd;
+    ASSERT_NE(wnd.Create(0, L"Main", UI_WNDSTYLE_FRAME, 0), 0u);
+    duitest::layout(wnd);
+    CPaintManagerUI &pm = wnd.paintManager();
+    auto *text = static_cast<CTextUI *>(pm.FindControl(L"linkText"));
+    ASSERT_EQ(text->GetLinkCount(), 1);
+    EXPECT_EQ(text->GetLinkContent(0), L"https://example.test/help");
+    duitest::NotificationRecorder recorder(pm);
+    // The word "help" follows "see ".
+    const RECT pos = text->GetPos();
+    QFont f = pm.GetFont(-1);
+    const int x = pos.left + QFontMetrics(f).horizontalAdvance("see ") + 5;
+    duitest::clickAt(wnd, POINT{x, pos.top + 5});
+    EXPECT_TRUE(recorder.summary().contains("link:linkText"));
+    ::DestroyWindow(wnd);
+}
+
+TEST(MarkupParse, TagsRunsAndBrokenInput)
+{
+    const QList<TextRun> runs = CRenderEngine::parseMarkup("a{b}bold{/b}{c #FFFF0000}red{/c}{n}{u}u{/u}{a x}l{/a}");
+    ASSERT_EQ(runs.size(), 6);
+    EXPECT_EQ(runs[0].text, "a");
+    EXPECT_TRUE(runs[1].bold);
+    EXPECT_EQ(runs[2].color, 0xFFFF0000u);
+    EXPECT_TRUE(runs[3].lineBreak);
+    EXPECT_TRUE(runs[4].underline);
+    EXPECT_EQ(runs[5].link, "x");
+    // Unclosed, unknown and stray tags print as defined text.
+    const QList<TextRun> broken = CRenderEngine::parseMarkup("{b}x{/b}{/b}{zz}{ {c #zz}y");
+    QString all;
+    for (const TextRun &r : broken)
+        all += r.text;
+    EXPECT_EQ(all, "x{ y");
+}
+
+TEST_F(DuiLibTest, MalformedSkinsAndMarkupNeverCrash)
+{
+    QRandomGenerator rng(60);
+    const QByteArray base(kMainSkin);
+    for (int round = 0; round < 300; ++round) {
+        QByteArray mutated = base;
+        const int edits = 1 + int(rng.bounded(8));
+        for (int e = 0; e < edits; ++e) {
+            const int at = int(rng.bounded(mutated.size()));
+            switch (rng.bounded(3)) {
+            case 0: mutated[at] = char(rng.bounded(256)); break;
+            case 1: mutated.remove(at, int(rng.bounded(20))); break;
+            default: mutated.insert(at, "<VerticalLayout>{a {b}{c #"); break;
+            }
+        }
+        CPaintManagerUI manager;
+        CDialogBuilder builder;
+        CControlUI *root = builder.Create(QString::fromUtf8(mutated).toStdWString().c_str(), nullptr, nullptr, &manager);
+        if (root) {
+            manager.AttachDialog(root);
+            QImage canvas(200, 100, QImage::Format_ARGB32);
+            QPainter painter(&canvas);
+            HDC dc = createPainterDC(&painter);
+            root->SetPos(RECT{0, 0, 200, 100});
+            root->DoPaint(dc, RECT{0, 0, 200, 100});
+            deletePainterDC(dc);
+        }
+        RECT rc{0, 0, 100, 100};
+        CRenderEngine::DrawHtmlText(nullptr, &manager, rc, QString::fromUtf8(mutated.left(200)).toStdWString().c_str(), 0, nullptr, -1, DT_WORDBREAK);
+    }
+    CDialogBuilder builder;
+    EXPECT_EQ(builder.Create(L"<Window><VerticalLayout>"), nullptr);
+    EXPECT_FALSE(builder.lastError().isEmpty());
+    // Deep nesting stops at the kit's limit.
+    QByteArray deep = "<Window>";
+    for (int i = 0; i < 200; ++i)
+        deep += "<VerticalLayout>";
+    for (int i = 0; i < 200; ++i)
+        deep += "</VerticalLayout>";
+    deep += "</Window>";
+    EXPECT_EQ(builder.Create(QString::fromUtf8(deep).toStdWString().c_str()), nullptr);
+}
+
+TEST_F(DuiLibTest, ImageAndSkinPathsStayInTheSkinOrANamedDataFolder)
+{
+    EXPECT_FALSE(CPaintManagerUI::resolveResource("skin\\SPRITE.PNG").isEmpty()); // one folder, any case
+    EXPECT_TRUE(CPaintManagerUI::resolveResource("Skin/../../etc/passwd").isEmpty());
+    EXPECT_TRUE(CPaintManagerUI::resolveResource("/etc/passwd").isEmpty());
+    EXPECT_TRUE(CPaintManagerUI::resolveResource("SkinClass/sprite.png").isEmpty()); // another folder
+    QTemporaryDir data;
+    QImage(4, 4, QImage::Format_ARGB32).save(data.filePath("gift.png"));
+    EXPECT_TRUE(CPaintManagerUI::resolveResource(data.filePath("gift.png")).isEmpty());
+    CPaintManagerUI::AddDataFolder(data.path());
+    EXPECT_FALSE(CPaintManagerUI::resolveResource(data.filePath("gift.png")).isEmpty());
+    EXPECT_TRUE(CPaintManagerUI::resolveResource(data.path() + "/../x.png").isEmpty());
+}
+
+} // namespace
