@@ -10,7 +10,10 @@
 #include <QFileInfo>
 #include <QTextCodec>
 
+#include <algorithm>
 #include <cstdarg>
+#include <cstring>
+#include <unistd.h>
 #include <ctime>
 
 namespace tessaly {
@@ -79,6 +82,24 @@ void CLogger::write(const std::wstring &text)
     const std::string line = stamp + wideToUtf8(text) + "\n";
     std::fwrite(line.data(), 1, line.size(), log_);
     std::fflush(log_);
+}
+
+void CLogger::writeFromCrashHandler(const char *utf8)
+{
+    if (!log_ || !utf8)
+        return;
+    char line[1024];
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    size_t length = std::strftime(line, 20, "%m/%d %X| ", &local);
+    const size_t text = std::min(std::strlen(utf8), sizeof line - length - 1);
+    std::memcpy(line + length, utf8, text);
+    length += text;
+    line[length++] = '\n';
+    std::fflush(log_);
+    const ssize_t written = ::write(fileno(log_), line, length);
+    (void)written;
 }
 
 FILE *CLogger::openResultFile(const std::wstring &folder, const std::wstring &fileName)

@@ -23,6 +23,9 @@ public:
     // One line, stamped "%m/%d %X| "; dropped when the log could not be opened.
     void write(const std::wstring &text);
     const std::wstring &logPath() const { return logPath_; }
+    // One stamped line of UTF-8 with a single write(2), for the crash handler (no allocation, no
+    // lock); dropped when the log is not open.
+    void writeFromCrashHandler(const char *utf8);
 
     void setPollFolder(const std::wstring &folder) { pollFolder_ = folder; }
     void setSigninFolder(const std::wstring &folder) { signinFolder_ = folder; }
