@@ -222,6 +222,20 @@ bool LegacyFileServer::start()
     return listening;
 }
 
+QByteArray LegacyFileServer::tqlPackage(const QList<QPair<quint16, QByteArray>> &slides, const QByteArray &name)
+{
+    QByteArray out = "tql";
+    putLE(out, quint64(6 + name.size()), 4);
+    putLE(out, quint64(slides.size()), 2);
+    out += name;
+    for (const auto &slide : slides) {
+        putLE(out, quint64(slide.second.size()), 4);
+        putLE(out, slide.first, 2);
+        out += slide.second;
+    }
+    return out;
+}
+
 void LegacyFileServer::setFile(quint64 fileId, const QByteArray &content)
 {
     std::lock_guard<std::mutex> lock(state_->mutex);

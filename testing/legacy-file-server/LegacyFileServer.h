@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QPair>
 
 #include <memory>
 #include <mutex>
@@ -35,6 +36,10 @@ public:
         quint32 userId = 0;
         QByteArray body; // as received (16 bytes, and the 131-byte record for an upload)
     };
+
+    // A courseware package ("tql") of the given slides (index, JPEG bytes), written here for
+    // tests, apart from the client's reader.
+    static QByteArray tqlPackage(const QList<QPair<quint16, QByteArray>> &slides, const QByteArray &name = "deck");
 
     LegacyFileServer();
     ~LegacyFileServer();

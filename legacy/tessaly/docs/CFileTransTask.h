@@ -37,6 +37,7 @@ public:
 
     std::uint64_t fileId() const { return m_fileId; }
     std::uint64_t cookie() const { return m_cookie; }
+    const CString &digest() const { return m_digest; }
     bool isUpload() const { return m_mode == 1; }
     // Empty for another file's id.
     CString downloadedPath(std::uint64_t fileId) const;
