@@ -80,6 +80,47 @@ private:
     std::vector<mediaengine::Device> m_devices;
 };
 
+// The per-type device calls of the cloud, behind the SDK's device manager.
+class DeviceManager : public trtc::ITXDeviceManager
+{
+public:
+    explicit DeviceManager(trtc::ITRTCCloud &cloud) : m_cloud(cloud) {}
+    trtc::ITRTCDeviceCollection *getDevicesList(TRTCDeviceType type) override
+    {
+        return type == TRTCDeviceTypeCamera ? m_cloud.getCameraDevicesList()
+               : type == TRTCDeviceTypeMic  ? m_cloud.getMicDevicesList()
+                                            : m_cloud.getSpeakerDevicesList();
+    }
+    int setCurrentDevice(TRTCDeviceType type, const char *id) override
+    {
+        if (type == TRTCDeviceTypeCamera)
+            m_cloud.setCurrentCameraDevice(id);
+        else if (type == TRTCDeviceTypeMic)
+            m_cloud.setCurrentMicDevice(id);
+        else
+            m_cloud.setCurrentSpeakerDevice(id);
+        return 0;
+    }
+    trtc::ITRTCDeviceInfo *getCurrentDevice(TRTCDeviceType type) override;
+    int setCurrentDeviceVolume(TRTCDeviceType type, std::uint32_t volume) override
+    {
+        if (type == TRTCDeviceTypeMic)
+            m_cloud.setAudioCaptureVolume(int(volume));
+        else if (type == TRTCDeviceTypeSpeaker)
+            m_cloud.setCurrentSpeakerVolume(volume);
+        return 0;
+    }
+    std::uint32_t getCurrentDeviceVolume(TRTCDeviceType type) override
+    {
+        if (type == TRTCDeviceTypeMic)
+            return std::uint32_t(m_cloud.getAudioCaptureVolume());
+        return type == TRTCDeviceTypeSpeaker ? m_cloud.getCurrentSpeakerVolume() : 0;
+    }
+
+private:
+    trtc::ITRTCCloud &m_cloud;
+};
+
 using StatsListener = mediaengine::StreamWatch;
 
 struct RemoteView
@@ -357,6 +398,44 @@ public:
         record("enableAudioVolumeEvaluation", interval);
         std::lock_guard<std::mutex> lock(m_mutex);
         m_volumeInterval = int(interval);
+    }
+
+    trtc::ITXDeviceManager *getDeviceManager() override { return &m_deviceManager; }
+    void setLogCallback(trtc::ITRTCLogCallback *callback) override
+    {
+        record("setLogCallback", callback ? 1 : 0);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_logCallback = callback;
+    }
+    void stopAllRemoteView() override
+    {
+        record("stopAllRemoteView");
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto &view : m_views)
+            view.second.player->release();
+        m_views.clear();
+    }
+    // The chosen device of a kind (the first one while none was chosen).
+    std::pair<std::string, std::string> currentDevice(TRTCDeviceType type)
+    {
+        std::string id;
+        mediaengine::DeviceKind kind = mediaengine::DeviceKind::Speaker;
+        if (type == TRTCDeviceTypeCamera) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            id = m_camera;
+            kind = mediaengine::DeviceKind::Camera;
+        } else if (type == TRTCDeviceTypeMic) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            id = m_mic;
+            kind = mediaengine::DeviceKind::Microphone;
+        } else {
+            id = Engine::instance().selectedSpeaker();
+        }
+        const auto devices = Engine::instance().devices(kind);
+        for (const auto &device : devices)
+            if (device.id == id)
+                return {device.id, device.name};
+        return devices.empty() ? std::pair<std::string, std::string>() : std::make_pair(devices[0].id, devices[0].name);
     }
 
     trtc::ITRTCDeviceCollection *getCameraDevicesList() override
@@ -1040,7 +1119,15 @@ private:
     int m_volumeInterval = 0, m_micTestInterval = 300;
     std::int64_t m_micTestDue = 0, m_speakerTestDue = 0;
     bool m_speakerTest = false;
+    trtc::ITRTCLogCallback *m_logCallback = nullptr;
+    DeviceManager m_deviceManager{*this};
 };
+
+trtc::ITRTCDeviceInfo *DeviceManager::getCurrentDevice(TRTCDeviceType type)
+{
+    const auto current = static_cast<Cloud &>(m_cloud).currentDevice(type);
+    return new DeviceInfo(current.first, current.second);
+}
 
 Cloud *cloud()
 {

@@ -165,6 +165,30 @@ protected:
     virtual ~ITRTCDeviceCollection() = default;
 };
 
+// The SDK's device manager: one interface for cameras, microphones and speakers by type.
+class ITXDeviceManager
+{
+public:
+    // The caller releases the collection.
+    virtual ITRTCDeviceCollection *getDevicesList(TRTCDeviceType type) = 0;
+    virtual int setCurrentDevice(TRTCDeviceType type, const char *deviceId) = 0;
+    // The caller releases the device.
+    virtual ITRTCDeviceInfo *getCurrentDevice(TRTCDeviceType type) = 0;
+    virtual int setCurrentDeviceVolume(TRTCDeviceType type, std::uint32_t volume) = 0;
+    virtual std::uint32_t getCurrentDeviceVolume(TRTCDeviceType type) = 0;
+
+protected:
+    virtual ~ITXDeviceManager() = default;
+};
+
+// The SDK's own log lines, offered to a listener.
+class ITRTCLogCallback
+{
+public:
+    virtual ~ITRTCLogCallback() = default;
+    virtual void onLog(const char *log, int level, const char *module) = 0;
+};
+
 class ITRTCCloudCallback
 {
 public:
@@ -284,6 +308,14 @@ public:
     // Answered by onStartPublishCDNStream / onStopPublishCDNStream.
     virtual void startPublishCDNStream(const TRTCPublishCDNParam &param) = 0;
     virtual void stopPublishCDNStream() = 0;
+
+    // Later additions, at the end so that hosts built against the table above keep their slots.
+    // The same devices as the per-kind calls above; owned by the cloud.
+    virtual ITXDeviceManager *getDeviceManager() = 0;
+    // Null removes the listener; the stand-in SDK offers no lines of its own.
+    virtual void setLogCallback(ITRTCLogCallback *callback) = 0;
+    // Stops every remote view, main and sub streams.
+    virtual void stopAllRemoteView() = 0;
 
 protected:
     virtual ~ITRTCCloud() = default;
