@@ -190,6 +190,9 @@ void CGlobalContext::loadIni()
     m_video.adjustResolution = 0;
     m_publicModeVideo.adjustResolution = 0;
     m_screenShare.adjustResolution = 0;
+    const CString appId = readSetting(L"trtc", L"appId");
+    if (!appId.IsEmpty())
+        m_trtcAppId = std::uint32_t(std::wcstoul(appId.GetString(), nullptr, 10));
     if (!readSetting(L"customized", L"publicAssistant").IsEmpty()) {
         m_publicAssistant = true;
         m_user.role = 5;

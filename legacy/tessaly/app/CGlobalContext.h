@@ -100,6 +100,9 @@ public:
     const VideoEncodeSettings &videoSettings() const { return m_video; }
     const VideoEncodeSettings &publicModeVideoSettings() const { return m_publicModeVideo; }
     const VideoEncodeSettings &screenShareSettings() const { return m_screenShare; }
+    // The TRTC application id of the deployment: a setting ("trtc", "appId") with the service's
+    // registered id as its default; enterRoom and the live stream ids use the same value.
+    std::uint32_t trtcAppId() const { return m_trtcAppId; }
     void setVideoFlag(bool on) { m_videoFlag = on; }
     bool videoFlag() const { return m_videoFlag; }
 
@@ -191,6 +194,7 @@ private:
     VideoEncodeSettings m_screenShare;
     bool m_videoFlag = false;
     bool m_publicAssistant = false;
+    std::uint32_t m_trtcAppId = 1400732961;
 };
 
 } // namespace tessaly

@@ -72,6 +72,7 @@ TEST_F(ContextTest, WithoutASettingsFileTheDefaultsStayAndTheMissingFileIsLogged
 {
     CGlobalContext *c = CGlobalContext::instance();
     EXPECT_EQ(c->liveServerPort(), 6789);
+    EXPECT_EQ(c->trtcAppId(), 1400732961u);
     EXPECT_EQ(c->roomId(), 41786u);
     EXPECT_EQ(c->userFlags(), 1);
     EXPECT_EQ(c->videoSettings().bitrate, 550u);
@@ -130,8 +131,9 @@ TEST_F(ContextTest, SettingsFileSectionsAndTheUsersCopyWins)
 
 TEST_F(ContextTest, ScreenShareWithoutItsSectionAndPublicAssistantMode)
 {
-    writeFile(programIni_, "[customized]\r\npublicAssistant=1\r\n");
+    writeFile(programIni_, "[customized]\r\npublicAssistant=1\r\n[trtc]\r\nappId=1400000001\r\n");
     CGlobalContext *c = CGlobalContext::instance();
+    EXPECT_EQ(c->trtcAppId(), 1400000001u);
     EXPECT_EQ(c->screenShareSettings().bitrate, 1600u);
     EXPECT_EQ(c->screenShareSettings().resolution, 112u);
     EXPECT_EQ(c->userRole(), 5);
