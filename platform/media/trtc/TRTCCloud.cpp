@@ -415,6 +415,40 @@ public:
             view.second.player->release();
         m_views.clear();
     }
+    void setBeautyStyle(int style, std::uint32_t beauty, std::uint32_t whiteness, std::uint32_t ruddiness) override
+    {
+        record("setBeautyStyle", style, beauty, whiteness, ruddiness);
+    }
+    void switchRole(int role) override { record("switchRole", role); }
+    void muteAllRemoteAudio(bool mute) override
+    {
+        record("muteAllRemoteAudio", mute);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto &view : m_views)
+            view.second.player->muteAudio(mute);
+    }
+    void setRemoteRenderParams(const char *userId, TRTCVideoStreamType type, const TRTCRenderParams &p) override
+    {
+        record("setRemoteRenderParams", userId, int(type), p.rotation, p.fillMode, p.mirrorType);
+    }
+    void startPublishing(const char *streamId, TRTCVideoStreamType type) override
+    {
+        record("startPublishing", streamId, int(type));
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_room.empty() || text(streamId).empty())
+            return;
+        m_cdnKey = text(streamId);
+        if (m_cdn)
+            m_cdn->release();
+        m_cdn.reset();
+        applySubLocked();
+    }
+    void stopPublishing() override
+    {
+        record("stopPublishing");
+        std::lock_guard<std::mutex> lock(m_mutex);
+        stopCdnLocked();
+    }
     // The chosen device of a kind (the first one while none was chosen).
     std::pair<std::string, std::string> currentDevice(TRTCDeviceType type)
     {

@@ -132,6 +132,13 @@ struct TRTCScreenCaptureProperty
     bool enableCaptureChildWindow = false;
 };
 
+struct TRTCRenderParams
+{
+    int rotation = 0;
+    int fillMode = 0;
+    int mirrorType = 0;
+};
+
 // A relay of the local stream to a CDN: the stream goes out under the URL's stream key.
 struct TRTCPublishCDNParam
 {
@@ -316,6 +323,16 @@ public:
     virtual void setLogCallback(ITRTCLogCallback *callback) = 0;
     // Stops every remote view, main and sub streams.
     virtual void stopAllRemoteView() = 0;
+    // style 1 smooth, levels 0..9; the stand-in records them.
+    virtual void setBeautyStyle(int style, std::uint32_t beautyLevel, std::uint32_t whitenessLevel,
+                                std::uint32_t ruddinessLevel) = 0;
+    // 20 anchor, 21 audience.
+    virtual void switchRole(int role) = 0;
+    virtual void muteAllRemoteAudio(bool mute) = 0;
+    virtual void setRemoteRenderParams(const char *userId, TRTCVideoStreamType type, const TRTCRenderParams &params) = 0;
+    // The local stream also goes out under a second key (as the CDN relay does), while in a room.
+    virtual void startPublishing(const char *streamId, TRTCVideoStreamType type) = 0;
+    virtual void stopPublishing() = 0;
 
 protected:
     virtual ~ITRTCCloud() = default;

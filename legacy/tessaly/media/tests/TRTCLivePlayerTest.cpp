@@ -83,7 +83,7 @@ TEST_F(TRTCLivePlayerTest, ThePresentersRelayedStreamPlaysAndBeginsOnlyForItsWin
 {
     EXPECT_EQ(TRTCLivePlayer::flvUrl(L"live.example", 1400732961u, 22, 3001),
               "http://live.example/live/1400732961_22_3001_main.flv");
-    // The presenter relays his stream under its stream id.
+    // The presenter publishes his stream under its stream id.
     trtc::ITRTCCloud *cloud = getTRTCShareInstance();
     ASSERT_NE(cloud, nullptr);
     TRTCParams params;
@@ -95,10 +95,7 @@ TEST_F(TRTCLivePlayerTest, ThePresentersRelayedStreamPlaysAndBeginsOnlyForItsWin
     cloud->enterRoom(params, 1);
     cloud->startLocalPreview(nullptr);
     cloud->startLocalAudio();
-    TRTCPublishCDNParam cdn;
-    cdn.appId = 1400732961u;
-    cdn.url = "rtmp://relay.example/live/1400732961_22_3001_main";
-    cloud->startPublishCDNStream(cdn);
+    cloud->startPublishing("1400732961_22_3001_main", TRTCVideoStreamTypeBig);
 
     Recorder begin, end;
     TRTCLivePlayer *player = TRTCLivePlayer::instance();
@@ -114,6 +111,7 @@ TEST_F(TRTCLivePlayerTest, ThePresentersRelayedStreamPlaysAndBeginsOnlyForItsWin
     EXPECT_TRUE(end.messages.empty());
     player->stopPlay();
     player->clearMessages();
+    cloud->stopPublishing();
     cloud->exitRoom();
     destroyTRTCShareInstance();
 }

@@ -373,3 +373,20 @@ TEST_F(TrtcCloudTest, TheDeviceManagerChoosesTheSameDevicesAsThePerKindCalls)
     const auto calls = TRTCTEST::journal();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "stopAllRemoteView"), calls.end());
 }
+
+TEST_F(TrtcCloudTest, TheLegacyClientsCallsAreTakenAndPublishingNeedsARoom)
+{
+    cloud->setBeautyStyle(1, 5, 3, 0);
+    cloud->switchRole(20);
+    cloud->muteAllRemoteAudio(false);
+    TRTCRenderParams render;
+    render.mirrorType = 2;
+    cloud->setRemoteRenderParams("3001", TRTCVideoStreamTypeBig, render);
+    cloud->startPublishing("1400_1_2_main", TRTCVideoStreamTypeBig);
+    const auto calls = TRTCTEST::journal();
+    for (const char *call : {"setBeautyStyle 1 5 3 0", "switchRole 20", "muteAllRemoteAudio 0",
+                             "setRemoteRenderParams 3001 0 0 0 2", "startPublishing 1400_1_2_main 0"})
+        EXPECT_NE(std::find(calls.begin(), calls.end(), call), calls.end()) << call;
+    // Out of a room nothing goes out under the second key.
+    EXPECT_EQ(TRTCTEST::cdnStream(), "");
+}
