@@ -267,6 +267,11 @@ void TRTCCloudCore::stopRemoteView(std::uint32_t userId, TRTCVideoStreamType typ
     CLogger::instance().logf(L"Info: stop remote view %d", int(userId));
 }
 
+trtc::ITRTCScreenCaptureSourceList *TRTCCloudCore::screenCaptureSources()
+{
+    return m_cloud ? m_cloud->getScreenCaptureSources(SIZE{120, 70}, SIZE{20, 20}) : nullptr;
+}
+
 void TRTCCloudCore::selectScreenCaptureTarget(const TRTCScreenCaptureSourceInfo &source, const RECT &rect,
                                               bool captureMouse, bool highlight)
 {

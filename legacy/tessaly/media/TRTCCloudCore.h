@@ -74,6 +74,9 @@ public:
     void startRemoteView(std::uint32_t userId, TRTCVideoStreamType type, TXView window);
     void updateRemoteView(std::uint32_t userId, TRTCVideoStreamType type, TXView window);
     void stopRemoteView(std::uint32_t userId, TRTCVideoStreamType type);
+    // The SDK's sources with 120 x 70 thumbnails and 20 x 20 icons; the caller releases the list
+    // (null without a cloud).
+    trtc::ITRTCScreenCaptureSourceList *screenCaptureSources();
     void selectScreenCaptureTarget(const TRTCScreenCaptureSourceInfo &source, const RECT &rect, bool captureMouse,
                                    bool highlight);
     void startScreenCapture(TXView window, TRTCVideoStreamType type, TRTCVideoEncParam *param);

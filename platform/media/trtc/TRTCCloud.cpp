@@ -1,4 +1,5 @@
 #include "media/trtc/TRTCCloud.h"
+#include "win32/msg/Messages.h"
 
 #include "media/engine/CallJournal.h"
 #include "media/engine/FacadeThread.h"
@@ -119,6 +120,52 @@ public:
 
 private:
     trtc::ITRTCCloud &m_cloud;
+};
+
+// The sources with their pictures, owned by the list until it is released.
+class ScreenSourceList : public trtc::ITRTCScreenCaptureSourceList
+{
+public:
+    struct Source
+    {
+        int type = 0;
+        std::intptr_t id = 0;
+        std::string name;
+    };
+    ScreenSourceList(std::vector<Source> sources, const SIZE &thumb, const SIZE &icon) : m_sources(std::move(sources))
+    {
+        for (const Source &s : m_sources) {
+            // A plain picture per source: grey for the screen, a colour from the window's handle.
+            const std::uint32_t colour = s.type == TRTCScreenCaptureSourceTypeScreen
+                                             ? 0xFF808080u
+                                             : 0xFF000000u | std::uint32_t(s.id * 2654435761u & 0xFFFFFF);
+            m_thumbs.emplace_back(size_t(std::max(0, thumb.cx * thumb.cy)), colour);
+            m_icons.emplace_back(size_t(std::max(0, icon.cx * icon.cy)), colour);
+        }
+        m_thumb = thumb;
+        m_icon = icon;
+    }
+    std::uint32_t getCount() override { return std::uint32_t(m_sources.size()); }
+    TRTCScreenCaptureSourceEntry getSourceInfo(std::uint32_t i) override
+    {
+        TRTCScreenCaptureSourceEntry entry;
+        if (i >= m_sources.size())
+            return entry;
+        entry.info.type = m_sources[i].type;
+        entry.info.sourceId = m_sources[i].id;
+        entry.info.sourceName = m_sources[i].name.c_str();
+        entry.thumbBGRA = {reinterpret_cast<const char *>(m_thumbs[i].data()), std::uint32_t(m_thumbs[i].size() * 4),
+                           std::uint32_t(m_thumb.cx), std::uint32_t(m_thumb.cy)};
+        entry.iconBGRA = {reinterpret_cast<const char *>(m_icons[i].data()), std::uint32_t(m_icons[i].size() * 4),
+                          std::uint32_t(m_icon.cx), std::uint32_t(m_icon.cy)};
+        return entry;
+    }
+    void release() override { delete this; }
+
+private:
+    std::vector<Source> m_sources;
+    std::vector<std::vector<std::uint32_t>> m_thumbs, m_icons;
+    SIZE m_thumb{}, m_icon{};
 };
 
 using StatsListener = mediaengine::StreamWatch;
@@ -448,6 +495,21 @@ public:
         record("stopPublishing");
         std::lock_guard<std::mutex> lock(m_mutex);
         stopCdnLocked();
+    }
+    trtc::ITRTCScreenCaptureSourceList *getScreenCaptureSources(const SIZE &thumb, const SIZE &icon) override
+    {
+        record("getScreenCaptureSources", thumb.cx, thumb.cy, icon.cx, icon.cy);
+        std::vector<ScreenSourceList::Source> sources{{TRTCScreenCaptureSourceTypeScreen, 0, "Screen1"}};
+        win32::EnumWindows(
+            [](HWND hwnd, LPARAM list) {
+                const QString title = win32::windowText(hwnd);
+                if (!title.isEmpty())
+                    reinterpret_cast<std::vector<ScreenSourceList::Source> *>(list)->push_back(
+                        {TRTCScreenCaptureSourceTypeWindow, std::intptr_t(hwnd), title.toStdString()});
+                return BOOL(TRUE);
+            },
+            LPARAM(&sources));
+        return new ScreenSourceList(std::move(sources), thumb, icon);
     }
     // The chosen device of a kind (the first one while none was chosen).
     std::pair<std::string, std::string> currentDevice(TRTCDeviceType type)

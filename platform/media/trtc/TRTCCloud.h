@@ -122,6 +122,23 @@ struct TRTCScreenCaptureSourceInfo
     std::uint32_t reserved[4] = {};
 };
 
+// A picture of the SDK: BGRA pixels, rows of width * 4 bytes.
+struct TRTCImageBuffer
+{
+    const char *buffer = nullptr;
+    std::uint32_t length = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+// One source of getScreenCaptureSources: the screen or a window, with its thumbnail and icon.
+struct TRTCScreenCaptureSourceEntry
+{
+    TRTCScreenCaptureSourceInfo info;
+    TRTCImageBuffer thumbBGRA;
+    TRTCImageBuffer iconBGRA;
+};
+
 struct TRTCScreenCaptureProperty
 {
     bool enableCaptureMouse = false;
@@ -194,6 +211,18 @@ class ITRTCLogCallback
 public:
     virtual ~ITRTCLogCallback() = default;
     virtual void onLog(const char *log, int level, const char *module) = 0;
+};
+
+class ITRTCScreenCaptureSourceList
+{
+public:
+    virtual std::uint32_t getCount() = 0;
+    // The entry stays valid until release().
+    virtual TRTCScreenCaptureSourceEntry getSourceInfo(std::uint32_t index) = 0;
+    virtual void release() = 0;
+
+protected:
+    virtual ~ITRTCScreenCaptureSourceList() = default;
 };
 
 class ITRTCCloudCallback
@@ -333,6 +362,9 @@ public:
     // The local stream also goes out under a second key (as the CDN relay does), while in a room.
     virtual void startPublishing(const char *streamId, TRTCVideoStreamType type) = 0;
     virtual void stopPublishing() = 0;
+    // The screen ("Screen1") and the session's windows (by their titles), with thumbnails and icons
+    // of the sizes asked. The caller releases the list.
+    virtual ITRTCScreenCaptureSourceList *getScreenCaptureSources(const SIZE &thumbSize, const SIZE &iconSize) = 0;
 
 protected:
     virtual ~ITRTCCloud() = default;

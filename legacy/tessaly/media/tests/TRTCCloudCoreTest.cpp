@@ -140,3 +140,29 @@ TEST_F(TRTCCloudCoreTest, DevicesAreChosenByNameAndTheSdksCurrentOneFillsAMissin
     core_->stopMedia();
     EXPECT_TRUE(journalHas("stopAllRemoteView"));
 }
+
+TEST_F(TRTCCloudCoreTest, ScreenSourcesAreTheScreenAndTheSessionsWindowsWithSmallPictures)
+{
+    win32::MessageWindow shared("SharedDocument", "Lesson slides", [](MSG *, LRESULT *) { return false; });
+    trtc::ITRTCScreenCaptureSourceList *sources = core_->screenCaptureSources();
+    ASSERT_NE(sources, nullptr);
+    ASSERT_GE(sources->getCount(), 2u);
+    const TRTCScreenCaptureSourceEntry screen = sources->getSourceInfo(0);
+    EXPECT_EQ(screen.info.type, TRTCScreenCaptureSourceTypeScreen);
+    EXPECT_STREQ(screen.info.sourceName, "Screen1");
+    EXPECT_EQ(screen.thumbBGRA.width, 120u);
+    EXPECT_EQ(screen.thumbBGRA.height, 70u);
+    EXPECT_EQ(screen.thumbBGRA.length, 120u * 70u * 4u);
+    EXPECT_EQ(screen.iconBGRA.width, 20u);
+    bool found = false;
+    for (std::uint32_t i = 1; i < sources->getCount(); ++i) {
+        const TRTCScreenCaptureSourceEntry entry = sources->getSourceInfo(i);
+        if (entry.info.sourceId == std::intptr_t(shared.hwnd())) {
+            found = true;
+            EXPECT_EQ(entry.info.type, TRTCScreenCaptureSourceTypeWindow);
+            EXPECT_STREQ(entry.info.sourceName, "Lesson slides");
+        }
+    }
+    EXPECT_TRUE(found);
+    sources->release();
+}
