@@ -4,6 +4,7 @@
 #include "duilib/UIContainer.h"
 #include "duilib/UICombo.h"
 #include "duilib/UIEdit.h"
+#include "duilib/UIGifAnim.h"
 #include "duilib/UIRichEdit.h"
 #include "duilib/UISlider.h"
 #include "duilib/UIManager.h"
@@ -103,6 +104,8 @@ CControlUI *CDialogBuilder::CreateStandardControl(const QString &tag)
         return new CEditUI;
     if (t == QLatin1String("richedit"))
         return new CRichEditUI;
+    if (t == QLatin1String("gifanim"))
+        return new CGifAnimUI;
     if (t == QLatin1String("slider"))
         return new CSliderUI;
     if (t == QLatin1String("combo"))

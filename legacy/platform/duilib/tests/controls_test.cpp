@@ -6,6 +6,7 @@
 #include "duilib/testing/SkinHarness.h"
 
 #include "Win32TestSupport.h"
+#include "win/Monitor.h"
 
 #include <QLineEdit>
 #include <QScrollBar>
@@ -108,6 +109,18 @@ TEST_F(ControlsTest, TheComboDropDownSelectsAnItemAndClosesOnFocusLoss)
     EXPECT_FALSE(::IsWindow(again));
     EXPECT_EQ(combo->dropDown(), nullptr);
     EXPECT_EQ(combo->GetCurSel(), 1);
+
+    // Near the bottom of the work area the drop-down opens above the combo.
+    POINT comboTop{combo->GetPos().left, combo->GetPos().top};
+    ::ClientToScreen(wnd, &comboTop);
+    legacy::setWorkAreaForTesting(QRect(0, 0, 1920, comboBottom.y + 10), QRect(0, 0, 1920, 1080));
+    duitest::click(wnd, pm, "speaker");
+    RECT above;
+    ::GetWindowRect(combo->dropDownWindow(), &above);
+    EXPECT_EQ(above.bottom, comboTop.y);
+    legacy::setWorkAreaForTesting(QRect(), QRect());
+    combo->closeDropDown();
+    duitest::settle();
 }
 
 TEST_F(ControlsTest, TheSliderFollowsTheMouseAndReportsOnRelease)
