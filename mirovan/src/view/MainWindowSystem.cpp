@@ -36,7 +36,6 @@
 
 namespace {
 
-constexpr UINT WM_ACTIVATEAPP = 0x001C;
 constexpr UINT WM_DPICHANGED = 0x02E0;
 constexpr int kClockToleranceSeconds = 1200;
 constexpr quint64 kDefaultDiskLimitMb = 2048;
