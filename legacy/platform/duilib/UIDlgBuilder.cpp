@@ -4,6 +4,9 @@
 #include "duilib/UIContainer.h"
 #include "duilib/UICombo.h"
 #include "duilib/UIEdit.h"
+#include "duilib/UIGifAnim.h"
+#include "duilib/UIRichEdit.h"
+#include "duilib/UISlider.h"
 #include "duilib/UIManager.h"
 
 #include <QDebug>
@@ -99,6 +102,12 @@ CControlUI *CDialogBuilder::CreateStandardControl(const QString &tag)
         return new CProgressUI;
     if (t == QLatin1String("edit"))
         return new CEditUI;
+    if (t == QLatin1String("richedit"))
+        return new CRichEditUI;
+    if (t == QLatin1String("gifanim"))
+        return new CGifAnimUI;
+    if (t == QLatin1String("slider"))
+        return new CSliderUI;
     if (t == QLatin1String("combo"))
         return new CComboUI;
     if (t == QLatin1String("listlabelelement"))

@@ -1,10 +1,13 @@
 #include "win/Window.h"
 
+#include "win/DeviceContext.h"
+
 #include <QCloseEvent>
 #include <QDebug>
 #include <QHash>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -16,10 +19,6 @@
 #include <map>
 #include <string>
 
-struct QorDeviceContext
-{
-    QPainter *painter = nullptr;
-};
 
 namespace {
 
@@ -281,8 +280,10 @@ HWND g_capture = 0;
 void destroyHost(HostWidget *host)
 {
     // Children first, as on Windows.
-    for (HostWidget *child : host->findChildren<HostWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (!child->dead)
+    // HostWidget has no meta-object of its own: findChildren would take any widget for one.
+    for (QObject *object : host->children()) {
+        auto *child = dynamic_cast<HostWidget *>(object);
+        if (child && !child->dead)
             destroyHost(child);
     }
     const HWND hwnd = host->hwnd;
@@ -316,8 +317,165 @@ void deletePainterDC(HDC dc)
     delete dc;
 }
 
+namespace {
+
+QLineEdit *lineEditOf(HWND hwnd)
+{
+    HostWidget *host = hostOf(hwnd);
+    return host ? host->findChild<QLineEdit *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+// Real typing goes through the window procedure first.
+class EditKeyRelay : public QObject
+{
+public:
+    EditKeyRelay(QLineEdit *edit, HWND hwnd) : QObject(edit), m_hwnd(hwnd) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter
+            || key->key() == Qt::Key_Escape || key->key() == Qt::Key_Tab) {
+            const UINT vk = key->key() == Qt::Key_Backspace ? VK_BACK
+                          : key->key() == Qt::Key_Escape  ? VK_ESCAPE
+                          : key->key() == Qt::Key_Tab     ? VK_TAB
+                                                          : VK_RETURN;
+            ::SendMessageW(m_hwnd, WM_KEYDOWN, vk, 1);
+            if (vk != VK_BACK && ::IsWindow(m_hwnd))
+                ::SendMessageW(m_hwnd, WM_CHAR, vk == VK_ESCAPE ? 0x1B : (vk == VK_TAB ? 0x09 : 0x0D), 1);
+            return true;
+        }
+        if (key->text().isEmpty() || !key->text().at(0).isPrint())
+            return false; // arrows, selection and the like stay Qt's
+        for (const QChar c : key->text())
+            if (::IsWindow(m_hwnd))
+                ::SendMessageW(m_hwnd, WM_CHAR, c.unicode(), 1);
+        return true;
+    }
+
+private:
+    HWND m_hwnd;
+};
+
+LRESULT editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    HostWidget *host = hostOf(hwnd);
+    QLineEdit *edit = lineEditOf(hwnd);
+    switch (msg) {
+    case WM_NCCREATE: {
+        if (!host)
+            return FALSE;
+        const auto *cs = reinterpret_cast<const CREATESTRUCTW *>(lParam);
+        edit = new QLineEdit(host); // owned by the window's widget
+        edit->setFrame(false);
+        edit->setGeometry(host->rect());
+        if (cs && cs->lpszName)
+            edit->setText(QString::fromWCharArray(cs->lpszName));
+        if (cs && (DWORD(cs->style) & ES_PASSWORD))
+            edit->setEchoMode(QLineEdit::Password);
+        if (cs && (DWORD(cs->style) & ES_READONLY))
+            edit->setReadOnly(true);
+        edit->installEventFilter(new EditKeyRelay(edit, hwnd));
+        QObject::connect(edit, &QLineEdit::textChanged, edit, [hwnd] {
+            if (const HWND parent = ::GetParent(hwnd))
+                ::SendMessageW(parent, WM_COMMAND, MAKEWPARAM(0, EN_CHANGE), LPARAM(hwnd));
+        });
+        edit->show();
+        return TRUE;
+    }
+    case WM_SIZE:
+        if (edit && host)
+            edit->setGeometry(host->rect());
+        return 0;
+    case WM_SETFOCUS:
+        if (edit)
+            edit->setFocus();
+        return 0;
+    case WM_SETTEXT:
+        if (!edit)
+            return FALSE;
+        edit->setText(lParam ? QString::fromWCharArray(reinterpret_cast<LPCWSTR>(lParam)) : QString());
+        return TRUE;
+    case WM_GETTEXTLENGTH:
+        return edit ? LRESULT(edit->text().toStdWString().size()) : 0;
+    case WM_GETTEXT: {
+        if (!edit || !lParam || wParam == 0)
+            return 0;
+        const std::wstring t = edit->text().toStdWString();
+        const size_t n = qMin<size_t>(t.size(), size_t(wParam) - 1);
+        auto *out = reinterpret_cast<LPWSTR>(lParam);
+        t.copy(out, n);
+        out[n] = 0;
+        return LRESULT(n);
+    }
+    case WM_CHAR:
+        if (edit && !edit->isReadOnly()) {
+            if (wParam == VK_BACK)
+                edit->backspace();
+            else if (wParam >= 0x20)
+                edit->insert(QString(QChar(char16_t(wParam))));
+        }
+        return 0;
+    case WM_KEYDOWN:
+        if (edit && wParam == VK_BACK && !edit->isReadOnly())
+            edit->backspace();
+        return 0;
+    case EM_LIMITTEXT:
+        if (edit)
+            edit->setMaxLength(wParam ? int(qMin<WPARAM>(wParam, 32767)) : 32767);
+        return 0;
+    case EM_SETREADONLY:
+        if (edit)
+            edit->setReadOnly(wParam != 0);
+        return TRUE;
+    case EM_SETSEL:
+        if (edit) {
+            const int start = int(qint32(wParam));
+            int end = int(qint32(lParam));
+            if (start < 0) {
+                edit->deselect();
+                return 0;
+            }
+            if (end < 0)
+                end = edit->text().size();
+            edit->setSelection(start, end - start);
+        }
+        return 0;
+    case EM_GETSEL: {
+        if (!edit)
+            return 0;
+        const int start = edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+        const int end = edit->hasSelectedText() ? start + edit->selectedText().size() : start;
+        if (wParam)
+            *reinterpret_cast<DWORD *>(wParam) = DWORD(start);
+        if (lParam)
+            *reinterpret_cast<DWORD *>(lParam) = DWORD(end);
+        return MAKELONG(start, end);
+    }
+    default:
+        return DefWindowProcW(hwnd, msg, wParam, lParam);
+    }
+}
+
+void registerSystemClasses()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    ClassEntry edit{WNDCLASSEXW{}, std::wstring(L"Edit")};
+    edit.wc.lpfnWndProc = editProc;
+    classes().insert(QStringLiteral("edit"), edit);
+}
+
+} // namespace
+
 ATOM RegisterClassExW(const WNDCLASSEXW *wc)
 {
+    registerSystemClasses();
     if (!wc || !wc->lpszClassName || !*wc->lpszClassName)
         return 0;
     const QString k = key(wc->lpszClassName);
@@ -331,6 +489,7 @@ ATOM RegisterClassExW(const WNDCLASSEXW *wc)
 
 BOOL GetClassInfoExW(HINSTANCE, LPCWSTR className, WNDCLASSEXW *wc)
 {
+    registerSystemClasses();
     const auto it = classes().constFind(key(className));
     if (it == classes().constEnd() || !wc)
         return FALSE;
@@ -347,6 +506,7 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE)
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y, int width,
                      int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param)
 {
+    registerSystemClasses();
     const auto it = classes().constFind(key(className));
     if (it == classes().constEnd()) {
         qWarning() << "CreateWindowExW: unknown window class" << key(className);

@@ -172,6 +172,19 @@ int GetWindowTextW(HWND hwnd, LPWSTR buffer, int size);
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT *paint);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT *paint);
 
+// The system's "Edit" class (a QLineEdit filling the window): GetClassInfoExW(nullptr, L"Edit")
+// gives its procedure for superclassing. Typing reaches the procedure as WM_KEYDOWN and WM_CHAR
+// (the edit procedure inserts the character), so a superclass can filter keys; text changes go
+// to the parent as WM_COMMAND with EN_CHANGE.
+constexpr UINT WM_GETTEXTLENGTH = 0x000E;
+constexpr UINT EM_GETSEL = 0x00B0;
+constexpr UINT EM_SETSEL = 0x00B1;
+constexpr UINT EM_LIMITTEXT = 0x00C5;
+constexpr UINT EM_SETREADONLY = 0x00CF;
+constexpr UINT EN_CHANGE = 0x0300;
+constexpr DWORD ES_PASSWORD = 0x0020;
+constexpr DWORD ES_READONLY = 0x0800;
+
 // Layered windows (WS_EX_LAYERED): a colour key (its pixels turn transparent) and a constant
 // alpha, or a whole picture with per-pixel alpha from UpdateLayeredWindow.
 constexpr DWORD LWA_COLORKEY = 0x00000001;

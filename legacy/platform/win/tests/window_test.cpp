@@ -1,6 +1,7 @@
 #include "win/Window.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTest>
 #include <QWidget>
@@ -184,6 +185,58 @@ TEST_F(WindowTest, ColourKeyAndPerPixelAlphaMakeTheWindowTranslucent)
     legacy::setUser32ProcAvailable("SetLayeredWindowAttributes", true);
     EXPECT_EQ(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "SetLayeredWindowAttributes"), nullptr);
     DestroyWindow(hwnd);
+}
+
+} // namespace
+
+namespace {
+
+WNDPROC g_editProc = nullptr;
+QList<WPARAM> g_editChars;
+
+// A superclass of "Edit" that lets only digits through.
+LRESULT digitsOnly(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_CHAR) {
+        g_editChars.append(wParam);
+        if (wParam >= 0x20 && (wParam < '0' || wParam > '9'))
+            return 0;
+    }
+    return CallWindowProcW(g_editProc, hwnd, msg, wParam, lParam);
+}
+
+TEST_F(WindowTest, TheEditClassCanBeSuperclassedAndTypingGoesThroughTheProcedure)
+{
+    WNDCLASSEXW wc;
+    ASSERT_TRUE(GetClassInfoExW(nullptr, L"Edit", &wc));
+    g_editProc = wc.lpfnWndProc;
+    wc.lpfnWndProc = digitsOnly;
+    wc.lpszClassName = L"QorDigitsEdit";
+    ASSERT_NE(RegisterClassExW(&wc), 0);
+    const HWND top = CreateWindowExW(0, L"QorTestWindow", L"Form", WS_VISIBLE, 0, 0, 200, 50, 0, nullptr, nullptr, nullptr);
+    const HWND edit = CreateWindowExW(0, L"QorDigitsEdit", L"12", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, top, nullptr,
+                                      nullptr, nullptr);
+    ASSERT_NE(edit, 0u);
+    auto *line = legacy::hostWidget(edit)->findChild<QLineEdit *>();
+    ASSERT_NE(line, nullptr);
+    g_calls.clear();
+    QTest::keyClicks(line, "3a4");
+    EXPECT_EQ(line->text(), "1234");
+    EXPECT_EQ(g_editChars, (QList<WPARAM>{'3', 'a', '4'}));
+    // The parent hears of each change.
+    int changes = 0;
+    for (const Call &c : g_calls)
+        if (c.hwnd == top && c.msg == WM_COMMAND && HIWORD(c.wParam) == EN_CHANGE)
+            ++changes;
+    EXPECT_EQ(changes, 2);
+
+    ::SendMessageW(edit, EM_LIMITTEXT, 5, 0);
+    ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"98765432"));
+    wchar_t buffer[16];
+    EXPECT_EQ(::SendMessageW(edit, WM_GETTEXT, 16, reinterpret_cast<LPARAM>(buffer)), 5);
+    EXPECT_EQ(std::wstring(buffer), L"98765");
+    EXPECT_EQ(::SendMessageW(edit, WM_GETTEXT, 3, reinterpret_cast<LPARAM>(buffer)), 2);
+    DestroyWindow(top);
 }
 
 } // namespace
