@@ -89,6 +89,13 @@ private:
         if (response.hang)
             return;
         total_ = response.generatedBytes >= 0 ? response.generatedBytes : response.body.size();
+        if (response.raw) {
+            if (response.chunkBytes > 0)
+                scheduleChunk();
+            else
+                sendMore();
+            return;
+        }
         QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status)
                           + "\r\n";
         for (const TestHttpServer::Header &header : response.headers)
@@ -222,6 +229,16 @@ TestHttpServer::Response TestHttpServer::Response::redirect(const QByteArray &lo
     r.status = status;
     r.headers.append({"Location", location});
     r.body = "redirected to " + location;
+    return r;
+}
+
+TestHttpServer::Response TestHttpServer::Response::rawBytes(const QByteArray &reply, int pieceBytes, int pieceDelayMs)
+{
+    Response r;
+    r.raw = true;
+    r.body = reply;
+    r.chunkBytes = pieceBytes;
+    r.chunkDelayMs = pieceDelayMs;
     return r;
 }
 

@@ -52,6 +52,9 @@ public:
         bool hang = false;
         // No Content-Length: the body ends where the connection closes.
         bool closeDelimited = false;
+        // The body is the whole reply, status line and head included, sent as it stands (in
+        // pieces when chunkBytes > 0); then the connection closes.
+        bool raw = false;
 
         static Response ok(const QByteArray &body, const QByteArray &contentType = "application/octet-stream");
         static Response redirect(const QByteArray &location, int status = 302);
@@ -61,6 +64,7 @@ public:
         static Response cut(const QByteArray &body, qint64 afterBytes);
         static Response stalled(const QByteArray &body, qint64 afterBytes);
         static Response hanging();
+        static Response rawBytes(const QByteArray &reply, int pieceBytes = 0, int pieceDelayMs = 0);
     };
     using Handler = std::function<Response(const Request &)>;
 

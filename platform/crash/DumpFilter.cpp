@@ -23,6 +23,9 @@ constexpr std::size_t kProgramCapacity = 64;
 char g_folder[kFolderCapacity];
 // A program's own dump names ("Nimbara_<program>_<seconds>.dmp") when set.
 char g_program[kProgramCapacity];
+// The time-named form and its notice, when set.
+bool g_timeNamed = false;
+DumpNotify g_notify = nullptr;
 char g_altStack[64 * 1024];
 
 struct NamedRegister
@@ -68,7 +71,10 @@ void onFatalSignal(int sig, siginfo_t *info, void *context)
     std::tm local{};
     localtime_r(&now.tv_sec, &local);
     char path[kFolderCapacity + kProgramCapacity + 64];
-    const bool named = g_program[0]
+    const bool named = g_timeNamed
+        ? formatTimeDumpFileName(path, sizeof path, g_folder, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                                 local.tm_min, local.tm_sec)
+        : g_program[0]
         ? formatProgramDumpFileName(path, sizeof path, g_folder, g_program, std::int64_t(now.tv_sec))
         : formatDumpFileName(path, sizeof path, g_folder, local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                              local.tm_hour, local.tm_min, local.tm_sec, int(now.tv_nsec / 1000000));
@@ -76,8 +82,11 @@ void onFatalSignal(int sig, siginfo_t *info, void *context)
         const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd < 0) {
             char message[kFolderCapacity + 96];
-            std::snprintf(message, sizeof message, "Create File %s Failed %d\n", path, errno);
+            const int error = errno;
+            std::snprintf(message, sizeof message, "Create File %s Failed %d\n", path, error);
             writeText(STDERR_FILENO, message);
+            if (g_notify)
+                g_notify(path, 0, error);
         } else {
             char header[160];
             std::snprintf(header, sizeof header, "signal=%d code=%d address=%p pid=%d tid=%ld\n", sig,
@@ -90,7 +99,10 @@ void onFatalSignal(int sig, siginfo_t *info, void *context)
             const int count = ::backtrace(frames, 64);
             ::backtrace_symbols_fd(frames, count, fd);
             written = writeText(fd, "maps:\n") && copyFileTo("/proc/self/maps", fd) && written;
+            const int error = written ? 0 : errno;
             ::close(fd);
+            if (g_notify)
+                g_notify(path, written ? 2 : 1, error);
             if (written) {
                 writeText(STDERR_FILENO, "Create Dump File Success!\n");
             } else {
@@ -119,6 +131,22 @@ bool formatProgramDumpFileName(char *out, std::size_t size, const char *folder, 
 {
     const int n = std::snprintf(out, size, "%s/Nimbara_%s_%lld.dmp", folder, program, (long long)secondsSinceEpoch);
     return n > 0 && std::size_t(n) < size;
+}
+
+bool formatTimeDumpFileName(char *out, std::size_t size, const char *folder, int month, int day, int hour,
+                            int minute, int second)
+{
+    const int n = std::snprintf(out, size, "%s/%02d-%02d %02d-%02d-%02d.dmp", folder, month, day, hour, minute, second);
+    return n > 0 && std::size_t(n) < size;
+}
+
+bool installTimeNamedDumpFilter(const std::string &folder, DumpNotify notify)
+{
+    if (!installTopLevelDumpFilter(folder))
+        return false;
+    g_notify = notify;
+    g_timeNamed = true;
+    return true;
 }
 
 bool installProgramDumpFilter(const std::string &folder, const std::string &program)

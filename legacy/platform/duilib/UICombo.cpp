@@ -3,9 +3,8 @@
 #include "duilib/UIManager.h"
 #include "duilib/UIRender.h"
 #include "duilib/WinImplBase.h"
+#include "win/Monitor.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
 
 namespace DuiLib {
@@ -29,9 +28,9 @@ public:
         height = qMin(height, m_pOwner->dropHeight());
         const int width = rc.right - rc.left;
         int y = topLeft.y;
-        if (QScreen *screen = QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            if (y + height > area.bottom() + 1) {
+        RECT work;
+        if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+            if (y + height > work.bottom) {
                 POINT top{rc.left, rc.top};
                 ::ClientToScreen(ownerWindow, &top);
                 y = top.y - height; // above the combo

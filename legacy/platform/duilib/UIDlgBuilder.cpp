@@ -4,6 +4,8 @@
 #include "duilib/UIContainer.h"
 #include "duilib/UICombo.h"
 #include "duilib/UIEdit.h"
+#include "duilib/UIGifAnim.h"
+#include "duilib/UIRichEdit.h"
 #include "duilib/UISlider.h"
 #include "duilib/UIManager.h"
 
@@ -100,6 +102,10 @@ CControlUI *CDialogBuilder::CreateStandardControl(const QString &tag)
         return new CProgressUI;
     if (t == QLatin1String("edit"))
         return new CEditUI;
+    if (t == QLatin1String("richedit"))
+        return new CRichEditUI;
+    if (t == QLatin1String("gifanim"))
+        return new CGifAnimUI;
     if (t == QLatin1String("slider"))
         return new CSliderUI;
     if (t == QLatin1String("combo"))

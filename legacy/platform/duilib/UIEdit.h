@@ -2,9 +2,11 @@
 // The one-line edit: painted windowless like a label; while it has the focus a QLineEdit child
 // of the window takes the typing, and its text comes back when the focus leaves. Notifications:
 // "textchanged" on each change, "return" on the Return key.
+#include <QPointer>
+
 #include "duilib/UICommonControls.h"
 
-class QLineEdit;
+#include <QLineEdit>
 
 namespace DuiLib {
 
@@ -32,13 +34,13 @@ public:
     void DoEvent(TEventUI &event) override;
     void PaintText(HDC hDC) override;
     // The editor shown while the control has the focus (null otherwise).
-    QLineEdit *editor() const { return m_editor; }
+    QLineEdit *editor() const { return m_editor.data(); }
 
 private:
     void openEditor();
     void closeEditor();
 
-    QLineEdit *m_editor = nullptr; // owned by the window's widget while open
+    QPointer<QLineEdit> m_editor; // a child of the window's widget, which may go first; while open
     UINT m_uMaxChar = 255;
     bool m_bReadOnly = false;
     bool m_bPasswordMode = false;

@@ -280,8 +280,10 @@ HWND g_capture = 0;
 void destroyHost(HostWidget *host)
 {
     // Children first, as on Windows.
-    for (HostWidget *child : host->findChildren<HostWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (!child->dead)
+    // HostWidget has no meta-object of its own: findChildren would take any widget for one.
+    for (QObject *object : host->children()) {
+        auto *child = dynamic_cast<HostWidget *>(object);
+        if (child && !child->dead)
             destroyHost(child);
     }
     const HWND hwnd = host->hwnd;

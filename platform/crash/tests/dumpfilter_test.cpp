@@ -88,3 +88,12 @@ TEST(DumpFilter, AProgramsDumpsCarryItsNameAndTheTime)
     EXPECT_FALSE(crash::installProgramDumpFilter(dumps.toStdString(), "a/b"));
     EXPECT_FALSE(crash::installProgramDumpFilter(std::string(260, 'a'), "zegowriter"));
 }
+
+TEST(DumpFilter, TimeNamedDumpsCarryMonthDayAndTimeOnly)
+{
+    char name[64];
+    ASSERT_TRUE(crash::formatTimeDumpFileName(name, sizeof name, "/d/Dump", 7, 12, 9, 5, 3));
+    EXPECT_STREQ(name, "/d/Dump/07-12 09-05-03.dmp");
+    char small[16];
+    EXPECT_FALSE(crash::formatTimeDumpFileName(small, sizeof small, "/d/Dump", 7, 12, 9, 5, 3));
+}

@@ -1,4 +1,5 @@
 #include "media/trtc/TRTCCloud.h"
+#include "win32/msg/Messages.h"
 
 #include "media/engine/CallJournal.h"
 #include "media/engine/FacadeThread.h"
@@ -78,6 +79,93 @@ public:
 
 private:
     std::vector<mediaengine::Device> m_devices;
+};
+
+// The per-type device calls of the cloud, behind the SDK's device manager.
+class DeviceManager : public trtc::ITXDeviceManager
+{
+public:
+    explicit DeviceManager(trtc::ITRTCCloud &cloud) : m_cloud(cloud) {}
+    trtc::ITRTCDeviceCollection *getDevicesList(TRTCDeviceType type) override
+    {
+        return type == TRTCDeviceTypeCamera ? m_cloud.getCameraDevicesList()
+               : type == TRTCDeviceTypeMic  ? m_cloud.getMicDevicesList()
+                                            : m_cloud.getSpeakerDevicesList();
+    }
+    int setCurrentDevice(TRTCDeviceType type, const char *id) override
+    {
+        if (type == TRTCDeviceTypeCamera)
+            m_cloud.setCurrentCameraDevice(id);
+        else if (type == TRTCDeviceTypeMic)
+            m_cloud.setCurrentMicDevice(id);
+        else
+            m_cloud.setCurrentSpeakerDevice(id);
+        return 0;
+    }
+    trtc::ITRTCDeviceInfo *getCurrentDevice(TRTCDeviceType type) override;
+    int setCurrentDeviceVolume(TRTCDeviceType type, std::uint32_t volume) override
+    {
+        if (type == TRTCDeviceTypeMic)
+            m_cloud.setAudioCaptureVolume(int(volume));
+        else if (type == TRTCDeviceTypeSpeaker)
+            m_cloud.setCurrentSpeakerVolume(volume);
+        return 0;
+    }
+    std::uint32_t getCurrentDeviceVolume(TRTCDeviceType type) override
+    {
+        if (type == TRTCDeviceTypeMic)
+            return std::uint32_t(m_cloud.getAudioCaptureVolume());
+        return type == TRTCDeviceTypeSpeaker ? m_cloud.getCurrentSpeakerVolume() : 0;
+    }
+
+private:
+    trtc::ITRTCCloud &m_cloud;
+};
+
+// The sources with their pictures, owned by the list until it is released.
+class ScreenSourceList : public trtc::ITRTCScreenCaptureSourceList
+{
+public:
+    struct Source
+    {
+        int type = 0;
+        std::intptr_t id = 0;
+        std::string name;
+    };
+    ScreenSourceList(std::vector<Source> sources, const SIZE &thumb, const SIZE &icon) : m_sources(std::move(sources))
+    {
+        for (const Source &s : m_sources) {
+            // A plain picture per source: grey for the screen, a colour from the window's handle.
+            const std::uint32_t colour = s.type == TRTCScreenCaptureSourceTypeScreen
+                                             ? 0xFF808080u
+                                             : 0xFF000000u | std::uint32_t(s.id * 2654435761u & 0xFFFFFF);
+            m_thumbs.emplace_back(size_t(std::max(0, thumb.cx * thumb.cy)), colour);
+            m_icons.emplace_back(size_t(std::max(0, icon.cx * icon.cy)), colour);
+        }
+        m_thumb = thumb;
+        m_icon = icon;
+    }
+    std::uint32_t getCount() override { return std::uint32_t(m_sources.size()); }
+    TRTCScreenCaptureSourceEntry getSourceInfo(std::uint32_t i) override
+    {
+        TRTCScreenCaptureSourceEntry entry;
+        if (i >= m_sources.size())
+            return entry;
+        entry.info.type = m_sources[i].type;
+        entry.info.sourceId = m_sources[i].id;
+        entry.info.sourceName = m_sources[i].name.c_str();
+        entry.thumbBGRA = {reinterpret_cast<const char *>(m_thumbs[i].data()), std::uint32_t(m_thumbs[i].size() * 4),
+                           std::uint32_t(m_thumb.cx), std::uint32_t(m_thumb.cy)};
+        entry.iconBGRA = {reinterpret_cast<const char *>(m_icons[i].data()), std::uint32_t(m_icons[i].size() * 4),
+                          std::uint32_t(m_icon.cx), std::uint32_t(m_icon.cy)};
+        return entry;
+    }
+    void release() override { delete this; }
+
+private:
+    std::vector<Source> m_sources;
+    std::vector<std::vector<std::uint32_t>> m_thumbs, m_icons;
+    SIZE m_thumb{}, m_icon{};
 };
 
 using StatsListener = mediaengine::StreamWatch;
@@ -357,6 +445,93 @@ public:
         record("enableAudioVolumeEvaluation", interval);
         std::lock_guard<std::mutex> lock(m_mutex);
         m_volumeInterval = int(interval);
+    }
+
+    trtc::ITXDeviceManager *getDeviceManager() override { return &m_deviceManager; }
+    void setLogCallback(trtc::ITRTCLogCallback *callback) override
+    {
+        record("setLogCallback", callback ? 1 : 0);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_logCallback = callback;
+    }
+    void stopAllRemoteView() override
+    {
+        record("stopAllRemoteView");
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto &view : m_views)
+            view.second.player->release();
+        m_views.clear();
+    }
+    void setBeautyStyle(int style, std::uint32_t beauty, std::uint32_t whiteness, std::uint32_t ruddiness) override
+    {
+        record("setBeautyStyle", style, beauty, whiteness, ruddiness);
+    }
+    void switchRole(int role) override { record("switchRole", role); }
+    void muteAllRemoteAudio(bool mute) override
+    {
+        record("muteAllRemoteAudio", mute);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto &view : m_views)
+            view.second.player->muteAudio(mute);
+    }
+    void setRemoteRenderParams(const char *userId, TRTCVideoStreamType type, const TRTCRenderParams &p) override
+    {
+        record("setRemoteRenderParams", userId, int(type), p.rotation, p.fillMode, p.mirrorType);
+    }
+    void startPublishing(const char *streamId, TRTCVideoStreamType type) override
+    {
+        record("startPublishing", streamId, int(type));
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_room.empty() || text(streamId).empty())
+            return;
+        m_cdnKey = text(streamId);
+        if (m_cdn)
+            m_cdn->release();
+        m_cdn.reset();
+        applySubLocked();
+    }
+    void stopPublishing() override
+    {
+        record("stopPublishing");
+        std::lock_guard<std::mutex> lock(m_mutex);
+        stopCdnLocked();
+    }
+    trtc::ITRTCScreenCaptureSourceList *getScreenCaptureSources(const SIZE &thumb, const SIZE &icon) override
+    {
+        record("getScreenCaptureSources", thumb.cx, thumb.cy, icon.cx, icon.cy);
+        std::vector<ScreenSourceList::Source> sources{{TRTCScreenCaptureSourceTypeScreen, 0, "Screen1"}};
+        win32::EnumWindows(
+            [](HWND hwnd, LPARAM list) {
+                const QString title = win32::windowText(hwnd);
+                if (!title.isEmpty())
+                    reinterpret_cast<std::vector<ScreenSourceList::Source> *>(list)->push_back(
+                        {TRTCScreenCaptureSourceTypeWindow, std::intptr_t(hwnd), title.toStdString()});
+                return BOOL(TRUE);
+            },
+            LPARAM(&sources));
+        return new ScreenSourceList(std::move(sources), thumb, icon);
+    }
+    // The chosen device of a kind (the first one while none was chosen).
+    std::pair<std::string, std::string> currentDevice(TRTCDeviceType type)
+    {
+        std::string id;
+        mediaengine::DeviceKind kind = mediaengine::DeviceKind::Speaker;
+        if (type == TRTCDeviceTypeCamera) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            id = m_camera;
+            kind = mediaengine::DeviceKind::Camera;
+        } else if (type == TRTCDeviceTypeMic) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            id = m_mic;
+            kind = mediaengine::DeviceKind::Microphone;
+        } else {
+            id = Engine::instance().selectedSpeaker();
+        }
+        const auto devices = Engine::instance().devices(kind);
+        for (const auto &device : devices)
+            if (device.id == id)
+                return {device.id, device.name};
+        return devices.empty() ? std::pair<std::string, std::string>() : std::make_pair(devices[0].id, devices[0].name);
     }
 
     trtc::ITRTCDeviceCollection *getCameraDevicesList() override
@@ -1040,7 +1215,15 @@ private:
     int m_volumeInterval = 0, m_micTestInterval = 300;
     std::int64_t m_micTestDue = 0, m_speakerTestDue = 0;
     bool m_speakerTest = false;
+    trtc::ITRTCLogCallback *m_logCallback = nullptr;
+    DeviceManager m_deviceManager{*this};
 };
+
+trtc::ITRTCDeviceInfo *DeviceManager::getCurrentDevice(TRTCDeviceType type)
+{
+    const auto current = static_cast<Cloud &>(m_cloud).currentDevice(type);
+    return new DeviceInfo(current.first, current.second);
+}
 
 Cloud *cloud()
 {

@@ -122,6 +122,23 @@ struct TRTCScreenCaptureSourceInfo
     std::uint32_t reserved[4] = {};
 };
 
+// A picture of the SDK: BGRA pixels, rows of width * 4 bytes.
+struct TRTCImageBuffer
+{
+    const char *buffer = nullptr;
+    std::uint32_t length = 0;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+
+// One source of getScreenCaptureSources: the screen or a window, with its thumbnail and icon.
+struct TRTCScreenCaptureSourceEntry
+{
+    TRTCScreenCaptureSourceInfo info;
+    TRTCImageBuffer thumbBGRA;
+    TRTCImageBuffer iconBGRA;
+};
+
 struct TRTCScreenCaptureProperty
 {
     bool enableCaptureMouse = false;
@@ -130,6 +147,13 @@ struct TRTCScreenCaptureProperty
     int highLightColor = 0;
     int highLightWidth = 0;
     bool enableCaptureChildWindow = false;
+};
+
+struct TRTCRenderParams
+{
+    int rotation = 0;
+    int fillMode = 0;
+    int mirrorType = 0;
 };
 
 // A relay of the local stream to a CDN: the stream goes out under the URL's stream key.
@@ -163,6 +187,42 @@ public:
 
 protected:
     virtual ~ITRTCDeviceCollection() = default;
+};
+
+// The SDK's device manager: one interface for cameras, microphones and speakers by type.
+class ITXDeviceManager
+{
+public:
+    // The caller releases the collection.
+    virtual ITRTCDeviceCollection *getDevicesList(TRTCDeviceType type) = 0;
+    virtual int setCurrentDevice(TRTCDeviceType type, const char *deviceId) = 0;
+    // The caller releases the device.
+    virtual ITRTCDeviceInfo *getCurrentDevice(TRTCDeviceType type) = 0;
+    virtual int setCurrentDeviceVolume(TRTCDeviceType type, std::uint32_t volume) = 0;
+    virtual std::uint32_t getCurrentDeviceVolume(TRTCDeviceType type) = 0;
+
+protected:
+    virtual ~ITXDeviceManager() = default;
+};
+
+// The SDK's own log lines, offered to a listener.
+class ITRTCLogCallback
+{
+public:
+    virtual ~ITRTCLogCallback() = default;
+    virtual void onLog(const char *log, int level, const char *module) = 0;
+};
+
+class ITRTCScreenCaptureSourceList
+{
+public:
+    virtual std::uint32_t getCount() = 0;
+    // The entry stays valid until release().
+    virtual TRTCScreenCaptureSourceEntry getSourceInfo(std::uint32_t index) = 0;
+    virtual void release() = 0;
+
+protected:
+    virtual ~ITRTCScreenCaptureSourceList() = default;
 };
 
 class ITRTCCloudCallback
@@ -284,6 +344,27 @@ public:
     // Answered by onStartPublishCDNStream / onStopPublishCDNStream.
     virtual void startPublishCDNStream(const TRTCPublishCDNParam &param) = 0;
     virtual void stopPublishCDNStream() = 0;
+
+    // Later additions, at the end so that hosts built against the table above keep their slots.
+    // The same devices as the per-kind calls above; owned by the cloud.
+    virtual ITXDeviceManager *getDeviceManager() = 0;
+    // Null removes the listener; the stand-in SDK offers no lines of its own.
+    virtual void setLogCallback(ITRTCLogCallback *callback) = 0;
+    // Stops every remote view, main and sub streams.
+    virtual void stopAllRemoteView() = 0;
+    // style 1 smooth, levels 0..9; the stand-in records them.
+    virtual void setBeautyStyle(int style, std::uint32_t beautyLevel, std::uint32_t whitenessLevel,
+                                std::uint32_t ruddinessLevel) = 0;
+    // 20 anchor, 21 audience.
+    virtual void switchRole(int role) = 0;
+    virtual void muteAllRemoteAudio(bool mute) = 0;
+    virtual void setRemoteRenderParams(const char *userId, TRTCVideoStreamType type, const TRTCRenderParams &params) = 0;
+    // The local stream also goes out under a second key (as the CDN relay does), while in a room.
+    virtual void startPublishing(const char *streamId, TRTCVideoStreamType type) = 0;
+    virtual void stopPublishing() = 0;
+    // The screen ("Screen1") and the session's windows (by their titles), with thumbnails and icons
+    // of the sizes asked. The caller releases the list.
+    virtual ITRTCScreenCaptureSourceList *getScreenCaptureSources(const SIZE &thumbSize, const SIZE &iconSize) = 0;
 
 protected:
     virtual ~ITRTCCloud() = default;

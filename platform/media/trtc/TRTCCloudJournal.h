@@ -31,6 +31,8 @@ LITEAV_API std::string cdnStream();
 // What the last callExperimentalAPI of the api set, as "key=value" texts in key order;
 // empty when none was taken.
 LITEAV_API std::vector<std::string> experimental(const std::string &api);
+// The calls made on live players, as journal() gives the cloud's.
+LITEAV_API std::vector<std::string> playerJournal();
 // Every answer back to its default.
 LITEAV_API void reset();
 

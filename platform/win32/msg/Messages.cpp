@@ -373,6 +373,23 @@ HWND FindWindow(const QString &className, const QString &windowName)
     return 0;
 }
 
+BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam)
+{
+    if (!proc)
+        return FALSE;
+    for (const WindowRecord &r : WindowTable::liveRecords()) {
+        if (!proc(r.hwnd, lParam))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+QString windowText(HWND hwnd)
+{
+    WindowRecord record;
+    return hwnd && WindowTable::findRecord(hwnd, &record) ? record.title : QString();
+}
+
 DWORD GetWindowThreadProcessId(HWND hwnd, DWORD *processId)
 {
     DWORD pid = 0;

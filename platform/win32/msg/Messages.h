@@ -35,6 +35,13 @@ bool IsWindow(HWND hwnd);
 // letter case; an empty class name or title matches any. 0 when none.
 HWND FindWindow(const QString &className, const QString &windowName);
 
+// Calls `proc` with every window of the user's session, in the table's order, until it returns
+// FALSE; FALSE then, else TRUE.
+using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
+BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam);
+// The title a window was registered with (GetWindowTextW); empty for no window.
+QString windowText(HWND hwnd);
+
 // Sends a message and waits up to timeoutMs for the window's reply value (stored in *result when
 // given). For WM_COPYDATA, lParam points at the sender's COPYDATASTRUCT. Returns ERROR_SUCCESS,
 // ERROR_TIMEOUT (1460) or ERROR_INVALID_WINDOW_HANDLE (1400). Without SMTO_BLOCK, messages sent

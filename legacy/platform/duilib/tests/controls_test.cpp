@@ -1,12 +1,19 @@
 #include "duilib/UICombo.h"
 #include "duilib/UIEdit.h"
+#include "duilib/UIRichEdit.h"
 #include "duilib/UISlider.h"
 #include "duilib/WinImplBase.h"
 #include "duilib/testing/SkinHarness.h"
 
 #include "Win32TestSupport.h"
+#include "win/Monitor.h"
 
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,6 +35,7 @@ public:
   </Combo>
   <Button name="other" height="30" text="other"/>
   <Slider name="volume" height="20" width="110" min="0" max="100" value="0" thumbsize="10,10" thumbcolor="#FF000000"/>
+  <RichEdit name="output" height="60" maxchar="40" autourl="true"/>
   <Control/>
 </VerticalLayout></Window>)");
     }
@@ -101,6 +109,18 @@ TEST_F(ControlsTest, TheComboDropDownSelectsAnItemAndClosesOnFocusLoss)
     EXPECT_FALSE(::IsWindow(again));
     EXPECT_EQ(combo->dropDown(), nullptr);
     EXPECT_EQ(combo->GetCurSel(), 1);
+
+    // Near the bottom of the work area the drop-down opens above the combo.
+    POINT comboTop{combo->GetPos().left, combo->GetPos().top};
+    ::ClientToScreen(wnd, &comboTop);
+    legacy::setWorkAreaForTesting(QRect(0, 0, 1920, comboBottom.y + 10), QRect(0, 0, 1920, 1080));
+    duitest::click(wnd, pm, "speaker");
+    RECT above;
+    ::GetWindowRect(combo->dropDownWindow(), &above);
+    EXPECT_EQ(above.bottom, comboTop.y);
+    legacy::setWorkAreaForTesting(QRect(), QRect());
+    combo->closeDropDown();
+    duitest::settle();
 }
 
 TEST_F(ControlsTest, TheSliderFollowsTheMouseAndReportsOnRelease)
@@ -119,6 +139,88 @@ TEST_F(ControlsTest, TheSliderFollowsTheMouseAndReportsOnRelease)
     EXPECT_EQ(slider->GetValue(), 0);
     EXPECT_EQ(recorder.summary().count("valuechanged:volume"), 1);
     EXPECT_EQ(slider->GetThumbRect().left, r.left);
+}
+
+TEST_F(ControlsTest, TheRichEditTakesTwipFormatsLimitsLinksPicturesAndScrollCodes)
+{
+    CPaintManagerUI &pm = wnd.paintManager();
+    auto *rich = static_cast<CRichEditUI *>(pm.FindControl(L"output"));
+    ASSERT_NE(rich->editor(), nullptr);
+    CHARFORMAT2W cf;
+    cf.dwMask = CFM_SIZE | CFM_COLOR | CFM_BOLD | CFM_FACE;
+    cf.dwEffects = CFE_BOLD;
+    cf.yHeight = 180; // 12 pixels
+    cf.crTextColor = RGB(250, 146, 62);
+    wcscpy(cf.szFaceName, L"Microsoft YaHei");
+    rich->SetSel(-1, -1);
+    rich->SetSelectionCharFormat(cf);
+    PARAFORMAT2 pf;
+    pf.dwMask = PFM_STARTINDENT | PFM_LINESPACING;
+    pf.dxStartIndent = 150;
+    pf.dyLineSpacing = 300;
+    pf.bLineSpacingRule = 4;
+    rich->SetParaFormat(pf);
+    rich->ReplaceSel(L"see http://127.0.0.1/x ");
+    CHARFORMAT2W back;
+    rich->SetSel(1, 2);
+    ASSERT_TRUE(rich->GetSelectionCharFormat(back));
+    EXPECT_EQ(back.yHeight, 180);
+    EXPECT_EQ(back.crTextColor, RGB(250, 146, 62));
+    EXPECT_TRUE(back.dwEffects & CFE_BOLD);
+    EXPECT_EQ(QString::fromWCharArray(back.szFaceName), "WenQuanYi Zen Hei");
+    const QTextBlockFormat block = rich->editor()->document()->firstBlock().blockFormat();
+    EXPECT_EQ(block.lineHeightType(), int(QTextBlockFormat::FixedHeight));
+    EXPECT_DOUBLE_EQ(block.lineHeight(), 20.0);
+    EXPECT_DOUBLE_EQ(block.leftMargin(), 10.0);
+    // The address became a link.
+    QTextCursor at(rich->editor()->document());
+    at.setPosition(8);
+    EXPECT_EQ(at.charFormat().anchorHref(), "http://127.0.0.1/x");
+
+    // A picture reads back as its code; the limit holds.
+    rich->SetSel(-1, -1);
+    rich->ReplaceSel(L"0123456789012345678901234567890123456789");
+    EXPECT_EQ(rich->GetTextLength(), 40);
+    rich->SetReadOnly(true);
+    EXPECT_TRUE(rich->editor()->isReadOnly());
+
+    duitest::NotificationRecorder recorder(pm);
+    rich->SetReadOnly(false);
+    rich->SetText(L"");
+    for (int i = 0; i < 3; ++i)
+        rich->ReplaceSel(L"line\n");
+    rich->SetLimitText(2000);
+    for (int i = 0; i < 30; ++i)
+        rich->ReplaceSel(L"more\n");
+    rich->editor()->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    rich->EndDown();
+    const QStringList s = recorder.summary();
+    EXPECT_TRUE(s.contains("scrollchanged:output"));
+    bool sawTop = false, sawEnd = false;
+    for (const auto &e : recorder.entries) {
+        if (e.type == "scrollchanged" && e.wParam == 6)
+            sawTop = true;
+        if (e.type == "scrollchanged" && e.wParam == 7)
+            sawEnd = true;
+    }
+    EXPECT_TRUE(sawTop);
+    EXPECT_TRUE(sawEnd);
+}
+
+TEST_F(ControlsTest, APictureInTheRichEditReadsBackAsItsCode)
+{
+    QTemporaryDir skin;
+    QDir(skin.path()).mkpath("Skin");
+    QImage face(8, 8, QImage::Format_ARGB32);
+    face.fill(Qt::red);
+    face.save(skin.filePath("Skin/face.png"));
+    CPaintManagerUI::SetResourcePath(skin.path().toStdWString().c_str());
+    auto *rich = static_cast<CRichEditUI *>(wnd.paintManager().FindControl(L"output"));
+    rich->ReplaceSel(L"hi ");
+    ASSERT_TRUE(rich->InsertImage(L"skin\\face.png", L"[/flower]"));
+    rich->ReplaceSel(L" there");
+    EXPECT_EQ(rich->GetTextWithCodes(), L"hi [/flower] there");
+    EXPECT_FALSE(rich->InsertImage(L"../outside.png", L"[/x]"));
 }
 
 } // namespace

@@ -244,6 +244,26 @@ TEST_F(DuiLibTest, AControlRemovedInsideItsOwnClickIsFreedAfterTheMessage)
     ::DestroyWindow(wnd);
 }
 
+TEST_F(DuiLibTest, QueuedNotificationsLeaveInOrderAndNoneOfARemovedControl)
+{
+    MainWnd wnd;
+    ASSERT_NE(wnd.Create(0, L"Main", UI_WNDSTYLE_FRAME, 0), 0u);
+    duitest::layout(wnd);
+    CPaintManagerUI &pm = wnd.paintManager();
+    duitest::NotificationRecorder recorder(pm);
+    CControlUI *title = pm.FindControl(L"title");
+    CControlUI *minbtn = pm.FindControl(L"minbtn");
+    pm.SendNotify(title, L"first", 0, 0, true);
+    pm.SendNotify(minbtn, L"gone", 0, 0, true);
+    pm.SendNotify(title, L"second", 0, 0, true);
+    EXPECT_TRUE(recorder.summary().isEmpty()); // not before the current message is over
+    auto *bar = static_cast<CContainerUI *>(pm.FindControl(L"titlebar"));
+    EXPECT_TRUE(bar->Remove(minbtn));
+    duitest::settle();
+    EXPECT_EQ(recorder.summary(), (QStringList{"first:title", "second:title"}));
+    ::DestroyWindow(wnd);
+}
+
 TEST_F(DuiLibTest, CloseBtnClosesAndShowModalReturnsTheCloseResult)
 {
     MainWnd owner;

@@ -342,3 +342,51 @@ TEST_F(TrtcCloudTest, ExperimentalCallsAreReadAsJson)
     cloud->callExperimentalAPI(nullptr);
     EXPECT_TRUE(TRTCTEST::experimental("setVideoEncodeParamEx").empty());
 }
+
+TEST_F(TrtcCloudTest, TheDeviceManagerChoosesTheSameDevicesAsThePerKindCalls)
+{
+    trtc::ITXDeviceManager *devices = cloud->getDeviceManager();
+    ASSERT_NE(devices, nullptr);
+    for (TRTCDeviceType type : {TRTCDeviceTypeCamera, TRTCDeviceTypeMic, TRTCDeviceTypeSpeaker}) {
+        trtc::ITRTCDeviceCollection *list = devices->getDevicesList(type);
+        trtc::ITRTCDeviceCollection *direct = type == TRTCDeviceTypeCamera ? cloud->getCameraDevicesList()
+                                              : type == TRTCDeviceTypeMic  ? cloud->getMicDevicesList()
+                                                                           : cloud->getSpeakerDevicesList();
+        ASSERT_GT(list->getCount(), 0u);
+        ASSERT_EQ(list->getCount(), direct->getCount());
+        const std::string last = list->getDevicePID(list->getCount() - 1);
+        const std::string lastName = list->getDeviceName(list->getCount() - 1);
+        list->release();
+        direct->release();
+        devices->setCurrentDevice(type, last.c_str());
+        trtc::ITRTCDeviceInfo *current = devices->getCurrentDevice(type);
+        EXPECT_EQ(std::string(current->getDevicePID()), last);
+        EXPECT_EQ(std::string(current->getDeviceName()), lastName);
+        current->release();
+    }
+    devices->setCurrentDeviceVolume(TRTCDeviceTypeMic, 40);
+    EXPECT_EQ(devices->getCurrentDeviceVolume(TRTCDeviceTypeMic), 40u);
+    EXPECT_EQ(cloud->getAudioCaptureVolume(), 40);
+    devices->setCurrentDeviceVolume(TRTCDeviceTypeSpeaker, 30);
+    EXPECT_EQ(cloud->getCurrentSpeakerVolume(), 30u);
+    cloud->stopAllRemoteView();
+    const auto calls = TRTCTEST::journal();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "stopAllRemoteView"), calls.end());
+}
+
+TEST_F(TrtcCloudTest, TheLegacyClientsCallsAreTakenAndPublishingNeedsARoom)
+{
+    cloud->setBeautyStyle(1, 5, 3, 0);
+    cloud->switchRole(20);
+    cloud->muteAllRemoteAudio(false);
+    TRTCRenderParams render;
+    render.mirrorType = 2;
+    cloud->setRemoteRenderParams("3001", TRTCVideoStreamTypeBig, render);
+    cloud->startPublishing("1400_1_2_main", TRTCVideoStreamTypeBig);
+    const auto calls = TRTCTEST::journal();
+    for (const char *call : {"setBeautyStyle 1 5 3 0", "switchRole 20", "muteAllRemoteAudio 0",
+                             "setRemoteRenderParams 3001 0 0 0 2", "startPublishing 1400_1_2_main 0"})
+        EXPECT_NE(std::find(calls.begin(), calls.end(), call), calls.end()) << call;
+    // Out of a room nothing goes out under the second key.
+    EXPECT_EQ(TRTCTEST::cdnStream(), "");
+}

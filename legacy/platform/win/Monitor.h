@@ -1,0 +1,51 @@
+#pragma once
+// Work areas, monitors and cursors. The work area is the primary screen's available geometry
+// unless a test sets one; cursors map to Qt's shapes on the window under the mouse.
+#include "win/WinDef.h"
+
+class QRect;
+
+using HMONITOR = void *;
+
+constexpr UINT SPI_GETWORKAREA = 0x0030;
+constexpr DWORD MONITOR_DEFAULTTONULL = 0;
+constexpr DWORD MONITOR_DEFAULTTOPRIMARY = 1;
+constexpr DWORD MONITOR_DEFAULTTONEAREST = 2;
+constexpr int SM_CXSCREEN = 0;
+constexpr int SM_CYSCREEN = 1;
+
+struct MONITORINFO
+{
+    DWORD cbSize = sizeof(MONITORINFO);
+    RECT rcMonitor;
+    RECT rcWork;
+    DWORD dwFlags = 0;
+};
+
+BOOL SystemParametersInfoW(UINT action, UINT param, PVOID value, UINT winIni);
+HMONITOR MonitorFromWindow(HWND hwnd, DWORD flags);
+HMONITOR MonitorFromPoint(POINT pt, DWORD flags);
+BOOL GetMonitorInfoW(HMONITOR monitor, MONITORINFO *info);
+int GetSystemMetrics(int index);
+BOOL GetCursorPos(POINT *point);
+
+// Standard cursors (IDC_*): LoadCursorW(nullptr, IDC_HAND).
+extern const LPCWSTR IDC_ARROW;
+extern const LPCWSTR IDC_HAND;
+extern const LPCWSTR IDC_IBEAM;
+extern const LPCWSTR IDC_SIZEWE;
+extern const LPCWSTR IDC_SIZENS;
+extern const LPCWSTR IDC_SIZEALL;
+extern const LPCWSTR IDC_WAIT;
+HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
+// Shows the cursor over the window under the mouse (the capture's or the focus window's here);
+// the previous one.
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
+
+namespace legacy {
+// For tests: the work area and screen every call reports (an empty rectangle restores the
+// screen's own), and where the mouse is.
+void setWorkAreaForTesting(const QRect &workArea, const QRect &screen);
+void setCursorPosForTesting(POINT point);
+} // namespace legacy

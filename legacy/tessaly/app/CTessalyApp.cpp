@@ -1,0 +1,145 @@
+#include "CTessalyApp.h"
+
+#include "CGlobalContext.h"
+
+#include "common/CLogger.h"
+#include "common/Utilities.h"
+#include "windows/CAssistantPublicModeMainWnd.h"
+#include "windows/CMainWnd.h"
+#include "windows/CStudentPublicModeMainWnd.h"
+#include "windows/CTeacherPublicModeMainWnd.h"
+
+#include "crash/DumpFilter.h"
+#include "duilib/UIManager.h"
+#include "win32/msg/Messages.h"
+#include "win32/msg/WindowLong.h"
+#include "win32/msg/WindowState.h"
+#include "win32/process/Process.h"
+#include "win32/sync/NamedGuard.h"
+
+#include <QDir>
+
+#include <cstring>
+#include <memory>
+
+namespace tessaly {
+
+namespace {
+
+const QString kInstanceMutex = "{42C7C77D-B0B2-4e33-AC09-387C870E6497}";
+const QString kProgramName = "tessaly";
+// The classic, assistant and student windows share the first class name; the teacher window has
+// its own, and a copy showing it is a running copy too.
+const wchar_t *const kMainWindowClasses[] = {L"__tqv3MainWnd__", L"__tqv3TeacherPublicModeMainWnd__"};
+
+CString windowTitle()
+{
+    const CString text = CGlobalContext::instance()->languageTable().text(750);
+    return text.IsEmpty() ? CString(L"TessalyV3") : text;
+}
+
+// Runs inside the crash handler: only async-signal-safe calls.
+void onDumpWritten(const char *path, int stage, int error)
+{
+    char line[600];
+    if (stage == 0)
+        std::snprintf(line, sizeof line, "Error : 创建dump文件失败，路径为%s,错误码为%u", path, unsigned(error));
+    else if (stage == 1)
+        std::snprintf(line, sizeof line, "Error : 写入dump文件失败，错误码为%u", unsigned(error));
+    else
+        std::snprintf(line, sizeof line, "Infor : 写入dump文件成功");
+    CLogger::instance().writeFromCrashHandler(line);
+}
+
+} // namespace
+
+MainWindowKind mainWindowKindFor(bool publishMode, int role)
+{
+    if (!publishMode)
+        return MainWindowKind::Classic;
+    if (isStudentRole(role))
+        return MainWindowKind::Student;
+    if (role == 5)
+        return MainWindowKind::Assistant;
+    if (isTeacherRole(role))
+        return MainWindowKind::Teacher;
+    return MainWindowKind::Classic;
+}
+
+CTessalyApp::CTessalyApp() : CWinApp(L"Tessaly") {}
+
+bool CTessalyApp::checkSingleInstance()
+{
+    // Held for the life of the process.
+    static win32::NamedGuard guard(kInstanceMutex);
+    if (guard.create() || guard.error() != ERROR_ALREADY_EXISTS)
+        return false;
+    const QString title = windowTitle().toQString();
+    for (const wchar_t *className : kMainWindowClasses) {
+        const HWND window = win32::FindWindow(QString::fromWCharArray(className), title);
+        if (window && win32::IsWindow(window)) {
+            if (win32::GetForegroundWindow() != window)
+                win32::ShowWindow(window, win32::IsZoomed(window) ? SW_SHOWMAXIMIZED : SW_RESTORE);
+            CGlobalContext::destroyInstance();
+            return true;
+        }
+    }
+    for (const win32::ProcessEntry &process : win32::processSnapshot()) {
+        if (process.pid == win32::currentProcessId()
+            || process.exeName.compare(kProgramName, Qt::CaseInsensitive) != 0)
+            continue;
+        // Ended only while it still is the program it was found as.
+        if (win32::terminateProcess(process.pid, process.exeName) == 0)
+            return false;
+        CGlobalContext::destroyInstance();
+        return true;
+    }
+    CGlobalContext::destroyInstance();
+    return true;
+}
+
+BOOL CTessalyApp::InitInstance()
+{
+    CLogger &log = CLogger::instance();
+    const std::wstring dashes(57, L'-');
+    log.write(dashes);
+    log.write(L"----------------TessalyV3 Running----------------");
+    log.write(dashes);
+    CWinApp::InitInstance();
+    DuiLib::CPaintManagerUI::SetInstance(m_hInstance);
+    if (checkSingleInstance())
+        return FALSE;
+
+    const QString dumps = QString::fromStdWString(getAppDataDir()) + "Dump";
+    QDir().mkpath(dumps);
+    crash::installTimeNamedDumpFilter(QFile::encodeName(dumps).toStdString(), onDumpWritten);
+    log.logf(L"Infor : build time %S - %S", __DATE__, __TIME__);
+
+    CGlobalContext *context = CGlobalContext::instance();
+    CString commandLine(m_lpCmdLine ? m_lpCmdLine : L"");
+    if (commandLine.IsEmpty())
+        commandLine = GetCommandLineW();
+    context->setCommandLine(commandLine);
+    if (context->parseCommandLine() == 2)
+        context->parseAdminCommandLine();
+
+    std::unique_ptr<MainWndStandIn> window;
+    switch (mainWindowKindFor(context->roomInfo().publishMode, context->userRole())) {
+    case MainWindowKind::Student: window = std::make_unique<CStudentPublicModeMainWnd>(); break;
+    case MainWindowKind::Assistant: window = std::make_unique<CAssistantPublicModeMainWnd>(); break;
+    case MainWindowKind::Teacher: window = std::make_unique<CTeacherPublicModeMainWnd>(); break;
+    case MainWindowKind::Classic: window = std::make_unique<CMainWnd>(); break;
+    }
+    log.setPollFolder(context->options().recordpath.str());
+    const CString title = windowTitle();
+    if (!window->Create(0, title, 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0))
+        return FALSE;
+    window->SetIcon(128);
+    window->CenterWindow();
+    context->setMainWindow(window->GetHWND());
+    window->StartClient();
+    DuiLib::CPaintManagerUI::MessageLoop();
+    return FALSE;
+}
+
+} // namespace tessaly

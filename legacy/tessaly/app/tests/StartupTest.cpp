@@ -1,0 +1,141 @@
+// Start-up: the window of each role and mode, one copy per machine across real processes of the
+// program, and the dump a crash leaves.
+#include "app/CTessalyApp.h"
+
+#include "common/TextHelpers.h"
+
+#include "win32/msg/Messages.h"
+#include "win32/msg/WindowState.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace tessaly;
+
+namespace {
+
+// The programs of these tests and this process share a runtime folder of their own, so windows
+// and the one-copy guard of other tests never meet them.
+QTemporaryDir &runtimeDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+const bool kRuntimeSet = [] {
+    QFile::setPermissions(runtimeDir().path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("QOR_RUNTIME_DIR", runtimeDir().path().toUtf8());
+    return true;
+}();
+
+QString launchArgument(const QString &items)
+{
+    return "Rodaduri://" + QString::fromStdWString(encodeBase64Utf8(items.toStdWString()));
+}
+
+bool waitUntil(const std::function<bool()> &done, int ms = 15000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QThread::msleep(50);
+    return done();
+}
+
+class StartupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(kRuntimeSet);
+        env_ = QProcessEnvironment::systemEnvironment();
+        env_.insert("XDG_DATA_HOME", data_.path());
+        env_.insert("QT_QPA_PLATFORM", "offscreen");
+    }
+    void TearDown() override
+    {
+        for (QProcess *p : {&first_, &second_}) {
+            if (p->state() != QProcess::NotRunning) {
+                p->kill();
+                p->waitForFinished(5000);
+            }
+        }
+    }
+    void start(QProcess &process, const QString &argument)
+    {
+        process.setProcessEnvironment(env_);
+        process.start(QString(QOR_TEST_BIN_DIR) + "/tessaly", {argument});
+        ASSERT_TRUE(process.waitForStarted(10000));
+    }
+    QString log() const
+    {
+        QFile file(data_.filePath("Mirovan/Tessaly/Log/log.txt"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    QTemporaryDir data_;
+    QProcessEnvironment env_;
+    QProcess first_;
+    QProcess second_;
+};
+
+} // namespace
+
+TEST(MainWindowChoice, RoleAndPublishModeTable)
+{
+    const struct { bool publish; int role; MainWindowKind kind; } cases[] = {
+        {true, 1, MainWindowKind::Student},     {true, 250, MainWindowKind::Student},
+        {true, 133, MainWindowKind::Student},   {true, 5, MainWindowKind::Assistant},
+        {true, 3, MainWindowKind::Teacher},     {true, 128, MainWindowKind::Teacher},
+        {true, 4, MainWindowKind::Classic},     {true, 200, MainWindowKind::Classic},
+        {false, 3, MainWindowKind::Classic},    {false, 1, MainWindowKind::Classic},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(mainWindowKindFor(c.publish, c.role), c.kind) << c.publish << " " << c.role;
+}
+
+TEST_F(StartupTest, ASecondStartRestoresTheFirstCopysWindowAndEnds)
+{
+    start(first_, launchArgument("roomid=5&roletype=4&username=S"));
+    HWND window = 0;
+    ASSERT_TRUE(waitUntil([&] { return (window = win32::FindWindow("__tqv3MainWnd__", "TessalyV3")) != 0; }));
+    ASSERT_TRUE(waitUntil([&] { return win32::IsWindowVisible(window); }));
+    win32::ShowWindow(window, SW_MINIMIZE);
+    ASSERT_TRUE(waitUntil([&] { return win32::IsIconic(window); }));
+    start(second_, launchArgument("roomid=6&roletype=4&username=S"));
+    ASSERT_TRUE(second_.waitForFinished(15000));
+    EXPECT_EQ(second_.exitCode(), 0);
+    EXPECT_TRUE(waitUntil([&] { return !win32::IsIconic(window); }));
+    EXPECT_EQ(first_.state(), QProcess::Running);
+    EXPECT_EQ(log().count("Infor : CMainWnd::StartClient"), 1);
+}
+
+TEST_F(StartupTest, ASecondStartNeverEndsACopyShowingTheTeacherWindow)
+{
+    start(first_, launchArgument("roomid=5&publishMode=1&roletype=2&username=T"));
+    ASSERT_TRUE(waitUntil([&] { return win32::FindWindow("__tqv3TeacherPublicModeMainWnd__", "TessalyV3") != 0; }));
+    start(second_, launchArgument("roomid=5&publishMode=1&roletype=4&username=S"));
+    ASSERT_TRUE(second_.waitForFinished(15000));
+    QThread::msleep(300);
+    EXPECT_EQ(first_.state(), QProcess::Running);
+    EXPECT_EQ(log().count("StartClient"), 1);
+    EXPECT_TRUE(log().contains("Infor : CTeacherPublicModeMainWnd::StartClient"));
+}
+
+TEST_F(StartupTest, ACrashWritesOneDumpAndItsLogLine)
+{
+    env_.insert("LD_PRELOAD", QString(QOR_TEST_BIN_DIR) + "/libqor_crash_trigger.so");
+    env_.insert("QOR_CRASH_AFTER_MS", "500");
+    start(first_, launchArgument("roomid=5&roletype=4&username=S"));
+    ASSERT_TRUE(first_.waitForFinished(15000));
+    EXPECT_NE(first_.exitCode(), 0);
+    const QStringList dumps = QDir(data_.filePath("Mirovan/Tessaly/Dump")).entryList({"*.dmp"}, QDir::Files);
+    ASSERT_EQ(dumps.size(), 1);
+    EXPECT_TRUE(QRegExp("\\d\\d-\\d\\d \\d\\d-\\d\\d-\\d\\d\\.dmp").exactMatch(dumps.first())) << dumps.first().toStdString();
+    EXPECT_TRUE(log().contains("Infor : 写入dump文件成功"));
+}

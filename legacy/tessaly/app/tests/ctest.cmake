@@ -1,0 +1,1 @@
+set(QOR_TEST_PROPERTIES RESOURCE_LOCK tessaly_program_folder)

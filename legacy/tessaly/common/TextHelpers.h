@@ -1,0 +1,24 @@
+#pragma once
+// Conversions between the client's wide text and 8-bit text (UTF-8, or the system code page,
+// which is UTF-8 on this system), URL encoding and the Base64 wrappers of the command line. An
+// empty input gives an empty output.
+#include <string>
+
+namespace tessaly {
+
+std::string wideToUtf8(const std::wstring &text);
+std::string toUtf8String(const wchar_t *text);
+std::wstring utf8ToWide(const char *text);
+// A new zero-terminated buffer; the caller frees it with delete[].
+wchar_t *utf8ToWideBuffer(const std::string &text);
+std::wstring ansiToWide(const char *text);
+std::string wideToAnsi(const std::wstring &text);
+// The UTF-8 length plus the 2 bytes of the length field: what a protocol string takes.
+int protoStringSize(const std::wstring &text);
+// Base64 of the text's UTF-8 bytes, and back (line feeds in the Base64 text are dropped first).
+std::wstring decodeBase64Utf8(const std::wstring &base64);
+std::wstring encodeBase64Utf8(const std::wstring &text);
+// ASCII letters and digits kept, a blank as "+", every other byte as "%XX" (upper-case hex).
+std::string urlEncode(const std::string &text);
+
+} // namespace tessaly

@@ -1,0 +1,108 @@
+// The JSON reader's typed getters and the clean-up of reply bodies.
+#include "common/JsonHelper.h"
+#include "common/Utilities.h"
+
+#include <gtest/gtest.h>
+
+using namespace tessaly;
+
+TEST(JsonHelper, ParseWantsBracesAtBothEnds)
+{
+    EXPECT_TRUE(JsonHelper::parse("{\"a\":1}"));
+    EXPECT_FALSE(JsonHelper::parse("{\"a\":1}\n"));
+    EXPECT_FALSE(JsonHelper::parse(" {\"a\":1}"));
+    EXPECT_FALSE(JsonHelper::parse("{\"a\":}"));
+    EXPECT_FALSE(JsonHelper::parse("[1]"));
+    EXPECT_FALSE(JsonHelper::parse(""));
+}
+
+TEST(JsonHelper, GettersTakeOnlyTheirOwnKind)
+{
+    auto value = JsonHelper::parse(
+        "{\"i\":7,\"r\":3.0,\"n\":-2.7,\"s\":\"\xe8\x80\x81\",\"b\":true,\"z\":null,\"big\":1e30}");
+    ASSERT_TRUE(value);
+    int i = -1;
+    EXPECT_TRUE(JsonHelper::getInt(*value, L"i", i));
+    EXPECT_EQ(i, 7);
+    EXPECT_FALSE(JsonHelper::getInt(*value, L"r", i));
+    EXPECT_FALSE(JsonHelper::getInt(*value, L"s", i));
+    EXPECT_FALSE(JsonHelper::getInt(*value, L"", i));
+    EXPECT_EQ(i, 7);
+    long long l = 0;
+    EXPECT_TRUE(JsonHelper::getInt64(*value, L"r", l));
+    EXPECT_EQ(l, 3);
+    EXPECT_TRUE(JsonHelper::getInt64(*value, L"n", l));
+    EXPECT_EQ(l, -2);
+    EXPECT_FALSE(JsonHelper::getInt64(*value, L"big", l));
+    double d = 0;
+    EXPECT_FALSE(JsonHelper::getDouble(*value, L"i", d));
+    EXPECT_TRUE(JsonHelper::getDouble(*value, L"n", d));
+    EXPECT_DOUBLE_EQ(d, -2.7);
+    std::wstring s;
+    EXPECT_TRUE(JsonHelper::getString(*value, L"s", s));
+    EXPECT_EQ(s, L"\u8001");
+    std::string u;
+    EXPECT_TRUE(JsonHelper::getUtf8String(*value, "s", u));
+    EXPECT_EQ(u, "\xe8\x80\x81");
+    bool b = false;
+    EXPECT_TRUE(JsonHelper::getBool(*value, L"b", b));
+    EXPECT_TRUE(b);
+    EXPECT_FALSE(JsonHelper::getBool(*value, L"i", b));
+    JsonArray any;
+    EXPECT_FALSE(JsonHelper::getValue(*value, L"z", any));
+    EXPECT_TRUE(JsonHelper::getValue(*value, L"i", any));
+}
+
+TEST(JsonHelper, ArraysCountUpToTheFirstNull)
+{
+    auto value = JsonHelper::parse("{\"list\":[{\"a\":1},{\"a\":2},null,{\"a\":4}],\"o\":{},\"z\":null}");
+    ASSERT_TRUE(value);
+    JsonArray list;
+    ASSERT_TRUE(JsonHelper::getArray(*value, L"list", list));
+    EXPECT_EQ(JsonHelper::arraySize(list), 2);
+    JsonArray item;
+    EXPECT_TRUE(JsonHelper::arrayAt(list, 1, item));
+    int a = 0;
+    EXPECT_TRUE(JsonHelper::getInt(item.value, L"a", a));
+    EXPECT_EQ(a, 2);
+    EXPECT_FALSE(JsonHelper::arrayAt(list, 2, item));
+    EXPECT_FALSE(JsonHelper::arrayAt(list, -1, item));
+
+    JsonArray absent;
+    EXPECT_TRUE(JsonHelper::getArray(*value, L"missing", absent));
+    EXPECT_EQ(JsonHelper::arraySize(absent), -1);
+    EXPECT_TRUE(JsonHelper::getArray(*value, L"z", absent));
+    EXPECT_FALSE(JsonHelper::getArray(*value, L"o", absent));
+    // A null value has no members at all.
+    EXPECT_TRUE(JsonHelper::getArray(Json::Value(), L"list", absent));
+    EXPECT_EQ(JsonHelper::arraySize(absent), -1);
+}
+
+TEST(Replies, UnescapeCutsToTheBracesAndDecodesUnicodeEscapes)
+{
+    const struct { std::string body; std::string text; } cases[] = {
+        {"callback({\"a\":1});\n", "{\"a\":1}"},
+        {"no braces", ""},
+        {"} before {", ""},
+        {"{\"n\":\"\\u8001\\u5e08\"}", "{\"n\":\"\xe8\x80\x81\xe5\xb8\x88\"}"},
+        {"{\"n\":\"x\\u0000y\"}", "{\"n\":\"xy\"}"},
+        {"{\"n\":\"\\uzzzzq\"}", "{\"n\":\"q\"}"},
+        {"{\"n\":\"\\u41}", "{\"n\":\"\\u41}"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(unescapeJsonReply(c.body), c.text) << c.body;
+}
+
+TEST(Replies, ImageCookieHashesTheDecimalIdAndDigest)
+{
+    EXPECT_EQ(makeImageCookie(1, ""), 49u);
+    EXPECT_EQ(makeImageCookie(-1, ""), 45u * 131u + 49u);
+    // Characters above 127 count as negative bytes.
+    EXPECT_EQ(makeImageCookie(0, "\xff"), std::uint32_t(48u * 131u - 1u));
+    // 32-bit wrap-around.
+    const std::string md5(32, 'f');
+    std::uint32_t h = 0;
+    for (char c : "7" + md5)
+        h = h * 131u + std::uint32_t(c);
+    EXPECT_EQ(makeImageCookie(7, md5), h);
+}

@@ -1,0 +1,137 @@
+// The log file's rotation and line form, the result files, the timed id list and the thread base.
+#include "common/CLogger.h"
+#include "common/CThread.h"
+#include "common/TimedIdList.h"
+#include "common/Utilities.h"
+
+#include "win32/msg/Timers.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextCodec>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace tessaly;
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeSize(const QString &path, qint64 size)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(int(size), 'x'));
+}
+
+} // namespace
+
+TEST(CLogger, ALogOfThreeMebibytesMovesToTheBackupOneByteLessIsAppendedTo)
+{
+    for (const qint64 size : {qint64(0x300000), qint64(0x300000 - 1)}) {
+        QTemporaryDir dir;
+        const QString log = dir.filePath("Log/log.txt");
+        QDir().mkpath(dir.filePath("Log"));
+        writeSize(log, size);
+        {
+            CLogger logger(log.toStdWString());
+            logger.write(L"Infor : started");
+        }
+        const bool rotated = size >= 0x300000;
+        EXPECT_EQ(QFile::exists(dir.filePath("Log/log_bak.txt")), rotated);
+        const QByteArray text = readAll(log);
+        if (rotated) {
+            EXPECT_EQ(readAll(dir.filePath("Log/log_bak.txt")).size(), size);
+            EXPECT_TRUE(text.endsWith("| Infor : started\n")) << text.toStdString();
+            EXPECT_LT(text.size(), 100);
+        } else {
+            EXPECT_TRUE(text.startsWith(QByteArray(int(size), 'x')));
+            EXPECT_TRUE(text.endsWith("| Infor : started\n"));
+        }
+    }
+}
+
+TEST(CLogger, LinesAreStampedAndFormattedWithTheWindowsRules)
+{
+    QTemporaryDir dir;
+    const QString log = dir.filePath("Log/log.txt");
+    CLogger logger(log.toStdWString());
+    logger.logf(L"Error : %s and %S, code %d, %I64u", L"wide \u8001", "narrow", -3, 1ull << 40);
+    logger.write(L"100% sure");
+    const QList<QByteArray> lines = readAll(log).split('\n');
+    ASSERT_GE(lines.size(), 2);
+    const QString first = QString::fromUtf8(lines[0]);
+    EXPECT_TRUE(QRegularExpression("^\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\\| ").match(first).hasMatch()) << first.toStdString();
+    EXPECT_TRUE(first.endsWith(QString::fromWCharArray(L"Error : wide \u8001 and narrow, code -3, 1099511627776")))
+        << first.toStdString();
+    EXPECT_TRUE(lines[1].endsWith("| 100% sure"));
+}
+
+TEST(CLogger, ResultFilesTakeTextAsItStandsInCodePage936)
+{
+    QTemporaryDir dir;
+    CLogger logger(dir.filePath("log.txt").toStdWString());
+    logger.setPollFolder(dir.filePath("poll").toStdWString());
+    logger.setSigninFolder(dir.filePath("signin").toStdWString());
+    EXPECT_TRUE(logger.openPollFile(L"p.txt"));
+    EXPECT_FALSE(logger.openPollFile(L"q.txt"));
+    logger.writePollLine(L"%s%d \u8001\u5e08\n");
+    EXPECT_EQ(logger.openSigninFile(L"s.txt"), 1);
+    EXPECT_EQ(logger.openSigninFile(L"s.txt"), -1);
+    logger.writeSigninLine(L"a,b\n");
+    logger.closeSigninFile();
+    EXPECT_EQ(logger.openSigninFile(L"s.txt"), 1);
+    const QByteArray expected = QTextCodec::codecForName("GBK")->fromUnicode(QString::fromWCharArray(L"%s%d \u8001\u5e08\n"));
+    EXPECT_EQ(readAll(dir.filePath("poll/p.txt")), expected);
+    EXPECT_EQ(readAll(dir.filePath("signin/s.txt")), "a,b\n");
+}
+
+TEST(TimedIdList, ExpiryCountsFromTheLastSighting)
+{
+    win32::ManualTickClock clock(1000);
+    TimedIdList list;
+    list.touch(1);
+    list.touch(2);
+    clock.advance(400);
+    list.touch(1);
+    EXPECT_EQ(list.size(), 2);
+    clock.advance(200);
+    EXPECT_EQ(list.removeExpired(600), 1);
+    EXPECT_TRUE(list.contains(1));
+    EXPECT_FALSE(list.contains(2));
+    EXPECT_EQ(list.removeExpired(0), 1);
+    EXPECT_EQ(list.size(), 0);
+}
+
+TEST(CThread, StartRunsTheBodyAgainAfterTheLastRunEnded)
+{
+    struct Counter : CThread
+    {
+        std::atomic<int> runs{0};
+        void run() override { ++runs; }
+        ~Counter() override { join(); }
+    } counter;
+    ASSERT_TRUE(counter.start());
+    ASSERT_TRUE(counter.start());
+    counter.join();
+    EXPECT_EQ(counter.runs, 2);
+    EXPECT_FALSE(counter.isRunning());
+}
+
+TEST(Folders, DataFolderIsPerUserAndMade)
+{
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toUtf8());
+    const QString dir = QString::fromStdWString(getAppDataDir());
+    EXPECT_EQ(dir, home.path() + "/Mirovan/Tessaly/");
+    EXPECT_TRUE(QDir(dir).exists());
+    EXPECT_TRUE(QString::fromStdWString(getModuleDir()).endsWith("/"));
+}

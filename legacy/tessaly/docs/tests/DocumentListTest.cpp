@@ -1,0 +1,150 @@
+// The document list's merging and states, package downloads finished into slides, and the
+// courseware package reader.
+#include "docs/CDocFileManager.h"
+
+#include "LegacyFileServer.h"
+#include "TestHttpServer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace tessaly;
+using qortest::LegacyFileServer;
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class DocumentListTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { qputenv("XDG_DATA_HOME", data_.path().toUtf8()); }
+    QTemporaryDir data_;
+    QTemporaryDir dir_;
+    CDocFileManager manager_;
+};
+
+} // namespace
+
+TEST_F(DocumentListTest, UnpackWritesEachSlideByItsIndex)
+{
+    const QByteArray a(5000, 'a'), b(10, 'b'), c(7000, 'c');
+    const struct { const char *name; QByteArray package; bool ok; int count; QStringList files; } cases[] = {
+        {"none", LegacyFileServer::tqlPackage({}), true, 0, {}},
+        {"three", LegacyFileServer::tqlPackage({{1, a}, {2, b}, {3, c}}), true, 3, {"Slide1.jpg", "Slide2.jpg", "Slide3.jpg"}},
+        {"indexes 5 5 6", LegacyFileServer::tqlPackage({{5, a}, {5, b}, {6, c}}), true, 3, {"Slide5.jpg", "Slide6.jpg"}},
+        {"truncated", LegacyFileServer::tqlPackage({{1, a}, {2, c}}).left(3 + 6 + 4 + 6 + 5000 + 6 + 100), false, 0,
+         {"Slide1.jpg", "Slide2.jpg"}},
+        {"not tql", "zip" + LegacyFileServer::tqlPackage({{1, a}}).mid(3), false, 0, {}},
+        {"header below 6", QByteArray("tql\x05\x00\x00\x00\x01\x00", 9), false, 0, {}},
+        {"negative count", QByteArray("tql\x06\x00\x00\x00\xff\xff", 9), false, 0, {}},
+        {"cut in the name", LegacyFileServer::tqlPackage({}, "a long package name").left(12), false, 0, {}},
+    };
+    for (const auto &c : cases) {
+        const QString path = dir_.filePath(QString(c.name).replace(' ', '_') + ".tql");
+        writeFile(path, c.package);
+        DocPages pages;
+        EXPECT_EQ(CDocFileManager::unpackPackage(pages, CString(path), CString()), c.ok) << c.name;
+        EXPECT_EQ(pages.count, c.count) << c.name;
+        EXPECT_EQ(int(pages.paths.size()), c.count) << c.name;
+        EXPECT_EQ(pages.current, c.ok ? 1 : 0) << c.name;
+        EXPECT_EQ(QDir(path + "_p").entryList(QDir::Files), c.files) << c.name;
+    }
+    EXPECT_EQ(readFile(dir_.filePath("indexes_5_5_6.tql_p/Slide5.jpg")), b);
+    DocPages pages;
+    EXPECT_FALSE(CDocFileManager::unpackPackage(pages, CString(dir_.filePath("missing.tql")), CString()));
+}
+
+TEST_F(DocumentListTest, AddMergesByIdCookieOrDigestAndStatesGateFetching)
+{
+    DocFileInfo first;
+    first.cookie = 99;
+    first.name = L"deck.pptx";
+    manager_.addFile(first);
+    DocFileInfo second = first;
+    second.fileId = 7;
+    second.size = 1234;
+    manager_.addFile(second);
+    std::vector<DocFileBrief> list;
+    ASSERT_TRUE(manager_.listFiles(list));
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].fileId, 7u);
+    DocFileInfo found;
+    ASSERT_TRUE(manager_.queryFile(0, 99, found));
+    EXPECT_EQ(found.size, 1234u);
+
+    manager_.setFileState(7, 0, 4, 0);
+    EXPECT_FALSE(manager_.needsFetch(7, CString(), false));
+    EXPECT_TRUE(manager_.needsFetch(7, CString(), true));
+    manager_.setFileState(7, 0, 2, 0);
+    EXPECT_FALSE(manager_.needsFetch(7, CString(), true));
+    EXPECT_TRUE(manager_.needsFetch(0, CString(), true));
+
+    DocPages pages;
+    pages.count = 2;
+    pages.current = 1;
+    pages.paths = {L"a", L"b"};
+    manager_.setPages(7, 5, L"abc", pages);
+    EXPECT_FALSE(manager_.needsFetch(7, CString(), true));
+    manager_.setCurrentPage(7, 3);
+    manager_.setCurrentPage(7, 2);
+    ASSERT_TRUE(manager_.queryFile(7, 0, found));
+    EXPECT_EQ(found.pages.current, 2);
+    EXPECT_EQ(found.owner, 5u);
+    EXPECT_EQ(found.md5, CString(L"abc"));
+    manager_.removeFile(found);
+    EXPECT_FALSE(manager_.queryFile(7, 0, found));
+}
+
+TEST_F(DocumentListTest, AFinishedPackageDownloadBecomesSlidesAndABrokenOneState9)
+{
+    qortest::TestHttpServer server;
+    ASSERT_TRUE(server.start());
+    const QByteArray good = LegacyFileServer::tqlPackage({{1, "jpeg one"}, {2, "jpeg two"}});
+    server.route("/11.tql", qortest::TestHttpServer::Response::ok(good));
+    server.route("/12.tql", qortest::TestHttpServer::Response::ok("tql broken"));
+    for (std::uint64_t id : {11u, 12u}) {
+        DocFileInfo doc;
+        doc.fileId = id;
+        manager_.addFile(doc);
+        FileDownloadRequest request;
+        request.packageId = id;
+        request.expectedSize = id == 11 ? std::uint64_t(good.size()) : 10;
+        request.name = L"deck";
+        request.folder = CString(dir_.path());
+        ASSERT_TRUE(manager_.startHttpDownload(request, {FileServerEntry{{}, L"127.0.0.1", server.port()}}, 0));
+        EXPECT_FALSE(manager_.needsFetch(id, CString(), true));
+    }
+    QElapsedTimer timer;
+    timer.start();
+    while ((!QFile::exists(dir_.filePath("11")) || !QFile::exists(dir_.filePath("12"))) && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(200);
+    EXPECT_TRUE(manager_.finishTransfer(11, 0, 0, 0, 0));
+    EXPECT_FALSE(manager_.finishTransfer(12, 0, 0, 0, 0));
+    DocFileInfo doc;
+    ASSERT_TRUE(manager_.queryFile(11, 0, doc));
+    EXPECT_EQ(doc.state, 10);
+    EXPECT_EQ(doc.pages.count, 2);
+    EXPECT_EQ(readFile(doc.pages.paths[1].toQString()), "jpeg two");
+    ASSERT_TRUE(manager_.queryFile(12, 0, doc));
+    EXPECT_EQ(doc.state, 9);
+    EXPECT_FALSE(manager_.finishTransfer(13, 0, 0, 0, 0));
+}
