@@ -85,6 +85,10 @@ void StartClassCenterView::setup()
     buttonLayout->addWidget(bell);
     buttonLayout->addSpacing(20);
     buttonLayout->addWidget(label);
+    // The text keeps its whole width, with the pill's rounded end (half its height) behind it.
+    label->ensurePolished();
+    width_ = qMax(170, 48 + bell->width() + 20 + label->sizeHint().width() + 27);
+    resize(width_, 84);
 
     connect(startButton_, &QPushButton::clicked, this, &StartClassCenterView::slot_StartClassClick);
     hide();
@@ -109,7 +113,7 @@ bool StartClassCenterView::isAnimating() const
 void StartClassCenterView::showStartClassBtn()
 {
     qInfo() << "StartClassCenterView::showStartClassBtn";
-    resize(170, 84);
+    resize(width_, 84);
     adjustDisplayPos();
     show();
     raise();
