@@ -7,3 +7,7 @@ foreach(_list camera mic speaker)
 endforeach()
 qor_copy_files(device_test_solutions DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/res FILES ${_lists})
 add_dependencies(mirovan device_test_solutions)
+# The device pages' tests read the lists beside the test programs.
+if(TARGET test_mirovan_src_view_device)
+  add_dependencies(test_mirovan_src_view_device device_test_solutions)
+endif()
