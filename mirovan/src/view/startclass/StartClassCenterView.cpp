@@ -85,9 +85,11 @@ void StartClassCenterView::setup()
     buttonLayout->addWidget(bell);
     buttonLayout->addSpacing(20);
     buttonLayout->addWidget(label);
-    // The text keeps its whole width, with the pill's rounded end (half its height) behind it.
+    // A text that does not fit the 170 pixels gets its whole width, with the pill's rounded end
+    // (half its height) behind it.
     label->ensurePolished();
-    width_ = qMax(170, 48 + bell->width() + 20 + label->sizeHint().width() + 27);
+    const int needed = 48 + bell->width() + 20 + label->sizeHint().width();
+    width_ = needed <= 170 ? 170 : needed + 27;
     resize(width_, 84);
 
     connect(startButton_, &QPushButton::clicked, this, &StartClassCenterView::slot_StartClassClick);
