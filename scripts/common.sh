@@ -3,6 +3,9 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD_DIR="${BUILD_DIR:-$ROOT/build}"
+# scripts/run builds into a folder of its own: a run started while scripts/test runs relinks no
+# library or program that the tests are loading.
+RUN_BUILD_DIR="${RUN_BUILD_DIR:-$ROOT/build-run}"
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -44,9 +47,20 @@ install_node_modules() {
     done
 }
 
+# configure_and_build DIR [TARGET...]: configures DIR when it has no build files yet or another
+# build type (later edits of the CMake files configure again from within the build), then builds
+# the targets, or everything.
 configure_and_build() {
-    cmake -S "$ROOT" -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" >/dev/null
-    cmake --build "$BUILD_DIR" -j "$(nproc)"
+    local dir="$1" type="${BUILD_TYPE:-RelWithDebInfo}"
+    shift
+    if [ ! -f "$dir/build.ninja" ] || ! grep -qx "CMAKE_BUILD_TYPE:STRING=$type" "$dir/CMakeCache.txt"; then
+        cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" >/dev/null
+    fi
+    if [ $# -gt 0 ]; then
+        cmake --build "$dir" -j "$(nproc)" --target "$@"
+    else
+        cmake --build "$dir" -j "$(nproc)"
+    fi
 }
 
 # The sanitizer tree: leaks are not checked (Qt and the font libraries keep allocations to the

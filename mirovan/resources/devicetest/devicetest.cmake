@@ -1,20 +1,21 @@
 # The device test page, zipped into the client's resources as ":/js/scripts/jspage/devicetest.zip";
-# the test window unpacks it into the local assets folder. An edit of a page file configures
-# again, which zips the page again.
+# the test window unpacks it into the local assets folder. The zip is made by the build from the
+# page's files: an edit of one zips the page again, and nothing else is made anew.
 set(QOR_DEVICETEST_PAGE_DIR ${CMAKE_CURRENT_LIST_DIR})
 file(GLOB_RECURSE QOR_DEVICETEST_PAGE_FILES RELATIVE ${QOR_DEVICETEST_PAGE_DIR} CONFIGURE_DEPENDS
   ${QOR_DEVICETEST_PAGE_DIR}/view/* ${QOR_DEVICETEST_PAGE_DIR}/css/* ${QOR_DEVICETEST_PAGE_DIR}/js/*
   ${QOR_DEVICETEST_PAGE_DIR}/fonts/*)
 list(SORT QOR_DEVICETEST_PAGE_FILES)
-foreach(page_file ${QOR_DEVICETEST_PAGE_FILES})
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QOR_DEVICETEST_PAGE_DIR}/${page_file})
+set(_page_inputs)
+foreach(_page_file ${QOR_DEVICETEST_PAGE_FILES})
+  list(APPEND _page_inputs ${QOR_DEVICETEST_PAGE_DIR}/${_page_file})
 endforeach()
-set(QOR_DEVICETEST_ZIP ${CMAKE_CURRENT_BINARY_DIR}/devicetest/devicetest.zip)
-file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/devicetest)
-execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${QOR_DEVICETEST_ZIP} --format=zip ${QOR_DEVICETEST_PAGE_FILES}
-  WORKING_DIRECTORY ${QOR_DEVICETEST_PAGE_DIR} RESULT_VARIABLE zip_result)
-if(NOT zip_result EQUAL 0)
-  message(FATAL_ERROR "The device test page could not be zipped: ${zip_result}")
-endif()
-configure_file(${QOR_DEVICETEST_PAGE_DIR}/devicetest.qrc.in ${CMAKE_CURRENT_BINARY_DIR}/devicetest/devicetest.qrc @ONLY)
-target_sources(mirovan_lib PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/devicetest/devicetest.qrc)
+set(QOR_DEVICETEST_BUILD_DIR ${CMAKE_CURRENT_BINARY_DIR}/devicetest)
+add_custom_command(OUTPUT ${QOR_DEVICETEST_BUILD_DIR}/devicetest.zip
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QOR_DEVICETEST_BUILD_DIR}
+  COMMAND ${CMAKE_COMMAND} -E tar cf ${QOR_DEVICETEST_BUILD_DIR}/devicetest.zip --format=zip ${QOR_DEVICETEST_PAGE_FILES}
+  WORKING_DIRECTORY ${QOR_DEVICETEST_PAGE_DIR}
+  DEPENDS ${_page_inputs}
+  COMMENT "Zipping the device test page" VERBATIM)
+qor_compile_resources(mirovan_lib ${QOR_DEVICETEST_PAGE_DIR}/devicetestpage.qrc FOLDER ${QOR_DEVICETEST_BUILD_DIR}
+  DEPENDS ${QOR_DEVICETEST_BUILD_DIR}/devicetest.zip)

@@ -1,4 +1,4 @@
 # The classroom tools' sounds are read beside the program: the timer's end and the reward's.
-foreach(_sound timer_end.mp3 class_reward_sound.mp3)
-  configure_file(${CMAKE_CURRENT_LIST_DIR}/${_sound} ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}/${_sound} COPYONLY)
-endforeach()
+qor_copy_files(classroom_sounds DESTINATION ${CMAKE_RUNTIME_OUTPUT_DIRECTORY}
+  FILES ${CMAKE_CURRENT_LIST_DIR}/timer_end.mp3 ${CMAKE_CURRENT_LIST_DIR}/class_reward_sound.mp3)
+add_dependencies(mirovan classroom_sounds)

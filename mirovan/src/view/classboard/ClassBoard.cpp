@@ -467,6 +467,11 @@ void ClassBoard::maskContentFrame(const QString &textKey, bool classInfo)
         contentMask_ = new QFrame(this);
         contentMask_->setObjectName(QStringLiteral("classRoomMaskFrame"));
         contentMask_->setAttribute(Qt::WA_TranslucentBackground);
+        // The mask lies on the class window's dark background: its texts take the header bar's
+        // colours (white, and half-white for the class's details).
+        contentMask_->setStyleSheet(QStringLiteral(
+            "QLabel#classRoomMaskTitleLabel{color:#ffffff;}"
+            "QLabel#classRoomMaskClassTitleLabel,QLabel#classRoomMaskClassTimeLabel{color:rgba(255, 255, 255, 50%);}"));
         auto *column = new QVBoxLayout;
         column->addSpacing(132);
         if (Profile::getValue(QStringLiteral("global.ui.onlybackground"), QString()) != QLatin1String("true")) {

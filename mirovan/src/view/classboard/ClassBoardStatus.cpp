@@ -26,6 +26,7 @@
 #include "view/headview/ClassBoardHeaderBar.h"
 #include "view/previewcontainer/ActorsPreviewFrame.h"
 #include "view/previewframe/VideoHolder.h"
+#include "view/virovovuviews/VirovovuFrame.h"
 #include "view/classreward/ClassRewardPlayer.h"
 #include "view/classreward/ClassRewardPlayers.h"
 #include "view/webtools/ClassWebTools.h"
@@ -160,6 +161,9 @@ void ClassBoard::classEnd(const ClassEntry *classEntry)
     selfPreviewHolder_ = nullptr;
     if (whiteboardPanel_)
         whiteboardPanel_->hide();
+    // Its tools would work on the page just hidden.
+    if (virovovuFrame_)
+        virovovuFrame_->hide();
     if (webTools_)
         webTools_->reset();
     coreVideoHolder_->reset();

@@ -85,6 +85,12 @@ void StartClassCenterView::setup()
     buttonLayout->addWidget(bell);
     buttonLayout->addSpacing(20);
     buttonLayout->addWidget(label);
+    // A text that does not fit the 170 pixels gets its whole width, with the pill's rounded end
+    // (half its height) behind it.
+    label->ensurePolished();
+    const int needed = 48 + bell->width() + 20 + label->sizeHint().width();
+    width_ = needed <= 170 ? 170 : needed + 27;
+    resize(width_, 84);
 
     connect(startButton_, &QPushButton::clicked, this, &StartClassCenterView::slot_StartClassClick);
     hide();
@@ -109,7 +115,7 @@ bool StartClassCenterView::isAnimating() const
 void StartClassCenterView::showStartClassBtn()
 {
     qInfo() << "StartClassCenterView::showStartClassBtn";
-    resize(170, 84);
+    resize(width_, 84);
     adjustDisplayPos();
     show();
     raise();

@@ -44,5 +44,7 @@ private:
     QFrame *innerFrame_ = nullptr;
     QPointer<QWidget> anchor_;
     QPointer<QPropertyAnimation> animation_;
+    // 170, or wider when the text does not fit (an English text at 20 px beside the bell).
+    int width_ = 170;
     bool reset_ = false;
 };

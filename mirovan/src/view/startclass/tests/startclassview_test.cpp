@@ -64,13 +64,18 @@ TEST_F(StartClassViewTest, BuiltHiddenAndCentredOverTheAnchorWhenShown)
     EXPECT_EQ(view->startButton()->focusPolicy(), Qt::NoFocus);
     view->showStartClassBtn();
     EXPECT_FALSE(view->isHidden());
-    EXPECT_EQ(view->size(), QSize(170, 84));
-    EXPECT_EQ(view->pos(), anchor->mapToGlobal(QPoint(415, 258)));
+    // 170 x 84, wider where the text needs it: the whole text shows beside the bell.
+    EXPECT_EQ(view->height(), 84);
+    EXPECT_GE(view->width(), 170);
+    const QLabel *text = view->findChild<QLabel *>("startClassText");
+    EXPECT_GE(text->width(), text->sizeHint().width());
+    EXPECT_LE(text->geometry().right(), view->startButton()->width());
+    EXPECT_EQ(view->pos(), anchor->mapToGlobal(QPoint((1000 - view->width()) / 2, 258)));
 
     // Narrower than the view: it overhangs both sides equally, rounded toward zero.
     anchor->resize(101, 600);
     view->adjustDisplayPos();
-    EXPECT_EQ(view->pos(), anchor->mapToGlobal(QPoint(-34, 258)));
+    EXPECT_EQ(view->pos(), anchor->mapToGlobal(QPoint((101 - view->width()) / 2, 258)));
 }
 
 TEST_F(StartClassViewTest, ClickOnAWaitingClassAsksTheBoard)
