@@ -1,6 +1,7 @@
 #include "LegacyWhiteboardProtocol.h"
 
 #include "client_packet_acc.pb.h"
+#include "client_packet_class.pb.h"
 #include "client_packet_login.pb.h"
 
 #include <QMutexLocker>
@@ -13,6 +14,11 @@ constexpr quint32 ConnectLbs = 0x50100;
 constexpr quint32 ConnectAcc = 0x60001;
 constexpr quint32 Login = 0x60003;
 constexpr quint32 GetOnlineNum = 0x60016;
+constexpr quint32 EnterClass = 0x70001;
+constexpr quint32 ClassPubMem = 0x70003;
+constexpr quint32 LeaveClass = 0x70005;
+constexpr qint32 MemberEntered = 1;
+constexpr qint32 MemberLeft = 2;
 
 QByteArray serialized(const google::protobuf::MessageLite &message)
 {
@@ -96,6 +102,45 @@ QByteArray LegacyWhiteboardProtocol::onlineNumFrame(quint32 cmdId, quint32 seq, 
     return LegacyWhiteboardServer::frame(cmdId, seq, serialized(message));
 }
 
+void LegacyWhiteboardProtocol::setEnterRefusal(qint32 rspCode)
+{
+    QMutexLocker lock(&m_mutex);
+    m_enterRefusal = rspCode;
+}
+
+QByteArray LegacyWhiteboardProtocol::pubMemFrame(quint32 seq, qint32 flag, qint64 cid, qint64 uid, qint32 clientType,
+                                                 qint32 role, const QByteArray &name)
+{
+    ClientPacketClass::ClassPubMem_S2C message;
+    message.set_flag(flag);
+    message.set_cid(cid);
+    message.set_uid(uid);
+    message.set_client_type(clientType);
+    message.set_usr_role(role);
+    message.set_usr_name(name.toStdString());
+    return LegacyWhiteboardServer::frame(ClassPubMem, seq, serialized(message));
+}
+
+QByteArray LegacyWhiteboardProtocol::forceLeaveFrame(quint32 seq, qint32 rspCode, qint64 cid, qint64 forceUid,
+                                                     qint32 reason)
+{
+    ClientPacketClass::ForceLeaveClass_S2C message;
+    message.set_rsp_code(rspCode);
+    message.set_cid(cid);
+    message.set_force_uid(forceUid);
+    message.set_reason(reason);
+    return LegacyWhiteboardServer::frame(0x70006, seq, serialized(message));
+}
+
+QByteArray LegacyWhiteboardProtocol::classCloseFrame(quint32 seq, qint64 cid, qint32 courseId, qint32 reason)
+{
+    ClientPacketClass::ClassClose_S2C message;
+    message.set_cid(cid);
+    message.set_course_id(courseId);
+    message.set_reason(reason);
+    return LegacyWhiteboardServer::frame(0x70009, seq, serialized(message));
+}
+
 QList<LegacyWhiteboardServer::Reply> LegacyWhiteboardProtocol::respond(const LegacyWhiteboardServer::Frame &frame,
                                                                       int)
 {
@@ -152,6 +197,47 @@ QList<LegacyWhiteboardServer::Reply> LegacyWhiteboardProtocol::respond(const Leg
         reply.set_jid(m_onlineJid);
         reply.set_time_now(m_onlineTime);
         return {toSender(GetOnlineNum, frame.seq, serialized(reply))};
+    }
+    case EnterClass: {
+        ClientPacketClass::EnterClass_C2S request;
+        if (!request.ParseFromArray(frame.body.constData(), frame.body.size()))
+            return {};
+        ClientPacketClass::EnterClass_S2C reply;
+        reply.set_rsp_code(m_enterRefusal);
+        reply.set_inside_org(request.inside_org());
+        reply.set_out_org(request.out_org());
+        reply.set_cid(QByteArray::fromStdString(request.str_cid()).toLongLong());
+        reply.set_course_id(request.course_id());
+        reply.set_server_time(1700000000);
+        QList<LegacyWhiteboardServer::Reply> replies{toSender(EnterClass, frame.seq, serialized(reply))};
+        if (m_enterRefusal == 0) {
+            // The request's fields as sent; the sender is the header's uid.
+            ClientPacketClass::ClassPubMem_S2C notice;
+            notice.set_flag(MemberEntered);
+            notice.set_cid(reply.cid());
+            notice.set_uid(qint64(frame.uid));
+            notice.set_usr_role(request.usr_role());
+            notice.set_usr_name(request.usr_name());
+            notice.set_avator(request.avatar());
+            replies.append({LegacyWhiteboardServer::frame(ClassPubMem, 0, serialized(notice)), true});
+        }
+        return replies;
+    }
+    case LeaveClass: {
+        ClientPacketClass::LeaveClass_C2S request;
+        if (!request.ParseFromArray(frame.body.constData(), frame.body.size()))
+            return {};
+        ClientPacketClass::LeaveClass_S2C reply;
+        reply.set_inside_org(request.inside_org());
+        reply.set_out_org(request.out_org());
+        reply.set_cid(request.cid());
+        reply.set_course_id(request.course_id());
+        ClientPacketClass::ClassPubMem_S2C notice;
+        notice.set_flag(MemberLeft);
+        notice.set_cid(request.cid());
+        notice.set_uid(qint64(frame.uid));
+        return {toSender(LeaveClass, frame.seq, serialized(reply)),
+                {LegacyWhiteboardServer::frame(ClassPubMem, 0, serialized(notice)), true}};
     }
     default:
         return {};

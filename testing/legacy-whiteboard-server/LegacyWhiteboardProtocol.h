@@ -42,6 +42,14 @@ public:
     static QByteArray forceLogoutFrame(qint32 rspCode, qint32 reason, quint32 seq = 0);
     static QByteArray onlineNumFrame(quint32 cmdId, quint32 seq, qint32 uid, qint32 jid, qint64 timeNow);
 
+    // ---- class ----
+    // A non-zero code refuses every enter.
+    void setEnterRefusal(qint32 rspCode);
+    static QByteArray pubMemFrame(quint32 seq, qint32 flag, qint64 cid, qint64 uid, qint32 clientType, qint32 role,
+                                  const QByteArray &name);
+    static QByteArray forceLeaveFrame(quint32 seq, qint32 rspCode, qint64 cid, qint64 forceUid, qint32 reason);
+    static QByteArray classCloseFrame(quint32 seq, qint64 cid, qint32 courseId, qint32 reason);
+
 private:
     QList<LegacyWhiteboardServer::Reply> respond(const LegacyWhiteboardServer::Frame &frame, int connection);
 
@@ -60,6 +68,7 @@ private:
     qint32 m_onlineUid = 0;
     qint32 m_onlineJid = 0;
     qint64 m_onlineTime = 0;
+    qint32 m_enterRefusal = 0;
 };
 
 } // namespace qortest

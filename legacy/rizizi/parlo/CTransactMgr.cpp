@@ -1,5 +1,6 @@
 #include "CTransactMgr.h"
 
+#include "CClassMgr.h"
 #include "CConnectMgr.h"
 #include "CNetUtilMgr.h"
 #include "ParloSettings.h"
@@ -81,6 +82,7 @@ int CTransactMgr::Init()
     CreateTransact(m_netUtil);
     CreateTransact(m_svcHost);
     CreateTransact(m_connect); // after the probe: its 0x60001 entry wins
+    CreateTransact(m_class);
     m_svc = createTalkSvc();
     m_svc->init(&CTransactMgr::OnSvcEvent, this);
     return 0;
@@ -101,6 +103,7 @@ int CTransactMgr::Uninit()
             delete record;
         m_posted.clear();
     }
+    DestroyTransact(m_class);
     DestroyTransact(m_connect);
     DestroyTransact(m_netUtil);
     DestroyTransact(m_svcHost);
@@ -124,7 +127,7 @@ IConnectMgr *CTransactMgr::GetConnectMgr()
 
 IClassMgr *CTransactMgr::GetClassMgr()
 {
-    return nullptr;
+    return m_class.get();
 }
 
 IVirovovuMgr *CTransactMgr::GetVirovovuMgr()

@@ -121,6 +121,7 @@ private:
     std::unique_ptr<CNetUtilMgr> m_netUtil;
     std::unique_ptr<CSvcHostMgr> m_svcHost;
     std::unique_ptr<CConnectMgr> m_connect;
+    std::unique_ptr<CClassMgr> m_class;
     std::thread::id m_ownerThread;
 
     // Records posted and not yet delivered: deleted if the window goes first.

@@ -148,7 +148,7 @@ TEST_F(TransactMgrTest, CommandTableGroupsAndOrphans)
     EXPECT_NE(mgr.FindCmd(0x80100), nullptr);
     EXPECT_EQ(mgr.FindCmd(0x80101), nullptr);   // inside the grown group, empty
     EXPECT_EQ(mgr.FindCmd(0x90001), nullptr);   // group beyond the count
-    EXPECT_EQ(mgr.FindCmd(0x70001), nullptr);   // group not made
+    EXPECT_EQ(mgr.FindCmd(0x40001), nullptr);   // group not made
     EXPECT_EQ(mgr.FindCmd(0x80200), nullptr);   // index beyond the capacity
     // The last registration of an id wins.
     mgr.RegisterCmd(0x80002, &test, static_cast<FirstStage>(&TestMgr::firstNothing), static_cast<UiStage>(&TestMgr::ui));
