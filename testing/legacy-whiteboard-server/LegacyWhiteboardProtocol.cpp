@@ -3,6 +3,7 @@
 #include "client_packet_acc.pb.h"
 #include "client_packet_class.pb.h"
 #include "client_packet_login.pb.h"
+#include "client_packet_virovovu.pb.h"
 
 #include <QMutexLocker>
 
@@ -17,6 +18,9 @@ constexpr quint32 GetOnlineNum = 0x60016;
 constexpr quint32 EnterClass = 0x70001;
 constexpr quint32 ClassPubMem = 0x70003;
 constexpr quint32 LeaveClass = 0x70005;
+constexpr quint32 StrokeKind = 0x80001;
+constexpr quint32 PullKind = 0x80003;
+constexpr quint32 PermissionKind = 0x8000e;
 constexpr qint32 MemberEntered = 1;
 constexpr qint32 MemberLeft = 2;
 
@@ -141,6 +145,12 @@ QByteArray LegacyWhiteboardProtocol::classCloseFrame(quint32 seq, qint64 cid, qi
     return LegacyWhiteboardServer::frame(0x70009, seq, serialized(message));
 }
 
+void LegacyWhiteboardProtocol::setPullBatch(int strokes)
+{
+    QMutexLocker lock(&m_mutex);
+    m_pullBatch = strokes;
+}
+
 QList<LegacyWhiteboardServer::Reply> LegacyWhiteboardProtocol::respond(const LegacyWhiteboardServer::Frame &frame,
                                                                       int)
 {
@@ -239,6 +249,59 @@ QList<LegacyWhiteboardServer::Reply> LegacyWhiteboardProtocol::respond(const Leg
         return {toSender(LeaveClass, frame.seq, serialized(reply)),
                 {LegacyWhiteboardServer::frame(ClassPubMem, 0, serialized(notice)), true}};
     }
+    case StrokeKind: {
+        ClientPacketVirovovu::VirovovuMouseMsg_C2S request;
+        if (!request.ParseFromArray(frame.body.constData(), frame.body.size()))
+            return {};
+        QList<QByteArray> &page = m_pages[QByteArray::fromStdString(request.page_type_id())];
+        ClientPacketVirovovu::VirovovuMouseMsg_S2C reply;
+        reply.set_rds_idx(page.size());
+        reply.set_uid(request.uid());
+        reply.set_page_type_id(request.page_type_id());
+        reply.set_uid_draw_id(request.brush_data().id());
+        page.append(QByteArray::fromStdString(request.brush_data().SerializeAsString()));
+        // The notice has the request's layout: its bytes go on as sent.
+        return {toSender(StrokeKind, frame.seq, serialized(reply)),
+                {LegacyWhiteboardServer::frame(StrokeKind + 1, 0, frame.body), true}};
+    }
+    case PullKind: {
+        ClientPacketVirovovu::ReqVirovovuMsg_C2S request;
+        if (!request.ParseFromArray(frame.body.constData(), frame.body.size()))
+            return {};
+        const QList<QByteArray> page = m_pages.value(QByteArray::fromStdString(request.page_type_id()));
+        ClientPacketVirovovu::ReqVirovovuMsg_S2C reply;
+        reply.set_max_rds_id(page.size() - 1); // -1: an empty page
+        reply.set_cid(request.cid());
+        reply.set_seq(request.seq());
+        reply.set_page_type_id(request.page_type_id());
+        reply.set_msg_status(request.msg_status());
+        reply.set_stroke_type(request.stroke_type());
+        reply.set_offset(request.offset());
+        const int last = m_pullBatch > 0 ? qMin(page.size(), request.rds_id() + m_pullBatch) : page.size();
+        for (int i = qMax(0, request.rds_id()); i < last; ++i) {
+            auto *brush = reply.add_brush_data();
+            brush->set_rds_idx(i);
+            brush->set_page_type_id(request.page_type_id());
+            brush->mutable_brush_data()->ParseFromArray(page[i].constData(), page[i].size());
+            brush->set_uid(brush->brush_data().uid());
+        }
+        return {toSender(PullKind, frame.seq, serialized(reply))};
+    }
+    case PermissionKind: {
+        ClientPacketVirovovu::VirovovuSetPermission_C2S request;
+        if (!request.ParseFromArray(frame.body.constData(), frame.body.size()))
+            return {};
+        ClientPacketVirovovu::NotifySetPermisson_S2C notice;
+        notice.set_target_uid(request.target_uid());
+        notice.set_target_client_type(request.target_client_type());
+        notice.set_right(request.right());
+        return {toSender(PermissionKind, frame.seq, QByteArray()),
+                {LegacyWhiteboardServer::frame(PermissionKind + 1, 0, serialized(notice)), true}};
+    }
+    case 0x80004: case 0x80006: case 0x80008: case 0x8000a: case 0x8000c: case 0x80010:
+        // Code 0 (an empty body) to the author; the notice has the request's layout.
+        return {toSender(frame.cmdId, frame.seq, QByteArray()),
+                {LegacyWhiteboardServer::frame(frame.cmdId + 1, 0, frame.body), true}};
     default:
         return {};
     }

@@ -3,7 +3,10 @@
 // (0x50100 with a configurable server list) or an access server (0x60001, 0x60003 with a uid per
 // account, 0x60016; refusals, broken replies and silence on request) and the class service
 // (0x70001 enter with the cid of the decimal str_cid, member notices 0x70003 to the others,
-// 0x70005 leave). Notices relay the request's fields as sent. Answers carry the request's seq.
+// 0x70005 leave) and the whiteboard (strokes stored per page_type_id with rds_idx from 0, answered
+// to the author and noticed to the others; pulls answered in batches; the other kinds answered
+// with code 0 and noticed). Notices relay the request's fields as sent. Answers carry the
+// request's seq.
 #include "LegacyWhiteboardServer.h"
 
 #include <QHash>
@@ -50,6 +53,10 @@ public:
     static QByteArray forceLeaveFrame(quint32 seq, qint32 rspCode, qint64 cid, qint64 forceUid, qint32 reason);
     static QByteArray classCloseFrame(quint32 seq, qint64 cid, qint32 courseId, qint32 reason);
 
+    // ---- whiteboard ----
+    // Strokes per pull answer (all when 0).
+    void setPullBatch(int strokes);
+
 private:
     QList<LegacyWhiteboardServer::Reply> respond(const LegacyWhiteboardServer::Frame &frame, int connection);
 
@@ -69,6 +76,8 @@ private:
     qint32 m_onlineJid = 0;
     qint64 m_onlineTime = 0;
     qint32 m_enterRefusal = 0;
+    int m_pullBatch = 0;
+    QHash<QByteArray, QList<QByteArray>> m_pages; // page_type_id -> strokes (BrushData bytes) by rds_idx
 };
 
 } // namespace qortest

@@ -3,6 +3,7 @@
 #include "CClassMgr.h"
 #include "CConnectMgr.h"
 #include "CNetUtilMgr.h"
+#include "CVirovovuMgr.h"
 #include "ParloSettings.h"
 #include "CSvcDataBase.h"
 #include "IRoutineTask.h"
@@ -83,6 +84,7 @@ int CTransactMgr::Init()
     CreateTransact(m_svcHost);
     CreateTransact(m_connect); // after the probe: its 0x60001 entry wins
     CreateTransact(m_class);
+    CreateTransact(m_virovovu);
     m_svc = createTalkSvc();
     m_svc->init(&CTransactMgr::OnSvcEvent, this);
     return 0;
@@ -103,6 +105,7 @@ int CTransactMgr::Uninit()
             delete record;
         m_posted.clear();
     }
+    DestroyTransact(m_virovovu);
     DestroyTransact(m_class);
     DestroyTransact(m_connect);
     DestroyTransact(m_netUtil);
@@ -132,7 +135,7 @@ IClassMgr *CTransactMgr::GetClassMgr()
 
 IVirovovuMgr *CTransactMgr::GetVirovovuMgr()
 {
-    return nullptr;
+    return m_virovovu.get();
 }
 
 std::vector<CTransactMgr::CmdEntry> &CTransactMgr::GetCmdGroup(std::uint32_t cmdId)

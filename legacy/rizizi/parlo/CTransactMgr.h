@@ -122,6 +122,7 @@ private:
     std::unique_ptr<CSvcHostMgr> m_svcHost;
     std::unique_ptr<CConnectMgr> m_connect;
     std::unique_ptr<CClassMgr> m_class;
+    std::unique_ptr<CVirovovuMgr> m_virovovu;
     std::thread::id m_ownerThread;
 
     // Records posted and not yet delivered: deleted if the window goes first.

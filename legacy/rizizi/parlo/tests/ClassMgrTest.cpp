@@ -1,26 +1,12 @@
 // The class commands against the test server: two logged-in clients, one entering and leaving
 // while the other sees the member notices; the cuts of received numbers; ignored ids.
-#include "LegacyWhiteboardProtocol.h"
-#include "LegacyWhiteboardServer.h"
+#include "LoggedInClients.h"
 #include "parlo/CClassMgr.h"
-#include "parlo/CConnectMgr.h"
-#include "parlo/CTransactMgr.h"
-#include "parlo/ParloSettings.h"
 #include "parlo/TTaskLog.h"
 
 #include "client_packet_class.pb.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QThread>
-
-#include <gtest/gtest.h>
-
 #include <fstream>
-#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -31,30 +17,11 @@ using qortest::LegacyWhiteboardServer;
 
 namespace {
 
-bool processUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
-
 std::string parseLog()
 {
     std::ifstream in(TTaskLog::pathFor("parse_task"), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
-
-struct LoginSink : IConnectSink
-{
-    int logins = 0;
-    int OnLogin(CLoginInfoEx *) override { return ++logins; }
-};
 
 struct ClassSink : IClassSink
 {
@@ -72,24 +39,12 @@ struct ClassSink : IClassSink
     int OnCloseClassNotify(ClassClose *r) override { return events.push_back("closed"), closed = *r, 0; }
 };
 
-class ClassMgrTest : public ::testing::Test
+class ClassMgrTest : public LoggedInClients
 {
 protected:
     void SetUp() override
     {
-        QStandardPaths::setTestModeEnabled(true);
-        static QTemporaryDir runtime;
-        qputenv("QOR_RUNTIME_DIR", QFile::encodeName(runtime.path() + QStringLiteral("/run")));
-        ASSERT_TRUE(lbs.start());
-        ASSERT_TRUE(acc.start());
-        ParloSettings::instance().setLbs("127.0.0.1", {lbs.port()});
-        lbsProtocol.setLbsServers({{0x7F000001, {acc.port()}}});
-        accProtocol.setAccount(QStringLiteral("1"), 101);
-        accProtocol.setAccount(QStringLiteral("2"), 202);
-        ASSERT_EQ(other.Init(), 0);
-        logIn(TransactConnectMgr(), loginA, u"1");
-        logIn(other.GetConnectMgr(), loginB, u"2");
-        ASSERT_TRUE(processUntil([&] { return loginA.logins == 1 && loginB.logins == 1; }, 5000));
+        LoggedInClients::SetUp();
         classA = TransactClassMgr();
         classB = other.GetClassMgr();
         ASSERT_NE(classA, nullptr);
@@ -98,28 +53,6 @@ protected:
         classB->AddSink(&sinkB);
     }
 
-    void TearDown() override
-    {
-        other.Uninit();
-        ReleaseTransactMgr();
-        ParloSettings::instance().setLbs(std::string(), {6000, 80});
-    }
-
-    void logIn(IConnectMgr *connect, LoginSink &sink, const std::u16string &account)
-    {
-        connect->AddSink(&sink);
-        CLoginInfo params;
-        params.account = account;
-        connect->Login(&params);
-    }
-
-    LegacyWhiteboardServer lbs;
-    LegacyWhiteboardServer acc;
-    LegacyWhiteboardProtocol lbsProtocol{lbs};
-    LegacyWhiteboardProtocol accProtocol{acc};
-    CTransactMgr other;
-    LoginSink loginA;
-    LoginSink loginB;
     IClassMgr *classA = nullptr;
     IClassMgr *classB = nullptr;
     ClassSink sinkA;

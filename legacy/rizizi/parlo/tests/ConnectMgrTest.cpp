@@ -1,6 +1,7 @@
 // The login cycle against the test server: load balancer, access servers in turn, login, the
 // failures that end a cycle, relogin after a loss, forced logout and the online number.
 #include "AceLogCapture.h"
+#include "LoggedInClients.h"
 #include "LegacyWhiteboardProtocol.h"
 #include "LegacyWhiteboardServer.h"
 #include "parlo/CConnectMgr.h"
@@ -30,19 +31,6 @@ using qortest::LegacyWhiteboardProtocol;
 using qortest::LegacyWhiteboardServer;
 
 namespace {
-
-bool processUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 void processFor(int ms)
 {
