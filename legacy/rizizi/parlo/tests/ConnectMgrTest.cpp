@@ -12,6 +12,7 @@
 #include "client_packet_login.pb.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
@@ -396,4 +397,71 @@ TEST(ConnectMgrSend, AMessageAbove65535BytesIsRefused)
     message.set_client_ver(std::string(65532, 'v'));
     EXPECT_EQ(sender.SendMessage(0x60001, message), -1);
     EXPECT_TRUE(log.contains("packet_body error, cmd_id = 60001, size = 65536\n")) << log.text();
+}
+
+TEST_F(ConnectMgrTest, TheClientFlagIsTheFirstEthernetAdapterAddress)
+{
+    QTemporaryDir sysfs;
+    const auto adapter = [&](const QString &name, const char *type, const char *address, const char *index) {
+        const QString dir = sysfs.path() + QStringLiteral("/class/net/") + name;
+        QDir().mkpath(dir);
+        const auto write = [&](const char *file, const char *text) {
+            QFile f(dir + QLatin1Char('/') + QLatin1String(file));
+            f.open(QIODevice::WriteOnly);
+            f.write(text);
+        };
+        write("type", type);
+        write("address", address);
+        write("ifindex", index);
+    };
+    adapter(QStringLiteral("lo"), "772\n", "00:00:00:00:00:00\n", "1\n");
+    adapter(QStringLiteral("ppp0"), "512\n", "\n", "2\n");
+    adapter(QStringLiteral("eth0"), "1\n", "0a:1b:2c:3d:4e:5f\n", "3\n");
+    struct Case
+    {
+        QString root;
+        std::string flag;
+    };
+    for (const Case &c : {Case{sysfs.path() + QStringLiteral("/none"), ""},
+                          Case{sysfs.path(), "0A-1B-2C-3D-4E-5F"}}) {
+        SCOPED_TRACE(c.flag);
+        qputenv("QOR_SYSFS_ROOT", QFile::encodeName(c.root));
+        acc.clearReceived();
+        sink = Sink();
+        login();
+        ASSERT_TRUE(waitForLogins(1));
+        connect->Logout();
+        const auto frames = acc.received(0x60001);
+        ASSERT_EQ(frames.size(), 1);
+        ClientPacketLogin::ConnectAcc_C2S hello;
+        ASSERT_TRUE(hello.ParseFromArray(frames[0].body.constData(), frames[0].body.size()));
+        EXPECT_EQ(hello.client_flag(), c.flag);
+    }
+    qunsetenv("QOR_SYSFS_ROOT");
+}
+
+TEST_F(ConnectMgrTest, AFixedAccessServerIsTriedOnceAndTheListIsSkipped)
+{
+    // The load balancer lists a refusing server; the fixed one is used instead.
+    lbsProtocol.setLbsServers({{Loopback, {closedPort()}}});
+    connect->SetSpecificAccess(acc.port(), u"127.0.0.1");
+    login();
+    ASSERT_TRUE(waitForLogins(1));
+    EXPECT_EQ(sink.logins[0].second, LoggedIn);
+    connect->Logout();
+    login(); // the fixed server is used up
+    ASSERT_TRUE(waitForLogins(2));
+    EXPECT_EQ(sink.logins[1], std::make_pair(255, int(AccessExhausted)));
+    connect->ClearSpecificAccess();
+}
+
+TEST_F(ConnectMgrTest, AConnectionLostDuringTheFirstCycleFailsIt)
+{
+    accProtocol.setSilent(true);
+    login();
+    ASSERT_TRUE(processUntil([&] { return acc.received(0x60001).size() == 1; }, 5000));
+    acc.closeConnections();
+    ASSERT_TRUE(waitForLogins(1));
+    EXPECT_EQ(sink.events.front(), "socket error 3");
+    EXPECT_EQ(sink.logins[0], std::make_pair(255, int(AccessRequestSent)));
 }
