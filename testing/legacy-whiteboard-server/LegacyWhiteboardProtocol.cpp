@@ -151,12 +151,98 @@ void LegacyWhiteboardProtocol::setPullBatch(int strokes)
     m_pullBatch = strokes;
 }
 
+void LegacyWhiteboardProtocol::setPullMaxPoints(int points)
+{
+    QMutexLocker lock(&m_mutex);
+    m_pullMaxPoints = points;
+}
+
+void LegacyWhiteboardProtocol::setStalePullSeq(bool stale)
+{
+    QMutexLocker lock(&m_mutex);
+    m_stalePullSeq = stale;
+}
+
+void LegacyWhiteboardProtocol::dropReplies(quint32 cmdId, int count)
+{
+    QMutexLocker lock(&m_mutex);
+    m_drops[cmdId] = count;
+}
+
+void LegacyWhiteboardProtocol::delayReplies(quint32 cmdId, int delayMs)
+{
+    QMutexLocker lock(&m_mutex);
+    m_delays[cmdId] = delayMs;
+}
+
 QList<LegacyWhiteboardServer::Reply> LegacyWhiteboardProtocol::respond(const LegacyWhiteboardServer::Frame &frame,
                                                                       int)
 {
     QMutexLocker lock(&m_mutex);
     if (m_silent)
         return {};
+    QList<LegacyWhiteboardServer::Reply> replies = answer(frame);
+    int &drops = m_drops[frame.cmdId];
+    const int delay = m_delays.value(frame.cmdId);
+    for (auto it = replies.begin(); it != replies.end();) {
+        if (it->toOthers) {
+            ++it;
+            continue;
+        }
+        if (drops > 0) {
+            --drops;
+            it = replies.erase(it);
+            continue;
+        }
+        it->delayMs = delay;
+        ++it;
+    }
+    return replies;
+}
+
+QList<LegacyWhiteboardServer::Reply> LegacyWhiteboardProtocol::pull(const LegacyWhiteboardServer::Frame &frame)
+{
+    ClientPacketVirovovu::ReqVirovovuMsg_C2S request;
+    if (!request.ParseFromArray(frame.body.constData(), frame.body.size()))
+        return {};
+    const QList<QByteArray> page = m_pages.value(QByteArray::fromStdString(request.page_type_id()));
+    ClientPacketVirovovu::ReqVirovovuMsg_S2C reply;
+    reply.set_max_rds_id(page.size() - 1); // -1: an empty page
+    reply.set_cid(request.cid());
+    reply.set_seq(m_stalePullSeq ? request.seq() + 1 : request.seq());
+    reply.set_page_type_id(request.page_type_id());
+    reply.set_stroke_type(request.stroke_type());
+    const int first = qMax(0, request.rds_id());
+    const int last = m_pullBatch > 0 ? qMin(page.size(), first + m_pullBatch) : page.size();
+    for (int i = first; i < last; ++i) {
+        auto *brush = reply.add_brush_data();
+        brush->set_rds_idx(i);
+        brush->set_page_type_id(request.page_type_id());
+        ClientPacketVirovovu::BrushData *data = brush->mutable_brush_data();
+        data->ParseFromArray(page[i].constData(), page[i].size());
+        brush->set_uid(data->uid());
+        const int points = data->point_size();
+        if (m_pullMaxPoints > 0 && points > m_pullMaxPoints) {
+            // One long stroke per answer, from the asked offset on.
+            const int from = i == first ? qBound(0, request.offset(), points) : 0;
+            const int to = qMin(points, from + m_pullMaxPoints);
+            ClientPacketVirovovu::BrushData piece = *data;
+            piece.clear_point();
+            for (int p = from; p < to; ++p)
+                *piece.add_point() = data->point(p);
+            piece.set_point_cnt(to - from);
+            *data = piece;
+            reply.set_msg_status(to < points ? 1 : 2);
+            reply.set_offset(to);
+            reply.set_max_data(points);
+            break;
+        }
+    }
+    return {toSender(PullKind, frame.seq, serialized(reply))};
+}
+
+QList<LegacyWhiteboardServer::Reply> LegacyWhiteboardProtocol::answer(const LegacyWhiteboardServer::Frame &frame)
+{
     switch (frame.cmdId) {
     case ConnectLbs: {
         ClientLbsAccPacket::ConnetLbs_S2C reply;
@@ -264,29 +350,8 @@ QList<LegacyWhiteboardServer::Reply> LegacyWhiteboardProtocol::respond(const Leg
         return {toSender(StrokeKind, frame.seq, serialized(reply)),
                 {LegacyWhiteboardServer::frame(StrokeKind + 1, 0, frame.body), true}};
     }
-    case PullKind: {
-        ClientPacketVirovovu::ReqVirovovuMsg_C2S request;
-        if (!request.ParseFromArray(frame.body.constData(), frame.body.size()))
-            return {};
-        const QList<QByteArray> page = m_pages.value(QByteArray::fromStdString(request.page_type_id()));
-        ClientPacketVirovovu::ReqVirovovuMsg_S2C reply;
-        reply.set_max_rds_id(page.size() - 1); // -1: an empty page
-        reply.set_cid(request.cid());
-        reply.set_seq(request.seq());
-        reply.set_page_type_id(request.page_type_id());
-        reply.set_msg_status(request.msg_status());
-        reply.set_stroke_type(request.stroke_type());
-        reply.set_offset(request.offset());
-        const int last = m_pullBatch > 0 ? qMin(page.size(), request.rds_id() + m_pullBatch) : page.size();
-        for (int i = qMax(0, request.rds_id()); i < last; ++i) {
-            auto *brush = reply.add_brush_data();
-            brush->set_rds_idx(i);
-            brush->set_page_type_id(request.page_type_id());
-            brush->mutable_brush_data()->ParseFromArray(page[i].constData(), page[i].size());
-            brush->set_uid(brush->brush_data().uid());
-        }
-        return {toSender(PullKind, frame.seq, serialized(reply))};
-    }
+    case PullKind:
+        return pull(frame);
     case PermissionKind: {
         ClientPacketVirovovu::VirovovuSetPermission_C2S request;
         if (!request.ParseFromArray(frame.body.constData(), frame.body.size()))

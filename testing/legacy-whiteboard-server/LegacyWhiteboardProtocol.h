@@ -56,8 +56,21 @@ public:
     // ---- whiteboard ----
     // Strokes per pull answer (all when 0).
     void setPullBatch(int strokes);
+    // A stroke of more points is sent in pieces of this many: msg_status 1 while more follows
+    // (the next pull asks from `offset`), 2 for the last piece; `max_data` the stroke's points.
+    void setPullMaxPoints(int points);
+    // Pull answers carry another seq than their request's.
+    void setStalePullSeq(bool stale);
+
+    // ---- any command ----
+    // The next `count` replies to `cmdId` are not sent (notices still are).
+    void dropReplies(quint32 cmdId, int count);
+    // Replies to `cmdId` go `delayMs` late.
+    void delayReplies(quint32 cmdId, int delayMs);
 
 private:
+    QList<LegacyWhiteboardServer::Reply> answer(const LegacyWhiteboardServer::Frame &frame);
+    QList<LegacyWhiteboardServer::Reply> pull(const LegacyWhiteboardServer::Frame &frame);
     QList<LegacyWhiteboardServer::Reply> respond(const LegacyWhiteboardServer::Frame &frame, int connection);
 
     mutable QMutex m_mutex;
@@ -77,6 +90,10 @@ private:
     qint64 m_onlineTime = 0;
     qint32 m_enterRefusal = 0;
     int m_pullBatch = 0;
+    int m_pullMaxPoints = 0;
+    bool m_stalePullSeq = false;
+    QHash<quint32, int> m_drops;
+    QHash<quint32, int> m_delays;
     QHash<QByteArray, QList<QByteArray>> m_pages; // page_type_id -> strokes (BrushData bytes) by rds_idx
 };
 

@@ -1,5 +1,8 @@
 #include "LegacyWhiteboardServer.h"
 
+#include <QPointer>
+#include <QTimer>
+
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QMetaObject>
@@ -168,9 +171,17 @@ public:
 
     void answer(QTcpSocket *sender, const QList<LegacyWhiteboardServer::Reply> &replies)
     {
-        const QList<QTcpSocket *> open = sockets;
         for (const LegacyWhiteboardServer::Reply &reply : replies) {
-            for (QTcpSocket *socket : open) {
+            if (reply.delayMs > 0) {
+                QPointer<QTcpSocket> from(sender);
+                QTimer::singleShot(reply.delayMs, this, [this, from, reply] {
+                    LegacyWhiteboardServer::Reply now = reply;
+                    now.delayMs = 0;
+                    answer(from, {now});
+                });
+                continue;
+            }
+            for (QTcpSocket *socket : sockets) {
                 if ((socket == sender) != reply.toOthers) {
                     socket->write(reply.bytes);
                     socket->flush();

@@ -62,6 +62,7 @@ public:
     {
         QByteArray bytes;
         bool toOthers = false;
+        int delayMs = 0; // written this long after the frame that caused it
     };
     // Runs on the server's thread for every recorded frame; `connection` numbers the sender's
     // connection from 1 in accept order. May be set before `start`.

@@ -465,3 +465,18 @@ TEST_F(ConnectMgrTest, AConnectionLostDuringTheFirstCycleFailsIt)
     EXPECT_EQ(sink.events.front(), "socket error 3");
     EXPECT_EQ(sink.logins[0], std::make_pair(255, int(AccessRequestSent)));
 }
+
+TEST_F(ConnectMgrTest, SetLbsHostNullKeepsTheHostAndEmptyRestoresTheSetting)
+{
+    AceLogCapture log;
+    connect->SetLbsHost(u"127.0.0.2"); // nothing listens there
+    connect->SetLbsHost(nullptr);
+    login();
+    ASSERT_TRUE(waitForLogins(1));
+    EXPECT_EQ(sink.logins[0], std::make_pair(255, int(LbsExhausted)));
+    EXPECT_TRUE(log.contains("try connect lbs : host = 127.0.0.2, port = " + std::to_string(lbs.port())));
+    connect->SetLbsHost(u"");
+    login();
+    ASSERT_TRUE(waitForLogins(2));
+    EXPECT_EQ(sink.logins[1].second, LoggedIn);
+}

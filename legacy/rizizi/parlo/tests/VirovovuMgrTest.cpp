@@ -293,3 +293,49 @@ TEST_F(VirovovuMgrTest, AStrokeAbove65535BytesIsRefusedAndNothingSent)
     EXPECT_EQ(acc.received(0x80001).size(), 1);
     EXPECT_EQ(sinkA.stroke.uid_draw_id, 2);
 }
+
+TEST_F(VirovovuMgrTest, ALongStrokeIsPulledInPiecesAndRepliesCanBeStaleDroppedOrLate)
+{
+    VirovovuMouseMsg_C2S longStroke = stroke("long", 1);
+    longStroke.brush.points.clear();
+    for (std::int16_t i = 0; i < 5; ++i)
+        longStroke.brush.points.push_back({i, i, i});
+    boardA->VirovovuMouseMsg(&longStroke);
+    ASSERT_TRUE(waitFor(sinkA, 0x80001));
+
+    accProtocol.setPullMaxPoints(2);
+    ReqVirovovuMsg_C2S pull;
+    pull.page_type_id = "long";
+    pull.seq_id = 4;
+    std::vector<std::int16_t> xs;
+    for (int round = 1; round <= 3; ++round) {
+        boardB->ReqVirovovuMsg(&pull);
+        ASSERT_TRUE(waitFor(sinkB, 0x80003, round));
+        ASSERT_EQ(sinkB.pull.brushes.size(), 1u);
+        EXPECT_EQ(sinkB.pull.max_data, 5);
+        EXPECT_EQ(sinkB.pull.msg_status, round < 3 ? 1 : 2);
+        for (const SPoint &p : sinkB.pull.brushes[0].brush.points)
+            xs.push_back(p.x);
+        pull.offset = sinkB.pull.offset;
+    }
+    EXPECT_EQ(xs, (std::vector<std::int16_t>{0, 1, 2, 3, 4}));
+
+    accProtocol.setStalePullSeq(true);
+    boardB->ReqVirovovuMsg(&pull);
+    ASSERT_TRUE(waitFor(sinkB, 0x80003, 4));
+    EXPECT_EQ(sinkB.pull.seq_id, 5); // delivered as it came: the glue judges it
+
+    // A dropped answer: the notice still reaches B, A hears nothing; a late one arrives late.
+    accProtocol.dropReplies(0x80001, 1);
+    VirovovuMouseMsg_C2S next = stroke("long", 2);
+    boardA->VirovovuMouseMsg(&next);
+    ASSERT_TRUE(waitFor(sinkB, 0x80002, 2));
+    accProtocol.delayReplies(0x80001, 300);
+    QElapsedTimer late;
+    late.start();
+    boardA->VirovovuMouseMsg(&next);
+    ASSERT_TRUE(waitFor(sinkA, 0x80001, 2));
+    EXPECT_GE(late.elapsed(), 250);
+    EXPECT_EQ(sinkA.kinds[0x80001], 2);
+    EXPECT_EQ(sinkA.stroke.rds_idx, 2);
+}
