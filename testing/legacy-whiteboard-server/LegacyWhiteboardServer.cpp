@@ -1,5 +1,8 @@
 #include "LegacyWhiteboardServer.h"
 
+#include <QPointer>
+#include <QTimer>
+
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QMetaObject>
@@ -87,11 +90,15 @@ public:
     int bad = 0;
     int open = 0;
     QByteArray key = QByteArray(32, '\0');
+    LegacyWhiteboardServer::Responder responder;
+    QHash<QTcpSocket *, int> numbers;
+    int accepted = 0;
 
     void onConnection()
     {
         while (QTcpSocket *socket = server->nextPendingConnection()) {
             sockets.append(socket);
+            numbers.insert(socket, ++accepted);
             {
                 QMutexLocker lock(&mutex);
                 ++open;
@@ -106,6 +113,7 @@ public:
         if (!sockets.removeOne(socket))
             return;
         pending.remove(socket);
+        numbers.remove(socket);
         {
             QMutexLocker lock(&mutex);
             --open;
@@ -150,8 +158,35 @@ public:
                 if (!ok)
                     frame.body = body;
             }
-            QMutexLocker lock(&mutex);
-            frames.append(frame);
+            {
+                QMutexLocker lock(&mutex);
+                frames.append(frame);
+            }
+            if (responder)
+                answer(socket, responder(frame, numbers.value(socket)));
+            if (!sockets.contains(socket))
+                return; // dropped while answering
+        }
+    }
+
+    void answer(QTcpSocket *sender, const QList<LegacyWhiteboardServer::Reply> &replies)
+    {
+        for (const LegacyWhiteboardServer::Reply &reply : replies) {
+            if (reply.delayMs > 0) {
+                QPointer<QTcpSocket> from(sender);
+                QTimer::singleShot(reply.delayMs, this, [this, from, reply] {
+                    LegacyWhiteboardServer::Reply now = reply;
+                    now.delayMs = 0;
+                    answer(from, {now});
+                });
+                continue;
+            }
+            for (QTcpSocket *socket : sockets) {
+                if ((socket == sender) != reply.toOthers) {
+                    socket->write(reply.bytes);
+                    socket->flush();
+                }
+            }
         }
     }
 
@@ -199,6 +234,7 @@ bool LegacyWhiteboardServer::start(quint16 port)
     m_thread = std::make_unique<QThread>();
     m_thread->start();
     m_core = new LegacyWhiteboardServerCore;
+    m_core->responder = m_responder;
     m_core->moveToThread(m_thread.get());
     bool listening = false;
     QMetaObject::invokeMethod(m_core, [&] {
@@ -271,6 +307,16 @@ bool LegacyWhiteboardServer::waitForConnections(int count, int timeoutMs) const
 void LegacyWhiteboardServer::setKey(const QByteArray &key32)
 {
     QMetaObject::invokeMethod(m_core, [this, key32] { m_core->key = key32; }, Qt::BlockingQueuedConnection);
+}
+
+void LegacyWhiteboardServer::setResponder(Responder responder)
+{
+    if (!m_core) {
+        m_responder = responder;
+        return;
+    }
+    QMetaObject::invokeMethod(m_core, [this, responder] { m_core->responder = responder; },
+                              Qt::BlockingQueuedConnection);
 }
 
 void LegacyWhiteboardServer::sendRaw(const QByteArray &bytes, int piece, int gapMs)

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 
 class QThread;
@@ -55,6 +56,18 @@ public:
     bool waitForConnections(int count, int timeoutMs) const;
 
     // ---- behaviour ----
+    // What a protocol side sends back for a received frame: to the sender, or to every other
+    // connection (notices).
+    struct Reply
+    {
+        QByteArray bytes;
+        bool toOthers = false;
+        int delayMs = 0; // written this long after the frame that caused it
+    };
+    // Runs on the server's thread for every recorded frame; `connection` numbers the sender's
+    // connection from 1 in accept order. May be set before `start`.
+    using Responder = std::function<QList<Reply>(const Frame &frame, int connection)>;
+    void setResponder(Responder responder);
     // The key of cipher modes 1 and 2, for what the server sends and deciphers (32 zero bytes).
     void setKey(const QByteArray &key32);
     // Bytes to every open connection; `piece` > 0 writes them in pieces of that size, each
@@ -80,6 +93,7 @@ private:
     std::unique_ptr<QThread> m_thread;
     LegacyWhiteboardServerCore *m_core = nullptr; // lives on m_thread
     quint16 m_port = 0;
+    Responder m_responder; // until the server runs
 };
 
 // A listener that never accepts and whose queue is full, so a connect to it never completes.

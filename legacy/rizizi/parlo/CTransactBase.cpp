@@ -3,7 +3,14 @@
 #include "CTransactMgr.h"
 #include "SPacketBodyBase.h"
 #include "TPacketRecord.h"
+#include "mbFactory.h"
 #include "packetParser.h"
+
+#include <ace/Message_Block.h>
+
+#include "ParseBody.h"
+
+#include <google/protobuf/message.h>
 
 #include <ace/Log_Msg.h>
 
@@ -62,6 +69,53 @@ int CTransactBase::UnpackBody(TPacketRecord *record, SPacketBodyBase *body, void
     if (result != 0)
         ACE_ERROR((LM_ERROR, "RspCode::%x, cmd_id = %x\n", result, record->header.cmd_id));
     return result;
+}
+
+namespace {
+
+// A body whose command id is chosen at run time (the common send serves every command).
+struct SendBodyOf : SPacketBodyBase
+{
+    explicit SendBodyOf(std::uint32_t id) : id(id) {}
+    std::uint32_t cmd_id() const override { return id; }
+    std::uint32_t id;
+};
+
+constexpr std::size_t MaxMessageSize = 0xFFFF;
+
+} // namespace
+
+int CTransactBase::SendMessage(std::uint32_t cmdId, const google::protobuf::MessageLite &message, std::uint32_t seq,
+                               std::uint32_t tagLow, std::uint32_t tagHigh)
+{
+    const std::size_t size = message.ByteSizeLong();
+    ACE_Message_Block *block = nullptr;
+    if (size <= MaxMessageSize)
+        mbFactory::Instance().NewBlock(block, size + 64);
+    if (!block || !message.SerializeToArray(block->wr_ptr(), int(size))) {
+        ACE_ERROR((LM_ERROR, "packet_body error, cmd_id = %x, size = %u\n", cmdId, unsigned(size)));
+        mbFactory::Instance().FreeBlock(block);
+        return -1;
+    }
+    block->wr_ptr(size);
+    SendBodyOf body(cmdId);
+    body.set(block);
+    SendBody(&body, seq, tagLow, tagHigh);
+    return 0;
+}
+
+int CTransactBase::ReceiveMessage(TPacketRecord *record, google::protobuf::Message &message)
+{
+    SendBodyOf body(record->header.cmd_id);
+    if (UnpackBody(record, &body, nullptr) != 0) {
+        ACE_ERROR((LM_ERROR, "unpacket_body error, cmd_id = %x\n", record->header.cmd_id));
+        return -1;
+    }
+    if (!ClientProto::parseBody(message, body.data(), body.size())) {
+        ACE_ERROR((LM_ERROR, "parse pb error, cmd_id = %x\n", record->header.cmd_id));
+        return -1;
+    }
+    return 0;
 }
 
 } // namespace parlo

@@ -5,6 +5,11 @@
 #include <cstdint>
 #include <vector>
 
+namespace google::protobuf {
+class MessageLite;
+class Message;
+}
+
 namespace parlo {
 
 class CTransactMgr;
@@ -31,6 +36,15 @@ public:
     // Attaches `body` to the received record and deciphers it into the body. 0, or the frame
     // layer's code (logged).
     int UnpackBody(TPacketRecord *record, SPacketBodyBase *body, void *bodyHolder);
+
+    // The common send: the message serialized into a new block of its size + 64 bytes, in a body
+    // of command `cmdId`, through SendBody. -1 ("packet_body error") when it cannot be serialized,
+    // also when its size does not fit the 16 bits the protocol holds it in.
+    int SendMessage(std::uint32_t cmdId, const google::protobuf::MessageLite &message, std::uint32_t seq = 0,
+                    std::uint32_t tagLow = 0, std::uint32_t tagHigh = 0);
+    // The common receive: unpack ("unpacket_body error") and parse ("parse pb error"). -1 on
+    // either failure; the message is then not to be used.
+    int ReceiveMessage(TPacketRecord *record, google::protobuf::Message &message);
 
     // The sink list, for the managers' AddSink and RemoveSink and their UI stages' walks.
     int addSinkPlace(void *sink);

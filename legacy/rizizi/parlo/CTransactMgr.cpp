@@ -1,6 +1,10 @@
 #include "CTransactMgr.h"
 
+#include "CClassMgr.h"
+#include "CConnectMgr.h"
 #include "CNetUtilMgr.h"
+#include "CVirovovuMgr.h"
+#include "ParloSettings.h"
 #include "CSvcDataBase.h"
 #include "IRoutineTask.h"
 #include "TPacketRecord.h"
@@ -75,8 +79,12 @@ int CTransactMgr::Init()
     RECT rect{0, 0, 1, 1};
     if (Create(0, rect, nullptr, WS_OVERLAPPEDWINDOW) == 0)
         return -1;
+    m_ownerThread = std::this_thread::get_id();
     CreateTransact(m_netUtil);
     CreateTransact(m_svcHost);
+    CreateTransact(m_connect); // after the probe: its 0x60001 entry wins
+    CreateTransact(m_class);
+    CreateTransact(m_virovovu);
     m_svc = createTalkSvc();
     m_svc->init(&CTransactMgr::OnSvcEvent, this);
     return 0;
@@ -97,6 +105,9 @@ int CTransactMgr::Uninit()
             delete record;
         m_posted.clear();
     }
+    DestroyTransact(m_virovovu);
+    DestroyTransact(m_class);
+    DestroyTransact(m_connect);
     DestroyTransact(m_netUtil);
     DestroyTransact(m_svcHost);
     return 0;
@@ -110,6 +121,21 @@ INetUtilMgr *CTransactMgr::GetNetUtilMgr()
 ISvcHostMgr *CTransactMgr::GetSvcHostMgr()
 {
     return m_svcHost.get();
+}
+
+IConnectMgr *CTransactMgr::GetConnectMgr()
+{
+    return m_connect.get();
+}
+
+IClassMgr *CTransactMgr::GetClassMgr()
+{
+    return m_class.get();
+}
+
+IVirovovuMgr *CTransactMgr::GetVirovovuMgr()
+{
+    return m_virovovu.get();
 }
 
 std::vector<CTransactMgr::CmdEntry> &CTransactMgr::GetCmdGroup(std::uint32_t cmdId)
@@ -157,8 +183,12 @@ int CTransactMgr::OnSvcEvent(ITalkSvcApi::IITalkSvc *service, int type, void *da
         if (self->m_probeMode.load()) {
             if (self->m_netUtil)
                 self->m_netUtil->OnProbeState(std::uint32_t(state));
-        } else if (self->onSocketEvent) {
-            self->onSocketEvent(service, state);
+        } else if (std::this_thread::get_id() == self->m_ownerThread) {
+            // Raised inside this thread's own call (a close, a connect failing at once): now.
+            if (self->m_connect)
+                self->m_connect->OnSocketEvent(state);
+        } else {
+            self->PostMessage(WM_SOCKET_STATE, WPARAM(state), 0);
         }
     }
     return 0;
@@ -218,16 +248,23 @@ LRESULT CTransactMgr::OnNotify(UINT, WPARAM wParam, LPARAM lParam, BOOL &)
     return 1;
 }
 
+LRESULT CTransactMgr::OnSocketState(UINT, WPARAM wParam, LPARAM, BOOL &)
+{
+    if (m_connect && !m_probeMode.load())
+        m_connect->OnSocketEvent(int(wParam));
+    return 0;
+}
+
 LRESULT CTransactMgr::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL &)
 {
     if (wParam == LoginTimer) {
         KillTimer(LoginTimer);
-        if (onLoginTimer)
-            onLoginTimer();
+        if (m_connect)
+            m_connect->OnLoginTimer();
     } else if (wParam == ReloginTimer) {
         KillTimer(ReloginTimer);
-        if (onAutoReloginTimer)
-            onAutoReloginTimer();
+        if (m_connect)
+            m_connect->OnAutoReloginTimer();
     }
     return 0;
 }
@@ -235,7 +272,7 @@ LRESULT CTransactMgr::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL &)
 int CTransactMgr::StartLoginTimer()
 {
     KillTimer(LoginTimer);
-    SetTimer(LoginTimer, LoginTimeoutMs);
+    SetTimer(LoginTimer, UINT(ParloSettings::instance().loginTimeoutMs()));
     return 0;
 }
 
@@ -248,7 +285,7 @@ int CTransactMgr::StopLoginTimer()
 int CTransactMgr::StartReloginTimer()
 {
     KillTimer(ReloginTimer);
-    SetTimer(ReloginTimer, ReloginDelayMs);
+    SetTimer(ReloginTimer, UINT(ParloSettings::instance().reloginDelayMs()));
     return 0;
 }
 
@@ -303,6 +340,21 @@ ITansactMgr *TransactMgr()
 {
     InitTransactMgr();
     return g_transactMgr;
+}
+
+IConnectMgr *TransactConnectMgr()
+{
+    return TransactMgr()->GetConnectMgr();
+}
+
+IClassMgr *TransactClassMgr()
+{
+    return TransactMgr()->GetClassMgr();
+}
+
+IVirovovuMgr *TransactVirovovuMgr()
+{
+    return TransactMgr()->GetVirovovuMgr();
 }
 
 INetUtilMgr *TransactNetUtilMgr()

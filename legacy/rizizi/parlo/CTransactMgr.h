@@ -9,9 +9,9 @@
 #include "atl/AtlWin.h"
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <unordered_set>
 #include <vector>
 
@@ -19,6 +19,9 @@ namespace parlo {
 
 class CNetUtilMgr;
 class CSvcHostMgr;
+class CConnectMgr;
+class CClassMgr;
+class CVirovovuMgr;
 class INetUtilMgr;
 class ISvcHostMgr;
 class IConnectMgr;
@@ -41,10 +44,10 @@ class CTransactMgr : public CWindowImpl<CTransactMgr>, public ITansactMgr
 {
 public:
     static constexpr UINT WM_NOTIFY_RESULT = 3038;
+    // A socket state seen on a network thread, carried to this object's thread.
+    static constexpr UINT WM_SOCKET_STATE = 3039;
     static constexpr UINT_PTR LoginTimer = 1006;
     static constexpr UINT_PTR ReloginTimer = 1007;
-    static constexpr UINT LoginTimeoutMs = 120000;
-    static constexpr UINT ReloginDelayMs = 60000;
 
     CTransactMgr();
     ~CTransactMgr() override;
@@ -56,9 +59,9 @@ public:
 
     INetUtilMgr *GetNetUtilMgr() override;
     ISvcHostMgr *GetSvcHostMgr() override;
-    IConnectMgr *GetConnectMgr() override { return nullptr; }
-    IClassMgr *GetClassMgr() override { return nullptr; }
-    IVirovovuMgr *GetVirovovuMgr() override { return nullptr; }
+    IConnectMgr *GetConnectMgr() override;
+    IClassMgr *GetClassMgr() override;
+    IVirovovuMgr *GetVirovovuMgr() override;
 
     int RegisterCmd(std::uint32_t cmdId, CTransactBase *owner, FirstStage firstStage, UiStage uiStage);
     // Posts 3038 with the record (which may be null) to the window. A record whose post fails is
@@ -79,11 +82,6 @@ public:
     bool probeMode() const { return m_probeMode.load(); }
     void setProbeMode(bool on) { m_probeMode = on; }
 
-    // The connection manager's handlers of socket states and of the two timers.
-    std::function<int(ITalkSvcApi::IITalkSvc *, int state)> onSocketEvent;
-    std::function<int()> onLoginTimer;
-    std::function<int()> onAutoReloginTimer;
-
     // Service thread: a received frame through its first stage. -1 for an orphan.
     int OnPacket(TPacketRecord *record);
 
@@ -99,12 +97,14 @@ public:
 
     BEGIN_MSG_MAP(CTransactMgr)
         MESSAGE_HANDLER(WM_NOTIFY_RESULT, OnNotify)
+        MESSAGE_HANDLER(WM_SOCKET_STATE, OnSocketState)
         MESSAGE_HANDLER(WM_TIMER, OnTimer)
     END_MSG_MAP()
 
 private:
     static int OnSvcEvent(ITalkSvcApi::IITalkSvc *service, int type, void *data, int size, void *context);
     LRESULT OnNotify(UINT, WPARAM wParam, LPARAM lParam, BOOL &handled);
+    LRESULT OnSocketState(UINT, WPARAM wParam, LPARAM, BOOL &handled);
     LRESULT OnTimer(UINT, WPARAM wParam, LPARAM, BOOL &handled);
     std::vector<CmdEntry> &GetCmdGroup(std::uint32_t cmdId);
     template <typename T>
@@ -120,6 +120,10 @@ private:
     std::vector<IRoutineTask *> m_routineTasks;
     std::unique_ptr<CNetUtilMgr> m_netUtil;
     std::unique_ptr<CSvcHostMgr> m_svcHost;
+    std::unique_ptr<CConnectMgr> m_connect;
+    std::unique_ptr<CClassMgr> m_class;
+    std::unique_ptr<CVirovovuMgr> m_virovovu;
+    std::thread::id m_ownerThread;
 
     // Records posted and not yet delivered: deleted if the window goes first.
     std::mutex m_postedMutex;
@@ -130,6 +134,9 @@ private:
 int InitTransactMgr();
 int ReleaseTransactMgr();
 ITansactMgr *TransactMgr();
+IConnectMgr *TransactConnectMgr();
+IClassMgr *TransactClassMgr();
+IVirovovuMgr *TransactVirovovuMgr();
 INetUtilMgr *TransactNetUtilMgr();
 ISvcHostMgr *TransactSvcHostMgr();
 

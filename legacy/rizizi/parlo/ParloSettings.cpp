@@ -63,4 +63,42 @@ void ParloSettings::setHeartbeatIntervalMs(int intervalMs)
     m_heartbeatIntervalMs = intervalMs;
 }
 
+std::string ParloSettings::lbsHost() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lbsHost;
+}
+
+std::vector<unsigned short> ParloSettings::lbsPorts() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lbsPorts;
+}
+
+void ParloSettings::setLbs(const std::string &host, const std::vector<unsigned short> &ports)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lbsHost = host;
+    m_lbsPorts = ports;
+}
+
+int ParloSettings::loginTimeoutMs() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_loginTimeoutMs;
+}
+
+int ParloSettings::reloginDelayMs() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_reloginDelayMs;
+}
+
+void ParloSettings::setLoginTimes(int loginTimeoutMs, int reloginDelayMs)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_loginTimeoutMs = loginTimeoutMs;
+    m_reloginDelayMs = reloginDelayMs;
+}
+
 } // namespace parlo

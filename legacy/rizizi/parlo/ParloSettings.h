@@ -4,6 +4,7 @@
 #include <array>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace parlo {
 
@@ -26,6 +27,16 @@ public:
     void setConnectCheck(int intervalMs, int checks);
     void setHeartbeatIntervalMs(int intervalMs);
 
+    // The load balancer of a login cycle: none is shipped, so an empty host fails the cycle at
+    // once until one is set; its ports are tried in order.
+    std::string lbsHost() const;
+    std::vector<unsigned short> lbsPorts() const;
+    void setLbs(const std::string &host, const std::vector<unsigned short> &ports);
+    // Timers 1006 (a login cycle's bound) and 1007 (the delay of a new cycle after a loss).
+    int loginTimeoutMs() const;
+    int reloginDelayMs() const;
+    void setLoginTimes(int loginTimeoutMs, int reloginDelayMs);
+
 private:
     mutable std::mutex m_mutex;
     std::array<unsigned char, 32> m_key{};
@@ -33,6 +44,10 @@ private:
     int m_connectCheckIntervalMs = 2000;
     int m_connectChecks = 16;
     int m_heartbeatIntervalMs = 60000;
+    std::string m_lbsHost;
+    std::vector<unsigned short> m_lbsPorts{6000, 80};
+    int m_loginTimeoutMs = 120000;
+    int m_reloginDelayMs = 60000;
 };
 
 } // namespace parlo

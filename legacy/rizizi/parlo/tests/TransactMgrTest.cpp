@@ -148,7 +148,7 @@ TEST_F(TransactMgrTest, CommandTableGroupsAndOrphans)
     EXPECT_NE(mgr.FindCmd(0x80100), nullptr);
     EXPECT_EQ(mgr.FindCmd(0x80101), nullptr);   // inside the grown group, empty
     EXPECT_EQ(mgr.FindCmd(0x90001), nullptr);   // group beyond the count
-    EXPECT_EQ(mgr.FindCmd(0x70001), nullptr);   // group not made
+    EXPECT_EQ(mgr.FindCmd(0x40001), nullptr);   // group not made
     EXPECT_EQ(mgr.FindCmd(0x80200), nullptr);   // index beyond the capacity
     // The last registration of an id wins.
     mgr.RegisterCmd(0x80002, &test, static_cast<FirstStage>(&TestMgr::firstNothing), static_cast<UiStage>(&TestMgr::ui));
@@ -241,28 +241,30 @@ TEST_F(TransactMgrTest, NullRecordsRunTheUiStageAndQueuedRecordsGoWithTheWindow)
 
 TEST_F(TransactMgrTest, LoginTimerStartedTwiceFiresOnce)
 {
+    // The connection manager's handler logs each firing of timer 1006.
     win32::ManualTickClock clock;
-    int login = 0;
-    int relogin = 0;
-    mgr.onLoginTimer = [&] { return ++login; };
-    mgr.onAutoReloginTimer = [&] { return ++relogin; };
+    AceLogCapture log;
+    const auto firings = [&] {
+        const std::string text = log.text();
+        int count = 0;
+        for (std::size_t at = text.find("OnLoginTimer()"); at != std::string::npos;
+             at = text.find("OnLoginTimer()", at + 1))
+            ++count;
+        return count;
+    };
     mgr.StartLoginTimer();
     clock.advance(60000);
     mgr.StartLoginTimer(); // a second start before it fired
-    mgr.StartReloginTimer();
-    clock.advance(60000);
-    EXPECT_EQ(relogin, 1);
-    clock.advance(59999);
-    EXPECT_EQ(login, 0);
+    clock.advance(119999);
+    EXPECT_EQ(firings(), 0);
     clock.advance(1);
-    EXPECT_EQ(login, 1);
+    EXPECT_EQ(firings(), 1);
     clock.advance(500000);
-    EXPECT_EQ(login, 1);
-    EXPECT_EQ(relogin, 1);
-    mgr.StartReloginTimer();
-    mgr.StopReloginTimer();
-    clock.advance(120000);
-    EXPECT_EQ(relogin, 1);
+    EXPECT_EQ(firings(), 1);
+    mgr.StartLoginTimer();
+    mgr.StopLoginTimer();
+    clock.advance(240000);
+    EXPECT_EQ(firings(), 1);
 }
 
 TEST_F(TransactMgrTest, AnotherProcessesResultMessageIsRefused)
@@ -292,6 +294,6 @@ TEST(TransactMgrGlobal, OneManagerPerProcess)
     EXPECT_EQ(TransactMgr(), first);
     EXPECT_NE(TransactNetUtilMgr(), nullptr);
     EXPECT_NE(TransactSvcHostMgr(), nullptr);
-    EXPECT_EQ(first->GetConnectMgr(), nullptr);
+    EXPECT_NE(TransactConnectMgr(), nullptr);
     EXPECT_EQ(ReleaseTransactMgr(), 0);
 }

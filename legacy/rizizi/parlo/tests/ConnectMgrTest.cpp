@@ -1,0 +1,482 @@
+// The login cycle against the test server: load balancer, access servers in turn, login, the
+// failures that end a cycle, relogin after a loss, forced logout and the online number.
+#include "AceLogCapture.h"
+#include "LoggedInClients.h"
+#include "LegacyWhiteboardProtocol.h"
+#include "LegacyWhiteboardServer.h"
+#include "parlo/CConnectMgr.h"
+#include "parlo/CTransactMgr.h"
+#include "parlo/ParloSettings.h"
+
+#include "client_packet_acc.pb.h"
+#include "client_packet_login.pb.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace parlo;
+using qortest::LegacyWhiteboardProtocol;
+using qortest::LegacyWhiteboardServer;
+
+namespace {
+
+void processFor(int ms)
+{
+    processUntil([] { return false; }, ms);
+}
+
+// A port nothing listens on.
+quint16 closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+struct Sink : IConnectSink
+{
+    std::vector<std::string> events;
+    std::vector<std::pair<int, int>> logins; // status, state
+    Login_S2C reply;
+    ForceLogout_S2C forced;
+    GetOnlineUserNum_S2C online;
+    std::thread::id errorThread;
+
+    int OnLogin(CLoginInfoEx *info) override
+    {
+        events.push_back("login");
+        logins.push_back({info->status, info->state});
+        reply = info->reply;
+        return 0;
+    }
+    int OnStatus(std::int32_t status) override
+    {
+        events.push_back("status " + std::to_string(status));
+        return 0;
+    }
+    int OnLogout() override
+    {
+        events.push_back("logout");
+        return 0;
+    }
+    int OnForceLogout(ForceLogout_S2C *record) override
+    {
+        events.push_back("forced");
+        forced = *record;
+        return 0;
+    }
+    int OnOnlineNum(GetOnlineUserNum_S2C *record) override
+    {
+        events.push_back("online");
+        online = *record;
+        return 0;
+    }
+    int OnSocketError(SocketErrorState *record) override
+    {
+        events.push_back("socket error " + std::to_string(record->error_code));
+        errorThread = std::this_thread::get_id();
+        return 0;
+    }
+    int count(const std::string &event) const
+    {
+        int n = 0;
+        for (const std::string &e : events)
+            n += e == event;
+        return n;
+    }
+};
+
+constexpr quint32 Loopback = 0x7F000001;
+constexpr int LoginTimeoutMs = 1500;
+constexpr int ReloginDelayMs = 300;
+
+class ConnectMgrTest : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        static QTemporaryDir runtime;
+        qputenv("QOR_RUNTIME_DIR", QFile::encodeName(runtime.path() + QStringLiteral("/run")));
+        ASSERT_TRUE(lbs.start());
+        ASSERT_TRUE(acc.start());
+        ParloSettings::instance().setLbs("127.0.0.1", {closedPort(), lbs.port()});
+        ParloSettings::instance().setLoginTimes(LoginTimeoutMs, ReloginDelayMs);
+        lbsProtocol.setLbsServers({{Loopback, {acc.port()}}});
+        accProtocol.setAccount(QStringLiteral("42"), 9000000001LL, QStringLiteral("Ann"));
+        connect = TransactConnectMgr();
+        ASSERT_NE(connect, nullptr);
+        connect->AddSink(&sink);
+    }
+
+    void TearDown() override
+    {
+        ReleaseTransactMgr();
+        ParloSettings::instance().setLbs(std::string(), {6000, 80});
+        ParloSettings::instance().setLoginTimes(120000, 60000);
+    }
+
+    CConnectMgr *manager() const { return static_cast<CConnectMgr *>(connect); }
+
+    void login(std::int32_t defaultStatus = 2, const std::u16string &account = u"42")
+    {
+        params.default_status = defaultStatus;
+        params.account = account;
+        connect->Login(&params);
+    }
+
+    bool waitForLogins(std::size_t count, int timeoutMs = 5000)
+    {
+        return processUntil([&] { return sink.logins.size() >= count; }, timeoutMs);
+    }
+
+    LegacyWhiteboardServer lbs;
+    LegacyWhiteboardServer acc;
+    LegacyWhiteboardProtocol lbsProtocol{lbs};
+    LegacyWhiteboardProtocol accProtocol{acc};
+    IConnectMgr *connect = nullptr;
+    CLoginInfo params;
+    Sink sink;
+};
+
+} // namespace
+
+TEST_F(ConnectMgrTest, ACycleThroughTheSecondLbsPortAndTheSecondAccessServerLogsIn)
+{
+    AceLogCapture log;
+    const quint16 refusing = closedPort();
+    lbsProtocol.setLbsServers({{Loopback, {refusing}}, {Loopback, {acc.port()}}});
+    // Both entries share the address: one server, its ports in order.
+    login(255);
+    EXPECT_EQ(params.default_status, 0); // 255 is "unset"
+    ASSERT_TRUE(waitForLogins(1));
+    EXPECT_EQ(sink.logins[0], std::make_pair(0, int(LoggedIn)));
+    ASSERT_EQ(sink.events.size(), 2u);
+    EXPECT_EQ(sink.events[1], "status 0");
+    EXPECT_TRUE(log.contains("acc host from lbs : num = 2, host = {127.0.0.1:" + std::to_string(refusing) +
+                             ",|127.0.0.1:" + std::to_string(acc.port()) + ",|}\n"))
+        << log.text();
+    EXPECT_TRUE(log.contains("try connect lbs : host = 127.0.0.1, port = " + std::to_string(lbs.port())));
+    EXPECT_TRUE(log.contains("try connect acc : ip = 2130706433, port = " + std::to_string(refusing)));
+    EXPECT_EQ(lbs.received(0x50100).size(), 1);
+    EXPECT_TRUE(lbs.received(0x50100)[0].body.isEmpty());
+}
+
+TEST_F(ConnectMgrTest, LoginCarriesTheParametersAndLaterFramesTheUid)
+{
+    login(2);
+    ASSERT_TRUE(waitForLogins(1));
+    EXPECT_EQ(sink.logins[0], std::make_pair(2, int(LoggedIn)));
+    EXPECT_EQ(sink.events, (std::vector<std::string>{"login", "status 2"}));
+    EXPECT_EQ(sink.reply.uid, 9000000001ULL);
+    EXPECT_EQ(sink.reply.usr_name, u"Ann");
+    EXPECT_EQ(sink.reply.default_status, 2);
+
+    const auto accFrames = acc.received(0x60001);
+    ASSERT_EQ(accFrames.size(), 1);
+    ClientPacketLogin::ConnectAcc_C2S hello;
+    ASSERT_TRUE(hello.ParseFromArray(accFrames[0].body.constData(), accFrames[0].body.size()));
+    EXPECT_EQ(hello.client_type(), 1);
+    EXPECT_EQ(hello.client_os_flag(), 0);
+    const auto loginFrames = acc.received(0x60003);
+    ASSERT_EQ(loginFrames.size(), 1);
+    ClientPacketLogin::Login_C2S request;
+    ASSERT_TRUE(request.ParseFromArray(loginFrames[0].body.constData(), loginFrames[0].body.size()));
+    EXPECT_EQ(request.account(), "42");
+    EXPECT_EQ(request.default_status(), 2);
+    EXPECT_EQ(request.account_type(), 0);
+    EXPECT_EQ(loginFrames[0].uid, 0u); // before the reply
+
+    ASSERT_TRUE(processUntil([&] { return acc.received(0x60005).size() == 1; }, 5000));
+    ClientPacketLogin::LoginComplete_C2S complete;
+    const auto completeFrame = acc.received(0x60005)[0];
+    ASSERT_TRUE(complete.ParseFromArray(completeFrame.body.constData(), completeFrame.body.size()));
+    EXPECT_EQ(complete.uid(), 9000000001LL);
+    EXPECT_EQ(completeFrame.uid, 9000000001ULL); // big-endian at offset 21, checked by the server's codec
+    EXPECT_EQ(quint8(completeFrame.bytes[21]), 0x00);
+    EXPECT_EQ(quint8(completeFrame.bytes[28]), quint8(9000000001ULL & 0xFF));
+
+    // The online number, both ways with seq 7; 0x60017 reads the same; time_now keeps its low half.
+    accProtocol.setOnlineNum(11, 12, (5LL << 32) | 77);
+    CSvcDataBase request7;
+    request7.seq = 7;
+    EXPECT_EQ(connect->GetOnlineNum(&request7), 0);
+    ASSERT_TRUE(processUntil([&] { return sink.count("online") == 1; }, 5000));
+    const auto onlineFrame = acc.received(0x60016)[0];
+    EXPECT_EQ(onlineFrame.seq, 7u);
+    EXPECT_EQ(onlineFrame.uid, 9000000001ULL);
+    EXPECT_TRUE(onlineFrame.body.isEmpty());
+    EXPECT_EQ(sink.online.seq, 7u);
+    EXPECT_EQ(sink.online.uid, 11u);
+    EXPECT_EQ(sink.online.jid, 12u);
+    EXPECT_EQ(sink.online.time_now, 77u);
+    acc.sendRaw(LegacyWhiteboardProtocol::onlineNumFrame(0x60017, 7, 21, 22, 99));
+    ASSERT_TRUE(processUntil([&] { return sink.count("online") == 2; }, 5000));
+    EXPECT_EQ(sink.online.seq, 7u);
+    EXPECT_EQ(sink.online.uid, 21u);
+    EXPECT_EQ(sink.online.time_now, 99u);
+
+    connect->Logout();
+    EXPECT_EQ(sink.events.back(), "logout");
+    EXPECT_EQ(manager()->state(), Idle);
+    EXPECT_EQ(manager()->status(), 255);
+}
+
+TEST_F(ConnectMgrTest, FailedFirstCyclesReportTheirStateAndDoNotRetry)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(ConnectMgrTest &)> arrange;
+        int state;
+    };
+    const std::vector<Case> cases = {
+        {"load balancer down", [](ConnectMgrTest &) {
+             ParloSettings::instance().setLbs("127.0.0.1", {closedPort(), closedPort()});
+         }, LbsExhausted},
+        {"no load balancer host", [](ConnectMgrTest &) { ParloSettings::instance().setLbs("", {6000, 80}); },
+         LbsExhausted},
+        {"empty access list", [](ConnectMgrTest &t) { t.lbsProtocol.setLbsServers({}); }, AccessExhausted},
+        {"only unusable access servers", [](ConnectMgrTest &t) {
+             t.lbsProtocol.setLbsServers({{0x00000001, {80}}, {0xE0000001, {80}}, {0xFFFFFFFF, {80}},
+                                          {Loopback, {0}}});
+         }, AccessExhausted},
+        {"access server never answers", [](ConnectMgrTest &t) { t.accProtocol.setSilent(true); }, LoginTimedOut},
+        {"login refused", [](ConnectMgrTest &t) { t.accProtocol.setLoginRefusal(QStringLiteral("42"), 5); }, Idle},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        sink = Sink();
+        lbs.clearReceived();
+        acc.clearReceived();
+        lbsProtocol.setLbsServers({{Loopback, {acc.port()}}});
+        accProtocol.setSilent(false);
+        accProtocol.setLoginRefusal(QStringLiteral("42"), 0);
+        ParloSettings::instance().setLbs("127.0.0.1", {closedPort(), lbs.port()});
+        ParloSettings::instance().setLoginTimes(LoginTimeoutMs, ReloginDelayMs);
+        connect = TransactConnectMgr();
+        connect->AddSink(&sink);
+        c.arrange(*this);
+        login();
+        ASSERT_TRUE(waitForLogins(1, LoginTimeoutMs + 3000));
+        EXPECT_EQ(sink.logins[0], std::make_pair(255, c.state));
+        EXPECT_EQ(sink.events.back(), "status 255");
+        const int lbsRequests = lbs.received(0x50100).size();
+        processFor(ReloginDelayMs * 3);
+        EXPECT_EQ(sink.logins.size(), 1u);
+        EXPECT_EQ(lbs.received(0x50100).size(), lbsRequests); // no new cycle
+    }
+}
+
+TEST_F(ConnectMgrTest, UnreadableLoginRepliesFailTheCycle)
+{
+    for (auto kind : {LegacyWhiteboardProtocol::LoginReply::CutBody,
+                      LegacyWhiteboardProtocol::LoginReply::NonUtf8Name}) {
+        SCOPED_TRACE(int(kind));
+        sink = Sink();
+        accProtocol.setLoginReply(kind);
+        login();
+        ASSERT_TRUE(waitForLogins(1));
+        EXPECT_EQ(sink.logins[0].first, 255);
+        EXPECT_EQ(sink.logins[0].second, LoginSent);
+        EXPECT_TRUE(acc.waitForConnections(0, 5000)); // closed, not left open
+        EXPECT_TRUE(acc.received(0x60005).isEmpty());
+        connect->Logout();
+    }
+}
+
+TEST_F(ConnectMgrTest, ALostConnectionStartsANewCycleAfterTheReloginDelay)
+{
+    login();
+    ASSERT_TRUE(waitForLogins(1));
+    ASSERT_TRUE(acc.waitForConnections(1, 5000));
+    acc.closeConnections();
+    ASSERT_TRUE(processUntil([&] { return sink.count("socket error 3") == 1; }, 5000));
+    EXPECT_EQ(sink.errorThread, std::this_thread::get_id()); // the UI thread
+    EXPECT_EQ(manager()->status(), 255);
+    EXPECT_EQ(manager()->state(), LoggedIn);
+    ASSERT_TRUE(waitForLogins(2));
+    EXPECT_EQ(sink.logins[1], std::make_pair(2, int(LoggedIn)));
+    EXPECT_EQ(lbs.received(0x50100).size(), 2);
+    // The relogin keeps the uid of the earlier login in its headers.
+    EXPECT_EQ(acc.received(0x60003).last().uid, 9000000001ULL);
+
+    // A relogin cycle that fails reports nothing and tries again after the delay.
+    lbs.clearReceived();
+    lbsProtocol.setLbsServers({});
+    acc.closeConnections();
+    ASSERT_TRUE(processUntil([&] { return lbs.received(0x50100).size() >= 2; }, 5000));
+    EXPECT_EQ(sink.logins.size(), 2u);
+}
+
+TEST_F(ConnectMgrTest, AForcedLogoutEndsTheSession)
+{
+    login();
+    ASSERT_TRUE(waitForLogins(1));
+    ASSERT_TRUE(acc.waitForConnections(1, 5000));
+    acc.sendRaw(LegacyWhiteboardProtocol::forceLogoutFrame(3, 8, 4));
+    ASSERT_TRUE(processUntil([&] { return sink.count("forced") == 1; }, 5000));
+    EXPECT_EQ(sink.forced.seq, 4u);
+    EXPECT_EQ(sink.forced.rsp_code, 3);
+    EXPECT_EQ(sink.forced.reason, 8);
+    EXPECT_EQ(manager()->state(), Idle);
+    EXPECT_EQ(manager()->status(), 255);
+    processFor(ReloginDelayMs * 3);
+    EXPECT_EQ(sink.logins.size(), 1u);
+    EXPECT_EQ(lbs.received(0x50100).size(), 1);
+}
+
+TEST_F(ConnectMgrTest, TheAccessListHoldsEachServerOnceAndAtMost64)
+{
+    AceLogCapture log;
+    const auto count = [&](const std::string &what) {
+        const std::string text = log.text();
+        int n = 0;
+        for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    const quint16 refusing = closedPort();
+    lbsProtocol.setLbsServers({{Loopback, {refusing, acc.port()}}, {Loopback, {refusing}}});
+    login();
+    ASSERT_TRUE(waitForLogins(1));
+    EXPECT_EQ(sink.logins[0].second, LoggedIn);
+    // The second entry repeats an address and port already held: tried once.
+    EXPECT_EQ(count("try connect acc : ip = 2130706433, port = " + std::to_string(refusing) + "\n"), 1);
+    connect->Logout();
+    const int triedBefore = count("try connect acc : ip = ");
+
+    // 70 servers in one reply: 64 are kept and tried, the rest dropped with a line each.
+    QList<LegacyWhiteboardProtocol::ServerEntry> many;
+    for (quint32 i = 0; i < 70; ++i)
+        many.append({0x7F000100 + i, {qint32(refusing)}});
+    lbsProtocol.setLbsServers(many);
+    sink = Sink();
+    login();
+    ASSERT_TRUE(waitForLogins(1, 20000));
+    EXPECT_EQ(sink.logins[0].second, AccessExhausted);
+    EXPECT_EQ(count("try connect acc : ip = ") - triedBefore, 64);
+    EXPECT_EQ(count("acc host skipped, list full"), 6);
+}
+
+TEST_F(ConnectMgrTest, LogoutBeforeAnyLoginOnlyReportsTheLogout)
+{
+    connect->Logout();
+    EXPECT_EQ(sink.events, (std::vector<std::string>{"logout"}));
+    EXPECT_EQ(connect->SetLbsHost(nullptr), 0);
+}
+
+TEST(ConnectMgrSend, AMessageAbove65535BytesIsRefused)
+{
+    struct Sender : CTransactBase
+    {
+    } sender;
+    CTransactMgr mgr;
+    sender.SetTransactMgr(&mgr);
+    AceLogCapture log;
+    ClientPacketLogin::ConnectAcc_C2S message;
+    message.set_client_ver(std::string(65531, 'v')); // 1 tag + 3 length + 65531 = 65535
+    ASSERT_EQ(message.ByteSizeLong(), 65535u);
+    EXPECT_EQ(sender.SendMessage(0x60001, message), 0);
+    message.set_client_ver(std::string(65532, 'v'));
+    EXPECT_EQ(sender.SendMessage(0x60001, message), -1);
+    EXPECT_TRUE(log.contains("packet_body error, cmd_id = 60001, size = 65536\n")) << log.text();
+}
+
+TEST_F(ConnectMgrTest, TheClientFlagIsTheFirstEthernetAdapterAddress)
+{
+    QTemporaryDir sysfs;
+    const auto adapter = [&](const QString &name, const char *type, const char *address, const char *index) {
+        const QString dir = sysfs.path() + QStringLiteral("/class/net/") + name;
+        QDir().mkpath(dir);
+        const auto write = [&](const char *file, const char *text) {
+            QFile f(dir + QLatin1Char('/') + QLatin1String(file));
+            f.open(QIODevice::WriteOnly);
+            f.write(text);
+        };
+        write("type", type);
+        write("address", address);
+        write("ifindex", index);
+    };
+    adapter(QStringLiteral("lo"), "772\n", "00:00:00:00:00:00\n", "1\n");
+    adapter(QStringLiteral("ppp0"), "512\n", "\n", "2\n");
+    adapter(QStringLiteral("eth0"), "1\n", "0a:1b:2c:3d:4e:5f\n", "3\n");
+    struct Case
+    {
+        QString root;
+        std::string flag;
+    };
+    for (const Case &c : {Case{sysfs.path() + QStringLiteral("/none"), ""},
+                          Case{sysfs.path(), "0A-1B-2C-3D-4E-5F"}}) {
+        SCOPED_TRACE(c.flag);
+        qputenv("QOR_SYSFS_ROOT", QFile::encodeName(c.root));
+        acc.clearReceived();
+        sink = Sink();
+        login();
+        ASSERT_TRUE(waitForLogins(1));
+        connect->Logout();
+        const auto frames = acc.received(0x60001);
+        ASSERT_EQ(frames.size(), 1);
+        ClientPacketLogin::ConnectAcc_C2S hello;
+        ASSERT_TRUE(hello.ParseFromArray(frames[0].body.constData(), frames[0].body.size()));
+        EXPECT_EQ(hello.client_flag(), c.flag);
+    }
+    qunsetenv("QOR_SYSFS_ROOT");
+}
+
+TEST_F(ConnectMgrTest, AFixedAccessServerIsTriedOnceAndTheListIsSkipped)
+{
+    // The load balancer lists a refusing server; the fixed one is used instead.
+    lbsProtocol.setLbsServers({{Loopback, {closedPort()}}});
+    connect->SetSpecificAccess(acc.port(), u"127.0.0.1");
+    login();
+    ASSERT_TRUE(waitForLogins(1));
+    EXPECT_EQ(sink.logins[0].second, LoggedIn);
+    connect->Logout();
+    login(); // the fixed server is used up
+    ASSERT_TRUE(waitForLogins(2));
+    EXPECT_EQ(sink.logins[1], std::make_pair(255, int(AccessExhausted)));
+    connect->ClearSpecificAccess();
+}
+
+TEST_F(ConnectMgrTest, AConnectionLostDuringTheFirstCycleFailsIt)
+{
+    accProtocol.setSilent(true);
+    login();
+    ASSERT_TRUE(processUntil([&] { return acc.received(0x60001).size() == 1; }, 5000));
+    acc.closeConnections();
+    ASSERT_TRUE(waitForLogins(1));
+    EXPECT_EQ(sink.events.front(), "socket error 3");
+    EXPECT_EQ(sink.logins[0], std::make_pair(255, int(AccessRequestSent)));
+}
+
+TEST_F(ConnectMgrTest, SetLbsHostNullKeepsTheHostAndEmptyRestoresTheSetting)
+{
+    AceLogCapture log;
+    connect->SetLbsHost(u"127.0.0.2"); // nothing listens there
+    connect->SetLbsHost(nullptr);
+    login();
+    ASSERT_TRUE(waitForLogins(1));
+    EXPECT_EQ(sink.logins[0], std::make_pair(255, int(LbsExhausted)));
+    EXPECT_TRUE(log.contains("try connect lbs : host = 127.0.0.2, port = " + std::to_string(lbs.port())));
+    connect->SetLbsHost(u"");
+    login();
+    ASSERT_TRUE(waitForLogins(2));
+    EXPECT_EQ(sink.logins[1].second, LoggedIn);
+}
