@@ -26,6 +26,9 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
     const QString studentId = "2001";
     const QString teacherId = "1001";
     recordAtTeacher = true;
+    // Each client starts its own uploader, from its own folder.
+    for (Client *client : {&teacher, &student})
+        client->addCompanion("kestrun");
 
     if (!openClassWithStudent(klass))
         return;

@@ -471,7 +471,8 @@ void DefaultImSession::onUserJoin(const QString &message)
     const bool reset = json.getString(QStringLiteral("for")) == QLatin1String("reset");
     ClientContext *context = ClientContext::instance();
     const bool teacher = actorType == QLatin1String("teacher");
-    if (teacher && context)
+    // Anybody may call himself a teacher: the teacher's presence follows only the class's teacher.
+    if (teacher && context && isClassTeacher(actorId))
         context->setTeacherOnlineState(true, QString());
     if (mSendEnabled) {
         const int mode = context ? context->getClassMode() : 0;
@@ -484,7 +485,9 @@ void DefaultImSession::onUserJoin(const QString &message)
             stream->resetTeacherTalkState(actorId, actorType);
     }
     emit signal_userJoined(message);
-    if (teacher)
+    // Asked after the boards heard the join: one of them may have taken a new teacher from the
+    // business service.
+    if (teacher && isClassTeacher(actorId))
         emit signal_teacherJoined(message);
     notifyToolsUserJoined(actorId, actorName, actorType);
     reportChannelRecvKey(QStringLiteral("join"), actorId,
@@ -498,7 +501,7 @@ void DefaultImSession::onUserJoinAck(const QString &message)
     const QString actorType = json.getString(QStringLiteral("actorType"));
     const QString actorName = json.getString(QStringLiteral("actorName"));
     emit signal_userJoinedAck(message);
-    if (actorType == QLatin1String("teacher"))
+    if (actorType == QLatin1String("teacher") && isClassTeacher(actorId))
         emit signal_teacherJoinedAck(message);
     notifyToolsUserJoined(actorId, actorName, actorType);
 }

@@ -310,11 +310,13 @@ TEST_F(DefaultImSessionTest, AJoinIsAnsweredByClassModeAndRole)
         sent.clear();
         QSignalSpy joined(session, &ImSession::signal_userJoined);
         QSignalSpy teacher(session, &ImSession::signal_teacherJoined);
-        receive(QStringLiteral(R"({"api":"join","actorId":"x1","actorType":"%1"})").arg(c.joinerType), "x1");
+        // A teacher joins as the class's teacher (t1).
+        const QString joiner = QLatin1String(c.joinerType) == QLatin1String("teacher") ? "t1" : "x1";
+        receive(QStringLiteral(R"({"api":"join","actorId":"%1","actorType":"%2"})").arg(joiner, c.joinerType), joiner);
         EXPECT_EQ(sentApis().contains("joinAck"), c.ack);
         EXPECT_EQ(sentApis().contains("workingspace"), c.stateResent);
         for (const Sent &item : sent)
-            EXPECT_EQ(item.target, "x1");
+            EXPECT_EQ(item.target, joiner);
         EXPECT_EQ(joined.count(), 1);
         EXPECT_EQ(teacher.count(), QLatin1String(c.joinerType) == QLatin1String("teacher") ? 1 : 0);
     }
@@ -347,6 +349,8 @@ TEST_F(DefaultImSessionTest, AMemberJoinsAndLeavesOnlyForHimself)
         {R"({"api":"join","actorId":"t1","actorType":"teacher"})", "t1", ""},
         {R"({"api":"joinAck","actorId":"t1","actorType":"teacher"})", "t1", ""},
         {R"({"api":"join","actorId":"s3","actorType":"student"})", "s3", ""},
+        // A member calling himself the teacher joins, but not as the class's teacher.
+        {R"({"api":"join","actorId":"s4","actorType":"teacher"})", "s4", ""},
         {R"({"api":"leave","actorId":"s3","actorType":"student"})", "s3", ""},
         {R"({"api":"leave","actorId":"t1","actorType":"teacher"})", "t1", ""},
     };
@@ -363,7 +367,7 @@ TEST_F(DefaultImSessionTest, AMemberJoinsAndLeavesOnlyForHimself)
             ++taken;
         EXPECT_EQ(joined.count() + acked.count() + left.count(), before + (dropped ? 0 : 1));
     }
-    EXPECT_EQ(taken, 5);
+    EXPECT_EQ(taken, 6);
     EXPECT_EQ(teacher.count(), 1);
     ASSERT_EQ(left.count(), 2);
     EXPECT_TRUE(left.at(1).at(0).toString().contains("\"t1\""));
