@@ -35,6 +35,7 @@
 #include "view/MainViewsCenter.h"
 #include "view/SchedulePage.h"
 #include "view/dialog/DialogEnterClassRoom.h"
+#include "win32/process/Process.h"
 #include "win32/sync/NamedGuard.h"
 
 #include <QApplication>
@@ -59,6 +60,8 @@ namespace {
 const char kUpdaterFile[] = "tovrin.exe";
 const char kUpdaterGuardSuffix[] = "-A4E7CF18-EE32-4141-99EF-475C8C39EDE2";
 const char kUploaderFile[] = "kestrun.exe";
+// The uploader's single-instance guard, held in the runtime folder of the client that started it.
+const char kUploaderGuard[] = "5cf19cbf-8e3d-4909-834e-7fdac98cab07_m";
 const char kDebugProxyProgram[] = "Fiddler.exe";
 
 QMutex g_stateLocalSaverMutex;
@@ -305,8 +308,13 @@ int main(int argc, char **argv)
         }
     }
 
-    if (winhelper::KillProcess(applicationName + QStringLiteral(".exe")) == 1)
-        winhelper::KillProcess(QString::fromLatin1(kUploaderFile));
+    if (winhelper::KillProcess(applicationName + QStringLiteral(".exe")) == 1) {
+        // The stale copy's uploader serves this runtime folder: it is ended by the process id its
+        // guard holds, under its name, and no other session's uploader with it.
+        const qint64 uploader = win32::NamedGuard::holderProcessId(QString::fromLatin1(kUploaderGuard));
+        if (uploader > 0)
+            win32::terminateProcess(uploader, QString::fromLatin1(kUploaderFile));
+    }
     if (!winhelper::enableDebugPrivilege())
         qDebug() << "main: Enable privilege failed";
 

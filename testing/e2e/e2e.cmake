@@ -14,7 +14,7 @@ target_link_libraries(qor_e2e_client PUBLIC qor_gtest_main Qt5::Gui)
 include(${CMAKE_SOURCE_DIR}/testing/recorder-peer/recorder-peer.cmake)
 
 qor_add_test_folder(${CMAKE_CURRENT_LIST_DIR}/tests LIBS qor_local_stack qor_e2e_client)
-add_dependencies(test_testing_e2e mirovan-e2e virovovu qor-local-stack qor-screen-grab recorder-peer)
+add_dependencies(test_testing_e2e mirovan-e2e virovovu qor-local-stack qor-screen-grab recorder-peer kestrun)
 
 # The gather songs of the tools script come from the media server of the player tests.
 include(${CMAKE_SOURCE_DIR}/testing/media-server/media-server.cmake)

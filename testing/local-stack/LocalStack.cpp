@@ -147,8 +147,17 @@ bool LocalStack::start(const QString &dataFile)
     m_business = std::make_unique<BusinessServer>(served);
     m_business->setHandler(QStringLiteral("/start/classes"), [this](const BusinessServer::Request &r) { return userClasses(r); });
     m_business->setHandler(QStringLiteral("/start/"), [this](const BusinessServer::Request &r) { return startPage(r); });
+    m_business->setHandler(QStringLiteral("/signalling/member"),
+                           [this](const BusinessServer::Request &r) { return signallingMember(r); });
     if (!m_business->start()) {
         m_error = QStringLiteral("business server: cannot listen");
+        return false;
+    }
+    // The signalling server takes a login only with the user's current token.
+    const QJsonObject checked = m_signalling.control(
+        {{"action", "checkLogins"}, {"url", businessUrl(QStringLiteral("/signalling/member"))}});
+    if (!checked.value(QStringLiteral("ok")).toBool()) {
+        m_error = QStringLiteral("signalling server: the login check was not taken");
         return false;
     }
     return true;
@@ -243,6 +252,27 @@ BusinessServer::Response LocalStack::startPage(const BusinessServer::Request &re
     response.contentType = "text/html; charset=utf-8";
     response.body = readAll(QStringLiteral(":/local-stack/start/index.html"));
     return response;
+}
+
+BusinessServer::Response LocalStack::signallingMember(const BusinessServer::Request &request) const
+{
+    const QString id = request.queryValue(QStringLiteral("uid"));
+    const QString token = request.queryValue(QStringLiteral("token"));
+    if (user(id).isEmpty() || token.isEmpty() || token != m_business->tokenOf(id))
+        return json({{"status", "error"}, {"message", "login refused"}}, 401);
+    // The user's role in each class's room.
+    QJsonObject rooms;
+    for (const QJsonValue &value : m_data.value(QStringLiteral("classes")).toArray()) {
+        const QJsonObject entry = value.toObject();
+        const QString room = entry.value(QStringLiteral("room_id")).toString();
+        if (entry.value(QStringLiteral("teacher_id")).toString() == id)
+            rooms.insert(room, QStringLiteral("teacher"));
+        else if (listsMember(entry.value(QStringLiteral("assistants")).toArray(), id))
+            rooms.insert(room, QStringLiteral("assistant"));
+        else if (listsMember(entry.value(QStringLiteral("students")).toArray(), id))
+            rooms.insert(room, QStringLiteral("student"));
+    }
+    return json({{"status", "ok"}, {"data", QJsonObject{{"rooms", rooms}}}});
 }
 
 BusinessServer::Response LocalStack::userClasses(const BusinessServer::Request &request) const

@@ -69,6 +69,8 @@ private:
     void serveCloudbox();
     BusinessServer::Response startPage(const BusinessServer::Request &request) const;
     BusinessServer::Response userClasses(const BusinessServer::Request &request) const;
+    // The signalling server's login check: the user's role by room, or 401 for a wrong token.
+    BusinessServer::Response signallingMember(const BusinessServer::Request &request) const;
 
     QTemporaryDir m_folder;
     SignallingServer m_signalling;

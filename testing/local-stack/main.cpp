@@ -1,7 +1,8 @@
 // The local stack as a program:
 //   qor-local-stack [--data FILE] [--base APP_INI] [--settings FILE] [--env FILE] [--commands]
 // starts the servers on 127.0.0.1, writes the client's settings (the base settings with the
-// stack's addresses) and an environment file for a shell (the media relay, this program's pid and
+// stack's addresses) and an environment file for a shell (the media relay, this program's pid, the
+// signalling server's address and
 // a launch address for the first teacher, student and assistant of the data), prints
 // the addresses and "ready", and serves until it gets SIGINT or SIGTERM or its parent ends. The
 // environment file, which tells that a stack is running, goes when it ends. With --commands it
@@ -145,7 +146,8 @@ int main(int argc, char *argv[])
         return QByteArray(name) + "='" + value.replace(QLatin1Char('\''), QLatin1String("%27")).toUtf8() + "'\n";
     };
     QByteArray environment = line("QOR_MEDIA_RELAY", stack.mediaRelayAddress()) +
-                             line("QOR_LOCAL_STACK_PID", QString::number(qint64(::getpid())));
+                             line("QOR_LOCAL_STACK_PID", QString::number(qint64(::getpid()))) +
+                             line("QOR_LOCAL_STACK_SIGNALLING", stack.signallingUrl());
     for (const char *type : {"teacher", "student", "assistant"}) {
         const QString url = stack.launchUrl(stack.firstUserOfType(QLatin1String(type)));
         if (!url.isEmpty())

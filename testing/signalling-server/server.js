@@ -32,6 +32,12 @@
 //   push {event, room?, userid?, data?} a server event; without "data" it carries no argument;
 //                                       {"$binary": base64} inside data becomes binary
 //   history {room, list}                the room's history list
+//   checkLogins {url}                   "authenticate" checked at url (GET ?uid=&token=, answered
+//                                       200 {"data":{"rooms":{room: role}}} or refused), as a real
+//                                       service checks its logins; "award_new" then taken only
+//                                       from the teacher or an assistant of the room's class.
+//                                       Without it any login counts and "award_new" is taken
+//                                       from a member who joined as teacher or assistant.
 //   chatRefuseLogin {value}             "/chat" logins answered with code 401
 //   chatToken {value}                   the token a "/chat" login must carry (empty: any non-empty)
 //   chatFailMute {count}                the next count mute operations fail (result 0; -1: all)
@@ -84,6 +90,8 @@ const MAX_LOG = 200000;
 const rooms = new Map(); // room id -> { members: Map userid -> member, log: [], history: [] }
 let events = [];
 let faults = freshFaults();
+// Where logins are checked (checkLogins); empty: any login counts.
+let loginCheckUrl = '';
 
 function freshFaults() {
   return {
@@ -242,10 +250,25 @@ function onControlConnection(socket) {
       socket.emit('unauthenticated', { message: 'authentication refused' });
       return;
     }
-    socket.data.userid = textOf(d.userid);
-    socket.data.room = textOf(d.room);
-    socket.data.authenticated = true;
-    socket.emit('authenticated', { userid: socket.data.userid });
+    const accept = (rooms) => {
+      socket.data.userid = textOf(d.userid);
+      socket.data.room = textOf(d.room);
+      socket.data.rooms = rooms;
+      socket.data.authenticated = true;
+      socket.emit('authenticated', { userid: socket.data.userid });
+    };
+    if (!loginCheckUrl) {
+      accept(null);
+      return;
+    }
+    checkLogin(textOf(d.userid), textOf(d.token).replace(/^Bearer /, ''), (why, rooms) => {
+      if (why) {
+        process.stderr.write(`signalling-server: authenticate of "${textOf(d.userid)}" refused: ${why}\n`);
+        socket.emit('unauthenticated', { message: 'authentication refused' });
+        return;
+      }
+      accept(rooms);
+    });
   });
 
   socket.on('join_room', (data, ack) => {
@@ -439,6 +462,14 @@ function onControlConnection(socket) {
   socket.on('award_new', (data) => {
     const d = data && typeof data === 'object' ? data : {};
     if (!socket.data.joined) return;
+    // Rewards reach the room only from the class's teacher or an assistant, as the service knows
+    // them: the room's class role from the login check, else the role the member joined with.
+    const r = room(socket.data.room);
+    const role = socket.data.rooms ? socket.data.rooms[socket.data.room] : (r.members.get(socket.data.userid) || {}).role;
+    if (isStudentRole(role)) {
+      process.stderr.write(`signalling-server: award_new from "${socket.data.userid}" in room "${socket.data.room}" refused: not the teacher or an assistant of the class\n`);
+      return;
+    }
     let message;
     try {
       message = JSON.parse(textOf(d.message));
@@ -462,6 +493,37 @@ function onControlConnection(socket) {
   });
 }
 
+
+// Asks the login check whether the token is the user's; done(why, rooms) with why empty and the
+// user's class roles by room when it is.
+function checkLogin(userid, token, done) {
+  if (!userid || !token) {
+    done('no user id or token');
+    return;
+  }
+  const url = `${loginCheckUrl}?uid=${encodeURIComponent(userid)}&token=${encodeURIComponent(token)}`;
+  const request = http.get(url, (res) => {
+    let body = '';
+    res.setEncoding('utf8');
+    res.on('data', (chunk) => (body += chunk));
+    res.on('end', () => {
+      if (res.statusCode !== 200) {
+        done(`the business server answered ${res.statusCode}`);
+        return;
+      }
+      let rooms;
+      try {
+        rooms = (JSON.parse(body).data || {}).rooms;
+      } catch (e) {
+        rooms = undefined;
+      }
+      if (!rooms || typeof rooms !== 'object') done('the business server gave no rooms');
+      else done('', rooms);
+    });
+  });
+  request.on('error', (e) => done(`the business server cannot be asked: ${e.message}`));
+  request.setTimeout(10000, () => request.destroy(new Error('no answer')));
+}
 
 // The class chat namespace "/chat".
 const chatRooms = new Map(); // room id -> { muted: Set of user ids ("0": the whole class) }
@@ -711,6 +773,9 @@ function handleControl(body, reply) {
       return reply({ ok: true });
     case 'chatDrop':
       return reply({ ok: true, dropped: chatCut(body.userid) });
+    case 'checkLogins':
+      loginCheckUrl = textOf(body.url);
+      return reply({ ok: true });
     case 'history':
       room(textOf(body.room)).history = Array.isArray(body.list) ? body.list : [];
       return reply({ ok: true });
@@ -788,6 +853,8 @@ io = new Server(mainServer, {
   serveClient: false,
   // The control page's socket.io 2 client speaks engine.io 3.
   allowEIO3: true,
+  // Large messages are carried (up to 32 MB), so that their receivers' handling is tested.
+  maxHttpBufferSize: 32 * 1024 * 1024,
 });
 io.of('/control').on('connection', onControlConnection);
 io.of('/chat').on('connection', onChatConnection);

@@ -6,6 +6,7 @@
 #include "model/ClassEntry.h"
 #include "model/User.h"
 #include "model/UserState.h"
+#include "utils/utility/Utility.h"
 
 #include <QDebug>
 #include <QVariantMap>
@@ -219,7 +220,7 @@ int UserManager::countAuthorizedStudents() const
 
 void UserManager::onUserStatesUpdated(const QString &userId, const QString &states, const QString &senderId)
 {
-    qDebug().noquote() << "UserManager::onUserStatesUpdated:userId=" + userId + ", states=" + states;
+    qDebug().noquote() << "UserManager::onUserStatesUpdated:userId=" + userId + ", states=" + loggedMessage(states);
     UserState *state = getOrCreateUserState(userId);
     state->applyStates(states, senderId);
     emit signal_userStateUpdated(state);

@@ -75,6 +75,16 @@ bool UserState::senderMayGrant(const QString &senderId) const
     return UserManager::instance()->isTeacherOrAssistant(senderId);
 }
 
+bool UserState::senderMayRaiseHand(const QString &senderId) const
+{
+    if (senderId.isEmpty())
+        return false;
+    // This client's own teacher or assistant changes hands locally (a student gone offline).
+    const User *current = UserManager::instance()->getCurrentUser();
+    const bool ownTeacher = current && current->getId() == senderId && (current->isTeacher() || current->isAssistant());
+    return senderId == m_id || ownTeacher || senderMayGrant(senderId);
+}
+
 void UserState::send(const QString &states, const QString &receiver) const
 {
     if (DefaultImSession *session = DefaultImSession::instance())
@@ -176,6 +186,11 @@ void UserState::applyStates(const QString &text, const QString &senderId)
     Json json(text);
     const QString cmd = json.getString(QStringLiteral("cmd"));
     if (cmd == QLatin1String("handup")) {
+        if (!senderMayRaiseHand(senderId)) {
+            qWarning().noquote() << "UserState::applyStates: hand of " + m_id + " from " + senderId +
+                                        " dropped: the sender is neither that user nor the teacher or an assistant";
+            return;
+        }
         readFlag(json, QStringLiteral("result"), m_handUp);
     } else if (cmd == QLatin1String("authorize")) {
         if (!senderMayGrant(senderId)) {
@@ -207,7 +222,8 @@ void UserState::applyStates(const QString &text, const QString &senderId)
         if (current && current->isTeacher())
             reportVirovovuAuthResult(acknowledged, m_id, 0);
     } else if (cmd == QLatin1String("sync")) {
-        readFlag(json, QStringLiteral("handup"), m_handUp);
+        if (senderMayRaiseHand(senderId))
+            readFlag(json, QStringLiteral("handup"), m_handUp);
         const QString authorize = json.getString(QStringLiteral("authorize"));
         if (authorize.isEmpty())
             return;

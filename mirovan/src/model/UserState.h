@@ -78,6 +78,8 @@ private:
 
     bool isOwnState() const;
     bool senderMayGrant(const QString &senderId) const;
+    // A hand goes up or down only for the user himself, the teacher or an assistant.
+    bool senderMayRaiseHand(const QString &senderId) const;
     void send(const QString &states, const QString &receiver) const;
 
     QString m_id;

@@ -156,6 +156,8 @@ void MainWindow::joinClassroomAfterGetLocalData()
         setJoinState(0);
         reportJoinClassroomResult(2, QStringLiteral("classempty"));
         isOnJoin_ = false;
+        if (ctx)
+            ctx->setJoining(false);
         return;
     }
     if (!user) {
@@ -165,6 +167,8 @@ void MainWindow::joinClassroomAfterGetLocalData()
         setJoinState(0);
         reportJoinClassroomResult(3, QStringLiteral("userempty"));
         isOnJoin_ = false;
+        if (ctx)
+            ctx->setJoining(false);
         return;
     }
     slotEnterClassRoomStart();
@@ -362,6 +366,9 @@ void MainWindow::onClassRoomReady()
         entry->getInstitutionId() <= 0)
         SmallClassGroupService::instance()->getGroupInfo();
     isOnJoin_ = false;
+    // The join is over: the start page may take the next one once this class is left.
+    if (ClientContext *joining = context())
+        joining->setJoining(false);
 }
 
 void MainWindow::slotEnterClassRoomStart()
@@ -465,6 +472,8 @@ void MainWindow::leaveClassRoom(eLeaveFrom reason)
     audioArrivedUsers().clear();
 
     ClientContext *ctx = context();
+    if (ctx)
+        ctx->setJoining(false);
     int finalReason = reason;
     if (!isRejoinReason(reason) && ctx) {
         if (ctx->getCurrentClass() && ctx->getCurrentClass()->isExperienceLesson())

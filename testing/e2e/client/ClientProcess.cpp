@@ -40,6 +40,11 @@ ClientProcess::~ClientProcess()
     stop();
 }
 
+void ClientProcess::addCompanion(const QString &program)
+{
+    linkInto(binDir() + QLatin1Char('/') + program, QDir(appDir()).filePath(program));
+}
+
 void ClientProcess::install(const QByteArray &appIni, const QByteArray &profile)
 {
     writeFile(QDir(appDir()).filePath(QStringLiteral("app.ini")), appIni);

@@ -27,6 +27,9 @@ public:
     QString appDir() const { return root_.filePath(QStringLiteral("app")); }
     QString path(const QString &name) const { return root_.filePath(name); }
 
+    // Puts a built companion program (the uploader "kestrun") beside the client, where the client
+    // starts it from.
+    void addCompanion(const QString &program);
     // The settings and the profile beside the program, and today's device test counted as done
     // (it would open a modal check on entering a class).
     void install(const QByteArray &appIni, const QByteArray &profile);

@@ -11,6 +11,8 @@
 //   newwhiteboard          opens a new whiteboard at the teacher, as the document list's button does
 //   send TYPE MESSAGE      sends MESSAGE (text to the line's end) to the class room under the
 //                          carrier type TYPE, as any code of the client could
+//   award MESSAGE          sends MESSAGE (an award's JSON, to the line's end) to the class room as
+//                          the teacher's client sends a recorded award on ("award_new")
 //   texts NAME             the texts of the labels and buttons shown inside each visible widget
 //                          of that object name or class (a tip dialog, a toast)
 //   talkswitch 1|0         the member list page's stream-talk switch, through the page's adapter
@@ -245,6 +247,15 @@ QJsonObject run(const QString &line)
     if (command == QLatin1String("send") && words.size() >= 3) {
         const QString message = line.mid(line.indexOf(words.at(2), line.indexOf(words.at(1)) + words.at(1).size()));
         MsgChannelManager::instance()->sendByChannel(words.at(1), message, QString(), QStringLiteral("0"), false);
+        return answer(MsgChannelManager::instance()->isLogin(), QJsonValue());
+    }
+    // An award as the teacher's client sends it on ("award_new"), from whoever runs this.
+    if (command == QLatin1String("award") && words.size() >= 2) {
+        const QString message = line.mid(line.indexOf(words.at(1), line.indexOf(QLatin1String("award")) + 5));
+        const ClassEntry *entry = ClientContext::instance() ? ClientContext::instance()->getCurrentClass() : nullptr;
+        if (!entry)
+            return answer(false, QStringLiteral("no current class"));
+        MsgChannelManager::instance()->sendClassReward(entry->getClassUniqueId(), message);
         return answer(MsgChannelManager::instance()->isLogin(), QJsonValue());
     }
     if (command == QLatin1String("texts") && words.size() == 2)

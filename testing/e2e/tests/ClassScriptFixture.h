@@ -5,6 +5,7 @@
 // with a screenshot of every display.
 #include "ClientProcess.h"
 #include "LocalStack.h"
+#include "SignallingServer.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -114,6 +115,48 @@ public:
 
 private:
     QString controlPath() const { return path("control.sock"); }
+};
+
+// A bare member of the signalling room (testing/signalling-server/member.js), as a forger's own
+// program would be: it signs in with a token and emits what the test tells it.
+class RawMember
+{
+public:
+    ~RawMember() { stop(); }
+
+    // Signs in and joins the room; empty when joined, else what it said.
+    QString start(const QString &url, const QString &userId, const QString &token, const QString &room)
+    {
+        process_.setProcessChannelMode(QProcess::MergedChannels);
+        process_.start(QStringLiteral("node"), {qortest::SignallingServer::folder() + QStringLiteral("/member.js"), url,
+                                                userId, token, room});
+        if (!qortest::waitUntil([&] {
+                said_ += process_.readAll();
+                return said_.contains("joined ") || said_.contains("unauthenticated") ||
+                       process_.state() == QProcess::NotRunning;
+            }, kWait) || !said_.contains("joined 0"))
+            return "the bare member " + userId + " did not join: " + QString::fromUtf8(said_);
+        return {};
+    }
+    void emitEvent(const QString &event, const QJsonValue &data)
+    {
+        process_.write(QJsonDocument(QJsonObject{{"event", event}, {"data", data}}).toJson(QJsonDocument::Compact) + '\n');
+        process_.waitForBytesWritten(30000);
+    }
+    void stop()
+    {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(5000)) {
+            process_.kill();
+            process_.waitForFinished(5000);
+        }
+    }
+
+private:
+    QProcess process_;
+    QByteArray said_;
 };
 
 // What a client had logged at one moment: later lines are told by their counts, since the
@@ -317,8 +360,18 @@ protected:
                 qortest::writeFile(QDir(dir).filePath(artefactPrefix + "-" + client->role() + ".log"), client->log().toUtf8());
             }
         }
+        visitor.stop();
         stack.terminate();
         stack.waitForFinished(15000);
+    }
+
+    // Waits until the stack program (its servers' complaints included) printed the text.
+    bool waitStackPrinted(const QString &text)
+    {
+        return qortest::waitUntil([&] {
+            stackOutput += stack.readAll();
+            return stackOutput.contains(text.toUtf8());
+        }, kWait);
     }
 
     // Runs one step: its body says why it failed; every client's display is kept as a
@@ -600,6 +653,8 @@ protected:
     Client student{"student"};
     // A second student, in the tests that add him to the clients.
     Client forger{"forger"};
+    // A user of the stack who is in no class, as a bare member of the signalling room.
+    RawMember visitor;
     // The clients of the test, by role: their launch addresses, screenshots and logs.
     QList<Client *> clients{&teacher, &student};
     QHash<QString, QString> launchUrls;

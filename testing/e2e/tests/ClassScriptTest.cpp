@@ -8,12 +8,16 @@
 #include "ClassScriptFixture.h"
 
 #include <QRegularExpression>
+#include <QThread>
+
+#include <csignal>
 
 using classscript::ClassScript;
 using classscript::Client;
 using classscript::joinButton;
 using classscript::kWait;
 using classscript::redPixels;
+using classscript::Since;
 using classscript::showsUser;
 
 TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
@@ -22,6 +26,9 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
     const QString studentId = "2001";
     const QString teacherId = "1001";
     recordAtTeacher = true;
+    // Each client starts its own uploader, from its own folder.
+    for (Client *client : {&teacher, &student})
+        client->addCompanion("kestrun");
 
     if (!openClassWithStudent(klass))
         return;
@@ -222,6 +229,83 @@ TEST_F(ClassScript, TeacherAndStudentHoldOneClass)
         }))
         return;
 
+    // Back on the start page each joins another class in the same process and sees the other
+    // there.
+    if (!step("second-class-after-leave", [&]() -> QString {
+            const QString second = "5001"; // the one-to-one lesson of the demo data
+            Since teacherSince(teacher);
+            Since studentSince(student);
+            const auto enterAgain = [&](Client &client, Since &since) -> QString {
+                const QPoint button = joinButton(client, second);
+                if (button.x() < 0)
+                    return client.role() + "'s start page lists no class " + second;
+                if (!client.xdotool({"mousemove", QString::number(button.x()), QString::number(button.y()), "click", "1"}))
+                    return "no click";
+                for (const QString &marker : {QStringLiteral("MainWindow::onClassRoomReady"),
+                                              "ClassBoard::enteredStreamRoom:" + second,
+                                              QStringLiteral("channellog:control loginResponse")}) {
+                    if (!since.waitLogged(marker))
+                        return client.role() + " did not log " + marker + " in the second class" +
+                               (client.logged("canot enter room") ? " (the join was refused)" : "");
+                }
+                return {};
+            };
+            if (const QString why = enterAgain(teacher, teacherSince); !why.isEmpty())
+                return why;
+            if (const QString why = pressStartAndConfirm(); !why.isEmpty())
+                return why;
+            if (!teacherSince.waitLogged("TeacherClassBoard::toggleClassResult: 1"))
+                return "the second class did not start";
+            if (const QString why = enterAgain(student, studentSince); !why.isEmpty())
+                return why;
+            if (!qortest::waitUntil([&] { return showsUser(teacher.seats(), studentId); }, kWait))
+                return "the teacher's seats do not show the student in the second class";
+            if (!qortest::waitUntil([&] { return showsUser(student.seats(), teacherId); }, kWait))
+                return "the student's seats do not show the teacher in the second class";
+            return {};
+        }))
+        return;
+
+    // Each client's uploader serves its own runtime folder: the teacher's, ended by force, is
+    // started again by the teacher's client after its failed sends; the student's runs on.
+    if (!step("own-uploaders", [&]() -> QString {
+            const auto uploaderOf = [](Client &client) -> qint64 {
+                const QByteArray runtime = "QOR_RUNTIME_DIR=" + client.path("run").toUtf8();
+                for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
+                    bool number = false;
+                    const qint64 pid = entry.toLongLong(&number);
+                    if (!number || qortest::readFile("/proc/" + entry + "/comm").trimmed() != "kestrun")
+                        continue;
+                    if (qortest::readFile("/proc/" + entry + "/environ").split('\0').contains(runtime))
+                        return pid;
+                }
+                return 0;
+            };
+            qint64 teacherUploader = 0;
+            qint64 studentUploader = 0;
+            if (!qortest::waitUntil([&] {
+                    teacherUploader = uploaderOf(teacher);
+                    studentUploader = uploaderOf(student);
+                    return teacherUploader > 0 && studentUploader > 0;
+                }, kWait))
+                return QStringLiteral("not each client runs an uploader: teacher's %1, student's %2")
+                    .arg(teacherUploader)
+                    .arg(studentUploader);
+            Since teacherSince(teacher);
+            ::kill(pid_t(teacherUploader), SIGKILL);
+            // Six pings ten seconds apart fail first.
+            if (!qortest::waitUntil([&] { return teacherSince.logged("restart-proxy") || !teacher.running(); }, 120000) ||
+                !teacher.running())
+                return "the teacher's client did not restart its uploader";
+            qint64 again = 0;
+            if (!qortest::waitUntil([&] { return (again = uploaderOf(teacher)) > 0 && again != teacherUploader; }, kWait))
+                return "the teacher's client runs no new uploader";
+            if (uploaderOf(student) != studentUploader || ::kill(pid_t(studentUploader), 0) != 0)
+                return "the student's uploader did not run on";
+            return {};
+        }))
+        return;
+
     step("logs-hold-no-secrets", [&]() -> QString {
         const QStringList secrets{"demo-teacher-token", "demo-student-one-token", "T8rW2qL5mN9xK3vB7cJ1pZ4hG6yF0dSa"};
         const QRegularExpression signature(QStringLiteral("[?&]sign=[0-9A-Fa-f]{6,}"));
@@ -302,6 +386,75 @@ TEST_F(ClassScript, AnotherStudentsForgedTeacherCommandsAreIgnored)
             };
             if (!qortest::waitUntil([&] { return docDrops() >= 4; }, kWait))
                 return QStringLiteral("the student dropped %1 of the 4 document and floating-seat commands").arg(docDrops());
+            return {};
+        }))
+        return;
+
+    // The teacher's leave, and a leave in the teacher's name, from the second student: the first
+    // student's board goes on showing the teacher's class.
+    if (!step("forged-leave-dropped", [&]() -> QString {
+            Since studentSince(student);
+            for (const char *actor : {"1001", "2002"}) {
+                const QString leave = QStringLiteral(R"(send stream {"api":"leave", "actorId": "%1", "appId": "demo", "roomId": "5002", "version": 1, "actorType": "teacher"})")
+                                          .arg(QLatin1String(actor));
+                if (!forger.command(leave).value("ok").toBool())
+                    return "the forger could not send: " + leave;
+            }
+            for (const QString &drop : {QStringLiteral("leave of 1001 not from that member, dropped: sender=2002"),
+                                        QStringLiteral("teacher leave not from the class's teacher, dropped: sender=2002")}) {
+                if (!studentSince.waitLogged(drop))
+                    return "the student did not drop: " + drop;
+            }
+            if (studentSince.logged("StudentClassBoard::userLeft:") || studentSince.logged("teacherOutofClassRoom"))
+                return "the student's board took the forged leave";
+            return {};
+        }))
+        return;
+
+    // Rewards from the second student and from a user of the stack who is in no class: the
+    // signalling server refuses both, so neither client shows the forged count.
+    if (!step("forged-rewards-refused", [&]() -> QString {
+            Since studentSince(student);
+            Since teacherSince(teacher);
+            const QString award = QStringLiteral(R"({"data":[{"targetid":"2001","rcnt":77,"allrcnt":77,"currentcnt":77,"animation_id":"1"}]})");
+            if (!forger.command("award " + award).value("ok").toBool())
+                return "the forger could not send the award";
+            if (const QString why = visitor.start(env.value("QOR_LOCAL_STACK_SIGNALLING"), "2003", "Bearer demo-visitor-token", "5002");
+                !why.isEmpty())
+                return why;
+            visitor.emitEvent("award_new", QJsonObject{{"message", award}, {"targetid", ""}});
+            for (const char *sender : {"2002", "2003"}) {
+                const QString refused = QStringLiteral("award_new from \"%1\" in room \"5002\" refused").arg(QLatin1String(sender));
+                if (!waitStackPrinted(refused))
+                    return "the signalling server did not refuse the award of " + QLatin1String(sender);
+            }
+            // The teacher's own reward still counts, after the forged ones.
+            if (const QString why = rewardAll(); !why.isEmpty())
+                return why;
+            for (Since *since : {&studentSince, &teacherSince}) {
+                if (since->logged("cur class rcnt=77"))
+                    return "a client took the forged count";
+            }
+            return {};
+        }))
+        return;
+
+    // A 20 MB message from the visitor: the student's log lines carry its start and its size, not
+    // the message.
+    if (!step("huge-message-bounded", [&]() -> QString {
+            Since studentSince(student);
+            const int before = student.log().size();
+            const QString huge = QStringLiteral(R"({"api":"padding","text":")") + QString(20 * 1024 * 1024, QLatin1Char('x')) +
+                                 QStringLiteral(R"("})");
+            visitor.emitEvent("stream", QJsonObject{{"message", huge}, {"mtype", "stream"}, {"targetid", ""},
+                                                    {"uuid", "visitor_1"}, {"index", 1}});
+            if (!studentSince.waitLogged(QStringLiteral("[cut: %1 characters]").arg(huge.size())))
+                return "the student logged no cut message";
+            // Let every receiver of the message log what it logs.
+            QThread::sleep(3);
+            const int grown = student.log().size() - before;
+            if (grown > 1024 * 1024)
+                return QStringLiteral("the student's log grew by %1 bytes").arg(grown);
             return {};
         }))
         return;

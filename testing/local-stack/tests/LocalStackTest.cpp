@@ -176,6 +176,7 @@ TEST_F(LocalStackProgram, ServesWhatItWroteAndEndsOnSigterm)
         {"1001", "demo-teacher-token", 200, {"5001", "5002", "5003", "5004", "5005", "5006"}, "teacher"},
         {"2002", "demo-student-two-token", 200, {"5002", "5003", "5004", "5005"}, "student"},
         {"3001", "demo-assistant-token", 200, {"5001", "5002", "5003", "5004", "5005"}, "assistant"},
+        {"2003", "demo-visitor-token", 200, {}, "student"},
         {"1001", "demo-student-two-token", 401, {}, ""},
         {"1001", "", 401, {}, ""},
         {"9999", "x", 401, {}, ""},
@@ -194,6 +195,63 @@ TEST_F(LocalStackProgram, ServesWhatItWroteAndEndsOnSigterm)
         for (const QJsonValue &c : data.value("classes").toArray())
             EXPECT_EQ(c.toObject().value("needLianMai").toInt(), c.toObject().value("roomid") == "5004" ? 1 : 0);
         EXPECT_EQ(data.value("user").toObject().value("type").toString(), row.type);
+    }
+
+    // The signalling server's login check: the user's role in each class's room, for his own
+    // token only.
+    struct MemberRow
+    {
+        const char *uid;
+        const char *token;
+        int status;
+        const char *role5002;
+    };
+    const MemberRow members[] = {
+        {"1001", "demo-teacher-token", 200, "teacher"},
+        {"2001", "demo-student-one-token", 200, "student"},
+        {"3001", "demo-assistant-token", 200, "assistant"},
+        {"2003", "demo-visitor-token", 200, ""},
+        {"1001", "demo-student-one-token", 401, ""},
+        {"9999", "forged", 401, ""},
+        {"1001", "", 401, ""},
+    };
+    for (const MemberRow &row : members) {
+        const Reply reply = get(business + QStringLiteral("signalling/member?uid=%1&token=%2").arg(row.uid, row.token));
+        EXPECT_EQ(reply.status, row.status) << row.uid << " " << row.token;
+        const QJsonObject rooms =
+            QJsonDocument::fromJson(reply.body).object().value("data").toObject().value("rooms").toObject();
+        EXPECT_EQ(rooms.value("5002").toString(), QString::fromUtf8(row.role5002)) << row.uid;
+    }
+
+    // The signalling server takes a login only with the user's own token ("Bearer" as the client
+    // writes it): a bare member of the namespace is refused with another's or a made-up one.
+    struct LoginRow
+    {
+        const char *uid;
+        const char *token;
+        const char *outcome;
+    };
+    const LoginRow logins[] = {
+        {"2001", "Bearer demo-student-one-token", "authenticated"},
+        {"2003", "demo-visitor-token", "authenticated"},
+        {"9999", "Bearer forged", "unauthenticated"},
+        {"1001", "Bearer demo-student-one-token", "unauthenticated"},
+        {"1001", "", "unauthenticated"},
+    };
+    for (const LoginRow &row : logins) {
+        QProcess member;
+        member.setProcessChannelMode(QProcess::MergedChannels);
+        member.start(QStringLiteral("node"), {qortest::SignallingServer::folder() + "/member.js", signalling, row.uid,
+                                              row.token, "5002"});
+        QByteArray said;
+        EXPECT_TRUE(qortest::waitUntil([&] {
+            said += member.readAll();
+            return said.contains("authenticated\n") || member.state() == QProcess::NotRunning;
+        }, 30000));
+        EXPECT_TRUE(said.startsWith(row.outcome)) << row.uid << " " << row.token << ": " << said.constData();
+        member.closeWriteChannel();
+        if (!member.waitForFinished(5000))
+            member.kill();
     }
 
     // The teacher's cloud box lists the document host's documents, each of which it serves (the

@@ -449,7 +449,7 @@ void MsgChannelManager::slot_onReciveLowQualityMsg(QString type, QString message
 
 void MsgChannelManager::slot_onServerPushMessage(QString type, QString message)
 {
-    qInfo().noquote() << "channellog:onServerPushMessage,type:" + type + ",message:" + message;
+    qInfo().noquote() << "channellog:onServerPushMessage,type:" + type + ",message:" + loggedMessage(message);
     if (mIsLogout) {
         qInfo().noquote() << "channellog:slot_onServerPushMessage already logout";
         return;
@@ -471,7 +471,7 @@ void MsgChannelManager::slot_onServerPushMessage(QString type, QString message)
             qInfo().noquote() << "channellog:Room Expired";
             emit hub->signal_leaveRoom(currentClass(), LeaveFromRoomExpired);
         } else if (type == QLatin1String("kick_off")) {
-            qInfo().noquote() << "channellog: kick other off:" + message;
+            qInfo().noquote() << "channellog: kick other off:" + loggedMessage(message);
             const QString uid = Json(message).getString(QStringLiteral("uid"));
             QTimer::singleShot(1, [uid] { emit NotificationCenter::instance()->signal_kickOtherOff(uid); });
         }
@@ -484,7 +484,7 @@ void MsgChannelManager::slot_onRecordLog(QString level, QString msg)
         qInfo().noquote() << "channellog:slot_onRecordLog already logout";
         return;
     }
-    qInfo().noquote() << "channellog:" + level + ":" + msg;
+    qInfo().noquote() << "channellog:" + level + ":" + loggedMessage(msg);
     defer([level, msg] {
         if (level == QLatin1String("e"))
             qCritical().noquote() << "channel-error-happen-" + msg.left(200);

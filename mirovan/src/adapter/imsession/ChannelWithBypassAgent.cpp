@@ -102,20 +102,20 @@ void ChannelWithBypassAgent::slot_recvStreamFromChannel(const QString &message, 
     ByPassMsgBase envelope;
     envelope.fromJson(json);
     if (!envelope.isEnvelopeComplete()) {
-        qDebug().noquote() << "zego-channel:recvStream:empty param:" + message;
+        qDebug().noquote() << "zego-channel:recvStream:empty param:" + loggedMessage(message);
         if (isVerboseLogEnabled())
             showToast(ManualToast, QStringLiteral("zego sdk channel recv msg error"), 5000);
         return;
     }
     const QString &sender = envelope.msg_sender;
     if (!senderId.isEmpty() && senderId != sender) {
-        qWarning().noquote() << "zego-channel:recvStream:sender mismatch, dropped: from " + senderId + ":" + message;
+        qWarning().noquote() << "zego-channel:recvStream:sender mismatch, dropped: from " + senderId + ":" + loggedMessage(message);
         return;
     }
     const QString &group = envelope.msg_group_key;
     if (envelope.msg_index == 0 && recvUserIndex(sender, group) != 0) {
         resetRecvUserIndexWithKey(sender, group);
-        qDebug().noquote() << "zego-channel:recvStream:resetRecvUserIndexWithKey:" + message;
+        qDebug().noquote() << "zego-channel:recvStream:resetRecvUserIndexWithKey:" + loggedMessage(message);
     }
     if (envelope.msg_receiver != user->getId() && envelope.msg_receiver != QLatin1String("all"))
         return;
@@ -123,7 +123,7 @@ void ChannelWithBypassAgent::slot_recvStreamFromChannel(const QString &message, 
         return;
     rememberUuid(envelope.msg_uuid, sender);
     if (isOutOfOrder(sender, group, envelope.msg_index)) {
-        qDebug().noquote() << "zego-channel:recvStream:disorder msg:" + message;
+        qDebug().noquote() << "zego-channel:recvStream:disorder msg:" + loggedMessage(message);
         return;
     }
     setRecvUserIndex(sender, group, envelope.msg_index);

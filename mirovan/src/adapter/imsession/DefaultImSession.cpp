@@ -40,6 +40,13 @@ void reportReceivedApi(const QString &event, const QString &api, const QString &
     reportChannelRecvKey(event, api, message.left(300));
 }
 
+bool isClassTeacher(const QString &userId)
+{
+    ClientContext *context = ClientContext::instance();
+    const ClassEntry *entry = context ? context->getCurrentClass() : nullptr;
+    return entry && !userId.isEmpty() && entry->getTeacherId() == userId;
+}
+
 bool isCurrentUserTeacher()
 {
     const User *user = UserManager::instance()->getCurrentUser();
@@ -321,7 +328,7 @@ void DefaultImSession::processReceivedMessage(const QString &message, const QStr
     Json json(message);
     const QString api = json.getString(QStringLiteral("api"));
     if (!isFrequentApi(api) || mDebugLog)
-        qDebug().noquote() << "DefaultImSession::processReceivedMessage:" + message;
+        qDebug().noquote() << "DefaultImSession::processReceivedMessage:" + loggedMessage(message);
 
     // The apis announced as their "command" text and "version".
     using CommandSignal = void (ImSession::*)(const QString &, const QString &);
@@ -368,13 +375,22 @@ void DefaultImSession::processReceivedMessage(const QString &message, const QStr
         return;
     }
 
-    // A member speaks for himself: a teacher's join counts only from that teacher.
-    if ((api == QLatin1String("join") || api == QLatin1String("joinAck")) &&
-        json.getString(QStringLiteral("actorType")) == QLatin1String("teacher") &&
-        json.getString(QStringLiteral("actorId")) != senderId) {
-        qWarning().noquote() << "DefaultImSession::processReceivedMessage: teacher " + api + " not from that teacher, dropped: sender=" +
-                                    senderId + ", actorId=" + json.getString(QStringLiteral("actorId"));
-        return;
+    // A member speaks for himself: a join, its answer and a leave count only from the member they
+    // name, as the carrier names the sender; one in the teacher's name only from the class's
+    // teacher (a new teacher's join goes on to the boards, which ask the business service).
+    if (api == QLatin1String("join") || api == QLatin1String("joinAck") || api == QLatin1String("leave")) {
+        const QString actorId = json.getString(QStringLiteral("actorId"));
+        if (senderId.isEmpty() || actorId != senderId) {
+            qWarning().noquote() << "DefaultImSession::processReceivedMessage: " + api + " of " + actorId +
+                                        " not from that member, dropped: sender=" + senderId;
+            return;
+        }
+        if (api == QLatin1String("leave") && json.getString(QStringLiteral("actorType")) == QLatin1String("teacher") &&
+            !isClassTeacher(senderId)) {
+            qWarning().noquote() << "DefaultImSession::processReceivedMessage: teacher leave not from the class's teacher, dropped: sender=" +
+                                        senderId;
+            return;
+        }
     }
 
     if (api == QLatin1String("join")) {
@@ -430,7 +446,7 @@ void DefaultImSession::processStreamControl(const QString &message, const QStrin
     emit signal_onSetMainStreamVisible(status);
     Json json(message);
     const QString commandText = json.getString(QStringLiteral("command"));
-    qDebug().noquote() << "=== command:" + commandText + " version:" + json.getString(QStringLiteral("version")) +
+    qDebug().noquote() << "=== command:" + loggedMessage(commandText) + " version:" + json.getString(QStringLiteral("version")) +
                               " status:" + (status ? QStringLiteral("true") : QStringLiteral("false"));
     reportReceivedApi(report, object.value(QStringLiteral("api")).toString(), message);
 }
@@ -442,7 +458,7 @@ void DefaultImSession::processRedPacket(const QString &message, const QString &s
         QJsonDocument(object.value(QStringLiteral("command")).toObject()).toJson(QJsonDocument::Compact));
     const QString version = Json(message).getString(QStringLiteral("version"));
     emit signal_onRecievedRedPacketCmd(command, version, senderId);
-    qDebug().noquote() << "=== command:" + command + " version:" + version;
+    qDebug().noquote() << "=== command:" + loggedMessage(command) + " version:" + version;
     reportReceivedApi(QStringLiteral("redpacket_interaction"), QStringLiteral("redPacket"), message);
 }
 
@@ -455,7 +471,8 @@ void DefaultImSession::onUserJoin(const QString &message)
     const bool reset = json.getString(QStringLiteral("for")) == QLatin1String("reset");
     ClientContext *context = ClientContext::instance();
     const bool teacher = actorType == QLatin1String("teacher");
-    if (teacher && context)
+    // Anybody may call himself a teacher: the teacher's presence follows only the class's teacher.
+    if (teacher && context && isClassTeacher(actorId))
         context->setTeacherOnlineState(true, QString());
     if (mSendEnabled) {
         const int mode = context ? context->getClassMode() : 0;
@@ -468,7 +485,9 @@ void DefaultImSession::onUserJoin(const QString &message)
             stream->resetTeacherTalkState(actorId, actorType);
     }
     emit signal_userJoined(message);
-    if (teacher)
+    // Asked after the boards heard the join: one of them may have taken a new teacher from the
+    // business service.
+    if (teacher && isClassTeacher(actorId))
         emit signal_teacherJoined(message);
     notifyToolsUserJoined(actorId, actorName, actorType);
     reportChannelRecvKey(QStringLiteral("join"), actorId,
@@ -482,7 +501,7 @@ void DefaultImSession::onUserJoinAck(const QString &message)
     const QString actorType = json.getString(QStringLiteral("actorType"));
     const QString actorName = json.getString(QStringLiteral("actorName"));
     emit signal_userJoinedAck(message);
-    if (actorType == QLatin1String("teacher"))
+    if (actorType == QLatin1String("teacher") && isClassTeacher(actorId))
         emit signal_teacherJoinedAck(message);
     notifyToolsUserJoined(actorId, actorName, actorType);
 }
@@ -506,7 +525,7 @@ void DefaultImSession::onUserLeave(const QString &message)
 void DefaultImSession::processSyncStateMessage(const QString &command, const QString &version,
                                                const QString &senderId)
 {
-    qDebug().noquote() << "DefaultImSession::processSyncStateMessage, msg=" + command;
+    qDebug().noquote() << "DefaultImSession::processSyncStateMessage, msg=" + loggedMessage(command);
     emit signal_onRecievedSyncStateRequest(command, version, senderId);
     Json json(command);
     QString requester;
@@ -529,7 +548,7 @@ void DefaultImSession::onControlMessageReceived(int type, const QString &message
 {
     if (!mStarted || isCurrentExperienceLesson())
         return;
-    qDebug().noquote() << "DefaultImSession::onControlMessageReceived:" + message;
+    qDebug().noquote() << "DefaultImSession::onControlMessageReceived:" + loggedMessage(message);
     if (StreamSession *stream = StreamSession::instance())
         stream->processControlMessage(type, message);
     if (type != 2)
@@ -542,6 +561,14 @@ void DefaultImSession::onControlMessageReceived(int type, const QString &message
     for (const QVariant &item : data) {
         if (item.type() != QVariant::Map)
             continue;
+        // A user id is a text or a number; any other value would name a user by its JSON text.
+        const QVariant target = item.toMap().value(QStringLiteral("targetid"));
+        const int kind = target.userType();
+        if (target.isValid() && kind != QMetaType::QString && kind != QMetaType::Double && kind != QMetaType::Int &&
+            kind != QMetaType::LongLong && kind != QMetaType::UInt && kind != QMetaType::ULongLong) {
+            qWarning().noquote() << "[ERROR] DefaultImSession::onControlMessageReceived: an award whose targetid is no id, refused";
+            continue;
+        }
         Json entry(QString::fromUtf8(QJsonDocument::fromVariant(item).toJson(QJsonDocument::Compact)));
         const QString targetId = entry.getString(QStringLiteral("targetid"));
         const int rcnt = entry.getInt(QStringLiteral("rcnt"));

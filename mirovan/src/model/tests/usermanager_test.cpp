@@ -288,7 +288,7 @@ TEST_F(UserTable, UserStatesFromTheSignallingSessionArrive)
     QObject::connect(manager, &UserManager::signal_userStateUpdated, &receiver,
                      [&updated](const UserState *state) { updated.append(state); });
     LogCapture log;
-    emit DefaultImSession::instance()->signal_onReceivedUserState("u1", R"({"cmd":"handup","result":1})");
+    emit DefaultImSession::instance()->signal_onReceivedUserState("u1", R"({"cmd":"handup","result":1})", "u1");
     EXPECT_EQ(log.text().count(R"(UserManager::onUserStatesUpdated:userId=u1, states={"cmd":"handup","result":1})"),
               1);
     ASSERT_EQ(updated.count(), 1);

@@ -110,7 +110,7 @@ TEST_F(UserStateTest, HandUpFlagsAreReadAsTexts)
     for (const Case &item : cases) {
         SCOPED_TRACE(item.command);
         state.setHandUp(item.before);
-        state.applyStates(item.command);
+        state.applyStates(item.command, "s9");
         EXPECT_EQ(state.isHandUp(), item.after);
     }
 }
@@ -169,10 +169,29 @@ TEST_F(UserStateTest, RightsFromOtherSendersAreDropped)
     EXPECT_EQ(authorized.count(), 0);
     EXPECT_TRUE(sent.isEmpty());
 
-    // A sync may lower a hand, but its authorisation needs the same right.
-    own->applyStates(R"({"cmd":"sync","handup":1,"authorize":1})", "s2");
-    EXPECT_TRUE(own->isHandUp());
-    EXPECT_FALSE(own->isAuthorized());
+    // A hand goes up or down only by its user, the teacher or an assistant; a sync's
+    // authorisation needs the right to grant.
+    struct HandCase
+    {
+        const char *states;
+        const char *sender;
+        bool handUp;
+    };
+    const HandCase hands[] = {
+        {R"({"cmd":"handup","result":1})", "s2", false},
+        {R"({"cmd":"sync","handup":1,"authorize":1})", "s2", false},
+        {R"({"cmd":"handup","result":1})", "", false},
+        {R"({"cmd":"handup","result":1})", "s1", true},
+        {R"({"cmd":"handup","result":0})", "s2", true},
+        {R"({"cmd":"sync","handup":0})", "t1", false},
+        {R"({"cmd":"sync","handup":1,"authorize":1})", "s1", true},
+    };
+    for (const HandCase &c : hands) {
+        SCOPED_TRACE(std::string(c.states) + " from " + c.sender);
+        own->applyStates(QString::fromUtf8(c.states), QString::fromUtf8(c.sender));
+        EXPECT_EQ(own->isHandUp(), c.handUp);
+        EXPECT_FALSE(own->isAuthorized());
+    }
 
     emit DefaultImSession::instance()->signal_onReceivedUserState("s1", grant, "a1");
     EXPECT_TRUE(own->isAuthorized());

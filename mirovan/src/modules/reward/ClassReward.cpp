@@ -23,6 +23,8 @@ namespace {
 
 const int kRepeatGuardMs = 2000;
 const int kOneToOneLimit = 1000;
+// Awards given that the room has not echoed yet, at the most.
+const int kGivenKept = 256;
 
 // Shared by every instance of the process: the first target of the last single reward.
 QString &lastRewardedUserId()
@@ -121,9 +123,35 @@ void ClassReward::onSendClassRewardSuccessed(QList<QString> target_ids, int coun
     if (!data.isEmpty()) {
         getAnimation(animationId, data);
         qDebug().noquote() << "-- " + data;
+        rememberGiven(data);
         MsgChannelManager::instance()->sendClassReward(entry->getClassUniqueId(), data);
     }
     emit onRewardFired(target_ids, count, animationId);
+}
+
+void ClassReward::rememberGiven(const QString &data)
+{
+    const QJsonArray elements = QJsonDocument::fromJson(data.toUtf8()).object().value(QStringLiteral("data")).toArray();
+    for (const QJsonValue &element : elements) {
+        const QJsonObject award = element.toObject();
+        const QJsonValue target = award.value(QStringLiteral("targetid"));
+        const QString id = target.isDouble() ? QString::number(target.toDouble(), 'f', 0) : target.toString();
+        if (!id.isEmpty())
+            m_given.append({id, award.value(QStringLiteral("rcnt")).toVariant().toInt()});
+    }
+    while (m_given.size() > kGivenKept)
+        m_given.removeFirst();
+}
+
+bool ClassReward::takeGiven(const QString &userId, int count)
+{
+    for (int i = 0; i < m_given.size(); ++i) {
+        if (m_given.at(i).first == userId && m_given.at(i).second == count) {
+            m_given.removeAt(i);
+            return true;
+        }
+    }
+    return false;
 }
 
 bool ClassReward::getAnimation(QString &animationId, QString &data)

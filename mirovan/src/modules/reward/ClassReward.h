@@ -4,6 +4,7 @@
 // as "award_new" and tells the local boards to play the animation. Main thread only.
 #include <QElapsedTimer>
 #include <QList>
+#include <QPair>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -40,6 +41,10 @@ public:
     // "data" array; false, leaving both unchanged, when data is no award object.
     bool getAnimation(QString &animationId, QString &data);
 
+    // Whether this client gave that user that class count in an award the room has not echoed
+    // yet; a true answer uses the award up.
+    bool takeGiven(const QString &userId, int count);
+
     // The class total the seats last showed (display only; the limit follows rewardCount).
     void setTotalCount(int count) { m_totalCount = count; }
     int totalCount() const { return m_totalCount; }
@@ -62,6 +67,8 @@ private:
     int check(const QList<QString> &targetIds, int count, bool rewardAll);
     bool callBusiness(const QList<QString> &targetIds, int count, bool rewardAll);
     qint64 now() const;
+    // Keeps the (user, class count) pairs of a recorded award as given.
+    void rememberGiven(const QString &data);
 
     int m_mode;
     int m_rewardLimit = 0;
@@ -70,4 +77,5 @@ private:
     qint64 m_lastRewardTime = 0;
     bool m_lastRewardTimeValid = false;
     std::function<qint64()> m_clock;
+    QList<QPair<QString, int>> m_given;
 };

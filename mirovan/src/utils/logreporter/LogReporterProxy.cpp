@@ -25,6 +25,8 @@ namespace {
 constexpr int kPingIntervalMs = 10000;
 // The sixth failed send in a row restarts the uploader.
 constexpr int kMaxFailedSends = 5;
+// The uploaders started last whose process ids are kept for ending them.
+constexpr int kStartedUploadersKept = 8;
 constexpr qint64 kMinInfoFileAgeSecs = 5;
 
 // "--reporturl" when "reportServerUrl" has no address: the setting, else its default.
@@ -183,8 +185,14 @@ QStringList LogReporterProxy::uploadNow(const ReportFilePara &para)
 void LogReporterProxy::startCrashReport(const QStringList &arguments)
 {
     const QString program = win32::companionProgramPath(m_exeName);
-    if (program.isEmpty() || !win32::startDetached(program, arguments))
+    qint64 pid = 0;
+    if (program.isEmpty() || !win32::startDetached(program, arguments, QString(), &pid))
         qDebug() << "start kestrunExeName failed";
+    else
+        m_startedUploaders.append(pid);
+    // A start that handed its request over has ended: only the last few can still serve.
+    while (m_startedUploaders.size() > kStartedUploadersKept)
+        m_startedUploaders.removeFirst();
     if (!m_pingTimerId)
         m_pingTimerId = startTimer(kPingIntervalMs, Qt::CoarseTimer);
 }
@@ -217,9 +225,20 @@ void LogReporterProxy::slot_OnSendResult(const QString &data, int code)
     if (m_failCount <= kMaxFailedSends)
         return;
     qCritical() << "LogReporterProxy-slot_OnSendResult-send-failed-exced-6-times-restart-proxy";
-    winhelper::KillProcess(m_exeName);
+    endStartedUploaders();
     sendEvent(LogReportReporterCrash);
     m_failCount = 0;
+}
+
+void LogReporterProxy::endStartedUploaders()
+{
+    // Only an uploader this client started, by its process id and still under its name: another
+    // session's uploader on the same desktop is left alone.
+    for (const qint64 pid : qAsConst(m_startedUploaders)) {
+        if (win32::terminateProcess(pid, m_exeName) == ERROR_SUCCESS)
+            qDebug() << "LogReporterProxy::endStartedUploaders: ended the uploader" << pid;
+    }
+    m_startedUploaders.clear();
 }
 
 void LogReporterProxy::slot_onUpdateReportFilePara()

@@ -6,6 +6,7 @@
 #include "utils/SafeSingleton.h"
 #include "utils/logreporter/LogReportTime.h"
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -47,9 +48,15 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    // Ends the uploaders this client started that still run; after six failed sends.
+    void endStartedUploaders();
+
+private:
     NonBlockLocalClient *m_client = nullptr;  // owned; lives on its own thread, so no parent
     QString m_exeName;
     QString m_serverName;
     int m_pingTimerId = 0;
     int m_failCount = 0;
+    // The process ids of the uploaders this client started, newest last.
+    QList<qint64> m_startedUploaders;
 };

@@ -14,6 +14,7 @@
 #include "model/User.h"
 #include "model/UserManager.h"
 #include "model/UserState.h"
+#include "modules/reward/ClassReward.h"
 #include "report/ReportFunctions.h"
 #include "report/modules/ReportNetQuality.h"
 #include "view/MainWindow.h"
@@ -137,9 +138,16 @@ void ClassBoard::playClassRewards(QHash<QString, int> userIds_rcnt, QList<QStrin
     if (!user->isTeacher() || classMode() == 3 || classMode() == 1000)
         return;
     UserManager *users = UserManager::instance();
+    ClassReward *given = boardcontext::context() ? boardcontext::context()->getClassReward() : nullptr;
     for (auto it = userIds_rcnt.cbegin(); it != userIds_rcnt.cend(); ++it) {
         if (it.key() == user->getId())
             continue;
+        // The push names no sender: the teacher re-sends as his own only the counts he gave.
+        if (!given || !given->takeGiven(it.key(), it.value())) {
+            qWarning().noquote() << "ClassBoard::playClassRewards: a count for " + it.key() +
+                                        " this client did not give, not taken";
+            continue;
+        }
         UserState *state = users->getOrCreateUserState(it.key());
         if (!state)
             continue;

@@ -31,6 +31,7 @@
 #include "view/classreward/ClassRewardPlayers.h"
 #include "view/webtools/ClassWebTools.h"
 #include "virovovu/VirovovuRoom.h"
+#include "utils/utility/Utility.h"
 
 #include <QDebug>
 #include <QTimer>
@@ -344,7 +345,7 @@ User *addMember(Json &json, const QString &type)
 
 User *ClassBoard::userJoined(QString info)
 {
-    qDebug().noquote() << "ClassBoard::userJoined:" + info;
+    qDebug().noquote() << "ClassBoard::userJoined:" + loggedMessage(info);
     Json json(info);
     User *user = addMember(json, json.getString(QStringLiteral("actorType")));
     if (user)
@@ -354,7 +355,7 @@ User *ClassBoard::userJoined(QString info)
 
 User *ClassBoard::userJoinedAck(QString info)
 {
-    qDebug().noquote() << "ClassBoard::userJoinedAck:" + info;
+    qDebug().noquote() << "ClassBoard::userJoinedAck:" + loggedMessage(info);
     Json json(info);
     const QString type = json.getString(QStringLiteral("actorType"));
     if (type == QLatin1String("teacher") && context())

@@ -47,6 +47,7 @@
 #include "view/dialog/webuidialog/WebUIDialog.h"
 #include "view/timer/StudentTimerDialog.h"
 #include "view/popup/webonlinetestpopup/WebOnlineTestPopup.h"
+#include "utils/utility/Utility.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -207,7 +208,7 @@ void StudentClassBoard::onReceivedToolCommand(const QString &api, const QString 
     if (api == QLatin1String("redPacket")) {
         onReceivedRedPacketCmd(command, version);
     } else if (api == QLatin1String("responder")) {
-        qDebug().noquote() << "StudentClassBoard::onRecievedResponderCmd:" + command;
+        qDebug().noquote() << "StudentClassBoard::onRecievedResponderCmd:" + loggedMessage(command);
         if (version != QLatin1String("1.0")) {
             qDebug() << "--responder command protocal version not match";
             return;
@@ -1010,7 +1011,7 @@ void StudentClassBoard::onDocAreaRecordFailed(int code, QString message)
 
 void StudentClassBoard::onLargeClassSignIn(const QString &cmd, const QString &)
 {
-    qDebug().noquote() << "StudentClassBoard::onLargeClassSignIn cmdinfo = " + cmd;
+    qDebug().noquote() << "StudentClassBoard::onLargeClassSignIn cmdinfo = " + loggedMessage(cmd);
     if (!currentUserIsStudent()) {
         qDebug() << "StudentClassBoard::onLargeClassSignIn is teacher";
         return;
@@ -1072,7 +1073,7 @@ void StudentClassBoard::runSignInPrompt()
 
 void StudentClassBoard::onLargeClassSignOut(const QString &cmd, const QString &)
 {
-    qDebug().noquote() << "StudentClassBoard::onLargeClassSignOut cmdinfo = " + cmd;
+    qDebug().noquote() << "StudentClassBoard::onLargeClassSignOut cmdinfo = " + loggedMessage(cmd);
     if (ConfirmDialog *open = signInDialog_) {
         signInDialog_ = nullptr;
         open->clickCancel();

@@ -25,6 +25,7 @@
 #include "utils/viewutility/ViewUtility.h"
 #include "view/MainWindow.h"
 #include "view/previewframe/CoreVideoFrame.h"
+#include "utils/utility/Utility.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -82,7 +83,7 @@ QString StudentClassBoard::watermarkedAddress(const QString &address, const QStr
 
 void StudentClassBoard::onRecivedOnlineDocCmd(const QString &msg, const QString &version, const QString &senderId)
 {
-    qDebug().noquote() << "StudentClassBoard::onRecivedOnlineDocCmd:" + msg;
+    qDebug().noquote() << "StudentClassBoard::onRecivedOnlineDocCmd:" + loggedMessage(msg);
     if (version != QLatin1String("1.0")) {
         qDebug() << "--online document command protocal version not match";
         return;
@@ -524,7 +525,7 @@ QSize StudentClassBoard::noteBoardFit(int width, int height, int pw, int ph)
 void StudentClassBoard::handleSyncNoteModeCommand(const QString &text)
 {
     NoteBoardPanel *panel = noteBoardPanel() ? noteBoardPanel() : createNoteBoardPanel(new StudentNoteBoardPanel(this));
-    qDebug().noquote() << "note mode msg " + text;
+    qDebug().noquote() << "note mode msg " + loggedMessage(text);
     const QJsonObject command = QJsonDocument::fromJson(text.toUtf8()).object();
     const auto number = [&command](const char *key) { return command.value(QLatin1String(key)).toVariant().toInt(); };
     const int mode = number("mode");

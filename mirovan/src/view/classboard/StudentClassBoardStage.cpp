@@ -32,6 +32,7 @@
 #include "view/virovovuviews/WhiteBoardPanel.h"
 #include "view/webtools/ClassWebTools.h"
 #include "view/replayer/Replayer.h"
+#include "utils/utility/Utility.h"
 
 #include <QDebug>
 #include <QPushButton>
@@ -211,7 +212,7 @@ User *StudentClassBoard::userJoinedAck(QString info)
 
 QString StudentClassBoard::userLeft(QString info)
 {
-    qDebug().noquote() << "StudentClassBoard::userLeft:" + info;
+    qDebug().noquote() << "StudentClassBoard::userLeft:" + loggedMessage(info);
     const QString userId = Json(info).getString(QStringLiteral("actorId"));
     removeUserStreams(userId);
     if (!userId.isEmpty() && userId == teacherId_)

@@ -18,6 +18,7 @@
 #include "view/previewcontainer/ActorsPreviewFrame.h"
 #include "view/previewframe/VideoHolder.h"
 #include "view/virovovuviews/WhiteBoardPanel.h"
+#include "utils/utility/Utility.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -74,7 +75,7 @@ private:
 
 void TeacherClassBoard::handleAVDocProgressFeedbackCommand(const QString &msg, const QString &senderId)
 {
-    qDebug().noquote() << "TeacherClassBoard::handleAVDocProgressFeedbackCommand: " + msg;
+    qDebug().noquote() << "TeacherClassBoard::handleAVDocProgressFeedbackCommand: " + loggedMessage(msg);
     const QJsonObject command = parsed(msg);
     DocContainer *container = docManager_ ? docManager_->findDoc(command.value(QStringLiteral("docID")).toString()) : nullptr;
     if (!container || !container->item()) {
@@ -91,7 +92,7 @@ void TeacherClassBoard::handleAVDocProgressFeedbackCommand(const QString &msg, c
         return;
     }
     if (position < 0) {
-        qWarning().noquote() << "TeacherClassBoard::handleAVDocProgressFeedbackCommand: bad position: " + msg;
+        qWarning().noquote() << "TeacherClassBoard::handleAVDocProgressFeedbackCommand: bad position: " + loggedMessage(msg);
         return;
     }
     ActorsPreviewFrame *seats = actorsPreviewFrame();
@@ -124,7 +125,7 @@ void TeacherClassBoard::handleAVDocProgressFeedbackCommand(const QString &msg, c
 
 void TeacherClassBoard::handleDocSendMessageCommand(const QString &msg, const QString &senderId)
 {
-    qDebug().noquote() << "TeacherClassBoard::handleDocSendMessageCommand:" + msg;
+    qDebug().noquote() << "TeacherClassBoard::handleDocSendMessageCommand:" + loggedMessage(msg);
     if (!isPresentStudent(senderId)) {
         qWarning().noquote() << "TeacherClassBoard::handleDocSendMessageCommand: not from a present student: " + senderId;
         return;

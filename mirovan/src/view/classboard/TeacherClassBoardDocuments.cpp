@@ -551,7 +551,7 @@ void TeacherClassBoard::onRecivedOnlineDocCmd(const QString &msg, const QString 
         return;
     }
     const QJsonObject command = QJsonDocument::fromJson(msg.toUtf8()).object();
-    qDebug().noquote() << "on recived online document command, msg=" + msg;
+    qDebug().noquote() << "on recived online document command, msg=" + loggedMessage(msg);
     const QString cmd = command.value(QStringLiteral("cmd")).toString();
     const QString docId = command.value(QStringLiteral("docID")).toString();
     const auto number = [&command](const char *key) { return command.value(QLatin1String(key)).toVariant().toInt(); };

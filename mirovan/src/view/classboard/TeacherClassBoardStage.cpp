@@ -178,8 +178,10 @@ void TeacherClassBoard::lowerHand(const QString &userId)
                                .add(QStringLiteral("needAck"), 0)
                                .add(QStringLiteral("result"), 0)
                                .toString();
+    // Applied as the teacher's own change: a hand goes down only by its user or the teacher.
+    const User *own = currentUser();
     if (DefaultImSession *session = DefaultImSession::instance())
-        emit session->signal_onReceivedUserState(userId, states);
+        emit session->signal_onReceivedUserState(userId, states, own ? own->getId() : QString());
 }
 
 User *TeacherClassBoard::userJoined(QString info)

@@ -18,6 +18,7 @@
 #include "view/responder/ResponderView.h"
 #include "view/timer/TeacherTimerController.h"
 #include "view/timer/TeacherTimerDialog.h"
+#include "utils/utility/Utility.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -46,14 +47,14 @@ void TeacherClassBoard::onRecievedSyncStateRequest(const QString &msg, const QSt
         return;
     }
     const QJsonObject command = QJsonDocument::fromJson(msg.toUtf8()).object();
-    qDebug().noquote() << "on recived sync state request, msg=" + msg;
+    qDebug().noquote() << "on recived sync state request, msg=" + loggedMessage(msg);
     if (command.value(QStringLiteral("cmd")).toString() == QLatin1String("sync"))
         handleSyncStateCommand(msg, senderId);
 }
 
 void TeacherClassBoard::handleSyncStateCommand(const QString &msg, const QString &senderId)
 {
-    qDebug().noquote() << "TeacherClassBoard::handleSyncStateCommand: " + msg;
+    qDebug().noquote() << "TeacherClassBoard::handleSyncStateCommand: " + loggedMessage(msg);
     const QJsonObject command = QJsonDocument::fromJson(msg.toUtf8()).object();
     QString requester = command.value(QStringLiteral("from")).toString();
     if (requester.isEmpty())
@@ -79,7 +80,7 @@ void TeacherClassBoard::handleSyncStateCommand(const QString &msg, const QString
 
 void TeacherClassBoard::onRecievedResponderCmd(const QString &msg, const QString &version, const QString &senderId)
 {
-    qDebug().noquote() << "TeacherClassBoard::onRecievedResponderCmd:" + msg;
+    qDebug().noquote() << "TeacherClassBoard::onRecievedResponderCmd:" + loggedMessage(msg);
     if (version != QLatin1String("1.0")) {
         qDebug() << "--responder command protocal version not match";
         return;

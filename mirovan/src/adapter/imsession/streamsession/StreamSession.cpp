@@ -10,6 +10,7 @@
 #include "model/UserManager.h"
 #include "report/ReportFunctions.h"
 #include "utils/json/Json.h"
+#include "utils/utility/Utility.h"
 
 #include <QDebug>
 #include <QJsonDocument>
@@ -240,7 +241,7 @@ void StreamSession::receiveAddStream(const QString &message, Json &json, const Q
     const QString actorId = json.getString(QStringLiteral("actorId"));
     const QString actorName = json.getString(QStringLiteral("actorName"));
     if (url.isEmpty()) {
-        qDebug().noquote() << "!!!!error:addStream is empty" + message;
+        qDebug().noquote() << "!!!!error:addStream is empty" + loggedMessage(message);
         return;
     }
     QHash<QString, QString> &remote = streamSessionMemento->mRemoteStreams;

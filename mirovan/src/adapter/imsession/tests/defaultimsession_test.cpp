@@ -310,39 +310,67 @@ TEST_F(DefaultImSessionTest, AJoinIsAnsweredByClassModeAndRole)
         sent.clear();
         QSignalSpy joined(session, &ImSession::signal_userJoined);
         QSignalSpy teacher(session, &ImSession::signal_teacherJoined);
-        receive(QStringLiteral(R"({"api":"join","actorId":"x1","actorType":"%1"})").arg(c.joinerType), "x1");
+        // A teacher joins as the class's teacher (t1).
+        const QString joiner = QLatin1String(c.joinerType) == QLatin1String("teacher") ? "t1" : "x1";
+        receive(QStringLiteral(R"({"api":"join","actorId":"%1","actorType":"%2"})").arg(joiner, c.joinerType), joiner);
         EXPECT_EQ(sentApis().contains("joinAck"), c.ack);
         EXPECT_EQ(sentApis().contains("workingspace"), c.stateResent);
         for (const Sent &item : sent)
-            EXPECT_EQ(item.target, "x1");
+            EXPECT_EQ(item.target, joiner);
         EXPECT_EQ(joined.count(), 1);
         EXPECT_EQ(teacher.count(), QLatin1String(c.joinerType) == QLatin1String("teacher") ? 1 : 0);
     }
 }
 
-// A student's client may write "teacher" and another's id into its own join: only the teacher
-// himself, as the carrier names him, joins as a teacher.
-TEST_F(DefaultImSessionTest, ATeachersJoinCountsOnlyFromThatTeacher)
+// A member's client may write another's id, or "teacher", into its own join or leave: a join, its
+// answer and a leave count only from the member they name, as the carrier names the sender, and a
+// leave in the teacher's name only from the class's teacher.
+TEST_F(DefaultImSessionTest, AMemberJoinsAndLeavesOnlyForHimself)
 {
     joinClass("student", "s1");
     QSignalSpy joined(session, &ImSession::signal_userJoined);
     QSignalSpy teacher(session, &ImSession::signal_teacherJoined);
-    QSignalSpy acked(session, &ImSession::signal_teacherJoinedAck);
-    LogCapture log;
-    receive(R"({"api":"join","actorId":"t1","actorType":"teacher"})", "s2");
-    receive(R"({"api":"join","actorId":"t1","actorType":"teacher"})");
-    receive(R"({"api":"joinAck","actorId":"t1","actorType":"teacher"})", "s2");
-    EXPECT_TRUE(log.contains("teacher join not from that teacher, dropped: sender=s2"));
-    EXPECT_EQ(joined.count(), 0);
-    EXPECT_EQ(acked.count(), 0);
-    receive(R"({"api":"join","actorId":"t1","actorType":"teacher"})", "t1");
-    receive(R"({"api":"joinAck","actorId":"t1","actorType":"teacher"})", "t1");
-    EXPECT_EQ(joined.count(), 1);
+    QSignalSpy acked(session, &ImSession::signal_userJoinedAck);
+    QSignalSpy left(session, &ImSession::signal_userLeft);
+    struct Case
+    {
+        const char *message;
+        const char *sender;
+        const char *dropLine; // empty: taken
+    };
+    const Case cases[] = {
+        {R"({"api":"join","actorId":"t1","actorType":"teacher"})", "s2", "join of t1 not from that member, dropped: sender=s2"},
+        {R"({"api":"join","actorId":"t1","actorType":"teacher"})", "", "join of t1 not from that member, dropped: sender="},
+        {R"({"api":"join","actorId":"s3","actorType":"student"})", "s2", "join of s3 not from that member, dropped: sender=s2"},
+        {R"({"api":"joinAck","actorId":"t1","actorType":"teacher"})", "s2", "joinAck of t1 not from that member, dropped: sender=s2"},
+        {R"({"api":"leave","actorId":"t1","actorType":"teacher"})", "s2", "leave of t1 not from that member, dropped: sender=s2"},
+        {R"({"api":"leave","actorId":"s3","actorType":"student"})", "", "leave of s3 not from that member, dropped: sender="},
+        {R"({"api":"leave","actorId":"s2","actorType":"teacher"})", "s2", "teacher leave not from the class's teacher, dropped: sender=s2"},
+        {R"({"api":"join","actorId":"t1","actorType":"teacher"})", "t1", ""},
+        {R"({"api":"joinAck","actorId":"t1","actorType":"teacher"})", "t1", ""},
+        {R"({"api":"join","actorId":"s3","actorType":"student"})", "s3", ""},
+        // A member calling himself the teacher joins, but not as the class's teacher.
+        {R"({"api":"join","actorId":"s4","actorType":"teacher"})", "s4", ""},
+        {R"({"api":"leave","actorId":"s3","actorType":"student"})", "s3", ""},
+        {R"({"api":"leave","actorId":"t1","actorType":"teacher"})", "t1", ""},
+    };
+    int taken = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.message) + " from " + c.sender);
+        const int before = joined.count() + acked.count() + left.count();
+        LogCapture log;
+        receive(QString::fromUtf8(c.message), QString::fromUtf8(c.sender));
+        const bool dropped = *c.dropLine != 0;
+        if (dropped)
+            EXPECT_TRUE(log.contains(QString::fromUtf8(c.dropLine)));
+        else
+            ++taken;
+        EXPECT_EQ(joined.count() + acked.count() + left.count(), before + (dropped ? 0 : 1));
+    }
+    EXPECT_EQ(taken, 6);
     EXPECT_EQ(teacher.count(), 1);
-    EXPECT_EQ(acked.count(), 1);
-    // Students join for themselves as before.
-    receive(R"({"api":"join","actorId":"s3","actorType":"student"})", "s3");
-    EXPECT_EQ(joined.count(), 2);
+    ASSERT_EQ(left.count(), 2);
+    EXPECT_TRUE(left.at(1).at(0).toString().contains("\"t1\""));
 }
 
 // Documents and floating seats follow the teacher; only the teacher's client takes requests.
@@ -376,7 +404,9 @@ TEST_F(DefaultImSessionTest, AnAwardPushCountsEveryTargetAndTheLastAward)
     ASSERT_NE(channel, nullptr);
     emit channel->controlMessageReceived(
         2, R"({"data":[{"targetid":"s1","rcnt":3,"allrcnt":9,"currentcnt":1,"animation_id":"a1"},7,
+                       {"targetid":{"id":"s1"},"rcnt":5,"currentcnt":5},{"targetid":[1],"rcnt":5},
                        {"targetid":"s2","rcnt":"4","currentcnt":2,"animation_id":"a2"}]})");
+    // The elements whose target is no id are refused, each with its log line.
     ASSERT_EQ(each.count(), 2);
     EXPECT_EQ(each.at(1), (QVariantList {"s2", 2, 4}));
     ASSERT_EQ(all.count(), 1);
@@ -420,9 +450,9 @@ TEST_F(DefaultImSessionTest, ToolSessionsHearTheirApiAndTheRoomOnALaterTurn)
 
     const QString note = R"({"api":"noteBoard","x":1})";
     receive(note, "s3");
-    receive(R"({"api":"join","actorId":"a1","actorType":"assistant","actorName":"A"})");
-    receive(R"({"api":"join","actorId":"s2","actorType":"student","actorName":"S"})");
-    receive(R"({"api":"leave","actorId":"t2","actorType":"teacher"})");
+    receive(R"({"api":"join","actorId":"a1","actorType":"assistant","actorName":"A"})", "a1");
+    receive(R"({"api":"join","actorId":"s2","actorType":"student","actorName":"S"})", "s2");
+    receive(R"({"api":"leave","actorId":"t1","actorType":"teacher"})", "t1");
     receive(R"({"api":"reqsyncstate","command":{"cmd":"sync","from":"","userid":"s2"},"version":"1.0"})");
     receive(R"({"api":"reqsyncstate","command":{"cmd":"sync"},"version":"1.0"})");
     // A request naming another student is answered to the member who sent it.
@@ -430,7 +460,7 @@ TEST_F(DefaultImSessionTest, ToolSessionsHearTheirApiAndTheRoomOnALaterTurn)
     EXPECT_TRUE(second.events.isEmpty()); // deferred
     EXPECT_EQ(unknown.count(), 0);
     ASSERT_TRUE(qortest::waitUntil([&] { return second.events.size() == 5; }));
-    EXPECT_EQ(second.events, (QStringList {"msg:" + note + " from s3", "student:s2/S", "teacherLeft:t2", "sync:s2",
+    EXPECT_EQ(second.events, (QStringList {"msg:" + note + " from s3", "student:s2/S", "teacherLeft:t1", "sync:s2",
                                            "sync:s9"}));
     EXPECT_TRUE(first.events.isEmpty());
 

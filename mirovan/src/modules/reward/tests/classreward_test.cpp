@@ -170,6 +170,21 @@ TEST_F(ClassRewardTest, TheAwardCarriesOneAnimationIdInEveryElement)
     EXPECT_TRUE(fired.at(1).at(2).toString().isEmpty()) << "an unusable award fires with no animation";
 }
 
+// The award push names no sender: the teacher's client knows its own awards by the counts it gave,
+// each taken once.
+TEST_F(ClassRewardTest, OnlyTheCountsOfItsOwnAwardsAreTakenAsGiven)
+{
+    auto reward = enter(2);
+    emit business->signal_sendClassRewardSuccessed(
+        {"s1", "s2"}, 1, true, R"({"data":[{"targetid":"s1","rcnt":4},{"targetid":2002,"rcnt":"2"}]})");
+    emit business->signal_sendClassRewardSuccessed({"s3"}, 1, false, "garbage");
+    EXPECT_FALSE(reward->takeGiven("s1", 77)) << "a count it did not give";
+    EXPECT_FALSE(reward->takeGiven("s3", 0));
+    EXPECT_TRUE(reward->takeGiven("s1", 4));
+    EXPECT_FALSE(reward->takeGiven("s1", 4)) << "each given count is taken once";
+    EXPECT_TRUE(reward->takeGiven("2002", 2));
+}
+
 TEST_F(ClassRewardTest, CountsAreAskedOnlyInAStartedClass)
 {
     auto before = enter(2, 1);

@@ -20,6 +20,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -322,6 +324,21 @@ TEST_F(LogReporterProxyTest, SixFailedSendsInARowRestartTheUploaderOnce)
     ASSERT_TRUE(waitListening());
     const qint64 first = qint64(recordsWith(QStringLiteral("args")).first().value("pid").toDouble());
 
+    // Another session's uploader of the same name, serving its own runtime folder.
+    QTemporaryDir otherSession;
+    ASSERT_TRUE(otherSession.isValid());
+    QProcess other;
+    QProcessEnvironment otherEnv = QProcessEnvironment::systemEnvironment();
+    otherEnv.insert(QStringLiteral("QOR_RUNTIME_DIR"), otherSession.filePath(QStringLiteral("run")));
+    otherEnv.insert(QStringLiteral("KESTRUN_FAKE_RECORD"), otherSession.filePath(QStringLiteral("record.jsonl")));
+    other.setProcessEnvironment(otherEnv);
+    other.start(QCoreApplication::applicationDirPath() + QStringLiteral("/kestrun_fake_restart"), QStringList());
+    ASSERT_TRUE(other.waitForStarted());
+    ASSERT_TRUE(qortest::waitUntil([&] {
+        QFile record(otherSession.filePath(QStringLiteral("record.jsonl")));
+        return record.open(QIODevice::ReadOnly) && record.readAll().contains("listening");
+    }));
+
     LogCapture log;
     for (int i = 0; i < 5; ++i)
         restarting.slot_OnSendResult(QStringLiteral("{}"), 2);
@@ -337,6 +354,10 @@ TEST_F(LogReporterProxyTest, SixFailedSendsInARowRestartTheUploaderOnce)
         [&] { return !win32::findProcessesByName(QStringLiteral("kestrun_fake_restart")).contains(first); }));
     EXPECT_TRUE(option(startArguments(2), "--desc").startsWith("client_reportercrash_"));
     EXPECT_TRUE(waitListening(2));  // the old one no longer holds the server name
+    // Only the uploader this client started was ended.
+    EXPECT_EQ(other.state(), QProcess::Running);
+    other.kill();
+    other.waitForFinished();
 
     // The count started again: five more failures restart nothing.
     for (int i = 0; i < 5; ++i)

@@ -54,6 +54,13 @@ var CONTROL = (function () {
     ENTRY.recordLogToFile(level, text);
   }
 
+  // A received message as a log line carries it: whole below 10240 characters, else its first
+  // 1024 and its size, so that no message makes the log grow without bound.
+  function logged(text) {
+    var whole = String(text);
+    return whole.length < 10240 ? whole : whole.slice(0, 1024) + '... [cut: ' + whole.length + ' characters]';
+  }
+
   function control(fn, args) {
     ENTRY.callHost('controlObj', fn, args);
   }
@@ -351,7 +358,7 @@ var CONTROL = (function () {
     }
     displayClassOperate(item);
     if (item.mtype !== 'lowquality') {
-      log('i', 'recv index:' + item.index + ',message:' + item.message + ',uuid:' + item.uuid + ',unixtime:' + item.unixtime);
+      log('i', 'recv index:' + item.index + ',message:' + logged(item.message) + ',uuid:' + item.uuid + ',unixtime:' + item.unixtime);
     }
   }
 
@@ -360,7 +367,7 @@ var CONTROL = (function () {
     if (!item) return;
     if (item.uuid) {
       if (c.receivedSet[item.uuid]) {
-        log('i', 'recv repeat msg:' + JSON.stringify(item));
+        log('i', 'recv repeat msg:' + logged(JSON.stringify(item)));
         return;
       }
       rememberUuid(item.uuid);
