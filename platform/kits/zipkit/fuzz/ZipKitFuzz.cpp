@@ -27,13 +27,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     zipkit::ZIPENTRY count;
     if (zipkit::GetZipItem(zip, -1, &count) == zipkit::ZR_OK) {
-        // Enough entries to reach the interesting ones, never a long loop over a forged count.
-        for (int i = 0; i < count.index && i < 64; ++i) {
+        // As the package reader walks them: in order, up to the first entry that fails.
+        for (int i = 0; i < count.index; ++i) {
             zipkit::ZIPENTRY entry;
-            if (zipkit::GetZipItem(zip, i, &entry) != zipkit::ZR_OK)
-                continue;
-            const QString target = out.filePath(QStringLiteral("e%1").arg(i));
-            zipkit::UnzipItem(zip, i, target);
+            if (zipkit::GetZipItem(zip, i, &entry) != zipkit::ZR_OK
+                || zipkit::UnzipItem(zip, i, out.filePath(QStringLiteral("e%1").arg(i))) != zipkit::ZR_OK)
+                break;
         }
     }
     zipkit::CloseZip(zip);
