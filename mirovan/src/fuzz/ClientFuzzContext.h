@@ -10,36 +10,38 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <cstdlib>
 #include <memory>
+#include <openssl/crypto.h>
+#include <stdlib.h> // on_exit
 
 namespace clientfuzz {
 
-inline QApplication *&application()
+inline QTemporaryDir &folders()
 {
-    static QApplication *app = nullptr;
-    return app;
+    static QTemporaryDir root;
+    return root;
 }
 
-// At exit, first of all: the context goes and the application with it, whose clean-up stops the
-// client's worker threads (the report thread among them) before any static object is destroyed.
-inline void stopContext()
+// The client has no orderly end outside its own main (worker threads, OpenSSL's clean-up and
+// the context's last save race the static objects): the process leaves with its status as soon
+// as the folders are gone, before any other exit handler (OpenSSL's is registered first).
+inline void leaveAtOnce(int status, void *)
 {
-    ClientContext::uninitialize();
-    delete application();
-    application() = nullptr;
+    folders().remove();
+    std::_Exit(status);
 }
 
 inline bool startContext(int *argc, char ***argv, const QByteArray &appIni)
 {
-    static QTemporaryDir root;
+    OPENSSL_init_crypto(0, nullptr);
+    const QTemporaryDir &root = folders();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     for (const char *name : {"QOR_APP_DIR", "QOR_RUNTIME_DIR", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"}) {
         const QString folder = root.filePath(QString::fromLatin1(name));
         QDir().mkpath(folder);
         qputenv(name, folder.toUtf8());
     }
-    application() = new QApplication(*argc, *argv);
+    static QApplication application(*argc, *argv);
     QFile ini(root.filePath(QStringLiteral("QOR_APP_DIR/app.ini")));
     if (!ini.open(QIODevice::WriteOnly) || ini.write(appIni) != appIni.size())
         return false;
@@ -47,7 +49,7 @@ inline bool startContext(int *argc, char ***argv, const QByteArray &appIni)
     if (!ClientContext::initialize())
         return false;
     ClientContext::instance()->replaceBusinessService(std::make_unique<BusinessService>());
-    std::atexit(stopContext);
+    on_exit(leaveAtOnce, nullptr);
     return true;
 }
 
