@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <memory>
 #include <openssl/crypto.h>
 #include <stdlib.h> // on_exit
@@ -28,6 +29,7 @@ inline QTemporaryDir &folders()
 inline void leaveAtOnce(int status, void *)
 {
     folders().remove();
+    std::fflush(nullptr);
     std::_Exit(status);
 }
 
