@@ -53,7 +53,7 @@ QString readRemoteWideText(const crash::RemoteProcess &process, std::uint64_t ad
         bytes.resize(previous + int(n));
         // A zero unit in what was just added, from the even position at or below the old end.
         for (int i = previous & ~1; i + 1 < bytes.size(); i += 2) {
-            if (bytes[i] == 0 && bytes[i + 1] == 0)
+            if (bytes.at(i) == 0 && bytes.at(i + 1) == 0)
                 return QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), i / 2);
         }
         if (n < want || bytes.size() / 2 >= kMaxTextUnits)

@@ -70,3 +70,44 @@ function(qor_add_screenshot_test target name)
     ENVIRONMENT "QT_QPA_PLATFORM=xcb;QOR_ARTEFACT_DIR=${CMAKE_BINARY_DIR}/artefacts/xvfb"
     TIMEOUT 120)
 endfunction()
+
+# qor_add_fuzzer(<name> <source> [SOURCES <more sources...>] [LIBS <libs...>] [ENVIRONMENT <env>])
+# A reader's fuzz target: <source> defines LLVMFuzzerTestOneInput. Under clang it is a libFuzzer
+# program; under g++ it is linked with a driver that feeds it every file of its seed folder
+# (fuzz/<name>/ next to <source>), so the target always compiles and CI replays its seeds.
+# A clang tree is the fuzz tree (scripts/fuzz): every object in it carries the coverage
+# instrumentation and the address and undefined-behaviour checks, so the code under test is
+# instrumented whichever library it sits in.
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(QOR_LIBFUZZER ON)
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=address,undefined)
+  # The sanitizers' run time and libFuzzer's counters live in the program, so a shared library of
+  # this tree leaves them undefined: lifts "--no-undefined", last on every link line.
+  string(APPEND CMAKE_CXX_STANDARD_LIBRARIES " -Wl,-z,undefs")
+  string(APPEND CMAKE_C_STANDARD_LIBRARIES " -Wl,-z,undefs")
+endif()
+
+function(qor_add_fuzzer name source)
+  cmake_parse_arguments(ARG "" "ENVIRONMENT" "SOURCES;LIBS" ${ARGN})
+  get_filename_component(_dir ${source} DIRECTORY)
+  if(NOT IS_ABSOLUTE ${_dir})
+    set(_dir ${CMAKE_CURRENT_SOURCE_DIR}/${_dir})
+  endif()
+  if(QOR_LIBFUZZER)
+    add_executable(${name} ${source} ${ARG_SOURCES})
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  else()
+    add_executable(${name} ${source} ${ARG_SOURCES} ${PROJECT_SOURCE_DIR}/testing/fuzz/FuzzReplayMain.cpp)
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} Qt5::Core)
+  endif()
+  # Seeds replay under both builds: one run over the seed folder, no fuzzing time.
+  if(EXISTS ${_dir}/${name})
+    add_test(NAME ${name}_seeds COMMAND ${name} -runs=0 ${_dir}/${name})
+    set_tests_properties(${name}_seeds PROPERTIES TIMEOUT 120)
+    if(ARG_ENVIRONMENT)
+      set_tests_properties(${name}_seeds PROPERTIES ENVIRONMENT "${ARG_ENVIRONMENT}")
+    endif()
+  endif()
+endfunction()

@@ -219,10 +219,14 @@ void RelayClient::readLoop(int socket)
             auto frame = std::make_shared<I420Frame>();
             frame->width = width;
             frame->height = height;
+            // A broken peer: drop the link rather than guess. The sizes are checked before the
+            // chroma planes' are derived from them, which would overflow for absurd ones.
+            if (width <= 0 || height <= 0 || width > kMaxFrameBytes / height || bytes > kMaxFrameBytes)
+                return;
             const std::size_t ySize = std::size_t(width) * std::size_t(height);
             const std::size_t cSize = std::size_t(frame->chromaWidth()) * std::size_t(frame->chromaHeight());
-            if (width <= 0 || height <= 0 || bytes > kMaxFrameBytes || std::size_t(bytes) != ySize + 2 * cSize)
-                return; // a broken peer: drop the link rather than guess
+            if (std::size_t(bytes) != ySize + 2 * cSize)
+                return;
             frame->y.resize(ySize);
             frame->u.resize(cSize);
             frame->v.resize(cSize);

@@ -1032,7 +1032,10 @@ private:
                     now[member.userId] = member.streams;
         if (now == known)
             return;
-        for (const auto &[user, streams] : now) {
+        // Named, not bound: clang captures no structured binding in a lambda before C++20.
+        for (const auto &entry : now) {
+            const auto &user = entry.first;
+            const auto streams = entry.second;
             auto before = known.find(user);
             const unsigned old = before == known.end() ? 0 : before->second;
             const CallbackText userText(user);
@@ -1047,7 +1050,9 @@ private:
                     cb->onUserAudioAvailable(userText.get(), streams & mediaengine::MainAudio);
             });
         }
-        for (const auto &[user, streams] : known) {
+        for (const auto &entry : known) {
+            const auto &user = entry.first;
+            const auto streams = entry.second;
             if (now.count(user))
                 continue;
             const CallbackText userText(user);

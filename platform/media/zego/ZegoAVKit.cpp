@@ -351,7 +351,10 @@ public:
     {
         using S = mediaengine::PlayerStatus;
         const std::string stream = streamId();
-        const auto [user, channel] = account();
+        // Named copies: clang captures no structured binding in a lambda before C++20.
+        const auto ids = account();
+        const auto &user = std::get<0>(ids);
+        const auto &channel = std::get<1>(ids);
         switch (status) {
         case S::Started:
             callbacks().live.call([&](AV::IZegoLiveCallback2 *cb) {
@@ -376,7 +379,10 @@ public:
     void onPlayerError(int code) override
     {
         const std::string stream = streamId();
-        const auto [user, channel] = account();
+        // Named copies: clang captures no structured binding in a lambda before C++20.
+        const auto ids = account();
+        const auto &user = std::get<0>(ids);
+        const auto &channel = std::get<1>(ids);
         callbacks().live.call([&](AV::IZegoLiveCallback2 *cb) {
             cb->OnPlayStateUpdate(user.c_str(), channel.c_str(), unsigned(code), stream.c_str());
         });

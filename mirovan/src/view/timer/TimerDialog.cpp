@@ -185,8 +185,9 @@ void TimerDialog::slot_play(QMediaPlayer::MediaStatus status)
 void TimerDialog::resizeEvent(QResizeEvent *event)
 {
     BaseDragFrame::resizeEvent(event);
-    if (QWidget *holder = findChild<QWidget *>(QStringLiteral("closeButtonHolder"), Qt::FindDirectChildrenOnly))
-        holder->move(width() - holder->width() - 14, (36 - holder->height()) / 2 + captionDy_);
+    // Not "holder": clang's QStringLiteral declares that name inside the initialiser.
+    if (QWidget *closeHolder = findChild<QWidget *>(QStringLiteral("closeButtonHolder"), Qt::FindDirectChildrenOnly))
+        closeHolder->move(width() - closeHolder->width() - 14, (36 - closeHolder->height()) / 2 + captionDy_);
     if (caption_)
         caption_->move((width() - caption_->width()) / 2 + captionDx_, (36 - caption_->height()) / 2 + captionDy_);
 }
