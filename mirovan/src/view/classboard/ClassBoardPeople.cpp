@@ -142,17 +142,17 @@ void ClassBoard::playClassRewards(QHash<QString, int> userIds_rcnt, QList<QStrin
     for (auto it = userIds_rcnt.cbegin(); it != userIds_rcnt.cend(); ++it) {
         if (it.key() == user->getId())
             continue;
-        // The push names no sender: the teacher re-sends as his own only the counts he gave.
-        if (!given || !given->takeGiven(it.key(), it.value())) {
-            qWarning().noquote() << "ClassBoard::playClassRewards: a count for " + it.key() +
-                                        " this client did not give, not taken";
-            continue;
-        }
         UserState *state = users->getOrCreateUserState(it.key());
         if (!state)
             continue;
         state->setStarCountKnown(true);
         state->setStarCount(it.value());
+        // The push names no sender: the teacher re-sends as his own only the counts he gave.
+        if (!given || !given->takeGiven(it.key(), it.value())) {
+            qWarning().noquote() << "ClassBoard::playClassRewards: a count for " + it.key() +
+                                        " this client did not give, not sent again";
+            continue;
+        }
         state->sendStarSync(QString());
     }
 }
