@@ -19,6 +19,8 @@
 #include <ace/Log_Msg.h>
 #include <ace/Message_Block.h>
 
+#include <google/protobuf/stubs/logging.h>
+
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -69,8 +71,10 @@ int onEvent(ITalkSvcApi::IITalkSvc *, int type, void *data, int, void *)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     ACE::init();
-    // Refused frames log a line each: silent, so the fuzzer's own output stays readable and fast.
+    // Refused frames and bad bodies log a line each: silent, so the fuzzer's output stays readable and
+    // its runs fast.
     ACE_LOG_MSG->priority_mask(0, ACE_Log_Msg::PROCESS);
+    google::protobuf::SetLogHandler(nullptr);
     layer = new Layer; // kept to the end: the managers outlive every input
     return 0;
 }
