@@ -1,5 +1,7 @@
 #include "controls/ControlHelpers.h"
 
+#include "app/CGlobalContext.h"
+
 #include "duilib/UIContainer.h"
 #include "duilib/UIManager.h"
 #include "duilib/UIRender.h"
@@ -61,6 +63,12 @@ bool handMouseEventToParent(CControlUI *control, TEventUI &event, bool *noParent
     if (noParent)
         *noParent = true;
     return false;
+}
+
+QString uiText(int id, const wchar_t *fallback)
+{
+    const CString text = CGlobalContext::instance()->languageTable().text(id);
+    return text.IsEmpty() ? QString::fromWCharArray(fallback) : text.toQString();
 }
 
 void fillColor(HDC hDC, const RECT &rc, DWORD color)

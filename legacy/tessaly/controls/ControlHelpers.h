@@ -20,6 +20,9 @@ DWORD parseActColor(const QString &value);
 // it to its base class itself.
 bool handMouseEventToParent(DuiLib::CControlUI *control, DuiLib::TEventUI &event, bool *noParent);
 
+// The UI text of a language id, or the built-in text when the language file has none.
+QString uiText(int id, const wchar_t *fallback);
+
 // Fills rc with color (nothing for 0).
 void fillColor(HDC hDC, const RECT &rc, DWORD color);
 

@@ -8,7 +8,9 @@
 #include "controls/CTQCheckBoxUI.h"
 #include "controls/CTQColumnChartUI.h"
 #include "controls/CTQHintOptionUI.h"
+#include "controls/CTQRoomListUI.h"
 #include "controls/CTQTipOptionUI.h"
+#include "controls/CWinContainerUI.h"
 
 #include "duilib/WinImplBase.h"
 #include "duilib/testing/SkinHarness.h"
@@ -62,6 +64,12 @@ protected:
             return new CActSliderUI;
         if (tag == "tqcolumnchart")
             return new CTQColumnChartUI;
+        if (tag == "tqroomlist")
+            return new CTQRoomListUI;
+        if (tag == "tqroomlistelement")
+            return new CTQRoomListElementUI;
+        if (tag == "wincontainer")
+            return new CWinContainerUI;
         return extraFactory ? extraFactory(tag) : nullptr;
     }
 
