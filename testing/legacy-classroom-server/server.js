@@ -146,7 +146,7 @@ function serverListReply(mode) {
   case 'twoReg': return frames({ type: 801, result: 1 }, Buffer.concat([reg, serverEntry(22, 1, regPort), file]));
   case 'noReg': return frames({ type: 801, result: 1 }, Buffer.concat([stream, file]));
   case 'noFile': return frames({ type: 801, result: 1 }, Buffer.concat([reg, stream]));
-  case 'refuse': return frames({ type: 801, result: -3 });
+  case 'refuse': return frames({ type: 801, result: -3 }, Buffer.alloc(17));
   case 'cut': return frames({ type: 801, result: 1 }, Buffer.concat([reg, file])).subarray(0, 30);
   default: return null;
   }
@@ -238,6 +238,7 @@ function fileRecord(f) {
 }
 
 const notations = [];
+let pollAnswers = 0;
 
 function handleMessage(link, h, payload) {
   if (h.type === 837) {
@@ -331,6 +332,23 @@ function handleMessage(link, h, payload) {
       send(target, { type: 824, ...from, destination: h.destination }, payload);
     return;
   }
+  case 841:
+    pollAnswers = 0;
+    break;
+  case 842:
+    pollAnswers++;
+    break;
+  case 844:
+    // A quiz that ended shows its results: the members asked, those who answered, one count
+    // per letter (A to D).
+    if (h.argument !== 1 && payload.length >= 12) {
+      const counts = Buffer.alloc(12);
+      counts.writeUInt16LE(others(link).length, 0);
+      counts.writeUInt16LE(pollAnswers, 2);
+      counts.writeUInt16LE(pollAnswers, 4);
+      payload = Buffer.concat([payload.subarray(0, 12), counts]);
+    }
+    break;
   case 818: {
     const item = notationFor819(payload);
     if (item)

@@ -176,14 +176,17 @@ int CProtocolMgr::linkServer()
 bool CProtocolMgr::parseVersion(const std::wstring &text, std::uint16_t numbers[4])
 {
     std::fill(numbers, numbers + 4, std::uint16_t(0));
+    // Each of the first three numbers needs the full stop after it; the fourth is what follows
+    // the third.
     size_t from = 0;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 3; ++i) {
         const size_t stop = text.find(L'.', from);
         if (stop == std::wstring::npos)
-            return i > 0;
+            return false;
         numbers[i] = std::uint16_t(std::wcstoul(text.substr(from, stop - from).c_str(), nullptr, 10));
         from = stop + 1;
     }
+    numbers[3] = std::uint16_t(std::wcstoul(text.substr(from).c_str(), nullptr, 10));
     return true;
 }
 
