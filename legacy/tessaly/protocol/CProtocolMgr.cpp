@@ -938,8 +938,8 @@ bool CProtocolMgr::sendChatMessage(const UserInfo &sender, const FontInfo &font,
 {
     PayloadWriter w;
     w.put(sender.role).put(sender.flags).put(sender.state1).string(sender.userName.str()).string(sender.screenName.str());
-    w.put(std::uint8_t(font.font_bold)).put(std::uint8_t(font.font_underline)).put(std::uint8_t(font.font_itatic));
-    w.put(std::uint8_t(font.font_size)).put(font.font_color).string(font.font_family.str()).string(text);
+    w.put(std::uint8_t(font.bold)).put(std::uint8_t(font.underline)).put(std::uint8_t(font.italic));
+    w.put(std::uint8_t(font.size)).put(font.colour).string(font.family.str()).string(text);
     return sendBytes(808, w.data());
 }
 

@@ -328,12 +328,12 @@ void CProtocolMgr::dispatchChat(const FrameHeader &h, PayloadReader &r)
     sender.state1 = r.read<std::uint8_t>();
     sender.userName = r.string();
     sender.screenName = r.string();
-    record->font.font_bold = r.read<std::uint8_t>() > 0;
-    record->font.font_underline = r.read<std::uint8_t>() > 0;
-    record->font.font_itatic = r.read<std::uint8_t>() > 0;
-    record->font.font_size = r.read<std::uint8_t>();
-    record->font.font_color = r.read<std::uint32_t>();
-    record->font.font_family = r.string();
+    record->font.bold = r.read<std::uint8_t>() > 0;
+    record->font.underline = r.read<std::uint8_t>() > 0;
+    record->font.italic = r.read<std::uint8_t>() > 0;
+    record->font.size = r.read<std::uint8_t>();
+    record->font.colour = r.read<std::uint32_t>();
+    record->font.family = r.string();
     record->text = r.string();
     if (r.failed()) {
         CLogger::instance().logf(L"Error : protocol message malformed, dropped, type=%u, len=%d", unsigned(h.type), r.length());

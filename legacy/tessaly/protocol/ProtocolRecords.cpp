@@ -1,5 +1,9 @@
 #include "ProtocolRecords.h"
 
+#include "common/TextHelpers.h"
+
+#include <cstring>
+
 namespace tessaly {
 
 namespace {
@@ -10,7 +14,41 @@ void drop(std::uintptr_t value)
     delete reinterpret_cast<T *>(value);
 }
 
+template <typename T>
+void append(std::vector<std::uint8_t> &out, const T &value)
+{
+    const auto *p = reinterpret_cast<const std::uint8_t *>(&value);
+    out.insert(out.end(), p, p + sizeof value);
+}
+
 } // namespace
+
+std::vector<std::uint8_t> toForwardBytes(const NotationItem &item)
+{
+    std::vector<std::uint8_t> out;
+    append(out, item.head);
+    switch (item.shape()) {
+    case 1:
+    case 5:
+        append(out, item.pointer);
+        break;
+    case 2:
+    case 3:
+        append(out, item.stroke);
+        for (const std::uint32_t point : item.points)
+            append(out, point);
+        break;
+    case 4: {
+        append(out, item.text);
+        const std::string utf8 = wideToUtf8(item.textValue.str());
+        out.insert(out.end(), utf8.begin(), utf8.end());
+        break;
+    }
+    default:
+        break;
+    }
+    return out;
+}
 
 void releaseProtocolMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {

@@ -58,17 +58,6 @@ enum ProtocolMessage : UINT {
 // The 16 bytes roomid, classid, proxycourseid, proxyid as the header and several payloads carry them.
 using RoomIdBlock = std::array<std::uint8_t, 16>;
 
-// The chat font (one row of the store's FontInfo table and the font block of type 808).
-struct FontInfo
-{
-    bool font_bold = false;
-    bool font_underline = false;
-    bool font_itatic = false;
-    std::int32_t font_size = 12;
-    std::uint32_t font_color = 0xFFFFFFFF;
-    CString font_family = L"Microsoft YaHei";
-};
-
 // 2076: 805 joined (1), 806 left (0).
 struct PresenceRecord
 {
@@ -299,6 +288,10 @@ struct SigninRecord
     std::uint8_t id[9] = {};
     std::uint32_t sender = 0;
 };
+
+// The item in the forwarded form of type 818 (head, body, points or text up to the end), as the
+// notation store takes it.
+std::vector<std::uint8_t> toForwardBytes(const NotationItem &item);
 
 // Frees what a message of 2072..2114 carries, by its id (nothing for the other ids or plain numbers).
 void releaseProtocolMessage(UINT message, WPARAM wParam, LPARAM lParam);

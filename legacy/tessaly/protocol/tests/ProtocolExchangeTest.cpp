@@ -71,10 +71,10 @@ TEST_F(ProtocolExchangeTest, EverySendableTypeReachesThePeerAsItsRecord)
     const std::uint8_t quiz[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0};
     const std::uint8_t signin[9] = {9, 8, 7, 6, 5, 4, 3, 2, 1};
     FontInfo font;
-    font.font_bold = true;
-    font.font_size = 14;
-    font.font_color = 0x00FF00;
-    font.font_family = L"SimSun";
+    font.bold = true;
+    font.size = 14;
+    font.colour = 0x00FF00;
+    font.family = L"SimSun";
     const NotationHead strokeHead{0x12, 9999}; // a claimed owner the record must not keep
     const NotationPlace place{2, 7, 0};
     const StrokeStyle style{1, 800, 600};
@@ -211,11 +211,11 @@ TEST_F(ProtocolExchangeTest, EverySendableTypeReachesThePeerAsItsRecord)
              EXPECT_EQ(r->kind, 1);
              EXPECT_EQ(r->sender.userId, kA);
              EXPECT_EQ(r->text, CString(L"hello 你好"));
-             EXPECT_TRUE(r->font.font_bold);
-             EXPECT_FALSE(r->font.font_itatic);
-             EXPECT_EQ(r->font.font_size, 14);
-             EXPECT_EQ(r->font.font_color, 0x00FF00u);
-             EXPECT_EQ(r->font.font_family, CString(L"SimSun"));
+             EXPECT_TRUE(r->font.bold);
+             EXPECT_FALSE(r->font.italic);
+             EXPECT_EQ(r->font.size, 14);
+             EXPECT_EQ(r->font.colour, 0x00FF00u);
+             EXPECT_EQ(r->font.family, CString(L"SimSun"));
          }},
         {"841 quiz", [&] { return a_.protocol.sendPoll(quiz); }, WM_USER_POLL_START, 0,
          [&](const MSG &m) {
