@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <thread>
 
 using namespace tessaly;
@@ -280,6 +281,30 @@ TEST_F(NotationStoreTest, ListedItemsBecomeTheSameShapes)
     EXPECT_EQ(CNotationStore::itemsOfList(listedPointer + listedText.left(35)).size(), 1u);
     EXPECT_EQ(CNotationStore::itemsOfList(QByteArray("\x01\x02", 2)).size(), 0u);
     EXPECT_TRUE(CNotationStore::itemsOfList(QByteArray()).empty());
+}
+
+// Arbitrary bytes, whole or cut anywhere, are read without reading past them.
+TEST_F(NotationStoreTest, ArbitraryBytesNeverReadPastTheirEnd)
+{
+    std::mt19937 random(818819);
+    const QByteArray seeds[] = {pointer(1, 1, 1, 2, 0, 5), stroke(0x12, 1, 1, 2, 0, {{1, 1}, {2, 2}}),
+                                text(1, 1, 2, 0, "abc"),
+                                place(0x14, 1, 1, 1, 0).u8(0).u8(0).u8(0).u16(0).u16(0).u16(0).u16(0).u16(0).u16(0).u16(60000).b};
+    for (int round = 0; round < 3000; ++round) {
+        QByteArray bytes = seeds[round % 4];
+        const int flips = int(random() % 4);
+        for (int i = 0; i < flips && !bytes.isEmpty(); ++i)
+            bytes[int(random() % unsigned(bytes.size()))] = char(random());
+        bytes = bytes.left(int(random() % unsigned(bytes.size() + 1)));
+        // As a list and as one item.
+        store.addAll(CNotationStore::itemsOfList(bytes));
+        store.add(bytes);
+    }
+    std::vector<std::uint16_t> pages;
+    store.pages(pages);
+    std::vector<PaintObject> out;
+    store.collect(0, 1, out);
+    SUCCEED();
 }
 
 TEST_F(NotationStoreTest, DrawingOrderByObjectId)
