@@ -4,6 +4,7 @@
 #include "controls/CActProgressUI.h"
 #include "controls/CActSliderUI.h"
 #include "controls/CMouseMoveCtrlUI.h"
+#include "controls/CPaintControlUI.h"
 #include "controls/CTQBkColorBtnUI.h"
 #include "controls/CTQCheckBoxUI.h"
 #include "controls/CTQColumnChartUI.h"
@@ -64,6 +65,8 @@ protected:
             return new CActSliderUI;
         if (tag == "tqcolumnchart")
             return new CTQColumnChartUI;
+        if (tag == "paintcontrol")
+            return new CPaintControlUI;
         if (tag == "tqroomlist")
             return new CTQRoomListUI;
         if (tag == "tqroomlistelement")
