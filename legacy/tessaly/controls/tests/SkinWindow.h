@@ -9,6 +9,7 @@
 #include "controls/CTQCheckBoxUI.h"
 #include "controls/CTQColumnChartUI.h"
 #include "controls/CTQHintOptionUI.h"
+#include "controls/CTQMenuComboUI.h"
 #include "controls/CTQRoomListUI.h"
 #include "controls/CTQTipOptionUI.h"
 #include "controls/CWinContainerUI.h"
@@ -67,6 +68,10 @@ protected:
             return new CTQColumnChartUI;
         if (tag == "paintcontrol")
             return new CPaintControlUI;
+        if (tag == "tqmenucombo")
+            return new CTQMenuComboUI;
+        if (tag == "tqtextmenuelement")
+            return new CTQTextMenuElementUI;
         if (tag == "tqroomlist")
             return new CTQRoomListUI;
         if (tag == "tqroomlistelement")
