@@ -12,6 +12,7 @@
 #include "controls/CTQMenuComboUI.h"
 #include "controls/CTQRoomListUI.h"
 #include "controls/CTQTipOptionUI.h"
+#include "controls/CTQTipShapeComboUI.h"
 #include "controls/CWinContainerUI.h"
 
 #include "duilib/WinImplBase.h"
@@ -72,6 +73,10 @@ protected:
             return new CTQMenuComboUI;
         if (tag == "tqtextmenuelement")
             return new CTQTextMenuElementUI;
+        if (tag == "tqtipshapecombo")
+            return new CTQTipShapeComboUI;
+        if (tag == "tqshapeelement")
+            return new CTQShapeElementUI;
         if (tag == "tqroomlist")
             return new CTQRoomListUI;
         if (tag == "tqroomlistelement")
