@@ -9,6 +9,7 @@
 #include "controls/CTQCheckBoxUI.h"
 #include "controls/CTQColumnChartUI.h"
 #include "controls/CTQHintOptionUI.h"
+#include "controls/CTQLabelComboBoxUI.h"
 #include "controls/CTQMenuComboUI.h"
 #include "controls/CTQRoomListUI.h"
 #include "controls/CTQTipOptionUI.h"
@@ -77,6 +78,8 @@ protected:
             return new CTQTipShapeComboUI;
         if (tag == "tqshapeelement")
             return new CTQShapeElementUI;
+        if (tag == "tqlabelcombobox")
+            return new CTQLabelComboBoxUI;
         if (tag == "tqroomlist")
             return new CTQRoomListUI;
         if (tag == "tqroomlistelement")
