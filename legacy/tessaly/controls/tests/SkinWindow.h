@@ -6,6 +6,7 @@
 #include "controls/CMouseMoveCtrlUI.h"
 #include "controls/CPaintControlUI.h"
 #include "controls/CTQBkColorBtnUI.h"
+#include "controls/CTQDocTabUI.h"
 #include "controls/CTQCheckBoxUI.h"
 #include "controls/CTQColumnChartUI.h"
 #include "controls/CTQHintOptionUI.h"
@@ -80,6 +81,12 @@ protected:
             return new CTQShapeElementUI;
         if (tag == "tqlabelcombobox")
             return new CTQLabelComboBoxUI;
+        if (tag == "tqdoctab")
+            return new CTQDocTabUI;
+        if (tag == "tqdoctabhorlayout")
+            return new CTQDocTabHorLayoutUI;
+        if (tag == "tqtabopitem")
+            return new CTQTabOpItemUI;
         if (tag == "tqroomlist")
             return new CTQRoomListUI;
         if (tag == "tqroomlistelement")
