@@ -229,6 +229,20 @@ void CPaintControlUI::finishShape()
     Invalidate();
 }
 
+void CPaintControlUI::endDrawing()
+{
+    if (!m_bDrawing)
+        return;
+    m_bDrawing = false;
+    if (m_tool == ToolPen) {
+        if (m_pManager)
+            m_pManager->KillTimer(this, kSampleTimer);
+        finishFreehand();
+    } else if (m_tool == ToolShape) {
+        finishShape();
+    }
+}
+
 void CPaintControlUI::DoEvent(TEventUI &event)
 {
     const POINT pt = event.ptMouse;
@@ -239,7 +253,7 @@ void CPaintControlUI::DoEvent(TEventUI &event)
         const bool dbl = event.Type == UIEVENT_DBLCLICK;
         if (m_tool == ToolPen) {
             beginStroke(1, pt, true);
-            if (!dbl && m_pManager)
+            if (!dbl && m_pManager && samplesWhileDrawing())
                 m_pManager->SetTimer(this, kSampleTimer, 1);
         } else if (m_tool == ToolEraser) {
             m_bErasing = true;

@@ -53,6 +53,10 @@ public:
 
 protected:
     void paintObjectsIn(HDC hDC, const RECT &zone);
+    // Whether a pen stroke begun by a button press samples the cursor every millisecond.
+    virtual bool samplesWhileDrawing() const { return true; }
+    // The pen or shape drag ends here (the image surface ends it at the image's edge).
+    void endDrawing();
 
 private:
     void beginStroke(std::uint8_t kind, POINT pt, bool withPoint);

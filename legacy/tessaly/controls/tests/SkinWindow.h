@@ -3,6 +3,7 @@
 // windows' factories do (tags compared without letter case).
 #include "controls/CActProgressUI.h"
 #include "controls/CActSliderUI.h"
+#include "controls/CImagePaintControlUI.h"
 #include "controls/CMouseMoveCtrlUI.h"
 #include "controls/CPaintControlUI.h"
 #include "controls/CTQBkColorBtnUI.h"
@@ -69,6 +70,8 @@ protected:
             return new CActSliderUI;
         if (tag == "tqcolumnchart")
             return new CTQColumnChartUI;
+        if (tag == "imagepaintcontrol")
+            return new CImagePaintControlUI;
         if (tag == "paintcontrol")
             return new CPaintControlUI;
         if (tag == "tqmenucombo")
