@@ -16,6 +16,8 @@
 
 #include <QFileInfo>
 
+#include <memory>
+
 namespace tessaly {
 
 using namespace DuiLib;
@@ -532,6 +534,51 @@ void CTabWnd::onTabSelected(CTQDocTabUI *tab)
         selectOption(m_type == 3 ? L"MouseOption" : L"PenOption");
 }
 
+void CTabWnd::beginTextNote(const TextToolClick &click)
+{
+    CControlUI *edit = m_PaintManager.FindControl(L"text_edit");
+    if (!edit)
+        return;
+    const int width = edit->GetMinWidth();
+    const int height = edit->GetMinHeight();
+    RECT rc{click.x, click.y - height / 2, click.x + width, click.y - height / 2 + height};
+    edit->SetText(L"");
+    edit->SetVisible(true);
+    if (edit->IsFloat()) {
+        // A floating editor keeps its place relative to its parent through layouts.
+        const RECT parent = edit->GetParent() ? edit->GetParent()->GetPos() : RECT{0, 0, 0, 0};
+        const QString pos = QStringLiteral("%1,%2,%3,%4")
+                                .arg(rc.left - parent.left)
+                                .arg(rc.top - parent.top)
+                                .arg(rc.right - parent.left)
+                                .arg(rc.bottom - parent.top);
+        edit->SetAttribute(L"pos", pos.toStdWString().c_str());
+    }
+    edit->SetPos(rc);
+    edit->SetFocus();
+}
+
+void CTabWnd::endTextNote()
+{
+    CControlUI *edit = m_PaintManager.FindControl(L"text_edit");
+    if (!edit || !edit->IsVisible())
+        return;
+    edit->SetVisible(false);
+    const std::wstring text = edit->GetText().toQString().toStdWString();
+    if (text.empty())
+        return;
+    RECT box = edit->GetPos();
+    CPaintControlUI *surface = m_type == 3 ? static_cast<CPaintControlUI *>(ppt()) : m_type == 2 ? whiteboard() : nullptr;
+    if (!surface) {
+        CLogger::instance().logf(L"Error : text tool kill focuse, invaid doc type(%d)", int(m_type));
+        m_records.sendText(box, 0, 0, text); // logged again and not sent: no zone to measure by
+        return;
+    }
+    const RECT zone = surface->GetDrawZone();
+    OffsetRect(&box, -zone.left, -zone.top);
+    m_records.sendText(box, std::uint16_t(zone.right - zone.left), std::uint16_t(zone.bottom - zone.top), text);
+}
+
 void CTabWnd::onTabClosed(CTQDocTabUI *tab)
 {
     const TabData d = TabData::parse(tab->GetUserData().toQString());
@@ -619,6 +666,10 @@ void CTabWnd::Notify(TNotifyUI &msg)
         return;
     }
     if (msg.sType == L"return" || msg.sType == L"killfocus") {
+        if (msg.sType == L"killfocus" && name == QLatin1String("text_edit")) {
+            endTextNote();
+            return;
+        }
         if (name == QLatin1String("CurPageEdit") && pageInfoValid()) {
             bool ok = false;
             const int n = sender->GetText().toQString().toInt(&ok);
@@ -671,8 +722,9 @@ void CTabWnd::Notify(TNotifyUI &msg)
         return;
     }
     if (msg.sType == L"texttool") {
-        // The in-place text editor is not built here: the click record is freed unused.
-        delete reinterpret_cast<TextToolClick *>(msg.lParam);
+        const std::unique_ptr<TextToolClick> click(reinterpret_cast<TextToolClick *>(msg.lParam));
+        if (click)
+            beginTextNote(*click);
         return;
     }
     WindowImplBase::Notify(msg);

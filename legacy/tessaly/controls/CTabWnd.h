@@ -12,6 +12,7 @@
 namespace tessaly {
 
 class CImagePaintControlUI;
+struct TextToolClick;
 class CPaintControlUI;
 class CTQDocTabUI;
 class CProtocolMgr;
@@ -71,6 +72,10 @@ private:
     void updateCloseFlags();
     void onTabSelected(CTQDocTabUI *tab);
     void onTabClosed(CTQDocTabUI *tab);
+    // The text tool: the editor opens at the click and its text becomes a note when it loses the
+    // focus.
+    void beginTextNote(const TextToolClick &click);
+    void endTextNote();
     void onToolOption(const QString &name, bool selected);
     void onPropertyOption(const QString &group, const QString &name);
     void setBothTools(int tool);

@@ -216,6 +216,34 @@ TEST_F(TabWndTest, TheTeachersStrokesShapesAndErasesTravelAndAStudentSeesThemSca
     EXPECT_EQ(got[6], "32" "00000000" "0100" "00000000" "0000000000000000") << "one clear only: the cancelled box sent nothing";
 }
 
+TEST_F(TabWndTest, TheTextToolSendsTheNoteMeasuredAgainstTheZone)
+{
+    CPaintControlUI *surface = board();
+    const RECT zone = surface->GetPos();
+    surface->setTool(ToolText);
+    ::SendMessageW(*tab_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(zone.left + 50, zone.top + 60));
+    ::SendMessageW(*tab_, WM_LBUTTONUP, 0, MAKELPARAM(zone.left + 50, zone.top + 60));
+    duitest::settle();
+    CControlUI *edit = tab_->paintManager().FindControl(L"text_edit");
+    ASSERT_TRUE(edit->IsVisible());
+    edit->SetText(L"abc");
+    // The kit reports the editor losing the focus as "killfocus".
+    tab_->paintManager().SendNotify(edit, L"killfocus");
+    EXPECT_FALSE(edit->IsVisible());
+    const QStringList got = sent(818, 1);
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0].size(), 37 * 2);
+    QByteArray expected = QByteArray::fromHex("14ea030000010000000000000000000000000000");
+    const QByteArray bytes = QByteArray::fromHex(got[0].toLatin1());
+    EXPECT_EQ(bytes.left(19), expected.left(19));
+    const auto i16 = [&](int at) { return int(std::int16_t(quint8(bytes[at]) | (quint8(bytes[at + 1]) << 8))); };
+    EXPECT_EQ(i16(22), 50);       // left, relative to the zone
+    EXPECT_EQ(i16(24), 60 - 20);  // top: half the editor's 40-pixel minimum height above the click
+    EXPECT_EQ(i16(26), 50 + 200); // right: the editor's minimum width
+    EXPECT_EQ(i16(30), zone.right - zone.left);
+    EXPECT_EQ(bytes.mid(34), QByteArray("abc"));
+}
+
 TEST_F(TabWndTest, AWhiteboardClosedElsewhereTakesItsTabAndLeavesTheDocumentOfTheSameNumber)
 {
     ASSERT_TRUE(tab_->addWhiteboardTab(3, true));
