@@ -579,6 +579,81 @@ void CTabWnd::endTextNote()
     m_records.sendText(box, std::uint16_t(zone.right - zone.left), std::uint16_t(zone.bottom - zone.top), text);
 }
 
+void CTabWnd::setPen(std::uint32_t colour, std::int32_t style, std::int32_t width, std::uint32_t id)
+{
+    PaintPen &pen = m_records.freehandPen();
+    if (pen.colour == colour && pen.style == style && pen.width == width && pen.id == id) {
+        if (CAnnotationRecords::ownRoleSendsPens())
+            m_records.sendFreehandPen();
+        return;
+    }
+    auto selectIn = [this](const wchar_t *container, int row) {
+        CControlUI *box = m_PaintManager.FindControl(container);
+        if (!box || row < 0)
+            return;
+        const std::wstring name = std::to_wstring(row);
+        if (CControlUI *c = m_PaintManager.FindSubControlByName(box, name.c_str()))
+            if (auto *option = static_cast<COptionUI *>(c->GetInterface(L"Option")))
+                option->Selected(true);
+    };
+    const int colourRow = int(CAnnotationRecords::paletteByte(colour)) - 1;
+    int widthRow = -1;
+    for (int i = 0; i < 5; ++i)
+        if (kPenWidths[i] == width)
+            widthRow = i;
+    selectIn(L"PenColors", colourRow);
+    selectIn(L"PenSize", widthRow);
+}
+
+void CTabWnd::showProperty(const QString &toolName)
+{
+    const wchar_t *popup = toolName == QLatin1String("PenOption")     ? L"PenProperty"
+                           : toolName == QLatin1String("GraphOption") ? L"GraphProperty"
+                                                                      : L"TextProperty";
+    const wchar_t *cover = toolName == QLatin1String("PenOption")     ? L"PenCoverOption"
+                           : toolName == QLatin1String("GraphOption") ? L"GraphCoverOption"
+                                                                      : L"TextConverOption";
+    CControlUI *option = m_PaintManager.FindControl(toolName.toStdWString().c_str());
+    CControlUI *box = m_PaintManager.FindControl(popup);
+    if (!option || !box)
+        return;
+    const RECT at = option->GetPos();
+    const RECT pos{at.left - 1, at.top - 1, at.left - 1 + box->GetFixedWidth(), at.top - 1 + box->GetFixedHeight()};
+    const RECT parent = box->GetParent() ? box->GetParent()->GetPos() : RECT{0, 0, 0, 0};
+    box->SetAttribute(L"pos", QStringLiteral("%1,%2,%3,%4")
+                                  .arg(pos.left - parent.left)
+                                  .arg(pos.top - parent.top)
+                                  .arg(pos.right - parent.left)
+                                  .arg(pos.bottom - parent.top)
+                                  .toStdWString()
+                                  .c_str());
+    box->SetVisible(true);
+    box->SetPos(pos);
+    auto *tool = static_cast<CTQTipOptionUI *>(option->GetInterface(L"TQTipOption"));
+    if (CControlUI *c = m_PaintManager.FindControl(cover))
+        if (auto *coverOption = static_cast<CTQTipOptionUI *>(c->GetInterface(L"TQTipOption"))) {
+            if (tool)
+                coverOption->Select(tool->IsSelected());
+            coverOption->SetEnabled(!(tool && tool->IsSelected()));
+        }
+}
+
+void CTabWnd::hidePropertiesOutside(POINT pt)
+{
+    const std::pair<const wchar_t *, const wchar_t *> popups[] = {
+        {L"PenProperty", L"peninvalidzoon"}, {L"GraphProperty", L"Graphinvalidzoon"}, {L"TextProperty", L"textinvalidzoon"}};
+    for (const auto &p : popups) {
+        CControlUI *box = m_PaintManager.FindControl(p.first);
+        if (!box || !box->IsVisible())
+            continue;
+        const RECT r = box->GetPos();
+        CControlUI *dead = m_PaintManager.FindControl(p.second);
+        const RECT d = dead ? dead->GetPos() : RECT{0, 0, 0, 0};
+        if (!PtInRect(&r, pt) || PtInRect(&d, pt))
+            box->SetVisible(false);
+    }
+}
+
 void CTabWnd::onTabClosed(CTQDocTabUI *tab)
 {
     const TabData d = TabData::parse(tab->GetUserData().toQString());
@@ -717,6 +792,11 @@ void CTabWnd::Notify(TNotifyUI &msg)
             onTabClosed(tab);
         return;
     }
+    if (msg.sType == L"mouseenter") {
+        if (name == QLatin1String("PenOption") || name == QLatin1String("GraphOption") || name == QLatin1String("TextOption"))
+            showProperty(name);
+        return;
+    }
     if (msg.sType == L"paintobjchanged") {
         m_records.onPaintObjectChanged(name, msg.wParam, msg.lParam, m_hParent != 0);
         return;
@@ -746,6 +826,9 @@ LRESULT CTabWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
         if (HWND main = CGlobalContext::instance()->mainWindow(); main && ::IsWindow(main))
             ::PostMessageW(main, kSizeMessage, WPARAM(lParam), LPARAM(wParam));
+        break;
+    case WM_MOUSEMOVE:
+        hidePropertiesOutside(POINT{short(LOWORD(lParam)), short(HIWORD(lParam))});
         break;
     case WM_TIMER:
         if (wParam == kPageTipTimer) {

@@ -45,6 +45,9 @@ public:
     void showPptToolBar(int role);
     void setPptToolBarVisible(bool visible);
     bool goToPage(int page);
+    // Saved pen settings: the same pen is sent again; another selects its colour and size options,
+    // whose notifications set, send and save it.
+    void setPen(std::uint32_t colour, std::int32_t style, std::int32_t width, std::uint32_t id);
 
     CAnnotationRecords &records() { return m_records; }
     std::uint8_t currentType() const { return m_type; }
@@ -87,6 +90,8 @@ private:
     void clearPageInfo();
     void selectOption(const wchar_t *name);
     void showCurrentPageNumber();
+    void showProperty(const QString &toolName);
+    void hidePropertiesOutside(POINT pt);
     CPaintControlUI *whiteboard() const;
     CImagePaintControlUI *ppt() const;
 

@@ -244,6 +244,37 @@ TEST_F(TabWndTest, TheTextToolSendsTheNoteMeasuredAgainstTheZone)
     EXPECT_EQ(bytes.mid(34), QByteArray("abc"));
 }
 
+TEST_F(TabWndTest, SavedPenSettingsSelectTheirOptionsAndSendThePen)
+{
+    tab_->setPen(0xFF0099FF, 0, 10, 0);
+    EXPECT_EQ(tab_->records().freehandPen().colour, 0xFF0099FFu);
+    EXPECT_EQ(tab_->records().freehandPen().width, 10);
+    tab_->setPen(0xFF0099FF, 0, 10, 0); // the same pen: sent again
+    const QStringList got = sent(818, 3);
+    ASSERT_GE(got.size(), 3);
+    EXPECT_EQ(got.last(), "01" "ea030000" "04" "0a" "00" "00000000");
+}
+
+TEST_F(TabWndTest, AToolsPropertiesShowOnHoverAndHideOutsideOrInTheirDeadZone)
+{
+    CPaintManagerUI &pm = tab_->paintManager();
+    CControlUI *pen = pm.FindControl(L"PenOption");
+    CControlUI *popup = pm.FindControl(L"PenProperty");
+    ASSERT_FALSE(popup->IsVisible());
+    duitest::hoverAt(*tab_, duitest::centreOf(pm, "PenOption"));
+    duitest::settle();
+    ASSERT_TRUE(popup->IsVisible());
+    EXPECT_EQ(popup->GetPos().left, pen->GetPos().left - 1);
+    const RECT dead = pm.FindControl(L"peninvalidzoon")->GetPos();
+    duitest::hoverAt(*tab_, POINT{(dead.left + dead.right) / 2, (dead.top + dead.bottom) / 2});
+    EXPECT_FALSE(popup->IsVisible());
+    duitest::hoverAt(*tab_, duitest::centreOf(pm, "PenOption"));
+    duitest::settle();
+    ASSERT_TRUE(popup->IsVisible());
+    duitest::hoverAt(*tab_, POINT{450, 350});
+    EXPECT_FALSE(popup->IsVisible());
+}
+
 TEST_F(TabWndTest, AWhiteboardClosedElsewhereTakesItsTabAndLeavesTheDocumentOfTheSameNumber)
 {
     ASSERT_TRUE(tab_->addWhiteboardTab(3, true));
