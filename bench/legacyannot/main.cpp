@@ -5,6 +5,7 @@
 #include "common/BenchMain.h"
 #include "common/RatioReporter.h"
 
+#include "controls/CImagePaintControlUI.h"
 #include "controls/CPaintControlUI.h"
 #include "controls/CTQRoomListUI.h"
 
@@ -12,6 +13,8 @@
 #include "win/Window.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QPixmap>
 #include <QImage>
 #include <QListWidget>
 #include <QPainter>
@@ -153,6 +156,60 @@ void BM_PathHitTest(benchmark::State &state)
     budget(state, total, kFrameSeconds);
 }
 
+// The slide surface at 1920 x 1080 loads its picture on every paint; beside it the same picture
+// drawn from a cached QPixmap.
+QString slideFile()
+{
+    static const QString path = [] {
+        QImage slide(1600, 900, QImage::Format_RGB32);
+        slide.fill(QColor(40, 90, 160));
+        QPainter p(&slide);
+        p.fillRect(100, 100, 1400, 700, QColor(230, 230, 230));
+        p.end();
+        const QString file = QDir::temp().filePath(QStringLiteral("bench_legacyannot_slide.png"));
+        slide.save(file);
+        return file;
+    }();
+    return path;
+}
+
+void BM_SlidePaint(benchmark::State &state)
+{
+    CImagePaintControlUI surface;
+    surface.SetPos(RECT{0, 0, 1920, 1080}, false);
+    surface.setStatus(10, 100);
+    surface.setSlideImage(slideFile(), false);
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    double total = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        QPainter painter(&image);
+        HDC dc = createPainterDC(&painter);
+        surface.DoPaint(dc, RECT{0, 0, 1920, 1080});
+        deletePainterDC(dc);
+        painter.end();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    budget(state, total, kFrameSeconds);
+}
+
+void BM_CachedPixmap(benchmark::State &state)
+{
+    const QPixmap pixmap(slideFile());
+    const RECT fit = CImagePaintControlUI::fitImage(pixmap.width(), pixmap.height(), RECT{0, 0, 1920, 1080});
+    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    double total = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawPixmap(QRect(fit.left, fit.top, fit.right - fit.left, fit.bottom - fit.top), pixmap);
+        painter.end();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    budget(state, total, kFrameSeconds);
+}
+
 std::vector<UserInfo> members(int count)
 {
     std::vector<UserInfo> out;
@@ -204,6 +261,8 @@ BENCHMARK(BM_SurfacePaint)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainPaths)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EraserMove)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PathHitTest)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SlidePaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CachedPixmap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemberListFill)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListWidgetFill)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
@@ -219,6 +278,7 @@ int main(int argc, char **argv)
         {"BM_SurfacePaint/5000", "BM_PlainPaths/5000", "", "budget: 16 ms frame"},
         {"BM_EraserMove/500", "BM_PathHitTest/500", "", "budget: 16 ms frame per move"},
         {"BM_EraserMove/5000", "BM_PathHitTest/5000", "", "budget: 16 ms frame per move"},
+        {"BM_SlidePaint", "BM_CachedPixmap", "", "budget: 16 ms frame"},
         {"BM_MemberListFill/1000", "BM_ListWidgetFill/1000", "", "budget: 100 ms"},
         {"BM_MemberListFill/5000", "BM_ListWidgetFill/5000", "", "budget: 100 ms"},
     });
