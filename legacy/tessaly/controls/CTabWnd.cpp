@@ -740,6 +740,13 @@ void CTabWnd::Notify(TNotifyUI &msg)
             PostMessage(kTabMessage, 1, reinterpret_cast<LPARAM>(sender));
         return;
     }
+    if (msg.sType == L"return" && sender && sender->GetInterface(L"TQDocTab")) {
+        // A tab's new name, a copy this window owns.
+        const std::unique_ptr<wchar_t[]> text(reinterpret_cast<wchar_t *>(msg.lParam));
+        if (text)
+            sender->SetText(text.get());
+        return;
+    }
     if (msg.sType == L"return" || msg.sType == L"killfocus") {
         if (msg.sType == L"killfocus" && name == QLatin1String("text_edit")) {
             endTextNote();
@@ -813,8 +820,14 @@ void CTabWnd::Notify(TNotifyUI &msg)
 LRESULT CTabWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled)
 {
     if (uMsg == kTabMessage && (wParam == 1 || wParam == 2)) {
-        bHandled = TRUE; // renaming in place needs the tab's editor, which is not built here
-        (void)lParam;
+        bHandled = TRUE;
+        if (wParam == 1) {
+            // The tab may have gone since the post: only a tab still in the strip is renamed.
+            auto *tab = reinterpret_cast<CTQDocTabUI *>(lParam);
+            for (int i = 0; i < tabCount(); ++i)
+                if (tabAt(i) == tab)
+                    tab->BeginEdit();
+        }
         return 0;
     }
     return WindowImplBase::HandleCustomMessage(uMsg, wParam, lParam, bHandled);
