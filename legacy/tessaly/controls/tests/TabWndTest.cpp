@@ -5,6 +5,7 @@
 
 #include "controls/CImagePaintControlUI.h"
 #include "controls/CTQDocTabUI.h"
+#include "controls/CTQEditWnd.h"
 
 #include "../../protocol/tests/ProtocolTestSupport.h"
 
@@ -273,6 +274,22 @@ TEST_F(TabWndTest, AToolsPropertiesShowOnHoverAndHideOutsideOrInTheirDeadZone)
     ASSERT_TRUE(popup->IsVisible());
     duitest::hoverAt(*tab_, POINT{450, 350});
     EXPECT_FALSE(popup->IsVisible());
+}
+
+TEST_F(TabWndTest, TheRenameItemOpensTheEditorAndTheNewNameIsTaken)
+{
+    CTQDocTabUI *first = tab_->tabAt(0);
+    ASSERT_EQ(first->GetCount(), 1);
+    tab_->paintManager().SendNotify(first, L"itemselect", 0, reinterpret_cast<LPARAM>(first->GetItemAt(0)));
+    duitest::settle();
+    ASSERT_NE(first->editor(), nullptr);
+    const HWND edit = first->editor()->GetHWND();
+    ::SendMessageW(edit, WM_KEYDOWN, VK_BACK, 0);
+    for (wchar_t c : std::wstring(L"A & B"))
+        ::SendMessageW(edit, WM_CHAR, WPARAM(c), 1);
+    ::SetFocus(*tab_);
+    duitest::settle();
+    EXPECT_EQ(first->GetText().toQString(), "A & B");
 }
 
 TEST_F(TabWndTest, AWhiteboardClosedElsewhereTakesItsTabAndLeavesTheDocumentOfTheSameNumber)
