@@ -11,6 +11,7 @@
 #include "docs/CNotationStore.h"
 #include "protocol/ProtocolRecords.h"
 
+#include "duilib/UICombo.h"
 #include "duilib/UIManager.h"
 #include "win/WinUser.h"
 
@@ -733,6 +734,22 @@ void CTabWnd::Notify(TNotifyUI &msg)
 {
     CControlUI *sender = msg.pSender;
     const QString name = sender ? sender->GetName().toQString() : QString();
+    if (msg.sType == L"itemselect" && (name == QLatin1String("PenColorCombo") || name == QLatin1String("PenSizeCombo"))) {
+        // A shape picker of that name is accepted and left alone; the kit's combo sets the pen.
+        auto *combo = sender && !sender->GetInterface(L"TQTipShapeCombo")
+                          ? static_cast<CComboUI *>(sender->GetInterface(L"Combo"))
+                          : nullptr;
+        const int row = combo ? combo->GetCurSel() : -1;
+        if (row < 0 || row > 4)
+            return;
+        if (name == QLatin1String("PenColorCombo"))
+            m_records.freehandPen().colour = kPaintPalette[row];
+        else
+            m_records.freehandPen().width = kPenWidths[row];
+        if (CAnnotationRecords::ownRoleSendsPens())
+            m_records.sendFreehandPen();
+        return;
+    }
     if (msg.sType == L"itemselect") {
         // The tab's "rename" item: the rename runs after this notification.
         if (sender && sender->GetInterface(L"TQDocTab") && msg.lParam &&

@@ -11,6 +11,7 @@
 
 #include "docs/CNotationStore.h"
 
+#include "duilib/UICombo.h"
 #include "duilib/UIManager.h"
 #include "duilib/testing/SkinHarness.h"
 
@@ -254,6 +255,22 @@ TEST_F(TabWndTest, SavedPenSettingsSelectTheirOptionsAndSendThePen)
     const QStringList got = sent(818, 3);
     ASSERT_GE(got.size(), 3);
     EXPECT_EQ(got.last(), "01" "ea030000" "04" "0a" "00" "00000000");
+}
+
+TEST_F(TabWndTest, ThePenCombosSetAndSendTheFreehandPen)
+{
+    auto *colours = static_cast<CComboUI *>(tab_->paintManager().FindControl(L"PenColorCombo"));
+    auto *sizes = static_cast<CComboUI *>(tab_->paintManager().FindControl(L"PenSizeCombo"));
+    ASSERT_NE(colours, nullptr);
+    ASSERT_NE(sizes, nullptr);
+    colours->SelectItem(3);
+    sizes->SelectItem(4);
+    duitest::settle();
+    EXPECT_EQ(tab_->records().freehandPen().colour, 0xFF0099FFu);
+    EXPECT_EQ(tab_->records().freehandPen().width, 14);
+    const QStringList got = sent(818, 2);
+    ASSERT_GE(got.size(), 2);
+    EXPECT_EQ(got.last(), "01" "ea030000" "04" "0e" "00" "00000000");
 }
 
 TEST_F(TabWndTest, AToolsPropertiesShowOnHoverAndHideOutsideOrInTheirDeadZone)
