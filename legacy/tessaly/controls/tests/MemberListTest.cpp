@@ -317,6 +317,24 @@ TEST_F(MemberListTest, ReplaceKeepsTheSelectedUserAndSendsTheCount)
     EXPECT_EQ(rec.summary().filter("listcountchanged").size(), 1);
 }
 
+TEST_F(MemberListTest, KeysMoveTheSelectionOverOfflineAndHiddenRows)
+{
+    for (const UserInfo &u : {member(1, 1, "a"), member(2, 1, "gone", 0), member(3, 1, "c"), member(4, 250, "admin")})
+        ASSERT_TRUE(list->addUser(u));
+    duitest::layout(wnd);
+    ASSERT_TRUE(list->selectItem(0, true));
+    duitest::key(wnd, VK_DOWN);
+    EXPECT_EQ(list->GetCurSel(), 2) << "the offline row is passed over";
+    duitest::key(wnd, VK_DOWN);
+    EXPECT_EQ(list->GetCurSel(), 2) << "nothing selectable below: the hidden administrator";
+    duitest::key(wnd, VK_UP);
+    EXPECT_EQ(list->GetCurSel(), 0);
+    duitest::key(wnd, 0x23); // End: the last selectable row backwards from the end
+    EXPECT_EQ(list->GetCurSel(), 2);
+    duitest::key(wnd, 0x24); // Home
+    EXPECT_EQ(list->GetCurSel(), 0);
+}
+
 TEST_F(MemberListTest, UpdateKeepsThePlaceAndRecountsSpeakers)
 {
     for (const UserInfo &u : {member(1, 3, "t"), member(2, 1, "s")})
