@@ -38,8 +38,15 @@ bool PulseServer::start(QString *error)
                      QStringLiteral("--disallow-exit"), QStringLiteral("--use-pid-file=no"),
                      QStringLiteral("-L"), QStringLiteral("module-native-protocol-unix"),
                      QStringLiteral("-L"), QStringLiteral("module-null-sink sink_name=speaker")};
+    // module-sine-source hands its samples over in second-long blocks; a sine played into a sink
+    // of its own and taken from that sink's monitor through a remapped source keeps a
+    // microphone's pace (and is no monitor, so the device list shows it).
     if (m_options.microphone)
-        args << QStringLiteral("-L") << QStringLiteral("module-sine-source source_name=mic frequency=440");
+        args << QStringLiteral("-L") << QStringLiteral("module-null-sink sink_name=micsink")
+             << QStringLiteral("-L") << QStringLiteral("module-sine sink=micsink frequency=440")
+             << QStringLiteral("-L")
+             << QStringLiteral("module-remap-source master=micsink.monitor source_name=mic "
+                               "source_properties=device.description=Microphone");
     if (m_options.playedSound)
         args << QStringLiteral("-L") << QStringLiteral("module-sine sink=speaker frequency=1000");
     m_process.start(pulseaudio, args);
@@ -53,8 +60,11 @@ bool PulseServer::start(QString *error)
     while (!deadline.hasExpired()) {
         if (m_process.state() != QProcess::Running)
             return fail(QStringLiteral("pulseaudio ended: ") + QString::fromLocal8Bit(m_process.readAll()));
-        if (pactl({QStringLiteral("info")}).contains(QLatin1String("Server Name")))
+        if (pactl({QStringLiteral("info")}).contains(QLatin1String("Server Name"))) {
+            // The speaker is the default sink (the loopback's), whatever was loaded after it.
+            pactl({QStringLiteral("set-default-sink"), QStringLiteral("speaker")});
             return true;
+        }
         QThread::msleep(100);
     }
     return fail(QStringLiteral("pulseaudio does not answer: ") + QString::fromLocal8Bit(m_process.readAll()));

@@ -108,6 +108,10 @@ public:
     }
     HRESULT Stop() override
     {
+        // Decommitting first wakes a producer that waits for a buffer.
+        m_running = false;
+        if (m_pin->IsConnected())
+            m_pin->Inactive();
         stopThread();
         return CBaseFilter::Stop();
     }
