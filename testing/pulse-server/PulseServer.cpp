@@ -49,6 +49,13 @@ bool PulseServer::start(QString *error)
                                "source_properties=device.description=Microphone");
     if (m_options.playedSound)
         args << QStringLiteral("-L") << QStringLiteral("module-sine sink=speaker frequency=1000");
+    // A null sink renders in two-second blocks unless a stream asks for less, and a new stream
+    // then waits for the block to end: low-latency loopbacks of the monitors into a drain keep
+    // the sinks at a short latency, so recordings start at once.
+    args << QStringLiteral("-L") << QStringLiteral("module-null-sink sink_name=drain")
+         << QStringLiteral("-L") << QStringLiteral("module-loopback source=speaker.monitor sink=drain latency_msec=10");
+    if (m_options.microphone)
+        args << QStringLiteral("-L") << QStringLiteral("module-loopback source=micsink.monitor sink=drain latency_msec=10");
     m_process.start(pulseaudio, args);
     if (!m_process.waitForStarted(5000))
         return fail(QStringLiteral("pulseaudio did not start: ") + m_process.errorString());
@@ -63,6 +70,9 @@ bool PulseServer::start(QString *error)
         if (pactl({QStringLiteral("info")}).contains(QLatin1String("Server Name"))) {
             // The speaker is the default sink (the loopback's), whatever was loaded after it.
             pactl({QStringLiteral("set-default-sink"), QStringLiteral("speaker")});
+            pactl({QStringLiteral("set-default-source"), m_options.microphone ? QStringLiteral("mic") : QStringLiteral("speaker.monitor")});
+            // The loopbacks take the sinks to their short latency within the current block.
+            QThread::msleep(2500);
             return true;
         }
         QThread::msleep(100);

@@ -5,6 +5,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 namespace dshow {
 
 namespace {
@@ -150,7 +152,9 @@ bool PulseRecorder::open(const std::string &source, int channels, int rate, size
     attr.tlength = uint32_t(-1);
     attr.prebuf = uint32_t(-1);
     attr.minreq = uint32_t(-1);
-    attr.fragsize = uint32_t(fragmentBytes);
+    // Remapped sources start late with fragments of 20 ms or more; 5 ms start at once.
+    const size_t fiveMs = size_t(channels) * 2 * size_t(rate) / 200;
+    attr.fragsize = uint32_t(std::min(fragmentBytes, fiveMs));
     int error = 0;
     m_stream = pa_simple_new(nullptr, "recorder", PA_STREAM_RECORD, source.c_str(), streamName, &spec, nullptr, &attr,
                              &error);
@@ -162,7 +166,10 @@ bool PulseRecorder::open(const std::string &source, int channels, int rate, size
 bool PulseRecorder::read(void *data, size_t bytes)
 {
     int error = 0;
-    return m_stream && pa_simple_read(m_stream, data, bytes, &error) >= 0;
+    if (m_stream && pa_simple_read(m_stream, data, bytes, &error) >= 0)
+        return true;
+    qWarning("recorder: recording stopped: %s", pa_strerror(error));
+    return false;
 }
 
 void PulseRecorder::close()

@@ -176,6 +176,11 @@ struct SoundCase
     bool has1000;
 };
 
+void PrintTo(const SoundCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class RecorderSound : public RecorderHost, public ::testing::WithParamInterface<SoundCase>
 {
 };
@@ -424,6 +429,11 @@ struct LogCase
     int size;
     bool kept;
 };
+
+void PrintTo(const LogCase &c, std::ostream *os)
+{
+    *os << c.size << " bytes";
+}
 
 class RecorderLogStart : public RecorderHost, public ::testing::WithParamInterface<LogCase>
 {
