@@ -525,3 +525,66 @@ TEST_F(PreviewHost, ACameraPastTheLastFailsAtTheAddStep)
     EXPECT_EQ(m_api.Preview_Start(h, 1, m_blackWnd, r), -30);
     m_api.Preview_Close(h);
 }
+
+// Records the library cannot record from: each fails at its own step, and a frame rate of 0
+// counts as 1 rather than dividing by it.
+struct StartCase
+{
+    const char *name;
+    int captureWidth;
+    int videoBitRate;
+    int frameRate;
+    bool unwritablePath;
+    int result;
+    const char *logLine;
+};
+
+void PrintTo(const StartCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class RecorderStart : public RecorderHost, public ::testing::WithParamInterface<StartCase>
+{
+};
+
+TEST_P(RecorderStart, GivesTheStepsResult)
+{
+    const StartCase c = GetParam();
+    void *h = m_api.Recorder_Create();
+    _RecParam p = param(c.unwritablePath ? QStringLiteral("/nonexistent-folder/x.wmv") : file("start.wmv"), 1);
+    p.captureWidth = c.captureWidth;
+    p.videoBitRate = c.videoBitRate;
+    p.frameRate = c.frameRate;
+    EXPECT_EQ(m_api.Recorder_Start(h, 1, p), c.result);
+    QTest::qWait(1200);
+    m_api.Recorder_Destroy(h);
+    EXPECT_TRUE(logText().contains(c.logLine)) << logText().toStdString();
+    if (c.result == 1) {
+        const probe::Streams s = probe::streams(file("start.wmv"));
+        EXPECT_EQ(s.videoCodec, "wmv2");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, RecorderStart,
+    ::testing::Values(StartCase{"OddWidth", kCapW + 1, 1024, 20, false, -50, "Err: recorder setformat = "},
+                      StartCase{"NoVideoBitRate", kCapW, 0, 20, false, -160, "Err: configure asf failed = "},
+                      StartCase{"RunFails", kCapW, 1024, 20, true, -190, "Run hr = 80030005"},
+                      StartCase{"FrameRateZero", kCapW, 1024, 0, false, 1, "Run hr = 0"}),
+    [](const ::testing::TestParamInfo<StartCase> &info) { return std::string(info.param.name); });
+
+TEST_F(RecorderHost, CropMarginsPastTheWindowGiveNoFrameAndOneLogLine)
+{
+    void *h = m_api.Recorder_Create();
+    _RecParam p = param(file("cropped.wmv"), 1);
+    p.cropLeft = p.cropRight = 250;
+    ASSERT_EQ(m_api.Recorder_Start(h, 1, p), 1);
+    QTest::qWait(1500);
+    m_api.Recorder_Destroy(h);
+    EXPECT_EQ(logText().count("Err: wndcap: nothing left"), 1) << logText().toStdString();
+    // The frame source repeats its empty picture: a black video of the capture size.
+    const QImage frame = probe::frameAt(file("cropped.wmv"), 0.8);
+    ASSERT_EQ(frame.size(), QSize(kCapW, kCapH));
+    EXPECT_TRUE(probe::whiteBox(frame, kCapH).isEmpty());
+}
