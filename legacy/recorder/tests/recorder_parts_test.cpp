@@ -4,8 +4,10 @@
 #include "CxDataSourceFilter.h"
 #include "CxNullIP.h"
 #include "CxRecorder.h"
+#include "RecorderLog.h"
 #include "WmvProfile.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -15,6 +17,23 @@
 #include <thread>
 
 namespace {
+
+// The log (opened when the program loaded) and the graph dump go to a folder of the test's own.
+class LogFolder : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        recorder::closeLog();
+        qputenv("XDG_DATA_HOME", m_dir.path().toLocal8Bit());
+        recorder::openLog();
+    }
+    void TearDown() override { recorder::closeLog(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+const auto *const g_logFolder = ::testing::AddGlobalTestEnvironment(new LogFolder);
 
 int count(const std::string &text, const std::string &what)
 {
@@ -300,4 +319,47 @@ TEST(CxRecorder, FramesBelowTwoThirdsOfTheCaptureSizeAreDropped)
     EXPECT_EQ(recorder.PutExternalFrame(nullptr, 0, 600, 400, 24, 0), -1);
     EXPECT_EQ(recorder.SetMic(0), -1); // no mixing filter
     qunsetenv("PULSE_SERVER");
+}
+
+namespace {
+
+// The holder's chores are reached through a small derived class, as the recorder and the
+// preview reach them.
+class Holder : public CxGraph
+{
+public:
+    IGraphBuilder *graph() const { return m_pGraph; }
+};
+
+} // namespace
+
+TEST(CxGraph, PinsConnectionsAndTheDump)
+{
+    Holder holder;
+    HRESULT hr = S_OK;
+    auto *source = new CxDataSourceFilter(&hr);
+    source->AddRef();
+    auto *sink = new SampleSink;
+    sink->AddRef();
+    // Without a graph nothing connects.
+    EXPECT_EQ(holder.ConnectPins(sink, 1, source), E_INVALIDARG);
+    EXPECT_EQ(holder.SaveGraphBuilder(), 0);
+    IPin *first = CxGraph::FindPin(source, PINDIR_OUTPUT, 1);
+    EXPECT_NE(first, nullptr);
+    SafeRelease(first);
+    EXPECT_EQ(CxGraph::FindPin(source, PINDIR_OUTPUT, 2), nullptr);
+    EXPECT_EQ(CxGraph::FindPin(source, PINDIR_INPUT, 1), nullptr);
+    EXPECT_EQ(CxGraph::FindCapturePin(source), nullptr); // no pin category
+
+    ASSERT_EQ(holder.CreateGraphBuilder(), S_OK);
+    holder.graph()->AddFilter(source, L"source");
+    holder.graph()->AddFilter(sink, L"sink");
+    EXPECT_EQ(holder.ConnectPins(sink, 2, source), E_POINTER); // the sink has one input
+    const BITMAPINFOHEADER vga = i420Header(640, 480);
+    source->SetFormat(&vga, 1000, 20);
+    EXPECT_EQ(holder.ConnectPins(sink, 1, source), S_OK);
+    EXPECT_EQ(holder.SaveGraphBuilder(), 1);
+    holder.Release();
+    sink->Release();
+    source->Release();
 }
