@@ -1,6 +1,8 @@
 // The filter graph, its media control and the capture graph builder.
 #include "dshow/Objects.h"
 
+#include "mfc/WinFormat.h"
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
@@ -12,46 +14,12 @@ namespace dshow {
 
 std::string narrow(const std::wstring &text)
 {
-    std::string out;
-    for (wchar_t c : text) {
-        const auto u = std::uint32_t(c);
-        if (u < 0x80) {
-            out += char(u);
-        } else if (u < 0x800) {
-            out += char(0xC0 | (u >> 6));
-            out += char(0x80 | (u & 0x3F));
-        } else if (u < 0x10000) {
-            out += char(0xE0 | (u >> 12));
-            out += char(0x80 | ((u >> 6) & 0x3F));
-            out += char(0x80 | (u & 0x3F));
-        } else {
-            out += char(0xF0 | (u >> 18));
-            out += char(0x80 | ((u >> 12) & 0x3F));
-            out += char(0x80 | ((u >> 6) & 0x3F));
-            out += char(0x80 | (u & 0x3F));
-        }
-    }
-    return out;
+    return mfc::narrow(text.c_str(), int(text.size()));
 }
 
 std::wstring widen(const std::string &text)
 {
-    std::wstring out;
-    for (size_t i = 0; i < text.size();) {
-        const auto c = std::uint8_t(text[i]);
-        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (extra < 0 || i + size_t(extra) >= text.size() + (extra == 0 ? 1 : 0)) {
-            out += wchar_t(c); // not UTF-8: Latin-1
-            ++i;
-            continue;
-        }
-        std::uint32_t u = extra == 0 ? c : c & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k)
-            u = (u << 6) | (std::uint8_t(text[i + size_t(k)]) & 0x3F);
-        out += wchar_t(u);
-        i += size_t(extra) + 1;
-    }
-    return out;
+    return mfc::widen(text.c_str(), int(text.size()));
 }
 
 REFERENCE_TIME referenceNow()

@@ -12,6 +12,7 @@ HRESULT createVideoRenderer(REFIID iid, void **object);
 // A filter that converts PCM between channel counts, rates and sample widths.
 CBaseFilter *createPcmConverter();
 
+// UTF-8 and wide text, by the legacy programs' one converter.
 std::string narrow(const std::wstring &text);
 std::wstring widen(const std::string &text);
 
