@@ -5,6 +5,8 @@
 #include "win32/msg/Messages.h"
 #include "win32/msg/WindowState.h"
 
+#include <libyuv.h>
+
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@ CxWndCapContext::CxWndCapContext()
         w = 0;
     m_screen.open();
     m_logicalScreen = m_screen.screenSize();
+    m_physicalScreen = m_logicalScreen;
     m_nWidth = m_logicalScreen.width();
     m_nHeight = m_logicalScreen.height();
     // The system's version, as the capture reports it; X11 has no display scaling to allow for.
@@ -37,6 +40,13 @@ void CxWndCapContext::Configure(int count, const HWND *windows, const RECT &crop
     m_crop = crop;
     m_hCurrent = PickWindow();
     SetUpTarget();
+}
+
+void CxWndCapContext::SetDisplaySizes(const QSize &logical, const QSize &physical)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_logicalScreen = logical;
+    m_physicalScreen = physical.isValid() ? physical : logical;
 }
 
 void CxWndCapContext::SetFirstWindow(HWND wnd)
@@ -113,8 +123,19 @@ int CxWndCapContext::Grab(BYTE **data, int *width, int *height, int *bitCount)
     }
     origin.x += m_crop.left;
     origin.y += m_crop.top;
-    if (!m_screen.grab(origin.x, origin.y, m_nWidth, m_nHeight, m_frame.data()))
+    const int lw = std::max(1, m_logicalScreen.width()), lh = std::max(1, m_logicalScreen.height());
+    if (lw < m_physicalScreen.width()) {
+        // A scaled display: the window's physical pixels, shrunk to its logical size.
+        const int pw = m_physicalScreen.width(), ph = m_physicalScreen.height();
+        const int sw = m_nWidth * pw / lw, sh = m_nHeight * ph / lh;
+        m_physicalFrame.resize(size_t(sw) * size_t(sh) * 4);
+        if (!m_screen.grab(origin.x * pw / lw, origin.y * ph / lh, sw, sh, m_physicalFrame.data()))
+            return 0;
+        libyuv::ARGBScale(m_physicalFrame.data(), sw * 4, sw, sh, m_frame.data(), m_nWidth * 4, m_nWidth, m_nHeight,
+                          libyuv::kFilterBox);
+    } else if (!m_screen.grab(origin.x, origin.y, m_nWidth, m_nHeight, m_frame.data())) {
         return 0;
+    }
     if (m_bCursor)
         m_screen.drawCursor(m_frame.data(), m_nWidth, m_nHeight, origin.x, origin.y);
     *data = m_frame.data();

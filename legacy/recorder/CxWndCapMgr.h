@@ -27,6 +27,9 @@ public:
     int Grab(BYTE **data, int *width, int *height, int *bitCount);
     void SetFirstWindow(HWND wnd);
     void SetCursor(bool cursor) { m_bCursor = cursor; }
+    // The screen as the process sees it and the display's own pixels; they differ on a scaled
+    // display (X11 has none: tests inject sizes to reach the stretch path).
+    void SetDisplaySizes(const QSize &logical, const QSize &physical);
     void SetScreenSource(bool screen) { m_bScreenSource = screen; }
 
 private:
@@ -46,6 +49,8 @@ private:
     bool m_bScreenSource = false;
     bool m_bCursor = false;
     QSize m_logicalScreen;
+    QSize m_physicalScreen;
+    std::vector<BYTE> m_physicalFrame; // the physical rectangle before it is shrunk
     dshow::ScreenCapture m_screen;
     bool m_loggedEmpty = false;
 };

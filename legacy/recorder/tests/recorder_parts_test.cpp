@@ -4,10 +4,14 @@
 #include "CxDataSourceFilter.h"
 #include "CxNullIP.h"
 #include "CxRecorder.h"
+#include "CxWndCapMgr.h"
 #include "RecorderLog.h"
 #include "WmvProfile.h"
 
+#include "win32/msg/Messages.h"
+
 #include <QTemporaryDir>
+#include <QWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -362,4 +366,46 @@ TEST(CxGraph, PinsConnectionsAndTheDump)
     holder.Release();
     sink->Release();
     source->Release();
+}
+
+TEST(CxWndCapContext, AScaledDisplayIsGrabbedInPhysicalPixelsAndShrunk)
+{
+    // A window whose left 100 pixels are white and the rest black.
+    QWidget window;
+    window.setWindowFlags(Qt::FramelessWindowHint);
+    window.setGeometry(0, 0, 200, 100);
+    QPalette pal = window.palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    window.setPalette(pal);
+    window.setAutoFillBackground(true);
+    QWidget white(&window);
+    white.setGeometry(0, 0, 100, 100);
+    pal.setColor(QPalette::Window, Qt::white);
+    white.setPalette(pal);
+    white.setAutoFillBackground(true);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(200);
+    const HWND hwnd = win32::hwndOf(&window);
+    auto grayAt = [](const BYTE *bottomUp, int width, int height, int x, int y) {
+        const BYTE *p = bottomUp + (size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4;
+        return (p[0] + p[1] + p[2]) / 3;
+    };
+    const struct
+    {
+        QSize logical, physical;
+        int whiteUpTo; // the last white column in the 200-pixel grab
+    } cases[] = {{QSize(1920, 1080), QSize(1920, 1080), 99}, {QSize(1280, 720), QSize(1920, 1080), 66}};
+    for (const auto &c : cases) {
+        CxWndCapContext context;
+        context.SetScreenSource(true);
+        context.SetDisplaySizes(c.logical, c.physical);
+        context.Configure(1, &hwnd, RECT{0, 0, 0, 0});
+        BYTE *data = nullptr;
+        int w = 0, h = 0, bits = 0;
+        ASSERT_EQ(context.Grab(&data, &w, &h, &bits), 200 * 100 * 4);
+        EXPECT_EQ(QSize(w, h), QSize(200, 100));
+        EXPECT_GT(grayAt(data, w, h, c.whiteUpTo - 3, 50), 200) << c.logical.width();
+        EXPECT_LT(grayAt(data, w, h, c.whiteUpTo + 4, 50), 60) << c.logical.width();
+    }
 }
