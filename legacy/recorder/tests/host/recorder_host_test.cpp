@@ -588,3 +588,22 @@ TEST_F(RecorderHost, CropMarginsPastTheWindowGiveNoFrameAndOneLogLine)
     ASSERT_EQ(frame.size(), QSize(kCapW, kCapH));
     EXPECT_TRUE(probe::whiteBox(frame, kCapH).isEmpty());
 }
+
+TEST_F(PreviewHost, AnEmptyWindowGetsAOnePixelPictureUntilTheRectangleSizesIt)
+{
+    QWidget empty(&m_black);
+    empty.setGeometry(5, 5, 0, 0);
+    empty.show();
+    void *h = m_api.Preview_Create();
+    HostRect r{1, 1, 241, 181};
+    EXPECT_EQ(m_api.Preview_Start(h, 0, win32::hwndOf(&empty), r), 10);
+    const QString log = logText();
+    EXPECT_TRUE(log.contains("changscreen 3, wxh = 0x0x0x0\r\n")) << log.toStdString();
+    EXPECT_TRUE(log.contains("changscreen finish 2\r\n"));
+    // Moved to the black window, the picture shows there.
+    EXPECT_EQ(m_api.Preview_ChangeWnd(h, m_blackWnd), 1);
+    EXPECT_EQ(m_api.Preview_Zoom(h, r), 1);
+    QTest::qWait(800);
+    EXPECT_TRUE(patternAt(QRect(1, 1, 240, 180)).valid);
+    m_api.Preview_Close(h);
+}
