@@ -8,6 +8,7 @@
 #include "win32/crypto/DetachedSignature.h"
 #include "win32/http/WinHttp.h"
 #include "win32/process/Process.h"
+#include "win32/sysinfo/FileVersion.h"
 
 #include <QDate>
 #include <QDir>
@@ -108,8 +109,26 @@ TEST(UpdateRun, RelocatesEndsOnlyTheClientInstallsTheSignedInstallerAndRestartsI
     EXPECT_EQ(requests.first().header("TQ-Agent"), "MirovanBrower");
     EXPECT_TRUE(requests.first().header("Referer").endsWith("/index.do"));
 
+    EXPECT_EQ(win32::fileVersion(rig.appDir() + "/update"), "3.0.0.1");
     endProcess(other);
     endProcess(records[2].value("pid").toInt());
+}
+
+TEST(UpdateRun, ATemporaryFolderThatIsALinkIsRefusedAndNothingHappens)
+{
+    UpdateRig rig;
+    rig.serveInstaller("/setup");
+    const QString target = rig.root() + "/planted";
+    QDir().mkpath(target);
+    QDir().mkpath(QFileInfo(rig.tempDir()).path());
+    ASSERT_TRUE(QFile::link(target, rig.tempDir()));
+    const qint64 client = rig.startClient({"--stay"});
+    const RunResult r = rig.run(line(rig.server().url("/setup"), rig.clientPath()), QProcessEnvironment(), 5000);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(QDir(target).isEmpty());
+    EXPECT_TRUE(updatetest::running(client));
+    EXPECT_EQ(rig.server().requestCount("/setup"), 0);
+    endProcess(client);
 }
 
 TEST(UpdateRun, ARunningCopysNameIsSkippedAndAStaleOneReplaced)
@@ -171,6 +190,7 @@ TEST(UpdateRun, FailuresShowTheirTextAndCode)
         {"unsigned", s.url("/unsigned"), failure(-9994, win32::TRUST_E_NOSIGNATURE, "下载失败"), {}, 1, false},
         {"another key", s.url("/badsig"), failure(-9994, win32::TRUST_E_BAD_DIGEST, "下载失败"), {}, 1, false},
         {"query in the name", s.url("/dir/setup?x=1"), failure(-9991, 123, "写入本地临时下载文件失败"), {}, 5, false},
+        {"no name", s.url("/dir/"), failure(-9991, 123, "写入本地临时下载文件失败"), {}, -1, false},
         {"exit 3", s.url("/exit3"), failure(-9989, 3, "安装更新失败"), [] {
              QProcessEnvironment e;
              e.insert("FAKE_INSTALLER_MODE", "exit3");
