@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -94,6 +95,8 @@ struct Transfer
     bool headComplete = false;
     bool finished = false;
     CURLcode result = CURLE_OK;
+    bool connected = false;
+    std::chrono::steady_clock::time_point lastActivity = std::chrono::steady_clock::now();
 };
 
 Request::~Request() = default;
@@ -216,6 +219,7 @@ DWORD errorOf(CURLcode code)
 size_t onHeader(char *data, size_t size, size_t count, void *user)
 {
     auto *request = static_cast<Request *>(user);
+    request->transfer->lastActivity = std::chrono::steady_clock::now();
     std::string line(data, size * count);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.pop_back();
@@ -244,6 +248,7 @@ size_t onHeader(char *data, size_t size, size_t count, void *user)
 size_t onBody(char *data, size_t size, size_t count, void *user)
 {
     auto *request = static_cast<Request *>(user);
+    request->transfer->lastActivity = std::chrono::steady_clock::now();
     request->transfer->headComplete = true;
     request->body.append(data, size * count);
     return size * count;
@@ -282,11 +287,6 @@ bool begin(Request *request)
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_PROXY, ""); // no proxy from the environment
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(request->connectTimeoutMs));
-    if (request->receiveTimeoutMs) {
-        // The receive time-out: a reply that stalls that long (no byte at all) fails.
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, std::max(1L, long(request->receiveTimeoutMs / 1000)));
-    }
     // WinHTTP follows redirects, but never from HTTPS down to HTTP.
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
@@ -342,7 +342,23 @@ void drive(Request *request, Enough enough)
         }
         if (t->finished || enough())
             break;
-        curl_multi_poll(t->multi, nullptr, 0, 1000, nullptr);
+        // The receive time-out: a connected reply that brings no byte for that long fails (the
+        // connection has a time-out of its own).
+        if (!t->connected) {
+            curl_off_t connectTime = 0;
+            if (curl_easy_getinfo(t->easy, CURLINFO_CONNECT_TIME_T, &connectTime) == CURLE_OK && connectTime > 0) {
+                t->connected = true;
+                t->lastActivity = std::chrono::steady_clock::now();
+            }
+        }
+        const auto silent = std::chrono::steady_clock::now() - t->lastActivity;
+        if (t->connected && request->receiveTimeoutMs
+            && silent >= std::chrono::milliseconds(request->receiveTimeoutMs)) {
+            t->finished = true;
+            t->result = CURLE_OPERATION_TIMEDOUT;
+            break;
+        }
+        curl_multi_poll(t->multi, nullptr, 0, 100, nullptr);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QTcpServer>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -187,6 +188,7 @@ TEST_F(WinHttpTest, BodyStreamsInTheChunksThatArriveAndACutBodyFailsTheQuery)
         return r;
     });
     http_.route("/stall", TestHttpServer::Response::stalled(body, 500));
+    http_.route("/hang", TestHttpServer::Response::hanging());
 
     struct Read
     {
@@ -202,6 +204,8 @@ TEST_F(WinHttpTest, BodyStreamsInTheChunksThatArriveAndACutBodyFailsTheQuery)
         HINTERNET request = WinHttpOpenRequest(connection, u"GET", path, nullptr, nullptr, nullptr, 0);
         WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_TIMEOUT, &receiveTimeoutMs, sizeof receiveTimeoutMs);
         out.headOk = WinHttpSendRequest(request, nullptr, 0, nullptr, 0, 0, 0) && WinHttpReceiveResponse(request, nullptr);
+        if (!out.headOk)
+            out.error = GetLastError();
         DWORD available = 0;
         while (out.headOk) {
             if (!WinHttpQueryDataAvailable(request, &available)) {
@@ -240,7 +244,14 @@ TEST_F(WinHttpTest, BodyStreamsInTheChunksThatArriveAndACutBodyFailsTheQuery)
     EXPECT_EQ(open.error, 0u);
 
     // A reply that goes silent fails after the receive time-out.
+    QElapsedTimer clock;
+    clock.start();
     const Read stall = read(u"/stall", 1000);
     EXPECT_EQ(stall.body, body.left(500).toStdString());
     EXPECT_EQ(stall.error, ERROR_WINHTTP_TIMEOUT);
+    // So does one that never answers, and no later than the time-out says.
+    const Read hang = read(u"/hang", 1000);
+    EXPECT_FALSE(hang.headOk);
+    EXPECT_EQ(hang.error, ERROR_WINHTTP_TIMEOUT);
+    EXPECT_LT(clock.elapsed(), 5000);
 }
