@@ -17,7 +17,7 @@
 //   {"action":"serverList","udp":MODE,"tcp":MODE}
 //       MODE: "ok" (this registration server and a file server), "twoReg", "noReg", "noFile",
 //       "refuse" (result -3), "cut" (a 30-byte reply), "silent"
-//   {"action":"tls","mode":"sign"|"cached"|"refuse"|"silent","signature":TEXT,"a":N,"b":N}
+//   {"action":"tls","mode":"sign"|"cached"|"tiny" (5 bytes)|"refuse"|"silent","signature":TEXT,"a":N,"b":N}
 //   {"action":"join","result":N,"classTime":N,"role":N,"flags":N,"roomState":N}
 //   {"action":"files","files":[{"id":N,"size":N,"md5":HEX32,"owner":N,"name":TEXT}]}
 //   {"action":"members","extra":N}            N more invented members in 804/833 replies
@@ -240,7 +240,7 @@ function fileRecord(f) {
 const notations = [];
 let pollAnswers = 0;
 
-function handleMessage(link, h, payload) {
+function handleMessage(link, h, payload, frameCount = 1) {
   if (h.type === 837) {
     state.tlsQueries.push({ sender: h.sender, payload: hex(payload) });
     const t = script.tls;
@@ -250,6 +250,8 @@ function handleMessage(link, h, payload) {
       return link.socket.write(frames({ type: 837, result: -5 }));
     if (t.mode === 'cached')
       return link.socket.write(frames({ type: 837, result: 1 }));
+    if (t.mode === 'tiny')
+      return link.socket.write(frames({ type: 837, result: 1 }, Buffer.from([1, 2, 3, 4, 5])));
     const values = Buffer.alloc(8);
     values.writeUInt32LE(t.a >>> 0, 0);
     values.writeUInt32LE(t.b >>> 0, 4);
@@ -288,7 +290,7 @@ function handleMessage(link, h, payload) {
   if (!link.joined)
     return;
   state.events.push({ user: link.user, type: h.type, argument: h.argument, result: h.result,
-    destination: h.destination, length: payload.length, payload: hex(payload) });
+    destination: h.destination, length: payload.length, frames: frameCount, payload: hex(payload) });
   const from = { sender: link.user, serverId: link.serverId, argument: h.argument };
   switch (h.type) {
   case 838:
@@ -376,7 +378,7 @@ function onFrame(link, frame) {
     return;
   link.pending.delete(key);
   parts.sort((a, b) => a.n - b.n);
-  handleMessage(link, parts[parts.length - 1].h, Buffer.concat(parts.map((p) => p.payload)));
+  handleMessage(link, parts[parts.length - 1].h, Buffer.concat(parts.map((p) => p.payload)), parts.length);
 }
 
 function closeLink(link) {

@@ -139,7 +139,8 @@ TEST_F(ProtocolLinkTest, AnUpdateOfferPostsTheInstallerAddressAndNoLinkResult)
 
 TEST_F(ProtocolLinkTest, ACachedSignatureOrARefusalLetsTheJoinGoOn)
 {
-    for (const char *mode : {"cached", "refuse"}) {
+    // "tiny": a signature reply of 5 bytes holds no signature and is taken as "cached".
+    for (const char *mode : {"cached", "refuse", "tiny"}) {
         SCOPED_TRACE(mode);
         script({{"action", "tls"}, {"mode", mode}});
         Client client;
@@ -148,6 +149,24 @@ TEST_F(ProtocolLinkTest, ACachedSignatureOrARefusalLetsTheJoinGoOn)
         EXPECT_EQ(client.last(WM_USER_LINK_RESULT)->wParam, 1u);
         EXPECT_EQ(client.last(WM_USER_QUERYTLS_RESULT)->wParam, 0u);
         EXPECT_EQ(client.last(WM_USER_QUERYTLS_RESULT)->lParam, 0);
+    }
+}
+
+TEST_F(ProtocolLinkTest, MessagesAreCutAt1360BytesAndAnEmptyOneIsOneFrame)
+{
+    Client client;
+    linkClient(client, 1001, server_.gatePort());
+    ASSERT_TRUE(client.waitCount(WM_USER_JOINROOM_RESULT, 1));
+    const std::vector<std::uint8_t> bytes(1361, 7);
+    ASSERT_TRUE(client.protocol.sendMessage(839, bytes.data(), 1360, 5001));
+    ASSERT_TRUE(client.protocol.sendMessage(839, bytes.data(), 1361, 5001));
+    ASSERT_TRUE(client.protocol.sendMessage(839, nullptr, 0, 5001));
+    ASSERT_TRUE(waitFor([&] { return events(839).size() == 3; }));
+    const QJsonArray sent = events(839);
+    const std::pair<int, int> expected[] = {{1360, 1}, {1361, 2}, {0, 1}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(sent[i].toObject().value("length").toInt(), expected[i].first);
+        EXPECT_EQ(sent[i].toObject().value("frames").toInt(), expected[i].second);
     }
 }
 
