@@ -4,6 +4,14 @@
 
 #include <QJsonDocument>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
 using namespace tessaly;
 using namespace tessalytest;
 using qortest::LegacyClassroomServer;
@@ -242,6 +250,51 @@ TEST_F(ProtocolLinkTest, TheKeepAliveGoesOutOnlyAfterFifteenSecondsWithoutTraffi
     EXPECT_EQ(events(838).size(), 1);
     client.protocol.stop();
     EXPECT_FALSE(client.protocol.sendActive());
+}
+
+// A gate whose replies come from another port than the one asked: the client's socket takes
+// datagrams from the gate's own address and port only, so the answer is never read.
+TEST(ProtocolGateSource, AVersionReplyFromAnotherPortIsNotTaken)
+{
+    useProgramDataFolder();
+    auto udp = [](sockaddr_in &address) {
+        const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+        address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(s, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        ::getsockname(s, reinterpret_cast<sockaddr *>(&address), &length);
+        return s;
+    };
+    sockaddr_in gateAddress, otherAddress;
+    const int gate = udp(gateAddress);
+    const int other = udp(otherAddress);
+    std::atomic<int> requests{0};
+    std::thread peer([&] {
+        char buffer[1500];
+        sockaddr_in from{};
+        socklen_t length = sizeof from;
+        timeval wait{5, 0};
+        ::setsockopt(gate, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        while (::recvfrom(gate, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr *>(&from), &length) > 0) {
+            ++requests;
+            FrameHeader reply;
+            reply.type = 800;
+            reply.result = 1;
+            reply.length = 0;
+            ::sendto(other, &reply, sizeof reply, 0, reinterpret_cast<sockaddr *>(&from), length);
+        }
+    });
+    Client client;
+    linkClient(client, 1001, ntohs(gateAddress.sin_port));
+    ASSERT_TRUE(client.waitCount(WM_USER_LINK_RESULT, 1));
+    EXPECT_EQ(int(client.last(WM_USER_LINK_RESULT)->lParam), -1);
+    EXPECT_EQ(requests.load(), 1) << "no server list was asked for";
+    ::shutdown(gate, SHUT_RDWR);
+    ::close(other);
+    peer.join();
+    ::close(gate);
 }
 
 TEST(ProtocolStartTime, ReadsTheTextAsUtcPlusEight)
