@@ -15,7 +15,8 @@
 //       "unknown" (result 7), "wrongType", "short" (20 bytes), "silent", "pastData" (the url's
 //       count runs past the bytes sent), "headerOnly" (a bare 40-byte header, result 1)
 //   {"action":"serverList","udp":MODE,"tcp":MODE}
-//       MODE: "ok" (this registration server and a file server), "twoReg", "noReg", "noFile",
+//       MODE: "ok" (this registration server and a file server), "forty" (those two entries and
+//       6 bytes more), "twoReg", "noReg", "noFile",
 //       "refuse" (result -3), "cut" (a 30-byte reply), "silent"
 //   {"action":"tls","mode":"sign"|"cached"|"tiny" (5 bytes)|"refuse"|"silent","signature":TEXT,"a":N,"b":N}
 //   {"action":"join","result":N,"classTime":N,"role":N,"flags":N,"roomState":N}
@@ -144,6 +145,7 @@ function serverListReply(mode) {
   switch (mode) {
   case 'ok': return frames({ type: 801, result: 1 }, Buffer.concat([stream, reg, file]));
   case 'twoReg': return frames({ type: 801, result: 1 }, Buffer.concat([reg, serverEntry(22, 1, regPort), file]));
+  case 'forty': return frames({ type: 801, result: 1 }, Buffer.concat([reg, file, Buffer.alloc(6, 0x31)]));
   case 'noReg': return frames({ type: 801, result: 1 }, Buffer.concat([stream, file]));
   case 'noFile': return frames({ type: 801, result: 1 }, Buffer.concat([reg, stream]));
   case 'refuse': return frames({ type: 801, result: -3 }, Buffer.alloc(17));

@@ -131,6 +131,18 @@ TEST_F(ProtocolLinkTest, EveryFailedStepPostsOneLinkResultWithItsCode)
     script({{"action", "tls"}, {"mode", "sign"}});
 }
 
+TEST_F(ProtocolLinkTest, AThreePartVersionAndAServerListWithATailAreReadAsFarAsTheyGo)
+{
+    // 3.2.1: the third number needs a third full stop, so 3, 2, 0, 0 go out; 40 payload bytes
+    // of server list are two entries, the last 6 bytes unused.
+    script({{"action", "serverList"}, {"udp", "forty"}, {"tcp", "forty"}});
+    Client client;
+    linkClient(client, 1001, server_.gatePort(), L" 3.2.1 ");
+    ASSERT_TRUE(client.waitCount(WM_USER_LINK_RESULT, 1));
+    EXPECT_EQ(client.last(WM_USER_LINK_RESULT)->wParam, 1u);
+    EXPECT_EQ(gateRequests()[0].toObject().value("payload").toString(), QStringLiteral("030002000000000001"));
+}
+
 TEST_F(ProtocolLinkTest, AnUpdateOfferPostsTheInstallerAddressAndNoLinkResult)
 {
     script({{"action", "version"}, {"udp", "update"}, {"url", "https://127.0.0.1/TessalySetup.exe"}});
