@@ -277,7 +277,8 @@ bool CSqliteMgr::QueryQuestionInfo(std::uint32_t roomId, std::uint32_t userId, s
         return false;
     Rows rows;
     if (!query("SELECT * FROM QuestionInfo WHERE room_id=? AND user_id=? ORDER BY rowid",
-                          {std::int64_t(roomId), std::int64_t(userId)}, rows, L"QueryQuestionInfo gettable Error:%d, Description:%s"))
+               {std::int64_t(roomId), std::int64_t(userId)}, rows,
+               L"QueryQuestionInfo gettable Error:%d, Description:%s"))
         return false;
     if (rows.columns == 11)
         for (int r = 0; r < rows.count(); ++r)
