@@ -1,1 +1,12 @@
-int main() { return 0; }
+// corvina: the legacy launcher.
+#include "CCorvinaApp.h"
+
+namespace {
+corvina::CCorvinaApp theApp;
+}
+
+int main(int argc, char **argv)
+{
+    AfxWinMain(argc, argv);
+    return 0;
+}
