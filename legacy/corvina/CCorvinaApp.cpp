@@ -352,7 +352,7 @@ bool CCorvinaApp::startUpdater()
 
 bool CCorvinaApp::runUpdater(const std::wstring &arguments)
 {
-    const QString program = win32::companionProgramPath("Update.exe");
+    const QString program = win32::companionProgramPath("update");
     if (program.isEmpty() || !QFile::exists(program)) {
         log().logf(L"Error : Start Update Program, but the program file is missing");
         MessageBoxW(0, L"更新程序丢失，请重新安装！", L"错误", MB_OK | MB_ICONERROR);

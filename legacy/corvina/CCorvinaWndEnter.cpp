@@ -104,7 +104,7 @@ bool CCorvinaWnd::startLegacyClient(LiveCourseRecord &record, bool fromSignUp)
         CLogger::instance().logf(L"Infor : Enter class from control, strParam(%s)", logged.c_str());
     }
     const std::wstring list = legacyKeyList(record, tqussFromCookie(config->cookie));
-    const QString program = win32::companionProgramPath("Tessaly.exe");
+    const QString program = win32::companionProgramPath("tessaly");
     const QString head = "\"" + program + "\" Rodaduri://";
     const QString commandLine = head + QString::fromStdWString(tessaly::encodeBase64Utf8(list));
     if (program.isEmpty() || !win32::startProcess(program, commandLine)) {

@@ -1,0 +1,318 @@
+// The launcher's windows against its peers, in a private program folder beside the stand-ins:
+// login, the course lists, entering a class (legacy client and main client), push notices,
+// log-out, sign-up and the rows' own timers and pixels.
+#include "CCorvinaLoginWnd.h"
+#include "CCorvinaWnd.h"
+#include "CLauncherConfig.h"
+#include "CLocalStore.h"
+#include "CSignUpWnd.h"
+#include "CTQAlertItemUI.h"
+#include "CTQLiveClassListUI.h"
+#include "ClassEntryCommand.h"
+#include "LauncherUtils.h"
+#include "PushPacket.h"
+#include "WindowMessages.h"
+
+#include "CorvinaPushServer.h"
+#include "CorvinaTestSupport.h"
+#include "ProgramFolder.h"
+
+#include "app/CGlobalContext.h"
+#include "common/TextHelpers.h"
+#include "duilib/UIManager.h"
+#include "http/CHttpRequest.h"
+#include "duilib/testing/SkinHarness.h"
+#include "win/MessageBox.h"
+#include "win32/msg/Timers.h"
+#include "win32/shell/Shell.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
+#include <QUrl>
+#include <QUrlQuery>
+
+using namespace corvina;
+using namespace DuiLib;
+using qortest::CorvinaPushServer;
+using qortest::LegacyWebServer;
+using qortest::TestHttpServer;
+
+namespace {
+
+constexpr std::uint32_t kUser = 101;
+
+QString startTimeIn(int minutes)
+{
+    return QDateTime::currentDateTime().addSecs(minutes * 60).toString("yyyyMMddHHmm");
+}
+
+QByteArray courseList()
+{
+    return R"({"success":true,"result":{"list":[
+        {"id":1,"agencyLiveCourseId":71,"title":"Legacy room","signupStatus":1,"roomType":6,"teacher":"T"},
+        {"id":2,"agencyLiveCourseId":72,"title":"New room","signupStatus":1,"roomType":7},
+        {"id":3,"title":"Open course","signupStatus":0,"coursePrice":0}]}})";
+}
+
+QByteArray detail(int id, int roomType, const QByteArray &title)
+{
+    return QByteArray(R"({"success":true,"dto":{"id":)") + QByteArray::number(id) + R"(,"agencyLiveCourseId":7)"
+           + QByteArray::number(id) + R"(,"title":"course","roomType":)" + QByteArray::number(roomType)
+           + R"(,"teacherId":100,"userId":101,"userName":"li lei","screenName":"Li \"L\"","roleType":2,"sex":"male",
+        "desp":"d&classid=99","teacher":"Teacher","maxAttend":6,"maxAud":100,"quality":"3",
+        "accList":{"list":[{"id":100,"screenName":"Teacher","accountPhotoUrl":"http://p/t.png"},
+                           {"id":101,"screenName":"Li","accountPhotoUrl":"http://p/me.png"},
+                           {"id":102,"screenName":"王小明","accountPhotoUrl":"http://p/2.png"},
+                           {"id":103,"screenName":"Bo","accountPhotoUrl":"http://p/3.png"}]},
+        "children":{"list":[{"classTimeId":5)"
+           + QByteArray::number(id) + R"(,"agencyClassTimeId":8)" + QByteArray::number(id) + R"(,"subTitle":")" + title
+           + R"(","startTime":")" + startTimeIn(10).toLatin1() + R"(","dur":90,"operationState":"intoClass"}]}}})";
+}
+
+class LauncherWindowTest : public corvinatest::CorvinaTest
+{
+protected:
+    void SetUp() override
+    {
+        inside_ = corvinatest::runInProgramFolder();
+        if (!inside_)
+            return;
+        CorvinaTest::SetUp();
+        ASSERT_TRUE(push_.start());
+        CPaintManagerUI::SetResourcePath(moduleFolder().c_str());
+        tessaly::CHttpRequest::setWebSiteHosts(CString(L"www.rodaduri.com"), CString(L"beta.rodaduri.com"));
+        CKeepAliveSrv::Timing timing;
+        timing.confirmWaitMs = 2000;
+        timing.keepAliveMs = 200;
+        CCorvinaWnd::setPushTiming(timing);
+        web_.route("/login.do", [](const TestHttpServer::Request &) {
+            TestHttpServer::Response r = LegacyWebServer::json(R"({"success":true,"username":"lilei","screenName":"Li","id":101})");
+            r.headers.append(TestHttpServer::Header("Set-Cookie", "JSESSIONID=j1; Path=/"));
+            r.headers.append(TestHttpServer::Header("Set-Cookie", "MTQUSS=tq-secret-1; Path=/"));
+            return r;
+        });
+        web_.route("/ajax/live/client/myList", LegacyWebServer::json(courseList()));
+        web_.route("/ajax/live/client/recommendList", LegacyWebServer::json(R"({"success":true,"result":{"list":[]}})"));
+        web_.route("/ajax/live/getPushServer", LegacyWebServer::json(QByteArray(R"({"idcList":"127.0.0.1","port":")")
+                                                                      + QByteArray::number(push_.port()) + "\"}"));
+        web_.route("/ajax/live/client/detail", [](const TestHttpServer::Request &request) {
+            const bool legacy = request.target.contains("liveCourseId=1");
+            return LegacyWebServer::json(legacy ? detail(1, 6, "L1 \\\"q\\\" &classid=99 中文") : detail(2, 7, "N1"));
+        });
+        web_.route("/qor/getLiveClassTimeState", LegacyWebServer::json(R"({"success":true,"state":2})"));
+        web_.route("/ajax/liveReward/getTeacherRewardAuthentication", LegacyWebServer::json(R"({"success":true,"canReward":true})"));
+        web_.route("*", LegacyWebServer::json(R"({"success":true})"));
+        win32::setShellRunnerForTesting([this](const QString &program, const QStringList &arguments, bool) {
+            opened_.append(QFileInfo(program).fileName() + " " + arguments.join(' '));
+            return openResult_;
+        });
+        legacy::setMessageBoxHandlerForTesting([this](HWND, const QString &text, const QString &caption, UINT) {
+            boxes_.append(caption + ": " + text);
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        if (!inside_)
+            return;
+        win32::setShellRunnerForTesting({});
+        legacy::setMessageBoxHandlerForTesting({});
+        CorvinaTest::TearDown();
+    }
+
+    // The main window created as start-up makes it, with the login window shown.
+    CCorvinaWnd *openLauncher()
+    {
+        auto *window = new CCorvinaWnd;
+        EXPECT_TRUE(window->Create(0, L"Corvina", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0x00040000, 0, 0, 0, 0));
+        window->showLoginWindow(0);
+        duitest::layout(*window);
+        return window;
+    }
+    void logIn(CCorvinaWnd *window, const wchar_t *name, const wchar_t *password, bool remember)
+    {
+        CCorvinaLoginWnd *login = window->loginWindow();
+        ASSERT_NE(login, nullptr);
+        duitest::layout(*login);
+        CPaintManagerUI &m = login->paintManager();
+        if (name)
+            m.FindControl(L"UserNameEdit")->SetText(name);
+        if (password)
+            m.FindControl(L"PswEdit")->SetText(password);
+        static_cast<CCheckBoxUI *>(m.FindControl(L"PswCheckBox"))->SetCheck(remember);
+        ASSERT_TRUE(duitest::click(login->GetHWND(), m, "LoginBtn"));
+        ASSERT_TRUE(waitFor([&] {
+            duitest::settle();
+            return window->loginWindow() == nullptr;
+        }));
+        duitest::layout(*window);
+    }
+    QList<QJsonArray> stubStarts() const
+    {
+        QList<QJsonArray> starts;
+        QFile file(corvinatest::stubArgumentsFile());
+        if (file.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : file.readAll().split('\n')) {
+                if (!line.isEmpty())
+                    starts.append(QJsonDocument::fromJson(line).array());
+            }
+        }
+        return starts;
+    }
+    int requestsTo(const QByteArray &path)
+    {
+        int n = 0;
+        for (const auto &r : web_.plain().requests())
+            n += r.path == path;
+        return n;
+    }
+    TestHttpServer::Request lastRequest(const QByteArray &path)
+    {
+        const auto requests = web_.plain().requests();
+        for (auto it = requests.rbegin(); it != requests.rend(); ++it) {
+            if (it->path == path)
+                return *it;
+        }
+        return {};
+    }
+    CTQLiveClassItemUI *expandedClassTime(CCorvinaWnd *window, std::uint32_t courseId)
+    {
+        CTQLiveClassListUI *mine = window->list(L"MyLiveClassList");
+        CTQLiveClassItemUI *course = mine->findCourseRow(courseId);
+        if (!course)
+            return nullptr;
+        duitest::layout(*window);
+        duitest::grab(window->GetHWND()); // paints: the title's hit area is known from here on
+        const RECT title = course->titleRect();
+        duitest::clickAt(window->GetHWND(), POINT{title.left + 20, title.top + 10});
+        duitest::settle();
+        return course->children().empty() ? nullptr : course->children().front();
+    }
+
+    bool inside_ = false;
+    CorvinaPushServer push_;
+    QStringList opened_;
+    QStringList boxes_;
+    int openResult_ = 0;
+};
+
+} // namespace
+
+TEST_F(LauncherWindowTest, LoginListsCoursesStartsThePushAndRemembersTheDigest)
+{
+    if (!inside_)
+        return;
+    CCorvinaWnd *window = openLauncher();
+    logIn(window, L"  li lei ", L"secret", true);
+    const auto login = lastRequest("/login.do");
+    const QString expectedDigest = QString::fromStdString(md5HexUpper("secret"));
+    EXPECT_EQ(login.target, "/login.do?j_username=lilei&j_password=" + expectedDigest.toLatin1() + "&src=android");
+    CLauncherConfig *config = CLauncherConfig::instance();
+    EXPECT_EQ(config->accountName, L"lilei");
+    EXPECT_EQ(config->userId, kUser);
+    EXPECT_NE(config->cookie.find(L"MTQUSS=tq-secret-1"), std::wstring::npos);
+    EXPECT_EQ(window->list(L"MyLiveClassList")->GetCount(), 3);
+    EXPECT_TRUE(win32::IsWindowVisible(window->GetHWND()));
+
+    // The push server confirms; keep-alives follow.
+    ASSERT_TRUE(waitFor([&] {
+        duitest::settle();
+        return window->pushClient().loginConfirmed();
+    }));
+    EXPECT_TRUE(push_.waitFor([](const auto &p) {
+        for (const auto &x : p)
+            if (x.type == Action_KeepAlive && x.userId == kUser)
+                return true;
+        return false;
+    }));
+
+    // The recommended list loads once per login.
+    auto *tab = static_cast<CTabLayoutUI *>(window->paintManager().FindControl(L"ListTab"));
+    for (int page : {1, 0, 1})
+        tab->SelectItem(page);
+    duitest::settle();
+    EXPECT_EQ(requestsTo("/ajax/live/client/recommendList"), 1);
+
+    // Log out, then in again with the remembered digest: it is sent unchanged.
+    ASSERT_TRUE(duitest::click(window->GetHWND(), window->paintManager(), "LogOutBtn"));
+    duitest::settle();
+    EXPECT_TRUE(config->cookie.empty());
+    ASSERT_NE(window->loginWindow(), nullptr);
+    CPaintManagerUI &m = window->loginWindow()->paintManager();
+    duitest::layout(*window->loginWindow());
+    EXPECT_EQ(m.FindControl(L"UserNameEdit")->GetText(), L"lilei");
+    EXPECT_EQ(m.FindControl(L"PswEdit")->GetText().toQString(), expectedDigest);
+    logIn(window, nullptr, nullptr, true);
+    EXPECT_TRUE(lastRequest("/login.do").target.contains("&j_password=" + expectedDigest.toLatin1() + "&"));
+    EXPECT_FALSE(logText().contains(expectedDigest));
+    EXPECT_FALSE(logText().contains("tq-secret-1"));
+    window->Close();
+    duitest::settle();
+}
+
+TEST_F(LauncherWindowTest, EnteringStartsTheLegacyClientOrOpensTheMainClient)
+{
+    if (!inside_)
+        return;
+    CCorvinaWnd *window = openLauncher();
+    logIn(window, L"li lei", L"secret", false);
+
+    // Room 6: the legacy client with the key list its own reader accepts.
+    CTQLiveClassItemUI *legacy = expandedClassTime(window, 1);
+    ASSERT_NE(legacy, nullptr);
+    EXPECT_EQ(legacy->record()->state & kStateEnterable, kStateEnterable);
+    ASSERT_TRUE(window->enterClass(legacy)) << logText().right(1500).toStdString();
+    ASSERT_TRUE(waitFor([&] { return stubStarts().size() == 1; }));
+    const QJsonArray start = stubStarts().front();
+    ASSERT_EQ(start.size(), 3);
+    EXPECT_EQ(start[0].toString(), "tessaly");
+    EXPECT_EQ(start[1].toString(), QCoreApplication::applicationDirPath() + "/tessaly");
+    ASSERT_TRUE(start[2].toString().startsWith("Rodaduri://"));
+    tessaly::CGlobalContext *context = tessaly::CGlobalContext::instance();
+    context->setCommandLine(CString(start[2].toString()));
+    ASSERT_EQ(context->parseCommandLine(), 0);
+    EXPECT_EQ(context->roomInfo().classId, 71u);
+    EXPECT_EQ(context->roomInfo().proxyId, 51u);
+    EXPECT_EQ(context->roomInfo().roomType, 3);
+    EXPECT_EQ(context->roomInfo().roomName.toQString(), QString::fromUtf8("L1 \"q\" & classid=99 中文"));
+    tessaly::CGlobalContext::destroyInstance();
+    EXPECT_TRUE(waitFor([&] { return requestsTo("/ajax/live/process") == 1; }));
+    EXPECT_FALSE(logText().contains("tq-secret-1"));
+
+    // Room 7: the launch URL, its objects as sent; a second entry keeps the avatar.
+    CTQLiveClassItemUI *newer = expandedClassTime(window, 2);
+    ASSERT_NE(newer, nullptr);
+    for (int entry = 0; entry < 2; ++entry) {
+        opened_.clear();
+        ASSERT_TRUE(window->enterClass(newer));
+        ASSERT_EQ(opened_.size(), 1);
+        EXPECT_TRUE(opened_[0].startsWith("mirovan mirovan://mirovan/?app=1172&encodedata=1&user="));
+        const QString url = opened_[0].section(' ', 1);
+        const QUrlQuery query(QUrl(url).query());
+        const auto user = QJsonDocument::fromJson(
+                              QByteArray::fromBase64(query.queryItemValue("user", QUrl::FullyDecoded).toLatin1()))
+                              .object();
+        const auto klass = QJsonDocument::fromJson(
+                               QByteArray::fromBase64(query.queryItemValue("class", QUrl::FullyDecoded).toLatin1()))
+                               .object();
+        EXPECT_EQ(user["id"].toString(), "101");
+        EXPECT_EQ(user["avatar"].toString(), "http://p/me.png");
+        EXPECT_EQ(user["type"].toString(), "student");
+        EXPECT_EQ(user["token"].toString(), QString::fromStdString(launchToken(L"%uRodaduriLiv_", 2)));
+        EXPECT_EQ(klass["status"].toString(), "2");
+        EXPECT_EQ(klass["scenario"].toString(), "2");
+        EXPECT_EQ(klass["needLianMai"].toInt(), 1);
+        EXPECT_EQ(klass["record_mode"].toInt(), 4);
+        ASSERT_EQ(klass["students"].toArray().size(), 2);
+        EXPECT_EQ(klass["students"].toArray()[0].toObject()["name"].toString(), QString::fromUtf8("王小明"));
+    }
+    // A refused open is a failed entry.
+    openResult_ = -1;
+    EXPECT_FALSE(window->enterClass(newer));
+    window->Close();
+    duitest::settle();
+}
