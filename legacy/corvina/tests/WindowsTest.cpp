@@ -19,6 +19,7 @@
 
 #include "app/CGlobalContext.h"
 #include "common/TextHelpers.h"
+#include "duilib/UIContainer.h"
 #include "duilib/UIManager.h"
 #include "http/CHttpRequest.h"
 #include "duilib/testing/SkinHarness.h"
@@ -44,6 +45,11 @@ using qortest::TestHttpServer;
 namespace {
 
 constexpr std::uint32_t kUser = 101;
+
+std::wstring w_(const char *utf8)
+{
+    return QString::fromUtf8(utf8).toStdWString();
+}
 
 QString startTimeIn(int minutes)
 {
@@ -313,6 +319,180 @@ TEST_F(LauncherWindowTest, EnteringStartsTheLegacyClientOrOpensTheMainClient)
     // A refused open is a failed entry.
     openResult_ = -1;
     EXPECT_FALSE(window->enterClass(newer));
+    window->Close();
+    duitest::settle();
+}
+
+TEST_F(LauncherWindowTest, PushNoticesChangeTheListsAndAreAcknowledged)
+{
+    if (!inside_)
+        return;
+    web_.route("/ajax/live/detail", LegacyWebServer::json(R"({"success":true,"result":{"id":9,"title":"Pushed course",
+        "children":{"list":[]}}})"));
+    CCorvinaWnd *window = openLauncher();
+    logIn(window, L"li lei", L"secret", false);
+    ASSERT_TRUE(waitFor([&] {
+        duitest::settle();
+        return window->pushClient().loginConfirmed();
+    }));
+    CTQLiveClassListUI *mine = window->list(L"MyLiveClassList");
+    ASSERT_NE(expandedClassTime(window, 1), nullptr);
+    auto acked = [&](std::uint32_t id) {
+        return waitFor([&] {
+            duitest::settle();
+            for (const auto &x : push_.received())
+                if (x.type == Action_ConfirmMsg && x.messageId == id)
+                    return true;
+            return false;
+        });
+    };
+    auto u32s = [](std::initializer_list<std::uint32_t> values) {
+        std::string body;
+        for (std::uint32_t v : values)
+            for (int i = 0; i < 4; ++i)
+                body.push_back(char(v >> (8 * i)));
+        return body;
+    };
+    const std::uint32_t added = push_.send(Action_AddLiveCourse, "9");
+    EXPECT_TRUE(acked(added));
+    EXPECT_TRUE(waitFor([&] {
+        duitest::settle();
+        return mine->findCourseRow(9) != nullptr;
+    }));
+    EXPECT_TRUE(acked(push_.send(Action_AddTime, u32s({1, 51, 120}))));
+    EXPECT_TRUE(acked(push_.send(Action_AddTime, u32s({1, 51}))));
+    EXPECT_TRUE(acked(push_.send(Action_DeleteCourse, u32s({3}))));
+    // Another port's datagram and another user's re-login change nothing.
+    push_.send(Action_Relogin, std::string(), 999);
+    ASSERT_TRUE(waitFor([&] {
+        duitest::settle();
+        return window->unreadAlerts() == 3;
+    }));
+    EXPECT_EQ(mine->findCourseRow(3), nullptr);
+    EXPECT_EQ(mine->findCourseRow(1)->children().front()->record()->dur, 120);
+    EXPECT_EQ(window->paintManager().FindControl(L"AlertTipLayout")->GetFixedHeight(), 180);
+    EXPECT_EQ(window->paintManager().FindControl(L"alertOpt")->GetText(), L"消息(3)");
+    EXPECT_TRUE(logText().contains("Error : push message Action_AddTime, but data len = 8"));
+    EXPECT_EQ(window->loginWindow(), nullptr);
+
+    // The alert rows alternate, newest first.
+    auto *alerts = static_cast<CContainerUI *>(window->paintManager().FindControl(L"AlertTipLayout"));
+    window->paintManager().FindControl(L"alertOpt")->Activate();
+    duitest::layout(*window);
+    const QImage shot = duitest::grab(window->GetHWND());
+    shot.save(QString(QOR_TEST_BIN_DIR) + "/../artefacts/corvina-alerts.png");
+    auto *first = static_cast<CTQAlertItemUI *>(alerts->GetItemAt(0));
+    auto *second = static_cast<CTQAlertItemUI *>(alerts->GetItemAt(1));
+    EXPECT_EQ(first->rowNumber(), 3);
+    EXPECT_EQ(first->kind(), 3);
+    const RECT r1 = first->GetPos();
+    const RECT r2 = second->GetPos();
+    EXPECT_EQ(second->rowNumber(), 2);
+    (void)r2;
+    EXPECT_EQ(shot.pixel(r1.right - 3, r1.bottom - 3) & 0xFFFFFF, 0xF7F7F7u);
+    first->setRowNumber(2);
+    EXPECT_EQ(duitest::grab(window->GetHWND()).pixel(r1.right - 3, r1.bottom - 3) & 0xFFFFFF, 0xEDEDEDu);
+
+    // The server's forced re-login returns to the login window's page 2, once.
+    push_.send(Action_Relogin);
+    ASSERT_TRUE(waitFor([&] {
+        duitest::settle();
+        return window->loginWindow() != nullptr;
+    }));
+    auto *tab = static_cast<CTabLayoutUI *>(window->loginWindow()->paintManager().FindControl(L"LoginTab"));
+    EXPECT_EQ(tab->GetCurSel(), 2);
+    CCorvinaLoginWnd *shown = window->loginWindow();
+    EXPECT_TRUE(window->showLoginWindow(1));
+    EXPECT_EQ(window->loginWindow(), shown);
+
+    // The push client's own give-up notice: no more server-time queries, no log-off at the end.
+    const auto notice = PushPacket::make(kUser, 1, Action_Disconnected);
+    window->handlePushMessage(notice.data(), int(notice.size()));
+    EXPECT_FALSE(window->pushOnline());
+    const int before = push_.count(Action_QuerySvrTime);
+    window->queryServerTime();
+    window->Close();
+    duitest::settle();
+    QThread::msleep(200);
+    EXPECT_EQ(push_.count(Action_QuerySvrTime), before);
+    EXPECT_EQ(push_.count(Action_Logoff), 0);
+}
+
+TEST_F(LauncherWindowTest, LogOutStopsTheSessionTimersAndRowsKeepTheirEnterableState)
+{
+    if (!inside_)
+        return;
+    win32::ManualTickClock clock;
+    CCorvinaWnd *window = openLauncher();
+    logIn(window, L"li lei", L"secret", false);
+    clock.advance(60000);
+    duitest::settle();
+    ASSERT_EQ(requestsTo("/check.do"), 1);
+    EXPECT_TRUE(lastRequest("/check.do").header("Cookie").contains("MTQUSS=tq-secret-1"));
+    EXPECT_EQ(requestsTo("/keep.do"), 1);
+
+    // A class time two days ahead, then at its start: enterable, and no timer of the earlier
+    // state greys it later.
+    CTQLiveClassItemUI *row = expandedClassTime(window, 1);
+    ASSERT_NE(row, nullptr);
+    const QDateTime start = QDateTime::fromString(QString::fromStdWString(row->record()->startTime), "yyyyMMddHHmm");
+    row->updateState(start.addDays(-2).toString("yyyyMMddHHmmss").toStdWString());
+    EXPECT_EQ(row->record()->state, kStateLater);
+    row->updateState(start.toString("yyyyMMddHHmmss").toStdWString());
+    EXPECT_EQ(row->record()->state, kStateEnterable);
+    // Bad times keep the state.
+    row->updateState(L"20241399250000");
+    EXPECT_EQ(row->record()->state, kStateEnterable);
+
+    // The enterable button paints in the accent colour.
+    duitest::layout(*window);
+    QImage shot = duitest::grab(window->GetHWND());
+    shot.save(QString(QOR_TEST_BIN_DIR) + "/../artefacts/corvina-rows.png");
+    const RECT button = row->buttonRect();
+    ASSERT_LT(button.left, button.right);
+    EXPECT_EQ(shot.pixel(button.left + 3, button.top + 16) & 0xFFFFFF, 0xF29438u);
+
+    ASSERT_TRUE(duitest::click(window->GetHWND(), window->paintManager(), "LogOutBtn"));
+    duitest::settle();
+    for (int i = 0; i < 3; ++i) {
+        clock.advance(24 * 3600 * 1000u);
+        duitest::settle();
+    }
+    EXPECT_EQ(requestsTo("/check.do"), 1);
+    EXPECT_EQ(requestsTo("/keep.do"), 1);
+    EXPECT_EQ(row->record()->state, kStateEnterable);
+}
+
+TEST_F(LauncherWindowTest, SignUpWindowPagesAndFormats)
+{
+    if (!inside_)
+        return;
+    EXPECT_EQ(CSignUpWnd::startTimeText(L"%d年%02d月%02d日 %02d:%02d", L"202405061930"), w_("2024年05月06日 19:30"));
+    EXPECT_EQ(CSignUpWnd::startTimeText(L"%s %n", L"202405061930"), L"");
+    EXPECT_EQ(CSignUpWnd::priceText(L"¥%.2f", 12.5), w_("¥12.50"));
+    EXPECT_EQ(CSignUpWnd::priceText(L"%s", 12.5), L"");
+    EXPECT_TRUE(logText().contains("UI text 100 is no time format"));
+
+    CCorvinaWnd *window = openLauncher();
+    logIn(window, L"li lei", L"secret", false);
+    duitest::answerNextModal([&](CWindowWnd *modal) {
+        auto *signUp = static_cast<CSignUpWnd *>(static_cast<WindowImplBase *>(modal));
+        CPaintManagerUI &m = signUp->paintManager();
+        duitest::layout(*modal);
+        EXPECT_EQ(static_cast<CTabLayoutUI *>(m.FindControl(L"WndTab"))->GetCurSel(), 0);
+        signUp->signUp(); // no password: text 101, nothing sent
+        EXPECT_EQ(m.FindControl(L"ErroTipLabel")->GetText(), w_("请输入报名密码"));
+        m.FindControl(L"ClassSignupPswEdit")->SetText(L"pw&1");
+        web_.route("/liveCourse.do", LegacyWebServer::json(R"({"success":false,"needPassword":false,"message":"密码错误"})"));
+        signUp->signUp();
+        EXPECT_EQ(m.FindControl(L"ErroTipLabel")->GetText(), w_("密码错误"));
+        modal->Close(7);
+    });
+    web_.route("/liveCourse.do", LegacyWebServer::json(R"({"success":false,"needPassword":true})"));
+    EXPECT_TRUE(window->signUpCourse(window->list(L"MyLiveClassList")->findCourseRow(3)));
+    EXPECT_TRUE(lastRequest("/liveCourse.do").target.endsWith("&password=pw%261"));
+    EXPECT_FALSE(logText().contains("pw&1"));
+    EXPECT_FALSE(logText().contains("pw%261"));
     window->Close();
     duitest::settle();
 }
