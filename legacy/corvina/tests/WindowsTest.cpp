@@ -319,6 +319,14 @@ TEST_F(LauncherWindowTest, EnteringStartsTheLegacyClientOrOpensTheMainClient)
     // A refused open is a failed entry.
     openResult_ = -1;
     EXPECT_FALSE(window->enterClass(newer));
+    // Without the test opener the shell starts the stand-in beside the program with the URL.
+    win32::setShellRunnerForTesting({});
+    ASSERT_TRUE(window->enterClass(newer));
+    ASSERT_TRUE(waitFor([&] { return stubStarts().size() == 2; }));
+    const QJsonArray mirovan = stubStarts().back();
+    ASSERT_EQ(mirovan.size(), 2);
+    EXPECT_EQ(mirovan[0].toString(), "mirovan");
+    EXPECT_TRUE(mirovan[1].toString().startsWith("mirovan://mirovan/?app=1172&encodedata=1&user="));
     window->Close();
     duitest::settle();
 }
