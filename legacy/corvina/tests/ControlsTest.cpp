@@ -12,6 +12,7 @@
 #include "duilib/testing/SkinHarness.h"
 
 #include <QDateTime>
+#include <QTest>
 
 using namespace corvina;
 using namespace DuiLib;
@@ -189,6 +190,13 @@ TEST_F(ControlsTest, HintEditPaintsItsHintOnlyWhileEmptyAndUnfocused)
     EXPECT_GT(redPixels(), 10);
     edit->SetText(L"typed");
     EXPECT_EQ(redPixels(), 0);
+    // A digits-only edit (the search box) takes no other characters.
+    edit->SetText(L"");
+    edit->SetAttribute(L"numberonly", L"true");
+    ASSERT_TRUE(duitest::click(window_->GetHWND(), window_->paintManager(), "edit"));
+    ASSERT_NE(edit->editor(), nullptr);
+    QTest::keyClicks(edit->editor(), "1a2");
+    EXPECT_EQ(edit->GetText(), L"12");
     EXPECT_EQ(parsePadding("1,2,3").right, 3);
     EXPECT_EQ(parsePadding("1,2,3").bottom, 0);
 }
