@@ -504,3 +504,75 @@ TEST_F(LauncherWindowTest, SignUpWindowPagesAndFormats)
     window->Close();
     duitest::settle();
 }
+
+TEST_F(LauncherWindowTest, SearchBuyRewardsAndTheTeachersAgreement)
+{
+    if (!inside_)
+        return;
+    CCorvinaWnd *window = openLauncher();
+    logIn(window, L"li lei", L"secret", false);
+    CPaintManagerUI &m = window->paintManager();
+
+    // Search: nothing typed, an unknown number, a known one.
+    EXPECT_TRUE(window->searchCourse());
+    EXPECT_EQ(m.FindControl(L"NoLiveClassTipLable")->GetText(), w_("请输入课程号"));
+    web_.route("/ajax/live/queryLive", LegacyWebServer::json(R"({"success":false})"));
+    m.FindControl(L"SearchEdit")->SetText(L"777");
+    EXPECT_TRUE(window->searchCourse());
+    EXPECT_EQ(m.FindControl(L"NoLiveClassTipLable")->GetText(), w_("非常抱歉,未查找到课程号为\"777\" 的课程"));
+    web_.route("/ajax/live/queryLive", LegacyWebServer::json(R"({"success":true,"result":{"id":77,"title":"Found",
+        "operationState":"signUp","children":{"list":[{"classTimeId":771,"operationState":"hide"}]}}})"));
+    EXPECT_TRUE(window->searchCourse());
+    EXPECT_EQ(window->list(L"SearchClassList")->GetCount(), 2);
+    EXPECT_EQ(window->list(L"SearchClassList")->expandedCourseId(), 77u);
+
+    // Buying signs with the lower-cased digest and server time; the time goes out as it came.
+    web_.route("/player.do", LegacyWebServer::json("ST-AbC"));
+    CLauncherConfig::instance()->passwordDigest = L"ABCDEF";
+    opened_.clear();
+    window->buyCourse(5);
+    ASSERT_EQ(opened_.size(), 1);
+    const QString key = QString::fromStdString(md5HexUpper("abcdefst-abc")).toLower();
+    // Each query value is percent-encoded: st reads back as the server sent it.
+    EXPECT_TRUE(opened_[0].contains("&key=" + key + "&st=ST%2DAbC&redirecturl=http%3A%2F%2F")) << opened_[0].toStdString();
+    EXPECT_FALSE(logText().contains(key));
+
+    // The reward agreement: a refusal stays a refusal.
+    struct Case
+    {
+        const char *body;
+        bool result;
+    };
+    for (const Case &c : {Case{R"({"success":false,"canReward":true})", false}, Case{R"({"success":true})", true},
+                          Case{R"({"success":true,"canReward":false})", false}}) {
+        web_.route("/ajax/liveReward/getTeacherRewardAuthentication", LegacyWebServer::json(c.body));
+        EXPECT_EQ(window->getTeacherRewardAuthentication(100), c.result) << c.body;
+    }
+
+    // A teacher who has not agreed is asked once a day when he declines from a course row.
+    web_.route("/ajax/liveReward/getTeacherRewardAuthentication", LegacyWebServer::json(R"({"success":true,"canReward":false})"));
+    duitest::layout(*window);
+    ASSERT_TRUE(duitest::click(window->GetHWND(), m, "QuitSearchBtn"));
+    duitest::settle();
+    CTQLiveClassItemUI *row = expandedClassTime(window, 1);
+    ASSERT_NE(row, nullptr);
+    row->record()->teacherId = kUser;
+    int asked = 0;
+    duitest::answerNextModal([&](CWindowWnd *modal) {
+        ++asked;
+        modal->Close(7);
+    });
+    EXPECT_TRUE(window->enterClass(row));
+    EXPECT_EQ(asked, 1);
+    std::wstring date;
+    EXPECT_TRUE(CLocalStore::instance()->agreementDate(kUser, date));
+    duitest::answerNextModal([&](CWindowWnd *modal) {
+        ++asked;
+        modal->Close(7);
+    });
+    EXPECT_TRUE(window->enterClass(row));
+    EXPECT_EQ(asked, 1);
+    duitest::answerNextModal({});
+    window->Close();
+    duitest::settle();
+}
