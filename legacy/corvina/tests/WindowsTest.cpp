@@ -28,6 +28,7 @@
 #include "win32/shell/Shell.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -388,6 +389,7 @@ TEST_F(LauncherWindowTest, PushNoticesChangeTheListsAndAreAcknowledged)
     window->paintManager().FindControl(L"alertOpt")->Activate();
     duitest::layout(*window);
     const QImage shot = duitest::grab(window->GetHWND());
+    QDir().mkpath(QString(QOR_TEST_BIN_DIR) + "/../artefacts");
     shot.save(QString(QOR_TEST_BIN_DIR) + "/../artefacts/corvina-alerts.png");
     auto *first = static_cast<CTQAlertItemUI *>(alerts->GetItemAt(0));
     auto *second = static_cast<CTQAlertItemUI *>(alerts->GetItemAt(1));
@@ -455,6 +457,7 @@ TEST_F(LauncherWindowTest, LogOutStopsTheSessionTimersAndRowsKeepTheirEnterableS
     // The enterable button paints in the accent colour.
     duitest::layout(*window);
     QImage shot = duitest::grab(window->GetHWND());
+    QDir().mkpath(QString(QOR_TEST_BIN_DIR) + "/../artefacts");
     shot.save(QString(QOR_TEST_BIN_DIR) + "/../artefacts/corvina-rows.png");
     const RECT button = row->buttonRect();
     ASSERT_LT(button.left, button.right);
@@ -573,6 +576,53 @@ TEST_F(LauncherWindowTest, SearchBuyRewardsAndTheTeachersAgreement)
     EXPECT_TRUE(window->enterClass(row));
     EXPECT_EQ(asked, 1);
     duitest::answerNextModal({});
+    window->Close();
+    duitest::settle();
+}
+
+TEST_F(LauncherWindowTest, BadLoginRepliesShowTheirPageAndChangeNothing)
+{
+    if (!inside_)
+        return;
+    CCorvinaWnd *window = openLauncher();
+    CCorvinaLoginWnd *login = window->loginWindow();
+    duitest::layout(*login);
+    CPaintManagerUI &m = login->paintManager();
+    auto *loginTab = static_cast<CTabLayoutUI *>(m.FindControl(L"LoginTab"));
+    auto *errorTab = static_cast<CTabLayoutUI *>(m.FindControl(L"ErrorTab"));
+
+    // Empty fields only show their hints.
+    EXPECT_FALSE(login->login());
+    EXPECT_TRUE(m.FindControl(L"FloatAccountEmptyLabel")->IsVisible());
+    m.FindControl(L"UserNameEdit")->SetText(L"li lei");
+    EXPECT_FALSE(login->login());
+    EXPECT_TRUE(m.FindControl(L"FloatPswEmptyLabel")->IsVisible());
+    EXPECT_EQ(requestsTo("/login.do"), 0);
+
+    struct Case
+    {
+        TestHttpServer::Response reply;
+        int errorPage;
+        const char *text;
+    };
+    for (const Case &c : {Case{TestHttpServer::Response{500, {}, "x"}, 1, "Http Status Code = 500"},
+                          Case{LegacyWebServer::json("<html>no object</html>"), 1, "数据错误"},
+                          Case{LegacyWebServer::json(R"({"username":"x"})"), 1, "数据错误"},
+                          Case{LegacyWebServer::json(R"({"success":false})"), 0, ""}}) {
+        web_.route("/login.do", c.reply);
+        loginTab->SelectItem(0);
+        m.FindControl(L"PswEdit")->SetText(L"secret");
+        EXPECT_FALSE(login->login());
+        EXPECT_EQ(loginTab->GetCurSel(), 1) << c.text;
+        EXPECT_EQ(errorTab->GetCurSel(), c.errorPage) << c.text;
+        if (c.errorPage == 1)
+            EXPECT_EQ(m.FindControl(L"ErrorLable")->GetText(), w_(c.text));
+    }
+    EXPECT_TRUE(CLauncherConfig::instance()->cookie.empty());
+    EXPECT_EQ(CLauncherConfig::instance()->userId, 0u);
+    std::vector<UserRecord> users;
+    EXPECT_FALSE(CLocalStore::instance()->listUsers(users));
+    EXPECT_FALSE(logText().contains(QString::fromStdString(md5HexUpper("secret"))));
     window->Close();
     duitest::settle();
 }
