@@ -540,6 +540,14 @@ TEST_F(LauncherWindowTest, SearchBuyRewardsAndTheTeachersAgreement)
     EXPECT_TRUE(opened_[0].contains("&key=" + key + "&st=ST%2DAbC&redirecturl=http%3A%2F%2F")) << opened_[0].toStdString();
     EXPECT_FALSE(logText().contains(key));
 
+    // A push-server reply without "port" leaves the caller's (seeded) values as they were.
+    web_.route("/ajax/live/getPushServer", LegacyWebServer::json(R"({"idcList":"10.9.9.9"})"));
+    std::wstring address = L"127.0.0.1";
+    std::uint16_t port = 4321;
+    EXPECT_EQ(window->fetchPushServer(address, port), 0);
+    EXPECT_EQ(address, L"127.0.0.1");
+    EXPECT_EQ(port, 4321);
+
     // The reward agreement: a refusal stays a refusal.
     struct Case
     {
