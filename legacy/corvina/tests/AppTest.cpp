@@ -167,3 +167,18 @@ TEST_F(LauncherProcessTest, AReplyWhoseUrlRunsPastItsBytesStartsNormallyAndOneLa
     third.kill();
     third.waitForFinished(5000);
 }
+
+TEST_F(LauncherProcessTest, AStartFindingTheGuardButNoWindowEndsTheStaleLauncher)
+{
+    // The first launcher hangs in its version check (the gate is silent), holding the guard
+    // without a window; the second ends it and starts in its place.
+    gate_.control({{"action", "version"}, {"udp", "silent"}, {"tcp", "silent"}});
+    start(first_);
+    ASSERT_TRUE(waitUntil([&] { return log().contains("Corvina Running"); }));
+    QThread::msleep(300);
+    start(second_);
+    ASSERT_TRUE(first_.waitForFinished(15000));
+    EXPECT_EQ(first_.exitStatus(), QProcess::CrashExit); // ended by the second
+    EXPECT_TRUE(waitUntil([] { return windowShown("__CorvinaLoginWnd__"); }, 30000)) << log().toStdString();
+    EXPECT_EQ(second_.state(), QProcess::Running);
+}
