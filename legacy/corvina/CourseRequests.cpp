@@ -321,8 +321,9 @@ bool fetchCourseList(const CString &url, LiveCourseList &records)
         readInt(item, "id", record.id);
         readInt(item, "agencyLiveCourseId", record.agencyLiveCourseId);
         readCommon(item, record, true);
-        if (!readInt(item, "signupStatus", record.signupStatus) && item.isMember("signupStatus"))
-            continue; // a value out of range is no status the list knows
+        long long status = 0;
+        if (readInt64(item, "signupStatus", status) && !readInt(item, "signupStatus", record.signupStatus))
+            continue; // an integer out of range is no status the list knows
         if (record.signupStatus == 0)
             record.state |= kStateSignUp;
         else if (record.signupStatus == 1)
