@@ -2,6 +2,7 @@
 // excluded), video capture devices the synthetic camera, which draws the media engine's pattern.
 #include "dshow/Objects.h"
 #include "dshow/PulseAudio.h"
+#include "dshow/QtCamera.h"
 
 #include "media/engine/FramePattern.h"
 
@@ -242,6 +243,7 @@ struct Device
     bool audio = false;
     PulseSource source;
     std::wstring friendlyName;
+    QCameraInfo camera; // null for the synthetic camera
 };
 
 class CPropertyBag final : public CUnknown, public IPropertyBag
@@ -292,8 +294,9 @@ public:
     }
     HRESULT BindToObject(REFIID iid, void **object) override
     {
-        CBaseFilter *f = m_device.audio ? static_cast<CBaseFilter *>(new PulseCaptureFilter(m_device.source))
-                                        : new SyntheticCameraFilter;
+        CBaseFilter *f = m_device.audio            ? static_cast<CBaseFilter *>(new PulseCaptureFilter(m_device.source))
+                         : !m_device.camera.isNull() ? createQtCameraFilter(m_device.camera)
+                                                     : new SyntheticCameraFilter;
         f->AddRef();
         const HRESULT hr = f->QueryInterface(iid, object);
         f->Release();
@@ -354,9 +357,12 @@ public:
         std::vector<Device> devices;
         if (category == CLSID_AudioInputDeviceCategory) {
             for (const PulseSource &s : pulseSources())
-                devices.push_back({true, s, widen(s.description)});
+                devices.push_back({true, s, widen(s.description), QCameraInfo()});
         } else if (category == CLSID_VideoInputDeviceCategory) {
-            devices.push_back({false, {}, L"Synthetic Camera"});
+            // The system's cameras first, then the synthetic one.
+            for (const QCameraInfo &camera : QCameraInfo::availableCameras())
+                devices.push_back({false, {}, camera.description().toStdWString(), camera});
+            devices.push_back({false, {}, L"Synthetic Camera", QCameraInfo()});
         } else {
             return E_INVALIDARG;
         }

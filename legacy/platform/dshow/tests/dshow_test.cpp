@@ -3,6 +3,7 @@
 
 #include "dshow/BaseClasses.h"
 
+#include <QCameraInfo>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -272,4 +273,33 @@ TEST(AsfWriter, AProfileItCannotWriteIsRefused)
     config->Release();
     writer->Release();
     manager->Release();
+}
+
+TEST(Devices, TheSystemsCamerasComeBeforeTheSyntheticOne)
+{
+    ICreateDevEnum *devices = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
+                               reinterpret_cast<void **>(&devices)),
+              S_OK);
+    IEnumMoniker *monikers = nullptr;
+    ASSERT_EQ(devices->CreateClassEnumerator(CLSID_VideoInputDeviceCategory, &monikers, 0), S_OK);
+    std::vector<std::wstring> names;
+    IMoniker *m = nullptr;
+    ULONG got = 0;
+    while (monikers->Next(1, &m, &got) == S_OK && got == 1) {
+        IPropertyBag *bag = nullptr;
+        m->BindToStorage(IID_IPropertyBag, reinterpret_cast<void **>(&bag));
+        std::wstring name;
+        bag->Read(L"FriendlyName", &name);
+        names.push_back(name);
+        bag->Release();
+        m->Release();
+    }
+    monikers->Release();
+    devices->Release();
+    std::vector<std::wstring> expected;
+    for (const QCameraInfo &camera : QCameraInfo::availableCameras())
+        expected.push_back(camera.description().toStdWString());
+    expected.push_back(L"Synthetic Camera");
+    EXPECT_EQ(names, expected);
 }
