@@ -15,9 +15,10 @@
 //       "unknown" (result 7), "wrongType", "short" (20 bytes), "silent", "pastData" (the url's
 //       count runs past the bytes sent), "headerOnly" (a bare 40-byte header, result 1)
 //   {"action":"serverList","udp":MODE,"tcp":MODE}
-//       MODE: "ok" (this registration server and a file server), "twoReg", "noReg", "noFile",
+//       MODE: "ok" (this registration server and a file server), "forty" (those two entries and
+//       6 bytes more), "twoReg", "noReg", "noFile",
 //       "refuse" (result -3), "cut" (a 30-byte reply), "silent"
-//   {"action":"tls","mode":"sign"|"cached"|"refuse"|"silent","signature":TEXT,"a":N,"b":N}
+//   {"action":"tls","mode":"sign"|"cached"|"tiny" (5 bytes)|"refuse"|"silent","signature":TEXT,"a":N,"b":N}
 //   {"action":"join","result":N,"classTime":N,"role":N,"flags":N,"roomState":N}
 //   {"action":"files","files":[{"id":N,"size":N,"md5":HEX32,"owner":N,"name":TEXT}]}
 //   {"action":"members","extra":N}            N more invented members in 804/833 replies
@@ -144,6 +145,7 @@ function serverListReply(mode) {
   switch (mode) {
   case 'ok': return frames({ type: 801, result: 1 }, Buffer.concat([stream, reg, file]));
   case 'twoReg': return frames({ type: 801, result: 1 }, Buffer.concat([reg, serverEntry(22, 1, regPort), file]));
+  case 'forty': return frames({ type: 801, result: 1 }, Buffer.concat([reg, file, Buffer.alloc(6, 0x31)]));
   case 'noReg': return frames({ type: 801, result: 1 }, Buffer.concat([stream, file]));
   case 'noFile': return frames({ type: 801, result: 1 }, Buffer.concat([reg, stream]));
   case 'refuse': return frames({ type: 801, result: -3 }, Buffer.alloc(17));
@@ -240,7 +242,7 @@ function fileRecord(f) {
 const notations = [];
 let pollAnswers = 0;
 
-function handleMessage(link, h, payload) {
+function handleMessage(link, h, payload, frameCount = 1) {
   if (h.type === 837) {
     state.tlsQueries.push({ sender: h.sender, payload: hex(payload) });
     const t = script.tls;
@@ -250,6 +252,8 @@ function handleMessage(link, h, payload) {
       return link.socket.write(frames({ type: 837, result: -5 }));
     if (t.mode === 'cached')
       return link.socket.write(frames({ type: 837, result: 1 }));
+    if (t.mode === 'tiny')
+      return link.socket.write(frames({ type: 837, result: 1 }, Buffer.from([1, 2, 3, 4, 5])));
     const values = Buffer.alloc(8);
     values.writeUInt32LE(t.a >>> 0, 0);
     values.writeUInt32LE(t.b >>> 0, 4);
@@ -288,7 +292,7 @@ function handleMessage(link, h, payload) {
   if (!link.joined)
     return;
   state.events.push({ user: link.user, type: h.type, argument: h.argument, result: h.result,
-    destination: h.destination, length: payload.length, payload: hex(payload) });
+    destination: h.destination, length: payload.length, frames: frameCount, payload: hex(payload) });
   const from = { sender: link.user, serverId: link.serverId, argument: h.argument };
   switch (h.type) {
   case 838:
@@ -376,7 +380,7 @@ function onFrame(link, frame) {
     return;
   link.pending.delete(key);
   parts.sort((a, b) => a.n - b.n);
-  handleMessage(link, parts[parts.length - 1].h, Buffer.concat(parts.map((p) => p.payload)));
+  handleMessage(link, parts[parts.length - 1].h, Buffer.concat(parts.map((p) => p.payload)), parts.length);
 }
 
 function closeLink(link) {

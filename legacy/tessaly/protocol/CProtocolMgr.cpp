@@ -375,19 +375,12 @@ int CProtocolMgr::queryTls(std::uint32_t valueA, std::uint32_t valueB, std::uint
 
 bool CProtocolMgr::connectRegServer()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_socketLock);
-        if (m_socket != INVALID_SOCKET) {
-            CLogger::instance().logf(L"Error : connect regserver, but socket(%d) not invalid!", m_socket);
-            ::shutdown(m_socket, SHUT_RDWR);
-            closesocket(m_socket);
-            m_socket = INVALID_SOCKET;
-        }
+    if (isLinked()) {
+        CLogger::instance().logf(L"Error : connect regserver, but socket(%d) not invalid!", m_socket);
+        closeSocket();
     }
     SOCKET s = tcpSocket();
-    int step = 0;
-    if (s == INVALID_SOCKET
-        || connectWithTimeout(s, m_regServer.address, m_regServer.port, m_timings.connectTimeoutMs, &step) != 0
+    if (s == INVALID_SOCKET || connectWithTimeout(s, m_regServer.address, m_regServer.port, m_timings.connectTimeoutMs) != 0
         || selectWritable(s, 0) != 1) {
         const int error = WSAGetLastError();
         CLogger::instance().logf(L"connect RegServer error, ip=%u, port=%d, err = %d", m_regServer.address,
@@ -566,11 +559,9 @@ bool CProtocolMgr::sendRaw(const std::uint8_t *bytes, int length)
         if (n <= 0) {
             CLogger::instance().logf(L"Error : send failed, ret=%d, code=%d", -1, WSAGetLastError());
             m_lastActivity = 0;
-            if (isRunning()) {
-                // The receive thread wakes on the shut-down socket, closes it and reports 2078.
-                ::shutdown(m_socket, SHUT_RDWR);
-            } else {
-                ::shutdown(m_socket, SHUT_RDWR);
+            // A running receive thread wakes on the shut-down socket, closes it and reports 2078.
+            ::shutdown(m_socket, SHUT_RDWR);
+            if (!isRunning()) {
                 closesocket(m_socket);
                 m_socket = INVALID_SOCKET;
                 lock.unlock();

@@ -35,6 +35,8 @@ bool PayloadReader::bytes(void *out, int count)
             std::memset(out, 0, size_t(count));
         return false;
     }
+    if (count == 0)
+        return true;
     std::memcpy(out, m_data + m_pos, size_t(count));
     m_pos += count;
     return true;
@@ -55,6 +57,8 @@ std::wstring PayloadReader::string()
 
 PayloadWriter &PayloadWriter::bytes(const void *data, int count)
 {
+    if (count <= 0)
+        return *this;
     const auto *p = static_cast<const std::uint8_t *>(data);
     m_data.insert(m_data.end(), p, p + count);
     return *this;

@@ -226,6 +226,21 @@ TEST_F(ProtocolFramesTest, FixedTypesShorterThanTheirSizeAreDroppedWithTypeAndLe
     }
 }
 
+TEST_F(ProtocolFramesTest, AMemberQueryClearsAHalfReceivedEarlierReply)
+{
+    const QByteArray users = le(std::uint32_t(9)) + QByteArray(5, '\x01') + protoString("s") + protoString("n");
+    std::vector<QByteArray> stale = fragmentsOf(804, users + QByteArray(1400, '\0'), 5);
+    ASSERT_EQ(stale.size(), 2u);
+    inject(stale[0]);
+    marker();
+    ASSERT_TRUE(client_.protocol.queryMembers());
+    ASSERT_TRUE(client_.waitCount(WM_USER_MEMBER_LIST, 1));
+    // The rest of the old reply now starts a message of its own and completes nothing.
+    inject(stale[1]);
+    marker();
+    EXPECT_EQ(client_.window.count(WM_USER_MEMBER_LIST), 1);
+}
+
 TEST_F(ProtocolFramesTest, AFrameAnnouncingMoreThan1360BytesClosesTheLink)
 {
     const LogMark log;

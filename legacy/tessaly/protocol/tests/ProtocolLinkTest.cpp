@@ -4,6 +4,14 @@
 
 #include <QJsonDocument>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
+
 using namespace tessaly;
 using namespace tessalytest;
 using qortest::LegacyClassroomServer;
@@ -123,6 +131,18 @@ TEST_F(ProtocolLinkTest, EveryFailedStepPostsOneLinkResultWithItsCode)
     script({{"action", "tls"}, {"mode", "sign"}});
 }
 
+TEST_F(ProtocolLinkTest, AThreePartVersionAndAServerListWithATailAreReadAsFarAsTheyGo)
+{
+    // 3.2.1: the third number needs a third full stop, so 3, 2, 0, 0 go out; 40 payload bytes
+    // of server list are two entries, the last 6 bytes unused.
+    script({{"action", "serverList"}, {"udp", "forty"}, {"tcp", "forty"}});
+    Client client;
+    linkClient(client, 1001, server_.gatePort(), L" 3.2.1 ");
+    ASSERT_TRUE(client.waitCount(WM_USER_LINK_RESULT, 1));
+    EXPECT_EQ(client.last(WM_USER_LINK_RESULT)->wParam, 1u);
+    EXPECT_EQ(gateRequests()[0].toObject().value("payload").toString(), QStringLiteral("030002000000000001"));
+}
+
 TEST_F(ProtocolLinkTest, AnUpdateOfferPostsTheInstallerAddressAndNoLinkResult)
 {
     script({{"action", "version"}, {"udp", "update"}, {"url", "https://127.0.0.1/TessalySetup.exe"}});
@@ -139,7 +159,8 @@ TEST_F(ProtocolLinkTest, AnUpdateOfferPostsTheInstallerAddressAndNoLinkResult)
 
 TEST_F(ProtocolLinkTest, ACachedSignatureOrARefusalLetsTheJoinGoOn)
 {
-    for (const char *mode : {"cached", "refuse"}) {
+    // "tiny": a signature reply of 5 bytes holds no signature and is taken as "cached".
+    for (const char *mode : {"cached", "refuse", "tiny"}) {
         SCOPED_TRACE(mode);
         script({{"action", "tls"}, {"mode", mode}});
         Client client;
@@ -148,6 +169,24 @@ TEST_F(ProtocolLinkTest, ACachedSignatureOrARefusalLetsTheJoinGoOn)
         EXPECT_EQ(client.last(WM_USER_LINK_RESULT)->wParam, 1u);
         EXPECT_EQ(client.last(WM_USER_QUERYTLS_RESULT)->wParam, 0u);
         EXPECT_EQ(client.last(WM_USER_QUERYTLS_RESULT)->lParam, 0);
+    }
+}
+
+TEST_F(ProtocolLinkTest, MessagesAreCutAt1360BytesAndAnEmptyOneIsOneFrame)
+{
+    Client client;
+    linkClient(client, 1001, server_.gatePort());
+    ASSERT_TRUE(client.waitCount(WM_USER_JOINROOM_RESULT, 1));
+    const std::vector<std::uint8_t> bytes(1361, 7);
+    ASSERT_TRUE(client.protocol.sendMessage(839, bytes.data(), 1360, 5001));
+    ASSERT_TRUE(client.protocol.sendMessage(839, bytes.data(), 1361, 5001));
+    ASSERT_TRUE(client.protocol.sendMessage(839, nullptr, 0, 5001));
+    ASSERT_TRUE(waitFor([&] { return events(839).size() == 3; }));
+    const QJsonArray sent = events(839);
+    const std::pair<int, int> expected[] = {{1360, 1}, {1361, 2}, {0, 1}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(sent[i].toObject().value("length").toInt(), expected[i].first);
+        EXPECT_EQ(sent[i].toObject().value("frames").toInt(), expected[i].second);
     }
 }
 
@@ -223,6 +262,51 @@ TEST_F(ProtocolLinkTest, TheKeepAliveGoesOutOnlyAfterFifteenSecondsWithoutTraffi
     EXPECT_EQ(events(838).size(), 1);
     client.protocol.stop();
     EXPECT_FALSE(client.protocol.sendActive());
+}
+
+// A gate whose replies come from another port than the one asked: the client's socket takes
+// datagrams from the gate's own address and port only, so the answer is never read.
+TEST(ProtocolGateSource, AVersionReplyFromAnotherPortIsNotTaken)
+{
+    useProgramDataFolder();
+    auto udp = [](sockaddr_in &address) {
+        const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+        address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        ::bind(s, reinterpret_cast<sockaddr *>(&address), sizeof address);
+        ::getsockname(s, reinterpret_cast<sockaddr *>(&address), &length);
+        return s;
+    };
+    sockaddr_in gateAddress, otherAddress;
+    const int gate = udp(gateAddress);
+    const int other = udp(otherAddress);
+    std::atomic<int> requests{0};
+    std::thread peer([&] {
+        char buffer[1500];
+        sockaddr_in from{};
+        socklen_t length = sizeof from;
+        timeval wait{5, 0};
+        ::setsockopt(gate, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+        while (::recvfrom(gate, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr *>(&from), &length) > 0) {
+            ++requests;
+            FrameHeader reply;
+            reply.type = 800;
+            reply.result = 1;
+            reply.length = 0;
+            ::sendto(other, &reply, sizeof reply, 0, reinterpret_cast<sockaddr *>(&from), length);
+        }
+    });
+    Client client;
+    linkClient(client, 1001, ntohs(gateAddress.sin_port));
+    ASSERT_TRUE(client.waitCount(WM_USER_LINK_RESULT, 1));
+    EXPECT_EQ(int(client.last(WM_USER_LINK_RESULT)->lParam), -1);
+    EXPECT_EQ(requests.load(), 1) << "no server list was asked for";
+    ::shutdown(gate, SHUT_RDWR);
+    ::close(other);
+    peer.join();
+    ::close(gate);
 }
 
 TEST(ProtocolStartTime, ReadsTheTextAsUtcPlusEight)

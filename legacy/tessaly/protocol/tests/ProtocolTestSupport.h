@@ -66,7 +66,7 @@ inline tessaly::CProtocolMgr::Timings shortTimings()
     tessaly::CProtocolMgr::Timings t;
     t.receiveWaitMs = 200;
     t.gateWaitMs = 100;
-    t.gateWaits = 5;
+    t.gateWaits = 10;
     t.connectTimeoutMs = 3000;
     return t;
 }
