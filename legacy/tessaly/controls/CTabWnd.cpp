@@ -442,6 +442,30 @@ void CTabWnd::setPptToolBarVisible(bool visible)
         bar->SetVisible(visible);
 }
 
+bool CTabWnd::setToolLayout(int layout)
+{
+    if (layout < 1 || layout > 4)
+        return false;
+    auto show = [this](const wchar_t *name, bool visible) {
+        if (CControlUI *c = m_PaintManager.FindControl(name))
+            c->SetVisible(visible);
+    };
+    show(L"TabBar", layout == 2 || layout == 4);
+    show(L"PenToolBar", layout == 3 || layout == 4);
+    show(L"StudentLeftSide", layout == 1);
+    if (layout <= 2)
+        selectOption(L"MouseOption");
+    return true;
+}
+
+bool CTabWnd::isToolBarVisible() const
+{
+    auto &pm = const_cast<CPaintManagerUI &>(m_PaintManager);
+    CControlUI *pen = pm.FindControl(L"PenToolBar");
+    CControlUI *side = pm.FindControl(L"StudentLeftSide");
+    return (pen && pen->IsVisible()) || (side && side->IsVisible());
+}
+
 void CTabWnd::showPptToolBar(int role)
 {
     const std::uint32_t state = CGlobalContext::instance()->roomState();

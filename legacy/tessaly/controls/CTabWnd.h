@@ -45,6 +45,9 @@ public:
     void showPptToolBar(int role);
     void setPptToolBarVisible(bool visible);
     bool goToPage(int page);
+    // 1 student side only, 2 tabs only, 3 pen tools only, 4 tabs and pen tools; false otherwise.
+    bool setToolLayout(int layout);
+    bool isToolBarVisible() const;
     // Saved pen settings: the same pen is sent again; another selects its colour and size options,
     // whose notifications set, send and save it.
     void setPen(std::uint32_t colour, std::int32_t style, std::int32_t width, std::uint32_t id);

@@ -309,6 +309,26 @@ TEST_F(TabWndTest, TheRenameItemOpensTheEditorAndTheNewNameIsTaken)
     EXPECT_EQ(first->GetText().toQString(), "A & B");
 }
 
+TEST_F(TabWndTest, ToolLayoutsShowTheirBars)
+{
+    CPaintManagerUI &pm = tab_->paintManager();
+    const struct
+    {
+        int layout;
+        bool tabs, pen, side;
+    } cases[] = {{1, false, false, true}, {2, true, false, false}, {3, false, true, false}, {4, true, true, false}};
+    for (const auto &c : cases) {
+        ASSERT_TRUE(tab_->setToolLayout(c.layout));
+        EXPECT_EQ(pm.FindControl(L"TabBar")->IsVisible(), c.tabs) << c.layout;
+        EXPECT_EQ(pm.FindControl(L"PenToolBar")->IsVisible(), c.pen) << c.layout;
+        EXPECT_EQ(pm.FindControl(L"StudentLeftSide")->IsVisible(), c.side) << c.layout;
+        EXPECT_EQ(tab_->isToolBarVisible(), c.pen || c.side);
+    }
+    EXPECT_FALSE(tab_->setToolLayout(5));
+    tab_->setToolLayout(2);
+    EXPECT_EQ(board()->tool(), ToolMouse);
+}
+
 TEST_F(TabWndTest, AWhiteboardClosedElsewhereTakesItsTabAndLeavesTheDocumentOfTheSameNumber)
 {
     ASSERT_TRUE(tab_->addWhiteboardTab(3, true));
