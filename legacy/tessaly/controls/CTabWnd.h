@@ -94,6 +94,9 @@ private:
     void selectOption(const wchar_t *name);
     void showCurrentPageNumber();
     void showProperty(const QString &toolName);
+    // Puts a floating control at a rectangle of the window (its "pos" follows, for later layouts).
+    static void placeFloat(DuiLib::CControlUI *control, const RECT &rc);
+    void layoutOverlays();
     void hidePropertiesOutside(POINT pt);
     CPaintControlUI *whiteboard() const;
     CImagePaintControlUI *ppt() const;

@@ -424,6 +424,20 @@ TEST_F(TabWndTest, SlidesPageByButtonsKeysWheelAndTheEdit)
     EXPECT_TRUE(slide->slideImage().endsWith("p3.png"));
 }
 
+TEST_F(TabWndTest, ThePageBarAndTipLieCentredOverTheMainArea)
+{
+    CPaintManagerUI &pm = tab_->paintManager();
+    const RECT area = pm.FindControl(L"MainArea")->GetPos();
+    tab_->setPptToolBarVisible(true);
+    duitest::layout(*tab_);
+    const RECT bar = pm.FindControl(L"PptToolBar")->GetPos();
+    EXPECT_EQ(bar.bottom, area.bottom);
+    EXPECT_EQ(bar.left, area.left + (area.right - area.left - 240) / 2);
+    const RECT tip = pm.FindControl(L"PageTipLabel")->GetPos();
+    EXPECT_EQ(tip.left, area.left + (area.right - area.left - 200 - 30) / 2);
+    EXPECT_EQ(tip.top, area.top + (area.bottom - area.top - 30) / 2);
+}
+
 TEST_F(TabWndTest, PageInformationShorterThanItsTotalIsRefused)
 {
     ASSERT_TRUE(tab_->addPptTab(88, 6, "short.pptx"));
