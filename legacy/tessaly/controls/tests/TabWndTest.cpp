@@ -438,6 +438,47 @@ TEST_F(TabWndTest, ThePageBarAndTipLieCentredOverTheMainArea)
     EXPECT_EQ(tip.top, area.top + (area.bottom - area.top - 30) / 2);
 }
 
+TEST_F(TabWndTest, ReloadsRebuildTheDocumentAndWhiteboardTabs)
+{
+    DocFileInfo image;
+    image.fileId = 501;
+    image.cookie = 7;
+    image.name = CString(QStringLiteral("photos.tql"));
+    CDocFileManager::instance().addFile(image);
+    ASSERT_TRUE(tab_->addPptTab(999, 1, "old.pptx"));
+    tab_->reloadDocTabs(501);
+    bool sawImage = false, sawOld = false;
+    for (int i = 0; i < tab_->tabCount(); ++i) {
+        const QString data = tab_->tabAt(i)->GetUserData().toQString();
+        sawOld |= data.contains("index=999;");
+        if (data == "type=image;index=501;cookie=7") {
+            sawImage = true;
+            EXPECT_EQ(tab_->tabAt(i)->GetText().toQString(), "photos");
+            EXPECT_TRUE(tab_->tabAt(i)->IsSelected());
+        }
+    }
+    EXPECT_TRUE(sawImage);
+    EXPECT_FALSE(sawOld);
+    CDocFileManager::instance().removeFile(image);
+
+    // Whiteboards with content in the store: 2 and 5.
+    for (std::uint16_t page : {5, 2}) {
+        QByteArray item = QByteArray::fromHex("12ea030000");
+        item += QByteArray(reinterpret_cast<const char *>(&page), 2);
+        item += QByteArray::fromHex("00000000" "0000000000000000" "01" "9001" "2c01" "0a001400" "14001400");
+        CNotationStore::instance().add(item);
+    }
+    tab_->reloadWhiteboardTabs(5);
+    QStringList boards;
+    for (int i = 0; i < tab_->tabCount(); ++i) {
+        const TabData d = TabData::parse(tab_->tabAt(i)->GetUserData().toQString());
+        if (d.type == "whiteboard")
+            boards.append(QString::number(d.index) + (tab_->tabAt(i)->IsSelected() ? "*" : ""));
+    }
+    EXPECT_EQ(boards, (QStringList{"2", "5*"}));
+    EXPECT_EQ(tab_->currentPage(), 5);
+}
+
 TEST_F(TabWndTest, PageInformationShorterThanItsTotalIsRefused)
 {
     ASSERT_TRUE(tab_->addPptTab(88, 6, "short.pptx"));
