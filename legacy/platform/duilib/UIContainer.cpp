@@ -2,6 +2,9 @@
 
 #include "duilib/UIManager.h"
 #include "duilib/UIRender.h"
+#include "win/Window.h"
+
+#include <QPainter>
 
 #include <algorithm>
 
@@ -23,6 +26,7 @@ CContainerUI::~CContainerUI()
         for (CControlUI *c : items)
             delete c;
     }
+    delete m_pVerticalScrollBar;
 }
 
 LPVOID CContainerUI::GetInterface(LPCTSTR name)
@@ -117,6 +121,8 @@ void CContainerUI::SetManager(CPaintManagerUI *manager, CControlUI *parent, bool
 {
     for (CControlUI *c : m_items)
         c->SetManager(manager, this, init);
+    if (m_pVerticalScrollBar)
+        m_pVerticalScrollBar->SetManager(manager, this, init);
     CControlUI::SetManager(manager, parent, init);
 }
 
@@ -179,6 +185,10 @@ void CContainerUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
         SetInset(parseRect(value));
     else if (name == QLatin1String("childpadding"))
         SetChildPadding(value.toInt());
+    else if (name == QLatin1String("vscrollbar"))
+        EnableScrollBar(value == QLatin1String("true"), false);
+    else if (name == QLatin1String("vscrollbarstyle") && m_pVerticalScrollBar)
+        m_pVerticalScrollBar->ApplyAttributeList(pstrValue);
     else if (name == QLatin1String("vscrollbarstyle") || name == QLatin1String("vscrollbarimage"))
         m_sVScrollImage = pstrValue;
     else
@@ -197,6 +207,10 @@ CControlUI *CContainerUI::FindControl(FINDCONTROLPROC proc, LPVOID data, UINT fl
         if (CControlUI *c = CControlUI::FindControl(proc, data, flags))
             return c;
     }
+    // The bar lies over the items' right edge.
+    if (m_pVerticalScrollBar)
+        if (CControlUI *c = m_pVerticalScrollBar->FindControl(proc, data, flags))
+            return c;
     // The item painted last is on top.
     if (flags & UIFIND_TOP_FIRST) {
         for (auto it = m_items.rbegin(); it != m_items.rend(); ++it)
@@ -216,6 +230,29 @@ void CContainerUI::DoPaint(HDC hDC, const RECT &rcPaint)
     if (!IntersectRect(&clip, &rcPaint, &m_rcItem))
         return;
     CControlUI::DoPaint(hDC, rcPaint);
+    if (m_pVerticalScrollBar) {
+        // Items scrolled partly out are cut at the view's edges.
+        RECT view = scrollViewRect();
+        RECT itemClip;
+        if (IntersectRect(&itemClip, &clip, &view)) {
+            QPainter *p = painterOfDC(hDC);
+            if (p) {
+                p->save();
+                p->setClipRect(QRect(itemClip.left, itemClip.top, itemClip.right - itemClip.left,
+                                     itemClip.bottom - itemClip.top),
+                               Qt::IntersectClip);
+            }
+            for (CControlUI *c : m_items) {
+                if (c->IsVisible())
+                    c->DoPaint(hDC, itemClip);
+            }
+            if (p)
+                p->restore();
+        }
+        if (m_pVerticalScrollBar->IsVisible())
+            m_pVerticalScrollBar->DoPaint(hDC, clip);
+        return;
+    }
     for (CControlUI *c : m_items) {
         if (c->IsVisible())
             c->DoPaint(hDC, clip);
@@ -227,6 +264,114 @@ void CContainerUI::DoPaint(HDC hDC, const RECT &rcPaint)
                                        m_sVScrollImage);
 }
 
+void CContainerUI::DoEvent(TEventUI &event)
+{
+    if (event.Type == UIEVENT_SCROLLWHEEL && m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible() &&
+        m_pVerticalScrollBar->IsEnabled()) {
+        if (LOWORD(event.wParam) == 0) // SB_LINEUP
+            LineUp();
+        else
+            LineDown();
+        return;
+    }
+    CControlUI::DoEvent(event);
+}
+
+void CContainerUI::EnableScrollBar(bool enableVertical, bool)
+{
+    if (enableVertical == (m_pVerticalScrollBar != nullptr))
+        return;
+    if (enableVertical) {
+        m_pVerticalScrollBar = new CScrollBarUI;
+        m_pVerticalScrollBar->SetOwner(this);
+        m_pVerticalScrollBar->SetInternVisible(false);
+        m_pVerticalScrollBar->SetManager(m_pManager, this, m_pManager != nullptr);
+    } else {
+        if (m_pManager)
+            m_pManager->ReapObjects(m_pVerticalScrollBar);
+        delete m_pVerticalScrollBar;
+        m_pVerticalScrollBar = nullptr;
+    }
+    NeedUpdate();
+}
+
+SIZE CContainerUI::GetScrollPos() const
+{
+    return SIZE{0, m_pVerticalScrollBar ? m_pVerticalScrollBar->GetScrollPos() : 0};
+}
+
+SIZE CContainerUI::GetScrollRange() const
+{
+    return SIZE{0, m_pVerticalScrollBar ? m_pVerticalScrollBar->GetScrollRange() : 0};
+}
+
+void CContainerUI::SetScrollPos(SIZE szPos)
+{
+    if (!m_pVerticalScrollBar)
+        return;
+    const int old = m_pVerticalScrollBar->GetScrollPos();
+    m_pVerticalScrollBar->SetScrollPos(szPos.cy);
+    const int dy = m_pVerticalScrollBar->GetScrollPos() - old;
+    if (dy == 0)
+        return;
+    for (CControlUI *c : m_items) {
+        if (!c->IsVisible() || c->IsFloat())
+            continue;
+        RECT rc = c->GetPos();
+        OffsetRect(&rc, 0, -dy);
+        c->SetPos(rc, false);
+    }
+    Invalidate();
+}
+
+void CContainerUI::LineUp()
+{
+    if (m_pVerticalScrollBar)
+        SetScrollPos(SIZE{0, GetScrollPos().cy - m_pVerticalScrollBar->GetLineSize()});
+}
+
+void CContainerUI::LineDown()
+{
+    if (m_pVerticalScrollBar)
+        SetScrollPos(SIZE{0, GetScrollPos().cy + m_pVerticalScrollBar->GetLineSize()});
+}
+
+void CContainerUI::PageUp()
+{
+    const RECT inner = innerRect();
+    SetScrollPos(SIZE{0, GetScrollPos().cy - qMax(0, int(inner.bottom - inner.top))});
+}
+
+void CContainerUI::PageDown()
+{
+    const RECT inner = innerRect();
+    SetScrollPos(SIZE{0, GetScrollPos().cy + qMax(0, int(inner.bottom - inner.top))});
+}
+
+RECT CContainerUI::scrollViewRect() const
+{
+    RECT rc = innerRect();
+    if (m_pVerticalScrollBar && m_pVerticalScrollBar->IsVisible())
+        rc.right -= m_pVerticalScrollBar->GetFixedWidth();
+    return rc;
+}
+
+bool CContainerUI::processScrollBar(int contentHeight)
+{
+    if (!m_pVerticalScrollBar)
+        return false;
+    const RECT inner = innerRect();
+    const int range = qMax(0, contentHeight - int(inner.bottom - inner.top));
+    const bool wasShown = m_pVerticalScrollBar->IsVisible();
+    const int oldPos = m_pVerticalScrollBar->GetScrollPos();
+    m_pVerticalScrollBar->SetScrollRange(range);
+    // Shown and hidden here, not through SetVisible: the layout that asks is already running.
+    m_pVerticalScrollBar->SetInternVisible(range > 0);
+    const int width = m_pVerticalScrollBar->GetFixedWidth();
+    m_pVerticalScrollBar->SetPos(RECT{m_rcItem.right - width, m_rcItem.top, m_rcItem.right, m_rcItem.bottom}, false);
+    return wasShown != m_pVerticalScrollBar->IsVisible() || oldPos != m_pVerticalScrollBar->GetScrollPos();
+}
+
 LPVOID CVerticalLayoutUI::GetInterface(LPCTSTR name)
 {
     return matches(name, L"VerticalLayout") ? this : CContainerUI::GetInterface(name);
@@ -235,7 +380,20 @@ LPVOID CVerticalLayoutUI::GetInterface(LPCTSTR name)
 void CVerticalLayoutUI::SetPos(RECT rc, bool needInvalidate)
 {
     CControlUI::SetPos(rc, needInvalidate);
-    const RECT inner = innerRect();
+    if (!m_pVerticalScrollBar) {
+        layoutItems(innerRect(), 0);
+        return;
+    }
+    // Twice at most: showing or hiding the bar narrows or widens the items once.
+    for (int pass = 0; pass < 2; ++pass) {
+        const int content = layoutItems(scrollViewRect(), m_pVerticalScrollBar->GetScrollPos());
+        if (!processScrollBar(content))
+            break;
+    }
+}
+
+int CVerticalLayoutUI::layoutItems(const RECT &inner, int scrollY)
+{
     const int available = inner.bottom - inner.top;
     const int width = inner.right - inner.left;
     int fixedTotal = 0;
@@ -255,7 +413,8 @@ void CVerticalLayoutUI::SetPos(RECT rc, bool needInvalidate)
     }
     fixedTotal += qMax(0, visible - 1) * m_iChildPadding;
     const int share = adjustables > 0 ? qMax(0, available - fixedTotal) / adjustables : 0;
-    int y = inner.top;
+    int y = inner.top - scrollY;
+    bool placed = false;
     for (CControlUI *c : m_items) {
         if (!c->IsVisible())
             continue;
@@ -272,7 +431,9 @@ void CVerticalLayoutUI::SetPos(RECT rc, bool needInvalidate)
         y += pad.top;
         c->SetPos(RECT{inner.left + pad.left, y, inner.left + pad.left + w, y + h}, false);
         y += h + pad.bottom + m_iChildPadding;
+        placed = true;
     }
+    return (placed ? y - m_iChildPadding : y) + scrollY - int(inner.top);
 }
 
 LPVOID CHorizontalLayoutUI::GetInterface(LPCTSTR name)

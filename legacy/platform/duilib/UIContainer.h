@@ -2,8 +2,10 @@
 // Containers and layouts: a container owns its items (deleting them unless told not to) and
 // places them inside its inset; the vertical and horizontal layouts stack them (fixed sizes first,
 // the rest shared), the tab layout shows one at a time. A floating item keeps its "pos" in the
-// container. Scroll bars draw as images on the container's edge.
+// container. Without a scroll bar a "vscrollbarimage" draws on the container's edge when the items
+// overflow; a vertical layout given a scroll bar ("vscrollbar", EnableScrollBar) scrolls its items.
 #include "duilib/UIControl.h"
+#include "duilib/UIScrollBar.h"
 
 #include <vector>
 
@@ -46,11 +48,31 @@ public:
     void SetAttribute(LPCTSTR name, LPCTSTR value) override;
     CControlUI *FindControl(FINDCONTROLPROC proc, LPVOID data, UINT flags) override;
     void DoPaint(HDC hDC, const RECT &rcPaint) override;
+    // The wheel scrolls by a line when the vertical bar is shown; the rest as CControlUI.
+    void DoEvent(TEventUI &event) override;
+
+    // Scrolling. Only the vertical bar is built; the horizontal one is always absent.
+    virtual void EnableScrollBar(bool enableVertical = true, bool enableHorizontal = false);
+    virtual CScrollBarUI *GetVerticalScrollBar() const { return m_pVerticalScrollBar; }
+    virtual CScrollBarUI *GetHorizontalScrollBar() const { return nullptr; }
+    virtual SIZE GetScrollPos() const;
+    virtual SIZE GetScrollRange() const;
+    // Clamps to the range and moves every visible, non-floating item by the change.
+    virtual void SetScrollPos(SIZE szPos);
+    virtual void LineUp();
+    virtual void LineDown();
+    virtual void PageUp();
+    virtual void PageDown();
 
 protected:
     // Places floating items; the others are the derived layout's.
     void setFloatPos(CControlUI *control);
     RECT innerRect() const;
+    // The inner rectangle less the shown vertical bar: where the items are seen.
+    RECT scrollViewRect() const;
+    // Fits the bar to contentHeight (the items' extent at scroll 0); true when that changed whether
+    // the bar shows or where the items must sit, so the layout must run again.
+    bool processScrollBar(int contentHeight);
 
     std::vector<CControlUI *> m_items;
     RECT m_rcInset;
@@ -58,6 +80,7 @@ protected:
     bool m_bAutoDestroy = true;
     bool m_bDelayedDestroy = true;
     CDuiString m_sVScrollImage; // drawn on the right edge when the items overflow
+    CScrollBarUI *m_pVerticalScrollBar = nullptr; // owned
 };
 
 class CVerticalLayoutUI : public CContainerUI
@@ -66,6 +89,10 @@ public:
     LPCTSTR GetClass() const override { return L"VerticalLayoutUI"; }
     LPVOID GetInterface(LPCTSTR name) override;
     void SetPos(RECT rc, bool needInvalidate = true) override;
+
+private:
+    // Places the items in the rectangle, shifted up by the scroll position; the content height.
+    int layoutItems(const RECT &inner, int scrollY);
 };
 
 class CHorizontalLayoutUI : public CContainerUI
