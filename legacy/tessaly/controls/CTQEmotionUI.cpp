@@ -32,6 +32,35 @@ void CTQEmotionUI::SetAttribute(LPCTSTR pName, LPCTSTR pValue)
     }
 }
 
+namespace {
+int floorDiv(int a, int b)
+{
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0);
+}
+} // namespace
+
+void CTQEmotionUI::SetScrollPos(SIZE szPos)
+{
+    CScrollBarUI *bar = GetVerticalScrollBar();
+    const int cell = m_szItem.cy;
+    if (bar && bar->IsVisible() && cell != 0 && szPos.cy % cell != 0) {
+        if (floorDiv(szPos.cy, cell) == floorDiv(bar->GetScrollPos(), cell))
+            return;
+        szPos.cy = floorDiv(szPos.cy, cell) * cell;
+    }
+    CVerticalLayoutUI::SetScrollPos(szPos);
+}
+
+void CTQEmotionUI::LineUp()
+{
+    SetScrollPos(SIZE{GetScrollPos().cx, GetScrollPos().cy - m_szItem.cy});
+}
+
+void CTQEmotionUI::LineDown()
+{
+    SetScrollPos(SIZE{GetScrollPos().cx, GetScrollPos().cy + m_szItem.cy});
+}
+
 void CTQEmotionUI::SetEmotions(const QStringList &images)
 {
     RemoveAll();

@@ -1,6 +1,6 @@
 #pragma once
 // The emoticon grid of the chat's emoticon pop-up: rows of up to "column" pictures of "itemsize"
-// cells, with grid lines in the border colour.
+// cells, with grid lines in the border colour, scrolled a row at a time.
 #include "duilib/UIContainer.h"
 
 #include <QStringList>
@@ -14,6 +14,11 @@ public:
     LPVOID GetInterface(LPCTSTR name) override;
     void SetAttribute(LPCTSTR name, LPCTSTR value) override;
     void PaintBorder(HDC hDC) override;
+    // Scrolling snaps to whole rows: a position inside the current row changes nothing, any other
+    // is rounded down to a row's top; a line is one row.
+    void SetScrollPos(SIZE szPos) override;
+    void LineUp() override;
+    void LineDown() override;
 
     // Rebuilds the grid from the pictures' file paths, in order.
     void SetEmotions(const QStringList &images);

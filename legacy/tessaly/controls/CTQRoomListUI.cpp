@@ -460,6 +460,19 @@ bool CTQRoomListUI::selectItem(int index, bool takeFocus)
         m_iCurSel = -1;
         return false;
     }
+    // Into view: by the row's top when it is above the view, by its bottom when below.
+    RECT view = GetPos();
+    view.left += m_rcInset.left;
+    view.top += m_rcInset.top;
+    view.right -= m_rcInset.right;
+    view.bottom -= m_rcInset.bottom;
+    const RECT at = row->GetPos();
+    if (at.top < view.top || at.bottom >= view.bottom) {
+        const int dy = at.top < view.top ? at.top - view.top : at.bottom - view.bottom;
+        SIZE pos = GetScrollPos();
+        pos.cy += dy;
+        SetScrollPos(pos);
+    }
     if (takeFocus)
         row->SetFocus();
     return true;
@@ -510,6 +523,12 @@ void CTQRoomListUI::DoEvent(TEventUI &event)
         case VK_RETURN:
             if (CTQRoomListElementUI *row = rowAt(m_iCurSel))
                 row->Activate();
+            return;
+        case 0x21: // VK_PRIOR
+            PageUp();
+            return;
+        case 0x22: // VK_NEXT
+            PageDown();
             return;
         case 0x24: // VK_HOME
             selectItem(findSelectable(0, false), true);

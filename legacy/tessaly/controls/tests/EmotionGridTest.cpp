@@ -79,4 +79,49 @@ TEST_F(EmotionGridTest, AnEntryIsFramedOnlyUnderThePointerAndReportsOnRelease)
     EXPECT_TRUE(found);
 }
 
+TEST_F(EmotionGridTest, ScrollingSnapsToWholeRows)
+{
+    // 130 pictures: ten 32-pixel rows in a 200-pixel window.
+    grid->EnableScrollBar(true);
+    QStringList images;
+    for (int i = 0; i < 130; ++i)
+        images.append(QStringLiteral("face%1.png").arg(i));
+    grid->SetEmotions(images);
+    duitest::layout(wnd);
+    ASSERT_TRUE(grid->GetVerticalScrollBar()->IsVisible());
+    const int range = grid->GetScrollRange().cy;
+    ASSERT_EQ(range, 320 - 200);
+    const int top = grid->GetPos().top;
+
+    // The wheel over a picture moves exactly one row.
+    const RECT first = grid->GetItemAt(0)->GetPos();
+    POINT screen{first.left + 40, first.top + 40};
+    ::ClientToScreen(wnd, &screen);
+    ::SendMessageW(wnd, WM_MOUSEWHEEL, MAKEWPARAM(0, -120), MAKELPARAM(screen.x, screen.y));
+    duitest::settle();
+    EXPECT_EQ(grid->GetScrollPos().cy, 32);
+    EXPECT_EQ(grid->GetItemAt(1)->GetPos().top, top);
+    grid->LineDown();
+    EXPECT_EQ(grid->GetScrollPos().cy, 64);
+    grid->LineUp();
+    EXPECT_EQ(grid->GetScrollPos().cy, 32);
+
+    // Inside the current row: nothing; in another row: that row's top.
+    grid->SetScrollPos(SIZE{0, 50});
+    EXPECT_EQ(grid->GetScrollPos().cy, 32);
+    EXPECT_EQ(grid->GetItemAt(1)->GetPos().top, top);
+    grid->SetScrollPos(SIZE{0, 100});
+    EXPECT_EQ(grid->GetScrollPos().cy, 96);
+    EXPECT_EQ(grid->GetItemAt(3)->GetPos().top, top);
+
+    // Dragging the thumb a little (inside the row) changes nothing.
+    const RECT thumb = grid->GetVerticalScrollBar()->GetThumbRect();
+    const POINT grab{(thumb.left + thumb.right) / 2, (thumb.top + thumb.bottom) / 2};
+    ::SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(grab.x, grab.y));
+    ::SendMessageW(wnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(grab.x, grab.y + 3));
+    ::SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(grab.x, grab.y + 3));
+    duitest::settle();
+    EXPECT_EQ(grid->GetScrollPos().cy, 96);
+}
+
 } // namespace

@@ -335,6 +335,42 @@ TEST_F(RoomListTest, KeysMoveTheSelectionOverOfflineAndHiddenRows)
     EXPECT_EQ(list->GetCurSel(), 0);
 }
 
+TEST_F(RoomListTest, SelectionScrollsIntoViewAndPageKeysPage)
+{
+    list->EnableScrollBar(true);
+    for (std::uint32_t i = 1; i <= 40; ++i)
+        ASSERT_TRUE(list->addUser(member(i, 1, QStringLiteral("s%1").arg(i, 2, 10, QLatin1Char('0')).toUtf8().constData())));
+    duitest::layout(wnd);
+    const RECT view = list->GetPos();
+    ASSERT_GT(list->GetScrollRange().cy, 0) << "forty rows overflow the list";
+    ASSERT_TRUE(list->selectItem(0, true));
+    EXPECT_EQ(list->GetScrollPos().cy, 0);
+
+    duitest::key(wnd, 0x23); // End: the last row comes up to the bottom edge
+    ASSERT_EQ(list->GetCurSel(), 39);
+    EXPECT_EQ(list->rowAt(39)->GetPos().bottom, view.bottom);
+    EXPECT_EQ(list->GetScrollPos().cy, list->GetScrollRange().cy);
+    duitest::key(wnd, VK_UP); // already in view: nothing moves
+    EXPECT_EQ(list->GetScrollPos().cy, list->GetScrollRange().cy);
+
+    duitest::key(wnd, 0x24); // Home: the first row back at the top edge
+    EXPECT_EQ(list->GetScrollPos().cy, 0);
+    EXPECT_EQ(list->rowAt(0)->GetPos().top, view.top);
+
+    const int page = view.bottom - view.top;
+    duitest::key(wnd, 0x22); // Page Down
+    EXPECT_EQ(list->GetScrollPos().cy, qMin(page, int(list->GetScrollRange().cy)));
+    EXPECT_EQ(list->GetCurSel(), 0) << "paging moves the view, not the selection";
+    duitest::key(wnd, 0x21); // Page Up
+    EXPECT_EQ(list->GetScrollPos().cy, 0);
+
+    // Selecting a row below the view scrolls by its bottom; one above by its top.
+    ASSERT_TRUE(list->selectItem(30, false));
+    EXPECT_EQ(list->rowAt(30)->GetPos().bottom, view.bottom);
+    ASSERT_TRUE(list->selectItem(5, false));
+    EXPECT_EQ(list->rowAt(5)->GetPos().top, view.top);
+}
+
 TEST_F(RoomListTest, UpdateKeepsThePlaceAndRecountsSpeakers)
 {
     for (const UserInfo &u : {member(1, 3, "t"), member(2, 1, "s")})
