@@ -134,8 +134,45 @@ def icons():
     png(os.path.join(CLIENT_OUT, "Icons_new.png"), width, height, pixel)
 
 
+# ---- the client's own cursors: 32 x 32 pictures, the hot spot in a "HotSpot" text chunk
+
+CURSOR_OUT = "legacy/tessaly/controls/cursors"
+
+
+def with_hot_spot(path, x, y):
+    import struct
+    import zlib
+    with open(path, "rb") as f:
+        data = f.read()
+    text = b"HotSpot\0" + ("%d,%d" % (x, y)).encode()
+    chunk = struct.pack(">I", len(text)) + b"tEXt" + text + struct.pack(">I", zlib.crc32(b"tEXt" + text) & 0xFFFFFFFF)
+    end = data.rindex(b"IEND") - 4
+    with open(path, "wb") as f:
+        f.write(data[:end] + chunk + data[end:])
+
+
+def cursors():
+    black, white = (0, 0, 0, 255), (255, 255, 255, 255)
+    # 130, drawing: a pen lying from the top right to its tip at the bottom left.
+    def pen(x, y):
+        d = x + y - 31  # distance from the pen's axis (x + y = 31), in steps
+        along = x - y
+        if along < -29 or along > 27 or abs(d) > 3:
+            return (0, 0, 0, 0)
+        return black if abs(d) == 3 or along in (-29, 27) or along == -20 else white
+    _art.png(os.path.join(CURSOR_OUT, "130.png"), 32, 32, pen)
+    with_hot_spot(os.path.join(CURSOR_OUT, "130.png"), 1, 30)
+    # 129, the eraser: a framed square, the hot spot in its middle.
+    def eraser(x, y):
+        if not (8 <= x < 24 and 8 <= y < 24):
+            return (0, 0, 0, 0)
+        return black if x in (8, 23) or y in (8, 23) else white
+    _art.png(os.path.join(CURSOR_OUT, "129.png"), 32, 32, eraser)
+    with_hot_spot(os.path.join(CURSOR_OUT, "129.png"), 16, 16)
+
 
 if __name__ == "__main__":
     _art.png(LAUNCHER_OUT, LAUNCHER_W, LAUNCHER_H, launcher_pixel)
     buttons()
     icons()
+    cursors()

@@ -36,6 +36,10 @@ struct TNotifyUI
     LPARAM lParam = 0;
 };
 
+// GetControlFlags bits.
+constexpr UINT UIFLAG_TABSTOP = 0x00000001;
+constexpr UINT UIFLAG_SETCURSOR = 0x00000002;
+
 enum EventType {
     UIEVENT__FIRST = 1,
     UIEVENT__KEYBEGIN,

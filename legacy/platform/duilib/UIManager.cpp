@@ -2,6 +2,7 @@
 
 #include "duilib/UIControl.h"
 #include "win/MessageLoop.h"
+#include "win/Monitor.h"
 
 #include <QDebug>
 #include <QDir>
@@ -735,6 +736,28 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
                 }
             }
             break;
+        case WM_SETCURSOR: {
+            // A control that asks for it (UIFLAG_SETCURSOR) picks the cursor over itself.
+            if (LOWORD(lParam) != HTCLIENT)
+                break;
+            POINT pt;
+            ::GetCursorPos(&pt);
+            ::ScreenToClient(m_hWndPaint, &pt);
+            CControlUI *control = FindControl(pt);
+            if (!control || !(control->GetControlFlags() & UIFLAG_SETCURSOR))
+                break;
+            TEventUI e;
+            e.Type = UIEVENT_SETCURSOR;
+            e.pSender = control;
+            e.ptMouse = pt;
+            e.wParam = wParam;
+            e.lParam = lParam;
+            e.dwTimestamp = ::GetTickCount();
+            control->Event(e);
+            lRes = TRUE;
+            handled = true;
+            break;
+        }
         case WM_MOUSEMOVE:
             dispatchMouse(UIEVENT_MOUSEMOVE, wParam, lParam);
             break;

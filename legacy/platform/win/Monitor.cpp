@@ -4,6 +4,9 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QHash>
+#include <QImageReader>
+#include <QPixmap>
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
@@ -19,6 +22,7 @@ HCURSOR g_current = nullptr;
 struct CursorShape
 {
     Qt::CursorShape shape;
+    QCursor picture; // a program cursor's; shape is Qt::BitmapCursor then
 };
 const CursorShape kArrow{Qt::ArrowCursor};
 const CursorShape kHand{Qt::PointingHandCursor};
@@ -27,6 +31,27 @@ const CursorShape kSizeWE{Qt::SizeHorCursor};
 const CursorShape kSizeNS{Qt::SizeVerCursor};
 const CursorShape kSizeAll{Qt::SizeAllCursor};
 const CursorShape kWait{Qt::WaitCursor};
+const CursorShape kNo{Qt::ForbiddenCursor};
+
+// Loaded once each and kept for the process, as resources are on Windows.
+const CursorShape *programCursor(std::uintptr_t id)
+{
+    static QHash<std::uintptr_t, CursorShape *> loaded;
+    if (CursorShape *known = loaded.value(id))
+        return known;
+    QImageReader reader(QStringLiteral(":/cursors/%1.png").arg(id));
+    const QImage image = reader.read();
+    if (image.isNull())
+        return nullptr;
+    QPoint hot(0, 0);
+    const QStringList parts = image.text(QStringLiteral("HotSpot")).split(QLatin1Char(','));
+    if (parts.size() == 2)
+        hot = QPoint(qBound(0, parts.at(0).trimmed().toInt(), image.width() - 1),
+                     qBound(0, parts.at(1).trimmed().toInt(), image.height() - 1));
+    auto *shape = new CursorShape{Qt::BitmapCursor, QCursor(QPixmap::fromImage(image), hot.x(), hot.y())};
+    loaded.insert(id, shape);
+    return shape;
+}
 
 // The IDC_* names are small numbers as on Windows.
 LPCWSTR resourceId(std::uintptr_t id)
@@ -70,6 +95,7 @@ const LPCWSTR IDC_SIZEALL = resourceId(32646);
 const LPCWSTR IDC_SIZEWE = resourceId(32644);
 const LPCWSTR IDC_SIZENS = resourceId(32645);
 const LPCWSTR IDC_HAND = resourceId(32649);
+const LPCWSTR IDC_NO = resourceId(32648);
 
 BOOL SystemParametersInfoW(UINT action, UINT, PVOID value, UINT)
 {
@@ -131,7 +157,12 @@ HCURSOR LoadCursorW(HINSTANCE, LPCWSTR name)
     case 32644: return const_cast<CursorShape *>(&kSizeWE);
     case 32645: return const_cast<CursorShape *>(&kSizeNS);
     case 32649: return const_cast<CursorShape *>(&kHand);
-    default: return nullptr;
+    case 32648: return const_cast<CursorShape *>(&kNo);
+    default:
+        // Only a number (MAKEINTRESOURCEW) names a program cursor here.
+        if (reinterpret_cast<std::uintptr_t>(name) > 0xFFFF)
+            return nullptr;
+        return const_cast<CursorShape *>(programCursor(reinterpret_cast<std::uintptr_t>(name)));
     }
 }
 
@@ -141,7 +172,10 @@ HCURSOR SetCursor(HCURSOR cursor)
     g_current = cursor;
     const HWND target = GetCapture() ? GetCapture() : GetFocus();
     if (QWidget *w = target ? legacy::hostWidget(target) : nullptr)
-        w->setCursor(cursor ? static_cast<const CursorShape *>(cursor)->shape : Qt::ArrowCursor);
+        w->setCursor(!cursor ? QCursor(Qt::ArrowCursor)
+                             : static_cast<const CursorShape *>(cursor)->shape == Qt::BitmapCursor
+                                 ? static_cast<const CursorShape *>(cursor)->picture
+                                 : QCursor(static_cast<const CursorShape *>(cursor)->shape));
     return previous;
 }
 

@@ -3,6 +3,8 @@
 // unless a test sets one; cursors map to Qt's shapes on the window under the mouse.
 #include "win/WinDef.h"
 
+#include <cstdint>
+
 class QRect;
 
 using HMONITOR = void *;
@@ -37,7 +39,15 @@ extern const LPCWSTR IDC_SIZEWE;
 extern const LPCWSTR IDC_SIZENS;
 extern const LPCWSTR IDC_SIZEALL;
 extern const LPCWSTR IDC_WAIT;
+extern const LPCWSTR IDC_NO;
+// A standard cursor by its IDC_* name, or (any other number, MAKEINTRESOURCEW) the program's own
+// cursor resource: the picture ":/cursors/<number>.png" in the program's Qt resources, its hot
+// spot the "HotSpot" text ("x,y") of that picture (0,0 without one). Null when there is none.
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name);
+inline LPCWSTR MAKEINTRESOURCEW(WORD id)
+{
+    return reinterpret_cast<LPCWSTR>(static_cast<std::uintptr_t>(id));
+}
 // Shows the cursor over the window under the mouse (the capture's or the focus window's here);
 // the previous one.
 HCURSOR SetCursor(HCURSOR cursor);

@@ -199,6 +199,8 @@ protected:
     }
     void mouseMoveEvent(QMouseEvent *e) override
     {
+        // As on Windows, the window may pick the cursor before it sees the move.
+        send(WM_SETCURSOR, WPARAM(hwnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
         send(WM_MOUSEMOVE, keyState(e), MAKELPARAM(e->pos().x(), e->pos().y()));
     }
     void leaveEvent(QEvent *) override

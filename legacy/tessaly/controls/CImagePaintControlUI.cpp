@@ -219,8 +219,7 @@ void CImagePaintControlUI::DoEvent(TEventUI &event)
         break;
     case UIEVENT_SETCURSOR:
         if ((t == ToolPen || t == ToolShape) && !inside) {
-            // The system's "not allowed" cursor has no counterpart here: the arrow stands in.
-            ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+            ::SetCursor(::LoadCursorW(nullptr, IDC_NO));
             return;
         }
         break;

@@ -323,9 +323,12 @@ void CPaintControlUI::DoEvent(TEventUI &event)
         }
         return;
     case UIEVENT_SETCURSOR:
-        // The program's own drawing and eraser cursors (130, 129) are resources this platform
-        // does not have: the system arrow stands in for them.
-        ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+        if (m_tool == ToolPen || m_tool == ToolShape)
+            ::SetCursor(programCursor(130));
+        else if (m_tool == ToolEraser)
+            ::SetCursor(programCursor(129));
+        else
+            ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
         return;
     default:
         break;

@@ -5,12 +5,29 @@
 #include "duilib/UIContainer.h"
 #include "duilib/UIManager.h"
 #include "duilib/UIRender.h"
+#include "win/Monitor.h"
 
 #include <QStringList>
 
 #include <cctype>
 
+// The cursor pictures live in this static library: registered before the first look-up.
+static void initCursorResources()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(tessaly_cursors);
+        return true;
+    }();
+    (void)done;
+}
+
 namespace tessaly {
+
+HCURSOR programCursor(int id)
+{
+    initCursorResources();
+    return ::LoadCursorW(DuiLib::CPaintManagerUI::GetInstance(), MAKEINTRESOURCEW(WORD(id)));
+}
 
 using namespace DuiLib;
 

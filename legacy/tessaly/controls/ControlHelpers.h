@@ -22,6 +22,8 @@ bool handMouseEventToParent(DuiLib::CControlUI *control, DuiLib::TEventUI &event
 
 // The UI text of a language id, or the built-in text when the language file has none.
 QString uiText(int id, const wchar_t *fallback);
+// The program's own cursors, by resource number: 129 the eraser, 130 drawing.
+HCURSOR programCursor(int id);
 
 // Fills rc with color (nothing for 0).
 void fillColor(HDC hDC, const RECT &rc, DWORD color);

@@ -30,3 +30,12 @@ TEST(Monitor, WorkAreaScreenAndCursorFollowWhatTheTestSet)
 }
 
 } // namespace
+
+TEST(Monitor, CursorsByNameAndProgramResources)
+{
+    EXPECT_NE(::LoadCursorW(nullptr, IDC_NO), nullptr);
+    EXPECT_NE(::LoadCursorW(nullptr, IDC_NO), ::LoadCursorW(nullptr, IDC_ARROW));
+    // This program has no cursor pictures: a number without one, and a name, give nothing.
+    EXPECT_EQ(::LoadCursorW(nullptr, MAKEINTRESOURCEW(129)), nullptr);
+    EXPECT_EQ(::LoadCursorW(nullptr, L"pen.cur"), nullptr);
+}

@@ -5,10 +5,14 @@
 #include "app/CGlobalContext.h"
 
 #include "duilib/UIManager.h"
+#include "win/Monitor.h"
+#include "win/Window.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QCursor>
 #include <QImage>
+#include <QWidget>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -169,6 +173,30 @@ TEST_F(ImagePaintControlTest, WithoutASlideObjectsAreDrawnAgainstTheControl)
     EXPECT_EQ(duitest::grab(wnd).pixel(200, 100) & 0xFFFFFF, 0x000000u);
     ppt->setSlideImage(dir.filePath("missing.png"), false); // logged; nothing drawn, no crash
     duitest::grab(wnd);
+}
+
+TEST_F(ImagePaintControlTest, ThePenShowsNotAllowedOffTheSlide)
+{
+    ppt->setStatus(10, 0);
+    ppt->setSlideImage(redPath, false);
+    duitest::layout(wnd);
+    ppt->setTool(ToolPen);
+    ::SetFocus(wnd);
+    QWidget *host = legacy::hostWidget(wnd);
+    ASSERT_NE(host, nullptr);
+    const auto cursorAt = [&](int x, int y) {
+        POINT at{x, y};
+        ::ClientToScreen(wnd, &at);
+        legacy::setCursorPosForTesting(at);
+        host->setCursor(Qt::WaitCursor);
+        ::SendMessageW(wnd, WM_SETCURSOR, WPARAM(HWND(wnd)), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+        return host->cursor();
+    };
+    EXPECT_EQ(cursorAt(100, 50).shape(), Qt::ForbiddenCursor) << "above the slide";
+    const QCursor on = cursorAt(400, 300);
+    EXPECT_EQ(on.shape(), Qt::BitmapCursor) << "on the slide: the drawing cursor";
+    EXPECT_EQ(on.hotSpot(), QPoint(1, 30));
+    legacy::setCursorPosForTesting(POINT{-1, -1});
 }
 
 } // namespace

@@ -6,8 +6,12 @@
 #include "app/CGlobalContext.h"
 
 #include "duilib/UIManager.h"
+#include "win/Monitor.h"
+#include "win/Window.h"
 
+#include <QCursor>
 #include <QImage>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -284,6 +288,40 @@ TEST_F(PaintControlTest, FallbackDrawingStillDrawsTheLine)
     const PaintObject line(7, strokeOf({{50, 50}, {150, 50}}));
     surface->setPaintObjects({&line});
     EXPECT_EQ(px(200, 100), 0x000000u);
+}
+
+TEST_F(PaintControlTest, TheCursorFollowsTheTool)
+{
+    // Over the surface the window asks which cursor to show, as a mouse move does.
+    const RECT r = surface->GetPos();
+    POINT over{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ::ClientToScreen(wnd, &over);
+    legacy::setCursorPosForTesting(over);
+    ::SetFocus(wnd);
+    QWidget *host = legacy::hostWidget(wnd);
+    ASSERT_NE(host, nullptr);
+    const struct
+    {
+        int tool;
+        Qt::CursorShape shape;
+        QPoint hotSpot;
+    } cases[] = {
+        {ToolPen, Qt::BitmapCursor, {1, 30}},   // the drawing cursor, 130
+        {ToolShape, Qt::BitmapCursor, {1, 30}},
+        {ToolEraser, Qt::BitmapCursor, {16, 16}}, // the eraser, 129
+        {ToolMouse, Qt::ArrowCursor, {}},
+    };
+    for (const auto &c : cases) {
+        surface->setTool(c.tool);
+        host->setCursor(Qt::WaitCursor);
+        EXPECT_EQ(::SendMessageW(wnd, WM_SETCURSOR, WPARAM(HWND(wnd)), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)), TRUE);
+        EXPECT_EQ(host->cursor().shape(), c.shape) << "tool " << c.tool;
+        if (c.shape == Qt::BitmapCursor) {
+            EXPECT_EQ(host->cursor().hotSpot(), c.hotSpot) << "tool " << c.tool;
+            EXPECT_EQ(host->cursor().pixmap().size(), QSize(32, 32));
+        }
+    }
+    legacy::setCursorPosForTesting(POINT{-1, -1});
 }
 
 } // namespace
