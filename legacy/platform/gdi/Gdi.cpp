@@ -4,18 +4,22 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPainterPath>
+#include <QRegion>
+#include <QWidget>
 
 #include <memory>
 
 struct QorGdiObject
 {
-    enum Kind { Bitmap, Brush, Pen, Font } kind;
+    enum Kind { Bitmap, Brush, Pen, Font, Region } kind;
     QImage image;
     QColor color;
     int penStyle = PS_SOLID;
     int width = 1;
     QFont font;
     int selectedIn = 0; // DCs holding it
+    QRegion region;
 };
 
 namespace {
@@ -202,6 +206,8 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object)
             return nullptr;
         slot = &hdc->bitmap;
         break;
+    case QorGdiObject::Region:
+        return nullptr; // clipping by region is not drawn here
     }
     QorGdiObject *previous = *slot;
     if (previous)
@@ -390,4 +396,68 @@ COLORREF GetPixel(HDC hdc, int x, int y)
     if (hdc->ownPainter && !hdc->ownPainter->isActive())
         hdc->ownPainter->begin(&hdc->bitmap->image);
     return toColorRef(c);
+}
+
+HRGN CreateRectRgn(int left, int top, int right, int bottom)
+{
+    auto *r = new QorGdiObject{QorGdiObject::Region, {}, {}, PS_SOLID, 1, {}, 0, {}};
+    r->region = QRegion(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).normalized());
+    return r;
+}
+
+HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight)
+{
+    auto *r = new QorGdiObject{QorGdiObject::Region, {}, {}, PS_SOLID, 1, {}, 0, {}};
+    // As on Windows, the right and bottom edges are outside the region.
+    const QRect box = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)).normalized();
+    if (ellipseWidth <= 0 || ellipseHeight <= 0 || box.isEmpty()) {
+        r->region = QRegion(box);
+        return r;
+    }
+    QPainterPath path;
+    path.addRoundedRect(QRectF(box), ellipseWidth / 2.0, ellipseHeight / 2.0);
+    // Rows of whole pixels whose centres lie inside the rounded outline.
+    QRegion region;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        int x = box.left();
+        while (x <= box.right()) {
+            while (x <= box.right() && !path.contains(QPointF(x + 0.5, y + 0.5)))
+                ++x;
+            const int start = x;
+            while (x <= box.right() && path.contains(QPointF(x + 0.5, y + 0.5)))
+                ++x;
+            if (x > start)
+                region += QRect(start, y, x - start, 1);
+        }
+    }
+    r->region = region;
+    return r;
+}
+
+const QRegion *regionOf(HRGN region)
+{
+    return region && region->kind == QorGdiObject::Region ? &region->region : nullptr;
+}
+
+BOOL PtInRegion(HRGN region, int x, int y)
+{
+    const QRegion *r = regionOf(region);
+    return r && r->contains(QPoint(x, y)) ? TRUE : FALSE;
+}
+
+int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw)
+{
+    QWidget *w = legacy::hostWidget(hwnd);
+    if (!w || (region && region->kind != QorGdiObject::Region))
+        return 0;
+    if (region) {
+        w->setMask(region->region);
+        // The window owns the region from here, as on Windows.
+        delete region;
+    } else {
+        w->clearMask();
+    }
+    if (redraw)
+        w->update();
+    return 1;
 }

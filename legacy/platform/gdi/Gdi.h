@@ -8,6 +8,7 @@
 #include "win/Window.h"
 
 class QImage;
+class QRegion;
 
 struct QorGdiObject;
 using HGDIOBJ = QorGdiObject *;
@@ -15,6 +16,7 @@ using HBITMAP = QorGdiObject *;
 using HBRUSH = QorGdiObject *;
 using HPEN = QorGdiObject *;
 using HFONT = QorGdiObject *;
+using HRGN = QorGdiObject *;
 
 constexpr DWORD SRCCOPY = 0x00CC0020;
 constexpr int TRANSPARENT = 1;
@@ -77,6 +79,16 @@ HFONT CreateFontW(int height, int width, int escapement, int orientation, int we
 // The previous object of that kind.
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object);
 BOOL DeleteObject(HGDIOBJ object);
+
+// Regions. The right and bottom edges are outside, as on Windows.
+HRGN CreateRectRgn(int left, int top, int right, int bottom);
+HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int ellipseWidth, int ellipseHeight);
+BOOL PtInRegion(HRGN region, int x, int y);
+// The area of the region's pixels (null for another object).
+const QRegion *regionOf(HRGN region);
+// Shapes the window to the region (null: the whole window again); the window takes the region
+// over and frees it. 0 when the window or the region is not one.
+int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw);
 // The family a face name is drawn with here.
 QString fontFamilyFor(const QString &face);
 QFont qFontOf(HFONT font);

@@ -13,6 +13,7 @@
 
 #include "duilib/UICombo.h"
 #include "duilib/UIManager.h"
+#include "gdi/Gdi.h"
 #include "win/WinUser.h"
 
 #include <QFileInfo>
@@ -899,6 +900,19 @@ LRESULT CTabWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BO
         return 0;
     }
     return WindowImplBase::HandleCustomMessage(uMsg, wParam, lParam, bHandled);
+}
+
+LRESULT CTabWnd::OnSize(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled)
+{
+    const SIZE corner = m_PaintManager.GetRoundCorner();
+    if (!::IsIconic(m_hWnd) && (corner.cx != 0 || corner.cy != 0)) {
+        RECT rc;
+        ::GetWindowRect(m_hWnd, &rc);
+        OffsetRect(&rc, -rc.left, -rc.top);
+        ::SetWindowRgn(m_hWnd, ::CreateRoundRectRgn(rc.left, rc.top, rc.right + 1, rc.bottom + 1, corner.cx, corner.cy),
+                       TRUE);
+    }
+    return WindowImplBase::OnSize(uMsg, wParam, lParam, bHandled);
 }
 
 LRESULT CTabWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)

@@ -72,6 +72,8 @@ protected:
     void Notify(DuiLib::TNotifyUI &msg) override;
     LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
     LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled) override;
+    // Rounds the window's corners by the skin's "roundcorner" (not while minimised).
+    LRESULT OnSize(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled) override;
 
 private:
     DuiLib::CContainerUI *tabBar() const;

@@ -86,3 +86,32 @@ TEST(Gdi, DrawTextAlignsInItsRectangle)
 }
 
 } // namespace
+
+TEST(GdiRegions, RoundRectanglesLeaveTheCornersAndTheFarEdgesOut)
+{
+    HRGN round = ::CreateRoundRectRgn(0, 0, 101, 61, 12, 12);
+    ASSERT_NE(round, nullptr);
+    const struct
+    {
+        int x, y;
+        bool in;
+    } cases[] = {
+        {50, 30, true}, {0, 30, true}, {50, 0, true}, {100, 30, true}, // the edges' middles
+        {0, 0, false}, {100, 0, false}, {0, 60, false}, {100, 60, false}, // the corners
+        {1, 1, false}, {6, 0, true}, {101, 30, false}, {50, 61, false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(::PtInRegion(round, c.x, c.y) != FALSE, c.in) << c.x << "," << c.y;
+    EXPECT_EQ(regionOf(round)->boundingRect(), QRect(0, 0, 101, 61));
+    HDC dc = ::GetDC(0);
+    EXPECT_EQ(::SelectObject(dc, round), nullptr) << "regions do not select into a DC";
+    ::ReleaseDC(0, dc);
+    EXPECT_TRUE(::DeleteObject(round));
+
+    HRGN square = ::CreateRoundRectRgn(10, 10, 20, 20, 0, 0);
+    EXPECT_TRUE(::PtInRegion(square, 10, 10));
+    EXPECT_FALSE(::PtInRegion(square, 20, 19));
+    EXPECT_EQ(::SetWindowRgn(0, square, TRUE), 0) << "no such window";
+    EXPECT_TRUE(::DeleteObject(square));
+    EXPECT_EQ(regionOf(nullptr), nullptr);
+}

@@ -21,6 +21,9 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 
+#include <QRegion>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 using namespace DuiLib;
@@ -216,6 +219,24 @@ TEST_F(TabWndTest, TheTeachersStrokesShapesAndErasesTravelAndAStudentSeesThemSca
     ASSERT_GE(got.size(), 7);
     EXPECT_TRUE(got[5].startsWith("22ea030000" "0100")) << got[5].toStdString();
     EXPECT_EQ(got[6], "32" "00000000" "0100" "00000000" "0000000000000000") << "one clear only: the cancelled box sent nothing";
+}
+
+TEST_F(TabWndTest, ResizingRoundsTheCornersByTheSkinsRoundCorner)
+{
+    QWidget *host = legacy::hostWidget(*tab_);
+    ASSERT_NE(host, nullptr);
+    EXPECT_TRUE(host->mask().isEmpty()) << "the skin's round corner is 0,0";
+    tab_->paintManager().SetRoundCorner(10, 10);
+    ::SetWindowPos(*tab_, 0, 0, 0, 300, 200, SWP_NOZORDER);
+    duitest::settle();
+    const QRegion mask = host->mask();
+    ASSERT_FALSE(mask.isEmpty());
+    EXPECT_FALSE(mask.contains(QPoint(0, 0)));
+    EXPECT_FALSE(mask.contains(QPoint(0, 199)));
+    EXPECT_FALSE(mask.contains(QPoint(299, 0)));
+    EXPECT_TRUE(mask.contains(QPoint(150, 0)));
+    EXPECT_TRUE(mask.contains(QPoint(150, 100)));
+    EXPECT_TRUE(mask.contains(QPoint(299, 100))) << "one pixel larger: the right edge stays";
 }
 
 TEST_F(TabWndTest, TheTextToolSendsTheNoteMeasuredAgainstTheZone)
