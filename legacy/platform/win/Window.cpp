@@ -433,6 +433,18 @@ LRESULT editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (edit)
             edit->setReadOnly(wParam != 0);
         return TRUE;
+    case EM_SETMARGINS:
+        if (edit) {
+            QMargins m = edit->textMargins();
+            if (wParam & EC_LEFTMARGIN)
+                m.setLeft(LOWORD(lParam));
+            if (wParam & EC_RIGHTMARGIN)
+                m.setRight(HIWORD(lParam));
+            edit->setTextMargins(m);
+        }
+        return 0;
+    case EM_GETMARGINS:
+        return edit ? LRESULT(MAKELONG(edit->textMargins().left(), edit->textMargins().right())) : 0;
     case EM_SETSEL:
         if (edit) {
             const int start = int(qint32(wParam));

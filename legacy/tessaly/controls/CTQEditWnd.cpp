@@ -58,6 +58,7 @@ bool CTQEditWnd::Init()
     ::SendMessageW(m_hWnd, EM_LIMITTEXT, kMaxLength, 0);
     const std::wstring initial = m_initial.toStdWString();
     ::SendMessageW(m_hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(initial.c_str()));
+    ::SendMessageW(m_hWnd, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, 0);
     EnableWindow(m_hWnd, m_pTab->IsEnabled());
     ShowWindow(true, true);
     ::SetFocus(m_hWnd);

@@ -236,6 +236,11 @@ TEST_F(WindowTest, TheEditClassCanBeSuperclassedAndTypingGoesThroughTheProcedure
     EXPECT_EQ(::SendMessageW(edit, WM_GETTEXT, 16, reinterpret_cast<LPARAM>(buffer)), 5);
     EXPECT_EQ(std::wstring(buffer), L"98765");
     EXPECT_EQ(::SendMessageW(edit, WM_GETTEXT, 3, reinterpret_cast<LPARAM>(buffer)), 2);
+
+    ::SendMessageW(edit, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELONG(3, 5));
+    EXPECT_EQ(::SendMessageW(edit, EM_GETMARGINS, 0, 0), MAKELONG(3, 5));
+    ::SendMessageW(edit, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELONG(9, 0)); // only the right one
+    EXPECT_EQ(line->textMargins(), QMargins(3, 0, 0, 0));
     DestroyWindow(top);
 }
 

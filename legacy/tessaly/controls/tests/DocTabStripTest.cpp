@@ -131,6 +131,7 @@ TEST_F(DocTabStripTest, RenamingSendsTheNewNameAndThenTextChanged)
     duitest::settle();
     ASSERT_NE(doc->editor(), nullptr);
     HWND edit = doc->editor()->GetHWND();
+    EXPECT_EQ(::SendMessageW(edit, EM_GETMARGINS, 0, 0), 0) << "both margins 0";
     ::SendMessageW(edit, WM_KEYDOWN, VK_BACK, 0); // the selected name goes
     for (wchar_t c : std::wstring(L"Maths"))
         ::SendMessageW(edit, WM_CHAR, WPARAM(c), 1);
