@@ -1,14 +1,14 @@
 #include "data/BrushData.h"
 
 #include "data/StreamBounds.h"
+#include "interface/LibrarySettings.h"
 #include "interface/VirovovuLog.h"
-#include "new_net/MessageSender.h"
-#include "new_net/VirovovuMouseMsg.h"
 
 #include <QDataStream>
 #include <QDebug>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
 
 namespace {
 
@@ -22,6 +22,52 @@ void refuse(QDataStream &in, BrushData *brush)
     brush->setPointCount(BrushData::Refused);
     if (in.status() == QDataStream::Ok)
         in.setStatus(QDataStream::ReadCorruptData);
+}
+
+// The legacy form after the point count: points as far as the stream holds them, then the rest;
+// what lies past the stream's end keeps its value.
+void readLegacyTail(QDataStream &in, BrushData *brush, quint32 n)
+{
+    QList<Point> points;
+    for (quint32 i = 0; i < n && in.status() == QDataStream::Ok && !in.atEnd(); ++i) {
+        Point p;
+        in >> p.x >> p.y >> p.extra;
+        if (in.status() != QDataStream::Ok)
+            break;
+        points.append(p);
+    }
+    brush->appendPoints(points);
+    if (in.status() != QDataStream::Ok || in.atEnd())
+        return;
+
+    quint8 flags = brush->flags();
+    QString imageUrl = brush->imageUrl();
+    bool remote = brush->remote(), uploaded = brush->uploaded();
+    in >> flags >> imageUrl >> remote >> uploaded;
+    if (in.status() != QDataStream::Ok)
+        return;
+    brush->setFlags(flags);
+    brush->setImageUrl(imageUrl);
+    brush->setRemote(remote);
+    brush->setUploaded(uploaded);
+
+    qint8 hasText = 0;
+    in >> hasText;
+    if (in.status() != QDataStream::Ok)
+        return;
+    TextDrawable text = brush->text();
+    if (hasText == 1) {
+        qint8 textSize = 0;
+        qint32 xHeight = 0;
+        in >> text.text >> text.family >> textSize >> xHeight;
+        if (in.status() != QDataStream::Ok)
+            return;
+        text.size = char(textSize);
+        text.xHeight = xHeight;
+    } else {
+        text.text = QString();
+    }
+    brush->setText(text);
 }
 
 } // namespace
@@ -43,6 +89,13 @@ const char *penTypeName(int type)
     case PenDoc: return "Doc";
     default: return "Unknow";
     }
+}
+
+int fontXHeight(const QString &family, int pointSize)
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return TextDrawable::DefaultXHeight;
+    return QFontMetrics(QFont(family, pointSize, -1, false)).xHeight();
 }
 
 void BrushData::appendPoint(const Point &p)
@@ -67,6 +120,8 @@ void BrushData::reset()
     m_points.clear();
     m_action = ActionRemove;
     m_pointCount = 0;
+    m_index = 0;
+    m_offset = 0;
 }
 
 Point BrushData::lastPoint() const
@@ -97,7 +152,7 @@ void BrushData::updateTextPosition(int maxWidth)
     if (text.isEmpty())
         return;
 
-    const QFont font(m_text.family, int(static_cast<signed char>(m_text.size)));
+    const QFont font(m_text.family, int(static_cast<signed char>(m_text.size)), -1, false);
     const QFontMetrics metrics(font);
     const int lineSpacing = metrics.lineSpacing();
 
@@ -130,21 +185,13 @@ void BrushData::updateTextPosition(int maxWidth)
         }
         positions.append(Point(x, y));
     }
-    positions.append(Point(metrics.maxWidth(), lineSpacing));
+    // The legacy layout gives the font's height as the size entry.
+    const bool legacy = LibrarySettings::instance()->variant.legacyStrokeForm;
+    positions.append(Point(metrics.maxWidth(), legacy ? metrics.height() : lineSpacing));
     positions.append(Point(TextEndMark, TextEndMark));
 
     m_points = positions;
     m_pointCount = m_points.size();
-}
-
-void BrushData::sendTo(net::MessageSender *sender) const
-{
-    auto msg = QSharedPointer<net::VirovovuMouseMsg>::create();
-    msg->setPageTypeId(m_docId);
-    msg->setUserId(m_userId);
-    msg->setCmdType(0);
-    msg->setBrush(std::make_unique<BrushData>(*this));
-    sender->sendMessage(msg, true, false);
 }
 
 int BrushData::sizeEstimate() const
@@ -161,7 +208,8 @@ bool BrushData::operator==(const BrushData &o) const
         && m_height == o.m_height && m_pen == o.m_pen && m_pointCount == o.m_pointCount
         && m_points == o.m_points && m_flags == o.m_flags && m_imageUrl.isNull() == o.m_imageUrl.isNull()
         && m_imageUrl == o.m_imageUrl && m_text == o.m_text && m_remote == o.m_remote
-        && m_uploaded == o.m_uploaded;
+        && m_uploaded == o.m_uploaded && m_redisId == o.m_redisId && m_index == o.m_index
+        && m_offset == o.m_offset;
 }
 
 QDataStream &operator<<(QDataStream &out, const BrushData *brush)
@@ -182,6 +230,8 @@ QDataStream &operator<<(QDataStream &out, const BrushData *brush)
         out << qint8(0);
     } else {
         out << qint8(1) << text.text << text.family << qint8(text.size);
+        if (LibrarySettings::instance()->variant.legacyStrokeForm)
+            out << qint32(text.xHeight);
     }
     return out;
 }
@@ -216,6 +266,11 @@ QDataStream &operator>>(QDataStream &in, BrushData *brush)
 
     quint32 n = 0;
     in >> n;
+    const bool legacy = LibrarySettings::instance()->variant.legacyStrokeForm;
+    if (legacy) {
+        readLegacyTail(in, brush, n);
+        return in;
+    }
     if (in.status() != QDataStream::Ok) {
         qWarning("BrushData: record ends before its points");
         refuse(in, brush);

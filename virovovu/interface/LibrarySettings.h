@@ -19,6 +19,18 @@ public:
     QString serverHost;
     int serverPort = 0;
 
+    // How the shared model and view behave in the library that holds them; the defaults are
+    // this library's own behaviour.
+    struct BoardVariant
+    {
+        // Command 13 (a stored stroke's update) changes the stroke like command 3.
+        bool storeUpdates = false;
+        // A text's binary form ends with its x-height, and a record may announce any number of
+        // points, read as far as the stream holds them.
+        bool legacyStrokeForm = false;
+    };
+    BoardVariant variant;
+
 private:
     LibrarySettings() = default;
 };

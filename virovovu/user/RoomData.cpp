@@ -14,7 +14,7 @@ RoomData::RoomData()
     qRegisterMetaType<Font>("Font");
 }
 
-void RoomData::initRoom(RoomImpl *room)
+void RoomData::initRoom(BoardBackend *room)
 {
     const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     if (!QDir().mkpath(dataDir))

@@ -3,12 +3,12 @@
 // drawing and mouse-move switches, the language and the user's cache folders. Its signals tell
 // every area's views and pages when one of them changes.
 #include "data/DrawTypes.h"
-#include "interface/VirovovuInterface.h"
+#include "interface/VirovovuRoomInterface.h"
 
 #include <QObject>
 #include <QString>
 
-class RoomImpl;
+class BoardBackend;
 
 class RoomData : public QObject
 {
@@ -17,7 +17,7 @@ public:
     RoomData();
 
     // Makes the data, "sub" and user folders and stores the room.
-    void initRoom(RoomImpl *room);
+    void initRoom(BoardBackend *room);
     // A teacher's permission is always read and write.
     void setPermi(const Virovovu::Permission &p);
     void setRole(Virovovu::eRole r);
@@ -36,7 +36,7 @@ public:
     void setLanguage(const QString &language) { m_language = language; }
     void setPageSync(bool sync) { m_pageSync = sync; }
 
-    RoomImpl *getRoom() const { return m_room; }
+    BoardBackend *getRoom() const { return m_room; }
     Virovovu::Permission getPermission() const { return m_permission; }
     QString getBaseDir() const { return m_baseDir; }
     QString getUserDir() const { return m_userDir; }
@@ -63,7 +63,7 @@ signals:
     void sigReconnect();
 
 private:
-    RoomImpl *m_room = nullptr;
+    BoardBackend *m_room = nullptr;
     Virovovu::Permission m_permission = Virovovu::PermissionRead;
     QString m_baseDir;
     QString m_userDir;

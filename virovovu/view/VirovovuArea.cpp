@@ -1,11 +1,11 @@
 #include "view/VirovovuArea.h"
 
-#include "control/RobotSmartPenAdapter.h"
 #include "control/PageManager.h"
+#include "control/RobotSmartPenAdapter.h"
+#include "data/MouseMoveData.h"
 #include "interface/PageData.h"
-#include "interface/RoomImpl.h"
 #include "interface/VirovovuLog.h"
-#include "new_net/VirovovuMouseMoveMsg.h"
+#include "user/BoardBackend.h"
 #include "user/EventDispatcher.h"
 #include "user/GlobalManager.h"
 #include "user/MouseAction.h"
@@ -549,7 +549,7 @@ void VirovovuArea::imageUpload(QString fileName)
                           : QStringLiteral("Uploading failed,The pic size can't be over 4M");
     file.close();
     if (!failure.isEmpty()) {
-        if (RoomImpl *room = m_roomData ? m_roomData->getRoom() : nullptr)
+        if (BoardBackend *room = m_roomData ? m_roomData->getRoom() : nullptr)
             room->showTips(failure);
         return;
     }
@@ -559,7 +559,7 @@ void VirovovuArea::imageUpload(QString fileName)
 
 void VirovovuArea::imageUploadOss(QString fileName)
 {
-    RoomImpl *room = m_roomData ? m_roomData->getRoom() : nullptr;
+    BoardBackend *room = m_roomData ? m_roomData->getRoom() : nullptr;
     Virovovu::IRoomDelegate *delegate = nullptr;
     if (!room || !room->getDelegate(&delegate)) {
         qWarning("roomDelegate is NULL where upload image to OSS %s", qUtf8Printable(fileName));
@@ -678,7 +678,7 @@ void VirovovuArea::updateUserCursor(const MouseMoveData *data, int width, int)
     }
     const float scale = float(width) / float(data->width);
     const QPoint pos(int(data->x * scale), int(data->y * scale) - m_scrollOffset);
-    RoomImpl *room = m_roomData ? m_roomData->getRoom() : nullptr;
+    BoardBackend *room = m_roomData ? m_roomData->getRoom() : nullptr;
     cursor->setPenKind(data->strokeType);
     cursor->setName(room && room->getRoomFlag() ? data->userName : QString());
     cursor->moveTo(pos);

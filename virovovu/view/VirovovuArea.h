@@ -3,7 +3,7 @@
 // smart-pen input into mouse actions for the event dispatcher, owns the layers everything on the
 // page is painted into (base, one per user, top) and picks the cursor of the current pen.
 #include "data/DrawTypes.h"
-#include "interface/VirovovuInterface.h"
+#include "interface/VirovovuRoomInterface.h"
 #include "user/IBaseView.h"
 #include "view/IVirovovu.h"
 
