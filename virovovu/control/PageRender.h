@@ -255,8 +255,7 @@ private:
     bool dragDistanceReached(const Point &point) const;
     void followSmartPen(const Point &point);
     DrawReport &drawReport(bool own) { return own ? m_ownDrawReport : m_remoteDrawReport; }
-    // The room's message sender while the owner lives and the room synchronises, else null.
-    // The room while it synchronises; null otherwise.
+    // The room while the owner lives and the room synchronises; null otherwise.
     BoardBackend *syncBackend() const;
     // The room and its network, whether or not it synchronises.
     BoardBackend *backend() const;

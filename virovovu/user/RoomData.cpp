@@ -14,6 +14,23 @@ RoomData::RoomData()
     qRegisterMetaType<Font>("Font");
 }
 
+namespace {
+RoomData *g_instance = nullptr;
+}
+
+RoomData *RoomData::instance()
+{
+    if (!g_instance)
+        g_instance = new RoomData;
+    return g_instance;
+}
+
+void RoomData::destroyInstance()
+{
+    delete g_instance;
+    g_instance = nullptr;
+}
+
 void RoomData::initRoom(BoardBackend *room)
 {
     const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
