@@ -6,6 +6,8 @@
 #include "interface/LibrarySettings.h"
 
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDataStream>
 #include <QUndoGroup>
 
@@ -223,4 +225,18 @@ TEST_F(AreaTest, ALongFreeHandDragReachesTheServerAsSeveralStrokes)
     }
     EXPECT_EQ(page()->strokes().size(), messages.size());
     EXPECT_EQ(acc.badFrames(), 0);
+}
+
+TEST_F(AreaTest, PastingOverAPageChangesNothing)
+{
+    QImage picture(40, 30, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    QGuiApplication::clipboard()->setImage(picture);
+    widget()->setFocus();
+    QTest::keyClick(widget(), Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(widget(), Qt::Key_C, Qt::ControlModifier);
+    settle();
+    EXPECT_TRUE(page()->strokes().isEmpty());
+    EXPECT_TRUE(acc.received(0x80001).isEmpty());
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), picture.size());
 }
