@@ -28,8 +28,13 @@ public:
         // A text's binary form ends with its x-height, and a record may announce any number of
         // points, read as far as the stream holds them.
         bool legacyStrokeForm = false;
+        // A picture inserted without a path is chosen in a file dialog, which opens in the
+        // folder of the picture chosen last (the home folder at first).
+        bool pictureDialog = false;
     };
     BoardVariant variant;
+    // The folder of the picture chosen last in the picture dialog.
+    QString pictureFolder;
 
 private:
     LibrarySettings() = default;

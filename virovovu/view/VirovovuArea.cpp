@@ -3,6 +3,7 @@
 #include "control/PageManager.h"
 #include "control/RobotSmartPenAdapter.h"
 #include "data/MouseMoveData.h"
+#include "interface/LibrarySettings.h"
 #include "interface/PageData.h"
 #include "interface/VirovovuLog.h"
 #include "user/BoardBackend.h"
@@ -16,7 +17,10 @@
 #include "view/UserCursor.h"
 #include "view/ViewManager.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFont>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -530,11 +534,36 @@ void VirovovuArea::insertImage(const QString &path, bool upload)
             pages->updateImageUrl(m_pendingPictureId, path, true);
         return;
     }
+    if (path.isEmpty() && LibrarySettings::instance()->variant.pictureDialog) {
+        const QString chosen = choosePicture();
+        if (!chosen.isEmpty())
+            imageUpload(chosen);
+        return;
+    }
     if (path.isEmpty()) {
         qWarning("no file name");
         return;
     }
     imageUpload(path);
+}
+
+QString VirovovuArea::choosePicture()
+{
+    LibrarySettings *settings = LibrarySettings::instance();
+    if (!QFileInfo(settings->pictureFolder).isDir())
+        settings->pictureFolder = QDir::homePath();
+    QFileDialog dialog(this, QStringLiteral("Open Image"), settings->pictureFolder,
+        QStringLiteral("Images (*.png *.jpg)"));
+    dialog.setObjectName(QStringLiteral("virovovuPictureDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    // The same dialog on every desktop.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().value(0).isEmpty())
+        return QString();
+    const QString chosen = dialog.selectedFiles().first();
+    settings->pictureFolder = QFileInfo(chosen).absolutePath();
+    return chosen;
 }
 
 void VirovovuArea::imageUpload(QString fileName)

@@ -160,6 +160,8 @@ protected:
 private slots:
     void imageUploadOss(QString fileName);
     void imageUpload(QString fileName);
+    // The picture the user picks in the picture dialog; empty when cancelled.
+    QString choosePicture();
     void textEditorTextChanged(bool appended);
 
 private:

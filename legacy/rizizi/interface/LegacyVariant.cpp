@@ -7,4 +7,5 @@ void useLegacyVariant()
     LibrarySettings::BoardVariant &variant = LibrarySettings::instance()->variant;
     variant.storeUpdates = true;
     variant.legacyStrokeForm = true;
+    variant.pictureDialog = true;
 }

@@ -9,6 +9,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QDataStream>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QUndoGroup>
 
 namespace {
@@ -239,4 +242,39 @@ TEST_F(AreaTest, PastingOverAPageChangesNothing)
     EXPECT_TRUE(page()->strokes().isEmpty());
     EXPECT_TRUE(acc.received(0x80001).isEmpty());
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), picture.size());
+}
+
+TEST_F(AreaTest, APictureWithoutAPathIsChosenInADialogOpenedInTheRememberedFolder)
+{
+    LibrarySettings::instance()->pictureFolder.clear();
+    // Notes where the dialog opened and cancels it.
+    QString title, folder, filter;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *dialog = widget()->findChild<QFileDialog *>(QStringLiteral("virovovuPictureDialog"));
+        if (!dialog || !dialog->isVisible())
+            return;
+        title = dialog->windowTitle();
+        folder = dialog->directory().absolutePath();
+        filter = dialog->nameFilters().value(0);
+        dialog->reject();
+    });
+    poll.start(30);
+
+    area.insertImage(QString(), true);
+    EXPECT_EQ(title, QStringLiteral("Open Image"));
+    EXPECT_EQ(filter, QStringLiteral("Images (*.png *.jpg)"));
+    EXPECT_EQ(folder, QDir(QDir::homePath()).absolutePath());
+    settle();
+    EXPECT_TRUE(page()->strokes().isEmpty());
+    EXPECT_TRUE(acc.received(0x80001).isEmpty());
+
+    // The folder of the last chosen picture, while it exists.
+    QTemporaryDir pictures;
+    LibrarySettings::instance()->pictureFolder = pictures.path();
+    area.insertImage(QString(), true);
+    EXPECT_EQ(folder, QDir(pictures.path()).absolutePath());
+    LibrarySettings::instance()->pictureFolder = pictures.path() + QStringLiteral("/gone");
+    area.insertImage(QString(), true);
+    EXPECT_EQ(folder, QDir(QDir::homePath()).absolutePath());
 }
