@@ -61,9 +61,10 @@ void RoomImpl::resendStaticDataOnNetReconnecting(const QString &, int)
     // The service keeps the strokes itself; nobody needs them pushed again.
 }
 
-void RoomImpl::pageShown(const QString &areaId, int pageId, bool empty)
+void RoomImpl::pageShown(const QString &, int pageId, bool empty)
 {
-    RoomData::instance()->setCurrentAreaId(areaId);
+    // The shown page becomes the current one; the current area changes only with showArea and
+    // init.
     RoomData::instance()->setCurrentPageId(pageId);
     if (empty)
         m_responseManager->requestPatchedMouseMsgIfChanged();
