@@ -135,8 +135,8 @@ void PageRender::onDrawPen(Point &point, int action)
         // same; only one that repeats the last point then adds nothing.
         if (!m_drawing || (m_penClock.elapsed() <= 0 && repeatsLastPenPoint(point)))
             return;
-        splitPenStrokeBefore(point);
         point.extra = qint16(m_penClock.restart());
+        splitPenStrokeBefore(point);
         record->setAction(ActionContinue);
         record->appendPoint(point);
         if (m_drawCommand)
@@ -144,10 +144,10 @@ void PageRender::onDrawPen(Point &point, int action)
     } else if (action == MouseRelease) {
         if (!m_drawing)
             return;
+        point.extra = qint16(m_penClock.restart());
         if (!repeatsLastPenPoint(point))
             splitPenStrokeBefore(point);
         m_drawing = false;
-        point.extra = qint16(m_penClock.restart());
         record->setAction(ActionEnd);
         // A release where the last move ended closes the stroke without a second copy of that
         // point; a click keeps it, so that its dot has a segment to be hit by.

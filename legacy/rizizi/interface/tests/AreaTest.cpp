@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QDataStream>
+#include <QThread>
 #include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -203,8 +204,9 @@ TEST_F(AreaTest, ALongFreeHandDragReachesTheServerAsSeveralStrokes)
         // A zigzag over the page; every move a new point.
         const int x = 10 + (i % 700);
         const int y = 10 + (i / 700) * 30 + (i % 2);
-        if (i % 500 == 0)
-            QTest::qWait(1);
+        // Every fifth point comes a millisecond after the one before: its interval takes bytes.
+        if (i % 5 == 0)
+            QThread::usleep(1100);
         moveTo(QPoint(x, y));
     }
     release(QPoint(20, 500));
