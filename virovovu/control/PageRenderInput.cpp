@@ -180,7 +180,6 @@ void PageRender::splitPenStrokeBefore(const Point &next)
         m_currentStroke->data()->points().size());
     Point last = m_currentStroke->data()->lastPoint();
     onDrawPen(last, MouseRelease);
-    last = m_currentStroke ? m_currentStroke->data()->lastPoint() : last;
     onDrawPen(last, MousePress);
     m_penStrokeBytes += room->pointWireBytes(next);
 }
