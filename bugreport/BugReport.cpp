@@ -19,6 +19,7 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <future>
 #include <memory>
 #include <fcntl.h>
 #include <spawn.h>
@@ -38,6 +39,7 @@ namespace {
 
 constexpr std::uint64_t kMaxStackCopy = 8u << 20;
 constexpr int kRestartWaitMs = 10000;
+constexpr int kUploadWaitMs = 60000;
 
 QString ownExecutable()
 {
@@ -224,6 +226,12 @@ ReportAndDump generateReportAndDump(const CrashRecords &records, const crash::Re
     return out;
 }
 
+// The uploader collects the report and the dump from the dump folder, so nothing is sent here.
+void uploadStage(const BugReportJob &job)
+{
+    qInfo() << "bugreport: report" << job.reportPath << "left for the uploader";
+}
+
 void handleCrash(const CrashRecords &records, const crash::RemoteProcess &process, const BugInfoArguments &args,
                  int argc, char **argv)
 {
@@ -238,6 +246,7 @@ void handleCrash(const CrashRecords &records, const crash::RemoteProcess &proces
 
     const QString stem = reportFileStem(records.text(ExecutablePath));
     ReportAndDump made = generateReportAndDump(records, process, modules, reporterVersion, stem);
+    BugReportJob job;
     if (!stem.isEmpty()) {
         TrailerValues trailer;
         trailer.processId = records.extra().processId;
@@ -252,7 +261,13 @@ void handleCrash(const CrashRecords &records, const crash::RemoteProcess &proces
         // The report first, so no dump is ever seen without it.
         if (made.dump)
             made.dump->publish();
+        job.reportText = text;
+        job.reportPath = reportFilePath(stem, QStringLiteral(".txt"));
+        job.dumpPath = made.dump ? reportFilePath(stem, QStringLiteral(".dmp")) : QString();
     }
+    job.callStackText = made.callStack.text;
+    job.crashInfo = &records.info;
+    std::future<void> upload = std::async(std::launch::async, [&job] { uploadStage(job); });
 
     const bool mayAsk = records.extra().installFlag != 0 && !args.silent;
     const bool restart = mayAsk && askRestart(argc, argv);
@@ -261,6 +276,8 @@ void handleCrash(const CrashRecords &records, const crash::RemoteProcess &proces
         qInfo() << "bugreport: starting again" << restartPath;
         startProgramAgain(restartPath, process, kRestartWaitMs);
     }
+    if (upload.wait_for(std::chrono::milliseconds(kUploadWaitMs)) != std::future_status::ready)
+        qWarning() << "bugreport: upload stage still running after" << kUploadWaitMs << "ms";
 }
 
 } // namespace

@@ -11,6 +11,18 @@
 constexpr int kExitDone = 0;
 constexpr int kExitUnusable = 2;
 
+// What the upload stage is handed: the report, where its files went, the call stack and the
+// crash's own block. The stage itself sends nothing (the uploader collects the files), but the
+// run keeps its order: the job is filled once the report is written and waited for at the end.
+struct BugReportJob
+{
+    QString reportText;
+    QString reportPath;
+    QString dumpPath;
+    QByteArray callStackText;
+    const crash::CrashInfoBlock *crashInfo = nullptr;
+};
+
 // The whole run; the process's exit code. `argc`/`argv` are handed to QApplication when the
 // dialog is shown.
 int runBugReport(int argc, char **argv);

@@ -1,13 +1,18 @@
 #include "MachineId.h"
 
 #include "win32/deviceid/CSeqIDGen.h"
+#include "win32/deviceid/Md5.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 
 namespace {
 
 constexpr qint64 kBlockSize = 32768;
+
+QString hexText(const unsigned char digest[16])
+{
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(digest), 16).toHex());
+}
 
 } // namespace
 
@@ -25,19 +30,21 @@ bool fileMd5Text(const QString &path, QString &text)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const qint64 size = file.size();
-    QCryptographicHash md5(QCryptographicHash::Md5);
+    Md5Context md5;
     QByteArray block(int(kBlockSize), '\0');
     qint64 total = 0;
     for (;;) {
         const qint64 n = file.read(block.data(), kBlockSize);
         if (n <= 0)
             break;
-        md5.addData(block.constData(), int(n));
+        md5.update(block.constData(), std::size_t(n));
         total += n;
     }
     if (total != size || file.size() != size)
         return false;
-    text = QString::fromLatin1(md5.result().toHex());
+    unsigned char digest[16];
+    md5.finish(digest);
+    text = hexText(digest);
     return true;
 }
 
@@ -45,8 +52,8 @@ bool bufferMd5Text(const char *bytes, qint64 count, QString &text)
 {
     if (!bytes || count < 0)
         return false;
-    text = QString::fromLatin1(QCryptographicHash::hash(QByteArray::fromRawData(bytes, int(count)),
-                                                        QCryptographicHash::Md5)
-                                   .toHex());
+    unsigned char digest[16];
+    md5OfBuffer(bytes, std::size_t(count), digest);
+    text = hexText(digest);
     return true;
 }

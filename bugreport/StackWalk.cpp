@@ -145,7 +145,8 @@ FrameText formatStackFrame(const StackWalkInput &input, const crash::SymbolEngin
     FrameText out;
     // A caller's address is a return address: the call itself lies one byte before.
     const std::uint64_t lookup = i == 0 ? frame.pc : frame.pc - 1;
-    if (const crash::Module *module = crash::moduleAt(input.modules, lookup)) {
+    if (loadModuleSymbols(input, lookup) != 0) {
+        const crash::Module *module = crash::moduleAt(input.modules, lookup);
         const QByteArray name = module->fileName().toLocal8Bit();
         out.line = format("0x%08llX[%llX] %s: ", (unsigned long long)module->base,
                           (unsigned long long)(frame.pc - module->base), name.constData());
@@ -179,6 +180,14 @@ FrameText formatStackFrame(const StackWalkInput &input, const crash::SymbolEngin
 }
 
 } // namespace
+
+std::uint64_t loadModuleSymbols(const StackWalkInput &input, std::uint64_t address)
+{
+    // The symbol engine reads a module's symbols on its first lookup there; what is left here is
+    // finding the module, by the crashed process's mappings read at the crash.
+    const crash::Module *module = crash::moduleAt(input.modules, address);
+    return module ? module->base : 0;
+}
 
 CallStack walkCallStack(const StackWalkInput &input)
 {

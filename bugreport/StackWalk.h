@@ -46,6 +46,9 @@ constexpr int kSignatureFrames = 13;
 
 CallStack walkCallStack(const StackWalkInput &input);
 
+// The base of the crashed process's module that holds the address, 0 outside every module.
+std::uint64_t loadModuleSymbols(const StackWalkInput &input, std::uint64_t address);
+
 // Whether the n bytes at b are one call instruction of exactly that length (E8 rel32, or FF /2
 // in any addressing form, with or without a REX prefix).
 bool isCallBefore(const unsigned char *b, int n);

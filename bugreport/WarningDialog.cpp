@@ -130,6 +130,11 @@ void WarningDialog::onCommand(int notification, int id, LPARAM control)
 
 void WarningDialog::paintEvent(QPaintEvent *)
 {
+    paintBands();
+}
+
+void WarningDialog::paintBands()
+{
     QPainter painter(this);
     painter.fillRect(0, 0, width(), m_splitLine, topColor());
     painter.fillRect(0, m_splitLine, width(), height() - m_splitLine, bottomColor());

@@ -41,6 +41,8 @@ protected:
     void onInitDialog() override;
     void onCommand(int notification, int id, LPARAM control) override;
     void paintEvent(QPaintEvent *event) override;
+    // The top and bottom colour bands, split 50 pixels above the bottom.
+    void paintBands();
 
 private:
     void colourControl(QWidget *control);

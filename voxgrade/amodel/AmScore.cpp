@@ -172,6 +172,11 @@ AmState::~AmState()
         std::printf("bpWDeleted\n");
 }
 
+void freeAmState(std::unique_ptr<AmState> &state)
+{
+    state.reset();
+}
+
 std::unique_ptr<AmState> newAmState(const AcousticNet &model)
 {
     auto s = std::make_unique<AmState>();

@@ -23,6 +23,8 @@ struct AmState {
 
 std::unique_ptr<AmState> newAmState(const AcousticNet &model);
 int resetAmState(AmState &state);
+// Releases the state and all it owns (the feed-forward family says so on the console).
+void freeAmState(std::unique_ptr<AmState> &state);
 
 // window: rows of featureDim floats; evaluated frame t takes meanSize floats from row
 // t * (frameSkip + 1). out: 32 rows of model.outputs() scores. -1 for a feature dimension that

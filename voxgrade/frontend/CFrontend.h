@@ -1,9 +1,11 @@
 // Filter-bank front end: 16 kHz PCM into frames of log mel energies with their first and second
-// time derivatives, one frame per 10 ms. Audio is taken in blocks of 1,600 samples; a frame is
-// complete once its derivatives can no longer change (four frames behind until the last chunk).
+// time derivatives, one frame per 10 ms, made by its feature stream. Audio is taken in blocks of
+// 1,600 samples; a frame is complete once its derivatives can no longer change (four frames
+// behind until the last chunk).
 #pragma once
 
-#include <complex>
+#include "FeatureStream.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -12,11 +14,7 @@ namespace voxgrade {
 class CFrontend {
 public:
     static constexpr int SampleRate = 16000;
-    static constexpr int FrameSize = 400;
-    static constexpr int FrameShift = 160;
-    static constexpr int FftSize = 512;
     static constexpr int BlockSamples = 1600;
-    static constexpr int DeltaWin = 2;
     static constexpr int AudioCapacity = 1472000;
     static constexpr int StoreFrames = 9200;
     static constexpr int LeadRows = 5;                       // rows of room in front of frame 0
@@ -38,39 +36,24 @@ public:
     int channels() const { return m_channels; }
     // Frame 0 of the feature store; LeadRows rows before it belong to the store too.
     float *rows() { return m_features.empty() ? nullptr : m_features.data() + size_t(LeadRows) * size_t(m_featureDim); }
-    int framesTotal() const { return m_framesTotal; }
-    int completeFrames() const { return m_complete; }
+    int framesTotal() const { return m_stream.framesTotal; }
+    int completeFrames() const { return m_completeFrames; }
 
     // The log mel energies of one 400-sample window (static block only).
-    void staticFrame(const int16_t *samples, float *out) const;
+    void staticFrame(const int16_t *samples, float *out);
 
 private:
-    void InitFBank();
-    void GenHamWindow();
-    // Channel energies of one spectrum (bins 1-based as in the channel tables), their logs in out.
-    void Wave2FBank(const std::complex<double> *x, float *out) const;
-    bool extract(bool last);
-    void Regress(int from, int to, int srcBlock, bool clampEnd);
     float *frame(int i) { return rows() + size_t(i) * size_t(m_featureDim); }
 
     int m_featureDim = 0;
     int m_channels = 0;
-    // Filter bank over bins k = 2..256 (1-based as in the channel tables: k is frequency bin k - 1).
-    std::vector<float> m_centre;
-    std::vector<int16_t> m_loChan;
-    std::vector<float> m_weight;
-    std::vector<float> m_hamming;
-    std::vector<std::complex<double>> m_twiddles;
-
+    FeatureStream m_stream;
     std::vector<int16_t> m_audio;
     std::vector<float> m_features;
-    int m_stored = 0;
-    int m_handed = 0;
-    int m_reported = 0;
-    int m_framesTotal = 0;
-    int m_deltaDone = 0;
-    int m_accDone = 0;
-    int m_complete = 0;
+    int m_storedSamples = 0;
+    int m_handedSamples = 0;
+    int m_reportedFrames = 0;
+    int m_completeFrames = 0;
     bool m_finished = false;
 };
 

@@ -30,7 +30,7 @@ constexpr int NodeKeepMargin = 6000;
 constexpr int HistoryMinimum = 10;
 constexpr size_t PartialTextBytes = 6144;
 constexpr size_t ResultTextBytes = 42948; // a result's text, its terminator included
-constexpr double LmWeight = -12.0;
+constexpr double lmWeight = -12.0;
 const char *const FullWidthComma = "\xA3\xAC";
 
 enum Param {
@@ -473,14 +473,14 @@ Decoder::HmmInstance *Decoder::makeInstance(HmmInstance *parent, const GramNode 
             const int l = lm->score(inst->wordId, state);
             const float cost = float(double(float(l) / lm->factor()) * -25.0);
             const int parentLook = parent && !crossWord ? lookaheadOf(parent->node) : 0;
-            inst->entryBonus = int(std::trunc(double(std::trunc(cost)) * LmWeight)) - int(parentLook * LmWeight);
+            inst->entryBonus = int(std::trunc(double(std::trunc(cost)) * lmWeight)) - int(parentLook * lmWeight);
             inst->lm = state;
         } else if (!parent || crossWord) {
-            inst->entryBonus = int(std::trunc(lookaheadOf(node) * LmWeight));
+            inst->entryBonus = int(std::trunc(lookaheadOf(node) * lmWeight));
         } else if (parentCarries) {
             inst->entryBonus = 0;
         } else {
-            inst->entryBonus = int(std::trunc((lookaheadOf(node) - lookaheadOf(parent->node)) * LmWeight));
+            inst->entryBonus = int(std::trunc((lookaheadOf(node) - lookaheadOf(parent->node)) * lmWeight));
         }
     }
     // A child whose entry would already fall below the instance beam of this frame, or below
@@ -645,7 +645,7 @@ void Decoder::expand(ScoreTable &table, HmmInstance *inst, int frame)
                 const LinkGroup &g = r.heads[size_t(h)];
                 const bool bounded = branches && g.hmm && !g.wordHeads;
                 const int64_t needed = bounded ? lookaheadNeeded(inst, g.hmm, table, frame) : 0;
-                auto reaches = [&](int lookahead) { return int(std::trunc(lookahead * LmWeight)) >= needed; };
+                auto reaches = [&](int lookahead) { return int(std::trunc(lookahead * lmWeight)) >= needed; };
                 if (bounded ? !reaches(g.lookahead) : !headReachable(inst, g.hmm, table, frame)) {
                     m_lookaheadSkips += bounded ? r.pairEnd(size_t(h)) - g.first : 0;
                     continue;
@@ -667,21 +667,23 @@ void Decoder::expand(ScoreTable &table, HmmInstance *inst, int frame)
         across(inst->gram->jumpLinks[j], inst->gram->jumpNodes[j]);
 }
 
+int ScoreTable::scoreWithSilence(int pdf, int frame, int8_t &flag)
+{
+    const int sil = silencePdf();
+    if (sil < 0 || flag == -1)
+        return score(pdf, frame);
+    const int s = score(sil, frame);
+    if (flag == 1)
+        return s;
+    const int o = score(pdf, frame);
+    if (s <= o)
+        return o;
+    flag = 1;
+    return s;
+}
+
 void Decoder::hmmStep(ScoreTable &table, HmmInstance *inst, int frame)
 {
-    const int sil = table.silencePdf();
-    auto acoustic = [&](int pdf, int8_t &flag) {
-        if (sil < 0 || flag == -1)
-            return table.score(pdf, frame);
-        const int s = table.score(sil, frame);
-        if (flag == 1)
-            return s;
-        const int o = table.score(pdf, frame);
-        if (s <= o)
-            return o;
-        flag = 1;
-        return s;
-    };
     Token next[5];
     for (int i = 0; i < inst->states; ++i) {
         const Token *pred = nullptr;
@@ -698,7 +700,7 @@ void Decoder::hmmStep(ScoreTable &table, HmmInstance *inst, int frame)
         if (!pred)
             continue;
         next[i].silenceFlag = pred->silenceFlag;
-        next[i].score = pred->score + acoustic(inst->def->pdf[i], next[i].silenceFlag);
+        next[i].score = pred->score + table.scoreWithSilence(inst->def->pdf[i], frame, next[i].silenceFlag);
         holdLink(pred->trace);
         next[i].trace = pred->trace;
     }
@@ -706,7 +708,7 @@ void Decoder::hmmStep(ScoreTable &table, HmmInstance *inst, int frame)
     if (parent && parent->prevExit.valid()) {
         int8_t flag = 0;
         const int penalty = entryPenalty(inst, parent);
-        const int candidate = parent->prevExit.score + inst->entryBonus + penalty + acoustic(inst->def->pdf[0], flag);
+        const int candidate = parent->prevExit.score + inst->entryBonus + penalty + table.scoreWithSilence(inst->def->pdf[0], frame, flag);
         if (!next[0].valid() || candidate > next[0].score) {
             // Without a link for the entry the path does not enter this frame.
             if (Link *link = newLink()) {
@@ -1104,7 +1106,7 @@ void Decoder::close()
             const int l = lm->score(lm->sentenceEnd(), state);
             if (l != LM::Invalid) {
                 const float cost = float(double(float(l) / lm->factor()) * -25.0);
-                const int bonus = int(std::trunc(double(std::trunc(cost)) * LmWeight));
+                const int bonus = int(std::trunc(double(std::trunc(cost)) * lmWeight));
                 r.score += bonus;
                 r.lmScore += bonus;
                 if (!r.words.empty()) {

@@ -23,6 +23,9 @@ public:
     virtual int score(int pdf, int frame) = 0;
     virtual int silencePdf() const = 0;
     virtual bool hasRow(int frame) const = 0;
+    // The state's score where silence may stand in for it: flag -1 never, 0 when silence
+    // scores higher (the flag then becomes 1), 1 always.
+    int scoreWithSilence(int pdf, int frame, int8_t &flag);
     int frameBest = NoScore, frameBestSpeech = NoScore;
 };
 

@@ -23,7 +23,7 @@ int DecodingSession::bind(const AcousticNet &model, int featureDim, int blankInd
 void DecodingSession::release()
 {
     m_frontEnd.release();
-    m_amState.reset();
+    freeAmState(m_amState);
     m_outputRing.clear();
     m_rowTable.clear();
     m_sampleRing.clear();
@@ -132,30 +132,30 @@ void DecodingSession::feedSamples(const int16_t *pcm, int n, bool last, int spee
 
 void DecodingSession::scoreBlocks(int rel, int produced, bool last)
 {
-    const int dim = m_frontEnd.featureDim();
-    float *rows = m_frontEnd.rows();
+    const int featureDim = m_frontEnd.featureDim();
+    float *featureRows = m_frontEnd.rows();
     int from = std::max(rel, m_networkFrames);
     int limit = m_framesProduced - LookBack + produced;
     if (from < 5)
         for (int r = -5; r < 0; ++r)
-            std::memcpy(rows + r * dim, rows, sizeof(float) * size_t(dim));
+            std::memcpy(featureRows + r * featureDim, featureRows, sizeof(float) * size_t(featureDim));
     if (last) {
         limit = m_framesProduced + produced;
         if (limit > 0)
             for (int r = limit; r < limit + CFrontend::TailRows; ++r)
-                std::memcpy(rows + size_t(r) * size_t(dim), rows + size_t(limit - 1) * size_t(dim), sizeof(float) * size_t(dim));
+                std::memcpy(featureRows + size_t(r) * size_t(featureDim), featureRows + size_t(limit - 1) * size_t(featureDim), sizeof(float) * size_t(featureDim));
         limit += BlockFrames - 1;
     }
-    // A block reads its window from 5 rows before it through the splice of its last frame.
+    // A block reads its window from 5 featureRows before it through the splice of its last frame.
     const int skip = m_model->frameSkip;
-    const int windowRows = (evaluatedFrames(skip) - 1) * (skip + 1) + m_model->meanSize / dim;
+    const int windowRows = (evaluatedFrames(skip) - 1) * (skip + 1) + m_model->meanSize / featureDim;
     int ringRow = from % OutputRingRows;
     while (from + BlockFrames <= limit && from + BlockFrames <= RowTableFrames
            && from - 5 + windowRows <= CFrontend::WorkFrames) {
         if (ringRow + BlockFrames > OutputRingRows)
             ringRow = 0;
         float *out = m_outputRing.data() + size_t(ringRow) * size_t(m_outputs);
-        scoreBlock(*m_amState, rows + (from - 5) * dim, dim, out);
+        scoreBlock(*m_amState, featureRows + (from - 5) * featureDim, featureDim, out);
         for (int k = 0; k < BlockFrames; ++k) {
             m_rowTable[size_t(from + k)] = ringRow + k;
             for (int j = 0; j < m_silenceStates; ++j)

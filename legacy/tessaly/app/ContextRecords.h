@@ -1,7 +1,7 @@
 #pragma once
 // The plain records the client's context keeps: the room and users of the start-up command
 // line, the configured servers, the media encoder settings, the local options and the members of
-// a poll or sign-in.
+// a poll or sign-in, the chat font and the gifts of the catalogue.
 #include "mfc/CString.h"
 
 #include <cstdint>
@@ -92,6 +92,29 @@ struct OptionInfo
     CString signinpath;
     int skin_smooth = 3;
     int skin_white = 2;
+};
+
+// The chat font, as the chat record carries it and the store keeps it.
+struct FontInfo
+{
+    std::uint8_t bold = 0;
+    std::uint8_t underline = 0;
+    std::uint8_t italic = 0;
+    std::int32_t size = 12;
+    std::uint32_t colour = 0xFFFFFFFF;
+    CString family = L"Microsoft YaHei";
+};
+
+// One gift of the catalogue.
+struct GiftInfo
+{
+    std::uint16_t gift_id = 0;
+    CString gift_name;
+    CString gift_path;
+    CString gift_type;
+    double gift_dbPrice = 0.0;
+    CString gift_url;
+    CString gift_pngurl;
 };
 
 struct PollMember

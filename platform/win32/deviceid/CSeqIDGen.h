@@ -1,6 +1,9 @@
 #pragma once
 // The device id: MD5 of the first answering disk's serial, model and revision, one network
 // adapter's hardware address and a fixed tag; the same on every run on the same hardware.
+#include "win32/deviceid/CHddFetcher.h"
+#include "win32/deviceid/CMacFetcher.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -26,9 +29,6 @@ public:
 
 private:
     void probeHardwareAddress();
-    bool probeAdapters();
-    // serial, model and revision of the first disk that answers; false when none does.
-    bool probeDisk(QByteArray &serial, QByteArray &model, QByteArray &revision) const;
 
     // The first request may come from any thread (the system information is read from several).
     std::mutex m_mutex;
@@ -41,16 +41,6 @@ namespace detail {
 
 // The hardware address used when no adapter gives one.
 extern const unsigned char kFallbackAddress[6];
-
-// A descriptor string as the identity uses it: read as hexadecimal when it is such a text (two
-// digits a byte, spaces as "0", up to a zero byte), else its printable characters up to the first
-// unprintable one; then, for a serial number, each pair of characters swapped; white space
-// trimmed at both ends.
-QByteArray decodeDescriptorString(const QByteArray &raw, bool swapPairs);
-
-// Rank of an adapter's connection (lower is preferred): 0 wired on the PCI bus, 1 wireless,
-// 2 wired elsewhere, 3 anything else or unknown.
-int adapterClass(const QString &adapterName);
 
 // serial#model#revision# (only with a disk), the address as 12 lowercase hexadecimal digits, "#QOR".
 QByteArray identityText(bool hasDisk, const QByteArray &serial, const QByteArray &model, const QByteArray &revision,
