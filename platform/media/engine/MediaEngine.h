@@ -174,6 +174,16 @@ struct RoomMember
     bool remote = false;  // announced by another process through the relay
 };
 
+// Where devices come from: the synthetic ones (the default), or the machine's own: cameras
+// (V4L2 through GStreamer), microphones and speakers (PulseAudio), each kind keeping its synthetic
+// device while the machine has none of it. testCamera lists GStreamer's test source among the
+// cameras. Read from QOR_MEDIA_DEVICES ("system", "system,test-camera") when the engine loads.
+struct DeviceSettings
+{
+    bool systemDevices = false;
+    bool testCamera = false;
+};
+
 class Engine
 {
 public:
@@ -210,6 +220,9 @@ public:
     void removeRoomMember(const std::string &room, const std::string &userId);
     std::vector<RoomMember> roomMembers(const std::string &room) const;
 
+    // Applies at once: system devices are opened (or closed) and listed, with hot-plug notices.
+    void setDeviceSettings(const DeviceSettings &settings);
+    DeviceSettings deviceSettings() const;
     std::vector<Device> devices(DeviceKind kind) const;
     void setDeviceListener(DeviceListener *listener);
     // Further device listeners beside the one set above, one per facade; removing waits for a
