@@ -1,5 +1,6 @@
 #include "media/engine/MediaEngine.h"
 
+#include "media/engine/AudioFileDecoder.h"
 #include "media/engine/RelayClient.h"
 #include "media/engine/ScreenGrabber.h"
 #include "media/engine/SystemDevices.h"
@@ -374,6 +375,8 @@ public:
     std::unique_ptr<CameraCapture> camera;
     std::unique_ptr<PulseRecorder> recorder;
     std::string recorderSource;
+    std::unique_ptr<PulsePlayback> overlaySound; // the speaker test's file on the chosen speaker
+    int overlaySoundId = 0;
 
     void setUserId(const std::string &id) override { locked([&] { userId = id; }); }
     void setCamera(const std::string &id) override { locked([&] { cameraId = id; cameraOpen = false; }); }
@@ -527,6 +530,7 @@ public:
         devicesClosed = true;
         camera.reset();
         recorder.reset();
+        overlaySound.reset();
     }
 
     // Under the core mutex.
@@ -881,17 +885,31 @@ void EngineCore::tick(std::int64_t now)
         bool microphone = false;
         int level = 0;
         std::vector<AudioChunk> samples;
+        int overlayMs = 0; // the speaker test's file started playing for this long
     };
     std::map<PublisherImpl *, DeviceInput> deviceInput;
     bool microphoneChanged = false;
     {
-        struct Want { std::shared_ptr<PublisherImpl> publisher; std::string camera; int w, h, fps; std::string microphone; };
+        struct Want
+        {
+            std::shared_ptr<PublisherImpl> publisher;
+            std::string camera;
+            int w, h, fps;
+            std::string microphone;
+            int overlayId;
+            std::string overlayPath, speaker;
+        };
         std::vector<Want> wants;
         {
             std::lock_guard<std::mutex> lock(mutex);
             for (const auto &p : publishers) {
                 const bool active = p->previewing || p->publishing;
-                Want want{p, {}, 0, 0, 0, {}};
+                Want want{p, {}, 0, 0, 0, {}, 0, {}, {}};
+                if (p->overlayId > 0 && p->overlayDueAt > 0 && isSystemDevice(DeviceKind::Speaker, selectedSpeaker)) {
+                    want.overlayId = p->overlayId;
+                    want.overlayPath = p->overlayPath;
+                    want.speaker = selectedSpeaker;
+                }
                 if (active && p->source == VideoSource::Camera && p->cameraEnabled
                     && isSystemDevice(DeviceKind::Camera, p->cameraId)) {
                     want.camera = p->cameraId;
@@ -935,6 +953,19 @@ void EngineCore::tick(std::int64_t now)
                 input.level = p.recorder->isOpen() ? p.recorder->level() : 0;
                 input.samples = p.recorder->take();
             }
+            if (want.overlayId == 0) {
+                p.overlaySound.reset();
+                p.overlaySoundId = 0;
+            } else if (want.overlayId != p.overlaySoundId) {
+                p.overlaySoundId = want.overlayId;
+                const std::vector<std::int16_t> sound = decodeAudioFile(want.overlayPath);
+                p.overlaySound = std::make_unique<PulsePlayback>(want.speaker, "speaker test", sound.size());
+                for (std::size_t at = 0; at < sound.size(); at += kAudioChunkSamples)
+                    p.overlaySound->write(AudioChunk(sound.begin() + long(at),
+                                                     sound.begin() + long(std::min(sound.size(), at + kAudioChunkSamples))));
+                // Its end is when the speaker has played it, with the server's own buffer.
+                input.overlayMs = sound.empty() ? 1 : int(sound.size() * 1000 / kAudioRate) + 150;
+            }
             deviceInput[&p] = std::move(input);
         }
     }
@@ -952,6 +983,8 @@ void EngineCore::tick(std::int64_t now)
             const DeviceInput *system = input != deviceInput.end() ? &input->second : nullptr;
             p->systemLevel = system && system->microphone ? system->level : -1;
             p->systemCameraFailed = system && system->cameraFailed;
+            if (system && system->overlayMs > 0 && p->overlayDueAt > 0)
+                p->overlayDueAt = now + system->overlayMs;
             if (active && !p->microphoneId.empty() && !p->micOpen) {
                 p->micOpen = true;
                 p->pending.push_back(hasDevice(DeviceKind::Microphone, p->microphoneId)

@@ -336,7 +336,8 @@ std::vector<AudioChunk> PulseRecorder::take()
     return chunks;
 }
 
-PulsePlayback::PulsePlayback(const std::string &sink, const std::string &what) : m_sink(sink)
+PulsePlayback::PulsePlayback(const std::string &sink, const std::string &what, std::size_t maxQueued)
+    : m_sink(sink), m_maxQueued(maxQueued)
 {
     const pa_sample_spec spec = engineFormat();
     pa_buffer_attr attr{};
@@ -370,12 +371,11 @@ PulsePlayback::~PulsePlayback()
 
 void PulsePlayback::write(AudioChunk chunk)
 {
-    constexpr std::size_t kMaxQueued = kAudioRate / 2;
     if (!m_open || chunk.empty())
         return;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_queued + chunk.size() > kMaxQueued)
+        if (m_queued + chunk.size() > m_maxQueued)
             return;
         m_queued += chunk.size();
         m_chunks.push_back(std::move(chunk));

@@ -101,11 +101,13 @@ private:
 };
 
 // Plays 16-bit mono PCM at 48 kHz to one sink on a thread of its own; what arrives while it
-// is behind by more than half a second is dropped, so a stalled sink never grows the queue.
+// is behind by more than maxQueued samples (half a second for live sound) is dropped, so a
+// stalled sink never grows the queue.
 class PulsePlayback
 {
 public:
-    explicit PulsePlayback(const std::string &sink, const std::string &what = "remote audio");
+    explicit PulsePlayback(const std::string &sink, const std::string &what = "remote audio",
+                           std::size_t maxQueued = kAudioRate / 2);
     ~PulsePlayback();
     bool isOpen() const { return m_open; }
     std::string sink() const { return m_sink; }
@@ -123,6 +125,7 @@ private:
     std::condition_variable m_wake;
     std::deque<AudioChunk> m_chunks;
     std::size_t m_queued = 0;
+    const std::size_t m_maxQueued;
     std::thread m_thread;
 };
 

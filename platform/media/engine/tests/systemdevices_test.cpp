@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <algorithm>
 #include <cmath>
@@ -47,6 +50,37 @@ bool hasDevice(DeviceKind kind, const std::string &id)
 {
     const auto list = Engine::instance().devices(kind);
     return std::any_of(list.begin(), list.end(), [&](const Device &d) { return d.id == id; });
+}
+
+// A WAV file of a sine tone: 16-bit stereo at 44.1 kHz, so the engine converts both.
+QByteArray sineWav(double hz, double seconds)
+{
+    const int rate = 44100, frames = int(rate * seconds);
+    QByteArray pcm;
+    for (int i = 0; i < frames; ++i) {
+        const auto value = std::int16_t(std::lround(20000 * std::sin(2 * M_PI * hz * i / rate)));
+        for (int channel = 0; channel < 2; ++channel) {
+            pcm.append(char(value & 0xff));
+            pcm.append(char((value >> 8) & 0xff));
+        }
+    }
+    const auto le32 = [](quint32 v) { return QByteArray(reinterpret_cast<const char *>(&v), 4); };
+    const auto le16 = [](quint16 v) { return QByteArray(reinterpret_cast<const char *>(&v), 2); };
+    return "RIFF" + le32(quint32(36 + pcm.size())) + "WAVEfmt " + le32(16) + le16(1) + le16(2) + le32(rate)
+           + le32(rate * 4) + le16(4) + le16(16) + "data" + le32(quint32(pcm.size())) + pcm;
+}
+
+// What the sink's monitor reads back until pred holds on the newest half second.
+bool hearUntil(PulseRecorder &monitor, std::vector<std::int16_t> &heard,
+               const std::function<bool(const std::vector<std::int16_t> &)> &pred, int timeoutMs)
+{
+    return qortest::waitUntil([&] {
+        for (const auto &chunk : monitor.take())
+            heard.insert(heard.end(), chunk.begin(), chunk.end());
+        if (heard.size() > std::size_t(kAudioRate / 2))
+            heard.erase(heard.begin(), heard.end() - kAudioRate / 2);
+        return heard.size() >= std::size_t(kAudioRate / 4) && pred(heard);
+    }, timeoutMs);
 }
 
 class RecordingDeviceListener : public DeviceListener
@@ -281,16 +315,38 @@ TEST_F(SystemDevicesTest, PlayedSoundReachesTheChosenSpeaker)
     PulseRecorder monitor(PulseAudioDaemon::kSinkMonitor);
     ASSERT_TRUE(monitor.isOpen());
     std::vector<std::int16_t> heard;
-    EXPECT_TRUE(qortest::waitUntil([&] {
-        for (const auto &chunk : monitor.take())
-            heard.insert(heard.end(), chunk.begin(), chunk.end());
-        if (heard.size() > std::size_t(kAudioRate))
-            heard.erase(heard.begin(), heard.end() - kAudioRate / 2);
-        return heard.size() >= std::size_t(kAudioRate / 4) && toneShare(heard, 440) > 0.8;
-    }, 10000)) << "440 Hz share " << toneShare(heard, 440) << " of " << heard.size() << " samples";
+    EXPECT_TRUE(hearUntil(monitor, heard, [](const auto &h) { return toneShare(h, 440) > 0.8; }, 10000))
+        << "440 Hz share " << toneShare(heard, 440) << " of " << heard.size() << " samples";
     EXPECT_LT(toneShare(heard, 1000), 0.05);
     player->release();
     publisher->release();
+}
+
+TEST_F(SystemDevicesTest, SpeakerTestPlaysItsFileThroughTheChosenSpeaker)
+{
+    daemon().pactl({"set-sink-mute", PulseAudioDaemon::kSink, "0"});
+    daemon().pactl({"set-sink-volume", PulseAudioDaemon::kSink, "100%"});
+    const QString file = QDir(s_folder->path()).absoluteFilePath("speakertest.wav");
+    ASSERT_TRUE(qortest::writeFile(file, sineWav(1000, 3.0)));
+    PulseRecorder monitor(PulseAudioDaemon::kSinkMonitor);
+    ASSERT_TRUE(monitor.isOpen());
+    auto capture = Engine::instance().createPublisher();
+    FrameListener listener;
+    capture->setListener(&listener);
+    capture->addOverlay(file.toStdString());
+    QElapsedTimer started;
+    started.start();
+    capture->startPreview();
+    const auto playing = Control::overlaysPlaying();
+    ASSERT_EQ(playing.size(), 1u);
+    EXPECT_EQ(playing[0].speaker, PulseAudioDaemon::kSink);
+    std::vector<std::int16_t> heard;
+    EXPECT_TRUE(hearUntil(monitor, heard, [](const auto &h) { return toneShare(h, 1000) > 0.8; }, 10000))
+        << "1000 Hz share " << toneShare(heard, 1000);
+    // The end is reported once the file has played, not after a fixed time.
+    EXPECT_TRUE(qortest::waitUntil([&] { return listener.has(CaptureEvent::OverlayFinished); }, 8000));
+    EXPECT_GE(started.elapsed(), 2900);
+    capture->release();
 }
 
 TEST_F(SystemDevicesTest, RelayCarriesSoundBesideVideo)
