@@ -5,8 +5,10 @@
 #include "media/engine/PulseAudioDevices.h"
 #include "media/engine/RelayClient.h"
 
+#include "MediaPeerProcess.h"
 #include "MediaRelay.h"
 #include "PulseAudioDaemon.h"
+#include "TestBars.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -376,6 +378,66 @@ TEST_F(SystemDevicesTest, RelayCarriesSoundBesideVideo)
     std::lock_guard<std::mutex> lock(mutex);
     ASSERT_GE(received.size(), chunk.size());
     EXPECT_TRUE(std::equal(chunk.begin(), chunk.end(), received.begin()));
+}
+
+// Two clients, each on a PulseAudio server of its own with its own tone, through the relay:
+// each hears the other's tone on its speaker and sees the other's test source.
+TEST(TwoClientsOnSystemDevices, EachHearsTheOthersToneAndSeesItsCamera)
+{
+    QTemporaryDir folder;
+    PulseAudioDaemon own(QDir(folder.path()).absoluteFilePath("own"), 440);
+    PulseAudioDaemon other(QDir(folder.path()).absoluteFilePath("other"), 660);
+    ASSERT_TRUE(own.isRunning()) << own.log().toStdString();
+    ASSERT_TRUE(other.isRunning()) << other.log().toStdString();
+    qortest::MediaRelay relay;
+    ASSERT_TRUE(relay.start());
+
+    // The peer takes the other server (PULSE_SERVER names it now) and the device settings.
+    qputenv("QOR_MEDIA_DEVICES", "system,test-camera");
+    qortest::MediaPeerProcess peer;
+    ASSERT_TRUE(peer.start("engine_device_peer", {QString::number(relay.port()), "u2", "u2_1", "u1_1"}))
+        << peer.errorOutput().toStdString();
+    qunsetenv("QOR_MEDIA_DEVICES");
+    qputenv("PULSE_SERVER", own.server().toUtf8());
+    // The other speaker's monitor, opened on the other server.
+    qputenv("PULSE_SERVER", other.server().toUtf8());
+    PulseRecorder otherMonitor(PulseAudioDaemon::kSinkMonitor);
+    qputenv("PULSE_SERVER", own.server().toUtf8());
+    PulseRecorder ownMonitor(PulseAudioDaemon::kSinkMonitor);
+    ASSERT_TRUE(otherMonitor.isOpen() && ownMonitor.isOpen());
+
+    Engine &engine = Engine::instance();
+    engine.setDeviceSettings({true, true});
+    ASSERT_TRUE(engine.start());
+    ASSERT_TRUE(engine.connectRelay("127.0.0.1", relay.port()));
+    auto publisher = engine.createPublisher();
+    publisher->setUserId("u1");
+    publisher->setCamera(kTestCameraId);
+    publisher->setMicrophone(PulseAudioDaemon::kSource);
+    publisher->setCaptureSize(320, 240, 15);
+    publisher->setPublishKey("u1_1");
+    publisher->startPublish();
+    auto player = engine.createPlayer();
+    player->setStreamKey("u2_1");
+    player->setRenderWindow(0x51);
+    player->play();
+
+    EXPECT_TRUE(qortest::waitUntil([&] { return mediatest::showsTestBars(engine.renderedFrame(0x51)); }, 15000));
+    qortest::saveArtefact(engine.renderedFrame(0x51), "engine_two_clients_seen_camera");
+    EXPECT_TRUE(peer.waitForOutput("BARS"));
+    std::vector<std::int16_t> heardHere, heardThere;
+    EXPECT_TRUE(hearUntil(ownMonitor, heardHere, [](const auto &h) { return toneShare(h, 660) > 0.8; }, 15000))
+        << "660 Hz share here " << toneShare(heardHere, 660);
+    EXPECT_LT(toneShare(heardHere, 440), 0.05) << "one's own microphone is not played back";
+    EXPECT_TRUE(hearUntil(otherMonitor, heardThere, [](const auto &h) { return toneShare(h, 440) > 0.8; }, 15000))
+        << "440 Hz share there " << toneShare(heardThere, 440);
+
+    player->release();
+    publisher->release();
+    engine.disconnectRelay();
+    engine.setDeviceSettings({});
+    engine.stop();
+    EXPECT_TRUE(peer.finish(10000));
 }
 
 TEST(V4l2Camera, ListsAndOpensANodeWhenTheMachineHasOne)
