@@ -4,6 +4,7 @@
 #include <gst/gst.h>
 #include <gst/video/video.h>
 #include <libyuv/planar_functions.h>
+#include <libyuv/rotate.h>
 
 #include <QDebug>
 
@@ -79,6 +80,27 @@ gboolean onBusMessage(GstBus *, GstMessage *message, gpointer data)
 }
 
 } // namespace
+
+FramePtr rotatedFrame(const FramePtr &frame, int degrees)
+{
+    const libyuv::RotationMode mode = degrees == 90    ? libyuv::kRotate90
+                                      : degrees == 180 ? libyuv::kRotate180
+                                      : degrees == 270 ? libyuv::kRotate270
+                                                       : libyuv::kRotate0;
+    if (!frame || mode == libyuv::kRotate0)
+        return frame;
+    auto turned = std::make_shared<I420Frame>();
+    const bool sideways = mode != libyuv::kRotate180;
+    turned->width = sideways ? frame->height : frame->width;
+    turned->height = sideways ? frame->width : frame->height;
+    turned->y.resize(frame->y.size());
+    turned->u.resize(std::size_t(turned->chromaWidth()) * std::size_t(turned->chromaHeight()));
+    turned->v.resize(turned->u.size());
+    libyuv::I420Rotate(frame->y.data(), frame->width, frame->u.data(), frame->chromaWidth(), frame->v.data(),
+                       frame->chromaWidth(), turned->y.data(), turned->width, turned->u.data(), turned->chromaWidth(),
+                       turned->v.data(), turned->chromaWidth(), frame->width, frame->height, mode);
+    return turned;
+}
 
 std::vector<CameraInfo> listCameras(bool withTestSource)
 {

@@ -24,6 +24,9 @@ struct CameraInfo
     std::string name; // what people read
 };
 
+// The picture turned clockwise by 90, 180 or 270 degrees (libyuv); other angles give it as it is.
+FramePtr rotatedFrame(const FramePtr &frame, int degrees);
+
 // Cameras the system has now, the test source last when asked for.
 std::vector<CameraInfo> listCameras(bool withTestSource);
 

@@ -344,6 +344,7 @@ public:
     int bitrate = 0;
     WindowId previewWindow = 0;
     bool mirror = false;
+    int rotation = 0;
     bool previewing = false;
     bool publishing = false;
     std::string key;
@@ -418,6 +419,7 @@ public:
         });
     }
     void setMirror(bool on) override { locked([&] { mirror = on; }); }
+    void setRotation(int degrees) override { locked([&] { rotation = degrees; }); }
     void startPreview() override
     {
         locked([&] {
@@ -1026,7 +1028,7 @@ void EngineCore::tick(std::int64_t now)
                     // The camera's own picture, each one once.
                     if (system->frame != p->lastCameraFrame) {
                         p->lastCameraFrame = system->frame;
-                        work.frame = system->frame;
+                        work.frame = rotatedFrame(system->frame, p->rotation);
                     }
                 } else {
                     int w = p->encodeWidth > 0 ? p->encodeWidth : p->captureWidth;

@@ -123,6 +123,9 @@ public:
     virtual std::string publishKey() const = 0;
     // Stops everything; no listener call happens after it returns.
     virtual void release() = 0;
+    // Clockwise rotation of a system camera's pictures (0, 90, 180 or 270 degrees); the
+    // synthetic pattern stays upright so that it can be read back.
+    virtual void setRotation(int degrees) = 0;
 };
 
 enum class PlayerStatus { Connecting, WaitingForStream, Started, VideoRendering, Buffering, Buffered, Stopped };

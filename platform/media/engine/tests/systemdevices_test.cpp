@@ -302,6 +302,28 @@ TEST_F(SystemDevicesTest, TheTestCameraCapturesAtTheAskedSizeIntoThePreview)
     publisher->release();
 }
 
+TEST_F(SystemDevicesTest, CameraPicturesTurnWithTheRotation)
+{
+    auto publisher = Engine::instance().createPublisher();
+    FrameListener listener;
+    publisher->setListener(&listener);
+    publisher->setCamera(kTestCameraId);
+    publisher->setCaptureSize(320, 240, 30);
+    publisher->setRotation(90);
+    publisher->startPreview();
+    ASSERT_TRUE(qortest::waitUntil([&] { return listener.lastFrame() != nullptr; }, 10000));
+    const FramePtr frame = listener.lastFrame();
+    EXPECT_EQ(frame->width, 240);
+    EXPECT_EQ(frame->height, 320);
+    // The top row of bars (white at the left, blue at the right) turns into the right column.
+    const QImage picture = toImage(*frame);
+    const QColor top = picture.pixelColor(120, 5), bottom = picture.pixelColor(235, 314);
+    EXPECT_GT(top.red() + top.green() + top.blue(), 450);
+    EXPECT_GT(bottom.blue(), 150);
+    EXPECT_LT(bottom.red(), 80);
+    publisher->release();
+}
+
 TEST_F(SystemDevicesTest, PlayedSoundReachesTheChosenSpeaker)
 {
     daemon().pactl({"set-sink-mute", PulseAudioDaemon::kSink, "0"});
