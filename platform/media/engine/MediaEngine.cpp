@@ -1017,19 +1017,18 @@ void EngineCore::tick(std::int64_t now)
                 p->overlayDueAt = 0;
                 p->pending.push_back(CaptureEvent::OverlayFinished);
             }
-            if (video && now >= p->nextFrameAt) {
+            // A system camera keeps its own pace (GStreamer's rate): each new picture goes at once.
+            const bool cameraPicture = system && system->camera && p->source == VideoSource::Camera;
+            if (video && (cameraPicture ? system->frame != p->lastCameraFrame : now >= p->nextFrameAt)) {
                 p->nextFrameAt = now + 1000 / p->fps();
                 const auto grabbed = screenFrames.find(p.get());
                 if (p->source == VideoSource::External) {
                     work.frame = p->pushed;
                 } else if (grabbed != screenFrames.end()) {
                     work.frame = grabbed->second;
-                } else if (system && system->camera) {
-                    // The camera's own picture, each one once.
-                    if (system->frame != p->lastCameraFrame) {
-                        p->lastCameraFrame = system->frame;
-                        work.frame = rotatedFrame(system->frame, p->rotation);
-                    }
+                } else if (cameraPicture) {
+                    p->lastCameraFrame = system->frame;
+                    work.frame = rotatedFrame(system->frame, p->rotation);
                 } else {
                     int w = p->encodeWidth > 0 ? p->encodeWidth : p->captureWidth;
                     int h = p->encodeHeight > 0 ? p->encodeHeight : p->captureHeight;
