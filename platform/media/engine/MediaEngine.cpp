@@ -180,6 +180,7 @@ public:
     // Takes the machine's list into the engine's: devices that came and went are announced, and
     // each kind without a system device keeps its synthetic one.
     void mergeSystemDevices();
+    std::mutex mergeMutex;
     // Reads the system's volume and mute of the chosen microphone and speaker into the engine.
     void readSystemAudio();
     void onSystemState(DeviceKind kind, const std::string &id, bool muted, int volume);
@@ -702,7 +703,9 @@ void EngineCore::applySettings(const DeviceSettings &next)
         std::lock_guard<std::mutex> lock(systemMutex);
         old = std::move(system);
     }
-    old.reset(); // joins its threads; a notice in progress holds its own reference
+    if (old)
+        old->close(); // joins its threads here: a notice in progress may hold the last reference
+    old.reset();
     {
         std::lock_guard<std::mutex> lock(mutex);
         settings = next;
@@ -723,6 +726,7 @@ void EngineCore::applySettings(const DeviceSettings &next)
 
 void EngineCore::mergeSystemDevices()
 {
+    std::lock_guard<std::mutex> serial(mergeMutex); // one listing at a time, the newest last
     const std::shared_ptr<SystemDevices> devicesNow = currentSystem();
     const std::vector<Device> fresh = devicesNow ? devicesNow->list() : std::vector<Device>();
     std::vector<std::pair<Device, bool>> notices;

@@ -21,6 +21,11 @@ SystemDevices::SystemDevices(bool testCamera) : m_testCamera(testCamera) {}
 
 SystemDevices::~SystemDevices()
 {
+    close();
+}
+
+void SystemDevices::close()
+{
     {
         std::lock_guard<std::mutex> lock(m_stopMutex);
         m_stop = true;
@@ -29,6 +34,35 @@ SystemDevices::~SystemDevices()
     if (m_cameraWatch.joinable())
         m_cameraWatch.join();
     m_pulse.close();
+    if (m_noticeThread.joinable())
+        m_noticeThread.join();
+}
+
+void SystemDevices::post(std::function<void()> notice)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_stopMutex);
+        if (m_stop)
+            return;
+        m_notices.push_back(std::move(notice));
+    }
+    m_stopWake.notify_all();
+}
+
+void SystemDevices::deliverNotices()
+{
+    for (;;) {
+        std::function<void()> notice;
+        {
+            std::unique_lock<std::mutex> lock(m_stopMutex);
+            m_stopWake.wait(lock, [this] { return m_stop || !m_notices.empty(); });
+            if (m_stop)
+                return;
+            notice = std::move(m_notices.front());
+            m_notices.pop_front();
+        }
+        notice();
+    }
 }
 
 bool SystemDevices::open()
@@ -37,14 +71,19 @@ bool SystemDevices::open()
         std::lock_guard<std::mutex> lock(m_mutex);
         m_cameras = listCameras(m_testCamera);
     }
+    m_noticeThread = std::thread([this] { deliverNotices(); });
     m_pulse.onDevicesChanged = [this] {
-        if (onChanged)
-            onChanged();
+        post([this] {
+            if (onChanged)
+                onChanged();
+        });
     };
     m_pulse.onStateChanged = [this](PulseAudioDevices::Kind kind, const std::string &name, bool muted, int volume) {
-        if (onStateChanged)
-            onStateChanged(kind == PulseAudioDevices::Kind::Source ? DeviceKind::Microphone : DeviceKind::Speaker,
-                           name, muted, volume);
+        post([this, kind, name, muted, volume] {
+            if (onStateChanged)
+                onStateChanged(kind == PulseAudioDevices::Kind::Source ? DeviceKind::Microphone : DeviceKind::Speaker,
+                               name, muted, volume);
+        });
     };
     const bool audio = m_pulse.open();
     m_cameraWatch = std::thread([this] { watchCameras(); });
@@ -82,8 +121,11 @@ void SystemDevices::watchCameras()
             if (changed)
                 m_cameras = std::move(now);
         }
-        if (changed && onChanged)
-            onChanged();
+        if (changed)
+            post([this] {
+                if (onChanged)
+                    onChanged();
+            });
     }
 }
 

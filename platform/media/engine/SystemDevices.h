@@ -1,13 +1,15 @@
 #pragma once
 // The machine's own devices as the engine lists them: cameras through GStreamer (re-read every
 // two seconds for hot-plug), microphones and speakers through PulseAudio (its own notices).
-// Used when the engine's settings ask for system devices; notices come on their own threads.
+// Used when the engine's settings ask for system devices. Notices come in order on a thread of
+// their own, never on PulseAudio's, so a listener may call back into PulseAudio.
 #include "media/engine/CameraCapture.h"
 #include "media/engine/MediaEngine.h"
 #include "media/engine/PulseAudioDevices.h"
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -23,6 +25,9 @@ public:
 
     // Lists what there is; true when PulseAudio answered (cameras need nothing to be opened).
     bool open();
+    // Ends the watch and notice threads and PulseAudio; a notice in progress finishes first.
+    // Called before the last reference goes, which a notice may hold.
+    void close();
     bool hasAudio() const { return m_pulse.isOpen(); }
     std::vector<Device> list() const;
     PulseAudioDevices &pulse() { return m_pulse; }
@@ -34,6 +39,8 @@ public:
 
 private:
     void watchCameras();
+    void post(std::function<void()> notice);
+    void deliverNotices();
 
     const bool m_testCamera;
     PulseAudioDevices m_pulse;
@@ -43,6 +50,8 @@ private:
     std::condition_variable m_stopWake;
     bool m_stop = false;
     std::thread m_cameraWatch;
+    std::deque<std::function<void()>> m_notices; // under m_stopMutex
+    std::thread m_noticeThread;
 };
 
 } // namespace mediaengine
