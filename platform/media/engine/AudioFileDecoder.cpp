@@ -19,7 +19,13 @@ std::vector<std::int16_t> decodeAudioFile(const std::string &path, int maxSecond
     std::vector<std::int16_t> samples;
     const std::size_t limit = std::size_t(maxSeconds) * kAudioRate;
     AVFormatContext *format = nullptr;
-    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) {
+    // A file on this machine only: the name comes from the client, and FFmpeg would also fetch
+    // addresses of any protocol it knows.
+    AVDictionary *options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const int opened = avformat_open_input(&format, path.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0) {
         qWarning("media engine: sound file %s did not open", path.c_str());
         return samples;
     }

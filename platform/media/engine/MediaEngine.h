@@ -1,6 +1,7 @@
 #pragma once
 // The stand-in media engine behind every vendor facade: synthetic camera frames (an I420 pattern
-// carrying user id, time and frame number), a synthetic microphone with levels, streams published
+// carrying user id, time and frame number), a synthetic microphone with levels, or the machine's
+// own cameras, microphones and speakers when its device settings ask for them, streams published
 // and played by key inside the process or through the loopback media relay, synthetic
 // statistics, and a control interface for tests. Every listener is called on the engine's own
 // thread, never on the caller's.

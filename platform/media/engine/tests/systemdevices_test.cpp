@@ -1,5 +1,6 @@
 // The engine on the machine's devices: a PulseAudio server of the test's own (a null sink and a
 // sine source) and GStreamer's test source as the camera, both chosen by the engine's settings.
+#include "media/engine/AudioFileDecoder.h"
 #include "media/engine/CameraCapture.h"
 #include "media/engine/MediaEngine.h"
 #include "media/engine/PulseAudioDevices.h"
@@ -460,6 +461,21 @@ TEST(TwoClientsOnSystemDevices, EachHearsTheOthersToneAndSeesItsCamera)
     engine.setDeviceSettings({});
     engine.stop();
     EXPECT_TRUE(peer.finish(10000));
+}
+
+TEST(AudioFileDecoder, ConvertsALocalFileAndOpensNothingElse)
+{
+    QTemporaryDir folder;
+    const QString file = QDir(folder.path()).absoluteFilePath("tone.wav");
+    ASSERT_TRUE(qortest::writeFile(file, sineWav(1000, 1.0)));
+    const std::vector<std::int16_t> samples = decodeAudioFile(file.toStdString());
+    EXPECT_NEAR(double(samples.size()), double(kAudioRate), kAudioRate * 0.01) << "44.1 kHz stereo became 48 kHz mono";
+    EXPECT_GT(toneShare(samples, 1000), 0.9);
+    EXPECT_TRUE(decodeAudioFile(file.toStdString(), 0).empty());
+    // Other protocols would read it as well (or fetch addresses): only plain files open.
+    EXPECT_FALSE(decodeAudioFile(("file:" + file).toStdString()).empty());
+    EXPECT_TRUE(decodeAudioFile(("concat:" + file + "|" + file).toStdString()).empty());
+    EXPECT_TRUE(decodeAudioFile((folder.path() + "/missing.wav").toStdString()).empty());
 }
 
 TEST(V4l2Camera, ListsAndOpensANodeWhenTheMachineHasOne)
