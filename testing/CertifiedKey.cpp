@@ -65,17 +65,18 @@ CertifiedKey::~CertifiedKey() = default;
 CertifiedKey::CertifiedKey(CertifiedKey &&other) noexcept = default;
 CertifiedKey &CertifiedKey::operator=(CertifiedKey &&other) noexcept = default;
 
-CertifiedKey CertifiedKey::selfSigned(const std::string &commonName, const Extensions &extensions)
+CertifiedKey CertifiedKey::selfSigned(const std::string &commonName, const Extensions &extensions, Validity validity)
 {
-    return make(commonName, extensions, nullptr);
+    return make(commonName, extensions, nullptr, validity);
 }
 
-CertifiedKey CertifiedKey::issue(const std::string &commonName, const Extensions &extensions) const
+CertifiedKey CertifiedKey::issue(const std::string &commonName, const Extensions &extensions, Validity validity) const
 {
-    return parts_ ? make(commonName, extensions, parts_.get()) : CertifiedKey();
+    return parts_ ? make(commonName, extensions, parts_.get(), validity) : CertifiedKey();
 }
 
-CertifiedKey CertifiedKey::make(const std::string &commonName, const Extensions &extensions, const Parts *issuer)
+CertifiedKey CertifiedKey::make(const std::string &commonName, const Extensions &extensions, const Parts *issuer,
+                                Validity validity)
 {
     auto parts = std::make_unique<Parts>();
     parts->key.reset(EVP_EC_gen("P-256"));
@@ -90,8 +91,8 @@ CertifiedKey CertifiedKey::make(const std::string &commonName, const Extensions 
     BN_to_ASN1_INTEGER(number, X509_get_serialNumber(cert));
     BN_free(number);
     X509_set_version(cert, 2);
-    X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(cert), 86400);
+    X509_gmtime_adj(X509_getm_notBefore(cert), validity.notBeforeSeconds);
+    X509_gmtime_adj(X509_getm_notAfter(cert), validity.notAfterSeconds);
     X509_set_pubkey(cert, parts->key.get());
     X509_NAME_add_entry_by_txt(X509_get_subject_name(cert), "CN", MBSTRING_ASC,
                                reinterpret_cast<const unsigned char *>(commonName.c_str()), -1, -1, 0);
@@ -123,6 +124,37 @@ std::string CertifiedKey::privateKeyPem() const
     return pemText([this](BIO *bio) {
         return PEM_write_bio_PrivateKey(bio, parts_->key.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1;
     });
+}
+
+} // namespace qortest
+
+namespace qortest {
+
+std::string CertifiedKey::publicKeyPem() const
+{
+    if (!parts_)
+        return std::string();
+    return pemText([this](BIO *bio) { return PEM_write_bio_PUBKEY(bio, parts_->key.get()) == 1; });
+}
+
+std::string CertifiedKey::sign(const std::string &data) const
+{
+    if (!parts_)
+        return std::string();
+    std::unique_ptr<EVP_MD_CTX, Deleter<EVP_MD_CTX, EVP_MD_CTX_free>> context(EVP_MD_CTX_new());
+    size_t size = 0;
+    if (!context || EVP_DigestSignInit(context.get(), nullptr, EVP_sha256(), nullptr, parts_->key.get()) != 1
+        || EVP_DigestSign(context.get(), nullptr, &size, reinterpret_cast<const unsigned char *>(data.data()),
+                          data.size())
+               != 1)
+        return std::string();
+    std::string signature(size, '\0');
+    if (EVP_DigestSign(context.get(), reinterpret_cast<unsigned char *>(signature.data()), &size,
+                       reinterpret_cast<const unsigned char *>(data.data()), data.size())
+        != 1)
+        return std::string();
+    signature.resize(size);
+    return signature;
 }
 
 } // namespace qortest

@@ -8,6 +8,14 @@
 
 namespace qortest {
 
+// When a certificate is valid, in seconds from now; the default is from an hour ago for a day,
+// {-7200, -3600} one that has expired.
+struct CertificateValidity
+{
+    long notBeforeSeconds = -3600;
+    long notAfterSeconds = 86400;
+};
+
 class CertifiedKey
 {
 public:
@@ -15,11 +23,14 @@ public:
     // {"basicConstraints", "critical,CA:TRUE"}.
     using Extensions = std::vector<std::pair<std::string, std::string>>;
 
-    // A new P-256 key with a certificate for the common name, valid from an hour ago for a day;
-    // null when OpenSSL failed.
-    static CertifiedKey selfSigned(const std::string &commonName, const Extensions &extensions);
+    using Validity = CertificateValidity;
+
+    // A new P-256 key with a certificate for the common name; null when OpenSSL failed.
+    static CertifiedKey selfSigned(const std::string &commonName, const Extensions &extensions,
+                                   Validity validity = Validity());
     // The same, signed by this one; null when this one is null.
-    CertifiedKey issue(const std::string &commonName, const Extensions &extensions) const;
+    CertifiedKey issue(const std::string &commonName, const Extensions &extensions,
+                       Validity validity = Validity()) const;
 
     CertifiedKey();
     ~CertifiedKey();
@@ -30,10 +41,15 @@ public:
     // PEM texts, empty for a null one.
     std::string certificatePem() const;
     std::string privateKeyPem() const;
+    std::string publicKeyPem() const;
+    // A SHA-256 signature of the bytes by this key, DER, as `openssl dgst -sha256 -sign` writes
+    // it; empty for a null one.
+    std::string sign(const std::string &data) const;
 
 private:
     struct Parts;
-    static CertifiedKey make(const std::string &commonName, const Extensions &extensions, const Parts *issuer);
+    static CertifiedKey make(const std::string &commonName, const Extensions &extensions, const Parts *issuer,
+                             Validity validity);
 
     std::unique_ptr<Parts> parts_;
 };

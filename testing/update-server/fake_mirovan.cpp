@@ -3,7 +3,8 @@
 // registers "LMVWindow", starts the updater beside it for a check, and records the update notice
 // it receives (answering $FAKE_MIROVAN_REPLY, 0 by default; $FAKE_MIROVAN_MASTERPID stands in for
 // its process id on the updater's command line, $FAKE_MIROVAN_NOTIFY is passed as "--notify"); a notice that needs an update starts
-// the upgrade beside it (unless $FAKE_MIROVAN_UPGRADE is 0) and ends this process, as the client does. Any other start ends at once.
+// the upgrade beside it (unless $FAKE_MIROVAN_UPGRADE is 0) and ends this process, as the client does. With
+// "--stay" it keeps running (a minute at most) until it is ended; any other start ends at once.
 #include "win32/msg/MessageWindow.h"
 #include "win32/process/Process.h"
 #include "win32/sysinfo/FileVersion.h"
@@ -56,8 +57,12 @@ int main(int argc, char *argv[])
         if (a.startsWith(QLatin1String("--check=")))
             mode = a.mid(8);
     }
-    if (mode.isEmpty())
-        return 0;
+    if (mode.isEmpty()) {
+        if (!app.arguments().contains(QStringLiteral("--stay")))
+            return 0;
+        QTimer::singleShot(kGiveUpMs, &app, &QCoreApplication::quit);
+        return app.exec();
+    }
 
     // Beside the client, unless the test names another folder's updater.
     const QString updater = qEnvironmentVariableIsSet("FAKE_MIROVAN_UPDATER")

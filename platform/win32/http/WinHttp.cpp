@@ -6,6 +6,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -19,6 +20,8 @@ namespace win32 {
 namespace {
 
 enum class Kind { Session, Connection, Request };
+
+struct Transfer;
 
 struct Handle
 {
@@ -62,9 +65,41 @@ struct Request : Handle
     bool received = false;
     std::string rawHeaders; // of the last response, CR LF separated, ending with an empty line
     DWORD status = 0;
-    std::string body;
+    bool hasLocation = false; // the response being read names a redirect target
+    std::unique_ptr<Transfer> transfer;
+    std::string body; // arrived and not yet read, from readOffset on
     size_t readOffset = 0;
+    ~Request() override;
 };
+
+// The transfer of one request, driven by the calling thread inside the WinHTTP calls: the reply's
+// head ends WinHttpReceiveResponse, and each WinHttpQueryDataAvailable waits for the next bytes.
+struct Transfer
+{
+    ~Transfer()
+    {
+        if (multi && easy)
+            curl_multi_remove_handle(multi, easy);
+        if (easy)
+            curl_easy_cleanup(easy);
+        if (multi)
+            curl_multi_cleanup(multi);
+        curl_slist_free_all(headers);
+        curl_slist_free_all(resolve);
+    }
+    CURLM *multi = nullptr;
+    CURL *easy = nullptr;
+    curl_slist *headers = nullptr;
+    curl_slist *resolve = nullptr;
+    std::string url;
+    bool headComplete = false;
+    bool finished = false;
+    CURLcode result = CURLE_OK;
+    bool connected = false;
+    std::chrono::steady_clock::time_point lastActivity = std::chrono::steady_clock::now();
+};
+
+Request::~Request() = default;
 
 std::mutex handlesMutex;
 std::set<Handle *> &liveHandles()
@@ -184,24 +219,38 @@ DWORD errorOf(CURLcode code)
 size_t onHeader(char *data, size_t size, size_t count, void *user)
 {
     auto *request = static_cast<Request *>(user);
+    request->transfer->lastActivity = std::chrono::steady_clock::now();
     std::string line(data, size * count);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.pop_back();
+    if (request->transfer->headComplete)
+        return size * count; // trailers
     if (line.rfind("HTTP/", 0) == 0) {
         // A new response (after a redirect or an interim 100): its headers replace the last ones.
         request->rawHeaders.clear();
         request->body.clear();
+        request->readOffset = 0;
+        request->hasLocation = false;
         const auto blank = line.find(' ');
         request->status = blank == std::string::npos ? 0 : DWORD(std::strtoul(line.c_str() + blank + 1, nullptr, 10));
+    } else if (line.size() > 9 && sameName(line.substr(0, 9), "Location:")) {
+        request->hasLocation = true;
     }
     request->rawHeaders += line;
     request->rawHeaders += "\r\n";
+    // The head of the final response is complete: not an interim reply, not a redirect followed.
+    if (line.empty() && request->status >= 200
+        && !(request->status >= 300 && request->status < 400 && request->hasLocation))
+        request->transfer->headComplete = true;
     return size * count;
 }
 
 size_t onBody(char *data, size_t size, size_t count, void *user)
 {
-    static_cast<Request *>(user)->body.append(data, size * count);
+    auto *request = static_cast<Request *>(user);
+    request->transfer->lastActivity = std::chrono::steady_clock::now();
+    request->transfer->headComplete = true;
+    request->body.append(data, size * count);
     return size * count;
 }
 
@@ -214,29 +263,30 @@ INTERNET_PORT mappedPort(INTERNET_PORT port, const WinHttpTransport &transport)
     return port;
 }
 
-bool perform(Request *request)
+// Sets up the transfer of a sent request; false when curl cannot.
+bool begin(Request *request)
 {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     const WinHttpTransport transport = WinHttpTransport::current();
-    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
-    if (!curl) {
+    request->transfer = std::make_unique<Transfer>();
+    Transfer *t = request->transfer.get();
+    t->multi = curl_multi_init();
+    t->easy = curl_easy_init();
+    if (!t->multi || !t->easy) {
+        request->transfer.reset();
         SetLastError(ERROR_NOT_ENOUGH_MEMORY);
         return false;
     }
     const bool secure = request->secure;
     const INTERNET_PORT port = mappedPort(request->port, transport);
     const std::string host = request->server.find(':') != std::string::npos ? "[" + request->server + "]" : request->server;
-    const std::string url = std::string(secure ? "https://" : "http://") + host + ":" + std::to_string(port) + request->object;
-    CURL *c = curl.get();
-    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    t->url = std::string(secure ? "https://" : "http://") + host + ":" + std::to_string(port) + request->object;
+    CURL *c = t->easy;
+    curl_easy_setopt(c, CURLOPT_URL, t->url.c_str());
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_PROXY, ""); // no proxy from the environment
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(request->connectTimeoutMs));
-    if (request->receiveTimeoutMs) {
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, std::max(1L, long(request->receiveTimeoutMs / 1000)));
-    }
     // WinHTTP follows redirects, but never from HTTPS down to HTTP.
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
@@ -245,36 +295,71 @@ bool perform(Request *request)
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!transport.caFile.empty())
         curl_easy_setopt(c, CURLOPT_CAINFO, transport.caFile.c_str());
-    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> resolve(nullptr, curl_slist_free_all);
     const auto mapped = transport.hosts.find(QString::fromStdString(request->server).toLower().toStdString());
     if (mapped != transport.hosts.end()) {
         const std::string entry = request->server + ":" + std::to_string(port) + ":" + mapped->second;
-        resolve.reset(curl_slist_append(nullptr, entry.c_str()));
-        curl_easy_setopt(c, CURLOPT_RESOLVE, resolve.get());
+        t->resolve = curl_slist_append(nullptr, entry.c_str());
+        curl_easy_setopt(c, CURLOPT_RESOLVE, t->resolve);
     }
     if (!request->userAgent.empty())
         curl_easy_setopt(c, CURLOPT_USERAGENT, request->userAgent.c_str());
     if (!request->referrer.empty())
         curl_easy_setopt(c, CURLOPT_REFERER, request->referrer.c_str());
-    std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(curl_slist_append(nullptr, "Accept:"),
-                                                                       curl_slist_free_all);
+    t->headers = curl_slist_append(nullptr, "Accept:");
     for (const auto &header : request->headers) {
         const std::string line = header.second.empty() ? header.first + ";" : header.first + ": " + header.second;
-        headers.reset(curl_slist_append(headers.release(), line.c_str()));
+        t->headers = curl_slist_append(t->headers, line.c_str());
     }
-    curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers.get());
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, t->headers);
     if (request->verb != "GET")
         curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request->verb.c_str());
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, request);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, request);
-    const CURLcode code = curl_easy_perform(c);
-    if (code != CURLE_OK) {
-        SetLastError(errorOf(code));
-        return false;
-    }
+    curl_multi_add_handle(t->multi, c);
     return true;
+}
+
+// Runs the transfer on this thread until `enough` holds or it has ended.
+template<typename Enough>
+void drive(Request *request, Enough enough)
+{
+    Transfer *t = request->transfer.get();
+    while (!t->finished && !enough()) {
+        int running = 0;
+        if (curl_multi_perform(t->multi, &running) != CURLM_OK) {
+            t->finished = true;
+            t->result = CURLE_OUT_OF_MEMORY;
+            break;
+        }
+        int queued = 0;
+        while (CURLMsg *msg = curl_multi_info_read(t->multi, &queued)) {
+            if (msg->msg == CURLMSG_DONE) {
+                t->finished = true;
+                t->result = msg->data.result;
+            }
+        }
+        if (t->finished || enough())
+            break;
+        // The receive time-out: a connected reply that brings no byte for that long fails (the
+        // connection has a time-out of its own).
+        if (!t->connected) {
+            curl_off_t connectTime = 0;
+            if (curl_easy_getinfo(t->easy, CURLINFO_CONNECT_TIME_T, &connectTime) == CURLE_OK && connectTime > 0) {
+                t->connected = true;
+                t->lastActivity = std::chrono::steady_clock::now();
+            }
+        }
+        const auto silent = std::chrono::steady_clock::now() - t->lastActivity;
+        if (t->connected && request->receiveTimeoutMs
+            && silent >= std::chrono::milliseconds(request->receiveTimeoutMs)) {
+            t->finished = true;
+            t->result = CURLE_OPERATION_TIMEDOUT;
+            break;
+        }
+        curl_multi_poll(t->multi, nullptr, 0, 100, nullptr);
+    }
 }
 
 } // namespace
@@ -470,8 +555,16 @@ BOOL WinHttpReceiveResponse(HINTERNET requestHandle, void *)
     request->body.clear();
     request->readOffset = 0;
     request->status = 0;
-    if (!perform(request))
+    if (!begin(request))
         return FALSE;
+    Transfer *t = request->transfer.get();
+    drive(request, [t] { return t->headComplete; });
+    if (!t->headComplete) {
+        // No head arrived; a failure after it is reported when the body is read.
+        SetLastError(t->result != CURLE_OK ? errorOf(t->result) : ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
+        request->transfer.reset();
+        return FALSE;
+    }
     request->received = true;
     return TRUE;
 }
@@ -530,10 +623,21 @@ BOOL WinHttpQueryDataAvailable(HINTERNET requestHandle, DWORD *numberOfBytesAvai
         SetLastError(ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
         return FALSE;
     }
-    // Handed out in pieces, as a socket's reads would come.
+    if (request->readOffset == request->body.size()) {
+        request->body.clear();
+        request->readOffset = 0;
+    }
+    if (request->transfer)
+        drive(request, [request] { return request->body.size() > request->readOffset; });
     const size_t left = request->body.size() - request->readOffset;
+    if (!left && request->transfer && request->transfer->result != CURLE_OK) {
+        // The connection failed before the reply's end (a body cut short, a stall).
+        SetLastError(errorOf(request->transfer->result));
+        return FALSE;
+    }
+    // What has arrived, as a socket's reads hand it out.
     if (numberOfBytesAvailable)
-        *numberOfBytesAvailable = DWORD(std::min<size_t>(left, 8192));
+        *numberOfBytesAvailable = DWORD(std::min<size_t>(left, 1u << 20));
     return TRUE;
 }
 

@@ -6,8 +6,10 @@
 // WinHTTP code a Windows caller tests. TLS certificates are verified against the system's
 // authorities, or only the CA file of the transport settings when one is given.
 //
-// The whole reply is received by WinHttpReceiveResponse; WinHttpQueryDataAvailable and
-// WinHttpReadData then hand out its body in the order it arrived.
+// The reply streams: WinHttpReceiveResponse returns once its head has arrived,
+// WinHttpQueryDataAvailable waits for the next bytes of the body (0 at its end; FALSE when the
+// connection failed before the end, as for a body cut short) and WinHttpReadData hands them out.
+// The receive time-out (30 s unless set) is the longest the reply may stall.
 #include "win32/LastError.h"
 #include "win32/Win32Types.h"
 

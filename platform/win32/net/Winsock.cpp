@@ -84,7 +84,17 @@ int wsaErrorOf(int e)
 
 SOCKET tcpSocket()
 {
-    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, IPPROTO_TCP);
+    return ipv4Socket(SOCK_STREAM, IPPROTO_TCP);
+}
+
+SOCKET udpSocket()
+{
+    return ipv4Socket(SOCK_DGRAM, IPPROTO_UDP);
+}
+
+SOCKET ipv4Socket(int type, int protocol)
+{
+    const int s = ::socket(AF_INET, type | SOCK_CLOEXEC, protocol);
     if (s < 0) {
         fail();
         return INVALID_SOCKET;

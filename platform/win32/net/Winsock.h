@@ -45,6 +45,10 @@ int wsaErrorOf(int errnoValue);
 
 // A TCP socket over IPv4; INVALID_SOCKET with the error set.
 SOCKET tcpSocket();
+// A UDP socket over IPv4; connected (connectWithTimeout), it takes datagrams from that peer only.
+SOCKET udpSocket();
+// A socket of that type and protocol over IPv4.
+SOCKET ipv4Socket(int type, int protocol);
 int closesocket(SOCKET s);
 // FIONBIO: non-blocking when on.
 int setNonBlocking(SOCKET s, bool on);

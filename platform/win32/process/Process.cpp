@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -13,9 +14,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <poll.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+#ifndef P_PIDFD
+#define P_PIDFD 3
+#endif
 
 namespace win32 {
 
@@ -36,9 +47,9 @@ bool ownedByThisUser(qint64 pid)
     return ::stat(dir.constData(), &st) == 0 && st.st_uid == ::getuid();
 }
 
-// File name of the process's executable; empty for kernel threads, zombies and processes
+// Full path of the process's executable; empty for kernel threads, zombies and processes
 // whose executable cannot be read.
-QString executableName(qint64 pid)
+QString executablePath(qint64 pid)
 {
     const QByteArray link = "/proc/" + QByteArray::number(pid) + "/exe";
     char buffer[PATH_MAX];
@@ -50,7 +61,12 @@ QString executableName(qint64 pid)
     static const QByteArray deleted(" (deleted)");
     if (target.endsWith(deleted))
         target.chop(deleted.size());
-    return QFileInfo(QFile::decodeName(target)).fileName();
+    return QFile::decodeName(target);
+}
+
+QString executableName(qint64 pid)
+{
+    return QFileInfo(executablePath(pid)).fileName();
 }
 
 int pidfdOpen(qint64 pid)
@@ -126,9 +142,9 @@ QList<ProcessEntry> processSnapshot(bool *ok)
         const long long pid = std::strtoll(d->d_name, &end, 10);
         if (pid <= 0 || *end != '\0' || !ownedByThisUser(pid))
             continue;
-        const QString exe = executableName(pid);
-        if (!exe.isEmpty())
-            entries.append({pid, exe});
+        const QString path = executablePath(pid);
+        if (!path.isEmpty())
+            entries.append({pid, QFileInfo(path).fileName(), path});
     }
     ::closedir(proc);
     std::sort(entries.begin(), entries.end(),
@@ -197,6 +213,62 @@ bool startDetached(const QString &absolutePath, const QStringList &arguments, co
         return false;
     }
     return true;
+}
+
+bool startProcess(const QString &absolutePath, const QString &commandLine, qint64 *pid)
+{
+    if (!QFileInfo(absolutePath).isAbsolute()) {
+        qWarning() << "win32::startProcess: not an absolute program path:" << absolutePath;
+        return false;
+    }
+    QList<QByteArray> storage{QFile::encodeName(absolutePath)};
+    for (const QString &arg : splitCommandLine(commandLine))
+        storage.append(arg.toUtf8());
+    std::vector<char *> argv;
+    for (QByteArray &a : storage)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    const int err = ::posix_spawn(&child, storage.first().constData(), nullptr, nullptr, argv.data(), environ);
+    if (err != 0) {
+        qWarning() << "win32::startProcess: cannot start" << absolutePath << std::strerror(err);
+        return false;
+    }
+    if (pid)
+        *pid = child;
+    return true;
+}
+
+DWORD waitForProcess(qint64 pid, DWORD timeoutMs, DWORD *exitCode)
+{
+    if (pid <= 0)
+        return WAIT_FAILED;
+    const int pidfd = pidfdOpen(pid);
+    if (pidfd < 0)
+        return errno == ESRCH ? WAIT_OBJECT_0 : WAIT_FAILED;
+    pollfd fd{pidfd, POLLIN, 0};
+    int ready = 0;
+    if (timeoutMs == INFINITE) {
+        do
+            ready = ::poll(&fd, 1, -1);
+        while (ready < 0 && errno == EINTR);
+    } else {
+        // Poll's time-out is an int; count the remaining time across interruptions.
+        const qint64 deadline = qint64(timeoutMs);
+        QElapsedTimer clock;
+        clock.start();
+        do
+            ready = ::poll(&fd, 1, int(qMin<qint64>(qMax<qint64>(deadline - clock.elapsed(), 0), INT_MAX)));
+        while (ready < 0 && errno == EINTR);
+    }
+    DWORD result = ready > 0 ? WAIT_OBJECT_0 : ready == 0 ? WAIT_TIMEOUT : WAIT_FAILED;
+    if (result == WAIT_OBJECT_0) {
+        siginfo_t info{};
+        if (::waitid(idtype_t(P_PIDFD), id_t(pidfd), &info, WEXITED) == 0 && exitCode)
+            *exitCode = info.si_code == CLD_EXITED ? DWORD(info.si_status) : DWORD(128 + info.si_status);
+    }
+    ::close(pidfd);
+    return result;
 }
 
 QString joinCommandLine(const QStringList &arguments)

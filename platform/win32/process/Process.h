@@ -22,6 +22,7 @@ struct ProcessEntry
 {
     qint64 pid = 0;
     QString exeName; // file name of the executable, e.g. "mirovan"
+    QString exePath; // its full path, e.g. "/opt/mirovan/mirovan"
 };
 
 qint64 currentProcessId();
@@ -47,6 +48,20 @@ int terminateProcessesByName(const QString &name);
 // Starts the program at an absolute path, detached; never searches PATH.
 bool startDetached(const QString &absolutePath, const QStringList &arguments = QStringList(),
                    const QString &workingDirectory = QString(), qint64 *pid = nullptr);
+
+// CreateProcessW with `absolutePath` as the application name: the program gets the arguments
+// of `commandLine` read by the Windows rules (splitCommandLine). The callers' command lines hold
+// no program name (" " followed by the arguments), so every part of it is an argument. Not
+// waited for; the process is a child of the caller until waitForProcess reaps it. False, with a
+// logged error, when the path is not absolute or the program cannot be started.
+bool startProcess(const QString &absolutePath, const QString &commandLine, qint64 *pid = nullptr);
+
+// WaitForSingleObject on a process (a pidfd): WAIT_OBJECT_0 once it has ended (also when it is
+// already gone), WAIT_TIMEOUT after `timeoutMs` (INFINITE waits without limit), WAIT_FAILED
+// when it cannot be watched. For a child of the caller the ended process is reaped and
+// *exitCode gets its exit status (128 + the signal for one ended by a signal); for any other
+// process *exitCode is left alone. Not for a QProcess's child, whose status QProcess reaps.
+DWORD waitForProcess(qint64 pid, DWORD timeoutMs, DWORD *exitCode = nullptr);
 
 // A command line from arguments by the Windows rules (CommandLineToArgvW reads it back): an
 // argument with a space, a tab, a quote or nothing in it is quoted; backslashes are doubled only

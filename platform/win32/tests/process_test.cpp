@@ -4,7 +4,11 @@
 #include "win32/process/Process.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +103,56 @@ TEST(Processes, StartDetachedOnlyByAbsolutePath)
     EXPECT_TRUE(qortest::waitUntil([&] { return win32::isProcessRunning(QFileInfo(program).fileName()) == pid; }));
     EXPECT_EQ(win32::terminateProcess(pid), ERROR_SUCCESS);
     EXPECT_TRUE(qortest::waitUntil([&] { return win32::isProcessRunning(QFileInfo(program).fileName()) == 0; }));
+}
+
+TEST(Processes, StartProcessSplitsTheCommandLineAndIsWaitedForWithItsExitCode)
+{
+    QTemporaryDir dir;
+    const QString program = win32test::peerCopy(win32test::uniqueName("started-"));
+    const QString record = dir.filePath("args");
+    const QStringList args = {"two words", "say \"hi\"", "C:\\dir\\", "a;b"};
+    const QString commandLine = " " + win32::joinCommandLine(QStringList{"record", record, "3"} + args);
+    qint64 pid = 0;
+    ASSERT_TRUE(win32::startProcess(program, commandLine, &pid));
+    DWORD code = 0;
+    ASSERT_EQ(win32::waitForProcess(pid, 10000, &code), WAIT_OBJECT_0);
+    EXPECT_EQ(code, 3u);
+    QFile out(record);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(out.readAll()).split('\n'), args);
+    // Reaped: it is gone, and waiting again still reports an ended process.
+    EXPECT_EQ(win32::waitForProcess(pid, 0), WAIT_OBJECT_0);
+
+    EXPECT_FALSE(win32::startProcess(dir.filePath("missing"), " x"));
+    EXPECT_FALSE(win32::startProcess("win32peer", " sleep"));
+}
+
+TEST(Processes, WaitTimesOutOnARunningProcessAndSeesItsEnd)
+{
+    const QString program = win32test::peerCopy(win32test::uniqueName("waited-"));
+    qint64 pid = 0;
+    ASSERT_TRUE(win32::startProcess(program, " sleep", &pid));
+    EXPECT_TRUE(qortest::waitUntil([&] {
+        for (const win32::ProcessEntry &e : win32::processSnapshot())
+            if (e.pid == pid)
+                return e.exePath == program;
+        return false;
+    }));
+    EXPECT_EQ(win32::waitForProcess(pid, 200), WAIT_TIMEOUT);
+    ASSERT_EQ(win32::terminateProcess(pid), ERROR_SUCCESS);
+    DWORD code = 0;
+    EXPECT_EQ(win32::waitForProcess(pid, 5000, &code), WAIT_OBJECT_0);
+    EXPECT_EQ(code, DWORD(128 + SIGKILL));
+
+    // Not a child (started detached): its end is seen, its exit code is not ours to read.
+    qint64 other = 0;
+    ASSERT_TRUE(win32::startDetached(program, {"sleep"}, QString(), &other));
+    EXPECT_EQ(win32::waitForProcess(other, 100), WAIT_TIMEOUT);
+    ASSERT_EQ(win32::terminateProcess(other), ERROR_SUCCESS);
+    code = 7;
+    EXPECT_EQ(win32::waitForProcess(other, 5000, &code), WAIT_OBJECT_0);
+    EXPECT_EQ(code, 7u);
+    EXPECT_EQ(win32::waitForProcess(0, 0), WAIT_FAILED);
 }
 
 namespace {

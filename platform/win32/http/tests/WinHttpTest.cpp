@@ -9,6 +9,7 @@
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QTcpServer>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -174,4 +175,83 @@ TEST_F(WinHttpTest, FailingStepsReportTheirWinHttpCodes)
     EXPECT_TRUE(WinHttpCloseHandle(session));
     EXPECT_FALSE(WinHttpCloseHandle(session));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(WinHttpTest, BodyStreamsInTheChunksThatArriveAndACutBodyFailsTheQuery)
+{
+    const QByteArray body = TestHttpServer::patternBytes(0, 3000);
+    http_.route("/slow", TestHttpServer::Response::slow(body, 1000, 300));
+    http_.route("/cut", TestHttpServer::Response::cut(body, 1200));
+    http_.route("/open", [body](const TestHttpServer::Request &) {
+        TestHttpServer::Response r = TestHttpServer::Response::ok(body);
+        r.closeDelimited = true;
+        return r;
+    });
+    http_.route("/stall", TestHttpServer::Response::stalled(body, 500));
+    http_.route("/hang", TestHttpServer::Response::hanging());
+
+    struct Read
+    {
+        std::vector<DWORD> chunks;
+        std::string body;
+        DWORD error = 0;
+        bool headOk = false;
+    };
+    auto read = [](const char16_t *path, DWORD receiveTimeoutMs) {
+        Read out;
+        HINTERNET session = WinHttpOpen(u"a", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, nullptr, nullptr, 0);
+        HINTERNET connection = WinHttpConnect(session, kHost, INTERNET_DEFAULT_HTTP_PORT, 0);
+        HINTERNET request = WinHttpOpenRequest(connection, u"GET", path, nullptr, nullptr, nullptr, 0);
+        WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_TIMEOUT, &receiveTimeoutMs, sizeof receiveTimeoutMs);
+        out.headOk = WinHttpSendRequest(request, nullptr, 0, nullptr, 0, 0, 0) && WinHttpReceiveResponse(request, nullptr);
+        if (!out.headOk)
+            out.error = GetLastError();
+        DWORD available = 0;
+        while (out.headOk) {
+            if (!WinHttpQueryDataAvailable(request, &available)) {
+                out.error = GetLastError();
+                break;
+            }
+            if (!available)
+                break;
+            std::string piece(available, '\0');
+            DWORD got = 0;
+            EXPECT_TRUE(WinHttpReadData(request, piece.data(), available, &got));
+            out.chunks.push_back(got);
+            out.body += piece.substr(0, got);
+        }
+        for (HINTERNET h : {request, connection, session})
+            WinHttpCloseHandle(h);
+        return out;
+    };
+
+    // Pieces 300 ms apart come out one by one: the head returned before the body was there.
+    const Read slow = read(u"/slow", 30000);
+    ASSERT_TRUE(slow.headOk);
+    EXPECT_EQ(slow.body, body.toStdString());
+    EXPECT_EQ(slow.chunks, (std::vector<DWORD>{1000, 1000, 1000}));
+    EXPECT_EQ(slow.error, 0u);
+
+    // The bytes that came are handed out; then the query reports the broken connection.
+    const Read cut = read(u"/cut", 30000);
+    ASSERT_TRUE(cut.headOk);
+    EXPECT_EQ(cut.body, body.left(1200).toStdString());
+    EXPECT_EQ(cut.error, ERROR_WINHTTP_CONNECTION_ERROR);
+
+    // Without a length the body ends with the connection, and that is no failure.
+    const Read open = read(u"/open", 30000);
+    EXPECT_EQ(open.body, body.toStdString());
+    EXPECT_EQ(open.error, 0u);
+
+    // A reply that goes silent fails after the receive time-out.
+    QElapsedTimer clock;
+    clock.start();
+    const Read stall = read(u"/stall", 1000);
+    EXPECT_EQ(stall.body, body.left(500).toStdString());
+    EXPECT_EQ(stall.error, ERROR_WINHTTP_TIMEOUT);
+    // So does one that never answers, and no later than the time-out says.
+    const Read hang = read(u"/hang", 1000);
+    EXPECT_FALSE(hang.headOk);
+    EXPECT_EQ(hang.error, ERROR_WINHTTP_TIMEOUT);
+    EXPECT_LT(clock.elapsed(), 5000);
 }

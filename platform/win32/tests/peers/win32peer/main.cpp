@@ -9,6 +9,7 @@
 #include "win32/sync/NamedGuard.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <QWidget>
@@ -98,6 +99,13 @@ int main(int argc, char **argv)
     if (mode == QLatin1String("sleep")) {
         say("ready");
         return app.exec();
+    }
+    if (mode == QLatin1String("record")) {
+        // record <file> <exit code> <arguments...>: the arguments one a line, then the exit.
+        QFile out(args.value(1));
+        if (out.open(QIODevice::WriteOnly))
+            out.write(args.mid(3).join(QLatin1Char('\n')).toUtf8());
+        return args.value(2).toInt();
     }
     if (mode == QLatin1String("guard")) {
         win32::NamedGuard guard(args.value(1));

@@ -1,0 +1,74 @@
+#include "UpdateLog.h"
+
+#include "UpdateFolders.h"
+#include "mfc/WinFormat.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <cstdarg>
+#include <ctime>
+
+namespace update {
+
+UpdateLog &UpdateLog::instance()
+{
+    static UpdateLog log;
+    return log;
+}
+
+QString UpdateLog::filePath()
+{
+    return logFolder() + QStringLiteral("Log/log.txt");
+}
+
+UpdateLog::UpdateLog()
+{
+    const QString path = filePath();
+    const QString folder = QFileInfo(path).path();
+    if (!QDir().mkpath(folder))
+        return;
+    const QByteArray name = QFile::encodeName(path);
+    m_file = std::fopen(name.constData(), "a");
+    if (!m_file)
+        return;
+    std::fseek(m_file, 0, SEEK_END);
+    if (std::ftell(m_file) >= kRotateBytes) {
+        // Only looked at when opened: a log grows past the limit within a run.
+        const QString backup = folder + QStringLiteral("/log_bak.txt");
+        QFile::remove(backup);
+        QFile::copy(path, backup);
+        std::fclose(m_file);
+        m_file = std::fopen(name.constData(), "w");
+    }
+}
+
+UpdateLog::~UpdateLog()
+{
+    if (m_file)
+        std::fclose(m_file);
+}
+
+void UpdateLog::logf(const wchar_t *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const std::wstring text = mfc::formatWindowsV(format, args);
+    va_end(args);
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_file)
+        return;
+    // "%m/%d %X" as the C locale writes it, whatever locale the program runs in.
+    char prefix[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    std::strftime(prefix, sizeof prefix, "%m/%d %H:%M:%S : ", &local);
+    std::fseek(m_file, 0, SEEK_END);
+    std::fputs(prefix, m_file);
+    std::fputs(QString::fromStdWString(text).toUtf8().constData(), m_file);
+    std::fputc('\n', m_file);
+    std::fflush(m_file);
+}
+
+} // namespace update
