@@ -1031,6 +1031,7 @@ void EngineCore::tick(std::int64_t now)
                 } else if (grabbed != screenFrames.end()) {
                     work.frame = grabbed->second;
                 } else if (cameraPicture) {
+                    ++p->frameNumber; // counted, so a camera that goes away reports CameraLost
                     p->lastCameraFrame = system->frame;
                     work.frame = rotatedFrame(system->frame, p->rotation);
                 } else {

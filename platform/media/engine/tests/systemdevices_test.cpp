@@ -303,6 +303,23 @@ TEST_F(SystemDevicesTest, TheTestCameraCapturesAtTheAskedSizeIntoThePreview)
     publisher->release();
 }
 
+TEST_F(SystemDevicesTest, ACameraThatGoesAwayUnderACaptureIsLost)
+{
+    auto publisher = Engine::instance().createPublisher();
+    FrameListener listener;
+    publisher->setListener(&listener);
+    publisher->setCamera(kTestCameraId);
+    publisher->setCaptureSize(160, 120, 30);
+    publisher->startPreview();
+    ASSERT_TRUE(qortest::waitUntil([&] { return listener.lastFrame() != nullptr; }, 10000));
+    RecordingDeviceListener devices;
+    Engine::instance().setDeviceListener(&devices);
+    Engine::instance().setDeviceSettings({true, false}); // the test source leaves the list
+    EXPECT_TRUE(devices.heard(kTestCameraId, false));
+    EXPECT_TRUE(qortest::waitUntil([&] { return listener.has(CaptureEvent::CameraLost); }, 5000));
+    publisher->release();
+}
+
 TEST_F(SystemDevicesTest, CameraPicturesTurnWithTheRotation)
 {
     auto publisher = Engine::instance().createPublisher();
