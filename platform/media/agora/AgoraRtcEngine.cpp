@@ -643,6 +643,25 @@ public:
             m_micTest->release();
         m_micTest.reset();
     }
+    // The file plays on the chosen playback device through a capture of its own, as the
+    // engine plays a capture's sound overlay.
+    void startSpeakerTest(const std::string &path)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_speakerTest)
+            m_speakerTest->release();
+        m_speakerTest = Engine::instance().createPublisher();
+        m_speakerTest->enableCamera(false);
+        m_speakerTest->addOverlay(path);
+        m_speakerTest->startPreview();
+    }
+    void stopSpeakerTest()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_speakerTest)
+            m_speakerTest->release();
+        m_speakerTest.reset();
+    }
 
     // ---- DeviceListener (engine thread) ----
     void onDeviceChanged(const mediaengine::Device &device, bool added) override
@@ -790,6 +809,9 @@ private:
         if (m_micTest)
             m_micTest->release();
         m_micTest.reset();
+        if (m_speakerTest)
+            m_speakerTest->release();
+        m_speakerTest.reset();
         m_echoTest = false;
     }
 
@@ -1005,7 +1027,7 @@ private:
     std::string m_appId, m_uidText;
     std::string m_camera = defaultDevice(mediaengine::DeviceKind::Camera);
     std::string m_mic = defaultDevice(mediaengine::DeviceKind::Microphone);
-    std::shared_ptr<mediaengine::Publisher> m_main, m_cameraTest, m_micTest;
+    std::shared_ptr<mediaengine::Publisher> m_main, m_cameraTest, m_micTest, m_speakerTest;
     std::shared_ptr<mediaengine::StreamWatch> m_mainWatch;
     std::map<uid_t, Remote> m_remotes;
     std::map<uid_t, view_t> m_remoteViews;
@@ -1185,11 +1207,15 @@ public:
     int startPlaybackDeviceTest(const char *path) override
     {
         record("startPlaybackDeviceTest", text(path));
-        return text(path).empty() ? -ERR_INVALID_ARGUMENT : 0;
+        if (text(path).empty())
+            return -ERR_INVALID_ARGUMENT;
+        m_engine->startSpeakerTest(text(path));
+        return 0;
     }
     int stopPlaybackDeviceTest() override
     {
         record("stopPlaybackDeviceTest");
+        m_engine->stopSpeakerTest();
         return 0;
     }
     int startRecordingDeviceTest(int interval) override

@@ -238,6 +238,14 @@ TEST_F(AgoraEngineTest, DeviceManagersAndTheSdkLogKeepNoSecret)
     ASSERT_EQ(audio->startRecordingDeviceTest(50), 0);
     EXPECT_TRUE(qortest::waitUntil([&] { return handler.has("local-level"); }));
     audio->stopRecordingDeviceTest();
+    // The speaker test plays its file on the chosen speaker until it is stopped.
+    ASSERT_EQ(audio->startPlaybackDeviceTest("/sounds/test.wav"), 0);
+    auto playing = mediaengine::Control::overlaysPlaying();
+    ASSERT_EQ(playing.size(), 1u);
+    EXPECT_EQ(playing[0].path, "/sounds/test.wav");
+    EXPECT_EQ(playing[0].speaker, "speaker-0");
+    audio->stopPlaybackDeviceTest();
+    EXPECT_TRUE(mediaengine::Control::overlaysPlaying().empty());
     audio->release();
     video->release();
     EXPECT_EQ(AGORATEST::openInterfaces(), 1);
