@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
+class Json;
 class QLocalSocket;
 
 struct LocalSocketMessage
@@ -20,9 +21,15 @@ struct LocalSocketMessage
     // prefix, and a long message arrives in several reads; a receiver takes the bytes once
     // they form a JSON object, or else when the connection ends.
     static bool isComplete(const QByteArray &bytes);
+    // isComplete and fromJson in one parse: true when the bytes hold a whole message, which is
+    // then read into `message`.
+    static bool takeWhole(const QByteArray &bytes, LocalSocketMessage *message);
 
     // Writes all bytes, waiting at most timeoutMs in total until the socket has handed the
     // last of them to the system, so closing the socket afterwards cuts nothing off.
     // Returns what write() accepted, or -1 when not everything went out in time.
     static qint64 writeWhole(QLocalSocket &socket, const QByteArray &bytes, int timeoutMs);
+
+private:
+    static LocalSocketMessage fromObject(Json json);
 };
