@@ -19,16 +19,14 @@ QString LocalSocketMessage::toJson() const
     // would write with \u escapes (control characters, surrogates) goes through Qt itself;
     // the rest needs only quotes and backslashes escaped, without building a JSON object.
     int escapes = 0;
-    bool plain = true;
-    for (const QChar c : data) {
-        const ushort u = c.unicode();
-        if (u < 0x20 || (u & 0xf800) == 0xd800) {
-            plain = false;
-            break;
-        }
-        escapes += (u == '"' || u == '\\');
+    unsigned special = 0;  // non-zero once a character that Qt writes as \u shows up
+    const ushort *const units = data.utf16();
+    for (int i = 0, n = data.size(); i < n; ++i) {
+        const ushort u = units[i];
+        special |= unsigned(u < 0x20) | unsigned((u & 0xf800) == 0xd800);
+        escapes += int(u == '"') + int(u == '\\');
     }
-    if (!plain) {
+    if (special != 0) {
         QVariantMap map;
         Json::insertString(map, QStringLiteral("data"), data);
         Json::insertInt(map, QStringLiteral("index"), index);
@@ -127,7 +125,7 @@ bool readPlain(const QByteArray &bytes, LocalSocketMessage *message)
     }
     if (p == end)
         return false;
-    const char *const textEnd = p++;
+    const char *const textEnd = p;
     int index = 0;
     int needAck = 0;
     if (!readLiteral(p, end, "\",\"index\":") || !readInt(p, end, &index) || !readLiteral(p, end, ",\"needAck\":")
@@ -153,7 +151,7 @@ bool readPlain(const QByteArray &bytes, LocalSocketMessage *message)
         if (state.invalidChars > 0 || state.remainingChars > 0)
             return false;
     } else {
-        message->data = QString::fromLatin1(text);
+        message->data = QString::fromLatin1(text.constData(), text.size());
     }
     message->index = index;
     message->needAck = needAck;
