@@ -39,10 +39,10 @@ int LocalClientWrapper::asynchSendDataToServer(const QString &serverName, const 
     message.index = m_counter;
     message.needAck = 1;
     message.data = data;
-    const QString text = message.toJson();
-    m_queue.append({m_counter, text.toUtf8()});
+    m_queue.append({m_counter, message.toWire()});
     if (isVerboseLogEnabled)
-        qDebug().noquote() << QStringLiteral("LocalClientWrapper::asynchSendDataToServer:") + text;
+        qDebug().noquote() << QStringLiteral("LocalClientWrapper::asynchSendDataToServer:")
+                + QString::fromUtf8(m_queue.last().wire);
 
     if (m_state != 0)
         qDebug() << "LocalClientWrapper::asynchSendDataToServer:socket is not free:" << m_state;
@@ -67,7 +67,7 @@ bool LocalClientWrapper::synchSendDataToServer(const QString &serverName, const 
     message.index = m_counter++;
     message.needAck = 0;
     message.data = data;
-    const qint64 written = LocalSocketMessage::writeWhole(socket, message.toJson().toUtf8(), kSyncWriteTimeoutMs);
+    const qint64 written = LocalSocketMessage::writeWhole(socket, message.toWire(), kSyncWriteTimeoutMs);
     if (written < 0) {
         qDebug().noquote() << QStringLiteral("LocalClientWrapper::synchSendDataToServer:waitForBytesWritten failed:")
                 + data;

@@ -13,41 +13,92 @@
 #include <cctype>
 #include <cstring>
 
+namespace {
+
+// Word-at-a-time tests: each sets the high bit of some lane when any lane matches (a lane above
+// a match may be flagged too, so a flagged word is then looked at unit by unit).
+constexpr quint64 kLanes16 = 0x0001000100010001ULL;
+constexpr quint64 kLanes8 = 0x0101010101010101ULL;
+
+inline quint64 zeroLanes16(quint64 x)
+{
+    return (x - kLanes16) & ~x & (kLanes16 * 0x8000);
+}
+
+inline quint64 lanesBelow16(quint64 x, quint64 bound)
+{
+    return (x - kLanes16 * bound) & ~x & (kLanes16 * 0x8000);
+}
+
+inline quint64 zeroLanes8(quint64 x)
+{
+    return (x - kLanes8) & ~x & (kLanes8 * 0x80);
+}
+
+inline void countUnit(ushort u, int *escapes, bool *special)
+{
+    *special = *special || u < 0x20 || (u & 0xf800) == 0xd800;
+    *escapes += int(u == '"') + int(u == '\\');
+}
+
+} // namespace
+
 QString LocalSocketMessage::toJson() const
+{
+    return QString::fromUtf8(toWire());
+}
+
+QByteArray LocalSocketMessage::toWire() const
 {
     // The compact form Qt's writer gives, keys sorted: data, index, needAck. Text that Qt
     // would write with \u escapes (control characters, surrogates) goes through Qt itself;
     // the rest needs only quotes and backslashes escaped, without building a JSON object.
     int escapes = 0;
-    unsigned special = 0;  // non-zero once a character that Qt writes as \u shows up
+    bool special = false;  // a character that Qt writes as \u
     const ushort *const units = data.utf16();
-    for (int i = 0, n = data.size(); i < n; ++i) {
-        const ushort u = units[i];
-        special |= unsigned(u < 0x20) | unsigned((u & 0xf800) == 0xd800);
-        escapes += int(u == '"') + int(u == '\\');
+    const int n = data.size();
+    int i = 0;
+    // Four units a step; only a step holding a candidate is looked at unit by unit.
+    for (; i + 4 <= n && !special; i += 4) {
+        quint64 x;
+        std::memcpy(&x, units + i, sizeof x);
+        const quint64 candidates = lanesBelow16(x, 0x20) | zeroLanes16(x ^ (kLanes16 * '"'))
+                | zeroLanes16(x ^ (kLanes16 * '\\')) | zeroLanes16((x & (kLanes16 * 0xf800)) ^ (kLanes16 * 0xd800));
+        if (candidates == 0)
+            continue;
+        for (int k = i; k < i + 4; ++k)
+            countUnit(units[k], &escapes, &special);
     }
-    if (special != 0) {
+    for (; i < n && !special; ++i)
+        countUnit(units[i], &escapes, &special);
+    if (special) {
         QVariantMap map;
         Json::insertString(map, QStringLiteral("data"), data);
         Json::insertInt(map, QStringLiteral("index"), index);
         Json::insertInt(map, QStringLiteral("needAck"), needAck);
-        return Json::mapToString(map);
+        return QJsonDocument::fromVariant(QVariant(map)).toJson(QJsonDocument::Compact);
     }
-    QString text;
-    text.reserve(data.size() + escapes + 48);
-    text += QLatin1String("{\"data\":\"");
-    if (escapes == 0) {
-        text += data;
-    } else {
-        for (const QChar c : data) {
-            if (c == QLatin1Char('"') || c == QLatin1Char('\\'))
-                text += QLatin1Char('\\');
-            text += c;
+    QByteArray text = data.toUtf8();
+    if (escapes != 0) {
+        QByteArray escaped;
+        escaped.reserve(text.size() + escapes);
+        for (const char c : qAsConst(text)) {
+            if (c == '"' || c == '\\')
+                escaped += '\\';
+            escaped += c;
         }
+        text = escaped;
     }
-    text += QLatin1String("\",\"index\":") + QString::number(index) + QLatin1String(",\"needAck\":")
-            + QString::number(needAck) + QLatin1Char('}');
-    return text;
+    QByteArray wire;
+    wire.reserve(text.size() + 48);
+    wire += "{\"data\":\"";
+    wire += text;
+    wire += "\",\"index\":";
+    wire += QByteArray::number(index);
+    wire += ",\"needAck\":";
+    wire += QByteArray::number(needAck);
+    wire += '}';
+    return wire;
 }
 
 LocalSocketMessage LocalSocketMessage::fromJson(const QString &text)
@@ -110,6 +161,17 @@ bool readPlain(const QByteArray &bytes, LocalSocketMessage *message)
     bool escaped = false;
     bool wide = false;
     while (p < end && *p != '"') {
+        // Eight plain ASCII bytes a step while there are no quotes, backslashes or controls.
+        if (end - p >= 8) {
+            quint64 x;
+            std::memcpy(&x, p, sizeof x);
+            const quint64 candidates = ((x - kLanes8 * 0x20) & ~x) | zeroLanes8(x ^ (kLanes8 * '"'))
+                    | zeroLanes8(x ^ (kLanes8 * '\\')) | x;
+            if ((candidates & (kLanes8 * 0x80)) == 0) {
+                p += 8;
+                continue;
+            }
+        }
         const auto c = static_cast<unsigned char>(*p);
         if (c < 0x20)
             return false;

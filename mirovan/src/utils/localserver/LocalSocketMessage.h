@@ -14,6 +14,8 @@ struct LocalSocketMessage
     QString data;     // payload, opaque here
 
     QString toJson() const;
+    // The same as the UTF-8 bytes that go on the wire.
+    QByteArray toWire() const;
     // A text that is not a JSON object gives index 0, needAck 0 and empty data.
     static LocalSocketMessage fromJson(const QString &text);
 

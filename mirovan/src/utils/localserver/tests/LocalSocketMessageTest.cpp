@@ -101,6 +101,27 @@ TEST(LocalSocketMessage, WritesAndTakesWhatQtsJsonWritesAndReads)
     }
 }
 
+// The writer and the reader step over plain text several characters at a time: a character
+// that needs care is found at every position within a step.
+TEST(LocalSocketMessage, FindsACharacterThatNeedsCareAtEveryPosition)
+{
+    const QString specials[] = {QStringLiteral("\""), QStringLiteral("\\"), QStringLiteral("\n"), QStringLiteral("\x1f"),
+                                QStringLiteral("\u00e9"), QString(QChar(0xdc00)), QStringLiteral("\U0001F600")};
+    for (const QString &special : specials) {
+        for (int at = 0; at <= 17; ++at) {
+            LocalSocketMessage message;
+            message.index = at;
+            message.data = QString(at, QLatin1Char('a')) + special + QString(17 - at, QLatin1Char('b'));
+            const QString wire = message.toJson();
+            EXPECT_EQ(wire, qtWireForm(message)) << at;
+            LocalSocketMessage taken;
+            ASSERT_TRUE(LocalSocketMessage::takeWhole(wire.toUtf8(), &taken)) << at;
+            EXPECT_EQ(taken.data, LocalSocketMessage::fromJson(wire).data) << at;
+            EXPECT_EQ(taken.index, at);
+        }
+    }
+}
+
 TEST(LocalSocketMessage, TakesOnlyWhatQtsParserTakesAsAWholeObject)
 {
     struct Case
@@ -119,6 +140,8 @@ TEST(LocalSocketMessage, TakesOnlyWhatQtsParserTakesAsAWholeObject)
         {"{\"data\":\"x\",\"index\":2,\"needAck\":0}}", false, 0, ""},
         {"{\"data\":\"x\",\"index\":2,\"needAck\":0", false, 0, ""},
         {"{\"index\":4,\"data\":\"y\",\"needAck\":1}", true, 4, "y"},
+        {"{\"data\":\"0123456789\x01abcdef\",\"index\":2,\"needAck\":0}", false, 0, ""},  // a raw control
+        {"{\"data\":\"0123456789ab\xff\",\"index\":2,\"needAck\":0}", false, 0, ""},
     };
     for (const Case &c : cases) {
         LocalSocketMessage taken;
