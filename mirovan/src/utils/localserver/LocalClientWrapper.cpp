@@ -9,8 +9,6 @@
 #include <QTimer>
 #include <QTimerEvent>
 
-#include <cctype>
-
 namespace {
 
 constexpr int kAnswerTimeoutMs = 10000;
@@ -155,7 +153,8 @@ bool LocalClientWrapper::echoOfInFlight(LocalSocketMessage *answer) const
     if (!m_answer.startsWith(wire))
         return false;
     for (int i = wire.size(); i < m_answer.size(); ++i) {
-        if (!std::isspace(static_cast<unsigned char>(m_answer.at(i))))
+        const char c = m_answer.at(i);
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')  // JSON's white space only
             return false;
     }
     answer->index = m_queue.first().index;
