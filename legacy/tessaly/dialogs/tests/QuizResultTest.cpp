@@ -67,7 +67,8 @@ protected:
         running.toBytes(bytes);
         ctx->setPollInfo(bytes);
         CLogger::instance().setPollFolder(dir_.path().toStdWString());
-        // The quiz file stays open for the process, as it does for a class; each case reads its tail.
+        // The quiz file stays open for the process, as it does for a class (ctest runs each case in
+        // a process of its own); each case reads its tail.
         CLogger::instance().openPollFile(L"quiz.csv");
     }
     void TearDown() override
