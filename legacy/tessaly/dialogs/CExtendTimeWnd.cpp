@@ -1,6 +1,5 @@
 #include "dialogs/CExtendTimeWnd.h"
 
-#include "app/CGlobalContext.h"
 #include "protocol/CProtocolMgr.h"
 
 #include "duilib/UIContainer.h"
@@ -44,8 +43,7 @@ void CExtendTimeWnd::Notify(TNotifyUI &msg)
             return;
         }
         if (name == L"CanleBtn" || name == L"OkBtn") {
-            // Its parent is the main window that created it.
-            HWND parent = CGlobalContext::instance()->mainWindow();
+            HWND parent = ::GetParent(m_hWnd);
             if (parent && ::IsWindow(parent))
                 ::PostMessage(parent, 2034, 1, 0);
             Close(1);

@@ -66,6 +66,22 @@ TEST(LoginWnd, StatusLinesRestartTheDotsAndClosingTellsTheMainWindow)
     EXPECT_TRUE(waitFor([&] { return main.count(2047) >= 1; }, 2000));
 }
 
+// A kit window in the main window's place that counts what it is posted.
+class MainWindowStandIn : public CWindowWnd
+{
+public:
+    QList<std::pair<UINT, WPARAM>> posted;
+
+protected:
+    LPCTSTR GetWindowClassName() const override { return L"TestMainWnd"; }
+    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override
+    {
+        if (uMsg >= 2024 && uMsg <= 2070)
+            posted.append({uMsg, wParam});
+        return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+    }
+};
+
 class ExtendTimeTest : public ::testing::Test
 {
 protected:
@@ -84,8 +100,10 @@ protected:
 
 TEST_F(ExtendTimeTest, TheOptionNamedTwentySendsTwelveHundredSecondsAndANonNumberNothing)
 {
+    MainWindowStandIn main;
+    ASSERT_TRUE(main.Create(0, L"MainWnd", 0x90000000, 0));
     auto *w = new CExtendTimeWnd(&teacher_.protocol);
-    ASSERT_TRUE(w->Create(0, L"ExtentTimeWnd", 0x90000000, 0x00000008));
+    ASSERT_TRUE(w->Create(main.GetHWND(), L"ExtentTimeWnd", 0x90000000, 0x00000008));
     duitest::layout(*w);
     CPaintManagerUI &pm = w->paintManager();
     duitest::click(*w, pm, "half");
@@ -105,8 +123,7 @@ TEST_F(ExtendTimeTest, TheOptionNamedTwentySendsTwelveHundredSecondsAndANonNumbe
     duitest::layout(*w);
     duitest::click(*w, pm, "OkBtn");
     duitest::settle();
-    EXPECT_TRUE(teacher_.waitCount(2034, 1, 2000));
-    EXPECT_EQ(teacher_.last(2034)->wParam, 1u);
+    EXPECT_EQ(main.posted, (QList<std::pair<UINT, WPARAM>>{{2034, 1}}));
 }
 
 } // namespace
