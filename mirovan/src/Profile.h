@@ -18,6 +18,9 @@ public:
     static QStringList getList(const QString &key);
 
 private:
+    // The fuzz target reloads the one profile for every input.
+    friend struct ProfileFuzzAccess;
+
     Profile() = default;
     void load();
     // Walks the dotted path from the root; false when not loaded or a step meets a non-object.

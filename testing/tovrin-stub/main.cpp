@@ -3,12 +3,16 @@
 //   QOR_TOVRIN_STUB_RECORD, and when QOR_TOVRIN_STUB_NOTICE holds a text and the command line
 //   has "--masterhwnd=<handle>", sends that text to the window as the update notice
 //   (WM_COPYDATA, dwData 0); prints "sent <status>" and ends.
-//   Under any other name: prints "ready" and idles until it is ended.
+//   Under any other name ("update", "tessaly", "mirovan" in the launcher's tests): when
+//   QOR_TOVRIN_STUB_ARGS names a file, appends one line to it, a JSON array of its name and its
+//   arguments as received, and ends; otherwise prints "ready" and idles until it is ended.
 #include "win32/msg/Messages.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QTimer>
 
 #include <cstdio>
@@ -20,6 +24,16 @@ int main(int argc, char **argv)
     // ended), and /proc would then name the program "tovrin (deleted)".
     const QString name = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
     if (name != QLatin1String("tovrin")) {
+        const QString argumentsFile = qEnvironmentVariable("QOR_TOVRIN_STUB_ARGS");
+        if (!argumentsFile.isEmpty()) {
+            QJsonArray line{name};
+            for (const QString &argument : app.arguments().mid(1))
+                line.append(argument);
+            QFile file(argumentsFile);
+            if (file.open(QIODevice::Append))
+                file.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+            return 0;
+        }
         std::puts("ready");
         std::fflush(stdout);
         // Ended by the test or the client; never outlives a forgotten test for long.

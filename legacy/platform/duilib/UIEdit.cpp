@@ -1,5 +1,7 @@
 #include "duilib/UIEdit.h"
 
+#include <QRegularExpressionValidator>
+
 #include "duilib/UIManager.h"
 #include "duilib/UIRender.h"
 
@@ -95,6 +97,8 @@ void CEditUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
         SetReadOnly(parseBool(value));
     else if (name == QLatin1String("password"))
         SetPasswordMode(parseBool(value));
+    else if (name == QLatin1String("numberonly"))
+        SetNumberOnly(parseBool(value));
     else if (name == QLatin1String("prompttext"))
         m_sPromptText = pstrValue;
     else
@@ -114,6 +118,8 @@ void CEditUI::openEditor()
     m_editor->setMaxLength(int(qMin<UINT>(m_uMaxChar, 32767)));
     m_editor->setReadOnly(m_bReadOnly);
     m_editor->setEchoMode(m_bPasswordMode ? QLineEdit::Password : QLineEdit::Normal);
+    if (m_bNumberOnly)
+        m_editor->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_editor));
     m_editor->setText(m_sText.toQString());
     m_editor->setGeometry(toQRect(textRect()));
     QObject::connect(m_editor, &QLineEdit::textEdited, m_editor, [this](const QString &text) {

@@ -29,6 +29,9 @@ public:
     bool IsReadOnly() const { return m_bReadOnly; }
     void SetPasswordMode(bool password);
     bool IsPasswordMode() const { return m_bPasswordMode; }
+    // Digits only (ES_NUMBER): other characters are not taken while typing.
+    void SetNumberOnly(bool numberOnly) { m_bNumberOnly = numberOnly; }
+    bool IsNumberOnly() const { return m_bNumberOnly; }
     void SetSel(long start, long end);
     void SetAttribute(LPCTSTR name, LPCTSTR value) override;
     void DoEvent(TEventUI &event) override;
@@ -44,6 +47,7 @@ private:
     UINT m_uMaxChar = 255;
     bool m_bReadOnly = false;
     bool m_bPasswordMode = false;
+    bool m_bNumberOnly = false;
     CDuiString m_sPromptText;
 };
 

@@ -9,6 +9,7 @@
 #include "win/Monitor.h"
 #include "win/Window.h"
 
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 
@@ -56,6 +57,17 @@ RECT CImagePaintControlUI::fitImage(int iw, int ih, const RECT &rc)
         out.right = out.left + wFit;
     }
     return out;
+}
+
+const QImage &CImagePaintControlUI::load(const QString &path, CachedSlide &cache)
+{
+    const QDateTime modified = QFileInfo(path).lastModified();
+    if (cache.path != path || cache.modified != modified || !modified.isValid()) {
+        cache.path = path;
+        cache.modified = modified;
+        cache.image = QImage(path);
+    }
+    return cache.image;
 }
 
 RECT CImagePaintControlUI::paintZone() const
@@ -109,8 +121,7 @@ void CImagePaintControlUI::PaintBkImage(HDC hDC)
     CPaintControlUI::PaintBkImage(hDC);
     if (m_image.isEmpty())
         return;
-    // Loaded on every paint, as the slides change under the same path when a document converts.
-    const QImage slide(m_image);
+    const QImage &slide = load(m_image, m_slideCache);
     if (slide.isNull()) {
         CLogger::instance().logf(L"Error : Image paint Ctrl. open image failed Error(%d); image path : %s. return", 2,
                                  m_image.toStdWString().c_str());
@@ -124,7 +135,7 @@ void CImagePaintControlUI::PaintBkImage(HDC hDC)
     p->setRenderHint(QPainter::SmoothPixmapTransform, true);
     p->drawImage(toQRect(m_rcImage), slide);
     if (m_bFade && !m_previous.isEmpty()) {
-        const QImage previous(m_previous);
+        const QImage &previous = load(m_previous, m_previousCache);
         if (previous.isNull()) {
             CLogger::instance().logf(
                 L"Error : Draw Image Ctrl (Mix paint --- 1). Get Image mask Failed, Image Mask Path is : %s. Error = %d",

@@ -4,6 +4,8 @@
 // measured against the rectangle the image occupies.
 #include "controls/CPaintControlUI.h"
 
+#include <QDateTime>
+#include <QImage>
 #include <QString>
 
 namespace tessaly {
@@ -38,6 +40,15 @@ protected:
     bool samplesWhileDrawing() const override { return false; }
 
 private:
+    // A slide read from its file, kept while the file's path and modification time stay the same
+    // (reading a full-screen slide on every paint costs more than a frame).
+    struct CachedSlide
+    {
+        QString path;
+        QDateTime modified;
+        QImage image;
+    };
+    static const QImage &load(const QString &path, CachedSlide &cache);
     RECT paintZone() const;
 
     QString m_image;
@@ -48,6 +59,8 @@ private:
     float m_fProgress = 0;
     int m_iFont = -1;
     RECT m_rcImage{0, 0, 0, 0};
+    CachedSlide m_slideCache;
+    CachedSlide m_previousCache;
 };
 
 } // namespace tessaly

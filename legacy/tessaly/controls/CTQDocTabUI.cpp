@@ -1,6 +1,7 @@
 #include "controls/CTQDocTabUI.h"
 
 #include "controls/CItemDropWnd.h"
+#include "controls/CTQEditWnd.h"
 #include "controls/ControlHelpers.h"
 
 #include "duilib/UIManager.h"
@@ -130,8 +131,40 @@ CTQDocTabUI::~CTQDocTabUI()
         m_pDropDown = nullptr;
         window->ownerGone();
     }
+    // So does the editor.
+    if (m_pEditor) {
+        CTQEditWnd *editor = m_pEditor;
+        m_pEditor = nullptr;
+        editor->tabGone();
+    }
     if (m_pManager && !m_sGroupName.IsEmpty())
         m_pManager->RemoveOptionGroup(m_sGroupName, this);
+}
+
+void CTQDocTabUI::BeginEdit()
+{
+    if (m_pEditor || !m_pManager)
+        return;
+    // The kit's focus stays where it is: the kit tells the focused control when its window hands
+    // the focus to the editor, and the tab closes its editor when it loses the focus.
+    m_pEditor = new CTQEditWnd(this);
+    CTQEditWnd *editor = m_pEditor;
+    if (!editor->Init()) {
+        m_pEditor = nullptr; // a window that failed in its creation took the editor with it
+        return;
+    }
+    ::SendMessageW(editor->GetHWND(), EM_SETSEL, 0, m_sText.IsEmpty() ? 1 : LPARAM(m_sText.GetLength()));
+    ::SetFocus(editor->GetHWND());
+}
+
+void CTQDocTabUI::editorClosed(CTQEditWnd *editor)
+{
+    Invalidate();
+    if (m_pEditor != editor)
+        return;
+    m_pEditor = nullptr;
+    if (m_pManager)
+        m_pManager->SendNotify(this, L"textchanged");
 }
 
 LPVOID CTQDocTabUI::GetInterface(LPCTSTR name)
@@ -350,8 +383,20 @@ void CTQDocTabUI::DoEvent(TEventUI &event)
     case UIEVENT_SETFOCUS:
     case UIEVENT_KILLFOCUS:
         m_bFocused = event.Type == UIEVENT_SETFOCUS;
+        if (event.Type == UIEVENT_KILLFOCUS && m_pEditor)
+            m_pEditor->PostMessage(WM_CLOSE);
         Invalidate();
         return;
+    case UIEVENT_DBLCLICK:
+        if (PtInRect(&m_rcName, pt)) {
+            if (IsEnabled() && !m_pEditor) {
+                BeginEdit();
+                Invalidate();
+                break;
+            }
+            return;
+        }
+        break;
     case UIEVENT_BUTTONDOWN:
         if (!IsEnabled())
             return;
@@ -433,7 +478,7 @@ void CTQDocTabUI::DoEvent(TEventUI &event)
             m_pManager->SendNotify(this, L"menu", event.wParam, event.lParam);
         return;
     case UIEVENT_SETCURSOR:
-        ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
+        ::SetCursor(::LoadCursorW(nullptr, m_pEditor ? IDC_IBEAM : IDC_HAND));
         return;
     default:
         break;

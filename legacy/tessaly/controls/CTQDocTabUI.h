@@ -7,6 +7,7 @@ namespace tessaly {
 
 class CItemDropWnd;
 class CTQDocTabUI;
+class CTQEditWnd;
 
 // One operation of a tab's drop-down.
 class CTQTabOpItemUI : public DuiLib::CControlUI
@@ -69,6 +70,13 @@ public:
     void SetGroup(LPCTSTR group);
     bool SelectItem(int index);
     void OpenDropDown();
+    // Opens the rename editor over the name when none is open.
+    void BeginEdit();
+    CTQEditWnd *editor() const { return m_pEditor; }
+    // The editor's window is gone: "textchanged" when it was this tab's.
+    void editorClosed(CTQEditWnd *editor);
+    RECT textPadding() const { return m_rcTextPadding; }
+    int font() const { return m_iFont; }
     CItemDropWnd *dropDown() const { return m_pDropDown; }
     UINT state() const { return m_uState; }
     RECT closeRect() const { return m_rcClose; }
@@ -97,6 +105,7 @@ private:
     RECT m_rcDrop{0, 0, 0, 0};
     RECT m_rcName{0, 0, 0, 0};
     CItemDropWnd *m_pDropDown = nullptr;
+    CTQEditWnd *m_pEditor = nullptr;
 };
 
 // The strip the tabs lie in, left to right; items that do not fit are squeezed.

@@ -85,6 +85,8 @@ CTQRoomListElementUI *CTQRoomListUI::rowAt(int index) const
 
 void CTQRoomListUI::countIn(CTQRoomListElementUI *row)
 {
+    if (row->user())
+        ++m_idRows[row->user()->userId];
     if (isSpeakingRole(roleOf(row)))
         ++m_nSpeakers;
     if (row->user() && row->user()->state2 == 0)
@@ -95,6 +97,11 @@ void CTQRoomListUI::countIn(CTQRoomListElementUI *row)
 
 void CTQRoomListUI::countOut(CTQRoomListElementUI *row)
 {
+    if (row->user()) {
+        const auto it = m_idRows.find(row->user()->userId);
+        if (it != m_idRows.end() && --it.value() <= 0)
+            m_idRows.erase(it);
+    }
     if (isSpeakingRole(roleOf(row)) && m_nSpeakers > 0)
         --m_nSpeakers;
     if (!row->IsVisible() && m_nHidden > 0)
@@ -184,6 +191,7 @@ void CTQRoomListUI::removeAllRows()
         CContainerUI::Remove(GetItemAt(GetCount() - 1));
     m_nSpeakers = 0;
     m_nHidden = 0;
+    m_idRows.clear();
 }
 
 int CTQRoomListUI::findSelectable(int index, bool forward) const
@@ -330,6 +338,8 @@ bool CTQRoomListUI::updateUser(const UserInfo &user)
 
 bool CTQRoomListUI::findUser(std::uint32_t userId, UserInfo *out) const
 {
+    if (!m_idRows.contains(userId))
+        return false;
     for (int i = 0; i < GetCount(); ++i) {
         CTQRoomListElementUI *row = rowAt(i);
         if (row && row->user() && row->user()->userId == userId) {

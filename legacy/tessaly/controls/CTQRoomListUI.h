@@ -6,6 +6,8 @@
 
 #include "duilib/UIContainer.h"
 
+#include <QHash>
+
 #include <list>
 #include <vector>
 
@@ -83,6 +85,8 @@ private:
     DWORD m_dwLineColor = 0;
     int m_nSpeakers = 0;
     int m_nHidden = 0;
+    // Rows per user id, so that adding to a long list does not walk it for the duplicate check.
+    QHash<std::uint32_t, int> m_idRows;
 };
 
 // Role groups of the member list.

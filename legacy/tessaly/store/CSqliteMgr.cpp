@@ -277,6 +277,17 @@ int CSqliteMgr::select(const char *sql, const Values &values, Rows &rows, std::w
     return rc;
 }
 
+bool CSqliteMgr::query(const char *sql, const Values &values, Rows &rows, const wchar_t *failureFormat)
+{
+    std::wstring message;
+    const int rc = select(sql, values, rows, message);
+    if (rc != SQLITE_OK) {
+        logFailure(failureFormat, rc, message);
+        return false;
+    }
+    return true;
+}
+
 int CSqliteMgr::run(const char *sql, const Values &values, std::wstring &message)
 {
     sqlite3_stmt *statement = nullptr;
@@ -482,12 +493,8 @@ bool CSqliteMgr::GetOptionInfo(OptionInfo &out)
     if (!isOpen())
         return false;
     Rows rows;
-    std::wstring message;
-    const int rc = select("SELECT * FROM OptionInfo", {}, rows, message);
-    if (rc != SQLITE_OK) {
-        logFailure(L"Error : Get table OptionInfo failed! Error:%d, Description:%s", rc, message);
+    if (!query("SELECT * FROM OptionInfo", {}, rows, L"Error : Get table OptionInfo failed! Error:%d, Description:%s"))
         return false;
-    }
     if (rows.count() < 1 || rows.columns != 17)
         return false;
     const int r = rows.count() - 1;
@@ -526,12 +533,8 @@ bool CSqliteMgr::GetFontInfo(FontInfo &out)
     if (!isOpen())
         return false;
     Rows rows;
-    std::wstring message;
-    const int rc = select("SELECT * FROM FontInfo", {}, rows, message);
-    if (rc != SQLITE_OK) {
-        logFailure(L"Error : Get table FontInfo failed! Error:%d, Description:%s", rc, message);
+    if (!query("SELECT * FROM FontInfo", {}, rows, L"Error : Get table FontInfo failed! Error:%d, Description:%s"))
         return false;
-    }
     if (rows.count() < 1 || rows.columns != 7)
         return false;
     const int r = rows.count() - 1;
@@ -557,11 +560,8 @@ bool CSqliteMgr::GetPenInfo(PenInfo &out)
         return false;
     Rows rows;
     std::wstring message;
-    const int rc = select("SELECT * FROM PenInfo", {}, rows, message);
-    if (rc != SQLITE_OK) {
-        logFailure(L"Error : Get table PenInfo failed! Error:%d, Description:%s", rc, message);
+    if (!query("SELECT * FROM PenInfo", {}, rows, L"Error : Get table PenInfo failed! Error:%d, Description:%s"))
         return false;
-    }
     if (rows.count() < 1 || rows.columns != 4)
         return false;
     const int r = rows.count() - 1;
@@ -639,22 +639,17 @@ bool CSqliteMgr::GetPPTInfo(PPTInfo &out, std::uint64_t fileId)
     if (!isOpen())
         return false;
     Rows info;
-    std::wstring message;
-    int rc = select("SELECT * FROM PPTInfo WHERE file_id=?", {asInt(fileId)}, info, message);
-    if (rc != SQLITE_OK) {
-        logFailure(L"Error : Get table PPTInfo failed! Error:%d, Description:%s", rc, message);
+    if (!query("SELECT * FROM PPTInfo WHERE file_id=?", {asInt(fileId)}, info,
+               L"Error : Get table PPTInfo failed! Error:%d, Description:%s"))
         return false;
-    }
     if (info.count() < 1 || info.columns != 6)
         return false;
     out.curPage = std::uint16_t(info.integer(info.count() - 1, 4));
     out.totalPage = std::uint16_t(info.integer(info.count() - 1, 5));
     Rows pages;
-    rc = select("SELECT * FROM PPTPageInfo WHERE file_id=? ORDER BY page_index", {asInt(fileId)}, pages, message);
-    if (rc != SQLITE_OK) {
-        logFailure(L"Error : Get table PPTPageInfo failed! Error:%d, Description:%s", rc, message);
+    if (!query("SELECT * FROM PPTPageInfo WHERE file_id=? ORDER BY page_index", {asInt(fileId)}, pages,
+               L"Error : Get table PPTPageInfo failed! Error:%d, Description:%s"))
         return false;
-    }
     if (pages.count() < 1 || pages.columns != 4)
         return false;
     out.pages.clear();
@@ -705,12 +700,9 @@ bool CSqliteMgr::GetTqlMd5(CString &md5, std::uint64_t tqlId)
     if (!isOpen())
         return false;
     Rows rows;
-    std::wstring message;
-    const int rc = select("SELECT * FROM TQLInfo WHERE tql_id=?", {asInt(tqlId)}, rows, message);
-    if (rc != SQLITE_OK) {
-        logFailure(L"Error : Get table TQLInfo failed! Error:%d, Description:%s", rc, message);
+    if (!query("SELECT * FROM TQLInfo WHERE tql_id=?", {asInt(tqlId)}, rows,
+               L"Error : Get table TQLInfo failed! Error:%d, Description:%s"))
         return false;
-    }
     if (rows.count() < 1 || rows.columns != 4)
         return false;
     md5 = rows.text(rows.count() - 1, 2);
@@ -750,12 +742,9 @@ bool CSqliteMgr::GetSigInfo(CString &signature, std::uint64_t userId, std::uint6
     if (!isOpen())
         return false;
     Rows rows;
-    std::wstring message;
-    const int rc = select("SELECT * FROM SigInfo WHERE user_id=?", {asInt(userId)}, rows, message);
-    if (rc != SQLITE_OK) {
-        logFailure(L"Error : Get table SigInfo failed! Error:%d, Description:%s", rc, message);
+    if (!query("SELECT * FROM SigInfo WHERE user_id=?", {asInt(userId)}, rows,
+               L"Error : Get table SigInfo failed! Error:%d, Description:%s"))
         return false;
-    }
     if (rows.count() < 1 || rows.columns != 3)
         return false;
     const int r = rows.count() - 1;
@@ -810,12 +799,9 @@ bool CSqliteMgr::GetGiftInfo(GiftInfo &out, std::uint16_t giftId)
     if (!isOpen())
         return false;
     Rows rows;
-    std::wstring message;
-    const int rc = select("SELECT * FROM GiftInfo WHERE gift_id=?", {std::int64_t(giftId)}, rows, message);
-    if (rc != SQLITE_OK) {
-        logFailure(L"Error : Get table GiftInfo failed! Error:%d, Description:%s", rc, message);
+    if (!query("SELECT * FROM GiftInfo WHERE gift_id=?", {std::int64_t(giftId)}, rows,
+               L"Error : Get table GiftInfo failed! Error:%d, Description:%s"))
         return false;
-    }
     if (rows.count() < 1 || rows.columns != 7)
         return false;
     const int r = rows.count() - 1;
@@ -856,12 +842,9 @@ bool CSqliteMgr::IsGiftChanged(GiftInfo gift)
     if (!isOpen())
         return false;
     Rows rows;
-    std::wstring message;
-    const int rc = select("SELECT * FROM GiftInfo WHERE gift_id=?", {std::int64_t(gift.gift_id)}, rows, message);
-    if (rc != SQLITE_OK) {
-        logFailure(L"Error : Get table GiftInfo failed! Error:%d, Description:%s", rc, message);
+    if (!query("SELECT * FROM GiftInfo WHERE gift_id=?", {std::int64_t(gift.gift_id)}, rows,
+               L"Error : Get table GiftInfo failed! Error:%d, Description:%s"))
         return false;
-    }
     if (rows.count() < 1)
         return true;
     if (rows.columns != 7)

@@ -130,6 +130,8 @@ private:
 
     // Runs a query into rows; SQLite's result code (SQLITE_OK on success) and message out.
     int select(const char *sql, const Values &values, Rows &rows, std::wstring &message);
+    // select, logging a failure by the format ("%d" the code, "%s" SQLite's message); false then.
+    bool query(const char *sql, const Values &values, Rows &rows, const wchar_t *failureFormat);
     // Runs one statement; SQLite's result code (SQLITE_DONE on success) and message out.
     int run(const char *sql, const Values &values, std::wstring &message);
     bool bind(sqlite3_stmt *statement, const Values &values);

@@ -25,12 +25,9 @@ bool CSqliteMgr::IsRoomExist(std::uint32_t roomId)
     if (!isOpen())
         return false;
     Rows rows;
-    std::wstring message;
-    const int rc = select("SELECT * FROM RoomInfo WHERE room_id=?", {std::int64_t(roomId)}, rows, message);
-    if (rc != SQLITE_OK) {
-        logFailure(L"IsRoomExist gettable Error:%d, Description:%s", rc, message);
+    if (!query("SELECT * FROM RoomInfo WHERE room_id=?", {std::int64_t(roomId)}, rows,
+               L"IsRoomExist gettable Error:%d, Description:%s"))
         return false;
-    }
     return rows.count() > 0;
 }
 
@@ -51,12 +48,9 @@ bool CSqliteMgr::QueryRoomInfo(std::uint32_t roomId, RoomInfo &out)
     if (!isOpen())
         return false;
     Rows rows;
-    std::wstring message;
-    const int rc = select("SELECT * FROM RoomInfo WHERE room_id=?", {std::int64_t(roomId)}, rows, message);
-    if (rc != SQLITE_OK) {
-        logFailure(L"QueryRoomInfo gettable Error:%d, Description:%s", rc, message);
+    if (!query("SELECT * FROM RoomInfo WHERE room_id=?", {std::int64_t(roomId)}, rows,
+               L"QueryRoomInfo gettable Error:%d, Description:%s"))
         return false;
-    }
     if (rows.count() > 0 && rows.columns == 13) {
         out.roomId = std::uint32_t(rows.integer(0, 1));
         out.maxAudience = std::uint16_t(rows.integer(0, 2));
@@ -79,12 +73,9 @@ bool CSqliteMgr::GetAllRoomNames(std::map<std::uint32_t, CString> &out)
         return false;
     out.clear();
     Rows rows;
-    std::wstring message;
-    const int rc = select("SELECT room_id, room_name FROM RoomInfo ORDER BY rowid", {}, rows, message);
-    if (rc != SQLITE_OK) {
-        logFailure(L"GetAllRoomNames gettable Error:%d, Description:%s", rc, message);
+    if (!query("SELECT room_id, room_name FROM RoomInfo ORDER BY rowid", {}, rows,
+               L"GetAllRoomNames gettable Error:%d, Description:%s"))
         return false;
-    }
     for (int r = 0; r < rows.count(); ++r)
         out.emplace(std::uint32_t(rows.integer(r, 0)), rows.text(r, 1));
     return true;
@@ -285,13 +276,10 @@ bool CSqliteMgr::QueryQuestionInfo(std::uint32_t roomId, std::uint32_t userId, s
     if (!isOpen())
         return false;
     Rows rows;
-    std::wstring message;
-    const int rc = select("SELECT * FROM QuestionInfo WHERE room_id=? AND user_id=? ORDER BY rowid",
-                          {std::int64_t(roomId), std::int64_t(userId)}, rows, message);
-    if (rc != SQLITE_OK) {
-        logFailure(L"QueryQuestionInfo gettable Error:%d, Description:%s", rc, message);
+    if (!query("SELECT * FROM QuestionInfo WHERE room_id=? AND user_id=? ORDER BY rowid",
+               {std::int64_t(roomId), std::int64_t(userId)}, rows,
+               L"QueryQuestionInfo gettable Error:%d, Description:%s"))
         return false;
-    }
     if (rows.columns == 11)
         for (int r = 0; r < rows.count(); ++r)
             out.push_back(questionOf(rows, r));

@@ -3,11 +3,13 @@
 #include "SkinWindow.h"
 
 #include "controls/CItemDropWnd.h"
+#include "controls/CTQEditWnd.h"
 
 #include "duilib/UIManager.h"
 #include "win/Monitor.h"
 
 #include <QRect>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +120,60 @@ TEST_F(DocTabStripTest, ATabRemovedInItsOwnCloseClickIsNotTouchedAfter)
     auto *plain = wnd.find<CTQDocTabUI>("plain");
     duitest::clickAt(wnd, POINT{plain->GetPos().right - 8, 10});
     EXPECT_EQ(closer.closed, 1);
+}
+
+TEST_F(DocTabStripTest, RenamingSendsTheNewNameAndThenTextChanged)
+{
+    duitest::NotificationRecorder rec(wnd.paintManager());
+    const POINT name = centre(doc->nameRect());
+    ::SendMessageW(wnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(name.x, name.y));
+    ::SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(name.x, name.y));
+    duitest::settle();
+    ASSERT_NE(doc->editor(), nullptr);
+    HWND edit = doc->editor()->GetHWND();
+    ::SendMessageW(edit, WM_KEYDOWN, VK_BACK, 0); // the selected name goes
+    for (wchar_t c : std::wstring(L"Maths"))
+        ::SendMessageW(edit, WM_CHAR, WPARAM(c), 1);
+    ::SetFocus(wnd); // the editor loses the focus
+    duitest::settle();
+    duitest::settle();
+    EXPECT_EQ(doc->editor(), nullptr);
+    QString renamed;
+    for (const auto &e : rec.entries)
+        if (e.type == "return") {
+            auto *text = reinterpret_cast<wchar_t *>(e.lParam);
+            renamed = QString::fromWCharArray(text);
+            EXPECT_EQ(e.wParam, WPARAM(renamed.size() + 1));
+            delete[] text;
+        }
+    EXPECT_EQ(renamed, "Maths");
+    const QStringList s = rec.summary().filter(QRegularExpression("^(return|textchanged):"));
+    EXPECT_EQ(s, (QStringList{"return:doc", "textchanged:doc"}));
+
+    // Unchanged: only "textchanged".
+    rec.entries.clear();
+    doc->BeginEdit();
+    ASSERT_NE(doc->editor(), nullptr);
+    ::SetFocus(wnd);
+    duitest::settle();
+    duitest::settle();
+    EXPECT_EQ(rec.summary().filter(QRegularExpression("^(return|textchanged):")), QStringList{"textchanged:doc"});
+
+    // At most 50 characters go in.
+    rec.entries.clear();
+    doc->BeginEdit();
+    ASSERT_NE(doc->editor(), nullptr);
+    edit = doc->editor()->GetHWND();
+    for (int i = 0; i < 60; ++i)
+        ::SendMessageW(edit, WM_CHAR, WPARAM(L'x'), 1);
+    ::SetFocus(wnd);
+    duitest::settle();
+    for (const auto &e : rec.entries)
+        if (e.type == "return") {
+            auto *text = reinterpret_cast<wchar_t *>(e.lParam);
+            EXPECT_LE(QString::fromWCharArray(text).size(), 50);
+            delete[] text;
+        }
 }
 
 TEST_F(DocTabStripTest, TheDropDownListsTheOperationsAndReportsEnabledOnes)

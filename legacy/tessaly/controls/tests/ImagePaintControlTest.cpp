@@ -6,6 +6,8 @@
 
 #include "duilib/UIManager.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -135,6 +137,22 @@ TEST_F(ImagePaintControlTest, TheSameSlideAgainKeepsTheObjectsAndANewOneFadesOut
     c = QColor(duitest::grab(wnd).pixel(400, 300));
     EXPECT_EQ(c.red(), 0);
     EXPECT_EQ(c.blue(), 255);
+}
+
+TEST_F(ImagePaintControlTest, ASlideRewrittenUnderItsPathShowsItsNewPicture)
+{
+    ppt->setStatus(10, 0);
+    ppt->setSlideImage(redPath, false);
+    EXPECT_EQ(duitest::grab(wnd).pixel(400, 300) & 0xFFFFFF, 0xFF0000u);
+    QImage green(400, 200, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    green.save(redPath);
+    QFile file(redPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
+    file.close();
+    ppt->Invalidate();
+    EXPECT_EQ(duitest::grab(wnd).pixel(400, 300) & 0xFFFFFF, 0x00FF00u);
 }
 
 TEST_F(ImagePaintControlTest, WithoutASlideObjectsAreDrawnAgainstTheControl)

@@ -157,6 +157,17 @@ TEST_F(MenuComboTest, NearTheBottomOfTheWorkAreaTheDropDownOpensAbove)
     EXPECT_EQ(r.bottom - r.top, 127);
 }
 
+TEST_F(MenuComboTest, AComboRemovedWhileOpenClosesItsDropDownFirst)
+{
+    const HWND drop = openDrop(more);
+    ASSERT_NE(drop, 0u);
+    static_cast<CContainerUI *>(more->GetParent())->Remove(more);
+    duitest::settle();
+    duitest::settle();
+    EXPECT_FALSE(::IsWindow(drop));
+    duitest::hoverAt(wnd, POINT{150, 15}); // nothing left points at the freed combo
+}
+
 TEST_F(MenuComboTest, ADisabledComboOpensNothing)
 {
     more->SetEnabled(false);

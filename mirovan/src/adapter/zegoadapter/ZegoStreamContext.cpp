@@ -606,9 +606,8 @@ bool ZegoStreamContext::_sendMessage(const QString &message)
     return true;
 }
 
-void ZegoStreamContext::onRecvMediaSideInfo(const QString &streamId, const QString &message)
+bool ZegoStreamContext::isOwnersSideText(const QString &streamId, const QString &message)
 {
-    // A side text counts only as a stamped message of the user whose stream carried it.
     Json json(message);
     const QString sender = json.getString(QStringLiteral("msg_sender"));
     const bool stamped = json.contains(QStringLiteral("msg_uuid")) && json.contains(QStringLiteral("msg_group_key"));
@@ -616,9 +615,15 @@ void ZegoStreamContext::onRecvMediaSideInfo(const QString &streamId, const QStri
     if (!stamped || sender.isEmpty() || sender != owner) {
         qWarning().noquote() << "[ERROR] zego-channel:recv: dropped a side text of stream " + streamId
                                     + " not stamped by its user \"" + owner + "\": " + message;
-        return;
+        return false;
     }
-    emit NotificationCenter::instance()->signal_recv_sdk_message(message);
+    return true;
+}
+
+void ZegoStreamContext::onRecvMediaSideInfo(const QString &streamId, const QString &message)
+{
+    if (isOwnersSideText(streamId, message))
+        emit NotificationCenter::instance()->signal_recv_sdk_message(message);
 }
 
 void ZegoStreamContext::onRecvMessageFromSdk(const QString &message)

@@ -42,6 +42,10 @@ public:
     // The SDK's sound level 0..100 as a level 0..8.
     static StreamVolumeLevel toVolumeLevel(double level);
 
+    // Whether a side text is a stamped message of the user whose stream carried it (only such
+    // texts count; the rest are logged and dropped).
+    static bool isOwnersSideText(const QString &streamId, const QString &message);
+
     ZegoStreamContext();
     ~ZegoStreamContext() override;
 

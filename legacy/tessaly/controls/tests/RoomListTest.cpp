@@ -33,7 +33,7 @@ UserInfo member(std::uint32_t id, int role, const char *nick, std::uint8_t onlin
     return u;
 }
 
-class MemberListTest : public ::testing::Test
+class RoomListTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -90,7 +90,7 @@ protected:
     CTQRoomListUI *list = nullptr;
 };
 
-TEST_F(MemberListTest, RowsArePlacedByRole)
+TEST_F(RoomListTest, RowsArePlacedByRole)
 {
     for (const UserInfo &u : {member(1, 1, "student"), member(2, 3, "teacher"), member(3, 5, "assistant"),
                               member(4, 130, "hand"), member(5, 131, "speaker")})
@@ -107,14 +107,14 @@ TEST_F(MemberListTest, RowsArePlacedByRole)
         EXPECT_EQ(list->rowAt(i)->index(), i);
 }
 
-TEST_F(MemberListTest, TeacherGoesBelowAPinnedRow)
+TEST_F(RoomListTest, TeacherGoesBelowAPinnedRow)
 {
     ASSERT_TRUE(list->addUser(member(1, 4, "pinned")));
     ASSERT_TRUE(list->addUser(member(2, 3, "teacher")));
     EXPECT_EQ(order(), (QStringList{"pinned", "teacher"}));
 }
 
-TEST_F(MemberListTest, DuplicatesAndUnknownRolesAreRefusedAndAdministratorsHidden)
+TEST_F(RoomListTest, DuplicatesAndUnknownRolesAreRefusedAndAdministratorsHidden)
 {
     duitest::NotificationRecorder rec(wnd.paintManager());
     ASSERT_TRUE(list->addUser(member(1, 1, "a")));
@@ -142,7 +142,7 @@ TEST_F(MemberListTest, DuplicatesAndUnknownRolesAreRefusedAndAdministratorsHidde
     EXPECT_EQ(counts[1].lParam, 1); // one speaker
 }
 
-TEST_F(MemberListTest, OfflineRowIsDisabledPrefixedAndNeitherSelectableNorMenuOpening)
+TEST_F(RoomListTest, OfflineRowIsDisabledPrefixedAndNeitherSelectableNorMenuOpening)
 {
     ASSERT_TRUE(list->addUser(member(1, 1, "gone", 0)));
     CTQRoomListElementUI *row = list->rowAt(0);
@@ -157,7 +157,7 @@ TEST_F(MemberListTest, OfflineRowIsDisabledPrefixedAndNeitherSelectableNorMenuOp
         EXPECT_EQ(shot.pixel(x, pos.top + 14) & 0xFFFFFF, 0xFFFFFFu);
 }
 
-TEST_F(MemberListTest, OnlineStudentShowsItsIconFromTheSprite)
+TEST_F(RoomListTest, OnlineStudentShowsItsIconFromTheSprite)
 {
     ASSERT_TRUE(list->addUser(member(1, 1, "s")));
     duitest::layout(wnd);
@@ -167,7 +167,7 @@ TEST_F(MemberListTest, OnlineStudentShowsItsIconFromTheSprite)
     EXPECT_EQ(shot.pixel(pos.left + 14, pos.top + 14) & 0xFFFFFF, sprite.pixel(74, 464) & 0xFFFFFF);
 }
 
-TEST_F(MemberListTest, RemovalMatchesServerIdAndKeepsTheSelectedRow)
+TEST_F(RoomListTest, RemovalMatchesServerIdAndKeepsTheSelectedRow)
 {
     for (const UserInfo &u : {member(1, 1, "a"), member(2, 1, "b"), member(3, 1, "c"), member(4, 1, "d")})
         ASSERT_TRUE(list->addUser(u));
@@ -183,7 +183,7 @@ TEST_F(MemberListTest, RemovalMatchesServerIdAndKeepsTheSelectedRow)
     EXPECT_EQ(list->rowAt(1)->index(), 1);
 }
 
-TEST_F(MemberListTest, SearchTrimsAndIgnoresLetterCase)
+TEST_F(RoomListTest, SearchTrimsAndIgnoresLetterCase)
 {
     for (const UserInfo &u : {member(1, 1, "Alice"), member(2, 1, "bob"), member(3, 1, "ALINA")})
         ASSERT_TRUE(list->addUser(u));
@@ -199,7 +199,7 @@ TEST_F(MemberListTest, SearchTrimsAndIgnoresLetterCase)
     EXPECT_FALSE(list->filterUsers(nullptr, found));
 }
 
-TEST_F(MemberListTest, MicrophoneButtonsAskForTheRoleChange)
+TEST_F(RoomListTest, MicrophoneButtonsAskForTheRoleChange)
 {
     ASSERT_TRUE(list->addUser(member(1, 130, "hand")));
     ASSERT_TRUE(list->addUser(member(2, 133, "share")));
@@ -215,7 +215,7 @@ TEST_F(MemberListTest, MicrophoneButtonsAskForTheRoleChange)
     EXPECT_EQ(micRoles(rec), (QList<int>{1, 1}));
 }
 
-TEST_F(MemberListTest, ButtonsShowOnlyWhileTheViewerRunsTheClass)
+TEST_F(RoomListTest, ButtonsShowOnlyWhileTheViewerRunsTheClass)
 {
     ASSERT_TRUE(list->addUser(member(1, 130, "hand")));
     CGlobalContext *ctx = CGlobalContext::instance();
@@ -234,7 +234,7 @@ TEST_F(MemberListTest, ButtonsShowOnlyWhileTheViewerRunsTheClass)
     }
 }
 
-TEST_F(MemberListTest, ClickingAStudentRowOpensTheMenuAndItsCommandsReachTheWindow)
+TEST_F(RoomListTest, ClickingAStudentRowOpensTheMenuAndItsCommandsReachTheWindow)
 {
     ASSERT_TRUE(list->addUser(member(1, 1, "student")));
     duitest::NotificationRecorder rec(wnd.paintManager());
@@ -258,7 +258,7 @@ TEST_F(MemberListTest, ClickingAStudentRowOpensTheMenuAndItsCommandsReachTheWind
             EXPECT_EQ(e.lParam, 1);
 }
 
-TEST_F(MemberListTest, MenuOffersAllowTextForABannedStudentAndSpeakCarriesTheRow)
+TEST_F(RoomListTest, MenuOffersAllowTextForABannedStudentAndSpeakCarriesTheRow)
 {
     UserInfo banned = member(1, 1, "banned");
     banned.flags = 0x80;
@@ -282,7 +282,7 @@ TEST_F(MemberListTest, MenuOffersAllowTextForABannedStudentAndSpeakCarriesTheRow
     EXPECT_TRUE(sawSpeak);
 }
 
-TEST_F(MemberListTest, MenuSizesFollowItsEntries)
+TEST_F(RoomListTest, MenuSizesFollowItsEntries)
 {
     ASSERT_TRUE(list->addUser(member(1, 1, "s")));
     const struct
@@ -303,7 +303,7 @@ TEST_F(MemberListTest, MenuSizesFollowItsEntries)
     }
 }
 
-TEST_F(MemberListTest, ReplaceKeepsTheSelectedUserAndSendsTheCount)
+TEST_F(RoomListTest, ReplaceKeepsTheSelectedUserAndSendsTheCount)
 {
     for (const UserInfo &u : {member(1, 1, "a"), member(2, 1, "b")})
         ASSERT_TRUE(list->addUser(u));
@@ -317,7 +317,25 @@ TEST_F(MemberListTest, ReplaceKeepsTheSelectedUserAndSendsTheCount)
     EXPECT_EQ(rec.summary().filter("listcountchanged").size(), 1);
 }
 
-TEST_F(MemberListTest, UpdateKeepsThePlaceAndRecountsSpeakers)
+TEST_F(RoomListTest, KeysMoveTheSelectionOverOfflineAndHiddenRows)
+{
+    for (const UserInfo &u : {member(1, 1, "a"), member(2, 1, "gone", 0), member(3, 1, "c"), member(4, 250, "admin")})
+        ASSERT_TRUE(list->addUser(u));
+    duitest::layout(wnd);
+    ASSERT_TRUE(list->selectItem(0, true));
+    duitest::key(wnd, VK_DOWN);
+    EXPECT_EQ(list->GetCurSel(), 2) << "the offline row is passed over";
+    duitest::key(wnd, VK_DOWN);
+    EXPECT_EQ(list->GetCurSel(), 2) << "nothing selectable below: the hidden administrator";
+    duitest::key(wnd, VK_UP);
+    EXPECT_EQ(list->GetCurSel(), 0);
+    duitest::key(wnd, 0x23); // End: the last selectable row backwards from the end
+    EXPECT_EQ(list->GetCurSel(), 2);
+    duitest::key(wnd, 0x24); // Home
+    EXPECT_EQ(list->GetCurSel(), 0);
+}
+
+TEST_F(RoomListTest, UpdateKeepsThePlaceAndRecountsSpeakers)
 {
     for (const UserInfo &u : {member(1, 3, "t"), member(2, 1, "s")})
         ASSERT_TRUE(list->addUser(u));

@@ -1,0 +1,365 @@
+#include "CCorvinaApp.h"
+
+#include "CCorvinaWnd.h"
+#include "CLauncherConfig.h"
+#include "LauncherUtils.h"
+#include "WebRequest.h"
+#include "WindowMessages.h"
+
+#include "common/CLogger.h"
+#include "crash/DumpFilter.h"
+#include "duilib/UIManager.h"
+#include "win/MessageBox.h"
+#include "win/WinUser.h"
+#include "win32/process/Process.h"
+#include "win32/sync/NamedGuard.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace corvina {
+
+namespace {
+
+using tessaly::CLogger;
+
+constexpr int kRequestSize = 49;
+constexpr int kReplyCapacity = 1400;
+constexpr int kHeaderSize = 40;
+
+CLogger &log()
+{
+    return CLogger::instance();
+}
+
+std::wstring windowTitle()
+{
+    const std::wstring title = CLauncherConfig::instance()->text(30);
+    return title.empty() ? L"Corvina" : title;
+}
+
+void put16(std::vector<std::uint8_t> &b, int at, std::uint16_t v)
+{
+    b[size_t(at)] = std::uint8_t(v);
+    b[size_t(at) + 1] = std::uint8_t(v >> 8);
+}
+
+std::uint16_t get16(const std::uint8_t *b, int at)
+{
+    return std::uint16_t(b[at] | (b[at + 1] << 8));
+}
+
+// Runs inside the crash handler: only async-signal-safe calls.
+void onDumpWritten(const char *path, int stage, int error)
+{
+    char line[600];
+    if (stage == 0)
+        std::snprintf(line, sizeof line, "Error : 创建dump文件失败，路径为%s,错误码为%u", path, unsigned(error));
+    else if (stage == 1)
+        std::snprintf(line, sizeof line, "Error : 写入dump文件失败，错误码为%u", unsigned(error));
+    else
+        std::snprintf(line, sizeof line, "Infor : 写入dump文件成功");
+    CLogger::instance().writeFromCrashHandler(line);
+}
+
+// Waits up to ten times 500 ms for the socket; 1 ready, 0 never, -1 error.
+int waitReadable(int fd)
+{
+    for (int i = 0; i < 10; ++i) {
+        pollfd p{fd, POLLIN, 0};
+        const int n = ::poll(&p, 1, 500);
+        if (n < 0 && errno != EINTR)
+            return -1;
+        if (n > 0)
+            return 1;
+    }
+    return 0;
+}
+
+class Socket
+{
+public:
+    explicit Socket(int fd) : m_fd(fd) {}
+    ~Socket()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+} // namespace
+
+CCorvinaApp::CCorvinaApp() : CWinApp(L"Corvina") {}
+
+bool CCorvinaApp::checkSingleInstance()
+{
+    CLauncherConfig::instance();
+    // Held for the life of the process.
+    static win32::NamedGuard guard(QStringLiteral("{60861E7E-4EB1-4e80-B242-861530CDA98D}"));
+    if (guard.create() || guard.error() != ERROR_ALREADY_EXISTS)
+        return false;
+    const HWND window = win32::FindWindow(QStringLiteral("__CorvinaWnd__"), QString::fromStdWString(windowTitle()));
+    if (window && win32::IsWindow(window)) {
+        win32::PostMessage(window, UM_ACTIVATE_INSTANCE, 0, 0);
+        return true;
+    }
+    for (const win32::ProcessEntry &process : win32::processSnapshot()) {
+        if (process.pid == win32::currentProcessId() || !win32::processNameMatches(process.exeName, "Corvina.exe"))
+            continue;
+        // Ended only while it still is the program it was found as.
+        return win32::terminateProcess(process.pid, process.exeName) != 0;
+    }
+    return true;
+}
+
+BOOL CCorvinaApp::InitInstance()
+{
+    dataFolder(); // the data folder's product word before the log opens
+    CLogger &logger = log();
+    const std::wstring dashes(57, L'-');
+    logger.write(dashes);
+    logger.write(L"----------------Corvina Running----------------");
+    logger.write(dashes);
+    // Private messages of the main window come only from this process, but a second launcher's.
+    DuiLib::CWindowWnd::AllowMessageFromOtherProcesses(UM_ACTIVATE_INSTANCE);
+    if (checkSingleInstance()) {
+        CLauncherConfig::destroyInstance();
+        return FALSE;
+    }
+    if (startUpdater()) {
+        CLauncherConfig::destroyInstance();
+        return FALSE;
+    }
+    CWinApp::InitInstance();
+    DuiLib::CPaintManagerUI::SetInstance(m_hInstance);
+    DuiLib::CPaintManagerUI::SetResourcePath(moduleFolder().c_str());
+    const QString dumps = QString::fromStdWString(dataFolder()) + "Dump";
+    QDir().mkpath(dumps);
+    crash::installTimeNamedDumpFilter(QFile::encodeName(dumps).toStdString(), onDumpWritten);
+    logger.logf(L"Infor : build time %S - %S", __DATE__, __TIME__);
+
+    CLauncherConfig *config = CLauncherConfig::instance();
+    tessaly::CHttpRequest::setWebSiteHosts(CString(config->webSite), CString(config->webSiteBeta));
+    auto *window = new CCorvinaWnd; // deletes itself at its final message
+    if (!window->Create(0, windowTitle().c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0x00040000, 0, 0, 0, 0)) {
+        delete window;
+        return FALSE;
+    }
+    window->SetIcon(128);
+    window->CenterWindow();
+    window->showLoginWindow(0);
+    DuiLib::CPaintManagerUI::MessageLoop();
+    return FALSE;
+}
+
+int CCorvinaApp::getLiveServer(std::wstring &address, std::uint16_t &port)
+{
+    CLauncherConfig *config = CLauncherConfig::instance();
+    CString url;
+    url.Format(L"http://%s:%d//ajax/live/getLiveServer?action=getLiveServerIdc&type=ip_live_new_server",
+               config->liveHost.c_str(), int(config->liveHostPort));
+    const WebReply reply = requestJson(url);
+    switch (reply.step) {
+    case ReplyStep::Transport:
+        log().logf(L"Error : Request for version server ip Failed. Error = %d, url = %s", reply.errorCode, url.GetString());
+        return -1;
+    case ReplyStep::Status:
+        log().logf(L"Error : Request for version server ip, but the http status = %d, url = %s", reply.status, url.GetString());
+        return -2;
+    case ReplyStep::EmptyBody:
+        log().logf(L"Error : Request for version server ip, but the http body is empty. url = %s", url.GetString());
+        return -3;
+    case ReplyStep::NoObject:
+        return -4;
+    case ReplyStep::Ok:
+        break;
+    }
+    std::wstring portText;
+    std::wstring idc;
+    if (!readText(*reply.json, "port", portText) || !readText(*reply.json, "idcList", idc))
+        return -4;
+    port = std::uint16_t(std::wcstol(portText.c_str(), nullptr, 10));
+    address = idc;
+    if (address != config->liveServerAddress || port != config->liveServerPort)
+        config->saveLiveServer(address, port);
+    return 0;
+}
+
+std::vector<std::uint8_t> CCorvinaApp::versionRequest(const std::wstring &version)
+{
+    const QStringList parts = QString::fromStdWString(version).split('.');
+    if (parts.size() < 4 || parts[3].isEmpty())
+        return {};
+    std::vector<std::uint8_t> frame(kRequestSize, 0);
+    put16(frame, 0, 800);
+    put16(frame, 2, 1);
+    put16(frame, 4, 9);
+    frame[10] = 1;
+    frame[11] = 1;
+    for (int i = 0; i < 4; ++i)
+        put16(frame, kHeaderSize + 2 * i, std::uint16_t(parts[i].toInt()));
+    frame[kHeaderSize + 8] = 1;
+    return frame;
+}
+
+bool CCorvinaApp::readVersionReply(const std::uint8_t *reply, int length, std::wstring &installerUrl)
+{
+    if (length < 8 || get16(reply, 0) != 800) {
+        log().logf(L"Error : what?? get version, but return data type not Ver");
+        return false;
+    }
+    if (get16(reply, 6) == 1)
+        return false;
+    if (length < kHeaderSize + 2)
+        return false;
+    const int textLength = get16(reply, kHeaderSize);
+    // A length past the bytes that came is no URL.
+    if (kHeaderSize + 2 + textLength > length) {
+        log().logf(L"Error : check version, the URL length %d runs past the %d bytes received", textLength, length);
+        return false;
+    }
+    installerUrl = QString::fromUtf8(reinterpret_cast<const char *>(reply) + kHeaderSize + 2, textLength).toStdWString();
+    return true;
+}
+
+bool CCorvinaApp::checkVersion(std::wstring &installerUrl)
+{
+    CLauncherConfig *config = CLauncherConfig::instance();
+    std::wstring address;
+    std::uint16_t port = 0;
+    if (getLiveServer(address, port) < 0) {
+        address = config->liveServerAddress;
+        port = config->liveServerPort;
+    }
+    const QByteArray host = QString::fromStdWString(address).toUtf8();
+    in_addr parsed{};
+    std::uint32_t ip = 0;
+    if (::inet_pton(AF_INET, host.constData(), &parsed) == 1) {
+        ip = parsed.s_addr;
+    } else {
+        addrinfo hints{};
+        hints.ai_family = AF_INET;
+        addrinfo *found = nullptr;
+        const int error = ::getaddrinfo(host.constData(), nullptr, &hints, &found);
+        if (error != 0 || !found) {
+            log().logf(L"Error : Check Version, get host failed, code(%d)", error);
+            return false;
+        }
+        ip = reinterpret_cast<sockaddr_in *>(found->ai_addr)->sin_addr.s_addr;
+        ::freeaddrinfo(found);
+    }
+    if (ip == INADDR_NONE) {
+        log().logf(L"Error : check version, get ip value falied, ip(%s)", address.c_str());
+        return false;
+    }
+    const std::wstring version = fileVersionText();
+    for (Transport transport : {Transport::Udp, Transport::Tcp}) {
+        std::vector<std::uint8_t> buffer = versionRequest(version);
+        if (buffer.empty()) {
+            log().logf(L"Error : Check Version, parse APP version(%s) to protoco value failed", version.c_str());
+            return false;
+        }
+        buffer.resize(kReplyCapacity, 0);
+        int length = kReplyCapacity;
+        if (!exchangeWithGateway(buffer, length, ip, port, transport))
+            continue;
+        return readVersionReply(buffer.data(), length, installerUrl);
+    }
+    return false;
+}
+
+bool CCorvinaApp::exchangeWithGateway(std::vector<std::uint8_t> &buffer, int &length, std::uint32_t address,
+                                      std::uint16_t port, Transport transport)
+{
+    sockaddr_in gateway{};
+    gateway.sin_family = AF_INET;
+    gateway.sin_port = htons(port);
+    gateway.sin_addr.s_addr = address;
+    const bool udp = transport == Transport::Udp;
+    Socket socket(::socket(AF_INET, (udp ? SOCK_DGRAM : SOCK_STREAM) | SOCK_CLOEXEC, 0));
+    const int capacity = std::min<int>(length, int(buffer.size()));
+    if (socket.fd() < 0)
+        return false;
+    // Connected in both cases: a datagram socket then takes replies from the gateway only.
+    if (::connect(socket.fd(), reinterpret_cast<sockaddr *>(&gateway), sizeof gateway) != 0) {
+        if (!udp)
+            log().logf(L"Error : request data connect failed, ip=%u, port=%u, code=%d", address, unsigned(port), errno);
+        return false;
+    }
+    int sent = 0;
+    while (sent < kRequestSize) {
+        const ssize_t n = ::send(socket.fd(), buffer.data() + sent, size_t(kRequestSize - sent), MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        sent += int(n);
+    }
+    const int ready = waitReadable(socket.fd());
+    if (ready < 0) {
+        log().logf(udp ? L"Error : request data select failed. gateway, ip = %u, port = %d, ecode = %d"
+                       : L"Err: select failed. gateway, ip = %u, port = %d, ecode = %d",
+                   address, int(port), errno);
+        return false;
+    }
+    if (ready == 0) {
+        log().logf(udp ? L"Error: request data select 10 times failed. gateway, ip = %u, port = %d, ecode = %d"
+                       : L"Error: request data select failed. gateway, ip = %u, port = %d, ecode = %d",
+                   address, int(port), 0);
+        return false;
+    }
+    int received = 0;
+    while (received < kHeaderSize && received < capacity) {
+        const ssize_t n = ::recv(socket.fd(), buffer.data() + received, size_t(capacity - received), 0);
+        if (n <= 0) {
+            log().logf(L"Error: request data recv failed. gateway, ip = %u, port = %d, ecode = %d", address, int(port),
+                       n < 0 ? errno : 0);
+            return false;
+        }
+        received += int(n);
+        if (received < kHeaderSize && waitReadable(socket.fd()) <= 0)
+            break;
+    }
+    length = received;
+    return received >= kHeaderSize || received == capacity;
+}
+
+bool CCorvinaApp::startUpdater()
+{
+    std::wstring url;
+    if (!checkVersion(url) || url.empty())
+        return false;
+    const QString self = QCoreApplication::applicationFilePath();
+    const std::wstring arguments = mfc::formatWindows(L" %s;%s;%s;%s", url.c_str(), L"Tessaly直播",
+                                                      self.toStdWString().c_str(), m_lpCmdLine ? m_lpCmdLine : L"");
+    if (!runUpdater(arguments))
+        log().logf(L"Error : Prepare to Update, start update process failed! [cmd = %s]", arguments.c_str());
+    return true;
+}
+
+bool CCorvinaApp::runUpdater(const std::wstring &arguments)
+{
+    const QString program = win32::companionProgramPath("update");
+    if (program.isEmpty() || !QFile::exists(program)) {
+        log().logf(L"Error : Start Update Program, but the program file is missing");
+        MessageBoxW(0, L"更新程序丢失，请重新安装！", L"错误", MB_OK | MB_ICONERROR);
+        return false;
+    }
+    // The whole argument string is the updater's one argument, as its reader splits it itself.
+    return win32::startDetached(program, {QString::fromStdWString(arguments)});
+}
+
+} // namespace corvina

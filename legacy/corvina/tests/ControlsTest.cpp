@@ -1,0 +1,238 @@
+// The launcher's own controls in a plain kit window: course list order, expansion and removal,
+// row state timing, the option's groups and notifications, the hint edit's painting, and the
+// version request and reply of the gateway.
+#include "CCorvinaApp.h"
+#include "CTQHintEditUI.h"
+#include "CTQLiveClassListUI.h"
+#include "CTQOptionUI.h"
+
+#include "CorvinaTestSupport.h"
+
+#include "duilib/UIManager.h"
+#include "duilib/testing/SkinHarness.h"
+
+#include <QDateTime>
+#include <QTest>
+
+using namespace corvina;
+using namespace DuiLib;
+
+namespace {
+
+// A kit window over a tree built by the test.
+class HostWindow : public WindowImplBase
+{
+public:
+    explicit HostWindow(CControlUI *root) : m_root(root) {}
+    CDuiString GetSkinFile() override { return CDuiString(L"<Window size=\"600,400\"><VerticalLayout name=\"root\"/></Window>"); }
+    LPCTSTR GetWindowClassName() const override { return L"ControlsTestHost"; }
+    void InitWindow() override { static_cast<CContainerUI *>(m_PaintManager.FindControl(L"root"))->Add(m_root); }
+
+private:
+    CControlUI *m_root;
+};
+
+LiveCourseRecord record(std::uint32_t id, std::uint32_t classTimeId, const wchar_t *start = L"")
+{
+    LiveCourseRecord r;
+    r.id = id;
+    r.classTimeId = classTimeId;
+    r.startTime = start;
+    r.title = L"t";
+    return r;
+}
+
+std::wstring serverTime(const QDateTime &t)
+{
+    return t.toString("yyyyMMddHHmmss").toStdWString();
+}
+
+} // namespace
+
+class ControlsTest : public corvinatest::CorvinaTest
+{
+protected:
+    template <typename T>
+    T *host(T *control)
+    {
+        window_ = std::make_unique<HostWindow>(control);
+        EXPECT_TRUE(window_->Create(0, L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 0, 600, 400));
+        duitest::layout(*window_);
+        return control;
+    }
+    void TearDown() override
+    {
+        if (window_ && ::IsWindow(window_->GetHWND()))
+            ::DestroyWindow(window_->GetHWND());
+        duitest::settle();
+        window_.reset();
+        CorvinaTest::TearDown();
+    }
+    std::unique_ptr<HostWindow> window_;
+};
+
+TEST_F(ControlsTest, CourseListKeepsCoursesOnceClassTimesInOrderAndRemovesWhole)
+{
+    auto *list = host(new CTQLiveClassListUI);
+    EXPECT_TRUE(list->addCourses({record(1, 0), record(1, 0), record(2, 0)}, nullptr));
+    EXPECT_EQ(list->GetCount(), 2);
+    EXPECT_TRUE(list->addCourses({record(1, 11, L"202405061930"), record(1, 12, L"202405051930"),
+                                  record(1, 13, L"202405061930"), record(9, 91, L"202405061930")},
+                                 nullptr));
+    ASSERT_EQ(list->GetCount(), 5);
+    EXPECT_EQ(list->rowAt(1)->record()->classTimeId, 12u);
+    EXPECT_EQ(list->rowAt(2)->record()->classTimeId, 11u);
+    EXPECT_EQ(list->rowAt(3)->record()->classTimeId, 13u);
+    EXPECT_EQ(list->rowAt(4)->record()->id, 2u);
+    for (int i = 0; i < list->GetCount(); ++i)
+        EXPECT_EQ(list->rowAt(i)->rowIndex(), i);
+
+    // One course expanded at a time.
+    EXPECT_TRUE(list->expandCourse(1, true));
+    EXPECT_TRUE(list->rowAt(2)->IsVisible());
+    EXPECT_TRUE(list->expandCourse(2, true));
+    EXPECT_FALSE(list->rowAt(2)->IsVisible());
+    EXPECT_EQ(list->expandedCourseId(), 2u);
+
+    EXPECT_FALSE(list->removeRows({list->rowAt(1)}));
+    EXPECT_EQ(list->GetCount(), 5);
+    LiveCourseRecord removed;
+    EXPECT_TRUE(list->removeCourse(1, &removed));
+    EXPECT_EQ(removed.id, 1u);
+    ASSERT_EQ(list->GetCount(), 1);
+    EXPECT_EQ(list->rowAt(0)->rowIndex(), 0);
+    EXPECT_FALSE(list->setClassTimeDuration(1, 11, 5));
+}
+
+TEST_F(ControlsTest, ClassTimeStateFollowsTheServerTimeAndItsTimers)
+{
+    win32::ManualTickClock clock;
+    auto *list = host(new CTQLiveClassListUI);
+    const QDateTime start = QDateTime::currentDateTime().addDays(3);
+    const std::wstring startText = start.toString("yyyyMMddHHmm").toStdWString();
+    const QDateTime startMinute = QDateTime::fromString(start.toString("yyyyMMddHHmm"), "yyyyMMddHHmm");
+    list->addCourses({record(1, 0), record(1, 11, startText.c_str())}, nullptr);
+    CTQLiveClassItemUI *row = list->rowAt(1);
+    struct Case
+    {
+        int minutesAhead;
+        int roleType;
+        std::uint8_t state;
+    };
+    for (const Case &c : {Case{0, 0, kStateEnterable}, Case{30, 0, kStateEnterable}, Case{31, 0, kStateSoon},
+                          Case{120, 1, kStateEnterable}, Case{1440, 0, kStateSoon}, Case{1441, 0, kStateLater}}) {
+        row->record()->roleType = std::uint8_t(c.roleType);
+        row->updateState(serverTime(startMinute.addSecs(-60 * c.minutesAhead)));
+        EXPECT_EQ(row->record()->state, c.state) << c.minutesAhead;
+    }
+    // 1441 minutes ahead: one minute later it starts within a day, 1411 minutes after that it
+    // is enterable.
+    clock.advance(60000);
+    duitest::settle();
+    EXPECT_EQ(row->record()->state, kStateSoon);
+    clock.advance(1411u * 60000);
+    duitest::settle();
+    EXPECT_EQ(row->record()->state, kStateEnterable);
+    // Closed, sign-up, buy and full rows keep their state.
+    row->record()->state = kStateClosed;
+    row->updateState(serverTime(startMinute.addDays(-2)));
+    EXPECT_EQ(row->record()->state, kStateClosed);
+}
+
+TEST_F(ControlsTest, OptionGroupsNotifyOnlyWhenTheSelectionChanges)
+{
+    auto *layout = new CHorizontalLayoutUI;
+    auto *a = new CTQOptionUI;
+    auto *b = new CTQOptionUI;
+    auto *toggle = new CTQOptionUI;
+    a->SetName(L"a");
+    b->SetName(L"b");
+    toggle->SetName(L"toggle");
+    a->setGroup(L"g");
+    b->setGroup(L"g");
+    for (CTQOptionUI *o : {a, b, toggle})
+        layout->Add(o);
+    host(layout);
+    duitest::NotificationRecorder recorder(window_->paintManager());
+    a->setSelected(true);
+    a->setSelected(true);
+    b->Activate();
+    b->Activate(); // already selected in a group: nothing
+    toggle->Activate();
+    toggle->Activate();
+    duitest::settle();
+    EXPECT_EQ(recorder.summary(), QStringList({"selectchanged:a", "selectchanged:b", "selectchanged:toggle", "selectchanged:toggle"}));
+    EXPECT_FALSE(a->isSelected());
+    b->SetEnabled(false);
+    EXPECT_EQ(b->buttonState(), UISTATE_SELECTED);
+}
+
+TEST_F(ControlsTest, HintEditPaintsItsHintOnlyWhileEmptyAndUnfocused)
+{
+    auto *edit = new CTQHintEditUI;
+    edit->SetName(L"edit");
+    edit->SetAttribute(L"hinttext", L"HHHHHHHH");
+    edit->SetAttribute(L"hinttextcolor", L"#FFFF0000");
+    edit->SetAttribute(L"bkcolor", L"#FFFFFFFF");
+    edit->SetFixedHeight(40);
+    host(edit);
+    auto redPixels = [&] {
+        const QImage shot = duitest::grab(window_->GetHWND());
+        int n = 0;
+        const RECT rc = edit->GetPos();
+        for (int y = rc.top; y < rc.bottom; ++y)
+            for (int x = rc.left; x < rc.right; ++x) {
+                const QRgb p = shot.pixel(x, y);
+                n += qRed(p) > 200 && qGreen(p) < 80 && qBlue(p) < 80;
+            }
+        return n;
+    };
+    EXPECT_GT(redPixels(), 10);
+    edit->SetText(L"typed");
+    EXPECT_EQ(redPixels(), 0);
+    // A digits-only edit (the search box) takes no other characters.
+    edit->SetText(L"");
+    edit->SetAttribute(L"numberonly", L"true");
+    ASSERT_TRUE(duitest::click(window_->GetHWND(), window_->paintManager(), "edit"));
+    ASSERT_NE(edit->editor(), nullptr);
+    QTest::keyClicks(edit->editor(), "1a2");
+    EXPECT_EQ(edit->GetText(), L"12");
+    EXPECT_EQ(parsePadding("1,2,3").right, 3);
+    EXPECT_EQ(parsePadding("1,2,3").bottom, 0);
+}
+
+TEST(GatewayFrames, VersionRequestAndReplies)
+{
+    const auto frame = CCorvinaApp::versionRequest(L"4.0.3.8");
+    ASSERT_EQ(frame.size(), 49u);
+    EXPECT_EQ(frame[0] | (frame[1] << 8), 800);
+    EXPECT_EQ(frame[4], 9);
+    EXPECT_EQ(frame[40], 4);
+    EXPECT_EQ(frame[46], 8);
+    EXPECT_EQ(frame[48], 1);
+    EXPECT_TRUE(CCorvinaApp::versionRequest(L"4.0.3").empty());
+    EXPECT_TRUE(CCorvinaApp::versionRequest(L"4.0.3.").empty());
+
+    auto reply = [](std::uint16_t type, std::uint16_t result, const std::string &url, int announced, int cut = 0) {
+        std::vector<std::uint8_t> r(42, 0);
+        r[0] = std::uint8_t(type);
+        r[1] = std::uint8_t(type >> 8);
+        r[6] = std::uint8_t(result);
+        r[40] = std::uint8_t(announced);
+        r.insert(r.end(), url.begin(), url.end());
+        r.resize(r.size() - size_t(cut));
+        return r;
+    };
+    std::wstring url;
+    auto r = reply(800, 0, "http://x/setup", 14);
+    EXPECT_TRUE(CCorvinaApp::readVersionReply(r.data(), int(r.size()), url));
+    EXPECT_EQ(url, L"http://x/setup");
+    r = reply(800, 1, "", 0);
+    EXPECT_FALSE(CCorvinaApp::readVersionReply(r.data(), int(r.size()), url));
+    r = reply(801, 0, "http://x", 8);
+    EXPECT_FALSE(CCorvinaApp::readVersionReply(r.data(), int(r.size()), url));
+    url.clear();
+    r = reply(800, 0, "http://x/setup", 200);
+    EXPECT_FALSE(CCorvinaApp::readVersionReply(r.data(), int(r.size()), url));
+    EXPECT_TRUE(url.empty());
+}

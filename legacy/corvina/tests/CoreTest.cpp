@@ -1,0 +1,260 @@
+// The launcher's spine: reply preparation, language texts, settings, the local store and the
+// course requests against the legacy web peer.
+#include "CLocalStore.h"
+#include "CourseRequests.h"
+#include "LauncherUtils.h"
+#include "WebRequest.h"
+
+#include "CorvinaTestSupport.h"
+
+#include "common/JsonHelper.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sqlite3.h>
+
+using namespace corvina;
+using corvinatest::CorvinaTest;
+using qortest::LegacyWebServer;
+
+namespace {
+
+std::wstring w(const char *utf8)
+{
+    return QString::fromUtf8(utf8).toStdWString();
+}
+
+} // namespace
+
+TEST(LauncherUtils, ExtractJsonTextCutsTheObjectAndLeavesEscapesToTheReader)
+{
+    EXPECT_EQ(extractJsonText("xx{\"a\":1}yy"), "{\"a\":1}");
+    EXPECT_EQ(extractJsonText("no braces"), "");
+    EXPECT_EQ(extractJsonText("} before {"), "");
+    // A quote, a surrogate pair and an escaped backslash before "u" come out of the JSON reader
+    // as the service meant them.
+    const std::string body = "<p>{\"t\":\"\\u4e2d \\u0022x\\u0022 \\ud83d\\ude00 \\\\u0041\"}</p>";
+    const auto json = tessaly::JsonHelper::parse(extractJsonText(body));
+    ASSERT_TRUE(json);
+    std::wstring text;
+    ASSERT_TRUE(readText(*json, "t", text));
+    EXPECT_EQ(QString::fromStdWString(text), QString::fromUtf8("中 \"x\" 😀 \\u0041"));
+}
+
+TEST(LauncherUtils, DigestFileNameAndFormatChecks)
+{
+    EXPECT_EQ(md5HexUpper("abc"), "900150983CD24FB0D6963F7D28E17F72");
+    EXPECT_EQ(dumpFileName(0).size(), std::wstring(L"01-01 00-00-00.dmp").size());
+    EXPECT_TRUE(formatTakesOnly(L"%d年%02d月%d日 %d:%02d", L"d", 5));
+    EXPECT_TRUE(formatTakesOnly(L"¥%.2f 100%%", L"f", 1));
+    EXPECT_FALSE(formatTakesOnly(L"%s", L"d", 5));
+    EXPECT_FALSE(formatTakesOnly(L"%d%n", L"d", 5));
+    EXPECT_FALSE(formatTakesOnly(L"%d %d", L"d", 1));
+    EXPECT_FALSE(formatTakesOnly(L"%*d", L"d", 5));
+    EXPECT_FALSE(formatTakesOnly(L"trailing %", L"d", 5));
+}
+
+TEST_F(CorvinaTest, LanguageTablesAndSettings)
+{
+    files_.write("Language/KV_SimpleChinese", "  12  =  十二  \nnot a number = zero\nno equals sign\n30=Corvina\n");
+    files_.write("Language/KV_English", "30=Corvina (English)\n");
+    files_.write("Corvina.ini", "[host]\r\nport=\r\nhost=h.example\r\n[language]\r\ntype=2\r\n");
+    CLauncherConfig *config = reloadConfig();
+    EXPECT_EQ(config->webPort, 80);
+    EXPECT_EQ(config->webHost, L"h.example");
+    EXPECT_EQ(config->text(30), L"Corvina (English)");
+
+    files_.write("Corvina.ini", "[language]\r\ntype=7\r\n");
+    config = reloadConfig();
+    EXPECT_EQ(config->text(12), w("十二"));
+    EXPECT_EQ(config->text(0), L"zero");
+    EXPECT_EQ(config->text(30), L"Corvina");
+
+    EXPECT_TRUE(config->savePushServer(L"", 9));
+    EXPECT_TRUE(config->savePushServer(L"10.0.0.1", 0));
+    EXPECT_TRUE(config->saveLiveServer(L"127.0.0.9", 7001));
+    EXPECT_TRUE(config->savePushServer(L"127.0.0.8", 7002));
+    config = reloadConfig();
+    EXPECT_EQ(config->liveServerAddress, L"127.0.0.9");
+    EXPECT_EQ(config->liveServerPort, 7001);
+    EXPECT_EQ(config->pushServerAddress, L"127.0.0.8");
+    EXPECT_EQ(config->pushServerPort, 7002);
+
+    files_.remove("Corvina.ini");
+    config = reloadConfig();
+    EXPECT_FALSE(config->saveLiveServer(L"127.0.0.7", 1));
+    EXPECT_NE(config->liveServerAddress, L"127.0.0.7");
+    EXPECT_TRUE(logText().contains("Error : Load INI file failed. the file did not existed."));
+}
+
+TEST_F(CorvinaTest, LocalStoreRemembersSealedDigestsAndAgreementDates)
+{
+    const QString path = data_.path() + "/store.db";
+    {
+        CLocalStore store(path.toStdWString());
+        ASSERT_TRUE(store.isOpen());
+        std::vector<UserRecord> users;
+        EXPECT_FALSE(store.listUsers(users));
+        EXPECT_TRUE(store.saveUser({L"o'brien", 1, L"900150983CD24FB0D6963F7D28E17F72"}));
+        EXPECT_TRUE(store.saveUser({L"o'brien", 1, L"0CC175B9C0F1B6A831C399E269772661"}));
+        EXPECT_TRUE(store.saveUser({L"second user", 0, L""}));
+        ASSERT_TRUE(store.listUsers(users));
+        ASSERT_EQ(users.size(), 2u);
+        UserRecord found;
+        ASSERT_TRUE(store.findUser(L"o'brien", found));
+        EXPECT_EQ(found.passwordDigest, L"0CC175B9C0F1B6A831C399E269772661");
+        EXPECT_EQ(found.rememberPassword, 1);
+
+        std::wstring date;
+        EXPECT_FALSE(store.agreementDate(77, date));
+        store.saveAgreementDate(77, L"2024- 3- 1");
+        store.saveAgreementDate(77, L"2024- 3- 2");
+        ASSERT_TRUE(store.agreementDate(77, date));
+        EXPECT_EQ(date, L"2024- 3- 2");
+    }
+    // On disk the digest is sealed; a plain digest of an earlier version and one sealed for
+    // another user are read as the rules say.
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, "select password from users where username = 'o''brien'", -1, &statement, nullptr);
+    ASSERT_EQ(sqlite3_step(statement), SQLITE_ROW);
+    const std::string stored = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+    sqlite3_finalize(statement);
+    EXPECT_EQ(stored.find("0CC175B9"), std::string::npos);
+    sqlite3_exec(db, "insert into users values('plain', 1, '900150983CD24FB0D6963F7D28E17F72')", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "insert into users values('stranger', 1, 'UURQMQAAAAA=')", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+
+    CLocalStore store(path.toStdWString());
+    UserRecord plain, stranger;
+    ASSERT_TRUE(store.findUser(L"plain", plain));
+    EXPECT_EQ(plain.passwordDigest, L"900150983CD24FB0D6963F7D28E17F72");
+    ASSERT_TRUE(store.findUser(L"stranger", stranger));
+    EXPECT_EQ(stranger.rememberPassword, 0);
+    EXPECT_TRUE(stranger.passwordDigest.empty());
+}
+
+TEST_F(CorvinaTest, LocalStoreCreatesTheMissingTable)
+{
+    const QString path = data_.path() + "/half.db";
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+    sqlite3_exec(db, "create table users(username TEXT PRIMARY KEY NOT NULL, rememberpsw INTEGER, password TEXT)", nullptr,
+                 nullptr, nullptr);
+    sqlite3_close(db);
+    CLocalStore store(path.toStdWString());
+    store.saveAgreementDate(5, L"2024- 1- 1");
+    std::wstring date;
+    EXPECT_TRUE(store.agreementDate(5, date));
+}
+
+TEST_F(CorvinaTest, CourseListReadsStatesPricesAndRangesAndEncodesTheName)
+{
+    reloadConfig()->accountName = L"li lei&x";
+    web_.route("/ajax/live/client/myList", LegacyWebServer::json(R"({"success":true,"result":{"list":[
+        {"id":1,"title":"free","signupStatus":0,"coursePrice":0},
+        {"id":2,"title":"paid","signupStatus":0,"coursePrice":12.5},
+        {"id":3,"title":"mine","signupStatus":1,"coursePrice":12.5,"quality":"1"},
+        {"id":4,"title":"odd","signupStatus":2},
+        {"id":5,"title":"int price","signupStatus":0,"coursePrice":5,"quality":1},
+        {"id":6,"roomType":260,"dur":70000,"signupStatus":1},
+        7]}})"));
+    LiveCourseList records;
+    ASSERT_TRUE(fetchCourseList(myCoursesUrl(), records));
+    ASSERT_EQ(records.size(), 5u);
+    EXPECT_EQ(records[0].state, kStateSignUp);
+    EXPECT_EQ(records[1].state, kStateBuy);
+    EXPECT_EQ(records[2].state, kStateLater);
+    EXPECT_EQ(records[2].quality, 1);
+    EXPECT_EQ(records[3].id, 5u);
+    EXPECT_EQ(records[3].state, kStateBuy);
+    EXPECT_DOUBLE_EQ(records[3].coursePrice, 5.0);
+    EXPECT_EQ(records[3].quality, 2);
+    // Out of its field's range is missing, never wrapped.
+    EXPECT_EQ(records[4].roomType, 0);
+    EXPECT_EQ(records[4].dur, 0);
+    const auto requests = web_.plain().requests();
+    ASSERT_FALSE(requests.isEmpty());
+    EXPECT_EQ(requests.last().target, "/ajax/live/client/myList?userName=li+lei%26x&start=0&limit=0");
+    EXPECT_TRUE(logText().contains("Get Json list item(6) failed"));
+}
+
+TEST_F(CorvinaTest, CourseDetailReadsAccountsAndClassTimes)
+{
+    web_.route("/ajax/live/client/detail", LegacyWebServer::json(R"({"success":true,"dto":{"id":9,"title":"T",
+        "operationState":"signUp","teacherId":100,"userId":101,"sex":"male","roomType":4,
+        "accList":{"list":[{"id":100,"screenName":"teacher"},{"id":101,"accountPhotoUrl":"http://p/1.png"}]},
+        "children":{"list":[{"classTimeId":11,"subTitle":"one","startTime":"202405061930","operationState":"toBegin"},
+                            {"classTimeId":12,"operationState":"overflow"},
+                            {"classTimeId":13,"operationState":"strange"},
+                            {"classTimeId":14}]}}})"));
+    LiveCourseList records;
+    ASSERT_TRUE(fetchCourseDetail(courseDetailUrl(9), records));
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0].state, kStateSignUp);
+    EXPECT_EQ(records[0].accList.size(), 2u);
+    EXPECT_EQ(records[0].sex, 1);
+    EXPECT_EQ(records[1].classTimeId, 11u);
+    EXPECT_EQ(records[1].title, L"one");
+    EXPECT_EQ(records[1].state, kStateClassTime | kStateSoon | kStateSignUp);
+    EXPECT_EQ(records[1].accList.size(), 2u);
+    EXPECT_EQ(records[2].classTimeId, 14u);
+    EXPECT_EQ(records[2].state, kStateClassTime);
+
+    web_.route("/ajax/live/client/detail", LegacyWebServer::json(R"({"success":true,"dto":{"id":0}})"));
+    records.clear();
+    EXPECT_FALSE(fetchCourseDetail(courseDetailUrl(9), records));
+    EXPECT_TRUE(records.empty());
+    web_.route("/ajax/live/client/detail", LegacyWebServer::json(R"({"success":true,"dto":{"title":"no children"}})"));
+    EXPECT_FALSE(fetchCourseDetail(courseDetailUrl(9), records));
+    EXPECT_EQ(records.size(), 1u);
+}
+
+TEST_F(CorvinaTest, ClassTimeStateAndSignUpCodes)
+{
+    struct Case
+    {
+        const char *body;
+        bool result;
+        int state;
+    };
+    for (const Case &c : {Case{R"({"success":true,"state":2})", true, 2}, Case{R"({"success":true,"state":4})", false, 0},
+                          Case{R"({"success":true})", true, -5}, Case{R"({"success":false,"message":"no"})", false, -5}}) {
+        web_.route("/qor/getLiveClassTimeState", LegacyWebServer::json(c.body));
+        int state = -5;
+        EXPECT_EQ(fetchClassTimeState(3, state), c.result) << c.body;
+        EXPECT_EQ(state, c.state) << c.body;
+    }
+
+    struct SignUp
+    {
+        const char *body;
+        int code;
+    };
+    for (const SignUp &c : {SignUp{R"({"success":false,"needPassword":true,"message":"x"})", -7},
+                            SignUp{R"({"success":false})", -6}, SignUp{R"({"success":false,"needPassword":false})", -8},
+                            SignUp{R"({"success":false,"needPassword":false,"message":"full"})", -9},
+                            SignUp{R"({"success":true})", -10}, SignUp{R"({"nothing":1})", -5}, SignUp{"no json", -4},
+                            SignUp{R"({"success":true,"result":{"id":0,"title":"c"}})", 0}}) {
+        web_.route("/liveCourse.do", LegacyWebServer::json(c.body));
+        std::wstring message;
+        LiveCourseList records;
+        EXPECT_EQ(signUpForCourse(5, message, records), c.code) << c.body;
+    }
+    std::wstring message;
+    LiveCourseList records;
+    EXPECT_EQ(signUpWithPassword(5, message, records, L""), -11);
+    web_.route("/liveCourse.do", LegacyWebServer::json(R"({"success":false,"needPassword":false,"message":"wrong"})"));
+    EXPECT_EQ(signUpWithPassword(5, message, records, L"s3cr&t"), -9);
+    EXPECT_EQ(message, L"wrong");
+    EXPECT_TRUE(web_.plain().requests().last().target.endsWith("&password=s3cr%26t"));
+
+    // A 500 is not retried; a refused connection is tried three times.
+    web_.route("/liveCourse.do", qortest::TestHttpServer::Response{500, {}, "x"});
+    const int before = web_.plain().requests().size();
+    EXPECT_EQ(signUpForCourse(5, message, records), -2);
+    EXPECT_EQ(web_.plain().requests().size(), before + 1);
+    EXPECT_FALSE(logText().contains("s3cr"));
+}

@@ -1,0 +1,158 @@
+// The push conversation against the launcher's push server: login, confirmation, keep-alives,
+// split and oversized datagrams, datagrams from elsewhere, giving up, and a prompt stop.
+#include "CKeepAliveSrv.h"
+#include "PushPacket.h"
+#include "WindowMessages.h"
+
+#include "CorvinaPushServer.h"
+
+#include "win32/msg/MessageWindow.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+using namespace corvina;
+using qortest::CorvinaPushServer;
+
+namespace {
+
+constexpr std::uint32_t kUser = 4242;
+
+struct Inbox
+{
+    std::vector<std::vector<std::uint8_t>> packets;
+    win32::MessageWindow window{"PushInbox", "", [this](MSG *msg, LRESULT *) {
+                                    if (msg->message != UM_PUSH_MESSAGE)
+                                        return false;
+                                    auto *block = reinterpret_cast<std::uint8_t *>(msg->lParam);
+                                    packets.emplace_back(block, block + msg->wParam);
+                                    delete[] block;
+                                    return true;
+                                }};
+    int count(std::uint8_t type) const
+    {
+        int n = 0;
+        for (const auto &p : packets)
+            n += p.size() >= 10 && p[9] == type;
+        return n;
+    }
+};
+
+bool pump(const std::function<bool()> &done, int ms = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+std::string header(std::uint8_t type, std::uint16_t bodyLength, std::uint32_t user = kUser)
+{
+    PushPacket packet;
+    packet.userId = user;
+    packet.messageId = 77;
+    packet.type = type;
+    const auto bytes = packet.encode();
+    std::string out(bytes.begin(), bytes.end());
+    out[10] = char(bodyLength & 0xff);
+    out[11] = char(bodyLength >> 8);
+    return out;
+}
+
+class PushClientTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(server_.start());
+        CKeepAliveSrv::Timing timing;
+        timing.confirmWaitMs = 400;
+        timing.keepAliveMs = 300;
+        client_.setTiming(timing);
+    }
+    bool startClient()
+    {
+        return client_.start(L"127.0.0.1", std::uint16_t(server_.port()), PushPacket::make(kUser, 1, Action_Login),
+                             inbox_.window.hwnd(), PushPacket::make(kUser, 2, Action_KeepAlive), kUser);
+    }
+
+    CorvinaPushServer server_;
+    Inbox inbox_;
+    CKeepAliveSrv client_;
+};
+
+} // namespace
+
+TEST_F(PushClientTest, ConfirmedLoginKeepsAliveAndDeliversWholePacketsOnly)
+{
+    ASSERT_TRUE(startClient());
+    ASSERT_TRUE(pump([&] { return inbox_.count(Action_Login) == 1; }));
+    client_.setLoginConfirmed(true);
+    EXPECT_TRUE(server_.waitFor([](const auto &p) {
+        int n = 0;
+        for (const auto &x : p)
+            n += x.type == Action_KeepAlive;
+        return n >= 2;
+    }));
+
+    // A header announcing 10 bytes in a 40-byte datagram is dropped; a packet split over two
+    // datagrams, the first filling 256 bytes, is delivered whole; a datagram from another port
+    // never arrives.
+    server_.sendRaw(header(Action_AddLiveCourse, 10) + std::string(20, '1'));
+    server_.sendRawFromElsewhere(header(Action_AddLiveCourse, 3) + "123");
+    const std::string big = header(Action_AddLiveCourse, 400) + std::string(400, '7');
+    server_.sendRaw(big.substr(0, 256));
+    server_.sendRaw(big.substr(256));
+    ASSERT_TRUE(pump([&] { return inbox_.count(Action_AddLiveCourse) == 1; }));
+    pump([] { return false; }, 300);
+    ASSERT_EQ(inbox_.count(Action_AddLiveCourse), 1);
+    for (const auto &p : inbox_.packets) {
+        if (p[9] == Action_AddLiveCourse)
+            EXPECT_EQ(p.size(), 420u);
+    }
+
+    // Sends from the UI thread share the socket with the client thread's reconnections.
+    const auto confirm = PushPacket::make(kUser, 77, Action_ConfirmMsg);
+    EXPECT_TRUE(client_.sendPacket(confirm.data(), int(confirm.size())));
+    EXPECT_TRUE(server_.waitFor([](const auto &p) { return !p.empty() && p.back().type == Action_ConfirmMsg; }));
+
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(client_.stop());
+    EXPECT_LT(timer.elapsed(), 1000);
+    pump([] { return false; }, 200);
+    EXPECT_EQ(inbox_.count(Action_Disconnected), 0);
+}
+
+TEST_F(PushClientTest, SilentServerGetsFiveReconnectsThenOneNotice)
+{
+    server_.setSilent(true);
+    ASSERT_TRUE(startClient());
+    ASSERT_TRUE(pump([&] { return inbox_.count(Action_Disconnected) == 1; }, 15000));
+    // The first login and five reconnections.
+    EXPECT_TRUE(server_.waitFor([](const auto &p) {
+        int n = 0;
+        for (const auto &x : p)
+            n += x.type == Action_Login;
+        return n == 6;
+    }));
+    const auto &notice = inbox_.packets.back();
+    ASSERT_EQ(notice.size(), 20u);
+    PushPacket packet;
+    PushPacket::decode(notice.data(), int(notice.size()), packet);
+    EXPECT_EQ(packet.userId, kUser);
+    EXPECT_EQ(packet.type, Action_Disconnected);
+    client_.stop();
+}
+
+TEST_F(PushClientTest, BadAddressesStartNothing)
+{
+    for (const wchar_t *address : {L"", L"0.0.0.0", L"not.an.address", L"300.1.1.1"})
+        EXPECT_FALSE(client_.start(address, 9, {}, 0, {}, kUser)) << QString::fromWCharArray(address).toStdString();
+    EXPECT_FALSE(client_.start(L"127.0.0.1", 0, {}, 0, {}, kUser));
+    EXPECT_EQ(CKeepAliveSrv::actionName(6), L"Action_ConfirmMsg");
+    EXPECT_EQ(CKeepAliveSrv::actionName(7), L"");
+}

@@ -1,0 +1,636 @@
+// The launcher's windows against its peers, in a private program folder beside the stand-ins:
+// login, the course lists, entering a class (legacy client and main client), push notices,
+// log-out, sign-up and the rows' own timers and pixels.
+#include "CCorvinaLoginWnd.h"
+#include "CCorvinaWnd.h"
+#include "CLauncherConfig.h"
+#include "CLocalStore.h"
+#include "CSignUpWnd.h"
+#include "CTQAlertItemUI.h"
+#include "CTQLiveClassListUI.h"
+#include "ClassEntryCommand.h"
+#include "LauncherUtils.h"
+#include "PushPacket.h"
+#include "WindowMessages.h"
+
+#include "CorvinaPushServer.h"
+#include "CorvinaTestSupport.h"
+#include "ProgramFolder.h"
+
+#include "app/CGlobalContext.h"
+#include "common/TextHelpers.h"
+#include "duilib/UIContainer.h"
+#include "duilib/UIManager.h"
+#include "http/CHttpRequest.h"
+#include "duilib/testing/SkinHarness.h"
+#include "win/MessageBox.h"
+#include "win32/msg/Timers.h"
+#include "win32/shell/Shell.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QThread>
+#include <QUrl>
+#include <QUrlQuery>
+
+using namespace corvina;
+using namespace DuiLib;
+using qortest::CorvinaPushServer;
+using qortest::LegacyWebServer;
+using qortest::TestHttpServer;
+
+namespace {
+
+constexpr std::uint32_t kUser = 101;
+
+std::wstring w_(const char *utf8)
+{
+    return QString::fromUtf8(utf8).toStdWString();
+}
+
+QString startTimeIn(int minutes)
+{
+    return QDateTime::currentDateTime().addSecs(minutes * 60).toString("yyyyMMddHHmm");
+}
+
+QByteArray courseList()
+{
+    return R"({"success":true,"result":{"list":[
+        {"id":1,"agencyLiveCourseId":71,"title":"Legacy room","signupStatus":1,"roomType":6,"teacher":"T"},
+        {"id":2,"agencyLiveCourseId":72,"title":"New room","signupStatus":1,"roomType":7},
+        {"id":3,"title":"Open course","signupStatus":0,"coursePrice":0}]}})";
+}
+
+QByteArray detail(int id, int roomType, const QByteArray &title)
+{
+    return QByteArray(R"({"success":true,"dto":{"id":)") + QByteArray::number(id) + R"(,"agencyLiveCourseId":7)"
+           + QByteArray::number(id) + R"(,"title":"course","roomType":)" + QByteArray::number(roomType)
+           + R"(,"teacherId":100,"userId":101,"userName":"li lei","screenName":"Li \"L\"","roleType":2,"sex":"male",
+        "desp":"d&classid=99","teacher":"Teacher","maxAttend":6,"maxAud":100,"quality":"3",
+        "accList":{"list":[{"id":100,"screenName":"Teacher","accountPhotoUrl":"http://p/t.png"},
+                           {"id":101,"screenName":"Li","accountPhotoUrl":"http://p/me.png"},
+                           {"id":102,"screenName":"王小明","accountPhotoUrl":"http://p/2.png"},
+                           {"id":103,"screenName":"Bo","accountPhotoUrl":"http://p/3.png"}]},
+        "children":{"list":[{"classTimeId":5)"
+           + QByteArray::number(id) + R"(,"agencyClassTimeId":8)" + QByteArray::number(id) + R"(,"subTitle":")" + title
+           + R"(","startTime":")" + startTimeIn(10).toLatin1() + R"(","dur":90,"operationState":"intoClass"}]}}})";
+}
+
+class LauncherWindowTest : public corvinatest::CorvinaTest
+{
+protected:
+    void SetUp() override
+    {
+        inside_ = corvinatest::runInProgramFolder();
+        if (!inside_)
+            return;
+        CorvinaTest::SetUp();
+        ASSERT_TRUE(push_.start());
+        CPaintManagerUI::SetResourcePath(moduleFolder().c_str());
+        tessaly::CHttpRequest::setWebSiteHosts(CString(L"www.rodaduri.com"), CString(L"beta.rodaduri.com"));
+        CKeepAliveSrv::Timing timing;
+        timing.confirmWaitMs = 2000;
+        timing.keepAliveMs = 200;
+        CCorvinaWnd::setPushTiming(timing);
+        web_.route("/login.do", [](const TestHttpServer::Request &) {
+            TestHttpServer::Response r = LegacyWebServer::json(R"({"success":true,"username":"lilei","screenName":"Li","id":101})");
+            r.headers.append(TestHttpServer::Header("Set-Cookie", "JSESSIONID=j1; Path=/"));
+            r.headers.append(TestHttpServer::Header("Set-Cookie", "MTQUSS=tq-secret-1; Path=/"));
+            return r;
+        });
+        web_.route("/ajax/live/client/myList", LegacyWebServer::json(courseList()));
+        web_.route("/ajax/live/client/recommendList", LegacyWebServer::json(R"({"success":true,"result":{"list":[]}})"));
+        web_.route("/ajax/live/getPushServer", LegacyWebServer::json(QByteArray(R"({"idcList":"127.0.0.1","port":")")
+                                                                      + QByteArray::number(push_.port()) + "\"}"));
+        web_.route("/ajax/live/client/detail", [](const TestHttpServer::Request &request) {
+            const bool legacy = request.target.contains("liveCourseId=1");
+            return LegacyWebServer::json(legacy ? detail(1, 6, "L1 \\\"q\\\" &classid=99 中文") : detail(2, 7, "N1"));
+        });
+        web_.route("/qor/getLiveClassTimeState", LegacyWebServer::json(R"({"success":true,"state":2})"));
+        web_.route("/ajax/liveReward/getTeacherRewardAuthentication", LegacyWebServer::json(R"({"success":true,"canReward":true})"));
+        web_.route("*", LegacyWebServer::json(R"({"success":true})"));
+        win32::setShellRunnerForTesting([this](const QString &program, const QStringList &arguments, bool) {
+            opened_.append(QFileInfo(program).fileName() + " " + arguments.join(' '));
+            return openResult_;
+        });
+        legacy::setMessageBoxHandlerForTesting([this](HWND, const QString &text, const QString &caption, UINT) {
+            boxes_.append(caption + ": " + text);
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        if (!inside_)
+            return;
+        win32::setShellRunnerForTesting({});
+        legacy::setMessageBoxHandlerForTesting({});
+        CorvinaTest::TearDown();
+    }
+
+    // The main window created as start-up makes it, with the login window shown.
+    CCorvinaWnd *openLauncher()
+    {
+        auto *window = new CCorvinaWnd;
+        EXPECT_TRUE(window->Create(0, L"Corvina", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0x00040000, 0, 0, 0, 0));
+        window->showLoginWindow(0);
+        duitest::layout(*window);
+        return window;
+    }
+    void logIn(CCorvinaWnd *window, const wchar_t *name, const wchar_t *password, bool remember)
+    {
+        CCorvinaLoginWnd *login = window->loginWindow();
+        ASSERT_NE(login, nullptr);
+        duitest::layout(*login);
+        CPaintManagerUI &m = login->paintManager();
+        if (name)
+            m.FindControl(L"UserNameEdit")->SetText(name);
+        if (password)
+            m.FindControl(L"PswEdit")->SetText(password);
+        static_cast<CCheckBoxUI *>(m.FindControl(L"PswCheckBox"))->SetCheck(remember);
+        ASSERT_TRUE(duitest::click(login->GetHWND(), m, "LoginBtn"));
+        ASSERT_TRUE(waitFor([&] {
+            duitest::settle();
+            return window->loginWindow() == nullptr;
+        }));
+        duitest::layout(*window);
+    }
+    QList<QJsonArray> stubStarts() const
+    {
+        QList<QJsonArray> starts;
+        QFile file(corvinatest::stubArgumentsFile());
+        if (file.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : file.readAll().split('\n')) {
+                if (!line.isEmpty())
+                    starts.append(QJsonDocument::fromJson(line).array());
+            }
+        }
+        return starts;
+    }
+    int requestsTo(const QByteArray &path)
+    {
+        int n = 0;
+        for (const auto &r : web_.plain().requests())
+            n += r.path == path;
+        return n;
+    }
+    TestHttpServer::Request lastRequest(const QByteArray &path)
+    {
+        const auto requests = web_.plain().requests();
+        for (auto it = requests.rbegin(); it != requests.rend(); ++it) {
+            if (it->path == path)
+                return *it;
+        }
+        return {};
+    }
+    CTQLiveClassItemUI *expandedClassTime(CCorvinaWnd *window, std::uint32_t courseId)
+    {
+        CTQLiveClassListUI *mine = window->list(L"MyLiveClassList");
+        CTQLiveClassItemUI *course = mine->findCourseRow(courseId);
+        if (!course)
+            return nullptr;
+        duitest::layout(*window);
+        duitest::grab(window->GetHWND()); // paints: the title's hit area is known from here on
+        const RECT title = course->titleRect();
+        duitest::clickAt(window->GetHWND(), POINT{title.left + 20, title.top + 10});
+        duitest::settle();
+        return course->children().empty() ? nullptr : course->children().front();
+    }
+
+    bool inside_ = false;
+    CorvinaPushServer push_;
+    QStringList opened_;
+    QStringList boxes_;
+    int openResult_ = 0;
+};
+
+} // namespace
+
+TEST_F(LauncherWindowTest, LoginListsCoursesStartsThePushAndRemembersTheDigest)
+{
+    if (!inside_)
+        return;
+    CCorvinaWnd *window = openLauncher();
+    logIn(window, L"  li lei ", L"secret", true);
+    const auto login = lastRequest("/login.do");
+    const QString expectedDigest = QString::fromStdString(md5HexUpper("secret"));
+    EXPECT_EQ(login.target, "/login.do?j_username=lilei&j_password=" + expectedDigest.toLatin1() + "&src=android");
+    CLauncherConfig *config = CLauncherConfig::instance();
+    EXPECT_EQ(config->accountName, L"lilei");
+    EXPECT_EQ(config->userId, kUser);
+    EXPECT_NE(config->cookie.find(L"MTQUSS=tq-secret-1"), std::wstring::npos);
+    EXPECT_EQ(window->list(L"MyLiveClassList")->GetCount(), 3);
+    EXPECT_TRUE(win32::IsWindowVisible(window->GetHWND()));
+
+    // The push server confirms; keep-alives follow.
+    ASSERT_TRUE(waitFor([&] {
+        duitest::settle();
+        return window->pushClient().loginConfirmed();
+    }));
+    EXPECT_TRUE(push_.waitFor([](const auto &p) {
+        for (const auto &x : p)
+            if (x.type == Action_KeepAlive && x.userId == kUser)
+                return true;
+        return false;
+    }));
+
+    // The recommended list loads once per login.
+    auto *tab = static_cast<CTabLayoutUI *>(window->paintManager().FindControl(L"ListTab"));
+    for (int page : {1, 0, 1})
+        tab->SelectItem(page);
+    duitest::settle();
+    EXPECT_EQ(requestsTo("/ajax/live/client/recommendList"), 1);
+
+    // Log out, then in again with the remembered digest: it is sent unchanged.
+    ASSERT_TRUE(duitest::click(window->GetHWND(), window->paintManager(), "LogOutBtn"));
+    duitest::settle();
+    EXPECT_TRUE(config->cookie.empty());
+    ASSERT_NE(window->loginWindow(), nullptr);
+    CPaintManagerUI &m = window->loginWindow()->paintManager();
+    duitest::layout(*window->loginWindow());
+    EXPECT_EQ(m.FindControl(L"UserNameEdit")->GetText(), L"lilei");
+    EXPECT_EQ(m.FindControl(L"PswEdit")->GetText().toQString(), expectedDigest);
+    logIn(window, nullptr, nullptr, true);
+    EXPECT_TRUE(lastRequest("/login.do").target.contains("&j_password=" + expectedDigest.toLatin1() + "&"));
+    EXPECT_FALSE(logText().contains(expectedDigest));
+    EXPECT_FALSE(logText().contains("tq-secret-1"));
+    window->Close();
+    duitest::settle();
+}
+
+TEST_F(LauncherWindowTest, EnteringStartsTheLegacyClientOrOpensTheMainClient)
+{
+    if (!inside_)
+        return;
+    CCorvinaWnd *window = openLauncher();
+    logIn(window, L"li lei", L"secret", false);
+
+    // Room 6: the legacy client with the key list its own reader accepts.
+    CTQLiveClassItemUI *legacy = expandedClassTime(window, 1);
+    ASSERT_NE(legacy, nullptr);
+    EXPECT_EQ(legacy->record()->state & kStateEnterable, kStateEnterable);
+    ASSERT_TRUE(window->enterClass(legacy)) << logText().right(1500).toStdString();
+    ASSERT_TRUE(waitFor([&] { return stubStarts().size() == 1; }));
+    const QJsonArray start = stubStarts().front();
+    ASSERT_EQ(start.size(), 3);
+    EXPECT_EQ(start[0].toString(), "tessaly");
+    EXPECT_EQ(start[1].toString(), QCoreApplication::applicationDirPath() + "/tessaly");
+    ASSERT_TRUE(start[2].toString().startsWith("Rodaduri://"));
+    tessaly::CGlobalContext *context = tessaly::CGlobalContext::instance();
+    context->setCommandLine(CString(start[2].toString()));
+    ASSERT_EQ(context->parseCommandLine(), 0);
+    EXPECT_EQ(context->roomInfo().classId, 71u);
+    EXPECT_EQ(context->roomInfo().proxyId, 51u);
+    EXPECT_EQ(context->roomInfo().roomType, 3);
+    EXPECT_EQ(context->roomInfo().roomName.toQString(), QString::fromUtf8("L1 \"q\" & classid=99 中文"));
+    tessaly::CGlobalContext::destroyInstance();
+    EXPECT_TRUE(waitFor([&] { return requestsTo("/ajax/live/process") == 1; }));
+    EXPECT_FALSE(logText().contains("tq-secret-1"));
+
+    // Room 7: the launch URL, its objects as sent; a second entry keeps the avatar.
+    CTQLiveClassItemUI *newer = expandedClassTime(window, 2);
+    ASSERT_NE(newer, nullptr);
+    for (int entry = 0; entry < 2; ++entry) {
+        opened_.clear();
+        ASSERT_TRUE(window->enterClass(newer));
+        ASSERT_EQ(opened_.size(), 1);
+        EXPECT_TRUE(opened_[0].startsWith("mirovan mirovan://mirovan/?app=1172&encodedata=1&user="));
+        const QString url = opened_[0].section(' ', 1);
+        const QUrlQuery query(QUrl(url).query());
+        const auto user = QJsonDocument::fromJson(
+                              QByteArray::fromBase64(query.queryItemValue("user", QUrl::FullyDecoded).toLatin1()))
+                              .object();
+        const auto klass = QJsonDocument::fromJson(
+                               QByteArray::fromBase64(query.queryItemValue("class", QUrl::FullyDecoded).toLatin1()))
+                               .object();
+        EXPECT_EQ(user["id"].toString(), "101");
+        EXPECT_EQ(user["avatar"].toString(), "http://p/me.png");
+        EXPECT_EQ(user["type"].toString(), "student");
+        EXPECT_EQ(user["token"].toString(), QString::fromStdString(launchToken(L"%uRodaduriLiv_", 2)));
+        EXPECT_EQ(klass["status"].toString(), "2");
+        EXPECT_EQ(klass["scenario"].toString(), "2");
+        EXPECT_EQ(klass["needLianMai"].toInt(), 1);
+        EXPECT_EQ(klass["record_mode"].toInt(), 4);
+        ASSERT_EQ(klass["students"].toArray().size(), 2);
+        EXPECT_EQ(klass["students"].toArray()[0].toObject()["name"].toString(), QString::fromUtf8("王小明"));
+    }
+    // A refused open is a failed entry.
+    openResult_ = -1;
+    EXPECT_FALSE(window->enterClass(newer));
+    // Without the test opener the shell starts the stand-in beside the program with the URL.
+    win32::setShellRunnerForTesting({});
+    ASSERT_TRUE(window->enterClass(newer));
+    ASSERT_TRUE(waitFor([&] { return stubStarts().size() == 2; }));
+    const QJsonArray mirovan = stubStarts().back();
+    ASSERT_EQ(mirovan.size(), 2);
+    EXPECT_EQ(mirovan[0].toString(), "mirovan");
+    EXPECT_TRUE(mirovan[1].toString().startsWith("mirovan://mirovan/?app=1172&encodedata=1&user="));
+    window->Close();
+    duitest::settle();
+}
+
+TEST_F(LauncherWindowTest, PushNoticesChangeTheListsAndAreAcknowledged)
+{
+    if (!inside_)
+        return;
+    web_.route("/ajax/live/detail", LegacyWebServer::json(R"({"success":true,"result":{"id":9,"title":"Pushed course",
+        "children":{"list":[]}}})"));
+    CCorvinaWnd *window = openLauncher();
+    logIn(window, L"li lei", L"secret", false);
+    ASSERT_TRUE(waitFor([&] {
+        duitest::settle();
+        return window->pushClient().loginConfirmed();
+    }));
+    CTQLiveClassListUI *mine = window->list(L"MyLiveClassList");
+    ASSERT_NE(expandedClassTime(window, 1), nullptr);
+    auto acked = [&](std::uint32_t id) {
+        return waitFor([&] {
+            duitest::settle();
+            for (const auto &x : push_.received())
+                if (x.type == Action_ConfirmMsg && x.messageId == id)
+                    return true;
+            return false;
+        });
+    };
+    auto u32s = [](std::initializer_list<std::uint32_t> values) {
+        std::string body;
+        for (std::uint32_t v : values)
+            for (int i = 0; i < 4; ++i)
+                body.push_back(char(v >> (8 * i)));
+        return body;
+    };
+    const std::uint32_t added = push_.send(Action_AddLiveCourse, "9");
+    EXPECT_TRUE(acked(added));
+    EXPECT_TRUE(waitFor([&] {
+        duitest::settle();
+        return mine->findCourseRow(9) != nullptr;
+    }));
+    EXPECT_TRUE(acked(push_.send(Action_AddTime, u32s({1, 51, 120}))));
+    EXPECT_TRUE(acked(push_.send(Action_AddTime, u32s({1, 51}))));
+    EXPECT_TRUE(acked(push_.send(Action_DeleteCourse, u32s({3}))));
+    // Another port's datagram and another user's re-login change nothing.
+    push_.send(Action_Relogin, std::string(), 999);
+    ASSERT_TRUE(waitFor([&] {
+        duitest::settle();
+        return window->unreadAlerts() == 3;
+    }));
+    EXPECT_EQ(mine->findCourseRow(3), nullptr);
+    EXPECT_EQ(mine->findCourseRow(1)->children().front()->record()->dur, 120);
+    EXPECT_EQ(window->paintManager().FindControl(L"AlertTipLayout")->GetFixedHeight(), 180);
+    EXPECT_EQ(window->paintManager().FindControl(L"alertOpt")->GetText(), L"消息(3)");
+    EXPECT_TRUE(logText().contains("Error : push message Action_AddTime, but data len = 8"));
+    EXPECT_EQ(window->loginWindow(), nullptr);
+
+    // The alert rows alternate, newest first.
+    auto *alerts = static_cast<CContainerUI *>(window->paintManager().FindControl(L"AlertTipLayout"));
+    window->paintManager().FindControl(L"alertOpt")->Activate();
+    duitest::layout(*window);
+    const QImage shot = duitest::grab(window->GetHWND());
+    QDir().mkpath(QString(QOR_TEST_BIN_DIR) + "/../artefacts");
+    shot.save(QString(QOR_TEST_BIN_DIR) + "/../artefacts/corvina-alerts.png");
+    auto *first = static_cast<CTQAlertItemUI *>(alerts->GetItemAt(0));
+    auto *second = static_cast<CTQAlertItemUI *>(alerts->GetItemAt(1));
+    EXPECT_EQ(first->rowNumber(), 3);
+    EXPECT_EQ(first->kind(), 3);
+    const RECT r1 = first->GetPos();
+    const RECT r2 = second->GetPos();
+    EXPECT_EQ(second->rowNumber(), 2);
+    (void)r2;
+    EXPECT_EQ(shot.pixel(r1.right - 3, r1.bottom - 3) & 0xFFFFFF, 0xF7F7F7u);
+    first->setRowNumber(2);
+    EXPECT_EQ(duitest::grab(window->GetHWND()).pixel(r1.right - 3, r1.bottom - 3) & 0xFFFFFF, 0xEDEDEDu);
+
+    // The server's forced re-login returns to the login window's page 2, once.
+    push_.send(Action_Relogin);
+    ASSERT_TRUE(waitFor([&] {
+        duitest::settle();
+        return window->loginWindow() != nullptr;
+    }));
+    auto *tab = static_cast<CTabLayoutUI *>(window->loginWindow()->paintManager().FindControl(L"LoginTab"));
+    EXPECT_EQ(tab->GetCurSel(), 2);
+    CCorvinaLoginWnd *shown = window->loginWindow();
+    EXPECT_TRUE(window->showLoginWindow(1));
+    EXPECT_EQ(window->loginWindow(), shown);
+
+    // The push client's own give-up notice: no more server-time queries, no log-off at the end.
+    const auto notice = PushPacket::make(kUser, 1, Action_Disconnected);
+    window->handlePushMessage(notice.data(), int(notice.size()));
+    EXPECT_FALSE(window->pushOnline());
+    const int before = push_.count(Action_QuerySvrTime);
+    window->queryServerTime();
+    window->Close();
+    duitest::settle();
+    QThread::msleep(200);
+    EXPECT_EQ(push_.count(Action_QuerySvrTime), before);
+    EXPECT_EQ(push_.count(Action_Logoff), 0);
+}
+
+TEST_F(LauncherWindowTest, LogOutStopsTheSessionTimersAndRowsKeepTheirEnterableState)
+{
+    if (!inside_)
+        return;
+    win32::ManualTickClock clock;
+    CCorvinaWnd *window = openLauncher();
+    logIn(window, L"li lei", L"secret", false);
+    clock.advance(60000);
+    duitest::settle();
+    ASSERT_EQ(requestsTo("/check.do"), 1);
+    EXPECT_TRUE(lastRequest("/check.do").header("Cookie").contains("MTQUSS=tq-secret-1"));
+    EXPECT_EQ(requestsTo("/keep.do"), 1);
+
+    // A class time two days ahead, then at its start: enterable, and no timer of the earlier
+    // state greys it later.
+    CTQLiveClassItemUI *row = expandedClassTime(window, 1);
+    ASSERT_NE(row, nullptr);
+    const QDateTime start = QDateTime::fromString(QString::fromStdWString(row->record()->startTime), "yyyyMMddHHmm");
+    row->updateState(start.addDays(-2).toString("yyyyMMddHHmmss").toStdWString());
+    EXPECT_EQ(row->record()->state, kStateLater);
+    row->updateState(start.toString("yyyyMMddHHmmss").toStdWString());
+    EXPECT_EQ(row->record()->state, kStateEnterable);
+    // Bad times keep the state.
+    row->updateState(L"20241399250000");
+    EXPECT_EQ(row->record()->state, kStateEnterable);
+
+    // The enterable button paints in the accent colour.
+    duitest::layout(*window);
+    QImage shot = duitest::grab(window->GetHWND());
+    QDir().mkpath(QString(QOR_TEST_BIN_DIR) + "/../artefacts");
+    shot.save(QString(QOR_TEST_BIN_DIR) + "/../artefacts/corvina-rows.png");
+    const RECT button = row->buttonRect();
+    ASSERT_LT(button.left, button.right);
+    EXPECT_EQ(shot.pixel(button.left + 3, button.top + 16) & 0xFFFFFF, 0xF29438u);
+
+    ASSERT_TRUE(duitest::click(window->GetHWND(), window->paintManager(), "LogOutBtn"));
+    duitest::settle();
+    for (int i = 0; i < 3; ++i) {
+        clock.advance(24 * 3600 * 1000u);
+        duitest::settle();
+    }
+    EXPECT_EQ(requestsTo("/check.do"), 1);
+    EXPECT_EQ(requestsTo("/keep.do"), 1);
+    EXPECT_EQ(row->record()->state, kStateEnterable);
+}
+
+TEST_F(LauncherWindowTest, SignUpWindowPagesAndFormats)
+{
+    if (!inside_)
+        return;
+    EXPECT_EQ(CSignUpWnd::startTimeText(L"%d年%02d月%02d日 %02d:%02d", L"202405061930"), w_("2024年05月06日 19:30"));
+    EXPECT_EQ(CSignUpWnd::startTimeText(L"%s %n", L"202405061930"), L"");
+    EXPECT_EQ(CSignUpWnd::priceText(L"¥%.2f", 12.5), w_("¥12.50"));
+    EXPECT_EQ(CSignUpWnd::priceText(L"%s", 12.5), L"");
+    EXPECT_TRUE(logText().contains("UI text 100 is no time format"));
+
+    CCorvinaWnd *window = openLauncher();
+    logIn(window, L"li lei", L"secret", false);
+    duitest::answerNextModal([&](CWindowWnd *modal) {
+        auto *signUp = static_cast<CSignUpWnd *>(static_cast<WindowImplBase *>(modal));
+        CPaintManagerUI &m = signUp->paintManager();
+        duitest::layout(*modal);
+        EXPECT_EQ(static_cast<CTabLayoutUI *>(m.FindControl(L"WndTab"))->GetCurSel(), 0);
+        signUp->signUp(); // no password: text 101, nothing sent
+        EXPECT_EQ(m.FindControl(L"ErroTipLabel")->GetText(), w_("请输入报名密码"));
+        m.FindControl(L"ClassSignupPswEdit")->SetText(L"pw&1");
+        web_.route("/liveCourse.do", LegacyWebServer::json(R"({"success":false,"needPassword":false,"message":"密码错误"})"));
+        signUp->signUp();
+        EXPECT_EQ(m.FindControl(L"ErroTipLabel")->GetText(), w_("密码错误"));
+        modal->Close(7);
+    });
+    web_.route("/liveCourse.do", LegacyWebServer::json(R"({"success":false,"needPassword":true})"));
+    EXPECT_TRUE(window->signUpCourse(window->list(L"MyLiveClassList")->findCourseRow(3)));
+    EXPECT_TRUE(lastRequest("/liveCourse.do").target.endsWith("&password=pw%261"));
+    EXPECT_FALSE(logText().contains("pw&1"));
+    EXPECT_FALSE(logText().contains("pw%261"));
+    window->Close();
+    duitest::settle();
+}
+
+TEST_F(LauncherWindowTest, SearchBuyRewardsAndTheTeachersAgreement)
+{
+    if (!inside_)
+        return;
+    CCorvinaWnd *window = openLauncher();
+    logIn(window, L"li lei", L"secret", false);
+    CPaintManagerUI &m = window->paintManager();
+
+    // Search: nothing typed, an unknown number, a known one.
+    EXPECT_TRUE(window->searchCourse());
+    EXPECT_EQ(m.FindControl(L"NoLiveClassTipLable")->GetText(), w_("请输入课程号"));
+    web_.route("/ajax/live/queryLive", LegacyWebServer::json(R"({"success":false})"));
+    m.FindControl(L"SearchEdit")->SetText(L"777");
+    EXPECT_TRUE(window->searchCourse());
+    EXPECT_EQ(m.FindControl(L"NoLiveClassTipLable")->GetText(), w_("非常抱歉,未查找到课程号为\"777\" 的课程"));
+    web_.route("/ajax/live/queryLive", LegacyWebServer::json(R"({"success":true,"result":{"id":77,"title":"Found",
+        "operationState":"signUp","children":{"list":[{"classTimeId":771,"operationState":"hide"}]}}})"));
+    EXPECT_TRUE(window->searchCourse());
+    EXPECT_EQ(window->list(L"SearchClassList")->GetCount(), 2);
+    EXPECT_EQ(window->list(L"SearchClassList")->expandedCourseId(), 77u);
+
+    // Buying signs with the lower-cased digest and server time; the time goes out as it came.
+    web_.route("/player.do", LegacyWebServer::json("ST-AbC"));
+    CLauncherConfig::instance()->passwordDigest = L"ABCDEF";
+    opened_.clear();
+    window->buyCourse(5);
+    ASSERT_EQ(opened_.size(), 1);
+    const QString key = QString::fromStdString(md5HexUpper("abcdefst-abc")).toLower();
+    // Each query value is percent-encoded: st reads back as the server sent it.
+    EXPECT_TRUE(opened_[0].contains("&key=" + key + "&st=ST%2DAbC&redirecturl=http%3A%2F%2F")) << opened_[0].toStdString();
+    EXPECT_FALSE(logText().contains(key));
+
+    // A push-server reply without "port" leaves the caller's (seeded) values as they were.
+    web_.route("/ajax/live/getPushServer", LegacyWebServer::json(R"({"idcList":"10.9.9.9"})"));
+    std::wstring address = L"127.0.0.1";
+    std::uint16_t port = 4321;
+    EXPECT_EQ(window->fetchPushServer(address, port), 0);
+    EXPECT_EQ(address, L"127.0.0.1");
+    EXPECT_EQ(port, 4321);
+
+    // The reward agreement: a refusal stays a refusal.
+    struct Case
+    {
+        const char *body;
+        bool result;
+    };
+    for (const Case &c : {Case{R"({"success":false,"canReward":true})", false}, Case{R"({"success":true})", true},
+                          Case{R"({"success":true,"canReward":false})", false}}) {
+        web_.route("/ajax/liveReward/getTeacherRewardAuthentication", LegacyWebServer::json(c.body));
+        EXPECT_EQ(window->getTeacherRewardAuthentication(100), c.result) << c.body;
+    }
+
+    // A teacher who has not agreed is asked once a day when he declines from a course row.
+    web_.route("/ajax/liveReward/getTeacherRewardAuthentication", LegacyWebServer::json(R"({"success":true,"canReward":false})"));
+    duitest::layout(*window);
+    ASSERT_TRUE(duitest::click(window->GetHWND(), m, "QuitSearchBtn"));
+    duitest::settle();
+    CTQLiveClassItemUI *row = expandedClassTime(window, 1);
+    ASSERT_NE(row, nullptr);
+    row->record()->teacherId = kUser;
+    int asked = 0;
+    duitest::answerNextModal([&](CWindowWnd *modal) {
+        ++asked;
+        modal->Close(7);
+    });
+    EXPECT_TRUE(window->enterClass(row));
+    EXPECT_EQ(asked, 1);
+    std::wstring date;
+    EXPECT_TRUE(CLocalStore::instance()->agreementDate(kUser, date));
+    duitest::answerNextModal([&](CWindowWnd *modal) {
+        ++asked;
+        modal->Close(7);
+    });
+    EXPECT_TRUE(window->enterClass(row));
+    EXPECT_EQ(asked, 1);
+    duitest::answerNextModal({});
+    window->Close();
+    duitest::settle();
+}
+
+TEST_F(LauncherWindowTest, BadLoginRepliesShowTheirPageAndChangeNothing)
+{
+    if (!inside_)
+        return;
+    CCorvinaWnd *window = openLauncher();
+    CCorvinaLoginWnd *login = window->loginWindow();
+    duitest::layout(*login);
+    CPaintManagerUI &m = login->paintManager();
+    auto *loginTab = static_cast<CTabLayoutUI *>(m.FindControl(L"LoginTab"));
+    auto *errorTab = static_cast<CTabLayoutUI *>(m.FindControl(L"ErrorTab"));
+
+    // Empty fields only show their hints.
+    EXPECT_FALSE(login->login());
+    EXPECT_TRUE(m.FindControl(L"FloatAccountEmptyLabel")->IsVisible());
+    m.FindControl(L"UserNameEdit")->SetText(L"li lei");
+    EXPECT_FALSE(login->login());
+    EXPECT_TRUE(m.FindControl(L"FloatPswEmptyLabel")->IsVisible());
+    EXPECT_EQ(requestsTo("/login.do"), 0);
+
+    struct Case
+    {
+        TestHttpServer::Response reply;
+        int errorPage;
+        const char *text;
+    };
+    for (const Case &c : {Case{TestHttpServer::Response{500, {}, "x"}, 1, "Http Status Code = 500"},
+                          Case{LegacyWebServer::json("<html>no object</html>"), 1, "数据错误"},
+                          Case{LegacyWebServer::json(R"({"username":"x"})"), 1, "数据错误"},
+                          Case{LegacyWebServer::json(R"({"success":false})"), 0, ""}}) {
+        web_.route("/login.do", c.reply);
+        loginTab->SelectItem(0);
+        m.FindControl(L"PswEdit")->SetText(L"secret");
+        EXPECT_FALSE(login->login());
+        EXPECT_EQ(loginTab->GetCurSel(), 1) << c.text;
+        EXPECT_EQ(errorTab->GetCurSel(), c.errorPage) << c.text;
+        if (c.errorPage == 1)
+            EXPECT_EQ(m.FindControl(L"ErrorLable")->GetText(), w_(c.text));
+    }
+    EXPECT_TRUE(CLauncherConfig::instance()->cookie.empty());
+    EXPECT_EQ(CLauncherConfig::instance()->userId, 0u);
+    std::vector<UserRecord> users;
+    EXPECT_FALSE(CLocalStore::instance()->listUsers(users));
+    EXPECT_FALSE(logText().contains(QString::fromStdString(md5HexUpper("secret"))));
+    window->Close();
+    duitest::settle();
+}
