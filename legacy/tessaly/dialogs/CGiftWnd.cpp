@@ -93,15 +93,15 @@ int CGiftWnd::parseCount(const QString &text)
     return ok && count >= 1 && count <= 999 ? count : 0;
 }
 
-QString CGiftWnd::pictureAttribute(const QString &giftUrl)
+QString CGiftWnd::pictureAttribute(const QString &giftUrl, const QString &dest)
 {
     const QString name = safeFileComponent(giftUrl.section(QLatin1Char('/'), -1));
     const QString folder = QString::fromStdWString(getAppDataDir()) + QStringLiteral("Gift");
     if (!name.isEmpty() && QFileInfo(QDir(folder).filePath(name)).isFile()) {
         CPaintManagerUI::AddDataFolder(folder);
-        return QStringLiteral("file='%1' dest='13,11,61,59'").arg(QDir(folder).filePath(name));
+        return QStringLiteral("file='%1' dest='%2'").arg(QDir(folder).filePath(name), dest);
     }
-    return QStringLiteral("file='Gift/default.png' dest='13,11,61,59'");
+    return QStringLiteral("file='Gift/default.png' dest='%1'").arg(dest);
 }
 
 CControlUI *CGiftWnd::CreateControl(LPCTSTR pstrClass)

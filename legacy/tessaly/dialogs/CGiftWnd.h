@@ -35,8 +35,8 @@ public:
     std::uint16_t selectedGift() const { return m_selected; }
 
     // The picture of a gift: its URL's last part as one safe name, looked up in the per-user
-    // "Gift/" folder, else the skin's default picture. The kit's image attribute.
-    static QString pictureAttribute(const QString &giftUrl);
+    // "Gift/" folder, else the skin's default picture. The kit's image attribute, drawn at dest.
+    static QString pictureAttribute(const QString &giftUrl, const QString &dest = QStringLiteral("13,11,61,59"));
     // A count typed into "NumberEdit": 1..999, else 0 (nothing is sent for it).
     static int parseCount(const QString &text);
 
