@@ -1,5 +1,7 @@
 #include "dialogs/DialogHelpers.h"
 
+#include "win32/msg/WindowLong.h"
+
 namespace tessaly {
 
 QString csvField(const QString &field)
@@ -104,6 +106,18 @@ bool swallowCaptionDoubleClick(UINT message, bool &handled)
         return false;
     handled = true;
     return true;
+}
+
+bool makeLayered(HWND window, BYTE alpha)
+{
+    using SetLayered = BOOL (*)(HWND, COLORREF, BYTE, DWORD);
+    HMODULE user32 = ::GetModuleHandleW(L"User32.dll");
+    auto set = user32 ? reinterpret_cast<SetLayered>(::GetProcAddress(user32, "SetLayeredWindowAttributes")) : nullptr;
+    if (!set)
+        return false;
+    ::SetWindowLongPtrW(window, GWL_EXSTYLE_INDEX,
+                        ::GetWindowLongPtrW(window, GWL_EXSTYLE_INDEX) | LONG_PTR(win32::WS_EX_LAYERED));
+    return set(window, COLORREF(0) /* black */, alpha, LWA_COLORKEY | LWA_ALPHA) != FALSE;
 }
 
 QString clockText(int seconds)
