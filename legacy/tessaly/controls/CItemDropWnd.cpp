@@ -93,7 +93,7 @@ LRESULT CItemDropWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
     return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
 }
 
-void CItemDropWnd::giveBack()
+void CItemDropWnd::giveBack(bool focusOwner)
 {
     if (!m_pLayout || !m_pOwner)
         return;
@@ -103,13 +103,13 @@ void CItemDropWnd::giveBack()
     // Back under the owner's manager; its position gives them empty rectangles again.
     m_pOwner->SetManager(m_pOwner->GetManager(), m_pOwner->GetParent(), false);
     m_pOwner->SetPos(m_pOwner->GetPos());
-    if (m_pOwner->GetManager())
+    if (focusOwner && m_pOwner->GetManager())
         m_pOwner->SetFocus();
 }
 
 void CItemDropWnd::ownerGone()
 {
-    giveBack();
+    giveBack(false); // a control being destroyed must not become the focus
     m_pOwner = nullptr;
     m_closed = nullptr;
     if (m_hWnd && ::IsWindow(m_hWnd))

@@ -42,7 +42,7 @@ protected:
     void OnFinalMessage(HWND hWnd) override;
 
 private:
-    void giveBack();
+    void giveBack(bool focusOwner = true);
 
     std::wstring m_className;
     DuiLib::CContainerUI *m_pOwner;

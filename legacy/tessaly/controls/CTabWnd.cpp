@@ -126,6 +126,7 @@ void CTabWnd::InitWindow()
     WindowImplBase::InitWindow();
     m_hParent = ::GetParent(m_hWnd);
     addDocTab(QStringLiteral("whiteboard"), true, QString(), QString(), true);
+    layoutOverlays();
 }
 
 bool CTabWnd::pageInfoValid() const
@@ -442,6 +443,30 @@ void CTabWnd::setPptToolBarVisible(bool visible)
         bar->SetVisible(visible);
 }
 
+bool CTabWnd::setToolLayout(int layout)
+{
+    if (layout < 1 || layout > 4)
+        return false;
+    auto show = [this](const wchar_t *name, bool visible) {
+        if (CControlUI *c = m_PaintManager.FindControl(name))
+            c->SetVisible(visible);
+    };
+    show(L"TabBar", layout == 2 || layout == 4);
+    show(L"PenToolBar", layout == 3 || layout == 4);
+    show(L"StudentLeftSide", layout == 1);
+    if (layout <= 2)
+        selectOption(L"MouseOption");
+    return true;
+}
+
+bool CTabWnd::isToolBarVisible() const
+{
+    auto &pm = const_cast<CPaintManagerUI &>(m_PaintManager);
+    CControlUI *pen = pm.FindControl(L"PenToolBar");
+    CControlUI *side = pm.FindControl(L"StudentLeftSide");
+    return (pen && pen->IsVisible()) || (side && side->IsVisible());
+}
+
 void CTabWnd::showPptToolBar(int role)
 {
     const std::uint32_t state = CGlobalContext::instance()->roomState();
@@ -545,17 +570,7 @@ void CTabWnd::beginTextNote(const TextToolClick &click)
     RECT rc{click.x, click.y - height / 2, click.x + width, click.y - height / 2 + height};
     edit->SetText(L"");
     edit->SetVisible(true);
-    if (edit->IsFloat()) {
-        // A floating editor keeps its place relative to its parent through layouts.
-        const RECT parent = edit->GetParent() ? edit->GetParent()->GetPos() : RECT{0, 0, 0, 0};
-        const QString pos = QStringLiteral("%1,%2,%3,%4")
-                                .arg(rc.left - parent.left)
-                                .arg(rc.top - parent.top)
-                                .arg(rc.right - parent.left)
-                                .arg(rc.bottom - parent.top);
-        edit->SetAttribute(L"pos", pos.toStdWString().c_str());
-    }
-    edit->SetPos(rc);
+    placeFloat(edit, rc);
     edit->SetFocus();
 }
 
@@ -606,6 +621,45 @@ void CTabWnd::setPen(std::uint32_t colour, std::int32_t style, std::int32_t widt
     selectIn(L"PenSize", widthRow);
 }
 
+void CTabWnd::placeFloat(CControlUI *control, const RECT &rc)
+{
+    if (control->IsFloat()) {
+        const RECT parent = control->GetParent() ? control->GetParent()->GetPos() : RECT{0, 0, 0, 0};
+        const QString pos = QStringLiteral("%1,%2,%3,%4")
+                                .arg(rc.left - parent.left)
+                                .arg(rc.top - parent.top)
+                                .arg(rc.right - parent.left)
+                                .arg(rc.bottom - parent.top);
+        control->SetAttribute(L"pos", pos.toStdWString().c_str());
+    }
+    control->SetPos(rc);
+}
+
+void CTabWnd::layoutOverlays()
+{
+    CControlUI *main = m_PaintManager.FindControl(L"MainArea");
+    if (!main)
+        return;
+    const RECT area = main->GetPos();
+    if (IsRectEmpty(&area))
+        return;
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+    if (CControlUI *tip = m_PaintManager.FindControl(L"PageTipLabel")) {
+        const int w = tip->GetFixedWidth();
+        const int h = tip->GetFixedHeight();
+        const int left = area.left + (width - w - 30) / 2;
+        const int top = area.top + (height - h) / 2;
+        placeFloat(tip, RECT{left, top, left + w, top + h});
+    }
+    if (CControlUI *bar = m_PaintManager.FindControl(L"PptToolBar")) {
+        const int w = bar->GetFixedWidth();
+        const int h = bar->GetFixedHeight();
+        const int left = area.left + (width - w) / 2;
+        placeFloat(bar, RECT{left, area.bottom - h, left + w, area.bottom});
+    }
+}
+
 void CTabWnd::showProperty(const QString &toolName)
 {
     const wchar_t *popup = toolName == QLatin1String("PenOption")     ? L"PenProperty"
@@ -620,16 +674,8 @@ void CTabWnd::showProperty(const QString &toolName)
         return;
     const RECT at = option->GetPos();
     const RECT pos{at.left - 1, at.top - 1, at.left - 1 + box->GetFixedWidth(), at.top - 1 + box->GetFixedHeight()};
-    const RECT parent = box->GetParent() ? box->GetParent()->GetPos() : RECT{0, 0, 0, 0};
-    box->SetAttribute(L"pos", QStringLiteral("%1,%2,%3,%4")
-                                  .arg(pos.left - parent.left)
-                                  .arg(pos.top - parent.top)
-                                  .arg(pos.right - parent.left)
-                                  .arg(pos.bottom - parent.top)
-                                  .toStdWString()
-                                  .c_str());
     box->SetVisible(true);
-    box->SetPos(pos);
+    placeFloat(box, pos);
     auto *tool = static_cast<CTQTipOptionUI *>(option->GetInterface(L"TQTipOption"));
     if (CControlUI *c = m_PaintManager.FindControl(cover))
         if (auto *coverOption = static_cast<CTQTipOptionUI *>(c->GetInterface(L"TQTipOption"))) {
@@ -814,6 +860,11 @@ void CTabWnd::Notify(TNotifyUI &msg)
     if (msg.sType == L"closedoc") {
         if (auto *tab = sender ? static_cast<CTQDocTabUI *>(sender->GetInterface(L"TQDocTab")) : nullptr)
             onTabClosed(tab);
+        return;
+    }
+    if (msg.sType == L"poschanged") {
+        if (name == QLatin1String("MainArea"))
+            layoutOverlays();
         return;
     }
     if (msg.sType == L"mouseenter") {

@@ -45,6 +45,9 @@ public:
     void showPptToolBar(int role);
     void setPptToolBarVisible(bool visible);
     bool goToPage(int page);
+    // 1 student side only, 2 tabs only, 3 pen tools only, 4 tabs and pen tools; false otherwise.
+    bool setToolLayout(int layout);
+    bool isToolBarVisible() const;
     // Saved pen settings: the same pen is sent again; another selects its colour and size options,
     // whose notifications set, send and save it.
     void setPen(std::uint32_t colour, std::int32_t style, std::int32_t width, std::uint32_t id);
@@ -91,6 +94,9 @@ private:
     void selectOption(const wchar_t *name);
     void showCurrentPageNumber();
     void showProperty(const QString &toolName);
+    // Puts a floating control at a rectangle of the window (its "pos" follows, for later layouts).
+    static void placeFloat(DuiLib::CControlUI *control, const RECT &rc);
+    void layoutOverlays();
     void hidePropertiesOutside(POINT pt);
     CPaintControlUI *whiteboard() const;
     CImagePaintControlUI *ppt() const;

@@ -165,7 +165,10 @@ TEST_F(MenuComboTest, AComboRemovedWhileOpenClosesItsDropDownFirst)
     duitest::settle();
     duitest::settle();
     EXPECT_FALSE(::IsWindow(drop));
-    duitest::hoverAt(wnd, POINT{150, 15}); // nothing left points at the freed combo
+    // Nothing left points at the freed combo: not the hover, not the focus.
+    duitest::hoverAt(wnd, POINT{150, 15});
+    EXPECT_EQ(wnd.paintManager().GetFocus(), nullptr);
+    duitest::key(wnd, VK_RETURN);
 }
 
 TEST_F(MenuComboTest, ADisabledComboOpensNothing)

@@ -309,6 +309,26 @@ TEST_F(TabWndTest, TheRenameItemOpensTheEditorAndTheNewNameIsTaken)
     EXPECT_EQ(first->GetText().toQString(), "A & B");
 }
 
+TEST_F(TabWndTest, ToolLayoutsShowTheirBars)
+{
+    CPaintManagerUI &pm = tab_->paintManager();
+    const struct
+    {
+        int layout;
+        bool tabs, pen, side;
+    } cases[] = {{1, false, false, true}, {2, true, false, false}, {3, false, true, false}, {4, true, true, false}};
+    for (const auto &c : cases) {
+        ASSERT_TRUE(tab_->setToolLayout(c.layout));
+        EXPECT_EQ(pm.FindControl(L"TabBar")->IsVisible(), c.tabs) << c.layout;
+        EXPECT_EQ(pm.FindControl(L"PenToolBar")->IsVisible(), c.pen) << c.layout;
+        EXPECT_EQ(pm.FindControl(L"StudentLeftSide")->IsVisible(), c.side) << c.layout;
+        EXPECT_EQ(tab_->isToolBarVisible(), c.pen || c.side);
+    }
+    EXPECT_FALSE(tab_->setToolLayout(5));
+    tab_->setToolLayout(2);
+    EXPECT_EQ(board()->tool(), ToolMouse);
+}
+
 TEST_F(TabWndTest, AWhiteboardClosedElsewhereTakesItsTabAndLeavesTheDocumentOfTheSameNumber)
 {
     ASSERT_TRUE(tab_->addWhiteboardTab(3, true));
@@ -402,6 +422,61 @@ TEST_F(TabWndTest, SlidesPageByButtonsKeysWheelAndTheEdit)
     // The slide shown is page 3's (blue), once the fade is over.
     auto *slide = static_cast<CImagePaintControlUI *>(tab_->paintManager().FindControl(L"ppt"));
     EXPECT_TRUE(slide->slideImage().endsWith("p3.png"));
+}
+
+TEST_F(TabWndTest, ThePageBarAndTipLieCentredOverTheMainArea)
+{
+    CPaintManagerUI &pm = tab_->paintManager();
+    const RECT area = pm.FindControl(L"MainArea")->GetPos();
+    tab_->setPptToolBarVisible(true);
+    duitest::layout(*tab_);
+    const RECT bar = pm.FindControl(L"PptToolBar")->GetPos();
+    EXPECT_EQ(bar.bottom, area.bottom);
+    EXPECT_EQ(bar.left, area.left + (area.right - area.left - 240) / 2);
+    const RECT tip = pm.FindControl(L"PageTipLabel")->GetPos();
+    EXPECT_EQ(tip.left, area.left + (area.right - area.left - 200 - 30) / 2);
+    EXPECT_EQ(tip.top, area.top + (area.bottom - area.top - 30) / 2);
+}
+
+TEST_F(TabWndTest, ReloadsRebuildTheDocumentAndWhiteboardTabs)
+{
+    DocFileInfo image;
+    image.fileId = 501;
+    image.cookie = 7;
+    image.name = CString(QStringLiteral("photos.tql"));
+    CDocFileManager::instance().addFile(image);
+    ASSERT_TRUE(tab_->addPptTab(999, 1, "old.pptx"));
+    tab_->reloadDocTabs(501);
+    bool sawImage = false, sawOld = false;
+    for (int i = 0; i < tab_->tabCount(); ++i) {
+        const QString data = tab_->tabAt(i)->GetUserData().toQString();
+        sawOld |= data.contains("index=999;");
+        if (data == "type=image;index=501;cookie=7") {
+            sawImage = true;
+            EXPECT_EQ(tab_->tabAt(i)->GetText().toQString(), "photos");
+            EXPECT_TRUE(tab_->tabAt(i)->IsSelected());
+        }
+    }
+    EXPECT_TRUE(sawImage);
+    EXPECT_FALSE(sawOld);
+    CDocFileManager::instance().removeFile(image);
+
+    // Whiteboards with content in the store: 2 and 5.
+    for (std::uint16_t page : {5, 2}) {
+        QByteArray item = QByteArray::fromHex("12ea030000");
+        item += QByteArray(reinterpret_cast<const char *>(&page), 2);
+        item += QByteArray::fromHex("00000000" "0000000000000000" "01" "9001" "2c01" "0a001400" "14001400");
+        CNotationStore::instance().add(item);
+    }
+    tab_->reloadWhiteboardTabs(5);
+    QStringList boards;
+    for (int i = 0; i < tab_->tabCount(); ++i) {
+        const TabData d = TabData::parse(tab_->tabAt(i)->GetUserData().toQString());
+        if (d.type == "whiteboard")
+            boards.append(QString::number(d.index) + (tab_->tabAt(i)->IsSelected() ? "*" : ""));
+    }
+    EXPECT_EQ(boards, (QStringList{"2", "5*"}));
+    EXPECT_EQ(tab_->currentPage(), 5);
 }
 
 TEST_F(TabWndTest, PageInformationShorterThanItsTotalIsRefused)
