@@ -15,6 +15,7 @@
 #include "duilib/UIManager.h"
 #include "duilib/testing/SkinHarness.h"
 
+#include "DialogTestSupport.h"
 #include "Win32TestSupport.h"
 
 #include <QDir>
@@ -44,12 +45,8 @@ protected:
     {
         win32test::useTestRuntimeDir();
         CPaintManagerUI::SetResourcePath(QStringLiteral(QOR_SOURCE_DIR "/legacy/tessaly/skin").toStdWString().c_str());
-        const QString lang = QString::fromStdWString(getModuleDir()) + "Language";
-        QDir().mkpath(lang);
-        QFile::remove(lang + "/SimpleChinese");
-        QFile::copy(QStringLiteral(QOR_SOURCE_DIR "/legacy/tessaly/skin/Language/SimpleChinese"), lang + "/SimpleChinese");
+        dialogtest::loadUiTexts();
         CGlobalContext *ctx = CGlobalContext::instance();
-        ctx->languageTable().load();
         ctx->userInfo().userId = 1;
         ctx->roomInfo().roomId = 55;
         ctx->setPollWnd(0);

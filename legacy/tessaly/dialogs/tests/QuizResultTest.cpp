@@ -14,6 +14,7 @@
 #include "duilib/testing/SkinHarness.h"
 #include "win32/msg/Timers.h"
 
+#include "DialogTestSupport.h"
 #include "Win32TestSupport.h"
 
 #include <QDir>
@@ -34,11 +35,7 @@ constexpr std::uint32_t kQuizId = 777;
 
 void installLanguage()
 {
-    const QString dir = QString::fromStdWString(getModuleDir()) + "Language";
-    QDir().mkpath(dir);
-    QFile::remove(dir + "/SimpleChinese");
-    QFile::copy(QStringLiteral(QOR_SOURCE_DIR "/legacy/tessaly/skin/Language/SimpleChinese"), dir + "/SimpleChinese");
-    CGlobalContext::instance()->languageTable().load();
+    dialogtest::loadUiTexts();
 }
 
 class QuizResultTest : public ::testing::Test

@@ -11,6 +11,7 @@
 #include "duilib/testing/SkinHarness.h"
 
 #include "../../protocol/tests/ProtocolTestSupport.h"
+#include "DialogTestSupport.h"
 #include "Win32TestSupport.h"
 
 #include <QDir>
@@ -48,12 +49,8 @@ TEST(QuizThroughPeer, TeacherStartsStudentsAnswerByClicksAndTheStopBringsTheResu
     win32test::useTestRuntimeDir();
     useProgramDataFolder();
     CPaintManagerUI::SetResourcePath(QStringLiteral(QOR_SOURCE_DIR "/legacy/tessaly/skin").toStdWString().c_str());
-    const QString lang = QString::fromStdWString(getModuleDir()) + "Language";
-    QDir().mkpath(lang);
-    QFile::remove(lang + "/SimpleChinese");
-    QFile::copy(QStringLiteral(QOR_SOURCE_DIR "/legacy/tessaly/skin/Language/SimpleChinese"), lang + "/SimpleChinese");
+    dialogtest::loadUiTexts();
     CGlobalContext *ctx = CGlobalContext::instance();
-    ctx->languageTable().load();
     QTemporaryDir files;
     OptionInfo options = ctx->options();
     options.recordpath = CString(files.path().toStdWString().c_str());
