@@ -108,7 +108,7 @@ bool swallowCaptionDoubleClick(UINT message, bool &handled)
     return true;
 }
 
-bool makeLayered(HWND window, BYTE alpha, bool colourKeyOnly)
+bool makeLayered(HWND window, BYTE alpha, bool colourKeyOnly, COLORREF colourKey)
 {
     using SetLayered = BOOL (*)(HWND, COLORREF, BYTE, DWORD);
     HMODULE user32 = ::GetModuleHandleW(L"User32.dll");
@@ -117,7 +117,7 @@ bool makeLayered(HWND window, BYTE alpha, bool colourKeyOnly)
         return false;
     ::SetWindowLongPtrW(window, GWL_EXSTYLE_INDEX,
                         ::GetWindowLongPtrW(window, GWL_EXSTYLE_INDEX) | LONG_PTR(win32::WS_EX_LAYERED));
-    return set(window, COLORREF(0) /* black */, alpha, colourKeyOnly ? LWA_COLORKEY : LWA_COLORKEY | LWA_ALPHA) != FALSE;
+    return set(window, colourKey, alpha, colourKeyOnly ? LWA_COLORKEY : LWA_COLORKEY | LWA_ALPHA) != FALSE;
 }
 
 QString clockText(int seconds)

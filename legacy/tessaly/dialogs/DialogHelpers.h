@@ -52,10 +52,10 @@ QString lettersOfMask(std::uint16_t mask, int count);
 // the message was that click.
 bool swallowCaptionDoubleClick(UINT message, bool &handled);
 
-// Makes a popup layered: black transparent, the rest at `alpha` (or opaque with colourKeyOnly).
+// Makes a popup layered: black (or colourKey) transparent, the rest at `alpha` (or opaque with colourKeyOnly).
 // SetLayeredWindowAttributes is looked up in "User32.dll" at run time; without it the window
 // stays opaque (false).
-bool makeLayered(HWND window, BYTE alpha, bool colourKeyOnly = false);
+bool makeLayered(HWND window, BYTE alpha, bool colourKeyOnly = false, COLORREF colourKey = 0);
 
 // " %02d:%02d:%02d" of a number of seconds, as the count-downs and elapsed times show them.
 QString clockText(int seconds);
