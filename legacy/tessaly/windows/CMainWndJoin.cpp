@@ -204,8 +204,10 @@ void CMainWnd::onDisconnected(WPARAM, LPARAM)
     CLogger::instance().logf(L"Error : offline from regserver. Reconnecting...");
 }
 
-void CMainWnd::onKickedOff(WPARAM, LPARAM)
+void CMainWnd::onKickedOff(WPARAM wParam, LPARAM)
 {
+    if (!acceptCommand(m_members, std::uint32_t(wParam), WM_USER_KICKED_OFF))
+        return;
     m_leaving = true;
     classOver(false, true);
     CLogger::instance().logf(L"Infor : Kick Off Time(%ul)", m_classTime);
