@@ -43,7 +43,7 @@ struct CMainWndTable
         {WM_USER_MEMBER_RIGHT, Handling::Handle, &CMainWnd::onMemberRight, Record::Protocol},
         {WM_USER_LIVING_STATE, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_EXTEND_TIME, Handling::Handle, &CMainWnd::onExtendTime, Record::Protocol},
-        {WM_USER_QUERYTLS_RESULT, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_QUERYTLS_RESULT, Handling::Handle, &CMainWnd::onSignatureResult, Record::Protocol},
         {WM_USER_GIFT, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_DOC_SELECT, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_POLL_START, Handling::Pending, nullptr, Record::Protocol},

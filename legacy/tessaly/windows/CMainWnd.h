@@ -60,6 +60,7 @@ public:
     const std::array<std::uint8_t, 17> &liveState() const { return m_liveState; }
     // The rows the search page shows.
     const std::vector<UserInfo> &searchResults() const { return m_searchResults; }
+    const CString &userSig() const { return m_userSig; }
 
 protected:
     DuiLib::CDuiString GetSkinFolder() override { return DuiLib::CDuiString(L"Skin/"); }
@@ -100,6 +101,7 @@ private:
     void onDisconnected(WPARAM, LPARAM);
     void onKickedOff(WPARAM, LPARAM);
     void onSameNameLogin(WPARAM, LPARAM);
+    void onSignatureResult(WPARAM wParam, LPARAM lParam);
     void chooseServer(CString &host, std::uint16_t &port) const;
     void startProtocol();
     void relink();

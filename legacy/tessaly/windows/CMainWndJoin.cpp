@@ -5,10 +5,13 @@
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
+#include "common/TextHelpers.h"
 #include "common/Utilities.h"
 #include "store/CSqliteMgr.h"
 
 #include "win32/msg/WindowState.h"
+
+#include <cstring>
 
 namespace tessaly {
 
@@ -224,6 +227,28 @@ void CMainWnd::onSameNameLogin(WPARAM, LPARAM)
     showMessageBox(languageText(132, L"Your account has been logged in, please ensure account security"),
                    languageText(111, L"Warning"));
     quitClassroom(1);
+}
+
+void CMainWnd::onSignatureResult(WPARAM wParam, LPARAM lParam)
+{
+    if (int(wParam) < 0) {
+        const CString text = languageText(77, L"");
+        if (!text.IsEmpty())
+            showLoginInformation(text, false);
+        else
+            CLogger::instance().logf(L"Error : Login Room Failed, but can not find login window to set the error msg. (%s)",
+                                     text.GetString());
+        return;
+    }
+    const auto *record = reinterpret_cast<const SignatureRecord *>(lParam);
+    if (wParam != 1 || !record)
+        return;
+    // The signature is text of at most 1024 bytes; a record without its end is cut there.
+    char text[sizeof record->signature + 1] = {};
+    std::memcpy(text, record->signature, sizeof record->signature);
+    m_userSig = CString(ansiToWide(text).c_str());
+    m_sigStamp = std::uint64_t(record->valueA) | (std::uint64_t(record->valueB) << 32);
+    CSqliteMgr::instance()->SaveSigInfo(CGlobalContext::instance()->userId(), m_userSig, m_sigStamp);
 }
 
 } // namespace tessaly

@@ -5,6 +5,7 @@
 #include "app/CGlobalContext.h"
 #include "common/TextHelpers.h"
 #include "common/Utilities.h"
+#include "store/CSqliteMgr.h"
 
 #include "duilib/UIManager.h"
 #include "duilib/testing/SkinHarness.h"
@@ -118,6 +119,12 @@ TEST_F(CMainWndJoinTest, JoinsListsMembersAndRejoinsAfterADroppedLink)
     EXPECT_TRUE(window_->flags() & CMainWnd::ManagerRole);
     EXPECT_TRUE(newLog().contains("Infor : Join Room Class Time(1800l),role(3)")) << newLog().toStdString();
     EXPECT_EQ(window_->paintManager().FindControl(L"ClassNameLabel")->GetText(), DuiLib::CDuiString(L"R(课程ID:7001)"));
+    EXPECT_EQ(window_->userSig(), CString(L"test-signature"));
+    CString stored;
+    std::uint64_t stamp = 0;
+    ASSERT_TRUE(CSqliteMgr::instance()->GetSigInfo(stored, 1001, stamp));
+    EXPECT_EQ(stored, CString(L"test-signature"));
+    EXPECT_EQ(stamp, 7u | (std::uint64_t(9) << 32)) << "a low, b high";
     ASSERT_TRUE(waitFor([&] { return window_->members().present().size() == 3; }));
     EXPECT_EQ(window_->members().present()[0].userId, 1001u) << "the teacher before invented students";
 
