@@ -44,6 +44,7 @@ public:
         FileQueryTimer = 4103,
         RejoinTimer = 4111,
         KeepAliveTimer = 4115,
+        SignUpTimer = 4117,
     };
 
     CMainWnd();
@@ -124,6 +125,7 @@ private:
     void onPresence(WPARAM wParam, LPARAM lParam);
     // The member controls follow the lists; the tab's count follows the shown rows.
     void rebuildMemberList();
+    void signUpTick();
     void onListCountChanged(DuiLib::TNotifyUI &msg);
     void showMemberCount(const wchar_t *tabName, int rows);
     void startSearch();

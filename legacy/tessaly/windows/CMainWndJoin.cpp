@@ -188,6 +188,8 @@ void CMainWnd::onJoinRoomResult(WPARAM wParam, LPARAM lParam)
     m_protocol->queryMembers();
     for (UINT_PTR id : {MemberQueryTimer, NotationQueryTimer, FileQueryTimer})
         startTimer(id, 15000);
+    if (MainWndMembers::isTeacherRole(role))
+        startTimer(SignUpTimer, 15000);
     if (MainWndMembers::isTeacherRole(reply.role) || reply.role == 5)
         m_flags |= ManagerRole;
     else

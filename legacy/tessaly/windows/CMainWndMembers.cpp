@@ -1,5 +1,6 @@
 // The classic window's members: the member list reply, presence, the tab count and the search.
 #include "CMainWnd.h"
+#include "SignUpList.h"
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
@@ -51,6 +52,26 @@ void CMainWnd::rebuildMemberList()
     const int present = int(m_members.present().size());
     // The own user is not counted.
     context->setPollCount(std::uint32_t(present > 0 ? present - 1 : 0));
+}
+
+void CMainWnd::signUpTick()
+{
+    if (m_members.signUpLoaded())
+        return;
+    CGlobalContext *context = CGlobalContext::instance();
+    std::vector<UserInfo> signedUp;
+    if (!requestSignUpList(context->roomInfo().classId, signedUp))
+        return;
+    stopTimer(SignUpTimer);
+    m_members.setSignUpList(signedUp);
+    rebuildMemberList();
+    context->clearPollMembers();
+    context->clearSigninMembers();
+    for (const UserInfo &user : m_members.shownList()) {
+        const PollMember entry{user.userId, 0, user.userName, user.screenName};
+        context->addPollMember(entry);
+        context->addSigninMember(entry);
+    }
 }
 
 void CMainWnd::showMemberCount(const wchar_t *tabName, int rows)

@@ -37,6 +37,7 @@ bool CMainWnd::onTimer(UINT_PTR id)
     case RelinkTimer: relink(); return true;
     case CountdownTimer: countdownTick(); return true;
     case RejoinTimer: rejoin(); return true;
+    case SignUpTimer: signUpTick(); return true;
     case MemberQueryTimer:
         if (m_flags & MembersAnswered) {
             stopTimer(id);

@@ -10,6 +10,8 @@
 #include "duilib/testing/SkinHarness.h"
 #include "win/WinUser.h"
 
+#include "LegacyWebServer.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -305,4 +307,34 @@ TEST_F(CMainWndTest, TheCountDownBlinksInTheLastTenMinutesAndEndsTheClassAtZero)
     // Offline after the class is over: ignored.
     send(WM_USER_DISCONNECTED, 0, 0);
     EXPECT_FALSE(window_->flags() & CMainWnd::OfflineFlag);
+}
+
+TEST_F(CMainWndTest, TheSignUpListAddsTheAbsentUsersOnceAndFillsThePollMembers)
+{
+    qortest::LegacyWebServer web;
+    ASSERT_TRUE(web.start());
+    win32::setWinHttpTransport(web.transport());
+    int asked = 0;
+    web.route("/ajax/live/studentList", [&](const qortest::TestHttpServer::Request &) {
+        ++asked;
+        return qortest::LegacyWebServer::json(
+            R"({"success":true,"result":{"list":[{"accountId":20,"username":"u20","screenName":"present"},)"
+            R"({"accountId":31,"username":"u31","screenName":"zoe"},{"accountId":"x"},)"
+            R"({"accountId":30,"username":"u30","screenName":"amy"}]}})");
+    });
+    CGlobalContext::instance()->roomInfo().classId = 6001;
+    listMembers({member(20, 1, L"present")});
+    send(WM_TIMER, CMainWnd::SignUpTimer, 0);
+    win32::setWinHttpTransport(win32::WinHttpTransport{});
+
+    ASSERT_TRUE(window_->members().signUpLoaded());
+    std::vector<std::uint32_t> absent;
+    for (const UserInfo &u : window_->members().absent())
+        absent.push_back(u.userId);
+    EXPECT_EQ(absent, (std::vector<std::uint32_t>{30, 31})) << "the present user is not absent too";
+    EXPECT_EQ(control(L"AttendanceOp")->GetText(), DuiLib::CDuiString(L"成员(2/4)"));
+    EXPECT_EQ(CGlobalContext::instance()->pollMembers().size(), 4u);
+    EXPECT_TRUE(logText().contains("Error : Request for  SignUp users, Get Json list item(2) failed"));
+    send(WM_TIMER, CMainWnd::SignUpTimer, 0);
+    EXPECT_EQ(asked, 1) << "loaded once";
 }
