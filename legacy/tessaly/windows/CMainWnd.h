@@ -6,6 +6,7 @@
 #include "MainWndDispatch.h"
 #include "MainWndMembers.h"
 
+#include "common/TimedIdList.h"
 #include "protocol/CProtocolMgr.h"
 
 #include "duilib/UIControl.h"
@@ -42,6 +43,7 @@ public:
         MemberQueryTimer = 4101,
         NotationQueryTimer = 4102,
         FileQueryTimer = 4103,
+        LeftUsersTimer = 4107,
         RejoinTimer = 4111,
         KeepAliveTimer = 4115,
         SignUpTimer = 4117,
@@ -62,6 +64,8 @@ public:
     // The rows the search page shows.
     const std::vector<UserInfo> &searchResults() const { return m_searchResults; }
     const CString &userSig() const { return m_userSig; }
+    // Users who left within the last minute.
+    const TimedIdList &leftUsers() const { return m_leftUsers; }
 
 protected:
     DuiLib::CDuiString GetSkinFolder() override { return DuiLib::CDuiString(L"Skin/"); }
@@ -140,6 +144,7 @@ private:
     MainWndMembers m_members;
     std::array<std::uint8_t, 17> m_liveState{};
     std::vector<UserInfo> m_searchResults;
+    TimedIdList m_leftUsers;
 };
 
 } // namespace tessaly

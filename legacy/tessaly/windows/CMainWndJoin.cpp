@@ -190,6 +190,7 @@ void CMainWnd::onJoinRoomResult(WPARAM wParam, LPARAM lParam)
         startTimer(id, 15000);
     if (MainWndMembers::isTeacherRole(role))
         startTimer(SignUpTimer, 15000);
+    startTimer(LeftUsersTimer, 60000);
     if (MainWndMembers::isTeacherRole(reply.role) || reply.role == 5)
         m_flags |= ManagerRole;
     else

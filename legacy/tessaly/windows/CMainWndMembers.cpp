@@ -40,6 +40,7 @@ void CMainWnd::onPresence(WPARAM wParam, LPARAM lParam)
     if (!m_members.userLeft(record->user.userId, &left))
         return;
     rebuildMemberList();
+    m_leftUsers.touch(left.userId);
     CLogger::instance().logf(L"offline : UserId(%d), Role(%lu),Name(%s)", int(left.userId), unsigned(left.role),
                              left.screenName.GetString());
 }

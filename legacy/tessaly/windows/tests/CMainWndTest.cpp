@@ -254,6 +254,9 @@ TEST_F(CMainWndTest, MembersAreListedInMemberOrderAndTheTabCountsThem)
     EXPECT_EQ(window_->members().present().size(), 3u);
     EXPECT_EQ(tab->GetText(), DuiLib::CDuiString(L"成员(3)"));
     EXPECT_TRUE(logText().contains("offline : UserId(20), Role(1),Name(bob)"));
+    EXPECT_TRUE(window_->leftUsers().contains(20));
+    send(WM_TIMER, CMainWnd::LeftUsersTimer, 0);
+    EXPECT_TRUE(window_->leftUsers().contains(20)) << "kept for a minute";
     presence(805, member(22, 2, L"speaker"));
     EXPECT_EQ(window_->members().present()[2].userId, 22u) << "role 2 ranks after the teacher role 3";
 
