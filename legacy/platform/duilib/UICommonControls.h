@@ -109,6 +109,13 @@ public:
     // Selects (unselecting the others of its group); "selectchanged" goes to the notifiers unless
     // triggerEvent is false.
     virtual void Selected(bool selected, bool triggerEvent = true);
+    // The selected flag and state bit alone: no group, no notification (for the callers' own
+    // selection rules).
+    void SetSelectedFlag(bool selected)
+    {
+        m_bSelected = selected;
+        m_uButtonState = selected ? (m_uButtonState | UISTATE_SELECTED) : (m_uButtonState & ~UISTATE_SELECTED);
+    }
     void SetSelectedImage(LPCTSTR image) { m_sSelectedImage = image; Invalidate(); }
 
 protected:

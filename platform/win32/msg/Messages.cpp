@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QThread>
+#include <QPointer>
 #include <QWidget>
 
 #include <cerrno>
@@ -51,6 +52,8 @@ public:
     {
         widget->installEventFilter(this);
         m_hwnd = WindowTable::instance().add(this, className, widget->windowTitle());
+        watchWindow();
+        noteGeometry();
     }
     ~WidgetTarget() override { WindowTable::instance().remove(m_hwnd); }
 
@@ -73,11 +76,55 @@ protected:
             WindowTable::instance().update(m_hwnd, QString(), static_cast<QWidget *>(parent())->windowTitle());
         if (watched == parent() && event->type() == QEvent::WindowActivate)
             noteForeground(m_hwnd);
+        switch (event->type()) {
+        case QEvent::ParentChange:
+            watchWindow();
+            noteGeometry();
+            break;
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowStateChange:
+            noteGeometry();
+            break;
+        default:
+            break;
+        }
         return false;
     }
 
 private:
+    // The top-level window moves the widget on the screen too.
+    void watchWindow()
+    {
+        QWidget *window = static_cast<QWidget *>(parent())->window();
+        if (m_window == window)
+            return;
+        if (m_window)
+            m_window->removeEventFilter(this);
+        m_window = window;
+        if (m_window && m_window != parent())
+            m_window->installEventFilter(this);
+    }
+
+    // Other threads read the window's place from the table rather than waiting for this thread.
+    void noteGeometry()
+    {
+        auto *widget = static_cast<QWidget *>(parent());
+        WindowGeometry g;
+        g.visible = widget->isVisible();
+        const QRect frame = widget->isWindow() ? widget->frameGeometry()
+                                               : QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+        g.frame = RECT{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
+        const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
+        g.clientOrigin = POINT{origin.x(), origin.y()};
+        g.client = SIZE{widget->width(), widget->height()};
+        WindowTable::instance().setGeometry(m_hwnd, g);
+    }
+
     HWND m_hwnd = 0;
+    QPointer<QWidget> m_window;
 };
 
 // The window procedure of a MessageWindow, as its child.

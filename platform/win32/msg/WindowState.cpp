@@ -3,6 +3,7 @@
 #include "win32/RuntimeDir.h"
 #include "win32/msg/Messages.h"
 #include "win32/msg/WindowRequests.h"
+#include "win32/msg/WindowTable.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -59,6 +60,13 @@ QString foregroundRecord()
 {
     const QString dir = runtimeDir();
     return dir.isEmpty() ? QString() : dir + QStringLiteral("/msg/foreground");
+}
+
+// A window of this process that another thread owns: its place as its own thread last saw it.
+bool localGeometry(HWND hwnd, WindowGeometry *g)
+{
+    QThread *owner = hwnd ? WindowTable::instance().threadOf(hwnd) : nullptr;
+    return owner && owner != QThread::currentThread() && WindowTable::instance().geometry(hwnd, g);
 }
 
 } // namespace
@@ -172,6 +180,11 @@ bool answerWindowRequest(QWidget *widget, const MSG *msg, LRESULT *result)
 
 BOOL GetWindowRect(HWND hwnd, RECT *rect)
 {
+    WindowGeometry g;
+    if (rect && localGeometry(hwnd, &g)) {
+        *rect = g.frame;
+        return TRUE;
+    }
     LRESULT v = 0;
     if (!rect || !ask(hwnd, kWindowRect, 0, 0, &v))
         return FALSE;
@@ -181,6 +194,11 @@ BOOL GetWindowRect(HWND hwnd, RECT *rect)
 
 BOOL GetClientRect(HWND hwnd, RECT *rect)
 {
+    WindowGeometry g;
+    if (rect && localGeometry(hwnd, &g)) {
+        *rect = RECT{0, 0, g.client.cx, g.client.cy};
+        return TRUE;
+    }
     LRESULT v = 0;
     if (!rect || !ask(hwnd, kClientRect, 0, 0, &v))
         return FALSE;
@@ -190,6 +208,11 @@ BOOL GetClientRect(HWND hwnd, RECT *rect)
 
 BOOL ClientToScreen(HWND hwnd, POINT *point)
 {
+    WindowGeometry g;
+    if (point && localGeometry(hwnd, &g)) {
+        *point = POINT{point->x + g.clientOrigin.x, point->y + g.clientOrigin.y};
+        return TRUE;
+    }
     LRESULT v = 0;
     if (!point || !ask(hwnd, kClientToScreen, 0, MAKELPARAM(point->x, point->y), &v))
         return FALSE;
@@ -219,6 +242,9 @@ BOOL ShowWindow(HWND hwnd, int command)
 
 BOOL IsWindowVisible(HWND hwnd)
 {
+    WindowGeometry g;
+    if (localGeometry(hwnd, &g))
+        return g.visible ? TRUE : FALSE;
     LRESULT bits = 0;
     return ask(hwnd, kState, 0, 0, &bits) && (bits & kVisible);
 }

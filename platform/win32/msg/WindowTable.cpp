@@ -251,6 +251,26 @@ QThread *WindowTable::threadOf(HWND hwnd) const
     return thread;
 }
 
+void WindowTable::setGeometry(HWND hwnd, const WindowGeometry &geometry)
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_entries.find(hwnd);
+    if (it != m_entries.end()) {
+        it->geometry = geometry;
+        it->hasGeometry = true;
+    }
+}
+
+bool WindowTable::geometry(HWND hwnd, WindowGeometry *geometry) const
+{
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_entries.constFind(hwnd);
+    if (it == m_entries.constEnd() || !it->hasGeometry)
+        return false;
+    *geometry = it->geometry;
+    return true;
+}
+
 bool WindowTable::findRecord(HWND hwnd, WindowRecord *record)
 {
     const QString dir = recordDir();

@@ -29,6 +29,16 @@ public:
     virtual bool windowProc(MSG *msg, LRESULT *result) = 0;
 };
 
+// Where a widget's window is and whether it shows, as last seen on the widget's own thread;
+// other threads read it instead of asking that thread.
+struct WindowGeometry
+{
+    bool visible = false;
+    RECT frame{};       // screen coordinates
+    POINT clientOrigin{}; // the client area's top-left corner on the screen
+    SIZE client{};
+};
+
 struct WindowRecord
 {
     HWND hwnd = 0;
@@ -53,6 +63,9 @@ public:
     bool withTarget(HWND hwnd, const std::function<void(WindowTarget *)> &fn) const;
     // The window's thread, null when the handle is no window of this process.
     QThread *threadOf(HWND hwnd) const;
+    // The widget's last geometry; false for no window of this process or one without a widget.
+    void setGeometry(HWND hwnd, const WindowGeometry &geometry);
+    bool geometry(HWND hwnd, WindowGeometry *geometry) const;
 
     // The live record of a window of any process.
     static bool findRecord(HWND hwnd, WindowRecord *record);
@@ -66,6 +79,8 @@ private:
         WindowRecord record;
         QString path;    // the record file, empty when it could not be written
         int lockFd = -1; // holds the record's lock
+        bool hasGeometry = false;
+        WindowGeometry geometry;
     };
 
     HWND allocateHandle(const QString &dir);

@@ -158,6 +158,46 @@ TEST_F(WindowStateTest, RectanglesPointsAndVisibilityOfAWidgetWindow)
     EXPECT_FALSE(win32::ClientToScreen(0, &p));
 }
 
+TEST_F(WindowStateTest, AnotherThreadReadsTheWindowWhileItsOwnThreadIsBusy)
+{
+    QWidget top;
+    top.setGeometry(100, 200, 300, 150);
+    QWidget child(&top);
+    child.setGeometry(10, 20, 50, 40);
+    const HWND childHwnd = win32::hwndOf(&child);
+    top.show();
+    top.move(120, 210);
+    QCoreApplication::processEvents();
+    const QPoint origin = child.mapToGlobal(QPoint(0, 0));
+
+    // This thread answers no message while it waits for the other one: the answers come from
+    // what the window last showed on its own thread, at once.
+    BOOL visible = FALSE;
+    RECT client{};
+    POINT p{5, 6};
+    QElapsedTimer took;
+    std::unique_ptr<QThread> reader(QThread::create([&] {
+        took.start();
+        visible = win32::IsWindowVisible(childHwnd);
+        win32::GetClientRect(childHwnd, &client);
+        win32::ClientToScreen(childHwnd, &p);
+    }));
+    reader->start();
+    reader->wait();
+    EXPECT_LT(took.elapsed(), 500);
+    EXPECT_TRUE(visible);
+    EXPECT_EQ(client.right, 50);
+    EXPECT_EQ(client.bottom, 40);
+    EXPECT_EQ(p.x, origin.x() + 5);
+    EXPECT_EQ(p.y, origin.y() + 6);
+
+    top.hide();
+    reader.reset(QThread::create([&] { visible = win32::IsWindowVisible(childHwnd); }));
+    reader->start();
+    reader->wait();
+    EXPECT_FALSE(visible);
+}
+
 TEST_F(WindowStateTest, TopmostAndToolStylesBecomeWindowFlags)
 {
     QWidget top;

@@ -1,0 +1,1 @@
+set(QOR_XVFB_OPTIONS "")

@@ -1,0 +1,411 @@
+// The recorder's parts on their own: the profile text, the ring buffer, the mixing limiter, the
+// frame source and its timer, and the frame path's size rule.
+#include "CtsBuffer.h"
+#include "CxDataSourceFilter.h"
+#include "CxNullIP.h"
+#include "CxRecorder.h"
+#include "CxWndCapMgr.h"
+#include "RecorderLog.h"
+#include "WmvProfile.h"
+
+#include "win32/msg/Messages.h"
+
+#include <QTemporaryDir>
+#include <QWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// The log (opened when the program loaded) and the graph dump go to a folder of the test's own.
+class LogFolder : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        recorder::closeLog();
+        qputenv("XDG_DATA_HOME", m_dir.path().toLocal8Bit());
+        recorder::openLog();
+    }
+    void TearDown() override { recorder::closeLog(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+const auto *const g_logFolder = ::testing::AddGlobalTestEnvironment(new LogFolder);
+
+int count(const std::string &text, const std::string &what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+// A sink that keeps the times of the samples it receives.
+class SampleSink final : public CBaseFilter
+{
+public:
+    SampleSink() : CBaseFilter("SampleSink", &m_lockObject, GUID_NULL), m_pin(this) {}
+    int GetPinCount() override { return 1; }
+    CBasePin *GetPin(int n) override { return n == 0 ? &m_pin : nullptr; }
+
+    std::mutex mutex;
+    std::vector<std::pair<REFERENCE_TIME, std::vector<BYTE>>> samples;
+
+private:
+    class Pin final : public CBaseInputPin
+    {
+    public:
+        explicit Pin(SampleSink *owner) : CBaseInputPin("SinkPin", owner, &owner->m_lockObject, nullptr, L"In"), m_owner(owner) {}
+        HRESULT CheckMediaType(const CMediaType *type) override
+        {
+            return type->majortype == MEDIATYPE_Video ? S_OK : VFW_E_TYPE_NOT_ACCEPTED;
+        }
+        HRESULT Receive(IMediaSample *sample) override
+        {
+            REFERENCE_TIME start = -1, stop = 0;
+            sample->GetTime(&start, &stop);
+            BYTE *data = nullptr;
+            sample->GetPointer(&data);
+            std::lock_guard<std::mutex> lock(m_owner->mutex);
+            m_owner->samples.emplace_back(start, std::vector<BYTE>(data, data + sample->GetActualDataLength()));
+            return S_OK;
+        }
+
+    private:
+        SampleSink *m_owner;
+    };
+    CCritSec m_lockObject;
+    Pin m_pin;
+};
+
+BITMAPINFOHEADER i420Header(int width, int height)
+{
+    BITMAPINFOHEADER h{};
+    h.biSize = 40;
+    h.biWidth = width;
+    h.biHeight = height;
+    h.biPlanes = 1;
+    h.biBitCount = 12;
+    h.biCompression = makeFourcc('I', '4', '2', '0');
+    return h;
+}
+
+} // namespace
+
+TEST(WmvProfile, PlaceholdersTakeTheRecordingsValues)
+{
+    const struct
+    {
+        int frameRate;
+        const char *frameTime;
+    } rates[] = {{20, "500000"}, {15, "666600"}, {30, "333300"}, {7, "1428500"}, {0, "10000000"}};
+    for (const auto &r : rates) {
+        const std::string text = recorder::wmvProfileText(1024, 768, 1024, r.frameRate);
+        EXPECT_EQ(count(text, std::string("avgtimeperframe=\"") + r.frameTime + "\""), 1) << r.frameRate;
+        EXPECT_EQ(count(text, "\"1024000\""), 2);
+        EXPECT_EQ(count(text, "\"1024\""), 3); // source and target rectangles and the bitmap header
+        EXPECT_EQ(count(text, "\"768\""), 3);
+        EXPECT_EQ(count(text, "{_MY_"), 0);
+    }
+    EXPECT_EQ(recorder::producedTime(2024, 2, 3, 9, 5, 7), L"produced time--2024:02:03 09:05:07");
+    std::string text = "a{X}b{X}";
+    recorder::replaceAll(text, "{X}", "{X}{X}");
+    EXPECT_EQ(text, "a{X}{X}b{X}{X}");
+}
+
+TEST(CtsBuffer, DropsWhatDoesNotFitAndReadsAcrossTheWrap)
+{
+    CtsBuffer ring(400);
+    std::vector<unsigned char> in(500);
+    for (size_t i = 0; i < in.size(); ++i)
+        in[i] = static_cast<unsigned char>(i);
+    EXPECT_EQ(ring.Write(300, in.data()), 300);
+    EXPECT_EQ(ring.Write(500, in.data()), 100); // 100 bytes free
+    EXPECT_EQ(ring.Write(10, in.data()), 0);    // full
+    std::vector<unsigned char> out(400);
+    EXPECT_EQ(ring.Read(350, out.data()), 350);
+    EXPECT_EQ(ring.Write(200, in.data() + 100), 200); // wraps at the end
+    EXPECT_EQ(ring.Read(400, out.data()), 250);
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(out[size_t(i)], in[size_t(50 + i)]);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(out[size_t(50 + i)], in[size_t(100 + i)]);
+    EXPECT_EQ(ring.Read(0, out.data()), -1);
+    EXPECT_EQ(ring.Write(-1, in.data()), -1);
+}
+
+TEST(CxNullIP, TheLimiterClipsAndRecoversItsGain)
+{
+    HRESULT hr = S_OK;
+    auto *mixer = new CxNullIP(&hr);
+    mixer->AddRef();
+    WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, 16000, 32000, 2, 16, 0};
+    mixer->SetFormat(&format);
+    const std::int16_t loop[4] = {10000, 1000, 1000, 1000};
+    mixer->PutLoopbackData(&format, reinterpret_cast<const BYTE *>(loop), sizeof loop);
+    std::int16_t mic[4] = {30000, 1000, 1000, 1000};
+    mixer->Mix(reinterpret_cast<BYTE *>(mic), sizeof mic);
+    EXPECT_EQ(mic[0], 32767);
+    EXPECT_EQ(mic[1], std::int16_t(2000 * 0.0625f));
+    EXPECT_EQ(mic[2], std::int16_t(2000 * 0.12109375f));
+    // An empty ring: the microphone passes unchanged.
+    std::int16_t again[2] = {123, -456};
+    mixer->Mix(reinterpret_cast<BYTE *>(again), sizeof again);
+    EXPECT_EQ(again[0], 123);
+    EXPECT_EQ(again[1], -456);
+    // Loopback in another format is converted to the working format first.
+    WAVEFORMATEX stereo{WAVE_FORMAT_PCM, 2, 16000, 64000, 4, 16, 0};
+    std::vector<std::int16_t> pairs(3200, 500);
+    mixer->PutLoopbackData(&stereo, reinterpret_cast<const BYTE *>(pairs.data()), int(pairs.size() * 2));
+    EXPECT_GT(mixer->source().m_buffer.used(), 2000);
+    mixer->Release();
+}
+
+TEST(CxNullIP, WithTheMicrophoneOffOnlyTheLoopbackIsHeard)
+{
+    HRESULT hr = S_OK;
+    auto *mixer = new CxNullIP(&hr);
+    mixer->AddRef();
+    WAVEFORMATEX format{WAVE_FORMAT_PCM, 1, 16000, 32000, 2, 16, 0};
+    mixer->SetFormat(&format);
+    mixer->EnableMic(0);
+    CMediaType audio, other, video;
+    makePcmType(audio, 1, 16000, 16);
+    makePcmType(other, 2, 44100, 16);
+    video.majortype = MEDIATYPE_Video;
+    EXPECT_EQ(mixer->CheckInputType(&audio), S_OK);
+    EXPECT_EQ(mixer->CheckInputType(&video), S_OK);
+    EXPECT_EQ(mixer->CheckInputType(&other), E_FAIL);
+    mixer->Release();
+}
+
+TEST(CxDataSourceFilter, FormatsBuffersAndTypes)
+{
+    HRESULT hr = S_OK;
+    auto *source = new CxDataSourceFilter(&hr);
+    source->AddRef();
+    const BITMAPINFOHEADER vga = i420Header(640, 480);
+    ASSERT_EQ(source->SetFormat(&vga, 1000, 20), S_OK);
+    CBasePin *pin = source->GetPin(0);
+    CMediaType mt;
+    EXPECT_EQ(pin->GetMediaType(1, &mt), E_INVALIDARG);
+    ASSERT_EQ(pin->GetMediaType(0, &mt), S_OK);
+    EXPECT_EQ(mt.lSampleSize, 460800u);
+    EXPECT_EQ(mt.subtype, MEDIASUBTYPE_I420);
+    // A negative height is the same picture upside down.
+    reinterpret_cast<VIDEOINFOHEADER *>(mt.pbFormat)->bmiHeader.biHeight = -480;
+    EXPECT_EQ(pin->CheckMediaType(&mt), S_OK);
+    reinterpret_cast<VIDEOINFOHEADER *>(mt.pbFormat)->bmiHeader.biWidth = 320;
+    EXPECT_EQ(pin->CheckMediaType(&mt), E_INVALIDARG);
+
+    const BITMAPINFOHEADER odd = i420Header(641, 480), none = i420Header(0, 480);
+    EXPECT_TRUE(FAILED(source->SetFormat(&odd, 1000, 20)));
+    EXPECT_TRUE(FAILED(source->SetFormat(&none, 1000, 20)));
+    const BITMAPINFOHEADER hd = i420Header(1280, 720);
+    EXPECT_EQ(source->SetFormat(&hd, 1000, 0), S_OK); // a frame rate of 0 counts as 1
+    EXPECT_EQ(source->frameRate(), 1);
+    source->Release();
+}
+
+TEST(CxDataSourceFilter, TheFlipPathIsBoundedByTheFrame)
+{
+    HRESULT hr = S_OK;
+    auto *source = new CxDataSourceFilter(&hr);
+    source->AddRef();
+    const BITMAPINFOHEADER small = i420Header(4, 2);
+    ASSERT_EQ(source->SetFormat(&small, 1000, 20), S_OK);
+    // Larger than the frame: nothing is written past it (the filter's buffer has 12 bytes).
+    std::vector<BYTE> big(640 * 480 * 3 / 2, 7);
+    EXPECT_EQ(source->PutData(big.data(), nullptr, nullptr, nullptr, nullptr, int(big.size()), 640, 480, 12, 0, 1), S_OK);
+    // A picture that fits is flipped plane by plane.
+    const BYTE picture[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    EXPECT_EQ(source->PutData(picture, nullptr, nullptr, nullptr, nullptr, 12, 4, 2, 12, 0, 1), S_OK);
+
+    IGraphBuilder *graph = nullptr;
+    ASSERT_EQ(CoCreateInstance(CLSID_FilterGraph, nullptr, CLSCTX_INPROC_SERVER, IID_IGraphBuilder,
+                               reinterpret_cast<void **>(&graph)),
+              S_OK);
+    auto *sink = new SampleSink;
+    graph->AddFilter(source, L"source");
+    graph->AddFilter(sink, L"sink");
+    ASSERT_EQ(graph->Connect(source->GetPin(0), sink->GetPin(0)), S_OK);
+    IMediaControl *control = nullptr;
+    graph->QueryInterface(IID_IMediaControl, reinterpret_cast<void **>(&control));
+    ASSERT_EQ(control->Run(), S_OK);
+    QTest::qWait(200);
+    {
+        std::lock_guard<std::mutex> lock(sink->mutex);
+        EXPECT_TRUE(sink->samples.empty()); // not yet switched on
+    }
+    source->SetRun(1);
+    QTest::qWait(300);
+    control->Stop();
+    {
+        std::lock_guard<std::mutex> lock(sink->mutex);
+        ASSERT_GE(sink->samples.size(), 2u);
+        EXPECT_EQ(sink->samples.front().first, 0);
+        EXPECT_GT(sink->samples[1].first, 0);
+        const std::vector<BYTE> flipped = {5, 6, 7, 8, 1, 2, 3, 4, 9, 10, 11, 12};
+        EXPECT_EQ(sink->samples.back().second, flipped);
+    }
+    control->Release();
+    graph->Release();
+    source->Release();
+}
+
+namespace {
+
+class KillingTimer : public CxMMTimer
+{
+public:
+    int OnTimer() override
+    {
+        ++ticks;
+        if (killInTick)
+            Stop();
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        inTick = false;
+        return 0;
+    }
+    std::atomic<int> ticks{0};
+    std::atomic<bool> inTick{true};
+    bool killInTick = false;
+};
+
+} // namespace
+
+TEST(CxMMTimer, AKillWaitsForTheTickAndATickMayKillItsOwnTimer)
+{
+    {
+        KillingTimer timer;
+        ASSERT_TRUE(timer.Start(10, 5));
+        while (timer.ticks == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        timer.Stop(); // the tick in progress finishes first
+        EXPECT_FALSE(timer.inTick);
+    }
+    KillingTimer selfKill;
+    selfKill.killInTick = true;
+    ASSERT_TRUE(selfKill.Start(10, 5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(selfKill.ticks, 1);
+}
+
+TEST(CxRecorder, FramesBelowTwoThirdsOfTheCaptureSizeAreDropped)
+{
+    // No sound server here: the build stops at the microphone, the frame path is set up anyway.
+    qputenv("PULSE_SERVER", "unix:/nonexistent");
+    CxRecorder recorder;
+    _RecParam p;
+    p.nCapWidth = 900;
+    p.nCapHeight = 600;
+    EXPECT_EQ(recorder.Start(1, p), -120);
+    std::vector<BYTE> frame(600 * 400 * 4, 0);
+    BITMAPINFOHEADER h{40, 600, 400, 1, 32, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(recorder.DeliverFrame(frame.data(), h, 1), 1);
+    h.biWidth = 599;
+    EXPECT_EQ(recorder.DeliverFrame(frame.data(), h, 1), 0);
+    h.biWidth = 600;
+    h.biHeight = 399;
+    EXPECT_EQ(recorder.DeliverFrame(frame.data(), h, 1), 0);
+    // The caller's pictures: only 24 and 32 bits, and only whole ones.
+    EXPECT_EQ(recorder.PutExternalFrame(frame.data(), int(frame.size()), 600, 400, 32, 0), 1);
+    EXPECT_EQ(recorder.PutExternalFrame(frame.data(), int(frame.size()), 600, 400, 16, 0), -1);
+    EXPECT_EQ(recorder.PutExternalFrame(frame.data(), int(frame.size()) - 1, 600, 400, 32, 0), -1);
+    EXPECT_EQ(recorder.PutExternalFrame(nullptr, 0, 600, 400, 24, 0), -1);
+    EXPECT_EQ(recorder.SetMic(0), -1); // no mixing filter
+    qunsetenv("PULSE_SERVER");
+}
+
+namespace {
+
+// The holder's chores are reached through a small derived class, as the recorder and the
+// preview reach them.
+class Holder : public CxGraph
+{
+public:
+    IGraphBuilder *graph() const { return m_pGraph; }
+};
+
+} // namespace
+
+TEST(CxGraph, PinsConnectionsAndTheDump)
+{
+    Holder holder;
+    HRESULT hr = S_OK;
+    auto *source = new CxDataSourceFilter(&hr);
+    source->AddRef();
+    auto *sink = new SampleSink;
+    sink->AddRef();
+    // Without a graph nothing connects.
+    EXPECT_EQ(holder.ConnectPins(sink, 1, source), E_INVALIDARG);
+    EXPECT_EQ(holder.SaveGraphBuilder(), 0);
+    IPin *first = CxGraph::FindPin(source, PINDIR_OUTPUT, 1);
+    EXPECT_NE(first, nullptr);
+    SafeRelease(first);
+    EXPECT_EQ(CxGraph::FindPin(source, PINDIR_OUTPUT, 2), nullptr);
+    EXPECT_EQ(CxGraph::FindPin(source, PINDIR_INPUT, 1), nullptr);
+    EXPECT_EQ(CxGraph::FindCapturePin(source), nullptr); // no pin category
+
+    ASSERT_EQ(holder.CreateGraphBuilder(), S_OK);
+    holder.graph()->AddFilter(source, L"source");
+    holder.graph()->AddFilter(sink, L"sink");
+    EXPECT_EQ(holder.ConnectPins(sink, 2, source), E_POINTER); // the sink has one input
+    const BITMAPINFOHEADER vga = i420Header(640, 480);
+    source->SetFormat(&vga, 1000, 20);
+    EXPECT_EQ(holder.ConnectPins(sink, 1, source), S_OK);
+    EXPECT_EQ(holder.SaveGraphBuilder(), 1);
+    holder.Release();
+    sink->Release();
+    source->Release();
+}
+
+TEST(CxWndCapContext, AScaledDisplayIsGrabbedInPhysicalPixelsAndShrunk)
+{
+    // A window whose left 100 pixels are white and the rest black.
+    QWidget window;
+    window.setWindowFlags(Qt::FramelessWindowHint);
+    window.setGeometry(0, 0, 200, 100);
+    QPalette pal = window.palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    window.setPalette(pal);
+    window.setAutoFillBackground(true);
+    QWidget white(&window);
+    white.setGeometry(0, 0, 100, 100);
+    pal.setColor(QPalette::Window, Qt::white);
+    white.setPalette(pal);
+    white.setAutoFillBackground(true);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::qWait(200);
+    const HWND hwnd = win32::hwndOf(&window);
+    auto grayAt = [](const BYTE *bottomUp, int width, int height, int x, int y) {
+        const BYTE *p = bottomUp + (size_t(height - 1 - y) * size_t(width) + size_t(x)) * 4;
+        return (p[0] + p[1] + p[2]) / 3;
+    };
+    const struct
+    {
+        QSize logical, physical;
+        int whiteUpTo; // the last white column in the 200-pixel grab
+    } cases[] = {{QSize(1920, 1080), QSize(1920, 1080), 99}, {QSize(1280, 720), QSize(1920, 1080), 66}};
+    for (const auto &c : cases) {
+        CxWndCapContext context;
+        context.SetScreenSource(true);
+        context.SetDisplaySizes(c.logical, c.physical);
+        context.Configure(1, &hwnd, RECT{0, 0, 0, 0});
+        BYTE *data = nullptr;
+        int w = 0, h = 0, bits = 0;
+        ASSERT_EQ(context.Grab(&data, &w, &h, &bits), 200 * 100 * 4);
+        EXPECT_EQ(QSize(w, h), QSize(200, 100));
+        EXPECT_GT(grayAt(data, w, h, c.whiteUpTo - 3, 50), 200) << c.logical.width();
+        EXPECT_LT(grayAt(data, w, h, c.whiteUpTo + 4, 50), 60) << c.logical.width();
+    }
+}

@@ -1,0 +1,632 @@
+#include "controls/CPaintControlUI.h"
+
+#include "controls/ControlHelpers.h"
+
+#include "app/CGlobalContext.h"
+#include "common/CLogger.h"
+
+#include "duilib/UIManager.h"
+#include "duilib/UIRender.h"
+#include "gdi/GdiPlus.h"
+#include "win/Monitor.h"
+#include "win/Window.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <cwchar>
+
+namespace tessaly {
+
+using namespace DuiLib;
+
+namespace {
+
+QColor argb(DWORD c)
+{
+    return QColor::fromRgba(c);
+}
+
+bool spanInside(int a0, int a1, int b0, int b1)
+{
+    return a0 > b0 && a1 < b1;
+}
+
+bool spansOverlap(int a0, int a1, int b0, int b1)
+{
+    return a0 < b1 && b0 < a1;
+}
+
+bool strictlyInside(int x, int y, const RECT &r)
+{
+    return x > r.left && x < r.right && y > r.top && y < r.bottom;
+}
+
+// Strict overlap: one span strictly inside the other on one axis with the other axis overlapping,
+// or a corner of one strictly inside the other.
+bool rectsOverlap(const RECT &a, const RECT &b)
+{
+    if ((spanInside(a.left, a.right, b.left, b.right) || spanInside(b.left, b.right, a.left, a.right)) &&
+        spansOverlap(a.top, a.bottom, b.top, b.bottom))
+        return true;
+    if ((spanInside(a.top, a.bottom, b.top, b.bottom) || spanInside(b.top, b.bottom, a.top, a.bottom)) &&
+        spansOverlap(a.left, a.right, b.left, b.right))
+        return true;
+    const RECT *pairs[2][2] = {{&a, &b}, {&b, &a}};
+    for (auto &p : pairs) {
+        const RECT &x = *p[0];
+        const RECT &y = *p[1];
+        if (strictlyInside(x.left, x.top, y) || strictlyInside(x.right, x.top, y) || strictlyInside(x.left, x.bottom, y) ||
+            strictlyInside(x.right, x.bottom, y))
+            return true;
+    }
+    return false;
+}
+
+QPointF scaled(std::uint32_t packed, const PaintStroke &s, const RECT &zone)
+{
+    return QPointF(zone.left + scaleCoordinate(PaintStroke::pointX(packed), s.zoneWidth, zone.right - zone.left),
+                   zone.top + scaleCoordinate(PaintStroke::pointY(packed), s.zoneHeight, zone.bottom - zone.top));
+}
+
+// The fewest points each shape kind needs to be drawn.
+std::size_t pointsNeeded(int kind)
+{
+    switch (kind) {
+    case 1:
+        return 2;
+    case 2:
+    case 3:
+        return 3;
+    case 4:
+        return 3;
+    case 5:
+        return 4;
+    default:
+        return SIZE_MAX;
+    }
+}
+
+} // namespace
+
+CPaintControlUI::CPaintControlUI()
+{
+    Gdiplus::GdiplusStartupInput input;
+    m_gdiplusStatus = int(Gdiplus::GdiplusStartup(&m_gdiplusToken, &input, nullptr));
+}
+
+CPaintControlUI::~CPaintControlUI()
+{
+    clearPaintObjects();
+    Gdiplus::GdiplusShutdown(m_gdiplusToken);
+}
+
+LPVOID CPaintControlUI::GetInterface(LPCTSTR name)
+{
+    if (name && std::wcscmp(name, L"PaintControl") == 0)
+        return this;
+    return CControlUI::GetInterface(name);
+}
+
+void CPaintControlUI::setTool(int tool)
+{
+    if (tool >= ToolMouse && tool <= ToolShape)
+        m_tool = std::uint8_t(tool);
+}
+
+void CPaintControlUI::setPaintObjects(const std::vector<const PaintObject *> &objects)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_selected = nullptr;
+        m_objects.clear();
+        for (const PaintObject *o : objects) {
+            // Other members' objects are checked before they are copied and drawn.
+            if (o && isUsablePaintObject(*o))
+                m_objects.push_back(*o);
+        }
+        m_objects.sort(notationOrder); // std::list::sort is a stable merge sort
+    }
+    Invalidate();
+}
+
+void CPaintControlUI::clearPaintObjects()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_selected = nullptr;
+        m_objects.clear();
+    }
+    emptyCurrent();
+}
+
+std::vector<PaintObject> CPaintControlUI::paintObjects() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return std::vector<PaintObject>(m_objects.begin(), m_objects.end());
+}
+
+void CPaintControlUI::emptyCurrent()
+{
+    m_current = PaintStroke();
+}
+
+void CPaintControlUI::beginStroke(std::uint8_t kind, POINT pt, bool withPoint)
+{
+    const RECT zone = GetDrawZone();
+    m_bDrawing = true;
+    m_current = PaintStroke();
+    m_current.shapeKind = kind;
+    m_current.zoneWidth = std::uint16_t(zone.right - zone.left);
+    m_current.zoneHeight = std::uint16_t(zone.bottom - zone.top);
+    if (withPoint)
+        addPoint(pt);
+}
+
+void CPaintControlUI::addPoint(POINT pt)
+{
+    m_current.addPoint(PaintStroke::packPoint(std::int16_t(pt.x), std::int16_t(pt.y)));
+    invalidateCurrent();
+}
+
+void CPaintControlUI::invalidateCurrent()
+{
+    if (!m_pManager || m_current.points.empty())
+        return;
+    const RECT box{m_current.minX - 5, m_current.minY - 5, m_current.maxX + 5, m_current.maxY + 5};
+    m_pManager->Invalidate(box);
+}
+
+void CPaintControlUI::notifyStroke(const PaintStroke &stroke)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_objects.emplace_back(CGlobalContext::instance()->userId(), stroke);
+    }
+    if (m_pManager)
+        m_pManager->SendNotify(this, L"paintobjchanged", 1, reinterpret_cast<LPARAM>(new PaintStroke(stroke)));
+}
+
+void CPaintControlUI::finishFreehand()
+{
+    const RECT zone = GetDrawZone();
+    const PaintStroke result = simplifyStroke(m_current, zone);
+    if (result.points.size() > 1) {
+        if (result.zoneWidth && result.zoneHeight) {
+            notifyStroke(result);
+        } else {
+            CLogger::instance().logf(
+                L"Error : Simplified Paint object, the zone is zero, width=%d, height=%d, before width=%d, height=%d",
+                int(result.zoneWidth), int(result.zoneHeight), int(m_current.zoneWidth), int(m_current.zoneHeight));
+        }
+    }
+    invalidateCurrent();
+    emptyCurrent();
+}
+
+void CPaintControlUI::finishShape()
+{
+    const RECT zone = GetDrawZone();
+    PaintStroke shape;
+    shape.shapeKind = m_current.shapeKind;
+    shape.id = m_current.id;
+    shape.zoneWidth = m_current.zoneWidth;
+    shape.zoneHeight = m_current.zoneHeight;
+    if (shape.zoneWidth && shape.zoneHeight) {
+        const int count = shape.shapeKind == 4 ? 4 : 5;
+        for (int i = 0; i < count; ++i)
+            shape.addPoint(PaintStroke::packPoint(std::int16_t(m_corners[i].x - zone.left),
+                                                  std::int16_t(m_corners[i].y - zone.top)));
+        notifyStroke(shape);
+    } else {
+        CLogger::instance().logf(L"Error : Simplified Paint object, the zone is zero, width=%d, height=%d",
+                                 int(shape.zoneWidth), int(shape.zoneHeight));
+    }
+    emptyCurrent();
+    Invalidate();
+}
+
+void CPaintControlUI::endDrawing()
+{
+    if (!m_bDrawing)
+        return;
+    m_bDrawing = false;
+    if (m_tool == ToolPen) {
+        if (m_pManager)
+            m_pManager->KillTimer(this, kSampleTimer);
+        finishFreehand();
+    } else if (m_tool == ToolShape) {
+        finishShape();
+    }
+}
+
+void CPaintControlUI::DoEvent(TEventUI &event)
+{
+    const POINT pt = event.ptMouse;
+    const RECT zone = GetDrawZone();
+    switch (event.Type) {
+    case UIEVENT_BUTTONDOWN:
+    case UIEVENT_DBLCLICK: {
+        const bool dbl = event.Type == UIEVENT_DBLCLICK;
+        if (m_tool == ToolPen) {
+            beginStroke(1, pt, true);
+            if (!dbl && m_pManager && samplesWhileDrawing())
+                m_pManager->SetTimer(this, kSampleTimer, 1);
+        } else if (m_tool == ToolEraser) {
+            m_bErasing = true;
+        } else if (m_tool == ToolText && !dbl) {
+            if (m_pManager) {
+                auto *click = new TextToolClick{pt.x, pt.y, m_rcItem};
+                m_pManager->SendNotify(this, L"texttool", 0, reinterpret_cast<LPARAM>(click));
+            }
+        } else if (m_tool == ToolShape && !dbl) {
+            beginStroke(m_shapeKind, pt, false);
+            m_anchor = m_point = pt;
+            std::fill(std::begin(m_corners), std::end(m_corners), POINT{0, 0});
+        }
+        return;
+    }
+    case UIEVENT_MOUSEMOVE:
+        if (m_tool == ToolPen && m_bDrawing) {
+            addPoint(pt);
+        } else if (m_tool == ToolEraser && m_bErasing) {
+            if (eraserHit(pt)) {
+                if (m_pManager)
+                    m_pManager->SendNotify(this, L"paintobjchanged", 2, LPARAM(m_selected->objectId()));
+                m_selected = nullptr;
+                Invalidate();
+            }
+        } else if (m_tool == ToolShape && m_bDrawing) {
+            m_point = pt;
+            shapeCorners(m_current.shapeKind, m_anchor, m_point, m_corners);
+            Invalidate();
+        }
+        return;
+    case UIEVENT_TIMER:
+        if (event.wParam == kSampleTimer) {
+            if (m_tool == ToolPen && m_bDrawing && m_pManager) {
+                POINT cursor;
+                ::GetCursorPos(&cursor);
+                ::ScreenToClient(m_pManager->GetPaintWindow(), &cursor);
+                addPoint(cursor);
+            }
+            return;
+        }
+        break;
+    case UIEVENT_BUTTONUP:
+    case UIEVENT_MOUSELEAVE:
+        if (m_tool == ToolPen && m_bDrawing) {
+            m_bDrawing = false;
+            if (m_pManager)
+                m_pManager->KillTimer(this, kSampleTimer);
+            if (PtInRect(&zone, pt))
+                addPoint(pt);
+            finishFreehand();
+        } else if (m_tool == ToolEraser && m_bErasing) {
+            m_bErasing = false;
+            m_selected = nullptr;
+            Invalidate();
+        } else if (m_tool == ToolShape && m_bDrawing) {
+            m_bDrawing = false;
+            finishShape();
+        }
+        return;
+    case UIEVENT_MOUSEHOVER:
+        if (isTeacherRole(CGlobalContext::instance()->userRole())) {
+            if (CGlobalContext::instance()->roomInfo().publishMode != 2)
+                m_sToolTip = uiText(83, L"").toStdWString().c_str();
+            else
+                m_sToolTip.Empty();
+        }
+        return;
+    case UIEVENT_SETCURSOR:
+        // The program's own drawing and eraser cursors (130, 129) are resources this platform
+        // does not have: the system arrow stands in for them.
+        ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+        return;
+    default:
+        break;
+    }
+    CControlUI::DoEvent(event);
+}
+
+bool CPaintControlUI::eraserHit(POINT pt)
+{
+    const RECT zone = GetDrawZone();
+    const int zw = zone.right - zone.left;
+    const int zh = zone.bottom - zone.top;
+    const RECT box{pt.x, pt.y, pt.x + 10, pt.y + 10};
+    const std::uint32_t own = CGlobalContext::instance()->userId();
+    for (const PaintObject &o : m_objects) {
+        if (o.owner() != own || own == 0)
+            continue;
+        if (const TextNote *n = o.note()) {
+            if (!n->zoneWidth || !n->zoneHeight)
+                continue;
+            const RECT r{zone.left + n->left * zw / n->zoneWidth, zone.top + n->top * zh / n->zoneHeight,
+                         zone.left + n->right * zw / n->zoneWidth, zone.top + n->bottom * zh / n->zoneHeight};
+            if (rectsOverlap(r, box)) {
+                m_selected = &o;
+                return true;
+            }
+            continue;
+        }
+        const PaintStroke *s = o.stroke();
+        if (!s || !s->zoneWidth || !s->zoneHeight || s->points.empty())
+            continue;
+        const RECT bounds{zone.left + s->minX * zw / s->zoneWidth, zone.top + s->minY * zh / s->zoneHeight,
+                          zone.left + s->maxX * zw / s->zoneWidth, zone.top + s->maxY * zh / s->zoneHeight};
+        if (!rectsOverlap(bounds, box))
+            continue;
+        bool hit = false;
+        if (s->shapeKind == 3 && s->points.size() >= 3) {
+            const QPointF a = scaled(s->points[0], *s, zone);
+            const QPointF c = scaled(s->points[2], *s, zone);
+            const double ha = std::abs(c.x() - a.x()) / 2;
+            const double hb = std::abs(c.y() - a.y()) / 2;
+            if (ha > 0 && hb > 0) {
+                const double dx = (pt.x + 5) - (a.x() + c.x()) / 2;
+                const double dy = (pt.y + 5) - (a.y() + c.y()) / 2;
+                hit = std::abs(dx * dx / (ha * ha) + dy * dy / (hb * hb) - 1) < 0.1;
+            }
+        } else {
+            for (std::size_t i = 0; i + 1 < s->points.size() && !hit; ++i) {
+                const QPointF p0 = scaled(s->points[i], *s, zone);
+                const QPointF p1 = scaled(s->points[i + 1], *s, zone);
+                const int x0 = int(p0.x()), y0 = int(p0.y()), x1 = int(p1.x()), y1 = int(p1.y());
+                auto inBox = [&](int x, int y) { return x >= box.left && x <= box.right && y >= box.top && y <= box.bottom; };
+                if (inBox(x0, y0) || inBox(x1, y1)) {
+                    hit = true;
+                    break;
+                }
+                const bool spansX = std::min(x0, x1) <= box.left && std::max(x0, x1) >= box.right;
+                const bool spansY = std::min(y0, y1) <= box.top && std::max(y0, y1) >= box.bottom;
+                if (spansX && x1 != x0) {
+                    for (int ex : {int(box.left), int(box.right)}) {
+                        const double y = y0 + double(y1 - y0) * (ex - x0) / (x1 - x0);
+                        if (y >= box.top && y <= box.bottom)
+                            hit = true;
+                    }
+                }
+                if (!hit && spansY && y1 != y0) {
+                    for (int ey : {int(box.top), int(box.bottom)}) {
+                        const double x = x0 + double(x1 - x0) * (ey - y0) / (y1 - y0);
+                        if (x >= box.left && x <= box.right)
+                            hit = true;
+                    }
+                }
+            }
+        }
+        if (hit) {
+            m_selected = &o;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CPaintControlUI::drawStroke(HDC hDC, const PaintStroke &s, const PaintPen &pen, DWORD colour, const RECT &zone)
+{
+    if (!s.zoneWidth || !s.zoneHeight) {
+        // Every point would divide by the zero zone.
+        CLogger::instance().logf(L"Error : stroke zone is zero, width=%d, height=%d,id=%lu", int(s.zoneWidth),
+                                 int(s.zoneHeight), (unsigned long)s.id);
+        return;
+    }
+    if (s.points.size() < pointsNeeded(s.shapeKind))
+        return;
+    std::vector<QPointF> pts;
+    pts.reserve(s.points.size());
+    for (std::uint32_t v : s.points)
+        pts.push_back(scaled(v, s, zone));
+    if (m_gdiplusStatus != 0) {
+        for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+            const RECT seg{int(pts[i].x()), int(pts[i].y()), int(pts[i + 1].x()), int(pts[i + 1].y())};
+            CRenderEngine::DrawLine(hDC, seg, pen.width, colour);
+        }
+        return;
+    }
+    QPainter *p = painterOfDC(hDC);
+    if (!p)
+        return;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing, true);
+    p->setPen(QPen(argb(colour), pen.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p->setBrush(Qt::NoBrush);
+    const QRectF rect(pts[0], QPointF(pts[2 < pts.size() ? 2 : 0]));
+    switch (s.shapeKind) {
+    case 1: {
+        QPainterPath path(pts[0]);
+        for (std::size_t i = 1; i < pts.size(); ++i)
+            path.lineTo(pts[i]);
+        p->drawPath(path);
+        break;
+    }
+    case 2:
+        p->drawRect(rect);
+        break;
+    case 3:
+        p->drawEllipse(rect);
+        break;
+    case 4:
+        p->drawPolygon(pts.data(), 3);
+        break;
+    case 5:
+        p->drawPolygon(pts.data(), 4);
+        break;
+    default:
+        break;
+    }
+    p->restore();
+}
+
+void CPaintControlUI::drawCorners(HDC hDC, const PaintPen &pen)
+{
+    QPainter *p = painterOfDC(hDC);
+    if (!p)
+        return;
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing, true);
+    p->setPen(QPen(argb(pen.colour), pen.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QPointF c[5];
+    for (int i = 0; i < 5; ++i)
+        c[i] = QPointF(m_corners[i].x, m_corners[i].y);
+    const QRectF rect(c[0], c[2]);
+    switch (m_current.shapeKind) {
+    case 2:
+        p->drawRect(rect);
+        break;
+    case 3:
+        p->drawEllipse(rect);
+        break;
+    case 4:
+        p->drawPolygon(c, 3);
+        break;
+    case 5:
+        p->drawPolygon(c, 4);
+        break;
+    default:
+        break;
+    }
+    p->restore();
+}
+
+void CPaintControlUI::drawNote(HDC hDC, const TextNote &n, DWORD highlight, const RECT &zone)
+{
+    const int zw = zone.right - zone.left;
+    const int zh = zone.bottom - zone.top;
+    if (zw <= 0 || zh <= 0 || n.length() <= 0)
+        return;
+    if (!n.zoneWidth || !n.zoneHeight) {
+        CLogger::instance().logf(L"Error : text note zone is zero, width=%d, height=%d,id=%lu", int(n.zoneWidth),
+                                 int(n.zoneHeight), (unsigned long)n.id);
+        return;
+    }
+    RECT r{zone.left + n.left * zw / n.zoneWidth, zone.top + n.top * zh / n.zoneHeight,
+           zone.left + scaleCoordinate(n.right, n.zoneWidth, zw), zone.top + n.bottom * zh / n.zoneHeight};
+    DWORD colour = highlight;
+    if (!colour) {
+        if (n.colourIndex <= 4) {
+            colour = kPaintPalette[n.colourIndex];
+        } else {
+            CLogger::instance().logf(L"Error : invalid text object color index(%d)!", int(n.colourIndex));
+            colour = 0xFF000000;
+        }
+    }
+    const QString text = n.text.toQString();
+    if (n.zoneWidth == zw) {
+        const int font = n.sizeIndex <= 2 ? kTextSkinFonts[n.sizeIndex] : 0;
+        CRenderEngine::DrawText(hDC, m_pManager, r, n.text, colour, font, DuiLib::DT_WORDBREAK | DuiLib::DT_VCENTER | DuiLib::DT_NOPREFIX);
+        return;
+    }
+    if (n.sizeIndex > 2)
+        return;
+    int h = kTextPointSizes[n.sizeIndex] * zh / n.zoneHeight;
+    QFont font(QStringLiteral("微软雅黑"));
+    const RECT original = r;
+    const QStringList lines = text.split(QLatin1Char('\r'));
+    for (int guard = 0; h > 1 && guard < 200; ++guard) {
+        font.setPixelSize(h);
+        const QFontMetrics fm(font);
+        const int lineHeight = fm.height();
+        const int fits = lineHeight > 0 ? (r.bottom - r.top) / lineHeight : 0;
+        QString widest = text;
+        if (fits >= 2) {
+            widest = lines.first();
+            for (const QString &l : lines)
+                if (fm.horizontalAdvance(l) > fm.horizontalAdvance(widest))
+                    widest = l;
+            if (lines.size() != fits) {
+                --h;
+                r.right += h;
+                if (r.right > zone.right) {
+                    r.right = zone.right;
+                    --h;
+                }
+                break;
+            }
+        }
+        const int width = fm.horizontalAdvance(widest);
+        if (r.right - r.left >= width)
+            break;
+        r.right = r.left + width;
+        if (r.right <= zone.right)
+            break;
+        r = original;
+        --h;
+    }
+    QPainter *p = painterOfDC(hDC);
+    if (!p || h <= 0)
+        return;
+    font.setPixelSize(h);
+    p->save();
+    p->setFont(font);
+    p->setPen(argb(colour));
+    p->drawText(toQRect(r), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, text);
+    p->restore();
+}
+
+void CPaintControlUI::paintObjectsIn(HDC hDC, const RECT &zone)
+{
+    std::map<std::uint32_t, PaintPen> freehand;
+    std::map<std::uint32_t, PaintPen> shapes;
+    for (const PaintObject &o : m_objects) {
+        if (o.owner() == 0)
+            continue;
+        const bool selected = &o == m_selected;
+        switch (o.kind()) {
+        case PaintObject::FreehandPen:
+            freehand[o.owner()] = *o.pen();
+            break;
+        case PaintObject::ShapePen:
+            shapes[o.owner()] = *o.pen();
+            break;
+        case PaintObject::Note:
+            drawNote(hDC, *o.note(), selected ? 0xFF999999 : 0, zone);
+            break;
+        case PaintObject::Stroke: {
+            const PaintStroke &s = *o.stroke();
+            if (selected) {
+                PaintPen pen = freehand[o.owner()];
+                pen.width += 2;
+                drawStroke(hDC, s, pen, 0xFF999999, zone);
+            } else if (s.shapeKind == 1) {
+                const PaintPen &pen = freehand[o.owner()];
+                drawStroke(hDC, s, pen, pen.colour, zone);
+            } else if (s.shapeKind >= 2 && s.shapeKind <= 5) {
+                const PaintPen &pen = shapes[o.owner()];
+                drawStroke(hDC, s, pen, pen.colour, zone);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    const std::uint32_t own = CGlobalContext::instance()->userId();
+    if (m_current.shapeKind == 1 && m_current.points.size() >= 2) {
+        const PaintPen &pen = freehand[own];
+        if (QPainter *p = painterOfDC(hDC)) {
+            p->save();
+            p->setRenderHint(QPainter::Antialiasing, true);
+            p->setPen(QPen(argb(pen.colour), pen.width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            QPainterPath path(QPointF(PaintStroke::pointX(m_current.points[0]), PaintStroke::pointY(m_current.points[0])));
+            for (std::size_t i = 1; i < m_current.points.size(); ++i)
+                path.lineTo(PaintStroke::pointX(m_current.points[i]), PaintStroke::pointY(m_current.points[i]));
+            p->drawPath(path);
+            p->restore();
+        }
+    }
+    if (m_current.shapeKind >= 2 && m_current.shapeKind <= 5 && m_bDrawing)
+        drawCorners(hDC, shapes[own]);
+}
+
+void CPaintControlUI::PaintText(HDC hDC)
+{
+    paintObjectsIn(hDC, GetDrawZone());
+}
+
+} // namespace tessaly

@@ -1,0 +1,89 @@
+#pragma once
+// The annotation surface: free-hand strokes, four shapes, text notes and an eraser for the own
+// objects, over the ordered objects of the page shown, each drawn scaled from the zone it was
+// drawn in. Finished strokes, erased objects and text-tool clicks go to the window as
+// notifications; the window sends them to the room and later replaces the object list.
+#include "controls/PaintTables.h"
+
+#include "duilib/UIControl.h"
+
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace tessaly {
+
+// The record a "texttool" notification carries (the receiver frees it).
+struct TextToolClick
+{
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    RECT control{0, 0, 0, 0};
+};
+
+class CPaintControlUI : public DuiLib::CControlUI
+{
+public:
+    static constexpr UINT kSampleTimer = 100;
+
+    CPaintControlUI();
+    ~CPaintControlUI() override;
+    LPCTSTR GetClass() const override { return L"PaintControlUI"; }
+    LPVOID GetInterface(LPCTSTR name) override;
+    UINT GetControlFlags() const override { return IsEnabled() ? 2 : 0; }
+    void DoEvent(DuiLib::TEventUI &event) override;
+    void PaintText(HDC hDC) override;
+    // Where objects are drawn and zone sizes measured.
+    virtual RECT GetDrawZone() const { return m_rcItem; }
+
+    void setTool(int tool);
+    int tool() const { return m_tool; }
+    void setShapeKind(int kind) { m_shapeKind = std::uint8_t(kind); }
+    bool isDrawing() const { return m_bDrawing; }
+    // Copies of the usable objects, sorted by object id (stable).
+    void setPaintObjects(const std::vector<const PaintObject *> &objects);
+    void clearPaintObjects();
+    std::vector<PaintObject> paintObjects() const;
+    const PaintStroke &currentStroke() const { return m_current; }
+    const POINT *corners() const { return m_corners; }
+    // For tests: draw with the plain line fallback, as when GDI+ did not start.
+    void setGdiplusFailed(bool failed) { m_gdiplusStatus = failed ? 1 : 0; }
+
+protected:
+    void paintObjectsIn(HDC hDC, const RECT &zone);
+    // Whether a pen stroke begun by a button press samples the cursor every millisecond.
+    virtual bool samplesWhileDrawing() const { return true; }
+    // The pen or shape drag ends here (the image surface ends it at the image's edge).
+    void endDrawing();
+
+private:
+    void beginStroke(std::uint8_t kind, POINT pt, bool withPoint);
+    void addPoint(POINT pt);
+    void finishFreehand();
+    void finishShape();
+    void emptyCurrent();
+    void invalidateCurrent();
+    bool eraserHit(POINT pt);
+    void drawStroke(HDC hDC, const PaintStroke &stroke, const PaintPen &pen, DWORD colour, const RECT &zone);
+    void drawNote(HDC hDC, const TextNote &note, DWORD highlight, const RECT &zone);
+    void drawCorners(HDC hDC, const PaintPen &pen);
+    void notifyStroke(const PaintStroke &stroke);
+
+    std::uint8_t m_tool = ToolPen;
+    std::uint8_t m_shapeKind = 2;
+    bool m_bDrawing = false;
+    bool m_bErasing = false;
+    PaintStroke m_current;
+    POINT m_anchor{0, 0};
+    POINT m_point{0, 0};
+    POINT m_corners[5]{};
+    mutable std::mutex m_lock;
+    std::list<PaintObject> m_objects;
+    const PaintObject *m_selected = nullptr;
+    int m_gdiplusStatus = 0;
+    ULONG_PTR m_gdiplusToken = 0;
+};
+
+} // namespace tessaly

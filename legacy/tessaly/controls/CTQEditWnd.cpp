@@ -1,0 +1,129 @@
+#include "controls/CTQEditWnd.h"
+
+#include "controls/CTQDocTabUI.h"
+
+#include "duilib/UIManager.h"
+#include "win/WinUser.h"
+#include "win/Window.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QWidget>
+
+#include <cstring>
+#include <vector>
+
+namespace tessaly {
+
+using namespace DuiLib;
+
+LRESULT CTQEditWnd::callEdit(UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (!m_editProc) {
+        // The system edit's procedure does the editing; this window only watches its end.
+        WNDCLASSEXW edit;
+        if (!GetClassInfoExW(nullptr, GetSuperClassName(), &edit))
+            return DefWindowProcW(m_hWnd, uMsg, wParam, lParam);
+        m_editProc = edit.lpfnWndProc;
+    }
+    return CallWindowProcW(m_editProc, m_hWnd, uMsg, wParam, lParam);
+}
+
+RECT CTQEditWnd::CalPos() const
+{
+    RECT rc = m_pTab->nameRect();
+    const RECT pad = m_pTab->textPadding();
+    rc.left += pad.left;
+    rc.top += pad.top;
+    rc.right -= pad.right;
+    rc.bottom -= pad.bottom;
+    CPaintManagerUI *pm = m_pTab->GetManager();
+    const int fontHeight = QFontMetrics(pm ? pm->GetFont(m_pTab->font()) : QFont()).height();
+    if (fontHeight < rc.bottom - rc.top) {
+        rc.top += (rc.bottom - rc.top - fontHeight) / 2;
+        rc.bottom = rc.top + fontHeight;
+    }
+    return rc;
+}
+
+bool CTQEditWnd::Init()
+{
+    CPaintManagerUI *pm = m_pTab->GetManager();
+    if (!pm)
+        return false;
+    const RECT rc = CalPos();
+    m_initial = m_pTab->GetText().toQString();
+    if (!Create(pm->GetPaintWindow(), nullptr, WS_CHILD, 0, rc))
+        return false;
+    ::SendMessageW(m_hWnd, EM_LIMITTEXT, kMaxLength, 0);
+    const std::wstring initial = m_initial.toStdWString();
+    ::SendMessageW(m_hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(initial.c_str()));
+    EnableWindow(m_hWnd, m_pTab->IsEnabled());
+    ShowWindow(true, true);
+    ::SetFocus(m_hWnd);
+    return true;
+}
+
+QString CTQEditWnd::text() const
+{
+    const int length = int(::SendMessageW(m_hWnd, WM_GETTEXTLENGTH, 0, 0));
+    std::vector<wchar_t> buffer(std::size_t(length) + 1, 0);
+    ::SendMessageW(m_hWnd, WM_GETTEXT, WPARAM(length + 1), reinterpret_cast<LPARAM>(buffer.data()));
+    return QString::fromWCharArray(buffer.data());
+}
+
+void CTQEditWnd::tabGone()
+{
+    m_pTab = nullptr;
+    if (m_hWnd && ::IsWindow(m_hWnd))
+        ::DestroyWindow(m_hWnd);
+}
+
+LRESULT CTQEditWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    switch (uMsg) {
+    case WM_KILLFOCUS: {
+        // The focus moving to the editing field inside this window is no end of the edit (the
+        // window layer reports that as a focus loss without a new window).
+        if (HWND(wParam) == m_hWnd)
+            return 0;
+        if (QWidget *host = wParam ? nullptr : legacy::hostWidget(m_hWnd)) {
+            QWidget *focus = QApplication::focusWidget();
+            if (focus && (focus == host || host->isAncestorOf(focus)))
+                return 0;
+        }
+        const QString now = text();
+        if (m_pTab && now != m_initial && m_pTab->GetManager()) {
+            // The receiver owns the copy and frees it as an array.
+            const std::wstring w = now.toStdWString();
+            auto *copy = new wchar_t[w.size() + 1];
+            std::memcpy(copy, w.c_str(), (w.size() + 1) * sizeof(wchar_t));
+            m_pTab->GetManager()->SendNotify(m_pTab, L"return", WPARAM(w.size() + 1), reinterpret_cast<LPARAM>(copy));
+        }
+        PostMessage(WM_CLOSE);
+        return 0;
+    }
+    case WM_KEYDOWN:
+        if (wParam == VK_RETURN) {
+            PostMessage(WM_CLOSE);
+            return 0;
+        }
+        break;
+    case WM_CLOSE:
+        ::DestroyWindow(m_hWnd);
+        return 0;
+    default:
+        break;
+    }
+    return callEdit(uMsg, wParam, lParam);
+}
+
+void CTQEditWnd::OnFinalMessage(HWND hWnd)
+{
+    CWindowWnd::OnFinalMessage(hWnd);
+    if (m_pTab)
+        m_pTab->editorClosed(this);
+    delete this;
+}
+
+} // namespace tessaly

@@ -1,0 +1,39 @@
+#pragma once
+// The in-place rename editor of a document tab: a child "Edit" window over the tab's name, at most
+// 50 characters; losing the focus ends it ("return" with the new name when it changed).
+#include "duilib/WinImplBase.h"
+
+#include <QString>
+
+namespace tessaly {
+
+class CTQDocTabUI;
+
+class CTQEditWnd : public DuiLib::CWindowWnd
+{
+public:
+    static constexpr int kMaxLength = 50;
+
+    explicit CTQEditWnd(CTQDocTabUI *tab) : m_pTab(tab) {}
+    // Creates the editor over the tab's name with the tab's text and focuses it.
+    bool Init();
+    RECT CalPos() const;
+    // The tab goes first: the editor closes without telling it.
+    void tabGone();
+
+protected:
+    LPCTSTR GetWindowClassName() const override { return L"__tqv3EditWnd__"; }
+    LPCTSTR GetSuperClassName() const override { return L"Edit"; }
+    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+    void OnFinalMessage(HWND hWnd) override;
+
+private:
+    LRESULT callEdit(UINT uMsg, WPARAM wParam, LPARAM lParam);
+    QString text() const;
+
+    CTQDocTabUI *m_pTab;
+    QString m_initial;
+    WNDPROC m_editProc = nullptr;
+};
+
+} // namespace tessaly

@@ -1,0 +1,210 @@
+#include "controls/CTQTipOptionUI.h"
+
+#include "controls/ControlHelpers.h"
+
+#include "duilib/UIManager.h"
+#include "duilib/UIRender.h"
+#include "win/Monitor.h"
+
+#include <cwchar>
+
+namespace tessaly {
+
+using namespace DuiLib;
+
+CTQTipOptionUI::~CTQTipOptionUI()
+{
+    if (m_pManager && !m_sGroupName.IsEmpty())
+        m_pManager->RemoveOptionGroup(m_sGroupName, this);
+}
+
+LPVOID CTQTipOptionUI::GetInterface(LPCTSTR name)
+{
+    if (name && std::wcscmp(name, L"TQTipOption") == 0)
+        return this;
+    return CControlUI::GetInterface(name);
+}
+
+void CTQTipOptionUI::SetManager(CPaintManagerUI *manager, CControlUI *parent, bool init)
+{
+    // The kit attaches a built tree without the init flag, so the group is joined whenever a
+    // manager comes (joining twice keeps one entry).
+    if (m_pManager && m_pManager != manager && !m_sGroupName.IsEmpty())
+        m_pManager->RemoveOptionGroup(m_sGroupName, this);
+    CControlUI::SetManager(manager, parent, init);
+    if (manager && !m_sGroupName.IsEmpty())
+        manager->AddOptionGroup(m_sGroupName, this);
+}
+
+bool CTQTipOptionUI::Activate()
+{
+    if (!IsVisible() || !IsEnabled())
+        return false;
+    if (m_sGroupName.IsEmpty())
+        Select(!m_bSelected);
+    else
+        Select(true);
+    return true;
+}
+
+void CTQTipOptionUI::Select(bool selected)
+{
+    if (m_bSelected == selected)
+        return;
+    m_bSelected = selected;
+    if (selected)
+        m_uState |= UISTATE_SELECTED;
+    else
+        m_uState &= ~UISTATE_SELECTED;
+    if (m_pManager) {
+        if (m_sGroupName.IsEmpty()) {
+            m_pManager->SendNotify(this, L"selectchanged");
+        } else if (selected) {
+            if (const auto *group = m_pManager->GetOptionGroup(m_sGroupName)) {
+                const std::vector<CControlUI *> members = *group;
+                for (CControlUI *c : members) {
+                    auto *other = static_cast<CTQTipOptionUI *>(c->GetInterface(L"TQTipOption"));
+                    if (other && other != this)
+                        other->Select(false);
+                }
+            }
+            m_pManager->SendNotify(this, L"selectchanged");
+        }
+    }
+    Invalidate();
+}
+
+void CTQTipOptionUI::SetGroup(LPCTSTR group)
+{
+    const CDuiString name(group ? group : L"");
+    if (name == m_sGroupName)
+        return;
+    if (m_pManager && !m_sGroupName.IsEmpty())
+        m_pManager->RemoveOptionGroup(m_sGroupName, this);
+    m_sGroupName = name;
+    if (m_pManager && !m_sGroupName.IsEmpty())
+        m_pManager->AddOptionGroup(m_sGroupName, this);
+}
+
+void CTQTipOptionUI::SetEnabled(bool enabled)
+{
+    if (m_bEnabled == enabled)
+        return;
+    m_bEnabled = enabled;
+    if (!enabled)
+        m_uState = m_bSelected ? UISTATE_SELECTED : 0;
+    Invalidate();
+}
+
+void CTQTipOptionUI::SetAttribute(LPCTSTR pName, LPCTSTR pValue)
+{
+    const QString name = QString::fromWCharArray(pName ? pName : L"");
+    const QString value = QString::fromWCharArray(pValue ? pValue : L"");
+    if (name == QLatin1String("selected"))
+        Select(value == QLatin1String("true"));
+    else if (name == QLatin1String("group"))
+        SetGroup(pValue);
+    else if (name == QLatin1String("selectedbkcolor"))
+        m_dwSelectedBkColor = parseHexColor(value);
+    else if (name == QLatin1String("selectedbordercolor"))
+        m_dwSelectedBorderColor = parseHexColor(value);
+    else if (name == QLatin1String("disabledimage"))
+        m_sDisabledImage = pValue;
+    else
+        CControlUI::SetAttribute(pName, pValue);
+}
+
+void CTQTipOptionUI::DoEvent(TEventUI &event)
+{
+    bool noParent = false;
+    if (handMouseEventToParent(this, event, &noParent))
+        return;
+    if (noParent) {
+        CControlUI::DoEvent(event);
+        return;
+    }
+    switch (event.Type) {
+    case UIEVENT_MOUSEMOVE:
+        if (m_uState & UISTATE_CAPTURED) {
+            if (PtInRect(&m_rcItem, event.ptMouse))
+                m_uState |= UISTATE_PUSHED;
+            else
+                m_uState &= ~UISTATE_PUSHED;
+            Invalidate();
+        }
+        return;
+    case UIEVENT_MOUSELEAVE:
+        if (IsEnabled()) {
+            m_uState &= ~UISTATE_HOT;
+            Invalidate();
+        }
+        CControlUI::DoEvent(event);
+        return;
+    case UIEVENT_MOUSEENTER:
+        if (IsEnabled()) {
+            m_uState |= UISTATE_HOT;
+            if (m_pManager)
+                m_pManager->SendNotify(this, L"mouseenter", 0, 0, true);
+            Invalidate();
+        }
+        CControlUI::DoEvent(event);
+        return;
+    case UIEVENT_BUTTONDOWN:
+    case UIEVENT_DBLCLICK:
+        if (PtInRect(&m_rcItem, event.ptMouse) && IsEnabled()) {
+            m_uState |= UISTATE_PUSHED | UISTATE_CAPTURED;
+            Invalidate();
+        }
+        return;
+    case UIEVENT_BUTTONUP:
+        if (m_uState & UISTATE_CAPTURED) {
+            m_uState &= ~(UISTATE_PUSHED | UISTATE_CAPTURED);
+            Invalidate();
+            if (PtInRect(&m_rcItem, event.ptMouse))
+                Activate();
+        }
+        return;
+    case UIEVENT_SETFOCUS:
+        m_uState |= UISTATE_FOCUSED;
+        Invalidate();
+        return;
+    case UIEVENT_KILLFOCUS:
+        m_uState &= ~UISTATE_FOCUSED;
+        Invalidate();
+        return;
+    case UIEVENT_SETCURSOR:
+        ::SetCursor(::LoadCursorW(nullptr, IDC_HAND));
+        return;
+    default:
+        CControlUI::DoEvent(event);
+    }
+}
+
+void CTQTipOptionUI::PaintBkColor(HDC hDC)
+{
+    if (m_bSelected)
+        fillColor(hDC, m_rcItem, m_dwSelectedBkColor);
+    else if (m_uState & UISTATE_HOT)
+        fillColor(hDC, m_rcItem, m_dwBackColor);
+}
+
+void CTQTipOptionUI::PaintBkImage(HDC hDC)
+{
+    CDuiString &image = IsEnabled() ? m_sBkImage : m_sDisabledImage;
+    if (!image.IsEmpty() && !DrawImage(hDC, image))
+        image.Empty();
+}
+
+void CTQTipOptionUI::PaintBorder(HDC hDC)
+{
+    if (m_nBorderSize <= 0)
+        return;
+    if (m_bSelected) {
+        if (m_dwSelectedBorderColor)
+            CRenderEngine::DrawRect(hDC, m_rcItem, m_nBorderSize, m_dwSelectedBorderColor);
+    } else if ((m_uState & UISTATE_HOT) && m_dwBorderColor) {
+        CRenderEngine::DrawRect(hDC, m_rcItem, m_nBorderSize, m_dwBorderColor);
+    }
+}
+
+} // namespace tessaly

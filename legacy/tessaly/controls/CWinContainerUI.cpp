@@ -1,0 +1,90 @@
+#include "controls/CWinContainerUI.h"
+
+#include "duilib/UIManager.h"
+#include "win/WinUser.h"
+#include "win32/msg/WindowState.h"
+
+#include <cwchar>
+
+namespace tessaly {
+
+using namespace DuiLib;
+
+CWinContainerUI::~CWinContainerUI()
+{
+    if (windowValid())
+        ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
+}
+
+LPVOID CWinContainerUI::GetInterface(LPCTSTR name)
+{
+    if (name && std::wcscmp(name, L"WinContainer") == 0)
+        return this;
+    return CContainerUI::GetInterface(name);
+}
+
+bool CWinContainerUI::windowValid() const
+{
+    return m_hWnd && ::IsWindow(m_hWnd);
+}
+
+void CWinContainerUI::setWindow(HWND hwnd)
+{
+    if (hwnd == m_hWnd)
+        return;
+    m_hWnd = hwnd;
+    updateWindowPos();
+    m_bShowPending = false;
+    if (m_bVisible && windowValid()) {
+        if (hasSize())
+            win32::ShowWindow(m_hWnd, SW_SHOW);
+        else
+            m_bShowPending = true;
+    }
+}
+
+void CWinContainerUI::updateWindowPos()
+{
+    if (!windowValid() || GetWidth() == 0 || GetHeight() == 0)
+        return;
+    POINT topLeft{m_rcItem.left, m_rcItem.top};
+    if (!(GetWindowLongPtrW(m_hWnd, GWL_STYLE) & WS_CHILD) && m_pManager)
+        ::ClientToScreen(m_pManager->GetPaintWindow(), &topLeft);
+    win32::MoveWindow(m_hWnd, topLeft.x, topLeft.y, GetWidth(), GetHeight(), TRUE);
+}
+
+void CWinContainerUI::SetPos(RECT rc, bool needInvalidate)
+{
+    CContainerUI::SetPos(rc, needInvalidate);
+    updateWindowPos();
+    if (m_bShowPending && windowValid() && m_bVisible && !::IsWindowVisible(m_hWnd)) {
+        m_bShowPending = false;
+        win32::ShowWindow(m_hWnd, SW_SHOW);
+    }
+}
+
+void CWinContainerUI::SetVisible(bool visible)
+{
+    if (m_bVisible == visible && m_bInternVisible == visible)
+        return;
+    CControlUI::SetVisible(visible);
+    for (CControlUI *item : m_items)
+        item->SetInternVisible(IsVisible());
+    if (!windowValid())
+        return;
+    if (!visible)
+        win32::ShowWindow(m_hWnd, SW_HIDE);
+    else if (hasSize())
+        win32::ShowWindow(m_hWnd, SW_SHOW);
+    else
+        m_bShowPending = true;
+}
+
+void CWinContainerUI::SetInternVisible(bool visible)
+{
+    CContainerUI::SetInternVisible(visible);
+    if (windowValid())
+        win32::ShowWindow(m_hWnd, visible ? SW_SHOW : SW_HIDE);
+}
+
+} // namespace tessaly

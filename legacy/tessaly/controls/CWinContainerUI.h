@@ -1,0 +1,32 @@
+#pragma once
+// Keeps another window (a video window, the document tab window) lying exactly over its place in
+// the layout, shown and hidden with it. The hosted window is not owned but is closed with the
+// container.
+#include "duilib/UIContainer.h"
+
+namespace tessaly {
+
+class CWinContainerUI : public DuiLib::CContainerUI
+{
+public:
+    ~CWinContainerUI() override;
+    LPCTSTR GetClass() const override { return L"WinContainerUI"; }
+    LPVOID GetInterface(LPCTSTR name) override;
+    void SetPos(RECT rc, bool needInvalidate = true) override;
+    void SetVisible(bool visible = true) override;
+    void SetInternVisible(bool visible = true) override;
+
+    void setWindow(HWND hwnd);
+    HWND window() const { return m_hWnd; }
+    void updateWindowPos();
+    bool isShowPending() const { return m_bShowPending; }
+
+private:
+    bool windowValid() const;
+    bool hasSize() const { return GetWidth() > 0 && GetHeight() > 0; }
+
+    HWND m_hWnd = 0;
+    bool m_bShowPending = false;
+};
+
+} // namespace tessaly

@@ -1,0 +1,175 @@
+#include "controls/ControlHelpers.h"
+
+#include "app/CGlobalContext.h"
+
+#include "duilib/UIContainer.h"
+#include "duilib/UIManager.h"
+#include "duilib/UIRender.h"
+
+#include <QStringList>
+
+#include <cctype>
+
+namespace tessaly {
+
+using namespace DuiLib;
+
+DWORD parseHexColor(const QString &value)
+{
+    QString v = value.trimmed();
+    if (v.startsWith(QLatin1Char('#')))
+        v.remove(0, 1);
+    bool ok = false;
+    const uint c = v.toUInt(&ok, 16);
+    return ok ? DWORD(c) : 0;
+}
+
+DWORD parseActColor(const QString &value)
+{
+    int i = 0;
+    while (i < value.size() && value.at(i) <= QLatin1Char(' '))
+        ++i;
+    if (i < value.size() && value.at(i) == QLatin1Char('#'))
+        ++i;
+    int end = i;
+    while (end < value.size() && isxdigit(value.at(end).toLatin1()))
+        ++end;
+    bool ok = false;
+    const uint c = value.mid(i, end - i).toUInt(&ok, 16);
+    return ok ? DWORD(c) : 0;
+}
+
+RECT parsePadding(const QString &value)
+{
+    RECT r{0, 0, 0, 0};
+    const QStringList parts = value.split(QLatin1Char(','));
+    int *fields[4] = {reinterpret_cast<int *>(&r.left), reinterpret_cast<int *>(&r.top),
+                      reinterpret_cast<int *>(&r.right), reinterpret_cast<int *>(&r.bottom)};
+    for (int i = 0; i < 4 && i < parts.size(); ++i)
+        *fields[i] = parts.at(i).trimmed().toInt();
+    return r;
+}
+
+bool handMouseEventToParent(CControlUI *control, TEventUI &event, bool *noParent)
+{
+    if (noParent)
+        *noParent = false;
+    if (control->IsMouseEnabled() || event.Type <= UIEVENT__MOUSEBEGIN || event.Type >= UIEVENT__MOUSEEND)
+        return false;
+    if (CControlUI *parent = control->GetParent()) {
+        parent->DoEvent(event);
+        return true;
+    }
+    if (noParent)
+        *noParent = true;
+    return false;
+}
+
+QString uiText(int id, const wchar_t *fallback)
+{
+    const CString text = CGlobalContext::instance()->languageTable().text(id);
+    return text.IsEmpty() ? QString::fromWCharArray(fallback) : text.toQString();
+}
+
+void fillColor(HDC hDC, const RECT &rc, DWORD color)
+{
+    if (color)
+        CRenderEngine::DrawColor(hDC, rc, color);
+}
+
+namespace {
+
+// Deselects the other members of the option's group through their own Selected(false).
+void deselectGroupPeers(COptionUI *option)
+{
+    CPaintManagerUI *pm = option->GetManager();
+    const CDuiString group = option->GetGroup();
+    if (!pm || group.IsEmpty())
+        return;
+    const auto *members = pm->GetOptionGroup(group);
+    if (!members)
+        return;
+    const std::vector<CControlUI *> copy = *members;
+    for (CControlUI *c : copy) {
+        auto *other = static_cast<COptionUI *>(c->GetInterface(L"Option"));
+        if (other && other != option && other->IsSelected())
+            other->Selected(false, false);
+    }
+}
+
+void applySelection(COptionUI *option, bool selected, bool notify, bool async)
+{
+    if (!option || option->IsSelected() == selected)
+        return;
+    option->SetSelectedFlag(selected);
+    if (CPaintManagerUI *pm = option->GetManager()) {
+        const bool grouped = !CDuiString(option->GetGroup()).IsEmpty();
+        if (grouped && selected)
+            deselectGroupPeers(option);
+        if (notify && (!grouped || selected))
+            pm->SendNotify(option, L"selectchanged", 0, 0, async);
+    }
+    option->Invalidate();
+}
+
+} // namespace
+
+void setOptionSelected(COptionUI *option, bool selected, bool async)
+{
+    applySelection(option, selected, true, async);
+}
+
+void selectOptionInGroupQuietly(COptionUI *option, bool selected)
+{
+    applySelection(option, selected, false, false);
+}
+
+void setCheckBoxState(COptionUI *option, bool selected)
+{
+    if (!option || option->IsSelected() == selected)
+        return;
+    option->SetSelectedFlag(selected);
+    option->Invalidate();
+}
+
+void setControlTextIfChanged(CControlUI *control, const QString &text)
+{
+    if (!control || control->GetText().toQString() == text)
+        return;
+    const std::wstring w = text.toStdWString();
+    control->SetText(w.c_str());
+    control->Invalidate();
+}
+
+void invalidateVisiblePart(CControlUI *control)
+{
+    if (!control || !control->IsVisible())
+        return;
+    CControlUI *parent = control->GetParent();
+    if (!parent || !parent->GetInterface(L"Container")) {
+        control->Invalidate();
+        return;
+    }
+    RECT rc = control->GetPos();
+    auto *container = static_cast<CContainerUI *>(parent->GetInterface(L"Container"));
+    RECT client = parent->GetPos();
+    const RECT inset = container->GetInset();
+    client.left += inset.left;
+    client.top += inset.top;
+    client.right -= inset.right;
+    client.bottom -= inset.bottom;
+    RECT clipped;
+    if (!IntersectRect(&clipped, &rc, &client))
+        return;
+    rc = clipped;
+    for (CControlUI *up = parent->GetParent(); up; up = up->GetParent()) {
+        const RECT pos = up->GetPos();
+        if (!IntersectRect(&clipped, &rc, &pos))
+            return;
+        rc = clipped;
+    }
+    if (CPaintManagerUI *pm = control->GetManager())
+        pm->Invalidate(rc);
+}
+
+} // namespace tessaly

@@ -1,0 +1,41 @@
+#pragma once
+// Small pieces every custom control of the client shares: attribute values as the skins write
+// them, the rule that a control with its mouse switched off hands mouse events to its parent,
+// and the option helpers the windows call on any kit option or check box.
+#include "duilib/UICommonControls.h"
+
+#include <QString>
+
+namespace tessaly {
+
+// Hexadecimal ARGB with an optional leading "#" ("FF0000" is 0x00FF0000, not opaque red).
+DWORD parseHexColor(const QString &value);
+// "l,t,r,b" as four decimals; missing parts stay 0.
+RECT parsePadding(const QString &value);
+// Leading blanks and one "#" skipped, then hexadecimal (the act colour's form).
+DWORD parseActColor(const QString &value);
+
+// True when the event is a mouse event and the control's mouse flag is off: the event went to the
+// parent (when it has one) and the caller must not handle it. Without a parent the caller passes
+// it to its base class itself.
+bool handMouseEventToParent(DuiLib::CControlUI *control, DuiLib::TEventUI &event, bool *noParent);
+
+// The UI text of a language id, or the built-in text when the language file has none.
+QString uiText(int id, const wchar_t *fallback);
+
+// Fills rc with color (nothing for 0).
+void fillColor(HDC hDC, const RECT &rc, DWORD color);
+
+// The kit's selection rule with a choice of notification: nothing when unchanged; else the flag
+// is set, a newly selected group member deselects the others through their Selected(false), and
+// "selectchanged" goes out queued (async) or at once, except for a deselected group member.
+void setOptionSelected(DuiLib::COptionUI *option, bool selected, bool async);
+// The flag alone: no group, no notification.
+void setCheckBoxState(DuiLib::COptionUI *option, bool selected);
+// As setOptionSelected, but the option itself never sends "selectchanged".
+void selectOptionInGroupQuietly(DuiLib::COptionUI *option, bool selected);
+void setControlTextIfChanged(DuiLib::CControlUI *control, const QString &text);
+// Repaints only the part of the control its containers show (nothing when scrolled out).
+void invalidateVisiblePart(DuiLib::CControlUI *control);
+
+} // namespace tessaly

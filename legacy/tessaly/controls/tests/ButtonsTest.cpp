@@ -1,0 +1,267 @@
+// The state-coloured button, check box, tip and hint options, the mouse reporter and the option
+// helpers, on a small skin driven by window messages.
+#include "SkinWindow.h"
+
+#include "controls/ControlHelpers.h"
+
+#include "duilib/UIContainer.h"
+#include "duilib/UIManager.h"
+
+#include <QDir>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using namespace DuiLib;
+using namespace tessaly;
+
+namespace {
+
+const char kSkin[] = R"(<Window size="400,300"><VerticalLayout bkcolor="#FFFFFFFF">
+  <HorizontalLayout height="40">
+    <TQBkColorBtn name="btn" width="80" bkcolor="#FF00FF00" hotbkcolor="#FFFF0000" pushedbkcolor="#FF0000FF" text="go"/>
+    <TQBkColorBtn name="off" width="80" bkcolor="#FF00FF00" enabled="false" text="off"/>
+    <TQCheckBox name="check" width="80" text="c"/>
+    <TQMouseMoveCtrl name="mover" width="80"/>
+  </HorizontalLayout>
+  <HorizontalLayout height="40">
+    <TQTipOption name="free" width="40" bkcolor="#FFFF0000" selectedbkcolor="#FF0000FF" bordersize="2" bordercolor="#FF000000" selectedbordercolor="#FF00FF00"/>
+    <TQTipOption name="pen" width="40" group="tools" selectedbkcolor="#FF0000FF" selected="true"/>
+    <TQTipOption name="eraser" width="40" group="tools" selectedbkcolor="#FF0000FF"/>
+    <Option name="optA" width="40" group="g"/>
+    <Option name="optB" width="40" group="g"/>
+    <Option name="lone" width="40"/>
+  </HorizontalLayout>
+  <HorizontalLayout height="60">
+    <TQHintOption name="hint" width="120" text="Chat" hinttext="3" hinttextcolor="#FFFF0000" selectedtextcolor="#FF0000FF"/>
+    <TQHintOption name="empty" width="120" hinttext="3"/>
+  </HorizontalLayout>
+  <VerticalLayout name="list" height="40" inset="0,0,0,0">
+    <Control name="row1" height="30"/>
+    <Control name="row2" height="30"/>
+  </VerticalLayout>
+  <Control/>
+</VerticalLayout></Window>)";
+
+class ButtonsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CPaintManagerUI::SetResourcePath(QStringLiteral(QOR_SOURCE_DIR "/legacy/tessaly/skin").toStdWString().c_str());
+        ASSERT_NE(wnd.open(), 0u);
+    }
+    void TearDown() override
+    {
+        ::DestroyWindow(wnd);
+        duitest::settle();
+    }
+    CPaintManagerUI &pm() { return wnd.paintManager(); }
+    POINT centre(const char *name) { return duitest::centreOf(pm(), name); }
+    QRgb pixelAt(int x, int y) { return duitest::grab(wnd).pixel(x, y) & 0xFFFFFF; }
+
+    SkinWindow wnd{QString::fromUtf8(kSkin)};
+};
+
+TEST_F(ButtonsTest, ColourButtonClicksOnlyWhenReleasedInsideAndShowsItsStates)
+{
+    duitest::NotificationRecorder rec(pm());
+    const POINT c = centre("btn");
+    const RECT pos = wnd.find<CControlUI>("btn")->GetPos();
+    mouse(wnd, WM_MOUSEMOVE, c.x, c.y);
+    EXPECT_EQ(pixelAt(pos.left + 2, pos.top + 2), 0xFF0000u); // hot
+    mouse(wnd, WM_LBUTTONDOWN, c.x, c.y, MK_LBUTTON);
+    EXPECT_EQ(pixelAt(pos.left + 2, pos.top + 2), 0x0000FFu); // pushed
+    mouse(wnd, WM_MOUSEMOVE, c.x, 200, MK_LBUTTON);
+    mouse(wnd, WM_LBUTTONUP, c.x, 200);
+    duitest::settle();
+    EXPECT_FALSE(rec.summary().contains("click:btn"));
+
+    mouse(wnd, WM_MOUSEMOVE, c.x, c.y);
+    mouse(wnd, WM_LBUTTONDOWN, c.x, c.y, MK_LBUTTON);
+    mouse(wnd, WM_MOUSEMOVE, c.x, 200, MK_LBUTTON);
+    mouse(wnd, WM_MOUSEMOVE, c.x, c.y, MK_LBUTTON);
+    mouse(wnd, WM_LBUTTONUP, c.x, c.y);
+    duitest::settle();
+    EXPECT_EQ(rec.summary().count("click:btn"), 1);
+}
+
+TEST_F(ButtonsTest, DisabledColourButtonWithoutDisabledColourPaintsNoBackground)
+{
+    const RECT pos = wnd.find<CControlUI>("off")->GetPos();
+    EXPECT_EQ(pixelAt(pos.left + 2, pos.top + 2), 0xFFFFFFu);
+    auto *off = wnd.find<CTQBkColorBtnUI>("off");
+    off->SetEnabled(true);
+    EXPECT_EQ(pixelAt(pos.left + 2, pos.top + 2), 0x00FF00u);
+    duitest::NotificationRecorder rec(pm());
+    off->SetEnabled(false);
+    duitest::click(wnd, pm(), "off");
+    EXPECT_FALSE(rec.summary().contains("click:off"));
+}
+
+TEST_F(ButtonsTest, CheckBoxAnswersOnlyItsOwnNameAndReportsThePointer)
+{
+    auto *check = wnd.find<CControlUI>("check");
+    EXPECT_EQ(check->GetInterface(L"TQCheckBox"), check);
+    for (const wchar_t *other : {L"CheckBox", L"Option", L"Button", L"Label"})
+        EXPECT_EQ(check->GetInterface(other), nullptr) << QString::fromWCharArray(other).toStdString();
+    EXPECT_STREQ(check->GetClass(), L"TQCheckBoxUI");
+
+    duitest::NotificationRecorder rec(pm());
+    duitest::hoverAt(wnd, centre("check"));
+    duitest::hoverAt(wnd, centre("mover"));
+    duitest::hoverAt(wnd, POINT{390, 290});
+    duitest::settle();
+    const QStringList s = rec.summary();
+    EXPECT_TRUE(s.contains("mouseenter:check"));
+    EXPECT_TRUE(s.contains("mouseleave:check"));
+    EXPECT_TRUE(s.indexOf("mouseenter:mover") > s.indexOf("mouseleave:check"));
+    EXPECT_TRUE(s.contains("mouseleave:mover"));
+}
+
+TEST_F(ButtonsTest, MouseReporterSendsButtonDownWithTheEventsParametersAndNoClick)
+{
+    duitest::NotificationRecorder rec(pm());
+    duitest::click(wnd, pm(), "mover");
+    duitest::settle();
+    const QStringList s = rec.summary();
+    EXPECT_TRUE(s.contains("buttondown:mover"));
+    EXPECT_FALSE(s.contains("click:mover"));
+    auto *mover = wnd.find<CControlUI>("mover");
+    EXPECT_EQ(mover->GetInterface(L"Button"), nullptr); // the plain control's answer, not the button's
+    EXPECT_EQ(mover->GetInterface(L"TQMouseMoveCtrl"), mover);
+    EXPECT_EQ(static_cast<CButtonUI *>(mover)->GetButtonState() & UISTATE_HOT, 0u);
+}
+
+TEST_F(ButtonsTest, TipOptionTogglesAloneSelectsInItsGroupAndPaintsOnlyWhenHotOrSelected)
+{
+    auto *free = wnd.find<CTQTipOptionUI>("free");
+    auto *pen = wnd.find<CTQTipOptionUI>("pen");
+    auto *eraser = wnd.find<CTQTipOptionUI>("eraser");
+    const RECT fp = free->GetPos();
+    duitest::hoverAt(wnd, POINT{390, 290});
+    EXPECT_EQ(pixelAt(fp.left + 5, fp.top + 5), 0xFFFFFFu); // normal: nothing painted
+
+    duitest::NotificationRecorder rec(pm());
+    duitest::click(wnd, pm(), "free");
+    EXPECT_TRUE(free->IsSelected());
+    EXPECT_EQ(pixelAt(fp.left + 5, fp.top + 5), 0x0000FFu);
+    EXPECT_EQ(pixelAt(fp.left, fp.top + 5), 0x00FF00u); // selected border
+    duitest::click(wnd, pm(), "free");
+    EXPECT_FALSE(free->IsSelected());
+    EXPECT_EQ(pixelAt(fp.left + 5, fp.top + 5), 0xFF0000u); // hot: the ordinary background
+    EXPECT_EQ(pixelAt(fp.left, fp.top + 5), 0x000000u);
+
+    rec.entries.clear();
+    duitest::click(wnd, pm(), "pen"); // already selected in its group
+    duitest::settle();
+    EXPECT_TRUE(pen->IsSelected());
+    EXPECT_FALSE(rec.summary().contains("selectchanged:pen"));
+    duitest::click(wnd, pm(), "eraser");
+    duitest::settle();
+    EXPECT_TRUE(eraser->IsSelected());
+    EXPECT_FALSE(pen->IsSelected());
+    EXPECT_EQ(rec.summary().filter("selectchanged").join(','), "selectchanged:eraser");
+    EXPECT_TRUE(rec.summary().contains("mouseenter:eraser"));
+}
+
+TEST_F(ButtonsTest, TipOptionLeavesItsGroupWhenDestroyed)
+{
+    auto *eraser = wnd.find<CTQTipOptionUI>("eraser");
+    auto *parent = static_cast<CContainerUI *>(eraser->GetParent());
+    parent->Remove(eraser);
+    duitest::settle();
+    const auto *group = pm().GetOptionGroup(L"tools");
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->size(), 1u);
+    wnd.find<CTQTipOptionUI>("pen")->Select(false);
+    wnd.find<CTQTipOptionUI>("pen")->Select(true); // walks the group: no freed member
+}
+
+TEST_F(ButtonsTest, HintOptionDrawsItsBadgeFromTheSpriteAndNothingWithoutText)
+{
+    auto *hint = wnd.find<CTQHintOptionUI>("hint");
+    const QImage shot = duitest::grab(wnd);
+    EXPECT_TRUE(hint->hintImage().toQString().startsWith("file='Icons_new.png' source='390,60,418,88' dest='"));
+    // The badge's inner colour is the sprite's for that rectangle (index 1 in the art script).
+    const QImage sprite(QStringLiteral(QOR_SOURCE_DIR "/legacy/tessaly/skin/Skin/Icons_new.png"));
+    ASSERT_FALSE(sprite.isNull());
+    const QRgb badge = sprite.pixel(392, 62) & 0xFFFFFF;
+    bool found = false;
+    const RECT hp = hint->GetPos();
+    for (int y = hp.top; y < hp.bottom && !found; ++y)
+        for (int x = hp.left; x < hp.right && !found; ++x)
+            found = (shot.pixel(x, y) & 0xFFFFFF) == badge;
+    EXPECT_TRUE(found);
+
+    auto *empty = wnd.find<CTQHintOptionUI>("empty");
+    empty->SetShowDot(true);
+    const QImage after = duitest::grab(wnd);
+    const RECT ep = empty->GetPos();
+    for (int y = ep.top; y < ep.bottom - 2; ++y)
+        for (int x = ep.left; x < ep.right; ++x)
+            ASSERT_EQ(after.pixel(x, y) & 0xFFFFFF, 0xFFFFFFu) << x << "," << y;
+    EXPECT_TRUE(empty->hintImage().IsEmpty());
+}
+
+TEST_F(ButtonsTest, HintOptionDrawsTheRedDotAndTheSelectedBottomLine)
+{
+    auto *hint = wnd.find<CTQHintOptionUI>("hint");
+    hint->SetHintText(L"");
+    hint->Selected(true, false);
+    const RECT hp = hint->GetPos();
+    QImage shot = duitest::grab(wnd);
+    EXPECT_EQ(shot.pixel(hp.left + 3, hp.bottom - 1) & 0xFFFFFF, 0x0000FFu);
+    auto countRed = [&](const QImage &img) {
+        int n = 0;
+        for (int y = hp.top; y < hp.bottom; ++y)
+            for (int x = hp.left; x < hp.right; ++x)
+                n += (img.pixel(x, y) & 0xFFFFFF) == 0xFF0000u;
+        return n;
+    };
+    const int before = countRed(shot);
+    hint->SetShowDot(true);
+    EXPECT_GT(countRed(duitest::grab(wnd)), before + 5);
+}
+
+TEST_F(ButtonsTest, OptionHelpersFollowTheSelectionRule)
+{
+    auto *a = wnd.find<COptionUI>("optA");
+    auto *b = wnd.find<COptionUI>("optB");
+    auto *lone = wnd.find<COptionUI>("lone");
+    duitest::NotificationRecorder rec(pm());
+
+    setOptionSelected(a, true, false);
+    EXPECT_EQ(rec.summary().join(','), "selectchanged:optA");
+    rec.entries.clear();
+    setOptionSelected(a, true, false); // unchanged
+    EXPECT_TRUE(rec.entries.isEmpty());
+    setOptionSelected(b, true, false);
+    EXPECT_FALSE(a->IsSelected());
+    EXPECT_EQ(rec.summary().join(','), "selectchanged:optB");
+    rec.entries.clear();
+    setOptionSelected(b, false, false); // a deselected group member sends nothing
+    EXPECT_TRUE(rec.entries.isEmpty());
+
+    setOptionSelected(lone, true, true); // queued
+    EXPECT_TRUE(rec.entries.isEmpty());
+    duitest::settle();
+    EXPECT_EQ(rec.summary().join(','), "selectchanged:lone");
+    rec.entries.clear();
+
+    setOptionSelected(a, true, false);
+    rec.entries.clear();
+    selectOptionInGroupQuietly(b, true);
+    EXPECT_FALSE(a->IsSelected());
+    EXPECT_TRUE(b->IsSelected());
+    setCheckBoxState(a, true); // group untouched
+    EXPECT_TRUE(a->IsSelected());
+    EXPECT_TRUE(b->IsSelected());
+    duitest::settle();
+    EXPECT_TRUE(rec.summary().filter("selectchanged").isEmpty());
+
+    setControlTextIfChanged(lone, "A & B");
+    EXPECT_EQ(lone->GetText().toQString(), "A & B");
+}
+
+} // namespace

@@ -1,0 +1,214 @@
+// The document tab strip: selection in a group, the close and drop-down buttons by mouse, the
+// operation entries, and a tab removed inside its own close click.
+#include "SkinWindow.h"
+
+#include "controls/CItemDropWnd.h"
+#include "controls/CTQEditWnd.h"
+
+#include "duilib/UIManager.h"
+#include "win/Monitor.h"
+
+#include <QRect>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace DuiLib;
+using namespace tessaly;
+
+namespace {
+
+const char kSkin[] = R"(<Window size="600,300"><VerticalLayout bkcolor="#FFFFFFFF">
+  <TQDocTabHorLayout name="strip" height="30">
+    <TQDocTab name="doc" width="150" text="A &amp; B" group="tabs" flagimage="file='Icons_new.png' source='454,3,474,26'" dropboxsize="120,200" selected="true"/>
+    <TQDocTab name="board" width="60" text="Board" group="tabs" selectminwidth="120" flagimage="file='Icons_new.png' source='454,3,474,26'"/>
+    <TQDocTab name="plain" width="100" text="plain"/>
+    <Control/>
+  </TQDocTabHorLayout>
+  <Control/>
+</VerticalLayout></Window>)";
+
+// Removes a tab when it asks to be closed, as the document tab window does.
+class Closer : public INotifyUI
+{
+public:
+    explicit Closer(CPaintManagerUI &pm) : m_pm(pm) { pm.AddNotifier(this); }
+    ~Closer() override { m_pm.RemoveNotifier(this); }
+    void Notify(TNotifyUI &msg) override
+    {
+        if (msg.sType == L"closedoc") {
+            ++closed;
+            static_cast<CContainerUI *>(msg.pSender->GetParent())->Remove(msg.pSender);
+        }
+    }
+    int closed = 0;
+
+private:
+    CPaintManagerUI &m_pm;
+};
+
+class DocTabStripTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        legacy::setWorkAreaForTesting(QRect(0, 0, 1920, 1040), QRect(0, 0, 1920, 1080));
+        ASSERT_NE(wnd.open(), 0u);
+        doc = wnd.find<CTQDocTabUI>("doc");
+        ASSERT_NE(doc, nullptr);
+        // A tab answers no container name, so the skin cannot give it entries: the window adds them.
+        for (const wchar_t *attributes : {L"name=\"op0\" text=\"rename\" height=\"25\"",
+                                          L"name=\"op1\" text=\"save\" height=\"25\" enabled=\"false\"",
+                                          L"name=\"op2\" text=\"close\" height=\"25\""}) {
+            auto *op = new CTQTabOpItemUI;
+            op->ApplyAttributeList(attributes);
+            ASSERT_TRUE(doc->Add(op));
+        }
+        CControlUI other;
+        EXPECT_FALSE(doc->Add(&other)) << "only operation entries";
+        duitest::layout(wnd);
+        duitest::grab(wnd); // the buttons' rectangles come from painting
+    }
+    void TearDown() override
+    {
+        ::DestroyWindow(wnd);
+        duitest::settle();
+        legacy::setWorkAreaForTesting(QRect(), QRect());
+    }
+    POINT centre(const RECT &r) { return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+    SkinWindow wnd{QString::fromUtf8(kSkin)};
+    CTQDocTabUI *doc = nullptr;
+};
+
+TEST_F(DocTabStripTest, TabsOfAGroupSelectExclusivelyAndGrowToTheirSelectedWidth)
+{
+    auto *board = wnd.find<CTQDocTabUI>("board");
+    EXPECT_TRUE(doc->IsSelected());
+    duitest::NotificationRecorder rec(wnd.paintManager());
+    duitest::clickAt(wnd, POINT{board->GetPos().left + 25, 15});
+    duitest::layout(wnd);
+    EXPECT_TRUE(board->IsSelected());
+    EXPECT_FALSE(doc->IsSelected());
+    EXPECT_EQ(rec.summary().filter("selectchanged").join(','), "selectchanged:board");
+    EXPECT_EQ(board->GetWidth(), 120);
+    EXPECT_EQ(doc->GetInterface(L"Container"), nullptr);
+}
+
+TEST_F(DocTabStripTest, PressingCloseAndReleasingOnTheNameSendsNothing)
+{
+    duitest::NotificationRecorder rec(wnd.paintManager());
+    const POINT close = centre(doc->closeRect());
+    mouse(wnd, WM_MOUSEMOVE, close.x, close.y);
+    mouse(wnd, WM_LBUTTONDOWN, close.x, close.y, MK_LBUTTON);
+    const POINT name = centre(doc->nameRect());
+    mouse(wnd, WM_MOUSEMOVE, name.x, name.y, MK_LBUTTON);
+    mouse(wnd, WM_LBUTTONUP, name.x, name.y);
+    EXPECT_TRUE(rec.summary().filter("closedoc").isEmpty());
+    EXPECT_EQ(doc->state() & (CTQDocTabUI::kCloseHot | CTQDocTabUI::kClosePushed | CTQDocTabUI::kCloseCaptured), 0u);
+}
+
+TEST_F(DocTabStripTest, ATabRemovedInItsOwnCloseClickIsNotTouchedAfter)
+{
+    Closer closer(wnd.paintManager());
+    auto *strip = wnd.find<CContainerUI>("strip");
+    const int before = strip->GetCount();
+    duitest::clickAt(wnd, centre(doc->closeRect()));
+    duitest::settle();
+    EXPECT_EQ(closer.closed, 1);
+    EXPECT_EQ(strip->GetCount(), before - 1);
+    // a tab without a flag picture has neither button
+    auto *plain = wnd.find<CTQDocTabUI>("plain");
+    duitest::clickAt(wnd, POINT{plain->GetPos().right - 8, 10});
+    EXPECT_EQ(closer.closed, 1);
+}
+
+TEST_F(DocTabStripTest, RenamingSendsTheNewNameAndThenTextChanged)
+{
+    duitest::NotificationRecorder rec(wnd.paintManager());
+    const POINT name = centre(doc->nameRect());
+    ::SendMessageW(wnd, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(name.x, name.y));
+    ::SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(name.x, name.y));
+    duitest::settle();
+    ASSERT_NE(doc->editor(), nullptr);
+    HWND edit = doc->editor()->GetHWND();
+    ::SendMessageW(edit, WM_KEYDOWN, VK_BACK, 0); // the selected name goes
+    for (wchar_t c : std::wstring(L"Maths"))
+        ::SendMessageW(edit, WM_CHAR, WPARAM(c), 1);
+    ::SetFocus(wnd); // the editor loses the focus
+    duitest::settle();
+    duitest::settle();
+    EXPECT_EQ(doc->editor(), nullptr);
+    QString renamed;
+    for (const auto &e : rec.entries)
+        if (e.type == "return") {
+            auto *text = reinterpret_cast<wchar_t *>(e.lParam);
+            renamed = QString::fromWCharArray(text);
+            EXPECT_EQ(e.wParam, WPARAM(renamed.size() + 1));
+            delete[] text;
+        }
+    EXPECT_EQ(renamed, "Maths");
+    const QStringList s = rec.summary().filter(QRegularExpression("^(return|textchanged):"));
+    EXPECT_EQ(s, (QStringList{"return:doc", "textchanged:doc"}));
+
+    // Unchanged: only "textchanged".
+    rec.entries.clear();
+    doc->BeginEdit();
+    ASSERT_NE(doc->editor(), nullptr);
+    ::SetFocus(wnd);
+    duitest::settle();
+    duitest::settle();
+    EXPECT_EQ(rec.summary().filter(QRegularExpression("^(return|textchanged):")), QStringList{"textchanged:doc"});
+
+    // At most 50 characters go in.
+    rec.entries.clear();
+    doc->BeginEdit();
+    ASSERT_NE(doc->editor(), nullptr);
+    edit = doc->editor()->GetHWND();
+    for (int i = 0; i < 60; ++i)
+        ::SendMessageW(edit, WM_CHAR, WPARAM(L'x'), 1);
+    ::SetFocus(wnd);
+    duitest::settle();
+    for (const auto &e : rec.entries)
+        if (e.type == "return") {
+            auto *text = reinterpret_cast<wchar_t *>(e.lParam);
+            EXPECT_LE(QString::fromWCharArray(text).size(), 50);
+            delete[] text;
+        }
+}
+
+TEST_F(DocTabStripTest, TheDropDownListsTheOperationsAndReportsEnabledOnes)
+{
+    duitest::NotificationRecorder rec(wnd.paintManager());
+    ASSERT_EQ(doc->GetCount(), 3);
+    duitest::clickAt(wnd, centre(doc->dropRect()));
+    duitest::settle();
+    ASSERT_NE(doc->dropDown(), nullptr);
+    const HWND drop = doc->dropDown()->GetHWND();
+    RECT r;
+    ::GetWindowRect(drop, &r);
+    EXPECT_EQ(r.right - r.left, 120);
+    EXPECT_EQ(r.bottom - r.top, 3 * 25 + 2);
+    duitest::layout(drop);
+    duitest::clickAt(drop, POINT{60, 1 + 25 + 12}); // the disabled entry
+    duitest::settle();
+    EXPECT_TRUE(rec.summary().filter("itemselect").isEmpty());
+    if (!doc->dropDown()) {
+        duitest::clickAt(wnd, centre(doc->dropRect()));
+        duitest::settle();
+    }
+    ASSERT_NE(doc->dropDown(), nullptr);
+    const HWND again = doc->dropDown()->GetHWND();
+    duitest::layout(again);
+    duitest::clickAt(again, POINT{60, 1 + 50 + 12});
+    duitest::settle();
+    duitest::settle();
+    ASSERT_EQ(rec.summary().filter("itemselect").size(), 1);
+    for (const auto &e : rec.entries)
+        if (e.type == "itemselect") {
+            EXPECT_EQ(e.wParam, 2u);
+            EXPECT_EQ(e.lParam, reinterpret_cast<LPARAM>(doc->GetItemAt(2)));
+        }
+    EXPECT_EQ(doc->dropDown(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,174 @@
+// The slide surface: fitting, status rules, strokes bounded by the slide, the fade, and objects
+// drawn against the control while no slide is shown.
+#include "SkinWindow.h"
+
+#include "app/CGlobalContext.h"
+
+#include "duilib/UIManager.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace DuiLib;
+using namespace tessaly;
+
+namespace {
+
+TEST(SlideFit, WideAndTallImagesAreCentredInASquare)
+{
+    const RECT square{0, 0, 1000, 1000};
+    const RECT wide = CImagePaintControlUI::fitImage(1600, 900, square);
+    EXPECT_EQ((QList<long>{wide.left, wide.top, wide.right, wide.bottom}), (QList<long>{0, 218, 1000, 781}));
+    const RECT tall = CImagePaintControlUI::fitImage(900, 1600, square);
+    EXPECT_EQ((QList<long>{tall.left, tall.top, tall.right, tall.bottom}), (QList<long>{218, 0, 781, 1000}));
+}
+
+const char kSkin[] = R"(<Window size="800,600"><VerticalLayout bkcolor="#FFFFFFFF">
+  <ImagePaintControl name="ppt"/>
+</VerticalLayout></Window>)";
+
+class ImagePaintControlTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CGlobalContext::instance()->userInfo().userId = 42;
+        ASSERT_NE(wnd.open(), 0u);
+        ppt = wnd.find<CImagePaintControlUI>("ppt");
+        ASSERT_NE(ppt, nullptr);
+        // A 400 x 200 red slide: fitted to 800 x 400 at y 100.
+        QImage red(400, 200, QImage::Format_RGB32);
+        red.fill(Qt::red);
+        redPath = dir.filePath("red.png");
+        red.save(redPath);
+        QImage blue(400, 200, QImage::Format_RGB32);
+        blue.fill(Qt::blue);
+        bluePath = dir.filePath("blue.png");
+        blue.save(bluePath);
+    }
+    void TearDown() override
+    {
+        ::DestroyWindow(wnd);
+        duitest::settle();
+    }
+    QTemporaryDir dir;
+    QString redPath, bluePath;
+    SkinWindow wnd{QString::fromUtf8(kSkin)};
+    CImagePaintControlUI *ppt = nullptr;
+};
+
+TEST_F(ImagePaintControlTest, StatusOnlyRisesUntilReset)
+{
+    ppt->setStatus(7, 10);
+    ppt->setStatus(2, 40);
+    EXPECT_EQ(ppt->status(), 7);
+    ppt->resetImage();
+    ppt->setStatus(2, 40);
+    EXPECT_EQ(ppt->status(), 2);
+    EXPECT_EQ(ppt->tool(), ToolMouse);
+    EXPECT_EQ(ppt->GetInterface(L"PaintControl"), ppt);
+}
+
+TEST_F(ImagePaintControlTest, ThePenStrokeEndsWhereItLeavesTheSlide)
+{
+    ppt->setStatus(10, 0);
+    ppt->setSlideImage(redPath, false);
+    QImage shot = duitest::grab(wnd);
+    EXPECT_EQ(shot.pixel(400, 300) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(shot.pixel(400, 50) & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(ppt->GetDrawZone().top, 100);
+    ppt->setTool(ToolPen);
+    duitest::NotificationRecorder rec(wnd.paintManager());
+    mouse(wnd, WM_LBUTTONDOWN, 100, 50, MK_LBUTTON); // outside the slide: nothing begins
+    EXPECT_FALSE(ppt->isDrawing());
+    mouse(wnd, WM_LBUTTONUP, 100, 50);
+    mouse(wnd, WM_LBUTTONDOWN, 100, 300, MK_LBUTTON);
+    mouse(wnd, WM_MOUSEMOVE, 200, 300, MK_LBUTTON);
+    mouse(wnd, WM_MOUSEMOVE, 200, 50, MK_LBUTTON); // out: ends and reports at once
+    EXPECT_FALSE(ppt->isDrawing());
+    mouse(wnd, WM_MOUSEMOVE, 300, 300, MK_LBUTTON); // back in: no new stroke
+    mouse(wnd, WM_LBUTTONUP, 300, 300);
+    QList<PaintStroke> strokes;
+    for (const auto &e : rec.entries)
+        if (e.type == "paintobjchanged" && e.wParam == 1) {
+            auto *s = reinterpret_cast<PaintStroke *>(e.lParam);
+            strokes.append(*s);
+            delete s;
+        }
+    ASSERT_EQ(strokes.size(), 1);
+    EXPECT_EQ(strokes[0].zoneWidth, 800);
+    EXPECT_EQ(strokes[0].zoneHeight, 400);
+    EXPECT_EQ(PaintStroke::pointY(strokes[0].points[0]), 200); // relative to the slide's top
+}
+
+TEST_F(ImagePaintControlTest, TheSameSlideAgainKeepsTheObjectsAndANewOneFadesOut)
+{
+    ppt->setStatus(10, 0);
+    ppt->setSlideImage(redPath, false);
+    PaintStroke s;
+    s.shapeKind = 1;
+    s.zoneWidth = 800;
+    s.zoneHeight = 400;
+    s.addPoint(PaintStroke::packPoint(10, 10));
+    s.addPoint(PaintStroke::packPoint(90, 10));
+    const PaintObject line(7, s);
+    ppt->setPaintObjects({&line});
+    ppt->setSlideImage(redPath, true);
+    EXPECT_EQ(ppt->paintObjects().size(), 1u);
+    ppt->setSlideImage(bluePath, true);
+    EXPECT_TRUE(ppt->paintObjects().empty());
+    EXPECT_EQ(ppt->previousImage(), redPath);
+    // The old slide shows over the new one at 0.3, then less.
+    QColor c(duitest::grab(wnd).pixel(400, 300));
+    EXPECT_GT(c.red(), 40);
+    EXPECT_GT(c.blue(), 100);
+    for (int i = 0; i < 6 && ppt->isFading(); ++i) {
+        TEventUI timer;
+        timer.Type = UIEVENT_TIMER;
+        timer.wParam = CImagePaintControlUI::kFadeTimer;
+        ppt->Event(timer);
+        duitest::grab(wnd);
+    }
+    EXPECT_FALSE(ppt->isFading());
+    c = QColor(duitest::grab(wnd).pixel(400, 300));
+    EXPECT_EQ(c.red(), 0);
+    EXPECT_EQ(c.blue(), 255);
+}
+
+TEST_F(ImagePaintControlTest, ASlideRewrittenUnderItsPathShowsItsNewPicture)
+{
+    ppt->setStatus(10, 0);
+    ppt->setSlideImage(redPath, false);
+    EXPECT_EQ(duitest::grab(wnd).pixel(400, 300) & 0xFFFFFF, 0xFF0000u);
+    QImage green(400, 200, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    green.save(redPath);
+    QFile file(redPath);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
+    file.close();
+    ppt->Invalidate();
+    EXPECT_EQ(duitest::grab(wnd).pixel(400, 300) & 0xFFFFFF, 0x00FF00u);
+}
+
+TEST_F(ImagePaintControlTest, WithoutASlideObjectsAreDrawnAgainstTheControl)
+{
+    ppt->setStatus(10, 0);
+    PaintStroke s;
+    s.shapeKind = 1;
+    s.zoneWidth = 400;
+    s.zoneHeight = 300;
+    s.addPoint(PaintStroke::packPoint(50, 50));
+    s.addPoint(PaintStroke::packPoint(150, 50));
+    const PaintObject line(7, s);
+    ppt->setPaintObjects({&line});
+    EXPECT_EQ(duitest::grab(wnd).pixel(200, 100) & 0xFFFFFF, 0x000000u);
+    ppt->setSlideImage(dir.filePath("missing.png"), false); // logged; nothing drawn, no crash
+    duitest::grab(wnd);
+}
+
+} // namespace

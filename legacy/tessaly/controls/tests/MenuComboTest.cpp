@@ -1,0 +1,180 @@
+// The menu combo: its drop-down's place and size, selection by click and by call, renumbering,
+// the two selection modes and the flip above near the bottom of the work area.
+#include "SkinWindow.h"
+
+#include "controls/CItemDropWnd.h"
+
+#include "duilib/UIManager.h"
+#include "win/Monitor.h"
+
+#include <QRect>
+
+#include <gtest/gtest.h>
+
+using namespace DuiLib;
+using namespace tessaly;
+
+namespace {
+
+const char kSkin[] = R"(<Window size="400,400"><VerticalLayout bkcolor="#FFFFFFFF">
+  <HorizontalLayout height="30">
+    <Control width="100"/>
+    <TQMenuCombo name="more" width="150" text="More" dropboxsize="120,200" itemselbkcolor="#FF0000FF">
+      <TQTextMenuElement name="e0" text="zero" height="25"/>
+      <TQTextMenuElement name="e1" text="one" height="25"/>
+      <TQTextMenuElement name="e2" text="two" height="25"/>
+      <TQTextMenuElement name="e3" text="three" height="25"/>
+      <TQTextMenuElement name="e4" text="four" height="25" selected="false"/>
+    </TQMenuCombo>
+    <TQMenuCombo name="plain" width="100" canselectitem="false">
+      <TQTextMenuElement text="a" height="25"/>
+      <TQTextMenuElement text="b" height="25"/>
+    </TQMenuCombo>
+  </HorizontalLayout>
+</VerticalLayout></Window>)";
+
+class MenuComboTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        legacy::setWorkAreaForTesting(QRect(0, 0, 1920, 1040), QRect(0, 0, 1920, 1080));
+        ASSERT_NE(wnd.open(), 0u);
+        more = wnd.find<CTQMenuComboUI>("more");
+        ASSERT_NE(more, nullptr);
+    }
+    void TearDown() override
+    {
+        ::DestroyWindow(wnd);
+        duitest::settle();
+        legacy::setWorkAreaForTesting(QRect(), QRect());
+    }
+    HWND openDrop(CTQMenuComboUI *combo)
+    {
+        const RECT p = combo->GetPos();
+        duitest::clickAt(wnd, POINT{(p.left + p.right) / 2, (p.top + p.bottom) / 2});
+        duitest::settle();
+        return combo->dropDown() ? combo->dropDown()->GetHWND() : HWND(0);
+    }
+    QList<QPair<WPARAM, LPARAM>> selections(duitest::NotificationRecorder &rec)
+    {
+        QList<QPair<WPARAM, LPARAM>> out;
+        for (const auto &e : rec.entries)
+            if (e.type == "itemselect")
+                out.append({e.wParam, e.lParam});
+        return out;
+    }
+    SkinWindow wnd{QString::fromUtf8(kSkin)};
+    CTQMenuComboUI *more = nullptr;
+};
+
+TEST_F(MenuComboTest, TheDropDownIsRightAlignedAndAsHighAsItsEntries)
+{
+    const HWND drop = openDrop(more);
+    ASSERT_NE(drop, 0u);
+    RECT r;
+    ::GetWindowRect(drop, &r);
+    POINT comboRight{more->GetPos().right, more->GetPos().bottom};
+    ::ClientToScreen(wnd, &comboRight);
+    EXPECT_EQ(r.right - r.left, 120);
+    EXPECT_EQ(r.right, comboRight.x);
+    EXPECT_EQ(r.top, comboRight.y);
+    EXPECT_EQ(r.bottom - r.top, 127);
+    EXPECT_EQ(more->GetCount(), 5) << "the entries stay the combo's while shown";
+}
+
+TEST_F(MenuComboTest, ChoosingAnEntrySelectsItAndTheDropDownCloses)
+{
+    duitest::NotificationRecorder rec(wnd.paintManager());
+    const HWND drop = openDrop(more);
+    ASSERT_NE(drop, 0u);
+    duitest::layout(drop);
+    duitest::clickAt(drop, POINT{60, 1 + 25 * 2 + 12});
+    duitest::settle();
+    duitest::settle();
+    EXPECT_EQ(more->GetCurSel(), 2);
+    EXPECT_EQ(selections(rec), (QList<QPair<WPARAM, LPARAM>>{{2, -1}}));
+    EXPECT_FALSE(::IsWindow(drop));
+    EXPECT_EQ(more->dropDown(), nullptr);
+    EXPECT_EQ(more->GetItemAt(2)->GetWidth(), 0) << "entries take no room in the closed combo";
+    // the marked entry again sends nothing
+    const HWND again = openDrop(more);
+    duitest::layout(again);
+    rec.entries.clear();
+    duitest::clickAt(again, POINT{60, 1 + 25 * 2 + 12});
+    duitest::settle();
+    EXPECT_TRUE(selections(rec).isEmpty());
+}
+
+TEST_F(MenuComboTest, SelectionByCallClampsRenumbersAndFollowsRemovals)
+{
+    duitest::NotificationRecorder rec(wnd.paintManager());
+    EXPECT_FALSE(more->SelectItem(-1));
+    EXPECT_TRUE(more->SelectItem(9));
+    EXPECT_EQ(more->GetCurSel(), 4);
+    EXPECT_EQ(selections(rec), (QList<QPair<WPARAM, LPARAM>>{{4, -1}}));
+    ASSERT_TRUE(more->RemoveAt(1));
+    EXPECT_EQ(more->GetCurSel(), 3);
+    EXPECT_EQ(static_cast<CTQTextMenuElementUI *>(more->GetItemAt(3))->index(), 3);
+    auto *first = new CTQTextMenuElementUI;
+    ASSERT_TRUE(more->AddAt(first, 0));
+    EXPECT_EQ(first->index(), 0);
+    EXPECT_EQ(more->GetCurSel(), 4);
+    EXPECT_EQ(static_cast<CTQTextMenuElementUI *>(more->GetItemAt(4))->GetText().toQString(), "four");
+    EXPECT_FALSE(more->Add(new CControlUI)) << "only menu entries";
+    EXPECT_FALSE(static_cast<CTQTextMenuElementUI *>(more->GetItemAt(4))->GetInterface(L"Control"));
+}
+
+TEST_F(MenuComboTest, WithoutMarksTheSameEntryReportsAgain)
+{
+    auto *plain = wnd.find<CTQMenuComboUI>("plain");
+    duitest::NotificationRecorder rec(wnd.paintManager());
+    for (int i = 0; i < 2; ++i) {
+        const HWND drop = openDrop(plain);
+        ASSERT_NE(drop, 0u);
+        duitest::layout(drop);
+        duitest::clickAt(drop, POINT{40, 1 + 12});
+        duitest::settle();
+        duitest::settle();
+    }
+    EXPECT_EQ(selections(rec), (QList<QPair<WPARAM, LPARAM>>{{0, -1}, {0, 0}}));
+    EXPECT_FALSE(static_cast<CTQTextMenuElementUI *>(plain->GetItemAt(0))->isMarked());
+}
+
+TEST_F(MenuComboTest, NearTheBottomOfTheWorkAreaTheDropDownOpensAbove)
+{
+    RECT client;
+    ::GetClientRect(wnd, &client);
+    POINT origin{0, 0};
+    ::ClientToScreen(wnd, &origin);
+    const int comboTop = origin.y + more->GetPos().top;
+    legacy::setWorkAreaForTesting(QRect(0, 0, 1920, comboTop + 40), QRect(0, 0, 1920, 1080));
+    const HWND drop = openDrop(more);
+    ASSERT_NE(drop, 0u);
+    RECT r;
+    ::GetWindowRect(drop, &r);
+    EXPECT_EQ(r.bottom, comboTop);
+    EXPECT_EQ(r.bottom - r.top, 127);
+}
+
+TEST_F(MenuComboTest, AComboRemovedWhileOpenClosesItsDropDownFirst)
+{
+    const HWND drop = openDrop(more);
+    ASSERT_NE(drop, 0u);
+    static_cast<CContainerUI *>(more->GetParent())->Remove(more);
+    duitest::settle();
+    duitest::settle();
+    EXPECT_FALSE(::IsWindow(drop));
+    // Nothing left points at the freed combo: not the hover, not the focus.
+    duitest::hoverAt(wnd, POINT{150, 15});
+    EXPECT_EQ(wnd.paintManager().GetFocus(), nullptr);
+    duitest::key(wnd, VK_RETURN);
+}
+
+TEST_F(MenuComboTest, ADisabledComboOpensNothing)
+{
+    more->SetEnabled(false);
+    EXPECT_EQ(openDrop(more), 0u);
+}
+
+} // namespace

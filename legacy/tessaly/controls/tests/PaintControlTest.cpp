@@ -1,0 +1,289 @@
+// The annotation surface: stroke simplification and shape corners, drawing and erasing by
+// synthesised mouse input, scaling between zones read back by pixels, and the checks on objects
+// from other members.
+#include "SkinWindow.h"
+
+#include "app/CGlobalContext.h"
+
+#include "duilib/UIManager.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+using namespace DuiLib;
+using namespace tessaly;
+
+namespace {
+
+PaintStroke strokeOf(std::initializer_list<std::pair<int, int>> points, int kind = 1, int zw = 400, int zh = 300)
+{
+    PaintStroke s;
+    s.shapeKind = std::uint8_t(kind);
+    s.zoneWidth = std::uint16_t(zw);
+    s.zoneHeight = std::uint16_t(zh);
+    for (const auto &p : points)
+        s.addPoint(PaintStroke::packPoint(std::int16_t(p.first), std::int16_t(p.second)));
+    return s;
+}
+
+QList<QPair<int, int>> pointsOf(const PaintStroke &s)
+{
+    QList<QPair<int, int>> out;
+    for (std::uint32_t v : s.points)
+        out.append({PaintStroke::pointX(v), PaintStroke::pointY(v)});
+    return out;
+}
+
+TEST(StrokeShapes, SimplificationKeepsOnlyTurns)
+{
+    PaintStroke run = strokeOf({});
+    for (int x = 10; x <= 50; ++x)
+        run.addPoint(PaintStroke::packPoint(std::int16_t(x), 10));
+    const PaintStroke straight = simplifyStroke(run, RECT{5, 5, 405, 305});
+    EXPECT_EQ(pointsOf(straight), (QList<QPair<int, int>>{{5, 5}, {45, 5}}));
+    EXPECT_EQ(straight.minX, 5);
+    EXPECT_EQ(straight.maxX, 45);
+
+    const struct
+    {
+        const char *what;
+        PaintStroke in;
+        QList<QPair<int, int>> out;
+    } cases[] = {
+        {"right then back left keeps the turn", strokeOf({{10, 10}, {20, 10}, {30, 10}, {20, 10}, {15, 10}}),
+         {{10, 10}, {30, 10}, {15, 10}}},
+        {"down then back up keeps the turn", strokeOf({{10, 10}, {10, 20}, {10, 30}, {10, 25}}),
+         {{10, 10}, {10, 30}, {10, 25}}},
+        {"a diagonal reversing on its slope loses the turn", strokeOf({{0, 0}, {10, 10}, {20, 20}, {15, 15}}),
+         {{0, 0}, {15, 15}}},
+        {"repeated points go", strokeOf({{0, 0}, {0, 0}, {5, 9}, {5, 9}}), {{0, 0}, {5, 9}}},
+        {"a single point stays", strokeOf({{3, 4}}), {{3, 4}}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(pointsOf(simplifyStroke(c.in, RECT{0, 0, 0, 0})), c.out) << c.what;
+}
+
+TEST(StrokeShapes, CornersFollowTheKind)
+{
+    POINT c[5]{};
+    EXPECT_EQ(shapeCorners(4, POINT{100, 80}, POINT{60, 20}, c), 4);
+    const QList<QPair<int, int>> triangle{{c[0].x, c[0].y}, {c[1].x, c[1].y}, {c[2].x, c[2].y}, {c[3].x, c[3].y}};
+    EXPECT_EQ(triangle, (QList<QPair<int, int>>{{80, 20}, {100, 80}, {60, 80}, {80, 20}}));
+    EXPECT_EQ(shapeCorners(5, POINT{0, 0}, POINT{20, 10}, c), 5);
+    EXPECT_EQ(c[1].x, 20);
+    EXPECT_EQ(c[1].y, 5);
+    EXPECT_EQ(shapeCorners(9, POINT{0, 0}, POINT{20, 10}, c), 0);
+}
+
+const char kSkin[] = R"(<Window size="800,600"><VerticalLayout bkcolor="#FFFFFFFF">
+  <PaintControl name="surface"/>
+</VerticalLayout></Window>)";
+
+class PaintControlTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CGlobalContext::instance()->userInfo().userId = 42;
+        ASSERT_NE(wnd.open(), 0u);
+        surface = wnd.find<CPaintControlUI>("surface");
+        ASSERT_NE(surface, nullptr);
+    }
+    void TearDown() override
+    {
+        ::DestroyWindow(wnd);
+        duitest::settle();
+    }
+    void drag(std::initializer_list<std::pair<int, int>> path)
+    {
+        auto it = path.begin();
+        mouse(wnd, WM_LBUTTONDOWN, it->first, it->second, MK_LBUTTON);
+        for (++it; it != path.end(); ++it)
+            mouse(wnd, WM_MOUSEMOVE, it->first, it->second, MK_LBUTTON);
+        const auto last = *(path.end() - 1);
+        mouse(wnd, WM_LBUTTONUP, last.first, last.second);
+    }
+    // The strokes reported and freed, as the tab window does.
+    QList<PaintStroke> reported(duitest::NotificationRecorder &rec)
+    {
+        QList<PaintStroke> out;
+        for (const auto &e : rec.entries) {
+            if (e.type == "paintobjchanged" && e.wParam == 1) {
+                auto *s = reinterpret_cast<PaintStroke *>(e.lParam);
+                out.append(*s);
+                delete s;
+            }
+        }
+        return out;
+    }
+    QRgb px(int x, int y) { return duitest::grab(wnd).pixel(x, y) & 0xFFFFFF; }
+
+    SkinWindow wnd{QString::fromUtf8(kSkin)};
+    CPaintControlUI *surface = nullptr;
+};
+
+TEST_F(PaintControlTest, APenDragIsStoredSimplifiedAndReportedAndAClickIsNot)
+{
+    duitest::NotificationRecorder rec(wnd.paintManager());
+    drag({{10, 10}, {20, 10}, {30, 10}, {40, 10}, {50, 10}});
+    drag({{70, 70}});
+    const QList<PaintStroke> strokes = reported(rec);
+    ASSERT_EQ(strokes.size(), 1);
+    EXPECT_EQ(pointsOf(strokes[0]), (QList<QPair<int, int>>{{10, 10}, {50, 10}}));
+    EXPECT_EQ(strokes[0].zoneWidth, 800);
+    EXPECT_EQ(strokes[0].zoneHeight, 600);
+    const std::vector<PaintObject> kept = surface->paintObjects();
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].owner(), 42u);
+    EXPECT_EQ(px(30, 10), 0x000000u); // drawn with the default black pen
+}
+
+TEST_F(PaintControlTest, AShapeDragReportsItsCornersRelativeToTheZone)
+{
+    surface->setTool(ToolShape);
+    surface->setShapeKind(4);
+    duitest::NotificationRecorder rec(wnd.paintManager());
+    drag({{100, 80}, {80, 50}, {60, 20}});
+    const QList<PaintStroke> strokes = reported(rec);
+    ASSERT_EQ(strokes.size(), 1);
+    EXPECT_EQ(strokes[0].shapeKind, 4);
+    EXPECT_EQ(pointsOf(strokes[0]), (QList<QPair<int, int>>{{80, 20}, {100, 80}, {60, 80}, {80, 20}}));
+}
+
+TEST_F(PaintControlTest, ToolsOutsideOneToFiveAreIgnoredAndTheTextToolReportsTheClick)
+{
+    surface->setTool(ToolText);
+    surface->setTool(0);
+    surface->setTool(6);
+    EXPECT_EQ(surface->tool(), ToolText);
+    duitest::NotificationRecorder rec(wnd.paintManager());
+    mouse(wnd, WM_LBUTTONDOWN, 33, 44, MK_LBUTTON);
+    mouse(wnd, WM_LBUTTONUP, 33, 44);
+    ASSERT_EQ(rec.summary().filter("texttool").size(), 1);
+    for (const auto &e : rec.entries) {
+        if (e.type == "texttool") {
+            auto *click = reinterpret_cast<TextToolClick *>(e.lParam);
+            EXPECT_EQ(click->x, 33);
+            EXPECT_EQ(click->y, 44);
+            EXPECT_EQ(click->control.right, 800);
+            delete click;
+        }
+    }
+}
+
+TEST_F(PaintControlTest, StoredStrokesAreScaledToTheZoneAndZeroZonesOrShortShapesAreNotDrawn)
+{
+    PaintPen red;
+    red.colour = 0xFFFF0000;
+    red.width = 4;
+    const PaintObject pen(PaintObject::FreehandPen, 7, red);
+    const PaintObject line(7, strokeOf({{50, 50}, {150, 50}}));                 // 400 x 300 zone
+    const PaintObject flat(7, strokeOf({{50, 200}, {150, 200}}, 1, 0, 300));     // zero width
+    const PaintObject low(7, strokeOf({{50, 250}, {150, 250}}, 1, 400, 0));      // zero height
+    const PaintObject shortRect(7, strokeOf({{10, 100}, {90, 100}}, 2));         // two points for a rectangle
+    surface->setPaintObjects({&pen, &line, &flat, &low, &shortRect, nullptr});
+    const QImage shot = duitest::grab(wnd);
+    EXPECT_EQ(shot.pixel(200, 100) & 0xFFFFFF, 0xFF0000u); // (100, 50) doubled
+    EXPECT_EQ(shot.pixel(100, 100) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(shot.pixel(50, 50) & 0xFFFFFF, 0xFFFFFFu);   // not at the unscaled place
+    for (int x = 0; x < 800; x += 7) {
+        EXPECT_EQ(shot.pixel(x, 400) & 0xFFFFFF, 0xFFFFFFu);
+        EXPECT_EQ(shot.pixel(x, 500) & 0xFFFFFF, 0xFFFFFFu);
+        EXPECT_EQ(shot.pixel(x, 200) & 0xFFFFFF, 0xFFFFFFu);
+    }
+}
+
+TEST_F(PaintControlTest, PensApplyInListOrder)
+{
+    PaintPen green;
+    green.colour = 0xFF00FF00;
+    green.width = 6;
+    green.id = 5;
+    PaintStroke before = strokeOf({{50, 50}, {150, 50}});
+    before.id = 2;
+    PaintStroke after = strokeOf({{50, 100}, {150, 100}});
+    after.id = 9;
+    const PaintObject a(7, before), pen(PaintObject::FreehandPen, 7, green), b(7, after);
+    surface->setPaintObjects({&b, &pen, &a}); // sorted by id: before, pen, after
+    const QImage shot = duitest::grab(wnd);
+    EXPECT_EQ(shot.pixel(200, 100) & 0xFFFFFF, 0x000000u);
+    EXPECT_EQ(shot.pixel(200, 200) & 0xFFFFFF, 0x00FF00u);
+}
+
+TEST_F(PaintControlTest, TheEraserReportsOnlyOwnObjects)
+{
+    PaintStroke own = strokeOf({{50, 50}, {150, 50}}, 1, 800, 600);
+    own.id = 11;
+    PaintStroke other = strokeOf({{50, 100}, {150, 100}}, 1, 800, 600);
+    other.id = 12;
+    const PaintObject mine(42, own), theirs(7, other), nobody(0, other);
+    surface->setPaintObjects({&mine, &theirs, &nobody});
+    surface->setTool(ToolEraser);
+    duitest::NotificationRecorder rec(wnd.paintManager());
+    drag({{95, 95}, {96, 96}, {97, 97}});
+    EXPECT_TRUE(rec.summary().filter("paintobjchanged").isEmpty());
+    drag({{95, 45}, {96, 46}});
+    QList<LPARAM> ids;
+    for (const auto &e : rec.entries)
+        if (e.type == "paintobjchanged" && e.wParam == 2)
+            ids.append(e.lParam);
+    ASSERT_FALSE(ids.isEmpty());
+    EXPECT_EQ(ids.first(), 11);
+}
+
+TEST_F(PaintControlTest, AnEllipseIsErasedNearItsOutlineOnly)
+{
+    PaintStroke ellipse = strokeOf({{100, 100}, {300, 100}, {300, 300}, {100, 300}, {100, 100}}, 3, 800, 600);
+    ellipse.id = 3;
+    const PaintObject mine(42, ellipse);
+    surface->setPaintObjects({&mine});
+    surface->setTool(ToolEraser);
+    duitest::NotificationRecorder rec(wnd.paintManager());
+    drag({{195, 195}, {196, 196}}); // centre
+    EXPECT_TRUE(rec.summary().filter("paintobjchanged").isEmpty());
+    drag({{295, 195}, {294, 196}}); // the right edge (box centre 300, 200)
+    EXPECT_EQ(rec.summary().filter("paintobjchanged").size(), 1);
+}
+
+TEST_F(PaintControlTest, GarbageFromOtherMembersIsSkippedAndNotesWithoutZoneAreNotDrawn)
+{
+    PaintStroke badKind = strokeOf({{1, 1}, {5, 5}}, 9);
+    TextNote longNote;
+    longNote.text = CString(QString(5000, QLatin1Char('x')));
+    longNote.zoneWidth = 400;
+    longNote.zoneHeight = 300;
+    longNote.right = 100;
+    longNote.bottom = 50;
+    TextNote zeroNote;
+    zeroNote.text = CString(QStringLiteral("abc"));
+    zeroNote.right = 100;
+    zeroNote.bottom = 50;
+    TextNote goodNote = zeroNote;
+    goodNote.zoneWidth = 800;
+    goodNote.zoneHeight = 600;
+    goodNote.left = 300;
+    goodNote.top = 300;
+    goodNote.right = 500;
+    goodNote.bottom = 360;
+    goodNote.colourIndex = 9; // out of range: black, logged
+    const PaintObject a(7, badKind), b(7, longNote), c(7, zeroNote), d(7, goodNote), e;
+    surface->setPaintObjects({&a, &b, &c, &d, &e});
+    ASSERT_EQ(surface->paintObjects().size(), 2u);
+    const QImage shot = duitest::grab(wnd);
+    int dark = 0;
+    for (int y = 300; y < 360; ++y)
+        for (int x = 300; x < 500; ++x)
+            dark += qGray(shot.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 10);
+}
+
+TEST_F(PaintControlTest, FallbackDrawingStillDrawsTheLine)
+{
+    surface->setGdiplusFailed(true);
+    const PaintObject line(7, strokeOf({{50, 50}, {150, 50}}));
+    surface->setPaintObjects({&line});
+    EXPECT_EQ(px(200, 100), 0x000000u);
+}
+
+} // namespace

@@ -1,0 +1,142 @@
+// The shape picker: entries drawn as centred bars, selection and its notifications, and where
+// the list opens.
+#include "SkinWindow.h"
+
+#include "controls/CItemDropWnd.h"
+
+#include "duilib/UIManager.h"
+#include "win/Monitor.h"
+
+#include <QImage>
+#include <QRect>
+
+#include <gtest/gtest.h>
+
+using namespace DuiLib;
+using namespace tessaly;
+
+namespace {
+
+const char kSkin[] = R"(<Window size="400,400"><VerticalLayout bkcolor="#FFFFFFFF">
+  <HorizontalLayout height="30">
+    <Control width="50"/>
+    <TQTipShapeCombo name="sizes" width="40" dropboxsize="0,150">
+      <TQShapeElement name="s0" height="28" shapecolor="#FFFF0000" shapewidth="100" shapeheight="4"/>
+      <TQShapeElement name="s1" height="28" shapecolor="#FF00FF00" shapeheight="8"/>
+      <TQShapeElement name="s2" height="28" shapecolor="#FF0000FF" shapeheight="12"/>
+    </TQTipShapeCombo>
+    <Control width="50"/>
+    <TQTipShapeCombo name="side" width="40" dropdown="false" dropboxsize="80,150">
+      <TQShapeElement height="100"/>
+      <TQShapeElement height="100"/>
+    </TQTipShapeCombo>
+  </HorizontalLayout>
+</VerticalLayout></Window>)";
+
+class ShapePickerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        legacy::setWorkAreaForTesting(QRect(0, 0, 1920, 1040), QRect(0, 0, 1920, 1080));
+        ASSERT_NE(wnd.open(), 0u);
+        sizes = wnd.find<CTQTipShapeComboUI>("sizes");
+        ASSERT_NE(sizes, nullptr);
+    }
+    void TearDown() override
+    {
+        ::DestroyWindow(wnd);
+        duitest::settle();
+        legacy::setWorkAreaForTesting(QRect(), QRect());
+    }
+    HWND openList(CTQTipShapeComboUI *picker)
+    {
+        const RECT p = picker->GetPos();
+        duitest::clickAt(wnd, POINT{(p.left + p.right) / 2, (p.top + p.bottom) / 2});
+        duitest::settle();
+        return picker->dropDown() ? picker->dropDown()->GetHWND() : HWND(0);
+    }
+    SkinWindow wnd{QString::fromUtf8(kSkin)};
+    CTQTipShapeComboUI *sizes = nullptr;
+};
+
+TEST_F(ShapePickerTest, EntriesDrawCentredBarsClampedToTheEntry)
+{
+    const HWND list = openList(sizes);
+    ASSERT_NE(list, 0u);
+    duitest::layout(list);
+    const QImage shot = duitest::grab(list);
+    auto *s0 = static_cast<CTQShapeElementUI *>(sizes->GetItemAt(0));
+    EXPECT_EQ(s0->shapeWidth(), s0->GetWidth());
+    const RECT r = s0->GetPos();
+    EXPECT_EQ(shot.pixel(r.left + 1, r.top + 12) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_EQ(shot.pixel(r.left + 1, r.top + 15) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_NE(shot.pixel(r.left + 1, r.top + 11) & 0xFFFFFF, 0xFF0000u);
+    EXPECT_NE(shot.pixel(r.left + 1, r.top + 16) & 0xFFFFFF, 0xFF0000u);
+}
+
+TEST_F(ShapePickerTest, ClickingAnEntryReportsTheClickThenTheSelection)
+{
+    duitest::NotificationRecorder rec(wnd.paintManager());
+    HWND list = openList(sizes);
+    ASSERT_NE(list, 0u);
+    duitest::NotificationRecorder listRec(sizes->dropDown()->paintManager());
+    duitest::layout(list);
+    const RECT r1 = sizes->GetItemAt(1)->GetPos();
+    duitest::clickAt(list, POINT{(r1.left + r1.right) / 2, (r1.top + r1.bottom) / 2});
+    duitest::settle();
+    duitest::settle();
+    EXPECT_EQ(listRec.summary().filter("itemclick").size(), 1);
+    QList<QPair<WPARAM, LPARAM>> selects;
+    for (const auto &e : rec.entries)
+        if (e.type == "itemselect")
+            selects.append({e.wParam, e.lParam});
+    EXPECT_EQ(selects, (QList<QPair<WPARAM, LPARAM>>{{1, -1}}));
+    EXPECT_FALSE(::IsWindow(list));
+    rec.entries.clear();
+    EXPECT_TRUE(sizes->selectItem(7));
+    EXPECT_EQ(sizes->GetCurSel(), 2);
+    ASSERT_EQ(rec.summary().filter("itemselect").size(), 1);
+    EXPECT_EQ(rec.entries.last().lParam, 1);
+}
+
+TEST_F(ShapePickerTest, ARightOpeningListStartsBesideThePickerAndEndsAtItsDropHeight)
+{
+    auto *side = wnd.find<CTQTipShapeComboUI>("side");
+    const HWND list = openList(side);
+    ASSERT_NE(list, 0u);
+    RECT r;
+    ::GetWindowRect(list, &r);
+    POINT tl{side->GetPos().right + 1, side->GetPos().top};
+    ::ClientToScreen(wnd, &tl);
+    EXPECT_EQ(r.left, tl.x);
+    EXPECT_EQ(r.right - r.left, 80);
+    EXPECT_EQ(r.bottom, tl.y + 150);
+}
+
+TEST_F(ShapePickerTest, NearTheWorkAreasBottomTheListOpensAbove)
+{
+    POINT top{0, sizes->GetPos().top};
+    ::ClientToScreen(wnd, &top);
+    legacy::setWorkAreaForTesting(QRect(0, 0, 1920, top.y + 40), QRect(0, 0, 1920, 1080));
+    const HWND list = openList(sizes);
+    ASSERT_NE(list, 0u);
+    RECT r;
+    ::GetWindowRect(list, &r);
+    EXPECT_EQ(r.bottom, top.y);
+    EXPECT_EQ(r.bottom - r.top, 3 * 28 + 4);
+}
+
+TEST_F(ShapePickerTest, AnEntryInsertedAtOneReportsIndexOne)
+{
+    auto *entry = new CTQShapeElementUI;
+    ASSERT_TRUE(sizes->AddAt(entry, 1));
+    EXPECT_EQ(entry->index(), 1);
+    EXPECT_EQ(static_cast<CTQShapeElementUI *>(sizes->GetItemAt(2))->index(), 2);
+    duitest::NotificationRecorder rec(wnd.paintManager());
+    EXPECT_TRUE(entry->select(true));
+    ASSERT_EQ(rec.summary().filter("itemselect").size(), 1);
+    EXPECT_EQ(rec.entries.last().wParam, 1u);
+}
+
+} // namespace

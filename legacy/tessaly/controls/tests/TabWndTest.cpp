@@ -1,0 +1,495 @@
+// The document tab window in a test owner window that plays the main window: tabs and their
+// records, drawing by mouse sent through the classroom peer and shown scaled on a student's
+// window, pages by buttons, keys, wheel and the page edit, and the messages to the owner.
+#include "controls/CTabWnd.h"
+
+#include "controls/CImagePaintControlUI.h"
+#include "controls/CTQDocTabUI.h"
+#include "controls/CTQEditWnd.h"
+
+#include "../../protocol/tests/ProtocolTestSupport.h"
+
+#include "docs/CNotationStore.h"
+
+#include "duilib/UICombo.h"
+#include "duilib/UIManager.h"
+#include "duilib/testing/SkinHarness.h"
+
+#include "Win32TestSupport.h"
+
+#include <QImage>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace DuiLib;
+using namespace tessaly;
+using namespace tessalytest;
+
+namespace {
+
+constexpr std::uint32_t kTeacher = 1002;
+
+// The main window's part: records the private messages it is posted and frees their records.
+class OwnerWnd : public WindowImplBase
+{
+public:
+    struct Posted
+    {
+        UINT message;
+        WPARAM wParam;
+        QByteArray record;
+    };
+    QList<Posted> posted;
+
+protected:
+    CDuiString GetSkinFile() override { return CDuiString(L"<Window size=\"1000,800\"><VerticalLayout/></Window>"); }
+    LPCTSTR GetWindowClassName() const override { return L"__qorTabOwner__"; }
+    LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled) override
+    {
+        if (uMsg == CTabWnd::kPageMessage) {
+            if (wParam == 1) {
+                auto *r = reinterpret_cast<LiveWbRecord *>(lParam);
+                posted.append({uMsg, wParam, QByteArray(reinterpret_cast<const char *>(r), sizeof *r)});
+                delete r;
+            } else {
+                auto *r = reinterpret_cast<LiveDocRecord *>(lParam);
+                posted.append({uMsg, wParam, QByteArray(reinterpret_cast<const char *>(r), sizeof *r)});
+                delete r;
+            }
+            bHandled = TRUE;
+        } else if (uMsg == CTabWnd::kSizeMessage) {
+            posted.append({uMsg, wParam, QByteArray()});
+            bHandled = TRUE;
+        }
+        return 0;
+    }
+};
+
+class TabWndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        useProgramDataFolder();
+        win32test::useTestRuntimeDir();
+        CPaintManagerUI::SetResourcePath(QStringLiteral(QOR_SOURCE_DIR "/legacy/tessaly/skin").toStdWString().c_str());
+        CNotationStore::instance().clear();
+        ASSERT_TRUE(server_.start()) << server_.error().toStdString();
+        linkClient(teacher_, kTeacher, server_.gatePort());
+        ASSERT_TRUE(teacher_.waitCount(WM_USER_JOINROOM_RESULT, 1));
+        CGlobalContext *ctx = CGlobalContext::instance();
+        ctx->setUserRole(3);
+        ctx->setRoomState(2);
+        ASSERT_NE(owner_.Create(0, L"Main", UI_WNDSTYLE_FRAME, 0, 0, 0, 1000, 800), 0u);
+        ctx->setMainWindow(owner_);
+        duitest::layout(owner_);
+        tab_ = new CTabWnd(&teacher_.protocol);
+        ASSERT_NE(tab_->Create(owner_, L"TabWnd", UI_WNDSTYLE_CHILD, 0, 0, 0, 500, 400), 0u);
+        duitest::layout(*tab_);
+        duitest::grab(*tab_);
+        server_.control(QJsonObject{{"action", "clear"}});
+    }
+    void TearDown() override
+    {
+        ::DestroyWindow(*tab_);
+        delete tab_;
+        ::DestroyWindow(owner_);
+        duitest::settle();
+        CNotationStore::instance().clear();
+    }
+    QStringList sent(int type, int atLeast)
+    {
+        QStringList out;
+        waitFor(
+            [&] {
+                out.clear();
+                for (const QJsonValue &v : server_.state().value("events").toArray()) {
+                    const QJsonObject e = v.toObject();
+                    if (e.value("user").toInt() == int(kTeacher) && e.value("type").toInt() == type)
+                        out.append(e.value("payload").toString());
+                }
+                return out.size() >= atLeast;
+            },
+            atLeast > 0 ? 10000 : 300);
+        return out;
+    }
+    CPaintControlUI *board() { return static_cast<CPaintControlUI *>(tab_->paintManager().FindControl(L"whiteboard")); }
+    void drag(HWND h, std::initializer_list<std::pair<int, int>> path)
+    {
+        auto it = path.begin();
+        ::SendMessageW(h, WM_MOUSEMOVE, 0, MAKELPARAM(it->first, it->second));
+        ::SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(it->first, it->second));
+        for (++it; it != path.end(); ++it)
+            ::SendMessageW(h, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(it->first, it->second));
+        const auto last = *(path.end() - 1);
+        ::SendMessageW(h, WM_LBUTTONUP, 0, MAKELPARAM(last.first, last.second));
+        duitest::settle();
+    }
+    void click(const char *name)
+    {
+        duitest::click(*tab_, tab_->paintManager(), name);
+        duitest::settle();
+    }
+
+    qortest::LegacyClassroomServer server_;
+    Client teacher_;
+    OwnerWnd owner_;
+    CTabWnd *tab_ = nullptr;
+};
+
+TEST_F(TabWndTest, StartsWithTheFirstWhiteboardSelectedAndTellsTheOwner)
+{
+    ASSERT_EQ(tab_->tabCount(), 1);
+    CTQDocTabUI *first = tab_->tabAt(0);
+    EXPECT_TRUE(first->IsSelected());
+    EXPECT_EQ(first->GetText().toQString(), "whiteboard 1");
+    EXPECT_EQ(first->GetUserData().toQString(), "type=whiteboard;index=1");
+    EXPECT_EQ(tab_->currentType(), 2);
+    duitest::settle();
+    ASSERT_FALSE(owner_.posted.isEmpty());
+    const auto wb = std::find_if(owner_.posted.begin(), owner_.posted.end(),
+                                 [](const OwnerWnd::Posted &p) { return p.message == 2030; });
+    ASSERT_NE(wb, owner_.posted.end());
+    EXPECT_EQ(wb->wParam, 1u);
+    EXPECT_EQ(wb->record.toHex(), "010041");
+    ::SetWindowPos(*tab_, 0, 0, 0, 520, 410, SWP_NOZORDER | SWP_NOMOVE);
+    duitest::settle();
+    EXPECT_TRUE(std::any_of(owner_.posted.begin(), owner_.posted.end(),
+                            [](const OwnerWnd::Posted &p) { return p.message == 2110; }));
+}
+
+TEST_F(TabWndTest, TheTeachersStrokesShapesAndErasesTravelAndAStudentSeesThemScaled)
+{
+    CPaintControlUI *surface = board();
+    ASSERT_NE(surface, nullptr);
+    const RECT zone = surface->GetPos();
+    EXPECT_EQ(surface->tool(), ToolPen);
+    drag(*tab_, {{zone.left + 20, zone.top + 20}, {zone.left + 60, zone.top + 20}, {zone.left + 100, zone.top + 20}});
+    for (int kind = 2; kind <= 5; ++kind) {
+        surface->setTool(ToolShape);
+        surface->setShapeKind(kind);
+        drag(*tab_, {{zone.left + 30, zone.top + 40}, {zone.left + 80, zone.top + 90}});
+    }
+    QStringList got = sent(818, 5);
+    ASSERT_EQ(got.size(), 5);
+    EXPECT_TRUE(got[0].startsWith("12ea030000" "0100")) << got[0].toStdString(); // whiteboard 1
+    for (const QString &p : got)
+        EXPECT_TRUE(p.startsWith("12")) << p.toStdString();
+    EXPECT_EQ(got[0].size(), (24 + 4 * 2) * 2) << "a straight drag travels as two points";
+
+    // A student's window (larger) draws what the store holds for the page, scaled.
+    CNotationStore::instance().clear();
+    for (const QString &p : got)
+        CNotationStore::instance().add(QByteArray::fromHex(p.toLatin1()));
+    auto *student = new CTabWnd(nullptr);
+    ASSERT_NE(student->Create(owner_, L"StudentTabWnd", UI_WNDSTYLE_CHILD, 0, 0, 0, 900, 700), 0u);
+    duitest::layout(*student);
+    auto *studentBoard = static_cast<CPaintControlUI *>(student->paintManager().FindControl(L"whiteboard"));
+    student->refreshStrokes();
+    EXPECT_EQ(studentBoard->paintObjects().size(), 5u);
+    const RECT szone = studentBoard->GetPos();
+    const QImage shot = duitest::grab(*student);
+    const int sx = szone.left + int(60.0f / (zone.right - zone.left) * (szone.right - szone.left) + 0.5f);
+    const int sy = szone.top + int(20.0f / (zone.bottom - zone.top) * (szone.bottom - szone.top) + 0.5f);
+    EXPECT_EQ(shot.pixel(sx, sy) & 0xFFFFFF, 0x000000u) << sx << "," << sy;
+    ::DestroyWindow(*student);
+    delete student;
+
+    // The teacher erases the first stroke and clears the page.
+    surface->setTool(ToolEraser);
+    drag(*tab_, {{zone.left + 55, zone.top + 15}, {zone.left + 56, zone.top + 16}});
+    duitest::answerNextModal([](CWindowWnd *w) {
+        auto *box = static_cast<WindowImplBase *>(w);
+        duitest::layout(*box);
+        duitest::click(*box, box->paintManager(), "CancelBtn");
+    });
+    click("ErasePageBtn");
+    duitest::answerNextModal([](CWindowWnd *w) {
+        auto *box = static_cast<WindowImplBase *>(w);
+        duitest::layout(*box);
+        duitest::click(*box, box->paintManager(), "OkBtn");
+    });
+    click("ErasePageBtn");
+    got = sent(818, 7);
+    ASSERT_GE(got.size(), 7);
+    EXPECT_TRUE(got[5].startsWith("22ea030000" "0100")) << got[5].toStdString();
+    EXPECT_EQ(got[6], "32" "00000000" "0100" "00000000" "0000000000000000") << "one clear only: the cancelled box sent nothing";
+}
+
+TEST_F(TabWndTest, TheTextToolSendsTheNoteMeasuredAgainstTheZone)
+{
+    CPaintControlUI *surface = board();
+    const RECT zone = surface->GetPos();
+    surface->setTool(ToolText);
+    ::SendMessageW(*tab_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(zone.left + 50, zone.top + 60));
+    ::SendMessageW(*tab_, WM_LBUTTONUP, 0, MAKELPARAM(zone.left + 50, zone.top + 60));
+    duitest::settle();
+    CControlUI *edit = tab_->paintManager().FindControl(L"text_edit");
+    ASSERT_TRUE(edit->IsVisible());
+    edit->SetText(L"abc");
+    // The kit reports the editor losing the focus as "killfocus".
+    tab_->paintManager().SendNotify(edit, L"killfocus");
+    EXPECT_FALSE(edit->IsVisible());
+    const QStringList got = sent(818, 1);
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0].size(), 37 * 2);
+    QByteArray expected = QByteArray::fromHex("14ea030000010000000000000000000000000000");
+    const QByteArray bytes = QByteArray::fromHex(got[0].toLatin1());
+    EXPECT_EQ(bytes.left(19), expected.left(19));
+    const auto i16 = [&](int at) { return int(std::int16_t(quint8(bytes[at]) | (quint8(bytes[at + 1]) << 8))); };
+    EXPECT_EQ(i16(22), 50);       // left, relative to the zone
+    EXPECT_EQ(i16(24), 60 - 20);  // top: half the editor's 40-pixel minimum height above the click
+    EXPECT_EQ(i16(26), 50 + 200); // right: the editor's minimum width
+    EXPECT_EQ(i16(30), zone.right - zone.left);
+    EXPECT_EQ(bytes.mid(34), QByteArray("abc"));
+}
+
+TEST_F(TabWndTest, SavedPenSettingsSelectTheirOptionsAndSendThePen)
+{
+    tab_->setPen(0xFF0099FF, 0, 10, 0);
+    EXPECT_EQ(tab_->records().freehandPen().colour, 0xFF0099FFu);
+    EXPECT_EQ(tab_->records().freehandPen().width, 10);
+    tab_->setPen(0xFF0099FF, 0, 10, 0); // the same pen: sent again
+    const QStringList got = sent(818, 3);
+    ASSERT_GE(got.size(), 3);
+    EXPECT_EQ(got.last(), "01" "ea030000" "04" "0a" "00" "00000000");
+}
+
+TEST_F(TabWndTest, ThePenCombosSetAndSendTheFreehandPen)
+{
+    auto *colours = static_cast<CComboUI *>(tab_->paintManager().FindControl(L"PenColorCombo"));
+    auto *sizes = static_cast<CComboUI *>(tab_->paintManager().FindControl(L"PenSizeCombo"));
+    ASSERT_NE(colours, nullptr);
+    ASSERT_NE(sizes, nullptr);
+    colours->SelectItem(3);
+    sizes->SelectItem(4);
+    duitest::settle();
+    EXPECT_EQ(tab_->records().freehandPen().colour, 0xFF0099FFu);
+    EXPECT_EQ(tab_->records().freehandPen().width, 14);
+    const QStringList got = sent(818, 2);
+    ASSERT_GE(got.size(), 2);
+    EXPECT_EQ(got.last(), "01" "ea030000" "04" "0e" "00" "00000000");
+}
+
+TEST_F(TabWndTest, AToolsPropertiesShowOnHoverAndHideOutsideOrInTheirDeadZone)
+{
+    CPaintManagerUI &pm = tab_->paintManager();
+    CControlUI *pen = pm.FindControl(L"PenOption");
+    CControlUI *popup = pm.FindControl(L"PenProperty");
+    ASSERT_FALSE(popup->IsVisible());
+    duitest::hoverAt(*tab_, duitest::centreOf(pm, "PenOption"));
+    duitest::settle();
+    ASSERT_TRUE(popup->IsVisible());
+    EXPECT_EQ(popup->GetPos().left, pen->GetPos().left - 1);
+    const RECT dead = pm.FindControl(L"peninvalidzoon")->GetPos();
+    duitest::hoverAt(*tab_, POINT{(dead.left + dead.right) / 2, (dead.top + dead.bottom) / 2});
+    EXPECT_FALSE(popup->IsVisible());
+    duitest::hoverAt(*tab_, duitest::centreOf(pm, "PenOption"));
+    duitest::settle();
+    ASSERT_TRUE(popup->IsVisible());
+    duitest::hoverAt(*tab_, POINT{450, 350});
+    EXPECT_FALSE(popup->IsVisible());
+}
+
+TEST_F(TabWndTest, TheRenameItemOpensTheEditorAndTheNewNameIsTaken)
+{
+    CTQDocTabUI *first = tab_->tabAt(0);
+    ASSERT_EQ(first->GetCount(), 1);
+    tab_->paintManager().SendNotify(first, L"itemselect", 0, reinterpret_cast<LPARAM>(first->GetItemAt(0)));
+    duitest::settle();
+    ASSERT_NE(first->editor(), nullptr);
+    const HWND edit = first->editor()->GetHWND();
+    ::SendMessageW(edit, WM_KEYDOWN, VK_BACK, 0);
+    for (wchar_t c : std::wstring(L"A & B"))
+        ::SendMessageW(edit, WM_CHAR, WPARAM(c), 1);
+    ::SetFocus(*tab_);
+    duitest::settle();
+    EXPECT_EQ(first->GetText().toQString(), "A & B");
+}
+
+TEST_F(TabWndTest, ToolLayoutsShowTheirBars)
+{
+    CPaintManagerUI &pm = tab_->paintManager();
+    const struct
+    {
+        int layout;
+        bool tabs, pen, side;
+    } cases[] = {{1, false, false, true}, {2, true, false, false}, {3, false, true, false}, {4, true, true, false}};
+    for (const auto &c : cases) {
+        ASSERT_TRUE(tab_->setToolLayout(c.layout));
+        EXPECT_EQ(pm.FindControl(L"TabBar")->IsVisible(), c.tabs) << c.layout;
+        EXPECT_EQ(pm.FindControl(L"PenToolBar")->IsVisible(), c.pen) << c.layout;
+        EXPECT_EQ(pm.FindControl(L"StudentLeftSide")->IsVisible(), c.side) << c.layout;
+        EXPECT_EQ(tab_->isToolBarVisible(), c.pen || c.side);
+    }
+    EXPECT_FALSE(tab_->setToolLayout(5));
+    tab_->setToolLayout(2);
+    EXPECT_EQ(board()->tool(), ToolMouse);
+}
+
+TEST_F(TabWndTest, AWhiteboardClosedElsewhereTakesItsTabAndLeavesTheDocumentOfTheSameNumber)
+{
+    ASSERT_TRUE(tab_->addWhiteboardTab(3, true));
+    EXPECT_FALSE(tab_->addWhiteboardTab(3, true));
+    ASSERT_TRUE(tab_->addPptTab(3, 9, "lesson.tql"));
+    EXPECT_FALSE(tab_->addPptTab(3, 9, "lesson.tql"));
+    ASSERT_EQ(tab_->tabCount(), 3);
+    EXPECT_EQ(tab_->tabAt(2)->GetText().toQString(), "lesson");
+    EXPECT_TRUE(tab_->tabAt(2)->GetUserData().toQString().startsWith("type=ppt;index=3;"));
+    EXPECT_EQ(tab_->imageTabCount(), 1);
+    EXPECT_TRUE(tab_->removeTabByDocId(3));
+    ASSERT_EQ(tab_->tabCount(), 2);
+    EXPECT_EQ(TabData::parse(tab_->tabAt(1)->GetUserData().toQString()).type, "ppt");
+    EXPECT_FALSE(tab_->removeTabByDocId(3));
+    EXPECT_EQ(TabData::parse("garbage;index=x").type, "");
+}
+
+TEST_F(TabWndTest, ClosingATabByItsButtonSendsItsRecordAndSelectsTheFirst)
+{
+    ASSERT_TRUE(tab_->addWhiteboardTab(2, true));
+    tab_->tabAt(1)->Select(true);
+    duitest::layout(*tab_);
+    duitest::grab(*tab_);
+    const RECT close = tab_->tabAt(1)->closeRect();
+    duitest::clickAt(*tab_, POINT{(close.left + close.right) / 2, (close.top + close.bottom) / 2});
+    duitest::settle();
+    EXPECT_EQ(tab_->tabCount(), 1);
+    EXPECT_TRUE(tab_->tabAt(0)->IsSelected());
+    const QStringList got = sent(818, 1);
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0], "32" "00000000" "0200" "00000000" "0000000000000000");
+    EXPECT_EQ(sent(840, 1).size(), 1);
+}
+
+TEST_F(TabWndTest, SlidesPageByButtonsKeysWheelAndTheEdit)
+{
+    QTemporaryDir dir;
+    DocFileInfo info;
+    info.fileId = 77;
+    info.cookie = 5;
+    info.name = CString(QStringLiteral("lesson.pptx"));
+    info.state = CDocFileManager::kUnpacked;
+    info.pages.count = 3;
+    info.pages.current = 1;
+    for (int i = 0; i < 3; ++i) {
+        QImage slide(400, 300, QImage::Format_RGB32);
+        slide.fill(QColor(i == 0 ? Qt::red : i == 1 ? Qt::green : Qt::blue));
+        const QString path = dir.filePath(QStringLiteral("p%1.png").arg(i + 1));
+        slide.save(path);
+        info.pages.paths.push_back(CString(path));
+    }
+    CDocFileManager::instance().addFile(info);
+    ASSERT_TRUE(tab_->addPptTab(77, 5, "lesson.pptx"));
+    owner_.posted.clear();
+    ASSERT_TRUE(tab_->selectDocTab("ppt", 77, 0));
+    EXPECT_EQ(tab_->currentType(), 3);
+    EXPECT_EQ(tab_->currentPage(), 1);
+    duitest::layout(*tab_);
+    click("PreviousBtn");
+    EXPECT_EQ(tab_->currentPage(), 1);
+    EXPECT_TRUE(tab_->paintManager().FindControl(L"PageTipLabel")->IsVisible());
+    click("NextBtn");
+    EXPECT_EQ(tab_->currentPage(), 2);
+    ::SendMessageW(*tab_, WM_KEYDOWN, VK_RIGHT, 0);
+    EXPECT_EQ(tab_->currentPage(), 3);
+    click("NextBtn");
+    EXPECT_EQ(tab_->currentPage(), 3);
+    ::SendMessageW(*tab_, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), MAKELPARAM(100, 100));
+    EXPECT_EQ(tab_->currentPage(), 2);
+    ::SendMessageW(*tab_, WM_KEYDOWN, VK_LEFT, 0);
+    EXPECT_EQ(tab_->currentPage(), 1);
+    CControlUI *edit = tab_->paintManager().FindControl(L"CurPageEdit");
+    for (const wchar_t *bad : {L"0", L"9", L"1", L"x"}) {
+        edit->SetText(bad);
+        tab_->paintManager().SendNotify(edit, L"return");
+        EXPECT_EQ(edit->GetText().toQString(), "1");
+        EXPECT_EQ(tab_->currentPage(), 1);
+    }
+    edit->SetText(L"3");
+    tab_->paintManager().SendNotify(edit, L"return");
+    EXPECT_EQ(tab_->currentPage(), 3);
+    duitest::settle();
+    QList<int> pages;
+    for (const auto &p : owner_.posted)
+        if (p.message == 2030 && p.wParam == 2) {
+            const auto *r = reinterpret_cast<const LiveDocRecord *>(p.record.constData());
+            EXPECT_EQ(r->documentId, 77u);
+            pages.append(r->page);
+        }
+    EXPECT_EQ(pages, (QList<int>{1, 2, 3, 2, 1, 3}));
+    // The slide shown is page 3's (blue), once the fade is over.
+    auto *slide = static_cast<CImagePaintControlUI *>(tab_->paintManager().FindControl(L"ppt"));
+    EXPECT_TRUE(slide->slideImage().endsWith("p3.png"));
+}
+
+TEST_F(TabWndTest, ThePageBarAndTipLieCentredOverTheMainArea)
+{
+    CPaintManagerUI &pm = tab_->paintManager();
+    const RECT area = pm.FindControl(L"MainArea")->GetPos();
+    tab_->setPptToolBarVisible(true);
+    duitest::layout(*tab_);
+    const RECT bar = pm.FindControl(L"PptToolBar")->GetPos();
+    EXPECT_EQ(bar.bottom, area.bottom);
+    EXPECT_EQ(bar.left, area.left + (area.right - area.left - 240) / 2);
+    const RECT tip = pm.FindControl(L"PageTipLabel")->GetPos();
+    EXPECT_EQ(tip.left, area.left + (area.right - area.left - 200 - 30) / 2);
+    EXPECT_EQ(tip.top, area.top + (area.bottom - area.top - 30) / 2);
+}
+
+TEST_F(TabWndTest, ReloadsRebuildTheDocumentAndWhiteboardTabs)
+{
+    DocFileInfo image;
+    image.fileId = 501;
+    image.cookie = 7;
+    image.name = CString(QStringLiteral("photos.tql"));
+    CDocFileManager::instance().addFile(image);
+    ASSERT_TRUE(tab_->addPptTab(999, 1, "old.pptx"));
+    tab_->reloadDocTabs(501);
+    bool sawImage = false, sawOld = false;
+    for (int i = 0; i < tab_->tabCount(); ++i) {
+        const QString data = tab_->tabAt(i)->GetUserData().toQString();
+        sawOld |= data.contains("index=999;");
+        if (data == "type=image;index=501;cookie=7") {
+            sawImage = true;
+            EXPECT_EQ(tab_->tabAt(i)->GetText().toQString(), "photos");
+            EXPECT_TRUE(tab_->tabAt(i)->IsSelected());
+        }
+    }
+    EXPECT_TRUE(sawImage);
+    EXPECT_FALSE(sawOld);
+    CDocFileManager::instance().removeFile(image);
+
+    // Whiteboards with content in the store: 2 and 5.
+    for (std::uint16_t page : {5, 2}) {
+        QByteArray item = QByteArray::fromHex("12ea030000");
+        item += QByteArray(reinterpret_cast<const char *>(&page), 2);
+        item += QByteArray::fromHex("00000000" "0000000000000000" "01" "9001" "2c01" "0a001400" "14001400");
+        CNotationStore::instance().add(item);
+    }
+    tab_->reloadWhiteboardTabs(5);
+    QStringList boards;
+    for (int i = 0; i < tab_->tabCount(); ++i) {
+        const TabData d = TabData::parse(tab_->tabAt(i)->GetUserData().toQString());
+        if (d.type == "whiteboard")
+            boards.append(QString::number(d.index) + (tab_->tabAt(i)->IsSelected() ? "*" : ""));
+    }
+    EXPECT_EQ(boards, (QStringList{"2", "5*"}));
+    EXPECT_EQ(tab_->currentPage(), 5);
+}
+
+TEST_F(TabWndTest, PageInformationShorterThanItsTotalIsRefused)
+{
+    ASSERT_TRUE(tab_->addPptTab(88, 6, "short.pptx"));
+    tab_->tabAt(1)->Select(true);
+    DocPages pages;
+    pages.count = 5;
+    pages.current = 1;
+    pages.paths.push_back(CString(QStringLiteral("/nowhere/p1.png")));
+    EXPECT_FALSE(tab_->openDocPages(88, pages));
+    EXPECT_FALSE(tab_->pageInfoValid());
+    EXPECT_FALSE(tab_->goToPage(2));
+}
+
+} // namespace

@@ -1,0 +1,103 @@
+// The window container: the hosted window follows the container's place and visibility, waits
+// for a size before it shows, and is closed with the container.
+#include "SkinWindow.h"
+
+#include "duilib/UIManager.h"
+#include "win32/msg/WindowState.h"
+
+#include <gtest/gtest.h>
+
+using namespace DuiLib;
+using namespace tessaly;
+
+namespace {
+
+const char kSkin[] = R"(<Window size="300,300"><VerticalLayout bkcolor="#FFFFFFFF">
+  <Control height="40"/>
+  <HorizontalLayout height="100">
+    <Control width="30"/>
+    <WinContainer name="host" width="120"/>
+    <WinContainer name="empty" float="true" pos="0,0,0,0"/>
+  </HorizontalLayout>
+</VerticalLayout></Window>)";
+
+const char kGuest[] = R"(<Window size="50,50"><VerticalLayout bkcolor="#FF0000FF"/></Window>)";
+
+class WinContainerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_NE(wnd.open(), 0u); }
+    void TearDown() override
+    {
+        ::DestroyWindow(wnd);
+        duitest::settle();
+    }
+    HWND makeGuest(SkinWindow &guest, bool child)
+    {
+        return guest.Create(child ? HWND(wnd) : HWND(0), L"guest", child ? (WS_CHILD) : WS_POPUP, 0, 0, 0, 50, 50);
+    }
+    SkinWindow wnd{QString::fromUtf8(kSkin)};
+};
+
+TEST_F(WinContainerTest, ChildWindowLiesOverTheContainerAndHidesWithIt)
+{
+    SkinWindow guest{QString::fromUtf8(kGuest)};
+    const HWND g = makeGuest(guest, true);
+    ASSERT_NE(g, 0u);
+    auto *host = wnd.find<CWinContainerUI>("host");
+    host->setWindow(g);
+    RECT r;
+    ::GetWindowRect(g, &r);
+    POINT origin{0, 0};
+    ::ClientToScreen(wnd, &origin);
+    EXPECT_EQ(r.left - origin.x, 30);
+    EXPECT_EQ(r.top - origin.y, 40);
+    EXPECT_EQ(r.right - r.left, 120);
+    EXPECT_EQ(r.bottom - r.top, 100);
+    EXPECT_TRUE(::IsWindowVisible(g));
+    host->SetVisible(false);
+    EXPECT_FALSE(::IsWindowVisible(g));
+    host->SetVisible(true);
+    EXPECT_TRUE(::IsWindowVisible(g));
+    host->setWindow(g); // the same handle again: nothing
+    EXPECT_TRUE(::IsWindowVisible(g));
+    ::DestroyWindow(g);
+}
+
+TEST_F(WinContainerTest, AWindowWaitsForTheContainersSizeBeforeItShows)
+{
+    SkinWindow guest{QString::fromUtf8(kGuest)};
+    const HWND g = makeGuest(guest, true);
+    auto *empty = wnd.find<CWinContainerUI>("empty");
+    empty->setWindow(g);
+    EXPECT_FALSE(::IsWindowVisible(g));
+    EXPECT_TRUE(empty->isShowPending());
+    RECT pos = empty->GetPos();
+    pos.right = pos.left + 60;
+    empty->SetPos(pos);
+    EXPECT_TRUE(::IsWindowVisible(g));
+    EXPECT_FALSE(empty->isShowPending());
+    ::DestroyWindow(g);
+}
+
+TEST_F(WinContainerTest, TopLevelWindowIsPlacedInScreenCoordinatesAndClosedWithTheContainer)
+{
+    auto *guest = new SkinWindow{QString::fromUtf8(kGuest)};
+    const HWND g = makeGuest(*guest, false);
+    ASSERT_NE(g, 0u);
+    auto *host = wnd.find<CWinContainerUI>("host");
+    host->setWindow(g);
+    RECT r;
+    ::GetWindowRect(g, &r);
+    POINT origin{30, 40};
+    ::ClientToScreen(wnd, &origin);
+    EXPECT_EQ(r.left, origin.x);
+    EXPECT_EQ(r.top, origin.y);
+    static_cast<CContainerUI *>(host->GetParent())->Remove(host); // the container goes and closes the guest
+    duitest::settle();
+    duitest::settle();
+    EXPECT_FALSE(::IsWindow(g));
+    delete guest;
+}
+
+} // namespace
