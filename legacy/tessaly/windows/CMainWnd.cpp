@@ -1,7 +1,9 @@
 #include "CMainWnd.h"
+#include "MainWndControls.h"
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
+#include "controls/CTQRoomListUI.h"
 
 #include "duilib/UIRichEdit.h"
 
@@ -74,6 +76,11 @@ void CMainWnd::InitWindow()
     }
 }
 
+DuiLib::CControlUI *CMainWnd::CreateControl(LPCTSTR pstrClass)
+{
+    return createMainWndControl(pstrClass);
+}
+
 DuiLib::CControlUI *CMainWnd::control(const wchar_t *name) const
 {
     return const_cast<DuiLib::CPaintManagerUI &>(m_PaintManager).FindControl(name);
@@ -136,7 +143,14 @@ void CMainWnd::onMemberRight(WPARAM, LPARAM lParam)
     if (record->userId == context->userId()) {
         context->setUserFlag(0x80, record->value != 0);
         CLogger::instance().logf(L"Infor : own chat %s", record->value ? L"banned" : L"allowed");
+        return;
     }
+    const int role = context->userRole();
+    if (role != 4 && role != 128 && role != 129 && role != 3 && role != 5)
+        return;
+    for (const wchar_t *name : {L"RoomList", L"SearchList"})
+        if (auto *list = dynamic_cast<CTQRoomListUI *>(control(name)))
+            list->setUserFlags(record->userId, 0x80, record->value != 0);
 }
 
 void CMainWnd::onRoomState(WPARAM, LPARAM lParam)

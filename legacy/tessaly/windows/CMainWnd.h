@@ -72,6 +72,7 @@ protected:
     DuiLib::CDuiString GetSkinFile() override { return DuiLib::CDuiString(L"MainWnd.xml"); }
     LPCTSTR GetWindowClassName() const override { return L"__tqv3MainWnd__"; }
     void InitWindow() override;
+    DuiLib::CControlUI *CreateControl(LPCTSTR pstrClass) override;
     void Notify(DuiLib::TNotifyUI &msg) override;
     void OnFinalMessage(HWND hWnd) override;
     LRESULT ResponseDefaultKeyEvent(WPARAM wParam) override;

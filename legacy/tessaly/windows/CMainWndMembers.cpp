@@ -4,6 +4,9 @@
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
+#include "controls/CTQRoomListUI.h"
+
+#include <list>
 
 namespace tessaly {
 
@@ -47,8 +50,12 @@ void CMainWnd::onPresence(WPARAM wParam, LPARAM lParam)
 
 void CMainWnd::rebuildMemberList()
 {
-    const int rows = int(m_members.shownList().size());
-    showMemberCount(L"AttendanceOp", rows);
+    const std::vector<UserInfo> shown = m_members.shownList();
+    // The list control tells its row count back ("listcountchanged"); without it the tab is set here.
+    if (auto *list = dynamic_cast<CTQRoomListUI *>(control(L"RoomList")))
+        list->replaceUsers(std::list<UserInfo>(shown.begin(), shown.end()));
+    else
+        showMemberCount(L"AttendanceOp", int(shown.size()));
     CGlobalContext *context = CGlobalContext::instance();
     const int present = int(m_members.present().size());
     // The own user is not counted.
@@ -106,6 +113,17 @@ void CMainWnd::startSearch()
     if (text.IsEmpty())
         return;
     m_searchResults = m_members.search(text);
+    if (auto *list = dynamic_cast<CTQRoomListUI *>(control(L"SearchList"))) {
+        std::vector<UserInfo *> rows;
+        for (UserInfo &user : m_searchResults)
+            rows.push_back(&user);
+        list->RemoveAll();
+        if (!rows.empty())
+            list->setUsers(rows);
+        list->SetVisible(true);
+    }
+    if (DuiLib::CControlUI *list = control(L"RoomList"))
+        list->SetVisible(false);
     if (DuiLib::CControlUI *button = control(L"SearchBtn"))
         button->SetVisible(false);
     if (DuiLib::CControlUI *button = control(L"QuitSearchBtn"))
@@ -116,6 +134,12 @@ void CMainWnd::startSearch()
 void CMainWnd::endSearch()
 {
     m_searchResults.clear();
+    if (auto *list = dynamic_cast<CTQRoomListUI *>(control(L"SearchList"))) {
+        list->RemoveAll();
+        list->SetVisible(false);
+    }
+    if (DuiLib::CControlUI *list = control(L"RoomList"))
+        list->SetVisible(true);
     if (DuiLib::CControlUI *button = control(L"QuitSearchBtn"))
         button->SetVisible(false);
     if (DuiLib::CControlUI *button = control(L"SearchBtn"))

@@ -3,6 +3,7 @@
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
+#include "controls/CTQRoomListUI.h"
 
 #include "win/WinUser.h"
 
@@ -145,6 +146,8 @@ void CMainWnd::classOver(bool showTip, bool tellClass)
         return;
     m_flags |= ClassOverFlag;
     CLogger::instance().logf(L"Infor : Iinvalid Room Class Time(%lu)", m_classTime);
+    if (auto *list = dynamic_cast<CTQRoomListUI *>(control(L"RoomList")))
+        list->RemoveAll();
     m_protocol->stop();
     if (DuiLib::CControlUI *cover = control(L"CoverClassEnd"))
         cover->SetVisible(true);

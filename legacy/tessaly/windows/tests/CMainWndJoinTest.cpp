@@ -3,6 +3,7 @@
 #include "windows/CMainWnd.h"
 
 #include "app/CGlobalContext.h"
+#include "common/CLogger.h"
 #include "common/TextHelpers.h"
 #include "common/Utilities.h"
 #include "store/CSqliteMgr.h"
@@ -95,7 +96,8 @@ protected:
     void script(const QJsonObject &action) { ASSERT_TRUE(server_.control(action).value("ok").toBool()); }
     QString logText() const
     {
-        QFile file(joinDataFolder() + "/Mirovan/Tessaly/Log/log.txt");
+        // The logger keeps the file it opened first, whichever test set the folder.
+        QFile file(QString::fromStdWString(CLogger::instance().logPath()));
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
     QString newLog() const { return logText().mid(logStart_); }

@@ -3,6 +3,8 @@
 // follow their messages.
 #include "windows/CMainWnd.h"
 
+#include "controls/CTQRoomListUI.h"
+
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
 
@@ -69,7 +71,8 @@ QString dataFolder()
 
 QString logText()
 {
-    QFile file(dataFolder() + "/Mirovan/Tessaly/Log/log.txt");
+    // The logger keeps the file it opened first, whichever test set the folder.
+    QFile file(QString::fromStdWString(CLogger::instance().logPath()));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
@@ -242,7 +245,12 @@ TEST_F(CMainWndTest, MembersAreListedInMemberOrderAndTheTabCountsThem)
     for (const UserInfo &u : window_->members().present())
         order.push_back(u.userId);
     EXPECT_EQ(order, (std::vector<std::uint32_t>{4, 1001, 21, 20})) << "the own user is listed too";
+    duitest::settle();
     EXPECT_EQ(tab->GetText(), DuiLib::CDuiString(L"成员(4)"));
+    auto *list = static_cast<CTQRoomListUI *>(control(L"RoomList"));
+    ASSERT_EQ(list->GetCount(), 4);
+    UserInfo row;
+    EXPECT_TRUE(list->findUser(21, &row));
     EXPECT_TRUE(window_->flags() & CMainWnd::MembersAnswered);
 
     auto presence = [&](WPARAM kind, const UserInfo &u) {
@@ -252,7 +260,9 @@ TEST_F(CMainWndTest, MembersAreListedInMemberOrderAndTheTabCountsThem)
     };
     presence(806, member(20, 1, L"bob"));
     EXPECT_EQ(window_->members().present().size(), 3u);
+    duitest::settle();
     EXPECT_EQ(tab->GetText(), DuiLib::CDuiString(L"成员(3)"));
+    EXPECT_EQ(list->GetCount(), 4) << "bob stays listed among the absent users";
     EXPECT_TRUE(logText().contains("offline : UserId(20), Role(1),Name(bob)"));
     EXPECT_TRUE(window_->leftUsers().contains(20));
     send(WM_TIMER, CMainWnd::LeftUsersTimer, 0);
@@ -264,6 +274,8 @@ TEST_F(CMainWndTest, MembersAreListedInMemberOrderAndTheTabCountsThem)
     duitest::click(window_->GetHWND(), window_->paintManager(), "SearchBtn");
     ASSERT_EQ(window_->searchResults().size(), 1u);
     EXPECT_EQ(window_->searchResults()[0].userId, 21u);
+    EXPECT_TRUE(control(L"SearchList")->IsVisible());
+    EXPECT_FALSE(list->IsVisible());
     EXPECT_FALSE(control(L"SearchBtn")->IsVisible());
     EXPECT_TRUE(control(L"QuitSearchBtn")->IsVisible());
     duitest::layout(*window_);
@@ -335,6 +347,7 @@ TEST_F(CMainWndTest, TheSignUpListAddsTheAbsentUsersOnceAndFillsThePollMembers)
     for (const UserInfo &u : window_->members().absent())
         absent.push_back(u.userId);
     EXPECT_EQ(absent, (std::vector<std::uint32_t>{30, 31})) << "the present user is not absent too";
+    duitest::settle();
     EXPECT_EQ(control(L"AttendanceOp")->GetText(), DuiLib::CDuiString(L"成员(2/4)"));
     EXPECT_EQ(CGlobalContext::instance()->pollMembers().size(), 4u);
     EXPECT_TRUE(logText().contains("Error : Request for  SignUp users, Get Json list item(2) failed"));
