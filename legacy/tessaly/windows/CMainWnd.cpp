@@ -4,6 +4,7 @@
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
 #include "controls/CTQRoomListUI.h"
+#include "dialogs/CTQMessageBox.h"
 
 #include "duilib/UIRichEdit.h"
 
@@ -99,9 +100,10 @@ void CMainWnd::showLoginInformation(const CString &text, bool countdown)
     CLogger::instance().logf(L"Infor : login window: %s%s", text.GetString(), countdown ? L" (count-down)" : L"");
 }
 
-void CMainWnd::showMessageBox(const CString &text, const CString &caption)
+void CMainWnd::showMessageBox(const CString &text, const CString &caption, const CString &warning)
 {
     CLogger::instance().logf(L"Infor : message box %s: %s", caption.GetString(), text.GetString());
+    showTQMessageBox(m_hWnd, text.toQString(), caption.toQString(), 0, warning.toQString());
 }
 
 void CMainWnd::appendSystemMessage(const CString &text)

@@ -96,8 +96,8 @@ private:
     DuiLib::CControlUI *control(const wchar_t *name) const;
     // The login window's information line; logged until the login window lands.
     void showLoginInformation(const CString &text, bool countdown);
-    // A box with one OK button; logged until the message box lands.
-    void showMessageBox(const CString &text, const CString &caption);
+    // A modal box with one OK button (logged too).
+    void showMessageBox(const CString &text, const CString &caption, const CString &warning = CString());
     void appendSystemMessage(const CString &text);
     CString languageText(int id, const wchar_t *fallback) const;
 

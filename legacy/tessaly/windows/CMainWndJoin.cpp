@@ -109,7 +109,7 @@ void CMainWnd::onJoinRoomResult(WPARAM wParam, LPARAM lParam)
                 text.Format(L"Error : re-Join Room Failed. Code = %d", code);
             else
                 text.Format(L"%s %d", lead.GetString(), code);
-            showMessageBox(text + L" " + languageText(164, L"Program will be closed..."), languageText(110, L"Error"));
+            showMessageBox(text, languageText(110, L"Error"), languageText(164, L"Program will be closed..."));
             quitClassroom(1);
             return;
         }

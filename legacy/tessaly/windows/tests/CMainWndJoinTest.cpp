@@ -159,9 +159,15 @@ TEST_F(CMainWndJoinTest, AShortJoinReplyAndAForgedKickChangeNothingAKickOffClose
     script({{"action", "send"}, {"user", 1003}, {"type", 824}, {"sender", 4242}, {"payload", ""}});
     ASSERT_TRUE(waitFor([&] { return newLog().contains("Warning : message 2086 from sender 4242 dropped"); }));
     EXPECT_FALSE(window_->leaving());
+    bool answered = false;
+    duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
+        answered = true;
+        box->Close(IDOK);
+    });
     script({{"action", "send"}, {"user", 1003}, {"type", 824}, {"sender", 0}, {"payload", ""}});
     ASSERT_TRUE(waitFor([&] { return !window_->GetHWND() || !::IsWindow(window_->GetHWND()); }))
         << newLog().toStdString();
+    EXPECT_TRUE(answered) << "the box was shown";
     EXPECT_TRUE(window_->leaving());
     EXPECT_TRUE(newLog().contains("Infor : Kick Off Time("));
     EXPECT_TRUE(newLog().contains("Infor : message box Warning: You are Kicked off, the program will be terminated!"));
