@@ -21,6 +21,7 @@ struct CMainWndTable
         {1097, Handling::Swallow, nullptr, Record::None},
         {2040, Handling::Handle, &CMainWnd::onHttpTaskDone, Record::None},
         {2047, Handling::Handle, &CMainWnd::onQuit, Record::None},
+        {2061, Handling::Handle, &CMainWnd::onSetTextBan, Record::None},
         {WM_USER_LINK_RESULT, Handling::Handle, &CMainWnd::onLinkResult, Record::Protocol},
         {WM_USER_JOINROOM_RESULT, Handling::Handle, &CMainWnd::onJoinRoomResult, Record::Protocol},
         {WM_USER_VERSION_RESULT, Handling::Pending, nullptr, Record::Protocol},
@@ -136,6 +137,20 @@ void CMainWnd::onHttpTaskDone(WPARAM, LPARAM)
     // The web requests of this window come with their features.
 }
 
+void CMainWnd::onSetTextBan(WPARAM wParam, LPARAM lParam)
+{
+    setTextBan(std::uint32_t(lParam), wParam == 1);
+}
+
+void CMainWnd::setTextBan(std::uint32_t userId, bool ban)
+{
+    if (!m_protocol->sendType812(userId, ban ? 0x7FFF : 0))
+        return;
+    for (const wchar_t *name : {L"RoomList", L"SearchList"})
+        if (auto *list = dynamic_cast<CTQRoomListUI *>(control(name)))
+            list->setUserFlags(userId, 0x80, ban);
+}
+
 void CMainWnd::onMemberRight(WPARAM, LPARAM lParam)
 {
     const auto *record = reinterpret_cast<const MemberRightRecord *>(lParam);
@@ -183,6 +198,9 @@ void CMainWnd::Notify(DuiLib::TNotifyUI &msg)
             return;
     } else if (type == L"listcountchanged") {
         onListCountChanged(msg);
+        return;
+    } else if (type == L"forbidtext" || type == L"allowtext") {
+        setTextBan(std::uint32_t(msg.lParam), type == L"forbidtext");
         return;
     } else if (type == L"return" && msg.pSender && msg.pSender->GetName() == L"SearchEdit") {
         startSearch();

@@ -91,6 +91,9 @@ private:
     void onRoomState(WPARAM, LPARAM lParam);
     void onRoleChanged(WPARAM, LPARAM lParam);
     void onHttpTaskDone(WPARAM wParam, LPARAM);
+    void onSetTextBan(WPARAM wParam, LPARAM lParam);
+    // Bans (or allows) a member's chat; his rows are marked only when the server was told.
+    void setTextBan(std::uint32_t userId, bool ban);
     // The quit routine: leaves at once (the media room is not entered in this window yet).
     void quitClassroom(int reason);
     DuiLib::CControlUI *control(const wchar_t *name) const;

@@ -6,6 +6,7 @@
 #include "common/CLogger.h"
 #include "common/TextHelpers.h"
 #include "common/Utilities.h"
+#include "controls/CTQRoomListUI.h"
 #include "store/CSqliteMgr.h"
 
 #include "duilib/UIManager.h"
@@ -129,6 +130,12 @@ TEST_F(CMainWndJoinTest, JoinsListsMembersAndRejoinsAfterADroppedLink)
     EXPECT_EQ(stamp, 7u | (std::uint64_t(9) << 32)) << "a low, b high";
     ASSERT_TRUE(waitFor([&] { return window_->members().present().size() == 3; }));
     EXPECT_EQ(window_->members().present()[0].userId, 1001u) << "the teacher before invented students";
+    // A chat ban goes to the server and then marks the member's row.
+    const std::uint32_t student = window_->members().present()[1].userId;
+    ::SendMessageW(window_->GetHWND(), 2061, 1, LPARAM(student));
+    UserInfo row;
+    ASSERT_TRUE(static_cast<CTQRoomListUI *>(window_->paintManager().FindControl(L"RoomList"))->findUser(student, &row));
+    EXPECT_TRUE(row.flags & 0x80);
 
     script({{"action", "drop"}, {"user", 1001}});
     ASSERT_TRUE(waitFor([&] { return newLog().contains("Infor : Reconnection reg_server successfully!"); }));

@@ -230,6 +230,12 @@ TEST_F(CMainWndTest, ForgedSendersChangeNeitherRoomNorUsers)
     EXPECT_TRUE(log.contains("Warning : message 2094 from sender 9999 dropped"));
     EXPECT_TRUE(log.contains("Warning : message 2096 from sender 77 dropped"));
 
+    // A chat ban the server could not be told of (no link here) marks no row.
+    send(2061, 1, 77);
+    UserInfo row;
+    ASSERT_TRUE(static_cast<CTQRoomListUI *>(control(L"RoomList"))->findUser(77, &row));
+    EXPECT_FALSE(row.flags & 0x80);
+
     roomState(5);
     EXPECT_EQ(context->roomState(), 2u) << "the assistant may";
     chatBan(0);
