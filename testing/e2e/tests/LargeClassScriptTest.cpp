@@ -6,6 +6,8 @@
 #include "ClassScriptFixture.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonValue>
 #include <QSet>
 
@@ -166,6 +168,42 @@ INSTANTIATE_TEST_SUITE_P(Carriers, LargeClassTalkScript, ::testing::Values("0", 
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              return std::string(info.param[0] == '0' ? "PageCarrier" : "NativeCarrier");
                          });
+
+// A student who enters the large class with video chat after it started: the teacher's client
+// answers his join with the streams that play, so he plays the class's mixed stream at once and
+// shows no "no stream" toast while it plays.
+TEST_F(LargeClassScript, ALateJoinerPlaysTheRunningClassAtOnce)
+{
+    const QString klass = "5004";
+    if (!step("sign-in", [&] { return signIn(klass); }))
+        return;
+    if (!step("teacher-enters-and-starts", [&] { return enterAndStart(klass); }))
+        return;
+    if (!step("student-enters-late-and-plays", [&]() -> QString {
+            if (const QString why = enterWatching(student, klass); !why.isEmpty())
+                return why;
+            if (!student.waitLogged("StudentClassBoard::onFirstVideoFrameDecoded:demo_5004_1001_7"))
+                return "the student plays nothing of the running class";
+            if (!student.logged("ClassBoard::doAddStream:teacher stream:demo_5004_1001_7"))
+                return "the student plays a stream the teacher did not announce to him";
+            return {};
+        }))
+        return;
+    if (!step("no-stream-toast-gone", [&]() -> QString {
+            // Whatever the player said before the first frame, the toast goes with it.
+            const auto lastError = [&] {
+                const QStringList lines = student.log().split('\n').filter("StudentClassBoard::onLargeClassPlayError:");
+                return lines.isEmpty() ? QString() : lines.last().trimmed();
+            };
+            if (!qortest::waitUntil([&] { return !lastError().endsWith(" 2"); }, 2000))
+                return "the no-stream toast stays while the class plays: " + lastError();
+            const QString shown = QJsonDocument(student.result("texts tipTextLabel").toArray()).toJson(QJsonDocument::Compact);
+            if (shown.contains(uiText("largeClassPlayError_NoStream")))
+                return "the student shows the no-stream toast: " + shown;
+            return {};
+        }))
+        return;
+}
 
 // Starts the business server refuses as too early, refuses otherwise, fails with 500 or leaves
 // unanswered: each shows its tip and gives its result, the class stays unstarted, and the next
