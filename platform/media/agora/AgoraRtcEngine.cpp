@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -323,6 +324,9 @@ public:
             if (!m_channel.empty())
                 return -ERR_REFUSED;
             m_channel = channel;
+            // As the SDK does, uid 0 asks the engine for one; the join notice names it.
+            if (uid == 0)
+                uid = assignedUid();
             m_uid = uid;
             m_uidText = std::to_string(uid);
             Engine::instance().setUserId(m_uidText);
@@ -712,6 +716,13 @@ private:
     static std::string streamKey(const std::string &channel, const std::string &uid)
     {
         return "agora-" + channel + "-" + uid;
+    }
+    // A uid no other member of the process's rooms is likely to hold: the SDK picks at random too.
+    static uid_t assignedUid()
+    {
+        static std::mt19937 generator{std::random_device{}()};
+        std::uniform_int_distribution<uid_t> pick(1000000000u, 0xFFFFFFFFu);
+        return pick(generator);
     }
     static bool isUid(const std::string &id)
     {

@@ -174,6 +174,17 @@ TEST_F(AgoraEngineTest, ARemoteUserIsDecodedShownByUidAndMutedThroughTheParamete
     EXPECT_EQ(AGORATEST::currentChannel(), "");
 }
 
+TEST_F(AgoraEngineTest, UidZeroJoinsWithAUidTheEngineAssigns)
+{
+    ASSERT_EQ(engine->joinChannel("token-1", "class-9", "", 0), 0);
+    ASSERT_TRUE(qortest::waitUntil([&] { return handler.count("joined class-9 ") == 1; }));
+    EXPECT_FALSE(handler.has("joined class-9 0"));
+    EXPECT_NE(AGORATEST::currentUid(), 0u);
+    EXPECT_TRUE(handler.has("joined class-9 " + std::to_string(AGORATEST::currentUid())));
+    engine->leaveChannel();
+    EXPECT_TRUE(qortest::waitUntil([&] { return handler.has("left"); }));
+}
+
 TEST_F(AgoraEngineTest, TheLocalSwitchesAreTheMembersStreams)
 {
     ASSERT_EQ(engine->joinChannel("token-1", "class-8", "", 101), 0);
