@@ -107,7 +107,13 @@ QList<Point> readPoints(QDataStream &in, quint32 n, bool stopShort)
     quint32 left = n;
     while (left > 0) {
         const int count = int(qMin<quint32>(left, PointChunk));
-        const int got = readBlock(in, buffer, count * PointWireSize);
+        // The legacy form ends its points where the stream ends; only a point cut short is an error.
+        if (stopShort && in.atEnd())
+            break;
+        const int got = stopShort ? qMax(in.readRawData(buffer, count * PointWireSize), 0)
+                                  : readBlock(in, buffer, count * PointWireSize);
+        if (stopShort && got % PointWireSize != 0 && in.status() == QDataStream::Ok)
+            in.setStatus(QDataStream::ReadPastEnd);
         const int whole = stopShort ? got / PointWireSize : count;
         FieldReader r(in, buffer, got);
         for (int i = 0; i < whole; ++i) {
