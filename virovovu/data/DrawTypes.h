@@ -21,6 +21,8 @@ struct Point
     // Free-hand pen: milliseconds since the previous pen point; carried unchanged by others.
     qint16 extra = 0;
 };
+// Plain data: lists of points hold them in place rather than one allocation per point.
+Q_DECLARE_TYPEINFO(Point, Q_PRIMITIVE_TYPE);
 
 // Pen types of `Pen::type`.
 enum ePenType {

@@ -216,6 +216,29 @@ TEST(BrushPacket, LegacyFormReadsAnnouncedPointsOnlyAsFarAsTheStreamHolds)
     EXPECT_EQ(manyBack.pointCount(), 100001);
 }
 
+TEST(BrushPacket, LegacyFormCutInsideAPointKeepsTheWholePointsBeforeIt)
+{
+    VariantScope scope(true);
+    BrushData stroke;
+    QList<Point> points;
+    for (int i = 0; i < 5000; ++i)
+        points.append(Point(i, -i, i % 17));
+    stroke.appendPoints(points);
+    const QByteArray bytes = written(stroke);
+    const int pointsAt = 4 + 4 + 4 + 4 + 4 + 4 + 4 + 4 + 4 + 2 * 4 + int(sizeof(quint32));
+    // Whole points, then a cut inside a point, at the start and far past the first thousands.
+    const struct { int whole; int partial; } cuts[] = {{0, 0}, {0, 4}, {2047, 2}, {2048, 0}, {2048, 5}, {4999, 1}};
+    for (const auto &cut : cuts) {
+        SCOPED_TRACE(testing::Message() << cut.whole << " points and " << cut.partial << " bytes");
+        BrushData back;
+        QDataStream in(bytes.left(pointsAt + cut.whole * 6 + cut.partial));
+        in >> &back;
+        EXPECT_FALSE(back.isRefused());
+        EXPECT_EQ(back.points(), points.mid(0, cut.whole));
+        EXPECT_EQ(in.status(), cut.partial ? QDataStream::ReadPastEnd : QDataStream::Ok);
+    }
+}
+
 TEST(BrushPacket, LegacyTextLayoutEndsWithTheFontHeight)
 {
     VariantScope scope(true);
