@@ -2,6 +2,7 @@
 // a time, through the Node signalling peer; beside it the same round trip between two npm
 // socket.io-client 4.8 clients on the same peer (their median, measured by the script).
 #include "ClientContext.h"
+#include "common/RatioReporter.h"
 #include "adapter/channelmanager/channeljs/MsgChannelByJs.h"
 #include "model/User.h"
 #include "model/serialization/StateLocalSaver.h"
@@ -25,8 +26,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -146,6 +149,7 @@ void BM_PageCarrierRoundTrip(benchmark::State &state)
         return;
     }
     const QString body = QStringLiteral("{\"api\":\"bench\",\"text\":\"%1\"}").arg(QString(170, QLatin1Char('r')));
+    std::vector<double> times;
     for (auto _ : state) {
         const int target = room->receiver->received + 1;
         QElapsedTimer clock;
@@ -155,7 +159,14 @@ void BM_PageCarrierRoundTrip(benchmark::State &state)
             state.SkipWithError("message not delivered");
             return;
         }
-        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+        const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+        times.push_back(seconds);
+        state.SetIterationTime(seconds);
+    }
+    // The npm figure is a median: compared with the median, not the mean of the iterations.
+    if (!times.empty()) {
+        std::nth_element(times.begin(), times.begin() + times.size() / 2, times.end());
+        state.counters["median_us"] = times[times.size() / 2] * 1e6;
     }
 }
 BENCHMARK(BM_PageCarrierRoundTrip)->UseManualTime()->Unit(benchmark::kMicrosecond);
@@ -183,6 +194,7 @@ void BM_NodeSocketIoClientRoundTrip(benchmark::State &state)
     }
     for (auto _ : state)
         state.SetIterationTime(deliverySeconds);
+    state.counters["median_us"] = deliverySeconds * 1e6;
 }
 BENCHMARK(BM_NodeSocketIoClientRoundTrip)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
@@ -192,7 +204,9 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    qorbench::RatioReporter reporter({{"BM_PageCarrierRoundTrip/manual_time", "BM_NodeSocketIoClientRoundTrip/manual_time",
+                                       "median_us", "median round trip, goal <= 2x"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -3,6 +3,7 @@
 // messages per second. The servers run on a thread of their own; the bare echo carries the
 // same bytes over QLocalSocket alone, once with one connection per message (the wrapper's
 // pattern) and once over one connection kept open (the transport's floor).
+#include "common/RatioReporter.h"
 #include "utils/localserver/LocalClientWrapper.h"
 #include "utils/localserver/LocalServerWrapper.h"
 #include "utils/localserver/LocalSocketMessage.h"
@@ -211,7 +212,14 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    // The wrapper keeps one connection per message, so its floor is the per-connection echo.
+    std::vector<qorbench::RatioReporter::Pair> pairs;
+    for (const char *size : {"20", "600", "262144"})
+        pairs.push_back({std::string("BM_AcknowledgedMessage/") + size + "/real_time",
+                         std::string("BM_BareEchoPerConnection/") + size + "/real_time", "items_per_second",
+                         "acknowledged messages/s, goal >= 0.5x"});
+    qorbench::RatioReporter reporter(pairs);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

@@ -91,6 +91,29 @@ void decodeRecord(benchmark::State &state)
     state.SetBytesProcessed(qint64(state.iterations()) * encoded.size());
 }
 
+// Baseline of the two above: the same record's bytes through a stream in one block each way, the
+// least any encoder or decoder of the format can cost.
+void copyRecord(benchmark::State &state)
+{
+    QRandomGenerator random(1);
+    const BrushDataPtr brush = freehandRecord(int(state.range(0)), random, 0);
+    QByteArray encoded;
+    {
+        QDataStream stream(&encoded, QIODevice::WriteOnly);
+        stream << brush.data();
+    }
+    QByteArray back(encoded.size(), Qt::Uninitialized);
+    for (auto _ : state) {
+        QByteArray out;
+        QDataStream writer(&out, QIODevice::WriteOnly);
+        writer.writeRawData(encoded.constData(), encoded.size());
+        QDataStream reader(out);
+        reader.readRawData(back.data(), back.size());
+        benchmark::DoNotOptimize(back.data());
+    }
+    state.SetBytesProcessed(qint64(state.iterations()) * encoded.size());
+}
+
 struct BenchOwner : IManager
 {
 };
@@ -389,6 +412,7 @@ void switchPage(benchmark::State &state)
 
 BENCHMARK(encodeRecord)->RangeMultiplier(10)->Range(10, 10000);
 BENCHMARK(decodeRecord)->RangeMultiplier(10)->Range(10, 10000);
+BENCHMARK(copyRecord)->RangeMultiplier(10)->Range(10, 10000);
 BENCHMARK(paintPage)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 // Each action runs a fixed number of times on one page: building a page of 10,000 strokes costs
 // far more than the actions themselves.
@@ -412,6 +436,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     std::vector<qorbench::RatioReporter::Pair> pairs;
+    for (const char *way : {"encodeRecord", "decodeRecord"})
+        pairs.push_back({std::string(way) + "/10000", "copyRecord/10000", "bytes_per_second",
+            "of a bare copy of the bytes; goal: at least 200 MB/s"});
     for (const char *action : {"penMove", "finishStroke", "undoStroke", "moveSelection/lift", "moveSelection/step",
              "moveSelection/drop", "remoteStroke", "remoteDelete", "switchPage"}) {
         const bool move = std::string(action) == "penMove";

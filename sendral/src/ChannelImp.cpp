@@ -156,11 +156,23 @@ void ChannelImp::deliverStream(const std::string &mtype, const std::string &mess
     if (!listener_)
         return;
     // The host promised this type with the configuration key; a plain listener has no such slot.
-    if (config_ && config_->senderListener == kSenderListenerVersion)
+    if (config_ && config_->senderListener >= kSenderListenerVersion)
         static_cast<MsgChannelNotifyFrom *>(listener_)->onReciveStreamFrom(mtype.c_str(), message.c_str(),
                                                                             userid.c_str());
     else
         listener_->onReciveStream(mtype.c_str(), message.c_str());
+}
+
+void ChannelImp::deliverLowQuality(const std::string &mtype, const std::string &message, const std::string &userid)
+{
+    if (!listener_)
+        return;
+    // Only the second version has the slot; the first keeps the plain call.
+    if (config_ && config_->senderListener == kSenderListenerVersion2)
+        static_cast<MsgChannelNotifyFrom2 *>(listener_)->onReciveLowQualityMsgFrom(mtype.c_str(), message.c_str(),
+                                                                                    userid.c_str());
+    else
+        listener_->onReciveLowQualityMsg(mtype.c_str(), message.c_str());
 }
 
 template <typename Call>
@@ -211,7 +223,8 @@ void ChannelImp::enterRoom(const char *configJson)
         log("e", "enterRoom-parse-json-error");
         return;
     }
-    if (config->senderListener != 0 && config->senderListener != kSenderListenerVersion) {
+    if (config->senderListener != 0 && config->senderListener != kSenderListenerVersion
+        && config->senderListener != kSenderListenerVersion2) {
         log("e", "enterRoom-unknown-senderListener-" + std::to_string(config->senderListener));
         config->senderListener = 0;
     }
@@ -1073,9 +1086,8 @@ void ChannelImp::onRecvNetstateListerners(const std::string &, SioMessage *data,
     StreamRecvMsg record;
     // A record that does not parse still goes out, with what it has.
     parseLogged(record, SioClientUtil::SioMessageToText(data), "onRecvNetstateListerners");
-    toListener([&](MsgChannelNotify &l) {
-        l.onReciveLowQualityMsg(record.mtype.c_str(), record.message.c_str());
-    });
+    Lock lock(mutex_);
+    deliverLowQuality(record.mtype, record.message, record.userid);
 }
 
 void ChannelImp::onAwardListerners(const std::string &, SioMessage *data, bool)

@@ -6,7 +6,7 @@
 #include "ChannelRecords.h"
 #include "SioClientUtil.h"
 #include "sendral/ChannelInterface.h"
-#include "sendral/MsgChannelNotifyFrom.h"
+#include "sendral/MsgChannelNotifyFrom2.h"
 
 #include <cstdint>
 #include <deque>
@@ -75,6 +75,8 @@ private:
     // A received classroom message to the listener: with its sender when the configuration
     // named the extended listener, else through onReciveStream. Called with the lock held.
     void deliverStream(const std::string &mtype, const std::string &message, const std::string &userid);
+    // A received "netstate" message likewise: with its sender for the second listener version.
+    void deliverLowQuality(const std::string &mtype, const std::string &message, const std::string &userid);
     template <typename Record>
     bool parseLogged(Record &record, const std::string &text, const char *where);
     // False, with nullLog logged as an error, when a pushed event carries no data.

@@ -55,6 +55,12 @@ std::vector<std::string> ChannelRecorder::senders() const
     return senders_;
 }
 
+std::vector<std::string> ChannelRecorder::lowSenders() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return lowSenders_;
+}
+
 bool ChannelRecorder::hasLog(const std::string &text, const std::string &level) const
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -70,6 +76,7 @@ void ChannelRecorder::clear()
     std::lock_guard<std::mutex> lock(mutex_);
     calls_.clear();
     senders_.clear();
+    lowSenders_.clear();
 }
 
 bool ChannelRecorder::waitFor(const std::function<bool()> &pred, int timeoutMs) const

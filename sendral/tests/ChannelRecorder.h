@@ -1,8 +1,8 @@
 #pragma once
 // A host for the channel in tests: implements both listener interfaces (the channel listener in
-// its extended form), records every call in order (the library calls from its network thread)
+// its extended form, second version), records every call in order (the library calls from its network thread)
 // and waits for calls without an event loop.
-#include "sendral/MsgChannelNotifyFrom.h"
+#include "sendral/MsgChannelNotifyFrom2.h"
 
 #include <condition_variable>
 #include <functional>
@@ -20,7 +20,7 @@ struct Call
     std::string arg(size_t i) const { return i < args.size() ? args[i] : std::string(); }
 };
 
-class ChannelRecorder : public MsgChannelNotifyFrom, public OnlineMembersNotify
+class ChannelRecorder : public MsgChannelNotifyFrom2, public OnlineMembersNotify
 {
 public:
     void onStartConnect() override { record("onStartConnect", {}); }
@@ -43,6 +43,15 @@ public:
     }
     void onReciveLowQualityMsg(const char *mtype, const char *message) override
     {
+        record("onReciveLowQualityMsg", {mtype, message});
+    }
+    // Recorded as an onReciveLowQualityMsg, with the sender kept beside it.
+    void onReciveLowQualityMsgFrom(const char *mtype, const char *message, const char *userid) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            lowSenders_.push_back(userid);
+        }
         record("onReciveLowQualityMsg", {mtype, message});
     }
     void onServerPushMessage(const char *type, const char *message) override
@@ -74,6 +83,8 @@ public:
     std::vector<std::string> streams() const;
     // The sender of every message received through onReciveStreamFrom, in order.
     std::vector<std::string> senders() const;
+    // The sender of every message received through onReciveLowQualityMsgFrom, in order.
+    std::vector<std::string> lowSenders() const;
     // True when a log line of the level ("" any) contains the text.
     bool hasLog(const std::string &text, const std::string &level = std::string()) const;
     void clear();
@@ -89,6 +100,7 @@ private:
     mutable std::condition_variable changed_;
     std::vector<Call> calls_;
     std::vector<std::string> senders_;
+    std::vector<std::string> lowSenders_;
 };
 
 } // namespace sendraltest

@@ -228,6 +228,28 @@ TEST_F(SendralChannelRoomEvents, NetStateAndAwardsRoundTrip)
     EXPECT_EQ(award[0].value(QStringLiteral("data")).toObject().value(QStringLiteral("index")).toInt(), 0);
 }
 
+// The low-priority path names the server's sender only to the second listener version; the first
+// version and a plain configuration keep the call every listener has.
+TEST_F(SendralChannelRoomEvents, ANetStateNamesItsSenderOnlyToTheSecondListenerVersion)
+{
+    teacher = joinedPeer("t1", "1");
+    for (const int version : {0, kSenderListenerVersion, kSenderListenerVersion2}) {
+        SCOPED_TRACE(version);
+        auto student = makePeer("s1");
+        nlohmann::json configJson = config("s1", "2");
+        configJson["senderListener"] = version;
+        ASSERT_TRUE(enter(*student, configJson));
+        // A body claiming another sender changes nothing.
+        teacher->channel->sendNetState("netquality", R"({"userid":"x9"})", "s1");
+        ASSERT_TRUE(student->host.waitForCount("onReciveLowQualityMsg", 1));
+        EXPECT_EQ(student->host.calls("onReciveLowQualityMsg")[0].args,
+                  (std::vector<std::string>{"netquality", R"({"userid":"x9"})"}));
+        EXPECT_EQ(student->host.lowSenders(), version == kSenderListenerVersion2 ? std::vector<std::string>{"t1"}
+                                                                                 : std::vector<std::string>{});
+        student->channel->leaveRoom();
+    }
+}
+
 TEST_F(SendralChannelRoomEvents, RequestsBeforeEnterRoomWaitForTheConnection)
 {
     teacher = makePeer("t1");

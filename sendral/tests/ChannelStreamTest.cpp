@@ -125,7 +125,8 @@ TEST_F(SendralChannelStream, TheSenderReachesOnlyAListenerTheConfigurationNames)
         {"no key", nullptr, false, nullptr},
         {"version 0", 0, false, nullptr},
         {"the extended listener", kSenderListenerVersion, true, nullptr},
-        {"an unknown version", 2, false, "cpp-enterRoom-unknown-senderListener-2"},
+        {"the second version", kSenderListenerVersion2, true, nullptr},
+        {"an unknown version", 3, false, "cpp-enterRoom-unknown-senderListener-3"},
         {"a text", "1", false, nullptr},
     };
     auto teacher = joinedPeer("t1", "1");

@@ -200,10 +200,11 @@ function joinReply(link) {
   body.writeUInt32LE(link.roomId >>> 0, 0);
   body.writeUInt8(script.join.roomState, 22);
   body.writeUInt16LE(0xfff7, 33);
-  // 17 bytes of live state at 39 stay zero.
-  body.writeUInt32LE(classTime >>> 0, 56);
-  body.writeUInt8(script.join.role >= 0 ? script.join.role : link.role, 60);
-  body.writeUInt8(script.join.flags, 61);
+  // 17 bytes of live state at 39 stay zero; the class time, granted role and user flag byte
+  // are the last six of the 66 bytes.
+  body.writeUInt32LE(classTime >>> 0, 60);
+  body.writeUInt8(script.join.role >= 0 ? script.join.role : link.role, 64);
+  body.writeUInt8(script.join.flags, 65);
   return body;
 }
 

@@ -125,8 +125,9 @@ public:
             } else if (verb == "UNMEMBER" && parts.size() == 3) {
                 if (peer->members.remove(key + ' ' + parts.at(2)))
                     sendToOthers(peer, line + '\n');
-            } else if ((verb == "FRAME" && parts.size() == 7) || (verb == "SIDE" && parts.size() == 3)) {
-                // Both carry a payload of the stream for its subscribers.
+            } else if ((verb == "FRAME" && parts.size() == 7) || (verb == "SIDE" && parts.size() == 3)
+                       || (verb == "AUDIO" && parts.size() == 5)) {
+                // Each carries a payload of the stream for its subscribers.
                 bool ok = false;
                 const qint64 bytes = parts.last().toLongLong(&ok);
                 if (!ok || bytes < 0 || bytes > kMaxFrameBytes) {

@@ -3,7 +3,8 @@
 // processes of the stand-in media engine on 127.0.0.1 with a port picked at run time. Every
 // engine announces its streams ("PUB"), subscribes to the streams it plays ("SUB") and sends
 // frames ("FRAME ... <bytes>" followed by the I420 bytes) and side data ("SIDE <key> <bytes>"
-// followed by the bytes); the relay forwards frames, side data and
+// followed by the bytes) and sound ("AUDIO <key> <rate> <channels> <bytes>" followed by 16-bit
+// PCM); the relay forwards frames, side data, sound and
 // withdrawals ("UNPUB", also sent for a publisher that disconnects) to the subscribers of the
 // stream. It runs on a thread of its own.
 #include <QtGlobal>

@@ -2,11 +2,10 @@
 
 #include "control/RenderContext.h"
 #include "control/LayerCache.h"
-#include "control/ResponseManager.h"
 #include "interface/PageData.h"
-#include "interface/RoomImpl.h"
+#include "interface/LibrarySettings.h"
 #include "interface/VirovovuLog.h"
-#include "new_net/RoomMessageService.h"
+#include "user/BoardBackend.h"
 #include "user/GlobalManager.h"
 #include "user/RoomData.h"
 #include "view/IVirovovu.h"
@@ -30,7 +29,7 @@ void PageManager::setGlobalManager(GlobalManager *manager)
     IManager::setGlobalManager(manager);
     m_pageData = manager ? manager->getPageData() : nullptr;
     m_roomData = manager ? manager->getRoomData() : nullptr;
-    m_room = manager ? manager->getRoom() : nullptr;
+    m_room = manager ? manager->getBackend() : nullptr;
     m_viewManager = manager ? dynamic_cast<ViewManager *>(manager->getManager(GlobalManager::ViewManagerId)) : nullptr;
 }
 
@@ -58,9 +57,8 @@ void PageManager::requestStaticStrokes()
         return;
     VLOG("request static strokes: PageTypeId=%s, PageId=%d", qUtf8Printable(m_renderContext->shownAreaId()),
         m_renderContext->shownPageId());
-    if (m_room && m_room->getResponseManager())
-        m_room->getResponseManager()->requestPatchedMouseMsgWithParam(m_renderContext->shownAreaId(),
-            m_renderContext->shownPageId());
+    if (m_room)
+        m_room->requestStaticStrokes(m_renderContext->shownAreaId(), m_renderContext->shownPageId());
 }
 
 QSharedPointer<PageRender> PageManager::getPage(int pageId, bool unserializing)
@@ -113,6 +111,8 @@ void PageManager::showPage(int pageId)
     page->refreshIfPending();
     page->repaintShown();
     page->requestUpdate(nullptr);
+    if (m_room)
+        m_room->pageShown(currentDocId(), pageId, page->strokes().isEmpty());
 
     if (!m_roomData)
         return;
@@ -234,6 +234,13 @@ void PageManager::receiveStroke(BrushDataPtr record)
 
 void PageManager::dispatchCmd(CmdData cmd)
 {
+    if (cmd.type() == CmdStoreUpdate && LibrarySettings::instance()->variant.storeUpdates) {
+        // A stored stroke changed by its author: applied as a change of the stroke.
+        CmdData change(cmd);
+        change.setType(CmdChange);
+        dispatchCmd(change);
+        return;
+    }
     QSharedPointer<PageRender> page = findPage(cmd.pageId());
     switch (cmd.type()) {
     case CmdDrawToggle:
@@ -384,14 +391,14 @@ void PageManager::redo()
 
 void PageManager::sendPageCommand(int type, int pageId)
 {
-    if (!m_pageData || !m_globalManager || !m_globalManager->getMessageService())
+    if (!m_pageData || !m_room)
         return;
     CmdData cmd;
     cmd.setType(type);
     cmd.setPageId(pageId);
     cmd.setUserId(m_roomData ? m_roomData->getUserId() : 0);
     cmd.setDocId(m_pageData->docId);
-    cmd.sendTo(m_globalManager->getMessageService()->messageSender());
+    m_room->sendCommand(cmd);
 }
 
 void PageManager::sendShowPage(int pageId)

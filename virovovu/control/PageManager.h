@@ -16,7 +16,7 @@ class LayerCache;
 class QUndoGroup;
 class RenderContext;
 class RoomData;
-class RoomImpl;
+class BoardBackend;
 class ViewManager;
 struct MouseMoveData;
 
@@ -95,7 +95,7 @@ private:
     QMap<int, QSharedPointer<PageRender>> m_pages;
     RoomData *m_roomData = nullptr;
     PageData *m_pageData = nullptr;
-    RoomImpl *m_room = nullptr;
+    BoardBackend *m_room = nullptr;
     ViewManager *m_viewManager = nullptr;
     RenderContext *m_renderContext = nullptr;
     QUndoGroup *m_undoGroup = nullptr; // a Qt child

@@ -1,14 +1,12 @@
 #include "control/PageRender.h"
 
 #include "control/LayerCache.h"
+#include "data/MouseMoveData.h"
 #include "interface/PageData.h"
-#include "interface/RoomImpl.h"
 #include "interface/VirovovuLog.h"
 #include "model/DrawCommand.h"
 #include "model/TextChangedCommand.h"
-#include "new_net/MessageSender.h"
-#include "new_net/RoomMessageService.h"
-#include "new_net/VirovovuMouseMoveMsg.h"
+#include "user/BoardBackend.h"
 #include "user/GlobalManager.h"
 #include "user/IManager.h"
 #include "user/RoomData.h"
@@ -86,14 +84,22 @@ int PageRender::localUserId() const
     return m_roomData ? m_roomData->getUserId() : 0;
 }
 
-net::MessageSender *PageRender::syncSender() const
+BoardBackend *PageRender::backend() const
 {
-    if (!m_owner)
-        return nullptr;
-    GlobalManager *global = m_owner->getGlobalManager();
-    if (!global || !global->getRoom() || !global->getRoom()->isSyncEnabled() || !global->getMessageService())
-        return nullptr;
-    return global->getMessageService()->messageSender();
+    GlobalManager *global = m_owner ? m_owner->getGlobalManager() : nullptr;
+    return global ? global->getBackend() : nullptr;
+}
+
+BoardBackend *PageRender::syncBackend() const
+{
+    BoardBackend *room = backend();
+    return room && room->isSyncEnabled() ? room : nullptr;
+}
+
+bool PageRender::sendsWholeStrokes() const
+{
+    BoardBackend *room = backend();
+    return room && room->sendsWholeStrokes();
 }
 
 bool PageRender::deferUntilCanvas()
@@ -535,19 +541,25 @@ void PageRender::initBrushData(BrushDataPtr record)
 
 void PageRender::sendStroke(BrushDataPtr record)
 {
-    if (net::MessageSender *sender = syncSender())
-        record->sendTo(sender);
+    if (BoardBackend *room = syncBackend())
+        room->sendStroke(*record);
+}
+
+void PageRender::sendStrokeUpdate(BrushDataPtr record)
+{
+    if (BoardBackend *room = syncBackend())
+        room->sendStrokeUpdate(*record);
 }
 
 void PageRender::sendCommand(CmdData *command)
 {
-    net::MessageSender *sender = syncSender();
-    if (!sender || !m_pageData)
+    BoardBackend *room = syncBackend();
+    if (!room || !m_pageData)
         return;
     command->setPageId(m_pageData->pageId);
     command->setDocId(m_pageData->docId);
     command->setUserId(localUserId());
-    command->sendTo(sender);
+    room->sendCommand(*command);
 }
 
 void PageRender::offerCursorPosition(Point &point)
@@ -570,12 +582,10 @@ void PageRender::sendMouseMoveData(Point &p)
 {
     if (!m_drawEnabled || !m_owner || !m_pageData || !m_roomData)
         return;
-    GlobalManager *global = m_owner->getGlobalManager();
-    if (!global || !global->getMessageService())
+    BoardBackend *room = backend();
+    if (!room)
         return;
-    auto msg = QSharedPointer<net::VirovovuMouseMoveMsg>::create();
-    msg->setPageTypeId(m_pageData->docId);
-    MouseMoveData &data = msg->data();
+    MouseMoveData data;
     data.x = p.x;
     data.y = p.y;
     data.width = m_pageData->areaWidth;
@@ -585,7 +595,7 @@ void PageRender::sendMouseMoveData(Point &p)
     data.isTeacher = m_roomData->getRole() == Virovovu::RoleTeacher;
     data.strokeType = m_roomData->getPen().type;
     data.shown = m_drawEnabled;
-    global->getMessageService()->messageSender()->sendMessage(msg, true, false);
+    room->sendCursor(m_pageData->docId, data);
 }
 
 void PageRender::strokeInRectNeedPaint(Stroke *stroke, const QRect &rect)

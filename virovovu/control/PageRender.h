@@ -6,7 +6,7 @@
 #include "control/StrokeIndex.h"
 #include "data/BrushData.h"
 #include "data/CmdData.h"
-#include "interface/VirovovuInterface.h"
+#include "interface/VirovovuRoomInterface.h"
 #include "model/AnchorFactory.h"
 #include "model/IAuthor.h"
 #include "model/Stroke.h"
@@ -38,9 +38,7 @@ class RoomData;
 class TextChangedCommand;
 struct MouseAction;
 struct MouseMoveData;
-namespace net {
-class MessageSender;
-}
+class BoardBackend;
 
 // Timing of one stroke, reported by the teacher's client.
 struct DrawReport
@@ -150,7 +148,11 @@ public:
     // Stamps a new stroke record of this page: stroke id, author, pen, area and page, drawn.
     void initBrushData(BrushDataPtr record);
     void sendStroke(BrushDataPtr record);
+    // A text stroke already sent whose text changed.
+    void sendStrokeUpdate(BrushDataPtr record);
     void sendCommand(CmdData *command);
+    // True when the room takes each stroke once, whole, when it is finished.
+    bool sendsWholeStrokes() const;
     // The input dispatch offers every pointer move here before its tool handles it.
     void offerCursorPosition(Point &point);
 
@@ -207,6 +209,9 @@ private:
     void onDrawPen(Point &point, int action);
     // The point lies where the free-hand stroke being drawn ends.
     bool repeatsLastPenPoint(const Point &point) const;
+    // Where the room limits a stroke's message, a free-hand stroke that `next` would take past
+    // it ends at its last point and a new one starts there.
+    void splitPenStrokeBefore(const Point &next);
     void onDrawSmartEraser(Point &point, int action);
     void eraseAt(Point &point, const Pen &pen);
     void selectForEraser(QRect square);
@@ -250,8 +255,10 @@ private:
     bool dragDistanceReached(const Point &point) const;
     void followSmartPen(const Point &point);
     DrawReport &drawReport(bool own) { return own ? m_ownDrawReport : m_remoteDrawReport; }
-    // The room's message sender while the owner lives and the room synchronises, else null.
-    net::MessageSender *syncSender() const;
+    // The room while the owner lives and the room synchronises; null otherwise.
+    BoardBackend *syncBackend() const;
+    // The room and its network, whether or not it synchronises.
+    BoardBackend *backend() const;
     // Waits for the view's base layer when it does not exist yet; true when painting must wait.
     bool deferUntilCanvas();
     void setLiftPending();
@@ -321,6 +328,8 @@ private:
     PageData *m_pageData = nullptr;
     RoomData *m_roomData = nullptr;
     QElapsedTimer m_penClock;
+    // Message size of the free-hand stroke being drawn, where the room limits it.
+    int m_penStrokeBytes = 0;
     bool m_drawing = false;
     int m_pageState = StateCreated;
     int m_pressMode = 0;

@@ -8,6 +8,7 @@
 #include "model/DrawCommand.h"
 #include "model/MoveCommand.h"
 #include "model/ResizeCommand.h"
+#include "user/BoardBackend.h"
 #include "user/EventDispatcher.h"
 #include "user/GlobalManager.h"
 #include "user/IManager.h"
@@ -125,6 +126,8 @@ void PageRender::onDrawPen(Point &point, int action)
         addStroke(m_currentStroke);
         m_drawCommand = new DrawCommand(this, m_currentStroke);
         m_drawCommand->add(record);
+        BoardBackend *room = backend();
+        m_penStrokeBytes = room && room->strokeByteLimit() > 0 ? room->strokeWireBytes(*record) : 0;
         sendMouseMoveData(point);
         startDrawReport(true, m_roomData ? m_roomData->getPen() : Pen());
     } else if (action == MouseMove) {
@@ -133,6 +136,7 @@ void PageRender::onDrawPen(Point &point, int action)
         if (!m_drawing || (m_penClock.elapsed() <= 0 && repeatsLastPenPoint(point)))
             return;
         point.extra = qint16(m_penClock.restart());
+        splitPenStrokeBefore(point);
         record->setAction(ActionContinue);
         record->appendPoint(point);
         if (m_drawCommand)
@@ -140,8 +144,10 @@ void PageRender::onDrawPen(Point &point, int action)
     } else if (action == MouseRelease) {
         if (!m_drawing)
             return;
-        m_drawing = false;
         point.extra = qint16(m_penClock.restart());
+        if (!repeatsLastPenPoint(point))
+            splitPenStrokeBefore(point);
+        m_drawing = false;
         record->setAction(ActionEnd);
         // A release where the last move ended closes the stroke without a second copy of that
         // point; a click keeps it, so that its dot has a segment to be hit by.
@@ -157,6 +163,25 @@ void PageRender::onDrawPen(Point &point, int action)
         finishDrawReport(true);
     }
     followSmartPen(point);
+}
+
+void PageRender::splitPenStrokeBefore(const Point &next)
+{
+    BoardBackend *room = backend();
+    const int limit = room ? room->strokeByteLimit() : 0;
+    if (limit <= 0 || !m_currentStroke)
+        return;
+    const int added = room->pointWireBytes(next);
+    if (m_penStrokeBytes + added <= limit || m_currentStroke->data()->points().size() < 2) {
+        m_penStrokeBytes += added;
+        return;
+    }
+    VLOG("free-hand stroke full at %d points, going on in a new one",
+        m_currentStroke->data()->points().size());
+    Point last = m_currentStroke->data()->lastPoint();
+    onDrawPen(last, MouseRelease);
+    onDrawPen(last, MousePress);
+    m_penStrokeBytes += room->pointWireBytes(next);
 }
 
 bool PageRender::repeatsLastPenPoint(const Point &point) const

@@ -3,14 +3,12 @@
 // and the teacher's drawing-time report.
 #include "control/PageRender.h"
 
+#include "data/MouseMoveData.h"
 #include "interface/PageData.h"
-#include "interface/RoomImpl.h"
 #include "interface/VirovovuLog.h"
 #include "model/DrawCommand.h"
 #include "model/TextureStroke.h"
-#include "new_net/MessageSender.h"
-#include "new_net/RoomMessageService.h"
-#include "new_net/VirovovuMouseMoveMsg.h"
+#include "user/BoardBackend.h"
 #include "user/GlobalManager.h"
 #include "user/IManager.h"
 #include "user/RoomData.h"
@@ -173,14 +171,13 @@ void PageRender::changeEnbaleDraw(bool candraw)
     m_drawEnabled = candraw;
     if (candraw || !m_owner || !m_roomData)
         return;
-    GlobalManager *global = m_owner->getGlobalManager();
-    if (!global || !global->getMessageService())
+    BoardBackend *room = backend();
+    if (!room)
         return;
-    auto msg = QSharedPointer<net::VirovovuMouseMoveMsg>::create();
-    msg->setPageTypeId(m_pageData ? m_pageData->docId : QString());
-    msg->data().userId = QString::number(m_roomData->getUserId());
-    msg->data().shown = false;
-    global->getMessageService()->messageSender()->sendMessage(msg, true, false);
+    MouseMoveData data;
+    data.userId = QString::number(m_roomData->getUserId());
+    data.shown = false;
+    room->sendCursor(m_pageData ? m_pageData->docId : QString(), data);
     VLOG("EnableDraw change,send noshow mousemovelabel.");
 }
 
@@ -280,7 +277,6 @@ void PageRender::finishDrawReport(bool own)
                              .arg(report.tag)
                              .arg(report.color, 0, 16)
                              .arg(report.size);
-    GlobalManager *global = m_owner ? m_owner->getGlobalManager() : nullptr;
-    if (global && global->getMessageService())
-        global->getMessageService()->messageSender()->sendReport(text);
+    if (BoardBackend *room = backend())
+        room->sendReport(text);
 }

@@ -4,11 +4,11 @@
 
 #include <QSet>
 
+#include "data/MouseMoveData.h"
 #include "data/StreamBounds.h"
 #include "interface/PageData.h"
 #include "interface/VirovovuLog.h"
 #include "model/TextureStroke.h"
-#include "new_net/VirovovuMouseMoveMsg.h"
 #include "user/EventDispatcher.h"
 #include "user/GlobalManager.h"
 #include "user/IManager.h"

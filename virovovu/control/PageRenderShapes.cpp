@@ -199,7 +199,9 @@ void PageRender::onTextEditStarted(QString text, QRect)
             VLOG("stroke is null");
             return;
         }
-        sendStroke(m_currentStroke->data());
+        // A room that takes whole strokes learns of the text when its editing ends.
+        if (!sendsWholeStrokes())
+            sendStroke(m_currentStroke->data());
         addStroke(m_currentStroke);
     }
     // Only a text takes the editor's content; the current stroke may be a shape drawn last.
@@ -233,7 +235,8 @@ void PageRender::onTextEditChanged(QString text, QRect rect, bool)
     record->setHeight(short(rect.height()));
     record->updateTextPosition(rect.width());
     m_currentStroke->compoundStoke(record, true);
-    sendStroke(m_currentStroke->data());
+    if (!sendsWholeStrokes())
+        sendStroke(m_currentStroke->data());
     for (auto it = m_selection.cbegin(); it != m_selection.cend(); ++it)
         it.value()->update();
     QRect r;
@@ -260,7 +263,8 @@ void PageRender::onTextEditCompeleted(QString, QRect)
             record->setAction(ActionRemove);
             if (m_currentStroke) {
                 m_currentStroke->compoundStoke(record, true);
-                sendStroke(m_currentStroke->data());
+                if (!sendsWholeStrokes())
+                    sendStroke(m_currentStroke->data());
                 m_selection.remove(m_currentStroke);
                 dropStroke(m_currentStroke);
             }

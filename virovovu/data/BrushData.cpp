@@ -1,19 +1,139 @@
 #include "data/BrushData.h"
 
 #include "data/StreamBounds.h"
+#include "interface/LibrarySettings.h"
 #include "interface/VirovovuLog.h"
-#include "new_net/MessageSender.h"
-#include "new_net/VirovovuMouseMsg.h"
 
 #include <QDataStream>
 #include <QDebug>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGuiApplication>
+#include <QtEndian>
 
 namespace {
 
 // Binary size of one point: x, y, extra.
 constexpr int PointWireSize = 6;
+// Points packed per device call; bounds the buffer whatever count a record announces.
+constexpr int PointChunk = 2048;
+
+// Fixed-width fields in the stream's byte order, packed into one buffer so that a run of
+// fields costs one device call instead of one per field.
+class FieldWriter
+{
+public:
+    FieldWriter(const QDataStream &out, char *data)
+        : m_big(out.byteOrder() == QDataStream::BigEndian), m_p(reinterpret_cast<uchar *>(data))
+    {
+    }
+
+    template<typename T> FieldWriter &put(T v)
+    {
+        if (m_big)
+            qToBigEndian<T>(v, m_p);
+        else
+            qToLittleEndian<T>(v, m_p);
+        m_p += sizeof(T);
+        return *this;
+    }
+
+private:
+    bool m_big;
+    uchar *m_p;
+};
+
+// Takes fields out of a buffer as the stream would have read them: a field the buffer holds
+// only in part reads as zero, and so does everything after it.
+class FieldReader
+{
+public:
+    FieldReader(const QDataStream &in, const char *data, int size)
+        : m_big(in.byteOrder() == QDataStream::BigEndian), m_data(reinterpret_cast<const uchar *>(data)),
+          m_size(size)
+    {
+    }
+
+    template<typename T> T take()
+    {
+        if (m_size - m_pos < int(sizeof(T))) {
+            m_pos = m_size;
+            return T(0);
+        }
+        const T v = m_big ? qFromBigEndian<T>(m_data + m_pos) : qFromLittleEndian<T>(m_data + m_pos);
+        m_pos += int(sizeof(T));
+        return v;
+    }
+
+private:
+    bool m_big;
+    const uchar *m_data;
+    int m_size;
+    int m_pos = 0;
+};
+
+// Reads `len` bytes, marking the stream past its end when fewer are there; returns how many
+// were read.
+int readBlock(QDataStream &in, char *data, int len)
+{
+    const int got = qMax(in.readRawData(data, len), 0);
+    if (got < len && in.status() == QDataStream::Ok)
+        in.setStatus(QDataStream::ReadPastEnd);
+    return got;
+}
+
+void writePoints(QDataStream &out, const QList<Point> &points)
+{
+    char buffer[PointChunk * PointWireSize];
+    for (int first = 0; first < points.size(); first += PointChunk) {
+        const int count = qMin(PointChunk, points.size() - first);
+        FieldWriter w(out, buffer);
+        for (int i = first; i < first + count; ++i) {
+            const Point &p = points.at(i);
+            w.put(p.x).put(p.y).put(p.extra);
+        }
+        out.writeRawData(buffer, count * PointWireSize);
+    }
+}
+
+// Reads up to `n` points. `stopShort`: keep only the whole points the stream holds (the legacy
+// form); otherwise a point cut short reads as zeros, as field-by-field reading gave.
+QList<Point> readPoints(QDataStream &in, quint32 n, bool stopShort)
+{
+    QList<Point> points;
+    if (!stopShort)
+        points.reserve(int(n));
+    char buffer[PointChunk * PointWireSize];
+    quint32 left = n;
+    while (left > 0) {
+        const int count = int(qMin<quint32>(left, PointChunk));
+        // The legacy form ends its points where the stream ends; only a point cut short is an error.
+        if (stopShort && in.atEnd())
+            break;
+        const int got = stopShort ? qMax(in.readRawData(buffer, count * PointWireSize), 0)
+                                  : readBlock(in, buffer, count * PointWireSize);
+        if (stopShort && got % PointWireSize != 0 && in.status() == QDataStream::Ok)
+            in.setStatus(QDataStream::ReadPastEnd);
+        const int whole = stopShort ? got / PointWireSize : count;
+        FieldReader r(in, buffer, got);
+        for (int i = 0; i < whole; ++i) {
+            Point p;
+            p.x = r.take<qint16>();
+            p.y = r.take<qint16>();
+            p.extra = r.take<qint16>();
+            points.append(p);
+        }
+        left -= quint32(count);
+        if (got < count * PointWireSize) {
+            if (!stopShort) {
+                for (; left > 0; --left)
+                    points.append(Point());
+            }
+            break;
+        }
+    }
+    return points;
+}
 
 // Marks a record the reader cannot use, and the stream with it, so that a caller that reads
 // several records in a row stops here instead of reading the rest out of step.
@@ -22,6 +142,51 @@ void refuse(QDataStream &in, BrushData *brush)
     brush->setPointCount(BrushData::Refused);
     if (in.status() == QDataStream::Ok)
         in.setStatus(QDataStream::ReadCorruptData);
+}
+
+// The legacy form after the point count: points as far as the stream holds them, then the rest;
+// what lies past the stream's end keeps its value.
+void readLegacyTail(QDataStream &in, BrushData *brush, quint32 n)
+{
+    if (in.status() == QDataStream::Ok && !in.atEnd())
+        brush->appendPoints(readPoints(in, n, true));
+    else
+        brush->appendPoints(QList<Point>());
+    if (in.status() != QDataStream::Ok || in.atEnd())
+        return;
+
+    char flagsBlock[1];
+    readBlock(in, flagsBlock, 1);
+    QString imageUrl = brush->imageUrl();
+    in >> imageUrl;
+    char stateBlock[2];
+    const int stateGot = readBlock(in, stateBlock, 2);
+    if (in.status() != QDataStream::Ok)
+        return;
+    FieldReader states(in, stateBlock, stateGot);
+    brush->setFlags(quint8(flagsBlock[0]));
+    brush->setImageUrl(imageUrl);
+    brush->setRemote(states.take<qint8>() != 0);
+    brush->setUploaded(states.take<qint8>() != 0);
+
+    char hasText = 0;
+    readBlock(in, &hasText, 1);
+    if (in.status() != QDataStream::Ok)
+        return;
+    TextDrawable text = brush->text();
+    if (hasText == 1) {
+        in >> text.text >> text.family;
+        char sizeBlock[5];
+        const int sizeGot = readBlock(in, sizeBlock, 5);
+        if (in.status() != QDataStream::Ok)
+            return;
+        FieldReader sizes(in, sizeBlock, sizeGot);
+        text.size = char(sizes.take<qint8>());
+        text.xHeight = sizes.take<qint32>();
+    } else {
+        text.text = QString();
+    }
+    brush->setText(text);
 }
 
 } // namespace
@@ -43,6 +208,13 @@ const char *penTypeName(int type)
     case PenDoc: return "Doc";
     default: return "Unknow";
     }
+}
+
+int fontXHeight(const QString &family, int pointSize)
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return TextDrawable::DefaultXHeight;
+    return QFontMetrics(QFont(family, pointSize, -1, false)).xHeight();
 }
 
 void BrushData::appendPoint(const Point &p)
@@ -67,6 +239,8 @@ void BrushData::reset()
     m_points.clear();
     m_action = ActionRemove;
     m_pointCount = 0;
+    m_index = 0;
+    m_offset = 0;
 }
 
 Point BrushData::lastPoint() const
@@ -97,7 +271,7 @@ void BrushData::updateTextPosition(int maxWidth)
     if (text.isEmpty())
         return;
 
-    const QFont font(m_text.family, int(static_cast<signed char>(m_text.size)));
+    const QFont font(m_text.family, int(static_cast<signed char>(m_text.size)), -1, false);
     const QFontMetrics metrics(font);
     const int lineSpacing = metrics.lineSpacing();
 
@@ -130,21 +304,13 @@ void BrushData::updateTextPosition(int maxWidth)
         }
         positions.append(Point(x, y));
     }
-    positions.append(Point(metrics.maxWidth(), lineSpacing));
+    // The legacy layout gives the font's height as the size entry.
+    const bool legacy = LibrarySettings::instance()->variant.legacyStrokeForm;
+    positions.append(Point(metrics.maxWidth(), legacy ? metrics.height() : lineSpacing));
     positions.append(Point(TextEndMark, TextEndMark));
 
     m_points = positions;
     m_pointCount = m_points.size();
-}
-
-void BrushData::sendTo(net::MessageSender *sender) const
-{
-    auto msg = QSharedPointer<net::VirovovuMouseMsg>::create();
-    msg->setPageTypeId(m_docId);
-    msg->setUserId(m_userId);
-    msg->setCmdType(0);
-    msg->setBrush(std::make_unique<BrushData>(*this));
-    sender->sendMessage(msg, true, false);
 }
 
 int BrushData::sizeEstimate() const
@@ -161,61 +327,84 @@ bool BrushData::operator==(const BrushData &o) const
         && m_height == o.m_height && m_pen == o.m_pen && m_pointCount == o.m_pointCount
         && m_points == o.m_points && m_flags == o.m_flags && m_imageUrl.isNull() == o.m_imageUrl.isNull()
         && m_imageUrl == o.m_imageUrl && m_text == o.m_text && m_remote == o.m_remote
-        && m_uploaded == o.m_uploaded;
+        && m_uploaded == o.m_uploaded && m_redisId == o.m_redisId && m_index == o.m_index
+        && m_offset == o.m_offset;
 }
 
+// Each run of fixed fields between two strings goes as one block; the bytes are those of writing
+// field by field.
 QDataStream &operator<<(QDataStream &out, const BrushData *brush)
 {
-    out << qint32(brush->userId()) << qint32(brush->strokeId()) << brush->docId()
-        << qint32(brush->pointCount()) << qint32(brush->action()) << qint32(brush->pageId());
+    char ids[8];
+    FieldWriter(out, ids).put(qint32(brush->userId())).put(qint32(brush->strokeId()));
+    out.writeRawData(ids, sizeof ids);
+    out << brush->docId();
+
     const Pen &pen = brush->pen();
-    out << quint32(pen.color) << qint32(pen.size) << qint32(pen.type);
-    out << qint16(brush->areaWidth()) << qint16(brush->areaHeight()) << qint16(brush->width())
-        << qint16(brush->height());
     const QList<Point> &points = brush->points();
-    out << quint32(points.size());
-    for (const Point &p : points)
-        out << p.x << p.y << p.extra;
-    out << quint8(brush->flags()) << brush->imageUrl() << brush->remote() << brush->uploaded();
+    char header[36];
+    FieldWriter(out, header)
+        .put(qint32(brush->pointCount())).put(qint32(brush->action())).put(qint32(brush->pageId()))
+        .put(quint32(pen.color)).put(qint32(pen.size)).put(qint32(pen.type))
+        .put(qint16(brush->areaWidth())).put(qint16(brush->areaHeight()))
+        .put(qint16(brush->width())).put(qint16(brush->height()))
+        .put(quint32(points.size()));
+    out.writeRawData(header, sizeof header);
+    writePoints(out, points);
+
+    const char flags = char(quint8(brush->flags()));
+    out.writeRawData(&flags, 1);
+    out << brush->imageUrl();
     const TextDrawable &text = brush->text();
-    if (text.text.isEmpty()) {
-        out << qint8(0);
-    } else {
-        out << qint8(1) << text.text << text.family << qint8(text.size);
+    const bool hasText = !text.text.isEmpty();
+    const char states[3] = {char(brush->remote() ? 1 : 0), char(brush->uploaded() ? 1 : 0),
+                            char(hasText ? 1 : 0)};
+    out.writeRawData(states, sizeof states);
+    if (hasText) {
+        out << text.text << text.family;
+        char sizes[5];
+        FieldWriter(out, sizes).put(qint8(text.size)).put(qint32(text.xHeight));
+        const bool legacy = LibrarySettings::instance()->variant.legacyStrokeForm;
+        out.writeRawData(sizes, legacy ? 5 : 1);
     }
     return out;
 }
 
 QDataStream &operator>>(QDataStream &in, BrushData *brush)
 {
-    qint32 userId = 0, strokeId = 0, pointCount = 0, action = 0, pageId = 0;
+    char ids[8];
+    FieldReader idFields(in, ids, readBlock(in, ids, sizeof ids));
+    const qint32 userId = idFields.take<qint32>();
+    const qint32 strokeId = idFields.take<qint32>();
     QString docId;
-    in >> userId >> strokeId >> docId >> pointCount >> action >> pageId;
+    in >> docId;
+    char header[36];
+    FieldReader f(in, header, readBlock(in, header, sizeof header));
+    const qint32 pointCount = f.take<qint32>();
     brush->setUserId(userId);
     brush->setStrokeId(strokeId);
     brush->setDocId(docId);
     brush->setPointCount(pointCount);
-    brush->setAction(action);
-    brush->setPageId(pageId);
+    brush->setAction(f.take<qint32>());
+    brush->setPageId(f.take<qint32>());
 
-    quint32 color = 0;
-    qint32 size = 0, type = 0;
-    in >> color >> size >> type;
     Pen pen;
-    pen.color = color;
-    pen.size = uchar(size & 0xFF);
-    pen.type = type;
+    pen.color = f.take<quint32>();
+    pen.size = uchar(f.take<qint32>() & 0xFF);
+    pen.type = f.take<qint32>();
     brush->setPen(pen);
 
-    qint16 areaWidth = 0, areaHeight = 0, width = 0, height = 0;
-    in >> areaWidth >> areaHeight >> width >> height;
-    brush->setAreaWidth(areaWidth);
-    brush->setAreaHeight(areaHeight);
-    brush->setWidth(width);
-    brush->setHeight(height);
+    brush->setAreaWidth(f.take<qint16>());
+    brush->setAreaHeight(f.take<qint16>());
+    brush->setWidth(f.take<qint16>());
+    brush->setHeight(f.take<qint16>());
 
-    quint32 n = 0;
-    in >> n;
+    const quint32 n = f.take<quint32>();
+    const bool legacy = LibrarySettings::instance()->variant.legacyStrokeForm;
+    if (legacy) {
+        readLegacyTail(in, brush, n);
+        return in;
+    }
     if (in.status() != QDataStream::Ok) {
         qWarning("BrushData: record ends before its points");
         refuse(in, brush);
@@ -231,31 +420,25 @@ QDataStream &operator>>(QDataStream &in, BrushData *brush)
         refuse(in, brush);
         return in;
     }
-    QList<Point> points;
-    points.reserve(int(n));
-    for (quint32 i = 0; i < n; ++i) {
-        Point p;
-        in >> p.x >> p.y >> p.extra;
-        points.append(p);
-    }
-    brush->appendPoints(points);
+    brush->appendPoints(readPoints(in, n, false));
 
-    quint8 flags = 0;
+    char flags = 0;
+    readBlock(in, &flags, 1);
     QString imageUrl;
-    bool remote = false, uploaded = true;
-    in >> flags >> imageUrl >> remote >> uploaded;
-    brush->setFlags(flags);
+    in >> imageUrl;
+    char states[3];
+    FieldReader s(in, states, readBlock(in, states, sizeof states));
+    brush->setFlags(quint8(flags));
     brush->setImageUrl(imageUrl);
-    brush->setRemote(remote);
-    brush->setUploaded(uploaded);
+    brush->setRemote(s.take<qint8>() != 0);
+    brush->setUploaded(s.take<qint8>() != 0);
 
-    qint8 hasText = 0;
-    in >> hasText;
     TextDrawable text = brush->text();
-    if (hasText == 1) {
-        qint8 textSize = 0;
-        in >> text.text >> text.family >> textSize;
-        text.size = char(textSize);
+    if (s.take<qint8>() == 1) {
+        in >> text.text >> text.family;
+        char size = 0;
+        readBlock(in, &size, 1);
+        text.size = size;
     } else {
         text.text = QString();
     }

@@ -65,6 +65,14 @@ public:
     void setRemote(bool v) { m_remote = v; }
     bool uploaded() const { return m_uploaded; }
     void setUploaded(bool v) { m_uploaded = v; }
+    // The index under which a service that stores strokes keeps this one; -1 until it says.
+    int redisId() const { return m_redisId; }
+    void setRedisId(int v) { m_redisId = v; }
+    // Carried for a service that stores strokes; neither is in the binary form.
+    int index() const { return m_index; }
+    void setIndex(int v) { m_index = v; }
+    int offset() const { return m_offset; }
+    void setOffset(int v) { m_offset = v; }
 
     // True when the record was refused by the reader (too many points, or it ended early).
     bool isRefused() const { return m_pointCount == Refused; }
@@ -73,7 +81,7 @@ public:
     void appendPoints(const QList<Point> &list);
     // Empties the points; `pointCount` is left as it is.
     void clearPoints();
-    // Empties the points and sets `action` and `pointCount` to 0.
+    // Empties the points and sets `action`, `pointCount`, `index` and `offset` to 0.
     void reset();
     // The last point, or (0, 0, 0) when there is none.
     Point lastPoint() const;
@@ -116,15 +124,20 @@ private:
     TextDrawable m_text;
     bool m_remote = false;
     bool m_uploaded = true;
+    int m_redisId = -1;
+    int m_index = 0;
+    int m_offset = 0;
 };
 
 using BrushDataPtr = QSharedPointer<BrushData>;
 
-// Writes the binary form.
+// Writes the binary form. In the legacy form (LibrarySettings' variant) a text ends with its
+// x-height.
 QDataStream &operator<<(QDataStream &out, const BrushData *brush);
 // Reads the binary form into an existing record; the points are appended to those it holds.
 // A refused record has `pointCount` -404 and leaves the stream's status not Ok, so that a
 // caller reading several records stops at it: more than 100,000 points announced, more points
-// than bytes remain, or a record that ends early.
+// than bytes remain, or a record that ends early. The legacy form takes any announced count and
+// reads points as far as the stream holds them; a record that ends early keeps what was read.
 QDataStream &operator>>(QDataStream &in, BrushData *brush);
 

@@ -1,21 +1,9 @@
 #include "data/CmdData.h"
 
 #include "data/StreamBounds.h"
-#include "new_net/MessageSender.h"
-#include "new_net/VirovovuMouseMsg.h"
 
 #include <QDataStream>
 #include <QDebug>
-
-void CmdData::sendTo(net::MessageSender *sender) const
-{
-    auto msg = QSharedPointer<net::VirovovuMouseMsg>::create();
-    msg->setPageTypeId(m_docId);
-    msg->setUserId(m_userId);
-    msg->setCmdType(m_type);
-    msg->setCmd(std::make_unique<CmdData>(*this));
-    sender->sendMessage(msg, true, false);
-}
 
 QDataStream &operator<<(QDataStream &out, const CmdData *cmd)
 {

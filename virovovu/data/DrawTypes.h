@@ -21,6 +21,8 @@ struct Point
     // Free-hand pen: milliseconds since the previous pen point; carried unchanged by others.
     qint16 extra = 0;
 };
+// Plain data: lists of points hold them in place rather than one allocation per point.
+Q_DECLARE_TYPEINFO(Point, Q_PRIMITIVE_TYPE);
 
 // Pen types of `Pen::type`.
 enum ePenType {
@@ -67,17 +69,22 @@ struct Font
     QString family;
 };
 
+// The x-height of a font of that family and point size; 3 without a GUI application.
+int fontXHeight(const QString &family, int pointSize);
+
 // The text of a text stroke; lines are separated by '\n'.
 struct TextDrawable
 {
     // Longest typed text a stroke keeps.
     static constexpr int MaxTypedLength = 16384;
+    static constexpr int DefaultXHeight = 3;
 
     TextDrawable() = default;
     // From typed text: only the first MaxTypedLength characters are kept.
     TextDrawable(const QString &t, const QString &f, char s)
-        : text(t.left(MaxTypedLength)), family(f), size(s) {}
+        : text(t.left(MaxTypedLength)), family(f), size(s), xHeight(fontXHeight(f, s)) {}
 
+    // The x-height follows from the family and size, so it takes no part in equality.
     bool operator==(const TextDrawable &o) const
     {
         return text.isNull() == o.text.isNull() && text == o.text && family.isNull() == o.family.isNull()
@@ -88,6 +95,8 @@ struct TextDrawable
     QString text;
     QString family;
     char size = 8;
+    // Written only by the legacy binary form.
+    qint32 xHeight = DefaultXHeight;
 };
 
 Q_DECLARE_METATYPE(Point)
@@ -133,6 +142,9 @@ enum eCmdType {
     CmdDestroyPage = 10,
     CmdShowArea = 11,
     CmdDestroyArea = 12,
+    // A stored stroke changed by its author (a text edit); only a service that stores strokes
+    // sends it.
+    CmdStoreUpdate = 13,
 };
 
 // `flag` values of the delete and clear commands: a bit to set, or the mask that clears it.

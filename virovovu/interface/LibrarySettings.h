@@ -19,6 +19,23 @@ public:
     QString serverHost;
     int serverPort = 0;
 
+    // How the shared model and view behave in the library that holds them; the defaults are
+    // this library's own behaviour.
+    struct BoardVariant
+    {
+        // Command 13 (a stored stroke's update) changes the stroke like command 3.
+        bool storeUpdates = false;
+        // A text's binary form ends with its x-height, and a record may announce any number of
+        // points, read as far as the stream holds them.
+        bool legacyStrokeForm = false;
+        // A picture inserted without a path is chosen in a file dialog, which opens in the
+        // folder of the picture chosen last (the home folder at first).
+        bool pictureDialog = false;
+    };
+    BoardVariant variant;
+    // The folder of the picture chosen last in the picture dialog.
+    QString pictureFolder;
+
 private:
     LibrarySettings() = default;
 };

@@ -9,9 +9,11 @@
 #include "interface/VirovovuImpl.h"
 #include "interface/VirovovuLog.h"
 #include "model/TextureStroke.h"
+#include "new_net/MessageSender.h"
 #include "new_net/PatchedMouseMsg.h"
 #include "new_net/PermissionMsg.h"
 #include "new_net/ReStaticDablo.h"
+#include "new_net/VirovovuMouseMoveMsg.h"
 #include "user/RoomData.h"
 
 #include <QDataStream>
@@ -551,4 +553,33 @@ RenderContext *RoomImpl::renderContext(const QString &areaId)
 QList<RenderContext *> RoomImpl::renderContexts() const
 {
     return m_renderContexts.values();
+}
+
+void RoomImpl::requestStaticStrokes(const QString &areaId, int pageId)
+{
+    if (m_responseManager)
+        m_responseManager->requestPatchedMouseMsgWithParam(areaId, pageId);
+}
+
+void RoomImpl::sendStroke(const BrushData &record)
+{
+    record.sendTo(m_messageService.messageSender());
+}
+
+void RoomImpl::sendCommand(const CmdData &command)
+{
+    command.sendTo(m_messageService.messageSender());
+}
+
+void RoomImpl::sendCursor(const QString &pageTypeId, const MouseMoveData &data)
+{
+    auto msg = QSharedPointer<net::VirovovuMouseMoveMsg>::create();
+    msg->setPageTypeId(pageTypeId);
+    msg->data() = data;
+    m_messageService.messageSender()->sendMessage(msg, true, false);
+}
+
+void RoomImpl::sendReport(const QString &text)
+{
+    m_messageService.messageSender()->sendReport(text);
 }

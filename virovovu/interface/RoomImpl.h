@@ -6,6 +6,7 @@
 #include "data/BrushData.h"
 #include "interface/VirovovuInterface.h"
 #include "new_net/RoomMessageService.h"
+#include "user/BoardBackend.h"
 
 #include <QList>
 #include <QMap>
@@ -21,7 +22,7 @@ class ResponseManager;
 class RoomData;
 class VirovovuImpl;
 
-class RoomImpl : public QObject, public Virovovu::IRoom
+class RoomImpl : public QObject, public Virovovu::IRoom, public BoardBackend
 {
     Q_OBJECT
 public:
@@ -70,16 +71,28 @@ public:
     NotifyManager *getNotifyManager() const { return m_notifyManager.get(); }
     ResponseManager *getResponseManager() const { return m_responseManager.get(); }
     net::RoomMessageService *getMessageService() { return &m_messageService; }
-    bool isOnline() const { return m_online; }
-    bool isEntered() const { return m_entered; }
     int refCount() const { return m_refCount; }
-    // Hands out the delegate with a reference for the caller; false without one.
-    bool getDelegate(Virovovu::IRoomDelegate **out);
-    void showTips(const QString &text);
     void pullStaticStrokesBegin();
     void pullStaticStrokesEnd();
-    // Asks the server to have the page's strokes pulled again.
-    void resendStaticDataOnNetReconnecting(const QString &pageTypeId, int pageId);
+
+    // BoardBackend: the room's state and its message service, for the pages and views.
+    bool isOnline() const override { return m_online; }
+    bool isEntered() const override { return m_entered; }
+    bool getDelegate(Virovovu::IRoomDelegate **out) override;
+    void showTips(const QString &text) override;
+    void requestStaticStrokes(const QString &areaId, int pageId) override;
+    void resendStaticDataOnNetReconnecting(const QString &pageTypeId, int pageId) override;
+    void pageShown(const QString &, int, bool) override {}
+    void sendStroke(const BrushData &record) override;
+    // A text change goes as the changed stroke, like any step of a stroke.
+    void sendStrokeUpdate(const BrushData &record) override { sendStroke(record); }
+    void sendCommand(const CmdData &command) override;
+    void sendCursor(const QString &pageTypeId, const MouseMoveData &data) override;
+    void sendReport(const QString &text) override;
+    bool sendsWholeStrokes() const override { return false; }
+    int strokeByteLimit() const override { return 0; }
+    int strokeWireBytes(const BrushData &) const override { return 0; }
+    int pointWireBytes(const Point &) const override { return 0; }
     // Hands one page's strokes to the host as stroke packages, one onExportStaticStrokes call each.
     void exportPageRecords(const QString &areaId, int pageId, const QList<BrushDataPtr> &records);
 

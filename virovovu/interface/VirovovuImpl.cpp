@@ -82,13 +82,12 @@ void VirovovuImpl::init(Virovovu::IAreaCallBack *callback, const QString &areaId
     m_renderContext = m_room ? m_room->renderContext(areaId) : nullptr;
 
     m_globalManager = std::make_unique<GlobalManager>();
-    m_globalManager->setMessageService(m_room ? m_room->getMessageService() : nullptr);
     m_viewManager = static_cast<ViewManager *>(m_globalManager->getManager(GlobalManager::ViewManagerId));
     m_pageManager = static_cast<PageManager *>(m_globalManager->getManager(GlobalManager::PageManagerId));
     m_pageManager->setRenderContext(m_renderContext);
     m_globalManager->setRoomData(m_roomData);
     m_globalManager->setPageData(m_pageData.get());
-    m_globalManager->setRoom(m_room);
+    m_globalManager->setBackend(m_room);
     m_pageData->roomData = m_roomData;
     m_globalManager->attachManagers();
 
@@ -172,13 +171,13 @@ void VirovovuImpl::showArea()
     if (notInitialised() || !m_roomData)
         return;
     const QString areaId = m_pageData->docId;
-    if (sendsPageCommands() && m_globalManager->getMessageService()) {
+    if (sendsPageCommands() && m_room) {
         CmdData cmd;
         cmd.setUserId(m_roomData->getUserId());
         cmd.setType(CmdShowArea);
         cmd.setPageId(m_pageData->pageId);
         cmd.setDocId(areaId);
-        cmd.sendTo(m_globalManager->getMessageService()->messageSender());
+        cmd.sendTo(m_room->getMessageService()->messageSender());
     }
     if (m_renderContext && m_renderContext->shownAreaId() != areaId) {
         m_renderContext->setShownAreaId(areaId);

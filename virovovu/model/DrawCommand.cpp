@@ -62,8 +62,14 @@ void DrawCommand::flush()
 {
     if (!m_pending)
         return;
-    if (m_page)
+    if (m_page && !m_page->sendsWholeStrokes()) {
         m_page->sendStroke(m_pending);
+    } else if (m_page && m_pending->action() == ActionEnd && m_stroke && m_stroke->data()) {
+        // The finished stroke goes once, with all its points.
+        BrushDataPtr whole(new BrushData(*m_stroke->data()));
+        whole->setAction(ActionEnd);
+        m_page->sendStroke(whole);
+    }
     m_pending.reset();
 }
 

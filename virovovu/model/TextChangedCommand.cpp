@@ -76,7 +76,7 @@ void TextChangedCommand::redo()
         return;
     applyAfter();
     m_stroke->data()->setAction(ActionTextFinished);
-    m_page->sendStroke(m_stroke->data());
+    sendState();
 }
 
 void TextChangedCommand::undo()
@@ -89,5 +89,17 @@ void TextChangedCommand::undo()
     m_stroke->compoundStoke(m_before, true);
     dirty = dirty.united(m_stroke->boundingRect());
     show(dirty);
-    m_page->sendStroke(m_stroke->data());
+    sendState();
+}
+
+void TextChangedCommand::sendState()
+{
+    if (!m_page->sendsWholeStrokes()) {
+        m_page->sendStroke(m_stroke->data());
+    } else if (isBeforeEmpty() && !m_sentAsNew) {
+        m_sentAsNew = true;
+        m_page->sendStroke(m_stroke->data());
+    } else {
+        m_page->sendStrokeUpdate(m_stroke->data());
+    }
 }

@@ -31,9 +31,13 @@ private:
     // The stroke's frame when it is selected, else its bounding rectangle.
     QRect dirtyRect() const;
     void show(const QRect &dirty);
+    // Tells the room of the stroke as it now is: a room that takes whole strokes gets a new text
+    // once as a new stroke and every later state as a change of it.
+    void sendState();
 
     PageRender *m_page;
     StrokePtr m_stroke;
     BrushDataPtr m_before;
     BrushDataPtr m_after;
+    bool m_sentAsNew = false;
 };

@@ -201,6 +201,9 @@ QRect TextStroke::compoundStoke(BrushDataPtr next, bool /*paint*/)
     if (!next)
         return m_rect;
     const int remembered = m_data ? m_data->strokeId() : -1;
+    // A new version of the text is still the stroke a store knows by its index.
+    if (m_data && next->redisId() < 0)
+        next->setRedisId(m_data->redisId());
     setData(next);
     if (remembered != -1)
         next->setStrokeId(remembered);

@@ -1,23 +1,9 @@
 #pragma once
 // Cursor messages: the local user's cursor goes out as 12 and reaches the others as 10012.
+#include "data/MouseMoveData.h"
 #include "new_net/Message.h"
 
 #include <QString>
-
-// One user's cursor as the others see it.
-struct MouseMoveData
-{
-    qint32 x = 0;
-    qint32 y = 0;
-    // The sender's drawing area size, against which the position scales.
-    qint32 width = 0;
-    qint32 height = 0;
-    QString userId; // decimal text
-    QString userName;
-    bool isTeacher = false;
-    qint32 strokeType = 0; // the sender's current pen type
-    bool shown = true;
-};
 
 namespace net {
 

@@ -1,17 +1,14 @@
 #pragma once
 // The registry of one drawing area: its managers (view manager, page manager), its event
-// dispatcher and the room, room state, page record and message service its parts reach.
+// dispatcher and the room backend, room state and page record its parts reach.
 #include <QMap>
 #include <QObject>
 
 class EventDispatcher;
 class IManager;
 class PageData;
+class BoardBackend;
 class RoomData;
-class RoomImpl;
-namespace net {
-class RoomMessageService;
-}
 
 class GlobalManager : public QObject
 {
@@ -34,21 +31,19 @@ public:
 
     // Connects the room's drawing switch to the event dispatcher.
     void setRoomData(RoomData *roomData);
-    void setRoom(RoomImpl *room) { m_room = room; }
+    // The room and its network; null for an area without a room.
+    void setBackend(BoardBackend *backend) { m_backend = backend; }
     void setPageData(PageData *pageData) { m_pageData = pageData; }
-    void setMessageService(net::RoomMessageService *service) { m_messageService = service; }
 
-    RoomImpl *getRoom() const { return m_room; }
+    BoardBackend *getBackend() const { return m_backend; }
     PageData *getPageData() const { return m_pageData; }
     RoomData *getRoomData() const { return m_roomData; }
-    net::RoomMessageService *getMessageService() const { return m_messageService; }
     EventDispatcher *getEventDispatcher() const { return m_eventDispatcher; }
 
 private:
-    RoomImpl *m_room = nullptr;
+    BoardBackend *m_backend = nullptr; // not owned
     QMap<int, IManager *> m_managers; // owned
     PageData *m_pageData = nullptr;
     RoomData *m_roomData = nullptr;
-    net::RoomMessageService *m_messageService = nullptr;
     EventDispatcher *m_eventDispatcher = nullptr; // owned
 };

@@ -14,7 +14,24 @@ RoomData::RoomData()
     qRegisterMetaType<Font>("Font");
 }
 
-void RoomData::initRoom(RoomImpl *room)
+namespace {
+RoomData *g_instance = nullptr;
+}
+
+RoomData *RoomData::instance()
+{
+    if (!g_instance)
+        g_instance = new RoomData;
+    return g_instance;
+}
+
+void RoomData::destroyInstance()
+{
+    delete g_instance;
+    g_instance = nullptr;
+}
+
+void RoomData::initRoom(BoardBackend *room)
 {
     const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     if (!QDir().mkpath(dataDir))

@@ -3,12 +3,12 @@
 // drawing and mouse-move switches, the language and the user's cache folders. Its signals tell
 // every area's views and pages when one of them changes.
 #include "data/DrawTypes.h"
-#include "interface/VirovovuInterface.h"
+#include "interface/VirovovuRoomInterface.h"
 
 #include <QObject>
 #include <QString>
 
-class RoomImpl;
+class BoardBackend;
 
 class RoomData : public QObject
 {
@@ -16,8 +16,14 @@ class RoomData : public QObject
 public:
     RoomData();
 
+    // The one room state of a library that keeps one per process (the legacy whiteboard
+    // library; this library keeps one per room). Made on first use, with no parent; the room
+    // deletes it when it is destroyed and a later call makes a new one.
+    static RoomData *instance();
+    static void destroyInstance();
+
     // Makes the data, "sub" and user folders and stores the room.
-    void initRoom(RoomImpl *room);
+    void initRoom(BoardBackend *room);
     // A teacher's permission is always read and write.
     void setPermi(const Virovovu::Permission &p);
     void setRole(Virovovu::eRole r);
@@ -35,8 +41,11 @@ public:
     void setMouseMoveSync(bool sync) { m_mouseMoveSync = sync; }
     void setLanguage(const QString &language) { m_language = language; }
     void setPageSync(bool sync) { m_pageSync = sync; }
+    // The area and page shown last, where one room state serves every area.
+    void setCurrentAreaId(const QString &id) { m_currentAreaId = id; }
+    void setCurrentPageId(int id) { m_currentPageId = id; }
 
-    RoomImpl *getRoom() const { return m_room; }
+    BoardBackend *getRoom() const { return m_room; }
     Virovovu::Permission getPermission() const { return m_permission; }
     QString getBaseDir() const { return m_baseDir; }
     QString getUserDir() const { return m_userDir; }
@@ -50,6 +59,8 @@ public:
     bool isMouseMoveSync() const { return m_mouseMoveSync; }
     QString getLanguage() const { return m_language; }
     bool isPageSync() const { return m_pageSync; }
+    QString getCurrentAreaId() const { return m_currentAreaId; }
+    int getCurrentPageId() const { return m_currentPageId; }
 
 signals:
     void changPerimission(Virovovu::Permission per);
@@ -63,7 +74,7 @@ signals:
     void sigReconnect();
 
 private:
-    RoomImpl *m_room = nullptr;
+    BoardBackend *m_room = nullptr;
     Virovovu::Permission m_permission = Virovovu::PermissionRead;
     QString m_baseDir;
     QString m_userDir;
@@ -78,6 +89,8 @@ private:
     bool m_mouseMoveSync = true;
     QString m_language = QStringLiteral("ch");
     bool m_pageSync = false;
+    QString m_currentAreaId;
+    int m_currentPageId = 0;
 };
 
 Q_DECLARE_METATYPE(Virovovu::Permission)

@@ -1,7 +1,7 @@
 #pragma once
 // The result of one picture upload that the drawing widget asked the host's delegate for. The
 // host holds a reference while it uploads; a late result after the widget is gone is dropped.
-#include "interface/VirovovuInterface.h"
+#include "interface/VirovovuRoomInterface.h"
 
 #include <QPointer>
 

@@ -1,11 +1,12 @@
 #include "view/VirovovuArea.h"
 
-#include "control/RobotSmartPenAdapter.h"
 #include "control/PageManager.h"
+#include "control/RobotSmartPenAdapter.h"
+#include "data/MouseMoveData.h"
+#include "interface/LibrarySettings.h"
 #include "interface/PageData.h"
-#include "interface/RoomImpl.h"
 #include "interface/VirovovuLog.h"
-#include "new_net/VirovovuMouseMoveMsg.h"
+#include "user/BoardBackend.h"
 #include "user/EventDispatcher.h"
 #include "user/GlobalManager.h"
 #include "user/MouseAction.h"
@@ -16,7 +17,10 @@
 #include "view/UserCursor.h"
 #include "view/ViewManager.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QFont>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -530,11 +534,36 @@ void VirovovuArea::insertImage(const QString &path, bool upload)
             pages->updateImageUrl(m_pendingPictureId, path, true);
         return;
     }
+    if (path.isEmpty() && LibrarySettings::instance()->variant.pictureDialog) {
+        const QString chosen = choosePicture();
+        if (!chosen.isEmpty())
+            imageUpload(chosen);
+        return;
+    }
     if (path.isEmpty()) {
         qWarning("no file name");
         return;
     }
     imageUpload(path);
+}
+
+QString VirovovuArea::choosePicture()
+{
+    LibrarySettings *settings = LibrarySettings::instance();
+    if (!QFileInfo(settings->pictureFolder).isDir())
+        settings->pictureFolder = QDir::homePath();
+    QFileDialog dialog(this, QStringLiteral("Open Image"), settings->pictureFolder,
+        QStringLiteral("Images (*.png *.jpg)"));
+    dialog.setObjectName(QStringLiteral("virovovuPictureDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    // The same dialog on every desktop.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().value(0).isEmpty())
+        return QString();
+    const QString chosen = dialog.selectedFiles().first();
+    settings->pictureFolder = QFileInfo(chosen).absolutePath();
+    return chosen;
 }
 
 void VirovovuArea::imageUpload(QString fileName)
@@ -549,7 +578,7 @@ void VirovovuArea::imageUpload(QString fileName)
                           : QStringLiteral("Uploading failed,The pic size can't be over 4M");
     file.close();
     if (!failure.isEmpty()) {
-        if (RoomImpl *room = m_roomData ? m_roomData->getRoom() : nullptr)
+        if (BoardBackend *room = m_roomData ? m_roomData->getRoom() : nullptr)
             room->showTips(failure);
         return;
     }
@@ -559,7 +588,7 @@ void VirovovuArea::imageUpload(QString fileName)
 
 void VirovovuArea::imageUploadOss(QString fileName)
 {
-    RoomImpl *room = m_roomData ? m_roomData->getRoom() : nullptr;
+    BoardBackend *room = m_roomData ? m_roomData->getRoom() : nullptr;
     Virovovu::IRoomDelegate *delegate = nullptr;
     if (!room || !room->getDelegate(&delegate)) {
         qWarning("roomDelegate is NULL where upload image to OSS %s", qUtf8Printable(fileName));
@@ -678,7 +707,7 @@ void VirovovuArea::updateUserCursor(const MouseMoveData *data, int width, int)
     }
     const float scale = float(width) / float(data->width);
     const QPoint pos(int(data->x * scale), int(data->y * scale) - m_scrollOffset);
-    RoomImpl *room = m_roomData ? m_roomData->getRoom() : nullptr;
+    BoardBackend *room = m_roomData ? m_roomData->getRoom() : nullptr;
     cursor->setPenKind(data->strokeType);
     cursor->setName(room && room->getRoomFlag() ? data->userName : QString());
     cursor->moveTo(pos);

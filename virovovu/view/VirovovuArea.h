@@ -3,7 +3,7 @@
 // smart-pen input into mouse actions for the event dispatcher, owns the layers everything on the
 // page is painted into (base, one per user, top) and picks the cursor of the current pen.
 #include "data/DrawTypes.h"
-#include "interface/VirovovuInterface.h"
+#include "interface/VirovovuRoomInterface.h"
 #include "user/IBaseView.h"
 #include "view/IVirovovu.h"
 
@@ -160,6 +160,8 @@ protected:
 private slots:
     void imageUploadOss(QString fileName);
     void imageUpload(QString fileName);
+    // The picture the user picks in the picture dialog; empty when cancelled.
+    QString choosePicture();
     void textEditorTextChanged(bool appended);
 
 private:

@@ -20,6 +20,7 @@
 #include <QDir>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace tessaly {
@@ -107,6 +108,7 @@ BOOL CTessalyApp::InitInstance()
     log.write(dashes);
     CWinApp::InitInstance();
     DuiLib::CPaintManagerUI::SetInstance(m_hInstance);
+    DuiLib::CPaintManagerUI::SetResourcePath(getModuleDir().c_str());
     if (checkSingleInstance())
         return FALSE;
 
@@ -123,12 +125,17 @@ BOOL CTessalyApp::InitInstance()
     if (context->parseCommandLine() == 2)
         context->parseAdminCommandLine();
 
-    std::unique_ptr<MainWndStandIn> window;
+    std::unique_ptr<DuiLib::CWindowWnd> window;
+    std::function<bool()> start;
+    auto choose = [&](auto made) {
+        start = [w = made.get()] { return w->StartClient(); };
+        window = std::move(made);
+    };
     switch (mainWindowKindFor(context->roomInfo().publishMode, context->userRole())) {
-    case MainWindowKind::Student: window = std::make_unique<CStudentPublicModeMainWnd>(); break;
-    case MainWindowKind::Assistant: window = std::make_unique<CAssistantPublicModeMainWnd>(); break;
-    case MainWindowKind::Teacher: window = std::make_unique<CTeacherPublicModeMainWnd>(); break;
-    case MainWindowKind::Classic: window = std::make_unique<CMainWnd>(); break;
+    case MainWindowKind::Student: choose(std::make_unique<CStudentPublicModeMainWnd>()); break;
+    case MainWindowKind::Assistant: choose(std::make_unique<CAssistantPublicModeMainWnd>()); break;
+    case MainWindowKind::Teacher: choose(std::make_unique<CTeacherPublicModeMainWnd>()); break;
+    case MainWindowKind::Classic: choose(std::make_unique<CMainWnd>()); break;
     }
     log.setPollFolder(context->options().recordpath.str());
     const CString title = windowTitle();
@@ -137,7 +144,7 @@ BOOL CTessalyApp::InitInstance()
     window->SetIcon(128);
     window->CenterWindow();
     context->setMainWindow(window->GetHWND());
-    window->StartClient();
+    start();
     DuiLib::CPaintManagerUI::MessageLoop();
     return FALSE;
 }

@@ -228,7 +228,8 @@ void CProtocolMgr::dispatchMessage(const FrameHeader &h, const std::uint8_t *pay
     case 823:
         return post(WM_USER_SCREEN_SHARE, WPARAM(h.sender), payload[0] == 1 ? 1 : 0);
     case 824:
-        return post(WM_USER_KICKED_OFF, 0, 0);
+        // The sender goes along for the window's check of who may kick.
+        return post(WM_USER_KICKED_OFF, WPARAM(h.sender), 0);
     case 825:
     case 830: {
         auto record = std::make_unique<FileRecord>();

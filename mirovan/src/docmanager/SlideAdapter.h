@@ -32,6 +32,12 @@ public:
     virtual QWidget *widget() { return nullptr; }
     virtual void startShow() {}
     virtual void updateLayout(bool) {}
+    // Whether the document is the one laid in the board's document area: set when the area shows
+    // it, cleared when the area turns to the video or another document takes its place.
+    virtual void setAttached(bool attached) { attached_ = attached; }
+    bool isAttached() const { return attached_; }
+    // The board laid out the frame the document is attached to; the document fits itself to it.
+    virtual void onAttached(int) { updateLayout(false); }
     virtual void show() {}
     virtual void hide() {}
     virtual void close() {}
@@ -114,4 +120,5 @@ signals:
 private:
     QString docId_;
     QPointer<QWidget> container_;
+    bool attached_ = false;
 };

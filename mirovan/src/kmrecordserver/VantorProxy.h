@@ -35,6 +35,7 @@ public:
     static constexpr int kMaxRounds = 30;
     static constexpr int kExitCommand = 2000;
     static constexpr int kConfigCommand = 3;
+    static constexpr int kUploadBlackboardWritingCommand = 14;
 
     // Queues the command to the worker thread.
     void asyncSendCommand(int command, const QByteArray &data);

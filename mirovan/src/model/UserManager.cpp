@@ -24,10 +24,25 @@ UserManager *UserManager::instance()
     return manager;
 }
 
-void UserManager::noteAssistant(const User *user)
+void UserManager::noteCurrentAssistant()
 {
-    if (user->isAssistant() && !m_assistantIds.contains(user->getId()))
-        m_assistantIds.append(user->getId());
+    if (m_current && m_current->isAssistant() && !m_assistantIds.contains(m_current->getId()))
+        m_assistantIds.append(m_current->getId());
+}
+
+void UserManager::noteServerMember(const QString &userId, const QString &role, bool present)
+{
+    if (userId.isEmpty() || (m_current && m_current->getId() == userId))
+        return;
+    const bool assistant = role == QLatin1String("assistant") || role == QLatin1String("3");
+    if (present && assistant) {
+        if (!m_assistantIds.contains(userId)) {
+            qInfo().noquote() << "UserManager: the server names an assistant:" + userId;
+            m_assistantIds.append(userId);
+        }
+    } else if (m_assistantIds.removeAll(userId) > 0) {
+        qInfo().noquote() << "UserManager: no longer an assistant:" + userId;
+    }
 }
 
 bool UserManager::isTeacherOrAssistant(const QString &userId) const
@@ -82,13 +97,13 @@ User *UserManager::addUser(const QString &userJson)
         if (!m_states.contains(held->getId()))
             insertState(held->getId(), 0);
     }
-    noteAssistant(held);
     return held;
 }
 
 User *UserManager::setCurrentUser(const QString &userJson)
 {
     m_current = addUser(userJson);
+    noteCurrentAssistant();
     return m_current;
 }
 
@@ -107,7 +122,6 @@ User *UserManager::addOrUpdateUser(const QString &id, const QString &name, const
         if (!m_states.contains(id))
             insertState(id, 0);
     }
-    noteAssistant(held);
     return held;
 }
 
@@ -121,6 +135,7 @@ User *UserManager::setCurrentUserInfo(const QString &id, const QString &name, co
     user->setToken(token);
     user->setClientType(QStringLiteral("windows"));
     m_current = user;
+    noteCurrentAssistant();
     return user;
 }
 
@@ -132,7 +147,6 @@ void UserManager::removeUser(const QString &id)
         dropUser(user);
         dropState(id);
     }
-    m_assistantIds.removeAll(id);
 }
 
 void UserManager::clearExceptCurrentUser()
@@ -147,6 +161,7 @@ void UserManager::clearExceptCurrentUser()
             dropState(id);
     }
     m_assistantIds.clear();
+    noteCurrentAssistant();
 }
 
 void UserManager::clear()

@@ -37,7 +37,13 @@ public:
     void clearExceptCurrentUser();
     // Every member and every state; the roster stays.
     void clear();
+    // The assistants are the members the signalling server names so (its member pushes and member
+    // list) and the current user when the business service signed him in as one; a join message
+    // or any other body only describes the member.
     QStringList getAssistantIds() const { return m_assistantIds; }
+    // A member the signalling server named with its role ("assistant" or its code "3"); present is
+    // false when the server reports it gone.
+    void noteServerMember(const QString &userId, const QString &role, bool present);
     // Whether the user may grant rights in the class: its teacher or one of the assistants.
     bool isTeacherOrAssistant(const QString &userId) const;
 
@@ -77,7 +83,7 @@ signals:
 
 private:
     UserManager() = default;
-    void noteAssistant(const User *user);
+    void noteCurrentAssistant();
     UserState *insertState(const QString &id, int starCount);
     void dropState(const QString &id);
     void dropUser(User *user);

@@ -74,6 +74,8 @@ MainWindow::MainWindow(QWidget *parent)
     avQualityTimerId_ = startTimer(kReportTimerMs, Qt::CoarseTimer);
     // Windows tells every top-level window of suspend and resume; here the window asks.
     suspendNotify_ = win32::RegisterSuspendResumeNotification(win32::hwndOf(this), win32::DEVICE_NOTIFY_WINDOW_HANDLE);
+    // So are the session's lock and unlock: an unlock leaves the class for a fresh join.
+    sessionNotify_ = win32::WTSRegisterSessionNotification(win32::hwndOf(this), win32::NOTIFY_FOR_THIS_SESSION);
 
     ClientContext *context = ClientContext::instance();
     if (context && context->getBusinessService())
@@ -109,6 +111,8 @@ MainWindow::~MainWindow()
     releasePowerHold();
     if (suspendNotify_)
         win32::UnregisterSuspendResumeNotification(suspendNotify_);
+    if (sessionNotify_)
+        win32::WTSUnRegisterSessionNotification(win32::hwndOf(this));
     if (channelWebView_) {
         if (MsgChannelByJs *channel = MsgChannelManager::instance()->getJsChannel())
             channel->releaseView();

@@ -197,6 +197,7 @@ private:
     QRect normalRect_;
     win32::HPOWERNOTIFY powerNotify_ = nullptr;     // the lid registration while in a class
     win32::HPOWERNOTIFY suspendNotify_ = nullptr;   // suspend and resume, for the window's life
+    bool sessionNotify_ = false;                    // session lock and unlock, for the window's life
     QPointer<TransparentLayer> transparent_layer_;
     const ClassEntry *current_classEntry_ = nullptr;
     bool rejoin_ = false;

@@ -137,6 +137,19 @@ bool MainWindow::nativeEvent(const QByteArray &eventType, void *message, long *r
                 emit NotificationCenter::instance()->signal_leaveRoom(entry, LeaveFromSessionResume);
         }
         return false;
+    case win32::WM_WTSSESSION_CHANGE:
+        if (msg->wParam == win32::WTS_SESSION_LOCK) {
+            qDebug() << "MainWindow::nativeEvent: event=lock screen";
+            emit NotificationCenter::instance()->signal_lockDesktop();
+        } else if (msg->wParam == win32::WTS_SESSION_UNLOCK) {
+            qDebug() << "MainWindow::nativeEvent: event=unlock screen";
+            emit NotificationCenter::instance()->signal_unlockDesktop();
+            if (ClassEntry *entry = context() ? context()->getCurrentClass() : nullptr)
+                emit NotificationCenter::instance()->signal_leaveRoom(entry, LeaveFromSessionResume);
+            else if (schedulePage_ && schedulePage_->isVisible())
+                schedulePage_->reload();
+        }
+        return false;
     case WM_DPICHANGED: {
         const int dpi = int(msg->wParam & 0xFFFF);
         qDebug() << "MainWindow::nativeEvent: event=monitor dpi change: dpi=" << dpi;

@@ -20,6 +20,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -323,6 +324,9 @@ public:
             if (!m_channel.empty())
                 return -ERR_REFUSED;
             m_channel = channel;
+            // As the SDK does, uid 0 asks the engine for one; the join notice names it.
+            if (uid == 0)
+                uid = assignedUid();
             m_uid = uid;
             m_uidText = std::to_string(uid);
             Engine::instance().setUserId(m_uidText);
@@ -643,6 +647,25 @@ public:
             m_micTest->release();
         m_micTest.reset();
     }
+    // The file plays on the chosen playback device through a capture of its own, as the
+    // engine plays a capture's sound overlay.
+    void startSpeakerTest(const std::string &path)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_speakerTest)
+            m_speakerTest->release();
+        m_speakerTest = Engine::instance().createPublisher();
+        m_speakerTest->enableCamera(false);
+        m_speakerTest->addOverlay(path);
+        m_speakerTest->startPreview();
+    }
+    void stopSpeakerTest()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_speakerTest)
+            m_speakerTest->release();
+        m_speakerTest.reset();
+    }
 
     // ---- DeviceListener (engine thread) ----
     void onDeviceChanged(const mediaengine::Device &device, bool added) override
@@ -693,6 +716,13 @@ private:
     static std::string streamKey(const std::string &channel, const std::string &uid)
     {
         return "agora-" + channel + "-" + uid;
+    }
+    // A uid no other member of the process's rooms is likely to hold: the SDK picks at random too.
+    static uid_t assignedUid()
+    {
+        static std::mt19937 generator{std::random_device{}()};
+        std::uniform_int_distribution<uid_t> pick(1000000000u, 0xFFFFFFFFu);
+        return pick(generator);
     }
     static bool isUid(const std::string &id)
     {
@@ -790,6 +820,9 @@ private:
         if (m_micTest)
             m_micTest->release();
         m_micTest.reset();
+        if (m_speakerTest)
+            m_speakerTest->release();
+        m_speakerTest.reset();
         m_echoTest = false;
     }
 
@@ -1005,7 +1038,7 @@ private:
     std::string m_appId, m_uidText;
     std::string m_camera = defaultDevice(mediaengine::DeviceKind::Camera);
     std::string m_mic = defaultDevice(mediaengine::DeviceKind::Microphone);
-    std::shared_ptr<mediaengine::Publisher> m_main, m_cameraTest, m_micTest;
+    std::shared_ptr<mediaengine::Publisher> m_main, m_cameraTest, m_micTest, m_speakerTest;
     std::shared_ptr<mediaengine::StreamWatch> m_mainWatch;
     std::map<uid_t, Remote> m_remotes;
     std::map<uid_t, view_t> m_remoteViews;
@@ -1185,11 +1218,15 @@ public:
     int startPlaybackDeviceTest(const char *path) override
     {
         record("startPlaybackDeviceTest", text(path));
-        return text(path).empty() ? -ERR_INVALID_ARGUMENT : 0;
+        if (text(path).empty())
+            return -ERR_INVALID_ARGUMENT;
+        m_engine->startSpeakerTest(text(path));
+        return 0;
     }
     int stopPlaybackDeviceTest() override
     {
         record("stopPlaybackDeviceTest");
+        m_engine->stopSpeakerTest();
         return 0;
     }
     int startRecordingDeviceTest(int interval) override

@@ -1,7 +1,9 @@
 #include "media/engine/MediaEngine.h"
 
+#include "media/engine/AudioFileDecoder.h"
 #include "media/engine/RelayClient.h"
 #include "media/engine/ScreenGrabber.h"
+#include "media/engine/SystemDevices.h"
 #include "media/engine/WindowPainter.h"
 
 #include <QDateTime>
@@ -49,7 +51,33 @@ struct AudioLevel
 {
     bool muted = false;
     int volume = 80;
+    bool operator==(const AudioLevel &other) const { return muted == other.muted && volume == other.volume; }
 };
+
+constexpr std::size_t kMaxPendingAudioChunks = 50; // half a second of 10 ms chunks
+
+DeviceSettings settingsFromEnvironment()
+{
+    DeviceSettings settings;
+    const char *value = std::getenv("QOR_MEDIA_DEVICES");
+    const std::string text = value ? value : "";
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        const std::string word = text.substr(start, comma - start);
+        if (word == "system")
+            settings.systemDevices = true;
+        else if (word == "test-camera")
+            settings.testCamera = true;
+        start = comma + 1;
+    }
+    return settings;
+}
+
+bool contains(const std::vector<Device> &list, DeviceKind kind, const std::string &id)
+{
+    return std::any_of(list.begin(), list.end(), [&](const Device &d) { return d.kind == kind && d.id == id; });
+}
 
 } // namespace
 
@@ -98,6 +126,9 @@ public:
     std::vector<std::shared_ptr<PlayerImpl>> players;
     std::map<std::string, StreamState> streams;
     std::map<WindowId, QImage> rendered;
+    DeviceSettings settings;
+    // What the machine listed last (empty with synthetic devices).
+    std::vector<Device> systemList;
     std::map<std::string, std::pair<std::uint32_t, int>> loss;
     std::map<std::string, bool> buffering;
     bool networkDown = false;
@@ -122,6 +153,41 @@ public:
 
     // Queues side data for the players of the key; under the core mutex.
     void queueSideDataLocked(const std::string &key, const std::vector<std::uint8_t> &data);
+    // Queues sound for the players of the key; under the core mutex.
+    void queueAudioLocked(const std::string &key, const AudioChunk &samples);
+
+    // The machine's devices while the settings ask for them; the pointer is taken under its
+    // mutex and used outside, so a notice in progress keeps its object alive.
+    std::mutex systemMutex;
+    std::shared_ptr<SystemDevices> system;
+    std::once_flag environmentRead;
+    std::shared_ptr<SystemDevices> systemDevices()
+    {
+        std::call_once(environmentRead, [this] {
+            const DeviceSettings fromEnvironment = settingsFromEnvironment();
+            if (fromEnvironment.systemDevices)
+                applySettings(fromEnvironment);
+        });
+        return currentSystem();
+    }
+    std::shared_ptr<SystemDevices> currentSystem()
+    {
+        std::lock_guard<std::mutex> lock(systemMutex);
+        return system;
+    }
+    void applySettings(const DeviceSettings &settings);
+    void resetLocked();
+    // Takes the machine's list into the engine's: devices that came and went are announced, and
+    // each kind without a system device keeps its synthetic one.
+    void mergeSystemDevices();
+    std::mutex mergeMutex;
+    // Reads the system's volume and mute of the chosen microphone and speaker into the engine.
+    void readSystemAudio();
+    void onSystemState(DeviceKind kind, const std::string &id, bool muted, int volume);
+    bool isSystemDevice(DeviceKind kind, const std::string &id) const { return contains(systemList, kind, id); }
+    // The microphone whose volume the Microphone session is: the newest capture's system
+    // microphone, else the system's default; under the core mutex.
+    std::string microphoneTargetLocked() const;
 
     bool hasDevice(DeviceKind kind, const std::string &id) const
     {
@@ -173,6 +239,10 @@ private:
             state.fps = fps;
             state.hasAudio = level >= 0;
             state.audioLevel = std::max(0, level);
+        };
+        relay.onAudio = [this](const std::string &key, std::vector<std::int16_t> samples) {
+            std::lock_guard<std::mutex> lock(mutex);
+            queueAudioLocked(key, samples);
         };
         relay.onSideData = [this](const std::string &key, const std::vector<std::uint8_t> &data) {
             std::lock_guard<std::mutex> lock(mutex);
@@ -275,6 +345,7 @@ public:
     int bitrate = 0;
     WindowId previewWindow = 0;
     bool mirror = false;
+    int rotation = 0;
     bool previewing = false;
     bool publishing = false;
     std::string key;
@@ -295,6 +366,19 @@ public:
     std::int64_t nextFrameAt = 0;
     std::int64_t nextStatsAt = 0;
     std::deque<CaptureEvent> pending;
+    int systemLevel = -1; // the system microphone's level; -1 with the synthetic one
+    bool systemCameraFailed = false;
+    FramePtr lastCameraFrame;
+
+    // The system camera and microphone in use, opened and closed on the engine thread and
+    // closed for good by release(); under deviceMutex.
+    std::mutex deviceMutex;
+    bool devicesClosed = false;
+    std::unique_ptr<CameraCapture> camera;
+    std::unique_ptr<PulseRecorder> recorder;
+    std::string recorderSource;
+    std::unique_ptr<PulsePlayback> overlaySound; // the speaker test's file on the chosen speaker
+    int overlaySoundId = 0;
 
     void setUserId(const std::string &id) override { locked([&] { userId = id; }); }
     void setCamera(const std::string &id) override { locked([&] { cameraId = id; cameraOpen = false; }); }
@@ -336,6 +420,7 @@ public:
         });
     }
     void setMirror(bool on) override { locked([&] { mirror = on; }); }
+    void setRotation(int degrees) override { locked([&] { rotation = degrees; }); }
     void startPreview() override
     {
         locked([&] {
@@ -444,6 +529,11 @@ public:
             detachLocked(core.publishers);
         }
         notifier.release();
+        std::lock_guard<std::mutex> lock(deviceMutex);
+        devicesClosed = true;
+        camera.reset();
+        recorder.reset();
+        overlaySound.reset();
     }
 
     // Under the core mutex.
@@ -452,6 +542,8 @@ public:
         if (audioMuted || micMuted || microphoneId.empty() || !core.hasDevice(DeviceKind::Microphone, microphoneId)
             || !(previewing || publishing))
             return 0;
+        if (systemLevel >= 0)
+            return systemLevel; // the system mixer's volume is already in the samples
         return std::min(100, microphoneLevel(now) * micVolume / 80);
     }
     void withdraw()
@@ -492,6 +584,12 @@ public:
     std::deque<PlayerStatus> pendingStatus;
     std::deque<int> pendingErrors;
     std::deque<std::vector<std::uint8_t>> pendingSide;
+    std::deque<AudioChunk> pendingAudio;
+
+    // The sound's way to the chosen system speaker; under deviceMutex.
+    std::mutex deviceMutex;
+    bool devicesClosed = false;
+    std::unique_ptr<PulsePlayback> playback;
 
     void setStreamKey(const std::string &k) override
     {
@@ -563,6 +661,9 @@ public:
             detachLocked(core.players);
         }
         notifier.release();
+        std::lock_guard<std::mutex> lock(deviceMutex);
+        devicesClosed = true;
+        playback.reset();
     }
 };
 
@@ -571,6 +672,147 @@ void EngineCore::queueSideDataLocked(const std::string &key, const std::vector<s
     for (const auto &pl : players)
         if (pl->playing && pl->key == key)
             pl->pendingSide.push_back(data);
+}
+
+void EngineCore::queueAudioLocked(const std::string &key, const AudioChunk &samples)
+{
+    for (const auto &pl : players) {
+        if (!pl->playing || pl->key != key)
+            continue;
+        pl->pendingAudio.push_back(samples);
+        while (pl->pendingAudio.size() > kMaxPendingAudioChunks)
+            pl->pendingAudio.pop_front();
+    }
+}
+
+std::string EngineCore::microphoneTargetLocked() const
+{
+    for (auto it = publishers.rbegin(); it != publishers.rend(); ++it)
+        if (isSystemDevice(DeviceKind::Microphone, (*it)->microphoneId))
+            return (*it)->microphoneId;
+    for (const Device &d : systemList)
+        if (d.kind == DeviceKind::Microphone && d.isDefault)
+            return d.id;
+    return std::string();
+}
+
+void EngineCore::applySettings(const DeviceSettings &next)
+{
+    std::shared_ptr<SystemDevices> old;
+    {
+        std::lock_guard<std::mutex> lock(systemMutex);
+        old = std::move(system);
+    }
+    if (old)
+        old->close(); // joins its threads here: a notice in progress may hold the last reference
+    old.reset();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        settings = next;
+    }
+    if (next.systemDevices) {
+        auto fresh = std::make_shared<SystemDevices>(next.testCamera);
+        fresh->onChanged = [this] { mergeSystemDevices(); };
+        fresh->onStateChanged = [this](DeviceKind kind, const std::string &id, bool muted, int volume) {
+            onSystemState(kind, id, muted, volume);
+        };
+        if (!fresh->open())
+            qInfo("media engine: no PulseAudio server, the synthetic microphone and speaker stay");
+        std::lock_guard<std::mutex> lock(systemMutex);
+        system = std::move(fresh);
+    }
+    mergeSystemDevices();
+}
+
+void EngineCore::mergeSystemDevices()
+{
+    std::lock_guard<std::mutex> serial(mergeMutex); // one listing at a time, the newest last
+    const std::shared_ptr<SystemDevices> devicesNow = currentSystem();
+    const std::vector<Device> fresh = devicesNow ? devicesNow->list() : std::vector<Device>();
+    std::vector<std::pair<Device, bool>> notices;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const Device &d : systemList) {
+            if (contains(fresh, d.kind, d.id))
+                continue;
+            devices.erase(std::remove_if(devices.begin(), devices.end(),
+                                         [&](const Device &x) { return x.kind == d.kind && x.id == d.id; }),
+                          devices.end());
+            notices.emplace_back(d, false);
+        }
+        for (const Device &d : fresh) {
+            auto it = std::find_if(devices.begin(), devices.end(),
+                                   [&](const Device &x) { return x.kind == d.kind && x.id == d.id; });
+            if (it != devices.end()) {
+                *it = d; // a new name or default flag
+            } else {
+                devices.push_back(d);
+                notices.emplace_back(d, true);
+            }
+        }
+        for (const Device &synthetic : defaultDevices()) {
+            const bool machineHasKind = std::any_of(fresh.begin(), fresh.end(),
+                                                    [&](const Device &d) { return d.kind == synthetic.kind; });
+            const bool listed = contains(devices, synthetic.kind, synthetic.id);
+            if (machineHasKind && listed) {
+                devices.erase(std::remove_if(devices.begin(), devices.end(),
+                                             [&](const Device &x) { return x.kind == synthetic.kind && x.id == synthetic.id; }),
+                              devices.end());
+                notices.emplace_back(synthetic, false);
+            } else if (!machineHasKind && !listed) {
+                devices.insert(devices.begin(), synthetic);
+                notices.emplace_back(synthetic, true);
+            }
+        }
+        systemList = fresh;
+        if (!hasDevice(DeviceKind::Speaker, selectedSpeaker)) {
+            selectedSpeaker.clear();
+            for (const Device &d : devices)
+                if (d.kind == DeviceKind::Speaker && (selectedSpeaker.empty() || d.isDefault))
+                    selectedSpeaker = d.id;
+        }
+    }
+    readSystemAudio();
+    for (const auto &[device, added] : notices)
+        notifyDevice(device, added);
+}
+
+void EngineCore::readSystemAudio()
+{
+    const std::shared_ptr<SystemDevices> devicesNow = currentSystem();
+    if (!devicesNow || !devicesNow->hasAudio())
+        return;
+    std::string microphone, speaker;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        microphone = microphoneTargetLocked();
+        speaker = isSystemDevice(DeviceKind::Speaker, selectedSpeaker) ? selectedSpeaker : std::string();
+    }
+    AudioLevel micLevel, speakerLevel;
+    const bool hasMic = !microphone.empty()
+                        && devicesNow->pulse().state(PulseAudioDevices::Kind::Source, microphone, micLevel.muted, micLevel.volume);
+    const bool hasSpeaker = !speaker.empty()
+                            && devicesNow->pulse().state(PulseAudioDevices::Kind::Sink, speaker, speakerLevel.muted,
+                                                         speakerLevel.volume);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (hasMic)
+        audio[AudioSession::Microphone] = micLevel;
+    if (hasSpeaker)
+        audio[AudioSession::Speaker] = speakerLevel;
+}
+
+void EngineCore::onSystemState(DeviceKind kind, const std::string &id, bool muted, int volume)
+{
+    const AudioSession session = kind == DeviceKind::Microphone ? AudioSession::Microphone : AudioSession::Speaker;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const std::string target = kind == DeviceKind::Microphone ? microphoneTargetLocked() : selectedSpeaker;
+        const AudioLevel now{muted, volume};
+        if (id != target || audio[session] == now)
+            return; // another device, or the client's own write coming back
+        audio[session] = now;
+    }
+    notifyAudio(session, volume, muted);
 }
 
 void EngineCore::run()
@@ -606,12 +848,16 @@ void EngineCore::tick(std::int64_t now)
         std::vector<int> errors;
         std::vector<std::vector<std::uint8_t>> side;
         FramePtr frame;
+        std::vector<AudioChunk> audio;
+        bool playing = false;
         bool stats = false;
         PlayStats figures;
     };
     std::vector<PublisherWork> publisherWork;
     std::vector<PlayerWork> playerWork;
     std::vector<std::pair<std::string, StreamState>> outgoing;
+    std::vector<std::pair<std::string, AudioChunk>> outgoingAudio;
+    std::string speakerNow;
 
     // Screen regions are read before the core mutex is taken: a full-screen read takes
     // milliseconds, and every other call waits on that mutex.
@@ -635,6 +881,103 @@ void EngineCore::tick(std::int64_t now)
         }
     }
 
+    // System cameras and microphones are opened, read and closed outside the core mutex too:
+    // starting one takes a while.
+    struct DeviceInput
+    {
+        bool camera = false;
+        bool cameraFailed = false;
+        FramePtr frame;
+        bool microphone = false;
+        int level = 0;
+        std::vector<AudioChunk> samples;
+        int overlayMs = 0; // the speaker test's file started playing for this long
+    };
+    std::map<PublisherImpl *, DeviceInput> deviceInput;
+    bool microphoneChanged = false;
+    {
+        struct Want
+        {
+            std::shared_ptr<PublisherImpl> publisher;
+            std::string camera;
+            int w, h, fps;
+            std::string microphone;
+            int overlayId;
+            std::string overlayPath, speaker;
+        };
+        std::vector<Want> wants;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            for (const auto &p : publishers) {
+                const bool active = p->previewing || p->publishing;
+                Want want{p, {}, 0, 0, 0, {}, 0, {}, {}};
+                if (p->overlayId > 0 && p->overlayDueAt > 0 && isSystemDevice(DeviceKind::Speaker, selectedSpeaker)) {
+                    want.overlayId = p->overlayId;
+                    want.overlayPath = p->overlayPath;
+                    want.speaker = selectedSpeaker;
+                }
+                if (active && p->source == VideoSource::Camera && p->cameraEnabled
+                    && isSystemDevice(DeviceKind::Camera, p->cameraId)) {
+                    want.camera = p->cameraId;
+                    want.w = p->encodeWidth > 0 ? p->encodeWidth : p->captureWidth;
+                    want.h = p->encodeHeight > 0 ? p->encodeHeight : p->captureHeight;
+                    want.fps = p->fps();
+                }
+                if (active && isSystemDevice(DeviceKind::Microphone, p->microphoneId))
+                    want.microphone = p->microphoneId;
+                wants.push_back(std::move(want));
+            }
+        }
+        for (Want &want : wants) {
+            PublisherImpl &p = *want.publisher;
+            std::lock_guard<std::mutex> lock(p.deviceMutex);
+            if (p.devicesClosed)
+                continue;
+            DeviceInput input;
+            if (want.camera.empty()) {
+                p.camera.reset();
+            } else {
+                if (!p.camera || !p.camera->matches(want.camera, want.w, want.h, want.fps)) {
+                    p.camera.reset(); // one capture of a node at a time
+                    p.camera = std::make_unique<CameraCapture>(want.camera, want.w, want.h, want.fps);
+                }
+                input.camera = true;
+                input.cameraFailed = !p.camera->isOpen();
+                input.frame = p.camera->latest();
+            }
+            if (want.microphone.empty() || want.microphone != p.recorderSource) {
+                p.recorder.reset();
+                p.recorderSource.clear();
+            }
+            if (!want.microphone.empty()) {
+                if (!p.recorder) {
+                    p.recorder = std::make_unique<PulseRecorder>(want.microphone);
+                    p.recorderSource = want.microphone;
+                    microphoneChanged = true;
+                }
+                input.microphone = true;
+                input.level = p.recorder->isOpen() ? p.recorder->level() : 0;
+                input.samples = p.recorder->take();
+            }
+            if (want.overlayId == 0) {
+                p.overlaySound.reset();
+                p.overlaySoundId = 0;
+            } else if (want.overlayId != p.overlaySoundId) {
+                p.overlaySoundId = want.overlayId;
+                const std::vector<std::int16_t> sound = decodeAudioFile(want.overlayPath);
+                p.overlaySound = std::make_unique<PulsePlayback>(want.speaker, "speaker test", sound.size());
+                for (std::size_t at = 0; at < sound.size(); at += kAudioChunkSamples)
+                    p.overlaySound->write(AudioChunk(sound.begin() + long(at),
+                                                     sound.begin() + long(std::min(sound.size(), at + kAudioChunkSamples))));
+                // Its end is when the speaker has played it, with the server's own buffer.
+                input.overlayMs = sound.empty() ? 1 : int(sound.size() * 1000 / kAudioRate) + 150;
+            }
+            deviceInput[&p] = std::move(input);
+        }
+    }
+    if (microphoneChanged)
+        readSystemAudio(); // the microphone session follows the capture's microphone
+
     {
         std::lock_guard<std::mutex> lock(mutex);
         const std::int64_t wallMs = QDateTime::currentMSecsSinceEpoch();
@@ -642,6 +985,12 @@ void EngineCore::tick(std::int64_t now)
             PublisherWork work;
             work.publisher = p;
             const bool active = p->previewing || p->publishing;
+            const auto input = deviceInput.find(p.get());
+            const DeviceInput *system = input != deviceInput.end() ? &input->second : nullptr;
+            p->systemLevel = system && system->microphone ? system->level : -1;
+            p->systemCameraFailed = system && system->cameraFailed;
+            if (system && system->overlayMs > 0 && p->overlayDueAt > 0)
+                p->overlayDueAt = now + system->overlayMs;
             if (active && !p->microphoneId.empty() && !p->micOpen) {
                 p->micOpen = true;
                 p->pending.push_back(hasDevice(DeviceKind::Microphone, p->microphoneId)
@@ -651,7 +1000,7 @@ void EngineCore::tick(std::int64_t now)
             bool video = false;
             if (p->source == VideoSource::Camera) {
                 const bool wanted = active && p->cameraEnabled && !p->cameraId.empty();
-                const bool present = hasDevice(DeviceKind::Camera, p->cameraId);
+                const bool present = hasDevice(DeviceKind::Camera, p->cameraId) && !p->systemCameraFailed;
                 if (wanted && !p->cameraOpen) {
                     p->cameraOpen = true;
                     p->pending.push_back(present ? CaptureEvent::CameraOpened : CaptureEvent::CameraOpenFailed);
@@ -672,13 +1021,19 @@ void EngineCore::tick(std::int64_t now)
                 p->overlayDueAt = 0;
                 p->pending.push_back(CaptureEvent::OverlayFinished);
             }
-            if (video && now >= p->nextFrameAt) {
+            // A system camera keeps its own pace (GStreamer's rate): each new picture goes at once.
+            const bool cameraPicture = system && system->camera && p->source == VideoSource::Camera;
+            if (video && (cameraPicture ? system->frame != p->lastCameraFrame : now >= p->nextFrameAt)) {
                 p->nextFrameAt = now + 1000 / p->fps();
                 const auto grabbed = screenFrames.find(p.get());
                 if (p->source == VideoSource::External) {
                     work.frame = p->pushed;
                 } else if (grabbed != screenFrames.end()) {
                     work.frame = grabbed->second;
+                } else if (cameraPicture) {
+                    ++p->frameNumber; // counted, so a camera that goes away reports CameraLost
+                    p->lastCameraFrame = system->frame;
+                    work.frame = rotatedFrame(system->frame, p->rotation);
                 } else {
                     int w = p->encodeWidth > 0 ? p->encodeWidth : p->captureWidth;
                     int h = p->encodeHeight > 0 ? p->encodeHeight : p->captureHeight;
@@ -697,6 +1052,13 @@ void EngineCore::tick(std::int64_t now)
                 if (work.frame && p->previewing && p->previewWindow) {
                     rendered[p->previewWindow] = toImage(*work.frame, p->mirror);
                     paintIntoWindow(p->previewWindow, rendered[p->previewWindow]);
+                }
+            }
+            if (p->publishing && system && !system->samples.empty() && !p->audioMuted && !p->micMuted && !networkDown) {
+                for (const AudioChunk &chunk : system->samples) {
+                    queueAudioLocked(p->key, chunk);
+                    if (relay.isConnected())
+                        outgoingAudio.emplace_back(p->key, chunk);
                 }
             }
             if (p->publishing) {
@@ -790,12 +1152,42 @@ void EngineCore::tick(std::int64_t now)
             pl->pendingErrors.clear();
             work.side.assign(pl->pendingSide.begin(), pl->pendingSide.end());
             pl->pendingSide.clear();
+            if (pl->playing && !pl->audioMuted && !networkDown) {
+                for (AudioChunk &chunk : pl->pendingAudio) {
+                    if (pl->volume != 100)
+                        for (std::int16_t &sample : chunk)
+                            sample = std::int16_t(int(sample) * pl->volume / 100);
+                    work.audio.push_back(std::move(chunk));
+                }
+            }
+            pl->pendingAudio.clear();
+            work.playing = pl->playing;
             playerWork.push_back(std::move(work));
         }
+        speakerNow = isSystemDevice(DeviceKind::Speaker, selectedSpeaker) ? selectedSpeaker : std::string();
     }
 
     for (const auto &[key, state] : outgoing)
         relay.sendFrame(key, state.latest, state.fps, state.hasAudio ? state.audioLevel : -1);
+    for (const auto &[key, samples] : outgoingAudio)
+        relay.sendAudio(key, samples);
+    // Remote sound goes to the chosen system speaker; the synthetic speaker plays nothing.
+    for (auto &work : playerWork) {
+        PlayerImpl &pl = *work.player;
+        std::lock_guard<std::mutex> lock(pl.deviceMutex);
+        if (pl.devicesClosed)
+            continue;
+        if (speakerNow.empty() || !work.playing) {
+            pl.playback.reset();
+            continue;
+        }
+        if (work.audio.empty())
+            continue;
+        if (!pl.playback || pl.playback->sink() != speakerNow)
+            pl.playback = std::make_unique<PulsePlayback>(speakerNow);
+        for (AudioChunk &chunk : work.audio)
+            pl.playback->write(std::move(chunk));
+    }
 
     for (const auto &work : publisherWork) {
         work.publisher->notifier.notify([&](PublisherListener *l) {
@@ -856,6 +1248,7 @@ bool Engine::start()
         return false;
     if (core.running.exchange(true))
         return true;
+    core.systemDevices(); // the settings of the environment, once
     core.thread = std::thread([&core] { core.run(); });
     if (const char *relay = std::getenv("QOR_MEDIA_RELAY")) {
         const std::string address(relay);
@@ -978,9 +1371,24 @@ std::vector<RoomMember> Engine::roomMembers(const std::string &room) const
     return members;
 }
 
+void Engine::setDeviceSettings(const DeviceSettings &settings)
+{
+    EngineCore &core = EngineCore::get();
+    core.systemDevices(); // the environment's settings first, so they never come after these
+    core.applySettings(settings);
+}
+
+DeviceSettings Engine::deviceSettings() const
+{
+    EngineCore &core = EngineCore::get();
+    core.systemDevices();
+    return readLocked(&EngineCore::settings);
+}
+
 std::vector<Device> Engine::devices(DeviceKind kind) const
 {
     EngineCore &core = EngineCore::get();
+    core.systemDevices();
     std::lock_guard<std::mutex> lock(core.mutex);
     std::vector<Device> list;
     for (const Device &d : core.devices)
@@ -1017,10 +1425,13 @@ void Engine::removeDeviceListener(DeviceListener *listener)
 bool Engine::selectSpeaker(const std::string &speakerId)
 {
     EngineCore &core = EngineCore::get();
-    std::lock_guard<std::mutex> lock(core.mutex);
-    if (!core.hasDevice(DeviceKind::Speaker, speakerId))
-        return false;
-    core.selectedSpeaker = speakerId;
+    {
+        std::lock_guard<std::mutex> lock(core.mutex);
+        if (!core.hasDevice(DeviceKind::Speaker, speakerId))
+            return false;
+        core.selectedSpeaker = speakerId;
+    }
+    core.readSystemAudio(); // the speaker session is the chosen speaker's volume now
     return true;
 }
 
@@ -1043,11 +1454,22 @@ void Engine::audioState(AudioSession session, bool &muted, int &volume) const
 void Engine::setAudioState(AudioSession session, bool muted, int volume)
 {
     EngineCore &core = EngineCore::get();
+    std::string systemTarget;
     {
         std::lock_guard<std::mutex> lock(core.mutex);
         core.audio[session] = {muted, std::clamp(volume, 0, 100)};
         ++core.audioWrites[session];
+        if (session == AudioSession::Microphone)
+            systemTarget = core.microphoneTargetLocked();
+        else if (session == AudioSession::Speaker && core.isSystemDevice(DeviceKind::Speaker, core.selectedSpeaker))
+            systemTarget = core.selectedSpeaker;
     }
+    // The microphone's and speaker's volumes are the system mixer's; the application's stays ours.
+    if (!systemTarget.empty())
+        if (const auto system = core.currentSystem())
+            system->pulse().setState(session == AudioSession::Microphone ? PulseAudioDevices::Kind::Source
+                                                                         : PulseAudioDevices::Kind::Sink,
+                                     systemTarget, muted, volume);
     // The notice comes from the engine's side, as a system mixer would send it.
     std::thread([&core, session, muted, volume] { core.notifyAudio(session, std::clamp(volume, 0, 100), muted); })
         .join();
@@ -1258,7 +1680,17 @@ void Control::finishOverlays()
 void Control::reset()
 {
     EngineCore &core = EngineCore::get();
-    std::lock_guard<std::mutex> lock(core.mutex);
+    {
+        std::lock_guard<std::mutex> lock(core.mutex);
+        core.resetLocked();
+    }
+    core.mergeSystemDevices(); // the machine's devices, when the settings ask for them
+}
+
+void EngineCore::resetLocked()
+{
+    EngineCore &core = *this;
+    core.systemList.clear();
     core.audioWrites.clear();
     core.devices = defaultDevices();
     core.selectedSpeaker = "speaker-0";

@@ -1,6 +1,7 @@
 #pragma once
 // The stand-in media engine behind every vendor facade: synthetic camera frames (an I420 pattern
-// carrying user id, time and frame number), a synthetic microphone with levels, streams published
+// carrying user id, time and frame number), a synthetic microphone with levels, or the machine's
+// own cameras, microphones and speakers when its device settings ask for them, streams published
 // and played by key inside the process or through the loopback media relay, synthetic
 // statistics, and a control interface for tests. Every listener is called on the engine's own
 // thread, never on the caller's.
@@ -123,6 +124,9 @@ public:
     virtual std::string publishKey() const = 0;
     // Stops everything; no listener call happens after it returns.
     virtual void release() = 0;
+    // Clockwise rotation of a system camera's pictures (0, 90, 180 or 270 degrees); the
+    // synthetic pattern stays upright so that it can be read back.
+    virtual void setRotation(int degrees) = 0;
 };
 
 enum class PlayerStatus { Connecting, WaitingForStream, Started, VideoRendering, Buffering, Buffered, Stopped };
@@ -174,6 +178,16 @@ struct RoomMember
     bool remote = false;  // announced by another process through the relay
 };
 
+// Where devices come from: the synthetic ones (the default), or the machine's own: cameras
+// (V4L2 through GStreamer), microphones and speakers (PulseAudio), each kind keeping its synthetic
+// device while the machine has none of it. testCamera lists GStreamer's test source among the
+// cameras. Read from QOR_MEDIA_DEVICES ("system", "system,test-camera") when the engine loads.
+struct DeviceSettings
+{
+    bool systemDevices = false;
+    bool testCamera = false;
+};
+
 class Engine
 {
 public:
@@ -210,6 +224,9 @@ public:
     void removeRoomMember(const std::string &room, const std::string &userId);
     std::vector<RoomMember> roomMembers(const std::string &room) const;
 
+    // Applies at once: system devices are opened (or closed) and listed, with hot-plug notices.
+    void setDeviceSettings(const DeviceSettings &settings);
+    DeviceSettings deviceSettings() const;
     std::vector<Device> devices(DeviceKind kind) const;
     void setDeviceListener(DeviceListener *listener);
     // Further device listeners beside the one set above, one per facade; removing waits for a

@@ -16,6 +16,9 @@ namespace {
 
 constexpr int kMaxFrameBytes = 4096 * 4096 * 3 / 2;
 constexpr long long kMaxSideBytes = 1 << 20;
+constexpr int kAudioRate = 48000;
+// One second of 16-bit stereo: far above the 10 ms the engine sends.
+constexpr long long kMaxAudioBytes = kAudioRate * 2 * 2;
 
 bool writeAll(int socket, const void *data, std::size_t size)
 {
@@ -162,6 +165,19 @@ void RelayClient::sendFrame(const std::string &key, const FramePtr &frame, int f
     sendLine(line.str(), &payload);
 }
 
+void RelayClient::sendAudio(const std::string &key, const std::vector<std::int16_t> &samples)
+{
+    if (!isConnected() || samples.empty())
+        return;
+    std::vector<std::uint8_t> payload(samples.size() * 2);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const auto value = std::uint16_t(samples[i]);
+        payload[2 * i] = std::uint8_t(value & 0xff);
+        payload[2 * i + 1] = std::uint8_t(value >> 8);
+    }
+    sendLine("AUDIO " + key + ' ' + std::to_string(kAudioRate) + " 1 " + std::to_string(payload.size()), &payload);
+}
+
 void RelayClient::sendSideData(const std::string &key, const std::vector<std::uint8_t> &data)
 {
     if (!isConnected())
@@ -254,6 +270,21 @@ void RelayClient::readLoop(int socket)
                 return;
             if (onSideData)
                 onSideData(key, data);
+        } else if (verb == "AUDIO") {
+            int rate = 0, channels = 0;
+            long long bytes = -1;
+            in >> rate >> channels >> bytes;
+            if (bytes < 0 || bytes > kMaxAudioBytes || bytes % 2 != 0)
+                return;
+            std::vector<std::uint8_t> data(static_cast<std::size_t>(bytes));
+            if (bytes > 0 && !readAll(socket, data.data(), data.size()))
+                return;
+            if (rate != kAudioRate || channels != 1 || !onAudio)
+                continue; // a format the engine does not play: the frame is skipped, the link kept
+            std::vector<std::int16_t> samples(data.size() / 2);
+            for (std::size_t i = 0; i < samples.size(); ++i)
+                samples[i] = std::int16_t(std::uint16_t(data[2 * i]) | std::uint16_t(data[2 * i + 1]) << 8);
+            onAudio(key, std::move(samples));
         }
     }
 }

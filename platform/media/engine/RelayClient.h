@@ -4,6 +4,7 @@
 // Line headers followed by raw I420 bytes:
 //   "PUB <key>", "UNPUB <key>", "SUB <key>", "FRAME <key> <width> <height> <fps> <level> <bytes>",
 //   "SIDE <key> <bytes>" (side data of the stream, raw bytes),
+//   "AUDIO <key> <rate> <channels> <bytes>" (the stream's sound: 16-bit little-endian PCM),
 //   "MEMBER <room> <user> <streams>" and "UNMEMBER <room> <user>" (media room members).
 #include "media/engine/FramePattern.h"
 
@@ -35,6 +36,8 @@ public:
     void subscribe(const std::string &key);
     // level -1: the stream carries no audio.
     void sendFrame(const std::string &key, const FramePtr &frame, int fps, int level);
+    // 16-bit mono samples at 48 kHz.
+    void sendAudio(const std::string &key, const std::vector<std::int16_t> &samples);
     void sendSideData(const std::string &key, const std::vector<std::uint8_t> &data);
     void announceMember(const std::string &room, const std::string &userId, unsigned streams);
     void withdrawMember(const std::string &room, const std::string &userId);
@@ -43,6 +46,8 @@ public:
     std::function<void(const std::string &key, const FramePtr &frame, int fps, int level)> onStream;
     std::function<void(const std::string &key)> onStreamGone;
     std::function<void(const std::string &key, const std::vector<std::uint8_t> &data)> onSideData;
+    // 16-bit mono samples at 48 kHz; other formats are skipped.
+    std::function<void(const std::string &key, std::vector<std::int16_t> samples)> onAudio;
     // present false: the member left (or its process went away).
     std::function<void(const std::string &room, const std::string &userId, unsigned streams, bool present)> onMember;
 

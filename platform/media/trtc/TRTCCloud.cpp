@@ -403,7 +403,13 @@ public:
     }
     void setVideoEncoderMirror(bool mirror) override { record("setVideoEncoderMirror", mirror); }
     void setLocalViewRotation(int rotation) override { record("setLocalViewRotation", rotation); }
-    void setVideoEncoderRotation(int rotation) override { record("setVideoEncoderRotation", rotation); }
+    void setVideoEncoderRotation(int rotation) override
+    {
+        record("setVideoEncoderRotation", rotation);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_rotation = rotation; // TRTC's rotation codes count quarter turns
+        applyMainLocked();
+    }
 
     void startRemoteView(const char *userId, TXView view) override { startView("startRemoteView", userId, view, false); }
     void stopRemoteView(const char *userId) override { stopView("stopRemoteView", userId, false); }
@@ -804,6 +810,7 @@ private:
         if (!m_main)
             return;
         m_main->setMirror(m_mirror);
+        m_main->setRotation(90 * (m_rotation & 3));
         m_main->setPreviewWindow(mediaengine::WindowId(viewId(m_previewView)));
         m_main->enableCamera(m_previewOn);
         if (m_mainFps > 0)
@@ -1211,6 +1218,7 @@ private:
     std::map<std::pair<std::string, bool>, RemoteView> m_views;
     std::map<std::string, unsigned> m_known;
     bool m_previewOn = false, m_videoMuted = false, m_audioOn = false, m_audioMuted = false, m_mirror = false;
+    int m_rotation = 0; // TRTC rotation code of the encoder
     bool m_screenOn = false, m_leftRoom = false;
     TXView m_previewView = nullptr;
     RECT m_screenRect;

@@ -273,7 +273,8 @@ HWND GetForegroundWindow()
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return 0;
     const HWND hwnd = HWND(file.readAll().trimmed().toUInt());
-    return IsWindow(hwnd) ? hwnd : 0;
+    // A minimised window has given up the foreground, as on Windows.
+    return IsWindow(hwnd) && !IsIconic(hwnd) ? hwnd : 0;
 }
 
 } // namespace win32

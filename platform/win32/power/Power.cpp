@@ -1,11 +1,12 @@
 #include "win32/power/Power.h"
 
 #include "win32/msg/Messages.h"
-#include "win32/power/SleepWatcher.h"
+#include "win32/power/LogindWatcher.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDBusUnixFileDescriptor>
 #include <QDebug>
@@ -21,8 +22,9 @@ namespace win32 {
 
 struct PowerNotifyRecord
 {
+    enum Kind { Setting, SuspendResume, Session };
     HWND recipient = 0;
-    bool suspendResume = false;
+    Kind kind = Setting;
     GUID setting{};
 };
 
@@ -36,6 +38,7 @@ namespace {
 const char kService[] = "org.freedesktop.login1";
 const char kPath[] = "/org/freedesktop/login1";
 const char kManager[] = "org.freedesktop.login1.Manager";
+const char kSession[] = "org.freedesktop.login1.Session";
 
 struct PowerState
 {
@@ -45,8 +48,10 @@ struct PowerState
     DWORD executionState = 0;
     std::unique_ptr<QDBusUnixFileDescriptor> inhibitor; // held while the state is continuous
     std::list<std::unique_ptr<PowerNotifyRecord>> records;
-    SleepWatcher *watcher = nullptr; // on the application thread
-    QString watchedConnection;       // the connection the watcher listens on
+    LogindWatcher *watcher = nullptr; // on the application thread
+    QString watchedConnection;        // the connection the watcher listens on
+    QString sessionPath;              // this process's logind session, once looked up
+    QString sessionWatchedConnection; // the connection the session's signals come on
 };
 
 PowerState &state()
@@ -68,6 +73,25 @@ void watchLocked(PowerState &s, const QDBusConnection &bus)
         s.watcher->subscribe(bus);
         s.watchedConnection = bus.name();
     }
+    if (s.watcher && !s.sessionPath.isEmpty() && s.sessionWatchedConnection != bus.name()) {
+        s.watcher->subscribeSession(bus, s.sessionPath);
+        s.sessionWatchedConnection = bus.name();
+    }
+}
+
+// The logind session object of this process; empty, with a log line, when logind names none.
+QString lookUpSessionLocked(QDBusConnection &bus)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
+                                                       QString::fromLatin1(kManager), QStringLiteral("GetSessionByPID"));
+    call << quint32(QCoreApplication::applicationPid());
+    const QDBusReply<QDBusObjectPath> reply = bus.call(call, QDBus::Block, 5000);
+    if (!reply.isValid() || reply.value().path().isEmpty()) {
+        qWarning().noquote() << "power: logind names no session of this process, no lock notices:"
+                             << reply.error().message();
+        return QString();
+    }
+    return reply.value().path();
 }
 
 // The bus with logind on it, connected again when an earlier connection went; caller holds the mutex.
@@ -96,7 +120,7 @@ bool connectLocked(PowerState &s, QDBusConnection *bus)
     return true;
 }
 
-HPOWERNOTIFY addRecord(HWND recipient, bool suspendResume, const GUID &setting)
+HPOWERNOTIFY addRecord(HWND recipient, PowerNotifyRecord::Kind kind, const GUID &setting)
 {
     if (!IsWindow(recipient)) {
         qWarning() << "power: no window" << recipient << "to notify";
@@ -104,28 +128,34 @@ HPOWERNOTIFY addRecord(HWND recipient, bool suspendResume, const GUID &setting)
     }
     PowerState &s = state();
     QMutexLocker lock(&s.mutex);
-    if (suspendResume && !s.watcher && QCoreApplication::instance()) {
-        s.watcher = new SleepWatcher; // lives until the process ends
+    if (kind != PowerNotifyRecord::Setting && !s.watcher && QCoreApplication::instance()) {
+        s.watcher = new LogindWatcher; // lives until the process ends
         s.watcher->moveToThread(QCoreApplication::instance()->thread());
     }
     QDBusConnection bus(QString{});
     if (!connectLocked(s, &bus))
         return nullptr;
+    if (kind == PowerNotifyRecord::Session && s.sessionPath.isEmpty()) {
+        s.sessionPath = lookUpSessionLocked(bus);
+        if (s.sessionPath.isEmpty())
+            return nullptr;
+        watchLocked(s, bus);
+    }
     auto record = std::make_unique<PowerNotifyRecord>();
     record->recipient = recipient;
-    record->suspendResume = suspendResume;
+    record->kind = kind;
     record->setting = setting;
     HPOWERNOTIFY handle = record.get();
     s.records.push_back(std::move(record));
     return handle;
 }
 
-BOOL removeRecord(HPOWERNOTIFY handle, bool suspendResume)
+BOOL removeRecord(HPOWERNOTIFY handle, PowerNotifyRecord::Kind kind)
 {
     PowerState &s = state();
     QMutexLocker lock(&s.mutex);
     const auto it = std::find_if(s.records.begin(), s.records.end(), [&](const auto &r) {
-        return r.get() == handle && r->suspendResume == suspendResume;
+        return r.get() == handle && r->kind == kind;
     });
     if (it == s.records.end())
         return 0;
@@ -135,27 +165,56 @@ BOOL removeRecord(HPOWERNOTIFY handle, bool suspendResume)
 
 } // namespace
 
-void SleepWatcher::subscribe(QDBusConnection bus)
+// Each window that asked for the kind once, in the order they asked.
+QList<HWND> recipientsOf(PowerNotifyRecord::Kind kind)
+{
+    QList<HWND> recipients;
+    PowerState &s = state();
+    QMutexLocker lock(&s.mutex);
+    for (const auto &r : s.records) {
+        if (r->kind == kind && !recipients.contains(r->recipient))
+            recipients.append(r->recipient);
+    }
+    return recipients;
+}
+
+void LogindWatcher::subscribe(QDBusConnection bus)
 {
     bus.connect(QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kManager),
                 QStringLiteral("PrepareForSleep"), this, SLOT(prepareForSleep(bool)));
 }
 
-void SleepWatcher::prepareForSleep(bool sleeping)
+void LogindWatcher::subscribeSession(QDBusConnection bus, const QString &sessionPath)
+{
+    bus.connect(QString::fromLatin1(kService), sessionPath, QString::fromLatin1(kSession), QStringLiteral("Lock"), this,
+                SLOT(sessionLocked()));
+    bus.connect(QString::fromLatin1(kService), sessionPath, QString::fromLatin1(kSession), QStringLiteral("Unlock"),
+                this, SLOT(sessionUnlocked()));
+}
+
+void LogindWatcher::prepareForSleep(bool sleeping)
 {
     const WPARAM event = sleeping ? PBT_APMSUSPEND : PBT_APMRESUMEAUTOMATIC;
-    QList<HWND> recipients;
-    {
-        PowerState &s = state();
-        QMutexLocker lock(&s.mutex);
-        for (const auto &r : s.records) {
-            if (r->suspendResume && !recipients.contains(r->recipient))
-                recipients.append(r->recipient);
-        }
-    }
+    const QList<HWND> recipients = recipientsOf(PowerNotifyRecord::SuspendResume);
     qDebug() << "power: PrepareForSleep" << sleeping << "to" << recipients.size() << "windows";
     for (HWND hwnd : recipients)
         PostMessage(hwnd, WM_POWERBROADCAST, event, 0);
+}
+
+void LogindWatcher::sessionLocked()
+{
+    const QList<HWND> recipients = recipientsOf(PowerNotifyRecord::Session);
+    qDebug() << "power: session locked, to" << recipients.size() << "windows";
+    for (HWND hwnd : recipients)
+        PostMessage(hwnd, WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, 0);
+}
+
+void LogindWatcher::sessionUnlocked()
+{
+    const QList<HWND> recipients = recipientsOf(PowerNotifyRecord::Session);
+    qDebug() << "power: session unlocked, to" << recipients.size() << "windows";
+    for (HWND hwnd : recipients)
+        PostMessage(hwnd, WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 0);
 }
 
 DWORD SetThreadExecutionState(DWORD flags)
@@ -201,12 +260,12 @@ HPOWERNOTIFY RegisterPowerSettingNotification(HWND recipient, const GUID &settin
         qWarning() << "power: only window recipients are supported, flags" << flags;
         return nullptr;
     }
-    return addRecord(recipient, false, setting);
+    return addRecord(recipient, PowerNotifyRecord::Setting, setting);
 }
 
 BOOL UnregisterPowerSettingNotification(HPOWERNOTIFY handle)
 {
-    return removeRecord(handle, false);
+    return removeRecord(handle, PowerNotifyRecord::Setting);
 }
 
 HPOWERNOTIFY RegisterSuspendResumeNotification(HWND recipient, DWORD flags)
@@ -215,12 +274,30 @@ HPOWERNOTIFY RegisterSuspendResumeNotification(HWND recipient, DWORD flags)
         qWarning() << "power: only window recipients are supported, flags" << flags;
         return nullptr;
     }
-    return addRecord(recipient, true, GUID{});
+    return addRecord(recipient, PowerNotifyRecord::SuspendResume, GUID{});
 }
 
 BOOL UnregisterSuspendResumeNotification(HPOWERNOTIFY handle)
 {
-    return removeRecord(handle, true);
+    return removeRecord(handle, PowerNotifyRecord::SuspendResume);
+}
+
+BOOL WTSRegisterSessionNotification(HWND hWnd, DWORD dwFlags)
+{
+    if (dwFlags != NOTIFY_FOR_THIS_SESSION) {
+        qWarning() << "power: only this session's notices are supported, flags" << dwFlags;
+        return 0;
+    }
+    return addRecord(hWnd, PowerNotifyRecord::Session, GUID{}) ? 1 : 0;
+}
+
+BOOL WTSUnRegisterSessionNotification(HWND hWnd)
+{
+    PowerState &s = state();
+    QMutexLocker lock(&s.mutex);
+    const auto before = s.records.size();
+    s.records.remove_if([&](const auto &r) { return r->kind == PowerNotifyRecord::Session && r->recipient == hWnd; });
+    return s.records.size() != before ? 1 : 0;
 }
 
 } // namespace win32

@@ -10,6 +10,9 @@
 //   PBT_APMRESUMEAUTOMATIC (18) after it.
 // - RegisterPowerSettingNotification gives a handle for a setting (the lid switch); no setting
 //   change is delivered here.
+// - WTSRegisterSessionNotification: logind's Lock and Unlock of this process's session (the one
+//   GetSessionByPID names) arrive as a posted WM_WTSSESSION_CHANGE with WTS_SESSION_LOCK (7) or
+//   WTS_SESSION_UNLOCK (8).
 // Without a bus or without logind every call logs the failure and answers as Windows does on
 // failure (0 or null). Calls may come from any thread; notices are posted to the window's thread.
 #include "win32/Win32Types.h"
@@ -26,6 +29,11 @@ constexpr WPARAM PBT_APMRESUMEAUTOMATIC = 0x0012;
 constexpr WPARAM PBT_POWERSETTINGCHANGE = 0x8013;
 
 constexpr DWORD DEVICE_NOTIFY_WINDOW_HANDLE = 0x00000000;
+
+constexpr UINT WM_WTSSESSION_CHANGE = 0x02B1;
+constexpr WPARAM WTS_SESSION_LOCK = 0x7;
+constexpr WPARAM WTS_SESSION_UNLOCK = 0x8;
+constexpr DWORD NOTIFY_FOR_THIS_SESSION = 0;
 
 struct GUID
 {
@@ -54,5 +62,10 @@ BOOL UnregisterPowerSettingNotification(HPOWERNOTIFY handle);
 // The window hears suspend and resume from now on; null when no notices can come.
 HPOWERNOTIFY RegisterSuspendResumeNotification(HWND recipient, DWORD flags);
 BOOL UnregisterSuspendResumeNotification(HPOWERNOTIFY handle);
+
+// The window hears its session's lock and unlock from now on; FALSE when no notices can come
+// (no bus, no logind, or no session of this process).
+BOOL WTSRegisterSessionNotification(HWND hWnd, DWORD dwFlags);
+BOOL WTSUnRegisterSessionNotification(HWND hWnd);
 
 } // namespace win32

@@ -228,6 +228,10 @@ TEST_F(WindowStateTest, AnotherProcessWindowIsShownMaximisedAndRaised)
     RECT rect;
     EXPECT_TRUE(win32::GetWindowRect(hwnd, &rect));
     EXPECT_GT(rect.right - rect.left, 0);
+    // Minimised, it has given up the foreground, as on Windows.
+    win32::ShowWindow(hwnd, SW_MINIMIZE);
+    EXPECT_TRUE(win32::IsIconic(hwnd));
+    EXPECT_EQ(win32::GetForegroundWindow(), 0u);
 
     win32::PostMessage(hwnd, win32test::kQuit, 0, 0);
     EXPECT_TRUE(peer->waitForFinished(10000));

@@ -46,7 +46,10 @@ public:
     {
         receive({"onReciveStream", mtype, message, std::string()});
     }
-    void onReciveLowQualityMsg(const char *, const char *) override { note("onReciveLowQualityMsg"); }
+    void onReciveLowQualityMsg(const char *mtype, const char *message) override
+    {
+        receive({"onReciveLowQualityMsg", mtype, message, std::string()});
+    }
     void onServerPushMessage(const char *, const char *) override { note("onServerPushMessage"); }
     void onPong(int) override { note("onPong"); }
     void onRecvUnusualNOtify(const char *) override { note("onRecvUnusualNOtify"); }
@@ -122,6 +125,19 @@ public:
     void onReciveStreamFrom(const char *mtype, const char *message, const char *userid) override
     {
         receive({"onReciveStreamFrom", mtype, message, userid});
+    }
+};
+
+class SenderHost2 : public Host<MsgChannelNotifyFrom2>
+{
+public:
+    void onReciveStreamFrom(const char *mtype, const char *message, const char *userid) override
+    {
+        receive({"onReciveStreamFrom", mtype, message, userid});
+    }
+    void onReciveLowQualityMsgFrom(const char *mtype, const char *message, const char *userid) override
+    {
+        receive({"onReciveLowQualityMsgFrom", mtype, message, userid});
     }
 };
 
@@ -222,6 +238,7 @@ protected:
     PlainHost teacherHost;
     PlainHost studentHost;
     SenderHost senderHost;
+    SenderHost2 secondHost;
     std::unique_ptr<qortest::SignallingServer> server;
     void *handle = nullptr;
     CreateChannelFn create = nullptr;
@@ -284,6 +301,38 @@ TEST_F(SendralHost, AHostThatNamesTheExtendedListenerGetsTheServerNamedSender)
     sendAll(student, {R"({"senderId":"t1"})"}, "t1");
     EXPECT_EQ(texts(teacherHost, 1), std::vector<std::string>{R"({"senderId":"t1"})"});
     EXPECT_EQ(teacherHost.received().front().call, "onReciveStream");
+}
+
+// Hosts of the three listener shapes in one room: each gets the low-priority messages in the slot
+// its own declaration has, and only the second version hears who sent them.
+TEST_F(SendralHost, OnlyTheSecondListenerVersionHearsTheLowPrioritySender)
+{
+    ChannelInterface *teacher = join(teacherHost, "t1", "1");
+    PlainHost &plainHost = studentHost;
+    SenderHost &firstHost = senderHost;
+    join(plainHost, "s1", "2");
+    join(firstHost, "s2", "2", {{"senderListener", 1}});
+    join(secondHost, "s3", "2", {{"senderListener", 2}});
+    teacher->sendNetState("netquality", "ping-1", "");
+    auto one = [](const auto &host, const char *call) {
+        return host.waitFor([&] {
+            for (const Received &r : host.received())
+                if (r.call == call && r.message == "ping-1")
+                    return true;
+            return false;
+        });
+    };
+    ASSERT_TRUE(one(plainHost, "onReciveLowQualityMsg"));
+    ASSERT_TRUE(one(firstHost, "onReciveLowQualityMsg"));
+    ASSERT_TRUE(one(secondHost, "onReciveLowQualityMsgFrom"));
+    EXPECT_EQ(secondHost.received().back().userid, "t1");
+    EXPECT_EQ(secondHost.count("onReciveLowQualityMsg"), 0u);
+
+    // The second version keeps the main path's sender as the first one has it.
+    sendAll(teacher, {"m1"});
+    ASSERT_TRUE(secondHost.waitForCount("onReciveStreamFrom", 1));
+    EXPECT_EQ(secondHost.received().back().userid, "t1");
+    EXPECT_EQ(secondHost.count("onReciveStream"), 0u);
 }
 
 } // namespace

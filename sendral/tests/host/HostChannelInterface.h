@@ -2,8 +2,8 @@
 // A separately built host's own declaration of the signalling library's boundary, written from
 // the interfaces' published description and not taken from the library's header: the channel
 // the host drives (virtual destructor first), the fourteen channel events and the four room
-// events in their slot order, and the extended listener that a host may name in its
-// configuration. If the library's tables moved, a host built from this would get wrong calls.
+// events in their slot order, and the two versions of the extended listener that a host may
+// name in its configuration. If the library's tables moved, a host built from this would get wrong calls.
 
 class MsgChannelNotify
 {
@@ -58,6 +58,13 @@ class MsgChannelNotifyFrom : public MsgChannelNotify
 {
 public:
     virtual void onReciveStreamFrom(const char *mtype, const char *message, const char *userid) = 0;
+};
+
+// Named with "senderListener": 2: the low-priority path names its sender too.
+class MsgChannelNotifyFrom2 : public MsgChannelNotifyFrom
+{
+public:
+    virtual void onReciveLowQualityMsgFrom(const char *mtype, const char *message, const char *userid) = 0;
 };
 
 typedef ChannelInterface *(*CreateChannelFn)();

@@ -5,6 +5,9 @@
 // fail at a time in the stack's own process.
 #include "ClassScriptFixture.h"
 
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonValue>
 #include <QSet>
 
@@ -45,17 +48,33 @@ protected:
     }
 };
 
+// The video chat over either signalling carrier ("imSdkType": "0" the hidden page, "1" the
+// signalling library): the pings and their answers go on the low-priority path, whose sender
+// each carrier names.
+class LargeClassTalkScript : public LargeClassScript, public ::testing::WithParamInterface<const char *>
+{
+protected:
+    LargeClassTalkScript()
+    {
+        for (const char *role : {"teacher", "student"})
+            settingsFor.insert(role, QJsonObject{{"imSdkType", GetParam()}});
+        artefactPrefix = QStringLiteral("large-carrier") + GetParam();
+    }
+};
+
 } // namespace
 
 // The large class with video chat: the teacher switches the chat on and invites the watching
 // student from the member list, the student agrees in his prompt with a real click and
-// publishes; each reads the other's id in his seats. Then the student's client dies without a
-// word: the teacher's pings go unanswered and he ends the chat himself.
-TEST_F(LargeClassScript, StudentTalksThenDiesAndThePingsEndTheChat)
+// publishes; each reads the other's id in his seats. The chat outlives the pings' ten-second
+// allowance. Then the student's client dies without a word: the teacher's pings go unanswered
+// and he ends the chat himself.
+TEST_P(LargeClassTalkScript, StudentTalksThenDiesAndThePingsEndTheChat)
 {
     const QString klass = "5004"; // the large class with video chat of the demo data
     const QString studentId = "2001";
     const QString teacherId = "1001";
+    QElapsedTimer linkedUp;
 
     if (!step("sign-in", [&] { return signIn(klass); }))
         return;
@@ -99,6 +118,7 @@ TEST_F(LargeClassScript, StudentTalksThenDiesAndThePingsEndTheChat)
                 return "the prompt did not take the agreement";
             if (!student.waitLogged("-- add stream"))
                 return "the student did not publish";
+            linkedUp.start();
             if (!qortest::waitUntil([&] { return showsUser(teacher.seats(), studentId); }, kWait))
                 return "the teacher's seats do not show the student";
             if (!qortest::waitUntil([&] { return showsUser(student.seats(), teacherId) && showsUser(student.seats(), studentId); },
@@ -114,6 +134,9 @@ TEST_F(LargeClassScript, StudentTalksThenDiesAndThePingsEndTheChat)
             const auto pings = [&] { return logLinesWith(teacher, "DefaultStreamSession::pingStreamTalker:"); };
             if (!qortest::waitUntil([&] { return pings() >= 3 || !teacher.running(); }, kWait) || pings() < 3)
                 return QStringLiteral("the teacher sent %1 pings: the student's answers did not count").arg(pings());
+            // Past the ten seconds an unanswered ping is given.
+            if (!qortest::waitUntil([&] { return linkedUp.elapsed() > 12000 || !teacher.running(); }, kWait))
+                return "the chat did not last";
             if (teacher.logged("TeacherClassBoard::onPingStreamTalkerTimeout:"))
                 return "the pings timed out while the student answered";
             if (!showsUser(teacher.seats(), studentId))
@@ -136,6 +159,47 @@ TEST_F(LargeClassScript, StudentTalksThenDiesAndThePingsEndTheChat)
                 return "the teacher did not withdraw the student's stream from the class";
             if (!qortest::waitUntil([&] { return !showsUser(teacher.seats(), studentId); }, kWait))
                 return "the teacher's seats still show the student";
+            return {};
+        }))
+        return;
+}
+
+INSTANTIATE_TEST_SUITE_P(Carriers, LargeClassTalkScript, ::testing::Values("0", "1"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             return std::string(info.param[0] == '0' ? "PageCarrier" : "NativeCarrier");
+                         });
+
+// A student who enters the large class with video chat after it started: the teacher's client
+// answers his join with the streams that play, so he plays the class's mixed stream at once and
+// shows no "no stream" toast while it plays.
+TEST_F(LargeClassScript, ALateJoinerPlaysTheRunningClassAtOnce)
+{
+    const QString klass = "5004";
+    if (!step("sign-in", [&] { return signIn(klass); }))
+        return;
+    if (!step("teacher-enters-and-starts", [&] { return enterAndStart(klass); }))
+        return;
+    if (!step("student-enters-late-and-plays", [&]() -> QString {
+            if (const QString why = enterWatching(student, klass); !why.isEmpty())
+                return why;
+            if (!student.waitLogged("StudentClassBoard::onFirstVideoFrameDecoded:demo_5004_1001_7"))
+                return "the student plays nothing of the running class";
+            if (!student.logged("ClassBoard::doAddStream:teacher stream:demo_5004_1001_7"))
+                return "the student plays a stream the teacher did not announce to him";
+            return {};
+        }))
+        return;
+    if (!step("no-stream-toast-gone", [&]() -> QString {
+            // Whatever the player said before the first frame, the toast goes with it.
+            const auto lastError = [&] {
+                const QStringList lines = student.log().split('\n').filter("StudentClassBoard::onLargeClassPlayError:");
+                return lines.isEmpty() ? QString() : lines.last().trimmed();
+            };
+            if (!qortest::waitUntil([&] { return !lastError().endsWith(" 2"); }, 2000))
+                return "the no-stream toast stays while the class plays: " + lastError();
+            const QString shown = QJsonDocument(student.result("texts tipTextLabel").toArray()).toJson(QJsonDocument::Compact);
+            if (shown.contains(uiText("largeClassPlayError_NoStream")))
+                return "the student shows the no-stream toast: " + shown;
             return {};
         }))
         return;

@@ -95,6 +95,60 @@ TEST(BrushDataTest, FieldsAreWrittenInWireOrder)
     EXPECT_EQ(write(b).toHex(), expected.toHex());
 }
 
+// The record written one field at a time, as the stream's own operators give it.
+QByteArray fieldByField(const BrushData &b, QDataStream::ByteOrder order)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    out.setByteOrder(order);
+    out << qint32(b.userId()) << qint32(b.strokeId()) << b.docId() << qint32(b.pointCount())
+        << qint32(b.action()) << qint32(b.pageId()) << quint32(b.pen().color) << qint32(b.pen().size)
+        << qint32(b.pen().type) << qint16(b.areaWidth()) << qint16(b.areaHeight()) << qint16(b.width())
+        << qint16(b.height()) << quint32(b.points().size());
+    for (const Point &p : b.points())
+        out << p.x << p.y << p.extra;
+    out << quint8(b.flags()) << b.imageUrl() << b.remote() << b.uploaded();
+    if (b.text().text.isEmpty())
+        out << qint8(0);
+    else
+        out << qint8(1) << b.text().text << b.text().family << qint8(b.text().size);
+    return bytes;
+}
+
+TEST(BrushDataTest, BytesAreThoseOfFieldByFieldWritingInEitherByteOrderAndAnyPointCount)
+{
+    // Point counts on both sides of the writer's and reader's block of points.
+    for (const int count : {0, 1, 2047, 2048, 2049, 5000}) {
+        for (const QDataStream::ByteOrder order : {QDataStream::BigEndian, QDataStream::LittleEndian}) {
+            BrushData b = fullRecord();
+            b.clearPoints();
+            QList<Point> points;
+            for (int i = 0; i < count; ++i)
+                points.append(Point(i - 3000, 7 * i, -i));
+            b.appendPoints(points);
+            SCOPED_TRACE(testing::Message() << count << " points, byte order " << int(order));
+
+            QByteArray bytes;
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            out.setByteOrder(order);
+            out << &b;
+            EXPECT_EQ(bytes.toHex(), fieldByField(b, order).toHex());
+
+            QDataStream in(bytes);
+            in.setByteOrder(order);
+            BrushData back;
+            in >> &back;
+            EXPECT_EQ(in.status(), QDataStream::Ok);
+            EXPECT_TRUE(in.atEnd());
+            EXPECT_EQ(back.points(), b.points());
+            EXPECT_EQ(back.userId(), b.userId());
+            EXPECT_EQ(back.pen().color, b.pen().color);
+            EXPECT_EQ(back.text(), b.text());
+            EXPECT_EQ(back.uploaded(), b.uploaded());
+        }
+    }
+}
+
 TEST(BrushDataTest, NullAndEmptyStringsStayApart)
 {
     BrushData nullDoc;

@@ -16,6 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using namespace tessaly;
 
 namespace {
@@ -56,6 +61,23 @@ protected:
         env_ = QProcessEnvironment::systemEnvironment();
         env_.insert("XDG_DATA_HOME", data_.path());
         env_.insert("QT_QPA_PLATFORM", "offscreen");
+        // The classic window links at start: a gateway on a closed loopback port fails at once.
+        QDir().mkpath(data_.filePath("Mirovan/Tessaly"));
+        QFile ini(data_.filePath("Mirovan/Tessaly/Tessaly.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[GateServer]\r\nid=1\r\nip=127.0.0.1\r\nport=%1\r\n").arg(closedPort()).toLatin1());
+    }
+    static int closedPort()
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        ::bind(fd, reinterpret_cast<sockaddr *>(&address), size);
+        ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size);
+        ::close(fd);
+        return ntohs(address.sin_port);
     }
     void TearDown() override
     {

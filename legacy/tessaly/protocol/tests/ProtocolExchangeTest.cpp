@@ -135,7 +135,8 @@ TEST_F(ProtocolExchangeTest, EverySendableTypeReachesThePeerAsItsRecord)
              EXPECT_EQ(m.wParam, kA);
              EXPECT_EQ(m.lParam, 1);
          }},
-        {"824 kick-out to B", [&] { return a_.protocol.sendType824(kB); }, WM_USER_KICKED_OFF, 0, [](const MSG &) {}},
+        {"824 kick-out to B", [&] { return a_.protocol.sendType824(kB); }, WM_USER_KICKED_OFF, 0,
+         [](const MSG &m) { EXPECT_EQ(m.wParam, kA) << "the sender, for the window's check"; }},
         {"828 living state", [&] { return a_.protocol.sendLivingState(live); }, WM_USER_LIVING_STATE, 0,
          [](const MSG &m) {
              const auto *r = reinterpret_cast<const LivingStateRecord *>(m.lParam);

@@ -105,15 +105,12 @@ void AgoraStreamContext::joinChannel(const QString &channelId)
         qDebug().noquote() << QStringLiteral("-- joinedChannel=%1, joiningChannel=%2").arg(m_joinedChannel).arg(m_joiningChannel);
         return;
     }
-    // The uid is the user id read as a decimal: a user id that is none would join as uid 0 and
-    // collide with every other such user, so it refuses the join instead.
+    // The uid is the user id read as a decimal; any other user id joins as 0, for which the
+    // engine assigns one.
     uid_t uid = 0;
     if (!parseUid(getMediaUserId(), &uid)) {
-        qCritical().noquote() << "--join refused: the user id is not a numeric uid:" + getMediaUserId();
-        m_inRoom = false;
-        reportJoinResult(1, QStringLiteral("firstjoin"));
-        enteredStreamRoom(QString());
-        return;
+        qWarning().noquote() << "--the user id is not a numeric uid, joining with uid 0:" + getMediaUserId();
+        uid = 0;
     }
     if (!m_engine) {
         qCritical() << "--join failed: no engine";

@@ -480,6 +480,8 @@ void DefaultImSession::onUserJoin(const QString &message)
             send(joinAckMessage(), actorId, false);
             if (mode != 3)
                 syncStateToUser(actorId, reset);
+            else
+                syncStreamsToLargeClassJoiner(actorId, reset);
         }
         if (StreamSession *stream = StreamSession::instance())
             stream->resetTeacherTalkState(actorId, actorType);
@@ -596,6 +598,16 @@ void DefaultImSession::syncStateToUser(const QString &actorId, bool reset)
     if (StreamSession *stream = StreamSession::instance())
         stream->resendStreams(actorId, reset);
     resendStateMessages(actorId);
+}
+
+void DefaultImSession::syncStreamsToLargeClassJoiner(const QString &actorId, bool reset)
+{
+    // A large class keeps its class state to itself, but a student who enters a running class
+    // learns of the streams only here: nobody announces them again while they play.
+    if (!isOpen() || isCurrentExperienceLesson())
+        return;
+    if (StreamSession *stream = StreamSession::instance())
+        stream->resendStreams(actorId, reset);
 }
 
 void DefaultImSession::resendStateMessages(const QString &targetUserId)

@@ -111,6 +111,7 @@ private:
     void processStreamControl(const QString &message, const QString &report);
     void processRedPacket(const QString &message, const QString &senderId);
     void syncStateToUser(const QString &actorId, bool reset);
+    void syncStreamsToLargeClassJoiner(const QString &actorId, bool reset);
     void resendStateMessages(const QString &targetUserId);
     void dispatchToToolSession(const QString &api, const QString &message, const QString &senderId);
     void notifyToolsUserJoined(const QString &actorId, const QString &actorName, const QString &actorType);

@@ -78,18 +78,26 @@ TEST_F(UserTable, AddOrUpdateKeepsTheMobileOfAHeldRecord)
     EXPECT_EQ(user->getType(), "assistant");
     EXPECT_EQ(user->getAvatar(), "a2");
     EXPECT_EQ(user->getMobile(), "111");
-    EXPECT_EQ(manager->getAssistantIds(), QStringList{"u1"});
+    // The record's type is what the member says of himself: no assistant's rights.
+    EXPECT_TRUE(manager->getAssistantIds().isEmpty());
 }
 
-TEST_F(UserTable, AssistantsAreListedOnceAndLeaveWithTheirRecord)
+TEST_F(UserTable, AssistantsAreThoseTheServerNamesListedOnce)
 {
     manager->addUser(R"({"id":"a1","type":"assistant"})");
-    manager->addOrUpdateUser("a1", "A", "assistant", "", "");
-    manager->addUser(R"({"id":"s1","type":"student"})");
-    EXPECT_EQ(manager->getAssistantIds(), QStringList{"a1"});
-    manager->removeUser("a1");
     EXPECT_TRUE(manager->getAssistantIds().isEmpty());
-    EXPECT_EQ(manager->getUserById("a1"), nullptr);
+    manager->noteServerMember("a1", "assistant", true);
+    manager->noteServerMember("a1", "3", true);
+    manager->noteServerMember("s1", "student", true);
+    manager->noteServerMember("", "3", true);
+    EXPECT_EQ(manager->getAssistantIds(), QStringList{"a1"});
+    manager->noteServerMember("a1", "3", false);
+    EXPECT_TRUE(manager->getAssistantIds().isEmpty());
+    // The current user's role is the business service's.
+    manager->setCurrentUserInfo("me", "Me", "assistant", "", "", "", "", "");
+    EXPECT_EQ(manager->getAssistantIds(), QStringList{"me"});
+    manager->clearExceptCurrentUser();
+    EXPECT_EQ(manager->getAssistantIds(), QStringList{"me"});
 }
 
 TEST_F(UserTable, CurrentUserFromFieldsAndClear)
@@ -117,7 +125,7 @@ TEST_F(UserTable, TheCurrentUserIsNeverRemoved)
     EXPECT_EQ(manager->getCurrentUserState(), own);
 
     manager->addUser(R"({"id":"s1","type":"student"})");
-    manager->addUser(R"({"id":"a1","type":"assistant"})");
+    manager->noteServerMember("a1", "assistant", true);
     manager->getOrCreateUserState("ghost");
     manager->clearExceptCurrentUser();
     EXPECT_EQ(manager->getUserIds(), QStringList{"me"});

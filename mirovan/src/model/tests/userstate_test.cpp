@@ -76,6 +76,7 @@ protected:
         enterClass({{"id", "c1"}, {"category", "1vsN"}, {"teacher_id", "t1"}});
         manager->addOrUpdateUser("s2", "Second", "student", "", "");
         manager->addOrUpdateUser("a1", "Helper", "assistant", "", "");
+        manager->noteServerMember("a1", "assistant", true);
         sent.clear();
     }
 

@@ -15,6 +15,8 @@ public:
     Json() = default;
     // Parses the text; a text that is not a JSON object leaves the object empty.
     explicit Json(const QString &text);
+    // An object already parsed.
+    explicit Json(QJsonObject object) : m_object(std::move(object)) {}
 
     // Each getter removes the member it reads: a second call for the same key gets the default.
     QString getString(const QString &key);

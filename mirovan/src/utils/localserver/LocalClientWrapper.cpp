@@ -5,6 +5,7 @@
 #include "win32/RuntimeDir.h"
 
 #include <QDebug>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QTimerEvent>
 
@@ -36,15 +37,15 @@ int LocalClientWrapper::asynchSendDataToServer(const QString &serverName, const 
     message.index = m_counter;
     message.needAck = 1;
     message.data = data;
-    const QString text = message.toJson();
-    m_queue.append(text);
+    m_queue.append({m_counter, message.toWire()});
     if (isVerboseLogEnabled)
-        qDebug().noquote() << QStringLiteral("LocalClientWrapper::asynchSendDataToServer:") + text;
+        qDebug().noquote() << QStringLiteral("LocalClientWrapper::asynchSendDataToServer:")
+                + QString::fromUtf8(m_queue.last().wire);
 
     if (m_state != 0)
         qDebug() << "LocalClientWrapper::asynchSendDataToServer:socket is not free:" << m_state;
     else
-        QTimer::singleShot(1, this, &LocalClientWrapper::slot_OnRequestNewConnect);
+        QMetaObject::invokeMethod(this, &LocalClientWrapper::slot_OnRequestNewConnect, Qt::QueuedConnection);
     return m_counter;
 }
 
@@ -64,7 +65,7 @@ bool LocalClientWrapper::synchSendDataToServer(const QString &serverName, const 
     message.index = m_counter++;
     message.needAck = 0;
     message.data = data;
-    const qint64 written = LocalSocketMessage::writeWhole(socket, message.toJson().toUtf8(), kSyncWriteTimeoutMs);
+    const qint64 written = LocalSocketMessage::writeWhole(socket, message.toWire(), kSyncWriteTimeoutMs);
     if (written < 0) {
         qDebug().noquote() << QStringLiteral("LocalClientWrapper::synchSendDataToServer:waitForBytesWritten failed:")
                 + data;
@@ -97,7 +98,13 @@ void LocalClientWrapper::slot_OnRequestNewConnect()
     m_state = 1;
     if (m_timerId == 0)
         m_timerId = startTimer(kAnswerTimeoutMs, Qt::CoarseTimer);
-    m_socket->abort();
+    {
+        // Ending the previous exchange's connection is no news: its disconnection would set
+        // the state back to idle and schedule a second connection that aborts this message
+        // mid-write, so the server takes a cut message and this one goes out twice.
+        const QSignalBlocker quiet(m_socket);
+        m_socket->abort();
+    }
     m_answer.clear();
     m_socket->connectToServer(win32::localSocketPath(m_serverName), QIODevice::ReadWrite);
 }
@@ -109,30 +116,49 @@ void LocalClientWrapper::slot_OnConnectServer()
         m_socket->disconnectFromServer();
         return;
     }
-    const QString &text = m_queue.first();
-    m_socket->write(text.toUtf8());
+    const QByteArray &wire = m_queue.first().wire;
+    m_socket->write(wire);
     m_socket->flush();
     if (isVerboseLogEnabled)
-        qDebug().noquote() << QStringLiteral("LocalClientWrapper::sendToServer:") + text;
+        qDebug().noquote() << QStringLiteral("LocalClientWrapper::sendToServer:") + QString::fromUtf8(wire);
 }
 
 void LocalClientWrapper::slot_OnReadData()
 {
     // A long echo arrives in several reads; it is taken once it is whole.
     m_answer.append(m_socket->readAll());
-    if (!LocalSocketMessage::isComplete(m_answer))
+    LocalSocketMessage answer;
+    if (!echoOfInFlight(&answer) && !LocalSocketMessage::takeWhole(m_answer, &answer))
         return;
-    const QString text = QString::fromUtf8(m_answer);
+    if (isVerboseLogEnabled)
+        qDebug().noquote() << QStringLiteral("LocalClientWrapper::slot_OnReadData:") + QString::fromUtf8(m_answer);
     m_answer.clear();
 
     stopAnswerTimer();
     m_state = 0;
-    if (isVerboseLogEnabled)
-        qDebug().noquote() << QStringLiteral("LocalClientWrapper::slot_OnReadData:") + text;
-    const int index = LocalSocketMessage::fromJson(text).index;
-    if (!m_queue.isEmpty() && LocalSocketMessage::fromJson(m_queue.first()).index == index)
+    const int index = answer.index;
+    if (!m_queue.isEmpty() && m_queue.first().index == index)
         m_queue.removeFirst();
     emit signal_sendresult(index, 0);
+}
+
+bool LocalClientWrapper::echoOfInFlight(LocalSocketMessage *answer) const
+{
+    // A server echoes the bytes it was sent: an answer equal to the message in flight is whole
+    // and carries its index without being parsed (a long message would be parsed once more
+    // than it was written). Anything else is read as JSON.
+    if (m_queue.isEmpty() || m_answer.size() < m_queue.first().wire.size())
+        return false;
+    const QByteArray &wire = m_queue.first().wire;
+    if (!m_answer.startsWith(wire))
+        return false;
+    for (int i = wire.size(); i < m_answer.size(); ++i) {
+        const char c = m_answer.at(i);
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r')  // JSON's white space only
+            return false;
+    }
+    answer->index = m_queue.first().index;
+    return true;
 }
 
 void LocalClientWrapper::timerEvent(QTimerEvent *event)

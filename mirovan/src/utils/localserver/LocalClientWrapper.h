@@ -6,7 +6,9 @@
 #include <QLocalSocket>
 #include <QObject>
 #include <QString>
-#include <QStringList>
+#include <QList>
+
+struct LocalSocketMessage;
 
 class LocalClientWrapper : public QObject
 {
@@ -38,12 +40,18 @@ protected:
 
 private:
     void stopAnswerTimer();
+    bool echoOfInFlight(LocalSocketMessage *answer) const;
 
     QLocalSocket *m_socket = nullptr;  // child
     QString m_serverName;
     int m_counter = 0;
     int m_timerId = 0;
-    QStringList m_queue;  // wire texts awaiting their echo, oldest first
+    struct Pending
+    {
+        int index;
+        QByteArray wire;  // the message as UTF-8, ready to write
+    };
+    QList<Pending> m_queue;  // messages awaiting their echo, oldest first
     int m_state = 0;      // 0 idle; 1 connecting or waiting for the answer
     QByteArray m_answer;  // the echo as received so far on the current connection
 };

@@ -100,8 +100,9 @@ void LocalServerWrapper::readClientData()
     }
     // A long message arrives in several reads: collect them until it is whole.
     it->append(socket->readAll());
-    if (LocalSocketMessage::isComplete(*it)) {
-        takeMessage(socket, *it, true);
+    LocalSocketMessage message;
+    if (LocalSocketMessage::takeWhole(*it, &message)) {
+        takeMessage(socket, *it, message, true);
     } else if (it->size() > kMaxMessageBytes) {
         qWarning() << "LocalServerWrapper::readClientData:message too long, connection dropped:" << it->size();
         m_received.erase(it);
@@ -122,21 +123,20 @@ void LocalServerWrapper::disconnectClient()
         if (bytes.isEmpty())
             m_received.erase(it);
         else
-            takeMessage(socket, bytes, false);
+            takeMessage(socket, bytes, LocalSocketMessage::fromJson(QString::fromUtf8(bytes)), false);
     }
     if (isVerboseLogEnabled)
         qDebug() << "disconnectClient and delete";
     socket->deleteLater();
 }
 
-void LocalServerWrapper::takeMessage(QLocalSocket *socket, const QByteArray &bytes, bool connected)
+void LocalServerWrapper::takeMessage(QLocalSocket *socket, const QByteArray &bytes, const LocalSocketMessage &message,
+                                     bool connected)
 {
     const QByteArray received = bytes;  // `bytes` may live in the table entry removed here
     m_received.remove(socket);
-    const QString text = QString::fromUtf8(received);
     if (isVerboseLogEnabled)
-        qDebug().noquote() << QStringLiteral("LocalServerWrapper::readClientData:") + text;
-    const LocalSocketMessage message = LocalSocketMessage::fromJson(text);
+        qDebug().noquote() << QStringLiteral("LocalServerWrapper::readClientData:") + QString::fromUtf8(received);
     if (connected) {
         if (message.needAck == 1 && socket->isWritable()) {
             socket->write(received);

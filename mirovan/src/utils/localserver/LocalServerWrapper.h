@@ -8,6 +8,7 @@
 
 class QLocalServer;
 class QLocalSocket;
+struct LocalSocketMessage;
 
 class LocalServerWrapper : public QObject
 {
@@ -30,7 +31,7 @@ private slots:
 
 private:
     // Hands on the connection's one message; later data of the connection is ignored.
-    void takeMessage(QLocalSocket *socket, const QByteArray &bytes, bool connected);
+    void takeMessage(QLocalSocket *socket, const QByteArray &bytes, const LocalSocketMessage &message, bool connected);
 
     QLocalServer *m_server = nullptr;  // child, created on the first start
     QString m_name;

@@ -83,7 +83,7 @@ void NonBlockLocalClient::slot_OnSendToServer(QString serverName, QString data)
     message.index = m_nextIndex++;
     message.needAck = 0;
     message.data = data;
-    const qint64 written = LocalSocketMessage::writeWhole(*socket, message.toJson().toUtf8(), kWriteTimeoutMs);
+    const qint64 written = LocalSocketMessage::writeWhole(*socket, message.toWire(), kWriteTimeoutMs);
     if (written < 0) {
         // The data can carry the user's upload request: log its size, not its text.
         qDebug().noquote() << QStringLiteral("LocalClientWrapper::synchSendDataToServer:waitForBytesWritten failed:")

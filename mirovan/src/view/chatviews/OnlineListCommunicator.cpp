@@ -37,6 +37,16 @@ int intOf(const QJsonValue &value, int fallback = 0)
     return fallback;
 }
 
+// A text, or a whole number written out; anything else is empty.
+QString textOf(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return QString::number(qint64(value.toDouble()));
+    return QString();
+}
+
 // True only for 1 or the text "1".
 bool flagOf(const QJsonValue &value)
 {
@@ -144,6 +154,12 @@ void OnlineListCommunicator::slot_onRecvOnlineMemberData(QString dataArray)
         return;
     }
     const QJsonObject reply = objectOf(dataArray);
+    // The server's member list names every member's role.
+    for (const QJsonValue &member : reply.value(QStringLiteral("list")).toArray()) {
+        const QJsonObject entry = member.toObject();
+        UserManager::instance()->noteServerMember(textOf(entry.value(QStringLiteral("userid"))),
+                                                  textOf(entry.value(QStringLiteral("role"))), true);
+    }
     LargeClassStudentInfo::instance()->setMemberCount(intOf(reply.value(QStringLiteral("onlinestudents"))));
     const int from = intOf(reply.value(QStringLiteral("from")), 0);
     const int to = intOf(reply.value(QStringLiteral("to")), kOnlinePageSize);
@@ -186,6 +202,8 @@ void OnlineListCommunicator::slot_onRecvMemberStateChange(QString userdata)
     const QJsonObject change = objectOf(userdata);
     const QString online = change.value(QStringLiteral("online")).toString();
     const QString role = change.value(QStringLiteral("role")).toString();
+    UserManager::instance()->noteServerMember(change.value(QStringLiteral("userid")).toString(), role,
+                                              online == QLatin1String("login"));
     if (role == QLatin1String("assistant"))
         return;
     if (role == QLatin1String("teacher")) {

@@ -415,6 +415,8 @@ void StudentClassBoard::attachAdatperToSlide(SlideAdapter *adapter)
         layout->addWidget(view);
         view->show();
     }
+    adapter->setAttached(true);
+    adapter->onAttached(0);
 }
 
 void StudentClassBoard::detachAdapterFromSlide(SlideAdapter *adapter)
@@ -426,6 +428,7 @@ void StudentClassBoard::detachAdapterFromSlide(SlideAdapter *adapter)
         return;
     disconnect(adapter, &SlideAdapter::signal_mouseClickedEvent, this, &StudentClassBoard::onSlideMouseMove);
     adapter->hide();
+    adapter->setAttached(false);
     if (QLayout *layout = sliderFrame()->layout()) {
         if (QWidget *view = adapter->widget()) {
             layout->removeWidget(view);

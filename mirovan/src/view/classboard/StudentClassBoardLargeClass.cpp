@@ -208,7 +208,7 @@ void StudentClassBoard::adjustCurrentDocSizePos()
 {
     qDebug() << "resize-hint:StudentClassBoard::adjustCurrentDocSizePos";
     if (currentDoc_)
-        currentDoc_->updateLayout(false);
+        currentDoc_->onAttached(0);
 }
 
 void StudentClassBoard::updateWatermark()

@@ -225,6 +225,7 @@ void StudentClassBoard::flipContentToSlide()
     ClassController *controller = classController();
     const bool documentArea = controller && controller->canSyncDocs();
     if (documentArea && currentDoc_) {
+        currentDoc_->setAttached(true);
         const int type = currentDoc_->getDocType();
         if ((type == 1 || type == 5) && slideRefreshFrame_)
             slideRefreshFrame_->show();
@@ -246,6 +247,9 @@ void StudentClassBoard::flipContentToSlide()
 void StudentClassBoard::flipContentToVideo()
 {
     qDebug() << "StudentClassBoard::flipContentToVideo";
+    ClassController *controller = classController();
+    if (controller && controller->canSyncDocs() && currentDoc_ && sliderFrame() && sliderFrame()->isVisible())
+        currentDoc_->setAttached(false);
     if (VirovovuFrame *bar = virovovuToolBar(); bar && bar->isVisible())
         bar->hide();
     hideClassToolPopups();

@@ -495,8 +495,11 @@ void TeacherClassBoard::flipContentToVideo()
     }
     if (coursewarePreview_)
         coursewarePreview_->hide();
-    if (slidesShown)
+    if (slidesShown) {
+        if (SlideAdapter *adapter = docManager() ? docManager()->currentAdapter() : nullptr)
+            adapter->setAttached(false);
         setSlideVisible(false);
+    }
     ClassBoard::flipContentToVideo();
     followContentView(false);
 }
@@ -515,6 +518,8 @@ void TeacherClassBoard::flipContentToSlide()
     else
         setSlideControlBarShown(courseware);
     if (videoShown) {
+        if (SlideAdapter *adapter = docManager() ? docManager()->currentAdapter() : nullptr)
+            adapter->setAttached(true);
         setSlideVisible(true);
         returnPrimaryViewToContent();
     }

@@ -155,6 +155,9 @@ public:
     QString blackboardDocFolder(const QString &docId, bool images) const;
     QString blackboardPdfFileName(const QString &folder, const DocItem *item, bool withTime) const;
     static QList<int> readBlackboardIndex(const QString &path);
+    // The gateway's upload command of a staging folder: its path, "," and the record id the
+    // gateway's answer names again.
+    static QByteArray blackboardUploadPayload(const QString &stagingFolder, const QString &recordId);
     static bool writeBlackboardIndex(const QString &path, const QList<int> &pages);
     QString blackboardFilesCacheDir() const { return blackboardFilesCacheDir_; }
     // The text of a reward refusal, empty for the codes that show nothing.
@@ -615,6 +618,8 @@ public:
     void showCourseArea() override;
 
 private:
+    // Hands the staging folder of a saved blackboard writing to the action gateway.
+    void sendBlackboardWritingToStorage(const QString &stagingFolder, const QString &recordId);
     // The join waits for the class's documents: the store is keyed by the class and locked for
     // the teacher until they are back (recoverOpenDefaultDoc).
     void startDocumentRecovery();

@@ -11,6 +11,7 @@
 #include "docmanager/DocItem.h"
 #include "docmanager/MutiDocManager.h"
 #include "docmanager/SlideAdapter.h"
+#include "kmrecordserver/VantorProxy.h"
 #include "model/ClassEntry.h"
 #include "model/serialization/serializationCenter.h"
 #include "modules/cef-web-adapter/CefWebPPTAdapterAsync.h"
@@ -357,7 +358,29 @@ void TeacherClassBoard::writeBlackboardPdf()
         return fail("TeacherClassBoard::slot_saveAllBlackBoard getAppDataSubDir2 return false.");
     if (!copyOver(cachePdf, blackboardPdfFileName(staging, item, false)))
         return fail("TeacherClassBoard::slot_saveAllBlackBoard copyDirectoryFiles2 return false.");
+    sendBlackboardWritingToStorage(staging, savingDocId_);
     slot_BlackboardwritingCommandDone(QByteArray(), true);
+}
+
+QByteArray TeacherClassBoard::blackboardUploadPayload(const QString &stagingFolder, const QString &recordId)
+{
+    return (QDir::toNativeSeparators(stagingFolder) + QLatin1Char(',') + recordId).toUtf8();
+}
+
+void TeacherClassBoard::sendBlackboardWritingToStorage(const QString &stagingFolder, const QString &recordId)
+{
+    // The gateway zips the staging folder into storage and answers with the stored address; the
+    // teacher's own copy is saved already, so the answer is only logged.
+    VantorProxy *gateway = VantorProxy::instance();
+    connect(gateway, &VantorProxy::signal_BlackboardwritingCommandDone, this,
+            [](const QByteArray &reply, bool stored) {
+                qDebug().noquote() << QStringLiteral("TeacherClassBoard::blackboard writing %1:")
+                                              .arg(stored ? QStringLiteral("stored") : QStringLiteral("not stored")) +
+                                          QString::fromUtf8(reply);
+            },
+            Qt::UniqueConnection);
+    qDebug().noquote() << "TeacherClassBoard::sendBlackboardWritingToStorage:" + stagingFolder;
+    gateway->asyncSendCommand(VantorProxy::kUploadBlackboardWritingCommand, blackboardUploadPayload(stagingFolder, recordId));
 }
 
 void TeacherClassBoard::showSaveBlackBoardWritingRetryDlg()

@@ -80,6 +80,6 @@ void TeacherClassBoard::fitContentAfterFlip()
     }
     // The front document fits itself to the frame it is shown in again.
     if (SlideAdapter *adapter = docManager() ? docManager()->currentAdapter() : nullptr)
-        adapter->updateLayout(false);
+        adapter->onAttached(0);
     adjustCapture();
 }

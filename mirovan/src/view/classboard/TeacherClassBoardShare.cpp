@@ -9,6 +9,7 @@
 #include "docmanager/DocItem.h"
 #include "docmanager/MutiDocManager.h"
 #include "view/previewframe/CoreVideoFrame.h"
+#include "view/previewframe/FloatPreviewFrame.h"
 #include "view/previewframe/VideoHolder.h"
 #include "model/User.h"
 #include "modules/authorize/AuthorizeImSession.h"
@@ -157,8 +158,12 @@ void TeacherClassBoard::onShareScreen()
         captureSharedScreen();
         onSetAudioSpeakerCapture(shareWidget_->isComputerSoundOn(), false);
     }
-    if (classMode() != 3 && getWhiteBoardPanel())
-        getWhiteBoardPanel()->hide();
+    if (classMode() != 3) {
+        if (FloatPreviewFrame *window = streamTalkPreviewFrame())
+            window->hide();
+        if (getWhiteBoardPanel())
+            getWhiteBoardPanel()->hide();
+    }
     if (core)
         core->setOverlayVisible(false);
     reportKeyTipParams(QStringLiteral("common"), QStringLiteral("52"), QStringLiteral("screen_share"),
@@ -370,6 +375,8 @@ void TeacherClassBoard::unshareScreen()
         }
     }
     flipContentToSlide();
+    if (FloatPreviewFrame *window = streamTalkPreviewFrame())
+        window->show();
     if (getWhiteBoardPanel())
         getWhiteBoardPanel()->show();
     adjustScreenCapture();

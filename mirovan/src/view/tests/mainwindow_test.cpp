@@ -408,6 +408,25 @@ TEST_F(MainWindowTest, PowerHoldIsReleasedWhenTheJoinStopsAndWhenTheClassIsLeft)
     ASSERT_TRUE(logind.waitForLine("released sleep:idle"));
 }
 
+TEST_F(MainWindowTest, TheSessionsLockIsAnnouncedAndItsUnlockLeavesTheRunningClass)
+{
+    qortest::FakeLogind logind;
+    ASSERT_TRUE(logind.isReady());
+    startClient();
+    ASSERT_TRUE(logind.waitForLine("session "));
+    QSignalSpy locked(NotificationCenter::instance(), &NotificationCenter::signal_lockDesktop);
+    QSignalSpy unlocked(NotificationCenter::instance(), &NotificationCenter::signal_unlockDesktop);
+    QSignalSpy leave(NotificationCenter::instance(), &NotificationCenter::signal_leaveRoom);
+    enterClass(classJson());
+    logind.command("lock");
+    ASSERT_TRUE(qortest::waitUntil([&] { return locked.count() == 1; }, 10000));
+    EXPECT_EQ(leave.count(), 0);
+    logind.command("unlock");
+    ASSERT_TRUE(qortest::waitUntil([&] { return unlocked.count() == 1; }, 10000));
+    ASSERT_EQ(leave.count(), 1);
+    EXPECT_EQ(leave[0][1].value<eLeaveFrom>(), LeaveFromSessionResume);
+}
+
 TEST_F(MainWindowTest, SeatFrameRendersIntoItselfOrIntoItsCanvas)
 {
     startClient();

@@ -174,6 +174,17 @@ TEST_F(AgoraEngineTest, ARemoteUserIsDecodedShownByUidAndMutedThroughTheParamete
     EXPECT_EQ(AGORATEST::currentChannel(), "");
 }
 
+TEST_F(AgoraEngineTest, UidZeroJoinsWithAUidTheEngineAssigns)
+{
+    ASSERT_EQ(engine->joinChannel("token-1", "class-9", "", 0), 0);
+    ASSERT_TRUE(qortest::waitUntil([&] { return handler.count("joined class-9 ") == 1; }));
+    EXPECT_FALSE(handler.has("joined class-9 0"));
+    EXPECT_NE(AGORATEST::currentUid(), 0u);
+    EXPECT_TRUE(handler.has("joined class-9 " + std::to_string(AGORATEST::currentUid())));
+    engine->leaveChannel();
+    EXPECT_TRUE(qortest::waitUntil([&] { return handler.has("left"); }));
+}
+
 TEST_F(AgoraEngineTest, TheLocalSwitchesAreTheMembersStreams)
 {
     ASSERT_EQ(engine->joinChannel("token-1", "class-8", "", 101), 0);
@@ -238,6 +249,14 @@ TEST_F(AgoraEngineTest, DeviceManagersAndTheSdkLogKeepNoSecret)
     ASSERT_EQ(audio->startRecordingDeviceTest(50), 0);
     EXPECT_TRUE(qortest::waitUntil([&] { return handler.has("local-level"); }));
     audio->stopRecordingDeviceTest();
+    // The speaker test plays its file on the chosen speaker until it is stopped.
+    ASSERT_EQ(audio->startPlaybackDeviceTest("/sounds/test.wav"), 0);
+    auto playing = mediaengine::Control::overlaysPlaying();
+    ASSERT_EQ(playing.size(), 1u);
+    EXPECT_EQ(playing[0].path, "/sounds/test.wav");
+    EXPECT_EQ(playing[0].speaker, "speaker-0");
+    audio->stopPlaybackDeviceTest();
+    EXPECT_TRUE(mediaengine::Control::overlaysPlaying().empty());
     audio->release();
     video->release();
     EXPECT_EQ(AGORATEST::openInterfaces(), 1);

@@ -1,5 +1,5 @@
 // Fuzz target of the engine's reader of the media relay's framing: any bytes from the relay give
-// streams, side data and members, or drop the link, never a crash or an allocation the bytes do
+// streams, sound, side data and members, or drop the link, never a crash or an allocation the bytes do
 // not announce within the limits.
 #include <sys/socket.h>
 #include <unistd.h>
@@ -38,6 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         };
         client.onSideData = [](const std::string &, const std::vector<std::uint8_t> &bytes) {
             volatile std::size_t total = bytes.size();
+            (void)total;
+        };
+        client.onAudio = [](const std::string &, std::vector<std::int16_t> samples) {
+            volatile std::size_t total = samples.size();
             (void)total;
         };
         client.onMember = [](const std::string &, const std::string &, unsigned, bool) {};

@@ -40,6 +40,7 @@ class PowerWindow : public QWidget
 {
 public:
     QList<WPARAM> events;
+    QList<WPARAM> sessionEvents;
 
 protected:
     bool nativeEvent(const QByteArray &, void *message, long *) override
@@ -47,6 +48,8 @@ protected:
         const MSG *msg = static_cast<MSG *>(message);
         if (msg->message == win32::WM_POWERBROADCAST)
             events.append(msg->wParam);
+        if (msg->message == win32::WM_WTSSESSION_CHANGE)
+            sessionEvents.append(msg->wParam);
         return false;
     }
 };
@@ -111,6 +114,44 @@ TEST_F(PowerTest, PrepareForSleepReachesRegisteredWindowsAsSuspendAndResume)
     QCoreApplication::processEvents(); // a post to the dropped window would have come with it
     EXPECT_EQ(leaving.events.size(), 1);
     EXPECT_EQ(win32::UnregisterSuspendResumeNotification(kept), 1);
+}
+
+TEST_F(PowerTest, TheSessionsLockAndUnlockReachTheRegisteredWindowOnly)
+{
+    PowerWindow window;
+    PowerWindow other;
+    const HWND hwnd = win32::hwndOf(&window);
+    ASSERT_EQ(win32::WTSRegisterSessionNotification(hwnd, win32::NOTIFY_FOR_THIS_SESSION), 1);
+    ASSERT_TRUE(waitForLine("session " + QByteArray::number(QCoreApplication::applicationPid())));
+    command("lock");
+    ASSERT_TRUE(qortest::waitUntil([&] { return !window.sessionEvents.isEmpty(); }, 10000));
+    EXPECT_EQ(window.sessionEvents, QList<WPARAM>{win32::WTS_SESSION_LOCK});
+    command("unlock");
+    ASSERT_TRUE(qortest::waitUntil([&] { return window.sessionEvents.size() == 2; }, 10000));
+    EXPECT_EQ(window.sessionEvents.last(), win32::WTS_SESSION_UNLOCK);
+    EXPECT_TRUE(other.sessionEvents.isEmpty());
+    // A sleep is not a lock.
+    EXPECT_TRUE(window.events.isEmpty());
+
+    EXPECT_EQ(win32::WTSUnRegisterSessionNotification(hwnd), 1);
+    EXPECT_EQ(win32::WTSUnRegisterSessionNotification(hwnd), 0);
+    command("lock");
+    ASSERT_TRUE(waitForLine("locked"));
+    ASSERT_TRUE(waitForLine("locked"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.sessionEvents.size(), 2);
+}
+
+TEST_F(PowerTest, WithoutASessionOrAWindowNoLockNoticesAreRegistered)
+{
+    PowerWindow window;
+    qortest::LogCapture log;
+    command("nosession");
+    ASSERT_TRUE(waitForLine("no session"));
+    EXPECT_EQ(win32::WTSRegisterSessionNotification(win32::hwndOf(&window), win32::NOTIFY_FOR_THIS_SESSION), 0);
+    EXPECT_TRUE(log.contains("logind names no session of this process"));
+    EXPECT_EQ(win32::WTSRegisterSessionNotification(win32::hwndOf(&window), 1), 0);
+    EXPECT_EQ(win32::WTSRegisterSessionNotification(0, win32::NOTIFY_FOR_THIS_SESSION), 0);
 }
 
 TEST_F(PowerTest, LidRegistrationIsAHandleForAWindowOnly)

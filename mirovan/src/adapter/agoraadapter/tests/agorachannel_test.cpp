@@ -104,16 +104,19 @@ TEST_F(AgoraChannelTest, JoinsWithTheDynamicKeyOrElseTheVendorKeyAndTheNumericUi
     EXPECT_TRUE(journal().contains(QStringLiteral("joinChannel VENDOR-1 room1  101")));
 }
 
-TEST_F(AgoraNamedUserTest, AUserIdThatIsNoNumberRefusesTheJoin)
+TEST_F(AgoraNamedUserTest, AUserIdThatIsNoNumberJoinsWithUidZeroAndTheEngineAssignsOne)
 {
     qortest::LogCapture log;
     QSignalSpy entered(StreamSession::instance(), &StreamSession::signal_enteredStreamRoom);
-    emit StreamSession::instance()->signal_joinRoom(QStringLiteral("room1"));
-    ASSERT_EQ(entered.count(), 1);
-    EXPECT_EQ(entered.at(0).at(0).toString(), QString());
-    EXPECT_TRUE(log.contains(QStringLiteral("the user id is not a numeric uid:teacher-one")));
-    EXPECT_EQ(journalCount(QStringLiteral("joinChannel")), 0);
-    EXPECT_FALSE(agora()->isJoiningChannel());
+    joinRoom();
+    EXPECT_TRUE(journal().contains(QStringLiteral("joinChannel DYNAMIC-SECRET room1  0")));
+    EXPECT_TRUE(log.contains(QStringLiteral("joining with uid 0:teacher-one")));
+    ASSERT_TRUE(qortest::waitUntil([&] { return entered.count() == 1; }));
+    EXPECT_EQ(entered.at(0).at(0).toString(), QStringLiteral("room1"));
+    // The join notice names the uid the engine chose, never 0.
+    const QStringList joined = log.messages().filter(QStringLiteral("onJoinChannelSuccess: channel=room1, uid="));
+    ASSERT_EQ(joined.size(), 1);
+    EXPECT_FALSE(joined.first().endsWith(QStringLiteral("uid=0")));
     for (const char *bad : {"4294967296", "-1", "+5", " 7", "12a"})
         EXPECT_FALSE(AgoraStreamContext::parseUid(QLatin1String(bad), nullptr)) << bad;
     agora::rtc::uid_t uid = 0;

@@ -35,7 +35,7 @@ QString withSenderListener(const QString &config)
     if (!doc.isObject())
         return config;
     QJsonObject object = doc.object();
-    object.insert(QStringLiteral("senderListener"), kSenderListenerVersion);
+    object.insert(QStringLiteral("senderListener"), kSenderListenerVersion2);
     return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 

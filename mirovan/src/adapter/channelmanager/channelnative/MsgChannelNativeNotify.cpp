@@ -55,12 +55,18 @@ void MsgChannelNofify::onReciveStreamFrom(const char *mtype, const char *message
 
 void MsgChannelNofify::onReciveLowQualityMsg(const char *mtype, const char *message)
 {
+    onReciveLowQualityMsgFrom(mtype, message, nullptr);
+}
+
+void MsgChannelNofify::onReciveLowQualityMsgFrom(const char *mtype, const char *message, const char *userid)
+{
     const QString type = fromUtf8Text(mtype);
     const QString text = fromUtf8Text(message);
-    qInfo().noquote() << "channellog::MsgChannelNofify::onReciveLowQualityMsg:type:" + type + ",messageStr:" + text;
-    // The library names no sender on this path.
+    const QString sender = fromUtf8Text(userid);
+    qInfo().noquote() << "channellog::MsgChannelNofify::onReciveLowQualityMsg:type:" + type + ",messageStr:" + text +
+                             ",from:" + sender;
     if (mChannel)
-        emit mChannel->signal_onReciveLowQualityMsg(type, text, QString());
+        emit mChannel->signal_onReciveLowQualityMsg(type, text, sender);
 }
 
 void MsgChannelNofify::onServerPushMessage(const char *type, const char *message)

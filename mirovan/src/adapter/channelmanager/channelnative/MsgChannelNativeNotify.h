@@ -1,15 +1,16 @@
 #pragma once
 // The two listeners the signalling library calls on its network thread. They only log and
 // emit the carrier's signals, which reach the main thread queued; they never call the library.
-// The channel listener is the extended one: the carrier names it in its configuration, so every
-// received message comes with the sender the server names.
-#include <sendral/MsgChannelNotifyFrom.h>
+// The channel listener is the extended one (second version): the carrier names it in its
+// configuration, so every received message, low-priority ones too, comes with the sender the
+// server names.
+#include <sendral/MsgChannelNotifyFrom2.h>
 
 #include <QObject>
 
 class MsgChannelNative;
 
-class MsgChannelNofify : public QObject, public MsgChannelNotifyFrom
+class MsgChannelNofify : public QObject, public MsgChannelNotifyFrom2
 {
     Q_OBJECT
 public:
@@ -25,6 +26,7 @@ public:
     void onReciveStream(const char *mtype, const char *message) override;
     void onReciveStreamFrom(const char *mtype, const char *message, const char *userid) override;
     void onReciveLowQualityMsg(const char *mtype, const char *message) override;
+    void onReciveLowQualityMsgFrom(const char *mtype, const char *message, const char *userid) override;
     void onServerPushMessage(const char *type, const char *message) override;
     void onPong(int value) override;
     void onRecvUnusualNOtify(const char *text) override;

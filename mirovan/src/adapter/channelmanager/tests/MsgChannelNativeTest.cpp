@@ -87,7 +87,7 @@ TEST_F(MsgChannelNativeTest, EnterRoomUsesTheSecureAddressOnceItWorkedAndLogsNoS
     const QString config = fake->callsStartingWith("enterRoom ").first().mid(10);
     EXPECT_TRUE(config.contains("\"address\":\"http://127.0.0.1:9/\"")) << config.toStdString();
     EXPECT_TRUE(config.contains("\"token\":\"tok\""));
-    EXPECT_TRUE(config.contains("\"senderListener\":1")) << config.toStdString();  // our listener is the extended one
+    EXPECT_TRUE(config.contains("\"senderListener\":2")) << config.toStdString();  // our listener is the extended one, second version
     EXPECT_TRUE(log.contains("channellog::connect with http address:http://127.0.0.1:9/"));
     EXPECT_FALSE(log.contains("tok\"")) << log.text().toStdString();
 

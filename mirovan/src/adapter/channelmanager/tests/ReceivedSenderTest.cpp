@@ -26,6 +26,7 @@ protected:
         ChannelFixture::SetUp();
         joinClass("student", "s1", 2);
         UserManager::instance()->addOrUpdateUser("a1", "A", "assistant", QString(), QString());
+        UserManager::instance()->noteServerMember("a1", "assistant", true);
         context()->setConfigValue("streamSessionEnabledAfterJoinClass", "true");
         session = DefaultImSession::instance();
         ASSERT_NE(session, nullptr);

@@ -309,6 +309,9 @@ void KmPlayerAdapter::onStatus(const PlayerAdapter *player, int status_code)
         break;
     case QorMediaSdk::LIVE_PLAY_FIRST_VIDEO_FRAME:
         reportPlayerState(QStringLiteral("started"), kVendor, m_stream, 0);
+        // A picture shows the stream delivers: an earlier "no stream" goes now, not at the next
+        // statistics poll while the video already plays.
+        onError(1000);
         break;
     default:
         reportPlayerState(QStringLiteral("update"), kVendor, m_stream, status_code);

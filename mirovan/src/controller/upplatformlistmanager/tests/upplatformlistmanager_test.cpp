@@ -73,6 +73,7 @@ protected:
         enterClass({{"id", "c1"}, {"category", category}, {"teacher_id", "t1"}, {"status", serverStatus}});
         UserManager *manager = UserManager::instance();
         manager->addOrUpdateUser("a1", "Helper", "assistant", "", "");
+        manager->noteServerMember("a1", "assistant", true);
         holders = {
             {manager->addOrUpdateUser("s2", "B", "student", "", ""), "url-s2", StreamTypeVideoAudio,
              VideoSourceRemotePlayer},

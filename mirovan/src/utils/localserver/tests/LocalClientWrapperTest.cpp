@@ -38,10 +38,10 @@ protected:
     }
 
     // The messages a recording peer has seen, in order.
-    static QList<LocalSocketMessage> recorded(PeerProcess &peer, int n)
+    static QList<LocalSocketMessage> recorded(PeerProcess &peer, int n, int timeoutMs = 10000)
     {
         QList<LocalSocketMessage> out;
-        for (const QJsonObject &line : peer.waitForCount("raw", n))
+        for (const QJsonObject &line : peer.waitForCount("raw", n, timeoutMs))
             out.append(LocalSocketMessage::fromJson(
                     QString::fromUtf8(QByteArray::fromBase64(line.value("raw").toString().toLatin1()))));
         return out;
@@ -121,6 +121,32 @@ TEST_F(LocalClientWrapperTest, TakesAnEchoThatArrivesInPieces)
     EXPECT_EQ(results, QList<Result>({{1, 0}, {2, 0}}));
     // Each message went out exactly once.
     EXPECT_EQ(recorded(*server, 2).size(), 2);
+}
+
+TEST_F(LocalClientWrapperTest, AMessageSentAsTheLastOneIsAcknowledgedGoesOutOnceAndWhole)
+{
+    // Each next message is queued the moment the previous echo is whole, before the server's
+    // end of that connection arrives.
+    auto server = startPeer({"record", name, "echo"});
+    const int count = 8;
+    const QString data = QString(100000, QLatin1Char('m'));
+    QObject::connect(&client, &LocalClientWrapper::signal_sendresult, [&](int index, int) {
+        if (index < count)
+            client.asynchSendDataToServer(name, data);
+    });
+    client.asynchSendDataToServer(name, data);
+    ASSERT_TRUE(waitForResults(count));
+
+    QList<Result> expected;
+    for (int i = 1; i <= count; ++i)
+        expected.append({i, 0});
+    EXPECT_EQ(results, expected);
+    const QList<LocalSocketMessage> seen = recorded(*server, count + 1, 300);  // and no stray one after
+    ASSERT_EQ(seen.size(), count);
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(seen[i].index, i + 1);
+        EXPECT_EQ(seen[i].data, data);
+    }
 }
 
 TEST_F(LocalClientWrapperTest, AnEchoOfAnotherIndexIsReportedButRemovesNothing)

@@ -115,6 +115,38 @@ TEST_F(CommunicatorTest, StateChangesFollowTheRole)
     EXPECT_EQ(left.at(1), (QList<QVariant>{"s2", false}));
 }
 
+TEST_F(CommunicatorTest, AssistantsAreWhomTheServerNamesSoInItsPushesAndMemberList)
+{
+    UserManager *users = UserManager::instance();
+    // A join message calling its sender an assistant grants nothing.
+    users->addOrUpdateUser(QStringLiteral("x1"), QStringLiteral("X"), QStringLiteral("assistant"), QString(), QString());
+    EXPECT_FALSE(users->isTeacherOrAssistant(QStringLiteral("x1")));
+
+    // The server's member push, by role name (native carrier) or code (page carrier).
+    list.slot_onRecvMemberStateChange(QStringLiteral("{\"online\":\"login\",\"role\":\"assistant\",\"userid\":\"a1\"}"));
+    list.slot_onRecvMemberStateChange(QStringLiteral("{\"online\":\"login\",\"role\":\"3\",\"userid\":\"a2\"}"));
+    list.slot_onRecvMemberStateChange(QStringLiteral("{\"online\":\"login\",\"role\":\"2\",\"userid\":\"s1\"}"));
+    EXPECT_TRUE(users->isTeacherOrAssistant(QStringLiteral("a1")));
+    EXPECT_TRUE(users->isTeacherOrAssistant(QStringLiteral("a2")));
+    EXPECT_FALSE(users->isTeacherOrAssistant(QStringLiteral("s1")));
+    // A leave message of anybody's keeps him; the server's logout ends it.
+    users->removeUser(QStringLiteral("a1"));
+    EXPECT_TRUE(users->isTeacherOrAssistant(QStringLiteral("a1")));
+    list.slot_onRecvMemberStateChange(QStringLiteral("{\"online\":\"logout\",\"role\":\"3\",\"userid\":\"a2\"}"));
+    EXPECT_FALSE(users->isTeacherOrAssistant(QStringLiteral("a2")));
+
+    // The member list names the members who were there before us.
+    list.setLoginState(true);
+    QJsonObject listed = QJsonDocument::fromJson(reply(0, 0, {}).toUtf8()).object();
+    listed.insert(QStringLiteral("list"), QJsonArray{QJsonObject{{"userid", "a3"}, {"role", "3"}},
+                                                     QJsonObject{{"userid", "s3"}, {"role", "2"}}});
+    list.slot_onRecvOnlineMemberData(QString::fromUtf8(QJsonDocument(listed).toJson(QJsonDocument::Compact)));
+    EXPECT_TRUE(users->isTeacherOrAssistant(QStringLiteral("a3")));
+    EXPECT_FALSE(users->isTeacherOrAssistant(QStringLiteral("s3")));
+    users->clearExceptCurrentUser();
+    EXPECT_FALSE(users->isTeacherOrAssistant(QStringLiteral("a1")));
+}
+
 TEST_F(CommunicatorTest, RequestsWhileLoggedOutAreAskedAgainAfterTheLogin)
 {
     // The manager's carrier is not in a room: a sent request shows as its log line.

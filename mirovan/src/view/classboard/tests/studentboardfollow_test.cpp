@@ -64,6 +64,25 @@ TEST_F(StudentClassBoardTest, OnePlayerWindowOfAKindShowsAtATime)
     EXPECT_EQ(b->currentDocument(), b->document("w1"));
 }
 
+TEST_F(StudentClassBoardTest, TheDocumentInFrontIsAttachedAndTheOneItReplacesDetached)
+{
+    joinClass(QStringLiteral("student"));
+    StudentClassBoard *b = board();
+    ASSERT_TRUE(b->onOpenDoc("w1", 4, "1.blank"));
+    SlideAdapter *first = b->document("w1");
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isAttached());
+    ASSERT_TRUE(b->onOpenDoc("w2", 4, "2.blank"));
+    SlideAdapter *second = b->document("w2");
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(second->isAttached());
+    EXPECT_FALSE(first->isAttached());
+    // A player window floats apart and is never attached.
+    ASSERT_TRUE(b->onOpenDoc("v1", 7, "http://127.0.0.1:9/a.mp4"));
+    EXPECT_FALSE(b->document("v1")->isAttached());
+    EXPECT_TRUE(second->isAttached());
+}
+
 TEST_F(StudentClassBoardTest, TheAssistantsLineMenuAsksTheTeachersClientForTheService)
 {
     joinClass(QStringLiteral("assistant"));

@@ -6,6 +6,7 @@
 #include "docmanager/DocContainer.h"
 #include "docmanager/DocItem.h"
 #include "docmanager/MutiDocManager.h"
+#include "kmrecordserver/VantorProxy.h"
 #include "modules/mupdf/MuPdfRender.h"
 #include "utils/uisettings/UISettings.h"
 
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -115,11 +117,20 @@ TEST_F(TeacherBlackboardTest, ThePageOnScreenIsCachedAndSaveAllAsksTheFolderOnce
     EXPECT_EQ(TeacherClassBoard::readBlackboardIndex(images + "/data.txt"), QList<int>{0});
 
     answerFolder();
+    QSignalSpy gateway(VantorProxy::instance(), &VantorProxy::signal_commandSend);
     emit NotificationCenter::instance()->signal_saveAllBlackBoard();
     EXPECT_EQ(dialogs, 1);
     ASSERT_EQ(pdfs().size(), 1);
     EXPECT_TRUE(pdfs().first().startsWith("Lesson-Lesson 1.final-"));
     EXPECT_TRUE(toastShown("saveBlackBoardWringAlllOK"));
+    // The staging copy goes to storage through the action gateway: its folder and the document.
+    ASSERT_EQ(gateway.count(), 1);
+    EXPECT_EQ(gateway.at(0).at(0).toInt(), VantorProxy::kUploadBlackboardWritingCommand);
+    const QStringList fields = QString::fromUtf8(gateway.at(0).at(1).toByteArray()).split(',');
+    ASSERT_EQ(fields.size(), 2);
+    EXPECT_TRUE(fields.at(0).contains("blackboard_writing/uploadtemp/")) << fields.at(0).toStdString();
+    EXPECT_EQ(QDir(fields.at(0)).entryList({"*.pdf"}, QDir::Files).size(), 1);
+    EXPECT_EQ(fields.at(1), front->item()->docId());
 
     // The cached page stands; the second save-all asks no folder and says the file is updated.
     emit NotificationCenter::instance()->signal_saveAllBlackBoard();

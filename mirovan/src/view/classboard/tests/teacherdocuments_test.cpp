@@ -312,6 +312,20 @@ TEST_F(TeacherDocumentsTest, FlippingToVideoTellsTheStudentsAndHidesTheTabs)
     EXPECT_FALSE(tabs->isHidden());
 }
 
+TEST_F(TeacherDocumentsTest, TheFrontDocumentIsDetachedWithTheVideoAndAttachedAgainWithTheSlides)
+{
+    joinRunningClass({"s1"});
+    waitForFront("0.blank");
+    SlideAdapter *front = board()->docManager()->currentAdapter();
+    ASSERT_NE(front, nullptr);
+    flip(false);
+    EXPECT_FALSE(front->isAttached());
+    flip(true);
+    EXPECT_TRUE(front->isAttached());
+    flip(false);
+    EXPECT_FALSE(front->isAttached());
+}
+
 TEST_F(TeacherDocumentsTest, IsolatedDocumentsCloseForTheStudentsButStayOpen)
 {
     playertest::ScopedEngines engines({"VLC", "Qt"});

@@ -3,11 +3,14 @@
 // Prints "ready" once it owns the name, "inhibit <what>|<who>|<why>|<mode>" for each Inhibit
 // call and "released <what>" when the caller has closed that inhibitor. Reads commands on
 // standard input: "sleep 1" / "sleep 0" emit PrepareForSleep(true / false), "refuse" makes the
-// next Inhibit fail.
+// next Inhibit fail, "lock" / "unlock" emit Lock / Unlock of the one session, which
+// GetSessionByPID names for every process ("session <pid>" is printed), "nosession" makes the
+// next GetSessionByPID fail.
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusContext>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
 #include <QSocketNotifier>
 
@@ -61,8 +64,31 @@ public slots:
         return handed;
     }
 
+    QDBusObjectPath GetSessionByPID(uint pid)
+    {
+        say("session " + QByteArray::number(pid));
+        if (refuseSession) {
+            refuseSession = false;
+            sendErrorReply(QStringLiteral("org.freedesktop.login1.NoSessionForPID"), QStringLiteral("no session"));
+            return {};
+        }
+        return QDBusObjectPath(QStringLiteral("/org/freedesktop/login1/session/_31"));
+    }
+
+public:
+    bool refuseSession = false;
+
 signals:
     void PrepareForSleep(bool start);
+};
+
+class FakeSession : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Session")
+signals:
+    void Lock();
+    void Unlock();
 };
 
 int main(int argc, char **argv)
@@ -71,9 +97,12 @@ int main(int argc, char **argv)
     const QString address = app.arguments().value(1);
     QDBusConnection bus = QDBusConnection::connectToBus(address, QStringLiteral("fake"));
     FakeManager manager;
+    FakeSession session;
     if (!bus.isConnected() ||
         !bus.registerObject(QStringLiteral("/org/freedesktop/login1"), &manager,
                             QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) ||
+        !bus.registerObject(QStringLiteral("/org/freedesktop/login1/session/_31"), &session,
+                            QDBusConnection::ExportAllSignals) ||
         !bus.registerService(QStringLiteral("org.freedesktop.login1"))) {
         say("failed");
         return 1;
@@ -92,6 +121,15 @@ int main(int argc, char **argv)
         } else if (command == "refuse") {
             manager.refuseNext = true;
             say("refusing");
+        } else if (command == "lock" || command == "unlock") {
+            if (command == "lock")
+                emit session.Lock();
+            else
+                emit session.Unlock();
+            say(command + "ed");
+        } else if (command == "nosession") {
+            manager.refuseSession = true;
+            say("no session");
         }
     });
     say("ready");

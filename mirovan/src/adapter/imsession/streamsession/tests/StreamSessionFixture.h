@@ -110,6 +110,7 @@ protected:
         service->largeClassLines = R"({"new_pull_list":[],"lineKey":"L"})";
         enterClass({{"id", "c1"}, {"category", category}, {"teacher_id", "t1"}, {"status", 1}});
         UserManager::instance()->addOrUpdateUser("a1", "Helper", "assistant", "", "");
+        UserManager::instance()->noteServerMember("a1", "assistant", true);
         UserManager::instance()->addOrUpdateUser("s1", "Li", "student", "", "");
         signalling->info.actorId = id;
         signalling->info.actorType = type;

@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, KmPlayerLargeClassErrorTest,
                          ::testing::Values(LargeClassError{1000, 0}, LargeClassError{1001, 1}, LargeClassError{1007, 1},
                                            LargeClassError{1002, 3}, LargeClassError{1006, 2}));
 
-TEST_F(KmPlayerAdapterTest, EndOfStreamStatusBecomesError1006)
+TEST_F(KmPlayerAdapterTest, EndOfStreamStatusBecomesError1006AndTheFirstPictureEndsIt)
 {
     QSignalSpy errors(player.get(), &KmPlayerAdapter::signal_error);
     QSignalSpy largeClass(StreamContextSignal::instance(), &StreamContextSignal::signal_playErrorOfLargeClass);
@@ -126,6 +126,9 @@ TEST_F(KmPlayerAdapterTest, EndOfStreamStatusBecomesError1006)
     EXPECT_EQ(errors.first().first().toInt(), 1006);
     EXPECT_TRUE(qortest::waitUntil([&] { return !largeClass.isEmpty(); }));
     EXPECT_EQ(largeClass.first().first().toInt(), 2);
+    // The first picture withdraws it at once: the stream delivers.
+    player->onStatus(player.get(), 2010);
+    EXPECT_EQ(largeClass.last().first().toInt(), 0);
     // Buffering events are counted for the QoS tick.
     player->onStatus(player.get(), 2008);
     player->onStatus(player.get(), 2008);

@@ -1,0 +1,11 @@
+#include "interface/LegacyVariant.h"
+
+#include "interface/LibrarySettings.h"
+
+void useLegacyVariant()
+{
+    LibrarySettings::BoardVariant &variant = LibrarySettings::instance()->variant;
+    variant.storeUpdates = true;
+    variant.legacyStrokeForm = true;
+    variant.pictureDialog = true;
+}

@@ -1,0 +1,197 @@
+#include "dialogs/CMarqueeWnd.h"
+
+#include "common/CLogger.h"
+
+#include "duilib/UICommonControls.h"
+#include "duilib/UIRender.h"
+#include "win32/msg/WindowState.h"
+
+#include <algorithm>
+
+namespace tessaly {
+
+using namespace DuiLib;
+
+bool CMarqueeWnd::create(HWND host, const wchar_t *windowName)
+{
+    m_host = host;
+    return Create(host, windowName, 0x86000000, 0) != 0;
+}
+
+void CMarqueeWnd::InitWindow()
+{
+    CControlUI *c = m_PaintManager.FindControl(L"marquee");
+    m_label = c ? static_cast<CLabelUI *>(c->GetInterface(L"Label")) : nullptr;
+    ::SetWindowLongPtrW(m_hWnd, GWL_EXSTYLE_INDEX, ::GetWindowLongPtrW(m_hWnd, GWL_EXSTYLE_INDEX) | 0x00080000);
+    if (!::SetLayeredWindowAttributes(m_hWnd, 0, 0, LWA_COLORKEY))
+        CLogger::instance().logf(L"Error : marquee window, set layered window attributes failed, code=%d", 0);
+    if (!m_host)
+        m_host = ::GetParent(m_hWnd);
+}
+
+void CMarqueeWnd::setMargins(int left, int top, int right, int bottom)
+{
+    m_margins = RECT{std::max(left, 0), std::max(top, 0), std::max(right, 0), std::max(bottom, 0)};
+}
+
+void CMarqueeWnd::start(const QString &text, int placementTimer, int placementPeriod, int scrollTimer, int scrollPeriod,
+                        int direction)
+{
+    if (!m_hWnd && !m_label)
+        return;
+    if (m_placementTimer)
+        ::KillTimer(m_hWnd, UINT_PTR(m_placementTimer));
+    if (m_scrollTimer)
+        ::KillTimer(m_hWnd, UINT_PTR(m_scrollTimer));
+    m_placementTimer = placementTimer;
+    m_placementPeriod = placementPeriod;
+    m_scrollTimer = scrollTimer;
+    m_scrollPeriod = scrollPeriod;
+    m_direction = direction;
+    if (m_label) {
+        const UINT style = direction == 1 ? 6u : direction == 3 ? 12u : 4u;
+        m_label->SetTextStyle(style);
+        if (!text.isEmpty()) {
+            const std::wstring w = text.toStdWString();
+            RECT rc{0, 0, 9999, 9999};
+            CRenderEngine::DrawText(nullptr, &m_PaintManager, rc, w.c_str(), 0, -1, 0x2034 | DT_CALCRECT);
+            m_textWidth = rc.right - rc.left + 4;
+            m_textHeight = rc.bottom - rc.top + 4;
+            m_label->SetText(w.c_str());
+        }
+    }
+    ::SetTimer(m_hWnd, UINT_PTR(m_placementTimer), UINT(m_placementPeriod), nullptr);
+}
+
+RECT CMarqueeWnd::band() const
+{
+    RECT client{};
+    ::GetClientRect(m_host, &client);
+    return RECT{client.left + m_margins.left, client.top + m_margins.top, client.right - m_margins.right,
+                client.bottom - m_margins.bottom - m_textHeight};
+}
+
+LONG &CMarqueeWnd::movingEdge()
+{
+    switch (m_direction) {
+    case 1:
+        return m_padding.right;
+    case 3:
+        return m_padding.bottom;
+    case 4:
+        return m_padding.top;
+    default:
+        return m_padding.left;
+    }
+}
+
+SIZE CMarqueeWnd::windowSize(const RECT &b) const
+{
+    if (m_direction == 1 || m_direction == 2)
+        return SIZE{b.right - b.left, m_textHeight};
+    if (m_direction == 3 || m_direction == 4)
+        return SIZE{m_textWidth, b.bottom - b.top};
+    return SIZE{0, 0};
+}
+
+void CMarqueeWnd::apply(bool showWindow)
+{
+    if (m_label)
+        m_label->SetTextPadding(m_padding);
+    const SIZE size = windowSize(band());
+    POINT at = m_position;
+    ::ClientToScreen(m_host, &at);
+    win32::MoveWindow(m_hWnd, at.x, at.y, size.cx, size.cy, FALSE);
+    if (showWindow)
+        ShowWindow(true, true);
+}
+
+void CMarqueeWnd::place()
+{
+    if (!m_host) {
+        ::KillTimer(m_hWnd, UINT_PTR(m_placementTimer));
+        return;
+    }
+    const RECT b = band();
+    const DWORD tick = ::GetTickCount();
+    m_padding = RECT{};
+    const int width = b.right - b.left;
+    const int height = b.bottom - b.top;
+    if (m_direction == 1 || m_direction == 2) {
+        m_position = POINT{b.left, b.top + (height > 0 ? int(tick % DWORD(height)) : 0)};
+        movingEdge() = width;
+    } else if (m_direction == 3 || m_direction == 4) {
+        m_position = POINT{b.left + (width > 0 ? int(tick % DWORD(width)) : 0), b.top};
+        movingEdge() = height;
+    }
+    apply(true);
+    ::SetTimer(m_hWnd, UINT_PTR(m_scrollTimer), UINT(m_scrollPeriod), nullptr);
+    ::KillTimer(m_hWnd, UINT_PTR(m_placementTimer));
+}
+
+void CMarqueeWnd::scroll()
+{
+    if (!m_host)
+        return;
+    LONG &edge = movingEdge();
+    --edge;
+    if (m_label)
+        m_label->SetTextPadding(m_padding);
+    const int end = (m_direction == 1 || m_direction == 2) ? -m_textWidth : -m_textHeight;
+    if (edge <= end) {
+        ::KillTimer(m_hWnd, UINT_PTR(m_scrollTimer));
+        ::SetTimer(m_hWnd, UINT_PTR(m_placementTimer), UINT(m_placementPeriod), nullptr);
+    }
+}
+
+void CMarqueeWnd::reposition()
+{
+    if (m_host)
+        apply(false);
+}
+
+void CMarqueeWnd::relayout()
+{
+    if (!m_host)
+        return;
+    const RECT b = band();
+    const DWORD tick = ::GetTickCount();
+    const int width = b.right - b.left;
+    const int height = b.bottom - b.top;
+    const bool outside = m_position.x < b.left || m_position.y < b.top || m_position.x >= std::max(b.right, b.left + 1) ||
+                         m_position.y >= std::max(b.bottom, b.top + 1);
+    if (outside) {
+        if (m_direction == 1 || m_direction == 2)
+            m_position = POINT{b.left, b.top + (height > 0 ? int(tick % DWORD(height)) : 0)};
+        else if (m_direction == 3 || m_direction == 4)
+            m_position = POINT{b.left + (width > 0 ? int(tick % DWORD(width)) : 0), b.top};
+    }
+    LONG &edge = movingEdge();
+    edge = std::min<LONG>(edge, (m_direction == 1 || m_direction == 2) ? width : height);
+    apply(false);
+}
+
+LRESULT CMarqueeWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled)
+{
+    if (uMsg == WM_TIMER && m_placementTimer && wParam == WPARAM(m_placementTimer)) {
+        place();
+        return 0;
+    }
+    if (uMsg == WM_TIMER && m_scrollTimer && wParam == WPARAM(m_scrollTimer)) {
+        scroll();
+        return 0;
+    }
+    if (uMsg == WM_KEEP_TOP) {
+        ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, 0x613);
+        return 0;
+    }
+    return WindowImplBase::HandleCustomMessage(uMsg, wParam, lParam, bHandled);
+}
+
+void CMarqueeWnd::OnFinalMessage(HWND hWnd)
+{
+    WindowImplBase::OnFinalMessage(hWnd);
+    delete this;
+}
+
+} // namespace tessaly

@@ -1,0 +1,131 @@
+#include "dialogs/CShowGiftWnd.h"
+
+#include "dialogs/CGiftWnd.h"
+
+#include "controls/CTQBkColorBtnUI.h"
+
+#include "duilib/UIControl.h"
+#include "win32/msg/WindowState.h"
+
+#include <QFont>
+#include <QPainterPath>
+
+#include <algorithm>
+
+namespace tessaly {
+
+using namespace DuiLib;
+
+CShowGiftWnd::CShowGiftWnd(int left, int top, int right, int bottom) : m_area{left, top, right, bottom} {}
+
+CControlUI *CShowGiftWnd::CreateControl(LPCTSTR pstrClass)
+{
+    if (pstrClass && CDuiString(pstrClass).CompareNoCase(L"TQBkColorBtn") == 0)
+        return new CTQBkColorBtnUI;
+    return nullptr;
+}
+
+QString CShowGiftWnd::fittedName(const QString &name)
+{
+    QFont font(QStringLiteral("Microsoft YaHei"));
+    font.setBold(true);
+    font.setPixelSize(12);
+    QPainterPath path;
+    path.addText(0, 0, font, name);
+    const double width = path.boundingRect().width();
+    if (width <= 140 || name.isEmpty())
+        return name;
+    const int perCharacter = int(width / name.size());
+    if (perCharacter <= 0)
+        return name;
+    const int keep = std::max(0, 140 / perCharacter - 4);
+    return name.left(keep) + QStringLiteral("...\"");
+}
+
+POINT CShowGiftWnd::positionInParent() const
+{
+    RECT rc{};
+    ::GetWindowRect(m_hWnd, &rc);
+    POINT pt{rc.left, rc.top};
+    if (HWND parent = ::GetParent(m_hWnd))
+        ::ScreenToClient(parent, &pt);
+    return pt;
+}
+
+void CShowGiftWnd::moveArea(int left, int top, int right, int bottom)
+{
+    if (right <= left || bottom <= top)
+        return;
+    const POINT at = positionInParent();
+    win32::MoveWindow(m_hWnd, at.x + left - m_area.left, at.y + top - m_area.top, m_area.right - m_area.left,
+                 m_area.bottom - m_area.top, TRUE);
+    m_area = RECT{left, top, right, bottom};
+}
+
+void CShowGiftWnd::show(const GiftNoticeRequest &request)
+{
+    if (!request.message) {
+        if (::IsWindowVisible(m_hWnd))
+            ShowWindow(false);
+        return;
+    }
+    if (bool(::IsWindowVisible(m_hWnd)) != m_allowed)
+        ShowWindow(m_allowed);
+    CControlUI *notice = m_PaintManager.FindControl(L"gifFirstname");
+    if (!notice)
+        return;
+    const QString text = QStringLiteral("{f 0}%1{/f} {n}{f 2}{c #000000}送出{/c}{/f}{f 1} %2 {/f}{f 3} X %3{/f}")
+                             .arg(fittedName(request.message->senderName), request.gift.gift_name.toQString())
+                             .arg(request.message->count);
+    notice->SetText(text.toStdWString().c_str());
+    notice->SetBkImage(
+        CGiftWnd::pictureAttribute(request.gift.gift_pngurl.toQString(), QStringLiteral("161,0,209,48")).toStdWString().c_str());
+    ::SetTimer(m_hWnd, kSlideTimer, 20, nullptr);
+}
+
+void CShowGiftWnd::slide()
+{
+    const POINT at = positionInParent();
+    if (at.x > m_area.left) {
+        win32::MoveWindow(m_hWnd, at.x - 40, at.y, m_area.right - m_area.left, m_area.bottom - m_area.top, TRUE);
+        return;
+    }
+    ::KillTimer(m_hWnd, kSlideTimer);
+    ::SetTimer(m_hWnd, kHoldTimer, 3000, nullptr);
+}
+
+void CShowGiftWnd::endHold()
+{
+    ShowWindow(false);
+    ::KillTimer(m_hWnd, kHoldTimer);
+    if (HWND parent = ::GetParent(m_hWnd))
+        ::PostMessage(parent, 2058, 0, 0);
+    win32::MoveWindow(m_hWnd, m_area.left, m_area.top, m_area.right - m_area.left, m_area.bottom - m_area.top, TRUE);
+}
+
+LRESULT CShowGiftWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (uMsg == WM_TIMER && wParam == kSlideTimer) {
+        slide();
+        return 0;
+    }
+    if (uMsg == WM_TIMER && wParam == kHoldTimer) {
+        endHold();
+        return 0;
+    }
+    return WindowImplBase::HandleMessage(uMsg, wParam, lParam);
+}
+
+void CShowGiftWnd::OnFinalMessage(HWND hWnd)
+{
+    WindowImplBase::OnFinalMessage(hWnd);
+    delete this;
+}
+
+void showGiftNotice(CShowGiftWnd *window, const GiftNoticeRequest &request)
+{
+    if (window)
+        window->show(request);
+}
+
+} // namespace tessaly

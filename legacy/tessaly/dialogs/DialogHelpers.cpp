@@ -1,0 +1,128 @@
+#include "dialogs/DialogHelpers.h"
+
+#include "win32/msg/WindowLong.h"
+
+namespace tessaly {
+
+QString csvField(const QString &field)
+{
+    QString text = field;
+    if (!text.isEmpty() && QStringLiteral("=+-@").contains(text.at(0)))
+        text.prepend(QLatin1Char('\''));
+    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n')) ||
+        text.contains(QLatin1Char('\r'))) {
+        text.replace(QLatin1String("\""), QLatin1String("\"\""));
+        text = QLatin1Char('"') + text + QLatin1Char('"');
+    }
+    return text;
+}
+
+std::wstring csvRow(const QStringList &fields)
+{
+    QStringList quoted;
+    for (const QString &f : fields)
+        quoted.append(csvField(f));
+    return (quoted.join(QLatin1Char(',')) + QStringLiteral("\r\n")).toStdWString();
+}
+
+QString safeFileComponent(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const bool refused = c.unicode() < 0x20 || c.unicode() == 0x7F || QStringLiteral("/\\:*?\"<>|").contains(c);
+        out.append(refused ? QLatin1Char('_') : c);
+    }
+    if (!out.isEmpty() && out.count(QLatin1Char('.')) == out.size())
+        out = QStringLiteral("_");
+    return out;
+}
+
+namespace {
+
+std::uint32_t le32(const std::uint8_t *p)
+{
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+
+void put32(std::uint8_t *p, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = std::uint8_t(v >> (8 * i));
+}
+
+} // namespace
+
+QuizRecord QuizRecord::fromBytes(const std::uint8_t b[12])
+{
+    QuizRecord r;
+    r.roomId = le32(b);
+    r.quizId = le32(b + 4);
+    r.multiple = b[8];
+    r.optionCount = b[9];
+    r.mask = std::uint16_t(b[10] | b[11] << 8);
+    return r;
+}
+
+void QuizRecord::toBytes(std::uint8_t b[12]) const
+{
+    put32(b, roomId);
+    put32(b + 4, quizId);
+    b[8] = multiple;
+    b[9] = optionCount;
+    b[10] = std::uint8_t(mask);
+    b[11] = std::uint8_t(mask >> 8);
+}
+
+SigninIdRecord SigninIdRecord::fromBytes(const std::uint8_t b[9])
+{
+    SigninIdRecord r;
+    r.roomId = le32(b);
+    r.signinId = le32(b + 4);
+    r.kind = b[8];
+    return r;
+}
+
+void SigninIdRecord::toBytes(std::uint8_t b[9]) const
+{
+    put32(b, roomId);
+    put32(b + 4, signinId);
+    b[8] = kind;
+}
+
+QString lettersOfMask(std::uint16_t mask, int count)
+{
+    QString letters;
+    for (int i = 0; i < count && i < 8; ++i) {
+        if (mask & (1u << i))
+            letters.append(QLatin1Char(char('A' + i)));
+    }
+    return letters;
+}
+
+bool swallowCaptionDoubleClick(UINT message, bool &handled)
+{
+    if (message != WM_NCLBUTTONDBLCLK)
+        return false;
+    handled = true;
+    return true;
+}
+
+bool makeLayered(HWND window, BYTE alpha, bool colourKeyOnly, COLORREF colourKey)
+{
+    using SetLayered = BOOL (*)(HWND, COLORREF, BYTE, DWORD);
+    HMODULE user32 = ::GetModuleHandleW(L"User32.dll");
+    auto set = user32 ? reinterpret_cast<SetLayered>(::GetProcAddress(user32, "SetLayeredWindowAttributes")) : nullptr;
+    if (!set)
+        return false;
+    ::SetWindowLongPtrW(window, GWL_EXSTYLE_INDEX,
+                        ::GetWindowLongPtrW(window, GWL_EXSTYLE_INDEX) | LONG_PTR(win32::WS_EX_LAYERED));
+    return set(window, colourKey, alpha, colourKeyOnly ? LWA_COLORKEY : LWA_COLORKEY | LWA_ALPHA) != FALSE;
+}
+
+QString clockText(int seconds)
+{
+    return QString::asprintf(" %02d:%02d:%02d", seconds / 3600, seconds % 3600 / 60, seconds % 60);
+}
+
+} // namespace tessaly

@@ -1,0 +1,113 @@
+#include "dialogs/UiShareSelect.h"
+
+#include "dialogs/ShareSelectItem.h"
+
+#include "media/TRTCCloudCore.h"
+
+#include "duilib/UICommonControls.h"
+#include "duilib/UIContainer.h"
+
+namespace tessaly {
+
+using namespace DuiLib;
+
+namespace {
+// One selected index per process, as every picker shares it.
+int s_selectedIndex = 0;
+} // namespace
+
+UiShareSelect::UiShareSelect(bool screensOnly, SourceListProvider sources)
+    : m_screensOnly(screensOnly)
+    , m_sources(sources ? std::move(sources) : SourceListProvider([] { return TRTCCloudCore::instance()->screenCaptureSources(); }))
+{
+}
+
+UiShareSelect::~UiShareSelect() = default;
+
+int UiShareSelect::selectedIndex()
+{
+    return s_selectedIndex;
+}
+
+void UiShareSelect::clearItems()
+{
+    m_items.clear();
+}
+
+void UiShareSelect::InitWindow()
+{
+    CControlUI *found = m_PaintManager.FindControl(L"layoutBody");
+    auto *body = found ? static_cast<CContainerUI *>(found->GetInterface(L"Container")) : nullptr;
+    s_selectedIndex = 0;
+    if (!body)
+        return;
+    body->RemoveAll();
+    clearItems();
+    trtc::ITRTCScreenCaptureSourceList *list = m_sources ? m_sources() : nullptr;
+    if (!list)
+        return;
+    const int count = int(list->getCount());
+    if (count <= s_selectedIndex)
+        s_selectedIndex = count - 1;
+    for (int i = 0; i < count; ++i) {
+        const TRTCScreenCaptureSourceEntry entry = list->getSourceInfo(std::uint32_t(i));
+        const QString name = QString::fromUtf8(entry.info.sourceName ? entry.info.sourceName : "");
+        if (m_screensOnly && !name.contains(QLatin1String("Screen")))
+            continue;
+        auto item = std::make_unique<ShareSelectItem>();
+        if (!item->createView(m_PaintManager))
+            break;
+        item->setSource(entry);
+        body->Add(item->root());
+        item->setSelected(i == s_selectedIndex);
+        m_items.push_back(std::move(item));
+    }
+    list->release();
+}
+
+void UiShareSelect::selectedSource(TRTCScreenCaptureSourceInfo &out) const
+{
+    if (s_selectedIndex >= 0 && s_selectedIndex < int(m_items.size())) {
+        out = m_items[size_t(s_selectedIndex)]->source();
+        return;
+    }
+    out = TRTCScreenCaptureSourceInfo{-1, 0, nullptr, {}};
+}
+
+void UiShareSelect::onSelectChanged(TNotifyUI &msg)
+{
+    if (msg.pSender && msg.pSender->GetName() == L"AllowSystemVoice") {
+        auto *option = static_cast<COptionUI *>(msg.pSender->GetInterface(L"Option"));
+        m_systemAudio = option && option->IsSelected();
+        return;
+    }
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        if (m_items[i]->ownsOption(msg.pSender)) {
+            s_selectedIndex = int(i);
+            for (size_t j = 0; j < m_items.size(); ++j)
+                m_items[j]->setSelected(j == i);
+            return;
+        }
+    }
+}
+
+void UiShareSelect::Notify(TNotifyUI &msg)
+{
+    if (msg.sType == L"click" && msg.pSender) {
+        if (msg.pSender->GetName() == L"closebtn") {
+            Close(2);
+            return;
+        }
+        if (msg.pSender->GetName() == L"btnConfirm") {
+            Close(1);
+            return;
+        }
+    }
+    if (msg.sType == L"selectchanged") {
+        onSelectChanged(msg);
+        return;
+    }
+    WindowImplBase::Notify(msg);
+}
+
+} // namespace tessaly

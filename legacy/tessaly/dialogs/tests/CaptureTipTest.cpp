@@ -1,0 +1,109 @@
+// The capture tip (its text and link, the eleven-second count-down restarted by a new text, the
+// link opened once, the close) and the recording frame (its border width, none without a border).
+#include "dialogs/CCaptureWndTIP.h"
+#include "dialogs/ChooseRecorderWnd.h"
+
+#include "duilib/UIControl.h"
+#include "duilib/UIManager.h"
+#include "duilib/testing/SkinHarness.h"
+#include "win32/msg/Timers.h"
+#include "win32/shell/Shell.h"
+
+#include "Win32TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace DuiLib;
+using namespace tessaly;
+
+namespace {
+
+void useSkin()
+{
+    win32test::useTestRuntimeDir();
+    CPaintManagerUI::SetResourcePath(QStringLiteral(QOR_SOURCE_DIR "/legacy/tessaly/skin").toStdWString().c_str());
+}
+
+TEST(CaptureTip, ANewTextKeepsTheTipElevenMoreSecondsAndTheLinkOpensOnce)
+{
+    useSkin();
+    QStringList opened;
+    win32::setShellRunnerForTesting([&](const QString &, const QStringList &args, bool) {
+        opened.append(args.value(args.size() - 1));
+        return 0;
+    });
+    win32::ManualTickClock clock;
+    auto *tip = new CCaptureWndTIP;
+    ASSERT_TRUE(tip->Create(0, L"CapTipWnd", 0x90000000, 0x00000008));
+    duitest::layout(*tip);
+    EXPECT_NEAR(legacy::hostWidget(*tip)->windowOpacity(), 160 / 255.0, 0.01);
+    auto tick = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            clock.advance(1000);
+            duitest::settle();
+        }
+    };
+    tip->setCaptureText(QStringLiteral("录制已开始"), "/tmp/recordings/");
+    CControlUI *label = tip->paintManager().FindControl(L"CaptureLabel");
+    EXPECT_EQ(label->GetText().toQString(), QStringLiteral("{f 2}录制已开始{/f} {a}{f 1}{u}/tmp/recordings/{/u}{/f}{/a}"));
+    EXPECT_GT(label->GetFixedWidth(), 0);
+    tick(5);
+    QTemporaryDir shots;
+    tip->setCaptureText(QStringLiteral("截图已保存"), shots.path());
+    tick(10);
+    EXPECT_TRUE(::IsWindowVisible(*tip));
+    tick(1);
+    EXPECT_FALSE(::IsWindowVisible(*tip));
+
+    tip->ShowWindow(true);
+    tip->paintManager().SendNotify(label, L"link");
+    EXPECT_EQ(opened, QStringList{shots.path()});
+    EXPECT_FALSE(::IsWindowVisible(*tip));
+    win32::setShellRunnerForTesting(nullptr);
+
+    tip->setBackColor(0xFFFE4D4D);
+    EXPECT_EQ(tip->paintManager().FindControl(L"CaptureHrz")->GetBkColor(), 0xFFFE4D4Du);
+    tip->setCaptureText(QStringLiteral("网络较差"), QString());
+    tip->ShowWindow(true);
+    duitest::layout(*tip);
+    ASSERT_TRUE(duitest::click(*tip, tip->paintManager(), "CloseCapture"));
+    EXPECT_FALSE(::IsWindowVisible(*tip));
+    tip->Close(0);
+    duitest::settle();
+}
+
+TEST(RecordingFrame, ReportsItsSkinBorderAndZeroWithoutOne)
+{
+    useSkin();
+    auto *frame = new ChooseRecorderWnd;
+    ASSERT_TRUE(frame->Create(0, L"ChooseRecorderWnd", 0x94000000, 0x88));
+    duitest::layout(*frame);
+    EXPECT_EQ(frame->borderWidth(), 3);
+    const QImage shot = duitest::grab(*frame);
+    EXPECT_EQ(qAlpha(shot.pixel(200, 150)), 0);   // the inside is see-through
+    EXPECT_EQ(qAlpha(shot.pixel(1, 150)), 255);   // the border is opaque
+    EXPECT_NEAR(legacy::hostWidget(*frame)->windowOpacity(), 1.0, 0.01);
+    frame->Close(0);
+    duitest::settle();
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("skin"));
+    QFile out(dir.filePath("skin/ChooseRecorderWnd.xml"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("<?xml version=\"1.0\" encoding=\"utf-8\"?><Window size=\"100,100\"><VerticalLayout/></Window>");
+    out.close();
+    CPaintManagerUI::SetResourcePath(dir.path().toStdWString().c_str());
+    auto *bare = new ChooseRecorderWnd;
+    ASSERT_TRUE(bare->Create(0, L"ChooseRecorderWnd", 0x94000000, 0x88));
+    duitest::layout(*bare);
+    EXPECT_EQ(bare->borderWidth(), 0);
+    bare->Close(0);
+    duitest::settle();
+}
+
+} // namespace

@@ -1,0 +1,136 @@
+// The gift notice lane: the slide from the right on the fake clock, the three-second hold and one
+// 2058 to the parent, the show permission, the name cut and the default picture.
+#include "dialogs/CShowGiftWnd.h"
+
+#include "duilib/UIControl.h"
+#include "duilib/UIManager.h"
+#include "duilib/testing/SkinHarness.h"
+#include "win32/msg/Timers.h"
+#include "win32/msg/WindowState.h"
+
+#include "Win32TestSupport.h"
+
+#include <QFont>
+#include <QPainterPath>
+
+#include <gtest/gtest.h>
+
+using namespace DuiLib;
+using namespace tessaly;
+
+namespace {
+
+class ParentStandIn : public CWindowWnd
+{
+public:
+    int freed = 0;
+
+protected:
+    LPCTSTR GetWindowClassName() const override { return L"TestMainWnd"; }
+    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override
+    {
+        if (uMsg == 2058)
+            ++freed;
+        return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+    }
+};
+
+class GiftNoticeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        win32test::useTestRuntimeDir();
+        CPaintManagerUI::SetResourcePath(QStringLiteral(QOR_SOURCE_DIR "/legacy/tessaly/skin").toStdWString().c_str());
+        ASSERT_TRUE(parent_.Create(0, L"MainWnd", 0x90000000, 0, 0, 0, 800, 600));
+        lane_ = new CShowGiftWnd(95, 300, 335, 350);
+        ASSERT_TRUE(lane_->Create(parent_.GetHWND(), L"ShowGiftWnd", 0x56000000, 0));
+        win32::MoveWindow(lane_->GetHWND(), 95, 300, 240, 50, TRUE);
+        lane_->ShowWindow(false);
+    }
+    void TearDown() override { duitest::settle(); }
+
+    POINT at() const
+    {
+        RECT rc;
+        ::GetWindowRect(lane_->GetHWND(), &rc);
+        POINT pt{rc.left, rc.top};
+        ::ScreenToClient(parent_.GetHWND(), &pt);
+        return pt;
+    }
+    void tick(DWORD ms)
+    {
+        clock_.advance(ms);
+        duitest::settle();
+    }
+    static GiftNoticeRequest request(const QString &name)
+    {
+        GiftNoticeRequest r;
+        r.message = GiftNoticeRequest::Message{name, 3};
+        r.gift.gift_name = L"玫瑰";
+        r.gift.gift_pngurl = L"http://127.0.0.1/pics/missing.png";
+        return r;
+    }
+
+    win32::ManualTickClock clock_;
+    ParentStandIn parent_;
+    CShowGiftWnd *lane_ = nullptr;
+};
+
+TEST_F(GiftNoticeTest, ANoticeSlidesInHoldsThreeSecondsAndFreesTheLaneOnce)
+{
+    // The parent moved the lane right of its home; the notice slides back 40 pixels a tick.
+    win32::MoveWindow(lane_->GetHWND(), 215, 300, 240, 50, TRUE);
+    showGiftNotice(lane_, request("Li"));
+    EXPECT_TRUE(::IsWindowVisible(lane_->GetHWND()));
+    CControlUI *notice = lane_->paintManager().FindControl(L"gifFirstname");
+    EXPECT_EQ(notice->GetText().toQString(),
+              QStringLiteral("{f 0}Li{/f} {n}{f 2}{c #000000}送出{/c}{/f}{f 1} 玫瑰 {/f}{f 3} X 3{/f}"));
+    EXPECT_EQ(QString::fromWCharArray(notice->GetBkImage()), "file='Gift/default.png' dest='161,0,209,48'");
+    tick(20);
+    EXPECT_EQ(at().x, 175);
+    tick(20);
+    tick(20);
+    tick(20); // at home: the hold begins
+    EXPECT_EQ(at().x, 95);
+    tick(2990);
+    EXPECT_EQ(parent_.freed, 0);
+    tick(20);
+    EXPECT_EQ(parent_.freed, 1);
+    EXPECT_FALSE(::IsWindowVisible(lane_->GetHWND()));
+    tick(6000);
+    EXPECT_EQ(parent_.freed, 1);
+}
+
+TEST_F(GiftNoticeTest, WithoutPermissionTheNoticeRunsHiddenAndStillFreesTheLane)
+{
+    lane_->setShowPermission(false);
+    showGiftNotice(lane_, request("Li"));
+    EXPECT_FALSE(::IsWindowVisible(lane_->GetHWND()));
+    tick(20);
+    tick(3000);
+    EXPECT_EQ(parent_.freed, 1);
+    // A request without a gift message only hides.
+    lane_->setShowPermission(true);
+    GiftNoticeRequest none;
+    showGiftNotice(lane_, none);
+    tick(5000);
+    EXPECT_EQ(parent_.freed, 1);
+}
+
+TEST(GiftNoticeName, ALongNameIsCutByItsAverageCharacterWidth)
+{
+    EXPECT_EQ(CShowGiftWnd::fittedName("Li"), "Li");
+    EXPECT_EQ(CShowGiftWnd::fittedName(""), "");
+    const QString longName = QString("W").repeated(40);
+    QFont font(QStringLiteral("Microsoft YaHei"));
+    font.setBold(true);
+    font.setPixelSize(12);
+    QPainterPath path;
+    path.addText(0, 0, font, longName);
+    const int per = int(path.boundingRect().width() / longName.size());
+    ASSERT_GT(per, 0);
+    EXPECT_EQ(CShowGiftWnd::fittedName(longName), longName.left(140 / per - 4) + "...\"");
+}
+
+} // namespace

@@ -1,0 +1,126 @@
+// The marquee: placement from the clock inside the band, one pixel per scroll tick until the text
+// has left, the wait for the next placement, a band with no room, and the host's move.
+#include "dialogs/CMarqueeWnd.h"
+
+#include "duilib/UIManager.h"
+#include "duilib/testing/SkinHarness.h"
+#include "win32/msg/Timers.h"
+#include "win32/msg/WindowState.h"
+
+#include "Win32TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace DuiLib;
+using namespace tessaly;
+
+namespace {
+
+class HostStandIn : public CWindowWnd
+{
+protected:
+    LPCTSTR GetWindowClassName() const override { return L"TestMainWnd"; }
+};
+
+class MarqueeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        win32test::useTestRuntimeDir();
+        CPaintManagerUI::SetResourcePath(QStringLiteral(QOR_SOURCE_DIR "/legacy/tessaly/skin").toStdWString().c_str());
+    }
+    void TearDown() override
+    {
+        if (marquee_)
+            marquee_->Close(0);
+        duitest::settle();
+    }
+    void open(int width, int height)
+    {
+        ASSERT_TRUE(host_.Create(0, L"MainWnd", 0x90000000, 0, 40, 30, width, height));
+        marquee_ = new CMarqueeWnd;
+        ASSERT_TRUE(marquee_->create(host_.GetHWND(), L"MacqueeWnd"));
+        duitest::layout(*marquee_);
+    }
+    void tick(DWORD ms)
+    {
+        clock_.advance(ms);
+        duitest::settle();
+    }
+    POINT inHost() const
+    {
+        RECT rc;
+        ::GetWindowRect(marquee_->GetHWND(), &rc);
+        POINT pt{rc.left, rc.top};
+        ::ScreenToClient(host_.GetHWND(), &pt);
+        return pt;
+    }
+
+    win32::ManualTickClock clock_{1000};
+    HostStandIn host_;
+    CMarqueeWnd *marquee_ = nullptr;
+};
+
+TEST_F(MarqueeTest, TheNameCrossesTheBandOnePixelPerTickThenReappearsAfterTheWait)
+{
+    open(1000, 700);
+    marquee_->setMargins(100, 50, 100, -20); // a negative margin counts as 0
+    marquee_->start("Li Wang", 4113, 5000, 4114, 50, 2);
+    const SIZE text = marquee_->textSize();
+    ASSERT_GT(text.cx, 4);
+    EXPECT_EQ(marquee_->padding().left, 0); // nothing placed before the first placement tick
+    tick(5000);
+    ASSERT_TRUE(::IsWindowVisible(marquee_->GetHWND()));
+    const int bandHeight = 700 - 50 - text.cy;
+    EXPECT_EQ(marquee_->position().x, 100);
+    EXPECT_EQ(marquee_->position().y, 50 + int(6000 % bandHeight));
+    EXPECT_EQ(inHost().x, 100);
+    EXPECT_EQ(inHost().y, marquee_->position().y);
+    EXPECT_EQ(marquee_->padding().left, 800);
+    RECT rc;
+    ::GetWindowRect(marquee_->GetHWND(), &rc);
+    EXPECT_EQ(rc.right - rc.left, 800);
+    EXPECT_EQ(rc.bottom - rc.top, text.cy);
+
+    // 800 + text width steps of 50 ms, then the placement waits again.
+    int steps = 0;
+    while (marquee_->padding().left > -text.cx && steps < 2000) {
+        tick(50);
+        ++steps;
+    }
+    EXPECT_EQ(steps, 800 + text.cx);
+    const POINT first = marquee_->position();
+    tick(4990);
+    EXPECT_EQ(marquee_->padding().left, -text.cx);
+    tick(10);
+    EXPECT_EQ(marquee_->padding().left, 800);
+    EXPECT_NE(marquee_->position().y, first.y);
+
+    // The host moves: the marquee keeps its place in it.
+    win32::MoveWindow(host_.GetHWND(), 300, 200, 1000, 700, TRUE);
+    marquee_->reposition();
+    EXPECT_EQ(inHost().x, marquee_->position().x);
+    EXPECT_EQ(inHost().y, marquee_->position().y);
+}
+
+TEST_F(MarqueeTest, ABandWithoutRoomPlacesTheTextAtItsTopEveryTime)
+{
+    open(600, 60);
+    marquee_->setMargins(0, 30, 0, 30);
+    marquee_->start("Li Wang", 4113, 5000, 4114, 50, 2);
+    for (int pass = 0; pass < 2; ++pass) {
+        tick(5000 + 37 * pass);
+        EXPECT_EQ(marquee_->position().y, 30);
+        while (marquee_->padding().left > -marquee_->textSize().cx)
+            tick(50);
+    }
+    // Starting again while scrolling stops the pass: the new text waits for its placement.
+    tick(5000);
+    marquee_->start("Zhang San", 4113, 5000, 4114, 50, 2);
+    const RECT padding = marquee_->padding();
+    tick(50);
+    EXPECT_EQ(marquee_->padding().left, padding.left);
+}
+
+} // namespace

@@ -1,0 +1,83 @@
+// The video cover: its states and pages on hover and press, what it tells the live window, hover
+// ignored while zoomed or closed, and the grey (204,204,204) key of its layered image.
+#include "dialogs/CVideoCoverWnd.h"
+
+#include "duilib/UIContainer.h"
+#include "duilib/UIManager.h"
+#include "duilib/testing/SkinHarness.h"
+
+#include "Win32TestSupport.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace DuiLib;
+using namespace tessaly;
+
+namespace {
+
+class LiveWindowStandIn : public CWindowWnd
+{
+public:
+    QList<std::pair<UINT, WPARAM>> got;
+
+protected:
+    LPCTSTR GetWindowClassName() const override { return L"TestLiveWnd"; }
+    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override
+    {
+        if (uMsg == 2065 || uMsg == 2066)
+            got.append({uMsg, wParam});
+        return CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+    }
+};
+
+TEST(VideoCover, HoverAndPressesMoveTheStateAndTellTheLiveWindow)
+{
+    win32test::useTestRuntimeDir();
+    CPaintManagerUI::SetResourcePath(QStringLiteral(QOR_SOURCE_DIR "/legacy/tessaly/skin").toStdWString().c_str());
+    LiveWindowStandIn live;
+    ASSERT_TRUE(live.Create(0, L"LiveAVWnd", 0x90000000, 0, 0, 0, 400, 300));
+    auto *cover = new CVideoCoverWnd(16, live.GetHWND());
+    ASSERT_TRUE(cover->Create(live.GetHWND(), L"VideoCoverWnd", 0x90000000, 0));
+    duitest::layout(*cover);
+    CPaintManagerUI &pm = cover->paintManager();
+    auto page = [&] { return static_cast<CTabLayoutUI *>(pm.FindControl(L"ItemTab"))->GetCurSel(); };
+    auto send = [&](const wchar_t *control, const wchar_t *type) { pm.SendNotify(pm.FindControl(control), type); };
+    EXPECT_EQ(page(), 4);
+    send(L"ZoominBtn", L"mouseenter"); // ignored while closed
+    EXPECT_EQ(cover->state(), 16);
+    send(L"OpenVideoBtn", L"buttondown");
+    EXPECT_EQ(cover->state(), 2);
+    EXPECT_EQ(page(), 0);
+    send(L"ZoominBtn", L"mouseenter");
+    EXPECT_EQ(cover->state(), 128);
+    EXPECT_EQ(page(), 1);
+    send(L"ZoominBtn", L"mouseleave");
+    send(L"CloseVideoBtn", L"mouseenter");
+    EXPECT_EQ(cover->state(), 64);
+    EXPECT_EQ(page(), 2);
+    send(L"ZoominBtn", L"buttondown");
+    EXPECT_EQ(cover->state(), 32);
+    EXPECT_EQ(page(), 3);
+    send(L"CloseVideoBtn", L"mouseenter"); // ignored while zoomed
+    EXPECT_EQ(cover->state(), 32);
+    cover->setState(2);
+    duitest::layout(*cover);
+    send(L"CloseVideoBtn", L"buttondown");
+    EXPECT_EQ(cover->state(), 16);
+    duitest::settle();
+    EXPECT_EQ(live.got, (QList<std::pair<UINT, WPARAM>>{{2065, 1}, {2066, 0}, {2065, 0}}));
+
+    // The grey of the normal page is a hole; the rest shows at 200/255.
+    cover->setState(2);
+    duitest::layout(*cover);
+    const QImage shot = duitest::grab(*cover);
+    EXPECT_EQ(qAlpha(shot.pixel(80, 40)), 0);
+    EXPECT_EQ(qAlpha(shot.pixel(80, 110)), 255);
+    EXPECT_NEAR(legacy::hostWidget(*cover)->windowOpacity(), 200 / 255.0, 0.01);
+    cover->Close(0);
+    duitest::settle();
+}
+
+} // namespace

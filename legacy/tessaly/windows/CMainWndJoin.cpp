@@ -1,0 +1,257 @@
+// The classic window's room entry: start, link and join results, reconnection, kick-off and a
+// second login under the same account.
+#include "CMainWnd.h"
+#include "JoinReply.h"
+
+#include "app/CGlobalContext.h"
+#include "common/CLogger.h"
+#include "common/TextHelpers.h"
+#include "common/Utilities.h"
+#include "store/CSqliteMgr.h"
+
+#include "win32/msg/WindowState.h"
+
+#include <cstring>
+
+namespace tessaly {
+
+bool CMainWnd::StartClient()
+{
+    CLogger &log = CLogger::instance();
+    log.logf(L"Infor : CMainWnd::StartClient");
+    // The login window comes with the dialogs; until then the main window stands in its place.
+    win32::ShowWindow(m_hWnd, SW_SHOWNORMAL);
+
+    CGlobalContext *context = CGlobalContext::instance();
+    int parsed = context->parseCommandLine();
+    if (parsed == 2)
+        parsed = context->parseAdminCommandLine();
+    if (parsed != 0) {
+        const int textId = parsed == 1 ? 1 : parsed == 2 ? 2 : 3;
+        showLoginInformation(languageText(textId, L""), parsed == 1);
+        log.logf(L"Error : start-up command line refused (%d)", parsed);
+        return false;
+    }
+    IDBMgr *store = CSqliteMgr::instance();
+    store->open(context->userId());
+    startProtocol();
+    return true;
+}
+
+void CMainWnd::chooseServer(CString &host, std::uint16_t &port) const
+{
+    // The gateway of the settings, else the stored live server.
+    CGlobalContext *context = CGlobalContext::instance();
+    host = context->serverAddressText();
+    port = context->gatewayPort();
+}
+
+void CMainWnd::startProtocol()
+{
+    CString host;
+    std::uint16_t port = 0;
+    chooseServer(host, port);
+    CGlobalContext *context = CGlobalContext::instance();
+    m_sigStamp = 0;
+    if (!CSqliteMgr::instance()->GetSigInfo(m_userSig, context->userId(), m_sigStamp) || m_userSig.IsEmpty())
+        m_sigStamp = 0;
+    m_protocol->init(getAppVersion(), host.str(), port, std::uint32_t(m_sigStamp), std::uint32_t(m_sigStamp >> 32), 1);
+}
+
+void CMainWnd::relink()
+{
+    startProtocol();
+}
+
+void CMainWnd::rejoin()
+{
+    stopTimer(RejoinTimer);
+    if (!m_protocol->rejoinRoom())
+        startTimer(RejoinTimer, 100);
+}
+
+void CMainWnd::storeRoomState(std::uint8_t state, std::uint16_t actFlags)
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    if (state <= 5)
+        context->setRoomState(state);
+    context->setActFlags(actFlags);
+}
+
+void CMainWnd::onLinkResult(WPARAM wParam, LPARAM lParam)
+{
+    if (wParam != 0)
+        return;
+    if (m_flags & JoinedFlag) {
+        if (!(m_flags & ClassOverFlag))
+            startTimer(RelinkTimer, 5000);
+        return;
+    }
+    const int code = int(lParam);
+    CString text;
+    if (code == -1)
+        text = languageText(13, L"");
+    if (text.IsEmpty())
+        text.Format(L"Server Error Code = %d", code);
+    showLoginInformation(text, false);
+}
+
+void CMainWnd::onJoinRoomResult(WPARAM wParam, LPARAM lParam)
+{
+    CLogger &log = CLogger::instance();
+    CGlobalContext *context = CGlobalContext::instance();
+    if (wParam != 1) {
+        const int code = int(std::int16_t(lParam));
+        if (m_flags & JoinedFlag) {
+            CString text;
+            const CString lead = languageText(163, L"");
+            if (lead.IsEmpty())
+                text.Format(L"Error : re-Join Room Failed. Code = %d", code);
+            else
+                text.Format(L"%s %d", lead.GetString(), code);
+            showMessageBox(text, languageText(110, L"Error"), languageText(164, L"Program will be closed..."));
+            quitClassroom(1);
+            return;
+        }
+        CString text;
+        if (code == -1993)
+            text = languageText(15, L"");
+        else if (code == -1990)
+            text = languageText(16, L"");
+        if (text.IsEmpty()) {
+            const CString lead = languageText(17, L"");
+            if (lead.IsEmpty())
+                text.Format(L"Error : Login Room Failed, code = %d", code);
+            else
+                text.Format(L"%s(Error : %d)", lead.GetString(), code);
+        }
+        showLoginInformation(text, false);
+        return;
+    }
+    if (!lParam)
+        return;
+    const JoinReply reply = JoinReply::read(reinterpret_cast<const std::uint8_t *>(lParam));
+
+    m_classTime = reply.classTime;
+    context->setUserRole(reply.role);
+    if (reply.userFlags)
+        context->setUserFlags(reply.userFlags);
+    startTimer(CountdownTimer, 1000);
+    startTimer(KeepAliveTimer, isStudentRole(reply.role) ? 45000 : 30000);
+    log.logf(L"Infor : Join Room Class Time(%ul),role(%d)", m_classTime, int(reply.role));
+    m_liveState = reply.liveState;
+    m_flags &= ~OfflineFlag;
+
+    if (m_flags & JoinedFlag) {
+        appendSystemMessage(languageText(12, L"Reconnection server successfully!"));
+        log.logf(L"Infor : Reconnection reg_server successfully!");
+        stopTimer(RelinkTimer);
+        const std::uint32_t before = context->actFlags();
+        storeRoomState(reply.roomState, reply.actFlags);
+        const int role = context->userRole();
+        if ((MainWndMembers::isTeacherRole(role) || role == 5) && (before & 0x0004) && !(reply.actFlags & 0x0004)) {
+            context->setActFlags(context->actFlags() | 0x0004);
+            RoomInfo room = context->roomInfo();
+            if (!m_protocol->sendType811(room))
+                log.logf(L"Error : Send create av room state failed when re-login, rid=%u, uid=%u", room.roomId,
+                         context->userId());
+        }
+    } else {
+        m_flags |= JoinedFlag;
+        storeRoomState(reply.roomState, reply.actFlags);
+        log.logf(L"Infor : JoinRoomResult, roomstate(%d),activesta(%d)", int(context->roomState()),
+                 int(context->actFlags()));
+        const RoomInfo &room = context->roomInfo();
+        CSqliteMgr::instance()->InsertRoomInfo(room);
+        if (DuiLib::CControlUI *label = control(L"ClassNameLabel")) {
+            CString text;
+            text.Format(L"%s(课程ID:%ld)", room.roomName.GetString(), long(room.proxyCourseId));
+            label->SetText(text);
+        }
+        if (DuiLib::CControlUI *label = control(L"LabelUserName"))
+            label->SetText(context->userName());
+    }
+
+    const int role = context->userRole();
+    if (MainWndMembers::isTeacherRole(role)) {
+        const CString tip = context->roomState() == 2 ? CString() : languageText(83, L"");
+        for (const wchar_t *name : {L"OutputEdit", L"InputEdit", L"RoomList", L"SearchList"})
+            if (DuiLib::CControlUI *c = control(name))
+                c->SetToolTip(tip);
+    }
+
+    m_flags &= ~(MembersAnswered | NotationsAnswered | FilesAnswered);
+    for (UINT_PTR id : {MemberQueryTimer, NotationQueryTimer, FileQueryTimer})
+        stopTimer(id);
+    m_protocol->queryFileDownloadData();
+    m_protocol->sendType819();
+    m_protocol->queryMembers();
+    for (UINT_PTR id : {MemberQueryTimer, NotationQueryTimer, FileQueryTimer})
+        startTimer(id, 15000);
+    if (MainWndMembers::isTeacherRole(role))
+        startTimer(SignUpTimer, 15000);
+    startTimer(LeftUsersTimer, 60000);
+    if (MainWndMembers::isTeacherRole(reply.role) || reply.role == 5)
+        m_flags |= ManagerRole;
+    else
+        m_flags &= ~ManagerRole;
+}
+
+void CMainWnd::onDisconnected(WPARAM, LPARAM)
+{
+    if (m_flags & (ClassOverFlag | OfflineFlag))
+        return;
+    m_flags |= OfflineFlag;
+    stopTimer(KeepAliveTimer);
+    appendSystemMessage(languageText(42, L""));
+    startTimer(RejoinTimer, 100);
+    stopTimer(CountdownTimer);
+    m_flags &= ~MediaResultSeen;
+    CLogger::instance().logf(L"Error : offline from regserver. Reconnecting...");
+}
+
+void CMainWnd::onKickedOff(WPARAM wParam, LPARAM)
+{
+    if (!acceptCommand(m_members, std::uint32_t(wParam), WM_USER_KICKED_OFF))
+        return;
+    m_leaving = true;
+    classOver(false, true);
+    CLogger::instance().logf(L"Infor : Kick Off Time(%ul)", m_classTime);
+    showMessageBox(languageText(126, L"You are Kicked off, the program will be terminated!"),
+                   languageText(111, L"Warning"));
+    quitClassroom(1);
+}
+
+void CMainWnd::onSameNameLogin(WPARAM, LPARAM)
+{
+    m_leaving = true;
+    classOver(false, false);
+    CLogger::instance().logf(L"Infor : Same Name kick off, Class Time(%ul)", m_classTime);
+    showMessageBox(languageText(132, L"Your account has been logged in, please ensure account security"),
+                   languageText(111, L"Warning"));
+    quitClassroom(1);
+}
+
+void CMainWnd::onSignatureResult(WPARAM wParam, LPARAM lParam)
+{
+    if (int(wParam) < 0) {
+        const CString text = languageText(77, L"");
+        if (!text.IsEmpty())
+            showLoginInformation(text, false);
+        else
+            CLogger::instance().logf(L"Error : Login Room Failed, but can not find login window to set the error msg. (%s)",
+                                     text.GetString());
+        return;
+    }
+    const auto *record = reinterpret_cast<const SignatureRecord *>(lParam);
+    if (wParam != 1 || !record)
+        return;
+    // The signature is text of at most 1024 bytes; a record without its end is cut there.
+    char text[sizeof record->signature + 1] = {};
+    std::memcpy(text, record->signature, sizeof record->signature);
+    m_userSig = CString(ansiToWide(text).c_str());
+    m_sigStamp = std::uint64_t(record->valueA) | (std::uint64_t(record->valueB) << 32);
+    CSqliteMgr::instance()->SaveSigInfo(CGlobalContext::instance()->userId(), m_userSig, m_sigStamp);
+}
+
+} // namespace tessaly

@@ -1,0 +1,149 @@
+// The classic window's members: the member list reply, presence, the tab count and the search.
+#include "CMainWnd.h"
+#include "SignUpList.h"
+
+#include "app/CGlobalContext.h"
+#include "common/CLogger.h"
+#include "controls/CTQRoomListUI.h"
+
+#include <list>
+
+namespace tessaly {
+
+void CMainWnd::onMemberList(WPARAM wParam, LPARAM lParam)
+{
+    if (wParam != 1) {
+        CLogger::instance().logf(L"Error : Query Room Users Failed, Code = %d", int(lParam));
+        return;
+    }
+    const auto *users = reinterpret_cast<const std::vector<UserInfo> *>(lParam);
+    if (!users)
+        return;
+    m_flags |= MembersAnswered;
+    m_members.addPresent(*users, CGlobalContext::instance()->userInfo());
+    rebuildMemberList();
+}
+
+void CMainWnd::onPresence(WPARAM wParam, LPARAM lParam)
+{
+    const auto *record = reinterpret_cast<const PresenceRecord *>(lParam);
+    if (!record)
+        return;
+    if (wParam == 805) {
+        UserInfo listed;
+        if (!m_members.userCame(record->user, &listed) && listed.role != record->user.role)
+            CLogger::instance().logf(L"Infor : CMainWnd role change of %u from presence not handled yet",
+                                     record->user.userId);
+        rebuildMemberList();
+        return;
+    }
+    if (wParam != 806)
+        return;
+    UserInfo left;
+    if (!m_members.userLeft(record->user.userId, &left))
+        return;
+    rebuildMemberList();
+    m_leftUsers.touch(left.userId);
+    CLogger::instance().logf(L"offline : UserId(%d), Role(%lu),Name(%s)", int(left.userId), unsigned(left.role),
+                             left.screenName.GetString());
+}
+
+void CMainWnd::rebuildMemberList()
+{
+    const std::vector<UserInfo> shown = m_members.shownList();
+    // The list control tells its row count back ("listcountchanged"); without it the tab is set here.
+    if (auto *list = dynamic_cast<CTQRoomListUI *>(control(L"RoomList")))
+        list->replaceUsers(std::list<UserInfo>(shown.begin(), shown.end()));
+    else
+        showMemberCount(L"AttendanceOp", int(shown.size()));
+    CGlobalContext *context = CGlobalContext::instance();
+    const int present = int(m_members.present().size());
+    // The own user is not counted.
+    context->setPollCount(std::uint32_t(present > 0 ? present - 1 : 0));
+}
+
+void CMainWnd::signUpTick()
+{
+    if (m_members.signUpLoaded())
+        return;
+    CGlobalContext *context = CGlobalContext::instance();
+    std::vector<UserInfo> signedUp;
+    if (!requestSignUpList(context->roomInfo().classId, signedUp))
+        return;
+    stopTimer(SignUpTimer);
+    m_members.setSignUpList(signedUp);
+    rebuildMemberList();
+    context->clearPollMembers();
+    context->clearSigninMembers();
+    for (const UserInfo &user : m_members.shownList()) {
+        const PollMember entry{user.userId, 0, user.userName, user.screenName};
+        context->addPollMember(entry);
+        context->addSigninMember(entry);
+    }
+}
+
+void CMainWnd::showMemberCount(const wchar_t *tabName, int rows)
+{
+    DuiLib::CControlUI *tab = control(tabName);
+    if (!tab)
+        return;
+    const CString text = m_members.countCaption(CString(tab->GetText()), rows);
+    tab->SetToolTip(text);
+    tab->SetText(text);
+}
+
+void CMainWnd::onListCountChanged(DuiLib::TNotifyUI &msg)
+{
+    if (!msg.pSender || msg.wParam != 0)
+        return;
+    const CString sender = msg.pSender->GetName();
+    if (sender == L"RoomList")
+        showMemberCount(L"AttendanceOp", int(msg.lParam));
+    else if (sender == L"SearchList")
+        showMemberCount(L"SearchOp", int(msg.lParam));
+}
+
+void CMainWnd::startSearch()
+{
+    DuiLib::CControlUI *edit = control(L"SearchEdit");
+    if (!edit)
+        return;
+    CString text = edit->GetText();
+    text.Trim();
+    if (text.IsEmpty())
+        return;
+    m_searchResults = m_members.search(text);
+    if (auto *list = dynamic_cast<CTQRoomListUI *>(control(L"SearchList"))) {
+        std::vector<UserInfo *> rows;
+        for (UserInfo &user : m_searchResults)
+            rows.push_back(&user);
+        list->RemoveAll();
+        if (!rows.empty())
+            list->setUsers(rows);
+        list->SetVisible(true);
+    }
+    if (DuiLib::CControlUI *list = control(L"RoomList"))
+        list->SetVisible(false);
+    if (DuiLib::CControlUI *button = control(L"SearchBtn"))
+        button->SetVisible(false);
+    if (DuiLib::CControlUI *button = control(L"QuitSearchBtn"))
+        button->SetVisible(true);
+    showMemberCount(L"SearchOp", int(m_searchResults.size()));
+}
+
+void CMainWnd::endSearch()
+{
+    m_searchResults.clear();
+    if (auto *list = dynamic_cast<CTQRoomListUI *>(control(L"SearchList"))) {
+        list->RemoveAll();
+        list->SetVisible(false);
+    }
+    if (DuiLib::CControlUI *list = control(L"RoomList"))
+        list->SetVisible(true);
+    if (DuiLib::CControlUI *button = control(L"QuitSearchBtn"))
+        button->SetVisible(false);
+    if (DuiLib::CControlUI *button = control(L"SearchBtn"))
+        button->SetVisible(true);
+}
+
+} // namespace tessaly

@@ -1,0 +1,158 @@
+// The classic window's timers, class time and the end of the class.
+#include "CMainWnd.h"
+
+#include "app/CGlobalContext.h"
+#include "common/CLogger.h"
+#include "controls/CTQRoomListUI.h"
+
+#include "win/WinUser.h"
+
+#include <ctime>
+
+namespace tessaly {
+
+void CMainWnd::startTimer(UINT_PTR id, UINT ms)
+{
+    ::KillTimer(m_hWnd, id);
+    ::SetTimer(m_hWnd, id, ms, nullptr);
+}
+
+void CMainWnd::stopTimer(UINT_PTR id)
+{
+    ::KillTimer(m_hWnd, id);
+}
+
+bool CMainWnd::classRunsForOwnRole() const
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    const int role = context->userRole();
+    const std::uint32_t state = context->roomState();
+    return (MainWndMembers::isTeacherRole(role) && state == 2) || (role == 5 && state == 5);
+}
+
+bool CMainWnd::onTimer(UINT_PTR id)
+{
+    CLogger &log = CLogger::instance();
+    const long now = long(std::time(nullptr));
+    switch (id) {
+    case RelinkTimer: relink(); return true;
+    case CountdownTimer: countdownTick(); return true;
+    case RejoinTimer: rejoin(); return true;
+    case SignUpTimer: signUpTick(); return true;
+    case LeftUsersTimer: m_leftUsers.removeExpired(60000); return true;
+    case MemberQueryTimer:
+        if (m_flags & MembersAnswered) {
+            stopTimer(id);
+        } else {
+            m_protocol->queryMembers();
+            log.logf(L"--->timer query user:%d", int(now));
+        }
+        return true;
+    case NotationQueryTimer:
+        if (m_flags & NotationsAnswered) {
+            stopTimer(id);
+        } else {
+            m_protocol->sendType819();
+            log.logf(L"--->timer notation:%d", int(now));
+        }
+        return true;
+    case FileQueryTimer:
+        if (m_flags & FilesAnswered) {
+            stopTimer(id);
+        } else {
+            m_protocol->queryFileDownloadData();
+            log.logf(L"--->timer files:%d", int(now));
+        }
+        return true;
+    case KeepAliveTimer:
+        if (m_protocol->sendActive())
+            log.logf(L"Infor : _eType_Active_Msg");
+        else
+            log.logf(L"Error : _eType_Active_Msg, send failed!");
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CMainWnd::showCountdown(std::uint32_t seconds, const wchar_t *colour)
+{
+    DuiLib::CControlUI *label = control(L"TimeCountLabel");
+    if (!label)
+        return;
+    CString text = label->GetText();
+    const int blank = text.Find(L' ');
+    text = blank < 0 ? CString() : text.Left(blank);
+    text.AppendFormat(L" %02d:%02d:%02d", int(seconds / 3600), int(seconds / 60 % 60), int(seconds % 60));
+    // The attribute list is parsed with quotes, so the text goes in unquoted by SetText.
+    CString attributes;
+    attributes.Format(L"bkcolor=\"%s\"", colour);
+    label->ApplyAttributeList(attributes);
+    label->SetText(text);
+}
+
+void CMainWnd::countdownTick()
+{
+    if (!control(L"TimeCountLabel"))
+        return;
+    if (m_classTime != 0) {
+        const std::uint32_t before = m_classTime--;
+        showCountdown(m_classTime, m_classTime > 600 || (m_classTime & 1) ? L"#FF3B4652" : L"#FFE55858");
+        if (before == 600 && classRunsForOwnRole())
+            m_protocol->sendType831(600);
+        return;
+    }
+    stopTimer(CountdownTimer);
+    showCountdown(0, L"#FFFF3333");
+    CLogger::instance().logf(L"Infor : count end!");
+    m_leaving = true;
+    classOver(true, true);
+}
+
+void CMainWnd::onClassCountdown(WPARAM, LPARAM lParam)
+{
+    const auto *value = reinterpret_cast<const std::uint32_t *>(lParam);
+    if (!value)
+        return;
+    stopTimer(CountdownTimer);
+    m_classTime = *value;
+    CLogger::instance().logf(L"Infor : Msg Count Down Class Time(%lu)", m_classTime);
+    startTimer(CountdownTimer, 1000);
+}
+
+void CMainWnd::onExtendTime(WPARAM, LPARAM lParam)
+{
+    const auto t = std::uint32_t(lParam);
+    if (t == 0 || t > 86400)
+        return;
+    CLogger &log = CLogger::instance();
+    if (t <= m_classTime) {
+        log.logf(L"Error : After extend class time, new left time is %lu sec, old left time is %lu sec. this is impossible",
+                 t, m_classTime);
+        return;
+    }
+    const auto added = std::uint32_t(double(t - m_classTime) / 60.0 + 0.99);
+    log.logf(L"Infor : Extend Time--new left time =%lu sec, old left time =%lu sec, addtime = %lu mins", t, m_classTime,
+             added);
+    stopTimer(CountdownTimer);
+    m_classTime = t;
+    startTimer(CountdownTimer, 1000);
+}
+
+void CMainWnd::classOver(bool showTip, bool tellClass)
+{
+    (void)tellClass; // what the class is told about the camera, share and media file is the media's
+    if (m_flags & ClassOverFlag)
+        return;
+    m_flags |= ClassOverFlag;
+    CLogger::instance().logf(L"Infor : Iinvalid Room Class Time(%lu)", m_classTime);
+    if (auto *list = dynamic_cast<CTQRoomListUI *>(control(L"RoomList")))
+        list->RemoveAll();
+    m_protocol->stop();
+    if (DuiLib::CControlUI *cover = control(L"CoverClassEnd"))
+        cover->SetVisible(true);
+    if (DuiLib::CControlUI *tip = control(L"classoverTip"))
+        tip->SetVisible(showTip);
+}
+
+} // namespace tessaly

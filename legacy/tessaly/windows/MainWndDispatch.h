@@ -1,0 +1,70 @@
+#pragma once
+// The private-message routing of the main windows as data: one row per id with its handling and
+// what the posted record is. Whatever the handling, a posted record is freed after it, and a
+// protocol id without a row is freed too, so no path leaks what another thread allocated.
+#include "protocol/ProtocolRecords.h"
+
+#include "common/CLogger.h"
+
+#include <cstddef>
+
+namespace tessaly {
+
+enum class Handling {
+    Handle,  // the row's handler runs
+    Swallow, // marked handled, nothing else
+    Pending, // its feature is not in this window yet: logged, marked handled
+};
+
+enum class Record {
+    None,     // plain numbers
+    Protocol, // freed by releaseProtocolMessage
+};
+
+template <typename Window>
+struct DispatchEntry
+{
+    UINT id;
+    Handling handling;
+    void (Window::*handler)(WPARAM, LPARAM);
+    Record record;
+};
+
+constexpr bool isProtocolMessage(UINT id)
+{
+    return id >= WM_USER_LINK_RESULT && id <= WM_USER_SIGNIN_CANCEL;
+}
+
+// Routes one message; false when the table has no row for it (DuiLib goes on with it).
+template <typename Window, std::size_t N>
+bool dispatchPrivateMessage(Window &window, const DispatchEntry<Window> (&table)[N], const wchar_t *windowName, UINT id,
+                            WPARAM wParam, LPARAM lParam)
+{
+    for (const DispatchEntry<Window> &entry : table) {
+        if (entry.id != id)
+            continue;
+        if (entry.handling == Handling::Handle)
+            (window.*entry.handler)(wParam, lParam);
+        else if (entry.handling == Handling::Pending)
+            CLogger::instance().logf(L"Infor : %s message %u not handled yet, record freed", windowName, id);
+        if (entry.record == Record::Protocol)
+            releaseProtocolMessage(id, wParam, lParam);
+        return true;
+    }
+    if (isProtocolMessage(id))
+        releaseProtocolMessage(id, wParam, lParam);
+    return false;
+}
+
+// The check of a command that changes the room or another user: logs and answers false for a
+// sender the members record does not trust.
+template <typename Members>
+bool acceptCommand(const Members &members, std::uint32_t sender, UINT id)
+{
+    if (members.mayCommand(sender))
+        return true;
+    CLogger::instance().logf(L"Warning : message %u from sender %u dropped", id, sender);
+    return false;
+}
+
+} // namespace tessaly

@@ -1,0 +1,181 @@
+// The classic window against the scripted classroom server: start, join, members, a dropped link
+// and its rejoin, a refused first join, a short join reply, kick-off.
+#include "windows/CMainWnd.h"
+
+#include "app/CGlobalContext.h"
+#include "common/CLogger.h"
+#include "common/TextHelpers.h"
+#include "common/Utilities.h"
+#include "controls/CTQRoomListUI.h"
+#include "store/CSqliteMgr.h"
+
+#include "duilib/UIManager.h"
+#include "duilib/testing/SkinHarness.h"
+#include "win/WinUser.h"
+
+#include "LegacyClassroomServer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tessaly;
+using qortest::LegacyClassroomServer;
+
+namespace {
+
+QString joinDataFolder()
+{
+    static QTemporaryDir folder;
+    static const bool set = qputenv("XDG_DATA_HOME", folder.path().toUtf8());
+    (void)set;
+    return folder.path();
+}
+
+bool waitFor(const std::function<bool()> &done, int ms = 15000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        duitest::settle();
+    }
+    return done();
+}
+
+class CMainWndJoinTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        joinDataFolder();
+        ASSERT_TRUE(server_.start()) << server_.error().toStdString();
+        logStart_ = logText().size();
+        QFile ini(QString::fromStdWString(getAppDataDir()) + "Tessaly.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[GateServer]\r\nid=1\r\nip=127.0.0.1\r\nport=%1\r\n").arg(server_.gatePort()).toLatin1());
+        ini.close();
+        CGlobalContext::destroyInstance();
+        DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
+    }
+    void TearDown() override
+    {
+        if (window_ && window_->GetHWND())
+            window_->Close();
+        duitest::settle();
+        window_.reset();
+        CGlobalContext::destroyInstance();
+    }
+    // The window as start-up makes it, for this user, started.
+    bool start(std::uint32_t userId, int role)
+    {
+        CGlobalContext *context = CGlobalContext::instance();
+        const std::wstring items = QStringLiteral("classid=6001&roomid=5001&proxycourseid=7001&proxyid=8001&roomname=R"
+                                                  "&userid=%1&username=user%1&screenname=S%1&roletype=%2&starttime="
+                                                  "19700101090000&dur=45")
+                                       .arg(userId)
+                                       .arg(role)
+                                       .toStdWString();
+        context->setCommandLine(CString((L"Rodaduri://" + encodeBase64Utf8(items)).c_str()));
+        window_ = std::make_unique<CMainWnd>();
+        CProtocolMgr::Timings t;
+        t.receiveWaitMs = 200;
+        t.gateWaitMs = 100;
+        t.connectTimeoutMs = 3000;
+        window_->protocol().setTimings(t);
+        if (!window_->Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0))
+            return false;
+        context->setMainWindow(window_->GetHWND());
+        duitest::layout(*window_);
+        return window_->StartClient();
+    }
+    void script(const QJsonObject &action) { ASSERT_TRUE(server_.control(action).value("ok").toBool()); }
+    QString logText() const
+    {
+        // The logger keeps the file it opened first, whichever test set the folder.
+        QFile file(QString::fromStdWString(CLogger::instance().logPath()));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    QString newLog() const { return logText().mid(logStart_); }
+    bool joined() const { return window_->flags() & CMainWnd::JoinedFlag; }
+
+    LegacyClassroomServer server_;
+    std::unique_ptr<CMainWnd> window_;
+    int logStart_ = 0;
+};
+
+} // namespace
+
+TEST_F(CMainWndJoinTest, JoinsListsMembersAndRejoinsAfterADroppedLink)
+{
+    script({{"action", "join"}, {"classTime", 1800}, {"role", 3}, {"roomState", 2}});
+    script({{"action", "members"}, {"extra", 2}});
+    ASSERT_TRUE(start(1001, 1));
+    ASSERT_TRUE(waitFor([&] { return joined(); }));
+    EXPECT_EQ(CGlobalContext::instance()->userRole(), 3) << "the role granted by the server";
+    EXPECT_EQ(CGlobalContext::instance()->roomState(), 2u);
+    EXPECT_TRUE(window_->flags() & CMainWnd::ManagerRole);
+    EXPECT_TRUE(newLog().contains("Infor : Join Room Class Time(1800l),role(3)")) << newLog().toStdString();
+    EXPECT_EQ(window_->paintManager().FindControl(L"ClassNameLabel")->GetText(), DuiLib::CDuiString(L"R(课程ID:7001)"));
+    EXPECT_EQ(window_->userSig(), CString(L"test-signature"));
+    CString stored;
+    std::uint64_t stamp = 0;
+    ASSERT_TRUE(CSqliteMgr::instance()->GetSigInfo(stored, 1001, stamp));
+    EXPECT_EQ(stored, CString(L"test-signature"));
+    EXPECT_EQ(stamp, 7u | (std::uint64_t(9) << 32)) << "a low, b high";
+    ASSERT_TRUE(waitFor([&] { return window_->members().present().size() == 3; }));
+    EXPECT_EQ(window_->members().present()[0].userId, 1001u) << "the teacher before invented students";
+    // A chat ban goes to the server and then marks the member's row.
+    const std::uint32_t student = window_->members().present()[1].userId;
+    ::SendMessageW(window_->GetHWND(), 2061, 1, LPARAM(student));
+    UserInfo row;
+    ASSERT_TRUE(static_cast<CTQRoomListUI *>(window_->paintManager().FindControl(L"RoomList"))->findUser(student, &row));
+    EXPECT_TRUE(row.flags & 0x80);
+
+    script({{"action", "drop"}, {"user", 1001}});
+    ASSERT_TRUE(waitFor([&] { return newLog().contains("Infor : Reconnection reg_server successfully!"); }));
+    EXPECT_TRUE(newLog().contains("Error : offline from regserver. Reconnecting..."));
+    EXPECT_FALSE(window_->flags() & CMainWnd::OfflineFlag);
+    EXPECT_EQ(newLog().count("Infor : JoinRoomResult, roomstate"), 1) << "a rejoin is no first join";
+}
+
+TEST_F(CMainWndJoinTest, ARefusedFirstJoinShowsItsText)
+{
+    script({{"action", "join"}, {"result", -1993}});
+    ASSERT_TRUE(start(1002, 1));
+    ASSERT_TRUE(waitFor([&] { return newLog().contains("Error : Login Room Failed, code = -1993"); }))
+        << newLog().toStdString();
+    EXPECT_FALSE(joined());
+
+}
+
+TEST_F(CMainWndJoinTest, AShortJoinReplyAndAForgedKickChangeNothingAKickOffCloses)
+{
+    ASSERT_TRUE(start(1003, 1));
+    ASSERT_TRUE(waitFor([&] { return joined(); }));
+    // A join reply of 20 bytes: logged by the protocol client and never reaches the window.
+    script({{"action", "send"}, {"user", 1003}, {"type", 803}, {"result", 1}, {"payload", QString(40, '0')}});
+    ASSERT_TRUE(waitFor([&] { return newLog().contains("Error : protocol message too short, dropped, type=803, len=20"); }));
+    EXPECT_EQ(newLog().count("Infor : Join Room Class Time"), 1);
+
+    script({{"action", "send"}, {"user", 1003}, {"type", 824}, {"sender", 4242}, {"payload", ""}});
+    ASSERT_TRUE(waitFor([&] { return newLog().contains("Warning : message 2086 from sender 4242 dropped"); }));
+    EXPECT_FALSE(window_->leaving());
+    bool answered = false;
+    duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
+        answered = true;
+        box->Close(IDOK);
+    });
+    script({{"action", "send"}, {"user", 1003}, {"type", 824}, {"sender", 0}, {"payload", ""}});
+    ASSERT_TRUE(waitFor([&] { return !window_->GetHWND() || !::IsWindow(window_->GetHWND()); }))
+        << newLog().toStdString();
+    EXPECT_TRUE(answered) << "the box was shown";
+    EXPECT_TRUE(window_->leaving());
+    EXPECT_TRUE(newLog().contains("Infor : Kick Off Time("));
+    EXPECT_TRUE(newLog().contains("Infor : message box Warning: You are Kicked off, the program will be terminated!"));
+}

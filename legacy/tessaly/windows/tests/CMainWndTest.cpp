@@ -1,0 +1,362 @@
+// The classic window offscreen on its skin: every record posted per id is freed whether the
+// window handles it or not, forged senders change nothing, and class time and the member tab
+// follow their messages.
+#include "windows/CMainWnd.h"
+
+#include "controls/CTQRoomListUI.h"
+
+#include "app/CGlobalContext.h"
+#include "common/CLogger.h"
+
+#include "duilib/UIManager.h"
+#include "duilib/testing/SkinHarness.h"
+#include "win/WinUser.h"
+
+#include "LegacyWebServer.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <functional>
+#include <new>
+
+using namespace tessaly;
+
+// Deletes are watched for the addresses a test names, so that a record the window forgets shows.
+namespace {
+std::atomic<void *> g_watched[2];
+std::atomic<int> g_freed{0};
+
+void noteFree(void *p)
+{
+    if (!p)
+        return;
+    for (auto &w : g_watched) {
+        void *expected = p;
+        if (w.compare_exchange_strong(expected, nullptr))
+            ++g_freed;
+    }
+}
+} // namespace
+
+void *operator new(std::size_t size)
+{
+    if (void *p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void *operator new[](std::size_t size) { return ::operator new(size); }
+void operator delete(void *p) noexcept
+{
+    noteFree(p);
+    std::free(p);
+}
+void operator delete[](void *p) noexcept { ::operator delete(p); }
+void operator delete(void *p, std::size_t) noexcept { ::operator delete(p); }
+void operator delete[](void *p, std::size_t) noexcept { ::operator delete(p); }
+
+namespace {
+
+QString dataFolder()
+{
+    static QTemporaryDir folder;
+    static const bool set = qputenv("XDG_DATA_HOME", folder.path().toUtf8());
+    (void)set;
+    return folder.path();
+}
+
+QString logText()
+{
+    // The logger keeps the file it opened first, whichever test set the folder.
+    QFile file(QString::fromStdWString(CLogger::instance().logPath()));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+UserInfo member(std::uint32_t id, int role, const wchar_t *name)
+{
+    UserInfo u;
+    u.userId = id;
+    u.role = std::uint8_t(role);
+    u.screenName = name;
+    u.userName = name;
+    return u;
+}
+
+// A posted message and the heap objects it carries.
+struct Posted
+{
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    std::vector<void *> objects;
+};
+
+template <typename T>
+Posted record(WPARAM wParam = 0)
+{
+    auto *p = new T();
+    return {wParam, LPARAM(p), {p}};
+}
+
+class CMainWndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dataFolder();
+        DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
+        CGlobalContext *context = CGlobalContext::instance();
+        context->userInfo() = member(1001, 3, L"teacher");
+        context->setRoomState(0);
+        context->setActFlags(0);
+        window_ = std::make_unique<CMainWnd>();
+        ASSERT_TRUE(window_->Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0));
+        context->setMainWindow(window_->GetHWND());
+        duitest::layout(*window_);
+    }
+    void TearDown() override
+    {
+        if (window_->GetHWND())
+            window_->Close();
+        duitest::settle();
+        window_.reset();
+        CGlobalContext::destroyInstance();
+    }
+    LRESULT send(UINT id, WPARAM wParam, LPARAM lParam) { return ::SendMessageW(window_->GetHWND(), id, wParam, lParam); }
+    // Hands the window a member list as the protocol client posts it.
+    void listMembers(std::vector<UserInfo> users)
+    {
+        send(WM_USER_MEMBER_LIST, 1, LPARAM(new std::vector<UserInfo>(std::move(users))));
+    }
+    DuiLib::CControlUI *control(const wchar_t *name) { return window_->paintManager().FindControl(name); }
+
+    std::unique_ptr<CMainWnd> window_;
+};
+
+} // namespace
+
+TEST_F(CMainWndTest, EveryPostedRecordIsFreedHandledOrNot)
+{
+    const struct { UINT id; std::function<Posted()> make; } cases[] = {
+        {WM_USER_VERSION_RESULT, [] { auto *t = new char[8](); return Posted{0, LPARAM(t), {t}}; }},
+        {WM_USER_MEMBER_LIST, [] { return record<std::vector<UserInfo>>(1); }},
+        {WM_USER_PRESENCE, [] { return record<PresenceRecord>(805); }},
+        {WM_USER_PRESENCE, [] { return record<PresenceRecord>(806); }},
+        {WM_USER_PRESENCE, [] { return record<PresenceRecord>(7); }},
+        {WM_USER_CHAT_MESSAGE, [] { return record<ChatRecord>(); }},
+        {WM_USER_NOTATION_LIST, [] { return record<std::vector<NotationItem>>(); }},
+        {WM_USER_LIVE_DOC, [] { return record<LiveDocRecord>(); }},
+        {WM_USER_DOC_REMOVE, [] { return record<DocRemoveRecord>(); }},
+        {WM_USER_LIVE_WB, [] { return record<LiveWbRecord>(); }},
+        {WM_USER_LIVE_CAMERA, [] { return record<LiveCameraRecord>(); }},
+        {WM_USER_NOTATION, [] { return record<NotationItem>(); }},
+        {WM_USER_FORWARD, [] {
+             auto *head = new ForwardHead();
+             auto *body = new ForwardBody();
+             return Posted{WPARAM(head), LPARAM(body), {head, body}};
+         }},
+        {WM_USER_FILE_INFO, [] { return record<FileRecord>(); }},
+        {WM_USER_FILE_LIST, [] { return record<std::vector<FileRecord>>(); }},
+        {WM_USER_CLASS_COUNTDOWN, [] { return record<std::uint32_t>(); }},
+        {WM_USER_ROLE_CHANGED, [] { return record<RoleChangeRecord>(); }},
+        {WM_USER_ROOM_STATE, [] { return record<RoomStateRecord>(); }},
+        {WM_USER_MEMBER_RIGHT, [] { return record<MemberRightRecord>(); }},
+        {WM_USER_QUESTION, [] { return record<QuestionRecord>(); }},
+        {WM_USER_ANSWER_STAT, [] { return record<AnswerStatRecord>(); }},
+        {WM_USER_LIVING_STATE, [] { return record<LivingStateRecord>(); }},
+        {WM_USER_QUERYTLS_RESULT, [] { return record<SignatureRecord>(1); }},
+        {WM_USER_GIFT, [] { return record<GiftRecord>(); }},
+        {WM_USER_DOC_SELECT, [] { return record<DocSelectRecord>(); }},
+        {WM_USER_POLL_START, [] { return record<PollRecord>(); }},
+        {WM_USER_POLL_ANSWER, [] { return record<PollRecord>(); }},
+        {WM_USER_POLL_RESULT, [] { return record<PollResultRecord>(); }},
+        {WM_USER_SIGNIN_START, [] { return record<SigninRecord>(); }},
+        {WM_USER_SIGNIN_REPLY, [] { return record<SigninRecord>(); }},
+        {WM_USER_SIGNIN_STOP, [] { return record<SigninRecord>(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        const Posted posted = c.make();
+        g_freed = 0;
+        for (std::size_t i = 0; i < posted.objects.size(); ++i)
+            g_watched[i] = posted.objects[i];
+        send(c.id, posted.wParam, posted.lParam);
+        EXPECT_EQ(g_freed.load(), int(posted.objects.size()));
+        for (auto &w : g_watched)
+            w = nullptr;
+    }
+}
+
+TEST_F(CMainWndTest, UnknownPrivateIdsAreLeftToTheKitAndPlainNumbersPass)
+{
+    // Not handled: no crash, nothing freed that was not allocated (2103 and 2110 carry numbers).
+    for (UINT id : {2025u, 2071u, 2092u, 2095u, 2100u, 2103u, 2110u})
+        send(id, 0, 12345);
+    EXPECT_FALSE(window_->flags() & CMainWnd::ClassOverFlag);
+}
+
+TEST_F(CMainWndTest, ForgedSendersChangeNeitherRoomNorUsers)
+{
+    listMembers({member(3, 3, L"t"), member(5, 5, L"aide"), member(77, 1, L"student")});
+    CGlobalContext *context = CGlobalContext::instance();
+    context->userInfo().userId = 1001;
+    context->setUserFlags(0x01);
+
+    auto roomState = [&](std::uint32_t sender) {
+        auto *r = new RoomStateRecord();
+        r->roomState = 2;
+        r->actFlags = 0x4;
+        r->sender = sender;
+        send(WM_USER_ROOM_STATE, 0, LPARAM(r));
+    };
+    auto chatBan = [&](std::uint32_t sender) {
+        auto *r = new MemberRightRecord();
+        r->userId = 1001;
+        r->value = 0x7FFF;
+        r->sender = sender;
+        send(WM_USER_MEMBER_RIGHT, 0, LPARAM(r));
+    };
+    roomState(77);
+    roomState(9999);
+    chatBan(77);
+    EXPECT_EQ(context->roomState(), 0u);
+    EXPECT_EQ(context->actFlags(), 0u);
+    EXPECT_FALSE(context->userFlags() & 0x80);
+    const QString log = logText();
+    EXPECT_TRUE(log.contains("Warning : message 2094 from sender 77 dropped"));
+    EXPECT_TRUE(log.contains("Warning : message 2094 from sender 9999 dropped"));
+    EXPECT_TRUE(log.contains("Warning : message 2096 from sender 77 dropped"));
+
+    // A chat ban the server could not be told of (no link here) marks no row.
+    send(2061, 1, 77);
+    UserInfo row;
+    ASSERT_TRUE(static_cast<CTQRoomListUI *>(control(L"RoomList"))->findUser(77, &row));
+    EXPECT_FALSE(row.flags & 0x80);
+
+    roomState(5);
+    EXPECT_EQ(context->roomState(), 2u) << "the assistant may";
+    chatBan(0);
+    EXPECT_TRUE(context->userFlags() & 0x80) << "the server may";
+}
+
+TEST_F(CMainWndTest, MembersAreListedInMemberOrderAndTheTabCountsThem)
+{
+    DuiLib::CControlUI *tab = control(L"AttendanceOp");
+    ASSERT_NE(tab, nullptr);
+    listMembers({member(20, 1, L"bob"), member(21, 1, L"Alice"), member(4, 4, L"head")});
+    std::vector<std::uint32_t> order;
+    for (const UserInfo &u : window_->members().present())
+        order.push_back(u.userId);
+    EXPECT_EQ(order, (std::vector<std::uint32_t>{4, 1001, 21, 20})) << "the own user is listed too";
+    duitest::settle();
+    EXPECT_EQ(tab->GetText(), DuiLib::CDuiString(L"成员(4)"));
+    auto *list = static_cast<CTQRoomListUI *>(control(L"RoomList"));
+    ASSERT_EQ(list->GetCount(), 4);
+    UserInfo row;
+    EXPECT_TRUE(list->findUser(21, &row));
+    EXPECT_TRUE(window_->flags() & CMainWnd::MembersAnswered);
+
+    auto presence = [&](WPARAM kind, const UserInfo &u) {
+        auto *r = new PresenceRecord();
+        r->user = u;
+        send(WM_USER_PRESENCE, kind, LPARAM(r));
+    };
+    presence(806, member(20, 1, L"bob"));
+    EXPECT_EQ(window_->members().present().size(), 3u);
+    duitest::settle();
+    EXPECT_EQ(tab->GetText(), DuiLib::CDuiString(L"成员(3)"));
+    EXPECT_EQ(list->GetCount(), 4) << "bob stays listed among the absent users";
+    EXPECT_TRUE(logText().contains("offline : UserId(20), Role(1),Name(bob)"));
+    EXPECT_TRUE(window_->leftUsers().contains(20));
+    send(WM_TIMER, CMainWnd::LeftUsersTimer, 0);
+    EXPECT_TRUE(window_->leftUsers().contains(20)) << "kept for a minute";
+    presence(805, member(22, 2, L"speaker"));
+    EXPECT_EQ(window_->members().present()[2].userId, 22u) << "role 2 ranks after the teacher role 3";
+
+    control(L"SearchEdit")->SetText(L"  AL ");
+    duitest::click(window_->GetHWND(), window_->paintManager(), "SearchBtn");
+    ASSERT_EQ(window_->searchResults().size(), 1u);
+    EXPECT_EQ(window_->searchResults()[0].userId, 21u);
+    EXPECT_TRUE(control(L"SearchList")->IsVisible());
+    EXPECT_FALSE(list->IsVisible());
+    EXPECT_FALSE(control(L"SearchBtn")->IsVisible());
+    EXPECT_TRUE(control(L"QuitSearchBtn")->IsVisible());
+    duitest::layout(*window_);
+    duitest::click(window_->GetHWND(), window_->paintManager(), "QuitSearchBtn");
+    EXPECT_TRUE(window_->searchResults().empty());
+    EXPECT_TRUE(control(L"SearchBtn")->IsVisible());
+}
+
+TEST_F(CMainWndTest, ExtensionsOutsideTheRuleChangeNothing)
+{
+    send(WM_USER_CLASS_COUNTDOWN, 0, LPARAM(new std::uint32_t(300)));
+    ASSERT_EQ(window_->classTime(), 300u);
+    for (LPARAM t : {LPARAM(0), LPARAM(86401), LPARAM(300), LPARAM(200)})
+        send(WM_USER_EXTEND_TIME, 0, t);
+    EXPECT_EQ(window_->classTime(), 300u);
+    const struct { std::uint32_t to; const char *minutes; } cases[] = {{330, "1"}, {360, "1"}, {361, "2"}};
+    for (const auto &c : cases) {
+        send(WM_USER_CLASS_COUNTDOWN, 0, LPARAM(new std::uint32_t(300)));
+        send(WM_USER_EXTEND_TIME, 0, LPARAM(c.to));
+        EXPECT_EQ(window_->classTime(), c.to);
+        EXPECT_TRUE(logText().contains(QStringLiteral("old left time =300 sec, addtime = %1 mins").arg(c.minutes)));
+    }
+}
+
+TEST_F(CMainWndTest, TheCountDownBlinksInTheLastTenMinutesAndEndsTheClassAtZero)
+{
+    DuiLib::CControlUI *label = control(L"TimeCountLabel");
+    ASSERT_NE(label, nullptr);
+    send(WM_USER_CLASS_COUNTDOWN, 0, LPARAM(new std::uint32_t(601)));
+    send(WM_TIMER, CMainWnd::CountdownTimer, 0);
+    EXPECT_EQ(label->GetText(), DuiLib::CDuiString(L"剩余时间 00:10:00"));
+    EXPECT_EQ(label->GetBkColor(), 0xFFE55858u);
+    send(WM_TIMER, CMainWnd::CountdownTimer, 0);
+    EXPECT_EQ(label->GetText(), DuiLib::CDuiString(L"剩余时间 00:09:59"));
+    EXPECT_EQ(label->GetBkColor(), 0xFF3B4652u);
+
+    send(WM_USER_CLASS_COUNTDOWN, 0, LPARAM(new std::uint32_t(0)));
+    send(WM_TIMER, CMainWnd::CountdownTimer, 0);
+    EXPECT_EQ(label->GetText(), DuiLib::CDuiString(L"剩余时间 00:00:00"));
+    EXPECT_TRUE(window_->flags() & CMainWnd::ClassOverFlag);
+    EXPECT_TRUE(window_->leaving());
+    EXPECT_TRUE(control(L"CoverClassEnd")->IsVisible());
+    EXPECT_TRUE(control(L"classoverTip")->IsVisible());
+    // Offline after the class is over: ignored.
+    send(WM_USER_DISCONNECTED, 0, 0);
+    EXPECT_FALSE(window_->flags() & CMainWnd::OfflineFlag);
+}
+
+TEST_F(CMainWndTest, TheSignUpListAddsTheAbsentUsersOnceAndFillsThePollMembers)
+{
+    qortest::LegacyWebServer web;
+    ASSERT_TRUE(web.start());
+    win32::setWinHttpTransport(web.transport());
+    int asked = 0;
+    web.route("/ajax/live/studentList", [&](const qortest::TestHttpServer::Request &) {
+        ++asked;
+        return qortest::LegacyWebServer::json(
+            R"({"success":true,"result":{"list":[{"accountId":20,"username":"u20","screenName":"present"},)"
+            R"({"accountId":31,"username":"u31","screenName":"zoe"},{"accountId":"x"},)"
+            R"({"accountId":30,"username":"u30","screenName":"amy"}]}})");
+    });
+    CGlobalContext::instance()->roomInfo().classId = 6001;
+    listMembers({member(20, 1, L"present")});
+    send(WM_TIMER, CMainWnd::SignUpTimer, 0);
+    win32::setWinHttpTransport(win32::WinHttpTransport{});
+
+    ASSERT_TRUE(window_->members().signUpLoaded());
+    std::vector<std::uint32_t> absent;
+    for (const UserInfo &u : window_->members().absent())
+        absent.push_back(u.userId);
+    EXPECT_EQ(absent, (std::vector<std::uint32_t>{30, 31})) << "the present user is not absent too";
+    duitest::settle();
+    EXPECT_EQ(control(L"AttendanceOp")->GetText(), DuiLib::CDuiString(L"成员(2/4)"));
+    EXPECT_EQ(CGlobalContext::instance()->pollMembers().size(), 4u);
+    EXPECT_TRUE(logText().contains("Error : Request for  SignUp users, Get Json list item(2) failed"));
+    send(WM_TIMER, CMainWnd::SignUpTimer, 0);
+    EXPECT_EQ(asked, 1) << "loaded once";
+}
