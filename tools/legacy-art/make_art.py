@@ -3,7 +3,8 @@
 PNG writer (tools/classtools-art): the launcher's "Images.png" (every rectangle its course rows,
 badges and scroll bar take a picture from) and the client's "Button.png" and "Icons_new.png"
 (every rectangle its windows and controls cut, each filled with a colour of its own in a dark
-frame so that tests can tell which part a control drew). Run from the repository root."""
+frame so that tests can tell which part a control drew), and each program's window icon
+(resource 128). Run from the repository root."""
 import importlib.util
 import os
 
@@ -171,7 +172,34 @@ def cursors():
     with_hot_spot(os.path.join(CURSOR_OUT, "129.png"), 16, 16)
 
 
+# ---- the programs' window icons: a rounded square of the program's colour with a white bar
+
+PROGRAM_ICONS = [
+    ("legacy/corvina/icons/128.png", ORANGE),
+    ("legacy/tessaly/icons/128.png", BLUE),
+]
+
+
+def program_icon(path, colour):
+    size = 32
+
+    def pixel(x, y):
+        corner = 6
+        cx = min(max(x, corner), size - 1 - corner)
+        cy = min(max(y, corner), size - 1 - corner)
+        if (x - cx) ** 2 + (y - cy) ** 2 > corner * corner:
+            return (0, 0, 0, 0)
+        if 8 <= x < 24 and 14 <= y < 18:
+            return WHITE
+        return colour
+
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    _art.png(path, size, size, pixel)
+
+
 if __name__ == "__main__":
+    for icon_path, icon_colour_value in PROGRAM_ICONS:
+        program_icon(icon_path, icon_colour_value)
     _art.png(LAUNCHER_OUT, LAUNCHER_W, LAUNCHER_H, launcher_pixel)
     buttons()
     icons()

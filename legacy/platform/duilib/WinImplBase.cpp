@@ -5,7 +5,9 @@
 #include "win32/process/Process.h"
 
 #include <QDebug>
+#include <QFile>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QScreen>
 #include <QSet>
 #include <QTimer>
@@ -147,8 +149,16 @@ void CWindowWnd::CenterWindow()
     host->move(area.center() - QPoint(host->width() / 2, host->height() / 2));
 }
 
-void CWindowWnd::SetIcon(UINT)
+void CWindowWnd::SetIcon(UINT nRes)
 {
+    // A program's icon resources are its Qt resources ":/icons/<id>.png".
+    QWidget *host = legacy::hostWidget(m_hWnd);
+    const QString path = QStringLiteral(":/icons/%1.png").arg(nRes);
+    if (!host || !QFile::exists(path)) {
+        qWarning().noquote() << QStringLiteral("SetIcon: no icon resource %1").arg(nRes);
+        return;
+    }
+    host->setWindowIcon(QIcon(path));
 }
 
 LRESULT CWindowWnd::SendMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)

@@ -3,6 +3,7 @@
 #include "duilib/UIRender.h"
 #include "duilib/WinImplBase.h"
 #include "duilib/testing/SkinHarness.h"
+#include "win/Window.h"
 
 #include "TestSupport.h"
 #include "Win32TestSupport.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QIcon>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
@@ -170,6 +172,22 @@ TEST_F(DuiLibTest, TheSkinBuildsLaysOutAndPaints)
     wnd.Close();
     duitest::settle();
     EXPECT_EQ(wnd.finals, 1);
+}
+
+TEST_F(DuiLibTest, SetIconTakesTheProgramsIconResourceAndKeepsTheIconForAMissingOne)
+{
+    MainWnd wnd;
+    ASSERT_NE(wnd.Create(0, L"Main", UI_WNDSTYLE_FRAME, 0), 0u);
+    QWidget *host = legacy::hostWidget(wnd);
+    ASSERT_NE(host, nullptr);
+    wnd.SetIcon(7);
+    ASSERT_FALSE(host->windowIcon().isNull());
+    const QImage icon = host->windowIcon().pixmap(16, 16).toImage();
+    EXPECT_EQ(icon.pixel(8, 8) | 0xFF000000u, 0xFF123456u);
+    wnd.SetIcon(8); // no such resource: logged, the icon stays
+    EXPECT_EQ(host->windowIcon().pixmap(16, 16).toImage().pixel(8, 8) | 0xFF000000u, 0xFF123456u);
+    wnd.Close();
+    duitest::settle();
 }
 
 TEST_F(DuiLibTest, ClicksByMessageNotifyAndOptionGroupsSelectOne)
