@@ -49,6 +49,8 @@ RoomImpl::RoomImpl()
 RoomImpl::~RoomImpl()
 {
     m_refCount = -1;
+    // The service may still report while the room goes; nothing of this room hears it.
+    QObject::disconnect(&m_messageService, nullptr, this, nullptr);
     g_rooms.removeAll(this);
     // An area that outlives its room must not reach it.
     const QMap<QString, VirovovuImpl *> areas = m_areas;
@@ -106,6 +108,15 @@ void RoomImpl::init(Virovovu::eRole role, Virovovu::IRoomNotifyCallBack *notify,
     data->setPageSync(pageSync);
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/texturecache");
     QDir().mkpath(cache);
+    m_messageService.init(this);
+    connect(&m_messageService, &net::RoomMessageService::onEnterRoomCompleted, this, &RoomImpl::onEnterRoomCompleted,
+            Qt::UniqueConnection);
+    connect(&m_messageService, &net::RoomMessageService::OnRoomExited, this, &RoomImpl::OnRoomExited,
+            Qt::UniqueConnection);
+    connect(&m_messageService, &net::RoomMessageService::OnRoomErrorInfo, this, &RoomImpl::OnRoomErrorInfo,
+            Qt::UniqueConnection);
+    connect(&m_messageService, &net::RoomMessageService::notifyDisconnection, this, &RoomImpl::onDisconnected,
+            Qt::UniqueConnection);
 }
 
 void RoomImpl::uninit()
@@ -147,10 +158,9 @@ void RoomImpl::enter(int userId, const QString &roomId, Virovovu::roomType, cons
     data->initRoom(this);
     data->setRoomId(roomId);
     if (m_online) {
-        // The network glue that logs in and enters the class is not part of this library yet.
-        VLOG("roomhost=%s", qUtf8Printable(LibrarySettings::instance()->serverHost));
-        VLOG("no room service: online enter refused");
-        onEnterRoomCompleted(roomId, userId, 0, -1, QStringLiteral("login failed"));
+        const QString host = LibrarySettings::instance()->serverHost;
+        VLOG("roomhost=%s", qUtf8Printable(host));
+        m_messageService.enterRoom(host, 6000, roomId, data->getRole(), 0, userId);
         return;
     }
     onEnterRoomCompleted(roomId, userId, Virovovu::PermissionReadWrite, 0, QString());
@@ -191,8 +201,11 @@ void RoomImpl::onEnterFailed(int code, const QString &text)
 void RoomImpl::leave()
 {
     VLOG("leave room start!!");
-    // Offline, or never entered online: nothing to tell the service.
-    OnRoomExited(3);
+    // Online the result comes with the service's answer.
+    if (m_online)
+        m_messageService.leaveRoom();
+    else
+        OnRoomExited(3);
     m_entered = false;
 }
 
@@ -209,6 +222,12 @@ void RoomImpl::OnRoomExited(int reason)
             m_operate->onLeaveFailed(reason, QString());
         VLOG("exit room fail!!");
     }
+}
+
+void RoomImpl::onDisconnected()
+{
+    if (m_notify)
+        m_notify->notifyDisconnection();
 }
 
 void RoomImpl::OnRoomErrorInfo(const QString &info)

@@ -4,6 +4,7 @@
 // whose strokes, commands and cursors go to the legacy service as its records. Pen, font, role
 // and language live in the process-wide room state; the last room alive deletes it.
 #include "interface/VirovovuRoomInterface.h"
+#include "net/RoomMessageService.h"
 #include "user/BoardBackend.h"
 
 #include <QMap>
@@ -112,6 +113,7 @@ private slots:
     void onEnterRoomCompleted(const QString &roomId, int userid, qint32 permission, int errCode, QString errMsg);
     void OnRoomExited(int reason);
     void OnRoomErrorInfo(const QString &info);
+    void onDisconnected();
 
 private:
     void onEnterSuccess(int userId, int permission);
@@ -123,6 +125,7 @@ private:
     Virovovu::IRoomNotifyCallBack *m_notify = nullptr;
     Virovovu::IRoomOperateCallBack *m_operate = nullptr;
     Virovovu::IRoomDelegate *m_delegate = nullptr;
+    net::RoomMessageService m_messageService;
     long m_refCount = 1;
     QMap<QString, VirovovuImpl *> m_areas;
     std::unique_ptr<ResponseManager> m_responseManager;

@@ -211,16 +211,4 @@ TEST_F(RoomTest, DestroyingOneOfTwoRoomsLeavesTheOtherItsStateAndAreas)
     RoomData::destroyInstance();
 }
 
-TEST_F(RoomTest, OnlineEnterWithoutTheServiceFailsAsALoginFailure)
-{
-    Virovovu::IRoom *room = createRoom();
-    room->init(Virovovu::RoleTeacher, &notify, &operate, false, false, true);
-    room->enter(1, QStringLiteral("2"), Virovovu::roomType(0), QStringLiteral("u"));
-    EXPECT_EQ(operate.enterFailures, QList<int>{-1});
-    EXPECT_EQ(notify.connections, 0);
-    EXPECT_FALSE(RoomImpl::behind(room)->isEntered());
-    room->uninit();
-    room->Release();
-}
-
 } // namespace

@@ -1,0 +1,167 @@
+// Rooms entering and leaving a class on the legacy test server through the exports, and what the
+// host hears when the service refuses, closes the class or logs the user out.
+#include "LegacyWhiteboardProtocol.h"
+#include "LegacyWhiteboardServer.h"
+#include "control/NotifyManager.h"
+#include "interface/RiziziInterface.h"
+#include "interface/RoomImpl.h"
+#include "interface/tests/HostFakes.h"
+#include "parlo/ParloSettings.h"
+#include "parlo/tests/LoggedInClients.h"
+#include "user/RoomData.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using qortest::LegacyWhiteboardProtocol;
+
+class RoomOnServer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        hostfake::useTestHome(home.path());
+        qputenv("QOR_RUNTIME_DIR", QFile::encodeName(home.path() + QStringLiteral("/run")));
+        ASSERT_TRUE(lbs.start());
+        ASSERT_TRUE(acc.start());
+        parlo::ParloSettings::instance().setLbs("127.0.0.1", {lbs.port()});
+        lbsProtocol.setLbsServers({{0x7F000001, {acc.port()}}});
+        accProtocol.setAccount(QStringLiteral("101"), 101);
+        accProtocol.setAccount(QStringLiteral("202"), 202);
+        DllInit(L"127.0.0.1", L"bucket");
+    }
+
+    void TearDown() override
+    {
+        parlo::ParloSettings::instance().setLbs(std::string(), {6000, 80});
+        EXPECT_EQ(RoomImpl::liveRooms(), 0);
+    }
+
+    Virovovu::IRoom *createRoom(Virovovu::eRole role, hostfake::Notify &notify, hostfake::Operate &operate)
+    {
+        void *out = nullptr;
+        EXPECT_TRUE(DllCreateInstance(Virovovu::IID_Room, &out));
+        auto *room = static_cast<Virovovu::IRoom *>(out);
+        room->init(role, &notify, &operate, false, false, true);
+        return room;
+    }
+
+    static void close(Virovovu::IRoom *room)
+    {
+        room->uninit();
+        room->Release();
+    }
+
+    QTemporaryDir home;
+    qortest::LegacyWhiteboardServer lbs;
+    qortest::LegacyWhiteboardServer acc;
+    LegacyWhiteboardProtocol lbsProtocol{lbs};
+    LegacyWhiteboardProtocol accProtocol{acc};
+    hostfake::Notify notify;
+    hostfake::Operate operate;
+};
+
+TEST_F(RoomOnServer, ATeacherEntersWithFullRightsAndLeavesAfterTheAnswer)
+{
+    Virovovu::IRoom *room = createRoom(Virovovu::RoleTeacher, notify, operate);
+    room->enter(101, QStringLiteral("123"), Virovovu::roomType(0), QStringLiteral("t"));
+    EXPECT_TRUE(operate.enterSuccesses.isEmpty()); // the answer comes later
+    ASSERT_TRUE(processUntil([&] { return !operate.enterSuccesses.isEmpty() || !operate.enterFailures.isEmpty(); }, 5000));
+    EXPECT_EQ(operate.enterSuccesses, QList<int>{Virovovu::PermissionReadWrite});
+    EXPECT_EQ(notify.connections, 1);
+    EXPECT_TRUE(RoomImpl::behind(room)->isEntered());
+
+    room->leave();
+    ASSERT_TRUE(processUntil([&] { return operate.leaveSuccesses + operate.leaveFailures.size() > 0; }, 5000));
+    EXPECT_EQ(operate.leaveSuccesses, 1);
+    EXPECT_TRUE(operate.leaveFailures.isEmpty());
+    close(room);
+}
+
+TEST_F(RoomOnServer, AStudentStartsReadOnly)
+{
+    Virovovu::IRoom *room = createRoom(Virovovu::RoleStudent, notify, operate);
+    room->enter(202, QStringLiteral("123"), Virovovu::roomType(0), QString());
+    ASSERT_TRUE(processUntil([&] { return !operate.enterSuccesses.isEmpty(); }, 5000));
+    EXPECT_EQ(RoomData::instance()->getPermission(), Virovovu::PermissionRead);
+    close(room);
+}
+
+TEST_F(RoomOnServer, RefusedLoginsAndEntersReachTheHostWithTheirCodes)
+{
+    {
+        accProtocol.setLoginRefusal(QStringLiteral("101"), 7);
+        Virovovu::IRoom *room = createRoom(Virovovu::RoleTeacher, notify, operate);
+        room->enter(101, QStringLiteral("123"), Virovovu::roomType(0), QString());
+        ASSERT_TRUE(processUntil([&] { return !operate.enterFailures.isEmpty(); }, 8000));
+        EXPECT_EQ(operate.enterFailures, QList<int>{-1});
+        EXPECT_EQ(notify.connections, 0);
+        close(room);
+    }
+    {
+        accProtocol.setLoginRefusal(QStringLiteral("101"), 0);
+        accProtocol.setEnterRefusal(5);
+        hostfake::Operate refused;
+        Virovovu::IRoom *room = createRoom(Virovovu::RoleTeacher, notify, refused);
+        room->enter(101, QStringLiteral("123"), Virovovu::roomType(0), QString());
+        ASSERT_TRUE(processUntil([&] { return !refused.enterFailures.isEmpty(); }, 8000));
+        EXPECT_EQ(refused.enterFailures, QList<int>{5});
+        EXPECT_FALSE(RoomImpl::behind(room)->isEntered());
+        close(room);
+    }
+}
+
+TEST_F(RoomOnServer, AClassCloseAndAForcedLogoutEndTheRoomForTheHost)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray frame;
+        const char *info;
+    };
+    const QList<Case> cases{
+        {"close", LegacyWhiteboardProtocol::classCloseFrame(4, 123, 0, 2), "class closed:2"},
+        {"forced leave", LegacyWhiteboardProtocol::forceLeaveFrame(3, 0, 123, 101, 9), "force leave class:9"},
+        {"force logout", LegacyWhiteboardProtocol::forceLogoutFrame(0, 6), "force logout:6"},
+    };
+    for (const Case &c : cases) {
+        hostfake::Notify heard;
+        hostfake::Operate op;
+        Virovovu::IRoom *room = createRoom(Virovovu::RoleTeacher, heard, op);
+        room->enter(101, QStringLiteral("123"), Virovovu::roomType(0), QString());
+        ASSERT_TRUE(processUntil([&] { return !op.enterSuccesses.isEmpty(); }, 5000)) << c.name;
+        // A forced leave of somebody else changes nothing.
+        acc.sendRaw(LegacyWhiteboardProtocol::forceLeaveFrame(2, 0, 123, 202, 1));
+        acc.sendRaw(c.frame);
+        ASSERT_TRUE(processUntil([&] { return heard.disconnections > 0; }, 5000)) << c.name;
+        EXPECT_EQ(heard.disconnections, 1) << c.name;
+        EXPECT_EQ(heard.errors, QStringList{QString::fromLatin1(c.info)}) << c.name;
+        EXPECT_FALSE(RoomImpl::behind(room)->isEntered()) << c.name;
+        close(room);
+    }
+}
+
+TEST_F(RoomOnServer, DestroyingOneOfTwoRoomsLeavesTheOtherOnTheService)
+{
+    hostfake::Notify otherNotify;
+    hostfake::Operate otherOperate;
+    Virovovu::IRoom *first = createRoom(Virovovu::RoleTeacher, notify, operate);
+    Virovovu::IRoom *second = createRoom(Virovovu::RoleTeacher, otherNotify, otherOperate);
+    second->enter(101, QStringLiteral("123"), Virovovu::roomType(0), QString());
+    ASSERT_TRUE(processUntil([&] { return !otherOperate.enterSuccesses.isEmpty(); }, 5000));
+    EXPECT_TRUE(operate.enterSuccesses.isEmpty()); // only the room that asked enters
+    close(first);
+    ASSERT_EQ(RoomImpl::liveRooms(), 1);
+
+    // The other room's sinks still hear the service.
+    acc.sendRaw(LegacyWhiteboardProtocol::classCloseFrame(4, 123, 0, 1));
+    ASSERT_TRUE(processUntil([&] { return otherNotify.disconnections > 0; }, 5000));
+    EXPECT_EQ(otherNotify.errors, QStringList{QStringLiteral("class closed:1")});
+    close(second);
+}
+
+} // namespace
