@@ -1,6 +1,7 @@
 #include "net/MessageController.h"
 
 #include "control/NotifyManager.h"
+#include "control/ResponseManager.h"
 #include "interface/RoomImpl.h"
 #include "interface/VirovovuLog.h"
 #include "net/RoomMessageService.h"
@@ -166,6 +167,14 @@ int MessageController::OnNotifyUpdateVirovovuMsg(parlo::NotifyUpdateVirovovuMsg_
     RoomImpl *room = m_service->room();
     if (NotifyManager *manager = room ? room->getNotifyManager() : nullptr; manager && notice)
         manager->onNotifyUpdateVirovovuMsg(*notice);
+    return 0;
+}
+
+int MessageController::OnReqVirovovuMsg(parlo::ReqVirovovuMsg_S2C *response)
+{
+    RoomImpl *room = m_service->room();
+    if (ResponseManager *manager = room ? room->getResponseManager() : nullptr; manager && response)
+        manager->onResponseVirovovuMsg(*response);
     return 0;
 }
 

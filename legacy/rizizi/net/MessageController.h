@@ -39,6 +39,7 @@ public:
     // IVirovovuSink
     int OnNotifyVirovovuMouseMsg(parlo::NotifyVirovovuMouseMsg_S2C *notice) override;
     int OnNotifyUpdateVirovovuMsg(parlo::NotifyUpdateVirovovuMsg_S2C *notice) override;
+    int OnReqVirovovuMsg(parlo::ReqVirovovuMsg_S2C *response) override;
 
 private:
     void finishLeave(int reason);

@@ -3,6 +3,7 @@
 #include "LegacyWhiteboardProtocol.h"
 #include "LegacyWhiteboardServer.h"
 #include "control/NotifyManager.h"
+#include "control/ResponseManager.h"
 #include "interface/RiziziInterface.h"
 #include "interface/RoomImpl.h"
 #include "interface/tests/HostFakes.h"
@@ -11,6 +12,8 @@
 #include "user/RoomData.h"
 
 #include <QTemporaryDir>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +145,40 @@ TEST_F(RoomOnServer, AClassCloseAndAForcedLogoutEndTheRoomForTheHost)
         EXPECT_EQ(heard.errors, QStringList{QString::fromLatin1(c.info)}) << c.name;
         EXPECT_FALSE(RoomImpl::behind(room)->isEntered()) << c.name;
         close(room);
+    }
+}
+
+// Each pull after an enter: one End whatever the service does, a Begin only with strokes, and an
+// unanswered pull asked again at most five times.
+TEST_F(RoomOnServer, EveryPullEndsOnceForTheHost)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(LegacyWhiteboardProtocol &)> arrange;
+        int requests; // pulls the service sees
+    };
+    const QList<Case> cases{
+        {"empty page", [](LegacyWhiteboardProtocol &) {}, 1},
+        {"two lost answers", [](LegacyWhiteboardProtocol &p) { p.dropReplies(0x80003, 2); }, 3},
+        {"never answered", [](LegacyWhiteboardProtocol &p) { p.dropReplies(0x80003, 100); }, 6},
+        {"stale answers", [](LegacyWhiteboardProtocol &p) { p.setStalePullSeq(true); }, 6},
+    };
+    for (const Case &c : cases) {
+        acc.clearReceived();
+        c.arrange(accProtocol);
+        hostfake::Notify heard;
+        hostfake::Operate op;
+        Virovovu::IRoom *room = createRoom(Virovovu::RoleTeacher, heard, op);
+        RoomImpl::behind(room)->getResponseManager()->setRetryInterval(60);
+        room->enter(101, QStringLiteral("123"), Virovovu::roomType(0), QString());
+        ASSERT_TRUE(processUntil([&] { return op.pullEnds > 0; }, 5000)) << c.name;
+        processUntil([] { return false; }, 300);
+        EXPECT_EQ(op.pulls, QStringList{QStringLiteral("end")}) << c.name;
+        EXPECT_EQ(acc.received(0x80003).size(), c.requests) << c.name;
+        close(room);
+        accProtocol.dropReplies(0x80003, 0);
+        accProtocol.setStalePullSeq(false);
     }
 }
 
