@@ -5,12 +5,17 @@
 #include "control/NotifyManager.h"
 #include "control/ResponseManager.h"
 #include "interface/RiziziInterface.h"
+#include "control/PageManager.h"
+#include "control/PageRender.h"
+#include "data/BrushPacket.h"
 #include "interface/RoomImpl.h"
+#include "interface/VirovovuImpl.h"
 #include "interface/tests/HostFakes.h"
 #include "parlo/ParloSettings.h"
 #include "parlo/tests/LoggedInClients.h"
 #include "user/RoomData.h"
 
+#include <QFrame>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -180,6 +185,58 @@ TEST_F(RoomOnServer, EveryPullEndsOnceForTheHost)
         accProtocol.dropReplies(0x80003, 0);
         accProtocol.setStalePullSeq(false);
     }
+}
+
+// A late pull of a page stored in batches of two strokes, one of them split into pieces of 30
+// points, rebuilds the page once, with the split stroke whole.
+TEST_F(RoomOnServer, APullOfSeveralBatchesRebuildsThePageWithItsSplitStroke)
+{
+    Virovovu::IRoom *room = createRoom(Virovovu::RoleTeacher, notify, operate);
+    QFrame frame;
+    frame.resize(400, 300);
+    room->enter(101, QStringLiteral("123"), Virovovu::roomType(0), QString());
+    ASSERT_TRUE(processUntil([&] { return operate.pullEnds == 1; }, 5000));
+    VirovovuImpl area;
+    area.init(nullptr, QStringLiteral("doc"), room, &frame);
+    area.showPage(1);
+    ASSERT_TRUE(processUntil([&] { return operate.pullEnds == 3; }, 5000));
+    operate.pulls.clear();
+    operate.pullEnds = 0;
+
+    for (int id = 1; id <= 5; ++id) {
+        BrushData stroke;
+        stroke.setUserId(101);
+        stroke.setStrokeId(id);
+        stroke.setDocId(QStringLiteral("doc"));
+        stroke.setPageId(1);
+        Pen pen;
+        pen.type = PenPen;
+        stroke.setPen(pen);
+        QList<Point> points;
+        for (int i = 0; i < (id == 3 ? 100 : 2); ++i)
+            points.append(Point(short(i), short(id), 0));
+        stroke.appendPoints(points);
+        legacy::sendMessage(stroke);
+    }
+    ASSERT_TRUE(processUntil([&] { return acc.received(0x80001).size() == 5; }, 5000));
+    processUntil([] { return false; }, 200);
+    accProtocol.setPullBatch(2);
+    accProtocol.setPullMaxPoints(30);
+    ResponseManager *pulls = RoomImpl::behind(room)->getResponseManager();
+    pulls->forgetLastRequest();
+    pulls->requestPatchedMouseMsgIfChanged();
+    ASSERT_TRUE(processUntil([&] { return operate.pullEnds == 1; }, 5000));
+    processUntil([] { return false; }, 200);
+    EXPECT_EQ(operate.pulls, (QStringList{QStringLiteral("begin"), QStringLiteral("end")}));
+    EXPECT_GT(acc.received(0x80003).size(), 3);
+    const QSharedPointer<PageRender> page = area.pageManager()->findPage(1);
+    ASSERT_TRUE(page);
+    QList<int> pointsById;
+    for (const StrokePtr &stroke : page->strokes())
+        pointsById.append(stroke->data() ? stroke->data()->points().size() : -1);
+    EXPECT_EQ(pointsById, (QList<int>{2, 2, 100, 2, 2}));
+    area.uninit();
+    close(room);
 }
 
 TEST_F(RoomOnServer, DestroyingOneOfTwoRoomsLeavesTheOtherOnTheService)
