@@ -332,7 +332,25 @@ void RoomImpl::authorize(int userId, Virovovu::Permission permission)
     request.target_uid = userId;
     request.target_client_type = 1;
     request.right = std::uint16_t(permission);
-    manager->VirovovuSetPermission(&request);
+    if (manager->VirovovuSetPermission(&request) != 0) {
+        if (m_operate)
+            m_operate->onAuthorizeFailed(userId, -1, QStringLiteral("authorize failed"));
+        return;
+    }
+    m_pendingGrants.append(userId);
+}
+
+void RoomImpl::onAuthorizeAnswered(int code)
+{
+    if (m_pendingGrants.isEmpty())
+        return;
+    const int userId = m_pendingGrants.takeFirst();
+    if (!m_operate)
+        return;
+    if (code == 0)
+        m_operate->onAuthorizeSuccess(userId);
+    else
+        m_operate->onAuthorizeFailed(userId, code, QStringLiteral("authorize failed"));
 }
 
 void RoomImpl::removeArea(const QString &areaId)

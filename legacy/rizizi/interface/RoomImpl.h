@@ -76,6 +76,8 @@ public:
     // The lost connection and the refresh after an enter, on every area's pages.
     void markAreasDisconnected();
     void refreshAreasAfterEnter();
+    // The service's answer to the oldest grant not yet answered (answers come in request order).
+    void onAuthorizeAnswered(int code);
     void pullStaticStrokesBegin();
     void pullStaticStrokesEnd();
 
@@ -126,6 +128,7 @@ private:
     Virovovu::IRoomOperateCallBack *m_operate = nullptr;
     Virovovu::IRoomDelegate *m_delegate = nullptr;
     net::RoomMessageService m_messageService;
+    QList<int> m_pendingGrants; // user ids of grants sent, oldest first
     long m_refCount = 1;
     QMap<QString, VirovovuImpl *> m_areas;
     std::unique_ptr<ResponseManager> m_responseManager;

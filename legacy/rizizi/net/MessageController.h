@@ -40,6 +40,7 @@ public:
     int OnNotifyVirovovuMouseMsg(parlo::NotifyVirovovuMouseMsg_S2C *notice) override;
     int OnNotifyUpdateVirovovuMsg(parlo::NotifyUpdateVirovovuMsg_S2C *notice) override;
     int OnReqVirovovuMsg(parlo::ReqVirovovuMsg_S2C *response) override;
+    int OnVirovovuSetPermission(parlo::VirovovuSetPermission_S2C *answer) override;
 
 private:
     void finishLeave(int reason);

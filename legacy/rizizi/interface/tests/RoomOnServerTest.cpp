@@ -90,6 +90,20 @@ TEST_F(RoomOnServer, ATeacherEntersWithFullRightsAndLeavesAfterTheAnswer)
     close(room);
 }
 
+TEST_F(RoomOnServer, AGrantIsReportedFromTheServicesAnswer)
+{
+    Virovovu::IRoom *room = createRoom(Virovovu::RoleTeacher, notify, operate);
+    room->enter(101, QStringLiteral("123"), Virovovu::roomType(0), QString());
+    ASSERT_TRUE(processUntil([&] { return !operate.enterSuccesses.isEmpty(); }, 5000));
+    room->authorize(202, Virovovu::PermissionReadWrite);
+    room->authorize(303, Virovovu::PermissionRead);
+    ASSERT_TRUE(processUntil([&] { return operate.authorizeSuccesses.size() == 2; }, 5000));
+    EXPECT_EQ(operate.authorizeSuccesses, (QList<int>{202, 303}));
+    EXPECT_TRUE(operate.authorizeFailures.isEmpty());
+    EXPECT_EQ(acc.received(0x8000e).size(), 2);
+    close(room);
+}
+
 TEST_F(RoomOnServer, AStudentStartsReadOnly)
 {
     Virovovu::IRoom *room = createRoom(Virovovu::RoleStudent, notify, operate);
