@@ -407,6 +407,12 @@ void RoomImpl::clearAllUserCache()
     }
 }
 
+void RoomImpl::notifyAuthorize(int right)
+{
+    if (m_notify)
+        m_notify->notifyAuthorize(Virovovu::Permission(right));
+}
+
 void RoomImpl::pullStaticStrokesBegin()
 {
     if (m_operate)

@@ -78,6 +78,7 @@ public:
     void refreshAreasAfterEnter();
     // The service's answer to the oldest grant not yet answered (answers come in request order).
     void onAuthorizeAnswered(int code);
+    void notifyAuthorize(int right);
     void pullStaticStrokesBegin();
     void pullStaticStrokesEnd();
 

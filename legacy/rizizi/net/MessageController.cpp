@@ -185,4 +185,12 @@ int MessageController::OnVirovovuSetPermission(parlo::VirovovuSetPermission_S2C 
     return 0;
 }
 
+int MessageController::OnNotifySetPermission(parlo::NotifySetPermisson_S2C *notice)
+{
+    RoomImpl *room = m_service->room();
+    if (NotifyManager *manager = room ? room->getNotifyManager() : nullptr; manager && notice)
+        manager->onNotifySetPermission(*notice);
+    return 0;
+}
+
 } // namespace net

@@ -41,6 +41,7 @@ public:
     int OnNotifyUpdateVirovovuMsg(parlo::NotifyUpdateVirovovuMsg_S2C *notice) override;
     int OnReqVirovovuMsg(parlo::ReqVirovovuMsg_S2C *response) override;
     int OnVirovovuSetPermission(parlo::VirovovuSetPermission_S2C *answer) override;
+    int OnNotifySetPermission(parlo::NotifySetPermisson_S2C *notice) override;
 
 private:
     void finishLeave(int reason);

@@ -15,6 +15,8 @@
 #include "parlo/tests/LoggedInClients.h"
 #include "user/RoomData.h"
 
+#include "client_packet_virovovu.pb.h"
+
 #include <QFrame>
 #include <QTemporaryDir>
 
@@ -104,12 +106,25 @@ TEST_F(RoomOnServer, AGrantIsReportedFromTheServicesAnswer)
     close(room);
 }
 
-TEST_F(RoomOnServer, AStudentStartsReadOnly)
+TEST_F(RoomOnServer, AStudentStartsReadOnlyUntilANoticeNamesIt)
 {
     Virovovu::IRoom *room = createRoom(Virovovu::RoleStudent, notify, operate);
     room->enter(202, QStringLiteral("123"), Virovovu::roomType(0), QString());
     ASSERT_TRUE(processUntil([&] { return !operate.enterSuccesses.isEmpty(); }, 5000));
     EXPECT_EQ(RoomData::instance()->getPermission(), Virovovu::PermissionRead);
+
+    // Only a notice naming this user grants more.
+    for (qint64 target : {303, 202}) {
+        ClientPacketVirovovu::NotifySetPermisson_S2C notice;
+        notice.set_target_uid(target);
+        notice.set_target_client_type(1);
+        notice.set_right(Virovovu::PermissionReadWrite);
+        acc.sendRaw(qortest::LegacyWhiteboardServer::frame(0x8000f, 0, QByteArray::fromStdString(notice.SerializeAsString())));
+    }
+    ASSERT_TRUE(processUntil([&] { return !notify.authorized.isEmpty(); }, 5000));
+    processUntil([] { return false; }, 100);
+    EXPECT_EQ(notify.authorized, QList<int>{Virovovu::PermissionReadWrite});
+    EXPECT_EQ(RoomData::instance()->getPermission(), Virovovu::PermissionReadWrite);
     close(room);
 }
 
