@@ -48,6 +48,12 @@ void ResponseManager::forgetLastRequest()
 
 void ResponseManager::internalrequestPatchedMouseMsg()
 {
+    if (!m_room || !m_room->isOnline())
+        return;
+    if (!m_room->isSyncEnabled()) {
+        VLOG("room sync disabled because class is not started");
+        return;
+    }
     parlo::IVirovovuMgr *manager = parlo::TransactVirovovuMgr();
     if (!manager)
         return;

@@ -249,11 +249,17 @@ TEST_F(RoomOnServer, APullOfSeveralBatchesRebuildsThePageWithItsSplitStroke)
     }
     ASSERT_TRUE(processUntil([&] { return acc.received(0x80001).size() == 5; }, 5000));
     processUntil([] { return false; }, 200);
+    acc.clearReceived();
     accProtocol.setPullBatch(2);
     accProtocol.setPullMaxPoints(30);
+    // Paused, nothing is pulled; resuming pulls the shown page.
+    room->setSyncPaused(true);
     ResponseManager *pulls = RoomImpl::behind(room)->getResponseManager();
     pulls->forgetLastRequest();
     pulls->requestPatchedMouseMsgIfChanged();
+    processUntil([] { return false; }, 100);
+    EXPECT_EQ(acc.received(0x80003).size(), 0);
+    room->setSyncPaused(false);
     ASSERT_TRUE(processUntil([&] { return operate.pullEnds == 1; }, 5000));
     processUntil([] { return false; }, 200);
     EXPECT_EQ(operate.pulls, (QStringList{QStringLiteral("begin"), QStringLiteral("end")}));
