@@ -233,7 +233,8 @@ QList<LegacyWhiteboardServer::Reply> LegacyWhiteboardProtocol::pull(const Legacy
             piece.set_point_cnt(to - from);
             *data = piece;
             reply.set_msg_status(to < points ? 1 : 2);
-            reply.set_offset(to);
+            // The last point sent: the client asks again from the one after it.
+            reply.set_offset(to - 1);
             reply.set_max_data(points);
             break;
         }

@@ -57,7 +57,8 @@ public:
     // Strokes per pull answer (all when 0).
     void setPullBatch(int strokes);
     // A stroke of more points is sent in pieces of this many: msg_status 1 while more follows
-    // (the next pull asks from `offset`), 2 for the last piece; `max_data` the stroke's points.
+    // (`offset` the last point sent; the next pull asks from the point after it), 2 for the last
+    // piece; `max_data` the stroke's points.
     void setPullMaxPoints(int points);
     // Pull answers carry another seq than their request's.
     void setStalePullSeq(bool stale);

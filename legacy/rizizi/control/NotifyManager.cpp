@@ -1,4 +1,5 @@
 #include "control/NotifyManager.h"
+#include "user/RoomData.h"
 
 #include "control/PageManager.h"
 #include "data/BrushPacket.h"
@@ -53,4 +54,14 @@ void NotifyManager::onNotifyUpdateVirovovuMsg(const parlo::NotifyUpdateVirovovuM
     command.setType(notice.command);
     command.setStrokes(strokes);
     pages->dispatchCmd(command);
+}
+
+void NotifyManager::onNotifySetPermission(const parlo::NotifySetPermisson_S2C &notice)
+{
+    RoomData *data = RoomData::instance();
+    if (notice.target_uid != std::int64_t(data->getUserId()))
+        return;
+    data->setPermi(Virovovu::Permission(notice.right));
+    if (m_room)
+        m_room->notifyAuthorize(notice.right);
 }

@@ -13,6 +13,8 @@ public:
 
     void onNotifyVirovovuMouseMsg(const parlo::NotifyVirovovuMouseMsg_S2C &notice);
     void onNotifyUpdateVirovovuMsg(const parlo::NotifyUpdateVirovovuMsg_S2C &notice);
+    // A change of the local user's rights; other users' changes are ignored.
+    void onNotifySetPermission(const parlo::NotifySetPermisson_S2C &notice);
 
 private:
     RoomImpl *m_room;

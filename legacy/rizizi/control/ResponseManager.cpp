@@ -1,7 +1,9 @@
 #include "control/ResponseManager.h"
 
 #include "data/BrushPacket.h"
+#include "control/PageManager.h"
 #include "interface/RoomImpl.h"
+#include "interface/VirovovuImpl.h"
 #include "interface/VirovovuLog.h"
 #include "parlo/CTransactMgr.h"
 #include "user/RoomData.h"
@@ -10,6 +12,13 @@
 
 namespace {
 std::int32_t g_seq = 0;
+}
+
+ResponseManager::ResponseManager(RoomImpl *room) : m_room(room)
+{
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(RetryMs);
+    QObject::connect(&m_retry, &QTimer::timeout, [this] { OnRequestStaticStrokeTimeout(); });
 }
 
 std::int32_t ResponseManager::currentSeq()
@@ -39,6 +48,12 @@ void ResponseManager::forgetLastRequest()
 
 void ResponseManager::internalrequestPatchedMouseMsg()
 {
+    if (!m_room || !m_room->isOnline())
+        return;
+    if (!m_room->isSyncEnabled()) {
+        VLOG("room sync disabled because class is not started");
+        return;
+    }
     parlo::IVirovovuMgr *manager = parlo::TransactVirovovuMgr();
     if (!manager)
         return;
@@ -49,7 +64,148 @@ void ResponseManager::internalrequestPatchedMouseMsg()
     request.rds_id = 0;
     request.seq_id = ++g_seq;
     request.page_type_id = legacy::pageKeyUtf8(room->getCurrentAreaId(), room->getCurrentPageId());
+    // A new pull: what an earlier one collected belongs to another page, and it ends for the host.
+    endPull();
+    m_pendingStrokes.clear();
+    m_pulling = true;
+    m_begun = false;
+    m_retries = 0;
     manager->ReqVirovovuMsg(&request);
+    m_lastSent = request;
+    m_retry.start();
     VLOG("internalrequestPatchedMouseMsg, ReqVirovovuMsg_C2S send, (seq|redis_id|page_type_id), %d|%d|%s",
         request.seq_id, request.rds_id, request.page_type_id.c_str());
+}
+
+void ResponseManager::send(parlo::ReqVirovovuMsg_C2S request)
+{
+    parlo::IVirovovuMgr *manager = parlo::TransactVirovovuMgr();
+    if (!manager)
+        return;
+    request.seq_id = ++g_seq;
+    manager->ReqVirovovuMsg(&request);
+    m_lastSent = request;
+    m_retry.start();
+    VLOG("requestPatchedMouseMsg while response, ReqVirovovuMsg_C2S send, (seq|redis_id|page_type_id), %d|%d|%s",
+        request.seq_id, request.rds_id, request.page_type_id.c_str());
+}
+
+void ResponseManager::OnRequestStaticStrokeTimeout()
+{
+    if (!m_pulling)
+        return;
+    if (m_retries < MaxRetries) {
+        ++m_retries;
+        VLOG("pull unanswered, asked again (%d)", m_retries);
+        send(m_lastSent);
+        return;
+    }
+    VLOG("pull unanswered, given up");
+    endPull();
+    m_pendingStrokes.clear();
+    forgetLastRequest();
+}
+
+void ResponseManager::endPull()
+{
+    m_retry.stop();
+    if (!m_pulling)
+        return;
+    m_pulling = false;
+    m_begun = false;
+    if (m_room)
+        m_room->pullStaticStrokesEnd();
+}
+
+bool ResponseManager::mergeStroke(const BrushDataPtr &stroke, int &count)
+{
+    for (const BrushDataPtr &found : qAsConst(m_pendingStrokes)) {
+        if (found->docId() != stroke->docId() || found->pageId() != stroke->pageId()
+            || found->redisId() != stroke->redisId())
+            continue;
+        if (found->pen().type == PenPen) {
+            found->appendPoints(stroke->points());
+            count = found->points().size();
+        } else if (found->pen().type == PenText) {
+            TextDrawable text = found->text();
+            text.text = QStringLiteral("%1%2").arg(text.text, stroke->text().text);
+            found->setText(text);
+            count = text.text.toUtf8().size();
+        }
+        return true;
+    }
+    if (stroke->pen().type == PenPen)
+        count = stroke->points().size();
+    else if (stroke->pen().type == PenText)
+        count = stroke->text().text.toUtf8().size();
+    m_pendingStrokes.append(stroke);
+    return false;
+}
+
+void ResponseManager::onResponseVirovovuMsg(const parlo::ReqVirovovuMsg_S2C &response)
+{
+    // An answer to an older request, or after its pull ended, is dropped before anything is told.
+    if (response.seq_id != g_seq || !m_pulling) {
+        VLOG("ResponseManager onResponseVirovovuMsg drop Data for seqID bad, seq(net:local), %d:%d", response.seq_id,
+             g_seq);
+        return;
+    }
+    m_retry.stop();
+    if (response.rsp_code != 0) {
+        VLOG("[virovovu]ResponseManager::onResponseVirovovuMsg return error %d", response.rsp_code);
+        endPull();
+        m_pendingStrokes.clear();
+        return;
+    }
+    QString areaId;
+    int pageId = 0;
+    // The strokes go to the page this pull asked for.
+    legacy::parsePageKey(QString::fromStdString(m_lastSent.page_type_id), areaId, pageId);
+    bool complete = response.max_rds_id == -1;
+    if (!complete && response.brushes.empty()) {
+        VLOG("[virovovu]ResponseManager::onResponseVirovovuMsg, something bad happend");
+        endPull();
+        m_pendingStrokes.clear();
+        return;
+    }
+    if (!complete) {
+        if (!m_begun && m_room)
+            m_room->pullStaticStrokesBegin();
+        m_begun = true;
+        int last = 0;
+        for (const parlo::SBrushDataEx &element : response.brushes) {
+            BrushDataPtr stroke = legacy::fromPacket(element.brush);
+            if (!stroke)
+                continue;
+            stroke->setRedisId(element.rds_idx);
+            int count = 0;
+            if (response.msg_status == 1 || response.msg_status == 2)
+                mergeStroke(stroke, count);
+            else
+                m_pendingStrokes.append(stroke);
+            last = element.rds_idx;
+            if (element.rds_idx == response.max_rds_id
+                && (response.max_data == 0 || response.msg_status == 0 || count == response.max_data))
+                complete = true;
+        }
+        if (!complete) {
+            parlo::ReqVirovovuMsg_C2S next = m_lastSent;
+            next.rds_id = response.msg_status == 1 ? last
+                          : (response.msg_status == 0 || response.msg_status == 2) ? last + 1
+                                                                                    : 0;
+            next.msg_status = response.msg_status;
+            next.stroke_type = response.stroke_type;
+            next.offset = response.msg_status == 1 ? response.offset + 1 : 0;
+            m_retries = 0;
+            send(next);
+            return;
+        }
+    }
+    VLOG("ResponseManager::onResponseVirovovuMsg done, detail is seq:pagetypeid:stroke_count : %d:%s:%d",
+         response.seq_id, m_lastSent.page_type_id.c_str(), int(m_pendingStrokes.size()));
+    VirovovuImpl *area = m_room ? m_room->findArea(areaId) : nullptr;
+    if (area && area->pageManager())
+        area->pageManager()->unSerializatePageData(areaId, pageId, m_pendingStrokes);
+    m_pendingStrokes.clear();
+    endPull();
 }

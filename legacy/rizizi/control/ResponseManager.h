@@ -2,7 +2,12 @@
 // The pulls of a page's stored strokes from the legacy service: one request per page, repeats
 // for the same page within 10 seconds dropped, each request numbered from one process-wide
 // counter so that only the answer to the latest one counts.
+#include "data/BrushData.h"
+#include "parlo/CVirovovuMgr.h"
+
+#include <QList>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 
@@ -11,7 +16,7 @@ class RoomImpl;
 class ResponseManager
 {
 public:
-    explicit ResponseManager(RoomImpl *room) : m_room(room) {}
+    explicit ResponseManager(RoomImpl *room);
 
     // Pulls the current page of the process-wide room state unless the same page was pulled
     // less than 10 seconds ago. Only while the room is online.
@@ -19,13 +24,34 @@ public:
     // The next request pulls whatever page it names.
     void forgetLastRequest();
 
+    // A pull answer: strokes of the running pull are collected across follow-ups and handed to
+    // the pulled page at completion. The host hears one Begin and exactly one End per pull.
+    void onResponseVirovovuMsg(const parlo::ReqVirovovuMsg_S2C &response);
+
     // The number of the latest request.
     static std::int32_t currentSeq();
 
+    static constexpr int RetryMs = 40000;
+    static constexpr int MaxRetries = 5;
+    // For tests: the wait before an unanswered pull is asked again.
+    void setRetryInterval(int ms) { m_retry.setInterval(ms); }
+
 private:
     void internalrequestPatchedMouseMsg();
+    void send(parlo::ReqVirovovuMsg_C2S request);
+    void OnRequestStaticStrokeTimeout();
+    // Ends the running pull for the host, once.
+    void endPull();
+    // Joins a piece of a split stroke to the stroke collected before it; false when appended.
+    bool mergeStroke(const BrushDataPtr &stroke, int &count);
 
     RoomImpl *m_room;
     quint32 m_lastRequestTime = 0;
     QString m_lastRequestKey;
+    QList<BrushDataPtr> m_pendingStrokes;
+    parlo::ReqVirovovuMsg_C2S m_lastSent;
+    QTimer m_retry;
+    int m_retries = 0;
+    bool m_pulling = false;
+    bool m_begun = false;
 };

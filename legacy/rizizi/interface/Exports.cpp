@@ -2,6 +2,7 @@
 #include "interface/LegacyVariant.h"
 #include "interface/LibrarySettings.h"
 #include "interface/RiziziInterface.h"
+#include "interface/RoomImpl.h"
 #include "interface/VirovovuImpl.h"
 #include "interface/VirovovuLog.h"
 
@@ -21,18 +22,27 @@ bool DllCreateInstance(int iid, void **out)
 {
     if (!out)
         return false;
-    if (iid == Virovovu::IID_Area) {
+    switch (iid) {
+    case Virovovu::IID_Area:
         *out = static_cast<Virovovu::IArea *>(new VirovovuImpl);
         return true;
+    case Virovovu::IID_Room:
+        *out = static_cast<Virovovu::IRoom *>(new RoomImpl);
+        return true;
+    case 1000:
+    case 1005:
+        *out = nullptr;
+        break;
+    default:
+        break;
     }
-    // The room (1003) comes with the room's own interface.
     VLOG("no instance of id %d", iid);
-    *out = nullptr;
     return false;
 }
 
 char EnableSmartPen(int enable)
 {
-    setSmartPenEnabled((enable & 0xFF) != 0);
-    return 1;
+    const char value = char(enable & 0xFF);
+    setSmartPenEnabled(value != 0);
+    return value;
 }

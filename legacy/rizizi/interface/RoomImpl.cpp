@@ -7,17 +7,423 @@
 #include "data/BrushPacket.h"
 #include "data/CmdSend.h"
 #include "interface/LegacyVariant.h"
+#include "interface/LibrarySettings.h"
 #include "interface/VirovovuImpl.h"
 #include "interface/VirovovuLog.h"
+#include "parlo/CTransactMgr.h"
+#include "parlo/CVirovovuMgr.h"
 #include "user/RoomData.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+namespace {
+
+// Rooms alive in the process: the room state is shared by all of them and goes with the last.
+QList<RoomImpl *> g_rooms;
+
+const QMap<int, int> &penTypeMap()
+{
+    static const QMap<int, int> map{{0, 100}, {1, 0}, {2, 1}, {3, 2},  {4, 3},   {5, 4},
+                                    {6, 6},   {7, 5}, {8, 7}, {9, 8}, {10, 9}, {11, 10}};
+    return map;
+}
+
+} // namespace
 
 RoomImpl::RoomImpl()
     : m_responseManager(std::make_unique<ResponseManager>(this)), m_notifyManager(std::make_unique<NotifyManager>(this))
 {
     useLegacyVariant();
+    g_rooms.append(this);
+    RoomData::instance();
+    // Resuming the sync pulls the shown page again: what came meanwhile was not applied.
+    connect(this, &RoomImpl::signal_syncChanged, this, [this](bool enabled) {
+        if (enabled && m_responseManager) {
+            m_responseManager->forgetLastRequest();
+            m_responseManager->requestPatchedMouseMsgIfChanged();
+        }
+    });
 }
 
-RoomImpl::~RoomImpl() = default;
+RoomImpl::~RoomImpl()
+{
+    m_refCount = -1;
+    // The service may still report while the room goes; nothing of this room hears it.
+    QObject::disconnect(&m_messageService, nullptr, this, nullptr);
+    g_rooms.removeAll(this);
+    // An area that outlives its room must not reach it.
+    const QMap<QString, VirovovuImpl *> areas = m_areas;
+    for (VirovovuImpl *area : areas)
+        area->detachRoom();
+    if (m_delegate)
+        m_delegate->Release();
+    m_delegate = nullptr;
+    if (g_rooms.isEmpty()) {
+        RoomData::destroyInstance();
+    } else if (RoomData::instance()->getRoom() == this) {
+        // The shared state keeps serving the rooms still alive.
+        RoomData::instance()->initRoom(g_rooms.constLast());
+    }
+}
+
+int RoomImpl::liveRooms()
+{
+    return g_rooms.size();
+}
+
+bool RoomImpl::QueryInterface(int iid, void **out)
+{
+    if (iid != Virovovu::IID_Room || !out)
+        return false;
+    *out = static_cast<Virovovu::IRoom *>(this);
+    return true;
+}
+
+long RoomImpl::AddRef()
+{
+    return ++m_refCount;
+}
+
+long RoomImpl::Release()
+{
+    if (m_refCount < 0)
+        return m_refCount;
+    const long count = --m_refCount;
+    if (count <= 0)
+        delete this;
+    return count;
+}
+
+void RoomImpl::init(Virovovu::eRole role, Virovovu::IRoomNotifyCallBack *notify,
+                    Virovovu::IRoomOperateCallBack *operate, bool, bool pageSync, bool online)
+{
+    m_notify = notify;
+    m_online = online;
+    m_responseManager = std::make_unique<ResponseManager>(this);
+    m_notifyManager = std::make_unique<NotifyManager>(this);
+    m_operate = operate;
+    RoomData *data = RoomData::instance();
+    data->setRole(role);
+    data->setPageSync(pageSync);
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/texturecache");
+    QDir().mkpath(cache);
+    m_messageService.init(this);
+    connect(&m_messageService, &net::RoomMessageService::onEnterRoomCompleted, this, &RoomImpl::onEnterRoomCompleted,
+            Qt::UniqueConnection);
+    connect(&m_messageService, &net::RoomMessageService::OnRoomExited, this, &RoomImpl::OnRoomExited,
+            Qt::UniqueConnection);
+    connect(&m_messageService, &net::RoomMessageService::OnRoomErrorInfo, this, &RoomImpl::OnRoomErrorInfo,
+            Qt::UniqueConnection);
+    connect(&m_messageService, &net::RoomMessageService::notifyDisconnection, this, &RoomImpl::onDisconnected,
+            Qt::UniqueConnection);
+}
+
+void RoomImpl::uninit()
+{
+    const QMap<QString, VirovovuImpl *> areas = m_areas;
+    for (VirovovuImpl *area : areas)
+        area->detachRoom();
+    m_areas.clear();
+    // Records arriving from now on find no manager and are dropped.
+    m_notifyManager.reset();
+    m_responseManager.reset();
+    m_operate = nullptr;
+    m_syncEnabled = true;
+}
+
+void RoomImpl::setDelegate(Virovovu::IRoomDelegate *delegate)
+{
+    if (m_delegate)
+        m_delegate->Release();
+    m_delegate = delegate;
+    if (m_delegate)
+        m_delegate->AddRef();
+}
+
+void RoomImpl::enter(int userId, const QString &roomId, Virovovu::roomType, const QString &userName)
+{
+    RoomData *data = RoomData::instance();
+    VLOG("enter room start!! roomId:%s,userid:%d,username:%s", qUtf8Printable(roomId), userId, qUtf8Printable(userName));
+    // Online only the teacher writes until the service grants more; offline everyone does.
+    const bool teacher = data->getRole() == Virovovu::RoleTeacher;
+    data->setPermi(!m_online || teacher ? Virovovu::PermissionReadWrite : Virovovu::PermissionRead);
+    VLOG("enter room role type:%d,permission:%d ", int(data->getRole()), int(data->getPermission()));
+    data->setUserId(userId);
+    data->setUserName(userName.isEmpty() ? QString::number(userId) : userName);
+    // Every enter starts with an empty local folder; links in it are removed, never followed.
+    const QString userDir = data->getUserDir();
+    if (!userDir.isEmpty())
+        QDir(userDir).removeRecursively();
+    data->initRoom(this);
+    data->setRoomId(roomId);
+    if (m_online) {
+        const QString host = LibrarySettings::instance()->serverHost;
+        VLOG("roomhost=%s", qUtf8Printable(host));
+        m_messageService.enterRoom(host, 6000, roomId, data->getRole(), 0, userId);
+        return;
+    }
+    onEnterRoomCompleted(roomId, userId, Virovovu::PermissionReadWrite, 0, QString());
+}
+
+void RoomImpl::onEnterRoomCompleted(const QString &, int userid, qint32 permission, int errCode, QString errMsg)
+{
+    if (errCode != 0)
+        onEnterFailed(errCode, errMsg);
+    else
+        onEnterSuccess(userid, permission);
+}
+
+void RoomImpl::onEnterSuccess(int userId, int permission)
+{
+    RoomData *data = RoomData::instance();
+    data->setUserId(userId);
+    data->setPermi(Virovovu::Permission(permission));
+    if (m_operate)
+        m_operate->onEnterSuccess(Virovovu::Permission(permission), {});
+    if (m_notify) {
+        VLOG("[virovovu]RoomImpl onEnterSuccess, notifyConnection");
+        m_notify->notifyConnection();
+    }
+    m_entered = true;
+    if (m_responseManager)
+        m_responseManager->requestPatchedMouseMsgIfChanged();
+}
+
+void RoomImpl::onEnterFailed(int code, const QString &text)
+{
+    VLOG("onEnterFailed!!");
+    if (m_operate)
+        m_operate->onEnterFailed(code, text);
+    m_entered = false;
+}
+
+void RoomImpl::leave()
+{
+    VLOG("leave room start!!");
+    // Online the result comes with the service's answer.
+    if (m_online)
+        m_messageService.leaveRoom();
+    else
+        OnRoomExited(3);
+    m_entered = false;
+}
+
+void RoomImpl::OnRoomExited(int reason)
+{
+    if (reason == 3) {
+        VLOG("onLeaveSucess!!");
+        if (m_operate)
+            m_operate->onLeaveSuccess();
+        VLOG("exit room success!!");
+    } else {
+        VLOG("onLeaveFailed!!");
+        if (m_operate)
+            m_operate->onLeaveFailed(reason, QString());
+        VLOG("exit room fail!!");
+    }
+}
+
+void RoomImpl::onDisconnected()
+{
+    if (m_notify)
+        m_notify->notifyDisconnection();
+}
+
+void RoomImpl::OnRoomErrorInfo(const QString &info)
+{
+    if (m_notify)
+        m_notify->onNotifyRoomErrorInfo(info);
+}
+
+void RoomImpl::setPenWidth(int width)
+{
+    VLOG("set pen width:%d", width);
+    Pen pen = RoomData::instance()->getPen();
+    pen.size = uchar(width);
+    RoomData::instance()->setPen(pen);
+}
+
+int RoomImpl::getPenWidth()
+{
+    VLOG("getPenWidth!!");
+    return RoomData::instance()->getPen().size;
+}
+
+void RoomImpl::setEraserSize(int size)
+{
+    RoomData::instance()->setEraserSize(uchar(size));
+}
+
+int RoomImpl::getEraserSize()
+{
+    return RoomData::instance()->getPen().eraserSize;
+}
+
+void RoomImpl::setPenColor(const QColor &color)
+{
+    VLOG("setPenColor!!");
+    Pen pen = RoomData::instance()->getPen();
+    pen.color = color.rgba();
+    RoomData::instance()->setPen(pen);
+}
+
+const QColor RoomImpl::getPenColor()
+{
+    VLOG("getPenColor!!");
+    return QColor::fromRgba(RoomData::instance()->getPen().color);
+}
+
+int RoomImpl::storedPenType(int hostType)
+{
+    return penTypeMap().value(hostType, 0);
+}
+
+void RoomImpl::setPenType(Virovovu::PenType type)
+{
+    VLOG("setPenType:%d!!", int(type));
+    Pen pen = RoomData::instance()->getPen();
+    pen.type = storedPenType(type);
+    RoomData::instance()->setPen(pen);
+}
+
+Virovovu::PenType RoomImpl::getPenType()
+{
+    VLOG("getPenType!!");
+    const int stored = RoomData::instance()->getPen().type;
+    const QMap<int, int> &map = penTypeMap();
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        if (it.value() == stored)
+            return Virovovu::PenType(it.key());
+    }
+    return Virovovu::PenType(0);
+}
+
+void RoomImpl::setFontSize(int size)
+{
+    VLOG("set font size:%d", size);
+    Font font = RoomData::instance()->getFont();
+    font.size = uchar(size);
+    RoomData::instance()->setFont(font);
+}
+
+int RoomImpl::getFontSize()
+{
+    // A size byte: 200 stays 200.
+    return RoomData::instance()->getFont().size & 0xFF;
+}
+
+void RoomImpl::authorize(int userId, Virovovu::Permission permission)
+{
+    RoomData *data = RoomData::instance();
+    VLOG("authorize room start!! roomId:%s,userid:%d,perssion[1:read;2:write;3:rw]:%d", qUtf8Printable(data->getRoomId()),
+         userId, int(permission));
+    if (data->getRole() != Virovovu::RoleTeacher)
+        return;
+    parlo::IVirovovuMgr *manager = parlo::TransactVirovovuMgr();
+    if (!manager) {
+        VLOG("authorize: no network layer");
+        return;
+    }
+    parlo::VirovovuSetPermission_C2S request;
+    request.uid = data->getUserId();
+    request.cid = std::int64_t(data->getRoomId().toULongLong());
+    request.usr_role = std::uint16_t(data->getRole());
+    request.target_uid = userId;
+    request.target_client_type = 1;
+    request.right = std::uint16_t(permission);
+    if (manager->VirovovuSetPermission(&request) != 0) {
+        if (m_operate)
+            m_operate->onAuthorizeFailed(userId, -1, QStringLiteral("authorize failed"));
+        return;
+    }
+    m_pendingGrants.append(userId);
+}
+
+void RoomImpl::onAuthorizeAnswered(int code)
+{
+    if (m_pendingGrants.isEmpty())
+        return;
+    const int userId = m_pendingGrants.takeFirst();
+    if (!m_operate)
+        return;
+    if (code == 0)
+        m_operate->onAuthorizeSuccess(userId);
+    else
+        m_operate->onAuthorizeFailed(userId, code, QStringLiteral("authorize failed"));
+}
+
+void RoomImpl::removeArea(const QString &areaId)
+{
+    VirovovuImpl *area = m_areas.value(areaId);
+    if (!area)
+        return;
+    area->uninit();
+    m_areas.remove(areaId);
+}
+
+void RoomImpl::destroyArea(const QString &areaId)
+{
+    // The legacy service keeps no page commands for a destroyed area: nothing is sent.
+    removeArea(areaId);
+}
+
+void RoomImpl::enableDraw(bool enable)
+{
+    RoomData::instance()->setDrawEnabled(enable);
+    VLOG("enable:%d,", int(enable));
+}
+
+void RoomImpl::setMouseMoveSync(bool enable)
+{
+    RoomData::instance()->setMouseMoveSync(enable);
+}
+
+void RoomImpl::setLanguage(const QString &language)
+{
+    RoomData::instance()->setLanguage(language);
+}
+
+QString RoomImpl::getLanguage()
+{
+    return RoomData::instance()->getLanguage();
+}
+
+void RoomImpl::setSyncPaused(bool paused)
+{
+    const bool enabled = !paused;
+    if (enabled == m_syncEnabled)
+        return;
+    m_syncEnabled = enabled;
+    emit signal_syncChanged(enabled);
+}
+
+void RoomImpl::clearAllUserCache()
+{
+    const QStringList ids = m_areas.keys();
+    for (const QString &id : ids) {
+        if (VirovovuImpl *area = m_areas.value(id))
+            area->clearUserCache();
+    }
+}
+
+void RoomImpl::notifyAuthorize(int right)
+{
+    if (m_notify)
+        m_notify->notifyAuthorize(Virovovu::Permission(right));
+}
+
+void RoomImpl::pullStaticStrokesBegin()
+{
+    if (m_operate)
+        m_operate->pullStaticStrokesBegin();
+}
+
+void RoomImpl::pullStaticStrokesEnd()
+{
+    if (m_operate)
+        m_operate->pullStaticStrokesEnd();
+}
 
 RoomImpl *RoomImpl::behind(Virovovu::IRoom *room)
 {
@@ -29,9 +435,9 @@ void RoomImpl::addArea(const QString &areaId, VirovovuImpl *area)
     m_areas.insert(areaId, area);
 }
 
-void RoomImpl::eraseArea(const QString &areaId)
+int RoomImpl::eraseArea(const QString &areaId)
 {
-    m_areas.remove(areaId);
+    return m_areas.remove(areaId);
 }
 
 VirovovuImpl *RoomImpl::findArea(const QString &areaId) const
@@ -39,21 +445,26 @@ VirovovuImpl *RoomImpl::findArea(const QString &areaId) const
     return m_areas.value(areaId);
 }
 
-bool RoomImpl::getDelegate(Virovovu::IRoomDelegate **)
+bool RoomImpl::getDelegate(Virovovu::IRoomDelegate **out)
 {
-    // The host's delegate arrives with the host's room interface.
-    return false;
+    if (!out || !m_delegate)
+        return false;
+    m_delegate->AddRef();
+    *out = m_delegate;
+    return true;
 }
 
 void RoomImpl::showTips(const QString &text)
 {
-    VLOG("tips: %s", qUtf8Printable(text));
+    if (m_operate)
+        m_operate->onShowTips(text);
 }
 
 void RoomImpl::requestStaticStrokes(const QString &, int)
 {
     // The service stores strokes per page: the current page is pulled unless it just was.
-    m_responseManager->requestPatchedMouseMsgIfChanged();
+    if (m_responseManager)
+        m_responseManager->requestPatchedMouseMsgIfChanged();
 }
 
 void RoomImpl::resendStaticDataOnNetReconnecting(const QString &, int)
@@ -66,7 +477,7 @@ void RoomImpl::pageShown(const QString &, int pageId, bool empty)
     // The shown page becomes the current one; the current area changes only with showArea and
     // init.
     RoomData::instance()->setCurrentPageId(pageId);
-    if (empty)
+    if (empty && m_responseManager)
         m_responseManager->requestPatchedMouseMsgIfChanged();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
-// The legacy whiteboard library's room as far as its drawing areas use it: the registry of its
-// areas, the room's online, entered and sync state, and the whiteboard backend of its pages and
-// views, whose strokes, commands and cursors go to the legacy service as its records. The host's
-// room interface and the enter and leave through the network glue come with the room itself.
+// The legacy whiteboard library's room: the host's room interface, the registry of its areas,
+// the room's online, entered and sync state, and the whiteboard backend of its pages and views,
+// whose strokes, commands and cursors go to the legacy service as its records. Pen, font, role
+// and language live in the process-wide room state; the last room alive deletes it.
+#include "interface/VirovovuRoomInterface.h"
+#include "net/RoomMessageService.h"
 #include "user/BoardBackend.h"
 
 #include <QMap>
@@ -15,25 +17,74 @@ class NotifyManager;
 class ResponseManager;
 class VirovovuImpl;
 
-class RoomImpl : public QObject, public BoardBackend
+class RoomImpl : public QObject, public Virovovu::IRoom, public BoardBackend
 {
     Q_OBJECT
 public:
     RoomImpl();
     ~RoomImpl() override;
 
+    // IVirovovuUnknown
+    bool QueryInterface(int iid, void **out) override;
+    long AddRef() override;
+    long Release() override;
+
+    // IRoom
+    void init(Virovovu::eRole role, Virovovu::IRoomNotifyCallBack *notify, Virovovu::IRoomOperateCallBack *operate,
+              bool reservedFlag, bool pageSync, bool online) override;
+    void uninit() override;
+    void setDelegate(Virovovu::IRoomDelegate *delegate) override;
+    void enter(int userId, const QString &roomId, Virovovu::roomType type, const QString &userName) override;
+    void setPenWidth(int width) override;
+    int getPenWidth() override;
+    void setEraserSize(int size) override;
+    int getEraserSize() override;
+    void setPenColor(const QColor &color) override;
+    const QColor getPenColor() override;
+    void setPenType(Virovovu::PenType type) override;
+    Virovovu::PenType getPenType() override;
+    void setFontSize(int size) override;
+    int getFontSize() override;
+    void leave() override;
+    void destory() override {}
+    void authorize(int userId, Virovovu::Permission permission) override;
+    void destroyArea(const QString &areaId) override;
+    void enableDraw(bool enable) override;
+    void setMouseMoveSync(bool enable) override;
+    void setLanguage(const QString &language) override;
+    QString getLanguage() override;
+    void setSyncPaused(bool paused) override;
+    void setRoomFlag(bool flag) override { m_roomFlag = flag; }
+    void replayMessage(const QByteArray &) override {}
+    void clearAllUserCache() override;
+
+    // The interface's pen type to the stored one (6 stays 6, 7 is 5); 0 for an unknown one.
+    static int storedPenType(int hostType);
+    // How many rooms are alive in the process.
+    static int liveRooms();
+
     // The room behind a host's room interface; null when it is not this library's.
     static RoomImpl *behind(Virovovu::IRoom *room);
 
     // Areas by id; not owned.
     void addArea(const QString &areaId, VirovovuImpl *area);
-    void eraseArea(const QString &areaId);
+    int eraseArea(const QString &areaId);
     VirovovuImpl *findArea(const QString &areaId) const;
+
+    // Uninits the area when it is registered and forgets it.
+    void removeArea(const QString &areaId);
+    // The lost connection and the refresh after an enter, on every area's pages.
+    void markAreasDisconnected();
+    void refreshAreasAfterEnter();
+    // The service's answer to the oldest grant not yet answered (answers come in request order).
+    void onAuthorizeAnswered(int code);
+    void notifyAuthorize(int right);
+    void pullStaticStrokesBegin();
+    void pullStaticStrokesEnd();
 
     void setOnline(bool online) { m_online = online; }
     void setEntered(bool entered) { m_entered = entered; }
     void setSyncEnabled(bool enabled) { m_syncEnabled = enabled; }
-    void setRoomFlag(bool flag) { m_roomFlag = flag; }
 
     ResponseManager *getResponseManager() const { return m_responseManager.get(); }
     NotifyManager *getNotifyManager() const { return m_notifyManager.get(); }
@@ -58,10 +109,28 @@ public:
     int strokeWireBytes(const BrushData &record) const override;
     int pointWireBytes(const Point &point) const override;
 
+signals:
+    void signal_syncChanged(bool enabled);
+
+private slots:
+    void onEnterRoomCompleted(const QString &roomId, int userid, qint32 permission, int errCode, QString errMsg);
+    void OnRoomExited(int reason);
+    void OnRoomErrorInfo(const QString &info);
+    void onDisconnected();
+
 private:
+    void onEnterSuccess(int userId, int permission);
+    void onEnterFailed(int code, const QString &text);
+
     // The store indexes of the strokes a command names, from the page it names.
     QList<int> storeIndexesOf(const CmdData &command) const;
 
+    Virovovu::IRoomNotifyCallBack *m_notify = nullptr;
+    Virovovu::IRoomOperateCallBack *m_operate = nullptr;
+    Virovovu::IRoomDelegate *m_delegate = nullptr;
+    net::RoomMessageService m_messageService;
+    QList<int> m_pendingGrants; // user ids of grants sent, oldest first
+    long m_refCount = 1;
     QMap<QString, VirovovuImpl *> m_areas;
     std::unique_ptr<ResponseManager> m_responseManager;
     std::unique_ptr<NotifyManager> m_notifyManager;

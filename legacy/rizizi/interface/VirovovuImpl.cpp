@@ -174,6 +174,12 @@ void VirovovuImpl::uninit()
     m_pageManager = nullptr;
 }
 
+void VirovovuImpl::detachRoom()
+{
+    uninit();
+    m_room = nullptr;
+}
+
 void VirovovuImpl::freeze()
 {
     m_displayState = Frozen;

@@ -58,8 +58,9 @@ public:
 
     // init with this library's room itself (null: an area without a room).
     void init(Virovovu::IAreaCallBack *callback, const QString &areaId, RoomImpl *room, QFrame *parent);
-    // The room forgets itself in its areas when it goes.
-    void detachRoom() { m_room = nullptr; }
+    // The room forgets itself in its areas when it goes: the area's pages and views hold the
+    // room and the room state, so the area is torn down first (a later uninit does nothing).
+    void detachRoom();
     // Resets every page's user pictures and the view's.
     void clearUserCache();
 

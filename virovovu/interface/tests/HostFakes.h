@@ -1,6 +1,6 @@
 #pragma once
 // The host's side of the interfaces, recording what the library reported.
-#include "interface/VirovovuInterface.h"
+#include "interface/VirovovuRoomInterface.h"
 
 #include "model/TextureStroke.h"
 

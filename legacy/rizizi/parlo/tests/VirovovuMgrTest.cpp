@@ -316,7 +316,7 @@ TEST_F(VirovovuMgrTest, ALongStrokeIsPulledInPiecesAndRepliesCanBeStaleDroppedOr
         EXPECT_EQ(sinkB.pull.msg_status, round < 3 ? 1 : 2);
         for (const SPoint &p : sinkB.pull.brushes[0].brush.points)
             xs.push_back(p.x);
-        pull.offset = sinkB.pull.offset;
+        pull.offset = sinkB.pull.offset + 1; // the last point sent: ask from the next one
     }
     EXPECT_EQ(xs, (std::vector<std::int16_t>{0, 1, 2, 3, 4}));
 

@@ -1,0 +1,296 @@
+// Rooms entering and leaving a class on the legacy test server through the exports, and what the
+// host hears when the service refuses, closes the class or logs the user out.
+#include "LegacyWhiteboardProtocol.h"
+#include "LegacyWhiteboardServer.h"
+#include "control/NotifyManager.h"
+#include "control/ResponseManager.h"
+#include "interface/RiziziInterface.h"
+#include "control/PageManager.h"
+#include "control/PageRender.h"
+#include "data/BrushPacket.h"
+#include "interface/RoomImpl.h"
+#include "interface/VirovovuImpl.h"
+#include "interface/tests/HostFakes.h"
+#include "parlo/ParloSettings.h"
+#include "parlo/tests/LoggedInClients.h"
+#include "user/RoomData.h"
+
+#include "client_packet_virovovu.pb.h"
+
+#include <QFrame>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using qortest::LegacyWhiteboardProtocol;
+
+class RoomOnServer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        hostfake::useTestHome(home.path());
+        qputenv("QOR_RUNTIME_DIR", QFile::encodeName(home.path() + QStringLiteral("/run")));
+        ASSERT_TRUE(lbs.start());
+        ASSERT_TRUE(acc.start());
+        parlo::ParloSettings::instance().setLbs("127.0.0.1", {lbs.port()});
+        lbsProtocol.setLbsServers({{0x7F000001, {acc.port()}}});
+        accProtocol.setAccount(QStringLiteral("101"), 101);
+        accProtocol.setAccount(QStringLiteral("202"), 202);
+        DllInit(L"127.0.0.1", L"bucket");
+    }
+
+    void TearDown() override
+    {
+        parlo::ParloSettings::instance().setLbs(std::string(), {6000, 80});
+        EXPECT_EQ(RoomImpl::liveRooms(), 0);
+    }
+
+    Virovovu::IRoom *createRoom(Virovovu::eRole role, hostfake::Notify &notify, hostfake::Operate &operate)
+    {
+        void *out = nullptr;
+        EXPECT_TRUE(DllCreateInstance(Virovovu::IID_Room, &out));
+        auto *room = static_cast<Virovovu::IRoom *>(out);
+        room->init(role, &notify, &operate, false, false, true);
+        return room;
+    }
+
+    static void close(Virovovu::IRoom *room)
+    {
+        room->uninit();
+        room->Release();
+    }
+
+    QTemporaryDir home;
+    qortest::LegacyWhiteboardServer lbs;
+    qortest::LegacyWhiteboardServer acc;
+    LegacyWhiteboardProtocol lbsProtocol{lbs};
+    LegacyWhiteboardProtocol accProtocol{acc};
+    hostfake::Notify notify;
+    hostfake::Operate operate;
+};
+
+TEST_F(RoomOnServer, ATeacherEntersWithFullRightsAndLeavesAfterTheAnswer)
+{
+    Virovovu::IRoom *room = createRoom(Virovovu::RoleTeacher, notify, operate);
+    room->enter(101, QStringLiteral("123"), Virovovu::roomType(0), QStringLiteral("t"));
+    EXPECT_TRUE(operate.enterSuccesses.isEmpty()); // the answer comes later
+    ASSERT_TRUE(processUntil([&] { return !operate.enterSuccesses.isEmpty() || !operate.enterFailures.isEmpty(); }, 5000));
+    EXPECT_EQ(operate.enterSuccesses, QList<int>{Virovovu::PermissionReadWrite});
+    EXPECT_EQ(notify.connections, 1);
+    EXPECT_TRUE(RoomImpl::behind(room)->isEntered());
+
+    room->leave();
+    ASSERT_TRUE(processUntil([&] { return operate.leaveSuccesses + operate.leaveFailures.size() > 0; }, 5000));
+    EXPECT_EQ(operate.leaveSuccesses, 1);
+    EXPECT_TRUE(operate.leaveFailures.isEmpty());
+    close(room);
+}
+
+TEST_F(RoomOnServer, AGrantIsReportedFromTheServicesAnswer)
+{
+    Virovovu::IRoom *room = createRoom(Virovovu::RoleTeacher, notify, operate);
+    room->enter(101, QStringLiteral("123"), Virovovu::roomType(0), QString());
+    ASSERT_TRUE(processUntil([&] { return !operate.enterSuccesses.isEmpty(); }, 5000));
+    room->authorize(202, Virovovu::PermissionReadWrite);
+    room->authorize(303, Virovovu::PermissionRead);
+    ASSERT_TRUE(processUntil([&] { return operate.authorizeSuccesses.size() == 2; }, 5000));
+    EXPECT_EQ(operate.authorizeSuccesses, (QList<int>{202, 303}));
+    EXPECT_TRUE(operate.authorizeFailures.isEmpty());
+    EXPECT_EQ(acc.received(0x8000e).size(), 2);
+    close(room);
+}
+
+TEST_F(RoomOnServer, AStudentStartsReadOnlyUntilANoticeNamesIt)
+{
+    Virovovu::IRoom *room = createRoom(Virovovu::RoleStudent, notify, operate);
+    room->enter(202, QStringLiteral("123"), Virovovu::roomType(0), QString());
+    ASSERT_TRUE(processUntil([&] { return !operate.enterSuccesses.isEmpty(); }, 5000));
+    EXPECT_EQ(RoomData::instance()->getPermission(), Virovovu::PermissionRead);
+
+    // Only a notice naming this user grants more.
+    for (qint64 target : {303, 202}) {
+        ClientPacketVirovovu::NotifySetPermisson_S2C notice;
+        notice.set_target_uid(target);
+        notice.set_target_client_type(1);
+        notice.set_right(Virovovu::PermissionReadWrite);
+        acc.sendRaw(qortest::LegacyWhiteboardServer::frame(0x8000f, 0, QByteArray::fromStdString(notice.SerializeAsString())));
+    }
+    ASSERT_TRUE(processUntil([&] { return !notify.authorized.isEmpty(); }, 5000));
+    processUntil([] { return false; }, 100);
+    EXPECT_EQ(notify.authorized, QList<int>{Virovovu::PermissionReadWrite});
+    EXPECT_EQ(RoomData::instance()->getPermission(), Virovovu::PermissionReadWrite);
+    close(room);
+}
+
+TEST_F(RoomOnServer, RefusedLoginsAndEntersReachTheHostWithTheirCodes)
+{
+    {
+        accProtocol.setLoginRefusal(QStringLiteral("101"), 7);
+        Virovovu::IRoom *room = createRoom(Virovovu::RoleTeacher, notify, operate);
+        room->enter(101, QStringLiteral("123"), Virovovu::roomType(0), QString());
+        ASSERT_TRUE(processUntil([&] { return !operate.enterFailures.isEmpty(); }, 8000));
+        EXPECT_EQ(operate.enterFailures, QList<int>{-1});
+        EXPECT_EQ(notify.connections, 0);
+        close(room);
+    }
+    {
+        accProtocol.setLoginRefusal(QStringLiteral("101"), 0);
+        accProtocol.setEnterRefusal(5);
+        hostfake::Operate refused;
+        Virovovu::IRoom *room = createRoom(Virovovu::RoleTeacher, notify, refused);
+        room->enter(101, QStringLiteral("123"), Virovovu::roomType(0), QString());
+        ASSERT_TRUE(processUntil([&] { return !refused.enterFailures.isEmpty(); }, 8000));
+        EXPECT_EQ(refused.enterFailures, QList<int>{5});
+        EXPECT_FALSE(RoomImpl::behind(room)->isEntered());
+        close(room);
+    }
+}
+
+TEST_F(RoomOnServer, AClassCloseAndAForcedLogoutEndTheRoomForTheHost)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray frame;
+        const char *info;
+    };
+    const QList<Case> cases{
+        {"close", LegacyWhiteboardProtocol::classCloseFrame(4, 123, 0, 2), "class closed:2"},
+        {"forced leave", LegacyWhiteboardProtocol::forceLeaveFrame(3, 0, 123, 101, 9), "force leave class:9"},
+        {"force logout", LegacyWhiteboardProtocol::forceLogoutFrame(0, 6), "force logout:6"},
+    };
+    for (const Case &c : cases) {
+        hostfake::Notify heard;
+        hostfake::Operate op;
+        Virovovu::IRoom *room = createRoom(Virovovu::RoleTeacher, heard, op);
+        room->enter(101, QStringLiteral("123"), Virovovu::roomType(0), QString());
+        ASSERT_TRUE(processUntil([&] { return !op.enterSuccesses.isEmpty(); }, 5000)) << c.name;
+        // A forced leave of somebody else changes nothing.
+        acc.sendRaw(LegacyWhiteboardProtocol::forceLeaveFrame(2, 0, 123, 202, 1));
+        acc.sendRaw(c.frame);
+        ASSERT_TRUE(processUntil([&] { return heard.disconnections > 0; }, 5000)) << c.name;
+        EXPECT_EQ(heard.disconnections, 1) << c.name;
+        EXPECT_EQ(heard.errors, QStringList{QString::fromLatin1(c.info)}) << c.name;
+        EXPECT_FALSE(RoomImpl::behind(room)->isEntered()) << c.name;
+        close(room);
+    }
+}
+
+// Each pull after an enter: one End whatever the service does, a Begin only with strokes, and an
+// unanswered pull asked again at most five times.
+TEST_F(RoomOnServer, EveryPullEndsOnceForTheHost)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(LegacyWhiteboardProtocol &)> arrange;
+        int requests; // pulls the service sees
+    };
+    const QList<Case> cases{
+        {"empty page", [](LegacyWhiteboardProtocol &) {}, 1},
+        {"two lost answers", [](LegacyWhiteboardProtocol &p) { p.dropReplies(0x80003, 2); }, 3},
+        {"never answered", [](LegacyWhiteboardProtocol &p) { p.dropReplies(0x80003, 100); }, 6},
+        {"stale answers", [](LegacyWhiteboardProtocol &p) { p.setStalePullSeq(true); }, 6},
+    };
+    for (const Case &c : cases) {
+        acc.clearReceived();
+        c.arrange(accProtocol);
+        hostfake::Notify heard;
+        hostfake::Operate op;
+        Virovovu::IRoom *room = createRoom(Virovovu::RoleTeacher, heard, op);
+        RoomImpl::behind(room)->getResponseManager()->setRetryInterval(60);
+        room->enter(101, QStringLiteral("123"), Virovovu::roomType(0), QString());
+        ASSERT_TRUE(processUntil([&] { return op.pullEnds > 0; }, 5000)) << c.name;
+        processUntil([] { return false; }, 300);
+        EXPECT_EQ(op.pulls, QStringList{QStringLiteral("end")}) << c.name;
+        EXPECT_EQ(acc.received(0x80003).size(), c.requests) << c.name;
+        close(room);
+        accProtocol.dropReplies(0x80003, 0);
+        accProtocol.setStalePullSeq(false);
+    }
+}
+
+// A late pull of a page stored in batches of two strokes, one of them split into pieces of 30
+// points, rebuilds the page once, with the split stroke whole.
+TEST_F(RoomOnServer, APullOfSeveralBatchesRebuildsThePageWithItsSplitStroke)
+{
+    Virovovu::IRoom *room = createRoom(Virovovu::RoleTeacher, notify, operate);
+    QFrame frame;
+    frame.resize(400, 300);
+    room->enter(101, QStringLiteral("123"), Virovovu::roomType(0), QString());
+    ASSERT_TRUE(processUntil([&] { return operate.pullEnds == 1; }, 5000));
+    VirovovuImpl area;
+    area.init(nullptr, QStringLiteral("doc"), room, &frame);
+    area.showPage(1);
+    ASSERT_TRUE(processUntil([&] { return operate.pullEnds == 3; }, 5000));
+    operate.pulls.clear();
+    operate.pullEnds = 0;
+
+    for (int id = 1; id <= 5; ++id) {
+        BrushData stroke;
+        stroke.setUserId(101);
+        stroke.setStrokeId(id);
+        stroke.setDocId(QStringLiteral("doc"));
+        stroke.setPageId(1);
+        Pen pen;
+        pen.type = PenPen;
+        stroke.setPen(pen);
+        QList<Point> points;
+        for (int i = 0; i < (id == 3 ? 100 : 2); ++i)
+            points.append(Point(short(i), short(id), 0));
+        stroke.appendPoints(points);
+        legacy::sendMessage(stroke);
+    }
+    ASSERT_TRUE(processUntil([&] { return acc.received(0x80001).size() == 5; }, 5000));
+    processUntil([] { return false; }, 200);
+    acc.clearReceived();
+    accProtocol.setPullBatch(2);
+    accProtocol.setPullMaxPoints(30);
+    // Paused, nothing is pulled; resuming pulls the shown page.
+    room->setSyncPaused(true);
+    ResponseManager *pulls = RoomImpl::behind(room)->getResponseManager();
+    pulls->forgetLastRequest();
+    pulls->requestPatchedMouseMsgIfChanged();
+    processUntil([] { return false; }, 100);
+    EXPECT_EQ(acc.received(0x80003).size(), 0);
+    room->setSyncPaused(false);
+    ASSERT_TRUE(processUntil([&] { return operate.pullEnds == 1; }, 5000));
+    processUntil([] { return false; }, 200);
+    EXPECT_EQ(operate.pulls, (QStringList{QStringLiteral("begin"), QStringLiteral("end")}));
+    EXPECT_GT(acc.received(0x80003).size(), 3);
+    const QSharedPointer<PageRender> page = area.pageManager()->findPage(1);
+    ASSERT_TRUE(page);
+    QList<int> pointsById;
+    for (const StrokePtr &stroke : page->strokes())
+        pointsById.append(stroke->data() ? stroke->data()->points().size() : -1);
+    EXPECT_EQ(pointsById, (QList<int>{2, 2, 100, 2, 2}));
+    area.uninit();
+    close(room);
+}
+
+TEST_F(RoomOnServer, DestroyingOneOfTwoRoomsLeavesTheOtherOnTheService)
+{
+    hostfake::Notify otherNotify;
+    hostfake::Operate otherOperate;
+    Virovovu::IRoom *first = createRoom(Virovovu::RoleTeacher, notify, operate);
+    Virovovu::IRoom *second = createRoom(Virovovu::RoleTeacher, otherNotify, otherOperate);
+    second->enter(101, QStringLiteral("123"), Virovovu::roomType(0), QString());
+    ASSERT_TRUE(processUntil([&] { return !otherOperate.enterSuccesses.isEmpty(); }, 5000));
+    EXPECT_TRUE(operate.enterSuccesses.isEmpty()); // only the room that asked enters
+    close(first);
+    ASSERT_EQ(RoomImpl::liveRooms(), 1);
+
+    // The other room's sinks still hear the service.
+    acc.sendRaw(LegacyWhiteboardProtocol::classCloseFrame(4, 123, 0, 1));
+    ASSERT_TRUE(processUntil([&] { return otherNotify.disconnections > 0; }, 5000));
+    EXPECT_EQ(otherNotify.errors, QStringList{QStringLiteral("class closed:1")});
+    close(second);
+}
+
+} // namespace
