@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -36,13 +37,11 @@ protected:
         qputenv("XDG_DATA_HOME", data_.path().toUtf8());
         programIni_ = QString::fromStdWString(getModuleDir()) + "Tessaly.ini";
         QFile::remove(programIni_);
-        QDir(QString::fromStdWString(getModuleDir()) + "Language").removeRecursively();
     }
     void TearDown() override
     {
         CGlobalContext::destroyInstance();
         QFile::remove(programIni_);
-        QDir(QString::fromStdWString(getModuleDir()) + "Language").removeRecursively();
     }
     QString userIni() const { return CGlobalContext::userIniPath().toQString(); }
     static QString logText()
@@ -143,8 +142,20 @@ TEST_F(ContextTest, ScreenShareWithoutItsSectionAndPublicAssistantMode)
 
 TEST_F(ContextTest, LanguageTableTakesTheLaterOfTwoEqualIdsAndEmoticonsTheirFirstName)
 {
-    const QString dir = QString::fromStdWString(getModuleDir());
-    writeFile(dir + "Language/English", "1 = One\r\nnot a line\r\n1=Uno\r\n750 = TessalyV3 \r\n");
+    // The program folder's language files are the deployed programs' too (other tests read them):
+    // the one written here is put back as it was.
+    const QString english = QString::fromStdWString(getModuleDir()) + "Language/English";
+    QFile deployed(english);
+    const bool hadDeployed = deployed.open(QIODevice::ReadOnly);
+    const QByteArray deployedText = hadDeployed ? deployed.readAll() : QByteArray();
+    deployed.close();
+    const auto restore = qScopeGuard([&] {
+        if (hadDeployed)
+            writeFile(english, deployedText);
+        else
+            QFile::remove(english);
+    });
+    writeFile(english, "1 = One\r\nnot a line\r\n1=Uno\r\n750 = TessalyV3 \r\n");
     writeFile(programIni_, "[language]\r\ntype=2\r\n");
     CGlobalContext *c = CGlobalContext::instance();
     EXPECT_EQ(c->languageTable().text(1), CString(L"Uno"));
