@@ -6,6 +6,7 @@
 #include "controls/CImagePaintControlUI.h"
 #include "controls/CTQDocTabUI.h"
 #include "controls/CTQEditWnd.h"
+#include "controls/ControlHelpers.h"
 
 #include "../../protocol/tests/ProtocolTestSupport.h"
 
@@ -147,7 +148,8 @@ TEST_F(TabWndTest, StartsWithTheFirstWhiteboardSelectedAndTellsTheOwner)
     ASSERT_EQ(tab_->tabCount(), 1);
     CTQDocTabUI *first = tab_->tabAt(0);
     EXPECT_TRUE(first->IsSelected());
-    EXPECT_EQ(first->GetText().toQString(), "whiteboard 1");
+    // The word is the program folder's language text, when one is installed there.
+    EXPECT_EQ(first->GetText().toQString(), uiText(0, L"whiteboard") + " 1");
     EXPECT_EQ(first->GetUserData().toQString(), "type=whiteboard;index=1");
     EXPECT_EQ(tab_->currentType(), 2);
     duitest::settle();
