@@ -6,35 +6,12 @@
 
 namespace tessaly {
 
-// The classic window's own private messages; the shared ones are MainWndBase's. Rows marked
-// Pending belong to features this window does not have yet; their records are freed all the same.
+// The classic window's own private messages, before the ones every main window shares
+// (MainWndBase's, where the rows of features no window has yet are marked Pending).
 struct CMainWndTable
 {
     static constexpr DispatchEntry<CMainWnd> rows[] = {
-        {WM_USER_VERSION_RESULT, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_CHAT_MESSAGE, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_NOTATION_LIST, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_LIVE_DOC, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_DOC_REMOVE, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_LIVE_WB, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_LIVE_CAMERA, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_NOTATION, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_FORWARD, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_FILE_INFO, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_FILE_LIST, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_SCREEN_SHARE, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_ROLE_CHANGED, Handling::Handle, &CMainWnd::onRoleChanged, Record::Protocol},
-        {WM_USER_LIVING_STATE, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_GIFT, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_DOC_SELECT, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_POLL_START, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_POLL_ANSWER, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_POLL_RESULT, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_POLL_STOP, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_SIGNIN_START, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_SIGNIN_REPLY, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_SIGNIN_STOP, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_SIGNIN_CANCEL, Handling::Pending, nullptr, Record::Protocol},
     };
 };
 
@@ -43,10 +20,7 @@ CMainWnd::CMainWnd() : MainWndBase(L"CMainWnd", 0x2100) {}
 void CMainWnd::onRoleChanged(WPARAM, LPARAM lParam)
 {
     const auto *record = reinterpret_cast<const RoleChangeRecord *>(lParam);
-    if (!record)
-        return;
-    // A user may change his own role (asking to speak); anybody else's only the managers.
-    if (record->sender != record->user.userId && !acceptCommand(m_members, record->sender, WM_USER_ROLE_CHANGED))
+    if (!record || !acceptRoleChange(*record))
         return;
     CLogger::instance().logf(L"Infor : CMainWnd message %u not handled yet, record freed", unsigned(WM_USER_ROLE_CHANGED));
 }
@@ -55,21 +29,6 @@ LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, B
 {
     bHandled = dispatch(*this, CMainWndTable::rows, uMsg, wParam, lParam);
     return 0;
-}
-
-LRESULT CMainWnd::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled)
-{
-    if ((wParam & 0xFFF0) == SC_CLOSE) {
-        bHandled = TRUE;
-        quitClassroom(1);
-        return 0;
-    }
-    const bool wasZoomed = ::IsZoomed(m_hWnd);
-    const LRESULT result = CWindowWnd::HandleMessage(uMsg, wParam, lParam);
-    bHandled = TRUE;
-    if (bool(::IsZoomed(m_hWnd)) != wasZoomed && !::IsIconic(m_hWnd))
-        swapMaximiseButtons(wasZoomed);
-    return result;
 }
 
 } // namespace tessaly

@@ -16,7 +16,8 @@
 
 namespace tessaly {
 
-// The private messages every main window handles alike; a window's own rows come first.
+// The private messages every main window handles alike, and those of features no window has
+// yet; a window's own rows come first.
 struct MainWndBaseTable
 {
     static constexpr DispatchEntry<MainWndBase> rows[] = {
@@ -36,6 +37,35 @@ struct MainWndBaseTable
         {WM_USER_MEMBER_RIGHT, Handling::Handle, &MainWndBase::onMemberRight, Record::Protocol},
         {WM_USER_EXTEND_TIME, Handling::Handle, &MainWndBase::onExtendTime, Record::Protocol},
         {WM_USER_QUERYTLS_RESULT, Handling::Handle, &MainWndBase::onSignatureResult, Record::Protocol},
+        // No main window shows questions, answer statistics or a live media file.
+        {WM_USER_QUESTION, Handling::Swallow, nullptr, Record::Protocol},
+        {WM_USER_ANSWER_STAT, Handling::Swallow, nullptr, Record::Protocol},
+        {WM_USER_LIVE_MEDIA_FILE, Handling::Swallow, nullptr, Record::Protocol},
+        // Features no main window has yet; a window that has one puts its own row first.
+        {WM_USER_VERSION_RESULT, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_CHAT_MESSAGE, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_NOTATION_LIST, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_LIVE_DOC, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_DOC_REMOVE, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_LIVE_WB, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_LIVE_CAMERA, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_NOTATION, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_FORWARD, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_FILE_INFO, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_FILE_LIST, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_SCREEN_SHARE, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_ROLE_CHANGED, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_LIVING_STATE, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_GIFT, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_DOC_SELECT, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_POLL_START, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_POLL_ANSWER, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_POLL_RESULT, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_POLL_STOP, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_SIGNIN_START, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_SIGNIN_REPLY, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_SIGNIN_STOP, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_SIGNIN_CANCEL, Handling::Pending, nullptr, Record::Protocol},
     };
 };
 
@@ -166,6 +196,11 @@ void MainWndBase::onRoomState(WPARAM, LPARAM lParam)
     CLogger::instance().logf(L"Infor : room state(%d), act flags(%d)", int(record->roomState), int(record->actFlags));
 }
 
+bool MainWndBase::acceptRoleChange(const RoleChangeRecord &record) const
+{
+    return record.sender == record.user.userId || acceptCommand(m_members, record.sender, WM_USER_ROLE_CHANGED);
+}
+
 void MainWndBase::Notify(DuiLib::TNotifyUI &msg)
 {
     const CString type = msg.sType;
@@ -224,12 +259,35 @@ LRESULT MainWndBase::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
     return WindowImplBase::HandleMessage(uMsg, wParam, lParam);
 }
 
+LRESULT MainWndBase::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled)
+{
+    bHandled = dispatch(uMsg, wParam, lParam);
+    return 0;
+}
+
 void MainWndBase::swapMaximiseButtons(bool wasZoomed)
 {
     if (DuiLib::CControlUI *max = control(L"maxbtn"))
         max->SetVisible(wasZoomed);
     if (DuiLib::CControlUI *restore = control(L"restorebtn"))
         restore->SetVisible(!wasZoomed);
+}
+
+LRESULT MainWndBase::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled)
+{
+    if ((wParam & 0xFFF0) == SC_CLOSE) {
+        bHandled = TRUE;
+        quitClassroom(1);
+        return 0;
+    }
+    const bool wasZoomed = ::IsZoomed(m_hWnd);
+    const LRESULT result = CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+    bHandled = TRUE;
+    if (bool(::IsZoomed(m_hWnd)) != wasZoomed && !::IsIconic(m_hWnd)) {
+        swapMaximiseButtons(wasZoomed);
+        onMaximiseChanged();
+    }
+    return result;
 }
 
 LRESULT MainWndBase::OnNcHitTest(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled)

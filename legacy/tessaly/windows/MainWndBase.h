@@ -20,6 +20,8 @@
 namespace tessaly {
 
 struct JoinReply;
+struct PresenceRecord;
+struct RoleChangeRecord;
 
 class MainWndBase : public DuiLib::WindowImplBase
 {
@@ -84,13 +86,24 @@ protected:
     LRESULT ResponseDefaultKeyEvent(WPARAM wParam) override;
     LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
     LRESULT OnNcHitTest(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled) override;
+    // The shared rows alone; a window with rows of its own routes through dispatch(window, rows).
+    LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled) override;
+    // SC_CLOSE runs the quit routine; a change of the maximised state swaps maxbtn and restorebtn.
+    LRESULT OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled) override;
 
     // Routes a private message through the window's own rows, then the rows every main window
     // shares; the record is freed whatever happens.
     template <typename Window, std::size_t N>
     bool dispatch(Window &window, const DispatchEntry<Window> (&rows)[N], UINT id, WPARAM wParam, LPARAM lParam)
     {
-        return dispatchPrivateMessage(window, rows, commonRows(), m_windowName, id, wParam, lParam);
+        return dispatchPrivateMessage(window, DispatchTable<Window>{rows, N}, commonRows(), m_windowName, id, wParam,
+                                      lParam);
+    }
+    // A window without rows of its own.
+    bool dispatch(UINT id, WPARAM wParam, LPARAM lParam)
+    {
+        return dispatchPrivateMessage(*this, DispatchTable<MainWndBase>{nullptr, 0}, commonRows(), m_windowName, id,
+                                      wParam, lParam);
     }
     static const DispatchTable<MainWndBase> &commonRows();
 
@@ -98,6 +111,8 @@ protected:
     virtual void quitClassroom(int reason);
     // After the first successful join: stores the room and names the class and the user.
     virtual void onFirstJoin(const JoinReply &reply);
+    // After a system command changed the maximised state (the video layout follows).
+    virtual void onMaximiseChanged() {}
     // After a successful rejoin.
     virtual void onRejoined() {}
     // A click that the window itself takes; the base takes the search buttons and the close button.
@@ -105,6 +120,8 @@ protected:
     // The recording bit holds the frame unless the window says otherwise (the compact layout).
     virtual bool frameHeldByRecording() const { return (m_flags & RecordingFlag) != 0; }
 
+    // A user may change his own role (asking to speak); anybody else's only the managers.
+    bool acceptRoleChange(const RoleChangeRecord &record) const;
     void onQuit(WPARAM, LPARAM);
     void onMemberRight(WPARAM, LPARAM lParam);
     void onRoomState(WPARAM, LPARAM lParam);
@@ -156,6 +173,8 @@ protected:
         (void)arrived;
         (void)left;
     }
+    // 805 for a present user whose role differs from his listed one.
+    virtual void onPresenceRoleDiffers(const PresenceRecord &record);
     // The member controls follow the lists; the tab's count follows the shown rows.
     void rebuildMemberList();
     void signUpTick();
