@@ -37,8 +37,9 @@ CTeacherPublicModeMainWnd::CTeacherPublicModeMainWnd() : MainWndBase(L"CTeacherP
 
 CTeacherPublicModeMainWnd::~CTeacherPublicModeMainWnd()
 {
-    // The engine must not post to a window that is gone.
+    // The engine must not post to a window that is gone; the wrapper ends with the window.
     TRTCCloudCore::instance()->unregisterWindow(m_hWnd);
+    TRTCCloudCore::destroyInstance();
 }
 
 std::list<UserInfo> CTeacherPublicModeMainWnd::speakers() const
@@ -51,6 +52,7 @@ void CTeacherPublicModeMainWnd::InitWindow()
 {
     MainWndBase::InitWindow();
     TRTCCloudCore *cloud = TRTCCloudCore::instance();
+    cloud->init();
     for (UINT id : {WM_USER_TRTC_ENTER_ROOM, WM_USER_TRTC_EXIT_ROOM, WM_USER_TRTC_USER_AUDIO, WM_USER_TRTC_USER_SUBSTREAM,
                     WM_USER_TRTC_USER_VIDEO, WM_USER_TRTC_NETWORK_QUALITY, WM_USER_TRTC_FIRST_VIDEO_FRAME,
                     WM_USER_TRTC_SCREEN_COVERED})

@@ -18,7 +18,7 @@ namespace tessaly {
 bool MainWndBase::StartClient()
 {
     CLogger &log = CLogger::instance();
-    log.logf(L"Infor : MainWndBase::StartClient");
+    log.logf(L"Infor : %s::StartClient", windowName());
     // The login window comes with the dialogs; until then the main window stands in its place.
     win32::ShowWindow(m_hWnd, SW_SHOWNORMAL);
 

@@ -1,0 +1,274 @@
+// The publish-mode windows offscreen on their skins: every record posted per id is freed in each
+// of them, the teacher's toggles follow their messages, the reward answer is kept per teacher,
+// and the teacher joins the room, enters the media room and begins a running class again.
+#include "windows/CAssistantPublicModeMainWnd.h"
+#include "windows/CStudentPublicModeMainWnd.h"
+#include "windows/CTeacherPublicModeMainWnd.h"
+#include "windows/RewardAuthentication.h"
+
+#include "app/CGlobalContext.h"
+#include "common/CLogger.h"
+#include "common/TextHelpers.h"
+#include "common/Utilities.h"
+#include "controls/CTQRoomListUI.h"
+
+#include "duilib/UICommonControls.h"
+#include "duilib/UIManager.h"
+#include "duilib/testing/SkinHarness.h"
+#include "media/TRTCCloudCore.h"
+#include "media/trtc/TRTCCloudJournal.h"
+#include "win/WinUser.h"
+
+#include "LegacyClassroomServer.h"
+#include "LegacyWebServer.h"
+#include "RecordWatch.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace tessaly;
+
+namespace {
+
+void useDataFolder()
+{
+    static QTemporaryDir folder;
+    static const bool set = qputenv("XDG_DATA_HOME", folder.path().toUtf8());
+    (void)set;
+}
+
+QString logText()
+{
+    QFile file(QString::fromStdWString(CLogger::instance().logPath()));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool waitFor(const std::function<bool()> &done, int ms = 15000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        duitest::settle();
+    }
+    return done();
+}
+
+// A publish window of one kind, created offscreen on its skin for a user of `role`.
+class PublicModeMainWndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        useDataFolder();
+        DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
+        TRTCTEST::reset();
+        TRTCTEST::clearJournal();
+    }
+    void TearDown() override
+    {
+        close();
+        CGlobalContext::destroyInstance();
+    }
+    template <typename W>
+    W *open(int role)
+    {
+        close();
+        CGlobalContext *context = CGlobalContext::instance();
+        context->userInfo().userId = 1001;
+        context->userInfo().role = std::uint8_t(role);
+        context->setRoomState(0);
+        auto window = std::make_unique<W>();
+        W *made = window.get();
+        window_ = std::move(window);
+        EXPECT_TRUE(made->Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0));
+        context->setMainWindow(made->GetHWND());
+        duitest::layout(*made);
+        return made;
+    }
+    void close()
+    {
+        if (window_ && window_->GetHWND())
+            window_->Close();
+        duitest::settle();
+        window_.reset();
+    }
+    LRESULT send(UINT id, WPARAM wParam, LPARAM lParam) { return ::SendMessageW(window_->GetHWND(), id, wParam, lParam); }
+    DuiLib::CControlUI *control(const wchar_t *name) { return window_->paintManager().FindControl(name); }
+
+    std::unique_ptr<MainWndBase> window_;
+};
+
+} // namespace
+
+TEST_F(PublicModeMainWndTest, EveryPublishWindowFreesEveryPostedRecordHandledOrNot)
+{
+    const struct
+    {
+        const char *name;
+        std::function<MainWndBase *()> open;
+        std::uint16_t flags;
+    } windows[] = {
+        {"teacher", [&] { return open<CTeacherPublicModeMainWnd>(3); }, 0x2100},
+        {"assistant", [&] { return open<CAssistantPublicModeMainWnd>(5); }, 0x2100},
+        {"student", [&] { return open<CStudentPublicModeMainWnd>(1); }, 0x2000},
+    };
+    for (const auto &w : windows) {
+        SCOPED_TRACE(w.name);
+        MainWndBase *window = w.open();
+        EXPECT_EQ(window->flags(), w.flags);
+        ASSERT_NE(control(L"RoomList"), nullptr) << "its skin is loaded";
+        for (const auto &c : recordwatch::postedRecordCases()) {
+            SCOPED_TRACE(c.id);
+            const recordwatch::Posted posted = c.make();
+            recordwatch::watch(posted.objects[0], posted.objects.size() > 1 ? posted.objects[1] : nullptr);
+            send(c.id, posted.wParam, posted.lParam);
+            EXPECT_EQ(recordwatch::freed(), int(posted.objects.size()));
+            recordwatch::clear();
+        }
+    }
+}
+
+TEST_F(PublicModeMainWndTest, TeacherQuizAndSigninChecksFollowTheirMessages)
+{
+    open<CTeacherPublicModeMainWnd>(3);
+    const struct { LPARAM value; bool selected; bool enabled; } cases[] = {
+        {1, true, true}, {2, false, false}, {1, true, true}, {0, false, true},
+    };
+    for (UINT id : {2064u, 2070u}) {
+        auto *check = static_cast<DuiLib::COptionUI *>(control(id == 2064 ? L"StartPollCheck" : L"StartSigninCheck"));
+        ASSERT_NE(check, nullptr);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(testing::Message() << id << " " << c.value);
+            send(id, 0, c.value);
+            EXPECT_EQ(check->IsSelected(), c.selected);
+            EXPECT_EQ(check->IsEnabled(), c.enabled);
+        }
+    }
+}
+
+TEST_F(PublicModeMainWndTest, TeacherMediaEntryFailuresAreShownAndASecondResultIsIgnored)
+{
+    // No elapsed time (0) fails as a negative code does; only the first result counts.
+    auto *window = open<CTeacherPublicModeMainWnd>(3);
+    const int before = logText().size();
+    send(WM_USER_TRTC_ENTER_ROOM, 0, 0);
+    send(WM_USER_TRTC_ENTER_ROOM, 0, -7);
+    const QString log = logText().mid(before);
+    EXPECT_TRUE(log.contains("code = 0")) << log.toStdString();
+    EXPECT_FALSE(log.contains("code = -7")) << "the second result is ignored";
+    EXPECT_TRUE(window->flags() & MainWndBase::MediaResultSeen);
+    EXPECT_FALSE(window->flags() & MainWndBase::InMediaRoom);
+}
+
+TEST(RewardAuthentication, ATrueAnswerIsKeptForThatTeacherOnly)
+{
+    useDataFolder();
+    qortest::LegacyWebServer web;
+    ASSERT_TRUE(web.start());
+    win32::setWinHttpTransport(web.transport());
+    QMap<QByteArray, int> asked;
+    web.route("/ajax/liveReward/getTeacherRewardAuthentication", [&](const qortest::TestHttpServer::Request &r) {
+        const QByteArray id = r.target.mid(r.target.indexOf("id=") + 3);
+        ++asked[id];
+        if (id == "71")
+            return qortest::LegacyWebServer::json(R"({"success":true})");
+        if (id == "73")
+            return qortest::LegacyWebServer::json(R"({"canReward":true})");
+        if (id == "74")
+            return qortest::LegacyWebServer::json(R"({"message":"no"})");
+        return qortest::LegacyWebServer::json(R"({"success":false})");
+    });
+    EXPECT_TRUE(requestRewardAuthentication(71));
+    EXPECT_TRUE(requestRewardAuthentication(71));
+    EXPECT_EQ(asked.value("71"), 1) << "kept for teacher 71";
+    EXPECT_FALSE(requestRewardAuthentication(72)) << "another teacher is asked on his own";
+    EXPECT_FALSE(requestRewardAuthentication(72));
+    EXPECT_EQ(asked.value("72"), 2) << "a false answer is asked again";
+    EXPECT_TRUE(requestRewardAuthentication(73)) << "canReward without success";
+    EXPECT_FALSE(requestRewardAuthentication(74));
+    EXPECT_TRUE(logText().contains("no Json item 'sucess'"));
+    win32::setWinHttpTransport(win32::WinHttpTransport{});
+}
+
+// The teacher window against the scripted classroom server and the TRTC facade.
+class TeacherJoinTest : public PublicModeMainWndTest
+{
+protected:
+    void SetUp() override
+    {
+        PublicModeMainWndTest::SetUp();
+        ASSERT_TRUE(server_.start()) << server_.error().toStdString();
+        QFile ini(QString::fromStdWString(getAppDataDir()) + "Tessaly.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[GateServer]\r\nid=1\r\nip=127.0.0.1\r\nport=%1\r\n").arg(server_.gatePort()).toLatin1());
+        ini.close();
+        CGlobalContext::destroyInstance();
+    }
+    CTeacherPublicModeMainWnd *startTeacher()
+    {
+        const std::wstring items = QStringLiteral("classid=6001&roomid=5001&proxycourseid=7001&proxyid=8001&roomname=R"
+                                                  "&userid=1001&username=t&screenname=T&roletype=2&starttime="
+                                                  "19700101090000&dur=45&publishMode=1")
+                                       .toStdWString();
+        CGlobalContext::instance()->setCommandLine(CString((L"Rodaduri://" + encodeBase64Utf8(items)).c_str()));
+        auto *window = open<CTeacherPublicModeMainWnd>(3);
+        CProtocolMgr::Timings t;
+        t.receiveWaitMs = 200;
+        t.gateWaitMs = 100;
+        t.connectTimeoutMs = 3000;
+        window->protocol().setTimings(t);
+        EXPECT_TRUE(window->StartClient()) << logText().right(600).toStdString();
+        return window;
+    }
+    void script(const QJsonObject &action) { ASSERT_TRUE(server_.control(action).value("ok").toBool()); }
+    // The message types user 1001 sent, in order.
+    std::vector<int> sentTypes()
+    {
+        std::vector<int> types;
+        for (const QJsonValue &e : server_.state().value("events").toArray())
+            if (e.toObject().value("user").toInt() == 1001)
+                types.push_back(e.toObject().value("type").toInt());
+        return types;
+    }
+    static bool journalHas(const std::string &prefix)
+    {
+        const auto calls = TRTCTEST::journal();
+        return std::any_of(calls.begin(), calls.end(), [&](const std::string &c) { return c.rfind(prefix, 0) == 0; });
+    }
+
+    qortest::LegacyClassroomServer server_;
+};
+
+TEST_F(TeacherJoinTest, EntersTheMediaRoomAsAnchorAndBeginsARunningClassAgain)
+{
+    script({{"action", "join"}, {"classTime", 1800}, {"role", 3}, {"roomState", 2}});
+    CTeacherPublicModeMainWnd *window = startTeacher();
+    ASSERT_TRUE(waitFor([&] { return window->flags() & MainWndBase::JoinedFlag; }));
+    const std::string enter = "enterRoom " + std::to_string(CGlobalContext::instance()->trtcAppId()) + " 1001 5001 20";
+    ASSERT_TRUE(waitFor([&] { return journalHas(enter); })) << "anchor role 20 in room 5001";
+    ASSERT_TRUE(waitFor([&] { return window->flags() & MainWndBase::InMediaRoom; }));
+    auto *classState = static_cast<DuiLib::COptionUI *>(control(L"ClassStateCheck"));
+    EXPECT_TRUE(classState->IsSelected()) << "a running class is begun again";
+    // The room record, then the live state.
+    ASSERT_TRUE(waitFor([&] {
+        const auto types = sentTypes();
+        const auto room = std::find(types.begin(), types.end(), 811);
+        return room != types.end() && std::find(room, types.end(), 828) != types.end();
+    }));
+    EXPECT_TRUE(journalHas("startPublishing")) << "publish mode puts the class on the CDN";
+
+    // Ending the class sends room state 4; closing leaves the media room, whose exit closes the window.
+    classState->Selected(false);
+    EXPECT_EQ(CGlobalContext::instance()->roomState(), 4u);
+    ::SendMessageW(window->GetHWND(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    ASSERT_TRUE(waitFor([&] { return !window->GetHWND() || !::IsWindow(window->GetHWND()); }));
+    EXPECT_TRUE(journalHas("exitRoom"));
+}
