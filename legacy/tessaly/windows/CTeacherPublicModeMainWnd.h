@@ -80,6 +80,8 @@ private:
     void applyRoomState(std::uint32_t state, std::uint32_t actFlags, bool initial);
     void onClassStateCheck(bool begin);
     void onAssistantStateCheck(bool begin);
+    // The class ends for the teacher or the assistant who ran it: room state 4, speakers demoted.
+    void endClass();
     void onChangeRole(const RoleChangeRecord &record);
     void addSpeaker(const UserInfo &user);
     void removeSpeaker(std::uint32_t userId);

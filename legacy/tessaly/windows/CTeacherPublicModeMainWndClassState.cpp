@@ -161,15 +161,7 @@ void CTeacherPublicModeMainWnd::onClassStateCheck(bool begin)
         setClassStateLabel(0);
         return;
     }
-    log.logf(L"info : class over");
-    stopCameraAndShare(true);
-    if (DuiLib::CControlUI *check = control(L"ScreenShareCheck"))
-        check->SetEnabled(false);
-    setMuteLocalMedia(true);
-    context->setRoomState(4);
-    m_protocol->sendType811(context->roomInfo());
-    demoteActiveSpeakers();
-    setManagerTooltips(false);
+    endClass();
 }
 
 void CTeacherPublicModeMainWnd::onAssistantStateCheck(bool begin)
@@ -186,7 +178,13 @@ void CTeacherPublicModeMainWnd::onAssistantStateCheck(bool begin)
         setManagerTooltips(true);
         return;
     }
-    log.logf(L"info : class over");
+    endClass();
+}
+
+void CTeacherPublicModeMainWnd::endClass()
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    CLogger::instance().logf(L"info : class over");
     stopCameraAndShare(true);
     if (DuiLib::CControlUI *check = control(L"ScreenShareCheck"))
         check->SetEnabled(false);

@@ -22,43 +22,24 @@
 #include "LegacyClassroomServer.h"
 #include "LegacyWebServer.h"
 #include "RecordWatch.h"
+#include "WindowTestSupport.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 using namespace tessaly;
+using windowtest::waitFor;
 
 namespace {
-
-void useDataFolder()
-{
-    static QTemporaryDir folder;
-    static const bool set = qputenv("XDG_DATA_HOME", folder.path().toUtf8());
-    (void)set;
-}
 
 QString logText()
 {
     QFile file(QString::fromStdWString(CLogger::instance().logPath()));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-bool waitFor(const std::function<bool()> &done, int ms = 15000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        duitest::settle();
-    }
-    return done();
 }
 
 // A publish window of one kind, created offscreen on its skin for a user of `role`.
@@ -67,7 +48,7 @@ class PublicModeMainWndTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        useDataFolder();
+        windowtest::dataFolder();
         DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
         TRTCTEST::reset();
         TRTCTEST::clearJournal();
@@ -170,7 +151,7 @@ TEST_F(PublicModeMainWndTest, TeacherMediaEntryFailuresAreShownAndASecondResultI
 
 TEST(RewardAuthentication, ATrueAnswerIsKeptForThatTeacherOnly)
 {
-    useDataFolder();
+    windowtest::dataFolder();
     qortest::LegacyWebServer web;
     ASSERT_TRUE(web.start());
     win32::setWinHttpTransport(web.transport());
