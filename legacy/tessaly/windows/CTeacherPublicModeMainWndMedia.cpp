@@ -108,12 +108,7 @@ void CTeacherPublicModeMainWnd::onEnterRoomResult(int result)
     const int role = context->userRole();
     // A result of 0 is no elapsed time: the entry failed.
     if (result < 1) {
-        CString text;
-        const CString lead = languageText(76, L"");
-        if (lead.IsEmpty())
-            text.Format(L"Error : enter trtc room failed, code = %d", result);
-        else
-            text.Format(L"%s(Error : %d)", lead.GetString(), result);
+        const CString text = codedText(76, L"%s(Error : %d)", L"Error : enter trtc room failed, code = %d", result);
         if (MainWndMembers::isTeacherRole(role) || role == 5) {
             showLoginInformation(text, false);
             return;

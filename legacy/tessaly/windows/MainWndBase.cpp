@@ -111,6 +111,17 @@ CString MainWndBase::languageText(int id, const wchar_t *fallback) const
     return text.IsEmpty() ? CString(fallback) : text;
 }
 
+CString MainWndBase::codedText(int id, const wchar_t *leadFormat, const wchar_t *fallbackFormat, int code) const
+{
+    CString text;
+    const CString lead = languageText(id, L"");
+    if (lead.IsEmpty())
+        text.Format(fallbackFormat, code);
+    else
+        text.Format(leadFormat, lead.GetString(), code);
+    return text;
+}
+
 void MainWndBase::showLoginInformation(const CString &text, bool countdown)
 {
     if (text.IsEmpty())

@@ -136,6 +136,9 @@ protected:
     void showMessageBox(const CString &text, const CString &caption, const CString &warning = CString());
     void appendSystemMessage(const CString &text);
     CString languageText(int id, const wchar_t *fallback) const;
+    // A failure text with its code: the language text through `leadFormat` ("%s" then "%d"), or
+    // `fallbackFormat` ("%d") without it.
+    CString codedText(int id, const wchar_t *leadFormat, const wchar_t *fallbackFormat, int code) const;
     // The maxbtn/restorebtn pair after a system command changed the maximised state.
     void swapMaximiseButtons(bool wasZoomed);
     const wchar_t *windowName() const { return m_windowName; }
