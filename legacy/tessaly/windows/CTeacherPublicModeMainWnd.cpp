@@ -42,12 +42,6 @@ CTeacherPublicModeMainWnd::~CTeacherPublicModeMainWnd()
     TRTCCloudCore::destroyInstance();
 }
 
-std::list<UserInfo> CTeacherPublicModeMainWnd::speakers() const
-{
-    std::lock_guard<std::mutex> lock(m_lock);
-    return m_speakers;
-}
-
 void CTeacherPublicModeMainWnd::InitWindow()
 {
     MainWndBase::InitWindow();

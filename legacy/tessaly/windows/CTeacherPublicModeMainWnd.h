@@ -5,9 +5,7 @@
 // members have a source each
 // (CTeacherPublicModeMainWndMedia.cpp, ...ClassState.cpp, ...Members.cpp).
 #include "MainWndBase.h"
-
-#include <list>
-#include <mutex>
+#include "MainWndSpeakers.h"
 
 namespace tessaly {
 
@@ -22,9 +20,7 @@ public:
     std::uint32_t sharedSpeakerId() const { return m_sharedSpeakerId; }
     std::uint8_t sharedSpeakerMode() const { return m_sharedSpeakerMode; }
     // The users on stage, in tile order.
-    std::list<UserInfo> speakers() const;
-    // The most users on stage at once (5 until the teacher chooses another).
-    static int maxSpeakers();
+    const MainWndSpeakers &speakers() const { return m_speakers; }
 
 protected:
     DuiLib::CDuiString GetSkinFile() override { return DuiLib::CDuiString(L"TeacherPublicMainWnd.xml"); }
@@ -99,8 +95,7 @@ private:
     std::uint8_t m_sharedSpeakerMode = 0;
     bool m_compact = false;
     bool m_micOpen = false;
-    mutable std::mutex m_lock; // guards m_speakers
-    std::list<UserInfo> m_speakers;
+    MainWndSpeakers m_speakers;
 };
 
 } // namespace tessaly

@@ -8,14 +8,11 @@
 
 #include "duilib/UICommonControls.h"
 
-#include <atomic>
 #include <cstring>
 
 namespace tessaly {
 
 namespace {
-std::atomic<int> g_maxSpeakers{5};
-
 std::uint32_t roomIdOf(const RoomIdBlock &block)
 {
     std::uint32_t id = 0;
@@ -23,11 +20,6 @@ std::uint32_t roomIdOf(const RoomIdBlock &block)
     return id;
 }
 } // namespace
-
-int CTeacherPublicModeMainWnd::maxSpeakers()
-{
-    return g_maxSpeakers;
-}
 
 void CTeacherPublicModeMainWnd::enableTeachingButtons(bool documents, bool camera, bool share)
 {
@@ -216,33 +208,22 @@ void CTeacherPublicModeMainWnd::updateMaxSpeakerCombo()
     if (!combo)
         return;
     const int role = CGlobalContext::instance()->userRole();
-    std::lock_guard<std::mutex> lock(m_lock);
     combo->SetEnabled(m_speakers.empty() && (MainWndMembers::isTeacherRole(role) || role == 5));
 }
 
 void CTeacherPublicModeMainWnd::addSpeaker(const UserInfo &user)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    for (UserInfo &speaker : m_speakers) {
-        if (speaker.userId == user.userId) {
-            speaker.role = user.role;
-            return;
-        }
-    }
-    if (publishing() && int(m_speakers.size()) >= g_maxSpeakers && !m_speakers.empty()) {
+    MainWndSpeakers::Added added = m_speakers.add(user, publishing());
+    if (added.dropped) {
         // A full stage gives up its oldest speaker.
-        UserInfo oldest = m_speakers.front();
-        m_speakers.pop_front();
-        oldest.role = 1;
-        m_protocol->changeRole(&oldest);
+        added.dropped->role = 1;
+        m_protocol->changeRole(&*added.dropped);
     }
-    m_speakers.push_back(user);
 }
 
 void CTeacherPublicModeMainWnd::removeSpeaker(std::uint32_t userId)
 {
-    std::lock_guard<std::mutex> lock(m_lock);
-    m_speakers.remove_if([userId](const UserInfo &u) { return u.userId == userId; });
+    m_speakers.remove(userId);
 }
 
 void CTeacherPublicModeMainWnd::onRoleChangedMessage(WPARAM, LPARAM lParam)
@@ -268,26 +249,37 @@ void CTeacherPublicModeMainWnd::onChangeRole(const RoleChangeRecord &record)
     if (auto *search = dynamic_cast<CTQRoomListUI *>(control(L"SearchList")))
         search->updateUser(user);
 
-    const int role = user.role;
-    if (role == 130 && publishing()) {
-        CString text = languageText(358, L"XXX asks to speak");
-        text.Replace(L"XXX", user.screenName.IsEmpty() ? user.userName.GetString() : user.screenName.GetString());
-        appendSystemMessage(text);
-    }
-    if (isLinkedRole(role)) {
-        if (role == 133) {
+    switch (classifyRoleChange(oldRole, user.role)) {
+    case RoleChange::Applied:
+        if (publishing()) {
+            CString text = languageText(358, L"XXX asks to speak");
+            text.Replace(L"XXX", user.screenName.IsEmpty() ? user.userName.GetString() : user.screenName.GetString());
+            appendSystemMessage(text);
+        }
+        break;
+    case RoleChange::Unexpected:
+        CLogger::instance().logf(L"Error :  impossible- role = %d, old role = %d, devtype = %d", int(user.role), oldRole,
+                                 int(user.state2));
+        [[fallthrough]];
+    case RoleChange::Linked:
+        if (user.role == 133) {
             m_sharedSpeakerId = user.userId;
             m_sharedSpeakerMode = 2;
         }
         addSpeaker(user);
         updateMaxSpeakerCombo();
-    } else if (isPlainStudentRole(role) && (oldRole == 130 || oldRole == 131 || isLinkedRole(oldRole))) {
+        break;
+    case RoleChange::VideoOn:
+    case RoleChange::VideoOff: m_speakers.update(user); break;
+    case RoleChange::Ended:
         removeSpeaker(user.userId);
         if (oldRole == 133 && m_sharedSpeakerId == user.userId) {
             m_sharedSpeakerId = 0;
             m_sharedSpeakerMode = 0;
         }
         updateMaxSpeakerCombo();
+        break;
+    default: break;
     }
 }
 

@@ -30,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 using namespace tessaly;
 using windowtest::waitFor;
@@ -252,4 +253,47 @@ TEST_F(TeacherJoinTest, EntersTheMediaRoomAsAnchorAndBeginsARunningClassAgain)
     ::SendMessageW(window->GetHWND(), WM_SYSCOMMAND, SC_CLOSE, 0);
     ASSERT_TRUE(waitFor([&] { return !window->GetHWND() || !::IsWindow(window->GetHWND()); }));
     EXPECT_TRUE(journalHas("exitRoom"));
+}
+
+TEST_F(PublicModeMainWndTest, TeacherStageKeepsItsMaximumAndTheSpeakerComboFollowsIt)
+{
+    auto *window = open<CTeacherPublicModeMainWnd>(3);
+    CGlobalContext::instance()->setRoomState(2);
+    const std::uint32_t room = CGlobalContext::instance()->roomId();
+    auto roleChange = [&](std::uint32_t user, int role) {
+        auto *r = new RoleChangeRecord();
+        std::memcpy(r->roomBlock.data(), &room, sizeof room);
+        r->user.userId = user;
+        r->user.role = std::uint8_t(role);
+        r->user.screenName = QString("s%1").arg(user).toStdWString().c_str();
+        r->sender = 0;
+        send(WM_USER_ROLE_CHANGED, 0, LPARAM(r));
+    };
+    DuiLib::CControlUI *combo = control(L"MaxSpeakerNumCombo");
+    ASSERT_NE(combo, nullptr);
+    for (std::uint32_t user = 11; user <= 16; ++user) {
+        roleChange(user, 131);
+        roleChange(user, 132);
+        EXPECT_FALSE(combo->IsEnabled());
+    }
+    std::vector<std::uint32_t> stage;
+    for (const UserInfo &u : window->speakers().list())
+        stage.push_back(u.userId);
+    EXPECT_EQ(stage, (std::vector<std::uint32_t>{12, 13, 14, 15, 16})) << "the oldest left the full stage";
+    // A forged sender, or a record of another room, changes nobody's role.
+    auto *otherRoom = new RoleChangeRecord();
+    otherRoom->user.userId = 12;
+    otherRoom->user.role = 1;
+    send(WM_USER_ROLE_CHANGED, 0, LPARAM(otherRoom));
+    auto *forged = new RoleChangeRecord();
+    std::memcpy(forged->roomBlock.data(), &room, sizeof room);
+    forged->user.userId = 12;
+    forged->user.role = 1;
+    forged->sender = 99;
+    send(WM_USER_ROLE_CHANGED, 0, LPARAM(forged));
+    EXPECT_EQ(window->speakers().count(), 5u);
+    for (std::uint32_t user = 12; user <= 16; ++user)
+        roleChange(user, 1);
+    EXPECT_TRUE(window->speakers().empty());
+    EXPECT_TRUE(combo->IsEnabled()) << "enabled again when the last speaker left";
 }
