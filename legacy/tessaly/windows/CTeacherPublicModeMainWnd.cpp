@@ -95,6 +95,12 @@ void CTeacherPublicModeMainWnd::onMemberScreenShare(WPARAM wParam, LPARAM lParam
     }
 }
 
+void CTeacherPublicModeMainWnd::onOwnShareChanged(bool live)
+{
+    m_sharedSpeakerId = live ? CGlobalContext::instance()->userId() : 0;
+    m_sharedSpeakerMode = live ? 1 : 0;
+}
+
 void CTeacherPublicModeMainWnd::onDuplicateLogin(WPARAM wParam, LPARAM lParam)
 {
     if ((m_liveState[0] & 0x04) && MainWndMembers::isTeacherRole(CGlobalContext::instance()->userRole())) {

@@ -40,6 +40,7 @@ protected:
     bool frameHeldByRecording() const override { return (m_flags & RecordingFlag) && !m_compact; }
     void onMembersChanged(const UserInfo *arrived, const UserInfo *left) override;
     void onPresenceRoleDiffers(const PresenceRecord &record) override;
+    void onOwnShareChanged(bool live) override;
 
 private:
     friend struct CTeacherPublicModeMainWndTable;

@@ -37,6 +37,9 @@ struct MainWndBaseTable
         {WM_USER_MEMBER_RIGHT, Handling::Handle, &MainWndBase::onMemberRight, Record::Protocol},
         {WM_USER_EXTEND_TIME, Handling::Handle, &MainWndBase::onExtendTime, Record::Protocol},
         {WM_USER_QUERYTLS_RESULT, Handling::Handle, &MainWndBase::onSignatureResult, Record::Protocol},
+        {2030, Handling::Handle, &MainWndBase::onLiveChanged, Record::None},
+        {WM_USER_LIVE_DOC, Handling::Handle, &MainWndBase::onLiveDocument, Record::Protocol},
+        {WM_USER_DOC_REMOVE, Handling::Handle, &MainWndBase::onDocumentChanged, Record::Protocol},
         // No main window shows questions, answer statistics or a live media file.
         {WM_USER_QUESTION, Handling::Swallow, nullptr, Record::Protocol},
         {WM_USER_ANSWER_STAT, Handling::Swallow, nullptr, Record::Protocol},
@@ -45,8 +48,6 @@ struct MainWndBaseTable
         {WM_USER_VERSION_RESULT, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_CHAT_MESSAGE, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_NOTATION_LIST, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_LIVE_DOC, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_DOC_REMOVE, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_LIVE_WB, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_LIVE_CAMERA, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_NOTATION, Handling::Pending, nullptr, Record::Protocol},

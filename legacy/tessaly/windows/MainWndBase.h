@@ -19,6 +19,7 @@
 
 namespace tessaly {
 
+struct DocFileInfo;
 struct JoinReply;
 struct PresenceRecord;
 struct RoleChangeRecord;
@@ -166,6 +167,21 @@ protected:
     bool classRunsForOwnRole() const;
     void startTimer(UINT_PTR id, UINT ms);
     void stopTimer(UINT_PTR id);
+
+    // Live state and documents (MainWndBaseLiveState.cpp).
+    void onLiveChanged(WPARAM kind, LPARAM lParam);
+    void onLiveDocument(WPARAM, LPARAM lParam);
+    void onDocumentChanged(WPARAM wParam, LPARAM lParam);
+    // The own share went on (true) or off the air: the teacher window follows its shared speaker.
+    virtual void onOwnShareChanged(bool live) { (void)live; }
+    // The room state is 2 or 5: what the own user puts on the air is announced.
+    bool roomPublishes() const;
+    void applyLiveDocument(const std::uint8_t state[11]);
+    void applyLiveWhiteboard(const std::uint8_t state[3]);
+    // The live whiteboard, else the live document, is sent again unless a share or a camera in
+    // the document area covers it.
+    void reannounceContent();
+    void removeDocumentFiles(const DocFileInfo &info);
 
     // Members (MainWndBaseMembers.cpp).
     void onMemberList(WPARAM wParam, LPARAM lParam);

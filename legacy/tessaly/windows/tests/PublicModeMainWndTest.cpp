@@ -11,6 +11,7 @@
 #include "common/TextHelpers.h"
 #include "common/Utilities.h"
 #include "controls/CTQRoomListUI.h"
+#include "docs/CDocFileManager.h"
 
 #include "duilib/UICommonControls.h"
 #include "duilib/UIManager.h"
@@ -25,7 +26,9 @@
 #include "WindowTestSupport.h"
 
 #include <QFile>
+#include <QDir>
 #include <QJsonArray>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -296,4 +299,62 @@ TEST_F(PublicModeMainWndTest, TeacherStageKeepsItsMaximumAndTheSpeakerComboFollo
         roleChange(user, 1);
     EXPECT_TRUE(window->speakers().empty());
     EXPECT_TRUE(combo->IsEnabled()) << "enabled again when the last speaker left";
+}
+
+TEST_F(PublicModeMainWndTest, ALiveDocumentTakesTheAirFromTheWhiteboardButKeepsItsPage)
+{
+    auto *window = open<CTeacherPublicModeMainWnd>(3);
+    auto *whiteboard = new std::uint8_t[3]{7, 0, 0x42}; // page 7, live in position 2
+    send(2030, 1, LPARAM(whiteboard));
+    auto *document = new LiveDocRecord();
+    document->page = 3;
+    document->documentId = 99;
+    document->state = 0x41; // live in position 1
+    send(WM_USER_LIVE_DOC, 0, LPARAM(document));
+    const auto &s = window->liveState();
+    EXPECT_EQ(s[0] & 0x03, 0x01) << "a paged document, no longer the whiteboard";
+    EXPECT_EQ(s[12], 7) << "the whiteboard keeps its page";
+    EXPECT_EQ(s[14], 0x01) << "not live, in the document's position";
+    EXPECT_EQ(s[11], 0x41);
+    EXPECT_EQ(s[1], 3);
+    EXPECT_EQ(s[3], 99);
+}
+
+TEST_F(PublicModeMainWndTest, RemovingADocumentDeletesItsOwnFilesOnlyAndOnlyForAManager)
+{
+    open<CTeacherPublicModeMainWnd>(3);
+    QTemporaryDir downloads;
+    QDir dir(downloads.path());
+    for (const char *name : {"12", "123"}) {
+        QFile(dir.filePath(name)).open(QIODevice::WriteOnly);
+        dir.mkpath(QString(name) + "_p");
+        QFile(dir.filePath(QString(name) + "_p/Slide1.jpg")).open(QIODevice::WriteOnly);
+    }
+    for (std::uint64_t id : {12u, 123u}) {
+        DocFileInfo info;
+        info.fileId = id;
+        info.cookie = std::uint32_t(id); // ids and cookies both tell documents apart
+        info.state = CDocFileManager::kUnpacked;
+        info.folder = CString(downloads.path().toStdWString().c_str());
+        info.owner = 4242;
+        CDocFileManager::instance().addFile(info);
+    }
+    auto remove = [&](std::uint64_t id, std::uint32_t sender) {
+        auto *r = new DocRemoveRecord();
+        r->documentId = id;
+        r->argument = std::uint16_t(id);
+        send(WM_USER_DOC_REMOVE, sender, LPARAM(r));
+    };
+    remove(123, 77); // neither the owner nor a manager
+    remove(12, 0);   // the server
+    EXPECT_FALSE(dir.exists("12"));
+    EXPECT_FALSE(dir.exists("12_p"));
+    EXPECT_TRUE(dir.exists("123")) << "a name that only begins with 12 is another document's";
+    EXPECT_TRUE(dir.exists("123_p/Slide1.jpg"));
+    DocFileInfo left;
+    EXPECT_FALSE(CDocFileManager::instance().queryFile(12, 12, left));
+    EXPECT_TRUE(CDocFileManager::instance().queryFile(123, 123, left)) << "the forged removal changed nothing";
+    remove(123, 4242); // its owner
+    EXPECT_FALSE(dir.exists("123_p"));
+    EXPECT_TRUE(logText().contains("Warning : message 2081 from sender 77 dropped"));
 }
