@@ -18,7 +18,6 @@ struct CTeacherPublicModeMainWndTable
 {
     using W = CTeacherPublicModeMainWnd;
     static constexpr DispatchEntry<W> rows[] = {
-        {2034, Handling::Swallow, nullptr, Record::None}, // its popups come with the dialogs
         {2048, Handling::Handle, &W::onMediaFileOptionOff, Record::None},
         {2060, Handling::Handle, &W::onRecordRequest, Record::None},
         {2064, Handling::Handle, &W::onPollToggle, Record::None},

@@ -6,6 +6,7 @@
 #include "common/CLogger.h"
 #include "controls/CTQRoomListUI.h"
 #include "dialogs/CTQMessageBox.h"
+#include "http/CHttpRequestTask.h"
 
 #include "duilib/UIRichEdit.h"
 
@@ -37,7 +38,11 @@ struct MainWndBaseTable
         {WM_USER_MEMBER_RIGHT, Handling::Handle, &MainWndBase::onMemberRight, Record::Protocol},
         {WM_USER_EXTEND_TIME, Handling::Handle, &MainWndBase::onExtendTime, Record::Protocol},
         {WM_USER_QUERYTLS_RESULT, Handling::Handle, &MainWndBase::onSignatureResult, Record::Protocol},
+        {2024, Handling::Handle, &MainWndBase::onToggleRequest, Record::None},
         {2030, Handling::Handle, &MainWndBase::onLiveChanged, Record::None},
+        {2033, Handling::Handle, &MainWndBase::onFailureReport, Record::None},
+        {2034, Handling::Handle, &MainWndBase::onPopupClosed, Record::None},
+        {2037, Handling::Handle, &MainWndBase::onNotice, Record::None},
         {WM_USER_LIVE_DOC, Handling::Handle, &MainWndBase::onLiveDocument, Record::Protocol},
         {WM_USER_DOC_REMOVE, Handling::Handle, &MainWndBase::onDocumentChanged, Record::Protocol},
         // No main window shows questions, answer statistics or a live media file.
@@ -84,6 +89,7 @@ MainWndBase::MainWndBase(const wchar_t *windowName, std::uint16_t flags)
 MainWndBase::~MainWndBase()
 {
     m_protocol->stop();
+    m_requestTask.reset();
 }
 
 void MainWndBase::InitWindow()
@@ -163,7 +169,21 @@ void MainWndBase::onQuit(WPARAM, LPARAM)
 
 void MainWndBase::onHttpTaskDone(WPARAM, LPARAM)
 {
-    // The web requests of the windows come with their features.
+    // The finished task goes; one that takes the addresses that came too late may follow.
+    if (m_requestTask)
+        m_requestTask = CHttpRequestTask::finish(std::move(m_requestTask));
+}
+
+void MainWndBase::queueWebRequest(const CString &url)
+{
+    if (m_requestTask) {
+        // A run that has ended already keeps the address for the task that follows it.
+        m_requestTask->addRequest(url, 0, 0, 0);
+        return;
+    }
+    m_requestTask = std::make_unique<CHttpRequestTask>(url);
+    m_requestTask->setTarget(m_hWnd, 2040, 1);
+    m_requestTask->start();
 }
 
 void MainWndBase::onSetTextBan(WPARAM wParam, LPARAM lParam)

@@ -19,6 +19,7 @@
 
 namespace tessaly {
 
+class CHttpRequestTask;
 struct DocFileInfo;
 struct JoinReply;
 struct PresenceRecord;
@@ -127,6 +128,8 @@ protected:
     void onMemberRight(WPARAM, LPARAM lParam);
     void onRoomState(WPARAM, LPARAM lParam);
     void onHttpTaskDone(WPARAM wParam, LPARAM);
+    // A web request whose answer nobody reads (the extension report), on the window's task.
+    void queueWebRequest(const CString &url);
     void onSetTextBan(WPARAM wParam, LPARAM lParam);
     // Bans (or allows) a member's chat; his rows are marked only when the server was told.
     void setTextBan(std::uint32_t userId, bool ban);
@@ -161,12 +164,21 @@ protected:
     virtual bool onTimer(UINT_PTR id);
     void onClassCountdown(WPARAM, LPARAM lParam);
     void onExtendTime(WPARAM, LPARAM lParam);
+    // "ExtendTimeCheck" is held for 300 s after a granted extension (timer 4106).
+    void holdExtendButton();
+    void releaseExtendButton();
     void countdownTick();
     void showCountdown(std::uint32_t seconds, const wchar_t *colour);
     void classOver(bool showTip, bool tellClass);
     bool classRunsForOwnRole() const;
     void startTimer(UINT_PTR id, UINT ms);
     void stopTimer(UINT_PTR id);
+
+    // Notices and failure reports (MainWndBaseNotices.cpp).
+    void onNotice(WPARAM number, LPARAM);
+    void onFailureReport(WPARAM kind, LPARAM lParam);
+    void onToggleRequest(WPARAM which, LPARAM lParam);
+    void onPopupClosed(WPARAM which, LPARAM);
 
     // Live state and documents (MainWndBaseLiveState.cpp).
     void onLiveChanged(WPARAM kind, LPARAM lParam);
@@ -212,6 +224,7 @@ protected:
     std::array<std::uint8_t, 17> m_liveState{};
     std::vector<UserInfo> m_searchResults;
     TimedIdList m_leftUsers;
+    std::unique_ptr<CHttpRequestTask> m_requestTask;
 
 private:
     friend struct MainWndBaseTable;

@@ -358,3 +358,67 @@ TEST_F(PublicModeMainWndTest, RemovingADocumentDeletesItsOwnFilesOnlyAndOnlyForA
     EXPECT_FALSE(dir.exists("123_p"));
     EXPECT_TRUE(logText().contains("Warning : message 2081 from sender 77 dropped"));
 }
+
+TEST_F(PublicModeMainWndTest, AGrantedExtensionHoldsItsButtonAndIsReportedForPinnedRolesOnly)
+{
+    qortest::LegacyWebServer web;
+    ASSERT_TRUE(web.start());
+    win32::setWinHttpTransport(web.transport());
+    QList<QByteArray> reported;
+    web.route("/ajax/live/resetEndTime", [&](const qortest::TestHttpServer::Request &r) {
+        reported.append(r.target);
+        return qortest::LegacyWebServer::json(R"({"success":true})");
+    });
+    const struct { int role; bool reports; } cases[] = {{3, false}, {128, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.role);
+        reported.clear();
+        auto *window = open<CTeacherPublicModeMainWnd>(c.role);
+        send(WM_USER_CLASS_COUNTDOWN, 0, LPARAM(new std::uint32_t(600)));
+        send(WM_USER_EXTEND_TIME, 0, 660);
+        EXPECT_EQ(window->classTime(), 660u);
+        DuiLib::CControlUI *button = control(L"ExtendTimeCheck");
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->IsEnabled()) << "held after a granted extension";
+        send(WM_TIMER, MainWndBase::ExtendAgainTimer, 0);
+        EXPECT_TRUE(button->IsEnabled());
+        if (c.reports) {
+            ASSERT_TRUE(waitFor([&] { return !reported.isEmpty(); }));
+            const QByteArray expected = "addTime=1&classTimeId=" + QByteArray::number(CGlobalContext::instance()->roomId());
+            EXPECT_TRUE(reported.first().endsWith(expected)) << reported.first().toStdString();
+        } else {
+            waitFor([] { return false; }, 300);
+            EXPECT_TRUE(reported.isEmpty()) << "own role 3 is not reported";
+        }
+    }
+    close();
+    win32::setWinHttpTransport(win32::WinHttpTransport{});
+}
+
+TEST_F(PublicModeMainWndTest, FailureReportsShowTheirCodeAndNumbersWithoutANoticeShowNothing)
+{
+    open<CTeacherPublicModeMainWnd>(3);
+    int boxes = 0;
+    const int before = logText().size();
+    auto answer = [&] {
+        duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
+            ++boxes;
+            box->Close(IDOK);
+        });
+    };
+    answer();
+    send(2033, 2, -5);
+    answer();
+    send(2033, 3, -6);
+    const QString log = logText().mid(before);
+    EXPECT_EQ(boxes, 2);
+    EXPECT_TRUE(log.contains("-5") && log.contains("-6")) << log.toStdString();
+    // Notice 15 and numbers outside the table, a failure kind outside 1 to 4: no box at all.
+    answer();
+    send(2037, 15, 0);
+    send(2037, 25, 0);
+    send(2033, 9, 0);
+    send(2033, 1, 0); // no file id
+    EXPECT_EQ(boxes, 2);
+    DuiLib::CWindowWnd::SetModalHook(nullptr);
+}
