@@ -171,6 +171,8 @@ void CTeacherPublicModeMainWnd::onSelectChanged(DuiLib::TNotifyUI &msg)
         onClassStateCheck(option->IsSelected());
     else if (name == L"AssistantStateCheck")
         onAssistantStateCheck(option->IsSelected());
+    else if (name == L"AutoAiiowSpeakCheck")
+        m_autoAllowSpeak = option->IsSelected();
 }
 
 void CTeacherPublicModeMainWnd::onMicStateChanged(DuiLib::TNotifyUI &msg)
@@ -190,6 +192,8 @@ void CTeacherPublicModeMainWnd::Notify(DuiLib::TNotifyUI &msg)
         onSelectChanged(msg);
         return;
     }
+    if (type == L"itemselect" && onItemSelect(msg))
+        return;
     if (type == L"micstatechanged") {
         onMicStateChanged(msg);
         return;

@@ -2,8 +2,8 @@
 // The teacher's main window in publish mode: joins the room like every main window, enters the
 // media room as its anchor, publishes the document area, begins and ends the class and keeps the
 // speakers on stage. The frame and dispatch are here; the media room, the class state and the
-// members have a source each
-// (CTeacherPublicModeMainWndMedia.cpp, ...ClassState.cpp, ...Members.cpp).
+// members and the menus have
+// a source each (CTeacherPublicModeMainWndMedia.cpp, ...ClassState.cpp, ...Members.cpp, ...Menus.cpp).
 #include "MainWndBase.h"
 #include "MainWndSpeakers.h"
 
@@ -71,6 +71,10 @@ private:
     void setMuteLocalMedia(bool mute);
     bool publishing() const;
 
+    // Menus (CTeacherPublicModeMainWndMenus.cpp): true when the choice was taken.
+    bool onItemSelect(DuiLib::TNotifyUI &msg);
+    bool applyPermissionItem(const CString &name);
+
     // Class state, stage and roles (CTeacherPublicModeMainWndClassState.cpp).
     void onRoomStateChanged(WPARAM, LPARAM lParam);
     void onRoleChangedMessage(WPARAM, LPARAM lParam);
@@ -96,6 +100,8 @@ private:
     std::uint8_t m_sharedSpeakerMode = 0;
     bool m_compact = false;
     bool m_micOpen = false;
+    std::uint8_t m_autoAnswer = 0; // 0 off; 1 and 2 answer a granted floor with sound or video
+    bool m_autoAllowSpeak = false;
     MainWndSpeakers m_speakers;
 };
 

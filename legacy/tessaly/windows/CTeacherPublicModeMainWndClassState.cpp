@@ -251,7 +251,11 @@ void CTeacherPublicModeMainWnd::onChangeRole(const RoleChangeRecord &record)
 
     switch (classifyRoleChange(oldRole, user.role)) {
     case RoleChange::Applied:
-        if (publishing()) {
+        if (publishing() && m_autoAllowSpeak) {
+            UserInfo granted = user;
+            granted.role = 131;
+            m_protocol->changeRole(&granted);
+        } else if (publishing()) {
             CString text = languageText(358, L"XXX asks to speak");
             text.Replace(L"XXX", user.screenName.IsEmpty() ? user.userName.GetString() : user.screenName.GetString());
             appendSystemMessage(text);

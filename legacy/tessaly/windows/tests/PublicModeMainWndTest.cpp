@@ -10,6 +10,7 @@
 #include "common/CLogger.h"
 #include "common/TextHelpers.h"
 #include "common/Utilities.h"
+#include "controls/CTQMenuComboUI.h"
 #include "controls/CTQRoomListUI.h"
 #include "docs/CDocFileManager.h"
 
@@ -421,4 +422,30 @@ TEST_F(PublicModeMainWndTest, FailureReportsShowTheirCodeAndNumbersWithoutANotic
     send(2033, 1, 0); // no file id
     EXPECT_EQ(boxes, 2);
     DuiLib::CWindowWnd::SetModalHook(nullptr);
+}
+
+TEST_F(PublicModeMainWndTest, TeacherMenusSetThePermissionsAndTheStageMaximum)
+{
+    auto *window = open<CTeacherPublicModeMainWnd>(3);
+    CGlobalContext *context = CGlobalContext::instance();
+    context->setActFlags(0x3);
+    auto *permissions = static_cast<CTQMenuComboUI *>(control(L"PermissionCombo"));
+    ASSERT_NE(permissions, nullptr);
+    const struct { int item; std::uint32_t flags; } cases[] = {
+        {1, 0x2}, // NoSpeak
+        {3, 0x0}, // NoChat
+        {0, 0x1}, // AllowSpeak
+        {2, 0x3}, // AllowChat
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        permissions->SelectItem(c.item);
+        duitest::settle();
+        EXPECT_EQ(context->actFlags(), c.flags);
+    }
+    auto *maximum = static_cast<CTQMenuComboUI *>(control(L"MaxSpeakerNumCombo"));
+    ASSERT_NE(maximum, nullptr);
+    maximum->SelectItem(1); // "3"
+    duitest::settle();
+    EXPECT_EQ(window->speakers().maximum(), 3);
 }
