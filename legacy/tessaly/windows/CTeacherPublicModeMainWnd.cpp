@@ -198,12 +198,6 @@ void CTeacherPublicModeMainWnd::Notify(DuiLib::TNotifyUI &msg)
         onMicStateChanged(msg);
         return;
     }
-    if (type == L"kickout") {
-        // The confirmation box comes with the dialogs; the member record is the receiver's.
-        delete reinterpret_cast<UserInfo *>(msg.lParam);
-        CLogger::instance().logf(L"Infor : %s kick-out not handled yet", windowName());
-        return;
-    }
     MainWndBase::Notify(msg);
 }
 

@@ -36,8 +36,11 @@ bool CTeacherPublicModeMainWnd::onItemSelect(DuiLib::TNotifyUI &msg)
     if (comboName == L"MaxSpeakerNumCombo") {
         const int n = CString(item->GetText()).toQString().toInt();
         m_speakers.setMaximum(n);
-        CString text;
-        text.Format(languageText(901, L"%d").GetString(), n);
+        // The language text is outside the program: its "%d" is replaced, never used as a format.
+        CString text = languageText(901, L"%d");
+        CString number;
+        number.Format(L"%d", n);
+        text.Replace(L"%d", number.GetString());
         combo->SetText(text);
         return true;
     }

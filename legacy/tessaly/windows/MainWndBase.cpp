@@ -5,6 +5,7 @@
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
 #include "controls/CTQRoomListUI.h"
+#include "dialogs/CTQCheckMessageBox.h"
 #include "dialogs/CTQMessageBox.h"
 #include "http/CHttpRequestTask.h"
 
@@ -25,6 +26,7 @@ struct MainWndBaseTable
         {1097, Handling::Swallow, nullptr, Record::None},
         {2040, Handling::Handle, &MainWndBase::onHttpTaskDone, Record::None},
         {2047, Handling::Handle, &MainWndBase::onQuit, Record::None},
+        {2043, Handling::Handle, &MainWndBase::onKickOutRequest, Record::None},
         {2061, Handling::Handle, &MainWndBase::onSetTextBan, Record::None},
         {WM_USER_LINK_RESULT, Handling::Handle, &MainWndBase::onLinkResult, Record::Protocol},
         {WM_USER_JOINROOM_RESULT, Handling::Handle, &MainWndBase::onJoinRoomResult, Record::Protocol},
@@ -174,14 +176,14 @@ void MainWndBase::onHttpTaskDone(WPARAM, LPARAM)
         m_requestTask = CHttpRequestTask::finish(std::move(m_requestTask));
 }
 
-void MainWndBase::queueWebRequest(const CString &url)
+void MainWndBase::queueWebRequest(const CString &url, const CString &cookie)
 {
     if (m_requestTask) {
         // A run that has ended already keeps the address for the task that follows it.
-        m_requestTask->addRequest(url, 0, 0, 0);
+        m_requestTask->addRequest(url, 0, 0, 0, cookie);
         return;
     }
-    m_requestTask = std::make_unique<CHttpRequestTask>(url);
+    m_requestTask = std::make_unique<CHttpRequestTask>(url, cookie);
     m_requestTask->setTarget(m_hWnd, 2040, 1);
     m_requestTask->start();
 }
@@ -198,6 +200,36 @@ void MainWndBase::setTextBan(std::uint32_t userId, bool ban)
     for (const wchar_t *name : {L"RoomList", L"SearchList"})
         if (auto *list = dynamic_cast<CTQRoomListUI *>(control(name)))
             list->setUserFlags(userId, 0x80, ban);
+}
+
+void MainWndBase::onKickOutRequest(WPARAM, LPARAM lParam)
+{
+    const auto userId = std::uint32_t(lParam);
+    const CString message = languageText(500, L"");
+    if (!userId || message.IsEmpty())
+        return;
+    const UINT result = showCheckMessageBox(m_hWnd, message.toQString(), languageText(111, L"Warning").toQString(), 1,
+                                            languageText(501, L"").toQString(), languageText(502, L"").toQString());
+    if (!(result & CTQCheckMessageBox::kOk))
+        return;
+    if (result & CTQCheckMessageBox::kChecked)
+        removeStudent(userId);
+    else
+        m_protocol->sendType824(userId);
+}
+
+void MainWndBase::removeStudent(std::uint32_t userId)
+{
+    if (!userId)
+        return;
+    m_protocol->sendType824(userId);
+    CGlobalContext *context = CGlobalContext::instance();
+    CString url;
+    url.Format(L"http://%s:%d/liveCourse.do?action=deleteStudent&userId=%lu&handlerId=%lu&liveCourseId=%lu",
+               context->webHost().GetString(), int(context->webPort()), static_cast<unsigned long>(userId),
+               static_cast<unsigned long>(context->userId()), static_cast<unsigned long>(context->roomInfo().classId));
+    // The login cookie lets the server check that the handler may remove the member.
+    queueWebRequest(url, context->cookieString());
 }
 
 void MainWndBase::onMemberRight(WPARAM, LPARAM lParam)
@@ -241,6 +273,11 @@ void MainWndBase::Notify(DuiLib::TNotifyUI &msg)
             return;
     } else if (type == L"listcountchanged") {
         onListCountChanged(msg);
+        return;
+    } else if (type == L"kickout") {
+        // The member menu names the member by his user id; the confirmation runs after this
+        // notification is done.
+        ::PostMessageW(m_hWnd, 2043, 0, msg.lParam);
         return;
     } else if (type == L"forbidtext" || type == L"allowtext") {
         setTextBan(std::uint32_t(msg.lParam), type == L"forbidtext");

@@ -129,7 +129,11 @@ protected:
     void onRoomState(WPARAM, LPARAM lParam);
     void onHttpTaskDone(WPARAM wParam, LPARAM);
     // A web request whose answer nobody reads (the extension report), on the window's task.
-    void queueWebRequest(const CString &url);
+    void queueWebRequest(const CString &url, const CString &cookie = CString());
+    // 2043 (lParam: the member's user id): asks, then kicks him or removes him from the course.
+    void onKickOutRequest(WPARAM, LPARAM lParam);
+    // Kicks the member and removes him from the course through the web service.
+    void removeStudent(std::uint32_t userId);
     void onSetTextBan(WPARAM wParam, LPARAM lParam);
     // Bans (or allows) a member's chat; his rows are marked only when the server was told.
     void setTextBan(std::uint32_t userId, bool ban);

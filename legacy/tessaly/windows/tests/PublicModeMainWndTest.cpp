@@ -12,6 +12,7 @@
 #include "common/Utilities.h"
 #include "controls/CTQMenuComboUI.h"
 #include "controls/CTQRoomListUI.h"
+#include "dialogs/CTQCheckMessageBox.h"
 #include "docs/CDocFileManager.h"
 
 #include "duilib/UICommonControls.h"
@@ -29,6 +30,7 @@
 #include <QFile>
 #include <QDir>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -148,8 +150,9 @@ TEST_F(PublicModeMainWndTest, TeacherMediaEntryFailuresAreShownAndASecondResultI
     send(WM_USER_TRTC_ENTER_ROOM, 0, 0);
     send(WM_USER_TRTC_ENTER_ROOM, 0, -7);
     const QString log = logText().mid(before);
-    EXPECT_TRUE(log.contains("code = 0")) << log.toStdString();
-    EXPECT_FALSE(log.contains("code = -7")) << "the second result is ignored";
+    // With or without its language text.
+    EXPECT_TRUE(log.contains(QRegularExpression("code = 0|Error : 0\\)"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QRegularExpression("code = -7|Error : -7"))) << "the second result is ignored";
     EXPECT_TRUE(window->flags() & MainWndBase::MediaResultSeen);
     EXPECT_FALSE(window->flags() & MainWndBase::InMediaRoom);
 }
@@ -448,4 +451,44 @@ TEST_F(PublicModeMainWndTest, TeacherMenusSetThePermissionsAndTheStageMaximum)
     maximum->SelectItem(1); // "3"
     duitest::settle();
     EXPECT_EQ(window->speakers().maximum(), 3);
+}
+
+TEST_F(PublicModeMainWndTest, AKickOutIsConfirmedAndACourseRemovalCarriesTheLoginCookie)
+{
+    qortest::LegacyWebServer web;
+    ASSERT_TRUE(web.start());
+    win32::setWinHttpTransport(web.transport());
+    QList<qortest::TestHttpServer::Request> removals;
+    web.route("/liveCourse.do", [&](const qortest::TestHttpServer::Request &r) {
+        removals.append(r);
+        return qortest::LegacyWebServer::json(R"({"success":true})");
+    });
+    open<CTeacherPublicModeMainWnd>(3);
+    CGlobalContext::instance()->setCookieString(L"LRTQUSS=abc;");
+    const struct { UINT answer; bool removes; } cases[] = {
+        {CTQCheckMessageBox::kCancel, false},
+        {CTQCheckMessageBox::kOk, false},
+        {CTQCheckMessageBox::kOk | CTQCheckMessageBox::kChecked, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        removals.clear();
+        bool asked = false;
+        duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
+            asked = true;
+            box->Close(c.answer);
+        });
+        send(2043, 0, 77);
+        EXPECT_TRUE(asked) << "the box asks first";
+        if (c.removes) {
+            ASSERT_TRUE(waitFor([&] { return !removals.isEmpty(); }));
+            EXPECT_TRUE(removals.first().target.contains("action=deleteStudent&userId=77&handlerId=1001"));
+            EXPECT_TRUE(removals.first().header("Cookie").contains("LRTQUSS=abc")) << "the server can check the handler";
+        } else {
+            waitFor([] { return false; }, 300);
+            EXPECT_TRUE(removals.isEmpty());
+        }
+    }
+    close();
+    win32::setWinHttpTransport(win32::WinHttpTransport{});
 }
