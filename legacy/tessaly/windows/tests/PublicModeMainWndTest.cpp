@@ -254,6 +254,15 @@ TEST_F(TeacherJoinTest, EntersTheMediaRoomAsAnchorAndBeginsARunningClassAgain)
     }));
     EXPECT_TRUE(journalHas("startPublishing")) << "publish mode puts the class on the CDN";
 
+    // A dropped link rejoins the room but never enters the media room again.
+    const int before = logText().size();
+    script({{"action", "drop"}, {"user", 1001}});
+    ASSERT_TRUE(waitFor([&] { return logText().mid(before).contains("Infor : Reconnection reg_server successfully!"); }));
+    const auto calls = TRTCTEST::journal();
+    EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const std::string &c) { return c.rfind("enterRoom", 0) == 0; }),
+              1);
+    EXPECT_FALSE(window->flags() & MainWndBase::OfflineFlag);
+
     // Ending the class sends room state 4; closing leaves the media room, whose exit closes the window.
     classState->Selected(false);
     EXPECT_EQ(CGlobalContext::instance()->roomState(), 4u);
