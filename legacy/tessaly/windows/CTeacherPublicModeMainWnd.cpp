@@ -1,4 +1,5 @@
 #include "CTeacherPublicModeMainWnd.h"
+#include "LiveState.h"
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
@@ -102,8 +103,9 @@ void CTeacherPublicModeMainWnd::onOwnShareChanged(bool live)
 
 void CTeacherPublicModeMainWnd::onDuplicateLogin(WPARAM wParam, LPARAM lParam)
 {
-    if ((m_liveState[0] & 0x04) && MainWndMembers::isTeacherRole(CGlobalContext::instance()->userRole())) {
-        m_liveState[0] &= ~0x04;
+    if ((m_liveState[livestate::Flags] & livestate::ShareLive)
+        && MainWndMembers::isTeacherRole(CGlobalContext::instance()->userRole())) {
+        m_liveState[livestate::Flags] &= ~livestate::ShareLive;
         m_protocol->sendType823(false);
     }
     onSameNameLogin(wParam, lParam);
@@ -233,14 +235,14 @@ LRESULT CTeacherPublicModeMainWnd::OnClose(UINT, WPARAM, LPARAM, BOOL &bHandled)
 {
     if (publishing()) {
         TRTCCloudCore *core = TRTCCloudCore::instance();
-        std::uint8_t &camera = m_liveState[16];
-        if (camera >= 64) {
+        std::uint8_t &camera = m_liveState[livestate::CameraByte];
+        if (livestate::isLive(camera)) {
             core->stopLocalPreview();
-            camera &= 0x3F;
-            m_liveState[0] |= 0x08;
-            m_protocol->sendType822(&m_liveState[15]);
+            camera = std::uint8_t(livestate::position(camera));
+            m_liveState[livestate::Flags] |= livestate::CameraSet;
+            m_protocol->sendType822(&m_liveState[livestate::Camera]);
         }
-        if (m_liveState[0] & 0x04) {
+        if (m_liveState[livestate::Flags] & livestate::ShareLive) {
             core->stopScreenCapture();
             m_protocol->sendType823(false);
         }

@@ -2,6 +2,7 @@
 // the document area as the main stream and taking camera and share off the air.
 #include "CTeacherPublicModeMainWnd.h"
 #include "JoinReply.h"
+#include "LiveState.h"
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
@@ -17,20 +18,9 @@
 
 namespace tessaly {
 
+using namespace livestate;
+
 namespace {
-// Live-state record offsets (17 bytes, as protocol type 828 carries it).
-constexpr int kFlags = 0;
-constexpr int kDocumentByte = 11;
-constexpr int kWhiteboardPage = 12;
-constexpr int kWhiteboardByte = 14;
-constexpr int kCameraKind = 15;
-constexpr int kCameraByte = 16;
-constexpr std::uint8_t kShareLive = 0x04;
-constexpr std::uint8_t kCameraSet = 0x08;
-
-bool isLive(std::uint8_t byte) { return byte >= 64; }
-int position(std::uint8_t byte) { return byte & 0x3F; }
-
 TRTCVideoEncParam encoderParam(const VideoEncodeSettings &settings)
 {
     TRTCVideoEncParam param;
@@ -139,35 +129,35 @@ void CTeacherPublicModeMainWnd::onEnterRoomResult(int result)
 
     if (MainWndMembers::isTeacherRole(role) && state != 5) {
         if (state != 2) {
-            if (isLive(m_liveState[kCameraByte]))
-                m_liveState[kCameraByte] = std::uint8_t(position(m_liveState[kCameraByte]));
-            m_liveState[kFlags] |= kCameraSet;
-            m_liveState[kFlags] &= ~kShareLive;
+            if (isLive(m_liveState[CameraByte]))
+                m_liveState[CameraByte] = std::uint8_t(position(m_liveState[CameraByte]));
+            m_liveState[Flags] |= CameraSet;
+            m_liveState[Flags] &= ~ShareLive;
         }
-        if (m_liveState[kFlags] & kShareLive)
+        if (m_liveState[Flags] & ShareLive)
             ::PostMessageW(m_hWnd, 2030, 4, 0);
         if (context->roomInfo().publishMode)
             publishDocumentArea(true);
     }
 
-    const bool shareLive = m_liveState[kFlags] & kShareLive;
-    const bool cameraFillsArea = isLive(m_liveState[kCameraByte]) && position(m_liveState[kCameraByte]) == 1;
+    const bool shareLive = m_liveState[Flags] & ShareLive;
+    const bool cameraFillsArea = isLive(m_liveState[CameraByte]) && position(m_liveState[CameraByte]) == 1;
     if (!shareLive && !cameraFillsArea) {
-        if (isLive(m_liveState[kDocumentByte])) {
+        if (isLive(m_liveState[DocumentByte])) {
             CLogger::instance().logf(L"Infor : live document page %d", int(m_liveState[1] | (m_liveState[2] << 8)));
             return;
         }
-        if (isLive(m_liveState[kWhiteboardByte]))
+        if (isLive(m_liveState[WhiteboardByte]))
             return;
     }
     bool blank = true;
     for (int i = 1; i <= 10; ++i)
         blank = blank && m_liveState[i] == 0;
-    blank = blank && m_liveState[kWhiteboardPage] == 0 && m_liveState[kWhiteboardPage + 1] == 0;
+    blank = blank && m_liveState[Whiteboard] == 0 && m_liveState[Whiteboard + 1] == 0;
     if (blank) {
         // Nothing was ever live: the first whiteboard goes on the air.
-        m_liveState[kWhiteboardPage] = 1;
-        m_liveState[kWhiteboardByte] = 0x41;
+        m_liveState[Whiteboard] = 1;
+        m_liveState[WhiteboardByte] = 0x41;
     }
 }
 
@@ -207,15 +197,15 @@ void CTeacherPublicModeMainWnd::stopCameraAndShare(bool announce)
         return;
     selectOption(L"VideoCheck", false, false);
     selectOption(L"ScreenShareCheck", false, false);
-    if (isLive(m_liveState[kCameraByte])) {
-        m_liveState[kCameraByte] = std::uint8_t(position(m_liveState[kCameraByte]));
-        m_liveState[kFlags] |= kCameraSet;
+    if (isLive(m_liveState[CameraByte])) {
+        m_liveState[CameraByte] = std::uint8_t(position(m_liveState[CameraByte]));
+        m_liveState[Flags] |= CameraSet;
         TRTCCloudCore::instance()->stopLocalPreview();
         if (announce)
-            m_protocol->sendType822(&m_liveState[kCameraKind]);
+            m_protocol->sendType822(&m_liveState[Camera]);
     }
-    if (m_liveState[kFlags] & kShareLive) {
-        m_liveState[kFlags] &= ~kShareLive;
+    if (m_liveState[Flags] & ShareLive) {
+        m_liveState[Flags] &= ~ShareLive;
         if (announce)
             m_protocol->sendType823(false);
     }

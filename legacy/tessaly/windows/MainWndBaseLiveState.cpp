@@ -1,5 +1,6 @@
 // The main windows' live state: what the own user puts on the air (2030), the live document the
 // server announces (2080) and a document removed from the class (2081).
+#include "LiveState.h"
 #include "MainWndBase.h"
 
 #include "app/CGlobalContext.h"
@@ -16,22 +17,13 @@
 
 namespace tessaly {
 
+using namespace livestate;
+
 namespace {
-constexpr int kDocument = 1;  // 11 bytes: page, file id, byte
-constexpr int kWhiteboard = 12; // 3 bytes: page, byte
-constexpr int kCamera = 15;   // 2 bytes: kind, byte
-constexpr int kDocumentByte = 11;
-constexpr int kWhiteboardByte = 14;
-constexpr int kCameraByte = 16;
-
-bool isLive(std::uint8_t byte) { return byte >= 64; }
-
-std::uint16_t pageAt(const std::array<std::uint8_t, 17> &s, int at) { return std::uint16_t(s[at] | (s[at + 1] << 8)); }
-
-std::uint64_t fileIdOf(const std::array<std::uint8_t, 17> &s)
+std::uint64_t fileIdOf(const Bytes &s)
 {
     std::uint64_t id = 0;
-    std::memcpy(&id, &s[kDocument + 2], sizeof id);
+    std::memcpy(&id, &s[Document + 2], sizeof id);
     return id;
 }
 } // namespace
@@ -45,33 +37,33 @@ bool MainWndBase::roomPublishes() const
 void MainWndBase::applyLiveDocument(const std::uint8_t state[11])
 {
     m_liveState[0] = std::uint8_t((m_liveState[0] | 0x01) & ~0x02);
-    std::memcpy(&m_liveState[kDocument], state, 11);
-    std::uint8_t &whiteboard = m_liveState[kWhiteboardByte];
-    if (isLive(m_liveState[kDocumentByte]))
+    std::memcpy(&m_liveState[Document], state, 11);
+    std::uint8_t &whiteboard = m_liveState[WhiteboardByte];
+    if (isLive(m_liveState[DocumentByte]))
         whiteboard &= 0x3F;
-    whiteboard = std::uint8_t((whiteboard & 0xC0) | (m_liveState[kDocumentByte] & 0x3F));
+    whiteboard = std::uint8_t((whiteboard & 0xC0) | (m_liveState[DocumentByte] & 0x3F));
 }
 
 void MainWndBase::applyLiveWhiteboard(const std::uint8_t state[3])
 {
     m_liveState[0] = std::uint8_t((m_liveState[0] | 0x02) & ~0x01);
-    std::memcpy(&m_liveState[kWhiteboard], state, 3);
-    std::uint8_t &document = m_liveState[kDocumentByte];
-    if (isLive(m_liveState[kWhiteboardByte]))
+    std::memcpy(&m_liveState[Whiteboard], state, 3);
+    std::uint8_t &document = m_liveState[DocumentByte];
+    if (isLive(m_liveState[WhiteboardByte]))
         document &= 0x3F;
-    document = std::uint8_t((document & 0xC0) | (m_liveState[kWhiteboardByte] & 0x3F));
+    document = std::uint8_t((document & 0xC0) | (m_liveState[WhiteboardByte] & 0x3F));
 }
 
 void MainWndBase::reannounceContent()
 {
     const bool shareLive = m_liveState[0] & 0x04;
-    const bool cameraFills = isLive(m_liveState[kCameraByte]) && (m_liveState[kCameraByte] & 0x3F) == 1;
+    const bool cameraFills = isLive(m_liveState[CameraByte]) && (m_liveState[CameraByte] & 0x3F) == 1;
     if (shareLive || cameraFills)
         return;
-    if (isLive(m_liveState[kWhiteboardByte]))
-        m_protocol->sendLiveWb(&m_liveState[kWhiteboard]);
-    else if (isLive(m_liveState[kDocumentByte]))
-        m_protocol->sendLiveDoc(&m_liveState[kDocument]);
+    if (isLive(m_liveState[WhiteboardByte]))
+        m_protocol->sendLiveWb(&m_liveState[Whiteboard]);
+    else if (isLive(m_liveState[DocumentByte]))
+        m_protocol->sendLiveDoc(&m_liveState[Document]);
 }
 
 void MainWndBase::onLiveChanged(WPARAM kind, LPARAM lParam)
@@ -85,9 +77,9 @@ void MainWndBase::onLiveChanged(WPARAM kind, LPARAM lParam)
         if (state)
             applyLiveWhiteboard(state.get());
         if (publishing) {
-            m_protocol->sendLiveWb(&m_liveState[kWhiteboard]);
-            log.logf(L"Infor : Inform Live Changed---WB(live=%d,page=%d,pos=%d)", s[kWhiteboardByte] >> 6,
-                     int(pageAt(s, kWhiteboard)), s[kWhiteboardByte] & 0x3F);
+            m_protocol->sendLiveWb(&m_liveState[Whiteboard]);
+            log.logf(L"Infor : Inform Live Changed---WB(live=%d,page=%d,pos=%d)", s[WhiteboardByte] >> 6,
+                     int(pageAt(s, Whiteboard)), s[WhiteboardByte] & 0x3F);
         }
         return;
     }
@@ -95,12 +87,12 @@ void MainWndBase::onLiveChanged(WPARAM kind, LPARAM lParam)
         std::unique_ptr<std::uint8_t[]> state(reinterpret_cast<std::uint8_t *>(lParam));
         if (state)
             applyLiveDocument(state.get());
-        if (pageAt(s, kDocument) == 0)
+        if (pageAt(s, Document) == 0)
             log.logf(L"Error : What ? Inform live changed, PPT page = %d", 0);
         if (publishing) {
-            m_protocol->sendLiveDoc(&m_liveState[kDocument]);
-            log.logf(L"Infor : Inform Live Changed---PPT(live=%d,ID=%I64d,page=%d,pos=%d)", s[kDocumentByte] >> 6,
-                     static_cast<long long>(fileIdOf(s)), int(pageAt(s, kDocument)), s[kDocumentByte] & 0x3F);
+            m_protocol->sendLiveDoc(&m_liveState[Document]);
+            log.logf(L"Infor : Inform Live Changed---PPT(live=%d,ID=%I64d,page=%d,pos=%d)", s[DocumentByte] >> 6,
+                     static_cast<long long>(fileIdOf(s)), int(pageAt(s, Document)), s[DocumentByte] & 0x3F);
         }
         return;
     }
@@ -108,15 +100,15 @@ void MainWndBase::onLiveChanged(WPARAM kind, LPARAM lParam)
         std::unique_ptr<std::uint8_t[]> camera(reinterpret_cast<std::uint8_t *>(lParam));
         if (camera) {
             m_liveState[0] |= 0x08;
-            std::memcpy(&m_liveState[kCamera], camera.get(), 2);
+            std::memcpy(&m_liveState[Camera], camera.get(), 2);
         }
         if (publishing) {
-            m_protocol->sendType822(&m_liveState[kCamera]);
-            log.logf(L"Infor : Inform Live Changed---Camera(live=%d,pos=%d)", s[kCameraByte] >> 6, s[kCameraByte] & 0x3F);
-            if ((s[kCameraByte] & 0x3F) != 1 && !isLive(s[kCameraByte]) && !(s[0] & 0x04))
+            m_protocol->sendType822(&m_liveState[Camera]);
+            log.logf(L"Infor : Inform Live Changed---Camera(live=%d,pos=%d)", s[CameraByte] >> 6, s[CameraByte] & 0x3F);
+            if ((s[CameraByte] & 0x3F) != 1 && !isLive(s[CameraByte]) && !(s[0] & 0x04))
                 reannounceContent();
         }
-        if (isLive(s[kCameraByte]))
+        if (isLive(s[CameraByte]))
             TRTCCloudCore::instance()->selectCamera(CGlobalContext::instance()->cameraId());
         return;
     }
