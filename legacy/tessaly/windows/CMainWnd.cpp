@@ -5,6 +5,7 @@
 #include "common/CLogger.h"
 #include "controls/CTQRoomListUI.h"
 #include "dialogs/CTQMessageBox.h"
+#include "media/TRTCCloudCore.h"
 
 #include "duilib/UIRichEdit.h"
 
@@ -19,12 +20,15 @@ struct CMainWndTable
 {
     static constexpr DispatchEntry<CMainWnd> rows[] = {
         {1097, Handling::Swallow, nullptr, Record::None},
+        {2027, Handling::Pending, nullptr, Record::None},
         {2040, Handling::Handle, &CMainWnd::onHttpTaskDone, Record::None},
         {2047, Handling::Handle, &CMainWnd::onQuit, Record::None},
         {2061, Handling::Handle, &CMainWnd::onSetTextBan, Record::None},
+        {2064, Handling::Handle, &CMainWnd::onPollButton, Record::None},
+        {2070, Handling::Handle, &CMainWnd::onSigninButton, Record::None},
         {WM_USER_LINK_RESULT, Handling::Handle, &CMainWnd::onLinkResult, Record::Protocol},
         {WM_USER_JOINROOM_RESULT, Handling::Handle, &CMainWnd::onJoinRoomResult, Record::Protocol},
-        {WM_USER_VERSION_RESULT, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_VERSION_RESULT, Handling::Handle, &CMainWnd::onVersionResult, Record::Protocol},
         {WM_USER_MEMBER_LIST, Handling::Handle, &CMainWnd::onMemberList, Record::Protocol},
         {WM_USER_PRESENCE, Handling::Handle, &CMainWnd::onPresence, Record::Protocol},
         {WM_USER_CHAT_MESSAGE, Handling::Pending, nullptr, Record::Protocol},
@@ -32,8 +36,8 @@ struct CMainWndTable
         {WM_USER_NOTATION_LIST, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_LIVE_DOC, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_DOC_REMOVE, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_LIVE_WB, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_LIVE_CAMERA, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_LIVE_WB, Handling::Handle, &CMainWnd::onLiveWB, Record::Protocol},
+        {WM_USER_LIVE_CAMERA, Handling::Handle, &CMainWnd::onLiveCamera, Record::Protocol},
         {WM_USER_NOTATION, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_FORWARD, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_KICKED_OFF, Handling::Handle, &CMainWnd::onKickedOff, Record::Protocol},
@@ -41,23 +45,24 @@ struct CMainWndTable
         {WM_USER_FILE_LIST, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_CLASS_COUNTDOWN, Handling::Handle, &CMainWnd::onClassCountdown, Record::Protocol},
         {WM_USER_SAME_NAME_LOGIN, Handling::Handle, &CMainWnd::onSameNameLogin, Record::Protocol},
-        {WM_USER_SCREEN_SHARE, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_SCREEN_SHARE, Handling::Handle, &CMainWnd::onScreenShareNotice, Record::Protocol},
         {WM_USER_ROLE_CHANGED, Handling::Handle, &CMainWnd::onRoleChanged, Record::Protocol},
         {WM_USER_ROOM_STATE, Handling::Handle, &CMainWnd::onRoomState, Record::Protocol},
         {WM_USER_MEMBER_RIGHT, Handling::Handle, &CMainWnd::onMemberRight, Record::Protocol},
-        {WM_USER_LIVING_STATE, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_LIVING_STATE, Handling::Handle, &CMainWnd::onLivingStateChanged, Record::Protocol},
         {WM_USER_EXTEND_TIME, Handling::Handle, &CMainWnd::onExtendTime, Record::Protocol},
         {WM_USER_QUERYTLS_RESULT, Handling::Handle, &CMainWnd::onSignatureResult, Record::Protocol},
         {WM_USER_GIFT, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_DOC_SELECT, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_POLL_START, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_POLL_ANSWER, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_POLL_RESULT, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_POLL_STOP, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_SIGNIN_START, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_SIGNIN_REPLY, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_SIGNIN_STOP, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_SIGNIN_CANCEL, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_POLL_START, Handling::Handle, &CMainWnd::onPollStart, Record::Protocol},
+        // The answer and reply records go on to the sponsor's window; their handlers free the rest.
+        {WM_USER_POLL_ANSWER, Handling::Handle, &CMainWnd::onPollAnswer, Record::None},
+        {WM_USER_POLL_RESULT, Handling::Handle, &CMainWnd::onPollResult, Record::Protocol},
+        {WM_USER_POLL_STOP, Handling::Handle, &CMainWnd::onPollStop, Record::Protocol},
+        {WM_USER_SIGNIN_START, Handling::Handle, &CMainWnd::onSigninStart, Record::Protocol},
+        {WM_USER_SIGNIN_REPLY, Handling::Handle, &CMainWnd::onSigninReply, Record::None},
+        {WM_USER_SIGNIN_STOP, Handling::Handle, &CMainWnd::onSigninStop, Record::Protocol},
+        {WM_USER_SIGNIN_CANCEL, Handling::Handle, &CMainWnd::onSigninCancel, Record::Protocol},
     };
 };
 
@@ -123,8 +128,23 @@ void CMainWnd::appendSystemMessage(const CString &text)
 
 void CMainWnd::quitClassroom(int reason)
 {
+    if (!::IsWindow(m_hWnd))
+        return;
     CLogger::instance().logf(L"Infor : quit classroom (%d)", reason);
-    ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
+    if (m_leaving) {
+        ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
+        return;
+    }
+    // Sent, not posted: the stops reach the room before the media is left.
+    auto checked = [this](const wchar_t *name) {
+        auto *box = dynamic_cast<DuiLib::COptionUI *>(control(name));
+        return box && box->IsSelected();
+    };
+    if (checked(L"StartPollCheck"))
+        ::SendMessageW(m_hWnd, WM_USER_POLL_STOP, 1, 0);
+    if (checked(L"StartSigninCheck"))
+        ::SendMessageW(m_hWnd, WM_USER_SIGNIN_CANCEL, 1, 0);
+    leaveMediaRoom();
 }
 
 void CMainWnd::onQuit(WPARAM, LPARAM)
@@ -196,6 +216,12 @@ void CMainWnd::Notify(DuiLib::TNotifyUI &msg)
     if (type == L"click") {
         if (onClick(msg))
             return;
+    } else if (type == L"itemselect") {
+        if (onComboItemSelected(msg))
+            return;
+    } else if (type == L"selectchanged") {
+        if (onSelectChanged(msg))
+            return;
     } else if (type == L"listcountchanged") {
         onListCountChanged(msg);
         return;
@@ -245,6 +271,14 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
         return 0;
     if (uMsg == WM_TIMER && onTimer(wParam))
         return 0;
+    if (uMsg == WM_USER_TRTC_ENTER_ROOM) {
+        onEnterRoomEvent(int(lParam));
+        return 0;
+    }
+    if (uMsg == WM_USER_TRTC_EXIT_ROOM) {
+        onExitRoomEvent();
+        return 0;
+    }
     return WindowImplBase::HandleMessage(uMsg, wParam, lParam);
 }
 

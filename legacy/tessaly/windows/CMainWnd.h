@@ -9,6 +9,7 @@
 #include "common/TimedIdList.h"
 #include "protocol/CProtocolMgr.h"
 
+#include "duilib/UICommonControls.h"
 #include "duilib/UIControl.h"
 #include "duilib/WinImplBase.h"
 
@@ -66,6 +67,16 @@ public:
     const CString &userSig() const { return m_userSig; }
     // Users who left within the last minute.
     const TimedIdList &leftUsers() const { return m_leftUsers; }
+    // The chat font the font check boxes change.
+    const FontInfo &chatFont() const { return m_chatFont; }
+    // The most speakers at once and how a request to speak is answered (0 ask, 1 sound, 2 video).
+    int maxSpeakers() const { return m_maxSpeakers; }
+    int speakMode() const { return m_speakMode; }
+    std::uint32_t speakerVolume() const { return m_speakerVolume; }
+    std::uint32_t micVolume() const { return m_micVolume; }
+    bool micOn() const { return m_bMicOn; }
+    std::uint32_t screenSharerId() const { return m_screenSharerId; }
+    int screenShareMode() const { return m_screenShareMode; }
 
 protected:
     DuiLib::CDuiString GetSkinFolder() override { return DuiLib::CDuiString(L"Skin/"); }
@@ -139,6 +150,62 @@ private:
     void startSearch();
     void endSearch();
 
+    // Role layout and control state (CMainWndLayout.cpp).
+    void applyRoleLayout(int role);
+    bool onSelectChanged(DuiLib::TNotifyUI &msg);
+    void fillOptionCombo(bool managerItems, bool beautyItem);
+    void renameAttendanceTab(int textId);
+    void showMemberPage(int mode);
+    void applyInputFont();
+    void showControl(const wchar_t *name, bool show);
+    bool onSidePanelOption(const CString &name);
+
+    // Live server and updater start (CMainWndUpdate.cpp).
+    void onVersionResult(WPARAM wParam, LPARAM lParam);
+
+    // Polls and sign-in (CMainWndPolls.cpp).
+    void onStartPollCheck(DuiLib::COptionUI *box);
+    void onStartSigninCheck(DuiLib::COptionUI *box);
+    void onPollButton(WPARAM, LPARAM lParam);
+    void onSigninButton(WPARAM, LPARAM lParam);
+    void onPollStart(WPARAM, LPARAM lParam);
+    void onPollAnswer(WPARAM wParam, LPARAM lParam);
+    void onPollResult(WPARAM wParam, LPARAM lParam);
+    void onPollStop(WPARAM wParam, LPARAM);
+    void onSigninStart(WPARAM, LPARAM lParam);
+    void onSigninReply(WPARAM wParam, LPARAM lParam);
+    void onSigninStop(WPARAM, LPARAM);
+    void onSigninCancel(WPARAM, LPARAM);
+    void setStartButton(const wchar_t *name, bool checked, bool enabled);
+    void restoreIfMinimised();
+
+    // Permission and option menus (CMainWndMenus.cpp).
+    bool onComboItemSelected(DuiLib::TNotifyUI &msg);
+    void sendRoomState();
+    void enableChatInput(bool enable);
+
+    // Live media state (CMainWndLive.cpp).
+    void onEnterRoomEvent(int result);
+    void onJoinAVRoom(int result);
+    int openMic();
+    void closeMic();
+    void onMicCheck(DuiLib::COptionUI *box);
+    int checkAudioDevices();
+    void onLiveWB(WPARAM, LPARAM lParam);
+    void onLiveCamera(WPARAM, LPARAM lParam);
+    void onScreenShareNotice(WPARAM wParam, LPARAM lParam);
+    void onLivingStateChanged(WPARAM, LPARAM lParam);
+    void onExitRoomEvent();
+    void leaveMediaRoom();
+    void enterMediaRoom();
+    void registerMediaEvents();
+    void applyLiveWB(std::uint16_t page, std::uint8_t state);
+    void applyLiveCamera(std::uint16_t record);
+    void applyLiveScreenShare(bool live);
+    void setLiveStatusLabel(bool show, int textId);
+    bool documentLiveInMain() const;
+    bool whiteboardLiveInMain() const;
+
     std::unique_ptr<CProtocolMgr> m_protocol;
     std::uint16_t m_flags = 0x2100;
     std::uint32_t m_classTime = 0;
@@ -149,6 +216,14 @@ private:
     std::array<std::uint8_t, 17> m_liveState{};
     std::vector<UserInfo> m_searchResults;
     TimedIdList m_leftUsers;
+    FontInfo m_chatFont;
+    int m_maxSpeakers = 5;
+    int m_speakMode = 0;
+    std::uint32_t m_speakerVolume = 0;
+    std::uint32_t m_micVolume = 0;
+    bool m_bMicOn = false;
+    std::uint32_t m_screenSharerId = 0;
+    int m_screenShareMode = 0;
 };
 
 } // namespace tessaly

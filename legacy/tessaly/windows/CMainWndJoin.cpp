@@ -2,6 +2,7 @@
 // second login under the same account.
 #include "CMainWnd.h"
 #include "JoinReply.h"
+#include "LiveServer.h"
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
@@ -35,15 +36,23 @@ bool CMainWnd::StartClient()
     IDBMgr *store = CSqliteMgr::instance();
     store->open(context->userId());
     startProtocol();
+    registerMediaEvents();
     return true;
 }
 
 void CMainWnd::chooseServer(CString &host, std::uint16_t &port) const
 {
-    // The gateway of the settings, else the stored live server.
+    // The gateway of the settings, else the live server the web service names, else the stored one.
     CGlobalContext *context = CGlobalContext::instance();
+    // A member the reply lacks keeps the stored value.
     host = context->serverAddressText();
     port = context->gatewayPort();
+    if (context->gateServer().isSet())
+        return;
+    if (queryLiveServer(host, port) != 0) {
+        host = context->serverAddressText();
+        port = context->gatewayPort();
+    }
 }
 
 void CMainWnd::startProtocol()
@@ -157,6 +166,7 @@ void CMainWnd::onJoinRoomResult(WPARAM wParam, LPARAM lParam)
                          context->userId());
         }
     } else {
+        applyRoleLayout(reply.role);
         m_flags |= JoinedFlag;
         storeRoomState(reply.roomState, reply.actFlags);
         log.logf(L"Infor : JoinRoomResult, roomstate(%d),activesta(%d)", int(context->roomState()),
@@ -170,6 +180,7 @@ void CMainWnd::onJoinRoomResult(WPARAM wParam, LPARAM lParam)
         }
         if (DuiLib::CControlUI *label = control(L"LabelUserName"))
             label->SetText(context->userName());
+        enterMediaRoom();
     }
 
     const int role = context->userRole();
