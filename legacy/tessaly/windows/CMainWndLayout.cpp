@@ -37,9 +37,10 @@ constexpr OptionItem kOptionItems[] = {
      L"name=\"AboutSetting\" text=\"版本信息\" height=\"25\" font=\"1\" bkcolor=\"#FF323C46\""},
 };
 
+// The skinned check box answers only its own interface name, so the class is asked instead.
 DuiLib::COptionUI *asOption(DuiLib::CControlUI *c)
 {
-    return c ? static_cast<DuiLib::COptionUI *>(c->GetInterface(L"Option")) : nullptr;
+    return dynamic_cast<DuiLib::COptionUI *>(c);
 }
 
 } // namespace
@@ -285,7 +286,9 @@ bool CMainWnd::onSelectChanged(DuiLib::TNotifyUI &msg)
     const CString cls = msg.pSender->GetClass();
     const CString name = msg.pSender->GetName();
     auto *box = asOption(msg.pSender);
-    const bool checked = box && box->IsSelected();
+    if (!box)
+        return false;
+    const bool checked = box->IsSelected();
     if (cls == L"CheckBoxUI") {
         if (name == L"FontCheck") {
             showControl(L"FontOptionLayout", checked);
