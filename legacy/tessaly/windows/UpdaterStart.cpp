@@ -30,7 +30,7 @@ CString updaterCommandLine(const std::string &installerAddress)
 
 bool startUpdater(const CString &commandLine)
 {
-    const QString program = win32::companionProgramPath(QStringLiteral("Update.exe"));
+    const QString program = win32::companionProgramPath(QStringLiteral("update"));
     if (program.isEmpty() || !QFile::exists(program))
         return false;
     return win32::startDetached(program, {commandLine.toQString()});

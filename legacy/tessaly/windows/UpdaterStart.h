@@ -12,7 +12,7 @@ namespace tessaly {
 // could move the program or arguments it starts).
 CString updaterCommandLine(const std::string &installerAddress);
 
-// Starts "update" beside this program with the line as its one argument, not waited for; true
+// Starts the updater "update" beside this program with the line as its one argument, not waited for; true
 // when the process was created.
 bool startUpdater(const CString &commandLine);
 
