@@ -109,7 +109,8 @@ void CMainWnd::onExitRoomEvent()
 
 void CMainWnd::onEnterRoomEvent(int result)
 {
-    if (result < 0) {
+    // 0 is no success either: the engine reports the milliseconds taken when it entered.
+    if (result < 1) {
         m_flags &= ~InMediaRoom;
         CLogger::instance().logf(L"Error : onEnterRoom failed, result = %d", result);
     } else {
