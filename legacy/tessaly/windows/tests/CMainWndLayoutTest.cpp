@@ -129,9 +129,12 @@ TEST_F(CMainWndLayoutTest, PermissionMenusChangeTheRoomWordAndTheChatInput)
 {
     CGlobalContext *context = CGlobalContext::instance();
     // Without a language table nothing reacts.
-    join(1, 2, 0x0002);
-    choose(L"ChatOptionCombo", 1);
-    EXPECT_EQ(context->actFlags(), 0x0002u);
+    {
+        LanguageFile none({});
+        join(1, 2, 0x0002);
+        choose(L"ChatOptionCombo", 1);
+        EXPECT_EQ(context->actFlags(), 0x0002u);
+    }
 
     LanguageFile language({{200, "chat allowed"}, {201, "chat forbidden"}, {901, "up to %d"}});
     static_cast<CTQMenuComboUI *>(control(L"ChatOptionCombo"))->SelectItem(0, false);

@@ -38,6 +38,7 @@ protected:
 
 TEST_F(CMainWndLiveTest, OnlyTheFirstMediaResultCountsAndZeroIsAFailure)
 {
+    LanguageFile none({});
     join(3, 2);
     enterResult(0);
     EXPECT_FALSE(window_->flags() & CMainWnd::InMediaRoom);

@@ -138,6 +138,7 @@ TEST_F(CMainWndUpdateTest, AVersionOfferStartsTheUpdaterWithTheStartUpLineAndABa
     const CString startUp = L"Rodaduri://" + CString(QString(600, 'x').toStdWString().c_str());
     CGlobalContext::instance()->setCommandLine(startUp);
 
+    LanguageFile none({});
     for (const char *bad : {"file:///tmp/setup.exe", "http://a/setup.exe;evil;x", "ftp://a/b", ""}) {
         SCOPED_TRACE(bad);
         auto *text = new char[64]();
