@@ -190,6 +190,7 @@ private:
     int openMic();
     void closeMic();
     void onMicCheck(DuiLib::COptionUI *box);
+    void onSpeakerCheck(DuiLib::COptionUI *box);
     int checkAudioDevices();
     void onLiveWB(WPARAM, LPARAM lParam);
     void onLiveCamera(WPARAM, LPARAM lParam);

@@ -331,6 +331,10 @@ bool CMainWnd::onSelectChanged(DuiLib::TNotifyUI &msg)
             onMicCheck(box);
             return true;
         }
+        if (name == L"SpeakerCheck") {
+            onSpeakerCheck(box);
+            return true;
+        }
         return false;
     }
     if (cls == L"TQHintOptionUI" || cls == L"OptionUI")

@@ -282,6 +282,20 @@ void CMainWnd::onMicCheck(DuiLib::COptionUI *box)
     }
 }
 
+void CMainWnd::onSpeakerCheck(DuiLib::COptionUI *box)
+{
+    TRTCCloudCore *engine = TRTCCloudCore::instance();
+    if (!box->IsSelected()) {
+        engine->setSpeakerVolume(0);
+        return;
+    }
+    if (trtc::ITRTCCloud *cloud = engine->cloud())
+        cloud->muteAllRemoteAudio(false);
+    if (m_speakerVolume == 0)
+        m_speakerVolume = 80;
+    engine->setSpeakerVolume(m_speakerVolume);
+}
+
 void CMainWnd::setLiveStatusLabel(bool show, int textId)
 {
     const int role = CGlobalContext::instance()->userRole();

@@ -124,3 +124,24 @@ TEST_F(CMainWndLiveTest, TheMicrophoneOpensAtEightyWhenNoVolumeIsStored)
     EXPECT_FALSE(window_->micOn());
     EXPECT_TRUE(called("stopLocalAudio"));
 }
+
+TEST_F(CMainWndLiveTest, SpeakersFollowTheBoxAndASilentStartOpensThemAtEighty)
+{
+    TRTCCloudCore *engine = TRTCCloudCore::instance();
+    engine->setSpeakerVolume(0);
+    join(3, 2);
+    auto *speaker = dynamic_cast<DuiLib::COptionUI *>(
+        window_->paintManager().FindSubControlByName(control(L"LecTeacherFunctionBar"), L"SpeakerCheck"));
+    ASSERT_NE(speaker, nullptr);
+    speaker->Selected(true, false);
+    enterResult(80);
+    EXPECT_FALSE(speaker->IsSelected()) << "no volume: the box is cleared";
+    EXPECT_EQ(window_->speakerVolume(), 0u);
+    speaker->Selected(true);
+    EXPECT_EQ(window_->speakerVolume(), 80u);
+    EXPECT_EQ(engine->speakerVolume(), 80u);
+    EXPECT_TRUE(called("muteAllRemoteAudio 0"));
+    speaker->Selected(false);
+    EXPECT_EQ(engine->speakerVolume(), 0u);
+    EXPECT_EQ(window_->speakerVolume(), 80u) << "kept for the next time";
+}
