@@ -318,6 +318,8 @@ LRESULT CMainWnd::OnNcHitTest(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHa
 void CMainWnd::OnFinalMessage(HWND hWnd)
 {
     // The application object owns the window; ending the loop ends the process.
+    if (m_mediaEvents)
+        TRTCCloudCore::instance()->unregisterWindow(hWnd);
     WindowImplBase::OnFinalMessage(hWnd);
     PostQuitMessage(0);
 }

@@ -225,6 +225,7 @@ private:
     bool m_bMicOn = false;
     std::uint32_t m_screenSharerId = 0;
     int m_screenShareMode = 0;
+    bool m_mediaEvents = false; // registered for the engine's events
 };
 
 } // namespace tessaly

@@ -65,6 +65,7 @@ void CMainWnd::registerMediaEvents()
     engine->init();
     for (UINT id : kMediaEvents)
         engine->registerMessage(id, m_hWnd);
+    m_mediaEvents = true;
 }
 
 void CMainWnd::enterMediaRoom()
