@@ -2,16 +2,11 @@
 // buttons, and the stop a sponsor's window sends when it closes.
 #include "MainWndTestSupport.h"
 
-#include "common/TextHelpers.h"
 #include "dialogs/CAnswerOptionWnd.h"
 #include "dialogs/CAnswerResultWnd.h"
 #include "dialogs/DialogHelpers.h"
 
 #include "win/Window.h"
-
-#include "LegacyClassroomServer.h"
-
-#include <QJsonArray>
 
 using namespace tessaly;
 using namespace mainwndtest;
@@ -124,68 +119,8 @@ TEST_F(CMainWndPollsTest, SignInsOpenThePromptAndTheOwnSetUpComesBack)
     EXPECT_EQ(context->signinSponsor(), 0u);
 }
 
-namespace {
 
-class CMainWndPollsRoomTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        dataFolder();
-        ASSERT_TRUE(server_.start()) << server_.error().toStdString();
-        QFile ini(QString::fromStdWString(getAppDataDir()) + "Tessaly.ini");
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[GateServer]\r\nid=1\r\nip=127.0.0.1\r\nport=%1\r\n").arg(server_.gatePort()).toLatin1());
-        ini.close();
-        CGlobalContext::destroyInstance();
-        DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
-    }
-    void TearDown() override
-    {
-        if (window_ && window_->GetHWND())
-            window_->Close();
-        duitest::settle();
-        window_.reset();
-        CGlobalContext::destroyInstance();
-    }
-    bool start(std::uint32_t userId, int role)
-    {
-        const std::wstring items = QStringLiteral("classid=6001&roomid=5001&proxycourseid=7001&proxyid=8001&roomname=R"
-                                                  "&userid=%1&username=user%1&screenname=S%1&roletype=%2&starttime="
-                                                  "19700101090000&dur=45")
-                                       .arg(userId)
-                                       .arg(role)
-                                       .toStdWString();
-        CGlobalContext *context = CGlobalContext::instance();
-        context->setCommandLine(CString((L"Rodaduri://" + encodeBase64Utf8(items)).c_str()));
-        window_ = std::make_unique<CMainWnd>();
-        CProtocolMgr::Timings t;
-        t.receiveWaitMs = 200;
-        t.gateWaitMs = 100;
-        t.connectTimeoutMs = 3000;
-        window_->protocol().setTimings(t);
-        if (!window_->Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0))
-            return false;
-        context->setMainWindow(window_->GetHWND());
-        duitest::layout(*window_);
-        return window_->StartClient();
-    }
-    QJsonArray sent(int type)
-    {
-        QJsonArray out;
-        for (const QJsonValue &event : server_.state().value("events").toArray())
-            if (event.toObject().value("type").toInt() == type)
-                out.append(event);
-        return out;
-    }
-
-    qortest::LegacyClassroomServer server_;
-    std::unique_ptr<CMainWnd> window_;
-};
-
-} // namespace
-
-TEST_F(CMainWndPollsRoomTest, ClosingDuringTheOwnPollStopsItBeforeTheWindowCloses)
+TEST_F(CMainWndRoomTest, ClosingDuringTheOwnPollStopsItBeforeTheWindowCloses)
 {
     ASSERT_TRUE(server_.control({{"action", "join"}, {"role", 3}, {"roomState", 2}}).value("ok").toBool());
     ASSERT_TRUE(start(1001, 1));

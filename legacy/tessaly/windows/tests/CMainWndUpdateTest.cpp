@@ -165,3 +165,32 @@ TEST_F(CMainWndUpdateTest, AVersionOfferStartsTheUpdaterWithTheStartUpLineAndABa
                                  .arg(QCoreApplication::applicationFilePath(), startUp.toQString());
     EXPECT_EQ(line[1].toString(), expected);
 }
+
+TEST_F(CMainWndRoomTest, TheGatewaysVersionOfferHandsOverToTheUpdater)
+{
+    const QString bin = QString::fromStdWString(getModuleDir());
+    const QString updater = bin + "update";
+    const bool made = !QFile::exists(updater);
+    if (made)
+        ASSERT_TRUE(QFile::copy(bin + "tovrin_stub", updater));
+    QTemporaryDir records;
+    const QString argsFile = records.filePath("args");
+    qputenv("QOR_TOVRIN_STUB_ARGS", argsFile.toUtf8());
+    ASSERT_TRUE(server_.control({{"action", "version"}, {"udp", "update"}, {"tcp", "update"},
+                                 {"url", "http://127.0.0.1/setup.exe"}})
+                    .value("ok")
+                    .toBool());
+    ASSERT_TRUE(start(1005, 1));
+    const bool closed = waitFor([&] { return !::IsWindow(window_->GetHWND()); });
+    const bool recorded = waitFor([&] { return !readAll(argsFile).isEmpty(); }, 10000);
+    if (made)
+        QFile::remove(updater);
+    qunsetenv("QOR_TOVRIN_STUB_ARGS");
+    EXPECT_TRUE(closed) << "the client closes for the update";
+    ASSERT_TRUE(recorded);
+    const QJsonArray line = QJsonDocument::fromJson(readAll(argsFile).split('\n').first()).array();
+    ASSERT_EQ(line.size(), 2);
+    EXPECT_TRUE(line[1].toString().startsWith(" http://127.0.0.1/setup.exe;Tessaly直播;"));
+    EXPECT_TRUE(line[1].toString().endsWith(";" + CGlobalContext::instance()->commandLine().toQString()))
+        << "the start-up line unchanged";
+}

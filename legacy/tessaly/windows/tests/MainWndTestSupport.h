@@ -1,21 +1,26 @@
 #pragma once
 // What the classic window's feature tests share: the window offscreen on its skin, a join result
 // handed to it as the protocol client posts one, the log, and a language file of the test's own
-// (the program folder's French file, which no deployed test reads; removed afterwards).
+// (the program folder's French file, which no deployed test reads; removed afterwards), and the
+// window started against the scripted classroom server.
 #include "windows/CMainWnd.h"
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
+#include "common/TextHelpers.h"
 #include "common/Utilities.h"
 
 #include "duilib/UIManager.h"
 #include "duilib/testing/SkinHarness.h"
 #include "win/WinUser.h"
 
+#include "LegacyClassroomServer.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -124,5 +129,64 @@ protected:
     std::unique_ptr<tessaly::CMainWnd> window_;
     int logStart_ = 0;
 };
+
+// The window started against the scripted classroom server, as start-up starts it.
+class CMainWndRoomTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dataFolder();
+        ASSERT_TRUE(server_.start()) << server_.error().toStdString();
+        QFile ini(QString::fromStdWString(tessaly::getAppDataDir()) + "Tessaly.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[GateServer]\r\nid=1\r\nip=127.0.0.1\r\nport=%1\r\n").arg(server_.gatePort()).toLatin1());
+        ini.close();
+        tessaly::CGlobalContext::destroyInstance();
+        DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
+    }
+    void TearDown() override
+    {
+        if (window_ && window_->GetHWND())
+            window_->Close();
+        duitest::settle();
+        window_.reset();
+        tessaly::CGlobalContext::destroyInstance();
+    }
+    bool start(std::uint32_t userId, int role)
+    {
+        const std::wstring items = QStringLiteral("classid=6001&roomid=5001&proxycourseid=7001&proxyid=8001&roomname=R"
+                                                  "&userid=%1&username=user%1&screenname=S%1&roletype=%2&starttime="
+                                                  "19700101090000&dur=45")
+                                       .arg(userId)
+                                       .arg(role)
+                                       .toStdWString();
+        tessaly::CGlobalContext *context = tessaly::CGlobalContext::instance();
+        context->setCommandLine(CString((L"Rodaduri://" + tessaly::encodeBase64Utf8(items)).c_str()));
+        window_ = std::make_unique<tessaly::CMainWnd>();
+        tessaly::CProtocolMgr::Timings t;
+        t.receiveWaitMs = 200;
+        t.gateWaitMs = 100;
+        t.connectTimeoutMs = 3000;
+        window_->protocol().setTimings(t);
+        if (!window_->Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0))
+            return false;
+        context->setMainWindow(window_->GetHWND());
+        duitest::layout(*window_);
+        return window_->StartClient();
+    }
+    QJsonArray sent(int type)
+    {
+        QJsonArray out;
+        for (const QJsonValue &event : server_.state().value("events").toArray())
+            if (event.toObject().value("type").toInt() == type)
+                out.append(event);
+        return out;
+    }
+
+    qortest::LegacyClassroomServer server_;
+    std::unique_ptr<tessaly::CMainWnd> window_;
+};
+
 
 } // namespace mainwndtest
