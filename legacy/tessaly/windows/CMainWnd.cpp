@@ -271,14 +271,8 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
         return 0;
     if (uMsg == WM_TIMER && onTimer(wParam))
         return 0;
-    if (uMsg == WM_USER_TRTC_ENTER_ROOM) {
-        onEnterRoomEvent(int(lParam));
+    if (onEngineMessage(uMsg, wParam, lParam))
         return 0;
-    }
-    if (uMsg == WM_USER_TRTC_EXIT_ROOM) {
-        onExitRoomEvent();
-        return 0;
-    }
     return WindowImplBase::HandleMessage(uMsg, wParam, lParam);
 }
 

@@ -185,6 +185,8 @@ private:
     void enableChatInput(bool enable);
 
     // Live media state (CMainWndLive.cpp).
+    // The engine's events; false for other messages. The texts they carry are freed.
+    bool onEngineMessage(UINT id, WPARAM wParam, LPARAM lParam);
     void onEnterRoomEvent(int result);
     void onJoinAVRoom(int result);
     int openMic();

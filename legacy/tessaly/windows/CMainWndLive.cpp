@@ -108,6 +108,25 @@ void CMainWnd::onExitRoomEvent()
         ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
 }
 
+bool CMainWnd::onEngineMessage(UINT id, WPARAM wParam, LPARAM lParam)
+{
+    switch (id) {
+    case WM_USER_TRTC_ENTER_ROOM: onEnterRoomEvent(int(lParam)); return true;
+    case WM_USER_TRTC_EXIT_ROOM: onExitRoomEvent(); return true;
+    case WM_USER_TRTC_ERROR: delete reinterpret_cast<std::string *>(lParam); return true;
+    case WM_USER_TRTC_USER_AUDIO:
+        m_speakerVolume = TRTCCloudCore::instance()->speakerVolume();
+        delete reinterpret_cast<std::string *>(wParam);
+        return true;
+    // The presenter's camera and shared screen are shown by the video windows; the texts are
+    // freed until then.
+    case WM_USER_TRTC_USER_SUBSTREAM:
+    case WM_USER_TRTC_USER_VIDEO:
+    case WM_USER_TRTC_FIRST_VIDEO_FRAME: delete reinterpret_cast<std::string *>(wParam); return true;
+    default: return false;
+    }
+}
+
 void CMainWnd::onEnterRoomEvent(int result)
 {
     // 0 is no success either: the engine reports the milliseconds taken when it entered.
