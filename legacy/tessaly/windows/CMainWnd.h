@@ -88,7 +88,6 @@ private:
     void closeMic();
     void onMicCheck(DuiLib::COptionUI *box);
     void onSpeakerCheck(DuiLib::COptionUI *box);
-    int checkAudioDevices();
     void onLiveWB(WPARAM, LPARAM lParam);
     void onLiveCamera(WPARAM, LPARAM lParam);
     void onScreenShareNotice(WPARAM wParam, LPARAM lParam);
@@ -97,8 +96,6 @@ private:
     void applyLiveCamera(std::uint16_t record);
     void applyLiveScreenShare(bool live);
     void setLiveStatusLabel(bool show, int textId);
-    bool documentLiveInMain() const;
-    bool whiteboardLiveInMain() const;
 
     FontInfo m_chatFont;
     int m_maxSpeakers = 5;

@@ -93,8 +93,12 @@ void CMainWnd::leaveMediaRoom()
         return;
     }
     TRTCCloudCore *engine = TRTCCloudCore::instance();
+    trtc::ITRTCCloud *cloud = engine->cloud();
+    CGlobalContext *context = CGlobalContext::instance();
+    if (cloud && context->roomInfo().publishMode && MainWndMembers::isTeacherRole(context->userRole()))
+        cloud->stopPublishing();
     engine->stopMedia();
-    if (trtc::ITRTCCloud *cloud = engine->cloud())
+    if (cloud)
         cloud->exitRoom();
     else
         ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
@@ -244,20 +248,6 @@ void CMainWnd::onJoinAVRoom(int result)
     }
 }
 
-int CMainWnd::checkAudioDevices()
-{
-    TRTCCloudCore *engine = TRTCCloudCore::instance();
-    if (engine->micDevices().empty()) {
-        CLogger::instance().logf(L"Error : getMicList failed ");
-        return -1;
-    }
-    if (engine->speakerDevices().empty()) {
-        CLogger::instance().logf(L"Error : getSpeakDevice failed ");
-        return -2;
-    }
-    return 1;
-}
-
 int CMainWnd::openMic()
 {
     TRTCCloudCore *engine = TRTCCloudCore::instance();
@@ -324,20 +314,6 @@ void CMainWnd::setLiveStatusLabel(bool show, int textId)
     DuiLib::CControlUI *label = bar ? m_PaintManager.FindSubControlByName(bar, L"ClassStateLb") : nullptr;
     if (label)
         label->SetText(show ? CGlobalContext::instance()->languageTable().text(textId) : CString());
-}
-
-bool CMainWnd::documentLiveInMain() const
-{
-    if ((m_liveState[LiveFlags] & ScreenShareLive) || (isLive(m_liveState[CameraByte]) && position(m_liveState[CameraByte]) == 1))
-        return false;
-    return isLive(m_liveState[DocByte]);
-}
-
-bool CMainWnd::whiteboardLiveInMain() const
-{
-    if ((m_liveState[LiveFlags] & ScreenShareLive) || (isLive(m_liveState[CameraByte]) && position(m_liveState[CameraByte]) == 1))
-        return false;
-    return isLive(m_liveState[WbByte]);
 }
 
 void CMainWnd::applyLiveWB(std::uint16_t page, std::uint8_t state)
