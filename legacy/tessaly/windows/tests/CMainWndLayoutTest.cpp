@@ -176,3 +176,36 @@ TEST_F(CMainWndLayoutTest, PermissionMenusChangeTheRoomWordAndTheChatInput)
     choose(L"OptionCombo", 0);
     EXPECT_TRUE(waitFor([] { return logText().contains("Infor : CMainWnd message 2027 not handled yet"); }, 2000));
 }
+
+TEST_F(CMainWndLayoutTest, TheTeachersAndTheStudentsLayoutsPaintTheirGrounds)
+{
+    const struct { int role; const char *shot; bool border; } cases[] = {
+        {3, "tessaly-classic-teacher.png", true},
+        {1, "tessaly-classic-student.png", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.role);
+        TearDown();
+        SetUp();
+        join(c.role);
+        duitest::layout(*window_);
+        const QImage shot = duitest::grab(window_->GetHWND());
+        const QString folder = QStringLiteral(QOR_TEST_BIN_DIR "/../artefacts");
+        QDir().mkpath(folder);
+        EXPECT_TRUE(shot.save(folder + "/" + c.shot));
+        const RECT doc = control(L"DocTabWndContainer")->GetPos();
+        ASSERT_GT(doc.right - doc.left, 100);
+        // Inside the container, clear of the picture's board: the ground alone.
+        const QColor ground = shot.pixelColor(doc.left + 3, doc.top + 3);
+        if (c.border) {
+            EXPECT_EQ(ground, QColor(0x1E, 0x22, 0x26)) << "the teacher's container keeps its dark ground";
+            const RECT border = control(L"LeftBorder")->GetPos();
+            EXPECT_EQ(shot.pixelColor((border.left + border.right) / 2, (border.top + border.bottom) / 2),
+                      QColor(0x38, 0x94, 0xE5));
+        } else {
+            EXPECT_EQ(ground, QColor(Qt::white)) << "the students' ground is white with the tip picture";
+            const QColor middle = shot.pixelColor((doc.left + doc.right) / 2, (doc.top + doc.bottom) / 2);
+            EXPECT_NE(middle, QColor(Qt::white)) << "the picture's board is drawn";
+        }
+    }
+}
