@@ -248,8 +248,11 @@ TEST_F(RoomOnServer, APullOfSeveralBatchesRebuildsThePageWithItsSplitStroke)
         legacy::sendMessage(stroke);
     }
     ASSERT_TRUE(processUntil([&] { return acc.received(0x80001).size() == 5; }, 5000));
-    processUntil([] { return false; }, 200);
+    // The answers name strokes the page does not hold: the page is pulled again meanwhile.
+    processUntil([] { return false; }, 500);
     acc.clearReceived();
+    operate.pulls.clear();
+    operate.pullEnds = 0;
     accProtocol.setPullBatch(2);
     accProtocol.setPullMaxPoints(30);
     // Paused, nothing is pulled; resuming pulls the shown page.
