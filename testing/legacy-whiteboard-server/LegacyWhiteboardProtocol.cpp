@@ -21,8 +21,9 @@ constexpr quint32 LeaveClass = 0x70005;
 constexpr quint32 StrokeKind = 0x80001;
 constexpr quint32 PullKind = 0x80003;
 constexpr quint32 PermissionKind = 0x8000e;
-constexpr qint32 MemberEntered = 1;
-constexpr qint32 MemberLeft = 2;
+// As the library reads a member notice: 0 entered, anything else left.
+constexpr qint32 MemberEntered = 0;
+constexpr qint32 MemberLeft = 1;
 
 QByteArray serialized(const google::protobuf::MessageLite &message)
 {
