@@ -197,6 +197,7 @@ TEST_F(RoomOnServer, EveryPullEndsOnceForTheHost)
         {"two lost answers", [](LegacyWhiteboardProtocol &p) { p.dropReplies(0x80003, 2); }, 3},
         {"never answered", [](LegacyWhiteboardProtocol &p) { p.dropReplies(0x80003, 100); }, 6},
         {"stale answers", [](LegacyWhiteboardProtocol &p) { p.setStalePullSeq(true); }, 6},
+        {"refused", [](LegacyWhiteboardProtocol &p) { p.setPullRefusal(8); }, 1},
     };
     for (const Case &c : cases) {
         acc.clearReceived();
@@ -213,6 +214,7 @@ TEST_F(RoomOnServer, EveryPullEndsOnceForTheHost)
         close(room);
         accProtocol.dropReplies(0x80003, 0);
         accProtocol.setStalePullSeq(false);
+        accProtocol.setPullRefusal(0);
     }
 }
 
