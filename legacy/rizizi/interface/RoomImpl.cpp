@@ -123,7 +123,9 @@ void RoomImpl::init(Virovovu::eRole role, Virovovu::IRoomNotifyCallBack *notify,
 
 void RoomImpl::uninit()
 {
-    RobotSmartPenAdapter::destroyInstance();
+    // The pen adapter is one per process: another live room's areas keep using it.
+    if (g_rooms.size() == 1)
+        RobotSmartPenAdapter::destroyInstance();
     const QMap<QString, VirovovuImpl *> areas = m_areas;
     for (VirovovuImpl *area : areas)
         area->detachRoom();
