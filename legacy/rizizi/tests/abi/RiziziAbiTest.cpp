@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QLibrary>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -111,6 +112,22 @@ protected:
     QTemporaryDir home;
     Host host;
 };
+
+TEST(RiziziExports, OnlyTheThreeFunctionsAreVisible)
+{
+    const QString nm = QStandardPaths::findExecutable(QStringLiteral("nm"));
+    if (nm.isEmpty())
+        GTEST_SKIP() << "nm is not installed";
+    QProcess p;
+    p.start(nm, {QStringLiteral("-D"), QStringLiteral("--defined-only"), QStringLiteral(RIZIZI_LIBRARY)});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    QStringList names;
+    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        names << line.section(QLatin1Char(' '), -1);
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("DllCreateInstance"), QStringLiteral("DllInit"),
+                                  QStringLiteral("EnableSmartPen")}));
+}
 
 TEST_F(RiziziAbi, CreateInstanceFollowsItsTableAndEnableSmartPenAnswersTheLowByte)
 {
