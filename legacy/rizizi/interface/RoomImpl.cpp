@@ -16,6 +16,7 @@
 #include "user/RoomData.h"
 
 #include <QDir>
+#include <QUndoStack>
 #include <QStandardPaths>
 
 namespace {
@@ -259,6 +260,9 @@ void RoomImpl::refreshAreasAfterEnter()
         for (auto page = all.cbegin(); page != all.cend(); ++page) {
             const int pageId = page.key();
             bool unstored = false;
+            // The history names stroke objects the pull replaces: an undo would change a copy no
+            // page shows.
+            page.value()->undoStack()->clear();
             const QList<StrokePtr> strokes = page.value()->strokes();
             for (const StrokePtr &stroke : strokes) {
                 const BrushDataPtr &data = stroke->data();

@@ -279,6 +279,7 @@ TEST_F(RoomNotices, AfterALostConnectionTheRoomEntersAgainAndKeepsWhatWasDrawnMe
     otherSends(QStringLiteral("doc"), 0, 7);
     ASSERT_TRUE(processUntil([&] { return strokesOnPage().size() == 2; }, 5000));
     const int pullsBefore = operate.pullEnds;
+    EXPECT_TRUE(area.canDo(Virovovu::CmdUndo));
 
     acc.closeConnections();
     ASSERT_TRUE(processUntil([&] { return notify.disconnections == 1; }, 5000));
@@ -307,6 +308,8 @@ TEST_F(RoomNotices, AfterALostConnectionTheRoomEntersAgainAndKeepsWhatWasDrawnMe
     EXPECT_EQ(std::get<0>(strokes[2]), 101);
     EXPECT_EQ(std::get<2>(strokes[2]), 2);
     EXPECT_EQ(acc.received(0x80001).size(), 1);
+    // The history named the strokes the pull replaced: it is gone with them.
+    EXPECT_FALSE(area.canDo(Virovovu::CmdUndo));
 }
 
 // The settings file: what it gives reaches the network layer; what is unreadable keeps the
