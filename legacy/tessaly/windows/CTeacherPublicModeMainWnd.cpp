@@ -47,7 +47,7 @@ void CTeacherPublicModeMainWnd::InitWindow()
     MainWndBase::InitWindow();
     TRTCCloudCore *cloud = TRTCCloudCore::instance();
     cloud->init();
-    for (UINT id : {WM_USER_TRTC_ENTER_ROOM, WM_USER_TRTC_EXIT_ROOM, WM_USER_TRTC_USER_AUDIO, WM_USER_TRTC_USER_SUBSTREAM,
+    for (UINT id : {WM_USER_TRTC_ENTER_ROOM, WM_USER_TRTC_EXIT_ROOM, WM_USER_TRTC_ERROR, WM_USER_TRTC_USER_AUDIO, WM_USER_TRTC_USER_SUBSTREAM,
                     WM_USER_TRTC_USER_VIDEO, WM_USER_TRTC_NETWORK_QUALITY, WM_USER_TRTC_FIRST_VIDEO_FRAME,
                     WM_USER_TRTC_SCREEN_COVERED})
         cloud->registerMessage(id, m_hWnd);
@@ -218,6 +218,9 @@ LRESULT CTeacherPublicModeMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARA
     case WM_USER_TRTC_FIRST_VIDEO_FRAME:
         // The shared video, the live window and the quality line come with their features.
         delete reinterpret_cast<std::string *>(wParam);
+        return 0;
+    case WM_USER_TRTC_ERROR:
+        delete reinterpret_cast<std::string *>(lParam);
         return 0;
     case WM_USER_TRTC_SCREEN_COVERED: return 0;
     default: break;

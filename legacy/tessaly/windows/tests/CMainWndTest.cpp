@@ -91,13 +91,15 @@ protected:
 
 TEST_F(CMainWndTest, EveryPostedRecordIsFreedHandledOrNot)
 {
-    for (const auto &c : recordwatch::postedRecordCases()) {
-        SCOPED_TRACE(c.id);
-        const Posted posted = c.make();
-        recordwatch::watch(posted.objects[0], posted.objects.size() > 1 ? posted.objects[1] : nullptr);
-        send(c.id, posted.wParam, posted.lParam);
-        EXPECT_EQ(recordwatch::freed(), int(posted.objects.size()));
-        recordwatch::clear();
+    for (const auto *cases : {&recordwatch::postedRecordCases(), &recordwatch::engineTextCases()}) {
+        for (const auto &c : *cases) {
+            SCOPED_TRACE(c.id);
+            const Posted posted = c.make();
+            recordwatch::watch(posted.objects[0], posted.objects.size() > 1 ? posted.objects[1] : nullptr);
+            send(c.id, posted.wParam, posted.lParam);
+            EXPECT_EQ(recordwatch::freed(), int(posted.objects.size()));
+            recordwatch::clear();
+        }
     }
 }
 

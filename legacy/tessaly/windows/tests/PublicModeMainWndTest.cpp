@@ -103,17 +103,21 @@ TEST_F(PublicModeMainWndTest, EveryPublishWindowFreesEveryPostedRecordHandledOrN
         const char *name;
         std::function<MainWndBase *()> open;
         std::uint16_t flags;
+        bool engineEvents; // registered for the media engine's events
     } windows[] = {
-        {"teacher", [&] { return open<CTeacherPublicModeMainWnd>(3); }, 0x2100},
-        {"assistant", [&] { return open<CAssistantPublicModeMainWnd>(5); }, 0x2100},
-        {"student", [&] { return open<CStudentPublicModeMainWnd>(1); }, 0x2000},
+        {"teacher", [&] { return open<CTeacherPublicModeMainWnd>(3); }, 0x2100, true},
+        {"assistant", [&] { return open<CAssistantPublicModeMainWnd>(5); }, 0x2100, false},
+        {"student", [&] { return open<CStudentPublicModeMainWnd>(1); }, 0x2000, false},
     };
     for (const auto &w : windows) {
         SCOPED_TRACE(w.name);
         MainWndBase *window = w.open();
         EXPECT_EQ(window->flags(), w.flags);
         ASSERT_NE(control(L"RoomList"), nullptr) << "its skin is loaded";
-        for (const auto &c : recordwatch::postedRecordCases()) {
+        std::vector<recordwatch::PostedCase> cases = recordwatch::postedRecordCases();
+        if (w.engineEvents)
+            cases.insert(cases.end(), recordwatch::engineTextCases().begin(), recordwatch::engineTextCases().end());
+        for (const auto &c : cases) {
             SCOPED_TRACE(c.id);
             const recordwatch::Posted posted = c.make();
             recordwatch::watch(posted.objects[0], posted.objects.size() > 1 ? posted.objects[1] : nullptr);

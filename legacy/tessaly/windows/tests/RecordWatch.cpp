@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 namespace {
 std::atomic<void *> g_watched[2];
@@ -82,6 +83,18 @@ const std::vector<PostedCase> &postedRecordCases()
         {WM_USER_SIGNIN_START, [] { return record<SigninRecord>(); }},
         {WM_USER_SIGNIN_REPLY, [] { return record<SigninRecord>(); }},
         {WM_USER_SIGNIN_STOP, [] { return record<SigninRecord>(); }},
+    };
+    return cases;
+}
+
+const std::vector<PostedCase> &engineTextCases()
+{
+    static const std::vector<PostedCase> cases = {
+        {1029, [] { auto *t = new std::string("e"); return Posted{7, LPARAM(t), {t}}; }},
+        {1073, [] { auto *t = new std::string("5"); return Posted{WPARAM(t), 1, {t}}; }},
+        {1074, [] { auto *t = new std::string("5"); return Posted{WPARAM(t), 1, {t}}; }},
+        {1075, [] { auto *t = new std::string("5"); return Posted{WPARAM(t), 1, {t}}; }},
+        {1085, [] { auto *t = new std::string("5"); return Posted{WPARAM(t), 0, {t}}; }},
     };
     return cases;
 }

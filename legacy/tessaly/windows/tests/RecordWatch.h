@@ -38,5 +38,7 @@ struct PostedCase
 
 // One case per record kind the protocol client posts (some ids with several wParams).
 const std::vector<PostedCase> &postedRecordCases();
+// The media engine's event texts, for the windows registered for its events.
+const std::vector<PostedCase> &engineTextCases();
 
 } // namespace recordwatch
