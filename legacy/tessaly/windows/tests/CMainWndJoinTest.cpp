@@ -14,7 +14,7 @@
 #include "win/WinUser.h"
 
 #include "LegacyClassroomServer.h"
-#include "WindowTestSupport.h"
+#include "MainWndTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +24,7 @@
 
 using namespace tessaly;
 using qortest::LegacyClassroomServer;
-using windowtest::waitFor;
+using mainwndtest::waitFor;
 
 namespace {
 
@@ -33,7 +33,7 @@ class CMainWndJoinTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        windowtest::dataFolder();
+        mainwndtest::dataFolder();
         ASSERT_TRUE(server_.start()) << server_.error().toStdString();
         logStart_ = logText().size();
         QFile ini(QString::fromStdWString(getAppDataDir()) + "Tessaly.ini");

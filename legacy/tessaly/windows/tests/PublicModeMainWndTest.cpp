@@ -25,7 +25,7 @@
 #include "LegacyClassroomServer.h"
 #include "LegacyWebServer.h"
 #include "RecordWatch.h"
-#include "WindowTestSupport.h"
+#include "MainWndTestSupport.h"
 
 #include <QFile>
 #include <QDir>
@@ -39,15 +39,10 @@
 #include <cstring>
 
 using namespace tessaly;
-using windowtest::waitFor;
+using mainwndtest::logText;
+using mainwndtest::waitFor;
 
 namespace {
-
-QString logText()
-{
-    QFile file(QString::fromStdWString(CLogger::instance().logPath()));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 // A publish window of one kind, created offscreen on its skin for a user of `role`.
 class PublicModeMainWndTest : public ::testing::Test
@@ -55,7 +50,7 @@ class PublicModeMainWndTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        windowtest::dataFolder();
+        mainwndtest::dataFolder();
         DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
         TRTCTEST::reset();
         TRTCTEST::clearJournal();
@@ -163,7 +158,7 @@ TEST_F(PublicModeMainWndTest, TeacherMediaEntryFailuresAreShownAndASecondResultI
 
 TEST(RewardAuthentication, ATrueAnswerIsKeptForThatTeacherOnly)
 {
-    windowtest::dataFolder();
+    mainwndtest::dataFolder();
     qortest::LegacyWebServer web;
     ASSERT_TRUE(web.start());
     win32::setWinHttpTransport(web.transport());
