@@ -17,8 +17,6 @@ struct CMainWndTable
 {
     static constexpr DispatchEntry<CMainWnd> rows[] = {
         {2027, Handling::Pending, nullptr, Record::None},
-        {2064, Handling::Handle, &CMainWnd::onPollButton, Record::None},
-        {2070, Handling::Handle, &CMainWnd::onSigninButton, Record::None},
         {WM_USER_VERSION_RESULT, Handling::Handle, &CMainWnd::onVersionResult, Record::Protocol},
         {WM_USER_LIVE_WB, Handling::Handle, &CMainWnd::onLiveWB, Record::Protocol},
         {WM_USER_LIVE_CAMERA, Handling::Handle, &CMainWnd::onLiveCamera, Record::Protocol},

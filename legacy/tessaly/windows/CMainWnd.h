@@ -34,6 +34,8 @@ protected:
     // Stops the own poll and sign-in, then leaves the media room; the window closes on its exit.
     void quitClassroom(int reason) override;
     void onFirstJoin(const JoinReply &reply) override;
+    void setMaxSpeakers(int maximum) override { m_maxSpeakers = maximum; }
+    void setAutoAnswer(int mode) override { m_speakMode = mode; }
     void registerMediaEvents() override;
 
 private:
@@ -57,8 +59,6 @@ private:
     // Polls and sign-in (CMainWndPolls.cpp).
     void onStartPollCheck(DuiLib::COptionUI *box);
     void onStartSigninCheck(DuiLib::COptionUI *box);
-    void onPollButton(WPARAM, LPARAM lParam);
-    void onSigninButton(WPARAM, LPARAM lParam);
     void onPollStart(WPARAM, LPARAM lParam);
     void onPollAnswer(WPARAM wParam, LPARAM lParam);
     void onPollResult(WPARAM wParam, LPARAM lParam);
@@ -67,13 +67,9 @@ private:
     void onSigninReply(WPARAM wParam, LPARAM lParam);
     void onSigninStop(WPARAM, LPARAM);
     void onSigninCancel(WPARAM, LPARAM);
-    void setStartButton(const wchar_t *name, bool checked, bool enabled);
     void restoreIfMinimised();
 
     // Permission and option menus (CMainWndMenus.cpp).
-    bool onComboItemSelected(DuiLib::TNotifyUI &msg);
-    void sendRoomState();
-    void enableChatInput(bool enable);
 
     // Media room and live state (CMainWndLive.cpp).
     // The engine's events; false for other messages. The texts they carry are freed.

@@ -21,8 +21,6 @@ struct CTeacherPublicModeMainWndTable
     static constexpr DispatchEntry<W> rows[] = {
         {2048, Handling::Handle, &W::onMediaFileOptionOff, Record::None},
         {2060, Handling::Handle, &W::onRecordRequest, Record::None},
-        {2064, Handling::Handle, &W::onPollToggle, Record::None},
-        {2070, Handling::Handle, &W::onSigninToggle, Record::None},
         {WM_USER_SAME_NAME_LOGIN, Handling::Handle, &W::onDuplicateLogin, Record::Protocol},
         {WM_USER_SCREEN_SHARE, Handling::Handle, &W::onMemberScreenShare, Record::Protocol},
         {WM_USER_ROLE_CHANGED, Handling::Handle, &W::onRoleChangedMessage, Record::Protocol},
@@ -64,14 +62,6 @@ void CTeacherPublicModeMainWnd::selectOption(const wchar_t *name, bool selected,
     if (auto *option = dynamic_cast<DuiLib::COptionUI *>(control(name)))
         if (option->IsSelected() != selected)
             option->Selected(selected, notify);
-}
-
-void CTeacherPublicModeMainWnd::onCheckToggle(WPARAM, LPARAM lParam, const wchar_t *name)
-{
-    // 0 deselected and enabled, 1 selected and enabled, 2 deselected and disabled.
-    selectOption(name, lParam == 1);
-    if (DuiLib::CControlUI *check = control(name))
-        check->SetEnabled(lParam != 2);
 }
 
 void CTeacherPublicModeMainWnd::onMediaFileOptionOff(WPARAM, LPARAM)
@@ -194,7 +184,7 @@ void CTeacherPublicModeMainWnd::Notify(DuiLib::TNotifyUI &msg)
         onSelectChanged(msg);
         return;
     }
-    if (type == L"itemselect" && onItemSelect(msg))
+    if (type == L"itemselect" && onComboItemSelected(msg))
         return;
     if (type == L"micstatechanged") {
         onMicStateChanged(msg);

@@ -2,8 +2,8 @@
 // The teacher's main window in publish mode: joins the room like every main window, enters the
 // media room as its anchor, publishes the document area, begins and ends the class and keeps the
 // speakers on stage. The frame and dispatch are here; the media room, the class state and the
-// members and the menus have
-// a source each (CTeacherPublicModeMainWndMedia.cpp, ...ClassState.cpp, ...Members.cpp, ...Menus.cpp).
+// members have a source each
+// (CTeacherPublicModeMainWndMedia.cpp, ...ClassState.cpp, ...Members.cpp).
 #include "MainWndBase.h"
 #include "MainWndSpeakers.h"
 
@@ -41,14 +41,13 @@ protected:
     void onMembersChanged(const UserInfo *arrived, const UserInfo *left) override;
     void onPresenceRoleDiffers(const PresenceRecord &record) override;
     void onOwnShareChanged(bool live) override;
+    void setMaxSpeakers(int maximum) override { m_speakers.setMaximum(maximum); }
+    void setAutoAnswer(int mode) override { m_autoAnswer = std::uint8_t(mode); }
 
 private:
     friend struct CTeacherPublicModeMainWndTable;
 
     // Frame (CTeacherPublicModeMainWnd.cpp).
-    void onCheckToggle(WPARAM, LPARAM lParam, const wchar_t *name);
-    void onPollToggle(WPARAM wParam, LPARAM lParam) { onCheckToggle(wParam, lParam, L"StartPollCheck"); }
-    void onSigninToggle(WPARAM wParam, LPARAM lParam) { onCheckToggle(wParam, lParam, L"StartSigninCheck"); }
     void onMediaFileOptionOff(WPARAM, LPARAM);
     void onRecordRequest(WPARAM, LPARAM lParam);
     void onMemberScreenShare(WPARAM wParam, LPARAM lParam);
@@ -70,10 +69,6 @@ private:
     void stopCameraAndShare(bool announce);
     void setMuteLocalMedia(bool mute);
     bool publishing() const;
-
-    // Menus (CTeacherPublicModeMainWndMenus.cpp): true when the choice was taken.
-    bool onItemSelect(DuiLib::TNotifyUI &msg);
-    bool applyPermissionItem(const CString &name);
 
     // Class state, stage and roles (CTeacherPublicModeMainWndClassState.cpp).
     void onRoomStateChanged(WPARAM, LPARAM lParam);

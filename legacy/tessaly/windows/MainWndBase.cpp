@@ -9,6 +9,7 @@
 #include "dialogs/CTQMessageBox.h"
 #include "http/CHttpRequestTask.h"
 
+#include "duilib/UICommonControls.h"
 #include "duilib/UIRichEdit.h"
 
 #include "win/MessageLoop.h"
@@ -28,6 +29,8 @@ struct MainWndBaseTable
         {2047, Handling::Handle, &MainWndBase::onQuit, Record::None},
         {2043, Handling::Handle, &MainWndBase::onKickOutRequest, Record::None},
         {2061, Handling::Handle, &MainWndBase::onSetTextBan, Record::None},
+        {2064, Handling::Handle, &MainWndBase::onPollButton, Record::None},
+        {2070, Handling::Handle, &MainWndBase::onSigninButton, Record::None},
         {WM_USER_LINK_RESULT, Handling::Handle, &MainWndBase::onLinkResult, Record::Protocol},
         {WM_USER_JOINROOM_RESULT, Handling::Handle, &MainWndBase::onJoinRoomResult, Record::Protocol},
         {WM_USER_MEMBER_LIST, Handling::Handle, &MainWndBase::onMemberList, Record::Protocol},
@@ -230,6 +233,28 @@ void MainWndBase::removeStudent(std::uint32_t userId)
                static_cast<unsigned long>(context->userId()), static_cast<unsigned long>(context->roomInfo().classId));
     // The login cookie lets the server check that the handler may remove the member.
     queueWebRequest(url, context->cookieString());
+}
+
+void MainWndBase::setStartButton(const wchar_t *name, bool checked, bool enabled)
+{
+    auto *box = dynamic_cast<DuiLib::COptionUI *>(control(name));
+    if (!box)
+        return;
+    // Only the state: the start and stop logic runs for the user's own clicks.
+    box->Selected(checked, false);
+    box->SetEnabled(enabled);
+}
+
+void MainWndBase::onPollButton(WPARAM, LPARAM lParam)
+{
+    if (lParam >= 0 && lParam <= 2)
+        setStartButton(L"StartPollCheck", lParam == 1, lParam != 2);
+}
+
+void MainWndBase::onSigninButton(WPARAM, LPARAM lParam)
+{
+    if (lParam >= 0 && lParam <= 2)
+        setStartButton(L"StartSigninCheck", lParam == 1, lParam != 2);
 }
 
 void MainWndBase::onMemberRight(WPARAM, LPARAM lParam)

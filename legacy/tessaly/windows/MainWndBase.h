@@ -126,6 +126,12 @@ protected:
 
     // A user may change his own role (asking to speak); anybody else's only the managers.
     bool acceptRoleChange(const RoleChangeRecord &record) const;
+    // 2064 and 2070 (lParam 0 off and enabled, 1 on and enabled, 2 off and disabled) set the poll
+    // and sign-in start buttons; only their state changes, the start and stop logic runs for the
+    // user's own clicks.
+    void onPollButton(WPARAM, LPARAM lParam);
+    void onSigninButton(WPARAM, LPARAM lParam);
+    void setStartButton(const wchar_t *name, bool checked, bool enabled);
     void onQuit(WPARAM, LPARAM);
     void onMemberRight(WPARAM, LPARAM lParam);
     void onRoomState(WPARAM, LPARAM lParam);
@@ -179,6 +185,15 @@ protected:
     bool classRunsForOwnRole() const;
     void startTimer(UINT_PTR id, UINT ms);
     void stopTimer(UINT_PTR id);
+
+    // Permission and option menus (MainWndBaseMenus.cpp): true when the choice was taken.
+    bool onComboItemSelected(DuiLib::TNotifyUI &msg);
+    // The room record to the server, for a teacher or assistant.
+    void sendRoomState();
+    void enableChatInput(bool enable);
+    // "MaxSpeakerNumCombo" and "AutoAnswerCombo" (0 off, 1 sound, 2 video) chose.
+    virtual void setMaxSpeakers(int maximum) { (void)maximum; }
+    virtual void setAutoAnswer(int mode) { (void)mode; }
 
     // Notices and failure reports (MainWndBaseNotices.cpp).
     void onNotice(WPARAM number, LPARAM);
