@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QDebug>
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QKeyEvent>
@@ -321,6 +322,9 @@ void deletePainterDC(HDC dc)
 
 namespace {
 
+legacy::FontResolver g_fontResolver = nullptr;
+constexpr const char *kFontHandleProperty = "qorFontHandle";
+
 QLineEdit *lineEditOf(HWND hwnd)
 {
     HostWidget *host = hostOf(hwnd);
@@ -382,7 +386,10 @@ LRESULT editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             edit->setReadOnly(true);
         edit->installEventFilter(new EditKeyRelay(edit, hwnd));
         QObject::connect(edit, &QLineEdit::textChanged, edit, [hwnd] {
+            // Qt shows the text on its next paint, so EN_UPDATE still comes before it shows.
             if (const HWND parent = ::GetParent(hwnd))
+                ::SendMessageW(parent, WM_COMMAND, MAKEWPARAM(0, EN_UPDATE), LPARAM(hwnd));
+            if (const HWND parent = ::IsWindow(hwnd) ? ::GetParent(hwnd) : 0)
                 ::SendMessageW(parent, WM_COMMAND, MAKEWPARAM(0, EN_CHANGE), LPARAM(hwnd));
         });
         edit->show();
@@ -425,6 +432,18 @@ LRESULT editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (edit && wParam == VK_BACK && !edit->isReadOnly())
             edit->backspace();
         return 0;
+    case WM_SETFONT: {
+        QFont font;
+        if (!edit || !g_fontResolver || !g_fontResolver(wParam, &font))
+            return 0;
+        edit->setProperty(kFontHandleProperty, QVariant::fromValue(quintptr(wParam)));
+        edit->setFont(font);
+        if (lParam)
+            edit->update();
+        return 0;
+    }
+    case WM_GETFONT:
+        return edit ? LRESULT(edit->property(kFontHandleProperty).value<quintptr>()) : 0;
     case EM_LIMITTEXT:
         if (edit)
             edit->setMaxLength(wParam ? int(qMin<WPARAM>(wParam, 32767)) : 32767);
@@ -933,5 +952,10 @@ QWidget *hostWidget(HWND hwnd)
 {
     HostWidget *host = hostOf(hwnd);
     return host && !host->dead ? host : nullptr;
+}
+
+void setFontResolver(FontResolver resolver)
+{
+    g_fontResolver = resolver;
 }
 } // namespace legacy

@@ -10,6 +10,7 @@
 
 class QPainter;
 class QPaintDevice;
+class QFont;
 class QWidget;
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
@@ -175,7 +176,8 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT *paint);
 // The system's "Edit" class (a QLineEdit filling the window): GetClassInfoExW(nullptr, L"Edit")
 // gives its procedure for superclassing. Typing reaches the procedure as WM_KEYDOWN and WM_CHAR
 // (the edit procedure inserts the character), so a superclass can filter keys; text changes go
-// to the parent as WM_COMMAND with EN_CHANGE.
+// to the parent as WM_COMMAND with EN_UPDATE (before the new text shows) and then EN_CHANGE.
+// WM_SETFONT takes a GDI font handle (lParam TRUE repaints); WM_GETFONT gives it back.
 constexpr UINT WM_GETTEXTLENGTH = 0x000E;
 constexpr UINT EM_GETSEL = 0x00B0;
 constexpr UINT EM_SETSEL = 0x00B1;
@@ -187,6 +189,12 @@ constexpr UINT EM_GETMARGINS = 0x00D4;
 constexpr WPARAM EC_LEFTMARGIN = 0x0001;
 constexpr WPARAM EC_RIGHTMARGIN = 0x0002;
 constexpr UINT EN_CHANGE = 0x0300;
+constexpr UINT EN_UPDATE = 0x0400;
+constexpr UINT WM_SETFONT = 0x0030;
+constexpr UINT WM_GETFONT = 0x0031;
+// Commands reflected to the child control that sent them (OCM__BASE + WM_COMMAND).
+constexpr UINT OCM__BASE = WM_USER + 0x1c00;
+constexpr UINT OCM_COMMAND = OCM__BASE + WM_COMMAND;
 constexpr DWORD ES_PASSWORD = 0x0020;
 constexpr DWORD ES_READONLY = 0x0800;
 
@@ -220,6 +228,10 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
 namespace legacy {
 // The host widget of a window of this thread (null for none).
 QWidget *hostWidget(HWND hwnd);
+// How WM_SETFONT's handle becomes a font: the GDI layer, which owns font handles, sets it when it
+// makes its first font (false: not a font handle).
+using FontResolver = bool (*)(WPARAM handle, QFont *font);
+void setFontResolver(FontResolver resolver);
 // For tests: whether GetProcAddress finds the named call of "User32.dll" (as on a system without it).
 void setUser32ProcAvailable(const char *procName, bool available);
 } // namespace legacy
