@@ -611,6 +611,23 @@ BOOL DestroyWindow(HWND hwnd)
     return TRUE;
 }
 
+namespace {
+// SC_SIZE's low bits name the edge (WMSZ_LEFT 1 .. WMSZ_BOTTOMRIGHT 8); 0 sizes from the bottom right.
+Qt::Edges sizingEdges(WPARAM edge)
+{
+    switch (edge) {
+    case WMSZ_LEFT: return Qt::LeftEdge;
+    case WMSZ_RIGHT: return Qt::RightEdge;
+    case WMSZ_TOP: return Qt::TopEdge;
+    case WMSZ_TOPLEFT: return Qt::TopEdge | Qt::LeftEdge;
+    case WMSZ_TOPRIGHT: return Qt::TopEdge | Qt::RightEdge;
+    case WMSZ_BOTTOM: return Qt::BottomEdge;
+    case WMSZ_BOTTOMLEFT: return Qt::BottomEdge | Qt::LeftEdge;
+    default: return Qt::BottomEdge | Qt::RightEdge;
+    }
+}
+} // namespace
+
 LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM)
 {
     HostWidget *host = hostOf(hwnd);
@@ -644,7 +661,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM)
             break;
         case SC_SIZE:
             if (host->windowHandle())
-                host->windowHandle()->startSystemResize(Qt::BottomEdge | Qt::RightEdge);
+                host->windowHandle()->startSystemResize(sizingEdges(wParam & 0xF));
             break;
         default:
             break;
