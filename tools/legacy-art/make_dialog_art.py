@@ -2,7 +2,8 @@
 """Draws the legacy client's dialog pictures with the classroom tools' PNG writer: the default
 gift picture ("Gift/default.png", a gift box on a clear ground) and the gift item's selected
 frame ("SmallVideoCover.png"), the screen-share picture ("ShareScreen.png", 149 x 122) and the
-audio strip under a video ("AudioTip.png", its right 40 columns the microphone). Run from the
+audio strip under a video ("AudioTip.png", its right 40 columns the microphone), and the speaker
+test's sound ("test.snd", raw 44.1 kHz 16-bit stereo PCM). Run from the
 repository root."""
 import importlib.util
 import os
@@ -66,3 +67,17 @@ def audio_tip(x, y):
 
 png(os.path.join(SKIN, "ShareScreen.png"), 149, 122, share_screen)
 png(os.path.join(SKIN, "AudioTip.png"), 200, 30, audio_tip)
+
+
+def test_sound(path, seconds=0.5, hz=440):
+    # The speaker test's sound: raw 44.1 kHz 16-bit stereo PCM, a quiet sine.
+    import math
+    import struct
+    frames = int(44100 * seconds)
+    with open(path, "wb") as out:
+        for i in range(frames):
+            v = int(8000 * math.sin(2 * math.pi * hz * i / 44100))
+            out.write(struct.pack("<hh", v, v))
+
+
+test_sound(os.path.join("legacy/tessaly/skin", "test.snd"))
