@@ -724,6 +724,26 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     HostWidget *host = hostOf(hwnd);
     if (!host)
         return FALSE;
+    if (!(flags & SWP_NOSENDCHANGING)) {
+        WINDOWPOS pos;
+        pos.hwnd = hwnd;
+        pos.hwndInsertAfter = insertAfter;
+        pos.x = x;
+        pos.y = y;
+        pos.cx = cx;
+        pos.cy = cy;
+        pos.flags = flags;
+        host->send(WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+        host = hostOf(hwnd);
+        if (!host || host->dead)
+            return FALSE;
+        insertAfter = pos.hwndInsertAfter;
+        x = pos.x;
+        y = pos.y;
+        cx = pos.cx;
+        cy = pos.cy;
+        flags = pos.flags;
+    }
     if (!(flags & SWP_NOMOVE))
         host->move(x, y);
     if (!(flags & SWP_NOSIZE))

@@ -86,7 +86,10 @@ constexpr UINT SWP_NOACTIVATE = 0x0010;
 constexpr UINT SWP_FRAMECHANGED = 0x0020;
 constexpr UINT SWP_SHOWWINDOW = 0x0040;
 constexpr UINT SWP_HIDEWINDOW = 0x0080;
+constexpr UINT SWP_NOOWNERZORDER = 0x0200;
+constexpr UINT SWP_NOSENDCHANGING = 0x0400;
 const HWND HWND_TOP = 0;
+const HWND HWND_BOTTOM = HWND(1);
 const HWND HWND_TOPMOST = HWND(-1);
 const HWND HWND_NOTOPMOST = HWND(-2);
 
@@ -166,6 +169,19 @@ LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM
 LONG_PTR GetWindowLongPtrW(HWND hwnd, int index);
 LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value);
 
+// WM_WINDOWPOSCHANGING's record: the procedure may change it before it is applied.
+struct WINDOWPOS
+{
+    HWND hwnd = 0;
+    HWND hwndInsertAfter = 0;
+    int x = 0;
+    int y = 0;
+    int cx = 0;
+    int cy = 0;
+    UINT flags = 0;
+};
+// Sends WM_WINDOWPOSCHANGING (lParam the WINDOWPOS) first unless SWP_NOSENDCHANGING; moves the
+// window system makes itself (a user's drag) send none.
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 HWND GetParent(HWND hwnd);
 BOOL EnableWindow(HWND hwnd, BOOL enable); // returns whether it was disabled before
