@@ -445,6 +445,12 @@ void CLiveAVWnd::largeVideoPosChanged()
                              int(rc.top), int(rc.right - rc.left), int(rc.bottom - rc.top));
     if (rc.right <= rc.left || rc.bottom <= rc.top)
         return;
+    if (coverWnd()) {
+        // The cover follows the large video area, in screen coordinates as everywhere else.
+        POINT topLeft{rc.left, rc.top};
+        ::ClientToScreen(m_hWnd, &topLeft);
+        win32::MoveWindow(m_coverWnd, topLeft.x, topLeft.y, rc.right - rc.left, rc.bottom - rc.top, FALSE);
+    }
     if (CControlUI *box = find(L"AudioWndContainer")) {
         const QString pos = QStringLiteral("%1,%2,%3,%4").arg(rc.left).arg(rc.bottom - 30).arg(rc.right).arg(rc.bottom);
         if (box->IsFloat())

@@ -52,8 +52,8 @@ void CTransparentCoverWnd::updateLayered()
     HDC screen = ::GetDC(m_hWnd);
     HDC memory = ::CreateCompatibleDC(screen);
     HBITMAP bitmap = ::CreateCompatibleBitmap(screen, width, height);
-    HGDIOBJ previous = bitmap ? ::SelectObject(memory, bitmap) : nullptr;
     if (bitmap) {
+        ::SelectObject(memory, bitmap);
         {
             Gdiplus::Graphics graphics(memory);
             graphics.Clear(Gdiplus::Color(0, 255, 255, 255));
@@ -74,10 +74,10 @@ void CTransparentCoverWnd::updateLayered()
             blend.AlphaFormat = AC_SRC_ALPHA;
             update(m_hWnd, screen, &to, &size, memory, &from, 0, &blend, ULW_ALPHA);
         }
-        ::SelectObject(memory, previous);
-        ::DeleteObject(bitmap);
     }
-    ::DeleteDC(memory);
+    ::DeleteDC(memory); // lets the bitmap go, so that it can be freed
+    if (bitmap)
+        ::DeleteObject(bitmap);
     ::ReleaseDC(m_hWnd, screen);
 }
 

@@ -158,6 +158,15 @@ TEST_F(LiveAVWndTest, EachRoleBindsItsPageAndOverlays)
     EXPECT_EQ(name.bottom - name.top, 20);
     EXPECT_EQ(QRect(cover.left, cover.top, cover.right, cover.bottom),
               QRect(liveRect.left, liveRect.top, liveRect.right, liveRect.bottom));
+    // A new layout: the cover follows the large video area, in screen coordinates.
+    ::SetWindowPos(liveHwnd, 0, 0, 0, 600, 400, SWP_NOMOVE | SWP_NOZORDER);
+    duitest::layout(*live);
+    const RECT area = control(L"LargeVideoWndContainer")->GetPos();
+    POINT areaAt{area.left, area.top};
+    ::ClientToScreen(liveHwnd, &areaAt);
+    ::GetWindowRect(*live->coverWnd(), &cover);
+    EXPECT_EQ(QRect(cover.left, cover.top, cover.right - cover.left, cover.bottom - cover.top),
+              QRect(areaAt.x, areaAt.y, area.right - area.left, area.bottom - area.top));
     UserInfo got;
     EXPECT_TRUE(live->getSpeaker(got));
     EXPECT_EQ(got.userId, 7u);

@@ -223,7 +223,16 @@ TEST(Overlays, TheAudioStripStretchesAllButItsRightFortyColumnsAndTheVideoShowsA
     auto *tip = new CAudioTipWnd(stripPicture(dir));
     ASSERT_TRUE(tip->createLayered(0, L"AudioTipWnd", WS_POPUP | WS_VISIBLE, 0, 10, 10, 300, 30));
     tip->rightMargin = 40;
+    // Each redraw frees its off-screen bitmap (none left selected into a device context).
+    static QStringList warnings;
+    warnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+        warnings.append(text);
+    });
     tip->updateLayered();
+    tip->updateLayered();
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(warnings.filter("DeleteObject").isEmpty()) << warnings.join('\n').toStdString();
     duitest::settle();
     const QImage shot = legacy::hostWidget(*tip)->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     ASSERT_EQ(shot.size(), QSize(300, 30));
