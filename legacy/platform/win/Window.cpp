@@ -65,6 +65,23 @@ public:
     QRgb colorKey = 0;
     QImage layeredPicture; // set by UpdateLayeredWindow: painted instead of WM_PAINT
 
+    // A window made layered after its creation: the screen shows its transparent pixels only
+    // when the native window has an alpha channel, which a top-level one gets when made anew.
+    void becomeLayered()
+    {
+        if (testAttribute(Qt::WA_TranslucentBackground))
+            return;
+        setAttribute(Qt::WA_TranslucentBackground);
+        QWindow *native = isWindow() ? windowHandle() : nullptr;
+        if (!native || !native->handle())
+            return;
+        const bool shown = isVisible();
+        hide();
+        native->destroy();
+        if (shown)
+            show();
+    }
+
     LRESULT call(UINT msg, WPARAM wParam, LPARAM lParam)
     {
         if (dead || !proc)
@@ -712,6 +729,8 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value)
         break;
     case GWL_EXSTYLE_INDEX:
         previous = win32::SetWindowLongW(hwnd, win32::GWL_EXSTYLE, win32::LONG(value));
+        if ((value & win32::WS_EX_LAYERED) && !(previous & win32::WS_EX_LAYERED))
+            host->becomeLayered();
         break;
     default:
         break;
