@@ -1,6 +1,11 @@
 #include "CMainWnd.h"
 
+#include "JoinReply.h"
+
 #include "common/CLogger.h"
+#include "media/TRTCCloudCore.h"
+
+#include "win/MessageLoop.h"
 
 #include "win32/msg/WindowState.h"
 
@@ -11,30 +16,34 @@ namespace tessaly {
 struct CMainWndTable
 {
     static constexpr DispatchEntry<CMainWnd> rows[] = {
-        {WM_USER_VERSION_RESULT, Handling::Pending, nullptr, Record::Protocol},
+        {2027, Handling::Pending, nullptr, Record::None},
+        {2064, Handling::Handle, &CMainWnd::onPollButton, Record::None},
+        {2070, Handling::Handle, &CMainWnd::onSigninButton, Record::None},
+        {WM_USER_VERSION_RESULT, Handling::Handle, &CMainWnd::onVersionResult, Record::Protocol},
         {WM_USER_CHAT_MESSAGE, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_NOTATION_LIST, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_LIVE_DOC, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_DOC_REMOVE, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_LIVE_WB, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_LIVE_CAMERA, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_LIVE_WB, Handling::Handle, &CMainWnd::onLiveWB, Record::Protocol},
+        {WM_USER_LIVE_CAMERA, Handling::Handle, &CMainWnd::onLiveCamera, Record::Protocol},
         {WM_USER_NOTATION, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_FORWARD, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_FILE_INFO, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_FILE_LIST, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_SCREEN_SHARE, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_SCREEN_SHARE, Handling::Handle, &CMainWnd::onScreenShareNotice, Record::Protocol},
         {WM_USER_ROLE_CHANGED, Handling::Handle, &CMainWnd::onRoleChanged, Record::Protocol},
-        {WM_USER_LIVING_STATE, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_LIVING_STATE, Handling::Handle, &CMainWnd::onLivingStateChanged, Record::Protocol},
         {WM_USER_GIFT, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_DOC_SELECT, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_POLL_START, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_POLL_ANSWER, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_POLL_RESULT, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_POLL_STOP, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_SIGNIN_START, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_SIGNIN_REPLY, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_SIGNIN_STOP, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_SIGNIN_CANCEL, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_POLL_START, Handling::Handle, &CMainWnd::onPollStart, Record::Protocol},
+        // The answer and reply records go on to the sponsor's window; their handlers free the rest.
+        {WM_USER_POLL_ANSWER, Handling::Handle, &CMainWnd::onPollAnswer, Record::None},
+        {WM_USER_POLL_RESULT, Handling::Handle, &CMainWnd::onPollResult, Record::Protocol},
+        {WM_USER_POLL_STOP, Handling::Handle, &CMainWnd::onPollStop, Record::Protocol},
+        {WM_USER_SIGNIN_START, Handling::Handle, &CMainWnd::onSigninStart, Record::Protocol},
+        {WM_USER_SIGNIN_REPLY, Handling::Handle, &CMainWnd::onSigninReply, Record::None},
+        {WM_USER_SIGNIN_STOP, Handling::Handle, &CMainWnd::onSigninStop, Record::Protocol},
+        {WM_USER_SIGNIN_CANCEL, Handling::Handle, &CMainWnd::onSigninCancel, Record::Protocol},
     };
 };
 
@@ -70,6 +79,58 @@ LRESULT CMainWnd::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bH
     if (bool(::IsZoomed(m_hWnd)) != wasZoomed && !::IsIconic(m_hWnd))
         swapMaximiseButtons(wasZoomed);
     return result;
+}
+
+LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (onEngineMessage(uMsg, wParam, lParam))
+        return 0;
+    return MainWndBase::HandleMessage(uMsg, wParam, lParam);
+}
+
+void CMainWnd::Notify(DuiLib::TNotifyUI &msg)
+{
+    const CString type = msg.sType;
+    if (type == L"itemselect" && onComboItemSelected(msg))
+        return;
+    if (type == L"selectchanged" && onSelectChanged(msg))
+        return;
+    MainWndBase::Notify(msg);
+}
+
+void CMainWnd::onFirstJoin(const JoinReply &reply)
+{
+    applyRoleLayout(reply.role);
+    MainWndBase::onFirstJoin(reply);
+    enterMediaRoom();
+}
+
+void CMainWnd::quitClassroom(int reason)
+{
+    if (!::IsWindow(m_hWnd))
+        return;
+    CLogger::instance().logf(L"Infor : quit classroom (%d)", reason);
+    if (m_leaving) {
+        ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
+        return;
+    }
+    // Sent, not posted: the stops reach the room before the media is left.
+    auto checked = [this](const wchar_t *name) {
+        auto *box = dynamic_cast<DuiLib::COptionUI *>(control(name));
+        return box && box->IsSelected();
+    };
+    if (checked(L"StartPollCheck"))
+        ::SendMessageW(m_hWnd, WM_USER_POLL_STOP, 1, 0);
+    if (checked(L"StartSigninCheck"))
+        ::SendMessageW(m_hWnd, WM_USER_SIGNIN_CANCEL, 1, 0);
+    leaveMediaRoom();
+}
+
+void CMainWnd::OnFinalMessage(HWND hWnd)
+{
+    if (m_mediaEvents)
+        TRTCCloudCore::instance()->unregisterWindow(hWnd);
+    MainWndBase::OnFinalMessage(hWnd);
 }
 
 } // namespace tessaly
