@@ -6,6 +6,7 @@
 #include "controls/CTQRoomListUI.h"
 #include "dialogs/CTQMessageBox.h"
 
+#include "duilib/UICommonControls.h"
 #include "duilib/UIRichEdit.h"
 
 #include "win/MessageLoop.h"
@@ -21,7 +22,11 @@ struct CMainWndTable
         {1097, Handling::Swallow, nullptr, Record::None},
         {2040, Handling::Handle, &CMainWnd::onHttpTaskDone, Record::None},
         {2047, Handling::Handle, &CMainWnd::onQuit, Record::None},
+        {2029, Handling::Handle, &CMainWnd::onSpeakChoice, Record::None},
         {2061, Handling::Handle, &CMainWnd::onSetTextBan, Record::None},
+        {2065, Handling::Handle, &CMainWnd::onSpeakerVideoSwitch, Record::None},
+        {2066, Handling::Handle, &CMainWnd::onFloatVideo, Record::None},
+        {WM_USER_TRTC_USER_SUBSTREAM, Handling::Handle, &CMainWnd::onUserSubStream, Record::None},
         {WM_USER_LINK_RESULT, Handling::Handle, &CMainWnd::onLinkResult, Record::Protocol},
         {WM_USER_JOINROOM_RESULT, Handling::Handle, &CMainWnd::onJoinRoomResult, Record::Protocol},
         {WM_USER_VERSION_RESULT, Handling::Pending, nullptr, Record::Protocol},
@@ -187,7 +192,7 @@ void CMainWnd::onRoleChanged(WPARAM, LPARAM lParam)
     // A user may change his own role (asking to speak); anybody else's only the managers.
     if (record->sender != record->user.userId && !acceptCommand(m_members, record->sender, WM_USER_ROLE_CHANGED))
         return;
-    CLogger::instance().logf(L"Infor : CMainWnd message %u not handled yet, record freed", unsigned(WM_USER_ROLE_CHANGED));
+    applyRoleChange(*record);
 }
 
 void CMainWnd::Notify(DuiLib::TNotifyUI &msg)
@@ -196,6 +201,15 @@ void CMainWnd::Notify(DuiLib::TNotifyUI &msg)
     if (type == L"click") {
         if (onClick(msg))
             return;
+    } else if (type == L"micstatechanged") {
+        onMicStateChanged(msg);
+        return;
+    } else if (type == L"selectchanged" && msg.pSender && msg.pSender->GetName() == L"ScreenShareCheck") {
+        onScreenShareCheck(static_cast<DuiLib::COptionUI *>(msg.pSender)->IsSelected());
+        return;
+    } else if (type == L"selectchanged" && msg.pSender && msg.pSender->GetName() == L"VideoCheck") {
+        onVideoCheck(static_cast<DuiLib::COptionUI *>(msg.pSender)->IsSelected());
+        return;
     } else if (type == L"listcountchanged") {
         onListCountChanged(msg);
         return;
@@ -220,6 +234,8 @@ bool CMainWnd::onClick(DuiLib::TNotifyUI &msg)
         quitClassroom(1);
         return true;
     }
+    if (onSpeakerClick(name) || onShareClick(name))
+        return true;
     if (name == L"SearchBtn") {
         startSearch();
         return true;

@@ -5,8 +5,12 @@
 // each (CMainWndJoin.cpp, CMainWndTimers.cpp, CMainWndMembers.cpp).
 #include "MainWndDispatch.h"
 #include "MainWndMembers.h"
+#include "MainWndSpeakers.h"
+#include "SpeakerMonitorStandIn.h"
+#include "DrawingProgram.h"
 
 #include "common/TimedIdList.h"
+#include "media/TRTCCloudCore.h"
 #include "protocol/CProtocolMgr.h"
 
 #include "duilib/UIControl.h"
@@ -66,6 +70,21 @@ public:
     const CString &userSig() const { return m_userSig; }
     // Users who left within the last minute.
     const TimedIdList &leftUsers() const { return m_leftUsers; }
+    const MainWndSpeakers &speakers() const { return m_speakers; }
+    // The student monitor's tiles; null until the monitor is first needed.
+    const SpeakerMonitorStandIn *studentMonitor() const { return m_monitor.get(); }
+    // The user the floating video window shows, 0 when it is hidden.
+    std::uint32_t floatVideoUser() const { return m_floatVideoVisible ? m_floatVideoUser : 0; }
+    std::uint32_t screenSharerId() const { return m_screenSharerId; }
+    // The user whose shared screen the share view plays, 0 when none.
+    std::uint32_t shareViewUser() const { return m_shareViewUser; }
+    bool compactMode() const { return m_compact; }
+    const DrawingProgram &drawingProgram() const { return m_drawingProgram; }
+    // The screen the compact strip is placed on; the primary screen until one is set.
+    void setScreenArea(const RECT &area) { m_screenArea = area; }
+    // A picture of the main window into the capture folder; false when none was written.
+    bool takeScreenshot();
+    const QString &lastScreenshot() const { return m_lastScreenshot; }
 
 protected:
     DuiLib::CDuiString GetSkinFolder() override { return DuiLib::CDuiString(L"Skin/"); }
@@ -139,6 +158,48 @@ private:
     void startSearch();
     void endSearch();
 
+    // Speakers (CMainWndSpeakers.cpp).
+    void applyRoleChange(const RoleChangeRecord &record);
+    void onSpeakChoice(WPARAM wParam, LPARAM lParam);
+    void onFloatVideo(WPARAM, LPARAM lParam);
+    void onSpeakerVideoSwitch(WPARAM wParam, LPARAM lParam);
+    bool onSpeakerClick(const CString &name);
+    void onMicStateChanged(DuiLib::TNotifyUI &msg);
+    void ownFloorGranted();
+    void startSpeech(const UserInfo &user, int oldRole, bool linked);
+    void endSpeech(const UserInfo &user, int oldRole);
+    void ownPromotion(const UserInfo &user);
+    void ownDemotion();
+    void addSpeaker(const UserInfo &user);
+    void removeSpeaker(std::uint32_t userId);
+    void updateSpeaker(const UserInfo &user);
+    void ensureStudentMonitor(bool show);
+    void showStudentMonitor(bool show);
+    void hideFloatVideo();
+    void updateMaxSpeakerCombo();
+    void setOwnMic(bool on);
+    // 0, or 1 without a camera ("VideoCheck" then unticked with its tooltip).
+    int startCamera();
+    bool hasCamera() const;
+    void showNotice(int id);
+    void sendRole(UserInfo user, int role);
+    void selectQuietly(const wchar_t *name, bool selected);
+
+    // Screen shares (CMainWndShare.cpp).
+    void onStudentScreenShare(bool live);
+    void onUserSubStream(WPARAM wParam, LPARAM lParam);
+    bool mayShowSubStream(std::uint32_t userId) const;
+    void showShareView(std::uint32_t userId);
+    void hideShareView();
+    void onScreenShareCheck(bool checked);
+    void startOwnShare(const TRTCScreenCaptureSourceInfo &source, bool withSound);
+    void stopOwnShare();
+    void onVideoCheck(bool checked);
+    void endDrawingProgram();
+    void setCompactMode(bool on, bool wide, bool move);
+    RECT screenArea() const;
+    bool onShareClick(const CString &name);
+
     std::unique_ptr<CProtocolMgr> m_protocol;
     std::uint16_t m_flags = 0x2100;
     std::uint32_t m_classTime = 0;
@@ -149,6 +210,21 @@ private:
     std::array<std::uint8_t, 17> m_liveState{};
     std::vector<UserInfo> m_searchResults;
     TimedIdList m_leftUsers;
+    MainWndSpeakers m_speakers;
+    std::unique_ptr<SpeakerMonitorStandIn> m_monitor;
+    std::uint32_t m_floatVideoUser = 0;
+    bool m_floatVideoVisible = false;
+    std::uint32_t m_screenSharerId = 0;
+    int m_screenShareMode = 0; // 1 the teacher's own share, 2 a speaker's
+    std::uint32_t m_shareViewUser = 0;
+    CString m_shareViewText;
+    bool m_sharingScreen = false; // the own share runs with its sound
+    DrawingProgram m_drawingProgram;
+    bool m_compact = false;
+    bool m_compactWide = false;
+    RECT m_restoreRect{};
+    RECT m_screenArea{};
+    QString m_lastScreenshot;
 };
 
 } // namespace tessaly

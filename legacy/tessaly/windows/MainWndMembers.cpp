@@ -95,6 +95,21 @@ bool MainWndMembers::userCame(const UserInfo &user, UserInfo *listed)
     return true;
 }
 
+int MainWndMembers::changeRole(const UserInfo &user)
+{
+    auto it = findById(m_present, user.userId);
+    int oldRole = 0;
+    if (it != m_present.end()) {
+        oldRole = it->role;
+        m_present.erase(it);
+    } else {
+        removeFirst(m_absent, user.userId);
+    }
+    m_present.push_back(user);
+    sortMembers(m_present);
+    return oldRole;
+}
+
 bool MainWndMembers::userLeft(std::uint32_t userId, UserInfo *left)
 {
     auto it = findById(m_present, userId);

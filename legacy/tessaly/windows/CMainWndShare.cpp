@@ -1,0 +1,301 @@
+// The classic window's screen shares as a viewer: a speaker's share shown in place of the
+// documents, and the sub streams (1074) the engine offers.
+#include "CMainWnd.h"
+
+#include "app/CGlobalContext.h"
+#include "common/CLogger.h"
+#include "media/TRTCCloudCore.h"
+
+#include "ScreenshotWriter.h"
+
+#include "dialogs/UiShareSelect.h"
+
+#include "duilib/UICommonControls.h"
+
+#include "win/Window.h"
+#include "win/WinUser.h"
+#include "win32/msg/WindowState.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <memory>
+#include <string>
+
+namespace tessaly {
+
+bool CMainWnd::mayShowSubStream(std::uint32_t userId) const
+{
+    if (!userId)
+        return false;
+    if (userId == m_screenSharerId)
+        return true;
+    const UserInfo *member = m_members.find(userId);
+    if (!member)
+        return false;
+    return speakroles::runsClass(member->role, int(CGlobalContext::instance()->roomState()));
+}
+
+void CMainWnd::showShareView(std::uint32_t userId)
+{
+    m_shareViewUser = userId;
+    TRTCCloudCore::instance()->startRemoteView(userId, TRTCVideoStreamTypeSub, TXView(0));
+}
+
+void CMainWnd::hideShareView()
+{
+    if (m_shareViewUser)
+        TRTCCloudCore::instance()->stopRemoteView(m_shareViewUser, TRTCVideoStreamTypeSub);
+    m_shareViewUser = 0;
+}
+
+void CMainWnd::onUserSubStream(WPARAM wParam, LPARAM lParam)
+{
+    const std::unique_ptr<std::string> text(reinterpret_cast<std::string *>(wParam));
+    if (!text || !CGlobalContext::instance()->userId())
+        return;
+    bool ok = false;
+    const std::uint32_t userId = QString::fromStdString(*text).toUInt(&ok);
+    if (!ok) {
+        CLogger::instance().logf(L"Warning : sub stream of user \"%s\" dropped", CString(text->c_str()).GetString());
+        return;
+    }
+    if (!lParam) {
+        if (userId == m_shareViewUser)
+            hideShareView();
+        return;
+    }
+    // Only the one running the class or the speaker whose share is on may fill the share view.
+    if (!mayShowSubStream(userId)) {
+        CLogger::instance().logf(L"Warning : sub stream of user %u is not the shown share, dropped", userId);
+        return;
+    }
+    showShareView(userId);
+}
+
+void CMainWnd::onStudentScreenShare(bool live)
+{
+    CLogger::instance().logf(L"Infor : On Live Screen Share, live=%d", live ? 1 : 0);
+    CGlobalContext *context = CGlobalContext::instance();
+    const bool runs = speakroles::runsClass(context->userRole(), int(context->roomState()));
+    if (live) {
+        if (m_screenSharerId != context->userId())
+            showShareView(m_screenSharerId);
+        if (runs) {
+            for (const wchar_t *name : {L"NewWbBtn", L"UploadFileBtn", L"UploadImageBtn", L"VideoCheck"})
+                if (DuiLib::CControlUI *c = control(name))
+                    c->SetEnabled(true);
+            if (DuiLib::CControlUI *share = control(L"ScreenShareCheck"))
+                share->SetEnabled(false);
+        }
+        return;
+    }
+    CLogger::instance().write(L"Infor : on close share screen");
+    endDrawingProgram();
+    if (m_screenSharerId == context->userId()) {
+        TRTCCloudCore::instance()->stopScreenCapture();
+        if (trtc::ITRTCCloud *engine = TRTCCloudCore::instance()->cloud())
+            engine->stopSystemAudioLoopback();
+    }
+    if (DuiLib::CControlUI *small = control(L"smallwindowbtn"))
+        small->SetVisible(false);
+    if (m_compact)
+        setCompactMode(false, false, true);
+    hideShareView();
+    if (runs) {
+        for (const wchar_t *name : {L"NewWbBtn", L"UploadFileBtn", L"UploadImageBtn", L"VideoCheck", L"ScreenShareCheck"})
+            if (DuiLib::CControlUI *c = control(name))
+                c->SetEnabled(true);
+    }
+}
+
+namespace {
+
+constexpr int StripHeight = 720;
+constexpr int StripWidth = 260;
+constexpr int WideStripWidth = 426;
+constexpr std::uint8_t ScreenShareBit = 0x04;
+
+// "Screen1" to "Screen5" are shown as the display's number; a window by its own name.
+CString shareDisplayName(const char *sourceName)
+{
+    const QString name = QString::fromUtf8(sourceName ? sourceName : "");
+    if (name.size() == 7 && name.startsWith(QLatin1String("Screen")) && name[6] >= QLatin1Char('1') &&
+        name[6] <= QLatin1Char('5'))
+        return CString(QStringLiteral("显示器-%1").arg(name[6]));
+    return CString(name);
+}
+
+} // namespace
+
+RECT CMainWnd::screenArea() const
+{
+    if (m_screenArea.right > m_screenArea.left)
+        return m_screenArea;
+    RECT area{0, 0, 1920, 1080};
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect g = screen->geometry();
+        area = {g.left(), g.top(), g.right() + 1, g.bottom() + 1};
+    }
+    return area;
+}
+
+void CMainWnd::setCompactMode(bool on, bool wide, bool move)
+{
+    if (on) {
+        if (!m_compact) {
+            if (::IsZoomed(m_hWnd))
+                win32::ShowWindow(m_hWnd, SW_RESTORE);
+            ::GetWindowRect(m_hWnd, &m_restoreRect);
+        }
+        m_compact = true;
+        m_compactWide = wide;
+        const RECT screen = screenArea();
+        const int width = wide ? WideStripWidth : StripWidth;
+        const int x = screen.right - width;
+        const int y = screen.top + ((screen.bottom - screen.top) - StripHeight) / 2;
+        for (const wchar_t *name : {L"VerLayoutLeftPart", L"CaptionAllBar", L"BottomFrame"})
+            if (DuiLib::CControlUI *c = control(name))
+                c->SetVisible(false);
+        if (DuiLib::CControlUI *bar = control(L"CaptionShareScreenBar"))
+            bar->SetVisible(true);
+        const LONG_PTR style = GetWindowLongPtrW(m_hWnd, GWL_STYLE);
+        SetWindowLongPtrW(m_hWnd, GWL_STYLE, style & ~LONG_PTR(WS_MAXIMIZEBOX));
+        SetWindowPos(m_hWnd, HWND_TOPMOST, x, y, width, StripHeight, move ? 0 : SWP_NOMOVE);
+        return;
+    }
+    if (!m_compact)
+        return;
+    m_compact = false;
+    m_compactWide = false;
+    for (const wchar_t *name : {L"VerLayoutLeftPart", L"CaptionAllBar", L"BottomFrame"})
+        if (DuiLib::CControlUI *c = control(name))
+            c->SetVisible(true);
+    if (DuiLib::CControlUI *bar = control(L"CaptionShareScreenBar"))
+        bar->SetVisible(false);
+    const LONG_PTR style = GetWindowLongPtrW(m_hWnd, GWL_STYLE);
+    SetWindowLongPtrW(m_hWnd, GWL_STYLE, style | LONG_PTR(WS_MAXIMIZEBOX));
+    SetWindowPos(m_hWnd, HWND_NOTOPMOST, m_restoreRect.left, m_restoreRect.top, m_restoreRect.right - m_restoreRect.left,
+                 m_restoreRect.bottom - m_restoreRect.top, 0);
+}
+
+void CMainWnd::endDrawingProgram()
+{
+    m_drawingProgram.end();
+}
+
+void CMainWnd::onScreenShareCheck(bool checked)
+{
+    if (!checked) {
+        stopOwnShare();
+        return;
+    }
+    CLogger::instance().logf(L"Infor : InformLiveChanged(%d, %d)", 4, 1);
+    UiShareSelect picker(false, [] { return TRTCCloudCore::instance()->screenCaptureSources(); });
+    if (picker.Create(m_hWnd, L"选择分享内容", 0x80000000, 0)) {
+        picker.CenterWindow();
+        if (picker.ShowModal() == IDOK) {
+            TRTCScreenCaptureSourceInfo source;
+            picker.selectedSource(source);
+            if (source.sourceName) {
+                startOwnShare(source, picker.systemAudioAllowed());
+                return;
+            }
+        }
+    }
+    selectQuietly(L"ScreenShareCheck", false);
+    CLogger::instance().logf(L"Infor : InformLiveChanged(%d, %d)", 4, 0);
+}
+
+void CMainWnd::startOwnShare(const TRTCScreenCaptureSourceInfo &source, bool withSound)
+{
+    TRTCCloudCore *core = TRTCCloudCore::instance();
+    core->stopScreenCapture();
+    m_liveState[0] |= ScreenShareBit;
+    const RECT whole{0, 0, 0, 0};
+    core->selectScreenCaptureTarget(source, whole, true, source.type != 1);
+    if (withSound) {
+        m_sharingScreen = true;
+        if (trtc::ITRTCCloud *engine = core->cloud())
+            engine->startSystemAudioLoopback(nullptr);
+    }
+    core->startScreenCapture(TXView(0), TRTCVideoStreamTypeSub, nullptr);
+    m_screenShareMode = 1;
+    m_shareViewText = CString(L"正在共享") + shareDisplayName(source.sourceName);
+    if (auto *check = control(L"ScreenShareCheck"))
+        check->SetToolTip(languageText(401, L"停止共享"));
+    if (DuiLib::CControlUI *small = control(L"smallwindowbtn"))
+        small->SetVisible(true);
+    // A screen gets the drawing program over it; a window does not.
+    if (source.type == 1)
+        m_drawingProgram.ensureRunning();
+    showStudentMonitor(false);
+    setCompactMode(true, false, true);
+}
+
+void CMainWnd::stopOwnShare()
+{
+    CLogger::instance().write(L"Infor : on close share screen");
+    m_sharingScreen = false;
+    m_liveState[0] &= std::uint8_t(~ScreenShareBit);
+    endDrawingProgram();
+    if (DuiLib::CControlUI *small = control(L"smallwindowbtn"))
+        small->SetVisible(false);
+    if (m_compact)
+        setCompactMode(false, false, true);
+    TRTCCloudCore::instance()->stopScreenCapture();
+    if (trtc::ITRTCCloud *engine = TRTCCloudCore::instance()->cloud())
+        engine->stopSystemAudioLoopback();
+    const int role = CGlobalContext::instance()->userRole();
+    if (speakroles::isTeacher(role) || role == 5) {
+        if (auto *check = control(L"ScreenShareCheck"))
+            check->SetToolTip(languageText(400, L"共享屏幕"));
+        m_shareViewText.Empty();
+    }
+    if (m_screenShareMode == 1)
+        m_screenShareMode = 0;
+    win32::ShowWindow(m_hWnd, SW_SHOW);
+    CLogger::instance().logf(L"Infor : InformLiveChanged(%d, %d)", 4, 0);
+}
+
+void CMainWnd::onVideoCheck(bool checked)
+{
+    if (!checked) {
+        TRTCCloudCore::instance()->stopLocalPreview();
+        return;
+    }
+    if (startCamera() == 1)
+        showNotice(6);
+}
+
+bool CMainWnd::takeScreenshot()
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    RECT rect{};
+    if (!context->mainWindow() || !::GetWindowRect(context->mainWindow(), &rect))
+        return false;
+    const QString folder = context->options().capturepath.toQString();
+    const QString path = ScreenshotWriter::capture(rect, folder);
+    if (path.isEmpty())
+        return false;
+    m_lastScreenshot = path;
+    CLogger::instance().logf(L"Infor : capture tip: %s %s/", languageText(352, L"截图已保存到").GetString(),
+                             folder.toStdWString().c_str());
+    return true;
+}
+
+bool CMainWnd::onShareClick(const CString &name)
+{
+    if (name == L"CaptureBtn") {
+        takeScreenshot();
+        return true;
+    }
+    if (name == L"smallwindowbtn" || name == L"restorewindowbtn") {
+        showStudentMonitor(false);
+        setCompactMode(name == L"smallwindowbtn", m_compactWide, true);
+        return true;
+    }
+    return false;
+}
+
+} // namespace tessaly
