@@ -112,6 +112,8 @@ void CMainWnd::applyRoleChange(const RoleChangeRecord &record)
 
     const bool self = user.userId == context->userId();
     const RoleChange change = classifyRoleChange(oldRole, newRole);
+    const UserInfo *listed = m_members.find(user.userId);
+    const UserInfo named = listed ? *listed : user;
     switch (change) {
     case RoleChange::Applied:
         if (speakroles::runsClass(context->userRole(), int(context->roomState()))) {
@@ -120,7 +122,7 @@ void CMainWnd::applyRoleChange(const RoleChangeRecord &record)
                 sendRole(user, 131);
             } else {
                 CString line = languageText(358, L"XXX 申请发言");
-                line.Replace(L"XXX", displayName(user));
+                line.Replace(L"XXX", displayName(named));
                 appendSystemMessage(line);
             }
         }
@@ -130,15 +132,13 @@ void CMainWnd::applyRoleChange(const RoleChangeRecord &record)
             ownFloorGranted();
         return;
     case RoleChange::Linked:
-        startSpeech(user, oldRole, true);
+        startSpeech(named, oldRole, true);
         break;
-    case RoleChange::Unexpected: {
-        const UserInfo *listed = m_members.find(user.userId);
+    case RoleChange::Unexpected:
         CLogger::instance().logf(L"Error :  impossible- role = %d, old role = %d, devtype = %d", newRole, oldRole,
                                  listed ? int(listed->state2) : 0);
-        startSpeech(user, oldRole, false);
+        startSpeech(named, oldRole, false);
         break;
-    }
     case RoleChange::VideoOn:
         if (self) {
             context->setUserRole(newRole);
@@ -164,7 +164,7 @@ void CMainWnd::applyRoleChange(const RoleChangeRecord &record)
         break;
     case RoleChange::Promoted:
         if (self)
-            ownPromotion(user);
+            ownPromotion(named);
         break;
     case RoleChange::Demoted:
         if (self)

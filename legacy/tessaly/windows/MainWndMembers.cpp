@@ -99,13 +99,26 @@ int MainWndMembers::changeRole(const UserInfo &user)
 {
     auto it = findById(m_present, user.userId);
     int oldRole = 0;
+    UserInfo changed = user;
+    // A record sent without names keeps the listed ones.
+    auto keepNames = [&changed](const UserInfo &listed) {
+        if (changed.userName.IsEmpty() && changed.screenName.IsEmpty()) {
+            changed.userName = listed.userName;
+            changed.screenName = listed.screenName;
+        }
+    };
     if (it != m_present.end()) {
         oldRole = it->role;
+        keepNames(*it);
         m_present.erase(it);
     } else {
-        removeFirst(m_absent, user.userId);
+        auto absent = findById(m_absent, user.userId);
+        if (absent != m_absent.end()) {
+            keepNames(*absent);
+            m_absent.erase(absent);
+        }
     }
-    m_present.push_back(user);
+    m_present.push_back(changed);
     sortMembers(m_present);
     return oldRole;
 }
