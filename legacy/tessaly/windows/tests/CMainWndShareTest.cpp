@@ -1,0 +1,219 @@
+// The classic window's own screen share offscreen on its skin: the picker's choice, the compact
+// strip at the screen's right edge and back, the drawing program ("ZuruZodi", the stub copied
+// beside the test) started and ended only when this client started it; and a screenshot of the
+// window written and read back.
+#include "windows/CMainWnd.h"
+
+#include "app/CGlobalContext.h"
+#include "common/CLogger.h"
+
+#include "duilib/UICommonControls.h"
+#include "duilib/UIContainer.h"
+#include "duilib/UIManager.h"
+#include "duilib/WinImplBase.h"
+#include "duilib/testing/SkinHarness.h"
+#include "win/WinUser.h"
+#include "win32/msg/WindowState.h"
+#include "win32/process/Process.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace tessaly;
+
+namespace {
+
+QString dataFolder()
+{
+    static QTemporaryDir folder;
+    static const bool set = qputenv("XDG_DATA_HOME", folder.path().toUtf8());
+    (void)set;
+    return folder.path();
+}
+
+QString logText()
+{
+    QFile file(QString::fromStdWString(CLogger::instance().logPath()));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool running(qint64 pid)
+{
+    return pid > 0 && win32::waitForProcess(pid, 0) == WAIT_TIMEOUT;
+}
+
+class CMainWndShareTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dataFolder();
+        DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
+        CGlobalContext *context = CGlobalContext::instance();
+        UserInfo self;
+        self.userId = 1001;
+        self.role = 3;
+        self.screenName = L"teacher";
+        context->userInfo() = self;
+        context->setRoomState(2);
+        window_ = std::make_unique<CMainWnd>();
+        ASSERT_TRUE(window_->Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0));
+        context->setMainWindow(window_->GetHWND());
+        win32::MoveWindow(window_->GetHWND(), 100, 50, 1280, 720, TRUE);
+        duitest::layout(*window_);
+        window_->setScreenArea(RECT{0, 0, 1920, 1080});
+    }
+    void TearDown() override
+    {
+        if (window_->GetHWND())
+            window_->Close();
+        duitest::settle();
+        window_.reset();
+        CGlobalContext::destroyInstance();
+    }
+    // Ticks "ScreenShareCheck" and answers the picker with the first entry whose name matches, or
+    // closes it.
+    void share(const std::function<bool(const QString &)> &pick)
+    {
+        duitest::answerNextModal([&](DuiLib::CWindowWnd *w) {
+            auto *picker = dynamic_cast<DuiLib::WindowImplBase *>(w);
+            ASSERT_NE(picker, nullptr);
+            duitest::layout(*w);
+            auto *body = static_cast<DuiLib::CContainerUI *>(picker->paintManager().FindControl(L"layoutBody"));
+            for (int i = 0; body && pick && i < body->GetCount(); ++i) {
+                auto *entry = static_cast<DuiLib::CContainerUI *>(body->GetItemAt(i));
+                auto *nameBox = static_cast<DuiLib::CContainerUI *>(entry->GetItemAt(1));
+                if (pick(nameBox->GetItemAt(1)->GetText().toQString())) {
+                    picker->paintManager().SendNotify(entry->GetItemAt(2), L"selectchanged");
+                    duitest::click(w->GetHWND(), picker->paintManager(), QStringLiteral("btnConfirm"));
+                    return;
+                }
+            }
+            duitest::click(w->GetHWND(), picker->paintManager(), QStringLiteral("closebtn"));
+        });
+        check(L"ScreenShareCheck")->Selected(true);
+    }
+    DuiLib::COptionUI *check(const wchar_t *name)
+    {
+        return dynamic_cast<DuiLib::COptionUI *>(window_->paintManager().FindControl(name));
+    }
+    RECT rect() const
+    {
+        RECT r{};
+        ::GetWindowRect(window_->GetHWND(), &r);
+        return r;
+    }
+
+    std::unique_ptr<CMainWnd> window_;
+};
+
+// The stub beside the test under the drawing program's name, removed afterwards.
+class DrawingStub
+{
+public:
+    DrawingStub()
+    {
+        const QString bin = QCoreApplication::applicationDirPath();
+        path_ = bin + "/ZuruZodi";
+        QFile::remove(path_);
+        ok_ = QFile::copy(bin + "/tovrin_stub", path_);
+    }
+    ~DrawingStub() { QFile::remove(path_); }
+    bool ok() const { return ok_; }
+    const QString &path() const { return path_; }
+
+private:
+    QString path_;
+    bool ok_ = false;
+};
+
+} // namespace
+
+TEST_F(CMainWndShareTest, AScreenShareMakesTheStripRunsTheDrawingProgramAndEndsOnlyItsOwnCopy)
+{
+    DrawingStub stub;
+    ASSERT_TRUE(stub.ok());
+    const RECT before = rect();
+
+    share([](const QString &name) { return name.startsWith(QStringLiteral("显示器-")); });
+    EXPECT_TRUE(check(L"ScreenShareCheck")->IsSelected());
+    ASSERT_TRUE(window_->compactMode()) << logText().toStdString();
+    const RECT strip = rect();
+    EXPECT_EQ(strip.right - strip.left, 260);
+    EXPECT_EQ(strip.bottom - strip.top, 720);
+    EXPECT_EQ(strip.right, 1920);
+    EXPECT_EQ(strip.top, 180);
+    EXPECT_TRUE(window_->liveState()[0] & 0x04);
+    // The strip's restore button brings the frame back with "smallwindowbtn", which shrinks it again.
+    window_->paintManager().SendNotify(window_->paintManager().FindControl(L"restorewindowbtn"), L"click");
+    EXPECT_FALSE(window_->compactMode());
+    EXPECT_EQ(rect().left, before.left);
+    EXPECT_TRUE(window_->paintManager().FindControl(L"smallwindowbtn")->IsVisible());
+    window_->paintManager().SendNotify(window_->paintManager().FindControl(L"smallwindowbtn"), L"click");
+    EXPECT_TRUE(window_->compactMode());
+    EXPECT_EQ(rect().right, 1920);
+    const qint64 started = window_->drawingProgram().processId();
+    EXPECT_TRUE(window_->drawingProgram().startedHere());
+    EXPECT_TRUE(running(started));
+
+    check(L"ScreenShareCheck")->Selected(false);
+    EXPECT_FALSE(window_->compactMode());
+    EXPECT_EQ(rect().left, before.left);
+    EXPECT_EQ(rect().right - rect().left, before.right - before.left);
+    EXPECT_FALSE(window_->liveState()[0] & 0x04);
+    EXPECT_EQ(win32::waitForProcess(started, 5000), DWORD(WAIT_OBJECT_0)) << "the copy this client started ended";
+    EXPECT_EQ(window_->drawingProgram().processId(), 0);
+
+    // A copy started outside is used and left running.
+    qint64 outside = 0;
+    ASSERT_TRUE(win32::startDetached(stub.path(), {}, {}, &outside));
+    ASSERT_TRUE(running(outside));
+    share([](const QString &name) { return name.startsWith(QStringLiteral("显示器-")); });
+    EXPECT_EQ(window_->drawingProgram().processId(), outside);
+    EXPECT_FALSE(window_->drawingProgram().startedHere());
+    check(L"ScreenShareCheck")->Selected(false);
+    EXPECT_TRUE(running(outside));
+    EXPECT_EQ(win32::terminateProcess(outside, QStringLiteral("ZuruZodi")), DWORD(0));
+    win32::waitForProcess(outside, 5000);
+}
+
+TEST_F(CMainWndShareTest, ACancelledPickerAnnouncesTheShareEndedAndUnticksTheBox)
+{
+    const int start = logText().size();
+    share({});
+    EXPECT_FALSE(check(L"ScreenShareCheck")->IsSelected());
+    EXPECT_FALSE(window_->compactMode());
+    const QString log = logText().mid(start);
+    const int on = log.indexOf("Infor : InformLiveChanged(4, 1)");
+    EXPECT_GE(on, 0);
+    EXPECT_GT(log.indexOf("Infor : InformLiveChanged(4, 0)"), on);
+}
+
+TEST_F(CMainWndShareTest, AScreenshotOfTheWindowIsWrittenToTheCaptureFolderAndReadsBack)
+{
+    QTemporaryDir dir;
+    OptionInfo options = CGlobalContext::instance()->options();
+    options.capturepath = CString(dir.path() + "/shots");
+    CGlobalContext::instance()->setOptions(options);
+    window_->paintManager().SendNotify(window_->paintManager().FindControl(L"CaptureBtn"), L"click");
+    const QString path = window_->lastScreenshot();
+    ASSERT_FALSE(path.isEmpty()) << "the offscreen screen grabs the window";
+    EXPECT_TRUE(path.startsWith(dir.path() + "/shots/"));
+    EXPECT_TRUE(QFileInfo(path).fileName().contains(QRegularExpression("^\\d{14}\\.bmp$")));
+    QImage back(path, "BMP");
+    ASSERT_FALSE(back.isNull());
+    // The window's rectangle, clipped to the screen.
+    const RECT r = rect();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect expected = QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)).intersected(screen);
+    EXPECT_EQ(back.size(), expected.size()) << screen.width() << "x" << screen.height();
+}
