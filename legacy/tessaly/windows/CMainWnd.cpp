@@ -27,6 +27,7 @@ struct CMainWndTable
         {2065, Handling::Handle, &CMainWnd::onSpeakerVideoSwitch, Record::None},
         {2066, Handling::Handle, &CMainWnd::onFloatVideo, Record::None},
         {WM_USER_TRTC_USER_SUBSTREAM, Handling::Handle, &CMainWnd::onUserSubStream, Record::None},
+        {WM_USER_TRTC_SCREEN_COVERED, Handling::Handle, &CMainWnd::onScreenCaptureCovered, Record::None},
         {WM_USER_LINK_RESULT, Handling::Handle, &CMainWnd::onLinkResult, Record::Protocol},
         {WM_USER_JOINROOM_RESULT, Handling::Handle, &CMainWnd::onJoinRoomResult, Record::Protocol},
         {WM_USER_VERSION_RESULT, Handling::Pending, nullptr, Record::Protocol},

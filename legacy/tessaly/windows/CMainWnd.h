@@ -79,6 +79,8 @@ public:
     // The user whose shared screen the share view plays, 0 when none.
     std::uint32_t shareViewUser() const { return m_shareViewUser; }
     bool compactMode() const { return m_compact; }
+    // The text over the own shared screen ("正在共享" and the source), empty when none.
+    const CString &shareViewText() const { return m_shareViewText; }
     const DrawingProgram &drawingProgram() const { return m_drawingProgram; }
     // The screen the compact strip is placed on; the primary screen until one is set.
     void setScreenArea(const RECT &area) { m_screenArea = area; }
@@ -192,7 +194,11 @@ private:
     void showShareView(std::uint32_t userId);
     void hideShareView();
     void onScreenShareCheck(bool checked);
-    void startOwnShare(const TRTCScreenCaptureSourceInfo &source, bool withSound);
+    // The picker over the window; false when closed without a choice.
+    bool pickShareSource(bool asSpeaker);
+    void startOwnShare(const TRTCScreenCaptureSourceInfo &source, bool withSound, bool asSpeaker);
+    void startSpeakerScreenShare(bool on);
+    void onScreenCaptureCovered(WPARAM, LPARAM);
     void stopOwnShare();
     void onVideoCheck(bool checked);
     void endDrawingProgram();

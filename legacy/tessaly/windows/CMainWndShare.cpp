@@ -24,6 +24,25 @@
 
 namespace tessaly {
 
+namespace {
+
+constexpr int StripHeight = 720;
+constexpr int StripWidth = 260;
+constexpr int WideStripWidth = 426;
+constexpr std::uint8_t ScreenShareBit = 0x04;
+
+// "Screen1" to "Screen5" are shown as the display's number; a window by its own name.
+CString shareDisplayName(const char *sourceName)
+{
+    const QString name = QString::fromUtf8(sourceName ? sourceName : "");
+    if (name.size() == 7 && name.startsWith(QLatin1String("Screen")) && name[6] >= QLatin1Char('1') &&
+        name[6] <= QLatin1Char('5'))
+        return CString(QStringLiteral("显示器-%1").arg(name[6]));
+    return CString(name);
+}
+
+} // namespace
+
 bool CMainWnd::mayShowSubStream(std::uint32_t userId) const
 {
     if (!userId)
@@ -90,17 +109,16 @@ void CMainWnd::onStudentScreenShare(bool live)
         }
         return;
     }
-    CLogger::instance().write(L"Infor : on close share screen");
-    endDrawingProgram();
-    if (m_screenSharerId == context->userId()) {
-        TRTCCloudCore::instance()->stopScreenCapture();
-        if (trtc::ITRTCCloud *engine = TRTCCloudCore::instance()->cloud())
-            engine->stopSystemAudioLoopback();
+    if (m_screenSharerId == context->userId() && (m_liveState[0] & ScreenShareBit)) {
+        stopOwnShare();
+    } else {
+        CLogger::instance().write(L"Infor : on close share screen");
+        endDrawingProgram();
+        if (DuiLib::CControlUI *small = control(L"smallwindowbtn"))
+            small->SetVisible(false);
+        if (m_compact)
+            setCompactMode(false, false, true);
     }
-    if (DuiLib::CControlUI *small = control(L"smallwindowbtn"))
-        small->SetVisible(false);
-    if (m_compact)
-        setCompactMode(false, false, true);
     hideShareView();
     if (runs) {
         for (const wchar_t *name : {L"NewWbBtn", L"UploadFileBtn", L"UploadImageBtn", L"VideoCheck", L"ScreenShareCheck"})
@@ -109,24 +127,6 @@ void CMainWnd::onStudentScreenShare(bool live)
     }
 }
 
-namespace {
-
-constexpr int StripHeight = 720;
-constexpr int StripWidth = 260;
-constexpr int WideStripWidth = 426;
-constexpr std::uint8_t ScreenShareBit = 0x04;
-
-// "Screen1" to "Screen5" are shown as the display's number; a window by its own name.
-CString shareDisplayName(const char *sourceName)
-{
-    const QString name = QString::fromUtf8(sourceName ? sourceName : "");
-    if (name.size() == 7 && name.startsWith(QLatin1String("Screen")) && name[6] >= QLatin1Char('1') &&
-        name[6] <= QLatin1Char('5'))
-        return CString(QStringLiteral("显示器-%1").arg(name[6]));
-    return CString(name);
-}
-
-} // namespace
 
 RECT CMainWnd::screenArea() const
 {
@@ -184,12 +184,8 @@ void CMainWnd::endDrawingProgram()
     m_drawingProgram.end();
 }
 
-void CMainWnd::onScreenShareCheck(bool checked)
+bool CMainWnd::pickShareSource(bool asSpeaker)
 {
-    if (!checked) {
-        stopOwnShare();
-        return;
-    }
     CLogger::instance().logf(L"Infor : InformLiveChanged(%d, %d)", 4, 1);
     UiShareSelect picker(false, [] { return TRTCCloudCore::instance()->screenCaptureSources(); });
     if (picker.Create(m_hWnd, L"选择分享内容", 0x80000000, 0)) {
@@ -198,35 +194,74 @@ void CMainWnd::onScreenShareCheck(bool checked)
             TRTCScreenCaptureSourceInfo source;
             picker.selectedSource(source);
             if (source.sourceName) {
-                startOwnShare(source, picker.systemAudioAllowed());
-                return;
+                startOwnShare(source, picker.systemAudioAllowed(), asSpeaker);
+                return true;
             }
         }
     }
-    selectQuietly(L"ScreenShareCheck", false);
     CLogger::instance().logf(L"Infor : InformLiveChanged(%d, %d)", 4, 0);
+    return false;
 }
 
-void CMainWnd::startOwnShare(const TRTCScreenCaptureSourceInfo &source, bool withSound)
+void CMainWnd::onScreenShareCheck(bool checked)
 {
+    if (!checked) {
+        stopOwnShare();
+        return;
+    }
+    if (!pickShareSource(false))
+        selectQuietly(L"ScreenShareCheck", false);
+}
+
+void CMainWnd::startSpeakerScreenShare(bool on)
+{
+    if (on) {
+        pickShareSource(true);
+        return;
+    }
+    stopOwnShare();
+}
+
+void CMainWnd::onScreenCaptureCovered(WPARAM, LPARAM)
+{
+    showMessageBox(CString(L"屏幕分享的窗口被遮挡或者关掉了"), CString(L"警告"));
+}
+
+void CMainWnd::startOwnShare(const TRTCScreenCaptureSourceInfo &source, bool withSound, bool asSpeaker)
+{
+    CGlobalContext *context = CGlobalContext::instance();
     TRTCCloudCore *core = TRTCCloudCore::instance();
     core->stopScreenCapture();
     m_liveState[0] |= ScreenShareBit;
     const RECT whole{0, 0, 0, 0};
     core->selectScreenCaptureTarget(source, whole, true, source.type != 1);
+    const VideoEncodeSettings &settings = context->screenShareSettings();
+    TRTCVideoEncParam param;
+    param.videoResolution = int(settings.resolution);
+    param.resMode = int(settings.resolutionMode);
+    param.videoFps = settings.fps;
+    param.videoBitrate = settings.bitrate;
+    param.minVideoBitrate = settings.minBitrate;
+    param.enableAdjustRes = settings.adjustResolution != 0;
+    if (trtc::ITRTCCloud *engine = core->cloud())
+        engine->setSubStreamEncoderParam(param);
+    CLogger::instance().logf(L"Info : 分辨率%d, enableAdjust=%d, mode = %d", int(settings.resolution),
+                             int(settings.adjustResolution), int(settings.resolutionMode));
     if (withSound) {
         m_sharingScreen = true;
         if (trtc::ITRTCCloud *engine = core->cloud())
             engine->startSystemAudioLoopback(nullptr);
     }
-    core->startScreenCapture(TXView(0), TRTCVideoStreamTypeSub, nullptr);
-    m_screenShareMode = 1;
+    const bool publishMode = context->roomInfo().publishMode != 0;
+    core->startScreenCapture(TXView(0), publishMode ? TRTCVideoStreamTypeBig : TRTCVideoStreamTypeSub, nullptr);
+    if (!asSpeaker)
+        m_screenShareMode = 1;
     m_shareViewText = CString(L"正在共享") + shareDisplayName(source.sourceName);
     if (auto *check = control(L"ScreenShareCheck"))
         check->SetToolTip(languageText(401, L"停止共享"));
     if (DuiLib::CControlUI *small = control(L"smallwindowbtn"))
         small->SetVisible(true);
-    // A screen gets the drawing program over it; a window does not.
+    // A screen gets the drawing program over it; a window does not. Without it the share goes on.
     if (source.type == 1)
         m_drawingProgram.ensureRunning();
     showStudentMonitor(false);
@@ -250,11 +285,18 @@ void CMainWnd::stopOwnShare()
     if (speakroles::isTeacher(role) || role == 5) {
         if (auto *check = control(L"ScreenShareCheck"))
             check->SetToolTip(languageText(400, L"共享屏幕"));
-        m_shareViewText.Empty();
     }
+    m_shareViewText.Empty();
     if (m_screenShareMode == 1)
         m_screenShareMode = 0;
     win32::ShowWindow(m_hWnd, SW_SHOW);
+    if (m_flags & RecordingFlag) {
+        // A recording keeps the window maximised and its size buttons off.
+        win32::ShowWindow(m_hWnd, SW_MAXIMIZE);
+        for (const wchar_t *name : {L"restorebtn", L"maxbtn"})
+            if (DuiLib::CControlUI *c = control(name))
+                c->SetEnabled(false);
+    }
     CLogger::instance().logf(L"Infor : InformLiveChanged(%d, %d)", 4, 0);
 }
 

@@ -259,6 +259,8 @@ void CMainWnd::startSpeech(const UserInfo &user, int oldRole, bool linked)
     setOwnMic(true);
     if (user.role == 132 && startCamera() != 0)
         showNotice(7);
+    if (user.role == 133)
+        startSpeakerScreenShare(true);
 }
 
 void CMainWnd::endSpeech(const UserInfo &user, int oldRole)

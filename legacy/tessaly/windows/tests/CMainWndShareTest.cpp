@@ -153,6 +153,7 @@ TEST_F(CMainWndShareTest, AScreenShareMakesTheStripRunsTheDrawingProgramAndEndsO
     EXPECT_EQ(strip.right, 1920);
     EXPECT_EQ(strip.top, 180);
     EXPECT_TRUE(window_->liveState()[0] & 0x04);
+    EXPECT_TRUE(window_->shareViewText().toQString().startsWith(QStringLiteral("正在共享显示器-")));
     // The strip's restore button brings the frame back with "smallwindowbtn", which shrinks it again.
     window_->paintManager().SendNotify(window_->paintManager().FindControl(L"restorewindowbtn"), L"click");
     EXPECT_FALSE(window_->compactMode());
@@ -184,6 +185,36 @@ TEST_F(CMainWndShareTest, AScreenShareMakesTheStripRunsTheDrawingProgramAndEndsO
     EXPECT_TRUE(running(outside));
     EXPECT_EQ(win32::terminateProcess(outside, QStringLiteral("ZuruZodi")), DWORD(0));
     win32::waitForProcess(outside, 5000);
+}
+
+TEST_F(CMainWndShareTest, AWindowShareStartsNoDrawingProgramAndACoveredShareShowsItsBox)
+{
+    DrawingStub stub;
+    ASSERT_TRUE(stub.ok());
+    QString chosen;
+    share([&](const QString &name) {
+        if (name.startsWith(QStringLiteral("显示器-")))
+            return false;
+        chosen = name;
+        return true;
+    });
+    if (chosen.isEmpty())
+        GTEST_SKIP() << "no window among the share sources";
+    EXPECT_TRUE(window_->compactMode());
+    EXPECT_EQ(window_->drawingProgram().processId(), 0);
+    EXPECT_EQ(window_->shareViewText(), CString(QStringLiteral("正在共享") + chosen));
+
+    QString caption;
+    duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
+        caption = QStringLiteral("shown");
+        box->Close(IDOK);
+    });
+    const int start = logText().size();
+    ::SendMessageW(window_->GetHWND(), 1094, 0, 0);
+    EXPECT_EQ(caption, QStringLiteral("shown"));
+    EXPECT_TRUE(logText().mid(start).contains(QStringLiteral("Infor : message box 警告: 屏幕分享的窗口被遮挡或者关掉了")));
+    check(L"ScreenShareCheck")->Selected(false);
+    EXPECT_FALSE(window_->compactMode());
 }
 
 TEST_F(CMainWndShareTest, ACancelledPickerAnnouncesTheShareEndedAndUnticksTheBox)

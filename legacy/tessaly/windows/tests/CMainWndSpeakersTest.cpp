@@ -255,6 +255,8 @@ TEST_F(CMainWndSpeakersTest, StudentTakesTheFloorByHisAnswerModeAndWithoutCamera
     // The teacher ends the speech: off the stage, the box unticked.
     roleChange(1002, 1, 0);
     ASSERT_TRUE(waitFor([&] { return CGlobalContext::instance()->userRole() == 1; }));
+    EXPECT_FALSE(window_->compactMode()) << "his own share ended";
+    EXPECT_FALSE(window_->liveState()[0] & 0x04);
     EXPECT_TRUE(window_->speakers().empty());
     EXPECT_FALSE(find<DuiLib::COptionUI>(L"ApplySpeakCheck")->IsSelected());
 
@@ -272,11 +274,19 @@ TEST_F(CMainWndSpeakersTest, StudentTakesTheFloorByHisAnswerModeAndWithoutCamera
 TEST_F(CMainWndSpeakersTest, ASecondSharerEndsTheFirstAndOnlyTheShownSharerFillsTheShareView)
 {
     join(1003, 1, 2);
-    // Answer mode "ask": the chooser comes up and the student picks his screen.
+    // Answer mode "ask": the chooser comes up and the student picks his screen; given role 133,
+    // the share picker comes up and he shares the first entry.
     bool asked = false;
+    bool picked = false;
     duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
         auto *chooser = dynamic_cast<DuiLib::WindowImplBase *>(box);
         ASSERT_NE(chooser, nullptr);
+        duitest::answerNextModal([&](DuiLib::CWindowWnd *w) {
+            auto *picker = dynamic_cast<DuiLib::WindowImplBase *>(w);
+            ASSERT_NE(picker, nullptr);
+            duitest::layout(*w);
+            picked = duitest::click(w->GetHWND(), picker->paintManager(), QStringLiteral("btnConfirm"));
+        });
         asked = duitest::click(box->GetHWND(), chooser->paintManager(), QStringLiteral("ScreenShareBtn"));
     });
     roleChange(1003, 131, 0);
@@ -284,6 +294,11 @@ TEST_F(CMainWndSpeakersTest, ASecondSharerEndsTheFirstAndOnlyTheShownSharerFills
     EXPECT_TRUE(asked);
     EXPECT_EQ(sentRoles(1003), (std::vector<int>{133}));
     EXPECT_EQ(CGlobalContext::instance()->userRole(), 133);
+    ASSERT_TRUE(waitFor([&] { return window_->compactMode(); })) << "his own share runs";
+    EXPECT_TRUE(picked);
+    EXPECT_TRUE(window_->liveState()[0] & 0x04);
+    // No drawing program beside this test: the share goes on without it.
+    EXPECT_EQ(window_->drawingProgram().processId(), 0);
 
     // Another student is given the floor and shares: the own client gives its floor back.
     roleChange(Invented + 0, 131, 0);
@@ -291,6 +306,8 @@ TEST_F(CMainWndSpeakersTest, ASecondSharerEndsTheFirstAndOnlyTheShownSharerFills
     ASSERT_TRUE(waitFor([&] { return window_->screenSharerId() == Invented + 0; }));
     ASSERT_TRUE(waitFor([&] { return sentRoles(1003) == (std::vector<int>{133, 1}); })) << newLog().toStdString();
     ASSERT_TRUE(waitFor([&] { return CGlobalContext::instance()->userRole() == 1; }));
+    EXPECT_FALSE(window_->compactMode()) << "his own share ended";
+    EXPECT_FALSE(window_->liveState()[0] & 0x04);
 
     // 1074: a member who is neither the sharer nor running the class cannot take the share view.
     ::SendMessageW(window_->GetHWND(), WM_USER_TRTC_USER_SUBSTREAM, WPARAM(new std::string("900001")), 1);
