@@ -195,6 +195,12 @@ TEST_F(CMainWndSpeakersTest, TeacherAnswersApplicationsAndAFullStageEndsItsOldes
     EXPECT_TRUE(newLog().contains(QStringLiteral("Infor : system line: 成员0"))) << newLog().toStdString();
     EXPECT_TRUE(sentRoles(Invented + 0).empty());
 
+    // Another student cannot put one on the stage.
+    roleChange(Invented + 0, 132, Invented + 1);
+    ASSERT_TRUE(waitFor([&] { return newLog().contains("Warning : message 2093 from sender 900001 dropped"); }));
+    EXPECT_EQ(memberRole(Invented + 0), 130);
+    EXPECT_TRUE(window_->speakers().empty());
+
     find<DuiLib::CCheckBoxUI>(L"AutoAiiowSpeakCheck")->SetCheck(true, false);
     // Six students apply and speak with video; the floor is given at once, the stage keeps five.
     for (std::uint32_t i = 0; i < 6; ++i) {
