@@ -1,40 +1,25 @@
 #include "CMainWnd.h"
-#include "MainWndControls.h"
 
-#include "app/CGlobalContext.h"
 #include "common/CLogger.h"
-#include "controls/CTQRoomListUI.h"
-#include "dialogs/CTQMessageBox.h"
 
 #include "duilib/UICommonControls.h"
-#include "duilib/UIRichEdit.h"
 
-#include "win/MessageLoop.h"
 #include "win32/msg/WindowState.h"
 
 namespace tessaly {
 
-// The classic window's private messages. Rows marked Pending belong to features this window
-// does not have yet; their records are freed all the same.
+// The classic window's own private messages; the shared ones are MainWndBase's. Rows marked
+// Pending belong to features this window does not have yet; their records are freed all the same.
 struct CMainWndTable
 {
     static constexpr DispatchEntry<CMainWnd> rows[] = {
-        {1097, Handling::Swallow, nullptr, Record::None},
-        {2040, Handling::Handle, &CMainWnd::onHttpTaskDone, Record::None},
-        {2047, Handling::Handle, &CMainWnd::onQuit, Record::None},
         {2029, Handling::Handle, &CMainWnd::onSpeakChoice, Record::None},
-        {2061, Handling::Handle, &CMainWnd::onSetTextBan, Record::None},
         {2065, Handling::Handle, &CMainWnd::onSpeakerVideoSwitch, Record::None},
         {2066, Handling::Handle, &CMainWnd::onFloatVideo, Record::None},
         {WM_USER_TRTC_USER_SUBSTREAM, Handling::Handle, &CMainWnd::onUserSubStream, Record::None},
         {WM_USER_TRTC_SCREEN_COVERED, Handling::Handle, &CMainWnd::onScreenCaptureCovered, Record::None},
-        {WM_USER_LINK_RESULT, Handling::Handle, &CMainWnd::onLinkResult, Record::Protocol},
-        {WM_USER_JOINROOM_RESULT, Handling::Handle, &CMainWnd::onJoinRoomResult, Record::Protocol},
         {WM_USER_VERSION_RESULT, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_MEMBER_LIST, Handling::Handle, &CMainWnd::onMemberList, Record::Protocol},
-        {WM_USER_PRESENCE, Handling::Handle, &CMainWnd::onPresence, Record::Protocol},
         {WM_USER_CHAT_MESSAGE, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_DISCONNECTED, Handling::Handle, &CMainWnd::onDisconnected, Record::Protocol},
         {WM_USER_NOTATION_LIST, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_LIVE_DOC, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_DOC_REMOVE, Handling::Pending, nullptr, Record::Protocol},
@@ -42,18 +27,11 @@ struct CMainWndTable
         {WM_USER_LIVE_CAMERA, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_NOTATION, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_FORWARD, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_KICKED_OFF, Handling::Handle, &CMainWnd::onKickedOff, Record::Protocol},
         {WM_USER_FILE_INFO, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_FILE_LIST, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_CLASS_COUNTDOWN, Handling::Handle, &CMainWnd::onClassCountdown, Record::Protocol},
-        {WM_USER_SAME_NAME_LOGIN, Handling::Handle, &CMainWnd::onSameNameLogin, Record::Protocol},
         {WM_USER_SCREEN_SHARE, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_ROLE_CHANGED, Handling::Handle, &CMainWnd::onRoleChanged, Record::Protocol},
-        {WM_USER_ROOM_STATE, Handling::Handle, &CMainWnd::onRoomState, Record::Protocol},
-        {WM_USER_MEMBER_RIGHT, Handling::Handle, &CMainWnd::onMemberRight, Record::Protocol},
         {WM_USER_LIVING_STATE, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_EXTEND_TIME, Handling::Handle, &CMainWnd::onExtendTime, Record::Protocol},
-        {WM_USER_QUERYTLS_RESULT, Handling::Handle, &CMainWnd::onSignatureResult, Record::Protocol},
         {WM_USER_GIFT, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_DOC_SELECT, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_POLL_START, Handling::Pending, nullptr, Record::Protocol},
@@ -67,123 +45,7 @@ struct CMainWndTable
     };
 };
 
-CMainWnd::CMainWnd() : m_protocol(std::make_unique<CProtocolMgr>()) {}
-
-CMainWnd::~CMainWnd()
-{
-    m_protocol->stop();
-}
-
-void CMainWnd::InitWindow()
-{
-    if (auto *input = dynamic_cast<DuiLib::CRichEditUI *>(control(L"InputEdit")))
-        input->SetLimitText(300);
-    if (auto *output = dynamic_cast<DuiLib::CRichEditUI *>(control(L"OutputEdit"))) {
-        output->SetReadOnly(true);
-        output->SetAutoURLDetect(true);
-    }
-}
-
-DuiLib::CControlUI *CMainWnd::CreateControl(LPCTSTR pstrClass)
-{
-    return createMainWndControl(pstrClass);
-}
-
-DuiLib::CControlUI *CMainWnd::control(const wchar_t *name) const
-{
-    return const_cast<DuiLib::CPaintManagerUI &>(m_PaintManager).FindControl(name);
-}
-
-CString CMainWnd::languageText(int id, const wchar_t *fallback) const
-{
-    const CString text = CGlobalContext::instance()->languageTable().text(id);
-    return text.IsEmpty() ? CString(fallback) : text;
-}
-
-void CMainWnd::showLoginInformation(const CString &text, bool countdown)
-{
-    if (text.IsEmpty())
-        return;
-    CLogger::instance().logf(L"Infor : login window: %s%s", text.GetString(), countdown ? L" (count-down)" : L"");
-}
-
-void CMainWnd::showMessageBox(const CString &text, const CString &caption, const CString &warning)
-{
-    CLogger::instance().logf(L"Infor : message box %s: %s", caption.GetString(), text.GetString());
-    showTQMessageBox(m_hWnd, text.toQString(), caption.toQString(), 0, warning.toQString());
-}
-
-void CMainWnd::appendSystemMessage(const CString &text)
-{
-    if (text.IsEmpty())
-        return;
-    auto *output = dynamic_cast<DuiLib::CRichEditUI *>(control(L"OutputEdit"));
-    if (output) {
-        const long end = output->GetTextLength();
-        output->SetSel(end, end);
-        output->ReplaceSel(text + L"\n");
-        output->EndDown();
-    }
-    CLogger::instance().logf(L"Infor : system line: %s", text.GetString());
-}
-
-void CMainWnd::quitClassroom(int reason)
-{
-    CLogger::instance().logf(L"Infor : quit classroom (%d)", reason);
-    ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
-}
-
-void CMainWnd::onQuit(WPARAM, LPARAM)
-{
-    ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
-}
-
-void CMainWnd::onHttpTaskDone(WPARAM, LPARAM)
-{
-    // The web requests of this window come with their features.
-}
-
-void CMainWnd::onSetTextBan(WPARAM wParam, LPARAM lParam)
-{
-    setTextBan(std::uint32_t(lParam), wParam == 1);
-}
-
-void CMainWnd::setTextBan(std::uint32_t userId, bool ban)
-{
-    if (!m_protocol->sendType812(userId, ban ? 0x7FFF : 0))
-        return;
-    for (const wchar_t *name : {L"RoomList", L"SearchList"})
-        if (auto *list = dynamic_cast<CTQRoomListUI *>(control(name)))
-            list->setUserFlags(userId, 0x80, ban);
-}
-
-void CMainWnd::onMemberRight(WPARAM, LPARAM lParam)
-{
-    const auto *record = reinterpret_cast<const MemberRightRecord *>(lParam);
-    if (!record || !record->userId || !acceptCommand(m_members, record->sender, WM_USER_MEMBER_RIGHT))
-        return;
-    CGlobalContext *context = CGlobalContext::instance();
-    if (record->userId == context->userId()) {
-        context->setUserFlag(0x80, record->value != 0);
-        CLogger::instance().logf(L"Infor : own chat %s", record->value ? L"banned" : L"allowed");
-        return;
-    }
-    const int role = context->userRole();
-    if (role != 4 && role != 128 && role != 129 && role != 3 && role != 5)
-        return;
-    for (const wchar_t *name : {L"RoomList", L"SearchList"})
-        if (auto *list = dynamic_cast<CTQRoomListUI *>(control(name)))
-            list->setUserFlags(record->userId, 0x80, record->value != 0);
-}
-
-void CMainWnd::onRoomState(WPARAM, LPARAM lParam)
-{
-    const auto *record = reinterpret_cast<const RoomStateRecord *>(lParam);
-    if (!record || !acceptCommand(m_members, record->sender, WM_USER_ROOM_STATE))
-        return;
-    storeRoomState(record->roomState, record->actFlags);
-    CLogger::instance().logf(L"Infor : room state(%d), act flags(%d)", int(record->roomState), int(record->actFlags));
-}
+CMainWnd::CMainWnd() : MainWndBase(L"CMainWnd", 0x2100) {}
 
 void CMainWnd::onRoleChanged(WPARAM, LPARAM lParam)
 {
@@ -199,75 +61,31 @@ void CMainWnd::onRoleChanged(WPARAM, LPARAM lParam)
 void CMainWnd::Notify(DuiLib::TNotifyUI &msg)
 {
     const CString type = msg.sType;
-    if (type == L"click") {
-        if (onClick(msg))
-            return;
-    } else if (type == L"micstatechanged") {
+    const CString name = msg.pSender ? CString(msg.pSender->GetName()) : CString();
+    if (type == L"micstatechanged") {
         onMicStateChanged(msg);
         return;
-    } else if (type == L"selectchanged" && msg.pSender && msg.pSender->GetName() == L"ScreenShareCheck") {
-        onScreenShareCheck(static_cast<DuiLib::COptionUI *>(msg.pSender)->IsSelected());
-        return;
-    } else if (type == L"selectchanged" && msg.pSender && msg.pSender->GetName() == L"VideoCheck") {
-        onVideoCheck(static_cast<DuiLib::COptionUI *>(msg.pSender)->IsSelected());
-        return;
-    } else if (type == L"listcountchanged") {
-        onListCountChanged(msg);
-        return;
-    } else if (type == L"forbidtext" || type == L"allowtext") {
-        setTextBan(std::uint32_t(msg.lParam), type == L"forbidtext");
-        return;
-    } else if (type == L"return" && msg.pSender && msg.pSender->GetName() == L"SearchEdit") {
-        startSearch();
-        return;
-    } else if (type == L"textchanged" && msg.pSender && msg.pSender->GetName() == L"SearchEdit") {
-        if (msg.pSender->GetText().IsEmpty())
-            endSearch();
+    }
+    if (type == L"selectchanged" && (name == L"ScreenShareCheck" || name == L"VideoCheck")) {
+        const bool selected = static_cast<DuiLib::COptionUI *>(msg.pSender)->IsSelected();
+        if (name == L"ScreenShareCheck")
+            onScreenShareCheck(selected);
+        else
+            onVideoCheck(selected);
         return;
     }
-    WindowImplBase::Notify(msg);
+    MainWndBase::Notify(msg);
 }
 
 bool CMainWnd::onClick(DuiLib::TNotifyUI &msg)
 {
     const CString name = msg.pSender ? CString(msg.pSender->GetName()) : CString();
-    if (name == L"closebtn") {
-        quitClassroom(1);
-        return true;
-    }
-    if (onSpeakerClick(name) || onShareClick(name))
-        return true;
-    if (name == L"SearchBtn") {
-        startSearch();
-        return true;
-    }
-    if (name == L"QuitSearchBtn") {
-        if (DuiLib::CControlUI *edit = control(L"SearchEdit"))
-            edit->SetText(L"");
-        endSearch();
-        return true;
-    }
-    return false;
-}
-
-LRESULT CMainWnd::ResponseDefaultKeyEvent(WPARAM)
-{
-    // Return and Escape neither close the window nor click a default button.
-    return TRUE;
-}
-
-LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
-{
-    if (uMsg == WM_NCLBUTTONDBLCLK)
-        return 0;
-    if (uMsg == WM_TIMER && onTimer(wParam))
-        return 0;
-    return WindowImplBase::HandleMessage(uMsg, wParam, lParam);
+    return onSpeakerClick(name) || onShareClick(name) || MainWndBase::onClick(msg);
 }
 
 LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled)
 {
-    bHandled = dispatchPrivateMessage(*this, CMainWndTable::rows, L"CMainWnd", uMsg, wParam, lParam);
+    bHandled = dispatch(*this, CMainWndTable::rows, uMsg, wParam, lParam);
     return 0;
 }
 
@@ -281,28 +99,9 @@ LRESULT CMainWnd::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bH
     const bool wasZoomed = ::IsZoomed(m_hWnd);
     const LRESULT result = CWindowWnd::HandleMessage(uMsg, wParam, lParam);
     bHandled = TRUE;
-    if (bool(::IsZoomed(m_hWnd)) != wasZoomed && !::IsIconic(m_hWnd)) {
-        if (DuiLib::CControlUI *max = control(L"maxbtn"))
-            max->SetVisible(wasZoomed);
-        if (DuiLib::CControlUI *restore = control(L"restorebtn"))
-            restore->SetVisible(!wasZoomed);
-    }
+    if (bool(::IsZoomed(m_hWnd)) != wasZoomed && !::IsIconic(m_hWnd))
+        swapMaximiseButtons(wasZoomed);
     return result;
-}
-
-LRESULT CMainWnd::OnNcHitTest(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled)
-{
-    // A running recording holds the frame still.
-    if (m_flags & RecordingFlag)
-        return HTCLIENT;
-    return WindowImplBase::OnNcHitTest(uMsg, wParam, lParam, bHandled);
-}
-
-void CMainWnd::OnFinalMessage(HWND hWnd)
-{
-    // The application object owns the window; ending the loop ends the process.
-    WindowImplBase::OnFinalMessage(hWnd);
-    PostQuitMessage(0);
 }
 
 } // namespace tessaly
