@@ -304,6 +304,8 @@ void CMainWnd::onVideoCheck(bool checked)
 {
     if (!checked) {
         TRTCCloudCore::instance()->stopLocalPreview();
+        // The presenter video closes.
+        ::SendMessageW(m_hWnd, 2028, 1, 0);
         return;
     }
     if (startCamera() == 1)

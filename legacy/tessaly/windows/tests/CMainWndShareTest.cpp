@@ -12,6 +12,8 @@
 #include "duilib/UIManager.h"
 #include "duilib/WinImplBase.h"
 #include "duilib/testing/SkinHarness.h"
+#include "media/TRTCCloudCore.h"
+#include "media/engine/MediaEngine.h"
 #include "win/WinUser.h"
 #include "win32/msg/WindowState.h"
 #include "win32/process/Process.h"
@@ -215,6 +217,22 @@ TEST_F(CMainWndShareTest, AWindowShareStartsNoDrawingProgramAndACoveredShareShow
     EXPECT_TRUE(logText().mid(start).contains(QStringLiteral("Infor : message box 警告: 屏幕分享的窗口被遮挡或者关掉了")));
     check(L"ScreenShareCheck")->Selected(false);
     EXPECT_FALSE(window_->compactMode());
+}
+
+TEST_F(CMainWndShareTest, TheCameraWithoutACameraUnticksItsBoxWithTheTooltipAndNotice6)
+{
+    std::vector<std::pair<std::string, std::string>> removed;
+    for (const MediaDeviceInfo &d : TRTCCloudCore::instance()->cameraDevices()) {
+        removed.emplace_back(d.id.toQString().toStdString(), d.name.toQString().toStdString());
+        mediaengine::Control::removeDevice(mediaengine::DeviceKind::Camera, removed.back().first);
+    }
+    const int start = logText().size();
+    check(L"VideoCheck")->Selected(true);
+    for (const auto &[id, name] : removed)
+        mediaengine::Control::addDevice(mediaengine::DeviceKind::Camera, id, name);
+    EXPECT_FALSE(check(L"VideoCheck")->IsSelected());
+    EXPECT_FALSE(check(L"VideoCheck")->GetToolTip().IsEmpty());
+    EXPECT_TRUE(logText().mid(start).contains("Infor : notice 6"));
 }
 
 TEST_F(CMainWndShareTest, ACancelledPickerAnnouncesTheShareEndedAndUnticksTheBox)

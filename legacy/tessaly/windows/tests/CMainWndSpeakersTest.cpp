@@ -91,8 +91,8 @@ protected:
         duitest::settle();
         window_.reset();
         CGlobalContext::destroyInstance();
-        for (const auto &[id, name] : removedCameras_)
-            mediaengine::Control::addDevice(mediaengine::DeviceKind::Camera, id, name);
+        for (const Removed &d : removed_)
+            mediaengine::Control::addDevice(d.kind, d.id, d.name);
     }
     // Joins as the user with the role the server grants, in room state 2, with invented members.
     void join(std::uint32_t userId, int role, int members)
@@ -169,11 +169,12 @@ protected:
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
     }
     QString newLog() const { return logText().mid(logStart_); }
-    void removeCameras()
+    // Taken away until the test ends.
+    void removeDevices(mediaengine::DeviceKind kind, const std::vector<MediaDeviceInfo> &devices)
     {
-        for (const MediaDeviceInfo &d : TRTCCloudCore::instance()->cameraDevices()) {
-            removedCameras_.emplace_back(d.id.toQString().toStdString(), d.name.toQString().toStdString());
-            mediaengine::Control::removeDevice(mediaengine::DeviceKind::Camera, removedCameras_.back().first);
+        for (const MediaDeviceInfo &d : devices) {
+            removed_.push_back({kind, d.id.toQString().toStdString(), d.name.toQString().toStdString()});
+            mediaengine::Control::removeDevice(kind, removed_.back().id);
         }
     }
 
@@ -181,7 +182,13 @@ protected:
     std::unique_ptr<CMainWnd> window_;
     std::uint32_t self_ = 0;
     int logStart_ = 0;
-    std::vector<std::pair<std::string, std::string>> removedCameras_;
+    struct Removed
+    {
+        mediaengine::DeviceKind kind;
+        std::string id;
+        std::string name;
+    };
+    std::vector<Removed> removed_;
 };
 
 } // namespace
@@ -247,11 +254,15 @@ TEST_F(CMainWndSpeakersTest, StudentTakesTheFloorByHisAnswerModeAndWithoutCamera
 {
     join(1002, 1, 1);
     find<DuiLib::CComboUI>(L"AutoAnswerCombo")->SelectItem(2, false, false); // video
+    // The microphone box is ticked already and no microphone is there: notice 17.
+    find<DuiLib::COptionUI>(L"MicCheck")->Selected(true, false);
+    removeDevices(mediaengine::DeviceKind::Microphone, TRTCCloudCore::instance()->micDevices());
     roleChange(1002, 131, 0);
     ASSERT_TRUE(waitFor([&] { return CGlobalContext::instance()->userRole() == 132; })) << newLog().toStdString();
     EXPECT_EQ(sentRoles(1002), (std::vector<int>{132}));
     EXPECT_TRUE(find<DuiLib::COptionUI>(L"ApplySpeakCheck")->IsSelected());
     EXPECT_EQ(stage(), (std::vector<std::uint32_t>{1002}));
+    EXPECT_TRUE(newLog().contains("Infor : notice 17"));
 
     // Video to sound only and back keep his place on the stage.
     roleChange(1002, 2, 0);
@@ -267,7 +278,7 @@ TEST_F(CMainWndSpeakersTest, StudentTakesTheFloorByHisAnswerModeAndWithoutCamera
     EXPECT_FALSE(find<DuiLib::COptionUI>(L"ApplySpeakCheck")->IsSelected());
 
     // Choosing video without a camera sends role 1 and notice 19.
-    removeCameras();
+    removeDevices(mediaengine::DeviceKind::Camera, TRTCCloudCore::instance()->cameraDevices());
     ::SendMessageW(window_->GetHWND(), 2029, 4, LPARAM(1002));
     ASSERT_TRUE(waitFor([&] { return sentRoles(1002).size() == 2; }));
     EXPECT_EQ(sentRoles(1002).back(), 1);
