@@ -365,6 +365,9 @@ void CMainWnd::showStudentMonitor(bool show)
 {
     if (!::IsWindowVisible(m_hWnd))
         return;
+    // The strip widens for the monitor and narrows without it.
+    if (m_compact)
+        setCompactMode(true, show, true);
     DuiLib::CControlUI *container = control(L"MonitorWndContainer");
     if (!container || container->IsVisible() == show)
         return;

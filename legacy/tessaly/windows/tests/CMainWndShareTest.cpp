@@ -164,6 +164,12 @@ TEST_F(CMainWndShareTest, AScreenShareMakesTheStripRunsTheDrawingProgramAndEndsO
     window_->paintManager().SendNotify(window_->paintManager().FindControl(L"smallwindowbtn"), L"click");
     EXPECT_TRUE(window_->compactMode());
     EXPECT_EQ(rect().right, 1920);
+    // The monitor beside the strip makes it wide; hiding it narrows it again.
+    window_->paintManager().SendNotify(window_->paintManager().FindControl(L"ShowStudentMonitorBtn"), L"click");
+    EXPECT_EQ(rect().right - rect().left, 426);
+    EXPECT_EQ(rect().right, 1920);
+    window_->paintManager().SendNotify(window_->paintManager().FindControl(L"HideStudentMonitorBtn"), L"click");
+    EXPECT_EQ(rect().right - rect().left, 260);
     const qint64 started = window_->drawingProgram().processId();
     EXPECT_TRUE(window_->drawingProgram().startedHere());
     EXPECT_TRUE(running(started));
