@@ -96,6 +96,9 @@ private:
     void setCompactMode(bool on, bool wide, bool move);
     RECT screenArea() const;
     bool onShareClick(const CString &name);
+    bool publishMode() const;
+    // The capture tip's text (logged until the tip window is in this window).
+    void showCaptureTip(int textId, const wchar_t *fallback);
 
     MainWndSpeakers m_speakers;
     std::unique_ptr<SpeakerMonitorStandIn> m_monitor;

@@ -209,8 +209,26 @@ void CMainWnd::onScreenShareCheck(bool checked)
         stopOwnShare();
         return;
     }
+    // In publish mode one stream carries either the camera or the share.
+    auto *video = dynamic_cast<DuiLib::COptionUI *>(control(L"VideoCheck"));
+    if (publishMode() && video && video->IsSelected()) {
+        video->Selected(false, false);
+        onVideoCheck(false);
+        showCaptureTip(362, L"摄像头已关闭，正在共享屏幕");
+    }
     if (!pickShareSource(false))
         selectQuietly(L"ScreenShareCheck", false);
+}
+
+bool CMainWnd::publishMode() const
+{
+    return CGlobalContext::instance()->roomInfo().publishMode != 0;
+}
+
+void CMainWnd::showCaptureTip(int textId, const wchar_t *fallback)
+{
+    if (::IsWindowVisible(m_hWnd) && !::IsIconic(m_hWnd))
+        CLogger::instance().logf(L"Infor : capture tip: %s", languageText(textId, fallback).GetString());
 }
 
 void CMainWnd::startSpeakerScreenShare(bool on)
@@ -307,6 +325,12 @@ void CMainWnd::onVideoCheck(bool checked)
         // The presenter video closes.
         ::SendMessageW(m_hWnd, 2028, 1, 0);
         return;
+    }
+    auto *share = dynamic_cast<DuiLib::COptionUI *>(control(L"ScreenShareCheck"));
+    if (publishMode() && share && share->IsSelected()) {
+        share->Selected(false, false);
+        onScreenShareCheck(false);
+        showCaptureTip(363, L"屏幕共享已关闭，正在使用摄像头");
     }
     if (startCamera() == 1)
         showNotice(6);

@@ -155,8 +155,7 @@ void CMainWnd::applyRoleChange(const RoleChangeRecord &record)
         updateSpeaker(user);
         if (floatVideoUser() == user.userId) {
             hideFloatVideo();
-            CLogger::instance().logf(L"Infor : capture tip: %s",
-                                     languageText(364, L"student changed to audio").GetString());
+            showCaptureTip(364, L"student changed to audio");
         }
         break;
     case RoleChange::Ended:

@@ -241,6 +241,22 @@ TEST_F(CMainWndShareTest, TheCameraWithoutACameraUnticksItsBoxWithTheTooltipAndN
     EXPECT_TRUE(logText().mid(start).contains("Infor : notice 6"));
 }
 
+TEST_F(CMainWndShareTest, InPublishModeTheCameraAndTheShareExcludeEachOther)
+{
+    CGlobalContext::instance()->roomInfo().publishMode = 1;
+    check(L"VideoCheck")->Selected(true);
+    ASSERT_TRUE(check(L"VideoCheck")->IsSelected());
+    share([](const QString &name) { return name.startsWith(QStringLiteral("显示器-")); });
+    EXPECT_TRUE(window_->compactMode());
+    EXPECT_FALSE(check(L"VideoCheck")->IsSelected()) << "the camera went off for the share";
+
+    check(L"VideoCheck")->Selected(true);
+    EXPECT_TRUE(check(L"VideoCheck")->IsSelected());
+    EXPECT_FALSE(check(L"ScreenShareCheck")->IsSelected()) << "the share went off for the camera";
+    EXPECT_FALSE(window_->compactMode());
+    EXPECT_FALSE(window_->liveState()[0] & 0x04);
+}
+
 TEST_F(CMainWndShareTest, ACancelledPickerAnnouncesTheShareEndedAndUnticksTheBox)
 {
     const int start = logText().size();
