@@ -59,7 +59,7 @@ private:
     bool onSpeakerClick(const CString &name);
     void onMicStateChanged(DuiLib::TNotifyUI &msg);
     void ownFloorGranted();
-    void startSpeech(const UserInfo &user, int oldRole, bool linked);
+    void startSpeech(const UserInfo &user, bool linked);
     void endSpeech(const UserInfo &user, int oldRole);
     void ownPromotion(const UserInfo &user);
     void ownDemotion();

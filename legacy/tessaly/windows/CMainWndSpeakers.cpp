@@ -119,7 +119,7 @@ void CMainWnd::applyRoleChange(const RoleChangeRecord &record)
         if (speakroles::runsClass(context->userRole(), int(context->roomState()))) {
             auto *autoAllow = dynamic_cast<DuiLib::COptionUI *>(control(L"AutoAiiowSpeakCheck"));
             if (autoAllow && autoAllow->IsSelected()) {
-                sendRole(user, 131);
+                sendRole(named, 131);
             } else {
                 CString line = languageText(358, L"XXX 申请发言");
                 line.Replace(L"XXX", displayName(named));
@@ -132,12 +132,12 @@ void CMainWnd::applyRoleChange(const RoleChangeRecord &record)
             ownFloorGranted();
         return;
     case RoleChange::Linked:
-        startSpeech(named, oldRole, true);
+        startSpeech(named, true);
         break;
     case RoleChange::Unexpected:
         CLogger::instance().logf(L"Error :  impossible- role = %d, old role = %d, devtype = %d", newRole, oldRole,
                                  listed ? int(listed->state2) : 0);
-        startSpeech(named, oldRole, false);
+        startSpeech(named, false);
         break;
     case RoleChange::VideoOn:
         if (self) {
@@ -145,14 +145,14 @@ void CMainWnd::applyRoleChange(const RoleChangeRecord &record)
             if (startCamera() != 0)
                 showNotice(7);
         }
-        updateSpeaker(user);
+        updateSpeaker(named);
         break;
     case RoleChange::VideoOff:
         if (self) {
             context->setUserRole(newRole);
             TRTCCloudCore::instance()->stopLocalPreview();
         }
-        updateSpeaker(user);
+        updateSpeaker(named);
         if (floatVideoUser() == user.userId) {
             hideFloatVideo();
             showCaptureTip(364, L"student changed to audio");
@@ -197,7 +197,8 @@ void CMainWnd::ownFloorGranted()
     CChooseSpeak chooser;
     if (!chooser.Create(m_hWnd, L"ChooseSpeakWnd", 0x80000000, 0))
         return;
-    enableScreenShareButton(&chooser, m_screenShareMode == 0);
+    // No screen to choose while a share (bit 0x04 of the live flags) is on.
+    enableScreenShareButton(&chooser, m_screenShareMode == 0 && !(m_liveState[0] & 0x04));
     chooser.CenterWindow();
     chooser.ShowModal();
 }
@@ -230,9 +231,8 @@ void CMainWnd::onSpeakChoice(WPARAM wParam, LPARAM lParam)
     }
 }
 
-void CMainWnd::startSpeech(const UserInfo &user, int oldRole, bool linked)
+void CMainWnd::startSpeech(const UserInfo &user, bool linked)
 {
-    (void)oldRole;
     CGlobalContext *context = CGlobalContext::instance();
     addSpeaker(user);
     ensureStudentMonitor(true);
