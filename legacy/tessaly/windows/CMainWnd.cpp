@@ -14,8 +14,14 @@ struct CMainWndTable
 {
     static constexpr DispatchEntry<CMainWnd> rows[] = {
         {2029, Handling::Handle, &CMainWnd::onSpeakChoice, Record::None},
+        {2031, Handling::Handle, &CMainWnd::onScreenShareReset, Record::None},
+        {2032, Handling::Handle, &CMainWnd::onSettingChanged, Record::None},
+        {2044, Handling::Handle, &CMainWnd::onVolumeChanged, Record::None},
+        {2045, Handling::Handle, &CMainWnd::onVolumeSwitch, Record::None},
         {2065, Handling::Handle, &CMainWnd::onSpeakerVideoSwitch, Record::None},
         {2066, Handling::Handle, &CMainWnd::onFloatVideo, Record::None},
+        {2067, Handling::Handle, &CMainWnd::onFloatVideoClosed, Record::None},
+        {WM_USER_TRTC_NETWORK_QUALITY, Handling::Handle, &CMainWnd::onNetworkQuality, Record::None},
         {WM_USER_TRTC_USER_SUBSTREAM, Handling::Handle, &CMainWnd::onUserSubStream, Record::None},
         {WM_USER_TRTC_SCREEN_COVERED, Handling::Handle, &CMainWnd::onScreenCaptureCovered, Record::None},
         {WM_USER_VERSION_RESULT, Handling::Pending, nullptr, Record::Protocol},

@@ -9,6 +9,8 @@
 
 #include "media/TRTCCloudCore.h"
 
+#include "duilib/UICommonControls.h"
+
 #include <QString>
 
 namespace tessaly {
@@ -35,6 +37,8 @@ public:
     // A picture of the main window into the capture folder; false when none was written.
     bool takeScreenshot();
     const QString &lastScreenshot() const { return m_lastScreenshot; }
+    std::uint32_t speakerVolume() const { return m_speakerVolume; }
+    std::uint32_t micVolume() const { return m_micVolume; }
 
 protected:
     DuiLib::CDuiString GetSkinFile() override { return DuiLib::CDuiString(L"MainWnd.xml"); }
@@ -97,6 +101,16 @@ private:
     RECT screenArea() const;
     bool onShareClick(const CString &name);
     bool publishMode() const;
+
+    // Devices and volumes (CMainWndDevices.cpp).
+    // A check box of the own role's function bar ("LecTeacherFunctionBar" or "LecstudentFunctionBar").
+    DuiLib::COptionUI *functionBarCheck(const wchar_t *name) const;
+    void onSettingChanged(WPARAM wParam, LPARAM lParam);
+    void onVolumeChanged(WPARAM wParam, LPARAM lParam);
+    void onVolumeSwitch(WPARAM wParam, LPARAM lParam);
+    void onFloatVideoClosed(WPARAM, LPARAM lParam);
+    void onScreenShareReset(WPARAM wParam, LPARAM);
+    void onNetworkQuality(WPARAM wParam, LPARAM lParam);
     // The capture tip's text (logged until the tip window is in this window).
     void showCaptureTip(int textId, const wchar_t *fallback);
 
@@ -115,6 +129,9 @@ private:
     RECT m_restoreRect{};
     RECT m_screenArea{};
     QString m_lastScreenshot;
+    std::uint32_t m_speakerVolume = 0;
+    std::uint32_t m_micVolume = 0;
+    DWORD m_qualityWarnedAt = 0;
 };
 
 } // namespace tessaly

@@ -79,9 +79,9 @@ void CMainWnd::setOwnMic(bool on)
             engine->stopLocalAudio();
         return;
     }
-    auto *bar = control(L"LecstudentFunctionBar");
-    auto *mic = dynamic_cast<DuiLib::COptionUI *>(control(L"MicCheck"));
-    if (bar && mic && !mic->IsSelected()) {
+    DuiLib::CControlUI *bar = control(L"LecstudentFunctionBar");
+    auto *mic = bar ? dynamic_cast<DuiLib::COptionUI *>(m_PaintManager.FindSubControlByName(bar, L"MicCheck")) : nullptr;
+    if (mic && !mic->IsSelected()) {
         // Its notification opens the microphone.
         mic->Selected(true);
         return;

@@ -1,7 +1,8 @@
 // The classic window's own screen share offscreen on its skin: the picker's choice, the compact
 // strip at the screen's right edge and back, the drawing program ("ZuruZodi", the stub copied
-// beside the test) started and ended only when this client started it; and a screenshot of the
-// window written and read back.
+// beside the test) started and ended only when this client started it; devices and volumes; and
+// a screenshot of the window written and read back. Only one test uses the drawing program: its
+// copies are found by name among all of this user's processes.
 #include "windows/CMainWnd.h"
 
 #include "app/CGlobalContext.h"
@@ -193,12 +194,8 @@ TEST_F(CMainWndShareTest, AScreenShareMakesTheStripRunsTheDrawingProgramAndEndsO
     EXPECT_TRUE(running(outside));
     EXPECT_EQ(win32::terminateProcess(outside, QStringLiteral("ZuruZodi")), DWORD(0));
     win32::waitForProcess(outside, 5000);
-}
 
-TEST_F(CMainWndShareTest, AWindowShareStartsNoDrawingProgramAndACoveredShareShowsItsBox)
-{
-    DrawingStub stub;
-    ASSERT_TRUE(stub.ok());
+    // A window gets no drawing program over it, and still the narrow strip.
     QString chosen;
     share([&](const QString &name) {
         if (name.startsWith(QStringLiteral("显示器-")))
@@ -206,12 +203,19 @@ TEST_F(CMainWndShareTest, AWindowShareStartsNoDrawingProgramAndACoveredShareShow
         chosen = name;
         return true;
     });
-    if (chosen.isEmpty())
-        GTEST_SKIP() << "no window among the share sources";
+    ASSERT_FALSE(chosen.isEmpty()) << "a window among the share sources";
     EXPECT_TRUE(window_->compactMode());
+    EXPECT_EQ(rect().right - rect().left, 260);
     EXPECT_EQ(window_->drawingProgram().processId(), 0);
+    EXPECT_TRUE(win32::findProcessesByName(QStringLiteral("ZuruZodi")).isEmpty());
     EXPECT_EQ(window_->shareViewText(), CString(QStringLiteral("正在共享") + chosen));
+    check(L"ScreenShareCheck")->Selected(false);
+}
 
+TEST_F(CMainWndShareTest, ACoveredShareShowsItsBox)
+{
+    share([](const QString &name) { return name.startsWith(QStringLiteral("显示器-")); });
+    ASSERT_TRUE(window_->compactMode());
     QString caption;
     duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
         caption = QStringLiteral("shown");
@@ -255,6 +259,66 @@ TEST_F(CMainWndShareTest, InPublishModeTheCameraAndTheShareExcludeEachOther)
     EXPECT_FALSE(check(L"ScreenShareCheck")->IsSelected()) << "the share went off for the camera";
     EXPECT_FALSE(window_->compactMode());
     EXPECT_FALSE(window_->liveState()[0] & 0x04);
+}
+
+TEST_F(CMainWndShareTest, VolumesAndSettingsReachTheEngineAndFollowTheFunctionBar)
+{
+    TRTCCloudCore *core = TRTCCloudCore::instance();
+    auto *bar = window_->paintManager().FindControl(L"LecTeacherFunctionBar");
+    auto *mic = static_cast<DuiLib::COptionUI *>(window_->paintManager().FindSubControlByName(bar, L"MicCheck"));
+    auto *speaker = static_cast<DuiLib::COptionUI *>(window_->paintManager().FindSubControlByName(bar, L"SpeakerCheck"));
+    // 2044: stored, and set in the engine while the class runs (room state 2).
+    ::SendMessageW(window_->GetHWND(), 2044, 2, 64);
+    ::SendMessageW(window_->GetHWND(), 2044, 1, 70);
+    EXPECT_EQ(window_->micVolume(), 64u);
+    EXPECT_EQ(window_->speakerVolume(), 70u);
+    EXPECT_EQ(core->micVolume(), 64u);
+    EXPECT_EQ(core->speakerVolume(), 70u);
+    CGlobalContext::instance()->setRoomState(4);
+    ::SendMessageW(window_->GetHWND(), 2044, 2, 30);
+    EXPECT_EQ(window_->micVolume(), 30u);
+    EXPECT_EQ(core->micVolume(), 64u) << "not set outside a running class";
+
+    // 2045 ticks the own role's boxes.
+    ::SendMessageW(window_->GetHWND(), 2045, 1, 1);
+    EXPECT_TRUE(speaker->IsSelected());
+    ::SendMessageW(window_->GetHWND(), 2045, 1, 0);
+    EXPECT_FALSE(speaker->IsSelected());
+
+    // 2032: the stored devices chosen; the volume follows the box (0 while unticked).
+    const std::vector<MediaDeviceInfo> mics = core->micDevices();
+    ASSERT_FALSE(mics.empty());
+    OptionInfo options = CGlobalContext::instance()->options();
+    options.mic_id = mics.back().name;
+    CGlobalContext::instance()->setOptions(options);
+    mic->Selected(false, false);
+    ::SendMessageW(window_->GetHWND(), 2032, 2, 0);
+    EXPECT_EQ(core->micVolume(), 0u);
+    EXPECT_TRUE(window_->flags() & 0x0800);
+    bool chosen = false;
+    for (const MediaDeviceInfo &d : core->micDevices())
+        chosen = chosen || (d.selected && d.name == mics.back().name);
+    EXPECT_TRUE(chosen);
+    mic->Selected(true, false);
+    ::SendMessageW(window_->GetHWND(), 2032, 2, 0);
+    EXPECT_EQ(core->micVolume(), 30u);
+    ::SendMessageW(window_->GetHWND(), 2032, 5, 7);
+    EXPECT_EQ(CGlobalContext::instance()->options().skin_smooth, 7);
+}
+
+TEST_F(CMainWndShareTest, ABadNetworkIsReportedForTheOwnUserAtMostOnceAMinute)
+{
+    const int start = logText().size();
+    auto quality = [&](const char *user, int value) {
+        ::SendMessageW(window_->GetHWND(), 1084, WPARAM(new std::string(user)), value);
+    };
+    quality("1001", 4);  // not bad enough
+    quality("2002", 6);  // somebody else
+    quality("10x1", 6);  // no user id
+    EXPECT_EQ(logText().mid(start).count("Net quality is so bad"), 0);
+    quality("1001", 5);
+    quality("1001", 6);
+    EXPECT_EQ(logText().mid(start).count("Net quality is so bad"), 1);
 }
 
 TEST_F(CMainWndShareTest, ACancelledPickerAnnouncesTheShareEndedAndUnticksTheBox)

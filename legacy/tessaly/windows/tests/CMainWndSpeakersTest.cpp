@@ -11,6 +11,7 @@
 
 #include "duilib/UICombo.h"
 #include "duilib/UICommonControls.h"
+#include "duilib/UIContainer.h"
 #include "duilib/UIManager.h"
 #include "duilib/WinImplBase.h"
 #include "duilib/testing/SkinHarness.h"
@@ -255,7 +256,8 @@ TEST_F(CMainWndSpeakersTest, StudentTakesTheFloorByHisAnswerModeAndWithoutCamera
     join(1002, 1, 1);
     find<DuiLib::CComboUI>(L"AutoAnswerCombo")->SelectItem(2, false, false); // video
     // The microphone box is ticked already and no microphone is there: notice 17.
-    find<DuiLib::COptionUI>(L"MicCheck")->Selected(true, false);
+    auto *bar = find<DuiLib::CControlUI>(L"LecstudentFunctionBar");
+    static_cast<DuiLib::COptionUI *>(window_->paintManager().FindSubControlByName(bar, L"MicCheck"))->Selected(true, false);
     removeDevices(mediaengine::DeviceKind::Microphone, TRTCCloudCore::instance()->micDevices());
     roleChange(1002, 131, 0);
     ASSERT_TRUE(waitFor([&] { return CGlobalContext::instance()->userRole() == 132; })) << newLog().toStdString();
@@ -292,7 +294,8 @@ TEST_F(CMainWndSpeakersTest, ASecondSharerEndsTheFirstAndOnlyTheShownSharerFills
 {
     join(1003, 1, 2);
     // Answer mode "ask": the chooser comes up and the student picks his screen; given role 133,
-    // the share picker comes up and he shares the first entry.
+    // the share picker comes up and he shares a window (a screen would bring the drawing
+    // program, which only the share test uses).
     bool asked = false;
     bool picked = false;
     duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
@@ -302,6 +305,15 @@ TEST_F(CMainWndSpeakersTest, ASecondSharerEndsTheFirstAndOnlyTheShownSharerFills
             auto *picker = dynamic_cast<DuiLib::WindowImplBase *>(w);
             ASSERT_NE(picker, nullptr);
             duitest::layout(*w);
+            auto *body = static_cast<DuiLib::CContainerUI *>(picker->paintManager().FindControl(L"layoutBody"));
+            for (int i = 0; body && i < body->GetCount(); ++i) {
+                auto *entry = static_cast<DuiLib::CContainerUI *>(body->GetItemAt(i));
+                auto *nameBox = static_cast<DuiLib::CContainerUI *>(entry->GetItemAt(1));
+                if (!nameBox->GetItemAt(1)->GetText().toQString().startsWith(QStringLiteral("显示器-"))) {
+                    picker->paintManager().SendNotify(entry->GetItemAt(2), L"selectchanged");
+                    break;
+                }
+            }
             picked = duitest::click(w->GetHWND(), picker->paintManager(), QStringLiteral("btnConfirm"));
         });
         asked = duitest::click(box->GetHWND(), chooser->paintManager(), QStringLiteral("ScreenShareBtn"));
@@ -314,7 +326,6 @@ TEST_F(CMainWndSpeakersTest, ASecondSharerEndsTheFirstAndOnlyTheShownSharerFills
     ASSERT_TRUE(waitFor([&] { return window_->compactMode(); })) << "his own share runs";
     EXPECT_TRUE(picked);
     EXPECT_TRUE(window_->liveState()[0] & 0x04);
-    // No drawing program beside this test: the share goes on without it.
     EXPECT_EQ(window_->drawingProgram().processId(), 0);
 
     // Another student is given the floor and shares: the own client gives its floor back.
