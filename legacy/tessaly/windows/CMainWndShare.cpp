@@ -1,5 +1,6 @@
-// The classic window's screen shares as a viewer: a speaker's share shown in place of the
-// documents, and the sub streams (1074) the engine offers.
+// The classic window's screen shares: the own share through the picker with the compact strip
+// and the drawing program, a speaker's share shown in place of the documents, the sub streams
+// (1074) the engine offers, the camera switch, and the screenshot of "CaptureBtn".
 #include "CMainWnd.h"
 
 #include "app/CGlobalContext.h"
@@ -126,7 +127,6 @@ void CMainWnd::onStudentScreenShare(bool live)
                 c->SetEnabled(true);
     }
 }
-
 
 RECT CMainWnd::screenArea() const
 {
