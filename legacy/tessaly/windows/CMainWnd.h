@@ -2,6 +2,7 @@
 // The classic main window, for every role outside publish mode: binds the controls of
 // "MainWnd.xml" by name and routes its own private messages; joining, class time and members are
 // the main windows' shared operations (MainWndBase).
+#include "CompactStrip.h"
 #include "DrawingProgram.h"
 #include "MainWndBase.h"
 #include "MainWndSpeakers.h"
@@ -28,12 +29,12 @@ public:
     std::uint32_t screenSharerId() const { return m_screenSharerId; }
     // The user whose shared screen the share view plays, 0 when none.
     std::uint32_t shareViewUser() const { return m_shareViewUser; }
-    bool compactMode() const { return m_compact; }
+    bool compactMode() const { return m_compactStrip.on(); }
     // The text over the own shared screen ("正在共享" and the source), empty when none.
     const CString &shareViewText() const { return m_shareViewText; }
     const DrawingProgram &drawingProgram() const { return m_drawingProgram; }
     // The screen the compact strip is placed on; the primary screen until one is set.
-    void setScreenArea(const RECT &area) { m_screenArea = area; }
+    void setScreenArea(const RECT &area) { m_compactStrip.setScreenArea(area); }
     // A picture of the main window into the capture folder; false when none was written.
     bool takeScreenshot();
     const QString &lastScreenshot() const { return m_lastScreenshot; }
@@ -48,7 +49,7 @@ protected:
     void Notify(DuiLib::TNotifyUI &msg) override;
     bool onClick(DuiLib::TNotifyUI &msg) override;
     // The strip of a share is moved by its own caption even while recording.
-    bool frameHeldByRecording() const override { return MainWndBase::frameHeldByRecording() && !m_compact; }
+    bool frameHeldByRecording() const override { return MainWndBase::frameHeldByRecording() && !m_compactStrip.on(); }
 
 private:
     friend struct CMainWndTable;
@@ -98,7 +99,6 @@ private:
     void onVideoCheck(bool checked);
     void endDrawingProgram();
     void setCompactMode(bool on, bool wide, bool move);
-    RECT screenArea() const;
     bool onShareClick(const CString &name);
     bool publishMode() const;
 
@@ -124,10 +124,7 @@ private:
     CString m_shareViewText;
     bool m_sharingScreen = false; // the own share runs with its sound
     DrawingProgram m_drawingProgram;
-    bool m_compact = false;
-    bool m_compactWide = false;
-    RECT m_restoreRect{};
-    RECT m_screenArea{};
+    CompactStrip m_compactStrip;
     QString m_lastScreenshot;
     std::uint32_t m_speakerVolume = 0;
     std::uint32_t m_micVolume = 0;

@@ -13,12 +13,8 @@
 
 #include "duilib/UICommonControls.h"
 
-#include "win/Window.h"
 #include "win/WinUser.h"
 #include "win32/msg/WindowState.h"
-
-#include <QGuiApplication>
-#include <QScreen>
 
 #include <memory>
 #include <string>
@@ -27,9 +23,6 @@ namespace tessaly {
 
 namespace {
 
-constexpr int StripHeight = 720;
-constexpr int StripWidth = 260;
-constexpr int WideStripWidth = 426;
 constexpr std::uint8_t ScreenShareBit = 0x04;
 
 // "Screen1" to "Screen5" are shown as the display's number; a window by its own name.
@@ -117,7 +110,7 @@ void CMainWnd::onStudentScreenShare(bool live)
         endDrawingProgram();
         if (DuiLib::CControlUI *small = control(L"smallwindowbtn"))
             small->SetVisible(false);
-        if (m_compact)
+        if (m_compactStrip.on())
             setCompactMode(false, false, true);
     }
     hideShareView();
@@ -128,55 +121,12 @@ void CMainWnd::onStudentScreenShare(bool live)
     }
 }
 
-RECT CMainWnd::screenArea() const
-{
-    if (m_screenArea.right > m_screenArea.left)
-        return m_screenArea;
-    RECT area{0, 0, 1920, 1080};
-    if (QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect g = screen->geometry();
-        area = {g.left(), g.top(), g.right() + 1, g.bottom() + 1};
-    }
-    return area;
-}
-
 void CMainWnd::setCompactMode(bool on, bool wide, bool move)
 {
-    if (on) {
-        if (!m_compact) {
-            if (::IsZoomed(m_hWnd))
-                win32::ShowWindow(m_hWnd, SW_RESTORE);
-            ::GetWindowRect(m_hWnd, &m_restoreRect);
-        }
-        m_compact = true;
-        m_compactWide = wide;
-        const RECT screen = screenArea();
-        const int width = wide ? WideStripWidth : StripWidth;
-        const int x = screen.right - width;
-        const int y = screen.top + ((screen.bottom - screen.top) - StripHeight) / 2;
-        for (const wchar_t *name : {L"VerLayoutLeftPart", L"CaptionAllBar", L"BottomFrame"})
-            if (DuiLib::CControlUI *c = control(name))
-                c->SetVisible(false);
-        if (DuiLib::CControlUI *bar = control(L"CaptionShareScreenBar"))
-            bar->SetVisible(true);
-        const LONG_PTR style = GetWindowLongPtrW(m_hWnd, GWL_STYLE);
-        SetWindowLongPtrW(m_hWnd, GWL_STYLE, style & ~LONG_PTR(WS_MAXIMIZEBOX));
-        SetWindowPos(m_hWnd, HWND_TOPMOST, x, y, width, StripHeight, move ? 0 : SWP_NOMOVE);
-        return;
-    }
-    if (!m_compact)
-        return;
-    m_compact = false;
-    m_compactWide = false;
-    for (const wchar_t *name : {L"VerLayoutLeftPart", L"CaptionAllBar", L"BottomFrame"})
-        if (DuiLib::CControlUI *c = control(name))
-            c->SetVisible(true);
-    if (DuiLib::CControlUI *bar = control(L"CaptionShareScreenBar"))
-        bar->SetVisible(false);
-    const LONG_PTR style = GetWindowLongPtrW(m_hWnd, GWL_STYLE);
-    SetWindowLongPtrW(m_hWnd, GWL_STYLE, style | LONG_PTR(WS_MAXIMIZEBOX));
-    SetWindowPos(m_hWnd, HWND_NOTOPMOST, m_restoreRect.left, m_restoreRect.top, m_restoreRect.right - m_restoreRect.left,
-                 m_restoreRect.bottom - m_restoreRect.top, 0);
+    if (on)
+        m_compactStrip.enter(m_hWnd, m_PaintManager, wide, move);
+    else
+        m_compactStrip.leave(m_hWnd, m_PaintManager);
 }
 
 void CMainWnd::endDrawingProgram()
@@ -294,7 +244,7 @@ void CMainWnd::stopOwnShare()
     endDrawingProgram();
     if (DuiLib::CControlUI *small = control(L"smallwindowbtn"))
         small->SetVisible(false);
-    if (m_compact)
+    if (m_compactStrip.on())
         setCompactMode(false, false, true);
     TRTCCloudCore::instance()->stopScreenCapture();
     if (trtc::ITRTCCloud *engine = TRTCCloudCore::instance()->cloud())
@@ -360,7 +310,7 @@ bool CMainWnd::onShareClick(const CString &name)
     }
     if (name == L"smallwindowbtn" || name == L"restorewindowbtn") {
         showStudentMonitor(false);
-        setCompactMode(name == L"smallwindowbtn", m_compactWide, true);
+        setCompactMode(name == L"smallwindowbtn", m_compactStrip.wide(), true);
         return true;
     }
     return false;

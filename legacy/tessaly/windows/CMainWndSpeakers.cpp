@@ -365,7 +365,7 @@ void CMainWnd::showStudentMonitor(bool show)
     if (!::IsWindowVisible(m_hWnd))
         return;
     // The strip widens for the monitor and narrows without it.
-    if (m_compact)
+    if (m_compactStrip.on())
         setCompactMode(true, show, true);
     DuiLib::CControlUI *container = control(L"MonitorWndContainer");
     if (!container || container->IsVisible() == show)
