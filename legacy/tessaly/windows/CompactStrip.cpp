@@ -7,6 +7,7 @@
 #include "win/WinUser.h"
 #include "win32/msg/WindowState.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -50,8 +51,11 @@ RECT CompactStrip::screenArea() const
 void CompactStrip::enter(HWND window, DuiLib::CPaintManagerUI &manager, bool wide, bool move)
 {
     if (!m_on) {
-        if (::IsZoomed(window))
+        if (::IsZoomed(window)) {
             win32::ShowWindow(window, SW_RESTORE);
+            // The restored frame arrives with the window system's answer.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
         ::GetWindowRect(window, &m_restoreRect);
     }
     m_on = true;

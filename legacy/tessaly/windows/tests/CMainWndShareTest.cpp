@@ -212,9 +212,29 @@ TEST_F(CMainWndShareTest, AScreenShareMakesTheStripRunsTheDrawingProgramAndEndsO
     check(L"ScreenShareCheck")->Selected(false);
 }
 
+TEST_F(CMainWndShareTest, AMaximisedWindowIsRestoredForTheStripAndComesBackRestored)
+{
+    const RECT normal = rect();
+    win32::ShowWindow(window_->GetHWND(), SW_MAXIMIZE);
+    duitest::settle();
+    ASSERT_TRUE(::IsZoomed(window_->GetHWND()));
+    // A window source: screens bring the drawing program, which one test alone uses.
+    share([](const QString &name) { return !name.startsWith(QStringLiteral("显示器-")); });
+    ASSERT_TRUE(window_->compactMode());
+    EXPECT_FALSE(::IsZoomed(window_->GetHWND()));
+    EXPECT_EQ(rect().right - rect().left, 260);
+    check(L"ScreenShareCheck")->Selected(false);
+    EXPECT_FALSE(window_->compactMode());
+    EXPECT_FALSE(::IsZoomed(window_->GetHWND()));
+    EXPECT_EQ(rect().left, normal.left);
+    EXPECT_EQ(rect().top, normal.top);
+    EXPECT_EQ(rect().right - rect().left, normal.right - normal.left);
+}
+
 TEST_F(CMainWndShareTest, ACoveredShareShowsItsBox)
 {
-    share([](const QString &name) { return name.startsWith(QStringLiteral("显示器-")); });
+    // A window source: screens bring the drawing program, which one test alone uses.
+    share([](const QString &name) { return !name.startsWith(QStringLiteral("显示器-")); });
     ASSERT_TRUE(window_->compactMode());
     QString caption;
     duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
