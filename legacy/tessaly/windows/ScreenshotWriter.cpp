@@ -3,6 +3,7 @@
 #include "common/CLogger.h"
 #include "common/Utilities.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QPixmap>
@@ -29,10 +30,10 @@ void put32(char *at, std::uint32_t value)
 
 } // namespace
 
-QByteArray ScreenshotWriter::encode(const QImage &image)
+bool ScreenshotWriter::encodeTo(QIODevice &out, const QImage &image)
 {
     if (image.isNull())
-        return QByteArray();
+        return false;
     const bool rgb24 = image.depth() == 24;
     const QImage pixels = image.convertToFormat(rgb24 ? QImage::Format_BGR888 : QImage::Format_RGB32);
     const int width = pixels.width();
@@ -53,29 +54,38 @@ QByteArray ScreenshotWriter::encode(const QImage &image)
     put16(info + 14, std::uint16_t(bitsPerPixel));
     put32(info + 16, 0); // no compression
     put32(info + 20, imageSize);
-
-    QByteArray out;
-    out.reserve(int(sizeof header) + int(imageSize));
-    out.append(header, int(sizeof header));
+    if (out.write(header, qint64(sizeof header)) != qint64(sizeof header))
+        return false;
     // Bottom-up: the picture's last row first. RGB32 is B, G, R, 0xFF in memory on little endian.
     const int used = width * bitsPerPixel / 8;
     const QByteArray padding(rowBytes - used, '\0');
     for (int y = height - 1; y >= 0; --y) {
-        out.append(reinterpret_cast<const char *>(pixels.constScanLine(y)), used);
-        out.append(padding);
+        if (out.write(reinterpret_cast<const char *>(pixels.constScanLine(y)), used) != used)
+            return false;
+        if (!padding.isEmpty() && out.write(padding) != padding.size())
+            return false;
     }
-    return out;
+    return true;
+}
+
+QByteArray ScreenshotWriter::encode(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!encodeTo(buffer, image))
+        return QByteArray();
+    return bytes;
 }
 
 bool ScreenshotWriter::write(const QString &path, const QImage &image)
 {
-    const QByteArray bytes = encode(image);
-    if (bytes.isEmpty())
+    if (image.isNull())
         return false;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    return file.write(bytes) == bytes.size() && file.flush();
+    return encodeTo(file, image) && file.flush();
 }
 
 QString ScreenshotWriter::fileName(const QString &folder, const QDateTime &when)

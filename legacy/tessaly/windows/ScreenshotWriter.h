@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QIODevice>
 #include <QImage>
 #include <QString>
 
@@ -17,6 +18,8 @@ public:
     // The picture as a BMP file: 24 bits per pixel for a 24-bit picture, else 32 (BGRA rows).
     // Empty for a null picture.
     static QByteArray encode(const QImage &image);
+    // The same bytes onto a device; false when it refused them.
+    static bool encodeTo(QIODevice &out, const QImage &image);
     // Writes the file anew (an existing one is replaced); false when it cannot be written.
     static bool write(const QString &path, const QImage &image);
     // "<folder>/<yyyyMMddhhmmss>.bmp" of the local time.
