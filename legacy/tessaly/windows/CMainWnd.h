@@ -5,6 +5,7 @@
 #include "CompactStrip.h"
 #include "DrawingProgram.h"
 #include "MainWndBase.h"
+#include "MainWndDevices.h"
 #include "MainWndSpeakers.h"
 #include "SpeakerMonitorStandIn.h"
 
@@ -38,8 +39,8 @@ public:
     // A picture of the main window into the capture folder; false when none was written.
     bool takeScreenshot();
     const QString &lastScreenshot() const { return m_lastScreenshot; }
-    std::uint32_t speakerVolume() const { return m_speakerVolume; }
-    std::uint32_t micVolume() const { return m_micVolume; }
+    std::uint32_t speakerVolume() const { return m_devices.speakerVolume(); }
+    std::uint32_t micVolume() const { return m_devices.micVolume(); }
 
 protected:
     DuiLib::CDuiString GetSkinFile() override { return DuiLib::CDuiString(L"MainWnd.xml"); }
@@ -103,8 +104,6 @@ private:
     bool publishMode() const;
 
     // Devices and volumes (CMainWndDevices.cpp).
-    // A check box of the own role's function bar ("LecTeacherFunctionBar" or "LecstudentFunctionBar").
-    DuiLib::COptionUI *functionBarCheck(const wchar_t *name) const;
     void onSettingChanged(WPARAM wParam, LPARAM lParam);
     void onVolumeChanged(WPARAM wParam, LPARAM lParam);
     void onVolumeSwitch(WPARAM wParam, LPARAM lParam);
@@ -126,8 +125,7 @@ private:
     DrawingProgram m_drawingProgram;
     CompactStrip m_compactStrip;
     QString m_lastScreenshot;
-    std::uint32_t m_speakerVolume = 0;
-    std::uint32_t m_micVolume = 0;
+    MainWndDevices m_devices;
     DWORD m_qualityWarnedAt = 0;
 };
 

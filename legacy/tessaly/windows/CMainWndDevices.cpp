@@ -1,6 +1,6 @@
 // The classic window's devices as the settings window and the volume popup change them (2032,
-// 2044, 2045), the floating video closed (2067), a share reset (2031) and the network quality
-// warning (1084).
+// 2044, 2045, through the main windows' MainWndDevices), the floating video closed (2067), a share
+// reset (2031) and the network quality warning (1084).
 #include "CMainWnd.h"
 
 #include "app/CGlobalContext.h"
@@ -19,78 +19,23 @@ namespace tessaly {
 
 namespace {
 
-constexpr std::uint16_t CameraChosen = 0x1000;
-constexpr std::uint16_t MicChosen = 0x0800;
 constexpr DWORD QualityWarningGapMs = 60000;
 
 } // namespace
 
-DuiLib::COptionUI *CMainWnd::functionBarCheck(const wchar_t *name) const
-{
-    const int role = CGlobalContext::instance()->userRole();
-    const bool teacherBar = speakroles::isTeacher(role) || role == 5;
-    DuiLib::CControlUI *bar = control(teacherBar ? L"LecTeacherFunctionBar" : L"LecstudentFunctionBar");
-    if (!bar)
-        return nullptr;
-    return dynamic_cast<DuiLib::COptionUI *>(m_PaintManager.FindSubControlByName(bar, name));
-}
-
 void CMainWnd::onSettingChanged(WPARAM wParam, LPARAM lParam)
 {
-    CGlobalContext *context = CGlobalContext::instance();
-    TRTCCloudCore *core = TRTCCloudCore::instance();
-    switch (wParam) {
-    case 1:
-        core->selectCamera(context->cameraId());
-        m_flags |= CameraChosen;
-        break;
-    case 2: {
-        core->selectMic(context->micId());
-        const DuiLib::COptionUI *mic = functionBarCheck(L"MicCheck");
-        core->setMicVolume(!mic || mic->IsSelected() ? m_micVolume : 0);
-        m_flags |= MicChosen;
-        break;
-    }
-    case 3: {
-        core->selectSpeaker(context->speakerId());
-        const DuiLib::COptionUI *speaker = functionBarCheck(L"SpeakerCheck");
-        core->setSpeakerVolume(!speaker || speaker->IsSelected() ? m_speakerVolume : 0);
-        break;
-    }
-    case 5:
-    case 6: {
-        OptionInfo options = context->options();
-        (wParam == 5 ? options.skin_smooth : options.skin_white) = int(lParam);
-        if (trtc::ITRTCCloud *engine = core->cloud())
-            engine->setBeautyStyle(1, std::uint32_t(options.skin_smooth), std::uint32_t(options.skin_white), 0);
-        context->setOptions(options);
-        break;
-    }
-    default:
-        break;
-    }
+    m_flags |= m_devices.applyChoice(m_PaintManager, int(wParam), int(lParam));
 }
 
 void CMainWnd::onVolumeChanged(WPARAM wParam, LPARAM lParam)
 {
-    const std::uint32_t state = CGlobalContext::instance()->roomState();
-    const bool running = state == 2 || state == 5;
-    if (wParam == 2) {
-        m_micVolume = std::uint32_t(lParam);
-        if (running)
-            TRTCCloudCore::instance()->setMicVolume(m_micVolume);
-    } else if (wParam == 1) {
-        m_speakerVolume = std::uint32_t(lParam);
-        if (running)
-            TRTCCloudCore::instance()->setSpeakerVolume(m_speakerVolume);
-    }
+    m_devices.changeVolume(int(wParam), std::uint32_t(lParam));
 }
 
 void CMainWnd::onVolumeSwitch(WPARAM wParam, LPARAM lParam)
 {
-    DuiLib::COptionUI *box = functionBarCheck(wParam == 2 ? L"MicCheck" : wParam == 1 ? L"SpeakerCheck" : L"");
-    if (box)
-        box->Selected(lParam != 0);
+    MainWndDevices::switchVolume(m_PaintManager, int(wParam), lParam != 0);
 }
 
 void CMainWnd::onFloatVideoClosed(WPARAM, LPARAM lParam)
