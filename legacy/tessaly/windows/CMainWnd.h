@@ -1,7 +1,9 @@
 #pragma once
 // The classic main window, for every role outside publish mode: binds the controls of
 // "MainWnd.xml" by name and routes its own private messages; joining, class time and members are
-// the main windows' shared operations (MainWndBase).
+// the main windows' shared operations (MainWndBase). The stage (CMainWndSpeakers.cpp), the
+// shares, camera and screenshots (CMainWndShare.cpp) and the devices (CMainWndDevices.cpp) have a
+// source each.
 #include "CompactStrip.h"
 #include "DrawingProgram.h"
 #include "MainWndBase.h"
@@ -10,8 +12,6 @@
 #include "SpeakerMonitorStandIn.h"
 
 #include "media/TRTCCloudCore.h"
-
-#include "duilib/UICommonControls.h"
 
 #include <QString>
 
