@@ -1,8 +1,11 @@
 #include "CMainWnd.h"
 
-#include "common/CLogger.h"
+#include "JoinReply.h"
 
-#include "duilib/UICommonControls.h"
+#include "common/CLogger.h"
+#include "media/TRTCCloudCore.h"
+
+#include "win/MessageLoop.h"
 
 #include "win32/msg/WindowState.h"
 
@@ -13,6 +16,7 @@ namespace tessaly {
 struct CMainWndTable
 {
     static constexpr DispatchEntry<CMainWnd> rows[] = {
+        {2027, Handling::Pending, nullptr, Record::None},
         {2029, Handling::Handle, &CMainWnd::onSpeakChoice, Record::None},
         {2031, Handling::Handle, &CMainWnd::onScreenShareReset, Record::None},
         {2032, Handling::Handle, &CMainWnd::onSettingChanged, Record::None},
@@ -22,32 +26,34 @@ struct CMainWndTable
         {2066, Handling::Handle, &CMainWnd::onFloatVideo, Record::None},
         {2067, Handling::Handle, &CMainWnd::onFloatVideoClosed, Record::None},
         {WM_USER_TRTC_NETWORK_QUALITY, Handling::Handle, &CMainWnd::onNetworkQuality, Record::None},
-        {WM_USER_TRTC_USER_SUBSTREAM, Handling::Handle, &CMainWnd::onUserSubStream, Record::None},
         {WM_USER_TRTC_SCREEN_COVERED, Handling::Handle, &CMainWnd::onScreenCaptureCovered, Record::None},
-        {WM_USER_VERSION_RESULT, Handling::Pending, nullptr, Record::Protocol},
+        {2064, Handling::Handle, &CMainWnd::onPollButton, Record::None},
+        {2070, Handling::Handle, &CMainWnd::onSigninButton, Record::None},
+        {WM_USER_VERSION_RESULT, Handling::Handle, &CMainWnd::onVersionResult, Record::Protocol},
         {WM_USER_CHAT_MESSAGE, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_NOTATION_LIST, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_LIVE_DOC, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_DOC_REMOVE, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_LIVE_WB, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_LIVE_CAMERA, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_LIVE_WB, Handling::Handle, &CMainWnd::onLiveWB, Record::Protocol},
+        {WM_USER_LIVE_CAMERA, Handling::Handle, &CMainWnd::onLiveCamera, Record::Protocol},
         {WM_USER_NOTATION, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_FORWARD, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_FILE_INFO, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_FILE_LIST, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_SCREEN_SHARE, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_SCREEN_SHARE, Handling::Handle, &CMainWnd::onScreenShareNotice, Record::Protocol},
         {WM_USER_ROLE_CHANGED, Handling::Handle, &CMainWnd::onRoleChanged, Record::Protocol},
-        {WM_USER_LIVING_STATE, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_LIVING_STATE, Handling::Handle, &CMainWnd::onLivingStateChanged, Record::Protocol},
         {WM_USER_GIFT, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_DOC_SELECT, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_POLL_START, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_POLL_ANSWER, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_POLL_RESULT, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_POLL_STOP, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_SIGNIN_START, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_SIGNIN_REPLY, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_SIGNIN_STOP, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_SIGNIN_CANCEL, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_POLL_START, Handling::Handle, &CMainWnd::onPollStart, Record::Protocol},
+        // The answer and reply records go on to the sponsor's window; their handlers free the rest.
+        {WM_USER_POLL_ANSWER, Handling::Handle, &CMainWnd::onPollAnswer, Record::None},
+        {WM_USER_POLL_RESULT, Handling::Handle, &CMainWnd::onPollResult, Record::Protocol},
+        {WM_USER_POLL_STOP, Handling::Handle, &CMainWnd::onPollStop, Record::Protocol},
+        {WM_USER_SIGNIN_START, Handling::Handle, &CMainWnd::onSigninStart, Record::Protocol},
+        {WM_USER_SIGNIN_REPLY, Handling::Handle, &CMainWnd::onSigninReply, Record::None},
+        {WM_USER_SIGNIN_STOP, Handling::Handle, &CMainWnd::onSigninStop, Record::Protocol},
+        {WM_USER_SIGNIN_CANCEL, Handling::Handle, &CMainWnd::onSigninCancel, Record::Protocol},
     };
 };
 
@@ -64,9 +70,41 @@ void CMainWnd::onRoleChanged(WPARAM, LPARAM lParam)
     applyRoleChange(*record);
 }
 
+LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled)
+{
+    bHandled = dispatch(*this, CMainWndTable::rows, uMsg, wParam, lParam);
+    return 0;
+}
+
+LRESULT CMainWnd::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled)
+{
+    if ((wParam & 0xFFF0) == SC_CLOSE) {
+        bHandled = TRUE;
+        quitClassroom(1);
+        return 0;
+    }
+    const bool wasZoomed = ::IsZoomed(m_hWnd);
+    const LRESULT result = CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+    bHandled = TRUE;
+    if (bool(::IsZoomed(m_hWnd)) != wasZoomed && !::IsIconic(m_hWnd))
+        swapMaximiseButtons(wasZoomed);
+    return result;
+}
+
+LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (onEngineMessage(uMsg, wParam, lParam))
+        return 0;
+    return MainWndBase::HandleMessage(uMsg, wParam, lParam);
+}
+
 void CMainWnd::Notify(DuiLib::TNotifyUI &msg)
 {
     const CString type = msg.sType;
+    if (type == L"itemselect" && onComboItemSelected(msg))
+        return;
+    if (type == L"selectchanged" && onSelectChanged(msg))
+        return;
     const CString name = msg.pSender ? CString(msg.pSender->GetName()) : CString();
     if (type == L"micstatechanged") {
         onMicStateChanged(msg);
@@ -89,25 +127,39 @@ bool CMainWnd::onClick(DuiLib::TNotifyUI &msg)
     return onSpeakerClick(name) || onShareClick(name) || MainWndBase::onClick(msg);
 }
 
-LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled)
+void CMainWnd::onFirstJoin(const JoinReply &reply)
 {
-    bHandled = dispatch(*this, CMainWndTable::rows, uMsg, wParam, lParam);
-    return 0;
+    applyRoleLayout(reply.role);
+    MainWndBase::onFirstJoin(reply);
+    enterMediaRoom();
 }
 
-LRESULT CMainWnd::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled)
+void CMainWnd::quitClassroom(int reason)
 {
-    if ((wParam & 0xFFF0) == SC_CLOSE) {
-        bHandled = TRUE;
-        quitClassroom(1);
-        return 0;
+    if (!::IsWindow(m_hWnd))
+        return;
+    CLogger::instance().logf(L"Infor : quit classroom (%d)", reason);
+    if (m_leaving) {
+        ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
+        return;
     }
-    const bool wasZoomed = ::IsZoomed(m_hWnd);
-    const LRESULT result = CWindowWnd::HandleMessage(uMsg, wParam, lParam);
-    bHandled = TRUE;
-    if (bool(::IsZoomed(m_hWnd)) != wasZoomed && !::IsIconic(m_hWnd))
-        swapMaximiseButtons(wasZoomed);
-    return result;
+    // Sent, not posted: the stops reach the room before the media is left.
+    auto checked = [this](const wchar_t *name) {
+        auto *box = dynamic_cast<DuiLib::COptionUI *>(control(name));
+        return box && box->IsSelected();
+    };
+    if (checked(L"StartPollCheck"))
+        ::SendMessageW(m_hWnd, WM_USER_POLL_STOP, 1, 0);
+    if (checked(L"StartSigninCheck"))
+        ::SendMessageW(m_hWnd, WM_USER_SIGNIN_CANCEL, 1, 0);
+    leaveMediaRoom();
+}
+
+void CMainWnd::OnFinalMessage(HWND hWnd)
+{
+    if (m_mediaEvents)
+        TRTCCloudCore::instance()->unregisterWindow(hWnd);
+    MainWndBase::OnFinalMessage(hWnd);
 }
 
 } // namespace tessaly

@@ -25,12 +25,12 @@ constexpr DWORD QualityWarningGapMs = 60000;
 
 void CMainWnd::onSettingChanged(WPARAM wParam, LPARAM lParam)
 {
-    m_flags |= m_devices.applyChoice(m_PaintManager, int(wParam), int(lParam));
+    m_flags |= MainWndDevices::applyChoice(m_PaintManager, int(wParam), int(lParam), {m_micVolume, m_speakerVolume});
 }
 
 void CMainWnd::onVolumeChanged(WPARAM wParam, LPARAM lParam)
 {
-    m_devices.changeVolume(int(wParam), std::uint32_t(lParam));
+    MainWndDevices::changeVolume(int(wParam), std::uint32_t(lParam), {m_micVolume, m_speakerVolume});
 }
 
 void CMainWnd::onVolumeSwitch(WPARAM wParam, LPARAM lParam)

@@ -7,7 +7,6 @@
 #include "dialogs/CChooseSpeak.h"
 #include "media/TRTCCloudCore.h"
 
-#include "duilib/UICombo.h"
 #include "duilib/UICommonControls.h"
 
 #include "win/WinUser.h"
@@ -44,6 +43,7 @@ void CMainWnd::selectQuietly(const wchar_t *name, bool selected)
 void CMainWnd::showNotice(int id)
 {
     CLogger::instance().logf(L"Infor : notice %d", id);
+    ::PostMessageW(m_hWnd, 2037, WPARAM(id), 0);
 }
 
 void CMainWnd::sendRole(UserInfo user, int role)
@@ -75,8 +75,7 @@ int CMainWnd::startCamera()
 void CMainWnd::setOwnMic(bool on)
 {
     if (!on) {
-        if (trtc::ITRTCCloud *engine = cloud())
-            engine->stopLocalAudio();
+        closeMic();
         return;
     }
     DuiLib::CControlUI *bar = control(L"LecstudentFunctionBar");
@@ -86,12 +85,8 @@ void CMainWnd::setOwnMic(bool on)
         mic->Selected(true);
         return;
     }
-    if (TRTCCloudCore::instance()->micDevices().empty()) {
+    if (openMic() != 0)
         showNotice(17);
-        return;
-    }
-    if (trtc::ITRTCCloud *engine = cloud())
-        engine->startLocalAudio();
 }
 
 void CMainWnd::applyRoleChange(const RoleChangeRecord &record)
@@ -183,8 +178,7 @@ void CMainWnd::ownFloorGranted()
 {
     selectQuietly(L"ApplySpeakCheck", true);
     const std::uint32_t self = CGlobalContext::instance()->userId();
-    auto *answer = dynamic_cast<DuiLib::CComboUI *>(control(L"AutoAnswerCombo"));
-    const int mode = answer ? answer->GetCurSel() : 0;
+    const int mode = m_speakMode;
     if (mode == 1) {
         ::PostMessageW(m_hWnd, 2029, 8, LPARAM(self));
         return;
@@ -321,6 +315,8 @@ void CMainWnd::ownDemotion()
 void CMainWnd::addSpeaker(const UserInfo &user)
 {
     CGlobalContext *context = CGlobalContext::instance();
+    // The limit is the one "MaxSpeakerNumCombo" chose.
+    m_speakers.setMaximum(m_maxSpeakers);
     const MainWndSpeakers::Added added =
         m_speakers.add(user, speakroles::runsClass(context->userRole(), int(context->roomState())));
     if (!added.dropped)

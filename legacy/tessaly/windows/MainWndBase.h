@@ -100,6 +100,8 @@ protected:
     virtual void onFirstJoin(const JoinReply &reply);
     // After a successful rejoin.
     virtual void onRejoined() {}
+    // The start's registration for media events (the engine's or the live player's).
+    virtual void registerMediaEvents() {}
     // A click that the window itself takes; the base takes the search buttons and the close button.
     virtual bool onClick(DuiLib::TNotifyUI &msg);
     // The recording bit holds the frame unless the window says otherwise (the compact layout).

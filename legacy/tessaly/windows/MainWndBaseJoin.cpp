@@ -2,6 +2,7 @@
 // login under the same account.
 #include "MainWndBase.h"
 #include "JoinReply.h"
+#include "LiveServer.h"
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
@@ -18,7 +19,7 @@ namespace tessaly {
 bool MainWndBase::StartClient()
 {
     CLogger &log = CLogger::instance();
-    log.logf(L"Infor : MainWndBase::StartClient");
+    log.logf(L"Infor : %s::StartClient", m_windowName);
     // The login window comes with the dialogs; until then the main window stands in its place.
     win32::ShowWindow(m_hWnd, SW_SHOWNORMAL);
 
@@ -35,15 +36,23 @@ bool MainWndBase::StartClient()
     IDBMgr *store = CSqliteMgr::instance();
     store->open(context->userId());
     startProtocol();
+    registerMediaEvents();
     return true;
 }
 
 void MainWndBase::chooseServer(CString &host, std::uint16_t &port) const
 {
-    // The gateway of the settings, else the stored live server.
+    // The gateway of the settings, else the live server the web service names, else the stored one.
     CGlobalContext *context = CGlobalContext::instance();
+    // A member the reply lacks keeps the stored value.
     host = context->serverAddressText();
     port = context->gatewayPort();
+    if (context->gateServer().isSet())
+        return;
+    if (queryLiveServer(host, port) != 0) {
+        host = context->serverAddressText();
+        port = context->gatewayPort();
+    }
 }
 
 void MainWndBase::startProtocol()

@@ -24,7 +24,7 @@ DuiLib::COptionUI *MainWndDevices::barCheck(DuiLib::CPaintManagerUI &manager, in
     return bar ? dynamic_cast<DuiLib::COptionUI *>(manager.FindSubControlByName(bar, name)) : nullptr;
 }
 
-std::uint16_t MainWndDevices::applyChoice(DuiLib::CPaintManagerUI &manager, int kind, int value) const
+std::uint16_t MainWndDevices::applyChoice(DuiLib::CPaintManagerUI &manager, int kind, int value, const Volumes &volumes)
 {
     CGlobalContext *context = CGlobalContext::instance();
     TRTCCloudCore *core = TRTCCloudCore::instance();
@@ -36,13 +36,13 @@ std::uint16_t MainWndDevices::applyChoice(DuiLib::CPaintManagerUI &manager, int 
     case 2: {
         core->selectMic(context->micId());
         const DuiLib::COptionUI *mic = barCheck(manager, role, L"MicCheck");
-        core->setMicVolume(!mic || mic->IsSelected() ? m_micVolume : 0);
+        core->setMicVolume(!mic || mic->IsSelected() ? volumes.mic : 0);
         return MicChosen;
     }
     case 3: {
         core->selectSpeaker(context->speakerId());
         const DuiLib::COptionUI *speaker = barCheck(manager, role, L"SpeakerCheck");
-        core->setSpeakerVolume(!speaker || speaker->IsSelected() ? m_speakerVolume : 0);
+        core->setSpeakerVolume(!speaker || speaker->IsSelected() ? volumes.speaker : 0);
         return 0;
     }
     case 5:
@@ -59,16 +59,16 @@ std::uint16_t MainWndDevices::applyChoice(DuiLib::CPaintManagerUI &manager, int 
     }
 }
 
-void MainWndDevices::changeVolume(int kind, std::uint32_t value)
+void MainWndDevices::changeVolume(int kind, std::uint32_t value, const Volumes &volumes)
 {
     const std::uint32_t state = CGlobalContext::instance()->roomState();
     const bool running = state == 2 || state == 5;
     if (kind == 2) {
-        m_micVolume = value;
+        volumes.mic = value;
         if (running)
             TRTCCloudCore::instance()->setMicVolume(value);
     } else if (kind == 1) {
-        m_speakerVolume = value;
+        volumes.speaker = value;
         if (running)
             TRTCCloudCore::instance()->setSpeakerVolume(value);
     }

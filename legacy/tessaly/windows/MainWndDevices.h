@@ -27,21 +27,21 @@ public:
     // A check box of that bar ("MicCheck", "SpeakerCheck"), or null.
     static DuiLib::COptionUI *barCheck(DuiLib::CPaintManagerUI &manager, int role, const wchar_t *name);
 
+    // The window's volume levels, which the operations read and set.
+    struct Volumes
+    {
+        std::uint32_t &mic;
+        std::uint32_t &speaker;
+    };
+
     // 2032: 1 the stored camera, 2 the stored microphone (its volume, 0 while "MicCheck" is
     // there and unticked), 3 the stored speaker likewise with "SpeakerCheck", 5 beauty and 6
     // whiteness levels (stored in the options). The status bits to set come back.
-    std::uint16_t applyChoice(DuiLib::CPaintManagerUI &manager, int kind, int value) const;
+    static std::uint16_t applyChoice(DuiLib::CPaintManagerUI &manager, int kind, int value, const Volumes &volumes);
     // 2044: 2 microphone, 1 speaker; set in the engine only while the class runs (2 or 5).
-    void changeVolume(int kind, std::uint32_t value);
+    static void changeVolume(int kind, std::uint32_t value, const Volumes &volumes);
     // 2045: ticks or unticks the own bar's "MicCheck" (2) or "SpeakerCheck" (1).
     static void switchVolume(DuiLib::CPaintManagerUI &manager, int kind, bool on);
-
-    std::uint32_t micVolume() const { return m_micVolume; }
-    std::uint32_t speakerVolume() const { return m_speakerVolume; }
-
-private:
-    std::uint32_t m_micVolume = 0;
-    std::uint32_t m_speakerVolume = 0;
 };
 
 } // namespace tessaly

@@ -3,85 +3,48 @@
 // beside the test) started and ended only when this client started it; devices and volumes; and
 // a screenshot of the window written and read back. Only one test uses the drawing program: its
 // copies are found by name among all of this user's processes.
-#include "windows/CMainWnd.h"
+#include "MainWndTestSupport.h"
 
-#include "app/CGlobalContext.h"
-#include "common/CLogger.h"
+#include "media/TRTCCloudCore.h"
+#include "media/engine/MediaEngine.h"
 
 #include "duilib/UICommonControls.h"
 #include "duilib/UIContainer.h"
-#include "duilib/UIManager.h"
 #include "duilib/WinImplBase.h"
-#include "duilib/testing/SkinHarness.h"
-#include "media/TRTCCloudCore.h"
-#include "media/engine/MediaEngine.h"
-#include "win/WinUser.h"
 #include "win32/msg/WindowState.h"
 #include "win32/process/Process.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QScreen>
 #include <QRegularExpression>
-#include <QTemporaryDir>
+#include <QScreen>
 
-#include <gtest/gtest.h>
+#include <string>
 
 using namespace tessaly;
+using namespace mainwndtest;
 
 namespace {
-
-QString dataFolder()
-{
-    static QTemporaryDir folder;
-    static const bool set = qputenv("XDG_DATA_HOME", folder.path().toUtf8());
-    (void)set;
-    return folder.path();
-}
-
-QString logText()
-{
-    QFile file(QString::fromStdWString(CLogger::instance().logPath()));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 bool running(qint64 pid)
 {
     return pid > 0 && win32::waitForProcess(pid, 0) == WAIT_TIMEOUT;
 }
 
-class CMainWndShareTest : public ::testing::Test
+class CMainWndShareTest : public MainWndFixture
 {
 protected:
     void SetUp() override
     {
-        dataFolder();
-        DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
+        MainWndFixture::SetUp();
         CGlobalContext *context = CGlobalContext::instance();
-        UserInfo self;
-        self.userId = 1001;
-        self.role = 3;
-        self.screenName = L"teacher";
-        context->userInfo() = self;
+        context->userInfo().role = 3;
+        context->userInfo().screenName = L"teacher";
         context->setRoomState(2);
-        window_ = std::make_unique<CMainWnd>();
-        ASSERT_TRUE(window_->Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0));
-        context->setMainWindow(window_->GetHWND());
         win32::MoveWindow(window_->GetHWND(), 100, 50, 1280, 720, TRUE);
         duitest::layout(*window_);
         window_->setScreenArea(RECT{0, 0, 1920, 1080});
-    }
-    void TearDown() override
-    {
-        if (window_->GetHWND())
-            window_->Close();
-        duitest::settle();
-        window_.reset();
-        CGlobalContext::destroyInstance();
     }
     // Ticks "ScreenShareCheck" and answers the picker with the first entry whose name matches, or
     // closes it.
@@ -105,18 +68,13 @@ protected:
         });
         check(L"ScreenShareCheck")->Selected(true);
     }
-    DuiLib::COptionUI *check(const wchar_t *name)
-    {
-        return dynamic_cast<DuiLib::COptionUI *>(window_->paintManager().FindControl(name));
-    }
+    DuiLib::COptionUI *check(const wchar_t *name) { return option(name); }
     RECT rect() const
     {
         RECT r{};
         ::GetWindowRect(window_->GetHWND(), &r);
         return r;
     }
-
-    std::unique_ptr<CMainWnd> window_;
 };
 
 // The stub beside the test under the drawing program's name, removed afterwards.

@@ -1,61 +1,24 @@
 // The classic window's stage against the scripted classroom server: applications answered, the
 // floor taken by the answer mode, a full stage, the camera check, a second sharer, and which sub
 // streams may fill the share view. Role changes reach the window as the server relays them.
-#include "windows/CMainWnd.h"
+#include "MainWndTestSupport.h"
 
-#include "app/CGlobalContext.h"
-#include "common/CLogger.h"
-#include "common/TextHelpers.h"
-#include "common/Utilities.h"
+#include "controls/CTQMenuComboUI.h"
 #include "media/TRTCCloudCore.h"
+#include "media/engine/MediaEngine.h"
 
-#include "duilib/UICombo.h"
 #include "duilib/UICommonControls.h"
 #include "duilib/UIContainer.h"
-#include "duilib/UIManager.h"
 #include "duilib/WinImplBase.h"
-#include "duilib/testing/SkinHarness.h"
-#include "media/engine/MediaEngine.h"
-#include "win/WinUser.h"
 
-#include "LegacyClassroomServer.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QJsonArray>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <functional>
 #include <string>
 
 using namespace tessaly;
-using qortest::LegacyClassroomServer;
+using namespace mainwndtest;
 
 namespace {
 
 constexpr std::uint32_t Invented = 900000; // the server's invented members: 900000 + i, role 1
-
-QString dataFolder()
-{
-    static QTemporaryDir folder;
-    static const bool set = qputenv("XDG_DATA_HOME", folder.path().toUtf8());
-    (void)set;
-    return folder.path();
-}
-
-bool waitFor(const std::function<bool()> &done, int ms = 15000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        duitest::settle();
-    }
-    return done();
-}
 
 // A role change payload as clients send it (no names).
 QString rolePayload(std::uint32_t userId, int role)
@@ -70,28 +33,17 @@ QString rolePayload(std::uint32_t userId, int role)
     return QString::fromLatin1(b.toHex());
 }
 
-class CMainWndSpeakersTest : public ::testing::Test
+class CMainWndSpeakersTest : public CMainWndRoomTest
 {
 protected:
     void SetUp() override
     {
-        dataFolder();
-        ASSERT_TRUE(server_.start()) << server_.error().toStdString();
+        CMainWndRoomTest::SetUp();
         logStart_ = logText().size();
-        QFile ini(QString::fromStdWString(getAppDataDir()) + "Tessaly.ini");
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write(QStringLiteral("[GateServer]\r\nid=1\r\nip=127.0.0.1\r\nport=%1\r\n").arg(server_.gatePort()).toLatin1());
-        ini.close();
-        CGlobalContext::destroyInstance();
-        DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
     }
     void TearDown() override
     {
-        if (window_ && window_->GetHWND())
-            window_->Close();
-        duitest::settle();
-        window_.reset();
-        CGlobalContext::destroyInstance();
+        CMainWndRoomTest::TearDown();
         for (const Removed &d : removed_)
             mediaengine::Control::addDevice(d.kind, d.id, d.name);
     }
@@ -100,27 +52,18 @@ protected:
     {
         script({{"action", "join"}, {"role", role}, {"roomState", 2}});
         script({{"action", "members"}, {"extra", members}});
-        CGlobalContext *context = CGlobalContext::instance();
-        const std::wstring items = QStringLiteral("classid=6001&roomid=5001&proxycourseid=7001&proxyid=8001&roomname=R"
-                                                  "&userid=%1&username=user%1&screenname=S%1&roletype=1&starttime="
-                                                  "19700101090000&dur=45")
-                                       .arg(userId)
-                                       .toStdWString();
-        context->setCommandLine(CString((L"Rodaduri://" + encodeBase64Utf8(items)).c_str()));
-        window_ = std::make_unique<CMainWnd>();
-        CProtocolMgr::Timings t;
-        t.receiveWaitMs = 200;
-        t.gateWaitMs = 100;
-        t.connectTimeoutMs = 3000;
-        window_->protocol().setTimings(t);
-        ASSERT_TRUE(window_->Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0));
-        context->setMainWindow(window_->GetHWND());
-        duitest::layout(*window_);
-        ASSERT_TRUE(window_->StartClient());
+        ASSERT_TRUE(start(userId, 1));
         ASSERT_TRUE(waitFor([&] {
             return (window_->flags() & CMainWnd::JoinedFlag) && window_->members().present().size() == size_t(members + 1);
         }));
         self_ = userId;
+    }
+    // How the own user answers the floor: 0 ask, 1 sound, 2 video.
+    void answerMode(int index)
+    {
+        LanguageFile language({{901, QStringLiteral("最多%d人")}});
+        static_cast<CTQMenuComboUI *>(find<DuiLib::CControlUI>(L"AutoAnswerCombo"))->SelectItem(index, true);
+        ASSERT_EQ(window_->speakMode(), index);
     }
     void script(const QJsonObject &action) { ASSERT_TRUE(server_.control(action).value("ok").toBool()); }
     // A role change as the server delivers it from the sender.
@@ -164,11 +107,6 @@ protected:
     {
         return dynamic_cast<T *>(window_->paintManager().FindControl(name));
     }
-    QString logText() const
-    {
-        QFile file(QString::fromStdWString(CLogger::instance().logPath()));
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
     QString newLog() const { return logText().mid(logStart_); }
     // Taken away until the test ends.
     void removeDevices(mediaengine::DeviceKind kind, const std::vector<MediaDeviceInfo> &devices)
@@ -179,8 +117,6 @@ protected:
         }
     }
 
-    LegacyClassroomServer server_;
-    std::unique_ptr<CMainWnd> window_;
     std::uint32_t self_ = 0;
     int logStart_ = 0;
     struct Removed
@@ -254,7 +190,7 @@ TEST_F(CMainWndSpeakersTest, TeacherAnswersApplicationsAndAFullStageEndsItsOldes
 TEST_F(CMainWndSpeakersTest, StudentTakesTheFloorByHisAnswerModeAndWithoutCameraGivesItBack)
 {
     join(1002, 1, 1);
-    find<DuiLib::CComboUI>(L"AutoAnswerCombo")->SelectItem(2, false, false); // video
+    answerMode(2); // video
     // The microphone box is ticked already and no microphone is there: notice 17.
     auto *bar = find<DuiLib::CControlUI>(L"LecstudentFunctionBar");
     static_cast<DuiLib::COptionUI *>(window_->paintManager().FindSubControlByName(bar, L"MicCheck"))->Selected(true, false);
