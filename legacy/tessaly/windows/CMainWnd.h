@@ -172,6 +172,8 @@ private:
     void setCompactMode(bool on, bool wide, bool move);
     bool onShareClick(const CString &name);
     bool publishMode() const;
+    // 2030 (kind, value): the live state's change told to the room; logged as well.
+    void informLiveChanged(int kind, int value, bool wait);
 
     // Devices and volumes (CMainWndDevices.cpp).
     void onSettingChanged(WPARAM wParam, LPARAM lParam);

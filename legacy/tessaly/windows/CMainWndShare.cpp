@@ -134,9 +134,18 @@ void CMainWnd::endDrawingProgram()
     m_drawingProgram.end();
 }
 
+void CMainWnd::informLiveChanged(int kind, int value, bool wait)
+{
+    CLogger::instance().logf(L"Infor : InformLiveChanged(%d, %d)", kind, value);
+    if (wait)
+        ::SendMessageW(m_hWnd, 2030, WPARAM(kind), LPARAM(value));
+    else
+        ::PostMessageW(m_hWnd, 2030, WPARAM(kind), LPARAM(value));
+}
+
 bool CMainWnd::pickShareSource(bool asSpeaker)
 {
-    CLogger::instance().logf(L"Infor : InformLiveChanged(%d, %d)", 4, 1);
+    informLiveChanged(4, 1, false);
     UiShareSelect picker(false, [] { return TRTCCloudCore::instance()->screenCaptureSources(); });
     if (picker.Create(m_hWnd, L"选择分享内容", 0x80000000, 0)) {
         picker.CenterWindow();
@@ -149,7 +158,7 @@ bool CMainWnd::pickShareSource(bool asSpeaker)
             }
         }
     }
-    CLogger::instance().logf(L"Infor : InformLiveChanged(%d, %d)", 4, 0);
+    informLiveChanged(4, 0, false);
     return false;
 }
 
@@ -265,7 +274,7 @@ void CMainWnd::stopOwnShare()
             if (DuiLib::CControlUI *c = control(name))
                 c->SetEnabled(false);
     }
-    CLogger::instance().logf(L"Infor : InformLiveChanged(%d, %d)", 4, 0);
+    informLiveChanged(4, 0, true);
 }
 
 void CMainWnd::onVideoCheck(bool checked)
