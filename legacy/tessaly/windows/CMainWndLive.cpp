@@ -140,15 +140,8 @@ void CMainWnd::onEnterRoomEvent(int result)
         CGlobalContext *context = CGlobalContext::instance();
         const VideoEncodeSettings &video =
             context->roomInfo().publishMode ? context->publicModeVideoSettings() : context->videoSettings();
-        TRTCVideoEncParam param;
-        param.videoResolution = int(video.resolution);
-        param.resMode = int(video.resolutionMode);
-        param.videoFps = video.fps;
-        param.videoBitrate = video.bitrate;
-        param.minVideoBitrate = video.minBitrate;
-        param.enableAdjustRes = video.adjustResolution != 0;
         if (trtc::ITRTCCloud *cloud = TRTCCloudCore::instance()->cloud())
-            cloud->setVideoEncoderParam(param);
+            cloud->setVideoEncoderParam(encoderParam(video));
         m_flags |= InMediaRoom;
     }
     onJoinAVRoom(result);

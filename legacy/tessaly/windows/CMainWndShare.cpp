@@ -213,15 +213,8 @@ void CMainWnd::startOwnShare(const TRTCScreenCaptureSourceInfo &source, bool wit
     const RECT whole{0, 0, 0, 0};
     core->selectScreenCaptureTarget(source, whole, true, source.type != 1);
     const VideoEncodeSettings &settings = context->screenShareSettings();
-    TRTCVideoEncParam param;
-    param.videoResolution = int(settings.resolution);
-    param.resMode = int(settings.resolutionMode);
-    param.videoFps = settings.fps;
-    param.videoBitrate = settings.bitrate;
-    param.minVideoBitrate = settings.minBitrate;
-    param.enableAdjustRes = settings.adjustResolution != 0;
     if (trtc::ITRTCCloud *engine = core->cloud())
-        engine->setSubStreamEncoderParam(param);
+        engine->setSubStreamEncoderParam(encoderParam(settings));
     CLogger::instance().logf(L"Info : 分辨率%d, enableAdjust=%d, mode = %d", int(settings.resolution),
                              int(settings.adjustResolution), int(settings.resolutionMode));
     if (withSound) {
