@@ -6,6 +6,7 @@
 #include "media/TRTCCloudCore.h"
 
 #include "win/MessageLoop.h"
+#include "win/Window.h"
 
 #include "win32/msg/WindowState.h"
 
@@ -157,6 +158,8 @@ void CMainWnd::quitClassroom(int reason)
 
 void CMainWnd::OnFinalMessage(HWND hWnd)
 {
+    if (::IsWindow(m_captureTipWindow))
+        DestroyWindow(m_captureTipWindow);
     if (m_mediaEvents)
         TRTCCloudCore::instance()->unregisterWindow(hWnd);
     MainWndBase::OnFinalMessage(hWnd);

@@ -19,6 +19,8 @@
 
 namespace tessaly {
 
+class CCaptureWndTIP;
+
 class CMainWnd : public MainWndBase
 {
 public:
@@ -182,8 +184,11 @@ private:
     void onFloatVideoClosed(WPARAM, LPARAM lParam);
     void onScreenShareReset(WPARAM wParam, LPARAM);
     void onNetworkQuality(WPARAM wParam, LPARAM lParam);
-    // The capture tip's text (logged until the tip window is in this window).
-    void showCaptureTip(int textId, const wchar_t *fallback);
+    // The capture tip ("CapTipWnd", made on first need) with the text, a link (a folder it opens)
+    // and its background colour; logged as well.
+    void showCaptureTip(const CString &text, const QString &link, DWORD colour);
+    // The tip of a camera/share switch, while the window is visible and not minimised.
+    void showSwitchTip(int textId, const wchar_t *fallback);
 
 
     FontInfo m_chatFont;
@@ -205,6 +210,8 @@ private:
     DrawingProgram m_drawingProgram;
     CompactStrip m_compactStrip;
     QString m_lastScreenshot;
+    CCaptureWndTIP *m_captureTip = nullptr; // valid while m_captureTipWindow is a window
+    HWND m_captureTipWindow = 0;
     DWORD m_qualityWarnedAt = 0;
 };
 

@@ -80,7 +80,7 @@ void CMainWnd::onNetworkQuality(WPARAM wParam, LPARAM lParam)
     const bool sending = (m_liveState[0] & 0x04) || (video && video->IsSelected());
     DuiLib::CControlUI *documents = control(L"DocTabWndContainer");
     if (sending && documents && documents->IsVisible() && !::IsIconic(m_hWnd))
-        CLogger::instance().logf(L"Infor : capture tip: %s", warning.GetString());
+        showCaptureTip(warning, QString(), 0xFFFE4D4D);
 }
 
 } // namespace tessaly

@@ -9,12 +9,15 @@
 
 #include "ScreenshotWriter.h"
 
+#include "dialogs/CCaptureWndTIP.h"
 #include "dialogs/UiShareSelect.h"
 
 #include "duilib/UICommonControls.h"
 
 #include "win/WinUser.h"
 #include "win32/msg/WindowState.h"
+
+#include <QDir>
 
 #include <memory>
 #include <string>
@@ -173,7 +176,7 @@ void CMainWnd::onScreenShareCheck(bool checked)
     if (publishMode() && video && video->IsSelected()) {
         video->Selected(false, false);
         onVideoCheck(false);
-        showCaptureTip(362, L"摄像头已关闭，正在共享屏幕");
+        showSwitchTip(362, L"摄像头已关闭，正在共享屏幕");
     }
     if (!pickShareSource(false))
         selectQuietly(L"ScreenShareCheck", false);
@@ -184,10 +187,27 @@ bool CMainWnd::publishMode() const
     return CGlobalContext::instance()->roomInfo().publishMode != 0;
 }
 
-void CMainWnd::showCaptureTip(int textId, const wchar_t *fallback)
+void CMainWnd::showCaptureTip(const CString &text, const QString &link, DWORD colour)
+{
+    CLogger::instance().logf(L"Infor : capture tip: %s %s", text.GetString(), link.toStdWString().c_str());
+    if (!::IsWindow(m_captureTipWindow)) {
+        auto *tip = new CCaptureWndTIP; // deletes itself with its window
+        if (!tip->Create(m_hWnd, L"CapTipWnd", 0x90000000, 0x00000008)) {
+            delete tip;
+            return;
+        }
+        m_captureTip = tip;
+        m_captureTipWindow = tip->GetHWND();
+    }
+    m_captureTip->setBackColor(colour);
+    m_captureTip->setCaptureText(text.toQString(), link);
+    win32::ShowWindow(m_captureTipWindow, SW_SHOWNOACTIVATE);
+}
+
+void CMainWnd::showSwitchTip(int textId, const wchar_t *fallback)
 {
     if (::IsWindowVisible(m_hWnd) && !::IsIconic(m_hWnd))
-        CLogger::instance().logf(L"Infor : capture tip: %s", languageText(textId, fallback).GetString());
+        showCaptureTip(languageText(textId, fallback), QString(), 0xFF363C42);
 }
 
 void CMainWnd::startSpeakerScreenShare(bool on)
@@ -282,7 +302,7 @@ void CMainWnd::onVideoCheck(bool checked)
     if (publishMode() && share && share->IsSelected()) {
         share->Selected(false, false);
         onScreenShareCheck(false);
-        showCaptureTip(363, L"屏幕共享已关闭，正在使用摄像头");
+        showSwitchTip(363, L"屏幕共享已关闭，正在使用摄像头");
     }
     if (startCamera() == 1)
         showNotice(6);
@@ -299,8 +319,8 @@ bool CMainWnd::takeScreenshot()
     if (path.isEmpty())
         return false;
     m_lastScreenshot = path;
-    CLogger::instance().logf(L"Infor : capture tip: %s %s/", languageText(352, L"截图已保存到").GetString(),
-                             folder.toStdWString().c_str());
+    // The link opens the folder.
+    showCaptureTip(languageText(352, L"截图已保存到"), QDir::toNativeSeparators(folder) + QDir::separator(), 0xFF363C42);
     return true;
 }
 

@@ -150,7 +150,7 @@ void CMainWnd::applyRoleChange(const RoleChangeRecord &record)
         updateSpeaker(named);
         if (floatVideoUser() == user.userId) {
             hideFloatVideo();
-            showCaptureTip(364, L"student changed to audio");
+            showCaptureTip(languageText(364, L"student changed to audio"), QString(), 0xFF363C42);
         }
         break;
     case RoleChange::Ended:
