@@ -1,9 +1,10 @@
 // The classic window's own screen share offscreen on its skin: the picker's choice, the compact
 // strip at the screen's right edge and back, the drawing program ("ZuruZodi", the stub copied
-// beside the test) started and ended only when this client started it; devices and volumes; and
+// beside the test in a private program folder) started and ended only when this client started it; devices and volumes; and
 // a screenshot of the window written and read back. Only one test uses the drawing program: its
 // copies are found by name among all of this user's processes.
 #include "MainWndTestSupport.h"
+#include "ProgramFolder.h"
 
 #include "media/TRTCCloudCore.h"
 #include "media/engine/MediaEngine.h"
@@ -78,32 +79,21 @@ protected:
     }
 };
 
-// The stub beside the test under the drawing program's name, removed afterwards.
-class DrawingStub
+// The drawing program beside the test: the stub under its name, in a private program folder.
+qortest::ProgramFolderContents drawingProgramFolder()
 {
-public:
-    DrawingStub()
-    {
-        const QString bin = QCoreApplication::applicationDirPath();
-        path_ = bin + "/ZuruZodi";
-        QFile::remove(path_);
-        ok_ = QFile::copy(bin + "/tovrin_stub", path_);
-    }
-    ~DrawingStub() { QFile::remove(path_); }
-    bool ok() const { return ok_; }
-    const QString &path() const { return path_; }
-
-private:
-    QString path_;
-    bool ok_ = false;
-};
+    return {{"ZuruZodi"}, {"Skin", "Language"}, {}};
+}
 
 } // namespace
 
 TEST_F(CMainWndShareTest, AScreenShareMakesTheStripRunsTheDrawingProgramAndEndsOnlyItsOwnCopy)
 {
-    DrawingStub stub;
-    ASSERT_TRUE(stub.ok());
+    if (!qortest::runInProgramFolder(drawingProgramFolder()))
+        return;
+    // The stub idles as a drawing program does instead of recording its arguments.
+    qunsetenv("QOR_TOVRIN_STUB_ARGS");
+    const QString stub = QCoreApplication::applicationDirPath() + "/ZuruZodi";
     const RECT before = rect();
 
     share([](const QString &name) { return name.startsWith(QStringLiteral("显示器-")); });
@@ -144,7 +134,7 @@ TEST_F(CMainWndShareTest, AScreenShareMakesTheStripRunsTheDrawingProgramAndEndsO
 
     // A copy started outside is used and left running.
     qint64 outside = 0;
-    ASSERT_TRUE(win32::startDetached(stub.path(), {}, {}, &outside));
+    ASSERT_TRUE(win32::startDetached(stub, {}, {}, &outside));
     ASSERT_TRUE(running(outside));
     share([](const QString &name) { return name.startsWith(QStringLiteral("显示器-")); });
     EXPECT_EQ(window_->drawingProgram().processId(), outside);
