@@ -195,8 +195,14 @@ TEST_F(CMainWndSpeakersTest, StudentTakesTheFloorByHisAnswerModeAndWithoutCamera
     auto *bar = find<DuiLib::CControlUI>(L"LecstudentFunctionBar");
     static_cast<DuiLib::COptionUI *>(window_->paintManager().FindSubControlByName(bar, L"MicCheck"))->Selected(true, false);
     removeDevices(mediaengine::DeviceKind::Microphone, TRTCCloudCore::instance()->micDevices());
+    int boxes = 0;
+    duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
+        ++boxes;
+        box->Close(IDOK);
+    });
     roleChange(1002, 131, 0);
     ASSERT_TRUE(waitFor([&] { return CGlobalContext::instance()->userRole() == 132; })) << newLog().toStdString();
+    ASSERT_TRUE(waitFor([&] { return boxes == 1; })) << "the notice's box";
     EXPECT_EQ(sentRoles(1002), (std::vector<int>{132}));
     EXPECT_TRUE(find<DuiLib::COptionUI>(L"ApplySpeakCheck")->IsSelected());
     EXPECT_EQ(stage(), (std::vector<std::uint32_t>{1002}));
@@ -217,8 +223,13 @@ TEST_F(CMainWndSpeakersTest, StudentTakesTheFloorByHisAnswerModeAndWithoutCamera
 
     // Choosing video without a camera sends role 1 and notice 19.
     removeDevices(mediaengine::DeviceKind::Camera, TRTCCloudCore::instance()->cameraDevices());
+    duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
+        ++boxes;
+        box->Close(IDOK);
+    });
     ::SendMessageW(window_->GetHWND(), 2029, 4, LPARAM(1002));
     ASSERT_TRUE(waitFor([&] { return sentRoles(1002).size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return boxes == 2; })) << "the notice's box";
     EXPECT_EQ(sentRoles(1002).back(), 1);
     EXPECT_TRUE(newLog().contains("Infor : notice 19"));
     // A choice for somebody who is no member is dropped.
