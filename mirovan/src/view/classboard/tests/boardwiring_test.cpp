@@ -5,6 +5,8 @@
 #include "ClassBoardFixture.h"
 
 #include "adapter/imsession/NotificationCenter.h"
+#include "adapter/qormediaadapter/live/KmPlayerAdapter.h"
+#include "adapter/qormediaadapter/live/tests/LiveFixture.h"
 #include "adapter/webonlinetest/WebOnlineTest.h"
 #include "docmanager/DocContainer.h"
 #include "docmanager/DocItem.h"
@@ -14,6 +16,10 @@
 #include "model/UserState.h"
 #include "model/RunTimeState.h"
 #include "model/SmallClassGroupManager.h"
+#include "adapter/recorderadapter/RecordAdapter.h"
+#include "controller/classcontroller/ClassController.h"
+#include "record/QorDocRecorder.h"
+#include "record/RecordManager.h"
 #include "modules/note_board/StudentNoteBoardPanel.h"
 #include "modules/note_board/TeacherNoteBoardPanel.h"
 #include "modules/reward/ClassReward.h"
@@ -348,6 +354,45 @@ TEST_F(BoardWiringTest, TheTeacherBoardRefreshesTheRecordingWhenItsContentIsLaid
     LogCapture log;
     board()->resize(board()->width() + 40, board()->height() + 20);
     ASSERT_TRUE(qortest::waitUntil([&] { return log.contains(QStringLiteral("RecordManager::updateRecord")); }, 20000));
+}
+
+TEST_F(BoardWiringTest, ADocumentRecordedClassPushesTheDocumentAreaUntilTheClassEnds)
+{
+    joinClass(QStringLiteral("teacher"), 2, false, [&] {
+        context()->setConfigValue("enableServerRecord", "true");
+        context()->setConfigValue("recordMode", "document");
+        context()->setConfigValue("recordServerUrls", "rtmp://record.test/live;rtmp://other.test/live");
+        context()->setConfigValue("recordServerUrl", "rtmp://other.test/live");
+    });
+    ASSERT_EQ(context()->getClassController()->getRecordMode(), ClassController::ServerDocumentRecord);
+    ASSERT_TRUE(RecordManager::instance()->isInitialized());
+    EXPECT_EQ(RecordAdapter::current(), nullptr) << "no recorder program is chosen for a document recording";
+    ClassEntry *entry = context()->getCurrentClass();
+    emit NotificationCenter::instance()->signal_classStarted(entry);
+    emit NotificationCenter::instance()->signal_classStatusUpdated(entry); // a second start changes nothing
+    ASSERT_TRUE(DocRecorder::isRecording());
+    auto *recorder = static_cast<QorDocRecorder *>(DocRecorder::instance());
+    EXPECT_EQ(recorder->pushUrl(), "rtmp://other.test/live/" + context()->getClassController()->makeStreamName());
+    QWidget *area = teacher()->sliderFrame()->isVisible() ? static_cast<QWidget *>(teacher()->sliderFrame())
+                                                          : teacher()->coreVideoFrame();
+    EXPECT_EQ(recorder->recordTarget(), area);
+
+    // What the pushed stream plays is the document area.
+    QFrame seat;
+    seat.resize(320, 240);
+    seat.show();
+    KmPlayerAdapter player(nullptr, 0);
+    player.setStream(recorder->pushUrl(), 1);
+    player.setVideoFrame(&seat);
+    player.play();
+    const QImage shown = area->grab().toImage();
+    const QRgb middle = shown.pixel(shown.width() / 2, shown.height() / 2) & 0xFFFFFFu;
+    EXPECT_TRUE(qortest::waitUntil([&] { return livetest::near(livetest::centreColour(seat), middle); }, 15000))
+        << std::hex << livetest::centreColour(seat) << " for " << middle;
+    player.stop();
+
+    emit NotificationCenter::instance()->signal_classEnd(entry);
+    EXPECT_FALSE(DocRecorder::isRecording());
 }
 
 TEST_F(BoardWiringTest, ThePluginContextHearsTheTeacherBoardsClassEvents)
