@@ -417,6 +417,7 @@ TEST_F(MainWindowTest, TheLidsNoticesDuringAClassAreLoggedAndLeaveItRunning)
     qortest::LogCapture log;
     QSignalSpy suspend(NotificationCenter::instance(), &NotificationCenter::signal_systemSuspend);
     QSignalSpy leave(NotificationCenter::instance(), &NotificationCenter::signal_leaveRoom);
+    enterClass(classJson());
     ASSERT_TRUE(joinAndWait());
     const QString lidLine = QStringLiteral("event=power_broadcast, wparam= %1").arg(win32::PBT_POWERSETTINGCHANGE);
     // The lid's state as the class begins, then its closing.
