@@ -456,7 +456,7 @@ void RecordManager::onDisplayChanged()
         qInfo() << "RecordManager::onDisplayChanged:class not ongoing";
         return;
     }
-    if (RecordAdapter::current())
+    if (RecordAdapter::current() || DocRecorder::isRecording())
         stopRecord();
     else
         qWarning() << "recordAdapter == nullptr.";

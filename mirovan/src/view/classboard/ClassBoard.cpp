@@ -1,4 +1,5 @@
 #include "view/classboard/ClassBoard.h"
+#include "docmanager/DocRecorder.h"
 #include "record/RecordManager.h"
 
 #include "view/classboard/BoardContext.h"
@@ -714,6 +715,7 @@ void ClassBoard::reset()
     classEndedInRoom_ = false;
     disconnect(NotificationCenter::instance(), &NotificationCenter::signal_classStatusUpdated, this,
                &ClassBoard::classStatusUpdated);
+    disconnect(DocRecorder::instance(), &DocRecorder::signal_recordError, this, &ClassBoard::onDocAreaRecordFailed);
     closeClassToolDialogs();
 }
 

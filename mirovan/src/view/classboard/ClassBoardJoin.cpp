@@ -1,6 +1,7 @@
 // The class board's join: the signalling room, the class status check, the media room and the
 // local publishers.
 #include "view/classboard/ClassBoard.h"
+#include "docmanager/DocRecorder.h"
 #include "docmanager/AudioArrivedUsers.h"
 
 #include "plugins/PluginContext.h"
@@ -121,6 +122,8 @@ void ClassBoard::checkClassRoomStatus()
 void ClassBoard::connectRecordSignals()
 {
     JoinStateHandler::instance()->startShowWaitingTip();
+    connect(DocRecorder::instance(), &DocRecorder::signal_recordError, this, &ClassBoard::onDocAreaRecordFailed,
+            Qt::UniqueConnection);
     if (classController_ && classController_->isVirovovuEnabled()) {
         initContentMode();
         if (classController_->needJoinVirovovu()) {

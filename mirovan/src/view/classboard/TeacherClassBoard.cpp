@@ -8,6 +8,7 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/imsession/streamsession/StreamSession.h"
 #include "adapter/imsession/streamsession/StreamTalkerMonitor.h"
+#include "docmanager/DocRecorder.h"
 #include "adapter/streamcontext/StreamContext.h"
 #include "adapter/streamcontext/StreamContextSignal.h"
 #include "model/ClassEntry.h"
@@ -194,6 +195,13 @@ void TeacherClassBoard::setup()
     connect(StreamContextSignal::instance(), &StreamContextSignal::signal_mixStreamResult, this,
             &TeacherClassBoard::onMixStreamResult, Qt::UniqueConnection);
     connectCaptureEvents();
+    DocRecorder *documents = DocRecorder::instance();
+    connect(documents, &DocRecorder::signal_recordStarted, this, &TeacherClassBoard::onRecordStarted,
+            Qt::UniqueConnection);
+    connect(documents, &DocRecorder::signal_recordStopped, this, &TeacherClassBoard::onRecordStopped,
+            Qt::UniqueConnection);
+    connect(documents, &DocRecorder::signal_recordSeverChanged, this, &TeacherClassBoard::onRecordServerChanged,
+            Qt::UniqueConnection);
     if (isStandardGroupClass()) {
         connect(hub, &NotificationCenter::signal_changeNoteBoardMode, this, &TeacherClassBoard::slot_changeNoteBoardMode,
                 Qt::UniqueConnection);

@@ -32,6 +32,8 @@
 #include "tests/LogCapture.h"
 #include "view/classboard/StudentClassBoard.h"
 #include "view/classboard/TeacherClassBoard.h"
+#include "view/headview/ClassStatusFrame.h"
+#include "view/headview/RyClassBoardHeaderBar.h"
 #include "view/avplayer/AVPlayerBaseView.h"
 #include "view/classreward/ClassRewardPlayer.h"
 #include "view/classreward/ClassRewardPlayers.h"
@@ -376,6 +378,10 @@ TEST_F(BoardWiringTest, ADocumentRecordedClassPushesTheDocumentAreaUntilTheClass
     QWidget *area = teacher()->sliderFrame()->isVisible() ? static_cast<QWidget *>(teacher()->sliderFrame())
                                                           : teacher()->coreVideoFrame();
     EXPECT_EQ(recorder->recordTarget(), area);
+    // The teacher's header shows the recording once the stream is pushed.
+    auto *header = qobject_cast<RyClassBoardHeaderBar *>(teacher()->headerBar());
+    ASSERT_NE(header, nullptr);
+    EXPECT_TRUE(qortest::waitUntil([&] { return header->statusFrame()->isRecordingShown(); }, 15000));
 
     // What the pushed stream plays is the document area.
     QFrame seat;
@@ -391,8 +397,13 @@ TEST_F(BoardWiringTest, ADocumentRecordedClassPushesTheDocumentAreaUntilTheClass
         << std::hex << livetest::centreColour(seat) << " for " << middle;
     player.stop();
 
+    // A failure of the document recorder reaches the teacher as its tip.
+    emit recorder->signal_recordError(2, QString());
+    EXPECT_NE(ToastTipManager::instance()->findToast(QStringLiteral("km_failedToOpenMicrophoneOrSpeaker")), nullptr);
+
     emit NotificationCenter::instance()->signal_classEnd(entry);
     EXPECT_FALSE(DocRecorder::isRecording());
+    EXPECT_FALSE(header->statusFrame()->isRecordingShown());
 }
 
 TEST_F(BoardWiringTest, ThePluginContextHearsTheTeacherBoardsClassEvents)
