@@ -406,6 +406,25 @@ TEST_F(BoardWiringTest, ADocumentRecordedClassPushesTheDocumentAreaUntilTheClass
     EXPECT_FALSE(header->statusFrame()->isRecordingShown());
 }
 
+TEST_F(BoardWiringTest, TheTeacherBoardHearsTheRecorderProgramsThroughTheirRelay)
+{
+    joinClass(QStringLiteral("teacher"));
+    auto *header = qobject_cast<RyClassBoardHeaderBar *>(teacher()->headerBar());
+    ASSERT_NE(header, nullptr);
+    RecordAdapterSignal *relay = RecordAdapter::signalObject();
+    emit relay->signal_recordStarted(ClassController::ServerObsRecord);
+    EXPECT_TRUE(header->statusFrame()->isRecordingShown());
+    emit relay->signal_recordSeverChanged(QStringLiteral("rtmp://other.test/live"));
+    EXPECT_EQ(context()->getRuntimeValue(QStringLiteral("recordServerUrl")), QStringLiteral("rtmp://other.test/live"));
+    // Every push server failed: the teacher's tip, after the adapter's own operation has returned.
+    emit relay->signal_recordException(4, QStringLiteral("rtmp"));
+    EXPECT_EQ(ToastTipManager::instance()->findToast(QStringLiteral("obs_failedToConnectRTMPServer")), nullptr);
+    EXPECT_TRUE(qortest::waitUntil(
+        [] { return ToastTipManager::instance()->findToast(QStringLiteral("obs_failedToConnectRTMPServer")); }));
+    emit relay->signal_recordStopped(ClassController::ServerObsRecord);
+    EXPECT_FALSE(header->statusFrame()->isRecordingShown());
+}
+
 TEST_F(BoardWiringTest, ThePluginContextHearsTheTeacherBoardsClassEvents)
 {
     joinClass(QStringLiteral("teacher"), 1, true);
