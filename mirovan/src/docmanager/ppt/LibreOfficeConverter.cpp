@@ -19,6 +19,7 @@ namespace {
 
 // Exit codes of deck_convert.py.
 constexpr int kScriptNoUno = 3;
+constexpr int kScriptNoOffice = 4; // the office program served no UNO connection
 
 // Runs the process to its end within the limit; false, with the reason, when it did not finish.
 bool runToEnd(QProcess &process, int limitMs, QString *error)
@@ -114,16 +115,22 @@ LibreOfficeConverter::UnoResult LibreOfficeConverter::convertThroughUno(const QS
         qWarning().noquote() << "LibreOfficeConverter: python3-uno is missing, the slides' steps are not read";
         return UnoResult::Unavailable;
     }
+    if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == kScriptNoOffice) {
+        qWarning().noquote() << "LibreOfficeConverter:" << program_
+                             << "answered no UNO connection, the slides' steps are not read";
+        return UnoResult::Unavailable;
+    }
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         error_ = QStringLiteral("converter failed: ") + errors;
         return UnoResult::Failed;
     }
-    const QList<QByteArray> lines = process.readAllStandardOutput().trimmed().split('\n');
-    const QJsonArray steps = QJsonDocument::fromJson(lines.last()).object().value(QStringLiteral("steps")).toArray();
+    const QByteArray printed = process.readAllStandardOutput().trimmed();
+    const QByteArray last = printed.mid(printed.lastIndexOf('\n') + 1);
+    const QJsonArray steps = QJsonDocument::fromJson(last).object().value(QStringLiteral("steps")).toArray();
     for (const QJsonValue &count : steps)
         steps_.append(qMax(0, count.toInt()));
     if (steps_.isEmpty())
-        qWarning().noquote() << "LibreOfficeConverter: the script told no steps:" << lines.last();
+        qWarning().noquote() << "LibreOfficeConverter: the script told no steps:" << last;
     return UnoResult::Done;
 }
 

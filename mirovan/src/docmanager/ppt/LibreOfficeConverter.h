@@ -2,8 +2,8 @@
 // Turns a presentation (.ppt, .pptx, .odp) into a PDF with LibreOffice, so the PowerPoint
 // document can show its slides through the MuPDF page renderer, and reads each slide's click
 // steps through LibreOffice's UNO interface (our script deck_convert.py under Python with
-// python3-uno). Without python3-uno the headless converter alone makes the PDF and the steps stay
-// unknown. Each converter owns a private folder (mode 0700) holding its LibreOffice profile, the
+// python3-uno). Without python3-uno, or an office program that serves no UNO connection, the
+// headless converter alone makes the PDF and the steps stay unknown. Each converter owns a private folder (mode 0700) holding its LibreOffice profile, the
 // script and the output; the folder goes with the converter. Programs run by absolute path with
 // an argument list (no shell) and are killed when they exceed the time limit.
 #include <QString>
