@@ -93,7 +93,8 @@ TEST_F(SchedulePageTest, BackupLineAtStartAndRefreshBeforeTheTimetableFlipsTheLi
     delete page.data();
     qortest::LogCapture log;
     page = new SchedulePage;
-    ASSERT_FALSE(loadedAddresses(log).isEmpty());
+    // The shown page's browser starts, and loads, after the page's first paint.
+    ASSERT_TRUE(qortest::waitUntil([&] { return !loadedAddresses(log).isEmpty(); }, 5000));
     EXPECT_TRUE(loadedAddresses(log).first().startsWith("http://backup.test/"));
 
     page->refreshPage(); // the timetable never came: back to the main line
