@@ -36,6 +36,7 @@
 namespace {
 
 constexpr int kLoadCoverMs = 10000;
+constexpr int kBrowserStartLatestMs = 1000;
 constexpr int kHeaderHeight = 28;
 
 ClientContext *context()
@@ -106,6 +107,9 @@ SchedulePage::SchedulePage(QWidget *parent)
     if (!isVisible()) {
         startBrowser();
         QTimer::singleShot(100, this, &SchedulePage::delayInitChannelLocalPage);
+    } else {
+        // A window that is never exposed (obscured, minimised) is never painted.
+        QTimer::singleShot(kBrowserStartLatestMs, this, &SchedulePage::startBrowser);
     }
 }
 

@@ -112,6 +112,28 @@ TEST_F(SchedulePageTest, BackupLineAtStartAndRefreshBeforeTheTimetableFlipsTheLi
     EXPECT_TRUE(loadedAddresses(log).isEmpty()) << log.text().toStdString();
 }
 
+TEST_F(SchedulePageTest, PageThatIsNeverPaintedStillStartsItsBrowserAndLoads)
+{
+    startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated","startPageUrl":"http://s.test/"})");
+    delete page.data();
+    // The window system never asks the page to paint (an obscured or minimised window).
+    struct NoPaint : QObject
+    {
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            return event->type() == QEvent::Paint && qobject_cast<SchedulePage *>(watched);
+        }
+    } noPaint;
+    qApp->installEventFilter(&noPaint);
+    qortest::LogCapture log;
+    page = new SchedulePage;
+    ASSERT_TRUE(page->isVisible());
+    ASSERT_TRUE(qortest::waitUntil([&] { return !loadedAddresses(log).isEmpty(); }, 5000));
+    qApp->removeEventFilter(&noPaint);
+    EXPECT_TRUE(loadedAddresses(log).first().startsWith("http://s.test/"));
+    EXPECT_FALSE(log.contains("SchedulePage::paintEvent: first paint"));
+}
+
 TEST_F(SchedulePageTest, CoverHidesWhenThePageFinishesFailsOrAfterTenSeconds)
 {
     startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated","startPageUrl":"http://s.test/"})");
