@@ -128,8 +128,7 @@ void CMainWnd::quitClassroom(int reason)
 
 void CMainWnd::OnFinalMessage(HWND hWnd)
 {
-    if (::IsWindow(m_captureTipWindow))
-        DestroyWindow(m_captureTipWindow);
+    destroyCaptureTip();
     if (m_mediaEvents)
         TRTCCloudCore::instance()->unregisterWindow(hWnd);
     MainWndBase::OnFinalMessage(hWnd);

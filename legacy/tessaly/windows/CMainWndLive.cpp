@@ -240,33 +240,6 @@ void CMainWnd::onJoinAVRoom(int result)
     }
 }
 
-int CMainWnd::openMic()
-{
-    TRTCCloudCore *engine = TRTCCloudCore::instance();
-    if (engine->micDevices().empty()) {
-        CLogger::instance().logf(L"Error : getMicList failed ");
-        return 1;
-    }
-    if (trtc::ITRTCCloud *cloud = engine->cloud()) {
-        cloud->setAudioQuality(2);
-        cloud->startLocalAudio();
-    }
-    if (m_micVolume == 0)
-        m_micVolume = 80;
-    engine->setMicVolume(m_micVolume);
-    m_bMicOn = true;
-    return 0;
-}
-
-void CMainWnd::closeMic()
-{
-    trtc::ITRTCCloud *cloud = TRTCCloudCore::instance()->cloud();
-    if (!cloud)
-        return;
-    cloud->stopLocalAudio();
-    m_bMicOn = false;
-}
-
 void CMainWnd::onMicCheck(DuiLib::COptionUI *box)
 {
     DuiLib::CControlUI *tabs = control(L"FunctionTabBar");
@@ -286,16 +259,7 @@ void CMainWnd::onMicCheck(DuiLib::COptionUI *box)
 
 void CMainWnd::onSpeakerCheck(DuiLib::COptionUI *box)
 {
-    TRTCCloudCore *engine = TRTCCloudCore::instance();
-    if (!box->IsSelected()) {
-        engine->setSpeakerVolume(0);
-        return;
-    }
-    if (trtc::ITRTCCloud *cloud = engine->cloud())
-        cloud->muteAllRemoteAudio(false);
-    if (m_speakerVolume == 0)
-        m_speakerVolume = 80;
-    engine->setSpeakerVolume(m_speakerVolume);
+    switchSpeaker(box->IsSelected());
 }
 
 void CMainWnd::setLiveStatusLabel(bool show, int textId)

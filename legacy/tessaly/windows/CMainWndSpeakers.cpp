@@ -52,26 +52,6 @@ void CMainWnd::sendRole(UserInfo user, int role)
     m_protocol->changeRole(&user);
 }
 
-bool CMainWnd::hasCamera() const
-{
-    return !TRTCCloudCore::instance()->cameraDevices().empty();
-}
-
-int CMainWnd::startCamera()
-{
-    if (!hasCamera()) {
-        if (auto *check = dynamic_cast<DuiLib::COptionUI *>(control(L"VideoCheck"))) {
-            check->Selected(false, false);
-            check->SetToolTip(languageText(402, L"没有检测到摄像头"));
-        }
-        return 1;
-    }
-    // The presenter window hosts the preview once it is in this window; until then the engine
-    // publishes the camera without a local view.
-    TRTCCloudCore::instance()->startLocalPreview(TXView(0));
-    return 0;
-}
-
 void CMainWnd::setOwnMic(bool on)
 {
     if (!on) {
@@ -235,9 +215,11 @@ void CMainWnd::startSpeech(const UserInfo &user, bool linked)
     if (linked && user.role == 133) {
         if (m_screenSharerId && m_screenSharerId != user.userId && m_members.find(m_screenSharerId)) {
             const std::uint32_t previous = m_screenSharerId;
+            // Ending a live own share as speaker gives the floor back already.
+            const bool ownShareLive = previous == context->userId() && (m_liveState[0] & 0x04);
             onStudentScreenShare(false);
             // The former sharer's own client gives his floor back.
-            if (previous == context->userId() && m_screenShareMode != 1)
+            if (previous == context->userId() && m_screenShareMode != 1 && !(ownShareLive && context->userRole() == 133))
                 sendRole(context->userInfo(), 1);
         }
         m_screenSharerId = user.userId;
@@ -429,14 +411,7 @@ void CMainWnd::onSpeakerVideoSwitch(WPARAM wParam, LPARAM lParam)
     }
     if (!m_speakers.contains(userId) || index < 0)
         return;
-    if (trtc::ITRTCCloud *engine = cloud()) {
-        TRTCRenderParams params;
-        params.rotation = 0;
-        params.fillMode = 0;
-        params.mirrorType = 2;
-        engine->setRemoteRenderParams(std::to_string(userId).c_str(), TRTCVideoStreamTypeBig, params);
-    }
-    TRTCCloudCore::instance()->startRemoteView(userId, TRTCVideoStreamTypeBig, TXView(0));
+    startSpeakerVideo(userId);
     m_monitor->setRemoteView(std::size_t(index), true);
 }
 

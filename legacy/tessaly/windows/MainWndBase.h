@@ -4,6 +4,8 @@
 // operations on them that are the same in every window (joining and reconnection, class time,
 // members and search, the sender check, the frame's hit test). Each window derives from it,
 // names its skin and adds its own rows and operations; none derives from another window.
+#include "CompactStrip.h"
+#include "DrawingProgram.h"
 #include "MainWndDispatch.h"
 #include "MainWndMembers.h"
 
@@ -13,12 +15,17 @@
 #include "duilib/UIControl.h"
 #include "duilib/WinImplBase.h"
 
+#include <QString>
+
 #include <array>
 #include <cstdint>
 #include <memory>
 
+struct TRTCScreenCaptureSourceInfo;
+
 namespace tessaly {
 
+class CCaptureWndTIP;
 class CHttpRequestTask;
 struct DocFileInfo;
 struct JoinReply;
@@ -75,6 +82,17 @@ public:
     const CString &userSig() const { return m_userSig; }
     // Users who left within the last minute.
     const TimedIdList &leftUsers() const { return m_leftUsers; }
+
+    std::uint32_t speakerVolume() const { return m_speakerVolume; }
+    std::uint32_t micVolume() const { return m_micVolume; }
+    bool compactMode() const { return m_compactStrip.on(); }
+    // The text over the own shared screen ("正在共享" and the source), empty when none.
+    const CString &shareViewText() const { return m_shareViewText; }
+    const DrawingProgram &drawingProgram() const { return m_drawingProgram; }
+    // The screen the compact strip is placed on; the primary screen until one is set.
+    void setScreenArea(const RECT &area) { m_compactStrip.setScreenArea(area); }
+    // The user whose shared screen the share view plays, 0 when none.
+    std::uint32_t shareViewUser() const { return m_shareViewUser; }
 
 protected:
     // `windowName` names the window in log lines; `flags` is the initial m_flags.
@@ -235,6 +253,62 @@ protected:
     void startSearch();
     void endSearch();
 
+    // Shares, camera switch tips and the network warning, alike in the classic and teacher
+    // windows (MainWndBaseMedia.cpp).
+    bool publishMode() const;
+    // 2030 (kind, value): the live state's change told to the room; logged as well.
+    void informLiveChanged(int kind, int value, bool wait);
+    // The picker over the window; false when closed without a choice. A choice starts the share.
+    bool pickShareSource(bool asSpeaker);
+    // The own share of the chosen source: capture on the sub stream (the main stream in publish
+    // mode), the share text, the drawing program over a screen, the compact strip.
+    void startOwnShare(const TRTCScreenCaptureSourceInfo &source, bool withSound, bool asSpeaker);
+    // Ends the own share; a speaker who shared (role 133) goes back to role 1.
+    void stopOwnShare();
+    // What a window adds to the start of its own share (before the capture) and to its end.
+    virtual void onShareStarting(const TRTCScreenCaptureSourceInfo &source, bool asSpeaker)
+    {
+        (void)source;
+        (void)asSpeaker;
+    }
+    virtual void onShareStopped() {}
+    // The student monitor beside the stage (hidden while sharing); windows without one ignore it.
+    virtual void showStudentMonitor(bool show) { (void)show; }
+    // The member whose share the window shows (0 none): he may fill the share view.
+    virtual std::uint32_t screenSharer() const { return 0; }
+    void setCompactMode(bool on, bool wide, bool move);
+    // 1074: a sub stream of the shown sharer or of whoever runs the class fills the share view.
+    void onUserSubStream(WPARAM wParam, LPARAM lParam);
+    bool mayShowSubStream(std::uint32_t userId) const;
+    void showShareView(std::uint32_t userId);
+    void hideShareView();
+    // 2031 wParam 1: the share ended elsewhere; the box is unticked, which stops the own share.
+    void onScreenShareReset(WPARAM wParam, LPARAM);
+    void onScreenCaptureCovered(WPARAM, LPARAM);
+    void onNetworkQuality(WPARAM wParam, LPARAM lParam);
+    // The capture tip ("CapTipWnd", made on first need) with the text, a link (a folder it opens)
+    // and its background colour; logged as well.
+    void showCaptureTip(const CString &text, const QString &link, DWORD colour);
+    // The tip of a camera/share switch, while the window is visible and not minimised.
+    void showSwitchTip(int textId, const wchar_t *fallback);
+    void destroyCaptureTip();
+    // Devices (MainWndBaseMedia.cpp). 1 without a microphone; else it is opened (a volume of 0
+    // becomes 80).
+    int openMic();
+    void closeMic();
+    // The playout on (a volume of 0 becomes 80) or muted.
+    void switchSpeaker(bool on);
+    bool hasCamera() const;
+    // 0, or 1 without a camera ("VideoCheck" then unticked with its tooltip); in publish mode the
+    // screen capture gives way to the camera.
+    int startCamera();
+    // A speaker's big stream with the speakers' render parameters.
+    void startSpeakerVideo(std::uint32_t userId);
+    // 2032 choices, 2044 levels, 2045 switches.
+    void onSettingChanged(WPARAM wParam, LPARAM lParam);
+    void onVolumeChanged(WPARAM wParam, LPARAM lParam);
+    void onVolumeSwitch(WPARAM wParam, LPARAM lParam);
+
     std::unique_ptr<CProtocolMgr> m_protocol;
     std::uint16_t m_flags;
     std::uint32_t m_classTime = 0;
@@ -246,6 +320,17 @@ protected:
     std::vector<UserInfo> m_searchResults;
     TimedIdList m_leftUsers;
     std::unique_ptr<CHttpRequestTask> m_requestTask;
+    std::uint32_t m_speakerVolume = 0;
+    std::uint32_t m_micVolume = 0;
+    bool m_bMicOn = false;
+    std::uint32_t m_shareViewUser = 0;
+    CString m_shareViewText;
+    bool m_sharingScreen = false; // the own share runs with its sound
+    DrawingProgram m_drawingProgram;
+    CompactStrip m_compactStrip;
+    CCaptureWndTIP *m_captureTip = nullptr; // valid while m_captureTipWindow is a window
+    HWND m_captureTipWindow = 0;
+    DWORD m_qualityWarnedAt = 0;
 
 private:
     friend struct MainWndBaseTable;

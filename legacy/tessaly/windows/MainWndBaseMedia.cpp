@@ -1,0 +1,366 @@
+// The screen shares, the shared video and the devices as the classic and teacher windows have
+// them alike: the picker, the own share with the compact strip and the drawing program, a sharer's
+// sub stream in the share view, the covered share target, the network warning, the capture tip,
+// and the settings window's and volume popup's device choices.
+#include "MainWndBase.h"
+#include "MainWndDevices.h"
+#include "MainWndSpeakers.h"
+
+#include "app/CGlobalContext.h"
+#include "common/CLogger.h"
+#include "media/TRTCCloudCore.h"
+
+#include "dialogs/CCaptureWndTIP.h"
+#include "dialogs/UiShareSelect.h"
+
+#include "duilib/UICommonControls.h"
+
+#include "win/WinUser.h"
+#include "win32/msg/WindowState.h"
+
+#include <memory>
+#include <string>
+
+namespace tessaly {
+
+namespace {
+
+constexpr std::uint8_t ScreenShareBit = 0x04;
+constexpr DWORD QualityWarningGapMs = 60000;
+
+// "Screen1" to "Screen5" are shown as the display's number; a window by its own name.
+CString shareDisplayName(const char *sourceName)
+{
+    const QString name = QString::fromUtf8(sourceName ? sourceName : "");
+    if (name.size() == 7 && name.startsWith(QLatin1String("Screen")) && name[6] >= QLatin1Char('1') &&
+        name[6] <= QLatin1Char('5'))
+        return CString(QStringLiteral("显示器-%1").arg(name[6]));
+    return CString(name);
+}
+
+} // namespace
+
+bool MainWndBase::publishMode() const
+{
+    return CGlobalContext::instance()->roomInfo().publishMode != 0;
+}
+
+void MainWndBase::informLiveChanged(int kind, int value, bool wait)
+{
+    CLogger::instance().logf(L"Infor : InformLiveChanged(%d, %d)", kind, value);
+    if (wait)
+        ::SendMessageW(m_hWnd, 2030, WPARAM(kind), LPARAM(value));
+    else
+        ::PostMessageW(m_hWnd, 2030, WPARAM(kind), LPARAM(value));
+}
+
+bool MainWndBase::pickShareSource(bool asSpeaker)
+{
+    informLiveChanged(4, 1, false);
+    UiShareSelect picker(false, [] { return TRTCCloudCore::instance()->screenCaptureSources(); });
+    if (picker.Create(m_hWnd, L"选择分享内容", 0x80000000, 0)) {
+        picker.CenterWindow();
+        if (picker.ShowModal() == IDOK) {
+            TRTCScreenCaptureSourceInfo source;
+            picker.selectedSource(source);
+            if (source.sourceName) {
+                startOwnShare(source, picker.systemAudioAllowed(), asSpeaker);
+                return true;
+            }
+        }
+    }
+    informLiveChanged(4, 0, false);
+    return false;
+}
+
+void MainWndBase::startOwnShare(const TRTCScreenCaptureSourceInfo &source, bool withSound, bool asSpeaker)
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    TRTCCloudCore *core = TRTCCloudCore::instance();
+    core->stopScreenCapture();
+    m_liveState[0] |= ScreenShareBit;
+    onShareStarting(source, asSpeaker);
+    const RECT whole{0, 0, 0, 0};
+    core->selectScreenCaptureTarget(source, whole, true, source.type != 1);
+    const VideoEncodeSettings &settings = context->screenShareSettings();
+    if (trtc::ITRTCCloud *engine = core->cloud())
+        engine->setSubStreamEncoderParam(encoderParam(settings));
+    CLogger::instance().logf(L"Info : 分辨率%d, enableAdjust=%d, mode = %d", int(settings.resolution),
+                             int(settings.adjustResolution), int(settings.resolutionMode));
+    if (withSound) {
+        m_sharingScreen = true;
+        if (trtc::ITRTCCloud *engine = core->cloud())
+            engine->startSystemAudioLoopback(nullptr);
+    }
+    core->startScreenCapture(TXView(0), publishMode() ? TRTCVideoStreamTypeBig : TRTCVideoStreamTypeSub, nullptr);
+    m_shareViewText = CString(L"正在共享") + shareDisplayName(source.sourceName);
+    if (auto *check = control(L"ScreenShareCheck"))
+        check->SetToolTip(languageText(401, L"停止共享"));
+    if (DuiLib::CControlUI *small = control(L"smallwindowbtn"))
+        small->SetVisible(true);
+    // A screen gets the drawing program over it; a window does not. Without it the share goes on.
+    if (source.type == 1)
+        m_drawingProgram.ensureRunning();
+    showStudentMonitor(false);
+    setCompactMode(true, false, true);
+}
+
+void MainWndBase::stopOwnShare()
+{
+    CLogger::instance().write(L"Infor : on close share screen");
+    CGlobalContext *context = CGlobalContext::instance();
+    // A speaker's share was his role: ending it puts him back among the listeners.
+    if (context->userRole() == 133) {
+        UserInfo self = context->userInfo();
+        self.role = 1;
+        m_protocol->changeRole(&self);
+    }
+    m_sharingScreen = false;
+    m_liveState[0] &= std::uint8_t(~ScreenShareBit);
+    m_drawingProgram.end();
+    if (DuiLib::CControlUI *small = control(L"smallwindowbtn"))
+        small->SetVisible(false);
+    if (m_compactStrip.on())
+        setCompactMode(false, false, true);
+    TRTCCloudCore::instance()->stopScreenCapture();
+    if (trtc::ITRTCCloud *engine = TRTCCloudCore::instance()->cloud())
+        engine->stopSystemAudioLoopback();
+    const int role = context->userRole();
+    if (speakroles::isTeacher(role) || role == 5) {
+        if (auto *check = control(L"ScreenShareCheck"))
+            check->SetToolTip(languageText(400, L"共享屏幕"));
+    }
+    m_shareViewText.Empty();
+    onShareStopped();
+    win32::ShowWindow(m_hWnd, SW_SHOW);
+    if (m_flags & RecordingFlag) {
+        // A recording keeps the window maximised and its size buttons off.
+        win32::ShowWindow(m_hWnd, SW_MAXIMIZE);
+        for (const wchar_t *name : {L"restorebtn", L"maxbtn"})
+            if (DuiLib::CControlUI *c = control(name))
+                c->SetEnabled(false);
+    }
+    informLiveChanged(4, 0, true);
+}
+
+void MainWndBase::setCompactMode(bool on, bool wide, bool move)
+{
+    if (on)
+        m_compactStrip.enter(m_hWnd, m_PaintManager, wide, move);
+    else
+        m_compactStrip.leave(m_hWnd, m_PaintManager);
+}
+
+bool MainWndBase::mayShowSubStream(std::uint32_t userId) const
+{
+    if (!userId)
+        return false;
+    if (userId == screenSharer())
+        return true;
+    const UserInfo *member = m_members.find(userId);
+    if (!member)
+        return false;
+    return speakroles::runsClass(member->role, int(CGlobalContext::instance()->roomState()));
+}
+
+void MainWndBase::showShareView(std::uint32_t userId)
+{
+    m_shareViewUser = userId;
+    TRTCCloudCore::instance()->startRemoteView(userId, TRTCVideoStreamTypeSub, TXView(0));
+}
+
+void MainWndBase::hideShareView()
+{
+    if (m_shareViewUser)
+        TRTCCloudCore::instance()->stopRemoteView(m_shareViewUser, TRTCVideoStreamTypeSub);
+    m_shareViewUser = 0;
+}
+
+void MainWndBase::onUserSubStream(WPARAM wParam, LPARAM lParam)
+{
+    const std::unique_ptr<std::string> text(reinterpret_cast<std::string *>(wParam));
+    if (!text || !CGlobalContext::instance()->userId())
+        return;
+    bool ok = false;
+    const std::uint32_t userId = QString::fromStdString(*text).toUInt(&ok);
+    if (!ok) {
+        CLogger::instance().logf(L"Warning : sub stream of user \"%s\" dropped", CString(text->c_str()).GetString());
+        return;
+    }
+    if (!lParam) {
+        if (userId == m_shareViewUser)
+            hideShareView();
+        return;
+    }
+    // Only the one running the class or the speaker whose share is on may fill the share view.
+    if (!mayShowSubStream(userId)) {
+        CLogger::instance().logf(L"Warning : sub stream of user %u is not the shown share, dropped", userId);
+        return;
+    }
+    showShareView(userId);
+}
+
+void MainWndBase::onScreenShareReset(WPARAM wParam, LPARAM)
+{
+    if (wParam != 1)
+        return;
+    win32::ShowWindow(m_hWnd, SW_SHOW);
+    hideShareView();
+    if (auto *share = dynamic_cast<DuiLib::COptionUI *>(control(L"ScreenShareCheck")))
+        if (share->IsSelected())
+            share->Selected(false, false);
+    ::PostMessageW(m_hWnd, 2030, 4, 0);
+}
+
+void MainWndBase::onScreenCaptureCovered(WPARAM, LPARAM)
+{
+    showMessageBox(CString(L"屏幕分享的窗口被遮挡或者关掉了"), CString(L"警告"));
+}
+
+void MainWndBase::onNetworkQuality(WPARAM wParam, LPARAM lParam)
+{
+    const std::unique_ptr<std::string> text(reinterpret_cast<std::string *>(wParam));
+    if (!text)
+        return;
+    bool ok = false;
+    const std::uint32_t userId = QString::fromStdString(*text).toUInt(&ok);
+    if (!ok || userId != CGlobalContext::instance()->userId() || lParam <= 4)
+        return;
+    const DWORD now = ::GetTickCount();
+    if (m_qualityWarnedAt && now - m_qualityWarnedAt < QualityWarningGapMs)
+        return;
+    m_qualityWarnedAt = now ? now : 1;
+    const CString warning = languageText(953, L"Net quality is so bad");
+    CLogger::instance().logf(L"Infor : %s", warning.GetString());
+    const auto *video = dynamic_cast<const DuiLib::COptionUI *>(control(L"VideoCheck"));
+    const bool sending = (m_liveState[0] & ScreenShareBit) || (video && video->IsSelected());
+    DuiLib::CControlUI *documents = control(L"DocTabWndContainer");
+    if (sending && documents && documents->IsVisible() && !::IsIconic(m_hWnd))
+        showCaptureTip(warning, QString(), 0xFFFE4D4D);
+}
+
+void MainWndBase::showCaptureTip(const CString &text, const QString &link, DWORD colour)
+{
+    CLogger::instance().logf(L"Infor : capture tip: %s %s", text.GetString(), link.toStdWString().c_str());
+    if (!::IsWindow(m_captureTipWindow)) {
+        auto *tip = new CCaptureWndTIP; // deletes itself with its window
+        if (!tip->Create(m_hWnd, L"CapTipWnd", 0x90000000, 0x00000008)) {
+            delete tip;
+            return;
+        }
+        m_captureTip = tip;
+        m_captureTipWindow = tip->GetHWND();
+    }
+    m_captureTip->setBackColor(colour);
+    m_captureTip->setCaptureText(text.toQString(), link);
+    win32::ShowWindow(m_captureTipWindow, SW_SHOWNOACTIVATE);
+}
+
+void MainWndBase::showSwitchTip(int textId, const wchar_t *fallback)
+{
+    if (::IsWindowVisible(m_hWnd) && !::IsIconic(m_hWnd))
+        showCaptureTip(languageText(textId, fallback), QString(), 0xFF363C42);
+}
+
+void MainWndBase::destroyCaptureTip()
+{
+    if (::IsWindow(m_captureTipWindow))
+        DestroyWindow(m_captureTipWindow);
+    m_captureTipWindow = 0;
+    m_captureTip = nullptr;
+}
+
+int MainWndBase::openMic()
+{
+    TRTCCloudCore *engine = TRTCCloudCore::instance();
+    if (engine->micDevices().empty()) {
+        CLogger::instance().logf(L"Error : getMicList failed ");
+        return 1;
+    }
+    if (trtc::ITRTCCloud *cloud = engine->cloud()) {
+        cloud->setAudioQuality(2);
+        cloud->startLocalAudio();
+    }
+    if (m_micVolume == 0)
+        m_micVolume = 80;
+    engine->setMicVolume(m_micVolume);
+    m_bMicOn = true;
+    return 0;
+}
+
+void MainWndBase::closeMic()
+{
+    trtc::ITRTCCloud *cloud = TRTCCloudCore::instance()->cloud();
+    if (!cloud)
+        return;
+    cloud->stopLocalAudio();
+    m_bMicOn = false;
+}
+
+void MainWndBase::switchSpeaker(bool on)
+{
+    TRTCCloudCore *engine = TRTCCloudCore::instance();
+    if (!on) {
+        engine->setSpeakerVolume(0);
+        return;
+    }
+    if (trtc::ITRTCCloud *cloud = engine->cloud())
+        cloud->muteAllRemoteAudio(false);
+    if (m_speakerVolume == 0)
+        m_speakerVolume = 80;
+    engine->setSpeakerVolume(m_speakerVolume);
+}
+
+bool MainWndBase::hasCamera() const
+{
+    return !TRTCCloudCore::instance()->cameraDevices().empty();
+}
+
+int MainWndBase::startCamera()
+{
+    if (!hasCamera()) {
+        CLogger::instance().logf(L"Error : getCameraList failed ");
+        if (auto *check = dynamic_cast<DuiLib::COptionUI *>(control(L"VideoCheck"))) {
+            check->Selected(false, false);
+            check->SetToolTip(languageText(402, L"没有检测到摄像头"));
+        }
+        return 1;
+    }
+    // One stream: the camera takes it from the published document area.
+    if (publishMode())
+        TRTCCloudCore::instance()->stopScreenCapture();
+    // The presenter window hosts the preview once it is in the window; until then the engine
+    // publishes the camera without a local view.
+    TRTCCloudCore::instance()->startLocalPreview(TXView(0));
+    return 0;
+}
+
+void MainWndBase::startSpeakerVideo(std::uint32_t userId)
+{
+    TRTCCloudCore *core = TRTCCloudCore::instance();
+    if (trtc::ITRTCCloud *engine = core->cloud()) {
+        TRTCRenderParams params;
+        params.rotation = 0;
+        params.fillMode = 0;
+        params.mirrorType = 2;
+        engine->setRemoteRenderParams(std::to_string(userId).c_str(), TRTCVideoStreamTypeBig, params);
+    }
+    core->startRemoteView(userId, TRTCVideoStreamTypeBig, TXView(0));
+}
+
+void MainWndBase::onSettingChanged(WPARAM wParam, LPARAM lParam)
+{
+    m_flags |= MainWndDevices::applyChoice(m_PaintManager, int(wParam), int(lParam), {m_micVolume, m_speakerVolume});
+}
+
+void MainWndBase::onVolumeChanged(WPARAM wParam, LPARAM lParam)
+{
+    MainWndDevices::changeVolume(int(wParam), std::uint32_t(lParam), {m_micVolume, m_speakerVolume});
+}
+
+void MainWndBase::onVolumeSwitch(WPARAM wParam, LPARAM lParam)
+{
+    MainWndDevices::switchVolume(m_PaintManager, int(wParam), lParam != 0);
+}
+
+} // namespace tessaly
