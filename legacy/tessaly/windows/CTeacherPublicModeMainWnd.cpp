@@ -21,6 +21,13 @@ struct CTeacherPublicModeMainWndTable
     static constexpr DispatchEntry<W> rows[] = {
         {2048, Handling::Handle, &W::onMediaFileOptionOff, Record::None},
         {2060, Handling::Handle, &W::onRecordRequest, Record::None},
+        {2031, Handling::Handle, &W::onScreenShareReset, Record::None},
+        {2032, Handling::Handle, &W::onSettingChanged, Record::None},
+        {2044, Handling::Handle, &W::onVolumeChanged, Record::None},
+        {2045, Handling::Handle, &W::onVolumeSwitch, Record::None},
+        {2057, Handling::Handle, &W::onStartCamera, Record::None},
+        {2065, Handling::Handle, &W::onSpeakerVideo, Record::None},
+        {2067, Handling::Handle, &W::onSpeakerVideoRemoved, Record::None},
         {WM_USER_SAME_NAME_LOGIN, Handling::Handle, &W::onDuplicateLogin, Record::Protocol},
         {WM_USER_SCREEN_SHARE, Handling::Handle, &W::onMemberScreenShare, Record::Protocol},
         {WM_USER_ROLE_CHANGED, Handling::Handle, &W::onRoleChangedMessage, Record::Protocol},
@@ -31,6 +38,8 @@ struct CTeacherPublicModeMainWndTable
 CTeacherPublicModeMainWnd::CTeacherPublicModeMainWnd() : MainWndBase(L"CTeacherPublicModeMainWnd", 0x2100)
 {
     m_classTime = 86400;
+    m_micVolume = 80;
+    m_speakerVolume = 80;
 }
 
 CTeacherPublicModeMainWnd::~CTeacherPublicModeMainWnd()
@@ -38,6 +47,8 @@ CTeacherPublicModeMainWnd::~CTeacherPublicModeMainWnd()
     // The engine must not post to a window that is gone; the wrapper ends with the window.
     TRTCCloudCore::instance()->unregisterWindow(m_hWnd);
     TRTCCloudCore::destroyInstance();
+    closePreview();
+    destroyCaptureTip();
 }
 
 void CTeacherPublicModeMainWnd::InitWindow()
@@ -140,6 +151,8 @@ bool CTeacherPublicModeMainWnd::onClick(DuiLib::TNotifyUI &msg)
     if (MainWndBase::onClick(msg))
         return true;
     const CString name = msg.pSender ? CString(msg.pSender->GetName()) : CString();
+    if (onShareClick(name))
+        return true;
     if (name == L"GoRecordSettingBtn") {
         ::PostMessageW(m_hWnd, 2027, 1, 4);
         return true;
@@ -165,6 +178,16 @@ void CTeacherPublicModeMainWnd::onSelectChanged(DuiLib::TNotifyUI &msg)
         onAssistantStateCheck(option->IsSelected());
     else if (name == L"AutoAiiowSpeakCheck")
         m_autoAllowSpeak = option->IsSelected();
+    else if (name == L"MicCheck")
+        onMicCheck(option->IsSelected());
+    else if (name == L"SpeakerCheck")
+        switchSpeaker(option->IsSelected());
+    else if (name == L"VideoCheck")
+        onVideoCheck(option->IsSelected());
+    else if (name == L"PublicModeVideoCheck")
+        onPreviewCheck(option->IsSelected());
+    else if (name == L"ScreenShareCheck")
+        onScreenShareCheck(option->IsSelected());
 }
 
 void CTeacherPublicModeMainWnd::onMicStateChanged(DuiLib::TNotifyUI &msg)
@@ -202,17 +225,17 @@ LRESULT CTeacherPublicModeMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARA
         delete reinterpret_cast<std::string *>(wParam);
         m_speakerVolume = TRTCCloudCore::instance()->speakerVolume();
         return 0;
-    case WM_USER_TRTC_USER_SUBSTREAM:
+    case WM_USER_TRTC_USER_SUBSTREAM: onUserSubStream(wParam, lParam); return 0;
+    case WM_USER_TRTC_NETWORK_QUALITY: onNetworkQuality(wParam, lParam); return 0;
     case WM_USER_TRTC_USER_VIDEO:
-    case WM_USER_TRTC_NETWORK_QUALITY:
     case WM_USER_TRTC_FIRST_VIDEO_FRAME:
-        // The shared video, the live window and the quality line come with their features.
+        // The live window comes with its feature.
         delete reinterpret_cast<std::string *>(wParam);
         return 0;
     case WM_USER_TRTC_ERROR:
         delete reinterpret_cast<std::string *>(lParam);
         return 0;
-    case WM_USER_TRTC_SCREEN_COVERED: return 0;
+    case WM_USER_TRTC_SCREEN_COVERED: onScreenCaptureCovered(wParam, lParam); return 0;
     default: break;
     }
     return MainWndBase::HandleMessage(uMsg, wParam, lParam);

@@ -9,14 +9,17 @@
 
 namespace tessaly {
 
+class CVideoStreamWnd;
+
 class CTeacherPublicModeMainWnd : public MainWndBase
 {
 public:
     CTeacherPublicModeMainWnd();
     ~CTeacherPublicModeMainWnd() override;
 
-    std::uint32_t speakerVolume() const { return m_speakerVolume; }
-    std::uint32_t micVolume() const { return m_micVolume; }
+    bool micOpen() const { return m_bMicOn; }
+    // The camera preview window ("MasterPreviewWnd"), 0 while none.
+    HWND previewWindow() const { return m_previewWindow; }
     std::uint32_t sharedSpeakerId() const { return m_sharedSpeakerId; }
     std::uint8_t sharedSpeakerMode() const { return m_sharedSpeakerMode; }
     // The users on stage, in tile order.
@@ -37,12 +40,15 @@ protected:
     void onFirstJoin(const JoinReply &reply) override;
     void onRejoined() override;
     bool onClick(DuiLib::TNotifyUI &msg) override;
-    bool frameHeldByRecording() const override { return (m_flags & RecordingFlag) && !m_compact; }
+    bool frameHeldByRecording() const override { return (m_flags & RecordingFlag) && !m_compactStrip.on(); }
     void onMembersChanged(const UserInfo *arrived, const UserInfo *left) override;
     void onPresenceRoleDiffers(const PresenceRecord &record) override;
     void onOwnShareChanged(bool live) override;
     void setMaxSpeakers(int maximum) override { m_speakers.setMaximum(maximum); }
     void setAutoAnswer(int mode) override { m_autoAnswer = std::uint8_t(mode); }
+    void onShareStarting(const TRTCScreenCaptureSourceInfo &source, bool asSpeaker) override;
+    void onShareStopped() override;
+    std::uint32_t screenSharer() const override { return m_sharedSpeakerId; }
 
 private:
     friend struct CTeacherPublicModeMainWndTable;
@@ -58,6 +64,20 @@ private:
     void selectOption(const wchar_t *name, bool selected, bool notify = true);
     // Hides "ClassStateCheck"; shows "AssistantStateCheck" for an assistant, else "AssistantSpeakCheck".
     void setAssistantControls(bool assistant);
+
+    // Devices, camera and preview (CTeacherPublicModeMainWndDevices.cpp).
+    void onMicCheck(bool on);
+    void onVideoCheck(bool on);
+    // "PublicModeVideoCheck": the recorder library's camera preview in its own window.
+    void onPreviewCheck(bool on);
+    void closePreview();
+    void onStartCamera(WPARAM, LPARAM);
+    void onSpeakerVideo(WPARAM wParam, LPARAM lParam);
+    void onSpeakerVideoRemoved(WPARAM, LPARAM lParam);
+
+    // The own share (CTeacherPublicModeMainWndShare.cpp).
+    void onScreenShareCheck(bool on);
+    bool onShareClick(const CString &name);
 
     // Media room and live state (CTeacherPublicModeMainWndMedia.cpp).
     void onTrtcEnterRoom(int result);
@@ -88,13 +108,12 @@ private:
     void setManagerTooltips(bool classRuns);
     CString liveStateLine() const;
 
-    std::uint32_t m_speakerVolume = 80;
-    std::uint32_t m_micVolume = 80;
     std::uint32_t m_recordSeconds = 0;
     std::uint32_t m_sharedSpeakerId = 0;
     std::uint8_t m_sharedSpeakerMode = 0;
-    bool m_compact = false;
-    bool m_micOpen = false;
+    void *m_preview = nullptr; // the recorder library's preview handle
+    HWND m_previewWindow = 0;
+    CVideoStreamWnd *m_previewView = nullptr; // valid while m_previewWindow is a window
     std::uint8_t m_autoAnswer = 0; // 0 off; 1 and 2 answer a granted floor with sound or video
     bool m_autoAllowSpeak = false;
     MainWndSpeakers m_speakers;

@@ -1,0 +1,156 @@
+// The teacher window's devices: the function bar's microphone, speaker and camera, the private
+// camera preview of the recorder library ("PublicModeVideoCheck"), the settings window's choices
+// and the volume popup (shared with the classic window), the camera start (2057) and the speakers'
+// videos (2065, 2067).
+#include "CTeacherPublicModeMainWnd.h"
+#include "LiveState.h"
+
+#include "app/CGlobalContext.h"
+#include "common/CLogger.h"
+#include "dialogs/CVideoStreamWnd.h"
+#include "media/RecorderPreview.h"
+#include "media/TRTCCloudCore.h"
+
+#include "duilib/UICommonControls.h"
+
+#include "win/WinUser.h"
+
+#include <memory>
+
+namespace tessaly {
+
+using namespace livestate;
+
+namespace {
+
+bool mayOpenMic(int role, std::uint32_t state, bool assistantSpeaks)
+{
+    if ((role == 3 || role == 128) && state == 2)
+        return true;
+    if (role == 5 && (state == 5 || (state == 2 && assistantSpeaks)))
+        return true;
+    return (role == 2 || role == 132 || role == 133) && (state == 2 || state == 5);
+}
+
+} // namespace
+
+void CTeacherPublicModeMainWnd::onMicCheck(bool on)
+{
+    if (!on) {
+        closeMic();
+        return;
+    }
+    CGlobalContext *context = CGlobalContext::instance();
+    if (!mayOpenMic(context->userRole(), context->roomState(), optionSelected(L"AssistantSpeakCheck")))
+        return;
+    if (openMic() == 1)
+        ::PostMessageW(m_hWnd, 2037, 2, 0);
+}
+
+void CTeacherPublicModeMainWnd::onVideoCheck(bool on)
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    if (!on) {
+        TRTCCloudCore::instance()->stopLocalPreview();
+        // The camera leaves the air at its place (the live video window's 2028 until it is hosted).
+        if (isLive(m_liveState[CameraByte]))
+            ::SendMessageW(m_hWnd, 2030, 3,
+                           LPARAM(new std::uint8_t[2]{1, std::uint8_t(position(m_liveState[CameraByte]))}));
+        if (publishMode() && !(m_liveState[Flags] & ShareLive) && context->roomState() == 2)
+            publishDocumentArea(true);
+        return;
+    }
+    if ((m_liveState[Flags] & ShareLive) && publishMode()) {
+        selectOption(L"ScreenShareCheck", false, false);
+        stopOwnShare();
+        showSwitchTip(363, L"屏幕共享已关闭，正在使用摄像头");
+    }
+    // Without a camera nothing goes on the air.
+    if (startCamera() == 1) {
+        ::PostMessageW(m_hWnd, 2037, 6, 0);
+        return;
+    }
+    if (!publishMode() && !control(L"PresenterVideoWndContainer"))
+        return;
+    ::PostMessageW(m_hWnd, 2030, 3, LPARAM(new std::uint8_t[2]{1, std::uint8_t(publishMode() ? 0x41 : 0x42)}));
+}
+
+void CTeacherPublicModeMainWnd::onPreviewCheck(bool on)
+{
+    if (!on) {
+        closePreview();
+        return;
+    }
+    if (!m_preview) {
+        m_preview = RecorderPreview::create();
+        if (!m_preview) {
+            CLogger::instance().write(L"Error : create camera preview failed");
+            selectOption(L"PublicModeVideoCheck", false, false);
+            return;
+        }
+    }
+    if (!::IsWindow(m_previewWindow)) {
+        auto *preview = new CVideoStreamWnd(true); // deletes itself with its window
+        m_previewWindow = preview->Create(0, L"MasterPreviewWnd", 0x90000000, 0x00000008, 10, 10, 252, 192);
+        if (!m_previewWindow) {
+            delete preview;
+            return;
+        }
+        m_previewView = preview;
+        ::SetWindowPos(m_previewWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
+    const auto &cameras = TRTCCloudCore::instance()->cameraDevices();
+    if (cameras.empty()) {
+        CLogger::instance().logf(L"Error : getCameraList failed ");
+        selectOption(L"PublicModeVideoCheck", false);
+        return;
+    }
+    int index = 0;
+    for (std::size_t i = 0; i < cameras.size(); ++i)
+        if (cameras[i].name == CGlobalContext::instance()->cameraId()) {
+            index = int(i);
+            break;
+        }
+    const int result = RecorderPreview::start(m_preview, index, m_previewWindow, RECT{1, 1, 241, 181});
+    if (result > 0) {
+        m_previewView->setDragCaptionHeight(-1);
+        m_previewView->setDragBorder(0);
+        m_previewView->setNotify(m_hWnd, 2042);
+        win32::ShowWindow(m_previewWindow, SW_SHOW);
+        return;
+    }
+    CLogger::instance().logf(L"Error : start camera preview failed, ret=%d", result);
+    selectOption(L"PublicModeVideoCheck", false);
+}
+
+void CTeacherPublicModeMainWnd::closePreview()
+{
+    RecorderPreview::close(m_preview);
+    m_preview = nullptr;
+    if (::IsWindow(m_previewWindow))
+        DestroyWindow(m_previewWindow);
+    m_previewWindow = 0;
+}
+
+void CTeacherPublicModeMainWnd::onStartCamera(WPARAM, LPARAM)
+{
+    startCamera();
+}
+
+void CTeacherPublicModeMainWnd::onSpeakerVideo(WPARAM wParam, LPARAM lParam)
+{
+    const std::uint32_t userId = std::uint32_t(lParam);
+    if (!wParam) {
+        TRTCCloudCore::instance()->stopRemoteView(userId, TRTCVideoStreamTypeBig);
+        return;
+    }
+    if (m_speakers.contains(userId))
+        startSpeakerVideo(userId);
+}
+
+void CTeacherPublicModeMainWnd::onSpeakerVideoRemoved(WPARAM, LPARAM lParam)
+{
+    TRTCCloudCore::instance()->stopRemoteView(std::uint32_t(lParam), TRTCVideoStreamTypeBig);
+}
+
+} // namespace tessaly
