@@ -1,0 +1,318 @@
+// The teacher's publish window offscreen on its skin: microphone, speaker and volumes by the class
+// state, the camera on the air and without a camera, the recorder library's camera preview, the
+// own share with the compact strip (camera moved aside, preview held for a window), the covered
+// share box, the sub-stream rule and the network warning.
+#include "windows/CTeacherPublicModeMainWnd.h"
+
+#include "MainWndTestSupport.h"
+
+#include "app/CGlobalContext.h"
+#include "media/RecorderPreview.h"
+#include "media/TRTCCloudCore.h"
+#include "media/engine/MediaEngine.h"
+#include "media/trtc/TRTCCloudJournal.h"
+
+#include "duilib/UICommonControls.h"
+#include "duilib/UIContainer.h"
+#include "duilib/testing/SkinHarness.h"
+#include "win/WinUser.h"
+#include "win32/msg/Messages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+using namespace tessaly;
+using mainwndtest::logText;
+
+namespace {
+
+// The recorder library's preview as the tests answer it.
+struct FakePreview
+{
+    static inline void *handle = nullptr;
+    static inline int result = 1;
+    static inline int cameraIndex = -1;
+    static inline RECT rect{};
+    static inline void *closed = nullptr;
+    static void *create() { return handle; }
+    static int start(void *, int index, HWND, RECT r)
+    {
+        cameraIndex = index;
+        rect = r;
+        return result;
+    }
+    static void close(void *h) { closed = h; }
+};
+
+class TeacherPublicModeMediaTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mainwndtest::dataFolder();
+        DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
+        TRTCTEST::reset();
+        TRTCTEST::clearJournal();
+        CGlobalContext *context = CGlobalContext::instance();
+        context->userInfo().userId = 1001;
+        context->userInfo().role = 3;
+        context->setRoomState(2);
+        window_ = std::make_unique<CTeacherPublicModeMainWnd>();
+        ASSERT_TRUE(window_->Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0));
+        context->setMainWindow(window_->GetHWND());
+        win32::MoveWindow(window_->GetHWND(), 100, 50, 1280, 720, TRUE);
+        win32::ShowWindow(window_->GetHWND(), SW_SHOW);
+        duitest::layout(*window_);
+        window_->setScreenArea(RECT{0, 0, 1920, 1080});
+    }
+    void TearDown() override
+    {
+        if (window_->GetHWND())
+            window_->Close();
+        duitest::settle();
+        window_.reset();
+        RecorderPreview::install({});
+        CGlobalContext::destroyInstance();
+    }
+    DuiLib::COptionUI *check(const wchar_t *name)
+    {
+        return static_cast<DuiLib::COptionUI *>(window_->paintManager().FindControl(name));
+    }
+    LRESULT send(UINT id, WPARAM wParam, LPARAM lParam) { return ::SendMessageW(window_->GetHWND(), id, wParam, lParam); }
+    static bool called(const std::string &prefix)
+    {
+        const auto calls = TRTCTEST::journal();
+        return std::any_of(calls.begin(), calls.end(), [&](const std::string &c) { return c.rfind(prefix, 0) == 0; });
+    }
+    std::uint8_t camera() const { return window_->liveState()[16]; }
+    RECT rect() const
+    {
+        RECT r{};
+        ::GetWindowRect(window_->GetHWND(), &r);
+        return r;
+    }
+    // Ticks "ScreenShareCheck" and answers the picker with the first source `pick` takes, or closes it.
+    void share(const std::function<bool(const QString &)> &pick)
+    {
+        duitest::answerNextModal([&](DuiLib::CWindowWnd *w) {
+            auto *picker = dynamic_cast<DuiLib::WindowImplBase *>(w);
+            ASSERT_NE(picker, nullptr);
+            duitest::layout(*w);
+            auto *body = static_cast<DuiLib::CContainerUI *>(picker->paintManager().FindControl(L"layoutBody"));
+            for (int i = 0; body && pick && i < body->GetCount(); ++i) {
+                auto *entry = static_cast<DuiLib::CContainerUI *>(body->GetItemAt(i));
+                auto *nameBox = static_cast<DuiLib::CContainerUI *>(entry->GetItemAt(1));
+                if (pick(nameBox->GetItemAt(1)->GetText().toQString())) {
+                    picker->paintManager().SendNotify(entry->GetItemAt(2), L"selectchanged");
+                    duitest::click(w->GetHWND(), picker->paintManager(), QStringLiteral("btnConfirm"));
+                    return;
+                }
+            }
+            duitest::click(w->GetHWND(), picker->paintManager(), QStringLiteral("closebtn"));
+        });
+        check(L"ScreenShareCheck")->SetEnabled(true);
+        check(L"ScreenShareCheck")->Selected(true);
+        duitest::settle();
+    }
+    static bool isWindow(const QString &name) { return !name.startsWith(QStringLiteral("显示器-")); }
+
+    std::unique_ptr<CTeacherPublicModeMainWnd> window_;
+};
+
+} // namespace
+
+TEST_F(TeacherPublicModeMediaTest, MicrophoneAndSpeakerFollowTheClassStateAndTheirVolumes)
+{
+    // Before the class begins the microphone stays closed though its box is ticked.
+    CGlobalContext::instance()->setRoomState(1);
+    check(L"MicCheck")->Selected(false);
+    check(L"MicCheck")->Selected(true);
+    EXPECT_FALSE(window_->micOpen());
+    EXPECT_FALSE(called("startLocalAudio"));
+    CGlobalContext::instance()->setRoomState(2);
+    send(2044, 2, 0);
+    check(L"MicCheck")->Selected(false);
+    check(L"MicCheck")->Selected(true);
+    EXPECT_TRUE(window_->micOpen());
+    EXPECT_TRUE(called("startLocalAudio"));
+    EXPECT_EQ(window_->micVolume(), 80u) << "a volume of 0 is raised when the microphone opens";
+    check(L"MicCheck")->Selected(false);
+    EXPECT_FALSE(window_->micOpen());
+    EXPECT_TRUE(called("stopLocalAudio"));
+
+    // The speaker: off mutes the playout; on with a volume of 0 raises it to 80.
+    TRTCCloudCore *core = TRTCCloudCore::instance();
+    send(2044, 1, 0);
+    check(L"SpeakerCheck")->Selected(false);
+    EXPECT_EQ(core->speakerVolume(), 0u);
+    // A speaker chosen in the settings while unticked stays silent.
+    send(2032, 3, 0);
+    EXPECT_EQ(core->speakerVolume(), 0u);
+    check(L"SpeakerCheck")->Selected(true);
+    EXPECT_EQ(window_->speakerVolume(), 80u);
+    EXPECT_EQ(core->speakerVolume(), 80u);
+
+    // 2044 outside a running class is kept, not set; 2045 switches the teacher bar's boxes.
+    CGlobalContext::instance()->setRoomState(3);
+    send(2044, 1, 33);
+    EXPECT_EQ(window_->speakerVolume(), 33u);
+    EXPECT_EQ(core->speakerVolume(), 80u);
+    send(2045, 1, 0);
+    EXPECT_FALSE(check(L"SpeakerCheck")->IsSelected());
+    send(2045, 2, 1);
+    EXPECT_TRUE(check(L"MicCheck")->IsSelected());
+    send(2045, 7, 0);
+}
+
+TEST_F(TeacherPublicModeMediaTest, TheCameraGoesOnTheAirInTheDocumentAreaAndWithoutACameraSaysWhy)
+{
+    CGlobalContext::instance()->roomInfo().publishMode = 1;
+    check(L"VideoCheck")->Selected(true);
+    duitest::settle();
+    EXPECT_TRUE(called("startLocalPreview"));
+    EXPECT_EQ(camera(), 0x41) << "live in the document area";
+    check(L"VideoCheck")->Selected(false);
+    duitest::settle();
+    EXPECT_TRUE(called("stopLocalPreview"));
+    EXPECT_EQ(camera(), 0x01) << "off the air, its place kept";
+
+    // No camera: the box goes back with its tooltip, notice 6, and nothing goes on the air.
+    std::vector<std::pair<std::string, std::string>> removed;
+    for (const MediaDeviceInfo &d : TRTCCloudCore::instance()->cameraDevices()) {
+        removed.emplace_back(d.id.toQString().toStdString(), d.name.toQString().toStdString());
+        mediaengine::Control::removeDevice(mediaengine::DeviceKind::Camera, removed.back().first);
+    }
+    const int start = logText().size();
+    bool noticeShown = false;
+    duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
+        noticeShown = true;
+        box->Close(IDOK);
+    });
+    check(L"VideoCheck")->Selected(true);
+    send(2057, 0, 0);
+    duitest::settle();
+    EXPECT_TRUE(noticeShown) << "notice 6";
+    for (const auto &[id, name] : removed)
+        mediaengine::Control::addDevice(mediaengine::DeviceKind::Camera, id, name);
+    EXPECT_FALSE(check(L"VideoCheck")->IsSelected());
+    EXPECT_FALSE(check(L"VideoCheck")->GetToolTip().IsEmpty());
+    EXPECT_EQ(camera(), 0x01);
+    const QString log = logText().mid(start);
+    EXPECT_EQ(log.count("Error : getCameraList failed "), 2) << log.toStdString();
+}
+
+TEST_F(TeacherPublicModeMediaTest, ThePreviewGoesThroughTheRecorderLibraryOnTheChosenCamera)
+{
+    RecorderPreview::install({&FakePreview::create, &FakePreview::start, &FakePreview::close});
+    static int token = 0;
+    // No preview handle: logged and the box goes back.
+    FakePreview::handle = nullptr;
+    int start = logText().size();
+    check(L"PublicModeVideoCheck")->Selected(true);
+    EXPECT_FALSE(check(L"PublicModeVideoCheck")->IsSelected());
+    EXPECT_TRUE(logText().mid(start).contains("Error : create camera preview failed"));
+
+    const auto &cameras = TRTCCloudCore::instance()->cameraDevices();
+    ASSERT_GE(cameras.size(), 1u);
+    struct Case
+    {
+        CString chosen;
+        int index;
+    } cases[] = {{cameras.back().name, int(cameras.size()) - 1}, {CString(L"no such camera"), 0}};
+    FakePreview::handle = &token;
+    for (const Case &c : cases) {
+        OptionInfo options = CGlobalContext::instance()->options();
+        options.camera_id = c.chosen;
+        CGlobalContext::instance()->setOptions(options);
+        FakePreview::closed = nullptr;
+        check(L"PublicModeVideoCheck")->Selected(true);
+        EXPECT_EQ(FakePreview::cameraIndex, c.index);
+        EXPECT_EQ(FakePreview::rect.left, 1);
+        EXPECT_EQ(FakePreview::rect.bottom, 181);
+        ASSERT_TRUE(::IsWindow(window_->previewWindow()));
+        EXPECT_TRUE(::IsWindowVisible(window_->previewWindow()));
+        RECT r{};
+        ::GetWindowRect(window_->previewWindow(), &r);
+        EXPECT_EQ(r.right - r.left, 252);
+        EXPECT_EQ(r.bottom - r.top, 192);
+        check(L"PublicModeVideoCheck")->Selected(false);
+        EXPECT_EQ(FakePreview::closed, &token);
+        EXPECT_EQ(window_->previewWindow(), HWND(0));
+    }
+
+    // A failed start is logged and the box goes back.
+    FakePreview::result = -3;
+    start = logText().size();
+    check(L"PublicModeVideoCheck")->Selected(true);
+    FakePreview::result = 1;
+    EXPECT_FALSE(check(L"PublicModeVideoCheck")->IsSelected());
+    EXPECT_TRUE(logText().mid(start).contains("Error : start camera preview failed, ret=-3"));
+}
+
+TEST_F(TeacherPublicModeMediaTest, TheShareMovesTheCameraAsideMakesTheStripAndHoldsThePreviewForAWindow)
+{
+    // The camera fills the document area (position 1) when the share starts.
+    send(2030, 3, LPARAM(new std::uint8_t[2]{1, 0x41}));
+    ASSERT_EQ(camera(), 0x41);
+    share(isWindow);
+    ASSERT_TRUE(window_->compactMode()) << logText().toStdString();
+    EXPECT_EQ(camera(), 0x42) << "moved aside";
+    EXPECT_TRUE(window_->liveState()[0] & 0x04);
+    EXPECT_TRUE(called("startScreenCapture"));
+    EXPECT_TRUE(window_->shareViewText().toQString().startsWith(QStringLiteral("正在共享")));
+    EXPECT_FALSE(check(L"PublicModeVideoCheck")->IsEnabled()) << "no preview while a window is shared";
+    EXPECT_EQ(window_->drawingProgram().processId(), 0) << "a window gets no drawing program";
+    EXPECT_EQ(rect().right - rect().left, 260);
+    EXPECT_EQ(rect().right, 1920);
+    // The strip's buttons.
+    window_->paintManager().SendNotify(window_->paintManager().FindControl(L"restorewindowbtn"), L"click");
+    EXPECT_FALSE(window_->compactMode());
+    window_->paintManager().SendNotify(window_->paintManager().FindControl(L"smallwindowbtn"), L"click");
+    EXPECT_TRUE(window_->compactMode());
+
+    // A covered target shows its box.
+    bool boxShown = false;
+    duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
+        boxShown = true;
+        box->Close(IDOK);
+    });
+    send(WM_USER_TRTC_SCREEN_COVERED, 0, 0);
+    EXPECT_TRUE(boxShown);
+
+    // 2031: the share ended elsewhere.
+    send(2031, 1, 0);
+    EXPECT_FALSE(check(L"ScreenShareCheck")->IsSelected());
+    check(L"ScreenShareCheck")->Selected(true, false);
+    check(L"ScreenShareCheck")->Selected(false);
+    EXPECT_FALSE(window_->compactMode());
+    EXPECT_FALSE(window_->liveState()[0] & 0x04);
+    EXPECT_TRUE(check(L"PublicModeVideoCheck")->IsEnabled());
+    EXPECT_TRUE(window_->shareViewText().IsEmpty());
+
+    // A cancelled picker leaves the box unticked.
+    share({});
+    EXPECT_FALSE(check(L"ScreenShareCheck")->IsSelected());
+    EXPECT_FALSE(window_->compactMode());
+}
+
+TEST_F(TeacherPublicModeMediaTest, OnlyTheSharerFillsTheShareViewAndABadNetworkIsToldOnceAMinute)
+{
+    const int start = logText().size();
+    send(WM_USER_TRTC_USER_SUBSTREAM, WPARAM(new std::string("4242")), 1);
+    EXPECT_EQ(window_->shareViewUser(), 0u);
+    EXPECT_TRUE(logText().mid(start).contains("Warning : sub stream of user 4242 is not the shown share, dropped"));
+    send(WM_USER_TRTC_USER_SUBSTREAM, WPARAM(new std::string("x")), 1);
+    EXPECT_EQ(window_->shareViewUser(), 0u);
+
+    auto quality = [&](const char *user, int value) {
+        send(WM_USER_TRTC_NETWORK_QUALITY, WPARAM(new std::string(user)), value);
+    };
+    quality("1001", 4);
+    quality("2002", 6);
+    EXPECT_EQ(logText().mid(start).count("Net quality is so bad"), 0);
+    quality("1001", 5);
+    quality("1001", 6);
+    EXPECT_EQ(logText().mid(start).count("Net quality is so bad"), 1);
+}
