@@ -206,9 +206,10 @@ void MainWndBase::onScreenShareReset(WPARAM wParam, LPARAM)
         return;
     win32::ShowWindow(m_hWnd, SW_SHOW);
     hideShareView();
+    // Unticked with its notification: the own share's capture stops with it.
     if (auto *share = dynamic_cast<DuiLib::COptionUI *>(control(L"ScreenShareCheck")))
         if (share->IsSelected())
-            share->Selected(false, false);
+            share->Selected(false);
     ::PostMessageW(m_hWnd, 2030, 4, 0);
 }
 

@@ -52,22 +52,7 @@ protected:
     // closes it.
     void share(const std::function<bool(const QString &)> &pick)
     {
-        duitest::answerNextModal([&](DuiLib::CWindowWnd *w) {
-            auto *picker = dynamic_cast<DuiLib::WindowImplBase *>(w);
-            ASSERT_NE(picker, nullptr);
-            duitest::layout(*w);
-            auto *body = static_cast<DuiLib::CContainerUI *>(picker->paintManager().FindControl(L"layoutBody"));
-            for (int i = 0; body && pick && i < body->GetCount(); ++i) {
-                auto *entry = static_cast<DuiLib::CContainerUI *>(body->GetItemAt(i));
-                auto *nameBox = static_cast<DuiLib::CContainerUI *>(entry->GetItemAt(1));
-                if (pick(nameBox->GetItemAt(1)->GetText().toQString())) {
-                    picker->paintManager().SendNotify(entry->GetItemAt(2), L"selectchanged");
-                    duitest::click(w->GetHWND(), picker->paintManager(), QStringLiteral("btnConfirm"));
-                    return;
-                }
-            }
-            duitest::click(w->GetHWND(), picker->paintManager(), QStringLiteral("closebtn"));
-        });
+        answerSharePicker(pick);
         check(L"ScreenShareCheck")->Selected(true);
     }
     DuiLib::COptionUI *check(const wchar_t *name) { return option(name); }

@@ -10,8 +10,11 @@
 #include "common/TextHelpers.h"
 #include "common/Utilities.h"
 
+#include "duilib/UIContainer.h"
 #include "duilib/UIManager.h"
+#include "duilib/WinImplBase.h"
 #include "duilib/testing/SkinHarness.h"
+#include "media/trtc/TRTCCloudJournal.h"
 #include "win/WinUser.h"
 
 #include "LegacyClassroomServer.h"
@@ -44,6 +47,37 @@ inline QString logText()
 {
     QFile file(QString::fromStdWString(tessaly::CLogger::instance().logPath()));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The client's skins and a fresh TRTC facade with an empty journal.
+inline void useSkinsAndFreshMedia()
+{
+    dataFolder();
+    DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
+    TRTCTEST::reset();
+    TRTCTEST::clearJournal();
+}
+
+// Answers the next share picker with the first source whose shown name `pick` takes, or closes
+// it when none (or no `pick`) does.
+inline void answerSharePicker(std::function<bool(const QString &)> pick)
+{
+    duitest::answerNextModal([pick](DuiLib::CWindowWnd *w) {
+        auto *picker = dynamic_cast<DuiLib::WindowImplBase *>(w);
+        ASSERT_NE(picker, nullptr);
+        duitest::layout(*w);
+        auto *body = static_cast<DuiLib::CContainerUI *>(picker->paintManager().FindControl(L"layoutBody"));
+        for (int i = 0; body && pick && i < body->GetCount(); ++i) {
+            auto *entry = static_cast<DuiLib::CContainerUI *>(body->GetItemAt(i));
+            auto *nameBox = static_cast<DuiLib::CContainerUI *>(entry->GetItemAt(1));
+            if (pick(nameBox->GetItemAt(1)->GetText().toQString())) {
+                picker->paintManager().SendNotify(entry->GetItemAt(2), L"selectchanged");
+                duitest::click(w->GetHWND(), picker->paintManager(), QStringLiteral("btnConfirm"));
+                return;
+            }
+        }
+        duitest::click(w->GetHWND(), picker->paintManager(), QStringLiteral("closebtn"));
+    });
 }
 
 inline bool waitFor(const std::function<bool()> &done, int ms = 15000)

@@ -50,10 +50,7 @@ class PublicModeMainWndTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mainwndtest::dataFolder();
-        DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
-        TRTCTEST::reset();
-        TRTCTEST::clearJournal();
+        mainwndtest::useSkinsAndFreshMedia();
     }
     void TearDown() override
     {

@@ -51,10 +51,7 @@ class TeacherPublicModeMediaTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mainwndtest::dataFolder();
-        DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
-        TRTCTEST::reset();
-        TRTCTEST::clearJournal();
+        mainwndtest::useSkinsAndFreshMedia();
         CGlobalContext *context = CGlobalContext::instance();
         context->userInfo().userId = 1001;
         context->userInfo().role = 3;
@@ -96,22 +93,7 @@ protected:
     // Ticks "ScreenShareCheck" and answers the picker with the first source `pick` takes, or closes it.
     void share(const std::function<bool(const QString &)> &pick)
     {
-        duitest::answerNextModal([&](DuiLib::CWindowWnd *w) {
-            auto *picker = dynamic_cast<DuiLib::WindowImplBase *>(w);
-            ASSERT_NE(picker, nullptr);
-            duitest::layout(*w);
-            auto *body = static_cast<DuiLib::CContainerUI *>(picker->paintManager().FindControl(L"layoutBody"));
-            for (int i = 0; body && pick && i < body->GetCount(); ++i) {
-                auto *entry = static_cast<DuiLib::CContainerUI *>(body->GetItemAt(i));
-                auto *nameBox = static_cast<DuiLib::CContainerUI *>(entry->GetItemAt(1));
-                if (pick(nameBox->GetItemAt(1)->GetText().toQString())) {
-                    picker->paintManager().SendNotify(entry->GetItemAt(2), L"selectchanged");
-                    duitest::click(w->GetHWND(), picker->paintManager(), QStringLiteral("btnConfirm"));
-                    return;
-                }
-            }
-            duitest::click(w->GetHWND(), picker->paintManager(), QStringLiteral("closebtn"));
-        });
+        mainwndtest::answerSharePicker(pick);
         check(L"ScreenShareCheck")->SetEnabled(true);
         check(L"ScreenShareCheck")->Selected(true);
         duitest::settle();
@@ -281,11 +263,11 @@ TEST_F(TeacherPublicModeMediaTest, TheShareMovesTheCameraAsideMakesTheStripAndHo
     send(WM_USER_TRTC_SCREEN_COVERED, 0, 0);
     EXPECT_TRUE(boxShown);
 
-    // 2031: the share ended elsewhere.
+    // 2031: the share ended elsewhere; unticking the box ends the own share.
+    TRTCTEST::clearJournal();
     send(2031, 1, 0);
     EXPECT_FALSE(check(L"ScreenShareCheck")->IsSelected());
-    check(L"ScreenShareCheck")->Selected(true, false);
-    check(L"ScreenShareCheck")->Selected(false);
+    EXPECT_TRUE(called("stopScreenCapture"));
     EXPECT_FALSE(window_->compactMode());
     EXPECT_FALSE(window_->liveState()[0] & 0x04);
     EXPECT_TRUE(check(L"PublicModeVideoCheck")->IsEnabled());
