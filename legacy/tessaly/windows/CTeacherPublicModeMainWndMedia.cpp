@@ -192,6 +192,9 @@ void CTeacherPublicModeMainWnd::stopCameraAndShare(bool announce)
     }
     if (m_liveState[Flags] & ShareLive) {
         m_liveState[Flags] &= ~ShareLive;
+        // The share ends with the class: no capture, strip or drawing program is left behind.
+        endShareCapture();
+        m_shareViewText.Empty();
         if (announce)
             m_protocol->sendType823(false);
     }

@@ -265,6 +265,8 @@ protected:
     void startOwnShare(const TRTCScreenCaptureSourceInfo &source, bool withSound, bool asSpeaker);
     // Ends the own share; a speaker who shared (role 133) goes back to role 1.
     void stopOwnShare();
+    // The capture, its sound, the drawing program and the strip of the own share end.
+    void endShareCapture();
     // What a window adds to the start of its own share (before the capture) and to its end.
     virtual void onShareStarting(const TRTCScreenCaptureSourceInfo &source, bool asSpeaker)
     {

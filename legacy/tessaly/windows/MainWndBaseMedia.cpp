@@ -115,16 +115,8 @@ void MainWndBase::stopOwnShare()
         self.role = 1;
         m_protocol->changeRole(&self);
     }
-    m_sharingScreen = false;
     m_liveState[0] &= std::uint8_t(~ScreenShareBit);
-    m_drawingProgram.end();
-    if (DuiLib::CControlUI *small = control(L"smallwindowbtn"))
-        small->SetVisible(false);
-    if (m_compactStrip.on())
-        setCompactMode(false, false, true);
-    TRTCCloudCore::instance()->stopScreenCapture();
-    if (trtc::ITRTCCloud *engine = TRTCCloudCore::instance()->cloud())
-        engine->stopSystemAudioLoopback();
+    endShareCapture();
     const int role = context->userRole();
     if (speakroles::isTeacher(role) || role == 5) {
         if (auto *check = control(L"ScreenShareCheck"))
@@ -141,6 +133,19 @@ void MainWndBase::stopOwnShare()
                 c->SetEnabled(false);
     }
     informLiveChanged(4, 0, true);
+}
+
+void MainWndBase::endShareCapture()
+{
+    m_sharingScreen = false;
+    m_drawingProgram.end();
+    if (DuiLib::CControlUI *small = control(L"smallwindowbtn"))
+        small->SetVisible(false);
+    if (m_compactStrip.on())
+        setCompactMode(false, false, true);
+    TRTCCloudCore::instance()->stopScreenCapture();
+    if (trtc::ITRTCCloud *engine = TRTCCloudCore::instance()->cloud())
+        engine->stopSystemAudioLoopback();
 }
 
 void MainWndBase::setCompactMode(bool on, bool wide, bool move)

@@ -273,6 +273,17 @@ TEST_F(TeacherPublicModeMediaTest, TheShareMovesTheCameraAsideMakesTheStripAndHo
     EXPECT_TRUE(check(L"PublicModeVideoCheck")->IsEnabled());
     EXPECT_TRUE(window_->shareViewText().IsEmpty());
 
+    // The class ends while sharing: the strip and the capture end with it.
+    share(isWindow);
+    ASSERT_TRUE(window_->compactMode());
+    TRTCTEST::clearJournal();
+    check(L"ClassStateCheck")->Selected(true, false);
+    check(L"ClassStateCheck")->Selected(false);
+    EXPECT_FALSE(check(L"ScreenShareCheck")->IsSelected());
+    EXPECT_FALSE(window_->compactMode());
+    EXPECT_FALSE(window_->liveState()[0] & 0x04);
+    EXPECT_TRUE(called("stopScreenCapture"));
+
     // A cancelled picker leaves the box unticked.
     share({});
     EXPECT_FALSE(check(L"ScreenShareCheck")->IsSelected());
