@@ -6,6 +6,7 @@
 #include "controls/CTQRoomListUI.h"
 #include "dialogs/CTQMessageBox.h"
 
+#include "duilib/UICommonControls.h"
 #include "duilib/UIRichEdit.h"
 
 #include "win/MessageLoop.h"
@@ -19,6 +20,8 @@ struct CMainWndTable
 {
     static constexpr DispatchEntry<CMainWnd> rows[] = {
         {1097, Handling::Swallow, nullptr, Record::None},
+        {2024, Handling::Handle, &CMainWnd::onPopupState, Record::None},
+        {2036, Handling::Handle, &CMainWnd::onEmotionSelected, Record::None},
         {2040, Handling::Handle, &CMainWnd::onHttpTaskDone, Record::None},
         {2047, Handling::Handle, &CMainWnd::onQuit, Record::None},
         {2061, Handling::Handle, &CMainWnd::onSetTextBan, Record::None},
@@ -27,7 +30,7 @@ struct CMainWndTable
         {WM_USER_VERSION_RESULT, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_MEMBER_LIST, Handling::Handle, &CMainWnd::onMemberList, Record::Protocol},
         {WM_USER_PRESENCE, Handling::Handle, &CMainWnd::onPresence, Record::Protocol},
-        {WM_USER_CHAT_MESSAGE, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_CHAT_MESSAGE, Handling::Handle, &CMainWnd::onChatMessage, Record::Protocol},
         {WM_USER_DISCONNECTED, Handling::Handle, &CMainWnd::onDisconnected, Record::Protocol},
         {WM_USER_NOTATION_LIST, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_LIVE_DOC, Handling::Pending, nullptr, Record::Protocol},
@@ -111,13 +114,7 @@ void CMainWnd::appendSystemMessage(const CString &text)
 {
     if (text.IsEmpty())
         return;
-    auto *output = dynamic_cast<DuiLib::CRichEditUI *>(control(L"OutputEdit"));
-    if (output) {
-        const long end = output->GetTextLength();
-        output->SetSel(end, end);
-        output->ReplaceSel(text + L"\n");
-        output->EndDown();
-    }
+    AppendSystemMessage(text, false);
     CLogger::instance().logf(L"Infor : system line: %s", text.GetString());
 }
 
@@ -159,6 +156,8 @@ void CMainWnd::onMemberRight(WPARAM, LPARAM lParam)
     CGlobalContext *context = CGlobalContext::instance();
     if (record->userId == context->userId()) {
         context->setUserFlag(0x80, record->value != 0);
+        if (context->actFlags() & 0x0002)
+            enableChatInput(record->value == 0);
         CLogger::instance().logf(L"Infor : own chat %s", record->value ? L"banned" : L"allowed");
         return;
     }
@@ -202,6 +201,21 @@ void CMainWnd::Notify(DuiLib::TNotifyUI &msg)
     } else if (type == L"forbidtext" || type == L"allowtext") {
         setTextBan(std::uint32_t(msg.lParam), type == L"forbidtext");
         return;
+    } else if (type == L"return" && msg.pSender && msg.pSender->GetName() == L"InputEdit") {
+        sendChatText();
+        return;
+    } else if (type == L"scrollchanged" && msg.pSender && msg.pSender->GetName() == L"OutputEdit") {
+        onChatScroll(msg.wParam);
+        return;
+    } else if (type == L"itemselect" && msg.pSender
+               && (msg.pSender->GetName() == L"FontType" || msg.pSender->GetName() == L"FontSize"
+                   || msg.pSender->GetName() == L"FontColor")) {
+        onChatFontItem(msg);
+        return;
+    } else if (type == L"selectchanged" && msg.pSender && msg.pSender->GetName() == L"FaceCheck") {
+        if (static_cast<DuiLib::COptionUI *>(msg.pSender)->IsSelected())
+            openEmotionPicker();
+        return;
     } else if (type == L"return" && msg.pSender && msg.pSender->GetName() == L"SearchEdit") {
         startSearch();
         return;
@@ -216,6 +230,8 @@ void CMainWnd::Notify(DuiLib::TNotifyUI &msg)
 bool CMainWnd::onClick(DuiLib::TNotifyUI &msg)
 {
     const CString name = msg.pSender ? CString(msg.pSender->GetName()) : CString();
+    if (onChatClick(name))
+        return true;
     if (name == L"closebtn") {
         quitClassroom(1);
         return true;

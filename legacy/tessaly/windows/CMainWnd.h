@@ -12,6 +12,8 @@
 #include "duilib/UIControl.h"
 #include "duilib/WinImplBase.h"
 
+#include <QTime>
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -47,6 +49,7 @@ public:
         RejoinTimer = 4111,
         KeepAliveTimer = 4115,
         SignUpTimer = 4117,
+        ChatFlashTimer = 4104,
     };
 
     CMainWnd();
@@ -66,6 +69,8 @@ public:
     const CString &userSig() const { return m_userSig; }
     // Users who left within the last minute.
     const TimedIdList &leftUsers() const { return m_leftUsers; }
+    const FontInfo &chatFont() const { return m_chatFont; }
+    std::uint32_t unreadCount() const { return m_unreadCount; }
 
 protected:
     DuiLib::CDuiString GetSkinFolder() override { return DuiLib::CDuiString(L"Skin/"); }
@@ -139,6 +144,30 @@ private:
     void startSearch();
     void endSearch();
 
+    // Chat (CMainWndChat.cpp).
+    void AppendSystemMessage(const CString &text, bool bold);
+    void showChatMessage(const UserInfo &sender, const CString &text, const FontInfo &font);
+    void showChatHeader(const UserInfo &sender, const QTime &time);
+    void showChatBody(const CString &text, const FontInfo &font);
+    void trimChatView();
+    int onChatMessage(const ChatRecord *record);
+    void onChatMessage(WPARAM, LPARAM lParam);
+    void sendChatText();
+    void sendFlower();
+    // The sender of the own texts: the own row of the member list, added when it is missing.
+    bool ownSender(UserInfo &sender);
+    void enableChatInput(bool on);
+    void initChatFont();
+    void applyInputFont();
+    void openEmotionPicker();
+    void onEmotionSelected(WPARAM, LPARAM lParam);
+    void onPopupState(WPARAM wParam, LPARAM lParam);
+    void onChatScroll(WPARAM code);
+    void onChatFontItem(DuiLib::TNotifyUI &msg);
+    void clearUnread();
+    void flashCaption();
+    bool onChatClick(const CString &name);
+
     std::unique_ptr<CProtocolMgr> m_protocol;
     std::uint16_t m_flags = 0x2100;
     std::uint32_t m_classTime = 0;
@@ -149,6 +178,10 @@ private:
     std::array<std::uint8_t, 17> m_liveState{};
     std::vector<UserInfo> m_searchResults;
     TimedIdList m_leftUsers;
+    FontInfo m_chatFont;
+    std::uint32_t m_lastSendTick = 0;
+    std::uint32_t m_lastFlowerTick = 0;
+    std::uint32_t m_unreadCount = 0;
 };
 
 } // namespace tessaly

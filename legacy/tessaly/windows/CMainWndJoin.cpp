@@ -170,6 +170,7 @@ void CMainWnd::onJoinRoomResult(WPARAM wParam, LPARAM lParam)
         }
         if (DuiLib::CControlUI *label = control(L"LabelUserName"))
             label->SetText(context->userName());
+        initChatFont();
     }
 
     const int role = context->userRole();

@@ -39,6 +39,7 @@ bool CMainWnd::onTimer(UINT_PTR id)
     case CountdownTimer: countdownTick(); return true;
     case RejoinTimer: rejoin(); return true;
     case SignUpTimer: signUpTick(); return true;
+    case ChatFlashTimer: flashCaption(); return true;
     case LeftUsersTimer: m_leftUsers.removeExpired(60000); return true;
     case MemberQueryTimer:
         if (m_flags & MembersAnswered) {
