@@ -22,8 +22,13 @@ struct CMainWndTable
         {1097, Handling::Swallow, nullptr, Record::None},
         {2024, Handling::Handle, &CMainWnd::onPopupState, Record::None},
         {2036, Handling::Handle, &CMainWnd::onEmotionSelected, Record::None},
+        {2037, Handling::Handle, &CMainWnd::onShowNotice, Record::None},
         {2040, Handling::Handle, &CMainWnd::onHttpTaskDone, Record::None},
         {2047, Handling::Handle, &CMainWnd::onQuit, Record::None},
+        {2052, Handling::Handle, &CMainWnd::onPresentGift, Record::None},
+        {2055, Handling::Handle, &CMainWnd::onLoadGifts, Record::None},
+        {2056, Handling::Handle, &CMainWnd::onGiftImageDownload, Record::None},
+        {2058, Handling::Handle, &CMainWnd::onGiftShown, Record::None},
         {2061, Handling::Handle, &CMainWnd::onSetTextBan, Record::None},
         {WM_USER_LINK_RESULT, Handling::Handle, &CMainWnd::onLinkResult, Record::Protocol},
         {WM_USER_JOINROOM_RESULT, Handling::Handle, &CMainWnd::onJoinRoomResult, Record::Protocol},
@@ -51,7 +56,7 @@ struct CMainWndTable
         {WM_USER_LIVING_STATE, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_EXTEND_TIME, Handling::Handle, &CMainWnd::onExtendTime, Record::Protocol},
         {WM_USER_QUERYTLS_RESULT, Handling::Handle, &CMainWnd::onSignatureResult, Record::Protocol},
-        {WM_USER_GIFT, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_GIFT, Handling::Handle, &CMainWnd::onGift, Record::Protocol},
         {WM_USER_DOC_SELECT, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_POLL_START, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_POLL_ANSWER, Handling::Pending, nullptr, Record::Protocol},
@@ -211,6 +216,12 @@ void CMainWnd::Notify(DuiLib::TNotifyUI &msg)
                && (msg.pSender->GetName() == L"FontType" || msg.pSender->GetName() == L"FontSize"
                    || msg.pSender->GetName() == L"FontColor")) {
         onChatFontItem(msg);
+        return;
+    } else if (type == L"windowinit") {
+        createGiftLanes();
+    } else if (type == L"selectchanged" && msg.pSender && msg.pSender->GetName() == L"GiftCheck") {
+        if (static_cast<DuiLib::COptionUI *>(msg.pSender)->IsSelected())
+            openGiftWindow();
         return;
     } else if (type == L"selectchanged" && msg.pSender && msg.pSender->GetName() == L"FaceCheck") {
         if (static_cast<DuiLib::COptionUI *>(msg.pSender)->IsSelected())

@@ -7,6 +7,7 @@
 #include "MainWndMembers.h"
 
 #include "common/TimedIdList.h"
+#include "http/CHttpCommonDownload.h"
 #include "protocol/CProtocolMgr.h"
 
 #include "duilib/UIControl.h"
@@ -15,10 +16,14 @@
 #include <QTime>
 
 #include <array>
+#include <deque>
 #include <cstdint>
 #include <memory>
 
 namespace tessaly {
+
+class CGiftWnd;
+class CShowGiftWnd;
 
 class CMainWnd : public DuiLib::WindowImplBase
 {
@@ -71,6 +76,8 @@ public:
     const TimedIdList &leftUsers() const { return m_leftUsers; }
     const FontInfo &chatFont() const { return m_chatFont; }
     std::uint32_t unreadCount() const { return m_unreadCount; }
+    const std::vector<GiftInfo> &gifts() const { return m_gifts; }
+    std::size_t queuedGifts() const { return m_shownGifts.size(); }
 
 protected:
     DuiLib::CDuiString GetSkinFolder() override { return DuiLib::CDuiString(L"Skin/"); }
@@ -168,6 +175,25 @@ private:
     void flashCaption();
     bool onChatClick(const CString &name);
 
+    // Gifts (CMainWndGifts.cpp).
+    bool requestGiftList();
+    void downloadGiftImages();
+    void onGiftImageDownload(WPARAM wParam, LPARAM lParam);
+    void onLoadGifts(WPARAM, LPARAM);
+    void openGiftWindow();
+    // Whether the teacher may be rewarded; a yes is kept per teacher for the process.
+    bool queryTeacherRewardAuth(std::uint32_t teacherId);
+    // "GiftCheck" is enabled while a teacher who may be rewarded is listed.
+    void updateGiftCheck();
+    void onPresentGift(WPARAM, LPARAM lParam);
+    void onGift(WPARAM, LPARAM lParam);
+    void createGiftLanes();
+    void showGift(const GiftRecord &record);
+    void showGiftOnLane(const GiftRecord &record);
+    void onGiftShown(WPARAM, LPARAM);
+    void showGiftLine(const GiftRecord &record, const GiftInfo &gift);
+    void onShowNotice(WPARAM wParam, LPARAM);
+
     std::unique_ptr<CProtocolMgr> m_protocol;
     std::uint16_t m_flags = 0x2100;
     std::uint32_t m_classTime = 0;
@@ -182,6 +208,13 @@ private:
     std::uint32_t m_lastSendTick = 0;
     std::uint32_t m_lastFlowerTick = 0;
     std::uint32_t m_unreadCount = 0;
+    std::vector<GiftInfo> m_gifts;
+    std::vector<CString> m_giftPictures; // URLs to download; only grows
+    std::deque<GiftRecord> m_shownGifts; // the first three are on the lanes
+    std::unique_ptr<CHttpCommonDownload> m_giftDownloader;
+    // Child windows that delete themselves when they are destroyed with this one.
+    CShowGiftWnd *m_giftLanes[3] = {};
+    CGiftWnd *m_giftWnd = nullptr;
 };
 
 } // namespace tessaly

@@ -22,6 +22,7 @@ void CMainWnd::onMemberList(WPARAM wParam, LPARAM lParam)
     m_flags |= MembersAnswered;
     m_members.addPresent(*users, CGlobalContext::instance()->userInfo());
     rebuildMemberList();
+    updateGiftCheck();
 }
 
 void CMainWnd::onPresence(WPARAM wParam, LPARAM lParam)
@@ -35,6 +36,8 @@ void CMainWnd::onPresence(WPARAM wParam, LPARAM lParam)
             CLogger::instance().logf(L"Infor : CMainWnd role change of %u from presence not handled yet",
                                      record->user.userId);
         rebuildMemberList();
+        if (MainWndMembers::isTeacherRole(record->user.role))
+            updateGiftCheck();
         return;
     }
     if (wParam != 806)
@@ -43,6 +46,8 @@ void CMainWnd::onPresence(WPARAM wParam, LPARAM lParam)
     if (!m_members.userLeft(record->user.userId, &left))
         return;
     rebuildMemberList();
+    if (MainWndMembers::isTeacherRole(left.role))
+        updateGiftCheck();
     m_leftUsers.touch(left.userId);
     CLogger::instance().logf(L"offline : UserId(%d), Role(%lu),Name(%s)", int(left.userId), unsigned(left.role),
                              left.screenName.GetString());
