@@ -7,6 +7,7 @@
 #include "MainWndMembers.h"
 
 #include "common/TimedIdList.h"
+#include "docs/CDocFileManager.h"
 #include "http/CHttpCommonDownload.h"
 #include "protocol/CProtocolMgr.h"
 
@@ -24,6 +25,7 @@ namespace tessaly {
 
 class CGiftWnd;
 class CShowGiftWnd;
+class CTabWnd;
 
 class CMainWnd : public DuiLib::WindowImplBase
 {
@@ -55,6 +57,7 @@ public:
         KeepAliveTimer = 4115,
         SignUpTimer = 4117,
         ChatFlashTimer = 4104,
+        TransferParkTimer = 4112,
     };
 
     CMainWnd();
@@ -78,6 +81,9 @@ public:
     std::uint32_t unreadCount() const { return m_unreadCount; }
     const std::vector<GiftInfo> &gifts() const { return m_gifts; }
     std::size_t queuedGifts() const { return m_shownGifts.size(); }
+    CTabWnd *tabWindow() const { return m_tabWnd; }
+    // "DownloadFiles/" in the user's data folder: packages by file id, slides in "<id>_p".
+    static CString downloadFolder();
 
 protected:
     DuiLib::CDuiString GetSkinFolder() override { return DuiLib::CDuiString(L"Skin/"); }
@@ -194,6 +200,29 @@ private:
     void showGiftLine(const GiftRecord &record, const GiftInfo &gift);
     void onShowNotice(WPARAM wParam, LPARAM);
 
+    // Documents (CMainWndDocuments.cpp).
+    // The file server transfer's notice, on its thread: posts 2062 to the window in `user`.
+    static void OnFileTransferCallback(std::uint8_t upload, std::uint32_t fileIdLow, std::uint32_t fileIdHigh,
+                                       std::uint16_t status, std::uint16_t percent, std::uint16_t error,
+                                       std::uint16_t speed, std::uint32_t cookieLow, std::uint32_t cookieHigh,
+                                       void *user);
+    CTabWnd *docTabWindow();
+    void setDocState(std::uint64_t fileId, std::uint32_t cookie, std::uint8_t state, int progress);
+    void showDocPages(std::uint64_t fileId, int progress);
+    void storeDocPages(std::uint64_t fileId);
+    bool openLocalPackage(std::uint32_t owner, std::uint64_t fileId, const CString &md5);
+    int requestDocServer();
+    bool startDocDownload(const DocFileInfo &doc, int delayMs);
+    bool startDocTransfer(const DocFileInfo &doc);
+    DocFileInfo addAnnouncedFile(const FileRecord &record);
+    void postDocError(std::uint64_t fileId);
+    void onFileInfo(WPARAM wParam, LPARAM lParam);
+    void onFileList(WPARAM, LPARAM lParam);
+    void onHttpDownloadResult(WPARAM, LPARAM lParam);
+    void onFileTransfer(WPARAM, LPARAM lParam);
+    void deleteUploadedPackage(std::uint32_t cookie);
+    void onShowErrorBox(WPARAM wParam, LPARAM lParam);
+
     std::unique_ptr<CProtocolMgr> m_protocol;
     std::uint16_t m_flags = 0x2100;
     std::uint32_t m_classTime = 0;
@@ -215,6 +244,8 @@ private:
     // Child windows that delete themselves when they are destroyed with this one.
     CShowGiftWnd *m_giftLanes[3] = {};
     CGiftWnd *m_giftWnd = nullptr;
+    CTabWnd *m_tabWnd = nullptr; // a child window that deletes itself
+    std::vector<FileServerEntry> m_fileServers;
 };
 
 } // namespace tessaly

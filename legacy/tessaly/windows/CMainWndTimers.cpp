@@ -40,6 +40,10 @@ bool CMainWnd::onTimer(UINT_PTR id)
     case RejoinTimer: rejoin(); return true;
     case SignUpTimer: signUpTick(); return true;
     case ChatFlashTimer: flashCaption(); return true;
+    case TransferParkTimer:
+        stopTimer(id);
+        CDocFileManager::instance().clearFinished();
+        return true;
     case LeftUsersTimer: m_leftUsers.removeExpired(60000); return true;
     case MemberQueryTimer:
         if (m_flags & MembersAnswered) {

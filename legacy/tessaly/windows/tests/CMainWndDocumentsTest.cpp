@@ -1,0 +1,301 @@
+// The classic window's documents against the web peer (file servers, packages over HTTP) and the
+// legacy file server (the transfer fallback): announced files are fetched, unpacked, shown and
+// stored, reused from disk, and the conversion results, bad records and upload waits end.
+#include "windows/CMainWnd.h"
+
+#include "app/CGlobalContext.h"
+#include "common/CLogger.h"
+#include "common/MD5.h"
+#include "controls/CTabWnd.h"
+#include "controls/CTQDocTabUI.h"
+#include "docs/CDocFileManager.h"
+#include "store/CSqliteMgr.h"
+
+#include "duilib/UIManager.h"
+#include "duilib/testing/SkinHarness.h"
+#include "win/WinUser.h"
+
+#include "LegacyFileServer.h"
+#include "LegacyWebServer.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QTcpServer>
+#include <QTemporaryDir>
+
+#include <arpa/inet.h>
+
+#include <gtest/gtest.h>
+
+using namespace tessaly;
+using qortest::LegacyFileServer;
+using qortest::LegacyWebServer;
+using qortest::TestHttpServer;
+
+namespace {
+
+QString docsDataFolder()
+{
+    static QTemporaryDir folder;
+    static const bool set = qputenv("XDG_DATA_HOME", folder.path().toUtf8());
+    (void)set;
+    return folder.path();
+}
+
+QString docsLog()
+{
+    QFile file(QString::fromStdWString(CLogger::instance().logPath()));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool pumpUntil(const std::function<bool()> &done, int ms = 15000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        duitest::settle();
+    }
+    return done();
+}
+
+QByteArray jpeg(QRgb colour)
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes;
+}
+
+QString md5Of(const QByteArray &bytes)
+{
+    MD5 digest;
+    digest.update(bytes.constData(), std::size_t(bytes.size()));
+    return QString::fromStdString(digest.hexDigest());
+}
+
+class CMainWndDocumentsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        docsDataFolder();
+        ASSERT_TRUE(web_.start());
+        win32::setWinHttpTransport(web_.transport());
+        ASSERT_TRUE(files_.start());
+        package_ = LegacyFileServer::tqlPackage({{1, jpeg(qRgb(200, 0, 0))}, {2, jpeg(qRgb(0, 0, 200))}});
+        DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
+        CGlobalContext *context = CGlobalContext::instance();
+        context->userInfo().userId = 1001;
+        context->userInfo().role = 1;
+        context->roomInfo().roomId = 5001;
+        ServerEntry entry;
+        entry.serverId = 3;
+        entry.kind = 3;
+        entry.address = ::inet_addr("127.0.0.1");
+        entry.port = files_.port();
+        context->setAssignedFileServer(entry);
+        CSqliteMgr::instance()->open(1001);
+        window_ = std::make_unique<CMainWnd>();
+        ASSERT_TRUE(window_->Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0));
+        context->setMainWindow(window_->GetHWND());
+        duitest::layout(*window_);
+    }
+    void TearDown() override
+    {
+        CDocFileManager::instance().clearAll();
+        if (window_->GetHWND())
+            window_->Close();
+        duitest::settle();
+        window_.reset();
+        CGlobalContext::destroyInstance();
+        win32::setWinHttpTransport(win32::WinHttpTransport{});
+    }
+    LRESULT send(UINT id, WPARAM wParam, LPARAM lParam) { return ::SendMessageW(window_->GetHWND(), id, wParam, lParam); }
+    void serveFileServers(quint16 port)
+    {
+        web_.route("/ajax/live/getDocServer",
+                   LegacyWebServer::json(QStringLiteral(R"({"success":true,"address":{"list":[)"
+                                                        R"({"port":"%1","ip":"127.0.0.1","domain":"files.test"},)"
+                                                        R"({"ip":"127.0.0.1"}]}})")
+                                             .arg(port)
+                                             .toUtf8()));
+    }
+    FileRecord announced(std::uint64_t id, std::uint32_t owner = 2002, int result = 0) const
+    {
+        FileRecord r;
+        r.fileId = id;
+        r.sizeLow = std::uint32_t(package_.size());
+        r.name = L"课件.pptx";
+        r.md5 = CString(md5Of(package_ + QByteArray::number(qulonglong(id))));
+        r.ownerId = owner;
+        r.result = result;
+        return r;
+    }
+    void announce(const FileRecord &r, WPARAM tries = 0) { send(WM_USER_FILE_INFO, tries, LPARAM(new FileRecord(r))); }
+    int stateOf(std::uint64_t id)
+    {
+        DocFileInfo doc;
+        return CDocFileManager::instance().queryFile(id, 0, doc) ? doc.state : -1;
+    }
+    int packageRequests(std::uint64_t id)
+    {
+        int n = 0;
+        for (const TestHttpServer::Request &r : web_.plain().requests())
+            n += r.path == "/" + QByteArray::number(qulonglong(id)) + ".tql";
+        return n;
+    }
+    // What a restart starts from: the document list is empty again, the disk and store are not.
+    void forget(std::uint64_t id)
+    {
+        DocFileInfo doc;
+        if (CDocFileManager::instance().queryFile(id, 0, doc))
+            CDocFileManager::instance().removeFile(doc);
+    }
+    QString folder() const { return CMainWnd::downloadFolder().toQString(); }
+
+    LegacyWebServer web_;
+    LegacyFileServer files_;
+    QByteArray package_;
+    std::unique_ptr<CMainWnd> window_;
+};
+
+} // namespace
+
+TEST_F(CMainWndDocumentsTest, AnAnnouncedPackageComesOverHttpIsShownStoredAndReusedFromDisk)
+{
+    serveFileServers(web_.plain().port());
+    web_.plain().route("/777.tql", TestHttpServer::Response::ok(package_));
+    announce(announced(777));
+    EXPECT_TRUE(docsLog().contains("delay time : 1000 ms")) << "a second per started 4 MiB";
+    ASSERT_TRUE(pumpUntil([&] { return stateOf(777) == CDocFileManager::kUnpacked; })) << docsLog().toStdString();
+    EXPECT_TRUE(QFile::exists(folder() + "777"));
+    EXPECT_TRUE(QFile::exists(folder() + "777_p/Slide1.jpg"));
+    EXPECT_TRUE(QFile::exists(folder() + "777_p/Slide2.jpg"));
+    EXPECT_TRUE(QDir(folder()).entryList({"*课件*"}).isEmpty()) << "the sent name forms no path";
+    PPTInfo slides;
+    ASSERT_TRUE(CSqliteMgr::instance()->GetPPTInfo(slides, 777));
+    EXPECT_EQ(slides.totalPage, 2);
+    CString stored;
+    ASSERT_TRUE(CSqliteMgr::instance()->GetTqlMd5(stored, 777));
+    EXPECT_EQ(stored.toQString(), md5Of(package_));
+    ASSERT_NE(window_->tabWindow(), nullptr);
+    bool tabbed = false;
+    for (int i = 0; i < window_->tabWindow()->tabCount(); ++i)
+        tabbed = tabbed || window_->tabWindow()->tabAt(i)->GetUserData().toQString().startsWith("type=ppt;index=777;");
+    EXPECT_TRUE(tabbed);
+    EXPECT_EQ(packageRequests(777), 1);
+
+    // Next start: every slide is on disk, nothing is fetched.
+    forget(777);
+    announce(announced(777));
+    EXPECT_EQ(stateOf(777), CDocFileManager::kUnpacked);
+    EXPECT_EQ(packageRequests(777), 1);
+
+    // A slide is gone but the package is the stored one: unpacked again, not fetched.
+    forget(777);
+    ASSERT_TRUE(QFile::remove(folder() + "777_p/Slide1.jpg"));
+    announce(announced(777));
+    EXPECT_EQ(stateOf(777), CDocFileManager::kUnpacked);
+    EXPECT_TRUE(QFile::exists(folder() + "777_p/Slide1.jpg"));
+    EXPECT_EQ(packageRequests(777), 1);
+
+    // A slide is gone and the package changed on disk: deleted and fetched again.
+    forget(777);
+    ASSERT_TRUE(QFile::remove(folder() + "777_p/Slide1.jpg"));
+    {
+        QFile broken(folder() + "777");
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("not the package");
+    }
+    announce(announced(777));
+    ASSERT_TRUE(pumpUntil([&] { return packageRequests(777) == 2 && stateOf(777) == CDocFileManager::kUnpacked; }));
+    EXPECT_TRUE(QFile::exists(folder() + "777_p/Slide1.jpg"));
+}
+
+TEST_F(CMainWndDocumentsTest, AFailedHttpDownloadFallsBackToTheFileServer)
+{
+    serveFileServers(web_.plain().port());
+    web_.plain().route("/778.tql", TestHttpServer::Response::notFound());
+    files_.setFile(778, package_);
+    FileRecord r = announced(778);
+    announce(r);
+    ASSERT_TRUE(pumpUntil([&] { return stateOf(778) == CDocFileManager::kUnpacked; })) << docsLog().toStdString();
+    EXPECT_TRUE(docsLog().contains("Error : HTTP File Download Failed, file : 778"));
+    EXPECT_TRUE(docsLog().contains("Infor : file recieve finish, id=778, total_page=2"));
+    EXPECT_TRUE(QFile::exists(folder() + "778_p/Slide2.jpg"));
+    bool fromFileServer = false;
+    for (const LegacyFileServer::Request &request : files_.requests())
+        fromFileServer = fromFileServer || request.fileId == 778;
+    EXPECT_TRUE(fromFileServer);
+}
+
+TEST_F(CMainWndDocumentsTest, ConversionResultsSetTheirStatesAndAFileIdOfZeroIsRefused)
+{
+    const struct { int result; int state; } cases[] = {{-1, 6}, {-2, 5}, {1, 2}};
+    std::uint64_t id = 900;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.result);
+        DocFileInfo doc;
+        doc.fileId = ++id;
+        doc.state = 2;
+        CDocFileManager::instance().addFile(doc);
+        announce(announced(id, 1001, c.result));
+        EXPECT_EQ(stateOf(id), c.state);
+    }
+    EXPECT_TRUE(docsLog().contains("Error : file converted failed, file is encryped file, file(课件.pptx), id=901, error code = -1"));
+
+    announce(announced(0));
+    EXPECT_TRUE(docsLog().contains("Error : file record without id dropped"));
+    std::vector<DocFileBrief> listed;
+    CDocFileManager::instance().listFiles(listed);
+    for (const DocFileBrief &b : listed)
+        EXPECT_NE(b.fileId, 0u);
+}
+
+TEST_F(CMainWndDocumentsTest, AFileAnnouncedDuringItsOwnUploadIsAskedAgainAtMostAHundredTimes)
+{
+    // A file server that takes the connection and never answers keeps the upload running.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    ServerEntry entry;
+    entry.serverId = 3;
+    entry.kind = 3;
+    entry.address = ::inet_addr("127.0.0.1");
+    entry.port = silent.serverPort();
+    CGlobalContext::instance()->setAssignedFileServer(entry);
+    QTemporaryDir dir;
+    QFile deck(dir.filePath("deck.pptx"));
+    ASSERT_TRUE(deck.open(QIODevice::WriteOnly));
+    deck.write(QByteArray(4096, 'p'));
+    deck.close();
+    const FileRecord r = announced(950, 1001);
+
+    DocFileInfo doc;
+    doc.cookie = 5;
+    doc.md5 = r.md5;
+    doc.state = 2;
+    CDocFileManager::instance().addFile(doc);
+    FileTransRequest upload;
+    upload.fileSize = 4096;
+    upload.cookie = 5;
+    upload.name = L"deck.pptx";
+    upload.path = CString(deck.fileName());
+    upload.digest = r.md5;
+    ASSERT_TRUE(CDocFileManager::instance().startTransfer(upload, true));
+
+    announce(r);
+    ASSERT_TRUE(pumpUntil([&] { return docsLog().contains("file still uploading after 100 announcements, dropped"); }))
+        << docsLog().count("still in uploading status");
+    EXPECT_EQ(docsLog().count("try times("), 100);
+    QCoreApplication::processEvents();
+    duitest::settle();
+    EXPECT_EQ(docsLog().count("try times("), 100) << "nothing posted after the drop";
+}
