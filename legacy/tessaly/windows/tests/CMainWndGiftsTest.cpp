@@ -128,7 +128,6 @@ TEST_F(CMainWndGiftsTest, TheCatalogueIsStoredAndItsPicturesLandInThePerUserFold
     QList<LegacyRewardService::Gift> gifts = {{1, "鲜花", 1, "rose.png"}, {2, "掌声", 5, "clap.png"},
                                               {3, "坏名字", 2, ".."}};
     service_->setGifts(gifts);
-    const QStringList programFiles = QDir(QString::fromStdWString(getModuleDir())).entryList(QDir::Files);
     send(2055, 0, 0);
     ASSERT_EQ(window_->gifts().size(), 3u);
     EXPECT_DOUBLE_EQ(window_->gifts()[1].gift_dbPrice, 5.0) << "an integer price";
@@ -139,7 +138,10 @@ TEST_F(CMainWndGiftsTest, TheCatalogueIsStoredAndItsPicturesLandInThePerUserFold
                                        && giftLog().contains("DownLoad Gift Image error code"); }))
         << giftLog().toStdString();
     EXPECT_EQ(QDir(giftFolder()).entryList(QDir::Files).size(), 2) << "the \"..\" picture wrote nothing";
-    EXPECT_EQ(QDir(QString::fromStdWString(getModuleDir())).entryList(QDir::Files), programFiles);
+    const QString program = QString::fromStdWString(getModuleDir());
+    for (const QString &written : {program + "rose.png", program + "Skin/Gift/rose.png", program + "Skin/Gift/clap.png"})
+        EXPECT_FALSE(QFile::exists(written)) << written.toStdString() << ": the program folder is never written";
+    EXPECT_TRUE(QDir(giftFolder() + "/..").entryList({"*.png"}, QDir::Files).isEmpty());
 
     // Unchanged gifts are stored again but fetch no pictures.
     const int fetched = web_.plain().requests().size();
