@@ -31,6 +31,7 @@ struct CMainWndTable
         {2055, Handling::Handle, &CMainWnd::onLoadGifts, Record::None},
         {2056, Handling::Handle, &CMainWnd::onGiftImageDownload, Record::None},
         {2058, Handling::Handle, &CMainWnd::onGiftShown, Record::None},
+        {2060, Handling::Handle, &CMainWnd::onRecordState, Record::None},
         {2061, Handling::Handle, &CMainWnd::onSetTextBan, Record::None},
         {2062, Handling::Handle, &CMainWnd::onFileTransfer, Record::None},
         {WM_USER_LINK_RESULT, Handling::Handle, &CMainWnd::onLinkResult, Record::Protocol},
@@ -76,6 +77,7 @@ CMainWnd::CMainWnd() : m_protocol(std::make_unique<CProtocolMgr>()) {}
 
 CMainWnd::~CMainWnd()
 {
+    destroyRecorder();
     m_protocol->stop();
 }
 
@@ -184,6 +186,9 @@ void CMainWnd::onRoomState(WPARAM, LPARAM lParam)
         return;
     storeRoomState(record->roomState, record->actFlags);
     CLogger::instance().logf(L"Infor : room state(%d), act flags(%d)", int(record->roomState), int(record->actFlags));
+    const int role = CGlobalContext::instance()->userRole();
+    if (role == 4 || role == 128 || role == 129)
+        updateRecordUi(role, CGlobalContext::instance()->roomState());
 }
 
 void CMainWnd::onRoleChanged(WPARAM, LPARAM lParam)
@@ -225,6 +230,9 @@ void CMainWnd::Notify(DuiLib::TNotifyUI &msg)
     } else if (type == L"selectchanged" && msg.pSender && msg.pSender->GetName() == L"GiftCheck") {
         if (static_cast<DuiLib::COptionUI *>(msg.pSender)->IsSelected())
             openGiftWindow();
+        return;
+    } else if (type == L"selectchanged" && msg.pSender && msg.pSender->GetName() == L"RecordCheck") {
+        onRecordCheck(static_cast<DuiLib::COptionUI *>(msg.pSender));
         return;
     } else if (type == L"selectchanged" && msg.pSender && msg.pSender->GetName() == L"FaceCheck") {
         if (static_cast<DuiLib::COptionUI *>(msg.pSender)->IsSelected())

@@ -11,9 +11,13 @@
 #include "http/CHttpCommonDownload.h"
 #include "protocol/CProtocolMgr.h"
 
+#include "RecParam.h"
+
+#include "duilib/UICommonControls.h"
 #include "duilib/UIControl.h"
 #include "duilib/WinImplBase.h"
 
+#include <QDateTime>
 #include <QTime>
 
 #include <array>
@@ -26,6 +30,8 @@ namespace tessaly {
 class CGiftWnd;
 class CShowGiftWnd;
 class CTabWnd;
+class ChooseRecorderWnd;
+class CCaptureWndTIP;
 
 class CMainWnd : public DuiLib::WindowImplBase
 {
@@ -58,6 +64,7 @@ public:
         SignUpTimer = 4117,
         ChatFlashTimer = 4104,
         TransferParkTimer = 4112,
+        RecordClockTimer = 4099,
     };
 
     CMainWnd();
@@ -84,6 +91,15 @@ public:
     CTabWnd *tabWindow() const { return m_tabWnd; }
     // "DownloadFiles/" in the user's data folder: packages by file id, slides in "<id>_p".
     static CString downloadFolder();
+    // The recording's file: "<folder>/<yyyy>-<MM>-<dd>_<hh>-<mm>-<ss>.wmv" of the start.
+    static CString recordingFileName(const CString &folder, const QDateTime &at);
+    // The recorder's record for the work area less the frame's border on each side.
+    static _RecParam recordingParam(const RECT &workArea, int border, const OptionInfo &options, HWND frame,
+                                    const CString &file);
+    void *recorder() const { return m_hRecorder; }
+    // The recording frame window, 0 while there is none.
+    HWND recordFrameWindow() const;
+    std::uint32_t recordSeconds() const { return m_recordSeconds; }
 
 protected:
     DuiLib::CDuiString GetSkinFolder() override { return DuiLib::CDuiString(L"Skin/"); }
@@ -223,6 +239,17 @@ private:
     void deleteUploadedPackage(std::uint32_t cookie);
     void onShowErrorBox(WPARAM wParam, LPARAM lParam);
 
+    // Recording (CMainWndRecording.cpp).
+    bool onRecordCheck(DuiLib::COptionUI *box);
+    bool startRecording(DuiLib::COptionUI *box);
+    bool stopRecording(DuiLib::COptionUI *box);
+    void closeRecordFrame();
+    void destroyRecorder();
+    void setRecorderMicAudio(bool on);
+    void recordClockTick();
+    void updateRecordUi(int role, std::uint32_t roomState);
+    void onRecordState(WPARAM, LPARAM lParam);
+
     std::unique_ptr<CProtocolMgr> m_protocol;
     std::uint16_t m_flags = 0x2100;
     std::uint32_t m_classTime = 0;
@@ -246,6 +273,12 @@ private:
     CGiftWnd *m_giftWnd = nullptr;
     CTabWnd *m_tabWnd = nullptr; // a child window that deletes itself
     std::vector<FileServerEntry> m_fileServers;
+    void *m_hRecorder = nullptr;
+    std::uint32_t m_recordSeconds = 0;
+    ChooseRecorderWnd *m_recordFrame = nullptr; // deletes itself when closed
+    CCaptureWndTIP *m_captureTip = nullptr;     // a child popup that deletes itself
+    bool m_sharingScreen = false;               // the own screen share (not in this window yet)
+    bool m_micOn = false;                       // the own microphone (not in this window yet)
 };
 
 } // namespace tessaly

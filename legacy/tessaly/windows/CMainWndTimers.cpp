@@ -40,6 +40,7 @@ bool CMainWnd::onTimer(UINT_PTR id)
     case RejoinTimer: rejoin(); return true;
     case SignUpTimer: signUpTick(); return true;
     case ChatFlashTimer: flashCaption(); return true;
+    case RecordClockTimer: recordClockTick(); return true;
     case TransferParkTimer:
         stopTimer(id);
         CDocFileManager::instance().clearFinished();
@@ -154,6 +155,7 @@ void CMainWnd::classOver(bool showTip, bool tellClass)
     if (auto *list = dynamic_cast<CTQRoomListUI *>(control(L"RoomList")))
         list->RemoveAll();
     m_protocol->stop();
+    destroyRecorder();
     if (DuiLib::CControlUI *cover = control(L"CoverClassEnd"))
         cover->SetVisible(true);
     if (DuiLib::CControlUI *tip = control(L"classoverTip"))
