@@ -139,11 +139,6 @@ void CMainWnd::onQuit(WPARAM, LPARAM)
     ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
 }
 
-void CMainWnd::onHttpTaskDone(WPARAM, LPARAM)
-{
-    // The web requests of this window come with their features.
-}
-
 void CMainWnd::onSetTextBan(WPARAM wParam, LPARAM lParam)
 {
     setTextBan(std::uint32_t(lParam), wParam == 1);
@@ -186,6 +181,10 @@ void CMainWnd::onRoomState(WPARAM, LPARAM lParam)
         return;
     storeRoomState(record->roomState, record->actFlags);
     CLogger::instance().logf(L"Infor : room state(%d), act flags(%d)", int(record->roomState), int(record->actFlags));
+    // Every member's marquee follows the room's bit through its check box.
+    if (auto *marquee = dynamic_cast<DuiLib::COptionUI *>(control(L"MarqueeCheck")))
+        if (marquee->IsSelected() != bool(record->actFlags & 0x0008))
+            marquee->Selected(record->actFlags & 0x0008);
     const int role = CGlobalContext::instance()->userRole();
     if (role == 4 || role == 128 || role == 129)
         updateRecordUi(role, CGlobalContext::instance()->roomState());
@@ -231,6 +230,13 @@ void CMainWnd::Notify(DuiLib::TNotifyUI &msg)
         if (static_cast<DuiLib::COptionUI *>(msg.pSender)->IsSelected())
             openGiftWindow();
         return;
+    } else if (type == L"selectchanged" && msg.pSender && msg.pSender->GetName() == L"MarqueeCheck") {
+        showMarquee(static_cast<DuiLib::COptionUI *>(msg.pSender)->IsSelected());
+        return;
+    } else if (type == L"selectchanged" && msg.pSender
+               && (msg.pSender->GetName() == L"DisucssOp" || msg.pSender->GetName() == L"AttendanceOp")) {
+        if (static_cast<DuiLib::COptionUI *>(msg.pSender)->IsSelected())
+            reportPageView(msg.pSender->GetName() == L"DisucssOp" ? 1 : 2);
     } else if (type == L"selectchanged" && msg.pSender && msg.pSender->GetName() == L"RecordCheck") {
         onRecordCheck(static_cast<DuiLib::COptionUI *>(msg.pSender));
         return;

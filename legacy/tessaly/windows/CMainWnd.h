@@ -9,6 +9,7 @@
 #include "common/TimedIdList.h"
 #include "docs/CDocFileManager.h"
 #include "http/CHttpCommonDownload.h"
+#include "http/CHttpRequestTask.h"
 #include "protocol/CProtocolMgr.h"
 
 #include "RecParam.h"
@@ -32,6 +33,7 @@ class CShowGiftWnd;
 class CTabWnd;
 class ChooseRecorderWnd;
 class CCaptureWndTIP;
+class CMarqueeWnd;
 
 class CMainWnd : public DuiLib::WindowImplBase
 {
@@ -99,6 +101,7 @@ public:
     void *recorder() const { return m_hRecorder; }
     // The recording frame window, 0 while there is none.
     HWND recordFrameWindow() const;
+    CMarqueeWnd *marquee() const { return m_marquee; }
     std::uint32_t recordSeconds() const { return m_recordSeconds; }
 
 protected:
@@ -250,6 +253,12 @@ private:
     void updateRecordUi(int role, std::uint32_t roomState);
     void onRecordState(WPARAM, LPARAM lParam);
 
+    // Marquee and reports (CMainWndStatistics.cpp).
+    bool showMarquee(bool on);
+    void reportAppLogin();
+    void reportPageView(int page);
+    void queueStatistics(const CString &url);
+
     std::unique_ptr<CProtocolMgr> m_protocol;
     std::uint16_t m_flags = 0x2100;
     std::uint32_t m_classTime = 0;
@@ -279,6 +288,8 @@ private:
     CCaptureWndTIP *m_captureTip = nullptr;     // a child popup that deletes itself
     bool m_sharingScreen = false;               // the own screen share (not in this window yet)
     bool m_micOn = false;                       // the own microphone (not in this window yet)
+    CMarqueeWnd *m_marquee = nullptr;           // a child popup that deletes itself
+    std::unique_ptr<CHttpRequestTask> m_statisticsTask;
 };
 
 } // namespace tessaly

@@ -171,6 +171,8 @@ void CMainWnd::onJoinRoomResult(WPARAM wParam, LPARAM lParam)
         if (DuiLib::CControlUI *label = control(L"LabelUserName"))
             label->SetText(context->userName());
         initChatFont();
+        reportAppLogin();
+        reportPageView(1);
     }
 
     const int role = context->userRole();
