@@ -134,8 +134,9 @@ TEST_F(CMainWndGiftsTest, TheCatalogueIsStoredAndItsPicturesLandInThePerUserFold
     GiftInfo stored;
     ASSERT_TRUE(CSqliteMgr::instance()->GetGiftInfo(stored, 2));
     EXPECT_EQ(stored.gift_name, CString(L"掌声"));
+    // The run goes one picture after another: both ".." entries fail last.
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(giftFolder() + "/rose.png") && QFile::exists(giftFolder() + "/clap.png")
-                                       && giftLog().contains("DownLoad Gift Image error code"); }))
+                                       && giftLog().count("DownLoad Gift Image error code") == 2; }))
         << giftLog().toStdString();
     EXPECT_EQ(QDir(giftFolder()).entryList(QDir::Files).size(), 2) << "the \"..\" picture wrote nothing";
     const QString program = QString::fromStdWString(getModuleDir());
