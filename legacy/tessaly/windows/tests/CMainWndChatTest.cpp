@@ -74,6 +74,13 @@ std::vector<TextRun> runsOf(QTextEdit *edit)
     return runs;
 }
 
+// A refusal notice as the installed language table words it, else its English default.
+QString said(int id, const char *english)
+{
+    const CString text = CGlobalContext::instance()->languageTable().text(id);
+    return text.IsEmpty() ? QString::fromUtf8(english) : text.toQString();
+}
+
 const TextRun *findRun(const std::vector<TextRun> &runs, const QString &text)
 {
     for (const TextRun &r : runs)
@@ -210,7 +217,7 @@ TEST_F(CMainWndChatTest, SendingChecksTheStudentPaceEmptinessAndLength)
     typeAndSend("second");
     EXPECT_TRUE(outputText().contains("first"));
     EXPECT_FALSE(outputText().contains("second"));
-    EXPECT_TRUE(outputText().contains("The message is too fast to send"));
+    EXPECT_TRUE(outputText().contains(said(81, "The message is too fast to send")));
     EXPECT_EQ(CString(input_->GetText()), CString(L"second"));
     // The flower has its own pace.
     duitest::click(window_->GetHWND(), window_->paintManager(), "FlowerBtn");
@@ -222,13 +229,13 @@ TEST_F(CMainWndChatTest, SendingChecksTheStudentPaceEmptinessAndLength)
     typeAndSend("one");
     typeAndSend("two");
     EXPECT_TRUE(outputText().contains("two"));
-    EXPECT_FALSE(outputText().contains("The message is too fast to send"));
+    EXPECT_FALSE(outputText().contains(said(81, "The message is too fast to send")));
     duitest::click(window_->GetHWND(), window_->paintManager(), "FlowerBtn");
-    EXPECT_TRUE(outputText().contains("The message is too fast to send")) << "right after the first flower";
+    EXPECT_TRUE(outputText().contains(said(81, "The message is too fast to send"))) << "right after the first flower";
 
     output_->SetText(L"");
     typeAndSend("   ");
-    EXPECT_TRUE(outputText().contains("Cann't send empty message, please re-input"));
+    EXPECT_TRUE(outputText().contains(said(29, "Cann't send empty message, please re-input")));
     output_->SetText(L"");
     typeAndSend(QString(300, 'y'));
     EXPECT_TRUE(outputText().contains(QString(300, 'y'))) << "300 characters are sent";
@@ -239,7 +246,7 @@ TEST_F(CMainWndChatTest, SendingChecksTheStudentPaceEmptinessAndLength)
         send(2036, 0, LPARAM(::SysAllocString(flower.GetString())));
     ASSERT_EQ(CString(input_->GetTextWithCodes()).GetLength(), 34 * 9);
     duitest::click(window_->GetHWND(), window_->paintManager(), "SendTextBtn");
-    EXPECT_TRUE(outputText().contains("The message is too long to send"));
+    EXPECT_TRUE(outputText().contains(said(28, "The message is too long to send")));
 }
 
 TEST_F(CMainWndChatTest, ReceivedKindsUnreadCountAndTheHiddenContent)
