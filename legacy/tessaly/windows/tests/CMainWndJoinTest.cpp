@@ -10,6 +10,8 @@
 #include "store/CSqliteMgr.h"
 
 #include "duilib/UIManager.h"
+#include "duilib/UIRichEdit.h"
+#include "mfc/Bstr.h"
 #include "duilib/testing/SkinHarness.h"
 #include "win/WinUser.h"
 
@@ -178,4 +180,33 @@ TEST_F(CMainWndJoinTest, AShortJoinReplyAndAForgedKickChangeNothingAKickOffClose
     EXPECT_TRUE(window_->leaving());
     EXPECT_TRUE(newLog().contains("Infor : Kick Off Time("));
     EXPECT_TRUE(newLog().contains("Infor : message box Warning: You are Kicked off, the program will be terminated!"));
+}
+
+TEST_F(CMainWndJoinTest, AChatTextWithAFlowerGoesToTheRoomAndComesBackFromAnother)
+{
+    ASSERT_TRUE(start(1004, 1));
+    ASSERT_TRUE(waitFor([&] { return joined(); }));
+    CGlobalContext::instance()->loadEmotions(CString(QStringLiteral(TESSALY_SKIN_DIR "/Skin/Emotion")));
+    auto *input = static_cast<DuiLib::CRichEditUI *>(window_->paintManager().FindControl(L"InputEdit"));
+    auto *output = static_cast<DuiLib::CRichEditUI *>(window_->paintManager().FindControl(L"OutputEdit"));
+    input->SetText(L"hello ");
+    input->SetSel(-1, -1);
+    const CString flower = CGlobalContext::instance()->lookupText(CString(L"[/flower]"));
+    ::SendMessageW(window_->GetHWND(), 2036, 0, LPARAM(::SysAllocString(flower.GetString())));
+    window_->paintManager().SendNotify(input, L"return");
+
+    QString payload;
+    ASSERT_TRUE(waitFor([&] {
+        for (const QJsonValue &e : server_.state().value("events").toArray())
+            if (e.toObject().value("type").toInt() == 808 && e.toObject().value("user").toInt() == 1004)
+                payload = e.toObject().value("payload").toString();
+        return !payload.isEmpty();
+    }));
+    EXPECT_TRUE(QByteArray::fromHex(payload.toLatin1()).contains("[/flower]")) << "the picture travels as its code";
+
+    // The same text from another member of the room.
+    script({{"action", "send"}, {"user", 1004}, {"type", 808}, {"sender", 2002}, {"payload", payload}});
+    ASSERT_TRUE(waitFor([&] { return CString(output->GetTextWithCodes()).toQString().count("hello [/flower]") == 2; }))
+        << CString(output->GetTextWithCodes()).toQString().toStdString();
+    EXPECT_NE(window_->members().find(2002), nullptr) << "the sender is listed";
 }
