@@ -260,6 +260,10 @@ bool CMainWnd::onClick(DuiLib::TNotifyUI &msg)
     const CString name = msg.pSender ? CString(msg.pSender->GetName()) : CString();
     if (onChatClick(name))
         return true;
+    if (name == L"UploadFileBtn") {
+        OnUploadFile();
+        return true;
+    }
     if (name == L"closebtn") {
         quitClassroom(1);
         return true;

@@ -241,6 +241,8 @@ private:
     void onFileTransfer(WPARAM, LPARAM lParam);
     void deleteUploadedPackage(std::uint32_t cookie);
     void onShowErrorBox(WPARAM wParam, LPARAM lParam);
+    // "UploadFileBtn": a PowerPoint file chosen, checked and sent to the file server.
+    void OnUploadFile();
 
     // Recording (CMainWndRecording.cpp).
     bool onRecordCheck(DuiLib::COptionUI *box);
@@ -282,6 +284,7 @@ private:
     CGiftWnd *m_giftWnd = nullptr;
     CTabWnd *m_tabWnd = nullptr; // a child window that deletes itself
     std::vector<FileServerEntry> m_fileServers;
+    std::uint32_t m_uploadCookie = 0; // the local number of each upload
     void *m_hRecorder = nullptr;
     std::uint32_t m_recordSeconds = 0;
     ChooseRecorderWnd *m_recordFrame = nullptr; // deletes itself when closed

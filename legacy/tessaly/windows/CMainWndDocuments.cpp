@@ -14,6 +14,7 @@
 #include "store/CSqliteMgr.h"
 
 #include "duilib/WinImplBase.h"
+#include "mfc/FileDialog.h"
 #include "win/WinUser.h"
 
 #include <QDir>
@@ -539,6 +540,68 @@ void CMainWnd::onShowErrorBox(WPARAM wParam, LPARAM lParam)
         else
             text.Format(L"%s(%ld)", lead.GetString(), long(lParam));
         showMessageBox(text, languageText(110, L"Error"));
+    }
+}
+
+void CMainWnd::OnUploadFile()
+{
+    CLogger &log = CLogger::instance();
+    CTabWnd *tabs = docTabWindow();
+    if (!tabs)
+        return;
+    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
+                       L"幻灯片 (*.ppt;*pptx)|*.ppt;*.pptx||");
+    if (dialog.DoModal() != IDOK)
+        return;
+    const CString path = dialog.GetPathName();
+    const QString name = QFileInfo(path.toQString()).fileName();
+    if (name.toUtf8().size() + 1 > 64) {
+        showMessageBox(languageText(78, L"The file name is too long!"), languageText(112, L"Information"));
+        return;
+    }
+    const CString md5 = packageMd5(path);
+    if (md5.IsEmpty()) {
+        log.logf(L"Error : calculate MD5 value of file (%s) failed.", path.GetString());
+        return;
+    }
+    CDocFileManager &manager = CDocFileManager::instance();
+    if (!manager.needsFetch(0, md5, false)) {
+        showMessageBox(languageText(113, L"The file is already choosed!"), languageText(112, L"Information"));
+        return;
+    }
+    const std::uint32_t cookie = ++m_uploadCookie;
+    tabs->addPptTab(0, cookie, name);
+    const QFileInfo file(path.toQString());
+    if (!file.isFile()) {
+        log.logf(L"Error : upLoad the PPT file. Getting File Size Failed, [%s]", path.GetString());
+        return;
+    }
+    DocFileInfo doc;
+    doc.cookie = cookie;
+    doc.name = CString(name);
+    doc.size = std::uint64_t(file.size());
+    doc.state = 2;
+    doc.md5 = md5;
+    doc.owner = CGlobalContext::instance()->userId();
+    doc.folder = downloadFolder();
+    FileTransRequest upload;
+    upload.fileSize = doc.size;
+    upload.cookie = cookie;
+    upload.name = doc.name;
+    upload.path = path;
+    upload.digest = md5;
+    upload.notify = &CMainWnd::OnFileTransferCallback;
+    upload.user = this;
+    if (manager.startTransfer(upload, true)) {
+        tabs->setDocStatus(0, 2, 0, cookie);
+        manager.addFile(doc);
+        log.logf(L"Infor : upload file(%s), md5(%s), cookie(%u)", path.GetString(), md5.GetString(), cookie);
+    } else {
+        doc.state = 1;
+        tabs->setDocStatus(0, 1, 0, cookie);
+        manager.addFile(doc);
+        log.logf(L"Error : start to upload file failed, file(%s), md5(%s), cookie=%I64u", path.GetString(),
+                 md5.GetString(), static_cast<unsigned long long>(cookie));
     }
 }
 

@@ -12,6 +12,7 @@
 #include "store/CSqliteMgr.h"
 
 #include "duilib/UIManager.h"
+#include "mfc/FileDialog.h"
 #include "duilib/testing/SkinHarness.h"
 #include "win/WinUser.h"
 
@@ -298,4 +299,48 @@ TEST_F(CMainWndDocumentsTest, AFileAnnouncedDuringItsOwnUploadIsAskedAgainAtMost
     QCoreApplication::processEvents();
     duitest::settle();
     EXPECT_EQ(docsLog().count("try times("), 100) << "nothing posted after the drop";
+}
+
+TEST_F(CMainWndDocumentsTest, AnUploadedDeckReachesTheFileServerAndItsNameAndDigestAreChecked)
+{
+    QTemporaryDir dir;
+    auto deck = [&](const QString &name, const QByteArray &content) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return f.fileName();
+    };
+    QString chosen;
+    mfc::setDialogAnswerer([&](const mfc::DialogRequest &) { return QStringList{chosen}; });
+    auto upload = [&](const QString &path) {
+        chosen = path;
+        window_->paintManager().SendNotify(window_->paintManager().FindControl(L"UploadFileBtn"), L"click");
+    };
+    int boxes = 0;
+    auto expectBox = [&] {
+        duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
+            ++boxes;
+            box->Close(IDOK);
+        });
+    };
+
+    // 64 bytes with the terminator are taken, 65 are not; a Chinese character counts three.
+    expectBox();
+    upload(deck(QString(57, 'n') + "中.pptx", "x"));
+    EXPECT_EQ(boxes, 1) << "57 + 3 + 5 + 1 = 66 bytes";
+    const QString path = deck(QString(58, 'a') + ".pptx", QByteArray(20000, 'd'));
+    upload(path);
+    ASSERT_TRUE(pumpUntil([&] { return docsLog().contains("Infor : file send finish"); })) << docsLog().toStdString();
+    EXPECT_TRUE(docsLog().contains("Infor : upload file(" + path + ")"));
+    bool uploaded = false;
+    for (const LegacyFileServer::Request &r : files_.requests())
+        uploaded = uploaded || r.body.size() > 16;
+    EXPECT_TRUE(uploaded) << "the upload record reached the file server";
+
+    // The same content again is refused by its digest.
+    expectBox();
+    upload(deck("copy.pptx", QByteArray(20000, 'd')));
+    EXPECT_EQ(boxes, 2);
+    EXPECT_TRUE(docsLog().contains("The file is already choosed!") || docsLog().contains("该文件已经选择过了"));
+    mfc::setDialogAnswerer({});
 }
