@@ -264,6 +264,10 @@ bool CMainWnd::onClick(DuiLib::TNotifyUI &msg)
         OnUploadFile();
         return true;
     }
+    if (name == L"UploadImageBtn") {
+        OnUploadImages();
+        return true;
+    }
     if (name == L"closebtn") {
         quitClassroom(1);
         return true;

@@ -243,6 +243,8 @@ private:
     void onShowErrorBox(WPARAM wParam, LPARAM lParam);
     // "UploadFileBtn": a PowerPoint file chosen, checked and sent to the file server.
     void OnUploadFile();
+    // "UploadImageBtn": the chosen pictures packed into one package and uploaded like a document.
+    void OnUploadImages();
 
     // Recording (CMainWndRecording.cpp).
     bool onRecordCheck(DuiLib::COptionUI *box);

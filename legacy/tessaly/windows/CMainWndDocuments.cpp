@@ -2,6 +2,7 @@
 // package download over HTTP with the file server's transfer as fallback, packages reused from
 // disk, uploads, and the states the document tabs show.
 #include "CMainWnd.h"
+#include "PicturePackage.h"
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
@@ -601,6 +602,84 @@ void CMainWnd::OnUploadFile()
         tabs->setDocStatus(0, 1, 0, cookie);
         manager.addFile(doc);
         log.logf(L"Error : start to upload file failed, file(%s), md5(%s), cookie=%I64u", path.GetString(),
+                 md5.GetString(), static_cast<unsigned long long>(cookie));
+    }
+}
+
+void CMainWnd::OnUploadImages()
+{
+    CLogger &log = CLogger::instance();
+    CTabWnd *tabs = docTabWindow();
+    if (!tabs)
+        return;
+    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT,
+                       L"图片文件 (*.jpeg;*.png)|*.jpg;*.jpeg;*.png||");
+    if (dialog.DoModal() != IDOK) {
+        log.logf(L"Error : upload image, GetOpenFileName failed, error code = %d", 0);
+        return;
+    }
+    QStringList pictures;
+    POSITION at = dialog.GetStartPosition();
+    while (at)
+        pictures << dialog.GetNextPathName(at).toQString();
+    const CString md5 = PicturePackage::digest(pictures);
+    if (pictures.isEmpty() || md5.IsEmpty()) {
+        log.logf(L"Error : calculate image MD5 value failed.");
+        return;
+    }
+    CGlobalContext *context = CGlobalContext::instance();
+    const std::uint64_t fileId = makeImageCookie(std::int32_t(context->userId()), md5.toQString().toStdString());
+    if (!fileId) {
+        log.logf(L"Error : calculate file id value failed.");
+        return;
+    }
+    CDocFileManager &manager = CDocFileManager::instance();
+    if (!manager.needsFetch(0, md5, false)) {
+        showMessageBox(languageText(113, L"The file is already choosed!"), languageText(112, L"Information"));
+        return;
+    }
+    const QString folder = downloadFolder().toQString();
+    QDir().mkpath(folder);
+    const QString name = QStringLiteral("图片集%1.tql").arg(tabs->imageTabCount() + 1);
+    const QString path = QDir(folder).filePath(name);
+    if (!PicturePackage::write(pictures, path, name))
+        return;
+    const int role = context->userRole();
+    const std::uint32_t state = context->roomState();
+    const bool owner = (MainWndMembers::isTeacherRole(role) && state != 5) || (role == 5 && state != 2);
+    const std::uint32_t cookie = std::uint32_t(tabs->addDocTab(QStringLiteral("image"), owner, name, QString(), owner));
+    const QFileInfo file(path);
+    if (!file.isFile()) {
+        log.logf(L"Error : upLoad the image file. Getting File Size Failed, [%s]", path.toStdWString().c_str());
+        return;
+    }
+    DocFileInfo doc;
+    doc.fileId = fileId;
+    doc.cookie = cookie;
+    doc.name = CString(name);
+    doc.size = std::uint64_t(file.size());
+    doc.state = 2;
+    doc.md5 = md5;
+    doc.owner = context->userId();
+    doc.folder = downloadFolder();
+    FileTransRequest upload;
+    upload.fileId = fileId;
+    upload.fileSize = doc.size;
+    upload.cookie = cookie;
+    upload.name = doc.name;
+    upload.path = CString(path);
+    upload.digest = md5;
+    upload.notify = &CMainWnd::OnFileTransferCallback;
+    upload.user = this;
+    if (manager.startTransfer(upload, true)) {
+        tabs->setDocStatus(0, 2, 0, cookie);
+        manager.addFile(doc);
+        log.logf(L"Infor : upload file(%s), md5(%s), cookie(%u)", path.toStdWString().c_str(), md5.GetString(), cookie);
+    } else {
+        doc.state = 1;
+        tabs->setDocStatus(0, 1, 0, cookie);
+        manager.addFile(doc);
+        log.logf(L"Error : start to upload file failed, file(%s), md5(%s), cookie=%I64u", path.toStdWString().c_str(),
                  md5.GetString(), static_cast<unsigned long long>(cookie));
     }
 }

@@ -2,6 +2,7 @@
 // legacy file server (the transfer fallback): announced files are fetched, unpacked, shown and
 // stored, reused from disk, and the conversion results, bad records and upload waits end.
 #include "windows/CMainWnd.h"
+#include "windows/PicturePackage.h"
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
@@ -27,6 +28,7 @@
 #include <QImage>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <arpa/inet.h>
 
@@ -342,5 +344,65 @@ TEST_F(CMainWndDocumentsTest, AnUploadedDeckReachesTheFileServerAndItsNameAndDig
     upload(deck("copy.pptx", QByteArray(20000, 'd')));
     EXPECT_EQ(boxes, 2);
     EXPECT_TRUE(docsLog().contains("The file is already choosed!") || docsLog().contains("该文件已经选择过了"));
+    mfc::setDialogAnswerer({});
+}
+
+TEST(PicturePackageTest, APictureSetRoundTripsAndAShortPackageIsDeleted)
+{
+    QTemporaryDir dir;
+    const QByteArray red = jpeg(qRgb(200, 0, 0)), big(9000, 'b');
+    auto picture = [&](const QString &name, const QByteArray &bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    const QStringList set = {picture("a.jpg", red), picture("b.png", big)};
+    const QString package = dir.filePath("图片集1.tql");
+    ASSERT_TRUE(PicturePackage::write(set, package, "图片集1.tql"));
+    QFile written(package);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    EXPECT_TRUE(bytes.startsWith("tql"));
+    EXPECT_EQ(qFromLittleEndian<quint32>(bytes.constData() + 3), quint32(QByteArray("图片集1.tql").size() + 1 + 6));
+    DocPages pages;
+    ASSERT_TRUE(CDocFileManager::unpackPackage(pages, CString(package), CString(dir.filePath("out"))));
+    EXPECT_EQ(pages.count, 2);
+    QFile second(dir.filePath("out/Slide2.jpg"));
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_EQ(second.readAll(), big);
+    EXPECT_FALSE(PicturePackage::digest(set).IsEmpty());
+
+    // A picture that cannot be read: no package is left to go out with the full count.
+    ASSERT_FALSE(PicturePackage::write({set[0], dir.filePath("missing.png")}, package, "图片集1.tql"));
+    EXPECT_FALSE(QFile::exists(package));
+    EXPECT_TRUE(PicturePackage::digest({set[0], dir.filePath("missing.png")}).IsEmpty());
+}
+
+TEST_F(CMainWndDocumentsTest, APictureSetIsPackedUploadedAndItsPackageRemovedAfterwards)
+{
+    QTemporaryDir dir;
+    QStringList chosen;
+    for (const char *name : {"one.jpg", "two.jpg"}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(jpeg(qRgb(0, 160, 0)) + name);
+        chosen << f.fileName();
+    }
+    mfc::setDialogAnswerer([&](const mfc::DialogRequest &request) {
+        EXPECT_TRUE(request.multiple);
+        return chosen;
+    });
+    window_->paintManager().SendNotify(window_->paintManager().FindControl(L"UploadImageBtn"), L"click");
+    const QString package = folder() + "图片集1.tql";
+    EXPECT_TRUE(docsLog().contains("Infor : upload file(" + package + ")")) << docsLog().toStdString();
+    ASSERT_TRUE(pumpUntil([&] { return docsLog().contains("Infor : file send finish"); }));
+    ASSERT_TRUE(pumpUntil([&] { return !QFile::exists(package); })) << "the uploaded package is removed";
+
+    // A set with a picture that is gone is neither packed nor sent.
+    chosen << dir.filePath("gone.png");
+    window_->paintManager().SendNotify(window_->paintManager().FindControl(L"UploadImageBtn"), L"click");
+    EXPECT_TRUE(docsLog().contains("Error : calculate image MD5 value failed."));
+    EXPECT_EQ(docsLog().count("Infor : upload file("), 1);
     mfc::setDialogAnswerer({});
 }
