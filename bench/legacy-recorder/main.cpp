@@ -10,12 +10,13 @@
 #include "dshow/BaseClasses.h"
 #include "dshow/ScreenCapture.h"
 
+#include "../common/ScreenCard.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QWidget>
 
 #include <sys/resource.h>
 
@@ -185,13 +186,7 @@ int main(int argc, char **argv)
     const int ticks = quick ? 3 : 50;
     const int frames = quick ? 10 : 200;
 
-    QWidget card;
-    card.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    card.setGeometry(0, 0, 1920, 1080);
-    card.setStyleSheet(QStringLiteral("background-color:#3366cc;"));
-    card.show();
-    for (int i = 0; i < 20; ++i)
-        app.processEvents();
+    const auto card = qorbench::showScreenCard();
 
     dshow::ScreenCapture screen;
     if (!screen.open()) {

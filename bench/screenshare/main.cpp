@@ -6,10 +6,11 @@
 #include <media/engine/FramePattern.h>
 #include <media/engine/ScreenGrabber.h>
 
+#include "../common/ScreenCard.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QPainter>
-#include <QWidget>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -35,14 +36,7 @@ int main(int argc, char **argv)
     const bool quick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
     const int frames = quick ? 5 : 120;
 
-    // Something to read: a full-screen window with a picture on it.
-    QWidget card;
-    card.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    card.setGeometry(0, 0, 1920, 1080);
-    card.setStyleSheet(QStringLiteral("background-color:#3366cc;"));
-    card.show();
-    for (int i = 0; i < 20; ++i)
-        app.processEvents();
+    const auto card = qorbench::showScreenCard();
 
     mediaengine::ScreenGrabber grabber;
     if (!grabber.hasDisplay()) {

@@ -21,8 +21,9 @@ constexpr quint32 LeaveClass = 0x70005;
 constexpr quint32 StrokeKind = 0x80001;
 constexpr quint32 PullKind = 0x80003;
 constexpr quint32 PermissionKind = 0x8000e;
-constexpr qint32 MemberEntered = 1;
-constexpr qint32 MemberLeft = 2;
+// As the library reads a member notice: 0 entered, anything else left.
+constexpr qint32 MemberEntered = 0;
+constexpr qint32 MemberLeft = 1;
 
 QByteArray serialized(const google::protobuf::MessageLite &message)
 {
@@ -163,6 +164,12 @@ void LegacyWhiteboardProtocol::setStalePullSeq(bool stale)
     m_stalePullSeq = stale;
 }
 
+void LegacyWhiteboardProtocol::setPullRefusal(qint32 rspCode)
+{
+    QMutexLocker lock(&m_mutex);
+    m_pullRefusal = rspCode;
+}
+
 void LegacyWhiteboardProtocol::dropReplies(quint32 cmdId, int count)
 {
     QMutexLocker lock(&m_mutex);
@@ -212,6 +219,10 @@ QList<LegacyWhiteboardServer::Reply> LegacyWhiteboardProtocol::pull(const Legacy
     reply.set_seq(m_stalePullSeq ? request.seq() + 1 : request.seq());
     reply.set_page_type_id(request.page_type_id());
     reply.set_stroke_type(request.stroke_type());
+    if (m_pullRefusal != 0) {
+        reply.set_rsp_code(m_pullRefusal);
+        return {toSender(PullKind, frame.seq, serialized(reply))};
+    }
     const int first = qMax(0, request.rds_id());
     const int last = m_pullBatch > 0 ? qMin(page.size(), first + m_pullBatch) : page.size();
     for (int i = first; i < last; ++i) {

@@ -62,6 +62,8 @@ public:
     void setPullMaxPoints(int points);
     // Pull answers carry another seq than their request's.
     void setStalePullSeq(bool stale);
+    // A non-zero code refuses every pull (no strokes in the answer).
+    void setPullRefusal(qint32 rspCode);
 
     // ---- any command ----
     // The next `count` replies to `cmdId` are not sent (notices still are).
@@ -93,6 +95,7 @@ private:
     int m_pullBatch = 0;
     int m_pullMaxPoints = 0;
     bool m_stalePullSeq = false;
+    qint32 m_pullRefusal = 0;
     QHash<quint32, int> m_drops;
     QHash<quint32, int> m_delays;
     QHash<QByteArray, QList<QByteArray>> m_pages; // page_type_id -> strokes (BrushData bytes) by rds_idx

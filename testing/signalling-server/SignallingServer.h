@@ -2,8 +2,9 @@
 // Starts the Node signalling test peer (server.js beside this file) on 127.0.0.1 with ports
 // chosen at run time, drives its control endpoint and stops it on destruction. The calls block
 // without an event loop, so any thread may use them.
+#include "NodePeerProcess.h"
+
 #include <QJsonObject>
-#include <QProcess>
 #include <QString>
 
 namespace qortest {
@@ -22,7 +23,6 @@ public:
 
     SignallingServer();
     explicit SignallingServer(Options options);
-    ~SignallingServer();
     SignallingServer(const SignallingServer &) = delete;
     SignallingServer &operator=(const SignallingServer &) = delete;
 
@@ -33,25 +33,21 @@ public:
     // Starts the peer and waits until it listens; false with error() set. The wait is long: Node
     // starts slowly while a whole test run loads the machine.
     bool start(int timeoutMs = 60000);
-    QString error() const { return error_; }
-    int port() const { return port_; }
-    int controlPort() const { return controlPort_; }
+    QString error() const { return error_.isEmpty() ? peer_.error() : error_; }
+    int port() const { return peer_.port(QStringLiteral("port")); }
+    int controlPort() const { return peer_.port(QStringLiteral("control")); }
     // "http://127.0.0.1:PORT" or "https://..." for TLS.
     QString address() const;
 
     // Posts one control action; the peer's answer, or {"ok":false,"error":...}.
-    QJsonObject control(const QJsonObject &action, int timeoutMs = 15000);
+    QJsonObject control(const QJsonObject &action, int timeoutMs = 15000) { return peer_.control(action, timeoutMs); }
     // The peer's state: "events" (what the clients sent), "rooms", "connections".
-    QJsonObject state(int timeoutMs = 15000);
+    QJsonObject state(int timeoutMs = 15000) { return peer_.state(timeoutMs); }
 
 private:
-    QJsonObject request(const QByteArray &method, const QByteArray &body, int timeoutMs);
-
     Options options_;
-    QProcess process_;
+    NodePeerProcess peer_;
     QString error_;
-    int port_ = 0;
-    int controlPort_ = 0;
 };
 
 } // namespace qortest

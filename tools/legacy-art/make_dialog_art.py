@@ -68,3 +68,22 @@ png(os.path.join(EMOTION, "flower.png"), 24, 24, flower)
 png(os.path.join(EMOTION, "smile.png"), 24, 24, face(lambda x, y: 7 <= x <= 17 and y == 16 - (1 if x in (7, 17) else 0)))
 png(os.path.join(EMOTION, "sad.png"), 24, 24, face(lambda x, y: 7 <= x <= 17 and y == 16 + (1 if x in (7, 17) else 0)))
 png(os.path.join(SKIN, "Gift", "default_s.png"), 24, 24, lambda x, y: gift(x * 2, y * 2))
+# The students' ground of the document area ("StudentTip.png", 750 x 630): a light board with a
+# blue frame and three text lines, shown while only the teacher's content is live.
+BOARD = (0xF4, 0xF6, 0xF8, 255)
+BLUE = (0x38, 0x94, 0xE5, 255)
+LINE = (0xC8, 0xD2, 0xDC, 255)
+WHITE = (255, 255, 255, 255)
+
+
+def student_tip(x, y):
+    if not (75 <= x < 675 and 90 <= y < 540):
+        return WHITE
+    if x < 81 or x >= 669 or y < 96 or y >= 534:
+        return BLUE
+    if 150 <= x < 600 and any(top <= y < top + 12 for top in (230, 310, 390)):
+        return LINE
+    return BOARD
+
+
+png(os.path.join(SKIN, "StudentTip.png"), 750, 630, student_tip)

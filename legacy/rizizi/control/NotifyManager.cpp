@@ -20,14 +20,56 @@ PageManager *pagesOf(RoomImpl *room, const QString &areaId)
 
 void NotifyManager::onNotifyVirovovuMouseMsg(const parlo::NotifyVirovovuMouseMsg_S2C &notice)
 {
-    BrushDataPtr stroke = legacy::fromPacket(notice.brush);
-    stroke->setRedisId(notice.rds_idx);
-    PageManager *pages = pagesOf(m_room, stroke->docId());
-    if (!pages) {
-        VLOG("stroke for an unknown area %s dropped", qUtf8Printable(stroke->docId()));
+    QString areaId;
+    int pageId = 0;
+    legacy::parsePageKey(QString::fromUtf8(notice.page_type_id.data(), int(notice.page_type_id.size())), areaId, pageId);
+    switch (notice.command) {
+    case 11:
+        notifyShowArea(areaId, notice.brush.page_id);
+        return;
+    case 12:
+        notifyDestroyArea(areaId);
+        return;
+    case 0:
+        break;
+    default:
         return;
     }
+    PageManager *pages = pagesOf(m_room, areaId);
+    if (!pages) {
+        VLOG("NotifyManager::onNotifyVirovovuMouseMessage,ignore virovovu");
+        return;
+    }
+    BrushDataPtr stroke = legacy::fromPacket(notice.brush);
+    if (!stroke)
+        return;
+    stroke->setRedisId(notice.rds_idx);
+    stroke->setDocId(areaId);
     pages->receiveStroke(stroke);
+}
+
+void NotifyManager::onNotifyUpdateVirovovuStatus(const parlo::NotifyUpdateVirovovuStatus_S2C &notice)
+{
+    QString areaId;
+    int pageId = 0;
+    legacy::parsePageKey(QString::fromUtf8(notice.page_type_id.data(), int(notice.page_type_id.size())), areaId, pageId);
+    PageManager *pages = pagesOf(m_room, areaId);
+    if (!pages) {
+        VLOG("status notice for an unknown area %s dropped", qUtf8Printable(areaId));
+        return;
+    }
+    CmdData command;
+    command.setUserId(std::int32_t(notice.uid));
+    command.setDocId(areaId);
+    command.setPageId(pageId);
+    command.setType(notice.command);
+    QList<int> ids;
+    for (const parlo::SVirovovuId &id : notice.ids) {
+        ids.append(id.uid_draw_id);
+        command.setFlag(uchar(id.msg_status));
+    }
+    command.setStrokeIds(ids);
+    pages->dispatchCmd(command);
 }
 
 void NotifyManager::onNotifyUpdateVirovovuMsg(const parlo::NotifyUpdateVirovovuMsg_S2C &notice)
@@ -64,4 +106,57 @@ void NotifyManager::onNotifySetPermission(const parlo::NotifySetPermisson_S2C &n
     data->setPermi(Virovovu::Permission(notice.right));
     if (m_room)
         m_room->notifyAuthorize(notice.right);
+}
+
+void NotifyManager::onNotifyVirovovuMouseMove(const parlo::NotifyVirovovuMouseMove_S2C &notice)
+{
+    QString areaId;
+    int pageId = 0;
+    legacy::parsePageKey(QString::fromUtf8(notice.page_type_id.data(), int(notice.page_type_id.size())), areaId, pageId);
+    PageManager *pages = pagesOf(m_room, areaId);
+    if (!pages)
+        return;
+    MouseMoveData cursor = legacy::fromPacket(notice.mouse);
+    pages->showRemoteCursor(&cursor);
+}
+
+void NotifyManager::userEnter(int, int uid)
+{
+    if (Virovovu::IRoomNotifyCallBack *notify = m_room ? m_room->notifyCallBack() : nullptr)
+        notify->notifyEnterRoom(uid);
+}
+
+void NotifyManager::userExit(int uid)
+{
+    if (Virovovu::IRoomNotifyCallBack *notify = m_room ? m_room->notifyCallBack() : nullptr)
+        notify->notifyExitRoom(uid);
+}
+
+void NotifyManager::notifyDisconnection()
+{
+    if (Virovovu::IRoomNotifyCallBack *notify = m_room ? m_room->notifyCallBack() : nullptr) {
+        VLOG("[virovovu]NotifyManager notifyDisconnection");
+        notify->notifyDisconnection();
+    }
+    if (m_room)
+        m_room->markAreasDisconnected();
+}
+
+void NotifyManager::notifyShowArea(const QString &areaId, int pageId)
+{
+    if (RoomData::instance()->getRole() == Virovovu::RoleTeacher) {
+        VLOG("Invalide notify showarea for teacher");
+        return;
+    }
+    if (Virovovu::IRoomNotifyCallBack *notify = m_room ? m_room->notifyCallBack() : nullptr)
+        notify->onNotifyShowArea(areaId, pageId);
+}
+
+void NotifyManager::notifyDestroyArea(const QString &areaId)
+{
+    if (!m_room)
+        return;
+    m_room->removeArea(areaId);
+    if (Virovovu::IRoomNotifyCallBack *notify = m_room->notifyCallBack())
+        notify->onNotifyDestroyArea(areaId);
 }

@@ -2,6 +2,7 @@
 
 #include "data/BrushPacket.h"
 #include "control/PageManager.h"
+#include "control/PageRender.h"
 #include "interface/RoomImpl.h"
 #include "interface/VirovovuImpl.h"
 #include "interface/VirovovuLog.h"
@@ -204,8 +205,65 @@ void ResponseManager::onResponseVirovovuMsg(const parlo::ReqVirovovuMsg_S2C &res
     VLOG("ResponseManager::onResponseVirovovuMsg done, detail is seq:pagetypeid:stroke_count : %d:%s:%d",
          response.seq_id, m_lastSent.page_type_id.c_str(), int(m_pendingStrokes.size()));
     VirovovuImpl *area = m_room ? m_room->findArea(areaId) : nullptr;
-    if (area && area->pageManager())
-        area->pageManager()->unSerializatePageData(areaId, pageId, m_pendingStrokes);
+    if (area && area->pageManager()) {
+        PageManager *pages = area->pageManager();
+        // Own strokes the service never stored (drawn while the connection was lost) stay on
+        // the page; those the pull does not bring back are sent again.
+        QSet<int> pulled;
+        const int self = RoomData::instance()->getUserId();
+        for (const BrushDataPtr &stroke : qAsConst(m_pendingStrokes))
+            if (stroke->userId() == self)
+                pulled.insert(stroke->strokeId());
+        QList<BrushDataPtr> unsent;
+        const QSharedPointer<PageRender> page =
+            m_resendPages.remove(legacy::makePageKey(areaId, pageId)) ? pages->findPage(pageId) : nullptr;
+        if (page) {
+            for (const StrokePtr &stroke : page->strokes()) {
+                const BrushDataPtr &data = stroke->data();
+                if (data && data->userId() == self && data->redisId() < 0 && data->isLive()
+                    && !pulled.contains(data->strokeId()))
+                    unsent.append(data);
+            }
+        }
+        pages->unSerializatePageData(areaId, pageId, m_pendingStrokes);
+        for (const BrushDataPtr &stroke : qAsConst(unsent)) {
+            VLOG("stroke %d not stored by the service, sent again", stroke->strokeId());
+            legacy::sendMessage(*stroke);
+        }
+    }
     m_pendingStrokes.clear();
     endPull();
+}
+
+void ResponseManager::resendUnstoredAfterPull(const QString &areaId, int pageId)
+{
+    m_resendPages.insert(legacy::makePageKey(areaId, pageId));
+}
+
+void ResponseManager::onResponseVirovovuMouseMsg(const parlo::VirovovuMouseMsg_S2C &response)
+{
+    if (response.rsp_code != 0) {
+        VLOG("ResponseManager::onResponseVirovovuMouseMsg, with error accured");
+        return;
+    }
+    QString areaId;
+    int pageId = 0;
+    legacy::parsePageKey(QString::fromUtf8(response.page_type_id.data(), int(response.page_type_id.size())), areaId, pageId);
+    VirovovuImpl *area = m_room ? m_room->findArea(areaId) : nullptr;
+    PageManager *pages = area ? area->pageManager() : nullptr;
+    if (!pages)
+        return;
+    const int user = std::int32_t(response.uid);
+    if (const QSharedPointer<PageRender> page = pages->findPage(pageId)) {
+        for (const StrokePtr &stroke : page->strokes()) {
+            const BrushDataPtr &data = stroke->data();
+            if (data && data->userId() == user && data->strokeId() == response.uid_draw_id) {
+                data->setRedisId(response.rds_idx);
+                return;
+            }
+        }
+    }
+    VLOG("answer for stroke %d matches no stroke of page %d: pulled again", response.uid_draw_id, pageId);
+    forgetLastRequest();
+    requestPatchedMouseMsgIfChanged();
 }

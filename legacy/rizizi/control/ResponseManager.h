@@ -6,6 +6,7 @@
 #include "parlo/CVirovovuMgr.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -27,6 +28,14 @@ public:
     // A pull answer: strokes of the running pull are collected across follow-ups and handed to
     // the pulled page at completion. The host hears one Begin and exactly one End per pull.
     void onResponseVirovovuMsg(const parlo::ReqVirovovuMsg_S2C &response);
+    // The service's answer to one of the local user's strokes: the stroke learns its store
+    // index. An answer matching no stroke of the page means the page is out of date: it is
+    // pulled again at once.
+    void onResponseVirovovuMouseMsg(const parlo::VirovovuMouseMsg_S2C &response);
+
+    // After a relogin: the next completed pull of that page sends again the local user's
+    // strokes that the service never stored and the pull did not bring back.
+    void resendUnstoredAfterPull(const QString &areaId, int pageId);
 
     // The number of the latest request.
     static std::int32_t currentSeq();
@@ -54,4 +63,5 @@ private:
     int m_retries = 0;
     bool m_pulling = false;
     bool m_begun = false;
+    QSet<QString> m_resendPages; // page keys
 };

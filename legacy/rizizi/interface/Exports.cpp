@@ -2,6 +2,7 @@
 #include "interface/LegacyVariant.h"
 #include "interface/LibrarySettings.h"
 #include "interface/RiziziInterface.h"
+#include "interface/RiziziSettings.h"
 #include "interface/RoomImpl.h"
 #include "interface/VirovovuImpl.h"
 #include "interface/VirovovuLog.h"
@@ -12,6 +13,7 @@ bool DllInit(const wchar_t *serverHost, const wchar_t *bucketName)
 {
     useLegacyVariant();
     createLibraryLock();
+    RiziziSettings::loadOnce();
     LibrarySettings *settings = LibrarySettings::instance();
     settings->serverHost = serverHost ? QString::fromWCharArray(serverHost) : QString();
     settings->bucketName = bucketName ? QString::fromWCharArray(bucketName) : QString();

@@ -3,6 +3,7 @@
 #include "control/NotifyManager.h"
 #include "control/PageManager.h"
 #include "control/PageRender.h"
+#include "control/RobotSmartPenAdapter.h"
 #include "control/ResponseManager.h"
 #include "data/BrushPacket.h"
 #include "data/CmdSend.h"
@@ -15,6 +16,7 @@
 #include "user/RoomData.h"
 
 #include <QDir>
+#include <QUndoStack>
 #include <QStandardPaths>
 
 namespace {
@@ -109,6 +111,7 @@ void RoomImpl::init(Virovovu::eRole role, Virovovu::IRoomNotifyCallBack *notify,
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/texturecache");
     QDir().mkpath(cache);
     m_messageService.init(this);
+    RobotSmartPenAdapter::instance()->connectDevice();
     connect(&m_messageService, &net::RoomMessageService::onEnterRoomCompleted, this, &RoomImpl::onEnterRoomCompleted,
             Qt::UniqueConnection);
     connect(&m_messageService, &net::RoomMessageService::OnRoomExited, this, &RoomImpl::OnRoomExited,
@@ -121,6 +124,9 @@ void RoomImpl::init(Virovovu::eRole role, Virovovu::IRoomNotifyCallBack *notify,
 
 void RoomImpl::uninit()
 {
+    // The pen adapter is one per process: another live room's areas keep using it.
+    if (g_rooms.size() == 1)
+        RobotSmartPenAdapter::destroyInstance();
     const QMap<QString, VirovovuImpl *> areas = m_areas;
     for (VirovovuImpl *area : areas)
         area->detachRoom();
@@ -186,8 +192,11 @@ void RoomImpl::onEnterSuccess(int userId, int permission)
         m_notify->notifyConnection();
     }
     m_entered = true;
-    if (m_responseManager)
+    refreshAreasAfterEnter();
+    if (m_responseManager) {
+        m_responseManager->forgetLastRequest();
         m_responseManager->requestPatchedMouseMsgIfChanged();
+    }
 }
 
 void RoomImpl::onEnterFailed(int code, const QString &text)
@@ -226,8 +235,48 @@ void RoomImpl::OnRoomExited(int reason)
 
 void RoomImpl::onDisconnected()
 {
-    if (m_notify)
+    if (m_notifyManager)
+        m_notifyManager->notifyDisconnection();
+    else if (m_notify)
         m_notify->notifyDisconnection();
+}
+
+void RoomImpl::markAreasDisconnected()
+{
+    m_disconnected = true;
+}
+
+void RoomImpl::refreshAreasAfterEnter()
+{
+    if (!m_disconnected)
+        return;
+    m_disconnected = false;
+    const int self = RoomData::instance()->getUserId();
+    for (auto it = m_areas.cbegin(); it != m_areas.cend(); ++it) {
+        PageManager *pages = it.value()->pageManager();
+        if (!pages)
+            continue;
+        const QMap<int, QSharedPointer<PageRender>> all = pages->pages();
+        for (auto page = all.cbegin(); page != all.cend(); ++page) {
+            const int pageId = page.key();
+            bool unstored = false;
+            // The history names stroke objects the pull replaces: an undo would change a copy no
+            // page shows.
+            page.value()->undoStack()->clear();
+            const QList<StrokePtr> strokes = page.value()->strokes();
+            for (const StrokePtr &stroke : strokes) {
+                const BrushDataPtr &data = stroke->data();
+                if (data && data->userId() == self && data->redisId() < 0)
+                    unstored = true;
+                else
+                    page.value()->removeStroke(stroke);
+            }
+            page.value()->repaint(nullptr);
+            page.value()->requestUpdate(nullptr);
+            if (unstored && m_responseManager)
+                m_responseManager->resendUnstoredAfterPull(it.key(), pageId);
+        }
+    }
 }
 
 void RoomImpl::OnRoomErrorInfo(const QString &info)
@@ -483,16 +532,25 @@ void RoomImpl::pageShown(const QString &, int pageId, bool empty)
 
 void RoomImpl::sendStroke(const BrushData &record)
 {
+    // Kept without a store index: sent again after the next enter.
+    if (m_disconnected)
+        return;
     legacy::sendMessage(record);
 }
 
 void RoomImpl::sendStrokeUpdate(const BrushData &record)
 {
+    if (m_disconnected)
+        return;
     legacy::sendUpdateMessage(record);
 }
 
 void RoomImpl::sendCommand(const CmdData &command)
 {
+    if (m_disconnected) {
+        VLOG("connection lost: command %d not sent", command.type());
+        return;
+    }
     legacy::sendCommand(command, storeIndexesOf(command));
 }
 
@@ -521,7 +579,8 @@ QList<int> RoomImpl::storeIndexesOf(const CmdData &command) const
 void RoomImpl::sendCursor(const QString &, const MouseMoveData &data)
 {
     // The legacy cursor names the page the room state holds as current.
-    legacy::sendCursor(data);
+    if (!m_disconnected)
+        legacy::sendCursor(data);
 }
 
 void RoomImpl::sendReport(const QString &text)

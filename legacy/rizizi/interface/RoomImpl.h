@@ -73,9 +73,13 @@ public:
 
     // Uninits the area when it is registered and forgets it.
     void removeArea(const QString &areaId);
-    // The lost connection and the refresh after an enter, on every area's pages.
+    // The lost connection and the refresh after an enter, on every area's pages. While the
+    // connection is lost nothing is sent; the refresh after the next enter drops what the
+    // service stores (the pull brings it back) and keeps the local user's strokes it never
+    // stored, which are sent again when the pull does not bring them.
     void markAreasDisconnected();
     void refreshAreasAfterEnter();
+    bool isDisconnected() const { return m_disconnected; }
     // The service's answer to the oldest grant not yet answered (answers come in request order).
     void onAuthorizeAnswered(int code);
     void notifyAuthorize(int right);
@@ -86,6 +90,7 @@ public:
     void setEntered(bool entered) { m_entered = entered; }
     void setSyncEnabled(bool enabled) { m_syncEnabled = enabled; }
 
+    Virovovu::IRoomNotifyCallBack *notifyCallBack() const { return m_notify; }
     ResponseManager *getResponseManager() const { return m_responseManager.get(); }
     NotifyManager *getNotifyManager() const { return m_notifyManager.get(); }
 
@@ -138,4 +143,5 @@ private:
     bool m_entered = false;
     bool m_syncEnabled = true;
     bool m_roomFlag = true;
+    bool m_disconnected = false;
 };

@@ -51,6 +51,7 @@ void MessageController::leave(const parlo::ClassLeave_C2S &request)
     parlo::IClassMgr *classes = parlo::TransactClassMgr();
     m_leaving = true;
     m_enterPending = false;
+    m_rejoining = false;
     if (!classes || classes->LeaveClass(&request) != 0) {
         finishLeave(-1);
         return;
@@ -71,8 +72,16 @@ void MessageController::finishLeave(int reason)
 
 int MessageController::OnLogin(parlo::CLoginInfoEx *info)
 {
+    if (!info)
+        return 0;
+    // A login after a lost connection enters the class again; its failures are retried by the
+    // network layer.
+    if (m_rejoining && !m_leaving && info->status != 255) {
+        m_rejoining = false;
+        m_enterPending = true;
+    }
     // Sinks of every room hear every login; only a room that asked enters.
-    if (!m_enterPending || !info)
+    if (!m_enterPending)
         return 0;
     if (info->status != 255) {
         VLOG("user login success.");
@@ -122,6 +131,39 @@ int MessageController::OnLeaveClassRsp(parlo::ClassLeave_S2C *result)
     return 0;
 }
 
+int MessageController::OnSocketError(parlo::SocketErrorState *)
+{
+    // The service object lives on the UI thread; the call is dropped if it goes first.
+    QMetaObject::invokeMethod(m_service, [this] { connectionLost(); }, Qt::QueuedConnection);
+    return 0;
+}
+
+void MessageController::connectionLost()
+{
+    RoomImpl *room = m_service->room();
+    if (m_leaving || !room || !room->isEntered() || room->isDisconnected())
+        return;
+    VLOG("connection lost, entering again after the next login");
+    m_rejoining = true;
+    emit m_service->notifyDisconnection();
+}
+
+int MessageController::OnClassPubMem(parlo::ClassPubMem_S2C *notice)
+{
+    RoomImpl *room = m_service->room();
+    NotifyManager *manager = room ? room->getNotifyManager() : nullptr;
+    if (!manager || !notice)
+        return 0;
+    if (notice->flag == 0) {
+        manager->userEnter(notice->usr_role, std::int32_t(notice->uid));
+        VLOG("user %lld enter room.", static_cast<long long>(notice->uid));
+    } else {
+        manager->userExit(std::int32_t(notice->uid));
+        VLOG("user %lld leave room.", static_cast<long long>(notice->uid));
+    }
+    return 0;
+}
+
 void MessageController::lostRoom(const QString &info)
 {
     RoomImpl *room = m_service->room();
@@ -159,6 +201,30 @@ int MessageController::OnNotifyVirovovuMouseMsg(parlo::NotifyVirovovuMouseMsg_S2
     RoomImpl *room = m_service->room();
     if (NotifyManager *manager = room ? room->getNotifyManager() : nullptr; manager && notice)
         manager->onNotifyVirovovuMouseMsg(*notice);
+    return 0;
+}
+
+int MessageController::OnVirovovuMouseMsg(parlo::VirovovuMouseMsg_S2C *answer)
+{
+    RoomImpl *room = m_service->room();
+    if (ResponseManager *manager = room ? room->getResponseManager() : nullptr; manager && answer)
+        manager->onResponseVirovovuMouseMsg(*answer);
+    return 0;
+}
+
+int MessageController::OnNotifyUpdateVirovovuStatus(parlo::NotifyUpdateVirovovuStatus_S2C *notice)
+{
+    RoomImpl *room = m_service->room();
+    if (NotifyManager *manager = room ? room->getNotifyManager() : nullptr; manager && notice)
+        manager->onNotifyUpdateVirovovuStatus(*notice);
+    return 0;
+}
+
+int MessageController::OnNotifyVirovovuMouseMove(parlo::NotifyVirovovuMouseMove_S2C *notice)
+{
+    RoomImpl *room = m_service->room();
+    if (NotifyManager *manager = room ? room->getNotifyManager() : nullptr; manager && notice)
+        manager->onNotifyVirovovuMouseMove(*notice);
     return 0;
 }
 

@@ -31,19 +31,28 @@ public:
     // IConnectSink
     int OnLogin(parlo::CLoginInfoEx *info) override;
     int OnForceLogout(parlo::ForceLogout_S2C *notice) override;
+    // On the thread that saw the loss: carried to the UI thread.
+    int OnSocketError(parlo::SocketErrorState *state) override;
     // IClassSink
     int OnEnterClass(parlo::ClassEnter_S2C *result) override;
+    int OnClassPubMem(parlo::ClassPubMem_S2C *notice) override;
     int OnLeaveClassRsp(parlo::ClassLeave_S2C *result) override;
     int OnForceLeaveClass(parlo::ClassForceLeave *notice) override;
     int OnCloseClassNotify(parlo::ClassClose *notice) override;
     // IVirovovuSink
+    int OnVirovovuMouseMsg(parlo::VirovovuMouseMsg_S2C *answer) override;
     int OnNotifyVirovovuMouseMsg(parlo::NotifyVirovovuMouseMsg_S2C *notice) override;
+    int OnNotifyUpdateVirovovuStatus(parlo::NotifyUpdateVirovovuStatus_S2C *notice) override;
     int OnNotifyUpdateVirovovuMsg(parlo::NotifyUpdateVirovovuMsg_S2C *notice) override;
     int OnReqVirovovuMsg(parlo::ReqVirovovuMsg_S2C *response) override;
     int OnVirovovuSetPermission(parlo::VirovovuSetPermission_S2C *answer) override;
     int OnNotifySetPermission(parlo::NotifySetPermisson_S2C *notice) override;
+    int OnNotifyVirovovuMouseMove(parlo::NotifyVirovovuMouseMove_S2C *notice) override;
 
 private:
+    // The entered room lost its connection: the host hears it, and the next login (the
+    // network layer logs in again by itself) enters the class again.
+    void connectionLost();
     void finishLeave(int reason);
     // The room is gone from the service, or lost: the host hears why.
     void lostRoom(const QString &info);
@@ -52,6 +61,7 @@ private:
     parlo::ClassEnter_C2S m_enter;
     bool m_leaving = false;
     bool m_enterPending = false;
+    bool m_rejoining = false;
     QTimer m_leaveTimer;
 };
 

@@ -18,6 +18,8 @@ public:
     void load();
     // Empty when the number has no text.
     CString text(int id) const;
+    // No file was read: the windows' routines that need texts do nothing.
+    bool isEmpty() const { return m_texts.empty(); }
 
     // "SimpleChinese" for 1 and any unknown type; "English", "Japanese", "Korean", "German",
     // "French" for 2 to 6.

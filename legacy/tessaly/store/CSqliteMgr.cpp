@@ -820,12 +820,8 @@ int CSqliteMgr::GetAllGiftIds(std::vector<std::uint16_t> &ids)
     if (!isOpen())
         return -1;
     Rows rows;
-    std::wstring message;
-    const int rc = select("SELECT * FROM GiftInfo", {}, rows, message);
-    if (rc != SQLITE_OK) {
-        logFailure(L"Error : Get table GiftInfo failed! Error:%d, Description:%s", rc, message);
+    if (!query("SELECT * FROM GiftInfo", {}, rows, L"Error : Get table GiftInfo failed! Error:%d, Description:%s"))
         return 0;
-    }
     if (rows.columns == 7)
         for (int r = 0; r < rows.count(); ++r)
             ids.push_back(std::uint16_t(rows.integer(r, 0)));

@@ -152,15 +152,11 @@ bool CSqliteMgr::QueryMsgInfo(std::uint32_t roomId, int offset, int end, std::ve
     out.clear();
     offset = std::max(offset, 0);
     Rows rows;
-    std::wstring message;
     // A negative LIMIT would mean no limit to SQLite.
-    const int rc = select("SELECT * FROM MsgInfo WHERE room_id=? ORDER BY rowid LIMIT ? OFFSET ?",
-                          {std::int64_t(roomId), std::int64_t(std::max(end - offset, 0)), std::int64_t(offset)}, rows,
-                          message);
-    if (rc != SQLITE_OK) {
-        logFailure(L"QueryMsgInfo gettable Error:%d, Description:%s", rc, message);
+    if (!query("SELECT * FROM MsgInfo WHERE room_id=? ORDER BY rowid LIMIT ? OFFSET ?",
+               {std::int64_t(roomId), std::int64_t(std::max(end - offset, 0)), std::int64_t(offset)}, rows,
+               L"QueryMsgInfo gettable Error:%d, Description:%s"))
         return false;
-    }
     if (rows.columns != 18)
         return rows.count() == 0;
     for (int r = 0; r < rows.count(); ++r) {
@@ -208,12 +204,9 @@ std::uint32_t CSqliteMgr::GetLastRowId()
     if (!isOpen())
         return 0;
     Rows rows;
-    std::wstring message;
-    const int rc = select("SELECT msg_id FROM MsgInfo ORDER BY rowid DESC LIMIT 1", {}, rows, message);
-    if (rc != SQLITE_OK) {
-        logFailure(L"GetLastRowId gettable Error:%d, Description:%s", rc, message);
+    if (!query("SELECT msg_id FROM MsgInfo ORDER BY rowid DESC LIMIT 1", {}, rows,
+               L"GetLastRowId gettable Error:%d, Description:%s"))
         return 0;
-    }
     return rows.count() ? std::uint32_t(rows.integer(0, 0)) : 0;
 }
 
@@ -222,12 +215,9 @@ std::uint32_t CSqliteMgr::GetQuestionTableLastRowId()
     if (!isOpen())
         return 0;
     Rows rows;
-    std::wstring message;
-    const int rc = select("SELECT question_id FROM QuestionInfo ORDER BY rowid DESC LIMIT 1", {}, rows, message);
-    if (rc != SQLITE_OK) {
-        logFailure(L"GetQuestionTableLastRowId gettable Error:%d, Description:%s", rc, message);
+    if (!query("SELECT question_id FROM QuestionInfo ORDER BY rowid DESC LIMIT 1", {}, rows,
+               L"GetQuestionTableLastRowId gettable Error:%d, Description:%s"))
         return 0;
-    }
     return rows.count() ? std::uint32_t(rows.integer(0, 0)) : 0;
 }
 
@@ -291,13 +281,9 @@ void CSqliteMgr::QueryQuestionInfoByServerId(std::uint32_t serverQuestionId, Que
     if (!isOpen())
         return;
     Rows rows;
-    std::wstring message;
-    const int rc = select("SELECT * FROM QuestionInfo WHERE questionServer_id=? ORDER BY rowid",
-                          {std::int64_t(serverQuestionId)}, rows, message);
-    if (rc != SQLITE_OK) {
-        logFailure(L"QueryQuestionInfoByServerId gettable Error:%d, Description:%s", rc, message);
+    if (!query("SELECT * FROM QuestionInfo WHERE questionServer_id=? ORDER BY rowid",
+               {std::int64_t(serverQuestionId)}, rows, L"QueryQuestionInfoByServerId gettable Error:%d, Description:%s"))
         return;
-    }
     if (rows.count() > 0 && rows.columns == 11)
         out = questionOf(rows, 0);
 }

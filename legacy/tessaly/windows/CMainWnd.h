@@ -1,92 +1,52 @@
 #pragma once
-// The classic main window, for every role outside publish mode: owns the protocol client, binds
-// the controls of "MainWnd.xml" by name, is the target of every posted result, and ends the
-// process when it is destroyed. The frame is here; joining, timers and members have a source
-// each (CMainWndJoin.cpp, CMainWndTimers.cpp, CMainWndMembers.cpp).
-#include "MainWndDispatch.h"
-#include "MainWndMembers.h"
+// The classic main window, for every role outside publish mode: binds the controls of
+// "MainWnd.xml" by name and routes its own private messages; joining, class time and members are
+// the main windows' shared operations (MainWndBase).
+#include "MainWndBase.h"
 
-#include "common/TimedIdList.h"
 #include "docs/CDocFileManager.h"
 #include "http/CHttpCommonDownload.h"
 #include "http/CHttpRequestTask.h"
-#include "protocol/CProtocolMgr.h"
 
 #include "RecParam.h"
 
 #include "duilib/UICommonControls.h"
-#include "duilib/UIControl.h"
-#include "duilib/WinImplBase.h"
 
 #include <QDateTime>
 #include <QTime>
 
-#include <array>
 #include <deque>
-#include <cstdint>
-#include <memory>
 
 namespace tessaly {
 
+class CCaptureWndTIP;
 class CGiftWnd;
+class CMarqueeWnd;
 class CShowGiftWnd;
 class CTabWnd;
 class ChooseRecorderWnd;
-class CCaptureWndTIP;
-class CMarqueeWnd;
 
-class CMainWnd : public DuiLib::WindowImplBase
+class CMainWnd : public MainWndBase
 {
 public:
-    // Window state bits of m_flags.
-    enum Flag : std::uint16_t {
-        ClassOverFlag = 0x0001,
-        OfflineFlag = 0x0002,
-        RecordingFlag = 0x0004,
-        JoinedFlag = 0x0008,
-        MembersAnswered = 0x0010,
-        NotationsAnswered = 0x0020,
-        FilesAnswered = 0x0040,
-        ManagerRole = 0x0080,
-        TabbedPanel = 0x0100,
-        MediaResultSeen = 0x0200,
-        InMediaRoom = 0x0400,
-        DiscussionInView = 0x2000,
-        OutputHeld = 0x4000,
-    };
-    enum Timer : UINT_PTR {
-        RelinkTimer = 4097,
-        CountdownTimer = 4098,
-        MemberQueryTimer = 4101,
-        NotationQueryTimer = 4102,
-        FileQueryTimer = 4103,
-        LeftUsersTimer = 4107,
-        RejoinTimer = 4111,
-        KeepAliveTimer = 4115,
-        SignUpTimer = 4117,
+    enum ClassicTimer : UINT_PTR {
         ChatFlashTimer = 4104,
         TransferParkTimer = 4112,
-        RecordClockTimer = 4099,
     };
 
     CMainWnd();
     ~CMainWnd() override;
 
-    // The room entry: command line, server choice, the user's store and signature, the link.
-    bool StartClient();
-
-    CProtocolMgr &protocol() { return *m_protocol; }
-    std::uint16_t flags() const { return m_flags; }
-    std::uint32_t classTime() const { return m_classTime; }
-    bool leaving() const { return m_leaving; }
-    const MainWndMembers &members() const { return m_members; }
-    const std::array<std::uint8_t, 17> &liveState() const { return m_liveState; }
-    // The rows the search page shows.
-    const std::vector<UserInfo> &searchResults() const { return m_searchResults; }
-    const CString &userSig() const { return m_userSig; }
-    // Users who left within the last minute.
-    const TimedIdList &leftUsers() const { return m_leftUsers; }
+    // The chat font the font check boxes change.
     const FontInfo &chatFont() const { return m_chatFont; }
+    // The most speakers at once and how a request to speak is answered (0 ask, 1 sound, 2 video).
+    int maxSpeakers() const { return m_maxSpeakers; }
+    int speakMode() const { return m_speakMode; }
+    std::uint32_t speakerVolume() const { return m_speakerVolume; }
+    std::uint32_t micVolume() const { return m_micVolume; }
+    bool micOn() const { return m_bMicOn; }
+    std::uint32_t screenSharerId() const { return m_screenSharerId; }
+    int screenShareMode() const { return m_screenShareMode; }
     std::uint32_t unreadCount() const { return m_unreadCount; }
     const std::vector<GiftInfo> &gifts() const { return m_gifts; }
     std::size_t queuedGifts() const { return m_shownGifts.size(); }
@@ -102,79 +62,84 @@ public:
     // The recording frame window, 0 while there is none.
     HWND recordFrameWindow() const;
     CMarqueeWnd *marquee() const { return m_marquee; }
-    std::uint32_t recordSeconds() const { return m_recordSeconds; }
 
 protected:
-    DuiLib::CDuiString GetSkinFolder() override { return DuiLib::CDuiString(L"Skin/"); }
     DuiLib::CDuiString GetSkinFile() override { return DuiLib::CDuiString(L"MainWnd.xml"); }
     LPCTSTR GetWindowClassName() const override { return L"__tqv3MainWnd__"; }
-    void InitWindow() override;
-    DuiLib::CControlUI *CreateControl(LPCTSTR pstrClass) override;
-    void Notify(DuiLib::TNotifyUI &msg) override;
-    void OnFinalMessage(HWND hWnd) override;
-    LRESULT ResponseDefaultKeyEvent(WPARAM wParam) override;
-    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
     LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled) override;
     LRESULT OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled) override;
-    LRESULT OnNcHitTest(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled) override;
+    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+    void Notify(DuiLib::TNotifyUI &msg) override;
+    void OnFinalMessage(HWND hWnd) override;
+    // Stops the own poll and sign-in, then leaves the media room; the window closes on its exit.
+    void quitClassroom(int reason) override;
+    void onFirstJoin(const JoinReply &reply) override;
+    void registerMediaEvents() override;
+    bool onClick(DuiLib::TNotifyUI &msg) override;
+    bool onTimer(UINT_PTR id) override;
+    void onMembersChanged(const UserInfo *arrived, const UserInfo *left) override;
+    void onOwnChatRight(bool allowed) override;
+    void appendSystemMessage(const CString &text) override;
 
 private:
     friend struct CMainWndTable;
 
-    // Frame (CMainWnd.cpp).
-    bool onClick(DuiLib::TNotifyUI &msg);
-    void onQuit(WPARAM, LPARAM);
-    void onMemberRight(WPARAM, LPARAM lParam);
-    void onRoomState(WPARAM, LPARAM lParam);
     void onRoleChanged(WPARAM, LPARAM lParam);
-    void onHttpTaskDone(WPARAM wParam, LPARAM);
-    void onSetTextBan(WPARAM wParam, LPARAM lParam);
-    // Bans (or allows) a member's chat; his rows are marked only when the server was told.
-    void setTextBan(std::uint32_t userId, bool ban);
-    // The quit routine: leaves at once (the media room is not entered in this window yet).
-    void quitClassroom(int reason);
-    DuiLib::CControlUI *control(const wchar_t *name) const;
-    // The login window's information line; logged until the login window lands.
-    void showLoginInformation(const CString &text, bool countdown);
-    // A modal box with one OK button (logged too).
-    void showMessageBox(const CString &text, const CString &caption, const CString &warning = CString());
-    void appendSystemMessage(const CString &text);
-    CString languageText(int id, const wchar_t *fallback) const;
 
-    // Joining (CMainWndJoin.cpp).
-    void onLinkResult(WPARAM wParam, LPARAM lParam);
-    void onJoinRoomResult(WPARAM wParam, LPARAM lParam);
-    void onDisconnected(WPARAM, LPARAM);
-    void onKickedOff(WPARAM, LPARAM);
-    void onSameNameLogin(WPARAM, LPARAM);
-    void onSignatureResult(WPARAM wParam, LPARAM lParam);
-    void chooseServer(CString &host, std::uint16_t &port) const;
-    void startProtocol();
-    void relink();
-    void rejoin();
-    void storeRoomState(std::uint8_t state, std::uint16_t actFlags);
+    // Role layout and control state (CMainWndLayout.cpp).
+    void applyRoleLayout(int role);
+    bool onSelectChanged(DuiLib::TNotifyUI &msg);
+    void fillOptionCombo(bool managerItems, bool beautyItem);
+    void renameAttendanceTab(int textId);
+    void showMemberPage(int mode);
+    void applyInputFont();
+    void showControl(const wchar_t *name, bool show);
+    bool onSidePanelOption(const CString &name);
 
-    // Class time (CMainWndTimers.cpp).
-    bool onTimer(UINT_PTR id);
-    void onClassCountdown(WPARAM, LPARAM lParam);
-    void onExtendTime(WPARAM, LPARAM lParam);
-    void countdownTick();
-    void showCountdown(std::uint32_t seconds, const wchar_t *colour);
-    void classOver(bool showTip, bool tellClass);
-    bool classRunsForOwnRole() const;
-    void startTimer(UINT_PTR id, UINT ms);
-    void stopTimer(UINT_PTR id);
+    // Version hand-over (CMainWndUpdate.cpp).
+    void onVersionResult(WPARAM wParam, LPARAM lParam);
 
-    // Members (CMainWndMembers.cpp).
-    void onMemberList(WPARAM wParam, LPARAM lParam);
-    void onPresence(WPARAM wParam, LPARAM lParam);
-    // The member controls follow the lists; the tab's count follows the shown rows.
-    void rebuildMemberList();
-    void signUpTick();
-    void onListCountChanged(DuiLib::TNotifyUI &msg);
-    void showMemberCount(const wchar_t *tabName, int rows);
-    void startSearch();
-    void endSearch();
+    // Polls and sign-in (CMainWndPolls.cpp).
+    void onStartPollCheck(DuiLib::COptionUI *box);
+    void onStartSigninCheck(DuiLib::COptionUI *box);
+    void onPollButton(WPARAM, LPARAM lParam);
+    void onSigninButton(WPARAM, LPARAM lParam);
+    void onPollStart(WPARAM, LPARAM lParam);
+    void onPollAnswer(WPARAM wParam, LPARAM lParam);
+    void onPollResult(WPARAM wParam, LPARAM lParam);
+    void onPollStop(WPARAM wParam, LPARAM);
+    void onSigninStart(WPARAM, LPARAM lParam);
+    void onSigninReply(WPARAM wParam, LPARAM lParam);
+    void onSigninStop(WPARAM, LPARAM);
+    void onSigninCancel(WPARAM, LPARAM);
+    void setStartButton(const wchar_t *name, bool checked, bool enabled);
+    void restoreIfMinimised();
+
+    // Permission and option menus (CMainWndMenus.cpp).
+    bool onComboItemSelected(DuiLib::TNotifyUI &msg);
+    void sendRoomState();
+    void enableChatInput(bool enable);
+
+    // Media room and live state (CMainWndLive.cpp).
+    // The engine's events; false for other messages. The texts they carry are freed.
+    bool onEngineMessage(UINT id, WPARAM wParam, LPARAM lParam);
+    void onEnterRoomEvent(int result);
+    void onJoinAVRoom(int result);
+    void enterMediaRoom();
+    void leaveMediaRoom();
+    void onExitRoomEvent();
+    int openMic();
+    void closeMic();
+    void onMicCheck(DuiLib::COptionUI *box);
+    void onSpeakerCheck(DuiLib::COptionUI *box);
+    void onLiveWB(WPARAM, LPARAM lParam);
+    void onLiveCamera(WPARAM, LPARAM lParam);
+    void onScreenShareNotice(WPARAM wParam, LPARAM lParam);
+    void onLivingStateChanged(WPARAM, LPARAM lParam);
+    void applyLiveWB(std::uint16_t page, std::uint8_t state);
+    void applyLiveCamera(std::uint16_t record);
+    void applyLiveScreenShare(bool live);
+    void setLiveStatusLabel(bool show, int textId);
 
     // Chat (CMainWndChat.cpp).
     void AppendSystemMessage(const CString &text, bool bold);
@@ -188,9 +153,7 @@ private:
     void sendFlower();
     // The sender of the own texts: the own row of the member list, added when it is missing.
     bool ownSender(UserInfo &sender);
-    void enableChatInput(bool on);
     void initChatFont();
-    void applyInputFont();
     void openEmotionPicker();
     void onEmotionSelected(WPARAM, LPARAM lParam);
     void onPopupState(WPARAM wParam, LPARAM lParam);
@@ -199,6 +162,8 @@ private:
     void clearUnread();
     void flashCaption();
     bool onChatClick(const CString &name);
+    // The chat's, gifts', recording's and marquee's notifications; false for others.
+    bool onFeatureNotify(DuiLib::TNotifyUI &msg);
 
     // Gifts (CMainWndGifts.cpp).
     bool requestGiftList();
@@ -256,24 +221,25 @@ private:
     void recordClockTick();
     void updateRecordUi(int role, std::uint32_t roomState);
     void onRecordState(WPARAM, LPARAM lParam);
+    // 2094 in this window: the shared room state, then the recording controls and the marquee.
+    void onClassicRoomState(WPARAM wParam, LPARAM lParam);
 
     // Marquee and reports (CMainWndStatistics.cpp).
     bool showMarquee(bool on);
     void reportAppLogin();
     void reportPageView(int page);
     void queueStatistics(const CString &url);
+    void onStatisticsDone(WPARAM wParam, LPARAM);
 
-    std::unique_ptr<CProtocolMgr> m_protocol;
-    std::uint16_t m_flags = 0x2100;
-    std::uint32_t m_classTime = 0;
-    bool m_leaving = false;
-    CString m_userSig;
-    std::uint64_t m_sigStamp = 0;
-    MainWndMembers m_members;
-    std::array<std::uint8_t, 17> m_liveState{};
-    std::vector<UserInfo> m_searchResults;
-    TimedIdList m_leftUsers;
     FontInfo m_chatFont;
+    int m_maxSpeakers = 5;
+    int m_speakMode = 0;
+    std::uint32_t m_speakerVolume = 0;
+    std::uint32_t m_micVolume = 0;
+    bool m_bMicOn = false;
+    std::uint32_t m_screenSharerId = 0;
+    int m_screenShareMode = 0;
+    bool m_mediaEvents = false; // registered for the engine's events
     std::uint32_t m_lastSendTick = 0;
     std::uint32_t m_lastFlowerTick = 0;
     std::uint32_t m_unreadCount = 0;
@@ -284,16 +250,15 @@ private:
     // Child windows that delete themselves when they are destroyed with this one.
     CShowGiftWnd *m_giftLanes[3] = {};
     CGiftWnd *m_giftWnd = nullptr;
-    CTabWnd *m_tabWnd = nullptr; // a child window that deletes itself
+    CTabWnd *m_tabWnd = nullptr;
+    CCaptureWndTIP *m_captureTip = nullptr;
+    CMarqueeWnd *m_marquee = nullptr;
+    ChooseRecorderWnd *m_recordFrame = nullptr; // no parent; deletes itself when closed
     std::vector<FileServerEntry> m_fileServers;
     std::uint32_t m_uploadCookie = 0; // the local number of each upload
     void *m_hRecorder = nullptr;
     std::uint32_t m_recordSeconds = 0;
-    ChooseRecorderWnd *m_recordFrame = nullptr; // deletes itself when closed
-    CCaptureWndTIP *m_captureTip = nullptr;     // a child popup that deletes itself
-    bool m_sharingScreen = false;               // the own screen share (not in this window yet)
-    bool m_micOn = false;                       // the own microphone (not in this window yet)
-    CMarqueeWnd *m_marquee = nullptr;           // a child popup that deletes itself
+    bool m_sharingScreen = false; // the own screen share (not in this window yet)
     std::unique_ptr<CHttpRequestTask> m_statisticsTask;
 };
 

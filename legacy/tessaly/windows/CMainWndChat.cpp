@@ -367,6 +367,7 @@ void CMainWnd::sendFlower()
 
 void CMainWnd::enableChatInput(bool on)
 {
+    // Only while the room allows chat.
     if (on && !(CGlobalContext::instance()->actFlags() & 0x0002))
         on = false;
     if (DuiLib::CControlUI *input = control(L"InputEdit")) {
@@ -425,19 +426,6 @@ void CMainWnd::initChatFont()
     for (const auto &c : checks)
         if (auto *box = dynamic_cast<DuiLib::COptionUI *>(control(c.name)))
             box->Selected(c.on != 0, false);
-}
-
-void CMainWnd::applyInputFont()
-{
-    if (auto *input = dynamic_cast<DuiLib::CRichEditUI *>(control(L"InputEdit"))) {
-        const CHARFORMAT2W f = fontFormat(m_chatFont);
-        input->SetDefaultCharFormat(f);
-        long start = 0, end = 0;
-        input->GetSel(start, end);
-        input->SetSel(0, -1);
-        input->SetSelectionCharFormat(f);
-        input->SetSel(end, end);
-    }
 }
 
 void CMainWnd::onChatFontItem(DuiLib::TNotifyUI &msg)

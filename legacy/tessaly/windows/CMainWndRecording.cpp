@@ -134,7 +134,7 @@ bool CMainWnd::startRecording(DuiLib::COptionUI *box)
                               || m_members.speakingCount() > 0 || m_sharingScreen;
         if (speakers)
             recorder.recSpeakerAudio(m_hRecorder, 1);
-        setRecorderMicAudio(m_micOn);
+        setRecorderMicAudio(m_bMicOn);
         m_recordSeconds = 0;
         startTimer(RecordClockTimer, 1000);
         m_flags |= RecordingFlag;

@@ -140,7 +140,7 @@ void CMainWnd::reportPageView(int page)
     queueStatistics(url);
 }
 
-void CMainWnd::onHttpTaskDone(WPARAM wParam, LPARAM)
+void CMainWnd::onStatisticsDone(WPARAM wParam, LPARAM)
 {
     if (wParam != 1 || !m_statisticsTask)
         return;

@@ -35,12 +35,21 @@ constexpr bool isProtocolMessage(UINT id)
     return id >= WM_USER_LINK_RESULT && id <= WM_USER_SIGNIN_CANCEL;
 }
 
-// Routes one message; false when the table has no row for it (DuiLib goes on with it).
-template <typename Window, std::size_t N>
-bool dispatchPrivateMessage(Window &window, const DispatchEntry<Window> (&table)[N], const wchar_t *windowName, UINT id,
-                            WPARAM wParam, LPARAM lParam)
+// A table held elsewhere (the rows every main window shares).
+template <typename Window>
+struct DispatchTable
 {
-    for (const DispatchEntry<Window> &entry : table) {
+    const DispatchEntry<Window> *rows;
+    std::size_t count;
+};
+
+// Runs the row of `id` in `rows`, if any, and frees its record; false without a row.
+template <typename Window>
+bool runDispatchRow(Window &window, const DispatchEntry<Window> *rows, std::size_t count, const wchar_t *windowName,
+                    UINT id, WPARAM wParam, LPARAM lParam)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        const DispatchEntry<Window> &entry = rows[i];
         if (entry.id != id)
             continue;
         if (entry.handling == Handling::Handle)
@@ -51,6 +60,19 @@ bool dispatchPrivateMessage(Window &window, const DispatchEntry<Window> (&table)
             releaseProtocolMessage(id, wParam, lParam);
         return true;
     }
+    return false;
+}
+
+// Routes one message through the window's own rows, then the shared rows of its base; false when
+// neither has a row for it (DuiLib goes on with it). A protocol id without a row is freed too.
+template <typename Window, typename Base, std::size_t N>
+bool dispatchPrivateMessage(Window &window, const DispatchEntry<Window> (&own)[N], const DispatchTable<Base> &shared,
+                            const wchar_t *windowName, UINT id, WPARAM wParam, LPARAM lParam)
+{
+    if (runDispatchRow(window, own, N, windowName, id, wParam, lParam))
+        return true;
+    if (runDispatchRow(static_cast<Base &>(window), shared.rows, shared.count, windowName, id, wParam, lParam))
+        return true;
     if (isProtocolMessage(id))
         releaseProtocolMessage(id, wParam, lParam);
     return false;

@@ -197,6 +197,7 @@ TEST_F(RoomOnServer, EveryPullEndsOnceForTheHost)
         {"two lost answers", [](LegacyWhiteboardProtocol &p) { p.dropReplies(0x80003, 2); }, 3},
         {"never answered", [](LegacyWhiteboardProtocol &p) { p.dropReplies(0x80003, 100); }, 6},
         {"stale answers", [](LegacyWhiteboardProtocol &p) { p.setStalePullSeq(true); }, 6},
+        {"refused", [](LegacyWhiteboardProtocol &p) { p.setPullRefusal(8); }, 1},
     };
     for (const Case &c : cases) {
         acc.clearReceived();
@@ -213,6 +214,7 @@ TEST_F(RoomOnServer, EveryPullEndsOnceForTheHost)
         close(room);
         accProtocol.dropReplies(0x80003, 0);
         accProtocol.setStalePullSeq(false);
+        accProtocol.setPullRefusal(0);
     }
 }
 
@@ -248,8 +250,11 @@ TEST_F(RoomOnServer, APullOfSeveralBatchesRebuildsThePageWithItsSplitStroke)
         legacy::sendMessage(stroke);
     }
     ASSERT_TRUE(processUntil([&] { return acc.received(0x80001).size() == 5; }, 5000));
-    processUntil([] { return false; }, 200);
+    // The answers name strokes the page does not hold: the page is pulled again meanwhile.
+    processUntil([] { return false; }, 500);
     acc.clearReceived();
+    operate.pulls.clear();
+    operate.pullEnds = 0;
     accProtocol.setPullBatch(2);
     accProtocol.setPullMaxPoints(30);
     // Paused, nothing is pulled; resuming pulls the shown page.

@@ -3,6 +3,7 @@
 #include "interface/RiziziInterface.h"
 #include "interface/RoomImpl.h"
 #include "interface/VirovovuImpl.h"
+#include "devices/smartpen/TestPad.h"
 #include "interface/tests/HostFakes.h"
 #include "user/RoomData.h"
 
@@ -212,3 +213,18 @@ TEST_F(RoomTest, DestroyingOneOfTwoRoomsLeavesTheOtherItsStateAndAreas)
 }
 
 } // namespace
+
+// The room's init opens a plugged pen; its uninit lets the adapter go, closing the device.
+TEST_F(RoomTest, InitConnectsThePenAndUninitReleasesIt)
+{
+    smartpen::TestPad pad;
+    pad.plugIn("pad one", 48, 1000, 1000);
+    Virovovu::IRoom *room = createRoom();
+    EXPECT_FALSE(pad.isOpen());
+    room->init(Virovovu::RoleTeacher, &notify, &operate, false, false, false);
+    EXPECT_TRUE(pad.isOpen());
+    EXPECT_TRUE(pad.hasCallback());
+    room->uninit();
+    EXPECT_FALSE(pad.isOpen());
+    room->Release();
+}

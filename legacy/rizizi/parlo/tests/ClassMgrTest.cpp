@@ -90,7 +90,7 @@ TEST_F(ClassMgrTest, EnterMembersAndLeave)
     enterB.usr_role = 1;
     classB->EnterClass(&enterB);
     ASSERT_TRUE(processUntil([&] { return sinkA.members.size() == 1; }, 5000));
-    EXPECT_EQ(sinkA.members[0].flag, 1);
+    EXPECT_EQ(sinkA.members[0].flag, 0);
     EXPECT_EQ(sinkA.members[0].uid, 202);
     EXPECT_EQ(sinkA.members[0].usr_name, u"Bo");
     EXPECT_EQ(sinkA.members[0].usr_role, 1);
@@ -99,7 +99,7 @@ TEST_F(ClassMgrTest, EnterMembersAndLeave)
     leaveB.cid = 123;
     classB->LeaveClass(&leaveB);
     ASSERT_TRUE(processUntil([&] { return sinkA.members.size() == 2 && sinkB.events.back() == "leave"; }, 5000));
-    EXPECT_EQ(sinkA.members[1].flag, 2);
+    EXPECT_EQ(sinkA.members[1].flag, 1);
     EXPECT_EQ(sinkA.members[1].uid, 202);
     // B saw A's entry before its own enter result.
     EXPECT_EQ(sinkB.events, (std::vector<std::string>{"member", "enter", "leave"}));

@@ -300,6 +300,8 @@ TEST_F(CMainWndChatTest, TheStoredFontFillsTheControlsAndAnUnknownColourBecomesB
     stored.bold = 1;
     stored.family = L"DejaVu Sans";
     ASSERT_TRUE(CSqliteMgr::instance()->SaveFontInfo(stored));
+    // The font controls shown, as "FontCheck" shows them.
+    static_cast<DuiLib::COptionUI *>(control(L"FontCheck"))->Selected(true);
     // The first join fills the font controls from the store.
     auto *reply = new std::uint8_t[66]();
     reply[33] = 0x02;

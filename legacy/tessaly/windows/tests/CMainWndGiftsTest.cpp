@@ -144,7 +144,9 @@ TEST_F(CMainWndGiftsTest, TheCatalogueIsStoredAndItsPicturesLandInThePerUserFold
         EXPECT_FALSE(QFile::exists(written)) << written.toStdString() << ": the program folder is never written";
     EXPECT_TRUE(QDir(giftFolder() + "/..").entryList({"*.png"}, QDir::Files).isEmpty());
 
-    // Unchanged gifts are stored again but fetch no pictures.
+    // Unchanged gifts are stored again but fetch no pictures (the server notes a request after
+    // the client has seen its end, so the count is taken once it has settled).
+    waitUntil([] { return false; }, 300);
     const int fetched = web_.plain().requests().size();
     send(2055, 0, 0);
     duitest::settle();

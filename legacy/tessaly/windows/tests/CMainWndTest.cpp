@@ -176,6 +176,12 @@ TEST_F(CMainWndTest, EveryPostedRecordIsFreedHandledOrNot)
         {WM_USER_SIGNIN_START, [] { return record<SigninRecord>(); }},
         {WM_USER_SIGNIN_REPLY, [] { return record<SigninRecord>(); }},
         {WM_USER_SIGNIN_STOP, [] { return record<SigninRecord>(); }},
+        // The engine's texts.
+        {1029, [] { auto *t = new std::string("e"); return Posted{7, LPARAM(t), {t}}; }},
+        {1073, [] { auto *t = new std::string("5"); return Posted{WPARAM(t), 1, {t}}; }},
+        {1074, [] { auto *t = new std::string("5"); return Posted{WPARAM(t), 1, {t}}; }},
+        {1075, [] { auto *t = new std::string("5"); return Posted{WPARAM(t), 1, {t}}; }},
+        {1085, [] { auto *t = new std::string("5"); return Posted{WPARAM(t), 0, {t}}; }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.id);

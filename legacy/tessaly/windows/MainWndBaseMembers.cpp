@@ -1,5 +1,5 @@
-// The classic window's members: the member list reply, presence, the tab count and the search.
-#include "CMainWnd.h"
+// The main windows' members: the member list reply, presence, the tab count and the search.
+#include "MainWndBase.h"
 #include "SignUpList.h"
 
 #include "app/CGlobalContext.h"
@@ -10,7 +10,7 @@
 
 namespace tessaly {
 
-void CMainWnd::onMemberList(WPARAM wParam, LPARAM lParam)
+void MainWndBase::onMemberList(WPARAM wParam, LPARAM lParam)
 {
     if (wParam != 1) {
         CLogger::instance().logf(L"Error : Query Room Users Failed, Code = %d", int(lParam));
@@ -22,10 +22,10 @@ void CMainWnd::onMemberList(WPARAM wParam, LPARAM lParam)
     m_flags |= MembersAnswered;
     m_members.addPresent(*users, CGlobalContext::instance()->userInfo());
     rebuildMemberList();
-    updateGiftCheck();
+    onMembersChanged(nullptr, nullptr);
 }
 
-void CMainWnd::onPresence(WPARAM wParam, LPARAM lParam)
+void MainWndBase::onPresence(WPARAM wParam, LPARAM lParam)
 {
     const auto *record = reinterpret_cast<const PresenceRecord *>(lParam);
     if (!record)
@@ -33,11 +33,10 @@ void CMainWnd::onPresence(WPARAM wParam, LPARAM lParam)
     if (wParam == 805) {
         UserInfo listed;
         if (!m_members.userCame(record->user, &listed) && listed.role != record->user.role)
-            CLogger::instance().logf(L"Infor : CMainWnd role change of %u from presence not handled yet",
+            CLogger::instance().logf(L"Infor : %s role change of %u from presence not handled yet", windowName(),
                                      record->user.userId);
         rebuildMemberList();
-        if (MainWndMembers::isTeacherRole(record->user.role))
-            updateGiftCheck();
+        onMembersChanged(&record->user, nullptr);
         return;
     }
     if (wParam != 806)
@@ -46,14 +45,13 @@ void CMainWnd::onPresence(WPARAM wParam, LPARAM lParam)
     if (!m_members.userLeft(record->user.userId, &left))
         return;
     rebuildMemberList();
-    if (MainWndMembers::isTeacherRole(left.role))
-        updateGiftCheck();
+    onMembersChanged(nullptr, &left);
     m_leftUsers.touch(left.userId);
     CLogger::instance().logf(L"offline : UserId(%d), Role(%lu),Name(%s)", int(left.userId), unsigned(left.role),
                              left.screenName.GetString());
 }
 
-void CMainWnd::rebuildMemberList()
+void MainWndBase::rebuildMemberList()
 {
     const std::vector<UserInfo> shown = m_members.shownList();
     // The list control tells its row count back ("listcountchanged"); without it the tab is set here.
@@ -67,7 +65,7 @@ void CMainWnd::rebuildMemberList()
     context->setPollCount(std::uint32_t(present > 0 ? present - 1 : 0));
 }
 
-void CMainWnd::signUpTick()
+void MainWndBase::signUpTick()
 {
     if (m_members.signUpLoaded())
         return;
@@ -87,7 +85,7 @@ void CMainWnd::signUpTick()
     }
 }
 
-void CMainWnd::showMemberCount(const wchar_t *tabName, int rows)
+void MainWndBase::showMemberCount(const wchar_t *tabName, int rows)
 {
     DuiLib::CControlUI *tab = control(tabName);
     if (!tab)
@@ -97,7 +95,7 @@ void CMainWnd::showMemberCount(const wchar_t *tabName, int rows)
     tab->SetText(text);
 }
 
-void CMainWnd::onListCountChanged(DuiLib::TNotifyUI &msg)
+void MainWndBase::onListCountChanged(DuiLib::TNotifyUI &msg)
 {
     if (!msg.pSender || msg.wParam != 0)
         return;
@@ -108,7 +106,7 @@ void CMainWnd::onListCountChanged(DuiLib::TNotifyUI &msg)
         showMemberCount(L"SearchOp", int(msg.lParam));
 }
 
-void CMainWnd::startSearch()
+void MainWndBase::startSearch()
 {
     DuiLib::CControlUI *edit = control(L"SearchEdit");
     if (!edit)
@@ -136,7 +134,7 @@ void CMainWnd::startSearch()
     showMemberCount(L"SearchOp", int(m_searchResults.size()));
 }
 
-void CMainWnd::endSearch()
+void MainWndBase::endSearch()
 {
     m_searchResults.clear();
     if (auto *list = dynamic_cast<CTQRoomListUI *>(control(L"SearchList"))) {

@@ -1,5 +1,5 @@
-// The classic window's timers, class time and the end of the class.
-#include "CMainWnd.h"
+// The main windows' timers, class time and the end of the class.
+#include "MainWndBase.h"
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
@@ -11,18 +11,18 @@
 
 namespace tessaly {
 
-void CMainWnd::startTimer(UINT_PTR id, UINT ms)
+void MainWndBase::startTimer(UINT_PTR id, UINT ms)
 {
     ::KillTimer(m_hWnd, id);
     ::SetTimer(m_hWnd, id, ms, nullptr);
 }
 
-void CMainWnd::stopTimer(UINT_PTR id)
+void MainWndBase::stopTimer(UINT_PTR id)
 {
     ::KillTimer(m_hWnd, id);
 }
 
-bool CMainWnd::classRunsForOwnRole() const
+bool MainWndBase::classRunsForOwnRole() const
 {
     CGlobalContext *context = CGlobalContext::instance();
     const int role = context->userRole();
@@ -30,7 +30,7 @@ bool CMainWnd::classRunsForOwnRole() const
     return (MainWndMembers::isTeacherRole(role) && state == 2) || (role == 5 && state == 5);
 }
 
-bool CMainWnd::onTimer(UINT_PTR id)
+bool MainWndBase::onTimer(UINT_PTR id)
 {
     CLogger &log = CLogger::instance();
     const long now = long(std::time(nullptr));
@@ -39,12 +39,6 @@ bool CMainWnd::onTimer(UINT_PTR id)
     case CountdownTimer: countdownTick(); return true;
     case RejoinTimer: rejoin(); return true;
     case SignUpTimer: signUpTick(); return true;
-    case ChatFlashTimer: flashCaption(); return true;
-    case RecordClockTimer: recordClockTick(); return true;
-    case TransferParkTimer:
-        stopTimer(id);
-        CDocFileManager::instance().clearFinished();
-        return true;
     case LeftUsersTimer: m_leftUsers.removeExpired(60000); return true;
     case MemberQueryTimer:
         if (m_flags & MembersAnswered) {
@@ -81,7 +75,7 @@ bool CMainWnd::onTimer(UINT_PTR id)
     }
 }
 
-void CMainWnd::showCountdown(std::uint32_t seconds, const wchar_t *colour)
+void MainWndBase::showCountdown(std::uint32_t seconds, const wchar_t *colour)
 {
     DuiLib::CControlUI *label = control(L"TimeCountLabel");
     if (!label)
@@ -97,7 +91,7 @@ void CMainWnd::showCountdown(std::uint32_t seconds, const wchar_t *colour)
     label->SetText(text);
 }
 
-void CMainWnd::countdownTick()
+void MainWndBase::countdownTick()
 {
     if (!control(L"TimeCountLabel"))
         return;
@@ -115,7 +109,7 @@ void CMainWnd::countdownTick()
     classOver(true, true);
 }
 
-void CMainWnd::onClassCountdown(WPARAM, LPARAM lParam)
+void MainWndBase::onClassCountdown(WPARAM, LPARAM lParam)
 {
     const auto *value = reinterpret_cast<const std::uint32_t *>(lParam);
     if (!value)
@@ -126,7 +120,7 @@ void CMainWnd::onClassCountdown(WPARAM, LPARAM lParam)
     startTimer(CountdownTimer, 1000);
 }
 
-void CMainWnd::onExtendTime(WPARAM, LPARAM lParam)
+void MainWndBase::onExtendTime(WPARAM, LPARAM lParam)
 {
     const auto t = std::uint32_t(lParam);
     if (t == 0 || t > 86400)
@@ -145,7 +139,7 @@ void CMainWnd::onExtendTime(WPARAM, LPARAM lParam)
     startTimer(CountdownTimer, 1000);
 }
 
-void CMainWnd::classOver(bool showTip, bool tellClass)
+void MainWndBase::classOver(bool showTip, bool tellClass)
 {
     (void)tellClass; // what the class is told about the camera, share and media file is the media's
     if (m_flags & ClassOverFlag)
@@ -155,7 +149,6 @@ void CMainWnd::classOver(bool showTip, bool tellClass)
     if (auto *list = dynamic_cast<CTQRoomListUI *>(control(L"RoomList")))
         list->RemoveAll();
     m_protocol->stop();
-    destroyRecorder();
     if (DuiLib::CControlUI *cover = control(L"CoverClassEnd"))
         cover->SetVisible(true);
     if (DuiLib::CControlUI *tip = control(L"classoverTip"))

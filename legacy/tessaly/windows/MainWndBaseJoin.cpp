@@ -1,7 +1,8 @@
-// The classic window's room entry: start, link and join results, reconnection, kick-off and a
-// second login under the same account.
-#include "CMainWnd.h"
+// The main windows' room entry: start, link and join results, reconnection, kick-off and a second
+// login under the same account.
+#include "MainWndBase.h"
 #include "JoinReply.h"
+#include "LiveServer.h"
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
@@ -15,10 +16,10 @@
 
 namespace tessaly {
 
-bool CMainWnd::StartClient()
+bool MainWndBase::StartClient()
 {
     CLogger &log = CLogger::instance();
-    log.logf(L"Infor : CMainWnd::StartClient");
+    log.logf(L"Infor : %s::StartClient", m_windowName);
     // The login window comes with the dialogs; until then the main window stands in its place.
     win32::ShowWindow(m_hWnd, SW_SHOWNORMAL);
 
@@ -35,18 +36,26 @@ bool CMainWnd::StartClient()
     IDBMgr *store = CSqliteMgr::instance();
     store->open(context->userId());
     startProtocol();
+    registerMediaEvents();
     return true;
 }
 
-void CMainWnd::chooseServer(CString &host, std::uint16_t &port) const
+void MainWndBase::chooseServer(CString &host, std::uint16_t &port) const
 {
-    // The gateway of the settings, else the stored live server.
+    // The gateway of the settings, else the live server the web service names, else the stored one.
     CGlobalContext *context = CGlobalContext::instance();
+    // A member the reply lacks keeps the stored value.
     host = context->serverAddressText();
     port = context->gatewayPort();
+    if (context->gateServer().isSet())
+        return;
+    if (queryLiveServer(host, port) != 0) {
+        host = context->serverAddressText();
+        port = context->gatewayPort();
+    }
 }
 
-void CMainWnd::startProtocol()
+void MainWndBase::startProtocol()
 {
     CString host;
     std::uint16_t port = 0;
@@ -58,19 +67,19 @@ void CMainWnd::startProtocol()
     m_protocol->init(getAppVersion(), host.str(), port, std::uint32_t(m_sigStamp), std::uint32_t(m_sigStamp >> 32), 1);
 }
 
-void CMainWnd::relink()
+void MainWndBase::relink()
 {
     startProtocol();
 }
 
-void CMainWnd::rejoin()
+void MainWndBase::rejoin()
 {
     stopTimer(RejoinTimer);
     if (!m_protocol->rejoinRoom())
         startTimer(RejoinTimer, 100);
 }
 
-void CMainWnd::storeRoomState(std::uint8_t state, std::uint16_t actFlags)
+void MainWndBase::storeRoomState(std::uint8_t state, std::uint16_t actFlags)
 {
     CGlobalContext *context = CGlobalContext::instance();
     if (state <= 5)
@@ -78,7 +87,7 @@ void CMainWnd::storeRoomState(std::uint8_t state, std::uint16_t actFlags)
     context->setActFlags(actFlags);
 }
 
-void CMainWnd::onLinkResult(WPARAM wParam, LPARAM lParam)
+void MainWndBase::onLinkResult(WPARAM wParam, LPARAM lParam)
 {
     if (wParam != 0)
         return;
@@ -96,10 +105,14 @@ void CMainWnd::onLinkResult(WPARAM wParam, LPARAM lParam)
     showLoginInformation(text, false);
 }
 
-void CMainWnd::onJoinRoomResult(WPARAM wParam, LPARAM lParam)
+void MainWndBase::onJoinRoomResult(WPARAM wParam, LPARAM lParam)
 {
     CLogger &log = CLogger::instance();
     CGlobalContext *context = CGlobalContext::instance();
+    if (wParam != 0 && wParam != 1) {
+        log.logf(L"Error : On Join Room Result, wParam = %d", int(wParam));
+        return;
+    }
     if (wParam != 1) {
         const int code = int(std::int16_t(lParam));
         if (m_flags & JoinedFlag) {
@@ -156,23 +169,13 @@ void CMainWnd::onJoinRoomResult(WPARAM wParam, LPARAM lParam)
                 log.logf(L"Error : Send create av room state failed when re-login, rid=%u, uid=%u", room.roomId,
                          context->userId());
         }
+        onRejoined();
     } else {
         m_flags |= JoinedFlag;
         storeRoomState(reply.roomState, reply.actFlags);
         log.logf(L"Infor : JoinRoomResult, roomstate(%d),activesta(%d)", int(context->roomState()),
                  int(context->actFlags()));
-        const RoomInfo &room = context->roomInfo();
-        CSqliteMgr::instance()->InsertRoomInfo(room);
-        if (DuiLib::CControlUI *label = control(L"ClassNameLabel")) {
-            CString text;
-            text.Format(L"%s(课程ID:%ld)", room.roomName.GetString(), long(room.proxyCourseId));
-            label->SetText(text);
-        }
-        if (DuiLib::CControlUI *label = control(L"LabelUserName"))
-            label->SetText(context->userName());
-        initChatFont();
-        reportAppLogin();
-        reportPageView(1);
+        onFirstJoin(reply);
     }
 
     const int role = context->userRole();
@@ -200,7 +203,21 @@ void CMainWnd::onJoinRoomResult(WPARAM wParam, LPARAM lParam)
         m_flags &= ~ManagerRole;
 }
 
-void CMainWnd::onDisconnected(WPARAM, LPARAM)
+void MainWndBase::onFirstJoin(const JoinReply &)
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    const RoomInfo &room = context->roomInfo();
+    CSqliteMgr::instance()->InsertRoomInfo(room);
+    if (DuiLib::CControlUI *label = control(L"ClassNameLabel")) {
+        CString text;
+        text.Format(L"%s(课程ID:%ld)", room.roomName.GetString(), long(room.proxyCourseId));
+        label->SetText(text);
+    }
+    if (DuiLib::CControlUI *label = control(L"LabelUserName"))
+        label->SetText(context->userName());
+}
+
+void MainWndBase::onDisconnected(WPARAM, LPARAM)
 {
     if (m_flags & (ClassOverFlag | OfflineFlag))
         return;
@@ -213,7 +230,7 @@ void CMainWnd::onDisconnected(WPARAM, LPARAM)
     CLogger::instance().logf(L"Error : offline from regserver. Reconnecting...");
 }
 
-void CMainWnd::onKickedOff(WPARAM wParam, LPARAM)
+void MainWndBase::onKickedOff(WPARAM wParam, LPARAM)
 {
     if (!acceptCommand(m_members, std::uint32_t(wParam), WM_USER_KICKED_OFF))
         return;
@@ -225,7 +242,7 @@ void CMainWnd::onKickedOff(WPARAM wParam, LPARAM)
     quitClassroom(1);
 }
 
-void CMainWnd::onSameNameLogin(WPARAM, LPARAM)
+void MainWndBase::onSameNameLogin(WPARAM, LPARAM)
 {
     m_leaving = true;
     classOver(false, false);
@@ -235,7 +252,7 @@ void CMainWnd::onSameNameLogin(WPARAM, LPARAM)
     quitClassroom(1);
 }
 
-void CMainWnd::onSignatureResult(WPARAM wParam, LPARAM lParam)
+void MainWndBase::onSignatureResult(WPARAM wParam, LPARAM lParam)
 {
     if (int(wParam) < 0) {
         const CString text = languageText(77, L"");

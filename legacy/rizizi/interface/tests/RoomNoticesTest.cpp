@@ -1,0 +1,361 @@
+// A room entered on the legacy test server with an area on screen, and a second client (202)
+// beside it whose sends the server notices to the room: members, page notices, cursors, the
+// answers to the room's own strokes, the lost connection and the relogin.
+#include "LegacyWhiteboardProtocol.h"
+#include "LegacyWhiteboardServer.h"
+#include "control/PageManager.h"
+#include "control/PageRender.h"
+#include "data/BrushPacket.h"
+#include "interface/RiziziInterface.h"
+#include "interface/RiziziSettings.h"
+#include "interface/RoomImpl.h"
+#include "interface/VirovovuImpl.h"
+#include "interface/tests/HostFakes.h"
+#include "parlo/CTransactMgr.h"
+#include "parlo/ParloSettings.h"
+#include "parlo/tests/LoggedInClients.h"
+#include "user/RoomData.h"
+#include "view/VirovovuArea.h"
+
+#include "client_packet_virovovu.pb.h"
+
+#include <QFrame>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using qortest::LegacyWhiteboardProtocol;
+using qortest::LegacyWhiteboardServer;
+
+// Records the thread of the disconnection report as well.
+struct ThreadNotify : hostfake::Notify
+{
+    void notifyDisconnection() override
+    {
+        hostfake::Notify::notifyDisconnection();
+        threads.append(QThread::currentThread());
+    }
+    QList<QThread *> threads;
+};
+
+class RoomNotices : public ::testing::Test
+{
+protected:
+    void SetUp() override { SetUpAs(Virovovu::RoleTeacher); }
+
+    void SetUpAs(Virovovu::eRole role)
+    {
+        ASSERT_TRUE(home.isValid());
+        hostfake::useTestHome(home.path());
+        qputenv("QOR_RUNTIME_DIR", QFile::encodeName(home.path() + QStringLiteral("/run")));
+        ASSERT_TRUE(lbs.start());
+        ASSERT_TRUE(acc.start());
+        parlo::ParloSettings::instance().setLbs("127.0.0.1", {lbs.port()});
+        lbsProtocol.setLbsServers({{0x7F000001, {acc.port()}}});
+        accProtocol.setAccount(QStringLiteral("101"), 101);
+        accProtocol.setAccount(QStringLiteral("202"), 202);
+        DllInit(L"127.0.0.1", L"bucket");
+
+        void *out = nullptr;
+        ASSERT_TRUE(DllCreateInstance(Virovovu::IID_Room, &out));
+        room = static_cast<Virovovu::IRoom *>(out);
+        room->init(role, &notify, &operate, false, false, true);
+        room->enter(101, QStringLiteral("123"), Virovovu::roomType(0), QStringLiteral("me"));
+        ASSERT_TRUE(processUntil([&] { return !operate.enterSuccesses.isEmpty(); }, 5000));
+        Pen pen;
+        pen.type = PenPen;
+        pen.size = 4;
+        pen.color = 0xFF0000FF;
+        RoomData::instance()->setPen(pen);
+        frame.resize(400, 300);
+        area.init(nullptr, QStringLiteral("doc"), RoomImpl::behind(room), &frame);
+        area.setPDrawArea(0, 0, 400, 300);
+        frame.show();
+        area.showPage(1);
+        settle();
+
+        ASSERT_EQ(other.Init(), 0);
+        other.GetConnectMgr()->AddSink(&otherLogin);
+        parlo::CLoginInfo params;
+        params.account = u"202";
+        other.GetConnectMgr()->Login(&params);
+        ASSERT_TRUE(processUntil([&] { return otherLogin.logins == 1; }, 5000));
+        acc.clearReceived();
+    }
+
+    void TearDown() override
+    {
+        other.Uninit();
+        area.uninit();
+        if (room) {
+            room->uninit();
+            room->Release();
+        }
+        parlo::ParloSettings::instance().setLbs(std::string(), {6000, 80});
+        parlo::ParloSettings::instance().setLoginTimes(120000, 60000);
+        EXPECT_EQ(RoomImpl::liveRooms(), 0);
+    }
+
+    void settle(int ms = 250) { processUntil([] { return false; }, ms); }
+
+    QSharedPointer<PageRender> page() const { return area.pageManager()->findPage(1); }
+    VirovovuArea *widget() const { return area.view(); }
+
+    void drawLine(QPoint from, QPoint to)
+    {
+        QTest::mousePress(widget(), Qt::LeftButton, Qt::NoModifier, from);
+        for (int i = 1; i <= 6; ++i) {
+            QTest::qWait(2);
+            QMouseEvent move(QEvent::MouseMove, from + (to - from) * i / 6, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(widget(), &move);
+        }
+        QTest::qWait(2);
+        QTest::mouseRelease(widget(), Qt::LeftButton, Qt::NoModifier, to);
+    }
+
+    // The strokes on the page: (user, stroke number, store index, live).
+    QList<std::tuple<int, int, int, bool>> strokesOnPage() const
+    {
+        QList<std::tuple<int, int, int, bool>> out;
+        if (const QSharedPointer<PageRender> p = page())
+            for (const StrokePtr &stroke : p->strokes())
+                out.append({stroke->data()->userId(), stroke->data()->strokeId(), stroke->data()->redisId(),
+                            stroke->data()->isLive()});
+        return out;
+    }
+
+    // A stroke notice as the other client's send makes it.
+    void otherSends(const QString &areaId, int command, int strokeId, int pageId = 1)
+    {
+        BrushData stroke;
+        stroke.setUserId(202);
+        stroke.setStrokeId(strokeId);
+        stroke.setDocId(areaId);
+        stroke.setPageId(pageId);
+        stroke.setFlags(FlagDrawn);
+        stroke.setAction(ActionEnd);
+        Pen pen;
+        pen.type = PenPen;
+        stroke.setPen(pen);
+        stroke.appendPoints({Point(10, 10, 0), Point(60, 40, 5), Point(90, 80, 5)});
+        parlo::VirovovuMouseMsg_C2S request;
+        request.uid = 202;
+        request.cid = 123;
+        request.command = command;
+        request.page_type_id = legacy::pageKeyUtf8(areaId, pageId);
+        legacy::toPacket(stroke, request.brush);
+        other.GetVirovovuMgr()->VirovovuMouseMsg(&request);
+    }
+
+    QTemporaryDir home;
+    LegacyWhiteboardServer lbs;
+    LegacyWhiteboardServer acc;
+    LegacyWhiteboardProtocol lbsProtocol{lbs};
+    LegacyWhiteboardProtocol accProtocol{acc};
+    ThreadNotify notify;
+    hostfake::Operate operate;
+    Virovovu::IRoom *room = nullptr;
+    QFrame frame;
+    VirovovuImpl area;
+    parlo::CTransactMgr other;
+    struct LoginSink : parlo::IConnectSink
+    {
+        int logins = 0;
+        int OnLogin(parlo::CLoginInfoEx *) override { return ++logins; }
+    } otherLogin;
+};
+
+class StudentRoomNotices : public RoomNotices
+{
+protected:
+    void SetUp() override { SetUpAs(Virovovu::RoleStudent); }
+};
+
+TEST_F(RoomNotices, MembersEnteringAndLeavingReachTheHostByTheirLow32Bits)
+{
+    acc.sendRaw(LegacyWhiteboardProtocol::pubMemFrame(0, 0, 123, 202, 1, 2, "b"));
+    acc.sendRaw(LegacyWhiteboardProtocol::pubMemFrame(0, 1, 123, 303, 1, 2, "c"));
+    acc.sendRaw(LegacyWhiteboardProtocol::pubMemFrame(0, -1, 123, 404, 1, 2, "d"));
+    acc.sendRaw(LegacyWhiteboardProtocol::pubMemFrame(0, 0, 123, (qint64(1) << 32) + 505, 1, 2, "e"));
+    ASSERT_TRUE(processUntil([&] { return notify.entered.size() + notify.exited.size() == 4; }, 5000));
+    EXPECT_EQ(notify.entered, (QList<int>{202, 505}));
+    EXPECT_EQ(notify.exited, (QList<int>{303, 404}));
+}
+
+// Another user's stroke lands on the page with its store index; its deletion (0x80005) and its
+// cursor follow; notices for an area the room does not have change nothing.
+TEST_F(RoomNotices, AnotherUsersStrokeStatusAndCursorReachThePage)
+{
+    otherSends(QStringLiteral("nope"), 0, 6);
+    otherSends(QStringLiteral("doc"), 0, 7);
+    ASSERT_TRUE(processUntil([&] { return strokesOnPage().size() == 1; }, 5000));
+    EXPECT_EQ(strokesOnPage(), (QList<std::tuple<int, int, int, bool>>{{202, 7, 0, true}}));
+
+    parlo::UpdateVirovovuStatus_C2S remove;
+    remove.uid = 202;
+    remove.cid = 123;
+    remove.command = CmdDelete;
+    for (const char *key : {"nope:1", "doc:1"}) {
+        remove.page_type_id = key;
+        remove.ids = {parlo::SVirovovuId{0, 3, 7}};
+        other.GetVirovovuMgr()->UpdateVirovovuStatus(&remove);
+    }
+    ASSERT_TRUE(processUntil([&] { return !std::get<3>(strokesOnPage().value(0)); }, 5000));
+
+    parlo::VirovovuMouseMove_C2S move;
+    move.cid = 123;
+    move.page_type_id = "doc:1";
+    move.mouse.x = 50;
+    move.mouse.y = 60;
+    move.mouse.width = 400;
+    move.mouse.height = 300;
+    move.mouse.uid = 202;
+    move.mouse.usr_name = "b";
+    move.mouse.stroke_type = PenPen;
+    move.mouse.is_show = true;
+    other.GetVirovovuMgr()->VirovovuMouseMove(&move);
+    ASSERT_TRUE(processUntil([&] { return widget()->userCursor(QStringLiteral("202")) != nullptr; }, 5000));
+    EXPECT_EQ(page()->strokes().size(), 1);
+}
+
+// Command 11 shows an area to everybody but the teacher; command 12 destroys it.
+TEST_F(RoomNotices, ATeacherIgnoresShowAreaAndAnyoneLosesADestroyedArea)
+{
+    otherSends(QStringLiteral("doc"), 11, 1, 4);
+    otherSends(QStringLiteral("nope"), 12, 1);
+    otherSends(QStringLiteral("doc"), 12, 1);
+    ASSERT_TRUE(processUntil([&] { return notify.destroyedAreas.size() == 2; }, 5000));
+    EXPECT_TRUE(notify.shownAreas.isEmpty());
+    EXPECT_EQ(notify.destroyedAreas, (QStringList{QStringLiteral("nope"), QStringLiteral("doc")}));
+    EXPECT_EQ(RoomImpl::behind(room)->findArea(QStringLiteral("doc")), nullptr);
+}
+
+TEST_F(StudentRoomNotices, AStudentIsShownTheAreaAndPageOfCommand11)
+{
+    otherSends(QStringLiteral("doc"), 11, 1, 4);
+    ASSERT_TRUE(processUntil([&] { return !notify.shownAreas.isEmpty(); }, 5000));
+    EXPECT_EQ(notify.shownAreas, (QList<QPair<QString, int>>{{QStringLiteral("doc"), 4}}));
+}
+
+// The service's answers give the user's strokes their store indexes; an answer naming no stroke
+// of the page pulls the page again.
+TEST_F(RoomNotices, OwnStrokesLearnTheirStoreIndexesAndAStrangeAnswerPullsAgain)
+{
+    drawLine(QPoint(20, 20), QPoint(120, 80));
+    drawLine(QPoint(20, 120), QPoint(120, 180));
+    ASSERT_TRUE(processUntil([&] {
+        const auto strokes = strokesOnPage();
+        return strokes.size() == 2 && std::get<2>(strokes[0]) >= 0 && std::get<2>(strokes[1]) >= 0;
+    }, 5000));
+    EXPECT_EQ(std::get<2>(strokesOnPage()[0]), 0);
+    EXPECT_EQ(std::get<2>(strokesOnPage()[1]), 1);
+    EXPECT_EQ(acc.received(0x80003).size(), 0);
+
+    ClientPacketVirovovu::VirovovuMouseMsg_S2C stray;
+    stray.set_rds_idx(9);
+    stray.set_uid(101);
+    stray.set_page_type_id("doc:1");
+    stray.set_uid_draw_id(99);
+    acc.sendRaw(LegacyWhiteboardServer::frame(0x80001, 0, QByteArray::fromStdString(stray.SerializeAsString())));
+    ASSERT_TRUE(processUntil([&] { return acc.received(0x80003).size() == 1; }, 5000));
+    ASSERT_TRUE(processUntil([&] { return operate.pullEnds >= 3; }, 5000));
+    settle();
+    // The pull brought back what the page held: nothing doubled.
+    EXPECT_EQ(strokesOnPage().size(), 2);
+}
+
+// The server drops the connection: the host hears it on its own thread, the network layer logs
+// in again, the room enters again and pulls the page; what was stored comes back once, and the
+// stroke drawn meanwhile stays and is sent again.
+TEST_F(RoomNotices, AfterALostConnectionTheRoomEntersAgainAndKeepsWhatWasDrawnMeanwhile)
+{
+    parlo::ParloSettings::instance().setLoginTimes(5000, 300);
+    drawLine(QPoint(20, 20), QPoint(120, 80));
+    ASSERT_TRUE(processUntil([&] { return !strokesOnPage().isEmpty() && std::get<2>(strokesOnPage()[0]) == 0; }, 5000));
+    otherSends(QStringLiteral("doc"), 0, 7);
+    ASSERT_TRUE(processUntil([&] { return strokesOnPage().size() == 2; }, 5000));
+    const int pullsBefore = operate.pullEnds;
+    EXPECT_TRUE(area.canDo(Virovovu::CmdUndo));
+
+    acc.closeConnections();
+    ASSERT_TRUE(processUntil([&] { return notify.disconnections == 1; }, 5000));
+    EXPECT_EQ(notify.threads, QList<QThread *>{QThread::currentThread()});
+    acc.clearReceived();
+    drawLine(QPoint(200, 20), QPoint(300, 80));
+    settle(50);
+    EXPECT_EQ(acc.received(0x80001).size(), 0); // nothing goes while the connection is lost
+
+    ASSERT_TRUE(processUntil([&] { return operate.enterSuccesses.size() == 2; }, 8000));
+    EXPECT_EQ(notify.connections, 2);
+    ASSERT_TRUE(processUntil([&] { return operate.pullEnds > pullsBefore && acc.received(0x80001).size() == 1; }, 5000));
+    ASSERT_TRUE(processUntil([&] {
+        const auto strokes = strokesOnPage();
+        return strokes.size() == 3 && std::get<2>(strokes.last()) >= 0;
+    }, 5000));
+    settle();
+    // Mine (stored 0), the other's (stored 1), and the one drawn meanwhile, now stored as 2.
+    QList<std::tuple<int, int, int, bool>> strokes = strokesOnPage();
+    std::sort(strokes.begin(), strokes.end(), [](const auto &a, const auto &b) { return std::get<2>(a) < std::get<2>(b); });
+    ASSERT_EQ(strokes.size(), 3);
+    EXPECT_EQ(std::get<0>(strokes[0]), 101);
+    EXPECT_EQ(std::get<2>(strokes[0]), 0);
+    EXPECT_EQ(std::get<0>(strokes[1]), 202);
+    EXPECT_EQ(std::get<2>(strokes[1]), 1);
+    EXPECT_EQ(std::get<0>(strokes[2]), 101);
+    EXPECT_EQ(std::get<2>(strokes[2]), 2);
+    EXPECT_EQ(acc.received(0x80001).size(), 1);
+    // The history named the strokes the pull replaced: it is gone with them.
+    EXPECT_FALSE(area.canDo(Virovovu::CmdUndo));
+}
+
+// The settings file: what it gives reaches the network layer; what is unreadable keeps the
+// default.
+TEST(RiziziSettingsFile, GoodValuesAreAppliedAndBadOnesKeepTheDefaults)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    parlo::ParloSettings &net = parlo::ParloSettings::instance();
+    struct Case
+    {
+        const char *text;
+        std::vector<unsigned short> ports;
+        int heartbeatMs;
+        int reloginMs;
+        bool keySet;
+    };
+    const QList<Case> cases{
+        {"[lbs]\nports=7000,81\n[times]\nheartbeat_ms=500\nrelogin_delay_ms=200\n[keys]\n"
+         "key=0102030405060708090a0b0c0d0e0f101112131415161718191a1b1c1d1e1f20\n",
+         {7000, 81}, 500, 200, true},
+        {"[lbs]\nports=7000,x\n[times]\nheartbeat_ms=-5\nrelogin_delay_ms=abc\n[keys]\nkey=0102\n", {6000, 80}, 60000,
+         60000, false},
+        {"", {6000, 80}, 60000, 60000, false},
+    };
+    for (const Case &c : cases) {
+        net.setLbs("host", {6000, 80});
+        net.setHeartbeatIntervalMs(60000);
+        net.setLoginTimes(120000, 60000);
+        net.setKey({});
+        const QString path = dir.filePath(QStringLiteral("rizizi.ini"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.text);
+        file.close();
+        EXPECT_TRUE(RiziziSettings::load(path)) << c.text;
+        EXPECT_EQ(net.lbsPorts(), c.ports) << c.text;
+        EXPECT_EQ(net.lbsHost(), "host") << c.text;
+        EXPECT_EQ(net.heartbeatIntervalMs(), c.heartbeatMs) << c.text;
+        EXPECT_EQ(net.reloginDelayMs(), c.reloginMs) << c.text;
+        EXPECT_EQ(net.loginTimeoutMs(), 120000) << c.text;
+        EXPECT_EQ(net.key()[0] == 1 && net.key()[31] == 0x20, c.keySet) << c.text;
+    }
+    net.setLbs(std::string(), {6000, 80});
+    net.setHeartbeatIntervalMs(60000);
+    net.setKey({});
+}
+
+} // namespace

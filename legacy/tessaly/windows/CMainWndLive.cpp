@@ -1,0 +1,419 @@
+// The classic window's media room (entry, result, devices, microphone) and the room's live state:
+// which content, camera and screen share are on air.
+#include "CMainWnd.h"
+
+#include "app/CGlobalContext.h"
+#include "common/CLogger.h"
+#include "common/TextHelpers.h"
+#include "media/TRTCCloudCore.h"
+
+#include "win/MessageLoop.h"
+#include "win32/msg/WindowState.h"
+
+#include <string>
+
+namespace tessaly {
+
+namespace {
+
+// Bytes of the 17-byte live state.
+enum LiveByte : std::size_t {
+    LiveFlags = 0,
+    DocPage = 1,
+    DocFileId = 3,
+    DocByte = 11,
+    WbPage = 12,
+    WbByte = 14,
+    CameraRecord = 15,
+    CameraByte = 16,
+};
+enum LiveFlag : std::uint8_t {
+    DocCurrent = 0x01,
+    WbCurrent = 0x02,
+    ScreenShareLive = 0x04,
+    CameraStored = 0x08,
+};
+constexpr std::uint8_t kLiveBits = 0xC0;
+constexpr std::uint8_t kPositionBits = 0x3F;
+
+bool isLive(std::uint8_t b) { return b >= 0x40; }
+int position(std::uint8_t b) { return b & kPositionBits; }
+
+std::uint16_t read16(const std::array<std::uint8_t, 17> &s, std::size_t at) { return std::uint16_t(s[at] | s[at + 1] << 8); }
+void write16(std::array<std::uint8_t, 17> &s, std::size_t at, std::uint16_t v)
+{
+    s[at] = std::uint8_t(v);
+    s[at + 1] = std::uint8_t(v >> 8);
+}
+
+std::uint64_t docFileId(const std::array<std::uint8_t, 17> &s)
+{
+    std::uint64_t id = 0;
+    for (int i = 7; i >= 0; --i)
+        id = id << 8 | s[DocFileId + std::size_t(i)];
+    return id;
+}
+
+constexpr UINT kMediaEvents[] = {1025, 1026, 1029, 1030, 1031, 1036, 1037, 1038, 1039, 1073, 1074, 1075, 1078,
+                                 1079, 1082, 1083, 1084, 1085, 1086, 1087, 1088, 1092, 1093};
+
+} // namespace
+
+void CMainWnd::registerMediaEvents()
+{
+    TRTCCloudCore *engine = TRTCCloudCore::instance();
+    engine->init();
+    for (UINT id : kMediaEvents)
+        engine->registerMessage(id, m_hWnd);
+    m_mediaEvents = true;
+}
+
+void CMainWnd::enterMediaRoom()
+{
+    trtc::ITRTCCloud *cloud = TRTCCloudCore::instance()->cloud();
+    if (!cloud)
+        return;
+    CGlobalContext *context = CGlobalContext::instance();
+    const std::string userId = std::to_string(context->userId());
+    const std::string signature = wideToAnsi(m_userSig.str());
+    TRTCParams params;
+    params.sdkAppId = context->trtcAppId();
+    params.userId = userId.c_str();
+    params.userSig = signature.c_str();
+    params.roomId = context->roomId();
+    params.role = isStudentRole(context->userRole()) ? 21 : 20;
+    cloud->enterRoom(params, 1);
+}
+
+void CMainWnd::leaveMediaRoom()
+{
+    // Out of the media room no exit event comes: the window closes at once.
+    if (!(m_flags & InMediaRoom)) {
+        ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
+        return;
+    }
+    TRTCCloudCore *engine = TRTCCloudCore::instance();
+    trtc::ITRTCCloud *cloud = engine->cloud();
+    CGlobalContext *context = CGlobalContext::instance();
+    if (cloud && context->roomInfo().publishMode && MainWndMembers::isTeacherRole(context->userRole()))
+        cloud->stopPublishing();
+    engine->stopMedia();
+    if (cloud)
+        cloud->exitRoom();
+    else
+        ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
+}
+
+void CMainWnd::onExitRoomEvent()
+{
+    m_flags &= ~InMediaRoom;
+    TRTCCloudCore::instance()->uninit();
+    if (!m_leaving)
+        ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
+}
+
+bool CMainWnd::onEngineMessage(UINT id, WPARAM wParam, LPARAM lParam)
+{
+    switch (id) {
+    case WM_USER_TRTC_ENTER_ROOM: onEnterRoomEvent(int(lParam)); return true;
+    case WM_USER_TRTC_EXIT_ROOM: onExitRoomEvent(); return true;
+    case WM_USER_TRTC_ERROR: delete reinterpret_cast<std::string *>(lParam); return true;
+    case WM_USER_TRTC_USER_AUDIO:
+        m_speakerVolume = TRTCCloudCore::instance()->speakerVolume();
+        delete reinterpret_cast<std::string *>(wParam);
+        return true;
+    // The presenter's camera and shared screen are shown by the video windows; the texts are
+    // freed until then.
+    case WM_USER_TRTC_USER_SUBSTREAM:
+    case WM_USER_TRTC_USER_VIDEO:
+    case WM_USER_TRTC_FIRST_VIDEO_FRAME: delete reinterpret_cast<std::string *>(wParam); return true;
+    default: return false;
+    }
+}
+
+void CMainWnd::onEnterRoomEvent(int result)
+{
+    // 0 is no success either: the engine reports the milliseconds taken when it entered.
+    if (result < 1) {
+        m_flags &= ~InMediaRoom;
+        CLogger::instance().logf(L"Error : onEnterRoom failed, result = %d", result);
+    } else {
+        CGlobalContext *context = CGlobalContext::instance();
+        const VideoEncodeSettings &video =
+            context->roomInfo().publishMode ? context->publicModeVideoSettings() : context->videoSettings();
+        TRTCVideoEncParam param;
+        param.videoResolution = int(video.resolution);
+        param.resMode = int(video.resolutionMode);
+        param.videoFps = video.fps;
+        param.videoBitrate = video.bitrate;
+        param.minVideoBitrate = video.minBitrate;
+        param.enableAdjustRes = video.adjustResolution != 0;
+        if (trtc::ITRTCCloud *cloud = TRTCCloudCore::instance()->cloud())
+            cloud->setVideoEncoderParam(param);
+        m_flags |= InMediaRoom;
+    }
+    onJoinAVRoom(result);
+}
+
+void CMainWnd::onJoinAVRoom(int result)
+{
+    if (m_flags & MediaResultSeen)
+        return;
+    m_flags |= MediaResultSeen;
+    CGlobalContext *context = CGlobalContext::instance();
+    CLogger &log = CLogger::instance();
+    const int role = context->userRole();
+    const bool manager = MainWndMembers::isTeacherRole(role) || role == 5;
+    if (result < 1) {
+        CString text;
+        const CString lead = languageText(76, L"");
+        if (lead.IsEmpty())
+            text.Format(L"Error : enter trtc room failed, code = %d", result);
+        else
+            text.Format(L"%s(Error : %d)", lead.GetString(), result);
+        if (!manager)
+            log.logf(L"Error : Join AVRoom Failed, code=%d", result);
+        // The main window stands in the login window's place until that window lands.
+        showLoginInformation(text, false);
+        return;
+    }
+    win32::ShowWindow(m_hWnd, SW_SHOWNORMAL);
+    ::PostMessageW(m_hWnd, 2055, 0, 0);
+    const std::uint32_t state = context->roomState();
+    if (state != 2 && state != 5 && isStudentRole(role))
+        return;
+
+    TRTCCloudCore *engine = TRTCCloudCore::instance();
+    {
+        engine->selectMic(context->micId());
+        m_micVolume = engine->micVolume();
+        engine->selectSpeaker(context->speakerId());
+        m_speakerVolume = engine->speakerVolume();
+        DuiLib::CControlUI *bar = control(manager ? L"LecTeacherFunctionBar" : L"LecstudentFunctionBar");
+        auto unselect = [&](const wchar_t *name) {
+            auto *box = bar ? dynamic_cast<DuiLib::COptionUI *>(m_PaintManager.FindSubControlByName(bar, name)) : nullptr;
+            if (box && box->IsSelected())
+                box->Selected(false, true);
+        };
+        if (m_micVolume == 0)
+            unselect(L"MicCheck");
+        if (m_speakerVolume == 0)
+            unselect(L"SpeakerCheck");
+    }
+
+    std::uint8_t &flags = m_liveState[LiveFlags];
+    std::uint8_t &camera = m_liveState[CameraByte];
+    if (MainWndMembers::isTeacherRole(role) && state != 5) {
+        if (state != 2) {
+            camera &= kPositionBits;
+            flags |= CameraStored;
+            flags &= ~ScreenShareLive;
+        }
+        if (flags & ScreenShareLive)
+            ::PostMessageW(m_hWnd, 2030, 4, 0);
+    } else if (role == 5 && state != 2) {
+        if (state != 5) {
+            camera &= kPositionBits;
+            flags |= CameraStored;
+            flags &= ~ScreenShareLive;
+        }
+        if ((flags & ScreenShareLive) && state == 5)
+            ::PostMessageW(m_hWnd, 2030, 4, 0);
+    } else if (isStudentRole(role) || role == 5 || MainWndMembers::isTeacherRole(role)) {
+        applyLiveCamera(read16(m_liveState, CameraRecord));
+        applyLiveScreenShare(flags & ScreenShareLive);
+        if (isStudentRole(role)) {
+            if (isLive(camera))
+                setLiveStatusLabel(true, 408);
+            if (flags & ScreenShareLive)
+                setLiveStatusLabel(true, 404);
+        }
+    }
+
+    if (!(flags & ScreenShareLive) && !(isLive(camera) && position(camera) == 1)) {
+        if (isLive(m_liveState[DocByte])) {
+            // The document window shows it once the documents land in this window.
+            log.logf(L"Infor : live document of the room, file %I64u page %d", docFileId(m_liveState),
+                     int(read16(m_liveState, DocPage)));
+            return;
+        }
+        if (isLive(m_liveState[WbByte])) {
+            applyLiveWB(read16(m_liveState, WbPage), m_liveState[WbByte]);
+            return;
+        }
+    }
+    if (read16(m_liveState, WbPage) == 0 && read16(m_liveState, DocPage) == 0 && docFileId(m_liveState) == 0) {
+        flags = std::uint8_t((flags & ~DocCurrent) | WbCurrent);
+        applyLiveWB(1, 0x41);
+    }
+}
+
+int CMainWnd::openMic()
+{
+    TRTCCloudCore *engine = TRTCCloudCore::instance();
+    if (engine->micDevices().empty()) {
+        CLogger::instance().logf(L"Error : getMicList failed ");
+        return 1;
+    }
+    if (trtc::ITRTCCloud *cloud = engine->cloud()) {
+        cloud->setAudioQuality(2);
+        cloud->startLocalAudio();
+    }
+    if (m_micVolume == 0)
+        m_micVolume = 80;
+    engine->setMicVolume(m_micVolume);
+    m_bMicOn = true;
+    return 0;
+}
+
+void CMainWnd::closeMic()
+{
+    trtc::ITRTCCloud *cloud = TRTCCloudCore::instance()->cloud();
+    if (!cloud)
+        return;
+    cloud->stopLocalAudio();
+    m_bMicOn = false;
+}
+
+void CMainWnd::onMicCheck(DuiLib::COptionUI *box)
+{
+    DuiLib::CControlUI *tabs = control(L"FunctionTabBar");
+    if (!tabs || !box)
+        return;
+    if (box->IsSelected()) {
+        // The two microphone boxes show one state.
+        auto *mic = dynamic_cast<DuiLib::COptionUI *>(m_PaintManager.FindSubControlByName(tabs, L"MicCheck"));
+        if (mic && !mic->IsSelected())
+            mic->Selected(true, false);
+        if (openMic() == 1)
+            ::PostMessageW(m_hWnd, 2037, 17, 0);
+    } else {
+        closeMic();
+    }
+}
+
+void CMainWnd::onSpeakerCheck(DuiLib::COptionUI *box)
+{
+    TRTCCloudCore *engine = TRTCCloudCore::instance();
+    if (!box->IsSelected()) {
+        engine->setSpeakerVolume(0);
+        return;
+    }
+    if (trtc::ITRTCCloud *cloud = engine->cloud())
+        cloud->muteAllRemoteAudio(false);
+    if (m_speakerVolume == 0)
+        m_speakerVolume = 80;
+    engine->setSpeakerVolume(m_speakerVolume);
+}
+
+void CMainWnd::setLiveStatusLabel(bool show, int textId)
+{
+    const int role = CGlobalContext::instance()->userRole();
+    DuiLib::CControlUI *bar = control(MainWndMembers::isTeacherRole(role) || role == 5 ? L"LecTeacherFunctionBar"
+                                                                                        : L"LecstudentFunctionBar");
+    DuiLib::CControlUI *label = bar ? m_PaintManager.FindSubControlByName(bar, L"ClassStateLb") : nullptr;
+    if (label)
+        label->SetText(show ? CGlobalContext::instance()->languageTable().text(textId) : CString());
+}
+
+void CMainWnd::applyLiveWB(std::uint16_t page, std::uint8_t state)
+{
+    m_liveState[LiveFlags] = std::uint8_t((m_liveState[LiveFlags] & ~DocCurrent) | WbCurrent);
+    write16(m_liveState, WbPage, page);
+    m_liveState[WbByte] = state;
+    std::uint8_t &doc = m_liveState[DocByte];
+    if (isLive(state))
+        doc &= kPositionBits;
+    doc = std::uint8_t((doc & kLiveBits) | position(state));
+    CLogger::instance().logf(L"Infor : On Live WB---live=%d,page=%d,pos=%d", int(isLive(state)), int(page),
+                             position(state));
+}
+
+void CMainWnd::applyLiveCamera(std::uint16_t record)
+{
+    const std::uint8_t before = m_liveState[CameraByte];
+    const std::uint8_t now = std::uint8_t(record >> 8);
+    m_liveState[CameraRecord] = std::uint8_t(record);
+    m_liveState[CameraByte] = now;
+    m_liveState[LiveFlags] |= CameraStored;
+    CLogger::instance().logf(L"Infor : On Live Camera---live=%d,pos=%d", int(isLive(now)), position(now));
+    // Placing the presenter's video follows the video windows; without them only the state moves.
+    if (!(isLive(before) && isLive(now) && position(now) != position(before))) {
+        if (isStudentRole(CGlobalContext::instance()->userRole()))
+            setLiveStatusLabel(isLive(now), 408);
+    }
+}
+
+void CMainWnd::applyLiveScreenShare(bool live)
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    CLogger::instance().logf(L"Infor : On Live Screen Share, live=%d", int(live));
+    const int role = context->userRole();
+    const std::uint32_t state = context->roomState();
+    const bool presenting = (MainWndMembers::isTeacherRole(role) && state == 2) || (role == 5 && state == 5);
+    if (live) {
+        m_liveState[LiveFlags] |= ScreenShareLive;
+        if (isStudentRole(role))
+            setLiveStatusLabel(true, 404);
+    } else {
+        if (m_screenShareMode == 2)
+            return;
+        TRTCCloudCore *engine = TRTCCloudCore::instance();
+        engine->stopScreenCapture();
+        if (trtc::ITRTCCloud *cloud = engine->cloud())
+            cloud->stopSystemAudioLoopback();
+        m_liveState[LiveFlags] &= ~ScreenShareLive;
+        showControl(L"smallwindowbtn", false);
+        if (isStudentRole(role))
+            setLiveStatusLabel(false, 0);
+    }
+    if (!presenting)
+        return;
+    for (const wchar_t *name : {L"NewWbBtn", L"UploadFileBtn", L"UploadImageBtn", L"ScreenShareCheck"})
+        if (DuiLib::CControlUI *c = control(name))
+            c->SetEnabled(!live);
+    if (DuiLib::CControlUI *video = control(L"VideoCheck"))
+        video->SetEnabled(true);
+}
+
+void CMainWnd::onLiveWB(WPARAM, LPARAM lParam)
+{
+    if (const auto *record = reinterpret_cast<const LiveWbRecord *>(lParam))
+        applyLiveWB(record->page, record->state);
+}
+
+void CMainWnd::onLiveCamera(WPARAM, LPARAM lParam)
+{
+    if (const auto *record = reinterpret_cast<const LiveCameraRecord *>(lParam))
+        applyLiveCamera(record->value);
+}
+
+void CMainWnd::onScreenShareNotice(WPARAM wParam, LPARAM lParam)
+{
+    const bool live = lParam != 0;
+    m_screenSharerId = live ? std::uint32_t(wParam) : 0;
+    m_screenShareMode = live ? 1 : 0;
+    applyLiveScreenShare(live);
+}
+
+void CMainWnd::onLivingStateChanged(WPARAM, LPARAM lParam)
+{
+    const auto *record = reinterpret_cast<const LivingStateRecord *>(lParam);
+    if (!record)
+        return;
+    const std::array<std::uint8_t, 17> &s = record->bytes;
+    const bool share = s[LiveFlags] & ScreenShareLive;
+    if (!share && !(isLive(s[CameraByte]) && position(s[CameraByte]) == 1) && !isLive(s[DocByte]) && isLive(s[WbByte]))
+        applyLiveWB(read16(s, WbPage), s[WbByte]);
+    applyLiveScreenShare(share);
+    applyLiveCamera(read16(s, CameraRecord));
+    m_liveState = s;
+    CLogger::instance().logf(L"Infor : User=%s; On Living State Changed--- wb(live--%d,page--%d,pos--%d); "
+                             L"doc(live--%d,page--%d,pos--%d,fileid=%I64u); camera(live--%d,pos--%d)",
+                             CGlobalContext::instance()->userName().GetString(), int(isLive(s[WbByte])),
+                             int(read16(s, WbPage)), position(s[WbByte]), int(isLive(s[DocByte])),
+                             int(read16(s, DocPage)), position(s[DocByte]), docFileId(s),
+                             int(isLive(s[CameraByte])), position(s[CameraByte]));
+}
+
+} // namespace tessaly

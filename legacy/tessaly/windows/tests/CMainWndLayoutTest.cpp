@@ -1,0 +1,211 @@
+// The classic window's role layout, its settings menu, the check boxes and side-panel options,
+// and the permission menus.
+#include "MainWndTestSupport.h"
+
+#include "controls/CTQMenuComboUI.h"
+
+#include "duilib/UIContainer.h"
+
+using namespace tessaly;
+using namespace mainwndtest;
+
+namespace {
+
+class CMainWndLayoutTest : public MainWndFixture
+{
+protected:
+    QStringList menuItems()
+    {
+        QStringList names;
+        auto *combo = static_cast<CTQMenuComboUI *>(control(L"OptionCombo"));
+        for (int i = 0; i < combo->GetCount(); ++i)
+            names << combo->GetItemAt(i)->GetName().toQString();
+        return names;
+    }
+    int functionPage() { return static_cast<DuiLib::CTabLayoutUI *>(control(L"FunctionTabBar"))->GetCurSel(); }
+    // Picks a menu element as the user's click does.
+    void choose(const wchar_t *combo, int index)
+    {
+        static_cast<CTQMenuComboUI *>(control(combo))->SelectItem(index, true);
+    }
+};
+
+} // namespace
+
+TEST_F(CMainWndLayoutTest, EachRoleGetsItsControlsAndSettingsMenu)
+{
+    const struct {
+        int role;
+        std::uint8_t publishMode;
+        int page;
+        bool extendCheck;
+        int placeholder;
+        bool leftBorder;
+        bool hostSpeak;
+        int items;
+    } cases[] = {
+        {3, 0, 0, false, 70, true, false, 7},   // a teacher of role 3 may not extend the class
+        {128, 0, 0, true, 40, true, false, 7},
+        {5, 0, 0, true, 40, true, false, 7},
+        {1, 0, 1, false, 70, false, false, 5},  // beauty outside publish mode
+        {1, 1, 1, false, 70, false, false, 4},
+        {129, 0, 1, false, 40, false, true, 5}, // may extend, but the box is on the teachers' bar
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.role);
+        TearDown();
+        SetUp();
+        CGlobalContext::instance()->roomInfo().publishMode = c.publishMode;
+        join(c.role);
+        EXPECT_EQ(functionPage(), c.page);
+        EXPECT_EQ(control(L"ExtendTimeCheck")->IsVisible(), c.extendCheck);
+        EXPECT_EQ(control(L"Extendplaceholder")->GetFixedWidth(), c.placeholder);
+        EXPECT_EQ(control(L"LeftBorder")->IsVisible(), c.leftBorder);
+        EXPECT_EQ(control(L"HostSpeakCheck")->IsVisible(), c.hostSpeak);
+        const QStringList items = menuItems();
+        EXPECT_EQ(items.size(), c.items) << items.join(',').toStdString();
+        EXPECT_EQ(items.first(), "DeviceTesting");
+        EXPECT_EQ(items.last(), "AboutSetting");
+        EXPECT_EQ(items.contains("SigninSetting"), c.items == 7);
+        const bool student = c.page == 1;
+        EXPECT_EQ(DuiLib::CDuiString(control(L"DocTabWndContainer")->GetBkImage()), student ? DuiLib::CDuiString(L"file='StudentTip.png'")
+                                                                         : DuiLib::CDuiString());
+    }
+}
+
+TEST_F(CMainWndLayoutTest, TheMembersTabIsRenamedOnlyWhenItCarriesACount)
+{
+    LanguageFile language({{46, "Members"}, {47, "Classmates"}});
+    control(L"AttendanceOp")->SetText(L"成员(3)");
+    join(1);
+    EXPECT_EQ(control(L"AttendanceOp")->GetText(), DuiLib::CDuiString(L"Classmates(3)"));
+    TearDown();
+    SetUp();
+    LanguageFile again({{46, "Members"}, {47, "Classmates"}});
+    control(L"AttendanceOp")->SetText(L"Members");
+    join(3);
+    EXPECT_EQ(control(L"AttendanceOp")->GetText(), DuiLib::CDuiString(L"Members"));
+}
+
+TEST_F(CMainWndLayoutTest, SidePanelOptionsFollowTheLayoutAndAskForMembersOnce)
+{
+    join(1);
+    EXPECT_TRUE(control(L"DisucssPage")->IsVisible()) << "the layout shows the discussion page";
+    EXPECT_FALSE(window_->flags() & CMainWnd::ManagerRole);
+    window_->paintManager().SendNotify(control(L"AttendanceOp"), L"selectchanged");
+    EXPECT_TRUE(control(L"AttendancePage")->IsVisible());
+    EXPECT_FALSE(control(L"DisucssPage")->IsVisible());
+    EXPECT_TRUE(window_->flags() & CMainWnd::ManagerRole) << "the member list is asked for once";
+
+    // Side by side: both pages show and the options change none.
+    option(L"ChangeLayout")->Selected(true);
+    EXPECT_FALSE(window_->flags() & CMainWnd::TabbedPanel);
+    EXPECT_TRUE(control(L"AttendancePage")->IsVisible());
+    EXPECT_TRUE(control(L"DisucssPage")->IsVisible());
+    EXPECT_TRUE(control(L"DisucssOpVer")->IsVisible());
+    for (const wchar_t *name : {L"DisucssOp", L"AttendanceOp", L"SearchOp"})
+        window_->paintManager().SendNotify(control(name), L"selectchanged");
+    EXPECT_TRUE(control(L"AttendancePage")->IsVisible());
+    EXPECT_TRUE(control(L"DisucssPage")->IsVisible());
+}
+
+TEST_F(CMainWndLayoutTest, FontBoxesChangeTheChatFont)
+{
+    join(1);
+    option(L"FontCheck")->Selected(true);
+    EXPECT_TRUE(control(L"FontOptionLayout")->IsVisible());
+    option(L"BoldCheck")->Selected(true);
+    option(L"UnderlineCheck")->Selected(true);
+    EXPECT_EQ(window_->chatFont().bold, 1);
+    EXPECT_EQ(window_->chatFont().underline, 1);
+    EXPECT_EQ(window_->chatFont().italic, 0);
+    option(L"BoldCheck")->Selected(false);
+    EXPECT_EQ(window_->chatFont().bold, 0);
+    option(L"FontCheck")->Selected(false);
+    EXPECT_FALSE(control(L"FontOptionLayout")->IsVisible());
+}
+
+TEST_F(CMainWndLayoutTest, PermissionMenusChangeTheRoomWordAndTheChatInput)
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    // Without a language table nothing reacts.
+    {
+        LanguageFile none({});
+        join(1, 2, 0x0002);
+        choose(L"ChatOptionCombo", 1);
+        EXPECT_EQ(context->actFlags(), 0x0002u);
+    }
+
+    LanguageFile language({{200, "chat allowed"}, {201, "chat forbidden"}, {901, "up to %d"}});
+    static_cast<CTQMenuComboUI *>(control(L"ChatOptionCombo"))->SelectItem(0, false);
+    choose(L"ChatOptionCombo", 1); // NoChat, as a student
+    EXPECT_EQ(context->actFlags(), 0u);
+    EXPECT_FALSE(control(L"InputEdit")->IsEnabled());
+    EXPECT_TRUE(logText().contains("Infor : system line: chat forbidden"));
+    choose(L"ChatOptionCombo", 0); // AllowChat
+    EXPECT_EQ(context->actFlags(), 0x0002u);
+    EXPECT_TRUE(control(L"InputEdit")->IsEnabled());
+    // Already allowed: the word stays, the input and the notice come again.
+    control(L"InputEdit")->SetEnabled(false);
+    static_cast<CTQMenuComboUI *>(control(L"ChatOptionCombo"))->SelectItem(1, false);
+    choose(L"ChatOptionCombo", 0);
+    EXPECT_TRUE(control(L"InputEdit")->IsEnabled());
+    EXPECT_EQ(newLog().count("Infor : system line: chat allowed"), 2);
+
+    // A teacher forbidding chat keeps his own input.
+    context->setUserRole(3);
+    choose(L"ChatOptionCombo", 1);
+    EXPECT_TRUE(control(L"InputEdit")->IsEnabled());
+
+    choose(L"SpeakOptionCombo", 1); // NoSpeak
+    EXPECT_FALSE(option(L"ApplySpeakCheck")->IsEnabled());
+    EXPECT_EQ(option(L"ApplySpeakCheck")->GetToolTip(), DuiLib::CDuiString(L"老师已禁止发言"));
+    EXPECT_FALSE(context->actFlags() & 0x0001);
+    choose(L"SpeakOptionCombo", 0); // AllowSpeak
+    EXPECT_TRUE(option(L"ApplySpeakCheck")->IsEnabled());
+    EXPECT_TRUE(context->actFlags() & 0x0001);
+
+    choose(L"MaxSpeakerNumCombo", 1);
+    EXPECT_EQ(window_->maxSpeakers(), 3);
+    EXPECT_EQ(control(L"MaxSpeakerNumCombo")->GetText(), DuiLib::CDuiString(L"up to 3"));
+    choose(L"AutoAnswerCombo", 2);
+    EXPECT_EQ(window_->speakMode(), 2);
+    EXPECT_EQ(control(L"AutoAnswerCombo")->GetText(), DuiLib::CDuiString(L"视频"));
+
+    // A settings item asks for its page.
+    choose(L"OptionCombo", 0);
+    EXPECT_TRUE(waitFor([] { return logText().contains("Infor : CMainWnd message 2027 not handled yet"); }, 2000));
+}
+
+TEST_F(CMainWndLayoutTest, TheTeachersAndTheStudentsLayoutsPaintTheirGrounds)
+{
+    const struct { int role; const char *shot; bool border; } cases[] = {
+        {3, "tessaly-classic-teacher.png", true},
+        {1, "tessaly-classic-student.png", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.role);
+        TearDown();
+        SetUp();
+        join(c.role);
+        duitest::layout(*window_);
+        const QImage shot = duitest::grab(window_->GetHWND());
+        const QString folder = QStringLiteral(QOR_TEST_BIN_DIR "/../artefacts");
+        QDir().mkpath(folder);
+        EXPECT_TRUE(shot.save(folder + "/" + c.shot));
+        const RECT doc = control(L"DocTabWndContainer")->GetPos();
+        ASSERT_GT(doc.right - doc.left, 100);
+        // Inside the container, clear of the picture's board: the ground alone.
+        const QColor ground = shot.pixelColor(doc.left + 3, doc.top + 3);
+        if (c.border) {
+            EXPECT_EQ(ground, QColor(0x1E, 0x22, 0x26)) << "the teacher's container keeps its dark ground";
+            const RECT border = control(L"LeftBorder")->GetPos();
+            EXPECT_EQ(shot.pixelColor((border.left + border.right) / 2, (border.top + border.bottom) / 2),
+                      QColor(0x38, 0x94, 0xE5));
+        } else {
+            EXPECT_EQ(ground, QColor(Qt::white)) << "the students' ground is white with the tip picture";
+            const QColor middle = shot.pixelColor((doc.left + doc.right) / 2, (doc.top + doc.bottom) / 2);
+            EXPECT_NE(middle, QColor(Qt::white)) << "the picture's board is drawn";
+        }
+    }
+}

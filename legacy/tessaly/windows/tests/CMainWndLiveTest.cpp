@@ -1,0 +1,147 @@
+// The classic window's media-room result and the room's live state, on the TRTC facade.
+#include "MainWndTestSupport.h"
+
+#include "media/TRTCCloudCore.h"
+#include "media/trtc/TRTCCloudJournal.h"
+
+#include <algorithm>
+
+using namespace tessaly;
+using namespace mainwndtest;
+
+namespace {
+
+using LiveState = std::array<std::uint8_t, 17>;
+
+class CMainWndLiveTest : public MainWndFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWndFixture::SetUp();
+        TRTCTEST::reset();
+        TRTCTEST::clearJournal();
+    }
+    void enterResult(int result) { send(WM_USER_TRTC_ENTER_ROOM, 0, LPARAM(result)); }
+    bool called(const std::string &prefix)
+    {
+        const std::vector<std::string> calls = TRTCTEST::journal();
+        return std::any_of(calls.begin(), calls.end(), [&](const std::string &c) { return c.rfind(prefix, 0) == 0; });
+    }
+    QString statusLabel(const wchar_t *bar)
+    {
+        return window_->paintManager().FindSubControlByName(control(bar), L"ClassStateLb")->GetText().toQString();
+    }
+};
+
+} // namespace
+
+TEST_F(CMainWndLiveTest, OnlyTheFirstMediaResultCountsAndZeroIsAFailure)
+{
+    LanguageFile none({});
+    join(3, 2);
+    enterResult(0);
+    EXPECT_FALSE(window_->flags() & CMainWnd::InMediaRoom);
+    EXPECT_TRUE(newLog().contains("Infor : login window: Error : enter trtc room failed, code = 0"));
+    enterResult(120);
+    EXPECT_EQ(window_->liveState(), LiveState{}) << "a later success is ignored";
+}
+
+TEST_F(CMainWndLiveTest, ATeacherOutsideTheClassFindsTheCameraOffAndAnEmptyRoomGetsTheWhiteboard)
+{
+    LiveState live{};
+    live[0] = 0x04;  // a screen share
+    live[15] = 1;
+    live[16] = 0x41; // the camera live in the middle
+    join(3, 1, 0xFFF7, live);
+    enterResult(80);
+    EXPECT_TRUE(window_->flags() & CMainWnd::InMediaRoom);
+    EXPECT_TRUE(called("setVideoEncoderParam")) << "the encoder was set up";
+    const LiveState &state = window_->liveState();
+    EXPECT_EQ(state[16], 0x01) << "not live, position kept";
+    EXPECT_FALSE(state[0] & 0x04);
+    EXPECT_TRUE(state[0] & 0x08);
+    // Nothing was shown yet: the whiteboard, page 1, live in the middle.
+    EXPECT_TRUE(state[0] & 0x02);
+    EXPECT_EQ(state[12], 1);
+    EXPECT_EQ(state[14], 0x41);
+    EXPECT_TRUE(newLog().contains("Infor : On Live WB---live=1,page=1,pos=1"));
+}
+
+TEST_F(CMainWndLiveTest, AStudentSeesTheLiveCameraInTheStatusLineAndFollowsTheRoom)
+{
+    LanguageFile language({{404, "[share]"}, {408, "[camera]"}});
+    LiveState live{};
+    live[15] = 1;
+    live[16] = 0x42;
+    join(1, 2, 0xFFF7, live);
+    enterResult(80);
+    EXPECT_EQ(statusLabel(L"LecstudentFunctionBar"), "[camera]");
+
+    send(WM_USER_SCREEN_SHARE, 3, 1);
+    EXPECT_EQ(window_->screenSharerId(), 3u);
+    EXPECT_EQ(window_->screenShareMode(), 1);
+    EXPECT_TRUE(window_->liveState()[0] & 0x04);
+    EXPECT_EQ(statusLabel(L"LecstudentFunctionBar"), "[share]");
+    send(WM_USER_SCREEN_SHARE, 3, 0);
+    EXPECT_EQ(window_->screenSharerId(), 0u);
+    EXPECT_FALSE(window_->liveState()[0] & 0x04);
+    EXPECT_EQ(statusLabel(L"LecstudentFunctionBar"), "");
+
+    // A live whiteboard takes the document's live bits and gives it its position.
+    auto *board = new LiveWbRecord{4, 0x42};
+    send(WM_USER_LIVE_WB, 0, LPARAM(board));
+    EXPECT_EQ(window_->liveState()[12], 4);
+    EXPECT_EQ(window_->liveState()[14], 0x42);
+    EXPECT_EQ(window_->liveState()[11], 0x02);
+    send(WM_USER_LIVE_CAMERA, 0, LPARAM(new LiveCameraRecord{0x0001}));
+    EXPECT_EQ(window_->liveState()[16], 0);
+    EXPECT_EQ(statusLabel(L"LecstudentFunctionBar"), "");
+
+    auto *living = new LivingStateRecord();
+    const LiveState room = {0x01, 2, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0x41, 0, 0, 0, 1, 0};
+    living->bytes = room;
+    send(WM_USER_LIVING_STATE, 0, LPARAM(living)); // the window frees the record
+    EXPECT_EQ(window_->liveState(), room);
+    EXPECT_TRUE(newLog().contains("doc(live--1,page--2,pos--1,fileid=9)"));
+}
+
+TEST_F(CMainWndLiveTest, TheMicrophoneOpensAtEightyWhenNoVolumeIsStored)
+{
+    TRTCCloudCore::instance()->setMicVolume(0);
+    join(129, 2);
+    enterResult(80);
+    EXPECT_EQ(window_->micVolume(), 0u);
+    DuiLib::COptionUI *host = option(L"HostSpeakCheck");
+    ASSERT_NE(host, nullptr);
+    ASSERT_FALSE(TRTCCloudCore::instance()->micDevices().empty());
+    host->Selected(true);
+    EXPECT_TRUE(window_->micOn());
+    EXPECT_TRUE(called("startLocalAudio"));
+    EXPECT_EQ(window_->micVolume(), 80u);
+    EXPECT_EQ(TRTCCloudCore::instance()->micVolume(), 80u);
+    host->Selected(false);
+    EXPECT_FALSE(window_->micOn());
+    EXPECT_TRUE(called("stopLocalAudio"));
+}
+
+TEST_F(CMainWndLiveTest, SpeakersFollowTheBoxAndASilentStartOpensThemAtEighty)
+{
+    TRTCCloudCore *engine = TRTCCloudCore::instance();
+    engine->setSpeakerVolume(0);
+    join(3, 2);
+    auto *speaker = dynamic_cast<DuiLib::COptionUI *>(
+        window_->paintManager().FindSubControlByName(control(L"LecTeacherFunctionBar"), L"SpeakerCheck"));
+    ASSERT_NE(speaker, nullptr);
+    speaker->Selected(true, false);
+    enterResult(80);
+    EXPECT_FALSE(speaker->IsSelected()) << "no volume: the box is cleared";
+    EXPECT_EQ(window_->speakerVolume(), 0u);
+    speaker->Selected(true);
+    EXPECT_EQ(window_->speakerVolume(), 80u);
+    EXPECT_EQ(engine->speakerVolume(), 80u);
+    EXPECT_TRUE(called("muteAllRemoteAudio 0"));
+    speaker->Selected(false);
+    EXPECT_EQ(engine->speakerVolume(), 0u);
+    EXPECT_EQ(window_->speakerVolume(), 80u) << "kept for the next time";
+}

@@ -1,0 +1,152 @@
+// The classic window's polls and sign-ins: the windows opened for the room's messages, the start
+// buttons, and the stop a sponsor's window sends when it closes.
+#include "MainWndTestSupport.h"
+
+#include "dialogs/CAnswerOptionWnd.h"
+#include "dialogs/CAnswerResultWnd.h"
+#include "dialogs/DialogHelpers.h"
+
+#include "win/Window.h"
+
+using namespace tessaly;
+using namespace mainwndtest;
+
+namespace {
+
+PollRecord *pollRecord(std::uint32_t quizId, int count, std::uint16_t mask)
+{
+    auto *record = new PollRecord();
+    QuizRecord{5001, quizId, 0, std::uint8_t(count), mask}.toBytes(record->id);
+    return record;
+}
+
+bool isOpen(HWND window) { return window && ::IsWindow(window); }
+
+class CMainWndPollsTest : public MainWndFixture
+{
+};
+
+} // namespace
+
+TEST_F(CMainWndPollsTest, AnotherMembersPollOpensTheAnsweringWindowWithAtMostEightLetters)
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    join(1);
+    const struct { int count; int letters; } cases[] = {{3, 3}, {12, 8}, {255, 8}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.count);
+        send(WM_USER_POLL_START, 0, LPARAM(pollRecord(77, c.count, 0b101)));
+        EXPECT_TRUE(isOpen(context->pollWnd()));
+        EXPECT_EQ(CAnswerOptionWnd::lastOptionCount(), c.letters);
+        EXPECT_EQ(QuizRecord::fromBytes(context->pollInfo()).optionCount, c.count) << "stored as it came";
+        EXPECT_EQ(context->pollState(), 3u);
+        EXPECT_FALSE(option(L"StartPollCheck")->IsSelected());
+        EXPECT_FALSE(option(L"StartPollCheck")->IsEnabled());
+    }
+    const HWND answering = context->pollWnd();
+    // The sponsor's stop from the wire closes it and frees the button.
+    send(WM_USER_POLL_STOP, 0, 0);
+    duitest::settle();
+    EXPECT_FALSE(isOpen(answering));
+    EXPECT_TRUE(option(L"StartPollCheck")->IsEnabled());
+}
+
+TEST_F(CMainWndPollsTest, OnlyThePollSponsorStopsThePollWithTheButton)
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    join(3);
+    send(WM_USER_POLL_START, 0, LPARAM(pollRecord(77, 4, 1)));
+    const HWND answering = context->pollWnd();
+    context->setPollSponsor(55);
+    option(L"StartPollCheck")->SetEnabled(true);
+    option(L"StartPollCheck")->Selected(true, false);
+    option(L"StartPollCheck")->Selected(false);
+    duitest::settle();
+    EXPECT_TRUE(isOpen(answering)) << "a poll of somebody else stays";
+
+    context->setPollSponsor(context->userId());
+    option(L"StartPollCheck")->Selected(true, false);
+    option(L"StartPollCheck")->Selected(false);
+    EXPECT_TRUE(waitFor([&] { return !isOpen(answering); }, 3000));
+    EXPECT_EQ(context->pollWnd(), HWND(0));
+}
+
+TEST_F(CMainWndPollsTest, AButtonStateSetsTheBoxWithoutStartingAnything)
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    join(3);
+    const struct { LPARAM state; bool checked; bool enabled; } cases[] = {{1, true, true}, {2, false, false},
+                                                                           {0, false, true}, {7, false, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.state);
+        send(2064, 0, c.state);
+        send(2070, 0, c.state);
+        for (const wchar_t *name : {L"StartPollCheck", L"StartSigninCheck"}) {
+            EXPECT_EQ(option(name)->IsSelected(), c.checked);
+            EXPECT_EQ(option(name)->IsEnabled(), c.enabled);
+        }
+    }
+    EXPECT_EQ(context->pollWnd(), HWND(0)) << "no set-up window opened";
+    EXPECT_EQ(context->replySigninWnd(), HWND(0));
+}
+
+TEST_F(CMainWndPollsTest, SignInsOpenThePromptAndTheOwnSetUpComesBack)
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    join(1);
+    auto *start = new SigninRecord();
+    SigninIdRecord{5001, 99, 1}.toBytes(start->id);
+    send(WM_USER_SIGNIN_START, 0, LPARAM(start));
+    const HWND prompt = context->replySigninWnd();
+    EXPECT_TRUE(isOpen(prompt));
+    EXPECT_FALSE(option(L"StartSigninCheck")->IsEnabled());
+    send(WM_USER_SIGNIN_CANCEL, 0, 0);
+    duitest::settle();
+    EXPECT_FALSE(isOpen(prompt));
+    EXPECT_TRUE(option(L"StartSigninCheck")->IsEnabled());
+
+    // The own set-up window: unchecking the box while it is open brings it back.
+    option(L"StartSigninCheck")->Selected(true);
+    const HWND setUp = context->replySigninWnd();
+    ASSERT_TRUE(isOpen(setUp));
+    EXPECT_EQ(context->signinSponsor(), context->userId());
+    option(L"StartSigninCheck")->Selected(false);
+    EXPECT_TRUE(option(L"StartSigninCheck")->IsSelected());
+    EXPECT_TRUE(isOpen(setUp));
+    // A reply without the collecting window is dropped and forgets the sponsor.
+    auto *reply = new SigninRecord();
+    send(WM_USER_SIGNIN_REPLY, 20, LPARAM(reply));
+    EXPECT_EQ(context->signinSponsor(), 0u);
+}
+
+
+TEST_F(CMainWndRoomTest, ClosingDuringTheOwnPollStopsItBeforeTheWindowCloses)
+{
+    ASSERT_TRUE(server_.control({{"action", "join"}, {"role", 3}, {"roomState", 2}}).value("ok").toBool());
+    ASSERT_TRUE(start(1001, 1));
+    ASSERT_TRUE(waitFor([&] { return bool(window_->flags() & CMainWnd::JoinedFlag); }));
+    ASSERT_TRUE(waitFor([&] { return bool(window_->flags() & CMainWnd::InMediaRoom); })) << "the media room was entered";
+    CGlobalContext *context = CGlobalContext::instance();
+    // The own running poll: the box checked, an id stored and the result window open.
+    auto *box = dynamic_cast<DuiLib::COptionUI *>(window_->paintManager().FindControl(L"StartPollCheck"));
+    ASSERT_NE(box, nullptr);
+    box->Selected(true, false);
+    std::uint8_t id[12];
+    QuizRecord{0, 4242, 0, 4, 0b0010}.toBytes(id);
+    context->setPollInfo(id);
+    context->setPollSponsor(context->userId());
+    auto *result = new CAnswerResultWnd(&window_->protocol(), 0, id, 0);
+    ASSERT_TRUE(result->Create(window_->GetHWND(), L"PollWnd", 0x96C80000, 0));
+    context->setPollResultWnd(result->GetHWND());
+
+    ASSERT_TRUE(duitest::click(window_->GetHWND(), window_->paintManager(), "closebtn"));
+    ASSERT_TRUE(waitFor([&] { return !::IsWindow(window_->GetHWND()); })) << "closed once the media room is left";
+    ASSERT_TRUE(waitFor([&] { return sent(844).size() == 1; }));
+    const QJsonObject stop = sent(844).at(0).toObject();
+    EXPECT_EQ(stop.value("argument").toInt(), 1) << "stopped without results";
+    const QByteArray payload = QByteArray::fromHex(stop.value("payload").toString().toLatin1());
+    ASSERT_GE(payload.size(), 12);
+    EXPECT_EQ(QuizRecord::fromBytes(reinterpret_cast<const std::uint8_t *>(payload.constData())).roomId, 5001u)
+        << "the room id put into the record";
+    EXPECT_EQ(QuizRecord::fromBytes(reinterpret_cast<const std::uint8_t *>(payload.constData())).quizId, 4242u);
+}

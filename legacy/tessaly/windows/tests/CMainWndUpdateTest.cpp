@@ -1,0 +1,196 @@
+// The live-server request against the legacy web peer, and the hand-over to the updater when the
+// gateway offers a newer version (the stand-in "update" records how it was started).
+#include "MainWndTestSupport.h"
+
+#include "windows/LiveServer.h"
+
+#include "LegacyWebServer.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTcpServer>
+#include <QThread>
+
+using namespace tessaly;
+using namespace mainwndtest;
+
+namespace {
+
+QString userIni() { return QString::fromStdWString(getAppDataDir()) + "Tessaly.ini"; }
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class CMainWndUpdateTest : public MainWndFixture
+{
+protected:
+    void SetUp() override
+    {
+        dataFolder();
+        QFile ini(userIni());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[liveserver]\r\nip=1.1.1.1\r\nport=7000\r\n");
+        ini.close();
+        CGlobalContext::destroyInstance();
+        MainWndFixture::SetUp();
+        ASSERT_TRUE(web_.start());
+        win32::setWinHttpTransport(web_.transport());
+    }
+    void TearDown() override
+    {
+        win32::setWinHttpTransport(win32::WinHttpTransport{});
+        MainWndFixture::TearDown();
+        QFile::remove(userIni());
+    }
+    void answer(int status, const QByteArray &body)
+    {
+        web_.route("/ajax/live/getLiveServer", [=](const qortest::TestHttpServer::Request &) {
+            qortest::TestHttpServer::Response r;
+            r.status = status;
+            r.body = body;
+            return r;
+        });
+    }
+
+    qortest::LegacyWebServer web_;
+};
+
+} // namespace
+
+TEST_F(CMainWndUpdateTest, ANewLiveServerIsStoredOnceAndAMissingMemberKeepsTheCallersValue)
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    answer(200, R"({"port":"9100","idcList":"10.1.2.3"})");
+    CString host = L"caller";
+    std::uint16_t port = 1;
+    ASSERT_EQ(queryLiveServer(host, port), 0);
+    EXPECT_EQ(host, CString(L"10.1.2.3"));
+    EXPECT_EQ(port, 9100);
+    EXPECT_EQ(context->liveServerHost(), CString(L"10.1.2.3"));
+    EXPECT_TRUE(readAll(userIni()).contains("ip=10.1.2.3"));
+    EXPECT_TRUE(readAll(userIni()).contains("port=9100"));
+
+    // The same answer again writes nothing.
+    const QDateTime written = QFileInfo(userIni()).lastModified();
+    QThread::msleep(20);
+    ASSERT_EQ(queryLiveServer(host, port), 0);
+    EXPECT_EQ(QFileInfo(userIni()).lastModified(), written);
+
+    answer(200, R"({"port":"9200"})");
+    host = L"caller";
+    ASSERT_EQ(queryLiveServer(host, port), 0);
+    EXPECT_EQ(host, CString(L"caller"));
+    EXPECT_EQ(port, 9200);
+
+    // A port no socket takes keeps the caller's.
+    answer(200, R"({"port":"70000","idcList":"10.1.2.3"})");
+    ASSERT_EQ(queryLiveServer(host, port), 0);
+    EXPECT_EQ(port, 9200);
+}
+
+TEST_F(CMainWndUpdateTest, BadAnswersGiveTheirResultsAndLogLines)
+{
+    const struct { int status; QByteArray body; int result; const char *log; } cases[] = {
+        {500, "{}", -2, "Error : Request for version server ip, but the http status = 500"},
+        {200, "", -3, "Error : Request for version server ip, but the http body is empty."},
+        {200, "[1,2]", -4, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.result);
+        answer(c.status, c.body);
+        CString host = L"h";
+        std::uint16_t port = 5;
+        EXPECT_EQ(queryLiveServer(host, port), c.result);
+        EXPECT_EQ(host, CString(L"h"));
+        EXPECT_EQ(port, 5);
+        if (c.log)
+            EXPECT_TRUE(newLog().contains(c.log)) << newLog().toStdString();
+    }
+    // Nobody answers: three attempts, then -1.
+    win32::WinHttpTransport closed = web_.transport();
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        closed.httpPort = closed.httpsPort = probe.serverPort();
+    }
+    win32::setWinHttpTransport(closed);
+    CString host;
+    std::uint16_t port = 0;
+    EXPECT_EQ(queryLiveServer(host, port), -1);
+    EXPECT_TRUE(newLog().contains("Error : Request for version server ip Failed. Error = "));
+}
+
+TEST_F(CMainWndUpdateTest, AVersionOfferStartsTheUpdaterWithTheStartUpLineAndABadAddressDoesNot)
+{
+    // The stand-in updater beside this program, recording its arguments.
+    const QString bin = QString::fromStdWString(getModuleDir());
+    const QString updater = bin + "update";
+    const bool made = !QFile::exists(updater);
+    if (made)
+        ASSERT_TRUE(QFile::copy(bin + "tovrin_stub", updater));
+    QTemporaryDir records;
+    const QString argsFile = records.filePath("args");
+    qputenv("QOR_TOVRIN_STUB_ARGS", argsFile.toUtf8());
+    const CString startUp = L"Rodaduri://" + CString(QString(600, 'x').toStdWString().c_str());
+    CGlobalContext::instance()->setCommandLine(startUp);
+
+    LanguageFile none({});
+    for (const char *bad : {"file:///tmp/setup.exe", "http://a/setup.exe;evil;x", "ftp://a/b", ""}) {
+        SCOPED_TRACE(bad);
+        auto *text = new char[64]();
+        std::strcpy(text, bad);
+        send(WM_USER_VERSION_RESULT, 1, LPARAM(text));
+    }
+    duitest::settle();
+    EXPECT_TRUE(::IsWindow(window_->GetHWND())) << "the client stays";
+    EXPECT_EQ(newLog().count("Infor : login window: Star Update Process Failed!"), 4);
+
+    const char good[] = "https://127.0.0.1/setup.exe";
+    auto *text = new char[sizeof good];
+    std::memcpy(text, good, sizeof good);
+    send(WM_USER_VERSION_RESULT, 1, LPARAM(text));
+    EXPECT_TRUE(waitFor([&] { return !::IsWindow(window_->GetHWND()); }, 3000)) << "the client closes";
+    EXPECT_TRUE(waitFor([&] { return QFile::exists(argsFile) && !readAll(argsFile).isEmpty(); }, 10000));
+    const QJsonArray line = QJsonDocument::fromJson(readAll(argsFile).split('\n').first()).array();
+    if (made)
+        QFile::remove(updater);
+    qunsetenv("QOR_TOVRIN_STUB_ARGS");
+    ASSERT_EQ(line.size(), 2) << "one argument";
+    EXPECT_EQ(line[0].toString(), "update");
+    const QString expected = QStringLiteral(" https://127.0.0.1/setup.exe;Tessaly直播;%1;%2")
+                                 .arg(QCoreApplication::applicationFilePath(), startUp.toQString());
+    EXPECT_EQ(line[1].toString(), expected);
+}
+
+TEST_F(CMainWndRoomTest, TheGatewaysVersionOfferHandsOverToTheUpdater)
+{
+    const QString bin = QString::fromStdWString(getModuleDir());
+    const QString updater = bin + "update";
+    const bool made = !QFile::exists(updater);
+    if (made)
+        ASSERT_TRUE(QFile::copy(bin + "tovrin_stub", updater));
+    QTemporaryDir records;
+    const QString argsFile = records.filePath("args");
+    qputenv("QOR_TOVRIN_STUB_ARGS", argsFile.toUtf8());
+    ASSERT_TRUE(server_.control({{"action", "version"}, {"udp", "update"}, {"tcp", "update"},
+                                 {"url", "http://127.0.0.1/setup.exe"}})
+                    .value("ok")
+                    .toBool());
+    ASSERT_TRUE(start(1005, 1));
+    const bool closed = waitFor([&] { return !::IsWindow(window_->GetHWND()); });
+    const bool recorded = waitFor([&] { return !readAll(argsFile).isEmpty(); }, 10000);
+    if (made)
+        QFile::remove(updater);
+    qunsetenv("QOR_TOVRIN_STUB_ARGS");
+    EXPECT_TRUE(closed) << "the client closes for the update";
+    ASSERT_TRUE(recorded);
+    const QJsonArray line = QJsonDocument::fromJson(readAll(argsFile).split('\n').first()).array();
+    ASSERT_EQ(line.size(), 2);
+    EXPECT_TRUE(line[1].toString().startsWith(" http://127.0.0.1/setup.exe;Tessaly直播;"));
+    EXPECT_TRUE(line[1].toString().endsWith(";" + CGlobalContext::instance()->commandLine().toQString()))
+        << "the start-up line unchanged";
+}

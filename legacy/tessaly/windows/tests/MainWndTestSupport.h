@@ -1,0 +1,192 @@
+#pragma once
+// What the classic window's feature tests share: the window offscreen on its skin, a join result
+// handed to it as the protocol client posts one, the log, and a language file of the test's own
+// (the program folder's French file, which no deployed test reads; removed afterwards), and the
+// window started against the scripted classroom server.
+#include "windows/CMainWnd.h"
+
+#include "app/CGlobalContext.h"
+#include "common/CLogger.h"
+#include "common/TextHelpers.h"
+#include "common/Utilities.h"
+
+#include "duilib/UIManager.h"
+#include "duilib/testing/SkinHarness.h"
+#include "win/WinUser.h"
+
+#include "LegacyClassroomServer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <map>
+
+namespace mainwndtest {
+
+inline QString dataFolder()
+{
+    static QTemporaryDir folder;
+    static const bool set = qputenv("XDG_DATA_HOME", folder.path().toUtf8());
+    (void)set;
+    return folder.path();
+}
+
+inline QString logText()
+{
+    QFile file(QString::fromStdWString(tessaly::CLogger::instance().logPath()));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+inline bool waitFor(const std::function<bool()> &done, int ms = 15000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        duitest::settle();
+    }
+    return done();
+}
+
+// Language type 6 with these texts while the object lives.
+class LanguageFile
+{
+public:
+    explicit LanguageFile(const std::map<int, QString> &texts)
+        : m_path(QString::fromStdWString(tessaly::getModuleDir()) + "Language/French")
+    {
+        QDir().mkpath(QFileInfo(m_path).path());
+        QFile file(m_path);
+        if (file.open(QIODevice::WriteOnly))
+            for (const auto &[id, text] : texts)
+                file.write(QStringLiteral("%1=%2\r\n").arg(id).arg(text).toUtf8());
+        file.close();
+        tessaly::CGlobalContext::instance()->languageTable().setLanguage(6);
+    }
+    ~LanguageFile()
+    {
+        QFile::remove(m_path);
+        tessaly::CGlobalContext::instance()->languageTable().setLanguage(1);
+    }
+
+private:
+    QString m_path;
+};
+
+class MainWndFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dataFolder();
+        DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
+        tessaly::CGlobalContext *context = tessaly::CGlobalContext::instance();
+        context->userInfo().userId = 1001;
+        context->userInfo().userName = L"me";
+        context->setRoomState(0);
+        context->setActFlags(0);
+        window_ = std::make_unique<tessaly::CMainWnd>();
+        ASSERT_TRUE(window_->Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0));
+        context->setMainWindow(window_->GetHWND());
+        duitest::layout(*window_);
+        logStart_ = logText().size();
+    }
+    void TearDown() override
+    {
+        if (window_->GetHWND())
+            window_->Close();
+        duitest::settle();
+        window_.reset();
+        tessaly::CGlobalContext::destroyInstance();
+    }
+    LRESULT send(UINT id, WPARAM wParam, LPARAM lParam) { return ::SendMessageW(window_->GetHWND(), id, wParam, lParam); }
+    // A first join as the server grants it: role, room state, activity flags and live state.
+    void join(int role, int roomState = 2, std::uint16_t actFlags = 0xFFF7, std::array<std::uint8_t, 17> live = {})
+    {
+        auto *reply = new std::uint8_t[66]();
+        reply[22] = std::uint8_t(roomState);
+        std::memcpy(reply + 33, &actFlags, 2);
+        std::memcpy(reply + 39, live.data(), live.size());
+        const std::uint32_t classTime = 1800;
+        std::memcpy(reply + 60, &classTime, 4);
+        reply[64] = std::uint8_t(role);
+        send(tessaly::WM_USER_JOINROOM_RESULT, 1, LPARAM(reply));
+        duitest::layout(*window_);
+    }
+    DuiLib::CControlUI *control(const wchar_t *name) { return window_->paintManager().FindControl(name); }
+    DuiLib::COptionUI *option(const wchar_t *name) { return dynamic_cast<DuiLib::COptionUI *>(control(name)); }
+    QString newLog() const { return logText().mid(logStart_); }
+
+    std::unique_ptr<tessaly::CMainWnd> window_;
+    int logStart_ = 0;
+};
+
+// The window started against the scripted classroom server, as start-up starts it.
+class CMainWndRoomTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dataFolder();
+        ASSERT_TRUE(server_.start()) << server_.error().toStdString();
+        QFile ini(QString::fromStdWString(tessaly::getAppDataDir()) + "Tessaly.ini");
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[GateServer]\r\nid=1\r\nip=127.0.0.1\r\nport=%1\r\n").arg(server_.gatePort()).toLatin1());
+        ini.close();
+        tessaly::CGlobalContext::destroyInstance();
+        DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
+    }
+    void TearDown() override
+    {
+        if (window_ && window_->GetHWND())
+            window_->Close();
+        duitest::settle();
+        window_.reset();
+        tessaly::CGlobalContext::destroyInstance();
+    }
+    bool start(std::uint32_t userId, int role)
+    {
+        const std::wstring items = QStringLiteral("classid=6001&roomid=5001&proxycourseid=7001&proxyid=8001&roomname=R"
+                                                  "&userid=%1&username=user%1&screenname=S%1&roletype=%2&starttime="
+                                                  "19700101090000&dur=45")
+                                       .arg(userId)
+                                       .arg(role)
+                                       .toStdWString();
+        tessaly::CGlobalContext *context = tessaly::CGlobalContext::instance();
+        context->setCommandLine(CString((L"Rodaduri://" + tessaly::encodeBase64Utf8(items)).c_str()));
+        window_ = std::make_unique<tessaly::CMainWnd>();
+        tessaly::CProtocolMgr::Timings t;
+        t.receiveWaitMs = 200;
+        t.gateWaitMs = 100;
+        t.connectTimeoutMs = 3000;
+        window_->protocol().setTimings(t);
+        if (!window_->Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0))
+            return false;
+        context->setMainWindow(window_->GetHWND());
+        duitest::layout(*window_);
+        return window_->StartClient();
+    }
+    QJsonArray sent(int type)
+    {
+        QJsonArray out;
+        for (const QJsonValue &event : server_.state().value("events").toArray())
+            if (event.toObject().value("type").toInt() == type)
+                out.append(event);
+        return out;
+    }
+
+    qortest::LegacyClassroomServer server_;
+    std::unique_ptr<tessaly::CMainWnd> window_;
+};
+
+
+} // namespace mainwndtest
