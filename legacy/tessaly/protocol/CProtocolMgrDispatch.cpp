@@ -272,6 +272,7 @@ void CProtocolMgr::dispatchMessage(const FrameHeader &h, const std::uint8_t *pay
         record->roomBlock = payloadBlock(r);
         record->documentId = r.read<std::uint64_t>();
         record->argument = h.argument;
+        record->sender = h.sender;
         return post(WM_USER_DOC_REMOVE, 0, owned(std::move(record)));
     }
     case 836:

@@ -37,7 +37,7 @@ struct CMainWndTable
         {WM_USER_CHAT_MESSAGE, Handling::Handle, &CMainWnd::onChatMessage, Record::Protocol},
         {WM_USER_NOTATION_LIST, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_LIVE_DOC, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_DOC_REMOVE, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_DOC_REMOVE, Handling::Handle, &CMainWnd::onRemoveDocument, Record::Protocol},
         {WM_USER_LIVE_WB, Handling::Handle, &CMainWnd::onLiveWB, Record::Protocol},
         {WM_USER_LIVE_CAMERA, Handling::Handle, &CMainWnd::onLiveCamera, Record::Protocol},
         {WM_USER_NOTATION, Handling::Pending, nullptr, Record::Protocol},

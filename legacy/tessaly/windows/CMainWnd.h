@@ -206,6 +206,8 @@ private:
     void onFileTransfer(WPARAM, LPARAM lParam);
     void deleteUploadedPackage(std::uint32_t cookie);
     void onShowErrorBox(WPARAM wParam, LPARAM lParam);
+    // 2081: a document removed by the server or a manager; its own files go with it.
+    void onRemoveDocument(WPARAM, LPARAM lParam);
     // "UploadFileBtn": a PowerPoint file chosen, checked and sent to the file server.
     void OnUploadFile();
     // "UploadImageBtn": the chosen pictures packed into one package and uploaded like a document.

@@ -684,4 +684,29 @@ void CMainWnd::OnUploadImages()
     }
 }
 
+void CMainWnd::onRemoveDocument(WPARAM, LPARAM lParam)
+{
+    const auto *record = reinterpret_cast<const DocRemoveRecord *>(lParam);
+    if (!record || !record->documentId || !acceptCommand(m_members, record->sender, WM_USER_DOC_REMOVE))
+        return;
+    const std::uint64_t id = record->documentId;
+    CDocFileManager &manager = CDocFileManager::instance();
+    manager.cancelTransfer(id, 0, 0, 0, 0);
+    DocFileInfo doc;
+    const bool listed = manager.queryFile(id, 0, doc);
+    if (listed)
+        manager.removeFile(doc);
+    if (m_tabWnd && ::IsWindow(m_tabWnd->GetHWND()))
+        m_tabWnd->removeTabByDocId(id);
+    // Only this document's own files: its package and its "<id>_p" folder, named by the id.
+    const QString package = packagePath(listed && !doc.folder.IsEmpty() ? doc.folder : downloadFolder(), id).toQString();
+    const QString slides = package + QStringLiteral("_p");
+    if (QFileInfo(slides).isDir()) {
+        QDir(slides).removeRecursively();
+        CSqliteMgr::instance()->DeletePPTInfo(id, CGlobalContext::instance()->roomId());
+    }
+    QFile::remove(package);
+    CLogger::instance().logf(L"Infor : document removed, id=%I64u", static_cast<unsigned long long>(id));
+}
+
 } // namespace tessaly

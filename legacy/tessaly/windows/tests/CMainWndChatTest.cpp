@@ -184,6 +184,13 @@ TEST_F(CMainWndChatTest, AReceivedTextHasItsHeaderAndBodyFormatsAndOnlyKnownCode
     const QString text = CString(output_->GetTextWithCodes()).toQString();
     EXPECT_TRUE(text.contains("hi [/flower] a/[b] [/nothing] x/[/smile]")) << text.toStdString();
     EXPECT_TRUE(findRun(runs, QStringLiteral("[/nothing]"))) << "an unknown code stays text";
+
+    // Markup in a text is text.
+    receive(1, person(20, 1, L"bob", 1), L"<b>loud</b> <img src=\"x.png\">");
+    EXPECT_TRUE(outputText().contains("<b>loud</b> <img src=\"x.png\">")) << outputText().toStdString();
+    const TextRun *markup = findRun(runsOf(output_->editor()), QStringLiteral("<b>loud</b>"));
+    ASSERT_NE(markup, nullptr);
+    EXPECT_NE(markup->chars.fontWeight(), int(QFont::Bold));
 }
 
 TEST_F(CMainWndChatTest, HeadersFollowSexRoleAndOwnUserAndLongNamesLoseTheTime)

@@ -406,3 +406,34 @@ TEST_F(CMainWndDocumentsTest, APictureSetIsPackedUploadedAndItsPackageRemovedAft
     EXPECT_EQ(docsLog().count("Infor : upload file("), 1);
     mfc::setDialogAnswerer({});
 }
+
+TEST_F(CMainWndDocumentsTest, ARemovedDocumentTakesOnlyItsOwnFiles)
+{
+    send(WM_USER_MEMBER_LIST, 1, LPARAM(new std::vector<UserInfo>{[] {
+             UserInfo t;
+             t.userId = 3;
+             t.role = 3;
+             return t;
+         }()}));
+    for (const char *name : {"12", "12_p/Slide1.jpg", "123", "123_p/Slide1.jpg", "1234"}) {
+        QDir().mkpath(QFileInfo(folder() + name).absolutePath());
+        QFile f(folder() + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    auto remove = [&](std::uint64_t id, std::uint32_t sender) {
+        auto *r = new DocRemoveRecord();
+        r->documentId = id;
+        r->sender = sender;
+        send(WM_USER_DOC_REMOVE, 0, LPARAM(r));
+    };
+    remove(12, 77);
+    EXPECT_TRUE(QFile::exists(folder() + "12")) << "a student may not remove it";
+    EXPECT_TRUE(docsLog().contains("Warning : message 2081 from sender 77 dropped"));
+    remove(12, 3);
+    EXPECT_FALSE(QFile::exists(folder() + "12"));
+    EXPECT_FALSE(QDir(folder() + "12_p").exists());
+    EXPECT_TRUE(QFile::exists(folder() + "123"));
+    EXPECT_TRUE(QFile::exists(folder() + "123_p/Slide1.jpg"));
+    EXPECT_TRUE(QFile::exists(folder() + "1234"));
+}
