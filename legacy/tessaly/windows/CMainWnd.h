@@ -79,6 +79,7 @@ protected:
     bool onTimer(UINT_PTR id) override;
     void onMembersChanged(const UserInfo *arrived, const UserInfo *left) override;
     void onOwnChatRight(bool allowed) override;
+    void onClassOver() override;
     void appendSystemMessage(const CString &text) override;
 
 private:

@@ -227,3 +227,16 @@ TEST_F(CMainWndRecordingTest, ARecordingFramesTheWorkAreaCountsItsTimeAndEndsWit
     duitest::settle();
     EXPECT_EQ(window_->recordFrameWindow(), HWND(0));
 }
+
+TEST_F(CMainWndRecordingTest, TheEndOfTheClassEndsARecording)
+{
+    box_->Selected(true);
+    ASSERT_NE(window_->recorder(), nullptr);
+    ::SendMessageW(window_->GetHWND(), WM_USER_CLASS_COUNTDOWN, 0, LPARAM(new std::uint32_t(0)));
+    ::SendMessageW(window_->GetHWND(), WM_TIMER, CMainWnd::CountdownTimer, 0);
+    ASSERT_TRUE(window_->flags() & CMainWnd::ClassOverFlag);
+    EXPECT_EQ(window_->recorder(), nullptr);
+    EXPECT_EQ(g_watched.destroyed, 1);
+    EXPECT_FALSE(box_->IsSelected());
+    EXPECT_FALSE(window_->flags() & CMainWnd::RecordingFlag);
+}
