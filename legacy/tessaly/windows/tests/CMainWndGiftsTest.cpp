@@ -225,3 +225,23 @@ TEST_F(CMainWndGiftsTest, AFourthGiftWaitsForAFreeLaneAndLongNamesAreShortened)
     // The oldest lane ends its notice after its hold and frees itself (2058).
     ASSERT_TRUE(waitUntil([&] { return outputText().contains("4个鲜花"); })) << "shown when the oldest ended";
 }
+
+TEST_F(CMainWndGiftsTest, NoticesByCodeShowTheirLanguageTexts)
+{
+    const CString text = CGlobalContext::instance()->languageTable().text(158);
+    if (text.IsEmpty())
+        GTEST_SKIP() << "no language file beside the test program";
+    bool shown = false;
+    duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
+        shown = true;
+        box->Close(IDOK);
+    });
+    send(2037, 22, 0);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(giftLog().contains(QStringLiteral("Infor : message box %1: %2")
+                                       .arg(CGlobalContext::instance()->languageTable().text(112).toQString(),
+                                            text.toQString())));
+    const int boxes = giftLog().count("Infor : message box");
+    send(2037, 99, 0);
+    EXPECT_EQ(giftLog().count("Infor : message box"), boxes) << "an unknown code shows nothing";
+}
