@@ -85,7 +85,7 @@ class LauncherWindowTest : public corvinatest::CorvinaTest
 protected:
     void SetUp() override
     {
-        inside_ = corvinatest::runInProgramFolder();
+        inside_ = qortest::runInProgramFolder({{"tessaly", "mirovan", "update"}, {"SkinClass", "Skin", "Language"}, {"Images.png"}});
         if (!inside_)
             return;
         CorvinaTest::SetUp();
@@ -161,7 +161,7 @@ protected:
     QList<QJsonArray> stubStarts() const
     {
         QList<QJsonArray> starts;
-        QFile file(corvinatest::stubArgumentsFile());
+        QFile file(qortest::stubArgumentsFile());
         if (file.open(QIODevice::ReadOnly)) {
             for (const QByteArray &line : file.readAll().split('\n')) {
                 if (!line.isEmpty())

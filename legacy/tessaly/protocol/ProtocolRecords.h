@@ -188,7 +188,6 @@ struct DocRemoveRecord
     RoomIdBlock roomBlock{};
     std::uint64_t documentId = 0;
     std::uint16_t argument = 0;
-    std::uint32_t sender = 0; // the header's sender: who removed it
 };
 struct DocSelectRecord
 {

@@ -13,17 +13,14 @@
 
 namespace tessaly {
 
-// The classic window's own private messages; the shared ones are MainWndBase's. Rows marked
-// Pending belong to features this window does not have yet; their records are freed all the same.
+// The classic window's own private messages, before the ones every main window shares
+// (MainWndBase's, where the rows of features no window has yet are marked Pending).
 struct CMainWndTable
 {
     static constexpr DispatchEntry<CMainWnd> rows[] = {
-        {2024, Handling::Handle, &CMainWnd::onPopupState, Record::None},
         {2026, Handling::Handle, &CMainWnd::onHttpDownloadResult, Record::None},
         {2027, Handling::Pending, nullptr, Record::None},
-        {2033, Handling::Handle, &CMainWnd::onShowErrorBox, Record::None},
         {2036, Handling::Handle, &CMainWnd::onEmotionSelected, Record::None},
-        {2037, Handling::Handle, &CMainWnd::onShowNotice, Record::None},
         {2040, Handling::Handle, &CMainWnd::onStatisticsDone, Record::None},
         {2052, Handling::Handle, &CMainWnd::onPresentGift, Record::None},
         {2055, Handling::Handle, &CMainWnd::onLoadGifts, Record::None},
@@ -31,17 +28,10 @@ struct CMainWndTable
         {2058, Handling::Handle, &CMainWnd::onGiftShown, Record::None},
         {2060, Handling::Handle, &CMainWnd::onRecordState, Record::None},
         {2062, Handling::Handle, &CMainWnd::onFileTransfer, Record::None},
-        {2064, Handling::Handle, &CMainWnd::onPollButton, Record::None},
-        {2070, Handling::Handle, &CMainWnd::onSigninButton, Record::None},
         {WM_USER_VERSION_RESULT, Handling::Handle, &CMainWnd::onVersionResult, Record::Protocol},
         {WM_USER_CHAT_MESSAGE, Handling::Handle, &CMainWnd::onChatMessage, Record::Protocol},
-        {WM_USER_NOTATION_LIST, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_LIVE_DOC, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_DOC_REMOVE, Handling::Handle, &CMainWnd::onRemoveDocument, Record::Protocol},
         {WM_USER_LIVE_WB, Handling::Handle, &CMainWnd::onLiveWB, Record::Protocol},
         {WM_USER_LIVE_CAMERA, Handling::Handle, &CMainWnd::onLiveCamera, Record::Protocol},
-        {WM_USER_NOTATION, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_FORWARD, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_FILE_INFO, Handling::Handle, &CMainWnd::onFileInfo, Record::Protocol},
         {WM_USER_FILE_LIST, Handling::Handle, &CMainWnd::onFileList, Record::Protocol},
         {WM_USER_SCREEN_SHARE, Handling::Handle, &CMainWnd::onScreenShareNotice, Record::Protocol},
@@ -49,7 +39,6 @@ struct CMainWndTable
         {WM_USER_LIVING_STATE, Handling::Handle, &CMainWnd::onLivingStateChanged, Record::Protocol},
         {WM_USER_ROOM_STATE, Handling::Handle, &CMainWnd::onClassicRoomState, Record::Protocol},
         {WM_USER_GIFT, Handling::Handle, &CMainWnd::onGift, Record::Protocol},
-        {WM_USER_DOC_SELECT, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_POLL_START, Handling::Handle, &CMainWnd::onPollStart, Record::Protocol},
         // The answer and reply records go on to the sponsor's window; their handlers free the rest.
         {WM_USER_POLL_ANSWER, Handling::Handle, &CMainWnd::onPollAnswer, Record::None},
@@ -72,10 +61,7 @@ CMainWnd::~CMainWnd()
 void CMainWnd::onRoleChanged(WPARAM, LPARAM lParam)
 {
     const auto *record = reinterpret_cast<const RoleChangeRecord *>(lParam);
-    if (!record)
-        return;
-    // A user may change his own role (asking to speak); anybody else's only the managers.
-    if (record->sender != record->user.userId && !acceptCommand(m_members, record->sender, WM_USER_ROLE_CHANGED))
+    if (!record || !acceptRoleChange(*record))
         return;
     CLogger::instance().logf(L"Infor : CMainWnd message %u not handled yet, record freed", unsigned(WM_USER_ROLE_CHANGED));
 }
@@ -84,21 +70,6 @@ LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, B
 {
     bHandled = dispatch(*this, CMainWndTable::rows, uMsg, wParam, lParam);
     return 0;
-}
-
-LRESULT CMainWnd::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled)
-{
-    if ((wParam & 0xFFF0) == SC_CLOSE) {
-        bHandled = TRUE;
-        quitClassroom(1);
-        return 0;
-    }
-    const bool wasZoomed = ::IsZoomed(m_hWnd);
-    const LRESULT result = CWindowWnd::HandleMessage(uMsg, wParam, lParam);
-    bHandled = TRUE;
-    if (bool(::IsZoomed(m_hWnd)) != wasZoomed && !::IsIconic(m_hWnd))
-        swapMaximiseButtons(wasZoomed);
-    return result;
 }
 
 LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)

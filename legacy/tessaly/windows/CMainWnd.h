@@ -67,18 +67,20 @@ protected:
     DuiLib::CDuiString GetSkinFile() override { return DuiLib::CDuiString(L"MainWnd.xml"); }
     LPCTSTR GetWindowClassName() const override { return L"__tqv3MainWnd__"; }
     LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled) override;
-    LRESULT OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled) override;
     LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
     void Notify(DuiLib::TNotifyUI &msg) override;
     void OnFinalMessage(HWND hWnd) override;
     // Stops the own poll and sign-in, then leaves the media room; the window closes on its exit.
     void quitClassroom(int reason) override;
     void onFirstJoin(const JoinReply &reply) override;
+    void setMaxSpeakers(int maximum) override { m_maxSpeakers = maximum; }
+    void setAutoAnswer(int mode) override { m_speakMode = mode; }
     void registerMediaEvents() override;
     bool onClick(DuiLib::TNotifyUI &msg) override;
     bool onTimer(UINT_PTR id) override;
     void onMembersChanged(const UserInfo *arrived, const UserInfo *left) override;
     void onOwnChatRight(bool allowed) override;
+    void enableChatInput(bool on) override;
     void onClassOver() override;
     void appendSystemMessage(const CString &text) override;
 
@@ -103,8 +105,6 @@ private:
     // Polls and sign-in (CMainWndPolls.cpp).
     void onStartPollCheck(DuiLib::COptionUI *box);
     void onStartSigninCheck(DuiLib::COptionUI *box);
-    void onPollButton(WPARAM, LPARAM lParam);
-    void onSigninButton(WPARAM, LPARAM lParam);
     void onPollStart(WPARAM, LPARAM lParam);
     void onPollAnswer(WPARAM wParam, LPARAM lParam);
     void onPollResult(WPARAM wParam, LPARAM lParam);
@@ -113,13 +113,9 @@ private:
     void onSigninReply(WPARAM wParam, LPARAM lParam);
     void onSigninStop(WPARAM, LPARAM);
     void onSigninCancel(WPARAM, LPARAM);
-    void setStartButton(const wchar_t *name, bool checked, bool enabled);
     void restoreIfMinimised();
 
     // Permission and option menus (CMainWndMenus.cpp).
-    bool onComboItemSelected(DuiLib::TNotifyUI &msg);
-    void sendRoomState();
-    void enableChatInput(bool enable);
 
     // Media room and live state (CMainWndLive.cpp).
     // The engine's events; false for other messages. The texts they carry are freed.
@@ -157,7 +153,6 @@ private:
     void initChatFont();
     void openEmotionPicker();
     void onEmotionSelected(WPARAM, LPARAM lParam);
-    void onPopupState(WPARAM wParam, LPARAM lParam);
     void onChatScroll(WPARAM code);
     void onChatFontItem(DuiLib::TNotifyUI &msg);
     void clearUnread();
@@ -183,7 +178,6 @@ private:
     void showGiftOnLane(const GiftRecord &record);
     void onGiftShown(WPARAM, LPARAM);
     void showGiftLine(const GiftRecord &record, const GiftInfo &gift);
-    void onShowNotice(WPARAM wParam, LPARAM);
 
     // Documents (CMainWndDocuments.cpp).
     // The file server transfer's notice, on its thread: posts 2062 to the window in `user`.
@@ -206,9 +200,6 @@ private:
     void onHttpDownloadResult(WPARAM, LPARAM lParam);
     void onFileTransfer(WPARAM, LPARAM lParam);
     void deleteUploadedPackage(std::uint32_t cookie);
-    void onShowErrorBox(WPARAM wParam, LPARAM lParam);
-    // 2081: a document removed by the server or a manager; its own files go with it.
-    void onRemoveDocument(WPARAM, LPARAM lParam);
     // "UploadFileBtn": a PowerPoint file chosen, checked and sent to the file server.
     void OnUploadFile();
     // "UploadImageBtn": the chosen pictures packed into one package and uploaded like a document.

@@ -484,18 +484,6 @@ void CMainWnd::onEmotionSelected(WPARAM, LPARAM lParam)
     ::SysFreeString(path);
 }
 
-void CMainWnd::onPopupState(WPARAM wParam, LPARAM lParam)
-{
-    const wchar_t *name = wParam == 3 ? L"FaceCheck" : wParam == 4 ? L"GiftCheck" : nullptr;
-    if (name) {
-        if (auto *check = dynamic_cast<DuiLib::COptionUI *>(control(name)))
-            check->Selected(lParam != 0, false);
-    } else if (wParam == 5) {
-        if (auto *output = dynamic_cast<DuiLib::CRichEditUI *>(control(L"OutputEdit")))
-            output->EndDown();
-    }
-}
-
 void CMainWnd::onChatScroll(WPARAM code)
 {
     DuiLib::CControlUI *jump = control(L"JumpToLastMsgBtn");

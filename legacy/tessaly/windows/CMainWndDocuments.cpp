@@ -525,25 +525,6 @@ void CMainWnd::deleteUploadedPackage(std::uint32_t cookie)
                                  static_cast<unsigned long long>(doc.fileId), errno);
 }
 
-void CMainWnd::onShowErrorBox(WPARAM wParam, LPARAM lParam)
-{
-    if (wParam == 1) {
-        std::unique_ptr<std::uint64_t> fileId(reinterpret_cast<std::uint64_t *>(lParam));
-        DocFileInfo doc;
-        if (fileId)
-            CDocFileManager::instance().queryFile(*fileId, 0, doc);
-        showMessageBox(languageText(124, L"") + doc.name, languageText(110, L"Error"));
-    } else if (wParam == 2) {
-        CString text;
-        const CString lead = languageText(119, L"");
-        if (lead.IsEmpty())
-            text.Format(L"Start Record Failed! [%ld]", long(lParam));
-        else
-            text.Format(L"%s(%ld)", lead.GetString(), long(lParam));
-        showMessageBox(text, languageText(110, L"Error"));
-    }
-}
-
 void CMainWnd::OnUploadFile()
 {
     CLogger &log = CLogger::instance();
@@ -682,31 +663,6 @@ void CMainWnd::OnUploadImages()
         log.logf(L"Error : start to upload file failed, file(%s), md5(%s), cookie=%I64u", path.toStdWString().c_str(),
                  md5.GetString(), static_cast<unsigned long long>(cookie));
     }
-}
-
-void CMainWnd::onRemoveDocument(WPARAM, LPARAM lParam)
-{
-    const auto *record = reinterpret_cast<const DocRemoveRecord *>(lParam);
-    if (!record || !record->documentId || !acceptCommand(m_members, record->sender, WM_USER_DOC_REMOVE))
-        return;
-    const std::uint64_t id = record->documentId;
-    CDocFileManager &manager = CDocFileManager::instance();
-    manager.cancelTransfer(id, 0, 0, 0, 0);
-    DocFileInfo doc;
-    const bool listed = manager.queryFile(id, 0, doc);
-    if (listed)
-        manager.removeFile(doc);
-    if (m_tabWnd && ::IsWindow(m_tabWnd->GetHWND()))
-        m_tabWnd->removeTabByDocId(id);
-    // Only this document's own files: its package and its "<id>_p" folder, named by the id.
-    const QString package = packagePath(listed && !doc.folder.IsEmpty() ? doc.folder : downloadFolder(), id).toQString();
-    const QString slides = package + QStringLiteral("_p");
-    if (QFileInfo(slides).isDir()) {
-        QDir(slides).removeRecursively();
-        CSqliteMgr::instance()->DeletePPTInfo(id, CGlobalContext::instance()->roomId());
-    }
-    QFile::remove(package);
-    CLogger::instance().logf(L"Infor : document removed, id=%I64u", static_cast<unsigned long long>(id));
 }
 
 } // namespace tessaly

@@ -409,25 +409,4 @@ void CMainWnd::showGiftLine(const GiftRecord &record, const GiftInfo &gift)
         output->EndDown();
 }
 
-void CMainWnd::onShowNotice(WPARAM wParam, LPARAM)
-{
-    // The notice box by code: caption and text are language texts.
-    static const struct { WPARAM code; int caption; int text; } kNotices[] = {
-        {1, 112, 133},  {6, 112, 127},  {7, 112, 139},  {9, 112, 140},  {10, 112, 141}, {11, 112, 142},
-        {12, 112, 152}, {16, 112, 147}, {17, 110, 148}, {18, 112, 149}, {19, 112, 150}, {22, 112, 158},
-        {23, 110, 159}, {24, 110, 160},
-    };
-    for (const auto &notice : kNotices) {
-        if (notice.code != wParam)
-            continue;
-        const CString text = languageText(notice.text, L"");
-        if (text.IsEmpty()) {
-            CLogger::instance().logf(L"Exception GetDoc()->GetResourceStr is null  ");
-            return;
-        }
-        showMessageBox(text, languageText(notice.caption, L""));
-        return;
-    }
-}
-
 } // namespace tessaly

@@ -95,6 +95,17 @@ bool MainWndMembers::userCame(const UserInfo &user, UserInfo *listed)
     return true;
 }
 
+void MainWndMembers::changeRole(const UserInfo &user)
+{
+    auto it = findById(m_present, user.userId);
+    if (it == m_present.end()) {
+        userCame(user);
+        return;
+    }
+    *it = user;
+    sortMembers(m_present);
+}
+
 bool MainWndMembers::userLeft(std::uint32_t userId, UserInfo *left)
 {
     auto it = findById(m_present, userId);

@@ -421,11 +421,16 @@ TEST_F(CMainWndDocumentsTest, ARemovedDocumentTakesOnlyItsOwnFiles)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("x");
     }
+    DocFileInfo shown;
+    shown.fileId = 12;
+    shown.state = CDocFileManager::kUnpacked;
+    shown.owner = 2002;
+    shown.folder = CMainWnd::downloadFolder();
+    CDocFileManager::instance().addFile(shown);
     auto remove = [&](std::uint64_t id, std::uint32_t sender) {
         auto *r = new DocRemoveRecord();
         r->documentId = id;
-        r->sender = sender;
-        send(WM_USER_DOC_REMOVE, 0, LPARAM(r));
+        send(WM_USER_DOC_REMOVE, WPARAM(sender), LPARAM(r));
     };
     remove(12, 77);
     EXPECT_TRUE(QFile::exists(folder() + "12")) << "a student may not remove it";

@@ -5,6 +5,7 @@
 #include "windows/LiveServer.h"
 
 #include "LegacyWebServer.h"
+#include "ProgramFolder.h"
 
 #include <QFileInfo>
 #include <QJsonArray>
@@ -18,6 +19,12 @@ using namespace mainwndtest;
 namespace {
 
 QString userIni() { return QString::fromStdWString(getAppDataDir()) + "Tessaly.ini"; }
+
+// The real updater may be deployed beside the tests: these run beside a stand-in instead.
+qortest::ProgramFolderContents updaterFolder()
+{
+    return {{"update"}, {"Skin", "SkinClass", "Language"}, {"Images.png"}};
+}
 
 QByteArray readAll(const QString &path)
 {
@@ -127,11 +134,8 @@ TEST_F(CMainWndUpdateTest, BadAnswersGiveTheirResultsAndLogLines)
 TEST_F(CMainWndUpdateTest, AVersionOfferStartsTheUpdaterWithTheStartUpLineAndABadAddressDoesNot)
 {
     // The stand-in updater beside this program, recording its arguments.
-    const QString bin = QString::fromStdWString(getModuleDir());
-    const QString updater = bin + "update";
-    const bool made = !QFile::exists(updater);
-    if (made)
-        ASSERT_TRUE(QFile::copy(bin + "tovrin_stub", updater));
+    if (!qortest::runInProgramFolder(updaterFolder()))
+        return;
     QTemporaryDir records;
     const QString argsFile = records.filePath("args");
     qputenv("QOR_TOVRIN_STUB_ARGS", argsFile.toUtf8());
@@ -156,8 +160,6 @@ TEST_F(CMainWndUpdateTest, AVersionOfferStartsTheUpdaterWithTheStartUpLineAndABa
     EXPECT_TRUE(waitFor([&] { return !::IsWindow(window_->GetHWND()); }, 3000)) << "the client closes";
     EXPECT_TRUE(waitFor([&] { return QFile::exists(argsFile) && !readAll(argsFile).isEmpty(); }, 10000));
     const QJsonArray line = QJsonDocument::fromJson(readAll(argsFile).split('\n').first()).array();
-    if (made)
-        QFile::remove(updater);
     qunsetenv("QOR_TOVRIN_STUB_ARGS");
     ASSERT_EQ(line.size(), 2) << "one argument";
     EXPECT_EQ(line[0].toString(), "update");
@@ -168,11 +170,8 @@ TEST_F(CMainWndUpdateTest, AVersionOfferStartsTheUpdaterWithTheStartUpLineAndABa
 
 TEST_F(CMainWndRoomTest, TheGatewaysVersionOfferHandsOverToTheUpdater)
 {
-    const QString bin = QString::fromStdWString(getModuleDir());
-    const QString updater = bin + "update";
-    const bool made = !QFile::exists(updater);
-    if (made)
-        ASSERT_TRUE(QFile::copy(bin + "tovrin_stub", updater));
+    if (!qortest::runInProgramFolder(updaterFolder()))
+        return;
     QTemporaryDir records;
     const QString argsFile = records.filePath("args");
     qputenv("QOR_TOVRIN_STUB_ARGS", argsFile.toUtf8());
@@ -183,8 +182,6 @@ TEST_F(CMainWndRoomTest, TheGatewaysVersionOfferHandsOverToTheUpdater)
     ASSERT_TRUE(start(1005, 1));
     const bool closed = waitFor([&] { return !::IsWindow(window_->GetHWND()); });
     const bool recorded = waitFor([&] { return !readAll(argsFile).isEmpty(); }, 10000);
-    if (made)
-        QFile::remove(updater);
     qunsetenv("QOR_TOVRIN_STUB_ARGS");
     EXPECT_TRUE(closed) << "the client closes for the update";
     ASSERT_TRUE(recorded);

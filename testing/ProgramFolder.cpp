@@ -12,11 +12,11 @@
 
 #include <unistd.h>
 
-namespace corvinatest {
+namespace qortest {
 
 namespace {
 
-const char kInside[] = "QOR_CORVINA_TEST_INSIDE";
+const char kInside[] = "QOR_TEST_IN_PROGRAM_FOLDER";
 
 bool linkOrCopy(const QString &from, const QString &to)
 {
@@ -30,26 +30,27 @@ QString stubArgumentsFile()
     return QCoreApplication::applicationDirPath() + "/stub-arguments.jsonl";
 }
 
-bool runInProgramFolder()
+bool runInProgramFolder(const ProgramFolderContents &contents)
 {
     if (qEnvironmentVariableIsSet(kInside))
         return true;
     const ::testing::TestInfo *test = ::testing::UnitTest::GetInstance()->current_test_info();
     QTemporaryDir dir;
     const QString bin = QCoreApplication::applicationDirPath();
-    const QString copy = dir.filePath("test_legacy_corvina");
+    const QString copy = dir.filePath(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
     EXPECT_TRUE(linkOrCopy(QCoreApplication::applicationFilePath(), copy));
-    for (const char *stub : {"tessaly", "mirovan", "update"})
+    for (const QString &stub : contents.stubs)
         EXPECT_TRUE(linkOrCopy(bin + "/tovrin_stub", dir.filePath(stub)));
-    for (const char *folder : {"SkinClass", "Skin", "Language"}) {
+    for (const QString &folder : contents.folders) {
         QDir().mkpath(dir.filePath(folder));
         QDirIterator files(bin + "/" + folder, QDir::Files);
         while (files.hasNext()) {
             const QString file = files.next();
-            QFile::copy(file, dir.filePath(QString(folder) + "/" + QFileInfo(file).fileName()));
+            QFile::copy(file, dir.filePath(folder + "/" + QFileInfo(file).fileName()));
         }
     }
-    QFile::copy(bin + "/Images.png", dir.filePath("Images.png"));
+    for (const QString &file : contents.files)
+        QFile::copy(bin + "/" + file, dir.filePath(file));
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(kInside, "1");
@@ -71,4 +72,4 @@ bool runInProgramFolder()
     return false;
 }
 
-} // namespace corvinatest
+} // namespace qortest
