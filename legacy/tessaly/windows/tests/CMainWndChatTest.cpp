@@ -185,6 +185,17 @@ TEST_F(CMainWndChatTest, AReceivedTextHasItsHeaderAndBodyFormatsAndOnlyKnownCode
     EXPECT_TRUE(text.contains("hi [/flower] a/[b] [/nothing] x/[/smile]")) << text.toStdString();
     EXPECT_TRUE(findRun(runs, QStringLiteral("[/nothing]"))) << "an unknown code stays text";
 
+    // An address in a later line becomes a link; the earlier lines keep theirs.
+    receive(1, person(20, 1, L"bob", 1), L"see http://127.0.0.1/first please");
+    for (int i = 0; i < 30; ++i)
+        receive(1, person(20, 1, L"bob", 1), L"filler line");
+    receive(1, person(20, 1, L"bob", 1), L"and http://127.0.0.1/second");
+    QStringList links;
+    for (const TextRun &r : runsOf(output_->editor()))
+        if (r.chars.isAnchor())
+            links << r.chars.anchorHref();
+    EXPECT_EQ(links, (QStringList{"http://127.0.0.1/first", "http://127.0.0.1/second"}));
+
     // Markup in a text is text.
     receive(1, person(20, 1, L"bob", 1), L"<b>loud</b> <img src=\"x.png\">");
     EXPECT_TRUE(outputText().contains("<b>loud</b> <img src=\"x.png\">")) << outputText().toStdString();
