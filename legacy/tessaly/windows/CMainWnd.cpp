@@ -8,6 +8,7 @@
 #include "media/TRTCCloudCore.h"
 
 #include "win/MessageLoop.h"
+#include "win/Window.h"
 
 #include "win32/msg/WindowState.h"
 
@@ -28,6 +29,16 @@ struct CMainWndTable
         {2058, Handling::Handle, &CMainWnd::onGiftShown, Record::None},
         {2060, Handling::Handle, &CMainWnd::onRecordState, Record::None},
         {2062, Handling::Handle, &CMainWnd::onFileTransfer, Record::None},
+        {2029, Handling::Handle, &CMainWnd::onSpeakChoice, Record::None},
+        {2031, Handling::Handle, &CMainWnd::onScreenShareReset, Record::None},
+        {2032, Handling::Handle, &CMainWnd::onSettingChanged, Record::None},
+        {2044, Handling::Handle, &CMainWnd::onVolumeChanged, Record::None},
+        {2045, Handling::Handle, &CMainWnd::onVolumeSwitch, Record::None},
+        {2065, Handling::Handle, &CMainWnd::onSpeakerVideoSwitch, Record::None},
+        {2066, Handling::Handle, &CMainWnd::onFloatVideo, Record::None},
+        {2067, Handling::Handle, &CMainWnd::onFloatVideoClosed, Record::None},
+        {WM_USER_TRTC_NETWORK_QUALITY, Handling::Handle, &CMainWnd::onNetworkQuality, Record::None},
+        {WM_USER_TRTC_SCREEN_COVERED, Handling::Handle, &CMainWnd::onScreenCaptureCovered, Record::None},
         {WM_USER_VERSION_RESULT, Handling::Handle, &CMainWnd::onVersionResult, Record::Protocol},
         {WM_USER_CHAT_MESSAGE, Handling::Handle, &CMainWnd::onChatMessage, Record::Protocol},
         {WM_USER_LIVE_WB, Handling::Handle, &CMainWnd::onLiveWB, Record::Protocol},
@@ -63,7 +74,7 @@ void CMainWnd::onRoleChanged(WPARAM, LPARAM lParam)
     const auto *record = reinterpret_cast<const RoleChangeRecord *>(lParam);
     if (!record || !acceptRoleChange(*record))
         return;
-    CLogger::instance().logf(L"Infor : CMainWnd message %u not handled yet, record freed", unsigned(WM_USER_ROLE_CHANGED));
+    applyRoleChange(*record);
 }
 
 LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled)
@@ -88,6 +99,19 @@ void CMainWnd::Notify(DuiLib::TNotifyUI &msg)
         return;
     if (type == L"selectchanged" && onSelectChanged(msg))
         return;
+    const CString name = msg.pSender ? CString(msg.pSender->GetName()) : CString();
+    if (type == L"micstatechanged") {
+        onMicStateChanged(msg);
+        return;
+    }
+    if (type == L"selectchanged" && (name == L"ScreenShareCheck" || name == L"VideoCheck")) {
+        const bool selected = static_cast<DuiLib::COptionUI *>(msg.pSender)->IsSelected();
+        if (name == L"ScreenShareCheck")
+            onScreenShareCheck(selected);
+        else
+            onVideoCheck(selected);
+        return;
+    }
     MainWndBase::Notify(msg);
 }
 
@@ -114,7 +138,7 @@ bool CMainWnd::onClick(DuiLib::TNotifyUI &msg)
         OnUploadImages();
         return true;
     }
-    return MainWndBase::onClick(msg);
+    return onSpeakerClick(name) || onShareClick(name) || MainWndBase::onClick(msg);
 }
 
 bool CMainWnd::onTimer(UINT_PTR id)
@@ -245,6 +269,8 @@ void CMainWnd::quitClassroom(int reason)
 
 void CMainWnd::OnFinalMessage(HWND hWnd)
 {
+    if (::IsWindow(m_captureTipWindow))
+        DestroyWindow(m_captureTipWindow);
     if (m_mediaEvents)
         TRTCCloudCore::instance()->unregisterWindow(hWnd);
     MainWndBase::OnFinalMessage(hWnd);

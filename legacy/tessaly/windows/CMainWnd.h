@@ -1,8 +1,17 @@
 #pragma once
 // The classic main window, for every role outside publish mode: binds the controls of
 // "MainWnd.xml" by name and routes its own private messages; joining, class time and members are
-// the main windows' shared operations (MainWndBase).
+// the main windows' shared operations (MainWndBase). The stage (CMainWndSpeakers.cpp), the
+// shares, camera and screenshots (CMainWndShare.cpp) and the devices (CMainWndDevices.cpp) have a
+// source each.
+#include "CompactStrip.h"
+#include "DrawingProgram.h"
 #include "MainWndBase.h"
+#include "MainWndDevices.h"
+#include "MainWndSpeakers.h"
+#include "SpeakerMonitorStandIn.h"
+
+#include "media/TRTCCloudCore.h"
 
 #include "docs/CDocFileManager.h"
 #include "http/CHttpCommonDownload.h"
@@ -16,6 +25,7 @@
 #include <QTime>
 
 #include <deque>
+#include <QString>
 
 namespace tessaly {
 
@@ -62,6 +72,22 @@ public:
     // The recording frame window, 0 while there is none.
     HWND recordFrameWindow() const;
     CMarqueeWnd *marquee() const { return m_marquee; }
+    const MainWndSpeakers &speakers() const { return m_speakers; }
+    // The student monitor's tiles; null until the monitor is first needed.
+    const SpeakerMonitorStandIn *studentMonitor() const { return m_monitor.get(); }
+    // The user the floating video window shows, 0 when it is hidden.
+    std::uint32_t floatVideoUser() const { return m_floatVideoVisible ? m_floatVideoUser : 0; }
+    // The user whose shared screen the share view plays, 0 when none.
+    std::uint32_t shareViewUser() const { return m_shareViewUser; }
+    bool compactMode() const { return m_compactStrip.on(); }
+    // The text over the own shared screen ("正在共享" and the source), empty when none.
+    const CString &shareViewText() const { return m_shareViewText; }
+    const DrawingProgram &drawingProgram() const { return m_drawingProgram; }
+    // The screen the compact strip is placed on; the primary screen until one is set.
+    void setScreenArea(const RECT &area) { m_compactStrip.setScreenArea(area); }
+    // A picture of the main window into the capture folder; false when none was written.
+    bool takeScreenshot();
+    const QString &lastScreenshot() const { return m_lastScreenshot; }
 
 protected:
     DuiLib::CDuiString GetSkinFile() override { return DuiLib::CDuiString(L"MainWnd.xml"); }
@@ -83,6 +109,8 @@ protected:
     void enableChatInput(bool on) override;
     void onClassOver() override;
     void appendSystemMessage(const CString &text) override;
+    // The strip of a share is moved by its own caption even while recording.
+    bool frameHeldByRecording() const override { return MainWndBase::frameHeldByRecording() && !m_compactStrip.on(); }
 
 private:
     friend struct CMainWndTable;
@@ -224,6 +252,67 @@ private:
     void reportPageView(int page);
     void queueStatistics(const CString &url);
     void onStatisticsDone(WPARAM wParam, LPARAM);
+    // Speakers (CMainWndSpeakers.cpp).
+    void applyRoleChange(const RoleChangeRecord &record);
+    void onSpeakChoice(WPARAM wParam, LPARAM lParam);
+    void onFloatVideo(WPARAM, LPARAM lParam);
+    void onSpeakerVideoSwitch(WPARAM wParam, LPARAM lParam);
+    bool onSpeakerClick(const CString &name);
+    void onMicStateChanged(DuiLib::TNotifyUI &msg);
+    void ownFloorGranted();
+    void startSpeech(const UserInfo &user, bool linked);
+    void endSpeech(const UserInfo &user, int oldRole);
+    void ownPromotion(const UserInfo &user);
+    void ownDemotion();
+    void addSpeaker(const UserInfo &user);
+    void removeSpeaker(std::uint32_t userId);
+    void updateSpeaker(const UserInfo &user);
+    void ensureStudentMonitor(bool show);
+    void showStudentMonitor(bool show);
+    void hideFloatVideo();
+    void updateMaxSpeakerCombo();
+    void setOwnMic(bool on);
+    // 0, or 1 without a camera ("VideoCheck" then unticked with its tooltip).
+    int startCamera();
+    bool hasCamera() const;
+    void showNotice(int id);
+    void sendRole(UserInfo user, int role);
+    void selectQuietly(const wchar_t *name, bool selected);
+
+    // Screen shares (CMainWndShare.cpp).
+    void onStudentScreenShare(bool live);
+    void onUserSubStream(WPARAM wParam, LPARAM lParam);
+    bool mayShowSubStream(std::uint32_t userId) const;
+    void showShareView(std::uint32_t userId);
+    void hideShareView();
+    void onScreenShareCheck(bool checked);
+    // The picker over the window; false when closed without a choice.
+    bool pickShareSource(bool asSpeaker);
+    void startOwnShare(const TRTCScreenCaptureSourceInfo &source, bool withSound, bool asSpeaker);
+    void startSpeakerScreenShare(bool on);
+    void onScreenCaptureCovered(WPARAM, LPARAM);
+    void stopOwnShare();
+    void onVideoCheck(bool checked);
+    void endDrawingProgram();
+    void setCompactMode(bool on, bool wide, bool move);
+    bool onShareClick(const CString &name);
+    bool publishMode() const;
+    // 2030 (kind, value): the live state's change told to the room; logged as well.
+    void informLiveChanged(int kind, int value, bool wait);
+
+    // Devices and volumes (CMainWndDevices.cpp).
+    void onSettingChanged(WPARAM wParam, LPARAM lParam);
+    void onVolumeChanged(WPARAM wParam, LPARAM lParam);
+    void onVolumeSwitch(WPARAM wParam, LPARAM lParam);
+    void onFloatVideoClosed(WPARAM, LPARAM lParam);
+    void onScreenShareReset(WPARAM wParam, LPARAM);
+    void onNetworkQuality(WPARAM wParam, LPARAM lParam);
+    // The capture tip ("CapTipWnd", made on first need) with the text, a link (a folder it opens)
+    // and its background colour; logged as well.
+    void showCaptureTip(const CString &text, const QString &link, DWORD colour);
+    // The tip of a camera/share switch, while the window is visible and not minimised.
+    void showSwitchTip(int textId, const wchar_t *fallback);
+
 
     FontInfo m_chatFont;
     int m_maxSpeakers = 5;
@@ -245,15 +334,26 @@ private:
     CShowGiftWnd *m_giftLanes[3] = {};
     CGiftWnd *m_giftWnd = nullptr;
     CTabWnd *m_tabWnd = nullptr;
-    CCaptureWndTIP *m_captureTip = nullptr;
     CMarqueeWnd *m_marquee = nullptr;
     ChooseRecorderWnd *m_recordFrame = nullptr; // no parent; deletes itself when closed
     std::vector<FileServerEntry> m_fileServers;
     std::uint32_t m_uploadCookie = 0; // the local number of each upload
     void *m_hRecorder = nullptr;
     std::uint32_t m_recordSeconds = 0;
-    bool m_sharingScreen = false; // the own screen share (not in this window yet)
     std::unique_ptr<CHttpRequestTask> m_statisticsTask;
+    MainWndSpeakers m_speakers;
+    std::unique_ptr<SpeakerMonitorStandIn> m_monitor;
+    std::uint32_t m_floatVideoUser = 0;
+    bool m_floatVideoVisible = false;
+    std::uint32_t m_shareViewUser = 0;
+    CString m_shareViewText;
+    bool m_sharingScreen = false; // the own share runs with its sound
+    DrawingProgram m_drawingProgram;
+    CompactStrip m_compactStrip;
+    QString m_lastScreenshot;
+    CCaptureWndTIP *m_captureTip = nullptr; // valid while m_captureTipWindow is a window
+    HWND m_captureTipWindow = 0;
+    DWORD m_qualityWarnedAt = 0;
 };
 
 } // namespace tessaly

@@ -189,21 +189,11 @@ bool CMainWnd::stopRecording(DuiLib::COptionUI *box)
     box->SetText(L"");
     if (!::IsWindowVisible(m_hWnd) || ::IsIconic(m_hWnd))
         return true;
-    if (!m_captureTip || !::IsWindow(m_captureTip->GetHWND())) {
-        // Deletes itself when it is destroyed.
-        m_captureTip = new CCaptureWndTIP;
-        if (!m_captureTip->Create(m_hWnd, L"CapTipWnd", WS_POPUP | WS_VISIBLE, win32::WS_EX_TOPMOST)) {
-            m_captureTip = nullptr;
-            return true;
-        }
-    }
     const CString text = languageText(359, L"");
     if (text.IsEmpty())
         return false;
     const QString folder = CGlobalContext::instance()->options().recordpath.toQString();
-    m_captureTip->setCaptureText(text.toQString(), folder + QLatin1Char('/'));
-    m_captureTip->setBackColor(0xff363c42);
-    m_captureTip->ShowWindow(true, false);
+    showCaptureTip(text, folder + QLatin1Char('/'), 0xff363c42);
     return true;
 }
 

@@ -73,16 +73,12 @@ bool CMainWnd::showMarquee(bool on)
     const bool sent = m_protocol->sendType811(room);
     if (!::IsWindowVisible(m_hWnd))
         return sent;
+    const CString text = languageText(on ? 350 : 351, L"");
+    if (text.IsEmpty())
+        return false;
+    showCaptureTip(text, QString(), 0xFF363C42);
     DuiLib::CControlUI *anchor = control(L"DocTabWndContainer");
-    if (!m_captureTip || !::IsWindow(m_captureTip->GetHWND())) {
-        // Deletes itself when it is destroyed.
-        m_captureTip = new CCaptureWndTIP;
-        if (!m_captureTip->Create(m_hWnd, L"CapTipWnd", WS_POPUP | WS_VISIBLE, win32::WS_EX_TOPMOST)) {
-            m_captureTip = nullptr;
-            return sent;
-        }
-    }
-    if (anchor) {
+    if (anchor && ::IsWindow(m_captureTipWindow)) {
         const RECT a = anchor->GetPos();
         POINT corner{a.left + 10, a.top + 10};
         if (m_tabWnd && ::IsWindowVisible(m_tabWnd->GetHWND()) && m_tabWnd->isToolBarVisible())
@@ -91,16 +87,10 @@ bool CMainWnd::showMarquee(bool on)
         ::ClientToScreen(m_hWnd, &corner);
         ::ClientToScreen(m_hWnd, &right);
         RECT own{};
-        ::GetWindowRect(m_captureTip->GetHWND(), &own);
-        win32::MoveWindow(m_captureTip->GetHWND(), corner.x, corner.y, std::max(0L, long(right.x - corner.x)),
+        ::GetWindowRect(m_captureTipWindow, &own);
+        win32::MoveWindow(m_captureTipWindow, corner.x, corner.y, std::max(0L, long(right.x - corner.x)),
                           own.bottom - own.top, TRUE);
     }
-    const CString text = languageText(on ? 350 : 351, L"");
-    if (text.IsEmpty())
-        return false;
-    m_captureTip->setCaptureText(text.toQString(), QString());
-    m_captureTip->setBackColor(0xFF363C42);
-    m_captureTip->ShowWindow(true, false);
     return sent;
 }
 

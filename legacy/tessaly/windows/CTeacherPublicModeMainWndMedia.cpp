@@ -20,20 +20,6 @@ namespace tessaly {
 
 using namespace livestate;
 
-namespace {
-TRTCVideoEncParam encoderParam(const VideoEncodeSettings &settings)
-{
-    TRTCVideoEncParam param;
-    param.videoResolution = int(settings.resolution);
-    param.resMode = int(settings.resolutionMode);
-    param.videoFps = settings.fps;
-    param.videoBitrate = settings.bitrate;
-    param.minVideoBitrate = settings.minBitrate;
-    param.enableAdjustRes = settings.adjustResolution != 0;
-    return param;
-}
-} // namespace
-
 bool CTeacherPublicModeMainWnd::publishing() const
 {
     return classRunsForOwnRole();
