@@ -2,7 +2,10 @@
 // (tessaly-e2e). Its commands, all on the main window the global context names:
 //   state          whether the login window is shown and what it says, whether the main window is
 //                  shown, joined, the own role
-//   members        the rows of the member list ("RoomList") in their order: user id and screen name
+//   members        the rows of the member list ("RoomList") in their order: user id, screen name
+//                  and place in the window
+//   find NAME      the main window's control of that name: place in the window, whether it is
+//                  shown, and else the name (or class) of the hidden control that hides it
 //   click NAME     mouse messages to the main window's control of that name
 //   grab PATH      saves the main window as it paints now (PNG)
 // Nothing else of the client changes: the normal program has no such channel.
@@ -56,10 +59,35 @@ QJsonObject members(tessaly::MainWndBase &window)
     QJsonArray rows;
     for (int i = 0; i < list->GetCount(); ++i) {
         const tessaly::CTQRoomListElementUI *row = list->rowAt(i);
-        if (const tessaly::UserInfo *user = row ? row->user() : nullptr)
-            rows.append(QJsonObject{{"user", qint64(user->userId)}, {"name", user->screenName.toQString()}});
+        if (const tessaly::UserInfo *user = row ? row->user() : nullptr) {
+            const RECT place = row->GetPos();
+            rows.append(QJsonObject{{"user", qint64(user->userId)},
+                                    {"name", user->screenName.toQString()},
+                                    {"x", int(place.left)},
+                                    {"y", int(place.top)},
+                                    {"w", int(place.right - place.left)},
+                                    {"h", int(place.bottom - place.top)}});
+        }
     }
     return controlAnswer(true, rows);
+}
+
+QJsonObject find(tessaly::MainWndBase &window, const QString &name)
+{
+    DuiLib::CControlUI *control = window.paintManager().FindControl(name.toStdWString().c_str());
+    if (!control)
+        return controlAnswer(false, QStringLiteral("no control ") + name);
+    const RECT place = control->GetPos();
+    QString hiddenBy;
+    for (DuiLib::CControlUI *c = control; c && hiddenBy.isEmpty(); c = c->GetParent())
+        if (!c->IsVisible())
+            hiddenBy = c->GetName().IsEmpty() ? QString::fromWCharArray(c->GetClass()) : c->GetName().toQString();
+    return controlAnswer(true, QJsonObject{{"x", int(place.left)},
+                                           {"y", int(place.top)},
+                                           {"w", int(place.right - place.left)},
+                                           {"h", int(place.bottom - place.top)},
+                                           {"shown", hiddenBy.isEmpty()},
+                                           {"hiddenBy", hiddenBy}});
 }
 
 QJsonObject run(const QString &line)
@@ -73,6 +101,8 @@ QJsonObject run(const QString &line)
         return state(*window);
     if (command == QLatin1String("members"))
         return members(*window);
+    if (command == QLatin1String("find") && !argument.isEmpty())
+        return find(*window, argument);
     if (command == QLatin1String("click") && !argument.isEmpty())
         return controlAnswer(duitest::click(window->GetHWND(), window->paintManager(), argument), QJsonValue());
     if (command == QLatin1String("grab") && !argument.isEmpty())

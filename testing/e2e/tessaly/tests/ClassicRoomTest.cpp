@@ -75,6 +75,8 @@ protected:
     }
     void keep(TessalyClient &client, const QString &name)
     {
+        const QString window = QDir(qortest::binDir() + QStringLiteral("/../artefacts")).filePath(name + QStringLiteral("-window.png"));
+        EXPECT_TRUE(client.command(QStringLiteral("grab ") + window).value(QStringLiteral("ok")).toBool());
         EXPECT_FALSE(qortest::saveArtefact(client.screenshot(), name).isEmpty()) << "a screenshot of " << name.toStdString();
         qortest::writeFile(QDir(qortest::binDir() + QStringLiteral("/../artefacts")).filePath(name + QStringLiteral(".log")),
                            client.log().toUtf8());
@@ -114,6 +116,16 @@ TEST_F(ClassicRoomTest, ATeacherAndAStudentPassTheLoginWindowJoinAndListEachOthe
     EXPECT_TRUE(student.waitFor([&] { return student.members() == QList<std::uint32_t>{2001, 2002}; }))
         << QJsonDocument(student.command("members")).toJson().toStdString();
 
+    // The class opens on the discussion; the members' tab brings the list, rows laid out.
+    for (TessalyClient *client : {&teacher, &student}) {
+        SCOPED_TRACE(client->role().toStdString());
+        EXPECT_TRUE(client->command(QStringLiteral("click AttendanceOp")).value(QStringLiteral("ok")).toBool());
+        EXPECT_TRUE(client->waitFor([&] {
+            const QJsonArray rows = client->command(QStringLiteral("members")).value(QStringLiteral("result")).toArray();
+            return client->command(QStringLiteral("find RoomList")).value(QStringLiteral("result")).toObject().value("shown").toBool()
+                   && rows.size() == 2 && rows.last().toObject().value(QStringLiteral("h")).toInt() > 0;
+        })) << QJsonDocument(client->command("find RoomList")).toJson().toStdString();
+    }
     keep(teacher, QStringLiteral("tessaly-classic-teacher"));
     keep(student, QStringLiteral("tessaly-classic-student"));
     EXPECT_TRUE(teacher.running());
