@@ -1,10 +1,13 @@
 // Start-up time of the client: from the process start to the first paint of its start page, and
-// to its loopback start page loaded in the browser, beside a bare Qt widgets program that shows
-// one widget and reports its first paint, measured alternately in one run on a private Xvfb
-// display (the program starts one itself when there is no display). Prints the median and the
-// 90th percentile of each and their ratios to the bare program.
+// to its loopback start page loaded in the browser. Baselines: a bare Qt widgets program that
+// shows one widget and reports its first paint, and a bare QtWebEngine program that opens one view
+// on the same page and reports it loaded. All are measured alternately in one run on a private
+// Xvfb display (the program starts one itself when there is no display). Prints the median and
+// the 90th percentile of each and the ratios of the medians.
 //   bench_startup [runs]        (default 15)
-//   bench_startup --bare        the baseline program itself
+//   bench_startup --bare        the widgets baseline itself
+// The QtWebEngine baseline is the program bench_startup_webview beside it (a program of its own,
+// so that the widgets baseline does not load QtWebEngine).
 #include "pages/PageServer.h"
 
 #include <QApplication>
@@ -133,42 +136,57 @@ int main(int argc, char **argv)
         };
     };
     QByteArray bareOutput;
-    const auto barePainted = [&](QProcess &p) {
-        bareOutput += p.readAll();
-        return bareOutput.contains("painted");
+    const auto printed = [&](const char *word) {
+        return [&bareOutput, word](QProcess &p) {
+            bareOutput += p.readAll();
+            return bareOutput.contains(word);
+        };
     };
 
     std::vector<double> clientTimes;
     std::vector<double> loadedTimes;
     std::vector<double> bareTimes;
+    std::vector<double> webTimes;
     const QByteArray startPage = pages.url(QStringLiteral("/start/index.html")).toUtf8();
+    const QString webBaseline = QCoreApplication::applicationDirPath() + "/bench_startup_webview";
+    QProcessEnvironment webEnv = env;
+    webEnv.insert("XDG_CACHE_HOME", root.filePath("cache/web"));
     for (int i = 0; i < runs; ++i) {
         bareOutput.clear();
-        const double bare = timeTo(QString::fromLocal8Bit(argv[0]), {"--bare"}, env, barePainted);
+        const double bare = timeTo(QString::fromLocal8Bit(argv[0]), {"--bare"}, env, printed("painted"));
+        bareOutput.clear();
+        const double web = timeTo(webBaseline, {QString::fromUtf8(startPage)}, webEnv, printed("loaded"));
         QDir(logs).removeRecursively();
         writeIni(QByteArray());
         const double full = timeTo(client, {}, env, clientLogged("SchedulePage::paintEvent: first paint"));
         QDir(logs).removeRecursively();
         writeIni(startPage);
         const double loaded = timeTo(client, {}, env, clientLogged("SchedulePage::webViewLoadFinished"));
-        if (bare < 0 || full < 0 || loaded < 0) {
-            std::fprintf(stderr, "run %d: not there (bare %.1f ms, client %.1f ms, page loaded %.1f ms)\n", i, bare,
-                         full, loaded);
+        if (bare < 0 || web < 0 || full < 0 || loaded < 0) {
+            std::fprintf(stderr,
+                         "run %d: not there (bare %.1f ms, bare page %.1f ms, client %.1f ms, page loaded %.1f ms)\n", i,
+                         bare, web, full, loaded);
             return 1;
         }
         bareTimes.push_back(bare);
+        webTimes.push_back(web);
         clientTimes.push_back(full);
         loadedTimes.push_back(loaded);
     }
     const double clientMedian = percentile(clientTimes, 0.5);
     const double loadedMedian = percentile(loadedTimes, 0.5);
     const double bareMedian = percentile(bareTimes, 0.5);
+    const double webMedian = percentile(webTimes, 0.5);
     std::printf("start page first paint: median %.1f ms, p90 %.1f ms (%d runs)\n", clientMedian,
                 percentile(clientTimes, 0.9), runs);
     std::printf("loopback start page loaded: median %.1f ms, p90 %.1f ms\n", loadedMedian,
                 percentile(loadedTimes, 0.9));
     std::printf("bare widget first paint: median %.1f ms, p90 %.1f ms\n", bareMedian, percentile(bareTimes, 0.9));
-    std::printf("ratio (median), first paint: %.2f, page loaded: %.2f\n", clientMedian / bareMedian,
-                loadedMedian / bareMedian);
+    std::printf("bare QtWebEngine view, same page loaded: median %.1f ms, p90 %.1f ms\n", webMedian,
+                percentile(webTimes, 0.9));
+    std::printf("ratio (median), first paint / bare widget: %.2f (goal <= 1.5)\n", clientMedian / bareMedian);
+    std::printf("ratio (median), page loaded / bare QtWebEngine view: %.2f (goal <= 1.5)\n",
+                loadedMedian / webMedian);
+    std::printf("ratio (median), page loaded / bare widget: %.2f\n", loadedMedian / bareMedian);
     return 0;
 }

@@ -256,7 +256,6 @@ int main(int argc, char **argv)
     CefPrepareApplication();
     QApplication *application = ApplicationHolder::application(argc, argv);
     applicationName = getApplicationName();
-    CefWebView::initialize();
     qDebug() << "windows client";
 
     if (checkSingleInstance(argc, argv))

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Draws the legacy client's dialog pictures with the classroom tools' PNG writer: the default
 gift picture ("Gift/default.png", a gift box on a clear ground) and the gift item's selected
-frame ("SmallVideoCover.png"). Run from the repository root."""
+frame ("SmallVideoCover.png"), the screen-share picture ("ShareScreen.png", 149 x 122) and the
+audio strip under a video ("AudioTip.png", its right 40 columns the microphone), and the speaker
+test's sound ("test.snd", raw 44.1 kHz 16-bit stereo PCM), and the students' ground of the
+document area ("StudentTip.png"). Run from the repository root."""
 import importlib.util
 import os
 
@@ -33,6 +36,51 @@ def frame(x, y):
 png(os.path.join(SKIN, "Gift", "default.png"), 48, 48, gift)
 png(os.path.join(SKIN, "SmallVideoCover.png"), 75, 98, frame)
 
+SCREEN = (0x3A, 0x8E, 0xE6, 255)
+GLASS = (0xDD, 0xEE, 0xFA, 255)
+STAND = (0x9A, 0xA4, 0xAE, 255)
+
+
+def share_screen(x, y):
+    # A display: blue frame round a pale screen, on a stand.
+    if y < 92:
+        if 4 <= x < 145 and 6 <= y < 86:
+            return GLASS
+        return SCREEN if 0 <= x < 149 and y >= 2 else CLEAR
+    if 66 <= x < 83 and y < 110:
+        return STAND
+    if 40 <= x < 109 and 110 <= y < 118:
+        return STAND
+    return CLEAR
+
+
+MIC = (0x33, 0xBB, 0x44, 230)
+BAND = (0, 0, 0, 140)
+
+
+def audio_tip(x, y):
+    # The strip under the video: a dark translucent band, the right 40 columns the microphone.
+    if x >= 160:
+        return MIC if 172 <= x < 188 and 6 <= y < 24 else (0x20, 0x20, 0x20, 200)
+    return BAND
+
+
+png(os.path.join(SKIN, "ShareScreen.png"), 149, 122, share_screen)
+png(os.path.join(SKIN, "AudioTip.png"), 200, 30, audio_tip)
+
+
+def test_sound(path, seconds=0.5, hz=440):
+    # The speaker test's sound: raw 44.1 kHz 16-bit stereo PCM, a quiet sine.
+    import math
+    import struct
+    frames = int(44100 * seconds)
+    with open(path, "wb") as out:
+        for i in range(frames):
+            v = int(8000 * math.sin(2 * math.pi * hz * i / 44100))
+            out.write(struct.pack("<hh", v, v))
+
+
+test_sound(os.path.join("legacy/tessaly/skin", "test.snd"))
 
 # The students' ground of the document area ("StudentTip.png", 750 x 630): a light board with a
 # blue frame and three text lines, shown while only the teacher's content is live.

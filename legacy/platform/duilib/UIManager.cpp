@@ -1,6 +1,7 @@
 #include "duilib/UIManager.h"
 
 #include "duilib/UIControl.h"
+#include "gdi/Gdi.h"
 #include "win/MessageLoop.h"
 #include "win/Monitor.h"
 
@@ -92,6 +93,10 @@ CPaintManagerUI::~CPaintManagerUI()
     for (CControlUI *c : m_delayedCleanup)
         delete c;
     m_delayedCleanup.clear();
+    for (const auto &each : m_fontHandles)
+        ::DeleteObject(each.second);
+    for (HFONT each : m_retiredFontHandles)
+        ::DeleteObject(each);
     *m_alive = false;
 }
 
@@ -193,6 +198,21 @@ void CPaintManagerUI::SetDefaultFont(LPCTSTR name, int size, bool bold, bool und
     const int index = AddFont(name, size, bold, underline, italic);
     m_defaultFont = m_fonts[size_t(index)];
     m_fonts.pop_back();
+    const auto old = m_fontHandles.find(-1);
+    if (old != m_fontHandles.end()) {
+        m_retiredFontHandles.push_back(old->second);
+        m_fontHandles.erase(old);
+    }
+}
+
+HFONT CPaintManagerUI::GetFontHandle(int index) const
+{
+    if (index < 0 || index >= int(m_fonts.size()))
+        index = -1;
+    HFONT &handle = m_fontHandles[index];
+    if (!handle)
+        handle = ::CreateFontFromQFont(GetFontInfo(index).font);
+    return handle;
 }
 
 const TFontInfo &CPaintManagerUI::GetFontInfo(int index) const
@@ -756,6 +776,20 @@ bool CPaintManagerUI::MessageHandler(UINT uMsg, WPARAM wParam, LPARAM lParam, LR
             control->Event(e);
             lRes = TRUE;
             handled = true;
+            break;
+        }
+        case WM_COMMAND: {
+            // A child control's command goes back to it, so that it can handle its own notifications.
+            const HWND child = HWND(lParam);
+            if (!child || !::IsWindow(child) || ::GetParent(child) != m_hWndPaint)
+                break;
+            const LRESULT r = ::SendMessageW(child, OCM__BASE + uMsg, wParam, lParam);
+            if (!*alive)
+                return true;
+            if (r != 0) {
+                lRes = r;
+                handled = true;
+            }
             break;
         }
         case WM_MOUSEMOVE:

@@ -17,6 +17,8 @@
 #include <map>
 #include <memory>
 
+struct QorGdiObject; // a GDI font handle (HFONT)
+
 namespace DuiLib {
 
 struct TFontInfo
@@ -73,6 +75,9 @@ public:
     void SetDefaultFont(LPCTSTR name, int size, bool bold, bool underline, bool italic);
     const TFontInfo &GetFontInfo(int index) const;
     QFont GetFont(int index) const { return GetFontInfo(index).font; }
+    // A GDI handle of that font, for windows that take a font by message (WM_SETFONT); the
+    // manager keeps it until it is destroyed.
+    QorGdiObject *GetFontHandle(int index) const;
     DWORD GetDefaultFontColor() const { return m_dwDefaultFontColor; }
     void SetDefaultFontColor(DWORD color) { m_dwDefaultFontColor = color; }
     DWORD GetDefaultDisabledColor() const { return m_dwDefaultDisabledColor; }
@@ -157,6 +162,8 @@ private:
     DWORD m_dwDefaultLinkFontColor = 0xFF0000FF;
     TFontInfo m_defaultFont;
     std::vector<TFontInfo> m_fonts;
+    mutable std::map<int, QorGdiObject *> m_fontHandles;
+    mutable std::vector<QorGdiObject *> m_retiredFontHandles; // the default's former handles, maybe still set in a window
     QHash<QString, CDuiString> m_defaultAttributes;
     std::vector<INotifyUI *> m_notifiers;
     std::vector<IMessageFilterUI *> m_filters;

@@ -4,6 +4,7 @@
 #include "gdi/Gdi.h"
 
 #include <QAbstractSlider>
+#include <QFocusEvent>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -12,6 +13,8 @@
 #include <QTextEdit>
 #include <QTextImageFormat>
 #include <QWidget>
+
+#include <functional>
 
 namespace DuiLib {
 
@@ -55,12 +58,29 @@ QTextCharFormat toQt(const CHARFORMAT2W &f)
     }
     return out;
 }
+class FocusLossWatch : public QObject
+{
+public:
+    FocusLossWatch(QObject *parent, std::function<void(Qt::FocusReason)> lost) : QObject(parent), m_lost(std::move(lost)) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusOut)
+            m_lost(static_cast<QFocusEvent *>(event)->reason());
+        return false;
+    }
+
+private:
+    std::function<void(Qt::FocusReason)> m_lost;
+};
 } // namespace
 
 CRichEditUI::CRichEditUI() = default;
 
 CRichEditUI::~CRichEditUI()
 {
+    delete m_focusWatch; // destroying a focused editor moves the focus: nothing must call back here
     delete m_editor;
 }
 
@@ -86,11 +106,13 @@ void CRichEditUI::createEditor()
     m_editor = new QTextEdit(host); // the window's widget owns it; this control deletes it first
     m_editor->setFrameStyle(0);
     m_editor->setReadOnly(m_readOnly);
-    m_editor->setFont(m_pManager->GetFont(-1));
+    applyFontAndColour();
     if (!m_pendingText.IsEmpty())
         m_editor->setPlainText(m_pendingText.toQString());
-    m_editor->setGeometry(toQRect(m_rcItem));
+    placeEditor();
     m_editor->setVisible(IsVisible());
+    m_focusWatch = new FocusLossWatch(m_editor, [this](Qt::FocusReason reason) { editorLostFocus(reason); });
+    m_editor->installEventFilter(m_focusWatch);
     QObject::connect(m_editor, &QTextEdit::textChanged, m_editor, [this] {
         if (m_inChange)
             return;
@@ -144,11 +166,83 @@ void CRichEditUI::linkUrls()
     }
 }
 
+void CRichEditUI::editorLostFocus(Qt::FocusReason reason)
+{
+    // A pop-up of the field itself (its context menu) keeps the edit going; a focus moving to
+    // another kit control was already reported by the kit.
+    if (reason == Qt::PopupFocusReason || !m_pManager || m_pManager->GetFocus() != this)
+        return;
+    m_pManager->SetFocus(nullptr);
+}
+
+void CRichEditUI::applyFontAndColour()
+{
+    if (!m_editor || !m_pManager)
+        return;
+    const QFont font = m_pManager->GetFont(m_iFont);
+    m_editor->setFont(font);
+    m_editor->document()->setDefaultFont(font);
+    QTextCharFormat f;
+    f.setFont(font, QTextCharFormat::FontPropertiesSpecifiedOnly);
+    if (m_textColourSet)
+        f.setForeground(QColor::fromRgba(m_dwTextColor));
+    // The whole text and what is typed next.
+    QTextCursor all(m_editor->document());
+    all.select(QTextCursor::Document);
+    all.mergeCharFormat(f);
+    m_editor->mergeCurrentCharFormat(f);
+}
+
+void CRichEditUI::placeEditor()
+{
+    RECT rc = m_rcItem;
+    rc.left += m_rcInset.left;
+    rc.top += m_rcInset.top;
+    rc.right = qMax(rc.left, rc.right - m_rcInset.right);
+    rc.bottom = qMax(rc.top, rc.bottom - m_rcInset.bottom);
+    m_editor->setGeometry(toQRect(rc));
+}
+
 void CRichEditUI::SetPos(RECT rc, bool needInvalidate)
 {
+    const RECT &limit = m_rcMoveLimit;
+    if (limit.right > limit.left && limit.bottom > limit.top) {
+        const int width = rc.right - rc.left;
+        const int height = rc.bottom - rc.top;
+        const int left = qMax(int(limit.left), qMin(int(rc.left), int(limit.right) - width));
+        const int top = qMax(int(limit.top), qMin(int(rc.top), int(limit.bottom) - height));
+        rc = RECT{left, top, left + width, top + height};
+    }
     CControlUI::SetPos(rc, needInvalidate);
     if (m_editor)
-        m_editor->setGeometry(toQRect(m_rcItem));
+        placeEditor();
+}
+
+void CRichEditUI::SetInset(RECT rc)
+{
+    m_rcInset = rc;
+    if (m_editor)
+        placeEditor();
+}
+
+void CRichEditUI::SetFont(int index)
+{
+    m_iFont = index;
+    applyFontAndColour();
+}
+
+void CRichEditUI::SetTextColor(DWORD argb)
+{
+    m_dwTextColor = argb;
+    m_textColourSet = true;
+    applyFontAndColour();
+}
+
+void CRichEditUI::SetMoveLimitRect(RECT rc)
+{
+    m_rcMoveLimit = rc;
+    if (rc.right > rc.left && rc.bottom > rc.top && m_rcItem.right > m_rcItem.left)
+        SetPos(m_rcItem);
 }
 
 void CRichEditUI::SetVisible(bool visible)
@@ -175,6 +269,12 @@ void CRichEditUI::SetAttribute(LPCTSTR pstrName, LPCTSTR pstrValue)
         SetLimitText(value.toInt());
     else if (name == QLatin1String("autourl") || name == QLatin1String("autodetecturl"))
         SetAutoURLDetect(parseBool(value));
+    else if (name == QLatin1String("inset"))
+        SetInset(parseRect(value));
+    else if (name == QLatin1String("font"))
+        SetFont(value.toInt());
+    else if (name == QLatin1String("textcolor"))
+        SetTextColor(parseColor(value));
     else
         CControlUI::SetAttribute(pstrName, pstrValue);
 }

@@ -4,7 +4,10 @@
 // limit, read-only mode, web addresses detected as links, selection and replacement, inline
 // pictures that read back as their codes, and "scrollchanged" with the scroll code in wParam
 // (0 line up, 1 line down, 2 page up, 3 page down, 4 thumb position, 5 thumb track, 6 top,
-// 7 bottom).
+// 7 bottom). The field leaves the control's "inset" free around the text; "font" (a manager font
+// index) and "textcolor" set the default text. A move limit keeps the control inside a rectangle
+// whenever it is placed. The field losing the focus to something outside the kit (another window,
+// the window deactivated) ends the kit's focus on the control too, so "killfocus" follows.
 #include <QPointer>
 
 #include "duilib/UIControl.h"
@@ -85,20 +88,38 @@ public:
     bool GetSelectionCharFormat(CHARFORMAT2W &format) const;
     bool SetParaFormat(const PARAFORMAT2 &format);
     void EndDown();
+    RECT GetInset() const { return m_rcInset; }
+    void SetInset(RECT rc);
+    int GetFont() const { return m_iFont; }
+    void SetFont(int index);
+    DWORD GetTextColor() const { return m_dwTextColor; }
+    void SetTextColor(DWORD argb);
+    // An empty rectangle lifts the limit; a control larger than the limit keeps its top left inside.
+    void SetMoveLimitRect(RECT rc);
+    RECT GetMoveLimitRect() const { return m_rcMoveLimit; }
     // The editor (null until the control is in a window).
     QTextEdit *editor() const { return m_editor.data(); }
 
 private:
     void createEditor();
+    void applyFontAndColour();
+    void placeEditor();
+    void editorLostFocus(Qt::FocusReason reason);
     void enforceLimit();
     void linkUrls();
 
     QPointer<QTextEdit> m_editor; // a child of the window's widget, which may go first;
+    QPointer<QObject> m_focusWatch; // the editor's child, removed before the editor goes
     int m_limit = 30000;
     bool m_readOnly = false;
     bool m_detectUrls = false;
     bool m_inChange = false;
     CDuiString m_pendingText;
+    RECT m_rcInset{0, 0, 0, 0};
+    RECT m_rcMoveLimit{0, 0, 0, 0};
+    int m_iFont = -1;
+    DWORD m_dwTextColor = 0;
+    bool m_textColourSet = false;
 };
 
 } // namespace DuiLib

@@ -161,6 +161,19 @@ HPEN CreatePen(int style, int width, COLORREF color)
     return new QorGdiObject{QorGdiObject::Pen, {}, fromColorRef(color), style, width, {}, 0};
 }
 
+HFONT CreateFontFromQFont(const QFont &font)
+{
+    // Windows taking a font by message (WM_SETFONT) learn here how to read the handle.
+    legacy::setFontResolver([](WPARAM handle, QFont *out) {
+        const auto *object = reinterpret_cast<const QorGdiObject *>(handle);
+        if (!object || object->kind != QorGdiObject::Font)
+            return false;
+        *out = object->font;
+        return true;
+    });
+    return new QorGdiObject{QorGdiObject::Font, {}, {}, 0, 1, font, 0}; // freed by DeleteObject
+}
+
 HFONT CreateFontIndirectW(const LOGFONTW *lf)
 {
     if (!lf)
@@ -172,7 +185,7 @@ HFONT CreateFontIndirectW(const LOGFONTW *lf)
     f.setItalic(lf->lfItalic != 0);
     f.setUnderline(lf->lfUnderline != 0);
     f.setStrikeOut(lf->lfStrikeOut != 0);
-    return new QorGdiObject{QorGdiObject::Font, {}, {}, 0, 1, f, 0};
+    return CreateFontFromQFont(f);
 }
 
 HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,

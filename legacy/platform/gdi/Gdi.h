@@ -76,6 +76,8 @@ HFONT CreateFontIndirectW(const LOGFONTW *font);
 HFONT CreateFontW(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
                   DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
                   DWORD pitchAndFamily, LPCWSTR face);
+// A font handle drawing with exactly this font.
+HFONT CreateFontFromQFont(const QFont &font);
 // The previous object of that kind.
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object);
 BOOL DeleteObject(HGDIOBJ object);

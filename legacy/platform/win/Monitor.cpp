@@ -30,6 +30,8 @@ const CursorShape kIBeam{Qt::IBeamCursor};
 const CursorShape kSizeWE{Qt::SizeHorCursor};
 const CursorShape kSizeNS{Qt::SizeVerCursor};
 const CursorShape kSizeAll{Qt::SizeAllCursor};
+const CursorShape kSizeNWSE{Qt::SizeFDiagCursor};
+const CursorShape kSizeNESW{Qt::SizeBDiagCursor};
 const CursorShape kWait{Qt::WaitCursor};
 const CursorShape kNo{Qt::ForbiddenCursor};
 
@@ -94,6 +96,8 @@ const LPCWSTR IDC_WAIT = resourceId(32514);
 const LPCWSTR IDC_SIZEALL = resourceId(32646);
 const LPCWSTR IDC_SIZEWE = resourceId(32644);
 const LPCWSTR IDC_SIZENS = resourceId(32645);
+const LPCWSTR IDC_SIZENWSE = resourceId(32642);
+const LPCWSTR IDC_SIZENESW = resourceId(32643);
 const LPCWSTR IDC_HAND = resourceId(32649);
 const LPCWSTR IDC_NO = resourceId(32648);
 
@@ -156,6 +160,8 @@ HCURSOR LoadCursorW(HINSTANCE, LPCWSTR name)
     case 32646: return const_cast<CursorShape *>(&kSizeAll);
     case 32644: return const_cast<CursorShape *>(&kSizeWE);
     case 32645: return const_cast<CursorShape *>(&kSizeNS);
+    case 32642: return const_cast<CursorShape *>(&kSizeNWSE);
+    case 32643: return const_cast<CursorShape *>(&kSizeNESW);
     case 32649: return const_cast<CursorShape *>(&kHand);
     case 32648: return const_cast<CursorShape *>(&kNo);
     default:

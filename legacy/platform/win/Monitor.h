@@ -37,6 +37,8 @@ extern const LPCWSTR IDC_HAND;
 extern const LPCWSTR IDC_IBEAM;
 extern const LPCWSTR IDC_SIZEWE;
 extern const LPCWSTR IDC_SIZENS;
+extern const LPCWSTR IDC_SIZENWSE;
+extern const LPCWSTR IDC_SIZENESW;
 extern const LPCWSTR IDC_SIZEALL;
 extern const LPCWSTR IDC_WAIT;
 extern const LPCWSTR IDC_NO;

@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QDebug>
+#include <QFont>
 #include <QHash>
 #include <QImage>
 #include <QKeyEvent>
@@ -63,6 +64,23 @@ public:
     bool colorKeyed = false;
     QRgb colorKey = 0;
     QImage layeredPicture; // set by UpdateLayeredWindow: painted instead of WM_PAINT
+
+    // A window made layered after its creation: the screen shows its transparent pixels only
+    // when the native window has an alpha channel, which a top-level one gets when made anew.
+    void becomeLayered()
+    {
+        if (testAttribute(Qt::WA_TranslucentBackground))
+            return;
+        setAttribute(Qt::WA_TranslucentBackground);
+        QWindow *native = isWindow() ? windowHandle() : nullptr;
+        if (!native || !native->handle())
+            return;
+        const bool shown = isVisible();
+        hide();
+        native->destroy();
+        if (shown)
+            show();
+    }
 
     LRESULT call(UINT msg, WPARAM wParam, LPARAM lParam)
     {
@@ -321,6 +339,9 @@ void deletePainterDC(HDC dc)
 
 namespace {
 
+legacy::FontResolver g_fontResolver = nullptr;
+constexpr const char *kFontHandleProperty = "qorFontHandle";
+
 QLineEdit *lineEditOf(HWND hwnd)
 {
     HostWidget *host = hostOf(hwnd);
@@ -382,7 +403,10 @@ LRESULT editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             edit->setReadOnly(true);
         edit->installEventFilter(new EditKeyRelay(edit, hwnd));
         QObject::connect(edit, &QLineEdit::textChanged, edit, [hwnd] {
+            // Qt shows the text on its next paint, so EN_UPDATE still comes before it shows.
             if (const HWND parent = ::GetParent(hwnd))
+                ::SendMessageW(parent, WM_COMMAND, MAKEWPARAM(0, EN_UPDATE), LPARAM(hwnd));
+            if (const HWND parent = ::IsWindow(hwnd) ? ::GetParent(hwnd) : 0)
                 ::SendMessageW(parent, WM_COMMAND, MAKEWPARAM(0, EN_CHANGE), LPARAM(hwnd));
         });
         edit->show();
@@ -425,6 +449,18 @@ LRESULT editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         if (edit && wParam == VK_BACK && !edit->isReadOnly())
             edit->backspace();
         return 0;
+    case WM_SETFONT: {
+        QFont font;
+        if (!edit || !g_fontResolver || !g_fontResolver(wParam, &font))
+            return 0;
+        edit->setProperty(kFontHandleProperty, QVariant::fromValue(quintptr(wParam)));
+        edit->setFont(font);
+        if (lParam)
+            edit->update();
+        return 0;
+    }
+    case WM_GETFONT:
+        return edit ? LRESULT(edit->property(kFontHandleProperty).value<quintptr>()) : 0;
     case EM_LIMITTEXT:
         if (edit)
             edit->setMaxLength(wParam ? int(qMin<WPARAM>(wParam, 32767)) : 32767);
@@ -592,6 +628,23 @@ BOOL DestroyWindow(HWND hwnd)
     return TRUE;
 }
 
+namespace {
+// SC_SIZE's low bits name the edge (WMSZ_LEFT 1 .. WMSZ_BOTTOMRIGHT 8); 0 sizes from the bottom right.
+Qt::Edges sizingEdges(WPARAM edge)
+{
+    switch (edge) {
+    case WMSZ_LEFT: return Qt::LeftEdge;
+    case WMSZ_RIGHT: return Qt::RightEdge;
+    case WMSZ_TOP: return Qt::TopEdge;
+    case WMSZ_TOPLEFT: return Qt::TopEdge | Qt::LeftEdge;
+    case WMSZ_TOPRIGHT: return Qt::TopEdge | Qt::RightEdge;
+    case WMSZ_BOTTOM: return Qt::BottomEdge;
+    case WMSZ_BOTTOMLEFT: return Qt::BottomEdge | Qt::LeftEdge;
+    default: return Qt::BottomEdge | Qt::RightEdge;
+    }
+}
+} // namespace
+
 LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM)
 {
     HostWidget *host = hostOf(hwnd);
@@ -625,7 +678,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM)
             break;
         case SC_SIZE:
             if (host->windowHandle())
-                host->windowHandle()->startSystemResize(Qt::BottomEdge | Qt::RightEdge);
+                host->windowHandle()->startSystemResize(sizingEdges(wParam & 0xF));
             break;
         default:
             break;
@@ -676,6 +729,8 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value)
         break;
     case GWL_EXSTYLE_INDEX:
         previous = win32::SetWindowLongW(hwnd, win32::GWL_EXSTYLE, win32::LONG(value));
+        if ((value & win32::WS_EX_LAYERED) && !(previous & win32::WS_EX_LAYERED))
+            host->becomeLayered();
         break;
     default:
         break;
@@ -688,6 +743,26 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     HostWidget *host = hostOf(hwnd);
     if (!host)
         return FALSE;
+    if (!(flags & SWP_NOSENDCHANGING)) {
+        WINDOWPOS pos;
+        pos.hwnd = hwnd;
+        pos.hwndInsertAfter = insertAfter;
+        pos.x = x;
+        pos.y = y;
+        pos.cx = cx;
+        pos.cy = cy;
+        pos.flags = flags;
+        host->send(WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+        host = hostOf(hwnd);
+        if (!host || host->dead)
+            return FALSE;
+        insertAfter = pos.hwndInsertAfter;
+        x = pos.x;
+        y = pos.y;
+        cx = pos.cx;
+        cy = pos.cy;
+        flags = pos.flags;
+    }
     if (!(flags & SWP_NOMOVE))
         host->move(x, y);
     if (!(flags & SWP_NOSIZE))
@@ -933,5 +1008,10 @@ QWidget *hostWidget(HWND hwnd)
 {
     HostWidget *host = hostOf(hwnd);
     return host && !host->dead ? host : nullptr;
+}
+
+void setFontResolver(FontResolver resolver)
+{
+    g_fontResolver = resolver;
 }
 } // namespace legacy

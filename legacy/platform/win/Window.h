@@ -10,6 +10,7 @@
 
 class QPainter;
 class QPaintDevice;
+class QFont;
 class QWidget;
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
@@ -85,9 +86,23 @@ constexpr UINT SWP_NOACTIVATE = 0x0010;
 constexpr UINT SWP_FRAMECHANGED = 0x0020;
 constexpr UINT SWP_SHOWWINDOW = 0x0040;
 constexpr UINT SWP_HIDEWINDOW = 0x0080;
+constexpr UINT SWP_NOOWNERZORDER = 0x0200;
+constexpr UINT SWP_NOSENDCHANGING = 0x0400;
 const HWND HWND_TOP = 0;
+const HWND HWND_BOTTOM = HWND(1);
 const HWND HWND_TOPMOST = HWND(-1);
 const HWND HWND_NOTOPMOST = HWND(-2);
+
+// WM_SIZING's wParam and SC_SIZE's low bits: the edge being dragged.
+constexpr WPARAM WMSZ_LEFT = 1;
+constexpr WPARAM WMSZ_RIGHT = 2;
+constexpr WPARAM WMSZ_TOP = 3;
+constexpr WPARAM WMSZ_TOPLEFT = 4;
+constexpr WPARAM WMSZ_TOPRIGHT = 5;
+constexpr WPARAM WMSZ_BOTTOM = 6;
+constexpr WPARAM WMSZ_BOTTOMLEFT = 7;
+constexpr WPARAM WMSZ_BOTTOMRIGHT = 8;
+constexpr UINT WM_SIZING = 0x0214;
 
 constexpr WPARAM SIZE_RESTORED = 0;
 constexpr WPARAM SIZE_MINIMIZED = 1;
@@ -154,6 +169,19 @@ LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM
 LONG_PTR GetWindowLongPtrW(HWND hwnd, int index);
 LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value);
 
+// WM_WINDOWPOSCHANGING's record: the procedure may change it before it is applied.
+struct WINDOWPOS
+{
+    HWND hwnd = 0;
+    HWND hwndInsertAfter = 0;
+    int x = 0;
+    int y = 0;
+    int cx = 0;
+    int cy = 0;
+    UINT flags = 0;
+};
+// Sends WM_WINDOWPOSCHANGING (lParam the WINDOWPOS) first unless SWP_NOSENDCHANGING; moves the
+// window system makes itself (a user's drag) send none.
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
 HWND GetParent(HWND hwnd);
 BOOL EnableWindow(HWND hwnd, BOOL enable); // returns whether it was disabled before
@@ -175,7 +203,8 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT *paint);
 // The system's "Edit" class (a QLineEdit filling the window): GetClassInfoExW(nullptr, L"Edit")
 // gives its procedure for superclassing. Typing reaches the procedure as WM_KEYDOWN and WM_CHAR
 // (the edit procedure inserts the character), so a superclass can filter keys; text changes go
-// to the parent as WM_COMMAND with EN_CHANGE.
+// to the parent as WM_COMMAND with EN_UPDATE (before the new text shows) and then EN_CHANGE.
+// WM_SETFONT takes a GDI font handle (lParam TRUE repaints); WM_GETFONT gives it back.
 constexpr UINT WM_GETTEXTLENGTH = 0x000E;
 constexpr UINT EM_GETSEL = 0x00B0;
 constexpr UINT EM_SETSEL = 0x00B1;
@@ -187,6 +216,12 @@ constexpr UINT EM_GETMARGINS = 0x00D4;
 constexpr WPARAM EC_LEFTMARGIN = 0x0001;
 constexpr WPARAM EC_RIGHTMARGIN = 0x0002;
 constexpr UINT EN_CHANGE = 0x0300;
+constexpr UINT EN_UPDATE = 0x0400;
+constexpr UINT WM_SETFONT = 0x0030;
+constexpr UINT WM_GETFONT = 0x0031;
+// Commands reflected to the child control that sent them (OCM__BASE + WM_COMMAND).
+constexpr UINT OCM__BASE = WM_USER + 0x1c00;
+constexpr UINT OCM_COMMAND = OCM__BASE + WM_COMMAND;
 constexpr DWORD ES_PASSWORD = 0x0020;
 constexpr DWORD ES_READONLY = 0x0800;
 
@@ -220,6 +255,10 @@ FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
 namespace legacy {
 // The host widget of a window of this thread (null for none).
 QWidget *hostWidget(HWND hwnd);
+// How WM_SETFONT's handle becomes a font: the GDI layer, which owns font handles, sets it when it
+// makes its first font (false: not a font handle).
+using FontResolver = bool (*)(WPARAM handle, QFont *font);
+void setFontResolver(FontResolver resolver);
 // For tests: whether GetProcAddress finds the named call of "User32.dll" (as on a system without it).
 void setUser32ProcAvailable(const char *procName, bool available);
 } // namespace legacy

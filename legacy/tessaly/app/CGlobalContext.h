@@ -103,6 +103,9 @@ public:
     // The TRTC application id of the deployment: a setting ("trtc", "appId") with the service's
     // registered id as its default; enterRoom and the live stream ids use the same value.
     std::uint32_t trtcAppId() const { return m_trtcAppId; }
+    // Whether the student monitor is shown (the main windows record it; the tiles' overlays follow).
+    bool isMonitorShown() const { return m_monitorShown; }
+    void setMonitorShown(bool shown) { m_monitorShown = shown; }
     void setVideoFlag(bool on) { m_videoFlag = on; }
     bool videoFlag() const { return m_videoFlag; }
 
@@ -193,6 +196,7 @@ private:
     VideoEncodeSettings m_publicModeVideo;
     VideoEncodeSettings m_screenShare;
     bool m_videoFlag = false;
+    bool m_monitorShown = false;
     bool m_publicAssistant = false;
     std::uint32_t m_trtcAppId = 1400732961;
 };

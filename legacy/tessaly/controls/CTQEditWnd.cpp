@@ -55,6 +55,7 @@ bool CTQEditWnd::Init()
     m_initial = m_pTab->GetText().toQString();
     if (!Create(pm->GetPaintWindow(), nullptr, WS_CHILD, 0, rc))
         return false;
+    ::SendMessageW(m_hWnd, WM_SETFONT, WPARAM(pm->GetFontHandle(m_pTab->font())), TRUE);
     ::SendMessageW(m_hWnd, EM_LIMITTEXT, kMaxLength, 0);
     const std::wstring initial = m_initial.toStdWString();
     ::SendMessageW(m_hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(initial.c_str()));
@@ -112,6 +113,11 @@ LRESULT CTQEditWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
         break;
     case WM_CLOSE:
         ::DestroyWindow(m_hWnd);
+        return 0;
+    case OCM_COMMAND:
+        // The typed text repaints the whole field at once, over what it showed (no erase).
+        if (HIWORD(wParam) == EN_UPDATE)
+            ::InvalidateRect(m_hWnd, nullptr, FALSE);
         return 0;
     default:
         break;

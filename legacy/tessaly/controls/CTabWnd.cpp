@@ -13,6 +13,7 @@
 
 #include "duilib/UICombo.h"
 #include "duilib/UIManager.h"
+#include "duilib/UIRichEdit.h"
 #include "gdi/Gdi.h"
 #include "win/WinUser.h"
 
@@ -561,23 +562,51 @@ void CTabWnd::onTabSelected(CTQDocTabUI *tab)
         selectOption(m_type == 3 ? L"MouseOption" : L"PenOption");
 }
 
+CRichEditUI *CTabWnd::textEdit()
+{
+    CControlUI *c = m_PaintManager.FindControl(L"text_edit");
+    return c ? static_cast<CRichEditUI *>(c->GetInterface(L"RichEdit")) : nullptr;
+}
+
 void CTabWnd::beginTextNote(const TextToolClick &click)
 {
-    CControlUI *edit = m_PaintManager.FindControl(L"text_edit");
+    CRichEditUI *edit = textEdit();
     if (!edit)
         return;
     const int width = edit->GetMinWidth();
     const int height = edit->GetMinHeight();
-    RECT rc{click.x, click.y - height / 2, click.x + width, click.y - height / 2 + height};
+    const int left = click.x - edit->GetInset().left; // the text starts under the pointer
+    RECT rc{left, click.y - height / 2, left + width, click.y - height / 2 + height};
     edit->SetText(L"");
     edit->SetVisible(true);
+    edit->SetMoveLimitRect(click.control);
     placeFloat(edit, rc);
     edit->SetFocus();
 }
 
+void CTabWnd::setTextSize(int index)
+{
+    m_records.setTextSizeIndex(index);
+    CRichEditUI *edit = textEdit();
+    if (!edit)
+        return;
+    edit->SetFont(kTextSkinFonts[index]);
+    // Exact line spacing of the size's points, over all of the text.
+    long start = 0;
+    long end = 0;
+    edit->GetSel(start, end);
+    edit->SetSel(0, -1);
+    PARAFORMAT2 para;
+    para.dwMask = PFM_LINESPACING;
+    para.bLineSpacingRule = 4;
+    para.dyLineSpacing = kTextPointSizes[index] * 20;
+    edit->SetParaFormat(para);
+    edit->SetSel(start, end);
+}
+
 void CTabWnd::endTextNote()
 {
-    CControlUI *edit = m_PaintManager.FindControl(L"text_edit");
+    CRichEditUI *edit = textEdit();
     if (!edit || !edit->IsVisible())
         return;
     edit->SetVisible(false);
@@ -585,6 +614,11 @@ void CTabWnd::endTextNote()
     if (text.empty())
         return;
     RECT box = edit->GetPos();
+    const RECT inset = edit->GetInset();
+    box.left += inset.left;
+    box.top += inset.top;
+    box.right -= inset.right;
+    box.bottom -= inset.bottom;
     CPaintControlUI *surface = m_type == 3 ? static_cast<CPaintControlUI *>(ppt()) : m_type == 2 ? whiteboard() : nullptr;
     if (!surface) {
         CLogger::instance().logf(L"Error : text tool kill focuse, invaid doc type(%d)", int(m_type));
@@ -759,9 +793,11 @@ void CTabWnd::onPropertyOption(const QString &group, const QString &name)
         if (sends)
             m_records.sendFreehandPen();
     } else if (group == QLatin1String("TextSizeGroup") && index <= 2) {
-        m_records.setTextSizeIndex(index);
+        setTextSize(index);
     } else if (group == QLatin1String("TextColorGroup") && index <= 4) {
         m_records.setTextColourIndex(index);
+        if (CRichEditUI *edit = textEdit())
+            edit->SetTextColor(kPaintPalette[index]);
     } else if (group == QLatin1String("GraphPenSizeGroup") && index <= 4) {
         m_records.shapePen().width = kPenWidths[index];
         if (sends)

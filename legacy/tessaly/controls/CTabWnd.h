@@ -9,6 +9,10 @@
 #include "duilib/UIContainer.h"
 #include "duilib/WinImplBase.h"
 
+namespace DuiLib {
+class CRichEditUI;
+}
+
 namespace tessaly {
 
 class CImagePaintControlUI;
@@ -82,7 +86,9 @@ private:
     void onTabClosed(CTQDocTabUI *tab);
     // The text tool: the editor opens at the click and its text becomes a note when it loses the
     // focus.
+    DuiLib::CRichEditUI *textEdit();
     void beginTextNote(const TextToolClick &click);
+    void setTextSize(int index);
     void endTextNote();
     void onToolOption(const QString &name, bool selected);
     void onPropertyOption(const QString &group, const QString &name);

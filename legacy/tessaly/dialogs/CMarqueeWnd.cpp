@@ -6,6 +6,8 @@
 #include "duilib/UIRender.h"
 #include "win32/msg/WindowState.h"
 
+#include <QDebug>
+
 #include <algorithm>
 
 namespace tessaly {
@@ -182,8 +184,25 @@ LRESULT CMarqueeWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam
         return 0;
     }
     if (uMsg == WM_KEEP_TOP) {
-        ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, 0x613);
+        const BOOL done = ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, 0x613);
+        qDebug().noquote() << QString::asprintf("@@@ WM_KEEP_TOP, set_pos_ret=%d\r\n", int(done));
         return 0;
+    }
+    if (uMsg == WM_ACTIVATEAPP) {
+        qDebug().noquote() << QString::asprintf("@@@ WM_ACTIVATEAPP, active=%d, thread=0x%x\r\n", int(wParam),
+                                                unsigned(lParam));
+    } else if (uMsg == WM_WINDOWPOSCHANGING && lParam) {
+        // Another window of the host laid over the marquee: come back on top once the move is done.
+        const auto *pos = reinterpret_cast<const WINDOWPOS *>(lParam);
+        const auto after = unsigned(pos->hwndInsertAfter);
+        qDebug().noquote() << QString::asprintf("@@@ [ before ] WM_WINDOWPOSCHANGING, hwndInsertAfter=0x%x, flag=%d\r\n",
+                                                after, int(pos->flags));
+        const bool marker = pos->hwndInsertAfter == HWND_TOP || pos->hwndInsertAfter == HWND_BOTTOM
+                            || pos->hwndInsertAfter == HWND_TOPMOST || pos->hwndInsertAfter == HWND_NOTOPMOST;
+        if (!(pos->flags & SWP_NOZORDER) && !marker && m_host && ::GetParent(pos->hwndInsertAfter) == m_host) {
+            qDebug().noquote() << QString::asprintf("@@@ WM_WINDOWPOSCHANGING, hwndInsertAfter=0x%x\r\n", after);
+            PostMessage(WM_KEEP_TOP);
+        }
     }
     return WindowImplBase::HandleCustomMessage(uMsg, wParam, lParam, bHandled);
 }

@@ -9,9 +9,9 @@
 
 namespace tessaly {
 
-CHttpRequestTask::CHttpRequestTask(const CString &firstUrl)
+CHttpRequestTask::CHttpRequestTask(const CString &firstUrl, const CString &firstCookie)
 {
-    m_queue.push_back(Entry{firstUrl, 0, 0, 0});
+    m_queue.push_back(Entry{firstUrl, 0, 0, 0, firstCookie});
 }
 
 CHttpRequestTask::~CHttpRequestTask()
@@ -20,7 +20,7 @@ CHttpRequestTask::~CHttpRequestTask()
     join();
 }
 
-bool CHttpRequestTask::addRequest(const CString &url, HWND window, UINT message, int parameter)
+bool CHttpRequestTask::addRequest(const CString &url, HWND window, UINT message, int parameter, const CString &cookie)
 {
     if (url.IsEmpty())
         return true;
@@ -34,7 +34,7 @@ bool CHttpRequestTask::addRequest(const CString &url, HWND window, UINT message,
                                    return true;
                                }),
                 queue.end());
-    queue.push_back(Entry{url, window, message, parameter});
+    queue.push_back(Entry{url, window, message, parameter, cookie});
     return !m_closed;
 }
 
@@ -76,7 +76,7 @@ void CHttpRequestTask::run()
         // An empty queue closes it in the same step, so a URL added later goes to the late list.
         if (!takeOrClose(entry))
             break;
-        if (!request.get(entry.url, CString()))
+        if (!request.get(entry.url, entry.cookie))
             CLogger::instance().logf(L"Error : HTTPRequestThead Do RequestForUrl Failed, Error = %d, url = %s", 0,
                                      entry.url.GetString());
         if (m_stop)

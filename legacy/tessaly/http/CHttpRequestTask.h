@@ -21,16 +21,17 @@ public:
         HWND window = 0;
         UINT message = 0;
         int parameter = 0;
+        CString cookie; // sent with this request only
     };
 
     // Queues the first URL (no window); the owner calls setTarget, then start().
-    explicit CHttpRequestTask(const CString &firstUrl);
+    explicit CHttpRequestTask(const CString &firstUrl, const CString &firstCookie = CString());
     // Stops after the request in progress and waits for the thread.
     ~CHttpRequestTask() override;
 
     // Replaces an entry of the same URL (letter case aside) with this one at the end. False
     // when the run has already found its queue empty: the URL is kept for finish().
-    bool addRequest(const CString &url, HWND window, UINT message, int parameter);
+    bool addRequest(const CString &url, HWND window, UINT message, int parameter, const CString &cookie = CString());
     bool popRequest(Entry &entry);
     void setTarget(HWND window, UINT message, WPARAM wParam);
     void run() override;

@@ -437,4 +437,16 @@ void TRTCCloudCore::onScreenCaptureCovered()
     post(WM_USER_TRTC_SCREEN_COVERED, 0, 0, nullptr, false, WM_USER_TRTC_USER_VIDEO);
 }
 
+TRTCVideoEncParam encoderParam(const VideoEncodeSettings &settings)
+{
+    TRTCVideoEncParam param;
+    param.videoResolution = int(settings.resolution);
+    param.resMode = int(settings.resolutionMode);
+    param.videoFps = settings.fps;
+    param.videoBitrate = settings.bitrate;
+    param.minVideoBitrate = settings.minBitrate;
+    param.enableAdjustRes = settings.adjustResolution != 0;
+    return param;
+}
+
 } // namespace tessaly

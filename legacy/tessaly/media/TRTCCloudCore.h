@@ -2,6 +2,7 @@
 // The process-wide wrapper of the TRTC SDK's shared cloud: the device lists and choices by name,
 // previews, remote views and screen capture, and the SDK's events (on SDK threads) posted as
 // window messages to every window registered for them.
+#include "app/ContextRecords.h"
 #include "mfc/CString.h"
 
 #include "media/trtc/TRTCCloud.h"
@@ -121,5 +122,8 @@ private:
     std::mutex m_registryLock;
     std::multimap<UINT, HWND> m_registry;
 };
+
+// The engine's encoder parameters of the context's settings (camera, publish mode or share).
+TRTCVideoEncParam encoderParam(const VideoEncodeSettings &settings);
 
 } // namespace tessaly

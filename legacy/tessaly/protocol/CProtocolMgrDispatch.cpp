@@ -272,7 +272,8 @@ void CProtocolMgr::dispatchMessage(const FrameHeader &h, const std::uint8_t *pay
         record->roomBlock = payloadBlock(r);
         record->documentId = r.read<std::uint64_t>();
         record->argument = h.argument;
-        return post(WM_USER_DOC_REMOVE, 0, owned(std::move(record)));
+        // The sender goes along for the window's check of who may remove a document.
+        return post(WM_USER_DOC_REMOVE, WPARAM(h.sender), owned(std::move(record)));
     }
     case 836:
         return dispatchGift(h, r);

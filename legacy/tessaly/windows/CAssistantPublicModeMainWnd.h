@@ -1,16 +1,26 @@
 #pragma once
-// Stand-in for the assistant's window in publish mode.
-#include "MainWndStandIn.h"
+// The assistant's window in publish mode: joins, counts the class time down and lists the members
+// as every main window does, on "AssistantPublicMainWnd.xml"; its class and media controls come
+// with their features.
+#include "MainWndBase.h"
 
 namespace tessaly {
 
-class CAssistantPublicModeMainWnd : public MainWndStandIn
+class CAssistantPublicModeMainWnd : public MainWndBase
 {
 public:
-    CAssistantPublicModeMainWnd() : MainWndStandIn(L"CAssistantPublicModeMainWnd") {}
+    CAssistantPublicModeMainWnd() : MainWndBase(L"CAssistantPublicModeMainWnd", 0x2100) {}
 
 protected:
+    DuiLib::CDuiString GetSkinFile() override { return DuiLib::CDuiString(L"AssistantPublicMainWnd.xml"); }
     LPCTSTR GetWindowClassName() const override { return L"__tqv3MainWnd__"; }
+    // The recording clock stops with the window (the recording itself comes with its feature).
+    LRESULT OnClose(UINT, WPARAM, LPARAM, BOOL &bHandled) override
+    {
+        stopTimer(RecordClockTimer);
+        bHandled = FALSE;
+        return 0;
+    }
 };
 
 } // namespace tessaly

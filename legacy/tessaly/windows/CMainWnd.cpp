@@ -6,35 +6,34 @@
 #include "media/TRTCCloudCore.h"
 
 #include "win/MessageLoop.h"
+#include "win/Window.h"
 
 #include "win32/msg/WindowState.h"
 
 namespace tessaly {
 
-// The classic window's own private messages; the shared ones are MainWndBase's. Rows marked
-// Pending belong to features this window does not have yet; their records are freed all the same.
+// The classic window's own private messages, before the ones every main window shares
+// (MainWndBase's, where the rows of features no window has yet are marked Pending).
 struct CMainWndTable
 {
     static constexpr DispatchEntry<CMainWnd> rows[] = {
         {2027, Handling::Pending, nullptr, Record::None},
-        {2064, Handling::Handle, &CMainWnd::onPollButton, Record::None},
-        {2070, Handling::Handle, &CMainWnd::onSigninButton, Record::None},
+        {2029, Handling::Handle, &CMainWnd::onSpeakChoice, Record::None},
+        {2031, Handling::Handle, &CMainWnd::onScreenShareReset, Record::None},
+        {2032, Handling::Handle, &CMainWnd::onSettingChanged, Record::None},
+        {2044, Handling::Handle, &CMainWnd::onVolumeChanged, Record::None},
+        {2045, Handling::Handle, &CMainWnd::onVolumeSwitch, Record::None},
+        {2065, Handling::Handle, &CMainWnd::onSpeakerVideoSwitch, Record::None},
+        {2066, Handling::Handle, &CMainWnd::onFloatVideo, Record::None},
+        {2067, Handling::Handle, &CMainWnd::onFloatVideoClosed, Record::None},
+        {WM_USER_TRTC_NETWORK_QUALITY, Handling::Handle, &CMainWnd::onNetworkQuality, Record::None},
+        {WM_USER_TRTC_SCREEN_COVERED, Handling::Handle, &CMainWnd::onScreenCaptureCovered, Record::None},
         {WM_USER_VERSION_RESULT, Handling::Handle, &CMainWnd::onVersionResult, Record::Protocol},
-        {WM_USER_CHAT_MESSAGE, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_NOTATION_LIST, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_LIVE_DOC, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_DOC_REMOVE, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_LIVE_WB, Handling::Handle, &CMainWnd::onLiveWB, Record::Protocol},
         {WM_USER_LIVE_CAMERA, Handling::Handle, &CMainWnd::onLiveCamera, Record::Protocol},
-        {WM_USER_NOTATION, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_FORWARD, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_FILE_INFO, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_FILE_LIST, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_SCREEN_SHARE, Handling::Handle, &CMainWnd::onScreenShareNotice, Record::Protocol},
         {WM_USER_ROLE_CHANGED, Handling::Handle, &CMainWnd::onRoleChanged, Record::Protocol},
         {WM_USER_LIVING_STATE, Handling::Handle, &CMainWnd::onLivingStateChanged, Record::Protocol},
-        {WM_USER_GIFT, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_DOC_SELECT, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_POLL_START, Handling::Handle, &CMainWnd::onPollStart, Record::Protocol},
         // The answer and reply records go on to the sponsor's window; their handlers free the rest.
         {WM_USER_POLL_ANSWER, Handling::Handle, &CMainWnd::onPollAnswer, Record::None},
@@ -52,33 +51,15 @@ CMainWnd::CMainWnd() : MainWndBase(L"CMainWnd", 0x2100) {}
 void CMainWnd::onRoleChanged(WPARAM, LPARAM lParam)
 {
     const auto *record = reinterpret_cast<const RoleChangeRecord *>(lParam);
-    if (!record)
+    if (!record || !acceptRoleChange(*record))
         return;
-    // A user may change his own role (asking to speak); anybody else's only the managers.
-    if (record->sender != record->user.userId && !acceptCommand(m_members, record->sender, WM_USER_ROLE_CHANGED))
-        return;
-    CLogger::instance().logf(L"Infor : CMainWnd message %u not handled yet, record freed", unsigned(WM_USER_ROLE_CHANGED));
+    applyRoleChange(*record);
 }
 
 LRESULT CMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled)
 {
     bHandled = dispatch(*this, CMainWndTable::rows, uMsg, wParam, lParam);
     return 0;
-}
-
-LRESULT CMainWnd::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled)
-{
-    if ((wParam & 0xFFF0) == SC_CLOSE) {
-        bHandled = TRUE;
-        quitClassroom(1);
-        return 0;
-    }
-    const bool wasZoomed = ::IsZoomed(m_hWnd);
-    const LRESULT result = CWindowWnd::HandleMessage(uMsg, wParam, lParam);
-    bHandled = TRUE;
-    if (bool(::IsZoomed(m_hWnd)) != wasZoomed && !::IsIconic(m_hWnd))
-        swapMaximiseButtons(wasZoomed);
-    return result;
 }
 
 LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
@@ -95,7 +76,26 @@ void CMainWnd::Notify(DuiLib::TNotifyUI &msg)
         return;
     if (type == L"selectchanged" && onSelectChanged(msg))
         return;
+    const CString name = msg.pSender ? CString(msg.pSender->GetName()) : CString();
+    if (type == L"micstatechanged") {
+        onMicStateChanged(msg);
+        return;
+    }
+    if (type == L"selectchanged" && (name == L"ScreenShareCheck" || name == L"VideoCheck")) {
+        const bool selected = static_cast<DuiLib::COptionUI *>(msg.pSender)->IsSelected();
+        if (name == L"ScreenShareCheck")
+            onScreenShareCheck(selected);
+        else
+            onVideoCheck(selected);
+        return;
+    }
     MainWndBase::Notify(msg);
+}
+
+bool CMainWnd::onClick(DuiLib::TNotifyUI &msg)
+{
+    const CString name = msg.pSender ? CString(msg.pSender->GetName()) : CString();
+    return onSpeakerClick(name) || onShareClick(name) || MainWndBase::onClick(msg);
 }
 
 void CMainWnd::onFirstJoin(const JoinReply &reply)
@@ -128,6 +128,8 @@ void CMainWnd::quitClassroom(int reason)
 
 void CMainWnd::OnFinalMessage(HWND hWnd)
 {
+    if (::IsWindow(m_captureTipWindow))
+        DestroyWindow(m_captureTipWindow);
     if (m_mediaEvents)
         TRTCCloudCore::instance()->unregisterWindow(hWnd);
     MainWndBase::OnFinalMessage(hWnd);

@@ -122,9 +122,8 @@ bool CMainWnd::onEngineMessage(UINT id, WPARAM wParam, LPARAM lParam)
         m_speakerVolume = TRTCCloudCore::instance()->speakerVolume();
         delete reinterpret_cast<std::string *>(wParam);
         return true;
-    // The presenter's camera and shared screen are shown by the video windows; the texts are
-    // freed until then.
-    case WM_USER_TRTC_USER_SUBSTREAM:
+    case WM_USER_TRTC_USER_SUBSTREAM: onUserSubStream(wParam, lParam); return true;
+    // The presenter's camera is shown by the video windows; the texts are freed until then.
     case WM_USER_TRTC_USER_VIDEO:
     case WM_USER_TRTC_FIRST_VIDEO_FRAME: delete reinterpret_cast<std::string *>(wParam); return true;
     default: return false;
@@ -141,15 +140,8 @@ void CMainWnd::onEnterRoomEvent(int result)
         CGlobalContext *context = CGlobalContext::instance();
         const VideoEncodeSettings &video =
             context->roomInfo().publishMode ? context->publicModeVideoSettings() : context->videoSettings();
-        TRTCVideoEncParam param;
-        param.videoResolution = int(video.resolution);
-        param.resMode = int(video.resolutionMode);
-        param.videoFps = video.fps;
-        param.videoBitrate = video.bitrate;
-        param.minVideoBitrate = video.minBitrate;
-        param.enableAdjustRes = video.adjustResolution != 0;
         if (trtc::ITRTCCloud *cloud = TRTCCloudCore::instance()->cloud())
-            cloud->setVideoEncoderParam(param);
+            cloud->setVideoEncoderParam(encoderParam(video));
         m_flags |= InMediaRoom;
     }
     onJoinAVRoom(result);

@@ -64,16 +64,6 @@ void fillNames(const MainWndMembers &members, std::uint32_t userId, Entry &entry
 
 } // namespace
 
-void CMainWnd::setStartButton(const wchar_t *name, bool checked, bool enabled)
-{
-    auto *box = dynamic_cast<DuiLib::COptionUI *>(control(name));
-    if (!box)
-        return;
-    // Only the state: the start and stop logic runs for the user's own clicks.
-    box->Selected(checked, false);
-    box->SetEnabled(enabled);
-}
-
 void CMainWnd::restoreIfMinimised()
 {
     if (::IsIconic(m_hWnd))
@@ -128,18 +118,6 @@ void CMainWnd::onStartSigninCheck(DuiLib::COptionUI *box)
     context->setReplySigninWnd(signin->GetHWND());
     context->setSigninSponsor(context->userId());
     context->setSigninInfo(kNoSignin);
-}
-
-void CMainWnd::onPollButton(WPARAM, LPARAM lParam)
-{
-    if (lParam >= 0 && lParam <= 2)
-        setStartButton(L"StartPollCheck", lParam == 1, lParam != 2);
-}
-
-void CMainWnd::onSigninButton(WPARAM, LPARAM lParam)
-{
-    if (lParam >= 0 && lParam <= 2)
-        setStartButton(L"StartSigninCheck", lParam == 1, lParam != 2);
 }
 
 void CMainWnd::onPollStart(WPARAM, LPARAM lParam)

@@ -1,15 +1,18 @@
 #pragma once
-// Stand-in for the student-like roles' window in publish mode.
-#include "MainWndStandIn.h"
+// The student-like roles' window in publish mode: joins, counts the class time down and lists the
+// members as every main window does, on "StudentPublicMainWnd.xml"; what it plays and shows comes
+// with the live and feature windows.
+#include "MainWndBase.h"
 
 namespace tessaly {
 
-class CStudentPublicModeMainWnd : public MainWndStandIn
+class CStudentPublicModeMainWnd : public MainWndBase
 {
 public:
-    CStudentPublicModeMainWnd() : MainWndStandIn(L"CStudentPublicModeMainWnd") {}
+    CStudentPublicModeMainWnd() : MainWndBase(L"CStudentPublicModeMainWnd", 0x2000) {}
 
 protected:
+    DuiLib::CDuiString GetSkinFile() override { return DuiLib::CDuiString(L"StudentPublicMainWnd.xml"); }
     LPCTSTR GetWindowClassName() const override { return L"__tqv3MainWnd__"; }
 };
 

@@ -1,16 +1,103 @@
 #pragma once
-// Stand-in for the teachers' window in publish mode.
-#include "MainWndStandIn.h"
+// The teacher's main window in publish mode: joins the room like every main window, enters the
+// media room as its anchor, publishes the document area, begins and ends the class and keeps the
+// speakers on stage. The frame and dispatch are here; the media room, the class state and the
+// members have a source each
+// (CTeacherPublicModeMainWndMedia.cpp, ...ClassState.cpp, ...Members.cpp).
+#include "MainWndBase.h"
+#include "MainWndSpeakers.h"
 
 namespace tessaly {
 
-class CTeacherPublicModeMainWnd : public MainWndStandIn
+class CTeacherPublicModeMainWnd : public MainWndBase
 {
 public:
-    CTeacherPublicModeMainWnd() : MainWndStandIn(L"CTeacherPublicModeMainWnd") {}
+    CTeacherPublicModeMainWnd();
+    ~CTeacherPublicModeMainWnd() override;
+
+    std::uint32_t speakerVolume() const { return m_speakerVolume; }
+    std::uint32_t micVolume() const { return m_micVolume; }
+    std::uint32_t sharedSpeakerId() const { return m_sharedSpeakerId; }
+    std::uint8_t sharedSpeakerMode() const { return m_sharedSpeakerMode; }
+    // The users on stage, in tile order.
+    const MainWndSpeakers &speakers() const { return m_speakers; }
 
 protected:
+    DuiLib::CDuiString GetSkinFile() override { return DuiLib::CDuiString(L"TeacherPublicMainWnd.xml"); }
     LPCTSTR GetWindowClassName() const override { return L"__tqv3TeacherPublicModeMainWnd__"; }
+    void InitWindow() override;
+    void Notify(DuiLib::TNotifyUI &msg) override;
+    LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
+    LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled) override;
+    LRESULT OnClose(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled) override;
+
+    // The exit routine: leaves the media room, whose exit event closes the window; at once when
+    // the window is leaving already or never entered the room.
+    void quitClassroom(int reason) override;
+    void onFirstJoin(const JoinReply &reply) override;
+    void onRejoined() override;
+    bool onClick(DuiLib::TNotifyUI &msg) override;
+    bool frameHeldByRecording() const override { return (m_flags & RecordingFlag) && !m_compact; }
+    void onMembersChanged(const UserInfo *arrived, const UserInfo *left) override;
+    void onPresenceRoleDiffers(const PresenceRecord &record) override;
+    void onOwnShareChanged(bool live) override;
+    void setMaxSpeakers(int maximum) override { m_speakers.setMaximum(maximum); }
+    void setAutoAnswer(int mode) override { m_autoAnswer = std::uint8_t(mode); }
+
+private:
+    friend struct CTeacherPublicModeMainWndTable;
+
+    // Frame (CTeacherPublicModeMainWnd.cpp).
+    void onMediaFileOptionOff(WPARAM, LPARAM);
+    void onRecordRequest(WPARAM, LPARAM lParam);
+    void onMemberScreenShare(WPARAM wParam, LPARAM lParam);
+    void onDuplicateLogin(WPARAM, LPARAM);
+    void onSelectChanged(DuiLib::TNotifyUI &msg);
+    void onMicStateChanged(DuiLib::TNotifyUI &msg);
+    bool optionSelected(const wchar_t *name) const;
+    void selectOption(const wchar_t *name, bool selected, bool notify = true);
+    // Hides "ClassStateCheck"; shows "AssistantStateCheck" for an assistant, else "AssistantSpeakCheck".
+    void setAssistantControls(bool assistant);
+
+    // Media room and live state (CTeacherPublicModeMainWndMedia.cpp).
+    void onTrtcEnterRoom(int result);
+    void onEnterRoomResult(int result);
+    void onTrtcExitRoom();
+    void startCdnPublish();
+    // Publishing the document area as the main stream; false only stops the screen capture.
+    void publishDocumentArea(bool on);
+    void stopCameraAndShare(bool announce);
+    void setMuteLocalMedia(bool mute);
+    bool publishing() const;
+
+    // Class state, stage and roles (CTeacherPublicModeMainWndClassState.cpp).
+    void onRoomStateChanged(WPARAM, LPARAM lParam);
+    void onRoleChangedMessage(WPARAM, LPARAM lParam);
+    void applyRoomState(std::uint32_t state, std::uint32_t actFlags, bool initial);
+    void onClassStateCheck(bool begin);
+    void onAssistantStateCheck(bool begin);
+    // The class ends for the teacher or the assistant who ran it: room state 4, speakers demoted.
+    void endClass();
+    void onChangeRole(const RoleChangeRecord &record);
+    void addSpeaker(const UserInfo &user);
+    void removeSpeaker(std::uint32_t userId);
+    void demoteActiveSpeakers();
+    void updateMaxSpeakerCombo();
+    void enableTeachingButtons(bool documents, bool camera, bool share);
+    void setClassStateLabel(int textId);
+    void setManagerTooltips(bool classRuns);
+    CString liveStateLine() const;
+
+    std::uint32_t m_speakerVolume = 80;
+    std::uint32_t m_micVolume = 80;
+    std::uint32_t m_recordSeconds = 0;
+    std::uint32_t m_sharedSpeakerId = 0;
+    std::uint8_t m_sharedSpeakerMode = 0;
+    bool m_compact = false;
+    bool m_micOpen = false;
+    std::uint8_t m_autoAnswer = 0; // 0 off; 1 and 2 answer a granted floor with sound or video
+    bool m_autoAllowSpeak = false;
+    MainWndSpeakers m_speakers;
 };
 
 } // namespace tessaly

@@ -6,8 +6,11 @@
 #include "common/CLogger.h"
 #include "controls/CTQRoomListUI.h"
 #include "dialogs/CLoginWnd.h"
+#include "dialogs/CTQCheckMessageBox.h"
 #include "dialogs/CTQMessageBox.h"
+#include "http/CHttpRequestTask.h"
 
+#include "duilib/UICommonControls.h"
 #include "duilib/UIRichEdit.h"
 
 #include "win/MessageLoop.h"
@@ -17,14 +20,18 @@
 
 namespace tessaly {
 
-// The private messages every main window handles alike; a window's own rows come first.
+// The private messages every main window handles alike, and those of features no window has
+// yet; a window's own rows come first.
 struct MainWndBaseTable
 {
     static constexpr DispatchEntry<MainWndBase> rows[] = {
         {1097, Handling::Swallow, nullptr, Record::None},
         {2040, Handling::Handle, &MainWndBase::onHttpTaskDone, Record::None},
         {2047, Handling::Handle, &MainWndBase::onQuit, Record::None},
+        {2043, Handling::Handle, &MainWndBase::onKickOutRequest, Record::None},
         {2061, Handling::Handle, &MainWndBase::onSetTextBan, Record::None},
+        {2064, Handling::Handle, &MainWndBase::onPollButton, Record::None},
+        {2070, Handling::Handle, &MainWndBase::onSigninButton, Record::None},
         {WM_USER_LINK_RESULT, Handling::Handle, &MainWndBase::onLinkResult, Record::Protocol},
         {WM_USER_JOINROOM_RESULT, Handling::Handle, &MainWndBase::onJoinRoomResult, Record::Protocol},
         {WM_USER_MEMBER_LIST, Handling::Handle, &MainWndBase::onMemberList, Record::Protocol},
@@ -37,6 +44,40 @@ struct MainWndBaseTable
         {WM_USER_MEMBER_RIGHT, Handling::Handle, &MainWndBase::onMemberRight, Record::Protocol},
         {WM_USER_EXTEND_TIME, Handling::Handle, &MainWndBase::onExtendTime, Record::Protocol},
         {WM_USER_QUERYTLS_RESULT, Handling::Handle, &MainWndBase::onSignatureResult, Record::Protocol},
+        {2024, Handling::Handle, &MainWndBase::onToggleRequest, Record::None},
+        {2030, Handling::Handle, &MainWndBase::onLiveChanged, Record::None},
+        {2033, Handling::Handle, &MainWndBase::onFailureReport, Record::None},
+        {2034, Handling::Handle, &MainWndBase::onPopupClosed, Record::None},
+        {2037, Handling::Handle, &MainWndBase::onNotice, Record::None},
+        {WM_USER_LIVE_DOC, Handling::Handle, &MainWndBase::onLiveDocument, Record::Protocol},
+        {WM_USER_DOC_REMOVE, Handling::Handle, &MainWndBase::onDocumentChanged, Record::Protocol},
+        // No main window shows questions, answer statistics or a live media file.
+        {WM_USER_QUESTION, Handling::Swallow, nullptr, Record::Protocol},
+        {WM_USER_ANSWER_STAT, Handling::Swallow, nullptr, Record::Protocol},
+        {WM_USER_LIVE_MEDIA_FILE, Handling::Swallow, nullptr, Record::Protocol},
+        // Features no main window has yet; a window that has one puts its own row first.
+        {WM_USER_VERSION_RESULT, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_CHAT_MESSAGE, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_NOTATION_LIST, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_LIVE_WB, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_LIVE_CAMERA, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_NOTATION, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_FORWARD, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_FILE_INFO, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_FILE_LIST, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_SCREEN_SHARE, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_ROLE_CHANGED, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_LIVING_STATE, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_GIFT, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_DOC_SELECT, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_POLL_START, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_POLL_ANSWER, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_POLL_RESULT, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_POLL_STOP, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_SIGNIN_START, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_SIGNIN_REPLY, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_SIGNIN_STOP, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_SIGNIN_CANCEL, Handling::Pending, nullptr, Record::Protocol},
     };
 };
 
@@ -54,6 +95,7 @@ MainWndBase::MainWndBase(const wchar_t *windowName, std::uint16_t flags)
 MainWndBase::~MainWndBase()
 {
     m_protocol->stop();
+    m_requestTask.reset();
 }
 
 void MainWndBase::InitWindow()
@@ -80,6 +122,17 @@ CString MainWndBase::languageText(int id, const wchar_t *fallback) const
 {
     const CString text = CGlobalContext::instance()->languageTable().text(id);
     return text.IsEmpty() ? CString(fallback) : text;
+}
+
+CString MainWndBase::codedText(int id, const wchar_t *leadFormat, const wchar_t *fallbackFormat, int code) const
+{
+    CString text;
+    const CString lead = languageText(id, L"");
+    if (lead.IsEmpty())
+        text.Format(fallbackFormat, code);
+    else
+        text.Format(leadFormat, lead.GetString(), code);
+    return text;
 }
 
 CLoginWnd *MainWndBase::loginWindow() const
@@ -160,7 +213,21 @@ void MainWndBase::onQuit(WPARAM, LPARAM)
 
 void MainWndBase::onHttpTaskDone(WPARAM, LPARAM)
 {
-    // The web requests of the windows come with their features.
+    // The finished task goes; one that takes the addresses that came too late may follow.
+    if (m_requestTask)
+        m_requestTask = CHttpRequestTask::finish(std::move(m_requestTask));
+}
+
+void MainWndBase::queueWebRequest(const CString &url, const CString &cookie)
+{
+    if (m_requestTask) {
+        // A run that has ended already keeps the address for the task that follows it.
+        m_requestTask->addRequest(url, 0, 0, 0, cookie);
+        return;
+    }
+    m_requestTask = std::make_unique<CHttpRequestTask>(url, cookie);
+    m_requestTask->setTarget(m_hWnd, 2040, 1);
+    m_requestTask->start();
 }
 
 void MainWndBase::onSetTextBan(WPARAM wParam, LPARAM lParam)
@@ -175,6 +242,58 @@ void MainWndBase::setTextBan(std::uint32_t userId, bool ban)
     for (const wchar_t *name : {L"RoomList", L"SearchList"})
         if (auto *list = dynamic_cast<CTQRoomListUI *>(control(name)))
             list->setUserFlags(userId, 0x80, ban);
+}
+
+void MainWndBase::onKickOutRequest(WPARAM, LPARAM lParam)
+{
+    const auto userId = std::uint32_t(lParam);
+    const CString message = languageText(500, L"");
+    if (!userId || message.IsEmpty())
+        return;
+    const UINT result = showCheckMessageBox(m_hWnd, message.toQString(), languageText(111, L"Warning").toQString(), 1,
+                                            languageText(501, L"").toQString(), languageText(502, L"").toQString());
+    if (!(result & CTQCheckMessageBox::kOk))
+        return;
+    if (result & CTQCheckMessageBox::kChecked)
+        removeStudent(userId);
+    else
+        m_protocol->sendType824(userId);
+}
+
+void MainWndBase::removeStudent(std::uint32_t userId)
+{
+    if (!userId)
+        return;
+    m_protocol->sendType824(userId);
+    CGlobalContext *context = CGlobalContext::instance();
+    CString url;
+    url.Format(L"http://%s:%d/liveCourse.do?action=deleteStudent&userId=%lu&handlerId=%lu&liveCourseId=%lu",
+               context->webHost().GetString(), int(context->webPort()), static_cast<unsigned long>(userId),
+               static_cast<unsigned long>(context->userId()), static_cast<unsigned long>(context->roomInfo().classId));
+    // The login cookie lets the server check that the handler may remove the member.
+    queueWebRequest(url, context->cookieString());
+}
+
+void MainWndBase::setStartButton(const wchar_t *name, bool checked, bool enabled)
+{
+    auto *box = dynamic_cast<DuiLib::COptionUI *>(control(name));
+    if (!box)
+        return;
+    // Only the state: the start and stop logic runs for the user's own clicks.
+    box->Selected(checked, false);
+    box->SetEnabled(enabled);
+}
+
+void MainWndBase::onPollButton(WPARAM, LPARAM lParam)
+{
+    if (lParam >= 0 && lParam <= 2)
+        setStartButton(L"StartPollCheck", lParam == 1, lParam != 2);
+}
+
+void MainWndBase::onSigninButton(WPARAM, LPARAM lParam)
+{
+    if (lParam >= 0 && lParam <= 2)
+        setStartButton(L"StartSigninCheck", lParam == 1, lParam != 2);
 }
 
 void MainWndBase::onMemberRight(WPARAM, LPARAM lParam)
@@ -205,6 +324,11 @@ void MainWndBase::onRoomState(WPARAM, LPARAM lParam)
     CLogger::instance().logf(L"Infor : room state(%d), act flags(%d)", int(record->roomState), int(record->actFlags));
 }
 
+bool MainWndBase::acceptRoleChange(const RoleChangeRecord &record) const
+{
+    return record.sender == record.user.userId || acceptCommand(m_members, record.sender, WM_USER_ROLE_CHANGED);
+}
+
 void MainWndBase::Notify(DuiLib::TNotifyUI &msg)
 {
     const CString type = msg.sType;
@@ -213,6 +337,11 @@ void MainWndBase::Notify(DuiLib::TNotifyUI &msg)
             return;
     } else if (type == L"listcountchanged") {
         onListCountChanged(msg);
+        return;
+    } else if (type == L"kickout") {
+        // The member menu names the member by his user id; the confirmation runs after this
+        // notification is done.
+        ::PostMessageW(m_hWnd, 2043, 0, msg.lParam);
         return;
     } else if (type == L"forbidtext" || type == L"allowtext") {
         setTextBan(std::uint32_t(msg.lParam), type == L"forbidtext");
@@ -263,12 +392,35 @@ LRESULT MainWndBase::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
     return WindowImplBase::HandleMessage(uMsg, wParam, lParam);
 }
 
+LRESULT MainWndBase::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled)
+{
+    bHandled = dispatch(uMsg, wParam, lParam);
+    return 0;
+}
+
 void MainWndBase::swapMaximiseButtons(bool wasZoomed)
 {
     if (DuiLib::CControlUI *max = control(L"maxbtn"))
         max->SetVisible(wasZoomed);
     if (DuiLib::CControlUI *restore = control(L"restorebtn"))
         restore->SetVisible(!wasZoomed);
+}
+
+LRESULT MainWndBase::OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled)
+{
+    if ((wParam & 0xFFF0) == SC_CLOSE) {
+        bHandled = TRUE;
+        quitClassroom(1);
+        return 0;
+    }
+    const bool wasZoomed = ::IsZoomed(m_hWnd);
+    const LRESULT result = CWindowWnd::HandleMessage(uMsg, wParam, lParam);
+    bHandled = TRUE;
+    if (bool(::IsZoomed(m_hWnd)) != wasZoomed && !::IsIconic(m_hWnd)) {
+        swapMaximiseButtons(wasZoomed);
+        onMaximiseChanged();
+    }
+    return result;
 }
 
 LRESULT MainWndBase::OnNcHitTest(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled)

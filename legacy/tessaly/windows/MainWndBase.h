@@ -21,7 +21,11 @@ namespace tessaly {
 
 class CLoginWnd;
 
+class CHttpRequestTask;
+struct DocFileInfo;
 struct JoinReply;
+struct PresenceRecord;
+struct RoleChangeRecord;
 
 class MainWndBase : public DuiLib::WindowImplBase
 {
@@ -90,13 +94,24 @@ protected:
     LRESULT ResponseDefaultKeyEvent(WPARAM wParam) override;
     LRESULT HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam) override;
     LRESULT OnNcHitTest(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled) override;
+    // The shared rows alone; a window with rows of its own routes through dispatch(window, rows).
+    LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled) override;
+    // SC_CLOSE runs the quit routine; a change of the maximised state swaps maxbtn and restorebtn.
+    LRESULT OnSysCommand(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled) override;
 
     // Routes a private message through the window's own rows, then the rows every main window
     // shares; the record is freed whatever happens.
     template <typename Window, std::size_t N>
     bool dispatch(Window &window, const DispatchEntry<Window> (&rows)[N], UINT id, WPARAM wParam, LPARAM lParam)
     {
-        return dispatchPrivateMessage(window, rows, commonRows(), m_windowName, id, wParam, lParam);
+        return dispatchPrivateMessage(window, DispatchTable<Window>{rows, N}, commonRows(), m_windowName, id, wParam,
+                                      lParam);
+    }
+    // A window without rows of its own.
+    bool dispatch(UINT id, WPARAM wParam, LPARAM lParam)
+    {
+        return dispatchPrivateMessage(*this, DispatchTable<MainWndBase>{nullptr, 0}, commonRows(), m_windowName, id,
+                                      wParam, lParam);
     }
     static const DispatchTable<MainWndBase> &commonRows();
 
@@ -104,6 +119,8 @@ protected:
     virtual void quitClassroom(int reason);
     // After the first successful join: stores the room and names the class and the user.
     virtual void onFirstJoin(const JoinReply &reply);
+    // After a system command changed the maximised state (the video layout follows).
+    virtual void onMaximiseChanged() {}
     // After a successful rejoin.
     virtual void onRejoined() {}
     // The start's registration for media events (the engine's or the live player's).
@@ -113,10 +130,24 @@ protected:
     // The recording bit holds the frame unless the window says otherwise (the compact layout).
     virtual bool frameHeldByRecording() const { return (m_flags & RecordingFlag) != 0; }
 
+    // A user may change his own role (asking to speak); anybody else's only the managers.
+    bool acceptRoleChange(const RoleChangeRecord &record) const;
+    // 2064 and 2070 (lParam 0 off and enabled, 1 on and enabled, 2 off and disabled) set the poll
+    // and sign-in start buttons; only their state changes, the start and stop logic runs for the
+    // user's own clicks.
+    void onPollButton(WPARAM, LPARAM lParam);
+    void onSigninButton(WPARAM, LPARAM lParam);
+    void setStartButton(const wchar_t *name, bool checked, bool enabled);
     void onQuit(WPARAM, LPARAM);
     void onMemberRight(WPARAM, LPARAM lParam);
     void onRoomState(WPARAM, LPARAM lParam);
     void onHttpTaskDone(WPARAM wParam, LPARAM);
+    // A web request whose answer nobody reads (the extension report), on the window's task.
+    void queueWebRequest(const CString &url, const CString &cookie = CString());
+    // 2043 (lParam: the member's user id): asks, then kicks him or removes him from the course.
+    void onKickOutRequest(WPARAM, LPARAM lParam);
+    // Kicks the member and removes him from the course through the web service.
+    void removeStudent(std::uint32_t userId);
     void onSetTextBan(WPARAM wParam, LPARAM lParam);
     // Bans (or allows) a member's chat; his rows are marked only when the server was told.
     void setTextBan(std::uint32_t userId, bool ban);
@@ -129,6 +160,9 @@ protected:
     void showMessageBox(const CString &text, const CString &caption, const CString &warning = CString());
     void appendSystemMessage(const CString &text);
     CString languageText(int id, const wchar_t *fallback) const;
+    // A failure text with its code: the language text through `leadFormat` ("%s" then "%d"), or
+    // `fallbackFormat` ("%d") without it.
+    CString codedText(int id, const wchar_t *leadFormat, const wchar_t *fallbackFormat, int code) const;
     // The maxbtn/restorebtn pair after a system command changed the maximised state.
     void swapMaximiseButtons(bool wasZoomed);
     const wchar_t *windowName() const { return m_windowName; }
@@ -150,12 +184,45 @@ protected:
     virtual bool onTimer(UINT_PTR id);
     void onClassCountdown(WPARAM, LPARAM lParam);
     void onExtendTime(WPARAM, LPARAM lParam);
+    // "ExtendTimeCheck" is held for 300 s after a granted extension (timer 4106).
+    void holdExtendButton();
+    void releaseExtendButton();
     void countdownTick();
     void showCountdown(std::uint32_t seconds, const wchar_t *colour);
     void classOver(bool showTip, bool tellClass);
     bool classRunsForOwnRole() const;
     void startTimer(UINT_PTR id, UINT ms);
     void stopTimer(UINT_PTR id);
+
+    // Permission and option menus (MainWndBaseMenus.cpp): true when the choice was taken.
+    bool onComboItemSelected(DuiLib::TNotifyUI &msg);
+    // The room record to the server, for a teacher or assistant.
+    void sendRoomState();
+    void enableChatInput(bool enable);
+    // "MaxSpeakerNumCombo" and "AutoAnswerCombo" (0 off, 1 sound, 2 video) chose.
+    virtual void setMaxSpeakers(int maximum) { (void)maximum; }
+    virtual void setAutoAnswer(int mode) { (void)mode; }
+
+    // Notices and failure reports (MainWndBaseNotices.cpp).
+    void onNotice(WPARAM number, LPARAM);
+    void onFailureReport(WPARAM kind, LPARAM lParam);
+    void onToggleRequest(WPARAM which, LPARAM lParam);
+    void onPopupClosed(WPARAM which, LPARAM);
+
+    // Live state and documents (MainWndBaseLiveState.cpp).
+    void onLiveChanged(WPARAM kind, LPARAM lParam);
+    void onLiveDocument(WPARAM, LPARAM lParam);
+    void onDocumentChanged(WPARAM wParam, LPARAM lParam);
+    // The own share went on (true) or off the air: the teacher window follows its shared speaker.
+    virtual void onOwnShareChanged(bool live) { (void)live; }
+    // The room state is 2 or 5: what the own user puts on the air is announced.
+    bool roomPublishes() const;
+    void applyLiveDocument(const std::uint8_t state[11]);
+    void applyLiveWhiteboard(const std::uint8_t state[3]);
+    // The live whiteboard, else the live document, is sent again unless a share or a camera in
+    // the document area covers it.
+    void reannounceContent();
+    void removeDocumentFiles(const DocFileInfo &info);
 
     // Members (MainWndBaseMembers.cpp).
     void onMemberList(WPARAM wParam, LPARAM lParam);
@@ -166,6 +233,8 @@ protected:
         (void)arrived;
         (void)left;
     }
+    // 805 for a present user whose role differs from his listed one.
+    virtual void onPresenceRoleDiffers(const PresenceRecord &record);
     // The member controls follow the lists; the tab's count follows the shown rows.
     void rebuildMemberList();
     void signUpTick();
@@ -184,6 +253,7 @@ protected:
     std::array<std::uint8_t, 17> m_liveState{};
     std::vector<UserInfo> m_searchResults;
     TimedIdList m_leftUsers;
+    std::unique_ptr<CHttpRequestTask> m_requestTask;
 
 private:
     friend struct MainWndBaseTable;

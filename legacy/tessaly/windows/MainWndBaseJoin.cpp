@@ -19,7 +19,7 @@ namespace tessaly {
 bool MainWndBase::StartClient()
 {
     CLogger &log = CLogger::instance();
-    log.logf(L"Infor : %s::StartClient", m_windowName);
+    log.logf(L"Infor : %s::StartClient", windowName());
     // The main window stays hidden behind the login window until the media room is entered.
     openLoginWindow();
 
@@ -117,12 +117,7 @@ void MainWndBase::onJoinRoomResult(WPARAM wParam, LPARAM lParam)
     if (wParam != 1) {
         const int code = int(std::int16_t(lParam));
         if (m_flags & JoinedFlag) {
-            CString text;
-            const CString lead = languageText(163, L"");
-            if (lead.IsEmpty())
-                text.Format(L"Error : re-Join Room Failed. Code = %d", code);
-            else
-                text.Format(L"%s %d", lead.GetString(), code);
+            const CString text = codedText(163, L"%s %d", L"Error : re-Join Room Failed. Code = %d", code);
             showMessageBox(text, languageText(110, L"Error"), languageText(164, L"Program will be closed..."));
             quitClassroom(1);
             return;
@@ -132,13 +127,8 @@ void MainWndBase::onJoinRoomResult(WPARAM wParam, LPARAM lParam)
             text = languageText(15, L"");
         else if (code == -1990)
             text = languageText(16, L"");
-        if (text.IsEmpty()) {
-            const CString lead = languageText(17, L"");
-            if (lead.IsEmpty())
-                text.Format(L"Error : Login Room Failed, code = %d", code);
-            else
-                text.Format(L"%s(Error : %d)", lead.GetString(), code);
-        }
+        if (text.IsEmpty())
+            text = codedText(17, L"%s(Error : %d)", L"Error : Login Room Failed, code = %d", code);
         if (!showLoginInformation(text, false))
             log.logf(L"Error : Login Room Failed, but can not find login window to set the error msg. (%s)",
                      text.GetString());

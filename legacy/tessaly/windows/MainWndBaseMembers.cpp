@@ -22,6 +22,7 @@ void MainWndBase::onMemberList(WPARAM wParam, LPARAM lParam)
     m_flags |= MembersAnswered;
     m_members.addPresent(*users, CGlobalContext::instance()->userInfo());
     rebuildMemberList();
+    onMembersChanged(nullptr, nullptr);
 }
 
 void MainWndBase::onPresence(WPARAM wParam, LPARAM lParam)
@@ -32,20 +33,31 @@ void MainWndBase::onPresence(WPARAM wParam, LPARAM lParam)
     if (wParam == 805) {
         UserInfo listed;
         if (!m_members.userCame(record->user, &listed) && listed.role != record->user.role)
-            CLogger::instance().logf(L"Infor : %s role change of %u from presence not handled yet", windowName(),
-                                     record->user.userId);
+            onPresenceRoleDiffers(*record);
         rebuildMemberList();
+        onMembersChanged(&record->user, nullptr);
         return;
     }
-    if (wParam != 806)
+    if (wParam != 806) {
+        CLogger::instance().logf(L"Error : WM_USER_PRESENCE, get wrong wparam(%d)", int(wParam));
         return;
+    }
     UserInfo left;
     if (!m_members.userLeft(record->user.userId, &left))
         return;
     rebuildMemberList();
+    if (auto *search = dynamic_cast<CTQRoomListUI *>(control(L"SearchList")))
+        search->removeUser(left);
     m_leftUsers.touch(left.userId);
+    onMembersChanged(nullptr, &left);
     CLogger::instance().logf(L"offline : UserId(%d), Role(%lu),Name(%s)", int(left.userId), unsigned(left.role),
                              left.screenName.GetString());
+}
+
+void MainWndBase::onPresenceRoleDiffers(const PresenceRecord &record)
+{
+    CLogger::instance().logf(L"Infor : %s role change of %u from presence not handled yet", windowName(),
+                             record.user.userId);
 }
 
 void MainWndBase::rebuildMemberList()

@@ -5,6 +5,7 @@
 #include "common/CLogger.h"
 #include "controls/CTQRoomListUI.h"
 
+
 #include "win/WinUser.h"
 
 #include <ctime>
@@ -40,6 +41,7 @@ bool MainWndBase::onTimer(UINT_PTR id)
     case RejoinTimer: rejoin(); return true;
     case SignUpTimer: signUpTick(); return true;
     case LeftUsersTimer: m_leftUsers.removeExpired(60000); return true;
+    case ExtendAgainTimer: releaseExtendButton(); return true;
     case MemberQueryTimer:
         if (m_flags & MembersAnswered) {
             stopTimer(id);
@@ -125,6 +127,7 @@ void MainWndBase::onExtendTime(WPARAM, LPARAM lParam)
     const auto t = std::uint32_t(lParam);
     if (t == 0 || t > 86400)
         return;
+    holdExtendButton();
     CLogger &log = CLogger::instance();
     if (t <= m_classTime) {
         log.logf(L"Error : After extend class time, new left time is %lu sec, old left time is %lu sec. this is impossible",
@@ -137,6 +140,37 @@ void MainWndBase::onExtendTime(WPARAM, LPARAM lParam)
     stopTimer(CountdownTimer);
     m_classTime = t;
     startTimer(CountdownTimer, 1000);
+    if (added == 0 || !isPinnedRole(CGlobalContext::instance()->userRole()))
+        return;
+    CGlobalContext *context = CGlobalContext::instance();
+    CString url;
+    url.Format(L"http://%s:%d/ajax/live/resetEndTime?addTime=%lu&classTimeId=%lu", context->liveHost().GetString(),
+               int(context->liveHostPort()), static_cast<unsigned long>(added),
+               static_cast<unsigned long>(context->roomId()));
+    queueWebRequest(url);
+}
+
+void MainWndBase::holdExtendButton()
+{
+    DuiLib::CControlUI *check = control(L"ExtendTimeCheck");
+    if (!check)
+        return;
+    stopTimer(ExtendAgainTimer);
+    check->SetAttribute(L"foreimage", L"file='Icons_new.png' source='60,420,88,448' dest='1,1,29,29'");
+    check->SetToolTip(languageText(71, L""));
+    check->SetEnabled(false);
+    startTimer(ExtendAgainTimer, 300000);
+}
+
+void MainWndBase::releaseExtendButton()
+{
+    stopTimer(ExtendAgainTimer);
+    DuiLib::CControlUI *check = control(L"ExtendTimeCheck");
+    if (!check)
+        return;
+    check->SetAttribute(L"foreimage", L"");
+    check->SetToolTip(languageText(70, L""));
+    check->SetEnabled(true);
 }
 
 void MainWndBase::classOver(bool showTip, bool tellClass)

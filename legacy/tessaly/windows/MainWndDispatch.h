@@ -65,11 +65,11 @@ bool runDispatchRow(Window &window, const DispatchEntry<Window> *rows, std::size
 
 // Routes one message through the window's own rows, then the shared rows of its base; false when
 // neither has a row for it (DuiLib goes on with it). A protocol id without a row is freed too.
-template <typename Window, typename Base, std::size_t N>
-bool dispatchPrivateMessage(Window &window, const DispatchEntry<Window> (&own)[N], const DispatchTable<Base> &shared,
+template <typename Window, typename Base>
+bool dispatchPrivateMessage(Window &window, const DispatchTable<Window> &own, const DispatchTable<Base> &shared,
                             const wchar_t *windowName, UINT id, WPARAM wParam, LPARAM lParam)
 {
-    if (runDispatchRow(window, own, N, windowName, id, wParam, lParam))
+    if (runDispatchRow(window, own.rows, own.count, windowName, id, wParam, lParam))
         return true;
     if (runDispatchRow(static_cast<Base &>(window), shared.rows, shared.count, windowName, id, wParam, lParam))
         return true;

@@ -95,6 +95,34 @@ bool MainWndMembers::userCame(const UserInfo &user, UserInfo *listed)
     return true;
 }
 
+int MainWndMembers::changeRole(const UserInfo &user)
+{
+    auto it = findById(m_present, user.userId);
+    int oldRole = 0;
+    UserInfo changed = user;
+    // A record sent without names keeps the listed ones.
+    auto keepNames = [&changed](const UserInfo &listed) {
+        if (changed.userName.IsEmpty() && changed.screenName.IsEmpty()) {
+            changed.userName = listed.userName;
+            changed.screenName = listed.screenName;
+        }
+    };
+    if (it != m_present.end()) {
+        oldRole = it->role;
+        keepNames(*it);
+        m_present.erase(it);
+    } else {
+        auto absent = findById(m_absent, user.userId);
+        if (absent != m_absent.end()) {
+            keepNames(*absent);
+            m_absent.erase(absent);
+        }
+    }
+    m_present.push_back(changed);
+    sortMembers(m_present);
+    return oldRole;
+}
+
 bool MainWndMembers::userLeft(std::uint32_t userId, UserInfo *left)
 {
     auto it = findById(m_present, userId);

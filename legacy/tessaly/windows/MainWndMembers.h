@@ -27,6 +27,9 @@ public:
     // 805: true when the user was not listed as present (he is now). An already present user is
     // left as he is; his listed record comes back in `listed`.
     bool userCame(const UserInfo &user, UserInfo *listed = nullptr);
+    // 810: the member's new record, present from now on (an absent user moves over). His former
+    // role comes back, 0 when he was not present.
+    int changeRole(const UserInfo &user);
     // 806: false when he was not present; otherwise he moves to the absent users.
     bool userLeft(std::uint32_t userId, UserInfo *left = nullptr);
     // The sign-up list: its users are absent unless present; marks the list loaded.

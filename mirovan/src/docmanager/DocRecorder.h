@@ -14,6 +14,9 @@ class DocRecorder : public QObject
     Q_OBJECT
 public:
     static DocRecorder *instance();
+    // Neither makes the recorder: false / nothing before the first instance().
+    static bool isRecording();
+    static void stopIfRecording();
 
     virtual void setMicrophone(const QString &id) = 0;
     virtual void setSpeaker(const QString &id) = 0;

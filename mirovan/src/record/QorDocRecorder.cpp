@@ -28,10 +28,26 @@ int downToFour(int value)
 
 } // namespace
 
+namespace {
+QorDocRecorder *g_recorder = nullptr; // made by the first instance(), kept until exit
+} // namespace
+
 DocRecorder *DocRecorder::instance()
 {
-    static QorDocRecorder *recorder = new QorDocRecorder();
-    return recorder;
+    if (!g_recorder)
+        g_recorder = new QorDocRecorder();
+    return g_recorder;
+}
+
+bool DocRecorder::isRecording()
+{
+    return g_recorder && g_recorder->isRunning();
+}
+
+void DocRecorder::stopIfRecording()
+{
+    if (g_recorder)
+        g_recorder->stop();
 }
 
 QorDocRecorder::QorDocRecorder() : m_capture(std::make_shared<KmWindowCapture>())

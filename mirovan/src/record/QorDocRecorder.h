@@ -42,6 +42,7 @@ public:
     QString currentServer() const { return m_currentServer; }
     QStringList serverList() const { return m_serverList; }
     QString pushUrl() const { return m_pushUrl; }
+    QWidget *recordTarget() const { return m_target; }
     int queuedFrames() const;
     // The target was repainted since the last frame was made.
     bool hasPendingRepaint() const { return m_dirty; }

@@ -49,6 +49,23 @@ RecordAdapter *adapter()
     return current;
 }
 
+bool documentMode(const ClassController *controller)
+{
+    return controller->getRecordMode() == ClassController::ServerDocumentRecord;
+}
+
+// What a document recording copies: the shown document area, else the core video frame.
+QWidget *documentArea()
+{
+    MainWindow *window = MainWindow::instance();
+    ClassBoard *board = window && window->classRoomPage() ? window->classRoomPage()->classBoard() : nullptr;
+    if (!board)
+        return nullptr;
+    if (board->sliderFrame() && board->sliderFrame()->isVisible())
+        return board->sliderFrame();
+    return board->coreVideoFrame();
+}
+
 bool obsMode(const ClassController *controller)
 {
     if (controller->getRecordMode() == ClassController::LocalObsRecord)
@@ -93,7 +110,8 @@ void RecordManager::initialize()
     ClassController *controller = classController();
     if (!entry || !controller || entry->isExperienceLesson())
         return;
-    if (controller->getRecordMode() != ClassController::LocalObsRecord) {
+    const bool document = documentMode(controller);
+    if (controller->getRecordMode() != ClassController::LocalObsRecord && !document) {
         qInfo() << "should-use-obs-record-mode, if not large class";
         return;
     }
@@ -107,11 +125,18 @@ void RecordManager::initialize()
             connect(hub, &NotificationCenter::signal_aboutToleaveRoom, this, &RecordManager::onLeaveRoom),
             connect(hub, &NotificationCenter::signal_recvForceExitNotify, this, &RecordManager::onForceExit),
         };
-        RecordAdapter::initRecordAdapter();
         m_initialized = true;
     } else {
         qInfo() << "RecordManager::initialize:already init";
     }
+    // The document recorder needs no recorder program.
+    if (document) {
+        qInfo() << "RecordManager::initialize:document recording";
+        return;
+    }
+    // Made once: a class recorded by documents before made no choice.
+    if (!RecordAdapter::current() && !RecordAdapter::isBackup())
+        RecordAdapter::initRecordAdapter();
     if (RecordAdapter *current = RecordAdapter::current())
         current->initialize();
     else
@@ -129,7 +154,9 @@ void RecordManager::classStarted(const ClassEntry *)
     }
     if (!user->isTeacher())
         return;
-    configRecord();
+    ClassController *controller = context->getClassController();
+    if (!controller || !documentMode(controller))
+        configRecord();
     startRecord();
 }
 
@@ -207,6 +234,10 @@ void RecordManager::startRecord()
         qInfo() << "classStatus != CLASS_ONGOING.";
         return;
     }
+    if (documentMode(controller)) {
+        startDocumentRecord(controller);
+        return;
+    }
     if (!obsMode(controller))
         return;
     RecordAdapter *current = adapter();
@@ -247,6 +278,44 @@ void RecordManager::startRecord()
     current->startRecord(controller->makeStreamName(), controller->isServerRecordEnabled());
 }
 
+void RecordManager::startDocumentRecord(ClassController *controller)
+{
+    DeviceController *devices = controller->getDeviceController();
+    if (!devices) {
+        qWarning() << "deviceController == nullptr.";
+        return;
+    }
+    if (DocRecorder::isRecording()) {
+        qInfo() << "RecordManager::startRecord:the document recording runs already";
+        return;
+    }
+    QWidget *area = documentArea();
+    if (!area) {
+        qWarning() << "RecordManager::startRecord:no document area to record";
+        return;
+    }
+    DocRecorder *recorder = DocRecorder::instance();
+    removeRecordConnections();
+    m_recordConnections = {
+        connect(recorder, &DocRecorder::signal_recordError, this, &RecordManager::onDocRecordFailed),
+        connect(recorder, &DocRecorder::signal_recordStarted, this, &RecordManager::onRecordStart),
+        connect(devices, &DeviceController::signal_microphoneChanged, this, &RecordManager::onDeviceChanged),
+        connect(devices, &DeviceController::signal_speakerChanged, this, &RecordManager::onDeviceChanged),
+        connect(devices, &DeviceController::signal_audioMuted, this, &RecordManager::onDeviceChanged),
+    };
+    ClientContext *context = ClientContext::instance();
+    recorder->setRecordServerUrls(context->getConfigValue(QStringLiteral("recordServerUrls")),
+                                  context->getConfigValue(QStringLiteral("recordServerUrl")));
+    recorder->setMicrophone(devices->currentMicrophoneId());
+    recorder->setSpeaker(devices->currentSpeakerId());
+    recorder->enableMicrophone(devices->isMicrophoneOn());
+    recorder->setRecordWindow(area, nullptr);
+    recorder->setVideoParams(controller->getRecordFps(), controller->getRecordVideoBitrate() * 1000);
+    m_stateReporter->startRecordReset();
+    m_stateReporter->startRecord(ClassController::ServerDocumentRecord);
+    recorder->start(controller->makeStreamName());
+}
+
 void RecordManager::stopRecord()
 {
     qInfo() << "RecordManager::stopRecord";
@@ -254,6 +323,12 @@ void RecordManager::stopRecord()
     ClassEntry *entry = context ? context->getCurrentClass() : nullptr;
     if (!entry || entry->isExperienceLesson())
         return;
+    if (DocRecorder::isRecording()) {
+        removeRecordConnections();
+        DocRecorder::stopIfRecording();
+        m_stateReporter->stopRecord();
+        return;
+    }
     RecordAdapter *current = adapter();
     ClassController *controller = classController();
     if (!current || !controller)
@@ -280,6 +355,10 @@ void RecordManager::updateRecord()
     ClassController *controller = classController();
     if (!entry || !controller)
         return;
+    if (documentMode(controller)) {
+        updateDocumentRecord(controller);
+        return;
+    }
     RecordAdapter *current = adapter();
     DeviceController *devices = controller->getDeviceController();
     if (!current)
@@ -296,6 +375,20 @@ void RecordManager::updateRecord()
         current->targetWindowResized();
     if (controller->getRecordMode() == ClassController::LocalObsRecord)
         current->enableMicRecord(devices->isMicrophoneOn());
+}
+
+void RecordManager::updateDocumentRecord(ClassController *controller)
+{
+    DeviceController *devices = controller->getDeviceController();
+    if (!DocRecorder::isRecording() || !devices)
+        return;
+    DocRecorder *recorder = DocRecorder::instance();
+    recorder->setMicrophone(devices->currentMicrophoneId());
+    recorder->setSpeaker(devices->currentSpeakerId());
+    recorder->enableMicrophone(devices->isMicrophoneOn());
+    // A new layout may show the other area, or the same one at another size.
+    if (QWidget *area = documentArea())
+        recorder->setRecordWindow(area, nullptr);
 }
 
 void RecordManager::onDeviceChanged()
@@ -322,7 +415,7 @@ void RecordManager::onRecordFailed(int code, QString text)
 
 void RecordManager::onRecordStart(ClassController::RecordMode mode)
 {
-    qInfo() << "RecordManager::onRecordStart:is doc mode:" << false;
+    qInfo() << "RecordManager::onRecordStart:is doc mode:" << (mode == ClassController::ServerDocumentRecord);
     m_stateReporter->onRecordStart(mode);
 }
 
@@ -363,7 +456,7 @@ void RecordManager::onDisplayChanged()
         qInfo() << "RecordManager::onDisplayChanged:class not ongoing";
         return;
     }
-    if (RecordAdapter::current())
+    if (RecordAdapter::current() || DocRecorder::isRecording())
         stopRecord();
     else
         qWarning() << "recordAdapter == nullptr.";
@@ -384,6 +477,10 @@ void RecordManager::destroy()
     qInfo() << "RecordManager::destroy";
     if (!m_initialized)
         return;
+    if (DocRecorder::isRecording()) {
+        DocRecorder::stopIfRecording();
+        m_stateReporter->stopRecord();
+    }
     RecordAdapter *current = RecordAdapter::current();
     if (!current) {
         qWarning() << "recordAdapter == nullptr.";

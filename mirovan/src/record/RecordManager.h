@@ -3,7 +3,8 @@
 // current recorder adapter through the class's life: prepared when a teacher's classroom page is
 // set up in record mode 1, started when the class is in progress, kept up to date with devices,
 // geometry and record type, stopped on class end, leave, forced exit and display changes, and
-// switched once to the backup recorder when the first one fails. Main-thread singleton.
+// switched once to the backup recorder when the first one fails. In record mode 2 it runs the
+// document recorder over the board's document area instead. Main-thread singleton.
 #include "controller/classcontroller/ClassController.h"
 #include "view/LeaveFrom.h"
 
@@ -54,6 +55,8 @@ public slots:
 private:
     RecordManager();
     void removeRecordConnections();
+    void startDocumentRecord(ClassController *controller);
+    void updateDocumentRecord(ClassController *controller);
 
     bool m_initialized = false;
     std::unique_ptr<RecordStateReporter> m_stateReporter;

@@ -36,6 +36,7 @@
 namespace {
 
 constexpr int kLoadCoverMs = 10000;
+constexpr int kBrowserStartLatestMs = 1000;
 constexpr int kHeaderHeight = 28;
 
 ClientContext *context()
@@ -63,8 +64,9 @@ SchedulePage::SchedulePage(QWidget *parent)
     setObjectName(QStringLiteral("SchedulePage"));
     webView_ = new CefWebView(this);
     webView_->setGeometry(rect());
+    // The browser starts after the page's first paint (startBrowser): QtWebEngine's start is
+    // the longest step of the client's start and the page has nothing to show before it anyway.
     webAdapter_ = new CefClientWebAdapter(webView_);
-    webView_->setup(webAdapter_);
 
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setWindowTitle(UISettings::instance()->getString(QStringLiteral("maintitle")));
@@ -99,7 +101,33 @@ SchedulePage::SchedulePage(QWidget *parent)
     if (context())
         connect(context(), &ClientContext::signal_currentUserSet, mainWindow(), &MainWindow::currentUserChanged);
     centerWidgetOnMainWindowScreen(this);
-    QTimer::singleShot(100, this, &SchedulePage::delayInitChannelLocalPage);
+    // A page that is not shown gets no paint to wait for, and the class it goes to needs the
+    // channel's control page at once. A shown page loads the control page (QtWebKit, on this
+    // thread) once its own page is there, so the two do not share the first second.
+    if (!isVisible()) {
+        startBrowser();
+        QTimer::singleShot(100, this, &SchedulePage::delayInitChannelLocalPage);
+    } else {
+        // A window that is never exposed (obscured, minimised) is never painted.
+        QTimer::singleShot(kBrowserStartLatestMs, this, &SchedulePage::startBrowser);
+    }
+}
+
+void SchedulePage::startBrowser()
+{
+    if (browserStarted_)
+        return;
+    browserStarted_ = true;
+    webView_->setup(webAdapter_);
+    if (!pendingLoad_) {
+        QTimer::singleShot(100, this, &SchedulePage::delayInitChannelLocalPage);
+        return;
+    }
+    pendingLoad_ = false;
+    if (pendingUrl_.isEmpty())
+        webView_->reload();
+    else
+        webView_->load(pendingUrl_);
 }
 
 SchedulePage::~SchedulePage()
@@ -252,6 +280,11 @@ void SchedulePage::load(const QString &url)
     cover_->setGeometry(0, 0, width(), height());
     cover_->show();
     centerLoadingLabel();
+    if (!browserStarted_) {
+        pendingLoad_ = true;
+        pendingUrl_ = url;
+        return;
+    }
     if (url.isEmpty())
         webView_->reload();
     else
@@ -266,6 +299,7 @@ void SchedulePage::endLoading(bool focusHeader)
     }
     setEnabled(true);
     loadingMovie_->stop();
+    delayInitChannelLocalPage();
     // Later loads show only the animation over the page, not the start background.
     cover_->setStyleSheet(QStringLiteral("background-color:transparent;"));
     centerLoadingLabel();
@@ -411,6 +445,8 @@ void SchedulePage::paintEvent(QPaintEvent *event)
     if (!painted_) {
         painted_ = true;
         qDebug() << "SchedulePage::paintEvent: first paint";
+        // After this paint has reached the screen.
+        QTimer::singleShot(0, this, &SchedulePage::startBrowser);
     }
 }
 

@@ -83,6 +83,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // Sets the browser up and makes the load asked for before.
+    void startBrowser();
     void load(const QString &url);
     void endLoading(bool focusHeader);
     void centerLoadingLabel();
@@ -102,6 +104,9 @@ private:
     QList<QPointer<QWidget>> cefViews_;
     QPointer<MainWindow> ownedMainWindow_;
     bool painted_ = false;
+    bool browserStarted_ = false;
+    bool pendingLoad_ = false;
+    QString pendingUrl_; // empty: a reload
 };
 
 // The strip over the start page's top edge that carries the header bar.

@@ -9,6 +9,7 @@
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDBusUnixFileDescriptor>
+#include <QDBusVariant>
 #include <QDebug>
 #include <QMutex>
 #include <QMutexLocker>
@@ -39,6 +40,8 @@ const char kService[] = "org.freedesktop.login1";
 const char kPath[] = "/org/freedesktop/login1";
 const char kManager[] = "org.freedesktop.login1.Manager";
 const char kSession[] = "org.freedesktop.login1.Session";
+const char kProperties[] = "org.freedesktop.DBus.Properties";
+const char kLidClosed[] = "LidClosed";
 
 struct PowerState
 {
@@ -94,6 +97,39 @@ QString lookUpSessionLocked(QDBusConnection &bus)
     return reply.value().path();
 }
 
+// The two lid records a posted notice points at; they live as long as the process.
+const POWERBROADCAST_SETTING &lidRecord(bool closed)
+{
+    static const auto make = [](DWORD value) {
+        POWERBROADCAST_SETTING record{GUID_LIDSWITCH_STATE_CHANGE, sizeof(DWORD), {}};
+        std::memcpy(record.Data, &value, sizeof value);
+        return record;
+    };
+    static const POWERBROADCAST_SETTING closedRecord = make(0);
+    static const POWERBROADCAST_SETTING openRecord = make(1);
+    return closed ? closedRecord : openRecord;
+}
+
+// logind's LidClosed; false, with a log line, when it cannot tell.
+bool readLidClosed(QDBusConnection bus, bool *closed)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
+                                                       QString::fromLatin1(kProperties), QStringLiteral("Get"));
+    call << QString::fromLatin1(kManager) << QString::fromLatin1(kLidClosed);
+    const QDBusReply<QDBusVariant> reply = bus.call(call, QDBus::Block, 5000);
+    if (!reply.isValid() || reply.value().variant().type() != QVariant::Bool) {
+        qWarning().noquote() << "power: logind tells no lid state:" << reply.error().message();
+        return false;
+    }
+    *closed = reply.value().variant().toBool();
+    return true;
+}
+
+void postLid(HWND hwnd, bool closed)
+{
+    PostMessage(hwnd, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, reinterpret_cast<LPARAM>(&lidRecord(closed)));
+}
+
 // The bus with logind on it, connected again when an earlier connection went; caller holds the mutex.
 bool connectLocked(PowerState &s, QDBusConnection *bus)
 {
@@ -120,6 +156,11 @@ bool connectLocked(PowerState &s, QDBusConnection *bus)
     return true;
 }
 
+bool isLid(PowerNotifyRecord::Kind kind, const GUID &setting)
+{
+    return kind == PowerNotifyRecord::Setting && setting == GUID_LIDSWITCH_STATE_CHANGE;
+}
+
 HPOWERNOTIFY addRecord(HWND recipient, PowerNotifyRecord::Kind kind, const GUID &setting)
 {
     if (!IsWindow(recipient)) {
@@ -128,7 +169,8 @@ HPOWERNOTIFY addRecord(HWND recipient, PowerNotifyRecord::Kind kind, const GUID 
     }
     PowerState &s = state();
     QMutexLocker lock(&s.mutex);
-    if (kind != PowerNotifyRecord::Setting && !s.watcher && QCoreApplication::instance()) {
+    const bool watched = kind != PowerNotifyRecord::Setting || isLid(kind, setting);
+    if (watched && !s.watcher && QCoreApplication::instance()) {
         s.watcher = new LogindWatcher; // lives until the process ends
         s.watcher->moveToThread(QCoreApplication::instance()->thread());
     }
@@ -147,6 +189,11 @@ HPOWERNOTIFY addRecord(HWND recipient, PowerNotifyRecord::Kind kind, const GUID 
     record->setting = setting;
     HPOWERNOTIFY handle = record.get();
     s.records.push_back(std::move(record));
+    bool closed = false;
+    const bool lidKnown = isLid(kind, setting) && readLidClosed(bus, &closed);
+    lock.unlock();
+    if (lidKnown)
+        postLid(recipient, closed); // the current state first, as Windows does
     return handle;
 }
 
@@ -165,14 +212,15 @@ BOOL removeRecord(HPOWERNOTIFY handle, PowerNotifyRecord::Kind kind)
 
 } // namespace
 
-// Each window that asked for the kind once, in the order they asked.
-QList<HWND> recipientsOf(PowerNotifyRecord::Kind kind)
+// Each window that asked for the kind (and setting) once, in the order they asked.
+QList<HWND> recipientsOf(PowerNotifyRecord::Kind kind, const GUID &setting = GUID{})
 {
     QList<HWND> recipients;
     PowerState &s = state();
     QMutexLocker lock(&s.mutex);
     for (const auto &r : s.records) {
-        if (r->kind == kind && !recipients.contains(r->recipient))
+        if (r->kind == kind && (kind != PowerNotifyRecord::Setting || r->setting == setting) &&
+            !recipients.contains(r->recipient))
             recipients.append(r->recipient);
     }
     return recipients;
@@ -182,6 +230,9 @@ void LogindWatcher::subscribe(QDBusConnection bus)
 {
     bus.connect(QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kManager),
                 QStringLiteral("PrepareForSleep"), this, SLOT(prepareForSleep(bool)));
+    bus.connect(QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kProperties),
+                QStringLiteral("PropertiesChanged"), this,
+                SLOT(managerPropertiesChanged(QString, QVariantMap, QStringList)));
 }
 
 void LogindWatcher::subscribeSession(QDBusConnection bus, const QString &sessionPath)
@@ -215,6 +266,34 @@ void LogindWatcher::sessionUnlocked()
     qDebug() << "power: session unlocked, to" << recipients.size() << "windows";
     for (HWND hwnd : recipients)
         PostMessage(hwnd, WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 0);
+}
+
+void LogindWatcher::managerPropertiesChanged(const QString &interface, const QVariantMap &changed,
+                                             const QStringList &invalidated)
+{
+    if (interface != QLatin1String(kManager))
+        return;
+    bool closed = false;
+    const auto value = changed.constFind(QString::fromLatin1(kLidClosed));
+    if (value != changed.constEnd()) {
+        closed = value->toBool();
+    } else if (invalidated.contains(QLatin1String(kLidClosed))) {
+        QDBusConnection bus(QString{});
+        {
+            PowerState &s = state();
+            QMutexLocker lock(&s.mutex);
+            if (!connectLocked(s, &bus))
+                return;
+        }
+        if (!readLidClosed(bus, &closed))
+            return;
+    } else {
+        return;
+    }
+    const QList<HWND> recipients = recipientsOf(PowerNotifyRecord::Setting, GUID_LIDSWITCH_STATE_CHANGE);
+    qDebug() << "power: lid" << (closed ? "closed" : "open") << ", to" << recipients.size() << "windows";
+    for (HWND hwnd : recipients)
+        postLid(hwnd, closed);
 }
 
 DWORD SetThreadExecutionState(DWORD flags)

@@ -8,8 +8,12 @@
 //   Windows every top-level window hears them); logind's PrepareForSleep then arrives at it as a
 //   posted WM_POWERBROADCAST with PBT_APMSUSPEND (4) before the sleep and
 //   PBT_APMRESUMEAUTOMATIC (18) after it.
-// - RegisterPowerSettingNotification gives a handle for a setting (the lid switch); no setting
-//   change is delivered here.
+// - RegisterPowerSettingNotification for the lid switch: logind's LidClosed property of the
+//   manager arrives as a posted WM_POWERBROADCAST with PBT_POWERSETTINGCHANGE, once with the
+//   current state right after the registration (as Windows sends it) and then at each change.
+//   lParam points at a POWERBROADCAST_SETTING that lives as long as the process, so the posted
+//   notice stays readable; its data is a DWORD, 0 closed and 1 open. Other settings give a
+//   handle and no notices.
 // - WTSRegisterSessionNotification: logind's Lock and Unlock of this process's session (the one
 //   GetSessionByPID names) arrive as a posted WM_WTSSESSION_CHANGE with WTS_SESSION_LOCK (7) or
 //   WTS_SESSION_UNLOCK (8).
@@ -46,6 +50,15 @@ bool operator==(const GUID &a, const GUID &b);
 
 // {BA3E0F4D-B817-4094-A2D1-D56379E6A0F3}
 constexpr GUID GUID_LIDSWITCH_STATE_CHANGE = {0xBA3E0F4D, 0xB817, 0x4094, {0xA2, 0xD1, 0xD5, 0x63, 0x79, 0xE6, 0xA0, 0xF3}};
+
+// The lid switch's record: Windows declares Data[1] and allocates the value behind it; the lid's
+// value is a DWORD, so the record holds its four bytes.
+struct POWERBROADCAST_SETTING
+{
+    GUID PowerSetting;
+    DWORD DataLength;
+    std::uint8_t Data[sizeof(DWORD)];
+};
 
 struct PowerNotifyRecord;
 using HPOWERNOTIFY = PowerNotifyRecord *;

@@ -2,7 +2,9 @@
 // presentation written as .pptx by LibreOffice at test time) from his cloud box; the deck shows
 // in his document area through LibreOffice and the page renderer, his page bar turns it with real
 // clicks, and each turn reaches the student as the class's page command (students open no view
-// of a deck of their own); a step past the last slide announces the end and sends nothing.
+// of a deck of their own); a step past the last slide announces the end and sends nothing. A deck
+// whose first slide has two click animations takes two forward steps on that slide before the
+// student is sent the second page.
 #include "ClassScriptFixture.h"
 
 #include <QFileInfo>
@@ -12,6 +14,8 @@
 namespace {
 
 using namespace classscript;
+
+QString showsColour(Client &teacher, const QColor &colour);
 
 // The stack's own cloud box entries come first, then the deck.
 constexpr int kEntries = 5;
@@ -28,18 +32,51 @@ protected:
         soffice.start(QStringLiteral("/usr/bin/soffice"),
                       {"-env:UserInstallation=" + QUrl::fromLocalFile(work.filePath("profile")).toString(), "--headless",
                        "--convert-to", "pptx", "--outdir", work.path(),
-                       QStringLiteral(QOR_SOURCE_DIR "/mirovan/src/docmanager/ppt/tests/slides.fodp")});
+                       QStringLiteral(QOR_SOURCE_DIR "/mirovan/src/docmanager/ppt/tests/") + fixture() + ".fodp"});
         if (!soffice.waitForStarted(10000))
             GTEST_SKIP() << "no LibreOffice to write the deck";
         ASSERT_TRUE(soffice.waitForFinished(120000));
-        deck = work.filePath("slides.pptx");
+        deck = work.filePath(fixture() + ".pptx");
         ASSERT_TRUE(QFileInfo(deck).isFile()) << soffice.readAll().constData();
         stackArguments << "--document" << "Deck.pptx=" + deck;
         ClassScript::SetUp();
     }
 
+    virtual QString fixture() const { return QStringLiteral("slides"); }
+
+    // The teacher opens the deck from his cloud box and shows its first slide; the student hears
+    // of it. An empty answer is success; docId is the deck's id.
+    QString openDeck(QString *docId)
+    {
+        const int from = teacher.log().size();
+        if (const QString why = clickCloudboxEntry(teacher, kDeckEntry, kEntries); !why.isEmpty())
+            return why;
+        const QRegularExpression opened(QStringLiteral("TeacherClassBoard:onDocOpened:(\\S+)"));
+        if (!qortest::waitUntil([&] {
+                const QRegularExpressionMatch m = opened.match(teacher.log().mid(from));
+                *docId = m.captured(1);
+                return m.hasMatch() || !teacher.running();
+            }, kWait) || docId->isEmpty())
+            return "the teacher opened no deck (" + linesWith(teacher, "PPT").right(800) + ")";
+        if (!teacher.click("cloudBoxCloseButton") ||
+            !qortest::waitUntil([&] { return !teacher.rectOf("cloudBoxFrame").isValid(); }, kWait))
+            return "the cloud box does not close";
+        if (const QString why = showsColour(teacher, Qt::red); !why.isEmpty())
+            return why;
+        // The student hears of the deck and opens no view of it.
+        if (!student.waitLogged("createDoc(docID:" + *docId + ",type:1,"))
+            return "the student heard of no deck (" + linesWith(student, "createDoc").right(600) + ")";
+        return {};
+    }
+
     QTemporaryDir work;
     QString deck;
+};
+
+class AnimatedPresentationScript : public PresentationScript
+{
+protected:
+    QString fixture() const override { return QStringLiteral("animated"); }
 };
 
 bool near(QRgb c, const QColor &expected)
@@ -92,27 +129,7 @@ TEST_F(PresentationScript, TheTeachersDeckShowsTurnsAndItsPagesReachTheStudent)
         return;
 
     QString docId;
-    if (!step("teacher-opens-deck", [&]() -> QString {
-            const int from = teacher.log().size();
-            if (const QString why = clickCloudboxEntry(teacher, kDeckEntry, kEntries); !why.isEmpty())
-                return why;
-            const QRegularExpression opened(QStringLiteral("TeacherClassBoard:onDocOpened:(\\S+)"));
-            if (!qortest::waitUntil([&] {
-                    const QRegularExpressionMatch m = opened.match(teacher.log().mid(from));
-                    docId = m.captured(1);
-                    return m.hasMatch() || !teacher.running();
-                }, kWait) || docId.isEmpty())
-                return "the teacher opened no deck (" + linesWith(teacher, "PPT").right(800) + ")";
-            if (!teacher.click("cloudBoxCloseButton") ||
-                !qortest::waitUntil([&] { return !teacher.rectOf("cloudBoxFrame").isValid(); }, kWait))
-                return "the cloud box does not close";
-            if (const QString why = showsColour(teacher, Qt::red); !why.isEmpty())
-                return why;
-            // The student hears of the deck and opens no view of it.
-            if (!student.waitLogged("createDoc(docID:" + docId + ",type:1,"))
-                return "the student heard of no deck (" + linesWith(student, "createDoc").right(600) + ")";
-            return {};
-        }))
+    if (!step("teacher-opens-deck", [&] { return openDeck(&docId); }))
         return;
     step("deck-turns-student-gets-pages", [&]() -> QString {
         const QList<QColor> colours{Qt::green, Qt::blue};
@@ -154,5 +171,45 @@ TEST_F(PresentationScript, TheTeachersDeckShowsTurnsAndItsPagesReachTheStudent)
                 .hasMatch())
             return "the student got a page past the deck's end";
         return {};
+    });
+}
+
+TEST_F(AnimatedPresentationScript, TheFirstSlidesClicksPlayBeforeTheStudentIsSentTheNextPage)
+{
+    if (!openClassWithStudent("5002"))
+        return;
+    QString docId;
+    if (!step("teacher-opens-animated-deck", [&] { return openDeck(&docId); }))
+        return;
+    step("clicks-then-the-next-page", [&]() -> QString {
+        const QString stepLine = QStringLiteral("PPT current page index:");
+        const int studentFrom = student.log().size();
+        // Each forward step is one line in the teacher's log; a click that did not take is made once more.
+        const auto forward = [&]() -> bool {
+            const int before = teacher.log().count(stepLine);
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                if (!teacher.click("toNextPage"))
+                    return false;
+                if (qortest::waitUntil([&] { return teacher.log().count(stepLine) > before; }, 20000))
+                    return true;
+            }
+            return false;
+        };
+        for (int click = 1; click <= 2; ++click) {
+            if (!forward())
+                return QStringLiteral("forward step %1 was not taken (%2)").arg(click).arg(linesWith(teacher, "PPT").right(600));
+            if (const QString why = showsColour(teacher, Qt::red); !why.isEmpty())
+                return QStringLiteral("after click %1: ").arg(click) + why;
+        }
+        if (QRegularExpression(QStringLiteral("\"cmd\":\"gotoDocPage\",\"docID\":\"%1\",\"pageIndex\":2\\b")
+                                   .arg(QRegularExpression::escape(docId)))
+                .match(student.log().mid(studentFrom))
+                .hasMatch())
+            return "the student was sent the second page while the first slide's clicks played";
+        if (!forward())
+            return "the third forward step was not taken";
+        if (const QString why = showsColour(teacher, Qt::green); !why.isEmpty())
+            return why;
+        return studentGotPage(student, docId, 2, studentFrom);
     });
 }

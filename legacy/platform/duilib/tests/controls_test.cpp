@@ -8,6 +8,7 @@
 #include "Win32TestSupport.h"
 #include "win/Monitor.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -224,3 +225,101 @@ TEST_F(ControlsTest, APictureInTheRichEditReadsBackAsItsCode)
 }
 
 } // namespace
+
+namespace {
+
+WNDPROC g_editProc = nullptr;
+QList<WPARAM> g_reflected; // the notification codes reflected back to the child edit
+
+LRESULT watchedEdit(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == OCM_COMMAND)
+        g_reflected.append(HIWORD(wParam));
+    return CallWindowProcW(g_editProc, hwnd, msg, wParam, lParam);
+}
+
+} // namespace
+
+// The field losing the focus outside the kit ends the kit's focus once; a focus moving to another
+// control is reported once too. Placement keeps inside the move limit; the field leaves the inset.
+TEST_F(ControlsTest, TheRichEditReportsItsOwnFocusLossAndKeepsInsideItsMoveLimit)
+{
+    CPaintManagerUI &pm = wnd.paintManager();
+    auto *rich = static_cast<CRichEditUI *>(pm.FindControl(L"output"));
+    QWidget *window = legacy::hostWidget(wnd)->window();
+    window->show();
+    QApplication::setActiveWindow(window);
+    duitest::NotificationRecorder recorder(pm);
+    duitest::click(wnd, pm, "output");
+    ASSERT_TRUE(rich->editor()->hasFocus());
+    QWidget elsewhere;
+    elsewhere.show();
+    QApplication::setActiveWindow(&elsewhere);
+    elsewhere.setFocus();
+    duitest::settle();
+    EXPECT_EQ(recorder.summary().filter("killfocus:").join(' '), "killfocus:output");
+    EXPECT_EQ(pm.GetFocus(), nullptr);
+
+    QApplication::setActiveWindow(window);
+    recorder.entries.clear();
+    duitest::click(wnd, pm, "output");
+    duitest::click(wnd, pm, "other");
+    duitest::settle();
+    EXPECT_EQ(recorder.summary().filter("killfocus:").join(' '), "killfocus:output");
+
+    rich->SetInset(RECT{3, 4, 5, 6});
+    rich->SetMoveLimitRect(RECT{10, 10, 210, 110});
+    struct Case
+    {
+        RECT asked;
+        RECT placed;
+    };
+    for (const Case &c : {Case{{50, 20, 150, 60}, {50, 20, 150, 60}}, Case{{180, 90, 280, 130}, {110, 70, 210, 110}},
+                          Case{{-40, -5, 60, 35}, {10, 10, 110, 50}}, Case{{0, 0, 300, 40}, {10, 10, 310, 50}}}) {
+        rich->SetPos(c.asked);
+        const RECT at = rich->GetPos();
+        EXPECT_EQ(QRect(at.left, at.top, at.right - at.left, at.bottom - at.top),
+                  QRect(c.placed.left, c.placed.top, c.placed.right - c.placed.left, c.placed.bottom - c.placed.top))
+            << c.asked.left << "," << c.asked.top;
+        EXPECT_EQ(rich->editor()->geometry(), QRect(at.left + 3, at.top + 4, at.right - at.left - 8, at.bottom - at.top - 10));
+    }
+    rich->SetMoveLimitRect(RECT{0, 0, 0, 0});
+    rich->SetPos(RECT{250, 150, 300, 190});
+    EXPECT_EQ(rich->GetPos().left, 250) << "no limit";
+}
+
+// A child edit of a kit window: its font set by message from the manager's handle, its commands
+// reflected back to it, the update before the change.
+TEST_F(ControlsTest, AChildEditTakesAFontByMessageAndHearsItsOwnCommands)
+{
+    CPaintManagerUI &pm = wnd.paintManager();
+    const int bold = pm.AddFont(L"DejaVu Sans", 19, true, false, false);
+    WNDCLASSEXW wc;
+    ASSERT_TRUE(GetClassInfoExW(nullptr, L"Edit", &wc));
+    g_editProc = wc.lpfnWndProc;
+    wc.lpfnWndProc = watchedEdit;
+    wc.lpszClassName = L"QorWatchedEdit";
+    RegisterClassExW(&wc);
+    const HWND edit = CreateWindowExW(0, L"QorWatchedEdit", L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, wnd, nullptr, nullptr,
+                                      nullptr);
+    ASSERT_NE(edit, 0u);
+    auto *line = legacy::hostWidget(edit)->findChild<QLineEdit *>();
+    ASSERT_NE(line, nullptr);
+
+    EXPECT_EQ(::SendMessageW(edit, WM_GETFONT, 0, 0), 0);
+    const auto handle = WPARAM(pm.GetFontHandle(bold));
+    EXPECT_EQ(handle, WPARAM(pm.GetFontHandle(bold))) << "one handle per font";
+    ::SendMessageW(edit, WM_SETFONT, handle, TRUE);
+    EXPECT_EQ(::SendMessageW(edit, WM_GETFONT, 0, 0), LRESULT(handle));
+    EXPECT_EQ(line->font().pixelSize(), 19);
+    EXPECT_TRUE(line->font().bold());
+    ::SendMessageW(edit, WM_SETFONT, WPARAM(0), TRUE); // not a font: nothing changes
+    EXPECT_EQ(line->font().pixelSize(), 19);
+    ::SendMessageW(edit, WM_SETFONT, WPARAM(pm.GetFontHandle(77)), TRUE); // unknown index: the default
+    EXPECT_EQ(line->font().pixelSize(), pm.GetFont(-1).pixelSize());
+
+    g_reflected.clear();
+    QTest::keyClicks(line, "ab");
+    EXPECT_EQ(g_reflected, (QList<WPARAM>{EN_UPDATE, EN_CHANGE, EN_UPDATE, EN_CHANGE}));
+    DestroyWindow(edit);
+}

@@ -19,11 +19,15 @@ struct Call
 QList<Call> g_calls;
 LRESULT g_hit = HTCLIENT;
 
+int g_nudgeX = 0; // added to every WM_WINDOWPOSCHANGING's x
+
 LRESULT CALLBACK_proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     g_calls.append(Call{hwnd, msg, wParam});
     if (msg == WM_NCHITTEST)
         return g_hit;
+    if (msg == WM_WINDOWPOSCHANGING && lParam)
+        reinterpret_cast<WINDOWPOS *>(lParam)->x += g_nudgeX;
     return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
@@ -241,6 +245,27 @@ TEST_F(WindowTest, TheEditClassCanBeSuperclassedAndTypingGoesThroughTheProcedure
     EXPECT_EQ(::SendMessageW(edit, EM_GETMARGINS, 0, 0), MAKELONG(3, 5));
     ::SendMessageW(edit, EM_SETMARGINS, EC_RIGHTMARGIN, MAKELONG(9, 0)); // only the right one
     EXPECT_EQ(line->textMargins(), QMargins(3, 0, 0, 0));
+    DestroyWindow(top);
+}
+
+// SetWindowPos asks the procedure first, which may change the record; SWP_NOSENDCHANGING skips it.
+TEST_F(WindowTest, SetWindowPosSendsTheChangingRecordFirst)
+{
+    const HWND top = CreateWindowExW(0, L"QorTestWindow", L"Top", WS_VISIBLE, 0, 0, 200, 100, 0, nullptr, nullptr, nullptr);
+    g_calls.clear();
+    g_nudgeX = 7;
+    SetWindowPos(top, HWND_TOP, 30, 40, 0, 0, SWP_NOSIZE);
+    EXPECT_EQ(messagesOf(top, {WM_WINDOWPOSCHANGING}).size(), 1);
+    RECT rc;
+    GetWindowRect(top, &rc);
+    EXPECT_EQ(rc.left, 37) << "the procedure's change is applied";
+    EXPECT_EQ(rc.top, 40);
+    g_calls.clear();
+    SetWindowPos(top, HWND_TOP, 10, 10, 0, 0, SWP_NOSIZE | SWP_NOSENDCHANGING);
+    EXPECT_TRUE(messagesOf(top, {WM_WINDOWPOSCHANGING}).isEmpty());
+    GetWindowRect(top, &rc);
+    EXPECT_EQ(rc.left, 10);
+    g_nudgeX = 0;
     DestroyWindow(top);
 }
 

@@ -8,7 +8,10 @@
 #include "duilib/UIManager.h"
 #include "win/Monitor.h"
 
+#include <QLineEdit>
+#include <QEvent>
 #include <QRect>
+#include <QWidget>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -18,15 +21,32 @@ using namespace tessaly;
 
 namespace {
 
-const char kSkin[] = R"(<Window size="600,300"><VerticalLayout bkcolor="#FFFFFFFF">
+const char kSkin[] = R"(<Window size="600,300"><Font name="DejaVu Sans" size="17" bold="true"/><VerticalLayout bkcolor="#FFFFFFFF">
   <TQDocTabHorLayout name="strip" height="30">
-    <TQDocTab name="doc" width="150" text="A &amp; B" group="tabs" flagimage="file='Icons_new.png' source='454,3,474,26'" dropboxsize="120,200" selected="true"/>
+    <TQDocTab name="doc" width="150" text="A &amp; B" font="0" group="tabs" flagimage="file='Icons_new.png' source='454,3,474,26'" dropboxsize="120,200" selected="true"/>
     <TQDocTab name="board" width="60" text="Board" group="tabs" selectminwidth="120" flagimage="file='Icons_new.png' source='454,3,474,26'"/>
     <TQDocTab name="plain" width="100" text="plain"/>
     <Control/>
   </TQDocTabHorLayout>
   <Control/>
 </VerticalLayout></Window>)";
+
+class PaintCounter : public QObject
+{
+public:
+    PaintCounter(QWidget *widget, int *count) : m_count(count) { widget->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++*m_count;
+        return false;
+    }
+
+private:
+    int *m_count;
+};
 
 // Removes a tab when it asks to be closed, as the document tab window does.
 class Closer : public INotifyUI
@@ -132,6 +152,19 @@ TEST_F(DocTabStripTest, RenamingSendsTheNewNameAndThenTextChanged)
     ASSERT_NE(doc->editor(), nullptr);
     HWND edit = doc->editor()->GetHWND();
     EXPECT_EQ(::SendMessageW(edit, EM_GETMARGINS, 0, 0), 0) << "both margins 0";
+    EXPECT_EQ(::SendMessageW(edit, WM_GETFONT, 0, 0), LRESULT(wnd.paintManager().GetFontHandle(0))) << "the tab's font";
+    QWidget *field = legacy::hostWidget(edit);
+    EXPECT_EQ(field->findChild<QLineEdit *>()->font().pixelSize(), 17);
+    // An update reflected from the tab window repaints the field; other commands do not.
+    int paints = 0;
+    PaintCounter counter(field, &paints);
+    duitest::settle();
+    for (const WORD code : {WORD(EN_CHANGE), WORD(EN_UPDATE)}) {
+        paints = 0;
+        ::SendMessageW(wnd, WM_COMMAND, MAKEWPARAM(0, code), LPARAM(edit));
+        duitest::settle();
+        EXPECT_EQ(paints > 0, code == EN_UPDATE) << code;
+    }
     ::SendMessageW(edit, WM_KEYDOWN, VK_BACK, 0); // the selected name goes
     for (wchar_t c : std::wstring(L"Maths"))
         ::SendMessageW(edit, WM_CHAR, WPARAM(c), 1);

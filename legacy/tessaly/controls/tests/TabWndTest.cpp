@@ -14,6 +14,7 @@
 
 #include "duilib/UICombo.h"
 #include "duilib/UIManager.h"
+#include "duilib/UIRichEdit.h"
 #include "duilib/testing/SkinHarness.h"
 
 #include "Win32TestSupport.h"
@@ -22,7 +23,11 @@
 #include <QJsonArray>
 #include <QTemporaryDir>
 
+#include <QApplication>
 #include <QRegion>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -241,19 +246,30 @@ TEST_F(TabWndTest, ResizingRoundsTheCornersByTheSkinsRoundCorner)
     EXPECT_TRUE(mask.contains(QPoint(299, 100))) << "one pixel larger: the right edge stays";
 }
 
+// The editor is typed into for real and loses the focus to another window: the rich edit itself
+// reports that, and the note goes out measured against the zone, the editor's inset taken off.
 TEST_F(TabWndTest, TheTextToolSendsTheNoteMeasuredAgainstTheZone)
 {
     CPaintControlUI *surface = board();
     const RECT zone = surface->GetPos();
     surface->setTool(ToolText);
+    QWidget *window = legacy::hostWidget(*tab_)->window();
+    window->show();
+    QApplication::setActiveWindow(window);
     ::SendMessageW(*tab_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(zone.left + 50, zone.top + 60));
     ::SendMessageW(*tab_, WM_LBUTTONUP, 0, MAKELPARAM(zone.left + 50, zone.top + 60));
     duitest::settle();
-    CControlUI *edit = tab_->paintManager().FindControl(L"text_edit");
+    auto *edit = static_cast<CRichEditUI *>(tab_->paintManager().FindControl(L"text_edit"));
     ASSERT_TRUE(edit->IsVisible());
-    edit->SetText(L"abc");
-    // The kit reports the editor losing the focus as "killfocus".
-    tab_->paintManager().SendNotify(edit, L"killfocus");
+    ASSERT_TRUE(edit->editor()->hasFocus());
+    QTest::keyClicks(edit->editor(), QStringLiteral("abc"));
+    EXPECT_TRUE(sent(818, 0).isEmpty()) << "nothing leaves while the note is written";
+
+    QWidget elsewhere;
+    elsewhere.show();
+    QApplication::setActiveWindow(&elsewhere);
+    elsewhere.setFocus();
+    duitest::settle();
     EXPECT_FALSE(edit->IsVisible());
     const QStringList got = sent(818, 1);
     ASSERT_EQ(got.size(), 1);
@@ -262,11 +278,63 @@ TEST_F(TabWndTest, TheTextToolSendsTheNoteMeasuredAgainstTheZone)
     const QByteArray bytes = QByteArray::fromHex(got[0].toLatin1());
     EXPECT_EQ(bytes.left(19), expected.left(19));
     const auto i16 = [&](int at) { return int(std::int16_t(quint8(bytes[at]) | (quint8(bytes[at + 1]) << 8))); };
-    EXPECT_EQ(i16(22), 50);       // left, relative to the zone
-    EXPECT_EQ(i16(24), 60 - 20);  // top: half the editor's 40-pixel minimum height above the click
-    EXPECT_EQ(i16(26), 50 + 200); // right: the editor's minimum width
+    EXPECT_EQ(i16(22), 50);              // left: the text starts under the click (inset 2)
+    EXPECT_EQ(i16(24), 60 - 20 + 2);     // top: half the editor's 40-pixel minimum height above the click
+    EXPECT_EQ(i16(26), 50 - 2 + 200 - 2); // right: the editor's minimum width less its inset
     EXPECT_EQ(i16(30), zone.right - zone.left);
     EXPECT_EQ(bytes.mid(34), QByteArray("abc"));
+    QApplication::setActiveWindow(window);
+}
+
+// Near the zone's edge the editor stays inside the zone; the text options set its font, line
+// spacing and colour.
+TEST_F(TabWndTest, TheTextEditorStaysInTheZoneAndTakesTheTextOptions)
+{
+    CPaintControlUI *surface = board();
+    const RECT zone = surface->GetPos();
+    surface->setTool(ToolText);
+    ::SendMessageW(*tab_, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(zone.right - 30, zone.bottom - 5));
+    ::SendMessageW(*tab_, WM_LBUTTONUP, 0, MAKELPARAM(zone.right - 30, zone.bottom - 5));
+    duitest::settle();
+    auto *edit = static_cast<CRichEditUI *>(tab_->paintManager().FindControl(L"text_edit"));
+    ASSERT_TRUE(edit->IsVisible());
+    const RECT at = edit->GetPos();
+    EXPECT_EQ(at.right, zone.right);
+    EXPECT_EQ(at.bottom, zone.bottom);
+    EXPECT_EQ(at.right - at.left, 200);
+    EXPECT_EQ(edit->editor()->geometry(), QRect(at.left + 2, at.top + 2, 196, 36)) << "the field inside the inset";
+
+    // The skin's start: font 4 in the first palette colour.
+    EXPECT_EQ(edit->editor()->font().pixelSize(), tab_->paintManager().GetFont(4).pixelSize());
+    EXPECT_EQ(edit->editor()->currentCharFormat().foreground().color().rgba(), 0xFFFF5522u);
+    const auto selectOption = [this](const wchar_t *name, const wchar_t *group) {
+        const std::vector<CControlUI *> *options = tab_->paintManager().GetOptionGroup(group);
+        ASSERT_NE(options, nullptr);
+        for (CControlUI *each : *options)
+            if (each->GetName() == name)
+                static_cast<COptionUI *>(each)->Selected(true);
+        duitest::settle();
+    };
+    struct Case
+    {
+        const wchar_t *size;
+        int font;
+        double lineHeight; // 20 twips a point, 15 a pixel
+    };
+    for (const Case &c : {Case{L"1", 5, 36 * 20 / 15.0}, Case{L"2", 6, 48 * 20 / 15.0}, Case{L"0", 4, 24 * 20 / 15.0}}) {
+        edit->SetText(L"one\ntwo");
+        selectOption(c.size, L"TextSizeGroup");
+        EXPECT_EQ(edit->GetFont(), c.font);
+        EXPECT_EQ(edit->editor()->font().pixelSize(), tab_->paintManager().GetFont(c.font).pixelSize());
+        for (QTextBlock b = edit->editor()->document()->begin(); b.isValid(); b = b.next()) {
+            EXPECT_EQ(b.blockFormat().lineHeightType(), int(QTextBlockFormat::FixedHeight)) << b.text().toStdString();
+            EXPECT_DOUBLE_EQ(b.blockFormat().lineHeight(), c.lineHeight);
+        }
+    }
+    selectOption(L"3", L"TextColorGroup");
+    EXPECT_EQ(edit->GetTextColor(), 0xFF0099FFu);
+    EXPECT_EQ(edit->editor()->currentCharFormat().foreground().color().rgba(), 0xFF0099FFu);
+    EXPECT_EQ(tab_->records().textColourIndex(), 3);
 }
 
 TEST_F(TabWndTest, SavedPenSettingsSelectTheirOptionsAndSendThePen)

@@ -124,3 +124,47 @@ TEST_F(MarqueeTest, ABandWithoutRoomPlacesTheTextAtItsTopEveryTime)
 }
 
 } // namespace
+
+namespace {
+
+WNDPROC g_marqueeProc = nullptr;
+int g_keepTop = 0;
+LRESULT countKeepTop(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == CMarqueeWnd::WM_KEEP_TOP)
+        ++g_keepTop;
+    return CallWindowProcW(g_marqueeProc, hwnd, msg, wParam, lParam);
+}
+
+// Laid behind another window of its host, the marquee posts itself WM_KEEP_TOP; other z-order
+// changes, and its own raise (which sends no changing notice), do not.
+TEST_F(MarqueeTest, LaidBehindAnotherWindowOfItsHostItComesBackOnTop)
+{
+    open(400, 300);
+    HostStandIn chat;
+    ASSERT_TRUE(chat.Create(host_.GetHWND(), L"ChatWnd", WS_POPUP | WS_VISIBLE, 0, 50, 50, 100, 100));
+    HostStandIn stranger;
+    ASSERT_TRUE(stranger.Create(0, L"Other", WS_POPUP | WS_VISIBLE, 0, 60, 60, 100, 100));
+    g_marqueeProc = reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(*marquee_, GWLP_WNDPROC));
+    ::SetWindowLongPtrW(*marquee_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&countKeepTop));
+    struct Case
+    {
+        HWND after;
+        UINT flags;
+        int keepTops;
+    };
+    const UINT still = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+    for (const Case &c : {Case{chat.GetHWND(), still, 1}, Case{chat.GetHWND(), still | SWP_NOZORDER, 0},
+                          Case{stranger.GetHWND(), still, 0}, Case{HWND_TOP, still, 0}, Case{HWND_BOTTOM, still, 0},
+                          Case{chat.GetHWND(), still | SWP_NOSENDCHANGING, 0}}) {
+        g_keepTop = 0;
+        ::SetWindowPos(*marquee_, c.after, 0, 0, 0, 0, c.flags);
+        duitest::settle();
+        duitest::settle();
+        EXPECT_EQ(g_keepTop, c.keepTops) << "flags " << c.flags;
+    }
+    ::DestroyWindow(stranger.GetHWND());
+    ::DestroyWindow(chat.GetHWND());
+}
+
+} // namespace

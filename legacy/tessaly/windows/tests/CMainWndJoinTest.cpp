@@ -16,46 +16,26 @@
 #include "win32/msg/WindowState.h"
 
 #include "LegacyClassroomServer.h"
+#include "MainWndTestSupport.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace tessaly;
 using qortest::LegacyClassroomServer;
+using mainwndtest::waitFor;
 
 namespace {
-
-QString joinDataFolder()
-{
-    static QTemporaryDir folder;
-    static const bool set = qputenv("XDG_DATA_HOME", folder.path().toUtf8());
-    (void)set;
-    return folder.path();
-}
-
-bool waitFor(const std::function<bool()> &done, int ms = 15000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        duitest::settle();
-    }
-    return done();
-}
 
 class CMainWndJoinTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        joinDataFolder();
+        mainwndtest::dataFolder();
         ASSERT_TRUE(server_.start()) << server_.error().toStdString();
         logStart_ = logText().size();
         QFile ini(QString::fromStdWString(getAppDataDir()) + "Tessaly.ini");

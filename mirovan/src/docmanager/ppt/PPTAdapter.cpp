@@ -60,7 +60,10 @@ bool PPTAdapter::openPresentation(const QString &path)
     pdfPath_ = pdf;
     pageCount_ = count;
     filePath_ = path;
-    qInfo().noquote() << "PPTAdapter: opened" << path << "slides:" << count;
+    clickSteps_ = converter_->clickSteps();
+    if (clickSteps_.size() != count)
+        clickSteps_.clear(); // counts of another deck than the pages: trust neither
+    qInfo().noquote() << "PPTAdapter: opened" << path << "slides:" << count << "click steps:" << clickSteps_;
     startShow();
     return true;
 }
@@ -113,6 +116,8 @@ void PPTAdapter::close()
     filePath_.clear();
     pdfPath_.clear();
     pageCount_ = 0;
+    clickSteps_.clear();
+    click_ = 0;
     converter_.reset();
     if (view_)
         view_->setSlide(QImage());
@@ -123,6 +128,7 @@ bool PPTAdapter::gotoPage(int page)
     if (!showing_)
         return false;
     page_ = qBound(1, page, pageCount_);
+    click_ = 0;
     paintPage();
     emit signal_updateCurrentPage(page_, 0);
     return true;
@@ -135,7 +141,18 @@ bool PPTAdapter::toFirstPage()
 
 bool PPTAdapter::toPreviousPage()
 {
-    return gotoPage(page_ - 1);
+    if (!showing_)
+        return false;
+    // Back over a played click first; the slide before comes back with its clicks played.
+    if (click_ > 0) {
+        --click_;
+        return true;
+    }
+    if (page_ <= 1)
+        return gotoPage(1);
+    const bool moved = gotoPage(page_ - 1);
+    click_ = clickCount();
+    return moved;
 }
 
 bool PPTAdapter::toNextPage()
@@ -144,10 +161,16 @@ bool PPTAdapter::toNextPage()
         qInfo() << "SlideControlBar::this->slideShowView == NULL";
         return false;
     }
-    if (page_ >= pageCount_) {
+    const int clicks = clickCount();
+    qInfo() << "PPT current page index:" << page_ << ", clickIndex" << click_ << ", clickCount" << clicks;
+    if (page_ >= pageCount_ && click_ >= clicks) {
         qInfo() << "PPTAdapter: slide arrived at the last page";
         emit signal_slideWillEnd();
         return false;
+    }
+    if (click_ < clicks) {
+        ++click_;
+        return true;
     }
     return gotoPage(page_ + 1);
 }

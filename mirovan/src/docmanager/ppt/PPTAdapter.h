@@ -1,12 +1,16 @@
 #pragma once
 // The PowerPoint document (type 1): the deck is converted to a PDF by LibreOffice once, and its
 // slide show is a view inside the container that paints the current slide, drawn by MuPDF to
-// fit the container. No animations: every slide is one step. The end of the deck is announced
-// by signal_slideWillEnd from toNextPage; page changes are read with getCurrentPageIndex.
+// fit the container. A forward step first plays the slide's click animations (their count read
+// from the deck), as the show of PowerPoint does, so the slide moves on when PowerPoint's would;
+// the picture is the slide's finished state throughout. Without the counts every slide is one
+// step. The end of the deck is announced by signal_slideWillEnd from toNextPage; page changes
+// are read with getCurrentPageIndex.
 #include "docmanager/SlideAdapter.h"
 
 #include <QImage>
 #include <QPointer>
+#include <QVector>
 #include <memory>
 
 class LibreOfficeConverter;
@@ -46,6 +50,9 @@ public:
 
     // The picture of the slide now shown (empty without a show).
     QImage currentSlideImage() const;
+    // The current slide's click animations, and how many of them have played.
+    int clickCount() const { return clickSteps_.value(page_ - 1, 0); }
+    int clickIndex() const { return click_; }
 
 public slots:
     void throwException(int code, const QString &source, const QString &desc, const QString &help);
@@ -61,5 +68,7 @@ private:
     QString pdfPath_;
     int pageCount_ = 0;
     int page_ = 1;
+    QVector<int> clickSteps_; // per slide; empty when the deck's counts are unknown
+    int click_ = 0;
     bool showing_ = false;
 };

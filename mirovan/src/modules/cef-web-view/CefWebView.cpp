@@ -40,6 +40,9 @@ CefWebView::~CefWebView()
 void CefWebView::setup(CefApiAdapter *adapter)
 {
     qDebug() << "CefWebView::setup";
+    // The browser starts with its first view, not with the process.
+    if (!CefManager::instance()->isInitialized())
+        CefManager::instance()->Initialize();
     CefManager::instance()->Start();
     m_adapter.reset(adapter ? adapter : new CefApiAdapter());
     m_bridge = std::make_shared<JsBridgeBrowserSide>(m_adapter->methods());

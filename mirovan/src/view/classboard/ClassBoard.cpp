@@ -1,4 +1,6 @@
 #include "view/classboard/ClassBoard.h"
+#include "adapter/recorderadapter/RecordAdapter.h"
+#include "docmanager/DocRecorder.h"
 #include "record/RecordManager.h"
 
 #include "view/classboard/BoardContext.h"
@@ -714,6 +716,9 @@ void ClassBoard::reset()
     classEndedInRoom_ = false;
     disconnect(NotificationCenter::instance(), &NotificationCenter::signal_classStatusUpdated, this,
                &ClassBoard::classStatusUpdated);
+    disconnect(RecordAdapter::signalObject(), &RecordAdapterSignal::signal_recordException, this,
+               &ClassBoard::onDesktopRecordFailed);
+    disconnect(DocRecorder::instance(), &DocRecorder::signal_recordError, this, &ClassBoard::onDocAreaRecordFailed);
     closeClassToolDialogs();
 }
 

@@ -2,6 +2,7 @@
 // connection.
 #include "view/classboard/ClassBoard.h"
 
+#include "docmanager/DocRecorder.h"
 #include "view/classboard/BoardContext.h"
 
 #include "ClientContext.h"
@@ -161,6 +162,7 @@ void ClassBoard::onVirovovuReconnect()
 
 void ClassBoard::onDisplayChanged(int width, int height)
 {
+    DocRecorder::stopIfRecording();
     if (!currentClass_ || (context() && context()->getJoinState() == 3))
         return;
     MainWindow *window = MainWindow::instance();

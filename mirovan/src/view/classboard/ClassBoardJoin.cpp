@@ -1,6 +1,8 @@
 // The class board's join: the signalling room, the class status check, the media room and the
 // local publishers.
 #include "view/classboard/ClassBoard.h"
+#include "adapter/recorderadapter/RecordAdapter.h"
+#include "docmanager/DocRecorder.h"
 #include "docmanager/AudioArrivedUsers.h"
 
 #include "plugins/PluginContext.h"
@@ -121,6 +123,11 @@ void ClassBoard::checkClassRoomStatus()
 void ClassBoard::connectRecordSignals()
 {
     JoinStateHandler::instance()->startShowWaitingTip();
+    // Queued: the teacher's answer may run a modal dialog, which must not spin inside the adapter.
+    connect(RecordAdapter::signalObject(), &RecordAdapterSignal::signal_recordException, this,
+            &ClassBoard::onDesktopRecordFailed, Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    connect(DocRecorder::instance(), &DocRecorder::signal_recordError, this, &ClassBoard::onDocAreaRecordFailed,
+            Qt::UniqueConnection);
     if (classController_ && classController_->isVirovovuEnabled()) {
         initContentMode();
         if (classController_->needJoinVirovovu()) {

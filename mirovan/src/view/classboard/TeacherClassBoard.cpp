@@ -8,6 +8,8 @@
 #include "adapter/imsession/NotificationCenter.h"
 #include "adapter/imsession/streamsession/StreamSession.h"
 #include "adapter/imsession/streamsession/StreamTalkerMonitor.h"
+#include "adapter/recorderadapter/RecordAdapter.h"
+#include "docmanager/DocRecorder.h"
 #include "adapter/streamcontext/StreamContext.h"
 #include "adapter/streamcontext/StreamContextSignal.h"
 #include "model/ClassEntry.h"
@@ -194,6 +196,20 @@ void TeacherClassBoard::setup()
     connect(StreamContextSignal::instance(), &StreamContextSignal::signal_mixStreamResult, this,
             &TeacherClassBoard::onMixStreamResult, Qt::UniqueConnection);
     connectCaptureEvents();
+    DocRecorder *documents = DocRecorder::instance();
+    connect(documents, &DocRecorder::signal_recordStarted, this, &TeacherClassBoard::onRecordStarted,
+            Qt::UniqueConnection);
+    connect(documents, &DocRecorder::signal_recordStopped, this, &TeacherClassBoard::onRecordStopped,
+            Qt::UniqueConnection);
+    connect(documents, &DocRecorder::signal_recordSeverChanged, this, &TeacherClassBoard::onRecordServerChanged,
+            Qt::UniqueConnection);
+    RecordAdapterSignal *recorders = RecordAdapter::signalObject();
+    connect(recorders, &RecordAdapterSignal::signal_recordStarted, this, &TeacherClassBoard::onRecordStarted,
+            Qt::UniqueConnection);
+    connect(recorders, &RecordAdapterSignal::signal_recordStopped, this, &TeacherClassBoard::onRecordStopped,
+            Qt::UniqueConnection);
+    connect(recorders, &RecordAdapterSignal::signal_recordSeverChanged, this, &TeacherClassBoard::onRecordServerChanged,
+            Qt::UniqueConnection);
     if (isStandardGroupClass()) {
         connect(hub, &NotificationCenter::signal_changeNoteBoardMode, this, &TeacherClassBoard::slot_changeNoteBoardMode,
                 Qt::UniqueConnection);
@@ -976,6 +992,11 @@ void TeacherClassBoard::onRecordStopped(ClassController::RecordMode)
         if (auto *bar = qobject_cast<ClassBoardHeaderBar *>(headerBar()))
             bar->setRecording(false);
     }
+}
+
+void TeacherClassBoard::onDesktopRecordFailed(int code, QString errorMsg)
+{
+    onDesktopRecordFailed(code, errorMsg, RecordAdapter::isBackup());
 }
 
 void TeacherClassBoard::onDesktopRecordFailed(int code, QString errorMsg, bool onBackup)

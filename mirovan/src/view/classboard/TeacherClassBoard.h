@@ -272,10 +272,11 @@ public slots:
     void postClassEnd(const ClassEntry *entry);
     void onRecordStarted(ClassController::RecordMode mode);
     void onRecordStopped(ClassController::RecordMode mode);
-    // The recorders' failures and server changes; the recording control connects them.
-    // A desktop failure 6 asks whether the recorder already runs on its backup.
-    void onDesktopRecordFailed(int code, QString errorMsg, bool onBackup = false);
-    void onDocAreaRecordFailed(int code, QString errorMsg);
+    // The recorders' failures and server changes, connected when the board is set up and joins.
+    // A desktop failure 6 tells the teacher only once the recorder runs on its backup.
+    void onDesktopRecordFailed(int code, QString errorMsg) override;
+    void onDesktopRecordFailed(int code, QString errorMsg, bool onBackup);
+    void onDocAreaRecordFailed(int code, QString errorMsg) override;
     void onRecordServerChanged(QString url);
     void joinClassRoom(QString roomId) override;
     void classStarted(const ClassEntry *classEntry) override;

@@ -12,6 +12,7 @@
 #include "view/memberlist/StudentRankWebView.h"
 #include "view/previewframe/VideoCanvas.h"
 #include "win32/msg/Messages.h"
+#include "win32/power/Power.h"
 
 #include <QSignalSpy>
 #include <QUrl>
@@ -406,6 +407,27 @@ TEST_F(MainWindowTest, PowerHoldIsReleasedWhenTheJoinStopsAndWhenTheClassIsLeft)
     ASSERT_TRUE(logind.waitForLine("inhibit sleep:idle"));
     emit NotificationCenter::instance()->signal_leaveRoom(context()->getCurrentClass(), LeaveFromNormal);
     ASSERT_TRUE(logind.waitForLine("released sleep:idle"));
+}
+
+TEST_F(MainWindowTest, TheLidsNoticesDuringAClassAreLoggedAndLeaveItRunning)
+{
+    qortest::FakeLogind logind;
+    ASSERT_TRUE(logind.isReady());
+    startClient();
+    qortest::LogCapture log;
+    QSignalSpy suspend(NotificationCenter::instance(), &NotificationCenter::signal_systemSuspend);
+    QSignalSpy leave(NotificationCenter::instance(), &NotificationCenter::signal_leaveRoom);
+    enterClass(classJson());
+    ASSERT_TRUE(joinAndWait());
+    const QString lidLine = QStringLiteral("event=power_broadcast, wparam= %1").arg(win32::PBT_POWERSETTINGCHANGE);
+    // The lid's state as the class begins, then its closing.
+    ASSERT_TRUE(qortest::waitUntil([&] { return log.contains(lidLine); }, 10000));
+    log.clear();
+    logind.command("lid 1");
+    ASSERT_TRUE(qortest::waitUntil([&] { return log.contains(lidLine); }, 10000));
+    EXPECT_EQ(suspend.count(), 0);
+    EXPECT_EQ(leave.count(), 0);
+    EXPECT_TRUE(window()->isInClassRoom());
 }
 
 TEST_F(MainWindowTest, TheSessionsLockIsAnnouncedAndItsUnlockLeavesTheRunningClass)

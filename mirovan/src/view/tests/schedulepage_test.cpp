@@ -93,7 +93,8 @@ TEST_F(SchedulePageTest, BackupLineAtStartAndRefreshBeforeTheTimetableFlipsTheLi
     delete page.data();
     qortest::LogCapture log;
     page = new SchedulePage;
-    ASSERT_FALSE(loadedAddresses(log).isEmpty());
+    // The shown page's browser starts, and loads, after the page's first paint.
+    ASSERT_TRUE(qortest::waitUntil([&] { return !loadedAddresses(log).isEmpty(); }, 5000));
     EXPECT_TRUE(loadedAddresses(log).first().startsWith("http://backup.test/"));
 
     page->refreshPage(); // the timetable never came: back to the main line
@@ -109,6 +110,28 @@ TEST_F(SchedulePageTest, BackupLineAtStartAndRefreshBeforeTheTimetableFlipsTheLi
     EXPECT_EQ(context()->getRuntimeValue("backupstartpage"), "1");
     EXPECT_TRUE(log.contains("SchedulePage:refreshPage,reload:http://backup.test/")) << log.text().toStdString();
     EXPECT_TRUE(loadedAddresses(log).isEmpty()) << log.text().toStdString();
+}
+
+TEST_F(SchedulePageTest, PageThatIsNeverPaintedStillStartsItsBrowserAndLoads)
+{
+    startClient(R"({"appId":"app1","streamService":"rtc","startMode":"isolated","startPageUrl":"http://s.test/"})");
+    delete page.data();
+    // The window system never asks the page to paint (an obscured or minimised window).
+    struct NoPaint : QObject
+    {
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            return event->type() == QEvent::Paint && qobject_cast<SchedulePage *>(watched);
+        }
+    } noPaint;
+    qApp->installEventFilter(&noPaint);
+    qortest::LogCapture log;
+    page = new SchedulePage;
+    ASSERT_TRUE(page->isVisible());
+    ASSERT_TRUE(qortest::waitUntil([&] { return !loadedAddresses(log).isEmpty(); }, 5000));
+    qApp->removeEventFilter(&noPaint);
+    EXPECT_TRUE(loadedAddresses(log).first().startsWith("http://s.test/"));
+    EXPECT_FALSE(log.contains("SchedulePage::paintEvent: first paint"));
 }
 
 TEST_F(SchedulePageTest, CoverHidesWhenThePageFinishesFailsOrAfterTenSeconds)

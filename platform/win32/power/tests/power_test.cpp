@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -41,6 +42,7 @@ class PowerWindow : public QWidget
 public:
     QList<WPARAM> events;
     QList<WPARAM> sessionEvents;
+    QList<DWORD> lidStates; // the lid notices' values, 0 closed and 1 open
 
 protected:
     bool nativeEvent(const QByteArray &, void *message, long *) override
@@ -48,6 +50,14 @@ protected:
         const MSG *msg = static_cast<MSG *>(message);
         if (msg->message == win32::WM_POWERBROADCAST)
             events.append(msg->wParam);
+        if (msg->message == win32::WM_POWERBROADCAST && msg->wParam == win32::PBT_POWERSETTINGCHANGE) {
+            const auto *setting = reinterpret_cast<const win32::POWERBROADCAST_SETTING *>(msg->lParam);
+            EXPECT_TRUE(setting->PowerSetting == win32::GUID_LIDSWITCH_STATE_CHANGE);
+            EXPECT_EQ(setting->DataLength, sizeof(DWORD));
+            DWORD value = 0xffffffff;
+            std::memcpy(&value, setting->Data, sizeof value);
+            lidStates.append(value);
+        }
         if (msg->message == win32::WM_WTSSESSION_CHANGE)
             sessionEvents.append(msg->wParam);
         return false;
@@ -154,16 +164,37 @@ TEST_F(PowerTest, WithoutASessionOrAWindowNoLockNoticesAreRegistered)
     EXPECT_EQ(win32::WTSRegisterSessionNotification(0, win32::NOTIFY_FOR_THIS_SESSION), 0);
 }
 
-TEST_F(PowerTest, LidRegistrationIsAHandleForAWindowOnly)
+TEST_F(PowerTest, TheLidReachesItsWindowsWithTheStateFirstThenEachChange)
 {
     PowerWindow window;
+    PowerWindow sleeper; // asked for suspend notices only
+    ASSERT_NE(win32::RegisterSuspendResumeNotification(win32::hwndOf(&sleeper), win32::DEVICE_NOTIFY_WINDOW_HANDLE),
+              nullptr);
     win32::HPOWERNOTIFY lid = win32::RegisterPowerSettingNotification(
         win32::hwndOf(&window), win32::GUID_LIDSWITCH_STATE_CHANGE, win32::DEVICE_NOTIFY_WINDOW_HANDLE);
     ASSERT_NE(lid, nullptr);
-    // A lid handle is not a suspend registration, and goes once.
+    ASSERT_TRUE(qortest::waitUntil([&] { return !window.lidStates.isEmpty(); }, 10000));
+    EXPECT_EQ(window.lidStates, QList<DWORD>{1}); // open at the start
+
+    // A change as a value and a change announced only as invalidated both arrive.
+    command("lid 1");
+    ASSERT_TRUE(qortest::waitUntil([&] { return window.lidStates.size() == 2; }, 10000));
+    command("lidquiet 0");
+    ASSERT_TRUE(qortest::waitUntil([&] { return window.lidStates.size() == 3; }, 10000));
+    EXPECT_EQ(window.lidStates, (QList<DWORD>{1, 0, 1}));
+    EXPECT_EQ(window.events, (QList<WPARAM>{win32::PBT_POWERSETTINGCHANGE, win32::PBT_POWERSETTINGCHANGE,
+                                         win32::PBT_POWERSETTINGCHANGE}));
+    EXPECT_TRUE(sleeper.events.isEmpty());
+
+    // A lid handle is not a suspend registration, and goes once; then no more notices.
     EXPECT_EQ(win32::UnregisterSuspendResumeNotification(lid), 0);
     EXPECT_EQ(win32::UnregisterPowerSettingNotification(lid), 1);
     EXPECT_EQ(win32::UnregisterPowerSettingNotification(lid), 0);
+    command("lid 1");
+    ASSERT_TRUE(waitForLine("lid closed"));
+    ASSERT_TRUE(waitForLine("lid closed"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.lidStates.size(), 3);
     EXPECT_EQ(win32::RegisterPowerSettingNotification(HWND(0x7fff0001), win32::GUID_LIDSWITCH_STATE_CHANGE,
                                                       win32::DEVICE_NOTIFY_WINDOW_HANDLE),
               nullptr);

@@ -95,6 +95,7 @@ void MsgChannelByJs::releaseView()
     // The page goes with its view.
     mPageLoaded = false;
     mPageUsable = false;
+    mLocalPageStarted = false;
 }
 
 void MsgChannelByJs::initLocalPage()
@@ -103,6 +104,7 @@ void MsgChannelByJs::initLocalPage()
         qCritical().noquote() << "channellog:load local page error:is already loading now";
         return;
     }
+    mLocalPageStarted = true;
     const QString folder = getLocalAssetsDir();
     if (folder.isEmpty()) {
         qCritical().noquote() << "channellog:load local page error:create loacal dir failed";
@@ -151,6 +153,10 @@ void MsgChannelByJs::enterRoom()
             connectServerByJs();
             return;
         }
+        // The start page starts the local page once it has loaded itself; a class entered before
+        // that starts it here.
+        if (!mLocalPageStarted && mView && !mLoader->isLoading())
+            initLocalPage();
         if (mLoader->isLoading()) {
             qInfo().noquote() << "channellog:enterRoom:local is loading,wait";
             reportKeyTip(QStringLiteral("channel"), QStringLiteral("3001"),

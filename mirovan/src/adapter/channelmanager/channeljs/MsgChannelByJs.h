@@ -102,6 +102,7 @@ private:
     bool mLeft = false;
     bool mInRoom = false;
     bool mLoginAfterLoad = false;
+    bool mLocalPageStarted = false; // the local page was asked for on this view
     int mPageResponseTimerId = 0;
     int mLoginWaitTimerId = 0;
     int mResendCount = 0;

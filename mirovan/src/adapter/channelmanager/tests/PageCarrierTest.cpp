@@ -463,6 +463,22 @@ TEST_F(PageCarrierTest, EnteringWhileTheLocalPageLoadsLogsInOnceItHasLoaded)
     carrier->releaseView();
 }
 
+TEST_F(PageCarrierTest, EnteringBeforeTheLocalPageWasAskedForLoadsItAndLogsInOnceItHasLoaded)
+{
+    joinClass();
+    QWebView view;
+    MsgChannelByJs *carrier = manager()->getJsChannel();
+    carrier->createPage(&view);
+    QSignalSpy login(manager()->getChannelSignals(), &ChannelSignals::streamLogInSuccess);
+    qortest::LogCapture log;
+    manager()->enterRoom();
+    EXPECT_TRUE(log.contains("channellog:enterRoom:local is loading,wait"));
+    EXPECT_FALSE(log.contains("channellog:enterRoom:load remote page"));
+    ASSERT_TRUE(waitUntil([&] { return login.count() == 1; }, 30000));
+    manager()->leaveRoom();
+    carrier->releaseView();
+}
+
 // The page's own tables and decoding, run in the page without a server.
 class PageScriptTest : public ChannelFixture
 {

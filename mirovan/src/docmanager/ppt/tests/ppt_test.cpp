@@ -1,7 +1,8 @@
 // The PowerPoint document over LibreOffice and MuPDF: a three-slide deck (red, green, blue)
 // written as .pptx by LibreOffice at test time, shown inside its container, turned by the page
-// bar's calls, its end announced; and the converter's failures (no program, a program past its
-// time limit, a file that is no presentation).
+// bar's calls, its end announced; a deck with click animations stepping through them as a
+// PowerPoint show does; and the converter's failures (no program, a program past its time
+// limit, a file that is no presentation, no UNO for the steps).
 #include "TestSupport.h"
 #include "docmanager/ppt/LibreOfficeConverter.h"
 #include "docmanager/ppt/PPTAdapter.h"
@@ -18,18 +19,21 @@
 namespace {
 
 const QString kFixture = QStringLiteral(QOR_SOURCE_DIR "/mirovan/src/docmanager/ppt/tests/slides.fodp");
+// The same slides; the first with two click animations, the third with one click that also
+// shows a second shape (with the previous one, so no step of its own).
+const QString kAnimated = QStringLiteral(QOR_SOURCE_DIR "/mirovan/src/docmanager/ppt/tests/animated.fodp");
 
 // The flat fixture turned into a .pptx by LibreOffice itself.
-QString makeDeck(const QTemporaryDir &dir)
+QString makeDeck(const QTemporaryDir &dir, const QString &fixture = kFixture)
 {
     QProcess soffice;
     soffice.start(LibreOfficeConverter::defaultProgram(),
                   {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(dir.filePath("profile")).toString(),
                    QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pptx"),
-                   QStringLiteral("--outdir"), dir.path(), kFixture});
+                   QStringLiteral("--outdir"), dir.path(), fixture});
     if (!soffice.waitForFinished(90000))
         return QString();
-    const QString deck = dir.filePath(QStringLiteral("slides.pptx"));
+    const QString deck = dir.filePath(QFileInfo(fixture).completeBaseName() + QStringLiteral(".pptx"));
     return QFileInfo(deck).isFile() ? deck : QString();
 }
 
@@ -129,6 +133,46 @@ TEST(PowerPointDocument, ADeckShowsInItsContainerTurnsAndAnnouncesItsEnd)
     EXPECT_TRUE(adapter->currentSlideImage().isNull());
 }
 
+TEST(PowerPointDocument, ClickAnimationsAreStepsBeforeTheSlideMovesOn)
+{
+    QTemporaryDir dir;
+    const QString deck = makeDeck(dir, kAnimated);
+    ASSERT_FALSE(deck.isEmpty()) << "LibreOffice could not write the fixture deck";
+    QWidget container;
+    container.resize(640, 360);
+    container.show();
+    PPTAdapter adapter(QStringLiteral("doc-anim"), &container);
+    QSignalSpy willEnd(&adapter, &SlideAdapter::signal_slideWillEnd);
+    ASSERT_TRUE(adapter.openPresentation(deck));
+    ASSERT_EQ(adapter.getPageCount(), 3);
+    EXPECT_EQ(adapter.clickCount(), 2);
+
+    using Place = QPair<int, int>; // slide, clicks played
+    const auto place = [&] { return Place(adapter.getCurrentPageIndex(), adapter.clickIndex()); };
+    const QList<Place> forward{{1, 1}, {1, 2}, {2, 0}, {3, 0}, {3, 1}};
+    for (const Place &expected : forward) {
+        ASSERT_TRUE(adapter.toNextPage());
+        EXPECT_EQ(place(), expected);
+        if (expected.first == 1) // the slide's picture is its finished state throughout
+            EXPECT_TRUE(near(centreOf(adapter.currentSlideImage()), Qt::red));
+    }
+    EXPECT_FALSE(adapter.toNextPage());
+    EXPECT_EQ(willEnd.size(), 1);
+    EXPECT_EQ(place(), Place(3, 1));
+
+    // Back over the played click, then to the slides before, which come back with theirs played.
+    const QList<Place> backward{{3, 0}, {2, 0}, {1, 2}, {1, 1}, {1, 0}, {1, 0}};
+    for (const Place &expected : backward) {
+        ASSERT_TRUE(adapter.toPreviousPage());
+        EXPECT_EQ(place(), expected);
+    }
+    // A page command starts the slide over.
+    ASSERT_TRUE(adapter.toNextPage());
+    EXPECT_TRUE(adapter.toPage(1, 2));
+    EXPECT_EQ(place(), Place(1, 0));
+    EXPECT_EQ(adapter.getCurrentStepIndex(), 0);
+}
+
 TEST(PowerPointDocument, FailuresAnswerFalseWithTheirCodes)
 {
     QTemporaryDir dir;
@@ -187,6 +231,31 @@ TEST(PresentationConverter, AProgramPastItsTimeLimitIsEndedAndFails)
     LibreOfficeConverter relative(QStringLiteral("soffice"), 300);
     EXPECT_TRUE(relative.convertToPdf(kFixture).isEmpty());
     EXPECT_TRUE(relative.errorText().startsWith(QStringLiteral("converter program missing")));
+}
+
+TEST(PresentationConverter, WithoutUnoTheDeckIsStillConvertedAndItsStepsUnknown)
+{
+    QTemporaryDir dir;
+    const QString noUno = dir.filePath(QStringLiteral("python-without-uno"));
+    QFile file(noUno);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\necho 'deck_convert: python3-uno is not installed' >&2\nexit 3\n");
+    file.close();
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    LibreOfficeConverter withUno;
+    ASSERT_FALSE(withUno.convertToPdf(kAnimated).isEmpty()) << withUno.errorText().toStdString();
+    EXPECT_EQ(withUno.clickSteps(), (QVector<int>{2, 0, 1}));
+    for (const QString &python : {dir.filePath(QStringLiteral("no-such-python")), noUno}) {
+        SCOPED_TRACE(python.toStdString());
+        qortest::LogCapture log;
+        LibreOfficeConverter converter(LibreOfficeConverter::defaultProgram(), 90000, python);
+        const QString pdf = converter.convertToPdf(kAnimated);
+        ASSERT_FALSE(pdf.isEmpty()) << converter.errorText().toStdString();
+        EXPECT_TRUE(QFileInfo(pdf).size() > 0);
+        EXPECT_TRUE(converter.clickSteps().isEmpty());
+        EXPECT_TRUE(log.contains(QStringLiteral("the slides' steps are not read")));
+    }
 }
 
 TEST(PresentationConverter, AFileThatIsNoPresentationGivesNoPdf)

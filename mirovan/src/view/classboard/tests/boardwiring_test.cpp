@@ -5,6 +5,8 @@
 #include "ClassBoardFixture.h"
 
 #include "adapter/imsession/NotificationCenter.h"
+#include "adapter/qormediaadapter/live/KmPlayerAdapter.h"
+#include "adapter/qormediaadapter/live/tests/LiveFixture.h"
 #include "adapter/webonlinetest/WebOnlineTest.h"
 #include "docmanager/DocContainer.h"
 #include "docmanager/DocItem.h"
@@ -14,6 +16,10 @@
 #include "model/UserState.h"
 #include "model/RunTimeState.h"
 #include "model/SmallClassGroupManager.h"
+#include "adapter/recorderadapter/RecordAdapter.h"
+#include "controller/classcontroller/ClassController.h"
+#include "record/QorDocRecorder.h"
+#include "record/RecordManager.h"
 #include "modules/note_board/StudentNoteBoardPanel.h"
 #include "modules/note_board/TeacherNoteBoardPanel.h"
 #include "modules/reward/ClassReward.h"
@@ -26,6 +32,8 @@
 #include "tests/LogCapture.h"
 #include "view/classboard/StudentClassBoard.h"
 #include "view/classboard/TeacherClassBoard.h"
+#include "view/headview/ClassStatusFrame.h"
+#include "view/headview/RyClassBoardHeaderBar.h"
 #include "view/avplayer/AVPlayerBaseView.h"
 #include "view/classreward/ClassRewardPlayer.h"
 #include "view/classreward/ClassRewardPlayers.h"
@@ -348,6 +356,73 @@ TEST_F(BoardWiringTest, TheTeacherBoardRefreshesTheRecordingWhenItsContentIsLaid
     LogCapture log;
     board()->resize(board()->width() + 40, board()->height() + 20);
     ASSERT_TRUE(qortest::waitUntil([&] { return log.contains(QStringLiteral("RecordManager::updateRecord")); }, 20000));
+}
+
+TEST_F(BoardWiringTest, ADocumentRecordedClassPushesTheDocumentAreaUntilTheClassEnds)
+{
+    joinClass(QStringLiteral("teacher"), 2, false, [&] {
+        context()->setConfigValue("enableServerRecord", "true");
+        context()->setConfigValue("recordMode", "document");
+        context()->setConfigValue("recordServerUrls", "rtmp://record.test/live;rtmp://other.test/live");
+        context()->setConfigValue("recordServerUrl", "rtmp://other.test/live");
+    });
+    ASSERT_EQ(context()->getClassController()->getRecordMode(), ClassController::ServerDocumentRecord);
+    ASSERT_TRUE(RecordManager::instance()->isInitialized());
+    EXPECT_EQ(RecordAdapter::current(), nullptr) << "no recorder program is chosen for a document recording";
+    ClassEntry *entry = context()->getCurrentClass();
+    emit NotificationCenter::instance()->signal_classStarted(entry);
+    emit NotificationCenter::instance()->signal_classStatusUpdated(entry); // a second start changes nothing
+    ASSERT_TRUE(DocRecorder::isRecording());
+    auto *recorder = static_cast<QorDocRecorder *>(DocRecorder::instance());
+    EXPECT_EQ(recorder->pushUrl(), "rtmp://other.test/live/" + context()->getClassController()->makeStreamName());
+    QWidget *area = teacher()->sliderFrame()->isVisible() ? static_cast<QWidget *>(teacher()->sliderFrame())
+                                                          : teacher()->coreVideoFrame();
+    EXPECT_EQ(recorder->recordTarget(), area);
+    // The teacher's header shows the recording once the stream is pushed.
+    auto *header = qobject_cast<RyClassBoardHeaderBar *>(teacher()->headerBar());
+    ASSERT_NE(header, nullptr);
+    EXPECT_TRUE(qortest::waitUntil([&] { return header->statusFrame()->isRecordingShown(); }, 15000));
+
+    // What the pushed stream plays is the document area.
+    QFrame seat;
+    seat.resize(320, 240);
+    seat.show();
+    KmPlayerAdapter player(nullptr, 0);
+    player.setStream(recorder->pushUrl(), 1);
+    player.setVideoFrame(&seat);
+    player.play();
+    const QImage shown = area->grab().toImage();
+    const QRgb middle = shown.pixel(shown.width() / 2, shown.height() / 2) & 0xFFFFFFu;
+    EXPECT_TRUE(qortest::waitUntil([&] { return livetest::near(livetest::centreColour(seat), middle); }, 15000))
+        << std::hex << livetest::centreColour(seat) << " for " << middle;
+    player.stop();
+
+    // A failure of the document recorder reaches the teacher as its tip.
+    emit recorder->signal_recordError(2, QString());
+    EXPECT_NE(ToastTipManager::instance()->findToast(QStringLiteral("km_failedToOpenMicrophoneOrSpeaker")), nullptr);
+
+    emit NotificationCenter::instance()->signal_classEnd(entry);
+    EXPECT_FALSE(DocRecorder::isRecording());
+    EXPECT_FALSE(header->statusFrame()->isRecordingShown());
+}
+
+TEST_F(BoardWiringTest, TheTeacherBoardHearsTheRecorderProgramsThroughTheirRelay)
+{
+    joinClass(QStringLiteral("teacher"));
+    auto *header = qobject_cast<RyClassBoardHeaderBar *>(teacher()->headerBar());
+    ASSERT_NE(header, nullptr);
+    RecordAdapterSignal *relay = RecordAdapter::signalObject();
+    emit relay->signal_recordStarted(ClassController::ServerObsRecord);
+    EXPECT_TRUE(header->statusFrame()->isRecordingShown());
+    emit relay->signal_recordSeverChanged(QStringLiteral("rtmp://other.test/live"));
+    EXPECT_EQ(context()->getRuntimeValue(QStringLiteral("recordServerUrl")), QStringLiteral("rtmp://other.test/live"));
+    // Every push server failed: the teacher's tip, after the adapter's own operation has returned.
+    emit relay->signal_recordException(4, QStringLiteral("rtmp"));
+    EXPECT_EQ(ToastTipManager::instance()->findToast(QStringLiteral("obs_failedToConnectRTMPServer")), nullptr);
+    EXPECT_TRUE(qortest::waitUntil(
+        [] { return ToastTipManager::instance()->findToast(QStringLiteral("obs_failedToConnectRTMPServer")); }));
+    emit relay->signal_recordStopped(ClassController::ServerObsRecord);
+    EXPECT_FALSE(header->statusFrame()->isRecordingShown());
 }
 
 TEST_F(BoardWiringTest, ThePluginContextHearsTheTeacherBoardsClassEvents)

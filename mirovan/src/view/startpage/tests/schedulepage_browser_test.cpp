@@ -37,6 +37,33 @@ protected:
     }
 };
 
+TEST_F(SchedulePageBrowserTest, BrowserStartsAfterTheFirstPaintAndTheControlPageAfterTheStartPage)
+{
+    qortest::LogCapture log;
+    ASSERT_TRUE(startOnThePage());
+    ASSERT_TRUE(qortest::waitUntil([&] { return log.contains("SchedulePage::webViewLoadFinished"); }, 15000));
+    const QStringList lines = log.messages();
+    const auto first = [&](const char *text) {
+        for (int i = 0; i < lines.size(); ++i) {
+            if (lines[i].contains(QLatin1String(text)))
+                return i;
+        }
+        return -1;
+    };
+    const int painted = first("SchedulePage::paintEvent: first paint");
+    const int started = first("CefWebView::setup");
+    const int loading = first("CefWebView::load");
+    ASSERT_GE(painted, 0);
+    EXPECT_GT(started, painted);
+    // The address asked for while the browser was not there is the first it loads.
+    EXPECT_GT(loading, started);
+    EXPECT_TRUE(lines[loading].contains("/start/index.html")) << lines[loading].toStdString();
+    EXPECT_EQ(first("loadUrl failed"), -1);
+    const int control = first("channellog:control load local page");
+    if (control >= 0)
+        EXPECT_GT(control, first("SchedulePage::webViewLoadFinished"));
+}
+
 TEST_F(SchedulePageBrowserTest, CloseAsksTheBrowserFirstAndClosesOnItsConsent)
 {
     ASSERT_TRUE(startOnThePage());

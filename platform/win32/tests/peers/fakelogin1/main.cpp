@@ -5,7 +5,9 @@
 // standard input: "sleep 1" / "sleep 0" emit PrepareForSleep(true / false), "refuse" makes the
 // next Inhibit fail, "lock" / "unlock" emit Lock / Unlock of the one session, which
 // GetSessionByPID names for every process ("session <pid>" is printed), "nosession" makes the
-// next GetSessionByPID fail.
+// next GetSessionByPID fail, "lid 1" / "lid 0" set the manager's LidClosed (open at start) and
+// announce the new value in PropertiesChanged, "lidquiet 1" / "lidquiet 0" set it and announce
+// it only as invalidated.
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -13,6 +15,7 @@
 #include <QDBusObjectPath>
 #include <QDBusUnixFileDescriptor>
 #include <QSocketNotifier>
+#include <QVariantMap>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -32,8 +35,11 @@ class FakeManager : public QObject, protected QDBusContext
 {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
+    Q_PROPERTY(bool LidClosed READ lidClosed)
 public:
     bool refuseNext = false;
+    bool lidClosedValue = false;
+    bool lidClosed() const { return lidClosedValue; }
 
 public slots:
     QDBusUnixFileDescriptor Inhibit(const QString &what, const QString &who, const QString &why, const QString &mode)
@@ -100,7 +106,8 @@ int main(int argc, char **argv)
     FakeSession session;
     if (!bus.isConnected() ||
         !bus.registerObject(QStringLiteral("/org/freedesktop/login1"), &manager,
-                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) ||
+                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals |
+                                QDBusConnection::ExportAllProperties) ||
         !bus.registerObject(QStringLiteral("/org/freedesktop/login1/session/_31"), &session,
                             QDBusConnection::ExportAllSignals) ||
         !bus.registerService(QStringLiteral("org.freedesktop.login1"))) {
@@ -127,6 +134,19 @@ int main(int argc, char **argv)
             else
                 emit session.Unlock();
             say(command + "ed");
+        } else if (command.startsWith("lid ") || command.startsWith("lidquiet ")) {
+            manager.lidClosedValue = command.endsWith('1');
+            QDBusMessage changed = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/login1"),
+                                                              QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                              QStringLiteral("PropertiesChanged"));
+            const bool quiet = command.startsWith("lidquiet ");
+            QVariantMap values;
+            if (!quiet)
+                values.insert(QStringLiteral("LidClosed"), manager.lidClosedValue);
+            changed << QStringLiteral("org.freedesktop.login1.Manager") << values
+                    << (quiet ? QStringList{QStringLiteral("LidClosed")} : QStringList{});
+            bus.send(changed);
+            say("lid " + QByteArray(manager.lidClosedValue ? "closed" : "open"));
         } else if (command == "nosession") {
             manager.refuseSession = true;
             say("no session");

@@ -1,10 +1,12 @@
-// The classic window's drop-down menus: room permissions (chat, speaking), speaker options and
-// the settings pages.
-#include "CMainWnd.h"
+// The main windows' drop-down menus: room permissions (chat, speaking), speaker options and the
+// settings pages.
+#include "MainWndBase.h"
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
 #include "controls/CTQMenuComboUI.h"
+
+#include "duilib/UICommonControls.h"
 
 #include "win/MessageLoop.h"
 
@@ -31,7 +33,7 @@ bool managesRoom(int role) { return role == 3 || role == 128 || role == 5; }
 
 } // namespace
 
-void CMainWnd::sendRoomState()
+void MainWndBase::sendRoomState()
 {
     CGlobalContext *context = CGlobalContext::instance();
     if (!managesRoom(context->userRole()))
@@ -41,14 +43,14 @@ void CMainWnd::sendRoomState()
         CLogger::instance().logf(L"Error : send room state failed, rid=%u", room.roomId);
 }
 
-void CMainWnd::enableChatInput(bool enable)
+void MainWndBase::enableChatInput(bool enable)
 {
     for (const wchar_t *name : {L"InputEdit", L"SendTextBtn"})
         if (DuiLib::CControlUI *c = control(name))
             c->SetEnabled(enable);
 }
 
-bool CMainWnd::onComboItemSelected(DuiLib::TNotifyUI &msg)
+bool MainWndBase::onComboItemSelected(DuiLib::TNotifyUI &msg)
 {
     CGlobalContext *context = CGlobalContext::instance();
     if (!msg.pSender || context->languageTable().isEmpty())
@@ -64,11 +66,12 @@ bool CMainWnd::onComboItemSelected(DuiLib::TNotifyUI &msg)
     if (comboName == L"StreamLineCombo")
         return true;
     if (comboName == L"MaxSpeakerNumCombo") {
-        m_maxSpeakers = int(std::wcstol(CString(element->GetText()).GetString(), nullptr, 10));
+        const int maximum = int(std::wcstol(CString(element->GetText()).GetString(), nullptr, 10));
+        setMaxSpeakers(maximum);
         // The language file's text takes the number in place of its "%d"; it is not a format.
         CString text = context->languageTable().text(901);
         CString number;
-        number.Format(L"%d", m_maxSpeakers);
+        number.Format(L"%d", maximum);
         text.Replace(L"%d", number);
         combo->SetText(text);
         return true;
@@ -76,7 +79,7 @@ bool CMainWnd::onComboItemSelected(DuiLib::TNotifyUI &msg)
     if (comboName == L"AutoAnswerCombo") {
         combo->SetText(element->GetText());
         const int index = combo->GetCurSel();
-        m_speakMode = index == 1 ? 1 : index == 2 ? 2 : 0;
+        setAutoAnswer(index == 1 ? 1 : index == 2 ? 2 : 0);
     }
 
     const CString name = element->GetName();

@@ -1,0 +1,86 @@
+#include "dialogs/CMonitorContainerWnd.h"
+
+#include "dialogs/CLiveAVWnd.h"
+#include "dialogs/CMonitorListUI.h"
+#include "dialogs/CVideoStreamWnd.h"
+
+#include "controls/CWinContainerUI.h"
+
+namespace tessaly {
+
+using namespace DuiLib;
+
+CControlUI *CMonitorContainerWnd::CreateControl(LPCTSTR pstrClass)
+{
+    if (pstrClass && CDuiString(pstrClass) == L"MonitorList")
+        return new CMonitorListUI;
+    return nullptr;
+}
+
+void CMonitorContainerWnd::Notify(TNotifyUI &)
+{
+    // The column has no buttons of its own: clicks do nothing here (no default close handling).
+}
+
+void CMonitorContainerWnd::addMonitor(UserInfo user)
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    auto *tile = new CWinContainerUI;
+    auto *live = new CLiveAVWnd(::GetParent(m_hWnd)); // deletes itself with its window
+    if (!live->Create(m_hWnd, L"MonitorWnd", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0)) {
+        delete live;
+        delete tile;
+        return;
+    }
+    if (CVideoStreamWnd *video = live->largeVideoWnd())
+        video->setLoadingText(user.screenName.toQString());
+    live->showCaptionArea(false);
+    m_windows.push_back(live);
+    ++m_count;
+    tile->setWindow(*live);
+    tile->SetFixedWidth(kTileWidth);
+    tile->SetFixedHeight(kTileHeight);
+    if (!m_pList) {
+        CControlUI *c = m_PaintManager.FindControl(L"MonitorWndContainer");
+        m_pList = c ? static_cast<CMonitorListUI *>(c->GetInterface(L"MonitorList")) : nullptr;
+    }
+    if (!m_pList || !m_pList->Add(tile))
+        delete tile; // no column: the live window is shown in no tile
+}
+
+bool CMonitorContainerWnd::removeMonitor(int index)
+{
+    if (index < 0 || index >= m_count)
+        return false;
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    CLiveAVWnd *live = m_windows[size_t(index)];
+    m_windows.erase(m_windows.begin() + index);
+    if (::IsWindow(*live))
+        live->Close();
+    if (m_pList)
+        m_pList->RemoveAt(index);
+    --m_count;
+    return true;
+}
+
+CLiveAVWnd *CMonitorContainerWnd::windowAt(int index)
+{
+    if (index < 0 || index >= m_count)
+        return nullptr;
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return m_windows[size_t(index)];
+}
+
+int CMonitorContainerWnd::count()
+{
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return m_count;
+}
+
+void CMonitorContainerWnd::OnFinalMessage(HWND hWnd)
+{
+    WindowImplBase::OnFinalMessage(hWnd);
+    delete this;
+}
+
+} // namespace tessaly

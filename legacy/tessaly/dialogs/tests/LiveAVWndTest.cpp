@@ -1,0 +1,391 @@
+// The live video window in a test owner window that plays the main window: the roles it binds
+// with their pages and overlays, the audio strip, the menus and what they post, the cover's
+// messages, the floating window; and the student monitor's tiles.
+#include "dialogs/CLiveAVWnd.h"
+
+#include "dialogs/CAudioTipWnd.h"
+#include "dialogs/CMonitorContainerWnd.h"
+#include "dialogs/CTransparentCoverWnd.h"
+#include "dialogs/CVideoCoverWnd.h"
+#include "dialogs/CVideoStreamWnd.h"
+
+#include "controls/CTQMenuComboUI.h"
+#include "controls/CWinContainerUI.h"
+
+#include "app/CGlobalContext.h"
+
+#include "duilib/UIContainer.h"
+#include "duilib/UIManager.h"
+#include "duilib/testing/SkinHarness.h"
+#include "win32/msg/WindowState.h"
+
+#include "Win32TestSupport.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+using namespace DuiLib;
+using namespace tessaly;
+
+namespace {
+
+constexpr std::uint32_t kLocal = 1002;
+
+struct Posted
+{
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    bool operator==(const Posted &o) const { return message == o.message && wParam == o.wParam && lParam == o.lParam; }
+};
+
+class OwnerWnd : public WindowImplBase
+{
+public:
+    QList<Posted> posted;
+
+protected:
+    CDuiString GetSkinFile() override { return CDuiString(L"<Window size=\"900,700\"><VerticalLayout/></Window>"); }
+    LPCTSTR GetWindowClassName() const override { return L"__qorLiveOwner__"; }
+    LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled) override
+    {
+        if (uMsg >= 2027 && uMsg <= 2067) {
+            posted.append({uMsg, wParam, lParam});
+            bHandled = TRUE;
+        }
+        return 0;
+    }
+};
+
+UserInfo user(std::uint32_t id, int role, const wchar_t *nick)
+{
+    UserInfo u;
+    u.userId = id;
+    u.role = std::uint8_t(role);
+    u.screenName = CString(nick);
+    return u;
+}
+
+class LiveAVWndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        win32test::useTestRuntimeDir();
+        CPaintManagerUI::SetResourcePath(QStringLiteral(QOR_SOURCE_DIR "/legacy/tessaly/skin").toStdWString().c_str());
+        CGlobalContext *ctx = CGlobalContext::instance();
+        ctx->userInfo().userId = kLocal;
+        ctx->setMonitorShown(false);
+        ctx->roomInfo().publishMode = 0;
+        ASSERT_NE(owner.Create(0, L"Main", WS_POPUP | WS_VISIBLE, 0, 0, 0, 900, 700), 0u);
+        duitest::layout(owner);
+        live = makeLive();
+    }
+    void TearDown() override
+    {
+        if (::IsWindow(liveHwnd))
+            ::DestroyWindow(liveHwnd);
+        ::DestroyWindow(owner);
+        duitest::settle();
+    }
+    CLiveAVWnd *makeLive()
+    {
+        auto *w = new CLiveAVWnd(owner);
+        EXPECT_NE(w->Create(owner, L"LiveAVWnd", WS_POPUP | WS_VISIBLE, 0, 100, 80, 500, 373), 0u);
+        liveHwnd = *w;
+        duitest::layout(*w);
+        return w;
+    }
+    CControlUI *control(const wchar_t *name) { return live->paintManager().FindControl(name); }
+    int page() { return static_cast<CTabLayoutUI *>(control(L"AVClientArea"))->GetCurSel(); }
+    bool shown(const wchar_t *name) { return control(name)->IsVisible(); }
+    void choose(const wchar_t *menuName, const wchar_t *item)
+    {
+        auto *menu = static_cast<CTQMenuComboUI *>(control(menuName));
+        for (int i = 0; i < menu->GetCount(); ++i)
+            if (menu->GetItemAt(i)->GetName() == item)
+                live->paintManager().SendNotify(menu, L"itemselect", WPARAM(i), 0);
+        duitest::settle();
+    }
+    QList<Posted> takePosted()
+    {
+        duitest::settle();
+        const QList<Posted> got = owner.posted;
+        owner.posted.clear();
+        return got;
+    }
+
+    OwnerWnd owner;
+    CLiveAVWnd *live = nullptr;
+    HWND liveHwnd = 0;
+};
+
+TEST_F(LiveAVWndTest, TheLargeVideoWindowIsAChildRenderTargetFillingItsContainer)
+{
+    CVideoStreamWnd *video = live->largeVideoWnd();
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(::GetParent(*video), liveHwnd);
+    EXPECT_TRUE(::GetWindowLongPtrW(*video, GWL_STYLE) & WS_CHILD);
+    const RECT area = control(L"LargeVideoWndContainer")->GetPos();
+    RECT rc;
+    ::GetWindowRect(*video, &rc);
+    POINT origin{area.left, area.top};
+    ::ClientToScreen(liveHwnd, &origin);
+    EXPECT_EQ(QRect(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top),
+              QRect(origin.x, origin.y, area.right - area.left, area.bottom - area.top));
+    EXPECT_NE(legacy::hostWidget(*video)->winId(), 0u) << "the engine paints into its widget";
+}
+
+TEST_F(LiveAVWndTest, EachRoleBindsItsPageAndOverlays)
+{
+    // Another member by video: the cover in its video-closed state and the name overlay, both
+    // hidden while the monitor is hidden.
+    live->SetSpeaker(user(7, 132, L"Anna"), true);
+    EXPECT_EQ(page(), 0);
+    EXPECT_EQ(live->stateFlags(), CLiveAVWnd::kVideoSpeaker);
+    ASSERT_NE(live->coverWnd(), nullptr);
+    EXPECT_EQ(live->coverWnd()->state(), 16);
+    EXPECT_EQ(static_cast<CWinContainerUI *>(control(L"VideoCoverWndContainer"))->window(), live->coverWnd()->GetHWND());
+    EXPECT_FALSE(win32::IsWindowVisible(*live->coverWnd()));
+    ASSERT_NE(live->screenNameWnd(), nullptr);
+    EXPECT_EQ(live->screenNameWnd()->text(), "Anna");
+    RECT liveRect, name, cover;
+    ::GetWindowRect(liveHwnd, &liveRect);
+    ::GetWindowRect(*live->screenNameWnd(), &name);
+    ::GetWindowRect(*live->coverWnd(), &cover);
+    EXPECT_EQ(QPoint(name.left, name.top), QPoint(liveRect.left, liveRect.top));
+    EXPECT_EQ(name.bottom - name.top, 20);
+    EXPECT_EQ(QRect(cover.left, cover.top, cover.right, cover.bottom),
+              QRect(liveRect.left, liveRect.top, liveRect.right, liveRect.bottom));
+    // A new layout: the cover follows the large video area, in screen coordinates.
+    ::SetWindowPos(liveHwnd, 0, 0, 0, 600, 400, SWP_NOMOVE | SWP_NOZORDER);
+    duitest::layout(*live);
+    const RECT area = control(L"LargeVideoWndContainer")->GetPos();
+    POINT areaAt{area.left, area.top};
+    ::ClientToScreen(liveHwnd, &areaAt);
+    ::GetWindowRect(*live->coverWnd(), &cover);
+    EXPECT_EQ(QRect(cover.left, cover.top, cover.right - cover.left, cover.bottom - cover.top),
+              QRect(areaAt.x, areaAt.y, area.right - area.left, area.bottom - area.top));
+    UserInfo got;
+    EXPECT_TRUE(live->getSpeaker(got));
+    EXPECT_EQ(got.userId, 7u);
+
+    // The monitor shown: 2069 shows both; 2067 closes the video on the cover.
+    ::PostMessageW(liveHwnd, 2069, 1, 0);
+    duitest::settle();
+    EXPECT_TRUE(win32::IsWindowVisible(*live->coverWnd()));
+    EXPECT_TRUE(win32::IsWindowVisible(*live->screenNameWnd()));
+    live->setCoverState(2);
+    ::SendMessageW(liveHwnd, 2067, 0, 0);
+    EXPECT_EQ(live->coverWnd()->state(), 16);
+
+    // By audio: page 1, the quoted name, the cover and the overlay closed.
+    live->SetSpeaker(user(7, 2, L"Anna"), true);
+    duitest::settle();
+    EXPECT_EQ(page(), 1);
+    EXPECT_EQ(live->stateFlags(), CLiveAVWnd::kAudioSpeaker);
+    EXPECT_EQ(control(L"AudioSpeakName")->GetText(), L"\"Anna\"");
+    EXPECT_EQ(live->coverWnd(), nullptr);
+    EXPECT_EQ(live->screenNameWnd(), nullptr);
+
+    live->SetSpeaker(user(7, 133, L"Anna"), true);
+    EXPECT_EQ(page(), 2);
+    EXPECT_EQ(control(L"ShareScreamSpeakName")->GetText(), L"\"Anna\"");
+
+    // Not speaking: logged, flags and pages as they were.
+    const std::uint8_t before = live->stateFlags();
+    live->SetSpeaker(user(7, 1, L"Anna"), true);
+    EXPECT_EQ(live->stateFlags(), before);
+    EXPECT_EQ(page(), 2);
+    EXPECT_FALSE(live->getSpeaker(got));
+
+    live->SetSpeaker(user(7, 132, L"Anna"), false);
+    EXPECT_FALSE(live->hasSpeaker());
+    EXPECT_EQ(live->speaker().userId, 0u);
+    EXPECT_EQ(live->speaker().role, 0);
+}
+
+TEST_F(LiveAVWndTest, TheLocalVideoSpeakerGetsTheNameInTheCoverPlaceAndNoCover)
+{
+    live->SetSpeaker(user(kLocal, 132, L"Me"), true);
+    EXPECT_EQ(live->coverWnd(), nullptr);
+    ASSERT_NE(live->screenNameWnd(), nullptr);
+    auto *box = static_cast<CWinContainerUI *>(control(L"VideoCoverWndContainer"));
+    EXPECT_EQ(box->window(), live->screenNameWnd()->GetHWND());
+    EXPECT_TRUE(box->IsVisible());
+    // The local student's own menu offers audio and the beauty settings.
+    EXPECT_FALSE(shown(L"VideoOptionCombo"));
+    EXPECT_TRUE(shown(L"SdtVideoOptionCombo"));
+    EXPECT_FALSE(shown(L"SwitchVideoWnd"));
+    EXPECT_TRUE(shown(L"SwitchAudioWnd"));
+    EXPECT_TRUE(shown(L"StuBeautSetting"));
+}
+
+TEST_F(LiveAVWndTest, TheAudioStripLiesAlongTheVideoBottomWhileTheVideoAreaShows)
+{
+    live->showVideoArea(true);
+    live->showVideoArea(true); // acts once
+    EXPECT_EQ(live->stateFlags(), CLiveAVWnd::kVideoAreaShown);
+    EXPECT_TRUE(shown(L"CloseVideoWnd"));
+    EXPECT_TRUE(shown(L"BeautSetting"));
+    live->SetSpeaker(user(7, 2, L"Anna"), true);
+    duitest::layout(*live);
+    EXPECT_EQ(page(), 0);
+    EXPECT_TRUE(shown(L"EndSpeechWnd"));
+    CAudioTipWnd *tip = live->audioTip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->name(), "\"Anna\"");
+    EXPECT_EQ(tip->rightMargin, 40);
+    const RECT area = control(L"LargeVideoWndContainer")->GetPos();
+    POINT bottomLeft{area.left, area.bottom - 30};
+    ::ClientToScreen(liveHwnd, &bottomLeft);
+    RECT rc;
+    ::GetWindowRect(*tip, &rc);
+    EXPECT_EQ(QRect(rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top),
+              QRect(bottomLeft.x, bottomLeft.y, area.right - area.left, 30));
+    EXPECT_EQ(static_cast<CWinContainerUI *>(control(L"AudioWndContainer"))->window(), tip->GetHWND());
+    // The strip's picture (UI text 552) is drawn per pixel: the microphone's right 40 columns.
+    const QImage shot = legacy::hostWidget(*tip)->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(shot.width(), area.right - area.left);
+
+    live->SetSpeaker(user(7, 132, L"Anna"), true);
+    duitest::settle();
+    EXPECT_EQ(live->audioTip(), nullptr);
+    EXPECT_EQ(live->stateFlags(), CLiveAVWnd::kVideoAreaShown | CLiveAVWnd::kVideoSpeaker);
+
+    live->showVideoArea(false);
+    EXPECT_FALSE(live->isVideoAreaShown());
+    for (const wchar_t *item : {L"CloseVideoWnd", L"EmbedVideoWnd", L"DockVideoWnd", L"BeautSetting"})
+        EXPECT_FALSE(shown(item)) << QString::fromWCharArray(item).toStdString();
+}
+
+TEST_F(LiveAVWndTest, MenuChoicesPostToTheOwnerWithTheSpeakersId)
+{
+    live->SetSpeaker(user(kLocal, 2, L"Me"), true);
+    takePosted();
+    choose(L"SdtVideoOptionCombo", L"SwitchAudioWnd");
+    // The local student switching: 2029 (8) with the own id, and the menu offers video again.
+    live->SetSpeaker(user(kLocal, 132, L"Me"), true);
+    takePosted();
+    choose(L"SdtVideoOptionCombo", L"SwitchAudioWnd");
+    EXPECT_EQ(takePosted(), (QList<Posted>{{2029, 8, LPARAM(kLocal)}}));
+    EXPECT_EQ(live->speaker().role, 2);
+    EXPECT_TRUE(shown(L"SwitchVideoWnd"));
+    EXPECT_FALSE(shown(L"SwitchAudioWnd"));
+    EXPECT_FALSE(shown(L"StuBeautSetting"));
+
+    struct Case
+    {
+        const wchar_t *menu;
+        const wchar_t *item;
+        Posted posted;
+    };
+    for (const Case &c : {Case{L"SdtVideoOptionCombo", L"SwitchVideoWnd", {2029, 7, LPARAM(kLocal)}},
+                          Case{L"SdtVideoOptionCombo", L"StuBeautSetting", {2027, 1, 10}},
+                          Case{L"SdtVideoOptionCombo", L"CloseSpeakWnd", {2029, 6, LPARAM(kLocal)}},
+                          Case{L"VideoOptionCombo", L"BeautSetting", {2027, 1, 10}},
+                          Case{L"VideoOptionCombo", L"DockVideoWnd", {2028, 0, 3}},
+                          Case{L"VideoOptionCombo", L"EmbedVideoWnd", {2028, 0, 4}},
+                          Case{L"VideoOptionCombo", L"CloseVideoWnd", {2028, 0, 1}},
+                          Case{L"VideoOptionCombo", L"EndSpeechWnd", {2029, 3, LPARAM(kLocal)}}}) {
+        choose(c.menu, c.item);
+        EXPECT_EQ(takePosted(), QList<Posted>{c.posted}) << QString::fromWCharArray(c.item).toStdString();
+    }
+    EXPECT_EQ(live->speaker().role, 1) << "the speech ended";
+    EXPECT_FALSE(shown(L"EndSpeechWnd"));
+    choose(L"VideoOptionCombo", L"FloatVideoWnd");
+    EXPECT_TRUE(takePosted().isEmpty()) << "floating has no action here";
+
+    // Another sender of "itemselect" is ignored; the close button and the cover's messages.
+    live->paintManager().SendNotify(control(L"AVClientArea"), L"itemselect", 0, 0);
+    duitest::click(liveHwnd, live->paintManager(), "closebtn");
+    ::SendMessageW(liveHwnd, 2065, 1, 0);
+    ::SendMessageW(liveHwnd, 2066, 0, 0);
+    live->paintManager().SendNotify(control(L"closebtn"), L"click");
+    EXPECT_EQ(takePosted(), (QList<Posted>{{2065, 1, LPARAM(kLocal)}, {2066, 0, LPARAM(kLocal)}, {2067, 0, LPARAM(kLocal)}}));
+
+    // Docking by call acts only while the dock item shows (the teacher's menu, hidden for the
+    // local student, shown again by the main window).
+    live->setDockItemVisible(true);
+    live->dockVideo();
+    EXPECT_TRUE(takePosted().isEmpty()) << "inside a hidden menu";
+    live->showVideoOptionCombo(true);
+    live->dockVideo();
+    live->dockVideo();
+    EXPECT_EQ(takePosted(), (QList<Posted>{{2028, 0, 3}}));
+    EXPECT_TRUE(shown(L"EmbedVideoWnd"));
+    CGlobalContext::instance()->roomInfo().publishMode = 1;
+    live->resetVideoModeItems();
+    EXPECT_FALSE(shown(L"EmbedVideoWnd"));
+    EXPECT_FALSE(shown(L"DockVideoWnd"));
+
+    // Escape does not close the window.
+    ::SetFocus(liveHwnd);
+    duitest::key(liveHwnd, VK_ESCAPE);
+    duitest::settle();
+    EXPECT_TRUE(::IsWindow(liveHwnd));
+}
+
+TEST_F(LiveAVWndTest, TheFloatingWindowOnlyRecordsTheSpeakerAndShowsItsCaption)
+{
+    live->setFloating();
+    live->SetSpeaker(user(7, 132, L"Anna"), true);
+    EXPECT_TRUE(shown(L"CaptionArea"));
+    EXPECT_TRUE(shown(L"closebtn"));
+    EXPECT_FALSE(shown(L"VideoOptionCombo"));
+    const RECT caption = live->paintManager().GetCaptionRect();
+    EXPECT_EQ(caption.bottom, 30);
+    EXPECT_EQ(live->coverWnd(), nullptr);
+    EXPECT_EQ(live->stateFlags(), 0);
+    EXPECT_EQ(live->speaker().userId, 7u);
+}
+
+TEST_F(LiveAVWndTest, MonitorTilesStackInOrderAndRemoveByIndex)
+{
+    auto *monitor = new CMonitorContainerWnd;
+    ASSERT_NE(monitor->Create(owner, L"MonitorContainerWnd", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0,
+                              0, 0, 160, 560),
+              0u);
+    duitest::layout(*monitor);
+    for (const wchar_t *nick : {L"Anna", L"Ben", L"Cleo"})
+        monitor->addMonitor(user(10 + monitor->count(), 132, nick));
+    duitest::layout(*monitor);
+    ASSERT_EQ(monitor->count(), 3);
+    CLiveAVWnd *second = monitor->windowAt(1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(::GetParent(*second), monitor->GetHWND());
+    EXPECT_FALSE(second->paintManager().FindControl(L"CaptionArea")->IsVisible());
+    // A tile shows the student's nick name on grey until video arrives.
+    EXPECT_EQ(second->largeVideoWnd()->loadingText(), "Ben");
+    RECT rc;
+    ::GetWindowRect(*second, &rc);
+    EXPECT_EQ(QSize(rc.right - rc.left, rc.bottom - rc.top), QSize(156, 107));
+    const QImage tile = duitest::grab(*second->largeVideoWnd());
+    EXPECT_EQ(tile.pixel(3, 3), qRgb(128, 128, 128));
+    // Tiles stack from the top.
+    RECT first;
+    ::GetWindowRect(*monitor->windowAt(0), &first);
+    EXPECT_GT(rc.top, first.top);
+
+    // Binding the student as the main windows do, then removing the first tile.
+    monitor->windowAt(2)->SetSpeaker(user(12, 132, L"Cleo"), true);
+    const HWND firstHwnd = *monitor->windowAt(0);
+    EXPECT_FALSE(monitor->removeMonitor(3)) << "the count itself is out of range";
+    EXPECT_FALSE(monitor->removeMonitor(-1));
+    EXPECT_EQ(monitor->count(), 3);
+    EXPECT_TRUE(monitor->removeMonitor(0));
+    duitest::settle();
+    EXPECT_FALSE(::IsWindow(firstHwnd));
+    EXPECT_EQ(monitor->count(), 2);
+    EXPECT_EQ(monitor->windowAt(0), second);
+    EXPECT_EQ(monitor->windowAt(2), nullptr);
+    EXPECT_EQ(monitor->windowAt(1)->speaker().userId, 12u);
+    duitest::layout(*monitor);
+    RECT moved;
+    ::GetWindowRect(*second, &moved);
+    EXPECT_EQ(moved.top, first.top) << "the others move up";
+    ::DestroyWindow(*monitor);
+}
+
+} // namespace

@@ -1,0 +1,289 @@
+// The settings dialog in a test owner window that plays the main window: one window for every
+// request, the pages filled once from the options, the device lists, the microphone test's
+// messages, the beauty preview put back on Cancel, what OK posts and stores, folders, the
+// speaker test's timer, and what a student in publish mode sees.
+#include "dialogs/CSettingWnd.h"
+
+#include "app/CGlobalContext.h"
+#include "common/CLogger.h"
+#include "media/SoundDevice.h"
+
+#include "duilib/UICombo.h"
+#include "duilib/UICommonControls.h"
+#include "duilib/UIContainer.h"
+#include "duilib/UIManager.h"
+#include "duilib/testing/SkinHarness.h"
+#include "mfc/FileDialog.h"
+#include "win32/msg/Timers.h"
+
+#include "Win32TestSupport.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace DuiLib;
+using namespace tessaly;
+
+namespace {
+
+class OwnerWnd : public WindowImplBase
+{
+public:
+    QList<std::pair<WPARAM, LPARAM>> changes;
+
+protected:
+    CDuiString GetSkinFile() override { return CDuiString(L"<Window size=\"900,700\"><VerticalLayout/></Window>"); }
+    LPCTSTR GetWindowClassName() const override { return L"__qorSettingOwner__"; }
+    LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled) override
+    {
+        if (uMsg == CSettingWnd::kChanged) {
+            changes.append({wParam, lParam});
+            bHandled = TRUE;
+        }
+        return 0;
+    }
+};
+
+// No sound device opens: the microphone test fails at once, the speaker plays nothing.
+struct NoSoundDevices : SoundDeviceProvider
+{
+    std::vector<std::wstring> outputNames() override { return {}; }
+    std::vector<std::wstring> inputNames() override { return {}; }
+    std::unique_ptr<SoundOutputDevice> openOutput(const std::wstring &) override { return nullptr; }
+    std::unique_ptr<SoundInputDevice> openInput(const std::wstring &) override { return nullptr; }
+};
+
+MediaDeviceInfo device(const wchar_t *name, const wchar_t *kind, bool selected)
+{
+    MediaDeviceInfo d;
+    d.name = CString(name);
+    d.kind = CString(kind);
+    d.id = CString(name);
+    d.selected = selected;
+    return d;
+}
+
+std::vector<MediaDeviceInfo> devices(CSettingWnd::DeviceList which)
+{
+    switch (which) {
+    case CSettingWnd::Cameras: return {device(L"Cam A", L"camera", false), device(L"Cam B", L"camera", true)};
+    case CSettingWnd::Mics: return {device(L"Mic A", L"mic", true)};
+    case CSettingWnd::Speakers: return {device(L"Spk A", L"speaker", true), device(L"Spk B", L"speaker", false)};
+    case CSettingWnd::LivePlayerSpeakers: return {device(L"Live Spk", L"speaker", false)};
+    }
+    return {};
+}
+
+class SettingWndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        win32test::useTestRuntimeDir();
+        SoundDeviceProvider::install(std::make_unique<NoSoundDevices>());
+        CPaintManagerUI::SetResourcePath(QStringLiteral(QOR_SOURCE_DIR "/legacy/tessaly/skin").toStdWString().c_str());
+        CGlobalContext *ctx = CGlobalContext::instance();
+        ctx->setUserRole(3);
+        ctx->roomInfo().publishMode = 0;
+        OptionInfo options;
+        options.camera_id = L"Cam B";
+        options.mic_id = L"Mic A";
+        options.speaker_id = L"Spk A";
+        options.capturepath = L"/tmp/shots";
+        options.skin_smooth = 3;
+        options.skin_white = 2;
+        ctx->setOptions(options);
+        ASSERT_NE(owner.Create(0, L"Main", WS_POPUP | WS_VISIBLE, 0, 0, 0, 900, 700), 0u);
+        duitest::layout(owner);
+    }
+    void TearDown() override
+    {
+        mfc::setDialogAnswerer({});
+        if (::IsWindow(dialog))
+            ::DestroyWindow(dialog);
+        ::DestroyWindow(owner);
+        duitest::settle();
+        SoundDeviceProvider::install(nullptr);
+        CGlobalContext::instance()->setOptions(OptionInfo());
+    }
+    void open(int page)
+    {
+        dialog = showSettingPage(owner, page, devices);
+        ASSERT_NE(dialog, 0u);
+        duitest::settle();
+        duitest::layout(dialog);
+        settings = reinterpret_cast<CSettingWnd *>(::GetWindowLongPtrW(dialog, GWLP_USERDATA));
+    }
+    CPaintManagerUI &pm() { return settings->paintManager(); }
+    CControlUI *control(const wchar_t *name) { return pm().FindControl(name); }
+    int page() { return static_cast<CTabLayoutUI *>(control(L"ItemTab"))->GetCurSel(); }
+    void slide(const wchar_t *name, int value)
+    {
+        static_cast<CProgressUI *>(control(name))->SetValue(value);
+        pm().SendNotify(control(name), L"valuechanged");
+    }
+    void click(const wchar_t *name)
+    {
+        pm().SendNotify(control(name), L"click");
+        duitest::settle();
+    }
+    QList<std::pair<WPARAM, LPARAM>> takeChanges()
+    {
+        duitest::settle();
+        const auto got = owner.changes;
+        owner.changes.clear();
+        return got;
+    }
+    QString logSince(qint64 from)
+    {
+        QFile f(QString::fromStdWString(CLogger::instance().logPath()));
+        f.open(QIODevice::ReadOnly);
+        f.seek(from);
+        return QString::fromLocal8Bit(f.readAll());
+    }
+    qint64 logSize() { return QFile(QString::fromStdWString(CLogger::instance().logPath())).size(); }
+
+    OwnerWnd owner;
+    HWND dialog = 0;
+    CSettingWnd *settings = nullptr;
+};
+
+TEST_F(SettingWndTest, OneWindowServesEveryRequestAndEachPageFillsFromTheOptions)
+{
+    open(6);
+    EXPECT_EQ(page(), 2);
+    EXPECT_EQ(control(L"CapturePathEdt")->GetText(), L"/tmp/shots");
+    const HWND first = dialog;
+    open(10);
+    EXPECT_EQ(dialog, first) << "the open dialog is reused";
+    EXPECT_EQ(page(), 5);
+    EXPECT_EQ(static_cast<CProgressUI *>(control(L"SkinSmoothSlider"))->GetValue(), 3);
+    EXPECT_EQ(control(L"SkinSmoothLabel")->GetText(), L"3");
+    EXPECT_EQ(control(L"SkinWhiteLabel")->GetText(), L"2");
+    open(3); // not a page number
+    EXPECT_EQ(page(), 5);
+
+    // Filled once: an edit changed by hand stays when the page comes back.
+    open(6);
+    control(L"CapturePathEdt")->SetText(L"typed");
+    open(10);
+    open(6);
+    EXPECT_EQ(control(L"CapturePathEdt")->GetText(), L"typed");
+
+    // The about page keeps its text up to the full-width colon and never accumulates.
+    open(8);
+    const QString version = control(L"VersionLabel")->GetText().toQString();
+    EXPECT_TRUE(version.startsWith(QStringLiteral("版本号：")));
+    EXPECT_TRUE(version.contains(QLatin1String(__DATE__))) << version.toStdString();
+    open(10);
+    open(8);
+    EXPECT_EQ(control(L"VersionLabel")->GetText().toQString(), version);
+}
+
+TEST_F(SettingWndTest, TheDeviceListsShowTheChoicesAndTheMicrophoneTestReports)
+{
+    const qint64 log = logSize();
+    open(9);
+    EXPECT_EQ(page(), 0);
+    auto *cameras = static_cast<CComboUI *>(control(L"SelectVideoDeviceCmb"));
+    ASSERT_EQ(cameras->GetCount(), 2);
+    EXPECT_EQ(cameras->GetItemAt(0)->GetText(), L"Cam A");
+    EXPECT_EQ(cameras->GetItemAt(0)->GetName(), L"camera");
+    EXPECT_EQ(cameras->GetCurSel(), 1);
+    EXPECT_EQ(static_cast<CComboUI *>(control(L"SelectAudioTestingOutputCmb"))->GetCurSel(), 0);
+    // No microphone opens: logged, and the failure tip shows.
+    EXPECT_TRUE(logSince(log).contains("Error : Test Mic Start failed(0) in show tab"));
+    EXPECT_TRUE(control(L"MicTestingTipFailure")->IsVisible());
+    EXPECT_FALSE(control(L"MicTestingTipSuccess")->IsVisible());
+    ::SendMessageW(dialog, 2038, 0, 40);
+    EXPECT_EQ(static_cast<CProgressUI *>(control(L"MicActProgress"))->GetValue(), 40);
+    EXPECT_TRUE(control(L"MicTestingTipSuccess")->IsVisible());
+    EXPECT_FALSE(control(L"MicTestingTipFailure")->IsVisible());
+    ::SendMessageW(dialog, 2039, 0, 55);
+    EXPECT_EQ(static_cast<CProgressUI *>(control(L"SpeakerActPorgress"))->GetValue(), 55);
+    // Leaving the page stops both tests.
+    open(5);
+    EXPECT_EQ(static_cast<CProgressUI *>(control(L"SpeakerActPorgress"))->GetValue(), 0);
+
+    // The speaker test runs three seconds, then asks whether it was heard.
+    win32::ManualTickClock clock;
+    open(9);
+    click(L"PlayTestingVoiceBtn");
+    EXPECT_FALSE(control(L"SpeakerTestingTips")->IsVisible());
+    clock.advance(3000);
+    duitest::settle();
+    EXPECT_TRUE(control(L"SpeakerTestingTips")->IsVisible());
+    // Without the sound file: logged, nothing played.
+    CPaintManagerUI::SetResourcePath(QStringLiteral(QOR_SOURCE_DIR "/legacy/tessaly").toStdWString().c_str());
+    const qint64 before = logSize();
+    click(L"PlayTestingVoiceBtn");
+    EXPECT_TRUE(logSince(before).contains("Error : test speaker, but the sound file(")) << logSince(before).toStdString();
+}
+
+TEST_F(SettingWndTest, BeautyMovesArePreviewedAndPutBackOnCancel)
+{
+    open(10);
+    slide(L"SkinSmoothSlider", 5);
+    slide(L"SkinSmoothSlider", 7);
+    EXPECT_EQ(control(L"SkinSmoothLabel")->GetText(), L"7");
+    click(L"CancelBtn");
+    EXPECT_EQ(takeChanges(), (QList<std::pair<WPARAM, LPARAM>>{{5, 5}, {5, 7}, {5, 3}}));
+    EXPECT_FALSE(::IsWindow(dialog));
+    EXPECT_EQ(CGlobalContext::instance()->options().skin_smooth, 3) << "the working copy is dropped";
+
+    // OK keeps the new value and sends nothing more for it.
+    open(10);
+    slide(L"SkinWhiteSlider", 6);
+    click(L"OkBtn");
+    EXPECT_EQ(takeChanges(), (QList<std::pair<WPARAM, LPARAM>>{{6, 6}}));
+    EXPECT_EQ(CGlobalContext::instance()->options().skin_white, 6);
+}
+
+TEST_F(SettingWndTest, OkTellsTheOwnerOnlyWhatChangedAndStoresTheOptions)
+{
+    open(9);
+    auto *speakers = static_cast<CComboUI *>(control(L"SelectAudioTestingOutputCmb"));
+    speakers->SelectItem(1);
+    open(5);
+    static_cast<COptionUI *>(control(L"NotDisplaySysMsgChb"))->Selected(true);
+    click(L"OkBtn");
+    EXPECT_EQ(takeChanges(), (QList<std::pair<WPARAM, LPARAM>>{{3, 0}}));
+    const OptionInfo stored = CGlobalContext::instance()->options();
+    EXPECT_EQ(stored.speaker_id, CString(L"Spk B"));
+    EXPECT_EQ(stored.tip_option, 1);
+    EXPECT_EQ(stored.camera_id, CString(L"Cam B"));
+}
+
+TEST_F(SettingWndTest, AFolderChosenAgainInAnotherCaseChangesNothing)
+{
+    open(6);
+    QStringList answers{"/TMP/SHOTS", "/tmp/new shots"};
+    QString title;
+    mfc::setDialogAnswerer([&](const mfc::DialogRequest &request) {
+        title = request.title;
+        return QStringList{answers.takeFirst()};
+    });
+    click(L"CapturePathBtn");
+    EXPECT_EQ(settings->workingOptions().capturepath, CString(L"/tmp/shots"));
+    click(L"CapturePathBtn");
+    EXPECT_EQ(settings->workingOptions().capturepath, CString(L"/tmp/new shots"));
+    EXPECT_EQ(control(L"CapturePathEdt")->GetText(), L"/tmp/new shots");
+}
+
+TEST_F(SettingWndTest, AStudentInPublishModeSeesOnlyTheLivePlayersSpeakers)
+{
+    CGlobalContext::instance()->setUserRole(1);
+    CGlobalContext::instance()->roomInfo().publishMode = 1;
+    open(9);
+    for (const wchar_t *hidden : {L"RecordSettingBtn", L"BeatySettingBtn", L"micVerLayout", L"CameralLayout"})
+        EXPECT_FALSE(control(hidden)->IsVisible()) << QString::fromWCharArray(hidden).toStdString();
+    auto *speakers = static_cast<CComboUI *>(control(L"SelectAudioTestingOutputCmb"));
+    ASSERT_EQ(speakers->GetCount(), 1);
+    EXPECT_EQ(speakers->GetItemAt(0)->GetText(), L"Live Spk");
+    EXPECT_EQ(static_cast<CComboUI *>(control(L"SelectVideoDeviceCmb"))->GetCount(), 0);
+    CGlobalContext::instance()->roomInfo().publishMode = 0;
+    CGlobalContext::instance()->setUserRole(3);
+}
+
+} // namespace

@@ -1,0 +1,468 @@
+// The classic window's speakers: role changes (810) applied to the members, the stage and the own
+// microphone and camera; speak choices (2029); the student monitor and the floating video.
+#include "CMainWnd.h"
+
+#include "app/CGlobalContext.h"
+#include "common/CLogger.h"
+#include "dialogs/CChooseSpeak.h"
+#include "media/TRTCCloudCore.h"
+
+#include "duilib/UICommonControls.h"
+
+#include "win/WinUser.h"
+#include "win32/msg/Messages.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace tessaly {
+
+namespace {
+
+constexpr int AnchorRole = 20; // the engine's anchor role
+
+trtc::ITRTCCloud *cloud()
+{
+    return TRTCCloudCore::instance()->cloud();
+}
+
+CString displayName(const UserInfo &user)
+{
+    return user.screenName.IsEmpty() ? user.userName : user.screenName;
+}
+
+} // namespace
+
+void CMainWnd::selectQuietly(const wchar_t *name, bool selected)
+{
+    if (auto *option = dynamic_cast<DuiLib::COptionUI *>(control(name)))
+        option->Selected(selected, false);
+}
+
+void CMainWnd::showNotice(int id)
+{
+    CLogger::instance().logf(L"Infor : notice %d", id);
+    ::PostMessageW(m_hWnd, 2037, WPARAM(id), 0);
+}
+
+void CMainWnd::sendRole(UserInfo user, int role)
+{
+    user.role = std::uint8_t(role);
+    m_protocol->changeRole(&user);
+}
+
+bool CMainWnd::hasCamera() const
+{
+    return !TRTCCloudCore::instance()->cameraDevices().empty();
+}
+
+int CMainWnd::startCamera()
+{
+    if (!hasCamera()) {
+        if (auto *check = dynamic_cast<DuiLib::COptionUI *>(control(L"VideoCheck"))) {
+            check->Selected(false, false);
+            check->SetToolTip(languageText(402, L"没有检测到摄像头"));
+        }
+        return 1;
+    }
+    // The presenter window hosts the preview once it is in this window; until then the engine
+    // publishes the camera without a local view.
+    TRTCCloudCore::instance()->startLocalPreview(TXView(0));
+    return 0;
+}
+
+void CMainWnd::setOwnMic(bool on)
+{
+    if (!on) {
+        closeMic();
+        return;
+    }
+    DuiLib::CControlUI *bar = control(L"LecstudentFunctionBar");
+    auto *mic = bar ? dynamic_cast<DuiLib::COptionUI *>(m_PaintManager.FindSubControlByName(bar, L"MicCheck")) : nullptr;
+    if (mic && !mic->IsSelected()) {
+        // Its notification opens the microphone.
+        mic->Selected(true);
+        return;
+    }
+    if (openMic() != 0)
+        showNotice(17);
+}
+
+void CMainWnd::applyRoleChange(const RoleChangeRecord &record)
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    std::uint32_t roomId = 0;
+    std::memcpy(&roomId, record.roomBlock.data(), sizeof roomId);
+    if (roomId != context->roomId() || !control(L"RoomList")) {
+        CLogger::instance().logf(L"Warning : role change for room %u dropped", roomId);
+        return;
+    }
+    const UserInfo &user = record.user;
+    const int newRole = user.role;
+    CLogger::instance().logf(L"Infor : OnChangeRole, UserID(%u),UserName(%s),Role(%d)", user.userId,
+                             user.userName.GetString(), newRole);
+    const int oldRole = m_members.changeRole(user);
+    rebuildMemberList();
+
+    const bool self = user.userId == context->userId();
+    const RoleChange change = classifyRoleChange(oldRole, newRole);
+    const UserInfo *listed = m_members.find(user.userId);
+    const UserInfo named = listed ? *listed : user;
+    switch (change) {
+    case RoleChange::Applied:
+        if (speakroles::runsClass(context->userRole(), int(context->roomState()))) {
+            auto *autoAllow = dynamic_cast<DuiLib::COptionUI *>(control(L"AutoAiiowSpeakCheck"));
+            if (autoAllow && autoAllow->IsSelected()) {
+                sendRole(named, 131);
+            } else {
+                CString line = languageText(358, L"XXX 申请发言");
+                line.Replace(L"XXX", displayName(named));
+                appendSystemMessage(line);
+            }
+        }
+        break;
+    case RoleChange::Granted:
+        if (self)
+            ownFloorGranted();
+        return;
+    case RoleChange::Linked:
+        startSpeech(named, true);
+        break;
+    case RoleChange::Unexpected:
+        CLogger::instance().logf(L"Error :  impossible- role = %d, old role = %d, devtype = %d", newRole, oldRole,
+                                 listed ? int(listed->state2) : 0);
+        startSpeech(named, false);
+        break;
+    case RoleChange::VideoOn:
+        if (self) {
+            context->setUserRole(newRole);
+            if (startCamera() != 0)
+                showNotice(7);
+        }
+        updateSpeaker(named);
+        break;
+    case RoleChange::VideoOff:
+        if (self) {
+            context->setUserRole(newRole);
+            TRTCCloudCore::instance()->stopLocalPreview();
+        }
+        updateSpeaker(named);
+        if (floatVideoUser() == user.userId) {
+            hideFloatVideo();
+            showCaptureTip(languageText(364, L"student changed to audio"), QString(), 0xFF363C42);
+        }
+        break;
+    case RoleChange::Ended:
+        endSpeech(user, oldRole);
+        break;
+    case RoleChange::Promoted:
+        if (self)
+            ownPromotion(named);
+        break;
+    case RoleChange::Demoted:
+        if (self)
+            ownDemotion();
+        break;
+    case RoleChange::Other:
+        break;
+    }
+    if (self && speakroles::isPlain(newRole) && change != RoleChange::Ended && change != RoleChange::Demoted) {
+        if (HWND chooser = win32::FindWindow(QStringLiteral("__tqv3ChooseSpeak__"), QString()))
+            ::PostMessageW(chooser, WM_CLOSE, 0, 0);
+        selectQuietly(L"ApplySpeakCheck", false);
+    }
+}
+
+void CMainWnd::ownFloorGranted()
+{
+    selectQuietly(L"ApplySpeakCheck", true);
+    const std::uint32_t self = CGlobalContext::instance()->userId();
+    const int mode = m_speakMode;
+    if (mode == 1) {
+        ::PostMessageW(m_hWnd, 2029, 8, LPARAM(self));
+        return;
+    }
+    if (mode == 2) {
+        ::PostMessageW(m_hWnd, 2029, 7, LPARAM(self));
+        return;
+    }
+    CGlobalContext::instance()->setUserRole(131);
+    CChooseSpeak chooser;
+    if (!chooser.Create(m_hWnd, L"ChooseSpeakWnd", 0x80000000, 0))
+        return;
+    // No screen to choose while a share (bit 0x04 of the live flags) is on.
+    enableScreenShareButton(&chooser, m_screenShareMode == 0 && !(m_liveState[0] & 0x04));
+    chooser.CenterWindow();
+    chooser.ShowModal();
+}
+
+void CMainWnd::onSpeakChoice(WPARAM wParam, LPARAM lParam)
+{
+    int code = int(wParam);
+    const std::uint32_t userId = std::uint32_t(lParam);
+    CGlobalContext *context = CGlobalContext::instance();
+    UserInfo user;
+    if (userId == context->userId()) {
+        user = context->userInfo();
+    } else if (const UserInfo *member = m_members.find(userId)) {
+        user = *member;
+    } else {
+        return;
+    }
+    int role = speakroles::roleForSpeakChoice(code, user.role);
+    if (role == 132 && !hasCamera()) {
+        role = 1;
+        showNotice(19);
+        code = 10;
+    }
+    sendRole(user, role);
+    if (code == 10 && context->roomState() != 2) {
+        if (DuiLib::CControlUI *apply = control(L"ApplySpeakCheck")) {
+            apply->SetEnabled(true);
+            selectQuietly(L"ApplySpeakCheck", false);
+        }
+    }
+}
+
+void CMainWnd::startSpeech(const UserInfo &user, bool linked)
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    addSpeaker(user);
+    ensureStudentMonitor(true);
+    updateMaxSpeakerCombo();
+    const bool self = user.userId == context->userId();
+    if (linked && user.role == 133) {
+        if (m_screenSharerId && m_screenSharerId != user.userId && m_members.find(m_screenSharerId)) {
+            const std::uint32_t previous = m_screenSharerId;
+            onStudentScreenShare(false);
+            // The former sharer's own client gives his floor back.
+            if (previous == context->userId() && m_screenShareMode != 1)
+                sendRole(context->userInfo(), 1);
+        }
+        m_screenSharerId = user.userId;
+        m_screenShareMode = 2;
+        onStudentScreenShare(true);
+    }
+    if (!self)
+        return;
+    context->setUserRole(user.role);
+    if (trtc::ITRTCCloud *engine = cloud())
+        engine->switchRole(AnchorRole);
+    setOwnMic(true);
+    if (user.role == 132 && startCamera() != 0)
+        showNotice(7);
+    if (user.role == 133)
+        startSpeakerScreenShare(true);
+}
+
+void CMainWnd::endSpeech(const UserInfo &user, int oldRole)
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    removeSpeaker(user.userId);
+    if (m_speakers.empty())
+        showStudentMonitor(false);
+    updateMaxSpeakerCombo();
+    const bool self = user.userId == context->userId();
+    if (self) {
+        if (HWND chooser = win32::FindWindow(QStringLiteral("__tqv3ChooseSpeak__"), QString()))
+            ::PostMessageW(chooser, WM_CLOSE, 0, 0);
+    }
+    if (oldRole == 133 && user.userId == m_screenSharerId) {
+        onStudentScreenShare(false);
+        m_screenSharerId = 0;
+        m_screenShareMode = 0;
+    }
+    if (!self)
+        return;
+    selectQuietly(L"ApplySpeakCheck", false);
+    context->setUserRole(user.role);
+    TRTCCloudCore::instance()->stopLocalPreview();
+    setOwnMic(false);
+    if (trtc::ITRTCCloud *engine = cloud())
+        engine->switchRole(AnchorRole);
+}
+
+void CMainWnd::ownPromotion(const UserInfo &user)
+{
+    CGlobalContext::instance()->setUserRole(user.role);
+    rebuildMemberList();
+    appendSystemMessage(languageText(44, L"你已成为主讲人:") + displayName(user));
+    showNotice(1);
+}
+
+void CMainWnd::ownDemotion()
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    if (m_screenShareMode == 1) {
+        TRTCCloudCore::instance()->stopScreenCapture();
+        m_screenShareMode = 0;
+        m_protocol->sendType823(false);
+    }
+    if (auto *video = dynamic_cast<DuiLib::COptionUI *>(control(L"VideoCheck")); video && video->IsSelected()) {
+        TRTCCloudCore::instance()->stopLocalPreview();
+        video->Selected(false, false);
+        const std::uint8_t camera[2] = {0, 0};
+        m_protocol->sendType822(camera);
+    }
+    const std::uint32_t flags = context->actFlags() | 0x3;
+    if (!(context->roomState() == 4 && (context->actFlags() & 0x3) == 0x3)) {
+        storeRoomState(4, std::uint16_t(flags));
+        m_protocol->sendType811(context->roomInfo());
+    }
+}
+
+void CMainWnd::addSpeaker(const UserInfo &user)
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    // The limit is the one "MaxSpeakerNumCombo" chose.
+    m_speakers.setMaximum(m_maxSpeakers);
+    const MainWndSpeakers::Added added =
+        m_speakers.add(user, speakroles::runsClass(context->userRole(), int(context->roomState())));
+    if (!added.dropped)
+        return;
+    sendRole(*added.dropped, 1);
+    if (floatVideoUser() == added.dropped->userId)
+        hideFloatVideo();
+}
+
+void CMainWnd::removeSpeaker(std::uint32_t userId)
+{
+    if (!m_speakers.remove(userId))
+        return;
+    if (floatVideoUser() == userId)
+        hideFloatVideo();
+}
+
+void CMainWnd::updateSpeaker(const UserInfo &user)
+{
+    m_speakers.update(user);
+}
+
+void CMainWnd::updateMaxSpeakerCombo()
+{
+    if (DuiLib::CControlUI *combo = control(L"MaxSpeakerNumCombo"))
+        combo->SetEnabled(m_speakers.empty());
+}
+
+void CMainWnd::ensureStudentMonitor(bool show)
+{
+    if (!control(L"MonitorWndContainer"))
+        return;
+    if (!m_monitor) {
+        m_monitor = std::make_unique<SpeakerMonitorStandIn>();
+        m_speakers.setTiles(m_monitor.get());
+    }
+    showStudentMonitor(show);
+}
+
+void CMainWnd::showStudentMonitor(bool show)
+{
+    if (!::IsWindowVisible(m_hWnd))
+        return;
+    // The strip widens for the monitor and narrows without it.
+    if (m_compactStrip.on())
+        setCompactMode(true, show, true);
+    DuiLib::CControlUI *container = control(L"MonitorWndContainer");
+    if (!container || container->IsVisible() == show)
+        return;
+    container->SetVisible(show);
+    DuiLib::CControlUI *showBtn = control(L"ShowStudentMonitorBtn");
+    DuiLib::CControlUI *hideBtn = control(L"HideStudentMonitorBtn");
+    if (showBtn && hideBtn && m_monitor) {
+        showBtn->SetVisible(!show);
+        hideBtn->SetVisible(show);
+        m_monitor->setVisible(show);
+    }
+    if (!m_monitor)
+        return;
+    std::lock_guard<std::recursive_mutex> guard(m_speakers.lock());
+    const std::vector<UserInfo> speakers = m_speakers.list();
+    for (std::size_t i = 0; i < speakers.size(); ++i) {
+        m_monitor->monitorShown(i, show);
+        if (show || speakers[i].userId == floatVideoUser())
+            continue;
+        TRTCCloudCore::instance()->stopRemoteView(speakers[i].userId, TRTCVideoStreamTypeBig);
+        m_monitor->setRemoteView(i, false);
+    }
+}
+
+void CMainWnd::hideFloatVideo()
+{
+    m_floatVideoVisible = false;
+    m_floatVideoUser = 0;
+}
+
+void CMainWnd::onFloatVideo(WPARAM, LPARAM lParam)
+{
+    const std::uint32_t userId = std::uint32_t(lParam);
+    if (!m_speakers.contains(userId))
+        return;
+    if (m_floatVideoUser == userId) {
+        m_floatVideoVisible = true;
+        TRTCCloudCore::instance()->updateRemoteView(userId, TRTCVideoStreamTypeBig, TXView(0));
+        return;
+    }
+    if (m_floatVideoUser) {
+        // The speaker's own tile takes his video back.
+        if (m_monitor) {
+            const int index = m_monitor->indexOf(m_floatVideoUser);
+            if (index >= 0)
+                m_monitor->setRemoteView(std::size_t(index), true);
+        }
+        TRTCCloudCore::instance()->stopRemoteView(m_floatVideoUser, TRTCVideoStreamTypeBig);
+    }
+    m_floatVideoUser = userId;
+    m_floatVideoVisible = true;
+    TRTCCloudCore::instance()->updateRemoteView(userId, TRTCVideoStreamTypeBig, TXView(0));
+}
+
+void CMainWnd::onSpeakerVideoSwitch(WPARAM wParam, LPARAM lParam)
+{
+    const std::uint32_t userId = std::uint32_t(lParam);
+    const int index = m_monitor ? m_monitor->indexOf(userId) : -1;
+    if (!wParam) {
+        TRTCCloudCore::instance()->stopRemoteView(userId, TRTCVideoStreamTypeBig);
+        if (index >= 0)
+            m_monitor->setRemoteView(std::size_t(index), false);
+        return;
+    }
+    if (!m_speakers.contains(userId) || index < 0)
+        return;
+    if (trtc::ITRTCCloud *engine = cloud()) {
+        TRTCRenderParams params;
+        params.rotation = 0;
+        params.fillMode = 0;
+        params.mirrorType = 2;
+        engine->setRemoteRenderParams(std::to_string(userId).c_str(), TRTCVideoStreamTypeBig, params);
+    }
+    TRTCCloudCore::instance()->startRemoteView(userId, TRTCVideoStreamTypeBig, TXView(0));
+    m_monitor->setRemoteView(std::size_t(index), true);
+}
+
+void CMainWnd::onMicStateChanged(DuiLib::TNotifyUI &msg)
+{
+    // The list hands over a record of its own making.
+    const std::unique_ptr<UserInfo> member(reinterpret_cast<UserInfo *>(msg.lParam));
+    if (!member)
+        return;
+    if (member->role == 131)
+        addSpeaker(*member);
+    ensureStudentMonitor(true);
+    m_protocol->changeRole(member.get());
+}
+
+bool CMainWnd::onSpeakerClick(const CString &name)
+{
+    if (name == L"ShowStudentMonitorBtn") {
+        ensureStudentMonitor(true);
+        return true;
+    }
+    if (name == L"HideStudentMonitorBtn") {
+        showStudentMonitor(false);
+        return true;
+    }
+    return false;
+}
+
+} // namespace tessaly

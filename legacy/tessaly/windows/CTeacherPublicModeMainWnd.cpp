@@ -1,0 +1,248 @@
+#include "CTeacherPublicModeMainWnd.h"
+#include "LiveState.h"
+
+#include "app/CGlobalContext.h"
+#include "common/CLogger.h"
+#include "media/TRTCCloudCore.h"
+
+#include "duilib/UICommonControls.h"
+#include "duilib/UIRichEdit.h"
+
+#include "win32/msg/WindowState.h"
+
+#include <string>
+
+namespace tessaly {
+
+// The teacher window's own private messages, before the ones every main window shares.
+struct CTeacherPublicModeMainWndTable
+{
+    using W = CTeacherPublicModeMainWnd;
+    static constexpr DispatchEntry<W> rows[] = {
+        {2048, Handling::Handle, &W::onMediaFileOptionOff, Record::None},
+        {2060, Handling::Handle, &W::onRecordRequest, Record::None},
+        {WM_USER_SAME_NAME_LOGIN, Handling::Handle, &W::onDuplicateLogin, Record::Protocol},
+        {WM_USER_SCREEN_SHARE, Handling::Handle, &W::onMemberScreenShare, Record::Protocol},
+        {WM_USER_ROLE_CHANGED, Handling::Handle, &W::onRoleChangedMessage, Record::Protocol},
+        {WM_USER_ROOM_STATE, Handling::Handle, &W::onRoomStateChanged, Record::Protocol},
+    };
+};
+
+CTeacherPublicModeMainWnd::CTeacherPublicModeMainWnd() : MainWndBase(L"CTeacherPublicModeMainWnd", 0x2100)
+{
+    m_classTime = 86400;
+}
+
+CTeacherPublicModeMainWnd::~CTeacherPublicModeMainWnd()
+{
+    // The engine must not post to a window that is gone; the wrapper ends with the window.
+    TRTCCloudCore::instance()->unregisterWindow(m_hWnd);
+    TRTCCloudCore::destroyInstance();
+}
+
+void CTeacherPublicModeMainWnd::InitWindow()
+{
+    MainWndBase::InitWindow();
+    TRTCCloudCore *cloud = TRTCCloudCore::instance();
+    cloud->init();
+    for (UINT id : {WM_USER_TRTC_ENTER_ROOM, WM_USER_TRTC_EXIT_ROOM, WM_USER_TRTC_ERROR, WM_USER_TRTC_USER_AUDIO, WM_USER_TRTC_USER_SUBSTREAM,
+                    WM_USER_TRTC_USER_VIDEO, WM_USER_TRTC_NETWORK_QUALITY, WM_USER_TRTC_FIRST_VIDEO_FRAME,
+                    WM_USER_TRTC_SCREEN_COVERED})
+        cloud->registerMessage(id, m_hWnd);
+}
+
+bool CTeacherPublicModeMainWnd::optionSelected(const wchar_t *name) const
+{
+    auto *option = dynamic_cast<DuiLib::COptionUI *>(control(name));
+    return option && option->IsSelected();
+}
+
+void CTeacherPublicModeMainWnd::selectOption(const wchar_t *name, bool selected, bool notify)
+{
+    if (auto *option = dynamic_cast<DuiLib::COptionUI *>(control(name)))
+        if (option->IsSelected() != selected)
+            option->Selected(selected, notify);
+}
+
+void CTeacherPublicModeMainWnd::onMediaFileOptionOff(WPARAM, LPARAM)
+{
+    selectOption(L"UploadPlayMediaFileOpt", false);
+}
+
+void CTeacherPublicModeMainWnd::onRecordRequest(WPARAM, LPARAM lParam)
+{
+    selectOption(L"RecordCheck", lParam != 0);
+}
+
+void CTeacherPublicModeMainWnd::onMemberScreenShare(WPARAM wParam, LPARAM lParam)
+{
+    if (lParam == 1) {
+        m_sharedSpeakerId = std::uint32_t(wParam);
+        m_sharedSpeakerMode = 1;
+    } else if (lParam == 0) {
+        m_sharedSpeakerId = 0;
+        m_sharedSpeakerMode = 0;
+    }
+}
+
+void CTeacherPublicModeMainWnd::onOwnShareChanged(bool live)
+{
+    m_sharedSpeakerId = live ? CGlobalContext::instance()->userId() : 0;
+    m_sharedSpeakerMode = live ? 1 : 0;
+}
+
+void CTeacherPublicModeMainWnd::onDuplicateLogin(WPARAM wParam, LPARAM lParam)
+{
+    if ((m_liveState[livestate::Flags] & livestate::ShareLive)
+        && MainWndMembers::isTeacherRole(CGlobalContext::instance()->userRole())) {
+        m_liveState[livestate::Flags] &= ~livestate::ShareLive;
+        m_protocol->sendType823(false);
+    }
+    onSameNameLogin(wParam, lParam);
+}
+
+void CTeacherPublicModeMainWnd::setAssistantControls(bool assistant)
+{
+    if (DuiLib::CControlUI *check = control(L"ClassStateCheck"))
+        check->SetVisible(false);
+    if (DuiLib::CControlUI *check = control(L"AssistantStateCheck"))
+        check->SetVisible(assistant);
+    if (DuiLib::CControlUI *check = control(L"AssistantSpeakCheck"))
+        check->SetVisible(!assistant);
+}
+
+void CTeacherPublicModeMainWnd::quitClassroom(int reason)
+{
+    CLogger::instance().logf(L"Infor : quit classroom (%d)", reason);
+    if (m_leaving || !(m_flags & InMediaRoom)) {
+        ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
+        return;
+    }
+    if (optionSelected(L"StartPollCheck"))
+        ::SendMessageW(m_hWnd, WM_USER_POLL_STOP, 1, 0);
+    if (optionSelected(L"StartSigninCheck"))
+        ::SendMessageW(m_hWnd, WM_USER_SIGNIN_CANCEL, 1, 0);
+    TRTCCloudCore *core = TRTCCloudCore::instance();
+    if (trtc::ITRTCCloud *cloud = core->cloud()) {
+        if (CGlobalContext::instance()->roomInfo().publishMode
+            && MainWndMembers::isTeacherRole(CGlobalContext::instance()->userRole()))
+            cloud->stopPublishing();
+        core->stopMedia();
+        // The engine's exit event (1026) closes the window.
+        cloud->exitRoom();
+        return;
+    }
+    ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
+}
+
+bool CTeacherPublicModeMainWnd::onClick(DuiLib::TNotifyUI &msg)
+{
+    if (MainWndBase::onClick(msg))
+        return true;
+    const CString name = msg.pSender ? CString(msg.pSender->GetName()) : CString();
+    if (name == L"GoRecordSettingBtn") {
+        ::PostMessageW(m_hWnd, 2027, 1, 4);
+        return true;
+    }
+    if (name == L"JumpToLastMsgBtn") {
+        if (auto *output = dynamic_cast<DuiLib::CRichEditUI *>(control(L"OutputEdit")))
+            output->EndDown();
+        m_flags &= ~OutputHeld;
+        return true;
+    }
+    return false;
+}
+
+void CTeacherPublicModeMainWnd::onSelectChanged(DuiLib::TNotifyUI &msg)
+{
+    auto *option = dynamic_cast<DuiLib::COptionUI *>(msg.pSender);
+    if (!option)
+        return;
+    const CString name = option->GetName();
+    if (name == L"ClassStateCheck")
+        onClassStateCheck(option->IsSelected());
+    else if (name == L"AssistantStateCheck")
+        onAssistantStateCheck(option->IsSelected());
+    else if (name == L"AutoAiiowSpeakCheck")
+        m_autoAllowSpeak = option->IsSelected();
+}
+
+void CTeacherPublicModeMainWnd::onMicStateChanged(DuiLib::TNotifyUI &msg)
+{
+    std::unique_ptr<UserInfo> user(reinterpret_cast<UserInfo *>(msg.lParam));
+    if (!user)
+        return;
+    if (user->role == 131)
+        addSpeaker(*user);
+    m_protocol->changeRole(user.get());
+}
+
+void CTeacherPublicModeMainWnd::Notify(DuiLib::TNotifyUI &msg)
+{
+    const CString type = msg.sType;
+    if (type == L"selectchanged") {
+        onSelectChanged(msg);
+        return;
+    }
+    if (type == L"itemselect" && onComboItemSelected(msg))
+        return;
+    if (type == L"micstatechanged") {
+        onMicStateChanged(msg);
+        return;
+    }
+    MainWndBase::Notify(msg);
+}
+
+LRESULT CTeacherPublicModeMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
+{
+    switch (uMsg) {
+    case WM_USER_TRTC_ENTER_ROOM: onTrtcEnterRoom(int(lParam)); return 0;
+    case WM_USER_TRTC_EXIT_ROOM: onTrtcExitRoom(); return 0;
+    case WM_USER_TRTC_USER_AUDIO:
+        delete reinterpret_cast<std::string *>(wParam);
+        m_speakerVolume = TRTCCloudCore::instance()->speakerVolume();
+        return 0;
+    case WM_USER_TRTC_USER_SUBSTREAM:
+    case WM_USER_TRTC_USER_VIDEO:
+    case WM_USER_TRTC_NETWORK_QUALITY:
+    case WM_USER_TRTC_FIRST_VIDEO_FRAME:
+        // The shared video, the live window and the quality line come with their features.
+        delete reinterpret_cast<std::string *>(wParam);
+        return 0;
+    case WM_USER_TRTC_ERROR:
+        delete reinterpret_cast<std::string *>(lParam);
+        return 0;
+    case WM_USER_TRTC_SCREEN_COVERED: return 0;
+    default: break;
+    }
+    return MainWndBase::HandleMessage(uMsg, wParam, lParam);
+}
+
+LRESULT CTeacherPublicModeMainWnd::HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled)
+{
+    bHandled = dispatch(*this, CTeacherPublicModeMainWndTable::rows, uMsg, wParam, lParam);
+    return 0;
+}
+
+LRESULT CTeacherPublicModeMainWnd::OnClose(UINT, WPARAM, LPARAM, BOOL &bHandled)
+{
+    if (publishing()) {
+        TRTCCloudCore *core = TRTCCloudCore::instance();
+        std::uint8_t &camera = m_liveState[livestate::CameraByte];
+        if (livestate::isLive(camera)) {
+            core->stopLocalPreview();
+            camera = std::uint8_t(livestate::position(camera));
+            m_liveState[livestate::Flags] |= livestate::CameraSet;
+            m_protocol->sendType822(&m_liveState[livestate::Camera]);
+        }
+        if (m_liveState[livestate::Flags] & livestate::ShareLive) {
+            core->stopScreenCapture();
+            m_protocol->sendType823(false);
+        }
+        stopTimer(RecordClockTimer);
+    }
+    bHandled = FALSE;
+    return 0;
+}
+
+} // namespace tessaly

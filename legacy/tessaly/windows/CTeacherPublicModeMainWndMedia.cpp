@@ -1,0 +1,212 @@
+// The teacher window's media room: entry after the first join, the enter result, CDN publishing,
+// the document area as the main stream and taking camera and share off the air.
+#include "CTeacherPublicModeMainWnd.h"
+#include "JoinReply.h"
+#include "LiveState.h"
+
+#include "app/CGlobalContext.h"
+#include "common/CLogger.h"
+#include "common/TextHelpers.h"
+#include "media/TRTCCloudCore.h"
+
+#include "duilib/UICommonControls.h"
+#include "win32/msg/WindowState.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace tessaly {
+
+using namespace livestate;
+
+bool CTeacherPublicModeMainWnd::publishing() const
+{
+    return classRunsForOwnRole();
+}
+
+void CTeacherPublicModeMainWnd::onFirstJoin(const JoinReply &reply)
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    enableTeachingButtons(true, true, false);
+    if (auto *input = control(L"InputEdit"))
+        input->SetEnabled(!(reply.userFlags & 0x80));
+    CLogger::instance().logf(L"Infor : %s loads its local settings and reports the login", windowName());
+
+    trtc::ITRTCCloud *cloud = TRTCCloudCore::instance()->cloud();
+    if (!cloud) {
+        CLogger::instance().logf(L"Error : enter trtc room failed, no cloud");
+        return;
+    }
+    const std::string userId = std::to_string(context->userId());
+    const std::string userSig = wideToAnsi(m_userSig.GetString());
+    TRTCParams params;
+    params.sdkAppId = context->trtcAppId();
+    params.roomId = context->roomInfo().roomId;
+    params.userId = userId.c_str();
+    params.userSig = userSig.c_str();
+    params.role = isStudentRole(context->userRole()) ? 21 : 20;
+    cloud->enterRoom(params, 1);
+}
+
+void CTeacherPublicModeMainWnd::onRejoined()
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    if (context->roomState() != 2 || !MainWndMembers::isTeacherRole(context->userRole()))
+        return;
+    if (optionSelected(L"MicCheck"))
+        CLogger::instance().logf(L"Infor : %s opens the microphone again", windowName());
+    if (context->roomInfo().publishMode)
+        startCdnPublish();
+}
+
+void CTeacherPublicModeMainWnd::onTrtcEnterRoom(int result)
+{
+    if (result < 0) {
+        m_flags &= ~InMediaRoom;
+        CLogger::instance().logf(L"Error : onEnterRoom failed, result = %d", result);
+    } else {
+        CGlobalContext *context = CGlobalContext::instance();
+        if (trtc::ITRTCCloud *cloud = TRTCCloudCore::instance()->cloud())
+            cloud->setVideoEncoderParam(encoderParam(context->roomInfo().publishMode ? context->publicModeVideoSettings()
+                                                                                     : context->videoSettings()));
+        m_flags |= InMediaRoom;
+    }
+    onEnterRoomResult(result);
+}
+
+void CTeacherPublicModeMainWnd::onEnterRoomResult(int result)
+{
+    if (m_flags & MediaResultSeen)
+        return;
+    m_flags |= MediaResultSeen;
+    CGlobalContext *context = CGlobalContext::instance();
+    const int role = context->userRole();
+    // A result of 0 is no elapsed time: the entry failed.
+    if (result < 1) {
+        const CString text = codedText(76, L"%s(Error : %d)", L"Error : enter trtc room failed, code = %d", result);
+        if (MainWndMembers::isTeacherRole(role) || role == 5) {
+            if (!showLoginInformation(text, false))
+                CLogger::instance().logf(L"Error : Login Room Failed, but no login window to set the error msg. (%s)",
+                                         text.GetString());
+            return;
+        }
+        CLogger::instance().logf(L"Error : Join AVRoom Failed, code=%d", result);
+        showMessageBox(text, languageText(110, L"Error"));
+        quitClassroom(1);
+        return;
+    }
+    closeLoginWindow();
+    win32::ShowWindow(m_hWnd, SW_SHOWNORMAL);
+    applyRoomState(context->roomState(), context->actFlags(), true);
+    const std::uint32_t state = context->roomState();
+    if ((state == 1 || state == 4) && MainWndMembers::isTeacherRole(role))
+        startTimer(FollowUpTimer, 100);
+    ::PostMessageW(m_hWnd, 2055, 0, 0);
+    if (state != 2 && state != 5 && isStudentRole(role))
+        return;
+
+    TRTCCloudCore *core = TRTCCloudCore::instance();
+    core->selectMic(context->micId());
+    core->selectSpeaker(context->speakerId());
+    m_micVolume = core->micVolume();
+    m_speakerVolume = core->speakerVolume();
+    if (m_micVolume == 0)
+        selectOption(L"MicCheck", false);
+    if (m_speakerVolume == 0)
+        selectOption(L"SpeakerCheck", false);
+
+    if (MainWndMembers::isTeacherRole(role) && state != 5) {
+        if (state != 2) {
+            if (isLive(m_liveState[CameraByte]))
+                m_liveState[CameraByte] = std::uint8_t(position(m_liveState[CameraByte]));
+            m_liveState[Flags] |= CameraSet;
+            m_liveState[Flags] &= ~ShareLive;
+        }
+        if (m_liveState[Flags] & ShareLive)
+            ::PostMessageW(m_hWnd, 2030, 4, 0);
+        if (context->roomInfo().publishMode)
+            publishDocumentArea(true);
+    }
+
+    const bool shareLive = m_liveState[Flags] & ShareLive;
+    const bool cameraFillsArea = isLive(m_liveState[CameraByte]) && position(m_liveState[CameraByte]) == 1;
+    if (!shareLive && !cameraFillsArea) {
+        if (isLive(m_liveState[DocumentByte])) {
+            CLogger::instance().logf(L"Infor : live document page %d", int(m_liveState[1] | (m_liveState[2] << 8)));
+            return;
+        }
+        if (isLive(m_liveState[WhiteboardByte]))
+            return;
+    }
+    bool blank = true;
+    for (int i = 1; i <= 10; ++i)
+        blank = blank && m_liveState[i] == 0;
+    blank = blank && m_liveState[Whiteboard] == 0 && m_liveState[Whiteboard + 1] == 0;
+    if (blank) {
+        // Nothing was ever live: the first whiteboard goes on the air.
+        m_liveState[Whiteboard] = 1;
+        m_liveState[WhiteboardByte] = 0x41;
+    }
+}
+
+void CTeacherPublicModeMainWnd::onTrtcExitRoom()
+{
+    TRTCCloudCore::instance()->unregisterWindow(m_hWnd);
+    m_flags &= ~InMediaRoom;
+    ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
+}
+
+void CTeacherPublicModeMainWnd::startCdnPublish()
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    char streamId[50] = {};
+    std::snprintf(streamId, sizeof streamId, "%d_%lu_%lu_%s", int(context->trtcAppId()),
+                  static_cast<unsigned long>(context->roomInfo().roomId), static_cast<unsigned long>(context->userId()),
+                  "main");
+    if (trtc::ITRTCCloud *cloud = TRTCCloudCore::instance()->cloud())
+        cloud->startPublishing(streamId, TRTCVideoStreamTypeBig);
+    CLogger::instance().logf(L"info: start publish url = %S", streamId);
+}
+
+void CTeacherPublicModeMainWnd::publishDocumentArea(bool on)
+{
+    TRTCCloudCore *core = TRTCCloudCore::instance();
+    core->stopScreenCapture();
+    if (!on || !::IsWindowVisible(m_hWnd))
+        return;
+    // The document tab window comes with the documents; until then the window's own area is sent.
+    TRTCVideoEncParam param = encoderParam(CGlobalContext::instance()->publicModeVideoSettings());
+    core->startScreenCapture(reinterpret_cast<TXView>(std::uintptr_t(m_hWnd)), TRTCVideoStreamTypeBig, &param);
+}
+
+void CTeacherPublicModeMainWnd::stopCameraAndShare(bool announce)
+{
+    if (isStudentRole(CGlobalContext::instance()->userRole()))
+        return;
+    selectOption(L"VideoCheck", false, false);
+    selectOption(L"ScreenShareCheck", false, false);
+    if (isLive(m_liveState[CameraByte])) {
+        m_liveState[CameraByte] = std::uint8_t(position(m_liveState[CameraByte]));
+        m_liveState[Flags] |= CameraSet;
+        TRTCCloudCore::instance()->stopLocalPreview();
+        if (announce)
+            m_protocol->sendType822(&m_liveState[Camera]);
+    }
+    if (m_liveState[Flags] & ShareLive) {
+        m_liveState[Flags] &= ~ShareLive;
+        if (announce)
+            m_protocol->sendType823(false);
+    }
+}
+
+void CTeacherPublicModeMainWnd::setMuteLocalMedia(bool mute)
+{
+    if (trtc::ITRTCCloud *cloud = TRTCCloudCore::instance()->cloud()) {
+        cloud->muteLocalAudio(mute);
+        cloud->muteLocalVideo(mute);
+    }
+    CLogger::instance().logf(L"Info : mute local video state = %d", mute ? 1 : 0);
+}
+
+} // namespace tessaly

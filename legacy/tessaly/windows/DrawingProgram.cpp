@@ -1,0 +1,50 @@
+#include "DrawingProgram.h"
+
+#include "common/CLogger.h"
+
+#include "win32/process/Process.h"
+
+namespace tessaly {
+
+DrawingProgram::DrawingProgram(QString name) : m_name(std::move(name)) {}
+
+DrawingProgram::~DrawingProgram()
+{
+    end();
+}
+
+bool DrawingProgram::ensureRunning()
+{
+    if (m_pid)
+        return true;
+    const qint64 self = win32::currentProcessId();
+    for (qint64 pid : win32::findProcessesByName(m_name)) {
+        if (pid != self) {
+            m_pid = pid;
+            m_started = false;
+            return true;
+        }
+    }
+    const QString path = win32::companionProgramPath(m_name + QStringLiteral(".exe"));
+    qint64 pid = 0;
+    if (path.isEmpty() || !win32::startDetached(path, {}, {}, &pid) || !pid) {
+        CLogger::instance().logf(L"Error : drawing program %s not started", m_name.toStdWString().c_str());
+        return false;
+    }
+    m_pid = pid;
+    m_started = true;
+    return true;
+}
+
+void DrawingProgram::end()
+{
+    if (m_pid && m_started) {
+        const DWORD error = win32::terminateProcess(m_pid, m_name);
+        if (error)
+            CLogger::instance().logf(L"Warning : drawing program %lld not ended (%u)", m_pid, unsigned(error));
+    }
+    m_pid = 0;
+    m_started = false;
+}
+
+} // namespace tessaly

@@ -1,0 +1,199 @@
+// The main windows' live state: what the own user puts on the air (2030), the live document the
+// server announces (2080) and a document removed from the class (2081).
+#include "LiveState.h"
+#include "MainWndBase.h"
+
+#include "app/CGlobalContext.h"
+#include "common/CLogger.h"
+#include "common/Utilities.h"
+#include "docs/CDocFileManager.h"
+#include "media/TRTCCloudCore.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstring>
+#include <memory>
+
+namespace tessaly {
+
+using namespace livestate;
+
+namespace {
+std::uint64_t fileIdOf(const Bytes &s)
+{
+    std::uint64_t id = 0;
+    std::memcpy(&id, &s[Document + 2], sizeof id);
+    return id;
+}
+} // namespace
+
+bool MainWndBase::roomPublishes() const
+{
+    const std::uint32_t state = CGlobalContext::instance()->roomState();
+    return state == 2 || state == 5;
+}
+
+void MainWndBase::applyLiveDocument(const std::uint8_t state[11])
+{
+    m_liveState[0] = std::uint8_t((m_liveState[0] | 0x01) & ~0x02);
+    std::memcpy(&m_liveState[Document], state, 11);
+    std::uint8_t &whiteboard = m_liveState[WhiteboardByte];
+    if (isLive(m_liveState[DocumentByte]))
+        whiteboard &= 0x3F;
+    whiteboard = std::uint8_t((whiteboard & 0xC0) | (m_liveState[DocumentByte] & 0x3F));
+}
+
+void MainWndBase::applyLiveWhiteboard(const std::uint8_t state[3])
+{
+    m_liveState[0] = std::uint8_t((m_liveState[0] | 0x02) & ~0x01);
+    std::memcpy(&m_liveState[Whiteboard], state, 3);
+    std::uint8_t &document = m_liveState[DocumentByte];
+    if (isLive(m_liveState[WhiteboardByte]))
+        document &= 0x3F;
+    document = std::uint8_t((document & 0xC0) | (m_liveState[WhiteboardByte] & 0x3F));
+}
+
+void MainWndBase::reannounceContent()
+{
+    const bool shareLive = m_liveState[0] & 0x04;
+    const bool cameraFills = isLive(m_liveState[CameraByte]) && (m_liveState[CameraByte] & 0x3F) == 1;
+    if (shareLive || cameraFills)
+        return;
+    if (isLive(m_liveState[WhiteboardByte]))
+        m_protocol->sendLiveWb(&m_liveState[Whiteboard]);
+    else if (isLive(m_liveState[DocumentByte]))
+        m_protocol->sendLiveDoc(&m_liveState[Document]);
+}
+
+void MainWndBase::onLiveChanged(WPARAM kind, LPARAM lParam)
+{
+    CLogger &log = CLogger::instance();
+    const bool publishing = roomPublishes();
+    const auto &s = m_liveState;
+    switch (kind) {
+    case 1: {
+        std::unique_ptr<std::uint8_t[]> state(reinterpret_cast<std::uint8_t *>(lParam));
+        if (state)
+            applyLiveWhiteboard(state.get());
+        if (publishing) {
+            m_protocol->sendLiveWb(&m_liveState[Whiteboard]);
+            log.logf(L"Infor : Inform Live Changed---WB(live=%d,page=%d,pos=%d)", s[WhiteboardByte] >> 6,
+                     int(pageAt(s, Whiteboard)), s[WhiteboardByte] & 0x3F);
+        }
+        return;
+    }
+    case 2: {
+        std::unique_ptr<std::uint8_t[]> state(reinterpret_cast<std::uint8_t *>(lParam));
+        if (state)
+            applyLiveDocument(state.get());
+        if (pageAt(s, Document) == 0)
+            log.logf(L"Error : What ? Inform live changed, PPT page = %d", 0);
+        if (publishing) {
+            m_protocol->sendLiveDoc(&m_liveState[Document]);
+            log.logf(L"Infor : Inform Live Changed---PPT(live=%d,ID=%I64d,page=%d,pos=%d)", s[DocumentByte] >> 6,
+                     static_cast<long long>(fileIdOf(s)), int(pageAt(s, Document)), s[DocumentByte] & 0x3F);
+        }
+        return;
+    }
+    case 3: {
+        std::unique_ptr<std::uint8_t[]> camera(reinterpret_cast<std::uint8_t *>(lParam));
+        if (camera) {
+            m_liveState[0] |= 0x08;
+            std::memcpy(&m_liveState[Camera], camera.get(), 2);
+        }
+        if (publishing) {
+            m_protocol->sendType822(&m_liveState[Camera]);
+            log.logf(L"Infor : Inform Live Changed---Camera(live=%d,pos=%d)", s[CameraByte] >> 6, s[CameraByte] & 0x3F);
+            if ((s[CameraByte] & 0x3F) != 1 && !isLive(s[CameraByte]) && !(s[0] & 0x04))
+                reannounceContent();
+        }
+        if (isLive(s[CameraByte]))
+            TRTCCloudCore::instance()->selectCamera(CGlobalContext::instance()->cameraId());
+        return;
+    }
+    case 4:
+        if (lParam)
+            m_liveState[0] |= 0x04;
+        else
+            m_liveState[0] &= ~0x04;
+        if (publishing) {
+            m_protocol->sendType823(lParam != 0);
+            log.logf(L"Infor : Inform Live Changed---Screen(live=%d)", lParam ? 1 : 0);
+            if (!lParam)
+                reannounceContent();
+            onOwnShareChanged(lParam != 0);
+        }
+        return;
+    case 5: {
+        if (lParam)
+            m_liveState[0] |= 0x10;
+        else
+            m_liveState[0] &= ~0x10;
+        const std::uint32_t state = CGlobalContext::instance()->roomState();
+        if (publishing)
+            m_protocol->sendType839(lParam != 0);
+        else if (state == 4)
+            m_protocol->sendType839(false);
+        log.logf(L"Infor : Inform Live Changed---MediaFile(RoomState=%d,l_bLive=%d)", int(state), lParam ? 1 : 0);
+        return;
+    }
+    default: return;
+    }
+}
+
+void MainWndBase::onLiveDocument(WPARAM, LPARAM lParam)
+{
+    const auto *record = reinterpret_cast<const LiveDocRecord *>(lParam);
+    if (!record)
+        return;
+    applyLiveDocument(reinterpret_cast<const std::uint8_t *>(record));
+    CLogger::instance().logf(L"Infor : On Live Doc---ID=%I64u,live=%d,page=%d,pos=%d",
+                             static_cast<unsigned long long>(record->documentId), record->state >> 6, int(record->page),
+                             record->state & 0x3F);
+    CDocFileManager::instance().setCurrentPage(record->documentId, record->page);
+}
+
+void MainWndBase::onDocumentChanged(WPARAM wParam, LPARAM lParam)
+{
+    const auto *record = reinterpret_cast<const DocRemoveRecord *>(lParam);
+    if (!record || (!record->documentId && !record->argument))
+        return;
+    // Only the document's owner, the server, a teacher or the assistant may remove it.
+    const auto sender = std::uint32_t(wParam);
+    CDocFileManager &documents = CDocFileManager::instance();
+    DocFileInfo info;
+    if (!documents.queryFile(record->documentId, record->argument, info))
+        return;
+    if (sender != info.owner && !acceptCommand(m_members, sender, WM_USER_DOC_REMOVE))
+        return;
+    documents.cancelTransfer(info.fileId, info.cookie, m_hWnd, 4112, 15000);
+    documents.removeFile(info);
+    removeDocumentFiles(info);
+}
+
+void MainWndBase::removeDocumentFiles(const DocFileInfo &info)
+{
+    if (info.state != 7 && info.state != CDocFileManager::kUnpacked)
+        return;
+    // Exactly this document's package and unpacked folder: names are matched whole, so removing
+    // document 12 never touches the files of document 123.
+    const QString folder = info.folder.IsEmpty() ? QString::fromStdWString(getAppDataDir()) + "DownloadFiles"
+                                                 : info.folder.toQString();
+    const QString id = QString::number(info.fileId);
+    QDir dir(folder);
+    const QFileInfo package(dir.filePath(id));
+    if (package.isFile())
+        QFile::remove(package.filePath());
+    else if (package.isDir())
+        for (const QFileInfo &file : QDir(package.filePath()).entryInfoList(QDir::Files | QDir::Hidden))
+            QFile::remove(file.filePath());
+    if (info.state == CDocFileManager::kUnpacked) {
+        QDir unpacked(dir.filePath(id + "_p"));
+        if (unpacked.exists() && !unpacked.removeRecursively())
+            CLogger::instance().logf(L"Error : remove document folder failed, file id = %I64u",
+                                     static_cast<unsigned long long>(info.fileId));
+    }
+}
+
+} // namespace tessaly

@@ -1,0 +1,328 @@
+// The classic window's own screen share offscreen on its skin: the picker's choice, the compact
+// strip at the screen's right edge and back, the drawing program ("ZuruZodi", the stub copied
+// beside the test in a private program folder) started and ended only when this client started it; devices and volumes; and
+// a screenshot of the window written and read back. Only one test uses the drawing program: its
+// copies are found by name among all of this user's processes.
+#include "MainWndTestSupport.h"
+#include "ProgramFolder.h"
+
+#include "media/TRTCCloudCore.h"
+#include "media/engine/MediaEngine.h"
+
+#include "duilib/UICommonControls.h"
+#include "duilib/UIContainer.h"
+#include "duilib/WinImplBase.h"
+#include "win32/msg/Messages.h"
+#include "win32/msg/WindowState.h"
+#include "win32/process/Process.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QRegularExpression>
+#include <QScreen>
+
+#include <string>
+
+using namespace tessaly;
+using namespace mainwndtest;
+
+namespace {
+
+bool running(qint64 pid)
+{
+    return pid > 0 && win32::waitForProcess(pid, 0) == WAIT_TIMEOUT;
+}
+
+class CMainWndShareTest : public MainWndFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWndFixture::SetUp();
+        CGlobalContext *context = CGlobalContext::instance();
+        context->userInfo().role = 3;
+        context->userInfo().screenName = L"teacher";
+        context->setRoomState(2);
+        win32::MoveWindow(window_->GetHWND(), 100, 50, 1280, 720, TRUE);
+        duitest::layout(*window_);
+        window_->setScreenArea(RECT{0, 0, 1920, 1080});
+    }
+    // Ticks "ScreenShareCheck" and answers the picker with the first entry whose name matches, or
+    // closes it.
+    void share(const std::function<bool(const QString &)> &pick)
+    {
+        duitest::answerNextModal([&](DuiLib::CWindowWnd *w) {
+            auto *picker = dynamic_cast<DuiLib::WindowImplBase *>(w);
+            ASSERT_NE(picker, nullptr);
+            duitest::layout(*w);
+            auto *body = static_cast<DuiLib::CContainerUI *>(picker->paintManager().FindControl(L"layoutBody"));
+            for (int i = 0; body && pick && i < body->GetCount(); ++i) {
+                auto *entry = static_cast<DuiLib::CContainerUI *>(body->GetItemAt(i));
+                auto *nameBox = static_cast<DuiLib::CContainerUI *>(entry->GetItemAt(1));
+                if (pick(nameBox->GetItemAt(1)->GetText().toQString())) {
+                    picker->paintManager().SendNotify(entry->GetItemAt(2), L"selectchanged");
+                    duitest::click(w->GetHWND(), picker->paintManager(), QStringLiteral("btnConfirm"));
+                    return;
+                }
+            }
+            duitest::click(w->GetHWND(), picker->paintManager(), QStringLiteral("closebtn"));
+        });
+        check(L"ScreenShareCheck")->Selected(true);
+    }
+    DuiLib::COptionUI *check(const wchar_t *name) { return option(name); }
+    RECT rect() const
+    {
+        RECT r{};
+        ::GetWindowRect(window_->GetHWND(), &r);
+        return r;
+    }
+};
+
+// The drawing program beside the test: the stub under its name, in a private program folder.
+qortest::ProgramFolderContents drawingProgramFolder()
+{
+    return {{"ZuruZodi"}, {"Skin", "Language"}, {}};
+}
+
+} // namespace
+
+TEST_F(CMainWndShareTest, AScreenShareMakesTheStripRunsTheDrawingProgramAndEndsOnlyItsOwnCopy)
+{
+    if (!qortest::runInProgramFolder(drawingProgramFolder()))
+        return;
+    // The stub idles as a drawing program does instead of recording its arguments.
+    qunsetenv("QOR_TOVRIN_STUB_ARGS");
+    const QString stub = QCoreApplication::applicationDirPath() + "/ZuruZodi";
+    const RECT before = rect();
+
+    share([](const QString &name) { return name.startsWith(QStringLiteral("显示器-")); });
+    EXPECT_TRUE(check(L"ScreenShareCheck")->IsSelected());
+    ASSERT_TRUE(window_->compactMode()) << logText().toStdString();
+    const RECT strip = rect();
+    EXPECT_EQ(strip.right - strip.left, 260);
+    EXPECT_EQ(strip.bottom - strip.top, 720);
+    EXPECT_EQ(strip.right, 1920);
+    EXPECT_EQ(strip.top, 180);
+    EXPECT_TRUE(window_->liveState()[0] & 0x04);
+    EXPECT_TRUE(window_->shareViewText().toQString().startsWith(QStringLiteral("正在共享显示器-")));
+    // The strip's restore button brings the frame back with "smallwindowbtn", which shrinks it again.
+    window_->paintManager().SendNotify(window_->paintManager().FindControl(L"restorewindowbtn"), L"click");
+    EXPECT_FALSE(window_->compactMode());
+    EXPECT_EQ(rect().left, before.left);
+    EXPECT_TRUE(window_->paintManager().FindControl(L"smallwindowbtn")->IsVisible());
+    window_->paintManager().SendNotify(window_->paintManager().FindControl(L"smallwindowbtn"), L"click");
+    EXPECT_TRUE(window_->compactMode());
+    EXPECT_EQ(rect().right, 1920);
+    // The monitor beside the strip makes it wide; hiding it narrows it again.
+    window_->paintManager().SendNotify(window_->paintManager().FindControl(L"ShowStudentMonitorBtn"), L"click");
+    EXPECT_EQ(rect().right - rect().left, 426);
+    EXPECT_EQ(rect().right, 1920);
+    window_->paintManager().SendNotify(window_->paintManager().FindControl(L"HideStudentMonitorBtn"), L"click");
+    EXPECT_EQ(rect().right - rect().left, 260);
+    const qint64 started = window_->drawingProgram().processId();
+    EXPECT_TRUE(window_->drawingProgram().startedHere());
+    EXPECT_TRUE(running(started));
+
+    check(L"ScreenShareCheck")->Selected(false);
+    EXPECT_FALSE(window_->compactMode());
+    EXPECT_EQ(rect().left, before.left);
+    EXPECT_EQ(rect().right - rect().left, before.right - before.left);
+    EXPECT_FALSE(window_->liveState()[0] & 0x04);
+    EXPECT_EQ(win32::waitForProcess(started, 5000), DWORD(WAIT_OBJECT_0)) << "the copy this client started ended";
+    EXPECT_EQ(window_->drawingProgram().processId(), 0);
+
+    // A copy started outside is used and left running.
+    qint64 outside = 0;
+    ASSERT_TRUE(win32::startDetached(stub, {}, {}, &outside));
+    ASSERT_TRUE(running(outside));
+    share([](const QString &name) { return name.startsWith(QStringLiteral("显示器-")); });
+    EXPECT_EQ(window_->drawingProgram().processId(), outside);
+    EXPECT_FALSE(window_->drawingProgram().startedHere());
+    check(L"ScreenShareCheck")->Selected(false);
+    EXPECT_TRUE(running(outside));
+    EXPECT_EQ(win32::terminateProcess(outside, QStringLiteral("ZuruZodi")), DWORD(0));
+    win32::waitForProcess(outside, 5000);
+
+    // A window gets no drawing program over it, and still the narrow strip.
+    QString chosen;
+    share([&](const QString &name) {
+        if (name.startsWith(QStringLiteral("显示器-")))
+            return false;
+        chosen = name;
+        return true;
+    });
+    ASSERT_FALSE(chosen.isEmpty()) << "a window among the share sources";
+    EXPECT_TRUE(window_->compactMode());
+    EXPECT_EQ(rect().right - rect().left, 260);
+    EXPECT_EQ(window_->drawingProgram().processId(), 0);
+    EXPECT_TRUE(win32::findProcessesByName(QStringLiteral("ZuruZodi")).isEmpty());
+    EXPECT_EQ(window_->shareViewText(), CString(QStringLiteral("正在共享") + chosen));
+    check(L"ScreenShareCheck")->Selected(false);
+}
+
+TEST_F(CMainWndShareTest, AMaximisedWindowIsRestoredForTheStripAndComesBackRestored)
+{
+    const RECT normal = rect();
+    win32::ShowWindow(window_->GetHWND(), SW_MAXIMIZE);
+    duitest::settle();
+    ASSERT_TRUE(::IsZoomed(window_->GetHWND()));
+    // A window source: screens bring the drawing program, which one test alone uses.
+    share([](const QString &name) { return !name.startsWith(QStringLiteral("显示器-")); });
+    ASSERT_TRUE(window_->compactMode());
+    EXPECT_FALSE(::IsZoomed(window_->GetHWND()));
+    EXPECT_EQ(rect().right - rect().left, 260);
+    check(L"ScreenShareCheck")->Selected(false);
+    EXPECT_FALSE(window_->compactMode());
+    EXPECT_FALSE(::IsZoomed(window_->GetHWND()));
+    EXPECT_EQ(rect().left, normal.left);
+    EXPECT_EQ(rect().top, normal.top);
+    EXPECT_EQ(rect().right - rect().left, normal.right - normal.left);
+}
+
+TEST_F(CMainWndShareTest, ACoveredShareShowsItsBox)
+{
+    // A window source: screens bring the drawing program, which one test alone uses.
+    share([](const QString &name) { return !name.startsWith(QStringLiteral("显示器-")); });
+    ASSERT_TRUE(window_->compactMode());
+    QString caption;
+    duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
+        caption = QStringLiteral("shown");
+        box->Close(IDOK);
+    });
+    const int start = logText().size();
+    ::SendMessageW(window_->GetHWND(), 1094, 0, 0);
+    EXPECT_EQ(caption, QStringLiteral("shown"));
+    EXPECT_TRUE(logText().mid(start).contains(QStringLiteral("Infor : message box 警告: 屏幕分享的窗口被遮挡或者关掉了")));
+    check(L"ScreenShareCheck")->Selected(false);
+    EXPECT_FALSE(window_->compactMode());
+}
+
+TEST_F(CMainWndShareTest, TheCameraWithoutACameraUnticksItsBoxWithTheTooltipAndNotice6)
+{
+    std::vector<std::pair<std::string, std::string>> removed;
+    for (const MediaDeviceInfo &d : TRTCCloudCore::instance()->cameraDevices()) {
+        removed.emplace_back(d.id.toQString().toStdString(), d.name.toQString().toStdString());
+        mediaengine::Control::removeDevice(mediaengine::DeviceKind::Camera, removed.back().first);
+    }
+    const int start = logText().size();
+    check(L"VideoCheck")->Selected(true);
+    for (const auto &[id, name] : removed)
+        mediaengine::Control::addDevice(mediaengine::DeviceKind::Camera, id, name);
+    EXPECT_FALSE(check(L"VideoCheck")->IsSelected());
+    EXPECT_FALSE(check(L"VideoCheck")->GetToolTip().IsEmpty());
+    EXPECT_TRUE(logText().mid(start).contains("Infor : notice 6"));
+}
+
+TEST_F(CMainWndShareTest, InPublishModeTheCameraAndTheShareExcludeEachOther)
+{
+    CGlobalContext::instance()->roomInfo().publishMode = 1;
+    check(L"VideoCheck")->Selected(true);
+    ASSERT_TRUE(check(L"VideoCheck")->IsSelected());
+    share([](const QString &name) { return name.startsWith(QStringLiteral("显示器-")); });
+    EXPECT_TRUE(window_->compactMode());
+    EXPECT_FALSE(check(L"VideoCheck")->IsSelected()) << "the camera went off for the share";
+
+    check(L"VideoCheck")->Selected(true);
+    EXPECT_TRUE(check(L"VideoCheck")->IsSelected());
+    EXPECT_FALSE(check(L"ScreenShareCheck")->IsSelected()) << "the share went off for the camera";
+    EXPECT_FALSE(window_->compactMode());
+    EXPECT_FALSE(window_->liveState()[0] & 0x04);
+}
+
+TEST_F(CMainWndShareTest, VolumesAndSettingsReachTheEngineAndFollowTheFunctionBar)
+{
+    TRTCCloudCore *core = TRTCCloudCore::instance();
+    auto *bar = window_->paintManager().FindControl(L"LecTeacherFunctionBar");
+    auto *mic = static_cast<DuiLib::COptionUI *>(window_->paintManager().FindSubControlByName(bar, L"MicCheck"));
+    auto *speaker = static_cast<DuiLib::COptionUI *>(window_->paintManager().FindSubControlByName(bar, L"SpeakerCheck"));
+    // 2044: stored, and set in the engine while the class runs (room state 2).
+    ::SendMessageW(window_->GetHWND(), 2044, 2, 64);
+    ::SendMessageW(window_->GetHWND(), 2044, 1, 70);
+    EXPECT_EQ(window_->micVolume(), 64u);
+    EXPECT_EQ(window_->speakerVolume(), 70u);
+    EXPECT_EQ(core->micVolume(), 64u);
+    EXPECT_EQ(core->speakerVolume(), 70u);
+    CGlobalContext::instance()->setRoomState(4);
+    ::SendMessageW(window_->GetHWND(), 2044, 2, 30);
+    EXPECT_EQ(window_->micVolume(), 30u);
+    EXPECT_EQ(core->micVolume(), 64u) << "not set outside a running class";
+
+    // 2045 ticks the own role's boxes.
+    ::SendMessageW(window_->GetHWND(), 2045, 1, 1);
+    EXPECT_TRUE(speaker->IsSelected());
+    ::SendMessageW(window_->GetHWND(), 2045, 1, 0);
+    EXPECT_FALSE(speaker->IsSelected());
+
+    // 2032: the stored devices chosen; the volume follows the box (0 while unticked).
+    const std::vector<MediaDeviceInfo> mics = core->micDevices();
+    ASSERT_FALSE(mics.empty());
+    OptionInfo options = CGlobalContext::instance()->options();
+    options.mic_id = mics.back().name;
+    CGlobalContext::instance()->setOptions(options);
+    mic->Selected(false, false);
+    ::SendMessageW(window_->GetHWND(), 2032, 2, 0);
+    EXPECT_EQ(core->micVolume(), 0u);
+    EXPECT_TRUE(window_->flags() & 0x0800);
+    bool chosen = false;
+    for (const MediaDeviceInfo &d : core->micDevices())
+        chosen = chosen || (d.selected && d.name == mics.back().name);
+    EXPECT_TRUE(chosen);
+    mic->Selected(true, false);
+    ::SendMessageW(window_->GetHWND(), 2032, 2, 0);
+    EXPECT_EQ(core->micVolume(), 30u);
+    ::SendMessageW(window_->GetHWND(), 2032, 5, 7);
+    EXPECT_EQ(CGlobalContext::instance()->options().skin_smooth, 7);
+}
+
+TEST_F(CMainWndShareTest, ABadNetworkIsReportedForTheOwnUserAtMostOnceAMinute)
+{
+    const int start = logText().size();
+    auto quality = [&](const char *user, int value) {
+        ::SendMessageW(window_->GetHWND(), 1084, WPARAM(new std::string(user)), value);
+    };
+    quality("1001", 4);  // not bad enough
+    quality("2002", 6);  // somebody else
+    quality("10x1", 6);  // no user id
+    EXPECT_EQ(logText().mid(start).count("Net quality is so bad"), 0);
+    quality("1001", 5);
+    quality("1001", 6);
+    EXPECT_EQ(logText().mid(start).count("Net quality is so bad"), 1);
+}
+
+TEST_F(CMainWndShareTest, ACancelledPickerAnnouncesTheShareEndedAndUnticksTheBox)
+{
+    const int start = logText().size();
+    share({});
+    EXPECT_FALSE(check(L"ScreenShareCheck")->IsSelected());
+    EXPECT_FALSE(window_->compactMode());
+    const QString log = logText().mid(start);
+    const int on = log.indexOf("Infor : InformLiveChanged(4, 1)");
+    EXPECT_GE(on, 0);
+    EXPECT_GT(log.indexOf("Infor : InformLiveChanged(4, 0)"), on);
+}
+
+TEST_F(CMainWndShareTest, AScreenshotOfTheWindowIsWrittenToTheCaptureFolderAndReadsBack)
+{
+    QTemporaryDir dir;
+    OptionInfo options = CGlobalContext::instance()->options();
+    options.capturepath = CString(dir.path() + "/shots");
+    CGlobalContext::instance()->setOptions(options);
+    window_->paintManager().SendNotify(window_->paintManager().FindControl(L"CaptureBtn"), L"click");
+    const QString path = window_->lastScreenshot();
+    ASSERT_FALSE(path.isEmpty()) << "the offscreen screen grabs the window";
+    EXPECT_TRUE(path.startsWith(dir.path() + "/shots/"));
+    EXPECT_TRUE(QFileInfo(path).fileName().contains(QRegularExpression("^\\d{14}\\.bmp$")));
+    QImage back(path, "BMP");
+    ASSERT_FALSE(back.isNull());
+    // The window's rectangle, clipped to the screen.
+    const RECT r = rect();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect expected = QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1)).intersected(screen);
+    EXPECT_EQ(back.size(), expected.size()) << screen.width() << "x" << screen.height();
+    // The capture tip shows the folder as its link.
+    const HWND tip = win32::FindWindow(QStringLiteral("__tqv3TQCaptureWndTIP__"), QString());
+    ASSERT_NE(tip, HWND(0));
+    EXPECT_TRUE(::IsWindowVisible(tip));
+    EXPECT_TRUE(logText().contains(QStringLiteral("Infor : capture tip: 截图已保存到 ") + dir.path() + "/shots/"));
+}

@@ -1,0 +1,302 @@
+// The classic window's stage against the scripted classroom server: applications answered, the
+// floor taken by the answer mode, a full stage, the camera check, a second sharer, and which sub
+// streams may fill the share view. Role changes reach the window as the server relays them.
+#include "MainWndTestSupport.h"
+
+#include "controls/CTQMenuComboUI.h"
+#include "media/TRTCCloudCore.h"
+#include "media/engine/MediaEngine.h"
+
+#include "duilib/UICommonControls.h"
+#include "duilib/UIContainer.h"
+#include "duilib/WinImplBase.h"
+
+#include <string>
+
+using namespace tessaly;
+using namespace mainwndtest;
+
+namespace {
+
+constexpr std::uint32_t Invented = 900000; // the server's invented members: 900000 + i, role 1
+
+// A role change payload as clients send it (no names).
+QString rolePayload(std::uint32_t userId, int role)
+{
+    QByteArray b(9, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[i] = char((userId >> (8 * i)) & 0xFF);
+    b[4] = 21;
+    b[6] = char(role);
+    b[7] = 1;
+    b[8] = 1;
+    return QString::fromLatin1(b.toHex());
+}
+
+class CMainWndSpeakersTest : public CMainWndRoomTest
+{
+protected:
+    void SetUp() override
+    {
+        CMainWndRoomTest::SetUp();
+        logStart_ = logText().size();
+    }
+    void TearDown() override
+    {
+        CMainWndRoomTest::TearDown();
+        for (const Removed &d : removed_)
+            mediaengine::Control::addDevice(d.kind, d.id, d.name);
+    }
+    // Joins as the user with the role the server grants, in room state 2, with invented members.
+    void join(std::uint32_t userId, int role, int members)
+    {
+        script({{"action", "join"}, {"role", role}, {"roomState", 2}});
+        script({{"action", "members"}, {"extra", members}});
+        ASSERT_TRUE(start(userId, 1));
+        ASSERT_TRUE(waitFor([&] {
+            return (window_->flags() & CMainWnd::JoinedFlag) && window_->members().present().size() == size_t(members + 1);
+        }));
+        self_ = userId;
+    }
+    // How the own user answers the floor: 0 ask, 1 sound, 2 video.
+    void answerMode(int index)
+    {
+        LanguageFile language({{901, QStringLiteral("最多%d人")}});
+        static_cast<CTQMenuComboUI *>(find<DuiLib::CControlUI>(L"AutoAnswerCombo"))->SelectItem(index, true);
+        ASSERT_EQ(window_->speakMode(), index);
+    }
+    void script(const QJsonObject &action) { ASSERT_TRUE(server_.control(action).value("ok").toBool()); }
+    // A role change as the server delivers it from the sender.
+    void roleChange(std::uint32_t userId, int role, std::uint32_t sender)
+    {
+        script({{"action", "send"}, {"user", int(self_)}, {"type", 810}, {"sender", int(sender)},
+                {"payload", rolePayload(userId, role)}});
+    }
+    // The roles this client sent for the user, in order.
+    std::vector<int> sentRoles(std::uint32_t userId)
+    {
+        std::vector<int> roles;
+        const QJsonArray events = server_.state().value("events").toArray();
+        for (const QJsonValue &e : events) {
+            const QJsonObject o = e.toObject();
+            const QByteArray payload = QByteArray::fromHex(o.value("payload").toString().toLatin1());
+            if (o.value("type").toInt() != 810 || std::uint32_t(o.value("user").toInt()) != self_ || payload.size() < 7)
+                continue;
+            std::uint32_t id = 0;
+            for (int i = 0; i < 4; ++i)
+                id |= std::uint32_t(std::uint8_t(payload[i])) << (8 * i);
+            if (id == userId)
+                roles.push_back(std::uint8_t(payload[6]));
+        }
+        return roles;
+    }
+    int memberRole(std::uint32_t userId) const
+    {
+        const UserInfo *u = window_->members().find(userId);
+        return u ? u->role : -1;
+    }
+    std::vector<std::uint32_t> stage() const
+    {
+        std::vector<std::uint32_t> ids;
+        for (const UserInfo &u : window_->speakers().list())
+            ids.push_back(u.userId);
+        return ids;
+    }
+    template <typename T>
+    T *find(const wchar_t *name)
+    {
+        return dynamic_cast<T *>(window_->paintManager().FindControl(name));
+    }
+    QString newLog() const { return logText().mid(logStart_); }
+    // Taken away until the test ends.
+    void removeDevices(mediaengine::DeviceKind kind, const std::vector<MediaDeviceInfo> &devices)
+    {
+        for (const MediaDeviceInfo &d : devices) {
+            removed_.push_back({kind, d.id.toQString().toStdString(), d.name.toQString().toStdString()});
+            mediaengine::Control::removeDevice(kind, removed_.back().id);
+        }
+    }
+
+    std::uint32_t self_ = 0;
+    int logStart_ = 0;
+    struct Removed
+    {
+        mediaengine::DeviceKind kind;
+        std::string id;
+        std::string name;
+    };
+    std::vector<Removed> removed_;
+};
+
+} // namespace
+
+TEST_F(CMainWndSpeakersTest, TeacherAnswersApplicationsAndAFullStageEndsItsOldestSpeaker)
+{
+    join(1001, 3, 6);
+    // Without automatic allowing an application is a chat line.
+    roleChange(Invented + 0, 130, Invented + 0);
+    ASSERT_TRUE(waitFor([&] { return memberRole(Invented + 0) == 130; }));
+    EXPECT_TRUE(newLog().contains(QStringLiteral("Infor : system line: 成员0"))) << newLog().toStdString();
+    EXPECT_TRUE(sentRoles(Invented + 0).empty());
+
+    // Another student cannot put one on the stage.
+    roleChange(Invented + 0, 132, Invented + 1);
+    ASSERT_TRUE(waitFor([&] { return newLog().contains("Warning : message 2093 from sender 900001 dropped"); }));
+    EXPECT_EQ(memberRole(Invented + 0), 130);
+    EXPECT_TRUE(window_->speakers().empty());
+
+    find<DuiLib::CCheckBoxUI>(L"AutoAiiowSpeakCheck")->SetCheck(true, false);
+    // Six students apply and speak with video; the floor is given at once, the stage keeps five.
+    for (std::uint32_t i = 0; i < 6; ++i) {
+        const std::uint32_t id = Invented + i;
+        roleChange(id, 130, id);
+        ASSERT_TRUE(waitFor([&] { return memberRole(id) == 131; })) << "student " << i << " granted";
+        roleChange(id, 132, id);
+        ASSERT_TRUE(waitFor([&] { return memberRole(id) == 132; }));
+    }
+    EXPECT_EQ(sentRoles(Invented + 1), (std::vector<int>{131}));
+    ASSERT_TRUE(waitFor([&] { return memberRole(Invented + 0) == 1; })) << "the oldest speaker sent back";
+    EXPECT_EQ(sentRoles(Invented + 0), (std::vector<int>{131, 1}));
+    EXPECT_EQ(stage(), (std::vector<std::uint32_t>{Invented + 1, Invented + 2, Invented + 3, Invented + 4, Invented + 5}));
+
+    // The monitor shows one tile per speaker in stage order; the limit combo waits for an empty stage.
+    ASSERT_NE(window_->studentMonitor(), nullptr);
+    ASSERT_EQ(window_->studentMonitor()->tiles().size(), 5u);
+    EXPECT_EQ(window_->studentMonitor()->tiles()[0].user.userId, Invented + 1);
+    EXPECT_TRUE(window_->studentMonitor()->visible());
+    EXPECT_FALSE(find<DuiLib::CControlUI>(L"MaxSpeakerNumCombo")->IsEnabled());
+
+    // The floating window enlarges one speaker; hiding the monitor keeps his remote view.
+    ::SendMessageW(window_->GetHWND(), 2065, 1, LPARAM(Invented + 2));
+    ::SendMessageW(window_->GetHWND(), 2065, 1, LPARAM(Invented + 3));
+    ::SendMessageW(window_->GetHWND(), 2066, 0, LPARAM(Invented + 2));
+    EXPECT_EQ(window_->floatVideoUser(), Invented + 2);
+    ::SendMessageW(window_->GetHWND(), 2066, 0, LPARAM(4242)); // not a speaker
+    EXPECT_EQ(window_->floatVideoUser(), Invented + 2);
+    window_->paintManager().SendNotify(find<DuiLib::CControlUI>(L"HideStudentMonitorBtn"), L"click");
+    EXPECT_FALSE(window_->studentMonitor()->visible());
+    EXPECT_TRUE(window_->studentMonitor()->tiles()[1].remoteView) << "the enlarged speaker keeps playing";
+    EXPECT_FALSE(window_->studentMonitor()->tiles()[2].remoteView);
+
+    // Ending every speech empties the stage, hides the monitor and frees the combo.
+    for (std::uint32_t i = 1; i < 6; ++i)
+        roleChange(Invented + i, 1, 1001);
+    ASSERT_TRUE(waitFor([&] { return window_->speakers().empty(); }));
+    EXPECT_EQ(window_->floatVideoUser(), 0u) << "the enlarged speaker left the stage";
+    EXPECT_TRUE(window_->studentMonitor()->tiles().empty());
+    EXPECT_TRUE(find<DuiLib::CControlUI>(L"MaxSpeakerNumCombo")->IsEnabled());
+}
+
+TEST_F(CMainWndSpeakersTest, StudentTakesTheFloorByHisAnswerModeAndWithoutCameraGivesItBack)
+{
+    join(1002, 1, 1);
+    answerMode(2); // video
+    // The microphone box is ticked already and no microphone is there: notice 17.
+    auto *bar = find<DuiLib::CControlUI>(L"LecstudentFunctionBar");
+    static_cast<DuiLib::COptionUI *>(window_->paintManager().FindSubControlByName(bar, L"MicCheck"))->Selected(true, false);
+    removeDevices(mediaengine::DeviceKind::Microphone, TRTCCloudCore::instance()->micDevices());
+    int boxes = 0;
+    duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
+        ++boxes;
+        box->Close(IDOK);
+    });
+    roleChange(1002, 131, 0);
+    ASSERT_TRUE(waitFor([&] { return CGlobalContext::instance()->userRole() == 132; })) << newLog().toStdString();
+    ASSERT_TRUE(waitFor([&] { return boxes == 1; })) << "the notice's box";
+    EXPECT_EQ(sentRoles(1002), (std::vector<int>{132}));
+    EXPECT_TRUE(find<DuiLib::COptionUI>(L"ApplySpeakCheck")->IsSelected());
+    EXPECT_EQ(stage(), (std::vector<std::uint32_t>{1002}));
+    EXPECT_TRUE(newLog().contains("Infor : notice 17"));
+
+    // Video to sound only and back keep his place on the stage.
+    roleChange(1002, 2, 0);
+    ASSERT_TRUE(waitFor([&] { return CGlobalContext::instance()->userRole() == 2; }));
+    EXPECT_EQ(window_->speakers().find(1002)->role, 2);
+
+    // The teacher ends the speech: off the stage, the box unticked.
+    roleChange(1002, 1, 0);
+    ASSERT_TRUE(waitFor([&] { return CGlobalContext::instance()->userRole() == 1; }));
+    EXPECT_FALSE(window_->compactMode()) << "his own share ended";
+    EXPECT_FALSE(window_->liveState()[0] & 0x04);
+    EXPECT_TRUE(window_->speakers().empty());
+    EXPECT_FALSE(find<DuiLib::COptionUI>(L"ApplySpeakCheck")->IsSelected());
+
+    // Choosing video without a camera sends role 1 and notice 19.
+    removeDevices(mediaengine::DeviceKind::Camera, TRTCCloudCore::instance()->cameraDevices());
+    duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
+        ++boxes;
+        box->Close(IDOK);
+    });
+    ::SendMessageW(window_->GetHWND(), 2029, 4, LPARAM(1002));
+    ASSERT_TRUE(waitFor([&] { return sentRoles(1002).size() == 2; }));
+    ASSERT_TRUE(waitFor([&] { return boxes == 2; })) << "the notice's box";
+    EXPECT_EQ(sentRoles(1002).back(), 1);
+    EXPECT_TRUE(newLog().contains("Infor : notice 19"));
+    // A choice for somebody who is no member is dropped.
+    ::SendMessageW(window_->GetHWND(), 2029, 7, LPARAM(4242));
+    EXPECT_TRUE(sentRoles(4242).empty());
+}
+
+TEST_F(CMainWndSpeakersTest, ASecondSharerEndsTheFirstAndOnlyTheShownSharerFillsTheShareView)
+{
+    join(1003, 1, 2);
+    // Answer mode "ask": the chooser comes up and the student picks his screen; given role 133,
+    // the share picker comes up and he shares a window (a screen would bring the drawing
+    // program, which only the share test uses).
+    bool asked = false;
+    bool picked = false;
+    duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
+        auto *chooser = dynamic_cast<DuiLib::WindowImplBase *>(box);
+        ASSERT_NE(chooser, nullptr);
+        duitest::answerNextModal([&](DuiLib::CWindowWnd *w) {
+            auto *picker = dynamic_cast<DuiLib::WindowImplBase *>(w);
+            ASSERT_NE(picker, nullptr);
+            duitest::layout(*w);
+            auto *body = static_cast<DuiLib::CContainerUI *>(picker->paintManager().FindControl(L"layoutBody"));
+            for (int i = 0; body && i < body->GetCount(); ++i) {
+                auto *entry = static_cast<DuiLib::CContainerUI *>(body->GetItemAt(i));
+                auto *nameBox = static_cast<DuiLib::CContainerUI *>(entry->GetItemAt(1));
+                if (!nameBox->GetItemAt(1)->GetText().toQString().startsWith(QStringLiteral("显示器-"))) {
+                    picker->paintManager().SendNotify(entry->GetItemAt(2), L"selectchanged");
+                    break;
+                }
+            }
+            picked = duitest::click(w->GetHWND(), picker->paintManager(), QStringLiteral("btnConfirm"));
+        });
+        asked = duitest::click(box->GetHWND(), chooser->paintManager(), QStringLiteral("ScreenShareBtn"));
+    });
+    roleChange(1003, 131, 0);
+    ASSERT_TRUE(waitFor([&] { return window_->screenSharerId() == 1003; })) << newLog().toStdString();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(sentRoles(1003), (std::vector<int>{133}));
+    EXPECT_EQ(CGlobalContext::instance()->userRole(), 133);
+    ASSERT_TRUE(waitFor([&] { return window_->compactMode(); })) << "his own share runs";
+    EXPECT_TRUE(picked);
+    EXPECT_TRUE(window_->liveState()[0] & 0x04);
+    EXPECT_EQ(window_->drawingProgram().processId(), 0);
+
+    // Another student is given the floor and shares: the own client gives its floor back.
+    roleChange(Invented + 0, 131, 0);
+    roleChange(Invented + 0, 133, 0);
+    ASSERT_TRUE(waitFor([&] { return window_->screenSharerId() == Invented + 0; }));
+    ASSERT_TRUE(waitFor([&] { return sentRoles(1003) == (std::vector<int>{133, 1}); })) << newLog().toStdString();
+    ASSERT_TRUE(waitFor([&] { return CGlobalContext::instance()->userRole() == 1; }));
+    EXPECT_FALSE(window_->compactMode()) << "his own share ended";
+    EXPECT_FALSE(window_->liveState()[0] & 0x04);
+
+    // 1074: a member who is neither the sharer nor running the class cannot take the share view.
+    ::SendMessageW(window_->GetHWND(), WM_USER_TRTC_USER_SUBSTREAM, WPARAM(new std::string("900001")), 1);
+    EXPECT_EQ(window_->shareViewUser(), Invented + 0);
+    EXPECT_TRUE(newLog().contains("Warning : sub stream of user 900001 is not the shown share, dropped"));
+    ::SendMessageW(window_->GetHWND(), WM_USER_TRTC_USER_SUBSTREAM, WPARAM(new std::string("x1")), 1);
+    EXPECT_TRUE(newLog().contains("Warning : sub stream of user \"x1\" dropped"));
+    ::SendMessageW(window_->GetHWND(), WM_USER_TRTC_USER_SUBSTREAM, WPARAM(new std::string("900000")), 0);
+    EXPECT_EQ(window_->shareViewUser(), 0u);
+    ::SendMessageW(window_->GetHWND(), WM_USER_TRTC_USER_SUBSTREAM, WPARAM(new std::string("900000")), 1);
+    EXPECT_EQ(window_->shareViewUser(), Invented + 0);
+
+    // The sharer's speech ends: his view and the sharer go.
+    roleChange(Invented + 0, 1, 0);
+    ASSERT_TRUE(waitFor([&] { return window_->screenSharerId() == 0; }));
+    EXPECT_EQ(window_->shareViewUser(), 0u);
+}
