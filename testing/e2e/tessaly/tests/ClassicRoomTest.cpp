@@ -131,3 +131,26 @@ TEST_F(ClassicRoomTest, ATeacherAndAStudentPassTheLoginWindowJoinAndListEachOthe
     EXPECT_TRUE(teacher.running());
     EXPECT_TRUE(student.running());
 }
+
+TEST_F(ClassicRoomTest, ABadCommandLineKeepsTheClientAtTheLoginWindow)
+{
+    const QString unknownRole = QStringLiteral("Rodaduri://") +
+        QString::fromLatin1(QByteArray("roomid=5001&userid=2003&username=u&roletype=9").toBase64());
+    const struct { const char *name; QString argument; } cases[] = {
+        {"unknown role", unknownRole},
+        {"no prefix", QStringLiteral("roomid=5001&userid=2003")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TessalyClient client(QStringLiteral("bad"));
+        client.configure(server_.gatePort());
+        client.start(c.argument, QString(), webEnvironment_);
+        ASSERT_TRUE(client.waitLogged(QStringLiteral("Error : start-up command line refused ("), kWait))
+            << client.log().toStdString();
+        EXPECT_TRUE(client.waitFor([&] { return client.state().value("login").toBool(); }));
+        const QJsonObject s = client.state();
+        EXPECT_FALSE(s.value("main").toBool()) << "the class window stays hidden";
+        EXPECT_FALSE(s.value("joined").toBool());
+        EXPECT_TRUE(client.running()) << "the client stays";
+    }
+}
