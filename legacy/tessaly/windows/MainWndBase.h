@@ -19,6 +19,8 @@
 
 namespace tessaly {
 
+class CLoginWnd;
+
 class CHttpRequestTask;
 struct DocFileInfo;
 struct JoinReply;
@@ -75,6 +77,10 @@ public:
     const CString &userSig() const { return m_userSig; }
     // Users who left within the last minute.
     const TimedIdList &leftUsers() const { return m_leftUsers; }
+    // The login window while it is open, else null.
+    CLoginWnd *loginWindow() const;
+    // Hides this window behind a new login window (one left open is closed); the start's first step.
+    void openLoginWindow();
 
 protected:
     // `windowName` names the window in log lines; `flags` is the initial m_flags.
@@ -150,8 +156,10 @@ protected:
     // Bans (or allows) a member's chat; his rows are marked only when the server was told.
     void setTextBan(std::uint32_t userId, bool ban);
     DuiLib::CControlUI *control(const wchar_t *name) const;
-    // The login window's information line; logged until the login window lands.
-    void showLoginInformation(const CString &text, bool countdown);
+    // False when no login window is open.
+    bool closeLoginWindow();
+    // The login window's information line (also logged); false when no login window is open.
+    bool showLoginInformation(const CString &text, bool countdown);
     // A modal box with one OK button (logged too).
     void showMessageBox(const CString &text, const CString &caption, const CString &warning = CString());
     // A system notice in the chat output; the windows with a chat write it in its format.
@@ -257,6 +265,9 @@ private:
     friend struct MainWndBaseTable;
 
     const wchar_t *m_windowName;
+    // The login window deletes itself when it closes; its handle tells whether it still exists.
+    CLoginWnd *m_loginWnd = nullptr;
+    HWND m_loginHwnd = 0;
 };
 
 } // namespace tessaly

@@ -1,6 +1,5 @@
-// The class script's control channel, linked into the test build of the client only
-// (mirovan-e2e). With QOR_TEST_CONTROL naming a local socket path the client listens there for
-// one command a line and answers each with one line of JSON ({"ok":bool,"result":...}):
+// The class script's control channel (ControlChannel.h), linked into the test build of the client
+// only (mirovan-e2e). Its commands:
 //   find NAME              visible widgets whose object name or class is NAME, in display
 //                          coordinates (the test delivers real input there)
 //   seats                  user ids read back from the pictures drawn into visible native
@@ -40,6 +39,7 @@
 //                          (a notice, a chat box), shown or not inside it
 // Nothing else of the client changes: the normal program has no such channel.
 #include "ClientContext.h"
+#include "ControlChannel.h"
 #include "adapter/channelmanager/MsgChannelManager.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "media/engine/FramePattern.h"
@@ -59,8 +59,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextEdit>
@@ -71,7 +69,7 @@ namespace {
 
 QJsonObject answer(bool ok, const QJsonValue &result)
 {
-    return QJsonObject{{"ok", ok}, {"result", result}};
+    return qortest::controlAnswer(ok, result);
 }
 
 bool matches(const QWidget *widget, const QString &name)
@@ -306,26 +304,7 @@ QJsonObject run(const QString &line)
 
 void startControl()
 {
-    const QString path = qEnvironmentVariable("QOR_TEST_CONTROL");
-    if (path.isEmpty())
-        return;
-    auto *server = new QLocalServer(QCoreApplication::instance());
-    QLocalServer::removeServer(path);
-    if (!server->listen(path)) {
-        qWarning() << "TestControl: cannot listen at" << path << server->errorString();
-        return;
-    }
-    QObject::connect(server, &QLocalServer::newConnection, server, [server] {
-        while (QLocalSocket *socket = server->nextPendingConnection()) {
-            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket] {
-                while (socket->canReadLine()) {
-                    const QString line = QString::fromUtf8(socket->readLine()).trimmed();
-                    socket->write(QJsonDocument(run(line)).toJson(QJsonDocument::Compact) + '\n');
-                }
-            });
-        }
-    });
+    qortest::startControlChannel(run);
 }
 
 // Views of document pages carry the document's page bridge, which knows the document id.

@@ -7,6 +7,7 @@
 #include "common/TextHelpers.h"
 #include "common/Utilities.h"
 #include "controls/CTQRoomListUI.h"
+#include "dialogs/CLoginWnd.h"
 #include "store/CSqliteMgr.h"
 
 #include "duilib/UIManager.h"
@@ -14,6 +15,7 @@
 #include "mfc/Bstr.h"
 #include "duilib/testing/SkinHarness.h"
 #include "win/WinUser.h"
+#include "win32/msg/WindowState.h"
 
 #include "LegacyClassroomServer.h"
 #include "MainWndTestSupport.h"
@@ -126,14 +128,41 @@ TEST_F(CMainWndJoinTest, JoinsListsMembersAndRejoinsAfterADroppedLink)
     EXPECT_EQ(newLog().count("Infor : JoinRoomResult, roomstate"), 1) << "a rejoin is no first join";
 }
 
-TEST_F(CMainWndJoinTest, ARefusedFirstJoinShowsItsText)
+TEST_F(CMainWndJoinTest, ARefusedFirstJoinShowsItsTextInTheLoginWindowAndTheClientStays)
 {
     script({{"action", "join"}, {"result", -1993}});
     ASSERT_TRUE(start(1002, 1));
+    CLoginWnd *login = window_->loginWindow();
+    ASSERT_TRUE(login) << "the start hands over to the login window";
+    EXPECT_TRUE(win32::IsWindowVisible(login->GetHWND()));
+    EXPECT_FALSE(win32::IsWindowVisible(window_->GetHWND())) << "the main window waits behind it";
     ASSERT_TRUE(waitFor([&] { return newLog().contains("Error : Login Room Failed, code = -1993"); }))
         << newLog().toStdString();
     EXPECT_FALSE(joined());
+    ASSERT_EQ(window_->loginWindow(), login) << "the login window stays";
+    EXPECT_EQ(login->paintManager().FindControl(L"Information")->GetText().toQString(),
+              QStringLiteral("Error : Login Room Failed, code = -1993"));
+    EXPECT_TRUE(::IsWindow(window_->GetHWND()));
 
+    // Started again, the old login window gives way to a new one.
+    const HWND first = login->GetHWND();
+    window_->openLoginWindow();
+    ASSERT_TRUE(waitFor([&] { return !::IsWindow(first); }, 3000));
+    ASSERT_TRUE(window_->loginWindow());
+    EXPECT_NE(window_->loginWindow()->GetHWND(), first);
+}
+
+TEST_F(CMainWndJoinTest, TheMediaRoomResultClosesTheLoginWindowAndShowsTheMainWindow)
+{
+    script({{"action", "join"}, {"classTime", 1800}, {"role", 1}, {"roomState", 2}});
+    ASSERT_TRUE(start(1004, 1));
+    ASSERT_TRUE(window_->loginWindow());
+    const HWND login = window_->loginWindow()->GetHWND();
+    // The join enters the media room, whose result hands the screen back to the main window.
+    ASSERT_TRUE(waitFor([&] { return joined() && (window_->flags() & CMainWnd::MediaResultSeen); }));
+    EXPECT_FALSE(window_->loginWindow());
+    EXPECT_TRUE(win32::IsWindowVisible(window_->GetHWND()));
+    EXPECT_TRUE(waitFor([&] { return !::IsWindow(login); }, 3000));
 }
 
 TEST_F(CMainWndJoinTest, AShortJoinReplyAndAForgedKickChangeNothingAKickOffCloses)
