@@ -6,8 +6,8 @@
 //   seats                  user ids read back from the pictures drawn into visible native
 //                          windows, with the windows' places
 //   bars                   visible native windows showing GStreamer's test source (a camera of
-//                          the machine's devices): place, path, and whether the picture is
-//                          mirrored (as the local preview draws it) or upright (played)
+//                          the machine's devices): place, path, whether the picture is mirrored,
+//                          and the user name its seat shows
 //   js SCRIPT              runs SCRIPT in the first visible embedded browser and returns its value
 //   chat TEXT              sends TEXT from the class's chat box (shown or not), as its send button does
 //   chatjs SCRIPT          runs SCRIPT in the class's chat page (shown or not) and returns its value
@@ -156,6 +156,16 @@ int barsDirection(const QImage &picture)
     return blue(left) && white(right) ? -1 : 0;
 }
 
+// The user name of the seat around a video window: the nearest name label of its seat.
+QString seatName(const QWidget *window)
+{
+    for (const QWidget *w = window; w; w = w->parentWidget()) {
+        if (const auto *label = w->findChild<QLabel *>(QStringLiteral("actorNameLabel")))
+            return label->text();
+    }
+    return QString();
+}
+
 QJsonObject bars()
 {
     QJsonArray rows;
@@ -168,6 +178,7 @@ QJsonObject bars()
             continue;
         const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
         rows.append(QJsonObject{{"mirrored", direction < 0},
+                                {"name", seatName(widget)},
                                 {"x", origin.x()},
                                 {"y", origin.y()},
                                 {"w", widget->width()},

@@ -1,8 +1,8 @@
 // The class script on the machine's devices: teacher and student hold the demo's small class, each
 // client with the media engine on its machine's devices (QOR_MEDIA_DEVICES "system,test-camera"),
 // each on a PulseAudio server of its own whose microphone is a sine of its own tone. Each seat row
-// shows the other's camera (GStreamer's test source, upright as played, beside the own mirrored
-// preview), and each speaker plays the other's tone, read back from the sink's monitor.
+// shows GStreamer's test source in both users' seats (the own preview and the other's played
+// picture), and each speaker plays the other's tone, read back from the sink's monitor.
 #include "ClassScriptFixture.h"
 
 #include "PulseAudioDaemon.h"
@@ -109,14 +109,15 @@ protected:
             .arg(bytes);
     }
 
-    // Whether the client shows the other's camera: the test source upright in a played seat.
+    // Whether the client shows the other's camera: with the one test source on both machines, the
+    // seats of two users show it, the own preview and the other's played picture.
     static bool showsOthersCamera(Client &client)
     {
-        for (const QJsonValue &v : client.result("bars").toArray()) {
-            if (!v.toObject().value("mirrored").toBool())
-                return true;
-        }
-        return false;
+        QSet<QString> names;
+        for (const QJsonValue &v : client.result("bars").toArray())
+            names.insert(v.toObject().value("name").toString());
+        names.remove(QString());
+        return names.size() >= 2;
     }
 
     QTemporaryDir pulseFolder;
