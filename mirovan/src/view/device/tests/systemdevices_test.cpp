@@ -22,6 +22,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QPushButton>
+
+#include <functional>
 #include <gtest/gtest.h>
 
 using mediaengine::Control;
@@ -87,12 +89,15 @@ protected:
         StreamContext::destroyContexts();
     }
 
-    // The client ends (writing its local data, as on quitting) and starts again on its folders.
-    void restartClient()
+    // The client ends (writing its local data, as on quitting) and starts again on its folders;
+    // what happens in between happens while it is closed.
+    void restartClient(const std::function<void()> &meanwhile = {})
     {
         stopClient();
         ClientContext::uninitialize();
         UserManager::instance()->clear();
+        if (meanwhile)
+            meanwhile();
         startClient();
     }
 
@@ -132,7 +137,8 @@ protected:
         if (!pluggedModule.isEmpty())
             s_daemon->pactl({"unload-module", pluggedModule});
         pluggedModule.clear();
-        EXPECT_TRUE(qortest::waitUntil([] { return !engineLists(kPlugged); }, 20000));
+        EXPECT_TRUE(qortest::waitUntil([] { return !engineLists(kPlugged); }, 20000))
+            << "server's sinks: " << s_daemon->pactl({"list", "short", "sinks"}).toStdString();
     }
     // The server's notices reach the engine's list on its own thread.
     static bool engineLists(const char *speaker)
@@ -253,9 +259,9 @@ TEST_F(SystemDevicesDialogTest, TheChoiceOutlivesARestartAndAMissingOneFallsBack
     EXPECT_EQ(dialog->cameraChoice()->currentOption(), mediaengine::kTestCameraId);
     EXPECT_EQ(dialog->speakerChoice()->currentOption(), kPlugged);
 
-    // The headset is gone at the next start: the client takes another speaker and says so.
-    unplug();
-    restartClient();
+    // The headset is pulled while the client is closed: at the next start the client takes
+    // another speaker and says so.
+    restartClient([this] { unplug(); });
     qortest::LogCapture log;
     startMedia(false);
     EXPECT_EQ(local()->currentSpeakerId(), PulseAudioDaemon::kSink);
