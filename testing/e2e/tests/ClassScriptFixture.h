@@ -397,6 +397,7 @@ protected:
                     return "no recorder stand-in";
                 extra.insert("QOR_RECPEER_JOURNAL", recorderJournal());
             }
+            extra.insert(environmentFor.value(client->role()));
             if (settingsFor.contains(client->role())) {
                 QJsonObject object = QJsonDocument::fromJson(settings).object();
                 const QJsonObject more = settingsFor.value(client->role());
@@ -625,6 +626,8 @@ protected:
     QStringList stackArguments;
     // Settings a client of that role gets on top of the stack's.
     QHash<QString, QJsonObject> settingsFor;
+    // Environment entries a client of that role starts with.
+    QHash<QString, QProcessEnvironment> environmentFor;
     QHash<QString, QString> env;
     QByteArray appIni;
     // What the stack program printed to the commands so far.
