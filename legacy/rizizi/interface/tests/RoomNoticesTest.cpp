@@ -366,9 +366,11 @@ TEST(RiziziSettingsFile, GoodValuesAreAppliedAndBadOnesKeepTheDefaults)
 // the answer does: the network layer is then inside a walk of its sinks.
 struct ReleasingHost : hostfake::Operate, hostfake::Notify
 {
-    enum When { OnLeave, OnEnterAgain, OnLoss, OnErrorInfo };
+    enum When { OnLeave, OnEnterAgain, OnEnterFailed, OnLoss, OnErrorInfo };
     When when = OnLeave;
     Virovovu::IRoom *room = nullptr;
+    // A host closing every room at once.
+    ReleasingHost *alsoRelease = nullptr;
 
     void releaseRoom()
     {
@@ -376,6 +378,14 @@ struct ReleasingHost : hostfake::Operate, hostfake::Notify
             gone->uninit();
             gone->Release();
         }
+        if (alsoRelease)
+            alsoRelease->releaseRoom();
+    }
+    void onEnterFailed(int code, const QString &text) override
+    {
+        Operate::onEnterFailed(code, text);
+        if (when == OnEnterFailed)
+            releaseRoom();
     }
     void onEnterSuccess(Virovovu::Permission permission, const QMap<int, Virovovu::Permission> &map) override
     {
@@ -423,12 +433,15 @@ TEST(RoomTeardown, RoomsReleasedInsideCallbacksWhileConnectionsDropLeaveNothingB
     accProtocol.setAccount(QStringLiteral("101"), 101);
     DllInit(L"127.0.0.1", L"bucket");
 
-    const auto enterRoom = [](ReleasingHost &host) {
+    const auto makeRoom = [](ReleasingHost &host) {
         void *out = nullptr;
         DllCreateInstance(Virovovu::IID_Room, &out);
         host.room = static_cast<Virovovu::IRoom *>(out);
         host.room->init(Virovovu::RoleTeacher, &host, &host, false, false, true);
         host.room->enter(101, QStringLiteral("123"), Virovovu::roomType(0), QStringLiteral("me"));
+    };
+    const auto enterRoom = [&](ReleasingHost &host) {
+        makeRoom(host);
         return processUntil([&] { return !host.enterSuccesses.isEmpty(); }, 5000);
     };
 
@@ -436,10 +449,11 @@ TEST(RoomTeardown, RoomsReleasedInsideCallbacksWhileConnectionsDropLeaveNothingB
     {
         ReleasingHost::When when;
         bool bystander;
-    } rounds[] = {{ReleasingHost::OnLeave, false},      {ReleasingHost::OnEnterAgain, false},
-                  {ReleasingHost::OnLoss, false},       {ReleasingHost::OnLeave, true},
-                  {ReleasingHost::OnEnterAgain, true},  {ReleasingHost::OnLoss, true},
-                  {ReleasingHost::OnEnterAgain, false}, {ReleasingHost::OnLeave, false}};
+    } rounds[] = {{ReleasingHost::OnLeave, false},       {ReleasingHost::OnEnterAgain, false},
+                  {ReleasingHost::OnLoss, false},        {ReleasingHost::OnEnterFailed, false},
+                  {ReleasingHost::OnLeave, true},        {ReleasingHost::OnEnterAgain, true},
+                  {ReleasingHost::OnLoss, true},         {ReleasingHost::OnEnterFailed, true},
+                  {ReleasingHost::OnEnterAgain, false},  {ReleasingHost::OnLeave, false}};
     int round = 0;
     for (const auto &r : rounds) {
         SCOPED_TRACE(round++);
@@ -447,14 +461,31 @@ TEST(RoomTeardown, RoomsReleasedInsideCallbacksWhileConnectionsDropLeaveNothingB
         host.when = r.when;
         ReleasingHost other;
         other.when = ReleasingHost::OnErrorInfo;
-        ASSERT_TRUE(enterRoom(host));
-        if (r.bystander)
-            ASSERT_TRUE(enterRoom(other));
+        if (r.when == ReleasingHost::OnEnterFailed) {
+            // The refused login reaches the host inside the connection manager's walk, which
+            // goes on afterwards; a second room (entered before) is closed in the same call.
+            if (r.bystander) {
+                ASSERT_TRUE(enterRoom(other));
+                host.alsoRelease = &other;
+            }
+            accProtocol.setLoginRefusal(QStringLiteral("101"), 7);
+            makeRoom(host);
+            ASSERT_TRUE(processUntil([&] { return host.room == nullptr; }, 5000));
+            accProtocol.setLoginRefusal(QStringLiteral("101"), 0);
+            EXPECT_EQ(host.enterFailures, QList<int>{-1});
+        } else {
+            ASSERT_TRUE(enterRoom(host));
+            if (r.bystander)
+                ASSERT_TRUE(enterRoom(other));
+        }
 
         if (r.when == ReleasingHost::OnLoss) {
-            // The class close reaches both hosts inside one walk of the class manager.
+            // The class close reaches the host inside the class manager's walk; it closes both
+            // rooms there, before the other room's turn in that walk.
+            if (r.bystander)
+                host.alsoRelease = &other;
             acc.sendRaw(LegacyWhiteboardProtocol::classCloseFrame(4, 123, 0, 2));
-        } else {
+        } else if (r.when != ReleasingHost::OnEnterFailed) {
             acc.closeConnections();
             ASSERT_TRUE(processUntil([&] { return host.disconnections == 1; }, 5000));
             ASSERT_TRUE(processUntil([&] { return host.enterSuccesses.size() == 2; }, 8000));
@@ -478,7 +509,7 @@ TEST(RoomTeardown, RoomsReleasedInsideCallbacksWhileConnectionsDropLeaveNothingB
         EXPECT_TRUE(processUntil([&] { return other.room == nullptr; }, 5000));
         // A host that let its room go hears nothing of it afterwards.
         EXPECT_EQ(host.errors.size(), 0);
-        EXPECT_EQ(other.errors.size(), r.bystander && r.when != ReleasingHost::OnLeave ? 1 : 0);
+        EXPECT_EQ(other.errors.size(), r.bystander && r.when == ReleasingHost::OnEnterAgain ? 1 : 0);
         EXPECT_EQ(RoomImpl::liveRooms(), 0);
         processUntil([] { return false; }, 50);
     }
