@@ -82,6 +82,40 @@ def test_sound(path, seconds=0.5, hz=440):
 
 test_sound(os.path.join("legacy/tessaly/skin", "test.snd"))
 
+# The chat's emoticons ("Skin/Emotion/<name>.png", read back as "[/<name>]") and the gift
+# line's small default picture.
+def flower(x, y):
+    dx, dy = x - 12, y - 10
+    if dx * dx + dy * dy <= 9:
+        return GOLD
+    for cx, cy in ((12, 4), (18, 10), (12, 16), (6, 10)):
+        if (x - cx) ** 2 + (y - cy) ** 2 <= 16:
+            return RED
+    if 11 <= x < 13 and 16 <= y < 24:
+        return (0x33, 0xBB, 0x44, 255)
+    return CLEAR
+
+
+def face(mouth):
+    def pixel(x, y):
+        dx, dy = x - 12, y - 12
+        d = dx * dx + dy * dy
+        if d > 121:
+            return CLEAR
+        if (x in (8, 9) or x in (15, 16)) and 7 <= y <= 9:
+            return (0x33, 0x33, 0x33, 255)
+        if mouth(x, y):
+            return (0x33, 0x33, 0x33, 255)
+        return (0xFF, 0xCC, 0x33, 255)
+    return pixel
+
+
+EMOTION = os.path.join(SKIN, "Emotion")
+os.makedirs(EMOTION, exist_ok=True)
+png(os.path.join(EMOTION, "flower.png"), 24, 24, flower)
+png(os.path.join(EMOTION, "smile.png"), 24, 24, face(lambda x, y: 7 <= x <= 17 and y == 16 - (1 if x in (7, 17) else 0)))
+png(os.path.join(EMOTION, "sad.png"), 24, 24, face(lambda x, y: 7 <= x <= 17 and y == 16 + (1 if x in (7, 17) else 0)))
+png(os.path.join(SKIN, "Gift", "default_s.png"), 24, 24, lambda x, y: gift(x * 2, y * 2))
 # The students' ground of the document area ("StudentTip.png", 750 x 630): a light board with a
 # blue frame and three text lines, shown while only the teacher's content is live.
 BOARD = (0xF4, 0xF6, 0xF8, 255)

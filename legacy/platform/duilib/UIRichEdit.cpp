@@ -113,6 +113,12 @@ void CRichEditUI::createEditor()
     m_editor->setVisible(IsVisible());
     m_focusWatch = new FocusLossWatch(m_editor, [this](Qt::FocusReason reason) { editorLostFocus(reason); });
     m_editor->installEventFilter(m_focusWatch);
+    QObject::connect(m_editor->document(), &QTextDocument::contentsChange, m_editor, [this](int at, int, int added) {
+        if (m_inChange)
+            return;
+        m_changedFrom = m_changedFrom < 0 ? at : qMin(m_changedFrom, at);
+        m_changedTo = qMax(m_changedTo, at + added);
+    });
     QObject::connect(m_editor, &QTextEdit::textChanged, m_editor, [this] {
         if (m_inChange)
             return;
@@ -152,12 +158,29 @@ void CRichEditUI::linkUrls()
 {
     static const QRegularExpression url(QStringLiteral("https?://[^\\s<>\"]+"));
     QTextDocument *doc = m_editor->document();
-    auto it = url.globalMatch(doc->toPlainText());
+    if (m_changedFrom < 0)
+        return;
+    // An address never spans paragraphs, so the paragraphs of the change are enough; a long chat
+    // is not scanned again on every line.
+    const QTextBlock first = doc->findBlock(m_changedFrom);
+    QTextBlock last = doc->findBlock(qMax(m_changedFrom, m_changedTo));
+    if (!last.isValid())
+        last = doc->lastBlock();
+    m_changedFrom = m_changedTo = -1;
+    if (!first.isValid())
+        return;
+    const int start = first.position();
+    const int end = last.position() + last.length() - 1;
+    QTextCursor span(doc);
+    span.setPosition(start);
+    span.setPosition(qMin(end, doc->characterCount() - 1), QTextCursor::KeepAnchor);
+    // The selected text separates paragraphs with U+2029, one character each as in the document.
+    auto it = url.globalMatch(span.selectedText().replace(QChar(0x2029), QLatin1Char('\n')));
     while (it.hasNext()) {
         const auto m = it.next();
         QTextCursor c(doc);
-        c.setPosition(m.capturedStart());
-        c.setPosition(m.capturedEnd(), QTextCursor::KeepAnchor);
+        c.setPosition(start + m.capturedStart());
+        c.setPosition(start + m.capturedEnd(), QTextCursor::KeepAnchor);
         QTextCharFormat f;
         f.setAnchor(true);
         f.setAnchorHref(m.captured());

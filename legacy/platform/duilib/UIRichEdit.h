@@ -106,6 +106,7 @@ private:
     void placeEditor();
     void editorLostFocus(Qt::FocusReason reason);
     void enforceLimit();
+    // Links the addresses in the paragraphs the last change touched.
     void linkUrls();
 
     QPointer<QTextEdit> m_editor; // a child of the window's widget, which may go first;
@@ -114,6 +115,9 @@ private:
     bool m_readOnly = false;
     bool m_detectUrls = false;
     bool m_inChange = false;
+    // The span of the text changed since the last link pass (-1: none).
+    int m_changedFrom = -1;
+    int m_changedTo = -1;
     CDuiString m_pendingText;
     RECT m_rcInset{0, 0, 0, 0};
     RECT m_rcMoveLimit{0, 0, 0, 0};

@@ -2,6 +2,7 @@
 
 #include "win/DeviceContext.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDebug>
 #include <QFont>
@@ -896,6 +897,16 @@ BOOL SetWindowTextW(HWND hwnd, LPCWSTR text)
     if (!host)
         return FALSE;
     host->setWindowTitle(text ? QString::fromWCharArray(text) : QString());
+    return TRUE;
+}
+
+BOOL FlashWindow(HWND hwnd, BOOL invert)
+{
+    HostWidget *host = hostOf(hwnd);
+    if (!host)
+        return FALSE;
+    if (invert)
+        QApplication::alert(host->window(), 1000);
     return TRUE;
 }
 

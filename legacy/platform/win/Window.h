@@ -197,6 +197,8 @@ BOOL InvalidateRect(HWND hwnd, const RECT *rect, BOOL erase);
 BOOL UpdateWindow(HWND hwnd);
 BOOL SetWindowTextW(HWND hwnd, LPCWSTR text);
 int GetWindowTextW(HWND hwnd, LPWSTR buffer, int size);
+// Asks the window manager to draw attention to the window (its urgency hint); false for no window.
+BOOL FlashWindow(HWND hwnd, BOOL invert);
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT *paint);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT *paint);
 

@@ -134,12 +134,13 @@ void NotifyManager::userExit(int uid)
 
 void NotifyManager::notifyDisconnection()
 {
+    // Marked first: the host may release the room in its callback.
+    if (m_room)
+        m_room->markAreasDisconnected();
     if (Virovovu::IRoomNotifyCallBack *notify = m_room ? m_room->notifyCallBack() : nullptr) {
         VLOG("[virovovu]NotifyManager notifyDisconnection");
         notify->notifyDisconnection();
     }
-    if (m_room)
-        m_room->markAreasDisconnected();
 }
 
 void NotifyManager::notifyShowArea(const QString &areaId, int pageId)

@@ -16,6 +16,7 @@
 #include "user/RoomData.h"
 
 #include <QDir>
+#include <QPointer>
 #include <QUndoStack>
 #include <QStandardPaths>
 
@@ -185,12 +186,16 @@ void RoomImpl::onEnterSuccess(int userId, int permission)
     RoomData *data = RoomData::instance();
     data->setUserId(userId);
     data->setPermi(Virovovu::Permission(permission));
+    // A host may release the room inside either callback.
+    const QPointer<RoomImpl> alive(this);
     if (m_operate)
         m_operate->onEnterSuccess(Virovovu::Permission(permission), {});
-    if (m_notify) {
+    if (alive && m_notify) {
         VLOG("[virovovu]RoomImpl onEnterSuccess, notifyConnection");
         m_notify->notifyConnection();
     }
+    if (!alive)
+        return;
     m_entered = true;
     refreshAreasAfterEnter();
     if (m_responseManager) {
@@ -202,20 +207,21 @@ void RoomImpl::onEnterSuccess(int userId, int permission)
 void RoomImpl::onEnterFailed(int code, const QString &text)
 {
     VLOG("onEnterFailed!!");
+    m_entered = false;
     if (m_operate)
         m_operate->onEnterFailed(code, text);
-    m_entered = false;
 }
 
 void RoomImpl::leave()
 {
     VLOG("leave room start!!");
     // Online the result comes with the service's answer.
+    m_entered = false;
+    // Offline the host hears the result here, and may release the room in it.
     if (m_online)
         m_messageService.leaveRoom();
     else
         OnRoomExited(3);
-    m_entered = false;
 }
 
 void RoomImpl::OnRoomExited(int reason)

@@ -8,6 +8,8 @@
 #include "parlo/CTransactMgr.h"
 #include "user/RoomData.h"
 
+#include <QPointer>
+
 namespace net {
 
 namespace {
@@ -170,8 +172,11 @@ void MessageController::lostRoom(const QString &info)
     if (!room || !room->isEntered())
         return;
     room->setEntered(false);
+    // The host may release the room (and with it this controller) when it hears the loss.
+    const QPointer<RoomMessageService> service(m_service);
     emit m_service->notifyDisconnection();
-    emit m_service->OnRoomErrorInfo(info);
+    if (service)
+        emit service->OnRoomErrorInfo(info);
 }
 
 int MessageController::OnForceLogout(parlo::ForceLogout_S2C *notice)

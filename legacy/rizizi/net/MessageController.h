@@ -31,7 +31,7 @@ public:
     // IConnectSink
     int OnLogin(parlo::CLoginInfoEx *info) override;
     int OnForceLogout(parlo::ForceLogout_S2C *notice) override;
-    // On the thread that saw the loss: carried to the UI thread.
+    // Inside the connection manager's walk of its sinks: the host hears it later, outside it.
     int OnSocketError(parlo::SocketErrorState *state) override;
     // IClassSink
     int OnEnterClass(parlo::ClassEnter_S2C *result) override;

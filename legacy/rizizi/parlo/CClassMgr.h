@@ -143,10 +143,7 @@ private:
     template <typename F>
     void forEachSink(F f) const
     {
-        for (void *sink : sinkPlaces()) {
-            if (sink)
-                f(static_cast<IClassSink *>(sink));
-        }
+        walkSinks<IClassSink>(f);
     }
 };
 

@@ -184,10 +184,7 @@ private:
     template <typename F>
     void forEachSink(F f) const
     {
-        for (void *sink : sinkPlaces()) {
-            if (sink)
-                f(static_cast<IConnectSink *>(sink));
-        }
+        walkSinks<IConnectSink>(f);
     }
 
     std::uint16_t m_specificPort = 0;

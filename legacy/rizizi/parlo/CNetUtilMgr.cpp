@@ -47,10 +47,7 @@ int CNetUtilMgr::ignorePacket(TPacketRecord *, CSvcDataBase **)
 
 int CNetUtilMgr::DeliverProbeState(CSvcDataBase *)
 {
-    for (void *sink : sinkPlaces()) {
-        if (sink)
-            static_cast<INetUtilSink *>(sink)->OnProbeResult(m_state, m_port, m_host.c_str());
-    }
+    walkSinks<INetUtilSink>([this](INetUtilSink *sink) { sink->OnProbeResult(m_state, m_port, m_host.c_str()); });
     return 0;
 }
 

@@ -50,6 +50,16 @@ public:
     int addSinkPlace(void *sink);
     int removeSinkPlace(void *sink);
     const std::vector<void *> &sinkPlaces() const { return m_sinks; }
+    // Walks the places by index: a sink added or removed by a call in the walk (a host reacting
+    // inside its callback) neither invalidates it nor is called after its removal.
+    template <typename Sink, typename F>
+    void walkSinks(F f) const
+    {
+        for (std::size_t i = 0; i < m_sinks.size(); ++i) {
+            if (void *sink = m_sinks[i])
+                f(static_cast<Sink *>(sink));
+        }
+    }
 
 private:
     CTransactMgr *m_mgr = nullptr;

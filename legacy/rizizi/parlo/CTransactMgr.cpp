@@ -17,6 +17,32 @@ namespace parlo {
 
 namespace {
 
+// Deliveries (results, socket states, timers) running on the owner thread. A host may destroy
+// its last room inside a callback of one: the manager released then is only retired, and
+// destroyed once the outermost delivery has returned, so no walk goes on in freed managers.
+int g_deliveries = 0;
+std::vector<CTransactMgr *> g_retired;
+
+struct DeliveryScope
+{
+    DeliveryScope() { ++g_deliveries; }
+    ~DeliveryScope()
+    {
+        if (--g_deliveries > 0)
+            return;
+        const std::vector<CTransactMgr *> retired = std::move(g_retired);
+        g_retired.clear();
+        for (CTransactMgr *mgr : retired) {
+            mgr->Uninit();
+            delete mgr;
+        }
+    }
+};
+
+} // namespace
+
+namespace {
+
 constexpr std::size_t GroupCapacity = 256;
 
 template <typename T>
@@ -185,8 +211,10 @@ int CTransactMgr::OnSvcEvent(ITalkSvcApi::IITalkSvc *service, int type, void *da
                 self->m_netUtil->OnProbeState(std::uint32_t(state));
         } else if (std::this_thread::get_id() == self->m_ownerThread) {
             // Raised inside this thread's own call (a close, a connect failing at once): now.
-            if (self->m_connect)
+            if (self->m_connect) {
+                const DeliveryScope delivery;
                 self->m_connect->OnSocketEvent(state);
+            }
         } else {
             self->PostMessage(WM_SOCKET_STATE, WPARAM(state), 0);
         }
@@ -243,20 +271,27 @@ LRESULT CTransactMgr::OnNotify(UINT, WPARAM wParam, LPARAM lParam, BOOL &)
         delete record;
         return -1;
     }
-    (entry->transact->*entry->uiStage)(record);
+    {
+        const DeliveryScope delivery;
+        (entry->transact->*entry->uiStage)(record);
+    }
+    // This object may be gone now: only the record is touched.
     delete record;
     return 1;
 }
 
 LRESULT CTransactMgr::OnSocketState(UINT, WPARAM wParam, LPARAM, BOOL &)
 {
-    if (m_connect && !m_probeMode.load())
+    if (m_connect && !m_probeMode.load()) {
+        const DeliveryScope delivery;
         m_connect->OnSocketEvent(int(wParam));
+    }
     return 0;
 }
 
 LRESULT CTransactMgr::OnTimer(UINT, WPARAM wParam, LPARAM, BOOL &)
 {
+    const DeliveryScope delivery;
     if (wParam == LoginTimer) {
         KillTimer(LoginTimer);
         if (m_connect)
@@ -330,9 +365,13 @@ int ReleaseTransactMgr()
     auto *mgr = dynamic_cast<CTransactMgr *>(g_transactMgr);
     if (!mgr)
         return -1;
+    g_transactMgr = nullptr;
+    if (g_deliveries > 0) {
+        g_retired.push_back(mgr);
+        return 0;
+    }
     mgr->Uninit();
     delete mgr;
-    g_transactMgr = nullptr;
     return 0;
 }
 

@@ -351,10 +351,7 @@ template <std::uint32_t Kind>
 int CVirovovuMgr::Deliver(CSvcDataBase *record)
 {
     auto *typed = static_cast<typename KindTraits<Kind>::Record *>(record);
-    for (void *sink : sinkPlaces()) {
-        if (sink)
-            KindTraits<Kind>::deliver(static_cast<IVirovovuSink *>(sink), typed);
-    }
+    walkSinks<IVirovovuSink>([typed](IVirovovuSink *sink) { KindTraits<Kind>::deliver(sink, typed); });
     return 0;
 }
 

@@ -190,6 +190,8 @@ void CGlobalContext::loadIni()
     m_video.adjustResolution = 0;
     m_publicModeVideo.adjustResolution = 0;
     m_screenShare.adjustResolution = 0;
+    m_appStatisticsHost = readSetting(L"statistics", L"appHost");
+    m_pageStatisticsHost = readSetting(L"statistics", L"pageHost");
     const CString appId = readSetting(L"trtc", L"appId");
     if (!appId.IsEmpty())
         m_trtcAppId = std::uint32_t(std::wcstoul(appId.GetString(), nullptr, 10));

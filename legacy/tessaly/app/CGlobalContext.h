@@ -39,6 +39,9 @@ public:
     std::uint16_t liveHostPort() const { return m_livePort; }
     const CString &passportHost() const { return m_loginHost; }
     std::uint16_t passportPort() const { return m_loginPort; }
+    // The statistics hosts (settings "statistics" "appHost" and "pageHost"); the web host when unset.
+    CString appStatisticsHost() const { return m_appStatisticsHost.IsEmpty() ? m_webHost : m_appStatisticsHost; }
+    CString pageStatisticsHost() const { return m_pageStatisticsHost.IsEmpty() ? m_webHost : m_pageStatisticsHost; }
     const CString &liveServerHost() const { return m_liveServerHost; }
     std::uint16_t liveServerPort() const { return m_liveServerPort; }
 
@@ -167,6 +170,8 @@ private:
     std::uint16_t m_livePort = 80;
     CString m_loginHost;
     std::uint16_t m_loginPort = 80;
+    CString m_appStatisticsHost;
+    CString m_pageStatisticsHost;
     CString m_liveServerHost;
     std::uint16_t m_liveServerPort = 6789;
     ServerEntry m_servers[5];

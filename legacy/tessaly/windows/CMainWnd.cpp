@@ -2,7 +2,9 @@
 
 #include "JoinReply.h"
 
+#include "app/CGlobalContext.h"
 #include "common/CLogger.h"
+#include "docs/CDocFileManager.h"
 #include "media/TRTCCloudCore.h"
 
 #include "win/MessageLoop.h"
@@ -17,7 +19,16 @@ namespace tessaly {
 struct CMainWndTable
 {
     static constexpr DispatchEntry<CMainWnd> rows[] = {
+        {2026, Handling::Handle, &CMainWnd::onHttpDownloadResult, Record::None},
         {2027, Handling::Pending, nullptr, Record::None},
+        {2036, Handling::Handle, &CMainWnd::onEmotionSelected, Record::None},
+        {2040, Handling::Handle, &CMainWnd::onStatisticsDone, Record::None},
+        {2052, Handling::Handle, &CMainWnd::onPresentGift, Record::None},
+        {2055, Handling::Handle, &CMainWnd::onLoadGifts, Record::None},
+        {2056, Handling::Handle, &CMainWnd::onGiftImageDownload, Record::None},
+        {2058, Handling::Handle, &CMainWnd::onGiftShown, Record::None},
+        {2060, Handling::Handle, &CMainWnd::onRecordState, Record::None},
+        {2062, Handling::Handle, &CMainWnd::onFileTransfer, Record::None},
         {2029, Handling::Handle, &CMainWnd::onSpeakChoice, Record::None},
         {2031, Handling::Handle, &CMainWnd::onScreenShareReset, Record::None},
         {2032, Handling::Handle, &CMainWnd::onSettingChanged, Record::None},
@@ -29,11 +40,16 @@ struct CMainWndTable
         {WM_USER_TRTC_NETWORK_QUALITY, Handling::Handle, &CMainWnd::onNetworkQuality, Record::None},
         {WM_USER_TRTC_SCREEN_COVERED, Handling::Handle, &CMainWnd::onScreenCaptureCovered, Record::None},
         {WM_USER_VERSION_RESULT, Handling::Handle, &CMainWnd::onVersionResult, Record::Protocol},
+        {WM_USER_CHAT_MESSAGE, Handling::Handle, &CMainWnd::onChatMessage, Record::Protocol},
         {WM_USER_LIVE_WB, Handling::Handle, &CMainWnd::onLiveWB, Record::Protocol},
         {WM_USER_LIVE_CAMERA, Handling::Handle, &CMainWnd::onLiveCamera, Record::Protocol},
+        {WM_USER_FILE_INFO, Handling::Handle, &CMainWnd::onFileInfo, Record::Protocol},
+        {WM_USER_FILE_LIST, Handling::Handle, &CMainWnd::onFileList, Record::Protocol},
         {WM_USER_SCREEN_SHARE, Handling::Handle, &CMainWnd::onScreenShareNotice, Record::Protocol},
         {WM_USER_ROLE_CHANGED, Handling::Handle, &CMainWnd::onRoleChanged, Record::Protocol},
         {WM_USER_LIVING_STATE, Handling::Handle, &CMainWnd::onLivingStateChanged, Record::Protocol},
+        {WM_USER_ROOM_STATE, Handling::Handle, &CMainWnd::onClassicRoomState, Record::Protocol},
+        {WM_USER_GIFT, Handling::Handle, &CMainWnd::onGift, Record::Protocol},
         {WM_USER_POLL_START, Handling::Handle, &CMainWnd::onPollStart, Record::Protocol},
         // The answer and reply records go on to the sponsor's window; their handlers free the rest.
         {WM_USER_POLL_ANSWER, Handling::Handle, &CMainWnd::onPollAnswer, Record::None},
@@ -47,6 +63,11 @@ struct CMainWndTable
 };
 
 CMainWnd::CMainWnd() : MainWndBase(L"CMainWnd", 0x2100) {}
+
+CMainWnd::~CMainWnd()
+{
+    destroyRecorder();
+}
 
 void CMainWnd::onRoleChanged(WPARAM, LPARAM lParam)
 {
@@ -72,6 +93,8 @@ LRESULT CMainWnd::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
 void CMainWnd::Notify(DuiLib::TNotifyUI &msg)
 {
     const CString type = msg.sType;
+    if (onFeatureNotify(msg))
+        return;
     if (type == L"itemselect" && onComboItemSelected(msg))
         return;
     if (type == L"selectchanged" && onSelectChanged(msg))
@@ -92,17 +115,135 @@ void CMainWnd::Notify(DuiLib::TNotifyUI &msg)
     MainWndBase::Notify(msg);
 }
 
-bool CMainWnd::onClick(DuiLib::TNotifyUI &msg)
-{
-    const CString name = msg.pSender ? CString(msg.pSender->GetName()) : CString();
-    return onSpeakerClick(name) || onShareClick(name) || MainWndBase::onClick(msg);
-}
-
 void CMainWnd::onFirstJoin(const JoinReply &reply)
 {
     applyRoleLayout(reply.role);
     MainWndBase::onFirstJoin(reply);
+    initChatFont();
+    reportAppLogin();
+    reportPageView(1);
     enterMediaRoom();
+}
+
+bool CMainWnd::onClick(DuiLib::TNotifyUI &msg)
+{
+    const CString name = msg.pSender ? CString(msg.pSender->GetName()) : CString();
+    if (onChatClick(name))
+        return true;
+    if (name == L"UploadFileBtn") {
+        OnUploadFile();
+        return true;
+    }
+    if (name == L"UploadImageBtn") {
+        OnUploadImages();
+        return true;
+    }
+    return onSpeakerClick(name) || onShareClick(name) || MainWndBase::onClick(msg);
+}
+
+bool CMainWnd::onTimer(UINT_PTR id)
+{
+    switch (id) {
+    case ChatFlashTimer: flashCaption(); return true;
+    case RecordClockTimer: recordClockTick(); return true;
+    case TransferParkTimer:
+        stopTimer(id);
+        CDocFileManager::instance().clearFinished();
+        return true;
+    default: return MainWndBase::onTimer(id);
+    }
+}
+
+void CMainWnd::onMembersChanged(const UserInfo *arrived, const UserInfo *left)
+{
+    // The gift check follows the teachers: the member list (both null) or a teacher coming or going.
+    if ((!arrived && !left) || (arrived && MainWndMembers::isTeacherRole(arrived->role))
+        || (left && MainWndMembers::isTeacherRole(left->role)))
+        updateGiftCheck();
+}
+
+void CMainWnd::onClassOver()
+{
+    // A running recording ends with the class.
+    if (m_hRecorder)
+        if (auto *box = dynamic_cast<DuiLib::COptionUI *>(control(L"RecordCheck")))
+            box->Selected(false, true);
+    destroyRecorder();
+}
+
+void CMainWnd::onOwnChatRight(bool allowed)
+{
+    enableChatInput(allowed);
+}
+
+void CMainWnd::appendSystemMessage(const CString &text)
+{
+    if (text.IsEmpty())
+        return;
+    AppendSystemMessage(text, false);
+    CLogger::instance().logf(L"Infor : system line: %s", text.GetString());
+}
+
+void CMainWnd::onClassicRoomState(WPARAM wParam, LPARAM lParam)
+{
+    const auto *record = reinterpret_cast<const RoomStateRecord *>(lParam);
+    MainWndBase::onRoomState(wParam, lParam);
+    if (!record || !m_members.mayCommand(record->sender))
+        return;
+    // Every member's marquee follows the room's bit through its check box.
+    if (auto *marquee = dynamic_cast<DuiLib::COptionUI *>(control(L"MarqueeCheck")))
+        if (marquee->IsSelected() != bool(record->actFlags & 0x0008))
+            marquee->Selected(record->actFlags & 0x0008);
+    CGlobalContext *context = CGlobalContext::instance();
+    const int role = context->userRole();
+    if (role == 4 || role == 128 || role == 129)
+        updateRecordUi(role, context->roomState());
+}
+
+bool CMainWnd::onFeatureNotify(DuiLib::TNotifyUI &msg)
+{
+    const CString type = msg.sType;
+    const CString name = msg.pSender ? CString(msg.pSender->GetName()) : CString();
+    if (type == L"return" && name == L"InputEdit") {
+        sendChatText();
+        return true;
+    }
+    if (type == L"scrollchanged" && name == L"OutputEdit") {
+        onChatScroll(msg.wParam);
+        return true;
+    }
+    if (type == L"itemselect" && (name == L"FontType" || name == L"FontSize" || name == L"FontColor")) {
+        onChatFontItem(msg);
+        return true;
+    }
+    if (type == L"windowinit") {
+        createGiftLanes();
+        return false;
+    }
+    if (type != L"selectchanged" || !msg.pSender)
+        return false;
+    auto *box = dynamic_cast<DuiLib::COptionUI *>(msg.pSender);
+    if (!box)
+        return false;
+    if (name == L"GiftCheck") {
+        if (box->IsSelected())
+            openGiftWindow();
+        return true;
+    }
+    if (name == L"FaceCheck") {
+        if (box->IsSelected())
+            openEmotionPicker();
+        return true;
+    }
+    if (name == L"RecordCheck") {
+        onRecordCheck(box);
+        return true;
+    }
+    if (name == L"MarqueeCheck") {
+        showMarquee(box->IsSelected());
+        return true;
+    }
+    return false;
 }
 
 void CMainWnd::quitClassroom(int reason)

@@ -11,18 +11,39 @@
 
 #include "media/TRTCCloudCore.h"
 
+#include "docs/CDocFileManager.h"
+#include "http/CHttpCommonDownload.h"
+#include "http/CHttpRequestTask.h"
+
+#include "RecParam.h"
+
 #include "duilib/UICommonControls.h"
 
+#include <QDateTime>
+#include <QTime>
+
+#include <deque>
 #include <QString>
 
 namespace tessaly {
 
 class CCaptureWndTIP;
+class CGiftWnd;
+class CMarqueeWnd;
+class CShowGiftWnd;
+class CTabWnd;
+class ChooseRecorderWnd;
 
 class CMainWnd : public MainWndBase
 {
 public:
+    enum ClassicTimer : UINT_PTR {
+        ChatFlashTimer = 4104,
+        TransferParkTimer = 4112,
+    };
+
     CMainWnd();
+    ~CMainWnd() override;
 
     // The chat font the font check boxes change.
     const FontInfo &chatFont() const { return m_chatFont; }
@@ -32,6 +53,21 @@ public:
     bool micOn() const { return m_bMicOn; }
     std::uint32_t screenSharerId() const { return m_screenSharerId; }
     int screenShareMode() const { return m_screenShareMode; }
+    std::uint32_t unreadCount() const { return m_unreadCount; }
+    const std::vector<GiftInfo> &gifts() const { return m_gifts; }
+    std::size_t queuedGifts() const { return m_shownGifts.size(); }
+    CTabWnd *tabWindow() const { return m_tabWnd; }
+    // "DownloadFiles/" in the user's data folder: packages by file id, slides in "<id>_p".
+    static CString downloadFolder();
+    // The recording's file: "<folder>/<yyyy>-<MM>-<dd>_<hh>-<mm>-<ss>.wmv" of the start.
+    static CString recordingFileName(const CString &folder, const QDateTime &at);
+    // The recorder's record for the work area less the frame's border on each side.
+    static _RecParam recordingParam(const RECT &workArea, int border, const OptionInfo &options, HWND frame,
+                                    const CString &file);
+    void *recorder() const { return m_hRecorder; }
+    // The recording frame window, 0 while there is none.
+    HWND recordFrameWindow() const;
+    CMarqueeWnd *marquee() const { return m_marquee; }
     const MainWndSpeakers &speakers() const { return m_speakers; }
     // The student monitor's tiles; null until the monitor is first needed.
     const SpeakerMonitorStandIn *studentMonitor() const { return m_monitor.get(); }
@@ -55,6 +91,12 @@ protected:
     void setAutoAnswer(int mode) override { m_speakMode = mode; }
     void registerMediaEvents() override;
     bool onClick(DuiLib::TNotifyUI &msg) override;
+    bool onTimer(UINT_PTR id) override;
+    void onMembersChanged(const UserInfo *arrived, const UserInfo *left) override;
+    void onOwnChatRight(bool allowed) override;
+    void enableChatInput(bool on) override;
+    void onClassOver() override;
+    void appendSystemMessage(const CString &text) override;
     // The strip of a share is moved by its own caption even while recording.
     bool frameHeldByRecording() const override { return MainWndBase::frameHeldByRecording() && !m_compactStrip.on(); }
 
@@ -110,6 +152,92 @@ private:
     void applyLiveScreenShare(bool live);
     void setLiveStatusLabel(bool show, int textId);
 
+    // Chat (CMainWndChat.cpp).
+    void AppendSystemMessage(const CString &text, bool bold);
+    void showChatMessage(const UserInfo &sender, const CString &text, const FontInfo &font);
+    void showChatHeader(const UserInfo &sender, const QTime &time);
+    void showChatBody(const CString &text, const FontInfo &font);
+    void trimChatView();
+    int onChatMessage(const ChatRecord *record);
+    void onChatMessage(WPARAM, LPARAM lParam);
+    void sendChatText();
+    void sendFlower();
+    // The sender of the own texts: the own row of the member list, added when it is missing.
+    bool ownSender(UserInfo &sender);
+    void initChatFont();
+    void openEmotionPicker();
+    void onEmotionSelected(WPARAM, LPARAM lParam);
+    void onChatScroll(WPARAM code);
+    void onChatFontItem(DuiLib::TNotifyUI &msg);
+    void clearUnread();
+    void flashCaption();
+    bool onChatClick(const CString &name);
+    // The chat's, gifts', recording's and marquee's notifications; false for others.
+    bool onFeatureNotify(DuiLib::TNotifyUI &msg);
+
+    // Gifts (CMainWndGifts.cpp).
+    bool requestGiftList();
+    void downloadGiftImages();
+    void onGiftImageDownload(WPARAM wParam, LPARAM lParam);
+    void onLoadGifts(WPARAM, LPARAM);
+    void openGiftWindow();
+    // Whether the teacher may be rewarded; a yes is kept per teacher for the process.
+    bool queryTeacherRewardAuth(std::uint32_t teacherId);
+    // "GiftCheck" is enabled while a teacher who may be rewarded is listed.
+    void updateGiftCheck();
+    void onPresentGift(WPARAM, LPARAM lParam);
+    void onGift(WPARAM, LPARAM lParam);
+    void createGiftLanes();
+    void showGift(const GiftRecord &record);
+    void showGiftOnLane(const GiftRecord &record);
+    void onGiftShown(WPARAM, LPARAM);
+    void showGiftLine(const GiftRecord &record, const GiftInfo &gift);
+
+    // Documents (CMainWndDocuments.cpp).
+    // The file server transfer's notice, on its thread: posts 2062 to the window in `user`.
+    static void OnFileTransferCallback(std::uint8_t upload, std::uint32_t fileIdLow, std::uint32_t fileIdHigh,
+                                       std::uint16_t status, std::uint16_t percent, std::uint16_t error,
+                                       std::uint16_t speed, std::uint32_t cookieLow, std::uint32_t cookieHigh,
+                                       void *user);
+    CTabWnd *docTabWindow();
+    void setDocState(std::uint64_t fileId, std::uint32_t cookie, std::uint8_t state, int progress);
+    void showDocPages(std::uint64_t fileId, int progress);
+    void storeDocPages(std::uint64_t fileId);
+    bool openLocalPackage(std::uint32_t owner, std::uint64_t fileId, const CString &md5);
+    int requestDocServer();
+    bool startDocDownload(const DocFileInfo &doc, int delayMs);
+    bool startDocTransfer(const DocFileInfo &doc);
+    DocFileInfo addAnnouncedFile(const FileRecord &record);
+    void postDocError(std::uint64_t fileId);
+    void onFileInfo(WPARAM wParam, LPARAM lParam);
+    void onFileList(WPARAM, LPARAM lParam);
+    void onHttpDownloadResult(WPARAM, LPARAM lParam);
+    void onFileTransfer(WPARAM, LPARAM lParam);
+    void deleteUploadedPackage(std::uint32_t cookie);
+    // "UploadFileBtn": a PowerPoint file chosen, checked and sent to the file server.
+    void OnUploadFile();
+    // "UploadImageBtn": the chosen pictures packed into one package and uploaded like a document.
+    void OnUploadImages();
+
+    // Recording (CMainWndRecording.cpp).
+    bool onRecordCheck(DuiLib::COptionUI *box);
+    bool startRecording(DuiLib::COptionUI *box);
+    bool stopRecording(DuiLib::COptionUI *box);
+    void closeRecordFrame();
+    void destroyRecorder();
+    void setRecorderMicAudio(bool on);
+    void recordClockTick();
+    void updateRecordUi(int role, std::uint32_t roomState);
+    void onRecordState(WPARAM, LPARAM lParam);
+    // 2094 in this window: the shared room state, then the recording controls and the marquee.
+    void onClassicRoomState(WPARAM wParam, LPARAM lParam);
+
+    // Marquee and reports (CMainWndStatistics.cpp).
+    bool showMarquee(bool on);
+    void reportAppLogin();
+    void reportPageView(int page);
+    void queueStatistics(const CString &url);
+    void onStatisticsDone(WPARAM wParam, LPARAM);
     // Speakers (CMainWndSpeakers.cpp).
     void applyRoleChange(const RoleChangeRecord &record);
     void onSpeakChoice(WPARAM wParam, LPARAM lParam);
@@ -154,6 +282,24 @@ private:
     std::uint32_t m_screenSharerId = 0;
     int m_screenShareMode = 0;
     bool m_mediaEvents = false; // registered for the engine's events
+    std::uint32_t m_lastSendTick = 0;
+    std::uint32_t m_lastFlowerTick = 0;
+    std::uint32_t m_unreadCount = 0;
+    std::vector<GiftInfo> m_gifts;
+    std::vector<CString> m_giftPictures; // URLs to download; only grows
+    std::deque<GiftRecord> m_shownGifts; // the first three are on the lanes
+    std::unique_ptr<CHttpCommonDownload> m_giftDownloader;
+    // Child windows that delete themselves when they are destroyed with this one.
+    CShowGiftWnd *m_giftLanes[3] = {};
+    CGiftWnd *m_giftWnd = nullptr;
+    CTabWnd *m_tabWnd = nullptr;
+    CMarqueeWnd *m_marquee = nullptr;
+    ChooseRecorderWnd *m_recordFrame = nullptr; // no parent; deletes itself when closed
+    std::vector<FileServerEntry> m_fileServers;
+    std::uint32_t m_uploadCookie = 0; // the local number of each upload
+    void *m_hRecorder = nullptr;
+    std::uint32_t m_recordSeconds = 0;
+    std::unique_ptr<CHttpRequestTask> m_statisticsTask;
     MainWndSpeakers m_speakers;
     std::unique_ptr<SpeakerMonitorStandIn> m_monitor;
     std::uint32_t m_floatVideoUser = 0;

@@ -256,7 +256,7 @@ bool CMainWnd::onSidePanelOption(const CString &name)
     if (name == L"DisucssOp") {
         if (m_flags & TabbedPanel) {
             showMemberPage(1);
-            CLogger::instance().logf(L"Infor : page view ChatView");
+            reportPageView(1);
         }
         return true;
     }
@@ -267,7 +267,7 @@ bool CMainWnd::onSidePanelOption(const CString &name)
         }
         if (m_flags & TabbedPanel) {
             showMemberPage(0);
-            CLogger::instance().logf(L"Infor : page view UserList");
+            reportPageView(2);
         }
         return true;
     }

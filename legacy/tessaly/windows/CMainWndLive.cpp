@@ -165,10 +165,12 @@ void CMainWnd::onJoinAVRoom(int result)
             text.Format(L"%s(Error : %d)", lead.GetString(), result);
         if (!manager)
             log.logf(L"Error : Join AVRoom Failed, code=%d", result);
-        // The main window stands in the login window's place until that window lands.
-        showLoginInformation(text, false);
+        if (!showLoginInformation(text, false))
+            log.logf(L"Error : Join Room Failed, but can not find login window to set the error msg. (%s)",
+                     text.GetString());
         return;
     }
+    closeLoginWindow();
     win32::ShowWindow(m_hWnd, SW_SHOWNORMAL);
     ::PostMessageW(m_hWnd, 2055, 0, 0);
     const std::uint32_t state = context->roomState();

@@ -3,6 +3,7 @@
 #include "UpdaterStart.h"
 
 #include "app/CGlobalContext.h"
+#include "common/CLogger.h"
 
 #include "win/MessageLoop.h"
 
@@ -14,10 +15,13 @@ void CMainWnd::onVersionResult(WPARAM, LPARAM lParam)
     const CString line = updaterCommandLine(address ? address : "");
     if (line.IsEmpty() || !startUpdater(line)) {
         const CString text = languageText(18, L"Star Update Process Failed!");
-        // The login window stands in the main window's place until it lands.
-        showLoginInformation(text, false);
-        return;
+        // With a login window the client stays there.
+        if (showLoginInformation(text, false))
+            return;
+        CLogger::instance().logf(L"Error : Star Update Process Failed! But no login window to show error message! App Close.");
     }
+    if (!closeLoginWindow())
+        CLogger::instance().logf(L"Error : Update APP, but cannot find login window to close it");
     ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
 }
 

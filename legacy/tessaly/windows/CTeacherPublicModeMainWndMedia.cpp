@@ -86,7 +86,9 @@ void CTeacherPublicModeMainWnd::onEnterRoomResult(int result)
     if (result < 1) {
         const CString text = codedText(76, L"%s(Error : %d)", L"Error : enter trtc room failed, code = %d", result);
         if (MainWndMembers::isTeacherRole(role) || role == 5) {
-            showLoginInformation(text, false);
+            if (!showLoginInformation(text, false))
+                CLogger::instance().logf(L"Error : Login Room Failed, but no login window to set the error msg. (%s)",
+                                         text.GetString());
             return;
         }
         CLogger::instance().logf(L"Error : Join AVRoom Failed, code=%d", result);
@@ -94,6 +96,7 @@ void CTeacherPublicModeMainWnd::onEnterRoomResult(int result)
         quitClassroom(1);
         return;
     }
+    closeLoginWindow();
     win32::ShowWindow(m_hWnd, SW_SHOWNORMAL);
     applyRoomState(context->roomState(), context->actFlags(), true);
     const std::uint32_t state = context->roomState();

@@ -5,6 +5,7 @@
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
 #include "controls/CTQRoomListUI.h"
+#include "dialogs/CLoginWnd.h"
 #include "dialogs/CTQCheckMessageBox.h"
 #include "dialogs/CTQMessageBox.h"
 #include "http/CHttpRequestTask.h"
@@ -134,11 +135,49 @@ CString MainWndBase::codedText(int id, const wchar_t *leadFormat, const wchar_t 
     return text;
 }
 
-void MainWndBase::showLoginInformation(const CString &text, bool countdown)
+CLoginWnd *MainWndBase::loginWindow() const
 {
-    if (text.IsEmpty())
+    return m_loginWnd && ::IsWindow(m_loginHwnd) ? m_loginWnd : nullptr;
+}
+
+void MainWndBase::openLoginWindow()
+{
+    closeLoginWindow();
+    win32::ShowWindow(m_hWnd, SW_HIDE);
+    auto *login = new CLoginWnd(m_hWnd);
+    const CString title = languageText(751, L"LoginWnd");
+    if (!login->Create(m_hWnd, title.GetString(), 0x10CF0000, 0x00040000)) {
+        CLogger::instance().logf(L"Error : login window could not be created");
+        delete login;
         return;
+    }
+    login->SetIcon(128);
+    login->CenterWindow();
+    login->ShowWindow(true);
+    m_loginWnd = login;
+    m_loginHwnd = login->GetHWND();
+}
+
+bool MainWndBase::closeLoginWindow()
+{
+    if (!loginWindow())
+        return false;
+    m_loginWnd->Close(1);
+    m_loginWnd = nullptr;
+    m_loginHwnd = 0;
+    return true;
+}
+
+bool MainWndBase::showLoginInformation(const CString &text, bool countdown)
+{
+    if (!loginWindow())
+        return false;
+    // Without a language table some texts are empty: nothing is shown.
+    if (text.IsEmpty())
+        return true;
     CLogger::instance().logf(L"Infor : login window: %s%s", text.GetString(), countdown ? L" (count-down)" : L"");
+    m_loginWnd->showInformation(text.toQString(), countdown);
+    return true;
 }
 
 void MainWndBase::showMessageBox(const CString &text, const CString &caption, const CString &warning)
@@ -266,6 +305,8 @@ void MainWndBase::onMemberRight(WPARAM, LPARAM lParam)
     if (record->userId == context->userId()) {
         context->setUserFlag(0x80, record->value != 0);
         CLogger::instance().logf(L"Infor : own chat %s", record->value ? L"banned" : L"allowed");
+        if (context->actFlags() & 0x0002)
+            onOwnChatRight(record->value == 0);
         return;
     }
     const int role = context->userRole();
@@ -395,6 +436,7 @@ LRESULT MainWndBase::OnNcHitTest(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &
 void MainWndBase::OnFinalMessage(HWND hWnd)
 {
     // The application object owns the window; ending the loop ends the process.
+    closeLoginWindow();
     WindowImplBase::OnFinalMessage(hWnd);
     PostQuitMessage(0);
 }

@@ -26,6 +26,7 @@ struct TRTCScreenCaptureSourceInfo;
 namespace tessaly {
 
 class CCaptureWndTIP;
+class CLoginWnd;
 class CHttpRequestTask;
 struct DocFileInfo;
 struct JoinReply;
@@ -82,6 +83,10 @@ public:
     const CString &userSig() const { return m_userSig; }
     // Users who left within the last minute.
     const TimedIdList &leftUsers() const { return m_leftUsers; }
+    // The login window while it is open, else null.
+    CLoginWnd *loginWindow() const;
+    // Hides this window behind a new login window (one left open is closed); the start's first step.
+    void openLoginWindow();
 
     std::uint32_t speakerVolume() const { return m_speakerVolume; }
     std::uint32_t micVolume() const { return m_micVolume; }
@@ -139,6 +144,10 @@ protected:
     virtual void registerMediaEvents() {}
     // A click that the window itself takes; the base takes the search buttons and the close button.
     virtual bool onClick(DuiLib::TNotifyUI &msg);
+    // The class has ended for this window (its recording and the like end with it).
+    virtual void onClassOver() {}
+    // The server or a manager changed the own chat right (the window's chat input follows).
+    virtual void onOwnChatRight(bool allowed) { (void)allowed; }
     // The recording bit holds the frame unless the window says otherwise (the compact layout).
     virtual bool frameHeldByRecording() const { return (m_flags & RecordingFlag) != 0; }
 
@@ -164,11 +173,14 @@ protected:
     // Bans (or allows) a member's chat; his rows are marked only when the server was told.
     void setTextBan(std::uint32_t userId, bool ban);
     DuiLib::CControlUI *control(const wchar_t *name) const;
-    // The login window's information line; logged until the login window lands.
-    void showLoginInformation(const CString &text, bool countdown);
+    // False when no login window is open.
+    bool closeLoginWindow();
+    // The login window's information line (also logged); false when no login window is open.
+    bool showLoginInformation(const CString &text, bool countdown);
     // A modal box with one OK button (logged too).
     void showMessageBox(const CString &text, const CString &caption, const CString &warning = CString());
-    void appendSystemMessage(const CString &text);
+    // A system notice in the chat output; the windows with a chat write it in its format.
+    virtual void appendSystemMessage(const CString &text);
     CString languageText(int id, const wchar_t *fallback) const;
     // A failure text with its code: the language text through `leadFormat` ("%s" then "%d"), or
     // `fallbackFormat` ("%d") without it.
@@ -208,7 +220,8 @@ protected:
     bool onComboItemSelected(DuiLib::TNotifyUI &msg);
     // The room record to the server, for a teacher or assistant.
     void sendRoomState();
-    void enableChatInput(bool enable);
+    // The chat input on or off; a window with the whole chat side switches all of it.
+    virtual void enableChatInput(bool enable);
     // "MaxSpeakerNumCombo" and "AutoAnswerCombo" (0 off, 1 sound, 2 video) chose.
     virtual void setMaxSpeakers(int maximum) { (void)maximum; }
     virtual void setAutoAnswer(int mode) { (void)mode; }
@@ -338,6 +351,9 @@ private:
     friend struct MainWndBaseTable;
 
     const wchar_t *m_windowName;
+    // The login window deletes itself when it closes; its handle tells whether it still exists.
+    CLoginWnd *m_loginWnd = nullptr;
+    HWND m_loginHwnd = 0;
 };
 
 } // namespace tessaly

@@ -20,8 +20,8 @@ bool MainWndBase::StartClient()
 {
     CLogger &log = CLogger::instance();
     log.logf(L"Infor : %s::StartClient", windowName());
-    // The login window comes with the dialogs; until then the main window stands in its place.
-    win32::ShowWindow(m_hWnd, SW_SHOWNORMAL);
+    // The main window stays hidden behind the login window until the media room is entered.
+    openLoginWindow();
 
     CGlobalContext *context = CGlobalContext::instance();
     int parsed = context->parseCommandLine();
@@ -102,7 +102,8 @@ void MainWndBase::onLinkResult(WPARAM wParam, LPARAM lParam)
         text = languageText(13, L"");
     if (text.IsEmpty())
         text.Format(L"Server Error Code = %d", code);
-    showLoginInformation(text, false);
+    if (!showLoginInformation(text, false))
+        CLogger::instance().logf(L"Error : Not Login, but no login window");
 }
 
 void MainWndBase::onJoinRoomResult(WPARAM wParam, LPARAM lParam)
@@ -128,7 +129,9 @@ void MainWndBase::onJoinRoomResult(WPARAM wParam, LPARAM lParam)
             text = languageText(16, L"");
         if (text.IsEmpty())
             text = codedText(17, L"%s(Error : %d)", L"Error : Login Room Failed, code = %d", code);
-        showLoginInformation(text, false);
+        if (!showLoginInformation(text, false))
+            log.logf(L"Error : Login Room Failed, but can not find login window to set the error msg. (%s)",
+                     text.GetString());
         return;
     }
     if (!lParam)
@@ -246,9 +249,7 @@ void MainWndBase::onSignatureResult(WPARAM wParam, LPARAM lParam)
 {
     if (int(wParam) < 0) {
         const CString text = languageText(77, L"");
-        if (!text.IsEmpty())
-            showLoginInformation(text, false);
-        else
+        if (!showLoginInformation(text, false))
             CLogger::instance().logf(L"Error : Login Room Failed, but can not find login window to set the error msg. (%s)",
                                      text.GetString());
         return;

@@ -228,4 +228,50 @@ UINT GetSystemFirmwareTable(DWORD provider, DWORD tableId, void *buffer, DWORD s
     return UINT(raw.size());
 }
 
+namespace {
+
+struct VersionAnswer
+{
+    bool injected = false;
+    bool fails = false;
+    OsVersionInfo info;
+};
+
+VersionAnswer &versionAnswer()
+{
+    static VersionAnswer answer;
+    return answer;
+}
+
+} // namespace
+
+bool GetVersionExW(OsVersionInfo *info)
+{
+    if (!info)
+        return false;
+    const VersionAnswer &answer = versionAnswer();
+    if (answer.injected) {
+        if (answer.fails)
+            return false;
+        *info = answer.info;
+        return true;
+    }
+    *info = OsVersionInfo{10, 0, 19045, VER_NT_WORKSTATION};
+    return true;
+}
+
+void setVersionForTesting(const OsVersionInfo *info)
+{
+    VersionAnswer &answer = versionAnswer();
+    answer.injected = true;
+    answer.fails = !info;
+    if (info)
+        answer.info = *info;
+}
+
+void resetVersionForTesting()
+{
+    versionAnswer() = VersionAnswer{};
+}
+
 } // namespace win32

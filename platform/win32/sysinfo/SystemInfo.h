@@ -40,4 +40,24 @@ QString processorNameString();
 UINT GetSystemFirmwareTable(DWORD provider, DWORD tableId, void *buffer, DWORD size);
 constexpr DWORD kFirmwareProviderRsmb = 0x52534D42; // 'RSMB'
 
+// The extended version record GetVersionExW fills (OSVERSIONINFOEXW's fields the callers read).
+struct OsVersionInfo
+{
+    DWORD majorVersion = 0;
+    DWORD minorVersion = 0;
+    DWORD buildNumber = 0;
+    std::uint8_t productType = 0; // 1 workstation, 2 domain controller, 3 server
+};
+constexpr std::uint8_t VER_NT_WORKSTATION = 1;
+constexpr std::uint8_t VER_NT_SERVER = 3;
+// What the system reports: here always a current Windows workstation (10.0), the version the
+// programs were last built against, unless a test put another answer in. False when the
+// answer put in is "fails".
+bool GetVersionExW(OsVersionInfo *info);
+// Tests: the answer of GetVersionExW, or (null) a failing call; resetVersionForTesting goes back.
+void setVersionForTesting(const OsVersionInfo *info);
+void resetVersionForTesting();
+// GetSystemMetrics(SM_SERVERR2): never an R2 server here.
+inline int serverR2() { return 0; }
+
 } // namespace win32

@@ -5,9 +5,12 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocalSocket>
 
 #include <csignal>
 #include <unistd.h>
@@ -29,7 +32,10 @@ ClientProcess::ClientProcess(const QString &program, const QString &role)
 {
     for (const char *d : {"app", "data", "config", "cache", "run"})
         QDir().mkpath(root_.filePath(QLatin1String(d)));
-    programName_ = QStringLiteral("mirovan%1%2").arg(QCoreApplication::applicationPid()).arg(role);
+    programName_ = QStringLiteral("%1%2%3")
+                       .arg(program.section(QLatin1Char('-'), 0, 0))
+                       .arg(QCoreApplication::applicationPid())
+                       .arg(role);
     linkInto(binDir() + QLatin1Char('/') + program, QDir(appDir()).filePath(programName_));
     // The whiteboard library is loaded from the program's folder.
     linkInto(binDir() + QStringLiteral("/libvirovovu.so"), QDir(appDir()).filePath(QStringLiteral("libvirovovu.so")));
@@ -43,6 +49,18 @@ ClientProcess::~ClientProcess()
 void ClientProcess::addCompanion(const QString &program)
 {
     linkInto(binDir() + QLatin1Char('/') + program, QDir(appDir()).filePath(program));
+}
+
+void ClientProcess::addCompanionFolder(const QString &folder)
+{
+    const QDir source(binDir() + QLatin1Char('/') + folder);
+    QDirIterator files(source.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString target = QDir(appDir()).filePath(folder + QLatin1Char('/') + source.relativeFilePath(file));
+        QDir().mkpath(QFileInfo(target).path());
+        linkInto(file, target);
+    }
 }
 
 void ClientProcess::install(const QByteArray &appIni, const QByteArray &profile)
@@ -67,6 +85,7 @@ void ClientProcess::start(const QString &launchUrl, const QString &relay, const 
     env.insert(QStringLiteral("XDG_CACHE_HOME"), root_.filePath(QStringLiteral("cache")));
     env.insert(QStringLiteral("HOME"), root_.path());
     env.insert(QStringLiteral("QOR_MEDIA_RELAY"), relay);
+    env.insert(QStringLiteral("QOR_TEST_CONTROL"), controlPath());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--disable-gpu --no-zygote"));
     env.insert(extra);
@@ -79,6 +98,19 @@ void ClientProcess::start(const QString &launchUrl, const QString &relay, const 
                     QStringLiteral("echo \"$DISPLAY\" > \"$1\"; echo $$ > \"$2\"; shift 2; exec \"$@\""),
                     QStringLiteral("_"), root_.filePath(QStringLiteral("display")), root_.filePath(QStringLiteral("pid")), QDir(appDir()).filePath(programName_), launchUrl});
     process_.waitForStarted(10000);
+}
+
+QJsonObject ClientProcess::command(const QString &line)
+{
+    QLocalSocket socket;
+    socket.connectToServer(controlPath());
+    if (!socket.waitForConnected(5000))
+        return {};
+    socket.write(line.toUtf8() + '\n');
+    QByteArray reply;
+    while (!reply.endsWith('\n') && socket.waitForReadyRead(30000))
+        reply += socket.readAll();
+    return QJsonDocument::fromJson(reply).object();
 }
 
 void ClientProcess::stop()
@@ -104,6 +136,8 @@ QString ClientProcess::log()
     const QString logs = QDir(root_.filePath(QStringLiteral("data"))).filePath(programName_ + QStringLiteral("/logs"));
     for (const QString &file : QDir(logs).entryList({QStringLiteral("nbc_*.txt")}, QDir::Files, QDir::Name))
         all += QString::fromUtf8(readFile(QDir(logs).filePath(file)));
+    for (const QString &file : qAsConst(logFiles_))
+        all += QString::fromUtf8(readFile(QDir(root_.filePath(QStringLiteral("data"))).filePath(file)));
     return all;
 }
 

@@ -5,6 +5,7 @@
 // name. The test reads its log files, screenshots its display and gives it real pointer input.
 #include <QByteArray>
 #include <QImage>
+#include <QJsonObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -16,8 +17,8 @@ namespace qortest {
 class ClientProcess
 {
 public:
-    // program: the built client in the programs' folder ("mirovan", "mirovan-e2e"); role names
-    // this copy.
+    // program: the built client in the programs' folder ("mirovan", "mirovan-e2e", "tessaly-e2e");
+    // role names this copy, which runs as the program's first word, the test's id and the role.
     ClientProcess(const QString &program, const QString &role);
     virtual ~ClientProcess();
     ClientProcess(const ClientProcess &) = delete;
@@ -30,13 +31,22 @@ public:
     // Puts a built companion program (the uploader "kestrun") beside the client, where the client
     // starts it from.
     void addCompanion(const QString &program);
+    // Puts a folder the build writes beside the programs ("Skin") beside the client too.
+    void addCompanionFolder(const QString &folder);
+    // A log file the client writes under its data folder ("Mirovan/Tessaly/Log/log.txt"), read
+    // by log() after the main client's.
+    void addLogFile(const QString &dataPath) { logFiles_.append(dataPath); }
     // The settings and the profile beside the program, and today's device test counted as done
     // (it would open a modal check on entering a class).
     void install(const QByteArray &appIni, const QByteArray &profile);
     // Starts the client on its display with the launch address, its media on the relay
-    // ("host:port"); extra entries go into its environment.
+    // ("host:port"); extra entries go into its environment. A test build listens for control
+    // commands at controlPath().
     void start(const QString &launchUrl, const QString &relay, const QProcessEnvironment &extra = QProcessEnvironment());
     bool running() const { return process_.state() == QProcess::Running; }
+    QString controlPath() const { return path(QStringLiteral("control.sock")); }
+    // One command of the test build's control channel; an empty object when it does not answer.
+    QJsonObject command(const QString &line);
     void stop();
 
     // The display the client runs on (":N"), empty until its wrapper wrote it.
@@ -64,6 +74,7 @@ private:
     QString programName_;
     QProcess process_;
     QByteArray output_;
+    QStringList logFiles_;
 };
 
 } // namespace qortest

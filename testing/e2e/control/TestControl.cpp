@@ -1,10 +1,12 @@
-// The class script's control channel, linked into the test build of the client only
-// (mirovan-e2e). With QOR_TEST_CONTROL naming a local socket path the client listens there for
-// one command a line and answers each with one line of JSON ({"ok":bool,"result":...}):
+// The class script's control channel (ControlChannel.h), linked into the test build of the client
+// only (mirovan-e2e). Its commands:
 //   find NAME              visible widgets whose object name or class is NAME, in display
 //                          coordinates (the test delivers real input there)
 //   seats                  user ids read back from the pictures drawn into visible native
 //                          windows, with the windows' places
+//   bars                   visible native windows showing GStreamer's test source (a camera of
+//                          the machine's devices): place, path, whether the picture is mirrored,
+//                          and the user name its seat shows
 //   js SCRIPT              runs SCRIPT in the first visible embedded browser and returns its value
 //   chat TEXT              sends TEXT from the class's chat box (shown or not), as its send button does
 //   chatjs SCRIPT          runs SCRIPT in the class's chat page (shown or not) and returns its value
@@ -40,6 +42,7 @@
 //                          (a notice, a chat box), shown or not inside it
 // Nothing else of the client changes: the normal program has no such channel.
 #include "ClientContext.h"
+#include "ControlChannel.h"
 #include "adapter/channelmanager/MsgChannelManager.h"
 #include "adapter/imsession/NotificationCenter.h"
 #include "media/engine/FramePattern.h"
@@ -55,12 +58,12 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QColor>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextEdit>
@@ -71,7 +74,7 @@ namespace {
 
 QJsonObject answer(bool ok, const QJsonValue &result)
 {
-    return QJsonObject{{"ok", ok}, {"result", result}};
+    return qortest::controlAnswer(ok, result);
 }
 
 bool matches(const QWidget *widget, const QString &name)
@@ -127,6 +130,53 @@ QJsonObject seats()
             continue;
         const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
         rows.append(QJsonObject{{"user", QString::fromStdString(info.userId)},
+                                {"x", origin.x()},
+                                {"y", origin.y()},
+                                {"w", widget->width()},
+                                {"h", widget->height()},
+                                {"path", pathOf(widget)}});
+    }
+    return answer(true, rows);
+}
+
+// The test source's colour bars: white at one end of the top row, blue at the other.
+int barsDirection(const QImage &picture)
+{
+    if (picture.width() < 64 || picture.height() < 16)
+        return 0;
+    const int y = picture.height() / 8;
+    const auto white = [](const QColor &c) { return c.red() > 150 && c.green() > 150 && c.blue() > 150; };
+    const auto blue = [](const QColor &c) { return c.blue() > 150 && c.red() < 80 && c.green() < 80; };
+    const QColor left = picture.pixelColor(picture.width() / 28, y);
+    const QColor right = picture.pixelColor(picture.width() - picture.width() / 28, y);
+    if (white(left) && blue(right))
+        return 1;
+    return blue(left) && white(right) ? -1 : 0;
+}
+
+// The user name of the seat around a video window: the nearest name label of its seat.
+QString seatName(const QWidget *window)
+{
+    for (const QWidget *w = window; w; w = w->parentWidget()) {
+        if (const auto *label = w->findChild<QLabel *>(QStringLiteral("actorNameLabel")))
+            return label->text();
+    }
+    return QString();
+}
+
+QJsonObject bars()
+{
+    QJsonArray rows;
+    for (QWidget *widget : QApplication::allWidgets()) {
+        if (!widget->isVisible() || widget->internalWinId() == 0)
+            continue;
+        const int direction = barsDirection(
+            mediaengine::Engine::instance().renderedFrame(mediaengine::WindowId(widget->internalWinId())));
+        if (direction == 0)
+            continue;
+        const QPoint origin = widget->mapToGlobal(QPoint(0, 0));
+        rows.append(QJsonObject{{"mirrored", direction < 0},
+                                {"name", seatName(widget)},
                                 {"x", origin.x()},
                                 {"y", origin.y()},
                                 {"w", widget->width()},
@@ -234,6 +284,8 @@ QJsonObject run(const QString &line)
         return find(words.at(1));
     if (command == QLatin1String("seats"))
         return seats();
+    if (command == QLatin1String("bars"))
+        return bars();
     if (command == QLatin1String("js"))
         return js(line.mid(line.indexOf(QLatin1String("js")) + 3));
     if (command == QLatin1String("chat") && words.size() >= 2)
@@ -306,26 +358,7 @@ QJsonObject run(const QString &line)
 
 void startControl()
 {
-    const QString path = qEnvironmentVariable("QOR_TEST_CONTROL");
-    if (path.isEmpty())
-        return;
-    auto *server = new QLocalServer(QCoreApplication::instance());
-    QLocalServer::removeServer(path);
-    if (!server->listen(path)) {
-        qWarning() << "TestControl: cannot listen at" << path << server->errorString();
-        return;
-    }
-    QObject::connect(server, &QLocalServer::newConnection, server, [server] {
-        while (QLocalSocket *socket = server->nextPendingConnection()) {
-            QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            QObject::connect(socket, &QLocalSocket::readyRead, socket, [socket] {
-                while (socket->canReadLine()) {
-                    const QString line = QString::fromUtf8(socket->readLine()).trimmed();
-                    socket->write(QJsonDocument(run(line)).toJson(QJsonDocument::Compact) + '\n');
-                }
-            });
-        }
-    });
+    qortest::startControlChannel(run);
 }
 
 // Views of document pages carry the document's page bridge, which knows the document id.

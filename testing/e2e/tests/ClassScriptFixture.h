@@ -37,25 +37,6 @@ public:
     {
     }
 
-    void start(const QString &launchUrl, const QString &relay, QProcessEnvironment extra = QProcessEnvironment())
-    {
-        extra.insert("QOR_TEST_CONTROL", controlPath());
-        ClientProcess::start(launchUrl, relay, extra);
-    }
-
-    // One command of the control channel; an empty object when the client does not answer.
-    QJsonObject command(const QString &line)
-    {
-        QLocalSocket socket;
-        socket.connectToServer(controlPath());
-        if (!socket.waitForConnected(5000))
-            return {};
-        socket.write(line.toUtf8() + '\n');
-        QByteArray reply;
-        while (!reply.endsWith('\n') && socket.waitForReadyRead(30000))
-            reply += socket.readAll();
-        return QJsonDocument::fromJson(reply).object();
-    }
     QJsonValue result(const QString &line) { return command(line).value("result"); }
 
     // The first visible widget of that object name or class: its centre on the display.
@@ -114,7 +95,6 @@ public:
     }
 
 private:
-    QString controlPath() const { return path("control.sock"); }
 };
 
 // A bare member of the signalling room (testing/signalling-server/member.js), as a forger's own
@@ -417,6 +397,7 @@ protected:
                     return "no recorder stand-in";
                 extra.insert("QOR_RECPEER_JOURNAL", recorderJournal());
             }
+            extra.insert(environmentFor.value(client->role()));
             if (settingsFor.contains(client->role())) {
                 QJsonObject object = QJsonDocument::fromJson(settings).object();
                 const QJsonObject more = settingsFor.value(client->role());
@@ -645,6 +626,8 @@ protected:
     QStringList stackArguments;
     // Settings a client of that role gets on top of the stack's.
     QHash<QString, QJsonObject> settingsFor;
+    // Environment entries a client of that role starts with.
+    QHash<QString, QProcessEnvironment> environmentFor;
     QHash<QString, QString> env;
     QByteArray appIni;
     // What the stack program printed to the commands so far.

@@ -6,6 +6,8 @@
 // class window follows.
 #include "ClassScriptFixture.h"
 
+#include "PulseAudioDaemon.h"
+
 namespace {
 
 using namespace classscript;
@@ -24,11 +26,11 @@ protected:
 
     // Signs the teacher in as a newcomer: the settings and the profile beside the program, but no
     // device test done today.
-    QString signInAsNewcomer(const QString &klass)
+    QString signInAsNewcomer(const QString &klass, const QProcessEnvironment &extra = QProcessEnvironment())
     {
         teacher.install(appIni, qortest::readFile(QOR_SOURCE_DIR "/demo/profile.ini"));
         QFile::remove(teacher.appDir() + "/devicedheck.ini");
-        teacher.start(launchUrls.value("teacher"), env.value("QOR_MEDIA_RELAY"));
+        teacher.start(launchUrls.value("teacher"), env.value("QOR_MEDIA_RELAY"), extra);
         if (!teacher.waitLogged("--userName="))
             return "not signed in";
         if (!qortest::waitUntil([&] { return joinButton(teacher, klass).x() >= 0; }, kWait))
@@ -197,5 +199,52 @@ TEST_F(DeviceTestScript, ANewcomerGoesThroughTheDeviceTestIntoHisFirstClass)
         if (!teacher.rectOf("startButton").isValid())
             return "the class window shows no start button";
         return {};
+    });
+}
+
+// The same newcomer on his machine's devices (a PulseAudio server of the test's own and GStreamer's
+// test source, as the engine's settings choose them): each step of the page lists them.
+TEST_F(DeviceTestScript, OnTheMachinesDevicesEachStepOfThePageListsThem)
+{
+    const QString klass = "5002";
+    qortest::PulseAudioDaemon pulse(root.filePath("pulse"));
+    ASSERT_TRUE(pulse.isRunning()) << pulse.error().toStdString();
+    QProcessEnvironment devices;
+    devices.insert("QOR_MEDIA_DEVICES", "system,test-camera");
+    devices.insert("PULSE_SERVER", pulse.server());
+
+    if (!step("sign-in", [&] { return signInAsNewcomer(klass, devices); }))
+        return;
+
+    // The ids the page lists for the kind.
+    const auto listed = [&](const QString &kind) {
+        return pageValue(teacher, kPage,
+                         QStringLiteral("(window.deviceEM.state.lists['%1']||{devicelist:[]}).devicelist"
+                                        ".map(function(d){return d.value;}).join(',')")
+                             .arg(kind))
+            .split(',', Qt::SkipEmptyParts);
+    };
+    const auto lists = [&](const QString &kind, const QString &id) -> QString {
+        QStringList ids;
+        if (qortest::waitUntil([&] { return (ids = listed(kind)).contains(id); }, kWait))
+            return {};
+        return "the " + kind + " list holds no " + id + " but " + ids.join(", ");
+    };
+
+    step("page-lists-the-machines-devices", [&]() -> QString {
+        const QPoint button = joinButton(teacher, klass);
+        if (!teacher.xdotool({"mousemove", QString::number(button.x()), QString::number(button.y()), "click", "1"}))
+            return "no click on the class's button";
+        if (!qortest::waitUntil([&] { return pageStep() == "video"; }, kWait))
+            return "the device test page did not reach its camera step";
+        if (const QString why = lists("video", "gst-videotestsrc"); !why.isEmpty())
+            return why;
+        if (const QString why = answerWorks("video"); !why.isEmpty())
+            return why;
+        if (const QString why = lists("speaker", qortest::PulseAudioDaemon::kSink); !why.isEmpty())
+            return why;
+        if (const QString why = answerWorks("speaker"); !why.isEmpty())
+            return why;
+        return lists("microphone", qortest::PulseAudioDaemon::kSource);
     });
 }

@@ -1,5 +1,5 @@
 // The DirectShow-shaped layer: the graph's intelligent connect, the devices, the writer's profile.
-#include "PulseServer.h"
+#include "PulseAudioDaemon.h"
 
 #include "dshow/BaseClasses.h"
 
@@ -185,9 +185,8 @@ TEST(FilterGraph, SameFormatsConnectDirectly)
 
 TEST(Devices, AudioCaptureDevicesAreTheServersSourcesButMonitors)
 {
-    PulseServer pulse;
-    QString error;
-    ASSERT_TRUE(pulse.start(&error)) << error.toStdString();
+    qortest::PulseAudioDaemon pulse(QString(), qortest::PulseAudioDaemon::recorder());
+    ASSERT_TRUE(pulse.isRunning()) << pulse.error().toStdString();
     ICreateDevEnum *devices = nullptr;
     ASSERT_EQ(CoCreateInstance(CLSID_SystemDeviceEnum, nullptr, CLSCTX_INPROC_SERVER, IID_ICreateDevEnum,
                                reinterpret_cast<void **>(&devices)),

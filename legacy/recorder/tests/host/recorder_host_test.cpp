@@ -3,7 +3,7 @@
 // ffprobe and ffmpeg.
 #include "MediaProbe.h"
 #include "MovingSquareWindow.h"
-#include "PulseServer.h"
+#include "PulseAudioDaemon.h"
 #include "RecorderApi.h"
 
 #include "media/engine/FramePattern.h"
@@ -42,7 +42,7 @@ void setPath(_RecParam &p, const QString &path)
 class RecorderHost : public ::testing::Test
 {
 protected:
-    virtual PulseServer::Options pulseOptions() const { return {}; }
+    virtual qortest::PulseAudioDaemon::Options pulseOptions() const { return qortest::PulseAudioDaemon::recorder(); }
 
     void SetUp() override
     {
@@ -54,9 +54,8 @@ protected:
         }
         qputenv("XDG_DATA_HOME", m_data.path().toLocal8Bit());
         prepareLog();
-        m_pulse = std::make_unique<PulseServer>(pulseOptions());
-        QString error;
-        ASSERT_TRUE(m_pulse->start(&error)) << error.toStdString();
+        m_pulse = std::make_unique<qortest::PulseAudioDaemon>(QString(), pulseOptions());
+        ASSERT_TRUE(m_pulse->isRunning()) << m_pulse->error().toStdString();
         ASSERT_TRUE(m_api.load()) << m_api.library.errorString().toStdString();
         m_window.setGeometry(100, 100, kWindowW, kWindowH);
         m_window.show();
@@ -92,7 +91,7 @@ protected:
     int barRow() const { return kWindowH - MovingSquareWindow::kBarHeight / 2 - 8 - kBorder; }
 
     QTemporaryDir m_data;
-    std::unique_ptr<PulseServer> m_pulse;
+    std::unique_ptr<qortest::PulseAudioDaemon> m_pulse;
     RecorderApi m_api{};
     MovingSquareWindow m_window;
     std::uint32_t m_hwnd = 0;
@@ -374,7 +373,7 @@ TEST_F(RecorderHost, AHiddenFirstCandidateGivesTheSecond)
 class RecorderWithoutMicrophone : public RecorderHost
 {
 protected:
-    PulseServer::Options pulseOptions() const override { return {false, true}; }
+    qortest::PulseAudioDaemon::Options pulseOptions() const override { return qortest::PulseAudioDaemon::recorder(false, true); }
 };
 
 TEST_F(RecorderWithoutMicrophone, StartFailsAtTheMicrophoneStep)

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 using qortest::LegacyWhiteboardProtocol;
@@ -359,3 +361,158 @@ TEST(RiziziSettingsFile, GoodValuesAreAppliedAndBadOnesKeepTheDefaults)
 }
 
 } // namespace
+
+// A host that lets its room go inside the room's own callbacks, as a host closing its window on
+// the answer does: the network layer is then inside a walk of its sinks.
+struct ReleasingHost : hostfake::Operate, hostfake::Notify
+{
+    enum When { OnLeave, OnEnterAgain, OnEnterFailed, OnLoss, OnErrorInfo };
+    When when = OnLeave;
+    Virovovu::IRoom *room = nullptr;
+    // A host closing every room at once.
+    ReleasingHost *alsoRelease = nullptr;
+
+    void releaseRoom()
+    {
+        if (Virovovu::IRoom *gone = std::exchange(room, nullptr)) {
+            gone->uninit();
+            gone->Release();
+        }
+        if (alsoRelease)
+            alsoRelease->releaseRoom();
+    }
+    void onEnterFailed(int code, const QString &text) override
+    {
+        Operate::onEnterFailed(code, text);
+        if (when == OnEnterFailed)
+            releaseRoom();
+    }
+    void onEnterSuccess(Virovovu::Permission permission, const QMap<int, Virovovu::Permission> &map) override
+    {
+        Operate::onEnterSuccess(permission, map);
+        if (when == OnEnterAgain && enterSuccesses.size() == 2)
+            releaseRoom();
+    }
+    void onLeaveSuccess() override
+    {
+        Operate::onLeaveSuccess();
+        releaseRoom();
+    }
+    void notifyDisconnection() override
+    {
+        Notify::notifyDisconnection();
+        if (when == OnLoss)
+            releaseRoom();
+    }
+    void onNotifyRoomErrorInfo(const QString &info) override
+    {
+        Notify::onNotifyRoomErrorInfo(info);
+        if (when == OnErrorInfo)
+            releaseRoom();
+    }
+};
+
+// Rooms destroyed by their host inside a callback, round after round of dropped connections,
+// alone and beside a second room: the layer goes only after its walk, the other room keeps
+// hearing, and the next round starts a fresh layer.
+TEST(RoomTeardown, RoomsReleasedInsideCallbacksWhileConnectionsDropLeaveNothingBehind)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    hostfake::useTestHome(home.path());
+    qputenv("QOR_RUNTIME_DIR", QFile::encodeName(home.path() + QStringLiteral("/run")));
+    LegacyWhiteboardServer lbs;
+    LegacyWhiteboardServer acc;
+    LegacyWhiteboardProtocol lbsProtocol{lbs};
+    LegacyWhiteboardProtocol accProtocol{acc};
+    ASSERT_TRUE(lbs.start());
+    ASSERT_TRUE(acc.start());
+    parlo::ParloSettings::instance().setLbs("127.0.0.1", {lbs.port()});
+    parlo::ParloSettings::instance().setLoginTimes(5000, 200);
+    lbsProtocol.setLbsServers({{0x7F000001, {acc.port()}}});
+    accProtocol.setAccount(QStringLiteral("101"), 101);
+    DllInit(L"127.0.0.1", L"bucket");
+
+    const auto makeRoom = [](ReleasingHost &host) {
+        void *out = nullptr;
+        DllCreateInstance(Virovovu::IID_Room, &out);
+        host.room = static_cast<Virovovu::IRoom *>(out);
+        host.room->init(Virovovu::RoleTeacher, &host, &host, false, false, true);
+        host.room->enter(101, QStringLiteral("123"), Virovovu::roomType(0), QStringLiteral("me"));
+    };
+    const auto enterRoom = [&](ReleasingHost &host) {
+        makeRoom(host);
+        return processUntil([&] { return !host.enterSuccesses.isEmpty(); }, 5000);
+    };
+
+    const struct
+    {
+        ReleasingHost::When when;
+        bool bystander;
+    } rounds[] = {{ReleasingHost::OnLeave, false},       {ReleasingHost::OnEnterAgain, false},
+                  {ReleasingHost::OnLoss, false},        {ReleasingHost::OnEnterFailed, false},
+                  {ReleasingHost::OnLeave, true},        {ReleasingHost::OnEnterAgain, true},
+                  {ReleasingHost::OnLoss, true},         {ReleasingHost::OnEnterFailed, true},
+                  {ReleasingHost::OnEnterAgain, false},  {ReleasingHost::OnLeave, false}};
+    int round = 0;
+    for (const auto &r : rounds) {
+        SCOPED_TRACE(round++);
+        ReleasingHost host;
+        host.when = r.when;
+        ReleasingHost other;
+        other.when = ReleasingHost::OnErrorInfo;
+        if (r.when == ReleasingHost::OnEnterFailed) {
+            // The refused login reaches the host inside the connection manager's walk, which
+            // goes on afterwards; a second room (entered before) is closed in the same call.
+            if (r.bystander) {
+                ASSERT_TRUE(enterRoom(other));
+                host.alsoRelease = &other;
+            }
+            accProtocol.setLoginRefusal(QStringLiteral("101"), 7);
+            makeRoom(host);
+            ASSERT_TRUE(processUntil([&] { return host.room == nullptr; }, 5000));
+            accProtocol.setLoginRefusal(QStringLiteral("101"), 0);
+            EXPECT_EQ(host.enterFailures, QList<int>{-1});
+        } else {
+            ASSERT_TRUE(enterRoom(host));
+            if (r.bystander)
+                ASSERT_TRUE(enterRoom(other));
+        }
+
+        if (r.when == ReleasingHost::OnLoss) {
+            // The class close reaches the host inside the class manager's walk; it closes both
+            // rooms there, before the other room's turn in that walk.
+            if (r.bystander)
+                host.alsoRelease = &other;
+            acc.sendRaw(LegacyWhiteboardProtocol::classCloseFrame(4, 123, 0, 2));
+        } else if (r.when != ReleasingHost::OnEnterFailed) {
+            acc.closeConnections();
+            ASSERT_TRUE(processUntil([&] { return host.disconnections == 1; }, 5000));
+            ASSERT_TRUE(processUntil([&] { return host.enterSuccesses.size() == 2; }, 8000));
+            if (r.when == ReleasingHost::OnLeave)
+                host.room->leave();
+        }
+        ASSERT_TRUE(processUntil([&] { return host.room == nullptr; }, 5000));
+
+        if (r.bystander && r.when == ReleasingHost::OnEnterAgain) {
+            // The other room kept the layer: it still hears the service, and goes in its own
+            // callback at the class close.
+            EXPECT_EQ(RoomImpl::liveRooms(), 1);
+            acc.sendRaw(LegacyWhiteboardProtocol::pubMemFrame(0, 0, 123, 202, 1, 2, "b"));
+            EXPECT_TRUE(processUntil([&] { return other.entered == QList<int>{202}; }, 5000));
+            acc.sendRaw(LegacyWhiteboardProtocol::classCloseFrame(5, 123, 0, 2));
+        } else if (r.bystander && r.when == ReleasingHost::OnLeave) {
+            // A leave logs the process out: the other room is let go by its host directly.
+            EXPECT_EQ(RoomImpl::liveRooms(), 1);
+            other.releaseRoom();
+        }
+        EXPECT_TRUE(processUntil([&] { return other.room == nullptr; }, 5000));
+        // A host that let its room go hears nothing of it afterwards.
+        EXPECT_EQ(host.errors.size(), 0);
+        EXPECT_EQ(other.errors.size(), r.bystander && r.when == ReleasingHost::OnEnterAgain ? 1 : 0);
+        EXPECT_EQ(RoomImpl::liveRooms(), 0);
+        processUntil([] { return false; }, 50);
+    }
+    parlo::ParloSettings::instance().setLbs(std::string(), {6000, 80});
+    parlo::ParloSettings::instance().setLoginTimes(120000, 60000);
+}

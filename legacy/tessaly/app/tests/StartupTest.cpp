@@ -126,7 +126,10 @@ TEST_F(StartupTest, ASecondStartRestoresTheFirstCopysWindowAndEnds)
     start(first_, launchArgument("roomid=5&roletype=4&username=S"));
     HWND window = 0;
     ASSERT_TRUE(waitUntil([&] { return (window = win32::FindWindow("__tqv3MainWnd__", "TessalyV3")) != 0; }));
-    ASSERT_TRUE(waitUntil([&] { return win32::IsWindowVisible(window); }));
+    // The main window waits hidden behind the login window (the link fails here); minimised, it
+    // is neither hidden nor the foreground window.
+    ASSERT_TRUE(waitUntil([&] { return log().contains("Infor : CMainWnd::StartClient"); }));
+    EXPECT_FALSE(win32::IsWindowVisible(window));
     win32::ShowWindow(window, SW_MINIMIZE);
     ASSERT_TRUE(waitUntil([&] { return win32::IsIconic(window); }));
     start(second_, launchArgument("roomid=6&roletype=4&username=S"));

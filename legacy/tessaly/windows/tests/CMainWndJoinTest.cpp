@@ -7,11 +7,15 @@
 #include "common/TextHelpers.h"
 #include "common/Utilities.h"
 #include "controls/CTQRoomListUI.h"
+#include "dialogs/CLoginWnd.h"
 #include "store/CSqliteMgr.h"
 
 #include "duilib/UIManager.h"
+#include "duilib/UIRichEdit.h"
+#include "mfc/Bstr.h"
 #include "duilib/testing/SkinHarness.h"
 #include "win/WinUser.h"
+#include "win32/msg/WindowState.h"
 
 #include "LegacyClassroomServer.h"
 #include "MainWndTestSupport.h"
@@ -124,14 +128,41 @@ TEST_F(CMainWndJoinTest, JoinsListsMembersAndRejoinsAfterADroppedLink)
     EXPECT_EQ(newLog().count("Infor : JoinRoomResult, roomstate"), 1) << "a rejoin is no first join";
 }
 
-TEST_F(CMainWndJoinTest, ARefusedFirstJoinShowsItsText)
+TEST_F(CMainWndJoinTest, ARefusedFirstJoinShowsItsTextInTheLoginWindowAndTheClientStays)
 {
     script({{"action", "join"}, {"result", -1993}});
     ASSERT_TRUE(start(1002, 1));
+    CLoginWnd *login = window_->loginWindow();
+    ASSERT_TRUE(login) << "the start hands over to the login window";
+    EXPECT_TRUE(win32::IsWindowVisible(login->GetHWND()));
+    EXPECT_FALSE(win32::IsWindowVisible(window_->GetHWND())) << "the main window waits behind it";
     ASSERT_TRUE(waitFor([&] { return newLog().contains("Error : Login Room Failed, code = -1993"); }))
         << newLog().toStdString();
     EXPECT_FALSE(joined());
+    ASSERT_EQ(window_->loginWindow(), login) << "the login window stays";
+    EXPECT_EQ(login->paintManager().FindControl(L"Information")->GetText().toQString(),
+              QStringLiteral("Error : Login Room Failed, code = -1993"));
+    EXPECT_TRUE(::IsWindow(window_->GetHWND()));
 
+    // Started again, the old login window gives way to a new one.
+    const HWND first = login->GetHWND();
+    window_->openLoginWindow();
+    ASSERT_TRUE(waitFor([&] { return !::IsWindow(first); }, 3000));
+    ASSERT_TRUE(window_->loginWindow());
+    EXPECT_NE(window_->loginWindow()->GetHWND(), first);
+}
+
+TEST_F(CMainWndJoinTest, TheMediaRoomResultClosesTheLoginWindowAndShowsTheMainWindow)
+{
+    script({{"action", "join"}, {"classTime", 1800}, {"role", 1}, {"roomState", 2}});
+    ASSERT_TRUE(start(1004, 1));
+    ASSERT_TRUE(window_->loginWindow());
+    const HWND login = window_->loginWindow()->GetHWND();
+    // The join enters the media room, whose result hands the screen back to the main window.
+    ASSERT_TRUE(waitFor([&] { return joined() && (window_->flags() & CMainWnd::MediaResultSeen); }));
+    EXPECT_FALSE(window_->loginWindow());
+    EXPECT_TRUE(win32::IsWindowVisible(window_->GetHWND()));
+    EXPECT_TRUE(waitFor([&] { return !::IsWindow(login); }, 3000));
 }
 
 TEST_F(CMainWndJoinTest, AShortJoinReplyAndAForgedKickChangeNothingAKickOffCloses)
@@ -158,4 +189,33 @@ TEST_F(CMainWndJoinTest, AShortJoinReplyAndAForgedKickChangeNothingAKickOffClose
     EXPECT_TRUE(window_->leaving());
     EXPECT_TRUE(newLog().contains("Infor : Kick Off Time("));
     EXPECT_TRUE(newLog().contains("Infor : message box Warning: You are Kicked off, the program will be terminated!"));
+}
+
+TEST_F(CMainWndJoinTest, AChatTextWithAFlowerGoesToTheRoomAndComesBackFromAnother)
+{
+    ASSERT_TRUE(start(1004, 1));
+    ASSERT_TRUE(waitFor([&] { return joined(); }));
+    CGlobalContext::instance()->loadEmotions(CString(QStringLiteral(TESSALY_SKIN_DIR "/Skin/Emotion")));
+    auto *input = static_cast<DuiLib::CRichEditUI *>(window_->paintManager().FindControl(L"InputEdit"));
+    auto *output = static_cast<DuiLib::CRichEditUI *>(window_->paintManager().FindControl(L"OutputEdit"));
+    input->SetText(L"hello ");
+    input->SetSel(-1, -1);
+    const CString flower = CGlobalContext::instance()->lookupText(CString(L"[/flower]"));
+    ::SendMessageW(window_->GetHWND(), 2036, 0, LPARAM(::SysAllocString(flower.GetString())));
+    window_->paintManager().SendNotify(input, L"return");
+
+    QString payload;
+    ASSERT_TRUE(waitFor([&] {
+        for (const QJsonValue &e : server_.state().value("events").toArray())
+            if (e.toObject().value("type").toInt() == 808 && e.toObject().value("user").toInt() == 1004)
+                payload = e.toObject().value("payload").toString();
+        return !payload.isEmpty();
+    }));
+    EXPECT_TRUE(QByteArray::fromHex(payload.toLatin1()).contains("[/flower]")) << "the picture travels as its code";
+
+    // The same text from another member of the room.
+    script({{"action", "send"}, {"user", 1004}, {"type", 808}, {"sender", 2002}, {"payload", payload}});
+    ASSERT_TRUE(waitFor([&] { return CString(output->GetTextWithCodes()).toQString().count("hello [/flower]") == 2; }))
+        << CString(output->GetTextWithCodes()).toQString().toStdString();
+    EXPECT_NE(window_->members().find(2002), nullptr) << "the sender is listed";
 }

@@ -39,6 +39,7 @@ protected:
 TEST_F(CMainWndLiveTest, OnlyTheFirstMediaResultCountsAndZeroIsAFailure)
 {
     LanguageFile none({});
+    window_->openLoginWindow();
     join(3, 2);
     enterResult(0);
     EXPECT_FALSE(window_->flags() & CMainWnd::InMediaRoom);

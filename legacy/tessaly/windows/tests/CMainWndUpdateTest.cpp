@@ -143,6 +143,7 @@ TEST_F(CMainWndUpdateTest, AVersionOfferStartsTheUpdaterWithTheStartUpLineAndABa
     CGlobalContext::instance()->setCommandLine(startUp);
 
     LanguageFile none({});
+    window_->openLoginWindow();
     for (const char *bad : {"file:///tmp/setup.exe", "http://a/setup.exe;evil;x", "ftp://a/b", ""}) {
         SCOPED_TRACE(bad);
         auto *text = new char[64]();
@@ -152,6 +153,7 @@ TEST_F(CMainWndUpdateTest, AVersionOfferStartsTheUpdaterWithTheStartUpLineAndABa
     duitest::settle();
     EXPECT_TRUE(::IsWindow(window_->GetHWND())) << "the client stays";
     EXPECT_EQ(newLog().count("Infor : login window: Star Update Process Failed!"), 4);
+    ASSERT_TRUE(window_->loginWindow()) << "the client stays at the login window";
 
     const char good[] = "https://127.0.0.1/setup.exe";
     auto *text = new char[sizeof good];

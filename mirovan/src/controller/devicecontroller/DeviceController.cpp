@@ -256,27 +256,38 @@ void DeviceController::refreshDevices()
     cameras = StreamContext::getCameraDevices();
     microphones = StreamContext::getMicDevices();
     speakers = StreamContext::getAudioPlayerDevices();
+    // The remembered camera got the DirectShow prefix at start; SDKs whose camera ids carry none
+    // (the machine's V4L2 nodes, the test source) still find it under its own id.
+    if (!cameras.contains(m_currentCameraId) && m_currentCameraId.startsWith(kCameraPrefix) &&
+        cameras.contains(m_currentCameraId.mid(kCameraPrefix.size())))
+        m_currentCameraId = m_currentCameraId.mid(kCameraPrefix.size());
     const QString oldCamera = m_currentCameraId;
     const QString oldMicrophone = m_currentMicrophoneId;
 
     if (m_currentCameraId.isEmpty() || !cameras.contains(m_currentCameraId)) {
+        const QString gone = m_currentCameraId == kCameraPrefix ? QString() : m_currentCameraId;
         setCurrentCameraId(pickCamera());
+        logFallback("camera", gone, m_currentCameraId);
         if (usesCamera())
             devicesChecked = false;
     }
     if (!microphones.contains(m_currentMicrophoneId)) {
+        const QString gone = m_currentMicrophoneId;
         const QStringList ordered = microphoneIds();
         setCurrentMicrophoneId(ordered.isEmpty() ? QString() : ordered.first());
+        logFallback("microphone", gone, m_currentMicrophoneId);
         if (usesMicrophone())
             devicesChecked = false;
     }
     if (!speakers.contains(m_currentSpeakerId)) {
+        const QString gone = m_currentSpeakerId;
         QString speaker = StreamContext::getCurrentSpeaker();
         if (!speakers.contains(speaker)) {
             const QStringList ordered = speakerIds();
             speaker = ordered.isEmpty() ? QString() : ordered.first();
         }
         setCurrentSpeakerId(speaker);
+        logFallback("speaker", gone, m_currentSpeakerId);
         if (usesSpeaker())
             devicesChecked = false;
     }
@@ -292,6 +303,14 @@ void DeviceController::refreshDevices()
     if (usesMicrophone())
         emit signal_streamDeviceStatusUpdated(currentUserId(), StreamTypeAudio,
                                               StreamDeviceStatus(microphoneStatus()));
+}
+
+void DeviceController::logFallback(const char *kind, const QString &gone, const QString &taken)
+{
+    // A first start remembers nothing: only a device that was chosen and has left is worth a line.
+    if (!gone.isEmpty())
+        qInfo().noquote() << QStringLiteral("DeviceController::refreshDevices: the remembered %1 \"%2\" is gone, using \"%3\"")
+                                 .arg(QLatin1String(kind), gone, taken);
 }
 
 void DeviceController::storeChoice(QString &current, QStringList &errors, const QString &key, const QString &id)

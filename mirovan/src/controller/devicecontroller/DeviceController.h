@@ -220,6 +220,7 @@ private:
                                                   StreamDeviceWorkingState state);
     // Stores a choice of one kind, remembered under the key for the next run.
     void storeChoice(QString &current, QStringList &errors, const QString &key, const QString &id);
+    static void logFallback(const char *kind, const QString &gone, const QString &taken);
     void sendRemoteAudioMute(const QString &userId, bool muted, bool forAll);
     void reportDeviceEvent(StreamDeviceType type, StreamDeviceWorkingState incoming, StreamDeviceWorkingState result);
     QString cameraStreamId() const;

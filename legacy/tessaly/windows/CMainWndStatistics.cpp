@@ -1,0 +1,141 @@
+// The classic window's marquee over the documents, the start and page reports, and their task.
+#include "CMainWnd.h"
+#include "SystemReport.h"
+
+#include "app/CGlobalContext.h"
+#include "common/CLogger.h"
+#include "common/Utilities.h"
+#include "controls/CTabWnd.h"
+#include "dialogs/CCaptureWndTIP.h"
+#include "dialogs/CMarqueeWnd.h"
+#include "http/CHttpRequestTask.h"
+
+#include "win/WinUser.h"
+
+#include <QUrl>
+
+namespace tessaly {
+
+namespace {
+
+// The window message the statistics task ends with (wParam 1).
+constexpr UINT kRequestTaskDone = 2040;
+
+// A report's value as one query value.
+CString queryValue(const CString &text)
+{
+    return CString(QString::fromLatin1(QUrl::toPercentEncoding(text.toQString())));
+}
+
+} // namespace
+
+bool CMainWnd::showMarquee(bool on)
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    const int role = context->userRole();
+    const std::uint32_t before = context->actFlags();
+    std::uint32_t flags = before;
+    if (m_marquee && !::IsWindow(m_marquee->GetHWND()))
+        m_marquee = nullptr;
+    if (on) {
+        if (isStudentRole(role) && !m_marquee) {
+            // Deletes itself when it is closed.
+            auto *marquee = new CMarqueeWnd;
+            if (marquee->create(m_hWnd, L"MacqueeWnd"))
+                m_marquee = marquee;
+            else
+                delete marquee;
+        }
+        if (m_marquee && isStudentRole(role)) {
+            DuiLib::CControlUI *anchor = control(L"DocTabWndContainer");
+            const RECT a = anchor ? anchor->GetPos() : RECT{};
+            if (a.right > a.left && a.bottom > a.top) {
+                RECT client{};
+                ::GetClientRect(m_hWnd, &client);
+                m_marquee->setMargins(std::max(0L, long(a.left)), std::max(0L, long(a.top)),
+                                      std::max(0L, long(client.right - a.right)), std::max(0L, long(client.bottom - a.bottom)));
+            }
+            m_marquee->start(context->userName().toQString(), 4113, 5000, 4114, 50, 2);
+        }
+        flags |= 0x0008;
+    } else {
+        if (m_marquee && ::IsWindow(m_marquee->GetHWND()))
+            m_marquee->Close();
+        m_marquee = nullptr;
+        flags &= ~0x0008u;
+    }
+    if (flags == before)
+        return true;
+    context->setActFlags(flags);
+    if (!MainWndMembers::isTeacherRole(role) && role != 5)
+        return true;
+    RoomInfo room = context->roomInfo();
+    const bool sent = m_protocol->sendType811(room);
+    if (!::IsWindowVisible(m_hWnd))
+        return sent;
+    const CString text = languageText(on ? 350 : 351, L"");
+    if (text.IsEmpty())
+        return false;
+    showCaptureTip(text, QString(), 0xFF363C42);
+    DuiLib::CControlUI *anchor = control(L"DocTabWndContainer");
+    if (anchor && ::IsWindow(m_captureTipWindow)) {
+        const RECT a = anchor->GetPos();
+        POINT corner{a.left + 10, a.top + 10};
+        if (m_tabWnd && ::IsWindowVisible(m_tabWnd->GetHWND()) && m_tabWnd->isToolBarVisible())
+            corner = POINT{a.left + 40, a.top + 30};
+        POINT right{a.right - 10, a.top};
+        ::ClientToScreen(m_hWnd, &corner);
+        ::ClientToScreen(m_hWnd, &right);
+        RECT own{};
+        ::GetWindowRect(m_captureTipWindow, &own);
+        win32::MoveWindow(m_captureTipWindow, corner.x, corner.y, std::max(0L, long(right.x - corner.x)),
+                          own.bottom - own.top, TRUE);
+    }
+    return sent;
+}
+
+void CMainWnd::queueStatistics(const CString &url)
+{
+    if (m_statisticsTask) {
+        if (m_statisticsTask->addRequest(url, 0, 0, 0))
+            return;
+        // The run found its queue empty already; its done message hands the URL to a new task.
+        return;
+    }
+    m_statisticsTask = std::make_unique<CHttpRequestTask>(url);
+    m_statisticsTask->setTarget(m_hWnd, kRequestTaskDone, 1);
+    m_statisticsTask->start();
+}
+
+void CMainWnd::reportAppLogin()
+{
+    SystemInfo info;
+    collectSystemInfo(info);
+    CString url;
+    url.Format(L"http://%s:80/appStatistic.do?action=appLoginStatistic&appName=%s&appVersion=%s&osVersion=%s&macAddress=%s",
+               CGlobalContext::instance()->appStatisticsHost().GetString(), L"Tessaly",
+               queryValue(CString(getAppVersion().c_str())).GetString(), queryValue(info.osName).GetString(),
+               queryValue(info.macAddress).GetString());
+    queueStatistics(url);
+}
+
+void CMainWnd::reportPageView(int page)
+{
+    if (page != 1 && page != 2)
+        return;
+    CString url;
+    url.Format(L"http://%s/page.as?source=tessaly&page=%s&version=%s",
+               CGlobalContext::instance()->pageStatisticsHost().GetString(), page == 1 ? L"ChatView" : L"UserList",
+               queryValue(CString(getAppVersion().c_str())).GetString());
+    queueStatistics(url);
+}
+
+void CMainWnd::onStatisticsDone(WPARAM wParam, LPARAM)
+{
+    if (wParam != 1 || !m_statisticsTask)
+        return;
+    // URLs that came after the run had ended go out with a fresh task.
+    m_statisticsTask = CHttpRequestTask::finish(std::move(m_statisticsTask));
+}
+
+} // namespace tessaly

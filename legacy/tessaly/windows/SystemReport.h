@@ -1,0 +1,23 @@
+#pragma once
+// What the start report says about the machine: the Windows edition name by version and product
+// type, the bitness, and the first adapter's hardware address. Shared by the main windows.
+#include "mfc/CString.h"
+
+#include "win32/sysinfo/SystemInfo.h"
+
+namespace tessaly {
+
+struct SystemInfo
+{
+    CString osName;
+    int bits = 32;
+    CString macAddress; // "00-1A-2B-3C-4D-5E"
+};
+
+// The edition name of a version record ("unknown windows OS" without one or for versions the
+// table does not name).
+CString windowsEditionName(const win32::OsVersionInfo *version, bool is64Bit, bool serverR2);
+// True when both the OS name and the MAC address are known.
+bool collectSystemInfo(SystemInfo &info);
+
+} // namespace tessaly

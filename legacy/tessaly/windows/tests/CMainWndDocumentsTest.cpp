@@ -1,0 +1,444 @@
+// The classic window's documents against the web peer (file servers, packages over HTTP) and the
+// legacy file server (the transfer fallback): announced files are fetched, unpacked, shown and
+// stored, reused from disk, and the conversion results, bad records and upload waits end.
+#include "windows/CMainWnd.h"
+#include "windows/PicturePackage.h"
+
+#include "app/CGlobalContext.h"
+#include "common/CLogger.h"
+#include "common/MD5.h"
+#include "controls/CTabWnd.h"
+#include "controls/CTQDocTabUI.h"
+#include "docs/CDocFileManager.h"
+#include "store/CSqliteMgr.h"
+
+#include "duilib/UIManager.h"
+#include "mfc/FileDialog.h"
+#include "duilib/testing/SkinHarness.h"
+#include "win/WinUser.h"
+
+#include "LegacyFileServer.h"
+#include "LegacyWebServer.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <arpa/inet.h>
+
+#include <gtest/gtest.h>
+
+using namespace tessaly;
+using qortest::LegacyFileServer;
+using qortest::LegacyWebServer;
+using qortest::TestHttpServer;
+
+namespace {
+
+QString docsDataFolder()
+{
+    static QTemporaryDir folder;
+    static const bool set = qputenv("XDG_DATA_HOME", folder.path().toUtf8());
+    (void)set;
+    return folder.path();
+}
+
+QString docsLog()
+{
+    QFile file(QString::fromStdWString(CLogger::instance().logPath()));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool pumpUntil(const std::function<bool()> &done, int ms = 15000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        duitest::settle();
+    }
+    return done();
+}
+
+QByteArray jpeg(QRgb colour)
+{
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG");
+    return bytes;
+}
+
+QString md5Of(const QByteArray &bytes)
+{
+    MD5 digest;
+    digest.update(bytes.constData(), std::size_t(bytes.size()));
+    return QString::fromStdString(digest.hexDigest());
+}
+
+class CMainWndDocumentsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        docsDataFolder();
+        ASSERT_TRUE(web_.start());
+        win32::setWinHttpTransport(web_.transport());
+        ASSERT_TRUE(files_.start());
+        package_ = LegacyFileServer::tqlPackage({{1, jpeg(qRgb(200, 0, 0))}, {2, jpeg(qRgb(0, 0, 200))}});
+        DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
+        CGlobalContext *context = CGlobalContext::instance();
+        context->userInfo().userId = 1001;
+        context->userInfo().role = 1;
+        context->roomInfo().roomId = 5001;
+        ServerEntry entry;
+        entry.serverId = 3;
+        entry.kind = 3;
+        entry.address = ::inet_addr("127.0.0.1");
+        entry.port = files_.port();
+        context->setAssignedFileServer(entry);
+        CSqliteMgr::instance()->open(1001);
+        window_ = std::make_unique<CMainWnd>();
+        ASSERT_TRUE(window_->Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0));
+        context->setMainWindow(window_->GetHWND());
+        duitest::layout(*window_);
+    }
+    void TearDown() override
+    {
+        CDocFileManager::instance().clearAll();
+        if (window_->GetHWND())
+            window_->Close();
+        duitest::settle();
+        window_.reset();
+        CGlobalContext::destroyInstance();
+        win32::setWinHttpTransport(win32::WinHttpTransport{});
+    }
+    LRESULT send(UINT id, WPARAM wParam, LPARAM lParam) { return ::SendMessageW(window_->GetHWND(), id, wParam, lParam); }
+    void serveFileServers(quint16 port)
+    {
+        web_.route("/ajax/live/getDocServer",
+                   LegacyWebServer::json(QStringLiteral(R"({"success":true,"address":{"list":[)"
+                                                        R"({"port":"%1","ip":"127.0.0.1","domain":"files.test"},)"
+                                                        R"({"ip":"127.0.0.1"}]}})")
+                                             .arg(port)
+                                             .toUtf8()));
+    }
+    FileRecord announced(std::uint64_t id, std::uint32_t owner = 2002, int result = 0) const
+    {
+        FileRecord r;
+        r.fileId = id;
+        r.sizeLow = std::uint32_t(package_.size());
+        r.name = L"课件.pptx";
+        r.md5 = CString(md5Of(package_ + QByteArray::number(qulonglong(id))));
+        r.ownerId = owner;
+        r.result = result;
+        return r;
+    }
+    void announce(const FileRecord &r, WPARAM tries = 0) { send(WM_USER_FILE_INFO, tries, LPARAM(new FileRecord(r))); }
+    int stateOf(std::uint64_t id)
+    {
+        DocFileInfo doc;
+        return CDocFileManager::instance().queryFile(id, 0, doc) ? doc.state : -1;
+    }
+    int packageRequests(std::uint64_t id)
+    {
+        int n = 0;
+        for (const TestHttpServer::Request &r : web_.plain().requests())
+            n += r.path == "/" + QByteArray::number(qulonglong(id)) + ".tql";
+        return n;
+    }
+    // What a restart starts from: the document list is empty again, the disk and store are not.
+    void forget(std::uint64_t id)
+    {
+        DocFileInfo doc;
+        if (CDocFileManager::instance().queryFile(id, 0, doc))
+            CDocFileManager::instance().removeFile(doc);
+    }
+    QString folder() const { return CMainWnd::downloadFolder().toQString(); }
+
+    LegacyWebServer web_;
+    LegacyFileServer files_;
+    QByteArray package_;
+    std::unique_ptr<CMainWnd> window_;
+};
+
+} // namespace
+
+TEST_F(CMainWndDocumentsTest, AnAnnouncedPackageComesOverHttpIsShownStoredAndReusedFromDisk)
+{
+    serveFileServers(web_.plain().port());
+    web_.plain().route("/777.tql", TestHttpServer::Response::ok(package_));
+    announce(announced(777));
+    EXPECT_TRUE(docsLog().contains("delay time : 1000 ms")) << "a second per started 4 MiB";
+    ASSERT_TRUE(pumpUntil([&] { return stateOf(777) == CDocFileManager::kUnpacked; })) << docsLog().toStdString();
+    EXPECT_TRUE(QFile::exists(folder() + "777"));
+    EXPECT_TRUE(QFile::exists(folder() + "777_p/Slide1.jpg"));
+    EXPECT_TRUE(QFile::exists(folder() + "777_p/Slide2.jpg"));
+    EXPECT_TRUE(QDir(folder()).entryList({"*课件*"}).isEmpty()) << "the sent name forms no path";
+    PPTInfo slides;
+    ASSERT_TRUE(CSqliteMgr::instance()->GetPPTInfo(slides, 777));
+    EXPECT_EQ(slides.totalPage, 2);
+    CString stored;
+    ASSERT_TRUE(CSqliteMgr::instance()->GetTqlMd5(stored, 777));
+    EXPECT_EQ(stored.toQString(), md5Of(package_));
+    ASSERT_NE(window_->tabWindow(), nullptr);
+    bool tabbed = false;
+    for (int i = 0; i < window_->tabWindow()->tabCount(); ++i)
+        tabbed = tabbed || window_->tabWindow()->tabAt(i)->GetUserData().toQString().startsWith("type=ppt;index=777;");
+    EXPECT_TRUE(tabbed);
+    EXPECT_EQ(packageRequests(777), 1);
+
+    // Next start: every slide is on disk, nothing is fetched.
+    forget(777);
+    announce(announced(777));
+    EXPECT_EQ(stateOf(777), CDocFileManager::kUnpacked);
+    EXPECT_EQ(packageRequests(777), 1);
+
+    // A slide is gone but the package is the stored one: unpacked again, not fetched.
+    forget(777);
+    ASSERT_TRUE(QFile::remove(folder() + "777_p/Slide1.jpg"));
+    announce(announced(777));
+    EXPECT_EQ(stateOf(777), CDocFileManager::kUnpacked);
+    EXPECT_TRUE(QFile::exists(folder() + "777_p/Slide1.jpg"));
+    EXPECT_EQ(packageRequests(777), 1);
+
+    // A slide is gone and the package changed on disk: deleted and fetched again.
+    forget(777);
+    ASSERT_TRUE(QFile::remove(folder() + "777_p/Slide1.jpg"));
+    {
+        QFile broken(folder() + "777");
+        ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+        broken.write("not the package");
+    }
+    announce(announced(777));
+    ASSERT_TRUE(pumpUntil([&] { return packageRequests(777) == 2 && stateOf(777) == CDocFileManager::kUnpacked; }));
+    EXPECT_TRUE(QFile::exists(folder() + "777_p/Slide1.jpg"));
+}
+
+TEST_F(CMainWndDocumentsTest, AFailedHttpDownloadFallsBackToTheFileServer)
+{
+    serveFileServers(web_.plain().port());
+    web_.plain().route("/778.tql", TestHttpServer::Response::notFound());
+    files_.setFile(778, package_);
+    FileRecord r = announced(778);
+    announce(r);
+    ASSERT_TRUE(pumpUntil([&] { return stateOf(778) == CDocFileManager::kUnpacked; })) << docsLog().toStdString();
+    EXPECT_TRUE(docsLog().contains("Error : HTTP File Download Failed, file : 778"));
+    EXPECT_TRUE(docsLog().contains("Infor : file recieve finish, id=778, total_page=2"));
+    EXPECT_TRUE(QFile::exists(folder() + "778_p/Slide2.jpg"));
+    bool fromFileServer = false;
+    for (const LegacyFileServer::Request &request : files_.requests())
+        fromFileServer = fromFileServer || request.fileId == 778;
+    EXPECT_TRUE(fromFileServer);
+}
+
+TEST_F(CMainWndDocumentsTest, ConversionResultsSetTheirStatesAndAFileIdOfZeroIsRefused)
+{
+    const struct { int result; int state; } cases[] = {{-1, 6}, {-2, 5}, {1, 2}};
+    std::uint64_t id = 900;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.result);
+        DocFileInfo doc;
+        doc.fileId = ++id;
+        doc.state = 2;
+        CDocFileManager::instance().addFile(doc);
+        announce(announced(id, 1001, c.result));
+        EXPECT_EQ(stateOf(id), c.state);
+    }
+    EXPECT_TRUE(docsLog().contains("Error : file converted failed, file is encryped file, file(课件.pptx), id=901, error code = -1"));
+
+    announce(announced(0));
+    EXPECT_TRUE(docsLog().contains("Error : file record without id dropped"));
+    std::vector<DocFileBrief> listed;
+    CDocFileManager::instance().listFiles(listed);
+    for (const DocFileBrief &b : listed)
+        EXPECT_NE(b.fileId, 0u);
+}
+
+TEST_F(CMainWndDocumentsTest, AFileAnnouncedDuringItsOwnUploadIsAskedAgainAtMostAHundredTimes)
+{
+    // A file server that takes the connection and never answers keeps the upload running.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    ServerEntry entry;
+    entry.serverId = 3;
+    entry.kind = 3;
+    entry.address = ::inet_addr("127.0.0.1");
+    entry.port = silent.serverPort();
+    CGlobalContext::instance()->setAssignedFileServer(entry);
+    QTemporaryDir dir;
+    QFile deck(dir.filePath("deck.pptx"));
+    ASSERT_TRUE(deck.open(QIODevice::WriteOnly));
+    deck.write(QByteArray(4096, 'p'));
+    deck.close();
+    const FileRecord r = announced(950, 1001);
+
+    DocFileInfo doc;
+    doc.cookie = 5;
+    doc.md5 = r.md5;
+    doc.state = 2;
+    CDocFileManager::instance().addFile(doc);
+    FileTransRequest upload;
+    upload.fileSize = 4096;
+    upload.cookie = 5;
+    upload.name = L"deck.pptx";
+    upload.path = CString(deck.fileName());
+    upload.digest = r.md5;
+    ASSERT_TRUE(CDocFileManager::instance().startTransfer(upload, true));
+
+    announce(r);
+    ASSERT_TRUE(pumpUntil([&] { return docsLog().contains("file still uploading after 100 announcements, dropped"); }))
+        << docsLog().count("still in uploading status");
+    EXPECT_EQ(docsLog().count("try times("), 100);
+    QCoreApplication::processEvents();
+    duitest::settle();
+    EXPECT_EQ(docsLog().count("try times("), 100) << "nothing posted after the drop";
+}
+
+TEST_F(CMainWndDocumentsTest, AnUploadedDeckReachesTheFileServerAndItsNameAndDigestAreChecked)
+{
+    QTemporaryDir dir;
+    auto deck = [&](const QString &name, const QByteArray &content) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return f.fileName();
+    };
+    QString chosen;
+    mfc::setDialogAnswerer([&](const mfc::DialogRequest &) { return QStringList{chosen}; });
+    auto upload = [&](const QString &path) {
+        chosen = path;
+        window_->paintManager().SendNotify(window_->paintManager().FindControl(L"UploadFileBtn"), L"click");
+    };
+    int boxes = 0;
+    auto expectBox = [&] {
+        duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
+            ++boxes;
+            box->Close(IDOK);
+        });
+    };
+
+    // 64 bytes with the terminator are taken, 65 are not; a Chinese character counts three.
+    expectBox();
+    upload(deck(QString(57, 'n') + "中.pptx", "x"));
+    EXPECT_EQ(boxes, 1) << "57 + 3 + 5 + 1 = 66 bytes";
+    const QString path = deck(QString(58, 'a') + ".pptx", QByteArray(20000, 'd'));
+    upload(path);
+    ASSERT_TRUE(pumpUntil([&] { return docsLog().contains("Infor : file send finish"); })) << docsLog().toStdString();
+    EXPECT_TRUE(docsLog().contains("Infor : upload file(" + path + ")"));
+    bool uploaded = false;
+    for (const LegacyFileServer::Request &r : files_.requests())
+        uploaded = uploaded || r.body.size() > 16;
+    EXPECT_TRUE(uploaded) << "the upload record reached the file server";
+
+    // The same content again is refused by its digest.
+    expectBox();
+    upload(deck("copy.pptx", QByteArray(20000, 'd')));
+    EXPECT_EQ(boxes, 2);
+    EXPECT_TRUE(docsLog().contains("The file is already choosed!") || docsLog().contains("该文件已经选择过了"));
+    mfc::setDialogAnswerer({});
+}
+
+TEST(PicturePackageTest, APictureSetRoundTripsAndAShortPackageIsDeleted)
+{
+    QTemporaryDir dir;
+    const QByteArray red = jpeg(qRgb(200, 0, 0)), big(9000, 'b');
+    auto picture = [&](const QString &name, const QByteArray &bytes) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    };
+    const QStringList set = {picture("a.jpg", red), picture("b.png", big)};
+    const QString package = dir.filePath("图片集1.tql");
+    ASSERT_TRUE(PicturePackage::write(set, package, "图片集1.tql"));
+    QFile written(package);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    EXPECT_TRUE(bytes.startsWith("tql"));
+    EXPECT_EQ(qFromLittleEndian<quint32>(bytes.constData() + 3), quint32(QByteArray("图片集1.tql").size() + 1 + 6));
+    DocPages pages;
+    ASSERT_TRUE(CDocFileManager::unpackPackage(pages, CString(package), CString(dir.filePath("out"))));
+    EXPECT_EQ(pages.count, 2);
+    QFile second(dir.filePath("out/Slide2.jpg"));
+    ASSERT_TRUE(second.open(QIODevice::ReadOnly));
+    EXPECT_EQ(second.readAll(), big);
+    EXPECT_FALSE(PicturePackage::digest(set).IsEmpty());
+
+    // A picture that cannot be read: no package is left to go out with the full count.
+    ASSERT_FALSE(PicturePackage::write({set[0], dir.filePath("missing.png")}, package, "图片集1.tql"));
+    EXPECT_FALSE(QFile::exists(package));
+    EXPECT_TRUE(PicturePackage::digest({set[0], dir.filePath("missing.png")}).IsEmpty());
+}
+
+TEST_F(CMainWndDocumentsTest, APictureSetIsPackedUploadedAndItsPackageRemovedAfterwards)
+{
+    QTemporaryDir dir;
+    QStringList chosen;
+    for (const char *name : {"one.jpg", "two.jpg"}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(jpeg(qRgb(0, 160, 0)) + name);
+        chosen << f.fileName();
+    }
+    mfc::setDialogAnswerer([&](const mfc::DialogRequest &request) {
+        EXPECT_TRUE(request.multiple);
+        return chosen;
+    });
+    window_->paintManager().SendNotify(window_->paintManager().FindControl(L"UploadImageBtn"), L"click");
+    const QString package = folder() + "图片集1.tql";
+    EXPECT_TRUE(docsLog().contains("Infor : upload file(" + package + ")")) << docsLog().toStdString();
+    ASSERT_TRUE(pumpUntil([&] { return docsLog().contains("Infor : file send finish"); }));
+    ASSERT_TRUE(pumpUntil([&] { return !QFile::exists(package); })) << "the uploaded package is removed";
+
+    // A set with a picture that is gone is neither packed nor sent.
+    chosen << dir.filePath("gone.png");
+    window_->paintManager().SendNotify(window_->paintManager().FindControl(L"UploadImageBtn"), L"click");
+    EXPECT_TRUE(docsLog().contains("Error : calculate image MD5 value failed."));
+    EXPECT_EQ(docsLog().count("Infor : upload file("), 1);
+    mfc::setDialogAnswerer({});
+}
+
+TEST_F(CMainWndDocumentsTest, ARemovedDocumentTakesOnlyItsOwnFiles)
+{
+    send(WM_USER_MEMBER_LIST, 1, LPARAM(new std::vector<UserInfo>{[] {
+             UserInfo t;
+             t.userId = 3;
+             t.role = 3;
+             return t;
+         }()}));
+    for (const char *name : {"12", "12_p/Slide1.jpg", "123", "123_p/Slide1.jpg", "1234"}) {
+        QDir().mkpath(QFileInfo(folder() + name).absolutePath());
+        QFile f(folder() + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    DocFileInfo shown;
+    shown.fileId = 12;
+    shown.state = CDocFileManager::kUnpacked;
+    shown.owner = 2002;
+    shown.folder = CMainWnd::downloadFolder();
+    CDocFileManager::instance().addFile(shown);
+    auto remove = [&](std::uint64_t id, std::uint32_t sender) {
+        auto *r = new DocRemoveRecord();
+        r->documentId = id;
+        send(WM_USER_DOC_REMOVE, WPARAM(sender), LPARAM(r));
+    };
+    remove(12, 77);
+    EXPECT_TRUE(QFile::exists(folder() + "12")) << "a student may not remove it";
+    EXPECT_TRUE(docsLog().contains("Warning : message 2081 from sender 77 dropped"));
+    remove(12, 3);
+    EXPECT_FALSE(QFile::exists(folder() + "12"));
+    EXPECT_FALSE(QDir(folder() + "12_p").exists());
+    EXPECT_TRUE(QFile::exists(folder() + "123"));
+    EXPECT_TRUE(QFile::exists(folder() + "123_p/Slide1.jpg"));
+    EXPECT_TRUE(QFile::exists(folder() + "1234"));
+}

@@ -1,0 +1,247 @@
+// The classic window's gifts against the legacy web peer: the catalogue and its pictures in the
+// per-user folder, the reward check per teacher, presents charged with the login cookie, and the
+// gift lines with their lanes (a fourth gift waits).
+#include "windows/CMainWnd.h"
+
+#include "app/CGlobalContext.h"
+#include "common/CLogger.h"
+#include "common/Utilities.h"
+#include "dialogs/CGiftWnd.h"
+#include "store/CSqliteMgr.h"
+
+#include "duilib/UIManager.h"
+#include "duilib/UIRichEdit.h"
+#include "duilib/testing/SkinHarness.h"
+#include "win/WinUser.h"
+
+#include "LegacyRewardService.h"
+#include "LegacyWebServer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+using namespace tessaly;
+using qortest::LegacyRewardService;
+using qortest::LegacyWebServer;
+
+namespace {
+
+QString giftDataFolder()
+{
+    static QTemporaryDir folder;
+    static const bool set = qputenv("XDG_DATA_HOME", folder.path().toUtf8());
+    (void)set;
+    return folder.path();
+}
+
+QString giftLog()
+{
+    QFile file(QString::fromStdWString(CLogger::instance().logPath()));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool waitUntil(const std::function<bool()> &done, int ms = 10000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        duitest::settle();
+    }
+    return done();
+}
+
+UserInfo someone(std::uint32_t id, int role, const QString &name)
+{
+    UserInfo u;
+    u.userId = id;
+    u.role = std::uint8_t(role);
+    u.screenName = CString(name);
+    u.userName = CString(name);
+    return u;
+}
+
+class CMainWndGiftsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        giftDataFolder();
+        ASSERT_TRUE(web_.start());
+        win32::setWinHttpTransport(web_.transport());
+        service_ = std::make_unique<LegacyRewardService>(web_);
+        DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
+        CGlobalContext *context = CGlobalContext::instance();
+        context->userInfo() = someone(1001, 1, "student");
+        context->roomInfo().proxyId = 8001;
+        context->setCookieString(CString(L"LRTQUSS=student-session; other=1"));
+        CSqliteMgr::instance()->open(1001);
+        window_ = std::make_unique<CMainWnd>();
+        ASSERT_TRUE(window_->Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0));
+        context->setMainWindow(window_->GetHWND());
+        duitest::layout(*window_);
+    }
+    void TearDown() override
+    {
+        if (window_->GetHWND())
+            window_->Close();
+        duitest::settle();
+        window_.reset();
+        CGlobalContext::destroyInstance();
+        win32::setWinHttpTransport(win32::WinHttpTransport{});
+    }
+    LRESULT send(UINT id, WPARAM wParam, LPARAM lParam) { return ::SendMessageW(window_->GetHWND(), id, wParam, lParam); }
+    DuiLib::CControlUI *control(const wchar_t *name) { return window_->paintManager().FindControl(name); }
+    void listMembers(std::vector<UserInfo> users)
+    {
+        send(WM_USER_MEMBER_LIST, 1, LPARAM(new std::vector<UserInfo>(std::move(users))));
+    }
+    void receiveGift(const UserInfo &from, std::uint16_t gift, std::uint16_t count)
+    {
+        auto *r = new GiftRecord();
+        r->user = from;
+        r->giftId = gift;
+        r->count = count;
+        send(WM_USER_GIFT, 0, LPARAM(r));
+    }
+    QString outputText()
+    {
+        return static_cast<DuiLib::CRichEditUI *>(control(L"OutputEdit"))->editor()->toPlainText();
+    }
+    QString giftFolder() const { return QString::fromStdWString(getAppDataDir()) + "Gift"; }
+
+    LegacyWebServer web_;
+    std::unique_ptr<LegacyRewardService> service_;
+    std::unique_ptr<CMainWnd> window_;
+};
+
+} // namespace
+
+TEST_F(CMainWndGiftsTest, TheCatalogueIsStoredAndItsPicturesLandInThePerUserFolderOnly)
+{
+    QList<LegacyRewardService::Gift> gifts = {{1, "鲜花", 1, "rose.png"}, {2, "掌声", 5, "clap.png"},
+                                              {3, "坏名字", 2, ".."}};
+    service_->setGifts(gifts);
+    send(2055, 0, 0);
+    ASSERT_EQ(window_->gifts().size(), 3u);
+    EXPECT_DOUBLE_EQ(window_->gifts()[1].gift_dbPrice, 5.0) << "an integer price";
+    GiftInfo stored;
+    ASSERT_TRUE(CSqliteMgr::instance()->GetGiftInfo(stored, 2));
+    EXPECT_EQ(stored.gift_name, CString(L"掌声"));
+    // The run goes one picture after another: both ".." entries fail last.
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(giftFolder() + "/rose.png") && QFile::exists(giftFolder() + "/clap.png")
+                                       && giftLog().count("DownLoad Gift Image error code") == 2; }))
+        << giftLog().toStdString();
+    EXPECT_EQ(QDir(giftFolder()).entryList(QDir::Files).size(), 2) << "the \"..\" picture wrote nothing";
+    const QString program = QString::fromStdWString(getModuleDir());
+    for (const QString &written : {program + "rose.png", program + "Skin/Gift/rose.png", program + "Skin/Gift/clap.png"})
+        EXPECT_FALSE(QFile::exists(written)) << written.toStdString() << ": the program folder is never written";
+    EXPECT_TRUE(QDir(giftFolder() + "/..").entryList({"*.png"}, QDir::Files).isEmpty());
+
+    // Unchanged gifts are stored again but fetch no pictures (the server notes a request after
+    // the client has seen its end, so the count is taken once it has settled).
+    waitUntil([] { return false; }, 300);
+    const int fetched = web_.plain().requests().size();
+    send(2055, 0, 0);
+    duitest::settle();
+    EXPECT_EQ(window_->gifts().size(), 3u);
+    EXPECT_EQ(web_.plain().requests().size(), fetched);
+}
+
+TEST_F(CMainWndGiftsTest, TheRewardAnswerIsKeptPerTeacher)
+{
+    DuiLib::CControlUI *check = control(L"GiftCheck");
+    ASSERT_NE(check, nullptr);
+    service_->setRewardable(50, true);
+    listMembers({someone(50, 3, "first")});
+    EXPECT_TRUE(check->IsEnabled());
+    listMembers({someone(50, 3, "first")});
+    EXPECT_EQ(service_->rewardChecks(50), 1) << "a yes is kept";
+
+    // The first teacher leaves and another, who may not be rewarded, comes.
+    auto presence = [&](WPARAM kind, const UserInfo &u) {
+        auto *r = new PresenceRecord();
+        r->user = u;
+        send(WM_USER_PRESENCE, kind, LPARAM(r));
+    };
+    presence(806, someone(50, 3, "first"));
+    presence(805, someone(60, 3, "second"));
+    EXPECT_EQ(service_->rewardChecks(60), 1) << "asked for himself, not answered by the first one's yes";
+    EXPECT_FALSE(check->IsEnabled());
+}
+
+TEST_F(CMainWndGiftsTest, APresentIsChargedWithTheCookieAndShownAsALine)
+{
+    service_->setRewardable(50, true);
+    listMembers({someone(50, 3, "teacher")});
+    send(2055, 0, 0);
+    auto present = [&](std::uint16_t gift, std::uint16_t count) {
+        auto *r = new GiftRequestRecord();
+        r->user = CGlobalContext::instance()->userInfo();
+        r->giftId = gift;
+        r->count = count;
+        send(2052, 0, LPARAM(r));
+    };
+    present(2, 3);
+    ASSERT_EQ(service_->presents().size(), 1);
+    const QUrlQuery taken = service_->presents()[0];
+    EXPECT_EQ(taken.queryItemValue("receiverId"), "50");
+    EXPECT_EQ(taken.queryItemValue("classTimeId"), "8001");
+    EXPECT_EQ(taken.queryItemValue("count"), "3");
+    EXPECT_DOUBLE_EQ(service_->balance(), 85.0);
+    EXPECT_TRUE(outputText().contains("student 送出 3个掌声")) << outputText().toStdString();
+    EXPECT_EQ(window_->queuedGifts(), 1u);
+    EXPECT_FALSE(giftLog().contains("student-session")) << "the cookie is never logged";
+    for (const QByteArray &header : service_->cookieHeaders())
+        if (!header.isEmpty())
+            EXPECT_TRUE(header.contains("LRTQUSS=student-session"));
+
+    // Another session's cookie: refused by the service, nothing shown.
+    CGlobalContext::instance()->setCookieString(CString(L"LRTQUSS=someone-else"));
+    present(1, 1);
+    EXPECT_EQ(service_->refusedPresents(), 1);
+    EXPECT_EQ(window_->queuedGifts(), 1u);
+    EXPECT_TRUE(giftLog().contains("Error : Request for presentGift, parse Json item 'message' failed, message=not logged in"));
+}
+
+TEST_F(CMainWndGiftsTest, AFourthGiftWaitsForAFreeLaneAndLongNamesAreShortened)
+{
+    send(2055, 0, 0);
+    const UserInfo longName = someone(70, 1, "a-student-with-a-really-long-screen-name");
+    for (int i = 0; i < 4; ++i)
+        receiveGift(longName, 1, std::uint16_t(i + 1));
+    EXPECT_EQ(window_->queuedGifts(), 4u);
+    EXPECT_EQ(outputText().count("送出"), 3) << outputText().toStdString();
+    EXPECT_FALSE(outputText().contains("4个鲜花"));
+    EXPECT_TRUE(outputText().contains("... 送出")) << "the name is cut to about 90 pixels";
+    EXPECT_FALSE(outputText().contains("really-long-screen-name"));
+
+    // The oldest lane ends its notice after its hold and frees itself (2058).
+    ASSERT_TRUE(waitUntil([&] { return outputText().contains("4个鲜花"); })) << "shown when the oldest ended";
+}
+
+TEST_F(CMainWndGiftsTest, NoticesByCodeShowTheirLanguageTexts)
+{
+    const CString text = CGlobalContext::instance()->languageTable().text(158);
+    if (text.IsEmpty())
+        GTEST_SKIP() << "no language file beside the test program";
+    bool shown = false;
+    duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
+        shown = true;
+        box->Close(IDOK);
+    });
+    send(2037, 22, 0);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(giftLog().contains(QStringLiteral("Infor : message box %1: %2")
+                                       .arg(CGlobalContext::instance()->languageTable().text(112).toQString(),
+                                            text.toQString())));
+    const int boxes = giftLog().count("Infor : message box");
+    send(2037, 99, 0);
+    EXPECT_EQ(giftLog().count("Infor : message box"), boxes) << "an unknown code shows nothing";
+}

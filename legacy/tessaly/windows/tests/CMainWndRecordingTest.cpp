@@ -1,0 +1,242 @@
+// The classic window's local recording on a recorder table that watches the calls: the record as
+// the recorder gets it, a failed start that leaves no recorder, the clock, the sound switches and
+// the stop when the room leaves class state.
+#include "windows/CMainWnd.h"
+#include "windows/RecorderCalls.h"
+
+#include "app/CGlobalContext.h"
+#include "common/CLogger.h"
+
+#include "duilib/UICommonControls.h"
+#include "duilib/UIManager.h"
+#include "duilib/testing/SkinHarness.h"
+#include "win/Monitor.h"
+#include "win/WinUser.h"
+#include "win32/msg/WindowState.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace tessaly;
+
+namespace {
+
+// What the window asked of the recorder.
+struct Watched
+{
+    int created = 0;
+    int destroyed = 0;
+    int startResult = 1;
+    _RecParam param;
+    std::vector<int> speaker;
+    std::vector<int> mic;
+};
+Watched g_watched;
+int g_token = 0;
+
+RecorderCalls watchingCalls()
+{
+    RecorderCalls calls;
+    calls.create = [] { ++g_watched.created; return static_cast<void *>(&g_token); };
+    calls.start = [](void *, int, _RecParam &param) { g_watched.param = param; return g_watched.startResult; };
+    calls.destroy = [](void *&handle) { ++g_watched.destroyed; handle = nullptr; };
+    calls.recSpeakerAudio = [](void *, int on) { g_watched.speaker.push_back(on); return 1; };
+    calls.recMicAudio = [](void *, int on) { g_watched.mic.push_back(on); return 1; };
+    return calls;
+}
+
+QString recordingDataFolder()
+{
+    static QTemporaryDir folder;
+    static const bool set = qputenv("XDG_DATA_HOME", folder.path().toUtf8());
+    (void)set;
+    return folder.path();
+}
+
+QString recordingLog()
+{
+    QFile file(QString::fromStdWString(CLogger::instance().logPath()));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+template <typename T>
+T fieldAt(const _RecParam &param, std::size_t offset)
+{
+    T value;
+    std::memcpy(&value, reinterpret_cast<const char *>(&param) + offset, sizeof value);
+    return value;
+}
+
+class CMainWndRecordingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        recordingDataFolder();
+        g_watched = Watched{};
+        const RecorderCalls calls = watchingCalls();
+        RecorderCalls::replace(&calls);
+        legacy::setWorkAreaForTesting(QRect(0, 0, 1920, 1040), QRect(0, 0, 1920, 1080));
+        DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
+        CGlobalContext *context = CGlobalContext::instance();
+        context->userInfo().userId = 1001;
+        context->setUserRole(128);
+        OptionInfo options = context->options();
+        options.recordpath = CString(folder_.filePath("Rec/2026"));
+        options.nframerate = 8;
+        options.ndatarate = 300;
+        options.nvideosize_option = 2;
+        options.recordcursor = 1;
+        context->setOptions(options);
+        window_ = std::make_unique<CMainWnd>();
+        ASSERT_TRUE(window_->Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0));
+        context->setMainWindow(window_->GetHWND());
+        win32::ShowWindow(window_->GetHWND(), SW_MAXIMIZE);
+        duitest::layout(*window_);
+        roomState(2);
+        box_ = static_cast<DuiLib::COptionUI *>(window_->paintManager().FindControl(L"RecordCheck"));
+        ASSERT_NE(box_, nullptr);
+    }
+    void TearDown() override
+    {
+        if (window_->GetHWND())
+            window_->Close();
+        duitest::settle();
+        window_.reset();
+        CGlobalContext::destroyInstance();
+        RecorderCalls::replace(nullptr);
+        legacy::setWorkAreaForTesting(QRect(), QRect());
+    }
+    void roomState(std::uint8_t state)
+    {
+        auto *r = new RoomStateRecord();
+        r->roomState = state;
+        ::SendMessageW(window_->GetHWND(), WM_USER_ROOM_STATE, 0, LPARAM(r));
+    }
+    DuiLib::CControlUI *control(const wchar_t *name) { return window_->paintManager().FindControl(name); }
+
+    QTemporaryDir folder_;
+    std::unique_ptr<CMainWnd> window_;
+    DuiLib::COptionUI *box_ = nullptr;
+};
+
+} // namespace
+
+TEST(RecordingRecord, TheRecordHasTheTableValuesAtTheirBytes)
+{
+    OptionInfo options;
+    options.nframerate = 8;
+    options.ndatarate = 300;
+    options.nvideosize_option = 2;
+    options.recordcursor = 1;
+    const _RecParam p = CMainWnd::recordingParam(RECT{0, 0, 1366, 728}, 1, options, HWND(77), CString(L"/r/a.wmv"));
+    EXPECT_EQ(fieldAt<std::int32_t>(p, 0), 8);
+    EXPECT_EQ(fieldAt<std::int32_t>(p, 4), 300);
+    EXPECT_EQ(QString::fromStdU16String(std::u16string(p.szFileName)), "/r/a.wmv");
+    EXPECT_EQ(fieldAt<std::int32_t>(p, 528), 6);
+    EXPECT_EQ(fieldAt<std::uint32_t>(p, 532), 77u);
+    EXPECT_EQ(fieldAt<std::int32_t>(p, 572), 1);
+    EXPECT_EQ(fieldAt<std::int32_t>(p, 576), 1364) << "work area less the border, a multiple of 4";
+    EXPECT_EQ(fieldAt<std::int32_t>(p, 580), 724);
+    for (std::size_t at : {584u, 588u, 592u, 596u})
+        EXPECT_EQ(fieldAt<std::int32_t>(p, at), 1);
+    EXPECT_EQ(fieldAt<std::int32_t>(p, 600), 1080) << "index 2 is 1080 by 720";
+    EXPECT_EQ(fieldAt<std::int32_t>(p, 604), 720);
+    EXPECT_EQ(fieldAt<std::int32_t>(p, 608), 64);
+    EXPECT_EQ(fieldAt<std::int32_t>(p, 612), 5);
+    EXPECT_EQ(fieldAt<std::int32_t>(p, 616), 4);
+    EXPECT_EQ(fieldAt<std::int32_t>(p, 620), 1);
+
+    const struct { int index; int width; int height; } sizes[] = {{0, 640, 480}, {1, 800, 600}, {3, 1920, 1080}, {7, 640, 480}};
+    for (const auto &s : sizes) {
+        options.nvideosize_option = s.index;
+        const _RecParam q = CMainWnd::recordingParam(RECT{0, 0, 1366, 728}, 1, options, 0, CString());
+        EXPECT_EQ(q.nOutWidth, s.width) << s.index;
+        EXPECT_EQ(q.nOutHeight, s.height) << s.index;
+    }
+    EXPECT_EQ(CMainWnd::recordingFileName(CString(L"/d/Rec"), QDateTime(QDate(2024, 3, 2), QTime(9, 5, 3))),
+              CString(L"/d/Rec/2024-03-02_09-05-03.wmv"));
+}
+
+TEST_F(CMainWndRecordingTest, AFailedStartShowsItsBoxAndLeavesNoRecorder)
+{
+    g_watched.startResult = -3;
+    bool boxShown = false;
+    duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
+        boxShown = true;
+        box->Close(IDOK);
+    });
+    box_->Selected(true);
+    EXPECT_EQ(g_watched.created, 1);
+    EXPECT_EQ(g_watched.destroyed, 1) << "the recorder that did not start is destroyed";
+    EXPECT_EQ(window_->recorder(), nullptr);
+    EXPECT_FALSE(box_->IsSelected());
+    EXPECT_TRUE(box_->GetText().IsEmpty());
+    EXPECT_FALSE(window_->flags() & CMainWnd::RecordingFlag);
+    duitest::settle();
+    EXPECT_EQ(window_->recordFrameWindow(), HWND(0)) << "the frame is closed";
+    QElapsedTimer timer;
+    timer.start();
+    while (!boxShown && timer.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        duitest::settle();
+    }
+    EXPECT_TRUE(boxShown);
+    EXPECT_TRUE(recordingLog().contains("(-3)") || recordingLog().contains("[-3]"));
+}
+
+TEST_F(CMainWndRecordingTest, ARecordingFramesTheWorkAreaCountsItsTimeAndEndsWithTheClassState)
+{
+    CGlobalContext::instance()->setRoomState(5);
+    box_->Selected(true);
+    ASSERT_NE(window_->recorder(), nullptr);
+    EXPECT_TRUE(window_->flags() & CMainWnd::RecordingFlag);
+    EXPECT_TRUE(QDir(folder_.filePath("Rec/2026")).exists()) << "the folder is made with its parents";
+    const QString file = QString::fromStdU16String(std::u16string(g_watched.param.szFileName));
+    EXPECT_TRUE(file.startsWith(folder_.filePath("Rec/2026") + "/")) << file.toStdString();
+    EXPECT_TRUE(file.endsWith(".wmv"));
+    const HWND frame = window_->recordFrameWindow();
+    ASSERT_NE(frame, HWND(0));
+    EXPECT_EQ(g_watched.param.hWnds[0], std::uint32_t(frame));
+    const int border = g_watched.param.nCropLeft;
+    EXPECT_EQ(g_watched.param.nCapWidth, (1920 - 2 * border) & ~3);
+    EXPECT_EQ(g_watched.param.nCapHeight, (1040 - 2 * border) & ~3);
+    EXPECT_EQ(g_watched.speaker, std::vector<int>{1}) << "a teacher recording while the assistant runs the class";
+    EXPECT_EQ(g_watched.mic, std::vector<int>{0});
+    EXPECT_FALSE(control(L"maxbtn")->IsEnabled());
+    EXPECT_EQ(::SendMessageW(window_->GetHWND(), WM_NCHITTEST, 0, 0), LRESULT(HTCLIENT)) << "the frame holds still";
+
+    for (int i = 0; i < 3661; ++i)
+        ::SendMessageW(window_->GetHWND(), WM_TIMER, CMainWnd::RecordClockTimer, 0);
+    EXPECT_EQ(box_->GetText(), DuiLib::CDuiString(L"01:01:01"));
+
+    roomState(3);
+    EXPECT_FALSE(box_->IsSelected());
+    EXPECT_EQ(g_watched.destroyed, 1);
+    EXPECT_EQ(window_->recorder(), nullptr);
+    EXPECT_FALSE(window_->flags() & CMainWnd::RecordingFlag);
+    EXPECT_TRUE(control(L"maxbtn")->IsEnabled());
+    EXPECT_FALSE(control(L"HorLayoutRecord")->IsVisible());
+    duitest::settle();
+    EXPECT_EQ(window_->recordFrameWindow(), HWND(0));
+}
+
+TEST_F(CMainWndRecordingTest, TheEndOfTheClassEndsARecording)
+{
+    box_->Selected(true);
+    ASSERT_NE(window_->recorder(), nullptr);
+    ::SendMessageW(window_->GetHWND(), WM_USER_CLASS_COUNTDOWN, 0, LPARAM(new std::uint32_t(0)));
+    ::SendMessageW(window_->GetHWND(), WM_TIMER, CMainWnd::CountdownTimer, 0);
+    ASSERT_TRUE(window_->flags() & CMainWnd::ClassOverFlag);
+    EXPECT_EQ(window_->recorder(), nullptr);
+    EXPECT_EQ(g_watched.destroyed, 1);
+    EXPECT_FALSE(box_->IsSelected());
+    EXPECT_FALSE(window_->flags() & CMainWnd::RecordingFlag);
+}

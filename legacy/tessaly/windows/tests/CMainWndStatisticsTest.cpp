@@ -1,0 +1,199 @@
+// The classic window's marquee (following the room's bit on every member), the start and page
+// reports against the web peer, and the system report's table and adapter choice.
+#include "windows/CMainWnd.h"
+#include "windows/SystemReport.h"
+
+#include "app/CGlobalContext.h"
+#include "common/CLogger.h"
+#include "dialogs/CMarqueeWnd.h"
+
+#include "duilib/UICommonControls.h"
+#include "duilib/UIManager.h"
+#include "duilib/testing/SkinHarness.h"
+#include "win/WinUser.h"
+
+#include "LegacyWebServer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+using namespace tessaly;
+using qortest::LegacyWebServer;
+using qortest::TestHttpServer;
+
+namespace {
+
+QString statisticsDataFolder()
+{
+    static QTemporaryDir folder;
+    static const bool set = qputenv("XDG_DATA_HOME", folder.path().toUtf8());
+    (void)set;
+    return folder.path();
+}
+
+void writeFile(const QString &path, const QByteArray &text)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+class CMainWndStatisticsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        statisticsDataFolder();
+        ASSERT_TRUE(web_.start());
+        win32::setWinHttpTransport(web_.transport());
+        web_.route("/appStatistic.do", LegacyWebServer::json("{}"));
+        web_.route("/page.as", LegacyWebServer::json("{}"));
+        DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
+        CGlobalContext *context = CGlobalContext::instance();
+        context->userInfo().userId = 1001;
+        context->userInfo().userName = L"li.wang";
+        context->setUserRole(1);
+        window_ = std::make_unique<CMainWnd>();
+        ASSERT_TRUE(window_->Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0));
+        context->setMainWindow(window_->GetHWND());
+        duitest::layout(*window_);
+    }
+    void TearDown() override
+    {
+        if (window_->GetHWND())
+            window_->Close();
+        duitest::settle();
+        window_.reset();
+        CGlobalContext::destroyInstance();
+        win32::setWinHttpTransport(win32::WinHttpTransport{});
+    }
+    void roomFlags(std::uint16_t actFlags, std::uint32_t sender = 0)
+    {
+        auto *r = new RoomStateRecord();
+        r->roomState = 2;
+        r->actFlags = actFlags;
+        r->sender = sender;
+        ::SendMessageW(window_->GetHWND(), WM_USER_ROOM_STATE, 0, LPARAM(r));
+    }
+    QList<TestHttpServer::Request> reports(const QByteArray &path)
+    {
+        QList<TestHttpServer::Request> found;
+        for (const TestHttpServer::Request &r : web_.secure().requests() + web_.plain().requests())
+            if (r.path == path)
+                found.append(r);
+        return found;
+    }
+    bool pumpFor(const std::function<bool()> &done)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            duitest::settle();
+        }
+        return done();
+    }
+
+    LegacyWebServer web_;
+    std::unique_ptr<CMainWnd> window_;
+};
+
+} // namespace
+
+TEST(SystemReportTest, EditionNamesFollowTheVersionTable)
+{
+    using win32::OsVersionInfo;
+    const struct { DWORD major, minor; std::uint8_t type; bool is64, r2; const wchar_t *name; } cases[] = {
+        {5, 0, 1, false, false, L"Windows2000"},
+        {5, 1, 3, false, false, L"WindowsXP"},
+        {5, 2, 1, true, false, L"WindowsXPProfessionalx64Edition"},
+        {5, 2, 1, false, false, L"WindowsServer2003"},
+        {5, 2, 3, false, true, L"WindowsServer2003R2"},
+        {6, 1, 1, true, false, L"Windows7"},
+        {6, 3, 3, true, false, L"WindowsServer2012R2"},
+        {10, 0, 1, true, false, L"unknown windows OS"},
+    };
+    for (const auto &c : cases) {
+        const OsVersionInfo v{c.major, c.minor, 0, c.type};
+        EXPECT_EQ(windowsEditionName(&v, c.is64, c.r2), CString(c.name)) << c.major << "." << c.minor;
+    }
+    EXPECT_EQ(windowsEditionName(nullptr, true, false), CString(L"unknown windows OS")) << "a failed query";
+}
+
+TEST(SystemReportTest, TheFirstAdapterWithAnAddressGivesTheMac)
+{
+    QTemporaryDir sysfs;
+    writeFile(sysfs.filePath("class/net/dummy0/type"), "1\n");
+    writeFile(sysfs.filePath("class/net/dummy0/ifindex"), "2\n");
+    writeFile(sysfs.filePath("class/net/dummy0/address"), "\n");
+    writeFile(sysfs.filePath("class/net/eth1/type"), "1\n");
+    writeFile(sysfs.filePath("class/net/eth1/ifindex"), "3\n");
+    writeFile(sysfs.filePath("class/net/eth1/address"), "00:1a:2b:3c:4d:5e\n");
+    qputenv("QOR_SYSFS_ROOT", sysfs.path().toUtf8());
+    const win32::OsVersionInfo xp{5, 1, 0, 1};
+    win32::setVersionForTesting(&xp);
+    SystemInfo info;
+    EXPECT_TRUE(collectSystemInfo(info));
+    EXPECT_EQ(info.macAddress, CString(L"00-1A-2B-3C-4D-5E"));
+    EXPECT_EQ(info.osName, CString(L"WindowsXP"));
+    win32::setVersionForTesting(nullptr);
+    EXPECT_TRUE(collectSystemInfo(info));
+    EXPECT_EQ(info.osName, CString(L"unknown windows OS"));
+    win32::resetVersionForTesting();
+    qunsetenv("QOR_SYSFS_ROOT");
+}
+
+TEST_F(CMainWndStatisticsTest, AStudentsMarqueeFollowsTheRoomBitAndATeachersGoesToTheRoom)
+{
+    roomFlags(0x0008);
+    ASSERT_NE(window_->marquee(), nullptr);
+    CMarqueeWnd *first = window_->marquee();
+    roomFlags(0x0008);
+    EXPECT_EQ(window_->marquee(), first) << "one marquee window";
+    EXPECT_TRUE(CGlobalContext::instance()->actFlags() & 0x0008);
+    roomFlags(0x0000);
+    EXPECT_EQ(window_->marquee(), nullptr);
+    EXPECT_FALSE(CGlobalContext::instance()->actFlags() & 0x0008);
+
+    // A teacher switches it for the room: stored and sent, no marquee of his own.
+    CGlobalContext::instance()->setUserRole(3);
+    auto *check = static_cast<DuiLib::COptionUI *>(window_->paintManager().FindControl(L"MarqueeCheck"));
+    check->Selected(true);
+    EXPECT_TRUE(CGlobalContext::instance()->actFlags() & 0x0008);
+    EXPECT_EQ(window_->marquee(), nullptr);
+}
+
+TEST_F(CMainWndStatisticsTest, TheFirstJoinReportsTheStartAndTheChatPageAndTabsReportTheirPages)
+{
+    auto *reply = new std::uint8_t[66]();
+    reply[33] = 0x02;
+    reply[64] = 1;
+    ::SendMessageW(window_->GetHWND(), WM_USER_JOINROOM_RESULT, 1, LPARAM(reply));
+    ASSERT_TRUE(pumpFor([&] { return !reports("/appStatistic.do").isEmpty() && !reports("/page.as").isEmpty(); }));
+    const QUrlQuery start(QUrl(QString::fromUtf8(reports("/appStatistic.do")[0].target)).query());
+    EXPECT_EQ(start.queryItemValue("action"), "appLoginStatistic");
+    EXPECT_EQ(start.queryItemValue("appName"), "Tessaly");
+    EXPECT_EQ(start.queryItemValue("osVersion", QUrl::FullyDecoded), "unknown windows OS");
+    EXPECT_TRUE(start.hasQueryItem("macAddress"));
+    EXPECT_TRUE(start.hasQueryItem("appVersion"));
+    const QUrlQuery page(QUrl(QString::fromUtf8(reports("/page.as")[0].target)).query());
+    EXPECT_EQ(page.queryItemValue("source"), "tessaly");
+    EXPECT_EQ(page.queryItemValue("page"), "ChatView");
+
+    static_cast<DuiLib::COptionUI *>(window_->paintManager().FindControl(L"DisucssOp"))->Selected(true);
+    static_cast<DuiLib::COptionUI *>(window_->paintManager().FindControl(L"AttendanceOp"))->Selected(true);
+    auto pages = [&] {
+        QStringList names;
+        for (const TestHttpServer::Request &r : reports("/page.as"))
+            names << QUrlQuery(QUrl(QString::fromUtf8(r.target)).query()).queryItemValue("page");
+        return names;
+    };
+    EXPECT_TRUE(pumpFor([&] { return pages().contains("UserList"); })) << pages().join(',').toStdString();
+}
