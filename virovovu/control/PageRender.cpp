@@ -288,6 +288,33 @@ void PageRender::redrawBaseLayer(const QList<StrokePtr> *except)
         m_index.takeCovered(stroke.data());
 }
 
+void PageRender::repaintDropped(const QList<StrokePtr> &dropped)
+{
+    if (m_pageState == StateHidden)
+        paintSkippedWhileHidden();
+    if (m_pageState == StateHidden || !m_view || deferUntilCanvas())
+        return;
+    QRect region;
+    for (const StrokePtr &stroke : dropped) {
+        if (stroke->data() && stroke->data()->isLive())
+            region = region.united(stroke->boundingRect());
+    }
+    if (region.isEmpty())
+        return;
+    const QSet<const Stroke *> lifted = inProgressObjects();
+    baseChanging(&region);
+    m_view->clipImage(&region);
+    m_view->clear(&region, BaseLayer);
+    for (Stroke *stroke : m_index.query(region)) {
+        if (stroke->data() && stroke->data()->isLive() && !lifted.contains(stroke))
+            drawStroke(stroke, BaseLayer);
+    }
+    m_view->endPaint();
+    // The base layer shows them only where they are now.
+    for (const StrokePtr &stroke : dropped)
+        m_index.takeCovered(stroke.data());
+}
+
 void PageRender::repaintAdded(const StrokePtr &stroke, const QRect *rect)
 {
     if (m_pageState == StateHidden)

@@ -85,6 +85,10 @@ public:
     void repaint(const QRect *rect);
     void repaintStrokes(const QList<StrokePtr> *strokes, const QRect *rect, int layer);
     void redrawBaseLayer(const QList<StrokePtr> *except);
+    // The lifted strokes, no longer in progress, go back on the base layer where they are now.
+    // Since their lift the base layer has shown everything but them, so only their rectangles
+    // change there; the top layer is left to the caller.
+    void repaintDropped(const QList<StrokePtr> &dropped);
     void drawStrokes(const QRect *rect);
     void drawSelectionFrames(const QRect *rect);
     void requestUpdate(const QRect *rect);

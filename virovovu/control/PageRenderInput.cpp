@@ -408,7 +408,14 @@ void PageRender::moveSelection(int dx, int dy, bool finish)
     if (finish) {
         for (const StrokePtr &stroke : qAsConst(moved))
             m_inProgress.remove(stroke);
-        repaint(&r);
+        if (m_moveLiftPending) {
+            // Not lifted (released at the first step): the base layer still shows them where they were.
+            repaint(&r);
+        } else {
+            repaintDropped(moved);
+            repaintStrokes(nullptr, &r, BaseLayer);
+            setLiftPending();
+        }
         requestUpdate(&r);
         m_undoStack->push(new MoveCommand(this, m_selection.values(), dx, dy));
         CmdData command;
