@@ -285,18 +285,22 @@ bool PageRender::repaintBase(const QRegion &region, const QSet<const Stroke *> &
 {
     if (m_pageState == StateHidden)
         paintSkippedWhileHidden();
-    if (m_pageState == StateHidden || !m_view || deferUntilCanvas())
+    if (m_pageState == StateHidden || !m_view)
         return false;
     if (region.isEmpty())
         return true;
+    if (deferUntilCanvas())
+        return false;
     QRect bounds = region.boundingRect();
     baseChanging(&bounds);
-    if (auto *area = dynamic_cast<VirovovuArea *>(m_view))
+    // Only the drawing widget clips to a region; another view is painted in the whole rectangle.
+    auto *area = dynamic_cast<VirovovuArea *>(m_view);
+    if (area)
         area->clipRegion(region);
     else
         m_view->clipImage(&bounds);
     m_view->clear(&bounds, BaseLayer);
-    const bool several = region.rectCount() > 1;
+    const bool several = area && region.rectCount() > 1;
     for (Stroke *stroke : m_index.query(bounds)) {
         if (!stroke->data() || !stroke->data()->isLive() || skipped.contains(stroke))
             continue;
