@@ -4,6 +4,7 @@
 #include "data/MouseMoveData.h"
 #include "interface/PageData.h"
 #include "interface/VirovovuLog.h"
+#include "model/StrokeGeometry.h"
 #include "model/DrawCommand.h"
 #include "model/TextChangedCommand.h"
 #include "user/BoardBackend.h"
@@ -258,33 +259,88 @@ void PageRender::repaintStrokes(const QList<StrokePtr> *strokes, const QRect *re
     m_view->endPaint();
 }
 
-void PageRender::redrawBaseLayer(const QList<StrokePtr> *except)
+QRegion PageRender::footprint(const Stroke *stroke)
+{
+    const QRect bounds = stroke->boundingRect();
+    const BrushDataPtr &data = stroke->data();
+    const QList<Point> &points = stroke->viewPoints();
+    if (stroke->kind() != 0 || !data || data->pen().type != PenPen || points.size() < 2)
+        return bounds;
+    // A free-hand line shows only along its segments, each with the pen's reach around it.
+    const int m = stroke->penMargin();
+    QRegion along;
+    for (int i = 1; i < points.size(); ++i)
+        along += QRect(toQPoint(points.at(i - 1)), toQPoint(points.at(i))).normalized().adjusted(-m, -m, m, m);
+    return along & bounds;
+}
+
+QRegion PageRender::shownOnBase(const Stroke *stroke) const
+{
+    // Painted elsewhere too since it was last taken off: all of those rectangles.
+    const QRect covered = m_index.covered(stroke);
+    return covered == stroke->boundingRect() ? footprint(stroke) : QRegion(covered);
+}
+
+bool PageRender::repaintBase(const QRegion &region, const QSet<const Stroke *> &skipped)
 {
     if (m_pageState == StateHidden)
         paintSkippedWhileHidden();
-    if (m_pageState == StateHidden || !m_view || deferUntilCanvas())
-        return;
+    if (m_pageState == StateHidden || !m_view)
+        return false;
+    if (region.isEmpty())
+        return true;
+    if (deferUntilCanvas())
+        return false;
+    QRect bounds = region.boundingRect();
+    baseChanging(&bounds);
+    // Only the drawing widget clips to a region; another view is painted in the whole rectangle.
+    auto *area = dynamic_cast<VirovovuArea *>(m_view);
+    if (area)
+        area->clipRegion(region);
+    else
+        m_view->clipImage(&bounds);
+    m_view->clear(&bounds, BaseLayer);
+    const bool several = area && region.rectCount() > 1;
+    for (Stroke *stroke : m_index.query(bounds)) {
+        if (!stroke->data() || !stroke->data()->isLive() || skipped.contains(stroke))
+            continue;
+        if (several && !region.intersects(stroke->boundingRect()))
+            continue;
+        drawStroke(stroke, BaseLayer);
+    }
+    m_view->endPaint();
+    return true;
+}
+
+void PageRender::redrawBaseLayer(const QList<StrokePtr> *except)
+{
     // The base layer shows every live stroke outside the in-progress set; without the given
     // strokes it changes only where they have been since they last left it.
-    QRect region;
+    QRegion region;
     QSet<const Stroke *> skipped = inProgressObjects();
     if (except) {
         for (const StrokePtr &stroke : *except) {
-            region = region.united(m_index.covered(stroke.data()));
+            region += shownOnBase(stroke.data());
             skipped.insert(stroke.data());
         }
     }
-    if (region.isEmpty())
+    if (!repaintBase(region, skipped) || region.isEmpty())
         return;
-    baseChanging(&region);
-    m_view->clipImage(&region);
-    m_view->clear(&region, BaseLayer);
-    for (Stroke *stroke : m_index.query(region)) {
-        if (stroke->data() && stroke->data()->isLive() && !skipped.contains(stroke))
-            drawStroke(stroke, BaseLayer);
-    }
-    m_view->endPaint();
     for (const StrokePtr &stroke : *except)
+        m_index.takeCovered(stroke.data());
+}
+
+void PageRender::repaintDropped(const QList<StrokePtr> &dropped)
+{
+    QRegion region;
+    for (const StrokePtr &stroke : dropped) {
+        if (stroke->data() && stroke->data()->isLive())
+            region += footprint(stroke.data());
+    }
+    if (!repaintBase(region, inProgressObjects()))
+        return;
+    // The base layer shows them only where they are now.
+    for (const StrokePtr &stroke : dropped)
         m_index.takeCovered(stroke.data());
 }
 

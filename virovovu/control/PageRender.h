@@ -20,6 +20,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QRect>
+#include <QRegion>
 #include <QSet>
 #include <QSharedPointer>
 
@@ -85,6 +86,10 @@ public:
     void repaint(const QRect *rect);
     void repaintStrokes(const QList<StrokePtr> *strokes, const QRect *rect, int layer);
     void redrawBaseLayer(const QList<StrokePtr> *except);
+    // The lifted strokes, no longer in progress, go back on the base layer where they are now.
+    // Since their lift the base layer has shown everything but them, so only their rectangles
+    // change there; the top layer is left to the caller.
+    void repaintDropped(const QList<StrokePtr> &dropped);
     void drawStrokes(const QRect *rect);
     void drawSelectionFrames(const QRect *rect);
     void requestUpdate(const QRect *rect);
@@ -289,6 +294,13 @@ private:
     QSet<const Stroke *> inProgressObjects() const;
     // Draws the stroke on the layer; a base-layer paint is noted in the index.
     void drawStroke(Stroke *stroke, int layer);
+    // Where the stroke's pixels can be, drawn where it is now.
+    static QRegion footprint(const Stroke *stroke);
+    // Where the base layer can show the stroke.
+    QRegion shownOnBase(const Stroke *stroke) const;
+    // Paints the base layer again inside the region, without the skipped strokes; false when it
+    // is not painted now (hidden page, no canvas yet).
+    bool repaintBase(const QRegion &region, const QSet<const Stroke *> &skipped);
     // A paint asked for while hidden: the kept base layer no longer shows the page.
     void paintSkippedWhileHidden();
     // The base layer changes inside `rect` (null: anywhere): the pixels saved there are no longer

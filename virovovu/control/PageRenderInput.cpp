@@ -389,6 +389,18 @@ bool PageRender::hitDeleteHandle(const Point &point)
 
 void PageRender::moveSelection(int dx, int dy, bool finish)
 {
+    if (!finish && m_moveLiftPending) {
+        // Lifted before they move: the base layer lets go of them only where it shows them.
+        QList<StrokePtr> lifting;
+        for (auto it = m_selection.cbegin(); it != m_selection.cend(); ++it) {
+            if (const StrokePtr stroke = it.value()->stroke()) {
+                lifting.append(stroke);
+                m_inProgress.insert(stroke);
+            }
+        }
+        m_moveLiftPending = false;
+        redrawBaseLayer(&lifting);
+    }
     QRect r;
     QList<BrushDataPtr> records;
     QList<StrokePtr> moved;
@@ -408,7 +420,15 @@ void PageRender::moveSelection(int dx, int dy, bool finish)
     if (finish) {
         for (const StrokePtr &stroke : qAsConst(moved))
             m_inProgress.remove(stroke);
-        repaint(&r);
+        if (m_moveLiftPending) {
+            // Not lifted since the base layer was last painted (released at the first step, or a
+            // repaint during the drag): it is painted again where they were and are.
+            repaint(&r);
+        } else {
+            repaintDropped(moved);
+            repaintStrokes(nullptr, &r, BaseLayer);
+            setLiftPending();
+        }
         requestUpdate(&r);
         m_undoStack->push(new MoveCommand(this, m_selection.values(), dx, dy));
         CmdData command;
@@ -417,12 +437,6 @@ void PageRender::moveSelection(int dx, int dy, bool finish)
         sendCommand(&command);
         m_moveLiftPending = true;
         return;
-    }
-    if (m_moveLiftPending) {
-        for (const StrokePtr &stroke : qAsConst(moved))
-            m_inProgress.insert(stroke);
-        m_moveLiftPending = false;
-        redrawBaseLayer(&moved);
     }
     repaintTop(r);
 }

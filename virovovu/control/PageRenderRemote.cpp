@@ -210,9 +210,22 @@ void PageRender::receiveCommand(CmdData *command)
             }
         }
         break;
-    case CmdDelete:
-        eachListed(false, [&](const StrokePtr &s) { s->data()->setFlag(FlagDeleted, command->flag() & FlagDeleted); });
-        break;
+    case CmdDelete: {
+        QRegion shown;
+        bool onTop = false;
+        eachListed(false, [&](const StrokePtr &s) {
+            s->data()->setFlag(FlagDeleted, command->flag() & FlagDeleted);
+            shown += shownOnBase(s.data());
+            onTop = onTop || m_inProgress.contains(s) || m_selection.contains(s);
+        });
+        if (onTop || dirty.isEmpty())
+            break;
+        // Only the base layer shows them: the top layer stays as it is.
+        repaintBase(shown, inProgressObjects());
+        requestUpdate(&dirty);
+        setLiftPending();
+        return;
+    }
     case CmdClear: {
         m_undoStack->clear();
         const bool clearing = command->flag() & FlagCleared;

@@ -144,6 +144,7 @@ void VirovovuArea::clipImage(QRect *clip)
     const std::pair<QPixmap *, QPainter *> layers[] = {{m_baseLayer.get(), &m_basePainter},
                                                        {m_topLayer.get(), &m_topPainter}};
     m_paintClip = clip ? *clip : QRect();
+    m_paintRegion = QRegion();
     for (const auto &layer : layers) {
         if (layer.first->isNull())
             continue;
@@ -155,6 +156,19 @@ void VirovovuArea::clipImage(QRect *clip)
     }
 }
 
+void VirovovuArea::clipRegion(const QRegion &region)
+{
+    QRect bounds = region.boundingRect();
+    clipImage(&bounds);
+    if (region.rectCount() < 2)
+        return;
+    m_paintRegion = region;
+    for (QPainter *painter : {&m_basePainter, &m_topPainter}) {
+        if (painter->isActive())
+            painter->setClipRegion(region, Qt::ReplaceClip);
+    }
+}
+
 void VirovovuArea::endPaint()
 {
     forgetLineStyles();
@@ -162,6 +176,7 @@ void VirovovuArea::endPaint()
         return;
     m_paintingOpen = false;
     m_paintClip = QRect();
+    m_paintRegion = QRegion();
     if (m_basePainter.isActive())
         m_basePainter.end();
     if (m_topPainter.isActive())
@@ -184,7 +199,7 @@ void VirovovuArea::drawLine(const Pen &pen, const Point &from, const Point &to, 
         // Caps, joins and antialiasing reach less than a pen width beyond the end points.
         const int reach = pen.size + 2;
         const QRect extent = QRect(QPoint(from.x, from.y), QPoint(to.x, to.y)).normalized().adjusted(-reach, -reach, reach, reach);
-        if (!extent.intersects(m_paintClip))
+        if (!extent.intersects(m_paintClip) || (!m_paintRegion.isEmpty() && !m_paintRegion.intersects(extent)))
             return;
     }
     drawSegment(painter, from, to);

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPointer>
+#include <QRegion>
 #include <QWidget>
 
 #include <memory>
@@ -61,6 +62,8 @@ public:
     void setCursorPixmap(const QPixmap &pixmap) override;
     void setCursorShape(int shape) override;
     void clipImage(QRect *clip) override;
+    // Opens painting clipped to the region (not empty); segments wholly outside it are not stroked.
+    void clipRegion(const QRegion &region);
     void endPaint() override;
     bool waitForCanvas() override;
     void visibleCenter(Point &out) override;
@@ -199,6 +202,8 @@ private:
     // The clip of the open painting phase; null when unclipped. Segments wholly outside it are
     // not stroked.
     QRect m_paintClip;
+    // The clip of the open painting phase when it is more than one rectangle; empty otherwise.
+    QRegion m_paintRegion;
     // The pen whose line style each painter holds, while no other call has changed its state.
     std::optional<Pen> m_baseLineStyle;
     std::optional<Pen> m_topLineStyle;

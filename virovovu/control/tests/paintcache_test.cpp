@@ -245,6 +245,44 @@ const Action actions[] = {
             f.dragOwnStroke({{8, 8}, {30, -20}}, true, true, moved);
             f.pages()->undo();
         }},
+    {"selection-dragged-far-and-dropped",
+        [](PaintFixture &f) { f.dragOwnStroke({{8, 8}, {60, 40}, {150, 90}, {-120, 160}, {210, -70}}, true); }},
+    {"remote-delete-and-undelete-during-a-drag",
+        [](PaintFixture &f) {
+            const QPoint at = f.dragOwnStroke({{8, 8}, {20, 14}}, false);
+            for (int id = 1001; id < 1060; id += 6)
+                f.remoteCommand(CmdDelete, {id}, FlagDeleted);
+            f.expectLikeWholeRepaint("remote-delete-during-a-drag");
+            f.input(MouseMove, at + QPoint(30, 10));
+            f.remoteCommand(CmdDelete, {1007}, 0xFF & ~FlagDeleted);
+            f.input(MouseRelease, at + QPoint(40, 20));
+        }},
+    // Moved by its author first: the base layer has shown it in two places since.
+    {"remote-delete-of-a-remotely-moved-stroke",
+        [](PaintFixture &f) {
+            const StrokePtr stroke = f.page()->strokes().at(21);
+            BrushDataPtr moved(new BrushData(*stroke->data()));
+            QList<Point> points = moved->points();
+            for (Point &p : points)
+                p = Point(p.x + 40, p.y + 25, p.extra);
+            moved->setPoints(points);
+            CmdData move;
+            move.setType(CmdMove);
+            move.setUserId(OtherUser);
+            move.setPageId(1);
+            move.setDocId(QStringLiteral("doc"));
+            move.setStrokes({moved});
+            f.pages()->dispatchCmd(move);
+            f.expectLikeWholeRepaint("remote-move");
+            f.remoteCommand(CmdDelete, {stroke->data()->strokeId()}, FlagDeleted);
+        }},
+    {"area-resized-during-a-drag",
+        [](PaintFixture &f) {
+            const QPoint at = f.dragOwnStroke({{8, 8}, {20, 14}}, false);
+            f.area.setPDrawArea(0, 0, 640, 480);
+            f.input(MouseMove, at + QPoint(25, 5));
+            f.input(MouseRelease, at + QPoint(30, 10));
+        }},
     {"page-switched-away-and-back",
         [](PaintFixture &f) {
             f.pages()->showPage(2);
