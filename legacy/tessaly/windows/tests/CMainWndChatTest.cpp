@@ -1,5 +1,7 @@
 // The classic window's chat offscreen on its skin: formats read back from the rich edit, emoticon
 // codes only from the map, the send limits, received kinds, the unread count and the fonts.
+#include "MainWndTestSupport.h"
+
 #include "windows/CMainWnd.h"
 
 #include "controls/CTQHintOptionUI.h"
@@ -31,20 +33,6 @@
 using namespace tessaly;
 
 namespace {
-
-QString chatDataFolder()
-{
-    static QTemporaryDir folder;
-    static const bool set = qputenv("XDG_DATA_HOME", folder.path().toUtf8());
-    (void)set;
-    return folder.path();
-}
-
-QString chatLog()
-{
-    QFile file(QString::fromStdWString(CLogger::instance().logPath()));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
 
 UserInfo person(std::uint32_t id, int role, const wchar_t *name, std::uint8_t flags = 0)
 {
@@ -94,7 +82,7 @@ class CMainWndChatTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        chatDataFolder();
+        mainwndtest::dataFolder();
         DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
         CGlobalContext *context = CGlobalContext::instance();
         context->loadEmotions(CString(QStringLiteral(TESSALY_SKIN_DIR "/Skin/Emotion")));
@@ -273,7 +261,7 @@ TEST_F(CMainWndChatTest, ReceivedKindsUnreadCountAndTheHiddenContent)
     receive(7, person(20, 1, L"bob"), L"odd");
     EXPECT_FALSE(outputText().contains("private"));
     EXPECT_FALSE(outputText().contains("odd"));
-    const QString log = chatLog();
+    const QString log = mainwndtest::logText();
     EXPECT_TRUE(log.contains("Error : private text(0), sender(20, bob, bob)"));
     EXPECT_TRUE(log.contains("Error : text type error(7), sender(20, bob, bob)"));
 

@@ -1,6 +1,8 @@
 // The classic window's documents against the web peer (file servers, packages over HTTP) and the
 // legacy file server (the transfer fallback): announced files are fetched, unpacked, shown and
 // stored, reused from disk, and the conversion results, bad records and upload waits end.
+#include "MainWndTestSupport.h"
+
 #include "windows/CMainWnd.h"
 #include "windows/PicturePackage.h"
 
@@ -41,31 +43,6 @@ using qortest::TestHttpServer;
 
 namespace {
 
-QString docsDataFolder()
-{
-    static QTemporaryDir folder;
-    static const bool set = qputenv("XDG_DATA_HOME", folder.path().toUtf8());
-    (void)set;
-    return folder.path();
-}
-
-QString docsLog()
-{
-    QFile file(QString::fromStdWString(CLogger::instance().logPath()));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-bool pumpUntil(const std::function<bool()> &done, int ms = 15000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        duitest::settle();
-    }
-    return done();
-}
-
 QByteArray jpeg(QRgb colour)
 {
     QImage image(64, 48, QImage::Format_RGB32);
@@ -89,7 +66,7 @@ class CMainWndDocumentsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        docsDataFolder();
+        mainwndtest::dataFolder();
         ASSERT_TRUE(web_.start());
         win32::setWinHttpTransport(web_.transport());
         ASSERT_TRUE(files_.start());
@@ -177,8 +154,8 @@ TEST_F(CMainWndDocumentsTest, AnAnnouncedPackageComesOverHttpIsShownStoredAndReu
     serveFileServers(web_.plain().port());
     web_.plain().route("/777.tql", TestHttpServer::Response::ok(package_));
     announce(announced(777));
-    EXPECT_TRUE(docsLog().contains("delay time : 1000 ms")) << "a second per started 4 MiB";
-    ASSERT_TRUE(pumpUntil([&] { return stateOf(777) == CDocFileManager::kUnpacked; })) << docsLog().toStdString();
+    EXPECT_TRUE(mainwndtest::logText().contains("delay time : 1000 ms")) << "a second per started 4 MiB";
+    ASSERT_TRUE(mainwndtest::waitFor([&] { return stateOf(777) == CDocFileManager::kUnpacked; })) << mainwndtest::logText().toStdString();
     EXPECT_TRUE(QFile::exists(folder() + "777"));
     EXPECT_TRUE(QFile::exists(folder() + "777_p/Slide1.jpg"));
     EXPECT_TRUE(QFile::exists(folder() + "777_p/Slide2.jpg"));
@@ -219,7 +196,7 @@ TEST_F(CMainWndDocumentsTest, AnAnnouncedPackageComesOverHttpIsShownStoredAndReu
         broken.write("not the package");
     }
     announce(announced(777));
-    ASSERT_TRUE(pumpUntil([&] { return packageRequests(777) == 2 && stateOf(777) == CDocFileManager::kUnpacked; }));
+    ASSERT_TRUE(mainwndtest::waitFor([&] { return packageRequests(777) == 2 && stateOf(777) == CDocFileManager::kUnpacked; }));
     EXPECT_TRUE(QFile::exists(folder() + "777_p/Slide1.jpg"));
 }
 
@@ -230,9 +207,9 @@ TEST_F(CMainWndDocumentsTest, AFailedHttpDownloadFallsBackToTheFileServer)
     files_.setFile(778, package_);
     FileRecord r = announced(778);
     announce(r);
-    ASSERT_TRUE(pumpUntil([&] { return stateOf(778) == CDocFileManager::kUnpacked; })) << docsLog().toStdString();
-    EXPECT_TRUE(docsLog().contains("Error : HTTP File Download Failed, file : 778"));
-    EXPECT_TRUE(docsLog().contains("Infor : file recieve finish, id=778, total_page=2"));
+    ASSERT_TRUE(mainwndtest::waitFor([&] { return stateOf(778) == CDocFileManager::kUnpacked; })) << mainwndtest::logText().toStdString();
+    EXPECT_TRUE(mainwndtest::logText().contains("Error : HTTP File Download Failed, file : 778"));
+    EXPECT_TRUE(mainwndtest::logText().contains("Infor : file recieve finish, id=778, total_page=2"));
     EXPECT_TRUE(QFile::exists(folder() + "778_p/Slide2.jpg"));
     bool fromFileServer = false;
     for (const LegacyFileServer::Request &request : files_.requests())
@@ -253,10 +230,10 @@ TEST_F(CMainWndDocumentsTest, ConversionResultsSetTheirStatesAndAFileIdOfZeroIsR
         announce(announced(id, 1001, c.result));
         EXPECT_EQ(stateOf(id), c.state);
     }
-    EXPECT_TRUE(docsLog().contains("Error : file converted failed, file is encryped file, file(课件.pptx), id=901, error code = -1"));
+    EXPECT_TRUE(mainwndtest::logText().contains("Error : file converted failed, file is encryped file, file(课件.pptx), id=901, error code = -1"));
 
     announce(announced(0));
-    EXPECT_TRUE(docsLog().contains("Error : file record without id dropped"));
+    EXPECT_TRUE(mainwndtest::logText().contains("Error : file record without id dropped"));
     std::vector<DocFileBrief> listed;
     CDocFileManager::instance().listFiles(listed);
     for (const DocFileBrief &b : listed)
@@ -295,12 +272,12 @@ TEST_F(CMainWndDocumentsTest, AFileAnnouncedDuringItsOwnUploadIsAskedAgainAtMost
     ASSERT_TRUE(CDocFileManager::instance().startTransfer(upload, true));
 
     announce(r);
-    ASSERT_TRUE(pumpUntil([&] { return docsLog().contains("file still uploading after 100 announcements, dropped"); }))
-        << docsLog().count("still in uploading status");
-    EXPECT_EQ(docsLog().count("try times("), 100);
+    ASSERT_TRUE(mainwndtest::waitFor([&] { return mainwndtest::logText().contains("file still uploading after 100 announcements, dropped"); }))
+        << mainwndtest::logText().count("still in uploading status");
+    EXPECT_EQ(mainwndtest::logText().count("try times("), 100);
     QCoreApplication::processEvents();
     duitest::settle();
-    EXPECT_EQ(docsLog().count("try times("), 100) << "nothing posted after the drop";
+    EXPECT_EQ(mainwndtest::logText().count("try times("), 100) << "nothing posted after the drop";
 }
 
 TEST_F(CMainWndDocumentsTest, AnUploadedDeckReachesTheFileServerAndItsNameAndDigestAreChecked)
@@ -332,8 +309,8 @@ TEST_F(CMainWndDocumentsTest, AnUploadedDeckReachesTheFileServerAndItsNameAndDig
     EXPECT_EQ(boxes, 1) << "57 + 3 + 5 + 1 = 66 bytes";
     const QString path = deck(QString(58, 'a') + ".pptx", QByteArray(20000, 'd'));
     upload(path);
-    ASSERT_TRUE(pumpUntil([&] { return docsLog().contains("Infor : file send finish"); })) << docsLog().toStdString();
-    EXPECT_TRUE(docsLog().contains("Infor : upload file(" + path + ")"));
+    ASSERT_TRUE(mainwndtest::waitFor([&] { return mainwndtest::logText().contains("Infor : file send finish"); })) << mainwndtest::logText().toStdString();
+    EXPECT_TRUE(mainwndtest::logText().contains("Infor : upload file(" + path + ")"));
     bool uploaded = false;
     for (const LegacyFileServer::Request &r : files_.requests())
         uploaded = uploaded || r.body.size() > 16;
@@ -343,7 +320,7 @@ TEST_F(CMainWndDocumentsTest, AnUploadedDeckReachesTheFileServerAndItsNameAndDig
     expectBox();
     upload(deck("copy.pptx", QByteArray(20000, 'd')));
     EXPECT_EQ(boxes, 2);
-    EXPECT_TRUE(docsLog().contains("The file is already choosed!") || docsLog().contains("该文件已经选择过了"));
+    EXPECT_TRUE(mainwndtest::logText().contains("The file is already choosed!") || mainwndtest::logText().contains("该文件已经选择过了"));
     mfc::setDialogAnswerer({});
 }
 
@@ -395,15 +372,15 @@ TEST_F(CMainWndDocumentsTest, APictureSetIsPackedUploadedAndItsPackageRemovedAft
     });
     window_->paintManager().SendNotify(window_->paintManager().FindControl(L"UploadImageBtn"), L"click");
     const QString package = folder() + "图片集1.tql";
-    EXPECT_TRUE(docsLog().contains("Infor : upload file(" + package + ")")) << docsLog().toStdString();
-    ASSERT_TRUE(pumpUntil([&] { return docsLog().contains("Infor : file send finish"); }));
-    ASSERT_TRUE(pumpUntil([&] { return !QFile::exists(package); })) << "the uploaded package is removed";
+    EXPECT_TRUE(mainwndtest::logText().contains("Infor : upload file(" + package + ")")) << mainwndtest::logText().toStdString();
+    ASSERT_TRUE(mainwndtest::waitFor([&] { return mainwndtest::logText().contains("Infor : file send finish"); }));
+    ASSERT_TRUE(mainwndtest::waitFor([&] { return !QFile::exists(package); })) << "the uploaded package is removed";
 
     // A set with a picture that is gone is neither packed nor sent.
     chosen << dir.filePath("gone.png");
     window_->paintManager().SendNotify(window_->paintManager().FindControl(L"UploadImageBtn"), L"click");
-    EXPECT_TRUE(docsLog().contains("Error : calculate image MD5 value failed."));
-    EXPECT_EQ(docsLog().count("Infor : upload file("), 1);
+    EXPECT_TRUE(mainwndtest::logText().contains("Error : calculate image MD5 value failed."));
+    EXPECT_EQ(mainwndtest::logText().count("Infor : upload file("), 1);
     mfc::setDialogAnswerer({});
 }
 
@@ -434,7 +411,7 @@ TEST_F(CMainWndDocumentsTest, ARemovedDocumentTakesOnlyItsOwnFiles)
     };
     remove(12, 77);
     EXPECT_TRUE(QFile::exists(folder() + "12")) << "a student may not remove it";
-    EXPECT_TRUE(docsLog().contains("Warning : message 2081 from sender 77 dropped"));
+    EXPECT_TRUE(mainwndtest::logText().contains("Warning : message 2081 from sender 77 dropped"));
     remove(12, 3);
     EXPECT_FALSE(QFile::exists(folder() + "12"));
     EXPECT_FALSE(QDir(folder() + "12_p").exists());

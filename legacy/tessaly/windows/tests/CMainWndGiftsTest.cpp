@@ -1,6 +1,8 @@
 // The classic window's gifts against the legacy web peer: the catalogue and its pictures in the
 // per-user folder, the reward check per teacher, presents charged with the login cookie, and the
 // gift lines with their lanes (a fourth gift waits).
+#include "MainWndTestSupport.h"
+
 #include "windows/CMainWnd.h"
 
 #include "app/CGlobalContext.h"
@@ -32,31 +34,6 @@ using qortest::LegacyWebServer;
 
 namespace {
 
-QString giftDataFolder()
-{
-    static QTemporaryDir folder;
-    static const bool set = qputenv("XDG_DATA_HOME", folder.path().toUtf8());
-    (void)set;
-    return folder.path();
-}
-
-QString giftLog()
-{
-    QFile file(QString::fromStdWString(CLogger::instance().logPath()));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-bool waitUntil(const std::function<bool()> &done, int ms = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        duitest::settle();
-    }
-    return done();
-}
-
 UserInfo someone(std::uint32_t id, int role, const QString &name)
 {
     UserInfo u;
@@ -72,7 +49,7 @@ class CMainWndGiftsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        giftDataFolder();
+        mainwndtest::dataFolder();
         ASSERT_TRUE(web_.start());
         win32::setWinHttpTransport(web_.transport());
         service_ = std::make_unique<LegacyRewardService>(web_);
@@ -135,9 +112,9 @@ TEST_F(CMainWndGiftsTest, TheCatalogueIsStoredAndItsPicturesLandInThePerUserFold
     ASSERT_TRUE(CSqliteMgr::instance()->GetGiftInfo(stored, 2));
     EXPECT_EQ(stored.gift_name, CString(L"掌声"));
     // The run goes one picture after another: both ".." entries fail last.
-    ASSERT_TRUE(waitUntil([&] { return QFile::exists(giftFolder() + "/rose.png") && QFile::exists(giftFolder() + "/clap.png")
-                                       && giftLog().count("DownLoad Gift Image error code") == 2; }))
-        << giftLog().toStdString();
+    ASSERT_TRUE(mainwndtest::waitFor([&] { return QFile::exists(giftFolder() + "/rose.png") && QFile::exists(giftFolder() + "/clap.png")
+                                       && mainwndtest::logText().count("DownLoad Gift Image error code") == 2; }))
+        << mainwndtest::logText().toStdString();
     EXPECT_EQ(QDir(giftFolder()).entryList(QDir::Files).size(), 2) << "the \"..\" picture wrote nothing";
     const QString program = QString::fromStdWString(getModuleDir());
     for (const QString &written : {program + "rose.png", program + "Skin/Gift/rose.png", program + "Skin/Gift/clap.png"})
@@ -146,7 +123,7 @@ TEST_F(CMainWndGiftsTest, TheCatalogueIsStoredAndItsPicturesLandInThePerUserFold
 
     // Unchanged gifts are stored again but fetch no pictures (the server notes a request after
     // the client has seen its end, so the count is taken once it has settled).
-    waitUntil([] { return false; }, 300);
+    mainwndtest::waitFor([] { return false; }, 300);
     const int fetched = web_.plain().requests().size();
     send(2055, 0, 0);
     duitest::settle();
@@ -197,7 +174,7 @@ TEST_F(CMainWndGiftsTest, APresentIsChargedWithTheCookieAndShownAsALine)
     EXPECT_DOUBLE_EQ(service_->balance(), 85.0);
     EXPECT_TRUE(outputText().contains("student 送出 3个掌声")) << outputText().toStdString();
     EXPECT_EQ(window_->queuedGifts(), 1u);
-    EXPECT_FALSE(giftLog().contains("student-session")) << "the cookie is never logged";
+    EXPECT_FALSE(mainwndtest::logText().contains("student-session")) << "the cookie is never logged";
     for (const QByteArray &header : service_->cookieHeaders())
         if (!header.isEmpty())
             EXPECT_TRUE(header.contains("LRTQUSS=student-session"));
@@ -207,7 +184,7 @@ TEST_F(CMainWndGiftsTest, APresentIsChargedWithTheCookieAndShownAsALine)
     present(1, 1);
     EXPECT_EQ(service_->refusedPresents(), 1);
     EXPECT_EQ(window_->queuedGifts(), 1u);
-    EXPECT_TRUE(giftLog().contains("Error : Request for presentGift, parse Json item 'message' failed, message=not logged in"));
+    EXPECT_TRUE(mainwndtest::logText().contains("Error : Request for presentGift, parse Json item 'message' failed, message=not logged in"));
 }
 
 TEST_F(CMainWndGiftsTest, AFourthGiftWaitsForAFreeLaneAndLongNamesAreShortened)
@@ -223,7 +200,7 @@ TEST_F(CMainWndGiftsTest, AFourthGiftWaitsForAFreeLaneAndLongNamesAreShortened)
     EXPECT_FALSE(outputText().contains("really-long-screen-name"));
 
     // The oldest lane ends its notice after its hold and frees itself (2058).
-    ASSERT_TRUE(waitUntil([&] { return outputText().contains("4个鲜花"); })) << "shown when the oldest ended";
+    ASSERT_TRUE(mainwndtest::waitFor([&] { return outputText().contains("4个鲜花"); })) << "shown when the oldest ended";
 }
 
 TEST_F(CMainWndGiftsTest, NoticesByCodeShowTheirLanguageTexts)
@@ -238,10 +215,10 @@ TEST_F(CMainWndGiftsTest, NoticesByCodeShowTheirLanguageTexts)
     });
     send(2037, 22, 0);
     EXPECT_TRUE(shown);
-    EXPECT_TRUE(giftLog().contains(QStringLiteral("Infor : message box %1: %2")
+    EXPECT_TRUE(mainwndtest::logText().contains(QStringLiteral("Infor : message box %1: %2")
                                        .arg(CGlobalContext::instance()->languageTable().text(112).toQString(),
                                             text.toQString())));
-    const int boxes = giftLog().count("Infor : message box");
+    const int boxes = mainwndtest::logText().count("Infor : message box");
     send(2037, 99, 0);
-    EXPECT_EQ(giftLog().count("Infor : message box"), boxes) << "an unknown code shows nothing";
+    EXPECT_EQ(mainwndtest::logText().count("Infor : message box"), boxes) << "an unknown code shows nothing";
 }

@@ -1,6 +1,8 @@
 // The classic window's local recording on a recorder table that watches the calls: the record as
 // the recorder gets it, a failed start that leaves no recorder, the clock, the sound switches and
 // the stop when the room leaves class state.
+#include "MainWndTestSupport.h"
+
 #include "windows/CMainWnd.h"
 #include "windows/RecorderCalls.h"
 
@@ -52,20 +54,6 @@ RecorderCalls watchingCalls()
     return calls;
 }
 
-QString recordingDataFolder()
-{
-    static QTemporaryDir folder;
-    static const bool set = qputenv("XDG_DATA_HOME", folder.path().toUtf8());
-    (void)set;
-    return folder.path();
-}
-
-QString recordingLog()
-{
-    QFile file(QString::fromStdWString(CLogger::instance().logPath()));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 template <typename T>
 T fieldAt(const _RecParam &param, std::size_t offset)
 {
@@ -79,7 +67,7 @@ class CMainWndRecordingTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        recordingDataFolder();
+        mainwndtest::dataFolder();
         g_watched = Watched{};
         const RecorderCalls calls = watchingCalls();
         RecorderCalls::replace(&calls);
@@ -189,7 +177,7 @@ TEST_F(CMainWndRecordingTest, AFailedStartShowsItsBoxAndLeavesNoRecorder)
         duitest::settle();
     }
     EXPECT_TRUE(boxShown);
-    EXPECT_TRUE(recordingLog().contains("(-3)") || recordingLog().contains("[-3]"));
+    EXPECT_TRUE(mainwndtest::logText().contains("(-3)") || mainwndtest::logText().contains("[-3]"));
 }
 
 TEST_F(CMainWndRecordingTest, ARecordingFramesTheWorkAreaCountsItsTimeAndEndsWithTheClassState)

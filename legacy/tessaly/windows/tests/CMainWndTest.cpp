@@ -1,6 +1,8 @@
 // The classic window offscreen on its skin: every record posted per id is freed whether the
 // window handles it or not, forged senders change nothing, and class time and the member tab
 // follow their messages.
+#include "MainWndTestSupport.h"
+
 #include "windows/CMainWnd.h"
 
 #include "controls/CTQRoomListUI.h"
@@ -27,21 +29,6 @@ using recordwatch::Posted;
 
 namespace {
 
-QString dataFolder()
-{
-    static QTemporaryDir folder;
-    static const bool set = qputenv("XDG_DATA_HOME", folder.path().toUtf8());
-    (void)set;
-    return folder.path();
-}
-
-QString logText()
-{
-    // The logger keeps the file it opened first, whichever test set the folder.
-    QFile file(QString::fromStdWString(CLogger::instance().logPath()));
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
 UserInfo member(std::uint32_t id, int role, const wchar_t *name)
 {
     UserInfo u;
@@ -57,7 +44,7 @@ class CMainWndTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        dataFolder();
+        mainwndtest::dataFolder();
         DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
         CGlobalContext *context = CGlobalContext::instance();
         context->userInfo() = member(1001, 3, L"teacher");
@@ -138,7 +125,7 @@ TEST_F(CMainWndTest, ForgedSendersChangeNeitherRoomNorUsers)
     EXPECT_EQ(context->roomState(), 0u);
     EXPECT_EQ(context->actFlags(), 0u);
     EXPECT_FALSE(context->userFlags() & 0x80);
-    const QString log = logText();
+    const QString log = mainwndtest::logText();
     EXPECT_TRUE(log.contains("Warning : message 2094 from sender 77 dropped"));
     EXPECT_TRUE(log.contains("Warning : message 2094 from sender 9999 dropped"));
     EXPECT_TRUE(log.contains("Warning : message 2096 from sender 77 dropped"));
@@ -182,7 +169,7 @@ TEST_F(CMainWndTest, MembersAreListedInMemberOrderAndTheTabCountsThem)
     duitest::settle();
     EXPECT_EQ(tab->GetText(), DuiLib::CDuiString(L"成员(3)"));
     EXPECT_EQ(list->GetCount(), 4) << "bob stays listed among the absent users";
-    EXPECT_TRUE(logText().contains("offline : UserId(20), Role(1),Name(bob)"));
+    EXPECT_TRUE(mainwndtest::logText().contains("offline : UserId(20), Role(1),Name(bob)"));
     EXPECT_TRUE(window_->leftUsers().contains(20));
     send(WM_TIMER, CMainWnd::LeftUsersTimer, 0);
     EXPECT_TRUE(window_->leftUsers().contains(20)) << "kept for a minute";
@@ -215,7 +202,7 @@ TEST_F(CMainWndTest, ExtensionsOutsideTheRuleChangeNothing)
         send(WM_USER_CLASS_COUNTDOWN, 0, LPARAM(new std::uint32_t(300)));
         send(WM_USER_EXTEND_TIME, 0, LPARAM(c.to));
         EXPECT_EQ(window_->classTime(), c.to);
-        EXPECT_TRUE(logText().contains(QStringLiteral("old left time =300 sec, addtime = %1 mins").arg(c.minutes)));
+        EXPECT_TRUE(mainwndtest::logText().contains(QStringLiteral("old left time =300 sec, addtime = %1 mins").arg(c.minutes)));
     }
 }
 
@@ -269,7 +256,7 @@ TEST_F(CMainWndTest, TheSignUpListAddsTheAbsentUsersOnceAndFillsThePollMembers)
     duitest::settle();
     EXPECT_EQ(control(L"AttendanceOp")->GetText(), DuiLib::CDuiString(L"成员(2/4)"));
     EXPECT_EQ(CGlobalContext::instance()->pollMembers().size(), 4u);
-    EXPECT_TRUE(logText().contains("Error : Request for  SignUp users, Get Json list item(2) failed"));
+    EXPECT_TRUE(mainwndtest::logText().contains("Error : Request for  SignUp users, Get Json list item(2) failed"));
     send(WM_TIMER, CMainWnd::SignUpTimer, 0);
     EXPECT_EQ(asked, 1) << "loaded once";
 }
