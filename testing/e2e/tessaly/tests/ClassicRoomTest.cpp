@@ -75,11 +75,13 @@ protected:
     }
     void keep(TessalyClient &client, const QString &name)
     {
-        const QString window = QDir(qortest::binDir() + QStringLiteral("/../artefacts")).filePath(name + QStringLiteral("-window.png"));
+        // The client saves into the folder; a fresh build has none yet.
+        const QDir artefacts(qortest::binDir() + QStringLiteral("/../artefacts"));
+        QDir().mkpath(artefacts.path());
+        const QString window = artefacts.filePath(name + QStringLiteral("-window.png"));
         EXPECT_TRUE(client.command(QStringLiteral("grab ") + window).value(QStringLiteral("ok")).toBool());
         EXPECT_FALSE(qortest::saveArtefact(client.screenshot(), name).isEmpty()) << "a screenshot of " << name.toStdString();
-        qortest::writeFile(QDir(qortest::binDir() + QStringLiteral("/../artefacts")).filePath(name + QStringLiteral(".log")),
-                           client.log().toUtf8());
+        qortest::writeFile(artefacts.filePath(name + QStringLiteral(".log")), client.log().toUtf8());
     }
 
     QString why_;
