@@ -7,6 +7,8 @@
 #include "docs/CDocFileManager.h"
 #include "media/TRTCCloudCore.h"
 
+#include "dialogs/CLiveAVWnd.h"
+
 #include "win/MessageLoop.h"
 #include "win/Window.h"
 
@@ -29,6 +31,7 @@ struct CMainWndTable
         {2058, Handling::Handle, &CMainWnd::onGiftShown, Record::None},
         {2060, Handling::Handle, &CMainWnd::onRecordState, Record::None},
         {2062, Handling::Handle, &CMainWnd::onFileTransfer, Record::None},
+        {2028, Handling::Handle, &CMainWnd::onVideoWndPlace, Record::None},
         {2029, Handling::Handle, &CMainWnd::onSpeakChoice, Record::None},
         {2031, Handling::Handle, &CMainWnd::onScreenShareReset, Record::None},
         {2032, Handling::Handle, &CMainWnd::onSettingChanged, Record::None},
@@ -270,6 +273,9 @@ void CMainWnd::quitClassroom(int reason)
 void CMainWnd::OnFinalMessage(HWND hWnd)
 {
     destroyCaptureTip();
+    // The floating video window has no parent to go with.
+    if (CLiveAVWnd *floating = floatVideoWindow())
+        ::DestroyWindow(floating->GetHWND());
     if (m_mediaEvents)
         TRTCCloudCore::instance()->unregisterWindow(hWnd);
     MainWndBase::OnFinalMessage(hWnd);

@@ -7,7 +7,7 @@
 #include "MainWndBase.h"
 #include "MainWndDevices.h"
 #include "MainWndSpeakers.h"
-#include "SpeakerMonitorStandIn.h"
+#include "SpeakerMonitor.h"
 
 #include "media/TRTCCloudCore.h"
 
@@ -29,6 +29,7 @@ namespace tessaly {
 
 class CCaptureWndTIP;
 class CGiftWnd;
+class CLiveAVWnd;
 class CMarqueeWnd;
 class CShowGiftWnd;
 class CTabWnd;
@@ -70,7 +71,9 @@ public:
     CMarqueeWnd *marquee() const { return m_marquee; }
     const MainWndSpeakers &speakers() const { return m_speakers; }
     // The student monitor's tiles; null until the monitor is first needed.
-    const SpeakerMonitorStandIn *studentMonitor() const { return m_monitor.get(); }
+    const SpeakerMonitor *studentMonitor() const { return m_monitor.get(); }
+    // The floating video window while it exists, else null.
+    CLiveAVWnd *floatVideoWindow() const;
     // The user the floating video window shows, 0 when it is hidden.
     std::uint32_t floatVideoUser() const { return m_floatVideoVisible ? m_floatVideoUser : 0; }
     // A picture of the main window into the capture folder; false when none was written.
@@ -275,6 +278,23 @@ private:
     // Devices and volumes (CMainWndDevices.cpp).
     void onFloatVideoClosed(WPARAM, LPARAM lParam);
 
+    // The presenter's and the speakers' video windows (CMainWndVideoWindows.cpp).
+    // 2028 (lParam 1 close, 3 dock, 4 embed): where the presenter's video goes.
+    void onVideoWndPlace(WPARAM, LPARAM code);
+    // The presenter video follows a new camera record (`before` the stored camera byte).
+    void placePresenterVideo(std::uint8_t before, std::uint8_t now);
+    // The presenter window off the air: kept beside the documents while it shows a speaker.
+    void presenterVideoOff();
+    void presenterVideoBeside();
+    void presenterVideoInMain();
+    // The camera in the main area ends a speaker's share shown there.
+    void mainAreaTakeover();
+    // 1075: the presenter's camera plays in the presenter window.
+    void onPresenterVideo(WPARAM wParam, LPARAM lParam);
+    CLiveAVWnd *ensureFloatVideoWindow();
+    int shownShareMode() const override { return m_screenShareMode; }
+    HWND ownCameraTarget() const override;
+
 
     FontInfo m_chatFont;
     int m_maxSpeakers = 5;
@@ -301,9 +321,11 @@ private:
     std::uint32_t m_recordSeconds = 0;
     std::unique_ptr<CHttpRequestTask> m_statisticsTask;
     MainWndSpeakers m_speakers;
-    std::unique_ptr<SpeakerMonitorStandIn> m_monitor;
+    std::unique_ptr<SpeakerMonitor> m_monitor;
     std::uint32_t m_floatVideoUser = 0;
     bool m_floatVideoVisible = false;
+    CLiveAVWnd *m_floatVideoWnd = nullptr; // no parent; deletes itself with its window
+    HWND m_floatVideoHwnd = 0;
     QString m_lastScreenshot;
 };
 

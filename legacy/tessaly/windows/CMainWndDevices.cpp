@@ -13,8 +13,10 @@ void CMainWnd::onFloatVideoClosed(WPARAM, LPARAM lParam)
     // The speaker's own tile takes his video back.
     if (m_monitor && m_speakers.contains(userId)) {
         const int index = m_monitor->indexOf(userId);
-        if (index >= 0)
+        if (index >= 0) {
+            m_monitor->videoClosed(std::size_t(index));
             m_monitor->setRemoteView(std::size_t(index), true);
+        }
     }
     hideFloatVideo();
 }

@@ -123,8 +123,7 @@ bool CMainWnd::onEngineMessage(UINT id, WPARAM wParam, LPARAM lParam)
         delete reinterpret_cast<std::string *>(wParam);
         return true;
     case WM_USER_TRTC_USER_SUBSTREAM: onUserSubStream(wParam, lParam); return true;
-    // The presenter's camera is shown by the video windows; the texts are freed until then.
-    case WM_USER_TRTC_USER_VIDEO:
+    case WM_USER_TRTC_USER_VIDEO: onPresenterVideo(wParam, lParam); return true;
     case WM_USER_TRTC_FIRST_VIDEO_FRAME: delete reinterpret_cast<std::string *>(wParam); return true;
     default: return false;
     }
@@ -295,7 +294,7 @@ void CMainWnd::applyLiveCamera(std::uint16_t record)
     m_liveState[CameraByte] = now;
     m_liveState[LiveFlags] |= CameraStored;
     CLogger::instance().logf(L"Infor : On Live Camera---live=%d,pos=%d", int(isLive(now)), position(now));
-    // Placing the presenter's video follows the video windows; without them only the state moves.
+    placePresenterVideo(before, now);
     if (!(isLive(before) && isLive(now) && position(now) != position(before))) {
         if (isStudentRole(CGlobalContext::instance()->userRole()))
             setLiveStatusLabel(isLive(now), 408);

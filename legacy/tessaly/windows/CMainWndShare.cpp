@@ -3,6 +3,8 @@
 // (1074) the engine offers, the camera switch, and the screenshot of "CaptureBtn".
 #include "CMainWnd.h"
 
+#include "dialogs/CLiveAVWnd.h"
+
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
 #include "media/TRTCCloudCore.h"
@@ -114,8 +116,25 @@ void CMainWnd::onVideoCheck(bool checked)
         onScreenShareCheck(false);
         showSwitchTip(363, L"屏幕共享已关闭，正在使用摄像头");
     }
-    if (startCamera() == 1)
+    // Without a camera nothing goes on the air.
+    if (startCamera() == 1) {
         showNotice(6);
+        return;
+    }
+    CLiveAVWnd *live = presenterWindow();
+    std::uint8_t place = 0;
+    if (publishMode() && live && control(L"DocTabWndContainer")) {
+        live->showVideoArea(true);
+        presenterVideoInMain();
+        place = 0x41;
+    } else if (live && control(L"PresenterVideoWndContainer")) {
+        live->showVideoArea(true);
+        presenterVideoBeside();
+        place = 0x42;
+    } else {
+        return;
+    }
+    ::PostMessageW(m_hWnd, 2030, 3, LPARAM(new std::uint8_t[2]{1, place}));
 }
 
 bool CMainWnd::takeScreenshot()

@@ -4,6 +4,9 @@
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
+#include "controls/CWinContainerUI.h"
+#include "dialogs/CLiveAVWnd.h"
+#include "dialogs/CVideoStreamWnd.h"
 #include "dialogs/CChooseSpeak.h"
 #include "media/TRTCCloudCore.h"
 
@@ -11,6 +14,7 @@
 
 #include "win/WinUser.h"
 #include "win32/msg/Messages.h"
+#include "win32/msg/WindowState.h"
 
 #include <cstring>
 #include <memory>
@@ -332,7 +336,8 @@ void CMainWnd::ensureStudentMonitor(bool show)
     if (!control(L"MonitorWndContainer"))
         return;
     if (!m_monitor) {
-        m_monitor = std::make_unique<SpeakerMonitorStandIn>();
+        auto *container = static_cast<CWinContainerUI *>(control(L"MonitorWndContainer")->GetInterface(L"WinContainer"));
+        m_monitor = std::make_unique<SpeakerMonitor>(m_hWnd, container);
         m_speakers.setTiles(m_monitor.get());
     }
     showStudentMonitor(show);
@@ -355,6 +360,7 @@ void CMainWnd::showStudentMonitor(bool show)
         showBtn->SetVisible(!show);
         hideBtn->SetVisible(show);
         m_monitor->setVisible(show);
+        CGlobalContext::instance()->setMonitorShown(show);
     }
     if (!m_monitor)
         return;
@@ -371,6 +377,11 @@ void CMainWnd::showStudentMonitor(bool show)
 
 void CMainWnd::hideFloatVideo()
 {
+    if (CLiveAVWnd *floating = floatVideoWindow()) {
+        win32::ShowWindow(floating->GetHWND(), SW_HIDE);
+        if (m_floatVideoVisible && m_floatVideoUser)
+            TRTCCloudCore::instance()->stopRemoteView(m_floatVideoUser, TRTCVideoStreamTypeBig);
+    }
     m_floatVideoVisible = false;
     m_floatVideoUser = 0;
 }
@@ -380,23 +391,40 @@ void CMainWnd::onFloatVideo(WPARAM, LPARAM lParam)
     const std::uint32_t userId = std::uint32_t(lParam);
     if (!m_speakers.contains(userId))
         return;
-    if (m_floatVideoUser == userId) {
+    CLiveAVWnd *floating = ensureFloatVideoWindow();
+    const auto target = [floating] {
+        CVideoStreamWnd *video = floating ? floating->largeVideoWnd() : nullptr;
+        return TXView(std::uintptr_t(video ? video->GetHWND() : HWND(0)));
+    };
+    if (m_floatVideoUser == userId && floating) {
         m_floatVideoVisible = true;
-        TRTCCloudCore::instance()->updateRemoteView(userId, TRTCVideoStreamTypeBig, TXView(0));
+        win32::ShowWindow(floating->GetHWND(), SW_SHOW);
+        TRTCCloudCore::instance()->updateRemoteView(userId, TRTCVideoStreamTypeBig, target());
         return;
     }
     if (m_floatVideoUser) {
         // The speaker's own tile takes his video back.
         if (m_monitor) {
             const int index = m_monitor->indexOf(m_floatVideoUser);
-            if (index >= 0)
+            if (index >= 0) {
+                m_monitor->videoClosed(std::size_t(index));
                 m_monitor->setRemoteView(std::size_t(index), true);
+            }
         }
         TRTCCloudCore::instance()->stopRemoteView(m_floatVideoUser, TRTCVideoStreamTypeBig);
     }
     m_floatVideoUser = userId;
     m_floatVideoVisible = true;
-    TRTCCloudCore::instance()->updateRemoteView(userId, TRTCVideoStreamTypeBig, TXView(0));
+    if (floating) {
+        UserInfo speaker;
+        if (const UserInfo *member = m_members.find(userId))
+            speaker = *member;
+        speaker.userId = userId;
+        speaker.role = 132;
+        floating->SetSpeaker(speaker, true);
+        win32::ShowWindow(floating->GetHWND(), SW_SHOW);
+    }
+    TRTCCloudCore::instance()->updateRemoteView(userId, TRTCVideoStreamTypeBig, target());
 }
 
 void CMainWnd::onSpeakerVideoSwitch(WPARAM wParam, LPARAM lParam)
@@ -411,7 +439,7 @@ void CMainWnd::onSpeakerVideoSwitch(WPARAM wParam, LPARAM lParam)
     }
     if (!m_speakers.contains(userId) || index < 0)
         return;
-    startSpeakerVideo(userId);
+    startSpeakerVideo(userId, m_monitor->videoTarget(std::size_t(index)));
     m_monitor->setRemoteView(std::size_t(index), true);
 }
 

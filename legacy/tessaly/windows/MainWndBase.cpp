@@ -106,6 +106,7 @@ void MainWndBase::InitWindow()
         output->SetReadOnly(true);
         output->SetAutoURLDetect(true);
     }
+    createVideoWindows();
 }
 
 DuiLib::CControlUI *MainWndBase::CreateControl(LPCTSTR pstrClass)
@@ -391,6 +392,8 @@ LRESULT MainWndBase::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
         return 0;
     if (uMsg == WM_TIMER && onTimer(wParam))
         return 0;
+    if (uMsg == WM_MOVE)
+        onWindowMoved();
     return WindowImplBase::HandleMessage(uMsg, wParam, lParam);
 }
 

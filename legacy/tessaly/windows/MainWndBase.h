@@ -26,7 +26,9 @@ struct TRTCScreenCaptureSourceInfo;
 namespace tessaly {
 
 class CCaptureWndTIP;
+class CLiveAVWnd;
 class CLoginWnd;
+class CVideoStreamWnd;
 class CHttpRequestTask;
 struct DocFileInfo;
 struct JoinReply;
@@ -98,6 +100,10 @@ public:
     void setScreenArea(const RECT &area) { m_compactStrip.setScreenArea(area); }
     // The user whose shared screen the share view plays, 0 when none.
     std::uint32_t shareViewUser() const { return m_shareViewUser; }
+    // The presenter video window (skins with "PresenterVideoWndContainer") and the share view
+    // "Share_VideoStreamWnd" while they exist, else null.
+    CLiveAVWnd *presenterWindow() const;
+    CVideoStreamWnd *shareVideoWindow() const;
 
 protected:
     // `windowName` names the window in log lines; `flags` is the initial m_flags.
@@ -137,7 +143,7 @@ protected:
     // After the first successful join: stores the room and names the class and the user.
     virtual void onFirstJoin(const JoinReply &reply);
     // After a system command changed the maximised state (the video layout follows).
-    virtual void onMaximiseChanged() {}
+    virtual void onMaximiseChanged() { refreshSharedVideo(); }
     // After a successful rejoin.
     virtual void onRejoined() {}
     // The start's registration for media events (the engine's or the live player's).
@@ -318,11 +324,38 @@ protected:
     // screen capture gives way to the camera.
     int startCamera();
     // A speaker's big stream with the speakers' render parameters.
-    void startSpeakerVideo(std::uint32_t userId);
+    void startSpeakerVideo(std::uint32_t userId, HWND target = 0);
     // 2032 choices, 2044 levels, 2045 switches.
     void onSettingChanged(WPARAM wParam, LPARAM lParam);
     void onVolumeChanged(WPARAM wParam, LPARAM lParam);
     void onVolumeSwitch(WPARAM wParam, LPARAM lParam);
+
+    // Video windows (MainWndBaseVideoWindows.cpp). InitWindow makes the presenter video window,
+    // hosted hidden in "PresenterVideoWndContainer", and the share view (not hosted yet).
+    void createVideoWindows();
+    // The share view, made when missing with its waiting text; null when it cannot be made.
+    CVideoStreamWnd *ensureShareVideoWindow();
+    // The presenter's large video window (the engine's render target), 0 without one.
+    HWND presenterVideoTarget() const;
+    // A window hosted in (or taken out of) a window container by name; false without it.
+    bool hostWindow(const wchar_t *container, HWND window);
+    bool emptyContainer(const wchar_t *container);
+    // The share view hosted in the document area and shown; false without either.
+    bool hostShareView();
+    // After a maximise, a restore or a covered target: the shown share plays in the share view
+    // again at its new size.
+    void refreshSharedVideo();
+    // WM_MOVE: the hosted video windows follow their containers.
+    void onWindowMoved();
+    // A teacher in room state 2 or the assistant in 5: the own share and camera are on the air.
+    bool activePublisher() const;
+    // What the share view shows besides a room's share: 2 a speaker's shared screen.
+    virtual int shownShareMode() const { return 0; }
+    // The document tab window in the main live container (true) or out of it; a window without
+    // one ignores it.
+    virtual void showDocInMain(bool show) { (void)show; }
+    // Where the own camera preview goes; the presenter's video area unless a window says otherwise.
+    virtual HWND ownCameraTarget() const { return presenterVideoTarget(); }
 
     std::unique_ptr<CProtocolMgr> m_protocol;
     std::uint16_t m_flags;
@@ -346,6 +379,12 @@ protected:
     CCaptureWndTIP *m_captureTip = nullptr; // valid while m_captureTipWindow is a window
     HWND m_captureTipWindow = 0;
     DWORD m_qualityWarnedAt = 0;
+    // Child windows that delete themselves with their windows; each pointer is valid while its
+    // handle is a window.
+    CLiveAVWnd *m_presenterWnd = nullptr;
+    HWND m_presenterHwnd = 0;
+    CVideoStreamWnd *m_shareVideoWnd = nullptr;
+    HWND m_shareVideoHwnd = 0;
 
 private:
     friend struct MainWndBaseTable;

@@ -1,0 +1,190 @@
+// The video windows every main window hosts: the presenter video window beside the documents or
+// in the main live container, and the share view that takes the document area while a screen is
+// shared. The engine renders into their windows; the containers keep them over their places.
+#include "MainWndBase.h"
+#include "MainWndSpeakers.h"
+
+#include "app/CGlobalContext.h"
+#include "common/CLogger.h"
+#include "controls/CWinContainerUI.h"
+#include "dialogs/CLiveAVWnd.h"
+#include "dialogs/CVideoStreamWnd.h"
+#include "media/TRTCCloudCore.h"
+
+#include "win/WinUser.h"
+#include "win32/msg/WindowLong.h"
+#include "win32/msg/WindowState.h"
+
+namespace tessaly {
+
+namespace {
+
+constexpr std::uint8_t ScreenShareBit = 0x04;
+constexpr DWORD ChildStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+
+CWinContainerUI *winContainer(DuiLib::CControlUI *c)
+{
+    return c ? static_cast<CWinContainerUI *>(c->GetInterface(L"WinContainer")) : nullptr;
+}
+
+TXView view(HWND window)
+{
+    return reinterpret_cast<TXView>(std::uintptr_t(window));
+}
+
+} // namespace
+
+CLiveAVWnd *MainWndBase::presenterWindow() const
+{
+    return m_presenterHwnd && ::IsWindow(m_presenterHwnd) ? m_presenterWnd : nullptr;
+}
+
+CVideoStreamWnd *MainWndBase::shareVideoWindow() const
+{
+    return m_shareVideoHwnd && ::IsWindow(m_shareVideoHwnd) ? m_shareVideoWnd : nullptr;
+}
+
+void MainWndBase::createVideoWindows()
+{
+    if (winContainer(control(L"PresenterVideoWndContainer")) && !presenterWindow()) {
+        auto *live = new CLiveAVWnd(m_hWnd); // deletes itself with its window
+        const HWND hwnd = live->Create(m_hWnd, L"LiveAVWnd", ChildStyle, win32::WS_EX_TOPMOST, 0, 0, 0, 0);
+        if (hwnd) {
+            m_presenterWnd = live;
+            m_presenterHwnd = hwnd;
+            hostWindow(L"PresenterVideoWndContainer", hwnd);
+            win32::ShowWindow(hwnd, SW_HIDE);
+        } else {
+            delete live;
+            CLogger::instance().write(L"Error : create presenter video window failed");
+        }
+    }
+    ensureShareVideoWindow();
+}
+
+CVideoStreamWnd *MainWndBase::ensureShareVideoWindow()
+{
+    if (CVideoStreamWnd *share = shareVideoWindow())
+        return share;
+    auto *share = new CVideoStreamWnd(false); // deletes itself with its window
+    share->setLoadingText(QStringLiteral("最大化窗口刷新视频"));
+    const HWND hwnd = share->Create(m_hWnd, L"Share_VideoStreamWnd", ChildStyle, 0, 0, 0, 0, 0);
+    if (!hwnd) {
+        delete share;
+        m_shareVideoWnd = nullptr;
+        m_shareVideoHwnd = 0;
+        CLogger::instance().write(L"Error : create share video window failed");
+        return nullptr;
+    }
+    // Not hosted until a share is shown.
+    win32::ShowWindow(hwnd, SW_HIDE);
+    m_shareVideoWnd = share;
+    m_shareVideoHwnd = hwnd;
+    return share;
+}
+
+HWND MainWndBase::presenterVideoTarget() const
+{
+    CLiveAVWnd *live = presenterWindow();
+    CVideoStreamWnd *video = live ? live->largeVideoWnd() : nullptr;
+    return video ? video->GetHWND() : HWND(0);
+}
+
+bool MainWndBase::hostWindow(const wchar_t *name, HWND window)
+{
+    CWinContainerUI *container = winContainer(control(name));
+    if (!container)
+        return false;
+    // A window lies over one place: the container that had it lets it go.
+    for (const wchar_t *other : {L"DocTabWndContainer", L"PresenterVideoWndContainer"}) {
+        CWinContainerUI *c = winContainer(control(other));
+        if (c && c != container && window && c->window() == window)
+            c->setWindow(0);
+    }
+    container->setWindow(window);
+    return true;
+}
+
+bool MainWndBase::emptyContainer(const wchar_t *name)
+{
+    CWinContainerUI *container = winContainer(control(name));
+    if (!container)
+        return false;
+    container->setWindow(0);
+    return true;
+}
+
+bool MainWndBase::hostShareView()
+{
+    CVideoStreamWnd *share = ensureShareVideoWindow();
+    CWinContainerUI *area = winContainer(control(L"DocTabWndContainer"));
+    if (!share || !area)
+        return false;
+    hostWindow(L"DocTabWndContainer", share->GetHWND());
+    area->SetVisible(true);
+    area->updateWindowPos();
+    win32::ShowWindow(share->GetHWND(), SW_SHOW);
+    return true;
+}
+
+bool MainWndBase::activePublisher() const
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    const int role = context->userRole();
+    const std::uint32_t state = context->roomState();
+    return (MainWndMembers::isTeacherRole(role) && state == 2) || (role == 5 && state == 5);
+}
+
+void MainWndBase::refreshSharedVideo()
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    TRTCCloudCore *core = TRTCCloudCore::instance();
+    const std::uint32_t state = context->roomState();
+    if (m_liveState[0] & ScreenShareBit) {
+        if (activePublisher()) {
+            // The own capture on the stream it was started on, with its encoder as set then.
+            if (CVideoStreamWnd *share = ensureShareVideoWindow())
+                core->startScreenCapture(view(share->GetHWND()),
+                                         publishMode() ? TRTCVideoStreamTypeBig : TRTCVideoStreamTypeSub, nullptr);
+            return;
+        }
+        if (hostShareView()) {
+            std::uint32_t publisher = 0;
+            for (const UserInfo &member : m_members.present())
+                if ((MainWndMembers::isTeacherRole(member.role) && state == 2) || (member.role == 5 && state == 5))
+                    publisher = member.userId;
+            if (publisher) {
+                m_shareViewUser = publisher;
+                core->startRemoteView(publisher, TRTCVideoStreamTypeSub, view(m_shareVideoHwnd));
+            }
+        }
+    }
+    if (shownShareMode() != 2)
+        return;
+    const std::uint8_t camera = m_liveState[16];
+    if (camera >= 0x40 && (camera & 0x3F) == 1 && presenterWindow() && activePublisher())
+        core->startLocalPreview(view(presenterVideoTarget()));
+    const std::uint32_t sharer = screenSharer();
+    const bool classRuns = state == 2 || state == 5;
+    if (classRuns && sharer == context->userId())
+        return;
+    if (!hostShareView())
+        return;
+    if (classRuns && sharer && m_members.find(sharer)) {
+        m_shareViewUser = sharer;
+        core->startRemoteView(sharer, TRTCVideoStreamTypeSub, view(m_shareVideoHwnd));
+    }
+}
+
+void MainWndBase::onWindowMoved()
+{
+    if (CWinContainerUI *presenter = winContainer(control(L"PresenterVideoWndContainer")))
+        presenter->updateWindowPos();
+    const std::uint8_t camera = m_liveState[16];
+    const bool cameraInMain = camera >= 0x40 && (camera & 0x3F) == 1;
+    if (cameraInMain || (m_liveState[0] & ScreenShareBit))
+        if (CWinContainerUI *area = winContainer(control(L"DocTabWndContainer")))
+            area->updateWindowPos();
+}
+
+} // namespace tessaly
