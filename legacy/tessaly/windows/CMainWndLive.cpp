@@ -310,6 +310,9 @@ void CMainWnd::applyLiveScreenShare(bool live)
     const bool presenting = (MainWndMembers::isTeacherRole(role) && state == 2) || (role == 5 && state == 5);
     if (live) {
         m_liveState[LiveFlags] |= ScreenShareLive;
+        // The share takes the main area from the documents.
+        showDocInMain(false);
+        refreshSharedVideo();
         if (isStudentRole(role))
             setLiveStatusLabel(true, 404);
     } else {
@@ -321,6 +324,12 @@ void CMainWnd::applyLiveScreenShare(bool live)
             cloud->stopSystemAudioLoopback();
         m_liveState[LiveFlags] &= ~ScreenShareLive;
         showControl(L"smallwindowbtn", false);
+        if (m_compactStrip.on())
+            setCompactMode(false, m_compactStrip.wide(), true);
+        const std::uint8_t camera = m_liveState[CameraByte];
+        if ((isLive(m_liveState[DocByte]) || isLive(m_liveState[WbByte])) && !(isLive(camera) && position(camera) == 1))
+            showDocInMain(true);
+        hideShareView();
         if (isStudentRole(role))
             setLiveStatusLabel(false, 0);
     }

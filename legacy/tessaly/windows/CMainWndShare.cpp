@@ -107,7 +107,7 @@ void CMainWnd::onVideoCheck(bool checked)
     if (!checked) {
         TRTCCloudCore::instance()->stopLocalPreview();
         // The presenter video closes.
-        ::SendMessageW(m_hWnd, 2028, 1, 0);
+        ::SendMessageW(m_hWnd, 2028, 0, 1);
         return;
     }
     auto *share = dynamic_cast<DuiLib::COptionUI *>(control(L"ScreenShareCheck"));
