@@ -336,8 +336,7 @@ void CMainWnd::ensureStudentMonitor(bool show)
     if (!control(L"MonitorWndContainer"))
         return;
     if (!m_monitor) {
-        auto *container = static_cast<CWinContainerUI *>(control(L"MonitorWndContainer")->GetInterface(L"WinContainer"));
-        m_monitor = std::make_unique<SpeakerMonitor>(m_hWnd, container);
+        m_monitor = makeStudentMonitor();
         m_speakers.setTiles(m_monitor.get());
     }
     showStudentMonitor(show);
@@ -347,32 +346,7 @@ void CMainWnd::showStudentMonitor(bool show)
 {
     if (!::IsWindowVisible(m_hWnd))
         return;
-    // The strip widens for the monitor and narrows without it.
-    if (m_compactStrip.on())
-        setCompactMode(true, show, true);
-    DuiLib::CControlUI *container = control(L"MonitorWndContainer");
-    if (!container || container->IsVisible() == show)
-        return;
-    container->SetVisible(show);
-    DuiLib::CControlUI *showBtn = control(L"ShowStudentMonitorBtn");
-    DuiLib::CControlUI *hideBtn = control(L"HideStudentMonitorBtn");
-    if (showBtn && hideBtn && m_monitor) {
-        showBtn->SetVisible(!show);
-        hideBtn->SetVisible(show);
-        m_monitor->setVisible(show);
-        CGlobalContext::instance()->setMonitorShown(show);
-    }
-    if (!m_monitor)
-        return;
-    std::lock_guard<std::recursive_mutex> guard(m_speakers.lock());
-    const std::vector<UserInfo> speakers = m_speakers.list();
-    for (std::size_t i = 0; i < speakers.size(); ++i) {
-        m_monitor->monitorShown(i, show);
-        if (show || speakers[i].userId == floatVideoUser())
-            continue;
-        TRTCCloudCore::instance()->stopRemoteView(speakers[i].userId, TRTCVideoStreamTypeBig);
-        m_monitor->setRemoteView(i, false);
-    }
+    applyMonitorShown(m_monitor.get(), m_speakers, show, floatVideoUser());
 }
 
 void CMainWnd::hideFloatVideo()

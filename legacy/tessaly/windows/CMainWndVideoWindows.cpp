@@ -45,14 +45,8 @@ CLiveAVWnd *CMainWnd::floatVideoWindow() const
 HWND CMainWnd::ownCameraTarget() const
 {
     // A speaker's own camera plays in his tile.
-    const std::uint32_t self = CGlobalContext::instance()->userId();
-    if (m_monitor && m_speakers.contains(self)) {
-        const int index = m_monitor->indexOf(self);
-        if (index >= 0)
-            if (HWND tile = m_monitor->videoTarget(std::size_t(index)))
-                return tile;
-    }
-    return presenterVideoTarget();
+    const HWND tile = speakerTileTarget(m_monitor.get(), m_speakers, CGlobalContext::instance()->userId());
+    return tile ? tile : presenterVideoTarget();
 }
 
 void CMainWnd::presenterVideoBeside()

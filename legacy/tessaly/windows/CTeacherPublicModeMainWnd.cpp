@@ -25,6 +25,7 @@ struct CTeacherPublicModeMainWndTable
         {2032, Handling::Handle, &W::onSettingChanged, Record::None},
         {2044, Handling::Handle, &W::onVolumeChanged, Record::None},
         {2045, Handling::Handle, &W::onVolumeSwitch, Record::None},
+        {2028, Handling::Handle, &W::onVideoWndPlace, Record::None},
         {2057, Handling::Handle, &W::onStartCamera, Record::None},
         {2065, Handling::Handle, &W::onSpeakerVideo, Record::None},
         {2067, Handling::Handle, &W::onSpeakerVideoRemoved, Record::None},
@@ -60,6 +61,8 @@ void CTeacherPublicModeMainWnd::InitWindow()
                     WM_USER_TRTC_USER_VIDEO, WM_USER_TRTC_NETWORK_QUALITY, WM_USER_TRTC_FIRST_VIDEO_FRAME,
                     WM_USER_TRTC_SCREEN_COVERED})
         cloud->registerMessage(id, m_hWnd);
+    m_monitor = makeStudentMonitor();
+    m_speakers.setTiles(m_monitor.get());
 }
 
 bool CTeacherPublicModeMainWnd::optionSelected(const wchar_t *name) const

@@ -30,6 +30,8 @@ class CLiveAVWnd;
 class CLoginWnd;
 class CVideoStreamWnd;
 class CHttpRequestTask;
+class MainWndSpeakers;
+class SpeakerMonitor;
 struct DocFileInfo;
 struct JoinReply;
 struct PresenceRecord;
@@ -354,6 +356,13 @@ protected:
     // The document tab window in the main live container (true) or out of it; a window without
     // one ignores it.
     virtual void showDocInMain(bool show) { (void)show; }
+    // The student monitor in "MonitorWndContainer" (null without it), its shown state applied
+    // (every speaker's view but `keepPlaying`'s ends when it hides), and a speaker's tile target
+    // (0 for a user off the stage).
+    std::unique_ptr<SpeakerMonitor> makeStudentMonitor();
+    void applyMonitorShown(SpeakerMonitor *monitor, const MainWndSpeakers &speakers, bool show,
+                           std::uint32_t keepPlaying);
+    HWND speakerTileTarget(const SpeakerMonitor *monitor, const MainWndSpeakers &speakers, std::uint32_t userId) const;
     // Where the own camera preview goes; the presenter's video area unless a window says otherwise.
     virtual HWND ownCameraTarget() const { return presenterVideoTarget(); }
 

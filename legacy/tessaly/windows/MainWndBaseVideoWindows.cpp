@@ -3,6 +3,7 @@
 // shared. The engine renders into their windows; the containers keep them over their places.
 #include "MainWndBase.h"
 #include "MainWndSpeakers.h"
+#include "SpeakerMonitor.h"
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
@@ -185,6 +186,54 @@ void MainWndBase::onWindowMoved()
     if (cameraInMain || (m_liveState[0] & ScreenShareBit))
         if (CWinContainerUI *area = winContainer(control(L"DocTabWndContainer")))
             area->updateWindowPos();
+}
+
+std::unique_ptr<SpeakerMonitor> MainWndBase::makeStudentMonitor()
+{
+    CWinContainerUI *container = winContainer(control(L"MonitorWndContainer"));
+    if (!container)
+        return nullptr;
+    return std::make_unique<SpeakerMonitor>(m_hWnd, container);
+}
+
+void MainWndBase::applyMonitorShown(SpeakerMonitor *monitor, const MainWndSpeakers &speakers, bool show,
+                                    std::uint32_t keepPlaying)
+{
+    // The strip widens for the monitor and narrows without it.
+    if (m_compactStrip.on())
+        setCompactMode(true, show, true);
+    DuiLib::CControlUI *container = control(L"MonitorWndContainer");
+    if (!container || container->IsVisible() == show)
+        return;
+    container->SetVisible(show);
+    DuiLib::CControlUI *showBtn = control(L"ShowStudentMonitorBtn");
+    DuiLib::CControlUI *hideBtn = control(L"HideStudentMonitorBtn");
+    if (showBtn && hideBtn && monitor) {
+        showBtn->SetVisible(!show);
+        hideBtn->SetVisible(show);
+        monitor->setVisible(show);
+        CGlobalContext::instance()->setMonitorShown(show);
+    }
+    if (!monitor)
+        return;
+    std::lock_guard<std::recursive_mutex> guard(speakers.lock());
+    const std::vector<UserInfo> onStage = speakers.list();
+    for (std::size_t i = 0; i < onStage.size(); ++i) {
+        monitor->monitorShown(i, show);
+        if (show || onStage[i].userId == keepPlaying)
+            continue;
+        TRTCCloudCore::instance()->stopRemoteView(onStage[i].userId, TRTCVideoStreamTypeBig);
+        monitor->setRemoteView(i, false);
+    }
+}
+
+HWND MainWndBase::speakerTileTarget(const SpeakerMonitor *monitor, const MainWndSpeakers &speakers,
+                                    std::uint32_t userId) const
+{
+    if (!monitor || !speakers.contains(userId))
+        return 0;
+    const int index = monitor->indexOf(userId);
+    return index < 0 ? HWND(0) : monitor->videoTarget(std::size_t(index));
 }
 
 } // namespace tessaly

@@ -7,6 +7,9 @@
 #include "MainWndTestSupport.h"
 
 #include "app/CGlobalContext.h"
+#include "controls/CWinContainerUI.h"
+#include "dialogs/CLiveAVWnd.h"
+#include "dialogs/CVideoStreamWnd.h"
 #include "media/RecorderPreview.h"
 #include "media/TRTCCloudCore.h"
 #include "media/engine/MediaEngine.h"
@@ -155,10 +158,18 @@ TEST_F(TeacherPublicModeMediaTest, TheCameraGoesOnTheAirInTheDocumentAreaAndWith
     duitest::settle();
     EXPECT_TRUE(called("startLocalPreview"));
     EXPECT_EQ(camera(), 0x41) << "live in the document area";
+    ASSERT_NE(window_->presenterWindow(), nullptr);
+    const HWND live = window_->presenterWindow()->GetHWND();
+    auto *area = static_cast<CWinContainerUI *>(window_->paintManager().FindControl(L"DocTabWndContainer")->GetInterface(L"WinContainer"));
+    EXPECT_EQ(area->window(), live) << "the live video window holds the document area";
+    EXPECT_TRUE(called("startLocalPreview " +
+                       std::to_string(std::uintptr_t(window_->presenterWindow()->largeVideoWnd()->GetHWND()))));
     check(L"VideoCheck")->Selected(false);
     duitest::settle();
     EXPECT_TRUE(called("stopLocalPreview"));
-    EXPECT_EQ(camera(), 0x01) << "off the air, its place kept";
+    EXPECT_EQ(camera(), 0x02) << "off the air, back beside the documents";
+    EXPECT_EQ(area->window(), HWND(0)) << "the document area given back";
+    EXPECT_FALSE(::IsWindowVisible(live));
 
     // No camera: the box goes back with its tooltip, notice 6, and nothing goes on the air.
     std::vector<std::pair<std::string, std::string>> removed;
@@ -180,7 +191,7 @@ TEST_F(TeacherPublicModeMediaTest, TheCameraGoesOnTheAirInTheDocumentAreaAndWith
         mediaengine::Control::addDevice(mediaengine::DeviceKind::Camera, id, name);
     EXPECT_FALSE(check(L"VideoCheck")->IsSelected());
     EXPECT_FALSE(check(L"VideoCheck")->GetToolTip().IsEmpty());
-    EXPECT_EQ(camera(), 0x01);
+    EXPECT_EQ(camera(), 0x02);
     const QString log = logText().mid(start);
     EXPECT_EQ(log.count("Error : getCameraList failed "), 2) << log.toStdString();
 }
