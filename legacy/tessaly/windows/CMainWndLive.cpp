@@ -8,6 +8,7 @@
 #include "media/TRTCCloudCore.h"
 
 #include "win/MessageLoop.h"
+#include "win32/msg/Messages.h"
 #include "win32/msg/WindowState.h"
 
 #include <string>
@@ -350,8 +351,15 @@ void CMainWnd::onLiveWB(WPARAM, LPARAM lParam)
 
 void CMainWnd::onLiveCamera(WPARAM, LPARAM lParam)
 {
-    if (const auto *record = reinterpret_cast<const LiveCameraRecord *>(lParam))
-        applyLiveCamera(record->value);
+    const auto *record = reinterpret_cast<const LiveCameraRecord *>(lParam);
+    if (!record)
+        return;
+    // The camera takes the main area: an open speak chooser closes as by its close button.
+    const std::uint8_t camera = std::uint8_t(record->value >> 8);
+    if (isLive(camera) && position(camera) == 1)
+        if (HWND chooser = win32::FindWindow(QStringLiteral("__tqv3ChooseSpeak__"), QString()))
+            ::PostMessageW(chooser, WM_CLOSE, 0, 0);
+    applyLiveCamera(record->value);
 }
 
 void CMainWnd::onScreenShareNotice(WPARAM wParam, LPARAM lParam)

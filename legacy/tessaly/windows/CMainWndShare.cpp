@@ -94,6 +94,16 @@ void CMainWnd::onShareStarting(const TRTCScreenCaptureSourceInfo &, bool asSpeak
 {
     if (!asSpeaker)
         m_screenShareMode = 1;
+    // A camera filling the main area moves beside it for the share.
+    const std::uint8_t camera = m_liveState[16];
+    if (camera >= 0x40 && (camera & 0x3F) == 1) {
+        applyLiveCamera(std::uint16_t(1 | 0x42 << 8));
+        m_protocol->sendType822(&m_liveState[15]);
+        if (CLiveAVWnd *live = presenterWindow()) {
+            live->showVideoOptionCombo(true);
+            live->setDockItemVisible(false);
+        }
+    }
 }
 
 void CMainWnd::onShareStopped()

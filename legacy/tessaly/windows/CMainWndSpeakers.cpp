@@ -4,7 +4,6 @@
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
-#include "controls/CWinContainerUI.h"
 #include "dialogs/CLiveAVWnd.h"
 #include "dialogs/CVideoStreamWnd.h"
 #include "dialogs/CChooseSpeak.h"

@@ -14,6 +14,8 @@ public:
 protected:
     DuiLib::CDuiString GetSkinFile() override { return DuiLib::CDuiString(L"StudentPublicMainWnd.xml"); }
     LPCTSTR GetWindowClassName() const override { return L"__tqv3MainWnd__"; }
+    // The live play's window fills the document area again at the new size.
+    void onMaximiseChanged() override { hostShareView(); }
 };
 
 } // namespace tessaly
