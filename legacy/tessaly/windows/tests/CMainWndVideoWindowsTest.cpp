@@ -3,14 +3,13 @@
 // shared screen played into their windows (read back from the pictures the engine drew there),
 // the student monitor's tiles and the floating window.
 #include "MainWndTestSupport.h"
+#include "VideoTestSupport.h"
 
 #include "controls/CWinContainerUI.h"
 #include "dialogs/CLiveAVWnd.h"
 #include "dialogs/CMonitorContainerWnd.h"
 #include "dialogs/CVideoStreamWnd.h"
 #include "media/TRTCCloudCore.h"
-#include "media/engine/FramePattern.h"
-#include "media/engine/MediaEngine.h"
 
 #include <algorithm>
 #include <memory>
@@ -18,6 +17,7 @@
 
 using namespace tessaly;
 using namespace mainwndtest;
+using videotest::shownIn;
 
 namespace {
 
@@ -33,14 +33,6 @@ UserInfo member(std::uint32_t id, int role)
     return u;
 }
 
-// The user id the engine last drew into the window, empty when it drew none.
-QString shownIn(HWND window)
-{
-    const QImage image = mediaengine::Engine::instance().renderedFrame(mediaengine::WindowId(std::uintptr_t(window)));
-    const mediaengine::PatternInfo info = image.isNull() ? mediaengine::PatternInfo() : mediaengine::decodePattern(image);
-    return info.valid ? QString::fromStdString(info.userId) : QString();
-}
-
 class CMainWndVideoWindowsTest : public MainWndFixture
 {
 protected:
@@ -52,11 +44,7 @@ protected:
     }
     void TearDown() override
     {
-        for (auto &p : publishers_) {
-            p->stopPublish();
-            p->stopPreview();
-        }
-        publishers_.clear();
+        publishers_.reset();
         if (trtc::ITRTCCloud *cloud = TRTCCloudCore::instance()->cloud())
             cloud->exitRoom();
         MainWndFixture::TearDown();
@@ -68,7 +56,7 @@ protected:
     }
     HWND presenter() { return window_->presenterWindow() ? window_->presenterWindow()->GetHWND() : HWND(0); }
     HWND presenterTarget() { return window_->presenterWindow()->largeVideoWnd()->GetHWND(); }
-    static std::string view(HWND window) { return std::to_string(std::uintptr_t(window)); }
+    static std::string view(HWND window) { return videotest::viewText(window); }
     bool called(const std::string &call)
     {
         const std::vector<std::string> calls = TRTCTEST::journal();
@@ -80,34 +68,10 @@ protected:
         send(WM_USER_LIVE_CAMERA, 0, LPARAM(new LiveCameraRecord{std::uint16_t(1 | byte << 8)}));
         duitest::layout(*window_);
     }
-    // The window's media engine in room 5001 as the own user, without the room's server.
-    void enterMediaRoom()
-    {
-        TRTCCloudCore *core = TRTCCloudCore::instance();
-        core->init();
-        TRTCParams params;
-        params.sdkAppId = 1400000001;
-        params.userId = "1001";
-        params.userSig = "sig";
-        params.roomId = 5001;
-        params.role = 21;
-        core->cloud()->enterRoom(params, 1);
-        ASSERT_TRUE(waitFor([] { return TRTCTEST::currentRoom() == "5001"; }));
-    }
-    // Another member's camera (or shared screen) published in the room, its picture carrying his id.
-    void publish(std::uint32_t userId, bool sub)
-    {
-        auto publisher = mediaengine::Engine::instance().createPublisher();
-        publisher->setUserId(std::to_string(userId));
-        publisher->setCamera("camera-0");
-        publisher->setCaptureSize(320, 240, 15);
-        publisher->setPublishKey("trtc-5001-" + std::to_string(userId) + (sub ? "-sub" : "-main"));
-        publisher->startPreview();
-        publisher->startPublish();
-        publishers_.push_back(std::move(publisher));
-    }
+    void enterMediaRoom() { ASSERT_TRUE(videotest::enterRoom("1001")); }
+    void publish(std::uint32_t userId, bool sub) { publishers_->publish(userId, sub); }
 
-    std::vector<std::shared_ptr<mediaengine::Publisher>> publishers_;
+    std::unique_ptr<videotest::Publishers> publishers_ = std::make_unique<videotest::Publishers>();
 };
 
 } // namespace
@@ -263,4 +227,28 @@ TEST_F(CMainWndVideoWindowsTest, ASpeakersVideoPlaysInHisTileAndTheFloatingWindo
     EXPECT_FALSE(::IsWindowVisible(floating));
     EXPECT_EQ(window_->floatVideoUser(), 0u);
     EXPECT_TRUE(called("stopRemoteView 30"));
+}
+
+TEST_F(CMainWndVideoWindowsTest, AShareMovesTheCameraOutOfTheMainAreaAndTheShareViewNamesTheSource)
+{
+    join(3, 2);
+    option(L"VideoCheck")->Selected(true);
+    send(2028, 0, 4);
+    ASSERT_TRUE(waitFor([&] { return cameraByte() == 0x41; }));
+    answerSharePicker([](const QString &name) { return !name.startsWith(QStringLiteral("显示器-")); });
+    option(L"ScreenShareCheck")->Selected(true);
+    duitest::settle();
+    ASSERT_TRUE(window_->liveState()[0] & 0x04) << "sharing";
+    EXPECT_EQ(cameraByte(), 0x42) << "the camera went beside the share";
+    EXPECT_EQ(container(L"PresenterVideoWndContainer")->window(), presenter());
+    EXPECT_TRUE(window_->presenterWindow()->paintManager().FindControl(L"EmbedVideoWnd")->IsVisible());
+    CVideoStreamWnd *share = window_->shareVideoWindow();
+    ASSERT_NE(share, nullptr);
+    EXPECT_EQ(container(L"DocTabWndContainer")->window(), share->GetHWND()) << "the share view holds the main area";
+    EXPECT_TRUE(share->shareText().startsWith(QStringLiteral("正在共享")));
+
+    option(L"ScreenShareCheck")->Selected(false);
+    duitest::settle();
+    EXPECT_FALSE(::IsWindowVisible(share->GetHWND()));
+    EXPECT_TRUE(share->shareText().isEmpty());
 }
