@@ -243,7 +243,6 @@ private:
     void onStatisticsDone(WPARAM wParam, LPARAM);
     // Speakers (CMainWndSpeakers.cpp).
     void applyRoleChange(const RoleChangeRecord &record);
-    void onSpeakChoice(WPARAM wParam, LPARAM lParam);
     void onFloatVideo(WPARAM, LPARAM lParam);
     void onSpeakerVideoSwitch(WPARAM wParam, LPARAM lParam);
     bool onSpeakerClick(const CString &name);

@@ -180,34 +180,6 @@ void CMainWnd::ownFloorGranted()
     chooser.ShowModal();
 }
 
-void CMainWnd::onSpeakChoice(WPARAM wParam, LPARAM lParam)
-{
-    int code = int(wParam);
-    const std::uint32_t userId = std::uint32_t(lParam);
-    CGlobalContext *context = CGlobalContext::instance();
-    UserInfo user;
-    if (userId == context->userId()) {
-        user = context->userInfo();
-    } else if (const UserInfo *member = m_members.find(userId)) {
-        user = *member;
-    } else {
-        return;
-    }
-    int role = speakroles::roleForSpeakChoice(code, user.role);
-    if (role == 132 && !hasCamera()) {
-        role = 1;
-        showNotice(19);
-        code = 10;
-    }
-    sendRole(user, role);
-    if (code == 10 && context->roomState() != 2) {
-        if (DuiLib::CControlUI *apply = control(L"ApplySpeakCheck")) {
-            apply->SetEnabled(true);
-            selectQuietly(L"ApplySpeakCheck", false);
-        }
-    }
-}
-
 void CMainWnd::startSpeech(const UserInfo &user, bool linked)
 {
     CGlobalContext *context = CGlobalContext::instance();

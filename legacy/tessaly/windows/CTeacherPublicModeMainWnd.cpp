@@ -26,6 +26,7 @@ struct CTeacherPublicModeMainWndTable
         {2044, Handling::Handle, &W::onVolumeChanged, Record::None},
         {2045, Handling::Handle, &W::onVolumeSwitch, Record::None},
         {2028, Handling::Handle, &W::onVideoWndPlace, Record::None},
+        {2029, Handling::Handle, &W::onSpeakChoice, Record::None},
         {2057, Handling::Handle, &W::onStartCamera, Record::None},
         {2065, Handling::Handle, &W::onSpeakerVideo, Record::None},
         {2067, Handling::Handle, &W::onSpeakerVideoRemoved, Record::None},

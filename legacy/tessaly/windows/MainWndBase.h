@@ -363,6 +363,9 @@ protected:
     void applyMonitorShown(SpeakerMonitor *monitor, const MainWndSpeakers &speakers, bool show,
                            std::uint32_t keepPlaying);
     HWND speakerTileTarget(const SpeakerMonitor *monitor, const MainWndSpeakers &speakers, std::uint32_t userId) const;
+    // 2029 (wParam the choice, lParam the user): a speak choice of a live video window's menu or
+    // the speak chooser becomes the user's new role; video without a camera falls back to role 1.
+    void onSpeakChoice(WPARAM wParam, LPARAM lParam);
     // Where the own camera preview goes; the presenter's video area unless a window says otherwise.
     virtual HWND ownCameraTarget() const { return presenterVideoTarget(); }
 

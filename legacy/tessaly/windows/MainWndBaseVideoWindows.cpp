@@ -1,6 +1,7 @@
 // The video windows every main window hosts: the presenter video window beside the documents or
 // in the main live container, and the share view that takes the document area while a screen is
-// shared. The engine renders into their windows; the containers keep them over their places.
+// shared, and the speak choices of the live video windows' menus. The engine renders into their
+// windows; the containers keep them over their places.
 #include "MainWndBase.h"
 #include "MainWndSpeakers.h"
 #include "SpeakerMonitor.h"
@@ -11,6 +12,8 @@
 #include "dialogs/CLiveAVWnd.h"
 #include "dialogs/CVideoStreamWnd.h"
 #include "media/TRTCCloudCore.h"
+
+#include "duilib/UICommonControls.h"
 
 #include "win/WinUser.h"
 #include "win32/msg/WindowLong.h"
@@ -186,6 +189,37 @@ void MainWndBase::onWindowMoved()
     if (cameraInMain || (m_liveState[0] & ScreenShareBit))
         if (CWinContainerUI *area = winContainer(control(L"DocTabWndContainer")))
             area->updateWindowPos();
+}
+
+void MainWndBase::onSpeakChoice(WPARAM wParam, LPARAM lParam)
+{
+    int code = int(wParam);
+    const std::uint32_t userId = std::uint32_t(lParam);
+    CGlobalContext *context = CGlobalContext::instance();
+    UserInfo user;
+    if (userId == context->userId()) {
+        user = context->userInfo();
+    } else if (const UserInfo *member = m_members.find(userId)) {
+        user = *member;
+    } else {
+        return;
+    }
+    int role = speakroles::roleForSpeakChoice(code, user.role);
+    if (role == 132 && !hasCamera()) {
+        role = 1;
+        CLogger::instance().logf(L"Infor : notice %d", 19);
+        ::PostMessageW(m_hWnd, 2037, 19, 0);
+        code = 10;
+    }
+    user.role = std::uint8_t(role);
+    m_protocol->changeRole(&user);
+    if (code == 10 && context->roomState() != 2) {
+        if (DuiLib::CControlUI *apply = control(L"ApplySpeakCheck")) {
+            apply->SetEnabled(true);
+            if (auto *option = dynamic_cast<DuiLib::COptionUI *>(apply))
+                option->Selected(false, false);
+        }
+    }
 }
 
 std::unique_ptr<SpeakerMonitor> MainWndBase::makeStudentMonitor()
