@@ -284,8 +284,8 @@ private:
     void placePresenterVideo(std::uint8_t before, std::uint8_t now);
     // The presenter window off the air: kept beside the documents while it shows a speaker.
     void presenterVideoOff();
-    void presenterVideoBeside();
-    void presenterVideoInMain();
+    // Shown in "PresenterVideoWndContainer" (beside the documents) or "DocTabWndContainer".
+    void presenterVideoIn(const wchar_t *place);
     // The camera in the main area ends a speaker's share shown there.
     void mainAreaTakeover();
     // 1075: the presenter's camera plays in the presenter window.

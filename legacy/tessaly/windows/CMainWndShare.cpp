@@ -135,11 +135,11 @@ void CMainWnd::onVideoCheck(bool checked)
     std::uint8_t place = 0;
     if (publishMode() && live && control(L"DocTabWndContainer")) {
         live->showVideoArea(true);
-        presenterVideoInMain();
+        presenterVideoIn(L"DocTabWndContainer");
         place = 0x41;
     } else if (live && control(L"PresenterVideoWndContainer")) {
         live->showVideoArea(true);
-        presenterVideoBeside();
+        presenterVideoIn(L"PresenterVideoWndContainer");
         place = 0x42;
     } else {
         return;

@@ -49,25 +49,14 @@ HWND CMainWnd::ownCameraTarget() const
     return tile ? tile : presenterVideoTarget();
 }
 
-void CMainWnd::presenterVideoBeside()
+void CMainWnd::presenterVideoIn(const wchar_t *place)
 {
     CLiveAVWnd *live = presenterWindow();
-    DuiLib::CControlUI *beside = control(L"PresenterVideoWndContainer");
-    if (!live || !beside)
+    DuiLib::CControlUI *container = control(place);
+    if (!live || !container)
         return;
-    hostWindow(L"PresenterVideoWndContainer", live->GetHWND());
-    beside->SetVisible(true);
-    win32::ShowWindow(live->GetHWND(), SW_SHOW);
-}
-
-void CMainWnd::presenterVideoInMain()
-{
-    CLiveAVWnd *live = presenterWindow();
-    DuiLib::CControlUI *area = control(L"DocTabWndContainer");
-    if (!live || !area)
-        return;
-    hostWindow(L"DocTabWndContainer", live->GetHWND());
-    area->SetVisible(true);
+    hostWindow(place, live->GetHWND());
+    container->SetVisible(true);
     win32::ShowWindow(live->GetHWND(), SW_SHOW);
 }
 
@@ -78,7 +67,7 @@ void CMainWnd::presenterVideoOff()
         return;
     live->showVideoArea(false);
     if (live->hasSpeaker()) {
-        presenterVideoBeside();
+        presenterVideoIn(L"PresenterVideoWndContainer");
         return;
     }
     if (DuiLib::CControlUI *beside = control(L"PresenterVideoWndContainer"))
@@ -107,14 +96,14 @@ void CMainWnd::placePresenterVideo(std::uint8_t before, std::uint8_t now)
         if (position(now) == 2) {
             if (!shareShown)
                 showDocInMain(true);
-            presenterVideoBeside();
+            presenterVideoIn(L"PresenterVideoWndContainer");
         } else if (position(now) == 1) {
             if (DuiLib::CControlUI *beside = control(L"PresenterVideoWndContainer"))
                 beside->SetVisible(false);
             emptyContainer(L"PresenterVideoWndContainer");
             if (control(L"DocTabWndContainer") && live) {
                 mainAreaTakeover();
-                presenterVideoInMain();
+                presenterVideoIn(L"DocTabWndContainer");
             }
         }
         return;
@@ -132,7 +121,7 @@ void CMainWnd::placePresenterVideo(std::uint8_t before, std::uint8_t now)
             showDocInMain(true);
         if (live)
             live->showVideoArea(true);
-        presenterVideoBeside();
+        presenterVideoIn(L"PresenterVideoWndContainer");
     } else if (position(now) == 1) {
         if (DuiLib::CControlUI *beside = control(L"PresenterVideoWndContainer"))
             beside->SetVisible(false);
@@ -140,7 +129,7 @@ void CMainWnd::placePresenterVideo(std::uint8_t before, std::uint8_t now)
         mainAreaTakeover();
         if (live)
             live->showVideoArea(true);
-        presenterVideoInMain();
+        presenterVideoIn(L"DocTabWndContainer");
     }
 }
 
@@ -188,7 +177,7 @@ void CMainWnd::onVideoWndPlace(WPARAM, LPARAM code)
         showDocInMain(true);
         if (m_screenShareMode == 2)
             emptyContainer(L"DocTabWndContainer");
-        presenterVideoBeside();
+        presenterVideoIn(L"PresenterVideoWndContainer");
         ::PostMessageW(m_hWnd, 2030, 3, LPARAM(cameraRecord(0x42)));
         return;
     case EmbedVideo:
@@ -199,7 +188,7 @@ void CMainWnd::onVideoWndPlace(WPARAM, LPARAM code)
             beside->SetVisible(false);
         emptyContainer(L"PresenterVideoWndContainer");
         showDocInMain(false);
-        presenterVideoInMain();
+        presenterVideoIn(L"DocTabWndContainer");
         ::PostMessageW(m_hWnd, 2030, 3, LPARAM(cameraRecord(0x41)));
         return;
     default:
