@@ -291,6 +291,8 @@ private:
     // 1075: the presenter's camera plays in the presenter window.
     void onPresenterVideo(WPARAM wParam, LPARAM lParam);
     CLiveAVWnd *ensureFloatVideoWindow();
+    // The presenter window's video menu: a manager's while his camera is on the air, never a student's.
+    void showPresenterOptions(bool manager);
     int shownShareMode() const override { return m_screenShareMode; }
     HWND ownCameraTarget() const override;
 

@@ -220,6 +220,17 @@ void CMainWnd::onPresenterVideo(WPARAM wParam, LPARAM lParam)
     core->startRemoteView(userId, TRTCVideoStreamTypeBig, TXView(std::uintptr_t(target)));
 }
 
+void CMainWnd::showPresenterOptions(bool manager)
+{
+    CLiveAVWnd *live = presenterWindow();
+    if (!live)
+        return;
+    if (!manager)
+        live->showVideoOptionCombo(false);
+    else if (isLive(m_liveState[CameraByte]))
+        live->showVideoOptionCombo(true);
+}
+
 CLiveAVWnd *CMainWnd::ensureFloatVideoWindow()
 {
     if (CLiveAVWnd *floating = floatVideoWindow())

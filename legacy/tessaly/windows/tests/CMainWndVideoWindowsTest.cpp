@@ -252,3 +252,13 @@ TEST_F(CMainWndVideoWindowsTest, AShareMovesTheCameraOutOfTheMainAreaAndTheShare
     EXPECT_FALSE(::IsWindowVisible(share->GetHWND()));
     EXPECT_TRUE(share->shareText().isEmpty());
 }
+
+TEST_F(CMainWndVideoWindowsTest, AStudentGetsNoVideoMenuOnThePresenterWindow)
+{
+    std::array<std::uint8_t, 17> live{};
+    live[15] = 1;
+    live[16] = 0x42;
+    join(1, 2, 0xFFF7, live);
+    ASSERT_NE(window_->presenterWindow(), nullptr);
+    EXPECT_FALSE(window_->presenterWindow()->paintManager().FindControl(L"VideoOptionCombo")->IsVisible());
+}
