@@ -347,6 +347,8 @@ protected:
     // After a maximise, a restore or a covered target: the shown share plays in the share view
     // again at its new size.
     void refreshSharedVideo();
+    // The class ended: the share view closes; the presenter window lets the own user go and hides.
+    void closeVideoWindowsAtClassEnd();
     // WM_MOVE: the hosted video windows follow their containers.
     void onWindowMoved();
     // A teacher in room state 2 or the assistant in 5: the own share and camera are on the air.

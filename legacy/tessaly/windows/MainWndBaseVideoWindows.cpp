@@ -180,6 +180,27 @@ void MainWndBase::refreshSharedVideo()
     }
 }
 
+void MainWndBase::closeVideoWindowsAtClassEnd()
+{
+    if (CVideoStreamWnd *share = shareVideoWindow()) {
+        hideShareView();
+        CWinContainerUI *area = winContainer(control(L"DocTabWndContainer"));
+        if (area && area->window() == share->GetHWND())
+            area->setWindow(0);
+        ::DestroyWindow(share->GetHWND());
+    }
+    m_shareVideoWnd = nullptr;
+    m_shareVideoHwnd = 0;
+    CLiveAVWnd *live = presenterWindow();
+    if (!live || !(live->hasSpeaker() || ::IsWindowVisible(live->GetHWND())))
+        return;
+    live->SetSpeaker(CGlobalContext::instance()->userInfo(), false);
+    if (DuiLib::CControlUI *beside = control(L"PresenterVideoWndContainer"))
+        beside->SetVisible(false);
+    emptyContainer(L"PresenterVideoWndContainer");
+    win32::ShowWindow(live->GetHWND(), SW_HIDE);
+}
+
 void MainWndBase::onWindowMoved()
 {
     if (CWinContainerUI *presenter = winContainer(control(L"PresenterVideoWndContainer")))

@@ -262,3 +262,22 @@ TEST_F(CMainWndVideoWindowsTest, AStudentGetsNoVideoMenuOnThePresenterWindow)
     ASSERT_NE(window_->presenterWindow(), nullptr);
     EXPECT_FALSE(window_->presenterWindow()->paintManager().FindControl(L"VideoOptionCombo")->IsVisible());
 }
+
+TEST_F(CMainWndVideoWindowsTest, TheClassEndClosesTheShareViewAndHidesThePresenter)
+{
+    join(1, 2);
+    send(WM_USER_MEMBER_LIST, 1, LPARAM(new std::vector<UserInfo>{member(Teacher, 3)}));
+    liveCamera(0x42);
+    send(WM_USER_SCREEN_SHARE, Teacher, 1);
+    ASSERT_NE(window_->shareVideoWindow(), nullptr);
+    const HWND share = window_->shareVideoWindow()->GetHWND();
+    ASSERT_TRUE(::IsWindowVisible(presenter()));
+
+    send(WM_USER_CLASS_COUNTDOWN, 0, LPARAM(new std::uint32_t(0)));
+    ASSERT_TRUE(waitFor([&] { return (window_->flags() & CMainWnd::ClassOverFlag) != 0; }, 5000));
+    EXPECT_EQ(window_->shareVideoWindow(), nullptr);
+    EXPECT_FALSE(::IsWindow(share));
+    EXPECT_EQ(container(L"DocTabWndContainer")->window(), HWND(0));
+    EXPECT_FALSE(::IsWindowVisible(presenter()));
+    EXPECT_EQ(container(L"PresenterVideoWndContainer")->window(), HWND(0));
+}
