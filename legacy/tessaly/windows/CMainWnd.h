@@ -257,6 +257,7 @@ private:
     void updateSpeaker(const UserInfo &user);
     void ensureStudentMonitor(bool show);
     void showStudentMonitor(bool show) override;
+    void clearStudentMonitor() override;
     void hideFloatVideo();
     void updateMaxSpeakerCombo();
     void setOwnMic(bool on);

@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 namespace tessaly {
@@ -218,6 +219,16 @@ void CMainWnd::onPresenterVideo(WPARAM wParam, LPARAM lParam)
         return;
     core->cloud()->setRemoteViewFillMode(text->c_str(), TRTCVideoFillMode(0));
     core->startRemoteView(userId, TRTCVideoStreamTypeBig, TXView(std::uintptr_t(target)));
+}
+
+void CMainWnd::clearStudentMonitor()
+{
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_speakers.lock());
+        for (const UserInfo &speaker : m_speakers.list())
+            m_speakers.remove(speaker.userId);
+    }
+    ensureStudentMonitor(false);
 }
 
 void CMainWnd::showPresenterOptions(bool manager)

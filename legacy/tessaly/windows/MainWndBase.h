@@ -297,6 +297,8 @@ protected:
     virtual void onShareStopped() {}
     // The student monitor beside the stage (hidden while sharing); windows without one ignore it.
     virtual void showStudentMonitor(bool show) { (void)show; }
+    // The class ended: every tile leaves the monitor, which hides; windows without one ignore it.
+    virtual void clearStudentMonitor() {}
     // The member whose share the window shows (0 none): he may fill the share view.
     virtual std::uint32_t screenSharer() const { return 0; }
     void setCompactMode(bool on, bool wide, bool move);

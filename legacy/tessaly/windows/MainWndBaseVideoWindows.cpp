@@ -191,6 +191,7 @@ void MainWndBase::closeVideoWindowsAtClassEnd()
     }
     m_shareVideoWnd = nullptr;
     m_shareVideoHwnd = 0;
+    clearStudentMonitor();
     CLiveAVWnd *live = presenterWindow();
     if (!live || !(live->hasSpeaker() || ::IsWindowVisible(live->GetHWND())))
         return;

@@ -266,7 +266,13 @@ TEST_F(CMainWndVideoWindowsTest, AStudentGetsNoVideoMenuOnThePresenterWindow)
 TEST_F(CMainWndVideoWindowsTest, TheClassEndClosesTheShareViewAndHidesThePresenter)
 {
     join(1, 2);
-    send(WM_USER_MEMBER_LIST, 1, LPARAM(new std::vector<UserInfo>{member(Teacher, 3)}));
+    send(WM_USER_MEMBER_LIST, 1, LPARAM(new std::vector<UserInfo>{member(Teacher, 3), member(30, 131)}));
+    auto *record = new RoleChangeRecord();
+    const std::uint32_t room = CGlobalContext::instance()->roomId();
+    std::memcpy(record->roomBlock.data(), &room, sizeof room);
+    record->user = member(30, 2);
+    send(WM_USER_ROLE_CHANGED, 0, LPARAM(record));
+    ASSERT_TRUE(window_->studentMonitor() && window_->studentMonitor()->tiles().size() == 1u);
     liveCamera(0x42);
     send(WM_USER_SCREEN_SHARE, Teacher, 1);
     ASSERT_NE(window_->shareVideoWindow(), nullptr);
@@ -280,4 +286,8 @@ TEST_F(CMainWndVideoWindowsTest, TheClassEndClosesTheShareViewAndHidesThePresent
     EXPECT_EQ(container(L"DocTabWndContainer")->window(), HWND(0));
     EXPECT_FALSE(::IsWindowVisible(presenter()));
     EXPECT_EQ(container(L"PresenterVideoWndContainer")->window(), HWND(0));
+    EXPECT_TRUE(window_->speakers().empty()) << "the stage emptied";
+    EXPECT_TRUE(window_->studentMonitor()->tiles().empty());
+    EXPECT_EQ(window_->studentMonitor()->window()->count(), 0);
+    EXPECT_FALSE(control(L"MonitorWndContainer")->IsVisible());
 }
