@@ -7,8 +7,6 @@
 #include "docs/CDocFileManager.h"
 #include "media/TRTCCloudCore.h"
 
-#include "dialogs/CLiveAVWnd.h"
-
 #include "win/MessageLoop.h"
 #include "win/Window.h"
 
@@ -273,9 +271,6 @@ void CMainWnd::quitClassroom(int reason)
 void CMainWnd::OnFinalMessage(HWND hWnd)
 {
     destroyCaptureTip();
-    // The floating video window has no parent to go with.
-    if (CLiveAVWnd *floating = floatVideoWindow())
-        ::DestroyWindow(floating->GetHWND());
     if (m_mediaEvents)
         TRTCCloudCore::instance()->unregisterWindow(hWnd);
     MainWndBase::OnFinalMessage(hWnd);

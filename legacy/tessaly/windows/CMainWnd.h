@@ -72,10 +72,6 @@ public:
     const MainWndSpeakers &speakers() const { return m_speakers; }
     // The student monitor's tiles; null until the monitor is first needed.
     const SpeakerMonitor *studentMonitor() const { return m_monitor.get(); }
-    // The floating video window while it exists, else null.
-    CLiveAVWnd *floatVideoWindow() const;
-    // The user the floating video window shows, 0 when it is hidden.
-    std::uint32_t floatVideoUser() const { return m_floatVideoVisible ? m_floatVideoUser : 0; }
     // A picture of the main window into the capture folder; false when none was written.
     bool takeScreenshot();
     const QString &lastScreenshot() const { return m_lastScreenshot; }
@@ -258,7 +254,6 @@ private:
     void ensureStudentMonitor(bool show);
     void showStudentMonitor(bool show) override;
     void clearStudentMonitor() override;
-    void hideFloatVideo();
     void updateMaxSpeakerCombo();
     void setOwnMic(bool on);
     void showNotice(int id);
@@ -291,7 +286,6 @@ private:
     void mainAreaTakeover();
     // 1075: the presenter's camera plays in the presenter window.
     void onPresenterVideo(WPARAM wParam, LPARAM lParam);
-    CLiveAVWnd *ensureFloatVideoWindow();
     // The presenter window's video menu: a manager's while his camera is on the air, never a student's.
     void showPresenterOptions(bool manager);
     int shownShareMode() const override { return m_screenShareMode; }
@@ -324,10 +318,6 @@ private:
     std::unique_ptr<CHttpRequestTask> m_statisticsTask;
     MainWndSpeakers m_speakers;
     std::unique_ptr<SpeakerMonitor> m_monitor;
-    std::uint32_t m_floatVideoUser = 0;
-    bool m_floatVideoVisible = false;
-    CLiveAVWnd *m_floatVideoWnd = nullptr; // no parent; deletes itself with its window
-    HWND m_floatVideoHwnd = 0;
     QString m_lastScreenshot;
 };
 

@@ -4,8 +4,6 @@
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
-#include "dialogs/CLiveAVWnd.h"
-#include "dialogs/CVideoStreamWnd.h"
 #include "dialogs/CChooseSpeak.h"
 #include "media/TRTCCloudCore.h"
 
@@ -320,56 +318,9 @@ void CMainWnd::showStudentMonitor(bool show)
     applyMonitorShown(m_monitor.get(), m_speakers, show, floatVideoUser());
 }
 
-void CMainWnd::hideFloatVideo()
-{
-    if (CLiveAVWnd *floating = floatVideoWindow()) {
-        win32::ShowWindow(floating->GetHWND(), SW_HIDE);
-        if (m_floatVideoVisible && m_floatVideoUser)
-            TRTCCloudCore::instance()->stopRemoteView(m_floatVideoUser, TRTCVideoStreamTypeBig);
-    }
-    m_floatVideoVisible = false;
-    m_floatVideoUser = 0;
-}
-
 void CMainWnd::onFloatVideo(WPARAM, LPARAM lParam)
 {
-    const std::uint32_t userId = std::uint32_t(lParam);
-    if (!m_speakers.contains(userId))
-        return;
-    CLiveAVWnd *floating = ensureFloatVideoWindow();
-    const auto target = [floating] {
-        CVideoStreamWnd *video = floating ? floating->largeVideoWnd() : nullptr;
-        return TXView(std::uintptr_t(video ? video->GetHWND() : HWND(0)));
-    };
-    if (m_floatVideoUser == userId && floating) {
-        m_floatVideoVisible = true;
-        win32::ShowWindow(floating->GetHWND(), SW_SHOW);
-        TRTCCloudCore::instance()->updateRemoteView(userId, TRTCVideoStreamTypeBig, target());
-        return;
-    }
-    if (m_floatVideoUser) {
-        // The speaker's own tile takes his video back.
-        if (m_monitor) {
-            const int index = m_monitor->indexOf(m_floatVideoUser);
-            if (index >= 0) {
-                m_monitor->videoClosed(std::size_t(index));
-                m_monitor->setRemoteView(std::size_t(index), true);
-            }
-        }
-        TRTCCloudCore::instance()->stopRemoteView(m_floatVideoUser, TRTCVideoStreamTypeBig);
-    }
-    m_floatVideoUser = userId;
-    m_floatVideoVisible = true;
-    if (floating) {
-        UserInfo speaker;
-        if (const UserInfo *member = m_members.find(userId))
-            speaker = *member;
-        speaker.userId = userId;
-        speaker.role = 132;
-        floating->SetSpeaker(speaker, true);
-        win32::ShowWindow(floating->GetHWND(), SW_SHOW);
-    }
-    TRTCCloudCore::instance()->updateRemoteView(userId, TRTCVideoStreamTypeBig, target());
+    showFloatVideo(m_monitor.get(), m_speakers, std::uint32_t(lParam));
 }
 
 void CMainWnd::onSpeakerVideoSwitch(WPARAM wParam, LPARAM lParam)

@@ -8,11 +8,9 @@
 #include "common/CLogger.h"
 #include "controls/CWinContainerUI.h"
 #include "dialogs/CLiveAVWnd.h"
-#include "dialogs/CVideoStreamWnd.h"
 #include "media/TRTCCloudCore.h"
 
 #include "win/WinUser.h"
-#include "win32/msg/WindowLong.h"
 #include "win32/msg/WindowState.h"
 
 #include <QString>
@@ -37,11 +35,6 @@ std::uint8_t *cameraRecord(std::uint8_t byte)
 }
 
 } // namespace
-
-CLiveAVWnd *CMainWnd::floatVideoWindow() const
-{
-    return m_floatVideoHwnd && ::IsWindow(m_floatVideoHwnd) ? m_floatVideoWnd : nullptr;
-}
 
 HWND CMainWnd::ownCameraTarget() const
 {
@@ -240,24 +233,6 @@ void CMainWnd::showPresenterOptions(bool manager)
         live->showVideoOptionCombo(false);
     else if (isLive(m_liveState[CameraByte]))
         live->showVideoOptionCombo(true);
-}
-
-CLiveAVWnd *CMainWnd::ensureFloatVideoWindow()
-{
-    if (CLiveAVWnd *floating = floatVideoWindow())
-        return floating;
-    auto *floating = new CLiveAVWnd(m_hWnd); // deletes itself with its window
-    floating->setFloating();
-    const HWND hwnd = floating->Create(0, L"FloatVideoWnd", WS_POPUPWINDOW, win32::WS_EX_TOPMOST, 0, 0, 500, 373);
-    if (!hwnd) {
-        delete floating;
-        CLogger::instance().write(L"Error : create float video window failed");
-        return nullptr;
-    }
-    floating->CenterWindow();
-    m_floatVideoWnd = floating;
-    m_floatVideoHwnd = hwnd;
-    return floating;
 }
 
 } // namespace tessaly

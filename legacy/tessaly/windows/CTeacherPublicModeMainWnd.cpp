@@ -29,6 +29,7 @@ struct CTeacherPublicModeMainWndTable
         {2029, Handling::Handle, &W::onSpeakChoice, Record::None},
         {2057, Handling::Handle, &W::onStartCamera, Record::None},
         {2065, Handling::Handle, &W::onSpeakerVideo, Record::None},
+        {2066, Handling::Handle, &W::onFloatVideo, Record::None},
         {2067, Handling::Handle, &W::onSpeakerVideoRemoved, Record::None},
         {WM_USER_SAME_NAME_LOGIN, Handling::Handle, &W::onDuplicateLogin, Record::Protocol},
         {WM_USER_SCREEN_SHARE, Handling::Handle, &W::onMemberScreenShare, Record::Protocol},

@@ -58,6 +58,8 @@ protected:
     void showStudentMonitor(bool show) override;
     // 2028 lParam 1: the camera went off; the video windows give the document area back.
     void onVideoWndPlace(WPARAM, LPARAM code);
+    // 2066 from a tile: that speaker enlarged in the floating video window.
+    void onFloatVideo(WPARAM, LPARAM lParam) { showFloatVideo(m_monitor.get(), m_speakers, std::uint32_t(lParam)); }
     // The camera on the air in the main area (publish mode) or beside it; false without its place.
     bool hostCamera(bool inMain);
 

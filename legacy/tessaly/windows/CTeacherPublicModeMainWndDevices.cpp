@@ -148,12 +148,7 @@ void CTeacherPublicModeMainWnd::onSpeakerVideo(WPARAM wParam, LPARAM lParam)
 
 void CTeacherPublicModeMainWnd::onSpeakerVideoRemoved(WPARAM, LPARAM lParam)
 {
-    const std::uint32_t userId = std::uint32_t(lParam);
-    TRTCCloudCore::instance()->stopRemoteView(userId, TRTCVideoStreamTypeBig);
-    // The tile shows its video-closed page.
-    const int index = m_monitor ? m_monitor->indexOf(userId) : -1;
-    if (index >= 0)
-        m_monitor->videoClosed(std::size_t(index));
+    floatVideoClosed(m_monitor.get(), m_speakers, std::uint32_t(lParam));
 }
 
 } // namespace tessaly

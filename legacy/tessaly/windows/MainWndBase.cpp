@@ -1,4 +1,6 @@
 #include "MainWndBase.h"
+
+#include "dialogs/CLiveAVWnd.h"
 #include "JoinReply.h"
 #include "MainWndControls.h"
 
@@ -440,6 +442,9 @@ void MainWndBase::OnFinalMessage(HWND hWnd)
 {
     // The application object owns the window; ending the loop ends the process.
     closeLoginWindow();
+    // The floating video window has no parent to go with.
+    if (CLiveAVWnd *floating = floatVideoWindow())
+        ::DestroyWindow(floating->GetHWND());
     WindowImplBase::OnFinalMessage(hWnd);
     PostQuitMessage(0);
 }

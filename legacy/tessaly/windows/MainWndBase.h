@@ -106,6 +106,9 @@ public:
     // "Share_VideoStreamWnd" while they exist, else null.
     CLiveAVWnd *presenterWindow() const;
     CVideoStreamWnd *shareVideoWindow() const;
+    // The floating video window while it exists, else null, and the user it shows (0 when hidden).
+    CLiveAVWnd *floatVideoWindow() const;
+    std::uint32_t floatVideoUser() const { return m_floatVideoVisible ? m_floatVideoUser : 0; }
 
 protected:
     // `windowName` names the window in log lines; `flags` is the initial m_flags.
@@ -370,6 +373,13 @@ protected:
     // 2029 (wParam the choice, lParam the user): a speak choice of a live video window's menu or
     // the speak chooser becomes the user's new role; video without a camera falls back to role 1.
     void onSpeakChoice(WPARAM wParam, LPARAM lParam);
+    // The floating video window ("FloatVideoWnd": no parent, topmost, 500 x 373, centred), made on
+    // first need; a speaker on stage enlarged there (2066), the one shown before back to his tile;
+    // hidden with the view shown in it stopped; closed by its button (2067).
+    CLiveAVWnd *ensureFloatVideoWindow();
+    void showFloatVideo(SpeakerMonitor *monitor, const MainWndSpeakers &speakers, std::uint32_t userId);
+    void hideFloatVideo();
+    void floatVideoClosed(SpeakerMonitor *monitor, const MainWndSpeakers &speakers, std::uint32_t userId);
     // Where the own camera preview goes; the presenter's video area unless a window says otherwise.
     virtual HWND ownCameraTarget() const { return presenterVideoTarget(); }
 
@@ -401,6 +411,10 @@ protected:
     HWND m_presenterHwnd = 0;
     CVideoStreamWnd *m_shareVideoWnd = nullptr;
     HWND m_shareVideoHwnd = 0;
+    CLiveAVWnd *m_floatVideoWnd = nullptr; // no parent: destroyed in OnFinalMessage
+    HWND m_floatVideoHwnd = 0;
+    std::uint32_t m_floatVideoUser = 0;
+    bool m_floatVideoVisible = false;
 
 private:
     friend struct MainWndBaseTable;

@@ -202,6 +202,94 @@ void MainWndBase::closeVideoWindowsAtClassEnd()
     win32::ShowWindow(live->GetHWND(), SW_HIDE);
 }
 
+CLiveAVWnd *MainWndBase::floatVideoWindow() const
+{
+    return m_floatVideoHwnd && ::IsWindow(m_floatVideoHwnd) ? m_floatVideoWnd : nullptr;
+}
+
+CLiveAVWnd *MainWndBase::ensureFloatVideoWindow()
+{
+    if (CLiveAVWnd *floating = floatVideoWindow())
+        return floating;
+    auto *floating = new CLiveAVWnd(m_hWnd); // deletes itself with its window
+    floating->setFloating();
+    const HWND hwnd = floating->Create(0, L"FloatVideoWnd", WS_POPUPWINDOW, win32::WS_EX_TOPMOST, 0, 0, 500, 373);
+    if (!hwnd) {
+        delete floating;
+        CLogger::instance().write(L"Error : create float video window failed");
+        return nullptr;
+    }
+    floating->CenterWindow();
+    m_floatVideoWnd = floating;
+    m_floatVideoHwnd = hwnd;
+    return floating;
+}
+
+void MainWndBase::hideFloatVideo()
+{
+    if (CLiveAVWnd *floating = floatVideoWindow()) {
+        win32::ShowWindow(floating->GetHWND(), SW_HIDE);
+        if (m_floatVideoVisible && m_floatVideoUser)
+            TRTCCloudCore::instance()->stopRemoteView(m_floatVideoUser, TRTCVideoStreamTypeBig);
+    }
+    m_floatVideoVisible = false;
+    m_floatVideoUser = 0;
+}
+
+void MainWndBase::showFloatVideo(SpeakerMonitor *monitor, const MainWndSpeakers &speakers, std::uint32_t userId)
+{
+    if (!speakers.contains(userId))
+        return;
+    CLiveAVWnd *floating = ensureFloatVideoWindow();
+    const auto target = [floating] {
+        CVideoStreamWnd *video = floating ? floating->largeVideoWnd() : nullptr;
+        return TXView(std::uintptr_t(video ? video->GetHWND() : HWND(0)));
+    };
+    if (m_floatVideoUser == userId && floating) {
+        m_floatVideoVisible = true;
+        win32::ShowWindow(floating->GetHWND(), SW_SHOW);
+        TRTCCloudCore::instance()->updateRemoteView(userId, TRTCVideoStreamTypeBig, target());
+        return;
+    }
+    if (m_floatVideoUser) {
+        // The speaker's own tile takes his video back.
+        if (monitor) {
+            const int index = monitor->indexOf(m_floatVideoUser);
+            if (index >= 0) {
+                monitor->videoClosed(std::size_t(index));
+                monitor->setRemoteView(std::size_t(index), true);
+            }
+        }
+        TRTCCloudCore::instance()->stopRemoteView(m_floatVideoUser, TRTCVideoStreamTypeBig);
+    }
+    m_floatVideoUser = userId;
+    m_floatVideoVisible = true;
+    if (floating) {
+        UserInfo speaker;
+        if (const UserInfo *member = m_members.find(userId))
+            speaker = *member;
+        speaker.userId = userId;
+        speaker.role = 132;
+        floating->SetSpeaker(speaker, true);
+        win32::ShowWindow(floating->GetHWND(), SW_SHOW);
+    }
+    TRTCCloudCore::instance()->updateRemoteView(userId, TRTCVideoStreamTypeBig, target());
+}
+
+void MainWndBase::floatVideoClosed(SpeakerMonitor *monitor, const MainWndSpeakers &speakers, std::uint32_t userId)
+{
+    TRTCCloudCore::instance()->stopRemoteView(userId, TRTCVideoStreamTypeBig);
+    // The speaker's own tile takes his video back.
+    if (monitor && speakers.contains(userId)) {
+        const int index = monitor->indexOf(userId);
+        if (index >= 0) {
+            monitor->videoClosed(std::size_t(index));
+            monitor->setRemoteView(std::size_t(index), true);
+        }
+    }
+    hideFloatVideo();
+}
+
 void MainWndBase::onWindowMoved()
 {
     if (CWinContainerUI *presenter = winContainer(control(L"PresenterVideoWndContainer")))

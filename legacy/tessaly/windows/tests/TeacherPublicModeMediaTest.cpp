@@ -357,8 +357,17 @@ TEST_F(TeacherPublicModeMediaTest, TheCameraAndTheSpeakersVideosPlayInTheirWindo
     TRTCTEST::clearJournal();
     send(2065, 1, 31);
     EXPECT_FALSE(called("startRemoteView 31"));
+    // Enlarged from the tile: the floating window takes his video; its close hides it again.
+    send(2066, 0, 30);
+    ASSERT_NE(window_->floatVideoWindow(), nullptr);
+    const HWND floating = window_->floatVideoWindow()->GetHWND();
+    EXPECT_TRUE(::IsWindowVisible(floating));
+    const HWND enlarged = window_->floatVideoWindow()->largeVideoWnd()->GetHWND();
+    EXPECT_TRUE(mainwndtest::waitFor([&] { return videotest::shownIn(enlarged) == "30"; }));
     send(2067, 0, 30);
     EXPECT_TRUE(called("stopRemoteView 30"));
+    EXPECT_FALSE(::IsWindowVisible(floating));
+    EXPECT_EQ(window_->floatVideoUser(), 0u);
 
     // The teacher's own camera in the live video window beside the documents.
     check(L"VideoCheck")->Selected(true);
