@@ -32,7 +32,8 @@ const QString kClass = QStringLiteral("5002"); // the small class of the demo da
 const QString kTeacher = QStringLiteral("1001");
 
 // Steps of the join as the client logs them.
-const QStringList kSteps = {QStringLiteral("DefaultBusinessService::createRequest:"),
+const QStringList kSteps = {QStringLiteral("CefWebAdapter::InvokeMethod \"joinClassRoomWithCallback\""),
+                            QStringLiteral("DefaultBusinessService::createRequest:"),
                             QStringLiteral("MainWindow::onClassRoomReady"),
                             QStringLiteral("ClassBoard::enteredStreamRoom:"),
                             QStringLiteral("VirovovuRoom::EnterRoom"),
@@ -176,14 +177,19 @@ public:
             return figures;
         const QSet<QString> before = linesWith(student.log(), QStringLiteral("createRequest:"));
         if (!step("student-joins-and-sees-the-teacher", [&]() -> QString {
+            // The pointer rests on the button; the press itself is the page's click, made through
+            // the control channel: an xdotool run takes 50-120 ms to start before it presses.
             const QPoint button = classscript::joinButton(student, kClass);
+            if (!student.xdotool({"mousemove", QString::number(button.x()), QString::number(button.y())}))
+                return "no pointer";
             // When the join's steps showed in the student's log, for the breakdown printed below.
             classscript::Since since(student);
             QMap<int, double> seen;
             QElapsedTimer clock;
             clock.start();
-            if (!student.xdotool({"mousemove", QString::number(button.x()), QString::number(button.y()), "click", "1"}))
+            if (!student.command("js document.getElementById('join-" + kClass + "').click()").value("ok").toBool())
                 return "no click";
+            std::printf("  %7.1f ms  the click made\n", clock.nsecsElapsed() / 1e6);
             if (!qortest::waitUntil([&] {
                     for (int i = 0; i < kSteps.size(); ++i) {
                         if (!seen.contains(i) && since.logged(kSteps.at(i)))
