@@ -31,9 +31,16 @@ namespace {
 const QString kClass = QStringLiteral("5002"); // the small class of the demo data
 const QString kTeacher = QStringLiteral("1001");
 
-// Steps of the join as the client logs them.
+// Steps of the join as the client logs them. The log reaches its files in batches, so a step's time
+// is when its batch was seen: an upper bound.
 const QStringList kSteps = {QStringLiteral("CefWebAdapter::InvokeMethod \"joinClassRoomWithCallback\""),
                             QStringLiteral("DefaultBusinessService::createRequest:"),
+                            QStringLiteral("--API: joinClassRoom BSRC_OK"),
+                            QStringLiteral("life-cycle:ClassRoomPage::setup"),
+                            QStringLiteral("MainWindow::classRoomJoined"),
+                            QStringLiteral("ClassRoomPage::showFullScreen"),
+                            QStringLiteral("ClassBoard::joinClassRoom:"),
+                            QStringLiteral("ClassRoomPage::classBoardReady"),
                             QStringLiteral("MainWindow::onClassRoomReady"),
                             QStringLiteral("ClassBoard::enteredStreamRoom:"),
                             QStringLiteral("VirovovuRoom::EnterRoom"),
