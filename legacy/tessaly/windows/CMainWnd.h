@@ -56,7 +56,6 @@ public:
     std::uint32_t unreadCount() const { return m_unreadCount; }
     const std::vector<GiftInfo> &gifts() const { return m_gifts; }
     std::size_t queuedGifts() const { return m_shownGifts.size(); }
-    CTabWnd *tabWindow() const { return m_tabWnd; }
     // "DownloadFiles/" in the user's data folder: packages by file id, slides in "<id>_p".
     static CString downloadFolder();
     // The recording's file: "<folder>/<yyyy>-<MM>-<dd>_<hh>-<mm>-<ss>.wmv" of the start.
@@ -271,6 +270,8 @@ private:
     void onShareStarting(const TRTCScreenCaptureSourceInfo &source, bool asSpeaker) override;
     void onShareStopped() override;
     std::uint32_t screenSharer() const override { return m_screenSharerId; }
+    bool hasDocumentWindow() const override { return true; }
+    int sharedScreenMode() const override { return m_screenShareMode; }
 
     // Devices and volumes (CMainWndDevices.cpp).
     void onFloatVideoClosed(WPARAM, LPARAM lParam);
@@ -292,7 +293,6 @@ private:
     // Child windows that delete themselves when they are destroyed with this one.
     CShowGiftWnd *m_giftLanes[3] = {};
     CGiftWnd *m_giftWnd = nullptr;
-    CTabWnd *m_tabWnd = nullptr;
     CMarqueeWnd *m_marquee = nullptr;
     ChooseRecorderWnd *m_recordFrame = nullptr; // no parent; deletes itself when closed
     std::vector<FileServerEntry> m_fileServers;
