@@ -67,7 +67,7 @@ void MainWndBase::createDocumentWindow()
         return;
     }
     m_tabWnd = tabs;
-    area->setWindow(tabs->GetHWND());
+    // Hosted when the role or the live content shows it: a hosted window appears with its area.
     win32::ShowWindow(tabs->GetHWND(), SW_HIDE);
 }
 
