@@ -208,6 +208,8 @@ private:
     bool startDocTransfer(const DocFileInfo &doc);
     DocFileInfo addAnnouncedFile(const FileRecord &record);
     void postDocError(std::uint64_t fileId);
+    // 2033: a failed download offers a retry (CMainWndDownloadRetry.cpp); other kinds as every window.
+    void onFailureWithRetry(WPARAM kind, LPARAM lParam);
     void onFileInfo(WPARAM wParam, LPARAM lParam);
     void onFileList(WPARAM, LPARAM lParam);
     void onHttpDownloadResult(WPARAM, LPARAM lParam);

@@ -373,6 +373,10 @@ bool MainWndBase::onClick(DuiLib::TNotifyUI &msg)
         startSearch();
         return true;
     }
+    if (name == L"NewWbBtn") {
+        newWhiteboard();
+        return true;
+    }
     if (name == L"QuitSearchBtn") {
         if (DuiLib::CControlUI *edit = control(L"SearchEdit"))
             edit->SetText(L"");

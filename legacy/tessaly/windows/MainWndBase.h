@@ -234,6 +234,8 @@ protected:
     // Notices and failure reports (MainWndBaseNotices.cpp).
     void onNotice(WPARAM number, LPARAM);
     void onFailureReport(WPARAM kind, LPARAM lParam);
+    // The box text of a document whose download failed (text 124 and its name).
+    CString downloadFailureText(const DocFileInfo &info) const;
     void onToggleRequest(WPARAM which, LPARAM lParam);
     void onPopupClosed(WPARAM which, LPARAM);
 
@@ -283,6 +285,8 @@ protected:
     void onNotation(WPARAM, LPARAM lParam);
     void onNotationCommand(WPARAM wParam, LPARAM lParam);
     void onWhiteboardClosed(WPARAM, LPARAM lParam);
+    // "NewWbBtn": a new whiteboard tab, selected (nothing without a tab window).
+    void newWhiteboard();
     // Whether a notation reaches the tab window: not a student, or the class runs.
     bool notationsShown() const;
 

@@ -256,6 +256,12 @@ void MainWndBase::onNotationCommand(WPARAM wParam, LPARAM lParam)
         tabs->refreshStrokesIfCurrent(type, body->documentId, body->page);
 }
 
+void MainWndBase::newWhiteboard()
+{
+    if (CTabWnd *tabs = tabWindow())
+        tabs->addDocTab(QStringLiteral("whiteboard"), true, QString(), QString(), true);
+}
+
 void MainWndBase::onWhiteboardClosed(WPARAM, LPARAM lParam)
 {
     const auto *record = reinterpret_cast<const DocSelectRecord *>(lParam);
