@@ -7,6 +7,7 @@
 #include "windows/CTeacherPublicModeMainWnd.h"
 
 #include "controls/CTQDocTabUI.h"
+#include "duilib/UICommonControls.h"
 #include "controls/CTabWnd.h"
 #include "controls/CWinContainerUI.h"
 #include "docs/CDocFileManager.h"
@@ -17,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cstring>
 
 using namespace tessaly;
 using mainwndtest::logText;
@@ -324,4 +326,52 @@ TEST_F(DocWindowTest, TheCameraLeavingTheAreaGivesItBackToTheDocuments)
     send(2030, 3, LPARAM(new std::uint8_t[2]{1, 0x02}));
     EXPECT_TRUE(hosted());
     EXPECT_TRUE(tabsShown());
+}
+
+TEST(TeacherDocWindowTest, TheTeachersOwnShareTakesTheDocumentAreaAndGivesItBack)
+{
+    mainwndtest::useSkinsAndFreshMedia();
+    CGlobalContext *context = CGlobalContext::instance();
+    context->userInfo().userId = 1001;
+    context->userInfo().role = 3;
+    context->setRoomState(2);
+    auto teacher = std::make_unique<CTeacherPublicModeMainWnd>();
+    ASSERT_TRUE(teacher->Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0));
+    context->setMainWindow(teacher->GetHWND());
+    win32::MoveWindow(teacher->GetHWND(), 100, 50, 1280, 720, TRUE);
+    win32::ShowWindow(teacher->GetHWND(), SW_SHOW);
+    teacher->setScreenArea(RECT{0, 0, 1920, 1080});
+    duitest::layout(*teacher);
+    auto *reply = new std::uint8_t[66]();
+    reply[22] = 2;
+    const std::uint16_t actFlags = 0xFFF7;
+    std::memcpy(reply + 33, &actFlags, 2);
+    reply[64] = 3;
+    ::SendMessageW(teacher->GetHWND(), WM_USER_JOINROOM_RESULT, 1, LPARAM(reply));
+    duitest::layout(*teacher);
+    CTabWnd *tabs = teacher->tabWindow();
+    ASSERT_NE(tabs, nullptr);
+    auto *area = dynamic_cast<CWinContainerUI *>(teacher->paintManager().FindControl(L"DocTabWndContainer"));
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->window(), tabs->GetHWND());
+    EXPECT_TRUE(::IsWindowVisible(tabs->GetHWND()));
+
+    auto *share = static_cast<DuiLib::COptionUI *>(teacher->paintManager().FindControl(L"ScreenShareCheck"));
+    // A window: a screen would start the drawing program.
+    mainwndtest::answerSharePicker([](const QString &name) { return !name.startsWith(QStringLiteral("显示器-")); });
+    share->SetEnabled(true);
+    share->Selected(true);
+    duitest::settle();
+    EXPECT_TRUE(teacher->liveState()[0] & 0x04) << "the share is on the air";
+    EXPECT_NE(area->window(), tabs->GetHWND());
+    EXPECT_FALSE(::IsWindowVisible(tabs->GetHWND()));
+
+    share->Selected(false);
+    duitest::settle();
+    EXPECT_EQ(area->window(), tabs->GetHWND()) << "the documents are back in their area";
+    EXPECT_TRUE(::IsWindowVisible(tabs->GetHWND()));
+    teacher->Close();
+    duitest::settle();
+    teacher.reset();
+    CGlobalContext::destroyInstance();
 }
