@@ -328,6 +328,16 @@ TEST_F(DocWindowTest, TheCameraLeavingTheAreaGivesItBackToTheDocuments)
     EXPECT_TRUE(tabsShown());
 }
 
+TEST_F(DocWindowTest, TheClassEndTakesTheDocumentsOutOfTheArea)
+{
+    join(3, 2);
+    ASSERT_TRUE(hosted());
+    send(WM_USER_CLASS_COUNTDOWN, 0, LPARAM(new std::uint32_t(1)));
+    ASSERT_TRUE(mainwndtest::waitFor([&] { return (window_->flags() & MainWndBase::ClassOverFlag) != 0; }));
+    EXPECT_FALSE(hosted());
+    EXPECT_FALSE(tabsShown());
+}
+
 TEST(TeacherDocWindowTest, TheTeachersOwnShareTakesTheDocumentAreaAndGivesItBack)
 {
     mainwndtest::useSkinsAndFreshMedia();
