@@ -60,7 +60,7 @@ struct MainWndBaseTable
         {WM_USER_VERSION_RESULT, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_CHAT_MESSAGE, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_NOTATION_LIST, Handling::Handle, &MainWndBase::onNotationList, Record::Protocol},
-        {WM_USER_LIVE_WB, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_LIVE_WB, Handling::Handle, &MainWndBase::onLiveWhiteboard, Record::Protocol},
         {WM_USER_LIVE_CAMERA, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_NOTATION, Handling::Handle, &MainWndBase::onNotation, Record::Protocol},
         {WM_USER_FORWARD, Handling::Handle, &MainWndBase::onNotationCommand, Record::Protocol},

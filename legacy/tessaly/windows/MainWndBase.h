@@ -279,6 +279,8 @@ protected:
     // The live document's page, and the live whiteboard's tab (made when missing), in the tab window.
     void showLiveDocument(std::uint64_t fileId, std::uint16_t page);
     void showLiveWhiteboard(std::uint16_t page);
+    // 2082 in the windows with a tab window: the live whiteboard stored, logged and shown.
+    void onLiveWhiteboard(WPARAM, LPARAM lParam);
     // The share mode of the window (0 none, 1 the teacher's share, 2 a speaker's).
     virtual int sharedScreenMode() const { return 0; }
     void onNotationList(WPARAM, LPARAM lParam);

@@ -175,6 +175,17 @@ void MainWndBase::showLiveWhiteboard(std::uint16_t page)
     tabs->selectDocTab(QStringLiteral("whiteboard"), 0, page);
 }
 
+void MainWndBase::onLiveWhiteboard(WPARAM, LPARAM lParam)
+{
+    const auto *record = reinterpret_cast<const LiveWbRecord *>(lParam);
+    if (!record || !hasDocumentWindow())
+        return;
+    applyLiveWhiteboard(reinterpret_cast<const std::uint8_t *>(record));
+    CLogger::instance().logf(L"Infor : On Live WB---live=%d,page=%d,pos=%d", int(isLive(record->state)),
+                             int(record->page), position(record->state));
+    showLiveWhiteboard(record->page);
+}
+
 bool MainWndBase::notationsShown() const
 {
     return !isStudentRole(CGlobalContext::instance()->userRole()) || roomPublishes();

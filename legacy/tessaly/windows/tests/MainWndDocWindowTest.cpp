@@ -365,6 +365,13 @@ TEST(TeacherDocWindowTest, TheTeachersOwnShareTakesTheDocumentAreaAndGivesItBack
     ASSERT_NE(area, nullptr);
     EXPECT_EQ(area->window(), tabs->GetHWND());
     EXPECT_TRUE(::IsWindowVisible(tabs->GetHWND()));
+    // An empty room puts whiteboard 1 on the air; the room's live whiteboard selects its own tab.
+    EXPECT_EQ(tabs->currentType(), 2);
+    EXPECT_EQ(tabs->currentPage(), 1);
+    ::SendMessageW(teacher->GetHWND(), WM_USER_LIVE_WB, 0, LPARAM(new LiveWbRecord{6, 0x41}));
+    EXPECT_EQ(tabs->currentPage(), 6);
+    EXPECT_EQ(teacher->liveState()[12], 6);
+    EXPECT_EQ(teacher->liveState()[0] & 0x03, 0x02) << "the whiteboard is the current content";
 
     auto *share = static_cast<DuiLib::COptionUI *>(teacher->paintManager().FindControl(L"ScreenShareCheck"));
     // A window: a screen would start the drawing program.
