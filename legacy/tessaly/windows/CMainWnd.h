@@ -56,7 +56,6 @@ public:
     std::uint32_t unreadCount() const { return m_unreadCount; }
     const std::vector<GiftInfo> &gifts() const { return m_gifts; }
     std::size_t queuedGifts() const { return m_shownGifts.size(); }
-    CTabWnd *tabWindow() const { return m_tabWnd; }
     // "DownloadFiles/" in the user's data folder: packages by file id, slides in "<id>_p".
     static CString downloadFolder();
     // The recording's file: "<folder>/<yyyy>-<MM>-<dd>_<hh>-<mm>-<ss>.wmv" of the start.
@@ -209,6 +208,8 @@ private:
     bool startDocTransfer(const DocFileInfo &doc);
     DocFileInfo addAnnouncedFile(const FileRecord &record);
     void postDocError(std::uint64_t fileId);
+    // 2033: a failed download offers a retry (CMainWndDownloadRetry.cpp); other kinds as every window.
+    void onFailureWithRetry(WPARAM kind, LPARAM lParam);
     void onFileInfo(WPARAM wParam, LPARAM lParam);
     void onFileList(WPARAM, LPARAM lParam);
     void onHttpDownloadResult(WPARAM, LPARAM lParam);
@@ -271,6 +272,8 @@ private:
     void onShareStarting(const TRTCScreenCaptureSourceInfo &source, bool asSpeaker) override;
     void onShareStopped() override;
     std::uint32_t screenSharer() const override { return m_screenSharerId; }
+    bool hasDocumentWindow() const override { return true; }
+    int sharedScreenMode() const override { return m_screenShareMode; }
 
     // Devices and volumes (CMainWndDevices.cpp).
     void onFloatVideoClosed(WPARAM, LPARAM lParam);
@@ -292,7 +295,6 @@ private:
     // Child windows that delete themselves when they are destroyed with this one.
     CShowGiftWnd *m_giftLanes[3] = {};
     CGiftWnd *m_giftWnd = nullptr;
-    CTabWnd *m_tabWnd = nullptr;
     CMarqueeWnd *m_marquee = nullptr;
     ChooseRecorderWnd *m_recordFrame = nullptr; // no parent; deletes itself when closed
     std::vector<FileServerEntry> m_fileServers;

@@ -51,6 +51,7 @@ struct MainWndBaseTable
         {2037, Handling::Handle, &MainWndBase::onNotice, Record::None},
         {WM_USER_LIVE_DOC, Handling::Handle, &MainWndBase::onLiveDocument, Record::Protocol},
         {WM_USER_DOC_REMOVE, Handling::Handle, &MainWndBase::onDocumentChanged, Record::Protocol},
+        {2110, Handling::Handle, &MainWndBase::onDocWindowResized, Record::None},
         // No main window shows questions, answer statistics or a live media file.
         {WM_USER_QUESTION, Handling::Swallow, nullptr, Record::Protocol},
         {WM_USER_ANSWER_STAT, Handling::Swallow, nullptr, Record::Protocol},
@@ -58,18 +59,18 @@ struct MainWndBaseTable
         // Features no main window has yet; a window that has one puts its own row first.
         {WM_USER_VERSION_RESULT, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_CHAT_MESSAGE, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_NOTATION_LIST, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_LIVE_WB, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_NOTATION_LIST, Handling::Handle, &MainWndBase::onNotationList, Record::Protocol},
+        {WM_USER_LIVE_WB, Handling::Handle, &MainWndBase::onLiveWhiteboard, Record::Protocol},
         {WM_USER_LIVE_CAMERA, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_NOTATION, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_FORWARD, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_NOTATION, Handling::Handle, &MainWndBase::onNotation, Record::Protocol},
+        {WM_USER_FORWARD, Handling::Handle, &MainWndBase::onNotationCommand, Record::Protocol},
         {WM_USER_FILE_INFO, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_FILE_LIST, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_SCREEN_SHARE, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_ROLE_CHANGED, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_LIVING_STATE, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_GIFT, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_DOC_SELECT, Handling::Pending, nullptr, Record::Protocol},
+        {WM_USER_DOC_SELECT, Handling::Handle, &MainWndBase::onWhiteboardClosed, Record::Protocol},
         {WM_USER_POLL_START, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_POLL_ANSWER, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_POLL_RESULT, Handling::Pending, nullptr, Record::Protocol},
@@ -106,6 +107,8 @@ void MainWndBase::InitWindow()
         output->SetReadOnly(true);
         output->SetAutoURLDetect(true);
     }
+    if (hasDocumentWindow())
+        createDocumentWindow();
 }
 
 DuiLib::CControlUI *MainWndBase::CreateControl(LPCTSTR pstrClass)
@@ -370,6 +373,10 @@ bool MainWndBase::onClick(DuiLib::TNotifyUI &msg)
         startSearch();
         return true;
     }
+    if (name == L"NewWbBtn") {
+        newWhiteboard();
+        return true;
+    }
     if (name == L"QuitSearchBtn") {
         if (DuiLib::CControlUI *edit = control(L"SearchEdit"))
             edit->SetText(L"");
@@ -391,6 +398,7 @@ LRESULT MainWndBase::HandleMessage(UINT uMsg, WPARAM wParam, LPARAM lParam)
         return 0;
     if (uMsg == WM_TIMER && onTimer(wParam))
         return 0;
+    routeKeyToDocWindow(uMsg, wParam, lParam);
     return WindowImplBase::HandleMessage(uMsg, wParam, lParam);
 }
 

@@ -2,6 +2,8 @@
 // and the permission menus.
 #include "MainWndTestSupport.h"
 
+#include "controls/CTabWnd.h"
+
 #include "controls/CTQMenuComboUI.h"
 
 #include "duilib/UIContainer.h"
@@ -198,7 +200,11 @@ TEST_F(CMainWndLayoutTest, TheTeachersAndTheStudentsLayoutsPaintTheirGrounds)
         // Inside the container, clear of the picture's board: the ground alone.
         const QColor ground = shot.pixelColor(doc.left + 3, doc.top + 3);
         if (c.border) {
-            EXPECT_EQ(ground, QColor(0x1E, 0x22, 0x26)) << "the teacher's container keeps its dark ground";
+            // The teacher's area shows the document tab window over its dark ground.
+            ASSERT_NE(window_->tabWindow(), nullptr);
+            const QImage tabs = duitest::grab(window_->tabWindow()->GetHWND());
+            EXPECT_EQ(ground, tabs.pixelColor(3, 3)) << "the document tab window lies over the teacher's area";
+            EXPECT_NE(ground, QColor(0x1E, 0x22, 0x26));
             const RECT border = control(L"LeftBorder")->GetPos();
             EXPECT_EQ(shot.pixelColor((border.left + border.right) / 2, (border.top + border.bottom) / 2),
                       QColor(0x38, 0x94, 0xE5));
