@@ -115,22 +115,6 @@ private:
     void showControl(const wchar_t *name, bool show);
     bool onSidePanelOption(const CString &name);
 
-    // Version hand-over (CMainWndUpdate.cpp).
-    void onVersionResult(WPARAM wParam, LPARAM lParam);
-
-    // Polls and sign-in (CMainWndPolls.cpp).
-    void onStartPollCheck(DuiLib::COptionUI *box);
-    void onStartSigninCheck(DuiLib::COptionUI *box);
-    void onPollStart(WPARAM, LPARAM lParam);
-    void onPollAnswer(WPARAM wParam, LPARAM lParam);
-    void onPollResult(WPARAM wParam, LPARAM lParam);
-    void onPollStop(WPARAM wParam, LPARAM);
-    void onSigninStart(WPARAM, LPARAM lParam);
-    void onSigninReply(WPARAM wParam, LPARAM lParam);
-    void onSigninStop(WPARAM, LPARAM);
-    void onSigninCancel(WPARAM, LPARAM);
-    void restoreIfMinimised();
-
     // Permission and option menus (CMainWndMenus.cpp).
 
     // Media room and live state (CMainWndLive.cpp).

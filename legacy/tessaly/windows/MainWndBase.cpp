@@ -51,12 +51,22 @@ struct MainWndBaseTable
         {2037, Handling::Handle, &MainWndBase::onNotice, Record::None},
         {WM_USER_LIVE_DOC, Handling::Handle, &MainWndBase::onLiveDocument, Record::Protocol},
         {WM_USER_DOC_REMOVE, Handling::Handle, &MainWndBase::onDocumentChanged, Record::Protocol},
+        {WM_USER_VERSION_RESULT, Handling::Handle, &MainWndBase::onVersionResult, Record::Protocol},
+        {WM_USER_POLL_START, Handling::Handle, &MainWndBase::onPollStart, Record::Protocol},
+        // The answer and reply records go on to the sponsor's window; their handlers free the rest.
+        {WM_USER_POLL_ANSWER, Handling::Handle, &MainWndBase::onPollAnswer, Record::None},
+        {WM_USER_POLL_RESULT, Handling::Handle, &MainWndBase::onPollResult, Record::Protocol},
+        {WM_USER_POLL_STOP, Handling::Handle, &MainWndBase::onPollStop, Record::Protocol},
+        {WM_USER_SIGNIN_START, Handling::Handle, &MainWndBase::onSigninStart, Record::Protocol},
+        {WM_USER_SIGNIN_STOP, Handling::Handle, &MainWndBase::onSigninStop, Record::Protocol},
+        {WM_USER_SIGNIN_CANCEL, Handling::Handle, &MainWndBase::onSigninCancel, Record::Protocol},
+        // Only the classic and teacher windows collect sign-in replies (their own rows).
+        {WM_USER_SIGNIN_REPLY, Handling::Swallow, nullptr, Record::Protocol},
         // No main window shows questions, answer statistics or a live media file.
         {WM_USER_QUESTION, Handling::Swallow, nullptr, Record::Protocol},
         {WM_USER_ANSWER_STAT, Handling::Swallow, nullptr, Record::Protocol},
         {WM_USER_LIVE_MEDIA_FILE, Handling::Swallow, nullptr, Record::Protocol},
         // Features no main window has yet; a window that has one puts its own row first.
-        {WM_USER_VERSION_RESULT, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_CHAT_MESSAGE, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_NOTATION_LIST, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_LIVE_WB, Handling::Pending, nullptr, Record::Protocol},
@@ -70,14 +80,6 @@ struct MainWndBaseTable
         {WM_USER_LIVING_STATE, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_GIFT, Handling::Pending, nullptr, Record::Protocol},
         {WM_USER_DOC_SELECT, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_POLL_START, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_POLL_ANSWER, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_POLL_RESULT, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_POLL_STOP, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_SIGNIN_START, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_SIGNIN_REPLY, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_SIGNIN_STOP, Handling::Pending, nullptr, Record::Protocol},
-        {WM_USER_SIGNIN_CANCEL, Handling::Pending, nullptr, Record::Protocol},
     };
 };
 

@@ -23,6 +23,10 @@
 
 struct TRTCScreenCaptureSourceInfo;
 
+namespace DuiLib {
+class COptionUI;
+}
+
 namespace tessaly {
 
 class CCaptureWndTIP;
@@ -160,6 +164,24 @@ protected:
     void onSigninButton(WPARAM, LPARAM lParam);
     void setStartButton(const wchar_t *name, bool checked, bool enabled);
     void onQuit(WPARAM, LPARAM);
+
+    // Polls and sign-ins (MainWndBasePolls.cpp): the start buttons and the windows opened for the
+    // room's messages; the running poll and sign-in are the global context's.
+    void onStartPollCheck(DuiLib::COptionUI *box);
+    void onStartSigninCheck(DuiLib::COptionUI *box);
+    void onPollStart(WPARAM, LPARAM lParam);
+    void onPollAnswer(WPARAM wParam, LPARAM lParam);
+    void onPollResult(WPARAM wParam, LPARAM lParam);
+    void onPollStop(WPARAM wParam, LPARAM);
+    void onSigninStart(WPARAM, LPARAM lParam);
+    void onSigninReply(WPARAM wParam, LPARAM lParam);
+    void onSigninStop(WPARAM, LPARAM);
+    void onSigninCancel(WPARAM, LPARAM);
+    void restoreIfMinimised();
+
+    // 2074: the updater takes over and the window closes (MainWndBaseUpdate.cpp).
+    void onVersionResult(WPARAM wParam, LPARAM lParam);
+
     void onMemberRight(WPARAM, LPARAM lParam);
     void onRoomState(WPARAM, LPARAM lParam);
     void onHttpTaskDone(WPARAM wParam, LPARAM);
