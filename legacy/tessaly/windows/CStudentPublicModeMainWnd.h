@@ -1,15 +1,15 @@
 #pragma once
 // The student-like roles' window in publish mode: joins, counts the class time down and lists the
-// members as every main window does, on "StudentPublicMainWnd.xml"; what it plays and shows comes
-// with the live and feature windows.
-#include "MainWndBase.h"
+// members as every main window does, and watches the teacher's live stream, on
+// "StudentPublicMainWnd.xml".
+#include "PublicModeViewerWnd.h"
 
 namespace tessaly {
 
-class CStudentPublicModeMainWnd : public MainWndBase
+class CStudentPublicModeMainWnd : public PublicModeViewerWnd
 {
 public:
-    CStudentPublicModeMainWnd() : MainWndBase(L"CStudentPublicModeMainWnd", 0x2000) {}
+    CStudentPublicModeMainWnd() : PublicModeViewerWnd(L"CStudentPublicModeMainWnd", 0x2000) {}
 
 protected:
     DuiLib::CDuiString GetSkinFile() override { return DuiLib::CDuiString(L"StudentPublicMainWnd.xml"); }

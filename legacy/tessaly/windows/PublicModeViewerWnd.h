@@ -27,6 +27,8 @@ protected:
     void Notify(DuiLib::TNotifyUI &msg) override;
     LRESULT HandleCustomMessage(UINT uMsg, WPARAM wParam, LPARAM lParam, BOOL &bHandled) override;
     void registerMediaEvents() override;
+    // Closes the stream's window and stops the own poll unless the user is being removed; then closes.
+    void quitClassroom(int reason) override;
     void onFirstJoin(const JoinReply &reply) override;
     void onMaximiseChanged() override;
     void onMembersChanged(const UserInfo *arrived, const UserInfo *left) override;
