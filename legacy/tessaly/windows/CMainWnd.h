@@ -97,6 +97,7 @@ protected:
     void enableChatInput(bool on) override;
     void onClassOver() override;
     void appendSystemMessage(const CString &text) override;
+    void applyOwnRoleChange(const RoleChangeRecord &record) override { applyRoleChange(record); }
     // The strip of a share is moved by its own caption even while recording.
     bool frameHeldByRecording() const override { return MainWndBase::frameHeldByRecording() && !m_compactStrip.on(); }
 

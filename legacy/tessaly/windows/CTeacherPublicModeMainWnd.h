@@ -49,6 +49,7 @@ protected:
     void onShareStarting(const TRTCScreenCaptureSourceInfo &source, bool asSpeaker) override;
     void onShareStopped() override;
     std::uint32_t screenSharer() const override { return m_sharedSpeakerId; }
+    void applyOwnRoleChange(const RoleChangeRecord &record) override { onChangeRole(record); }
 
 private:
     friend struct CTeacherPublicModeMainWndTable;

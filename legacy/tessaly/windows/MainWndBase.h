@@ -144,6 +144,9 @@ protected:
     virtual void onMaximiseChanged() {}
     // After a successful rejoin.
     virtual void onRejoined() {}
+    // Going offline as a student-like user: the window's role handling takes him back to role 1
+    // (a speaker falls back to a plain student); windows without one ignore it.
+    virtual void applyOwnRoleChange(const RoleChangeRecord &record) { (void)record; }
     // The start's registration for media events (the engine's or the live player's).
     virtual void registerMediaEvents() {}
     // A click that the window itself takes; the base takes the search buttons and the close button.

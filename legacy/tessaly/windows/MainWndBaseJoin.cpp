@@ -221,6 +221,17 @@ void MainWndBase::onDisconnected(WPARAM, LPARAM)
     stopTimer(CountdownTimer);
     m_flags &= ~MediaResultSeen;
     CLogger::instance().logf(L"Error : offline from regserver. Reconnecting...");
+    CGlobalContext *context = CGlobalContext::instance();
+    if (!isStudentRole(context->userInfo().role))
+        return;
+    RoleChangeRecord record;
+    const RoomInfo &room = context->roomInfo();
+    std::memcpy(record.roomBlock.data(), &room.roomId, 4);
+    std::memcpy(record.roomBlock.data() + 4, &room.classId, 4);
+    record.user = context->userInfo();
+    record.user.role = 1;
+    record.sender = record.user.userId;
+    applyOwnRoleChange(record);
 }
 
 void MainWndBase::onKickedOff(WPARAM wParam, LPARAM)

@@ -2,8 +2,9 @@
 // the shared-screen window over the document area (his user id read back from the picture), waits
 // for him, follows the class state and his presence, comes back after a lost link, and its sound
 // follows the speaker box. The version hand-over and the quiz and sign-in windows are the classic
-// window's in every publish window too.
+// window's in every publish window too, and going offline as a speaker makes a plain student.
 #include "windows/CAssistantPublicModeMainWnd.h"
+#include "windows/CMainWnd.h"
 #include "windows/CStudentPublicModeMainWnd.h"
 #include "windows/CTeacherPublicModeMainWnd.h"
 
@@ -346,4 +347,29 @@ TEST_F(PublicModeViewerTest, TheTeachersOwnQuizStartsFromItsButton)
     signin->Selected(true);
     EXPECT_TRUE(::IsWindow(context->replySigninWnd()));
     EXPECT_EQ(context->signinSponsor(), context->userId());
+}
+
+TEST_F(PublicModeViewerTest, GoingOfflineTakesAStudentLikeOwnUserBackToAPlainStudent)
+{
+    const struct { const char *name; std::function<void(int)> open; int role; int after; } cases[] = {
+        {"classic speaker", [&](int role) { open<CMainWnd>(role); }, 2, 1},
+        {"classic teacher", [&](int role) { open<CMainWnd>(role); }, 3, 3},
+        {"teacher window, own role a speaker", [&](int role) { open<CTeacherPublicModeMainWnd>(role); }, 131, 1},
+        {"teacher window, teacher", [&](int role) { open<CTeacherPublicModeMainWnd>(role); }, 128, 128},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open(c.role);
+        join(c.role, 2);
+        listMembers({person(1001, c.role, L"me"), person(20, 1, L"bob")});
+        ASSERT_NE(window_->members().find(1001), nullptr);
+        send(WM_USER_DISCONNECTED, 0, 0);
+        EXPECT_TRUE(window_->flags() & MainWndBase::OfflineFlag);
+        EXPECT_EQ(int(window_->members().find(1001)->role), c.after);
+        EXPECT_EQ(newLog().contains("Infor : OnChangeRole, UserID(1001)"), c.after != c.role) << newLog().toStdString();
+        send(WM_USER_DISCONNECTED, 0, 0);
+        EXPECT_EQ(newLog().count("Error : offline from regserver. Reconnecting..."), 1) << "once while offline";
+        close();
+        CGlobalContext::destroyInstance();
+    }
 }
