@@ -20,7 +20,6 @@ struct CMainWndTable
 {
     static constexpr DispatchEntry<CMainWnd> rows[] = {
         {2026, Handling::Handle, &CMainWnd::onHttpDownloadResult, Record::None},
-        {2027, Handling::Pending, nullptr, Record::None},
         {2036, Handling::Handle, &CMainWnd::onEmotionSelected, Record::None},
         {2040, Handling::Handle, &CMainWnd::onStatisticsDone, Record::None},
         {2052, Handling::Handle, &CMainWnd::onPresentGift, Record::None},

@@ -6,6 +6,7 @@
 #include "common/CLogger.h"
 #include "controls/CTQRoomListUI.h"
 #include "dialogs/CLoginWnd.h"
+#include "dialogs/CSettingWnd.h"
 #include "dialogs/CTQCheckMessageBox.h"
 #include "dialogs/CTQMessageBox.h"
 #include "http/CHttpRequestTask.h"
@@ -26,6 +27,7 @@ struct MainWndBaseTable
 {
     static constexpr DispatchEntry<MainWndBase> rows[] = {
         {1097, Handling::Swallow, nullptr, Record::None},
+        {2027, Handling::Handle, &MainWndBase::onOpenSettings, Record::None},
         {2040, Handling::Handle, &MainWndBase::onHttpTaskDone, Record::None},
         {2047, Handling::Handle, &MainWndBase::onQuit, Record::None},
         {2043, Handling::Handle, &MainWndBase::onKickOutRequest, Record::None},
@@ -206,6 +208,12 @@ void MainWndBase::quitClassroom(int reason)
 {
     CLogger::instance().logf(L"Infor : quit classroom (%d)", reason);
     ::PostMessageW(m_hWnd, WM_CLOSE, 0, 0);
+}
+
+void MainWndBase::onOpenSettings(WPARAM wParam, LPARAM lParam)
+{
+    if (wParam == 1)
+        showSettingPage(m_hWnd, int(lParam));
 }
 
 void MainWndBase::onQuit(WPARAM, LPARAM)
