@@ -14,6 +14,8 @@ public:
 protected:
     DuiLib::CDuiString GetSkinFile() override { return DuiLib::CDuiString(L"AssistantPublicMainWnd.xml"); }
     LPCTSTR GetWindowClassName() const override { return L"__tqv3MainWnd__"; }
+    // The assistant's window keeps its tooltips whoever joins.
+    void applyJoinTooltips(int) override {}
     // The recording clock stops with the window (the recording itself comes with its feature).
     LRESULT OnClose(UINT, WPARAM, LPARAM, BOOL &bHandled) override
     {

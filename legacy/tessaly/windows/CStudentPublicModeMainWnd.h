@@ -4,6 +4,8 @@
 // "StudentPublicMainWnd.xml".
 #include "PublicModeViewerWnd.h"
 
+#include "app/CGlobalContext.h"
+
 namespace tessaly {
 
 class CStudentPublicModeMainWnd : public PublicModeViewerWnd
@@ -14,6 +16,14 @@ public:
 protected:
     DuiLib::CDuiString GetSkinFile() override { return DuiLib::CDuiString(L"StudentPublicMainWnd.xml"); }
     LPCTSTR GetWindowClassName() const override { return L"__tqv3MainWnd__"; }
+    // A teacher joined through this window loses the tooltips only while the class runs.
+    void applyJoinTooltips(int role) override
+    {
+        if (MainWndMembers::isTeacherRole(role) && CGlobalContext::instance()->roomState() == 2)
+            for (const wchar_t *name : {L"RoomList", L"InputEdit", L"OutputEdit"})
+                if (DuiLib::CControlUI *c = control(name))
+                    c->SetToolTip(L"");
+    }
 };
 
 } // namespace tessaly

@@ -144,6 +144,8 @@ protected:
     virtual void onMaximiseChanged() {}
     // After a successful rejoin.
     virtual void onRejoined() {}
+    // After every join: a teacher's chat and member tooltips say whether the class runs (text 83).
+    virtual void applyJoinTooltips(int role);
     // Going offline as a student-like user: the window's role handling takes him back to role 1
     // (a speaker falls back to a plain student); windows without one ignore it.
     virtual void applyOwnRoleChange(const RoleChangeRecord &record) { (void)record; }

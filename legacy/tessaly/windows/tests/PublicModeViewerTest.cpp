@@ -311,19 +311,21 @@ TEST_F(PublicModeViewerTest, EveryPublishWindowOpensTheRoomsQuizAndSigninAndRefu
         EXPECT_FALSE(::IsWindow(prompt));
 
         // A bad installer address leaves the client at its login window; odd results only log.
-        mainwndtest::LanguageFile none({});
-        window_->openLoginWindow();
-        auto *text = new char[32]();
-        std::strcpy(text, "file:///tmp/setup.exe");
-        send(WM_USER_VERSION_RESULT, 1, LPARAM(text));
-        send(WM_USER_VERSION_RESULT, 1, 0);
-        auto *odd = new char[8]();
-        send(WM_USER_VERSION_RESULT, 3, LPARAM(odd));
-        duitest::settle();
-        EXPECT_TRUE(::IsWindow(window_->GetHWND()));
-        EXPECT_NE(window_->loginWindow(), nullptr);
-        EXPECT_EQ(newLog().count("Star Update Process Failed!"), 1) << newLog().toStdString();
-        EXPECT_TRUE(newLog().contains("Error : unknown version result 3"));
+        {
+            mainwndtest::LanguageFile none({});
+            window_->openLoginWindow();
+            auto *text = new char[32]();
+            std::strcpy(text, "file:///tmp/setup.exe");
+            send(WM_USER_VERSION_RESULT, 1, LPARAM(text));
+            send(WM_USER_VERSION_RESULT, 1, 0);
+            auto *odd = new char[8]();
+            send(WM_USER_VERSION_RESULT, 3, LPARAM(odd));
+            duitest::settle();
+            EXPECT_TRUE(::IsWindow(window_->GetHWND()));
+            EXPECT_NE(window_->loginWindow(), nullptr);
+            EXPECT_EQ(newLog().count("Star Update Process Failed!"), 1) << newLog().toStdString();
+            EXPECT_TRUE(newLog().contains("Error : unknown version result 3"));
+        }
         close();
         CGlobalContext::destroyInstance();
     }
@@ -369,6 +371,28 @@ TEST_F(PublicModeViewerTest, GoingOfflineTakesAStudentLikeOwnUserBackToAPlainStu
         EXPECT_EQ(newLog().contains("Infor : OnChangeRole, UserID(1001)"), c.after != c.role) << newLog().toStdString();
         send(WM_USER_DISCONNECTED, 0, 0);
         EXPECT_EQ(newLog().count("Error : offline from regserver. Reconnecting..."), 1) << "once while offline";
+        close();
+        CGlobalContext::destroyInstance();
+    }
+}
+
+TEST_F(PublicModeViewerTest, ATeachersJoinSetsTheTooltipsOnlyAsEachWindowDoes)
+{
+    const struct { const char *name; std::function<void(int)> open; int roomState; const char *tip; } cases[] = {
+        {"teacher window, class not running", [&](int role) { open<CTeacherPublicModeMainWnd>(role); }, 1, "not running"},
+        {"student window, class not running", [&](int role) { open<CStudentPublicModeMainWnd>(role); }, 1, "old"},
+        {"student window, class running", [&](int role) { open<CStudentPublicModeMainWnd>(role); }, 2, ""},
+        {"assistant window, class running", [&](int role) { open<CAssistantPublicModeMainWnd>(role); }, 2, "old"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open(3);
+        {
+            mainwndtest::LanguageFile texts({{83, QStringLiteral("not running")}});
+            control(L"InputEdit")->SetToolTip(L"old");
+            join(3, c.roomState);
+            EXPECT_EQ(control(L"InputEdit")->GetToolTip().toQString(), QString::fromUtf8(c.tip));
+        }
         close();
         CGlobalContext::destroyInstance();
     }
