@@ -269,8 +269,8 @@ void PublicModeViewerWnd::applyRoomActivity(std::uint8_t state, std::uint16_t ac
     CGlobalContext *context = CGlobalContext::instance();
     const std::uint32_t oldState = context->roomState();
     const std::uint32_t oldFlags = context->actFlags();
-    CLogger::instance().logf(L"Info : change room state : form %d to  = %d, ACT from %d to %d", int(oldState), int(state),
-                             int(oldFlags), int(actFlags));
+    CLogger::instance().logf(L"Info : change room state : form %d to  = %d, ACT from %d to %d", int(oldState),
+                             int(state), int(oldFlags), int(actFlags));
     const int chatItem = (actFlags & 0x0002) ? 0 : 1;
     const bool marquee = (actFlags & 0x0008) != 0;
     auto *chat = dynamic_cast<CTQMenuComboUI *>(control(L"ChatOptionCombo"));

@@ -1,8 +1,8 @@
 #pragma once
-// What the classic window's feature tests share: the window offscreen on its skin, a join result
-// handed to it as the protocol client posts one, the log, and a language file of the test's own
-// (the program folder's French file, which no deployed test reads; removed afterwards), and the
-// window started against the scripted classroom server.
+// What the main windows' feature tests share: the classic window (or any other) offscreen on its
+// skin, a join result handed to it as the protocol client posts one, the log, and a language file
+// of the test's own (the program folder's French file, which no deployed test reads; removed
+// afterwards), and the window started against the scripted classroom server.
 #include "windows/CMainWnd.h"
 
 #include "app/CGlobalContext.h"
@@ -222,5 +222,44 @@ protected:
     std::unique_ptr<tessaly::CMainWnd> window_;
 };
 
+
+// A main window of any kind offscreen on its skin for user 1001 of `role`, one at a time.
+class AnyWindowFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override { useSkinsAndFreshMedia(); }
+    void TearDown() override
+    {
+        close();
+        tessaly::CGlobalContext::destroyInstance();
+    }
+    template <typename W>
+    W *open(int role)
+    {
+        close();
+        tessaly::CGlobalContext *context = tessaly::CGlobalContext::instance();
+        context->userInfo().userId = 1001;
+        context->userInfo().role = std::uint8_t(role);
+        context->setRoomState(0);
+        auto window = std::make_unique<W>();
+        W *made = window.get();
+        window_ = std::move(window);
+        EXPECT_TRUE(made->Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0));
+        context->setMainWindow(made->GetHWND());
+        duitest::layout(*made);
+        return made;
+    }
+    void close()
+    {
+        if (window_ && window_->GetHWND())
+            window_->Close();
+        duitest::settle();
+        window_.reset();
+    }
+    LRESULT send(UINT id, WPARAM wParam, LPARAM lParam) { return ::SendMessageW(window_->GetHWND(), id, wParam, lParam); }
+    DuiLib::CControlUI *control(const wchar_t *name) { return window_->paintManager().FindControl(name); }
+
+    std::unique_ptr<tessaly::MainWndBase> window_;
+};
 
 } // namespace mainwndtest

@@ -49,7 +49,8 @@ QString userShownIn(HWND window)
     if (!window)
         return QString();
     const QImage image = mediaengine::Engine::instance().renderedFrame(mediaengine::WindowId(window));
-    const mediaengine::PatternInfo info = image.isNull() ? mediaengine::PatternInfo() : mediaengine::decodePattern(image);
+    const mediaengine::PatternInfo info =
+        image.isNull() ? mediaengine::PatternInfo() : mediaengine::decodePattern(image);
     return info.valid ? QString::fromStdString(info.userId) : QString();
 }
 
@@ -89,45 +90,26 @@ private:
     trtc::ITRTCCloud *m_cloud = nullptr;
 };
 
-class PublicModeViewerTest : public ::testing::Test
+class PublicModeViewerTest : public mainwndtest::AnyWindowFixture
 {
 protected:
-    void SetUp() override { mainwndtest::useSkinsAndFreshMedia(); }
     void TearDown() override
     {
-        close();
-        CGlobalContext::destroyInstance();
+        AnyWindowFixture::TearDown();
         mediaengine::Control::reset();
     }
+    // A window of a publish-mode room.
     template <typename W>
     W *open(int role)
     {
-        close();
+        W *made = AnyWindowFixture::open<W>(role);
         CGlobalContext *context = CGlobalContext::instance();
-        context->userInfo().userId = 1001;
-        context->userInfo().role = std::uint8_t(role);
         context->roomInfo().roomId = kRoom;
         context->roomInfo().publishMode = 1;
-        context->setRoomState(0);
         context->setActFlags(0);
-        auto window = std::make_unique<W>();
-        W *made = window.get();
-        window_ = std::move(window);
-        EXPECT_TRUE(made->Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 1280, 720));
-        context->setMainWindow(made->GetHWND());
-        duitest::layout(*made);
         logStart_ = logText().size();
         return made;
     }
-    void close()
-    {
-        if (window_ && window_->GetHWND())
-            window_->Close();
-        duitest::settle();
-        window_.reset();
-    }
-    LRESULT send(UINT id, WPARAM wParam, LPARAM lParam) { return ::SendMessageW(window_->GetHWND(), id, wParam, lParam); }
-    DuiLib::CControlUI *control(const wchar_t *name) { return window_->paintManager().FindControl(name); }
     DuiLib::COptionUI *option(const wchar_t *name) { return dynamic_cast<DuiLib::COptionUI *>(control(name)); }
     QString newLog() const { return logText().mid(logStart_); }
     // The first join, behind the login window as the start leaves it.
@@ -173,7 +155,6 @@ protected:
         return waitFor([&] { return userShownIn(viewer()->liveVideoWindow()) == QString::number(kTeacher); }, 10000);
     }
 
-    std::unique_ptr<MainWndBase> window_;
     int logStart_ = 0;
 };
 
@@ -379,7 +360,8 @@ TEST_F(PublicModeViewerTest, GoingOfflineTakesAStudentLikeOwnUserBackToAPlainStu
 TEST_F(PublicModeViewerTest, ATeachersJoinSetsTheTooltipsOnlyAsEachWindowDoes)
 {
     const struct { const char *name; std::function<void(int)> open; int roomState; const char *tip; } cases[] = {
-        {"teacher window, class not running", [&](int role) { open<CTeacherPublicModeMainWnd>(role); }, 1, "not running"},
+        {"teacher window, class not running", [&](int role) { open<CTeacherPublicModeMainWnd>(role); }, 1,
+         "not running"},
         {"student window, class not running", [&](int role) { open<CStudentPublicModeMainWnd>(role); }, 1, "old"},
         {"student window, class running", [&](int role) { open<CStudentPublicModeMainWnd>(role); }, 2, ""},
         {"assistant window, class running", [&](int role) { open<CAssistantPublicModeMainWnd>(role); }, 2, "old"},
