@@ -379,3 +379,22 @@ TEST_F(PublicModeViewerTest, ATeachersJoinSetsTheTooltipsOnlyAsEachWindowDoes)
         CGlobalContext::destroyInstance();
     }
 }
+
+TEST_F(PublicModeViewerTest, ClosingAViewerStopsItsOwnQuizAndClosesTheStreamsWindow)
+{
+    open<CAssistantPublicModeMainWnd>(5);
+    CGlobalContext *context = CGlobalContext::instance();
+    DuiLib::COptionUI *check = option(L"StartPollCheck");
+    ASSERT_NE(check, nullptr);
+    check->Selected(true);
+    const HWND setUp = context->pollWnd();
+    ASSERT_TRUE(setUp && ::IsWindow(setUp));
+    const HWND video = viewer()->liveVideoWindow();
+    ASSERT_TRUE(video);
+    const HWND main = window_->GetHWND();
+    window_->paintManager().SendNotify(control(L"closebtn"), L"click");
+    EXPECT_FALSE(::IsWindow(setUp)) << "the own quiz is stopped before the window goes";
+    EXPECT_FALSE(::IsWindow(video));
+    EXPECT_TRUE(waitFor([&] { return !::IsWindow(main); }, 3000));
+    EXPECT_EQ(context->pollWnd(), HWND(0));
+}
