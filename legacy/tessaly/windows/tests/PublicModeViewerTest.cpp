@@ -64,18 +64,18 @@ bool playerJournalHas(const std::string &entry)
 class Presenter
 {
 public:
-    Presenter()
+    explicit Presenter(std::uint32_t room = kRoom)
     {
         m_cloud = getTRTCShareInstance();
         TRTCParams params;
         params.sdkAppId = CGlobalContext::instance()->trtcAppId();
         params.userId = "3001";
         params.userSig = "sig";
-        params.roomId = kRoom;
+        params.roomId = room;
         params.role = 20;
         m_cloud->enterRoom(params, 1);
         m_cloud->startLocalPreview(nullptr);
-        m_cloud->startPublishing(TRTCLivePlayer::streamId(params.sdkAppId, kRoom, kTeacher).c_str(),
+        m_cloud->startPublishing(TRTCLivePlayer::streamId(params.sdkAppId, room, kTeacher).c_str(),
                                  TRTCVideoStreamTypeBig);
     }
     ~Presenter()
@@ -397,4 +397,78 @@ TEST_F(PublicModeViewerTest, ClosingAViewerStopsItsOwnQuizAndClosesTheStreamsWin
     EXPECT_FALSE(::IsWindow(video));
     EXPECT_TRUE(waitFor([&] { return !::IsWindow(main); }, 3000));
     EXPECT_EQ(context->pollWnd(), HWND(0));
+}
+
+// The student window started as start-up starts it, against the scripted classroom server: the
+// join shows it, and the teacher's arrival in the running class plays his stream.
+class ViewerRoomTest : public mainwndtest::CMainWndRoomTest
+{
+protected:
+    bool startStudent(std::uint32_t userId)
+    {
+        const std::wstring items = QStringLiteral("classid=6001&roomid=5001&proxycourseid=7001&proxyid=8001&roomname=R"
+                                                  "&userid=%1&username=user%1&screenname=S%1&roletype=4&starttime="
+                                                  "19700101090000&dur=45&publishMode=1")
+                                       .arg(userId)
+                                       .toStdWString();
+        CGlobalContext *context = CGlobalContext::instance();
+        context->setCommandLine(CString((L"Rodaduri://" + encodeBase64Utf8(items)).c_str()));
+        student_ = std::make_unique<CStudentPublicModeMainWnd>();
+        CProtocolMgr::Timings t;
+        t.receiveWaitMs = 200;
+        t.gateWaitMs = 100;
+        t.connectTimeoutMs = 3000;
+        student_->protocol().setTimings(t);
+        if (!student_->Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0))
+            return false;
+        context->setMainWindow(student_->GetHWND());
+        duitest::layout(*student_);
+        return student_->StartClient();
+    }
+    void TearDown() override
+    {
+        if (student_ && student_->GetHWND())
+            student_->Close();
+        duitest::settle();
+        student_.reset();
+        CMainWndRoomTest::TearDown();
+        mediaengine::Control::reset();
+    }
+    std::unique_ptr<CStudentPublicModeMainWnd> student_;
+};
+
+QString presencePayload(std::uint32_t roomId, std::uint32_t userId, int role)
+{
+    QByteArray bytes(16 + 23, '\0');
+    std::memcpy(bytes.data(), &roomId, 4);
+    QByteArray user(9, '\0');
+    std::memcpy(user.data(), &userId, 4);
+    const std::uint16_t serverId = 21;
+    std::memcpy(user.data() + 4, &serverId, 2);
+    user[6] = char(role);
+    user[7] = 1;
+    user[8] = 1;
+    for (const QByteArray &name : {QByteArray("S3001"), QByteArray("user3001")}) {
+        const std::uint16_t count = std::uint16_t(name.size());
+        user.append(reinterpret_cast<const char *>(&count), 2);
+        user.append(name);
+    }
+    return QString::fromLatin1((bytes + user).toHex());
+}
+
+TEST_F(ViewerRoomTest, AStartedStudentJoinsAndPlaysTheTeacherWhoComesIntoTheRunningClass)
+{
+    ASSERT_TRUE(server_.control({{"action", "join"}, {"roomState", 2}}).value("ok").toBool());
+    ASSERT_TRUE(startStudent(1005));
+    ASSERT_TRUE(waitFor([&] { return ::IsWindowVisible(student_->GetHWND()); })) << "the join shows the window";
+    EXPECT_FALSE(TRTCLivePlayer::instance()->isPlaying()) << "nobody to watch yet";
+    Presenter teacher(5001);
+    ASSERT_TRUE(server_.control({{"action", "send"}, {"user", 1005}, {"type", 805}, {"sender", int(kTeacher)},
+                                 {"payload", presencePayload(5001, kTeacher, 3)}})
+                    .value("ok")
+                    .toBool());
+    EXPECT_TRUE(waitFor([] { return TRTCLivePlayer::instance()->isPlaying(); }, 5000));
+    EXPECT_TRUE(waitFor([&] {
+        return userShownIn(student_->liveVideoWindow()) == QString::number(kTeacher);
+    }, 10000)) << logText().right(3000).toStdString();
 }
