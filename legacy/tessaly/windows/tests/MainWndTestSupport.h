@@ -189,25 +189,32 @@ protected:
     }
     bool start(std::uint32_t userId, int role)
     {
+        window_ = std::make_unique<tessaly::CMainWnd>();
+        return startAs(*window_, userId, role);
+    }
+    // Starts `window` as start-up does for user `userId` with the command line's role type `role`
+    // (and the items of `more`), with short protocol timings.
+    static bool startAs(tessaly::MainWndBase &window, std::uint32_t userId, int role, const QString &more = QString())
+    {
         const std::wstring items = QStringLiteral("classid=6001&roomid=5001&proxycourseid=7001&proxyid=8001&roomname=R"
                                                   "&userid=%1&username=user%1&screenname=S%1&roletype=%2&starttime="
-                                                  "19700101090000&dur=45")
+                                                  "19700101090000&dur=45%3")
                                        .arg(userId)
                                        .arg(role)
+                                       .arg(more)
                                        .toStdWString();
         tessaly::CGlobalContext *context = tessaly::CGlobalContext::instance();
         context->setCommandLine(CString((L"Rodaduri://" + tessaly::encodeBase64Utf8(items)).c_str()));
-        window_ = std::make_unique<tessaly::CMainWnd>();
         tessaly::CProtocolMgr::Timings t;
         t.receiveWaitMs = 200;
         t.gateWaitMs = 100;
         t.connectTimeoutMs = 3000;
-        window_->protocol().setTimings(t);
-        if (!window_->Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0))
+        window.protocol().setTimings(t);
+        if (!window.Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0))
             return false;
-        context->setMainWindow(window_->GetHWND());
-        duitest::layout(*window_);
-        return window_->StartClient();
+        context->setMainWindow(window.GetHWND());
+        duitest::layout(window);
+        return window.StartClient();
     }
     QJsonArray sent(int type)
     {

@@ -406,24 +406,8 @@ class ViewerRoomTest : public mainwndtest::CMainWndRoomTest
 protected:
     bool startStudent(std::uint32_t userId)
     {
-        const std::wstring items = QStringLiteral("classid=6001&roomid=5001&proxycourseid=7001&proxyid=8001&roomname=R"
-                                                  "&userid=%1&username=user%1&screenname=S%1&roletype=4&starttime="
-                                                  "19700101090000&dur=45&publishMode=1")
-                                       .arg(userId)
-                                       .toStdWString();
-        CGlobalContext *context = CGlobalContext::instance();
-        context->setCommandLine(CString((L"Rodaduri://" + encodeBase64Utf8(items)).c_str()));
         student_ = std::make_unique<CStudentPublicModeMainWnd>();
-        CProtocolMgr::Timings t;
-        t.receiveWaitMs = 200;
-        t.gateWaitMs = 100;
-        t.connectTimeoutMs = 3000;
-        student_->protocol().setTimings(t);
-        if (!student_->Create(0, L"TessalyV3", 0x10C70000, win32::WS_EX_APPWINDOW, 0, 0, 0, 0))
-            return false;
-        context->setMainWindow(student_->GetHWND());
-        duitest::layout(*student_);
-        return student_->StartClient();
+        return startAs(*student_, userId, 4, QStringLiteral("&publishMode=1"));
     }
     void TearDown() override
     {
