@@ -96,6 +96,7 @@ protected:
     void enableChatInput(bool on) override;
     void onClassOver() override;
     void appendSystemMessage(const CString &text) override;
+    void applyOwnRoleChange(const RoleChangeRecord &record) override { applyRoleChange(record); }
     // The strip of a share is moved by its own caption even while recording.
     bool frameHeldByRecording() const override { return MainWndBase::frameHeldByRecording() && !m_compactStrip.on(); }
 
@@ -113,22 +114,6 @@ private:
     void applyInputFont();
     void showControl(const wchar_t *name, bool show);
     bool onSidePanelOption(const CString &name);
-
-    // Version hand-over (CMainWndUpdate.cpp).
-    void onVersionResult(WPARAM wParam, LPARAM lParam);
-
-    // Polls and sign-in (CMainWndPolls.cpp).
-    void onStartPollCheck(DuiLib::COptionUI *box);
-    void onStartSigninCheck(DuiLib::COptionUI *box);
-    void onPollStart(WPARAM, LPARAM lParam);
-    void onPollAnswer(WPARAM wParam, LPARAM lParam);
-    void onPollResult(WPARAM wParam, LPARAM lParam);
-    void onPollStop(WPARAM wParam, LPARAM);
-    void onSigninStart(WPARAM, LPARAM lParam);
-    void onSigninReply(WPARAM wParam, LPARAM lParam);
-    void onSigninStop(WPARAM, LPARAM);
-    void onSigninCancel(WPARAM, LPARAM);
-    void restoreIfMinimised();
 
     // Permission and option menus (CMainWndMenus.cpp).
 

@@ -51,6 +51,7 @@ protected:
     std::uint32_t screenSharer() const override { return m_sharedSpeakerId; }
     bool hasDocumentWindow() const override { return true; }
     int sharedScreenMode() const override { return m_sharedSpeakerMode; }
+    void applyOwnRoleChange(const RoleChangeRecord &record) override { onChangeRole(record); }
 
 private:
     friend struct CTeacherPublicModeMainWndTable;

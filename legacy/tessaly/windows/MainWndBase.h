@@ -23,6 +23,10 @@
 
 struct TRTCScreenCaptureSourceInfo;
 
+namespace DuiLib {
+class COptionUI;
+}
+
 namespace tessaly {
 
 class CCaptureWndTIP;
@@ -145,6 +149,11 @@ protected:
     virtual void onMaximiseChanged() {}
     // After a successful rejoin.
     virtual void onRejoined() {}
+    // After every join: a teacher's chat and member tooltips say whether the class runs (text 83).
+    virtual void applyJoinTooltips(int role);
+    // Going offline as a student-like user: the window's role handling takes him back to role 1
+    // (a speaker falls back to a plain student); windows without one ignore it.
+    virtual void applyOwnRoleChange(const RoleChangeRecord &record) { (void)record; }
     // The start's registration for media events (the engine's or the live player's).
     virtual void registerMediaEvents() {}
     // A click that the window itself takes; the base takes the search buttons and the close button.
@@ -165,6 +174,26 @@ protected:
     void onSigninButton(WPARAM, LPARAM lParam);
     void setStartButton(const wchar_t *name, bool checked, bool enabled);
     void onQuit(WPARAM, LPARAM);
+
+    // Polls and sign-ins (MainWndBasePolls.cpp): the start buttons and the windows opened for the
+    // room's messages; the running poll and sign-in are the global context's.
+    void onStartPollCheck(DuiLib::COptionUI *box);
+    void onStartSigninCheck(DuiLib::COptionUI *box);
+    void onPollStart(WPARAM, LPARAM lParam);
+    void onPollAnswer(WPARAM wParam, LPARAM lParam);
+    void onPollResult(WPARAM wParam, LPARAM lParam);
+    void onPollStop(WPARAM wParam, LPARAM);
+    void onSigninStart(WPARAM, LPARAM lParam);
+    void onSigninReply(WPARAM wParam, LPARAM lParam);
+    void onSigninStop(WPARAM, LPARAM);
+    void onSigninCancel(WPARAM, LPARAM);
+    void restoreIfMinimised();
+
+    // 2027 (1, page): the one settings window, opened on that page.
+    void onOpenSettings(WPARAM wParam, LPARAM lParam);
+    // 2074: the updater takes over and the window closes (MainWndBaseUpdate.cpp).
+    void onVersionResult(WPARAM wParam, LPARAM lParam);
+
     void onMemberRight(WPARAM, LPARAM lParam);
     void onRoomState(WPARAM, LPARAM lParam);
     void onHttpTaskDone(WPARAM wParam, LPARAM);

@@ -7,6 +7,7 @@
 #include "controls/CTQMenuComboUI.h"
 
 #include "duilib/UIContainer.h"
+#include "win/Window.h"
 
 using namespace tessaly;
 using namespace mainwndtest;
@@ -174,9 +175,25 @@ TEST_F(CMainWndLayoutTest, PermissionMenusChangeTheRoomWordAndTheChatInput)
     EXPECT_EQ(window_->speakMode(), 2);
     EXPECT_EQ(control(L"AutoAnswerCombo")->GetText(), DuiLib::CDuiString(L"视频"));
 
-    // A settings item asks for its page.
+    // A settings item opens the one settings window on its page; the recording button's page
+    // comes up in the same window.
+    const auto settingsWindow = [] { return win32::FindWindow(QStringLiteral("__tqv3SettingWnd__"), QStringLiteral("SettingWnd")); };
+    const auto pageShown = [&](const wchar_t *button) {
+        auto *settings = reinterpret_cast<DuiLib::WindowImplBase *>(::GetWindowLongPtrW(settingsWindow(), GWLP_USERDATA));
+        auto *page = settings ? dynamic_cast<DuiLib::COptionUI *>(settings->paintManager().FindControl(button)) : nullptr;
+        return page && page->IsSelected();
+    };
+    send(2027, 0, 9);
+    duitest::settle();
+    EXPECT_FALSE(settingsWindow()) << "only wParam 1 opens it";
     choose(L"OptionCombo", 0);
-    EXPECT_TRUE(waitFor([] { return logText().contains("Infor : CMainWnd message 2027 not handled yet"); }, 2000));
+    EXPECT_TRUE(waitFor([&] { return settingsWindow() && pageShown(L"DeviceTestingBtn"); }, 3000));
+    const HWND opened = settingsWindow();
+    ::PostMessageW(window_->GetHWND(), 2027, 1, 4);
+    EXPECT_TRUE(waitFor([&] { return pageShown(L"RecordSettingBtn"); }, 3000));
+    EXPECT_EQ(settingsWindow(), opened);
+    ::DestroyWindow(opened);
+    duitest::settle();
 }
 
 TEST_F(CMainWndLayoutTest, TheTeachersAndTheStudentsLayoutsPaintTheirGrounds)
