@@ -52,7 +52,10 @@ protected:
     void onShareStarting(const TRTCScreenCaptureSourceInfo &source, bool asSpeaker) override;
     void onShareStopped() override;
     std::uint32_t screenSharer() const override { return m_sharedSpeakerId; }
-    int shownShareMode() const override { return m_sharedSpeakerMode; }
+    bool hasDocumentWindow() const override { return true; }
+    bool hasPresenterWindow() const override { return true; }
+    int sharedScreenMode() const override { return m_sharedSpeakerMode; }
+    void applyOwnRoleChange(const RoleChangeRecord &record) override { onChangeRole(record); }
     // The presenter's and the speakers' video windows (CTeacherPublicModeMainWndVideoWindows.cpp).
     HWND ownCameraTarget() const override;
     void showStudentMonitor(bool show) override;

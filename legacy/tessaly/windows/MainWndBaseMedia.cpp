@@ -129,6 +129,8 @@ void MainWndBase::stopOwnShare()
     }
     m_shareViewText.Empty();
     hideShareView();
+    if (speakroles::isTeacher(role) || role == 5)
+        showDocInMain(true);
     onShareStopped();
     win32::ShowWindow(m_hWnd, SW_SHOW);
     if (m_flags & RecordingFlag) {

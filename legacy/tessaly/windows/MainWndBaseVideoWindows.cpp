@@ -50,7 +50,7 @@ CVideoStreamWnd *MainWndBase::shareVideoWindow() const
 
 void MainWndBase::createVideoWindows()
 {
-    if (winContainer(control(L"PresenterVideoWndContainer")) && !presenterWindow()) {
+    if (hasPresenterWindow() && winContainer(control(L"PresenterVideoWndContainer")) && !presenterWindow()) {
         auto *live = new CLiveAVWnd(m_hWnd); // deletes itself with its window
         const HWND hwnd = live->Create(m_hWnd, L"LiveAVWnd", ChildStyle, win32::WS_EX_TOPMOST, 0, 0, 0, 0);
         if (hwnd) {
@@ -63,7 +63,6 @@ void MainWndBase::createVideoWindows()
             CLogger::instance().write(L"Error : create presenter video window failed");
         }
     }
-    ensureShareVideoWindow();
 }
 
 CVideoStreamWnd *MainWndBase::ensureShareVideoWindow()
@@ -163,7 +162,7 @@ void MainWndBase::refreshSharedVideo()
             }
         }
     }
-    if (shownShareMode() != 2)
+    if (sharedScreenMode() != 2)
         return;
     const std::uint8_t camera = m_liveState[16];
     if (camera >= 0x40 && (camera & 0x3F) == 1 && presenterWindow() && activePublisher())

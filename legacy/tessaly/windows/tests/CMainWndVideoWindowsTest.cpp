@@ -5,6 +5,7 @@
 #include "MainWndTestSupport.h"
 #include "VideoTestSupport.h"
 
+#include "controls/CTabWnd.h"
 #include "controls/CWinContainerUI.h"
 #include "dialogs/CLiveAVWnd.h"
 #include "dialogs/CMonitorContainerWnd.h"
@@ -82,9 +83,6 @@ TEST_F(CMainWndVideoWindowsTest, TheTeachersCameraGoesBesideTheDocumentsIntoTheM
     ASSERT_NE(presenter(), HWND(0));
     EXPECT_EQ(container(L"PresenterVideoWndContainer")->window(), presenter());
     EXPECT_FALSE(::IsWindowVisible(presenter())) << "hidden until the camera goes on the air";
-    ASSERT_NE(window_->shareVideoWindow(), nullptr);
-    EXPECT_EQ(window_->shareVideoWindow()->loadingText(), QStringLiteral("最大化窗口刷新视频"));
-    EXPECT_FALSE(::IsWindowVisible(window_->shareVideoWindow()->GetHWND()));
 
     option(L"VideoCheck")->Selected(true);
     EXPECT_TRUE(called("startLocalPreview " + view(presenterTarget()))) << "the preview plays in the presenter window";
@@ -103,7 +101,8 @@ TEST_F(CMainWndVideoWindowsTest, TheTeachersCameraGoesBesideTheDocumentsIntoTheM
     send(2028, 0, 3);
     ASSERT_TRUE(waitFor([&] { return cameraByte() == 0x42; }));
     EXPECT_EQ(container(L"PresenterVideoWndContainer")->window(), presenter());
-    EXPECT_EQ(container(L"DocTabWndContainer")->window(), HWND(0));
+    ASSERT_NE(window_->tabWindow(), nullptr);
+    EXPECT_EQ(container(L"DocTabWndContainer")->window(), window_->tabWindow()->GetHWND()) << "the documents back";
 
     // Its close button unticks the camera, whose handler ends the preview and closes the video.
     send(2028, 0, 1);
@@ -170,6 +169,7 @@ TEST_F(CMainWndVideoWindowsTest, AViewerSeesTheSharedScreenInTheDocumentArea)
     duitest::layout(*window_);
     CVideoStreamWnd *share = window_->shareVideoWindow();
     ASSERT_NE(share, nullptr);
+    EXPECT_EQ(share->loadingText(), QStringLiteral("最大化窗口刷新视频"));
     EXPECT_EQ(container(L"DocTabWndContainer")->window(), share->GetHWND());
     EXPECT_TRUE(::IsWindowVisible(share->GetHWND()));
     EXPECT_TRUE(waitFor([&] { return shownIn(share->GetHWND()) == "20"; })) << "the teacher's screen plays there";

@@ -9,6 +9,7 @@
 
 #include "app/CGlobalContext.h"
 #include "controls/CWinContainerUI.h"
+#include "controls/CTabWnd.h"
 #include "dialogs/CLiveAVWnd.h"
 #include "dialogs/CMonitorContainerWnd.h"
 #include "dialogs/CVideoStreamWnd.h"
@@ -170,7 +171,8 @@ TEST_F(TeacherPublicModeMediaTest, TheCameraGoesOnTheAirInTheDocumentAreaAndWith
     duitest::settle();
     EXPECT_TRUE(called("stopLocalPreview"));
     EXPECT_EQ(camera(), 0x02) << "off the air, back beside the documents";
-    EXPECT_EQ(area->window(), HWND(0)) << "the document area given back";
+    ASSERT_NE(window_->tabWindow(), nullptr);
+    EXPECT_EQ(area->window(), window_->tabWindow()->GetHWND()) << "the document area given back";
     EXPECT_FALSE(::IsWindowVisible(live));
 
     // No camera: the box goes back with its tooltip, notice 6, and nothing goes on the air.
