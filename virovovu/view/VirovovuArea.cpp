@@ -69,12 +69,19 @@ void setPathStyle(QPainter *painter, const Pen &pen, bool userPath)
     }
 }
 
-void drawSegment(QPainter *painter, const Point &from, const Point &to)
+void strokeSegment(QPainter *painter, const QPoint &from, const QPoint &to)
 {
-    if (from.x == to.x && from.y == to.y)
-        painter->drawPoint(QPoint(from.x, from.y));
+    if (from == to)
+        painter->drawPoint(from);
     else
-        painter->drawLine(QPoint(from.x, from.y), QPoint(to.x, to.y));
+        painter->drawLine(from, to);
+}
+
+// How a stamp of a segment is made: as the layers stroke it.
+void strokeStyledSegment(QPainter *painter, const Pen &pen, const QPoint &from, const QPoint &to)
+{
+    setLineStyle(painter, pen);
+    strokeSegment(painter, from, to);
 }
 
 QPen selectionPen(Qt::PenStyle style)
@@ -202,7 +209,15 @@ void VirovovuArea::drawLine(const Pen &pen, const Point &from, const Point &to, 
         if (!extent.intersects(m_paintClip) || (!m_paintRegion.isEmpty() && !m_paintRegion.intersects(extent)))
             return;
     }
-    drawSegment(painter, from, to);
+    drawSegment(painter, pen, from, to);
+}
+
+void VirovovuArea::drawSegment(QPainter *painter, const Pen &pen, const Point &from, const Point &to)
+{
+    const QPoint a(from.x, from.y);
+    const QPoint b(to.x, to.y);
+    if (!m_stamps.draw(painter, pen, a, b, strokeStyledSegment))
+        strokeSegment(painter, a, b);
 }
 
 void VirovovuArea::putBaseLayerPart(const QPoint &at, const QPixmap &part)
@@ -351,7 +366,7 @@ void VirovovuArea::drawUserLine(const Pen &pen, const Point &from, const Point &
     if (clip)
         painter.setClipRect(*clip);
     setLineStyle(&painter, pen);
-    drawSegment(&painter, from, to);
+    drawSegment(&painter, pen, from, to);
 }
 
 void VirovovuArea::drawUserPath(const Pen &pen, QPainterPath &path, int userId, int mode, QRect *clip)

@@ -6,6 +6,7 @@
 #include "interface/VirovovuRoomInterface.h"
 #include "user/IBaseView.h"
 #include "view/IVirovovu.h"
+#include "view/SegmentStamps.h"
 
 #include <QCursor>
 #include <QList>
@@ -118,6 +119,7 @@ public:
     const QPixmap &topLayer() const { return *m_topLayer; }
     const QPixmap *userLayer(int userId) const { return m_userLayers.value(userId, nullptr); }
     const QCursor &toolCursor() const { return m_toolCursor; }
+    const SegmentStamps &segmentStamps() const { return m_stamps; }
     LaserWidget *laserWidget() const { return m_laser; }
 
 signals:
@@ -186,6 +188,8 @@ private:
     QPixmap *prepareUserLayer(int userId);
     // A call that sets painter state of its own: the next line sets its style again.
     void forgetLineStyles();
+    // One segment with the painter's line style: from its stamp where it has one.
+    void drawSegment(QPainter *painter, const Pen &pen, const Point &from, const Point &to);
 
     QPainter m_basePainter;
     QPainter m_topPainter;
@@ -207,6 +211,8 @@ private:
     // The pen whose line style each painter holds, while no other call has changed its state.
     std::optional<Pen> m_baseLineStyle;
     std::optional<Pen> m_topLineStyle;
+    // Shared by every layer and page the widget paints.
+    SegmentStamps m_stamps;
     bool m_smartPenWriting = false;
     QList<QPixmap *> m_userLayerOrder;
     QMap<int, QPixmap *> m_userLayers; // owned
