@@ -202,22 +202,36 @@ void VirovovuArea::drawLine(const Pen &pen, const Point &from, const Point &to, 
         setLineStyle(painter, pen);
         styled = pen;
     }
-    if (!m_paintClip.isNull()) {
-        // Caps, joins and antialiasing reach less than a pen width beyond the end points.
-        const int reach = pen.size + 2;
-        const QRect extent = QRect(QPoint(from.x, from.y), QPoint(to.x, to.y)).normalized().adjusted(-reach, -reach, reach, reach);
-        if (!extent.intersects(m_paintClip) || (!m_paintRegion.isEmpty() && !m_paintRegion.intersects(extent)))
-            return;
+    const QPoint a(from.x, from.y);
+    const QPoint b(to.x, to.y);
+    if (const SegmentStamps::Stamp *stamp = m_stamps.find(pen, a, b, strokeStyledSegment)) {
+        const QRect ink = SegmentStamps::inkRect(*stamp, a);
+        if (!stamp->ink.isNull() && isInPaintClip(ink))
+            painter->drawImage(ink.topLeft(), stamp->ink);
+        return;
     }
-    drawSegment(painter, pen, from, to);
+    // Caps, joins and antialiasing reach less than a pen width beyond the end points.
+    const int reach = pen.size + 2;
+    if (isInPaintClip(QRect(a, b).normalized().adjusted(-reach, -reach, reach, reach)))
+        strokeSegment(painter, a, b);
+}
+
+bool VirovovuArea::isInPaintClip(const QRect &extent) const
+{
+    return m_paintClip.isNull()
+        || (extent.intersects(m_paintClip) && (m_paintRegion.isEmpty() || m_paintRegion.intersects(extent)));
 }
 
 void VirovovuArea::drawSegment(QPainter *painter, const Pen &pen, const Point &from, const Point &to)
 {
     const QPoint a(from.x, from.y);
     const QPoint b(to.x, to.y);
-    if (!m_stamps.draw(painter, pen, a, b, strokeStyledSegment))
+    if (const SegmentStamps::Stamp *stamp = m_stamps.find(pen, a, b, strokeStyledSegment)) {
+        if (!stamp->ink.isNull())
+            painter->drawImage(SegmentStamps::inkRect(*stamp, a).topLeft(), stamp->ink);
+    } else {
         strokeSegment(painter, a, b);
+    }
 }
 
 void VirovovuArea::putBaseLayerPart(const QPoint &at, const QPixmap &part)

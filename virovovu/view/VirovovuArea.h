@@ -190,6 +190,8 @@ private:
     void forgetLineStyles();
     // One segment with the painter's line style: from its stamp where it has one.
     void drawSegment(QPainter *painter, const Pen &pen, const Point &from, const Point &to);
+    // What reaches no further than `extent` shows inside the open painting's clip.
+    bool isInPaintClip(const QRect &extent) const;
 
     QPainter m_basePainter;
     QPainter m_topPainter;
