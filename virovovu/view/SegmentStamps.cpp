@@ -1,13 +1,15 @@
 #include "view/SegmentStamps.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <cstdlib>
 
-namespace {
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
-constexpr qint64 TableBytes = qint64(sizeof(std::unique_ptr<SegmentStamps::Stamp>)) * (2 * SegmentStamps::MaxSpan + 1)
-    * (2 * SegmentStamps::MaxSpan + 1);
+namespace {
 
 // The smallest rectangle holding every pixel that is not fully transparent.
 QRect inkBounds(const QImage &image)
@@ -27,7 +29,90 @@ QRect inkBounds(const QImage &image)
     return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
+// Source-over of premultiplied pixels, rounded as the painter's own blending rounds: each channel
+// of the destination times (255 - source alpha), (c * a + (c * a >> 8) + 0x80) >> 8, plus the
+// source. A transparent source leaves the destination as it is, an opaque one replaces it.
+inline QRgb sourceOver(QRgb d, QRgb s)
+{
+    const quint32 a = 255 - (s >> 24);
+    quint32 rb = (d & 0xff00ff) * a;
+    rb = ((rb + ((rb >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    quint32 ag = ((d >> 8) & 0xff00ff) * a;
+    ag = (ag + ((ag >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return s + (ag | rb);
+}
+
+void sourceOverSpan(QRgb *dest, const QRgb *source, int length)
+{
+    int x = 0;
+#ifdef __SSE2__
+    // Four pixels at a time, the same arithmetic in 16-bit lanes.
+    const __m128i rbMask = _mm_set1_epi32(0x00ff00ff);
+    const __m128i half = _mm_set1_epi16(0x80);
+    const __m128i full = _mm_set1_epi16(0xff);
+    for (; x + 4 <= length; x += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i *>(source + x));
+        __m128i a = _mm_srli_epi32(s, 24);
+        a = _mm_sub_epi16(full, _mm_or_si128(a, _mm_slli_epi32(a, 16)));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i *>(dest + x));
+        __m128i rb = _mm_mullo_epi16(_mm_and_si128(d, rbMask), a);
+        __m128i ag = _mm_mullo_epi16(_mm_srli_epi16(d, 8), a);
+        rb = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), half), 8);
+        ag = _mm_andnot_si128(rbMask, _mm_add_epi16(_mm_add_epi16(ag, _mm_srli_epi16(ag, 8)), half));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dest + x), _mm_add_epi8(s, _mm_or_si128(ag, rb)));
+    }
+#endif
+    for (; x < length; ++x)
+        dest[x] = sourceOver(dest[x], source[x]);
+}
+
 } // namespace
+
+QImage *SegmentStamps::directTarget(QPainter *painter)
+{
+    QPaintEngine *engine = painter->paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice()
+        || engine->paintDevice()->devType() != QInternal::Image)
+        return nullptr;
+    auto *image = static_cast<QImage *>(engine->paintDevice());
+    // A shared image would be copied by bits(), away from what the painter paints on.
+    if (image->format() != QImage::Format_ARGB32_Premultiplied || !image->isDetached()
+        || image->devicePixelRatio() != 1.0 || painter->opacity() != 1.0
+        || painter->deviceTransform().type() != QTransform::TxNone)
+        return nullptr;
+    return image;
+}
+
+bool SegmentStamps::blend(QImage &target, const Stamp &stamp, const QPoint &at, const QRect &clip, const ClipBands &bands)
+{
+    if (!target.isDetached())
+        return false;
+    QRect area = QRect(at, stamp.ink.size()) & target.rect();
+    if (!clip.isNull())
+        area &= clip;
+    if (area.isEmpty())
+        return true;
+    uchar *bits = target.bits();
+    const qsizetype stride = target.bytesPerLine();
+    const uchar *inkBits = stamp.ink.constBits();
+    const qsizetype inkStride = stamp.ink.bytesPerLine();
+    const auto part = [&](int left, int top, int right, int bottom) {
+        for (int y = top; y <= bottom; ++y) {
+            const int row = y - at.y();
+            const int first = qMax(left, at.x() + stamp.rows[size_t(row)].first);
+            const int last = qMin(right, at.x() + stamp.rows[size_t(row)].second);
+            if (first > last)
+                continue;
+            sourceOverSpan(reinterpret_cast<QRgb *>(bits + y * stride) + first,
+                reinterpret_cast<const QRgb *>(inkBits + row * inkStride) + (first - at.x()), last - first + 1);
+        }
+    };
+    if (bands.isEmpty())
+        part(area.left(), area.top(), area.right(), area.bottom());
+    else
+        bands.forEachPart(area, part);
+    return true;
+}
 
 void SegmentStamps::setBudget(qint64 bytes)
 {
@@ -40,12 +125,8 @@ SegmentStamps::PenStamps *SegmentStamps::pen(const Pen &pen)
     const quint64 key = penKey(pen);
     if (!m_last || key != m_lastKey) {
         auto found = m_pens.find(key);
-        if (found == m_pens.end()) {
-            makeRoom(nullptr, TableBytes);
+        if (found == m_pens.end())
             found = m_pens.emplace(key, PenStamps()).first;
-            found->second.bytes = TableBytes;
-            m_bytes += TableBytes;
-        }
         m_last = &found->second;
         m_lastKey = key;
     }
@@ -68,10 +149,9 @@ void SegmentStamps::makeRoom(PenStamps *current, qint64 extra)
         m_pens.erase(oldest);
     }
     if (current && m_bytes + extra > m_budget) {
-        for (std::unique_ptr<Stamp> &stamp : current->byVector)
-            stamp.reset();
-        m_bytes -= current->bytes - TableBytes;
-        current->bytes = TableBytes;
+        current->byVector.clear();
+        m_bytes -= current->bytes;
+        current->bytes = 0;
     }
 }
 
@@ -82,9 +162,10 @@ const SegmentStamps::Stamp *SegmentStamps::find(const Pen &pen, const QPoint &fr
     if (pen.type != PenPen || pen.size < 1 || std::abs(dx) > MaxSpan || std::abs(dy) > MaxSpan || m_budget <= 0)
         return nullptr;
     PenStamps *stamps = this->pen(pen);
-    std::unique_ptr<Stamp> &slot = stamps->byVector[size_t((dx + MaxSpan) * Side + dy + MaxSpan)];
-    if (slot)
-        return slot.get();
+    const quint32 vector = vectorKey(dx, dy);
+    const auto found = stamps->byVector.find(vector);
+    if (found != stamps->byVector.end())
+        return &found->second;
     // Round caps, joins and antialiasing stay well within the pen and two pixels of the end
     // points; the ink is cut out afterwards.
     const int margin = pen.size + 2;
@@ -95,18 +176,28 @@ const SegmentStamps::Stamp *SegmentStamps::find(const Pen &pen, const QPoint &fr
         QPainter onCanvas(&canvas);
         stroke(&onCanvas, pen, start, start + QPoint(dx, dy));
     }
-    auto made = std::make_unique<Stamp>();
+    Stamp made;
     const QRect ink = inkBounds(canvas);
     if (!ink.isEmpty()) {
-        made->ink = canvas.copy(ink);
-        made->offset = ink.topLeft() - start;
+        made.ink = canvas.copy(ink);
+        made.offset = ink.topLeft() - start;
+        made.rows.reserve(size_t(ink.height()));
+        for (int y = 0; y < made.ink.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(made.ink.constScanLine(y));
+            short first = 0;
+            short last = short(made.ink.width() - 1);
+            while (first < last && line[first] == 0)
+                ++first;
+            while (last > first && line[last] == 0)
+                --last;
+            made.rows.emplace_back(first, last);
+        }
     }
-    const qint64 bytes = made->ink.sizeInBytes();
+    const qint64 bytes = made.ink.sizeInBytes() + qint64(made.rows.size() * sizeof(made.rows[0])) + EntryBytes;
     makeRoom(stamps, bytes);
     if (m_bytes + bytes > m_budget)
         return nullptr; // larger than the whole budget
     stamps->bytes += bytes;
     m_bytes += bytes;
-    slot = std::move(made);
-    return slot.get();
+    return &stamps->byVector.emplace(vector, std::move(made)).first->second;
 }

@@ -6,13 +6,14 @@
 // looks the same wherever it lies, so any part of a layer painted again matches a whole repaint
 // exactly.
 #include "data/DrawTypes.h"
+#include "view/ClipBands.h"
 
 #include <QImage>
 #include <QPoint>
 #include <QRect>
 
-#include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -33,6 +34,8 @@ public:
     {
         QImage ink;    // empty when the stroke paints nothing
         QPoint offset; // of the ink's top left from the segment's start
+        // First and last column of each row of the ink holding a pixel that is not transparent.
+        std::vector<std::pair<short, short>> rows;
     };
 
     SegmentStamps() = default;
@@ -48,18 +51,31 @@ public:
         return QRect(from + stamp.offset, stamp.ink.size());
     }
 
+    // The image the painter paints on when stamps may be blended straight into it: a detached
+    // premultiplied image, painted without transform or opacity; null otherwise (the stamps are
+    // drawn through the painter).
+    static QImage *directTarget(QPainter *painter);
+    // Blends the ink at `at` into the target with the arithmetic of the painter's source-over,
+    // inside `clip` (null: anywhere) and, when not empty, `bands`: the painter's own clip. The
+    // painter's composition mode must be source-over. False, with nothing blended, when the target
+    // has come to share its pixels.
+    static bool blend(QImage &target, const Stamp &stamp, const QPoint &at, const QRect &clip, const ClipBands &bands);
+
     qint64 usedBytes() const { return m_bytes; }
     int penCount() const { return int(m_pens.size()); }
     void setBudget(qint64 bytes);
 
 private:
-    static constexpr int Side = 2 * MaxSpan + 1;
     struct PenStamps
     {
-        std::vector<std::unique_ptr<Stamp>> byVector = std::vector<std::unique_ptr<Stamp>>(Side * Side);
+        // By segment vector.
+        std::unordered_map<quint32, Stamp> byVector;
         qint64 bytes = 0;
         quint64 lastUse = 0;
     };
+    // What a stamp costs beyond its pixels.
+    static constexpr qint64 EntryBytes = 64;
+    static quint32 vectorKey(int dx, int dy) { return (quint32(quint16(dx)) << 16) | quint16(dy); }
     static quint64 penKey(const Pen &pen) { return (quint64(pen.size) << 32) | pen.color; }
     PenStamps *pen(const Pen &pen);
     // Drops other pens' stamps, least recently used first, then this pen's, until `extra` more

@@ -151,7 +151,7 @@ void VirovovuArea::clipImage(QRect *clip)
     const std::pair<QPixmap *, QPainter *> layers[] = {{m_baseLayer.get(), &m_basePainter},
                                                        {m_topLayer.get(), &m_topPainter}};
     m_paintClip = clip ? *clip : QRect();
-    m_paintRegion = QRegion();
+    m_paintBands = ClipBands();
     for (const auto &layer : layers) {
         if (layer.first->isNull())
             continue;
@@ -161,6 +161,15 @@ void VirovovuArea::clipImage(QRect *clip)
         if (clip)
             layer.second->setClipRect(*clip, Qt::ReplaceClip);
     }
+    // Stamps are blended straight into a layer only while its painter clips to m_paintClip alone.
+    m_baseTarget = nullptr;
+    m_topTarget = nullptr;
+    if (!clip || !clip->isNull()) {
+        if (m_basePainter.isActive() && m_basePainter.hasClipping() == bool(clip))
+            m_baseTarget = SegmentStamps::directTarget(&m_basePainter);
+        if (m_topPainter.isActive() && m_topPainter.hasClipping() == bool(clip))
+            m_topTarget = SegmentStamps::directTarget(&m_topPainter);
+    }
 }
 
 void VirovovuArea::clipRegion(const QRegion &region)
@@ -169,7 +178,7 @@ void VirovovuArea::clipRegion(const QRegion &region)
     clipImage(&bounds);
     if (region.rectCount() < 2)
         return;
-    m_paintRegion = region;
+    m_paintBands = ClipBands(region);
     for (QPainter *painter : {&m_basePainter, &m_topPainter}) {
         if (painter->isActive())
             painter->setClipRegion(region, Qt::ReplaceClip);
@@ -183,7 +192,9 @@ void VirovovuArea::endPaint()
         return;
     m_paintingOpen = false;
     m_paintClip = QRect();
-    m_paintRegion = QRegion();
+    m_paintBands = ClipBands();
+    m_baseTarget = nullptr;
+    m_topTarget = nullptr;
     if (m_basePainter.isActive())
         m_basePainter.end();
     if (m_topPainter.isActive())
@@ -206,7 +217,10 @@ void VirovovuArea::drawLine(const Pen &pen, const Point &from, const Point &to, 
     const QPoint b(to.x, to.y);
     if (const SegmentStamps::Stamp *stamp = m_stamps.find(pen, a, b, strokeStyledSegment)) {
         const QRect ink = SegmentStamps::inkRect(*stamp, a);
-        if (!stamp->ink.isNull() && isInPaintClip(ink))
+        if (stamp->ink.isNull() || !isInPaintClip(ink))
+            return;
+        QImage *target = painter == &m_basePainter ? m_baseTarget : m_topTarget;
+        if (!target || !SegmentStamps::blend(*target, *stamp, ink.topLeft(), m_paintClip, m_paintBands))
             painter->drawImage(ink.topLeft(), stamp->ink);
         return;
     }
@@ -219,16 +233,20 @@ void VirovovuArea::drawLine(const Pen &pen, const Point &from, const Point &to, 
 bool VirovovuArea::isInPaintClip(const QRect &extent) const
 {
     return m_paintClip.isNull()
-        || (extent.intersects(m_paintClip) && (m_paintRegion.isEmpty() || m_paintRegion.intersects(extent)));
+        || (extent.intersects(m_paintClip) && (m_paintBands.isEmpty() || m_paintBands.intersects(extent)));
 }
 
-void VirovovuArea::drawSegment(QPainter *painter, const Pen &pen, const Point &from, const Point &to)
+void VirovovuArea::drawSegment(QPainter *painter, const Pen &pen, const Point &from, const Point &to, const QRect &clip)
 {
     const QPoint a(from.x, from.y);
     const QPoint b(to.x, to.y);
     if (const SegmentStamps::Stamp *stamp = m_stamps.find(pen, a, b, strokeStyledSegment)) {
-        if (!stamp->ink.isNull())
-            painter->drawImage(SegmentStamps::inkRect(*stamp, a).topLeft(), stamp->ink);
+        const QPoint at = SegmentStamps::inkRect(*stamp, a).topLeft();
+        if (stamp->ink.isNull())
+            return;
+        QImage *target = painter->hasClipping() == !clip.isNull() ? SegmentStamps::directTarget(painter) : nullptr;
+        if (!target || !SegmentStamps::blend(*target, *stamp, at, clip, ClipBands()))
+            painter->drawImage(at, stamp->ink);
     } else {
         strokeSegment(painter, a, b);
     }
@@ -380,7 +398,7 @@ void VirovovuArea::drawUserLine(const Pen &pen, const Point &from, const Point &
     if (clip)
         painter.setClipRect(*clip);
     setLineStyle(&painter, pen);
-    drawSegment(&painter, pen, from, to);
+    drawSegment(&painter, pen, from, to, clip ? *clip : QRect());
 }
 
 void VirovovuArea::drawUserPath(const Pen &pen, QPainterPath &path, int userId, int mode, QRect *clip)

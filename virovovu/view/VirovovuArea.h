@@ -188,8 +188,9 @@ private:
     QPixmap *prepareUserLayer(int userId);
     // A call that sets painter state of its own: the next line sets its style again.
     void forgetLineStyles();
-    // One segment with the painter's line style: from its stamp where it has one.
-    void drawSegment(QPainter *painter, const Pen &pen, const Point &from, const Point &to);
+    // One segment with the painter's line style, clipped to `clip` (null: not clipped): from its
+    // stamp where it has one.
+    void drawSegment(QPainter *painter, const Pen &pen, const Point &from, const Point &to, const QRect &clip);
     // What reaches no further than `extent` shows inside the open painting's clip.
     bool isInPaintClip(const QRect &extent) const;
 
@@ -209,7 +210,10 @@ private:
     // not stroked.
     QRect m_paintClip;
     // The clip of the open painting phase when it is more than one rectangle; empty otherwise.
-    QRegion m_paintRegion;
+    ClipBands m_paintBands;
+    // The layers' images while stamps may be blended straight into them; null otherwise.
+    QImage *m_baseTarget = nullptr;
+    QImage *m_topTarget = nullptr;
     // The pen whose line style each painter holds, while no other call has changed its state.
     std::optional<Pen> m_baseLineStyle;
     std::optional<Pen> m_topLineStyle;
