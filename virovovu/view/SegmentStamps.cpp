@@ -87,24 +87,31 @@ bool SegmentStamps::blend(QImage &target, const Stamp &stamp, const QPoint &at, 
 {
     if (!target.isDetached())
         return false;
-    QRect area = QRect(at, stamp.ink.size()) & target.rect();
+    QRect area = QRect(at, stamp.bounds.size()) & target.rect();
     if (!clip.isNull())
         area &= clip;
     if (area.isEmpty())
         return true;
     uchar *bits = target.bits();
     const qsizetype stride = target.bytesPerLine();
+    const int width = target.width();
     const uchar *inkBits = stamp.ink.constBits();
     const qsizetype inkStride = stamp.ink.bytesPerLine();
     const auto part = [&](int left, int top, int right, int bottom) {
         for (int y = top; y <= bottom; ++y) {
             const int row = y - at.y();
+            const int inkLast = at.x() + stamp.rows[size_t(row)].second;
             const int first = qMax(left, at.x() + stamp.rows[size_t(row)].first);
-            const int last = qMin(right, at.x() + stamp.rows[size_t(row)].second);
+            const int last = qMin(right, inkLast);
             if (first > last)
                 continue;
+            int length = last - first + 1;
+            // Past the row's ink the stamp is transparent and leaves the layer as it is.
+            const int whole = (length + 3) & ~3;
+            if (last == inkLast && first + whole <= width)
+                length = whole;
             sourceOverSpan(reinterpret_cast<QRgb *>(bits + y * stride) + first,
-                reinterpret_cast<const QRgb *>(inkBits + row * inkStride) + (first - at.x()), last - first + 1);
+                reinterpret_cast<const QRgb *>(inkBits + row * inkStride) + (first - at.x()), length);
         }
     };
     if (bands.isEmpty())
@@ -179,13 +186,14 @@ const SegmentStamps::Stamp *SegmentStamps::find(const Pen &pen, const QPoint &fr
     Stamp made;
     const QRect ink = inkBounds(canvas);
     if (!ink.isEmpty()) {
-        made.ink = canvas.copy(ink);
-        made.offset = ink.topLeft() - start;
+        made.bounds = ink.translated(-start);
+        // Pixels copied from beyond the canvas are transparent.
+        made.ink = canvas.copy(ink.adjusted(0, 0, Padding, 0));
         made.rows.reserve(size_t(ink.height()));
-        for (int y = 0; y < made.ink.height(); ++y) {
+        for (int y = 0; y < ink.height(); ++y) {
             const auto *line = reinterpret_cast<const QRgb *>(made.ink.constScanLine(y));
             short first = 0;
-            short last = short(made.ink.width() - 1);
+            short last = short(ink.width() - 1);
             while (first < last && line[first] == 0)
                 ++first;
             while (last > first && line[last] == 0)

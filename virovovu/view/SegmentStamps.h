@@ -30,10 +30,14 @@ public:
     // Memory the stamps may take; the pens used least recently lose theirs first.
     static constexpr qint64 DefaultBudgetBytes = 8 * 1024 * 1024;
 
+    // Transparent columns right of the ink, so that a row can be blended four pixels at a time.
+    static constexpr int Padding = 3;
+
     struct Stamp
     {
-        QImage ink;    // empty when the stroke paints nothing
-        QPoint offset; // of the ink's top left from the segment's start
+        // Where the ink lies from the segment's start; empty when the stroke paints nothing.
+        QRect bounds;
+        QImage ink; // the ink and Padding columns more
         // First and last column of each row of the ink holding a pixel that is not transparent.
         std::vector<std::pair<short, short>> rows;
     };
@@ -48,7 +52,7 @@ public:
     // Where the stamp's ink lies for a segment starting at `from`.
     static QRect inkRect(const Stamp &stamp, const QPoint &from)
     {
-        return QRect(from + stamp.offset, stamp.ink.size());
+        return stamp.bounds.translated(from);
     }
 
     // The image the painter paints on when stamps may be blended straight into it: a detached

@@ -215,19 +215,20 @@ void VirovovuArea::drawLine(const Pen &pen, const Point &from, const Point &to, 
     }
     const QPoint a(from.x, from.y);
     const QPoint b(to.x, to.y);
+    // Caps, joins and antialiasing reach less than a pen width beyond the end points.
+    const int reach = pen.size + 2;
+    if (!isInPaintClip(QRect(a, b).normalized().adjusted(-reach, -reach, reach, reach)))
+        return;
     if (const SegmentStamps::Stamp *stamp = m_stamps.find(pen, a, b, strokeStyledSegment)) {
         const QRect ink = SegmentStamps::inkRect(*stamp, a);
-        if (stamp->ink.isNull() || !isInPaintClip(ink))
+        if (ink.isEmpty() || !isInPaintClip(ink))
             return;
         QImage *target = painter == &m_basePainter ? m_baseTarget : m_topTarget;
         if (!target || !SegmentStamps::blend(*target, *stamp, ink.topLeft(), m_paintClip, m_paintBands))
             painter->drawImage(ink.topLeft(), stamp->ink);
         return;
     }
-    // Caps, joins and antialiasing reach less than a pen width beyond the end points.
-    const int reach = pen.size + 2;
-    if (isInPaintClip(QRect(a, b).normalized().adjusted(-reach, -reach, reach, reach)))
-        strokeSegment(painter, a, b);
+    strokeSegment(painter, a, b);
 }
 
 bool VirovovuArea::isInPaintClip(const QRect &extent) const
@@ -242,7 +243,7 @@ void VirovovuArea::drawSegment(QPainter *painter, const Pen &pen, const Point &f
     const QPoint b(to.x, to.y);
     if (const SegmentStamps::Stamp *stamp = m_stamps.find(pen, a, b, strokeStyledSegment)) {
         const QPoint at = SegmentStamps::inkRect(*stamp, a).topLeft();
-        if (stamp->ink.isNull())
+        if (stamp->bounds.isEmpty())
             return;
         QImage *target = painter->hasClipping() == !clip.isNull() ? SegmentStamps::directTarget(painter) : nullptr;
         if (!target || !SegmentStamps::blend(*target, *stamp, at, clip, ClipBands()))
