@@ -119,7 +119,8 @@ public:
     const QPixmap &topLayer() const { return *m_topLayer; }
     const QPixmap *userLayer(int userId) const { return m_userLayers.value(userId, nullptr); }
     const QCursor &toolCursor() const { return m_toolCursor; }
-    const SegmentStamps &segmentStamps() const { return m_stamps; }
+    // The stamps the widget paints free-hand segments from (their memory, their budget).
+    SegmentStamps &segmentStamps() { return m_stamps; }
     LaserWidget *laserWidget() const { return m_laser; }
 
 signals:
