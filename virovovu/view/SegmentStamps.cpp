@@ -166,7 +166,7 @@ const SegmentStamps::Stamp *SegmentStamps::find(const Pen &pen, const QPoint &fr
 {
     const int dx = to.x() - from.x();
     const int dy = to.y() - from.y();
-    if (pen.type != PenPen || pen.size < 1 || std::abs(dx) > MaxSpan || std::abs(dy) > MaxSpan || m_budget <= 0)
+    if (pen.type != PenPen || pen.size < 1 || pen.size > MaxPenSize || std::abs(dx) > MaxSpan || std::abs(dy) > MaxSpan || m_budget <= 0)
         return nullptr;
     PenStamps *stamps = this->pen(pen);
     const quint32 vector = vectorKey(dx, dy);

@@ -27,6 +27,8 @@ public:
     // Segments longer than this on either axis are stroked directly: each vector would be a
     // stamp of its own, used rarely.
     static constexpr int MaxSpan = 48;
+    // Wider pens are stroked directly: few of their large stamps would fit in the budget.
+    static constexpr int MaxPenSize = 32;
     // Memory the stamps may take; the pens used least recently lose theirs first.
     static constexpr qint64 DefaultBudgetBytes = 8 * 1024 * 1024;
 

@@ -133,7 +133,7 @@ TEST(SegmentStampsTest, TheWidgetsSegmentsAreQtsStrokesOfThem)
     VirovovuArea area;
     area.resize(300, 200);
     area.updateCanvasArea(300, 200);
-    for (const int size : {1, 2, 3, 4, 5, 6, 7, 8, 10, 20}) {
+    for (const int size : {1, 2, 3, 4, 5, 6, 7, 8, 10, 20, 40}) {
         for (int round = 0; round < 4; ++round) {
             area.clipImage(nullptr);
             area.clear(nullptr, IVirovovu::BaseLayer);
@@ -214,6 +214,7 @@ TEST(SegmentStampsTest, StampsKeepToTheirBudgetAndComeBackTheSame)
     line.type = PenLine;
     EXPECT_EQ(stamps.find(line, QPoint(0, 0), QPoint(5, 5), strokeLikeTheWidget), nullptr);
     EXPECT_EQ(stamps.find(freehandPen(0xFF000000, 3), QPoint(0, 0), QPoint(SegmentStamps::MaxSpan + 1, 0), strokeLikeTheWidget), nullptr);
+    EXPECT_EQ(stamps.find(freehandPen(0xFF000000, SegmentStamps::MaxPenSize + 1), QPoint(0, 0), QPoint(5, 5), strokeLikeTheWidget), nullptr);
     stamps.setBudget(0);
     EXPECT_EQ(stamps.usedBytes(), 0);
     EXPECT_EQ(stamps.find(freehandPen(0xFF102030, 6), QPoint(0, 0), QPoint(20, 9), strokeLikeTheWidget), nullptr);
