@@ -5,8 +5,6 @@
 #include "PulseAudioDaemon.h"
 #include "TestSupport.h"
 
-#include <QTemporaryDir>
-
 using namespace livetest;
 using qortest::PulseAudioDaemon;
 
@@ -17,14 +15,12 @@ class KmSystemDevicesTest : public LiveFixture
 protected:
     static void SetUpTestSuite()
     {
-        s_folder = new QTemporaryDir();
-        s_daemon = new PulseAudioDaemon(s_folder->path());
+        s_daemon = new PulseAudioDaemon();
     }
     static void TearDownTestSuite()
     {
         mediaengine::Engine::instance().setDeviceSettings({});
         delete s_daemon;
-        delete s_folder;
     }
     void SetUp() override
     {
@@ -35,11 +31,9 @@ protected:
         ASSERT_TRUE(StreamContext::isInitialized());
         StreamContext::refreshDevices();
     }
-    static QTemporaryDir *s_folder;
     static PulseAudioDaemon *s_daemon;
 };
 
-QTemporaryDir *KmSystemDevicesTest::s_folder = nullptr;
 PulseAudioDaemon *KmSystemDevicesTest::s_daemon = nullptr;
 
 TEST_F(KmSystemDevicesTest, TheMicrophoneTestShowsTheSinesLevel)
