@@ -4,11 +4,10 @@
 #include "media/engine/FramePattern.h"
 #include "media/engine/MediaEngine.h"
 
-#include "PulseAudioDaemon.h"
+#include "LevelLog.h"
+#include "SystemDevicesSuite.h"
 #include "TestSupport.h"
-#include "ToneShare.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -53,24 +52,8 @@ public:
             if (speakers[i].uid == 0) {
                 if (speakers[i].volume > 0)
                     add("local-level");
-                std::lock_guard<std::mutex> lock(mutex);
-                localLevels.push_back({clock.elapsed(), int(speakers[i].volume)});
+                localLevels.add(int(speakers[i].volume));
             }
-    }
-    struct Level
-    {
-        qint64 atMs;
-        int volume;
-    };
-    std::vector<Level> levels()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return localLevels;
-    }
-    void clearLevels()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        localLevels.clear();
     }
 
     void add(const std::string &event)
@@ -91,12 +74,7 @@ public:
     }
     std::mutex mutex;
     std::vector<std::string> events;
-    std::vector<Level> localLevels;
-    QElapsedTimer clock = [] {
-        QElapsedTimer started;
-        started.start();
-        return started;
-    }();
+    qortest::LevelLog localLevels;
 };
 
 template <typename T>
@@ -306,22 +284,12 @@ namespace {
 
 // The engine on the machine's devices: a PulseAudio server of the test's own, a sine microphone
 // and a null speaker.
-class AgoraSystemDevicesTest : public AgoraEngineTest
+class AgoraSystemDevicesTest : public qortest::SystemDevicesSuite<AgoraEngineTest>
 {
 protected:
-    static void SetUpTestSuite() { s_daemon = new qortest::PulseAudioDaemon(); }
-    static void TearDownTestSuite()
-    {
-        mediaengine::Engine::instance().setDeviceSettings({});
-        delete s_daemon;
-    }
     void SetUp() override
     {
-        ASSERT_TRUE(s_daemon->isRunning()) << s_daemon->log().toStdString();
-        mediaengine::Engine::instance().setDeviceSettings({true, false});
-        AgoraEngineTest::SetUp();
-        s_daemon->pactl({"set-source-mute", qortest::PulseAudioDaemon::kSource, "0"});
-        s_daemon->pactl({"set-sink-mute", qortest::PulseAudioDaemon::kSink, "0"});
+        SystemDevicesSuite::SetUp();
         audio = query<IAudioDeviceManager>(engine, AGORA_IID_AUDIO_DEVICE_MANAGER);
         ASSERT_NE(audio, nullptr);
         ASSERT_EQ(audio->setRecordingDevice(qortest::PulseAudioDaemon::kSource), 0);
@@ -333,29 +301,21 @@ protected:
             audio->release();
         AgoraEngineTest::TearDown();
     }
-    // The 440 Hz share of the newest half second the speaker played.
-    static double sineOnTheSpeaker()
-    {
-        return qortest::toneShare(s_daemon->record(qortest::PulseAudioDaemon::kSinkMonitor, 700).right(48000), 440);
-    }
-    static qortest::PulseAudioDaemon *s_daemon;
     IAudioDeviceManager *audio = nullptr;
 };
-
-qortest::PulseAudioDaemon *AgoraSystemDevicesTest::s_daemon = nullptr;
 
 } // namespace
 
 TEST_F(AgoraSystemDevicesTest, TheEchoTestPlaysTheMicrophoneOnTheSpeakerOutsideTheChannel)
 {
-    EXPECT_LT(sineOnTheSpeaker(), 0.05);
+    EXPECT_LT(toneOnTheSpeaker(), 0.05);
     ASSERT_EQ(engine->startEchoTest(), 0);
     EXPECT_TRUE(AGORATEST::echoTestRunning());
     double share = 0;
-    EXPECT_TRUE(qortest::waitUntil([&] { return (share = sineOnTheSpeaker()) > 0.8; }, 10000)) << share;
+    EXPECT_TRUE(qortest::waitUntil([&] { return (share = toneOnTheSpeaker()) > 0.8; }, 10000)) << share;
     ASSERT_EQ(engine->stopEchoTest(), 0);
     EXPECT_FALSE(AGORATEST::echoTestRunning());
-    EXPECT_TRUE(qortest::waitUntil([&] { return (share = sineOnTheSpeaker()) < 0.05; }, 10000)) << share;
+    EXPECT_TRUE(qortest::waitUntil([&] { return (share = toneOnTheSpeaker()) < 0.05; }, 10000)) << share;
     EXPECT_NE(engine->stopEchoTest(), 0) << "none runs";
 
     ASSERT_EQ(engine->joinChannel("TOKEN", "class-echo", "", 7), 0);
@@ -367,15 +327,15 @@ TEST_F(AgoraSystemDevicesTest, TheEchoTestPlaysTheMicrophoneOnTheSpeakerOutsideT
 TEST_F(AgoraSystemDevicesTest, TheRecordingTestReportsTheSinesLevelAtItsInterval)
 {
     ASSERT_EQ(audio->startRecordingDeviceTest(500), 0);
-    ASSERT_TRUE(qortest::waitUntil([&] { return handler.levels().size() >= 4; }, 10000));
-    const auto levels = handler.levels();
+    ASSERT_TRUE(qortest::waitUntil([&] { return handler.localLevels.levels().size() >= 4; }, 10000));
+    const auto levels = handler.localLevels.levels();
     for (std::size_t i = 1; i < levels.size(); ++i)
         EXPECT_GE(levels[i].atMs - levels[i - 1].atMs, 450) << "indication " << i;
     // A full-scale sine on the 0..255 scale, once the microphone delivers.
-    EXPECT_GT(levels.back().volume, 127);
+    EXPECT_GT(levels.back().value, 127);
     // The mixer's mute is silence in the level.
-    s_daemon->pactl({"set-source-mute", qortest::PulseAudioDaemon::kSource, "1"});
-    EXPECT_TRUE(qortest::waitUntil([&] { return handler.levels().back().volume == 0; }, 10000));
-    s_daemon->pactl({"set-source-mute", qortest::PulseAudioDaemon::kSource, "0"});
+    daemon().pactl({"set-source-mute", qortest::PulseAudioDaemon::kSource, "1"});
+    EXPECT_TRUE(qortest::waitUntil([&] { return handler.localLevels.levels().back().value == 0; }, 10000));
+    daemon().pactl({"set-source-mute", qortest::PulseAudioDaemon::kSource, "0"});
     audio->stopRecordingDeviceTest();
 }

@@ -3,10 +3,10 @@
 #include "media/trtc/TRTCCloud.h"
 #include "media/trtc/TRTCCloudJournal.h"
 
-#include "PulseAudioDaemon.h"
+#include "LevelLog.h"
+#include "SystemDevicesSuite.h"
 #include "TestSupport.h"
 
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -52,18 +52,7 @@ public:
     void onTestMicVolume(std::uint32_t volume) override
     {
         add("mic-level");
-        std::lock_guard<std::mutex> lock(mutex);
-        micLevels.push_back({clock.elapsed(), int(volume)});
-    }
-    struct Level
-    {
-        qint64 atMs;
-        int volume;
-    };
-    std::vector<Level> testLevels()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return micLevels;
+        testLevels.add(int(volume));
     }
     void onFirstVideoFrame(const char *userId, TRTCVideoStreamType type, int width, int height) override
     {
@@ -92,12 +81,7 @@ public:
     std::vector<std::string> remoteWithFrames;
     const char *keptPointer = nullptr;
     int statistics = 0;
-    std::vector<Level> micLevels;
-    QElapsedTimer clock = [] {
-        QElapsedTimer started;
-        started.start();
-        return started;
-    }();
+    qortest::LevelLog testLevels;
 };
 
 class TrtcCloudTest : public ::testing::Test
@@ -238,41 +222,22 @@ TEST_F(TrtcCloudTest, MicrophoneTestSendsLevels)
 }
 
 // The cloud on the machine's devices: a PulseAudio server of the test's own with a sine microphone.
-class TrtcSystemDevicesTest : public TrtcCloudTest
-{
-protected:
-    static void SetUpTestSuite() { s_daemon = new qortest::PulseAudioDaemon(); }
-    static void TearDownTestSuite()
-    {
-        mediaengine::Engine::instance().setDeviceSettings({});
-        delete s_daemon;
-    }
-    void SetUp() override
-    {
-        ASSERT_TRUE(s_daemon->isRunning()) << s_daemon->log().toStdString();
-        mediaengine::Engine::instance().setDeviceSettings({true, false});
-        TrtcCloudTest::SetUp();
-        s_daemon->pactl({"set-source-mute", qortest::PulseAudioDaemon::kSource, "0"});
-    }
-    static qortest::PulseAudioDaemon *s_daemon;
-};
-
-qortest::PulseAudioDaemon *TrtcSystemDevicesTest::s_daemon = nullptr;
+using TrtcSystemDevicesTest = qortest::SystemDevicesSuite<TrtcCloudTest>;
 
 TEST_F(TrtcSystemDevicesTest, TheMicrophoneTestReportsTheSinesLevelAtItsInterval)
 {
     cloud->setCurrentMicDevice(qortest::PulseAudioDaemon::kSource);
     cloud->startMicDeviceTest(300);
-    ASSERT_TRUE(qortest::waitUntil([&] { return callback.testLevels().size() >= 5; }, 10000));
-    const auto levels = callback.testLevels();
+    ASSERT_TRUE(qortest::waitUntil([&] { return callback.testLevels.levels().size() >= 5; }, 10000));
+    const auto levels = callback.testLevels.levels();
     for (std::size_t i = 1; i < levels.size(); ++i)
         EXPECT_GE(levels[i].atMs - levels[i - 1].atMs, 250) << "level " << i;
-    EXPECT_TRUE(qortest::waitUntil([&] { return callback.testLevels().back().volume > 50; }, 10000))
-        << "a full-scale sine, level " << callback.testLevels().back().volume;
+    EXPECT_TRUE(qortest::waitUntil([&] { return callback.testLevels.levels().back().value > 50; }, 10000))
+        << "a full-scale sine, level " << callback.testLevels.levels().back().value;
     // The mixer's mute is silence in the level.
-    s_daemon->pactl({"set-source-mute", qortest::PulseAudioDaemon::kSource, "1"});
-    EXPECT_TRUE(qortest::waitUntil([&] { return callback.testLevels().back().volume == 0; }, 10000));
-    s_daemon->pactl({"set-source-mute", qortest::PulseAudioDaemon::kSource, "0"});
+    daemon().pactl({"set-source-mute", qortest::PulseAudioDaemon::kSource, "1"});
+    EXPECT_TRUE(qortest::waitUntil([&] { return callback.testLevels.levels().back().value == 0; }, 10000));
+    daemon().pactl({"set-source-mute", qortest::PulseAudioDaemon::kSource, "0"});
     cloud->stopMicDeviceTest();
 }
 

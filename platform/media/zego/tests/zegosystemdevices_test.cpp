@@ -6,9 +6,8 @@
 
 #include "media/engine/MediaEngine.h"
 
-#include "PulseAudioDaemon.h"
+#include "SystemDevicesSuite.h"
 #include "TestSupport.h"
-#include "ToneShare.h"
 
 #include <gtest/gtest.h>
 
@@ -19,38 +18,21 @@ namespace {
 
 const unsigned char kSignature[32] = {1, 2, 3};
 
-class ZegoSystemDevicesTest : public ::testing::Test
+class ZegoSystemDevicesTest : public qortest::SystemDevicesSuite<>
 {
 protected:
-    static void SetUpTestSuite() { s_daemon = new PulseAudioDaemon(); }
-    static void TearDownTestSuite()
-    {
-        mediaengine::Engine::instance().setDeviceSettings({});
-        delete s_daemon;
-    }
     void SetUp() override
     {
-        ASSERT_TRUE(s_daemon->isRunning()) << s_daemon->log().toStdString();
-        mediaengine::Engine::instance().setDeviceSettings({true, false});
+        SystemDevicesSuite::SetUp();
         mediaengine::Control::reset();
         TEST::reset();
-        s_daemon->pactl({"set-source-mute", PulseAudioDaemon::kSource, "0"});
-        s_daemon->pactl({"set-sink-mute", PulseAudioDaemon::kSink, "0"});
     }
     void TearDown() override
     {
         AV::UninitSDK();
         mediaengine::Control::reset();
     }
-    // The 440 Hz share of the newest half second the speaker played.
-    static double sineOnTheSpeaker()
-    {
-        return qortest::toneShare(s_daemon->record(PulseAudioDaemon::kSinkMonitor, 700).right(48000), 440);
-    }
-    static PulseAudioDaemon *s_daemon;
 };
-
-PulseAudioDaemon *ZegoSystemDevicesTest::s_daemon = nullptr;
 
 TEST_F(ZegoSystemDevicesTest, TheLoopbackPlaysTheMicrophoneOnTheSpeakerWhileOn)
 {
@@ -61,17 +43,17 @@ TEST_F(ZegoSystemDevicesTest, TheLoopbackPlaysTheMicrophoneOnTheSpeakerWhileOn)
     ASSERT_TRUE(AV::StartPreview(0));
     EXPECT_TRUE(qortest::waitUntil([] { return AV::GetCaptureSoundLevel() > 50; }, 10000))
         << "level " << AV::GetCaptureSoundLevel();
-    EXPECT_LT(sineOnTheSpeaker(), 0.05) << "capturing alone plays nothing";
+    EXPECT_LT(toneOnTheSpeaker(), 0.05) << "capturing alone plays nothing";
 
     EXPECT_TRUE(AV::EnableLoopback(true));
     double share = 0;
-    EXPECT_TRUE(qortest::waitUntil([&] { return (share = sineOnTheSpeaker()) > 0.8; }, 10000)) << share;
+    EXPECT_TRUE(qortest::waitUntil([&] { return (share = toneOnTheSpeaker()) > 0.8; }, 10000)) << share;
     EXPECT_TRUE(AV::EnableLoopback(false));
-    EXPECT_TRUE(qortest::waitUntil([&] { return (share = sineOnTheSpeaker()) < 0.05; }, 10000)) << share;
+    EXPECT_TRUE(qortest::waitUntil([&] { return (share = toneOnTheSpeaker()) < 0.05; }, 10000)) << share;
     // The mixer's mute is silence in the level.
-    s_daemon->pactl({"set-source-mute", PulseAudioDaemon::kSource, "1"});
+    daemon().pactl({"set-source-mute", PulseAudioDaemon::kSource, "1"});
     EXPECT_TRUE(qortest::waitUntil([] { return AV::GetCaptureSoundLevel() == 0; }, 10000));
-    s_daemon->pactl({"set-source-mute", PulseAudioDaemon::kSource, "0"});
+    daemon().pactl({"set-source-mute", PulseAudioDaemon::kSource, "0"});
 }
 
 } // namespace
