@@ -239,9 +239,14 @@ void PulseConnection::requestListing(std::function<void(PulseListing)> done)
             pa_operation_unref(operation);
         return operation != nullptr;
     };
-    const bool server = sent(pa_context_get_server_info(m_context, &PendingListing::server, pending));
-    const bool sources = sent(pa_context_get_source_info_list(m_context, &PendingListing::device<pa_source_info, &PulseListing::sources>, pending));
-    const bool sinks = sent(pa_context_get_sink_info_list(m_context, &PendingListing::device<pa_sink_info, &PulseListing::sinks>, pending));
+    const bool connected = m_context != nullptr; // none: an empty listing at once
+    const bool server = connected && sent(pa_context_get_server_info(m_context, &PendingListing::server, pending));
+    const bool sources = connected
+        && sent(pa_context_get_source_info_list(m_context, &PendingListing::device<pa_source_info, &PulseListing::sources>,
+                                                pending));
+    const bool sinks = connected
+        && sent(pa_context_get_sink_info_list(m_context, &PendingListing::device<pa_sink_info, &PulseListing::sinks>,
+                                              pending));
     pending->outstanding -= int(!server) + int(!sources) + int(!sinks);
     if (pending->outstanding == 0) {
         pending->outstanding = 1;
