@@ -109,6 +109,8 @@ public:
     virtual void muteVideo(bool mute) = 0;
     virtual void muteAudio(bool mute) = 0;
     virtual void enableSpeakerCapture(bool on) = 0;
+    // The microphone heard on the chosen speaker while the capture previews or publishes (the
+    // echo tests); a system microphone on a system speaker, the synthetic ones play nothing.
     virtual void setEchoPlayback(bool on) = 0;
     virtual void setLocalPlayback(bool on) = 0;
     // Microphone level 0..100 (0 while muted or without a microphone).
