@@ -165,3 +165,43 @@ TEST_F(SpeechEngineEval, AFolderWithoutAPackIsScoredByTheStandInWithOneLogLine)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SpeechEngineEval, AnUnusablePackOrTextIsRefusedWithItsCode)
+{
+    QTemporaryDir junk;
+    QFile pack(junk.filePath("assess.pack"));
+    ASSERT_TRUE(pack.open(QIODevice::WriteOnly));
+    pack.write("not a model pack");
+    pack.close();
+    struct Case
+    {
+        std::string folder;
+        const char *text;
+        int code;
+        const char *logged;
+    };
+    const std::string good = s_folder->filePath("s_assess").toStdString();
+    for (const Case &c : {Case{junk.path().toStdString(), "alpha", CQorEvalInterface::ErrorModel, "refused the assessment pack"},
+                          Case{good, " . ", CQorEvalInterface::ErrorParameter, "nothing the engine can assess"},
+                          Case{good, "alpha", CQorEvalInterface::Ok, ""}}) {
+        qortest::LogCapture log;
+        CQorEvalInterface::_SDKNEWPARA para;
+        para.modelFolder = c.folder.c_str();
+        para.refText = c.text;
+        EXPECT_EQ(CQorEvalInterface::eval_init(para, onResult, nullptr), c.code) << c.folder << " " << c.text;
+        EXPECT_TRUE(!*c.logged || log.contains(c.logged)) << c.text << ": " << log.text().toStdString();
+    }
+    // The last, good start is stopped without a reading: no speech, nothing scored.
+    std::string url, appId, appKey;
+    CQorEvalInterface::eval_start();
+    CQorEvalInterface::eval_stop(url, appId, appKey);
+    std::unique_lock<std::mutex> lock(resultMutex);
+    ASSERT_TRUE(resultReady.wait_for(lock, std::chrono::seconds(10), [] { return !lastResult.empty(); }));
+    const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(lastResult)).object();
+    EXPECT_FALSE(o["Speech"].toBool()) << lastResult;
+    EXPECT_EQ(o["total_score"].toInt(), 0);
+}
+
+} // namespace
