@@ -7,7 +7,7 @@
 #include "MainWndBase.h"
 #include "MainWndDevices.h"
 #include "MainWndSpeakers.h"
-#include "SpeakerMonitorStandIn.h"
+#include "SpeakerMonitor.h"
 
 #include "media/TRTCCloudCore.h"
 
@@ -29,6 +29,7 @@ namespace tessaly {
 
 class CCaptureWndTIP;
 class CGiftWnd;
+class CLiveAVWnd;
 class CMarqueeWnd;
 class CShowGiftWnd;
 class CTabWnd;
@@ -56,7 +57,6 @@ public:
     std::uint32_t unreadCount() const { return m_unreadCount; }
     const std::vector<GiftInfo> &gifts() const { return m_gifts; }
     std::size_t queuedGifts() const { return m_shownGifts.size(); }
-    CTabWnd *tabWindow() const { return m_tabWnd; }
     // "DownloadFiles/" in the user's data folder: packages by file id, slides in "<id>_p".
     static CString downloadFolder();
     // The recording's file: "<folder>/<yyyy>-<MM>-<dd>_<hh>-<mm>-<ss>.wmv" of the start.
@@ -70,9 +70,7 @@ public:
     CMarqueeWnd *marquee() const { return m_marquee; }
     const MainWndSpeakers &speakers() const { return m_speakers; }
     // The student monitor's tiles; null until the monitor is first needed.
-    const SpeakerMonitorStandIn *studentMonitor() const { return m_monitor.get(); }
-    // The user the floating video window shows, 0 when it is hidden.
-    std::uint32_t floatVideoUser() const { return m_floatVideoVisible ? m_floatVideoUser : 0; }
+    const SpeakerMonitor *studentMonitor() const { return m_monitor.get(); }
     // A picture of the main window into the capture folder; false when none was written.
     bool takeScreenshot();
     const QString &lastScreenshot() const { return m_lastScreenshot; }
@@ -97,6 +95,7 @@ protected:
     void enableChatInput(bool on) override;
     void onClassOver() override;
     void appendSystemMessage(const CString &text) override;
+    void applyOwnRoleChange(const RoleChangeRecord &record) override { applyRoleChange(record); }
     // The strip of a share is moved by its own caption even while recording.
     bool frameHeldByRecording() const override { return MainWndBase::frameHeldByRecording() && !m_compactStrip.on(); }
 
@@ -114,22 +113,6 @@ private:
     void applyInputFont();
     void showControl(const wchar_t *name, bool show);
     bool onSidePanelOption(const CString &name);
-
-    // Version hand-over (CMainWndUpdate.cpp).
-    void onVersionResult(WPARAM wParam, LPARAM lParam);
-
-    // Polls and sign-in (CMainWndPolls.cpp).
-    void onStartPollCheck(DuiLib::COptionUI *box);
-    void onStartSigninCheck(DuiLib::COptionUI *box);
-    void onPollStart(WPARAM, LPARAM lParam);
-    void onPollAnswer(WPARAM wParam, LPARAM lParam);
-    void onPollResult(WPARAM wParam, LPARAM lParam);
-    void onPollStop(WPARAM wParam, LPARAM);
-    void onSigninStart(WPARAM, LPARAM lParam);
-    void onSigninReply(WPARAM wParam, LPARAM lParam);
-    void onSigninStop(WPARAM, LPARAM);
-    void onSigninCancel(WPARAM, LPARAM);
-    void restoreIfMinimised();
 
     // Permission and option menus (CMainWndMenus.cpp).
 
@@ -209,6 +192,8 @@ private:
     bool startDocTransfer(const DocFileInfo &doc);
     DocFileInfo addAnnouncedFile(const FileRecord &record);
     void postDocError(std::uint64_t fileId);
+    // 2033: a failed download offers a retry (CMainWndDownloadRetry.cpp); other kinds as every window.
+    void onFailureWithRetry(WPARAM kind, LPARAM lParam);
     void onFileInfo(WPARAM wParam, LPARAM lParam);
     void onFileList(WPARAM, LPARAM lParam);
     void onHttpDownloadResult(WPARAM, LPARAM lParam);
@@ -240,7 +225,6 @@ private:
     void onStatisticsDone(WPARAM wParam, LPARAM);
     // Speakers (CMainWndSpeakers.cpp).
     void applyRoleChange(const RoleChangeRecord &record);
-    void onSpeakChoice(WPARAM wParam, LPARAM lParam);
     void onFloatVideo(WPARAM, LPARAM lParam);
     void onSpeakerVideoSwitch(WPARAM wParam, LPARAM lParam);
     bool onSpeakerClick(const CString &name);
@@ -255,7 +239,7 @@ private:
     void updateSpeaker(const UserInfo &user);
     void ensureStudentMonitor(bool show);
     void showStudentMonitor(bool show) override;
-    void hideFloatVideo();
+    void clearStudentMonitor() override;
     void updateMaxSpeakerCombo();
     void setOwnMic(bool on);
     void showNotice(int id);
@@ -271,9 +255,29 @@ private:
     void onShareStarting(const TRTCScreenCaptureSourceInfo &source, bool asSpeaker) override;
     void onShareStopped() override;
     std::uint32_t screenSharer() const override { return m_screenSharerId; }
+    bool hasDocumentWindow() const override { return true; }
+    bool hasPresenterWindow() const override { return true; }
+    int sharedScreenMode() const override { return m_screenShareMode; }
 
     // Devices and volumes (CMainWndDevices.cpp).
     void onFloatVideoClosed(WPARAM, LPARAM lParam);
+
+    // The presenter's and the speakers' video windows (CMainWndVideoWindows.cpp).
+    // 2028 (lParam 1 close, 3 dock, 4 embed): where the presenter's video goes.
+    void onVideoWndPlace(WPARAM, LPARAM code);
+    // The presenter video follows a new camera record (`before` the stored camera byte).
+    void placePresenterVideo(std::uint8_t before, std::uint8_t now);
+    // The presenter window off the air: kept beside the documents while it shows a speaker.
+    void presenterVideoOff();
+    // Shown in "PresenterVideoWndContainer" (beside the documents) or "DocTabWndContainer".
+    void presenterVideoIn(const wchar_t *place);
+    // The camera in the main area ends a speaker's share shown there.
+    void mainAreaTakeover();
+    // 1075: the presenter's camera plays in the presenter window.
+    void onPresenterVideo(WPARAM wParam, LPARAM lParam);
+    // The presenter window's video menu: a manager's while his camera is on the air, never a student's.
+    void showPresenterOptions(bool manager);
+    HWND ownCameraTarget() const override;
 
 
     FontInfo m_chatFont;
@@ -292,7 +296,6 @@ private:
     // Child windows that delete themselves when they are destroyed with this one.
     CShowGiftWnd *m_giftLanes[3] = {};
     CGiftWnd *m_giftWnd = nullptr;
-    CTabWnd *m_tabWnd = nullptr;
     CMarqueeWnd *m_marquee = nullptr;
     ChooseRecorderWnd *m_recordFrame = nullptr; // no parent; deletes itself when closed
     std::vector<FileServerEntry> m_fileServers;
@@ -301,9 +304,7 @@ private:
     std::uint32_t m_recordSeconds = 0;
     std::unique_ptr<CHttpRequestTask> m_statisticsTask;
     MainWndSpeakers m_speakers;
-    std::unique_ptr<SpeakerMonitorStandIn> m_monitor;
-    std::uint32_t m_floatVideoUser = 0;
-    bool m_floatVideoVisible = false;
+    std::unique_ptr<SpeakerMonitor> m_monitor;
     QString m_lastScreenshot;
 };
 

@@ -23,13 +23,24 @@
 
 struct TRTCScreenCaptureSourceInfo;
 
+namespace DuiLib {
+class COptionUI;
+}
+
 namespace tessaly {
 
 class CCaptureWndTIP;
+class CLiveAVWnd;
 class CLoginWnd;
+class CTabWnd;
+class CWinContainerUI;
+class CVideoStreamWnd;
 class CHttpRequestTask;
+class MainWndSpeakers;
+class SpeakerMonitor;
 struct DocFileInfo;
 struct JoinReply;
+struct LiveDocRecord;
 struct PresenceRecord;
 struct RoleChangeRecord;
 
@@ -98,6 +109,15 @@ public:
     void setScreenArea(const RECT &area) { m_compactStrip.setScreenArea(area); }
     // The user whose shared screen the share view plays, 0 when none.
     std::uint32_t shareViewUser() const { return m_shareViewUser; }
+    // The document tab window while it exists, else null (windows without one never have it).
+    CTabWnd *tabWindow() const;
+    // The presenter video window (skins with "PresenterVideoWndContainer") and the share view
+    // "Share_VideoStreamWnd" while they exist, else null.
+    CLiveAVWnd *presenterWindow() const;
+    CVideoStreamWnd *shareVideoWindow() const;
+    // The floating video window while it exists, else null, and the user it shows (0 when hidden).
+    CLiveAVWnd *floatVideoWindow() const;
+    std::uint32_t floatVideoUser() const { return m_floatVideoVisible ? m_floatVideoUser : 0; }
 
 protected:
     // `windowName` names the window in log lines; `flags` is the initial m_flags.
@@ -137,9 +157,14 @@ protected:
     // After the first successful join: stores the room and names the class and the user.
     virtual void onFirstJoin(const JoinReply &reply);
     // After a system command changed the maximised state (the video layout follows).
-    virtual void onMaximiseChanged() {}
+    virtual void onMaximiseChanged() { refreshSharedVideo(); }
     // After a successful rejoin.
     virtual void onRejoined() {}
+    // After every join: a teacher's chat and member tooltips say whether the class runs (text 83).
+    virtual void applyJoinTooltips(int role);
+    // Going offline as a student-like user: the window's role handling takes him back to role 1
+    // (a speaker falls back to a plain student); windows without one ignore it.
+    virtual void applyOwnRoleChange(const RoleChangeRecord &record) { (void)record; }
     // The start's registration for media events (the engine's or the live player's).
     virtual void registerMediaEvents() {}
     // A click that the window itself takes; the base takes the search buttons and the close button.
@@ -160,6 +185,26 @@ protected:
     void onSigninButton(WPARAM, LPARAM lParam);
     void setStartButton(const wchar_t *name, bool checked, bool enabled);
     void onQuit(WPARAM, LPARAM);
+
+    // Polls and sign-ins (MainWndBasePolls.cpp): the start buttons and the windows opened for the
+    // room's messages; the running poll and sign-in are the global context's.
+    void onStartPollCheck(DuiLib::COptionUI *box);
+    void onStartSigninCheck(DuiLib::COptionUI *box);
+    void onPollStart(WPARAM, LPARAM lParam);
+    void onPollAnswer(WPARAM wParam, LPARAM lParam);
+    void onPollResult(WPARAM wParam, LPARAM lParam);
+    void onPollStop(WPARAM wParam, LPARAM);
+    void onSigninStart(WPARAM, LPARAM lParam);
+    void onSigninReply(WPARAM wParam, LPARAM lParam);
+    void onSigninStop(WPARAM, LPARAM);
+    void onSigninCancel(WPARAM, LPARAM);
+    void restoreIfMinimised();
+
+    // 2027 (1, page): the one settings window, opened on that page.
+    void onOpenSettings(WPARAM wParam, LPARAM lParam);
+    // 2074: the updater takes over and the window closes (MainWndBaseUpdate.cpp).
+    void onVersionResult(WPARAM wParam, LPARAM lParam);
+
     void onMemberRight(WPARAM, LPARAM lParam);
     void onRoomState(WPARAM, LPARAM lParam);
     void onHttpTaskDone(WPARAM wParam, LPARAM);
@@ -229,12 +274,17 @@ protected:
     // Notices and failure reports (MainWndBaseNotices.cpp).
     void onNotice(WPARAM number, LPARAM);
     void onFailureReport(WPARAM kind, LPARAM lParam);
+    // The box text of a document whose download failed (text 124 and its name).
+    CString downloadFailureText(const DocFileInfo &info) const;
     void onToggleRequest(WPARAM which, LPARAM lParam);
     void onPopupClosed(WPARAM which, LPARAM);
 
     // Live state and documents (MainWndBaseLiveState.cpp).
     void onLiveChanged(WPARAM kind, LPARAM lParam);
     void onLiveDocument(WPARAM, LPARAM lParam);
+    // The live document's page in the state, the log and the tab window (also called internally).
+    void liveDocument(const LiveDocRecord &record);
+    void applyStoredLiveDocument();
     void onDocumentChanged(WPARAM wParam, LPARAM lParam);
     // The own share went on (true) or off the air: the teacher window follows its shared speaker.
     virtual void onOwnShareChanged(bool live) { (void)live; }
@@ -246,6 +296,41 @@ protected:
     // the document area covers it.
     void reannounceContent();
     void removeDocumentFiles(const DocFileInfo &info);
+
+    // The document tab window (MainWndBaseDocWindow.cpp). Windows that show documents say so; the
+    // start makes their tab window, hidden, in the document area.
+    virtual bool hasDocumentWindow() const { return false; }
+    void createDocumentWindow();
+    // "DocTabWndContainer": the main live container that hosts the tab window, a video or a share.
+    CWinContainerUI *documentArea() const;
+    // The tab window hosted in the document area and shown, or the area emptied and it hidden.
+    void showDocInMain(bool show);
+    // Teachers and the assistant get every tool and the documents in view; the others the
+    // student side, with the documents out of view until the class shows them.
+    void applyDocWindowRole(int role);
+    // The capture tip beside the document area: further in while the tab window shows tool bars.
+    void placeCaptureTip();
+    // Publish mode: the tab window's client area (from 30, 25) as the main stream; false stops it.
+    void captureDocWindow(bool on);
+    // 2110 from the tab window on every resize.
+    void onDocWindowResized(WPARAM, LPARAM);
+    // Left and right arrows also turn the pages of a visible tab window.
+    void routeKeyToDocWindow(UINT message, WPARAM key, LPARAM lParam);
+    // The live document's page, and the live whiteboard's tab (made when missing), in the tab window.
+    void showLiveDocument(std::uint64_t fileId, std::uint16_t page);
+    void showLiveWhiteboard(std::uint16_t page);
+    // 2082 in the windows with a tab window: the live whiteboard stored, logged and shown.
+    void onLiveWhiteboard(WPARAM, LPARAM lParam);
+    // The share mode of the window (0 none, 1 the teacher's share, 2 a speaker's).
+    virtual int sharedScreenMode() const { return 0; }
+    void onNotationList(WPARAM, LPARAM lParam);
+    void onNotation(WPARAM, LPARAM lParam);
+    void onNotationCommand(WPARAM wParam, LPARAM lParam);
+    void onWhiteboardClosed(WPARAM, LPARAM lParam);
+    // "NewWbBtn": a new whiteboard tab, selected (nothing without a tab window).
+    void newWhiteboard();
+    // Whether a notation reaches the tab window: not a student, or the class runs.
+    bool notationsShown() const;
 
     // Members (MainWndBaseMembers.cpp).
     void onMemberList(WPARAM wParam, LPARAM lParam);
@@ -289,6 +374,8 @@ protected:
     virtual void onShareStopped() {}
     // The student monitor beside the stage (hidden while sharing); windows without one ignore it.
     virtual void showStudentMonitor(bool show) { (void)show; }
+    // The class ended: every tile leaves the monitor, which hides; windows without one ignore it.
+    virtual void clearStudentMonitor() {}
     // The member whose share the window shows (0 none): he may fill the share view.
     virtual std::uint32_t screenSharer() const { return 0; }
     void setCompactMode(bool on, bool wide, bool move);
@@ -318,11 +405,54 @@ protected:
     // screen capture gives way to the camera.
     int startCamera();
     // A speaker's big stream with the speakers' render parameters.
-    void startSpeakerVideo(std::uint32_t userId);
+    void startSpeakerVideo(std::uint32_t userId, HWND target = 0);
     // 2032 choices, 2044 levels, 2045 switches.
     void onSettingChanged(WPARAM wParam, LPARAM lParam);
     void onVolumeChanged(WPARAM wParam, LPARAM lParam);
     void onVolumeSwitch(WPARAM wParam, LPARAM lParam);
+
+    // Video windows (MainWndBaseVideoWindows.cpp). InitWindow makes the presenter video window of
+    // a window that has one, hosted hidden in "PresenterVideoWndContainer"; the share view is made
+    // when a share is first shown.
+    void createVideoWindows();
+    virtual bool hasPresenterWindow() const { return false; }
+    // The share view, made when missing with its waiting text; null when it cannot be made.
+    CVideoStreamWnd *ensureShareVideoWindow();
+    // The presenter's large video window (the engine's render target), 0 without one.
+    HWND presenterVideoTarget() const;
+    // A window hosted in (or taken out of) a window container by name; false without it.
+    bool hostWindow(const wchar_t *container, HWND window);
+    bool emptyContainer(const wchar_t *container);
+    // The share view hosted in the document area and shown; false without either.
+    bool hostShareView();
+    // After a maximise, a restore or a covered target: the shown share plays in the share view
+    // again at its new size.
+    void refreshSharedVideo();
+    // The class ended: the share view closes; the presenter window lets the own user go and hides.
+    void closeVideoWindowsAtClassEnd();
+    // WM_MOVE: the hosted video windows follow their containers.
+    void onWindowMoved();
+    // A teacher in room state 2 or the assistant in 5: the own share and camera are on the air.
+    bool activePublisher() const;
+    // The student monitor in "MonitorWndContainer" (null without it), its shown state applied
+    // (every speaker's view but `keepPlaying`'s ends when it hides), and a speaker's tile target
+    // (0 for a user off the stage).
+    std::unique_ptr<SpeakerMonitor> makeStudentMonitor();
+    void applyMonitorShown(SpeakerMonitor *monitor, const MainWndSpeakers &speakers, bool show,
+                           std::uint32_t keepPlaying);
+    HWND speakerTileTarget(const SpeakerMonitor *monitor, const MainWndSpeakers &speakers, std::uint32_t userId) const;
+    // 2029 (wParam the choice, lParam the user): a speak choice of a live video window's menu or
+    // the speak chooser becomes the user's new role; video without a camera falls back to role 1.
+    void onSpeakChoice(WPARAM wParam, LPARAM lParam);
+    // The floating video window ("FloatVideoWnd": no parent, topmost, 500 x 373, centred), made on
+    // first need; a speaker on stage enlarged there (2066), the one shown before back to his tile;
+    // hidden with the view shown in it stopped; closed by its button (2067).
+    CLiveAVWnd *ensureFloatVideoWindow();
+    void showFloatVideo(SpeakerMonitor *monitor, const MainWndSpeakers &speakers, std::uint32_t userId);
+    void hideFloatVideo();
+    void floatVideoClosed(SpeakerMonitor *monitor, const MainWndSpeakers &speakers, std::uint32_t userId);
+    // Where the own camera preview goes; the presenter's video area unless a window says otherwise.
+    virtual HWND ownCameraTarget() const { return presenterVideoTarget(); }
 
     std::unique_ptr<CProtocolMgr> m_protocol;
     std::uint16_t m_flags;
@@ -346,6 +476,18 @@ protected:
     CCaptureWndTIP *m_captureTip = nullptr; // valid while m_captureTipWindow is a window
     HWND m_captureTipWindow = 0;
     DWORD m_qualityWarnedAt = 0;
+    // A child window that deletes itself when it is destroyed with this one.
+    CTabWnd *m_tabWnd = nullptr;
+    // Child windows that delete themselves with their windows; each pointer is valid while its
+    // handle is a window.
+    CLiveAVWnd *m_presenterWnd = nullptr;
+    HWND m_presenterHwnd = 0;
+    CVideoStreamWnd *m_shareVideoWnd = nullptr;
+    HWND m_shareVideoHwnd = 0;
+    CLiveAVWnd *m_floatVideoWnd = nullptr; // no parent: destroyed in OnFinalMessage
+    HWND m_floatVideoHwnd = 0;
+    std::uint32_t m_floatVideoUser = 0;
+    bool m_floatVideoVisible = false;
 
 private:
     friend struct MainWndBaseTable;
