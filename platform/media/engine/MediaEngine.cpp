@@ -841,6 +841,7 @@ void EngineCore::tick(std::int64_t now)
         std::shared_ptr<PublisherImpl> publisher;
         std::vector<CaptureEvent> events;
         FramePtr frame;
+        std::vector<AudioChunk> audio;
         bool stats = false;
         PublishStats figures;
     };
@@ -1069,6 +1070,8 @@ void EngineCore::tick(std::int64_t now)
                     paintIntoWindow(p->previewWindow, rendered[p->previewWindow]);
                 }
             }
+            if (active && system && !p->audioMuted && !p->micMuted)
+                work.audio = system->samples;
             if (p->publishing && system && !system->samples.empty() && !p->audioMuted && !p->micMuted && !networkDown) {
                 for (const AudioChunk &chunk : system->samples) {
                     queueAudioLocked(p->key, chunk);
@@ -1210,6 +1213,8 @@ void EngineCore::tick(std::int64_t now)
                 l->onCaptureEvent(e);
             if (work.frame)
                 l->onLocalFrame(work.frame);
+            for (const AudioChunk &chunk : work.audio)
+                l->onLocalAudio(chunk);
             if (work.stats)
                 l->onPublishStats(work.figures);
         });

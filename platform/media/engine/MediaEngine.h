@@ -78,6 +78,9 @@ public:
     virtual void onPublishStats(const PublishStats &stats) = 0;
     // Every captured frame while a preview or a publication runs (raw frame delivery).
     virtual void onLocalFrame(const FramePtr &) {}
+    // The system microphone's PCM (16-bit mono at 48 kHz, in 10 ms chunks) while a preview or a
+    // publication runs and the capture is not muted; the synthetic microphone sends none.
+    virtual void onLocalAudio(const std::vector<std::int16_t> &) {}
 };
 
 // Where a publisher's pictures come from.
