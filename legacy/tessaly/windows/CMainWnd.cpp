@@ -145,7 +145,6 @@ bool CMainWnd::onTimer(UINT_PTR id)
 {
     switch (id) {
     case ChatFlashTimer: flashCaption(); return true;
-    case RecordClockTimer: recordClockTick(); return true;
     case TransferParkTimer:
         stopTimer(id);
         CDocFileManager::instance().clearFinished();

@@ -32,7 +32,6 @@ class CGiftWnd;
 class CMarqueeWnd;
 class CShowGiftWnd;
 class CTabWnd;
-class ChooseRecorderWnd;
 
 class CMainWnd : public MainWndBase
 {
@@ -45,8 +44,6 @@ public:
     CMainWnd();
     ~CMainWnd() override;
 
-    // The chat font the font check boxes change.
-    const FontInfo &chatFont() const { return m_chatFont; }
     // The most speakers at once and how a request to speak is answered (0 ask, 1 sound, 2 video).
     int maxSpeakers() const { return m_maxSpeakers; }
     int speakMode() const { return m_speakMode; }
@@ -59,14 +56,6 @@ public:
     CTabWnd *tabWindow() const { return m_tabWnd; }
     // "DownloadFiles/" in the user's data folder: packages by file id, slides in "<id>_p".
     static CString downloadFolder();
-    // The recording's file: "<folder>/<yyyy>-<MM>-<dd>_<hh>-<mm>-<ss>.wmv" of the start.
-    static CString recordingFileName(const CString &folder, const QDateTime &at);
-    // The recorder's record for the work area less the frame's border on each side.
-    static _RecParam recordingParam(const RECT &workArea, int border, const OptionInfo &options, HWND frame,
-                                    const CString &file);
-    void *recorder() const { return m_hRecorder; }
-    // The recording frame window, 0 while there is none.
-    HWND recordFrameWindow() const;
     CMarqueeWnd *marquee() const { return m_marquee; }
     const MainWndSpeakers &speakers() const { return m_speakers; }
     // The student monitor's tiles; null until the monitor is first needed.
@@ -153,20 +142,10 @@ private:
     void setLiveStatusLabel(bool show, int textId);
 
     // Chat (CMainWndChat.cpp).
-    void AppendSystemMessage(const CString &text, bool bold);
-    void showChatMessage(const UserInfo &sender, const CString &text, const FontInfo &font);
-    void showChatHeader(const UserInfo &sender, const QTime &time);
-    void showChatBody(const CString &text, const FontInfo &font);
-    void trimChatView();
+    void onChatColourReset() override { applyInputFont(); }
     int onChatMessage(const ChatRecord *record);
     void onChatMessage(WPARAM, LPARAM lParam);
-    void sendChatText();
-    void sendFlower();
-    // The sender of the own texts: the own row of the member list, added when it is missing.
-    bool ownSender(UserInfo &sender);
-    void initChatFont();
     void openEmotionPicker();
-    void onEmotionSelected(WPARAM, LPARAM lParam);
     void onChatScroll(WPARAM code);
     void onChatFontItem(DuiLib::TNotifyUI &msg);
     void clearUnread();
@@ -219,14 +198,8 @@ private:
     // "UploadImageBtn": the chosen pictures packed into one package and uploaded like a document.
     void OnUploadImages();
 
-    // Recording (CMainWndRecording.cpp).
-    bool onRecordCheck(DuiLib::COptionUI *box);
-    bool startRecording(DuiLib::COptionUI *box);
-    bool stopRecording(DuiLib::COptionUI *box);
-    void closeRecordFrame();
-    void destroyRecorder();
-    void setRecorderMicAudio(bool on);
-    void recordClockTick();
+    // Record controls (CMainWndRecording.cpp).
+    bool speakersOnStage() const override { return m_members.speakingCount() > 0; }
     void updateRecordUi(int role, std::uint32_t roomState);
     void onRecordState(WPARAM, LPARAM lParam);
     // 2094 in this window: the shared room state, then the recording controls and the marquee.
@@ -276,14 +249,11 @@ private:
     void onFloatVideoClosed(WPARAM, LPARAM lParam);
 
 
-    FontInfo m_chatFont;
     int m_maxSpeakers = 5;
     int m_speakMode = 0;
     std::uint32_t m_screenSharerId = 0;
     int m_screenShareMode = 0;
     bool m_mediaEvents = false; // registered for the engine's events
-    std::uint32_t m_lastSendTick = 0;
-    std::uint32_t m_lastFlowerTick = 0;
     std::uint32_t m_unreadCount = 0;
     std::vector<GiftInfo> m_gifts;
     std::vector<CString> m_giftPictures; // URLs to download; only grows
@@ -294,11 +264,8 @@ private:
     CGiftWnd *m_giftWnd = nullptr;
     CTabWnd *m_tabWnd = nullptr;
     CMarqueeWnd *m_marquee = nullptr;
-    ChooseRecorderWnd *m_recordFrame = nullptr; // no parent; deletes itself when closed
     std::vector<FileServerEntry> m_fileServers;
     std::uint32_t m_uploadCookie = 0; // the local number of each upload
-    void *m_hRecorder = nullptr;
-    std::uint32_t m_recordSeconds = 0;
     std::unique_ptr<CHttpRequestTask> m_statisticsTask;
     MainWndSpeakers m_speakers;
     std::unique_ptr<SpeakerMonitorStandIn> m_monitor;

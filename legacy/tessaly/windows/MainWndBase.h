@@ -12,10 +12,14 @@
 #include "common/TimedIdList.h"
 #include "protocol/CProtocolMgr.h"
 
+#include "RecParam.h"
+
 #include "duilib/UIControl.h"
 #include "duilib/WinImplBase.h"
 
+#include <QDateTime>
 #include <QString>
+#include <QTime>
 
 #include <array>
 #include <cstdint>
@@ -23,9 +27,14 @@
 
 struct TRTCScreenCaptureSourceInfo;
 
+namespace DuiLib {
+class COptionUI;
+}
+
 namespace tessaly {
 
 class CCaptureWndTIP;
+class ChooseRecorderWnd;
 class CLoginWnd;
 class CHttpRequestTask;
 struct DocFileInfo;
@@ -98,6 +107,21 @@ public:
     void setScreenArea(const RECT &area) { m_compactStrip.setScreenArea(area); }
     // The user whose shared screen the share view plays, 0 when none.
     std::uint32_t shareViewUser() const { return m_shareViewUser; }
+
+    // The chat font of the own texts.
+    const FontInfo &chatFont() const { return m_chatFont; }
+    // The chat faces and colours the font controls offer.
+    static constexpr const wchar_t *ChatFace = L"Microsoft YaHei";
+    static constexpr std::uint32_t ChatColours[5] = {0xFFFF5522, 0xFFFFCC33, 0xFF33BB44, 0xFF0099FF, 0xFF000000};
+
+    // The recording's file: "<folder>/<yyyy>-<MM>-<dd>_<hh>-<mm>-<ss>.wmv" of the start.
+    static CString recordingFileName(const CString &folder, const QDateTime &at);
+    // The recorder's record for the work area less the frame's border on each side.
+    static _RecParam recordingParam(const RECT &workArea, int border, const OptionInfo &options, HWND frame,
+                                    const CString &file);
+    void *recorder() const { return m_hRecorder; }
+    // The recording frame window, 0 while there is none.
+    HWND recordFrameWindow() const;
 
 protected:
     // `windowName` names the window in log lines; `flags` is the initial m_flags.
@@ -324,6 +348,44 @@ protected:
     void onVolumeChanged(WPARAM wParam, LPARAM lParam);
     void onVolumeSwitch(WPARAM wParam, LPARAM lParam);
 
+    // The chat output (MainWndBaseChat.cpp), written as the classic and teacher windows show it.
+    // A notice line; nothing while the options hide notices.
+    void AppendSystemMessage(const CString &text, bool bold);
+    // A sender line and the text; nothing while the options hide the chat's content.
+    void showChatMessage(const UserInfo &sender, const CString &text, const FontInfo &font);
+    void showChatHeader(const UserInfo &sender, const QTime &time);
+    // Only codes the emoticon map knows become pictures; everything else is plain text.
+    void showChatBody(const CString &text, const FontInfo &font);
+    // The output is emptied when it holds as many characters as its limit.
+    void trimChatView();
+    // "InputEdit"'s text to the room, within the length and pace limits.
+    void sendChatText();
+    // "[/flower]" to the room, at most every 3000 ms for the student-like roles.
+    void sendFlower();
+    // The sender of the own texts: the own row of the member list, added when it is missing.
+    bool ownSender(UserInfo &sender);
+    // The stored chat font into the font controls; an unknown colour becomes black.
+    void initChatFont();
+    // After the font controls replaced an unknown colour by black.
+    virtual void onChatColourReset() {}
+    // 2036: a chosen emoticon goes into the input; the picture's name is freed.
+    void onEmotionSelected(WPARAM, LPARAM lParam);
+
+    // Local recording (MainWndBaseRecording.cpp): "RecordCheck" ticked starts, unticked stops.
+    bool onRecordCheck(DuiLib::COptionUI *box);
+    bool startRecording(DuiLib::COptionUI *box);
+    bool stopRecording(DuiLib::COptionUI *box);
+    void closeRecordFrame();
+    // Ends a running recording (the class or the window ends) and its clock.
+    void destroyRecorder();
+    // The recording's microphone sound, for the own roles 3, 5 and 128 while it runs.
+    void setRecorderMicAudio(bool on);
+    // The recording's speaker sound, while it runs.
+    void setRecorderSpeakerAudio(bool on);
+    void recordClockTick();
+    // Speakers are on stage (the recording then takes the speaker sound).
+    virtual bool speakersOnStage() const { return false; }
+
     std::unique_ptr<CProtocolMgr> m_protocol;
     std::uint16_t m_flags;
     std::uint32_t m_classTime = 0;
@@ -346,6 +408,12 @@ protected:
     CCaptureWndTIP *m_captureTip = nullptr; // valid while m_captureTipWindow is a window
     HWND m_captureTipWindow = 0;
     DWORD m_qualityWarnedAt = 0;
+    FontInfo m_chatFont;
+    std::uint32_t m_lastSendTick = 0;
+    std::uint32_t m_lastFlowerTick = 0;
+    ChooseRecorderWnd *m_recordFrame = nullptr; // no parent; deletes itself when closed
+    void *m_hRecorder = nullptr;
+    std::uint32_t m_recordSeconds = 0;
 
 private:
     friend struct MainWndBaseTable;
