@@ -52,7 +52,6 @@ public:
     int screenShareMode() const { return m_screenShareMode; }
     std::uint32_t unreadCount() const { return m_unreadCount; }
     const std::vector<GiftInfo> &gifts() const { return m_gifts; }
-    std::size_t queuedGifts() const { return m_shownGifts.size(); }
     CTabWnd *tabWindow() const { return m_tabWnd; }
     // "DownloadFiles/" in the user's data folder: packages by file id, slides in "<id>_p".
     static CString downloadFolder();
@@ -62,9 +61,6 @@ public:
     const SpeakerMonitorStandIn *studentMonitor() const { return m_monitor.get(); }
     // The user the floating video window shows, 0 when it is hidden.
     std::uint32_t floatVideoUser() const { return m_floatVideoVisible ? m_floatVideoUser : 0; }
-    // A picture of the main window into the capture folder; false when none was written.
-    bool takeScreenshot();
-    const QString &lastScreenshot() const { return m_lastScreenshot; }
 
 protected:
     DuiLib::CDuiString GetSkinFile() override { return DuiLib::CDuiString(L"MainWnd.xml"); }
@@ -142,12 +138,11 @@ private:
     void setLiveStatusLabel(bool show, int textId);
 
     // Chat (CMainWndChat.cpp).
-    void onChatColourReset() override { applyInputFont(); }
+    void chatFontChanged() override { applyInputFont(); }
     int onChatMessage(const ChatRecord *record);
     void onChatMessage(WPARAM, LPARAM lParam);
     void openEmotionPicker();
     void onChatScroll(WPARAM code);
-    void onChatFontItem(DuiLib::TNotifyUI &msg);
     void clearUnread();
     void flashCaption();
     bool onChatClick(const CString &name);
@@ -165,12 +160,6 @@ private:
     // "GiftCheck" is enabled while a teacher who may be rewarded is listed.
     void updateGiftCheck();
     void onPresentGift(WPARAM, LPARAM lParam);
-    void onGift(WPARAM, LPARAM lParam);
-    void createGiftLanes();
-    void showGift(const GiftRecord &record);
-    void showGiftOnLane(const GiftRecord &record);
-    void onGiftShown(WPARAM, LPARAM);
-    void showGiftLine(const GiftRecord &record, const GiftInfo &gift);
 
     // Documents (CMainWndDocuments.cpp).
     // The file server transfer's notice, on its thread: posts 2062 to the window in `user`.
@@ -257,10 +246,8 @@ private:
     std::uint32_t m_unreadCount = 0;
     std::vector<GiftInfo> m_gifts;
     std::vector<CString> m_giftPictures; // URLs to download; only grows
-    std::deque<GiftRecord> m_shownGifts; // the first three are on the lanes
     std::unique_ptr<CHttpCommonDownload> m_giftDownloader;
     // Child windows that delete themselves when they are destroyed with this one.
-    CShowGiftWnd *m_giftLanes[3] = {};
     CGiftWnd *m_giftWnd = nullptr;
     CTabWnd *m_tabWnd = nullptr;
     CMarqueeWnd *m_marquee = nullptr;
@@ -271,7 +258,6 @@ private:
     std::unique_ptr<SpeakerMonitorStandIn> m_monitor;
     std::uint32_t m_floatVideoUser = 0;
     bool m_floatVideoVisible = false;
-    QString m_lastScreenshot;
 };
 
 } // namespace tessaly

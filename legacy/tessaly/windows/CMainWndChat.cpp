@@ -112,27 +112,6 @@ void CMainWnd::enableChatInput(bool on)
             c->SetEnabled(on);
 }
 
-void CMainWnd::onChatFontItem(DuiLib::TNotifyUI &msg)
-{
-    const CString name = msg.pSender->GetName();
-    if (name == L"FontType" || name == L"FontSize") {
-        auto *combo = dynamic_cast<DuiLib::CComboUI *>(msg.pSender);
-        DuiLib::CControlUI *item = combo ? combo->GetItemAt(combo->GetCurSel()) : nullptr;
-        if (!item)
-            return;
-        if (name == L"FontType")
-            m_chatFont.family = item->GetText();
-        else
-            m_chatFont.size = CString(item->GetText()).toQString().toInt();
-    } else {
-        const int index = int(msg.wParam);
-        if (index < 0 || index > 4)
-            return;
-        m_chatFont.colour = ChatColours[index];
-    }
-    applyInputFont();
-}
-
 void CMainWnd::openEmotionPicker()
 {
     DuiLib::CControlUI *face = control(L"FaceCheck");

@@ -1,5 +1,5 @@
-// The classic window's gifts: the catalogue and its pictures, the teacher reward check, presenting
-// a gift through the web service, and the chat line and animation lanes of every gift shown.
+// The classic window's gifts: the catalogue and its pictures, the teacher reward check and
+// presenting a gift through the web service (lines and lanes of a shown gift are the base's).
 #include "CMainWnd.h"
 
 #include "app/CGlobalContext.h"
@@ -62,22 +62,6 @@ std::unique_ptr<Json::Value> fetchJson(const CString &url, const CString &cookie
         return nullptr;
     }
     return JsonHelper::parse(unescapeJsonReply(body));
-}
-
-CString userGiftFolder()
-{
-    return CString(getAppDataDir().c_str()) + L"Gift";
-}
-
-// The gift's small picture for the chat line: its URL's last part as one safe name in the
-// per-user "Gift/", else the program folder's default.
-CString giftLinePicture(const GiftInfo &gift)
-{
-    const QString name = safeFileComponent(gift.gift_pngurl.toQString().section(QLatin1Char('/'), -1));
-    const QString path = QDir(userGiftFolder().toQString()).filePath(name);
-    if (!name.isEmpty() && QFileInfo(path).isFile())
-        return CString(path);
-    return CString(getModuleDir().c_str()) + L"Skin/Gift/default_s.png";
 }
 
 } // namespace
@@ -152,8 +136,8 @@ void CMainWnd::downloadGiftImages()
     if (m_giftDownloader || m_giftPictures.empty())
         return;
     auto downloader = std::make_unique<CHttpCommonDownload>();
-    QDir().mkpath(userGiftFolder().toQString());
-    if (!downloader->setNotify(DownloadTarget{m_hWnd, 2056, userGiftFolder()}))
+    QDir().mkpath(giftFolder().toQString());
+    if (!downloader->setNotify(DownloadTarget{m_hWnd, 2056, giftFolder()}))
         return;
     m_giftDownloader = std::move(downloader);
     m_giftDownloader->start(m_giftPictures.front(), 0);
@@ -295,118 +279,6 @@ void CMainWnd::onPresentGift(WPARAM, LPARAM lParam)
     shown.giftId = record->giftId;
     shown.count = record->count;
     showGift(shown);
-}
-
-void CMainWnd::onGift(WPARAM, LPARAM lParam)
-{
-    if (const auto *record = reinterpret_cast<const GiftRecord *>(lParam))
-        showGift(*record);
-}
-
-void CMainWnd::createGiftLanes()
-{
-    DuiLib::CControlUI *output = control(L"OutputEdit");
-    if (!output || m_giftLanes[0])
-        return;
-    const RECT rc = output->GetPos();
-    const int x = rc.left - 5, y = rc.top;
-    const wchar_t *names[] = {L"ShowGiftWnd", L"ShowGiftWnd2", L"ShowGiftWnd3"};
-    for (int i = 0; i < 3; ++i) {
-        // Each lane deletes itself when it is destroyed with this window.
-        auto *lane = new CShowGiftWnd(x, y, rc.left + 235, y + 50);
-        if (!lane->Create(m_hWnd, names[i], 0x56000000, 0)) {
-            delete lane;
-            continue;
-        }
-        win32::MoveWindow(lane->GetHWND(), x, y, 240, 50, FALSE);
-        lane->ShowWindow(false, true);
-        m_giftLanes[i] = lane;
-    }
-}
-
-void CMainWnd::showGift(const GiftRecord &record)
-{
-    m_shownGifts.push_back(record);
-    showGiftOnLane(m_shownGifts.back());
-}
-
-void CMainWnd::showGiftOnLane(const GiftRecord &record)
-{
-    CShowGiftWnd *free = nullptr;
-    for (CShowGiftWnd *lane : m_giftLanes)
-        if (lane && !free && !::IsWindowVisible(lane->GetHWND()))
-            free = lane;
-    if (!free)
-        return;
-    for (CShowGiftWnd *lane : m_giftLanes) {
-        if (!lane || lane == free || !::IsWindowVisible(lane->GetHWND()))
-            continue;
-        RECT rc{};
-        ::GetWindowRect(lane->GetHWND(), &rc);
-        POINT at{rc.left, rc.top};
-        ::ScreenToClient(m_hWnd, &at);
-        win32::MoveWindow(lane->GetHWND(), at.x, at.y + 60, rc.right - rc.left, rc.bottom - rc.top, TRUE);
-    }
-    GiftInfo gift;
-    CSqliteMgr::instance()->GetGiftInfo(gift, record.giftId);
-    showGiftLine(record, gift);
-    GiftNoticeRequest request;
-    request.message = GiftNoticeRequest::Message{record.user.screenName.toQString(), record.count};
-    request.gift = gift;
-    showGiftNotice(free, request);
-}
-
-void CMainWnd::onGiftShown(WPARAM, LPARAM)
-{
-    if (m_shownGifts.empty())
-        return;
-    m_shownGifts.pop_front();
-    if (m_shownGifts.size() >= 3)
-        showGiftOnLane(m_shownGifts[2]);
-}
-
-void CMainWnd::showGiftLine(const GiftRecord &record, const GiftInfo &gift)
-{
-    auto *output = dynamic_cast<DuiLib::CRichEditUI *>(control(L"OutputEdit"));
-    if (!output)
-        return;
-    DuiLib::PARAFORMAT2 para;
-    para.dwMask = DuiLib::PFM_STARTINDENT | DuiLib::PFM_LINESPACING;
-    para.dxStartIndent = 10;
-    para.dyLineSpacing = 400;
-    para.bLineSpacingRule = 4;
-    DuiLib::CHARFORMAT2W chars;
-    chars.dwMask = DuiLib::CFM_FACE | DuiLib::CFM_SIZE | DuiLib::CFM_COLOR | DuiLib::CFM_BOLD | DuiLib::CFM_ITALIC
-                   | DuiLib::CFM_UNDERLINE;
-    chars.yHeight = 180;
-    std::wcsncpy(chars.szFaceName, L"Microsoft YaHei", 31);
-    auto append = [&](const CString &text, COLORREF colour) {
-        chars.crTextColor = colour;
-        output->SetSel(-1, -1);
-        output->SetSelectionCharFormat(chars);
-        output->ReplaceSel(text);
-    };
-    output->SetSel(-1, -1);
-    output->SetParaFormat(para);
-
-    QString name = record.user.screenName.toQString();
-    const QFontMetrics metrics(m_PaintManager.GetFontInfo(-1).font);
-    const int width = metrics.horizontalAdvance(name);
-    if (width > 90 && !name.isEmpty()) {
-        const int perCharacter = width / name.size();
-        const int keep = perCharacter > 0 ? 90 / perCharacter - 3 : name.size();
-        name = name.left(qMax(0, keep)) + QStringLiteral("...");
-    }
-    append(CString(name) + L" ", RGB(56, 148, 229));
-    append(L"送出 ", RGB(0, 0, 0));
-    CString amount;
-    amount.Format(L"%d个%s ", int(record.count), gift.gift_name.GetString());
-    append(amount, RGB(250, 146, 62));
-    output->SetSel(-1, -1);
-    output->InsertImage(giftLinePicture(gift), L"");
-    append(L"\n", RGB(0, 0, 0));
-    if (!(m_flags & OutputHeld))
-        output->EndDown();
 }
 
 } // namespace tessaly

@@ -49,6 +49,10 @@ protected:
     void onShareStarting(const TRTCScreenCaptureSourceInfo &source, bool asSpeaker) override;
     void onShareStopped() override;
     std::uint32_t screenSharer() const override { return m_sharedSpeakerId; }
+    bool speakersOnStage() const override { return m_speakers.count() > 0; }
+    void appendSystemMessage(const CString &text) override { AppendSystemMessage(text, false); }
+    // The teacher window keeps the font it chose.
+    void chatFontChanged() override;
 
 private:
     friend struct CTeacherPublicModeMainWndTable;
@@ -74,6 +78,19 @@ private:
     void onStartCamera(WPARAM, LPARAM);
     void onSpeakerVideo(WPARAM wParam, LPARAM lParam);
     void onSpeakerVideoRemoved(WPARAM, LPARAM lParam);
+
+    // Recording (CTeacherPublicModeMainWndRecording.cpp). The record box and the font controls;
+    // false for other notifications.
+    bool onFeatureNotify(DuiLib::TNotifyUI &msg);
+    // Ticks "RecordCheck" at class begin when the options ask for it.
+    void recordAtClassBegin();
+
+    // Chat, screenshots and local settings (CTeacherPublicModeMainWndChat.cpp).
+    bool onFeatureClick(const CString &name);
+    // The stored options (rates kept in range) and the chat font, at the first join.
+    void loadLocalSettings();
+    void onTeacherChatMessage(WPARAM, LPARAM lParam);
+    void onChatFontChanged(DuiLib::TNotifyUI &msg);
 
     // The own share (CTeacherPublicModeMainWndShare.cpp).
     void onScreenShareCheck(bool on);
@@ -108,7 +125,6 @@ private:
     void setManagerTooltips(bool classRuns);
     CString liveStateLine() const;
 
-    std::uint32_t m_recordSeconds = 0;
     std::uint32_t m_sharedSpeakerId = 0;
     std::uint8_t m_sharedSpeakerMode = 0;
     void *m_preview = nullptr; // the recorder library's preview handle

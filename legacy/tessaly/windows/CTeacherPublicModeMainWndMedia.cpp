@@ -31,7 +31,8 @@ void CTeacherPublicModeMainWnd::onFirstJoin(const JoinReply &reply)
     enableTeachingButtons(true, true, false);
     if (auto *input = control(L"InputEdit"))
         input->SetEnabled(!(reply.userFlags & 0x80));
-    CLogger::instance().logf(L"Infor : %s loads its local settings and reports the login", windowName());
+    MainWndBase::onFirstJoin(reply);
+    loadLocalSettings();
 
     trtc::ITRTCCloud *cloud = TRTCCloudCore::instance()->cloud();
     if (!cloud) {

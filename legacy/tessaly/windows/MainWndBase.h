@@ -22,6 +22,7 @@
 #include <QTime>
 
 #include <array>
+#include <deque>
 #include <cstdint>
 #include <memory>
 
@@ -34,6 +35,7 @@ class COptionUI;
 namespace tessaly {
 
 class CCaptureWndTIP;
+class CShowGiftWnd;
 class ChooseRecorderWnd;
 class CLoginWnd;
 class CHttpRequestTask;
@@ -108,6 +110,11 @@ public:
     // The user whose shared screen the share view plays, 0 when none.
     std::uint32_t shareViewUser() const { return m_shareViewUser; }
 
+    // A picture of the main window into the capture folder, its tip pointing there; false when
+    // none was written.
+    bool takeScreenshot();
+    const QString &lastScreenshot() const { return m_lastScreenshot; }
+    std::size_t queuedGifts() const { return m_shownGifts.size(); }
     // The chat font of the own texts.
     const FontInfo &chatFont() const { return m_chatFont; }
     // The chat faces and colours the font controls offer.
@@ -366,10 +373,28 @@ protected:
     bool ownSender(UserInfo &sender);
     // The stored chat font into the font controls; an unknown colour becomes black.
     void initChatFont();
-    // After the font controls replaced an unknown colour by black.
-    virtual void onChatColourReset() {}
+    // A font combo chose a face, size or colour.
+    void onChatFontItem(DuiLib::TNotifyUI &msg);
+    // The chat font changed (a font control, or an unknown colour replaced by black).
+    virtual void chatFontChanged() {}
     // 2036: a chosen emoticon goes into the input; the picture's name is freed.
     void onEmotionSelected(WPARAM, LPARAM lParam);
+
+    // Gifts shown (MainWndBaseGifts.cpp). The per-user folder of the gift pictures.
+    static CString giftFolder();
+    // The gift's small picture for the chat line: its URL's last part as one safe name in the
+    // per-user "Gift/", else the program folder's default.
+    static CString giftLinePicture(const GiftInfo &gift);
+    // 2104: a gift presented in the room.
+    void onGift(WPARAM, LPARAM lParam);
+    // The three notice lanes over the chat output, made once.
+    void createGiftLanes();
+    // Queues the gift; it shows on the first free lane, else waits for one.
+    void showGift(const GiftRecord &record);
+    void showGiftOnLane(const GiftRecord &record);
+    // 2058: the front gift's lane is free again.
+    void onGiftShown(WPARAM, LPARAM);
+    void showGiftLine(const GiftRecord &record, const GiftInfo &gift);
 
     // Local recording (MainWndBaseRecording.cpp): "RecordCheck" ticked starts, unticked stops.
     bool onRecordCheck(DuiLib::COptionUI *box);
@@ -408,6 +433,10 @@ protected:
     CCaptureWndTIP *m_captureTip = nullptr; // valid while m_captureTipWindow is a window
     HWND m_captureTipWindow = 0;
     DWORD m_qualityWarnedAt = 0;
+    std::deque<GiftRecord> m_shownGifts; // the first three are on the lanes
+    // Child windows that delete themselves when they are destroyed with this one.
+    CShowGiftWnd *m_giftLanes[3] = {};
+    QString m_lastScreenshot;
     FontInfo m_chatFont;
     std::uint32_t m_lastSendTick = 0;
     std::uint32_t m_lastFlowerTick = 0;

@@ -345,7 +345,7 @@ void MainWndBase::initChatFont()
         } else {
             m_chatFont.colour = 0xFF000000;
             colour->selectItem(4);
-            onChatColourReset();
+            chatFontChanged();
         }
     }
     const struct { const wchar_t *name; std::uint8_t on; } checks[] = {
@@ -353,6 +353,27 @@ void MainWndBase::initChatFont()
     for (const auto &c : checks)
         if (auto *box = dynamic_cast<DuiLib::COptionUI *>(control(c.name)))
             box->Selected(c.on != 0, false);
+}
+
+void MainWndBase::onChatFontItem(DuiLib::TNotifyUI &msg)
+{
+    const CString name = msg.pSender->GetName();
+    if (name == L"FontType" || name == L"FontSize") {
+        auto *combo = dynamic_cast<DuiLib::CComboUI *>(msg.pSender);
+        DuiLib::CControlUI *item = combo ? combo->GetItemAt(combo->GetCurSel()) : nullptr;
+        if (!item)
+            return;
+        if (name == L"FontType")
+            m_chatFont.family = item->GetText();
+        else
+            m_chatFont.size = CString(item->GetText()).toQString().toInt();
+    } else {
+        const int index = int(msg.wParam);
+        if (index < 0 || index > 4)
+            return;
+        m_chatFont.colour = ChatColours[index];
+    }
+    chatFontChanged();
 }
 
 } // namespace tessaly

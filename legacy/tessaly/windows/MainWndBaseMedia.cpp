@@ -5,6 +5,7 @@
 #include "MainWndBase.h"
 #include "MainWndDevices.h"
 #include "MainWndSpeakers.h"
+#include "ScreenshotWriter.h"
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
@@ -17,6 +18,8 @@
 
 #include "win/WinUser.h"
 #include "win32/msg/WindowState.h"
+
+#include <QDir>
 
 #include <memory>
 #include <string>
@@ -89,6 +92,7 @@ void MainWndBase::startOwnShare(const TRTCScreenCaptureSourceInfo &source, bool 
                              int(settings.adjustResolution), int(settings.resolutionMode));
     if (withSound) {
         m_sharingScreen = true;
+        setRecorderSpeakerAudio(true);
         if (trtc::ITRTCCloud *engine = core->cloud())
             engine->startSystemAudioLoopback(nullptr);
     }
@@ -138,6 +142,7 @@ void MainWndBase::stopOwnShare()
 void MainWndBase::endShareCapture()
 {
     m_sharingScreen = false;
+    setRecorderSpeakerAudio(false);
     m_drawingProgram.end();
     if (DuiLib::CControlUI *small = control(L"smallwindowbtn"))
         small->SetVisible(false);
@@ -291,6 +296,7 @@ int MainWndBase::openMic()
         m_micVolume = 80;
     engine->setMicVolume(m_micVolume);
     m_bMicOn = true;
+    setRecorderMicAudio(true);
     return 0;
 }
 
@@ -301,6 +307,7 @@ void MainWndBase::closeMic()
         return;
     cloud->stopLocalAudio();
     m_bMicOn = false;
+    setRecorderMicAudio(false);
 }
 
 void MainWndBase::switchSpeaker(bool on)
@@ -367,6 +374,22 @@ void MainWndBase::onVolumeChanged(WPARAM wParam, LPARAM lParam)
 void MainWndBase::onVolumeSwitch(WPARAM wParam, LPARAM lParam)
 {
     MainWndDevices::switchVolume(m_PaintManager, int(wParam), lParam != 0);
+}
+
+bool MainWndBase::takeScreenshot()
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    RECT rect{};
+    if (!context->mainWindow() || !::GetWindowRect(context->mainWindow(), &rect))
+        return false;
+    const QString folder = context->options().capturepath.toQString();
+    const QString path = ScreenshotWriter::capture(rect, folder);
+    if (path.isEmpty())
+        return false;
+    m_lastScreenshot = path;
+    // The link opens the folder.
+    showCaptureTip(languageText(352, L"截图已保存到"), QDir::toNativeSeparators(folder) + QDir::separator(), 0xFF363C42);
+    return true;
 }
 
 } // namespace tessaly

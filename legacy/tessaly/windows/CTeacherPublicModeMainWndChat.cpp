@@ -1,0 +1,89 @@
+// The teacher window's chat, gifts, screenshots and local settings: received texts and gifts in
+// the shared chat output and lanes, the own texts and flowers, the stored font kept up to date,
+// the options read at the first join.
+#include "CTeacherPublicModeMainWnd.h"
+
+#include "app/CGlobalContext.h"
+#include "common/CLogger.h"
+#include "store/CSqliteMgr.h"
+
+#include "duilib/UICommonControls.h"
+#include "win/Window.h"
+#include "win/WinUser.h"
+
+namespace tessaly {
+
+void CTeacherPublicModeMainWnd::loadLocalSettings()
+{
+    OptionInfo options;
+    CSqliteMgr::instance()->GetOptionInfo(options);
+    // Rates the recorder cannot keep up with go back to their defaults together.
+    if (options.ndatarate > 500 || options.nframerate > 10) {
+        options.ndatarate = 300;
+        options.nframerate = 8;
+    }
+    CGlobalContext::instance()->setOptions(options);
+    initChatFont();
+}
+
+void CTeacherPublicModeMainWnd::chatFontChanged()
+{
+    CSqliteMgr::instance()->SaveFontInfo(m_chatFont);
+}
+
+void CTeacherPublicModeMainWnd::onChatFontChanged(DuiLib::TNotifyUI &msg)
+{
+    if (CString(msg.sType) == L"itemselect") {
+        onChatFontItem(msg);
+        return;
+    }
+    auto *box = dynamic_cast<DuiLib::COptionUI *>(msg.pSender);
+    if (!box)
+        return;
+    const CString name = box->GetName();
+    std::uint8_t &field = name == L"BoldCheck" ? m_chatFont.bold
+                          : name == L"UnderlineCheck" ? m_chatFont.underline : m_chatFont.italic;
+    field = box->IsSelected() ? 1 : 0;
+    chatFontChanged();
+}
+
+void CTeacherPublicModeMainWnd::onTeacherChatMessage(WPARAM, LPARAM lParam)
+{
+    const auto *record = reinterpret_cast<const ChatRecord *>(lParam);
+    if (!record || !control(L"RoomList"))
+        return;
+    const UserInfo &s = record->sender;
+    if (m_members.userCame(s))
+        rebuildMemberList();
+    if (record->kind != 1) {
+        CLogger::instance().logf(L"Error : text type error(%d), sender(%u, %s, %s)", record->kind, s.userId,
+                                 s.userName.GetString(), s.screenName.GetString());
+        return;
+    }
+    FontInfo font = record->font;
+    if (font.family.IsEmpty())
+        font.family = ChatFace;
+    if (!(m_flags & ClassOverFlag))
+        showChatMessage(s, record->text, font);
+    if (::GetForegroundWindow() != m_hWnd)
+        ::FlashWindow(m_hWnd, TRUE);
+}
+
+bool CTeacherPublicModeMainWnd::onFeatureClick(const CString &name)
+{
+    if (name == L"FlowerBtn") {
+        sendFlower();
+        return true;
+    }
+    if (name == L"SendTextBtn") {
+        sendChatText();
+        return true;
+    }
+    if (name == L"CaptureBtn") {
+        takeScreenshot();
+        return true;
+    }
+    return false;
+}
+
+} // namespace tessaly
