@@ -161,15 +161,6 @@ void CMainWnd::onMembersChanged(const UserInfo *arrived, const UserInfo *left)
         updateGiftCheck();
 }
 
-void CMainWnd::onClassOver()
-{
-    // A running recording ends with the class.
-    if (m_hRecorder)
-        if (auto *box = dynamic_cast<DuiLib::COptionUI *>(control(L"RecordCheck")))
-            box->Selected(false, true);
-    destroyRecorder();
-}
-
 void CMainWnd::onOwnChatRight(bool allowed)
 {
     enableChatInput(allowed);

@@ -80,7 +80,6 @@ protected:
     void onMembersChanged(const UserInfo *arrived, const UserInfo *left) override;
     void onOwnChatRight(bool allowed) override;
     void enableChatInput(bool on) override;
-    void onClassOver() override;
     void appendSystemMessage(const CString &text) override;
     // The strip of a share is moved by its own caption even while recording.
     bool frameHeldByRecording() const override { return MainWndBase::frameHeldByRecording() && !m_compactStrip.on(); }

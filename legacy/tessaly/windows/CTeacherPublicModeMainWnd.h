@@ -89,6 +89,7 @@ private:
     bool onFeatureClick(const CString &name);
     // The stored options (rates kept in range) and the chat font, at the first join.
     void loadLocalSettings();
+    void reportLoginStatistics();
     void onTeacherChatMessage(WPARAM, LPARAM lParam);
     void onChatFontChanged(DuiLib::TNotifyUI &msg);
 

@@ -2,6 +2,7 @@
 // the shared chat output and lanes, the own texts and flowers, the stored font kept up to date,
 // the options read at the first join.
 #include "CTeacherPublicModeMainWnd.h"
+#include "SystemReport.h"
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
@@ -24,6 +25,12 @@ void CTeacherPublicModeMainWnd::loadLocalSettings()
     }
     CGlobalContext::instance()->setOptions(options);
     initChatFont();
+}
+
+void CTeacherPublicModeMainWnd::reportLoginStatistics()
+{
+    // On the window's request task, which 2040 ends.
+    queueWebRequest(appLoginReportUrl());
 }
 
 void CTeacherPublicModeMainWnd::chatFontChanged()

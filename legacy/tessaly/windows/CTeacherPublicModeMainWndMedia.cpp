@@ -33,6 +33,7 @@ void CTeacherPublicModeMainWnd::onFirstJoin(const JoinReply &reply)
         input->SetEnabled(!(reply.userFlags & 0x80));
     MainWndBase::onFirstJoin(reply);
     loadLocalSettings();
+    reportLoginStatistics();
 
     trtc::ITRTCCloud *cloud = TRTCCloudCore::instance()->cloud();
     if (!cloud) {

@@ -175,8 +175,9 @@ protected:
     virtual void registerMediaEvents() {}
     // A click that the window itself takes; the base takes the search buttons and the close button.
     virtual bool onClick(DuiLib::TNotifyUI &msg);
-    // The class has ended for this window (its recording and the like end with it).
-    virtual void onClassOver() {}
+    // The class has ended for this window (its recording and the like end with it); the base
+    // ends a running recording.
+    virtual void onClassOver();
     // The server or a manager changed the own chat right (the window's chat input follows).
     virtual void onOwnChatRight(bool allowed) { (void)allowed; }
     // The recording bit holds the frame unless the window says otherwise (the compact layout).

@@ -198,6 +198,14 @@ bool MainWndBase::stopRecording(DuiLib::COptionUI *box)
     return true;
 }
 
+void MainWndBase::onClassOver()
+{
+    if (m_hRecorder)
+        if (auto *box = dynamic_cast<DuiLib::COptionUI *>(control(L"RecordCheck")))
+            box->Selected(false, true);
+    destroyRecorder();
+}
+
 void MainWndBase::setRecorderMicAudio(bool on)
 {
     const int role = CGlobalContext::instance()->userRole();
