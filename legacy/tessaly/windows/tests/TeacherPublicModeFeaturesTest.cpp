@@ -5,6 +5,7 @@
 // options read at the first join.
 #include "windows/CTeacherPublicModeMainWnd.h"
 
+#include "LegacyWebServer.h"
 #include "MainWndTestSupport.h"
 #include "RecorderWatch.h"
 
@@ -27,6 +28,7 @@
 #include <QImage>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QUrlQuery>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -34,6 +36,7 @@
 #include <cstring>
 
 using namespace tessaly;
+using qortest::LegacyWebServer;
 using recorderwatch::watched;
 
 namespace {
@@ -340,4 +343,30 @@ TEST_F(TeacherPublicModeFeaturesTest, TheCaptureButtonWritesAScreenshotIntoTheCa
     const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
     EXPECT_EQ(image.width(), std::min<int>(rect.right, screen.right() + 1) - std::max<int>(rect.left, 0))
         << "the window clipped to the screen";
+}
+
+TEST_F(TeacherPublicModeFeaturesTest, TheFirstJoinReportsTheLoginToTheStatisticsHost)
+{
+    LegacyWebServer web;
+    ASSERT_TRUE(web.start());
+    win32::setWinHttpTransport(web.transport());
+    web.route("/appStatistic.do", LegacyWebServer::json("{}"));
+    auto *reply = new std::uint8_t[66]();
+    reply[33] = 0x02;
+    reply[64] = 3;
+    send(WM_USER_JOINROOM_RESULT, 1, LPARAM(reply));
+    auto reports = [&] {
+        QList<qortest::TestHttpServer::Request> found;
+        for (const auto &r : web.secure().requests() + web.plain().requests())
+            if (r.target.startsWith("/appStatistic.do"))
+                found << r;
+        return found;
+    };
+    const bool reported = mainwndtest::waitFor([&] { return !reports().isEmpty(); }, 10000);
+    win32::setWinHttpTransport(win32::WinHttpTransport{});
+    ASSERT_TRUE(reported);
+    const QUrlQuery query(QUrl(QString::fromUtf8(reports()[0].target)).query());
+    EXPECT_EQ(query.queryItemValue("action"), "appLoginStatistic");
+    EXPECT_EQ(query.queryItemValue("appName"), "Tessaly");
+    EXPECT_FALSE(query.queryItemValue("osVersion").isEmpty());
 }
