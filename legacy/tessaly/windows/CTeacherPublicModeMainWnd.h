@@ -79,11 +79,12 @@ private:
     void onSpeakerVideo(WPARAM wParam, LPARAM lParam);
     void onSpeakerVideoRemoved(WPARAM, LPARAM lParam);
 
-    // Recording (CTeacherPublicModeMainWndRecording.cpp). The record box and the font controls;
-    // false for other notifications.
+    // Recording (CTeacherPublicModeMainWndRecording.cpp). The record box, the volume boxes'
+    // hover and the font controls; false for other notifications.
     bool onFeatureNotify(DuiLib::TNotifyUI &msg);
-    // Ticks "RecordCheck" at class begin when the options ask for it.
-    void recordAtClassBegin();
+    // The class begun: the start-class tip goes, and "RecordCheck" is ticked when the options ask
+    // for a recording at class begin.
+    void onClassBegun();
 
     // Chat, screenshots and local settings (CTeacherPublicModeMainWndChat.cpp).
     bool onFeatureClick(const CString &name);

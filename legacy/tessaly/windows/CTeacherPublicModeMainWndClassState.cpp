@@ -153,7 +153,7 @@ void CTeacherPublicModeMainWnd::onClassStateCheck(bool begin)
         log.logf(L"Infor : class begin---%s", liveStateLine().GetString());
         setManagerTooltips(true);
         setClassStateLabel(0);
-        recordAtClassBegin();
+        onClassBegun();
         return;
     }
     endClass();
@@ -171,7 +171,7 @@ void CTeacherPublicModeMainWnd::onAssistantStateCheck(bool begin)
         m_protocol->sendLivingState(m_liveState.data());
         log.logf(L"Infor : assistant class begin---%s", liveStateLine().GetString());
         setManagerTooltips(true);
-        recordAtClassBegin();
+        onClassBegun();
         return;
     }
     endClass();

@@ -1,5 +1,6 @@
-// The teacher window's local recording: the record box runs the shared recording, and a class
-// begun with the options' "record at class begin" starts one.
+// The teacher window's local recording and its pop-ups: the record box runs the shared recording,
+// a class begun closes the start-class tip and, with the options' "record at class begin", starts
+// a recording; the volume boxes open their slider while hovered.
 #include "CTeacherPublicModeMainWnd.h"
 
 #include "app/CGlobalContext.h"
@@ -10,6 +11,8 @@ namespace tessaly {
 
 bool CTeacherPublicModeMainWnd::onFeatureNotify(DuiLib::TNotifyUI &msg)
 {
+    if (onVolumeBoxHover(msg))
+        return true;
     const CString type = msg.sType;
     const CString name = msg.pSender ? CString(msg.pSender->GetName()) : CString();
     if (type == L"selectchanged" && name == L"RecordCheck") {
@@ -29,8 +32,9 @@ bool CTeacherPublicModeMainWnd::onFeatureNotify(DuiLib::TNotifyUI &msg)
     return false;
 }
 
-void CTeacherPublicModeMainWnd::recordAtClassBegin()
+void CTeacherPublicModeMainWnd::onClassBegun()
 {
+    closeStartClassTip();
     auto *box = dynamic_cast<DuiLib::COptionUI *>(control(L"RecordCheck"));
     if (CGlobalContext::instance()->options().recordauto && box && box->IsVisible() && !box->IsSelected())
         box->Selected(true, true);

@@ -96,6 +96,8 @@ MainWndBase::~MainWndBase()
 {
     m_protocol->stop();
     m_requestTask.reset();
+    closeStartClassTip();
+    closeVolumeSlider();
 }
 
 void MainWndBase::InitWindow()

@@ -126,6 +126,9 @@ public:
     // The recorder's record for the work area less the frame's border on each side.
     static _RecParam recordingParam(const RECT &workArea, int border, const OptionInfo &options, HWND frame,
                                     const CString &file);
+    // The start-class tip and the volume slider, 0 while not shown.
+    HWND startClassTip() const;
+    HWND volumeSlider() const;
     void *recorder() const { return m_hRecorder; }
     // The recording frame window, 0 while there is none.
     HWND recordFrameWindow() const;
@@ -397,6 +400,18 @@ protected:
     void onGiftShown(WPARAM, LPARAM);
     void showGiftLine(const GiftRecord &record, const GiftInfo &gift);
 
+    // Pop-ups (MainWndBasePopups.cpp). Timer 4105: the tip that reminds a teacher to begin the
+    // class, outside class and outside room type 1, above "ClassStateCheck".
+    void showStartClassTip();
+    // Only where "ClassStateCheck" lies beyond 500 on both axes.
+    void placeStartClassTip();
+    void closeStartClassTip();
+    // The volume slider of the own function bar's speaker (1) or microphone (2) box.
+    void showVolumeSlider(int kind);
+    void closeVolumeSlider();
+    // The pointer entering "SpeakerCheck" or "MicCheck" opens the slider, leaving closes it.
+    bool onVolumeBoxHover(DuiLib::TNotifyUI &msg);
+
     // Local recording (MainWndBaseRecording.cpp): "RecordCheck" ticked starts, unticked stops.
     bool onRecordCheck(DuiLib::COptionUI *box);
     bool startRecording(DuiLib::COptionUI *box);
@@ -441,6 +456,8 @@ protected:
     FontInfo m_chatFont;
     std::uint32_t m_lastSendTick = 0;
     std::uint32_t m_lastFlowerTick = 0;
+    HWND m_startClassTipWindow = 0; // the tip deletes itself when it closes
+    HWND m_volumeSliderWindow = 0;  // the slider likewise
     ChooseRecorderWnd *m_recordFrame = nullptr; // no parent; deletes itself when closed
     void *m_hRecorder = nullptr;
     std::uint32_t m_recordSeconds = 0;

@@ -305,6 +305,7 @@ void MainWndBase::closeMic()
     trtc::ITRTCCloud *cloud = TRTCCloudCore::instance()->cloud();
     if (!cloud)
         return;
+    closeVolumeSlider();
     cloud->stopLocalAudio();
     m_bMicOn = false;
     setRecorderMicAudio(false);
@@ -314,6 +315,7 @@ void MainWndBase::switchSpeaker(bool on)
 {
     TRTCCloudCore *engine = TRTCCloudCore::instance();
     if (!on) {
+        closeVolumeSlider();
         engine->setSpeakerVolume(0);
         return;
     }

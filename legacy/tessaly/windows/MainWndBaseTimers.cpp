@@ -43,6 +43,10 @@ bool MainWndBase::onTimer(UINT_PTR id)
     case LeftUsersTimer: m_leftUsers.removeExpired(60000); return true;
     case ExtendAgainTimer: releaseExtendButton(); return true;
     case RecordClockTimer: recordClockTick(); return true;
+    case FollowUpTimer:
+        stopTimer(id);
+        showStartClassTip();
+        return true;
     case MemberQueryTimer:
         if (m_flags & MembersAnswered) {
             stopTimer(id);

@@ -370,3 +370,52 @@ TEST_F(TeacherPublicModeFeaturesTest, TheFirstJoinReportsTheLoginToTheStatistics
     EXPECT_EQ(query.queryItemValue("appName"), "Tessaly");
     EXPECT_FALSE(query.queryItemValue("osVersion").isEmpty());
 }
+
+TEST_F(TeacherPublicModeFeaturesTest, TheStartClassTipWaitsForTheClassAndTheVolumeSliderFollowsThePointer)
+{
+    // In class (state 2) the follow-up shows no tip; outside class it does, until the class begins.
+    send(WM_TIMER, MainWndBase::FollowUpTimer, 0);
+    EXPECT_EQ(window_->startClassTip(), HWND(0));
+    CGlobalContext::instance()->setRoomState(1);
+    send(WM_TIMER, MainWndBase::FollowUpTimer, 0);
+    const HWND tip = window_->startClassTip();
+    ASSERT_NE(tip, HWND(0));
+    EXPECT_TRUE(::IsWindowVisible(tip));
+    check(L"ClassStateCheck")->SetVisible(true);
+    check(L"ClassStateCheck")->Selected(true);
+    EXPECT_EQ(window_->startClassTip(), HWND(0));
+    EXPECT_FALSE(::IsWindow(tip)) << "closed at class begin";
+    // Told closed (2034, 2): forgotten.
+    CGlobalContext::instance()->setRoomState(4);
+    send(WM_TIMER, MainWndBase::FollowUpTimer, 0);
+    ASSERT_NE(window_->startClassTip(), HWND(0));
+    send(2034, 2, 0);
+    EXPECT_EQ(window_->startClassTip(), HWND(0));
+
+    // The pointer over the microphone box drops the slider out of it; leaving closes it.
+    duitest::layout(*window_);
+    DuiLib::CControlUI *mic = control(L"MicCheck");
+    ASSERT_TRUE(mic && mic->IsVisible());
+    const RECT b = mic->GetPos();
+    duitest::hoverAt(window_->GetHWND(), POINT{(b.left + b.right) / 2, (b.top + b.bottom) / 2});
+    const HWND slider = window_->volumeSlider();
+    ASSERT_NE(slider, HWND(0));
+    EXPECT_TRUE(::IsWindowVisible(slider));
+    RECT own{};
+    ::GetWindowRect(slider, &own);
+    POINT corner{b.left, b.top + 28};
+    ::ClientToScreen(window_->GetHWND(), &corner);
+    EXPECT_EQ(own.left, corner.x);
+    EXPECT_EQ(own.bottom, corner.y) << "its bottom 28 pixels below the box's top";
+    const RECT away = control(L"OutputEdit")->GetPos();
+    duitest::hoverAt(window_->GetHWND(), POINT{(away.left + away.right) / 2, (away.top + away.bottom) / 2});
+    EXPECT_EQ(window_->volumeSlider(), HWND(0));
+    EXPECT_FALSE(::IsWindow(slider));
+
+    // The speaker's slider goes with the speaker switched off.
+    const RECT s = control(L"SpeakerCheck")->GetPos();
+    duitest::hoverAt(window_->GetHWND(), POINT{(s.left + s.right) / 2, (s.top + s.bottom) / 2});
+    ASSERT_NE(window_->volumeSlider(), HWND(0));
+    check(L"SpeakerCheck")->Selected(false);
+    EXPECT_EQ(window_->volumeSlider(), HWND(0));
+}
