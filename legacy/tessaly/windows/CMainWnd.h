@@ -51,7 +51,6 @@ public:
     std::uint32_t screenSharerId() const { return m_screenSharerId; }
     int screenShareMode() const { return m_screenShareMode; }
     std::uint32_t unreadCount() const { return m_unreadCount; }
-    const std::vector<GiftInfo> &gifts() const { return m_gifts; }
     CTabWnd *tabWindow() const { return m_tabWnd; }
     // "DownloadFiles/" in the user's data folder: packages by file id, slides in "<id>_p".
     static CString downloadFolder();
@@ -149,10 +148,6 @@ private:
     bool onFeatureNotify(DuiLib::TNotifyUI &msg);
 
     // Gifts (CMainWndGifts.cpp).
-    bool requestGiftList();
-    void downloadGiftImages();
-    void onGiftImageDownload(WPARAM wParam, LPARAM lParam);
-    void onLoadGifts(WPARAM, LPARAM);
     void openGiftWindow();
     // Whether the teacher may be rewarded; a yes is kept per teacher for the process.
     bool queryTeacherRewardAuth(std::uint32_t teacherId);
@@ -243,9 +238,6 @@ private:
     int m_screenShareMode = 0;
     bool m_mediaEvents = false; // registered for the engine's events
     std::uint32_t m_unreadCount = 0;
-    std::vector<GiftInfo> m_gifts;
-    std::vector<CString> m_giftPictures; // URLs to download; only grows
-    std::unique_ptr<CHttpCommonDownload> m_giftDownloader;
     // Child windows that delete themselves when they are destroyed with this one.
     CGiftWnd *m_giftWnd = nullptr;
     CTabWnd *m_tabWnd = nullptr;

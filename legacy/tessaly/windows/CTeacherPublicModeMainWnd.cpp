@@ -22,6 +22,8 @@ struct CTeacherPublicModeMainWndTable
         {2048, Handling::Handle, &W::onMediaFileOptionOff, Record::None},
         {2060, Handling::Handle, &W::onRecordRequest, Record::None},
         {2036, Handling::Handle, &W::onEmotionSelected, Record::None},
+        {2055, Handling::Handle, &W::onLoadGifts, Record::None},
+        {2056, Handling::Handle, &W::onGiftImageDownload, Record::None},
         {2058, Handling::Handle, &W::onGiftShown, Record::None},
         {WM_USER_CHAT_MESSAGE, Handling::Handle, &W::onTeacherChatMessage, Record::Protocol},
         {WM_USER_GIFT, Handling::Handle, &W::onGift, Record::Protocol},

@@ -8,6 +8,7 @@
 #include "dialogs/CLoginWnd.h"
 #include "dialogs/CTQCheckMessageBox.h"
 #include "dialogs/CTQMessageBox.h"
+#include "http/CHttpCommonDownload.h"
 #include "http/CHttpRequestTask.h"
 
 #include "duilib/UICommonControls.h"

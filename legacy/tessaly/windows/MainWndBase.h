@@ -35,6 +35,7 @@ class COptionUI;
 namespace tessaly {
 
 class CCaptureWndTIP;
+class CHttpCommonDownload;
 class CShowGiftWnd;
 class ChooseRecorderWnd;
 class CLoginWnd;
@@ -114,6 +115,7 @@ public:
     // none was written.
     bool takeScreenshot();
     const QString &lastScreenshot() const { return m_lastScreenshot; }
+    const std::vector<GiftInfo> &gifts() const { return m_gifts; }
     std::size_t queuedGifts() const { return m_shownGifts.size(); }
     // The chat font of the own texts.
     const FontInfo &chatFont() const { return m_chatFont; }
@@ -384,7 +386,15 @@ protected:
     // 2036: a chosen emoticon goes into the input; the picture's name is freed.
     void onEmotionSelected(WPARAM, LPARAM lParam);
 
-    // Gifts shown (MainWndBaseGifts.cpp). The per-user folder of the gift pictures.
+    // Gifts (MainWndBaseGifts.cpp). The catalogue from the web service, stored; the pictures of
+    // changed gifts are queued for download.
+    bool requestGiftList();
+    // One run at a time, one picture after another (2056 each).
+    void downloadGiftImages();
+    void onGiftImageDownload(WPARAM wParam, LPARAM lParam);
+    // 2055: the catalogue, then its pictures.
+    void onLoadGifts(WPARAM, LPARAM);
+    // The per-user folder of the gift pictures.
     static CString giftFolder();
     // The gift's small picture for the chat line: its URL's last part as one safe name in the
     // per-user "Gift/", else the program folder's default.
@@ -449,6 +459,9 @@ protected:
     CCaptureWndTIP *m_captureTip = nullptr; // valid while m_captureTipWindow is a window
     HWND m_captureTipWindow = 0;
     DWORD m_qualityWarnedAt = 0;
+    std::vector<GiftInfo> m_gifts;
+    std::vector<CString> m_giftPictures; // URLs to download; only grows
+    std::unique_ptr<CHttpCommonDownload> m_giftDownloader;
     std::deque<GiftRecord> m_shownGifts; // the first three are on the lanes
     // Child windows that delete themselves when they are destroyed with this one.
     CShowGiftWnd *m_giftLanes[3] = {};

@@ -1,11 +1,15 @@
-// Gifts shown in the classic and teacher windows: the line in the chat output and the three
+// Gifts in the classic and teacher windows: the catalogue from the web service with its pictures
+// fetched one after another into the per-user folder, the line in the chat output and the three
 // notice lanes stacked over it, the fourth and later gifts waiting for a free lane.
 #include "MainWndBase.h"
+#include "WebJson.h"
 
 #include "app/CGlobalContext.h"
+#include "common/CLogger.h"
 #include "common/Utilities.h"
 #include "dialogs/CShowGiftWnd.h"
 #include "dialogs/DialogHelpers.h"
+#include "http/CHttpCommonDownload.h"
 #include "store/CSqliteMgr.h"
 
 #include "duilib/UIRichEdit.h"
@@ -23,6 +27,102 @@ namespace tessaly {
 CString MainWndBase::giftFolder()
 {
     return CString(getAppDataDir().c_str()) + L"Gift";
+}
+
+bool MainWndBase::requestGiftList()
+{
+    CLogger &log = CLogger::instance();
+    CGlobalContext *context = CGlobalContext::instance();
+    m_gifts.clear();
+    CString url;
+    url.Format(L"http://%s:%d/ajax/liveReward/giftList?source=kastoli", context->liveHost().GetString(),
+               int(context->liveHostPort()));
+    const std::unique_ptr<Json::Value> reply = fetchJson(url, CString(), L"Gift");
+    if (!reply)
+        return false;
+    bool success = false;
+    if (!JsonHelper::getBool(*reply, L"success", success)) {
+        log.logf(L"Error : Request for Gift, parse Json item 'success' failed, url=%s", url.GetString());
+        return false;
+    }
+    if (!success) {
+        log.logf(L"Error : Request for Gift, return false jason value, url=%s", url.GetString());
+        return false;
+    }
+    JsonArray result;
+    if (!JsonHelper::getValue(*reply, L"result", result) || !result.value.isObject()) {
+        log.logf(L"Error : Request for Gift, parse Json item 'result' failed, url=%s", url.GetString());
+        return false;
+    }
+    JsonArray list;
+    if (!JsonHelper::getValue(result.value, L"list", list) || !list.value.isArray()) {
+        log.logf(L"Error : Request for Gift, parse Json item 'list' failed, url=%s", url.GetString());
+        return false;
+    }
+    IDBMgr *store = CSqliteMgr::instance();
+    const int count = JsonHelper::arraySize(list);
+    for (int i = 0; i < count; ++i) {
+        JsonArray entry;
+        if (!JsonHelper::arrayAt(list, i, entry) || !entry.value.isObject()) {
+            log.logf(L"Error : Request for Gift, Get Json list item(%d) failed, url=%s", i, url.GetString());
+            continue;
+        }
+        GiftInfo gift;
+        int id = 0;
+        if (JsonHelper::getInt(entry.value, L"id", id))
+            gift.gift_id = std::uint16_t(id);
+        std::wstring text;
+        if (JsonHelper::getString(entry.value, L"title", text))
+            gift.gift_name = CString(text.c_str());
+        if (JsonHelper::getString(entry.value, L"type", text))
+            gift.gift_type = CString(text.c_str());
+        if (JsonHelper::getString(entry.value, L"gifUrl", text))
+            gift.gift_url = CString(text.c_str());
+        if (JsonHelper::getString(entry.value, L"url", text))
+            gift.gift_pngurl = CString(text.c_str());
+        long long whole = 0;
+        if (!JsonHelper::getDouble(entry.value, L"price", gift.gift_dbPrice) && JsonHelper::getInt64(entry.value, L"price", whole))
+            gift.gift_dbPrice = double(whole);
+        m_gifts.push_back(gift);
+        if (store->IsGiftChanged(gift)) {
+            m_giftPictures.push_back(gift.gift_url);
+            m_giftPictures.push_back(gift.gift_pngurl);
+        }
+        store->SaveGiftInfo(gift);
+    }
+    return true;
+}
+
+void MainWndBase::downloadGiftImages()
+{
+    // One run at a time: a run going on takes the new entries when it gets to them.
+    if (m_giftDownloader || m_giftPictures.empty())
+        return;
+    auto downloader = std::make_unique<CHttpCommonDownload>();
+    QDir().mkpath(giftFolder().toQString());
+    if (!downloader->setNotify(DownloadTarget{m_hWnd, 2056, giftFolder()}))
+        return;
+    m_giftDownloader = std::move(downloader);
+    m_giftDownloader->start(m_giftPictures.front(), 0);
+}
+
+void MainWndBase::onGiftImageDownload(WPARAM wParam, LPARAM lParam)
+{
+    std::unique_ptr<DownloadResult> result(reinterpret_cast<DownloadResult *>(lParam));
+    if (!result || !m_giftDownloader || reinterpret_cast<CHttpCommonDownload *>(wParam) != m_giftDownloader.get())
+        return;
+    if (result->result != CHttpCommonDownload::Done)
+        CLogger::instance().logf(L"DownLoad Gift Image error code(%d)", int(result->error));
+    const std::size_t next = std::size_t(result->context) + 1;
+    if (next < m_giftPictures.size() && m_giftDownloader->start(m_giftPictures[next], std::int32_t(next)))
+        return;
+    m_giftDownloader.reset();
+}
+
+void MainWndBase::onLoadGifts(WPARAM, LPARAM)
+{
+    if (requestGiftList() && !m_giftPictures.empty())
+        downloadGiftImages();
 }
 
 CString MainWndBase::giftLinePicture(const GiftInfo &gift)

@@ -5,6 +5,7 @@
 // options read at the first join.
 #include "windows/CTeacherPublicModeMainWnd.h"
 
+#include "LegacyRewardService.h"
 #include "LegacyWebServer.h"
 #include "MainWndTestSupport.h"
 #include "RecorderWatch.h"
@@ -36,20 +37,15 @@
 #include <cstring>
 
 using namespace tessaly;
+using qortest::LegacyRewardService;
 using qortest::LegacyWebServer;
 using recorderwatch::watched;
 
 namespace {
 
-UserInfo person(std::uint32_t id, int role, const wchar_t *name, std::uint8_t flags = 1)
+UserInfo person(std::uint32_t id, int role, const wchar_t *name)
 {
-    UserInfo u;
-    u.userId = id;
-    u.role = std::uint8_t(role);
-    u.flags = flags;
-    u.screenName = name;
-    u.userName = name;
-    return u;
+    return mainwndtest::person(id, role, name, 1);
 }
 
 class TeacherPublicModeFeaturesTest : public ::testing::Test
@@ -418,4 +414,27 @@ TEST_F(TeacherPublicModeFeaturesTest, TheStartClassTipWaitsForTheClassAndTheVolu
     ASSERT_NE(window_->volumeSlider(), HWND(0));
     check(L"SpeakerCheck")->Selected(false);
     EXPECT_EQ(window_->volumeSlider(), HWND(0));
+}
+
+TEST_F(TeacherPublicModeFeaturesTest, TheGiftCatalogueIsStoredAndItsPicturesLandInThePerUserFolder)
+{
+    LegacyWebServer web;
+    ASSERT_TRUE(web.start());
+    win32::setWinHttpTransport(web.transport());
+    LegacyRewardService service(web);
+    service.setGifts({{1, "鲜花", 1, "rose.png"}, {2, "坏名字", 2, ".."}});
+    send(2055, 0, 0);
+    const QString folder = QString::fromStdWString(getAppDataDir()) + "Gift";
+    const bool fetched = mainwndtest::waitFor([&] {
+        return QFile::exists(folder + "/rose.png") && mainwndtest::logText().count("DownLoad Gift Image error code") >= 2;
+    });
+    win32::setWinHttpTransport(win32::WinHttpTransport{});
+    ASSERT_TRUE(fetched) << mainwndtest::logText().toStdString();
+    ASSERT_EQ(window_->gifts().size(), 2u);
+    GiftInfo stored;
+    ASSERT_TRUE(CSqliteMgr::instance()->GetGiftInfo(stored, 1));
+    EXPECT_EQ(stored.gift_name, CString(L"鲜花"));
+    EXPECT_FALSE(QFile::exists(QString::fromStdWString(getModuleDir()) + "Skin/Gift/rose.png"))
+        << "the program folder is never written";
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"rose.png"}) << "the \"..\" picture wrote nothing";
 }
