@@ -78,6 +78,7 @@ protected:
     bool onTimer(UINT_PTR id) override;
     void onMembersChanged(const UserInfo *arrived, const UserInfo *left) override;
     void onOwnChatRight(bool allowed) override;
+    bool documentBarsVisible() const override;
     void enableChatInput(bool on) override;
     void appendSystemMessage(const CString &text) override;
     // The strip of a share is moved by its own caption even while recording.

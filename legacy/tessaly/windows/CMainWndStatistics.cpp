@@ -23,6 +23,11 @@ constexpr UINT kRequestTaskDone = 2040;
 
 } // namespace
 
+bool CMainWnd::documentBarsVisible() const
+{
+    return m_tabWnd && ::IsWindowVisible(m_tabWnd->GetHWND()) && m_tabWnd->isToolBarVisible();
+}
+
 bool CMainWnd::showMarquee(bool on)
 {
     CGlobalContext *context = CGlobalContext::instance();
@@ -71,20 +76,7 @@ bool CMainWnd::showMarquee(bool on)
     if (text.IsEmpty())
         return false;
     showCaptureTip(text, QString(), 0xFF363C42);
-    DuiLib::CControlUI *anchor = control(L"DocTabWndContainer");
-    if (anchor && ::IsWindow(m_captureTipWindow)) {
-        const RECT a = anchor->GetPos();
-        POINT corner{a.left + 10, a.top + 10};
-        if (m_tabWnd && ::IsWindowVisible(m_tabWnd->GetHWND()) && m_tabWnd->isToolBarVisible())
-            corner = POINT{a.left + 40, a.top + 30};
-        POINT right{a.right - 10, a.top};
-        ::ClientToScreen(m_hWnd, &corner);
-        ::ClientToScreen(m_hWnd, &right);
-        RECT own{};
-        ::GetWindowRect(m_captureTipWindow, &own);
-        win32::MoveWindow(m_captureTipWindow, corner.x, corner.y, std::max(0L, long(right.x - corner.x)),
-                          own.bottom - own.top, TRUE);
-    }
+    placeCaptureTip();
     return sent;
 }
 

@@ -410,7 +410,12 @@ protected:
     void onGiftShown(WPARAM, LPARAM);
     void showGiftLine(const GiftRecord &record, const GiftInfo &gift);
 
-    // Pop-ups (MainWndBasePopups.cpp). Timer 4105: the tip that reminds a teacher to begin the
+    // Pop-ups (MainWndBasePopups.cpp). The capture tip over "DocTabWndContainer", below the
+    // document window's bars when it shows them, reaching to 10 pixels before its right edge.
+    void placeCaptureTip();
+    // The document window is shown with its pen tool bar or its student side bar.
+    virtual bool documentBarsVisible() const { return false; }
+    // Timer 4105: the tip that reminds a teacher to begin the
     // class, outside class and outside room type 1, above "ClassStateCheck".
     void showStartClassTip();
     // Only where "ClassStateCheck" lies beyond 500 on both axes.

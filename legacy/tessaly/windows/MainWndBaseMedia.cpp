@@ -261,6 +261,7 @@ void MainWndBase::showCaptureTip(const CString &text, const QString &link, DWORD
         }
         m_captureTip = tip;
         m_captureTipWindow = tip->GetHWND();
+        placeCaptureTip();
     }
     m_captureTip->setBackColor(colour);
     m_captureTip->setCaptureText(text.toQString(), link);

@@ -339,6 +339,19 @@ TEST_F(TeacherPublicModeFeaturesTest, TheCaptureButtonWritesAScreenshotIntoTheCa
     const QRect screen = QGuiApplication::primaryScreen()->virtualGeometry();
     EXPECT_EQ(image.width(), std::min<int>(rect.right, screen.right() + 1) - std::max<int>(rect.left, 0))
         << "the window clipped to the screen";
+
+    // The tip pointing at the folder lies over the documents, 10 pixels in, up to 10 before their
+    // right edge.
+    const HWND tip = win32::FindWindow(QStringLiteral("__tqv3TQCaptureWndTIP__"), QStringLiteral("CapTipWnd"));
+    ASSERT_NE(tip, HWND(0));
+    RECT placed{};
+    ::GetWindowRect(tip, &placed);
+    const RECT area = control(L"DocTabWndContainer")->GetPos();
+    POINT corner{area.left + 10, area.top + 10};
+    ::ClientToScreen(window_->GetHWND(), &corner);
+    EXPECT_EQ(placed.left, corner.x);
+    EXPECT_EQ(placed.top, corner.y);
+    EXPECT_EQ(placed.right - placed.left, area.right - area.left - 20);
 }
 
 TEST_F(TeacherPublicModeFeaturesTest, TheFirstJoinReportsTheLoginToTheStatisticsHost)
