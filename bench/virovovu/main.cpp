@@ -448,8 +448,5 @@ int main(int argc, char **argv)
                 std::string("paintPage/") + strokes, "frame",
                 move ? "of a full repaint; goal at 10000: under 0.05 frame" : "of a full repaint; goal at 10000: under 0.25 frame"});
     }
-    qorbench::RatioReporter reporter(pairs);
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return qorbench::runWithRatios(pairs);
 }
