@@ -140,7 +140,6 @@ private:
     void chatFontChanged() override { applyInputFont(); }
     int onChatMessage(const ChatRecord *record);
     void onChatMessage(WPARAM, LPARAM lParam);
-    void openEmotionPicker();
     void onChatScroll(WPARAM code);
     void clearUnread();
     void flashCaption();

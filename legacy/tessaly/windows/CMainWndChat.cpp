@@ -8,7 +8,6 @@
 #include "controls/CTQHintOptionUI.h"
 #include "controls/CTQRoomListUI.h"
 #include "controls/CTQTipShapeComboUI.h"
-#include "dialogs/CEmotionWnd.h"
 #include "store/CSqliteMgr.h"
 
 #include "duilib/UICombo.h"
@@ -110,27 +109,6 @@ void CMainWnd::enableChatInput(bool on)
     for (const wchar_t *name : {L"SendTextBtn", L"FlowerBtn"})
         if (DuiLib::CControlUI *c = control(name))
             c->SetEnabled(on);
-}
-
-void CMainWnd::openEmotionPicker()
-{
-    DuiLib::CControlUI *face = control(L"FaceCheck");
-    if (!face)
-        return;
-    // The picker closes and deletes itself when it loses the focus or a face is chosen.
-    auto *picker = new CEmotionWnd;
-    if (!picker->Create(m_hWnd, L"EmotionWnd", 0x80000000 | 0x40000000, 0)) {
-        delete picker;
-        return;
-    }
-    RECT client{}, own{};
-    ::GetClientRect(m_hWnd, &client);
-    ::GetWindowRect(picker->GetHWND(), &own);
-    const int width = own.right - own.left, height = own.bottom - own.top;
-    POINT corner{client.right - width, face->GetPos().top - 1 - height};
-    ::ClientToScreen(m_hWnd, &corner);
-    ::SetWindowPos(picker->GetHWND(), 0, corner.x, corner.y, width, height, SWP_NOZORDER);
-    picker->ShowWindow(true, true);
 }
 
 void CMainWnd::onChatScroll(WPARAM code)

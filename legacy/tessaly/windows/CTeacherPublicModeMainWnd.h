@@ -79,14 +79,14 @@ private:
     void onSpeakerVideo(WPARAM wParam, LPARAM lParam);
     void onSpeakerVideoRemoved(WPARAM, LPARAM lParam);
 
-    // Recording (CTeacherPublicModeMainWndRecording.cpp). The record box, the volume boxes'
-    // hover and the font controls; false for other notifications.
-    bool onFeatureNotify(DuiLib::TNotifyUI &msg);
-    // The class begun: the start-class tip goes, and "RecordCheck" is ticked when the options ask
+    // Recording (CTeacherPublicModeMainWndRecording.cpp). The class begun: the start-class tip goes, and "RecordCheck" is ticked when the options ask
     // for a recording at class begin.
     void onClassBegun();
 
     // Chat, screenshots and local settings (CTeacherPublicModeMainWndChat.cpp).
+    // The record box, the volume boxes' hover, the emoticon box and the font controls; false for
+    // other notifications.
+    bool onFeatureNotify(DuiLib::TNotifyUI &msg);
     bool onFeatureClick(const CString &name);
     // The stored options (rates kept in range) and the chat font, at the first join.
     void loadLocalSettings();

@@ -1,6 +1,6 @@
 // The teacher window's chat, gifts, screenshots and local settings: received texts and gifts in
-// the shared chat output and lanes, the own texts and flowers, the stored font kept up to date,
-// the options read at the first join.
+// the shared chat output and lanes, the own texts, flowers and emoticons, the stored font kept up
+// to date, the record box and the volume boxes' slider, the options read at the first join.
 #include "CTeacherPublicModeMainWnd.h"
 #include "SystemReport.h"
 
@@ -13,6 +13,34 @@
 #include "win/WinUser.h"
 
 namespace tessaly {
+
+bool CTeacherPublicModeMainWnd::onFeatureNotify(DuiLib::TNotifyUI &msg)
+{
+    if (onVolumeBoxHover(msg))
+        return true;
+    const CString type = msg.sType;
+    const CString name = msg.pSender ? CString(msg.pSender->GetName()) : CString();
+    if (type == L"selectchanged" && name == L"RecordCheck") {
+        if (auto *box = dynamic_cast<DuiLib::COptionUI *>(msg.pSender))
+            onRecordCheck(box);
+        return true;
+    }
+    if (type == L"selectchanged" && name == L"FaceCheck") {
+        if (auto *box = dynamic_cast<DuiLib::COptionUI *>(msg.pSender); box && box->IsSelected())
+            openEmotionPicker();
+        return true;
+    }
+    if (type == L"selectchanged"
+        && (name == L"BoldCheck" || name == L"ItalicCheck" || name == L"UnderlineCheck")) {
+        onChatFontChanged(msg);
+        return true;
+    }
+    if (type == L"itemselect" && (name == L"FontType" || name == L"FontSize" || name == L"FontColor")) {
+        onChatFontChanged(msg);
+        return true;
+    }
+    return false;
+}
 
 void CTeacherPublicModeMainWnd::loadLocalSettings()
 {

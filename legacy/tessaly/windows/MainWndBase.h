@@ -383,6 +383,8 @@ protected:
     void onChatFontItem(DuiLib::TNotifyUI &msg);
     // The chat font changed (a font control, or an unknown colour replaced by black).
     virtual void chatFontChanged() {}
+    // The emoticon picker over "FaceCheck", at the window's right edge.
+    void openEmotionPicker();
     // 2036: a chosen emoticon goes into the input; the picture's name is freed.
     void onEmotionSelected(WPARAM, LPARAM lParam);
 

@@ -8,6 +8,7 @@
 #include "common/Utilities.h"
 #include "controls/CTQRoomListUI.h"
 #include "controls/CTQTipShapeComboUI.h"
+#include "dialogs/CEmotionWnd.h"
 #include "store/CSqliteMgr.h"
 
 #include "duilib/UICombo.h"
@@ -374,6 +375,27 @@ void MainWndBase::onChatFontItem(DuiLib::TNotifyUI &msg)
         m_chatFont.colour = ChatColours[index];
     }
     chatFontChanged();
+}
+
+void MainWndBase::openEmotionPicker()
+{
+    DuiLib::CControlUI *face = control(L"FaceCheck");
+    if (!face)
+        return;
+    // The picker closes and deletes itself when it loses the focus or a face is chosen.
+    auto *picker = new CEmotionWnd;
+    if (!picker->Create(m_hWnd, L"EmotionWnd", 0x80000000 | 0x40000000, 0)) {
+        delete picker;
+        return;
+    }
+    RECT client{}, own{};
+    ::GetClientRect(m_hWnd, &client);
+    ::GetWindowRect(picker->GetHWND(), &own);
+    const int width = own.right - own.left, height = own.bottom - own.top;
+    POINT corner{client.right - width, face->GetPos().top - 1 - height};
+    ::ClientToScreen(m_hWnd, &corner);
+    ::SetWindowPos(picker->GetHWND(), 0, corner.x, corner.y, width, height, SWP_NOZORDER);
+    picker->ShowWindow(true, true);
 }
 
 } // namespace tessaly

@@ -136,6 +136,8 @@ void MainWndBase::stopOwnShare()
             if (DuiLib::CControlUI *c = control(name))
                 c->SetEnabled(false);
     }
+    if (const HWND tip = startClassTip())
+        win32::ShowWindow(tip, SW_SHOWNOACTIVATE);
     informLiveChanged(4, 0, true);
 }
 

@@ -18,6 +18,7 @@
 #include "duilib/UICommonControls.h"
 #include "duilib/UIRichEdit.h"
 #include "duilib/testing/SkinHarness.h"
+#include "mfc/Bstr.h"
 #include "win/Monitor.h"
 #include "win/WinUser.h"
 #include "win32/msg/Messages.h"
@@ -263,6 +264,18 @@ TEST_F(TeacherPublicModeFeaturesTest, ChatTextsAndFlowersGoToTheOutputAndTheFont
     duitest::click(window_->GetHWND(), window_->paintManager(), "FlowerBtn");
     EXPECT_EQ(CString(output_->GetTextWithCodes()).toQString().count("[/flower]"), 2);
     EXPECT_TRUE(outputText().contains("♂ [老师]teacher"));
+    // A chosen emoticon goes into the input, and the text with it to the output.
+    output_->SetText(L"");
+    check(L"FaceCheck")->Selected(true);
+    const CString flower = CGlobalContext::instance()->lookupText(CString(L"[/flower]"));
+    ASSERT_FALSE(flower.IsEmpty());
+    send(2036, 0, LPARAM(::SysAllocString(flower.GetString())));
+    EXPECT_FALSE(check(L"FaceCheck")->IsSelected());
+    auto *input = static_cast<DuiLib::CRichEditUI *>(control(L"InputEdit"));
+    EXPECT_EQ(CString(input->GetTextWithCodes()), CString(L"[/flower]"));
+    duitest::click(window_->GetHWND(), window_->paintManager(), "SendTextBtn");
+    EXPECT_EQ(CString(output_->GetTextWithCodes()).toQString().count("[/flower]"), 1);
+    EXPECT_TRUE(CString(input->GetText()).IsEmpty());
     // A student-like role: the second flower within 3000 ms only says so.
     output_->SetText(L"");
     CGlobalContext::instance()->setUserRole(2);
