@@ -82,6 +82,9 @@ private:
     // Recording (CTeacherPublicModeMainWndRecording.cpp). The class begun: the start-class tip goes, and "RecordCheck" is ticked when the options ask
     // for a recording at class begin.
     void onClassBegun();
+    // Speakers on stage give the recording the speaker sound; the last one gone takes it off
+    // unless a share brings its own.
+    void recordStageSound();
 
     // Chat, screenshots and local settings (CTeacherPublicModeMainWndChat.cpp).
     // The record box, the volume boxes' hover, the emoticon box and the font controls; false for

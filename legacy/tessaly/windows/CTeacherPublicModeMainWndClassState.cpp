@@ -276,6 +276,7 @@ void CTeacherPublicModeMainWnd::onChangeRole(const RoleChangeRecord &record)
         }
         addSpeaker(user);
         updateMaxSpeakerCombo();
+        recordStageSound();
         break;
     case RoleChange::VideoOn:
     case RoleChange::VideoOff: m_speakers.update(user); break;
@@ -286,6 +287,7 @@ void CTeacherPublicModeMainWnd::onChangeRole(const RoleChangeRecord &record)
             m_sharedSpeakerMode = 0;
         }
         updateMaxSpeakerCombo();
+        recordStageSound();
         break;
     default: break;
     }

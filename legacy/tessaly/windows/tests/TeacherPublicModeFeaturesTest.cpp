@@ -240,6 +240,13 @@ TEST_F(TeacherPublicModeFeaturesTest, ASpeakerOnStageOrTheAssistantsClassGiveThe
     ASSERT_EQ(window_->speakers().count(), 1u);
     ASSERT_TRUE(startRecording(IDOK));
     EXPECT_EQ(watched.speaker, std::vector<int>{1});
+    // The speech ends: the last speaker gone takes the sound off.
+    auto *ended = new RoleChangeRecord();
+    std::memcpy(ended->roomBlock.data(), &room, sizeof room);
+    ended->user = person(20, 1, L"bob");
+    send(WM_USER_ROLE_CHANGED, 0, LPARAM(ended));
+    EXPECT_EQ(window_->speakers().count(), 0u);
+    EXPECT_EQ(watched.speaker, (std::vector<int>{1, 0}));
     check(L"RecordCheck")->Selected(false);
 
     // The teacher in the assistant's class.
