@@ -51,7 +51,6 @@ public:
     std::uint32_t screenSharerId() const { return m_screenSharerId; }
     int screenShareMode() const { return m_screenShareMode; }
     std::uint32_t unreadCount() const { return m_unreadCount; }
-    CTabWnd *tabWindow() const { return m_tabWnd; }
     // "DownloadFiles/" in the user's data folder: packages by file id, slides in "<id>_p".
     static CString downloadFolder();
     CMarqueeWnd *marquee() const { return m_marquee; }
@@ -78,9 +77,9 @@ protected:
     bool onTimer(UINT_PTR id) override;
     void onMembersChanged(const UserInfo *arrived, const UserInfo *left) override;
     void onOwnChatRight(bool allowed) override;
-    bool documentBarsVisible() const override;
     void enableChatInput(bool on) override;
     void appendSystemMessage(const CString &text) override;
+    void applyOwnRoleChange(const RoleChangeRecord &record) override { applyRoleChange(record); }
     // The strip of a share is moved by its own caption even while recording.
     bool frameHeldByRecording() const override { return MainWndBase::frameHeldByRecording() && !m_compactStrip.on(); }
 
@@ -98,22 +97,6 @@ private:
     void applyInputFont();
     void showControl(const wchar_t *name, bool show);
     bool onSidePanelOption(const CString &name);
-
-    // Version hand-over (CMainWndUpdate.cpp).
-    void onVersionResult(WPARAM wParam, LPARAM lParam);
-
-    // Polls and sign-in (CMainWndPolls.cpp).
-    void onStartPollCheck(DuiLib::COptionUI *box);
-    void onStartSigninCheck(DuiLib::COptionUI *box);
-    void onPollStart(WPARAM, LPARAM lParam);
-    void onPollAnswer(WPARAM wParam, LPARAM lParam);
-    void onPollResult(WPARAM wParam, LPARAM lParam);
-    void onPollStop(WPARAM wParam, LPARAM);
-    void onSigninStart(WPARAM, LPARAM lParam);
-    void onSigninReply(WPARAM wParam, LPARAM lParam);
-    void onSigninStop(WPARAM, LPARAM);
-    void onSigninCancel(WPARAM, LPARAM);
-    void restoreIfMinimised();
 
     // Permission and option menus (CMainWndMenus.cpp).
 
@@ -171,6 +154,8 @@ private:
     bool startDocTransfer(const DocFileInfo &doc);
     DocFileInfo addAnnouncedFile(const FileRecord &record);
     void postDocError(std::uint64_t fileId);
+    // 2033: a failed download offers a retry (CMainWndDownloadRetry.cpp); other kinds as every window.
+    void onFailureWithRetry(WPARAM kind, LPARAM lParam);
     void onFileInfo(WPARAM wParam, LPARAM lParam);
     void onFileList(WPARAM, LPARAM lParam);
     void onHttpDownloadResult(WPARAM, LPARAM lParam);
@@ -227,6 +212,8 @@ private:
     void onShareStarting(const TRTCScreenCaptureSourceInfo &source, bool asSpeaker) override;
     void onShareStopped() override;
     std::uint32_t screenSharer() const override { return m_screenSharerId; }
+    bool hasDocumentWindow() const override { return true; }
+    int sharedScreenMode() const override { return m_screenShareMode; }
 
     // Devices and volumes (CMainWndDevices.cpp).
     void onFloatVideoClosed(WPARAM, LPARAM lParam);
@@ -240,7 +227,6 @@ private:
     std::uint32_t m_unreadCount = 0;
     // Child windows that delete themselves when they are destroyed with this one.
     CGiftWnd *m_giftWnd = nullptr;
-    CTabWnd *m_tabWnd = nullptr;
     CMarqueeWnd *m_marquee = nullptr;
     std::vector<FileServerEntry> m_fileServers;
     std::uint32_t m_uploadCookie = 0; // the local number of each upload

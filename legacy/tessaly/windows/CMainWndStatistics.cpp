@@ -5,7 +5,6 @@
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
 #include "common/Utilities.h"
-#include "controls/CTabWnd.h"
 #include "dialogs/CCaptureWndTIP.h"
 #include "dialogs/CMarqueeWnd.h"
 #include "http/CHttpRequestTask.h"
@@ -22,11 +21,6 @@ namespace {
 constexpr UINT kRequestTaskDone = 2040;
 
 } // namespace
-
-bool CMainWnd::documentBarsVisible() const
-{
-    return m_tabWnd && ::IsWindowVisible(m_tabWnd->GetHWND()) && m_tabWnd->isToolBarVisible();
-}
 
 bool CMainWnd::showMarquee(bool on)
 {

@@ -1,6 +1,5 @@
-// Pop-ups of the main windows: the capture tip's place over the documents, the start-class tip at
-// the class button, and the volume slider that drops out of the speaker or microphone box while
-// the pointer is over it.
+// Two pop-ups of the main windows: the start-class tip at the class button, and the volume slider
+// that drops out of the speaker or microphone box while the pointer is over it.
 #include "MainWndBase.h"
 
 #include "app/CGlobalContext.h"
@@ -12,27 +11,7 @@
 #include "win/WinUser.h"
 #include "win32/msg/WindowState.h"
 
-#include <algorithm>
-
 namespace tessaly {
-
-void MainWndBase::placeCaptureTip()
-{
-    DuiLib::CControlUI *anchor = control(L"DocTabWndContainer");
-    if (!anchor || !::IsWindow(m_captureTipWindow))
-        return;
-    const RECT a = anchor->GetPos();
-    // Clear of the document window's own bars when it shows them.
-    const int inset = documentBarsVisible() ? 40 : 10;
-    POINT corner{a.left + inset, a.top + (inset == 40 ? 30 : 10)};
-    POINT right{a.right - 10, a.top};
-    ::ClientToScreen(m_hWnd, &corner);
-    ::ClientToScreen(m_hWnd, &right);
-    RECT own{};
-    ::GetWindowRect(m_captureTipWindow, &own);
-    win32::MoveWindow(m_captureTipWindow, corner.x, corner.y, std::max(0L, long(right.x - corner.x)),
-                      own.bottom - own.top, TRUE);
-}
 
 void MainWndBase::showStartClassTip()
 {
