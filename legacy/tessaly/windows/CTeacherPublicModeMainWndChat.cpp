@@ -6,6 +6,7 @@
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
+#include "controls/CTabWnd.h"
 #include "store/CSqliteMgr.h"
 
 #include "duilib/UICommonControls.h"
@@ -51,7 +52,15 @@ void CTeacherPublicModeMainWnd::loadLocalSettings()
         options.ndatarate = 300;
         options.nframerate = 8;
     }
-    CGlobalContext::instance()->setOptions(options);
+    CGlobalContext *context = CGlobalContext::instance();
+    context->setOptions(options);
+    const int role = context->userRole();
+    if (MainWndMembers::isTeacherRole(role) || role == 5) {
+        PenInfo pen;
+        CSqliteMgr::instance()->GetPenInfo(pen);
+        if (CTabWnd *tabs = tabWindow())
+            tabs->setPen(pen.colour, pen.style, pen.size, 0);
+    }
     initChatFont();
 }
 

@@ -12,6 +12,7 @@
 
 #include "app/CGlobalContext.h"
 #include "controls/CTQTipShapeComboUI.h"
+#include "controls/CTabWnd.h"
 #include "store/CSqliteMgr.h"
 
 #include "duilib/UICombo.h"
@@ -292,7 +293,8 @@ TEST_F(TeacherPublicModeFeaturesTest, ChatTextsAndFlowersGoToTheOutputAndTheFont
     CGlobalContext::instance()->setUserRole(3);
 
     // The stored font fills the controls at the first join; an unknown colour becomes black and is
-    // saved, and so is a chosen size; rates out of range go back to their defaults.
+    // saved, and so is a chosen size; rates out of range go back to their defaults; the stored pen
+    // goes to the document window.
     FontInfo stored;
     stored.size = 13;
     stored.colour = 0xFF123456;
@@ -303,11 +305,19 @@ TEST_F(TeacherPublicModeFeaturesTest, ChatTextsAndFlowersGoToTheOutputAndTheFont
     options.ndatarate = 900;
     options.nframerate = 8;
     ASSERT_TRUE(CSqliteMgr::instance()->SaveOptionInfo(options));
+    PenInfo pen;
+    pen.colour = 0xFF33BB44;
+    pen.size = 6;
+    ASSERT_TRUE(CSqliteMgr::instance()->SavePenInfo(pen));
     auto *reply = new std::uint8_t[66]();
     reply[33] = 0x02;
     reply[64] = 3;
     send(WM_USER_JOINROOM_RESULT, 1, LPARAM(reply));
     EXPECT_EQ(CGlobalContext::instance()->options().ndatarate, 300);
+    CTabWnd *tabs = window_->tabWindow();
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->records().freehandPen().colour, 0xFF33BB44u) << "the stored pen";
+    EXPECT_EQ(tabs->records().freehandPen().width, 6);
     EXPECT_EQ(CGlobalContext::instance()->options().nframerate, 8);
     EXPECT_EQ(window_->chatFont().colour, 0xFF000000u);
     EXPECT_EQ(static_cast<CTQTipShapeComboUI *>(control(L"FontColor"))->GetCurSel(), 4);
