@@ -379,6 +379,15 @@ LPVOID CCheckBoxUI::GetInterface(LPCTSTR name)
     return matches(name, L"CheckBox") ? this : COptionUI::GetInterface(name);
 }
 
+void CCheckBoxUI::DoEvent(TEventUI &event)
+{
+    const bool hover = event.Type == UIEVENT_MOUSEENTER || event.Type == UIEVENT_MOUSELEAVE;
+    const bool enabled = IsEnabled();
+    COptionUI::DoEvent(event);
+    if (hover && enabled && m_pManager)
+        m_pManager->SendNotify(this, event.Type == UIEVENT_MOUSEENTER ? L"mouseenter" : L"mouseleave");
+}
+
 LPVOID CProgressUI::GetInterface(LPCTSTR name)
 {
     return matches(name, L"Progress") ? this : CLabelUI::GetInterface(name);

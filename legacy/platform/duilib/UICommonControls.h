@@ -132,6 +132,9 @@ class CCheckBoxUI : public COptionUI
 public:
     LPCTSTR GetClass() const override { return L"CheckBoxUI"; }
     LPVOID GetInterface(LPCTSTR name) override;
+    // The pointer entering or leaving an enabled box is told to the window ("mouseenter",
+    // "mouseleave"), so that a box can open a pop-up of its own while hovered.
+    void DoEvent(TEventUI &event) override;
     void SetCheck(bool check, bool triggerEvent = true) { Selected(check, triggerEvent); }
     bool GetCheck() const { return IsSelected(); }
 };

@@ -10,6 +10,8 @@
 #include "windows/CTeacherPublicModeMainWnd.h"
 
 #include "crash/DumpFilter.h"
+#include "media/RecorderPreview.h"
+#include "Recorder.h"
 #include "duilib/UIManager.h"
 #include "win32/msg/Messages.h"
 #include "win32/msg/WindowLong.h"
@@ -99,6 +101,15 @@ bool CTessalyApp::checkSingleInstance()
     return true;
 }
 
+void installRecorderPreview()
+{
+    RecorderPreviewApi api;
+    api.Preview_Create = &Preview_Create;
+    api.Preview_Start = &Preview_Start;
+    api.Preview_Close = &Preview_Close;
+    RecorderPreview::install(api);
+}
+
 BOOL CTessalyApp::InitInstance()
 {
     CLogger &log = CLogger::instance();
@@ -117,6 +128,7 @@ BOOL CTessalyApp::InitInstance()
     crash::installTimeNamedDumpFilter(QFile::encodeName(dumps).toStdString(), onDumpWritten);
     log.logf(L"Infor : build time %S - %S", __DATE__, __TIME__);
 
+    installRecorderPreview();
     CGlobalContext *context = CGlobalContext::instance();
     CString commandLine(m_lpCmdLine ? m_lpCmdLine : L"");
     if (commandLine.IsEmpty())

@@ -12,6 +12,9 @@ enum class MainWindowKind { Classic, Student, Assistant, Teacher };
 // everything else gets the classic window.
 MainWindowKind mainWindowKindFor(bool publishMode, int role);
 
+// The linked recorder library's camera preview becomes the one the main windows call.
+void installRecorderPreview();
+
 class CTessalyApp : public CWinApp
 {
 public:

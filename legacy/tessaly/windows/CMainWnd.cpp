@@ -138,7 +138,6 @@ bool CMainWnd::onTimer(UINT_PTR id)
 {
     switch (id) {
     case ChatFlashTimer: flashCaption(); return true;
-    case RecordClockTimer: recordClockTick(); return true;
     case TransferParkTimer:
         stopTimer(id);
         CDocFileManager::instance().clearFinished();
@@ -153,15 +152,6 @@ void CMainWnd::onMembersChanged(const UserInfo *arrived, const UserInfo *left)
     if ((!arrived && !left) || (arrived && MainWndMembers::isTeacherRole(arrived->role))
         || (left && MainWndMembers::isTeacherRole(left->role)))
         updateGiftCheck();
-}
-
-void CMainWnd::onClassOver()
-{
-    // A running recording ends with the class.
-    if (m_hRecorder)
-        if (auto *box = dynamic_cast<DuiLib::COptionUI *>(control(L"RecordCheck")))
-            box->Selected(false, true);
-    destroyRecorder();
 }
 
 void CMainWnd::onOwnChatRight(bool allowed)

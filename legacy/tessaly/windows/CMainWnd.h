@@ -33,7 +33,6 @@ class CLiveAVWnd;
 class CMarqueeWnd;
 class CShowGiftWnd;
 class CTabWnd;
-class ChooseRecorderWnd;
 
 class CMainWnd : public MainWndBase
 {
@@ -46,8 +45,6 @@ public:
     CMainWnd();
     ~CMainWnd() override;
 
-    // The chat font the font check boxes change.
-    const FontInfo &chatFont() const { return m_chatFont; }
     // The most speakers at once and how a request to speak is answered (0 ask, 1 sound, 2 video).
     int maxSpeakers() const { return m_maxSpeakers; }
     int speakMode() const { return m_speakMode; }
@@ -55,25 +52,12 @@ public:
     std::uint32_t screenSharerId() const { return m_screenSharerId; }
     int screenShareMode() const { return m_screenShareMode; }
     std::uint32_t unreadCount() const { return m_unreadCount; }
-    const std::vector<GiftInfo> &gifts() const { return m_gifts; }
-    std::size_t queuedGifts() const { return m_shownGifts.size(); }
     // "DownloadFiles/" in the user's data folder: packages by file id, slides in "<id>_p".
     static CString downloadFolder();
-    // The recording's file: "<folder>/<yyyy>-<MM>-<dd>_<hh>-<mm>-<ss>.wmv" of the start.
-    static CString recordingFileName(const CString &folder, const QDateTime &at);
-    // The recorder's record for the work area less the frame's border on each side.
-    static _RecParam recordingParam(const RECT &workArea, int border, const OptionInfo &options, HWND frame,
-                                    const CString &file);
-    void *recorder() const { return m_hRecorder; }
-    // The recording frame window, 0 while there is none.
-    HWND recordFrameWindow() const;
     CMarqueeWnd *marquee() const { return m_marquee; }
     const MainWndSpeakers &speakers() const { return m_speakers; }
     // The student monitor's tiles; null until the monitor is first needed.
     const SpeakerMonitor *studentMonitor() const { return m_monitor.get(); }
-    // A picture of the main window into the capture folder; false when none was written.
-    bool takeScreenshot();
-    const QString &lastScreenshot() const { return m_lastScreenshot; }
 
 protected:
     DuiLib::CDuiString GetSkinFile() override { return DuiLib::CDuiString(L"MainWnd.xml"); }
@@ -93,7 +77,6 @@ protected:
     void onMembersChanged(const UserInfo *arrived, const UserInfo *left) override;
     void onOwnChatRight(bool allowed) override;
     void enableChatInput(bool on) override;
-    void onClassOver() override;
     void appendSystemMessage(const CString &text) override;
     void applyOwnRoleChange(const RoleChangeRecord &record) override { applyRoleChange(record); }
     // The strip of a share is moved by its own caption even while recording.
@@ -136,22 +119,10 @@ private:
     void setLiveStatusLabel(bool show, int textId);
 
     // Chat (CMainWndChat.cpp).
-    void AppendSystemMessage(const CString &text, bool bold);
-    void showChatMessage(const UserInfo &sender, const CString &text, const FontInfo &font);
-    void showChatHeader(const UserInfo &sender, const QTime &time);
-    void showChatBody(const CString &text, const FontInfo &font);
-    void trimChatView();
+    void chatFontChanged() override { applyInputFont(); }
     int onChatMessage(const ChatRecord *record);
     void onChatMessage(WPARAM, LPARAM lParam);
-    void sendChatText();
-    void sendFlower();
-    // The sender of the own texts: the own row of the member list, added when it is missing.
-    bool ownSender(UserInfo &sender);
-    void initChatFont();
-    void openEmotionPicker();
-    void onEmotionSelected(WPARAM, LPARAM lParam);
     void onChatScroll(WPARAM code);
-    void onChatFontItem(DuiLib::TNotifyUI &msg);
     void clearUnread();
     void flashCaption();
     bool onChatClick(const CString &name);
@@ -159,22 +130,12 @@ private:
     bool onFeatureNotify(DuiLib::TNotifyUI &msg);
 
     // Gifts (CMainWndGifts.cpp).
-    bool requestGiftList();
-    void downloadGiftImages();
-    void onGiftImageDownload(WPARAM wParam, LPARAM lParam);
-    void onLoadGifts(WPARAM, LPARAM);
     void openGiftWindow();
     // Whether the teacher may be rewarded; a yes is kept per teacher for the process.
     bool queryTeacherRewardAuth(std::uint32_t teacherId);
     // "GiftCheck" is enabled while a teacher who may be rewarded is listed.
     void updateGiftCheck();
     void onPresentGift(WPARAM, LPARAM lParam);
-    void onGift(WPARAM, LPARAM lParam);
-    void createGiftLanes();
-    void showGift(const GiftRecord &record);
-    void showGiftOnLane(const GiftRecord &record);
-    void onGiftShown(WPARAM, LPARAM);
-    void showGiftLine(const GiftRecord &record, const GiftInfo &gift);
 
     // Documents (CMainWndDocuments.cpp).
     // The file server transfer's notice, on its thread: posts 2062 to the window in `user`.
@@ -204,14 +165,8 @@ private:
     // "UploadImageBtn": the chosen pictures packed into one package and uploaded like a document.
     void OnUploadImages();
 
-    // Recording (CMainWndRecording.cpp).
-    bool onRecordCheck(DuiLib::COptionUI *box);
-    bool startRecording(DuiLib::COptionUI *box);
-    bool stopRecording(DuiLib::COptionUI *box);
-    void closeRecordFrame();
-    void destroyRecorder();
-    void setRecorderMicAudio(bool on);
-    void recordClockTick();
+    // Record controls (CMainWndRecording.cpp).
+    bool speakersOnStage() const override { return m_members.speakingCount() > 0; }
     void updateRecordUi(int role, std::uint32_t roomState);
     void onRecordState(WPARAM, LPARAM lParam);
     // 2094 in this window: the shared room state, then the recording controls and the marquee.
@@ -280,32 +235,20 @@ private:
     HWND ownCameraTarget() const override;
 
 
-    FontInfo m_chatFont;
     int m_maxSpeakers = 5;
     int m_speakMode = 0;
     std::uint32_t m_screenSharerId = 0;
     int m_screenShareMode = 0;
     bool m_mediaEvents = false; // registered for the engine's events
-    std::uint32_t m_lastSendTick = 0;
-    std::uint32_t m_lastFlowerTick = 0;
     std::uint32_t m_unreadCount = 0;
-    std::vector<GiftInfo> m_gifts;
-    std::vector<CString> m_giftPictures; // URLs to download; only grows
-    std::deque<GiftRecord> m_shownGifts; // the first three are on the lanes
-    std::unique_ptr<CHttpCommonDownload> m_giftDownloader;
     // Child windows that delete themselves when they are destroyed with this one.
-    CShowGiftWnd *m_giftLanes[3] = {};
     CGiftWnd *m_giftWnd = nullptr;
     CMarqueeWnd *m_marquee = nullptr;
-    ChooseRecorderWnd *m_recordFrame = nullptr; // no parent; deletes itself when closed
     std::vector<FileServerEntry> m_fileServers;
     std::uint32_t m_uploadCookie = 0; // the local number of each upload
-    void *m_hRecorder = nullptr;
-    std::uint32_t m_recordSeconds = 0;
     std::unique_ptr<CHttpRequestTask> m_statisticsTask;
     MainWndSpeakers m_speakers;
     std::unique_ptr<SpeakerMonitor> m_monitor;
-    QString m_lastScreenshot;
 };
 
 } // namespace tessaly

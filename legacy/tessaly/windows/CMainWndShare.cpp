@@ -10,7 +10,6 @@
 #include "common/CLogger.h"
 #include "media/TRTCCloudCore.h"
 
-#include "ScreenshotWriter.h"
 
 #include "duilib/UICommonControls.h"
 
@@ -151,22 +150,6 @@ void CMainWnd::onVideoCheck(bool checked)
         return;
     }
     ::PostMessageW(m_hWnd, 2030, 3, LPARAM(new std::uint8_t[2]{1, place}));
-}
-
-bool CMainWnd::takeScreenshot()
-{
-    CGlobalContext *context = CGlobalContext::instance();
-    RECT rect{};
-    if (!context->mainWindow() || !::GetWindowRect(context->mainWindow(), &rect))
-        return false;
-    const QString folder = context->options().capturepath.toQString();
-    const QString path = ScreenshotWriter::capture(rect, folder);
-    if (path.isEmpty())
-        return false;
-    m_lastScreenshot = path;
-    // The link opens the folder.
-    showCaptureTip(languageText(352, L"截图已保存到"), QDir::toNativeSeparators(folder) + QDir::separator(), 0xFF363C42);
-    return true;
 }
 
 bool CMainWnd::onShareClick(const CString &name)

@@ -20,12 +20,6 @@ namespace {
 // The window message the statistics task ends with (wParam 1).
 constexpr UINT kRequestTaskDone = 2040;
 
-// A report's value as one query value.
-CString queryValue(const CString &text)
-{
-    return CString(QString::fromLatin1(QUrl::toPercentEncoding(text.toQString())));
-}
-
 } // namespace
 
 bool CMainWnd::showMarquee(bool on)
@@ -95,14 +89,7 @@ void CMainWnd::queueStatistics(const CString &url)
 
 void CMainWnd::reportAppLogin()
 {
-    SystemInfo info;
-    collectSystemInfo(info);
-    CString url;
-    url.Format(L"http://%s:80/appStatistic.do?action=appLoginStatistic&appName=%s&appVersion=%s&osVersion=%s&macAddress=%s",
-               CGlobalContext::instance()->appStatisticsHost().GetString(), L"Tessaly",
-               queryValue(CString(getAppVersion().c_str())).GetString(), queryValue(info.osName).GetString(),
-               queryValue(info.macAddress).GetString());
-    queueStatistics(url);
+    queueStatistics(appLoginReportUrl());
 }
 
 void CMainWnd::reportPageView(int page)
@@ -112,7 +99,7 @@ void CMainWnd::reportPageView(int page)
     CString url;
     url.Format(L"http://%s/page.as?source=tessaly&page=%s&version=%s",
                CGlobalContext::instance()->pageStatisticsHost().GetString(), page == 1 ? L"ChatView" : L"UserList",
-               queryValue(CString(getAppVersion().c_str())).GetString());
+               reportQueryValue(CString(getAppVersion().c_str())).GetString());
     queueStatistics(url);
 }
 

@@ -21,6 +21,12 @@ struct CTeacherPublicModeMainWndTable
     static constexpr DispatchEntry<W> rows[] = {
         {2048, Handling::Handle, &W::onMediaFileOptionOff, Record::None},
         {2060, Handling::Handle, &W::onRecordRequest, Record::None},
+        {2036, Handling::Handle, &W::onEmotionSelected, Record::None},
+        {2055, Handling::Handle, &W::onLoadGifts, Record::None},
+        {2056, Handling::Handle, &W::onGiftImageDownload, Record::None},
+        {2058, Handling::Handle, &W::onGiftShown, Record::None},
+        {WM_USER_CHAT_MESSAGE, Handling::Handle, &W::onTeacherChatMessage, Record::Protocol},
+        {WM_USER_GIFT, Handling::Handle, &W::onGift, Record::Protocol},
         {2031, Handling::Handle, &W::onScreenShareReset, Record::None},
         {2032, Handling::Handle, &W::onSettingChanged, Record::None},
         {2044, Handling::Handle, &W::onVolumeChanged, Record::None},
@@ -54,6 +60,8 @@ CTeacherPublicModeMainWnd::~CTeacherPublicModeMainWnd()
     TRTCCloudCore::destroyInstance();
     closePreview();
     destroyCaptureTip();
+    closeRecordFrame();
+    destroyRecorder();
 }
 
 void CTeacherPublicModeMainWnd::InitWindow()
@@ -158,7 +166,7 @@ bool CTeacherPublicModeMainWnd::onClick(DuiLib::TNotifyUI &msg)
     if (MainWndBase::onClick(msg))
         return true;
     const CString name = msg.pSender ? CString(msg.pSender->GetName()) : CString();
-    if (onShareClick(name))
+    if (onShareClick(name) || onFeatureClick(name))
         return true;
     if (name == L"GoRecordSettingBtn") {
         ::PostMessageW(m_hWnd, 2027, 1, 4);
@@ -214,6 +222,10 @@ void CTeacherPublicModeMainWnd::onMicStateChanged(DuiLib::TNotifyUI &msg)
 void CTeacherPublicModeMainWnd::Notify(DuiLib::TNotifyUI &msg)
 {
     const CString type = msg.sType;
+    if (onFeatureNotify(msg))
+        return;
+    if (type == L"windowinit")
+        createGiftLanes();
     if (type == L"selectchanged") {
         onSelectChanged(msg);
         return;

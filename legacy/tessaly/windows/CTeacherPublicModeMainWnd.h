@@ -65,6 +65,10 @@ protected:
     void onFloatVideo(WPARAM, LPARAM lParam) { showFloatVideo(m_monitor.get(), m_speakers, std::uint32_t(lParam)); }
     // The camera on the air in the main area (publish mode) or beside it; false without its place.
     bool hostCamera(bool inMain);
+    bool speakersOnStage() const override { return m_speakers.count() > 0; }
+    void appendSystemMessage(const CString &text) override { AppendSystemMessage(text, false); }
+    // The teacher window keeps the font it chose.
+    void chatFontChanged() override;
 
 private:
     friend struct CTeacherPublicModeMainWndTable;
@@ -90,6 +94,24 @@ private:
     void onStartCamera(WPARAM, LPARAM);
     void onSpeakerVideo(WPARAM wParam, LPARAM lParam);
     void onSpeakerVideoRemoved(WPARAM, LPARAM lParam);
+
+    // Recording (CTeacherPublicModeMainWndRecording.cpp). The class begun: the start-class tip goes, and "RecordCheck" is ticked when the options ask
+    // for a recording at class begin.
+    void onClassBegun();
+    // Speakers on stage give the recording the speaker sound; the last one gone takes it off
+    // unless a share brings its own.
+    void recordStageSound();
+
+    // Chat, screenshots and local settings (CTeacherPublicModeMainWndChat.cpp).
+    // The record box, the volume boxes' hover, the emoticon box and the font controls; false for
+    // other notifications.
+    bool onFeatureNotify(DuiLib::TNotifyUI &msg);
+    bool onFeatureClick(const CString &name);
+    // The stored options (rates kept in range) and the chat font, at the first join.
+    void loadLocalSettings();
+    void reportLoginStatistics();
+    void onTeacherChatMessage(WPARAM, LPARAM lParam);
+    void onChatFontChanged(DuiLib::TNotifyUI &msg);
 
     // The own share (CTeacherPublicModeMainWndShare.cpp).
     void onScreenShareCheck(bool on);
@@ -124,7 +146,6 @@ private:
     void setManagerTooltips(bool classRuns);
     CString liveStateLine() const;
 
-    std::uint32_t m_recordSeconds = 0;
     std::unique_ptr<SpeakerMonitor> m_monitor; // made by InitWindow; its window goes with this one
     std::uint32_t m_sharedSpeakerId = 0;
     std::uint8_t m_sharedSpeakerMode = 0;

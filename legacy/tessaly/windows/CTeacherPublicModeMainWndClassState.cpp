@@ -83,6 +83,7 @@ void CTeacherPublicModeMainWnd::applyRoomState(std::uint32_t state, std::uint32_
                 selectOption(L"ClassStateCheck", true);
             } else if (state == 5) {
                 enableTeachingButtons(true, false, false);
+                setRecorderSpeakerAudio(true);
                 if (DuiLib::CControlUI *button = control(L"NewWbBtn"))
                     button->SetEnabled(false);
                 selectOption(L"ClassStateCheck", false, false);
@@ -109,6 +110,7 @@ void CTeacherPublicModeMainWnd::applyRoomState(std::uint32_t state, std::uint32_
             if (role == 5) {
                 stopCameraAndShare(oldState == 5);
                 enableTeachingButtons(true, false, false);
+                setRecorderSpeakerAudio(true);
             } else if (teacher && context->roomInfo().publishMode) {
                 startCdnPublish();
                 publishDocumentArea(true);
@@ -151,6 +153,7 @@ void CTeacherPublicModeMainWnd::onClassStateCheck(bool begin)
         log.logf(L"Infor : class begin---%s", liveStateLine().GetString());
         setManagerTooltips(true);
         setClassStateLabel(0);
+        onClassBegun();
         return;
     }
     endClass();
@@ -168,6 +171,7 @@ void CTeacherPublicModeMainWnd::onAssistantStateCheck(bool begin)
         m_protocol->sendLivingState(m_liveState.data());
         log.logf(L"Infor : assistant class begin---%s", liveStateLine().GetString());
         setManagerTooltips(true);
+        onClassBegun();
         return;
     }
     endClass();
@@ -272,6 +276,7 @@ void CTeacherPublicModeMainWnd::onChangeRole(const RoleChangeRecord &record)
         }
         addSpeaker(user);
         updateMaxSpeakerCombo();
+        recordStageSound();
         break;
     case RoleChange::VideoOn:
     case RoleChange::VideoOff: m_speakers.update(user); break;
@@ -282,6 +287,7 @@ void CTeacherPublicModeMainWnd::onChangeRole(const RoleChangeRecord &record)
             m_sharedSpeakerMode = 0;
         }
         updateMaxSpeakerCombo();
+        recordStageSound();
         break;
     default: break;
     }

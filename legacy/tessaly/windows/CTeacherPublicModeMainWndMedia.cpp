@@ -32,7 +32,9 @@ void CTeacherPublicModeMainWnd::onFirstJoin(const JoinReply &reply)
     applyDocWindowRole(context->userRole());
     if (auto *input = control(L"InputEdit"))
         input->SetEnabled(!(reply.userFlags & 0x80));
-    CLogger::instance().logf(L"Infor : %s loads its local settings and reports the login", windowName());
+    MainWndBase::onFirstJoin(reply);
+    loadLocalSettings();
+    reportLoginStatistics();
 
     trtc::ITRTCCloud *cloud = TRTCCloudCore::instance()->cloud();
     if (!cloud) {

@@ -11,6 +11,7 @@
 #include "dialogs/CSettingWnd.h"
 #include "dialogs/CTQCheckMessageBox.h"
 #include "dialogs/CTQMessageBox.h"
+#include "http/CHttpCommonDownload.h"
 #include "http/CHttpRequestTask.h"
 
 #include "duilib/UICommonControls.h"
@@ -103,6 +104,8 @@ MainWndBase::~MainWndBase()
 {
     m_protocol->stop();
     m_requestTask.reset();
+    closeStartClassTip();
+    closeVolumeSlider();
 }
 
 void MainWndBase::InitWindow()

@@ -12,12 +12,17 @@
 #include "common/TimedIdList.h"
 #include "protocol/CProtocolMgr.h"
 
+#include "RecParam.h"
+
 #include "duilib/UIControl.h"
 #include "duilib/WinImplBase.h"
 
+#include <QDateTime>
 #include <QString>
+#include <QTime>
 
 #include <array>
+#include <deque>
 #include <cstdint>
 #include <memory>
 
@@ -30,6 +35,9 @@ class COptionUI;
 namespace tessaly {
 
 class CCaptureWndTIP;
+class CHttpCommonDownload;
+class CShowGiftWnd;
+class ChooseRecorderWnd;
 class CLiveAVWnd;
 class CLoginWnd;
 class CTabWnd;
@@ -119,6 +127,30 @@ public:
     CLiveAVWnd *floatVideoWindow() const;
     std::uint32_t floatVideoUser() const { return m_floatVideoVisible ? m_floatVideoUser : 0; }
 
+    // A picture of the main window into the capture folder, its tip pointing there; false when
+    // none was written.
+    bool takeScreenshot();
+    const QString &lastScreenshot() const { return m_lastScreenshot; }
+    const std::vector<GiftInfo> &gifts() const { return m_gifts; }
+    std::size_t queuedGifts() const { return m_shownGifts.size(); }
+    // The chat font of the own texts.
+    const FontInfo &chatFont() const { return m_chatFont; }
+    // The chat faces and colours the font controls offer.
+    static constexpr const wchar_t *ChatFace = L"Microsoft YaHei";
+    static constexpr std::uint32_t ChatColours[5] = {0xFFFF5522, 0xFFFFCC33, 0xFF33BB44, 0xFF0099FF, 0xFF000000};
+
+    // The recording's file: "<folder>/<yyyy>-<MM>-<dd>_<hh>-<mm>-<ss>.wmv" of the start.
+    static CString recordingFileName(const CString &folder, const QDateTime &at);
+    // The recorder's record for the work area less the frame's border on each side.
+    static _RecParam recordingParam(const RECT &workArea, int border, const OptionInfo &options, HWND frame,
+                                    const CString &file);
+    // The start-class tip and the volume slider, 0 while not shown.
+    HWND startClassTip() const;
+    HWND volumeSlider() const;
+    void *recorder() const { return m_hRecorder; }
+    // The recording frame window, 0 while there is none.
+    HWND recordFrameWindow() const;
+
 protected:
     // `windowName` names the window in log lines; `flags` is the initial m_flags.
     MainWndBase(const wchar_t *windowName, std::uint16_t flags);
@@ -169,8 +201,9 @@ protected:
     virtual void registerMediaEvents() {}
     // A click that the window itself takes; the base takes the search buttons and the close button.
     virtual bool onClick(DuiLib::TNotifyUI &msg);
-    // The class has ended for this window (its recording and the like end with it).
-    virtual void onClassOver() {}
+    // The class has ended for this window (its recording and the like end with it); the base
+    // ends a running recording.
+    virtual void onClassOver();
     // The server or a manager changed the own chat right (the window's chat input follows).
     virtual void onOwnChatRight(bool allowed) { (void)allowed; }
     // The recording bit holds the frame unless the window says otherwise (the compact layout).
@@ -411,6 +444,83 @@ protected:
     void onVolumeChanged(WPARAM wParam, LPARAM lParam);
     void onVolumeSwitch(WPARAM wParam, LPARAM lParam);
 
+    // The chat output (MainWndBaseChat.cpp), written as the classic and teacher windows show it.
+    // A notice line; nothing while the options hide notices.
+    void AppendSystemMessage(const CString &text, bool bold);
+    // A sender line and the text; nothing while the options hide the chat's content.
+    void showChatMessage(const UserInfo &sender, const CString &text, const FontInfo &font);
+    void showChatHeader(const UserInfo &sender, const QTime &time);
+    // Only codes the emoticon map knows become pictures; everything else is plain text.
+    void showChatBody(const CString &text, const FontInfo &font);
+    // The output is emptied when it holds as many characters as its limit.
+    void trimChatView();
+    // "InputEdit"'s text to the room, within the length and pace limits.
+    void sendChatText();
+    // "[/flower]" to the room, at most every 3000 ms for the student-like roles.
+    void sendFlower();
+    // The sender of the own texts: the own row of the member list, added when it is missing.
+    bool ownSender(UserInfo &sender);
+    // The stored chat font into the font controls; an unknown colour becomes black.
+    void initChatFont();
+    // A font combo chose a face, size or colour.
+    void onChatFontItem(DuiLib::TNotifyUI &msg);
+    // The chat font changed (a font control, or an unknown colour replaced by black).
+    virtual void chatFontChanged() {}
+    // The emoticon picker over "FaceCheck", at the window's right edge.
+    void openEmotionPicker();
+    // 2036: a chosen emoticon goes into the input; the picture's name is freed.
+    void onEmotionSelected(WPARAM, LPARAM lParam);
+
+    // Gifts (MainWndBaseGifts.cpp). The catalogue from the web service, stored; the pictures of
+    // changed gifts are queued for download.
+    bool requestGiftList();
+    // One run at a time, one picture after another (2056 each).
+    void downloadGiftImages();
+    void onGiftImageDownload(WPARAM wParam, LPARAM lParam);
+    // 2055: the catalogue, then its pictures.
+    void onLoadGifts(WPARAM, LPARAM);
+    // The per-user folder of the gift pictures.
+    static CString giftFolder();
+    // The gift's small picture for the chat line: its URL's last part as one safe name in the
+    // per-user "Gift/", else the program folder's default.
+    static CString giftLinePicture(const GiftInfo &gift);
+    // 2104: a gift presented in the room.
+    void onGift(WPARAM, LPARAM lParam);
+    // The three notice lanes over the chat output, made once.
+    void createGiftLanes();
+    // Queues the gift; it shows on the first free lane, else waits for one.
+    void showGift(const GiftRecord &record);
+    void showGiftOnLane(const GiftRecord &record);
+    // 2058: the front gift's lane is free again.
+    void onGiftShown(WPARAM, LPARAM);
+    void showGiftLine(const GiftRecord &record, const GiftInfo &gift);
+
+    // Pop-ups (MainWndBasePopups.cpp). Timer 4105: the tip that reminds a teacher to begin the
+    // class, outside class and outside room type 1, above "ClassStateCheck".
+    void showStartClassTip();
+    // Only where "ClassStateCheck" lies beyond 500 on both axes.
+    void placeStartClassTip();
+    void closeStartClassTip();
+    // The volume slider of the own function bar's speaker (1) or microphone (2) box.
+    void showVolumeSlider(int kind);
+    void closeVolumeSlider();
+    // The pointer entering "SpeakerCheck" or "MicCheck" opens the slider, leaving closes it.
+    bool onVolumeBoxHover(DuiLib::TNotifyUI &msg);
+
+    // Local recording (MainWndBaseRecording.cpp): "RecordCheck" ticked starts, unticked stops.
+    bool onRecordCheck(DuiLib::COptionUI *box);
+    bool startRecording(DuiLib::COptionUI *box);
+    bool stopRecording(DuiLib::COptionUI *box);
+    void closeRecordFrame();
+    // Ends a running recording (the class or the window ends) and its clock.
+    void destroyRecorder();
+    // The recording's microphone sound, for the own roles 3, 5 and 128 while it runs.
+    void setRecorderMicAudio(bool on);
+    // The recording's speaker sound, while it runs.
+    void setRecorderSpeakerAudio(bool on);
+    void recordClockTick();
+    // Speakers are on stage (the recording then takes the speaker sound).
+    virtual bool speakersOnStage() const { return false; }
     // Video windows (MainWndBaseVideoWindows.cpp). InitWindow makes the presenter video window of
     // a window that has one, hosted hidden in "PresenterVideoWndContainer"; the share view is made
     // when a share is first shown.
@@ -476,6 +586,21 @@ protected:
     CCaptureWndTIP *m_captureTip = nullptr; // valid while m_captureTipWindow is a window
     HWND m_captureTipWindow = 0;
     DWORD m_qualityWarnedAt = 0;
+    std::vector<GiftInfo> m_gifts;
+    std::vector<CString> m_giftPictures; // URLs to download; only grows
+    std::unique_ptr<CHttpCommonDownload> m_giftDownloader;
+    std::deque<GiftRecord> m_shownGifts; // the first three are on the lanes
+    // Child windows that delete themselves when they are destroyed with this one.
+    CShowGiftWnd *m_giftLanes[3] = {};
+    QString m_lastScreenshot;
+    FontInfo m_chatFont;
+    std::uint32_t m_lastSendTick = 0;
+    std::uint32_t m_lastFlowerTick = 0;
+    HWND m_startClassTipWindow = 0; // the tip deletes itself when it closes
+    HWND m_volumeSliderWindow = 0;  // the slider likewise
+    ChooseRecorderWnd *m_recordFrame = nullptr; // no parent; deletes itself when closed
+    void *m_hRecorder = nullptr;
+    std::uint32_t m_recordSeconds = 0;
     // A child window that deletes itself when it is destroyed with this one.
     CTabWnd *m_tabWnd = nullptr;
     // Child windows that delete themselves with their windows; each pointer is valid while its

@@ -5,6 +5,7 @@
 #include "MainWndBase.h"
 #include "MainWndDevices.h"
 #include "MainWndSpeakers.h"
+#include "ScreenshotWriter.h"
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
@@ -18,6 +19,8 @@
 
 #include "win/WinUser.h"
 #include "win32/msg/WindowState.h"
+
+#include <QDir>
 
 #include <memory>
 #include <string>
@@ -90,6 +93,7 @@ void MainWndBase::startOwnShare(const TRTCScreenCaptureSourceInfo &source, bool 
                              int(settings.adjustResolution), int(settings.resolutionMode));
     if (withSound) {
         m_sharingScreen = true;
+        setRecorderSpeakerAudio(true);
         if (trtc::ITRTCCloud *engine = core->cloud())
             engine->startSystemAudioLoopback(nullptr);
     }
@@ -140,12 +144,15 @@ void MainWndBase::stopOwnShare()
             if (DuiLib::CControlUI *c = control(name))
                 c->SetEnabled(false);
     }
+    if (const HWND tip = startClassTip())
+        win32::ShowWindow(tip, SW_SHOWNOACTIVATE);
     informLiveChanged(4, 0, true);
 }
 
 void MainWndBase::endShareCapture()
 {
     m_sharingScreen = false;
+    setRecorderSpeakerAudio(false);
     m_drawingProgram.end();
     if (DuiLib::CControlUI *small = control(L"smallwindowbtn"))
         small->SetVisible(false);
@@ -272,6 +279,7 @@ void MainWndBase::showCaptureTip(const CString &text, const QString &link, DWORD
         }
         m_captureTip = tip;
         m_captureTipWindow = tip->GetHWND();
+        placeCaptureTip();
     }
     m_captureTip->setBackColor(colour);
     m_captureTip->setCaptureText(text.toQString(), link);
@@ -307,6 +315,7 @@ int MainWndBase::openMic()
         m_micVolume = 80;
     engine->setMicVolume(m_micVolume);
     m_bMicOn = true;
+    setRecorderMicAudio(true);
     return 0;
 }
 
@@ -315,14 +324,17 @@ void MainWndBase::closeMic()
     trtc::ITRTCCloud *cloud = TRTCCloudCore::instance()->cloud();
     if (!cloud)
         return;
+    closeVolumeSlider();
     cloud->stopLocalAudio();
     m_bMicOn = false;
+    setRecorderMicAudio(false);
 }
 
 void MainWndBase::switchSpeaker(bool on)
 {
     TRTCCloudCore *engine = TRTCCloudCore::instance();
     if (!on) {
+        closeVolumeSlider();
         engine->setSpeakerVolume(0);
         return;
     }
@@ -381,6 +393,22 @@ void MainWndBase::onVolumeChanged(WPARAM wParam, LPARAM lParam)
 void MainWndBase::onVolumeSwitch(WPARAM wParam, LPARAM lParam)
 {
     MainWndDevices::switchVolume(m_PaintManager, int(wParam), lParam != 0);
+}
+
+bool MainWndBase::takeScreenshot()
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    RECT rect{};
+    if (!context->mainWindow() || !::GetWindowRect(context->mainWindow(), &rect))
+        return false;
+    const QString folder = context->options().capturepath.toQString();
+    const QString path = ScreenshotWriter::capture(rect, folder);
+    if (path.isEmpty())
+        return false;
+    m_lastScreenshot = path;
+    // The link opens the folder.
+    showCaptureTip(languageText(352, L"截图已保存到"), QDir::toNativeSeparators(folder) + QDir::separator(), 0xFF363C42);
+    return true;
 }
 
 } // namespace tessaly

@@ -110,6 +110,8 @@ void MainWndBase::onPopupClosed(WPARAM which, LPARAM)
     if (which == 1)
         if (auto *check = dynamic_cast<DuiLib::CCheckBoxUI *>(control(L"ExtendTimeCheck")))
             check->SetCheck(false, false);
+    if (which == 2)
+        m_startClassTipWindow = 0;
 }
 
 } // namespace tessaly

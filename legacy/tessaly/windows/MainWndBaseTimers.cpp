@@ -42,6 +42,11 @@ bool MainWndBase::onTimer(UINT_PTR id)
     case SignUpTimer: signUpTick(); return true;
     case LeftUsersTimer: m_leftUsers.removeExpired(60000); return true;
     case ExtendAgainTimer: releaseExtendButton(); return true;
+    case RecordClockTimer: recordClockTick(); return true;
+    case FollowUpTimer:
+        stopTimer(id);
+        showStartClassTip();
+        return true;
     case MemberQueryTimer:
         if (m_flags & MembersAnswered) {
             stopTimer(id);

@@ -1,6 +1,11 @@
 #include "SystemReport.h"
 
+#include "app/CGlobalContext.h"
+#include "common/Utilities.h"
+
 #include "win32/deviceid/DeviceFacts.h"
+
+#include <QUrl>
 
 namespace tessaly {
 
@@ -54,6 +59,23 @@ bool collectSystemInfo(SystemInfo &info)
         }
     }
     return !info.osName.IsEmpty() && !info.macAddress.IsEmpty();
+}
+
+CString reportQueryValue(const CString &text)
+{
+    return CString(QString::fromLatin1(QUrl::toPercentEncoding(text.toQString())));
+}
+
+CString appLoginReportUrl()
+{
+    SystemInfo info;
+    collectSystemInfo(info);
+    CString url;
+    url.Format(L"http://%s:80/appStatistic.do?action=appLoginStatistic&appName=%s&appVersion=%s&osVersion=%s&macAddress=%s",
+               CGlobalContext::instance()->appStatisticsHost().GetString(), L"Tessaly",
+               reportQueryValue(CString(getAppVersion().c_str())).GetString(), reportQueryValue(info.osName).GetString(),
+               reportQueryValue(info.macAddress).GetString());
+    return url;
 }
 
 } // namespace tessaly

@@ -19,5 +19,9 @@ struct SystemInfo
 CString windowsEditionName(const win32::OsVersionInfo *version, bool is64Bit, bool serverR2);
 // True when both the OS name and the MAC address are known.
 bool collectSystemInfo(SystemInfo &info);
+// A report's value as one query value.
+CString reportQueryValue(const CString &text);
+// The start report: program, version, system name and MAC address to the statistics host.
+CString appLoginReportUrl();
 
 } // namespace tessaly

@@ -323,3 +323,43 @@ TEST_F(ControlsTest, AChildEditTakesAFontByMessageAndHearsItsOwnCommands)
     EXPECT_EQ(g_reflected, (QList<WPARAM>{EN_UPDATE, EN_CHANGE, EN_UPDATE, EN_CHANGE}));
     DestroyWindow(edit);
 }
+
+namespace {
+
+class BoxWnd : public WindowImplBase
+{
+public:
+    CDuiString GetSkinFile() override
+    {
+        return CDuiString(LR"(<Window size="240,60"><HorizontalLayout bkcolor="#FFFFFFFF">
+  <CheckBox name="mic" width="60" text="mic"/>
+  <CheckBox name="locked" width="60" text="locked" enabled="false"/>
+  <Button name="plain" width="60" text="plain"/>
+</HorizontalLayout></Window>)");
+    }
+    LPCTSTR GetWindowClassName() const override { return L"__qorBoxWnd__"; }
+};
+
+} // namespace
+
+TEST(CheckBoxHover, AnEnabledBoxTellsThePointerEnteringAndLeavingIt)
+{
+    win32test::useTestRuntimeDir();
+    BoxWnd wnd;
+    ASSERT_NE(wnd.Create(0, L"Boxes", UI_WNDSTYLE_FRAME, 0), 0u);
+    duitest::layout(wnd);
+    CPaintManagerUI &pm = wnd.paintManager();
+    duitest::NotificationRecorder recorder(pm);
+    auto hover = [&](const wchar_t *name) {
+        const RECT r = pm.FindControl(name)->GetPos();
+        duitest::hoverAt(wnd, POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    };
+    hover(L"mic");
+    hover(L"mic");
+    hover(L"locked");
+    hover(L"plain");
+    EXPECT_EQ(recorder.summary(), (QStringList{"mouseenter:mic", "mouseleave:mic"}))
+        << "once per entry; a disabled box and a button say nothing";
+    ::DestroyWindow(wnd);
+    duitest::settle();
+}

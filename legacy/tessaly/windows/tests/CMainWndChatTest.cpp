@@ -31,19 +31,9 @@
 #include <gtest/gtest.h>
 
 using namespace tessaly;
+using mainwndtest::person;
 
 namespace {
-
-UserInfo person(std::uint32_t id, int role, const wchar_t *name, std::uint8_t flags = 0)
-{
-    UserInfo u;
-    u.userId = id;
-    u.role = std::uint8_t(role);
-    u.flags = flags;
-    u.screenName = name;
-    u.userName = name;
-    return u;
-}
 
 // One run of text or a picture as the output box holds it.
 struct TextRun

@@ -4,7 +4,7 @@
 #include "MainWndTestSupport.h"
 
 #include "windows/CMainWnd.h"
-#include "windows/RecorderCalls.h"
+#include "RecorderWatch.h"
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
@@ -30,37 +30,8 @@ using namespace tessaly;
 
 namespace {
 
-// What the window asked of the recorder.
-struct Watched
-{
-    int created = 0;
-    int destroyed = 0;
-    int startResult = 1;
-    _RecParam param;
-    std::vector<int> speaker;
-    std::vector<int> mic;
-};
-Watched g_watched;
-int g_token = 0;
-
-RecorderCalls watchingCalls()
-{
-    RecorderCalls calls;
-    calls.create = [] { ++g_watched.created; return static_cast<void *>(&g_token); };
-    calls.start = [](void *, int, _RecParam &param) { g_watched.param = param; return g_watched.startResult; };
-    calls.destroy = [](void *&handle) { ++g_watched.destroyed; handle = nullptr; };
-    calls.recSpeakerAudio = [](void *, int on) { g_watched.speaker.push_back(on); return 1; };
-    calls.recMicAudio = [](void *, int on) { g_watched.mic.push_back(on); return 1; };
-    return calls;
-}
-
-template <typename T>
-T fieldAt(const _RecParam &param, std::size_t offset)
-{
-    T value;
-    std::memcpy(&value, reinterpret_cast<const char *>(&param) + offset, sizeof value);
-    return value;
-}
+using recorderwatch::fieldAt;
+recorderwatch::Watched &g_watched = recorderwatch::watched;
 
 class CMainWndRecordingTest : public ::testing::Test
 {
@@ -68,9 +39,7 @@ protected:
     void SetUp() override
     {
         mainwndtest::dataFolder();
-        g_watched = Watched{};
-        const RecorderCalls calls = watchingCalls();
-        RecorderCalls::replace(&calls);
+        recorderwatch::install();
         legacy::setWorkAreaForTesting(QRect(0, 0, 1920, 1040), QRect(0, 0, 1920, 1080));
         DuiLib::CPaintManagerUI::SetResourcePath(QStringLiteral(TESSALY_SKIN_DIR).toStdWString().c_str());
         CGlobalContext *context = CGlobalContext::instance();

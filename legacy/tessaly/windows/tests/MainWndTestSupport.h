@@ -35,6 +35,18 @@
 
 namespace mainwndtest {
 
+// A member record with the same user and screen name; `flags`' low bits are the sex (1 male).
+inline tessaly::UserInfo person(std::uint32_t id, int role, const wchar_t *name, std::uint8_t flags = 0)
+{
+    tessaly::UserInfo u;
+    u.userId = id;
+    u.role = std::uint8_t(role);
+    u.flags = flags;
+    u.screenName = name;
+    u.userName = name;
+    return u;
+}
+
 inline QString dataFolder()
 {
     static QTemporaryDir folder;

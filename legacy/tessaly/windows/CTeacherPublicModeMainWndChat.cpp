@@ -1,0 +1,133 @@
+// The teacher window's chat, gifts, screenshots and local settings: received texts and gifts in
+// the shared chat output and lanes, the own texts, flowers and emoticons, the stored font kept up
+// to date, the record box and the volume boxes' slider, the options read at the first join.
+#include "CTeacherPublicModeMainWnd.h"
+#include "SystemReport.h"
+
+#include "app/CGlobalContext.h"
+#include "common/CLogger.h"
+#include "controls/CTabWnd.h"
+#include "store/CSqliteMgr.h"
+
+#include "duilib/UICommonControls.h"
+#include "win/Window.h"
+#include "win/WinUser.h"
+
+namespace tessaly {
+
+bool CTeacherPublicModeMainWnd::onFeatureNotify(DuiLib::TNotifyUI &msg)
+{
+    if (onVolumeBoxHover(msg))
+        return true;
+    const CString type = msg.sType;
+    const CString name = msg.pSender ? CString(msg.pSender->GetName()) : CString();
+    if (type == L"selectchanged" && name == L"RecordCheck") {
+        if (auto *box = dynamic_cast<DuiLib::COptionUI *>(msg.pSender))
+            onRecordCheck(box);
+        return true;
+    }
+    if (type == L"selectchanged" && name == L"FaceCheck") {
+        if (auto *box = dynamic_cast<DuiLib::COptionUI *>(msg.pSender); box && box->IsSelected())
+            openEmotionPicker();
+        return true;
+    }
+    if (type == L"selectchanged"
+        && (name == L"BoldCheck" || name == L"ItalicCheck" || name == L"UnderlineCheck")) {
+        onChatFontChanged(msg);
+        return true;
+    }
+    if (type == L"itemselect" && (name == L"FontType" || name == L"FontSize" || name == L"FontColor")) {
+        onChatFontChanged(msg);
+        return true;
+    }
+    return false;
+}
+
+void CTeacherPublicModeMainWnd::loadLocalSettings()
+{
+    OptionInfo options;
+    CSqliteMgr::instance()->GetOptionInfo(options);
+    // Rates the recorder cannot keep up with go back to their defaults together.
+    if (options.ndatarate > 500 || options.nframerate > 10) {
+        options.ndatarate = 300;
+        options.nframerate = 8;
+    }
+    CGlobalContext *context = CGlobalContext::instance();
+    context->setOptions(options);
+    const int role = context->userRole();
+    if (MainWndMembers::isTeacherRole(role) || role == 5) {
+        PenInfo pen;
+        CSqliteMgr::instance()->GetPenInfo(pen);
+        if (CTabWnd *tabs = tabWindow())
+            tabs->setPen(pen.colour, pen.style, pen.size, 0);
+    }
+    initChatFont();
+}
+
+void CTeacherPublicModeMainWnd::reportLoginStatistics()
+{
+    // On the window's request task, which 2040 ends.
+    queueWebRequest(appLoginReportUrl());
+}
+
+void CTeacherPublicModeMainWnd::chatFontChanged()
+{
+    CSqliteMgr::instance()->SaveFontInfo(m_chatFont);
+}
+
+void CTeacherPublicModeMainWnd::onChatFontChanged(DuiLib::TNotifyUI &msg)
+{
+    if (CString(msg.sType) == L"itemselect") {
+        onChatFontItem(msg);
+        return;
+    }
+    auto *box = dynamic_cast<DuiLib::COptionUI *>(msg.pSender);
+    if (!box)
+        return;
+    const CString name = box->GetName();
+    std::uint8_t &field = name == L"BoldCheck" ? m_chatFont.bold
+                          : name == L"UnderlineCheck" ? m_chatFont.underline : m_chatFont.italic;
+    field = box->IsSelected() ? 1 : 0;
+    chatFontChanged();
+}
+
+void CTeacherPublicModeMainWnd::onTeacherChatMessage(WPARAM, LPARAM lParam)
+{
+    const auto *record = reinterpret_cast<const ChatRecord *>(lParam);
+    if (!record || !control(L"RoomList"))
+        return;
+    const UserInfo &s = record->sender;
+    if (m_members.userCame(s))
+        rebuildMemberList();
+    if (record->kind != 1) {
+        CLogger::instance().logf(L"Error : text type error(%d), sender(%u, %s, %s)", record->kind, s.userId,
+                                 s.userName.GetString(), s.screenName.GetString());
+        return;
+    }
+    FontInfo font = record->font;
+    if (font.family.IsEmpty())
+        font.family = ChatFace;
+    if (!(m_flags & ClassOverFlag))
+        showChatMessage(s, record->text, font);
+    if (::GetForegroundWindow() != m_hWnd)
+        ::FlashWindow(m_hWnd, TRUE);
+}
+
+bool CTeacherPublicModeMainWnd::onFeatureClick(const CString &name)
+{
+    if (name == L"FlowerBtn") {
+        sendFlower();
+        return true;
+    }
+    if (name == L"SendTextBtn") {
+        sendChatText();
+        return true;
+    }
+    if (name == L"CaptureBtn") {
+        takeScreenshot();
+        return true;
+    }
+    return false;
+}
+
+} // namespace tessaly

@@ -1,0 +1,34 @@
+// The teacher window's local recording: a class begun closes the start-class tip and, with the
+// options' "record at class begin", ticks the record box, which runs the shared recording; the
+// recording's speaker sound follows the stage.
+#include "CTeacherPublicModeMainWnd.h"
+
+#include "app/CGlobalContext.h"
+
+#include "duilib/UICommonControls.h"
+
+namespace tessaly {
+
+void CTeacherPublicModeMainWnd::onClassBegun()
+{
+    closeStartClassTip();
+    auto *box = dynamic_cast<DuiLib::COptionUI *>(control(L"RecordCheck"));
+    if (CGlobalContext::instance()->options().recordauto && box && box->IsVisible() && !box->IsSelected())
+        box->Selected(true, true);
+}
+
+void CTeacherPublicModeMainWnd::recordStageSound()
+{
+    if (!m_speakers.empty()) {
+        setRecorderSpeakerAudio(true);
+        return;
+    }
+    // The last speaker gone: the sound stays only for a share with its sound.
+    CGlobalContext *context = CGlobalContext::instance();
+    const std::uint32_t state = context->roomState();
+    const int role = context->userRole();
+    if (!m_sharingScreen && ((state == 2 && MainWndMembers::isTeacherRole(role)) || (state == 5 && role == 5)))
+        setRecorderSpeakerAudio(false);
+}
+
+} // namespace tessaly

@@ -1,0 +1,249 @@
+// Gifts in the classic and teacher windows: the catalogue from the web service with its pictures
+// fetched one after another into the per-user folder, the line in the chat output and the three
+// notice lanes stacked over it, the fourth and later gifts waiting for a free lane.
+#include "MainWndBase.h"
+#include "WebJson.h"
+
+#include "app/CGlobalContext.h"
+#include "common/CLogger.h"
+#include "common/Utilities.h"
+#include "dialogs/CShowGiftWnd.h"
+#include "dialogs/DialogHelpers.h"
+#include "http/CHttpCommonDownload.h"
+#include "store/CSqliteMgr.h"
+
+#include "duilib/UIRichEdit.h"
+#include "win/WinUser.h"
+#include "win32/msg/WindowState.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFontMetrics>
+
+#include <cwchar>
+
+namespace tessaly {
+
+CString MainWndBase::giftFolder()
+{
+    return CString(getAppDataDir().c_str()) + L"Gift";
+}
+
+bool MainWndBase::requestGiftList()
+{
+    CLogger &log = CLogger::instance();
+    CGlobalContext *context = CGlobalContext::instance();
+    m_gifts.clear();
+    CString url;
+    url.Format(L"http://%s:%d/ajax/liveReward/giftList?source=kastoli", context->liveHost().GetString(),
+               int(context->liveHostPort()));
+    const std::unique_ptr<Json::Value> reply = fetchJson(url, CString(), L"Gift");
+    if (!reply)
+        return false;
+    bool success = false;
+    if (!JsonHelper::getBool(*reply, L"success", success)) {
+        log.logf(L"Error : Request for Gift, parse Json item 'success' failed, url=%s", url.GetString());
+        return false;
+    }
+    if (!success) {
+        log.logf(L"Error : Request for Gift, return false jason value, url=%s", url.GetString());
+        return false;
+    }
+    JsonArray result;
+    if (!JsonHelper::getValue(*reply, L"result", result) || !result.value.isObject()) {
+        log.logf(L"Error : Request for Gift, parse Json item 'result' failed, url=%s", url.GetString());
+        return false;
+    }
+    JsonArray list;
+    if (!JsonHelper::getValue(result.value, L"list", list) || !list.value.isArray()) {
+        log.logf(L"Error : Request for Gift, parse Json item 'list' failed, url=%s", url.GetString());
+        return false;
+    }
+    IDBMgr *store = CSqliteMgr::instance();
+    const int count = JsonHelper::arraySize(list);
+    for (int i = 0; i < count; ++i) {
+        JsonArray entry;
+        if (!JsonHelper::arrayAt(list, i, entry) || !entry.value.isObject()) {
+            log.logf(L"Error : Request for Gift, Get Json list item(%d) failed, url=%s", i, url.GetString());
+            continue;
+        }
+        GiftInfo gift;
+        int id = 0;
+        if (JsonHelper::getInt(entry.value, L"id", id))
+            gift.gift_id = std::uint16_t(id);
+        std::wstring text;
+        if (JsonHelper::getString(entry.value, L"title", text))
+            gift.gift_name = CString(text.c_str());
+        if (JsonHelper::getString(entry.value, L"type", text))
+            gift.gift_type = CString(text.c_str());
+        if (JsonHelper::getString(entry.value, L"gifUrl", text))
+            gift.gift_url = CString(text.c_str());
+        if (JsonHelper::getString(entry.value, L"url", text))
+            gift.gift_pngurl = CString(text.c_str());
+        long long whole = 0;
+        if (!JsonHelper::getDouble(entry.value, L"price", gift.gift_dbPrice) && JsonHelper::getInt64(entry.value, L"price", whole))
+            gift.gift_dbPrice = double(whole);
+        m_gifts.push_back(gift);
+        if (store->IsGiftChanged(gift)) {
+            m_giftPictures.push_back(gift.gift_url);
+            m_giftPictures.push_back(gift.gift_pngurl);
+        }
+        store->SaveGiftInfo(gift);
+    }
+    return true;
+}
+
+void MainWndBase::downloadGiftImages()
+{
+    // One run at a time: a run going on takes the new entries when it gets to them.
+    if (m_giftDownloader || m_giftPictures.empty())
+        return;
+    auto downloader = std::make_unique<CHttpCommonDownload>();
+    QDir().mkpath(giftFolder().toQString());
+    if (!downloader->setNotify(DownloadTarget{m_hWnd, 2056, giftFolder()}))
+        return;
+    m_giftDownloader = std::move(downloader);
+    m_giftDownloader->start(m_giftPictures.front(), 0);
+}
+
+void MainWndBase::onGiftImageDownload(WPARAM wParam, LPARAM lParam)
+{
+    std::unique_ptr<DownloadResult> result(reinterpret_cast<DownloadResult *>(lParam));
+    if (!result || !m_giftDownloader || reinterpret_cast<CHttpCommonDownload *>(wParam) != m_giftDownloader.get())
+        return;
+    if (result->result != CHttpCommonDownload::Done)
+        CLogger::instance().logf(L"DownLoad Gift Image error code(%d)", int(result->error));
+    const std::size_t next = std::size_t(result->context) + 1;
+    if (next < m_giftPictures.size() && m_giftDownloader->start(m_giftPictures[next], std::int32_t(next)))
+        return;
+    m_giftDownloader.reset();
+}
+
+void MainWndBase::onLoadGifts(WPARAM, LPARAM)
+{
+    if (requestGiftList() && !m_giftPictures.empty())
+        downloadGiftImages();
+}
+
+CString MainWndBase::giftLinePicture(const GiftInfo &gift)
+{
+    const QString name = safeFileComponent(gift.gift_pngurl.toQString().section(QLatin1Char('/'), -1));
+    const QString path = QDir(giftFolder().toQString()).filePath(name);
+    if (!name.isEmpty() && QFileInfo(path).isFile())
+        return CString(path);
+    return CString(getModuleDir().c_str()) + L"Skin/Gift/default_s.png";
+}
+
+void MainWndBase::onGift(WPARAM, LPARAM lParam)
+{
+    if (const auto *record = reinterpret_cast<const GiftRecord *>(lParam))
+        showGift(*record);
+}
+
+void MainWndBase::createGiftLanes()
+{
+    DuiLib::CControlUI *output = control(L"OutputEdit");
+    if (!output || m_giftLanes[0])
+        return;
+    const RECT rc = output->GetPos();
+    const int x = rc.left - 5, y = rc.top;
+    const wchar_t *names[] = {L"ShowGiftWnd", L"ShowGiftWnd2", L"ShowGiftWnd3"};
+    for (int i = 0; i < 3; ++i) {
+        // Each lane deletes itself when it is destroyed with this window.
+        auto *lane = new CShowGiftWnd(x, y, rc.left + 235, y + 50);
+        if (!lane->Create(m_hWnd, names[i], 0x56000000, 0)) {
+            delete lane;
+            continue;
+        }
+        win32::MoveWindow(lane->GetHWND(), x, y, 240, 50, FALSE);
+        lane->ShowWindow(false, true);
+        m_giftLanes[i] = lane;
+    }
+}
+
+void MainWndBase::showGift(const GiftRecord &record)
+{
+    m_shownGifts.push_back(record);
+    showGiftOnLane(m_shownGifts.back());
+}
+
+void MainWndBase::showGiftOnLane(const GiftRecord &record)
+{
+    CShowGiftWnd *free = nullptr;
+    for (CShowGiftWnd *lane : m_giftLanes)
+        if (lane && !free && !::IsWindowVisible(lane->GetHWND()))
+            free = lane;
+    if (!free)
+        return;
+    for (CShowGiftWnd *lane : m_giftLanes) {
+        if (!lane || lane == free || !::IsWindowVisible(lane->GetHWND()))
+            continue;
+        RECT rc{};
+        ::GetWindowRect(lane->GetHWND(), &rc);
+        POINT at{rc.left, rc.top};
+        ::ScreenToClient(m_hWnd, &at);
+        win32::MoveWindow(lane->GetHWND(), at.x, at.y + 60, rc.right - rc.left, rc.bottom - rc.top, TRUE);
+    }
+    GiftInfo gift;
+    CSqliteMgr::instance()->GetGiftInfo(gift, record.giftId);
+    showGiftLine(record, gift);
+    GiftNoticeRequest request;
+    request.message = GiftNoticeRequest::Message{record.user.screenName.toQString(), record.count};
+    request.gift = gift;
+    showGiftNotice(free, request);
+}
+
+void MainWndBase::onGiftShown(WPARAM, LPARAM)
+{
+    if (m_shownGifts.empty())
+        return;
+    m_shownGifts.pop_front();
+    if (m_shownGifts.size() >= 3)
+        showGiftOnLane(m_shownGifts[2]);
+}
+
+void MainWndBase::showGiftLine(const GiftRecord &record, const GiftInfo &gift)
+{
+    auto *output = dynamic_cast<DuiLib::CRichEditUI *>(control(L"OutputEdit"));
+    if (!output)
+        return;
+    DuiLib::PARAFORMAT2 para;
+    para.dwMask = DuiLib::PFM_STARTINDENT | DuiLib::PFM_LINESPACING;
+    para.dxStartIndent = 10;
+    para.dyLineSpacing = 400;
+    para.bLineSpacingRule = 4;
+    DuiLib::CHARFORMAT2W chars;
+    chars.dwMask = DuiLib::CFM_FACE | DuiLib::CFM_SIZE | DuiLib::CFM_COLOR | DuiLib::CFM_BOLD | DuiLib::CFM_ITALIC
+                   | DuiLib::CFM_UNDERLINE;
+    chars.yHeight = 180;
+    std::wcsncpy(chars.szFaceName, L"Microsoft YaHei", 31);
+    auto append = [&](const CString &text, COLORREF colour) {
+        chars.crTextColor = colour;
+        output->SetSel(-1, -1);
+        output->SetSelectionCharFormat(chars);
+        output->ReplaceSel(text);
+    };
+    output->SetSel(-1, -1);
+    output->SetParaFormat(para);
+
+    QString name = record.user.screenName.toQString();
+    const QFontMetrics metrics(m_PaintManager.GetFontInfo(-1).font);
+    const int width = metrics.horizontalAdvance(name);
+    if (width > 90 && !name.isEmpty()) {
+        const int perCharacter = width / name.size();
+        const int keep = perCharacter > 0 ? 90 / perCharacter - 3 : name.size();
+        name = name.left(qMax(0, keep)) + QStringLiteral("...");
+    }
+    append(CString(name) + L" ", RGB(56, 148, 229));
+    append(L"送出 ", RGB(0, 0, 0));
+    CString amount;
+    amount.Format(L"%d个%s ", int(record.count), gift.gift_name.GetString());
+    append(amount, RGB(250, 146, 62));
+    output->SetSel(-1, -1);
+    output->InsertImage(giftLinePicture(gift), L"");
+    append(L"\n", RGB(0, 0, 0));
+    if (!(m_flags & OutputHeld))
+        output->EndDown();
+}
+
+} // namespace tessaly

@@ -1,0 +1,125 @@
+// Two pop-ups of the main windows: the start-class tip at the class button, and the volume slider
+// that drops out of the speaker or microphone box while the pointer is over it.
+#include "MainWndBase.h"
+
+#include "app/CGlobalContext.h"
+#include "common/CLogger.h"
+#include "dialogs/CSliderWnd.h"
+#include "dialogs/CStartClassTipWnd.h"
+
+#include "duilib/UIControl.h"
+#include "win/WinUser.h"
+#include "win32/msg/WindowState.h"
+
+namespace tessaly {
+
+void MainWndBase::showStartClassTip()
+{
+    CGlobalContext *context = CGlobalContext::instance();
+    if (context->roomState() == 2 || !MainWndMembers::isTeacherRole(context->userRole())
+        || context->roomInfo().roomType == 1)
+        return;
+    if (!startClassTip()) {
+        // Deletes itself when it closes; 2034 (2) or the close here forgets it.
+        auto *tip = new CStartClassTipWnd(m_hWnd);
+        if (!tip->Create(m_hWnd, L"StartClassTipWnd", 0x90880000, 0x80)) {
+            delete tip;
+            CLogger::instance().logf(L"Error : create the start class tip failed");
+            return;
+        }
+        m_startClassTipWindow = tip->GetHWND();
+    }
+    placeStartClassTip();
+}
+
+void MainWndBase::placeStartClassTip()
+{
+    const HWND tip = startClassTip();
+    DuiLib::CControlUI *anchor = control(L"ClassStateCheck");
+    if (!tip || !anchor)
+        return;
+    const RECT a = anchor->GetPos();
+    if (a.left <= 500 || a.top <= 500)
+        return;
+    POINT corner{a.left, a.top};
+    ::ClientToScreen(m_hWnd, &corner);
+    RECT own{};
+    ::GetWindowRect(tip, &own);
+    const int height = own.bottom - own.top;
+    win32::MoveWindow(tip, corner.x, corner.y - height, own.right - own.left, height, TRUE);
+}
+
+HWND MainWndBase::startClassTip() const
+{
+    return m_startClassTipWindow && ::IsWindow(m_startClassTipWindow) ? m_startClassTipWindow : HWND(0);
+}
+
+void MainWndBase::closeStartClassTip()
+{
+    if (const HWND tip = startClassTip())
+        ::DestroyWindow(tip);
+    m_startClassTipWindow = 0;
+}
+
+void MainWndBase::showVolumeSlider(int kind)
+{
+    const int role = CGlobalContext::instance()->userRole();
+    const wchar_t *barName = nullptr;
+    if (MainWndMembers::isTeacherRole(role) || role == 5)
+        barName = L"LecTeacherFunctionBar";
+    else if (isStudentRole(role))
+        barName = L"LecstudentFunctionBar";
+    DuiLib::CControlUI *bar = barName ? control(barName) : nullptr;
+    if (!bar || (kind != 1 && kind != 2))
+        return;
+    DuiLib::CControlUI *box = m_PaintManager.FindSubControlByName(bar, kind == 1 ? L"SpeakerCheck" : L"MicCheck");
+    if (!box)
+        return;
+    if (!volumeSlider()) {
+        // Deletes itself when it closes; an existing one keeps the volume it was made with.
+        auto *slider = new CSliderWnd(m_hWnd, int(kind == 1 ? m_speakerVolume : m_micVolume), kind, 0);
+        if (!slider->Create(m_hWnd, L"SpeakerSliderWnd", 0x90000000, 0x80)) {
+            delete slider;
+            CLogger::instance().logf(L"Error : create the volume slider failed");
+            return;
+        }
+        m_volumeSliderWindow = slider->GetHWND();
+    }
+    const RECT b = box->GetPos();
+    POINT corner{b.left, b.top + 28};
+    ::ClientToScreen(m_hWnd, &corner);
+    RECT own{};
+    ::GetWindowRect(m_volumeSliderWindow, &own);
+    const int height = own.bottom - own.top;
+    win32::MoveWindow(m_volumeSliderWindow, corner.x, corner.y - height, own.right - own.left, height, TRUE);
+    win32::ShowWindow(m_volumeSliderWindow, SW_SHOWNOACTIVATE);
+}
+
+HWND MainWndBase::volumeSlider() const
+{
+    return m_volumeSliderWindow && ::IsWindow(m_volumeSliderWindow) ? m_volumeSliderWindow : HWND(0);
+}
+
+void MainWndBase::closeVolumeSlider()
+{
+    if (const HWND slider = volumeSlider())
+        ::DestroyWindow(slider);
+    m_volumeSliderWindow = 0;
+}
+
+bool MainWndBase::onVolumeBoxHover(DuiLib::TNotifyUI &msg)
+{
+    const CString type = msg.sType;
+    if ((type != L"mouseenter" && type != L"mouseleave") || !msg.pSender)
+        return false;
+    const CString name = msg.pSender->GetName();
+    if (name != L"SpeakerCheck" && name != L"MicCheck")
+        return false;
+    if (type == L"mouseenter")
+        showVolumeSlider(name == L"SpeakerCheck" ? 1 : 2);
+    else
+        closeVolumeSlider();
+    return true;
+}
+
+} // namespace tessaly
