@@ -4,7 +4,6 @@
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
-#include "docs/CDocFileManager.h"
 #include "media/TRTCCloudCore.h"
 
 #include "win/MessageLoop.h"
@@ -138,10 +137,6 @@ bool CMainWnd::onTimer(UINT_PTR id)
 {
     switch (id) {
     case ChatFlashTimer: flashCaption(); return true;
-    case TransferParkTimer:
-        stopTimer(id);
-        CDocFileManager::instance().clearFinished();
-        return true;
     default: return MainWndBase::onTimer(id);
     }
 }

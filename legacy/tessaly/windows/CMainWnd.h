@@ -39,7 +39,6 @@ class CMainWnd : public MainWndBase
 public:
     enum ClassicTimer : UINT_PTR {
         ChatFlashTimer = 4104,
-        TransferParkTimer = 4112,
     };
 
     CMainWnd();
@@ -52,8 +51,6 @@ public:
     std::uint32_t screenSharerId() const { return m_screenSharerId; }
     int screenShareMode() const { return m_screenShareMode; }
     std::uint32_t unreadCount() const { return m_unreadCount; }
-    // "DownloadFiles/" in the user's data folder: packages by file id, slides in "<id>_p".
-    static CString downloadFolder();
     CMarqueeWnd *marquee() const { return m_marquee; }
     const MainWndSpeakers &speakers() const { return m_speakers; }
     // The student monitor's tiles; null until the monitor is first needed.
@@ -138,32 +135,19 @@ private:
     void onPresentGift(WPARAM, LPARAM lParam);
 
     // Documents (CMainWndDocuments.cpp).
-    // The file server transfer's notice, on its thread: posts 2062 to the window in `user`.
-    static void OnFileTransferCallback(std::uint8_t upload, std::uint32_t fileIdLow, std::uint32_t fileIdHigh,
-                                       std::uint16_t status, std::uint16_t percent, std::uint16_t error,
-                                       std::uint16_t speed, std::uint32_t cookieLow, std::uint32_t cookieHigh,
-                                       void *user);
     CTabWnd *docTabWindow();
-    void setDocState(std::uint64_t fileId, std::uint32_t cookie, std::uint8_t state, int progress);
-    void showDocPages(std::uint64_t fileId, int progress);
-    void storeDocPages(std::uint64_t fileId);
     bool openLocalPackage(std::uint32_t owner, std::uint64_t fileId, const CString &md5);
     int requestDocServer();
     bool startDocDownload(const DocFileInfo &doc, int delayMs);
     bool startDocTransfer(const DocFileInfo &doc);
     DocFileInfo addAnnouncedFile(const FileRecord &record);
-    void postDocError(std::uint64_t fileId);
     // 2033: a failed download offers a retry (CMainWndDownloadRetry.cpp); other kinds as every window.
     void onFailureWithRetry(WPARAM kind, LPARAM lParam);
     void onFileInfo(WPARAM wParam, LPARAM lParam);
     void onFileList(WPARAM, LPARAM lParam);
     void onHttpDownloadResult(WPARAM, LPARAM lParam);
-    void onFileTransfer(WPARAM, LPARAM lParam);
-    void deleteUploadedPackage(std::uint32_t cookie);
     // "UploadFileBtn": a PowerPoint file chosen, checked and sent to the file server.
     void OnUploadFile();
-    // "UploadImageBtn": the chosen pictures packed into one package and uploaded like a document.
-    void OnUploadImages();
 
     // Record controls (CMainWndRecording.cpp).
     bool speakersOnStage() const override { return m_members.speakingCount() > 0; }

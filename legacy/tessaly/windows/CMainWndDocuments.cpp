@@ -1,13 +1,11 @@
 // The classic window's documents: announced and listed files of the room, the file servers, the
 // package download over HTTP with the file server's transfer as fallback, packages reused from
-// disk, uploads, and the states the document tabs show.
+// disk and the deck upload (the shared document side is MainWndBaseUpload.cpp).
 #include "CMainWnd.h"
-#include "PicturePackage.h"
 
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
 #include "common/JsonHelper.h"
-#include "common/MD5.h"
 #include "common/Utilities.h"
 #include "controls/CTabWnd.h"
 #include "docs/CDocFileManager.h"
@@ -22,7 +20,6 @@
 #include <QFileInfo>
 
 #include <chrono>
-#include <fstream>
 #include <thread>
 
 namespace tessaly {
@@ -32,105 +29,17 @@ namespace {
 // A file announced while its own upload runs is asked about again, but not for ever.
 constexpr int kMaxUploadWaits = 100;
 
-// The 2062 record: what the file server's transfer reported, posted from its thread.
-struct FileTransferNotice
-{
-    std::uint8_t upload = 0;
-    std::uint64_t fileId = 0;
-    std::uint64_t cookie = 0;
-    std::uint16_t status = 0;
-    std::uint16_t percent = 0;
-    std::uint16_t error = 0;
-    std::uint16_t speed = 0;
-};
-
 std::uint64_t fileSizeOf(const FileRecord &record)
 {
     return std::uint64_t(record.sizeLow) | (std::uint64_t(record.sizeHigh) << 32);
 }
 
-CString packageMd5(const CString &path)
-{
-    std::ifstream stream(path.toQString().toStdString(), std::ios::binary);
-    if (!stream.good())
-        return CString();
-    MD5 digest(stream);
-    return CString(QString::fromStdString(digest.hexDigest()));
-}
-
-CString packagePath(const CString &folder, std::uint64_t fileId)
-{
-    return CString(QDir(folder.toQString()).filePath(QString::number(fileId)));
-}
-
 } // namespace
-
-CString CMainWnd::downloadFolder()
-{
-    return CString(getAppDataDir().c_str()) + L"DownloadFiles/";
-}
-
-void CMainWnd::OnFileTransferCallback(std::uint8_t upload, std::uint32_t fileIdLow, std::uint32_t fileIdHigh,
-                                      std::uint16_t status, std::uint16_t percent, std::uint16_t error,
-                                      std::uint16_t speed, std::uint32_t cookieLow, std::uint32_t cookieHigh, void *user)
-{
-    auto *window = static_cast<CMainWnd *>(user);
-    if (!window) {
-        CLogger::instance().logf(L"Error : tcp file transger callback,,caller is null");
-        return;
-    }
-    auto *notice = new FileTransferNotice;
-    notice->upload = upload;
-    notice->fileId = std::uint64_t(fileIdLow) | (std::uint64_t(fileIdHigh) << 32);
-    notice->cookie = std::uint64_t(cookieLow) | (std::uint64_t(cookieHigh) << 32);
-    notice->status = status;
-    notice->percent = percent;
-    notice->error = error;
-    notice->speed = speed;
-    CLogger::instance().logf(L"Infor : tcp file transfer callback, upload(%d), fileid(%I64u), cookie(%I64u), flag=%d, progress=%d",
-                             int(upload), static_cast<unsigned long long>(notice->fileId),
-                             static_cast<unsigned long long>(notice->cookie), int(status), int(percent));
-    if (!::PostMessageW(window->GetHWND(), 2062, 0, LPARAM(notice)))
-        delete notice;
-}
 
 CTabWnd *CMainWnd::docTabWindow()
 {
     // Made with the window when the skin has the document area.
     return tabWindow();
-}
-
-void CMainWnd::setDocState(std::uint64_t fileId, std::uint32_t cookie, std::uint8_t state, int progress)
-{
-    CDocFileManager::instance().setFileState(fileId, cookie, state, std::uint16_t(progress));
-    if (CTabWnd *tabs = docTabWindow())
-        tabs->setDocStatus(fileId, state, float(progress), cookie);
-}
-
-void CMainWnd::showDocPages(std::uint64_t fileId, int progress)
-{
-    DocFileInfo doc;
-    if (!CDocFileManager::instance().queryFile(fileId, 0, doc))
-        return;
-    if (CTabWnd *tabs = docTabWindow()) {
-        tabs->setDocStatus(fileId, CDocFileManager::kUnpacked, float(progress), 0);
-        tabs->openDocPages(fileId, doc.pages);
-    }
-}
-
-void CMainWnd::storeDocPages(std::uint64_t fileId)
-{
-    DocFileInfo doc;
-    if (!CDocFileManager::instance().queryFile(fileId, 0, doc))
-        return;
-    PPTInfo slides;
-    slides.totalPage = doc.pages.count;
-    slides.curPage = doc.pages.current;
-    slides.pages = doc.pages.paths;
-    const std::uint32_t roomId = CGlobalContext::instance()->roomId();
-    IDBMgr *store = CSqliteMgr::instance();
-    store->SavePPTInfo(slides, fileId, roomId, CString());
-    store->SaveTqlInfo(fileId, packageMd5(packagePath(doc.folder, fileId)), roomId);
 }
 
 bool CMainWnd::openLocalPackage(std::uint32_t owner, std::uint64_t fileId, const CString &md5)
@@ -287,13 +196,6 @@ DocFileInfo CMainWnd::addAnnouncedFile(const FileRecord &record)
     return doc;
 }
 
-void CMainWnd::postDocError(std::uint64_t fileId)
-{
-    auto *id = new std::uint64_t(fileId);
-    if (!::PostMessageW(m_hWnd, 2033, 1, LPARAM(id)))
-        delete id;
-}
-
 void CMainWnd::onFileInfo(WPARAM wParam, LPARAM lParam)
 {
     const auto *record = reinterpret_cast<const FileRecord *>(lParam);
@@ -424,94 +326,6 @@ void CMainWnd::onHttpDownloadResult(WPARAM, LPARAM lParam)
     postDocError(report->packageId);
 }
 
-void CMainWnd::onFileTransfer(WPARAM, LPARAM lParam)
-{
-    std::unique_ptr<FileTransferNotice> notice(reinterpret_cast<FileTransferNotice *>(lParam));
-    CLogger &log = CLogger::instance();
-    if (!notice) {
-        log.logf(L"Error : handle tcp file tansfer message, the notify is null");
-        return;
-    }
-    CDocFileManager &manager = CDocFileManager::instance();
-    const unsigned long long id = notice->fileId;
-    const auto cookie = std::uint32_t(notice->cookie);
-    auto endTransfer = [&] { manager.cancelTransfer(notice->fileId, cookie, m_hWnd, TransferParkTimer, 15000); };
-    switch (notice->status) {
-    case 1:
-        if (notice->percent < 100) {
-            setDocState(notice->fileId, cookie, notice->upload ? 2 : 7, notice->percent);
-            return;
-        }
-        if (notice->percent > 100) {
-            log.logf(L"Error : file transfer, ID=%I64u, coolie=%lu, progress=%d", id, static_cast<unsigned long>(cookie),
-                     int(notice->percent));
-            return;
-        }
-        if (notice->upload) {
-            setDocState(notice->fileId, cookie, 4, 100);
-            log.logf(L"Infor : file send finish, file_id:%I64u,Cookie_id:%I64d", id, static_cast<long long>(notice->cookie));
-            endTransfer();
-            deleteUploadedPackage(cookie);
-            return;
-        }
-        if (manager.finishTransfer(notice->fileId, cookie, m_hWnd, TransferParkTimer, 15000)) {
-            DocFileInfo doc;
-            if (manager.queryFile(notice->fileId, 0, doc))
-                log.logf(L"Infor : file recieve finish, id=%I64u, total_page=%d, cur_page=%d", id, int(doc.pages.count),
-                         int(doc.pages.current));
-            showDocPages(notice->fileId, notice->percent);
-            storeDocPages(notice->fileId);
-        } else {
-            setDocState(notice->fileId, cookie, CDocFileManager::kUnpackFailed, notice->percent);
-            log.logf(L"Error: When File Download, Unzip File failed, ID=%I64u, coolie=%lu", id,
-                     static_cast<unsigned long>(cookie));
-        }
-        endTransfer();
-        return;
-    case 2:
-        if (!notice->upload) {
-            log.logf(L"Error : _eFileTransFlag_SndErr notify message, but upload == false, file_id=%I64u, cookie_id=%u, code=%d",
-                     id, cookie, int(notice->error));
-            return;
-        }
-        log.logf(L"Error : File Upload Failed, file_id=%I64u, cookie_id=%u, code=%d", id, cookie, int(notice->error));
-        endTransfer();
-        setDocState(notice->fileId, cookie, 3, notice->percent);
-        return;
-    case 3:
-        if (notice->upload) {
-            log.logf(L"Error : _eFileTransFlag_RcvErr notify message, but upload == true, file_id=%I64u, cookie_id=%u, code=%d",
-                     id, cookie, int(notice->error));
-            return;
-        }
-        log.logf(L"Error : File Download Failed, file_id=%I64u, cookie_id=%u, code=%d", id, cookie, int(notice->error));
-        endTransfer();
-        setDocState(notice->fileId, cookie, CDocFileManager::kStartFailed, notice->percent);
-        postDocError(notice->fileId);
-        return;
-    default:
-        endTransfer();
-        log.logf(L"Error : TCP file transfer notify callback unknown  messag (%d), the file id = %d", int(notice->status),
-                 int(notice->fileId));
-        return;
-    }
-}
-
-void CMainWnd::deleteUploadedPackage(std::uint32_t cookie)
-{
-    DocFileInfo doc;
-    if (!CDocFileManager::instance().queryFile(0, cookie, doc))
-        return;
-    const QString folder = doc.folder.toQString();
-    if (!folder.startsWith(downloadFolder().toQString()) || doc.name.toQString().indexOf(".tql", 1) < 0)
-        return;
-    // An uploaded picture set lies in the download folder under its own name.
-    const QString path = QDir(folder).filePath(doc.name.toQString());
-    if (QFileInfo(path).isFile() && !QFile::remove(path))
-        CLogger::instance().logf(L"Error : delete tql file failed, file id = %I64u, error code = %d",
-                                 static_cast<unsigned long long>(doc.fileId), errno);
-}
-
 void CMainWnd::OnUploadFile()
 {
     CLogger &log = CLogger::instance();
@@ -549,107 +363,9 @@ void CMainWnd::OnUploadFile()
     doc.cookie = cookie;
     doc.name = CString(name);
     doc.size = std::uint64_t(file.size());
-    doc.state = 2;
     doc.md5 = md5;
-    doc.owner = CGlobalContext::instance()->userId();
     doc.folder = downloadFolder();
-    FileTransRequest upload;
-    upload.fileSize = doc.size;
-    upload.cookie = cookie;
-    upload.name = doc.name;
-    upload.path = path;
-    upload.digest = md5;
-    upload.notify = &CMainWnd::OnFileTransferCallback;
-    upload.user = this;
-    if (manager.startTransfer(upload, true)) {
-        tabs->setDocStatus(0, 2, 0, cookie);
-        manager.addFile(doc);
-        log.logf(L"Infor : upload file(%s), md5(%s), cookie(%u)", path.GetString(), md5.GetString(), cookie);
-    } else {
-        doc.state = 1;
-        tabs->setDocStatus(0, 1, 0, cookie);
-        manager.addFile(doc);
-        log.logf(L"Error : start to upload file failed, file(%s), md5(%s), cookie=%I64u", path.GetString(),
-                 md5.GetString(), static_cast<unsigned long long>(cookie));
-    }
-}
-
-void CMainWnd::OnUploadImages()
-{
-    CLogger &log = CLogger::instance();
-    CTabWnd *tabs = docTabWindow();
-    if (!tabs)
-        return;
-    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT,
-                       L"图片文件 (*.jpeg;*.png)|*.jpg;*.jpeg;*.png||");
-    if (dialog.DoModal() != IDOK) {
-        log.logf(L"Error : upload image, GetOpenFileName failed, error code = %d", 0);
-        return;
-    }
-    QStringList pictures;
-    POSITION at = dialog.GetStartPosition();
-    while (at)
-        pictures << dialog.GetNextPathName(at).toQString();
-    const CString md5 = PicturePackage::digest(pictures);
-    if (pictures.isEmpty() || md5.IsEmpty()) {
-        log.logf(L"Error : calculate image MD5 value failed.");
-        return;
-    }
-    CGlobalContext *context = CGlobalContext::instance();
-    const std::uint64_t fileId = makeImageCookie(std::int32_t(context->userId()), md5.toQString().toStdString());
-    if (!fileId) {
-        log.logf(L"Error : calculate file id value failed.");
-        return;
-    }
-    CDocFileManager &manager = CDocFileManager::instance();
-    if (!manager.needsFetch(0, md5, false)) {
-        showMessageBox(languageText(113, L"The file is already choosed!"), languageText(112, L"Information"));
-        return;
-    }
-    const QString folder = downloadFolder().toQString();
-    QDir().mkpath(folder);
-    const QString name = QStringLiteral("图片集%1.tql").arg(tabs->imageTabCount() + 1);
-    const QString path = QDir(folder).filePath(name);
-    if (!PicturePackage::write(pictures, path, name))
-        return;
-    const int role = context->userRole();
-    const std::uint32_t state = context->roomState();
-    const bool owner = (MainWndMembers::isTeacherRole(role) && state != 5) || (role == 5 && state != 2);
-    const std::uint32_t cookie = std::uint32_t(tabs->addDocTab(QStringLiteral("image"), owner, name, QString(), owner));
-    const QFileInfo file(path);
-    if (!file.isFile()) {
-        log.logf(L"Error : upLoad the image file. Getting File Size Failed, [%s]", path.toStdWString().c_str());
-        return;
-    }
-    DocFileInfo doc;
-    doc.fileId = fileId;
-    doc.cookie = cookie;
-    doc.name = CString(name);
-    doc.size = std::uint64_t(file.size());
-    doc.state = 2;
-    doc.md5 = md5;
-    doc.owner = context->userId();
-    doc.folder = downloadFolder();
-    FileTransRequest upload;
-    upload.fileId = fileId;
-    upload.fileSize = doc.size;
-    upload.cookie = cookie;
-    upload.name = doc.name;
-    upload.path = CString(path);
-    upload.digest = md5;
-    upload.notify = &CMainWnd::OnFileTransferCallback;
-    upload.user = this;
-    if (manager.startTransfer(upload, true)) {
-        tabs->setDocStatus(0, 2, 0, cookie);
-        manager.addFile(doc);
-        log.logf(L"Infor : upload file(%s), md5(%s), cookie(%u)", path.toStdWString().c_str(), md5.GetString(), cookie);
-    } else {
-        doc.state = 1;
-        tabs->setDocStatus(0, 1, 0, cookie);
-        manager.addFile(doc);
-        log.logf(L"Error : start to upload file failed, file(%s), md5(%s), cookie=%I64u", path.toStdWString().c_str(),
-                 md5.GetString(), static_cast<unsigned long long>(cookie));
-    }
+    startUpload(doc, path);
 }
 
 } // namespace tessaly

@@ -25,6 +25,7 @@ struct CTeacherPublicModeMainWndTable
         {2055, Handling::Handle, &W::onLoadGifts, Record::None},
         {2056, Handling::Handle, &W::onGiftImageDownload, Record::None},
         {2058, Handling::Handle, &W::onGiftShown, Record::None},
+        {2062, Handling::Handle, &W::onFileTransfer, Record::None},
         {WM_USER_CHAT_MESSAGE, Handling::Handle, &W::onTeacherChatMessage, Record::Protocol},
         {WM_USER_GIFT, Handling::Handle, &W::onGift, Record::Protocol},
         {2031, Handling::Handle, &W::onScreenShareReset, Record::None},

@@ -82,6 +82,7 @@ public:
         ExtendAgainTimer = 4106,
         LeftUsersTimer = 4107,
         RejoinTimer = 4111,
+        TransferParkTimer = 4112, // finished transfers are cleared after a while
         KeepAliveTimer = 4115,
         SignUpTimer = 4117,
     };
@@ -119,6 +120,9 @@ public:
     std::uint32_t shareViewUser() const { return m_shareViewUser; }
     // The document tab window while it exists, else null (windows without one never have it).
     CTabWnd *tabWindow() const;
+    // "DownloadFiles/" in the user's data folder: packages by file id, slides in "<id>_p", and
+    // the picture sets made for upload.
+    static CString downloadFolder();
     // The presenter video window (skins with "PresenterVideoWndContainer") and the share view
     // "Share_VideoStreamWnd" while they exist, else null.
     CLiveAVWnd *presenterWindow() const;
@@ -364,6 +368,28 @@ protected:
     void newWhiteboard();
     // Whether a notation reaches the tab window: not a student, or the class runs.
     bool notationsShown() const;
+
+    // Document states, uploads and the file server's transfer notices (MainWndBaseUpload.cpp).
+    // The hex MD5 of a file's bytes, empty when it cannot be read.
+    static CString packageMd5(const CString &path);
+    // The file server transfer's notice, on its thread: posts 2062 to the window in `user`.
+    static void OnFileTransferCallback(std::uint8_t upload, std::uint32_t fileIdLow, std::uint32_t fileIdHigh,
+                                       std::uint16_t status, std::uint16_t percent, std::uint16_t error,
+                                       std::uint16_t speed, std::uint32_t cookieLow, std::uint32_t cookieHigh,
+                                       void *user);
+    void setDocState(std::uint64_t fileId, std::uint32_t cookie, std::uint8_t state, int progress);
+    void showDocPages(std::uint64_t fileId, int progress);
+    void storeDocPages(std::uint64_t fileId);
+    // 2033 (1): the download of the file failed.
+    void postDocError(std::uint64_t fileId);
+    // 2062: upload and download progress, their end and their failures.
+    void onFileTransfer(WPARAM, LPARAM lParam);
+    void deleteUploadedPackage(std::uint32_t cookie);
+    // `doc` (cookie, name, size, MD5, folder; a file id when it has one) goes to the file server
+    // from `path`; the tab with the cookie shows whether it started.
+    void startUpload(DocFileInfo doc, const CString &path);
+    // "UploadImageBtn": the chosen pictures packed into one package and uploaded like a document.
+    void OnUploadImages();
 
     // Members (MainWndBaseMembers.cpp).
     void onMemberList(WPARAM wParam, LPARAM lParam);

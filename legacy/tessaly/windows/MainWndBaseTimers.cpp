@@ -4,6 +4,7 @@
 #include "app/CGlobalContext.h"
 #include "common/CLogger.h"
 #include "controls/CTQRoomListUI.h"
+#include "docs/CDocFileManager.h"
 
 
 #include "win/WinUser.h"
@@ -43,6 +44,10 @@ bool MainWndBase::onTimer(UINT_PTR id)
     case LeftUsersTimer: m_leftUsers.removeExpired(60000); return true;
     case ExtendAgainTimer: releaseExtendButton(); return true;
     case RecordClockTimer: recordClockTick(); return true;
+    case TransferParkTimer:
+        stopTimer(id);
+        CDocFileManager::instance().clearFinished();
+        return true;
     case FollowUpTimer:
         stopTimer(id);
         showStartClassTip();
