@@ -2,9 +2,10 @@
 // table (the maximise question, the record, the sound switches with the microphone and a share,
 // the clock, the stop and its tip, a failed start, the record at class begin), the chat (received
 // texts, flowers, the stored font kept), gifts (the line and the lanes), the screenshot and the
-// options read at the first join.
+// options read at the first join, and a picture set uploaded.
 #include "windows/CTeacherPublicModeMainWnd.h"
 
+#include "LegacyFileServer.h"
 #include "LegacyRewardService.h"
 #include "LegacyWebServer.h"
 #include "MainWndTestSupport.h"
@@ -13,6 +14,7 @@
 #include "app/CGlobalContext.h"
 #include "controls/CTQTipShapeComboUI.h"
 #include "controls/CTabWnd.h"
+#include "docs/CDocFileManager.h"
 #include "store/CSqliteMgr.h"
 
 #include "duilib/UICombo.h"
@@ -20,12 +22,14 @@
 #include "duilib/UIRichEdit.h"
 #include "duilib/testing/SkinHarness.h"
 #include "mfc/Bstr.h"
+#include "mfc/FileDialog.h"
 #include "win/Monitor.h"
 #include "win/WinUser.h"
 #include "win32/msg/Messages.h"
 #include "win32/msg/WindowState.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -35,6 +39,8 @@
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
 
 #include <cstring>
 
@@ -480,4 +486,57 @@ TEST_F(TeacherPublicModeFeaturesTest, TheGiftCatalogueIsStoredAndItsPicturesLand
     EXPECT_FALSE(QFile::exists(QString::fromStdWString(getModuleDir()) + "Skin/Gift/rose.png"))
         << "the program folder is never written";
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"rose.png"}) << "the \"..\" picture wrote nothing";
+}
+
+TEST_F(TeacherPublicModeFeaturesTest, APictureSetIsUploadedToTheFileServerOnceAndItsPackageRemoved)
+{
+    qortest::LegacyFileServer files;
+    ASSERT_TRUE(files.start());
+    ServerEntry entry;
+    entry.serverId = 3;
+    entry.kind = 3;
+    entry.address = ::inet_addr("127.0.0.1");
+    entry.port = files.port();
+    CGlobalContext::instance()->setAssignedFileServer(entry);
+    CTabWnd *tabs = window_->tabWindow();
+    ASSERT_NE(tabs, nullptr);
+
+    QStringList chosen;
+    for (const char *name : {"one.jpg", "two.png"}) {
+        QFile f(folder_.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(5000, name[1]));
+        chosen << f.fileName();
+    }
+    mfc::setDialogAnswerer([&](const mfc::DialogRequest &request) {
+        EXPECT_TRUE(request.multiple);
+        return chosen;
+    });
+    window_->paintManager().SendNotify(control(L"UploadImageBtn"), L"click");
+    const QString package = MainWndBase::downloadFolder().toQString() + "图片集1.tql";
+    EXPECT_TRUE(mainwndtest::logText().contains("Infor : upload file(" + package + ")")) << mainwndtest::logText().toStdString();
+    EXPECT_EQ(tabs->imageTabCount(), 1);
+    // The transfer's progress comes back through the window and ends the upload.
+    ASSERT_TRUE(mainwndtest::waitFor([&] { return mainwndtest::logText().contains("Infor : file send finish"); }))
+        << mainwndtest::logText().toStdString();
+    ASSERT_TRUE(mainwndtest::waitFor([&] { return !QFile::exists(package); })) << "the uploaded package is removed";
+    bool reached = false;
+    for (const qortest::LegacyFileServer::Request &r : files.requests()) {
+        const QByteArray held = files.file(r.fileId);
+        reached = reached || (r.fileId && held.startsWith("tql") && held.size() > 10000);
+    }
+    EXPECT_TRUE(reached) << "the whole package reached the file server under its id";
+
+    // The same pictures again are refused by their digest, and no second tab is made.
+    int boxes = 0;
+    duitest::answerNextModal([&](DuiLib::CWindowWnd *box) {
+        ++boxes;
+        box->Close(IDOK);
+    });
+    window_->paintManager().SendNotify(control(L"UploadImageBtn"), L"click");
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(tabs->imageTabCount(), 1);
+    EXPECT_EQ(mainwndtest::logText().count("Infor : upload file("), 1);
+    mfc::setDialogAnswerer({});
+    CDocFileManager::instance().clearAll();
 }
