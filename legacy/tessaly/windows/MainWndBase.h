@@ -566,7 +566,8 @@ protected:
     void refreshSharedVideo();
     // The class ended: the share view closes; the presenter window lets the own user go and hides.
     void closeVideoWindowsAtClassEnd();
-    // WM_MOVE: the hosted video windows follow their containers.
+    // WM_MOVE: the hosted video windows follow their containers, the start-class and capture tips
+    // the window.
     void onWindowMoved();
     // A teacher in room state 2 or the assistant in 5: the own share and camera are on the air.
     bool activePublisher() const;

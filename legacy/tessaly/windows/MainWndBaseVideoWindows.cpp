@@ -298,6 +298,11 @@ void MainWndBase::onWindowMoved()
     if (cameraInMain || (m_liveState[0] & ScreenShareBit))
         if (CWinContainerUI *area = winContainer(control(L"DocTabWndContainer")))
             area->updateWindowPos();
+    // The tips over the window are top-level windows of their own and follow it by hand.
+    DuiLib::CControlUI *classState = control(L"ClassStateCheck");
+    if (::IsWindowVisible(m_hWnd) && classState && classState->IsVisible())
+        placeStartClassTip();
+    placeCaptureTip();
 }
 
 void MainWndBase::onSpeakChoice(WPARAM wParam, LPARAM lParam)

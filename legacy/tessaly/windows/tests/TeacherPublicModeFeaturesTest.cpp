@@ -388,6 +388,15 @@ TEST_F(TeacherPublicModeFeaturesTest, TheCaptureButtonWritesAScreenshotIntoTheCa
     EXPECT_EQ(placed.left, corner.x);
     EXPECT_EQ(placed.top, corner.y);
     EXPECT_EQ(placed.right - placed.left, area.right - area.left - 20);
+
+    // The tip moves with the window.
+    win32::MoveWindow(window_->GetHWND(), 140, 80, 1280, 720, TRUE);
+    duitest::settle();
+    RECT moved{};
+    ::GetWindowRect(tip, &moved);
+    EXPECT_EQ(moved.left, placed.left + 40);
+    EXPECT_EQ(moved.top, placed.top + 30);
+    EXPECT_EQ(moved.right - moved.left, placed.right - placed.left);
 }
 
 TEST_F(TeacherPublicModeFeaturesTest, TheFirstJoinReportsTheLoginToTheStatisticsHost)
