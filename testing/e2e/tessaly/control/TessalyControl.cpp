@@ -1,13 +1,20 @@
 // The legacy client's control channel (ControlChannel.h), linked into its test build only
 // (tessaly-e2e). Its commands, all on the main window the global context names:
 //   state          whether the login window is shown and what it says, whether the main window is
-//                  shown, joined, the own role
+//                  shown, joined, offline, the own role, the room state and activity flags, the
+//                  class time left
 //   members        the rows of the member list ("RoomList") in their order: user id, screen name
 //                  and place in the window
 //   find NAME      the main window's control of that name: place in the window, whether it is
 //                  shown, and else the name (or class) of the hidden control that hides it
 //   click NAME     mouse messages to the main window's control of that name
+//   text NAME      the control's text and whether it is enabled; a rich edit's also with its
+//                  pictures read back as their codes
+//   type NAME TEXT puts the text into the control (an edit as the user would have typed it)
+//   select NAME 0|1  selects or clears an option box as a click would, its notification sent
 //   grab PATH      saves the main window as it paints now (PNG)
+//   box [BUTTON]   whether a message box of this client is open; with a button name ("OkBtn")
+//                  clicks it there
 // Nothing else of the client changes: the normal program has no such channel.
 #include "ControlChannel.h"
 
@@ -15,9 +22,13 @@
 #include "controls/CTQRoomListElementUI.h"
 #include "controls/CTQRoomListUI.h"
 #include "dialogs/CLoginWnd.h"
+#include "dialogs/CTQMessageBox.h"
 #include "windows/MainWndBase.h"
 
+#include "duilib/UICommonControls.h"
+#include "duilib/UIRichEdit.h"
 #include "duilib/testing/SkinHarness.h"
+#include "win32/msg/Messages.h"
 #include "win32/msg/WindowState.h"
 
 #include <QCoreApplication>
@@ -39,6 +50,7 @@ tessaly::MainWndBase *mainWindow()
 
 QJsonObject state(tessaly::MainWndBase &window)
 {
+    const tessaly::CGlobalContext *context = tessaly::CGlobalContext::instance();
     tessaly::CLoginWnd *login = window.loginWindow();
     QString loginText;
     if (login)
@@ -48,7 +60,11 @@ QJsonObject state(tessaly::MainWndBase &window)
                                            {"loginText", loginText},
                                            {"main", bool(win32::IsWindowVisible(window.GetHWND()))},
                                            {"joined", (window.flags() & tessaly::MainWndBase::JoinedFlag) != 0},
-                                           {"role", tessaly::CGlobalContext::instance()->userRole()}});
+                                           {"offline", (window.flags() & tessaly::MainWndBase::OfflineFlag) != 0},
+                                           {"role", context->userRole()},
+                                           {"roomState", int(context->roomState())},
+                                           {"actFlags", int(context->actFlags())},
+                                           {"classTime", qint64(window.classTime())}});
 }
 
 QJsonObject members(tessaly::MainWndBase &window)
@@ -90,10 +106,63 @@ QJsonObject find(tessaly::MainWndBase &window, const QString &name)
                                            {"hiddenBy", hiddenBy}});
 }
 
+QJsonObject text(tessaly::MainWndBase &window, const QString &name)
+{
+    DuiLib::CControlUI *control = window.paintManager().FindControl(name.toStdWString().c_str());
+    if (!control)
+        return controlAnswer(false, QStringLiteral("no control ") + name);
+    QJsonObject answer{{"text", control->GetText().toQString()}, {"enabled", bool(control->IsEnabled())}};
+    if (auto *edit = dynamic_cast<DuiLib::CRichEditUI *>(control))
+        answer.insert(QStringLiteral("codes"), edit->GetTextWithCodes().toQString());
+    return controlAnswer(true, answer);
+}
+
+QJsonObject type(tessaly::MainWndBase &window, const QString &name, const QString &text)
+{
+    DuiLib::CControlUI *control = window.paintManager().FindControl(name.toStdWString().c_str());
+    if (!control)
+        return controlAnswer(false, QStringLiteral("no control ") + name);
+    control->SetText(text.toStdWString().c_str());
+    return controlAnswer(true, QJsonValue());
+}
+
+QJsonObject select(tessaly::MainWndBase &window, const QString &name, bool selected)
+{
+    auto *option = dynamic_cast<DuiLib::COptionUI *>(window.paintManager().FindControl(name.toStdWString().c_str()));
+    if (!option)
+        return controlAnswer(false, QStringLiteral("no option ") + name);
+    option->Selected(selected, true);
+    return controlAnswer(true, QJsonValue());
+}
+
+// An open message box of this process (the window table is the session's).
+DuiLib::WindowImplBase *messageBox()
+{
+    const HWND hwnd = win32::FindWindow(QStringLiteral("__tqv3MessageBox__"), QString());
+    DWORD process = 0;
+    win32::GetWindowThreadProcessId(hwnd, &process);
+    if (!hwnd || process != DWORD(QCoreApplication::applicationPid()))
+        return nullptr;
+    return dynamic_cast<DuiLib::WindowImplBase *>(
+        reinterpret_cast<DuiLib::CWindowWnd *>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA)));
+}
+
+QJsonObject box(const QString &button)
+{
+    DuiLib::WindowImplBase *box = messageBox();
+    if (button.isEmpty())
+        return controlAnswer(true, QJsonObject{{"shown", box && win32::IsWindowVisible(box->GetHWND())}});
+    if (!box)
+        return controlAnswer(false, QStringLiteral("no message box"));
+    return controlAnswer(duitest::click(box->GetHWND(), box->paintManager(), button), QJsonValue());
+}
+
 QJsonObject run(const QString &line)
 {
     const QString command = line.section(QLatin1Char(' '), 0, 0);
     const QString argument = line.section(QLatin1Char(' '), 1);
+    if (command == QLatin1String("box"))
+        return box(argument);
     tessaly::MainWndBase *window = mainWindow();
     if (!window)
         return controlAnswer(false, QStringLiteral("no main window"));
@@ -105,6 +174,12 @@ QJsonObject run(const QString &line)
         return find(*window, argument);
     if (command == QLatin1String("click") && !argument.isEmpty())
         return controlAnswer(duitest::click(window->GetHWND(), window->paintManager(), argument), QJsonValue());
+    if (command == QLatin1String("text") && !argument.isEmpty())
+        return text(*window, argument);
+    if (command == QLatin1String("type") && argument.contains(QLatin1Char(' ')))
+        return type(*window, argument.section(QLatin1Char(' '), 0, 0), argument.section(QLatin1Char(' '), 1));
+    if (command == QLatin1String("select") && argument.contains(QLatin1Char(' ')))
+        return select(*window, argument.section(QLatin1Char(' '), 0, 0), argument.section(QLatin1Char(' '), 1) == QLatin1String("1"));
     if (command == QLatin1String("grab") && !argument.isEmpty())
         return controlAnswer(duitest::grab(window->GetHWND()).save(argument, "PNG"), QJsonValue());
     return controlAnswer(false, QStringLiteral("unknown command: ") + line.left(80));

@@ -1,94 +1,21 @@
-// Classic classrooms of the legacy client run as processes: each client is the test build on a
-// display of its own, linked to the scripted classroom server by its "Tessaly.ini" and started
-// with the "Rodaduri://" argument the launcher writes; the control channel reads its windows.
-#include "ClientProcess.h"
-#include "LegacyClassroomServer.h"
-#include "LegacyWebServer.h"
-#include "TestSupport.h"
+// Classic classrooms of the legacy client, each client a process on a display of its own.
+#include "TessalyRoom.h"
 
-#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
+#include <QRegularExpression>
 
-#include <gtest/gtest.h>
+using namespace tessalytest;
 
 namespace {
 
-constexpr int kWait = 60000;
-
-class TessalyClient : public qortest::ClientProcess
+class ClassicRoomTest : public TessalyRoomTest
 {
-public:
-    explicit TessalyClient(const QString &role) : ClientProcess(QStringLiteral("tessaly-e2e"), role)
-    {
-        for (const char *folder : {"Skin", "SkinClass", "Language"})
-            addCompanionFolder(QLatin1String(folder));
-        addLogFile(QStringLiteral("Mirovan/Tessaly/Log/log.txt"));
-    }
-
-    // The gateway of the settings is the scripted server.
-    void configure(int gatePort)
-    {
-        qortest::writeFile(QDir(appDir()).filePath(QStringLiteral("Tessaly.ini")),
-                           QStringLiteral("[GateServer]\r\nid=1\r\nip=127.0.0.1\r\nport=%1\r\n").arg(gatePort).toLatin1());
-    }
-
-    // The launcher's argument for this user in room 5001; roleType as the launcher writes it
-    // (2 a teacher, 4 a student).
-    static QString launchArgument(std::uint32_t userId, int roleType)
-    {
-        const QString items = QStringLiteral("classid=6001&roomid=5001&proxycourseid=7001&proxyid=8001&roomname=E2E"
-                                             "&userid=%1&username=user%1&screenname=S%1&roletype=%2"
-                                             "&starttime=19700101090000&dur=45")
-                                  .arg(userId)
-                                  .arg(roleType);
-        return QStringLiteral("Rodaduri://") + QString::fromLatin1(items.toUtf8().toBase64());
-    }
-
-    QJsonObject state() { return command(QStringLiteral("state")).value(QStringLiteral("result")).toObject(); }
-    QList<std::uint32_t> members()
-    {
-        QList<std::uint32_t> ids;
-        for (const QJsonValue &row : command(QStringLiteral("members")).value(QStringLiteral("result")).toArray())
-            ids.append(std::uint32_t(row.toObject().value(QStringLiteral("user")).toDouble()));
-        return ids;
-    }
-    bool waitFor(const std::function<bool()> &done) { return qortest::waitUntil([&] { return done() || !running(); }, kWait) && done(); }
 };
 
-class ClassicRoomTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        if (!qortest::LegacyClassroomServer::available(&why_))
-            GTEST_SKIP() << why_.toStdString();
-        ASSERT_TRUE(server_.start()) << server_.error().toStdString();
-        ASSERT_TRUE(web_.start());
-        web_.addTransportTo(webEnvironment_);
-    }
-    void startClient(TessalyClient &client, std::uint32_t userId, int roleType)
-    {
-        client.configure(server_.gatePort());
-        client.start(TessalyClient::launchArgument(userId, roleType), QString(), webEnvironment_);
-    }
-    void keep(TessalyClient &client, const QString &name)
-    {
-        // The client saves into the folder; a fresh build has none yet.
-        const QDir artefacts(qortest::binDir() + QStringLiteral("/../artefacts"));
-        QDir().mkpath(artefacts.path());
-        const QString window = artefacts.filePath(name + QStringLiteral("-window.png"));
-        EXPECT_TRUE(client.command(QStringLiteral("grab ") + window).value(QStringLiteral("ok")).toBool());
-        EXPECT_FALSE(qortest::saveArtefact(client.screenshot(), name).isEmpty()) << "a screenshot of " << name.toStdString();
-        qortest::writeFile(artefacts.filePath(name + QStringLiteral(".log")), client.log().toUtf8());
-    }
-
-    QString why_;
-    qortest::LegacyClassroomServer server_;
-    qortest::LegacyWebServer web_;
-    QProcessEnvironment webEnvironment_;
-};
+// The chat output's text and its pictures read back as codes.
+QString chatText(TessalyClient &client) { return client.text(QStringLiteral("OutputEdit")).value("text").toString(); }
+QString chatCodes(TessalyClient &client) { return client.text(QStringLiteral("OutputEdit")).value("codes").toString(); }
 
 } // namespace
 
@@ -155,4 +82,103 @@ TEST_F(ClassicRoomTest, ABadCommandLineKeepsTheClientAtTheLoginWindow)
         EXPECT_FALSE(s.value("joined").toBool());
         EXPECT_TRUE(client.running()) << "the client stays";
     }
+}
+
+TEST_F(ClassicRoomTest, TheStudentCountsTheClassTimeDownAndFollowsTheTeachersClassState)
+{
+    // The class has not begun yet; 1000 seconds are left.
+    ASSERT_TRUE(serverDoes({{"action", "join"}, {"classTime", 1000}, {"roomState", 4}}));
+    TessalyClient teacher(QStringLiteral("teacher"));
+    TessalyClient student(QStringLiteral("student"));
+    startClient(teacher, 2001, 2);
+    startClient(student, 2002, 4);
+    waitInClass(teacher);
+    waitInClass(student);
+    ASSERT_TRUE(student.waitFor([&] { return student.members() == QList<std::uint32_t>{2001, 2002}; }));
+
+    const QJsonObject joined = student.state();
+    EXPECT_EQ(joined.value("roomState").toInt(), 4);
+    EXPECT_LE(joined.value("classTime").toInt(), 1000);
+    EXPECT_GT(joined.value("classTime").toInt(), 900);
+    // The count-down label shows the time left after its caption, second by second.
+    const QRegularExpression timeLeft(QStringLiteral(" 00:1[0-6]:[0-5][0-9]$"));
+    QString before;
+    EXPECT_TRUE(student.waitFor([&] {
+        before = student.text(QStringLiteral("TimeCountLabel")).value("text").toString();
+        return before.contains(timeLeft);
+    }, 5000)) << before.toStdString();
+    EXPECT_TRUE(student.waitFor(
+        [&] { return student.text(QStringLiteral("TimeCountLabel")).value("text").toString() != before; }, 5000))
+        << before.toStdString();
+
+    // The room record (id, state byte at 22, activity flags at 33) the teacher's window sends
+    // when the class begins.
+    const auto roomRecord = [](int state) {
+        QByteArray record(39, '\0');
+        record[0] = char(5001 & 0xFF);
+        record[1] = char(5001 >> 8);
+        record[22] = char(state);
+        record[33] = char(0xF7);
+        record[34] = char(0xFF);
+        return QString::fromLatin1(record.toHex());
+    };
+    // A plain member cannot change the room: the state stays, one line says why.
+    ASSERT_TRUE(serverDoes({{"action", "send"}, {"user", 2002}, {"type", 811}, {"sender", 2003}, {"payload", roomRecord(2)}}));
+    EXPECT_TRUE(student.waitLogged(QStringLiteral("from sender 2003 dropped"), kWait)) << student.log().toStdString();
+    EXPECT_EQ(student.state().value("roomState").toInt(), 4);
+    // The teacher begins the class: the student's window follows.
+    ASSERT_TRUE(serverDoes({{"action", "send"}, {"user", 2002}, {"type", 811}, {"sender", 2001}, {"payload", roomRecord(2)}}));
+    EXPECT_TRUE(student.waitFor([&] { return student.state().value("roomState").toInt() == 2; }))
+        << student.log().toStdString();
+    EXPECT_TRUE(student.logged(QStringLiteral("Infor : room state(2)")));
+    keep(student, QStringLiteral("tessaly-classic-student-class-begun"));
+}
+
+TEST_F(ClassicRoomTest, TeacherAndStudentChatBothWays)
+{
+    TessalyClient teacher(QStringLiteral("teacher"));
+    TessalyClient student(QStringLiteral("student"));
+    startClient(teacher, 2001, 2);
+    startClient(student, 2002, 4);
+    waitInClass(teacher);
+    waitInClass(student);
+    for (TessalyClient *client : {&teacher, &student})
+        ASSERT_TRUE(client->waitFor([&] { return client->members() == QList<std::uint32_t>{2001, 2002}; }));
+
+    // The teacher's line reaches the student under the teacher's name; his own view shows it
+    // and his input is emptied.
+    ASSERT_TRUE(teacher.ok(QStringLiteral("type InputEdit Good morning, class")));
+    ASSERT_TRUE(teacher.ok(QStringLiteral("click SendTextBtn")));
+    EXPECT_TRUE(student.waitFor([&] { return chatText(student).contains(QStringLiteral("Good morning, class")); }))
+        << chatText(student).toStdString();
+    EXPECT_TRUE(chatText(student).contains(QStringLiteral("[老师]S2001"))) << chatText(student).toStdString();
+    EXPECT_TRUE(chatText(teacher).contains(QStringLiteral("Good morning, class")));
+    EXPECT_TRUE(teacher.text(QStringLiteral("InputEdit")).value("text").toString().isEmpty());
+
+    // The student answers with a flower: a picture on both sides, read back as its code.
+    ASSERT_TRUE(student.ok(QStringLiteral("type InputEdit Thank you [/flower]")));
+    ASSERT_TRUE(student.ok(QStringLiteral("click SendTextBtn")));
+    EXPECT_TRUE(teacher.waitFor([&] { return chatCodes(teacher).contains(QStringLiteral("Thank you [/flower]")); }))
+        << chatCodes(teacher).toStdString();
+    EXPECT_FALSE(chatText(teacher).contains(QStringLiteral("[/flower]"))) << "the code became a picture";
+    EXPECT_TRUE(chatText(teacher).contains(QStringLiteral("S2002")));
+    EXPECT_TRUE(chatCodes(student).contains(QStringLiteral("Thank you [/flower]")));
+
+    // A student's next line within 3 seconds stays with him, told why.
+    ASSERT_TRUE(student.ok(QStringLiteral("type InputEdit Too soon")));
+    ASSERT_TRUE(student.ok(QStringLiteral("click SendTextBtn")));
+    const QString tooFast = languageText(81);
+    ASSERT_FALSE(tooFast.isEmpty());
+    EXPECT_TRUE(student.waitFor([&] { return chatText(student).contains(tooFast); })) << chatText(student).toStdString();
+    // The input holds at most 300 characters, so a longer line goes out cut there.
+    EXPECT_TRUE(teacher.ok(QStringLiteral("type InputEdit ") + QString(301, QLatin1Char('x'))));
+    EXPECT_EQ(teacher.text(QStringLiteral("InputEdit")).value("text").toString(), QString(300, QLatin1Char('x')));
+    ASSERT_TRUE(teacher.ok(QStringLiteral("type InputEdit Page two now")));
+
+    // A later line passes; the refused one never arrived before it.
+    ASSERT_TRUE(teacher.ok(QStringLiteral("click SendTextBtn")));
+    EXPECT_TRUE(student.waitFor([&] { return chatText(student).contains(QStringLiteral("Page two now")); }));
+    EXPECT_FALSE(chatText(teacher).contains(QStringLiteral("Too soon")));
+    keep(teacher, QStringLiteral("tessaly-classic-teacher-chat"));
+    keep(student, QStringLiteral("tessaly-classic-student-chat"));
 }
