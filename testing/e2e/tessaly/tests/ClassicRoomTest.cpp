@@ -1,6 +1,8 @@
 // Classic classrooms of the legacy client, each client a process on a display of its own.
 #include "TessalyRoom.h"
 
+#include "TestSupport.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -181,4 +183,91 @@ TEST_F(ClassicRoomTest, TeacherAndStudentChatBothWays)
     EXPECT_FALSE(chatText(teacher).contains(QStringLiteral("Too soon")));
     keep(teacher, QStringLiteral("tessaly-classic-teacher-chat"));
     keep(student, QStringLiteral("tessaly-classic-student-chat"));
+}
+
+TEST_F(ClassicRoomTest, ADroppedLinkRejoinsAndTheClassGoesOn)
+{
+    TessalyClient teacher(QStringLiteral("teacher"));
+    TessalyClient student(QStringLiteral("student"));
+    startClient(teacher, 2001, 2);
+    startClient(student, 2002, 4);
+    waitInClass(teacher);
+    waitInClass(student);
+    ASSERT_TRUE(teacher.waitFor([&] { return teacher.members() == QList<std::uint32_t>{2001, 2002}; }));
+
+    // The server closes the student's link: he goes offline, links again and joins once more.
+    ASSERT_TRUE(serverDoes({{"action", "drop"}, {"user", 2002}}));
+    EXPECT_TRUE(student.waitLogged(QStringLiteral("Error : offline from regserver. Reconnecting..."), kWait))
+        << student.log().toStdString();
+    EXPECT_TRUE(student.waitLogged(QStringLiteral("Infor : Reconnection reg_server successfully!"), kWait))
+        << student.log().toStdString();
+    EXPECT_TRUE(student.waitFor([&] {
+        return chatText(student).contains(QStringLiteral("Reconnection server successfully!"));
+    })) << chatText(student).toStdString();
+    const QJsonObject s = student.state();
+    EXPECT_FALSE(s.value("offline").toBool());
+    EXPECT_TRUE(s.value("main").toBool());
+    EXPECT_EQ(s.value("role").toInt(), 1);
+
+    // The teacher saw him leave and come back; the class goes on over the new link.
+    EXPECT_TRUE(teacher.waitFor([&] { return teacher.members() == QList<std::uint32_t>{2001, 2002}; }));
+    EXPECT_TRUE(student.waitFor([&] { return student.members() == QList<std::uint32_t>{2001, 2002}; }));
+    ASSERT_TRUE(student.ok(QStringLiteral("type InputEdit Back again")));
+    ASSERT_TRUE(student.ok(QStringLiteral("click SendTextBtn")));
+    EXPECT_TRUE(teacher.waitFor([&] { return chatText(teacher).contains(QStringLiteral("Back again")); }))
+        << chatText(teacher).toStdString();
+    EXPECT_TRUE(teacher.running());
+    EXPECT_TRUE(student.running());
+    keep(student, QStringLiteral("tessaly-classic-student-rejoined"));
+}
+
+TEST_F(ClassicRoomTest, ARefusedRejoinAKickOffAndASecondLoginCloseWithTheirBoxes)
+{
+    TessalyClient teacher(QStringLiteral("teacher"));
+    startClient(teacher, 2001, 2);
+    waitInClass(teacher);
+
+    // What the server does to the student once he is in the class; a kick-off by someone who is
+    // no teacher is dropped and the student stays.
+    const struct
+    {
+        const char *name;
+        QJsonObject before; // a script change before the action
+        QJsonObject action;
+        const char *boxLine; // the box's text as logged; empty when the student stays
+    } cases[] = {
+        {"forged kick-off", {}, {{"action", "send"}, {"user", 2002}, {"type", 824}, {"sender", 2003}}, ""},
+        {"refused rejoin", {{"action", "join"}, {"result", -5}}, {{"action", "drop"}, {"user", 2002}},
+         "Error : re-Join Room Failed. Code = -5"},
+        {"kick-off", {}, {{"action", "send"}, {"user", 2002}, {"type", 824}, {"sender", 2001}},
+         "You are Kicked off, the program will be terminated!"},
+        {"second login", {}, {{"action", "send"}, {"user", 2002}, {"type", 817}},
+         "Your account has been logged in, please ensure account security"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(serverDoes({{"action", "join"}, {"result", 1}}));
+        TessalyClient student(QStringLiteral("student"));
+        startClient(student, 2002, 4);
+        waitInClass(student);
+        ASSERT_TRUE(student.waitFor([&] { return student.members() == QList<std::uint32_t>{2001, 2002}; }));
+        if (!c.before.isEmpty())
+            ASSERT_TRUE(serverDoes(c.before));
+        ASSERT_TRUE(serverDoes(c.action));
+        const bool stays = !*c.boxLine;
+        if (stays) {
+            EXPECT_TRUE(student.waitLogged(QStringLiteral("from sender 2003 dropped"), kWait)) << student.log().toStdString();
+            EXPECT_FALSE(student.command(QStringLiteral("box")).value("result").toObject().value("shown").toBool());
+            EXPECT_TRUE(student.running());
+            continue;
+        }
+        EXPECT_TRUE(student.waitFor([&] {
+            return student.command(QStringLiteral("box")).value("result").toObject().value("shown").toBool();
+        })) << student.log().toStdString();
+        EXPECT_TRUE(student.logged(QStringLiteral("Infor : message box "))) << student.log().toStdString();
+        EXPECT_TRUE(student.logged(QLatin1String(c.boxLine))) << student.log().toStdString();
+        EXPECT_TRUE(student.ok(QStringLiteral("box OkBtn")));
+        EXPECT_TRUE(qortest::waitUntil([&] { return !student.running(); }, kWait)) << student.log().toStdString();
+    }
+    EXPECT_TRUE(teacher.running());
 }
