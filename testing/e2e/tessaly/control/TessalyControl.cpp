@@ -1,7 +1,8 @@
 // The legacy client's control channel (ControlChannel.h), linked into its test build only
 // (tessaly-e2e). Its commands, all on the main window the global context names:
-//   state          whether the login window is shown and what it says, whether the main window is
-//                  shown, joined, offline, the own role, the room state and activity flags, the
+//   state          which main window it is (classic, teacher, assistant, student), whether the
+//                  login window is shown and what it says, whether the main window is shown,
+//                  joined, offline, the own role, the room state and activity flags, the
 //                  class time left
 //   members        the rows of the member list ("RoomList") in their order: user id, screen name
 //                  and place in the window
@@ -23,6 +24,10 @@
 #include "controls/CTQRoomListUI.h"
 #include "dialogs/CLoginWnd.h"
 #include "dialogs/CTQMessageBox.h"
+#include "windows/CAssistantPublicModeMainWnd.h"
+#include "windows/CMainWnd.h"
+#include "windows/CStudentPublicModeMainWnd.h"
+#include "windows/CTeacherPublicModeMainWnd.h"
 #include "windows/MainWndBase.h"
 
 #include "duilib/UICommonControls.h"
@@ -48,6 +53,19 @@ tessaly::MainWndBase *mainWindow()
     return dynamic_cast<tessaly::MainWndBase *>(window);
 }
 
+QString kindOf(tessaly::MainWndBase &window)
+{
+    if (dynamic_cast<tessaly::CMainWnd *>(&window))
+        return QStringLiteral("classic");
+    if (dynamic_cast<tessaly::CTeacherPublicModeMainWnd *>(&window))
+        return QStringLiteral("teacher");
+    if (dynamic_cast<tessaly::CAssistantPublicModeMainWnd *>(&window))
+        return QStringLiteral("assistant");
+    if (dynamic_cast<tessaly::CStudentPublicModeMainWnd *>(&window))
+        return QStringLiteral("student");
+    return QString();
+}
+
 QJsonObject state(tessaly::MainWndBase &window)
 {
     const tessaly::CGlobalContext *context = tessaly::CGlobalContext::instance();
@@ -56,7 +74,8 @@ QJsonObject state(tessaly::MainWndBase &window)
     if (login)
         if (DuiLib::CControlUI *information = login->paintManager().FindControl(L"Information"))
             loginText = information->GetText().toQString();
-    return controlAnswer(true, QJsonObject{{"login", login && win32::IsWindowVisible(login->GetHWND())},
+    return controlAnswer(true, QJsonObject{{"window", kindOf(window)},
+                                           {"login", login && win32::IsWindowVisible(login->GetHWND())},
                                            {"loginText", loginText},
                                            {"main", bool(win32::IsWindowVisible(window.GetHWND()))},
                                            {"joined", (window.flags() & tessaly::MainWndBase::JoinedFlag) != 0},

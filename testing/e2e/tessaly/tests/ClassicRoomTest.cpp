@@ -3,6 +3,7 @@
 
 #include "TestSupport.h"
 
+#include <QColor>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -18,6 +19,25 @@ class ClassicRoomTest : public TessalyRoomTest
 // The chat output's text and its pictures read back as codes.
 QString chatText(TessalyClient &client) { return client.text(QStringLiteral("OutputEdit")).value("text").toString(); }
 QString chatCodes(TessalyClient &client) { return client.text(QStringLiteral("OutputEdit")).value("codes").toString(); }
+
+// The window as it paints now.
+QImage grab(TessalyClient &client)
+{
+    const QString file = client.path(QStringLiteral("grab.png"));
+    return client.ok(QStringLiteral("grab ") + file) ? QImage(file) : QImage();
+}
+
+// The flower picture's red in the chat panel (the right quarter of the window).
+int flowerPixels(const QImage &window)
+{
+    int red = 0;
+    for (int y = 0; y < window.height(); ++y)
+        for (int x = window.width() * 3 / 4; x < window.width(); ++x) {
+            const QColor c = window.pixelColor(x, y);
+            red += c.red() > 180 && c.green() < 120 && c.blue() < 120;
+        }
+    return red;
+}
 
 } // namespace
 
@@ -157,6 +177,8 @@ TEST_F(ClassicRoomTest, TeacherAndStudentChatBothWays)
     EXPECT_TRUE(chatText(teacher).contains(QStringLiteral("Good morning, class")));
     EXPECT_TRUE(teacher.text(QStringLiteral("InputEdit")).value("text").toString().isEmpty());
 
+    const int redBefore = flowerPixels(grab(teacher));
+
     // The student answers with a flower: a picture on both sides, read back as its code.
     ASSERT_TRUE(student.ok(QStringLiteral("type InputEdit Thank you [/flower]")));
     ASSERT_TRUE(student.ok(QStringLiteral("click SendTextBtn")));
@@ -181,7 +203,8 @@ TEST_F(ClassicRoomTest, TeacherAndStudentChatBothWays)
     ASSERT_TRUE(teacher.ok(QStringLiteral("click SendTextBtn")));
     EXPECT_TRUE(student.waitFor([&] { return chatText(student).contains(QStringLiteral("Page two now")); }));
     EXPECT_FALSE(chatText(teacher).contains(QStringLiteral("Too soon")));
-    keep(teacher, QStringLiteral("tessaly-classic-teacher-chat"));
+    // The flower is painted in the teacher's chat.
+    EXPECT_GT(flowerPixels(keep(teacher, QStringLiteral("tessaly-classic-teacher-chat"))), redBefore + 20);
     keep(student, QStringLiteral("tessaly-classic-student-chat"));
 }
 

@@ -86,7 +86,7 @@ void TessalyRoomTest::waitInClass(TessalyClient &client)
     })) << client.log().toStdString();
 }
 
-void TessalyRoomTest::keep(TessalyClient &client, const QString &name)
+QImage TessalyRoomTest::keep(TessalyClient &client, const QString &name)
 {
     // The client saves into the folder; a fresh build has none yet.
     const QDir artefacts(qortest::binDir() + QStringLiteral("/../artefacts"));
@@ -95,6 +95,7 @@ void TessalyRoomTest::keep(TessalyClient &client, const QString &name)
     EXPECT_TRUE(client.ok(QStringLiteral("grab ") + window));
     EXPECT_FALSE(qortest::saveArtefact(client.screenshot(), name).isEmpty()) << "a screenshot of " << name.toStdString();
     qortest::writeFile(artefacts.filePath(name + QStringLiteral(".log")), client.log().toUtf8());
+    return QImage(window);
 }
 
 QString TessalyRoomTest::languageText(int id)

@@ -6,6 +6,7 @@
 #include "LegacyClassroomServer.h"
 #include "LegacyWebServer.h"
 
+#include <QImage>
 #include <QJsonObject>
 #include <QList>
 #include <QProcessEnvironment>
@@ -48,8 +49,8 @@ protected:
     void startClient(TessalyClient &client, std::uint32_t userId, int roleType, const QString &extra = QString());
     // Waits until the client joined and its class window replaced the login window.
     void waitInClass(TessalyClient &client);
-    // The window grab, the display and the log under the build's artefacts.
-    void keep(TessalyClient &client, const QString &name);
+    // The window grab, the display and the log under the build's artefacts; the window grab.
+    QImage keep(TessalyClient &client, const QString &name);
     // The client's text of that number (its language file, "SimpleChinese"); empty without one.
     static QString languageText(int id);
     // One action of the scripted server; false with its answer logged.
