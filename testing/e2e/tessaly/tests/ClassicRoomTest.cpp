@@ -294,3 +294,120 @@ TEST_F(ClassicRoomTest, ARefusedRejoinAKickOffAndASecondLoginCloseWithTheirBoxes
     }
     EXPECT_TRUE(teacher.running());
 }
+
+TEST_F(ClassicRoomTest, ExtensionsThatDoNotLengthenTheClassChangeNothingAndTheCountDownEndShowsTheCover)
+{
+    // 20 seconds are left when the two join.
+    ASSERT_TRUE(serverDoes({{"action", "join"}, {"classTime", 20}}));
+    TessalyClient teacher(QStringLiteral("teacher"));
+    TessalyClient student(QStringLiteral("student"));
+    startClient(teacher, 2001, 2);
+    startClient(student, 2002, 4);
+    waitInClass(teacher);
+    waitInClass(student);
+    ASSERT_TRUE(student.waitFor([&] { return student.members() == QList<std::uint32_t>{2001, 2002}; }));
+
+    // The server's new class times (831's answer): none of these lengthens the class, and a
+    // plain member's is dropped; only the last one, from the teacher, gives 22 seconds.
+    const auto newTime = [](std::uint32_t seconds) {
+        QByteArray value(4, '\0');
+        for (int i = 0; i < 4; ++i)
+            value[i] = char((seconds >> (8 * i)) & 0xFF);
+        return QString::fromLatin1(value.toHex());
+    };
+    const struct
+    {
+        std::uint32_t seconds;
+        int sender;
+    } times[] = {{0, 2001}, {86401, 2001}, {5, 2001}, {3000, 2003}, {22, 2001}};
+    for (const auto &t : times)
+        ASSERT_TRUE(serverDoes({{"action", "send"}, {"user", 2002}, {"type", 831}, {"sender", t.sender}, {"payload", newTime(t.seconds)}}));
+    EXPECT_TRUE(student.waitLogged(QStringLiteral("Infor : Extend Time--new left time =22 sec"), kWait))
+        << student.log().toStdString();
+    const QString log = student.log();
+    EXPECT_EQ(log.count(QStringLiteral("Infor : Extend Time--")), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Error : After extend class time, new left time is 5 sec"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("from sender 2003 dropped"))) << log.toStdString();
+    EXPECT_LE(student.state().value("classTime").toInt(), 22);
+
+    // At the end of the count-down the class is over for each: the cover is shown, the client stays.
+    for (TessalyClient *client : {&student, &teacher}) {
+        SCOPED_TRACE(client->role().toStdString());
+        EXPECT_TRUE(client->waitLogged(QStringLiteral("Infor : count end!"), kWait)) << client->log().toStdString();
+        EXPECT_TRUE(client->waitFor([&] {
+            return client->command(QStringLiteral("find CoverClassEnd")).value("result").toObject().value("shown").toBool();
+        })) << QJsonDocument(client->command(QStringLiteral("find CoverClassEnd"))).toJson().toStdString();
+        EXPECT_TRUE(client->running());
+    }
+    keep(student, QStringLiteral("tessaly-classic-student-class-over"));
+}
+
+TEST_F(ClassicRoomTest, BadFramesAreLoggedAndChangeNothing)
+{
+    TessalyClient teacher(QStringLiteral("teacher"));
+    TessalyClient student(QStringLiteral("student"));
+    startClient(teacher, 2001, 2);
+    startClient(student, 2002, 4);
+    waitInClass(teacher);
+    waitInClass(student);
+    ASSERT_TRUE(student.waitFor([&] { return student.members() == QList<std::uint32_t>{2001, 2002}; }));
+    ASSERT_EQ(student.state().value("roomState").toInt(), 2);
+
+    // A room record that would end the class.
+    QByteArray room(39, '\0');
+    room[0] = char(5001 & 0xFF);
+    room[1] = char(5001 >> 8);
+    room[22] = 4;
+    const struct
+    {
+        const char *name;
+        QJsonObject frame;
+        const char *line;
+    } frames[] = {
+        {"short room state", {{"type", 811}, {"sender", 2001}, {"payload", "0102030405"}},
+         "Error : protocol message too short, dropped, type=811, len=5"},
+        {"short camera record", {{"type", 822}, {"sender", 2001}, {"payload", "01"}},
+         "Error : protocol message too short, dropped, type=822, len=1"},
+        {"20-byte join reply", {{"type", 803}, {"result", 1}, {"payload", QString(40, QLatin1Char('0'))}},
+         "Error : protocol message too short, dropped, type=803, len=20"},
+        {"unknown type", {{"type", 999}, {"sender", 2001}, {"payload", "00"}},
+         "unknown message type(999)"},
+        {"forged sender", {{"type", 811}, {"sender", 2003}, {"payload", QString::fromLatin1(room.toHex())}},
+         "from sender 2003 dropped"},
+    };
+    for (const auto &f : frames) {
+        SCOPED_TRACE(f.name);
+        QJsonObject action = f.frame;
+        action.insert("action", "send");
+        action.insert("user", 2002);
+        ASSERT_TRUE(serverDoes(action));
+        EXPECT_TRUE(student.waitLogged(QLatin1String(f.line), kWait)) << student.log().toStdString();
+    }
+    // A frame longer than any fragment loses the stream's framing: logged, and the link is made again.
+    QByteArray oversized(40, '\0');
+    oversized[0] = char(811 & 0xFF);
+    oversized[1] = char(811 >> 8);
+    oversized[4] = char(1400 & 0xFF);
+    oversized[5] = char(1400 >> 8);
+    oversized[10] = 1;
+    oversized[11] = 1;
+    oversized.append(QByteArray(1400, '\x11'));
+    ASSERT_TRUE(serverDoes({{"action", "inject"}, {"user", 2002}, {"hex", QString::fromLatin1(oversized.toHex())}}));
+    EXPECT_TRUE(student.waitLogged(QStringLiteral("Error : frame length 1400 above 1360, type 811"), kWait))
+        << student.log().toStdString();
+    for (const auto &f : frames)
+        EXPECT_EQ(student.log().count(QLatin1String(f.line)), 1) << f.line;
+
+    // Judged after a later arrival: the student lists him, and nothing else changed.
+    TessalyClient late(QStringLiteral("late"));
+    startClient(late, 2004, 4);
+    EXPECT_TRUE(student.waitFor([&] { return student.members() == QList<std::uint32_t>{2001, 2002, 2004}; }))
+        << QJsonDocument(student.command("members")).toJson().toStdString();
+    const QJsonObject s = student.state();
+    EXPECT_EQ(s.value("roomState").toInt(), 2);
+    EXPECT_EQ(s.value("role").toInt(), 1);
+    EXPECT_TRUE(s.value("main").toBool());
+    EXPECT_FALSE(s.value("offline").toBool());
+    EXPECT_TRUE(student.running());
+    EXPECT_TRUE(teacher.running());
+}
