@@ -3,7 +3,7 @@
 //   state          which main window it is (classic, teacher, assistant, student), whether the
 //                  login window is shown and what it says, whether the main window is shown,
 //                  joined, offline, the own role, the room state and activity flags, the
-//                  class time left
+//                  class time left, whether the window is the compact strip of a share
 //   members        the rows of the member list ("RoomList") in their order: user id, screen name
 //                  and place in the window
 //   find NAME      the main window's control of that name: place in the window, whether it is
@@ -12,10 +12,13 @@
 //   text NAME      the control's text and whether it is enabled; a rich edit's also with its
 //                  pictures read back as their codes
 //   type NAME TEXT puts the text into the control (an edit as the user would have typed it)
-//   select NAME 0|1  selects or clears an option box as a click would, its notification sent
+//   select NAME 0|1  selects or clears an option box as a click would, its notification sent;
+//                  queued, so that a modal window it opens does not hold the answer back
 //   grab PATH      saves the main window as it paints now (PNG)
 //   box [BUTTON]   whether a message box of this client is open; with a button name ("OkBtn")
 //                  clicks it there
+//   picker [BUTTON] the same for the share source picker ("btnConfirm")
+//   media          the calls the client made on the media SDK, in order
 // Nothing else of the client changes: the normal program has no such channel.
 #include "ControlChannel.h"
 
@@ -30,6 +33,8 @@
 #include "windows/CTeacherPublicModeMainWnd.h"
 #include "windows/MainWndBase.h"
 
+#include "media/trtc/TRTCCloudJournal.h"
+
 #include "duilib/UICommonControls.h"
 #include "duilib/UIRichEdit.h"
 #include "duilib/testing/SkinHarness.h"
@@ -38,6 +43,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QTimer>
 #include <QJsonArray>
 
 namespace {
@@ -83,7 +89,8 @@ QJsonObject state(tessaly::MainWndBase &window)
                                            {"role", context->userRole()},
                                            {"roomState", int(context->roomState())},
                                            {"actFlags", int(context->actFlags())},
-                                           {"classTime", qint64(window.classTime())}});
+                                           {"classTime", qint64(window.classTime())},
+                                           {"compact", window.compactMode()}});
 }
 
 QJsonObject members(tessaly::MainWndBase &window)
@@ -150,14 +157,19 @@ QJsonObject select(tessaly::MainWndBase &window, const QString &name, bool selec
     auto *option = dynamic_cast<DuiLib::COptionUI *>(window.paintManager().FindControl(name.toStdWString().c_str()));
     if (!option)
         return controlAnswer(false, QStringLiteral("no option ") + name);
-    option->Selected(selected, true);
+    QTimer::singleShot(0, [name, selected] {
+        tessaly::MainWndBase *window = mainWindow();
+        if (auto *o = window ? dynamic_cast<DuiLib::COptionUI *>(window->paintManager().FindControl(name.toStdWString().c_str()))
+                             : nullptr)
+            o->Selected(selected, true);
+    });
     return controlAnswer(true, QJsonValue());
 }
 
-// An open message box of this process (the window table is the session's).
-DuiLib::WindowImplBase *messageBox()
+// An open pop-up of that window class in this process (the window table is the session's).
+DuiLib::WindowImplBase *popup(const QString &className)
 {
-    const HWND hwnd = win32::FindWindow(QStringLiteral("__tqv3MessageBox__"), QString());
+    const HWND hwnd = win32::FindWindow(className, QString());
     DWORD process = 0;
     win32::GetWindowThreadProcessId(hwnd, &process);
     if (!hwnd || process != DWORD(QCoreApplication::applicationPid()))
@@ -166,14 +178,22 @@ DuiLib::WindowImplBase *messageBox()
         reinterpret_cast<DuiLib::CWindowWnd *>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA)));
 }
 
-QJsonObject box(const QString &button)
+QJsonObject popupCommand(const QString &className, const QString &button)
 {
-    DuiLib::WindowImplBase *box = messageBox();
+    DuiLib::WindowImplBase *box = popup(className);
     if (button.isEmpty())
         return controlAnswer(true, QJsonObject{{"shown", box && win32::IsWindowVisible(box->GetHWND())}});
     if (!box)
-        return controlAnswer(false, QStringLiteral("no message box"));
+        return controlAnswer(false, QStringLiteral("no ") + className);
     return controlAnswer(duitest::click(box->GetHWND(), box->paintManager(), button), QJsonValue());
+}
+
+QJsonObject media()
+{
+    QJsonArray calls;
+    for (const std::string &call : TRTCTEST::journal())
+        calls.append(QString::fromStdString(call));
+    return controlAnswer(true, calls);
 }
 
 QJsonObject run(const QString &line)
@@ -181,7 +201,11 @@ QJsonObject run(const QString &line)
     const QString command = line.section(QLatin1Char(' '), 0, 0);
     const QString argument = line.section(QLatin1Char(' '), 1);
     if (command == QLatin1String("box"))
-        return box(argument);
+        return popupCommand(QStringLiteral("__tqv3MessageBox__"), argument);
+    if (command == QLatin1String("picker"))
+        return popupCommand(QStringLiteral("UiShareSelect"), argument);
+    if (command == QLatin1String("media"))
+        return media();
     tessaly::MainWndBase *window = mainWindow();
     if (!window)
         return controlAnswer(false, QStringLiteral("no main window"));

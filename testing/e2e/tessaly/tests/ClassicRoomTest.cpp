@@ -411,3 +411,51 @@ TEST_F(ClassicRoomTest, BadFramesAreLoggedAndChangeNothing)
     EXPECT_TRUE(student.running());
     EXPECT_TRUE(teacher.running());
 }
+
+TEST_F(ClassicRoomTest, TheTeachersScreenShareReachesTheStudentThroughTheRelay)
+{
+    startRelay();
+    TessalyClient teacher(QStringLiteral("teacher"));
+    TessalyClient student(QStringLiteral("student"));
+    startClient(teacher, 2001, 2);
+    startClient(student, 2002, 4);
+    waitInClass(teacher);
+    waitInClass(student);
+    ASSERT_TRUE(student.waitFor([&] { return student.members() == QList<std::uint32_t>{2001, 2002}; }));
+    const auto calls = [](TessalyClient &client) {
+        QStringList list;
+        for (const QJsonValue &call : client.command(QStringLiteral("media")).value("result").toArray())
+            list.append(call.toString());
+        return list.join(QLatin1Char('\n'));
+    };
+    const int before = relay_->forwardedFrames();
+
+    // The teacher shares the first source of the picker, the screen.
+    ASSERT_TRUE(teacher.ok(QStringLiteral("select ScreenShareCheck 1")));
+    ASSERT_TRUE(teacher.waitFor([&] { return teacher.command(QStringLiteral("picker")).value("result").toObject().value("shown").toBool(); }))
+        << teacher.log().toStdString();
+    ASSERT_TRUE(teacher.ok(QStringLiteral("picker btnConfirm")));
+    EXPECT_TRUE(teacher.waitFor([&] { return calls(teacher).contains(QStringLiteral("startScreenCapture")); }))
+        << calls(teacher).toStdString();
+
+    // The student plays the teacher's shared screen: its frames pass the relay.
+    EXPECT_TRUE(student.waitLogged(QStringLiteral("Infor : On Live Screen Share, live=1"), kWait)) << student.log().toStdString();
+    EXPECT_TRUE(student.waitFor([&] { return calls(student).contains(QStringLiteral("startRemoteSubStreamView 2001")); }))
+        << calls(student).toStdString();
+    EXPECT_TRUE(qortest::waitUntil([&] { return relay_->forwardedFrames() > before + 5; }, kWait))
+        << relay_->forwardedFrames();
+    // His window is the strip at the screen's right edge meanwhile.
+    EXPECT_TRUE(teacher.waitFor([&] { return teacher.state().value("compact").toBool(); }));
+    EXPECT_EQ(keep(teacher, QStringLiteral("tessaly-classic-teacher-share")).size(), QSize(260, 720));
+    keep(student, QStringLiteral("tessaly-classic-student-share"));
+
+    // The share ends on both sides.
+    ASSERT_TRUE(teacher.ok(QStringLiteral("select ScreenShareCheck 0")));
+    EXPECT_TRUE(student.waitLogged(QStringLiteral("Infor : On Live Screen Share, live=0"), kWait)) << student.log().toStdString();
+    EXPECT_TRUE(student.waitFor([&] { return calls(student).contains(QStringLiteral("stopRemoteSubStreamView 2001")); }))
+        << calls(student).toStdString();
+    EXPECT_TRUE(teacher.waitFor([&] { return !teacher.state().value("compact").toBool(); }));
+    EXPECT_EQ(grab(teacher).size(), QSize(1280, 720));
+    EXPECT_TRUE(teacher.running());
+    EXPECT_TRUE(student.running());
+}

@@ -70,10 +70,17 @@ void TessalyRoomTest::SetUp()
     web_.addTransportTo(webEnvironment_);
 }
 
+void TessalyRoomTest::startRelay()
+{
+    relay_ = std::make_unique<qortest::MediaRelay>();
+    ASSERT_TRUE(relay_->start());
+}
+
 void TessalyRoomTest::startClient(TessalyClient &client, std::uint32_t userId, int roleType, const QString &extra)
 {
     client.configure(server_.gatePort());
-    client.start(TessalyClient::launchArgument(userId, roleType, extra), QString(), webEnvironment_);
+    const QString relay = relay_ ? QStringLiteral("127.0.0.1:%1").arg(relay_->port()) : QString();
+    client.start(TessalyClient::launchArgument(userId, roleType, extra), relay, webEnvironment_);
 }
 
 void TessalyRoomTest::waitInClass(TessalyClient &client)

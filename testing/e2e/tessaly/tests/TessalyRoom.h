@@ -5,6 +5,7 @@
 #include "ClientProcess.h"
 #include "LegacyClassroomServer.h"
 #include "LegacyWebServer.h"
+#include "MediaRelay.h"
 
 #include <QImage>
 #include <QJsonObject>
@@ -16,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace tessalytest {
 
@@ -46,6 +48,8 @@ class TessalyRoomTest : public ::testing::Test
 {
 protected:
     void SetUp() override;
+    // The media relay the clients started after it join ("host:port" in their environment).
+    void startRelay();
     void startClient(TessalyClient &client, std::uint32_t userId, int roleType, const QString &extra = QString());
     // Waits until the client joined and its class window replaced the login window.
     void waitInClass(TessalyClient &client);
@@ -60,6 +64,7 @@ protected:
     qortest::LegacyClassroomServer server_;
     qortest::LegacyWebServer web_;
     QProcessEnvironment webEnvironment_;
+    std::unique_ptr<qortest::MediaRelay> relay_;
 };
 
 } // namespace tessalytest
