@@ -8,4 +8,4 @@ add_dependencies(tessaly-e2e tessaly)
 
 qor_add_test_folder(${CMAKE_CURRENT_LIST_DIR}/tests LIBS qor_e2e_client qor_legacy_classroom_server qor_legacy_web_server
   qor_media_relay)
-add_dependencies(test_testing_e2e_tessaly tessaly-e2e qor-screen-grab)
+add_dependencies(test_testing_e2e_tessaly tessaly-e2e qor-screen-grab tovrin_stub)

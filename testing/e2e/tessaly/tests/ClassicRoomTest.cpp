@@ -459,3 +459,49 @@ TEST_F(ClassicRoomTest, TheTeachersScreenShareReachesTheStudentThroughTheRelay)
     EXPECT_TRUE(teacher.running());
     EXPECT_TRUE(student.running());
 }
+
+TEST_F(ClassicRoomTest, AVersionOfferHandsOverToTheUpdaterAndABadAddressDoesNot)
+{
+    const struct
+    {
+        const char *name;
+        const char *url;
+        bool handsOver;
+    } offers[] = {
+        {"an installer address", "http://127.0.0.1/setup.exe", true},
+        {"an address that would add fields", "http://127.0.0.1/setup.exe;evil", false},
+        {"no web address", "file:///tmp/setup.exe", false},
+    };
+    for (const auto &offer : offers) {
+        SCOPED_TRACE(offer.name);
+        ASSERT_TRUE(serverDoes({{"action", "version"}, {"udp", "update"}, {"tcp", "update"}, {"url", offer.url}}));
+        TessalyClient client(QStringLiteral("updating"));
+        // The stand-in updater beside the client records how it was started.
+        client.addCompanion(QStringLiteral("tovrin_stub"), QStringLiteral("update"));
+        const QString records = client.path(QStringLiteral("update-args"));
+        QProcessEnvironment environment = webEnvironment_;
+        environment.insert(QStringLiteral("QOR_TOVRIN_STUB_ARGS"), records);
+        client.configure(server_.gatePort());
+        const QString argument = TessalyClient::launchArgument(2005, 4);
+        client.start(argument, QString(), environment);
+        if (offer.handsOver) {
+            EXPECT_TRUE(qortest::waitUntil([&] { return !client.running(); }, kWait)) << "the client closes";
+            ASSERT_TRUE(qortest::waitUntil([&] { return !qortest::readFile(records).isEmpty(); }, kWait))
+                << client.log().toStdString();
+            const QJsonArray line = QJsonDocument::fromJson(qortest::readFile(records).split('\n').first()).array();
+            ASSERT_EQ(line.size(), 2) << "one argument";
+            const QString fields = line[1].toString();
+            EXPECT_TRUE(fields.startsWith(QStringLiteral(" http://127.0.0.1/setup.exe;Tessaly直播;") + client.appDir() + '/'))
+                << fields.toStdString();
+            EXPECT_TRUE(fields.endsWith(';' + argument)) << "the start-up line unchanged: " << fields.toStdString();
+            continue;
+        }
+        // The gateway's reply is refused where it is read; the link fails at the login window.
+        EXPECT_TRUE(client.waitLogged(QStringLiteral("Error : what?? get version, but the update url is no plain web address"), kWait))
+            << client.log().toStdString();
+        EXPECT_TRUE(client.waitFor([&] { return client.state().value("login").toBool(); }));
+        EXPECT_FALSE(client.state().value("main").toBool());
+        EXPECT_TRUE(client.running()) << "the client stays";
+        EXPECT_TRUE(qortest::readFile(records).isEmpty()) << "no updater started";
+    }
+}
