@@ -10,7 +10,7 @@
 //                  shown, and else the name (or class) of the hidden control that hides it
 //   click NAME     mouse messages to the main window's control of that name
 //   text NAME      the control's text and whether it is enabled; a rich edit's also with its
-//                  pictures read back as their codes
+//                  pictures read back as their codes; PARENT/NAME for a name used twice
 //   type NAME TEXT puts the text into the control (an edit as the user would have typed it)
 //   select NAME 0|1  selects or clears an option box as a click would, its notification sent;
 //                  queued, so that a modal window it opens does not hold the answer back
@@ -132,9 +132,21 @@ QJsonObject find(tessaly::MainWndBase &window, const QString &name)
                                            {"hiddenBy", hiddenBy}});
 }
 
+// NAME, or PARENT/NAME for a name the skin uses more than once.
+DuiLib::CControlUI *namedControl(tessaly::MainWndBase &window, const QString &name)
+{
+    DuiLib::CPaintManagerUI &manager = window.paintManager();
+    const QString parent = name.section(QLatin1Char('/'), 0, -2);
+    const std::wstring own = name.section(QLatin1Char('/'), -1).toStdWString();
+    if (parent.isEmpty())
+        return manager.FindControl(own.c_str());
+    DuiLib::CControlUI *outer = manager.FindControl(parent.toStdWString().c_str());
+    return outer ? manager.FindSubControlByName(outer, own.c_str()) : nullptr;
+}
+
 QJsonObject text(tessaly::MainWndBase &window, const QString &name)
 {
-    DuiLib::CControlUI *control = window.paintManager().FindControl(name.toStdWString().c_str());
+    DuiLib::CControlUI *control = namedControl(window, name);
     if (!control)
         return controlAnswer(false, QStringLiteral("no control ") + name);
     QJsonObject answer{{"text", control->GetText().toQString()}, {"enabled", bool(control->IsEnabled())}};

@@ -440,6 +440,10 @@ TEST_F(ClassicRoomTest, TheTeachersScreenShareReachesTheStudentThroughTheRelay)
 
     // The student plays the teacher's shared screen: its frames pass the relay.
     EXPECT_TRUE(student.waitLogged(QStringLiteral("Infor : On Live Screen Share, live=1"), kWait)) << student.log().toStdString();
+    // His class state line says the screen is shared.
+    const QString stateLine = QStringLiteral("LecstudentFunctionBar/ClassStateLb");
+    ASSERT_FALSE(languageText(404).isEmpty());
+    EXPECT_EQ(student.text(stateLine).value("text").toString(), languageText(404));
     EXPECT_TRUE(student.waitFor([&] { return calls(student).contains(QStringLiteral("startRemoteSubStreamView 2001")); }))
         << calls(student).toStdString();
     EXPECT_TRUE(qortest::waitUntil([&] { return relay_->forwardedFrames() > before + 5; }, kWait))
@@ -452,6 +456,7 @@ TEST_F(ClassicRoomTest, TheTeachersScreenShareReachesTheStudentThroughTheRelay)
     // The share ends on both sides.
     ASSERT_TRUE(teacher.ok(QStringLiteral("select ScreenShareCheck 0")));
     EXPECT_TRUE(student.waitLogged(QStringLiteral("Infor : On Live Screen Share, live=0"), kWait)) << student.log().toStdString();
+    EXPECT_TRUE(student.text(stateLine).value("text").toString().isEmpty());
     EXPECT_TRUE(student.waitFor([&] { return calls(student).contains(QStringLiteral("stopRemoteSubStreamView 2001")); }))
         << calls(student).toStdString();
     EXPECT_TRUE(teacher.waitFor([&] { return !teacher.state().value("compact").toBool(); }));
