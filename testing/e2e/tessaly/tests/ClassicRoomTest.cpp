@@ -48,16 +48,10 @@ TEST_F(ClassicRoomTest, ATeacherAndAStudentPassTheLoginWindowJoinAndListEachOthe
     startClient(teacher, 2001, 2);
     startClient(student, 2002, 4);
 
-    for (TessalyClient *client : {&teacher, &student}) {
-        SCOPED_TRACE(client->role().toStdString());
-        // The start hands over to the login window; the class window comes with the media room.
-        ASSERT_TRUE(client->waitFor([&] { return client->state().value("joined").toBool(); }))
-            << client->log().toStdString();
-        EXPECT_TRUE(client->waitFor([&] {
-            const QJsonObject s = client->state();
-            return s.value("main").toBool() && !s.value("login").toBool();
-        })) << client->log().toStdString();
-    }
+    // The start hands over to the login window; the class window comes with the media room.
+    waitInClass(teacher);
+    waitInClass(student);
+    EXPECT_EQ(teacher.state().value("window").toString(), QLatin1String("classic"));
     EXPECT_EQ(teacher.state().value("role").toInt(), 3);
     EXPECT_EQ(student.state().value("role").toInt(), 1);
 
