@@ -336,7 +336,7 @@ TEST_F(ClassicRoomTest, ExtensionsThatDoNotLengthenTheClassChangeNothingAndTheCo
     keep(student, QStringLiteral("tessaly-classic-student-class-over"));
 }
 
-TEST_F(ClassicRoomTest, BadFramesAreLoggedAndChangeNothing)
+TEST_F(ClassicRoomTest, BadFramesIntoBothClientsAreLoggedAndChangeNothing)
 {
     TessalyClient teacher(QStringLiteral("teacher"));
     TessalyClient student(QStringLiteral("student"));
@@ -344,8 +344,16 @@ TEST_F(ClassicRoomTest, BadFramesAreLoggedAndChangeNothing)
     startClient(student, 2002, 4);
     waitInClass(teacher);
     waitInClass(student);
-    ASSERT_TRUE(student.waitFor([&] { return student.members() == QList<std::uint32_t>{2001, 2002}; }));
-    ASSERT_EQ(student.state().value("roomState").toInt(), 2);
+    const struct
+    {
+        TessalyClient *client;
+        int user;
+        int role;
+    } clients[] = {{&teacher, 2001, 3}, {&student, 2002, 1}};
+    for (const auto &c : clients) {
+        ASSERT_TRUE(c.client->waitFor([&] { return c.client->members() == QList<std::uint32_t>{2001, 2002}; }));
+        ASSERT_EQ(c.client->state().value("roomState").toInt(), 2);
+    }
 
     // A room record that would end the class.
     QByteArray room(39, '\0');
@@ -369,15 +377,7 @@ TEST_F(ClassicRoomTest, BadFramesAreLoggedAndChangeNothing)
         {"forged sender", {{"type", 811}, {"sender", 2003}, {"payload", QString::fromLatin1(room.toHex())}},
          "from sender 2003 dropped"},
     };
-    for (const auto &f : frames) {
-        SCOPED_TRACE(f.name);
-        QJsonObject action = f.frame;
-        action.insert("action", "send");
-        action.insert("user", 2002);
-        ASSERT_TRUE(serverDoes(action));
-        EXPECT_TRUE(student.waitLogged(QLatin1String(f.line), kWait)) << student.log().toStdString();
-    }
-    // A frame longer than any fragment loses the stream's framing: logged, and the link is made again.
+    // A frame longer than any fragment: the stream has lost its framing.
     QByteArray oversized(40, '\0');
     oversized[0] = char(811 & 0xFF);
     oversized[1] = char(811 >> 8);
@@ -386,24 +386,40 @@ TEST_F(ClassicRoomTest, BadFramesAreLoggedAndChangeNothing)
     oversized[10] = 1;
     oversized[11] = 1;
     oversized.append(QByteArray(1400, '\x11'));
-    ASSERT_TRUE(serverDoes({{"action", "inject"}, {"user", 2002}, {"hex", QString::fromLatin1(oversized.toHex())}}));
-    EXPECT_TRUE(student.waitLogged(QStringLiteral("Error : frame length 1400 above 1360, type 811"), kWait))
-        << student.log().toStdString();
-    for (const auto &f : frames)
-        EXPECT_EQ(student.log().count(QLatin1String(f.line)), 1) << f.line;
+    for (const auto &c : clients) {
+        SCOPED_TRACE(c.client->role().toStdString());
+        for (const auto &f : frames) {
+            SCOPED_TRACE(f.name);
+            QJsonObject action = f.frame;
+            action.insert("action", "send");
+            action.insert("user", c.user);
+            ASSERT_TRUE(serverDoes(action));
+            EXPECT_TRUE(c.client->waitLogged(QLatin1String(f.line), kWait)) << c.client->log().toStdString();
+        }
+        // Logged, and the link is made again.
+        ASSERT_TRUE(serverDoes({{"action", "inject"}, {"user", c.user}, {"hex", QString::fromLatin1(oversized.toHex())}}));
+        EXPECT_TRUE(c.client->waitLogged(QStringLiteral("Error : frame length 1400 above 1360, type 811"), kWait))
+            << c.client->log().toStdString();
+        EXPECT_TRUE(c.client->waitLogged(QStringLiteral("Infor : Reconnection reg_server successfully!"), kWait))
+            << c.client->log().toStdString();
+        for (const auto &f : frames)
+            EXPECT_EQ(c.client->log().count(QLatin1String(f.line)), 1) << f.line;
+    }
 
-    // Judged after a later arrival: the student lists him, and nothing else changed.
+    // Judged after a later arrival: both list him, and nothing else changed.
     TessalyClient late(QStringLiteral("late"));
     startClient(late, 2004, 4);
-    EXPECT_TRUE(student.waitFor([&] { return student.members() == QList<std::uint32_t>{2001, 2002, 2004}; }))
-        << QJsonDocument(student.command("members")).toJson().toStdString();
-    const QJsonObject s = student.state();
-    EXPECT_EQ(s.value("roomState").toInt(), 2);
-    EXPECT_EQ(s.value("role").toInt(), 1);
-    EXPECT_TRUE(s.value("main").toBool());
-    EXPECT_FALSE(s.value("offline").toBool());
-    EXPECT_TRUE(student.running());
-    EXPECT_TRUE(teacher.running());
+    for (const auto &c : clients) {
+        SCOPED_TRACE(c.client->role().toStdString());
+        EXPECT_TRUE(c.client->waitFor([&] { return c.client->members() == QList<std::uint32_t>{2001, 2002, 2004}; }))
+            << QJsonDocument(c.client->command("members")).toJson().toStdString();
+        const QJsonObject s = c.client->state();
+        EXPECT_EQ(s.value("roomState").toInt(), 2);
+        EXPECT_EQ(s.value("role").toInt(), c.role);
+        EXPECT_TRUE(s.value("main").toBool());
+        EXPECT_FALSE(s.value("offline").toBool());
+        EXPECT_TRUE(c.client->running());
+    }
 }
 
 TEST_F(ClassicRoomTest, TheTeachersScreenShareReachesTheStudentThroughTheRelay)
