@@ -4,8 +4,8 @@
 //                  login window is shown and what it says, whether the main window is shown,
 //                  joined, offline, the own role, the room state and activity flags, the
 //                  class time left, whether the window is the compact strip of a share
-//   members        the rows of the member list ("RoomList") in their order: user id, screen name
-//                  and place in the window
+//   members        the rows of the member list ("RoomList") in their order: user id, screen name,
+//                  role and place in the window
 //   find NAME      the main window's control of that name: place in the window, whether it is
 //                  shown, and else the name (or class) of the hidden control that hides it
 //   click NAME     mouse messages to the main window's control of that name
@@ -15,9 +15,9 @@
 //   select NAME 0|1  selects or clears an option box as a click would, its notification sent;
 //                  queued, so that a modal window it opens does not hold the answer back
 //   grab PATH      saves the main window as it paints now (PNG)
-//   box [BUTTON]   whether a message box of this client is open; with a button name ("OkBtn")
-//                  clicks it there
-//   picker [BUTTON] the same for the share source picker ("btnConfirm")
+//   popup CLASS [BUTTON]  whether a pop-up of that window class is open in this client (the
+//                  message box "__tqv3MessageBox__", the share picker "UiShareSelect"); with a
+//                  button name ("OkBtn", "btnConfirm") clicks it there
 //   media          the calls the client made on the media SDK, in order
 // Nothing else of the client changes: the normal program has no such channel.
 #include "ControlChannel.h"
@@ -105,6 +105,7 @@ QJsonObject members(tessaly::MainWndBase &window)
             const RECT place = row->GetPos();
             rows.append(QJsonObject{{"user", qint64(user->userId)},
                                     {"name", user->screenName.toQString()},
+                                    {"role", int(user->role)},
                                     {"x", int(place.left)},
                                     {"y", int(place.top)},
                                     {"w", int(place.right - place.left)},
@@ -212,10 +213,8 @@ QJsonObject run(const QString &line)
 {
     const QString command = line.section(QLatin1Char(' '), 0, 0);
     const QString argument = line.section(QLatin1Char(' '), 1);
-    if (command == QLatin1String("box"))
-        return popupCommand(QStringLiteral("__tqv3MessageBox__"), argument);
-    if (command == QLatin1String("picker"))
-        return popupCommand(QStringLiteral("UiShareSelect"), argument);
+    if (command == QLatin1String("popup") && !argument.isEmpty())
+        return popupCommand(argument.section(QLatin1Char(' '), 0, 0), argument.section(QLatin1Char(' '), 1));
     if (command == QLatin1String("media"))
         return media();
     tessaly::MainWndBase *window = mainWindow();

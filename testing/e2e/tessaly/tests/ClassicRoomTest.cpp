@@ -16,6 +16,8 @@ class ClassicRoomTest : public TessalyRoomTest
 {
 };
 
+const QString kMessageBox = QStringLiteral("__tqv3MessageBox__");
+
 // The chat output's text and its pictures read back as codes.
 QString chatText(TessalyClient &client) { return client.text(QStringLiteral("OutputEdit")).value("text").toString(); }
 QString chatCodes(TessalyClient &client) { return client.text(QStringLiteral("OutputEdit")).value("codes").toString(); }
@@ -274,16 +276,16 @@ TEST_F(ClassicRoomTest, ARefusedRejoinAKickOffAndASecondLoginCloseWithTheirBoxes
         const bool stays = !*c.boxLine;
         if (stays) {
             EXPECT_TRUE(student.waitLogged(QStringLiteral("from sender 2003 dropped"), kWait)) << student.log().toStdString();
-            EXPECT_FALSE(student.command(QStringLiteral("box")).value("result").toObject().value("shown").toBool());
+            EXPECT_FALSE(student.popupShown(kMessageBox));
             EXPECT_TRUE(student.running());
             continue;
         }
         EXPECT_TRUE(student.waitFor([&] {
-            return student.command(QStringLiteral("box")).value("result").toObject().value("shown").toBool();
+            return student.popupShown(kMessageBox);
         })) << student.log().toStdString();
         EXPECT_TRUE(student.logged(QStringLiteral("Infor : message box "))) << student.log().toStdString();
         EXPECT_TRUE(student.logged(QLatin1String(c.boxLine))) << student.log().toStdString();
-        EXPECT_TRUE(student.ok(QStringLiteral("box OkBtn")));
+        EXPECT_TRUE(student.ok(QStringLiteral("popup ") + kMessageBox + QStringLiteral(" OkBtn")));
         EXPECT_TRUE(qortest::waitUntil([&] { return !student.running(); }, kWait)) << student.log().toStdString();
     }
     EXPECT_TRUE(teacher.running());
@@ -442,9 +444,9 @@ TEST_F(ClassicRoomTest, TheTeachersScreenShareReachesTheStudentThroughTheRelay)
 
     // The teacher shares the first source of the picker, the screen.
     ASSERT_TRUE(teacher.ok(QStringLiteral("select ScreenShareCheck 1")));
-    ASSERT_TRUE(teacher.waitFor([&] { return teacher.command(QStringLiteral("picker")).value("result").toObject().value("shown").toBool(); }))
+    ASSERT_TRUE(teacher.waitFor([&] { return teacher.popupShown(QStringLiteral("UiShareSelect")); }))
         << teacher.log().toStdString();
-    ASSERT_TRUE(teacher.ok(QStringLiteral("picker btnConfirm")));
+    ASSERT_TRUE(teacher.ok(QStringLiteral("popup UiShareSelect btnConfirm")));
     EXPECT_TRUE(teacher.waitFor([&] { return calls(teacher).contains(QStringLiteral("startScreenCapture")); }))
         << calls(teacher).toStdString();
 
@@ -519,4 +521,63 @@ TEST_F(ClassicRoomTest, AVersionOfferHandsOverToTheUpdaterAndABadAddressDoesNot)
         EXPECT_TRUE(client.running()) << "the client stays";
         EXPECT_TRUE(qortest::readFile(records).isEmpty()) << "no updater started";
     }
+}
+
+TEST_F(ClassicRoomTest, TheTeacherGrantsTheFloorOnRequestAndTheStudentIsAskedHow)
+{
+    TessalyClient teacher(QStringLiteral("teacher"));
+    TessalyClient student(QStringLiteral("student"));
+    startClient(teacher, 2001, 2);
+    startClient(student, 2002, 4);
+    waitInClass(teacher);
+    waitInClass(student);
+    for (TessalyClient *client : {&teacher, &student})
+        ASSERT_TRUE(client->waitFor([&] { return client->members() == QList<std::uint32_t>{2001, 2002}; }));
+    const auto roleOf = [](TessalyClient &client, std::uint32_t user) {
+        for (const QJsonValue &row : client.command(QStringLiteral("members")).value("result").toArray())
+            if (std::uint32_t(row.toObject().value("user").toDouble()) == user)
+                return row.toObject().value("role").toInt();
+        return -1;
+    };
+    // The student's role change as his window sends it: 130 asks to speak, 1 is a plain student.
+    const auto roleChange = [](int role) {
+        QByteArray user;
+        const auto put = [&](quint64 value, int bytes) {
+            for (int i = 0; i < bytes; ++i)
+                user.append(char((value >> (8 * i)) & 0xFF));
+        };
+        put(2002, 4);
+        put(21, 2);
+        put(quint64(role), 1);
+        put(0, 1);
+        put(1, 1);
+        for (const QByteArray &name : {QByteArray("user2002"), QByteArray("S2002")}) {
+            put(quint64(name.size()), 2);
+            user.append(name);
+        }
+        return QJsonObject{{"action", "send"}, {"user", 2001}, {"type", 810}, {"sender", 2002},
+                           {"payload", QString::fromLatin1(user.toHex())}};
+    };
+
+    // Without automatic permission the teacher is told who asks.
+    ASSERT_TRUE(serverDoes(roleChange(130)));
+    QString asked = languageText(358);
+    ASSERT_FALSE(asked.isEmpty());
+    asked.replace(QStringLiteral("XXX"), QStringLiteral("S2002"));
+    EXPECT_TRUE(teacher.waitFor([&] { return chatText(teacher).contains(asked); })) << chatText(teacher).toStdString();
+    EXPECT_TRUE(teacher.waitFor([&] { return roleOf(teacher, 2002) == 130; }));
+    EXPECT_FALSE(teacher.logged(QStringLiteral("Role(131)")));
+
+    // With it the floor is granted at once: the grant reaches the student, who is asked how to speak.
+    ASSERT_TRUE(serverDoes(roleChange(1)));
+    EXPECT_TRUE(teacher.waitFor([&] { return roleOf(teacher, 2002) == 1; }));
+    ASSERT_TRUE(teacher.ok(QStringLiteral("select AutoAiiowSpeakCheck 1")));
+    ASSERT_TRUE(serverDoes(roleChange(130)));
+    EXPECT_TRUE(teacher.waitLogged(QStringLiteral("ChangeRole, UserID(2002),UserName(S2002),Role(131)"), kWait))
+        << teacher.log().toStdString();
+    EXPECT_TRUE(student.waitFor([&] { return student.state().value("role").toInt() == 131; })) << student.log().toStdString();
+    EXPECT_TRUE(student.waitFor([&] { return student.popupShown(QStringLiteral("__tqv3ChooseSpeak__")); }))
+        << student.log().toStdString();
+    EXPECT_TRUE(teacher.waitFor([&] { return roleOf(teacher, 2002) == 131; }));
+    keep(student, QStringLiteral("tessaly-classic-student-floor"));
 }

@@ -56,6 +56,11 @@ bool TessalyClient::ok(const QString &line)
     return command(line).value(QStringLiteral("ok")).toBool();
 }
 
+bool TessalyClient::popupShown(const QString &className)
+{
+    return command(QStringLiteral("popup ") + className).value(QStringLiteral("result")).toObject().value(QStringLiteral("shown")).toBool();
+}
+
 bool TessalyClient::waitFor(const std::function<bool()> &done, int timeoutMs)
 {
     return qortest::waitUntil([&] { return done() || !running(); }, timeoutMs) && done();

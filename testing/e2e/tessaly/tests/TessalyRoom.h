@@ -40,6 +40,8 @@ public:
     // The text of a control ("text" command); the rich edit's pictures as codes under "codes".
     QJsonObject text(const QString &name);
     bool ok(const QString &line);
+    // A pop-up of that window class is open in the client.
+    bool popupShown(const QString &className);
     // Waits until done() holds; false when the client ended or the wait ran out.
     bool waitFor(const std::function<bool()> &done, int timeoutMs = kWait);
 };
