@@ -466,9 +466,13 @@ TEST_F(ClassicRoomTest, TheTeachersScreenShareReachesTheStudentThroughTheRelay)
     keep(student, QStringLiteral("tessaly-classic-student-share"));
 
     // The share ends on both sides.
+    // (The room's live state may have said "not shared" before the share began.)
+    const QString ended = QStringLiteral("Infor : On Live Screen Share, live=0");
+    const int endedBefore = student.log().count(ended);
     ASSERT_TRUE(teacher.ok(QStringLiteral("select ScreenShareCheck 0")));
-    EXPECT_TRUE(student.waitLogged(QStringLiteral("Infor : On Live Screen Share, live=0"), kWait)) << student.log().toStdString();
-    EXPECT_TRUE(student.text(stateLine).value("text").toString().isEmpty());
+    EXPECT_TRUE(student.waitFor([&] { return student.log().count(ended) > endedBefore; })) << student.log().toStdString();
+    EXPECT_TRUE(student.waitFor([&] { return student.text(stateLine).value("text").toString().isEmpty(); }, 5000))
+        << student.text(stateLine).value("text").toString().toStdString() << student.log().toStdString();
     EXPECT_TRUE(student.waitFor([&] { return calls(student).contains(QStringLiteral("stopRemoteSubStreamView 2001")); }))
         << calls(student).toStdString();
     EXPECT_TRUE(teacher.waitFor([&] { return !teacher.state().value("compact").toBool(); }));
